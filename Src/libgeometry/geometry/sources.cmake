@@ -1,0 +1,3 @@
+list(APPEND XGM_SOURCES
+  geometry/VectorUtil.cpp
+)

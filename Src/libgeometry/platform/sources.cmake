@@ -1,0 +1,4 @@
+list(APPEND XGM_SOURCES
+  platform/DebugOutput.cpp
+  platform/DebuggerBreak.cpp
+)

@@ -1,0 +1,5 @@
+fennic_add_gtest(xgm_base_tests LIBS xgm SOURCES
+  DebugAssertTest.cpp
+  DebugGeometryTest.cpp
+  PlatformTest.cpp
+)

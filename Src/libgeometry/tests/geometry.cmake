@@ -1,0 +1,3 @@
+fennic_add_gtest(xgm_geometry_tests LIBS xgm SOURCES
+  VectorUtilTest.cpp
+)

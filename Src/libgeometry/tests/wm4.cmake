@@ -1,0 +1,3 @@
+fennic_add_gtest(xgm_wm4_tests LIBS xgm SOURCES
+  Wm4ValuesTest.cpp
+)

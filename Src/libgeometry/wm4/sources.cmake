@@ -1,0 +1,2 @@
+list(APPEND XGM_SOURCES
+)
