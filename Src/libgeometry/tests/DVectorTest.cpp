@@ -1,0 +1,274 @@
+#include "base/dvector.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+template<size_t N>
+struct Bytes
+{
+    char data[N];
+};
+
+struct BlockSizeCase
+{
+    const char* pName;
+    unsigned nActual;
+    unsigned nExpected;
+};
+
+TEST(DVectorTest, DefaultBlockSizeHoldsAbout64KiB)
+{
+    const BlockSizeCase cases[] = {
+        {"float", xgm::dvector<float>().GetBlockSize(), 16384},
+        {"8 bytes", xgm::dvector<Bytes<8>>().GetBlockSize(), 8192},
+        {"12 bytes", xgm::dvector<Bytes<12>>().GetBlockSize(), 5461},
+        {"16 bytes", xgm::dvector<Bytes<16>>().GetBlockSize(), 4096},
+        {"20 bytes", xgm::dvector<Bytes<20>>().GetBlockSize(), 3276},
+        {"28 bytes", xgm::dvector<Bytes<28>>().GetBlockSize(), 2340},
+        {"72 bytes", xgm::dvector<Bytes<72>>().GetBlockSize(), 910},
+        {"80 bytes", xgm::dvector<Bytes<80>>().GetBlockSize(), 819},
+        // Larger than a whole default block: still one element per block.
+        {"70000 bytes", xgm::dvector<Bytes<70000>>().GetBlockSize(), 1},
+        {"explicit", xgm::dvector<float>(100).GetBlockSize(), 100},
+    };
+    for (const BlockSizeCase& c : cases) {
+        EXPECT_EQ(c.nActual, c.nExpected) << c.pName;
+    }
+}
+
+TEST(DVectorTest, BlockIndexMatchesIntegerDivision)
+{
+    std::mt19937_64 random(99);
+    const unsigned divisors[] = {1, 2, 3, 7, 455, 819, 910, 1170, 1365, 1638, 2340, 2730,
+                                 3276, 4096, 5461, 8192, 16384, 65535, 65536, 0xFFFFFFFFu};
+    for (unsigned d : divisors) {
+        const xgm::detail::BlockDivider divider(d);
+        std::vector<size_t> indices = {0, 1, d - 1, d, size_t(d) + 1, 0xFFFFFFFEu, 0xFFFFFFFFu,
+                                       0x100000000u, ~size_t(0)};
+        // Both sides of many block boundaries, and random indices.
+        for (size_t k = 1; k < 2000; ++k) {
+            const size_t nEdge = (random() % (size_t(0xFFFFFFFFu) / d + 1)) * d;
+            indices.push_back(nEdge);
+            indices.push_back(nEdge - 1);
+            indices.push_back(random() & 0xFFFFFFFFu);
+        }
+        for (size_t i : indices) {
+            ASSERT_EQ(divider.Divide(i), i / d) << "i " << i << " d " << d;
+        }
+    }
+}
+
+TEST(DVectorTest, AppendingNeverMovesElements)
+{
+    xgm::dvector<int> v(4);
+    std::vector<const int*> addresses;
+    for (int i = 0; i < 1000; ++i) {
+        v.push_back(i);
+        addresses.push_back(&v[i]);
+    }
+    ASSERT_EQ(v.size(), 1000u);
+    EXPECT_EQ(v.GetBlockCount(), 250u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(&v[i], addresses[i]);
+        EXPECT_EQ(v[i], i);
+    }
+}
+
+TEST(DVectorTest, AppendReturnsTheNewLastElement)
+{
+    xgm::dvector<int> v(3);
+    for (int i = 0; i < 7; ++i) {
+        int& x = v.append();
+        x = 10 * i;
+        EXPECT_EQ(&x, &v[i]);
+    }
+    EXPECT_EQ(v.size(), 7u);
+    EXPECT_EQ(v[6], 60);
+    const xgm::dvector<int>& c = v;
+    EXPECT_EQ(c[4], 40);
+}
+
+TEST(DVectorTest, ResizeToExactMultipleLeavesEmptyLastBlock)
+{
+    xgm::dvector<int> v(4);
+    v.resize(8);
+    EXPECT_EQ(v.size(), 8u);
+    EXPECT_EQ(v.GetBlockCount(), 3u);
+
+    // The next append goes to position 0 of the empty third block.
+    v.push_back(42);
+    EXPECT_EQ(v.size(), 9u);
+    EXPECT_EQ(v.GetBlockCount(), 3u);
+    EXPECT_EQ(v[8], 42);
+    v.push_back(43);
+    EXPECT_EQ(&v[9], &v[8] + 1);
+}
+
+TEST(DVectorTest, ResizeKeepsValuesAndExposesDefaultsInFreshBlocks)
+{
+    xgm::dvector<int> v(4);
+    for (int i = 0; i < 6; ++i) {
+        v.push_back(i + 1);
+    }
+    v.resize(11);
+    EXPECT_EQ(v.size(), 11u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(v[i], i + 1);
+    }
+    EXPECT_EQ(v[8], 0);  // fresh block
+    EXPECT_EQ(v[10], 0);
+
+    v.resize(5);
+    EXPECT_EQ(v.size(), 5u);
+    EXPECT_EQ(v.GetBlockCount(), 2u);
+    EXPECT_EQ(v[4], 5);
+    v.push_back(99);
+    EXPECT_EQ(v[5], 99);
+}
+
+TEST(DVectorTest, ResizeToZeroReleasesAllBlocks)
+{
+    xgm::dvector<int> v(4);
+    v.resize(10);
+    v.resize(0);
+    EXPECT_EQ(v.size(), 0u);
+    EXPECT_EQ(v.GetBlockCount(), 0u);
+    EXPECT_EQ(v.GetByteCount(), 73u);
+    v.push_back(7);
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0], 7);
+}
+
+TEST(DVectorTest, ClearKeepingMemoryReusesRetainedBlocks)
+{
+    xgm::dvector<int> v(4);
+    for (int i = 0; i < 12; ++i) {
+        v.push_back(i);
+    }
+    const int* pBlocks[3] = {&v[0], &v[4], &v[8]};
+
+    v.clear(false);
+    EXPECT_EQ(v.size(), 0u);
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(v.GetBlockCount(), 3u);
+
+    // 2 x block size + 1 elements fit into the three retained blocks.
+    for (int i = 0; i < 9; ++i) {
+        v.push_back(100 + i);
+    }
+    EXPECT_EQ(v.GetBlockCount(), 3u);
+    EXPECT_EQ(&v[0], pBlocks[0]);
+    EXPECT_EQ(&v[4], pBlocks[1]);
+    EXPECT_EQ(&v[8], pBlocks[2]);
+    EXPECT_EQ(v[8], 108);
+
+    v.clear();
+    EXPECT_EQ(v.GetBlockCount(), 0u);
+    EXPECT_EQ(v.size(), 0u);
+}
+
+TEST(DVectorTest, ByteCountCountsAllocatedBlocks)
+{
+    xgm::dvector<int> v(4);
+    EXPECT_EQ(v.GetByteCount(), 73u);
+    for (int i = 0; i < 5; ++i) {
+        v.push_back(i);
+    }
+    EXPECT_EQ(v.GetBlockByteCount(), 2u * (4 * sizeof(int) + 24));
+    EXPECT_EQ(v.GetByteCount(), v.GetBlockByteCount() + 73);
+    v.clear(false);  // retained blocks still count
+    EXPECT_EQ(v.GetBlockByteCount(), 2u * (4 * sizeof(int) + 24));
+}
+
+struct AssignCase
+{
+    const char* pName;
+    unsigned nSourceBlock;
+    unsigned nTargetBlock;
+    size_t nSourceSize;
+    size_t nTargetSize;
+    bool bMemcpy;
+};
+
+const AssignCase kAssignCases[] = {
+    {"same block size, grow", 4, 4, 10, 3, false},
+    {"same block size, shrink", 4, 4, 3, 10, false},
+    {"different block size", 4, 7, 10, 3, false},
+    {"different block size, memcpy", 4, 7, 10, 20, true},
+    {"exact multiple", 5, 5, 10, 0, true},
+    {"empty source", 4, 3, 0, 9, false},
+};
+
+template<class T, class MakeValue>
+void CheckAssignment(const AssignCase& c, MakeValue makeValue)
+{
+    SCOPED_TRACE(c.pName);
+    xgm::dvector<T> source(c.nSourceBlock);
+    for (size_t i = 0; i < c.nSourceSize; ++i) {
+        source.push_back(makeValue(i));
+    }
+    xgm::dvector<T> target(c.nTargetBlock, c.bMemcpy);
+    for (size_t i = 0; i < c.nTargetSize; ++i) {
+        target.push_back(makeValue(1000 + i));
+    }
+    target = source;
+    EXPECT_EQ(target.GetBlockSize(), c.nSourceBlock);
+    ASSERT_EQ(target.size(), c.nSourceSize);
+    for (size_t i = 0; i < c.nSourceSize; ++i) {
+        EXPECT_EQ(target[i], makeValue(i));
+    }
+    // The copy is independent and keeps growing normally.
+    target.push_back(makeValue(77));
+    EXPECT_EQ(target[c.nSourceSize], makeValue(77));
+    EXPECT_EQ(source.size(), c.nSourceSize);
+}
+
+TEST(DVectorTest, AssignmentCopiesElementsAndAdoptsBlockSize)
+{
+    for (const AssignCase& c : kAssignCases) {
+        CheckAssignment<int>(c, [](size_t i) { return static_cast<int>(3 * i + 1); });
+        // A non-trivial element type is always copied element by element.
+        CheckAssignment<std::string>(c, [](size_t i) { return "s" + std::to_string(i); });
+    }
+}
+
+TEST(DVectorTest, AssignmentFromVectorWithRetainedBlocks)
+{
+    xgm::dvector<int> source(4);
+    for (int i = 0; i < 12; ++i) {
+        source.push_back(i);
+    }
+    source.clear(false);
+    source.push_back(5);  // size 1, three blocks allocated
+
+    xgm::dvector<int> target(4);
+    target = source;
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0], 5);
+    EXPECT_EQ(target.GetBlockCount(), 1u);
+}
+
+TEST(DVectorTest, SelfAssignmentAndCopyConstruction)
+{
+    xgm::dvector<std::string> v(2);
+    for (int i = 0; i < 5; ++i) {
+        v.push_back(std::to_string(i));
+    }
+    xgm::dvector<std::string>& alias = v;
+    v = alias;
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_EQ(v[4], "4");
+
+    xgm::dvector<std::string> copy(v);
+    EXPECT_EQ(copy.GetBlockSize(), 2u);
+    ASSERT_EQ(copy.size(), 5u);
+    copy[0] = "changed";
+    EXPECT_EQ(v[0], "0");
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+#pragma once
+// Slot table with a reference count per slot: the storage behind mesh vertex,
+// triangle and edge ids.
+//
+// Every element lives in a numbered slot whose number is its id. Removing an
+// element, or decrementing its count to 0, frees the slot; ids of the other
+// elements never change. Free slots form a stack threaded through the count
+// fields themselves, so freed ids are reused most-recently-freed first and the
+// free list needs no memory of its own.
+//
+// nRefCount of a slot:
+//   1 .. 0x7FFFFFFE          in use, with that count
+//   _RCV_INVALID_REFCOUNT    free, last slot of the free list
+//   negative                 free; ~nRefCount is the next free slot
+//   0                        never left behind by any operation
+// Because a link is stored as ~id in a signed 32-bit field, ids stay below
+// 0x7FFFFFFF.
+//
+// Misuse of the slot states (inserting into a slot in use, a free list that
+// names a slot in use) is reported with strict assertions, which throw
+// xgm::BreakToDebugger outside developer mode; when they return, the table is
+// left consistent.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "base/BitSet.h"
+#include "base/DebugAssert.h"
+#include "base/dvector.h"
+
+namespace xgm {
+
+// Count value of the last slot of the free list (and of an empty list's head).
+constexpr int32_t _RCV_INVALID_REFCOUNT = 0x7FFFFFFF;
+
+template<class T>
+class RefCountedVector
+{
+public:
+    static constexpr int32_t _RCV_INVALID_REFCOUNT = xgm::_RCV_INVALID_REFCOUNT;
+    // Largest ID bound the encoding allows (ids 0 .. 0x7FFFFFFE).
+    static constexpr unsigned MaxSize = 0x7FFFFFFF;
+    // Returned by insertAt and insertAtDeferred for an id the table cannot hold.
+    static constexpr unsigned InvalidIndex = 0xFFFFFFFF;
+
+    struct RefEntry
+    {
+        int32_t nRefCount;
+        T value;
+    };
+
+    // Iterates the ids of the slots in use, ascending. The end is the ID bound
+    // at the time begin() or end() was called.
+    class index_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = unsigned;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const unsigned*;
+        using reference = unsigned;
+
+        index_iterator() = default;
+
+        unsigned operator*() const { return m_nIndex; }
+        index_iterator& operator++()
+        {
+            ++m_nIndex;
+            SkipFree();
+            return *this;
+        }
+        index_iterator operator++(int)
+        {
+            index_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const index_iterator& other) const { return m_nIndex == other.m_nIndex; }
+        bool operator!=(const index_iterator& other) const { return m_nIndex != other.m_nIndex; }
+
+    private:
+        friend class RefCountedVector;
+        index_iterator(const RefCountedVector* pVector, unsigned nIndex, unsigned nEnd)
+            : m_pVector(pVector), m_nIndex(nIndex), m_nEnd(nEnd)
+        {
+            SkipFree();
+        }
+        void SkipFree()
+        {
+            while (m_nIndex < m_nEnd && !m_pVector->isValid(m_nIndex)) {
+                ++m_nIndex;
+            }
+        }
+
+        const RefCountedVector* m_pVector = nullptr;
+        unsigned m_nIndex = 0;
+        unsigned m_nEnd = 0;
+    };
+
+    RefCountedVector() : m_nUsedCount(0), m_nFreeHead(NoFreeSlot) {}
+    RefCountedVector(const RefCountedVector&) = default;
+    RefCountedVector& operator=(const RefCountedVector&) = default;
+    virtual ~RefCountedVector() = default;
+
+    // Takes the most recently freed slot, else appends one; the count is 1.
+    unsigned insert(const T& value);
+    // Puts value into slot nIndex (growing the table; the new slots are free)
+    // and unlinks the slot from the free list. The slot must be free.
+    unsigned insertAt(const T& value, unsigned nIndex);
+    // As insertAt, but leaves the slot linked in the free list: for filling many
+    // given ids at once. Call rebuildFreeList() before the next insert().
+    unsigned insertAtDeferred(const T& value, unsigned nIndex);
+    // Rebuilds the free list from the slot states; the lowest free id comes first.
+    void rebuildFreeList();
+
+    // Frees the slot whatever its count; a free slot is left alone.
+    void remove(unsigned nIndex);
+    // Adds 1 to the count of a slot in use and returns the new count.
+    unsigned increment(unsigned nIndex);
+    // Subtracts 1 from the count of a slot in use; at 0 the slot is freed.
+    void decrement(unsigned nIndex);
+
+    bool isValid(unsigned nIndex) const
+    {
+        return nIndex < size() && IsInUseCount(m_vStorage[nIndex].nRefCount);
+    }
+    // The count of a slot in use; 0 for a free slot or an id beyond the bound.
+    unsigned refCount(unsigned nIndex) const
+    {
+        if (nIndex >= size()) {
+            return 0;
+        }
+        const int32_t nCount = m_vStorage[nIndex].nRefCount;
+        return IsInUseCount(nCount) ? static_cast<unsigned>(nCount) : 0;
+    }
+
+    // No test: the caller passes an id below the bound.
+    T& operator[](unsigned nIndex) { return m_vStorage[nIndex].value; }
+    const T& operator[](unsigned nIndex) const { return m_vStorage[nIndex].value; }
+
+    // The ID bound: number of slots, free ones included.
+    unsigned size() const { return static_cast<unsigned>(m_vStorage.size()); }
+    // Number of slots in use.
+    size_t count() const { return m_nUsedCount; }
+
+    // Removes every slot; bKeepMemory keeps the storage blocks for reuse.
+    void clear(bool bKeepMemory = false);
+    // Sets the ID bound to nCount.
+    //  - bAllInUse: every slot counts as in use and the free list is empty; the
+    //    caller then writes every slot, nRefCount included (GetEntry/setRefCount).
+    //  - otherwise: slots added by growth are pushed onto the free list in
+    //    ascending order (the highest new id comes first); slots removed by
+    //    shrinking leave the count and the free list.
+    void resize(unsigned nCount, bool bAllInUse);
+
+    // For each id in [nStart, min(nEnd, ID bound)): sets its bit in validBits
+    // when the slot is in use, else in freeBits.
+    void markSlots(unsigned nStart, unsigned nEnd, BitSet& validBits, BitSet& freeBits) const;
+
+    // Raw slot access for compaction and restore.
+    RefEntry& GetEntry(unsigned nIndex) { return m_vStorage[nIndex]; }
+    const RefEntry& GetEntry(unsigned nIndex) const { return m_vStorage[nIndex]; }
+    void setRefCount(unsigned nIndex, int nCount);
+
+    // Storage block term + 85.
+    size_t GetByteCount() const { return m_vStorage.GetBlockByteCount() + 85; }
+    // blocks x (block size x sizeof(RefEntry) + 24)
+    size_t GetBlockByteCount() const { return m_vStorage.GetBlockByteCount(); }
+    size_t GetBlockCount() const { return m_vStorage.GetBlockCount(); }
+    unsigned GetBlockSize() const { return m_vStorage.GetBlockSize(); }
+
+    index_iterator begin() const { return index_iterator(this, 0, size()); }
+    index_iterator end() const { return index_iterator(this, size(), size()); }
+
+private:
+    static constexpr uint32_t NoFreeSlot = 0x7FFFFFFF;
+
+    static bool IsInUseCount(int32_t nCount) { return nCount >= 1 && nCount <= 0x7FFFFFFE; }
+    static bool IsFreeCount(int32_t nCount) { return nCount < 0 || nCount == _RCV_INVALID_REFCOUNT; }
+    // The free slot a free slot's count links to, or NoFreeSlot.
+    static uint32_t NextFree(int32_t nCount) { return nCount < 0 ? ~static_cast<uint32_t>(nCount) : NoFreeSlot; }
+    // The count value of a free slot whose successor is nNext.
+    static int32_t LinkTo(uint32_t nNext)
+    {
+        return nNext == NoFreeSlot ? _RCV_INVALID_REFCOUNT : ~static_cast<int32_t>(nNext);
+    }
+
+    void PushFree(unsigned nIndex);
+    void GrowFree(unsigned nNewBound);
+    void Unlink(unsigned nIndex, int32_t nOldCount);
+
+    dvector<RefEntry> m_vStorage;
+    size_t m_nUsedCount;
+    uint32_t m_nFreeHead;
+};
+
+template<class T>
+void RefCountedVector<T>::PushFree(unsigned nIndex)
+{
+    m_vStorage[nIndex].nRefCount = LinkTo(m_nFreeHead);
+    m_nFreeHead = nIndex;
+}
+
+template<class T>
+void RefCountedVector<T>::GrowFree(unsigned nNewBound)
+{
+    const unsigned nOldBound = size();
+    m_vStorage.resize(nNewBound);
+    for (unsigned i = nOldBound; i < nNewBound; ++i) {
+        PushFree(i);
+    }
+}
+
+template<class T>
+unsigned RefCountedVector<T>::insert(const T& value)
+{
+    if (m_nFreeHead != NoFreeSlot) {
+        const RefEntry& r = m_vStorage[m_nFreeHead];
+        lgASSERT_STRICT(r.nRefCount < 0 || r.nRefCount == _RCV_INVALID_REFCOUNT);
+        if (!IsFreeCount(r.nRefCount)) {
+            // The list names a slot in use (slots filled by insertAtDeferred
+            // without the closing rebuild): rebuild it from the slot states.
+            rebuildFreeList();
+        }
+    }
+    if (m_nFreeHead == NoFreeSlot) {
+        RefEntry& entry = m_vStorage.append();
+        entry.nRefCount = 1;
+        entry.value = value;
+        ++m_nUsedCount;
+        return size() - 1;
+    }
+    const unsigned nSlot = m_nFreeHead;
+    RefEntry& entry = m_vStorage[nSlot];
+    const int32_t nLink = entry.nRefCount;
+    entry.nRefCount = 1;
+    entry.value = value;
+    m_nFreeHead = NextFree(nLink);
+    ++m_nUsedCount;
+    return nSlot;
+}
+
+template<class T>
+void RefCountedVector<T>::Unlink(unsigned nIndex, int32_t nOldCount)
+{
+    if (m_nFreeHead == nIndex) {
+        m_nFreeHead = NextFree(nOldCount);
+        return;
+    }
+    // Find the free slot that links to nIndex and let it link to nIndex's successor.
+    const int32_t nLinkToIndex = ~static_cast<int32_t>(nIndex);
+    const int32_t nReplacement = nOldCount < 0 ? nOldCount : _RCV_INVALID_REFCOUNT;
+    const unsigned nBound = size();
+    uint32_t nCur = m_nFreeHead;
+    for (unsigned nSteps = 0; nCur < nBound && nSteps < nBound; ++nSteps) {
+        int32_t& nLink = m_vStorage[nCur].nRefCount;
+        if (nLink >= 0) {
+            return;  // end of the list (or a slot that is no longer free)
+        }
+        if (nLink == nLinkToIndex) {
+            nLink = nReplacement;
+            return;
+        }
+        nCur = ~static_cast<uint32_t>(nLink);
+    }
+}
+
+template<class T>
+unsigned RefCountedVector<T>::insertAt(const T& value, unsigned nIndex)
+{
+    if (nIndex >= MaxSize) {
+        lgASSERT(nIndex < MaxSize);
+        return InvalidIndex;
+    }
+    const unsigned nBound = size();
+    if (nIndex == nBound && m_nFreeHead == NoFreeSlot) {
+        return insert(value);
+    }
+    if (nIndex >= nBound) {
+        GrowFree(nIndex + 1);
+    }
+    lgASSERT_STRICT(! isValid(nIndex));
+    RefEntry& entry = m_vStorage[nIndex];
+    const int32_t nOldCount = entry.nRefCount;
+    entry.nRefCount = 1;
+    entry.value = value;
+    if (IsInUseCount(nOldCount)) {
+        return nIndex;  // already counted and not in the free list
+    }
+    Unlink(nIndex, nOldCount);
+    ++m_nUsedCount;
+    return nIndex;
+}
+
+template<class T>
+unsigned RefCountedVector<T>::insertAtDeferred(const T& value, unsigned nIndex)
+{
+    if (nIndex >= MaxSize) {
+        lgASSERT(nIndex < MaxSize);
+        return InvalidIndex;
+    }
+    const unsigned nBound = size();
+    if (nIndex == nBound && m_nFreeHead == NoFreeSlot) {
+        return insert(value);
+    }
+    if (nIndex >= nBound) {
+        GrowFree(nIndex + 1);
+    }
+    lgASSERT_STRICT(refCount(nIndex) == 0);
+    RefEntry& entry = m_vStorage[nIndex];
+    const bool bWasInUse = IsInUseCount(entry.nRefCount);
+    entry.nRefCount = 1;
+    entry.value = value;
+    if (!bWasInUse) {
+        ++m_nUsedCount;
+    }
+    return nIndex;
+}
+
+template<class T>
+void RefCountedVector<T>::rebuildFreeList()
+{
+    m_nFreeHead = NoFreeSlot;
+    uint32_t nPrev = NoFreeSlot;
+    const unsigned nBound = size();
+    for (unsigned i = 0; i < nBound; ++i) {
+        int32_t& nCount = m_vStorage[i].nRefCount;
+        if (!IsFreeCount(nCount)) {
+            continue;
+        }
+        if (nPrev == NoFreeSlot) {
+            m_nFreeHead = i;
+        } else {
+            m_vStorage[nPrev].nRefCount = ~static_cast<int32_t>(i);
+        }
+        nCount = _RCV_INVALID_REFCOUNT;
+        nPrev = i;
+    }
+}
+
+template<class T>
+void RefCountedVector<T>::remove(unsigned nIndex)
+{
+    if (nIndex >= size()) {
+        lgASSERT(nIndex < size());
+        return;
+    }
+    const int32_t nCount = m_vStorage[nIndex].nRefCount;
+    if (IsFreeCount(nCount)) {
+        return;
+    }
+    PushFree(nIndex);
+    if (nCount != 0 && m_nUsedCount > 0) {
+        --m_nUsedCount;
+    }
+}
+
+template<class T>
+unsigned RefCountedVector<T>::increment(unsigned nIndex)
+{
+    // A free slot's count is a list link: adding to it would corrupt the list.
+    if (!isValid(nIndex)) {
+        lgASSERT(isValid(nIndex));
+        return 0;
+    }
+    int32_t& nCount = m_vStorage[nIndex].nRefCount;
+    if (nCount < 0x7FFFFFFE) {
+        ++nCount;
+    }
+    return static_cast<unsigned>(nCount);
+}
+
+template<class T>
+void RefCountedVector<T>::decrement(unsigned nIndex)
+{
+    if (!isValid(nIndex)) {
+        lgASSERT(isValid(nIndex));
+        return;
+    }
+    int32_t& nCount = m_vStorage[nIndex].nRefCount;
+    if (--nCount == 0) {
+        PushFree(nIndex);
+        --m_nUsedCount;
+    }
+}
+
+template<class T>
+void RefCountedVector<T>::clear(bool bKeepMemory)
+{
+    m_vStorage.clear(!bKeepMemory);
+    m_nUsedCount = 0;
+    m_nFreeHead = NoFreeSlot;
+}
+
+template<class T>
+void RefCountedVector<T>::resize(unsigned nCount, bool bAllInUse)
+{
+    if (nCount > MaxSize) {
+        lgASSERT(nCount <= MaxSize);
+        return;
+    }
+    const unsigned nBound = size();
+    if (bAllInUse) {
+        // Also at an unchanged bound: the caller is about to write every slot
+        // as in use, so no free slot may stay linked.
+        if (nCount != nBound) {
+            m_vStorage.resize(nCount);
+        }
+        m_nFreeHead = NoFreeSlot;
+        m_nUsedCount = nCount;
+        return;
+    }
+    if (nCount == nBound) {
+        return;
+    }
+    if (nCount > nBound) {
+        GrowFree(nCount);
+        return;
+    }
+    for (unsigned i = nCount; i < nBound; ++i) {
+        if (IsInUseCount(m_vStorage[i].nRefCount)) {
+            --m_nUsedCount;
+        }
+    }
+    m_vStorage.resize(nCount);
+    rebuildFreeList();
+}
+
+template<class T>
+void RefCountedVector<T>::markSlots(unsigned nStart, unsigned nEnd, BitSet& validBits,
+                                   BitSet& freeBits) const
+{
+    size_t nStop = nEnd < size() ? nEnd : size();
+    if (nStart < nStop && (nStop > validBits.size() || nStop > freeBits.size())) {
+        lgASSERT(nStop <= validBits.size() && nStop <= freeBits.size());
+        nStop = validBits.size() < freeBits.size() ? validBits.size() : freeBits.size();
+    }
+    for (size_t i = nStart; i < nStop; ++i) {
+        if (isValid(static_cast<unsigned>(i))) {
+            validBits.Set(i);
+        } else {
+            freeBits.Set(i);
+        }
+    }
+}
+
+template<class T>
+void RefCountedVector<T>::setRefCount(unsigned nIndex, int nCount)
+{
+    if (nIndex >= size()) {
+        lgASSERT(nIndex < size());
+        return;
+    }
+    m_vStorage[nIndex].nRefCount = nCount;
+}
+
+}  // namespace xgm

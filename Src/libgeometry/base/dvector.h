@@ -1,0 +1,285 @@
+#pragma once
+// Block vector: a growable array that never moves its elements.
+//
+// Elements live in fixed-size blocks (about 64 KiB each by default). Growing
+// adds blocks and never copies or moves elements already stored, so pointers
+// and references to elements stay valid until the vector shrinks, is cleared
+// with bFreeMemory set, or is destroyed. Only the small table of block records
+// is reallocated when it grows.
+//
+// A clear that keeps memory leaves the blocks allocated (with no element in
+// use); later appends and resizes reuse them before allocating new ones.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace xgm {
+
+namespace detail {
+
+// Exact division of 32-bit indices by a fixed block size with one multiply
+// (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019):
+// floor(i / d) = (M * i) >> 64 with M = ceil(2^64 / d), for every 32-bit i and
+// 1 < d < 2^32. Larger indices and d = 1 use the plain division.
+class BlockDivider
+{
+public:
+    explicit BlockDivider(unsigned nDivisor)
+        : m_nMagic(nDivisor > 1 ? ~uint64_t(0) / nDivisor + 1 : 0),
+          m_nDivisor(nDivisor)
+    {
+    }
+
+    size_t Divide(size_t i) const
+    {
+        if (m_nMagic != 0 && i <= 0xFFFFFFFFu) {
+            return static_cast<size_t>((static_cast<unsigned __int128>(m_nMagic) * i) >> 64);
+        }
+        return i / m_nDivisor;
+    }
+
+private:
+    uint64_t m_nMagic;
+    size_t m_nDivisor;
+};
+
+}  // namespace detail
+
+template<class T>
+class dvector
+{
+public:
+    // nBlockSize 0 selects the default block size, 65536 / sizeof(T) elements.
+    // With bMemcpyCopy set, assignment copies whole blocks as raw bytes (only
+    // for trivially copyable T; other types are always copied element-wise).
+    explicit dvector(unsigned nBlockSize = 0, bool bMemcpyCopy = false);
+    dvector(const dvector& other);
+    dvector& operator=(const dvector& other);
+    virtual ~dvector();
+
+    void push_back(const T& value) { append() = value; }
+
+    // Makes room for one more element and returns it. The element is whatever
+    // its block holds at that position (default-constructed in a fresh block,
+    // an earlier value in a block kept by clear(false)); the caller overwrites it.
+    T& append();
+
+    size_t size() const;
+    bool empty() const { return m_nCurBlock < 0 || size() == 0; }
+
+    // No range test: the caller keeps i below size(). Element i is at position
+    // i % block size of block i / block size.
+    T& operator[](size_t i)
+    {
+        const size_t nBlock = m_Divider.Divide(i);
+        return m_vBlocks[nBlock].pData[i - nBlock * m_nBlockSize];
+    }
+    const T& operator[](size_t i) const
+    {
+        const size_t nBlock = m_Divider.Divide(i);
+        return m_vBlocks[nBlock].pData[i - nBlock * m_nBlockSize];
+    }
+
+    // Sets the size to n. n = 0 releases every block (as clear(true)). Otherwise
+    // keeps floor(n / block size) + 1 blocks, so an exact multiple of the block
+    // size leaves an empty last block that receives the next append. Elements
+    // below n keep their values.
+    void resize(size_t n);
+
+    // Empties the vector; bFreeMemory also releases the blocks.
+    void clear(bool bFreeMemory = true);
+
+    // Memory estimate: GetBlockByteCount() + 73.
+    size_t GetByteCount() const { return GetBlockByteCount() + 73; }
+    // blocks x (block size x sizeof(T) + 24); owners add this term to their own sums.
+    size_t GetBlockByteCount() const;
+    unsigned GetBlockSize() const { return m_nBlockSize; }
+    // Number of allocated blocks, including blocks kept by clear(false).
+    size_t GetBlockCount() const { return m_vBlocks.size(); }
+
+private:
+    struct Block
+    {
+        T* pData;
+        size_t nCapacity;
+        size_t nCur;
+    };
+
+    static unsigned DefaultBlockSize();
+    void AddBlock();
+    void FreeBlocksFrom(size_t nFirst);
+
+    unsigned m_nBlockSize;
+    detail::BlockDivider m_Divider;  // divides by m_nBlockSize
+    int m_nCurBlock;
+    std::vector<Block> m_vBlocks;
+    bool m_bMemcpyCopy;
+};
+
+template<class T>
+unsigned dvector<T>::DefaultBlockSize()
+{
+    // An element larger than 64 KiB still gets blocks of one element.
+    unsigned nSize = static_cast<unsigned>(65536 / sizeof(T));
+    return nSize > 0 ? nSize : 1;
+}
+
+template<class T>
+dvector<T>::dvector(unsigned nBlockSize, bool bMemcpyCopy)
+    : m_nBlockSize(nBlockSize != 0 ? nBlockSize : DefaultBlockSize()),
+      m_Divider(m_nBlockSize),
+      m_nCurBlock(-1),
+      m_bMemcpyCopy(bMemcpyCopy)
+{
+}
+
+template<class T>
+dvector<T>::dvector(const dvector& other)
+    : m_nBlockSize(other.m_nBlockSize),
+      m_Divider(other.m_nBlockSize),
+      m_nCurBlock(-1),
+      m_bMemcpyCopy(other.m_bMemcpyCopy)
+{
+    *this = other;
+}
+
+template<class T>
+dvector<T>::~dvector()
+{
+    FreeBlocksFrom(0);
+}
+
+template<class T>
+void dvector<T>::AddBlock()
+{
+    // Value-initialised: plain element types start as zero in a fresh block.
+    T* pData = new T[m_nBlockSize]();
+    try {
+        m_vBlocks.push_back(Block{pData, m_nBlockSize, 0});
+    } catch (...) {
+        delete[] pData;
+        throw;
+    }
+}
+
+template<class T>
+void dvector<T>::FreeBlocksFrom(size_t nFirst)
+{
+    for (size_t i = nFirst; i < m_vBlocks.size(); ++i) {
+        delete[] m_vBlocks[i].pData;
+    }
+    if (nFirst < m_vBlocks.size()) {
+        m_vBlocks.resize(nFirst);
+    }
+}
+
+template<class T>
+T& dvector<T>::append()
+{
+    if (m_nCurBlock < 0) {
+        if (m_vBlocks.empty()) {
+            AddBlock();
+        }
+        m_nCurBlock = 0;
+        m_vBlocks[0].nCur = 0;
+    } else if (m_vBlocks[m_nCurBlock].nCur == m_vBlocks[m_nCurBlock].nCapacity) {
+        // A block kept by an earlier clear(false) already has nCur = 0.
+        if (static_cast<size_t>(m_nCurBlock) + 1 == m_vBlocks.size()) {
+            AddBlock();
+        }
+        ++m_nCurBlock;
+    }
+    Block& block = m_vBlocks[m_nCurBlock];
+    return block.pData[block.nCur++];
+}
+
+template<class T>
+size_t dvector<T>::size() const
+{
+    if (m_nCurBlock < 0) {
+        return 0;
+    }
+    return static_cast<size_t>(m_nCurBlock) * m_nBlockSize + m_vBlocks[m_nCurBlock].nCur;
+}
+
+template<class T>
+void dvector<T>::resize(size_t n)
+{
+    if (n == 0) {
+        clear(true);
+        return;
+    }
+    const size_t nLast = n / m_nBlockSize;
+    const size_t nNeeded = nLast + 1;
+    FreeBlocksFrom(nNeeded);
+    m_vBlocks.reserve(nNeeded);
+    while (m_vBlocks.size() < nNeeded) {
+        AddBlock();
+    }
+    for (size_t i = 0; i < nLast; ++i) {
+        m_vBlocks[i].nCur = m_nBlockSize;
+    }
+    m_vBlocks[nLast].nCur = n - nLast * m_nBlockSize;
+    m_nCurBlock = static_cast<int>(nLast);
+}
+
+template<class T>
+void dvector<T>::clear(bool bFreeMemory)
+{
+    for (Block& block : m_vBlocks) {
+        block.nCur = 0;
+    }
+    if (bFreeMemory) {
+        FreeBlocksFrom(0);
+        m_vBlocks.shrink_to_fit();
+    }
+    m_nCurBlock = -1;
+}
+
+template<class T>
+dvector<T>& dvector<T>::operator=(const dvector& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    if (m_nBlockSize != other.m_nBlockSize) {
+        clear(true);
+        m_nBlockSize = other.m_nBlockSize;
+        m_Divider = other.m_Divider;
+    }
+    resize(other.size());
+    // Only the blocks that hold other's elements are copied; blocks other keeps
+    // from a clear(false) carry nothing.
+    const size_t nBlocks = other.m_nCurBlock < 0 ? 0 : static_cast<size_t>(other.m_nCurBlock) + 1;
+    for (size_t i = 0; i < nBlocks && i < m_vBlocks.size(); ++i) {
+        const Block& from = other.m_vBlocks[i];
+        Block& to = m_vBlocks[i];
+        bool bRawCopy = false;
+        if constexpr (std::is_trivially_copyable<T>::value) {
+            if (m_bMemcpyCopy) {
+                std::memcpy(static_cast<void*>(to.pData), static_cast<const void*>(from.pData),
+                            sizeof(T) * m_nBlockSize);
+                bRawCopy = true;
+            }
+        }
+        if (!bRawCopy) {
+            for (size_t k = 0; k < from.nCur; ++k) {
+                to.pData[k] = from.pData[k];
+            }
+        }
+        to.nCapacity = m_nBlockSize;
+        to.nCur = from.nCur;
+    }
+    return *this;
+}
+
+template<class T>
+size_t dvector<T>::GetBlockByteCount() const
+{
+    return m_vBlocks.size() * (static_cast<size_t>(m_nBlockSize) * sizeof(T) + 24);
+}
+
+}  // namespace xgm
