@@ -1,2 +1,7 @@
 list(APPEND XGM_SOURCES
+  wm4/Wm4DistRay3Box3.cpp
+  wm4/Wm4DistSegment3Box3.cpp
+  wm4/Wm4DistVector3Segment3.cpp
+  wm4/Wm4DistVector3Triangle3.cpp
+  wm4/Wm4IntrRay2Ray2.cpp
 )
