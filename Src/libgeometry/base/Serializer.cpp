@@ -1,0 +1,217 @@
+#include "base/Serializer.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include <pugixml.hpp>
+
+namespace xgm {
+
+namespace {
+
+// pugixml's indented form: one element per line, a tab per level, the
+// declaration, no byte-order mark.
+const char* const kIndent = "\t";
+const unsigned int kFormat = pugi::format_indent;
+
+// Wide paths hold UTF-32 here; files are opened by their UTF-8 name. Code points
+// that are not Unicode scalar values become U+FFFD.
+std::string ToUtf8(const std::wstring& sWide)
+{
+    std::string sResult;
+    sResult.reserve(sWide.size());
+    for (wchar_t wc : sWide) {
+        uint32_t c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            sResult += static_cast<char>(c);
+        } else if (c < 0x800) {
+            sResult += static_cast<char>(0xC0 | (c >> 6));
+            sResult += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            sResult += static_cast<char>(0xE0 | (c >> 12));
+            sResult += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            sResult += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            sResult += static_cast<char>(0xF0 | (c >> 18));
+            sResult += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            sResult += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            sResult += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return sResult;
+}
+
+}  // namespace
+
+Serializer::Serializer() = default;
+
+Serializer::~Serializer() = default;
+
+// ---- building ----------------------------------------------------------------------------
+
+SerializerRecord* Serializer::AddRecord(const std::string& sName, const std::string& sType)
+{
+    SerializerRecord* pRecord = AddRecord(sType);
+    pRecord->SetName(sName);
+    return pRecord;
+}
+
+SerializerRecord* Serializer::AddRecord(const std::string& sType)
+{
+    return AddRecord(SerializerRecord::NextRecordID(), sType);
+}
+
+SerializerRecord* Serializer::AddRecord(int nID, const std::string& sType)
+{
+    m_vRecords.emplace_back(new SerializerRecord(nID, sType));
+    SerializerRecord* pRecord = m_vRecords.back().get();
+    m_mRecordsByID[nID] = pRecord;
+    return pRecord;
+}
+
+SerializerRecord* Serializer::AddSubRecord(SerializerRecord* pParent, const std::string& sType)
+{
+    if (pParent == nullptr) return nullptr;
+    SerializerRecord* pRecord = new SerializerRecord(sType);
+    pRecord->SetName(sType);
+    pParent->AppendSubRecord(pRecord);
+    return pRecord;
+}
+
+// ---- finding -------------------------------------------------------------------------------
+
+uint32_t Serializer::FindRecords(const std::string& sName, std::vector<SerializerRecord*>& vRecords) const
+{
+    const std::string sElement = SerializerRecord::MakeName(sName);
+    for (const auto& pRecord : m_vRecords) {
+        if (pRecord->GetName() == sElement) vRecords.push_back(pRecord.get());
+    }
+    return static_cast<uint32_t>(vRecords.size());
+}
+
+SerializerRecord* Serializer::FindRecord(const std::string& sName, bool* pSeveral) const
+{
+    if (pSeveral != nullptr) *pSeveral = false;
+    const std::string sElement = SerializerRecord::MakeName(sName);
+    SerializerRecord* pFirst = nullptr;
+    for (const auto& pRecord : m_vRecords) {
+        if (pRecord->GetName() != sElement) continue;
+        if (pFirst == nullptr) {
+            pFirst = pRecord.get();
+            if (pSeveral == nullptr) break;
+        } else {
+            *pSeveral = true;
+            break;
+        }
+    }
+    return pFirst;
+}
+
+SerializerRecord* Serializer::GetRecord(int nID) const
+{
+    auto it = m_mRecordsByID.find(nID);
+    return it == m_mRecordsByID.end() ? nullptr : it->second;
+}
+
+void Serializer::SetRecordObject(uint32_t nID, void* pObject)
+{
+    m_mRecordObjects[nID] = pObject;
+}
+
+void* Serializer::GetRecordObject(uint32_t nID) const
+{
+    auto it = m_mRecordObjects.find(nID);
+    return it == m_mRecordObjects.end() ? nullptr : it->second;
+}
+
+void Serializer::AddRecordHandler(SerializerRecordHandler* pHandler)
+{
+    if (pHandler != nullptr) m_vHandlers.push_back(pHandler);
+}
+
+void Serializer::ProcessRecords()
+{
+    for (size_t i = 0; i < m_vRecords.size(); ++i) {
+        SerializerRecord& record = *m_vRecords[i];
+        for (SerializerRecordHandler* pHandler : m_vHandlers) {
+            if (pHandler->HandleRecord(*this, record)) break;
+        }
+    }
+}
+
+// ---- reading ------------------------------------------------------------------------------------
+
+bool Serializer::ReadDocument(const pugi::xml_document& document)
+{
+    // Built apart first, so that a document refused half-way adds nothing.
+    std::vector<std::unique_ptr<SerializerRecord>> vRead;
+    for (pugi::xml_node node : document.children()) {
+        if (node.type() != pugi::node_element) continue;
+        vRead.emplace_back(new SerializerRecord(0, "Unknown"));
+        if (!vRead.back()->ReadXML(node)) return false;
+    }
+    for (std::unique_ptr<SerializerRecord>& pRecord : vRead) {
+        m_mRecordsByID[pRecord->GetID()] = pRecord.get();
+        m_vRecords.push_back(std::move(pRecord));
+    }
+    return true;
+}
+
+bool Serializer::Read(std::istream& stream)
+{
+    // Default options: no document type processing, so no external entities.
+    pugi::xml_document document;
+    if (document.load(stream).status != pugi::status_ok) return false;
+    return ReadDocument(document);
+}
+
+bool Serializer::Read(const std::string& sPath)
+{
+    pugi::xml_document document;
+    if (document.load_file(sPath.c_str()).status != pugi::status_ok) return false;
+    return ReadDocument(document);
+}
+
+bool Serializer::Read(const std::wstring& sPath)
+{
+    std::ifstream file(ToUtf8(sPath));
+    if (!file.is_open()) return false;
+    return Read(file);
+}
+
+// ---- writing ---------------------------------------------------------------------------------------
+
+void Serializer::BuildDocument(pugi::xml_document& document) const
+{
+    for (const auto& pRecord : m_vRecords) {
+        pRecord->WriteXML(document, document);
+    }
+}
+
+bool Serializer::Write(std::ostream& stream) const
+{
+    pugi::xml_document document;
+    BuildDocument(document);
+    document.save(stream, kIndent, kFormat);
+    return true;
+}
+
+bool Serializer::Write(const std::string& sPath) const
+{
+    pugi::xml_document document;
+    BuildDocument(document);
+    return document.save_file(sPath.c_str(), kIndent, kFormat);
+}
+
+bool Serializer::Write(const std::wstring& sPath) const
+{
+    std::ofstream file(ToUtf8(sPath), std::ios::out | std::ios::trunc);
+    if (!file.is_open()) return false;
+    Write(file);
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace xgm
