@@ -6,10 +6,8 @@
 // Wild Magic 5 keeps the centre of a segment in Center (and its end points in
 // P0/P1); our Segment3 keeps the centre in Origin.
 
-// Wild Magic 5's inline code trips -Wextra (copy constructors that skip their
-// base); the warnings are theirs, not ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wextra"
+// The Wild Magic include folder is a system include path of the library, so
+// warnings from its inline code stay quiet.
 #include "Wm5Box3.h"
 #include "Wm5DistLine3Box3.h"
 #include "Wm5DistPoint3Box3.h"
@@ -22,7 +20,6 @@
 #include "Wm5Triangle3.h"
 #include "Wm5Vector2.h"
 #include "Wm5Vector3.h"
-#pragma GCC diagnostic pop
 
 #include "wm4/Wm4Box3.h"
 #include "wm4/Wm4Ray2.h"
