@@ -5,6 +5,7 @@
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
+#include "geometry/Frame3.h"
 
 // Values are copied as they lie in memory, which is the stored little-endian
 // form only on a little-endian machine.
@@ -135,6 +136,20 @@ bool BinarySerializer::WriteVector4f(const Wm4::Vector4f& v)
     return Append(static_cast<const float*>(v), 4 * sizeof(float));
 }
 
+bool BinarySerializer::WriteFrame(const Frame3<float>& frame)
+{
+    float afValues[12];
+    const Wm4::Vector3f& vOrigin = frame.GetOrigin();
+    const Wm4::Matrix3f& mRotation = frame.GetRotation();
+    for (int k = 0; k < 3; ++k) {
+        afValues[k] = vOrigin[k];
+    }
+    for (int k = 0; k < 9; ++k) {
+        afValues[3 + k] = static_cast<const float*>(mRotation)[k];
+    }
+    return Append(afValues, sizeof(afValues));
+}
+
 bool BinarySerializer::WriteString(const std::string& s)
 {
     // c_str() ends in the NUL that the stored length counts.
@@ -166,6 +181,22 @@ bool BinarySerializer::ReadFloat(float& fValue) { return Read(fValue); }
 bool BinarySerializer::ReadVector2f(Wm4::Vector2f& v) { return Read(v); }
 bool BinarySerializer::ReadVector3f(Wm4::Vector3f& v) { return Read(v); }
 bool BinarySerializer::ReadVector4f(Wm4::Vector4f& v) { return Read(v); }
+
+bool BinarySerializer::ReadFrame(Frame3<float>& frame)
+{
+    struct FrameRecord
+    {
+        float afValues[12];
+    } record;
+    if (!Read(record)) {
+        return false;
+    }
+    const float* af = record.afValues;
+    const Wm4::Matrix3f mRotation(af[3], af[4], af[5], af[6], af[7], af[8], af[9], af[10], af[11]);
+    frame = Frame3<float>(Wm4::Vector3f(af[0], af[1], af[2]), mRotation.GetColumn(0), mRotation.GetColumn(1),
+                          mRotation.GetColumn(2));
+    return true;
+}
 
 bool BinarySerializer::PeekBlock(Block& block) const
 {

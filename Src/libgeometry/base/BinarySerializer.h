@@ -44,6 +44,8 @@ typedef Vector4<float> Vector4f;
 
 namespace xgm {
 
+template <class Real> class Frame3;
+
 class BinarySerializer
 {
 public:
@@ -83,6 +85,9 @@ public:
     bool WriteVector2f(const Wm4::Vector2f& v);
     bool WriteVector3f(const Wm4::Vector3f& v);
     bool WriteVector4f(const Wm4::Vector4f& v);
+    // A frame as 12 floats: the origin, then the rotation matrix row by row
+    // (its columns are the axes). The scale is not stored.
+    bool WriteFrame(const Frame3<float>& frame);
     // The string's bytes as they are (no character-set conversion).
     bool WriteString(const std::string& s);
     bool WriteBytes(const void* pData, size_t nBytes);
@@ -110,6 +115,8 @@ public:
     bool ReadVector2f(Wm4::Vector2f& v);
     bool ReadVector3f(Wm4::Vector3f& v);
     bool ReadVector4f(Wm4::Vector4f& v);
+    // The 12 floats of WriteFrame; the axes are the matrix columns, scale (1, 1, 1).
+    bool ReadFrame(Frame3<float>& frame);
 
     // The block under the string readers: pString points at the nLength stored
     // bytes inside the buffer (valid until the buffer next changes; the bytes

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Frame3.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
@@ -591,6 +592,43 @@ TEST(BinarySerializerTruncation, EveryCutPointFailsCleanlyAtTheCutValue)
 }
 
 // ----------------------------------------------------------------------------
+
+TEST(BinarySerializerFrame, StoresOriginAndRotationAsTwelveFloats)
+{
+    // A frame turned 90 degrees about Z: X axis (0,1,0), Y axis (-1,0,0).
+    const xgm::Frame3f frame(Wm4::Vector3f(1, 2, 3), Wm4::Vector3f(0, 1, 0), Wm4::Vector3f(-1, 0, 0),
+                             Wm4::Vector3f(0, 0, 1));
+    xgm::BinarySerializer out;
+    ASSERT_TRUE(out.WriteFrame(frame));
+    ASSERT_EQ(48u, out.GetSize());
+
+    float afStored[12];
+    std::memcpy(afStored, out.GetBuffer().data(), sizeof(afStored));
+    const float afExpected[12] = {1, 2, 3, 0, -1, 0, 1, 0, 0, 0, 0, 1};  // origin, then rows
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(afExpected[i], afStored[i]) << "float " << i;
+    }
+
+    xgm::BinarySerializer in;
+    ASSERT_TRUE(in.SetBuffer(out.GetBuffer()));
+    xgm::Frame3f restored;
+    ASSERT_TRUE(in.ReadFrame(restored));
+    EXPECT_EQ(48u, in.GetCursor());
+    EXPECT_EQ(frame.GetOrigin(), restored.GetOrigin());
+    EXPECT_EQ(frame.GetRotation(), restored.GetRotation());
+    EXPECT_EQ(Wm4::Vector3f(0, 1, 0), restored.GetAxis(0));
+    EXPECT_EQ(Wm4::Vector3f(-1, 0, 0), restored.GetAxis(1));
+
+    // Eleven floats are not a frame: the read fails and moves nothing.
+    xgm::BinarySerializer shortBuffer;
+    std::vector<unsigned char> vBytes(out.GetBuffer().begin(), out.GetBuffer().end() - 4);
+    ASSERT_TRUE(shortBuffer.SetBuffer(vBytes));
+    xgm::DebugOutputCapture capture;
+    xgm::Frame3f untouched;
+    EXPECT_FALSE(shortBuffer.ReadFrame(untouched));
+    EXPECT_EQ(0u, shortBuffer.GetCursor());
+    EXPECT_EQ(xgm::Frame3f().GetOrigin(), untouched.GetOrigin());
+}
 
 TEST(BinarySerializerBuffer, CursorAndBufferAccess)
 {
