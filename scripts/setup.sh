@@ -15,7 +15,7 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
-  libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev
+  libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
   # headless GUI tests
   xvfb xauth
 )

@@ -104,10 +104,13 @@ public:
     using EdgeIterator = RefCountedVector<Edge>::index_iterator;
 
     VFTriangleMesh();
-    // Copies are not offered yet; the pools hand out raw pointers, so a
-    // member-wise copy would share them.
-    VFTriangleMesh(const VFTriangleMesh&) = delete;
-    VFTriangleMesh& operator=(const VFTriangleMesh&) = delete;
+    // Id-preserving copy (Copy without compaction): same vertex and triangle
+    // ids, free slots included, and the same ids for the next appends. Flags,
+    // UV and scalar sets, vertex attributes, lent flag bits and the
+    // multiple-insert modes are not copied.
+    VFTriangleMesh(const VFTriangleMesh& other);
+    // Copy(other, false); assigning a mesh to itself changes nothing.
+    VFTriangleMesh& operator=(const VFTriangleMesh& other);
     ~VFTriangleMesh() override;
 
     // ---- Virtual operations, in interface order ---------------------------------
@@ -260,6 +263,25 @@ public:
     size_t GetMemoryUsage() const;
     // Predicted memory of a mesh of nTriangles triangles, before building it.
     static size_t EstimateMemoryUsage(size_t nTriangles);
+
+    // ---- Mesh record ("VFMesh 1.3"), VFTriangleMeshRecord.cpp ----------------------
+    // (The elaborated "class" declares xgm::BinarySerializer without an include.)
+
+    // Appends the record: vertices and triangles with their ids, in ascending
+    // id order. False, appending nothing, when the buffer would pass its size limit.
+    bool Store(class BinarySerializer& s) const;
+    // Reads one record ("VFMesh 1.0" to "1.3") at the cursor and replaces the
+    // mesh with it; element ids are kept and the ids between them are free
+    // again (reused lowest first). Every count, length and id is checked before
+    // the mesh is touched: on false the mesh is as before the call, or empty
+    // when a triangle of an otherwise valid record could not be inserted, and
+    // the cursor is back where it was. On true the cursor stands after the record.
+    bool Restore(class BinarySerializer& s);
+
+    // The two auxiliary floats of a vertex (vAux), for the mesh utilities that
+    // carry or read them (sub-mesh extraction, UV helpers). No validity check.
+    const Wm4::Vector2f& GetVertexAux(unsigned vID) const { return m_vVertices[vID].vAux; }
+    void SetVertexAux(unsigned vID, const Wm4::Vector2f& vAux) { m_vVertices[vID].vAux = vAux; }
 
     // ---- Creation and removal ------------------------------------------------
 
@@ -460,6 +482,253 @@ public:
     // plane of the stored normal; axis2 = normal x axis1.
     void GetVertexFrame(unsigned vID, Wm4::Vector3f& vAxis1, Wm4::Vector3f& vAxis2, Wm4::Vector3f& vNormal,
                         unsigned vToward = InvalidID) const;
+
+    // ---- Topological edits: edge collapse, split, flip, triangle poke --------------
+    // (VFTriangleMeshCollapse.cpp, VFTriangleMeshSplitFlip.cpp.) Every edit keeps
+    // the adjacency exact; the freed ids go back to the free lists and all other
+    // ids stay as they were.
+
+    // Which end of an edge survives a collapse, recorded so that the same
+    // collapse can be replayed on another mesh with the same ids (undo, UV
+    // layers). T0 and T1 are the edge's triangles in ascending id order; corner
+    // indices say where the kept and the erased vertex sit in them.
+    struct EdgeCollapseInfo
+    {
+        static constexpr unsigned short NoCorner = 999;  // the corner was not found
+
+        std::vector<unsigned> vIncidentTriangles;  // T0, then T1 (InvalidID on a boundary edge)
+        bool bAllowBoundary = true;                // handed on to CanCollapseEdge by replays
+        unsigned short keepInT0 = NoCorner;
+        unsigned short eraseInT0 = NoCorner;
+        unsigned short keepInT1 = NoCorner;
+        unsigned short eraseInT1 = NoCorner;
+        bool bKeepFixed = false;  // the kept vertex stays where it is
+    };
+
+    // What a split did, for replaying it with the same ids. Interior split:
+    // origT holds all triangles of the edge in ascending order; boundary split:
+    // the edge's two triangle slots as stored (one of them InvalidID). newT[i]
+    // was cut from origT[i] (a boundary split: its new triangle, then InvalidID).
+    struct EdgeSplitInfo
+    {
+        unsigned eID = InvalidID;
+        unsigned vEdge[2] = {InvalidID, InvalidID};  // smaller id first
+        std::vector<unsigned> origT;
+        unsigned newV = InvalidID;
+        std::vector<unsigned> newT;
+    };
+
+    // The two triangles of an edge and their corners off it; tFlipped holds the
+    // two triangles after a flip (the same ids).
+    struct EdgeNbrhood
+    {
+        unsigned vEdge[2] = {InvalidID, InvalidID};
+        unsigned tEdge[2] = {InvalidID, InvalidID};
+        unsigned vOpposite[2] = {InvalidID, InvalidID};
+        unsigned tFlipped[2] = {InvalidID, InvalidID};
+    };
+
+    // Whether collapsing the edge keeps a manifold surface manifold (the link
+    // condition). False for a non-edge, and for a boundary edge unless
+    // bAllowBoundary. With a record, its T0 corners choose the kept vertex;
+    // otherwise the first end in T0's corner order, a boundary vertex winning
+    // over an interior one. Writes "WARNING: Duplicate triangle found during
+    // collapse" to stderr when two of the edge's triangles share their third vertex.
+    bool CanCollapseEdge(unsigned eID, const EdgeCollapseInfo* pInfo = nullptr, bool bAllowBoundary = false) const;
+    // Link test of a boundary edge: false for a lone triangle and when the ends
+    // share a neighbour besides the edge's third corner.
+    bool CanCollapseBoundaryEdge(unsigned eID) const;
+    // Link test of an interior edge whose triangles are vTris: false when both
+    // ends lie on the boundary, when two triangles share their third vertex, or
+    // when the ends share a neighbour that is no third vertex.
+    bool CanCollapseInteriorEdge(const std::vector<unsigned>& vTris, unsigned vKeep, unsigned vErase) const;
+    // Merges the edge's ends without testing (run CanCollapseEdge first): the
+    // edge's triangles go, the removed vertex's other triangles move to the kept
+    // one, which moves to the midpoint (blending normal, auxiliary values and
+    // colour) unless it is fixed; the attributes hear OnVertexInterpolated(kept,
+    // {kept, removed}, 2). The outputs, when given, receive the removed and the
+    // kept id even when the collapse then stops because it would duplicate a
+    // triangle (the mesh is then unchanged). bAllowBoundary is not consulted.
+    void CollapseEdge(unsigned eID, unsigned* pRemovedVertex = nullptr, unsigned* pKeptVertex = nullptr,
+                      bool bAllowBoundary = false, const EdgeCollapseInfo* pInfo = nullptr);
+    // The halves of CollapseEdge. Without a record the boundary collapse keeps
+    // the edge's first (smaller) vertex and always moves it to the midpoint.
+    void CollapseBoundaryEdge(unsigned eID, unsigned* pRemovedVertex, unsigned* pKeptVertex,
+                              const EdgeCollapseInfo* pInfo = nullptr);
+    void CollapseInteriorEdge(unsigned eID, unsigned* pRemovedVertex, unsigned* pKeptVertex,
+                              const EdgeCollapseInfo* pInfo = nullptr);
+    // Merges vErase into vKeep whether or not an edge joins them, without a link
+    // test; the triangles they share go. vKeep moves to the midpoint unless it
+    // is a boundary vertex.
+    void CollapseVertexPair(unsigned vKeep, unsigned vErase, unsigned* pKept = nullptr, unsigned* pErased = nullptr);
+    // Fills a record for the edge: the kept vertex comes first in T0's corner
+    // order unless nForceKeepID names the other end, or (nothing forced) the
+    // other end is fixed and it is not. Fixed: a boundary vertex or, with
+    // bGroupBoundaries, a face-group boundary vertex. Corner indices of a
+    // missing T1 keep the caller's values.
+    void FillCollapseInfo(unsigned eID, EdgeCollapseInfo& info, bool bGroupBoundaries,
+                          unsigned nForceKeepID = InvalidID) const;
+
+    // Splits the edge at its midpoint (new vertex: mean position, auxiliary
+    // values and colour, normalised sum of normals; the attributes hear
+    // OnVertexInterpolated(new, {a, b}, 2)). Every triangle of the edge is cut in
+    // two; the second half takes the group ids and is created at
+    // pNewTriangleIDs[i] (free slots) or appended. False, changing nothing, for
+    // a non-edge, a boundary edge without bAllowBoundary, or given ids that are
+    // not free. A boundary split sets the new vertex's boundary flag (bit 1).
+    bool SplitEdge(unsigned eID, EdgeSplitInfo* pInfo = nullptr, bool bAllowBoundary = false,
+                   const unsigned* pNewTriangleIDs = nullptr);
+    // The same for the edge joining two vertices; false when they are not joined.
+    bool SplitEdge(unsigned vA, unsigned vB, EdgeSplitInfo* pInfo, bool bAllowBoundary,
+                   const unsigned* pNewTriangleIDs = nullptr);
+    bool SplitInteriorEdge(unsigned eID, EdgeSplitInfo* pInfo, const unsigned* pNewTriangleIDs = nullptr);
+    bool SplitBoundaryEdge(unsigned eID, EdgeSplitInfo* pInfo, const unsigned* pNewTriangleIDs = nullptr);
+    // Replaces the edge's two triangles (a, b, c) and (b, a, d) by (b, c, d) and
+    // (a, d, c), keeping their ids, flags and groups. pNbrhood, when given, must
+    // hold the edge's current neighbourhood; it receives tFlipped. False,
+    // changing nothing, when c == d, c-d is an edge already, or the edge has no
+    // consistent two-triangle neighbourhood. No geometric test.
+    bool FlipEdge(unsigned eID, EdgeNbrhood* pNbrhood = nullptr);
+    // Replaces the triangle by three around a new vertex at the barycentric
+    // point vBary (position and auxiliary values blended, default normal), in
+    // the old winding and group; created at pNewTriangleIDs[i] (free slots, the
+    // poked id counts as free) or appended, their ids written to
+    // pOutTriangleIDs. Returns the new vertex, InvalidID (nothing changed) for a
+    // non-triangle or given ids that are not free.
+    unsigned PokeTriangle(unsigned tID, const Wm4::Vector3f& vBary, const unsigned* pNewTriangleIDs = nullptr,
+                          unsigned* pOutTriangleIDs = nullptr);
+    // Fills the edge's vertices, its two triangles and their corners off the
+    // edge. False (vOpposite untouched) for a non-edge, a boundary edge, or two
+    // triangles that run the edge in the same direction.
+    bool GetEdgeNbrhood(unsigned eID, EdgeNbrhood& nbrhood) const;
+
+private:
+    // Steps shared by the edits.
+    void NotifyVertexInterpolated(unsigned vID, unsigned vSource0, unsigned vSource1);
+    void BlendCollapsedVertex(unsigned vKeep, unsigned vErase, bool bMoveKeep);
+    bool ChooseCollapseVertices(unsigned eID, const EdgeCollapseInfo* pInfo, std::vector<unsigned>& vTris,
+                                unsigned& vKeep, unsigned& vErase) const;
+    bool AreFreeTriangleSlots(const unsigned* pIDs, size_t nCount, unsigned tAlsoFree) const;
+    unsigned CreateEditTriangle(unsigned v1, unsigned v2, unsigned v3, const unsigned* pNewTriangleIDs,
+                                size_t nIndex);
+    void SetEdgeMidpointVertex(unsigned vNew, unsigned a, unsigned b);
+    bool DescribesEdge(unsigned eID, const EdgeNbrhood& nbrhood) const;
+
+public:
+
+    // ---- Id maps, compaction, copies, whole-mesh insertion and repairs ------------
+    // (VFTriangleMeshCompact.cpp, VFTriangleMeshCopy.cpp,
+    // VFTriangleMeshInsertMesh.cpp, VFTriangleMeshRepair.cpp; the elaborated
+    // "class IDMap" declares xgm::IDMap, mesh/IDMap.h, without an include.)
+
+    // Replaces this mesh by a copy of other. vertexMap (and *pTriangleMap when
+    // given) are initialised for other's id ranges and receive other's ids ->
+    // this mesh's ids. Compact: vertices and triangles are numbered 0, 1, ... in
+    // the order of other's ids, and vertices without edges are dropped (mapped
+    // to InvalidID). Otherwise every id is kept, free slots included, and the
+    // free slots are handed out again in the same order as in other. Copied:
+    // positions, normals, auxiliary values, colours, both group ids and the next
+    // group id; not copied: flags and UV and scalar values (this mesh's UV sets
+    // are emptied). Copying a mesh onto itself works through a temporary copy.
+    virtual void CopyWithMaps(const VFTriangleMesh& other, class IDMap& vertexMap, IDMap* pTriangleMap,
+                              bool bCompact);
+    // CopyWithMaps with a map of its own (Dense when compacting, else Shift 0).
+    virtual void Copy(const VFTriangleMesh& other, bool bCompact);
+    // For every vertex v of other: writes its position, normal and colour to
+    // vertex map.GetOld(v) of this mesh (the map that made other from this
+    // mesh). A target that is not a vertex here is reported
+    // ("m_vVertices.isValid(vID)") and skipped.
+    virtual void CopyMappedVerticesFrom(const VFTriangleMesh& other, const IDMap& map);
+    // The same with equal ids; meshes of different vertex counts break into the
+    // debugger first, then whatever has a counterpart is copied.
+    virtual void CopyVerticesFrom(const VFTriangleMesh& other);
+    // Inserts all of other. Vertices whose preset map gives an id take that id
+    // (an existing vertex there is shared, a free id gets a new vertex); the
+    // others are appended. Groups go through pGroupMap / pGroup2Map: without
+    // one (or with bResetGroupMaps) a Shift map by GetNextGroupID() + 1 is used,
+    // so incoming groups land above every group of this mesh, and the next group
+    // id is raised above each stored group. vertexMap and *pTriangleMap receive
+    // other's ids -> new ids. Always true.
+    virtual bool InsertMeshAtIDs(const VFTriangleMesh& other, IDMap& vertexMap, IDMap* pTriangleMap,
+                                 const IDMap* pPresetVertexMap, IDMap* pGroupMap, IDMap* pGroup2Map,
+                                 bool bResetGroupMaps);
+    // Appends all of other: vVertexMap is grown to other's vertex bound (entries
+    // of free ids keep their value) and receives old -> new vertex ids; every
+    // new triangle is put in nGroupID as given (GetNextGroupID() is not raised:
+    // allocate the group first). Flags are not copied. Always true.
+    virtual bool AppendMesh(const VFTriangleMesh& other, std::vector<unsigned>& vVertexMap, unsigned nGroupID);
+    // Discouraged (reports "false" on every call). Grows the vertex table to
+    // nVertices and the triangle table to nTriangles slots, the new slots free
+    // (handed out highest first); a table whose live ids reach the given size
+    // is left alone.
+    virtual void Reserve(unsigned nVertices, unsigned nTriangles);
+
+    // Renumbers vertices, triangles and edges densely in place (ascending order
+    // kept) and fills both maps with old -> new ids (InvalidID for dropped
+    // ids). With bRemoveIsolatedVertices vertices without triangles are dropped.
+    // Flags, groups and non-manifold bookkeeping move with their elements; UV
+    // and scalar sets and the vertex attributes are not touched (renumber them
+    // with vertexMap). A triangle or edge table whose only free slots lie above
+    // its last element keeps them. True when any id or table bound changed.
+    bool Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveIsolatedVertices);
+
+    // Rewrites every position (x, y, z) as (p[i0], p[i1], p[i2]); normals stay.
+    void PermuteVertexCoordinates(unsigned i0, unsigned i1, unsigned i2);
+
+    // A new vertex (1 - t) e1 + t e2 in position, normal (normalised), auxiliary
+    // values and colour; the attributes are told OnVertexAdded. Reports
+    // "IsVertex(e1) && IsVertex(e2)" and gives InvalidID when an end is not a vertex.
+    unsigned AppendInterpolatedVertex(unsigned e1, unsigned e2, float t);
+    // Fills the gap between the boundary edges a-b and c-d with one triangle
+    // (when they share a vertex) or two, in group 0, oriented against the
+    // triangles along both edges. False, changing nothing, for a missing or
+    // non-boundary edge, twice the same edge, or edges whose triangles run the
+    // same way out of (or into) a shared vertex (no consistent fill exists).
+    bool JoinBoundaryEdges(unsigned a, unsigned b, unsigned c, unsigned d);
+    // Welds boundary edge c-d onto a-b: c merges into a, d into b (where they
+    // differ). False, changing nothing, for a missing or non-boundary edge,
+    // twice the same edge, or a pair to merge that shares a triangle.
+    bool MergeBoundaryEdges(unsigned a, unsigned b, unsigned c, unsigned d);
+    // Of the triangles on the same three vertices (any winding) keeps the one
+    // with the lowest id; writes "Removed %d tris\n" to the debug output.
+    void RemoveDuplicateTriangles();
+
+    // Gives every fan of triangles around a boundary vertex with more than two
+    // boundary edges a vertex of its own (the first fan keeps the vertex; the
+    // others get copies with its position, normal and flags). Triangles joined
+    // through an edge of the vertex stay in one fan. Writes a line per vertex
+    // and a summary to the debug output.
+    void DisconnectNonmanifoldBoundaryVertices();
+    // Grows a span (a non-empty list of triangle ids in fan order) by the two
+    // triangles (t0, t1) of an edge when one of them is at either end: the other
+    // one (unless InvalidID) is put on that end. False when neither is at an end.
+    template<class SpanList>
+    static bool AddEdgeToSpan(SpanList& span, unsigned t0, unsigned t1)
+    {
+        if (span.front() == t0 || span.front() == t1) {
+            const unsigned tOther = (span.front() == t0) ? t1 : t0;
+            if (tOther != InvalidID) {
+                span.push_front(tOther);
+            }
+            return true;
+        }
+        if (span.back() == t0 || span.back() == t1) {
+            const unsigned tOther = (span.back() == t0) ? t1 : t0;
+            if (tOther != InvalidID) {
+                span.push_back(tOther);
+            }
+            return true;
+        }
+        return false;
+    }
+    // Removes every triangle that lies on the same three vertices as another
+    // one, together with that other one.
+    void RemoveCoincidentTriangles();
+    // Repeatedly removes the only triangle of the lowest-id vertex that has
+    // exactly one, until no vertex has one. Beware: this erodes an open sheet
+    // from its corners until nothing of it is left; on a closed mesh only
+    // triangles hanging on by a corner or a single edge (fins, spikes) go.
+    void RemoveDanglingTriangles();
 
 protected:
     // Adjacency upkeep shared by the element operations and the edits.
