@@ -8,3 +8,4 @@
 #include "mesh_processing/MeshUtilsComponents.h"
 #include "mesh_processing/MeshUtilsCopies.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
+#include "mesh_processing/MeshUtilsPalette.h"
