@@ -323,22 +323,6 @@ Wm4::AxisAlignedBox3f IMeshOctree::GetRootBounds()
     return m_pRoot != nullptr ? m_pRoot->Bounds : EmptyBox();
 }
 
-bool IMeshOctree::FindRayIntersection(const Wm4::Vector3f&, const Wm4::Vector3f&, Wm4::Vector3f&, unsigned&)
-{
-    if (m_pRoot == nullptr) {
-        Rebuild();
-    }
-    return false;
-}
-
-bool IMeshOctree::FindNearestPoint(const Wm4::Vector3f&, Wm4::Vector3f&, unsigned&)
-{
-    if (m_pRoot == nullptr) {
-        Rebuild();
-    }
-    return false;
-}
-
 // ---- Settings ----------------------------------------------------------------------
 
 void IMeshOctree::SetMaxDepthFromTriangleCount(size_t nTriangles)

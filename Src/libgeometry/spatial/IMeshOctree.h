@@ -24,17 +24,21 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/MemoryPool.h"
 #include "base/Signal.h"
 #include "base/dvector.h"
 #include "spatial/IMeshSpatialDS.h"
+#include "spatial/ViewFrustum.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
+#include "wm4/Wm4Segment3.h"
 #include "wm4/Wm4Vector3.h"
 
 namespace xgm {
 
+class IDMap;
 class MeshDisplacement;
 
 class IMeshOctree : public IMeshSpatialDS
@@ -79,6 +83,102 @@ public:
 
     using NodeSignal = Signal<const OctreeNode*>;
 
+    // One hit of the all-hits ray queries.
+    struct RayHit
+    {
+        Wm4::Vector3f vHit;
+        unsigned tID = IMesh::InvalidID;
+    };
+
+    // The ray as the ray queries carry it down the tree: single and double
+    // precision forms, the inverse direction (infinite for a zero component)
+    // and per axis a flag set where that inverse is negative.
+    struct OctreeRay
+    {
+        explicit OctreeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
+        Wm4::Vector3f vOrigin, vDirection;
+        Wm4::Vector3d vOriginD, vDirectionD;
+        Wm4::Vector3f vInvDirection;
+        int nSign[3];
+    };
+
+    // The modes of IsInside.
+    enum InsideTestMode
+    {
+        // Odd number of crossings along a random direction.
+        InsideByParity = 0,
+        // The first surface met along a random direction faces away from the point.
+        InsideByFirstHitNormal = 1,
+        // More crossings leaving than entering along a random direction.
+        InsideByCrossingBalance = 2,
+        // The same along the three positive axes (at most three rays).
+        InsideByAxisCrossingBalance = 3
+    };
+
+    // ---- Traversals -----------------------------------------------------------
+    // Walks of the tree with the caller's logic. Every operation has an empty
+    // default, so a subclass overrides only what it needs. Callbacks must not add
+    // or remove triangles of the octree being walked.
+
+    // Node walk: VisitNode false skips the node and its subtree; otherwise every
+    // filed triangle is visited, then the children in octant order. No filter,
+    // no geometry test.
+    class ITraversal
+    {
+    public:
+        ITraversal() : m_bFlag(true) {}
+        virtual ~ITraversal() {}
+        virtual void Begin(OctreeNode* pStartNode) {}
+        virtual bool VisitNode(OctreeNode* pNode, OctreeNode* pParent) { return true; }
+        virtual void VisitTriangle(unsigned tID) {}
+        virtual bool End() { return true; }
+
+        // Free for subclasses; the octree's walks do not read it.
+        bool m_bFlag;
+    };
+
+    // Triangle walk: steered by a query triangle; a node whose box the triangle
+    // does not overlap is skipped with its subtree. Filtered triangles are not visited.
+    class ITriangleTraversal
+    {
+    public:
+        virtual ~ITriangleTraversal() {}
+        virtual void Begin() {}
+        virtual bool VisitNode(const OctreeNode* pNode) { return true; }
+        virtual void VisitTriangle(unsigned tID) {}
+        virtual bool End() { return true; }
+
+        Wm4::Vector3d m_vTriangle[3];
+    };
+
+    // Pair walk over this octree (A) and another (B): pairs of nodes whose boxes
+    // overlap, descending on the side with children (the larger box when both have).
+    class IIntersectionTraversal
+    {
+    public:
+        virtual ~IIntersectionTraversal() {}
+        virtual void Begin() {}
+        virtual bool VisitNodePair(const OctreeNode* pNodeA, const OctreeNode* pNodeB) { return true; }
+        virtual bool End() { return true; }
+    };
+
+    // Frustum walk: nodes outside the frustum are skipped; below a node found
+    // entirely inside, no further box tests are made (bInside is set).
+    class IFrustumTraversal
+    {
+    public:
+        virtual ~IFrustumTraversal() {}
+        // The root box and the classification record (the frustum's box-corner
+        // table and the root's class: -1 outside, 1 crossing, 0 inside).
+        virtual void Begin(const Wm4::AxisAlignedBox3f& rootBox, const int nPlaneCorners[10], int nRootClass) {}
+        virtual bool VisitNode(const OctreeNode* pNode, bool bInside) { return true; }
+        virtual void VisitTriangle(unsigned tID) {}
+        virtual bool End() { return true; }
+
+        ViewFrustum m_Frustum;
+        int m_nPlaneCorners[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    };
+
     // Deepest depth the octree ever files at or descends to. Cell coordinates
     // and the cell side (root size / 2^depth) stay exact up to here; deeper
     // settings are treated as this depth.
@@ -106,10 +206,17 @@ public:
     void Clear() override;
     // Rebuild when there is no root, then the box of the indexed geometry.
     Wm4::AxisAlignedBox3f GetBounds() override;
-    // The nearest-hit and nearest-point walks belong to the octree's query set;
-    // until it is in place they find nothing (false, outputs untouched).
+    // Every query builds the tree first when there is no root and answers false
+    // (outputs untouched) when there is still none. Outputs are written only
+    // when something is found, unless said otherwise. Among equally good
+    // candidates the first one reached wins. "Filtered": triangles the triangle
+    // filter rejects are skipped.
+
+    // Nearest hit along origin + t * direction, t >= 0 (t is compared, so for a
+    // non-unit direction "nearest" is in ray parameter). Filtered.
     bool FindRayIntersection(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vHit,
                              unsigned& tHitID) override;
+    // Nearest surface point. Filtered.
     bool FindNearestPoint(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest, unsigned& tNearestID) override;
     // Takes the listed triangles out of their nodes (ids beyond the table are
     // skipped; the mesh is not asked, so ids of deleted triangles can be
@@ -119,11 +226,106 @@ public:
     // tree first when there is none. The triangle table grows to nMaxID + 2048
     // entries when nMaxID reaches its size.
     void InsertTriangles(const std::vector<unsigned>& vTriangles, unsigned nMaxID = IMesh::InvalidID) override;
+    // A hit with ray parameter below fMaxDistance: within a node the first
+    // improving triangle ends the search of that node and its subtree, so the
+    // hit need not be the nearest. Filtered.
+    virtual bool FindAnyRayIntersection(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
+                                        Wm4::Vector3f& vHit, unsigned& tHitID, float fMaxDistance);
+    // Nearest mesh triangle to the triangle (v0, v1, v2): the closest points on
+    // the query and on the mesh. True whenever the tree is built, even when the
+    // mesh has no triangles (outputs then untouched).
+    virtual bool FindNearestTriangleToTriangle(const Wm4::Vector3f& v0, const Wm4::Vector3f& v1,
+                                               const Wm4::Vector3f& v2, Wm4::Vector3f& vNearestOnQuery,
+                                               Wm4::Vector3f& vNearestOnMesh, unsigned& tNearestID);
+    // Nearest mesh triangle to a segment. True whenever the tree is built.
+    virtual bool FindNearestTriangleToSegment(const Wm4::Segment3f& segment, Wm4::Vector3f& vNearestOnSegment,
+                                              Wm4::Vector3f& vNearestOnMesh, unsigned& tNearestID);
+    // Nearest vertex of a filed triangle. Filtered.
+    virtual bool FindNearestVertex(const Wm4::Vector3f& vPoint, unsigned& vNearestID);
+    // Nearest edge of a filed triangle to a segment; needs a VFTriangleMesh
+    // (with another mesh type nothing is found). True whenever the tree is
+    // built. Filtered.
+    virtual bool FindNearestEdgeToSegment(const Wm4::Segment3f& segment, Wm4::Vector3f& vNearestOnSegment,
+                                          Wm4::Vector3f& vNearestOnEdge, unsigned& eNearestID);
+    // Nearest mesh triangle to the ray origin + t * direction, t >= 0 (the
+    // direction's length does not matter). True whenever the tree is built.
+    virtual bool FindNearestTriangleToRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
+                                          Wm4::Vector3f& vNearestOnMesh, unsigned& tNearestID);
+    // Whether a filed triangle below pNode meets the box (touching counts).
+    virtual bool TestBoxIntersection(const OctreeNode* pNode, const Wm4::AxisAlignedBox3f& box);
+    virtual bool TestBoxIntersection(const Wm4::AxisAlignedBox3f& box);
+    // Whether a triangle of pMesh intersects one of this octree: through a
+    // temporary octree over pMesh (bBuildOctree) or one triangle walk per
+    // triangle of pMesh.
+    virtual bool TestMeshIntersection(const IMesh* pMesh, bool bBuildOctree);
+    // Whether a triangle of this octree intersects one of pOther (builds both).
+    virtual bool TestOctreeIntersection(IMeshOctree* pOther);
+    // Appends (t, u) for every triangle t of pMesh (ascending) and every filed
+    // triangle u that it intersects. True when a pair was appended.
+    virtual bool FindIntersectingTrianglePairs(const IMesh* pMesh,
+                                               std::vector<std::pair<unsigned, unsigned>>& vPairs);
+    // Appends every hit of the ray; with bSort the whole vector (earlier
+    // entries included) is ordered along the direction. True when this call
+    // appended a hit.
+    virtual bool FindAllRayIntersections(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
+                                         std::vector<RayHit>& vHits, bool bSort);
+    // The same along the positive direction of axis nAxis (0 to 2); sorted by
+    // that coordinate.
+    virtual bool FindAllAxisRayIntersections(const Wm4::Vector3f& vOrigin, int nAxis, std::vector<RayHit>& vHits,
+                                             bool bSort);
+    // Appends the filed triangles below pNode that meet the box; a node whose
+    // box lies inside the query box gives its whole subtree untested. True when
+    // this call appended an id.
+    virtual bool CollectTrianglesInBox(const OctreeNode* pNode, const Wm4::AxisAlignedBox3f& box,
+                                       std::vector<unsigned>& vTriangles);
+    // From the root; true when the vector is not empty afterwards.
+    virtual bool CollectTrianglesInBox(const Wm4::AxisAlignedBox3f& box, std::vector<unsigned>& vTriangles);
+    // Majority vote of nRays rays cast by nMode (InsideTestMode); mode 3 casts
+    // at most three. Random directions come from a Windows-sequence generator
+    // seeded with 1 at each call, so the answer depends only on the arguments
+    // and the tree.
+    virtual bool IsInside(const Wm4::Vector3f& vPoint, int nRays, int nMode);
     // The same for an ordered set of ids (filed in ascending order).
     virtual void InsertTriangles(const std::set<unsigned>& vTriangles, unsigned nMaxID = IMesh::InvalidID);
     // Rebuild when there is no root, then the root node's box (the empty box
     // when there is still no root).
     virtual Wm4::AxisAlignedBox3f GetRootBounds();
+    // Appends the node's triangles, then its children's in octant order. True
+    // when this call appended an id.
+    virtual bool CollectSubtreeTriangles(const OctreeNode* pNode, std::vector<unsigned>& vTriangles);
+
+    // ---- Further queries and walks ----------------------------------------------
+
+    // FindRayIntersection from a start node of this tree (which must exist).
+    bool FindRayIntersection(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vHit,
+                             unsigned& tHitID, OctreeNode* pStartNode);
+
+    // Begin, the node walk from the root (building first), End.
+    void DoTraversal(ITraversal& traversal);
+    // Begin(pStartNode), the node walk from pStartNode, End; returns End's result.
+    bool DoTraversal(ITraversal& traversal, OctreeNode* pStartNode);
+    // The same with the triangle walk.
+    void DoTriangleTraversal(ITriangleTraversal& traversal);
+    bool DoTriangleTraversal(ITriangleTraversal& traversal, const OctreeNode* pStartNode);
+    // Builds both trees when needed; with both roots: Begin, pair walk, End.
+    void DoIntersectionTraversal(IIntersectionTraversal& traversal, IMeshOctree* pOther);
+    // Fills the traversal's box-corner table from its frustum, classifies the
+    // root box, Begin, the frustum walk from the root (building first) or from
+    // pStartNode, End. The start-node form returns End's result (false, with
+    // no calls, when there is no tree).
+    void DoFrustumTraversal(IFrustumTraversal& traversal);
+    bool DoFrustumTraversal(IFrustumTraversal& traversal, const OctreeNode* pStartNode);
+
+    // Inserts into vInside every vertex of pMesh that IsInside (4 rays, parity) reports inside.
+    void FindInsideVertices(const IMesh* pMesh, std::set<unsigned>& vInside);
+    // The same, appended in vertex-id order.
+    void FindInsideVertexList(const IMesh* pMesh, std::vector<unsigned>& vInside);
+    // Appends, ascending, every triangle of pMesh whose three vertices are inside.
+    void FindEnclosedTriangles(const IMesh* pMesh, std::vector<unsigned>& vTriangles);
+    // Maps every live triangle id of pMesh (ascending) through the map's
+    // old-to-new direction and files the mapped ids (unmapped ones are dropped)
+    // with InsertTriangles.
+    void InsertMappedTriangles(const IMesh* pMesh, const IDMap& triangleMap);
 
     // ---- Binding, building, clearing ----------------------------------------
 
@@ -275,6 +477,9 @@ private:
     void ResetChangeLists();
     void EnsureChangeList(int nDepth);
     int EffectiveMaxDepth() const;
+    // The frustum walk below DoFrustumTraversal: bInside is set below a node
+    // found entirely inside the frustum.
+    void FrustumWalk(const OctreeNode* pNode, bool bInside, IFrustumTraversal& traversal);
 };
 
 }  // namespace xgm

@@ -1,7 +1,12 @@
 list(APPEND XGM_SOURCES
   wm4/Wm4DistRay3Box3.cpp
+  wm4/Wm4DistRay3Triangle3.cpp
   wm4/Wm4DistSegment3Box3.cpp
+  wm4/Wm4DistSegment3Segment3.cpp
+  wm4/Wm4DistSegment3Triangle3.cpp
+  wm4/Wm4DistTriangle3Triangle3.cpp
   wm4/Wm4DistVector3Segment3.cpp
   wm4/Wm4DistVector3Triangle3.cpp
   wm4/Wm4IntrRay2Ray2.cpp
+  wm4/Wm4IntrRay3Triangle3.cpp
 )

@@ -1,0 +1,1424 @@
+// Queries and walks of the mesh octree: nearest hits of rays, nearest points,
+// vertices, edges and triangles, box collection, intersection tests against
+// other meshes and octrees, the inside test, and the four traversal walks.
+//
+// All geometry is read from the mesh at query time, so answers follow the
+// current vertex positions of the filed triangles. Node boxes enclose every
+// triangle filed at or below the node, which is what makes the pruning exact.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "base/DebugAssert.h"
+#include "geometry/VectorUtil.h"
+#include "mesh/IDMap.h"
+#include "mesh/IMesh.h"
+#include "mesh/VFTriangleMesh.h"
+#include "platform/LegacyRandom.h"
+#include "spatial/IMeshOctree.h"
+#include "spatial/IMeshOctreeTraversals.h"
+#include "spatial/OverlapTests.h"
+#include "wm4/Wm4Box3.h"
+#include "wm4/Wm4DistRay3Box3.h"
+#include "wm4/Wm4DistRay3Triangle3.h"
+#include "wm4/Wm4DistSegment3Box3.h"
+#include "wm4/Wm4DistSegment3Segment3.h"
+#include "wm4/Wm4DistSegment3Triangle3.h"
+#include "wm4/Wm4DistTriangle3Triangle3.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
+#include "wm4/Wm4IntrRay3Triangle3.h"
+#include "wm4/Wm4Ray3.h"
+#include "wm4/Wm4Triangle3.h"
+
+namespace xgm {
+
+namespace {
+
+using OctreeNode = IMeshOctree::OctreeNode;
+using OctreeRay = IMeshOctree::OctreeRay;
+using RayHit = IMeshOctree::RayHit;
+using V3f = Wm4::Vector3f;
+using V3d = Wm4::Vector3d;
+using Box3f = Wm4::AxisAlignedBox3f;
+using Box3d = Wm4::AxisAlignedBox3d;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+V3d ToDouble(const V3f& v)
+{
+    return V3d(v[0], v[1], v[2]);
+}
+
+V3f ToFloat(const V3d& v)
+{
+    return V3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+Box3d ToDouble(const Box3f& box)
+{
+    return Box3d(box.Min[0], box.Max[0], box.Min[1], box.Max[1], box.Min[2], box.Max[2]);
+}
+
+// Closed on every side; false for a coordinate that is not a number.
+bool BoxContainsPoint(const Box3f& box, const V3f& p)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (!(box.Min[k] <= p[k] && p[k] <= box.Max[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The kit's oriented box for an axis-aligned one: centre, unit axes, half sizes.
+template <class Real>
+Wm4::Box3<Real> MakeBox3(const Wm4::AxisAlignedBox3<Real>& box)
+{
+    Wm4::Vector3<Real> vCenter, vExtent;
+    for (int k = 0; k < 3; ++k) {
+        vCenter[k] = (box.Min[k] + box.Max[k]) * Real(0.5);
+        vExtent[k] = (box.Max[k] - box.Min[k]) * Real(0.5);
+    }
+    return Wm4::Box3<Real>(vCenter, Wm4::Vector3<Real>::UNIT_X, Wm4::Vector3<Real>::UNIT_Y,
+                           Wm4::Vector3<Real>::UNIT_Z, vExtent[0], vExtent[1], vExtent[2]);
+}
+
+// Centre form of the segment from p to q.
+Wm4::Segment3f MakeSegment3(const V3f& p, const V3f& q)
+{
+    V3f vDirection = q - p;
+    const float fLength = vDirection.Normalize();
+    return Wm4::Segment3f((p + q) * 0.5f, vDirection, fLength * 0.5f);
+}
+
+// Squared distance from a point to a box, 0 inside.
+double PointBoxDistanceSquared(const Box3f& box, const V3f& p)
+{
+    double fSum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double d = 0.0;
+        if (p[k] < box.Min[k]) {
+            d = static_cast<double>(box.Min[k]) - p[k];
+        } else if (p[k] > box.Max[k]) {
+            d = static_cast<double>(p[k]) - box.Max[k];
+        }
+        fSum += d * d;
+    }
+    return fSum;
+}
+
+// Distance between two boxes, 0 when they overlap or touch.
+double BoxBoxDistance(const Box3f& a, const Box3f& b)
+{
+    double fSum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double d = 0.0;
+        if (a.Max[k] < b.Min[k]) {
+            d = static_cast<double>(b.Min[k]) - a.Max[k];
+        } else if (b.Max[k] < a.Min[k]) {
+            d = static_cast<double>(a.Min[k]) - b.Max[k];
+        }
+        fSum += d * d;
+    }
+    return std::sqrt(fSum);
+}
+
+// Segment-box distance: 0 when the box of the end points overlaps the box
+// (touching counts), otherwise the kit's segment-box distance.
+float SegmentBoxDistance(const Box3f& box, const V3f& p, const V3f& q)
+{
+    const Box3f segmentBox = TriangleBounds(p, q, q);
+    if (TestBoxBoxOverlap(segmentBox, box)) {
+        return 0.0f;
+    }
+    Wm4::DistSegment3Box3f query(MakeSegment3(p, q), MakeBox3(box));
+    return query.Get();
+}
+
+// Slab test of the ray against a box with the ray's inverse direction and sign
+// flags. Per axis the near and far faces are picked by the sign; a pair of
+// intervals that do not overlap rejects. Writes the entry parameter and accepts
+// only when it is strictly positive.
+//
+// A zero direction component makes its inverse infinite; (face - origin) * inf
+// is then +-inf, or NaN when the origin lies exactly in that face's plane. The
+// ray then runs inside the face, which belongs to the closed slab, so a NaN
+// entry counts as -inf and a NaN exit as +inf rather than rejecting the box.
+bool RaySlabTest(const Box3f& box, const OctreeRay& ray, float& fEntry)
+{
+    const float* afBounds[2] = {box.Min, box.Max};
+    float tMin = -kInfinity, tMax = kInfinity;
+    for (int k = 0; k < 3; ++k) {
+        float t0 = (afBounds[ray.nSign[k]][k] - ray.vOrigin[k]) * ray.vInvDirection[k];
+        float t1 = (afBounds[1 - ray.nSign[k]][k] - ray.vOrigin[k]) * ray.vInvDirection[k];
+        if (std::isnan(t0)) {
+            t0 = -kInfinity;
+        }
+        if (std::isnan(t1)) {
+            t1 = kInfinity;
+        }
+        if (tMin > t1 || t0 > tMax) {
+            return false;
+        }
+        if (t0 > tMin) {
+            tMin = t0;
+        }
+        if (t1 < tMax) {
+            tMax = t1;
+        }
+    }
+    fEntry = tMin;
+    return tMin > 0.0f;
+}
+
+// The ray node test: the origin lies in the box, or the slab test accepts.
+// fEntry is the entry parameter (-inf when the origin is inside).
+bool RayEntersBox(const Box3f& box, const OctreeRay& ray, float& fEntry)
+{
+    if (BoxContainsPoint(box, ray.vOrigin)) {
+        fEntry = -kInfinity;
+        return true;
+    }
+    return RaySlabTest(box, ray, fEntry);
+}
+
+Wm4::Triangle3d ReadTriangleD(const IMesh* pMesh, unsigned tID)
+{
+    V3d v[3];
+    pMesh->GetTriVertices(tID, v);
+    return Wm4::Triangle3d(v);
+}
+
+Wm4::Triangle3f ReadTriangleF(const IMesh* pMesh, unsigned tID)
+{
+    V3f v[3];
+    pMesh->GetTriVertices(tID, v);
+    return Wm4::Triangle3f(v);
+}
+
+// b0 * v0 + b1 * v1 + b2 * v2 summed in single precision from zero.
+template <class Real>
+V3f BarycentricPoint(const Real afBary[3], const V3f v[3])
+{
+    V3f vPoint(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        vPoint += v[i] * static_cast<float>(afBary[i]);
+    }
+    return vPoint;
+}
+
+// ---- Nearest hit of a ray -----------------------------------------------------------------
+
+struct RaySearch
+{
+    const IMeshOctree* pOctree;
+    const IMesh* pMesh;
+    const OctreeRay* pRay;
+    // Ray parameter of the best hit so far (the maximum distance to start with).
+    float fBest;
+    V3f vHit;
+    unsigned tHitID;
+    bool bFound;
+    // FindAnyRayIntersection: the first improving triangle ends its node.
+    bool bStopAtFirst;
+};
+
+void NearestHitWalk(const OctreeNode* pNode, RaySearch& search)
+{
+    const OctreeRay& ray = *search.pRay;
+    float fEntry;
+    if (!RayEntersBox(pNode->Bounds, ray, fEntry) || fEntry > search.fBest) {
+        return;
+    }
+    const Wm4::Ray3d rayD(ray.vOriginD, ray.vDirectionD);
+    for (unsigned tID : pNode->vTriangles) {
+        if (!search.pOctree->AcceptTriangle(tID)) {
+            continue;
+        }
+        Wm4::IntrRay3Triangle3d query(rayD, ReadTriangleD(search.pMesh, tID));
+        if (!query.Find()) {
+            continue;
+        }
+        const float t = static_cast<float>(query.GetRayT());
+        if (search.fBest > t) {
+            search.fBest = t;
+            search.vHit = ray.vOrigin + ray.vDirection * t;
+            search.tHitID = tID;
+            search.bFound = true;
+            if (search.bStopAtFirst) {
+                return;
+            }
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            NearestHitWalk(pChild, search);
+        }
+    }
+}
+
+// ---- Nearest-object searches ------------------------------------------------------------
+// Children are visited nearest key first (equal keys in octant order) and the
+// visit stops at the first key beyond the best; the node's own triangles come
+// after its children. Each query type supplies Key(box), Beyond(key) and Test(tID).
+
+template <class Query>
+void NearestWalk(const OctreeNode* pNode, Query& query)
+{
+    std::pair<double, int> keys[8];
+    int nChildren = 0;
+    for (int o = 0; o < 8; ++o) {
+        if (pNode->pChildren[o] != nullptr) {
+            keys[nChildren++] = std::make_pair(query.Key(pNode->pChildren[o]->Bounds), o);
+        }
+    }
+    // Insertion sort: stable, so equal keys keep octant order.
+    for (int i = 1; i < nChildren; ++i) {
+        const std::pair<double, int> key = keys[i];
+        int j = i - 1;
+        while (j >= 0 && keys[j].first > key.first) {
+            keys[j + 1] = keys[j];
+            --j;
+        }
+        keys[j + 1] = key;
+    }
+    for (int i = 0; i < nChildren; ++i) {
+        if (query.Beyond(keys[i].first)) {
+            break;
+        }
+        NearestWalk(pNode->pChildren[keys[i].second], query);
+    }
+    for (unsigned tID : pNode->vTriangles) {
+        query.Test(tID);
+    }
+}
+
+struct NearestPointQuery
+{
+    const IMeshOctree* pOctree;
+    const IMesh* pMesh;
+    V3f vPoint;
+    V3d vPointD;
+    double fBestSquared = static_cast<double>(FLT_MAX) * FLT_MAX;
+    V3f vNearest;
+    unsigned tNearestID = IMesh::InvalidID;
+
+    double Key(const Box3f& box) const { return PointBoxDistanceSquared(box, vPoint); }
+    bool Beyond(double fKey) const { return fKey > fBestSquared; }
+    void Test(unsigned tID)
+    {
+        if (!pOctree->AcceptTriangle(tID)) {
+            return;
+        }
+        V3d v[3];
+        pMesh->GetTriVertices(tID, v);
+        Wm4::DistVector3Triangle3d query(vPointD, Wm4::Triangle3d(v));
+        const double fSquared = query.GetSquared();
+        if (fBestSquared > fSquared) {
+            fBestSquared = fSquared;
+            const double afBary[3] = {query.GetTriangleBary(0), query.GetTriangleBary(1), query.GetTriangleBary(2)};
+            const V3f vf[3] = {ToFloat(v[0]), ToFloat(v[1]), ToFloat(v[2])};
+            vNearest = BarycentricPoint(afBary, vf);
+            tNearestID = tID;
+        }
+    }
+};
+
+struct NearestVertexQuery
+{
+    const IMeshOctree* pOctree;
+    const IMesh* pMesh;
+    V3f vPoint;
+    float fBestSquared = kInfinity;
+    unsigned vNearestID = IMesh::InvalidID;
+
+    double Key(const Box3f& box) const { return PointBoxDistanceSquared(box, vPoint); }
+    bool Beyond(double fKey) const { return fKey > fBestSquared; }
+    void Test(unsigned tID)
+    {
+        if (!pOctree->AcceptTriangle(tID)) {
+            return;
+        }
+        unsigned nVertices[3];
+        pMesh->GetTriangle(tID, nVertices);
+        for (unsigned vID : nVertices) {
+            V3f v;
+            pMesh->GetVertex(vID, v);
+            const float fSquared = (v - vPoint).SquaredLength();
+            if (fBestSquared > fSquared) {
+                fBestSquared = fSquared;
+                vNearestID = vID;
+            }
+        }
+    }
+};
+
+struct NearestToSegmentQuery
+{
+    const IMesh* pMesh;
+    Wm4::Segment3f segment;
+    V3f vEnd0, vEnd1;
+    Wm4::Segment3d segmentD;
+    double fBest = FLT_MAX;
+    V3f vOnSegment, vOnMesh;
+    unsigned tNearestID = IMesh::InvalidID;
+
+    double Key(const Box3f& box) const { return SegmentBoxDistance(box, vEnd0, vEnd1); }
+    bool Beyond(double fKey) const { return fKey > fBest; }
+    void Test(unsigned tID)
+    {
+        Wm4::DistSegment3Triangle3d query(segmentD, ReadTriangleD(pMesh, tID));
+        const double fDistance = query.Get();
+        if (fBest > fDistance) {
+            fBest = fDistance;
+            vOnSegment = ToFloat(query.GetClosestPoint0());
+            vOnMesh = ToFloat(query.GetClosestPoint1());
+            tNearestID = tID;
+        }
+    }
+};
+
+struct NearestToTriangleQuery
+{
+    const IMesh* pMesh;
+    Wm4::Triangle3f triangle;
+    Box3f triangleBox;
+    double fBest = FLT_MAX;
+    V3f vOnQuery, vOnMesh;
+    unsigned tNearestID = IMesh::InvalidID;
+
+    // The distance between the query triangle's box and the node box: 0 when
+    // they overlap, and a true lower bound of the triangle-node distance
+    // otherwise, so no nearer triangle is ever pruned.
+    double Key(const Box3f& box) const { return BoxBoxDistance(triangleBox, box); }
+    bool Beyond(double fKey) const { return fKey > fBest; }
+    void Test(unsigned tID)
+    {
+        Wm4::DistTriangle3Triangle3f query(triangle, ReadTriangleF(pMesh, tID));
+        const double fDistance = query.Get();
+        if (fBest > fDistance) {
+            fBest = fDistance;
+            vOnQuery = query.GetClosestPoint0();
+            vOnMesh = query.GetClosestPoint1();
+            tNearestID = tID;
+        }
+    }
+};
+
+struct NearestEdgeQuery
+{
+    const IMeshOctree* pOctree;
+    const VFTriangleMesh* pMesh;
+    Wm4::Segment3d segmentD;
+    V3f vEnd0, vEnd1;
+    double fBest = FLT_MAX;
+    V3f vOnSegment, vOnEdge;
+    unsigned eNearestID = IMesh::InvalidID;
+
+    double Key(const Box3f& box) const { return SegmentBoxDistance(box, vEnd0, vEnd1); }
+    bool Beyond(double fKey) const { return fKey > fBest; }
+    void Test(unsigned tID)
+    {
+        if (!pOctree->AcceptTriangle(tID)) {
+            return;
+        }
+        unsigned nEdges[3];
+        if (!pMesh->GetTriEdges(tID, nEdges)) {
+            return;
+        }
+        for (unsigned eID : nEdges) {
+            if (eID == IMesh::InvalidID) {
+                continue;
+            }
+            V3f vEdge[2];
+            pMesh->GetEdgeVertices(eID, vEdge);
+            const V3d a = ToDouble(vEdge[0]), b = ToDouble(vEdge[1]);
+            V3d vDirection = b - a;
+            const double fLength = vDirection.Length();
+            // A zero-length edge is the point itself; any unit direction with
+            // extent 0 describes it without the huge values an undefined
+            // direction would feed into the query.
+            vDirection = fLength > 0.0 ? vDirection * (1.0 / fLength) : V3d::UNIT_X;
+            const Wm4::Segment3d edge((a + b) * 0.5, vDirection, fLength * 0.5);
+            Wm4::DistSegment3Segment3d query(segmentD, edge);
+            const double fDistance = query.Get();
+            if (fBest > fDistance) {
+                fBest = fDistance;
+                vOnSegment = ToFloat(query.GetClosestPoint0());
+                vOnEdge = ToFloat(query.GetClosestPoint1());
+                eNearestID = eID;
+            }
+        }
+    }
+};
+
+struct NearestToRayQuery
+{
+    const IMesh* pMesh;
+    Wm4::Ray3f ray;
+    Wm4::Ray3d rayD;
+    double fBest = FLT_MAX;
+    V3f vNearest;
+    unsigned tNearestID = IMesh::InvalidID;
+
+    double Key(const Box3f& box) const
+    {
+        Wm4::DistRay3Box3f query(ray, MakeBox3(box));
+        return query.Get();
+    }
+    bool Beyond(double fKey) const { return fKey > fBest; }
+    void Test(unsigned tID)
+    {
+        V3d v[3];
+        pMesh->GetTriVertices(tID, v);
+        // Cheap screen: the distance to the triangle's box bounds the distance
+        // to the triangle from below.
+        Wm4::DistRay3Box3d boxQuery(rayD, MakeBox3(TriangleBounds(v[0], v[1], v[2])));
+        if (boxQuery.Get() > fBest) {
+            return;
+        }
+        Wm4::DistRay3Triangle3d query(rayD, Wm4::Triangle3d(v));
+        const double fDistance = query.Get();
+        if (fBest > fDistance) {
+            fBest = fDistance;
+            const double afBary[3] = {query.GetTriangleBary(0), query.GetTriangleBary(1), query.GetTriangleBary(2)};
+            const V3f vf[3] = {ToFloat(v[0]), ToFloat(v[1]), ToFloat(v[2])};
+            vNearest = BarycentricPoint(afBary, vf);
+            tNearestID = tID;
+        }
+    }
+};
+
+// ---- All hits ------------------------------------------------------------------------------
+
+void AllHitsWalk(const OctreeNode* pNode, const IMesh* pMesh, const OctreeRay& ray, std::vector<RayHit>& vHits)
+{
+    float fEntry;
+    if (!RayEntersBox(pNode->Bounds, ray, fEntry)) {
+        return;
+    }
+    const Wm4::Ray3d rayD(ray.vOriginD, ray.vDirectionD);
+    for (unsigned tID : pNode->vTriangles) {
+        Wm4::IntrRay3Triangle3d query(rayD, ReadTriangleD(pMesh, tID));
+        if (query.Find()) {
+            RayHit hit;
+            hit.vHit = ray.vOrigin + ray.vDirection * static_cast<float>(query.GetRayT());
+            hit.tID = tID;
+            vHits.push_back(hit);
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            AllHitsWalk(pChild, pMesh, ray, vHits);
+        }
+    }
+}
+
+void AxisHitsWalk(const OctreeNode* pNode, const IMesh* pMesh, const V3f& vOrigin, int nAxis,
+                  std::vector<RayHit>& vHits)
+{
+    const int a = nAxis, b = (nAxis + 1) % 3, c = (nAxis + 2) % 3;
+    const Box3f& box = pNode->Bounds;
+    if (!(box.Max[a] >= vOrigin[a]) || !(box.Min[b] <= vOrigin[b] && vOrigin[b] <= box.Max[b]) ||
+        !(box.Min[c] <= vOrigin[c] && vOrigin[c] <= box.Max[c])) {
+        return;
+    }
+    V3d vAxis(0.0, 0.0, 0.0);
+    vAxis[a] = 1.0;
+    V3f vAxisF(0.0f, 0.0f, 0.0f);
+    vAxisF[a] = 1.0f;
+    const Wm4::Ray3d rayD(ToDouble(vOrigin), vAxis);
+    for (unsigned tID : pNode->vTriangles) {
+        V3d v[3];
+        pMesh->GetTriVertices(tID, v);
+        if (v[0][a] < vOrigin[a] && v[1][a] < vOrigin[a] && v[2][a] < vOrigin[a]) {
+            continue;
+        }
+        bool bOutside = false;
+        for (int k : {b, c}) {
+            const double fMin = std::min(v[0][k], std::min(v[1][k], v[2][k]));
+            const double fMax = std::max(v[0][k], std::max(v[1][k], v[2][k]));
+            if (!(fMin <= vOrigin[k] && vOrigin[k] <= fMax)) {
+                bOutside = true;
+            }
+        }
+        if (bOutside) {
+            continue;
+        }
+        Wm4::IntrRay3Triangle3d query(rayD, Wm4::Triangle3d(v));
+        if (query.Find()) {
+            RayHit hit;
+            hit.vHit = vOrigin + vAxisF * static_cast<float>(query.GetRayT());
+            hit.tID = tID;
+            vHits.push_back(hit);
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            AxisHitsWalk(pChild, pMesh, vOrigin, nAxis, vHits);
+        }
+    }
+}
+
+// ---- Walks ------------------------------------------------------------------------------------
+
+void NodeWalk(OctreeNode* pNode, OctreeNode* pParent, IMeshOctree::ITraversal& traversal)
+{
+    if (!traversal.VisitNode(pNode, pParent)) {
+        return;
+    }
+    for (unsigned tID : pNode->vTriangles) {
+        traversal.VisitTriangle(tID);
+    }
+    for (OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            NodeWalk(pChild, pNode, traversal);
+        }
+    }
+}
+
+void TriangleWalk(const IMeshOctree& octree, const OctreeNode* pNode, IMeshOctree::ITriangleTraversal& traversal)
+{
+    if (!traversal.VisitNode(pNode)) {
+        return;
+    }
+    const Box3f& box = pNode->Bounds;
+    V3d vHalf, vCenter;
+    for (int k = 0; k < 3; ++k) {
+        vCenter[k] = (static_cast<double>(box.Min[k]) + box.Max[k]) * 0.5;
+        vHalf[k] = (static_cast<double>(box.Max[k]) - box.Min[k]) * 0.5;
+    }
+    if (!TestTriangleBoxOverlapCentered(vHalf, vCenter, traversal.m_vTriangle[0], traversal.m_vTriangle[1],
+                                        traversal.m_vTriangle[2])) {
+        return;
+    }
+    for (unsigned tID : pNode->vTriangles) {
+        if (octree.AcceptTriangle(tID)) {
+            traversal.VisitTriangle(tID);
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            TriangleWalk(octree, pChild, traversal);
+        }
+    }
+}
+
+float BoxVolume(const Box3f& box)
+{
+    return (box.Max[0] - box.Min[0]) * (box.Max[1] - box.Min[1]) * (box.Max[2] - box.Min[2]);
+}
+
+void PairWalk(const OctreeNode* pNodeA, const OctreeNode* pNodeB, IMeshOctree::IIntersectionTraversal& traversal)
+{
+    if (!TestBoxBoxOverlap(pNodeA->Bounds, pNodeB->Bounds) || !traversal.VisitNodePair(pNodeA, pNodeB)) {
+        return;
+    }
+    const bool bChildrenA = !IMeshOctree::IsLeaf(pNodeA);
+    const bool bChildrenB = !IMeshOctree::IsLeaf(pNodeB);
+    if (!bChildrenA && !bChildrenB) {
+        return;
+    }
+    const bool bSplitA = bChildrenA && (!bChildrenB || BoxVolume(pNodeA->Bounds) > BoxVolume(pNodeB->Bounds));
+    if (bSplitA) {
+        for (const OctreeNode* pChild : pNodeA->pChildren) {
+            if (pChild != nullptr) {
+                PairWalk(pChild, pNodeB, traversal);
+            }
+        }
+    } else {
+        for (const OctreeNode* pChild : pNodeB->pChildren) {
+            if (pChild != nullptr) {
+                PairWalk(pNodeA, pChild, traversal);
+            }
+        }
+    }
+}
+
+// A point on the unit sphere from the Windows-sequence generator: a uniform
+// angle and a uniform height in [-1, 1] (uniform on the sphere by Archimedes'
+// theorem), normalised in double precision; a vector shorter than 1e-12
+// becomes zero.
+V3f RandomDirection(LegacyRandom& random)
+{
+    const double fAngle = 2.0 * 3.14159265358979323846 * random.NextUnit();
+    const double fHeight = 2.0 * random.NextUnit() - 1.0;
+    const double fRing = std::sqrt(std::fabs(1.0 - fHeight * fHeight));
+    V3d v(fHeight, fRing * std::cos(fAngle), fRing * std::sin(fAngle));
+    const double fLength = v.Length();
+    v = fLength < 1e-12 ? V3d(0.0, 0.0, 0.0) : v * (1.0 / fLength);
+    return ToFloat(v);
+}
+
+V3d HitNormal(const IMesh* pMesh, unsigned tID)
+{
+    V3d v[3];
+    pMesh->GetTriVertices(tID, v);
+    return TriangleNormal(v[0], v[1], v[2]);
+}
+
+}  // namespace
+
+// ---- OctreeRay ---------------------------------------------------------------------------
+
+IMeshOctree::OctreeRay::OctreeRay(const V3f& vOriginIn, const V3f& vDirectionIn)
+    : vOrigin(vOriginIn), vDirection(vDirectionIn), vOriginD(ToDouble(vOriginIn)), vDirectionD(ToDouble(vDirectionIn))
+{
+    for (int k = 0; k < 3; ++k) {
+        vInvDirection[k] = 1.0f / vDirection[k];
+        nSign[k] = vInvDirection[k] < 0.0f ? 1 : 0;
+    }
+}
+
+// ---- Ray queries ---------------------------------------------------------------------------
+
+bool IMeshOctree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection, V3f& vHit, unsigned& tHitID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    return FindRayIntersection(vOrigin, vDirection, vHit, tHitID, m_pRoot);
+}
+
+bool IMeshOctree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection, V3f& vHit, unsigned& tHitID,
+                                      OctreeNode* pStartNode)
+{
+    lgASSERT(m_pRoot);
+    if (m_pRoot == nullptr || pStartNode == nullptr) {
+        return false;
+    }
+    const OctreeRay ray(vOrigin, vDirection);
+    RaySearch search{this, m_pMesh, &ray, FLT_MAX, V3f(), IMesh::InvalidID, false, false};
+    NearestHitWalk(pStartNode, search);
+    if (!search.bFound) {
+        return false;
+    }
+    vHit = search.vHit;
+    tHitID = search.tHitID;
+    return true;
+}
+
+bool IMeshOctree::FindAnyRayIntersection(const V3f& vOrigin, const V3f& vDirection, V3f& vHit, unsigned& tHitID,
+                                         float fMaxDistance)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    const OctreeRay ray(vOrigin, vDirection);
+    RaySearch search{this, m_pMesh, &ray, fMaxDistance, V3f(), IMesh::InvalidID, false, true};
+    NearestHitWalk(m_pRoot, search);
+    if (!search.bFound) {
+        return false;
+    }
+    vHit = search.vHit;
+    tHitID = search.tHitID;
+    return true;
+}
+
+bool IMeshOctree::FindAllRayIntersections(const V3f& vOrigin, const V3f& vDirection, std::vector<RayHit>& vHits,
+                                          bool bSort)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    const size_t nBefore = vHits.size();
+    AllHitsWalk(m_pRoot, m_pMesh, OctreeRay(vOrigin, vDirection), vHits);
+    if (bSort) {
+        std::stable_sort(vHits.begin(), vHits.end(), [&](const RayHit& a, const RayHit& b) {
+            return a.vHit.Dot(vDirection) < b.vHit.Dot(vDirection);
+        });
+    }
+    return vHits.size() > nBefore;
+}
+
+bool IMeshOctree::FindAllAxisRayIntersections(const V3f& vOrigin, int nAxis, std::vector<RayHit>& vHits, bool bSort)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr || nAxis < 0 || nAxis > 2) {
+        return false;
+    }
+    const size_t nBefore = vHits.size();
+    AxisHitsWalk(m_pRoot, m_pMesh, vOrigin, nAxis, vHits);
+    if (bSort) {
+        std::stable_sort(vHits.begin(), vHits.end(),
+                         [nAxis](const RayHit& a, const RayHit& b) { return a.vHit[nAxis] < b.vHit[nAxis]; });
+    }
+    return vHits.size() > nBefore;
+}
+
+// ---- Nearest-object queries ------------------------------------------------------------------
+
+bool IMeshOctree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& tNearestID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    NearestPointQuery query;
+    query.pOctree = this;
+    query.pMesh = m_pMesh;
+    query.vPoint = vPoint;
+    query.vPointD = ToDouble(vPoint);
+    NearestWalk(m_pRoot, query);
+    if (query.tNearestID == IMesh::InvalidID) {
+        return false;
+    }
+    vNearest = query.vNearest;
+    tNearestID = query.tNearestID;
+    return true;
+}
+
+bool IMeshOctree::FindNearestVertex(const V3f& vPoint, unsigned& vNearestID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    NearestVertexQuery query;
+    query.pOctree = this;
+    query.pMesh = m_pMesh;
+    query.vPoint = vPoint;
+    NearestWalk(m_pRoot, query);
+    if (query.vNearestID == IMesh::InvalidID) {
+        return false;
+    }
+    vNearestID = query.vNearestID;
+    return true;
+}
+
+bool IMeshOctree::FindNearestTriangleToSegment(const Wm4::Segment3f& segment, V3f& vNearestOnSegment,
+                                               V3f& vNearestOnMesh, unsigned& tNearestID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    NearestToSegmentQuery query;
+    query.pMesh = m_pMesh;
+    query.segment = segment;
+    query.vEnd0 = segment.GetNegEnd();
+    query.vEnd1 = segment.GetPosEnd();
+    query.segmentD = Wm4::Segment3d(ToDouble(segment.Origin), ToDouble(segment.Direction), segment.Extent);
+    NearestWalk(m_pRoot, query);
+    if (query.tNearestID != IMesh::InvalidID) {
+        vNearestOnSegment = query.vOnSegment;
+        vNearestOnMesh = query.vOnMesh;
+        tNearestID = query.tNearestID;
+    }
+    return true;
+}
+
+bool IMeshOctree::FindNearestTriangleToTriangle(const V3f& v0, const V3f& v1, const V3f& v2, V3f& vNearestOnQuery,
+                                                V3f& vNearestOnMesh, unsigned& tNearestID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    NearestToTriangleQuery query;
+    query.pMesh = m_pMesh;
+    query.triangle = Wm4::Triangle3f(v0, v1, v2);
+    query.triangleBox = TriangleBounds(v0, v1, v2);
+    NearestWalk(m_pRoot, query);
+    if (query.tNearestID != IMesh::InvalidID) {
+        vNearestOnQuery = query.vOnQuery;
+        vNearestOnMesh = query.vOnMesh;
+        tNearestID = query.tNearestID;
+    }
+    return true;
+}
+
+bool IMeshOctree::FindNearestEdgeToSegment(const Wm4::Segment3f& segment, V3f& vNearestOnSegment, V3f& vNearestOnEdge,
+                                           unsigned& eNearestID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    // Edges exist only in the concrete mesh.
+    const VFTriangleMesh* pMesh = dynamic_cast<const VFTriangleMesh*>(m_pMesh);
+    if (pMesh == nullptr) {
+        return true;
+    }
+    NearestEdgeQuery query;
+    query.pOctree = this;
+    query.pMesh = pMesh;
+    query.vEnd0 = segment.GetNegEnd();
+    query.vEnd1 = segment.GetPosEnd();
+    query.segmentD = Wm4::Segment3d(ToDouble(segment.Origin), ToDouble(segment.Direction), segment.Extent);
+    NearestWalk(m_pRoot, query);
+    if (query.eNearestID != IMesh::InvalidID) {
+        vNearestOnSegment = query.vOnSegment;
+        vNearestOnEdge = query.vOnEdge;
+        eNearestID = query.eNearestID;
+    }
+    return true;
+}
+
+bool IMeshOctree::FindNearestTriangleToRay(const V3f& vOrigin, const V3f& vDirection, V3f& vNearestOnMesh,
+                                           unsigned& tNearestID)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    // Distances do not depend on the direction's length; the kit's ray
+    // queries take a unit direction.
+    V3d vUnit = ToDouble(vDirection);
+    vUnit.Normalize();
+    NearestToRayQuery query;
+    query.pMesh = m_pMesh;
+    query.ray = Wm4::Ray3f(vOrigin, ToFloat(vUnit));
+    query.rayD = Wm4::Ray3d(ToDouble(vOrigin), vUnit);
+    NearestWalk(m_pRoot, query);
+    if (query.tNearestID != IMesh::InvalidID) {
+        vNearestOnMesh = query.vNearest;
+        tNearestID = query.tNearestID;
+    }
+    return true;
+}
+
+// ---- Boxes ------------------------------------------------------------------------------------
+
+bool IMeshOctree::TestBoxIntersection(const OctreeNode* pNode, const Box3f& box)
+{
+    if (pNode == nullptr || m_pMesh == nullptr || !TestBoxBoxOverlap(pNode->Bounds, box)) {
+        return false;
+    }
+    for (unsigned tID : pNode->vTriangles) {
+        V3f v[3];
+        m_pMesh->GetTriVertices(tID, v);
+        if (TestBoxBoxOverlap(TriangleBounds(v[0], v[1], v[2]), box) && TestTriangleBoxOverlap(box, v[0], v[1], v[2])) {
+            return true;
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr && TestBoxIntersection(pChild, box)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IMeshOctree::TestBoxIntersection(const Box3f& box)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    return m_pRoot != nullptr && TestBoxIntersection(m_pRoot, box);
+}
+
+bool IMeshOctree::CollectTrianglesInBox(const OctreeNode* pNode, const Box3f& box, std::vector<unsigned>& vTriangles)
+{
+    if (pNode == nullptr || m_pMesh == nullptr || !TestBoxBoxOverlap(pNode->Bounds, box)) {
+        return false;
+    }
+    if (TestBoxContainsBox(box, pNode->Bounds)) {
+        return CollectSubtreeTriangles(pNode, vTriangles);
+    }
+    const size_t nBefore = vTriangles.size();
+    const Box3d boxD = ToDouble(box);
+    for (unsigned tID : pNode->vTriangles) {
+        V3d v[3];
+        m_pMesh->GetTriVertices(tID, v);
+        if (TestBoxBoxOverlap(TriangleBounds(v[0], v[1], v[2]), boxD) &&
+            TestTriangleBoxOverlap(boxD, v[0], v[1], v[2])) {
+            vTriangles.push_back(tID);
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            CollectTrianglesInBox(pChild, box, vTriangles);
+        }
+    }
+    return vTriangles.size() > nBefore;
+}
+
+bool IMeshOctree::CollectTrianglesInBox(const Box3f& box, std::vector<unsigned>& vTriangles)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    CollectTrianglesInBox(m_pRoot, box, vTriangles);
+    return !vTriangles.empty();
+}
+
+bool IMeshOctree::CollectSubtreeTriangles(const OctreeNode* pNode, std::vector<unsigned>& vTriangles)
+{
+    if (pNode == nullptr) {
+        return false;
+    }
+    const size_t nBefore = vTriangles.size();
+    vTriangles.insert(vTriangles.end(), pNode->vTriangles.begin(), pNode->vTriangles.end());
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            CollectSubtreeTriangles(pChild, vTriangles);
+        }
+    }
+    return vTriangles.size() > nBefore;
+}
+
+// ---- Intersections with other meshes and octrees --------------------------------------------------
+
+bool IMeshOctree::TestMeshIntersection(const IMesh* pMesh, bool bBuildOctree)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr || pMesh == nullptr) {
+        return false;
+    }
+    if (bBuildOctree) {
+        IMeshOctree octree;
+        octree.SetMaxDepthFromTriangleCount(pMesh->GetTriangleCount());
+        octree.SetMesh(pMesh);
+        octree.Rebuild();
+        return TestOctreeIntersection(&octree);
+    }
+    for (IMesh::ITriIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
+        V3d v[3];
+        pMesh->GetTriVertices(*it, v);
+        TriangleIntersectionTest test;
+        test.SetQuery(v[0], v[1], v[2], m_pMesh);
+        DoTriangleTraversal(test, m_pRoot);
+        if (test.m_bFound) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IMeshOctree::TestOctreeIntersection(IMeshOctree* pOther)
+{
+    if (pOther == nullptr) {
+        return false;
+    }
+    GetBounds();
+    pOther->GetBounds();
+    TriangleIntersectionTraversal traversal;
+    traversal.m_pMeshA = m_pMesh;
+    traversal.m_pMeshB = pOther->m_pMesh;
+    traversal.m_pOctreeA = this;
+    traversal.m_pOctreeB = pOther;
+    DoIntersectionTraversal(traversal, pOther);
+    return traversal.m_bFound;
+}
+
+bool IMeshOctree::FindIntersectingTrianglePairs(const IMesh* pMesh, std::vector<std::pair<unsigned, unsigned>>& vPairs)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr || pMesh == nullptr) {
+        return false;
+    }
+    const size_t nBefore = vPairs.size();
+    for (IMesh::ITriIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
+        V3d v[3];
+        pMesh->GetTriVertices(*it, v);
+        TriangleAllIntersectionsTest test;
+        test.SetQuery(v[0], v[1], v[2], m_pMesh);
+        DoTriangleTraversal(test, m_pRoot);
+        for (unsigned uID : test.m_vTriangles) {
+            vPairs.emplace_back(*it, uID);
+        }
+    }
+    return vPairs.size() > nBefore;
+}
+
+// ---- Inside test ---------------------------------------------------------------------------------
+
+bool IMeshOctree::IsInside(const V3f& vPoint, int nRays, int nMode)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    if (nMode == InsideByAxisCrossingBalance) {
+        nRays = std::min(nRays, 3);
+    }
+    if (nRays <= 0) {
+        return false;
+    }
+    // A generator of its own, seeded as the C library starts: no shared state,
+    // and the same point always gets the same directions.
+    LegacyRandom random(1);
+    std::vector<RayHit> vHits;
+    int nInside = 0;
+    for (int i = 0; i < nRays; ++i) {
+        V3f vDirection;
+        if (nMode == InsideByAxisCrossingBalance) {
+            vDirection = V3f(0.0f, 0.0f, 0.0f);
+            vDirection[i] = 1.0f;
+        } else {
+            vDirection = RandomDirection(random);
+        }
+        vHits.clear();
+        switch (nMode) {
+            case InsideByParity:
+                FindAllRayIntersections(vPoint, vDirection, vHits, true);
+                if (vHits.size() % 2 == 1) {
+                    ++nInside;
+                }
+                break;
+            case InsideByFirstHitNormal: {
+                V3f vHit;
+                unsigned tHitID;
+                if (FindRayIntersection(vPoint, vDirection, vHit, tHitID) &&
+                    HitNormal(m_pMesh, tHitID).Dot(ToDouble(vDirection)) > 0.0) {
+                    ++nInside;
+                }
+                break;
+            }
+            case InsideByCrossingBalance:
+            case InsideByAxisCrossingBalance: {
+                if (nMode == InsideByCrossingBalance) {
+                    FindAllRayIntersections(vPoint, vDirection, vHits, false);
+                } else {
+                    FindAllAxisRayIntersections(vPoint, i, vHits, false);
+                }
+                int nSum = 0;
+                for (const RayHit& hit : vHits) {
+                    nSum += HitNormal(m_pMesh, hit.tID).Dot(ToDouble(vDirection)) > 0.0 ? 1 : -1;
+                }
+                if (!vHits.empty() && nSum > 0) {
+                    ++nInside;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return static_cast<float>(nInside) / static_cast<float>(nRays) > 0.5f;
+}
+
+void IMeshOctree::FindInsideVertices(const IMesh* pMesh, std::set<unsigned>& vInside)
+{
+    if (pMesh == nullptr) {
+        return;
+    }
+    for (IMesh::IVtxIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
+        V3f v;
+        pMesh->GetVertex(*it, v);
+        if (IsInside(v, 4, InsideByParity)) {
+            vInside.insert(*it);
+        }
+    }
+}
+
+void IMeshOctree::FindInsideVertexList(const IMesh* pMesh, std::vector<unsigned>& vInside)
+{
+    if (pMesh == nullptr) {
+        return;
+    }
+    for (IMesh::IVtxIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
+        V3f v;
+        pMesh->GetVertex(*it, v);
+        if (IsInside(v, 4, InsideByParity)) {
+            vInside.push_back(*it);
+        }
+    }
+}
+
+void IMeshOctree::FindEnclosedTriangles(const IMesh* pMesh, std::vector<unsigned>& vTriangles)
+{
+    if (pMesh == nullptr) {
+        return;
+    }
+    std::set<unsigned> vInside;
+    FindInsideVertices(pMesh, vInside);
+    for (IMesh::ITriIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
+        unsigned nVertices[3];
+        pMesh->GetTriangle(*it, nVertices);
+        if (vInside.count(nVertices[0]) != 0 && vInside.count(nVertices[1]) != 0 && vInside.count(nVertices[2]) != 0) {
+            vTriangles.push_back(*it);
+        }
+    }
+}
+
+void IMeshOctree::InsertMappedTriangles(const IMesh* pMesh, const IDMap& triangleMap)
+{
+    if (pMesh == nullptr) {
+        return;
+    }
+    std::vector<unsigned> vMapped;
+    for (IMesh::ITriIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
+        const unsigned tNew = triangleMap.GetNew(*it);
+        if (tNew != IMesh::InvalidID) {
+            vMapped.push_back(tNew);
+        }
+    }
+    InsertTriangles(vMapped, IMesh::InvalidID);
+}
+
+// ---- Walks --------------------------------------------------------------------------------------
+
+void IMeshOctree::DoTraversal(ITraversal& traversal)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return;
+    }
+    traversal.Begin(nullptr);
+    NodeWalk(m_pRoot, nullptr, traversal);
+    traversal.End();
+}
+
+bool IMeshOctree::DoTraversal(ITraversal& traversal, OctreeNode* pStartNode)
+{
+    traversal.Begin(pStartNode);
+    if (pStartNode != nullptr) {
+        NodeWalk(pStartNode, nullptr, traversal);
+    }
+    return traversal.End();
+}
+
+void IMeshOctree::DoTriangleTraversal(ITriangleTraversal& traversal)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return;
+    }
+    traversal.Begin();
+    TriangleWalk(*this, m_pRoot, traversal);
+    traversal.End();
+}
+
+bool IMeshOctree::DoTriangleTraversal(ITriangleTraversal& traversal, const OctreeNode* pStartNode)
+{
+    traversal.Begin();
+    if (pStartNode != nullptr) {
+        TriangleWalk(*this, pStartNode, traversal);
+    }
+    return traversal.End();
+}
+
+void IMeshOctree::DoIntersectionTraversal(IIntersectionTraversal& traversal, IMeshOctree* pOther)
+{
+    if (pOther == nullptr) {
+        return;
+    }
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (pOther->m_pRoot == nullptr) {
+        pOther->Rebuild();
+    }
+    if (m_pRoot == nullptr || pOther->m_pRoot == nullptr) {
+        return;
+    }
+    traversal.Begin();
+    PairWalk(m_pRoot, pOther->m_pRoot, traversal);
+    traversal.End();
+}
+
+void IMeshOctree::DoFrustumTraversal(IFrustumTraversal& traversal)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr) {
+        return;
+    }
+    DoFrustumTraversal(traversal, m_pRoot);
+}
+
+bool IMeshOctree::DoFrustumTraversal(IFrustumTraversal& traversal, const OctreeNode* pStartNode)
+{
+    // Begin needs the root box: without a tree there is nothing to walk.
+    if (m_pRoot == nullptr) {
+        return false;
+    }
+    traversal.m_Frustum.GetPlaneBoxCorners(traversal.m_nPlaneCorners);
+    const int nRootClass = traversal.m_Frustum.ClassifyBox(m_pRoot->Bounds, traversal.m_nPlaneCorners);
+    traversal.Begin(m_pRoot->Bounds, traversal.m_nPlaneCorners, nRootClass);
+    if (pStartNode != nullptr) {
+        FrustumWalk(pStartNode, false, traversal);
+    }
+    return traversal.End();
+}
+
+void IMeshOctree::FrustumWalk(const OctreeNode* pNode, bool bInside, IFrustumTraversal& traversal)
+{
+    if (!traversal.VisitNode(pNode, bInside)) {
+        return;
+    }
+    if (!bInside) {
+        const int nClass = traversal.m_Frustum.ClassifyBox(pNode->Bounds, traversal.m_nPlaneCorners);
+        if (nClass < 0) {
+            return;
+        }
+        bInside = nClass == 0;
+    }
+    if (m_pDisplacement == nullptr) {
+        for (unsigned tID : pNode->vTriangles) {
+            traversal.VisitTriangle(tID);
+        }
+    } else {
+        // Triangles filed at displaced positions are drawn from there; their
+        // regular filing is stale until the displacement is applied.
+        for (unsigned tID : pNode->vDisplacedTriangles) {
+            traversal.VisitTriangle(tID);
+        }
+        for (unsigned tID : pNode->vTriangles) {
+            if (m_vTriToNode[tID].pDisplacedNode == nullptr) {
+                traversal.VisitTriangle(tID);
+            }
+        }
+    }
+    for (const OctreeNode* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            FrustumWalk(pChild, bInside, traversal);
+        }
+    }
+}
+
+// ---- Concrete traversals ----------------------------------------------------------------------------
+
+bool IncrementDepthTraversal::VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* pParent)
+{
+    if (pParent == nullptr) {
+        return true;
+    }
+    for (int o = 0; o < 8; ++o) {
+        if (pParent->pChildren[o] == pNode) {
+            pNode->nDepth = pParent->nDepth + 1;
+            pNode->nCellX = 2 * pParent->nCellX + (o & 1);
+            pNode->nCellY = 2 * pParent->nCellY + ((o >> 1) & 1);
+            pNode->nCellZ = 2 * pParent->nCellZ + ((o >> 2) & 1);
+            break;
+        }
+    }
+    return true;
+}
+
+void TriangleIntersectionTest::SetQuery(const V3d& v0, const V3d& v1, const V3d& v2, const IMesh* pMesh)
+{
+    m_vTriangle[0] = v0;
+    m_vTriangle[1] = v1;
+    m_vTriangle[2] = v2;
+    m_Box = TriangleBounds(v0, v1, v2);
+    m_pMesh = pMesh;
+}
+
+void TriangleIntersectionTest::Begin()
+{
+    m_bFound = false;
+}
+
+bool TriangleIntersectionTest::VisitNode(const IMeshOctree::OctreeNode* pNode)
+{
+    return !m_bFound && TestBoxBoxOverlap(m_Box, pNode->Bounds);
+}
+
+void TriangleIntersectionTest::VisitTriangle(unsigned tID)
+{
+    if (m_bFound) {
+        return;
+    }
+    V3d v[3];
+    m_pMesh->GetTriVertices(tID, v);
+    if (TestBoxBoxOverlap(m_Box, TriangleBounds(v[0], v[1], v[2])) &&
+        TestTriangleTriangleIntersection(m_vTriangle[0], m_vTriangle[1], m_vTriangle[2], v[0], v[1], v[2])) {
+        m_bFound = true;
+        m_tHitID = tID;
+    }
+}
+
+void TriangleAllIntersectionsTest::SetQuery(const V3d& v0, const V3d& v1, const V3d& v2, const IMesh* pMesh)
+{
+    m_vTriangle[0] = v0;
+    m_vTriangle[1] = v1;
+    m_vTriangle[2] = v2;
+    m_Box = TriangleBounds(v0, v1, v2);
+    m_pMesh = pMesh;
+}
+
+bool TriangleAllIntersectionsTest::VisitNode(const IMeshOctree::OctreeNode* pNode)
+{
+    return TestBoxBoxOverlap(m_Box, pNode->Bounds);
+}
+
+void TriangleAllIntersectionsTest::VisitTriangle(unsigned tID)
+{
+    V3d v[3];
+    m_pMesh->GetTriVertices(tID, v);
+    if (TestBoxBoxOverlap(m_Box, TriangleBounds(v[0], v[1], v[2])) &&
+        TestTriangleTriangleIntersection(m_vTriangle[0], m_vTriangle[1], m_vTriangle[2], v[0], v[1], v[2])) {
+        m_vTriangles.push_back(tID);
+    }
+}
+
+void TriangleIntersectionTraversal::Begin()
+{
+    m_bFound = false;
+}
+
+bool TriangleIntersectionTraversal::VisitNodePair(const IMeshOctree::OctreeNode* pNodeA,
+                                                  const IMeshOctree::OctreeNode* pNodeB)
+{
+    if (m_bFound) {
+        return false;
+    }
+    for (unsigned tID : pNodeA->vTriangles) {
+        m_bFound = TestTriangle(pNodeA, m_pMeshA, pNodeB, m_pMeshB, tID);
+        if (m_bFound) {
+            break;
+        }
+    }
+    return !m_bFound;
+}
+
+bool TriangleIntersectionTraversal::TestTriangle(const IMeshOctree::OctreeNode* pNodeA, const IMesh* pMeshA,
+                                                 const IMeshOctree::OctreeNode* pNodeB, const IMesh* pMeshB,
+                                                 unsigned tID)
+{
+    if (!m_pOctreeA->AcceptTriangle(tID)) {
+        return false;
+    }
+    V3d v[3];
+    pMeshA->GetTriVertices(tID, v);
+    TriangleIntersectionTest test;
+    test.SetQuery(v[0], v[1], v[2], pMeshB);
+    m_pOctreeB->DoTriangleTraversal(test, pNodeB);
+    return test.m_bFound;
+}
+
+}  // namespace xgm
