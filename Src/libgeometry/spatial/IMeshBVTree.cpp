@@ -1,4 +1,5 @@
 #include "spatial/IMeshBVTree.h"
+#include "spatial/RaySlabTest.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -83,37 +84,6 @@ bool BoxContainsPoint(const Box3f& box, const V3f& p)
         }
     }
     return true;
-}
-
-// Slab method with the near and far faces picked by the sign flags; intervals
-// that do not overlap reject; accepts only a strictly positive entry parameter.
-// (face - origin) * inf is NaN only for a ray lying in a face plane, which is
-// inside that closed slab: a NaN entry counts as -inf, a NaN exit as +inf.
-bool RaySlabTest(const Box3f& box, const IMeshBVTree::BVRay& ray, float& fEntry)
-{
-    const float* afBounds[2] = {box.Min, box.Max};
-    float tMin = -kInfinity, tMax = kInfinity;
-    for (int k = 0; k < 3; ++k) {
-        float t0 = (afBounds[ray.nSign[k]][k] - ray.vOrigin[k]) * ray.vInvDirection[k];
-        float t1 = (afBounds[1 - ray.nSign[k]][k] - ray.vOrigin[k]) * ray.vInvDirection[k];
-        if (std::isnan(t0)) {
-            t0 = -kInfinity;
-        }
-        if (std::isnan(t1)) {
-            t1 = kInfinity;
-        }
-        if (tMin > t1 || t0 > tMax) {
-            return false;
-        }
-        if (t0 > tMin) {
-            tMin = t0;
-        }
-        if (t1 < tMax) {
-            tMax = t1;
-        }
-    }
-    fEntry = tMin;
-    return tMin > 0.0f;
 }
 
 V3f Centroid(const V3f v[3])

@@ -20,6 +20,7 @@
 #include "mesh/VFTriangleMesh.h"
 #include "platform/LegacyRandom.h"
 #include "spatial/IMeshOctree.h"
+#include "spatial/RaySlabTest.h"
 #include "spatial/IMeshOctreeTraversals.h"
 #include "spatial/OverlapTests.h"
 #include "wm4/Wm4Box3.h"
@@ -137,42 +138,6 @@ float SegmentBoxDistance(const Box3f& box, const V3f& p, const V3f& q)
     }
     Wm4::DistSegment3Box3f query(MakeSegment3(p, q), MakeBox3(box));
     return query.Get();
-}
-
-// Slab test of the ray against a box with the ray's inverse direction and sign
-// flags. Per axis the near and far faces are picked by the sign; a pair of
-// intervals that do not overlap rejects. Writes the entry parameter and accepts
-// only when it is strictly positive.
-//
-// A zero direction component makes its inverse infinite; (face - origin) * inf
-// is then +-inf, or NaN when the origin lies exactly in that face's plane. The
-// ray then runs inside the face, which belongs to the closed slab, so a NaN
-// entry counts as -inf and a NaN exit as +inf rather than rejecting the box.
-bool RaySlabTest(const Box3f& box, const OctreeRay& ray, float& fEntry)
-{
-    const float* afBounds[2] = {box.Min, box.Max};
-    float tMin = -kInfinity, tMax = kInfinity;
-    for (int k = 0; k < 3; ++k) {
-        float t0 = (afBounds[ray.nSign[k]][k] - ray.vOrigin[k]) * ray.vInvDirection[k];
-        float t1 = (afBounds[1 - ray.nSign[k]][k] - ray.vOrigin[k]) * ray.vInvDirection[k];
-        if (std::isnan(t0)) {
-            t0 = -kInfinity;
-        }
-        if (std::isnan(t1)) {
-            t1 = kInfinity;
-        }
-        if (tMin > t1 || t0 > tMax) {
-            return false;
-        }
-        if (t0 > tMin) {
-            tMin = t0;
-        }
-        if (t1 < tMax) {
-            tMax = t1;
-        }
-    }
-    fEntry = tMin;
-    return tMin > 0.0f;
 }
 
 // The ray node test: the origin lies in the box, or the slab test accepts.

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "mesh/IDMap.h"
 #include "mesh/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
 
@@ -1413,30 +1414,18 @@ TEST_F(MeshOctreeCompactTest, RemapAfterMeshCompactionKeepsEveryTriangleFindable
     RemoveRegion(V3(0.3f, 0.6f, 0), 0.15f);
     RemoveRegion(V3(0.7f, 0.2f, 0), 0.1f);
 
-    // Compact the mesh in place: the live triangles, in ascending id order,
-    // become 0 .. n - 1.
-    std::vector<std::vector<V3>> vTriangles;
-    std::map<unsigned, unsigned> mapOldToNew;
-    for (unsigned tID : LiveTriangles(m_Mesh)) {
-        V3 v[3];
-        m_Mesh.GetTriVertices(tID, v);
-        mapOldToNew[tID] = static_cast<unsigned>(vTriangles.size());
-        vTriangles.push_back({v[0], v[1], v[2]});
-    }
-    m_Mesh.Clear(true);
-    for (const std::vector<V3>& v : vTriangles) {
-        AddTriangle(m_Mesh, v[0], v[1], v[2]);
-    }
-    ASSERT_EQ(m_Mesh.GetMaxTriangleID(), vTriangles.size());
+    // Compact the mesh in place; the octree follows through the triangle map.
+    const std::vector<unsigned> vLiveBefore = LiveTriangles(m_Mesh);
+    xgm::IDMap vertexMap, triangleMap;
+    ASSERT_TRUE(m_Mesh.Compact(vertexMap, triangleMap, true));
+    ASSERT_TRUE(m_Mesh.IsCompact());
+    ASSERT_EQ(m_Mesh.GetMaxTriangleID(), vLiveBefore.size());
 
-    m_Octree.RemapTriangles([&](unsigned tOld) {
-        auto it = mapOldToNew.find(tOld);
-        return it == mapOldToNew.end() ? IMesh::InvalidID : it->second;
-    });
+    m_Octree.RemapTriangles([&](unsigned tOld) { return triangleMap.GetNew(tOld); });
     EXPECT_TRUE(CheckOctree(m_Octree, m_Mesh));
 
     // A moved triangle is re-filed into exactly one node under its new id.
-    const unsigned tID = static_cast<unsigned>(vTriangles.size() / 2);
+    const unsigned tID = static_cast<unsigned>(vLiveBefore.size() / 2);
     m_Mesh.SetVertex(m_Mesh.GetTriangle(tID)[0], V3(-0.5f, 1.5f, 0.2f));
     std::vector<unsigned> vTris;
     m_Mesh.GetVertexTriangles(m_Mesh.GetTriangle(tID)[0], vTris, false);
