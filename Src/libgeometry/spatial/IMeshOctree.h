@@ -456,6 +456,9 @@ protected:
     std::vector<std::vector<OctreeNode*>> m_vChangedNodes;
 
 private:
+    template <class AddFunction>
+    void ForEachInsideVertex(const IMesh* pMesh, AddFunction fAdd);
+
     // Positions a triangle is filed by: the mesh's, or the displaced ones.
     bool ReadFilingPositions(unsigned tID, bool bDisplaced, Wm4::Vector3f v[3]) const;
     // The descent of InsertTriangle_MaxDepth from the root, for a centroid

@@ -1090,7 +1090,10 @@ bool IMeshOctree::IsInside(const V3f& vPoint, int nRays, int nMode)
     return static_cast<float>(nInside) / static_cast<float>(nRays) > 0.5f;
 }
 
-void IMeshOctree::FindInsideVertices(const IMesh* pMesh, std::set<unsigned>& vInside)
+// Calls fAdd with every vertex of pMesh that lies inside this octree's mesh
+// (four-ray parity test), in ascending id order.
+template <class AddFunction>
+void IMeshOctree::ForEachInsideVertex(const IMesh* pMesh, AddFunction fAdd)
 {
     if (pMesh == nullptr) {
         return;
@@ -1099,23 +1102,19 @@ void IMeshOctree::FindInsideVertices(const IMesh* pMesh, std::set<unsigned>& vIn
         V3f v;
         pMesh->GetVertex(*it, v);
         if (IsInside(v, 4, InsideByParity)) {
-            vInside.insert(*it);
+            fAdd(*it);
         }
     }
 }
 
+void IMeshOctree::FindInsideVertices(const IMesh* pMesh, std::set<unsigned>& vInside)
+{
+    ForEachInsideVertex(pMesh, [&vInside](unsigned vID) { vInside.insert(vID); });
+}
+
 void IMeshOctree::FindInsideVertexList(const IMesh* pMesh, std::vector<unsigned>& vInside)
 {
-    if (pMesh == nullptr) {
-        return;
-    }
-    for (IMesh::IVtxIterator it(pMesh, true), itEnd(pMesh, false); it != itEnd; ++it) {
-        V3f v;
-        pMesh->GetVertex(*it, v);
-        if (IsInside(v, 4, InsideByParity)) {
-            vInside.push_back(*it);
-        }
-    }
+    ForEachInsideVertex(pMesh, [&vInside](unsigned vID) { vInside.push_back(vID); });
 }
 
 void IMeshOctree::FindEnclosedTriangles(const IMesh* pMesh, std::vector<unsigned>& vTriangles)

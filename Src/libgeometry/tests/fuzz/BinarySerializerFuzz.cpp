@@ -21,20 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "base/BinarySerializer.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond);    \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 struct Record
 {

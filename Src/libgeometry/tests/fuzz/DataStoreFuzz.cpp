@@ -14,19 +14,12 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "base/DataStore.h"
 #include "base/DebugAssert.h"
 #include "base/Serializer.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                            \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)
 
 void FuzzStore(const std::string& sInput)
 {

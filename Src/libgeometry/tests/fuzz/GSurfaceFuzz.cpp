@@ -18,6 +18,7 @@
 #include <exception>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
 #include "mesh/GSurface.h"
@@ -26,14 +27,6 @@
 #include "mesh/VFTriangleMesh.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond);    \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 std::vector<unsigned char> StoredBytes(const xgm::GSurface& surface)
 {

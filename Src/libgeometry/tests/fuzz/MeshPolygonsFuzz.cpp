@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "../MeshPolygonsTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
@@ -28,14 +29,6 @@
 #include "mesh/VFTriangleMesh.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond);    \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 std::vector<unsigned char> StoredBytes(const xgm::MeshPolygons& polygons)
 {

@@ -21,19 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
 #include "mesh/VFTriangleMesh.h"
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond);    \
-            std::abort();                                                              \
-        }                                                                              \
-    } while (0)
 
 class CheckedMesh : public xgm::VFTriangleMesh
 {
