@@ -16,6 +16,8 @@ PACKAGES=(
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
+  # images (texture resize)
+  libstb-dev zlib1g-dev
   # headless GUI tests
   xvfb xauth
 )
