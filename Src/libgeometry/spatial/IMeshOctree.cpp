@@ -459,9 +459,8 @@ bool IMeshOctree::ReadFilingPositions(unsigned tID, bool bDisplaced, Wm4::Vector
         return false;
     }
     if (bDisplaced) {
-        // Displaced positions come from the displacement overlay; this octree
-        // has none attached, so there is nothing to file by.
-        return false;
+        // Displaced positions come from the displacement overlay (none: nothing to file by).
+        return ReadDisplacedPositions(tID, v);
     }
     m_pMesh->GetTriVertices(tID, v);
     return true;

@@ -370,6 +370,31 @@ public:
     // A second insertion rule that splits crowded leaves. Regular triangles only.
     bool InsertTriangle_Adaptive(unsigned tID, bool bIsDisplacedTriangle);
 
+    // ---- Displacement mode (IMeshOctreeDisplacement.cpp) -------------------------
+    // While a brush stroke moves vertices in a MeshDisplacement overlay, the
+    // touched triangles are filed a second time at their displaced positions
+    // (pDisplacedNode / vDisplacedTriangles). The frustum walk shows a node's
+    // displaced triangles instead of their regular copies; every other query
+    // ignores them. To leave the mode, reset every displaced triangle, then
+    // ClearDisplacement.
+
+    // Switches the mode on (reports "m_pDisplacement == NULL" when it is on already).
+    void SetDisplacement(MeshDisplacement* pDisplacement);
+    // Switches the mode off; displaced copies are not touched.
+    void ClearDisplacement() { m_pDisplacement = nullptr; }
+    MeshDisplacement* GetDisplacement() const { return m_pDisplacement; }
+    // Files the listed live triangles at their current displaced positions,
+    // replacing earlier displaced copies. Builds the tree when there is none;
+    // nothing else while the mode is off.
+    void UpdateDisplacedTriangles(const std::vector<unsigned>& vTriangles);
+    // Removes the displaced copies of the listed triangles (nothing while the
+    // mode is off or without a tree). Node boxes keep their size.
+    void ResetDisplacedTriangles(const std::vector<unsigned>& vTriangles);
+    // Reports (lgASSERT) any displaced copy or overlay left while the mode should be off.
+    void CheckDisplacementCleared() const;
+    // The overlay's positions of triangle tID; false without an overlay.
+    bool ReadDisplacedPositions(unsigned tID, Wm4::Vector3f v[3]) const;
+
     // ---- Compaction, renumbering, statistics ------------------------------------
 
     // Old-to-new triangle id map; IMesh::InvalidID drops the id.

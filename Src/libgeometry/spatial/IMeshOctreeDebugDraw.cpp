@@ -1,9 +1,8 @@
 // Debug drawing of the mesh octree's node boxes (OpenGL immediate mode).
 
-#include <GL/gl.h>
-
 #include <vector>
 
+#include "platform/GLApi.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {
@@ -13,10 +12,11 @@ void IMeshOctree::DebugDraw(int nMinDepth, int nMaxDepth) const
     if (m_pRoot == nullptr) {
         return;
     }
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    IGLApi& gl = GL();
+    gl.PushAttrib(GL_ENABLE_BIT);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_TEXTURE_2D);
 
     const float fDepthDivisor = static_cast<float>(m_nMaxDepth - 1);
     std::vector<const OctreeNode*> vStack(1, m_pRoot);
@@ -32,10 +32,10 @@ void IMeshOctree::DebugDraw(int nMinDepth, int nMaxDepth) const
             continue;
         }
         if (pNode->vTriangles.empty()) {
-            glColor3f(0.8f, 0.0f, 0.0f);
+            gl.Color3f(0.8f, 0.0f, 0.0f);
         } else {
             const float e = static_cast<float>(pNode->nDepth) / fDepthDivisor;
-            glColor3f(e, 0.0f, 1.0f - e);
+            gl.Color3f(e, 0.0f, 1.0f - e);
         }
         Wm4::Vector3f vCorners[8];
         for (int i = 0; i < 8; ++i) {
@@ -44,20 +44,20 @@ void IMeshOctree::DebugDraw(int nMinDepth, int nMaxDepth) const
         // Bottom face (minimum z), top face, then the four vertical edges.
         static const int kLoop[4] = {0, 1, 3, 2};
         for (int nFace = 0; nFace < 2; ++nFace) {
-            glBegin(GL_LINE_LOOP);
+            gl.Begin(GL_LINE_LOOP);
             for (int k : kLoop) {
-                glVertex3fv(vCorners[k + 4 * nFace]);
+                gl.Vertex3fv(vCorners[k + 4 * nFace]);
             }
-            glEnd();
+            gl.End();
         }
-        glBegin(GL_LINES);
+        gl.Begin(GL_LINES);
         for (int k = 0; k < 4; ++k) {
-            glVertex3fv(vCorners[k]);
-            glVertex3fv(vCorners[k + 4]);
+            gl.Vertex3fv(vCorners[k]);
+            gl.Vertex3fv(vCorners[k + 4]);
         }
-        glEnd();
+        gl.End();
     }
-    glPopAttrib();
+    gl.PopAttrib();
 }
 
 }  // namespace xgm

@@ -1,0 +1,146 @@
+#include "platform/GLApi.h"
+
+#include <GL/glu.h>
+#include <GL/glx.h>
+
+namespace xgm {
+
+namespace {
+
+GLSecondaryColor3fProc s_pSecondaryColor3f = nullptr;
+
+// Forwards every call to the platform's libGL and libGLU.
+class PlatformGLApi final : public IGLApi
+{
+public:
+    void Begin(GLenum eMode) override { glBegin(eMode); }
+    void End() override { glEnd(); }
+    void Vertex3f(GLfloat x, GLfloat y, GLfloat z) override { glVertex3f(x, y, z); }
+    void Vertex3fv(const GLfloat* v) override { glVertex3fv(v); }
+    void Normal3f(GLfloat x, GLfloat y, GLfloat z) override { glNormal3f(x, y, z); }
+    void Normal3fv(const GLfloat* v) override { glNormal3fv(v); }
+    void Color3f(GLfloat r, GLfloat g, GLfloat b) override { glColor3f(r, g, b); }
+    void Color3fv(const GLfloat* v) override { glColor3fv(v); }
+    void Color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { glColor4f(r, g, b, a); }
+    void Color4fv(const GLfloat* v) override { glColor4fv(v); }
+    void TexCoord2f(GLfloat s, GLfloat t) override { glTexCoord2f(s, t); }
+    void TexCoord2fv(const GLfloat* v) override { glTexCoord2fv(v); }
+    void TexCoord3f(GLfloat s, GLfloat t, GLfloat r) override { glTexCoord3f(s, t, r); }
+    void TexCoord3fv(const GLfloat* v) override { glTexCoord3fv(v); }
+    bool HasSecondaryColor() override { return s_pSecondaryColor3f != nullptr; }
+    void SecondaryColor3f(GLfloat r, GLfloat g, GLfloat b) override
+    {
+        if (s_pSecondaryColor3f != nullptr) {
+            s_pSecondaryColor3f(r, g, b);
+        }
+    }
+
+    void PushAttrib(GLbitfield nMask) override { glPushAttrib(nMask); }
+    void PopAttrib() override { glPopAttrib(); }
+    void Enable(GLenum eCap) override { glEnable(eCap); }
+    void Disable(GLenum eCap) override { glDisable(eCap); }
+    GLboolean IsEnabled(GLenum eCap) override { return glIsEnabled(eCap); }
+    void LineWidth(GLfloat fWidth) override { glLineWidth(fWidth); }
+    void PointSize(GLfloat fSize) override { glPointSize(fSize); }
+    void PolygonMode(GLenum eFace, GLenum eMode) override { glPolygonMode(eFace, eMode); }
+    void PolygonOffset(GLfloat fFactor, GLfloat fUnits) override { glPolygonOffset(fFactor, fUnits); }
+    void DepthFunc(GLenum eFunc) override { glDepthFunc(eFunc); }
+    void DepthMask(GLboolean bFlag) override { glDepthMask(bFlag); }
+    void BlendFunc(GLenum eSrc, GLenum eDst) override { glBlendFunc(eSrc, eDst); }
+    void ShadeModel(GLenum eMode) override { glShadeModel(eMode); }
+    void Materialfv(GLenum eFace, GLenum eName, const GLfloat* pParams) override
+    {
+        glMaterialfv(eFace, eName, pParams);
+    }
+    void BindTexture(GLenum eTarget, GLuint nTexture) override { glBindTexture(eTarget, nTexture); }
+    void GetFloatv(GLenum eName, GLfloat* pParams) override { glGetFloatv(eName, pParams); }
+    void GetIntegerv(GLenum eName, GLint* pParams) override { glGetIntegerv(eName, pParams); }
+
+    void MatrixMode(GLenum eMode) override { glMatrixMode(eMode); }
+    void PushMatrix() override { glPushMatrix(); }
+    void PopMatrix() override { glPopMatrix(); }
+    void LoadIdentity() override { glLoadIdentity(); }
+    void Translatef(GLfloat x, GLfloat y, GLfloat z) override { glTranslatef(x, y, z); }
+    void Scalef(GLfloat x, GLfloat y, GLfloat z) override { glScalef(x, y, z); }
+    void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) override { glRotatef(fAngle, x, y, z); }
+    void MultMatrixf(const GLfloat* m) override { glMultMatrixf(m); }
+
+    GLuint GenLists(GLsizei nRange) override { return glGenLists(nRange); }
+    void NewList(GLuint nList, GLenum eMode) override { glNewList(nList, eMode); }
+    void EndList() override { glEndList(); }
+    void CallList(GLuint nList) override { glCallList(nList); }
+    void DeleteLists(GLuint nList, GLsizei nRange) override { glDeleteLists(nList, nRange); }
+
+    void EnableClientState(GLenum eArray) override { glEnableClientState(eArray); }
+    void DisableClientState(GLenum eArray) override { glDisableClientState(eArray); }
+    void VertexPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData) override
+    {
+        glVertexPointer(nSize, eType, nStride, pData);
+    }
+    void NormalPointer(GLenum eType, GLsizei nStride, const void* pData) override
+    {
+        glNormalPointer(eType, nStride, pData);
+    }
+    void ColorPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData) override
+    {
+        glColorPointer(nSize, eType, nStride, pData);
+    }
+    void TexCoordPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData) override
+    {
+        glTexCoordPointer(nSize, eType, nStride, pData);
+    }
+    void DrawArrays(GLenum eMode, GLint nFirst, GLsizei nCount) override { glDrawArrays(eMode, nFirst, nCount); }
+
+    GLenum GetError() override { return glGetError(); }
+    const char* ErrorString(GLenum eError) override
+    {
+        const GLubyte* pText = gluErrorString(eError);
+        return pText != nullptr ? reinterpret_cast<const char*>(pText) : "unknown error";
+    }
+    void* GetProcAddress(const char* pName) override
+    {
+        if (pName == nullptr) {
+            return nullptr;
+        }
+        return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(pName)));
+    }
+};
+
+IGLApi*& CurrentApi()
+{
+    static IGLApi* s_pApi = nullptr;
+    return s_pApi;
+}
+
+}  // namespace
+
+IGLApi& RealGLApi()
+{
+    static PlatformGLApi s_api;
+    return s_api;
+}
+
+IGLApi& GL()
+{
+    IGLApi* pApi = CurrentApi();
+    return pApi != nullptr ? *pApi : RealGLApi();
+}
+
+IGLApi* SetGLApi(IGLApi* pApi)
+{
+    IGLApi* pPrevious = &GL();
+    CurrentApi() = pApi;
+    return pPrevious;
+}
+
+void SetGLSecondaryColorProc(GLSecondaryColor3fProc pProc)
+{
+    s_pSecondaryColor3f = pProc;
+}
+
+GLSecondaryColor3fProc GetGLSecondaryColorProc()
+{
+    return s_pSecondaryColor3f;
+}
+
+}  // namespace xgm

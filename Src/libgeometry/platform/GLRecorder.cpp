@@ -1,0 +1,573 @@
+#include "platform/GLRecorder.h"
+
+namespace xgm {
+
+namespace {
+
+void NoSecondaryColor(GLfloat, GLfloat, GLfloat) {}
+
+size_t PrimitivesOf(GLenum eMode, size_t n)
+{
+    switch (eMode) {
+    case GL_POINTS:
+        return n;
+    case GL_LINES:
+        return n / 2;
+    case GL_LINE_STRIP:
+        return n >= 2 ? n - 1 : 0;
+    case GL_LINE_LOOP:
+        return n >= 2 ? n : 0;
+    case GL_TRIANGLES:
+        return n / 3;
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_QUAD_STRIP:
+        return n >= 3 ? (eMode == GL_QUAD_STRIP ? (n - 2) / 2 : n - 2) : 0;
+    case GL_QUADS:
+        return n / 4;
+    case GL_POLYGON:
+        return n >= 3 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+GLRecorder::GLRecorder()
+{
+    m_Current.pos = {0.0f, 0.0f, 0.0f};
+    m_Current.normal = {0.0f, 0.0f, 1.0f};
+    m_Current.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_Current.texcoord = {0.0f, 0.0f, 0.0f};
+}
+
+GLRecorder::~GLRecorder() = default;
+
+size_t GLRecorder::CountCalls(const std::string& sName) const
+{
+    size_t n = 0;
+    for (const Call& c : m_vCalls) {
+        if (c.sName == sName) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::vector<GLRecorder::Call> GLRecorder::CallsNamed(const std::string& sName) const
+{
+    std::vector<Call> v;
+    for (const Call& c : m_vCalls) {
+        if (c.sName == sName) {
+            v.push_back(c);
+        }
+    }
+    return v;
+}
+
+size_t GLRecorder::CountBatches(GLenum eMode) const
+{
+    size_t n = 0;
+    for (const Batch& b : m_vBatches) {
+        if (eMode == AnyMode || b.eMode == eMode) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+size_t GLRecorder::CountVertices(GLenum eMode) const
+{
+    size_t n = 0;
+    for (const Batch& b : m_vBatches) {
+        if (eMode == AnyMode || b.eMode == eMode) {
+            n += b.vVertices.size();
+        }
+    }
+    return n;
+}
+
+size_t GLRecorder::CountPrimitives(GLenum eMode) const
+{
+    size_t n = 0;
+    for (const Batch& b : m_vBatches) {
+        if (eMode == AnyMode || b.eMode == eMode) {
+            n += PrimitivesOf(b.eMode, b.vVertices.size());
+        }
+    }
+    return n;
+}
+
+std::vector<GLRecorder::Vertex> GLRecorder::VerticesOf(GLenum eMode) const
+{
+    std::vector<Vertex> v;
+    for (const Batch& b : m_vBatches) {
+        if (b.eMode == eMode) {
+            v.insert(v.end(), b.vVertices.begin(), b.vVertices.end());
+        }
+    }
+    return v;
+}
+
+bool GLRecorder::IsBalanced() const
+{
+    return !m_bInBatch && m_nCompilingList == 0 && m_vAttribStack.empty() && m_nMatrixDepth == 0 &&
+           m_nMisuse == 0;
+}
+
+void GLRecorder::Clear()
+{
+    m_vBatches.clear();
+    m_vCalls.clear();
+    m_nMisuse = 0;
+}
+
+void GLRecorder::Log(const char* pName, std::initializer_list<double> args)
+{
+    Call c;
+    c.sName = pName;
+    c.vArgs.assign(args.begin(), args.end());
+    m_vCalls.push_back(std::move(c));
+}
+
+void GLRecorder::LogState(const char* pName, std::initializer_list<double> args)
+{
+    if (m_bInBatch) {
+        ++m_nMisuse;
+    }
+    Log(pName, args);
+}
+
+void GLRecorder::LogArray(const char* pName, const GLfloat* p, int n, std::initializer_list<double> prefix)
+{
+    Call c;
+    c.sName = pName;
+    c.vArgs.assign(prefix.begin(), prefix.end());
+    for (int i = 0; i < n && p != nullptr; ++i) {
+        c.vArgs.push_back(p[i]);
+    }
+    m_vCalls.push_back(std::move(c));
+}
+
+void GLRecorder::FinishBatch(Batch&& batch)
+{
+    if (m_nCompilingList != 0) {
+        m_Lists[m_nCompilingList].vBatches.push_back(batch);
+        if (!m_bExecuteWhileCompiling) {
+            return;
+        }
+    }
+    m_vBatches.push_back(std::move(batch));
+}
+
+void GLRecorder::Begin(GLenum eMode)
+{
+    if (m_bInBatch) {
+        ++m_nMisuse;
+        End();
+    }
+    Log("Begin", {static_cast<double>(eMode)});
+    m_bInBatch = true;
+    m_OpenBatch = Batch();
+    m_OpenBatch.eMode = eMode;
+}
+
+void GLRecorder::End()
+{
+    Log("End", {});
+    if (!m_bInBatch) {
+        ++m_nMisuse;
+        return;
+    }
+    m_bInBatch = false;
+    FinishBatch(std::move(m_OpenBatch));
+    m_OpenBatch = Batch();
+}
+
+void GLRecorder::AddVertex(float x, float y, float z)
+{
+    if (!m_bInBatch) {
+        // A vertex outside Begin/End has no defined effect in GL.
+        ++m_nMisuse;
+        return;
+    }
+    Vertex v = m_Current;
+    v.pos = {x, y, z};
+    m_OpenBatch.vVertices.push_back(v);
+}
+
+void GLRecorder::Vertex3f(GLfloat x, GLfloat y, GLfloat z) { AddVertex(x, y, z); }
+void GLRecorder::Vertex3fv(const GLfloat* v) { AddVertex(v[0], v[1], v[2]); }
+void GLRecorder::Normal3f(GLfloat x, GLfloat y, GLfloat z) { m_Current.normal = {x, y, z}; }
+void GLRecorder::Normal3fv(const GLfloat* v) { m_Current.normal = {v[0], v[1], v[2]}; }
+
+void GLRecorder::Color3f(GLfloat r, GLfloat g, GLfloat b)
+{
+    m_Current.color = {r, g, b, 1.0f};
+    Log("Color3f", {r, g, b});
+}
+
+void GLRecorder::Color3fv(const GLfloat* v)
+{
+    m_Current.color = {v[0], v[1], v[2], 1.0f};
+    LogArray("Color3fv", v, 3);
+}
+
+void GLRecorder::Color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    m_Current.color = {r, g, b, a};
+    Log("Color4f", {r, g, b, a});
+}
+
+void GLRecorder::Color4fv(const GLfloat* v)
+{
+    m_Current.color = {v[0], v[1], v[2], v[3]};
+    LogArray("Color4fv", v, 4);
+}
+
+void GLRecorder::TexCoord2f(GLfloat s, GLfloat t) { m_Current.texcoord = {s, t, 0.0f}; }
+void GLRecorder::TexCoord2fv(const GLfloat* v) { m_Current.texcoord = {v[0], v[1], 0.0f}; }
+void GLRecorder::TexCoord3f(GLfloat s, GLfloat t, GLfloat r) { m_Current.texcoord = {s, t, r}; }
+void GLRecorder::TexCoord3fv(const GLfloat* v) { m_Current.texcoord = {v[0], v[1], v[2]}; }
+
+void GLRecorder::SecondaryColor3f(GLfloat r, GLfloat g, GLfloat b)
+{
+    Log("SecondaryColor3f", {r, g, b});
+}
+
+void GLRecorder::PushAttrib(GLbitfield nMask)
+{
+    LogState("PushAttrib", {static_cast<double>(nMask)});
+    m_vAttribStack.push_back(m_Enabled);
+}
+
+void GLRecorder::PopAttrib()
+{
+    LogState("PopAttrib", {});
+    if (m_vAttribStack.empty()) {
+        ++m_nMisuse;
+        return;
+    }
+    m_Enabled = m_vAttribStack.back();
+    m_vAttribStack.pop_back();
+}
+
+void GLRecorder::Enable(GLenum eCap)
+{
+    LogState("Enable", {static_cast<double>(eCap)});
+    m_Enabled.insert(eCap);
+}
+
+void GLRecorder::Disable(GLenum eCap)
+{
+    LogState("Disable", {static_cast<double>(eCap)});
+    m_Enabled.erase(eCap);
+}
+
+GLboolean GLRecorder::IsEnabled(GLenum eCap)
+{
+    LogState("IsEnabled", {static_cast<double>(eCap)});
+    return IsEnabledCap(eCap) ? GL_TRUE : GL_FALSE;
+}
+
+void GLRecorder::LineWidth(GLfloat fWidth)
+{
+    LogState("LineWidth", {fWidth});
+    m_fLineWidth = fWidth;
+}
+
+void GLRecorder::PointSize(GLfloat fSize)
+{
+    LogState("PointSize", {fSize});
+    m_fPointSize = fSize;
+}
+
+void GLRecorder::PolygonMode(GLenum eFace, GLenum eMode)
+{
+    LogState("PolygonMode", {static_cast<double>(eFace), static_cast<double>(eMode)});
+}
+
+void GLRecorder::PolygonOffset(GLfloat fFactor, GLfloat fUnits) { LogState("PolygonOffset", {fFactor, fUnits}); }
+void GLRecorder::DepthFunc(GLenum eFunc) { LogState("DepthFunc", {static_cast<double>(eFunc)}); }
+void GLRecorder::DepthMask(GLboolean bFlag) { LogState("DepthMask", {static_cast<double>(bFlag)}); }
+
+void GLRecorder::BlendFunc(GLenum eSrc, GLenum eDst)
+{
+    LogState("BlendFunc", {static_cast<double>(eSrc), static_cast<double>(eDst)});
+}
+
+void GLRecorder::ShadeModel(GLenum eMode) { LogState("ShadeModel", {static_cast<double>(eMode)}); }
+
+void GLRecorder::Materialfv(GLenum eFace, GLenum eName, const GLfloat* pParams)
+{
+    // glMaterial is one of the calls GL allows between Begin and End.
+    LogArray("Materialfv", pParams, 4, {static_cast<double>(eFace), static_cast<double>(eName)});
+}
+
+void GLRecorder::BindTexture(GLenum eTarget, GLuint nTexture)
+{
+    LogState("BindTexture", {static_cast<double>(eTarget), static_cast<double>(nTexture)});
+}
+
+void GLRecorder::GetFloatv(GLenum eName, GLfloat* pParams)
+{
+    LogState("GetFloatv", {static_cast<double>(eName)});
+    if (pParams == nullptr) {
+        return;
+    }
+    switch (eName) {
+    case GL_LINE_WIDTH:
+        pParams[0] = m_fLineWidth;
+        break;
+    case GL_POINT_SIZE:
+        pParams[0] = m_fPointSize;
+        break;
+    case GL_CURRENT_COLOR:
+        for (int i = 0; i < 4; ++i) {
+            pParams[i] = m_Current.color[i];
+        }
+        break;
+    default:
+        pParams[0] = 0.0f;
+        break;
+    }
+}
+
+void GLRecorder::GetIntegerv(GLenum eName, GLint* pParams)
+{
+    LogState("GetIntegerv", {static_cast<double>(eName)});
+    if (pParams == nullptr) {
+        return;
+    }
+    switch (eName) {
+    case GL_ATTRIB_STACK_DEPTH:
+        pParams[0] = AttribDepth();
+        break;
+    default:
+        pParams[0] = 0;
+        break;
+    }
+}
+
+void GLRecorder::MatrixMode(GLenum eMode) { LogState("MatrixMode", {static_cast<double>(eMode)}); }
+
+void GLRecorder::PushMatrix()
+{
+    LogState("PushMatrix", {});
+    ++m_nMatrixDepth;
+}
+
+void GLRecorder::PopMatrix()
+{
+    LogState("PopMatrix", {});
+    if (m_nMatrixDepth == 0) {
+        ++m_nMisuse;
+        return;
+    }
+    --m_nMatrixDepth;
+}
+
+void GLRecorder::LoadIdentity() { LogState("LoadIdentity", {}); }
+void GLRecorder::Translatef(GLfloat x, GLfloat y, GLfloat z) { LogState("Translatef", {x, y, z}); }
+void GLRecorder::Scalef(GLfloat x, GLfloat y, GLfloat z) { LogState("Scalef", {x, y, z}); }
+
+void GLRecorder::Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z)
+{
+    LogState("Rotatef", {fAngle, x, y, z});
+}
+
+void GLRecorder::MultMatrixf(const GLfloat* m)
+{
+    if (m_bInBatch) {
+        ++m_nMisuse;
+    }
+    LogArray("MultMatrixf", m, 16);
+}
+
+GLuint GLRecorder::GenLists(GLsizei nRange)
+{
+    LogState("GenLists", {static_cast<double>(nRange)});
+    if (nRange <= 0) {
+        return 0;
+    }
+    GLuint nFirst = m_nNextList;
+    m_nNextList += static_cast<GLuint>(nRange);
+    return nFirst;
+}
+
+void GLRecorder::NewList(GLuint nList, GLenum eMode)
+{
+    LogState("NewList", {static_cast<double>(nList), static_cast<double>(eMode)});
+    if (m_nCompilingList != 0 || nList == 0) {
+        ++m_nMisuse;
+        return;
+    }
+    m_Lists[nList].vBatches.clear();
+    m_nCompilingList = nList;
+    m_bExecuteWhileCompiling = (eMode == GL_COMPILE_AND_EXECUTE);
+}
+
+void GLRecorder::EndList()
+{
+    LogState("EndList", {});
+    if (m_nCompilingList == 0) {
+        ++m_nMisuse;
+        return;
+    }
+    m_nCompilingList = 0;
+    m_bExecuteWhileCompiling = false;
+}
+
+void GLRecorder::CallList(GLuint nList)
+{
+    Log("CallList", {static_cast<double>(nList)});
+    auto it = m_Lists.find(nList);
+    if (it == m_Lists.end()) {
+        return;
+    }
+    for (const Batch& b : it->second.vBatches) {
+        m_vBatches.push_back(b);
+    }
+}
+
+void GLRecorder::DeleteLists(GLuint nList, GLsizei nRange)
+{
+    LogState("DeleteLists", {static_cast<double>(nList), static_cast<double>(nRange)});
+    for (GLsizei i = 0; i < nRange; ++i) {
+        m_Lists.erase(nList + static_cast<GLuint>(i));
+    }
+}
+
+GLRecorder::ArrayState* GLRecorder::ArrayFor(GLenum eArray)
+{
+    switch (eArray) {
+    case GL_VERTEX_ARRAY:
+        return &m_VertexArray;
+    case GL_NORMAL_ARRAY:
+        return &m_NormalArray;
+    case GL_COLOR_ARRAY:
+        return &m_ColorArray;
+    case GL_TEXTURE_COORD_ARRAY:
+        return &m_TexCoordArray;
+    default:
+        return nullptr;
+    }
+}
+
+void GLRecorder::EnableClientState(GLenum eArray)
+{
+    LogState("EnableClientState", {static_cast<double>(eArray)});
+    if (ArrayState* p = ArrayFor(eArray)) {
+        p->bEnabled = true;
+    }
+}
+
+void GLRecorder::DisableClientState(GLenum eArray)
+{
+    LogState("DisableClientState", {static_cast<double>(eArray)});
+    if (ArrayState* p = ArrayFor(eArray)) {
+        p->bEnabled = false;
+    }
+}
+
+void GLRecorder::VertexPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData)
+{
+    LogState("VertexPointer", {static_cast<double>(nSize), static_cast<double>(eType), static_cast<double>(nStride)});
+    m_VertexArray.nSize = nSize;
+    m_VertexArray.eType = eType;
+    m_VertexArray.nStride = nStride;
+    m_VertexArray.pData = pData;
+}
+
+void GLRecorder::NormalPointer(GLenum eType, GLsizei nStride, const void* pData)
+{
+    LogState("NormalPointer", {static_cast<double>(eType), static_cast<double>(nStride)});
+    m_NormalArray.nSize = 3;
+    m_NormalArray.eType = eType;
+    m_NormalArray.nStride = nStride;
+    m_NormalArray.pData = pData;
+}
+
+void GLRecorder::ColorPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData)
+{
+    LogState("ColorPointer", {static_cast<double>(nSize), static_cast<double>(eType), static_cast<double>(nStride)});
+    m_ColorArray.nSize = nSize;
+    m_ColorArray.eType = eType;
+    m_ColorArray.nStride = nStride;
+    m_ColorArray.pData = pData;
+}
+
+void GLRecorder::TexCoordPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData)
+{
+    LogState("TexCoordPointer",
+             {static_cast<double>(nSize), static_cast<double>(eType), static_cast<double>(nStride)});
+    m_TexCoordArray.nSize = nSize;
+    m_TexCoordArray.eType = eType;
+    m_TexCoordArray.nStride = nStride;
+    m_TexCoordArray.pData = pData;
+}
+
+bool GLRecorder::ReadArray(const ArrayState& a, GLint nIndex, int nWant, float* pOut)
+{
+    if (!a.bEnabled || a.pData == nullptr || a.eType != GL_FLOAT || a.nSize <= 0) {
+        return false;
+    }
+    size_t nStride = a.nStride != 0 ? static_cast<size_t>(a.nStride) : sizeof(float) * static_cast<size_t>(a.nSize);
+    const float* p = reinterpret_cast<const float*>(static_cast<const char*>(a.pData) + nStride * nIndex);
+    for (int i = 0; i < nWant; ++i) {
+        pOut[i] = i < a.nSize ? p[i] : (i == 3 ? 1.0f : 0.0f);
+    }
+    return true;
+}
+
+void GLRecorder::DrawArrays(GLenum eMode, GLint nFirst, GLsizei nCount)
+{
+    LogState("DrawArrays", {static_cast<double>(eMode), static_cast<double>(nFirst), static_cast<double>(nCount)});
+    if (!m_VertexArray.bEnabled || nCount <= 0) {
+        return;
+    }
+    Batch batch;
+    batch.eMode = eMode;
+    batch.bFromArrays = true;
+    for (GLint i = nFirst; i < nFirst + nCount; ++i) {
+        Vertex v = m_Current;
+        ReadArray(m_VertexArray, i, 3, v.pos.data());
+        ReadArray(m_NormalArray, i, 3, v.normal.data());
+        ReadArray(m_ColorArray, i, 4, v.color.data());
+        ReadArray(m_TexCoordArray, i, 3, v.texcoord.data());
+        batch.vVertices.push_back(v);
+    }
+    FinishBatch(std::move(batch));
+}
+
+GLenum GLRecorder::GetError()
+{
+    LogState("GetError", {});
+    if (m_nErrorsRead < m_vErrors.size()) {
+        return m_vErrors[m_nErrorsRead++];
+    }
+    return GL_NO_ERROR;
+}
+
+const char* GLRecorder::ErrorString(GLenum eError)
+{
+    Log("ErrorString", {static_cast<double>(eError)});
+    // gluErrorString is a table lookup that needs no context.
+    return RealGLApi().ErrorString(eError);
+}
+
+void* GLRecorder::GetProcAddress(const char* pName)
+{
+    Call c;
+    c.sName = "GetProcAddress";
+    c.sText = pName != nullptr ? pName : "";
+    const bool bSecondary = c.sText == "glSecondaryColor3f";
+    m_vCalls.push_back(std::move(c));
+    if (m_bSecondaryColor && bSecondary) {
+        return reinterpret_cast<void*>(&NoSecondaryColor);
+    }
+    return nullptr;
+}
+
+}  // namespace xgm

@@ -1,0 +1,117 @@
+// The octree's displacement mode: a second filing of the triangles that a brush
+// stroke has moved in a MeshDisplacement overlay, at their displaced positions.
+
+#include <cmath>
+#include <vector>
+
+#include "base/DebugAssert.h"
+#include "mesh/MeshDisplacement.h"
+#include "spatial/IMeshOctree.h"
+
+namespace xgm {
+
+namespace {
+
+void GrowBoxBy(Wm4::AxisAlignedBox3f& box, const Wm4::Vector3f& v)
+{
+    for (int k = 0; k < 3; ++k) {
+        if (v[k] < box.Min[k]) {
+            box.Min[k] = v[k];
+        }
+        if (v[k] > box.Max[k]) {
+            box.Max[k] = v[k];
+        }
+    }
+}
+
+}  // namespace
+
+void IMeshOctree::SetDisplacement(MeshDisplacement* pDisplacement)
+{
+    lgASSERT(m_pDisplacement == NULL);
+    m_pDisplacement = pDisplacement;
+}
+
+bool IMeshOctree::ReadDisplacedPositions(unsigned tID, Wm4::Vector3f v[3]) const
+{
+    if (m_pDisplacement == nullptr) {
+        return false;
+    }
+    m_pDisplacement->GetTriVertices(tID, v);
+    return true;
+}
+
+void IMeshOctree::UpdateDisplacedTriangles(const std::vector<unsigned>& vTriangles)
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pDisplacement == nullptr || m_pRoot == nullptr || m_pMesh == nullptr) {
+        return;
+    }
+    for (unsigned tID : vTriangles) {
+        // Callers list triangles that are already filed regularly, so the
+        // table covers them; anything beyond it is skipped.
+        if (tID >= m_vTriToNode.size() || !m_pMesh->IsTriangle(tID)) {
+            continue;
+        }
+        TriInfo& entry = m_vTriToNode[tID];
+        if (entry.pDisplacedNode != nullptr) {
+            OctreeNode* pOld = entry.pDisplacedNode;
+            entry.pDisplacedNode = nullptr;
+            pOld->vDisplacedTriangles.erase(tID);
+            MarkNodeChanged(pOld);
+        }
+        if (InsertTriangle_MaxDepth(tID, true)) {
+            Wm4::Vector3f v[3];
+            ReadDisplacedPositions(tID, v);
+            GrowBoxBy(m_Bounds, v[0]);
+            GrowBoxBy(m_Bounds, v[1]);
+            GrowBoxBy(m_Bounds, v[2]);
+        }
+    }
+    m_pTriangleFilter = nullptr;
+}
+
+void IMeshOctree::ResetDisplacedTriangles(const std::vector<unsigned>& vTriangles)
+{
+    if (m_pRoot == nullptr || m_pDisplacement == nullptr) {
+        return;
+    }
+    for (unsigned tID : vTriangles) {
+        if (tID >= m_vTriToNode.size()) {
+            continue;
+        }
+        OctreeNode* pNode = m_vTriToNode[tID].pDisplacedNode;
+        m_vTriToNode[tID].pDisplacedNode = nullptr;
+        if (pNode != nullptr) {
+            pNode->vDisplacedTriangles.erase(tID);
+            MarkNodeChanged(pNode);
+        }
+    }
+    m_pTriangleFilter = nullptr;
+}
+
+void IMeshOctree::CheckDisplacementCleared() const
+{
+    lgASSERT(m_pDisplacement == NULL);
+    for (size_t k = 0; k < m_vTriToNode.size(); ++k) {
+        lgASSERT(m_vTriToNode[k].pDisplacedNode == NULL);
+    }
+    std::vector<const OctreeNode*> vStack;
+    if (m_pRoot != nullptr) {
+        vStack.push_back(m_pRoot);
+    }
+    while (!vStack.empty()) {
+        const OctreeNode* pCur = vStack.back();
+        vStack.pop_back();
+        lgASSERT(pCur->vDisplacedTriangles.empty());
+        for (const OctreeNode* pChild : pCur->pChildren) {
+            if (pChild != nullptr) {
+                vStack.push_back(pChild);
+            }
+        }
+    }
+}
+
+}  // namespace xgm
