@@ -1,0 +1,5 @@
+fennic_add_gtest(xgm_changes_tests LIBS xgm SOURCES
+  MeshChangeTest.cpp
+  ChangeRecordsTest.cpp
+  SurfaceChangeScriptTest.cpp
+)

@@ -1,0 +1,4 @@
+fennic_add_gtest(xgm_trackers_tests LIBS xgm SOURCES
+  MeshChangeTrackerTest.cpp
+  VertexChangeTrackerTest.cpp
+)
