@@ -1,0 +1,270 @@
+#include "mesh_processing/MeshUtilsNormals.h"
+
+#include <cmath>
+
+#include "geometry/VectorUtil.h"
+#include "base/DebugAssert.h"
+#include "mesh/MeshDisplacement.h"
+#include "mesh/VFTriangleMesh.h"
+
+using xgm::IMesh;
+using xgm::VFTriangleMesh;
+
+namespace {
+
+constexpr double TwoPi = 6.28318530717958647692;
+
+Wm4::Vector3f ToFloat(const Wm4::Vector3d& v)
+{
+    return Wm4::Vector3f(static_cast<float>(v.X()), static_cast<float>(v.Y()), static_cast<float>(v.Z()));
+}
+
+// Shared walk of the list and set updates: the k-th processed vertex goes to
+// entry k of the array, or into the mesh without one.
+template <class IdRange>
+void EstimateListedNormals(VFTriangleMesh& mesh, const IdRange& ids, int nMode, bool bSkipBoundary,
+                           Wm4::Vector3f* pNormals)
+{
+    size_t k = 0;
+    for (unsigned vID : ids) {
+        if (bSkipBoundary && mesh.IsBoundaryVertex(vID)) {
+            continue;
+        }
+        const Wm4::Vector3f vNormal = MeshUtils::EstimateNormal(mesh, vID, nMode);
+        if (pNormals != nullptr) {
+            pNormals[k] = vNormal;
+        } else {
+            mesh.SetNormal(vID, vNormal);
+        }
+        ++k;
+    }
+}
+
+// The displacement forms: normals from displaced positions, handed to the
+// displacement (or the array) instead of the mesh.
+template <class IdRange>
+void EstimateListedDisplacedNormals(xgm::MeshDisplacement& displace, const IdRange& ids, int nMode,
+                                    bool bSkipBoundary, Wm4::Vector3f* pNormals)
+{
+    const VFTriangleMesh* pMesh = displace.GetMesh();
+    if (pMesh == nullptr) {
+        return;
+    }
+    size_t k = 0;
+    for (unsigned vID : ids) {
+        if (bSkipBoundary && pMesh->IsBoundaryVertex(vID)) {
+            continue;
+        }
+        const Wm4::Vector3f vNormal = MeshUtils::EstimateNormal(*pMesh, displace, vID, nMode);
+        if (pNormals != nullptr) {
+            pNormals[k] = vNormal;
+        } else {
+            displace.SetVertexNormal(vID, vNormal);
+        }
+        ++k;
+    }
+}
+
+}  // namespace
+
+namespace MeshUtils {
+
+Wm4::Vector3f EstimateNormal(const VFTriangleMesh& mesh, unsigned vID, int nMode)
+{
+    Wm4::Vector3d vSum(0.0, 0.0, 0.0);
+    IMesh::VtxNbrIterator itr;
+    itr.vID = vID;
+    mesh.BeginVtxTriangles(itr);
+    for (unsigned tID = mesh.GetNextVtxTriangle(itr); tID != IMesh::InvalidID; tID = mesh.GetNextVtxTriangle(itr)) {
+        Wm4::Vector3d v[3];
+        mesh.GetTriVertices(tID, v);
+        if (nMode == 1) {
+            double dArea = 0.0;
+            const Wm4::Vector3d vNormal = xgm::TriangleNormal<double>(v[0], v[1], v[2], &dArea);
+            vSum += vNormal * dArea;
+        } else if (nMode == 0) {
+            vSum += xgm::TriangleNormal<double>(v[0], v[1], v[2]);
+        }
+    }
+    vSum.Normalize();
+    return ToFloat(vSum);
+}
+
+Wm4::Vector3f EstimateNormal(const VFTriangleMesh& mesh, const xgm::MeshDisplacement& displace, unsigned vID,
+                             int nMode)
+{
+    lgASSERT(&mesh == displace.GetMesh());
+    const VFTriangleMesh* pMesh = displace.GetMesh();
+    if (pMesh == nullptr) {
+        return Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    Wm4::Vector3d vSum(0.0, 0.0, 0.0);
+    IMesh::VtxNbrIterator itr;
+    itr.vID = vID;
+    pMesh->BeginVtxTriangles(itr);
+    for (unsigned tID = pMesh->GetNextVtxTriangle(itr); tID != IMesh::InvalidID;
+         tID = pMesh->GetNextVtxTriangle(itr)) {
+        const unsigned* pTri = pMesh->GetTriangle(tID);
+        Wm4::Vector3d v[3];
+        for (int j = 0; j < 3; ++j) {
+            Wm4::Vector3f p;
+            displace.GetVertex(pTri[j], p);
+            v[j] = Wm4::Vector3d(p.X(), p.Y(), p.Z());
+        }
+        double dArea = 0.0;
+        const Wm4::Vector3d vNormal = xgm::TriangleNormal<double>(v[0], v[1], v[2], &dArea);
+        vSum += (nMode == 1) ? vNormal * dArea : vNormal;
+    }
+    vSum.Normalize();
+    return ToFloat(vSum);
+}
+
+void EstimateNormals(VFTriangleMesh& mesh, int nMode, bool bSkipBoundary, Wm4::Vector3f* pNormals)
+{
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const unsigned vID = *it;
+        if (bSkipBoundary && mesh.IsBoundaryVertex(vID)) {
+            continue;
+        }
+        const Wm4::Vector3f vNormal = EstimateNormal(mesh, vID, nMode);
+        if (pNormals != nullptr) {
+            pNormals[vID] = vNormal;
+        } else {
+            mesh.SetNormal(vID, vNormal);
+        }
+    }
+}
+
+void EstimateNormals(VFTriangleMesh& mesh, const std::vector<unsigned>& vVertices, int nMode, bool bSkipBoundary,
+                     Wm4::Vector3f* pNormals)
+{
+    EstimateListedNormals(mesh, vVertices, nMode, bSkipBoundary, pNormals);
+}
+
+void EstimateNormals(VFTriangleMesh& mesh, const std::set<unsigned>& vertices, int nMode, bool bSkipBoundary,
+                     Wm4::Vector3f* pNormals)
+{
+    EstimateListedNormals(mesh, vertices, nMode, bSkipBoundary, pNormals);
+}
+
+void EstimateNormals(xgm::MeshDisplacement& displace, const std::vector<unsigned>& vVertices, int nMode,
+                     bool bSkipBoundary, Wm4::Vector3f* pNormals)
+{
+    EstimateListedDisplacedNormals(displace, vVertices, nMode, bSkipBoundary, pNormals);
+}
+
+void EstimateNormals(xgm::MeshDisplacement& displace, const std::set<unsigned>& vertices, int nMode,
+                     bool bSkipBoundary, Wm4::Vector3f* pNormals)
+{
+    EstimateListedDisplacedNormals(displace, vertices, nMode, bSkipBoundary, pNormals);
+}
+
+Wm4::Vector3f GetTriNormal(const IMesh& mesh, unsigned tID)
+{
+    Wm4::Vector3f v[3];
+    mesh.GetTriVertices(tID, v);
+    Wm4::Vector3f e1 = v[1] - v[0];
+    Wm4::Vector3f e2 = v[2] - v[0];
+    e1.Normalize();
+    e2.Normalize();
+    Wm4::Vector3f vNormal = e1.Cross(e2);
+    vNormal.Normalize();
+    return vNormal;
+}
+
+Wm4::Vector3f GetInterpolatedNormal(const IMesh& mesh, unsigned tID, const Wm4::Vector3f& vPoint)
+{
+    Wm4::Vector3f v[3];
+    Wm4::Vector3f n[3];
+    mesh.GetTriVertices(tID, v, n);
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+    xgm::BarycentricCoords<float>(v[0], v[1], v[2], vPoint, b0, b1, b2);
+    Wm4::Vector3f vNormal = n[0] * b0 + n[1] * b1 + n[2] * b2;
+    vNormal.Normalize();
+    return vNormal;
+}
+
+double GetGaussianCurvature(const VFTriangleMesh& mesh, unsigned vID, bool bArea, double dScale)
+{
+    Wm4::Vector3d p;
+    mesh.GetVertex(vID, p);
+    double dAngleSum = 0.0;
+    double dAreaSum = 0.0;
+    IMesh::VtxNbrIterator itr;
+    itr.vID = vID;
+    mesh.BeginVtxTriangles(itr);
+    for (unsigned tID = mesh.GetNextVtxTriangle(itr); tID != IMesh::InvalidID; tID = mesh.GetNextVtxTriangle(itr)) {
+        // The two other corners, in corner order.
+        const unsigned* pTri = mesh.GetTriangle(tID);
+        unsigned nOther[2];
+        int nFound = 0;
+        for (int j = 0; j < 3 && nFound < 2; ++j) {
+            if (pTri[j] != vID) {
+                nOther[nFound++] = pTri[j];
+            }
+        }
+        if (nFound < 2) {
+            continue;
+        }
+        Wm4::Vector3d e, f;
+        mesh.GetVertex(nOther[0], e);
+        mesh.GetVertex(nOther[1], f);
+        if (bArea) {
+            dAreaSum += xgm::TriangleArea<double>(p, e, f);
+        }
+        Wm4::Vector3d a = e - p;
+        Wm4::Vector3d b = f - p;
+        a.Normalize();
+        b.Normalize();
+        dAngleSum += std::acos(xgm::Clamp<double>(a.Dot(b), -1.0, 1.0));
+    }
+    const double dDeficit = TwoPi - dAngleSum;
+    if (!bArea) {
+        return dDeficit;
+    }
+    return dDeficit / (dScale * dScale * dAreaSum / 3.0);
+}
+
+void GetCotangentWeights(const VFTriangleMesh& mesh, unsigned vID, const std::vector<unsigned>& vNeighbours,
+                         std::vector<float>& vWeights, bool bNormalise)
+{
+    Wm4::Vector3d p;
+    mesh.GetVertex(vID, p);
+    vWeights.resize(vNeighbours.size());
+    double dSum = 0.0;
+    for (size_t i = 0; i < vNeighbours.size(); ++i) {
+        const unsigned uID = vNeighbours[i];
+        double dTotal = 0.0;
+        const unsigned eID = (uID != vID) ? mesh.FindEdge(vID, uID) : IMesh::InvalidID;
+        if (eID != IMesh::InvalidID) {
+            Wm4::Vector3d q;
+            mesh.GetVertex(uID, q);
+            unsigned nOpposing[2];
+            mesh.GetEdgeOpposingVertices(eID, nOpposing);
+            for (unsigned oID : nOpposing) {
+                if (oID == IMesh::InvalidID) {
+                    continue;
+                }
+                Wm4::Vector3d r;
+                mesh.GetVertex(oID, r);
+                const Wm4::Vector3d a = p - r;
+                const Wm4::Vector3d b = q - r;
+                const double dDot = a.Dot(b);
+                const double dCot = dDot / std::sqrt(a.SquaredLength() * b.SquaredLength() - dDot * dDot);
+                if (std::isfinite(dCot)) {
+                    dTotal += dCot;
+                }
+            }
+        }
+        vWeights[i] = static_cast<float>(dTotal * 0.5);
+        dSum += dTotal * 0.5;
+    }
+    if (bNormalise) {
+        const float fSum = static_cast<float>(dSum);
+        for (float& w : vWeights) {
+            w /= fSum;
+        }
+    }
+}
+
+}  // namespace MeshUtils
