@@ -1,0 +1,147 @@
+#include "geometry/PolyLoop3.h"
+
+#include "geometry/ClosedContourSmoothing.h"
+#include "geometry/GeometryQueries.h"
+#include "wm4/Wm4DistVector3Segment3.h"
+
+namespace xgm {
+
+template <class Real>
+void PolyLoop3<Real>::GetNeighbours(unsigned i, int& nPrev, int& nNext) const
+{
+    const int n = static_cast<int>(m_vVertices.size());
+    const int nIndex = static_cast<int>(i);
+    if (n == 0) {
+        // Outside the contract (the caller keeps i below the count); answer
+        // "no neighbour" rather than divide by zero.
+        nPrev = nNext = -1;
+        return;
+    }
+    if (nIndex == 0) {
+        nPrev = n - 1;
+        nNext = 1;
+    } else {
+        nPrev = nIndex - 1;
+        nNext = (nIndex + 1) % n;
+    }
+}
+
+template <class Real>
+unsigned PolyLoop3<Real>::AppendVertex(const Vector& v)
+{
+    m_vVertices.push_back(v);
+    return static_cast<unsigned>(m_vVertices.size() - 1);
+}
+
+template <class Real>
+Wm4::AxisAlignedBox3<Real> PolyLoop3<Real>::GetBounds() const
+{
+    const Real fMax = Wm4::Math<Real>::MAX_REAL;
+    if (m_vVertices.empty()) {
+        return Wm4::AxisAlignedBox3<Real>(fMax, -fMax, fMax, -fMax, fMax, -fMax);
+    }
+    const Vector& v0 = m_vVertices[0];
+    Wm4::AxisAlignedBox3<Real> box(v0[0], v0[0], v0[1], v0[1], v0[2], v0[2]);
+    for (size_t i = 1; i < m_vVertices.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            if (m_vVertices[i][k] < box.Min[k]) {
+                box.Min[k] = m_vVertices[i][k];
+            }
+            if (m_vVertices[i][k] > box.Max[k]) {
+                box.Max[k] = m_vVertices[i][k];
+            }
+        }
+    }
+    return box;
+}
+
+template <class Real>
+typename PolyLoop3<Real>::Vector PolyLoop3<Real>::GetCentroid() const
+{
+    if (m_vVertices.empty()) {
+        const Real fMax = Wm4::Math<Real>::MAX_REAL;
+        return Vector(fMax, fMax, fMax);
+    }
+    Vector vSum = Vector::ZERO;
+    for (const Vector& v : m_vVertices) {
+        vSum += v;
+    }
+    return vSum / static_cast<Real>(m_vVertices.size());
+}
+
+template <class Real>
+void PolyLoop3<Real>::Reverse()
+{
+    const size_t n = m_vVertices.size();
+    for (size_t i = 0; i < n / 2; ++i) {
+        const Vector vTemp = m_vVertices[i];
+        m_vVertices[i] = m_vVertices[n - 1 - i];
+        m_vVertices[n - 1 - i] = vTemp;
+    }
+}
+
+template <class Real>
+void PolyLoop3<Real>::Translate(Real dx, Real dy, Real dz)
+{
+    const Vector vOffset(dx, dy, dz);
+    for (Vector& v : m_vVertices) {
+        v += vOffset;
+    }
+}
+
+template <class Real>
+void PolyLoop3<Real>::Scale(Real sx, Real sy, Real sz, const Vector& vCenter)
+{
+    for (Vector& v : m_vVertices) {
+        const Vector vLocal = v - vCenter;
+        v = vCenter + Vector(vLocal[0] * sx, vLocal[1] * sy, vLocal[2] * sz);
+    }
+}
+
+template <class Real>
+void PolyLoop3<Real>::Rotate(const Wm4::Matrix3<Real>& M, const Vector& vCenter)
+{
+    for (Vector& v : m_vVertices) {
+        v = vCenter + M * (v - vCenter);
+    }
+}
+
+template <class Real>
+void PolyLoop3<Real>::Smooth()
+{
+    contour::DecimateByArcLength<Real>(m_vVertices);
+    contour::CutCornersOnce<Real>(m_vVertices);
+}
+
+template <class Real>
+Real PolyLoop3<Real>::FindNearestPoint(const Vector& q, Vector* pNearest) const
+{
+    Real fBest = Wm4::Math<Real>::MAX_REAL;
+    const size_t n = m_vVertices.size();
+    if (n < 2) {
+        return fBest;
+    }
+    // The loop is closed, so the edge from the last vertex back to the first
+    // is measured as well; a strictly closer edge replaces an earlier one.
+    Vector vBest;
+    bool bFound = false;
+    for (size_t i = 0; i < n; ++i) {
+        const Wm4::Segment3<Real> segment = MakeSegment3(m_vVertices[i], m_vVertices[(i + 1) % n]);
+        Wm4::DistVector3Segment3<Real> query(q, segment);
+        const Real fDistance = query.GetSquared();
+        if (fDistance < fBest) {
+            fBest = fDistance;
+            vBest = query.GetClosestPoint1();
+            bFound = true;
+        }
+    }
+    if (pNearest != nullptr && bFound) {
+        *pNearest = vBest;
+    }
+    return fBest;
+}
+
+template class PolyLoop3<float>;
+template class PolyLoop3<double>;
+
+}  // namespace xgm

@@ -1,0 +1,395 @@
+// The mesh debug checks: topology and reference counts, equality of meshes,
+// polygon tables and surfaces, mapped neighbours, and the one-ring dump.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "VFTriangleMeshTestUtil.h"
+#include "base/DebugAssert.h"
+#include "mesh/GSurface.h"
+#include "mesh/IDMap.h"
+#include "mesh/MeshPolygons.h"
+#include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/MeshDebug.h"
+#include "platform/DebugOutput.h"
+#include "platform/GLRecorder.h"
+
+namespace {
+
+using Wm4::Vector3f;
+using xgm::IMesh;
+using xgm::VFTriangleMesh;
+
+// A closed octahedron: every vertex is interior with four neighbours.
+void BuildOctahedron(VFTriangleMesh& mesh)
+{
+    for (const Vector3f& v : {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0),
+                              Vector3f(0, 0, 1), Vector3f(0, 0, -1)}) {
+        mesh.AppendVertex(v);
+    }
+    const unsigned nTris[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    for (const auto& t : nTris) {
+        mesh.AppendTriangle(t[0], t[1], t[2]);
+    }
+}
+
+TEST(MeshDebug, ConsistentMeshesPassTheChecks)
+{
+    VFTriangleMesh grid, octahedron, empty;
+    meshtest::AddGrid(grid, 3, 2);
+    grid.RemoveTriangle(4);
+    BuildOctahedron(octahedron);
+    for (const VFTriangleMesh* pMesh : {&grid, &octahedron, &empty}) {
+        EXPECT_TRUE(MeshDebug::CheckMeshTopology(*pMesh, false));
+        EXPECT_TRUE(MeshDebug::CheckVertexRefCounts(*pMesh, false));
+    }
+}
+
+TEST(MeshDebug, RaisedReferenceCountIsCaught)
+{
+    VFTriangleMesh mesh;
+    meshtest::AddGrid(mesh, 2, 2);
+    mesh.IncrementVertexRefCount(4);
+    EXPECT_FALSE(MeshDebug::CheckVertexRefCounts(mesh, false));
+    EXPECT_TRUE(MeshDebug::CheckMeshTopology(mesh, false));
+    mesh.DecrementVertexRefCount(4);
+    EXPECT_TRUE(MeshDebug::CheckVertexRefCounts(mesh, false));
+}
+
+TEST(MeshDebug, VerticesEqualWithinTolerance)
+{
+    struct Case
+    {
+        const char* pName;
+        float fOffset;
+        bool bExpected;
+    };
+    const Case cases[] = {
+        {"identical", 0.0f, true},
+        {"1e-5 apart", 1e-5f, true},
+        {"5e-5 apart", 5e-5f, true},
+        {"1e-3 apart", 1e-3f, false},
+    };
+    VFTriangleMesh a;
+    meshtest::AddGrid(a, 2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        VFTriangleMesh b(a);
+        b.SetVertex(4, b.GetVertexRef(4) + Vector3f(0, c.fOffset, 0));
+        EXPECT_EQ(MeshDebug::VerticesEqual(a, b, false), c.bExpected);
+        EXPECT_EQ(MeshDebug::VerticesEqual(b, a, false), c.bExpected);
+        EXPECT_EQ(MeshDebug::MeshesEqual(a, b, false), c.bExpected);
+    }
+}
+
+TEST(MeshDebug, VerticesEqualComparesIdsNotJustCounts)
+{
+    VFTriangleMesh a;
+    meshtest::AddGrid(a, 2, 1);
+    // Same count, different live ids: vertex 0 removed in one, the last in the other.
+    VFTriangleMesh b(a), c(a);
+    b.RemoveVertex(0);
+    c.RemoveVertex(5);
+    ASSERT_EQ(b.GetVertexCount(), c.GetVertexCount());
+    EXPECT_FALSE(MeshDebug::VerticesEqual(b, c, false));
+    EXPECT_FALSE(MeshDebug::VerticesEqual(a, b, false));
+
+    // An extra free slot at the end is no difference.
+    VFTriangleMesh d(a);
+    d.RemoveVertex(d.AppendVertex(Vector3f(7, 7, 7)));
+    EXPECT_TRUE(MeshDebug::VerticesEqual(a, d, false));
+}
+
+TEST(MeshDebug, TrianglesEqualNeedsTheSameCornerOrder)
+{
+    VFTriangleMesh a;
+    for (int i = 0; i < 4; ++i) {
+        a.AppendVertex(Vector3f(float(i), float(i * i), 0));
+    }
+    a.AppendTriangle(0, 1, 2);
+    a.AppendTriangle(2, 1, 3);
+
+    struct Case
+    {
+        const char* pName;
+        unsigned t[3];
+        bool bExpected;
+    };
+    const Case cases[] = {
+        {"same corners", {2, 1, 3}, true},
+        {"rotated corners", {1, 3, 2}, false},
+        {"other vertex", {2, 0, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        VFTriangleMesh b;
+        for (int i = 0; i < 4; ++i) {
+            b.AppendVertex(Vector3f(float(i), float(i * i), 0));
+        }
+        b.AppendTriangle(0, 1, 2);
+        b.AppendTriangle(c.t[0], c.t[1], c.t[2]);
+        EXPECT_EQ(MeshDebug::TrianglesEqual(a, b, false), c.bExpected);
+        EXPECT_EQ(MeshDebug::MeshesEqual(a, b, false), c.bExpected);
+    }
+
+    VFTriangleMesh fewer(a);
+    fewer.RemoveTriangle(1);
+    EXPECT_FALSE(MeshDebug::TrianglesEqual(a, fewer, false));
+}
+
+TEST(MeshDebug, FailedCheckBreaksWhenAsked)
+{
+    VFTriangleMesh a, b;
+    meshtest::AddGrid(a, 1, 1);
+    const int nMode = lgGetBreakMode();
+    lgSetBreakMode(1);
+    EXPECT_NO_THROW(MeshDebug::MeshesEqual(a, b, false));
+    EXPECT_THROW(MeshDebug::MeshesEqual(a, b, true), xgm::BreakToDebugger);
+    EXPECT_NO_THROW(MeshDebug::MeshesEqual(a, a, true));
+    lgSetBreakMode(nMode);
+}
+
+TEST(MeshDebug, PolygonsEqual)
+{
+    VFTriangleMesh mesh;
+    meshtest::AddGrid(mesh, 2, 1);
+    const xgm::MeshPolygons base(mesh);
+
+    xgm::MeshPolygons same(mesh);
+    EXPECT_TRUE(MeshDebug::PolygonsEqual(base, same, false));
+
+    xgm::MeshPolygons otherCorners(mesh);
+    otherCorners.SetPolygon(2, {1, 2, 4});
+    EXPECT_FALSE(MeshDebug::PolygonsEqual(base, otherCorners, false));
+
+    xgm::MeshPolygons otherUVs(mesh);
+    const std::vector<unsigned> vUVs = {7, 8, 9};
+    otherUVs.SetPolygon(1, otherUVs.GetPolygonVertices(1), &vUVs);
+    EXPECT_FALSE(MeshDebug::PolygonsEqual(base, otherUVs, false));
+
+    // Same count, other ids.
+    xgm::MeshPolygons renumbered(mesh);
+    renumbered.RemovePolygon(4);
+    const int nNew = renumbered.AddPolygon();
+    ASSERT_NE(nNew, 4);
+    renumbered.AddTriangle(nNew, 3);
+    renumbered.SetPolygon(nNew, base.GetPolygonVertices(4));
+    ASSERT_EQ(renumbered.GetPolygonCount(), base.GetPolygonCount());
+    EXPECT_FALSE(MeshDebug::PolygonsEqual(base, renumbered, false));
+    EXPECT_FALSE(MeshDebug::PolygonsEqual(renumbered, base, false));
+}
+
+TEST(MeshDebug, SurfacesEqual)
+{
+    xgm::GSurface a;
+    meshtest::AddGrid(*a.GetMesh(), 2, 2);
+    a.GetPolygons()->AddUnassignedTriangles(*a.GetMesh());
+    a.GetUVList().push_back(Wm4::Vector2f(0.5f, 0.25f));
+    a.GetNormalList().push_back(Vector3f(0, 0, 1));
+
+    const xgm::GSurface copy(a);
+    EXPECT_TRUE(MeshDebug::SurfacesEqual(a, copy, false));
+
+    struct Case
+    {
+        const char* pName;
+        void (*Change)(xgm::GSurface&);
+    };
+    const Case cases[] = {
+        {"moved vertex", [](xgm::GSurface& s) { s.GetMesh()->SetVertex(0, Vector3f(0, 0, 1)); }},
+        {"removed triangle", [](xgm::GSurface& s) { s.GetMesh()->RemoveTriangle(3); }},
+        {"removed polygon", [](xgm::GSurface& s) { s.GetPolygons()->RemovePolygon(1); }},
+        {"other UV", [](xgm::GSurface& s) { s.GetUVList()[0] = Wm4::Vector2f(0.5f, 0.5f); }},
+        {"extra UV", [](xgm::GSurface& s) { s.GetUVList().push_back(Wm4::Vector2f(0, 0)); }},
+        {"other normal", [](xgm::GSurface& s) { s.GetNormalList()[0] = Vector3f(0, 1, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::GSurface changed(a);
+        c.Change(changed);
+        EXPECT_FALSE(MeshDebug::SurfacesEqual(a, changed, false));
+        EXPECT_FALSE(MeshDebug::SurfacesEqual(changed, a, false));
+    }
+}
+
+TEST(MeshDebug, MappedTriangleNeighbours)
+{
+    VFTriangleMesh a;
+    meshtest::AddGrid(a, 3, 2);
+    a.RemoveTriangle(2);
+    a.RemoveTriangle(7);
+
+    // A compacting copy renumbers the triangles; its map carries the neighbours over.
+    VFTriangleMesh b;
+    xgm::IDMap vertexMap, triangleMap;
+    b.CopyWithMaps(a, vertexMap, &triangleMap, true);
+    EXPECT_TRUE(MeshDebug::CheckMappedTriangleNeighbours(a, b, triangleMap, false));
+
+    // The identity map does not fit the renumbered copy.
+    xgm::IDMap identity;
+    identity.SetMode(xgm::IDMap::Shift);
+    identity.SetShift(0);
+    EXPECT_FALSE(MeshDebug::CheckMappedTriangleNeighbours(a, b, identity, false));
+    EXPECT_TRUE(MeshDebug::CheckMappedTriangleNeighbours(a, a, identity, false));
+
+    // Where A has no neighbour, B's neighbour there does not matter.
+    xgm::IDMap denseIdentity;
+    denseIdentity.SetMode(xgm::IDMap::Dense);
+    denseIdentity.Initialize(a.GetMaxTriangleID(), a.GetMaxTriangleID());
+    for (auto it = a.BeginTriangles(); it != a.EndTriangles(); ++it) {
+        denseIdentity.SetMapping(*it, *it);
+    }
+    VFTriangleMesh withoutZero(a);
+    withoutZero.RemoveTriangle(0);
+    EXPECT_TRUE(MeshDebug::CheckMappedTriangleNeighbours(withoutZero, a, denseIdentity, false));
+    // The other way round triangle 0 maps to a triangle B does not have.
+    EXPECT_FALSE(MeshDebug::CheckMappedTriangleNeighbours(a, withoutZero, denseIdentity, false));
+
+    // A triangle of A that maps to nothing fails.
+    xgm::IDMap dropsZero;
+    dropsZero.SetMode(xgm::IDMap::Dense);
+    dropsZero.Initialize(a.GetMaxTriangleID(), a.GetMaxTriangleID());
+    for (auto it = a.BeginTriangles(); it != a.EndTriangles(); ++it) {
+        if (*it != 0) {
+            dropsZero.SetMapping(*it, *it);
+        }
+    }
+    EXPECT_FALSE(MeshDebug::CheckMappedTriangleNeighbours(a, a, dropsZero, false));
+    EXPECT_FALSE(MeshDebug::CheckMappedTriangleNeighbours(a, withoutZero, dropsZero, false));
+}
+
+TEST(MeshDebug, PrintOneRingOfAnInteriorVertex)
+{
+    VFTriangleMesh mesh;
+    BuildOctahedron(mesh);
+    xgm::DebugOutputCapture capture;
+    MeshDebug::PrintOneRing(mesh, 4);
+    const std::string sText = capture.Text();
+
+    std::vector<unsigned> vRing;
+    ASSERT_TRUE(mesh.GetVertexOneRing(4, vRing, true));
+    std::string sExpected = "[MeshDebug::PrintOneRing] vertex 4  (4 tris, 4 verts)\nTris:  ";
+    char buffer[32];
+    for (unsigned tID : {0u, 1u, 2u, 3u}) {
+        std::snprintf(buffer, sizeof(buffer), " %6d ", static_cast<int>(tID));
+        sExpected += buffer;
+    }
+    sExpected += "\nVerts: ";
+    for (unsigned w : vRing) {
+        std::snprintf(buffer, sizeof(buffer), " %6d ", static_cast<int>(w));
+        sExpected += buffer;
+    }
+    sExpected += "\nEdges: ";
+    for (unsigned w : vRing) {
+        std::snprintf(buffer, sizeof(buffer), " %6d ", static_cast<int>(mesh.FindEdge(4, w)));
+        sExpected += buffer;
+    }
+    sExpected += "\n";
+    EXPECT_EQ(sText, sExpected);
+}
+
+TEST(MeshDebug, PrintOneRingMarksBoundaryAndNonManifoldEdges)
+{
+    // Two triangles on the edge 0-1 plus a third one: 0-1 is non-manifold,
+    // the other edges of vertex 0 are boundary edges.
+    VFTriangleMesh mesh;
+    for (const Vector3f& v : {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0),
+                              Vector3f(0, 0, 1)}) {
+        mesh.AppendVertex(v);
+    }
+    mesh.AppendTriangle(0, 1, 2);
+    mesh.AppendTriangle(1, 0, 3);
+    mesh.AppendTriangle(0, 1, 4);
+    const unsigned eShared = mesh.FindEdge(0, 1);
+    ASSERT_TRUE(mesh.IsNonManifold(eShared));
+
+    xgm::DebugOutputCapture capture;
+    MeshDebug::PrintOneRing(mesh, 0);
+    const std::string sText = capture.Text();
+    EXPECT_EQ(sText.rfind("[MeshDebug::PrintOneRing] vertex 0  (3 tris, 4 verts)\n", 0), 0u) << sText;
+
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), " %6dm ", static_cast<int>(eShared));
+    EXPECT_NE(sText.find(buffer), std::string::npos) << sText;
+    for (unsigned w : {2u, 3u, 4u}) {
+        std::snprintf(buffer, sizeof(buffer), " %6db ", static_cast<int>(mesh.FindEdge(0, w)));
+        EXPECT_NE(sText.find(buffer), std::string::npos) << sText;
+    }
+}
+
+TEST(MeshDebug, DrawTriangleHighlightDrawsOnlyTheListOnTop)
+{
+    VFTriangleMesh mesh;
+    meshtest::AddGrid(mesh, 2, 2);
+    // Vertex normals that differ from vertex to vertex and from the face normals.
+    for (auto it = mesh.BeginVertices(); it != mesh.EndVertices(); ++it) {
+        Vector3f n(float(*it), 0.0f, 1.0f);
+        n.Normalize();
+        mesh.SetNormal(*it, n);
+    }
+    const Wm4::Vector4f color(1.0f, 0.5f, 0.0f, 0.75f);
+
+    struct Case
+    {
+        const char* pName;
+        bool bFaceNormals, bDrawNormals, bBoundaryEdges, bLighting;
+    };
+    const Case cases[] = {
+        {"plain, unlit", true, false, false, false},
+        {"lit, vertex normals drawn", false, true, false, true},
+        {"with boundary edges", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::GLRecorder recorder;
+        xgm::ScopedGLApi use(recorder);
+        recorder.Enable(GL_LIGHTING);
+        recorder.Clear();
+        // Ids that are not live triangles are skipped.
+        MeshDebug::DrawTriangleHighlight(mesh, {0, 5, 999}, color, c.bFaceNormals, c.bDrawNormals,
+                                         c.bBoundaryEdges, c.bLighting);
+
+        // The fill: the two listed triangles in the given colour.
+        ASSERT_FALSE(recorder.Batches().empty());
+        const xgm::GLRecorder::Batch& fill = recorder.Batches().front();
+        EXPECT_EQ(fill.eMode, GLenum(GL_TRIANGLES));
+        ASSERT_EQ(fill.vVertices.size(), 6u);
+        for (const xgm::GLRecorder::Vertex& v : fill.vVertices) {
+            EXPECT_EQ(v.color, (std::array<float, 4>{1.0f, 0.5f, 0.0f, 0.75f}));
+        }
+        EXPECT_EQ(recorder.CountPrimitives(GL_TRIANGLES), 2u);
+        // Face normals: the three corners of a triangle share one normal.
+        EXPECT_EQ(fill.vVertices[0].normal == fill.vVertices[1].normal, c.bFaceNormals);
+        // The overlays only when asked: normal lines and boundary edges are lines.
+        EXPECT_EQ(recorder.CountPrimitives(GL_LINES) > 0, c.bDrawNormals || c.bBoundaryEdges);
+
+        // State set up before the triangles, inside one saved attribute group.
+        const std::vector<xgm::GLRecorder::Call>& calls = recorder.Calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().sName, "PushAttrib");
+        EXPECT_EQ(static_cast<GLbitfield>(calls.front().vArgs.at(0)), GLbitfield(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT));
+        EXPECT_EQ(calls.back().sName, "PopAttrib");
+        const auto depth = recorder.CallsNamed("DepthFunc");
+        ASSERT_EQ(depth.size(), 1u);
+        EXPECT_EQ(depth[0].vArgs.at(0), double(GL_LEQUAL));
+        const auto offset = recorder.CallsNamed("PolygonOffset");
+        ASSERT_EQ(offset.size(), 1u);
+        EXPECT_EQ(offset[0].vArgs, (std::vector<double>{-1.0, 2.0}));
+        const char* pLightingCall = c.bLighting ? "Enable" : "Disable";
+        bool bLightingSet = false;
+        for (const auto& call : recorder.CallsNamed(pLightingCall)) {
+            bLightingSet = bLightingSet || call.vArgs.at(0) == double(GL_LIGHTING);
+        }
+        EXPECT_TRUE(bLightingSet);
+
+        // Everything is restored afterwards.
+        EXPECT_TRUE(recorder.IsBalanced());
+        EXPECT_TRUE(recorder.IsEnabledCap(GL_LIGHTING));
+        EXPECT_FALSE(recorder.IsEnabledCap(GL_POLYGON_OFFSET_FILL));
+    }
+}
+
+}  // namespace

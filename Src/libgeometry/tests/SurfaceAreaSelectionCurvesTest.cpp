@@ -1,0 +1,412 @@
+// Selection by a closed curve drawn on the surface in strokes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SelectionTestUtil.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+using namespace seltest;
+using xgm::Frame3f;
+
+struct GridRig : Rig
+{
+    explicit GridRig(unsigned n = 10, float fScale = 1.0f)
+    {
+        MakeGrid(mesh, n, n, fScale);
+        Bind();
+    }
+};
+
+struct SphereRig : Rig
+{
+    SphereRig()
+    {
+        MakeSphere(mesh, 16, 24);
+        Bind();
+    }
+};
+
+double PolarAngle(const V3& p)
+{
+    return std::acos(std::max(-1.0, std::min(1.0, static_cast<double>(p[2] / p.Length()))));
+}
+
+// A closed circle of latitude at the polar angle, as stroke points whose last
+// point repeats the first.
+void DrawLatitude(SurfaceAreaSelection& selection, double fTheta, unsigned nPoints)
+{
+    for (unsigned k = 0; k <= nPoints; ++k) {
+        const double fPhi = 2.0 * kPi * (k % nPoints) / nPoints + 0.05;
+        const V3 p(static_cast<float>(std::sin(fTheta) * std::cos(fPhi)),
+                   static_cast<float>(std::sin(fTheta) * std::sin(fPhi)), static_cast<float>(std::cos(fTheta)));
+        selection.AddStrokePoint(Frame3f(p));
+    }
+    selection.EndStroke();
+}
+
+void DrawPolyline(SurfaceAreaSelection& selection, const std::vector<V3>& vPoints)
+{
+    for (const V3& p : vPoints) {
+        selection.AddStrokePoint(Frame3f(p));
+    }
+    selection.EndStroke();
+}
+
+// Corners joined by points every fStep.
+std::vector<V3> Densify(const std::vector<V3>& vCorners, float fStep)
+{
+    std::vector<V3> v;
+    for (size_t i = 0; i + 1 < vCorners.size(); ++i) {
+        const V3 d = vCorners[i + 1] - vCorners[i];
+        const int n = std::max(1, static_cast<int>(std::ceil(d.Length() / fStep)));
+        for (int k = 0; k < n; ++k) {
+            v.push_back(vCorners[i] + d * (static_cast<float>(k) / n));
+        }
+    }
+    v.push_back(vCorners.back());
+    return v;
+}
+
+int FullSearchCount(const std::string& sText, int* pSegments = nullptr)
+{
+    const size_t nPos = sText.find("[SurfaceAreaSelection] Full search on ");
+    if (nPos == std::string::npos) {
+        return -1;
+    }
+    int nFull = -1;
+    int nSegments = -1;
+    std::sscanf(sText.c_str() + nPos, "[SurfaceAreaSelection] Full search on %d of %d segments", &nFull, &nSegments);
+    if (pSegments != nullptr) {
+        *pSegments = nSegments;
+    }
+    return nFull;
+}
+
+// ---- Whole flow ----------------------------------------------------------------------
+
+TEST(SelectionCurve, ClosedCurveAroundACapOfASphereSelectsTheCap)
+{
+    SphereRig rig;
+    const double fTheta = 0.7;
+    DrawLatitude(rig.selection, fTheta, 60);
+
+    ASSERT_TRUE(rig.selection.IsCurveClosed());
+    EXPECT_EQ(rig.selection.GetClosedCurve().size(), 61u);
+    const IDSet selected = rig.Selected();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_LT(selected.size(), rig.mesh.GetTriangleCount() / 2);
+    for (auto it = rig.mesh.TrianglesBegin(); it != rig.mesh.TrianglesEnd(); ++it) {
+        const double fAngle = PolarAngle(Centroid(rig.mesh, *it));
+        if (fAngle < fTheta - 0.3) {
+            EXPECT_EQ(selected.count(*it), 1u) << "inside triangle " << *it << " not selected";
+        } else if (fAngle > fTheta + 0.3) {
+            EXPECT_EQ(selected.count(*it), 0u) << "outside triangle " << *it << " selected";
+        }
+    }
+    EXPECT_TRUE(rig.selection.IsConnected(nullptr));
+    // The curve was resampled on the surface along the crossed triangles.
+    for (const Frame3f& f : rig.selection.GetCurve()) {
+        EXPECT_NEAR(PolarAngle(f.GetOrigin()), fTheta, 0.15);
+        EXPECT_GT(f.GetZAxis().Dot(f.GetOrigin()), 0.95f);
+    }
+}
+
+TEST(SelectionCurve, CurveAroundATorusHandleSelectsNothing)
+{
+    Rig rig;
+    MakeTorus(rig.mesh, 32, 12, 1.0f, 0.35f);
+    rig.Bind();
+    std::vector<V3> vPoints;
+    const unsigned nPoints = 48;
+    for (unsigned k = 0; k <= nPoints; ++k) {
+        vPoints.push_back(TorusPoint(0.1, 2.0 * kPi * (k % nPoints) / nPoints, 1.0f, 0.35f));
+    }
+    DrawPolyline(rig.selection, vPoints);
+    EXPECT_TRUE(rig.selection.IsCurveClosed());
+    EXPECT_FALSE(rig.selection.HasSelection());
+    EXPECT_FALSE(rig.selection.GetMarkedTriangles().empty());  // the wall stays marked
+}
+
+TEST(SelectionCurve, CurveAcrossTheMeshBoundarySelectsTheSmallerSide)
+{
+    GridRig rig(10);
+    // A square around the corner at the origin; its outer part projects onto the boundary.
+    DrawPolyline(rig.selection, Densify({V3(-1, -1, 0), V3(3, -1, 0), V3(3, 3, 0), V3(-1, 3, 0), V3(-1, -1, 0)},
+                                        0.25f));
+    ASSERT_TRUE(rig.selection.IsCurveClosed());
+    const IDSet selected = rig.Selected();
+    ASSERT_FALSE(selected.empty());
+    for (auto it = rig.mesh.TrianglesBegin(); it != rig.mesh.TrianglesEnd(); ++it) {
+        const V3 c = Centroid(rig.mesh, *it);
+        if (c[0] < 2.5f && c[1] < 2.5f) {
+            EXPECT_EQ(selected.count(*it), 1u) << *it;
+        } else if (c[0] > 3.8f || c[1] > 3.8f) {
+            EXPECT_EQ(selected.count(*it), 0u) << *it;
+        }
+    }
+}
+
+TEST(SelectionCurve, TwoStrokesJoinAndClose)
+{
+    GridRig rig(10);
+    DrawPolyline(rig.selection, Densify({V3(2, 2, 0), V3(7, 2, 0), V3(7, 7, 0)}, 0.3f));
+    EXPECT_FALSE(rig.selection.IsCurveClosed());
+    EXPECT_FALSE(rig.selection.HasSelection());
+    // The second stroke starts near the end of the first and comes back to its start.
+    DrawPolyline(rig.selection, Densify({V3(7.05f, 7, 0), V3(2, 7, 0), V3(2, 2, 0)}, 0.3f));
+    ASSERT_TRUE(rig.selection.IsCurveClosed());
+    const IDSet selected = rig.Selected();
+    for (auto it = rig.mesh.TrianglesBegin(); it != rig.mesh.TrianglesEnd(); ++it) {
+        const V3 c = Centroid(rig.mesh, *it);
+        const bool bInside = c[0] > 2.6f && c[0] < 6.4f && c[1] > 2.6f && c[1] < 6.4f;
+        // The wall belongs to both sides: it includes triangles touching the
+        // curve from outside, up to one cell away.
+        const bool bOutside = c[0] < 1.2f || c[0] > 7.8f || c[1] < 1.2f || c[1] > 7.8f;
+        if (bInside) {
+            EXPECT_EQ(selected.count(*it), 1u) << *it;
+        } else if (bOutside) {
+            EXPECT_EQ(selected.count(*it), 0u) << *it;
+        }
+    }
+}
+
+// ---- Strokes ---------------------------------------------------------------------------
+
+struct JoinCase
+{
+    const char* pName;
+    std::vector<V3> curve;   // first stroke (left open)
+    std::vector<V3> stroke;  // second stroke
+    std::vector<V3> expected;
+};
+
+TEST(SelectionCurve, EndStrokeJoinRules)
+{
+    const JoinCase cases[] = {
+        {"farStrokeIsDropped",
+         {V3(1, 1, 0), V3(2, 1, 0), V3(3, 1, 0), V3(4, 1, 0)},
+         {V3(5, 5, 0), V3(6, 5, 0)},
+         {V3(1, 1, 0), V3(2, 1, 0), V3(3, 1, 0), V3(4, 1, 0)}},
+        {"firstPointIsNoJoinPoint",
+         {V3(1, 1, 0), V3(2, 1, 0), V3(3, 1, 0), V3(4, 1, 0)},
+         {V3(1, 1, 0), V3(1, 2, 0)},
+         {V3(1, 1, 0), V3(2, 1, 0), V3(3, 1, 0), V3(4, 1, 0)}},
+        // The join point moves to the surface below the midpoint; later points go.
+        {"joinCutsTheCurve",
+         {V3(1, 1, 0), V3(2, 1, 0), V3(3, 1, 0), V3(4, 1, 0)},
+         {V3(3.1f, 1, 0.2f), V3(3.1f, 2, 0)},
+         {V3(1, 1, 0), V3(2, 1, 0), V3(3.05f, 1, 0), V3(3.1f, 1, 0.2f), V3(3.1f, 2, 0)}},
+        // Equally near points: the later one is the join point.
+        {"latestOfEqualPointsWins",
+         {V3(1, 1, 0), V3(2, 1, 0), V3(2, 3, 0), V3(2, 1, 0), V3(4, 4, 0)},
+         {V3(2, 1.2f, 0), V3(3, 3, 0)},
+         {V3(1, 1, 0), V3(2, 1, 0), V3(2, 3, 0), V3(2, 1.1f, 0), V3(2, 1.2f, 0), V3(3, 3, 0)}},
+    };
+    for (const JoinCase& c : cases) {
+        GridRig rig(10);
+        DrawPolyline(rig.selection, c.curve);
+        ASSERT_FALSE(rig.selection.IsCurveClosed()) << c.pName;
+        DrawPolyline(rig.selection, c.stroke);
+        const std::vector<Frame3f>& curve = rig.selection.GetCurve();
+        ASSERT_EQ(curve.size(), c.expected.size()) << c.pName;
+        for (size_t i = 0; i < curve.size(); ++i) {
+            EXPECT_LT((curve[i].GetOrigin() - c.expected[i]).Length(), 1e-5f) << c.pName << " point " << i;
+        }
+        EXPECT_TRUE(rig.selection.GetStroke().empty()) << c.pName;
+    }
+}
+
+TEST(SelectionCurve, JoinPointGetsTheIdentityOrientation)
+{
+    GridRig rig(10);
+    Frame3f tilted(V3(3, 1, 0));
+    tilted.AlignZAxis(V3(1, 0, 1));
+    for (const V3& p : {V3(1, 1, 0), V3(2, 1, 0), V3(3, 1, 0), V3(4, 1, 0)}) {
+        Frame3f f = tilted;
+        f.SetOrigin(p);
+        rig.selection.AddStrokePoint(f);
+    }
+    rig.selection.EndStroke();
+    Frame3f start = tilted;
+    start.SetOrigin(V3(3.1f, 1, 0));
+    rig.selection.AddStrokePoint(start);
+    rig.selection.EndStroke();
+    const std::vector<Frame3f>& curve = rig.selection.GetCurve();
+    ASSERT_EQ(curve.size(), 4u);
+    EXPECT_FLOAT_EQ(curve[2].GetAxisX()[0], 1.0f);
+    EXPECT_FLOAT_EQ(curve[2].GetZAxis()[2], 1.0f);
+    EXPECT_LT(curve[3].GetZAxis()[2], 0.9f);  // the stroke's own frames are kept
+}
+
+TEST(SelectionCurve, SinglePointStrokeClosesAtOnceAndSelectsNothing)
+{
+    GridRig rig(6);
+    DrawPolyline(rig.selection, {V3(2.3f, 2.6f, 0)});
+    EXPECT_TRUE(rig.selection.IsCurveClosed());
+    EXPECT_FALSE(rig.selection.HasSelection());
+}
+
+TEST(SelectionCurve, ClosedCurveIgnoresPointsUntilCleared)
+{
+    GridRig rig(6);
+    DrawPolyline(rig.selection, {V3(2.3f, 2.6f, 0)});
+    ASSERT_TRUE(rig.selection.IsCurveClosed());
+    const size_t nCurve = rig.selection.GetCurve().size();
+    rig.selection.AddStrokePoint(Frame3f(V3(1, 1, 0)));
+    EXPECT_TRUE(rig.selection.GetStroke().empty());
+    rig.selection.EndStroke();
+    EXPECT_EQ(rig.selection.GetCurve().size(), nCurve);
+
+    rig.selection.ClearSelection();
+    EXPECT_FALSE(rig.selection.IsCurveClosed());
+    EXPECT_TRUE(rig.selection.GetCurve().empty());
+    EXPECT_TRUE(rig.selection.GetClosedCurve().empty());
+    rig.selection.AddStrokePoint(Frame3f(V3(1, 1, 0)));
+    EXPECT_EQ(rig.selection.GetStroke().size(), 1u);
+    rig.selection.ClearStroke();
+    EXPECT_TRUE(rig.selection.GetStroke().empty());
+}
+
+// The ends meet within a tenth of the join distance (5% of the largest side),
+// whatever the model's scale.
+TEST(SelectionCurve, ClosingToleranceScalesWithTheModel)
+{
+    struct Case
+    {
+        float fScale;
+        float fGapInJoinDistances;
+        bool bCloses;
+    };
+    const Case cases[] = {
+        {1.0f, 0.08f, true}, {1.0f, 0.12f, false}, {1000.0f, 0.08f, true}, {1000.0f, 0.12f, false},
+        {0.001f, 0.08f, true}, {0.001f, 0.12f, false},
+    };
+    for (const Case& c : cases) {
+        GridRig rig(10, c.fScale);
+        const float s = c.fScale;
+        const float fGap = c.fGapInJoinDistances * rig.selection.GetJoinDistance();
+        DrawPolyline(rig.selection, {V3(2 * s, 2 * s, 0), V3(7 * s, 2 * s, 0), V3(7 * s, 7 * s, 0),
+                                     V3(2 * s, 7 * s, 0), V3(2 * s, 2 * s + fGap, 0)});
+        EXPECT_EQ(rig.selection.IsCurveClosed(), c.bCloses) << "scale " << s << " gap " << c.fGapInJoinDistances;
+    }
+}
+
+// ---- Tracing ---------------------------------------------------------------------------
+
+TEST(SelectionCurve, SparseCurvePointsNeedFullSearches)
+{
+    struct Case
+    {
+        unsigned nPoints;
+        bool bFullSearches;
+    };
+    const Case cases[] = {{6, true}, {240, false}};
+    for (const Case& c : cases) {
+        SphereRig rig;
+        xgm::DebugOutputCapture capture;
+        DrawLatitude(rig.selection, 0.7, c.nPoints);
+        ASSERT_TRUE(rig.selection.IsCurveClosed());
+        int nSegments = 0;
+        const int nFull = FullSearchCount(capture.Text(), &nSegments);
+        EXPECT_EQ(nSegments, static_cast<int>(c.nPoints + 1));
+        EXPECT_EQ(nFull > 0, c.bFullSearches) << c.nPoints << " points: " << nFull;
+    }
+}
+
+TEST(SelectionCurve, FindSurfaceFrame)
+{
+    SphereRig rig;
+    const V3 vPoint(0.3f, 0.4f, 2.0f);
+    Frame3f frame;
+    ASSERT_TRUE(rig.selection.FindSurfaceFrame(vPoint, frame));
+    EXPECT_NEAR(frame.GetOrigin().Length(), 1.0f, 0.02f);
+    V3 vDirection = vPoint;
+    vDirection.Normalize();
+    EXPECT_GT(frame.GetZAxis().Dot(vDirection), 0.99f);
+    EXPECT_GT(frame.GetOrigin().Dot(vDirection), 0.99f);
+
+    SurfaceAreaSelection unbound;
+    Frame3f untouched(V3(5, 6, 7));
+    EXPECT_FALSE(unbound.FindSurfaceFrame(vPoint, untouched));
+    EXPECT_EQ(untouched.GetOrigin()[0], 5.0f);
+}
+
+TEST(SelectionCurve, TracingFailsWithoutANearestPointQuery)
+{
+    SurfaceAreaSelection unbound;
+    unbound.AddStrokePoint(Frame3f(V3(1, 1, 0)));
+    unbound.EndStroke();
+    EXPECT_FALSE(unbound.IsCurveClosed());
+    EXPECT_FALSE(unbound.TraceCurveTriangles());
+    EXPECT_EQ(unbound.GetCurve().size(), 1u);
+}
+
+TEST(SelectionCurve, FindIndexInTriangle)
+{
+    const unsigned tri[3] = {4, 9, 2};
+    const unsigned withInvalid[3] = {4, IMesh::InvalidID, 2};
+    struct Case
+    {
+        const unsigned* pTri;
+        unsigned nID;
+        int nIndex;
+    };
+    const Case cases[] = {
+        {tri, 4, 0}, {tri, 9, 1}, {tri, 2, 2}, {tri, 7, -1}, {withInvalid, IMesh::InvalidID, -1}, {withInvalid, 2, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SurfaceAreaSelection::FindIndexInTriangle(c.pTri, c.nID), c.nIndex) << c.nID;
+    }
+}
+
+TEST(SelectionCurve, FindCrossingPointLandsInAnEdgeNeighbour)
+{
+    GridRig rig(10);
+    const unsigned t = 2 * (4 * 10 + 4);  // lower-right triangle of cell (4, 4)
+    const V3 c = Centroid(rig.mesh, t);
+    for (const V3& vEnd : {V3(9, 4.2f, 0), V3(4.5f, 0.5f, 0), V3(0.5f, 9, 0), V3(8, 8.5f, 0)}) {
+        V3 vCrossing;
+        ASSERT_TRUE(rig.selection.FindCrossingPoint(c, vEnd, t, vCrossing));
+        V3 q;
+        unsigned tHit = IMesh::InvalidID;
+        ASSERT_TRUE(rig.pOctree->FindNearestPoint(vCrossing, q, tHit));
+        const std::vector<unsigned> nbrs = EdgeNeighbours(rig.mesh, t);
+        EXPECT_NE(std::find(nbrs.begin(), nbrs.end(), tHit), nbrs.end()) << "towards " << vEnd[0] << "," << vEnd[1];
+    }
+}
+
+TEST(SelectionCurve, TraceCurveByCrossingsMarksTheCrossedTriangles)
+{
+    GridRig rig(10);
+    const std::vector<V3> corners{V3(2.2f, 2.3f, 0), V3(6.8f, 2.3f, 0), V3(6.7f, 6.8f, 0), V3(2.2f, 6.7f, 0)};
+    for (const V3& p : corners) {
+        rig.selection.AddStrokePoint(Frame3f(p));
+    }
+    rig.selection.EndStroke();  // open: the ends are far apart
+    ASSERT_FALSE(rig.selection.IsCurveClosed());
+
+    EXPECT_TRUE(rig.selection.TraceCurveByCrossings());
+    const IDSet& marked = rig.selection.GetMarkedTriangles();
+    EXPECT_GT(rig.selection.GetCurve().size(), corners.size());
+    std::vector<V3> closed = corners;
+    closed.push_back(corners.front());
+    int nSamples = 0;
+    int nCovered = 0;
+    for (const V3& p : Densify(closed, 0.05f)) {
+        V3 q;
+        unsigned tHit = IMesh::InvalidID;
+        ASSERT_TRUE(rig.pOctree->FindNearestPoint(p, q, tHit));
+        ++nSamples;
+        nCovered += marked.count(tHit) != 0 ? 1 : 0;
+    }
+    EXPECT_GE(nCovered, nSamples * 9 / 10);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+fennic_add_gtest(xgm_meshdebug_tests LIBS xgm SOURCES
+  VFTriangleMeshOBJTest.cpp
+  MeshDebugTest.cpp
+)
