@@ -4,7 +4,6 @@ list(APPEND XGM_SOURCES
   mesh/GSurface.cpp
   mesh/GSurfaceArchive.cpp
   mesh/GSurfaceTargetWrapper.cpp
-  mesh/MaterialSet.cpp
   mesh/PatchTopology.cpp
   mesh_processing/UVLayerMeshUtils.cpp
 )

@@ -1,7 +1,6 @@
 fennic_add_gtest(xgm_surface_tests LIBS xgm SOURCES
   GSurfaceTest.cpp
   GSurfaceArchiveTest.cpp
-  MaterialSetTest.cpp
   GSurfaceTargetWrapperTest.cpp
 )
 if(TARGET xgm_surface_tests)
