@@ -31,8 +31,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/InlineIDList.h"
@@ -83,6 +85,31 @@ public:
         // The first corner (in corner order) that is neither a nor b, when a is
         // a corner; otherwise reports "false" and gives InvalidID.
         unsigned GetOtherVertex(unsigned a, unsigned b) const;
+
+        // Corners other than a: false when a is not a corner; otherwise the two
+        // other corners in corner-index order, or (Cyclic) in winding order after a.
+        bool GetOtherVertices(unsigned a, unsigned& nFirst, unsigned& nSecond) const
+        {
+            for (int j = 0; j < 3; ++j) {
+                if (nVertices[j] == a) {
+                    nFirst = nVertices[j == 0 ? 1 : 0];
+                    nSecond = nVertices[j == 2 ? 1 : 2];
+                    return true;
+                }
+            }
+            return false;
+        }
+        bool GetOtherVerticesCyclic(unsigned a, unsigned& nFirst, unsigned& nSecond) const
+        {
+            for (int j = 0; j < 3; ++j) {
+                if (nVertices[j] == a) {
+                    nFirst = nVertices[(j + 1) % 3];
+                    nSecond = nVertices[(j + 2) % 3];
+                    return true;
+                }
+            }
+            return false;
+        }
     };
 
     struct Edge
@@ -264,6 +291,36 @@ public:
     // Predicted memory of a mesh of nTriangles triangles, before building it.
     static size_t EstimateMemoryUsage(size_t nTriangles);
 
+    // ---- OBJ text (VFTriangleMeshOBJ.cpp) and reference counts for debug checks -------
+    // A minimal Wavefront OBJ subset on standard streams: positions, normals,
+    // texture coordinates and triangles; no groups, materials or object names.
+    // Numbers are read and written in the C locale.
+
+    // Replaces the mesh by the text's contents. Reads "v x y z", "vn x y z"
+    // (normalised), "vt u v" and triangular faces whose corners are "a",
+    // "a/t", "a//n" or "a/t/n" (1-based indices of what was read before the
+    // face). A corner's normal and texture coordinate become its vertex's
+    // (in UV set 0, prepared on first use). Other keywords starting with 'v'
+    // are reported on stderr ("Got unknown OBJ command ..."); lines with any
+    // other keyword are skipped. Without faces, normal and coordinate lists
+    // with one entry per vertex are given to the vertices in order.
+    // False when the stream has failed at the start or the text holds a
+    // malformed number, a face that is not a triangle, an index out of range
+    // or a repeated corner: the mesh is then empty and *pError (when given)
+    // names the line and the fault.
+    bool ReadOBJ(std::istream& in, std::string* pError = nullptr);
+    // Writes every vertex (ascending id, renumbered densely from 1) with its
+    // normal and, when UV set 0 exists, its UV, then every triangle as
+    // "f i//i j//j k//k" or, with UVs, "f i/i/i j/j/j k/k/k". Vertices without
+    // a UV in set 0 are first given (10, 10) in the mesh itself. False with a
+    // message when the stream has failed before or during writing; otherwise
+    // errorMessage is "no error".
+    bool WriteOBJ(std::ostream& out, std::string& errorMessage);
+
+    // The slot's reference count (1 + its triangle count for a consistent
+    // live vertex; 0 for a free slot or an id beyond the table).
+    unsigned GetVertexRefCount(unsigned vID) const { return m_vVertices.refCount(vID); }
+
     // ---- Mesh record ("VFMesh 1.3"), VFTriangleMeshRecord.cpp ----------------------
     // (The elaborated "class" declares xgm::BinarySerializer without an include.)
 
@@ -321,6 +378,10 @@ public:
     void EndMultipleVertexInsert();
     void BeginMultipleTriangleInsert();
     void EndMultipleTriangleInsert();
+    // Undo records: whether a bracket is open (their re-insertions close an
+    // open bracket first and open it again afterwards).
+    bool IsInMultipleVertexInsert() const { return m_bInMultipleVertexInsert; }
+    bool IsInMultipleTriangleInsert() const { return m_bInMultipleTriangleInsert; }
 
     // Registers an attribute (not owned; held at most once) and calls its
     // Resize(GetMaxVertexID()); it is not told of existing vertices one by one.
@@ -345,6 +406,11 @@ public:
     // latter negates every vertex normal as well when bFlipNormals is set.
     void ReverseTriOrientation(unsigned tID);
     void ReverseOrientation(bool bFlipNormals);
+
+    // ---- Open-edge count (VFTriangleMeshOpenEdges.cpp) -----------------------------
+    // Boundary edges plus edges recorded as non-manifold (edges that received a
+    // third triangle): zero for a closed manifold mesh.
+    unsigned CountOpenEdges() const;
 
     // ---- Adjacency queries ---------------------------------------------------
 

@@ -1,0 +1,74 @@
+// libFuzzer target over the STL reader (ASCII and binary).
+//
+// The reader works on a path, so each input is written to a scratch file of
+// this process first. The size of the input picks the weld strategy, so that
+// every builder and the clean-up see fuzzed soups. Reading must never throw
+// or crash; a refused file carries an error text, and every surface of an
+// accepted file is a consistent mesh.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "mesh/GSurface.h"
+#include "mesh/MeshFileReader.h"
+#include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/MeshDebug.h"
+
+namespace {
+
+// The input's file, removed when the process ends.
+struct Scratch
+{
+    std::string sPath;
+    ~Scratch() { std::remove(sPath.c_str()); }
+};
+
+const std::string& ScratchFile()
+{
+    static const Scratch s_File{[] {
+        const char* pTmp = std::getenv("TMPDIR");
+        return std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/xgm_stl_fuzz_" +
+               std::to_string(static_cast<long>(getpid())) + ".stl";
+    }()};
+    return s_File.sPath;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    const std::string& sPath = ScratchFile();
+    FILE* pFile = std::fopen(sPath.c_str(), "wb");
+    FUZZ_CHECK(pFile != nullptr);
+    FUZZ_CHECK(nSize == 0 || std::fwrite(pData, 1, nSize, pFile) == nSize);
+    std::fclose(pFile);
+
+    xgm::MeshFileReader reader(std::wstring(sPath.begin(), sPath.end()));
+    reader.SetSTLWeldStrategy(static_cast<xgm::MeshFileReader::STLWeldStrategy>(nSize % 4));
+    bool bRead = false;
+    try {
+        bRead = reader.Read();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Read let an exception escape: %s\n", e.what());
+        std::abort();
+    }
+    if (!bRead) {
+        FUZZ_CHECK(!reader.GetError().empty());
+        return 0;
+    }
+    FUZZ_CHECK(reader.GetMeshCount() > 0);
+    for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
+        const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
+        FUZZ_CHECK(pSurface != nullptr);
+        FUZZ_CHECK(MeshDebug::CheckMeshTopology(*pSurface->GetMesh(), false));
+    }
+    return 0;
+}
