@@ -17,14 +17,6 @@
 #include "platform/GLApi.h"
 #include "render/VFMeshRenderer.h"
 
-// The Mesa driver keeps a few small allocations per context that it never
-// frees and that leak checkers cannot attribute (no frames); leak checking is
-// off for this program only.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
 namespace {
 
 const int kSize = 64;
