@@ -58,6 +58,8 @@ public:
 
     // Stores the geometry and empties the grid (Clear).
     void Reset(const Point& vOrigin, Coord fCellSize);
+    // The sampler's name for Reset.
+    void Initialize(const Point& vOrigin, Coord fCellSize) { Reset(vOrigin, fCellSize); }
     // Forgets every cell and id; the pool keeps its blocks for reuse and the
     // largest occupancy goes back to 0. Origin and cell size stay.
     void Clear();
@@ -75,6 +77,9 @@ public:
     Voxel* FindVoxel(const Point& vPoint, bool bCreate);
     // The voxel of a cell, or null; never creates one.
     const Voxel* FindVoxel(const CellKey& key) const;
+    // The sampler's names for the two lookups.
+    Voxel* GetVoxel(const Point& vPoint, bool bCreate) { return FindVoxel(vPoint, bCreate); }
+    const Voxel* GetVoxel(const CellKey& key) const { return FindVoxel(key); }
 
     // Appends the id to its cell (created when missing).
     void Insert(IdType nID, const Point& vPoint);
