@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <map>
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/BoundaryLoopSplit.h"
+#include "mesh_processing/EdgeWelder.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "platform/DebugOutput.h"
 
@@ -23,166 +24,13 @@ const float kCoincident = 1.1754944e-37f;
 // Absolute limits for loops to count as lying on top of each other.
 const float kBoxTolerance = 1e-4f;
 
-// ---- Simple loops ------------------------------------------------------------------
-
-// The first id that occurs again later in the loop, or InvalidID.
-unsigned FindRepeatedVertex(const std::vector<unsigned>& vLoop)
+// Welds two boundary loops that lie on each other into one seam (the second
+// loop runs the other way round the crack).
+bool WeldLoops(VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop1, const std::vector<unsigned>& vLoop2)
 {
-    for (size_t p = 0; p < vLoop.size(); ++p) {
-        for (size_t q = p + 1; q < vLoop.size(); ++q) {
-            if (vLoop[q] == vLoop[p]) {
-                return vLoop[p];
-            }
-        }
-    }
-    return kInvalid;
-}
-
-// Cuts the loop at the first two occurrences of v: the outer loop (still
-// holding any further occurrence) and the pinched-off inner loop, starting at v.
-void SplitAtVertex(const std::vector<unsigned>& vLoop, unsigned v, std::vector<unsigned>& vOuter,
-                   std::vector<unsigned>& vInner)
-{
-    const size_t p1 = std::find(vLoop.begin(), vLoop.end(), v) - vLoop.begin();
-    const size_t p2 = std::find(vLoop.begin() + p1 + 1, vLoop.end(), v) - vLoop.begin();
-    vOuter.assign(vLoop.begin(), vLoop.begin() + p1);
-    vOuter.push_back(v);
-    vOuter.insert(vOuter.end(), vLoop.begin() + p2 + 1, vLoop.end());
-    vInner.assign(1, v);
-    vInner.insert(vInner.end(), vLoop.begin() + p1 + 1, vLoop.begin() + p2);
-}
-
-// Makes the loop run along the winding of the triangle on its first edge.
-void OrientLoop(const VFTriangleMesh& mesh, std::vector<unsigned>& vLoop)
-{
-    if (vLoop.size() < 2 || vLoop[0] == vLoop[1]) {
-        return;
-    }
-    const unsigned eID = mesh.FindEdge(vLoop[0], vLoop[1]);
-    if (eID == kInvalid) {
-        return;
-    }
-    unsigned nVerts[2];
-    unsigned nTris[2];
-    mesh.GetEdge(eID, nVerts, nTris);
-    const unsigned tID = nTris[0] != kInvalid ? nTris[0] : nTris[1];
-    if (tID == kInvalid) {
-        return;
-    }
-    const unsigned* pTri = mesh.GetTriangle(tID);
-    for (int i = 0; i < 3; ++i) {
-        if (pTri[i] != vLoop[0]) {
-            continue;
-        }
-        if (pTri[(i + 2) % 3] == vLoop[1]) {
-            std::reverse(vLoop.begin(), vLoop.end());
-        }
-        return;
-    }
-}
-
-// Appends the simple loops a boundary walk gives when it passes some vertex
-// more than once (bow-tie or pinched holes), each oriented.
-void SplitIntoSimpleLoops(const VFTriangleMesh& mesh, std::vector<unsigned> vLoop,
-                          std::vector<std::vector<unsigned>>& vOut)
-{
-    size_t k = vOut.size();
-    vOut.push_back(std::move(vLoop));
-    while (k < vOut.size()) {
-        const unsigned v = FindRepeatedVertex(vOut[k]);
-        if (v == kInvalid) {
-            OrientLoop(mesh, vOut[k]);
-            ++k;
-            continue;
-        }
-        std::vector<unsigned> vOuter;
-        std::vector<unsigned> vInner;
-        SplitAtVertex(vOut[k], v, vOuter, vInner);
-        vOut[k] = std::move(vOuter);
-        vOut.push_back(std::move(vInner));
-    }
-}
-
-// ---- Welding two coincident loops ------------------------------------------------------
-
-float SquaredDistance(const VFTriangleMesh& mesh, unsigned a, unsigned b)
-{
-    return (mesh.GetVertexRef(a) - mesh.GetVertexRef(b)).SquaredLength();
-}
-
-// Index of the span vertex nearest to vertex v (the first of equal ones).
-size_t NearestIn(const VFTriangleMesh& mesh, unsigned v, const std::vector<unsigned>& vSpan)
-{
-    size_t nBest = 0;
-    float fBest = FLT_MAX;
-    for (size_t j = 0; j < vSpan.size(); ++j) {
-        const float d = SquaredDistance(mesh, v, vSpan[j]);
-        if (d < fBest) {
-            fBest = d;
-            nBest = j;
-        }
-    }
-    return nBest;
-}
-
-// Welds two boundary loops that lie on each other into one seam. The second
-// loop is walked in reverse (opposite sides of a crack run opposite ways);
-// each vertex is paired with the nearest one of the other loop, and where two
-// neighbouring pairs agree both ways the boundary edges merge, the second
-// loop's vertices going into the first loop's.
-bool WeldLoops(VFTriangleMesh& mesh, const std::vector<unsigned>& vSpan1, const std::vector<unsigned>& vSpan2)
-{
-    const size_t n = vSpan1.size();
-    const size_t c = vSpan2.size();
-    if (n == 0 || c == 0) {
-        return false;
-    }
-    for (unsigned v : vSpan1) {
-        if (!mesh.IsVertex(v)) {
-            return false;
-        }
-    }
-    for (unsigned v : vSpan2) {
-        if (!mesh.IsVertex(v)) {
-            return false;
-        }
-    }
-    const std::vector<unsigned> vT(vSpan2.rbegin(), vSpan2.rend());
-    std::vector<size_t> vMatch12(n);
-    std::vector<size_t> vMatch21(c);
-    for (size_t i = 0; i < n; ++i) {
-        vMatch12[i] = NearestIn(mesh, vSpan1[i], vT);
-    }
-    for (size_t j = 0; j < c; ++j) {
-        vMatch21[j] = NearestIn(mesh, vT[j], vSpan1);
-    }
-
-    std::map<unsigned, unsigned> merged;  // vertices merged away -> their survivors
-    auto mapped = [&merged](unsigned v) {
-        auto it = merged.find(v);
-        return it == merged.end() ? v : it->second;
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const size_t iNext = (i + 1) % n;
-        const size_t m = vMatch12[i];
-        const bool bAgree = vMatch21[m] == i;
-        const bool bContiguous = bAgree && (m + 1) % c == vMatch12[iNext] && vMatch21[(m + 1) % c] == iNext;
-        if (!bContiguous) {
-            continue;
-        }
-        const unsigned a = mapped(vSpan1[i]);
-        const unsigned b = mapped(vSpan1[iNext]);
-        const unsigned c0 = mapped(vT[vMatch12[i]]);
-        const unsigned d0 = mapped(vT[vMatch12[iNext]]);
-        if (a == b || !mesh.IsBoundaryEdge(a, b)) {
-            continue;
-        }
-        const bool bOK = mesh.MergeBoundaryEdges(a, b, c0, d0);
-        lgASSERT(bOK);
-        merged[c0] = a;
-        merged[d0] = b;
-    }
-    return true;
+    EdgeWelder welder;
+    welder.Initialize(&mesh);
+    return welder.WeldEdgeSpans(vLoop1, vLoop2, false, false);
 }
 
 bool AllLive(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
@@ -417,7 +265,7 @@ void CleanupSTL(VFTriangleMesh& mesh)
     MeshUtils::FindBoundaryLoops(mesh, vFound);
     std::vector<std::vector<unsigned>> vHoles;
     for (std::vector<unsigned>& vLoop : vFound) {
-        SplitIntoSimpleLoops(mesh, std::move(vLoop), vHoles);
+        BoundaryLoopSplit::SplitLoop(mesh, vLoop, vHoles);
     }
     DebugPrintf("    [CleanupSTL] found %d holes\n", static_cast<int>(vHoles.size()));
     for (size_t i = 0; i < vHoles.size(); ++i) {

@@ -6,7 +6,6 @@ list(APPEND XGM_SOURCES
   mesh/MeshIO.cpp
   mesh/MeshFileReader.cpp
   mesh/MeshFileReaderSTL.cpp
-  mesh/MeshFileReaderUnavailable.cpp
   mesh/ParsedMesh.cpp
   mesh/STLMeshBuilder.cpp
   mesh/STLCleanup.cpp

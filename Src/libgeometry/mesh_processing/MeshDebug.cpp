@@ -1,15 +1,21 @@
 #include "mesh_processing/MeshDebug.h"
 
 #include <cstdio>
+#include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "base/TranslationProvider.h"
 #include "mesh/GSurface.h"
 #include "mesh/IDMap.h"
+#include "mesh/MeshFileWriter.h"
 #include "mesh/MeshPolygons.h"
+#include "mesh/UVLayerMesh.h"
 #include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsSubMesh.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
 #include "render/VFMeshRenderer.h"
@@ -314,6 +320,119 @@ void DrawTriangleHighlight(const VFTriangleMesh& mesh, const std::vector<unsigne
     gl.Color4fv(color);
     renderer.Render();
     gl.PopAttrib();
+}
+
+// ---- File dumps ------------------------------------------------------------------------
+
+namespace {
+
+// The wide form of a UTF-8 path; false for text that is not UTF-8.
+bool WidePath(const std::string& sPath, std::wstring& sWide)
+{
+    try {
+        sWide = xgm::UTF8ToWide(sPath);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void WriteTriangles(const VFTriangleMesh& mesh, const std::string& sPath, const std::vector<unsigned>& vTriangles,
+                    unsigned nFlags)
+{
+    VFTriangleMesh subMesh;
+    MeshUtils::GetSubMesh(mesh, subMesh, vTriangles, nullptr, nullptr, true);
+    WriteMesh(subMesh, sPath, nFlags);
+}
+
+// The live triangles that are (or with bInvert are not) in the set.
+template <class Contains>
+std::vector<unsigned> SelectTriangles(const VFTriangleMesh& mesh, bool bInvert, Contains contains)
+{
+    std::vector<unsigned> vTriangles;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (contains(*it) != bInvert) {
+            vTriangles.push_back(*it);
+        }
+    }
+    return vTriangles;
+}
+
+}  // namespace
+
+void WriteMesh(const VFTriangleMesh& mesh, const std::string& sPath, unsigned nFlags)
+{
+    std::wstring sWide;
+    if (!WidePath(sPath, sWide)) {
+        return;
+    }
+    xgm::MeshFileWriter writer(sWide);
+    // The writer never changes what it writes.
+    writer.AddMesh(const_cast<VFTriangleMesh*>(&mesh));
+    writer.m_eOBJUVMode = (nFlags != 0) ? xgm::MeshFileWriter::MeshUVSet : xgm::MeshFileWriter::VertexUV;
+    writer.Write();
+}
+
+void WriteTriangleSet(const VFTriangleMesh& mesh, const std::string& sPath, const std::set<unsigned>& triangles,
+                      bool bInvert, unsigned nFlags)
+{
+    const std::vector<unsigned> vTriangles =
+        SelectTriangles(mesh, bInvert, [&triangles](unsigned tID) { return triangles.count(tID) != 0; });
+    WriteTriangles(mesh, sPath, vTriangles, nFlags);
+}
+
+void WriteTriangleList(const VFTriangleMesh& mesh, const std::string& sPath, const std::vector<unsigned>& vTriangles,
+                       bool bInvert, unsigned nFlags)
+{
+    if (!bInvert) {
+        WriteTriangles(mesh, sPath, vTriangles, nFlags);
+        return;
+    }
+    const std::set<unsigned> listed(vTriangles.begin(), vTriangles.end());
+    WriteTriangles(mesh, sPath,
+                   SelectTriangles(mesh, true, [&listed](unsigned tID) { return listed.count(tID) != 0; }), nFlags);
+}
+
+void WriteSurface(const xgm::GSurface& surface, const std::string& sPath, int nUVLayer)
+{
+    std::wstring sWide;
+    if (!WidePath(sPath, sWide)) {
+        return;
+    }
+    xgm::GSurface copy(surface);
+    copy.Compact(nullptr, nullptr);
+    if (nUVLayer < 0 || static_cast<unsigned>(nUVLayer) >= copy.GetUVLayerCount()) {
+        WriteMesh(*copy.GetMesh(), sPath, 0);
+        return;
+    }
+    // A surface over the copy's mesh whose first (only) layer is the chosen
+    // one; mesh and layer stay the copy's.
+    xgm::GSurface layered(copy.GetMesh(), nullptr, false);
+    layered.AddUVLayer(copy.GetUVLayer(static_cast<unsigned>(nUVLayer), false));
+    xgm::MeshFileWriter writer(sWide);
+    writer.AddObject(&layered);
+    writer.m_eOBJUVMode = xgm::MeshFileWriter::UVLayer;
+    writer.m_bKeepVertexIDs = true;
+    writer.Write();
+}
+
+void WriteUVMesh(const VFTriangleMesh& mesh, const std::string& sPath)
+{
+    std::wstring sWide;
+    if (!WidePath(sPath, sWide)) {
+        return;
+    }
+    VFTriangleMesh flat(mesh);
+    for (auto it = flat.VerticesBegin(); it != flat.VerticesEnd(); ++it) {
+        const Wm4::Vector2f& uv = flat.GetVertexAux(*it);
+        flat.SetVertex(*it, Wm4::Vector3f(uv.X(), uv.Y(), 0.0f));
+    }
+    xgm::GSurface surface(&flat, nullptr, false);
+    xgm::MeshFileWriter writer(sWide);
+    writer.AddObject(&surface);
+    writer.m_eOBJUVMode = xgm::MeshFileWriter::None;
+    writer.m_bKeepVertexIDs = true;
+    writer.Write();
 }
 
 }  // namespace MeshDebug

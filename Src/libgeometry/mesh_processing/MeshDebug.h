@@ -8,6 +8,8 @@
 // lgBreakToDebugger (which throws xgm::BreakToDebugger in break mode 1), then
 // returns false. The functions only read what they are given.
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "wm4/Wm4Vector4.h"
@@ -65,5 +67,26 @@ void PrintOneRing(const xgm::VFTriangleMesh& mesh, unsigned vID);
 void DrawTriangleHighlight(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles,
                            const Wm4::Vector4f& color, bool bFaceNormals, bool bDrawNormals, bool bBoundaryEdges,
                            bool bLighting);
+
+// File dumps. The path is UTF-8; the format follows its extension. Nothing is
+// reported: a file that cannot be written is simply missing.
+//
+// The mesh alone, through a mesh file writer; its OBJ texture coordinates
+// come from UV set 0 when nFlags is non-zero, else from each vertex's
+// auxiliary pair.
+void WriteMesh(const xgm::VFTriangleMesh& mesh, const std::string& sPath, unsigned nFlags);
+// The sub-mesh of the listed triangles (with bInvert, of all the other live
+// triangles), written with WriteMesh.
+void WriteTriangleSet(const xgm::VFTriangleMesh& mesh, const std::string& sPath, const std::set<unsigned>& triangles,
+                      bool bInvert, unsigned nFlags);
+void WriteTriangleList(const xgm::VFTriangleMesh& mesh, const std::string& sPath,
+                       const std::vector<unsigned>& vTriangles, bool bInvert, unsigned nFlags);
+// A compacted copy of the surface. When nUVLayer names one of its UV layers,
+// the copy's mesh with that layer as texture coordinates, vertex lines kept at
+// their ids; otherwise the copy's mesh with WriteMesh (flags clear).
+void WriteSurface(const xgm::GSurface& surface, const std::string& sPath, int nUVLayer);
+// The mesh laid out flat: every vertex at (u, v, 0) from its auxiliary pair,
+// vertex lines kept at their ids.
+void WriteUVMesh(const xgm::VFTriangleMesh& mesh, const std::string& sPath);
 
 }  // namespace MeshDebug

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "MeshIOTestUtil.h"
 #include "VFTriangleMeshTestUtil.h"
 #include "base/DebugAssert.h"
 #include "mesh/GSurface.h"
 #include "mesh/IDMap.h"
 #include "mesh/MeshPolygons.h"
+#include "mesh/UVLayerMesh.h"
 #include "mesh/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
 #include "platform/DebugOutput.h"
@@ -390,6 +394,149 @@ TEST(MeshDebug, DrawTriangleHighlightDrawsOnlyTheListOnTop)
         EXPECT_TRUE(recorder.IsEnabledCap(GL_LIGHTING));
         EXPECT_FALSE(recorder.IsEnabledCap(GL_POLYGON_OFFSET_FILL));
     }
+}
+
+// ---- File dumps ------------------------------------------------------------------------
+
+std::vector<std::string> DumpLines(const std::string& sPath, const char* pPrefix)
+{
+    std::vector<std::string> vLines;
+    FILE* pFile = std::fopen(sPath.c_str(), "rb");
+    if (pFile == nullptr) {
+        return vLines;
+    }
+    char buffer[1024];
+    const std::string sPrefix(pPrefix);
+    while (std::fgets(buffer, sizeof(buffer), pFile) != nullptr) {
+        std::string s(buffer);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) {
+            s.pop_back();
+        }
+        if (s.compare(0, sPrefix.size(), sPrefix) == 0) {
+            vLines.push_back(s);
+        }
+    }
+    std::fclose(pFile);
+    return vLines;
+}
+
+TEST(MeshDebugDumps, WriteMeshTakesUVsByFlag)
+{
+    VFTriangleMesh mesh;
+    mesh.AppendVertex(Vector3f(0, 0, 0));
+    mesh.AppendVertex(Vector3f(1, 0, 0));
+    mesh.AppendVertex(Vector3f(0, 1, 0));
+    mesh.AppendTriangle(0, 1, 2);
+    mesh.AppendUVSet();
+    mesh.SetUV(1, 0, Wm4::Vector2f(0.5f, 0.25f));
+    for (unsigned v = 0; v < 3; ++v) {
+        mesh.SetVertexAux(v, Wm4::Vector2f(float(v), 1.0f));
+    }
+    const std::string sPath = meshiotest::ScratchPath("dump_mesh.obj");
+    MeshDebug::WriteMesh(mesh, sPath, 1);
+    EXPECT_EQ(DumpLines(sPath, "vt "), (std::vector<std::string>{"vt -5 -5", "vt 0.5 0.25", "vt -5 -5"}));
+    MeshDebug::WriteMesh(mesh, sPath, 0);
+    EXPECT_EQ(DumpLines(sPath, "vt "), (std::vector<std::string>{"vt 0 1", "vt 1 1", "vt 2 1"}));
+    EXPECT_EQ(DumpLines(sPath, "f "), std::vector<std::string>{"f 1/1/1 2/2/2 3/3/3 "});
+}
+
+TEST(MeshDebugDumps, TriangleSubsets)
+{
+    VFTriangleMesh mesh;
+    BuildOctahedron(mesh);
+    struct SubsetCase
+    {
+        std::vector<unsigned> vTriangles;
+        bool bInvert;
+        size_t nFaces, nVertices;
+    };
+    const SubsetCase cases[] = {
+        {{0}, false, 1, 3},    {{0, 1}, false, 2, 4},  {{0, 1}, true, 6, 6},
+        {{}, true, 8, 6},      {{0, 99}, false, 1, 3}, {{0, 1, 2, 3}, true, 4, 5},
+    };
+    const std::string sPath = meshiotest::ScratchPath("dump_subset.obj");
+    for (const SubsetCase& c : cases) {
+        MeshDebug::WriteTriangleList(mesh, sPath, c.vTriangles, c.bInvert, 0);
+        EXPECT_EQ(DumpLines(sPath, "f ").size(), c.nFaces) << c.vTriangles.size() << c.bInvert;
+        EXPECT_EQ(DumpLines(sPath, "v ").size(), c.nVertices) << c.vTriangles.size() << c.bInvert;
+        const std::set<unsigned> triangles(c.vTriangles.begin(), c.vTriangles.end());
+        MeshDebug::WriteTriangleSet(mesh, sPath, triangles, c.bInvert, 0);
+        EXPECT_EQ(DumpLines(sPath, "f ").size(), c.nFaces) << c.vTriangles.size() << c.bInvert;
+        EXPECT_EQ(DumpLines(sPath, "v ").size(), c.nVertices) << c.vTriangles.size() << c.bInvert;
+    }
+}
+
+TEST(MeshDebugDumps, WriteSurfaceUsesTheChosenLayer)
+{
+    xgm::GSurface surface;
+    VFTriangleMesh& mesh = *surface.GetMesh();
+    for (const Vector3f& v : {Vector3f(9, 9, 9), Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}) {
+        mesh.AppendVertex(v);
+    }
+    mesh.AppendTriangle(1, 2, 3);
+    mesh.RemoveVertex(0);  // a free slot that compaction removes
+    for (unsigned nLayer = 0; nLayer < 2; ++nLayer) {
+        xgm::UVLayerMesh& layer = *surface.GetUVLayer(nLayer, true);
+        for (int i = 0; i < 3; ++i) {
+            layer.AppendVertex(Vector3f(float(nLayer), 0.5f * float(i), 0.0f));
+        }
+        layer.InsertTriangle(0, 0, 1, 2);
+    }
+    struct LayerCase
+    {
+        int nLayer;
+        std::vector<std::string> vTexture;
+        const char* pFace;
+    };
+    const LayerCase cases[] = {
+        {1, {"vt 1 0", "vt 1 0.5", "vt 1 1"}, "f 1/1/1 2/2/2 3/3/3 "},
+        {0, {"vt 0 0", "vt 0 0.5", "vt 0 1"}, "f 1/1/1 2/2/2 3/3/3 "},
+        // No such layer: the mesh alone, UVs from the (empty) vertex pairs.
+        {-1, {"vt 0 0", "vt 0 0", "vt 0 0"}, "f 1/1/1 2/2/2 3/3/3 "},
+        {2, {"vt 0 0", "vt 0 0", "vt 0 0"}, "f 1/1/1 2/2/2 3/3/3 "},
+    };
+    const std::string sPath = meshiotest::ScratchPath("dump_surface.obj");
+    for (const LayerCase& c : cases) {
+        MeshDebug::WriteSurface(surface, sPath, c.nLayer);
+        EXPECT_EQ(DumpLines(sPath, "v ").size(), 3u) << c.nLayer;
+        EXPECT_EQ(DumpLines(sPath, "vt "), c.vTexture) << c.nLayer;
+        EXPECT_EQ(DumpLines(sPath, "f "), std::vector<std::string>{c.pFace}) << c.nLayer;
+    }
+    // The surface itself is not compacted by the dump.
+    EXPECT_EQ(mesh.GetMaxVertexID(), 4u);
+}
+
+TEST(MeshDebugDumps, WriteUVMeshLaysTheMeshFlat)
+{
+    VFTriangleMesh mesh;
+    for (const Vector3f& v : {Vector3f(5, 5, 5), Vector3f(0, 0, 7), Vector3f(1, 0, 7), Vector3f(0, 1, 7)}) {
+        mesh.AppendVertex(v);
+    }
+    mesh.AppendTriangle(1, 2, 3);
+    mesh.RemoveVertex(0);
+    for (unsigned v = 1; v < 4; ++v) {
+        mesh.SetVertexAux(v, Wm4::Vector2f(0.25f * float(v), 0.5f));
+    }
+    const std::string sPath = meshiotest::ScratchPath("dump_uv.obj");
+    MeshDebug::WriteUVMesh(mesh, sPath);
+    // Vertex lines stay at their ids: the free id 0 is filled by vertex 1.
+    EXPECT_EQ(DumpLines(sPath, "v "),
+              (std::vector<std::string>{"v 0.25 0.5 0", "v 0.25 0.5 0", "v 0.5 0.5 0", "v 0.75 0.5 0"}));
+    EXPECT_TRUE(DumpLines(sPath, "vt ").empty());
+    EXPECT_EQ(DumpLines(sPath, "f "), std::vector<std::string>{"f 2//2 3//3 4//4 "});
+    // The mesh given is untouched.
+    EXPECT_EQ(mesh.GetVertexRef(1), Vector3f(0, 0, 7));
+}
+
+TEST(MeshDebugDumps, UnwritablePathIsSilentlyMissing)
+{
+    VFTriangleMesh mesh;
+    BuildOctahedron(mesh);
+    const std::string sPath = meshiotest::ScratchPath("no_such_folder/dump.obj");
+    MeshDebug::WriteMesh(mesh, sPath, 0);
+    MeshDebug::WriteUVMesh(mesh, sPath);
+    MeshDebug::WriteMesh(mesh, std::string("bad\xff\xfe.obj"), 0);
+    EXPECT_TRUE(DumpLines(sPath, "").empty());
 }
 
 }  // namespace

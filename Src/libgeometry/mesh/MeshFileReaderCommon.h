@@ -1,0 +1,64 @@
+#pragma once
+// Helpers shared by the text and binary format readers of MeshFileReader:
+// opening a wide path, file sizes, progress reports, bounded integer parsing
+// and path joining. Internal to the readers; not part of the public interface.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace xgm {
+
+class ProgressMonitor;
+
+namespace meshreader {
+
+struct FileCloser
+{
+    void operator()(FILE* pFile) const
+    {
+        if (pFile != nullptr) {
+            std::fclose(pFile);
+        }
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The path in the file system's encoding (UTF-8); false when the wide path is
+// not well-formed text.
+bool NarrowPath(const std::wstring& sPath, std::string& sNarrow);
+// Opens a regular file for binary reading (folders are refused); null on failure.
+FilePtr OpenForReading(const std::wstring& sPath);
+// The same for a path already in the file system's encoding.
+FilePtr OpenForReading(const std::string& sNarrowPath);
+// 0 when the size cannot be determined.
+uint64_t FileSize(FILE* pFile);
+// The stream position, 0 when it cannot be determined.
+uint64_t FilePosition(FILE* pFile);
+unsigned ClampToUnsigned(uint64_t n);
+
+// SetText of the translated text, when a monitor is set.
+void ReportText(ProgressMonitor* pProgress, const char* pText);
+// The two numbers as "%1"/"%2" arguments, then the progress value and the
+// translated text, when a monitor is set.
+void ReportCounts(ProgressMonitor* pProgress, unsigned nFirst, unsigned nSecond, const char* pText, uint64_t nBytes);
+// Range = file size, value 0, when a monitor is set.
+void ReportRange(ProgressMonitor* pProgress, FILE* pFile);
+
+// The C integer conversion (leading white space, optional sign, digits; no
+// digits give 0), saturated to the int64 range instead of overflowing.
+int64_t ParseInteger(const char* pText);
+// A parsed value as a 0-based element id: values outside 0 .. 0xFFFFFFFE
+// become 0xFFFFFFFF, which no vertex ever has.
+uint32_t ToIndex(int64_t nValue);
+
+// The folder part of a path, without its last separator ('/' or '\'); empty
+// for a bare file name.
+std::string FolderOf(const std::string& sPath);
+// The folder joined with the name: a '/' between them unless the folder is
+// empty or ends in a separator, or the name begins with one.
+std::string JoinPath(const std::string& sFolder, const std::string& sName);
+
+}  // namespace meshreader
+}  // namespace xgm

@@ -1,0 +1,83 @@
+// libFuzzer target over the OBJ, PLY, OFF and AMF readers.
+//
+// The first input byte picks the format (low two bits) and the OBJ group
+// option (bit 2); the rest is written to a scratch file of this process with
+// the format's extension, since the readers work on paths. Reading must never
+// throw or crash, and every surface of a read is a consistent mesh.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "mesh/GSurface.h"
+#include "mesh/MeshFileReader.h"
+#include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/MeshDebug.h"
+
+namespace {
+
+const char* const kExtensions[4] = {".obj", ".ply", ".off", ".amf"};
+
+// The scratch files, removed when the process ends.
+struct Scratch
+{
+    std::string sPaths[4];
+    Scratch()
+    {
+        const char* pTmp = std::getenv("TMPDIR");
+        const std::string sBase = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") +
+                                  "/xgm_meshreaders_fuzz_" + std::to_string(static_cast<long>(getpid()));
+        for (int i = 0; i < 4; ++i) {
+            sPaths[i] = sBase + kExtensions[i];
+        }
+    }
+    ~Scratch()
+    {
+        for (const std::string& sPath : sPaths) {
+            std::remove(sPath.c_str());
+        }
+    }
+};
+
+const std::string& ScratchFile(int nFormat)
+{
+    static const Scratch s_Files;
+    return s_Files.sPaths[nFormat];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    if (nSize == 0) {
+        return 0;
+    }
+    const int nFormat = pData[0] & 3;
+    const bool bGroupsAsFaceGroups = (pData[0] & 4) != 0;
+    const std::string& sPath = ScratchFile(nFormat);
+    FILE* pFile = std::fopen(sPath.c_str(), "wb");
+    FUZZ_CHECK(pFile != nullptr);
+    FUZZ_CHECK(nSize == 1 || std::fwrite(pData + 1, 1, nSize - 1, pFile) == nSize - 1);
+    std::fclose(pFile);
+
+    xgm::MeshFileReader reader(std::wstring(sPath.begin(), sPath.end()));
+    reader.SetReadGroupsAsFaceGroups(bGroupsAsFaceGroups);
+    try {
+        reader.Read();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Read let an exception escape: %s\n", e.what());
+        std::abort();
+    }
+    for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
+        const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
+        FUZZ_CHECK(pSurface != nullptr);
+        FUZZ_CHECK(MeshDebug::CheckMeshTopology(*pSurface->GetMesh(), false));
+    }
+    return 0;
+}

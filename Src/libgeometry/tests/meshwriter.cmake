@@ -1,0 +1,3 @@
+fennic_add_gtest(xgm_meshwriter_tests LIBS xgm SOURCES
+  MeshFileWriterTest.cpp
+)
