@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include "base/UTF8Codec.h"
+
 namespace xgm {
 
 namespace {
@@ -19,28 +21,7 @@ const unsigned int kFormat = pugi::format_indent;
 // that are not Unicode scalar values become U+FFFD.
 std::string ToUtf8(const std::wstring& sWide)
 {
-    std::string sResult;
-    sResult.reserve(sWide.size());
-    for (wchar_t wc : sWide) {
-        uint32_t c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            sResult += static_cast<char>(c);
-        } else if (c < 0x800) {
-            sResult += static_cast<char>(0xC0 | (c >> 6));
-            sResult += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            sResult += static_cast<char>(0xE0 | (c >> 12));
-            sResult += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            sResult += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            sResult += static_cast<char>(0xF0 | (c >> 18));
-            sResult += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            sResult += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            sResult += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return sResult;
+    return EncodeUTF8(sWide, UTFErrorMode::Replace);
 }
 
 }  // namespace

@@ -4,87 +4,50 @@
 #include <stdexcept>
 
 #include "base/DebugAssert.h"
+#include "base/UTF8Codec.h"
 
 namespace xgm {
 
 namespace {
-
-[[noreturn]] void ThrowBadConversion()
-{
-    throw std::range_error("bad conversion");
-}
 
 bool IsContinuationByte(unsigned char c)
 {
     return (c & 0xC0u) == 0x80u;
 }
 
-// Well-formed UTF-8 as RFC 3629 defines it (the same set the standard
-// library's UTF-8 converters accept): shortest forms only, no surrogate code
-// points, nothing above 0x10FFFF.
-std::wstring DecodeUTF8(const std::string& sText)
+bool IsScalarValue(uint32_t nCode)
 {
-    std::wstring sWide;
-    sWide.reserve(sText.size());
-    const size_t n = sText.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c0 = static_cast<unsigned char>(sText[i]);
-        if (c0 < 0x80u) {
-            sWide.push_back(static_cast<wchar_t>(c0));
-            ++i;
-            continue;
-        }
-        size_t nLength = 0;
-        uint32_t nCode = 0, nMinimum = 0;
-        if (c0 >= 0xC2u && c0 <= 0xDFu) {
-            nLength = 2;
-            nCode = c0 & 0x1Fu;
-            nMinimum = 0x80u;
-        } else if (c0 >= 0xE0u && c0 <= 0xEFu) {
-            nLength = 3;
-            nCode = c0 & 0x0Fu;
-            nMinimum = 0x800u;
-        } else if (c0 >= 0xF0u && c0 <= 0xF4u) {
-            nLength = 4;
-            nCode = c0 & 0x07u;
-            nMinimum = 0x10000u;
-        } else {
-            // A lone continuation byte, an overlong two-byte lead or a lead
-            // beyond the Unicode range.
-            ThrowBadConversion();
-        }
-        if (n - i < nLength) {
-            ThrowBadConversion();
-        }
-        for (size_t k = 1; k < nLength; ++k) {
-            const unsigned char c = static_cast<unsigned char>(sText[i + k]);
-            if (!IsContinuationByte(c)) {
-                ThrowBadConversion();
-            }
-            nCode = (nCode << 6) | (c & 0x3Fu);
-        }
-        if (nCode < nMinimum || nCode > 0x10FFFFu || (nCode >= 0xD800u && nCode <= 0xDFFFu)) {
-            ThrowBadConversion();
-        }
-        sWide.push_back(static_cast<wchar_t>(nCode));
-        i += nLength;
-    }
-    return sWide;
+    return nCode <= 0x10FFFFu && !(nCode >= 0xD800u && nCode <= 0xDFFFu);
 }
 
-std::string EncodeUTF8(const std::wstring& sWide)
+// Stands in for one piece of ill-formed input: throws, or gives the code
+// point of U+FFFD.
+uint32_t OnIllFormed(UTFErrorMode eMode)
+{
+    if (eMode == UTFErrorMode::Throw) {
+        throw std::range_error("bad conversion");
+    }
+    return 0xFFFDu;
+}
+
+// A copy of the current provider, one more reference for the caller's call.
+std::shared_ptr<ITranslationProvider> CurrentProvider()
+{
+    return GetTranslationProvider();
+}
+
+}  // namespace
+
+std::string EncodeUTF8(const std::wstring& sWide, UTFErrorMode eMode)
 {
     std::string sText;
     sText.reserve(sWide.size());
     for (const wchar_t ch : sWide) {
-        // wchar_t is signed here: a negative unit is no code point either.
-        if (ch < 0) {
-            ThrowBadConversion();
-        }
-        const uint32_t nCode = static_cast<uint32_t>(ch);
-        if (nCode > 0x10FFFFu || (nCode >= 0xD800u && nCode <= 0xDFFFu)) {
-            ThrowBadConversion();
+        // wchar_t is signed here: a negative unit converts to a value above
+        // 0x10FFFF and so is no code point either.
+        uint32_t nCode = static_cast<uint32_t>(ch);
+        if (!IsScalarValue(nCode)) {
+            nCode = OnIllFormed(eMode);
         }
         if (nCode < 0x80u) {
             sText.push_back(static_cast<char>(nCode));
@@ -105,13 +68,65 @@ std::string EncodeUTF8(const std::wstring& sWide)
     return sText;
 }
 
-// A copy of the current provider, one more reference for the caller's call.
-std::shared_ptr<ITranslationProvider> CurrentProvider()
+// Well-formed UTF-8 as RFC 3629 defines it (the same set the standard
+// library's UTF-8 converters accept): shortest forms only, no surrogate code
+// points, nothing above 0x10FFFF.
+std::wstring DecodeUTF8(const std::string& sText, UTFErrorMode eMode)
 {
-    return GetTranslationProvider();
+    std::wstring sWide;
+    sWide.reserve(sText.size());
+    const size_t n = sText.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c0 = static_cast<unsigned char>(sText[i]);
+        size_t nMore = 0;
+        uint32_t nCode = 0;
+        uint32_t nMinimum = 0;
+        if (c0 < 0x80u) {
+            nCode = c0;
+        } else if ((c0 & 0xE0u) == 0xC0u) {
+            nCode = c0 & 0x1Fu;
+            nMore = 1;
+            nMinimum = 0x80u;
+        } else if ((c0 & 0xF0u) == 0xE0u) {
+            nCode = c0 & 0x0Fu;
+            nMore = 2;
+            nMinimum = 0x800u;
+        } else if ((c0 & 0xF8u) == 0xF0u) {
+            nCode = c0 & 0x07u;
+            nMore = 3;
+            nMinimum = 0x10000u;
+        } else {
+            // A lone continuation byte or a lead byte no sequence starts with.
+            sWide.push_back(static_cast<wchar_t>(OnIllFormed(eMode)));
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        for (; k <= nMore && i + k < n; ++k) {
+            const unsigned char c = static_cast<unsigned char>(sText[i + k]);
+            if (!IsContinuationByte(c)) {
+                break;
+            }
+            nCode = (nCode << 6) | (c & 0x3Fu);
+        }
+        if (k <= nMore) {
+            // Cut short: the lead byte and the continuation bytes seen so far
+            // stand for one replacement character.
+            sWide.push_back(static_cast<wchar_t>(OnIllFormed(eMode)));
+            i += k;
+            continue;
+        }
+        // Overlong forms (also those of the leads 0xC0 and 0xC1), surrogates
+        // and values past 0x10FFFF (leads 0xF5 to 0xF7 among them).
+        if (nCode < nMinimum || !IsScalarValue(nCode)) {
+            nCode = OnIllFormed(eMode);
+        }
+        sWide.push_back(static_cast<wchar_t>(nCode));
+        i += nMore + 1;
+    }
+    return sWide;
 }
-
-}  // namespace
 
 std::wstring ITranslationProvider::Translate(const std::string& sText)
 {
@@ -125,12 +140,12 @@ std::wstring IdentityTranslationProvider::Translate(const std::wstring& sText)
 
 std::wstring IdentityTranslationProvider::UTF8ToWide(const std::string& sText)
 {
-    return DecodeUTF8(sText);
+    return DecodeUTF8(sText, UTFErrorMode::Throw);
 }
 
 std::string IdentityTranslationProvider::WideToUTF8(const std::wstring& sText)
 {
-    return EncodeUTF8(sText);
+    return EncodeUTF8(sText, UTFErrorMode::Throw);
 }
 
 std::shared_ptr<ITranslationProvider>& GetTranslationProvider()

@@ -1,5 +1,8 @@
 #include "geometry/PolyLoop3.h"
 
+#include <algorithm>
+
+#include "geometry/ClosedContourNearest.h"
 #include "geometry/ClosedContourSmoothing.h"
 #include "geometry/GeometryQueries.h"
 #include "wm4/Wm4DistVector3Segment3.h"
@@ -72,12 +75,7 @@ typename PolyLoop3<Real>::Vector PolyLoop3<Real>::GetCentroid() const
 template <class Real>
 void PolyLoop3<Real>::Reverse()
 {
-    const size_t n = m_vVertices.size();
-    for (size_t i = 0; i < n / 2; ++i) {
-        const Vector vTemp = m_vVertices[i];
-        m_vVertices[i] = m_vVertices[n - 1 - i];
-        m_vVertices[n - 1 - i] = vTemp;
-    }
+    std::reverse(m_vVertices.begin(), m_vVertices.end());
 }
 
 template <class Real>
@@ -116,29 +114,12 @@ void PolyLoop3<Real>::Smooth()
 template <class Real>
 Real PolyLoop3<Real>::FindNearestPoint(const Vector& q, Vector* pNearest) const
 {
-    Real fBest = Wm4::Math<Real>::MAX_REAL;
-    const size_t n = m_vVertices.size();
-    if (n < 2) {
-        return fBest;
-    }
-    // The loop is closed, so the edge from the last vertex back to the first
-    // is measured as well; a strictly closer edge replaces an earlier one.
-    Vector vBest;
-    bool bFound = false;
-    for (size_t i = 0; i < n; ++i) {
-        const Wm4::Segment3<Real> segment = MakeSegment3(m_vVertices[i], m_vVertices[(i + 1) % n]);
-        Wm4::DistVector3Segment3<Real> query(q, segment);
-        const Real fDistance = query.GetSquared();
-        if (fDistance < fBest) {
-            fBest = fDistance;
-            vBest = query.GetClosestPoint1();
-            bFound = true;
-        }
-    }
-    if (pNearest != nullptr && bFound) {
-        *pNearest = vBest;
-    }
-    return fBest;
+    return contour::NearestOnClosedEdges<Real>(m_vVertices, q, pNearest,
+                                               [](const Vector& a, const Vector& b, const Vector& p) {
+                                                   Wm4::DistVector3Segment3<Real> query(p, MakeSegment3(a, b));
+                                                   query.GetSquared();
+                                                   return query.GetClosestPoint1();
+                                               });
 }
 
 template class PolyLoop3<float>;

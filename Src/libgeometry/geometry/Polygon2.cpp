@@ -1,8 +1,10 @@
 #include "geometry/Polygon2.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/DebugAssert.h"
+#include "geometry/ClosedContourNearest.h"
 #include "geometry/ClosedContourSmoothing.h"
 
 namespace xgm {
@@ -263,28 +265,7 @@ Real Polygon2<Real>::MinVertexDistance(const Vector& p) const
 template <class Real>
 Real Polygon2<Real>::DistanceSquared(const Vector& p, Vector* pClosest) const
 {
-    Real fBest = Wm4::Math<Real>::MAX_REAL;
-    const size_t n = m_vVertices.size();
-    if (n < 2) {
-        return fBest;
-    }
-    // The polygon is closed: the edge from the last vertex back to the first
-    // counts like every other edge.
-    Vector vBest;
-    bool bFound = false;
-    for (size_t i = 0; i < n; ++i) {
-        const Vector q = ClosestOnSegment(m_vVertices[i], m_vVertices[(i + 1) % n], p);
-        const Real fDistance = (p - q).SquaredLength();
-        if (fDistance < fBest) {
-            fBest = fDistance;
-            vBest = q;
-            bFound = true;
-        }
-    }
-    if (pClosest != nullptr && bFound) {
-        *pClosest = vBest;
-    }
-    return fBest;
+    return contour::NearestOnClosedEdges<Real>(m_vVertices, p, pClosest, ClosestOnSegment<Real>);
 }
 
 template <class Real>
@@ -366,12 +347,7 @@ void Polygon2<Real>::Rotate(const Matrix& M)
 template <class Real>
 void Polygon2<Real>::Reverse()
 {
-    const size_t n = m_vVertices.size();
-    for (size_t i = 0; i < n / 2; ++i) {
-        const Vector vTemp = m_vVertices[i];
-        m_vVertices[i] = m_vVertices[n - 1 - i];
-        m_vVertices[n - 1 - i] = vTemp;
-    }
+    std::reverse(m_vVertices.begin(), m_vVertices.end());
 }
 
 template <class Real>

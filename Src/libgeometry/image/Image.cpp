@@ -100,9 +100,56 @@ int64_t RoundCoordinate(float v)
     return ClampToInt(v - fFloor > 0.5f ? std::ceil(v) : fFloor);
 }
 
-bool IsFiniteCircle(float fCX, float fCY, float fRadius)
+// A circle's centre and radius rounded to whole pixels.
+struct PixelCircle
 {
-    return std::isfinite(fCX) && std::isfinite(fCY) && std::isfinite(fRadius);
+    int64_t X;
+    int64_t Y;
+    int64_t R;
+};
+
+// False (nothing to draw) when the centre or the radius is not finite.
+bool RoundCircle(float fCX, float fCY, float fRadius, PixelCircle& circle)
+{
+    if (!(std::isfinite(fCX) && std::isfinite(fCY) && std::isfinite(fRadius))) {
+        return false;
+    }
+    circle.X = RoundCoordinate(fCX);
+    circle.Y = RoundCoordinate(fCY);
+    circle.R = RoundCoordinate(fRadius);
+    return true;
+}
+
+// Walks the midpoint circle of radius R through its first octant, from (0, R)
+// to the diagonal, calling fn(x, y) once per step.
+template <class PointFn>
+void ForEachOctantPoint(int64_t R, PointFn fn)
+{
+    int64_t x = 0;
+    int64_t y = R;
+    int64_t d = 1 - R;
+    while (x <= y) {
+        fn(x, y);
+        ++x;
+        if (d < 0) {
+            d += 2 * x + 1;
+        } else {
+            --y;
+            d += 2 * (x - y) + 1;
+        }
+    }
+}
+
+// SetPixel with full weight for columns x0..x1 of a row inside the image.
+// Pixels outside would be skipped one by one; the loop covers only the
+// visible part.
+void DrawClippedSpan(Image& image, int64_t row, int64_t x0, int64_t x1, const Wm4::Vector4f& vColor)
+{
+    const int64_t nFirst = std::max<int64_t>(x0, 0);
+    const int64_t nLast = std::min<int64_t>(x1, static_cast<int64_t>(image.Width()) - 1);
+    for (int64_t x = nFirst; x <= nLast; ++x) {
+        image.SetPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(row), vColor, 1.0f);
+    }
 }
 
 // Colour component for channel c.
@@ -395,32 +442,23 @@ void Image::DrawSpan(int32_t x0, int32_t x1, int32_t y, const Wm4::Vector4f& vCo
     if (y < 0 || static_cast<uint32_t>(y) >= m_nHeight || x1 < x0) {
         return;
     }
-    // Pixels outside the image would be skipped one by one; the loop covers
-    // only the visible part.
-    const int64_t nFirst = std::max<int64_t>(x0, 0);
-    const int64_t nLast = std::min<int64_t>(x1, static_cast<int64_t>(m_nWidth) - 1);
-    for (int64_t x = nFirst; x <= nLast; ++x) {
-        SetPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(y), vColor, 1.0f);
-    }
+    DrawClippedSpan(*this, y, x0, x1, vColor);
 }
 
 void Image::DrawCircle(float fCX, float fCY, float fRadius, const Wm4::Vector4f& vColor)
 {
-    if (!IsFiniteCircle(fCX, fCY, fRadius)) {
+    PixelCircle circle;
+    if (!RoundCircle(fCX, fCY, fRadius, circle)) {
         return;
     }
-    const int64_t X = RoundCoordinate(fCX);
-    const int64_t Y = RoundCoordinate(fCY);
-    const int64_t R = RoundCoordinate(fRadius);
+    const int64_t X = circle.X;
+    const int64_t Y = circle.Y;
     auto Plot = [&](int64_t px, int64_t py) {
         if (px >= 0 && py >= 0 && px < int64_t(m_nWidth) && py < int64_t(m_nHeight)) {
             SetPixel(static_cast<uint32_t>(px), static_cast<uint32_t>(py), vColor, 1.0f);
         }
     };
-    int64_t x = 0;
-    int64_t y = R;
-    int64_t d = 1 - R;
-    while (x <= y) {
+    ForEachOctantPoint(circle.R, [&](int64_t x, int64_t y) {
         // Points that coincide (on the axes and on the diagonals) are drawn
         // once; a circle of radius 0 is its centre, drawn four times.
         if (x == 0) {
@@ -428,29 +466,19 @@ void Image::DrawCircle(float fCX, float fCY, float fRadius, const Wm4::Vector4f&
             Plot(X, Y - y);
             Plot(X + y, Y);
             Plot(X - y, Y);
-        } else if (x == y) {
-            Plot(X + x, Y + y);
-            Plot(X - x, Y + y);
-            Plot(X + x, Y - y);
-            Plot(X - x, Y - y);
         } else {
             Plot(X + x, Y + y);
             Plot(X - x, Y + y);
             Plot(X + x, Y - y);
             Plot(X - x, Y - y);
-            Plot(X + y, Y + x);
-            Plot(X - y, Y + x);
-            Plot(X + y, Y - x);
-            Plot(X - y, Y - x);
+            if (x != y) {
+                Plot(X + y, Y + x);
+                Plot(X - y, Y + x);
+                Plot(X + y, Y - x);
+                Plot(X - y, Y - x);
+            }
         }
-        ++x;
-        if (d < 0) {
-            d += 2 * x + 1;
-        } else {
-            --y;
-            d += 2 * (x - y) + 1;
-        }
-    }
+    });
 }
 
 namespace {
@@ -459,8 +487,11 @@ namespace {
 // that lies in an image of nHeight rows, once per row (the one row of a
 // radius-0 disc twice). Columns are not clipped.
 template <class SpanFn>
-void ForEachDiscSpan(int64_t X, int64_t Y, int64_t R, uint32_t nHeight, SpanFn fn)
+void ForEachDiscSpan(const PixelCircle& circle, uint32_t nHeight, SpanFn fn)
 {
+    const int64_t X = circle.X;
+    const int64_t Y = circle.Y;
+    const int64_t R = circle.R;
     if (R < 0) {
         return;
     }
@@ -479,20 +510,10 @@ void ForEachDiscSpan(int64_t X, int64_t Y, int64_t R, uint32_t nHeight, SpanFn f
             }
         }
     };
-    int64_t x = 0;
-    int64_t y = R;
-    int64_t d = 1 - R;
-    while (x <= y) {
+    ForEachOctantPoint(R, [&](int64_t x, int64_t y) {
         Note(y, x);
         Note(x, y);
-        ++x;
-        if (d < 0) {
-            d += 2 * x + 1;
-        } else {
-            --y;
-            d += 2 * (x - y) + 1;
-        }
-    }
+    });
     for (int64_t row = nRowFirst; row <= nRowLast; ++row) {
         const int64_t nHalf = vHalf[static_cast<size_t>(row - nRowFirst)];
         if (nHalf >= 0) {
@@ -508,32 +529,24 @@ void ForEachDiscSpan(int64_t X, int64_t Y, int64_t R, uint32_t nHeight, SpanFn f
 
 void Image::FillCircle(float fCX, float fCY, float fRadius, const Wm4::Vector4f& vColor)
 {
-    if (!IsFiniteCircle(fCX, fCY, fRadius)) {
+    PixelCircle circle;
+    if (!RoundCircle(fCX, fCY, fRadius, circle)) {
         return;
     }
-    const int64_t X = RoundCoordinate(fCX);
-    const int64_t Y = RoundCoordinate(fCY);
-    const int64_t R = RoundCoordinate(fRadius);
-    ForEachDiscSpan(X, Y, R, m_nHeight, [&](int64_t row, int64_t x0, int64_t x1) {
-        const int64_t nFirst = std::max<int64_t>(x0, 0);
-        const int64_t nLast = std::min<int64_t>(x1, static_cast<int64_t>(m_nWidth) - 1);
-        for (int64_t x = nFirst; x <= nLast; ++x) {
-            SetPixel(static_cast<uint32_t>(x), static_cast<uint32_t>(row), vColor, 1.0f);
-        }
+    ForEachDiscSpan(circle, m_nHeight, [&](int64_t row, int64_t x0, int64_t x1) {
+        DrawClippedSpan(*this, row, x0, x1, vColor);
     });
 }
 
 void Image::FillCircleSmooth(float fCX, float fCY, float fRadius, const Wm4::Vector4f& vColor)
 {
-    if (!IsFiniteCircle(fCX, fCY, fRadius)) {
+    PixelCircle circle;
+    if (!RoundCircle(fCX, fCY, fRadius, circle)) {
         return;
     }
-    const int64_t X = RoundCoordinate(fCX);
-    const int64_t Y = RoundCoordinate(fCY);
-    const int64_t R = RoundCoordinate(fRadius);
     const float fInner = (fRadius - 1.0f) * (fRadius - 1.0f);
     const float fOuter = (fRadius + 1.0f) * (fRadius + 1.0f);
-    ForEachDiscSpan(X, Y, R, m_nHeight, [&](int64_t row, int64_t x0, int64_t x1) {
+    ForEachDiscSpan(circle, m_nHeight, [&](int64_t row, int64_t x0, int64_t x1) {
         const int64_t nFirst = std::max<int64_t>(x0 - 1, 0);
         const int64_t nLast = std::min<int64_t>(x1 + 1, static_cast<int64_t>(m_nWidth) - 1);
         const float dy = static_cast<float>(row) - fCY;

@@ -4,6 +4,7 @@
 #include "base/DebugAssert.h"
 #include "mesh/GSurface.h"
 #include "mesh/IDMap.h"
+#include "mesh/VertexFlagWord.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "spatial/IMeshOctree.h"
 
@@ -63,17 +64,6 @@ void WriteVertexFlags(VFTriangleMesh& mesh, unsigned vID, uint32_t nFlags)
             }
         }
     }
-}
-
-uint32_t ReadVertexFlags(const VFTriangleMesh& mesh, unsigned vID)
-{
-    uint32_t nFlags = 0;
-    for (unsigned nBit = 0; nBit < 32; ++nBit) {
-        if (mesh.IsVertexFlagSet(vID, nBit)) {
-            nFlags |= 1u << nBit;
-        }
-    }
-    return nFlags;
 }
 
 // Everything a part keeps of one vertex.
@@ -177,6 +167,30 @@ void GetPartBox(const MeshChange::SubMeshPart& part, Wm4::AxisAlignedBox3f& box)
     }
 }
 
+// Packs an extracted sub-mesh into a part with the surface id of each of its
+// elements (maps surface -> sub-mesh when bMapsFromSurface, else sub-mesh ->
+// surface) and the surface's current values of the vertices it still has.
+// The saved polygons are dropped.
+void PackPart(MeshChange::SubMeshPart& part, const VFTriangleMesh& subMesh, const VFTriangleMesh& mesh,
+              const IDMap& vertexMap, const IDMap& triangleMap, bool bMapsFromSurface)
+{
+    part.m_Packed.Initialize(subMesh);
+    part.m_bPacked = true;
+    part.m_vVertexIDs.assign(subMesh.GetMaxVertexID(), IMesh::InvalidID);
+    for (auto it = subMesh.VerticesBegin(); it != subMesh.VerticesEnd(); ++it) {
+        const unsigned vID = bMapsFromSurface ? vertexMap.GetOld(*it) : vertexMap.GetNew(*it);
+        part.m_vVertexIDs[*it] = vID;
+        if (vID != IMesh::InvalidID && mesh.IsVertex(vID)) {
+            part.m_Packed.CopyVertex(*it, mesh, vID);
+        }
+    }
+    part.m_vTriangleIDs.assign(subMesh.GetMaxTriangleID(), IMesh::InvalidID);
+    for (auto it = subMesh.TrianglesBegin(); it != subMesh.TrianglesEnd(); ++it) {
+        part.m_vTriangleIDs[*it] = bMapsFromSurface ? triangleMap.GetOld(*it) : triangleMap.GetNew(*it);
+    }
+    part.m_vPolygons.clear();
+}
+
 // Copies one extracted UV sub-mesh and its ids (entry k: layer id of sub-mesh
 // element k, through a map in the direction sub-mesh -> layer).
 void StoreUVPart(MeshChange::UVSubMeshPart& part, const VFTriangleMesh& uvSubMesh, const IDMap& vertexMap,
@@ -262,29 +276,15 @@ void MeshChange::SetRemovedPart(const VFTriangleMesh& mesh, const VFTriangleMesh
                                 const IDMap& triangleMap, const MeshPolygons* pPolygons)
 {
     SubMeshPart& part = m_SubMesh;
-    part.m_Packed.Initialize(subMesh);
-    part.m_bPacked = true;
-
     // Extraction copies neither the flag words nor (for shared vertices) is it
     // bound to: the part keeps the surface's own values of its vertices.
-    part.m_vVertexIDs.assign(subMesh.GetMaxVertexID(), IMesh::InvalidID);
-    for (auto it = subMesh.VerticesBegin(); it != subMesh.VerticesEnd(); ++it) {
-        const unsigned vID = vertexMap.GetOld(*it);
-        part.m_vVertexIDs[*it] = vID;
-        if (vID != IMesh::InvalidID && mesh.IsVertex(vID)) {
-            part.m_Packed.CopyVertex(*it, mesh, vID);
-        }
-    }
+    PackPart(part, subMesh, mesh, vertexMap, triangleMap, true);
     std::vector<unsigned> vSurfaceTriangles;
-    part.m_vTriangleIDs.assign(subMesh.GetMaxTriangleID(), IMesh::InvalidID);
-    for (auto it = subMesh.TrianglesBegin(); it != subMesh.TrianglesEnd(); ++it) {
-        const unsigned tID = triangleMap.GetOld(*it);
-        part.m_vTriangleIDs[*it] = tID;
+    for (unsigned tID : part.m_vTriangleIDs) {
         if (tID != IMesh::InvalidID) {
             vSurfaceTriangles.push_back(tID);
         }
     }
-    part.m_vPolygons.clear();
     if (pPolygons != nullptr) {
         pPolygons->GetPolygonsOfTriangles(vSurfaceTriangles, part.m_vPolygons);
     }
@@ -294,29 +294,16 @@ void MeshChange::SetAddedPart(const VFTriangleMesh& subMesh, const VFTriangleMes
                               const IDMap& triangleMap)
 {
     SubMeshPart& part = m_AddedSubMesh;
-    part.m_Packed.Initialize(subMesh);
-    part.m_bPacked = true;
-
     // The insertion may have shared existing vertices (keeping their values)
     // or shifted the groups: the values the surface now holds are the ones a
     // redo must bring back.
-    part.m_vVertexIDs.assign(subMesh.GetMaxVertexID(), IMesh::InvalidID);
-    for (auto it = subMesh.VerticesBegin(); it != subMesh.VerticesEnd(); ++it) {
-        const unsigned vID = vertexMap.GetNew(*it);
-        part.m_vVertexIDs[*it] = vID;
-        if (vID != IMesh::InvalidID && mesh.IsVertex(vID)) {
-            part.m_Packed.CopyVertex(*it, mesh, vID);
-        }
-    }
-    part.m_vTriangleIDs.assign(subMesh.GetMaxTriangleID(), IMesh::InvalidID);
-    for (auto it = subMesh.TrianglesBegin(); it != subMesh.TrianglesEnd(); ++it) {
-        const unsigned tID = triangleMap.GetNew(*it);
-        part.m_vTriangleIDs[*it] = tID;
+    PackPart(part, subMesh, mesh, vertexMap, triangleMap, false);
+    for (size_t j = 0; j < part.m_vTriangleIDs.size(); ++j) {
+        const unsigned tID = part.m_vTriangleIDs[j];
         if (tID != IMesh::InvalidID && mesh.IsTriangle(tID)) {
-            part.m_Packed.CopyTriangleGroups(*it, mesh, tID);
+            part.m_Packed.CopyTriangleGroups(j, mesh, tID);
         }
     }
-    part.m_vPolygons.clear();
     m_bHasAddedSubMesh = true;
 }
 
@@ -477,17 +464,7 @@ void MeshChange::ApplyToUVLayers(GSurface& surface, bool bForward)
         if (pLayer == nullptr) {
             continue;
         }
-        if (bForward) {
-            RemoveUVPart(RemovedUVPartOf(k), *pLayer);
-            if (m_bHasAddedSubMeshUV) {
-                InsertUVPart(AddedUVPartOf(k), *pLayer, true);
-            }
-        } else {
-            if (m_bHasAddedSubMeshUV) {
-                RemoveUVPart(AddedUVPartOf(k), *pLayer);
-            }
-            InsertUVPart(RemovedUVPartOf(k), *pLayer, false);
-        }
+        ApplyToUVLayer(*pLayer, k, bForward);
     }
 }
 
@@ -501,19 +478,24 @@ bool MeshChange::ApplyUVLayers(GSurface& surface, bool bForward)
         if (pLayer == nullptr) {
             return false;
         }
-        if (bForward) {
-            RemoveUVPart(RemovedUVPartOf(k), *pLayer);
-            if (m_bHasAddedSubMeshUV) {
-                InsertUVPart(AddedUVPartOf(k), *pLayer, true);
-            }
-        } else {
-            if (m_bHasAddedSubMeshUV) {
-                RemoveUVPart(AddedUVPartOf(k), *pLayer);
-            }
-            InsertUVPart(RemovedUVPartOf(k), *pLayer, false);
-        }
+        ApplyToUVLayer(*pLayer, k, bForward);
     }
     return true;
+}
+
+void MeshChange::ApplyToUVLayer(UVLayerMesh& layer, unsigned nLayer, bool bForward)
+{
+    if (bForward) {
+        RemoveUVPart(RemovedUVPartOf(nLayer), layer);
+        if (m_bHasAddedSubMeshUV) {
+            InsertUVPart(AddedUVPartOf(nLayer), layer, true);
+        }
+    } else {
+        if (m_bHasAddedSubMeshUV) {
+            RemoveUVPart(AddedUVPartOf(nLayer), layer);
+        }
+        InsertUVPart(RemovedUVPartOf(nLayer), layer, false);
+    }
 }
 
 const MeshChange::UVSubMeshPart& MeshChange::RemovedUVPartOf(size_t nLayer) const

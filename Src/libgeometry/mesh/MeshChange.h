@@ -198,6 +198,9 @@ private:
     UVSubMeshPart& RemovedUVPartSlot(unsigned nLayer);
     UVSubMeshPart& AddedUVPartSlot(unsigned nLayer);
     void ApplyToUVLayers(GSurface& surface, bool bForward);
+    // The UV parts layer nLayer replays, removed and inserted in the order of
+    // the direction.
+    void ApplyToUVLayer(UVLayerMesh& layer, unsigned nLayer, bool bForward);
 
     SubMeshPart m_SubMesh;
     SubMeshPart m_AddedSubMesh;

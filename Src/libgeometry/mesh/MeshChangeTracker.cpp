@@ -8,6 +8,7 @@
 #include "mesh/MeshChange.h"
 #include "mesh/UVLayerMesh.h"
 #include "mesh/VertexChange.h"
+#include "mesh/VertexFlagWord.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "platform/DebugOutput.h"
@@ -24,17 +25,6 @@ void ReportFailedCheck(int nLine, const char* pExpression)
     if ((lgASSERT)(__FILE__, nLine, pExpression) != 0) {
         lgDebugBreak();
     }
-}
-
-uint32_t ReadVertexFlags(const VFTriangleMesh& mesh, unsigned vID)
-{
-    uint32_t nFlags = 0;
-    for (unsigned nBit = 0; nBit < 32; ++nBit) {
-        if (mesh.IsVertexFlagSet(vID, nBit)) {
-            nFlags |= 1u << nBit;
-        }
-    }
-    return nFlags;
 }
 
 void WriteVertexFlags(VFTriangleMesh& mesh, unsigned vID, uint32_t nFlags)

@@ -18,6 +18,19 @@ Wm4::Vector3f ToFloat(const Wm4::Vector3<double>& v)
     return Wm4::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
 }
 
+// Maps v (in double) through every transform of the list in order, or through
+// their inverses in reverse order; each inverse is formed on the spot.
+template <class Map>
+Wm4::Vector3f ThroughList(const std::vector<XForm3d>& vTransforms, const Wm4::Vector3f& v, bool bForward, Map map)
+{
+    Wm4::Vector3<double> d = ToDouble(v);
+    const size_t nCount = vTransforms.size();
+    for (size_t k = 0; k < nCount; ++k) {
+        d = bForward ? map(vTransforms[k], d) : map(vTransforms[nCount - 1 - k].GetInverse(), d);
+    }
+    return ToFloat(d);
+}
+
 }  // namespace
 
 MeshTransform::MeshTransform() = default;
@@ -85,13 +98,8 @@ void MeshTransform::Apply(GSurface& surface, bool bForward)
 
 void MeshTransform::TransformPoint(Wm4::Vector3f& vPoint, bool bForward) const
 {
-    Wm4::Vector3<double> p = ToDouble(vPoint);
-    const size_t nCount = m_vTransforms.size();
-    for (size_t k = 0; k < nCount; ++k) {
-        p = bForward ? m_vTransforms[k].TransformPoint(p)
-                     : m_vTransforms[nCount - 1 - k].GetInverse().TransformPoint(p);
-    }
-    vPoint = ToFloat(p);
+    vPoint = ThroughList(m_vTransforms, vPoint, bForward,
+                         [](const XForm3d& xform, const Wm4::Vector3<double>& p) { return xform.TransformPoint(p); });
 }
 
 void MeshTransform::TransformPoint(float vPoint[3], bool bForward) const
@@ -105,13 +113,8 @@ void MeshTransform::TransformPoint(float vPoint[3], bool bForward) const
 
 void MeshTransform::TransformVector(Wm4::Vector3f& vVector, bool bForward) const
 {
-    Wm4::Vector3<double> d = ToDouble(vVector);
-    const size_t nCount = m_vTransforms.size();
-    for (size_t k = 0; k < nCount; ++k) {
-        d = bForward ? m_vTransforms[k].TransformVector(d)
-                     : m_vTransforms[nCount - 1 - k].GetInverse().TransformVector(d);
-    }
-    vVector = ToFloat(d);
+    vVector = ThroughList(m_vTransforms, vVector, bForward,
+                          [](const XForm3d& xform, const Wm4::Vector3<double>& d) { return xform.TransformVector(d); });
 }
 
 void MeshTransform::TransformFrame(Frame3f& frame, bool bForward) const

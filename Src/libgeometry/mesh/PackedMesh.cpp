@@ -3,24 +3,9 @@
 #include <utility>
 
 #include "mesh/VFTriangleMesh.h"
+#include "mesh/VertexFlagWord.h"
 
 namespace xgm {
-
-namespace {
-
-// The mesh offers its flag word bit by bit only.
-uint32_t ReadVertexFlags(const VFTriangleMesh& mesh, unsigned vID)
-{
-    uint32_t nFlags = 0;
-    for (unsigned nBit = 0; nBit < 32; ++nBit) {
-        if (mesh.IsVertexFlagSet(vID, nBit)) {
-            nFlags |= 1u << nBit;
-        }
-    }
-    return nFlags;
-}
-
-}  // namespace
 
 void PackedMesh::Initialize(const VFTriangleMesh& mesh)
 {

@@ -1,25 +1,45 @@
 #include "mesh/SurfaceChange.h"
 
+#include <utility>
+
 #include "base/DebugAssert.h"
+#include "mesh/ChangeEntryWalk.h"
 #include "mesh/FaceGroupChange.h"
 #include "mesh/GSurface.h"
 #include "mesh/MaterialSet.h"
 #include "mesh/MaterialSetChange.h"
-#include "mesh/MeshChange.h"
-#include "mesh/MeshChangeSet.h"
-#include "mesh/VertexChange.h"
 
 namespace xgm {
 
 namespace {
 
-template <class Record>
-SurfaceChange::ChangeEntry MakeEntry(std::shared_ptr<Record> SurfaceChange::ChangeEntry::*pField,
-                                     std::shared_ptr<Record> pRecord)
+// Calls visit on the record the entry holds (on a material-set change only
+// with bMaterialSets: it has no extent); false when there is none.
+template <bool bMaterialSets, class Visit>
+bool VisitRecord(const SurfaceChange::ChangeEntry& entry, Visit&& visit)
 {
-    SurfaceChange::ChangeEntry entry;
-    entry.*pField = std::move(pRecord);
-    return entry;
+    if (ChangeEntryWalk::VisitMeshLevel(entry, visit)) {
+        return true;
+    }
+    if (entry.m_pSurfaceChange) {
+        visit(*entry.m_pSurfaceChange);
+        return true;
+    }
+    if constexpr (bMaterialSets) {
+        if (entry.m_pMaterialSetChange) {
+            visit(*entry.m_pMaterialSetChange);
+            return true;
+        }
+    }
+    if (entry.m_pFaceGroupChange) {
+        visit(*entry.m_pFaceGroupChange);
+        return true;
+    }
+    if (entry.m_pRecord) {
+        visit(*entry.m_pRecord);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -30,71 +50,52 @@ SurfaceChange::~SurfaceChange() = default;
 
 void SurfaceChange::AddChange(std::shared_ptr<MeshChange> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pMeshChange, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMeshChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<VertexChange> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pVertexChange, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pVertexChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<FaceGroupChange> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pFaceGroupChange, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pFaceGroupChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<MeshChangeSet> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pMeshChangeSet, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMeshChangeSet, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<SurfaceChange> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pSurfaceChange, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pSurfaceChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<MaterialSetChange> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pMaterialSetChange, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMaterialSetChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<ISurfaceChangeRecord> pChange)
 {
-    m_vChanges.push_back(MakeEntry(&ChangeEntry::m_pRecord, std::move(pChange)));
+    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pRecord, std::move(pChange)));
 }
 
 void SurfaceChange::Apply(GSurface& surface, bool bForward, bool bUpdateOctree)
 {
-    // Backward walks a copy that shares the records, reversed by swapping
-    // from both ends; the list itself is never reordered.
-    const size_t nCount = m_vChanges.size();
-    std::vector<ChangeEntry> vReversed;
-    if (!bForward) {
-        vReversed = m_vChanges;
-        for (size_t i = 0, j = nCount; i + 1 < j; ++i, --j) {
-            std::swap(vReversed[i], vReversed[j - 1]);
-        }
-    }
-    const std::vector<ChangeEntry>& vWalk = bForward ? m_vChanges : vReversed;
-
     // Region replacements keep the polygon table in step: a table left naming
     // removed triangles (and missing re-created ones) would be read by the
     // polygon borders of the renderer.
     const bool bUpdatePolygons = true;
     bool bMovedVertices = false;
-    for (size_t k = 0; k < nCount; ++k) {
-        const ChangeEntry& entry = vWalk[k];
-        if (entry.m_pMeshChange) {
-            entry.m_pMeshChange->Apply(surface, bForward, bUpdateOctree, bUpdatePolygons, nullptr);
-        } else if (entry.m_pVertexChange) {
-            if (surface.GetMesh() != nullptr) {
-                entry.m_pVertexChange->Apply(*surface.GetMesh(), bForward,
-                                             bUpdateOctree ? &surface.GetOctree() : nullptr);
-                bMovedVertices = true;
-            }
-        } else if (entry.m_pMeshChangeSet) {
-            entry.m_pMeshChangeSet->Apply(surface, bForward, bUpdateOctree, bUpdatePolygons);
-        } else if (entry.m_pSurfaceChange) {
+    ChangeEntryWalk::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
+        if (ChangeEntryWalk::ApplyMeshLevel(entry, surface, bForward, bUpdateOctree, bUpdatePolygons,
+                                            bMovedVertices)) {
+            return;
+        }
+        if (entry.m_pSurfaceChange) {
             entry.m_pSurfaceChange->Apply(surface, bForward, bUpdateOctree);
         } else if (entry.m_pMaterialSetChange) {
             std::shared_ptr<MaterialSet> pMaterials = surface.GetMaterialSet();
@@ -114,7 +115,7 @@ void SurfaceChange::Apply(GSurface& surface, bool bForward, bool bUpdateOctree)
         } else {
             lgASSERT(false);
         }
-    }
+    });
     if (bMovedVertices) {
         // The BV tree's boxes enclose the old positions.
         surface.GetBVTree().Clear();
@@ -125,23 +126,11 @@ void SurfaceChange::GetBounds(ChangeBounds& bounds) const
 {
     bounds.SetEmpty();
     for (const ChangeEntry& entry : m_vChanges) {
+        // Material-set entries and empty entries have no extent.
         ChangeBounds entryBounds;
-        if (entry.m_pMeshChange) {
-            entry.m_pMeshChange->GetBounds(entryBounds);
-        } else if (entry.m_pVertexChange) {
-            entry.m_pVertexChange->GetBounds(entryBounds);
-        } else if (entry.m_pMeshChangeSet) {
-            entry.m_pMeshChangeSet->GetBounds(entryBounds);
-        } else if (entry.m_pSurfaceChange) {
-            entry.m_pSurfaceChange->GetBounds(entryBounds);
-        } else if (entry.m_pFaceGroupChange) {
-            entry.m_pFaceGroupChange->GetBounds(entryBounds);
-        } else if (entry.m_pRecord) {
-            entry.m_pRecord->GetBounds(entryBounds);
-        } else {
-            continue;  // material-set entries and empty entries have no extent
+        if (VisitRecord<false>(entry, [&](const auto& record) { record.GetBounds(entryBounds); })) {
+            bounds.Grow(entryBounds);
         }
-        bounds.Grow(entryBounds);
     }
 }
 
@@ -149,21 +138,7 @@ uint64_t SurfaceChange::GetMemorySize() const
 {
     uint64_t nSize = 0;
     for (const ChangeEntry& entry : m_vChanges) {
-        if (entry.m_pMeshChange) {
-            nSize += entry.m_pMeshChange->GetMemorySize();
-        } else if (entry.m_pVertexChange) {
-            nSize += entry.m_pVertexChange->GetMemorySize();
-        } else if (entry.m_pMeshChangeSet) {
-            nSize += entry.m_pMeshChangeSet->GetMemorySize();
-        } else if (entry.m_pSurfaceChange) {
-            nSize += entry.m_pSurfaceChange->GetMemorySize();
-        } else if (entry.m_pMaterialSetChange) {
-            nSize += entry.m_pMaterialSetChange->GetMemorySize();
-        } else if (entry.m_pFaceGroupChange) {
-            nSize += entry.m_pFaceGroupChange->GetMemorySize();
-        } else if (entry.m_pRecord) {
-            nSize += entry.m_pRecord->GetMemorySize();
-        } else {
+        if (!VisitRecord<true>(entry, [&](const auto& record) { nSize += record.GetMemorySize(); })) {
             lgASSERT(false);
         }
     }

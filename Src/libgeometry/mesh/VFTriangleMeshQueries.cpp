@@ -13,6 +13,7 @@
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
+#include "mesh/PointBounds.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4Math.h"
 
@@ -42,22 +43,6 @@ Wm4::Vector3f UnitTriangleNormal(const Wm4::Vector3f& p0f, const Wm4::Vector3f& 
     }
     return Wm4::Vector3f(static_cast<float>(n[0] / fLength), static_cast<float>(n[1] / fLength),
                          static_cast<float>(n[2] / fLength));
-}
-
-void SetEmpty(Wm4::AxisAlignedBox3f& box)
-{
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = FLT_MAX;
-        box.Max[k] = -FLT_MAX;
-    }
-}
-
-void Grow(Wm4::AxisAlignedBox3f& box, const Wm4::Vector3f& p)
-{
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = std::min(box.Min[k], p[k]);
-        box.Max[k] = std::max(box.Max[k], p[k]);
-    }
 }
 
 }  // namespace
@@ -555,9 +540,9 @@ bool VFTriangleMesh::CheckTriangleVertices() const
 
 void VFTriangleMesh::GetBounds(Wm4::AxisAlignedBox3f& box) const
 {
-    SetEmpty(box);
+    bounds::SetEmpty<3>(box);
     for (unsigned vID : m_vVertices) {
-        Grow(box, m_vVertices[vID].vPosition);
+        bounds::Grow<3>(box, m_vVertices[vID].vPosition);
     }
 }
 
@@ -570,21 +555,21 @@ Wm4::AxisAlignedBox3f VFTriangleMesh::GetBounds() const
 
 void VFTriangleMesh::GetTriangleBounds(Wm4::AxisAlignedBox3f& box) const
 {
-    SetEmpty(box);
+    bounds::SetEmpty<3>(box);
     for (unsigned tID : m_vTriangles) {
         for (unsigned vID : m_vTriangles[tID].nVertices) {
-            Grow(box, m_vVertices[vID].vPosition);
+            bounds::Grow<3>(box, m_vVertices[vID].vPosition);
         }
     }
 }
 
 void VFTriangleMesh::GetBoundsAndCentroid(Wm4::AxisAlignedBox3f& box, Wm4::Vector3f& vCentroid) const
 {
-    SetEmpty(box);
+    bounds::SetEmpty<3>(box);
     double dSum[3] = {0.0, 0.0, 0.0};
     for (unsigned vID : m_vVertices) {
         const Wm4::Vector3f& p = m_vVertices[vID].vPosition;
-        Grow(box, p);
+        bounds::Grow<3>(box, p);
         for (int k = 0; k < 3; ++k) {
             dSum[k] += p[k];
         }
@@ -600,14 +585,9 @@ void VFTriangleMesh::GetBoundsAndCentroid(Wm4::AxisAlignedBox3f& box, Wm4::Vecto
 
 void VFTriangleMesh::GetBounds2D(Wm4::AxisAlignedBox2f& box) const
 {
-    box.Min[0] = box.Min[1] = FLT_MAX;
-    box.Max[0] = box.Max[1] = -FLT_MAX;
+    bounds::SetEmpty<2>(box);
     for (unsigned vID : m_vVertices) {
-        const Wm4::Vector3f& p = m_vVertices[vID].vPosition;
-        for (int k = 0; k < 2; ++k) {
-            box.Min[k] = std::min(box.Min[k], p[k]);
-            box.Max[k] = std::max(box.Max[k], p[k]);
-        }
+        bounds::Grow<2>(box, m_vVertices[vID].vPosition);
     }
 }
 

@@ -65,6 +65,21 @@ public:
         }
     }
 
+    // Triangles (centre, ring j, ring j + 1) around the ring, or with the last
+    // two swapped when bReverse is set.
+    void AddFan(unsigned nCenter, const std::vector<unsigned>& vRing, bool bReverse, int nGroupID)
+    {
+        const size_t n = vRing.size();
+        for (size_t j = 0; j < n; ++j) {
+            const unsigned a = vRing[j], b = vRing[(j + 1) % n];
+            if (bReverse) {
+                AddTriangle(nCenter, b, a, nGroupID);
+            } else {
+                AddTriangle(nCenter, a, b, nGroupID);
+            }
+        }
+    }
+
     void EstimateNewNormals() { MeshUtils::EstimateNormals(m_Mesh, m_vNewVertices, 1, false); }
 
 private:
@@ -72,51 +87,61 @@ private:
     std::vector<unsigned> m_vNewVertices;
 };
 
-void SetIdentityFrame(Wm4::Vector3f& vOrigin, Wm4::Vector3f& vX, Wm4::Vector3f& vY, Wm4::Vector3f& vZ)
+// Clears the cap outputs and makes one empty ring per section, before a tube
+// or a sweep appends its rings.
+void StartSectionRings(SectionRingOutputs& out, size_t nSections)
 {
-    vOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    vX = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
-    vY = Wm4::Vector3f(0.0f, 1.0f, 0.0f);
-    vZ = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    out.m_nStartCapCenterID = IMesh::InvalidID;
+    out.m_nEndCapCenterID = IMesh::InvalidID;
+    out.m_nStartCapGroupID = NoGroup;
+    out.m_nEndCapGroupID = NoGroup;
+    out.m_vRings.assign(nSections, std::vector<unsigned>());
 }
 
 // The side and cap steps shared by the section tube and the sweep: rings have
 // been appended for every section; joins consecutive rings and closes the ends.
-template <class Outputs>
 void JoinAndCap(ShapeAppender& appender, const std::vector<GeneralizedCylinderGenerator::Section>& vSections,
-                bool bCapStart, bool bCapEnd, Outputs& out)
+                bool bCapStart, bool bCapEnd, SectionRingOutputs& out)
 {
     for (size_t i = 1; i < out.m_vRings.size(); ++i) {
         appender.JoinRings(out.m_vRings[i - 1], out.m_vRings[i], out.m_nSideGroupID);
     }
     if (bCapStart) {
-        const unsigned nCenter = appender.AddVertex(vSections.front().vOrigin);
-        out.m_nStartCapCenterID = nCenter;
+        out.m_nStartCapCenterID = appender.AddVertex(vSections.front().vOrigin);
         out.m_nStartCapGroupID = appender.NewGroup();
-        const std::vector<unsigned>& vRing = out.m_vRings.front();
-        for (size_t j = 0; j < vRing.size(); ++j) {
-            appender.AddTriangle(nCenter, vRing[(j + 1) % vRing.size()], vRing[j], out.m_nStartCapGroupID);
-        }
+        appender.AddFan(out.m_nStartCapCenterID, out.m_vRings.front(), true, out.m_nStartCapGroupID);
     }
     if (bCapEnd) {
-        const unsigned nCenter = appender.AddVertex(vSections.back().vOrigin);
-        out.m_nEndCapCenterID = nCenter;
+        out.m_nEndCapCenterID = appender.AddVertex(vSections.back().vOrigin);
         out.m_nEndCapGroupID = appender.NewGroup();
-        const std::vector<unsigned>& vRing = out.m_vRings.back();
-        for (size_t j = 0; j < vRing.size(); ++j) {
-            appender.AddTriangle(nCenter, vRing[j], vRing[(j + 1) % vRing.size()], out.m_nEndCapGroupID);
-        }
+        appender.AddFan(out.m_nEndCapCenterID, out.m_vRings.back(), false, out.m_nEndCapGroupID);
     }
 }
 
 }  // namespace
+
+GeneratorFrame::GeneratorFrame()
+    : m_vOrigin(0.0f, 0.0f, 0.0f),
+      m_vAxisX(1.0f, 0.0f, 0.0f),
+      m_vAxisY(0.0f, 1.0f, 0.0f),
+      m_vAxisZ(0.0f, 0.0f, 1.0f)
+{
+}
+
+SectionRingOutputs::SectionRingOutputs()
+    : m_nStartCapCenterID(IMesh::InvalidID),
+      m_nEndCapCenterID(IMesh::InvalidID),
+      m_nSideGroupID(NoGroup),
+      m_nStartCapGroupID(NoGroup),
+      m_nEndCapGroupID(NoGroup)
+{
+}
 
 // ---- Disc ---------------------------------------------------------------------------
 
 DiscGenerator::DiscGenerator()
     : m_fRadius(1.0f), m_nSlices(16), m_nCenterVertexID(IMesh::InvalidID), m_nGroupID(NoGroup)
 {
-    SetIdentityFrame(m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ);
 }
 
 void DiscGenerator::Generate(VFTriangleMesh& mesh)
@@ -132,10 +157,7 @@ void DiscGenerator::Generate(VFTriangleMesh& mesh)
         m_vRingVertexIDs[i] = appender.AddVertex(p, &m_vAxisZ);
     }
     m_nGroupID = appender.NewGroup();
-    for (unsigned i = 0; i < m_nSlices; ++i) {
-        appender.AddTriangle(m_nCenterVertexID, m_vRingVertexIDs[i], m_vRingVertexIDs[(i + 1) % m_nSlices],
-                             m_nGroupID);
-    }
+    appender.AddFan(m_nCenterVertexID, m_vRingVertexIDs, false, m_nGroupID);
 }
 
 // ---- Plane --------------------------------------------------------------------------
@@ -143,7 +165,6 @@ void DiscGenerator::Generate(VFTriangleMesh& mesh)
 PlaneGenerator::PlaneGenerator()
     : m_fHalfWidth(1.0f), m_fHalfHeight(1.0f), m_nColumns(10), m_nRows(10), m_nGroupID(NoGroup)
 {
-    SetIdentityFrame(m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ);
 }
 
 void PlaneGenerator::Generate(VFTriangleMesh& mesh)
@@ -176,7 +197,6 @@ void PlaneGenerator::Generate(VFTriangleMesh& mesh)
 
 SphereGenerator::SphereGenerator() : m_fRadius(1.0f), m_nStacks(16), m_nSlices(16), m_nGroupID(NoGroup)
 {
-    SetIdentityFrame(m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ);
 }
 
 void SphereGenerator::Generate(VFTriangleMesh& mesh)
@@ -232,12 +252,7 @@ GeneralizedCylinderGenerator::GeneralizedCylinderGenerator()
     : m_nSlices(16),
       m_bHalfStepOffset(false),
       m_bCapStart(true),
-      m_bCapEnd(true),
-      m_nStartCapCenterID(IMesh::InvalidID),
-      m_nEndCapCenterID(IMesh::InvalidID),
-      m_nSideGroupID(NoGroup),
-      m_nStartCapGroupID(NoGroup),
-      m_nEndCapGroupID(NoGroup)
+      m_bCapEnd(true)
 {
 }
 
@@ -247,14 +262,10 @@ void GeneralizedCylinderGenerator::Generate(VFTriangleMesh& mesh)
     if (F < 2) {
         return;
     }
-    m_nStartCapCenterID = IMesh::InvalidID;
-    m_nEndCapCenterID = IMesh::InvalidID;
-    m_nStartCapGroupID = NoGroup;
-    m_nEndCapGroupID = NoGroup;
+    StartSectionRings(*this, F);
     const float fStart = m_bHalfStepOffset ? Pi / static_cast<float>(m_nSlices) : 0.0f;
 
     ShapeAppender appender(mesh);
-    m_vRings.assign(F, std::vector<unsigned>());
     const Section& first = m_vSections[0];
     appender.AddRing(first.vOrigin, first.fRadius, first.vAxisA, first.vAxisB, m_nSlices, fStart, m_vRings[0]);
     m_nSideGroupID = appender.NewGroup();
@@ -273,12 +284,7 @@ SweepGenerator::SweepGenerator()
     : m_bCapStart(false),
       m_bCapEnd(false),
       m_vProfile{Wm4::Vector2f(-1.0f, -1.0f), Wm4::Vector2f(1.0f, -1.0f), Wm4::Vector2f(1.0f, 1.0f),
-                 Wm4::Vector2f(-1.0f, 1.0f)},
-      m_nStartCapCenterID(IMesh::InvalidID),
-      m_nEndCapCenterID(IMesh::InvalidID),
-      m_nSideGroupID(NoGroup),
-      m_nStartCapGroupID(NoGroup),
-      m_nEndCapGroupID(NoGroup)
+                 Wm4::Vector2f(-1.0f, 1.0f)}
 {
 }
 
@@ -289,11 +295,7 @@ void SweepGenerator::Generate(VFTriangleMesh& mesh)
     if (F <= 1 || P <= 2) {
         return;
     }
-    m_nStartCapCenterID = IMesh::InvalidID;
-    m_nEndCapCenterID = IMesh::InvalidID;
-    m_nStartCapGroupID = NoGroup;
-    m_nEndCapGroupID = NoGroup;
-    m_vRings.assign(F, std::vector<unsigned>());
+    StartSectionRings(*this, F);
 
     ShapeAppender appender(mesh);
     const auto AddProfileRing = [&](size_t i) {
@@ -344,14 +346,7 @@ void CylinderGenerator::Generate(VFTriangleMesh& mesh)
         appender.AddRing(circle.vOrigin, circle.fRadius, circle.vAxisA, circle.vAxisB, N, 0.0f, vRing);
         if (circle.bCap) {
             nGroupID = appender.NewGroup();
-            for (unsigned i = 0; i < N; ++i) {
-                const unsigned a = vRing[i], b = vRing[(i + 1) % N];
-                if (bReverseFan) {
-                    appender.AddTriangle(nCenterID, b, a, nGroupID);
-                } else {
-                    appender.AddTriangle(nCenterID, a, b, nGroupID);
-                }
-            }
+            appender.AddFan(nCenterID, vRing, bReverseFan, nGroupID);
         }
     };
     MakeEnd(m_StartCircle, false, m_nStartCapCenterID, m_vStartRing, m_nStartCapGroupID);

@@ -39,9 +39,33 @@ protected:
     ~IMeshGenerator() = default;
 };
 
+// The placement frame of the disc, the plane and the sphere; the identity
+// frame (origin 0, axes X, Y, Z) until the caller sets it.
+struct GeneratorFrame
+{
+    GeneratorFrame();
+
+    Wm4::Vector3f m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ;
+};
+
+// Outputs of the generators that append one ring per section, join
+// consecutive rings and close the ends with fans: the section tube and the
+// sweep.
+struct SectionRingOutputs
+{
+    SectionRingOutputs();
+
+    std::vector<std::vector<unsigned>> m_vRings;  // output, one ring per section
+    unsigned m_nStartCapCenterID;                 // output
+    unsigned m_nEndCapCenterID;                   // output
+    int m_nSideGroupID;                           // output
+    int m_nStartCapGroupID;                       // output
+    int m_nEndCapGroupID;                         // output
+};
+
 // Flat disc in the frame's X-Y plane facing +Z: a centre vertex and one ring,
 // joined as a fan. m_nSlices + 1 vertices, m_nSlices triangles.
-class DiscGenerator : public IMeshGenerator
+class DiscGenerator : public IMeshGenerator, public GeneratorFrame
 {
 public:
     DiscGenerator();
@@ -50,7 +74,6 @@ public:
 
     float m_fRadius;
     unsigned m_nSlices;
-    Wm4::Vector3f m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ;
 
     unsigned m_nCenterVertexID;               // output
     std::vector<unsigned> m_vRingVertexIDs;   // output, in ring order
@@ -61,7 +84,7 @@ public:
 // m_nColumns x m_nRows cells of two triangles each; every vertex has normal
 // m_vAxisZ. (m_nColumns + 1)(m_nRows + 1) vertices, 2 m_nColumns m_nRows
 // triangles.
-class PlaneGenerator : public IMeshGenerator
+class PlaneGenerator : public IMeshGenerator, public GeneratorFrame
 {
 public:
     PlaneGenerator();
@@ -72,7 +95,6 @@ public:
     float m_fHalfHeight;
     unsigned m_nColumns;
     unsigned m_nRows;
-    Wm4::Vector3f m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ;
 
     int m_nGroupID;  // output
 };
@@ -82,7 +104,7 @@ public:
 // vertex per pole. S (T - 1) + 2 vertices and 2 S (T - 1) triangles. With fewer
 // than 2 stacks or 3 slices there is no usable ring and nothing is appended
 // (the group id is still taken).
-class SphereGenerator : public IMeshGenerator
+class SphereGenerator : public IMeshGenerator, public GeneratorFrame
 {
 public:
     SphereGenerator();
@@ -92,7 +114,6 @@ public:
     float m_fRadius;
     int m_nStacks;
     int m_nSlices;
-    Wm4::Vector3f m_vOrigin, m_vAxisX, m_vAxisY, m_vAxisZ;
 
     int m_nGroupID;  // output
 };
@@ -102,7 +123,7 @@ public:
 // Otherwise N F ring vertices plus one per cap, 2 N (F - 1) side triangles plus
 // N per cap. The sides face away from the path when the path advances along
 // vAxisA x vAxisB.
-class GeneralizedCylinderGenerator : public IMeshGenerator
+class GeneralizedCylinderGenerator : public IMeshGenerator, public SectionRingOutputs
 {
 public:
     // A ring point at angle t is vOrigin + fRadius (cos t vAxisA + sin t vAxisB).
@@ -123,13 +144,6 @@ public:
     bool m_bCapStart;
     bool m_bCapEnd;
     std::vector<Section> m_vSections;
-
-    std::vector<std::vector<unsigned>> m_vRings;  // output, one ring per section
-    unsigned m_nStartCapCenterID;                 // output
-    unsigned m_nEndCapCenterID;                   // output
-    int m_nSideGroupID;                           // output
-    int m_nStartCapGroupID;                       // output
-    int m_nEndCapGroupID;                         // output
 };
 
 // A closed 2-D profile swept through a list of section frames (a profile point
@@ -137,7 +151,7 @@ public:
 // optional flat caps. Fewer than 2 sections or 3 profile points: nothing is
 // appended and the outputs stay as they were. The sides face outwards for a
 // counter-clockwise profile swept along vAxisA x vAxisB.
-class SweepGenerator : public IMeshGenerator
+class SweepGenerator : public IMeshGenerator, public SectionRingOutputs
 {
 public:
     using Section = GeneralizedCylinderGenerator::Section;
@@ -152,13 +166,6 @@ public:
     bool m_bCapEnd;
     std::vector<Wm4::Vector2f> m_vProfile;
     std::vector<Section> m_vPath;
-
-    std::vector<std::vector<unsigned>> m_vRings;  // output, one ring per section
-    unsigned m_nStartCapCenterID;                 // output
-    unsigned m_nEndCapCenterID;                   // output
-    int m_nSideGroupID;                           // output
-    int m_nStartCapGroupID;                       // output
-    int m_nEndCapGroupID;                         // output
 };
 
 // Tube between two circles, divided into m_nSegments bands by interpolated

@@ -7,6 +7,7 @@
 #include "base/BitSet.h"
 #include "geometry/VectorUtil.h"
 #include "geometry/XForm3.h"
+#include "mesh/PointBounds.h"
 #include "mesh/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsPalette.h"
 
@@ -108,41 +109,17 @@ double UVTriangleArea(const Wm4::Vector2f& p0, const Wm4::Vector2f& p1, const Wm
     return dSquared > 0.0 ? 0.5 * std::sqrt(dSquared) : 0.0;
 }
 
-void SetEmpty(Wm4::AxisAlignedBox3f& box)
-{
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = FLT_MAX;
-        box.Max[k] = -FLT_MAX;
-    }
-}
-
-void Grow(Wm4::AxisAlignedBox3f& box, const Wm4::Vector3f& p)
-{
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = std::min(box.Min[k], p[k]);
-        box.Max[k] = std::max(box.Max[k], p[k]);
-    }
-}
-
-void Grow(Wm4::AxisAlignedBox2f& box, const Wm4::Vector2f& p)
-{
-    for (int k = 0; k < 2; ++k) {
-        box.Min[k] = std::min(box.Min[k], p[k]);
-        box.Max[k] = std::max(box.Max[k], p[k]);
-    }
-}
-
 template <class IdRange>
 void ListedTrianglesBounds(const VFTriangleMesh& mesh, const IdRange& triangles, Wm4::AxisAlignedBox3f& box)
 {
-    SetEmpty(box);
+    xgm::bounds::SetEmpty<3>(box);
     for (unsigned tID : triangles) {
         if (!mesh.IsTriangle(tID)) {
             continue;
         }
         const unsigned* pTri = mesh.GetTriangle(tID);
         for (int j = 0; j < 3; ++j) {
-            Grow(box, mesh.GetVertexRef(pTri[j]));
+            xgm::bounds::Grow<3>(box, mesh.GetVertexRef(pTri[j]));
         }
     }
 }
@@ -150,10 +127,10 @@ void ListedTrianglesBounds(const VFTriangleMesh& mesh, const IdRange& triangles,
 template <class IdRange>
 void ListedVerticesBounds(const VFTriangleMesh& mesh, const IdRange& vertices, Wm4::AxisAlignedBox3f& box)
 {
-    SetEmpty(box);
+    xgm::bounds::SetEmpty<3>(box);
     for (unsigned vID : vertices) {
         if (mesh.IsVertex(vID)) {
-            Grow(box, mesh.GetVertexRef(vID));
+            xgm::bounds::Grow<3>(box, mesh.GetVertexRef(vID));
         }
     }
 }
@@ -348,9 +325,9 @@ void GetVerticesBounds(const VFTriangleMesh& mesh, const std::set<unsigned>& ver
 void GetTransformedBounds(const VFTriangleMesh& mesh, const xgm::XForm3<float>& transform,
                           Wm4::AxisAlignedBox3f& box)
 {
-    SetEmpty(box);
+    xgm::bounds::SetEmpty<3>(box);
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        Grow(box, transform.TransformPoint(mesh.GetVertexRef(*it)));
+        xgm::bounds::Grow<3>(box, transform.TransformPoint(mesh.GetVertexRef(*it)));
     }
 }
 
@@ -366,7 +343,7 @@ void GetBoundaryBounds(const VFTriangleMesh& mesh, Wm4::AxisAlignedBox3f& box)
             box = Wm4::AxisAlignedBox3f(p.X(), p.X(), p.Y(), p.Y(), p.Z(), p.Z());
             bFirst = false;
         } else {
-            Grow(box, p);
+            xgm::bounds::Grow<3>(box, p);
         }
     }
 }
@@ -386,7 +363,7 @@ void GetBoundaryUVBounds(const VFTriangleMesh& mesh, unsigned nUVSet, Wm4::AxisA
             box = Wm4::AxisAlignedBox2f(uv.X(), uv.X(), uv.Y(), uv.Y());
             bFirst = false;
         } else {
-            Grow(box, uv);
+            xgm::bounds::Grow<2>(box, uv);
         }
     }
 }

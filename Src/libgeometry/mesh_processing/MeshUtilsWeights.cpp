@@ -124,6 +124,22 @@ struct DisplacedPosition
     }
 };
 
+// Sum of w_i position(p_i) over vID's one ring, with the normalised weights
+// that computeWeights gives the ring.
+template <class WeightFn, class Position>
+Wm4::Vector3f WeightedRingSum(const VFTriangleMesh& mesh, unsigned vID, WeightFn computeWeights, Position position)
+{
+    std::vector<unsigned> vRing;
+    mesh.GetVertexOneRing(vID, vRing, false);
+    std::vector<float> vWeights;
+    computeWeights(mesh, vID, vRing, vWeights, true);
+    Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
+    for (size_t i = 0; i < vRing.size(); ++i) {
+        vSum += position(vRing[i]) * vWeights[i];
+    }
+    return vSum;
+}
+
 bool AcceptAll(unsigned)
 {
     return true;
@@ -284,46 +300,21 @@ Wm4::Vector3f GetOneRingCentroid(const xgm::MeshDisplacement& displace, unsigned
 
 Wm4::Vector3f GetCotangentCentroid(const VFTriangleMesh& mesh, unsigned vID)
 {
-    std::vector<unsigned> vRing;
-    mesh.GetVertexOneRing(vID, vRing, false);
-    std::vector<float> vWeights;
-    GetCotangentWeights(mesh, vID, vRing, vWeights, true);
-    Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-    for (size_t i = 0; i < vRing.size(); ++i) {
-        vSum += mesh.GetVertexRef(vRing[i]) * vWeights[i];
-    }
-    return vSum;
+    return WeightedRingSum(mesh, vID, GetCotangentWeights, MeshPosition{mesh});
 }
 
 Wm4::Vector3f GetMeanValueCentroid(const VFTriangleMesh& mesh, unsigned vID)
 {
-    std::vector<unsigned> vRing;
-    mesh.GetVertexOneRing(vID, vRing, false);
-    std::vector<float> vWeights;
-    GetMeanValueWeights(mesh, vID, vRing, vWeights, true);
-    Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-    for (size_t i = 0; i < vRing.size(); ++i) {
-        vSum += mesh.GetVertexRef(vRing[i]) * vWeights[i];
-    }
-    return vSum;
+    return WeightedRingSum(mesh, vID, GetMeanValueWeights, MeshPosition{mesh});
 }
 
 Wm4::Vector3f GetMeanValueCentroid(const xgm::MeshDisplacement& displace, unsigned vID)
 {
     const VFTriangleMesh* pMesh = displace.GetMesh();
-    Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
     if (pMesh == nullptr) {
-        return vSum;
+        return Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     }
-    std::vector<unsigned> vRing;
-    pMesh->GetVertexOneRing(vID, vRing, false);
-    std::vector<float> vWeights;
-    GetMeanValueWeights(*pMesh, vID, vRing, vWeights, true);
-    const DisplacedPosition position{displace};
-    for (size_t i = 0; i < vRing.size(); ++i) {
-        vSum += position(vRing[i]) * vWeights[i];
-    }
-    return vSum;
+    return WeightedRingSum(*pMesh, vID, GetMeanValueWeights, DisplacedPosition{displace});
 }
 
 Wm4::Vector3f GetBoundaryNeighbourCentroid(const VFTriangleMesh& mesh, unsigned vID, bool bFlagTest)

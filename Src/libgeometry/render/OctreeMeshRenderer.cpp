@@ -5,6 +5,7 @@
 #include "base/BitSet.h"
 #include "mesh/VFTriangleMesh.h"
 #include "platform/GLApi.h"
+#include "render/MeshOverlayDraw.h"
 #include "render/OctreeRenderingTraversals.h"
 #include "render/RenderBuffers.h"
 #include "spatial/IMeshOctree.h"
@@ -86,13 +87,9 @@ void OctreeMeshRenderer::DrawWireframe(const ViewFrustum& frustum, const Wm4::Ve
     if (m_pMesh == nullptr || m_pOctree == nullptr) {
         return;
     }
-    IGLApi& gl = GL();
-    gl.Color4f(color[0], color[1], color[2], color[3]);
-    gl.PushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT);
-    gl.Disable(GL_LIGHTING);
-    gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    MeshOverlay::PushWireframeState(color);
     DrawSurface(frustum, &color);
-    gl.PopAttrib();
+    GL().PopAttrib();
 }
 
 void OctreeMeshRenderer::DrawSurface(const ViewFrustum& frustum, const Wm4::Vector4f* pOverrideColor)
@@ -136,26 +133,7 @@ void OctreeMeshRenderer::DrawSurface(const ViewFrustum& frustum, const Wm4::Vect
 
 void OctreeMeshRenderer::DrawNormalLines()
 {
-    IGLApi& gl = GL();
-    gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
-    gl.Disable(GL_LIGHTING);
-    gl.LineWidth(2.0f);
-    gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
-    gl.Begin(GL_LINES);
-    for (auto it = m_pMesh->TrianglesBegin(); it != m_pMesh->TrianglesEnd(); ++it) {
-        const unsigned tID = *it;
-        if (m_pFilterTriangles != nullptr && !(tID < m_pFilterTriangles->size() && m_pFilterTriangles->Get(tID))) {
-            continue;
-        }
-        Wm4::Vector3f v[3], n[3];
-        m_pMesh->GetTriVertices(tID, v, n);
-        for (int j = 0; j < 3; ++j) {
-            gl.Vertex3fv(v[j]);
-            gl.Vertex3fv(v[j] + n[j] * 0.025f);
-        }
-    }
-    gl.End();
-    gl.PopAttrib();
+    MeshOverlay::DrawNormalLines(*m_pMesh, m_pFilterTriangles);
 }
 
 void OctreeMeshRenderer::DrawBoundaryEdgeOverlay()
@@ -165,27 +143,13 @@ void OctreeMeshRenderer::DrawBoundaryEdgeOverlay()
     gl.Disable(GL_LIGHTING);
     gl.LineWidth(4.0f);
     gl.Color4f(0.0f, 0.0f, 1.0f, 1.0f);
-    gl.Begin(GL_LINES);
-    for (auto it = m_pMesh->EdgesBegin(); it != m_pMesh->EdgesEnd(); ++it) {
-        if (m_pMesh->IsBoundaryEdge(*it)) {
-            Wm4::Vector3f v[2];
-            m_pMesh->GetEdgeVertices(*it, v);
-            gl.Vertex3fv(v[0]);
-            gl.Vertex3fv(v[1]);
-        }
-    }
-    gl.End();
+    MeshOverlay::DrawBoundaryEdges(*m_pMesh);
     gl.PopAttrib();
 }
 
 void OctreeMeshRenderer::DrawNonManifoldEdgeOverlay()
 {
-    std::vector<unsigned> vEdges;
-    for (auto it = m_pMesh->EdgesBegin(); it != m_pMesh->EdgesEnd(); ++it) {
-        if (m_pMesh->IsNonManifold(*it)) {
-            vEdges.push_back(*it);
-        }
-    }
+    const std::vector<unsigned> vEdges = MeshOverlay::NonManifoldEdges(*m_pMesh);
     if (vEdges.empty()) {
         return;
     }
@@ -195,18 +159,7 @@ void OctreeMeshRenderer::DrawNonManifoldEdgeOverlay()
     gl.LineWidth(3.0f);
     gl.PointSize(5.0f);
     gl.Color4f(1.0f, 0.0f, 0.0f, 1.0f);
-    for (unsigned eID : vEdges) {
-        Wm4::Vector3f v[2];
-        m_pMesh->GetEdgeVertices(eID, v);
-        gl.Begin(GL_POINTS);
-        gl.Vertex3fv(v[0]);
-        gl.Vertex3fv(v[1]);
-        gl.End();
-        gl.Begin(GL_LINES);
-        gl.Vertex3fv(v[0]);
-        gl.Vertex3fv(v[1]);
-        gl.End();
-    }
+    MeshOverlay::DrawEdgeSegments(*m_pMesh, vEdges, true);
     gl.PopAttrib();
 }
 

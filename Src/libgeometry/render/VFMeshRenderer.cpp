@@ -9,6 +9,7 @@
 #include "mesh/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/GLApi.h"
+#include "render/MeshOverlayDraw.h"
 
 namespace xgm {
 
@@ -351,11 +352,8 @@ void VFMeshRenderer::DrawWireframe(const Wm4::Vector4f& color)
     if (m_pMesh == nullptr) {
         return;
     }
+    MeshOverlay::PushWireframeState(color);
     IGLApi& gl = GL();
-    gl.Color4f(color[0], color[1], color[2], color[3]);
-    gl.PushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_LINE_BIT);
-    gl.Disable(GL_LIGHTING);
-    gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (m_eWireframeMode == 1) {
         DrawTriangleWireframe();
     } else if (m_eWireframeMode == 2) {
@@ -391,26 +389,7 @@ void VFMeshRenderer::DrawWireframe(const Wm4::Vector4f& color)
 
 void VFMeshRenderer::DrawNormals()
 {
-    IGLApi& gl = GL();
-    gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
-    gl.Disable(GL_LIGHTING);
-    gl.LineWidth(2.0f);
-    gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
-    gl.Begin(GL_LINES);
-    for (auto it = m_pMesh->TrianglesBegin(); it != m_pMesh->TrianglesEnd(); ++it) {
-        const unsigned tID = *it;
-        if (m_pFilterTriangles != nullptr && !(tID < m_pFilterTriangles->size() && m_pFilterTriangles->Get(tID))) {
-            continue;
-        }
-        Wm4::Vector3f v[3], n[3];
-        m_pMesh->GetTriVertices(tID, v, n);
-        for (int j = 0; j < 3; ++j) {
-            gl.Vertex3fv(v[j]);
-            gl.Vertex3fv(v[j] + n[j] * 0.025f);
-        }
-    }
-    gl.End();
-    gl.PopAttrib();
+    MeshOverlay::DrawNormalLines(*m_pMesh, m_pFilterTriangles);
 }
 
 void VFMeshRenderer::DrawBoundaryEdges(const Wm4::Vector4f& color)
@@ -422,17 +401,7 @@ void VFMeshRenderer::DrawBoundaryEdges(const Wm4::Vector4f& color)
     gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
     gl.Disable(GL_LIGHTING);
     gl.Color4fv(color);
-    gl.Begin(GL_LINES);
-    for (auto it = m_pMesh->EdgesBegin(); it != m_pMesh->EdgesEnd(); ++it) {
-        if (!m_pMesh->IsBoundaryEdge(*it)) {
-            continue;
-        }
-        Wm4::Vector3f v[2];
-        m_pMesh->GetEdgeVertices(*it, v);
-        gl.Vertex3fv(v[0]);
-        gl.Vertex3fv(v[1]);
-    }
-    gl.End();
+    MeshOverlay::DrawBoundaryEdges(*m_pMesh);
     gl.PopAttrib();
 }
 
@@ -441,12 +410,7 @@ void VFMeshRenderer::DrawNonManifoldEdges(const Wm4::Vector4f& color, bool bEndP
     if (m_pMesh == nullptr) {
         return;
     }
-    std::vector<unsigned> vEdges;
-    for (auto it = m_pMesh->EdgesBegin(); it != m_pMesh->EdgesEnd(); ++it) {
-        if (m_pMesh->IsNonManifold(*it)) {
-            vEdges.push_back(*it);
-        }
-    }
+    const std::vector<unsigned> vEdges = MeshOverlay::NonManifoldEdges(*m_pMesh);
     if (vEdges.empty()) {
         return;
     }
@@ -454,20 +418,7 @@ void VFMeshRenderer::DrawNonManifoldEdges(const Wm4::Vector4f& color, bool bEndP
     gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT);
     gl.Disable(GL_LIGHTING);
     gl.Color4fv(color);
-    for (unsigned eID : vEdges) {
-        Wm4::Vector3f v[2];
-        m_pMesh->GetEdgeVertices(eID, v);
-        if (bEndPoints) {
-            gl.Begin(GL_POINTS);
-            gl.Vertex3fv(v[0]);
-            gl.Vertex3fv(v[1]);
-            gl.End();
-        }
-        gl.Begin(GL_LINES);
-        gl.Vertex3fv(v[0]);
-        gl.Vertex3fv(v[1]);
-        gl.End();
-    }
+    MeshOverlay::DrawEdgeSegments(*m_pMesh, vEdges, bEndPoints);
     gl.PopAttrib();
 }
 

@@ -16,6 +16,7 @@ list(APPEND XGM_SOURCES
   render/OctreeFaceDecomposition.cpp
 )
 list(APPEND XGM_SOURCES
+  render/MeshOverlayDraw.cpp
   render/VFMeshRenderer.cpp
 )
 list(APPEND XGM_SOURCES
@@ -25,4 +26,5 @@ list(APPEND XGM_SOURCES
 # Headers: geometry/GLDraw.h, mesh/MeshDisplacement.h, mesh_processing/MeshUtilsDisplacement.h,
 # render/RenderBuffers.h, render/InternalVertex3Buffer.h, render/InternalBufferAppender.h,
 # render/OctreeFaceDecomposition.h (+Traversals), render/VFMeshRenderer.h,
-# render/OctreeMeshRenderer.h, render/OctreeRenderingTraversals.h, base/Timestamp.h
+# render/OctreeMeshRenderer.h, render/OctreeRenderingTraversals.h, render/MeshOverlayDraw.h (internal),
+# base/Timestamp.h

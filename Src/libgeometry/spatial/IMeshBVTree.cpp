@@ -33,30 +33,6 @@ Box3f EmptyBox()
     return Box3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
 }
 
-void GrowBox(Box3f& box, const Box3f& other)
-{
-    for (int k = 0; k < 3; ++k) {
-        if (other.Min[k] < box.Min[k]) {
-            box.Min[k] = other.Min[k];
-        }
-        if (other.Max[k] > box.Max[k]) {
-            box.Max[k] = other.Max[k];
-        }
-    }
-}
-
-void GrowBox(Box3f& box, const V3f& v)
-{
-    for (int k = 0; k < 3; ++k) {
-        if (v[k] < box.Min[k]) {
-            box.Min[k] = v[k];
-        }
-        if (v[k] > box.Max[k]) {
-            box.Max[k] = v[k];
-        }
-    }
-}
-
 // 0 inside (closed), otherwise the Euclidean distance to the box.
 float PointBoxDistance(const Box3f& box, const V3f& p)
 {
@@ -134,13 +110,7 @@ void IMeshBVTree::Clear()
 
 IMeshBVTree::IMeshBVNode* IMeshBVTree::AllocateNode()
 {
-    IMeshBVNode* pNode = m_NodePool.Allocate();
-    pNode->m_nID = static_cast<int32_t>(m_nNextNodeID++);
-    pNode->m_Box = EmptyBox();
-    pNode->m_pLeft = nullptr;
-    pNode->m_pRight = nullptr;
-    pNode->m_nData = 0;
-    return pNode;
+    return LazyBV::AllocateNode(m_NodePool, m_nNextNodeID, EmptyBox());
 }
 
 void IMeshBVTree::Build()
@@ -180,17 +150,7 @@ void IMeshBVTree::Build()
 
 uint32_t IMeshBVTree::NextListEntry(uint32_t nIndex, uint32_t nOwner) const
 {
-    uint64_t j = static_cast<uint64_t>(nIndex) + m_vTriList[nIndex].nSkip;
-    while (j < m_nTriListCount && m_vTriList[j].nOwner != nOwner) {
-        ++j;
-    }
-    return j < m_nTriListCount ? static_cast<uint32_t>(j) : m_nTriListCount;
-}
-
-void IMeshBVTree::SetListSkip(uint32_t nFrom, uint32_t nTo)
-{
-    lgASSERT(nTo > nFrom);
-    m_vTriList[nFrom].nSkip = nTo > nFrom ? nTo - nFrom : 1;
+    return LazyBV::NextEntry(m_vTriList, m_nTriListCount, nIndex, nOwner);
 }
 
 void IMeshBVTree::GetNodeTriangles(const IMeshBVNode* pNode, std::vector<unsigned>& vTriangles) const
@@ -231,9 +191,9 @@ void IMeshBVTree::ComputeNodeBounds(IMeshBVNode* pNode)
     const uint32_t nOwner = static_cast<uint32_t>(pNode->m_nID);
     for (uint32_t i = pNode->GetListIndex(); i < m_nTriListCount; i = NextListEntry(i, nOwner)) {
         m_pMesh->GetTriVertices(m_vTriList[i].tID, v);
-        GrowBox(pNode->m_Box, v[0]);
-        GrowBox(pNode->m_Box, v[1]);
-        GrowBox(pNode->m_Box, v[2]);
+        LazyBV::GrowBox(pNode->m_Box, v[0]);
+        LazyBV::GrowBox(pNode->m_Box, v[1]);
+        LazyBV::GrowBox(pNode->m_Box, v[2]);
     }
 }
 
@@ -245,12 +205,7 @@ void IMeshBVTree::SplitNode(IMeshBVNode* pNode)
     const uint32_t nOwner = static_cast<uint32_t>(pNode->m_nID);
 
     // One pass over the mesh: each entry's centroid and box, and the mean centroid.
-    struct SplitEntry
-    {
-        uint32_t nIndex;
-        V3f vCentroid;
-        Box3f box;
-    };
+    using SplitEntry = LazyBV::SplitEntry<V3f, Box3f>;
     std::vector<SplitEntry> vEntries;
     V3f vSum(0.0f, 0.0f, 0.0f);
     V3f v[3];
@@ -268,70 +223,8 @@ void IMeshBVTree::SplitNode(IMeshBVNode* pNode)
     const float fLongest = std::max(dx, std::max(dy, dz));
     const int nAxis = fLongest == dx ? 0 : (fLongest == dz ? 2 : 1);
 
-    // Strictly below the mean goes first; everything else (equal, above, not a
-    // number) second. Entries are relabelled in list order and linked to the
-    // previous entry of their child; the children's boxes grow as they go.
-    uint32_t nCounts[2] = {0, 0};
-    uint32_t nLast[2] = {0, 0};
-    for (const SplitEntry& entry : vEntries) {
-        const int c = entry.vCentroid[nAxis] < vMean[nAxis] ? 0 : 1;
-        m_vTriList[entry.nIndex].nOwner = static_cast<uint32_t>(pChildren[c]->m_nID);
-        if (nCounts[c] == 0) {
-            pChildren[c]->SetListIndex(entry.nIndex);
-        } else {
-            SetListSkip(nLast[c], entry.nIndex);
-        }
-        nLast[c] = entry.nIndex;
-        ++nCounts[c];
-        GrowBox(pChildren[c]->m_Box, entry.box);
-    }
-    for (int c = 0; c < 2; ++c) {
-        if (nCounts[c] > 0) {
-            SetListSkip(nLast[c], m_nTriListCount);
-        }
-    }
-
-    if (nCounts[0] == 0 || nCounts[1] == 0) {
-        PartitionAlternately(nCounts[0] == 0 ? pChildren[1] : pChildren[0], pChildren, nCounts);
-        if (nCounts[0] == 0 || nCounts[1] == 0) {
-            lgDebugBreak();
-        }
-        ComputeNodeBounds(pChildren[0]);
-        ComputeNodeBounds(pChildren[1]);
-    }
-
-    for (int c = 0; c < 2; ++c) {
-        if (nCounts[c] == 1) {
-            pChildren[c]->SetTriangle(m_vTriList[pChildren[c]->GetListIndex()].tID);
-        }
-    }
-}
-
-void IMeshBVTree::PartitionAlternately(IMeshBVNode* pFull, IMeshBVNode* pChildren[2], uint32_t nCounts[2])
-{
-    const uint32_t nOwner = static_cast<uint32_t>(pFull->m_nID);
-    const uint32_t nStart = pFull->GetListIndex();
-    nCounts[0] = nCounts[1] = 0;
-    uint32_t nLast[2] = {0, 0};
-    int c = 0;
-    for (uint32_t i = nStart; i < m_nTriListCount;) {
-        const uint32_t nNext = NextListEntry(i, nOwner);
-        m_vTriList[i].nOwner = static_cast<uint32_t>(pChildren[c]->m_nID);
-        if (nCounts[c] == 0) {
-            pChildren[c]->SetListIndex(i);
-        } else {
-            SetListSkip(nLast[c], i);
-        }
-        nLast[c] = i;
-        ++nCounts[c];
-        c = 1 - c;
-        i = nNext;
-    }
-    for (int k = 0; k < 2; ++k) {
-        if (nCounts[k] > 0) {
-            SetListSkip(nLast[k], m_nTriListCount);
-        }
-    }
+    LazyBV::FileSplitEntries(m_vTriList, m_nTriListCount, pChildren, vEntries, nAxis, vMean,
+                             [this](IMeshBVNode* pChild) { ComputeNodeBounds(pChild); });
 }
 
 Wm4::AxisAlignedBox3f IMeshBVTree::GetBounds()
@@ -432,32 +325,20 @@ bool IMeshBVTree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
     const BVRay ray(vOrigin, vDirection);
     float fBest = FLT_MAX;
     bool bFound = false;
-    std::vector<IMeshBVNode*> vStack(1, m_pRoot);
-    while (!vStack.empty()) {
-        IMeshBVNode* pNode = vStack.back();
-        vStack.pop_back();
-        // Hits are ranked by Euclidean distance; the slab entry is a ray
-        // parameter, which the direction's length turns into a distance (for
-        // a unit direction the two agree).
+    // Hits are ranked by Euclidean distance; the slab entry is a ray
+    // parameter, which the direction's length turns into a distance (for a
+    // unit direction the two agree).
+    auto Enter = [&](const IMeshBVNode* pNode) {
         float fEntry;
-        const bool bEnter = BoxContainsPoint(pNode->m_Box, vOrigin) ||
-                            (RaySlabTest(pNode->m_Box, ray, fEntry) && fBest > fEntry * ray.fDirectionLength);
-        if (!bEnter) {
-            continue;
-        }
-        if (!pNode->IsLeaf()) {
-            if (!pNode->IsSplit()) {
-                SplitNode(pNode);
-            }
-            vStack.push_back(pNode->m_pRight);
-            vStack.push_back(pNode->m_pLeft);
-            continue;
-        }
+        return BoxContainsPoint(pNode->m_Box, vOrigin) ||
+               (RaySlabTest(pNode->m_Box, ray, fEntry) && fBest > fEntry * ray.fDirectionLength);
+    };
+    auto VisitLeaf = [&](const IMeshBVNode* pNode) {
         V3f v[3];
         m_pMesh->GetTriVertices(pNode->GetData(), v);
         Wm4::IntrRay3Triangle3f query(ray.Ray, Wm4::Triangle3f(v));
         if (!query.Find()) {
-            continue;
+            return;
         }
         const V3f vPoint = vOrigin + vDirection * query.GetRayT();
         const float fDistance = static_cast<float>(std::sqrt(static_cast<double>((vPoint - vOrigin).SquaredLength())));
@@ -467,7 +348,8 @@ bool IMeshBVTree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
             tHitID = pNode->GetData();
             bFound = true;
         }
-    }
+    };
+    LazyBV::Walk(m_pRoot, [this](IMeshBVNode* pNode) { SplitNode(pNode); }, Enter, VisitLeaf);
     return bFound;
 }
 
@@ -505,19 +387,7 @@ void IMeshBVTree::ExpandAll()
     if (m_pRoot == nullptr) {
         return;
     }
-    std::vector<IMeshBVNode*> vStack(1, m_pRoot);
-    while (!vStack.empty()) {
-        IMeshBVNode* pNode = vStack.back();
-        vStack.pop_back();
-        if (pNode->IsLeaf()) {
-            continue;
-        }
-        if (!pNode->IsSplit()) {
-            SplitNode(pNode);
-        }
-        vStack.push_back(pNode->m_pRight);
-        vStack.push_back(pNode->m_pLeft);
-    }
+    LazyBV::ExpandAll(m_pRoot, [this](IMeshBVNode* pNode) { SplitNode(pNode); });
 }
 
 void IMeshBVTree::RemoveTriangles(const std::vector<unsigned>&)

@@ -19,6 +19,7 @@
 
 #include "base/MemoryPool.h"
 #include "spatial/IMeshSpatialDS.h"
+#include "spatial/LazyBVTree.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Ray3.h"
 #include "wm4/Wm4Vector3.h"
@@ -30,40 +31,12 @@ class VFTriangleMesh;
 class IMeshBVTree : public IMeshSpatialDS
 {
 public:
-    class IMeshBVNode
+    // The layout, flags and accessors are in LazyBV::Node.
+    class IMeshBVNode : public LazyBV::Node<IMeshBVNode, Wm4::AxisAlignedBox3f>
     {
-    public:
-        // Data with bit 31 set: a list node, bits 0-30 the index of its first
-        // list entry. Bit 31 clear: a leaf, the data its single triangle id.
-        static constexpr uint32_t ListFlag = 0x80000000u;
-
-        bool IsLeaf() const { return (m_nData & ListFlag) == 0; }
-        bool IsSplit() const { return m_pLeft != nullptr && m_pRight != nullptr; }
-        uint32_t GetListIndex() const { return m_nData & ~ListFlag; }
-        void SetListIndex(uint32_t nIndex) { m_nData = nIndex | ListFlag; }
-        void SetTriangle(uint32_t tID) { m_nData = tID; }
-        uint32_t GetData() const { return m_nData; }
-
-        // Unique since the last clear.
-        int32_t m_nID = 0;
-        Wm4::AxisAlignedBox3f m_Box;
-        IMeshBVNode* m_pLeft = nullptr;
-        IMeshBVNode* m_pRight = nullptr;
-        uint32_t m_nData = 0;
     };
 
-    // One triangle of the flat list. The owner is a full 32-bit node id, so ids
-    // never run out: a tree over n triangles makes at most 2n - 1 nodes.
-    struct TriListEntry
-    {
-        // Id of the node that currently owns the entry.
-        uint32_t nOwner;
-        // Forward distance to the next entry of the same owner, a lower bound:
-        // the walk steps on from there until the owner matches. A skip that
-        // reaches the end of the list ends the walk.
-        uint32_t nSkip;
-        uint32_t tID;
-    };
+    using TriListEntry = LazyBV::TriListEntry;
 
     // The ray as the ray query carries it: the kit's form, the origin and
     // direction again, the inverse direction (infinite for a zero component),
@@ -136,7 +109,6 @@ protected:
 
     // Entry index after nIndex in the list of node nOwner; m_nTriListCount at the end.
     uint32_t NextListEntry(uint32_t nIndex, uint32_t nOwner) const;
-    void SetListSkip(uint32_t nFrom, uint32_t nTo);
 
     const VFTriangleMesh* m_pMesh;
     float m_fNearestDistance;
@@ -145,11 +117,6 @@ protected:
     uint32_t m_nNextNodeID;
     std::vector<TriListEntry> m_vTriList;
     uint32_t m_nTriListCount;
-
-private:
-    // Second partition of a split whose first one left a child empty: the
-    // entries of the full child go to the first and second child in turn.
-    void PartitionAlternately(IMeshBVNode* pFull, IMeshBVNode* pChildren[2], uint32_t nCounts[2]);
 };
 
 }  // namespace xgm

@@ -29,28 +29,12 @@ Box2f EmptyBox()
     return Box2f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
 }
 
-void GrowBox(Box2f& box, const V2f& v)
-{
-    for (int k = 0; k < 2; ++k) {
-        box.Min[k] = std::min(box.Min[k], v[k]);
-        box.Max[k] = std::max(box.Max[k], v[k]);
-    }
-}
-
-void GrowBox(Box2f& box, const Box2f& other)
-{
-    for (int k = 0; k < 2; ++k) {
-        box.Min[k] = std::min(box.Min[k], other.Min[k]);
-        box.Max[k] = std::max(box.Max[k], other.Max[k]);
-    }
-}
-
 Box2f TriangleBox(const V2f uv[3])
 {
     Box2f box = EmptyBox();
-    GrowBox(box, uv[0]);
-    GrowBox(box, uv[1]);
-    GrowBox(box, uv[2]);
+    LazyBV::GrowBox(box, uv[0]);
+    LazyBV::GrowBox(box, uv[1]);
+    LazyBV::GrowBox(box, uv[2]);
     return box;
 }
 
@@ -129,13 +113,7 @@ void IMeshUVBVTree::Clear()
 
 IMeshUVBVTree::IMeshUVBVNode* IMeshUVBVTree::AllocateNode()
 {
-    IMeshUVBVNode* pNode = m_NodePool.Allocate();
-    pNode->m_nID = static_cast<int32_t>(m_nNextNodeID++);
-    pNode->m_Box = EmptyBox();
-    pNode->m_pLeft = nullptr;
-    pNode->m_pRight = nullptr;
-    pNode->m_nData = 0;
-    return pNode;
+    return LazyBV::AllocateNode(m_NodePool, m_nNextNodeID, EmptyBox());
 }
 
 bool IMeshUVBVTree::GetUVs(unsigned tID, V2f uv[3]) const
@@ -180,17 +158,7 @@ void IMeshUVBVTree::Build()
 
 uint32_t IMeshUVBVTree::NextListEntry(uint32_t nIndex, uint32_t nOwner) const
 {
-    uint64_t j = static_cast<uint64_t>(nIndex) + m_vTriList[nIndex].nSkip;
-    while (j < m_nTriListCount && m_vTriList[j].nOwner != nOwner) {
-        ++j;
-    }
-    return j < m_nTriListCount ? static_cast<uint32_t>(j) : m_nTriListCount;
-}
-
-void IMeshUVBVTree::SetListSkip(uint32_t nFrom, uint32_t nTo)
-{
-    lgASSERT(nTo > nFrom);
-    m_vTriList[nFrom].nSkip = nTo > nFrom ? nTo - nFrom : 1;
+    return LazyBV::NextEntry(m_vTriList, m_nTriListCount, nIndex, nOwner);
 }
 
 void IMeshUVBVTree::ComputeNodeBounds(IMeshUVBVNode* pNode)
@@ -206,7 +174,7 @@ void IMeshUVBVTree::ComputeNodeBounds(IMeshUVBVNode* pNode)
     const uint32_t nOwner = static_cast<uint32_t>(pNode->m_nID);
     for (uint32_t i = pNode->GetListIndex(); i < m_nTriListCount; i = NextListEntry(i, nOwner)) {
         if (GetUVs(m_vTriList[i].tID, uv)) {
-            GrowBox(pNode->m_Box, TriangleBox(uv));
+            LazyBV::GrowBox(pNode->m_Box, TriangleBox(uv));
         }
     }
 }
@@ -218,12 +186,7 @@ void IMeshUVBVTree::SplitNode(IMeshUVBVNode* pNode)
     pNode->m_pRight = pChildren[1];
     const uint32_t nOwner = static_cast<uint32_t>(pNode->m_nID);
 
-    struct SplitEntry
-    {
-        uint32_t nIndex;
-        V2f vCentroid;
-        Box2f box;
-    };
+    using SplitEntry = LazyBV::SplitEntry<V2f, Box2f>;
     std::vector<SplitEntry> vEntries;
     V2f vSum(0.0f, 0.0f);
     V2f uv[3];
@@ -245,65 +208,8 @@ void IMeshUVBVTree::SplitNode(IMeshUVBVNode* pNode)
     const float dv = pNode->m_Box.Max[1] - pNode->m_Box.Min[1];
     const int nAxis = du > dv ? 0 : 1;
 
-    uint32_t nCounts[2] = {0, 0};
-    uint32_t nLast[2] = {0, 0};
-    for (const SplitEntry& entry : vEntries) {
-        const int c = entry.vCentroid[nAxis] < vMean[nAxis] ? 0 : 1;
-        m_vTriList[entry.nIndex].nOwner = static_cast<uint32_t>(pChildren[c]->m_nID);
-        if (nCounts[c] == 0) {
-            pChildren[c]->SetListIndex(entry.nIndex);
-        } else {
-            SetListSkip(nLast[c], entry.nIndex);
-        }
-        nLast[c] = entry.nIndex;
-        ++nCounts[c];
-        GrowBox(pChildren[c]->m_Box, entry.box);
-    }
-    for (int c = 0; c < 2; ++c) {
-        if (nCounts[c] > 0) {
-            SetListSkip(nLast[c], m_nTriListCount);
-        }
-    }
-    if (nCounts[0] == 0 || nCounts[1] == 0) {
-        PartitionAlternately(nCounts[0] == 0 ? pChildren[1] : pChildren[0], pChildren, nCounts);
-        if (nCounts[0] == 0 || nCounts[1] == 0) {
-            lgDebugBreak();
-        }
-        ComputeNodeBounds(pChildren[0]);
-        ComputeNodeBounds(pChildren[1]);
-    }
-    for (int c = 0; c < 2; ++c) {
-        if (nCounts[c] == 1) {
-            pChildren[c]->SetTriangle(m_vTriList[pChildren[c]->GetListIndex()].tID);
-        }
-    }
-}
-
-void IMeshUVBVTree::PartitionAlternately(IMeshUVBVNode* pFull, IMeshUVBVNode* pChildren[2], uint32_t nCounts[2])
-{
-    const uint32_t nOwner = static_cast<uint32_t>(pFull->m_nID);
-    const uint32_t nStart = pFull->GetListIndex();
-    nCounts[0] = nCounts[1] = 0;
-    uint32_t nLast[2] = {0, 0};
-    int c = 0;
-    for (uint32_t i = nStart; i < m_nTriListCount;) {
-        const uint32_t nNext = NextListEntry(i, nOwner);
-        m_vTriList[i].nOwner = static_cast<uint32_t>(pChildren[c]->m_nID);
-        if (nCounts[c] == 0) {
-            pChildren[c]->SetListIndex(i);
-        } else {
-            SetListSkip(nLast[c], i);
-        }
-        nLast[c] = i;
-        ++nCounts[c];
-        c = 1 - c;
-        i = nNext;
-    }
-    for (int k = 0; k < 2; ++k) {
-        if (nCounts[k] > 0) {
-            SetListSkip(nLast[k], m_nTriListCount);
-        }
-    }
+    LazyBV::FileSplitEntries(m_vTriList, m_nTriListCount, pChildren, vEntries, nAxis, vMean,
+                             [this](IMeshUVBVNode* pChild) { ComputeNodeBounds(pChild); });
 }
 
 bool IMeshUVBVTree::FindNearestUV(const V2f& uv, V2f& vNearestUV, unsigned& tNearestID)
@@ -317,26 +223,16 @@ bool IMeshUVBVTree::FindNearestUV(const V2f& uv, V2f& vNearestUV, unsigned& tNea
     }
     float fBest = FLT_MAX;
     bool bFound = false;
-    // First child before second; a node is skipped once it cannot beat the best.
-    std::vector<IMeshUVBVNode*> vStack(1, m_pRoot);
-    while (!vStack.empty()) {
-        IMeshUVBVNode* pNode = vStack.back();
-        vStack.pop_back();
-        const float fBoxDistance = PointBoxDistance(pNode->m_Box, uv);
-        if (!pNode->IsLeaf()) {
-            if (!(fBoxDistance < fBest)) {
-                continue;
-            }
-            if (!pNode->IsSplit()) {
-                SplitNode(pNode);
-            }
-            vStack.push_back(pNode->m_pRight);
-            vStack.push_back(pNode->m_pLeft);
-            continue;
-        }
+    // First child before second; a node is skipped once it cannot beat the
+    // best. Leaves are entered regardless: a containing triangle is taken
+    // before its box distance is looked at.
+    auto Enter = [&](const IMeshUVBVNode* pNode) {
+        return pNode->IsLeaf() || PointBoxDistance(pNode->m_Box, uv) < fBest;
+    };
+    auto VisitLeaf = [&](const IMeshUVBVNode* pNode) {
         V2f tri[3];
         if (!GetUVs(pNode->GetData(), tri)) {
-            continue;
+            return;
         }
         // Once a containing triangle is found nothing can replace it.
         if (fBest > 0.0f && InBox(pNode->m_Box, uv) && PointInTriangle(tri, uv)) {
@@ -344,10 +240,10 @@ bool IMeshUVBVTree::FindNearestUV(const V2f& uv, V2f& vNearestUV, unsigned& tNea
             vNearestUV = uv;
             tNearestID = pNode->GetData();
             bFound = true;
-            continue;
+            return;
         }
-        if (!(fBoxDistance < fBest)) {
-            continue;
+        if (!(PointBoxDistance(pNode->m_Box, uv) < fBest)) {
+            return;
         }
         const Wm4::Vector3f v[3] = {Wm4::Vector3f(tri[0][0], tri[0][1], 0.0f),
                                     Wm4::Vector3f(tri[1][0], tri[1][1], 0.0f),
@@ -361,7 +257,8 @@ bool IMeshUVBVTree::FindNearestUV(const V2f& uv, V2f& vNearestUV, unsigned& tNea
             tNearestID = pNode->GetData();
             bFound = true;
         }
-    }
+    };
+    LazyBV::Walk(m_pRoot, [this](IMeshUVBVNode* pNode) { SplitNode(pNode); }, Enter, VisitLeaf);
     return bFound;
 }
 
@@ -375,27 +272,16 @@ bool IMeshUVBVTree::FindContainingTriangle(const V2f& uv, unsigned& tContainingI
         return false;
     }
     bool bFound = false;
-    std::vector<IMeshUVBVNode*> vStack(1, m_pRoot);
-    while (!vStack.empty()) {
-        IMeshUVBVNode* pNode = vStack.back();
-        vStack.pop_back();
-        if (!InBox(pNode->m_Box, uv)) {
-            continue;
-        }
-        if (!pNode->IsLeaf()) {
-            if (!pNode->IsSplit()) {
-                SplitNode(pNode);
+    LazyBV::Walk(
+        m_pRoot, [this](IMeshUVBVNode* pNode) { SplitNode(pNode); },
+        [&](const IMeshUVBVNode* pNode) { return InBox(pNode->m_Box, uv); },
+        [&](const IMeshUVBVNode* pNode) {
+            V2f tri[3];
+            if (GetUVs(pNode->GetData(), tri) && PointInTriangle(tri, uv)) {
+                tContainingID = pNode->GetData();
+                bFound = true;
             }
-            vStack.push_back(pNode->m_pRight);
-            vStack.push_back(pNode->m_pLeft);
-            continue;
-        }
-        V2f tri[3];
-        if (GetUVs(pNode->GetData(), tri) && PointInTriangle(tri, uv)) {
-            tContainingID = pNode->GetData();
-            bFound = true;
-        }
-    }
+        });
     return bFound;
 }
 
@@ -408,26 +294,15 @@ bool IMeshUVBVTree::FindTrianglesInBox(const Box2f& box, std::vector<unsigned>& 
     if (IsEmpty()) {
         return false;
     }
-    std::vector<IMeshUVBVNode*> vStack(1, m_pRoot);
-    while (!vStack.empty()) {
-        IMeshUVBVNode* pNode = vStack.back();
-        vStack.pop_back();
-        if (!BoxesOverlap(pNode->m_Box, box)) {
-            continue;
-        }
-        if (!pNode->IsLeaf()) {
-            if (!pNode->IsSplit()) {
-                SplitNode(pNode);
+    LazyBV::Walk(
+        m_pRoot, [this](IMeshUVBVNode* pNode) { SplitNode(pNode); },
+        [&](const IMeshUVBVNode* pNode) { return BoxesOverlap(pNode->m_Box, box); },
+        [&](const IMeshUVBVNode* pNode) {
+            V2f tri[3];
+            if (GetUVs(pNode->GetData(), tri)) {
+                vTriangles.push_back(pNode->GetData());
             }
-            vStack.push_back(pNode->m_pRight);
-            vStack.push_back(pNode->m_pLeft);
-            continue;
-        }
-        V2f tri[3];
-        if (GetUVs(pNode->GetData(), tri)) {
-            vTriangles.push_back(pNode->GetData());
-        }
-    }
+        });
     return !vTriangles.empty();
 }
 
@@ -439,19 +314,7 @@ void IMeshUVBVTree::ExpandAll()
     if (IsEmpty()) {
         return;
     }
-    std::vector<IMeshUVBVNode*> vStack(1, m_pRoot);
-    while (!vStack.empty()) {
-        IMeshUVBVNode* pNode = vStack.back();
-        vStack.pop_back();
-        if (pNode->IsLeaf()) {
-            continue;
-        }
-        if (!pNode->IsSplit()) {
-            SplitNode(pNode);
-        }
-        vStack.push_back(pNode->m_pRight);
-        vStack.push_back(pNode->m_pLeft);
-    }
+    LazyBV::ExpandAll(m_pRoot, [this](IMeshUVBVNode* pNode) { SplitNode(pNode); });
 }
 
 }  // namespace xgm

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/MemoryPool.h"
-#include "spatial/IMeshBVTree.h"
+#include "spatial/LazyBVTree.h"
 #include "wm4/Wm4AxisAlignedBox2.h"
 #include "wm4/Wm4Vector2.h"
 
@@ -28,29 +28,13 @@ class VFTriangleMesh;
 class IMeshUVBVTree
 {
 public:
-    class IMeshUVBVNode
+    // The layout, flags and accessors are in LazyBV::Node; the box holds
+    // min u, min v, max u, max v.
+    class IMeshUVBVNode : public LazyBV::Node<IMeshUVBVNode, Wm4::AxisAlignedBox2f>
     {
-    public:
-        // Bit 31 set: a list node whose first entry index is in bits 0-30.
-        // Clear: a leaf holding a single triangle id.
-        static constexpr uint32_t ListFlag = 0x80000000u;
-
-        bool IsLeaf() const { return (m_nData & ListFlag) == 0; }
-        bool IsSplit() const { return m_pLeft != nullptr && m_pRight != nullptr; }
-        uint32_t GetListIndex() const { return m_nData & ~ListFlag; }
-        void SetListIndex(uint32_t nIndex) { m_nData = nIndex | ListFlag; }
-        void SetTriangle(uint32_t tID) { m_nData = tID; }
-        uint32_t GetData() const { return m_nData; }
-
-        int32_t m_nID = 0;
-        // min u, min v, max u, max v.
-        Wm4::AxisAlignedBox2f m_Box;
-        IMeshUVBVNode* m_pLeft = nullptr;
-        IMeshUVBVNode* m_pRight = nullptr;
-        uint32_t m_nData = 0;
     };
 
-    using TriListEntry = IMeshBVTree::TriListEntry;
+    using TriListEntry = LazyBV::TriListEntry;
 
     IMeshUVBVTree();
     // Binds without building.
@@ -88,8 +72,6 @@ private:
     void SplitNode(IMeshUVBVNode* pNode);
     void ComputeNodeBounds(IMeshUVBVNode* pNode);
     uint32_t NextListEntry(uint32_t nIndex, uint32_t nOwner) const;
-    void SetListSkip(uint32_t nFrom, uint32_t nTo);
-    void PartitionAlternately(IMeshUVBVNode* pFull, IMeshUVBVNode* pChildren[2], uint32_t nCounts[2]);
     bool GetUVs(unsigned tID, Wm4::Vector2f uv[3]) const;
 
     const VFTriangleMesh* m_pMesh;

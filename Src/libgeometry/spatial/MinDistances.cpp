@@ -48,6 +48,98 @@ bool EnsureOctree(GSurface& surface)
     return !octree.IsEmpty();
 }
 
+// Empties the array, and with both surfaces sizes it to the source id bound
+// (every entry invalid) and runs the job through the manager, or through a
+// calling-thread manager when there is none.
+template <class Job, class Entry>
+void RunDistanceJob(MinDistances& data, std::vector<Entry>& vDistances, unsigned (VFTriangleMesh::*GetMaxID)() const,
+                    const Entry& invalid, IParallelJobManager* pManager)
+{
+    vDistances.clear();
+    if (data.GetSource() == nullptr || data.GetTarget() == nullptr) {
+        return;
+    }
+    vDistances.resize((data.GetSource()->GetMesh()->*GetMaxID)(), invalid);
+    EnsureOctree(*data.GetTarget());
+    Job job(&data);
+    if (pManager != nullptr) {
+        pManager->RunJob(&job, nullptr);
+    } else {
+        TrivialParallelJobManager local;
+        local.RunJob(&job, nullptr);
+    }
+}
+
+// An edge or triangle entry: reset, then, unless bSkip, filled from
+// query(vSource, vTarget, tNearest), which finds the closest pair of points
+// between the source element and the target.
+template <class Query>
+void ComputeSimplexDistance(MinDistances::SimplexDistance& entry, bool bSkip, Query query)
+{
+    entry.fDistance = FLT_MAX;
+    entry.nTriangle = kInvalid;
+    if (bSkip) {
+        return;
+    }
+    V3f vSource, vTarget;
+    unsigned tNearest = kInvalid;
+    if (query(vSource, vTarget, tNearest) && tNearest != kInvalid) {
+        entry.vSource = vSource;
+        entry.vTarget = vTarget;
+        entry.nTriangle = tNearest;
+        entry.fDistance = Distance(vSource, vTarget);
+    }
+}
+
+// The source triangle entry that a reverse result for source triangle tID
+// would replace: null when tID is not a triangle of the source or within the
+// array, or when fDistance does not improve on the entry.
+MinDistances::SimplexDistance* ReverseTarget(std::vector<MinDistances::SimplexDistance>& vDistancesT,
+                                             const VFTriangleMesh& source, unsigned tID, float fDistance,
+                                             bool bKeepMinimum)
+{
+    if (tID == kInvalid || !source.IsTriangle(tID) || tID >= vDistancesT.size()) {
+        return nullptr;
+    }
+    MinDistances::SimplexDistance& tri = vDistancesT[tID];
+    return IsBetter(fDistance, tri.fDistance, bKeepMinimum) ? &tri : nullptr;
+}
+
+// The extreme valid entry over vertices, then edges, then triangles: an entry
+// replaces the current one when better(distance, current) holds, so the
+// earliest of equal values wins. Kind NoKind (index untouched) when nothing
+// replaced fStart.
+template <class Better>
+float FindExtremeDistance(const MinDistances& data, float fStart, Better better, unsigned* pIndex, int* pKind)
+{
+    float fExtreme = fStart;
+    int nKind = MinDistances::NoKind;
+    unsigned nIndex = 0;
+    auto Visit = [&](float fDistance, unsigned i, int k) {
+        if (better(fDistance, fExtreme)) {
+            fExtreme = fDistance;
+            nIndex = i;
+            nKind = k;
+        }
+    };
+    for (size_t i = 0; i < data.vDistancesV.size(); ++i) {
+        Visit(data.vDistancesV[i].fDistance, static_cast<unsigned>(i), MinDistances::VertexKind);
+    }
+    for (size_t i = 0; i < data.vDistancesE.size(); ++i) {
+        Visit(data.vDistancesE[i].fDistance, static_cast<unsigned>(i), MinDistances::EdgeKind);
+    }
+    for (size_t i = 0; i < data.vDistancesT.size(); ++i) {
+        Visit(data.vDistancesT[i].fDistance, static_cast<unsigned>(i), MinDistances::TriangleKind);
+    }
+    if (pKind != nullptr) {
+        *pKind = nKind;
+    }
+    if (pIndex != nullptr && nKind != MinDistances::NoKind) {
+        *pIndex = nIndex;
+    }
+    return fExtreme;
+}
+
 }  // namespace
 
 // ---- Jobs -------------------------------------------------------------------------------
@@ -105,24 +197,15 @@ unsigned MinDistances_ComputeDistancesETJob::NumBlocks()
 
 void MinDistances_ComputeDistancesETJob::ProcessBlock(IBlockData*, unsigned i)
 {
-    MinDistances::SimplexDistance& entry = pData->vDistancesE[i];
-    entry.fDistance = FLT_MAX;
-    entry.nTriangle = kInvalid;
     const VFTriangleMesh& mesh = *pFrom->GetMesh();
-    if (m_bTargetEmpty || !mesh.IsEdge(i)) {
-        return;
-    }
-    V3f v[2];
-    mesh.GetEdgeVertices(i, v);
-    const Wm4::Segment3f segment = MakeSegment3(v[0], v[1]);
-    V3f vSource, vTarget;
-    unsigned tNearest = kInvalid;
-    if (pTo->GetOctree().FindNearestTriangleToSegment(segment, vSource, vTarget, tNearest) && tNearest != kInvalid) {
-        entry.vSource = vSource;
-        entry.vTarget = vTarget;
-        entry.nTriangle = tNearest;
-        entry.fDistance = Distance(vSource, vTarget);
-    }
+    ComputeSimplexDistance(pData->vDistancesE[i], m_bTargetEmpty || !mesh.IsEdge(i),
+                           [&](V3f& vSource, V3f& vTarget, unsigned& tNearest) {
+                               V3f v[2];
+                               mesh.GetEdgeVertices(i, v);
+                               const Wm4::Segment3f segment = MakeSegment3(v[0], v[1]);
+                               return pTo->GetOctree().FindNearestTriangleToSegment(segment, vSource, vTarget,
+                                                                                    tNearest);
+                           });
 }
 
 void MinDistances_ComputeDistancesTTJob::Begin()
@@ -138,24 +221,14 @@ unsigned MinDistances_ComputeDistancesTTJob::NumBlocks()
 
 void MinDistances_ComputeDistancesTTJob::ProcessBlock(IBlockData*, unsigned i)
 {
-    MinDistances::SimplexDistance& entry = pData->vDistancesT[i];
-    entry.fDistance = FLT_MAX;
-    entry.nTriangle = kInvalid;
     const VFTriangleMesh& mesh = *pFrom->GetMesh();
-    if (m_bTargetEmpty || !mesh.IsTriangle(i)) {
-        return;
-    }
-    V3f v[3];
-    mesh.GetTriVertices(i, v);
-    V3f vSource, vTarget;
-    unsigned tNearest = kInvalid;
-    if (pTo->GetOctree().FindNearestTriangleToTriangle(v[0], v[1], v[2], vSource, vTarget, tNearest) &&
-        tNearest != kInvalid) {
-        entry.vSource = vSource;
-        entry.vTarget = vTarget;
-        entry.nTriangle = tNearest;
-        entry.fDistance = Distance(vSource, vTarget);
-    }
+    ComputeSimplexDistance(pData->vDistancesT[i], m_bTargetEmpty || !mesh.IsTriangle(i),
+                           [&](V3f& vSource, V3f& vTarget, unsigned& tNearest) {
+                               V3f v[3];
+                               mesh.GetTriVertices(i, v);
+                               return pTo->GetOctree().FindNearestTriangleToTriangle(v[0], v[1], v[2], vSource,
+                                                                                     vTarget, tNearest);
+                           });
 }
 
 // ---- MinDistances ----------------------------------------------------------------------
@@ -168,48 +241,22 @@ void MinDistances::SetSurfaces(std::shared_ptr<GSurface> pSource, std::shared_pt
     m_pTarget = std::move(pTarget);
 }
 
-void MinDistances::RunJob(ISimpleBlockJob& job, IParallelJobManager* pManager)
-{
-    EnsureOctree(*m_pTarget);
-    if (pManager != nullptr) {
-        pManager->RunJob(&job, nullptr);
-    } else {
-        TrivialParallelJobManager local;
-        local.RunJob(&job, nullptr);
-    }
-}
-
 void MinDistances::ComputeVertexDistances(IParallelJobManager* pManager)
 {
-    vDistancesV.clear();
-    if (m_pSource == nullptr || m_pTarget == nullptr) {
-        return;
-    }
-    vDistancesV.resize(m_pSource->GetMesh()->GetMaxVertexID(), InvalidVertexDistance());
-    MinDistances_ComputeDistancesVTJob job(this);
-    RunJob(job, pManager);
+    RunDistanceJob<MinDistances_ComputeDistancesVTJob>(*this, vDistancesV, &VFTriangleMesh::GetMaxVertexID,
+                                                       InvalidVertexDistance(), pManager);
 }
 
 void MinDistances::ComputeEdgeDistances(IParallelJobManager* pManager)
 {
-    vDistancesE.clear();
-    if (m_pSource == nullptr || m_pTarget == nullptr) {
-        return;
-    }
-    vDistancesE.resize(m_pSource->GetMesh()->GetMaxEdgeID(), InvalidSimplexDistance());
-    MinDistances_ComputeDistancesETJob job(this);
-    RunJob(job, pManager);
+    RunDistanceJob<MinDistances_ComputeDistancesETJob>(*this, vDistancesE, &VFTriangleMesh::GetMaxEdgeID,
+                                                       InvalidSimplexDistance(), pManager);
 }
 
 void MinDistances::ComputeTriangleDistances(IParallelJobManager* pManager)
 {
-    vDistancesT.clear();
-    if (m_pSource == nullptr || m_pTarget == nullptr) {
-        return;
-    }
-    vDistancesT.resize(m_pSource->GetMesh()->GetMaxTriangleID(), InvalidSimplexDistance());
-    MinDistances_ComputeDistancesTTJob job(this);
-    RunJob(job, pManager);
+    RunDistanceJob<MinDistances_ComputeDistancesTTJob>(*this, vDistancesT, &VFTriangleMesh::GetMaxTriangleID,
+                                                       InvalidSimplexDistance(), pManager);
 }
 
 void MinDistances::InitializeTriangleDistances()
@@ -294,13 +341,11 @@ void MinDistances::AccumulateReverseVertexDistances(const MinDistances& reverse,
             continue;
         }
         const VertexDistance& r = reverse.vDistancesV[gID];
-        if (r.nTriangle == kInvalid || !source.IsTriangle(r.nTriangle) || r.nTriangle >= vDistancesT.size()) {
+        SimplexDistance* pTri = ReverseTarget(vDistancesT, source, r.nTriangle, r.fDistance, bKeepMinimum);
+        if (pTri == nullptr) {
             continue;
         }
-        SimplexDistance& tri = vDistancesT[r.nTriangle];
-        if (!IsBetter(r.fDistance, tri.fDistance, bKeepMinimum)) {
-            continue;
-        }
+        SimplexDistance& tri = *pTri;
         tri.fDistance = r.fDistance;
         tri.vSource = r.vNearest;
         target.GetVertex(gID, tri.vTarget);
@@ -324,13 +369,11 @@ void MinDistances::AccumulateReverseEdgeDistances(const MinDistances& reverse, b
             continue;
         }
         const SimplexDistance& r = reverse.vDistancesE[gID];
-        if (r.nTriangle == kInvalid || !source.IsTriangle(r.nTriangle) || r.nTriangle >= vDistancesT.size()) {
+        SimplexDistance* pTri = ReverseTarget(vDistancesT, source, r.nTriangle, r.fDistance, bKeepMinimum);
+        if (pTri == nullptr) {
             continue;
         }
-        SimplexDistance& tri = vDistancesT[r.nTriangle];
-        if (!IsBetter(r.fDistance, tri.fDistance, bKeepMinimum)) {
-            continue;
-        }
+        SimplexDistance& tri = *pTri;
         tri.fDistance = r.fDistance;
         tri.vSource = r.vTarget;
         tri.vTarget = r.vSource;
@@ -342,62 +385,15 @@ void MinDistances::AccumulateReverseEdgeDistances(const MinDistances& reverse, b
 
 float MinDistances::GetMinimumDistance(unsigned* pIndex, int* pKind) const
 {
-    float fMin = FLT_MAX;
-    int nKind = NoKind;
-    unsigned nIndex = 0;
-    auto Visit = [&](float fDistance, unsigned i, int k) {
-        if (fDistance < fMin) {
-            fMin = fDistance;
-            nIndex = i;
-            nKind = k;
-        }
-    };
-    for (size_t i = 0; i < vDistancesV.size(); ++i) {
-        Visit(vDistancesV[i].fDistance, static_cast<unsigned>(i), VertexKind);
-    }
-    for (size_t i = 0; i < vDistancesE.size(); ++i) {
-        Visit(vDistancesE[i].fDistance, static_cast<unsigned>(i), EdgeKind);
-    }
-    for (size_t i = 0; i < vDistancesT.size(); ++i) {
-        Visit(vDistancesT[i].fDistance, static_cast<unsigned>(i), TriangleKind);
-    }
-    if (pKind != nullptr) {
-        *pKind = nKind;
-    }
-    if (pIndex != nullptr && nKind != NoKind) {
-        *pIndex = nIndex;
-    }
-    return fMin;
+    return FindExtremeDistance(
+        *this, FLT_MAX, [](float fDistance, float fMin) { return fDistance < fMin; }, pIndex, pKind);
 }
 
 float MinDistances::GetMaximumDistance(unsigned* pIndex, int* pKind) const
 {
-    float fMax = 0.0f;
-    int nKind = NoKind;
-    unsigned nIndex = 0;
-    auto Visit = [&](float fDistance, unsigned i, int k) {
-        if (fDistance != FLT_MAX && fDistance > fMax) {
-            fMax = fDistance;
-            nIndex = i;
-            nKind = k;
-        }
-    };
-    for (size_t i = 0; i < vDistancesV.size(); ++i) {
-        Visit(vDistancesV[i].fDistance, static_cast<unsigned>(i), VertexKind);
-    }
-    for (size_t i = 0; i < vDistancesE.size(); ++i) {
-        Visit(vDistancesE[i].fDistance, static_cast<unsigned>(i), EdgeKind);
-    }
-    for (size_t i = 0; i < vDistancesT.size(); ++i) {
-        Visit(vDistancesT[i].fDistance, static_cast<unsigned>(i), TriangleKind);
-    }
-    if (pKind != nullptr) {
-        *pKind = nKind;
-    }
-    if (pIndex != nullptr && nKind != NoKind) {
-        *pIndex = nIndex;
-    }
-    return fMax;
+    return FindExtremeDistance(
+        *this, 0.0f, [](float fDistance, float fMax) { return fDistance != FLT_MAX && fDistance > fMax; }, pIndex,
+        pKind);
 }
 
 float MinDistances::GetVertexDistance(unsigned vID, int nKind) const

@@ -88,7 +88,6 @@ public:
 
 private:
     bool PrepareTriangleArray(bool bReset);
-    void RunJob(ISimpleBlockJob& job, IParallelJobManager* pManager);
 
     std::shared_ptr<GSurface> m_pSource;
     std::shared_ptr<GSurface> m_pTarget;
