@@ -9,6 +9,7 @@
 // every failure leaves a text in m_sError.
 
 #include "mesh/MeshFileReader.h"
+#include "mesh/MeshFileReaderCommon.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -34,6 +35,8 @@
 
 namespace xgm {
 
+using namespace meshreader;
+
 namespace {
 
 const char* const kCannotOpen = "Cannot open file";
@@ -47,58 +50,7 @@ const size_t kFacetSize = 50;
 // Longest ASCII line: 1023 characters and the line end.
 const size_t kMaxLine = 1023;
 
-// ---- Files -------------------------------------------------------------------------------
-
-// The path in the file system's encoding (UTF-8); false when the wide path is
-// not well-formed text.
-bool NarrowPath(const std::wstring& sPath, std::string& sNarrow)
-{
-    try {
-        sNarrow = WideToUTF8(sPath);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-struct FileCloser
-{
-    void operator()(FILE* pFile) const
-    {
-        if (pFile != nullptr) {
-            std::fclose(pFile);
-        }
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-FilePtr OpenForReading(const std::wstring& sPath)
-{
-    std::string sNarrow;
-    if (!NarrowPath(sPath, sNarrow)) {
-        return FilePtr();
-    }
-    // A folder opens under glibc but cannot be read; refuse it here.
-    struct stat st;
-    if (::stat(sNarrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return FilePtr();
-    }
-    return FilePtr(std::fopen(sNarrow.c_str(), "rb"));
-}
-
-uint64_t FileSize(FILE* pFile)
-{
-    struct stat st;
-    if (::fstat(fileno(pFile), &st) != 0 || st.st_size < 0) {
-        return 0;
-    }
-    return static_cast<uint64_t>(st.st_size);
-}
-
-unsigned ClampToUnsigned(uint64_t n)
-{
-    return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(n);
-}
+// ---- Binary fields ------------------------------------------------------------------------
 
 uint32_t ReadUInt32LE(const unsigned char* p)
 {
@@ -112,23 +64,6 @@ float ReadFloatLE(const unsigned char* p)
     float f;
     std::memcpy(&f, &nBits, sizeof(f));
     return f;
-}
-
-// ---- Progress -----------------------------------------------------------------------------
-
-void ReportText(ProgressMonitor* pProgress, const char* pText)
-{
-    if (pProgress != nullptr) {
-        pProgress->SetText(WideToUTF8(Translate(pText)));
-    }
-}
-
-void ReportCounts(ProgressMonitor* pProgress, unsigned nFirst, unsigned nSecond, const char* pText, uint64_t nBytes)
-{
-    if (pProgress != nullptr) {
-        pProgress->SetArguments(nFirst, nSecond);
-        pProgress->SetProgress(ClampToUnsigned(nBytes), Translate(pText));
-    }
 }
 
 // ---- ASCII lines ----------------------------------------------------------------------------
