@@ -79,12 +79,7 @@ void CheckSurface(xgm::GSurface& surface)
     }
 }
 
-struct Outcome
-{
-    bool bRestored;
-    uint32_t nCursor;
-    std::vector<unsigned char> stored;
-};
+using Outcome = FuzzRestoreOutcome;
 
 Outcome RestoreOnce(const uint8_t* pData, size_t nSize, int nBreakMode, bool bFullChecks)
 {
@@ -150,10 +145,6 @@ Outcome RestoreOnce(const uint8_t* pData, size_t nSize, int nBreakMode, bool bFu
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    const Outcome quiet = RestoreOnce(pData, nSize, 0, true);
-    const Outcome strict = RestoreOnce(pData, nSize, 1, false);
-    FUZZ_CHECK(quiet.bRestored == strict.bRestored);
-    FUZZ_CHECK(quiet.nCursor == strict.nCursor);
-    FUZZ_CHECK(quiet.stored == strict.stored);
+    FuzzCheckBothBreakModes(RestoreOnce, pData, nSize);
     return 0;
 }
