@@ -140,6 +140,27 @@ void TrianglesToVerticesImpl(const VFTriangleMesh& mesh, const Container& triang
     AppendSortedUnique(vWork, vVertices, pFilter);
 }
 
+// Inserts into a set or appends to a vector.
+void AddID(std::set<unsigned>& ids, unsigned nID) { ids.insert(ids.end(), nID); }
+void AddID(std::vector<unsigned>& vIDs, unsigned nID) { vIDs.push_back(nID); }
+
+// Adds every triangle around the live vertices of the list that the filter
+// accepts, in walk order (repeats included).
+template <class Container, class Out>
+void AddVertexTriangles(const VFTriangleMesh& mesh, const Container& vertices, Out& triangles, IDFilter* pFilter)
+{
+    for (unsigned vID : vertices) {
+        if (!mesh.IsVertex(vID)) {
+            continue;
+        }
+        ForEachVertexTriangle(mesh, vID, [&](unsigned tID) {
+            if (pFilter == nullptr || pFilter->IsValid(tID)) {
+                AddID(triangles, tID);
+            }
+        });
+    }
+}
+
 template <class Container>
 void VerticesToTriangleVectorImpl(const VFTriangleMesh& mesh, const Container& vertices,
                                   std::vector<unsigned>& vTriangles, std::vector<unsigned>* pScratch,
@@ -147,55 +168,17 @@ void VerticesToTriangleVectorImpl(const VFTriangleMesh& mesh, const Container& v
 {
     std::vector<unsigned> vLocal;
     std::vector<unsigned>& vWork = PrepareScratch(pScratch, vLocal, 10 * vertices.size());
-    for (unsigned vID : vertices) {
-        if (!mesh.IsVertex(vID)) {
-            continue;
-        }
-        ForEachVertexTriangle(mesh, vID, [&](unsigned tID) {
-            if (pFilter == nullptr || pFilter->IsValid(tID)) {
-                vWork.push_back(tID);
-            }
-        });
-    }
+    AddVertexTriangles(mesh, vertices, vWork, pFilter);
     AppendSortedUnique(vWork, vTriangles, nullptr);
 }
 
-template <class Container>
-void VerticesToTriangleSetImpl(const VFTriangleMesh& mesh, const Container& vertices, std::set<unsigned>& triangles,
-                               IDFilter* pFilter)
+// Adds the ids of [itBegin, itEnd) that the filter accepts.
+template <class Iterator, class Out>
+void AddAccepted(Iterator itBegin, Iterator itEnd, Out& ids, IDFilter* pFilter)
 {
-    for (unsigned vID : vertices) {
-        if (!mesh.IsVertex(vID)) {
-            continue;
-        }
-        ForEachVertexTriangle(mesh, vID, [&](unsigned tID) {
-            if (pFilter == nullptr || pFilter->IsValid(tID)) {
-                triangles.insert(tID);
-            }
-        });
-    }
-}
-
-// Inserts into a set or appends to a vector.
-void AddID(std::set<unsigned>& ids, unsigned nID) { ids.insert(ids.end(), nID); }
-void AddID(std::vector<unsigned>& vIDs, unsigned nID) { vIDs.push_back(nID); }
-
-template <class Container>
-void GetAllTrianglesImpl(const VFTriangleMesh& mesh, Container& triangles, IDFilter* pFilter)
-{
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+    for (auto it = itBegin; it != itEnd; ++it) {
         if (pFilter == nullptr || pFilter->IsValid(*it)) {
-            AddID(triangles, *it);
-        }
-    }
-}
-
-template <class Container>
-void GetAllVerticesImpl(const VFTriangleMesh& mesh, Container& vertices, IDFilter* pFilter)
-{
-    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        if (pFilter == nullptr || pFilter->IsValid(*it)) {
-            AddID(vertices, *it);
+            AddID(ids, *it);
         }
     }
 }
@@ -214,16 +197,17 @@ bool HasVertex(const std::pair<unsigned, unsigned>& edge, unsigned vID)
 // Lends a triangle or vertex flag bit to one marking pass. Taking a bit that
 // is already out is a caller error: the pass reports it and uses the bit
 // anyway. The bit goes back when the guard ends, on every path out of the pass.
-class BorrowedTriangleBit
+template <bool (VFTriangleMesh::*Acquire)(unsigned), void (VFTriangleMesh::*Release)(unsigned)>
+class BorrowedBit
 {
 public:
-    BorrowedTriangleBit(VFTriangleMesh& mesh, unsigned nBit) : m_mesh(mesh), m_nBit(nBit)
+    BorrowedBit(VFTriangleMesh& mesh, unsigned nBit) : m_mesh(mesh), m_nBit(nBit)
     {
-        m_bAcquired = m_mesh.AcquireFlagBit(m_nBit);
+        m_bAcquired = (m_mesh.*Acquire)(m_nBit);
     }
-    ~BorrowedTriangleBit() { m_mesh.ReleaseFlagBit(m_nBit); }
-    BorrowedTriangleBit(const BorrowedTriangleBit&) = delete;
-    BorrowedTriangleBit& operator=(const BorrowedTriangleBit&) = delete;
+    ~BorrowedBit() { (m_mesh.*Release)(m_nBit); }
+    BorrowedBit(const BorrowedBit&) = delete;
+    BorrowedBit& operator=(const BorrowedBit&) = delete;
 
     bool Acquired() const { return m_bAcquired; }
 
@@ -233,27 +217,35 @@ private:
     bool m_bAcquired;
 };
 
-class BorrowedVertexBit
+using BorrowedTriangleBit = BorrowedBit<&VFTriangleMesh::AcquireFlagBit, &VFTriangleMesh::ReleaseFlagBit>;
+using BorrowedVertexBit = BorrowedBit<&VFTriangleMesh::AcquireVertexFlagBit, &VFTriangleMesh::ReleaseVertexFlagBit>;
+
+// Depth-first fill from a seed that is already taken and marked.
+// forEachNbr(x, fn) calls fn(n) for every neighbour n of x; accept(x, n)
+// decides whether n is taken from x. A refused neighbour is marked too, so no
+// other element offers it again.
+template <class ForEachNbr, class IsMarked, class Mark, class Accept>
+void DepthFirstFill(unsigned nSeed, std::vector<unsigned>& vResult, ForEachNbr forEachNbr, IsMarked isMarked,
+                    Mark mark, Accept accept)
 {
-public:
-    BorrowedVertexBit(VFTriangleMesh& mesh, unsigned nBit) : m_mesh(mesh), m_nBit(nBit)
-    {
-        m_bAcquired = m_mesh.AcquireVertexFlagBit(m_nBit);
+    std::vector<unsigned> vStack;
+    vStack.reserve(StackReserve);
+    vStack.push_back(nSeed);
+    while (!vStack.empty()) {
+        const unsigned x = vStack.back();
+        vStack.pop_back();
+        forEachNbr(x, [&](unsigned n) {
+            if (!isMarked(n) && accept(x, n)) {
+                vResult.push_back(n);
+                vStack.push_back(n);
+            }
+            mark(n);
+        });
     }
-    ~BorrowedVertexBit() { m_mesh.ReleaseVertexFlagBit(m_nBit); }
-    BorrowedVertexBit(const BorrowedVertexBit&) = delete;
-    BorrowedVertexBit& operator=(const BorrowedVertexBit&) = delete;
+}
 
-    bool Acquired() const { return m_bAcquired; }
-
-private:
-    VFTriangleMesh& m_mesh;
-    unsigned m_nBit;
-    bool m_bAcquired;
-};
-
-// Depth-first fill over edges; Accept(e, f) decides whether neighbour edge f
-// is taken from edge e.
+// Depth-first fill over edges that meet at a vertex; accept(e, f) decides
+// whether neighbour edge f is taken from edge e.
 template <class Accept>
 void FindConnectedEdgesImpl(const VFTriangleMesh& mesh, unsigned eSeed, std::vector<unsigned>& vResult,
                             Accept accept)
@@ -261,27 +253,19 @@ void FindConnectedEdgesImpl(const VFTriangleMesh& mesh, unsigned eSeed, std::vec
     if (!mesh.IsEdge(eSeed)) {
         return;
     }
-    std::vector<unsigned> vStack;
-    vStack.reserve(StackReserve);
     vResult.push_back(eSeed);
-    vStack.push_back(eSeed);
     xgm::BitSet marks(mesh.GetMaxEdgeID());
     marks.Set(eSeed);
-    while (!vStack.empty()) {
-        const unsigned e = vStack.back();
-        vStack.pop_back();
-        unsigned nEnds[2];
-        mesh.GetEdgeV(e, nEnds);
-        for (unsigned vEnd : nEnds) {
-            ForEachVertexEdge(mesh, vEnd, [&](unsigned f, unsigned) {
-                if (!marks.Get(f) && accept(e, f)) {
-                    vResult.push_back(f);
-                    vStack.push_back(f);
-                }
-                marks.Set(f);
-            });
-        }
-    }
+    DepthFirstFill(
+        eSeed, vResult,
+        [&](unsigned e, auto fn) {
+            unsigned nEnds[2];
+            mesh.GetEdgeV(e, nEnds);
+            for (unsigned vEnd : nEnds) {
+                ForEachVertexEdge(mesh, vEnd, [&](unsigned f, unsigned) { fn(f); });
+            }
+        },
+        [&](unsigned f) { return marks.Get(f); }, [&](unsigned f) { marks.Set(f); }, accept);
 }
 
 }  // namespace
@@ -338,7 +322,7 @@ void TrianglesToVertices(const VFTriangleMesh& mesh, const std::set<unsigned>& t
 void VerticesToTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& vertices,
                          std::set<unsigned>& triangles, IDFilter* pFilter)
 {
-    VerticesToTriangleSetImpl(mesh, vertices, triangles, pFilter);
+    AddVertexTriangles(mesh, vertices, triangles, pFilter);
 }
 
 void VerticesToTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& vertices,
@@ -356,7 +340,7 @@ void VerticesToTriangles(const VFTriangleMesh& mesh, const std::vector<unsigned>
 void VerticesToTriangles(const VFTriangleMesh& mesh, const std::vector<unsigned>& vVertices,
                          std::set<unsigned>& triangles, IDFilter* pFilter)
 {
-    VerticesToTriangleSetImpl(mesh, vVertices, triangles, pFilter);
+    AddVertexTriangles(mesh, vVertices, triangles, pFilter);
 }
 
 void VerticesToEnclosedTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& vertices,
@@ -374,22 +358,22 @@ void VerticesToEnclosedTriangles(const VFTriangleMesh& mesh, const std::set<unsi
 
 void GetAllTriangles(const VFTriangleMesh& mesh, std::set<unsigned>& triangles, IDFilter* pFilter)
 {
-    GetAllTrianglesImpl(mesh, triangles, pFilter);
+    AddAccepted(mesh.TrianglesBegin(), mesh.TrianglesEnd(), triangles, pFilter);
 }
 
 void GetAllTriangles(const VFTriangleMesh& mesh, std::vector<unsigned>& vTriangles, IDFilter* pFilter)
 {
-    GetAllTrianglesImpl(mesh, vTriangles, pFilter);
+    AddAccepted(mesh.TrianglesBegin(), mesh.TrianglesEnd(), vTriangles, pFilter);
 }
 
 void GetAllVertices(const VFTriangleMesh& mesh, std::set<unsigned>& vertices, IDFilter* pFilter)
 {
-    GetAllVerticesImpl(mesh, vertices, pFilter);
+    AddAccepted(mesh.VerticesBegin(), mesh.VerticesEnd(), vertices, pFilter);
 }
 
 void GetAllVertices(const VFTriangleMesh& mesh, std::vector<unsigned>& vVertices, IDFilter* pFilter)
 {
-    GetAllVerticesImpl(mesh, vVertices, pFilter);
+    AddAccepted(mesh.VerticesBegin(), mesh.VerticesEnd(), vVertices, pFilter);
 }
 
 void FilterInPlace(std::vector<unsigned>& vIDs, IDFilter& filter)
@@ -576,10 +560,7 @@ void FindConnectedTriangles(VFTriangleMesh& mesh, unsigned tSeed, std::vector<un
     if (!mesh.IsTriangle(tSeed)) {
         return;
     }
-    std::vector<unsigned> vStack;
-    vStack.reserve(StackReserve);
     vResult.push_back(tSeed);
-    vStack.push_back(tSeed);
 
     BorrowedTriangleBit visited(mesh, VisitedBit);
     const bool bAllocatedBit = visited.Acquired();
@@ -587,23 +568,20 @@ void FindConnectedTriangles(VFTriangleMesh& mesh, unsigned tSeed, std::vector<un
     mesh.ClearTriangleFlagBit(VisitedBit);
     mesh.SetTriangleFlag(tSeed, VisitedBit);
 
-    while (!vStack.empty()) {
-        const unsigned t = vStack.back();
-        vStack.pop_back();
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(t, nNbrs);
-        for (unsigned n : nNbrs) {
-            if (n == IMesh::InvalidID) {
-                continue;
+    DepthFirstFill(
+        tSeed, vResult,
+        [&](unsigned t, auto fn) {
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(t, nNbrs);
+            for (unsigned n : nNbrs) {
+                if (n != IMesh::InvalidID) {
+                    fn(n);
+                }
             }
-            // A refused neighbour is marked too, so no other triangle offers it again.
-            if (!mesh.IsTriangleFlagSet(n, VisitedBit) && (pFilter == nullptr || pFilter->IsValid(t, n))) {
-                vResult.push_back(n);
-                vStack.push_back(n);
-            }
-            mesh.SetTriangleFlag(n, VisitedBit);
-        }
-    }
+        },
+        [&](unsigned n) { return mesh.IsTriangleFlagSet(n, VisitedBit); },
+        [&](unsigned n) { mesh.SetTriangleFlag(n, VisitedBit); },
+        [pFilter](unsigned t, unsigned n) { return pFilter == nullptr || pFilter->IsValid(t, n); });
 }
 
 void FindConnectedEdges(const VFTriangleMesh& mesh, unsigned eSeed, std::vector<unsigned>& vResult,
@@ -626,10 +604,7 @@ void FindConnectedVertices(VFTriangleMesh& mesh, unsigned vSeed, std::vector<uns
     if (!mesh.IsVertex(vSeed)) {
         return;
     }
-    std::vector<unsigned> vStack;
-    vStack.reserve(StackReserve);
     vResult.push_back(vSeed);
-    vStack.push_back(vSeed);
 
     BorrowedVertexBit visited(mesh, VisitedBit);
     const bool bAllocatedBit1 = visited.Acquired();
@@ -637,17 +612,12 @@ void FindConnectedVertices(VFTriangleMesh& mesh, unsigned vSeed, std::vector<uns
     mesh.ClearVertexFlagBit(VisitedBit);
     mesh.SetVertexFlag(vSeed, VisitedBit);
 
-    while (!vStack.empty()) {
-        const unsigned v = vStack.back();
-        vStack.pop_back();
-        ForEachVertexEdge(mesh, v, [&](unsigned, unsigned w) {
-            if (!mesh.IsVertexFlagSet(w, VisitedBit) && (pFilter == nullptr || pFilter->IsValid(v, w))) {
-                vResult.push_back(w);
-                vStack.push_back(w);
-            }
-            mesh.SetVertexFlag(w, VisitedBit);
-        });
-    }
+    DepthFirstFill(
+        vSeed, vResult,
+        [&](unsigned v, auto fn) { ForEachVertexEdge(mesh, v, [&](unsigned, unsigned w) { fn(w); }); },
+        [&](unsigned w) { return mesh.IsVertexFlagSet(w, VisitedBit); },
+        [&](unsigned w) { mesh.SetVertexFlag(w, VisitedBit); },
+        [pFilter](unsigned v, unsigned w) { return pFilter == nullptr || pFilter->IsValid(v, w); });
 }
 
 void FloodFillTriangles(unsigned tSeed, const VFTriangleMesh& mesh, xgm::BitSet& marks, IDPairFilter& filter,
