@@ -15,17 +15,11 @@ namespace xgm {
 
 namespace {
 
-// Replaces every id of the list, inline part and overflow chain, in place.
-template<class F>
-void RemapList(InlineIDList& list, F remap)
+// Reports a layer vertex's edge id that did not map during a compaction.
+void CheckEdgeID(const uint32_t* edge_iter, unsigned eMaxID)
 {
-    const uint32_t nInline = list.nCount < InlineIDList::InlineCapacity ? list.nCount : InlineIDList::InlineCapacity;
-    for (uint32_t i = 0; i < nInline; ++i) {
-        remap(&list.values[i]);
-    }
-    for (InlineIDList::Pool::Entry* pEntry = list.pOverflow; pEntry != nullptr; pEntry = pEntry->pNext) {
-        remap(&pEntry->value);
-    }
+    lgASSERT(*edge_iter != IMesh::InvalidID);
+    lgASSERT(*edge_iter < eMaxID);
 }
 
 // The corner of pTri that holds vID, or -1.
@@ -261,98 +255,35 @@ bool UVLayerMesh::CompactWithTriangleMap(IDMap& vertexMap, const IDMap& triangle
 
     const unsigned vMax = GetMaxVertexID();
     const unsigned tOldMax = GetMaxTriangleID();
-    const unsigned eMax = GetMaxEdgeID();
 
-    // Surviving vertices, numbered densely in ascending order.
-    std::vector<unsigned> vOldToNew(vMax, InvalidID);
-    std::vector<unsigned> vNewToOld;
-    vNewToOld.reserve(GetVertexCount());
-    for (VertexIterator it = VerticesBegin(); it != VerticesEnd(); ++it) {
-        if (!bDropBareVertices || GetTriangleCount(*it) > 0) {
-            vOldToNew[*it] = static_cast<unsigned>(vNewToOld.size());
-            vNewToOld.push_back(*it);
-        }
-    }
-    const unsigned vMaxID = static_cast<unsigned>(vNewToOld.size());
+    // Surviving vertices and the edges, numbered densely in ascending order.
+    CompactionIDs ids;
+    NumberVerticesAndEdges(bDropBareVertices, ids);
+    const unsigned vMaxID = static_cast<unsigned>(ids.vVertexNewToOld.size());
+    const unsigned eMaxID = static_cast<unsigned>(ids.vEdgeNewToOld.size());
     vertexMap.Initialize(vMax, vMax);
     for (unsigned j = 0; j < vMaxID; ++j) {
-        vertexMap.SetMapping(vNewToOld[j], j);
+        vertexMap.SetMapping(ids.vVertexNewToOld[j], j);
     }
 
     // Triangles go where the base mesh's map sends them.
-    std::vector<unsigned> tOldToNew(tOldMax, InvalidID);
-    unsigned tMaxID = 0;
+    ids.vTriangleOldToNew.assign(tOldMax, InvalidID);
     bool bTrianglesMoved = false;
     for (TriangleIterator it = TrianglesBegin(); it != TrianglesEnd(); ++it) {
         const unsigned tNewID = triangleMap.GetNew(*it);
-        tOldToNew[*it] = tNewID;
-        tMaxID = std::max(tMaxID, tNewID + 1);
+        ids.vTriangleOldToNew[*it] = tNewID;
+        ids.nTriangleBound = std::max(ids.nTriangleBound, tNewID + 1);
         bTrianglesMoved = bTrianglesMoved || tNewID != *it;
     }
-    auto NewTriangleID = [&](unsigned tID) { return tID < tOldMax ? tOldToNew[tID] : InvalidID; };
+    const unsigned tMaxID = ids.nTriangleBound;
 
-    // Edges, numbered densely in ascending order.
-    std::vector<unsigned> eOldToNew(eMax, InvalidID);
-    std::vector<unsigned> eNewToOld;
-    eNewToOld.reserve(GetEdgeCount());
-    for (EdgeIterator it = EdgesBegin(); it != EdgesEnd(); ++it) {
-        eOldToNew[*it] = static_cast<unsigned>(eNewToOld.size());
-        eNewToOld.push_back(*it);
-    }
-    const unsigned eMaxID = static_cast<unsigned>(eNewToOld.size());
-
-    // Records of dropped vertices go back to the pools (only a live slot owns one).
-    for (VertexIterator it = VerticesBegin(); it != VerticesEnd(); ++it) {
-        Vertex& v = m_vVertices[*it];
-        if (vOldToNew[*it] == InvalidID && v.pData != nullptr) {
-            v.pData->vTris.Clear(m_ListPool);
-            v.pData->vEdges.Clear(m_ListPool);
-            m_VertexDataPool.Free(v.pData);
-            v.pData = nullptr;
-        }
-    }
-
-    // Vertices move down in one ascending pass: the slot a vertex moves into
-    // was free or has been vacated already.
-    bool bVerticesMoved = false;
-    for (unsigned j = 0; j < vMaxID; ++j) {
-        const unsigned o = vNewToOld[j];
-        if (o != j) {
-            const Vertex& from = m_vVertices[o];
-            Vertex& to = m_vVertices[j];
-            to.vPosition = from.vPosition;
-            to.vNormal = from.vNormal;
-            to.vAux = from.vAux;
-            to.vColor = from.vColor;
-            to.pData = from.pData;
-            to.nFlags = from.nFlags;
-            m_vVertices[o].pData = nullptr;
-        }
-        VertexData* pData = m_vVertices[j].pData;
-        if (pData != nullptr) {
-            RemapList(pData->vTris, [&](uint32_t* iter) {
-                *iter = NewTriangleID(*iter);
-                lgASSERT(*iter != IMesh::InvalidID);
-                lgASSERT(*iter < tMaxID);
-            });
-            RemapList(pData->vEdges, [&](uint32_t* edge_iter) {
-                *edge_iter = *edge_iter < eMax ? eOldToNew[*edge_iter] : InvalidID;
-                lgASSERT(*edge_iter != IMesh::InvalidID);
-                lgASSERT(*edge_iter < eMaxID);
-            });
-        }
-        if (o != j) {
-            m_vVertices.setRefCount(j, m_vVertices.GetEntry(o).nRefCount);
-            m_vVertices.setRefCount(o, 0);
-            bVerticesMoved = true;
-        }
-    }
+    const bool bVerticesMoved = MoveVerticesDown(ids, CheckEdgeID);
 
     // Triangle records: corners renumbered, and the records moved to their new
     // ids. The new ids follow the base mesh, not an order of their own, so the
     // records are taken out first and the table is rebuilt at its new bound.
     auto NewVertexID = [&](unsigned vOld) {
-        const unsigned vNewID = vOld < vMax ? vOldToNew[vOld] : InvalidID;
+        const unsigned vNewID = vOld < vMax ? ids.vVertexOldToNew[vOld] : InvalidID;
         lgASSERT(vNewID != IMesh::InvalidID);
         lgASSERT(vNewID < vMaxID);
         return vNewID;
@@ -367,7 +298,7 @@ bool UVLayerMesh::CompactWithTriangleMap(IDMap& vertexMap, const IDMap& triangle
                     t.nVertices[k] = NewVertexID(t.nVertices[k]);
                 }
             }
-            vRecords.emplace_back(tOldToNew[*it], t);
+            vRecords.emplace_back(ids.vTriangleOldToNew[*it], t);
         }
         std::vector<char> bUsed(tMaxID, 0);
         m_vTriangles.resize(tMaxID, true);
@@ -391,41 +322,7 @@ bool UVLayerMesh::CompactWithTriangleMap(IDMap& vertexMap, const IDMap& triangle
         }
     }
 
-    // Edges move down in one ascending pass; both ends and both triangle slots
-    // take their new ids.
-    bool bEdgesMoved = false;
-    for (unsigned j = 0; j < eMaxID; ++j) {
-        const unsigned o = eNewToOld[j];
-        const Edge from = m_vEdges[o];
-        Edge& to = m_vEdges[j];
-        for (int k = 0; k < 2; ++k) {
-            to.nVertices[k] = vOldToNew[from.nVertices[k]];
-            to.nTriangles[k] = NewTriangleID(from.nTriangles[k]);
-        }
-        if (o != j) {
-            m_vEdges.setRefCount(j, m_vEdges.GetEntry(o).nRefCount);
-            m_vEdges.setRefCount(o, 0);
-            bEdgesMoved = true;
-        }
-    }
-
-    // Non-manifold bookkeeping, rekeyed; entries of edges that are gone drop out.
-    std::set<unsigned> nonManifold;
-    std::map<unsigned, std::vector<unsigned>> extraTris;
-    for (unsigned eID : m_NonManifoldEdges) {
-        const unsigned eNew = eID < eMax ? eOldToNew[eID] : InvalidID;
-        auto found = m_NonManifoldEdgeTris.find(eID);
-        if (eNew == InvalidID || found == m_NonManifoldEdgeTris.end() || found->second.empty()) {
-            continue;
-        }
-        std::vector<unsigned>& vExtra = extraTris[eNew];
-        for (unsigned tID : found->second) {
-            vExtra.push_back(NewTriangleID(tID));
-        }
-        nonManifold.insert(nonManifold.end(), eNew);
-    }
-    m_NonManifoldEdges.swap(nonManifold);
-    m_NonManifoldEdgeTris.swap(extraTris);
+    const bool bEdgesMoved = MoveEdgesDown(ids);
 
     // Cut the vertex and edge tables: every slot below the new bound is in use.
     const bool bVerticesCut = bVerticesMoved || vMaxID != vMax;

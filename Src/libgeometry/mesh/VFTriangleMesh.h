@@ -458,6 +458,9 @@ public:
     // Stores the group and raises m_nNextGroupID above it (unsigned comparison).
     void SetTriangleGroup(unsigned tID, unsigned nGroupID);
     void SetTriangleGroup(const std::vector<unsigned>& vTris, unsigned nGroupID);
+    // Whole-mesh face group (VFTriangleMeshGroups.cpp)
+    // Puts every live triangle in nGroupID and raises m_nNextGroupID above it.
+    void SetAllTriangleGroups(unsigned nGroupID);
     // Stores the secondary group; m_nNextGroupID is not touched.
     void SetTriangleSecondaryGroup(unsigned tID, unsigned nGroupID2);
     // The next unused group id, which is then taken.
@@ -809,6 +812,30 @@ protected:
     // False, with nothing changed, when the edge does not hold tID.
     bool RemoveTriangleFromEdge(unsigned tID, unsigned eID, unsigned v1, unsigned v2);
     bool RemoveTriangleFromEdge(unsigned tID, unsigned v1, unsigned v2);
+
+    // Steps of the in-place compaction (VFTriangleMeshCompact.cpp), shared with
+    // meshes that place their triangles their own way. Old -> new tables hold
+    // InvalidID for a dropped id; new ids keep the order of the old ones.
+    struct CompactionIDs
+    {
+        std::vector<unsigned> vVertexOldToNew;
+        std::vector<unsigned> vVertexNewToOld;
+        std::vector<unsigned> vEdgeOldToNew;
+        std::vector<unsigned> vEdgeNewToOld;
+        std::vector<unsigned> vTriangleOldToNew;  // filled by the caller
+        unsigned nTriangleBound = 0;              // above every new triangle id
+    };
+    // Numbers the live vertices (with bDropIsolated only those with triangles)
+    // and all edges densely.
+    void NumberVerticesAndEdges(bool bDropIsolated, CompactionIDs& ids) const;
+    // Gives the records of dropped vertices back to the pools, moves every kept
+    // vertex down to its new id and renumbers its incidence lists;
+    // pfnCheckEdgeID reports a new edge id that did not map. True when a vertex moved.
+    bool MoveVerticesDown(const CompactionIDs& ids, void (*pfnCheckEdgeID)(const uint32_t* pID, unsigned eMaxID));
+    // Moves every edge down to its new id with its ends and triangle slots
+    // renumbered, and rekeys the non-manifold bookkeeping (entries of edges that
+    // are gone drop out). True when an edge moved.
+    bool MoveEdgesDown(const CompactionIDs& ids);
 
     ListPool<uint32_t> m_ListPool;
     MemoryPool<VertexData> m_VertexDataPool;

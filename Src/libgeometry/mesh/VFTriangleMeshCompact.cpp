@@ -18,41 +18,28 @@ namespace xgm {
 
 namespace {
 
-// Old -> new and new -> old ids of one element kind, computed here whatever
-// mode the caller's maps are in (a caller map in Shift mode, or with
-// pass-through set, must not steer the moves).
-struct Renumbering
+// The new id of nOld in an old -> new table; InvalidID beyond the table.
+unsigned NewID(const std::vector<unsigned>& vOldToNew, unsigned nOld)
 {
-    std::vector<unsigned> vOldToNew;
-    std::vector<unsigned> vNewToOld;
+    return nOld < vOldToNew.size() ? vOldToNew[nOld] : IMesh::InvalidID;
+}
 
-    unsigned NewCount() const { return static_cast<unsigned>(vNewToOld.size()); }
-    unsigned GetNew(unsigned nOld) const { return nOld < vOldToNew.size() ? vOldToNew[nOld] : IMesh::InvalidID; }
-    bool Moved() const
-    {
-        for (unsigned i = 0; i < vNewToOld.size(); ++i) {
-            if (vNewToOld[i] != i) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
+// Numbers the live slots that bKeep accepts densely, in ascending order of
+// their ids, whatever mode the caller's maps are in (a caller map in Shift
+// mode, or with pass-through set, must not steer the moves).
 template<class T, class Keep>
-Renumbering Number(const RefCountedVector<T>& vSlots, Keep bKeep)
+void Number(const RefCountedVector<T>& vSlots, Keep bKeep, std::vector<unsigned>& vOldToNew,
+            std::vector<unsigned>& vNewToOld)
 {
-    Renumbering r;
-    const unsigned nMax = vSlots.size();
-    r.vOldToNew.assign(nMax, IMesh::InvalidID);
-    r.vNewToOld.reserve(vSlots.count());
+    vOldToNew.assign(vSlots.size(), IMesh::InvalidID);
+    vNewToOld.clear();
+    vNewToOld.reserve(vSlots.count());
     for (unsigned nOld : vSlots) {
         if (bKeep(nOld)) {
-            r.vOldToNew[nOld] = static_cast<unsigned>(r.vNewToOld.size());
-            r.vNewToOld.push_back(nOld);
+            vOldToNew[nOld] = static_cast<unsigned>(vNewToOld.size());
+            vNewToOld.push_back(nOld);
         }
     }
-    return r;
 }
 
 // Replaces every id of the list, inline part and overflow chain, by its new id.
@@ -68,36 +55,37 @@ void RemapList(InlineIDList& list, F remap)
     }
 }
 
+void CheckEdgeID(const uint32_t* iter, unsigned eMaxID)
+{
+    lgASSERT(*iter != IMesh::InvalidID);
+    lgASSERT(*iter < eMaxID);
+}
+
 }  // namespace
 
-bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveIsolatedVertices)
+void VFTriangleMesh::NumberVerticesAndEdges(bool bDropIsolated, CompactionIDs& ids) const
+{
+    Number(
+        m_vVertices, [&](unsigned vID) { return !bDropIsolated || GetData(vID)->vTris.size() > 0; },
+        ids.vVertexOldToNew, ids.vVertexNewToOld);
+    Number(m_vEdges, [](unsigned) { return true; }, ids.vEdgeOldToNew, ids.vEdgeNewToOld);
+}
+
+bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
+                                      void (*pfnCheckEdgeID)(const uint32_t* pID, unsigned eMaxID))
 {
     const unsigned vMax = GetMaxVertexID();
-    const unsigned tMax = GetMaxTriangleID();
-    const unsigned eMax = GetMaxEdgeID();
+    const unsigned vMaxID = static_cast<unsigned>(ids.vVertexNewToOld.size());
+    const unsigned tMaxID = ids.nTriangleBound;
+    const unsigned eMaxID = static_cast<unsigned>(ids.vEdgeNewToOld.size());
 
-    const Renumbering vertices = Number(m_vVertices, [&](unsigned vID) {
-        return !bRemoveIsolatedVertices || GetData(vID)->vTris.size() > 0;
-    });
-    const Renumbering triangles = Number(m_vTriangles, [](unsigned) { return true; });
-    const Renumbering edges = Number(m_vEdges, [](unsigned) { return true; });
-    const unsigned vMaxID = vertices.NewCount();
-    const unsigned tMaxID = triangles.NewCount();
-    const unsigned eMaxID = edges.NewCount();
-
-    vertexMap.Initialize(vMax, vMax);
-    triangleMap.Initialize(tMax, tMax);
-    for (unsigned i = 0; i < vMaxID; ++i) {
-        vertexMap.SetMapping(vertices.vNewToOld[i], i);
-    }
-    for (unsigned i = 0; i < tMaxID; ++i) {
-        triangleMap.SetMapping(triangles.vNewToOld[i], i);
-    }
-
-    // Records of dropped isolated vertices go back to the pool. Only a live slot
-    // owns its record: a free slot's pointer is null (records are returned on
+    // Records of dropped vertices go back to the pool. Only a live slot owns
+    // its record: a free slot's pointer is null (records are returned on
     // removal) or a stale leftover of a table block reused after Clear.
-    auto ReleaseRecord = [&](unsigned vID) {
+    for (unsigned vID = 0; vID < vMax; ++vID) {
+        if (!m_vVertices.isValid(vID) || ids.vVertexOldToNew[vID] != InvalidID) {
+            continue;
+        }
         Vertex& v = m_vVertices[vID];
         if (v.pData != nullptr) {
             v.pData->vTris.Clear(m_ListPool);
@@ -105,17 +93,13 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
             m_VertexDataPool.Free(v.pData);
             v.pData = nullptr;
         }
-    };
-    for (unsigned vID = 0; vID < vMax; ++vID) {
-        if (m_vVertices.isValid(vID) && vertices.vOldToNew[vID] == InvalidID) {
-            ReleaseRecord(vID);
-        }
     }
 
-    // Vertices.
+    // One ascending pass: the slot a vertex moves into was free or has been
+    // vacated already. Every kept vertex's incidence lists take the new ids.
     bool bVerticesMoved = false;
     for (unsigned i = 0; i < vMaxID; ++i) {
-        const unsigned v = vertices.vNewToOld[i];
+        const unsigned v = ids.vVertexNewToOld[i];
         if (v != i) {
             const Vertex& from = m_vVertices[v];
             Vertex& to = m_vVertices[i];
@@ -128,33 +112,104 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
             m_vVertices[v].pData = nullptr;
         }
         VertexData* pData = m_vVertices[i].pData;
-        RemapList(pData->vTris, [&](uint32_t* iter) {
-            *iter = triangles.GetNew(*iter);
-            lgASSERT(*iter != IMesh::InvalidID);
-            lgASSERT(*iter < tMaxID);
-        });
-        RemapList(pData->vEdges, [&](uint32_t* iter) {
-            *iter = edges.GetNew(*iter);
-            lgASSERT(*iter != IMesh::InvalidID);
-            lgASSERT(*iter < eMaxID);
-        });
+        if (pData != nullptr) {
+            RemapList(pData->vTris, [&](uint32_t* iter) {
+                *iter = NewID(ids.vTriangleOldToNew, *iter);
+                lgASSERT(*iter != IMesh::InvalidID);
+                lgASSERT(*iter < tMaxID);
+            });
+            RemapList(pData->vEdges, [&](uint32_t* iter) {
+                *iter = NewID(ids.vEdgeOldToNew, *iter);
+                pfnCheckEdgeID(iter, eMaxID);
+            });
+        }
         if (v != i) {
             m_vVertices.setRefCount(i, m_vVertices.GetEntry(v).nRefCount);
             m_vVertices.setRefCount(v, 0);
             bVerticesMoved = true;
         }
     }
+    return bVerticesMoved;
+}
+
+bool VFTriangleMesh::MoveEdgesDown(const CompactionIDs& ids)
+{
+    // Both ends and both triangle slots always take their new ids.
+    const unsigned eMaxID = static_cast<unsigned>(ids.vEdgeNewToOld.size());
+    bool bEdgesMoved = false;
+    for (unsigned i = 0; i < eMaxID; ++i) {
+        const unsigned e = ids.vEdgeNewToOld[i];
+        const Edge from = m_vEdges[e];
+        Edge& to = m_vEdges[i];
+        for (int k = 0; k < 2; ++k) {
+            to.nVertices[k] = NewID(ids.vVertexOldToNew, from.nVertices[k]);
+            to.nTriangles[k] = NewID(ids.vTriangleOldToNew, from.nTriangles[k]);
+        }
+        if (e != i) {
+            m_vEdges.setRefCount(i, m_vEdges.GetEntry(e).nRefCount);
+            m_vEdges.setRefCount(e, 0);
+            bEdgesMoved = true;
+        }
+    }
+
+    // Non-manifold bookkeeping, rekeyed. Entries of edges that are gone (left
+    // by Clear, which keeps the side map) are dropped on the way.
+    std::set<unsigned> nonManifold;
+    std::map<unsigned, std::vector<unsigned>> extraTris;
+    for (unsigned eID : m_NonManifoldEdges) {
+        const unsigned eNew = NewID(ids.vEdgeOldToNew, eID);
+        auto found = m_NonManifoldEdgeTris.find(eID);
+        if (eNew == InvalidID || found == m_NonManifoldEdgeTris.end() || found->second.empty()) {
+            continue;
+        }
+        std::vector<unsigned>& vExtra = extraTris[eNew];
+        vExtra.reserve(found->second.size());
+        for (unsigned tID : found->second) {
+            vExtra.push_back(NewID(ids.vTriangleOldToNew, tID));
+        }
+        nonManifold.insert(nonManifold.end(), eNew);
+    }
+    m_NonManifoldEdges.swap(nonManifold);
+    m_NonManifoldEdgeTris.swap(extraTris);
+    return bEdgesMoved;
+}
+
+bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveIsolatedVertices)
+{
+    const unsigned vMax = GetMaxVertexID();
+    const unsigned tMax = GetMaxTriangleID();
+    const unsigned eMax = GetMaxEdgeID();
+
+    CompactionIDs ids;
+    NumberVerticesAndEdges(bRemoveIsolatedVertices, ids);
+    std::vector<unsigned> vTriangleNewToOld;
+    Number(m_vTriangles, [](unsigned) { return true; }, ids.vTriangleOldToNew, vTriangleNewToOld);
+    const unsigned vMaxID = static_cast<unsigned>(ids.vVertexNewToOld.size());
+    const unsigned tMaxID = static_cast<unsigned>(vTriangleNewToOld.size());
+    const unsigned eMaxID = static_cast<unsigned>(ids.vEdgeNewToOld.size());
+    ids.nTriangleBound = tMaxID;
+
+    vertexMap.Initialize(vMax, vMax);
+    triangleMap.Initialize(tMax, tMax);
+    for (unsigned i = 0; i < vMaxID; ++i) {
+        vertexMap.SetMapping(ids.vVertexNewToOld[i], i);
+    }
+    for (unsigned i = 0; i < tMaxID; ++i) {
+        triangleMap.SetMapping(vTriangleNewToOld[i], i);
+    }
+
+    const bool bVerticesMoved = MoveVerticesDown(ids, CheckEdgeID);
 
     // Triangles.
     auto NewVertex = [&](unsigned vOld) {
-        const unsigned vNewID = vertices.GetNew(vOld);
+        const unsigned vNewID = NewID(ids.vVertexOldToNew, vOld);
         lgASSERT(vNewID != IMesh::InvalidID);
         lgASSERT(vNewID < vMaxID);
         return vNewID;
     };
     bool bTrianglesMoved = false;
     for (unsigned i = 0; i < tMaxID; ++i) {
-        const unsigned t = triangles.vNewToOld[i];
+        const unsigned t = vTriangleNewToOld[i];
         const Triangle from = m_vTriangles[t];
         Triangle& to = m_vTriangles[i];
         for (int j = 0; j < 3; ++j) {
@@ -170,42 +225,7 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
         }
     }
 
-    // Edges: both ends and both triangle slots always take their new ids.
-    bool bEdgesMoved = false;
-    for (unsigned i = 0; i < eMaxID; ++i) {
-        const unsigned e = edges.vNewToOld[i];
-        const Edge from = m_vEdges[e];
-        Edge& to = m_vEdges[i];
-        for (int k = 0; k < 2; ++k) {
-            to.nVertices[k] = vertices.GetNew(from.nVertices[k]);
-            to.nTriangles[k] = triangles.GetNew(from.nTriangles[k]);
-        }
-        if (e != i) {
-            m_vEdges.setRefCount(i, m_vEdges.GetEntry(e).nRefCount);
-            m_vEdges.setRefCount(e, 0);
-            bEdgesMoved = true;
-        }
-    }
-
-    // Non-manifold bookkeeping, rekeyed. Entries of edges that are gone (left
-    // by Clear, which keeps the side map) are dropped on the way.
-    std::set<unsigned> nonManifold;
-    std::map<unsigned, std::vector<unsigned>> extraTris;
-    for (unsigned eID : m_NonManifoldEdges) {
-        const unsigned eNew = edges.GetNew(eID);
-        auto found = m_NonManifoldEdgeTris.find(eID);
-        if (eNew == InvalidID || found == m_NonManifoldEdgeTris.end() || found->second.empty()) {
-            continue;
-        }
-        std::vector<unsigned>& vExtra = extraTris[eNew];
-        vExtra.reserve(found->second.size());
-        for (unsigned tID : found->second) {
-            vExtra.push_back(triangles.GetNew(tID));
-        }
-        nonManifold.insert(nonManifold.end(), eNew);
-    }
-    m_NonManifoldEdges.swap(nonManifold);
-    m_NonManifoldEdgeTris.swap(extraTris);
+    const bool bEdgesMoved = MoveEdgesDown(ids);
 
     // Cut the tables. Every slot below the new bounds now holds an element, so
     // the free list is emptied; a triangle or edge table that did not move keeps

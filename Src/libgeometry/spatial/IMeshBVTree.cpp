@@ -23,7 +23,6 @@ using V3f = Wm4::Vector3f;
 using Box3f = Wm4::AxisAlignedBox3f;
 
 constexpr unsigned kNodeBlockSize = 1170;
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // List indices live in 31 bits of a node's data and leaf data is a triangle id
 // with bit 31 clear, so the tree indexes meshes whose triangle ids stay below this.
 constexpr uint32_t kMaxIndexableID = 0x7FFFFFFFu;
