@@ -1,0 +1,493 @@
+#include "mesh_processing/MeshRefinement.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
+#include "geometry/ScalarFunctions.h"
+#include "mesh/MeshChangeTracker.h"
+#include "mesh/MeshDisplacement.h"
+#include "mesh/UVLayerMesh.h"
+#include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/RefinementConstraint.h"
+#include "mesh_processing/RefinementConstraintBuilders.h"
+#include "spatial/IMeshOctree.h"
+#include "wm4/Wm4Vector2.h"
+#include "wm4/Wm4Vector4.h"
+
+namespace xgm {
+
+namespace {
+
+constexpr unsigned BoundaryMarkBit = 1;
+
+}  // namespace
+
+MeshRefinement::MeshRefinement()
+    : m_pMesh(nullptr),
+      m_pDisplace(nullptr),
+      m_bHasUVLayers(false),
+      m_pChangeTracker(nullptr),
+      m_bEmitEditSignals(false),
+      m_nBoundaryMode(1),
+      m_bPreserveROIBoundary(true),
+      m_bAllowROIGrowth(false),
+      m_bMeanValueSmoothing(false),
+      m_bPreserveGroupBoundaries(false),
+      m_bCheckUVEdgesOnCollapse(true),
+      m_bPreventNormalFlips(false),
+      m_bEnableTipCollapse(true),
+      m_bSmoothSplitAtBoundaries(true),
+      m_bCreaseCollapse(false),
+      m_nCollapseTest(0),
+      m_nSplitInterpolation(1),
+      m_fSmoothingAlpha(0.1f),
+      m_pDampingUV(nullptr),
+      m_pDamping3D(nullptr),
+      m_bDampingFromVertexAlpha(false),
+      m_pEdgeScaleUV(nullptr),
+      m_pEdgeScale3D(nullptr),
+      m_bEdgeScaleFromVertexAlpha(false),
+      m_bEnableFlips(true),
+      m_nFlipMode(0),
+      m_fFlipPlanarityTolerance(0.2f),
+      m_fMinEdgeLength(0.0f),
+      m_fMaxEdgeLength(FLT_MAX),
+      m_fCollapseNormalAngle(0.0f),
+      m_bRemoveDegenerateBoundaryTris(false),
+      m_fDegenerateAspectRatio(1000.0f),
+      m_pExternalROISet(nullptr),
+      m_bHasConstrainedEdges(false),
+      m_pJobManager(nullptr)
+{
+}
+
+MeshRefinement::~MeshRefinement() = default;
+
+void MeshRefinement::Initialize(VFTriangleMesh* pMesh, MeshDisplacement* pDisplace)
+{
+    m_pMesh = pMesh;
+    m_pDisplace = pDisplace;
+    m_vUVLayers.clear();
+    m_bHasUVLayers = false;
+}
+
+void MeshRefinement::SetSmoothingAlpha(float fAlpha)
+{
+    m_fSmoothingAlpha = std::min(1.0f, std::max(0.0f, fAlpha));
+}
+
+void MeshRefinement::AddUVLayer(UVLayerMesh* pLayer)
+{
+    m_vUVLayers.push_back(pLayer);
+    m_bHasUVLayers = true;
+}
+
+void MeshRefinement::AddUVLayers(const std::vector<UVLayerMesh*>& vLayers)
+{
+    m_vUVLayers.insert(m_vUVLayers.end(), vLayers.begin(), vLayers.end());
+    m_bHasUVLayers = true;
+}
+
+// ---- Shared state of the passes ----------------------------------------------------------------
+
+bool MeshRefinement::AddTriangleToROI(unsigned tID)
+{
+    // Passes only grow the ROI while its border may move; a preserved ROI
+    // stays as it is even when a caller asks.
+    lgASSERT(! m_bPreserveROIBoundary);
+    if (m_bPreserveROIBoundary) {
+        return false;
+    }
+    // Only live triangles enter: a dead id in the ROI would reach the result
+    // list and every later pass.
+    lgASSERT(tID < m_pMesh->GetMaxTriangleID());
+    if (!m_pMesh->IsTriangle(tID)) {
+        return false;
+    }
+    if (!m_ROITriangles.insert(tID).second) {
+        return false;
+    }
+    const unsigned* pTri = m_pMesh->GetTriangle(tID);
+    for (int j = 0; j < 3; ++j) {
+        if (m_ROIVertices.insert(pTri[j]).second) {
+            RefreshBoundaryMark(pTri[j]);
+        }
+    }
+    return true;
+}
+
+void MeshRefinement::RefreshBoundaryMark(unsigned v)
+{
+    if (!m_pMesh->IsVertex(v)) {
+        return;
+    }
+    if (m_pMesh->IsBoundaryVertex(v)) {
+        m_pMesh->SetVertexFlag(v, BoundaryMarkBit);
+    } else {
+        m_pMesh->ClearVertexFlag(v, BoundaryMarkBit);
+    }
+}
+
+bool MeshRefinement::HasBoundaryMark(unsigned v) const
+{
+    return m_pMesh->IsVertex(v) && m_pMesh->IsVertexFlagSet(v, BoundaryMarkBit);
+}
+
+void MeshRefinement::GetVertex(unsigned v, Wm4::Vector3f& vPosition, Wm4::Vector3f* pNormal) const
+{
+    if (m_pDisplace != nullptr) {
+        m_pDisplace->GetVertex(v, vPosition, pNormal);
+    } else {
+        m_pMesh->GetVertex(v, vPosition, pNormal);
+    }
+}
+
+void MeshRefinement::GetTriVertices(unsigned tID, Wm4::Vector3f vTri[3]) const
+{
+    const unsigned* pTri = m_pMesh->GetTriangle(tID);
+    for (int j = 0; j < 3; ++j) {
+        GetVertex(pTri[j], vTri[j]);
+    }
+}
+
+void MeshRefinement::OnTriangleRemoved(unsigned tID)
+{
+    m_ROITriangles.erase(tID);
+    if (m_pExternalROISet != nullptr) {
+        m_pExternalROISet->erase(tID);
+    }
+    m_vRemovedTriangles.push_back(tID);
+}
+
+IParallelJobManager* MeshRefinement::JobManager()
+{
+    if (m_pJobManager != nullptr) {
+        return m_pJobManager;
+    }
+    if (!m_pLocalJobManager) {
+        m_pLocalJobManager.reset(new TrivialParallelJobManager());
+    }
+    return m_pLocalJobManager.get();
+}
+
+// ---- Per-vertex fields -------------------------------------------------------------------------
+
+float MeshRefinement::EdgeScale(unsigned v) const
+{
+    if (m_bEdgeScaleFromVertexAlpha) {
+        Wm4::Vector4f vColor;
+        m_pMesh->GetVertexColor(v, vColor);
+        return vColor[3];
+    }
+    if (m_pEdgeScaleUV != nullptr) {
+        // The vertex record's own UV pair (carried along by splits and
+        // collapses), not a UV set.
+        const Wm4::Vector2f& uv = m_pMesh->GetVertexAux(v);
+        return m_pEdgeScaleUV->Value(uv);
+    }
+    if (m_pEdgeScale3D != nullptr) {
+        Wm4::Vector3f vPosition;
+        GetVertex(v, vPosition);
+        return m_pEdgeScale3D->Value(vPosition);
+    }
+    return 1.0f;
+}
+
+float MeshRefinement::SmoothingDamping(unsigned v) const
+{
+    if (m_bDampingFromVertexAlpha) {
+        Wm4::Vector4f vColor;
+        m_pMesh->GetVertexColor(v, vColor);
+        return 1.0f - vColor[3];
+    }
+    if (m_pDampingUV != nullptr) {
+        // The vertex record's own UV pair (carried along by splits and
+        // collapses), not a UV set.
+        const Wm4::Vector2f& uv = m_pMesh->GetVertexAux(v);
+        return m_pDampingUV->Value(uv);
+    }
+    if (m_pDamping3D != nullptr) {
+        Wm4::Vector3f vPosition;
+        GetVertex(v, vPosition);
+        return m_pDamping3D->Value(vPosition);
+    }
+    return 0.0f;
+}
+
+// ---- Constraints ---------------------------------------------------------------------------------
+
+void MeshRefinement::AddConstraint(std::shared_ptr<RefinementConstraint> pConstraint)
+{
+    m_vConstraints.push_back(std::move(pConstraint));
+}
+
+void MeshRefinement::AddConstrainedEdge(unsigned a, unsigned b)
+{
+    if (!m_bHasConstrainedEdges && m_pMesh != nullptr && m_ConstrainedVertices.size() < m_pMesh->GetMaxVertexID()) {
+        m_ConstrainedVertices.Resize(m_pMesh->GetMaxVertexID());
+    }
+    const size_t nNeeded = static_cast<size_t>(std::max(a, b)) + 1;
+    if (m_ConstrainedVertices.size() < nNeeded) {
+        m_ConstrainedVertices.Resize(nNeeded);
+    }
+    m_ConstrainedVertices.Set(a);
+    m_ConstrainedVertices.Set(b);
+    m_ConstrainedEdges.insert(std::make_pair(std::min(a, b), std::max(a, b)));
+    m_bHasConstrainedEdges = true;
+}
+
+bool MeshRefinement::IsOnConstrainedEdge(unsigned v) const
+{
+    return v < m_ConstrainedVertices.size() && m_ConstrainedVertices.Get(v);
+}
+
+bool MeshRefinement::IsConstrainedEdge(unsigned a, unsigned b) const
+{
+    return IsOnConstrainedEdge(a) && IsOnConstrainedEdge(b) &&
+           m_ConstrainedEdges.count(std::make_pair(std::min(a, b), std::max(a, b))) != 0;
+}
+
+bool MeshRefinement::TriangleHasConstrainedEdge(unsigned tID) const
+{
+    if (!m_pMesh->IsTriangle(tID)) {
+        return false;
+    }
+    const unsigned* pTri = m_pMesh->GetTriangle(tID);
+    int nOn = 0;
+    for (int j = 0; j < 3; ++j) {
+        nOn += IsOnConstrainedEdge(pTri[j]) ? 1 : 0;
+    }
+    if (nOn < 2) {
+        return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        if (IsConstrainedEdge(pTri[j], pTri[(j + 1) % 3])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MeshRefinement::ClaimedByConstraint(unsigned v) const
+{
+    for (const auto& pConstraint : m_vConstraints) {
+        if (pConstraint->IsConstrainedVertex(v)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MeshRefinement::IsConstraintCorner(unsigned v) const
+{
+    unsigned nCount = 0;
+    for (const auto& pConstraint : m_vConstraints) {
+        nCount += pConstraint->GetVertexPairCount(v);
+    }
+    return nCount >= 3;
+}
+
+bool MeshRefinement::FreeForSmoothSplit(unsigned v) const
+{
+    for (const auto& pConstraint : m_vConstraints) {
+        if (!pConstraint->AllowSmoothSplit() && pConstraint->IsConstrainedVertex(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MeshRefinement::EdgeInConstraints(unsigned a, unsigned b) const
+{
+    for (const auto& pConstraint : m_vConstraints) {
+        if (pConstraint->HasEdge(a, b)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<RefinementConstraint> MeshRefinement::BuildCreaseConstraint(const VFTriangleMesh& mesh,
+                                                                            float fCosThreshold)
+{
+    std::vector<RefinementConstraint::EdgePair> vEdges;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        // Interior edges only: a boundary edge is never a crease.
+        if (mesh.IsCreaseEdge(*it, fCosThreshold)) {
+            unsigned nEdgeV[2];
+            mesh.GetEdgeV(*it, nEdgeV);
+            vEdges.emplace_back(nEdgeV[0], nEdgeV[1]);
+        }
+    }
+    // Creases keep the linear split rule so that the chain stays straight.
+    return std::make_shared<RefinementConstraint>(vEdges, false);
+}
+
+void MeshRefinement::ConstrainBoundaryEdges(bool bROIOnly)
+{
+    // Reported as callers of the remesher read it.
+    const MeshRefinement& refine = *this;
+    lgASSERT(refine.Mesh() != NULL);
+    if (m_pMesh == nullptr) {
+        return;
+    }
+    std::shared_ptr<RefinementConstraint> pConstraint;
+    if (bROIOnly) {
+        const std::vector<unsigned> vTriangles(m_ROITriangles.begin(), m_ROITriangles.end());
+        pConstraint = MakeGroupBoundaryEdgeConstraintSetForTriangles(*m_pMesh, vTriangles, true);
+    } else {
+        pConstraint = MakeGroupBoundaryEdgeConstraintSet(*m_pMesh, true);
+    }
+    AddConstraint(pConstraint);
+    // Plain centroids would pull the border vertices off their chains.
+    m_bMeanValueSmoothing = true;
+}
+
+// ---- The region ---------------------------------------------------------------------------------
+
+void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkModified)
+{
+    m_vROI = vTriangles;
+
+    std::vector<unsigned> vVertices;
+    vVertices.reserve(vTriangles.size() * 3);
+    for (unsigned tID : vTriangles) {
+        if (!m_pMesh->IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        vVertices.insert(vVertices.end(), pTri, pTri + 3);
+    }
+    std::sort(vVertices.begin(), vVertices.end());
+    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
+
+    m_ROIVertices = std::set<unsigned>(vVertices.begin(), vVertices.end());
+    m_ROITriangles = std::set<unsigned>(vTriangles.begin(), vTriangles.end());
+
+    if (m_pChangeTracker != nullptr && bMarkModified) {
+        for (unsigned tID : vTriangles) {
+            m_pChangeTracker->MarkTriangleModified(tID);
+        }
+    }
+
+    // Border vertices: the ends of every edge with exactly one ROI triangle
+    // (and, unless boundary edges may move, of every mesh-boundary edge).
+    // Each edge is looked at once, from its smaller end.
+    m_ROIBoundaryVertices.clear();
+    std::vector<unsigned> vEdges, vEdgeTris;
+    for (unsigned v : vVertices) {
+        vEdges.clear();
+        m_pMesh->GetVertexEdges(v, vEdges, false);
+        for (unsigned eID : vEdges) {
+            unsigned nEdgeV[2];
+            m_pMesh->GetEdgeV(eID, nEdgeV);
+            const unsigned w = nEdgeV[0] == v ? nEdgeV[1] : nEdgeV[0];
+            if (w < v || m_ROIVertices.count(w) == 0) {
+                continue;
+            }
+            vEdgeTris.clear();
+            m_pMesh->GetEdgeTriangles(eID, vEdgeTris);
+            int nInROI = 0;
+            for (unsigned tID : vEdgeTris) {
+                if (tID != IMesh::InvalidID && m_ROITriangles.count(tID) != 0) {
+                    ++nInROI;
+                }
+            }
+            const bool bMeshBoundary = m_pMesh->IsBoundaryEdge(eID);
+            const bool bBorder = m_nBoundaryMode == 0 ? (nInROI == 1 && !bMeshBoundary)
+                                                      : (nInROI == 1 || bMeshBoundary);
+            if (bBorder) {
+                m_ROIBoundaryVertices.insert(v);
+                m_ROIBoundaryVertices.insert(w);
+            }
+        }
+    }
+
+    m_vResultROI = vTriangles;
+}
+
+// ---- The spatial index -------------------------------------------------------------------------
+
+void MeshRefinement::UpdateSpatialIndex(IMeshOctree* pOctree, bool bResetDisplaced)
+{
+    if (pOctree == nullptr) {
+        return;
+    }
+    // The removed list holds every id removed since the start, some of them
+    // reused by later triangles: those are in the ROI list and are filed again
+    // right after.
+    if (bResetDisplaced) {
+        pOctree->ResetDisplacedTriangles(m_vRemovedTriangles);
+    }
+    pOctree->RemoveTriangles(m_vRemovedTriangles);
+    pOctree->InsertTriangles(m_vResultROI, IMesh::InvalidID);
+    if (bResetDisplaced) {
+        pOctree->UpdateDisplacedTriangles(m_vResultROI);
+    }
+}
+
+// ---- The step ------------------------------------------------------------------------------------
+
+void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
+{
+    auto cancelled = [pMonitor]() { return pMonitor != nullptr && pMonitor->IsCancelled(); };
+
+    if (m_bRemoveDegenerateBoundaryTris) {
+        RemoveDegenerateBoundaryTriangles();
+    }
+
+    for (unsigned v : m_ROIVertices) {
+        RefreshBoundaryMark(v);
+    }
+
+    bool bCancelled = cancelled();
+    if (!bCancelled) {
+        m_vWorkList.assign(m_ROITriangles.begin(), m_ROITriangles.end());
+
+        if (m_fMaxEdgeLength < FLT_MAX) {
+            SplitPass();
+        }
+        bCancelled = cancelled();
+    }
+
+    if (!bCancelled) {
+        if (m_fMinEdgeLength > 0.0f) {
+            CollapsePass();
+            std::sort(m_vWorkList.begin(), m_vWorkList.end());
+            if (m_bEnableTipCollapse) {
+                TipCollapsePass();
+            }
+        }
+        if (!cancelled() && m_bEnableFlips) {
+            FlipPass();
+        }
+        if (!cancelled() && m_fSmoothingAlpha > 0.0f) {
+            SmoothPass();
+        }
+    }
+
+    // A ROI whose border may move grows by one ring each step.
+    if (!m_bPreserveROIBoundary) {
+        const std::vector<unsigned> vSnapshot(m_ROIVertices.begin(), m_ROIVertices.end());
+        std::vector<unsigned> vTris;
+        for (unsigned v : vSnapshot) {
+            if (IsOnConstrainedEdge(v) || !m_pMesh->IsVertex(v)) {
+                continue;
+            }
+            vTris.clear();
+            m_pMesh->GetVertexTriangles(v, vTris, false);
+            for (unsigned tID : vTris) {
+                if (AddTriangleToROI(tID) && m_pChangeTracker != nullptr) {
+                    m_pChangeTracker->MarkTriangleModified(tID);
+                }
+            }
+        }
+    }
+
+    m_vResultROI.assign(m_ROITriangles.begin(), m_ROITriangles.end());
+}
+
+}  // namespace xgm

@@ -1,0 +1,346 @@
+#pragma once
+// Remeshing of a region of interest (ROI) of a triangle mesh, in place.
+//
+// One RefineStep runs one cycle of local edits over the ROI triangles:
+//   1. optional removal of degenerate boundary triangles,
+//   2. edge splits (edges longer than the maximum length, longest first),
+//   3. edge collapses (shortest edge of a triangle below the minimum length,
+//      in batches of triangles that share no vertex), then tip collapses
+//      (valence-3 vertices replaced by one triangle),
+//   4. edge flips (towards better shapes, or towards regular valences),
+//   5. tangential smoothing (a Jacobi step towards one-ring centroids).
+// Callers run a fixed number of steps. Every edit keeps the ROI sets current,
+// is mirrored into the attached UV layers (triangle ids stay those of the
+// base mesh), re-keys the shared constraints, is announced to the change
+// tracker before it happens and, when asked, reported through a signal after.
+//
+// The analysis of the flip, smoothing and tip passes runs as block jobs that
+// only read the mesh and nominate; every edit is then applied serially on the
+// calling thread in ascending id order, so results do not depend on how many
+// workers ran the jobs.
+//
+// Vertex flag bit 1 (mask 2) is the boundary mark: refreshed at the start of
+// each step for the ROI vertices, read by the collapse, flip, smoothing and
+// tip passes.
+//
+// The passes live in their own files: MeshRefinement.cpp (binding, ROI,
+// settings, the step, constraints), MeshRefinementSplit.cpp,
+// MeshRefinementCollapse.cpp, MeshRefinementFlip.cpp,
+// MeshRefinementSmooth.cpp and MeshRefinementTipCollapse.cpp.
+
+#include <cfloat>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "base/BitSet.h"
+#include "base/Signal.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace xgm {
+
+class IFunctionUVToScalar;
+class IFunctionXYZToScalar;
+class IMeshOctree;
+class IParallelJobManager;
+class MeshChangeTracker;
+class MeshDisplacement;
+class ProgressMonitor;
+class RefinementConstraint;
+class UVLayerMesh;
+class VFTriangleMesh;
+
+class MeshRefinement
+{
+public:
+    // Position and normal of a vertex about to be created on an edge.
+    struct EdgeVertexData
+    {
+        Wm4::Vector3f vPosition = Wm4::Vector3f::ZERO;
+        Wm4::Vector3f vNormal = Wm4::Vector3f::UNIT_Z;
+    };
+
+    // An edge waiting to be split; ordered longest (scaled) first.
+    struct SplitCandidate
+    {
+        unsigned a = 0;
+        unsigned b = 0;
+        float fKey = 0.0f;
+        // Larger key first; equal keys: larger a, then larger b first.
+        bool operator<(const SplitCandidate& other) const;
+    };
+
+    MeshRefinement();
+    virtual ~MeshRefinement();
+    MeshRefinement(const MeshRefinement&) = delete;
+    MeshRefinement& operator=(const MeshRefinement&) = delete;
+
+    // ---- Edit signals (emitted only while SetEmitEditSignals(true)) ----------------
+    Signal<unsigned, unsigned, unsigned> EdgeSplitSignal;               // a, b, vNew
+    Signal<unsigned, unsigned> EdgeCollapseSignal;                      // vKept, vRemoved
+    Signal<unsigned, unsigned, unsigned, unsigned> EdgeFlipSignal;      // old edge a, b; new edge c, d
+    Signal<unsigned, unsigned> TipCollapseSignal;                       // vCenter, tNew
+    Signal<unsigned, unsigned, unsigned, unsigned, unsigned> FinRemovedSignal;  // v0, v1, v2, t, neighbour
+    Signal<unsigned, unsigned, unsigned, unsigned> DegenerateTriangleSignal;    // v0, v1, v2, t
+
+    // ---- Binding and the region -------------------------------------------------------
+
+    // Binds the mesh and an optional displacement record whose positions are
+    // used instead of the mesh's; forgets the UV layers. Call before SetROI.
+    void Initialize(VFTriangleMesh* pMesh, MeshDisplacement* pDisplace);
+    VFTriangleMesh* Mesh() const { return m_pMesh; }
+
+    // Starts a new region: the ROI triangle and vertex sets, the ROI border
+    // vertices, and (with markModified) the tracker told about every triangle.
+    void SetROI(const std::vector<unsigned>& vTriangles, bool bMarkModified);
+    // The ROI triangles after the last step, ascending.
+    const std::vector<unsigned>& GetROI() const { return m_vResultROI; }
+    // Every triangle the remesher removed, over all steps.
+    const std::vector<unsigned>& GetRemovedTriangles() const { return m_vRemovedTriangles; }
+
+    // One cycle of passes over the ROI. pMonitor may be null; a cancelled
+    // monitor skips the remaining passes.
+    void RefineStep(ProgressMonitor* pMonitor);
+
+    // Keeps a triangle octree in step after a step: the removed triangles go
+    // out, the ROI triangles are (re)inserted.
+    void UpdateSpatialIndex(IMeshOctree* pOctree, bool bResetDisplaced);
+
+    // ---- Settings ------------------------------------------------------------------------
+
+    void SetBoundaryMode(int nMode) { m_nBoundaryMode = nMode; }
+    int GetBoundaryMode() const { return m_nBoundaryMode; }
+    void SetFixedBoundary(bool bFixed) { m_nBoundaryMode = bFixed ? 1 : 0; }
+    void SetPreserveROIBoundary(bool bPreserve)
+    {
+        m_bPreserveROIBoundary = bPreserve;
+        m_bAllowROIGrowth = !bPreserve;
+    }
+    void SetEmitEditSignals(bool bEmit) { m_bEmitEditSignals = bEmit; }
+    void SetEnableFlips(bool bEnable) { m_bEnableFlips = bEnable; }
+    void SetFlipMode(int nMode) { m_nFlipMode = nMode; }
+    void SetFlipPlanarityTolerance(float fTol) { m_fFlipPlanarityTolerance = fTol; }
+    void SetRemoveDegenerateBoundaryTriangles(bool bRemove) { m_bRemoveDegenerateBoundaryTris = bRemove; }
+    void SetEnableTipCollapse(bool bEnable) { m_bEnableTipCollapse = bEnable; }
+    // Mean-value smoothing and the crease-aware collapse rules together.
+    void SetPreserveFeatures(bool bPreserve)
+    {
+        m_bMeanValueSmoothing = bPreserve;
+        m_bCreaseCollapse = bPreserve;
+    }
+    void SetPreserveGroupBoundaries(bool bPreserve) { m_bPreserveGroupBoundaries = bPreserve; }
+    void SetCheckUVEdgesOnCollapse(bool bCheck) { m_bCheckUVEdgesOnCollapse = bCheck; }
+    void SetPreventNormalFlips(bool bPrevent) { m_bPreventNormalFlips = bPrevent; }
+    void SetSmoothSplitAtBoundaries(bool bSmooth) { m_bSmoothSplitAtBoundaries = bSmooth; }
+    void SetCollapseTest(int nTest) { m_nCollapseTest = nTest; }
+    void SetSplitInterpolation(int nMode) { m_nSplitInterpolation = nMode; }
+    void SetEdgeLengthRange(float fMin, float fMax)
+    {
+        m_fMinEdgeLength = fMin;
+        m_fMaxEdgeLength = fMax;
+    }
+    // fLower is not used (callers pass -pi).
+    void SetCollapseAngles(float fLower, float fAngle)
+    {
+        (void)fLower;
+        m_fCollapseNormalAngle = fAngle;
+    }
+    void SetSmoothingAlpha(float fAlpha);
+    void SetEdgeScaleFunctionUV(IFunctionUVToScalar* pFunction)
+    {
+        m_pEdgeScaleUV = pFunction;
+        m_pEdgeScale3D = nullptr;
+    }
+    void SetEdgeScaleFunction3D(IFunctionXYZToScalar* pFunction)
+    {
+        m_pEdgeScale3D = pFunction;
+        m_pEdgeScaleUV = nullptr;
+    }
+    void SetEdgeScaleFromVertexAlpha(bool bEnable) { m_bEdgeScaleFromVertexAlpha = bEnable; }
+    void SetSmoothingDampingFunctionUV(IFunctionUVToScalar* pFunction)
+    {
+        m_pDampingUV = pFunction;
+        m_pDamping3D = nullptr;
+    }
+    void SetSmoothingDampingFunction3D(IFunctionXYZToScalar* pFunction)
+    {
+        m_pDamping3D = pFunction;
+        m_pDampingUV = nullptr;
+    }
+    void SetSmoothingDampingFromVertexAlpha(bool bEnable) { m_bDampingFromVertexAlpha = bEnable; }
+    void SetChangeTracker(MeshChangeTracker* pTracker) { m_pChangeTracker = pTracker; }
+    void AddUVLayer(UVLayerMesh* pLayer);
+    void AddUVLayers(const std::vector<UVLayerMesh*>& vLayers);
+    // Runs the analysis jobs; null (the default) runs them on the calling thread.
+    void SetJobManager(IParallelJobManager* pManager) { m_pJobManager = pManager; }
+    // Triangle insertions and removals are mirrored into this set (null: none).
+    void SetExternalROISet(std::set<unsigned>* pSet) { m_pExternalROISet = pSet; }
+
+    // ---- Constraints -----------------------------------------------------------------------
+
+    void AddConstraint(std::shared_ptr<RefinementConstraint> pConstraint);
+    // A plain constrained edge of this remesher (not re-keyed by edits).
+    void AddConstrainedEdge(unsigned a, unsigned b);
+    bool IsConstrainedEdge(unsigned a, unsigned b) const;
+    bool IsOnConstrainedEdge(unsigned v) const;
+    bool TriangleHasConstrainedEdge(unsigned tID) const;
+    // Queries over the shared constraints.
+    bool ClaimedByConstraint(unsigned v) const;
+    bool IsConstraintCorner(unsigned v) const;
+    bool FreeForSmoothSplit(unsigned v) const;
+    bool EdgeInConstraints(unsigned a, unsigned b) const;
+    // A constraint (no smooth split) over every interior edge whose triangle
+    // normals have a dot product below fCosThreshold.
+    static std::shared_ptr<RefinementConstraint> BuildCreaseConstraint(const VFTriangleMesh& mesh,
+                                                                       float fCosThreshold);
+    // Adds a constraint of the face-group border edges of the ROI (or of the
+    // whole mesh) and turns mean-value smoothing on.
+    void ConstrainBoundaryEdges(bool bROIOnly);
+
+    // Peels triangles that hang on the mesh by at most one edge; callers run
+    // it before the steps.
+    void RemoveFins(bool bAlways);
+
+    // ---- Per-vertex fields ----------------------------------------------------------------------
+
+    // Edge-length scale at v: vertex alpha, else the UV field at v's UV, else
+    // the 3-D field at its position, else 1.
+    float EdgeScale(unsigned v) const;
+    // Smoothing damping at v: 1 - vertex alpha, else the UV field, else the
+    // 3-D field, else 0.
+    float SmoothingDamping(unsigned v) const;
+
+    // ---- Passes (one file each) -------------------------------------------------------------
+    // Public so that the analysis jobs and tests can drive them.
+
+    // Split.
+    void SplitPass();
+    bool ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) const;
+    // 0 no longer an edge, 1 no longer long enough, 2 refused by the mesh, 3 split.
+    int SplitEdge(const SplitCandidate& candidate);
+    // Midpoint vertex of edge a-b: data[0] from the mesh, data[1] from the
+    // displacement record (only written when there is one).
+    void InterpolateEdgeVertex(unsigned a, unsigned b, EdgeVertexData data[2]) const;
+
+    // Collapse.
+    void CollapsePass();
+    bool ShouldCollapse(unsigned tID, unsigned& a, unsigned& b) const;
+    bool CollapseTestPlain(unsigned tID, unsigned& a, unsigned& b) const;
+    bool CollapseTestNormal(unsigned tID, unsigned& a, unsigned& b) const;
+    void ConstraintLocks(unsigned a, unsigned b, bool& bLockA, bool& bLockB, bool& bOnConstrainedEdge) const;
+    float MinNormalCosAfterMove(unsigned vKeep, unsigned vMove) const;
+    void CollapseEdge(unsigned a, unsigned b);
+    bool UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangles, unsigned va, unsigned vb) const;
+
+    // Flip.
+    void FlipPass();
+    bool FlipCandidate(unsigned tID, unsigned& eID, unsigned opposite[2]) const;
+    bool FlipEdge(unsigned eID, const unsigned opposite[2]);
+    float ValenceFlipBenefit(unsigned a, unsigned b, unsigned c, unsigned d) const;
+    bool UVFlipBlocked(unsigned t0, unsigned t1) const;
+
+    // Smoothing.
+    void SmoothPass();
+    // True when placing v at p would make one of its triangles degenerate or
+    // turn it over.
+    static bool MoveCreatesFlip(const VFTriangleMesh& mesh, unsigned v, const Wm4::Vector3f& p);
+    void UpdateUVsAfterSmoothing(const std::vector<unsigned>& vVertices, const BitSet& fixedBits);
+
+    // Tip collapse and clean-ups.
+    void TipCollapsePass();
+    // newTri: the triangle that replaces the three around vCenter; vLayerUVs
+    // receives three layer vertices per UV layer.
+    void ComputeTipTriangle(unsigned vCenter, const unsigned tris[3], unsigned newTri[3],
+                            std::vector<unsigned>& vLayerUVs) const;
+    void RemoveDegenerateBoundaryTriangles();
+
+    // ---- State the passes share --------------------------------------------------------------
+
+    // Inserts t into the ROI (only while the ROI may grow); true when it was new.
+    bool AddTriangleToROI(unsigned tID);
+    // Sets or clears the boundary mark of v from the mesh.
+    void RefreshBoundaryMark(unsigned v);
+    bool HasBoundaryMark(unsigned v) const;
+    // Position and normal through the displacement record when there is one.
+    void GetVertex(unsigned v, Wm4::Vector3f& vPosition, Wm4::Vector3f* pNormal = nullptr) const;
+    void GetTriVertices(unsigned tID, Wm4::Vector3f vTri[3]) const;
+    // A removed triangle leaves the ROI sets and joins the removed list.
+    void OnTriangleRemoved(unsigned tID);
+    // The job manager to run analysis jobs with (never null while a pass runs).
+    IParallelJobManager* JobManager();
+
+    const std::set<unsigned>& GetROITriangleSet() const { return m_ROITriangles; }
+    const std::set<unsigned>& GetROIVertexSet() const { return m_ROIVertices; }
+    const std::set<unsigned>& GetROIBoundaryVertexSet() const { return m_ROIBoundaryVertices; }
+    const std::vector<unsigned>& GetWorkList() const { return m_vWorkList; }
+    const std::vector<UVLayerMesh*>& GetUVLayers() const { return m_vUVLayers; }
+    const std::vector<std::shared_ptr<RefinementConstraint>>& GetConstraints() const { return m_vConstraints; }
+    MeshDisplacement* Displacement() const { return m_pDisplace; }
+
+    // Settings as the passes read them.
+    bool PreserveROIBoundary() const { return m_bPreserveROIBoundary; }
+    bool PreserveGroupBoundaries() const { return m_bPreserveGroupBoundaries; }
+    bool PreventNormalFlips() const { return m_bPreventNormalFlips; }
+    bool MeanValueSmoothing() const { return m_bMeanValueSmoothing; }
+    bool CreaseCollapse() const { return m_bCreaseCollapse; }
+    bool HasConstrainedEdges() const { return m_bHasConstrainedEdges; }
+    bool HasUVLayers() const { return m_bHasUVLayers; }
+    int GetFlipMode() const { return m_nFlipMode; }
+    float GetSmoothingAlpha() const { return m_fSmoothingAlpha; }
+    float GetMinEdgeLength() const { return m_fMinEdgeLength; }
+    float GetMaxEdgeLength() const { return m_fMaxEdgeLength; }
+
+private:
+    VFTriangleMesh* m_pMesh;
+    MeshDisplacement* m_pDisplace;
+    std::vector<UVLayerMesh*> m_vUVLayers;
+    bool m_bHasUVLayers;
+    MeshChangeTracker* m_pChangeTracker;
+    bool m_bEmitEditSignals;
+    int m_nBoundaryMode;
+    bool m_bPreserveROIBoundary;
+    bool m_bAllowROIGrowth;
+    bool m_bMeanValueSmoothing;
+    bool m_bPreserveGroupBoundaries;
+    bool m_bCheckUVEdgesOnCollapse;
+    bool m_bPreventNormalFlips;
+    bool m_bEnableTipCollapse;
+    bool m_bSmoothSplitAtBoundaries;
+    bool m_bCreaseCollapse;
+    int m_nCollapseTest;
+    int m_nSplitInterpolation;
+    float m_fSmoothingAlpha;
+    IFunctionUVToScalar* m_pDampingUV;
+    IFunctionXYZToScalar* m_pDamping3D;
+    bool m_bDampingFromVertexAlpha;
+    IFunctionUVToScalar* m_pEdgeScaleUV;
+    IFunctionXYZToScalar* m_pEdgeScale3D;
+    bool m_bEdgeScaleFromVertexAlpha;
+    std::vector<unsigned> m_vROI;
+    bool m_bEnableFlips;
+    int m_nFlipMode;
+    float m_fFlipPlanarityTolerance;
+    float m_fMinEdgeLength;
+    float m_fMaxEdgeLength;
+    float m_fCollapseNormalAngle;
+    bool m_bRemoveDegenerateBoundaryTris;
+    float m_fDegenerateAspectRatio;
+    std::vector<unsigned> m_vResultROI;
+    std::set<unsigned> m_ROIVertices;
+    std::set<unsigned> m_ROITriangles;
+    std::set<unsigned>* m_pExternalROISet;
+    std::set<unsigned> m_ROIBoundaryVertices;
+    bool m_bHasConstrainedEdges;
+    std::set<std::pair<unsigned, unsigned>> m_ConstrainedEdges;
+    BitSet m_ConstrainedVertices;
+    std::vector<std::shared_ptr<RefinementConstraint>> m_vConstraints;
+    IParallelJobManager* m_pJobManager;
+    std::unique_ptr<IParallelJobManager> m_pLocalJobManager;
+    std::vector<unsigned> m_vWorkList;
+    std::vector<unsigned> m_vRemovedTriangles;
+    std::vector<Wm4::Vector3f> m_vSmoothedPositions;
+    std::set<SplitCandidate> m_SplitQueue;
+};
+
+}  // namespace xgm

@@ -1,0 +1,381 @@
+// The flip pass of the remesher.
+//
+// Every work-list triangle nominates at most one of its edges: in shape mode
+// its longest edge when the flip does not worsen the mean aspect ratio of the
+// two triangles, in valence mode the edge whose flip best brings the four
+// vertices towards their target valence. Nomination runs as a block job that
+// only reads the mesh; the nominated triangles are then re-tested and flipped
+// one by one on the calling thread in ascending id, so the outcome does not
+// depend on how many workers ran the job.
+
+#include "mesh_processing/MeshRefinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "base/DebugAssert.h"
+#include "geometry/VectorUtil.h"
+#include "mesh/MeshChangeTracker.h"
+#include "mesh/UVLayerMesh.h"
+#include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/RefinementConstraint.h"
+
+namespace xgm {
+
+namespace {
+
+constexpr int ValenceFlipMode = 1;
+
+// Above this aspect ratio a triangle is bad enough that a flip is not held
+// back by the planarity test.
+constexpr double PlanarityExemptAspectRatio = 10.0;
+
+// Valence flips are refused when the two new triangles together are this much
+// worse (in aspect ratio) than the two old ones.
+constexpr double ValenceFlipShapeFactor = 8.0;
+
+Wm4::Vector3d ToDouble(const Wm4::Vector3f& v)
+{
+    return Wm4::Vector3d(v[0], v[1], v[2]);
+}
+
+// The float overload of TriangleAspectRatio computes in double but rounds the
+// result to float, so sums of nearly equal shapes could compare differently
+// from their exact values; the pass keeps the whole measure in double.
+double AspectRatio(const Wm4::Vector3d& p0, const Wm4::Vector3d& p1, const Wm4::Vector3d& p2)
+{
+    return TriangleAspectRatio<double>(p0, p1, p2);
+}
+
+Wm4::Vector3d Normal(const Wm4::Vector3d& p0, const Wm4::Vector3d& p1, const Wm4::Vector3d& p2)
+{
+    return TriangleNormal<double>(p0, p1, p2);
+}
+
+// TriangleNormal gives the zero vector for a degenerate triangle.
+bool IsUnitNormal(const Wm4::Vector3d& n)
+{
+    return std::abs(n.SquaredLength() - 1.0) < 1e-4;
+}
+
+// Index of the largest of three values; ties go to the later index.
+int LargestOfThree(const double f[3])
+{
+    if (f[0] > f[1] && f[0] > f[2]) {
+        return 0;
+    }
+    return f[1] > f[2] ? 1 : 2;
+}
+
+// Puts vFirst at the front of the edge's two opposite vertices; false when it
+// is neither of them (the triangle is not one of the edge's two).
+bool OrderOpposite(const unsigned nOpposing[2], unsigned vFirst, unsigned opposite[2])
+{
+    if (nOpposing[0] == vFirst) {
+        opposite[0] = nOpposing[0];
+        opposite[1] = nOpposing[1];
+        return true;
+    }
+    if (nOpposing[1] == vFirst) {
+        opposite[0] = nOpposing[1];
+        opposite[1] = nOpposing[0];
+        return true;
+    }
+    return false;
+}
+
+// Edge b-c with the triangles (b, c, q) and (c, b, r) becomes q-r with the
+// triangles (b, r, q) and (c, q, r). False when a new triangle is degenerate
+// or points against one of the old ones. Degenerate old triangles give no
+// reference direction, so the test passes then.
+bool FlipKeepsOrientation(const Wm4::Vector3d& b, const Wm4::Vector3d& c, const Wm4::Vector3d& q,
+                          const Wm4::Vector3d& r)
+{
+    const Wm4::Vector3d n1 = Normal(b, c, q);
+    const Wm4::Vector3d n2 = Normal(c, b, r);
+    if (!IsUnitNormal(n1) || !IsUnitNormal(n2)) {
+        return true;
+    }
+    const Wm4::Vector3d n3 = Normal(b, r, q);
+    const Wm4::Vector3d n4 = Normal(c, q, r);
+    if (!IsUnitNormal(n3) || !IsUnitNormal(n4)) {
+        return false;
+    }
+    return n1.Dot(n3) >= 0.0 && n3.Dot(n2) >= 0.0 && n1.Dot(n4) >= 0.0 && n4.Dot(n2) >= 0.0;
+}
+
+}  // namespace
+
+// Nominates the work-list triangles that have an edge worth flipping. Reads
+// the mesh, the remesher's settings and sets; writes only its result list.
+class RefineFlipAnalysisJob : public ISimpleBlockJob
+{
+public:
+    RefineFlipAnalysisJob(const MeshRefinement* pRefine, const std::vector<unsigned>* pWorkList,
+                          const VFTriangleMesh* pMesh)
+        : m_pRefine(pRefine), m_pWorkList(pWorkList), m_pMesh(pMesh)
+    {
+    }
+    ~RefineFlipAnalysisJob() override {}
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(m_pWorkList->size()); }
+
+    // The blocks need no scratch data.
+    void MakeBlockData(std::shared_ptr<IBlockData>&) override {}
+
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        const unsigned tID = (*m_pWorkList)[nBlock];
+        if (!m_pMesh->IsTriangle(tID)) {
+            return;
+        }
+        unsigned eID = IMesh::InvalidID;
+        unsigned opposite[2] = {IMesh::InvalidID, IMesh::InvalidID};
+        if (m_pRefine->FlipCandidate(tID, eID, opposite)) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_vResults.push_back(tID);
+        }
+    }
+
+    // Workers append in any order; the flips must not depend on it.
+    void Finish(std::vector<std::shared_ptr<IBlockData>>&) override
+    {
+        std::sort(m_vResults.begin(), m_vResults.end());
+    }
+
+    // The nominated triangles, ascending once the job has finished.
+    const std::vector<unsigned>& GetResults() const { return m_vResults; }
+
+private:
+    const MeshRefinement* m_pRefine;
+    const std::vector<unsigned>* m_pWorkList;
+    const VFTriangleMesh* m_pMesh;
+    std::vector<unsigned> m_vResults;
+    std::mutex m_Mutex;
+};
+
+void MeshRefinement::FlipPass()
+{
+    RefineFlipAnalysisJob job(this, &m_vWorkList, m_pMesh);
+    JobManager()->RunJob(&job, nullptr);
+
+    // Earlier flips may have changed a nominated triangle or its neighbour,
+    // so every nomination is tested again right before its flip.
+    for (unsigned tID : job.GetResults()) {
+        unsigned eID = IMesh::InvalidID;
+        unsigned opposite[2] = {IMesh::InvalidID, IMesh::InvalidID};
+        if (FlipCandidate(tID, eID, opposite)) {
+            FlipEdge(eID, opposite);
+        }
+    }
+}
+
+bool MeshRefinement::FlipCandidate(unsigned tID, unsigned& eID, unsigned opposite[2]) const
+{
+    if (!m_pMesh->IsTriangle(tID)) {
+        return false;
+    }
+    const unsigned* pTri = m_pMesh->GetTriangle(tID);
+    const unsigned v[3] = {pTri[0], pTri[1], pTri[2]};
+
+    // Pick the edge (b, c) = (v[g], v[g+1]) and find its opposite vertices,
+    // t's own third corner first.
+    int g = 0;
+    unsigned nEdge = IMesh::InvalidID;
+    unsigned nOpposing[2] = {IMesh::InvalidID, IMesh::InvalidID};
+    if (m_nFlipMode == ValenceFlipMode) {
+        double fGain[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < 3; ++i) {
+            const unsigned e = m_pMesh->FindEdge(v[i], v[(i + 1) % 3]);
+            if (e == IMesh::InvalidID) {
+                continue;
+            }
+            unsigned o[2];
+            m_pMesh->GetEdgeOpposingVertices(e, o);
+            if (o[0] != IMesh::InvalidID && o[1] != IMesh::InvalidID) {
+                fGain[i] = ValenceFlipBenefit(v[i], v[(i + 1) % 3], o[0], o[1]);
+            }
+        }
+        g = LargestOfThree(fGain);
+        if (fGain[g] <= 0.0) {
+            return false;
+        }
+    } else {
+        Wm4::Vector3f p[3];
+        GetTriVertices(tID, p);
+        const double fSqrLength[3] = {ToDouble(p[1] - p[0]).SquaredLength(), ToDouble(p[2] - p[1]).SquaredLength(),
+                                      ToDouble(p[0] - p[2]).SquaredLength()};
+        g = LargestOfThree(fSqrLength);
+    }
+
+    const unsigned b = v[g];
+    const unsigned c = v[(g + 1) % 3];
+    nEdge = m_pMesh->FindEdge(b, c);
+    if (nEdge == IMesh::InvalidID) {
+        return false;
+    }
+    m_pMesh->GetEdgeOpposingVertices(nEdge, nOpposing);
+    if (nOpposing[0] == IMesh::InvalidID || nOpposing[1] == IMesh::InvalidID) {
+        return false;
+    }
+    unsigned nOpposite[2];
+    if (!OrderOpposite(nOpposing, v[(g + 2) % 3], nOpposite)) {
+        return false;  // t is an extra triangle of a non-manifold edge
+    }
+
+    Wm4::Vector3f fb, fc, fq, fr;
+    GetVertex(b, fb);
+    GetVertex(c, fc);
+    GetVertex(nOpposite[0], fq);
+    GetVertex(nOpposite[1], fr);
+    const Wm4::Vector3d pb = ToDouble(fb), pc = ToDouble(fc), pq = ToDouble(fq), pr = ToDouble(fr);
+
+    // The two triangles now, (b, c, q) and (b, c, r), and after the flip,
+    // (b, q, r) and (c, q, r).
+    const double fBefore0 = AspectRatio(pb, pc, pq);
+    const double fBefore1 = AspectRatio(pb, pc, pr);
+    const double fAfter0 = AspectRatio(pb, pq, pr);
+    const double fAfter1 = AspectRatio(pc, pq, pr);
+    if (!std::isfinite(fAfter0) || !std::isfinite(fAfter1)) {
+        return false;
+    }
+    const bool bBeforeFinite = std::isfinite(fBefore0) && std::isfinite(fBefore1);
+    if (m_nFlipMode == ValenceFlipMode) {
+        if (bBeforeFinite && fAfter1 + fAfter0 > ValenceFlipShapeFactor * (fBefore0 + fBefore1)) {
+            return false;
+        }
+    } else {
+        if (bBeforeFinite && (fAfter1 + fAfter0) * 0.5 > (fBefore1 + fBefore0) * 0.5) {
+            return false;
+        }
+        // Two well-shaped triangles folded along the edge: their diagonals'
+        // midpoints lie far apart, and a flip would cut across the fold.
+        const double fTol = m_fFlipPlanarityTolerance;
+        if (!(fBefore0 > PlanarityExemptAspectRatio) && !(fBefore1 > PlanarityExemptAspectRatio) && fTol < 1.0) {
+            const Wm4::Vector3d m1 = (pb + pc) * 0.5;
+            const Wm4::Vector3d m2 = (pq + pr) * 0.5;
+            if ((m1 - m2).SquaredLength() > fTol * fTol * (pc - pb).SquaredLength()) {
+                return false;
+            }
+        }
+    }
+
+    // Checks both modes share.
+    if (m_bPreventNormalFlips && !FlipKeepsOrientation(pb, pc, pq, pr)) {
+        return false;
+    }
+    if (m_bHasConstrainedEdges && IsConstrainedEdge(b, c)) {
+        return false;
+    }
+    if (m_bPreserveROIBoundary && m_ROIBoundaryVertices.count(b) != 0 && m_ROIBoundaryVertices.count(c) != 0) {
+        return false;
+    }
+    if (m_pMesh->IsNonManifold(nEdge)) {
+        return false;
+    }
+    VFTriangleMesh::EdgeNbrhood nbrhood;
+    if (!m_pMesh->GetEdgeNbrhood(nEdge, nbrhood)) {
+        return false;
+    }
+    for (const auto& pConstraint : m_vConstraints) {
+        if (pConstraint->HasEdge(b, c)) {
+            return false;
+        }
+        if (pConstraint->IsConstrainedVertex(nOpposite[0]) && pConstraint->IsConstrainedVertex(nOpposite[1])) {
+            return false;
+        }
+    }
+    if (m_bHasUVLayers && UVFlipBlocked(nbrhood.tEdge[0], nbrhood.tEdge[1])) {
+        return false;
+    }
+
+    eID = nEdge;
+    opposite[0] = nOpposite[0];
+    opposite[1] = nOpposite[1];
+    return true;
+}
+
+bool MeshRefinement::FlipEdge(unsigned eID, const unsigned opposite[2])
+{
+    if (!m_pMesh->IsEdge(eID)) {
+        return false;
+    }
+    unsigned nEdgeV[2];
+    unsigned nEdgeT[2];
+    m_pMesh->GetEdge(eID, nEdgeV, nEdgeT);
+    if (!m_bPreserveROIBoundary) {
+        for (unsigned tID : nEdgeT) {
+            if (tID != IMesh::InvalidID) {
+                AddTriangleToROI(tID);
+            }
+        }
+    }
+    if (m_pChangeTracker != nullptr) {
+        for (unsigned tID : nEdgeT) {
+            if (tID != IMesh::InvalidID) {
+                m_pChangeTracker->MarkTriangleModified(tID);
+            }
+        }
+    }
+
+    VFTriangleMesh::EdgeNbrhood nbrhood;
+    if (!m_pMesh->GetEdgeNbrhood(eID, nbrhood)) {
+        return false;
+    }
+    if (!m_pMesh->FlipEdge(eID, &nbrhood)) {
+        return false;
+    }
+    for (UVLayerMesh* pLayer : m_vUVLayers) {
+        const bool bUVOK = pLayer->FlipEdge(nbrhood);
+        lgASSERT(bUVOK);
+    }
+    if (m_bEmitEditSignals) {
+        EdgeFlipSignal.Emit(nbrhood.vEdge[0], nbrhood.vEdge[1], opposite[0], opposite[1]);
+    }
+    // Both triangles keep their ids, so the ROI sets stay as they are.
+    return true;
+}
+
+float MeshRefinement::ValenceFlipBenefit(unsigned a, unsigned b, unsigned c, unsigned d) const
+{
+    // Deviation from the target valence: 4 triangles at a (marked) boundary
+    // vertex, 6 inside.
+    auto Deviation = [this](unsigned v) {
+        const int nTarget = HasBoundaryMark(v) ? 4 : 6;
+        return static_cast<int>(m_pMesh->GetTriangleCount(v)) - nTarget;
+    };
+    const int nDevA = Deviation(a);
+    const int nDevB = Deviation(b);
+    const int nDevC = Deviation(c);
+    const int nDevD = Deviation(d);
+    // The flip takes a triangle from each end of the edge and gives one to
+    // each opposite vertex.
+    const int nBefore = std::abs(nDevA) + std::abs(nDevB) + std::abs(nDevC) + std::abs(nDevD);
+    const int nAfter = std::abs(nDevA - 1) + std::abs(nDevB - 1) + std::abs(nDevC + 1) + std::abs(nDevD + 1);
+    return nAfter < nBefore ? static_cast<float>(nBefore - nAfter) : 0.0f;
+}
+
+bool MeshRefinement::UVFlipBlocked(unsigned t0, unsigned t1) const
+{
+    for (const UVLayerMesh* pLayer : m_vUVLayers) {
+        if (!pLayer->IsTriangle(t0) || !pLayer->IsTriangle(t1)) {
+            return true;
+        }
+        // Different materials: the diagonal would move a material border.
+        if (pLayer->GetTriangleGroup(t0) != pLayer->GetTriangleGroup(t1)) {
+            return true;
+        }
+        unsigned vA = IMesh::InvalidID;
+        unsigned vB = IMesh::InvalidID;
+        if (!pLayer->FindSharedEdge(t0, t1, vA, vB)) {
+            return true;  // a UV seam
+        }
+    }
+    return false;
+}
+
+}  // namespace xgm

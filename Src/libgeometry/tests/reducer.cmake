@@ -1,0 +1,3 @@
+fennic_add_gtest(xgm_reducer_tests LIBS xgm SOURCES
+  MeshReducerTest.cpp
+)

@@ -1,0 +1,3 @@
+fennic_add_gtest(xgm_refine_tip_tests LIBS xgm SOURCES
+  MeshRefinementTipTest.cpp
+)

@@ -1,0 +1,683 @@
+// Edge-collapse reduction and region remeshing: speed and the quality of what
+// comes out.
+//
+// Reduction: a closed, bumpy geodesic sphere of about a million triangles
+// (radius about 1) is reduced to a tenth of its triangles by xgm::MeshReducer
+// and, on the same input in the same run, by OpenMesh's DecimaterT with the
+// quadric module (the reference). Only the reduction itself is timed (for
+// OpenMesh: module set-up, initialisation and decimation; its garbage
+// collection is reported apart as gc_ms, since our mesh is not compacted).
+//
+// Remeshing: xgm::MeshRefinement in the region-remesh configuration (lengths
+// 0.8 L to 4/3 L, flip mode 1, no normal flips, fixed boundary, preserved
+// ROI border) on a cap of about 20k triangles of a latitude-longitude
+// sphere, and on the whole of a 200k-triangle one; L is the mean length of
+// the region's edges before remeshing. Each RefineStep is timed. A third case
+// runs single RefineSteps on a 2k-triangle bump of a geodesic sphere, the way
+// a sculpting brush refines after each stroke segment (the ROI may grow).
+//
+// Counters of every run:
+//   tris          triangles of the result (for remeshing: of the ROI)
+//   min_angle     smallest triangle angle of the result (region), degrees
+//   hausdorff     symmetric distance to the input, sampled: the vertices and
+//                 triangle centroids of each side to the nearest point of the
+//                 other surface (a triangle bounding-volume tree per mesh)
+//   rms           root mean square of the same sampled distances
+//   inverted      result triangles whose normal points against the normal of
+//                 the input triangle nearest to their centroid
+// Remeshing also: ms_per_step, in_range (fraction of the region's interior
+// edges with length in [0.8 L, 4/3 L]) and the same two for the input
+// (min_angle_in, in_range_in).
+//
+// Sizes can be lowered for a quick run: FENNIC_REDUCE_BENCH_TRIANGLES (the
+// reduction input, default 1000000) and FENNIC_REMESH_BENCH_TRIANGLES (the
+// whole-sphere remesh, default 200000).
+
+// OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
+// standard allocator once inlined here; the state must be set before the
+// standard headers come in.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <benchmark/benchmark.h>
+
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#include <OpenMesh/Tools/Decimater/DecimaterT.hh>
+#include <OpenMesh/Tools/Decimater/ModQuadricT.hh>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "mesh/VFTriangleMesh.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshReducer.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "spatial/IMeshBVTree.h"
+
+namespace {
+
+using V3 = Wm4::Vector3f;
+using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr unsigned kInvalid = xgm::IMesh::InvalidID;
+
+double Seconds(Clock::time_point t0, Clock::time_point t1)
+{
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+size_t EnvSize(const char* szName, size_t nDefault)
+{
+    const char* szValue = std::getenv(szName);
+    if (szValue == nullptr || *szValue == '\0') {
+        return nDefault;
+    }
+    const long long nValue = std::atoll(szValue);
+    return nValue > 0 ? static_cast<size_t>(nValue) : nDefault;
+}
+
+// ---- Test shapes ----------------------------------------------------------------------------
+
+// Radius of the bumpy sphere in direction d (unit): a few broad bumps plus a
+// finer ripple, so that the reducers meet both flat-ish and curved regions.
+float BumpyRadius(const V3& d)
+{
+    const double x = d.X(), y = d.Y(), z = d.Z();
+    const double fBroad = 0.08 * std::sin(5.0 * x + 1.0) * std::sin(4.0 * y + 2.0) * std::sin(3.0 * z + 0.5);
+    const double fRipple = 0.015 * std::sin(17.0 * x) * std::sin(19.0 * y + 1.0) * std::sin(13.0 * z + 2.0);
+    return static_cast<float>(1.0 + fBroad + fRipple);
+}
+
+// Geodesic sphere: every face of an icosahedron cut into k^2 triangles by a
+// barycentric grid, the grid points pushed out to the sphere (bumpy when
+// asked). 20 k^2 triangles, 10 k^2 + 2 vertices. Grid points on shared
+// icosahedron edges and corners are made once: a point is keyed by its
+// integer barycentric weights on the icosahedron corners.
+void BuildGeodesicSphere(xgm::VFTriangleMesh& mesh, unsigned k, bool bBumpy)
+{
+    const double t = (1.0 + std::sqrt(5.0)) / 2.0;
+    const double vCorners[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                    {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    unsigned nFaces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                              {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    // Wind every face outwards whatever the table says.
+    for (auto& face : nFaces) {
+        double e1[3], e2[3], c[3];
+        for (int i = 0; i < 3; ++i) {
+            e1[i] = vCorners[face[1]][i] - vCorners[face[0]][i];
+            e2[i] = vCorners[face[2]][i] - vCorners[face[0]][i];
+            c[i] = vCorners[face[0]][i] + vCorners[face[1]][i] + vCorners[face[2]][i];
+        }
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        if (n[0] * c[0] + n[1] * c[1] + n[2] * c[2] < 0.0) {
+            std::swap(face[1], face[2]);
+        }
+    }
+
+    std::unordered_map<uint64_t, unsigned> vertexOfKey;
+    vertexOfKey.reserve(static_cast<size_t>(10) * k * k + 2);
+    mesh.Reserve(10 * k * k + 2, 20 * k * k);
+
+    auto GridVertex = [&](const unsigned face[3], unsigned i, unsigned j) {
+        struct Weight
+        {
+            unsigned nCorner, nWeight;
+        };
+        Weight w[3] = {{face[0], k - i - j}, {face[1], i}, {face[2], j}};
+        std::sort(std::begin(w), std::end(w), [](const Weight& a, const Weight& b) {
+            // Corners with weight 0 last, so that an edge point's key does
+            // not depend on which face made it.
+            if ((a.nWeight == 0) != (b.nWeight == 0)) {
+                return a.nWeight != 0;
+            }
+            return a.nCorner < b.nCorner;
+        });
+        uint64_t nKey = 0;
+        for (const Weight& e : w) {
+            const uint64_t nPart = e.nWeight == 0 ? 0xFFFFu : ((uint64_t(e.nCorner) << 12) | e.nWeight);
+            nKey = (nKey << 16) | nPart;
+        }
+        auto found = vertexOfKey.find(nKey);
+        if (found != vertexOfKey.end()) {
+            return found->second;
+        }
+        double p[3];
+        for (int c = 0; c < 3; ++c) {
+            p[c] = (vCorners[face[0]][c] * (k - i - j) + vCorners[face[1]][c] * i + vCorners[face[2]][c] * j) / k;
+        }
+        V3 d(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        d.Normalize();
+        const V3 vPosition = d * (bBumpy ? BumpyRadius(d) : 1.0f);
+        const unsigned vID = mesh.AppendVertex(vPosition, &d);
+        vertexOfKey.emplace(nKey, vID);
+        return vID;
+    };
+
+    for (const auto& face : nFaces) {
+        for (unsigned j = 0; j < k; ++j) {
+            for (unsigned i = 0; i + j < k; ++i) {
+                const unsigned a = GridVertex(face, i, j);
+                const unsigned b = GridVertex(face, i + 1, j);
+                const unsigned c = GridVertex(face, i, j + 1);
+                mesh.AppendTriangle(a, b, c);
+                if (i + j + 1 < k) {
+                    mesh.AppendTriangle(b, GridVertex(face, i + 1, j + 1), c);
+                }
+            }
+        }
+    }
+    if (bBumpy) {
+        MeshUtils::EstimateNormals(mesh, 1, false);
+    }
+}
+
+// Latitude-longitude sphere of radius 1 with about nTriangles triangles,
+// twice as many slices as stacks: long thin triangles near the poles and
+// valence-slices pole vertices, the kind of input a remesh has to clean up.
+void BuildLatLongSphere(xgm::VFTriangleMesh& mesh, size_t nTriangles, int& nStacks, int& nSlices)
+{
+    nStacks = std::max(4, static_cast<int>(std::lround(std::sqrt(static_cast<double>(nTriangles) / 4.0))));
+    nSlices = 2 * nStacks;
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = nStacks;
+    sphere.m_nSlices = nSlices;
+    sphere.Generate(mesh);
+}
+
+std::vector<unsigned> AllTriangles(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vTris;
+    vTris.reserve(mesh.GetTriangleCount());
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            vTris.push_back(tID);
+        }
+    }
+    return vTris;
+}
+
+// ---- Quality measures -----------------------------------------------------------------------
+
+double MinAngleDegrees(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris)
+{
+    double fMin = 180.0;
+    for (unsigned tID : vTris) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        V3 p[3];
+        mesh.GetTriVertices(tID, p);
+        for (int j = 0; j < 3; ++j) {
+            const V3 u = p[(j + 1) % 3] - p[j];
+            const V3 v = p[(j + 2) % 3] - p[j];
+            const double fLu = u.Length(), fLv = v.Length();
+            double fAngle = 0.0;
+            if (fLu > 0.0 && fLv > 0.0) {
+                const double fCos = std::max(-1.0, std::min(1.0, static_cast<double>(u.Dot(v)) / (fLu * fLv)));
+                fAngle = std::acos(fCos) * 180.0 / kPi;
+            }
+            fMin = std::min(fMin, fAngle);
+        }
+    }
+    return fMin;
+}
+
+// Fraction of the edges whose two triangles are both in vTris that have a
+// length within [fMin, fMax]; also gives the mean length of those edges.
+double FractionInRange(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris, double fMin,
+                       double fMax, double* pMeanLength = nullptr)
+{
+    std::vector<char> inRegion(mesh.GetMaxTriangleID(), 0);
+    for (unsigned tID : vTris) {
+        inRegion[tID] = 1;
+    }
+    std::vector<char> seen(mesh.GetMaxEdgeID(), 0);
+    size_t nEdges = 0, nInRange = 0;
+    double fSum = 0.0;
+    for (unsigned tID : vTris) {
+        unsigned nTriEdges[3];
+        if (!mesh.IsTriangle(tID) || !mesh.GetTriEdges(tID, nTriEdges)) {
+            continue;
+        }
+        for (unsigned eID : nTriEdges) {
+            if (seen[eID]) {
+                continue;
+            }
+            seen[eID] = 1;
+            unsigned nV[2], nT[2];
+            mesh.GetEdge(eID, nV, nT);
+            if (nT[0] == kInvalid || nT[1] == kInvalid || !inRegion[nT[0]] || !inRegion[nT[1]]) {
+                continue;
+            }
+            V3 p[2];
+            mesh.GetEdgeVertices(eID, p);
+            const double fLength = (p[1] - p[0]).Length();
+            ++nEdges;
+            fSum += fLength;
+            if (fLength >= fMin && fLength <= fMax) {
+                ++nInRange;
+            }
+        }
+    }
+    if (pMeanLength != nullptr) {
+        *pMeanLength = nEdges > 0 ? fSum / nEdges : 0.0;
+    }
+    return nEdges > 0 ? static_cast<double>(nInRange) / nEdges : 0.0;
+}
+
+struct DistanceStats
+{
+    double fMax = 0.0;
+    double fSumSquares = 0.0;
+    size_t nSamples = 0;
+    size_t nInverted = 0;
+};
+
+// Distances from the vertices and centroids of the listed triangles of one
+// mesh to the surface indexed by tree; centroid queries also compare the
+// triangle's normal with the normal of the nearest triangle found.
+void SampleDistances(const xgm::VFTriangleMesh& from, const std::vector<unsigned>& vTris, xgm::IMeshBVTree& tree,
+                     DistanceStats& stats)
+{
+    const xgm::VFTriangleMesh& to = *tree.GetMesh();
+    std::vector<char> vertexDone(from.GetMaxVertexID(), 0);
+    auto Sample = [&](const V3& p, unsigned* ptNearest) {
+        V3 vNearest;
+        unsigned tNearest = kInvalid;
+        if (!tree.FindNearestPoint(p, vNearest, tNearest)) {
+            return;
+        }
+        const double fDistance = (p - vNearest).Length();
+        stats.fMax = std::max(stats.fMax, fDistance);
+        stats.fSumSquares += fDistance * fDistance;
+        ++stats.nSamples;
+        if (ptNearest != nullptr) {
+            *ptNearest = tNearest;
+        }
+    };
+    for (unsigned tID : vTris) {
+        if (!from.IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* pTri = from.GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            if (!vertexDone[pTri[j]]) {
+                vertexDone[pTri[j]] = 1;
+                V3 p;
+                from.GetVertex(pTri[j], p);
+                Sample(p, nullptr);
+            }
+        }
+        unsigned tNearest = kInvalid;
+        Sample(from.GetTriCentroid(tID), &tNearest);
+        if (tNearest != kInvalid && from.GetTriNormal(tID).Dot(to.GetTriNormal(tNearest)) < 0.0f) {
+            ++stats.nInverted;
+        }
+    }
+}
+
+// Symmetric sampled distance between a result region and an input region,
+// each measured against the whole of the other mesh. Inverted triangles are
+// counted on the result side only.
+void ReportDistances(benchmark::State& state, const xgm::VFTriangleMesh& result,
+                     const std::vector<unsigned>& vResultTris, xgm::IMeshBVTree& resultTree,
+                     const xgm::VFTriangleMesh& input, const std::vector<unsigned>& vInputTris,
+                     xgm::IMeshBVTree& inputTree)
+{
+    DistanceStats toInput, toResult;
+    SampleDistances(result, vResultTris, inputTree, toInput);
+    SampleDistances(input, vInputTris, resultTree, toResult);
+    const size_t nSamples = toInput.nSamples + toResult.nSamples;
+    state.counters["hausdorff"] = std::max(toInput.fMax, toResult.fMax);
+    state.counters["rms"] = nSamples > 0 ? std::sqrt((toInput.fSumSquares + toResult.fSumSquares) / nSamples) : 0.0;
+    state.counters["inverted"] = static_cast<double>(toInput.nInverted);
+}
+
+// ---- Reduction ------------------------------------------------------------------------------
+
+// The reduction input and its index, made once for both reducers.
+struct ReduceInput
+{
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vTris;
+    xgm::IMeshBVTree tree;
+    unsigned nTarget = 0;
+};
+
+ReduceInput& GetReduceInput()
+{
+    static std::unique_ptr<ReduceInput> pInput;
+    if (!pInput) {
+        pInput = std::make_unique<ReduceInput>();
+        const size_t nWanted = EnvSize("FENNIC_REDUCE_BENCH_TRIANGLES", 1000000);
+        const unsigned k =
+            std::max(2u, static_cast<unsigned>(std::lround(std::sqrt(static_cast<double>(nWanted) / 20.0))));
+        BuildGeodesicSphere(pInput->mesh, k, true);
+        pInput->vTris = AllTriangles(pInput->mesh);
+        pInput->tree.SetMesh(&pInput->mesh);
+        pInput->nTarget = pInput->mesh.GetTriangleCount() / 10;
+    }
+    return *pInput;
+}
+
+void ReportReduction(benchmark::State& state, const xgm::VFTriangleMesh& result)
+{
+    ReduceInput& input = GetReduceInput();
+    const std::vector<unsigned> vResultTris = AllTriangles(result);
+    xgm::IMeshBVTree resultTree(&result);
+    state.counters["input_tris"] = input.mesh.GetTriangleCount();
+    state.counters["target"] = input.nTarget;
+    state.counters["tris"] = result.GetTriangleCount();
+    state.counters["min_angle"] = MinAngleDegrees(result, vResultTris);
+    ReportDistances(state, result, vResultTris, resultTree, input.mesh, input.vTris, input.tree);
+}
+
+void BM_Reduce_MeshReducer(benchmark::State& state)
+{
+    ReduceInput& input = GetReduceInput();
+    xgm::VFTriangleMesh mesh;
+    for (auto _ : state) {
+        mesh = input.mesh;
+        const Clock::time_point t0 = Clock::now();
+        xgm::MeshReducer reducer;
+        reducer.SetMesh(&mesh);
+        reducer.ReduceToTriangleCount(input.nTarget, nullptr);
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    ReportReduction(state, mesh);
+}
+
+void BM_Reduce_OpenMeshDecimater(benchmark::State& state)
+{
+    ReduceInput& input = GetReduceInput();
+    xgm::VFTriangleMesh result;
+    double fGcSeconds = 0.0;
+    for (auto _ : state) {
+        OMesh omesh;
+        std::vector<OMesh::VertexHandle> vHandles(input.mesh.GetMaxVertexID());
+        for (unsigned vID = 0; vID < input.mesh.GetMaxVertexID(); ++vID) {
+            if (input.mesh.IsVertex(vID)) {
+                V3 p;
+                input.mesh.GetVertex(vID, p);
+                vHandles[vID] = omesh.add_vertex(OMesh::Point(p.X(), p.Y(), p.Z()));
+            }
+        }
+        for (unsigned tID : input.vTris) {
+            const unsigned* pTri = input.mesh.GetTriangle(tID);
+            omesh.add_face(vHandles[pTri[0]], vHandles[pTri[1]], vHandles[pTri[2]]);
+        }
+
+        // The decimater releases the status flags it requested when it goes;
+        // holding our own request keeps them for the garbage collection.
+        omesh.request_vertex_status();
+        omesh.request_edge_status();
+        omesh.request_face_status();
+
+        const Clock::time_point t0 = Clock::now();
+        {
+            OpenMesh::Decimater::DecimaterT<OMesh> decimater(omesh);
+            OpenMesh::Decimater::ModQuadricT<OMesh>::Handle hQuadric;
+            decimater.add(hQuadric);
+            decimater.module(hQuadric).unset_max_err();
+            decimater.initialize();
+            decimater.decimate_to_faces(0, input.nTarget);
+        }
+        const Clock::time_point t1 = Clock::now();
+        omesh.garbage_collection();
+        fGcSeconds = Seconds(t1, Clock::now());
+        state.SetIterationTime(Seconds(t0, t1));
+
+        // Into our mesh type for the measurements (the same code for both sides).
+        result.Clear(false);
+        for (auto vh : omesh.vertices()) {
+            const OMesh::Point& p = omesh.point(vh);
+            result.AppendVertex(V3(p[0], p[1], p[2]));
+        }
+        unsigned nRefused = 0;
+        for (auto fh : omesh.faces()) {
+            unsigned nTri[3], j = 0;
+            for (auto vh : omesh.fv_range(fh)) {
+                nTri[j++ % 3] = static_cast<unsigned>(vh.idx());
+            }
+            if (result.AppendTriangle(nTri[0], nTri[1], nTri[2]) == kInvalid) {
+                ++nRefused;
+            }
+        }
+        state.counters["refused_faces"] = nRefused;
+    }
+    state.counters["gc_ms"] = fGcSeconds * 1000.0;
+    ReportReduction(state, result);
+}
+
+// ---- Remeshing ------------------------------------------------------------------------------
+
+constexpr float kRemeshSmoothing = 0.5f;  // the region remesh's smoothing setting
+constexpr int kRemeshSteps = 10;
+
+// One remesh case: the input mesh, its region and the target length.
+struct RemeshInput
+{
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vROI;
+    xgm::IMeshBVTree tree;
+    float fTargetLength = 0.0f;
+    double fMinAngle = 0.0;
+    double fInRange = 0.0;
+
+    void Finish()
+    {
+        std::sort(vROI.begin(), vROI.end());
+        tree.SetMesh(&mesh);
+        double fMean = 0.0;
+        FractionInRange(mesh, vROI, 0.0, 1e30, &fMean);
+        fTargetLength = static_cast<float>(fMean);
+        fMinAngle = MinAngleDegrees(mesh, vROI);
+        fInRange = FractionInRange(mesh, vROI, 0.8 * fTargetLength, 4.0 / 3.0 * fTargetLength);
+    }
+};
+
+// A polar cap of about 20k triangles of a 100k-triangle latitude-longitude
+// sphere: whole bands of triangles around the +Z pole.
+RemeshInput& GetCapInput()
+{
+    static std::unique_ptr<RemeshInput> pInput;
+    if (!pInput) {
+        pInput = std::make_unique<RemeshInput>();
+        int nStacks = 0, nSlices = 0;
+        BuildLatLongSphere(pInput->mesh, 100000, nStacks, nSlices);
+        const int nBands = std::max(1, static_cast<int>(std::lround(20000.0 / (2.0 * nSlices))));
+        const double fCosLimit = std::cos(kPi * nBands / nStacks);
+        for (unsigned tID : AllTriangles(pInput->mesh)) {
+            const V3 c = pInput->mesh.GetTriCentroid(tID);
+            if (c.Z() / c.Length() > fCosLimit) {
+                pInput->vROI.push_back(tID);
+            }
+        }
+        pInput->Finish();
+    }
+    return *pInput;
+}
+
+RemeshInput& GetWholeSphereInput()
+{
+    static std::unique_ptr<RemeshInput> pInput;
+    if (!pInput) {
+        pInput = std::make_unique<RemeshInput>();
+        int nStacks = 0, nSlices = 0;
+        BuildLatLongSphere(pInput->mesh, EnvSize("FENNIC_REMESH_BENCH_TRIANGLES", 200000), nStacks, nSlices);
+        pInput->vROI = AllTriangles(pInput->mesh);
+        pInput->Finish();
+    }
+    return *pInput;
+}
+
+// The region remesh operator's set-up of the remesher, before its steps.
+void ConfigureRegionRemesh(xgm::MeshRefinement& refine, xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vROI,
+                           float L)
+{
+    refine.Initialize(&mesh, nullptr);
+    refine.SetFixedBoundary(true);
+    refine.SetPreserveROIBoundary(true);
+    refine.SetROI(vROI, false);
+    refine.SetEmitEditSignals(true);
+    refine.SetEdgeLengthRange(0.8f * L, 4.0f / 3.0f * L);
+    refine.SetSmoothingAlpha(kRemeshSmoothing);
+    refine.SetFlipMode(1);
+    refine.SetPreventNormalFlips(true);
+    refine.SetCollapseTest(0);
+}
+
+void ReportRemesh(benchmark::State& state, RemeshInput& input, const xgm::VFTriangleMesh& result,
+                  const std::vector<unsigned>& vResultROI, double fStepSeconds, int nSteps)
+{
+    const double L = input.fTargetLength;
+    xgm::IMeshBVTree resultTree(&result);
+    state.counters["L"] = L;
+    state.counters["steps"] = nSteps;
+    state.counters["ms_per_step"] = nSteps > 0 ? fStepSeconds * 1000.0 / nSteps : 0.0;
+    state.counters["input_tris"] = static_cast<double>(input.vROI.size());
+    state.counters["tris"] = static_cast<double>(vResultROI.size());
+    state.counters["min_angle_in"] = input.fMinAngle;
+    state.counters["min_angle"] = MinAngleDegrees(result, vResultROI);
+    state.counters["in_range_in"] = input.fInRange;
+    state.counters["in_range"] = FractionInRange(result, vResultROI, 0.8 * L, 4.0 / 3.0 * L);
+    ReportDistances(state, result, vResultROI, resultTree, input.mesh, input.vROI, input.tree);
+}
+
+void RunRegionRemesh(benchmark::State& state, RemeshInput& input)
+{
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vResultROI;
+    double fStepSeconds = 0.0;
+    std::vector<double> vStepSeconds;
+    for (auto _ : state) {
+        mesh = input.mesh;
+        xgm::MeshRefinement refine;
+        ConfigureRegionRemesh(refine, mesh, input.vROI, input.fTargetLength);
+        vStepSeconds.clear();
+        for (int nStep = 0; nStep < kRemeshSteps; ++nStep) {
+            const Clock::time_point t0 = Clock::now();
+            refine.RefineStep(nullptr);
+            vStepSeconds.push_back(Seconds(t0, Clock::now()));
+        }
+        fStepSeconds = 0.0;
+        for (double f : vStepSeconds) {
+            fStepSeconds += f;
+        }
+        state.SetIterationTime(fStepSeconds);
+        vResultROI = refine.GetROI();
+    }
+    ReportRemesh(state, input, mesh, vResultROI, fStepSeconds, kRemeshSteps);
+    // Whether later steps settle (get cheaper) or keep editing shows here.
+    if (!vStepSeconds.empty()) {
+        state.counters["first_step_ms"] = vStepSeconds.front() * 1000.0;
+        state.counters["last_step_ms"] = vStepSeconds.back() * 1000.0;
+    }
+}
+
+void BM_Remesh_Cap20k(benchmark::State& state) { RunRegionRemesh(state, GetCapInput()); }
+
+void BM_Remesh_WholeSphere200k(benchmark::State& state) { RunRegionRemesh(state, GetWholeSphereInput()); }
+
+// The brush case: a geodesic sphere of about 80k triangles whose 2k triangles
+// nearest the +Z pole were pushed out into a bump (as a stroke would), so that
+// their edges are stretched; one RefineStep per iteration on a fresh copy.
+RemeshInput& GetBrushInput()
+{
+    static std::unique_ptr<RemeshInput> pInput;
+    if (!pInput) {
+        pInput = std::make_unique<RemeshInput>();
+        xgm::VFTriangleMesh& mesh = pInput->mesh;
+        BuildGeodesicSphere(mesh, 64, false);
+        const std::vector<unsigned> vAll = AllTriangles(mesh);
+        // Host edge length before the stroke.
+        double fMean = 0.0;
+        FractionInRange(mesh, vAll, 0.0, 1e30, &fMean);
+
+        std::vector<std::pair<float, unsigned>> vByAngle;
+        for (unsigned tID : vAll) {
+            const V3 c = mesh.GetTriCentroid(tID);
+            vByAngle.emplace_back(std::acos(std::min(1.0f, c.Z() / c.Length())), tID);
+        }
+        std::sort(vByAngle.begin(), vByAngle.end());
+        vByAngle.resize(std::min<size_t>(2000, vByAngle.size()));
+        const float fRadius = vByAngle.back().first;
+        for (const auto& entry : vByAngle) {
+            pInput->vROI.push_back(entry.second);
+        }
+
+        // Push the vertices inside the patch out along their normals; the
+        // patch border stays put.
+        std::vector<char> moved(mesh.GetMaxVertexID(), 0);
+        for (unsigned tID : pInput->vROI) {
+            const unsigned* pTri = mesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                const unsigned v = pTri[j];
+                if (moved[v]) {
+                    continue;
+                }
+                moved[v] = 1;
+                V3 p, n;
+                mesh.GetVertex(v, p, &n);
+                const float fAngle = std::acos(std::min(1.0f, p.Z() / p.Length()));
+                const float s = std::max(0.0f, 1.0f - (fAngle / fRadius) * (fAngle / fRadius));
+                mesh.SetVertex(v, p + n * (0.6f * fRadius * s * s));
+            }
+        }
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        pInput->Finish();
+        pInput->fTargetLength = static_cast<float>(fMean);
+        pInput->fInRange =
+            FractionInRange(mesh, pInput->vROI, 0.8 * pInput->fTargetLength, 4.0 / 3.0 * pInput->fTargetLength);
+    }
+    return *pInput;
+}
+
+void BM_Remesh_BrushStep2k(benchmark::State& state)
+{
+    RemeshInput& input = GetBrushInput();
+    const float L = input.fTargetLength;
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vResultROI;
+    double fTotal = 0.0;
+    int nSteps = 0;
+    for (auto _ : state) {
+        mesh = input.mesh;
+        xgm::MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        refine.SetPreserveROIBoundary(false);
+        refine.SetROI(input.vROI, false);
+        refine.SetEdgeLengthRange(0.8f * L, 4.0f / 3.0f * L);
+        refine.SetSmoothingAlpha(0.7f * kRemeshSmoothing);
+        refine.SetCollapseTest(0);
+        const Clock::time_point t0 = Clock::now();
+        refine.RefineStep(nullptr);
+        const double fSeconds = Seconds(t0, Clock::now());
+        state.SetIterationTime(fSeconds);
+        fTotal += fSeconds;
+        ++nSteps;
+        vResultROI = refine.GetROI();
+    }
+    // Per step, not per run: ms_per_step is the mean over the iterations.
+    ReportRemesh(state, input, mesh, vResultROI, fTotal, nSteps);
+    state.counters["steps"] = 1;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Reduce_MeshReducer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Reduce_OpenMeshDecimater)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Remesh_Cap20k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Remesh_WholeSphere200k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Remesh_BrushStep2k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
