@@ -53,6 +53,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchEnv.h"
 #include "mesh/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshReducer.h"
@@ -74,15 +75,7 @@ double Seconds(Clock::time_point t0, Clock::time_point t1)
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-size_t EnvSize(const char* szName, size_t nDefault)
-{
-    const char* szValue = std::getenv(szName);
-    if (szValue == nullptr || *szValue == '\0') {
-        return nDefault;
-    }
-    const long long nValue = std::atoll(szValue);
-    return nValue > 0 ? static_cast<size_t>(nValue) : nDefault;
-}
+using benchenv::EnvSize;
 
 // ---- Test shapes ----------------------------------------------------------------------------
 

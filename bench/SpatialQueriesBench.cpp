@@ -23,6 +23,7 @@
 #include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Simple_cartesian.h>
 
+#include "BenchEnv.h"
 #include "mesh/VFTriangleMesh.h"
 #include "spatial/IMeshBVTree.h"
 #include "spatial/IMeshOctree.h"
@@ -39,15 +40,7 @@ using CgalTriangles = std::vector<CgalTriangle>;
 using CgalPrimitive = CGAL::AABB_triangle_primitive<Kernel, CgalTriangles::const_iterator>;
 using CgalTree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CgalPrimitive>>;
 
-size_t EnvSize(const char* szName, size_t nDefault)
-{
-    const char* szValue = std::getenv(szName);
-    if (szValue == nullptr || *szValue == '\0') {
-        return nDefault;
-    }
-    const long long nValue = std::atoll(szValue);
-    return nValue > 0 ? static_cast<size_t>(nValue) : nDefault;
-}
+using benchenv::EnvSize;
 
 bool FullSize()
 {

@@ -33,6 +33,20 @@ constexpr float FlatCostThreshold = 1.1920929e-6f;
 // Every queue caller collapses whatever the cost.
 constexpr float NoCostLimit = 3.4028235e38f;
 
+// A collapse request for an edge as GetEdge reads it: vertices in the mesh's
+// order, triangles ascending (InvalidID is the largest id, so an empty slot
+// comes second).
+MeshReducer::CollapseRequest MakeRequest(unsigned eID, const unsigned nEdgeV[2], const unsigned nEdgeT[2])
+{
+    MeshReducer::CollapseRequest request;
+    request.eID = eID;
+    request.vA = nEdgeV[0];
+    request.vB = nEdgeV[1];
+    request.tA = std::min(nEdgeT[0], nEdgeT[1]);
+    request.tB = std::max(nEdgeT[0], nEdgeT[1]);
+    return request;
+}
+
 // Progress of a fraction of 1000, kept in range when the fraction is not
 // finite (a zero denominator) or passes 1.
 unsigned PerMille(double fFraction)
@@ -617,13 +631,7 @@ bool MeshReducer::CollapseNextEdge(int nCostMode, float fCostLimit)
             continue;
         }
 
-        CollapseRequest request;
-        request.eID = eID;
-        request.vA = nEdgeV[0];
-        request.vB = nEdgeV[1];
-        // InvalidID is the largest id, so an empty slot comes second.
-        request.tA = std::min(nEdgeT[0], nEdgeT[1]);
-        request.tB = std::max(nEdgeT[0], nEdgeT[1]);
+        CollapseRequest request = MakeRequest(eID, nEdgeV, nEdgeT);
         mesh.GetVertexOneRing(request.vA, vRingA, false);
         mesh.GetVertexOneRing(request.vB, vRingB, false);
 
@@ -795,12 +803,7 @@ void MeshReducer::ReduceToMinEdgeLength(float fMinLength, ProgressMonitor* pMoni
             const Wm4::Vector3f& pA = mesh.GetVertexRef(nEdgeV[0]);
             const Wm4::Vector3f& pB = mesh.GetVertexRef(nEdgeV[1]);
             if (fMinLengthSqr > (pB - pA).SquaredLength()) {
-                CollapseRequest request;
-                request.eID = eID;
-                request.vA = nEdgeV[0];
-                request.vB = nEdgeV[1];
-                request.tA = std::min(nEdgeT[0], nEdgeT[1]);
-                request.tB = std::max(nEdgeT[0], nEdgeT[1]);
+                CollapseRequest request = MakeRequest(eID, nEdgeV, nEdgeT);
                 TryCollapseEdge(request);
                 if (c % 100 == 0 && pMonitor != nullptr) {
                     pMonitor->SetArguments(c + 1, nTotal);
