@@ -190,11 +190,11 @@ void AddBumpySphere(VFTriangleMesh& mesh, int nStacks, int nSlices, float fBump)
 TEST(MeshReducerCount, ClosedSphereToATenthStaysManifoldAndOriented)
 {
     InspectableMesh mesh;
-    // 67k triangles: as large as the sanitizer build reduces in a few seconds.
-    AddBumpySphere(mesh, 130, 260, 0.05f);
+    // About 100k triangles.
+    AddBumpySphere(mesh, 160, 320, 0.05f);
     ASSERT_TRUE(FacesOutwardWithoutFolds(mesh));
     const unsigned nStart = mesh.GetTriangleCount();
-    ASSERT_GT(nStart, 65000u);
+    ASSERT_GT(nStart, 100000u);
     const unsigned nTarget = nStart / 10;
 
     MeshReducer reducer;
