@@ -633,13 +633,7 @@ void VFTriangleMesh::RemoveVertex(unsigned vID)
         m_vVertices.remove(vID);
         // The record goes back to the pool now: once the slot is reused its
         // pointer would be overwritten and the record lost until Clear.
-        Vertex& v = m_vVertices[vID];
-        if (v.pData != nullptr) {
-            v.pData->vTris.Clear(m_ListPool);
-            v.pData->vEdges.Clear(m_ListPool);
-            m_VertexDataPool.Free(v.pData);
-            v.pData = nullptr;
-        }
+        ReleaseVertexData(m_vVertices[vID]);
     } else {
         lgDebugBreak();
     }
@@ -1003,6 +997,16 @@ void VFTriangleMesh::ReverseOrientation(bool bFlipNormals)
             Wm4::Vector3f& n = m_vVertices[vID].vNormal;
             n = Wm4::Vector3f(-n[0], -n[1], -n[2]);
         }
+    }
+}
+
+void VFTriangleMesh::ReleaseVertexData(Vertex& v)
+{
+    if (v.pData != nullptr) {
+        v.pData->vTris.Clear(m_ListPool);
+        v.pData->vEdges.Clear(m_ListPool);
+        m_VertexDataPool.Free(v.pData);
+        v.pData = nullptr;
     }
 }
 

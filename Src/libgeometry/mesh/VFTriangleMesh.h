@@ -813,6 +813,9 @@ protected:
     bool RemoveTriangleFromEdge(unsigned tID, unsigned eID, unsigned v1, unsigned v2);
     bool RemoveTriangleFromEdge(unsigned tID, unsigned v1, unsigned v2);
 
+    // Empties a vertex's incidence lists and gives its record back to the pool.
+    void ReleaseVertexData(Vertex& v);
+
     // Steps of the in-place compaction (VFTriangleMeshCompact.cpp), shared with
     // meshes that place their triangles their own way. Old -> new tables hold
     // InvalidID for a dropped id; new ids keep the order of the old ones.

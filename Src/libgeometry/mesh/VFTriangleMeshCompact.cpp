@@ -86,13 +86,7 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
         if (!m_vVertices.isValid(vID) || ids.vVertexOldToNew[vID] != InvalidID) {
             continue;
         }
-        Vertex& v = m_vVertices[vID];
-        if (v.pData != nullptr) {
-            v.pData->vTris.Clear(m_ListPool);
-            v.pData->vEdges.Clear(m_ListPool);
-            m_VertexDataPool.Free(v.pData);
-            v.pData = nullptr;
-        }
+        ReleaseVertexData(m_vVertices[vID]);
     }
 
     // One ascending pass: the slot a vertex moves into was free or has been
