@@ -320,6 +320,9 @@ private:
     void InitializeDerivedData();
     // Grows both bounds (or only the changed bounds) by the triangle's corners.
     void GrowBounds(unsigned tID, bool bSelectionBounds);
+    // Selects the region's triangles, or deselects them (their area is then
+    // redrawn without its highlight).
+    void AddOrRemoveRegion(const std::vector<unsigned>& vRegion, bool bRemove);
     bool IsSelected(unsigned tID) const { return tID < m_SelectedBits.size() && m_SelectedBits.Get(tID); }
     // The triangles of the set grown to whole polygons (the set itself
     // without polygons), limited to the mesh's triangle bound.

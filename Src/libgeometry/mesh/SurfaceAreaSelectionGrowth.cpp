@@ -176,16 +176,7 @@ void SurfaceAreaSelection::SelectGroupComponent(unsigned nSeed, bool bRemove)
     if (vComponent.empty()) {
         return;
     }
-    std::set<unsigned> result = m_Selected;
-    for (unsigned tID : vComponent) {
-        if (bRemove) {
-            result.erase(tID);
-            GrowBounds(tID, false);
-        } else {
-            result.insert(tID);
-        }
-    }
-    UpdateSelection(result, true);
+    AddOrRemoveRegion(vComponent, bRemove);
 }
 
 void SurfaceAreaSelection::SelectConnectedRegion(unsigned nSeed, bool bRemove)
@@ -225,6 +216,11 @@ void SurfaceAreaSelection::SelectConnectedRegion(unsigned nSeed, bool bRemove)
         mesh.ReleaseFlagBit(s_nVisitedBit);
     }
 
+    AddOrRemoveRegion(vRegion, bRemove);
+}
+
+void SurfaceAreaSelection::AddOrRemoveRegion(const std::vector<unsigned>& vRegion, bool bRemove)
+{
     std::set<unsigned> result = m_Selected;
     for (unsigned tID : vRegion) {
         if (bRemove) {
