@@ -126,6 +126,15 @@ Wm4::Vector3f MeshFileWriter::ApplyExportNormalTransforms(const Wm4::Vector3f& v
     return Wm4::Vector3f(static_cast<float>(v.X()), static_cast<float>(v.Y()), static_cast<float>(v.Z()));
 }
 
+std::FILE* MeshFileWriter::OpenOutputFile()
+{
+    std::FILE* pFile = OpenForWriting(m_sPath);
+    if (pFile == nullptr) {
+        m_sError = "Cannot open file";
+    }
+    return pFile;
+}
+
 std::FILE* MeshFileWriter::OpenForWriting(const std::wstring& sPath)
 {
     std::string sNarrow;

@@ -107,6 +107,8 @@ protected:
     // explicitly), created or truncated; null when it cannot be opened (a
     // folder, a missing folder, no permission, a path that is not valid text).
     static std::FILE* OpenForWriting(const std::wstring& sPath);
+    // Opens the writer's own file; null with the error text "Cannot open file".
+    std::FILE* OpenOutputFile();
     // Closes a file from OpenForWriting. When anything written was lost (disk
     // full, I/O error) the error text becomes "Error writing file" and the
     // result is false; otherwise "no error" and true.

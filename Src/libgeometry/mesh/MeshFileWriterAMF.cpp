@@ -44,9 +44,8 @@ std::shared_ptr<MaterialSet> ObjectMaterials(const MeshWriteObject& object)
 
 bool MeshFileWriter::WriteAMF()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     MeshWriterTextFile out(pFile, 10);

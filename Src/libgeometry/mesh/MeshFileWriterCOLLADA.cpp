@@ -106,9 +106,8 @@ void WriteSourceAccessor(MeshWriterTextFile& out, const std::string& sSourceID, 
 
 bool MeshFileWriter::WriteCOLLADA()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     MeshWriterTextFile out(pFile, 6);

@@ -96,9 +96,8 @@ bool MeshFileWriter::WriteOBJ()
     GSurface* pSurface = m_vObjects[0].surface;
     const VFTriangleMesh& mesh = *m_vObjects[0].mesh;
 
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     const std::string sEnd(LineEnd());

@@ -37,9 +37,8 @@ bool MeshFileWriter::WritePLY()
     }
     const VFTriangleMesh& mesh = *m_vObjects[0].mesh;
 
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     const std::string sEnd(LineEnd());

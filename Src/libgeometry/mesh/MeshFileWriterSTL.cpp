@@ -130,9 +130,8 @@ bool MeshFileWriter::WriteSTL()
 
 bool MeshFileWriter::WriteSTLAscii()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     const std::string sName = QuotedSolidName(NarrowText(m_sBaseName));
@@ -168,9 +167,8 @@ bool MeshFileWriter::WriteSTLAscii()
 
 bool MeshFileWriter::WriteSTLBinary()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     unsigned char header[kBinaryHeaderSize + 4];

@@ -16,9 +16,8 @@ namespace xgm {
 
 bool MeshFileWriter::WriteSMESH()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     MeshWriterTextFile out(pFile, 6);

@@ -49,9 +49,8 @@ void WriteTriple(MeshWriterTextFile& out, const float* pValues)
 
 bool MeshFileWriter::WriteVRML()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    std::FILE* pFile = OpenOutputFile();
     if (pFile == nullptr) {
-        m_sError = "Cannot open file";
         return false;
     }
     MeshWriterTextFile out(pFile, 6);
