@@ -1,0 +1,44 @@
+#pragma once
+// quill::Rotation: a rotation of 3-D space as a quaternion (s, x, y, z), scalar
+// part first. Rotations made by the fabrication code are unit quaternions;
+// normalize() brings a drifted one back (a zero quaternion stays zero).
+
+#include "quill/Vector.h"
+
+namespace quill {
+
+class Rotation
+{
+public:
+    using Vec3 = Vector<double, 3>;
+
+    /// The identity (1, 0, 0, 0).
+    Rotation() = default;
+    Rotation(double s, double x, double y, double z) : s(s), x(x), y(y), z(z) {}
+
+    /// The Hamilton product: (a * b) applied to v turns v by b first, then by a.
+    friend Rotation operator*(const Rotation& a, const Rotation& b);
+
+    /// The conjugate (s, -x, -y, -z), the inverse of a unit quaternion.
+    Rotation conjugate() const { return Rotation(s, -x, -y, -z); }
+
+    /// The unit quaternion turned on v: q v q*.
+    Vec3 operator*(const Vec3& v) const;
+
+    /// Divides by the norm; a zero quaternion is left as it is.
+    void normalize();
+
+    /// The rotation angle in radians, 2 atan2(|(x, y, z)|, |s|), in [0, pi].
+    double angle() const;
+
+    /// The rotation axis: the vector part made unit ((1, 0, 0) when it is
+    /// zero), negated when s < 0 so that it pairs with angle().
+    Vec3 axis() const;
+
+    double s = 1;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+}  // namespace quill

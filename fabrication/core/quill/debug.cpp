@@ -1,0 +1,41 @@
+#include "quill/debug.h"
+
+namespace quill {
+namespace debug {
+
+namespace {
+
+std::string text_or_empty(const char* s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+std::string describe(const std::string& function, const std::string& file, int line, const std::string& condition,
+                     const std::string& message)
+{
+    std::string what = "assertion failed in " + function + " [" + file + ":" + std::to_string(line) + "]: " + condition;
+    if (!message.empty()) what += " (" + message + ")";
+    return what;
+}
+
+}  // namespace
+
+assertion_error::assertion_error(const std::string& function, const std::string& file, int line,
+                                 const std::string& condition, const std::string& message)
+    : std::logic_error(describe(function, file, line, condition, message)),
+      m_function(function),
+      m_file(file),
+      m_line(line),
+      m_condition(condition),
+      m_message(message)
+{
+}
+
+void assertion_failed(const char* function, const char* file, int line, const char* condition, const char* message)
+{
+    throw assertion_error(text_or_empty(function), text_or_empty(file), line, text_or_empty(condition),
+                          text_or_empty(message));
+}
+
+}  // namespace debug
+}  // namespace quill

@@ -1,0 +1,47 @@
+#pragma once
+// The core assertion routine of the fabrication libraries. A failed internal
+// condition throws quill::debug::assertion_error, a std::logic_error that names
+// the function, the source file and line, and the condition; the caller does no
+// further work. Nothing here aborts or exits the process.
+
+#include <stdexcept>
+#include <string>
+
+namespace quill {
+namespace debug {
+
+class assertion_error : public std::logic_error
+{
+public:
+    assertion_error(const std::string& function, const std::string& file, int line,
+                    const std::string& condition, const std::string& message);
+
+    const std::string& function() const { return m_function; }
+    const std::string& file() const { return m_file; }
+    int line() const { return m_line; }
+    const std::string& condition() const { return m_condition; }
+    /// Empty when the check gave none.
+    const std::string& message() const { return m_message; }
+
+private:
+    std::string m_function;
+    std::string m_file;
+    int m_line;
+    std::string m_condition;
+    std::string m_message;
+};
+
+/// Reports a failed condition by throwing assertion_error. Null texts count as
+/// empty; message is null where the check has none.
+[[noreturn]] void assertion_failed(const char* function, const char* file, int line, const char* condition,
+                                   const char* message);
+
+}  // namespace debug
+}  // namespace quill
+
+/// QUILL_ASSERT("quillfab::abb_tree_t::adjust_primitive", !isnan(geo)): when the
+/// condition is false, reports it with the given function name and this file
+/// and line.
+#define QUILL_ASSERT(function, condition)                                                   \
+    ((condition) ? static_cast<void>(0)                                                     \
+                 : ::quill::debug::assertion_failed((function), __FILE__, __LINE__, #condition, nullptr))
