@@ -102,31 +102,41 @@ TYPED_TEST(PropTypeTest, NamesItsTypeAndTellsDefaultFromChanged)
     EXPECT_EQ(prop.value_pointer(), &prop.value);
 }
 
-TYPED_TEST(PropTypeTest, BoundsLimitOnlyNumbers)
+TYPED_TEST(PropTypeTest, BoundsApplyOnlyToNumbers)
 {
     using T = TypeParam;
-    if (Sample<T>::bounded) GTEST_SKIP() << "numbers: see PropBoundsTest";
     prop_t<T> prop("p", Sample<T>::first());
     prop.set_min(Sample<T>::second())->set_max(Sample<T>::second());
     prop.set_value(Sample<T>::first(), false);
-    EXPECT_TRUE(prop.value == Sample<T>::first());
+    EXPECT_TRUE(prop.value == (Sample<T>::bounded ? Sample<T>::second() : Sample<T>::first()));
 }
 
+// A lookup with the wrong type names both types. A const char* property cannot
+// be declared, so that type appears as the requested one.
 TYPED_TEST(PropTypeTest, AManagerNamesTheTypeInItsMismatchError)
 {
     using T = TypeParam;
-    if (std::is_same<T, const char*>::value) GTEST_SKIP() << "no property of this type can be declared";
     quillfab::prop_manager manager;
-    if constexpr (!std::is_same<T, const char*>::value) manager.add_prop<T>("p", Sample<T>::first(), false);
-    EXPECT_TRUE(manager.get_type_of("p") == typeid(T));
+    std::string registered = Sample<T>::name();
+    std::string requested = std::is_same<T, int>::value ? "double" : "int";
     StdoutCapture out;
-    if (std::is_same<T, int>::value)
-        manager.get_value_of<double>("p");
-    else
-        manager.get_value_of<int>("p");
-    EXPECT_EQ(std::string("Exception caught in prop_manager::get_value_of(p): prop_manager::get_prop: property 'p' "
-                          "has type'") +
-                  Sample<T>::name() + "', not '" + (std::is_same<T, int>::value ? "double" : "int") + "'\n",
+    if constexpr (std::is_same<T, const char*>::value) {
+        manager.add_prop<int>("p", 1, false);
+        registered = "int";
+        requested = Sample<T>::name();
+        EXPECT_STREQ("", manager.get_value_of<T>("p"));
+    } else {
+        manager.add_prop<T>("p", Sample<T>::first(), false);
+        EXPECT_TRUE(manager.get_type_of("p") == typeid(T));
+        if (std::is_same<T, int>::value)
+            manager.get_value_of<double>("p");
+        else
+            manager.get_value_of<int>("p");
+    }
+    const std::string prefix = std::is_same<T, const char*>::value
+                                   ? "Exception caught in prop_manager::get_value_of<const char*>(p): "
+                                   : "Exception caught in prop_manager::get_value_of(p): ";
+    EXPECT_EQ(prefix + "prop_manager::get_prop: property 'p' has type'" + registered + "', not '" + requested + "'\n",
               out.Take());
 }
 
