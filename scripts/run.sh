@@ -12,4 +12,4 @@ if [ -x "$program" ]; then
   exec "$program" "$@"
 fi
 echo "Built the libraries and benchmarks in build/release."
-echo "The Fennic program itself is not there yet: only the geometry library exists so far."
+echo "The Fennic program itself is not there yet: the geometry library and the application library fennic_app exist so far."

@@ -12,6 +12,7 @@ PACKAGES=(
   # Qt 5 and OpenGL
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev qtscript5-dev
   libqt5webkit5-dev
+  qtkeychain-qt5-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev

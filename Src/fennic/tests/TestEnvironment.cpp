@@ -1,0 +1,109 @@
+// Gives every test program its own temporary folder and settings location and
+// an in-memory keyring, before the first test runs.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "FennicTestUtil.h"
+
+namespace fc {
+namespace test {
+
+namespace {
+
+QString& Root()
+{
+    static QString s_sRoot;
+    return s_sRoot;
+}
+
+class FennicTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* pTmp = std::getenv("TMPDIR");
+        std::string sTemplate = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/fennic_test_XXXXXX";
+        ASSERT_NE(mkdtemp(sTemplate.data()), nullptr);
+        Root() = QString::fromUtf8(sTemplate.c_str());
+        for (const char* pSub : {"config", "home", "root"}) {
+            ASSERT_TRUE(QDir(Root()).mkpath(QLatin1String(pSub)));
+        }
+        setenv("XDG_CONFIG_HOME", (sTemplate + "/config").c_str(), 1);
+        setenv("HOME", (sTemplate + "/home").c_str(), 1);
+        setenv("_HLVD_ROOT", (sTemplate + "/root").c_str(), 1);
+        SetCredentialStore(&Keyring());
+    }
+
+    void TearDown() override
+    {
+        SetCredentialStore(nullptr);
+        if (!Root().isEmpty()) {
+            QDir(Root()).removeRecursively();
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const s_pEnvironment = ::testing::AddGlobalTestEnvironment(new FennicTestEnvironment);
+
+}  // namespace
+
+QString TemporaryRoot()
+{
+    return Root();
+}
+
+MemoryCredentialStore& Keyring()
+{
+    static MemoryCredentialStore s_Keyring;
+    return s_Keyring;
+}
+
+QString UseFreshSettingsFile()
+{
+    static int s_nCount = 0;
+    const QString sFolder = Root() + QStringLiteral("/config/settings_%1").arg(++s_nCount);
+    QDir().mkpath(sFolder);
+    setenv("XDG_CONFIG_HOME", sFolder.toUtf8().constData(), 1);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sFolder);
+    return sFolder + QStringLiteral("/Halvard/fennic.ini");
+}
+
+std::string ReadTextFile(const QString& sPath)
+{
+    std::ifstream in(sPath.toStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteTextFile(const QString& sPath, const std::string& sText)
+{
+    QDir().mkpath(QFileInfo(sPath).absolutePath());
+    std::ofstream out(sPath.toStdString(), std::ios::binary | std::ios::trunc);
+    out << sText;
+}
+
+RecordingSettingSink::RecordingSettingSink() : m_pPrevious(SetSettingChangeSink(this)) {}
+
+RecordingSettingSink::~RecordingSettingSink()
+{
+    SetSettingChangeSink(m_pPrevious);
+}
+
+void RecordingSettingSink::SettingChanged(const std::string& sName, const SettingValue& value,
+                                          const SettingValue& previous)
+{
+    vReports.push_back(Report{sName, value, previous});
+}
+
+}  // namespace test
+}  // namespace fc
