@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 // ---- Heap accounting ------------------------------------------------------------------
 // Every operator new of the process goes through here; live bytes use the size

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshOctree.h"
 
 namespace {

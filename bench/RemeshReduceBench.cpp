@@ -54,7 +54,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshReducer.h"
 #include "mesh_processing/MeshRefinement.h"

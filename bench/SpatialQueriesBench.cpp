@@ -24,7 +24,7 @@
 #include <CGAL/Simple_cartesian.h>
 
 #include "BenchEnv.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshBVTree.h"
 #include "spatial/IMeshOctree.h"
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "mesh/GSurface.h"
-#include "mesh/MeshFileReader.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace {
 

@@ -1,3 +1,14 @@
+# Vector utilities, frames and transforms, geometric queries and box sets,
+# closed 3-D loops, 2-D polygons, immediate-mode drawing and the geometry buffer.
 list(APPEND XGM_SOURCES
+  geometry/AxisBoxSet.cpp
+  geometry/Frame2.cpp
+  geometry/Frame3.cpp
+  geometry/GLDraw.cpp
+  geometry/GeometryBuffer.cpp
+  geometry/GeometryQueries.cpp
+  geometry/PolyLoop3.cpp
+  geometry/Polygon2.cpp
   geometry/VectorUtil.cpp
+  geometry/XForm3.cpp
 )

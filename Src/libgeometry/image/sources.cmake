@@ -1,10 +1,7 @@
-# Images: the picture type, its undo record, the atlas packer, the compressor
-# interface and the batch front end for image files.
+# Images, their undo record, the atlas packer and the image-file front end.
 list(APPEND XGM_SOURCES
   image/Image.cpp
   image/ImageChange.cpp
-  image/ImagePacker.cpp
   image/ImageIO.cpp
+  image/ImagePacker.cpp
 )
-# Headers: image/Image.h, image/ImageChange.h, image/ImagePacker.h,
-# image/ImageIO.h, image/ICompressor.h

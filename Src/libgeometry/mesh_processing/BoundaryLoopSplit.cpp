@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace xgm {
 

@@ -14,7 +14,7 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "platform/DebugOutput.h"
 

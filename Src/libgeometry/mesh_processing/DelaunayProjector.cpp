@@ -2,7 +2,7 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/IMesh.h"
+#include "mesh/core/IMesh.h"
 #include "mesh_processing/Delaunay2.h"
 
 namespace xgm {

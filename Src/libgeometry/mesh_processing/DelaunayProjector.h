@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/ISurfaceProjector.h"
 #include "spatial/IMeshBVTree.h"
 

@@ -6,10 +6,10 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
-#include "mesh/IDMap.h"
-#include "mesh/MeshChangeTracker.h"
-#include "mesh/MeshIndexUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsROI.h"
 #include "platform/DebugOutput.h"
 

@@ -5,8 +5,8 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
-#include "mesh/GSurface.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace xgm {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/MeshIndexUtil.h"
+#include "mesh/core/MeshIndexUtil.h"
 #include "wm4/Wm4Vector3.h"
 
 namespace xgm {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
 

@@ -7,10 +7,10 @@
 
 #include "geometry/GeometryQueries.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/MeshIndexUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
-#include "spatial/MinDistances.h"
+#include "mesh_processing/MinDistances.h"
 
 namespace xgm {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 
 namespace xgm {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "base/DebugAssert.h"
-#include "mesh/MeshIndexUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"

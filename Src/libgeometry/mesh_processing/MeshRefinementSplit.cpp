@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/DebugAssert.h"
-#include "mesh/MeshChangeTracker.h"
-#include "mesh/MeshDisplacement.h"
-#include "mesh/UVLayerMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/RefinementConstraint.h"
 #include "platform/DebugOutput.h"
 

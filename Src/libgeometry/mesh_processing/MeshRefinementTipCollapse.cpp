@@ -7,9 +7,9 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/MeshChangeTracker.h"
-#include "mesh/UVLayerMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/ParallelJobs.h"
 
 // Triangle removals of the remesher: tip collapse (a valence-3 vertex and its

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
 
 using xgm::IMesh;

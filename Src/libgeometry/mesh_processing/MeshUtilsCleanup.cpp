@@ -8,7 +8,7 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
 
 using xgm::IMesh;

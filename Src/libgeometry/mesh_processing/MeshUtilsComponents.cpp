@@ -4,7 +4,7 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 using xgm::IMesh;
 using xgm::VFTriangleMesh;

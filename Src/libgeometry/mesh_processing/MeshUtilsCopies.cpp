@@ -6,8 +6,8 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
-#include "mesh/IDMap.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 using xgm::IDMap;
 using xgm::IMesh;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/IMesh.h"
+#include "mesh/core/IMesh.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "geometry/VectorUtil.h"
-#include "mesh/MeshDisplacement.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace MeshUtils {
 

@@ -2,8 +2,8 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/XForm3.h"
-#include "mesh/MeshChangeTracker.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/MeshUtilsPalette.h"
 #include "mesh_processing/MeshUtilsWeights.h"

@@ -7,8 +7,8 @@
 #include "base/BitSet.h"
 #include "geometry/VectorUtil.h"
 #include "geometry/XForm3.h"
-#include "mesh/PointBounds.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/detail/PointBounds.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsPalette.h"
 
 using xgm::IMesh;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "platform/DebugOutput.h"
 

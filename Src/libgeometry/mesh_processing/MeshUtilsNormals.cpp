@@ -4,8 +4,8 @@
 
 #include "geometry/VectorUtil.h"
 #include "base/DebugAssert.h"
-#include "mesh/MeshDisplacement.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 using xgm::IMesh;
 using xgm::VFTriangleMesh;

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "base/DebugAssert.h"
-#include "mesh/IDMap.h"
-#include "mesh/MeshIndexUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsCopies.h"
 #include "platform/DebugOutput.h"

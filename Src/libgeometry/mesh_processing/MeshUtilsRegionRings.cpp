@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 
 using xgm::IMesh;

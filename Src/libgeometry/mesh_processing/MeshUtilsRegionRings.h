@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/MeshIndexUtil.h"
+#include "mesh/core/MeshIndexUtil.h"
 #include "mesh_processing/GraphDistanceSolver.h"
 #include "wm4/Wm4Vector3.h"
 

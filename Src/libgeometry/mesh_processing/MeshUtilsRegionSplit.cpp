@@ -4,8 +4,8 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
-#include "mesh/IDMap.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsRegionRings.h"
 
 using xgm::IMesh;

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/BitSet.h"
-#include "mesh/IDMap.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
 
 using xgm::IDMap;

@@ -7,8 +7,8 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/MeshDisplacement.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 
 using xgm::IMesh;

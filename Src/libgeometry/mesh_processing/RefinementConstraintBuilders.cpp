@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/RefinementConstraint.h"
 
 namespace xgm {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "geometry/VectorUtil.h"
-#include "mesh/GSurface.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "wm4/Wm4IntrRay2Ray2.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "geometry/VectorUtil.h"
-#include "mesh/MeshDisplacement.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/GLApi.h"
 #include "spatial/ViewFrustum.h"
 

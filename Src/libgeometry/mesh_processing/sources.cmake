@@ -1,11 +1,51 @@
-# Mesh utilities over VFTriangleMesh: the graph distance solver, boundary
-# loops, connected components, sub-mesh extraction and small copies.
+# Algorithms over the mesh: MeshUtils, graph distances, block jobs, grids and
+# fields, generators, topology edits and welding, minimum distances, sampling,
+# the exponential map, Delaunay triangulation, the remesher and the reducer, and
+# the debug checks.
 list(APPEND XGM_SOURCES
+  mesh_processing/BoundaryLoopSplit.cpp
+  mesh_processing/Delaunay2.cpp
+  mesh_processing/DelaunayProjector.cpp
+  mesh_processing/EdgeWelder.cpp
+  mesh_processing/FaceGroupUtils.cpp
   mesh_processing/GraphDistanceSolver.cpp
+  mesh_processing/ImplicitFunction.cpp
+  mesh_processing/MeshDebug.cpp
+  mesh_processing/MeshEdits.cpp
+  mesh_processing/MeshExpMap.cpp
+  mesh_processing/MeshGenerators.cpp
+  mesh_processing/MeshPointSampler.cpp
+  mesh_processing/MeshReducer.cpp
+  mesh_processing/MeshRefinement.cpp
+  mesh_processing/MeshRefinementCollapse.cpp
+  mesh_processing/MeshRefinementFlip.cpp
+  mesh_processing/MeshRefinementSmooth.cpp
+  mesh_processing/MeshRefinementSplit.cpp
+  mesh_processing/MeshRefinementTipCollapse.cpp
   mesh_processing/MeshUtilsBoundaryLoops.cpp
+  mesh_processing/MeshUtilsCleanup.cpp
   mesh_processing/MeshUtilsComponents.cpp
   mesh_processing/MeshUtilsCopies.cpp
+  mesh_processing/MeshUtilsDisplacement.cpp
+  mesh_processing/MeshUtilsEdits.cpp
+  mesh_processing/MeshUtilsMeasures.cpp
+  mesh_processing/MeshUtilsMerge.cpp
+  mesh_processing/MeshUtilsNormals.cpp
+  mesh_processing/MeshUtilsPalette.cpp
+  mesh_processing/MeshUtilsROI.cpp
+  mesh_processing/MeshUtilsRegionRings.cpp
+  mesh_processing/MeshUtilsRegionSplit.cpp
   mesh_processing/MeshUtilsSubMesh.cpp
+  mesh_processing/MeshUtilsWeights.cpp
+  mesh_processing/MinDistances.cpp
+  mesh_processing/ParallelJobs.cpp
+  mesh_processing/ParticleGrid.cpp
+  mesh_processing/RefinementConstraint.cpp
+  mesh_processing/RefinementConstraintBuilders.cpp
+  mesh_processing/SupportStruts.cpp
+  mesh_processing/TriangleDisplacementGrid.cpp
+  mesh_processing/UVLayerMeshUtils.cpp
+  mesh_processing/VEMesh.cpp
+  mesh_processing/VoxelGrid.cpp
+  mesh_processing/VoxelGridSmoothing.cpp
 )
-# Headers: mesh_processing/GraphDistanceSolver.h, mesh_processing/MeshUtils.h and
-# the MeshUtils*.h it includes

@@ -1,7 +1,7 @@
 #include "render/MeshOverlayDraw.h"
 
 #include "base/BitSet.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/GLApi.h"
 
 namespace xgm {

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "base/BitSet.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/GLApi.h"
 #include "render/MeshOverlayDraw.h"
 #include "render/OctreeRenderingTraversals.h"
-#include "render/RenderBuffers.h"
+#include "spatial/RenderBuffers.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {

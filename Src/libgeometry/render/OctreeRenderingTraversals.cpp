@@ -1,13 +1,13 @@
 #include "render/OctreeRenderingTraversals.h"
 
 #include "geometry/VectorUtil.h"
-#include "mesh/MeshDisplacement.h"
-#include "mesh/UVLayerMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/GLApi.h"
 #include "render/OctreeMeshRenderer.h"
-#include "render/RenderBuffers.h"
+#include "spatial/RenderBuffers.h"
 
 namespace xgm {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/BitSet.h"
-#include "mesh/MeshPolygons.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/GLApi.h"
 #include "render/MeshOverlayDraw.h"

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "mesh/IMesh.h"
+#include "mesh/core/IMesh.h"
 #include "wm4/Wm4Vector4.h"
 
 namespace xgm {

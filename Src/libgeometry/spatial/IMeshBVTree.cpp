@@ -9,7 +9,7 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 #include "wm4/Wm4IntrRay3Triangle3.h"
 #include "wm4/Wm4Triangle3.h"

@@ -7,7 +7,7 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/IMesh.h"
+#include "mesh/core/IMesh.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {

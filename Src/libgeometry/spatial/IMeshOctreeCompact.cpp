@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/DebugAssert.h"
-#include "mesh/IMesh.h"
+#include "mesh/core/IMesh.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/DebugAssert.h"
-#include "mesh/MeshDisplacement.h"
+#include "mesh/core/MeshDisplacement.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {

@@ -15,9 +15,9 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/IDMap.h"
-#include "mesh/IMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/IMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/LegacyRandom.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/RaySlabTest.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "mesh/IMesh.h"
+#include "mesh/core/IMesh.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/DebugAssert.h"
-#include "mesh/IUVSource.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IUVSource.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
 #include "wm4/Wm4Triangle3.h"
 

@@ -1,3 +1,4 @@
+# The Wm4 distance and intersection queries (the value types are header-only).
 list(APPEND XGM_SOURCES
   wm4/Wm4DistRay3Box3.cpp
   wm4/Wm4DistRay3Triangle3.cpp

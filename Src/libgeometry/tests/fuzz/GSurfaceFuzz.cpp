@@ -21,10 +21,10 @@
 #include "FuzzCheck.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
-#include "mesh/GSurface.h"
-#include "mesh/MeshPolygons.h"
-#include "mesh/UVLayerMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
 #include "image/Image.h"
-#include "mesh/MaterialSet.h"
+#include "mesh/surface/MaterialSet.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "../MeshPolygonsTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
-#include "mesh/MeshPolygons.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace {
 

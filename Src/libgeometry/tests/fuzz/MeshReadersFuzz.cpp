@@ -15,9 +15,9 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "mesh/GSurface.h"
-#include "mesh/MeshFileReader.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
 
 namespace {

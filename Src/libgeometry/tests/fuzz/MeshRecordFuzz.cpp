@@ -24,7 +24,7 @@
 #include "FuzzCheck.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "mesh/GSurface.h"
-#include "mesh/MeshFileReader.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
 
 namespace {

@@ -1,5 +1,0 @@
-list(APPEND XGM_SOURCES
-  geometry/Frame3.cpp
-  geometry/Frame2.cpp
-  geometry/XForm3.cpp
-)

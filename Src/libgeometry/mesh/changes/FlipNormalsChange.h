@@ -1,0 +1,45 @@
+#pragma once
+// Undo record of reversing the orientation of a set of triangles, or of the
+// whole mesh. The operation is its own inverse, so both directions do the
+// same. For listed triangles the vertex normals are recomputed (area
+// weighted) rather than stored; for the whole mesh every normal is negated.
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "mesh/changes/ISurfaceChangeRecord.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
+
+namespace xgm {
+
+class VFTriangleMesh;
+
+class FlipNormalsChange : public ISurfaceChangeRecord
+{
+public:
+    FlipNormalsChange();
+
+    // 4 bytes per listed triangle.
+    uint64_t GetMemorySize() const override;
+    // Both flags are ignored.
+    void Apply(GSurface& surface, bool bForward, bool bUpdateOctree) override;
+    // Two empty boxes.
+    void GetBounds(ChangeBounds& bounds) const override;
+
+    virtual ~FlipNormalsChange();
+
+    // Appends the triangles (set: ascending; vector: in order). An empty list
+    // stands for the whole mesh. The mesh is not read.
+    void SetTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& triangles);
+    void SetTriangles(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles);
+    void Reserve(size_t n);
+
+    const std::vector<unsigned>& GetTriangleIDs() const { return m_vTriangleIDs; }
+
+private:
+    std::vector<unsigned> m_vTriangleIDs;
+    Wm4::AxisAlignedBox3f m_Bounds;
+};
+
+}  // namespace xgm

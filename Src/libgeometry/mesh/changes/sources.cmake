@@ -1,0 +1,15 @@
+# Undo records of surface edits: region replacements with their packed parts,
+# vertex, face-group, tag and orientation changes, transforms,
+# change sets and the composite surface change.
+list(APPEND XGM_SOURCES
+  mesh/changes/FaceGroupChange.cpp
+  mesh/changes/FlipNormalsChange.cpp
+  mesh/changes/ISurfaceChangeRecord.cpp
+  mesh/changes/IndexTagMapChange.cpp
+  mesh/changes/MeshChange.cpp
+  mesh/changes/MeshChangeSet.cpp
+  mesh/changes/MeshTransform.cpp
+  mesh/changes/PackedMesh.cpp
+  mesh/changes/SurfaceChange.cpp
+  mesh/changes/VertexChange.cpp
+)

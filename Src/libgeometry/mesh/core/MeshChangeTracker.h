@@ -1,0 +1,166 @@
+#pragma once
+// Turns a long, scattered mesh edit into one region-replacement undo record.
+//
+// While an edit runs (a remeshing pass, a brush stroke with refinement, a
+// boolean, a mirror, a boundary join), the editing code reports every vertex
+// and triangle to the tracker just before it changes it. The first report of
+// an element saves its prior state: for a vertex its position, normal, colour,
+// auxiliary values and flag word; for a triangle its corners and groups, plus
+// its UV triangle and UV vertex positions in every attached UV layer. Later
+// reports of the same element cost one bit test.
+//
+// AccumulateChange then builds a MeshChange: the removed part from the saved
+// states, the added part cut from the current mesh (every triangle that is new
+// or was reported and still lives), the id maps tying both to the mesh, and
+// each layer's prior UV triangles. Applied backward it undoes the whole edit,
+// applied forward it redoes it. GetVertexChange is the lighter record for
+// edits that only moved vertices.
+//
+// Only elements live when tracking began and below the id bounds taken then
+// are ever saved; elements created later are found as new. UV records are
+// kept per layer and each layer's become a compact snapshot of its own in the
+// change, so layers with different seams or vertex numbering each get back
+// exactly their own triangles.
+//
+// Life cycle: construct; optionally AddUVLayer and SetCheckChanges;
+// Initialize(mesh) starts the first tracking period; after each edit
+// AccumulateChange (or GetVertexChange), then BeginTracking before the next.
+// The tracker never changes the mesh or the layers, takes no locks, and the
+// mesh must not change while a change is being built.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/BitSet.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "wm4/Wm4Vector2.h"
+#include "wm4/Wm4Vector3.h"
+#include "wm4/Wm4Vector4.h"
+
+namespace xgm {
+
+class IDMap;
+class MeshChange;
+class UVLayerMesh;
+class VertexChange;
+
+class MeshChangeTracker
+{
+public:
+    struct SavedVertex
+    {
+        Wm4::Vector3f vPosition;
+        Wm4::Vector3f vNormal;
+        Wm4::Vector4f vColor;
+        Wm4::Vector2f vAux;
+        uint32_t nFlags = 0;
+        // The vertex's id in the removed sub-mesh, set by AccumulateChange.
+        unsigned nNewIndex = 0;
+    };
+
+    struct SavedTriangle
+    {
+        unsigned nTri[3] = {IMesh::InvalidID, IMesh::InvalidID, IMesh::InvalidID};
+        unsigned nGroupID = 0;
+        unsigned nGroupID2 = IMesh::InvalidID;
+    };
+
+    struct SavedUVTriangle
+    {
+        unsigned nTri[3] = {IMesh::InvalidID, IMesh::InvalidID, IMesh::InvalidID};
+        unsigned nGroupID = 0;
+    };
+
+    // What a layer vertex holds besides its triangles, so that one the edit
+    // removes comes back exactly.
+    struct SavedUVVertex
+    {
+        Wm4::Vector3f vPosition;
+        Wm4::Vector3f vNormal;
+        Wm4::Vector4f vColor;
+        Wm4::Vector2f vAux;
+        // The vertex's id in the layer's snapshot, set by AccumulateChange.
+        unsigned nNewIndex = 0;
+    };
+
+    MeshChangeTracker();
+    ~MeshChangeTracker();
+    MeshChangeTracker(const MeshChangeTracker&) = delete;
+    MeshChangeTracker& operator=(const MeshChangeTracker&) = delete;
+
+    // A layer whose triangles mirror the mesh's (not owned; null is ignored).
+    // Attach every layer of the surface, in the surface's order, before
+    // Initialize: the k-th attached layer's parts go to layer k of the change.
+    void AddUVLayer(UVLayerMesh* pLayer);
+    // Check mode: keep a copy of the mesh and verify every change built.
+    void SetCheckChanges(bool bCheck) { m_bCheckChanges = bCheck; }
+
+    // Binds the mesh (not owned) and starts tracking without a mesh copy.
+    void Initialize(VFTriangleMesh* pMesh);
+    // Starts a new tracking period on the bound mesh: forgets every saved
+    // state and takes the id bounds. With bCopyMesh (or in check mode) keeps
+    // an id-preserving copy of the mesh for TestChange.
+    void BeginTracking(bool bCopyMesh);
+
+    // Save the prior state once; ids at or above the bounds taken when
+    // tracking began, and repeated reports, are ignored.
+    void MarkVertexModified(unsigned vID);
+    void MarkVerticesModified(const std::vector<unsigned>& vVertices);
+    void MarkTriangleModified(unsigned tID);
+    void MarkTrianglesModified(const std::vector<unsigned>& vTriangles);
+    // MarkTriangleModified for every triangle around the vertex.
+    void MarkVertexTrianglesModified(unsigned vID);
+
+    // Fills a fresh change from the saved states and the current mesh. Runs
+    // TestChange in check mode or when bTest is set; returns its result when
+    // bTest is set, otherwise true.
+    bool AccumulateChange(MeshChange& change, bool bTest);
+    // Adds every saved vertex that still exists, with its saved and current
+    // values. bTest is not supported (reported, then ignored). Returns true.
+    bool GetVertexChange(VertexChange& change, bool bTest);
+    // Applies the change forward to a copy of the mesh copy and backward to a
+    // copy of the tracked mesh, and compares each result's triangles with the
+    // other state. Writes the outcome to the debug output.
+    bool TestChange(MeshChange& change, bool bBreakOnFailure);
+
+    // ---- Queries (tests, diagnostics) ---------------------------------------------
+
+    VFTriangleMesh* GetMesh() const { return m_pMesh; }
+    const std::map<unsigned, SavedVertex>& GetSavedVertices() const { return m_vVertices; }
+    const std::map<unsigned, SavedTriangle>& GetSavedTriangles() const { return m_vTriangles; }
+    // The triangles the last AccumulateChange found new or changed, ascending.
+    const std::vector<unsigned>& GetAddedTriangles() const { return m_vAddedTriangles; }
+
+private:
+    void VerifyUntouchedTriangles() const;
+    void ReportInsertMeshLoops(const IDMap& subToMesh) const;
+    // The removed UV part of every layer (a compact snapshot of the saved
+    // records), and the added one.
+    void StoreUVParts(MeshChange& change);
+
+    VFTriangleMesh* m_pMesh;
+    std::vector<UVLayerMesh*> m_vUVLayers;
+
+    std::map<unsigned, SavedVertex> m_vVertices;
+    unsigned m_nVertexBound;
+    BitSet m_ModifiedVertices;
+
+    std::map<unsigned, SavedTriangle> m_vTriangles;
+    unsigned m_nTriangleBound;
+    BitSet m_ModifiedTriangles;
+    BitSet m_UntouchedTriangles;
+
+    // Per attached layer (same order as m_vUVLayers): saved UV triangles by
+    // triangle id, saved UV vertices by layer vertex id.
+    std::vector<std::map<unsigned, SavedUVTriangle>> m_vSavedUVTriangles;
+    std::vector<std::map<unsigned, SavedUVVertex>> m_vSavedUVVertices;
+
+    VFTriangleMesh m_AddedSubMesh;
+    std::vector<unsigned> m_vAddedTriangles;
+
+    bool m_bCheckChanges;
+    VFTriangleMesh m_copyMesh;
+};
+
+}  // namespace xgm

@@ -1,0 +1,1013 @@
+// Element storage, creation and removal, rewiring and orientation of
+// VFTriangleMesh. The read-only queries are in VFTriangleMeshQueries.cpp, the
+// groups, colours and flags in VFTriangleMeshAttributes.cpp.
+
+#include "mesh/core/VFTriangleMesh.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/BitSet.h"
+#include "base/DebugAssert.h"
+#include "mesh/core/VertexAttribute.h"
+
+namespace xgm {
+
+// The memory estimate and the block sizes (65536 / slot size: 910 vertex,
+// 2340 triangle and 3276 edge slots, 819 adjacency records and 4096 list nodes
+// per block) follow from these record sizes.
+static_assert(sizeof(RefCountedVector<VFTriangleMesh::Vertex>::RefEntry) == 72, "vertex slot is 72 bytes");
+static_assert(sizeof(RefCountedVector<VFTriangleMesh::Triangle>::RefEntry) == 28, "triangle slot is 28 bytes");
+static_assert(sizeof(RefCountedVector<VFTriangleMesh::Edge>::RefEntry) == 20, "edge slot is 20 bytes");
+static_assert(sizeof(VFTriangleMesh::VertexData) == 80, "adjacency record is 80 bytes");
+static_assert(sizeof(ListPool<uint32_t>::Entry) == 16, "list node is 16 bytes");
+
+namespace {
+
+// Position of a vertex or triangle walk of IVtxIterator / ITriIterator: the
+// current slot and the slot bound when the walk was made (elements appended
+// during the walk are not visited).
+struct SlotIteratorState
+{
+    unsigned nIndex;
+    unsigned nEnd;
+};
+
+template<class T>
+void* MakeSlotState(const RefCountedVector<T>& vSlots, bool bBegin)
+{
+    SlotIteratorState* pState = new SlotIteratorState;
+    pState->nEnd = vSlots.size();
+    pState->nIndex = bBegin ? 0 : pState->nEnd;
+    while (pState->nIndex < pState->nEnd && !vSlots.isValid(pState->nIndex)) {
+        ++pState->nIndex;
+    }
+    return pState;
+}
+
+template<class T>
+void AdvanceSlotState(const RefCountedVector<T>& vSlots, void* pState)
+{
+    SlotIteratorState* pSlot = static_cast<SlotIteratorState*>(pState);
+    if (pSlot->nIndex >= pSlot->nEnd) {
+        return;
+    }
+    ++pSlot->nIndex;
+    while (pSlot->nIndex < pSlot->nEnd && !vSlots.isValid(pSlot->nIndex)) {
+        ++pSlot->nIndex;
+    }
+}
+
+const SlotIteratorState& SlotState(const void* pState)
+{
+    return *static_cast<const SlotIteratorState*>(pState);
+}
+
+const Wm4::Vector3f DefaultNormal(0.0f, 0.0f, 1.0f);
+constexpr uint32_t BoundaryFlag = 2u;  // vertex flag bit 1
+
+}  // namespace
+
+// ---- Construction --------------------------------------------------------------
+
+const VFTriangleMesh::VertexData VFTriangleMesh::s_EmptyData{};
+
+VFTriangleMesh::VFTriangleMesh()
+    : m_bInMultipleVertexInsert(false),
+      m_bInMultipleTriangleInsert(false),
+      m_nNextGroupID(1),
+      m_nVertexFlagBits(0),
+      m_nTriangleFlagBits(0)
+{
+}
+
+// Members go in reverse order: the non-manifold map and set, the edge and
+// triangle tables, the attribute list (the attributes themselves stay), the
+// vertex table and the two pools; then IMesh deletes the UV and scalar sets.
+VFTriangleMesh::~VFTriangleMesh() = default;
+
+void VFTriangleMesh::Clear(bool bKeepMemory)
+{
+    IMesh::Clear(bKeepMemory);
+    m_vVertices.clear(bKeepMemory);
+    m_vTriangles.clear(bKeepMemory);
+    m_vEdges.clear(bKeepMemory);
+    m_VertexDataPool.Clear();
+    m_ListPool.Clear();
+    m_NonManifoldEdges.clear();
+    m_nNextGroupID = 1;
+    // m_NonManifoldEdgeTris may keep entries of edge ids that no longer exist;
+    // AddTriangleToEdge drops such an entry when it creates an edge at that id.
+}
+
+// ---- Memory ----------------------------------------------------------------------
+
+size_t VFTriangleMesh::GetMemoryUsage() const
+{
+    const size_t nPointerBytes = sizeof(void*);
+    size_t nBytes = m_vVertices.GetBlockByteCount();
+    nBytes += m_VertexDataPool.GetBlockByteCount() + m_VertexDataPool.GetFreeCount() * nPointerBytes;
+    nBytes += m_ListPool.GetPool().GetBlockByteCount() + m_ListPool.GetPool().GetFreeCount() * nPointerBytes;
+    nBytes += m_vEdges.GetBlockByteCount();
+    nBytes += m_vTriangles.GetBlockByteCount();
+    return nBytes + 529;
+}
+
+size_t VFTriangleMesh::EstimateMemoryUsage(size_t nTriangles)
+{
+    return nTriangles * 194;
+}
+
+// ---- Element access --------------------------------------------------------------
+
+void VFTriangleMesh::GetVertex(unsigned vID, Wm4::Vector3d& vPosition, Wm4::Vector3d* pNormal) const
+{
+    const Vertex& v = m_vVertices[vID];
+    vPosition = Wm4::Vector3d(v.vPosition[0], v.vPosition[1], v.vPosition[2]);
+    if (pNormal != nullptr) {
+        *pNormal = Wm4::Vector3d(v.vNormal[0], v.vNormal[1], v.vNormal[2]);
+    }
+}
+
+void VFTriangleMesh::GetVertex(unsigned vID, Wm4::Vector3f& vPosition, Wm4::Vector3f* pNormal) const
+{
+    const Vertex& v = m_vVertices[vID];
+    vPosition = v.vPosition;
+    if (pNormal != nullptr) {
+        *pNormal = v.vNormal;
+    }
+}
+
+unsigned VFTriangleMesh::GetVertexCount() const
+{
+    return static_cast<unsigned>(m_vVertices.count());
+}
+
+unsigned VFTriangleMesh::GetMaxVertexID() const
+{
+    return m_vVertices.size();
+}
+
+bool VFTriangleMesh::IsVertex(unsigned vID) const
+{
+    return vID != InvalidID && m_vVertices.isValid(vID);
+}
+
+void VFTriangleMesh::GetNormal(unsigned vID, Wm4::Vector3f& vNormal) const
+{
+    vNormal = m_vVertices[vID].vNormal;
+}
+
+const unsigned* VFTriangleMesh::GetTriangle(unsigned tID) const
+{
+    return m_vTriangles[tID].nVertices;
+}
+
+void VFTriangleMesh::GetTriVertices(unsigned tID, Wm4::Vector3d vTri[3], Wm4::Vector3d* pNormals) const
+{
+    const Triangle& t = m_vTriangles[tID];
+    for (int j = 0; j < 3; ++j) {
+        GetVertex(t.nVertices[j], vTri[j], pNormals ? &pNormals[j] : nullptr);
+    }
+}
+
+void VFTriangleMesh::GetTriVertices(unsigned tID, Wm4::Vector3f vTri[3], Wm4::Vector3f* pNormals) const
+{
+    const Triangle& t = m_vTriangles[tID];
+    for (int j = 0; j < 3; ++j) {
+        GetVertex(t.nVertices[j], vTri[j], pNormals ? &pNormals[j] : nullptr);
+    }
+}
+
+void VFTriangleMesh::GetTriangle(unsigned tID, unsigned nVertices[3]) const
+{
+    const Triangle& t = m_vTriangles[tID];
+    nVertices[0] = t.nVertices[0];
+    nVertices[1] = t.nVertices[1];
+    nVertices[2] = t.nVertices[2];
+}
+
+unsigned VFTriangleMesh::GetTriangleCount() const
+{
+    return static_cast<unsigned>(m_vTriangles.count());
+}
+
+unsigned VFTriangleMesh::GetMaxTriangleID() const
+{
+    return m_vTriangles.size();
+}
+
+bool VFTriangleMesh::IsTriangle(unsigned tID) const
+{
+    return tID != InvalidID && m_vTriangles.isValid(tID);
+}
+
+unsigned VFTriangleMesh::GetTriangleCount(unsigned vID) const
+{
+    return GetData(vID)->vTris.size();
+}
+
+void VFTriangleMesh::SetVertex(unsigned vID, const Wm4::Vector3f& vPosition, const Wm4::Vector3f* pNormal)
+{
+    Vertex& v = m_vVertices[vID];
+    v.vPosition = vPosition;
+    if (pNormal != nullptr) {
+        v.vNormal = *pNormal;
+    }
+}
+
+void VFTriangleMesh::SetNormal(unsigned vID, const Wm4::Vector3f& vNormal)
+{
+    m_vVertices[vID].vNormal = vNormal;
+}
+
+void VFTriangleMesh::GetTriVertex(unsigned tID, unsigned j, Wm4::Vector3f& vPosition) const
+{
+    vPosition = m_vVertices[m_vTriangles[tID].nVertices[j]].vPosition;
+}
+
+unsigned VFTriangleMesh::GetTriVertexID(unsigned tID, unsigned j) const
+{
+    return m_vTriangles[tID].nVertices[j];
+}
+
+void VFTriangleMesh::GetEdgeV(unsigned eID, unsigned nVertices[2]) const
+{
+    const Edge& e = m_vEdges[eID];
+    nVertices[0] = e.nVertices[0];
+    nVertices[1] = e.nVertices[1];
+}
+
+void VFTriangleMesh::GetEdgeVertices(unsigned eID, Wm4::Vector3f vPositions[2], Wm4::Vector3f* pNormals) const
+{
+    const Edge& e = m_vEdges[eID];
+    GetVertex(e.nVertices[0], vPositions[0], pNormals ? &pNormals[0] : nullptr);
+    GetVertex(e.nVertices[1], vPositions[1], pNormals ? &pNormals[1] : nullptr);
+}
+
+void VFTriangleMesh::GetEdge(unsigned eID, unsigned nVertices[2], unsigned nTriangles[2]) const
+{
+    const Edge& e = m_vEdges[eID];
+    nVertices[0] = e.nVertices[0];
+    nVertices[1] = e.nVertices[1];
+    nTriangles[0] = e.nTriangles[0];
+    nTriangles[1] = e.nTriangles[1];
+}
+
+unsigned VFTriangleMesh::GetEdgeCount() const
+{
+    return static_cast<unsigned>(m_vEdges.count());
+}
+
+unsigned VFTriangleMesh::GetEdgeCount(unsigned vID) const
+{
+    return GetData(vID)->vEdges.size();
+}
+
+bool VFTriangleMesh::IsEdge(unsigned eID) const
+{
+    return eID != InvalidID && m_vEdges.isValid(eID);
+}
+
+bool VFTriangleMesh::IsIsolatedVertex(unsigned vID) const
+{
+    return GetData(vID)->vEdges.size() == 0;
+}
+
+unsigned VFTriangleMesh::GetMaxEdgeID() const
+{
+    return m_vEdges.size();
+}
+
+void VFTriangleMesh::MarkTriangleSlots(unsigned nFirst, unsigned nLast, BitSet& validBits, BitSet& freeBits) const
+{
+    m_vTriangles.markSlots(nFirst, nLast, validBits, freeBits);
+}
+
+// ---- Iteration states ------------------------------------------------------------
+
+void* VFTriangleMesh::CloneVtxIteratorState(const void* pState) const
+{
+    return new SlotIteratorState(SlotState(pState));
+}
+
+void* VFTriangleMesh::MakeVtxIteratorState(bool bBegin) const
+{
+    return MakeSlotState(m_vVertices, bBegin);
+}
+
+void VFTriangleMesh::CopyVtxIteratorState(void* pTo, const void* pFrom) const
+{
+    *static_cast<SlotIteratorState*>(pTo) = SlotState(pFrom);
+}
+
+void VFTriangleMesh::FreeVtxIteratorState(void* pState) const
+{
+    delete static_cast<SlotIteratorState*>(pState);
+}
+
+void VFTriangleMesh::AdvanceVtxIterator(void* pState) const
+{
+    AdvanceSlotState(m_vVertices, pState);
+}
+
+bool VFTriangleMesh::VtxIteratorsEqual(const void* pA, const void* pB) const
+{
+    return SlotState(pA).nIndex == SlotState(pB).nIndex;
+}
+
+unsigned VFTriangleMesh::GetVtxIteratorValue(const void* pState) const
+{
+    return SlotState(pState).nIndex;
+}
+
+void* VFTriangleMesh::CloneTriIteratorState(const void* pState) const
+{
+    return new SlotIteratorState(SlotState(pState));
+}
+
+void* VFTriangleMesh::MakeTriIteratorState(bool bBegin) const
+{
+    return MakeSlotState(m_vTriangles, bBegin);
+}
+
+void VFTriangleMesh::CopyTriIteratorState(void* pTo, const void* pFrom) const
+{
+    *static_cast<SlotIteratorState*>(pTo) = SlotState(pFrom);
+}
+
+void VFTriangleMesh::FreeTriIteratorState(void* pState) const
+{
+    delete static_cast<SlotIteratorState*>(pState);
+}
+
+void VFTriangleMesh::AdvanceTriIterator(void* pState) const
+{
+    AdvanceSlotState(m_vTriangles, pState);
+}
+
+bool VFTriangleMesh::TriIteratorsEqual(const void* pA, const void* pB) const
+{
+    return SlotState(pA).nIndex == SlotState(pB).nIndex;
+}
+
+unsigned VFTriangleMesh::GetTriIteratorValue(const void* pState) const
+{
+    return SlotState(pState).nIndex;
+}
+
+// ---- Edge lookup and adjacency upkeep ----------------------------------------------
+
+unsigned VFTriangleMesh::FindEdge(unsigned a, unsigned b) const
+{
+    if (a == b) {
+        lgDebugBreak();
+        return InvalidID;
+    }
+    if (a > b) {
+        std::swap(a, b);
+    }
+    if (!IsVertex(a) || !IsVertex(b)) {
+        return InvalidID;
+    }
+    // Edges store the smaller id first, and both ends list the edge: the
+    // smaller end's list is enough.
+    const InlineIDList& vEdges = GetData(a)->vEdges;
+    auto Joins = [&](unsigned eID) {
+        const Edge& e = m_vEdges[eID];
+        return (e.nVertices[0] == a && e.nVertices[1] == b) || (e.nVertices[0] == b && e.nVertices[1] == a);
+    };
+    const uint32_t nInline = std::min(vEdges.nCount, InlineIDList::InlineCapacity);
+    for (uint32_t i = 0; i < nInline; ++i) {
+        if (Joins(vEdges.values[i])) {
+            return vEdges.values[i];
+        }
+    }
+    for (const InlineIDList::Pool::Entry* pEntry = vEdges.pOverflow; pEntry != nullptr; pEntry = pEntry->pNext) {
+        if (Joins(pEntry->value)) {
+            return pEntry->value;
+        }
+    }
+    return InvalidID;
+}
+
+void VFTriangleMesh::AddTriangleToVertex(unsigned tID, unsigned nVertID)
+{
+    lgASSERT(m_vVertices.isValid(nVertID));
+    if (m_vVertices.isValid(nVertID)) {
+        m_vVertices[nVertID].pData->vTris.Add(tID, m_ListPool);
+    }
+}
+
+void VFTriangleMesh::AddEdgeToVertex(unsigned eID, unsigned nVertID)
+{
+    lgASSERT(m_vVertices.isValid(nVertID));
+    if (m_vVertices.isValid(nVertID)) {
+        m_vVertices[nVertID].pData->vEdges.Add(eID, m_ListPool);
+    }
+}
+
+void VFTriangleMesh::RemoveTriangleFromVertex(unsigned tID, unsigned nVertID)
+{
+    lgASSERT(m_vVertices.isValid(nVertID));
+    if (m_vVertices.isValid(nVertID)) {
+        m_vVertices[nVertID].pData->vTris.RemoveValue(tID, m_ListPool);
+    }
+}
+
+void VFTriangleMesh::RemoveEdgeFromVertex(unsigned eID, unsigned nVertID)
+{
+    lgASSERT(m_vVertices.isValid(nVertID));
+    if (m_vVertices.isValid(nVertID)) {
+        m_vVertices[nVertID].pData->vEdges.RemoveValue(eID, m_ListPool);
+    }
+}
+
+unsigned VFTriangleMesh::AddTriangleToEdge(unsigned tID, unsigned v1, unsigned v2)
+{
+    if (v1 == v2) {
+        lgDebugBreak();
+        return InvalidID;
+    }
+    if (v1 > v2) {
+        std::swap(v1, v2);
+    }
+    unsigned eID = FindEdge(v1, v2);
+    if (eID == InvalidID) {
+        Edge newEdge;
+        newEdge.nVertices[0] = v1;
+        newEdge.nVertices[1] = v2;
+        newEdge.nTriangles[0] = tID;
+        newEdge.nTriangles[1] = InvalidID;
+        eID = m_vEdges.insert(newEdge);
+        AddEdgeToVertex(eID, v1);
+        AddEdgeToVertex(eID, v2);
+        // An entry left by an earlier edge with this id (Clear keeps the map).
+        if (!m_NonManifoldEdges.empty()) {
+            m_NonManifoldEdges.erase(eID);
+        }
+        if (!m_NonManifoldEdgeTris.empty()) {
+            m_NonManifoldEdgeTris.erase(eID);
+        }
+        return eID;
+    }
+
+    lgASSERT(m_vEdges.isValid(eID));
+    Edge& e = m_vEdges[eID];
+    lgASSERT(e.nVertices[0] == v1 && e.nVertices[1] == v2);
+    if (e.nTriangles[1] != InvalidID) {
+        // A third (or later) triangle: the one in the second slot moves to the
+        // edge's extra list, in the order of displacement.
+        m_NonManifoldEdges.insert(eID);
+        m_NonManifoldEdgeTris[eID].push_back(e.nTriangles[1]);
+    }
+    e.nTriangles[1] = tID;
+    return eID;
+}
+
+bool VFTriangleMesh::RemoveTriangleFromEdge(unsigned tID, unsigned eID, unsigned, unsigned)
+{
+    // The edge's own vertex ids are used: they are the caller's pair, ordered.
+    Edge& e = m_vEdges[eID];
+    if (e.nTriangles[1] == InvalidID) {
+        if (e.nTriangles[0] != tID) {
+            return false;
+        }
+        e.nTriangles[0] = InvalidID;
+        RemoveEdgeFromVertex(eID, e.nVertices[0]);
+        RemoveEdgeFromVertex(eID, e.nVertices[1]);
+        m_vEdges.remove(eID);
+        if (!m_NonManifoldEdges.empty()) {
+            m_NonManifoldEdges.erase(eID);
+        }
+        if (!m_NonManifoldEdgeTris.empty()) {
+            m_NonManifoldEdgeTris.erase(eID);
+        }
+        return true;
+    }
+
+    std::vector<unsigned>* pExtra = nullptr;
+    if (!m_NonManifoldEdges.empty() && m_NonManifoldEdges.count(eID) != 0) {
+        auto it = m_NonManifoldEdgeTris.find(eID);
+        if (it != m_NonManifoldEdgeTris.end() && !it->second.empty()) {
+            pExtra = &it->second;
+        } else {
+            m_NonManifoldEdges.erase(eID);  // set and map disagree: treat as a two-triangle edge
+        }
+    }
+
+    if (pExtra == nullptr) {
+        if (e.nTriangles[0] == tID) {
+            e.nTriangles[0] = e.nTriangles[1];
+        } else if (e.nTriangles[1] != tID) {
+            return false;
+        }
+        e.nTriangles[1] = InvalidID;
+        return true;
+    }
+
+    std::vector<unsigned>& vExtra = *pExtra;
+    if (e.nTriangles[0] == tID) {
+        e.nTriangles[0] = e.nTriangles[1];
+        e.nTriangles[1] = vExtra.front();
+        vExtra.erase(vExtra.begin());
+    } else if (e.nTriangles[1] == tID) {
+        e.nTriangles[1] = vExtra.front();
+        vExtra.erase(vExtra.begin());
+    } else {
+        auto it = std::find(vExtra.begin(), vExtra.end(), tID);
+        if (it == vExtra.end()) {
+            return false;
+        }
+        vExtra.erase(it);
+    }
+    if (vExtra.empty()) {
+        m_NonManifoldEdges.erase(eID);
+        m_NonManifoldEdgeTris.erase(eID);
+    }
+    return true;
+}
+
+bool VFTriangleMesh::RemoveTriangleFromEdge(unsigned tID, unsigned v1, unsigned v2)
+{
+    const unsigned eID = FindEdge(v1, v2);
+    if (IsEdge(eID)) {
+        return RemoveTriangleFromEdge(tID, eID, v1, v2);
+    }
+    return false;
+}
+
+// ---- Vertices -----------------------------------------------------------------------
+
+void VFTriangleMesh::SetUpNewVertex(unsigned vID)
+{
+    // A record from the pool may hold anything (a recycled record, or one of a
+    // block kept by Clear): reset both lists without touching the list pool.
+    VertexData* pData = m_VertexDataPool.Allocate();
+    pData->vTris.Reset();
+    pData->vEdges.Reset();
+    Vertex& v = m_vVertices[vID];
+    v.pData = pData;
+    v.nFlags &= ~BoundaryFlag;
+    for (VertexAttribute* pAttribute : m_vVertexAttributes) {
+        pAttribute->OnVertexAdded(vID);
+    }
+}
+
+unsigned VFTriangleMesh::AppendVertex(const Wm4::Vector3f& vPosition, const Wm4::Vector3f* pNormal)
+{
+    // Inside the bracket the free list may name slots filled meanwhile; the
+    // slot table notices that and rebuilds the list before taking a slot.
+    lgASSERT_STRICT(! m_bInMultipleVertexInsert);
+    Vertex v;
+    v.vPosition = vPosition;
+    v.vNormal = pNormal ? *pNormal : DefaultNormal;
+    v.vAux = Wm4::Vector2f(0.0f, 0.0f);
+    v.vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    v.pData = nullptr;
+    v.nFlags = 0;
+    const unsigned vID = m_vVertices.insert(v);
+    SetUpNewVertex(vID);
+    return vID;
+}
+
+unsigned VFTriangleMesh::AppendVertex(unsigned vID, const VFTriangleMesh& other)
+{
+    const Vertex source = other.m_vVertices[vID];
+    const unsigned nNewID = AppendVertex(source.vPosition, &source.vNormal);
+    Vertex& v = m_vVertices[nNewID];
+    v.nFlags = source.nFlags & ~BoundaryFlag;
+    v.vAux = source.vAux;
+    v.vColor = source.vColor;
+    return nNewID;
+}
+
+bool VFTriangleMesh::InsertVertex(unsigned vID, const Wm4::Vector3f& vPosition, const Wm4::Vector3f& vNormal)
+{
+    if (IsVertex(vID)) {
+        const unsigned nTris = GetTriangleCount(vID);
+        if (nTris != 0) {
+            lgASSERT_STRICT(nTris == 0);
+            return false;
+        }
+        // A vertex without triangles is in use all the same; its slot is not free.
+        lgASSERT(! IsVertex(vID));
+        return false;
+    }
+    Vertex v;
+    v.vPosition = vPosition;
+    v.vNormal = vNormal;
+    v.vAux = Wm4::Vector2f(0.0f, 0.0f);
+    v.vColor = Wm4::Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    v.pData = nullptr;
+    v.nFlags = 0;
+    const unsigned nNewID =
+        m_bInMultipleVertexInsert ? m_vVertices.insertAtDeferred(v, vID) : m_vVertices.insertAt(v, vID);
+    if (nNewID == RefCountedVector<Vertex>::InvalidIndex || nNewID != vID) {
+        return false;  // an id beyond what the table can hold (InvalidID included)
+    }
+    SetUpNewVertex(vID);
+    return true;
+}
+
+void VFTriangleMesh::RemoveVertex(unsigned vID)
+{
+    if (!IsVertex(vID)) {
+        return;
+    }
+    if (GetTriangleCount(vID) > 0) {
+        // Removing the last triangle removes the vertex (and tells the attributes).
+        while (IsVertex(vID) && GetTriangleCount(vID) > 0) {
+            const unsigned nBefore = GetTriangleCount(vID);
+            RemoveTriangle(GetData(vID)->vTris.values[0]);
+            if (IsVertex(vID) && GetTriangleCount(vID) >= nBefore) {
+                lgDebugBreak();  // the list names a triangle that is gone: stop
+                break;
+            }
+        }
+        if (!IsVertex(vID)) {
+            return;
+        }
+    }
+    if (m_vVertices.refCount(vID) == 1) {
+        m_vVertices.remove(vID);
+        // The record goes back to the pool now: once the slot is reused its
+        // pointer would be overwritten and the record lost until Clear.
+        ReleaseVertexData(m_vVertices[vID]);
+    } else {
+        lgDebugBreak();
+    }
+    for (VertexAttribute* pAttribute : m_vVertexAttributes) {
+        pAttribute->OnVertexRemoved(vID);
+    }
+    lgASSERT(! m_vVertices.isValid( vID ));
+}
+
+void VFTriangleMesh::IncrementVertexRefCount(unsigned vID)
+{
+    lgASSERT(m_vVertices.isValid(vID));
+    if (m_vVertices.isValid(vID)) {
+        m_vVertices.increment(vID);
+    }
+}
+
+void VFTriangleMesh::DecrementVertexRefCount(unsigned vID)
+{
+    lgASSERT(m_vVertices.isValid(vID));
+    if (!m_vVertices.isValid(vID)) {
+        return;
+    }
+    m_vVertices.decrement(vID);
+    if (m_vVertices.refCount(vID) == 1) {
+        RemoveVertex(vID);
+    }
+}
+
+// ---- Triangles -----------------------------------------------------------------------
+
+void VFTriangleMesh::ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3)
+{
+    m_vVertices.increment(v1);
+    m_vVertices.increment(v2);
+    m_vVertices.increment(v3);
+    AddTriangleToVertex(tID, v1);
+    AddTriangleToVertex(tID, v2);
+    AddTriangleToVertex(tID, v3);
+    AddTriangleToEdge(tID, v1, v2);
+    AddTriangleToEdge(tID, v2, v3);
+    AddTriangleToEdge(tID, v3, v1);
+}
+
+unsigned VFTriangleMesh::AppendTriangle(unsigned v1, unsigned v2, unsigned v3)
+{
+    return AppendTriangleInGroup(v1, v2, v3, 0, InvalidID);
+}
+
+unsigned VFTriangleMesh::AppendTriangleInGroup(unsigned v1, unsigned v2, unsigned v3, unsigned nGroupID,
+                                              unsigned nGroupID2)
+{
+    lgASSERT(! m_bInMultipleTriangleInsert);
+    // Outside data (file readers) reaches this: a dead or repeated vertex id
+    // would break the adjacency, so such a triangle is refused in every build.
+    const bool bValid = m_vVertices.isValid(v1) && m_vVertices.isValid(v2) && m_vVertices.isValid(v3);
+    lgASSERT(m_vVertices.isValid(v1) && m_vVertices.isValid(v2) && m_vVertices.isValid(v3));
+    const bool bDistinct = v1 != v2 && v1 != v3 && v2 != v3;
+    lgASSERT(v1 != v2 && v1 != v3 && v2 != v3);
+    if (!bValid || !bDistinct) {
+        return InvalidID;
+    }
+    Triangle t;
+    t.nVertices[0] = v1;
+    t.nVertices[1] = v2;
+    t.nVertices[2] = v3;
+    t.nFlags = 0;
+    t.nGroupID = nGroupID;
+    t.nGroupID2 = nGroupID2;
+    const unsigned tID = m_vTriangles.insert(t);
+    ConnectTriangle(tID, v1, v2, v3);
+    return tID;
+}
+
+bool VFTriangleMesh::InsertTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3)
+{
+    if (tID == InvalidID || IsTriangle(tID)) {
+        return false;
+    }
+    const bool bValid = m_vVertices.isValid(v1) && m_vVertices.isValid(v2) && m_vVertices.isValid(v3);
+    lgASSERT(m_vVertices.isValid(v1) && m_vVertices.isValid(v2) && m_vVertices.isValid(v3));
+    if (!bValid) {
+        return false;
+    }
+    const bool bDistinct = v1 != v2 && v1 != v3 && v2 != v3;
+    lgASSERT(v1 != v2 && v1 != v3 && v2 != v3);
+    if (!bDistinct) {
+        return false;
+    }
+    // Undo records re-create triangles at their ids and rely on this refusal.
+    if (FindTriangle(v1, v2, v3) != InvalidID) {
+        return false;
+    }
+    Triangle t;
+    t.nVertices[0] = v1;
+    t.nVertices[1] = v2;
+    t.nVertices[2] = v3;
+    t.nFlags = 0;
+    t.nGroupID = 0;
+    t.nGroupID2 = InvalidID;
+    const unsigned tAtID = tID;
+    const unsigned tNewID =
+        m_bInMultipleTriangleInsert ? m_vTriangles.insertAtDeferred(t, tAtID) : m_vTriangles.insertAt(t, tAtID);
+    lgASSERT(tNewID == tAtID);
+    if (tNewID != tAtID) {
+        return false;  // an id beyond what the table can hold; nothing was stored
+    }
+    ConnectTriangle(tID, v1, v2, v3);
+    return true;
+}
+
+void VFTriangleMesh::RemoveTriangle(unsigned tID)
+{
+    if (!IsTriangle(tID)) {
+        return;
+    }
+    const Triangle t = m_vTriangles[tID];
+    lgASSERT(m_vVertices.isValid(t.nVertices[0]) && m_vVertices.isValid(t.nVertices[1]) &&
+             m_vVertices.isValid(t.nVertices[2]));
+
+    for (int j = 0; j < 3; ++j) {
+        const unsigned vID = t.nVertices[j];
+        if (m_vVertices.isValid(vID)) {
+            RemoveTriangleFromVertex(tID, vID);
+            m_vVertices.decrement(vID);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        const unsigned a = t.nVertices[j];
+        const unsigned b = t.nVertices[(j + 1) % 3];
+        const unsigned eID = FindEdge(a, b);
+        if (IsEdge(eID)) {
+            RemoveTriangleFromEdge(tID, eID, a, b);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        const unsigned vID = t.nVertices[j];
+        if (m_vVertices.isValid(vID) && m_vVertices.refCount(vID) == 1) {
+            RemoveVertex(vID);
+        }
+    }
+    m_vTriangles.remove(tID);
+}
+
+// ---- Multiple-insert brackets -----------------------------------------------------------
+
+void VFTriangleMesh::BeginMultipleVertexInsert()
+{
+    lgASSERT_STRICT(! m_bInMultipleVertexInsert);
+    m_bInMultipleVertexInsert = true;
+}
+
+void VFTriangleMesh::EndMultipleVertexInsert()
+{
+    lgASSERT_STRICT(m_bInMultipleVertexInsert);
+    m_bInMultipleVertexInsert = false;
+    m_vVertices.rebuildFreeList();
+}
+
+void VFTriangleMesh::BeginMultipleTriangleInsert()
+{
+    lgASSERT(! m_bInMultipleTriangleInsert);
+    m_bInMultipleTriangleInsert = true;
+}
+
+void VFTriangleMesh::EndMultipleTriangleInsert()
+{
+    lgASSERT(m_bInMultipleTriangleInsert);
+    m_bInMultipleTriangleInsert = false;
+    m_vTriangles.rebuildFreeList();
+}
+
+// ---- Vertex attributes -------------------------------------------------------------------
+
+void VFTriangleMesh::AddVertexAttribute(VertexAttribute* pAttribute)
+{
+    if (pAttribute == nullptr) {
+        return;
+    }
+    if (std::find(m_vVertexAttributes.begin(), m_vVertexAttributes.end(), pAttribute) == m_vVertexAttributes.end()) {
+        m_vVertexAttributes.push_back(pAttribute);
+    }
+    pAttribute->Resize(GetMaxVertexID());
+}
+
+void VFTriangleMesh::RemoveVertexAttribute(VertexAttribute* pAttribute)
+{
+    const size_t nBefore = m_vVertexAttributes.size();
+    m_vVertexAttributes.erase(std::remove(m_vVertexAttributes.begin(), m_vVertexAttributes.end(), pAttribute),
+                              m_vVertexAttributes.end());
+    const size_t nErased = nBefore - m_vVertexAttributes.size();
+    lgASSERT(nErased == 1);
+}
+
+// ---- Rewiring, merge and orientation -------------------------------------------------------
+
+bool VFTriangleMesh::SetTriangle(unsigned tID, unsigned vA, unsigned vB, unsigned vC)
+{
+    if (tID >= GetMaxTriangleID() || !m_vTriangles.isValid(tID)) {
+        return false;
+    }
+    // The edits guarantee valid, distinct vertices; a violation would break the
+    // adjacency, so it is refused like a missing edge.
+    const bool bValid = IsVertex(vA) && IsVertex(vB) && IsVertex(vC);
+    lgASSERT(IsVertex(vA) && IsVertex(vB) && IsVertex(vC));
+    const bool bDistinct = vA != vB && vA != vC && vB != vC;
+    lgASSERT(vA != vB && vA != vC && vB != vC);
+    if (!bValid || !bDistinct) {
+        return false;
+    }
+
+    Triangle& t = m_vTriangles[tID];
+    const unsigned n0 = t.nVertices[0];
+    const unsigned n1 = t.nVertices[1];
+    const unsigned n2 = t.nVertices[2];
+    const unsigned nOldEdges[3] = {FindEdge(n0, n1), FindEdge(n1, n2), FindEdge(n2, n0)};
+    if (nOldEdges[0] == InvalidID || nOldEdges[1] == InvalidID || nOldEdges[2] == InvalidID) {
+        return false;
+    }
+
+    // Raise the new counts first, so a vertex that is both old and new never
+    // drops to zero on the way.
+    m_vVertices.increment(vA);
+    m_vVertices.increment(vB);
+    m_vVertices.increment(vC);
+    const unsigned nOld[3] = {n0, n1, n2};
+    for (int j = 0; j < 3; ++j) {
+        if (IsEdge(nOldEdges[j])) {
+            RemoveTriangleFromEdge(tID, nOldEdges[j], nOld[j], nOld[(j + 1) % 3]);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        RemoveTriangleFromVertex(tID, nOld[j]);
+    }
+    for (int j = 0; j < 3; ++j) {
+        m_vVertices.decrement(nOld[j]);
+    }
+
+    t.nVertices[0] = vA;
+    t.nVertices[1] = vB;
+    t.nVertices[2] = vC;
+    AddTriangleToVertex(tID, vA);
+    AddTriangleToVertex(tID, vB);
+    AddTriangleToVertex(tID, vC);
+    AddTriangleToEdge(tID, vA, vB);
+    AddTriangleToEdge(tID, vB, vC);
+    AddTriangleToEdge(tID, vC, vA);
+    return true;
+}
+
+void VFTriangleMesh::MergeVertices(unsigned vKeep, unsigned vDiscard)
+{
+    lgASSERT(IsVertex(vKeep) && IsVertex(vDiscard));
+    if (!IsVertex(vDiscard)) {
+        lgDebugBreak();
+        return;
+    }
+    std::vector<unsigned> vTris;
+    vTris.reserve(16);
+    GetData(vDiscard)->vTris.CopyTo(vTris);
+    for (unsigned tID : vTris) {
+        unsigned nTri[3];
+        GetTriangle(tID, nTri);
+        bool bReplaced = false;
+        for (int j = 0; j < 3; ++j) {
+            if (nTri[j] == vDiscard) {
+                nTri[j] = vKeep;
+                bReplaced = true;
+            }
+        }
+        if (bReplaced) {
+            SetTriangle(tID, nTri[0], nTri[1], nTri[2]);
+        }
+    }
+    if (IsVertex(vDiscard) && GetTriangleCount(vDiscard) == 0) {
+        RemoveVertex(vDiscard);
+    } else {
+        lgDebugBreak();
+    }
+}
+
+unsigned VFTriangleMesh::FindTriangle(unsigned a, unsigned b, unsigned c) const
+{
+    unsigned nSorted[3] = {a, b, c};
+    std::sort(nSorted, nSorted + 3);
+    const unsigned eID = FindEdge(a, b);
+    if (eID == InvalidID) {
+        return InvalidID;
+    }
+    auto Matches = [&](unsigned tID) {
+        if (tID == InvalidID) {
+            return false;
+        }
+        unsigned nTri[3];
+        GetTriangle(tID, nTri);
+        std::sort(nTri, nTri + 3);
+        return nTri[0] == nSorted[0] && nTri[1] == nSorted[1] && nTri[2] == nSorted[2];
+    };
+    const Edge& e = m_vEdges[eID];
+    for (unsigned tID : e.nTriangles) {
+        if (Matches(tID)) {
+            return tID;
+        }
+    }
+    // A twin may also wait among the extra triangles of a non-manifold edge.
+    if (IsNonManifold(eID)) {
+        auto it = m_NonManifoldEdgeTris.find(eID);
+        if (it != m_NonManifoldEdgeTris.end()) {
+            for (unsigned tID : it->second) {
+                if (Matches(tID)) {
+                    return tID;
+                }
+            }
+        }
+    }
+    return InvalidID;
+}
+
+unsigned VFTriangleMesh::FindTriangle(const std::vector<unsigned>& vTri) const
+{
+    return FindTriangle(vTri[0], vTri[1], vTri[2]);
+}
+
+int VFTriangleMesh::GetSharedEdges(unsigned t0, unsigned t1, unsigned nEdges[3]) const
+{
+    if (!IsTriangle(t0) || !IsTriangle(t1)) {
+        return 0;
+    }
+    const Triangle& tri0 = m_vTriangles[t0];
+    const Triangle& tri1 = m_vTriangles[t1];
+    int nCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned a0 = tri0.nVertices[i];
+        const unsigned b0 = tri0.nVertices[(i + 1) % 3];
+        for (int j = 0; j < 3; ++j) {
+            const unsigned a1 = tri1.nVertices[j];
+            const unsigned b1 = tri1.nVertices[(j + 1) % 3];
+            if ((a0 == a1 && b0 == b1) || (a0 == b1 && b0 == a1)) {
+                const unsigned eID = FindEdge(a0, b0);
+                lgASSERT(eID != IMesh::InvalidID);
+                nEdges[nCount++] = eID;
+            }
+        }
+    }
+    return nCount;
+}
+
+void VFTriangleMesh::ReverseTriOrientation(unsigned tID)
+{
+    Triangle& t = m_vTriangles[tID];
+    std::swap(t.nVertices[1], t.nVertices[2]);
+}
+
+void VFTriangleMesh::ReverseOrientation(bool bFlipNormals)
+{
+    for (unsigned tID : m_vTriangles) {
+        ReverseTriOrientation(tID);
+    }
+    if (bFlipNormals) {
+        for (unsigned vID : m_vVertices) {
+            Wm4::Vector3f& n = m_vVertices[vID].vNormal;
+            n = Wm4::Vector3f(-n[0], -n[1], -n[2]);
+        }
+    }
+}
+
+void VFTriangleMesh::ReleaseVertexData(Vertex& v)
+{
+    if (v.pData != nullptr) {
+        v.pData->vTris.Clear(m_ListPool);
+        v.pData->vEdges.Clear(m_ListPool);
+        m_VertexDataPool.Free(v.pData);
+        v.pData = nullptr;
+    }
+}
+
+}  // namespace xgm

@@ -1,0 +1,448 @@
+// The stored form of VFTriangleMesh: one record in a BinarySerializer buffer
+// that keeps element ids as they are, holes included, so that everything keyed
+// by vertex or triangle id stays valid across a save and a restore. Edges and
+// adjacency are not stored; the triangle insertions rebuild them.
+//
+// Record written ("VFMesh 1.3"); little-endian, no padding:
+//   string "VFMesh 1.3"             uint32 11, the ten characters, NUL
+//   uint32 x 6                      vertex bound, vertex count, triangle bound,
+//                                   triangle count, 56, 24 (the chunk sizes)
+//   per vertex, ascending id        uint32 56, VertexChunk
+//   per triangle, ascending id      uint32 24, TriangleChunk
+// Older records, read only; header without the chunk sizes, records without
+// length prefixes:
+//   "VFMesh 1.0"  vertex {id, position, normal, aux, flags} (40 bytes),
+//                 triangle {id, three vertex ids} (16 bytes)
+//   "VFMesh 1.1"  vertex {id, position, normal, aux, colour, flags} (56 bytes)
+//   "VFMesh 1.2"  as 1.1, triangle with the group id after the vertices (20 bytes)
+// Values a version lacks take defaults: colour (1, 1, 1, 1), group 0,
+// secondary group InvalidID.
+//
+// Restore reads outside data. It walks the whole record once without touching
+// the mesh (tag, header, counts against the bytes left, block lengths, ids
+// against the stored bounds, unique ids, triangle corners that are three
+// distinct restored vertices) and only then replaces the mesh.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "base/BinarySerializer.h"
+#include "base/BitSet.h"
+#include "base/DebugAssert.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+struct VertexChunk
+{
+    uint32_t vID;
+    float vPosition[3];
+    float vNormal[3];
+    float vAux[2];
+    float vColor[4];
+    uint32_t nFlags;
+};
+
+struct TriangleChunk
+{
+    uint32_t tID;
+    uint32_t nVertices[3];
+    int32_t nGroupID;
+    int32_t nGroupID2;
+};
+
+static_assert(sizeof(VertexChunk) == 56, "VertexChunk is stored as 56 bytes");
+static_assert(sizeof(TriangleChunk) == 24, "TriangleChunk is stored as 24 bytes");
+
+const char* const VersionTags[] = {"VFMesh 1.0", "VFMesh 1.1", "VFMesh 1.2", "VFMesh 1.3"};
+constexpr int CurrentVersion = 4;
+
+// A hostile header can name ids near 2^31 for a handful of elements, which
+// would make the slot tables hundreds of gigabytes. The id range restored may
+// exceed the number of stored elements at most by this factor, or reach this
+// many slots, whichever allows more; a mesh saved with a larger share of free
+// slots is refused.
+constexpr uint64_t MaxSlotsPerElement = 64;
+constexpr uint64_t MinSlotAllowance = uint64_t(1) << 20;
+
+uint64_t SlotAllowance(uint32_t nCount)
+{
+    const uint64_t nScaled = MaxSlotsPerElement * nCount;
+    return nScaled > MinSlotAllowance ? nScaled : MinSlotAllowance;
+}
+
+// Where the parts of one record lie in the buffer.
+struct RecordLayout
+{
+    int nVersion = 0;
+    uint32_t nVertexBound = 0;
+    uint32_t nVertexCount = 0;
+    uint32_t nTriangleBound = 0;
+    uint32_t nTriangleCount = 0;
+    uint32_t nVertexSize = 0;    // bytes of one vertex record (version 4: the chunk, after its prefix)
+    uint32_t nTriangleSize = 0;  // the same for triangles
+    bool bPrefixed = false;      // version 4: every record is a length-prefixed block
+    uint64_t nVertexStart = 0;   // buffer offsets
+    uint64_t nTriangleStart = 0;
+    uint64_t nEnd = 0;
+
+    uint64_t VertexStride() const { return (bPrefixed ? 4 : 0) + uint64_t(nVertexSize); }
+    uint64_t TriangleStride() const { return (bPrefixed ? 4 : 0) + uint64_t(nTriangleSize); }
+    uint64_t VertexOffset(uint32_t k) const { return nVertexStart + k * VertexStride() + (bPrefixed ? 4 : 0); }
+    uint64_t TriangleOffset(uint32_t k) const
+    {
+        return nTriangleStart + k * TriangleStride() + (bPrefixed ? 4 : 0);
+    }
+};
+
+uint32_t LoadUInt(const unsigned char* pData, uint64_t nOffset)
+{
+    uint32_t nValue;
+    std::memcpy(&nValue, pData + nOffset, sizeof(nValue));
+    return nValue;
+}
+
+// Reads the tag and the header at nCursor. Returns null on success, else the
+// reason for refusing the record.
+const char* ParseHeader(const BinarySerializer& s, RecordLayout& layout)
+{
+    for (int k = 0; k < CurrentVersion; ++k) {
+        if (s.IsNextString(VersionTags[k])) {
+            layout.nVersion = k + 1;
+        }
+    }
+    if (layout.nVersion == 0) {
+        return "not a mesh record of a known version";
+    }
+    const unsigned char* pData = s.GetBuffer().data();
+    const uint64_t nSize = s.GetSize();
+    // IsNextString has checked that the whole tag block lies in the buffer.
+    uint64_t nAt = uint64_t(s.GetCursor()) + 4 + LoadUInt(pData, s.GetCursor());
+    const unsigned nFields = layout.nVersion == 4 ? 6 : 4;
+    if (nAt + 4 * nFields > nSize) {
+        return "truncated header";
+    }
+    uint32_t nField[6] = {0, 0, 0, 0, 0, 0};
+    for (unsigned i = 0; i < nFields; ++i, nAt += 4) {
+        nField[i] = LoadUInt(pData, nAt);
+    }
+    layout.nVertexBound = nField[0];
+    layout.nVertexCount = nField[1];
+    layout.nTriangleBound = nField[2];
+    layout.nTriangleCount = nField[3];
+    switch (layout.nVersion) {
+    case 1:
+        layout.nVertexSize = 40;
+        layout.nTriangleSize = 16;
+        break;
+    case 2:
+        layout.nVertexSize = 56;
+        layout.nTriangleSize = 16;
+        break;
+    case 3:
+        layout.nVertexSize = 56;
+        layout.nTriangleSize = 20;
+        break;
+    default: {
+        const uint32_t nRestoreVertexSize = nField[4];
+        const uint32_t nRestoreTriSize = nField[5];
+        // Shorter chunks would leave fields unread; longer ones (a later
+        // writer's extra fields) are accepted and their tails ignored.
+        if (!(nRestoreVertexSize >= sizeof(VertexChunk))) {
+            lgASSERT(nRestoreVertexSize >= sizeof(VertexChunk));
+            return "vertex chunk size below 56";
+        }
+        if (!(nRestoreTriSize >= sizeof(TriangleChunk))) {
+            lgASSERT(nRestoreTriSize >= sizeof(TriangleChunk));
+            return "triangle chunk size below 24";
+        }
+        layout.nVertexSize = nRestoreVertexSize;
+        layout.nTriangleSize = nRestoreTriSize;
+        layout.bPrefixed = true;
+        break;
+    }
+    }
+    // Counts against the bytes left (64-bit arithmetic: no count can wrap).
+    layout.nVertexStart = nAt;
+    layout.nTriangleStart = nAt + uint64_t(layout.nVertexCount) * layout.VertexStride();
+    layout.nEnd = layout.nTriangleStart + uint64_t(layout.nTriangleCount) * layout.TriangleStride();
+    if (layout.nTriangleStart > nSize || layout.nEnd > nSize) {
+        return "counts exceed the bytes left in the buffer";
+    }
+    if (layout.nVertexCount > layout.nVertexBound || layout.nTriangleCount > layout.nTriangleBound) {
+        return "element count above its id bound";
+    }
+    if (layout.bPrefixed) {
+        for (uint32_t k = 0; k < layout.nVertexCount; ++k) {
+            if (LoadUInt(pData, layout.VertexOffset(k) - 4) != layout.nVertexSize) {
+                return "vertex block of the wrong length";
+            }
+        }
+        for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
+            if (LoadUInt(pData, layout.TriangleOffset(k) - 4) != layout.nTriangleSize) {
+                return "triangle block of the wrong length";
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Vertex record k, with defaults for what its version does not store.
+VertexChunk LoadVertex(const unsigned char* pData, const RecordLayout& layout, uint32_t k)
+{
+    const unsigned char* p = pData + layout.VertexOffset(k);
+    VertexChunk v;
+    if (layout.nVersion >= 2) {
+        // Versions 2 and 3 store the same fields as a chunk, unprefixed.
+        std::memcpy(&v, p, sizeof(v));
+        return v;
+    }
+    std::memcpy(&v, p, 36);  // id, position, normal, aux
+    for (float& c : v.vColor) {
+        c = 1.0f;
+    }
+    std::memcpy(&v.nFlags, p + 36, 4);
+    return v;
+}
+
+TriangleChunk LoadTriangle(const unsigned char* pData, const RecordLayout& layout, uint32_t k)
+{
+    const unsigned char* p = pData + layout.TriangleOffset(k);
+    TriangleChunk t;
+    if (layout.nVersion == 4) {
+        std::memcpy(&t, p, sizeof(t));
+        return t;
+    }
+    std::memcpy(&t, p, 16);  // id, three vertex ids
+    t.nGroupID = 0;
+    t.nGroupID2 = static_cast<int32_t>(IMesh::InvalidID);
+    if (layout.nVersion == 3) {
+        std::memcpy(&t.nGroupID, p + 16, 4);
+    }
+    return t;
+}
+
+// Checks every id of the record: below its stored bound and the slot
+// allowance, unique, and triangle corners three distinct restored vertices.
+const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
+{
+    const uint64_t nSlotLimit = RefCountedVector<int>::MaxSize;  // ids stay below 0x7FFFFFFF
+    uint64_t nVertexRange = 0;
+    for (uint32_t k = 0; k < layout.nVertexCount; ++k) {
+        const uint32_t vID = LoadUInt(pData, layout.VertexOffset(k));
+        if (vID >= layout.nVertexBound || vID >= nSlotLimit) {
+            return "vertex id outside the stored bound";
+        }
+        nVertexRange = std::max<uint64_t>(nVertexRange, uint64_t(vID) + 1);
+    }
+    uint64_t nTriangleRange = 0;
+    for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
+        const uint32_t tID = LoadUInt(pData, layout.TriangleOffset(k));
+        if (tID >= layout.nTriangleBound || tID >= nSlotLimit) {
+            return "triangle id outside the stored bound";
+        }
+        nTriangleRange = std::max<uint64_t>(nTriangleRange, uint64_t(tID) + 1);
+    }
+    if (nVertexRange > SlotAllowance(layout.nVertexCount) ||
+        nTriangleRange > SlotAllowance(layout.nTriangleCount)) {
+        return "id range far larger than the number of stored elements";
+    }
+
+    BitSet vertices(static_cast<size_t>(nVertexRange));
+    for (uint32_t k = 0; k < layout.nVertexCount; ++k) {
+        const uint32_t vID = LoadUInt(pData, layout.VertexOffset(k));
+        if (vertices.Get(vID)) {
+            return "vertex id stored twice";
+        }
+        vertices.Set(vID);
+    }
+    BitSet triangles(static_cast<size_t>(nTriangleRange));
+    for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
+        const TriangleChunk t = LoadTriangle(pData, layout, k);
+        if (triangles.Get(t.tID)) {
+            return "triangle id stored twice";
+        }
+        triangles.Set(t.tID);
+        for (unsigned vID : t.nVertices) {
+            if (vID >= nVertexRange || !vertices.Get(vID)) {
+                return "triangle uses a vertex that is not stored";
+            }
+        }
+        if (t.nVertices[0] == t.nVertices[1] || t.nVertices[0] == t.nVertices[2] ||
+            t.nVertices[1] == t.nVertices[2]) {
+            return "triangle repeats a vertex";
+        }
+    }
+    return nullptr;
+}
+
+void ReportRefusal(const char* pReason)
+{
+    DebugPrintf("VFTriangleMesh::Restore: record refused: %s\n", pReason);
+}
+
+}  // namespace
+
+bool VFTriangleMesh::Store(BinarySerializer& s) const
+{
+    const unsigned nVertCount = GetVertexCount();
+    const unsigned nTriCount = GetTriangleCount();
+    const std::string tag = VersionTags[CurrentVersion - 1];
+    // All or nothing: a record that would pass the buffer's size limit is not begun.
+    const uint64_t nBytes = 4 + (tag.size() + 1) + 6 * 4 + uint64_t(nVertCount) * (4 + sizeof(VertexChunk)) +
+                            uint64_t(nTriCount) * (4 + sizeof(TriangleChunk));
+    if (uint64_t(s.GetSize()) + nBytes > BinarySerializer::MaxSize) {
+        DebugPrintf("VFTriangleMesh::Store: record of %llu bytes does not fit the buffer\n",
+                    static_cast<unsigned long long>(nBytes));
+        return false;
+    }
+
+    bool bOK = s.WriteString(tag);
+    bOK = s.WriteUInt(GetMaxVertexID()) && bOK;
+    bOK = s.WriteUInt(nVertCount) && bOK;
+    bOK = s.WriteUInt(GetMaxTriangleID()) && bOK;
+    bOK = s.WriteUInt(nTriCount) && bOK;
+    bOK = s.WriteUInt(sizeof(VertexChunk)) && bOK;
+    bOK = s.WriteUInt(sizeof(TriangleChunk)) && bOK;
+
+    unsigned nCountV = 0;
+    for (unsigned vID : m_vVertices) {
+        const Vertex& v = m_vVertices[vID];
+        VertexChunk chunk;
+        chunk.vID = vID;
+        for (int k = 0; k < 3; ++k) {
+            chunk.vPosition[k] = v.vPosition[k];
+            chunk.vNormal[k] = v.vNormal[k];
+        }
+        chunk.vAux[0] = v.vAux[0];
+        chunk.vAux[1] = v.vAux[1];
+        for (int k = 0; k < 4; ++k) {
+            chunk.vColor[k] = v.vColor[k];
+        }
+        chunk.nFlags = v.nFlags;
+        bOK = s.WriteBytes(&chunk, sizeof(chunk)) && bOK;
+        ++nCountV;
+    }
+    lgASSERT(nCountV == nVertCount);
+
+    unsigned nCountT = 0;
+    for (unsigned tID : m_vTriangles) {
+        const Triangle& t = m_vTriangles[tID];
+        TriangleChunk chunk;
+        chunk.tID = tID;
+        for (int j = 0; j < 3; ++j) {
+            chunk.nVertices[j] = t.nVertices[j];
+        }
+        chunk.nGroupID = static_cast<int32_t>(t.nGroupID);
+        chunk.nGroupID2 = static_cast<int32_t>(t.nGroupID2);
+        bOK = s.WriteBytes(&chunk, sizeof(chunk)) && bOK;
+        ++nCountT;
+    }
+    lgASSERT(nCountT == nTriCount);
+    return bOK;
+}
+
+bool VFTriangleMesh::Restore(BinarySerializer& s)
+{
+    const uint32_t nStart = s.GetCursor();
+    if (m_bInMultipleVertexInsert || m_bInMultipleTriangleInsert) {
+        ReportRefusal("the mesh is inside a multiple-insert bracket");
+        return false;
+    }
+
+    // Pass 1: the whole record, read-only.
+    RecordLayout layout;
+    const char* pRefusal = nullptr;
+    try {
+        pRefusal = ParseHeader(s, layout);
+        if (pRefusal == nullptr) {
+            pRefusal = CheckIDs(s.GetBuffer().data(), layout);
+        }
+    } catch (const std::bad_alloc&) {
+        pRefusal = "out of memory while checking the record";
+    }
+    if (pRefusal != nullptr) {
+        ReportRefusal(pRefusal);
+        return false;
+    }
+
+    // Pass 2: replace the mesh. Only an insertion refused by the mesh itself
+    // (two triangles on the same three vertices) can fail from here on.
+    const unsigned char* pData = s.GetBuffer().data();
+    bool bOK = true;
+    try {
+        Clear(false);
+        BeginMultipleVertexInsert();
+        for (uint32_t k = 0; k < layout.nVertexCount; ++k) {
+            const VertexChunk chunk = LoadVertex(pData, layout, k);
+            Wm4::Vector3f vPosition(chunk.vPosition[0], chunk.vPosition[1], chunk.vPosition[2]);
+            for (int j = 0; j < 3; ++j) {
+                if (std::isnan(vPosition[j])) {
+                    vPosition[j] = 0.0f;
+                }
+            }
+            Wm4::Vector3f vNormal(chunk.vNormal[0], chunk.vNormal[1], chunk.vNormal[2]);
+            if (layout.nVersion < 4) {
+                vNormal.Normalize();
+            }
+            const bool bInserted = InsertVertex(chunk.vID, vPosition, vNormal);
+            lgASSERT(bInserted);
+            if (!bInserted) {
+                bOK = false;
+                break;
+            }
+            Vertex& v = m_vVertices[chunk.vID];
+            v.vAux = Wm4::Vector2f(chunk.vAux[0], chunk.vAux[1]);
+            v.vColor = Wm4::Vector4f(chunk.vColor[0], chunk.vColor[1], chunk.vColor[2], chunk.vColor[3]);
+            v.nFlags = chunk.nFlags;
+        }
+        EndMultipleVertexInsert();
+
+        unsigned nNextGroupID = 1;
+        if (bOK) {
+            BeginMultipleTriangleInsert();
+            for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
+                const TriangleChunk chunk = LoadTriangle(pData, layout, k);
+                const bool bInserted =
+                    InsertTriangle(chunk.tID, chunk.nVertices[0], chunk.nVertices[1], chunk.nVertices[2]);
+                lgASSERT(bInserted);
+                if (!bInserted) {
+                    bOK = false;
+                    break;
+                }
+                Triangle& t = m_vTriangles[chunk.tID];
+                t.nGroupID = static_cast<unsigned>(chunk.nGroupID);
+                t.nGroupID2 = static_cast<unsigned>(chunk.nGroupID2);
+                // As SetTriangleGroup: InvalidID + 1 wraps to 0 and raises nothing.
+                if (t.nGroupID + 1 > nNextGroupID) {
+                    nNextGroupID = t.nGroupID + 1;
+                }
+            }
+            EndMultipleTriangleInsert();
+        }
+        m_nNextGroupID = nNextGroupID;
+    } catch (const BreakToDebugger&) {
+        bOK = false;
+    } catch (const std::bad_alloc&) {
+        bOK = false;
+    }
+
+    if (!bOK) {
+        m_bInMultipleVertexInsert = false;
+        m_bInMultipleTriangleInsert = false;
+        Clear(false);
+        ReportRefusal("a stored element could not be inserted; the mesh is left empty");
+        s.SetCursor(nStart);
+        return false;
+    }
+    s.SetCursor(static_cast<uint32_t>(layout.nEnd));
+    return true;
+}
+
+}  // namespace xgm

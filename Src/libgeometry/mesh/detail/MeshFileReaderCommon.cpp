@@ -1,0 +1,144 @@
+#include "mesh/detail/MeshFileReaderCommon.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include "base/ProgressMonitor.h"
+#include "base/TranslationProvider.h"
+
+namespace xgm {
+namespace meshreader {
+
+bool NarrowPath(const std::wstring& sPath, std::string& sNarrow)
+{
+    try {
+        sNarrow = WideToUTF8(sPath);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+FilePtr OpenForReading(const std::wstring& sPath)
+{
+    std::string sNarrow;
+    if (!NarrowPath(sPath, sNarrow)) {
+        return FilePtr();
+    }
+    return OpenForReading(sNarrow);
+}
+
+FilePtr OpenForReading(const std::string& sNarrow)
+{
+    // A folder opens under glibc but cannot be read; refuse it here.
+    struct stat st;
+    if (::stat(sNarrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return FilePtr();
+    }
+    return FilePtr(std::fopen(sNarrow.c_str(), "rb"));
+}
+
+uint64_t FileSize(FILE* pFile)
+{
+    struct stat st;
+    if (pFile == nullptr || ::fstat(fileno(pFile), &st) != 0 || st.st_size < 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(st.st_size);
+}
+
+uint64_t FilePosition(FILE* pFile)
+{
+    const long nPos = pFile != nullptr ? std::ftell(pFile) : -1;
+    return nPos < 0 ? 0 : static_cast<uint64_t>(nPos);
+}
+
+unsigned ClampToUnsigned(uint64_t n)
+{
+    return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(n);
+}
+
+void ReportText(ProgressMonitor* pProgress, const char* pText)
+{
+    if (pProgress != nullptr) {
+        pProgress->SetText(WideToUTF8(Translate(pText)));
+    }
+}
+
+void ReportCounts(ProgressMonitor* pProgress, unsigned nFirst, unsigned nSecond, const char* pText, uint64_t nBytes)
+{
+    if (pProgress != nullptr) {
+        pProgress->SetArguments(nFirst, nSecond);
+        pProgress->SetProgress(ClampToUnsigned(nBytes), Translate(pText));
+    }
+}
+
+void ReportRange(ProgressMonitor* pProgress, FILE* pFile)
+{
+    if (pProgress != nullptr) {
+        // An unknown size gives the range 0; the values then only count up.
+        pProgress->SetMaximum(ClampToUnsigned(FileSize(pFile)));
+        pProgress->SetValue(0);
+    }
+}
+
+int64_t ParseInteger(const char* pText)
+{
+    if (pText == nullptr) {
+        return 0;
+    }
+    const char* p = pText;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') {
+        ++p;
+    }
+    bool bNegative = false;
+    if (*p == '+' || *p == '-') {
+        bNegative = *p == '-';
+        ++p;
+    }
+    int64_t nValue = 0;
+    const int64_t kLimit = INT64_MAX / 10;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const int nDigit = *p - '0';
+        if (nValue > kLimit || (nValue == kLimit && nDigit > 7)) {
+            return bNegative ? INT64_MIN : INT64_MAX;
+        }
+        nValue = nValue * 10 + nDigit;
+    }
+    return bNegative ? -nValue : nValue;
+}
+
+uint32_t ToIndex(int64_t nValue)
+{
+    return (nValue < 0 || nValue >= 0xFFFFFFFFll) ? 0xFFFFFFFFu : static_cast<uint32_t>(nValue);
+}
+
+std::string FolderOf(const std::string& sPath)
+{
+    const size_t nSep = sPath.find_last_of("/\\");
+    if (nSep == std::string::npos) {
+        return std::string();
+    }
+    // A file in the root folder keeps the root as its folder.
+    return nSep == 0 ? sPath.substr(0, 1) : sPath.substr(0, nSep);
+}
+
+std::string JoinPath(const std::string& sFolder, const std::string& sName)
+{
+    if (sFolder.empty()) {
+        return sName;
+    }
+    const char cLast = sFolder.back();
+    const bool bFolderEnds = cLast == '/' || cLast == '\\';
+    const bool bNameStarts = !sName.empty() && (sName[0] == '/' || sName[0] == '\\');
+    if (bFolderEnds || bNameStarts) {
+        return sFolder + sName;
+    }
+    return sFolder + "/" + sName;
+}
+
+}  // namespace meshreader
+}  // namespace xgm

@@ -1,0 +1,4 @@
+# Helpers internal to the mesh folders.
+list(APPEND XGM_SOURCES
+  mesh/detail/MeshFileReaderCommon.cpp
+)

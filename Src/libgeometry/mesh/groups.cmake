@@ -1,4 +1,0 @@
-# Whole-mesh face-group assignment of the triangle mesh.
-list(APPEND XGM_SOURCES
-  mesh/VFTriangleMeshGroups.cpp
-)

@@ -1,0 +1,114 @@
+// The AMF reader (Additive Manufacturing File, XML): the length unit and, per
+// object, its vertex list and the triangles of its first volume. Materials,
+// colours, constellations and metadata are not read. The document is parsed
+// with pugixml, which never loads external entities or DTDs: a DOCTYPE is
+// skipped and an entity reference it would define stays as text.
+
+#include "mesh/io/MeshFileReader.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "mesh/surface/GSurface.h"
+#include "mesh/detail/MeshFileReaderCommon.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+
+namespace xgm {
+
+namespace {
+
+const char* const kNonFinite = "AMF file holds a coordinate that is not a finite number";
+
+// The element's text; a missing element gives "".
+const char* ChildText(const pugi::xml_node& node, const char* pName)
+{
+    return node.child(pName).child_value();
+}
+
+}  // namespace
+
+bool MeshFileReader::Read_AMF()
+{
+    try {
+        std::string sNarrow;
+        if (!meshreader::NarrowPath(m_sPath, sNarrow)) {
+            return false;
+        }
+        pugi::xml_document doc;
+        const unsigned nOptions =
+            pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wnorm_attribute;
+        if (!doc.load_file(sNarrow.c_str(), nOptions)) {
+            return false;
+        }
+        const pugi::xml_node amf = doc.child("amf");
+        const pugi::xml_attribute unit = amf.attribute("unit");
+        if (unit) {
+            const char* pUnit = unit.value();
+            if (std::strcmp(pUnit, "centimeter") == 0) {
+                m_eUnits = MeshUnits::Centimeter;
+            } else if (std::strcmp(pUnit, "inch") == 0) {
+                m_eUnits = MeshUnits::Inch;
+            } else if (std::strcmp(pUnit, "millimeter") == 0) {
+                m_eUnits = MeshUnits::Millimeter;
+            }
+        }
+
+        const Wm4::Vector4f vWhite(1.0f, 1.0f, 1.0f, 1.0f);
+        for (pugi::xml_node object = amf.child("object"); object; object = object.next_sibling("object")) {
+            const pugi::xml_node meshNode = object.child("mesh");
+            const pugi::xml_node vertices = meshNode.child("vertices");
+            if (!meshNode || !vertices) {
+                continue;
+            }
+            auto pSurface = std::make_shared<GSurface>();
+            VFTriangleMesh& mesh = *pSurface->GetMesh();
+            for (pugi::xml_node vertex = vertices.child("vertex"); vertex; vertex = vertex.next_sibling("vertex")) {
+                const pugi::xml_node coordinates = vertex.child("coordinates");
+                if (!coordinates) {
+                    continue;
+                }
+                const Wm4::Vector3f vPosition(static_cast<float>(ParseNumber(ChildText(coordinates, "x"))),
+                                              static_cast<float>(ParseNumber(ChildText(coordinates, "y"))),
+                                              static_cast<float>(ParseNumber(ChildText(coordinates, "z"))));
+                if (!std::isfinite(vPosition[0]) || !std::isfinite(vPosition[1]) || !std::isfinite(vPosition[2])) {
+                    m_sError = kNonFinite;
+                    return false;
+                }
+                const unsigned vID = mesh.AppendVertex(vPosition);
+                mesh.SetVertexColor(vID, vWhite);
+            }
+            const pugi::xml_node volume = meshNode.child("volume");
+            if (!volume) {
+                continue;
+            }
+            for (pugi::xml_node tri = volume.child("triangle"); tri; tri = tri.next_sibling("triangle")) {
+                const uint32_t v[3] = {meshreader::ToIndex(meshreader::ParseInteger(ChildText(tri, "v1"))),
+                                       meshreader::ToIndex(meshreader::ParseInteger(ChildText(tri, "v2"))),
+                                       meshreader::ToIndex(meshreader::ParseInteger(ChildText(tri, "v3")))};
+                if (!mesh.IsVertex(v[0]) || !mesh.IsVertex(v[1]) || !mesh.IsVertex(v[2]) || v[0] == v[1] ||
+                    v[0] == v[2] || v[1] == v[2]) {
+                    continue;
+                }
+                mesh.AppendTriangle(v[0], v[1], v[2]);
+            }
+            MeshUtils::EstimateNormals(mesh, 1, false);
+            MeshReadResult result;
+            result.surface = pSurface;
+            m_vResults.push_back(result);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        m_sError = "Not enough memory to read the AMF file";
+    } catch (const std::exception& e) {
+        m_sError = std::string("Error reading AMF file: ") + e.what();
+    }
+    return false;
+}
+
+}  // namespace xgm

@@ -1,0 +1,641 @@
+// The Wavefront OBJ reader and its MTL material files.
+//
+// The OBJ text is read line by line into a ParsedMesh (vertices with optional
+// colours, normals, texture coordinates, faces of any corner count, groups,
+// material libraries and material selection, plus the "# fc_gid <n>" tag that
+// carries face-group numbers through our own writer) and then built into one
+// surface per object. All other commands are skipped. Lines, tokens and
+// corner fields live in fixed buffers; longer input is cut, never overrun.
+
+#include "mesh/io/MeshFileReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh/detail/MeshFileReaderCommon.h"
+#include "mesh/io/OBJParse.h"
+#include "mesh/io/ParsedMesh.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+using meshreader::FilePtr;
+
+// A line holds at most kLineChars characters, a token kTokenChars, a field of
+// a face corner kFieldChars, the rest of an MTL line after its first word
+// kMTLRestChars.
+const size_t kLineChars = 16383;
+const size_t kTokenChars = 8191;
+const size_t kFieldChars = 63;
+const size_t kMTLRestChars = 1022;
+
+const uint32_t kInvalid = ParsedMesh::InvalidIndex;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips white space; at the end of the line returns null and leaves the buffer
+// as it was; otherwise copies the token (cut to kTokenChars characters) into
+// pToken, terminates it and returns the position after the whole token.
+const char* NextToken(const char* pPos, char* pToken)
+{
+    if (pPos == nullptr) {
+        return nullptr;
+    }
+    while (*pPos != '\0' && IsSpace(*pPos)) {
+        ++pPos;
+    }
+    if (*pPos == '\0') {
+        return nullptr;
+    }
+    size_t n = 0;
+    while (*pPos != '\0' && !IsSpace(*pPos)) {
+        if (n < kTokenChars) {
+            pToken[n++] = *pPos;
+        }
+        ++pPos;
+    }
+    pToken[n] = '\0';
+    return pPos;
+}
+
+std::string TrimSpaces(const std::string& s)
+{
+    size_t nStart = 0;
+    size_t nEnd = s.size();
+    while (nStart < nEnd && IsSpace(s[nStart])) {
+        ++nStart;
+    }
+    while (nEnd > nStart && IsSpace(s[nEnd - 1])) {
+        --nEnd;
+    }
+    return s.substr(nStart, nEnd - nStart);
+}
+
+std::string StripQuotes(const std::string& s)
+{
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
+        return s.substr(1, s.size() - 2);
+    }
+    return s;
+}
+
+enum class LineStatus
+{
+    Line,     // a line was read (possibly empty)
+    End,      // nothing left
+    TooLong   // more than nMax characters before the line feed
+};
+
+// Reads up to the next line feed (not stored) into the buffer of nMax + 1 bytes.
+LineStatus ReadLine(FILE* pFile, char* pBuffer, size_t nMax, size_t& nLength)
+{
+    nLength = 0;
+    pBuffer[0] = '\0';
+    int c = getc_unlocked(pFile);
+    if (c == EOF) {
+        return LineStatus::End;
+    }
+    while (c != EOF && c != '\n') {
+        if (nLength >= nMax) {
+            return LineStatus::TooLong;
+        }
+        pBuffer[nLength++] = static_cast<char>(c);
+        c = getc_unlocked(pFile);
+    }
+    pBuffer[nLength] = '\0';
+    return LineStatus::Line;
+}
+
+// Reads the numbers after the command token; missing numbers stay as given.
+// Returns how many were present.
+int ReadNumbers(const char* pPos, char* pToken, double* pValues, int nMax)
+{
+    int n = 0;
+    while (n < nMax) {
+        pPos = NextToken(pPos, pToken);
+        if (pPos == nullptr) {
+            break;
+        }
+        pValues[n++] = ParseNumber(pToken);
+    }
+    return n;
+}
+
+// True when every index is below nVertexCount and none occurs twice.
+bool IsValidFace(const std::vector<uint32_t>& vVertices, size_t nVertexCount)
+{
+    for (uint32_t v : vVertices) {
+        if (v >= nVertexCount) {
+            return false;
+        }
+    }
+    if (vVertices.size() <= 16) {
+        for (size_t i = 0; i < vVertices.size(); ++i) {
+            for (size_t j = i + 1; j < vVertices.size(); ++j) {
+                if (vVertices[i] == vVertices[j]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // Long corner lists (a line may hold thousands) are checked by sorting.
+    std::vector<uint32_t> vSorted(vVertices);
+    std::sort(vSorted.begin(), vSorted.end());
+    return std::adjacent_find(vSorted.begin(), vSorted.end()) == vSorted.end();
+}
+
+// A texture or normal field: negative values count back from the records read
+// so far, positive ones are 1-based; 0 and anything out of range give kInvalid.
+uint32_t ResolveAttributeIndex(const char* pField, size_t nCount)
+{
+    const int64_t i = meshreader::ParseInteger(pField);
+    if (i < 0) {
+        return meshreader::ToIndex(static_cast<int64_t>(nCount) + i);
+    }
+    return meshreader::ToIndex(i - 1);
+}
+
+// Splits a face corner at '/' into up to three fields of at most kFieldChars
+// characters each and returns the number of fields ('/' count + 1).
+int SplitCorner(const char* pCorner, char fields[3][kFieldChars + 1])
+{
+    int nFields = 1;
+    size_t nLength[3] = {0, 0, 0};
+    for (const char* p = pCorner; *p != '\0'; ++p) {
+        if (*p == '/') {
+            ++nFields;
+            continue;
+        }
+        const int k = nFields - 1;
+        if (k < 3 && nLength[k] < kFieldChars) {
+            fields[k][nLength[k]++] = *p;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        fields[k][nLength[k]] = '\0';
+    }
+    return nFields;
+}
+
+const char* const kNonFinite = "OBJ file holds a coordinate that is not a finite number";
+
+// The state of one OBJ read.
+class OBJParser
+{
+public:
+    OBJParser(ParsedMesh& mesh, const std::string& sOBJPath, std::string& sError, MaterialSet& materials,
+              bool bGroupsAsFaceGroups)
+        : m_Mesh(mesh), m_sOBJFolder(meshreader::FolderOf(sOBJPath)), m_sError(sError), m_Materials(materials),
+          m_bGroupsAsFaceGroups(bGroupsAsFaceGroups), m_vToken(kTokenChars + 1, '\0')
+    {
+        m_Mesh.objects.emplace_back(new ParsedObject());
+        m_pCurrent = m_Mesh.objects.back().get();
+        m_mapObjects.emplace(std::string(), m_pCurrent);
+    }
+
+    unsigned VertexLines() const { return m_nVertexLines; }
+    unsigned FaceLines() const { return m_nFaceLines; }
+    bool Failed() const { return m_bFailed; }
+
+    // One line without its line feed; false when it was a rejected face (such
+    // lines give no progress report).
+    bool ParseLine(char* pLine);
+
+    bool ReadMTL(const std::string& sName);
+
+private:
+    char* Token() { return m_vToken.data(); }
+    bool ParseFace(const char* pPos);
+    void ParseVertex(const char* pPos, char cSecond, const char* pLine);
+    void ParseGroup(const char* pPos);
+    void ParseMaterialLibrary(const char* pPos);
+    void ParseUseMaterial(const char* pPos);
+    void ParseComment(const char* pPos);
+
+    ParsedMesh& m_Mesh;
+    std::string m_sOBJFolder;
+    std::string& m_sError;
+    MaterialSet& m_Materials;
+    bool m_bGroupsAsFaceGroups;
+    std::vector<char> m_vToken;
+    ParsedObject* m_pCurrent = nullptr;
+    // First object of each name, for the group lookup.
+    std::unordered_map<std::string, ParsedObject*> m_mapObjects;
+    int32_t m_nMaterialID = -1;
+    int32_t m_nGroupID = 0;
+    int32_t m_nNextGroupID = 0;
+    unsigned m_nVertexLines = 0;
+    unsigned m_nFaceLines = 0;
+    bool m_bFailed = false;
+    // Scratch of ParseFace.
+    std::vector<uint32_t> m_vVertices;
+    std::vector<uint32_t> m_vNormals;
+    std::vector<uint32_t> m_vTexCoords;
+};
+
+bool OBJParser::ParseLine(char* pLine)
+{
+    const char* pPos = NextToken(pLine, Token());
+    if (pPos == nullptr) {
+        return true;
+    }
+    const char cFirst = Token()[0];
+    const char cSecond = Token()[1];
+    switch (cFirst) {
+    case '#':
+        ParseComment(pPos);
+        return true;
+    case 'f':
+        return ParseFace(pPos);
+    case 'g':
+        ParseGroup(pPos);
+        return true;
+    case 'm':
+        ParseMaterialLibrary(pPos);
+        return true;
+    case 'u':
+        ParseUseMaterial(pPos);
+        return true;
+    case 'v':
+        ParseVertex(pPos, cSecond, pLine);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void OBJParser::ParseComment(const char* pPos)
+{
+    pPos = NextToken(pPos, Token());
+    if (pPos == nullptr || std::strcmp(Token(), "fc_gid") != 0) {
+        return;
+    }
+    if (NextToken(pPos, Token()) != nullptr) {
+        const int64_t n = meshreader::ParseInteger(Token());
+        m_nGroupID = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, n)));
+    }
+}
+
+void OBJParser::ParseGroup(const char* pPos)
+{
+    // A "g" line without a name names no group: nothing changes.
+    if (NextToken(pPos, Token()) == nullptr) {
+        return;
+    }
+    const std::string sName(Token());
+    ParsedObject* pObject = nullptr;
+    const auto it = m_mapObjects.find(sName);
+    if (it != m_mapObjects.end()) {
+        pObject = it->second;
+    } else {
+        m_Mesh.objects.emplace_back(new ParsedObject());
+        pObject = m_Mesh.objects.back().get();
+        pObject->name = sName;
+        pObject->groupId = m_nNextGroupID++;
+        m_mapObjects.emplace(sName, pObject);
+    }
+    m_nGroupID = pObject->groupId;
+    if (!m_bGroupsAsFaceGroups) {
+        m_pCurrent = pObject;
+    }
+}
+
+void OBJParser::ParseMaterialLibrary(const char* pPos)
+{
+    while (*pPos != '\0' && IsSpace(*pPos)) {
+        ++pPos;
+    }
+    if (*pPos == '\0') {
+        return;  // no name
+    }
+    std::string sName(pPos);
+    if (sName[0] == '"') {
+        // The token starting with the quote: when it does not end with one,
+        // the name runs through the next quote on the line.
+        size_t nTokenEnd = 0;
+        while (nTokenEnd < sName.size() && !IsSpace(sName[nTokenEnd])) {
+            ++nTokenEnd;
+        }
+        if (nTokenEnd < 2 || sName[nTokenEnd - 1] != '"') {
+            const size_t nQuote = sName.find('"', nTokenEnd);
+            if (nQuote != std::string::npos) {
+                sName = sName.substr(0, nQuote + 1);
+            }
+        }
+    }
+    // Trailing white space is never part of a file name here.
+    while (!sName.empty() && IsSpace(sName.back())) {
+        sName.pop_back();
+    }
+    ReadMTL(StripQuotes(sName));
+}
+
+void OBJParser::ParseUseMaterial(const char* pPos)
+{
+    // A selection line without a name selects nothing: the material stays.
+    if (NextToken(pPos, Token()) == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Material> pMaterial = m_Materials.FindMaterial(Token());
+    if (pMaterial) {
+        m_nMaterialID = pMaterial->GetID();
+    } else {
+        DebugPrintf("Failed to find material %s\n", Token());
+        m_nMaterialID = -1;
+    }
+}
+
+void OBJParser::ParseVertex(const char* pPos, char cSecond, const char* pLine)
+{
+    ++m_nVertexLines;
+    // Missing numbers read as 0 so that every vertex line keeps its index.
+    double values[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    if (cSecond == '\0') {
+        const int n = ReadNumbers(pPos, Token(), values, 6);
+        if (!std::isfinite(values[0]) || !std::isfinite(values[1]) || !std::isfinite(values[2])) {
+            m_sError = kNonFinite;
+            m_bFailed = true;
+            return;
+        }
+        ParsedVertex vertex;
+        vertex.position = Wm4::Vector3f(static_cast<float>(values[0]), static_cast<float>(values[1]),
+                                        static_cast<float>(values[2]));
+        if (n == 6 && std::isfinite(values[3]) && std::isfinite(values[4]) && std::isfinite(values[5])) {
+            vertex.colour = Wm4::Vector4f(static_cast<float>(values[3]), static_cast<float>(values[4]),
+                                          static_cast<float>(values[5]), 1.0f);
+        }
+        m_Mesh.vertices.push_back(vertex);
+    } else if (cSecond == 'n') {
+        ReadNumbers(pPos, Token(), values, 3);
+        Wm4::Vector3f vNormal(0.0f, 0.0f, 0.0f);
+        if (std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2])) {
+            const double dLength = std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+            if (dLength > 1e-6 && std::isfinite(dLength)) {
+                vNormal = Wm4::Vector3f(static_cast<float>(values[0] / dLength),
+                                        static_cast<float>(values[1] / dLength),
+                                        static_cast<float>(values[2] / dLength));
+            }
+        }
+        m_Mesh.normals.push_back(vNormal);
+    } else if (cSecond == 't') {
+        ReadNumbers(pPos, Token(), values, 2);
+        const float u = std::isfinite(values[0]) ? static_cast<float>(values[0]) : 0.0f;
+        const float v = std::isfinite(values[1]) ? static_cast<float>(values[1]) : 0.0f;
+        m_Mesh.texcoords.push_back(Wm4::Vector3f(u, v, 0.0f));
+    } else {
+        std::fprintf(stderr, "Got unknown OBJ command %s\n", pLine);
+    }
+}
+
+bool OBJParser::ParseFace(const char* pPos)
+{
+    ++m_nFaceLines;
+    m_vVertices.clear();
+    m_vNormals.clear();
+    m_vTexCoords.clear();
+    char fields[3][kFieldChars + 1];
+    while ((pPos = NextToken(pPos, Token())) != nullptr) {
+        const int nFields = SplitCorner(Token(), fields);
+        const uint32_t nVertex = meshreader::ToIndex(meshreader::ParseInteger(fields[0]) - 1);
+        uint32_t nNormal = kInvalid;
+        uint32_t nTexCoord = kInvalid;
+        if (nFields == 2) {
+            nTexCoord = ResolveAttributeIndex(fields[1], m_Mesh.texcoords.size());
+        } else if (nFields == 3) {
+            if (fields[1][0] != '\0') {
+                nTexCoord = ResolveAttributeIndex(fields[1], m_Mesh.texcoords.size());
+            }
+            if (fields[2][0] != '\0') {
+                nNormal = ResolveAttributeIndex(fields[2], m_Mesh.normals.size());
+            }
+        }
+        m_vVertices.push_back(nVertex);
+        m_vNormals.push_back(nNormal);
+        m_vTexCoords.push_back(nTexCoord);
+    }
+    if (m_vVertices.size() < 2) {
+        std::fprintf(stderr, "face has less than 2 vertices\n");
+        return false;
+    }
+    if (!IsValidFace(m_vVertices, m_Mesh.vertices.size())) {
+        return false;
+    }
+    if (m_vVertices.size() == 3) {
+        ParsedTriangle tri;
+        for (int k = 0; k < 3; ++k) {
+            tri.vertex[k] = m_vVertices[k];
+            tri.normal[k] = m_vNormals[k];
+            tri.texcoord[k] = m_vTexCoords[k];
+        }
+        tri.materialId = m_nMaterialID;
+        tri.groupId = m_nGroupID;
+        m_pCurrent->triangles.push_back(tri);
+    } else {
+        ParsedPolygon poly;
+        poly.vertices = m_vVertices;
+        poly.normals = m_vNormals;
+        poly.texcoords = m_vTexCoords;
+        poly.materialId = m_nMaterialID;
+        poly.groupId = m_nGroupID;
+        m_pCurrent->polygons.push_back(std::move(poly));
+    }
+    return true;
+}
+
+// Reads one word (cut to kTokenChars characters, but consumed whole); false at
+// the end of the file.
+bool ReadWord(FILE* pFile, std::string& sWord)
+{
+    sWord.clear();
+    int c = getc_unlocked(pFile);
+    while (c != EOF && IsSpace(static_cast<char>(c))) {
+        c = getc_unlocked(pFile);
+    }
+    if (c == EOF) {
+        return false;
+    }
+    while (c != EOF && !IsSpace(static_cast<char>(c))) {
+        if (sWord.size() < kTokenChars) {
+            sWord.push_back(static_cast<char>(c));
+        }
+        c = getc_unlocked(pFile);
+    }
+    if (c != EOF) {
+        ungetc(c, pFile);
+    }
+    return true;
+}
+
+// The rest of the current line (line feed consumed, not stored); false when
+// it holds more than nMax characters.
+bool ReadRestOfLine(FILE* pFile, std::string& sRest, size_t nMax)
+{
+    sRest.clear();
+    int c;
+    while ((c = getc_unlocked(pFile)) != EOF && c != '\n') {
+        if (sRest.size() >= nMax) {
+            return false;
+        }
+        sRest.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
+void SkipRestOfLine(FILE* pFile)
+{
+    int c;
+    while ((c = getc_unlocked(pFile)) != EOF && c != '\n') {
+    }
+}
+
+bool OBJParser::ReadMTL(const std::string& sName)
+{
+    const std::string sPath = meshreader::JoinPath(m_sOBJFolder, sName);
+    FilePtr pFile = meshreader::OpenForReading(sPath);
+    if (!pFile) {
+        DebugPrintf("Cannot open material file %s\n", sName.c_str());
+        m_sError = "Cannot open material file " + sName;
+        return false;
+    }
+    std::shared_ptr<Material> pCurrent;
+    std::string sWord;
+    std::string sRest;
+    while (ReadWord(pFile.get(), sWord)) {
+        if (sWord == "newmtl") {
+            if (!ReadRestOfLine(pFile.get(), sRest, kMTLRestChars)) {
+                break;
+            }
+            char token[kTokenChars + 1] = {'\0'};
+            NextToken(sRest.c_str(), token);
+            pCurrent = m_Materials.FindOrCreateMaterial(token);
+            DebugPrintf("Reading material %s\n", token);
+        } else if (sWord == "map_Kd") {
+            if (!ReadRestOfLine(pFile.get(), sRest, kMTLRestChars)) {
+                break;
+            }
+            if (pCurrent) {
+                const std::string sMapName = StripQuotes(TrimSpaces(sRest));
+                std::string sMapPath = sMapName.empty() ? m_sOBJFolder : meshreader::JoinPath(m_sOBJFolder, sMapName);
+                // Both separators name folders; ours is '/'.
+                std::replace(sMapPath.begin(), sMapPath.end(), '\\', '/');
+                pCurrent->SetTexturePath(sMapPath);
+                DebugPrintf("path for material diffuse map is %s\n", sMapPath.c_str());
+            }
+        } else {
+            SkipRestOfLine(pFile.get());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ParseOBJText(const std::string& sText, ParsedMesh& mesh, bool bGroupsAsFaceGroups)
+{
+    std::string sError;
+    MaterialSet materials;
+    OBJParser parser(mesh, std::string(), sError, materials, bGroupsAsFaceGroups);
+    std::vector<char> vLine;
+    size_t nStart = 0;
+    while (nStart < sText.size() && !parser.Failed()) {
+        size_t nEnd = sText.find('\n', nStart);
+        if (nEnd == std::string::npos) {
+            nEnd = sText.size();
+        }
+        const size_t nLength = std::min(nEnd - nStart, kLineChars);
+        vLine.assign(sText.begin() + static_cast<std::ptrdiff_t>(nStart),
+                     sText.begin() + static_cast<std::ptrdiff_t>(nStart + nLength));
+        if (!vLine.empty() && vLine.back() == '\r') {
+            vLine.pop_back();
+        }
+        vLine.push_back('\0');
+        if (vLine[0] != '\0') {
+            parser.ParseLine(vLine.data());
+        }
+        nStart = nEnd + 1;
+    }
+}
+
+bool MeshFileReader::Read_OBJ()
+{
+    try {
+        FilePtr pFile = meshreader::OpenForReading(m_sPath);
+        if (!pFile) {
+            m_sError = "Cannot open file";
+            return false;
+        }
+        meshreader::ReportRange(m_pProgress, pFile.get());
+        std::string sNarrowPath;
+        meshreader::NarrowPath(m_sPath, sNarrowPath);
+
+        m_pMaterials = std::make_shared<MaterialSet>();
+        ParsedMesh parsed;
+        OBJParser parser(parsed, sNarrowPath, m_sError, *m_pMaterials, m_bReadGroupsAsFaceGroups);
+        const uint64_t nStart = meshreader::FilePosition(pFile.get());
+        meshreader::ReportText(m_pProgress, "Parsing OBJ");
+
+        std::vector<char> vLine(kLineChars + 1, '\0');
+        uint64_t nLine = 0;
+        while (true) {
+            ++nLine;
+            size_t nLength = 0;
+            const LineStatus status = ReadLine(pFile.get(), vLine.data(), kLineChars, nLength);
+            if (status == LineStatus::End) {
+                break;
+            }
+            if (status == LineStatus::TooLong) {
+                DebugPrintf("[Read_OBJ] line %llu is too long; reading stops there\n",
+                            static_cast<unsigned long long>(nLine));
+                break;
+            }
+            if (nLength == 0 || vLine[0] == '\r') {
+                continue;
+            }
+            if (vLine[nLength - 1] == '\r') {
+                vLine[nLength - 1] = '\0';
+            }
+            const bool bCounted = parser.ParseLine(vLine.data());
+            if (parser.Failed()) {
+                return false;
+            }
+            if (bCounted && m_pProgress != nullptr && nLine % 1000 == 0) {
+                meshreader::ReportCounts(m_pProgress, parser.VertexLines(), parser.FaceLines(),
+                                         "Parsing OBJ (%1 vertices, %2 faces)",
+                                         meshreader::FilePosition(pFile.get()) - nStart);
+            }
+        }
+        pFile.reset();
+
+        std::vector<std::shared_ptr<GSurface>> vSurfaces;
+        parsed.BuildSurfaces(vSurfaces, m_pMaterials, true);
+        if (vSurfaces.empty()) {
+            return false;
+        }
+        m_vResults.resize(vSurfaces.size());
+        for (size_t i = 0; i < vSurfaces.size(); ++i) {
+            m_vResults[i].surface = vSurfaces[i];
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        m_sError = "Not enough memory to read the OBJ file";
+    } catch (const std::exception& e) {
+        m_sError = std::string("Error reading OBJ file: ") + e.what();
+    }
+    return false;
+}
+
+}  // namespace xgm

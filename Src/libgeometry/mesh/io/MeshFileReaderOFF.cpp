@@ -1,0 +1,229 @@
+// The OFF reader (Object File Format, plain variant): the keyword "OFF",
+// vertex, face and edge counts, the vertex coordinates and the faces as
+// vertex-index lists, all as white-space separated values. Every face becomes
+// a polygon record and a fan of triangles; vertex normals are estimated at the
+// end. Values are read in the C locale; a value that is not a number fails the
+// read, as does a face naming a vertex the file does not have.
+
+#include "mesh/io/MeshFileReader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <locale.h>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "mesh/surface/GSurface.h"
+#include "mesh/detail/MeshFileReaderCommon.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+
+namespace xgm {
+
+namespace {
+
+// Longer values are read whole but kept only this long (no number is this long).
+const size_t kMaxValue = 255;
+
+bool IsSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+locale_t CLocale()
+{
+    static const locale_t s_Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return s_Locale;
+}
+
+// The values of the file one at a time. Once a read fails, every later read
+// fails too, like a failed stream.
+class ValueStream
+{
+public:
+    explicit ValueStream(FILE* pFile) : m_pFile(pFile) {}
+
+    bool Failed() const { return m_bFailed; }
+
+    bool Word(std::string& sWord)
+    {
+        sWord.clear();
+        if (m_bFailed) {
+            return false;
+        }
+        int c = getc_unlocked(m_pFile);
+        while (c != EOF && IsSpace(c)) {
+            c = getc_unlocked(m_pFile);
+        }
+        if (c == EOF) {
+            m_bFailed = true;
+            return false;
+        }
+        bool bTooLong = false;
+        while (c != EOF && !IsSpace(c)) {
+            if (sWord.size() < kMaxValue) {
+                sWord.push_back(static_cast<char>(c));
+            } else {
+                bTooLong = true;
+            }
+            c = getc_unlocked(m_pFile);
+        }
+        if (bTooLong) {
+            m_bFailed = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool Integer(int& n)
+    {
+        std::string sWord;
+        if (!Word(sWord)) {
+            return false;
+        }
+        char* pEnd = nullptr;
+        errno = 0;
+        const long long nValue = std::strtoll(sWord.c_str(), &pEnd, 10);
+        if (pEnd == sWord.c_str() || *pEnd != '\0' || errno == ERANGE || nValue < INT32_MIN || nValue > INT32_MAX) {
+            m_bFailed = true;
+            return false;
+        }
+        n = static_cast<int>(nValue);
+        return true;
+    }
+
+    bool Float(float& f)
+    {
+        std::string sWord;
+        if (!Word(sWord)) {
+            return false;
+        }
+        char* pEnd = nullptr;
+        const locale_t loc = CLocale();
+        const double d = loc != static_cast<locale_t>(0) ? strtod_l(sWord.c_str(), &pEnd, loc)
+                                                         : std::strtod(sWord.c_str(), &pEnd);
+        f = static_cast<float>(d);
+        if (pEnd == sWord.c_str() || *pEnd != '\0' || !std::isfinite(f)) {
+            m_bFailed = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    FILE* m_pFile;
+    bool m_bFailed = false;
+};
+
+bool HasRepeat(const std::vector<unsigned>& v)
+{
+    for (size_t i = 0; i < v.size(); ++i) {
+        for (size_t j = i + 1; j < v.size(); ++j) {
+            if (v[i] == v[j]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons)
+{
+    ValueStream in(pFile);
+    std::string sKeyword;
+    if (!in.Word(sKeyword) || sKeyword != "OFF") {
+        return false;
+    }
+    int nVertices = 0;
+    int nFaces = 0;
+    int nEdges = 0;
+    if (!in.Integer(nVertices) || !in.Integer(nFaces) || !in.Integer(nEdges)) {
+        return false;
+    }
+    const Wm4::Vector4f vWhite(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int i = 0; i < nVertices; ++i) {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        if (!in.Float(x) || !in.Float(y) || !in.Float(z)) {
+            return false;
+        }
+        const unsigned vID = mesh.AppendVertex(Wm4::Vector3f(x, y, z));
+        mesh.SetVertexColor(vID, vWhite);
+    }
+    std::vector<unsigned> vIndices;
+    for (int i = 0; i < nFaces; ++i) {
+        int n = 0;
+        if (!in.Integer(n)) {
+            return false;
+        }
+        vIndices.clear();
+        for (int k = 0; k < n; ++k) {
+            int nIndex = 0;
+            if (!in.Integer(nIndex)) {
+                return false;
+            }
+            vIndices.push_back(nIndex < 0 ? VFTriangleMesh::InvalidID : static_cast<unsigned>(nIndex));
+        }
+        for (unsigned v : vIndices) {
+            if (!mesh.IsVertex(v)) {
+                return false;
+            }
+        }
+        if (HasRepeat(vIndices)) {
+            continue;
+        }
+        const int pid = polygons.AddPolygon();
+        if (pid == MeshPolygons::InvalidID) {
+            return false;
+        }
+        for (size_t k = 1; k + 1 < vIndices.size(); ++k) {
+            const unsigned t = mesh.AppendTriangle(vIndices[0], vIndices[k], vIndices[k + 1]);
+            // The mesh refuses a triangle that exists already; it joins no polygon.
+            if (t != VFTriangleMesh::InvalidID) {
+                polygons.AddTriangle(pid, t);
+            }
+        }
+        polygons.SetPolygon(pid, vIndices);
+    }
+    return !in.Failed();
+}
+
+}  // namespace
+
+bool MeshFileReader::Read_OFF()
+{
+    try {
+        MeshReadResult result;
+        result.surface = std::make_shared<GSurface>();
+        m_vResults.push_back(result);
+        VFTriangleMesh& mesh = *result.surface->GetMesh();
+        mesh.Clear(false);
+
+        meshreader::FilePtr pFile = meshreader::OpenForReading(m_sPath);
+        if (!pFile) {
+            m_sError = "Cannot open file";
+            return false;
+        }
+        MeshPolygons* pPolygons = result.surface->GetPolygons();
+        MeshPolygons scratch;
+        if (!ReadOFFBody(pFile.get(), mesh, pPolygons != nullptr ? *pPolygons : scratch)) {
+            return false;
+        }
+        pFile.reset();
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        return true;
+    } catch (const std::bad_alloc&) {
+        m_sError = "Not enough memory to read the OFF file";
+    } catch (const std::exception& e) {
+        m_sError = std::string("Error reading OFF file: ") + e.what();
+    }
+    return false;
+}
+
+}  // namespace xgm

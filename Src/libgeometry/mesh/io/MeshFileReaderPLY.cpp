@@ -1,0 +1,752 @@
+// The PLY reader (Stanford polygon format), ASCII and binary little-endian.
+//
+// The header is read line by line; every property of the vertex and face
+// elements is kept in declaration order, so that the body is read the way the
+// header lays it out: properties we do not use are skipped by their size (or
+// by their word, in ASCII), whatever their position. Positions (float or
+// double), normals (float) and colours (uchar) are read; faces become
+// triangle fans, and ASCII polygons of more than three corners also become
+// polygon records of the surface. Counts come from the file: they are checked
+// against what the file holds before anything is sized by them.
+
+#include "mesh/io/MeshFileReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/ProgressMonitor.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/detail/MeshFileReaderCommon.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
+
+namespace xgm {
+
+namespace {
+
+using meshreader::FilePtr;
+
+// Header and ASCII body lines hold at most this many characters.
+const size_t kMaxLine = 1023;
+
+const char* const kCannotOpen = "Cannot open file";
+const char* const kNoEndHeader = "header did not terminate";
+const char* const kUnknownFormat = "unknown PLY format (not ascii 1.0 or binary_little_endian 1.0)";
+const char* const kFaceType = "face property has unknown type";
+const char* const kPositionType = "position property has unknown type";
+const char* const kNormalType = "normal property has unknown type";
+const char* const kColourType = "color property has unknown type";
+const char* const kNoPosition = "no vertex position properties";
+const char* const kInvalidVertex = "invalid vertex record";
+const char* const kBadCount = "invalid element count";
+const char* const kBadOrder = "unsupported PLY element order (vertex and face elements must come first)";
+const char* const kVertexType = "vertex property has unknown type";
+const char* const kTruncated = "PLY file is truncated";
+const char* const kNonFinite = "PLY file holds a coordinate that is not a finite number";
+
+// Recognised vertex properties, in slot order.
+enum VertexSlot
+{
+    SlotX, SlotY, SlotZ, SlotNX, SlotNY, SlotNZ, SlotRed, SlotGreen, SlotBlue, SlotAlpha, SlotCount
+};
+const char* const kSlotNames[SlotCount] = {"x", "y", "z", "nx", "ny", "nz", "red", "green", "blue", "alpha"};
+
+bool PLYListTypeKnown(const std::string& sType)
+{
+    return sType == "uchar" || sType == "int" || sType == "uint" || sType == "ushort";
+}
+
+unsigned PLYListTypeSize(const std::string& sType)
+{
+    if (sType == "uchar") {
+        return 1;
+    }
+    if (sType == "ushort") {
+        return 2;
+    }
+    return 4;
+}
+
+float ByteToUnit(unsigned nValue)
+{
+    return static_cast<float>(nValue % 256u) / 255.0f;
+}
+
+// Byte size of a scalar type; 0 for a type PLY does not define.
+unsigned ScalarTypeSize(const std::string& sType)
+{
+    static const struct
+    {
+        const char* pName;
+        unsigned nSize;
+    } kTypes[] = {{"char", 1},  {"uchar", 1},  {"int8", 1},    {"uint8", 1},   {"short", 2},  {"ushort", 2},
+                  {"int16", 2}, {"uint16", 2}, {"int", 4},     {"uint", 4},    {"int32", 4},  {"uint32", 4},
+                  {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
+    for (const auto& t : kTypes) {
+        if (sType == t.pName) {
+            return t.nSize;
+        }
+    }
+    return 0;
+}
+
+// Integer count types of lists (a float count has no meaning).
+bool IsIntegerType(const std::string& sType)
+{
+    const unsigned nSize = ScalarTypeSize(sType);
+    return nSize != 0 && sType != "float" && sType != "float32" && sType != "double" && sType != "float64";
+}
+
+struct Property
+{
+    std::string sName;
+    bool bList = false;
+    std::string sType;       // scalar type, or the item type of a list
+    std::string sCountType;  // lists only
+};
+
+struct Element
+{
+    std::string sName;
+    int64_t nCount = 0;
+    std::vector<Property> vProperties;
+};
+
+// Splits at every single space or tab: two separators in a row give an empty word.
+void SplitHeaderWords(const std::string& sLine, std::vector<std::string>& vWords)
+{
+    vWords.clear();
+    size_t nStart = 0;
+    for (size_t i = 0; i <= sLine.size(); ++i) {
+        if (i == sLine.size() || sLine[i] == ' ' || sLine[i] == '\t') {
+            vWords.emplace_back(sLine, nStart, i - nStart);
+            nStart = i + 1;
+        }
+    }
+}
+
+// Body words: runs of white space separate, so leading, trailing and repeated
+// blanks (and the carriage return of a CR LF line end) make no words.
+void SplitBodyWords(const char* pLine, std::vector<const char*>& vWords, std::string& sStorage)
+{
+    sStorage.assign(pLine);
+    vWords.clear();
+    char* p = &sStorage[0];
+    while (*p != '\0') {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f') {
+            *p++ = '\0';
+        }
+        if (*p == '\0') {
+            break;
+        }
+        vWords.push_back(p);
+        while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f') {
+            ++p;
+        }
+    }
+}
+
+enum class LineStatus
+{
+    Line,
+    End,
+    TooLong
+};
+
+// One line without its line feed. A line longer than kMaxLine is consumed
+// whole and reported as TooLong.
+LineStatus ReadLine(FILE* pFile, std::string& sLine)
+{
+    sLine.clear();
+    int c = getc_unlocked(pFile);
+    if (c == EOF) {
+        return LineStatus::End;
+    }
+    bool bTooLong = false;
+    while (c != EOF && c != '\n') {
+        if (sLine.size() >= kMaxLine) {
+            bTooLong = true;
+        } else {
+            sLine.push_back(static_cast<char>(c));
+        }
+        c = getc_unlocked(pFile);
+    }
+    return bTooLong ? LineStatus::TooLong : LineStatus::Line;
+}
+
+uint64_t ReadUnsignedLE(const unsigned char* p, unsigned nSize)
+{
+    uint64_t n = 0;
+    for (unsigned i = 0; i < nSize; ++i) {
+        n |= static_cast<uint64_t>(p[i]) << (8 * i);
+    }
+    return n;
+}
+
+float ReadFloat32LE(const unsigned char* p)
+{
+    const uint32_t nBits = static_cast<uint32_t>(ReadUnsignedLE(p, 4));
+    float f;
+    std::memcpy(&f, &nBits, sizeof(f));
+    return f;
+}
+
+double ReadFloat64LE(const unsigned char* p)
+{
+    const uint64_t nBits = ReadUnsignedLE(p, 8);
+    double d;
+    std::memcpy(&d, &nBits, sizeof(d));
+    return d;
+}
+
+bool IsFinite(const Wm4::Vector3f& v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// True when every index is a vertex of the mesh and none repeats.
+bool IsValidFace(const VFTriangleMesh& mesh, const std::vector<unsigned>& vIndices)
+{
+    for (unsigned v : vIndices) {
+        if (!mesh.IsVertex(v)) {
+            return false;
+        }
+    }
+    if (vIndices.size() <= 16) {
+        for (size_t i = 0; i < vIndices.size(); ++i) {
+            for (size_t j = i + 1; j < vIndices.size(); ++j) {
+                if (vIndices[i] == vIndices[j]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    std::vector<unsigned> vSorted(vIndices);
+    std::sort(vSorted.begin(), vSorted.end());
+    return std::adjacent_find(vSorted.begin(), vSorted.end()) == vSorted.end();
+}
+
+// The header as read.
+struct Header
+{
+    bool bAscii = false;
+    bool bBinary = false;
+    std::vector<Element> vElements;
+    int nVertexElement = -1;
+    int nFaceElement = -1;
+    bool bDuplicateElement = false;
+    // Property index within the vertex element per slot, -1 when not declared.
+    int slots[SlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    bool bPositionsFloat = true;
+    bool bPositionsDouble = true;
+    bool bNormalsFloat = true;
+    bool bColoursUchar = true;
+    // Property index of the vertex-index list in the face element, -1 when none is usable.
+    int nIndexList = -1;
+    unsigned nListCountSize = 4;
+    unsigned nListIndexSize = 4;
+    // Property index of the texture-coordinate list in the face element, -1 when absent.
+    int nTexCoordList = -1;
+
+    int64_t VertexCount() const { return nVertexElement >= 0 ? vElements[nVertexElement].nCount : 0; }
+    int64_t FaceCount() const { return nFaceElement >= 0 ? vElements[nFaceElement].nCount : 0; }
+    bool Has(VertexSlot s) const { return slots[s] >= 0; }
+
+    void ApplyLine(const std::vector<std::string>& vWords);
+};
+
+void Header::ApplyLine(const std::vector<std::string>& vWords)
+{
+    const std::string& sFirst = vWords[0];
+    if (sFirst == "format" && vWords.size() >= 2) {
+        if (vWords[1] == "ascii") {
+            bAscii = true;
+        } else if (vWords[1] == "binary_little_endian") {
+            bBinary = true;
+        }
+    } else if (sFirst == "element" && vWords.size() >= 3) {
+        Element element;
+        element.sName = vWords[1];
+        element.nCount = meshreader::ParseInteger(vWords[2].c_str());
+        vElements.push_back(element);
+        const int nIndex = static_cast<int>(vElements.size()) - 1;
+        if (element.sName == "vertex") {
+            bDuplicateElement = bDuplicateElement || nVertexElement >= 0;
+            nVertexElement = nIndex;
+        } else if (element.sName == "face") {
+            bDuplicateElement = bDuplicateElement || nFaceElement >= 0;
+            nFaceElement = nIndex;
+        }
+    } else if (sFirst == "property" && !vElements.empty()) {
+        Element& element = vElements.back();
+        const int nIndex = static_cast<int>(element.vProperties.size());
+        Property prop;
+        if (vWords.size() >= 5 && vWords[1] == "list") {
+            prop.bList = true;
+            prop.sCountType = vWords[2];
+            prop.sType = vWords[3];
+            prop.sName = vWords[4];
+        } else if (vWords.size() >= 3) {
+            prop.sType = vWords[1];
+            prop.sName = vWords[2];
+        } else {
+            return;
+        }
+        element.vProperties.push_back(prop);
+        const bool bInVertex = static_cast<int>(vElements.size()) - 1 == nVertexElement;
+        const bool bInFace = static_cast<int>(vElements.size()) - 1 == nFaceElement;
+        if (bInVertex && !prop.bList && vWords.size() == 3) {
+            for (int s = 0; s < SlotCount; ++s) {
+                if (prop.sName != kSlotNames[s]) {
+                    continue;
+                }
+                slots[s] = nIndex;
+                if (s <= SlotZ) {
+                    bPositionsFloat = bPositionsFloat && prop.sType == "float";
+                    bPositionsDouble = bPositionsDouble && prop.sType == "double";
+                } else if (s <= SlotNZ) {
+                    bNormalsFloat = bNormalsFloat && prop.sType == "float";
+                } else {
+                    bColoursUchar = bColoursUchar && prop.sType == "uchar";
+                }
+            }
+        } else if (bInFace && prop.bList && vWords.size() == 5) {
+            if (prop.sName == "vertex_indices" || prop.sName == "vertex_index") {
+                if (PLYListTypeKnown(prop.sCountType) && PLYListTypeKnown(prop.sType)) {
+                    nIndexList = nIndex;
+                    nListCountSize = PLYListTypeSize(prop.sCountType);
+                    nListIndexSize = PLYListTypeSize(prop.sType);
+                }
+            } else if (prop.sName == "texcoord") {
+                if (prop.sCountType == "uchar" && (prop.sType == "float" || prop.sType == "double")) {
+                    nTexCoordList = nIndex;
+                }
+            }
+        }
+    }
+}
+
+class PLYReader
+{
+public:
+    PLYReader(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons* pPolygons, ProgressMonitor* pProgress,
+              std::string& sError)
+        : m_pFile(pFile), m_Mesh(mesh), m_pPolygons(pPolygons), m_pProgress(pProgress), m_sError(sError)
+    {
+    }
+
+    bool Read();
+
+private:
+    bool Fail(const char* pText)
+    {
+        m_sError = pText;
+        return false;
+    }
+    bool ReadHeader();
+    bool CheckHeader();
+    bool ReadAsciiBody();
+    bool ReadBinaryBody();
+    // Appends the face (fans; with bPolygon a polygon record for more than
+    // three corners); false when it is not valid.
+    bool AddFace(const std::vector<unsigned>& vIndices, bool bPolygon);
+    // Progress is the file position, so that it runs up to the range (the file size).
+    uint64_t BytesRead() const { return meshreader::FilePosition(m_pFile); }
+
+    FILE* m_pFile;
+    VFTriangleMesh& m_Mesh;
+    MeshPolygons* m_pPolygons;
+    ProgressMonitor* m_pProgress;
+    std::string& m_sError;
+    Header m_Header;
+    uint64_t m_nBodyStart = 0;
+    unsigned m_nVertices = 0;
+    unsigned m_nFaces = 0;
+};
+
+bool PLYReader::Read()
+{
+    if (!ReadHeader() || !CheckHeader()) {
+        return false;
+    }
+    m_nBodyStart = meshreader::FilePosition(m_pFile);
+    return m_Header.bAscii ? ReadAsciiBody() : ReadBinaryBody();
+}
+
+bool PLYReader::ReadHeader()
+{
+    std::string sLine;
+    std::vector<std::string> vWords;
+    while (true) {
+        const LineStatus status = ReadLine(m_pFile, sLine);
+        if (status != LineStatus::Line) {
+            // The end of the file, or a line no header has.
+            return Fail(kNoEndHeader);
+        }
+        if (sLine.find('\r') != std::string::npos) {
+            sLine.pop_back();
+        }
+        SplitHeaderWords(sLine, vWords);
+        if (vWords[0] == "end_header") {
+            return true;
+        }
+        m_Header.ApplyLine(vWords);
+    }
+}
+
+bool PLYReader::CheckHeader()
+{
+    const Header& h = m_Header;
+    if (!h.bAscii && !h.bBinary) {
+        return Fail(kUnknownFormat);
+    }
+    if (h.nIndexList < 0) {
+        return Fail(kFaceType);
+    }
+    if (!h.bPositionsFloat && !h.bPositionsDouble) {
+        return Fail(kPositionType);
+    }
+    if (!h.bNormalsFloat) {
+        return Fail(kNormalType);
+    }
+    if (!h.bColoursUchar) {
+        return Fail(kColourType);
+    }
+    if (!h.Has(SlotX) || !h.Has(SlotY) || !h.Has(SlotZ)) {
+        return Fail(kNoPosition);
+    }
+    // The body is read as the vertex records followed by the face records:
+    // records of other elements before or between them cannot be placed.
+    if (h.bDuplicateElement || h.nVertexElement < 0 || h.nVertexElement > h.nFaceElement) {
+        return Fail(kBadOrder);
+    }
+    for (size_t i = 0; i < h.vElements.size(); ++i) {
+        const Element& element = h.vElements[i];
+        if (element.nCount < 0 || element.nCount > 0xFFFFFFFFll) {
+            return Fail(kBadCount);
+        }
+        if (static_cast<int>(i) < h.nFaceElement && static_cast<int>(i) != h.nVertexElement && element.nCount != 0) {
+            return Fail(kBadOrder);
+        }
+    }
+    // Lists in the vertex record, and scalars whose size is unknown, would
+    // leave the place of the following values unknown.
+    for (const Property& prop : h.vElements[h.nVertexElement].vProperties) {
+        if (prop.bList || (h.bBinary && !h.bAscii && ScalarTypeSize(prop.sType) == 0)) {
+            return Fail(kVertexType);
+        }
+    }
+    for (const Property& prop : h.vElements[h.nFaceElement].vProperties) {
+        if (prop.bList && !IsIntegerType(prop.sCountType)) {
+            return Fail(kFaceType);
+        }
+        if (h.bBinary && !h.bAscii && ScalarTypeSize(prop.sType) == 0) {
+            return Fail(kFaceType);
+        }
+    }
+    return true;
+}
+
+bool PLYReader::AddFace(const std::vector<unsigned>& vIndices, bool bPolygon)
+{
+    if (!IsValidFace(m_Mesh, vIndices)) {
+        return false;
+    }
+    const size_t n = vIndices.size();
+    if (n == 3) {
+        m_Mesh.AppendTriangle(vIndices[0], vIndices[1], vIndices[2]);
+        return true;
+    }
+    const int pid = (bPolygon && m_pPolygons != nullptr) ? m_pPolygons->AddPolygon() : MeshPolygons::InvalidID;
+    for (size_t k = 1; k + 1 < n; ++k) {
+        const unsigned t = m_Mesh.AppendTriangle(vIndices[0], vIndices[k], vIndices[k + 1]);
+        // A fan triangle the mesh refuses (it exists already) joins no polygon.
+        if (pid != MeshPolygons::InvalidID && t != VFTriangleMesh::InvalidID) {
+            m_pPolygons->AddTriangle(pid, t);
+        }
+    }
+    if (pid != MeshPolygons::InvalidID) {
+        m_pPolygons->SetPolygon(pid, vIndices);
+    }
+    return true;
+}
+
+bool PLYReader::ReadAsciiBody()
+{
+    const Header& h = m_Header;
+    const Element& vertexElement = h.vElements[h.nVertexElement];
+    const Element& faceElement = h.vElements[h.nFaceElement];
+    const size_t nVertexWords = vertexElement.vProperties.size();
+    const bool bNormals = h.Has(SlotNX) && h.Has(SlotNY) && h.Has(SlotNZ);
+    const bool bColours = h.Has(SlotRed) && h.Has(SlotGreen) && h.Has(SlotBlue);
+
+    std::string sLine;
+    std::string sStorage;
+    std::vector<const char*> vWords;
+    uint64_t nLines = 0;
+    for (int64_t i = 0; i < h.VertexCount(); ++i) {
+        const LineStatus status = ReadLine(m_pFile, sLine);
+        if (status == LineStatus::End) {
+            break;  // every further vertex line would be missing too
+        }
+        ++nLines;
+        if (status == LineStatus::TooLong) {
+            return Fail(kInvalidVertex);
+        }
+        SplitBodyWords(sLine.c_str(), vWords, sStorage);
+        if (vWords.size() < nVertexWords) {
+            return Fail(kInvalidVertex);
+        }
+        auto number = [&](VertexSlot s) { return static_cast<float>(ParseNumber(vWords[h.slots[s]])); };
+        const Wm4::Vector3f vPosition(number(SlotX), number(SlotY), number(SlotZ));
+        if (!IsFinite(vPosition)) {
+            return Fail(kNonFinite);
+        }
+        Wm4::Vector3f vNormal(0.0f, 0.0f, 1.0f);
+        if (bNormals) {
+            const Wm4::Vector3f vRead(number(SlotNX), number(SlotNY), number(SlotNZ));
+            if (IsFinite(vRead)) {
+                vNormal = vRead;
+            }
+        }
+        Wm4::Vector4f vColour(1.0f, 1.0f, 1.0f, 1.0f);
+        if (bColours) {
+            auto byte = [&](VertexSlot s) {
+                return ByteToUnit(static_cast<unsigned>(meshreader::ParseInteger(vWords[h.slots[s]])));
+            };
+            vColour = Wm4::Vector4f(byte(SlotRed), byte(SlotGreen), byte(SlotBlue), 1.0f);
+        }
+        const unsigned vID = m_Mesh.AppendVertex(vPosition, &vNormal);
+        m_Mesh.SetVertexColor(vID, vColour);
+        ++m_nVertices;
+        if (nLines % 1000 == 0) {
+            meshreader::ReportCounts(m_pProgress, m_nVertices, 0, "Parsing ascii PLY (%1 vertices, %2 faces)",
+                                     BytesRead());
+        }
+    }
+
+    std::vector<unsigned> vIndices;
+    for (int64_t i = 0; i < h.FaceCount(); ++i) {
+        const LineStatus status = ReadLine(m_pFile, sLine);
+        if (status == LineStatus::End) {
+            break;
+        }
+        ++nLines;
+        if (status == LineStatus::TooLong) {
+            continue;
+        }
+        SplitBodyWords(sLine.c_str(), vWords, sStorage);
+        if (vWords.empty()) {
+            continue;
+        }
+        // Walk the face properties in declaration order over the words.
+        size_t nWord = 0;
+        bool bFound = false;
+        bool bComplete = true;
+        vIndices.clear();
+        for (size_t p = 0; p < faceElement.vProperties.size() && bComplete; ++p) {
+            const Property& prop = faceElement.vProperties[p];
+            if (!prop.bList) {
+                bComplete = ++nWord <= vWords.size();
+                continue;
+            }
+            if (nWord >= vWords.size()) {
+                bComplete = false;
+                break;
+            }
+            const int64_t n = meshreader::ParseInteger(vWords[nWord++]);
+            if (n < 0 || static_cast<uint64_t>(n) > vWords.size() - nWord) {
+                bComplete = false;
+                break;
+            }
+            if (static_cast<int>(p) == h.nIndexList) {
+                for (int64_t k = 0; k < n; ++k) {
+                    vIndices.push_back(meshreader::ToIndex(meshreader::ParseInteger(vWords[nWord + k])));
+                }
+                bFound = true;
+            }
+            nWord += static_cast<size_t>(n);
+        }
+        if (!bFound) {
+            continue;
+        }
+        if (vIndices.size() < 3) {
+            std::fprintf(stderr, "face has less than 3 vertices\n");
+            continue;
+        }
+        if (!AddFace(vIndices, true)) {
+            continue;
+        }
+        ++m_nFaces;
+        if (nLines % 1000 == 0) {
+            meshreader::ReportCounts(m_pProgress, m_nVertices, m_nFaces, "Parsing ascii PLY (%1 vertices, %2 faces)",
+                                     BytesRead());
+        }
+    }
+    return true;
+}
+
+bool PLYReader::ReadBinaryBody()
+{
+    const Header& h = m_Header;
+    const Element& vertexElement = h.vElements[h.nVertexElement];
+    const Element& faceElement = h.vElements[h.nFaceElement];
+    const bool bNormals = h.Has(SlotNX) && h.Has(SlotNY) && h.Has(SlotNZ);
+    const bool bColours = h.Has(SlotRed) && h.Has(SlotGreen) && h.Has(SlotBlue);
+    const uint64_t nFileSize = meshreader::FileSize(m_pFile);
+
+    // Offsets of the vertex properties in their record.
+    std::vector<size_t> vOffsets;
+    size_t nRecordSize = 0;
+    for (const Property& prop : vertexElement.vProperties) {
+        vOffsets.push_back(nRecordSize);
+        nRecordSize += ScalarTypeSize(prop.sType);
+    }
+    const uint64_t nVertexCount = static_cast<uint64_t>(h.VertexCount());
+    if (nRecordSize == 0 || nVertexCount > (nFileSize - std::min(nFileSize, m_nBodyStart)) / nRecordSize) {
+        return Fail(kTruncated);
+    }
+
+    std::vector<unsigned char> vRecord(nRecordSize);
+    for (uint64_t i = 0; i < nVertexCount; ++i) {
+        if (std::fread(vRecord.data(), 1, nRecordSize, m_pFile) != nRecordSize) {
+            return Fail(kTruncated);
+        }
+        const unsigned char* pRecord = vRecord.data();
+        auto value = [&](VertexSlot s) -> const unsigned char* { return pRecord + vOffsets[h.slots[s]]; };
+        Wm4::Vector3f vPosition;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned char* p = value(static_cast<VertexSlot>(SlotX + k));
+            vPosition[k] = h.bPositionsDouble ? static_cast<float>(ReadFloat64LE(p)) : ReadFloat32LE(p);
+        }
+        if (!IsFinite(vPosition)) {
+            return Fail(kNonFinite);
+        }
+        Wm4::Vector3f vNormal(0.0f, 0.0f, 1.0f);
+        if (bNormals) {
+            const Wm4::Vector3f vRead(ReadFloat32LE(value(SlotNX)), ReadFloat32LE(value(SlotNY)),
+                                      ReadFloat32LE(value(SlotNZ)));
+            if (IsFinite(vRead)) {
+                vNormal = vRead;
+            }
+        }
+        Wm4::Vector4f vColour(1.0f, 1.0f, 1.0f, 1.0f);
+        if (bColours) {
+            const unsigned nAlpha = h.Has(SlotAlpha) ? *value(SlotAlpha) : 255u;
+            vColour = Wm4::Vector4f(ByteToUnit(*value(SlotRed)), ByteToUnit(*value(SlotGreen)),
+                                    ByteToUnit(*value(SlotBlue)), ByteToUnit(nAlpha));
+        }
+        const unsigned vID = m_Mesh.AppendVertex(vPosition, &vNormal);
+        m_Mesh.SetVertexColor(vID, vColour);
+        ++m_nVertices;
+        if (i % 1000 == 0) {
+            meshreader::ReportCounts(m_pProgress, m_nVertices, 0, "Parsing binary PLY (%1 vertices, %2 faces)",
+                                     BytesRead());
+        }
+    }
+
+    std::vector<unsigned> vIndices;
+    std::vector<unsigned char> vBytes;
+    uint64_t nPos = m_nBodyStart + nVertexCount * nRecordSize;
+    // Reads n bytes into vBytes, checked against the file size before the
+    // buffer is sized for them.
+    auto readBytes = [&](uint64_t n) -> bool {
+        if (n > nFileSize - std::min(nFileSize, nPos)) {
+            return false;
+        }
+        vBytes.resize(static_cast<size_t>(n));
+        if (n != 0 && std::fread(vBytes.data(), 1, static_cast<size_t>(n), m_pFile) != n) {
+            return false;
+        }
+        nPos += n;
+        return true;
+    };
+    const uint64_t nFaceCount = static_cast<uint64_t>(h.FaceCount());
+    for (uint64_t i = 0; i < nFaceCount; ++i) {
+        vIndices.clear();
+        int64_t nTexValues = -1;
+        for (size_t p = 0; p < faceElement.vProperties.size(); ++p) {
+            const Property& prop = faceElement.vProperties[p];
+            const unsigned nItemSize = ScalarTypeSize(prop.sType);
+            if (!prop.bList) {
+                if (!readBytes(nItemSize)) {
+                    return Fail(kTruncated);
+                }
+                continue;
+            }
+            const unsigned nCountSize = ScalarTypeSize(prop.sCountType);
+            if (!readBytes(nCountSize)) {
+                return Fail(kTruncated);
+            }
+            // Counts are unsigned whatever the declared signedness.
+            const uint64_t n = ReadUnsignedLE(vBytes.data(), nCountSize);
+            if (!readBytes(n * nItemSize)) {
+                return Fail(kTruncated);
+            }
+            if (static_cast<int>(p) == h.nIndexList) {
+                vIndices.resize(static_cast<size_t>(n));
+                for (uint64_t k = 0; k < n; ++k) {
+                    vIndices[k] = meshreader::ToIndex(
+                        static_cast<int64_t>(ReadUnsignedLE(vBytes.data() + k * nItemSize, nItemSize)));
+                }
+            } else if (static_cast<int>(p) == h.nTexCoordList) {
+                nTexValues = static_cast<int64_t>(n);
+            }
+        }
+        if (vIndices.size() < 3) {
+            std::fprintf(stderr, "face has less than 3 vertices\n");
+            continue;
+        }
+        if (nTexValues >= 0 && static_cast<uint64_t>(nTexValues) != 2 * vIndices.size()) {
+            std::fprintf(stderr, "face %llu has %lld texture coordinate values for %zu corners\n",
+                         static_cast<unsigned long long>(i), static_cast<long long>(nTexValues), vIndices.size());
+            continue;
+        }
+        if (!AddFace(vIndices, false)) {
+            continue;
+        }
+        ++m_nFaces;
+        if (i % 1000 == 0) {
+            meshreader::ReportCounts(m_pProgress, m_nVertices, m_nFaces, "Parsing binary PLY (%1 vertices, %2 faces)",
+                                     BytesRead());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MeshFileReader::Read_PLY()
+{
+    try {
+        MeshReadResult result;
+        result.surface = std::make_shared<GSurface>();
+        m_vResults.push_back(result);
+        VFTriangleMesh& mesh = *result.surface->GetMesh();
+        mesh.Clear(false);
+
+        FilePtr pFile = meshreader::OpenForReading(m_sPath);
+        meshreader::ReportRange(m_pProgress, pFile.get());
+        if (!pFile) {
+            m_sError = kCannotOpen;
+            return false;
+        }
+        meshreader::ReportText(m_pProgress, "Parsing PLY");
+        PLYReader reader(pFile.get(), mesh, result.surface->GetPolygons(), m_pProgress, m_sError);
+        return reader.Read();
+    } catch (const std::bad_alloc&) {
+        m_sError = "Not enough memory to read the PLY file";
+    } catch (const std::exception& e) {
+        m_sError = std::string("Error reading PLY file: ") + e.what();
+    }
+    return false;
+}
+
+}  // namespace xgm

@@ -1,0 +1,100 @@
+#pragma once
+// Cuts the triangles of a mesh into render buffers along the cells of the
+// mesh's octree, so that an edit rebuilds only the few buffers whose cells it
+// touched.
+//
+// Each buffer holds the triangles of one octree node's whole subtree, for the
+// highest node whose subtree holds fewer triangles than the limit; triangles
+// stored directly in larger nodes share one buffer. After every pass each taken
+// triangle lies in exactly one active buffer. The decomposition does not draw:
+// it fills buffers handed out by a buffer manager through a buffer appender
+// (by default its own internal ones) and reports the active buffers to a
+// callback.
+//
+// Use: Initialize(mesh, octree); optionally install the application's manager
+// and appender and a limit; before each frame UpdateBuffers(box of the changes)
+// or ValidateBuffers(), then ProcessActiveBuffers(). Mesh edits do not
+// invalidate the buffers by themselves: call Invalidate or UpdateBuffers. A node
+// the octree releases (compaction, rebuild, root growth) loses its buffer at once.
+// UI thread only; passes of two decompositions must not overlap.
+
+#include <cstdint>
+
+#include "base/Signal.h"
+#include "spatial/RenderBuffers.h"
+#include "spatial/IMeshOctree.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
+
+namespace xgm {
+
+class BitSet;
+class BufferedDecompositionOctreeTraversal;
+class VFTriangleMesh;
+
+class OctreeFaceDecomposition
+{
+public:
+    // No mesh, no octree, no filter, limit 1000, own internal manager and
+    // appender, buffers invalid.
+    OctreeFaceDecomposition();
+    OctreeFaceDecomposition(const OctreeFaceDecomposition&) = delete;
+    OctreeFaceDecomposition& operator=(const OctreeFaceDecomposition&) = delete;
+    virtual ~OctreeFaceDecomposition();
+
+    // Stores the mesh, clears the filter, binds the own default appender (if
+    // that is the current one) to the mesh, then SetOctree.
+    void Initialize(const VFTriangleMesh* pMesh, IMeshOctree* pOctree);
+    // Moves the node-release connection to the new octree, invalidates and
+    // drops the pass state.
+    void SetOctree(IMeshOctree* pOctree);
+    // Replace the manager / appender (the previous one is deleted when owned);
+    // both invalidate. A new manager also empties the active list.
+    void SetBufferManager(IVertex3BufferManager* pManager, bool bTakeOwnership);
+    void SetBufferAppender(IBufferAppender* pAppender, bool bTakeOwnership);
+    void SetMaxTrianglesPerBuffer(uint32_t nMax);
+    // See DecompositionFilter (render/OctreeFaceDecompositionTraversals.h); a
+    // null set removes the filter. The set is not owned and must live until the
+    // next pass has run.
+    void SetTriangleFilter(const BitSet* pSet, bool bFlagSetTriangles, bool bKeepFlagged);
+    void Invalidate() { m_bBuffersValid = false; }
+
+    // Rebuilds every buffer unless they are valid.
+    void ValidateBuffers();
+    // Rebuilds the buffers whose cells meet the box and the shared buffer,
+    // keeping every other buffer as it is (a full validation the first time).
+    void UpdateBuffers(const Wm4::AxisAlignedBox3f& changedBox);
+    // ProcessBuffer for each active buffer, shared buffer first; nothing before
+    // the first pass.
+    void ProcessActiveBuffers(IProcessBufferCallback& callback);
+    // Slot of the octree's node-released signal: releases the node's buffer.
+    void OnOctreeNodeRemoved(const IMeshOctree::OctreeNode* pNode);
+
+    bool AreBuffersValid() const { return m_bBuffersValid; }
+    uint32_t GetMaxTrianglesPerBuffer() const { return m_nMaxTrianglesPerBuffer; }
+    IVertex3BufferManager* GetBufferManager() const { return m_pBufferManager; }
+    IBufferAppender* GetBufferAppender() const { return m_pAppender; }
+    const VFTriangleMesh* GetMesh() const { return m_pMesh; }
+    IMeshOctree* GetOctree() const { return m_pOctree; }
+    // Buffers made and reused by the last pass (0 before the first).
+    int GetLastBuffersMade() const;
+    int GetLastBuffersReused() const;
+
+private:
+    void PrepareTraversal();
+
+    const VFTriangleMesh* m_pMesh;
+    IMeshOctree* m_pOctree;
+    const BitSet* m_pFilterTriangles;
+    bool m_bFlagSetTriangles;
+    int32_t m_bKeepFlagged;
+    uint32_t m_nMaxTrianglesPerBuffer;
+    IVertex3BufferManager* m_pBufferManager;
+    bool m_bOwnsBufferManager;
+    bool m_bBuffersValid;
+    BufferedDecompositionOctreeTraversal* m_pTraversal;
+    IBufferAppender* m_pAppender;
+    bool m_bOwnsAppender;
+    SignalConnection m_NodeReleasedConnection;
+};
+
+}  // namespace xgm

@@ -1,0 +1,131 @@
+#pragma once
+// The octree walks behind OctreeFaceDecomposition: the pass that assigns every
+// taken triangle to exactly one buffer, the collector that fills one node's
+// buffer from its subtree, and the walk that releases node buffers.
+//
+// A node's buffer is keyed by the node's address (the octree announces every
+// node before it is recycled, and the decomposition releases its buffer then);
+// key 0 is the shared buffer of triangles stored in nodes too large for a
+// buffer of their own.
+
+#include <cstdint>
+#include <vector>
+
+#include "spatial/RenderBuffers.h"
+#include "spatial/IMeshOctree.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
+
+namespace xgm {
+
+class BitSet;
+class VFTriangleMesh;
+
+// The triangle filter of the decomposition. Without a set every triangle is
+// taken unflagged. With a set, a triangle is flagged when it is in the set and
+// bFlagSetTriangles is true, or not in the set and bFlagSetTriangles is false
+// (ids at or beyond the set's size are not in it). Flagged triangles are left
+// out while nKeepFlagged is 0, otherwise taken with their flag.
+struct DecompositionFilter
+{
+    const BitSet* pSet = nullptr;
+    bool bFlagSetTriangles = false;
+    int32_t nKeepFlagged = 0;
+
+    // False when the triangle is left out; otherwise bFlag says whether it is flagged.
+    bool Take(unsigned tID, bool& bFlag) const;
+};
+
+inline uint64_t NodeBufferKey(const IMeshOctree::OctreeNode* pNode)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pNode));
+}
+
+// Collects the taken triangles of a subtree (always descends).
+class StoreToBufferOctreeTraversal : public IMeshOctree::ITraversal
+{
+public:
+    ~StoreToBufferOctreeTraversal() override;
+    // Empties both lists and reserves room for 1000 entries.
+    void Begin(IMeshOctree::OctreeNode* pStartNode) override;
+    void VisitTriangle(unsigned tID) override;
+    bool End() override { return true; }
+
+    const VFTriangleMesh* m_pMesh = nullptr;
+    DecompositionFilter m_Filter;
+    IVertex3Buffer* m_pBuffer = nullptr;
+    IBufferAppender* m_pAppender = nullptr;
+    IMeshOctree::OctreeNode* m_pNode = nullptr;
+    IVertex3BufferManager* m_pManager = nullptr;
+    std::vector<unsigned> m_vTriangles;
+    std::vector<uint8_t> m_vFlags;  // parallel to m_vTriangles
+};
+
+// Releases node buffers: stops at (and releases) the first buffer met on every
+// path down. With a box, only nodes whose box overlaps it are entered
+// (touching counts).
+class ReleaseBuffersOctreeTraversal : public IMeshOctree::ITraversal
+{
+public:
+    ~ReleaseBuffersOctreeTraversal() override;
+    bool VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* pParent) override;
+
+    const VFTriangleMesh* m_pMesh = nullptr;
+    IVertex3BufferManager* m_pManager = nullptr;
+    bool m_bUseBox = false;
+    Wm4::AxisAlignedBox3f m_Box;
+    int m_nReleased = 0;
+};
+
+// One decomposition pass. Each buffer holds the taken triangles of the highest
+// node on their path whose subtree count (as of the octree's last compaction)
+// is below the limit; triangles stored directly in larger nodes go to the
+// shared buffer. With the update flag only nodes meeting the update box are
+// rebuilt; the buffers of the others are reused as they are.
+class BufferedDecompositionOctreeTraversal : public IMeshOctree::ITraversal
+{
+public:
+    ~BufferedDecompositionOctreeTraversal() override;
+
+    // Zeroes the counters, empties the active list, replaces the shared buffer
+    // by a fresh one (first in the active list, counted as made).
+    void Begin(IMeshOctree::OctreeNode* pStartNode) override;
+    bool VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* pParent) override;
+    // A triangle stored directly in a node the walk descended through: to the shared buffer.
+    void VisitTriangle(unsigned tID) override;
+    // Clears the update flag.
+    bool End() override;
+
+    // Builds the node's buffer from its subtree unless (without bForce) the
+    // subtree is too large; true means descend instead. bReleaseBelow first
+    // releases the buffers found below (and at) the node.
+    virtual bool ProcessNode(IMeshOctree::OctreeNode* pNode, bool bForce, bool bReleaseBelow);
+    virtual void AppendStoredTriangles(StoreToBufferOctreeTraversal& store);
+
+    // Drops a buffer from the active list (its node was removed).
+    void RemoveActiveBuffer(const IVertex3Buffer* pBuffer);
+    // Empties the active list and forgets the shared buffer (the buffers
+    // belonged to a manager that is gone).
+    void ForgetBuffers();
+
+    uint32_t m_nMaxTrianglesPerBuffer = 1000;
+    IVertex3BufferManager* m_pManager = nullptr;
+    IBufferAppender* m_pAppender = nullptr;
+    const VFTriangleMesh* m_pMesh = nullptr;
+    IMeshOctree* m_pOctree = nullptr;
+    DecompositionFilter m_Filter;
+    IVertex3Buffer* m_pSharedBuffer = nullptr;
+    std::vector<IVertex3Buffer*> m_vActiveBuffers;
+    int m_nBuffersMade = 0;
+    int m_nBuffersReused = 0;
+    bool m_bUpdate = false;
+    Wm4::AxisAlignedBox3f m_UpdateBox;
+};
+
+// Process-wide timing accumulators of the decomposition passes, in seconds
+// (storage: building node buffers; external: inside the appender). Unguarded:
+// passes of two decompositions must not overlap.
+void ResetDecompositionTimers();
+double GetDecompositionStorageSeconds();
+double GetDecompositionAppenderSeconds();
+
+}  // namespace xgm

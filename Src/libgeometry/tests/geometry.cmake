@@ -1,3 +1,0 @@
-fennic_add_gtest(xgm_geometry_tests LIBS xgm SOURCES
-  VectorUtilTest.cpp
-)

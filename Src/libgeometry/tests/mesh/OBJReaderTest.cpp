@@ -1,0 +1,418 @@
+// Reading OBJ files and their MTL material files: face corners, vertex
+// attributes, groups, materials and texture paths, line ends, progress and
+// damaged input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MeshIOTestUtil.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/io/OBJParse.h"
+#include "mesh/io/ParsedMesh.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshDebug.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+using xgm::MeshFileReader;
+using xgm::ParsedMesh;
+
+const uint32_t X = ParsedMesh::InvalidIndex;
+
+std::string Repeat(const std::string& sLine, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += sLine;
+    }
+    return s;
+}
+
+// Nine vertices, three texture coordinates and nine normals before the face.
+const std::string kPrefix = Repeat("v 0 0 0\n", 9) + Repeat("vt 0 0\n", 3) + Repeat("vn 0 0 1\n", 9);
+
+struct CornerCase
+{
+    const char* pFace;
+    size_t nTriangles;
+    size_t nPolygonCorners;  // 0: no polygon
+    uint32_t vertex[3];
+    uint32_t texcoord[3];
+    uint32_t normal[3];
+};
+
+TEST(OBJReaderTest, FaceCorners)
+{
+    const CornerCase cases[] = {
+        {"f 1/2/3 4/5/6 7/8/9", 1, 0, {0, 3, 6}, {1, 4, 7}, {2, 5, 8}},
+        {"f 1//3 2//3 3//3", 1, 0, {0, 1, 2}, {X, X, X}, {2, 2, 2}},
+        {"f 1/1 2/2 3/3", 1, 0, {0, 1, 2}, {0, 1, 2}, {X, X, X}},
+        {"f 1/-1 2/-2 3/-3", 1, 0, {0, 1, 2}, {2, 1, 0}, {X, X, X}},
+        {"f 1//-1 2//-9 3//-10", 1, 0, {0, 1, 2}, {X, X, X}, {8, 0, X}},
+        {"f 1 2 3", 1, 0, {0, 1, 2}, {X, X, X}, {X, X, X}},
+        {"f 1/0 2/0 3/0", 1, 0, {0, 1, 2}, {X, X, X}, {X, X, X}},
+        // A trailing '/' leaves the texture index in place.
+        {"f 1/2/ 2/2/ 3/2/", 1, 0, {0, 1, 2}, {1, 1, 1}, {X, X, X}},
+        // More than two '/' keep neither texture nor normal.
+        {"f 1/2/3/4 2/2/3/4 3/2/3/4", 1, 0, {0, 1, 2}, {X, X, X}, {X, X, X}},
+        {"fo 1 2 3", 1, 0, {0, 1, 2}, {X, X, X}, {X, X, X}},
+        {"f -3 -2 -1", 0, 0, {}, {}, {}},
+        {"f 1 2 2", 0, 0, {}, {}, {}},
+        {"f 1", 0, 0, {}, {}, {}},
+        {"f", 0, 0, {}, {}, {}},
+        {"f 1 2 10", 0, 0, {}, {}, {}},
+        {"f 0 1 2", 0, 0, {}, {}, {}},
+        {"f 1 2", 0, 2, {}, {}, {}},
+        {"f 1 2 3 4 5", 0, 5, {}, {}, {}},
+        // Fields longer than a corner field holds are cut, not overrun: 70
+        // zeros and a 1 read as 0, which is no vertex.
+        {"f 0000000000000000000000000000000000000000000000000000000000000000000001 2 3", 0, 0, {}, {}, {}},
+    };
+    for (const CornerCase& c : cases) {
+        SCOPED_TRACE(c.pFace);
+        ParsedMesh mesh;
+        xgm::ParseOBJText(kPrefix + c.pFace + "\n", mesh, false);
+        ASSERT_EQ(mesh.objects.size(), 1u);
+        const xgm::ParsedObject& object = *mesh.objects[0];
+        ASSERT_EQ(object.triangles.size(), c.nTriangles);
+        ASSERT_EQ(object.polygons.size(), c.nPolygonCorners > 0 ? 1u : 0u);
+        if (c.nPolygonCorners > 0) {
+            EXPECT_EQ(object.polygons[0].vertices.size(), c.nPolygonCorners);
+            EXPECT_EQ(object.polygons[0].texcoords.size(), c.nPolygonCorners);
+            EXPECT_EQ(object.polygons[0].normals.size(), c.nPolygonCorners);
+        }
+        if (c.nTriangles == 1) {
+            const xgm::ParsedTriangle& tri = object.triangles[0];
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(tri.vertex[k], c.vertex[k]) << k;
+                EXPECT_EQ(tri.texcoord[k], c.texcoord[k]) << k;
+                EXPECT_EQ(tri.normal[k], c.normal[k]) << k;
+            }
+        }
+    }
+}
+
+TEST(OBJReaderTest, VertexRecords)
+{
+    struct Case
+    {
+        const char* pLine;
+        Wm4::Vector3f position;
+        Wm4::Vector4f colour;
+    };
+    const Case cases[] = {
+        {"v 1 2 3 0.5 0.25 0", Wm4::Vector3f(1, 2, 3), Wm4::Vector4f(0.5f, 0.25f, 0, 1)},
+        {"v 1 2 3", Wm4::Vector3f(1, 2, 3), Wm4::Vector4f(1, 1, 1, 1)},
+        {"v 1 2 3 0.5", Wm4::Vector3f(1, 2, 3), Wm4::Vector4f(1, 1, 1, 1)},
+        {"v 1 2 3 0.1 0.2 0.3 0.4", Wm4::Vector3f(1, 2, 3), Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1)},
+        {"v 1,5 -2 3e1", Wm4::Vector3f(1.5f, -2, 30), Wm4::Vector4f(1, 1, 1, 1)},
+        // Missing coordinates read as 0, so the vertex keeps its index.
+        {"v 4", Wm4::Vector3f(4, 0, 0), Wm4::Vector4f(1, 1, 1, 1)},
+        {"\tv\t1 2 3\r", Wm4::Vector3f(1, 2, 3), Wm4::Vector4f(1, 1, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLine);
+        ParsedMesh mesh;
+        xgm::ParseOBJText(std::string(c.pLine) + "\n", mesh, false);
+        ASSERT_EQ(mesh.vertices.size(), 1u);
+        EXPECT_EQ(mesh.vertices[0].position, c.position);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(mesh.vertices[0].colour[i], c.colour[i]) << i;
+        }
+    }
+}
+
+TEST(OBJReaderTest, NormalAndTextureRecords)
+{
+    struct Case
+    {
+        const char* pLine;
+        bool bNormal;
+        Wm4::Vector3f value;
+    };
+    const Case cases[] = {
+        {"vn 0 0 5", true, Wm4::Vector3f(0, 0, 1)},
+        {"vn 0 0 0", true, Wm4::Vector3f(0, 0, 0)},
+        {"vn 3 4 0", true, Wm4::Vector3f(0.6f, 0.8f, 0)},
+        {"vn 0 0 0.0000001", true, Wm4::Vector3f(0, 0, 0)},
+        {"vn nan 0 1", true, Wm4::Vector3f(0, 0, 0)},
+        {"vt 0.5 0.25 0.75", false, Wm4::Vector3f(0.5f, 0.25f, 0)},
+        {"vt 0.5", false, Wm4::Vector3f(0.5f, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pLine);
+        ParsedMesh mesh;
+        xgm::ParseOBJText(std::string(c.pLine) + "\n", mesh, false);
+        const std::vector<Wm4::Vector3f>& v = c.bNormal ? mesh.normals : mesh.texcoords;
+        ASSERT_EQ(v.size(), 1u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(v[0][i], c.value[i], 1e-6f) << i;
+        }
+    }
+}
+
+TEST(OBJReaderTest, GroupsAsObjectsOrFaceGroups)
+{
+    const std::string sText = Repeat("v 0 0 0\n", 6) +
+                              "f 1 2 3\n"
+                              "g a\n"
+                              "f 1 2 4\n"
+                              "g b extra names\n"
+                              "f 1 2 5\n"
+                              "g a\n"
+                              "f 1 2 6\n"
+                              "g\n"
+                              "f 1 3 4\n"
+                              "# fc_gid 7\n"
+                              "f 1 3 5\n"
+                              "# fc_gid -1\n"
+                              "f 1 3 6\n";
+    struct Expected
+    {
+        const char* pName;
+        int32_t nGroupID;
+        std::vector<int32_t> vFaceGroups;
+    };
+    struct Case
+    {
+        bool bFaceGroups;
+        std::vector<Expected> objects;
+    };
+    const Case cases[] = {
+        {false, {{"", 0, {0}}, {"a", 0, {0, 0, 0, 7, -1}}, {"b", 1, {1}}}},
+        {true, {{"", 0, {0, 0, 1, 0, 0, 7, -1}}, {"a", 0, {}}, {"b", 1, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bFaceGroups);
+        ParsedMesh mesh;
+        xgm::ParseOBJText(sText, mesh, c.bFaceGroups);
+        ASSERT_EQ(mesh.objects.size(), c.objects.size());
+        for (size_t i = 0; i < c.objects.size(); ++i) {
+            const xgm::ParsedObject& object = *mesh.objects[i];
+            EXPECT_EQ(object.name, c.objects[i].pName);
+            EXPECT_EQ(object.groupId, c.objects[i].nGroupID);
+            std::vector<int32_t> vGroups;
+            for (const xgm::ParsedTriangle& tri : object.triangles) {
+                vGroups.push_back(tri.groupId);
+            }
+            EXPECT_EQ(vGroups, c.objects[i].vFaceGroups) << object.name;
+        }
+    }
+}
+
+// ---- Whole files -------------------------------------------------------------------------
+
+std::string WriteFile(const std::string& sRelative, const std::string& sBytes)
+{
+    const std::string sPath = meshiotest::ScratchPath(sRelative);
+    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
+    meshiotest::WriteBytes(sPath, sBytes);
+    return sPath;
+}
+
+struct OBJRead
+{
+    bool bOK = false;
+    std::string sError;
+    std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
+    std::shared_ptr<xgm::MaterialSet> pMaterials;
+};
+
+OBJRead ReadOBJ(const std::string& sPath, bool bFaceGroups = false, xgm::ProgressMonitor* pProgress = nullptr)
+{
+    MeshFileReader reader(meshiotest::Wide(sPath));
+    reader.SetReadGroupsAsFaceGroups(bFaceGroups);
+    reader.SetProgressMonitor(pProgress);
+    OBJRead out;
+    out.bOK = reader.Read();
+    out.sError = reader.GetError();
+    reader.GetSurfaces(out.vSurfaces);
+    out.pMaterials = reader.GetMaterials();
+    for (const auto& pSurface : out.vSurfaces) {
+        EXPECT_TRUE(MeshDebug::CheckMeshTopology(*pSurface->GetMesh(), false));
+    }
+    return out;
+}
+
+TEST(OBJReaderTest, SurfacesPerObject)
+{
+    const std::string sText = Repeat("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n", 1) + "v 5 5 5\n" +
+                              "f 1 2 3\n"
+                              "g top\n"
+                              "f 2 4 3\n";
+    const std::string sPath = WriteFile("groups.obj", sText);
+    struct Case
+    {
+        bool bFaceGroups;
+        std::vector<std::string> vNames;
+        std::vector<unsigned> vVertices;
+        std::vector<unsigned> vTriangles;
+    };
+    const Case cases[] = {
+        {false, {"", "top"}, {3, 3}, {1, 1}},
+        // One object with faces (the group objects stay empty): only used vertices.
+        {true, {""}, {4}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bFaceGroups);
+        const OBJRead r = ReadOBJ(sPath, c.bFaceGroups);
+        ASSERT_TRUE(r.bOK);
+        ASSERT_EQ(r.vSurfaces.size(), c.vNames.size());
+        for (size_t i = 0; i < c.vNames.size(); ++i) {
+            EXPECT_EQ(r.vSurfaces[i]->GetName(), c.vNames[i]);
+            EXPECT_EQ(r.vSurfaces[i]->GetMesh()->GetVertexCount(), c.vVertices[i]);
+            EXPECT_EQ(r.vSurfaces[i]->GetMesh()->GetTriangleCount(), c.vTriangles[i]);
+        }
+    }
+    // Without groups the single surface keeps every vertex, the unused one too.
+    const OBJRead single = ReadOBJ(WriteFile("single.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 9 9 9\nf 1 2 3\n"));
+    ASSERT_TRUE(single.bOK);
+    ASSERT_EQ(single.vSurfaces.size(), 1u);
+    EXPECT_EQ(single.vSurfaces[0]->GetMesh()->GetVertexCount(), 4u);
+}
+
+TEST(OBJReaderTest, LineEndsDoNotMatter)
+{
+    const std::string sLF = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n\nf 1 2 3\nf 2 4 3\n";
+    std::string sCRLF;
+    for (char ch : sLF) {
+        sCRLF += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    sCRLF += "\r\n";  // a line of a single carriage return is empty
+    for (const std::string& sText : {sLF, sCRLF}) {
+        const OBJRead r = ReadOBJ(WriteFile("lineends.obj", sText));
+        ASSERT_TRUE(r.bOK);
+        ASSERT_EQ(r.vSurfaces.size(), 1u);
+        const xgm::VFTriangleMesh& mesh = *r.vSurfaces[0]->GetMesh();
+        EXPECT_EQ(mesh.GetVertexCount(), 4u);
+        EXPECT_EQ(mesh.GetTriangleCount(), 2u);
+        Wm4::Vector3f p;
+        mesh.GetVertex(3, p);
+        EXPECT_EQ(p, Wm4::Vector3f(1, 1, 0));
+    }
+}
+
+TEST(OBJReaderTest, MaterialsAndTexturePaths)
+{
+    const std::string sFolder = meshiotest::ScratchFolder() + "/mtl";
+    WriteFile("mtl/my materials.mtl",
+              "# comment\nnewmtl red\nKd 1 0 0\nmap_Kd tex/a.png\nnewmtl  blue  trailing\nmap_Kd  \"b c.png\"  \n");
+    // Texture paths resolve against the OBJ's folder, not the MTL's.
+    WriteFile("mtl/sub/other.mtl", "newmtl green\nmap_Kd g.png\n");
+    const std::string sFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    struct Case
+    {
+        const char* pName;
+        const char* pLib;
+        std::vector<std::pair<std::string, std::string>> materials;  // name, texture path
+    };
+    const Case cases[] = {
+        {"plain.obj", "mtllib my materials.mtl",
+         {{"red", sFolder + "/tex/a.png"}, {"blue", sFolder + "/b c.png"}}},
+        {"quoted.obj", "mtllib \"my materials.mtl\"",
+         {{"red", sFolder + "/tex/a.png"}, {"blue", sFolder + "/b c.png"}}},
+        {"sub.obj", "mtllib sub/other.mtl", {{"green", sFolder + "/g.png"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const std::string sUse = "usemtl " + c.materials[0].first + "\nf 1/1 2/2 3/3\n";
+        const OBJRead r = ReadOBJ(WriteFile(std::string("mtl/") + c.pName, std::string(c.pLib) + "\n" + sFaces + sUse));
+        ASSERT_TRUE(r.bOK);
+        EXPECT_TRUE(r.sError.empty()) << r.sError;
+        ASSERT_TRUE(r.pMaterials);
+        ASSERT_EQ(r.pMaterials->GetMaterialCount(), c.materials.size());
+        for (const auto& m : c.materials) {
+            const std::shared_ptr<xgm::Material> pMaterial = r.pMaterials->FindMaterial(m.first);
+            ASSERT_TRUE(pMaterial) << m.first;
+            EXPECT_EQ(pMaterial->GetTexturePath(), m.second);
+        }
+        // The surface gets a set holding the material its faces use, and a UV layer.
+        ASSERT_EQ(r.vSurfaces.size(), 1u);
+        const std::shared_ptr<xgm::MaterialSet> pSet = r.vSurfaces[0]->GetMaterialSet();
+        ASSERT_TRUE(pSet);
+        EXPECT_EQ(pSet->GetMaterialCount(), 1u);
+        EXPECT_TRUE(pSet->FindMaterial(c.materials[0].first));
+        EXPECT_EQ(r.vSurfaces[0]->GetUVLayerCount(), 1u);
+    }
+}
+
+TEST(OBJReaderTest, UnknownAndMissingMaterials)
+{
+    const std::string sFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    xgm::DebugOutputCapture capture;
+    // usemtl before any library: a diagnostic, the faces have no material.
+    const OBJRead early = ReadOBJ(WriteFile("early.obj", "usemtl red\n" + sFaces));
+    ASSERT_TRUE(early.bOK);
+    EXPECT_NE(capture.Text().find("Failed to find material red\n"), std::string::npos);
+    EXPECT_FALSE(early.vSurfaces[0]->GetMaterialSet());
+
+    // A library that does not open leaves a text, but the read goes on.
+    const OBJRead missing = ReadOBJ(WriteFile("missing.obj", "mtllib a.mtl b.mtl\n" + sFaces));
+    ASSERT_TRUE(missing.bOK);
+    EXPECT_EQ(missing.sError, "Cannot open material file a.mtl b.mtl");
+    EXPECT_NE(capture.Text().find("Cannot open material file a.mtl b.mtl\n"), std::string::npos);
+}
+
+TEST(OBJReaderTest, FailuresAndDamagedInput)
+{
+    struct Case
+    {
+        const char* pName;
+        std::string sText;
+        bool bOK;
+        const char* pError;
+        unsigned nTriangles;
+    };
+    const std::string sTri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\n";
+    const Case cases[] = {
+        {"nofaces.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", false, "", 0},
+        {"empty.obj", "", false, "", 0},
+        // Reading stops at an over-long line; what came before is built.
+        {"longline.obj", sTri + "# " + std::string(20000, 'x') + "\nf 2 4 3\n", true, "", 1},
+        // A line of exactly the longest length is still read.
+        {"maxline.obj", sTri + "f 2 4 3" + std::string(16383 - 7, ' ') + "\n", true, "", 2},
+        {"longtoken.obj", sTri + "f 2 4 3 " + std::string(9000, '7') + "\n", true, "", 1},
+        {"nonfinite.obj", "v 0 0 0\nv 1e999 0 0\nv 0 1 0\nf 1 2 3\n", false,
+         "OBJ file holds a coordinate that is not a finite number", 0},
+        {"binary.obj", std::string("f\0\xff\x01 1 2 3\n\0\0v\n", 15) + sTri, true, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const OBJRead r = ReadOBJ(WriteFile(c.pName, c.sText));
+        EXPECT_EQ(r.bOK, c.bOK);
+        EXPECT_EQ(r.sError, c.pError);
+        unsigned nTriangles = 0;
+        for (const auto& pSurface : r.vSurfaces) {
+            nTriangles += pSurface->GetMesh()->GetTriangleCount();
+        }
+        EXPECT_EQ(nTriangles, c.nTriangles);
+    }
+    const OBJRead none = ReadOBJ(meshiotest::ScratchPath("does-not-exist.obj"));
+    EXPECT_FALSE(none.bOK);
+    EXPECT_EQ(none.sError, "Cannot open file");
+}
+
+TEST(OBJReaderTest, ProgressEveryThousandLines)
+{
+    std::string sText = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    sText += Repeat("vt 0 0\n", 2500 - 4);
+    meshiotest::RecordingMonitor monitor;
+    const OBJRead r = ReadOBJ(WriteFile("progress.obj", sText), false, &monitor);
+    ASSERT_TRUE(r.bOK);
+    std::vector<std::string> vExpected = {"Parsing OBJ", "Parsing OBJ (%1 vertices, %2 faces)",
+                                          "Parsing OBJ (%1 vertices, %2 faces)"};
+    EXPECT_EQ(monitor.vTexts, vExpected);
+    EXPECT_EQ(monitor.nMaximum, sText.size());
+    // The second report: 1999 v-lines (v and vt) and one face, after 2000 lines.
+    EXPECT_EQ(monitor.vArguments, (std::vector<std::string>{"1999", "1"}));
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// Reading PLY files: ASCII and binary bodies laid out by their headers,
+// colours and normals, faces and polygon records, header errors and damaged
+// bodies.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MeshIOTestUtil.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshDebug.h"
+
+namespace {
+
+using xgm::MeshFileReader;
+
+struct PLYRead
+{
+    bool bOK = false;
+    std::string sError;
+    unsigned nResults = 0;
+    std::shared_ptr<xgm::GSurface> pSurface;
+};
+
+PLYRead ReadPLY(const std::string& sName, const std::string& sBytes, xgm::ProgressMonitor* pProgress = nullptr)
+{
+    const std::string sPath = meshiotest::ScratchPath(sName);
+    meshiotest::WriteBytes(sPath, sBytes);
+    MeshFileReader reader(meshiotest::Wide(sPath));
+    reader.SetProgressMonitor(pProgress);
+    PLYRead out;
+    out.bOK = reader.Read();
+    out.sError = reader.GetError();
+    out.nResults = reader.GetMeshCount();
+    out.pSurface = reader.GetMesh(0);
+    if (out.pSurface) {
+        EXPECT_TRUE(MeshDebug::CheckMeshTopology(*out.pSurface->GetMesh(), false)) << sName;
+    }
+    return out;
+}
+
+void AppendDouble(std::string& s, double d)
+{
+    uint64_t n;
+    std::memcpy(&n, &d, sizeof(n));
+    for (int i = 0; i < 8; ++i) {
+        s.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+    }
+}
+
+void AppendUInt16(std::string& s, uint16_t n)
+{
+    s.push_back(static_cast<char>(n & 0xFF));
+    s.push_back(static_cast<char>(n >> 8));
+}
+
+void AppendByte(std::string& s, unsigned n)
+{
+    s.push_back(static_cast<char>(n & 0xFF));
+}
+
+const char* const kFaceList = "property list uchar int vertex_indices\n";
+
+std::string Header(const std::string& sFormat, int nVertices, const std::string& sVertexProps, int nFaces,
+                   const std::string& sFaceProps = kFaceList)
+{
+    return "ply\nformat " + sFormat + " 1.0\ncomment made by a test\nelement vertex " + std::to_string(nVertices) +
+           "\n" + sVertexProps + "element face " + std::to_string(nFaces) + "\n" + sFaceProps + "end_header\n";
+}
+
+const std::string kXYZ = "property float x\nproperty float y\nproperty float z\n";
+
+TEST(PLYReaderTest, BinaryVertexWithNormalAndRGBA)
+{
+    const std::string sProps = kXYZ +
+                               "property float nx\nproperty float ny\nproperty float nz\n"
+                               "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n";
+    std::string s = Header("binary_little_endian", 3, sProps, 1);
+    const size_t nHeader = s.size();
+    const float p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}};
+    for (const auto& v : p) {
+        for (float f : v) {
+            meshiotest::AppendFloat(s, f);
+        }
+        for (float f : {0.0f, 0.0f, 1.0f}) {
+            meshiotest::AppendFloat(s, f);
+        }
+        for (unsigned b : {255u, 0u, 0u, 128u}) {
+            AppendByte(s, b);
+        }
+    }
+    EXPECT_EQ(s.size() - nHeader, 3u * 28u);
+    AppendByte(s, 3);
+    for (uint32_t i : {0u, 1u, 2u}) {
+        meshiotest::AppendUInt32(s, i);
+    }
+    const PLYRead r = ReadPLY("rgba.ply", s);
+    ASSERT_TRUE(r.bOK) << r.sError;
+    const xgm::VFTriangleMesh& mesh = *r.pSurface->GetMesh();
+    ASSERT_EQ(mesh.GetVertexCount(), 3u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    Wm4::Vector3f vPos, vNormal;
+    mesh.GetVertex(2, vPos, &vNormal);
+    EXPECT_EQ(vPos, Wm4::Vector3f(0, 2, 0));
+    EXPECT_EQ(vNormal, Wm4::Vector3f(0, 0, 1));
+    Wm4::Vector4f vColour;
+    mesh.GetVertexColor(1, vColour);
+    EXPECT_EQ(vColour, Wm4::Vector4f(1, 0, 0, 128.0f / 255.0f));
+}
+
+// The binary record follows the header: any order, unused properties of any
+// scalar type, double positions.
+TEST(PLYReaderTest, BinaryLayoutFollowsHeader)
+{
+    struct Case
+    {
+        const char* pName;
+        std::string sProps;
+        // Writes vertex (x, y, z) with normal (0, 1, 0) and colour (0, 255, 51).
+        void (*write)(std::string&, float, float, float);
+    };
+    const Case cases[] = {
+        {"double.ply", "property double x\nproperty double y\nproperty double z\n",
+         [](std::string& s, float x, float y, float z) {
+             AppendDouble(s, x);
+             AppendDouble(s, y);
+             AppendDouble(s, z);
+         }},
+        {"reordered.ply",
+         "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty float confidence\n"
+         "property short flags\nproperty float z\nproperty float nx\nproperty float ny\nproperty float nz\n"
+         "property float y\nproperty double quality\nproperty float x\n",
+         [](std::string& s, float x, float y, float z) {
+             AppendByte(s, 0);
+             AppendByte(s, 255);
+             AppendByte(s, 51);
+             meshiotest::AppendFloat(s, 0.5f);
+             AppendUInt16(s, 7);
+             meshiotest::AppendFloat(s, z);
+             meshiotest::AppendFloat(s, 0.0f);
+             meshiotest::AppendFloat(s, 1.0f);
+             meshiotest::AppendFloat(s, 0.0f);
+             meshiotest::AppendFloat(s, y);
+             AppendDouble(s, 99.0);
+             meshiotest::AppendFloat(s, x);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        std::string s = Header("binary_little_endian", 3, c.sProps, 1);
+        c.write(s, 0, 0, 0);
+        c.write(s, 1, 0, 0);
+        c.write(s, 0.25f, 3, -1);
+        AppendByte(s, 3);
+        for (uint32_t i : {0u, 1u, 2u}) {
+            meshiotest::AppendUInt32(s, i);
+        }
+        const PLYRead r = ReadPLY(c.pName, s);
+        ASSERT_TRUE(r.bOK) << r.sError;
+        const xgm::VFTriangleMesh& mesh = *r.pSurface->GetMesh();
+        ASSERT_EQ(mesh.GetVertexCount(), 3u);
+        EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+        Wm4::Vector3f vPos;
+        mesh.GetVertex(2, vPos);
+        EXPECT_EQ(vPos, Wm4::Vector3f(0.25f, 3, -1));
+    }
+    // The colour and normal of the reordered record.
+    std::string s = Header("binary_little_endian", 3, cases[1].sProps, 0);
+    for (int i = 0; i < 3; ++i) {
+        cases[1].write(s, static_cast<float>(i), 0, 0);
+    }
+    const PLYRead r = ReadPLY("reordered-attributes.ply", s);
+    ASSERT_TRUE(r.bOK) << r.sError;
+    Wm4::Vector3f vPos, vNormal;
+    r.pSurface->GetMesh()->GetVertex(1, vPos, &vNormal);
+    EXPECT_EQ(vPos, Wm4::Vector3f(1, 0, 0));
+    EXPECT_EQ(vNormal, Wm4::Vector3f(0, 1, 0));
+    Wm4::Vector4f vColour;
+    r.pSurface->GetMesh()->GetVertexColor(1, vColour);
+    EXPECT_EQ(vColour, Wm4::Vector4f(0, 1, 0.2f, 1));
+}
+
+TEST(PLYReaderTest, AsciiColumnsFollowHeader)
+{
+    const std::string sProps = kXYZ +
+                               "property float confidence\n"
+                               "property float nx\nproperty float ny\nproperty float nz\n"
+                               "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+    const std::string sBody = "0 0 0 0.5 1 0 0 255 0 0\n"
+                              "  1\t0 0   0.5 0 1 0 0 255 0\r\n"  // runs of blanks and a CR LF line end
+                              "0 1,5 0 0.5 0 0 1 0 0 256\n"
+                              "3 0 1 2\n";
+    const PLYRead r = ReadPLY("columns.ply", Header("ascii", 3, sProps, 1) + sBody);
+    ASSERT_TRUE(r.bOK) << r.sError;
+    const xgm::VFTriangleMesh& mesh = *r.pSurface->GetMesh();
+    ASSERT_EQ(mesh.GetVertexCount(), 3u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+    const Wm4::Vector3f positions[3] = {Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 0, 0), Wm4::Vector3f(0, 1.5f, 0)};
+    const Wm4::Vector3f normals[3] = {Wm4::Vector3f(1, 0, 0), Wm4::Vector3f(0, 1, 0), Wm4::Vector3f(0, 0, 1)};
+    // ASCII colours have no alpha; a value of 256 wraps to 0.
+    const Wm4::Vector4f colours[3] = {Wm4::Vector4f(1, 0, 0, 1), Wm4::Vector4f(0, 1, 0, 1), Wm4::Vector4f(0, 0, 0, 1)};
+    for (unsigned v = 0; v < 3; ++v) {
+        Wm4::Vector3f vPos, vNormal;
+        mesh.GetVertex(v, vPos, &vNormal);
+        EXPECT_EQ(vPos, positions[v]) << v;
+        EXPECT_EQ(vNormal, normals[v]) << v;
+        Wm4::Vector4f vColour;
+        mesh.GetVertexColor(v, vColour);
+        EXPECT_EQ(vColour, colours[v]) << v;
+    }
+}
+
+TEST(PLYReaderTest, FacesAndPolygons)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bBinary;
+        std::vector<std::vector<uint32_t>> faces;
+        unsigned nTriangles;
+        unsigned nPolygons;
+    };
+    const Case cases[] = {
+        {"quad-ascii.ply", false, {{0, 1, 2, 3}}, 2, 1},
+        {"quad-binary.ply", true, {{0, 1, 2, 3}}, 2, 0},
+        {"repeat-ascii.ply", false, {{0, 0, 1}, {0, 1, 2}}, 1, 0},
+        {"repeat-binary.ply", true, {{0, 0, 1}, {0, 1, 2}}, 1, 0},
+        {"short-ascii.ply", false, {{0, 1}, {1, 2, 3}}, 1, 0},
+        {"short-binary.ply", true, {{0, 1}, {1, 2, 3}}, 1, 0},
+        {"outside-ascii.ply", false, {{0, 1, 4}, {0, 1, 0xFFFFFFFFu}, {1, 2, 3}}, 1, 0},
+        {"outside-binary.ply", true, {{0, 1, 4}, {0, 1, 0xFFFFFFFFu}, {1, 2, 3}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        std::string s = Header(c.bBinary ? "binary_little_endian" : "ascii", 4, kXYZ,
+                               static_cast<int>(c.faces.size()));
+        const float p[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (const auto& v : p) {
+            if (c.bBinary) {
+                for (float f : v) {
+                    meshiotest::AppendFloat(s, f);
+                }
+            } else {
+                s += std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+            }
+        }
+        for (const auto& face : c.faces) {
+            if (c.bBinary) {
+                AppendByte(s, static_cast<unsigned>(face.size()));
+                for (uint32_t i : face) {
+                    meshiotest::AppendUInt32(s, i);
+                }
+            } else {
+                s += std::to_string(face.size());
+                for (uint32_t i : face) {
+                    s += " " + std::to_string(i);
+                }
+                s += "\n";
+            }
+        }
+        testing::internal::CaptureStderr();
+        const PLYRead r = ReadPLY(c.pName, s);
+        const std::string sStderr = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.bOK) << r.sError;
+        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), c.nTriangles);
+        EXPECT_EQ(r.pSurface->GetPolygons()->GetPolygonCount(), c.nPolygons);
+        const bool bShort = c.faces[0].size() < 3;
+        EXPECT_EQ(sStderr.find("face has less than 3 vertices\n") != std::string::npos, bShort) << sStderr;
+        if (c.nPolygons == 1) {
+            std::vector<int> vIDs;
+            r.pSurface->GetPolygons()->GetPolygonIDs(vIDs);
+            EXPECT_EQ(r.pSurface->GetPolygons()->GetPolygonVertices(vIDs[0]),
+                      (std::vector<unsigned>{0, 1, 2, 3}));
+            EXPECT_EQ(r.pSurface->GetPolygons()->GetPolygonTriangles(vIDs[0]).size(), 2u);
+        }
+    }
+}
+
+// Wide counts (a 300-corner face with a ushort or int count) and texture
+// coordinates, which are read past; a face whose texture count is not twice
+// its corner count is skipped.
+TEST(PLYReaderTest, BinaryFaceListTypes)
+{
+    struct Case
+    {
+        const char* pCountType;
+        unsigned nCountSize;
+        const char* pIndexType;
+        unsigned nIndexSize;
+        unsigned nCorners;
+        bool bTexCoords;
+    };
+    const Case cases[] = {{"ushort", 2, "ushort", 2, 300, false},
+                          {"int", 4, "uint", 4, 300, false},
+                          {"uchar", 1, "int", 4, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pCountType);
+        const unsigned n = c.nCorners;
+        std::string sFaceProps =
+            std::string("property list ") + c.pCountType + " " + c.pIndexType + " vertex_indices\n";
+        if (c.bTexCoords) {
+            sFaceProps += "property list uchar float texcoord\n";
+        }
+        std::string s = Header("binary_little_endian", static_cast<int>(n), kXYZ, 2, sFaceProps);
+        for (unsigned i = 0; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            meshiotest::AppendFloat(s, static_cast<float>(std::cos(a)));
+            meshiotest::AppendFloat(s, static_cast<float>(std::sin(a)));
+            meshiotest::AppendFloat(s, 0.0f);
+        }
+        auto appendValue = [&s](uint32_t v, unsigned nSize) {
+            for (unsigned b = 0; b < nSize; ++b) {
+                AppendByte(s, (v >> (8 * b)) & 0xFF);
+            }
+        };
+        // bReverse: the corners nFirst + nCount - 1 down to nFirst.
+        auto appendFace = [&](unsigned nFirst, unsigned nCount, unsigned nTexValues, bool bReverse) {
+            appendValue(nCount, c.nCountSize);
+            for (uint32_t i = 0; i < nCount; ++i) {
+                appendValue(bReverse ? nFirst + nCount - 1 - i : nFirst + i, c.nIndexSize);
+            }
+            if (c.bTexCoords) {
+                AppendByte(s, nTexValues);
+                for (unsigned i = 0; i < nTexValues; ++i) {
+                    meshiotest::AppendFloat(s, 0.5f);
+                }
+            }
+        };
+        appendFace(0, n, 2 * n, false);
+        // (3, 2, 1) fits against the fan's orientation.
+        appendFace(1, 3, c.bTexCoords ? 4 : 0, true);
+        testing::internal::CaptureStderr();
+        const PLYRead r = ReadPLY("wide.ply", s);
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.bOK) << r.sError;
+        // The fan of the polygon, plus the triangle unless its texture count is wrong.
+        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), n - 2 + (c.bTexCoords ? 0u : 1u));
+    }
+}
+
+TEST(PLYReaderTest, HeaderErrors)
+{
+    const std::string sCube = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    struct Case
+    {
+        const char* pName;
+        std::string sBytes;
+        const char* pError;
+    };
+    const Case cases[] = {
+        {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\n" + kXYZ, "header did not terminate"},
+        {"longheader.ply", "ply\ncomment " + std::string(2000, 'c') + "\n" + Header("ascii", 3, kXYZ, 1) + sCube,
+         "header did not terminate"},
+        {"bigendian.ply", Header("binary_big_endian", 3, kXYZ, 1) + sCube,
+         "unknown PLY format (not ascii 1.0 or binary_little_endian 1.0)"},
+        {"points.ply", "ply\nformat ascii 1.0\nelement vertex 3\n" + kXYZ + "end_header\n0 0 0\n1 0 0\n0 1 0\n",
+         "face property has unknown type"},
+        {"facetype.ply", Header("ascii", 3, kXYZ, 1, "property list uchar float vertex_indices\n") + sCube,
+         "face property has unknown type"},
+        {"mixed.ply", Header("ascii", 3, "property float x\nproperty double y\nproperty float z\n", 1) + sCube,
+         "position property has unknown type"},
+        {"normals.ply", Header("ascii", 3, kXYZ + "property double nx\nproperty double ny\nproperty double nz\n", 1),
+         "normal property has unknown type"},
+        {"colours.ply", Header("ascii", 3, kXYZ + "property float red\n", 1), "color property has unknown type"},
+        {"noz.ply", Header("ascii", 3, "property float x\nproperty float y\n", 1), "no vertex position properties"},
+        {"negative.ply", Header("ascii", -1, kXYZ, 1) + sCube, "invalid element count"},
+        {"negfaces.ply", Header("binary_little_endian", 0, kXYZ, -5), "invalid element count"},
+        {"order.ply",
+         "ply\nformat ascii 1.0\nelement material 1\nproperty uchar red\nelement vertex 3\n" + kXYZ +
+             "element face 1\n" + kFaceList + "end_header\n255\n" + sCube,
+         "unsupported PLY element order (vertex and face elements must come first)"},
+        {"vertexlist.ply", Header("binary_little_endian", 3, kXYZ + "property list uchar int extra\n", 1),
+         "vertex property has unknown type"},
+        {"shortvertex.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n", "invalid vertex record"},
+        {"nan.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n",
+         "PLY file holds a coordinate that is not a finite number"},
+        {"truncated.ply", Header("binary_little_endian", 3, kXYZ, 1) + std::string(20, '\0'), "PLY file is truncated"},
+        {"hugecount.ply", Header("binary_little_endian", 2000000000, kXYZ, 1) + std::string(36, '\0'),
+         "PLY file is truncated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const PLYRead r = ReadPLY(c.pName, c.sBytes);
+        EXPECT_FALSE(r.bOK);
+        EXPECT_EQ(r.sError, c.pError);
+        // The surface is listed whatever the outcome.
+        EXPECT_EQ(r.nResults, 1u);
+    }
+    MeshFileReader none(meshiotest::Wide(meshiotest::ScratchPath("does-not-exist.ply")));
+    EXPECT_FALSE(none.Read());
+    EXPECT_EQ(none.GetError(), "Cannot open file");
+    EXPECT_EQ(none.GetMeshCount(), 1u);
+}
+
+TEST(PLYReaderTest, TruncatedBinaryFaces)
+{
+    std::string s = Header("binary_little_endian", 3, kXYZ, 2);
+    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
+        meshiotest::AppendFloat(s, f);
+    }
+    AppendByte(s, 3);
+    for (uint32_t i : {0u, 1u, 2u}) {
+        meshiotest::AppendUInt32(s, i);
+    }
+    // The second face claims 255 indices that the file does not hold.
+    AppendByte(s, 255);
+    meshiotest::AppendUInt32(s, 0);
+    const PLYRead r = ReadPLY("shortfaces.ply", s);
+    EXPECT_FALSE(r.bOK);
+    EXPECT_EQ(r.sError, "PLY file is truncated");
+    EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 1u);
+}
+
+TEST(PLYReaderTest, AsciiProgress)
+{
+    std::string s = Header("ascii", 1500, kXYZ, 1);
+    for (int i = 0; i < 1500; ++i) {
+        s += std::to_string(i) + " 0 0\n";
+    }
+    s += "3 0 1 2\n";
+    meshiotest::RecordingMonitor monitor;
+    const PLYRead r = ReadPLY("progress.ply", s, &monitor);
+    ASSERT_TRUE(r.bOK);
+    EXPECT_EQ(monitor.nMaximum, s.size());
+    EXPECT_EQ(monitor.vTexts,
+              (std::vector<std::string>{"Parsing PLY", "Parsing ascii PLY (%1 vertices, %2 faces)"}));
+    EXPECT_EQ(monitor.vArguments, (std::vector<std::string>{"1000", "0"}));
+}
+
+}  // namespace

@@ -1,3 +1,0 @@
-fennic_add_gtest(xgm_serializer_tests LIBS xgm SOURCES
-  BinarySerializerTest.cpp
-)

@@ -1,4 +1,0 @@
-fennic_add_gtest(xgm_trackers_tests LIBS xgm SOURCES
-  MeshChangeTrackerTest.cpp
-  VertexChangeTrackerTest.cpp
-)
