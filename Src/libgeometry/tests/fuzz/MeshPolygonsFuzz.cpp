@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "../MeshPolygonsTestUtil.h"
+#include "../support/MeshPolygonsTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/MeshPolygons.h"
