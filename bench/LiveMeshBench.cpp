@@ -13,7 +13,7 @@
 
 #include "BenchEnv.h"
 #include "core/PackedLiveMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "mesh/IDMap.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
 

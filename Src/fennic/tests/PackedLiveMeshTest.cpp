@@ -13,7 +13,7 @@
 
 #include "FennicTestUtil.h"
 #include "core/PackedLiveMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
 #include "mesh_processing/MeshGenerators.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/PackedLiveMesh.h"
-#include "mesh/VFTriangleMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
 
 #define FUZZ_CHECK(cond)                                                            \
