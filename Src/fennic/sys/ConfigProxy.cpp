@@ -6,9 +6,10 @@
 // set during the run is kept in memory only and the user is told once; an old
 // scrambled value then stays where it was, so nothing is lost.
 
+#include "sys/Config.h"
+
 #include "credentials/CredentialStore.h"
 #include "credentials/StringScrambler.h"
-#include "sys/Config.h"
 #include "sys/detail/ConfigData.h"
 
 namespace {

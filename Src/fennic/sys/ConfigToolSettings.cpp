@@ -3,11 +3,12 @@
 // marks with which the renderer notices that compiling its shaders crashed an
 // earlier run.
 
+#include "sys/Config.h"
+
 #include <QStringList>
 
 #include <algorithm>
 
-#include "sys/Config.h"
 #include "sys/SettingChangeSink.h"
 #include "sys/detail/ConfigData.h"
 

@@ -1,9 +1,10 @@
 // The getters and setters of single values. A setter sets the value, stores
 // the file when its value is stored, then reports the change under its label.
 
+#include "sys/Config.h"
+
 #include <initializer_list>
 
-#include "sys/Config.h"
 #include "sys/SettingChangeSink.h"
 #include "sys/detail/ConfigData.h"
 #include "sys/fcLog.h"

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QLocale>
 #include <QSettings>
 #include <QString>
 
+#include <clocale>
 #include <functional>
 
 #include "FennicTestUtil.h"
@@ -139,6 +141,28 @@ TEST(ConfigTest, LineWidthIsWrittenWithSixDecimals)
     EXPECT_NE(ReadTextFile(sFile).find("\nWireframeLineWidth=2.500000\n"), std::string::npos);
     config.SetWireframeLineWidth(0.125f);
     EXPECT_EQ(StoredValue(QStringLiteral("Options/WireframeLineWidth")).toString(), QStringLiteral("0.125000"));
+}
+
+// The line width is text in the file: it is written and read in the C
+// locale whatever the user's locale is.
+TEST(ConfigTest, LineWidthTextDoesNotFollowTheUsersLocale)
+{
+    const std::string sPrevious = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    }
+    const QLocale previousLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString sFile = UseFreshSettingsFile();
+    WriteTextFile(sFile, "[Options]\nWireframeLineWidth=2.5\n");
+    {
+        Config config;
+        EXPECT_EQ(config.GetWireframeLineWidth(), 2.5f);
+        config.SetWireframeLineWidth(0.75f);
+    }
+    QLocale::setDefault(previousLocale);
+    std::setlocale(LC_NUMERIC, sPrevious.c_str());
+    EXPECT_NE(ReadTextFile(sFile).find("\nWireframeLineWidth=0.750000\n"), std::string::npos);
 }
 
 TEST(ConfigTest, ReadOnlyKeysAreNeverWrittenBack)
