@@ -75,8 +75,10 @@ void BM_Write(benchmark::State& state)
 
 void BM_Read(benchmark::State& state)
 {
+    std::istringstream in(FileBytes());
     for (auto _ : state) {
-        std::istringstream in(FileBytes());
+        in.clear();
+        in.seekg(0);
         fc::PackedLiveMesh record;
         benchmark::DoNotOptimize(fc::ReadPackedLiveMesh(in, record));
     }

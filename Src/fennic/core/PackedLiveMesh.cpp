@@ -10,7 +10,6 @@
 #include <sstream>
 #include <vector>
 
-#include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
@@ -219,43 +218,58 @@ void PackedLiveMesh::FreeArrays()
     pGroups.reset();
 }
 
+// Vertices and triangles are numbered densely in ascending id order: the
+// numbering a compacted copy of the mesh would have, without copying it.
 void PackLiveMesh(const xgm::VFTriangleMesh& mesh, PackedLiveMesh& record, const xgm::XForm3d* pTransform)
 {
-    xgm::VFTriangleMesh dense(mesh);
-    xgm::IDMap vertexMap, triangleMap;
-    dense.Compact(vertexMap, triangleMap, false);
-
     record.FreeArrays();
-    const uint32_t n = dense.GetVertexCount();
+    const unsigned nMaxVertexID = mesh.GetMaxVertexID();
+    std::vector<uint32_t> vDenseIndex(nMaxVertexID, 0);
+    const uint32_t n = mesh.GetVertexCount();
     record.nVertices = n;
     record.nVertexFlags = PackedLiveMesh::VertexNormals | PackedLiveMesh::VertexColors;
     record.pVertices.reset(new float[3 * static_cast<size_t>(n)]);
     record.pNormals.reset(new float[3 * static_cast<size_t>(n)]);
     record.pColors.reset(new float[3 * static_cast<size_t>(n)]);
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+    for (unsigned vID = 0; vID < nMaxVertexID && i < n; ++vID) {
+        if (!mesh.IsVertex(vID)) {
+            continue;
+        }
+        vDenseIndex[vID] = i;
         Wm4::Vector3f vPosition, vNormal;
-        dense.GetVertex(i, vPosition, &vNormal);
+        mesh.GetVertex(vID, vPosition, &vNormal);
         if (pTransform != nullptr) {
             vPosition = ToFloat(pTransform->TransformPoint(ToDouble(vPosition)));
             vNormal = ToFloat(pTransform->TransformNormal(ToDouble(vNormal)));
         }
         Wm4::Vector4f vColor;
-        dense.GetVertexColor(i, vColor);
+        mesh.GetVertexColor(vID, vColor);
         for (int j = 0; j < 3; ++j) {
             record.pVertices[3 * size_t(i) + j] = vPosition[j];
             record.pNormals[3 * size_t(i) + j] = vNormal[j];
             record.pColors[3 * size_t(i) + j] = vColor[j];
         }
+        ++i;
     }
 
-    const uint32_t t = dense.GetTriangleCount();
+    const uint32_t t = mesh.GetTriangleCount();
     record.nTriangles = t;
     record.nTriangleFlags = PackedLiveMesh::TriangleGroups;
     record.pTriangles.reset(new uint32_t[3 * static_cast<size_t>(t)]);
     record.pGroups.reset(new int32_t[t]);
-    for (uint32_t k = 0; k < t; ++k) {
-        dense.GetTriangle(k, &record.pTriangles[3 * size_t(k)]);
-        record.pGroups[k] = static_cast<int32_t>(dense.GetTriangleGroup(k));
+    uint32_t k = 0;
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID() && k < t; ++tID) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        unsigned nCorners[3];
+        mesh.GetTriangle(tID, nCorners);
+        for (int j = 0; j < 3; ++j) {
+            record.pTriangles[3 * size_t(k) + j] = vDenseIndex[nCorners[j]];
+        }
+        record.pGroups[k] = static_cast<int32_t>(mesh.GetTriangleGroup(tID));
+        ++k;
     }
 }
 

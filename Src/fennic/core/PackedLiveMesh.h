@@ -58,8 +58,9 @@ struct PackedLiveMesh
     void FreeArrays();
 };
 
-// Fills the record from a copy of the mesh compacted to dense ids (the mesh
-// itself is not changed): positions, unit normals and vertex colours (r, g, b)
+// Fills the record from the mesh with its vertices and triangles numbered
+// densely in ascending id order, as a compacted copy would number them (the
+// mesh itself is not changed): positions, normals and vertex colours (r, g, b)
 // of every vertex, and every triangle with its face group (texture coordinates
 // are never packed). With a transform, positions go through TransformPoint and
 // normals through TransformNormal. The version is left as it is.
