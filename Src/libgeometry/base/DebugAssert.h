@@ -5,6 +5,8 @@
 //                          "lgASSERT FAILED - [file:line] - cond\n" to the debug
 //                          output, then traps into the debugger only when
 //                          break-on-assert is set. Execution continues.
+//   lgASSERT_AS(cond, text) ordinary form that reports the given text in place
+//                          of the condition.
 //   lgASSERT_STRICT(cond)  strict form: same line, then lgBreakToDebugger(),
 //                          which throws xgm::BreakToDebugger when the break mode
 //                          is 1 (the normal setting outside developer mode).
@@ -56,5 +58,13 @@ int lgGetBreakMode();
         if (!(cond)) {                                       \
             if ((lgASSERT)(__FILE__, __LINE__, #cond) != 0) \
                 lgBreakToDebugger();                         \
+        }                                                    \
+    } while (0)
+
+#define lgASSERT_AS(cond, text)                              \
+    do {                                                     \
+        if (!(cond)) {                                       \
+            if ((lgASSERT)(__FILE__, __LINE__, text) != 0)   \
+                lgDebugBreak();                              \
         }                                                    \
     } while (0)

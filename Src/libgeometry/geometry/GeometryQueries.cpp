@@ -101,7 +101,7 @@ template <class Real>
 Real RayBoxDistance(const Wm4::AxisAlignedBox3<Real>& box, const Wm4::Vector3<Real>& vOrigin,
                     const Wm4::Vector3<Real>& vDirection)
 {
-    // The kit's query expects a unit direction; the distance of the ray does
+    // Wild Magic's query expects a unit direction; the distance of the ray does
     // not depend on the direction's length.
     Wm4::Vector3<Real> vUnit = vDirection;
     vUnit.Normalize();

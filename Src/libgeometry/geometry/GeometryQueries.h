@@ -1,6 +1,6 @@
 #pragma once
 // Small stateless geometric routines shared by the spatial structures and the
-// picking code: planes with an origin, the kit's boxes and segments built from
+// picking code: planes with an origin, Wild Magic's boxes and segments built from
 // our own values, point / ray / segment distances to axis-aligned boxes, and a
 // slab ray-box test with precomputed inverse direction.
 //

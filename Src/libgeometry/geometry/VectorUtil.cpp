@@ -16,16 +16,7 @@ using Wm4::Vector3;
 // Single-precision epsilon (2^-23). TriangleNormal uses it for both real types.
 constexpr double kTriangleNormalEpsilon = 1.1920929e-7;
 
-Vector3<double> ToDouble(const Vector3<float>& v) { return Vector3<double>(v[0], v[1], v[2]); }
-Vector3<double> ToDouble(const Vector3<double>& v) { return v; }
-Vector2<double> ToDouble(const Vector2<float>& v) { return Vector2<double>(v[0], v[1]); }
-Vector2<double> ToDouble(const Vector2<double>& v) { return v; }
 
-template <class Real>
-Vector3<Real> FromDouble(const Vector3<double>& v)
-{
-    return Vector3<Real>(static_cast<Real>(v[0]), static_cast<Real>(v[1]), static_cast<Real>(v[2]));
-}
 
 // 0.5 * sqrt(|e1|^2 |e2|^2 - (e1.e2)^2). The difference is Lagrange's identity
 // for |e1 x e2|^2 and can come out a few ulps below zero for (nearly) collinear

@@ -22,6 +22,28 @@
 
 namespace xgm {
 
+// ---- Float / double conversions ------------------------------------------------
+// Exact widening to double, and rounding back to float element by element.
+
+inline Wm4::Vector3d ToDouble(const Wm4::Vector3f& v) { return Wm4::Vector3d(v[0], v[1], v[2]); }
+inline Wm4::Vector3d ToDouble(const Wm4::Vector3d& v) { return v; }
+inline Wm4::Vector2d ToDouble(const Wm4::Vector2f& v) { return Wm4::Vector2d(v[0], v[1]); }
+inline Wm4::Vector2d ToDouble(const Wm4::Vector2d& v) { return v; }
+inline Wm4::AxisAlignedBox3d ToDouble(const Wm4::AxisAlignedBox3f& box)
+{
+    return Wm4::AxisAlignedBox3d(box.Min[0], box.Max[0], box.Min[1], box.Max[1], box.Min[2], box.Max[2]);
+}
+inline Wm4::Vector3f ToFloat(const Wm4::Vector3d& v)
+{
+    return Wm4::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+// ToFloat for float, identity for double.
+template <class Real>
+Wm4::Vector3<Real> FromDouble(const Wm4::Vector3d& v)
+{
+    return Wm4::Vector3<Real>(static_cast<Real>(v[0]), static_cast<Real>(v[1]), static_cast<Real>(v[2]));
+}
+
 // ---- Triangle measures -------------------------------------------------------
 
 // Unsigned area.

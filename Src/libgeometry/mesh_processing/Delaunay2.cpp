@@ -143,7 +143,7 @@ private:
     const std::vector<Wm4::Vector2<Real>>* m_pPoints;
 };
 
-// The kit's integer, rational and filtered predicate objects over a copy of
+// Wild Magic's integer, rational and filtered predicate objects over a copy of
 // the working coordinates.
 template <class Real>
 class KitQuery : public Delaunay2Query<Real>

@@ -25,10 +25,6 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr unsigned kParticleBlockSize = 910;
 constexpr unsigned kTableSlack = 2048;
 
-V3d ToDouble(const V3f& v)
-{
-    return V3d(v[0], v[1], v[2]);
-}
 
 // Normalised mean of the normals of the vertex's one-ring neighbours.
 V3f GetOneRingNormal(const VFTriangleMesh& mesh, unsigned vID)

@@ -38,10 +38,6 @@ constexpr double PlanarityExemptAspectRatio = 10.0;
 // worse (in aspect ratio) than the two old ones.
 constexpr double ValenceFlipShapeFactor = 8.0;
 
-Wm4::Vector3d ToDouble(const Wm4::Vector3f& v)
-{
-    return Wm4::Vector3d(v[0], v[1], v[2]);
-}
 
 // The float overload of TriangleAspectRatio computes in double but rounds the
 // result to float, so sums of nearly equal shapes could compare differently

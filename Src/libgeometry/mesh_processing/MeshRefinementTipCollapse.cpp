@@ -334,7 +334,7 @@ void MeshRefinement::RemoveDegenerateBoundaryTriangles()
         GetTriVertices(tID, vTri);
         Wm4::Vector3d vTrid[3];
         for (int j = 0; j < 3; ++j) {
-            vTrid[j] = Wm4::Vector3d(vTri[j].X(), vTri[j].Y(), vTri[j].Z());
+            vTrid[j] = ToDouble(vTri[j]);
         }
         const double fAspect = TriangleAspectRatio<double>(vTrid[0], vTrid[1], vTrid[2]);
         // Rounding can give a flat triangle a negative value instead of an

@@ -1,6 +1,7 @@
 #include "mesh_processing/MeshUtilsEdits.h"
 
 #include "base/DebugAssert.h"
+#include "geometry/VectorUtil.h"
 #include "geometry/XForm3.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -135,8 +136,8 @@ void Transform(VFTriangleMesh& mesh, const xgm::XForm3<double>& transform)
         mesh.GetVertex(*it, p, &n);
         p = transform.TransformPoint(p);
         n = transform.TransformNormal(n);
-        Wm4::Vector3f vPosition(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()));
-        Wm4::Vector3f vNormal(static_cast<float>(n.X()), static_cast<float>(n.Y()), static_cast<float>(n.Z()));
+        Wm4::Vector3f vPosition = xgm::ToFloat(p);
+        Wm4::Vector3f vNormal = xgm::ToFloat(n);
         vNormal.Normalize();
         mesh.SetVertex(*it, vPosition, &vNormal);
     }

@@ -14,10 +14,6 @@ namespace {
 
 constexpr double TwoPi = 6.28318530717958647692;
 
-Wm4::Vector3f ToFloat(const Wm4::Vector3d& v)
-{
-    return Wm4::Vector3f(static_cast<float>(v.X()), static_cast<float>(v.Y()), static_cast<float>(v.Z()));
-}
 
 // Shared walk of the list and set updates: the k-th processed vertex goes to
 // entry k of the array, or into the mesh without one.
@@ -87,7 +83,7 @@ Wm4::Vector3f EstimateNormal(const VFTriangleMesh& mesh, unsigned vID, int nMode
         }
     }
     vSum.Normalize();
-    return ToFloat(vSum);
+    return xgm::ToFloat(vSum);
 }
 
 Wm4::Vector3f EstimateNormal(const VFTriangleMesh& mesh, const xgm::MeshDisplacement& displace, unsigned vID,
@@ -109,14 +105,14 @@ Wm4::Vector3f EstimateNormal(const VFTriangleMesh& mesh, const xgm::MeshDisplace
         for (int j = 0; j < 3; ++j) {
             Wm4::Vector3f p;
             displace.GetVertex(pTri[j], p);
-            v[j] = Wm4::Vector3d(p.X(), p.Y(), p.Z());
+            v[j] = xgm::ToDouble(p);
         }
         double dArea = 0.0;
         const Wm4::Vector3d vNormal = xgm::TriangleNormal<double>(v[0], v[1], v[2], &dArea);
         vSum += (nMode == 1) ? vNormal * dArea : vNormal;
     }
     vSum.Normalize();
-    return ToFloat(vSum);
+    return xgm::ToFloat(vSum);
 }
 
 void EstimateNormals(VFTriangleMesh& mesh, int nMode, bool bSkipBoundary, Wm4::Vector3f* pNormals)

@@ -38,7 +38,7 @@ public:
 
     using TriListEntry = LazyBV::TriListEntry;
 
-    // The ray as the ray query carries it: the kit's form, the origin and
+    // The ray as the ray query carries it: Wild Magic's form, the origin and
     // direction again, the inverse direction (infinite for a zero component),
     // sign flags set where the inverse is negative, and the direction's length.
     struct BVRay

@@ -1,11 +1,14 @@
 // The octree's displacement mode: a second filing of the triangles that a brush
-// stroke has moved in a MeshDisplacement overlay, at their displaced positions.
+// stroke has moved in a MeshDisplacement overlay, at their displaced positions;
+// and the overlay's write-back that files the moved triangles again.
 
 #include <cmath>
 #include <vector>
 
 #include "base/DebugAssert.h"
 #include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {
@@ -112,6 +115,46 @@ void IMeshOctree::CheckDisplacementCleared() const
             }
         }
     }
+}
+
+void MeshDisplacement::ApplyToMesh(IMeshSpatialDS* pSpatial, bool bRestore)
+{
+    m_vUpdatedVertices.clear();
+    if (m_bTrackChanges) {
+        for (unsigned vID : m_ChangedVertices) {
+            WriteBack(vID, bRestore);
+        }
+        if (pSpatial != nullptr) {
+            m_vUpdatedVertices.assign(m_ChangedVertices.begin(), m_ChangedVertices.end());
+        }
+        m_ChangedVertices.clear();
+    } else {
+        // Ids beyond the records cannot be current (the attribute keeps up
+        // with the mesh while attached; this guards a detached one).
+        const unsigned nMax = m_pMesh->GetMaxVertexID();
+        for (unsigned vID = 0; vID < nMax; ++vID) {
+            if (!IsCurrent(vID)) {
+                continue;
+            }
+            WriteBack(vID, bRestore);
+            if (pSpatial != nullptr) {
+                m_vUpdatedVertices.push_back(vID);
+            }
+        }
+    }
+
+    if (pSpatial == nullptr) {
+        return;
+    }
+    IMeshOctree* pOctree = dynamic_cast<IMeshOctree*>(pSpatial);
+    lgASSERT(pOctree);
+    if (pOctree == nullptr) {
+        return;
+    }
+    m_vUpdatedTriangles.clear();
+    MeshIndexUtil::VerticesToTriangles(*m_pMesh, m_vUpdatedVertices, m_vUpdatedTriangles, &m_vScratch);
+    pOctree->ResetDisplacedTriangles(m_vUpdatedTriangles);
+    pOctree->InsertTriangles(m_vUpdatedTriangles, IMesh::InvalidID);
 }
 
 }  // namespace xgm

@@ -49,20 +49,6 @@ using Box3d = Wm4::AxisAlignedBox3d;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-V3d ToDouble(const V3f& v)
-{
-    return V3d(v[0], v[1], v[2]);
-}
-
-V3f ToFloat(const V3d& v)
-{
-    return V3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
-
-Box3d ToDouble(const Box3f& box)
-{
-    return Box3d(box.Min[0], box.Max[0], box.Min[1], box.Max[1], box.Min[2], box.Max[2]);
-}
 
 // Closed on every side; false for a coordinate that is not a number.
 bool BoxContainsPoint(const Box3f& box, const V3f& p)
@@ -75,7 +61,7 @@ bool BoxContainsPoint(const Box3f& box, const V3f& p)
     return true;
 }
 
-// The kit's oriented box for an axis-aligned one: centre, unit axes, half sizes.
+// Wild Magic's oriented box for an axis-aligned one: centre, unit axes, half sizes.
 template <class Real>
 Wm4::Box3<Real> MakeBox3(const Wm4::AxisAlignedBox3<Real>& box)
 {
@@ -129,7 +115,7 @@ double BoxBoxDistance(const Box3f& a, const Box3f& b)
 }
 
 // Segment-box distance: 0 when the box of the end points overlaps the box
-// (touching counts), otherwise the kit's segment-box distance.
+// (touching counts), otherwise Wild Magic's segment-box distance.
 float SegmentBoxDistance(const Box3f& box, const V3f& p, const V3f& q)
 {
     const Box3f segmentBox = TriangleBounds(p, q, q);
@@ -854,7 +840,7 @@ bool IMeshOctree::FindNearestTriangleToRay(const V3f& vOrigin, const V3f& vDirec
     if (m_pRoot == nullptr) {
         return false;
     }
-    // Distances do not depend on the direction's length; the kit's ray
+    // Distances do not depend on the direction's length; Wild Magic's ray
     // queries take a unit direction.
     V3d vUnit = ToDouble(vDirection);
     vUnit.Normalize();

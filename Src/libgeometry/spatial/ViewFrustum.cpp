@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "geometry/VectorUtil.h"
+
 namespace xgm {
 
 namespace {
@@ -10,15 +12,6 @@ namespace {
 using V3f = Wm4::Vector3f;
 using V3d = Wm4::Vector3d;
 
-V3d ToDouble(const V3f& v)
-{
-    return V3d(v[0], v[1], v[2]);
-}
-
-V3f ToFloat(const V3d& v)
-{
-    return V3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
 
 // Unit a x b, or the zero vector when the cross product is not longer than 1e-12.
 V3d UnitCrossOrZero(const V3d& a, const V3d& b)

@@ -9,9 +9,9 @@ template <class Real>
 class AxisAlignedBox2
 {
 public:
-    // Uninitialised corners, as the kit leaves them; callers set Min and Max.
+    // Uninitialised corners, as Wild Magic leaves them; callers set Min and Max.
     AxisAlignedBox2() {}
-    // Arguments in the kit's order: x range, then y range.
+    // Arguments in Wild Magic's order: x range, then y range.
     AxisAlignedBox2(Real fXMin, Real fXMax, Real fYMin, Real fYMax) : Min{fXMin, fYMin}, Max{fXMax, fYMax} {}
 
     bool HasXOverlap(const AxisAlignedBox2& rkBox) const { return Max[0] >= rkBox.Min[0] && Min[0] <= rkBox.Max[0]; }

@@ -9,9 +9,9 @@ template <class Real>
 class AxisAlignedBox3
 {
 public:
-    // Uninitialised corners, as the kit leaves them; callers set Min and Max.
+    // Uninitialised corners, as Wild Magic leaves them; callers set Min and Max.
     AxisAlignedBox3() {}
-    // Arguments in the kit's order: x range, then y range, then z range.
+    // Arguments in Wild Magic's order: x range, then y range, then z range.
     AxisAlignedBox3(Real fXMin, Real fXMax, Real fYMin, Real fYMax, Real fZMin, Real fZMax)
         : Min{fXMin, fYMin, fZMin}, Max{fXMax, fYMax, fZMax}
     {

@@ -6,7 +6,7 @@
 namespace Wm4 {
 
 // A triangle of zero area (collinear or coincident corners) can give a
-// non-finite distance and barycentric coordinates, as in the kit; callers that
+// non-finite distance and barycentric coordinates, as in Wild Magic; callers that
 // search for the nearest triangle skip non-finite results.
 template <class Real>
 class DistVector3Triangle3

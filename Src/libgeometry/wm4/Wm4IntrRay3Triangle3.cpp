@@ -6,7 +6,7 @@ namespace Wm4 {
 
 namespace {
 
-// The triple-product form of the kit's ray-triangle test: with Q = origin - V0,
+// The triple-product form of Wild Magic's ray-triangle test: with Q = origin - V0,
 // E1 = V1 - V0, E2 = V2 - V0 and N = E1 x E2, the hit has
 //   b1 = D.(Q x E2) / D.N,  b2 = D.(E1 x Q) / D.N,  t = -Q.N / D.N.
 // The signs are folded so that D.N is positive; nothing is divided until the

@@ -54,7 +54,7 @@ inline double FastInvSqrt(double x)
     return x;
 }
 
-// Clamps to [-1, 1] before acos, as every angle computation of the kit does.
+// Clamps to [-1, 1] before acos, as every angle computation of Wild Magic does.
 template <class Real>
 inline Real ACos(Real fValue)
 {

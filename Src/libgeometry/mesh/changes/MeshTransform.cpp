@@ -1,5 +1,6 @@
 #include "mesh/changes/MeshTransform.h"
 
+#include "geometry/VectorUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshOctree.h"
@@ -8,15 +9,6 @@ namespace xgm {
 
 namespace {
 
-Wm4::Vector3<double> ToDouble(const Wm4::Vector3f& v)
-{
-    return Wm4::Vector3<double>(v[0], v[1], v[2]);
-}
-
-Wm4::Vector3f ToFloat(const Wm4::Vector3<double>& v)
-{
-    return Wm4::Vector3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
 
 // Maps v (in double) through every transform of the list in order, or through
 // their inverses in reverse order; each inverse is formed on the spot.

@@ -1,10 +1,7 @@
 #include "mesh/core/MeshDisplacement.h"
 
-#include "base/DebugAssert.h"
-#include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
-#include "mesh_processing/MeshUtilsDisplacement.h"
-#include "spatial/IMeshOctree.h"
+#include "mesh/detail/DisplacedVertexNormal.h"
 
 namespace xgm {
 
@@ -132,7 +129,7 @@ void MeshDisplacement::UpdateNormals(const Container& vertices, int nWeightMode,
         if (bSkipBoundary && m_pMesh->IsBoundaryVertex(vID)) {
             continue;
         }
-        const Wm4::Vector3f vNormal = MeshUtils::GetDisplacedVertexNormal(*this, vID, nWeightMode);
+        const Wm4::Vector3f vNormal = detail::DisplacedVertexNormal(*this, vID, nWeightMode);
         if (pNormalsOut != nullptr) {
             pNormalsOut[3 * nOut + 0] = vNormal.X();
             pNormalsOut[3 * nOut + 1] = vNormal.Y();
@@ -161,46 +158,6 @@ void MeshDisplacement::WriteBack(unsigned vID, bool bRestore)
     Displacement& d = m_vDisplacements[vID];
     m_pMesh->SetVertex(vID, bRestore ? d.vBasePos : d.vDisplacedPos, &d.vNormal);
     d.nStamp = 0;
-}
-
-void MeshDisplacement::ApplyToMesh(IMeshSpatialDS* pSpatial, bool bRestore)
-{
-    m_vUpdatedVertices.clear();
-    if (m_bTrackChanges) {
-        for (unsigned vID : m_ChangedVertices) {
-            WriteBack(vID, bRestore);
-        }
-        if (pSpatial != nullptr) {
-            m_vUpdatedVertices.assign(m_ChangedVertices.begin(), m_ChangedVertices.end());
-        }
-        m_ChangedVertices.clear();
-    } else {
-        // Ids beyond the records cannot be current (the attribute keeps up
-        // with the mesh while attached; this guards a detached one).
-        const unsigned nMax = m_pMesh->GetMaxVertexID();
-        for (unsigned vID = 0; vID < nMax; ++vID) {
-            if (!IsCurrent(vID)) {
-                continue;
-            }
-            WriteBack(vID, bRestore);
-            if (pSpatial != nullptr) {
-                m_vUpdatedVertices.push_back(vID);
-            }
-        }
-    }
-
-    if (pSpatial == nullptr) {
-        return;
-    }
-    IMeshOctree* pOctree = dynamic_cast<IMeshOctree*>(pSpatial);
-    lgASSERT(pOctree);
-    if (pOctree == nullptr) {
-        return;
-    }
-    m_vUpdatedTriangles.clear();
-    MeshIndexUtil::VerticesToTriangles(*m_pMesh, m_vUpdatedVertices, m_vUpdatedTriangles, &m_vScratch);
-    pOctree->ResetDisplacedTriangles(m_vUpdatedTriangles);
-    pOctree->InsertTriangles(m_vUpdatedTriangles, IMesh::InvalidID);
 }
 
 void MeshDisplacement::ApplyToMesh(const std::vector<unsigned>& vVertices, bool bRestore)

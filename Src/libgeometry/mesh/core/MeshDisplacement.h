@@ -104,7 +104,8 @@ public:
     // spatial index, which must be an IMeshOctree, the written vertices and their
     // triangles are kept (GetUpdatedVertices / GetUpdatedTriangles), the
     // triangles' displaced copies are removed from the octree and the triangles
-    // are filed again at their new mesh positions.
+    // are filed again at their new mesh positions. (Defined with the octree's
+    // displacement mode, spatial/IMeshOctreeDisplacement.cpp.)
     void ApplyToMesh(IMeshSpatialDS* pSpatial, bool bRestore);
     // The same for the listed vertices whose records are current; nothing else
     // is updated.

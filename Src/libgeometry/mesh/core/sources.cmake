@@ -1,6 +1,6 @@
 # The triangle mesh and its edits, id maps and compaction, the mesh record,
 # index utilities, UV layer meshes, polygons, displacement and the change
-# trackers that mesh edits report to.
+# tracker that long mesh edits report to.
 list(APPEND XGM_SOURCES
   mesh/core/IDMap.cpp
   mesh/core/IMesh.cpp
@@ -26,6 +26,5 @@ list(APPEND XGM_SOURCES
   mesh/core/VFTriangleMeshRecord.cpp
   mesh/core/VFTriangleMeshRepair.cpp
   mesh/core/VFTriangleMeshSplitFlip.cpp
-  mesh/core/VertexChangeTracker.cpp
   mesh/core/VertexFunction.cpp
 )

@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include "base/TranslationProvider.h"
+#include "geometry/VectorUtil.h"
 #include "mesh/surface/GSurface.h"
 
 namespace xgm {
@@ -107,11 +108,11 @@ Wm4::Vector3f MeshFileWriter::ApplyExportTransforms(const Wm4::Vector3f& vPoint)
     if (m_vTransforms.empty()) {
         return vPoint;
     }
-    Wm4::Vector3d v(vPoint.X(), vPoint.Y(), vPoint.Z());
+    Wm4::Vector3d v = ToDouble(vPoint);
     for (const XForm3d& t : m_vTransforms) {
         v = t.TransformPoint(v);
     }
-    return Wm4::Vector3f(static_cast<float>(v.X()), static_cast<float>(v.Y()), static_cast<float>(v.Z()));
+    return ToFloat(v);
 }
 
 Wm4::Vector3f MeshFileWriter::ApplyExportNormalTransforms(const Wm4::Vector3f& vNormal) const
@@ -119,11 +120,11 @@ Wm4::Vector3f MeshFileWriter::ApplyExportNormalTransforms(const Wm4::Vector3f& v
     if (m_vTransforms.empty()) {
         return vNormal;
     }
-    Wm4::Vector3d v(vNormal.X(), vNormal.Y(), vNormal.Z());
+    Wm4::Vector3d v = ToDouble(vNormal);
     for (const XForm3d& t : m_vTransforms) {
         v = t.TransformNormal(v);
     }
-    return Wm4::Vector3f(static_cast<float>(v.X()), static_cast<float>(v.Y()), static_cast<float>(v.Z()));
+    return ToFloat(v);
 }
 
 std::FILE* MeshFileWriter::OpenOutputFile()

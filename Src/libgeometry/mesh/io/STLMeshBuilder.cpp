@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "geometry/VectorUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/ParticleGrid.h"
 
@@ -37,10 +38,6 @@ void SetUpGrid(const std::vector<Wm4::Vector3d>& vPoints, ParticleGrid<unsigned,
     grid.Reset(vMin, dExtent / kCellsPerExtent);
 }
 
-Wm4::Vector3f ToFloat(const Wm4::Vector3d& p)
-{
-    return Wm4::Vector3f(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-}
 
 // Sums of facet colours per vertex while building: red, green and blue summed,
 // alpha counting the facets.

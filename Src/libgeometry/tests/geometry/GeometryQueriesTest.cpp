@@ -1,4 +1,4 @@
-// Planes with an origin, the kit's boxes and segments built from ours, point /
+// Planes with an origin, Wild Magic's boxes and segments built from ours, point /
 // ray / segment distances to boxes, the slab ray-box test and AxisBoxSet.
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mesh/changes/VertexChange.h"
-#include "mesh/core/VertexChangeTracker.h"
+#include "mesh/changes/VertexChangeTracker.h"
 #include "VFTriangleMeshTestUtil.h"
 
 namespace {

@@ -83,7 +83,7 @@ TEST_F(UVTreeTest, QueriesAgreeWithBruteForce)
         Vector2f vNearest;
         unsigned tNearest;
         ASSERT_TRUE(m_Tree.FindNearestUV(p, vNearest, tNearest));
-        // The kit's distance loses about 1e-4 near zero (square root of a
+        // Wild Magic's distance loses about 1e-4 near zero (square root of a
         // float squared distance).
         EXPECT_NEAR((vNearest - p).Length(), fBest, 1e-4f);
         unsigned tContaining;

@@ -745,7 +745,7 @@ TEST_F(MeshOctreeQueriesTieTest, AxisAlignedRayAlongNodeFacesStillFindsItsHit)
 TEST_F(MeshOctreeQueriesTieTest, AxisRayFromATriangleEdgeIsScreenedIn)
 {
     // The origin's y equals the triangle's smallest y: the closed screen keeps
-    // it and the kit's test counts the edge as a hit.
+    // it and Wild Magic's test counts the edge as a hit.
     const unsigned t = AddTriangle(m_Mesh, V3(1.0f, 0.0f, 0.0f), V3(1.0f, 1.0f, 0.0f), V3(1.0f, 0.0f, 1.0f));
     IMeshOctree octree(&m_Mesh);
     std::vector<RayHit> vHits;

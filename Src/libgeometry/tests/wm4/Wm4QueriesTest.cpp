@@ -416,7 +416,7 @@ TYPED_TEST(Wm4DistanceQueries, PointTriangleHandCases)
     }
 }
 
-// The kit's region method divides by |e0 x e1|^2 of the triangle's edges, which
+// Wild Magic's region method divides by |e0 x e1|^2 of the triangle's edges, which
 // is zero for a zero-area triangle: the distance comes out non-finite, and the
 // nearest-triangle searches skip it.
 TYPED_TEST(Wm4DistanceQueries, PointTriangleZeroAreaIsNotFinite)

@@ -1,4 +1,4 @@
-#include "mesh/core/VertexChangeTracker.h"
+#include "mesh/changes/VertexChangeTracker.h"
 
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/changes/VertexChange.h"
