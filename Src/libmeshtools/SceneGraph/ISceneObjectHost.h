@@ -1,0 +1,25 @@
+#pragma once
+// What scene objects and the semantic database ask of the scene that holds
+// them. The scene implements it; an object keeps a weak reference to it.
+
+#include <cstdint>
+#include <memory>
+
+namespace fc {
+
+class SceneObject;
+
+class ISceneObjectHost
+{
+public:
+    virtual ~ISceneObjectHost() = default;
+
+    /// The first object of the scene with that ID, or empty.
+    virtual std::shared_ptr<SceneObject> FindObjectByID(int32_t nID) = 0;
+    /// Whether the object is in the scene's selection (compared by identity).
+    virtual bool IsObjectSelected(const std::shared_ptr<SceneObject>& pObject) = 0;
+    /// Whether the context's action history is undoing or redoing.
+    virtual bool IsInUndoRedo() = 0;
+};
+
+}  // namespace fc

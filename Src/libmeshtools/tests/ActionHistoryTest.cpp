@@ -1,0 +1,451 @@
+// The action history's stepping rules, limits, compaction and diagnostics,
+// against a fake tool manager and scene.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "HistoryTestUtil.h"
+#include "platform/DebugOutput.h"
+
+namespace fc {
+namespace test {
+namespace {
+
+constexpr int32_t kSelectionTool = 2;
+constexpr int32_t kOtherTool = 20;
+
+std::vector<Applied> Log(std::initializer_list<Applied> entries) { return std::vector<Applied>(entries); }
+
+TEST(ActionHistoryTest, NewHistoryHoldsOneGuardAndStepsNowhere)
+{
+    HistoryRig rig;
+    ASSERT_EQ(1u, rig.pHistory->GetSize());
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_EQ(ControlAction, rig.pHistory->GetEntry(0)->GetKind());
+    EXPECT_EQ("[InteractionGuard]", rig.pHistory->GetEntry(0)->GetNode()->Describe());
+    EXPECT_EQ(InteractionState, rig.pHistory->GetEntry(0)->GetNode()->GetType());
+
+    rig.pHistory->Undo(false);
+    rig.pHistory->Redo(false);
+    rig.pHistory->StepBackward();
+    rig.pHistory->Undo(true);
+    rig.pHistory->Redo(true);
+    EXPECT_EQ(1u, rig.pHistory->GetSize());
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_TRUE(rig.pTarget->vLog.empty());
+}
+
+TEST(ActionHistoryTest, UndoOfOneSceneActionEndsAtZeroAndRedoAtTwo)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 5);
+    rig.Guard();
+    ASSERT_EQ(2u, rig.pHistory->GetPosition());
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_EQ(0, rig.model.mCells[1]);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(2u, rig.pHistory->GetPosition());
+    EXPECT_EQ(5, rig.model.mCells[1]);
+    EXPECT_EQ(Log({{"A", false}, {"A", true}}), rig.pTarget->vLog);
+    EXPECT_EQ(0, rig.pTarget->nAppliedOutsideUndoRedo);
+    EXPECT_FALSE(rig.pHistory->IsInUndoRedo());
+}
+
+TEST(ActionHistoryTest, PushInTheMiddleDropsTheRedoPart)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1);
+    rig.Guard();
+    rig.Scene("B", 2, 2, 4096);
+    rig.Guard();
+    rig.pHistory->Undo(false);
+    ASSERT_EQ(2u, rig.pHistory->GetPosition());
+    ASSERT_TRUE(rig.pHistory->CanRedo());
+
+    rig.Scene("C", 3, 3, 1024);
+    EXPECT_EQ(4u, rig.pHistory->GetSize());
+    EXPECT_EQ(3u, rig.pHistory->GetPosition());
+    EXPECT_EQ("C", rig.pHistory->GetEntry(3)->GetNode()->Describe());
+    EXPECT_FALSE(rig.pHistory->CanRedo());
+    // B's bytes left with it.
+    EXPECT_EQ(1024u, rig.pHistory->GetTotalBytes());
+
+    rig.pTarget->vLog.clear();
+    rig.pHistory->Redo(false);
+    EXPECT_TRUE(rig.pTarget->vLog.empty());
+    EXPECT_EQ(3u, rig.pHistory->GetPosition());
+}
+
+TEST(ActionHistoryTest, UndoCrossesGuardsUntilSomethingWasUndone)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1);
+    rig.Guard();
+    rig.Scene("B", 1, 2);
+    rig.Guard();
+    rig.Guard();
+    rig.Guard();
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(2u, rig.pHistory->GetPosition());
+    EXPECT_EQ(1, rig.model.mCells[1]);
+    EXPECT_EQ(Log({{"B", false}}), rig.pTarget->vLog);
+}
+
+TEST(ActionHistoryTest, SeveralApplicationNodesFormOneInteraction)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1);
+    rig.ToolNode("T", ApplicationState, 2, 1);
+    rig.Scene("B", 3, 1);
+    rig.Guard();
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_EQ(Log({{"B", false}, {"T", false}, {"A", false}}), rig.pTarget->vLog);
+    rig.pTarget->vLog.clear();
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(4u, rig.pHistory->GetPosition());
+    EXPECT_EQ(Log({{"A", true}, {"T", true}, {"B", true}}), rig.pTarget->vLog);
+}
+
+// An interaction-state tool node (a selection change) is an interaction of its
+// own. Redo re-applies exactly what undo reverted, so the selection change
+// comes back.
+TEST(ActionHistoryTest, RedoReappliesTheSelectionChangeThatUndoReverted)
+{
+    HistoryRig rig;
+    rig.Activate(kSelectionTool, false);
+    rig.Guard();
+    rig.ToolNode("S", InteractionState, 7, 1);
+    rig.Guard();
+    ASSERT_EQ(4u, rig.pHistory->GetPosition());
+    rig.pTarget->vLog.clear();
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(2u, rig.pHistory->GetPosition());
+    EXPECT_EQ(0, rig.model.mCells[7]);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(1, rig.model.mCells[7]);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(0, rig.model.mCells[7]);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(1, rig.model.mCells[7]);
+    EXPECT_EQ(Log({{"S", false}, {"S", true}, {"S", false}, {"S", true}}), rig.pTarget->vLog);
+}
+
+TEST(ActionHistoryTest, SelectionChangesInARowAreUndoneOneAtATime)
+{
+    HistoryRig rig;
+    rig.ToolNode("S1", InteractionState, 1, 1);
+    rig.ToolNode("S2", InteractionState, 1, 2);
+    rig.ToolNode("S3", InteractionState, 1, 3);
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(2, rig.model.mCells[1]);
+    EXPECT_EQ(2u, rig.pHistory->GetPosition());
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(1, rig.model.mCells[1]);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(2, rig.model.mCells[1]);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(3, rig.model.mCells[1]);
+    EXPECT_EQ(3u, rig.pHistory->GetPosition());
+}
+
+// The skip-tools rules. The fixture for each case records the same interactions
+// (two scene edits, then tool edits) under a given active tool.
+struct SkipToolsCase
+{
+    const char* pName;
+    bool bToolActive;
+    int32_t nToolType;
+    bool bTransient;
+    bool bSkipTools;
+    std::vector<Applied> undone;  // by the first undo
+    uint32_t nPositionAfterUndo;
+};
+
+class SkipToolsTest : public ::testing::TestWithParam<SkipToolsCase>
+{
+};
+
+TEST_P(SkipToolsTest, FirstUndoStopsWhereTheRulesSay)
+{
+    const SkipToolsCase& c = GetParam();
+    HistoryRig rig;
+    rig.Scene("Sc1", 1, 1);                         // 1
+    rig.Guard();                                    // 2
+    if (c.bToolActive) {
+        rig.Activate(c.nToolType, c.bTransient);    // 3
+    } else {
+        rig.Scene("Sc0", 9, 9);                     // 3
+    }
+    rig.Guard();                                    // 4
+    rig.Scene("Sc2", 2, 1);                         // 5
+    rig.Guard();                                    // 6
+    rig.ToolNode("S", InteractionState, 3, 1);      // 7: a selection change
+    rig.Guard();                                    // 8
+    rig.ToolNode("P", ApplicationState, 4, 1);      // 9: another tool edit
+    rig.Guard();                                    // 10
+    const Model after = rig.model;
+    rig.pTarget->vLog.clear();
+
+    rig.pHistory->Undo(c.bSkipTools);
+    EXPECT_EQ(c.undone, rig.pTarget->vLog);
+    EXPECT_EQ(c.nPositionAfterUndo, rig.pHistory->GetPosition());
+
+    // Whatever one undo reverted, one redo applies again.
+    rig.pHistory->Redo(c.bSkipTools);
+    EXPECT_TRUE(rig.model == after);
+    EXPECT_EQ(10u, rig.pHistory->GetPosition());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SkipToolsTest,
+    ::testing::Values(
+        SkipToolsCase{"NoSkipStopsAfterTheLastToolEdit", true, kOtherTool, false, false, {{"P", false}}, 8},
+        SkipToolsCase{"SkipPassesToolEditsAndGuardsToTheLastSceneEdit", true, kOtherTool, false, true,
+                      {{"P", false}, {"S", false}, {"Sc2", false}}, 4},
+        SkipToolsCase{"SkipWithoutAToolStillPassesToolEdits", false, 0, false, true,
+                      {{"P", false}, {"S", false}, {"Sc2", false}}, 4},
+        SkipToolsCase{"SkipWithTheSelectionToolStopsOnItsSelectionChange", true, kSelectionTool, false, true,
+                      {{"P", false}, {"S", false}}, 6},
+        SkipToolsCase{"SkipWithATransientToolPassesToolEdits", true, kOtherTool, true, true,
+                      {{"P", false}, {"S", false}, {"Sc2", false}}, 4}),
+    [](const ::testing::TestParamInfo<SkipToolsCase>& info) { return std::string(info.param.pName); });
+
+// Undoing a tool's activation ends the skip: the guard before it stops the undo.
+TEST(ActionHistoryTest, SkipToolsUndoStopsOnceTheToolIsNoLongerActive)
+{
+    HistoryRig rig;
+    rig.Scene("Sc1", 1, 1);
+    rig.Guard();
+    rig.Activate(kOtherTool, false);
+    rig.ToolNode("P", ApplicationState, 2, 1);
+    rig.Guard();
+    rig.ToolNode("Q", ApplicationState, 2, 2);
+    rig.Guard();
+    rig.pTarget->vLog.clear();
+
+    rig.pHistory->Undo(true);
+    EXPECT_EQ(Log({{"Q", false}, {"P", false}, {"[Tool activated]", false}, {"Sc1", false}}), rig.pTarget->vLog);
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_FALSE(rig.model.tool.bActive);
+}
+
+TEST(ActionHistoryTest, StepBackwardUndoesTheEntryAtThePosition)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1);
+    rig.Scene("B", 1, 2);
+    rig.pHistory->StepBackward();
+    EXPECT_EQ(1u, rig.pHistory->GetPosition());
+    EXPECT_EQ(1, rig.model.mCells[1]);
+    rig.pHistory->StepBackward();
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_EQ(0, rig.model.mCells[1]);
+    rig.pHistory->StepBackward();
+    EXPECT_EQ(Log({{"B", false}, {"A", false}}), rig.pTarget->vLog);
+    // Each redo re-applies what one step backward reverted.
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(1, rig.model.mCells[1]);
+    EXPECT_EQ(1u, rig.pHistory->GetPosition());
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(2, rig.model.mCells[1]);
+}
+
+TEST(ActionHistoryTest, ANodePushedOntoAClearedHistoryCannotBeUndone)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1, 2048);
+    rig.pHistory->Clear();
+    EXPECT_EQ(0u, rig.pHistory->GetSize());
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_EQ(0u, rig.pHistory->GetTotalBytes());
+    rig.pHistory->Undo(false);
+    rig.pHistory->Redo(false);
+
+    rig.Scene("B", 1, 2);
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_FALSE(rig.pHistory->CanUndo());
+    rig.pHistory->Undo(false);
+    rig.pHistory->StepBackward();
+    EXPECT_TRUE(rig.pTarget->vLog.empty());
+}
+
+TEST(ActionHistoryTest, DiscardRedoNodesDropsWhatCouldBeRedone)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1, 1024);
+    rig.Guard();
+    rig.Scene("B", 1, 2, 3072);
+    rig.Guard();
+    rig.pHistory->Undo(false);
+
+    rig.pHistory->DiscardRedoNodes();
+    EXPECT_EQ(3u, rig.pHistory->GetSize());
+    EXPECT_FALSE(rig.pHistory->CanRedo());
+    EXPECT_EQ(1024u, rig.pHistory->GetTotalBytes());
+}
+
+TEST(ActionHistoryTest, EntriesOfUnknownKindAreSteppedOverWithoutEffect)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1);
+    rig.pHistory->PushActionNode(
+        std::make_shared<ActionHistoryNode>(7, std::make_shared<CellNode>("X", ApplicationState, 2, 0, 1)));
+    rig.Guard();
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
+    EXPECT_EQ(Log({{"A", false}}), rig.pTarget->vLog);
+}
+
+TEST(ActionHistoryTest, EntriesWithoutANodeAreRefused)
+{
+    HistoryRig rig;
+    xgm::DebugOutputCapture capture;
+    rig.pHistory->PushActionNode(std::make_shared<ActionHistoryNode>(SceneAction, nullptr));
+    rig.pHistory->PushActionNode(nullptr);
+    EXPECT_EQ(1u, rig.pHistory->GetSize());
+    EXPECT_NE(std::string::npos, capture.Text().find("lgASSERT FAILED - [Src/libmeshtools/Core/ActionHistory:"));
+}
+
+class ThrowingTarget : public FakeTarget
+{
+public:
+    using FakeTarget::FakeTarget;
+    void UndoSceneAction(const std::shared_ptr<HistoryNode>&) override { throw std::runtime_error("apply failed"); }
+};
+
+TEST(ActionHistoryTest, TheUndoFlagIsClearedWhenATargetThrows)
+{
+    Model model;
+    auto pTarget = std::make_shared<ThrowingTarget>(model);
+    auto pHistory = std::make_shared<ActionHistory>(pTarget, pTarget);
+    pHistory->PushActionNode(
+        std::make_shared<ActionHistoryNode>(SceneAction, std::make_shared<CellNode>("A", ApplicationState, 1, 0, 1)));
+    EXPECT_THROW(pHistory->Undo(false), std::runtime_error);
+    EXPECT_FALSE(pHistory->IsInUndoRedo());
+}
+
+// A node recorded while an undo runs is a programming error; it is pushed all
+// the same and the history stays consistent.
+class RecordingTarget : public FakeTarget
+{
+public:
+    using FakeTarget::FakeTarget;
+    void UndoSceneAction(const std::shared_ptr<HistoryNode>& pNode) override
+    {
+        FakeTarget::UndoSceneAction(pNode);
+        if (!bPushed) {
+            bPushed = true;
+            pHistory->PushActionNode(std::make_shared<ActionHistoryNode>(
+                SceneAction, std::make_shared<CellNode>("late", ApplicationState, 5, 0, 1, 2048)));
+        }
+    }
+    ActionHistory* pHistory = nullptr;
+    bool bPushed = false;
+};
+
+TEST(ActionHistoryTest, APushDuringUndoStillLands)
+{
+    Model model;
+    auto pTarget = std::make_shared<RecordingTarget>(model);
+    auto pHistory = std::make_shared<ActionHistory>(pTarget, pTarget);
+    pTarget->pHistory = pHistory.get();
+    pHistory->PushActionNode(std::make_shared<ActionHistoryNode>(
+        SceneAction, std::make_shared<CellNode>("A", ApplicationState, 1, 0, 1, 1024)));
+    pHistory->PushInteractionGuard();
+    pHistory->Undo(false);
+
+    bool bFound = false;
+    uint64_t nSum = 0;
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        bFound = bFound || pHistory->GetEntry(i)->GetNode()->Describe() == "late";
+        nSum += pHistory->GetEntry(i)->GetNode()->GetSizeBytes();
+    }
+    EXPECT_TRUE(bFound);
+    EXPECT_EQ(nSum, pHistory->GetTotalBytes());
+    EXPECT_LT(pHistory->GetPosition(), pHistory->GetSize());
+}
+
+TEST(ActionHistoryTest, KindAndStateTexts)
+{
+    EXPECT_STREQ("[ControlAction]", ActionHistory::ActionKindToString(0));
+    EXPECT_STREQ("[ToolAction]", ActionHistory::ActionKindToString(1));
+    EXPECT_STREQ("[SceneAction]", ActionHistory::ActionKindToString(2));
+    EXPECT_STREQ("UNKNOWN ACTION", ActionHistory::ActionKindToString(3));
+    EXPECT_STREQ("[InteractionState]", ActionHistory::StateTypeToString(0));
+    EXPECT_STREQ("[ApplicationState]", ActionHistory::StateTypeToString(1));
+    EXPECT_STREQ("UNKNOWN STATETYPE", ActionHistory::StateTypeToString(-1));
+}
+
+// ---- diagnostics -------------------------------------------------------------------
+
+TEST(ActionHistoryTest, DumpWritesOneLinePerEntryAndATotal)
+{
+    HistoryRig rig;
+    rig.Scene("[Scene - Selection Changed]", 1, 1, 3 * 1024 + 100);
+    rig.ToolNode("S", InteractionState, 2, 1, 1024);
+
+    xgm::DebugOutputCapture capture;
+    rig.pHistory->DumpHistory();
+    const std::string sExpected =
+        "[  0] [InteractionGuard]" + std::string(70 - 18, ' ') + " [ControlAction] [InteractionState] 0kb\n" +
+        "[  1] [Scene - Selection Changed]" + std::string(70 - 27, ' ') + " [SceneAction]   [ApplicationState] 3kb\n" +
+        "[  2] S" + std::string(69, ' ') + " [ToolAction]    [InteractionState] 1kb\n" + "...3 actions, 4 kb\n";
+    EXPECT_EQ(sExpected, capture.Text());
+}
+
+TEST(ActionHistoryTest, DumpOfAnEmptyHistoryWritesOnlyItsClosingLine)
+{
+    HistoryRig rig;
+    rig.pHistory->Clear();
+    xgm::DebugOutputCapture capture;
+    rig.pHistory->DumpHistory();
+    EXPECT_EQ("...0 actions, 0 kb\n", capture.Text());
+}
+
+TEST(ActionHistoryTest, PushReportsTheNodeAndTheLimitsOfTheBudget)
+{
+    HistoryRig rig;
+    rig.pHistory->SetUndoBudget(ActionHistory::DefaultUndoBudget);
+    xgm::DebugOutputCapture capture;
+    rig.Scene("A", 1, 1, 5 * 1024);
+    EXPECT_EQ("[ActionHistory] Pushed Action Node: A                     (5 kb)\n"
+              "[ActionHistory] cur total is 5 of 384000 kb  (actual max is 256000kb)\n",
+              capture.Text());
+}
+
+TEST(ActionHistoryTest, UndoAndRedoNameTheEntriesTheyStepOver)
+{
+    HistoryRig rig;
+    rig.Scene("A", 1, 1);
+    rig.Guard();
+    xgm::DebugOutputCapture capture;
+    rig.pHistory->Undo(false);
+    rig.pHistory->Redo(false);
+    const std::string sText = capture.Text();
+    EXPECT_NE(std::string::npos, sText.find("[ActionHistory] StepBackward into state [InteractionGuard]  \n"));
+    EXPECT_NE(std::string::npos, sText.find("[ActionHistory] StepBackward into state A                   \n"));
+    EXPECT_NE(std::string::npos, sText.find("[ActionHistory] StepForward into state A                   \n"));
+    // Undo dumps the list first; redo does not.
+    EXPECT_EQ(1u, [&] {
+        size_t n = 0;
+        for (size_t at = sText.find("actions,"); at != std::string::npos; at = sText.find("actions,", at + 1)) {
+            ++n;
+        }
+        return n;
+    }());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace fc
