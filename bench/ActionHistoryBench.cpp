@@ -1,6 +1,6 @@
 // Speed of the undo history: pushing within a memory budget (compaction runs
-// in bursts and should keep a push O(1) amortized) and stepping over long
-// histories with undo and redo.
+// in bursts and should keep a push O(1) amortized) and one undo / redo step
+// at the end of long histories.
 
 #include <benchmark/benchmark.h>
 
@@ -64,9 +64,10 @@ void BM_PushWithinBudget(benchmark::State& state)
 }
 BENCHMARK(BM_PushWithinBudget)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 
-// Undo all, then redo all, over N interactions that hold no memory (parameter
-// changes), which the byte budget never crops.
-void BM_UndoRedoAll(benchmark::State& state)
+// One undo and one redo at the end of a history of N interactions that hold
+// no memory (parameter changes, which the byte budget never crops). Each undo
+// first writes the whole list to the debug output, so a step costs O(N).
+void BM_UndoRedoStep(benchmark::State& state)
 {
     const int64_t n = state.range(0);
     auto pTarget = std::make_shared<NullTarget>();
@@ -76,15 +77,11 @@ void BM_UndoRedoAll(benchmark::State& state)
         PushInteraction(history, 0);
     }
     for (auto _ : state) {
-        while (history.CanUndo()) {
-            history.Undo(false);
-        }
-        while (history.CanRedo()) {
-            history.Redo(false);
-        }
+        history.Undo(false);
+        history.Redo(false);
     }
-    state.SetItemsProcessed(state.iterations() * n * 2);
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_UndoRedoAll)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoStep)->RangeMultiplier(10)->Range(100, 100000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -115,23 +115,22 @@ TEST(ActionHistoryTest, SeveralApplicationNodesFormOneInteraction)
     EXPECT_EQ(Log({{"A", true}, {"T", true}, {"B", true}}), rig.pTarget->vLog);
 }
 
-// An interaction-state tool node (a selection change) is an interaction of its
-// own. Redo re-applies exactly what undo reverted, so the selection change
-// comes back.
+// Guard, S, guard with S a selection change of the active face-selection
+// tool: the undo reverts S, and the redo re-applies exactly that, so S is in
+// effect again.
 TEST(ActionHistoryTest, RedoReappliesTheSelectionChangeThatUndoReverted)
 {
     HistoryRig rig;
-    rig.Activate(kSelectionTool, false);
-    rig.Guard();
+    rig.model.tool = ActiveTool{true, kSelectionTool, false};
     rig.ToolNode("S", InteractionState, 7, 1);
     rig.Guard();
-    ASSERT_EQ(4u, rig.pHistory->GetPosition());
-    rig.pTarget->vLog.clear();
+    ASSERT_EQ(2u, rig.pHistory->GetPosition());
 
     rig.pHistory->Undo(false);
-    EXPECT_EQ(2u, rig.pHistory->GetPosition());
+    EXPECT_EQ(0u, rig.pHistory->GetPosition());
     EXPECT_EQ(0, rig.model.mCells[7]);
     rig.pHistory->Redo(false);
+    EXPECT_EQ(2u, rig.pHistory->GetPosition());
     EXPECT_EQ(1, rig.model.mCells[7]);
     rig.pHistory->Undo(false);
     EXPECT_EQ(0, rig.model.mCells[7]);
