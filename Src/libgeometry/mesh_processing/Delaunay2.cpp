@@ -146,25 +146,27 @@ private:
 // Wild Magic's integer, rational and filtered predicate objects over a copy of
 // the working coordinates.
 template <class Real>
-class KitQuery : public Delaunay2Query<Real>
+class WildMagicQuery : public Delaunay2Query<Real>
 {
+    using Settings = Delaunay2Settings<Real>;
+
 public:
-    KitQuery(const std::vector<Wm4::Vector2<Real>>& vPoints, int nType, Real fEpsilon)
+    WildMagicQuery(const std::vector<Wm4::Vector2<Real>>& vPoints, int nType, Real fEpsilon)
     {
         // The integer types work on the expanded coordinates cut to integers.
         // Their in-circle determinants overflow 64 bits at these magnitudes
         // (the super vertices sit at 4 x 2^16 and 4 x 2^20), so the signs are
         // taken exactly with rationals over the same integers.
-        const bool bInteger = nType == 0 || nType == 1;
+        const bool bInteger = nType == Settings::QueryInt64 || nType == Settings::QueryInteger;
         m_vPoints.reserve(vPoints.size());
         for (const auto& p : vPoints) {
             m_vPoints.emplace_back(bInteger ? std::trunc(p[0]) : p[0], bInteger ? std::trunc(p[1]) : p[1]);
         }
         const int n = static_cast<int>(m_vPoints.size());
         switch (nType) {
-        case 0:
-        case 1:
-        case 2:
+        case Settings::QueryInt64:
+        case Settings::QueryInteger:
+        case Settings::QueryRational:
             m_pQuery.reset(new Wm5::Query2Rational<Real>(n, m_vPoints.data()));
             break;
         default:
@@ -240,7 +242,7 @@ private:
 
 template <class Real>
 Delaunay2Settings<Real>::Delaunay2Settings()
-    : bRemoveOutside(false), fEpsilon(std::numeric_limits<Real>::epsilon()), nQueryType(3)
+    : bRemoveOutside(false), fEpsilon(std::numeric_limits<Real>::epsilon()), nQueryType(QueryReal)
 {
 }
 
@@ -270,7 +272,7 @@ bool Delaunay2<Real>::TriangleOrder::operator()(const Triangle* a, const Triangl
 
 template <class Real>
 Delaunay2<Real>::Delaunay2()
-    : m_nQueryTypeInUse(3),
+    : m_nQueryTypeInUse(Delaunay2Settings<Real>::QueryReal),
       m_iVertexQuantity(0),
       m_iSimplexQuantity(0),
       m_fEpsilonInUse(0),
@@ -445,24 +447,50 @@ bool Delaunay2<Real>::Compute(int* pResult)
             *pResult = nCode;
         }
     };
-    if (m_iVertexQuantity <= 0) {
+    if (!TakeSettings()) {
         SetResult(NothingComputed);
+        return false;
+    }
+    const int n = m_iVertexQuantity;
+    ComputeBounds();
+    SetUpWorkingCoordinates();
+    AddSuperTriangle(n);
+    if (!InsertVertices(n)) {
+        return false;
+    }
+    InsertConstraintEdges(n);
+    OpenHoles();
+    RemoveTriangles();
+    if (m_kTriangle.empty()) {
+        Log("[Delaunay2D::Compute] no triangles lefter after RemoveTriangles...\n");
+        SetResult(NoTriangles);
+        return false;
+    }
+    BuildTriangleArrays();
+    SetResult(Success);
+    return true;
+}
+
+// False when there is nothing to triangulate or the settings are refused.
+template <class Real>
+bool Delaunay2<Real>::TakeSettings()
+{
+    if (m_iVertexQuantity <= 0) {
         return false;
     }
     if (m_vVertexInfo.size() != static_cast<size_t>(m_iVertexQuantity) ||
         m_vVertices.size() != static_cast<size_t>(m_iVertexQuantity)) {
         lgASSERT(false);
-        SetResult(NothingComputed);
         return false;
     }
     m_nQueryTypeInUse = m_Settings.nQueryType;
     m_fEpsilonInUse = m_Settings.fEpsilon;
-    if (m_fEpsilonInUse < Real(0)) {
-        SetResult(NothingComputed);
-        return false;
-    }
+    return m_fEpsilonInUse >= Real(0);
+}
 
-    const int n = m_iVertexQuantity;
+template <class Real>
+void Delaunay2<Real>::ComputeBounds()
+{
     m_Bounds = Wm4::AxisAlignedBox2<Real>(m_vVertices[0][0], m_vVertices[0][0], m_vVertices[0][1], m_vVertices[0][1]);
     for (const Point& p : m_vVertices) {
         for (int k = 0; k < 2; ++k) {
@@ -470,6 +498,17 @@ bool Delaunay2<Real>::Compute(int* pResult)
             m_Bounds.Max[k] = std::max(m_Bounds.Max[k], p[k]);
         }
     }
+}
+
+// The working coordinates of the points and of the three super vertices that
+// follow them, and the predicates over them. The integer and plain queries
+// work in the unit box (scaled up for the integer ones); the rational and
+// filtered ones on the input coordinates.
+template <class Real>
+void Delaunay2<Real>::SetUpWorkingCoordinates()
+{
+    using Settings = Delaunay2Settings<Real>;
+    const int n = m_iVertexQuantity;
     m_avNormalized.assign(static_cast<size_t>(n) + 3, Point(Real(0), Real(0)));
     m_vVertexInfo.resize(static_cast<size_t>(n) + 3, VertexInfo{0, nullptr});
     m_HalfEdgePool.Clear();
@@ -481,7 +520,7 @@ bool Delaunay2<Real>::Compute(int* pResult)
     const Real dy = m_Bounds.Max[1] - m_Bounds.Min[1];
     delete m_pPredicates;
     m_pPredicates = nullptr;
-    if (m_nQueryTypeInUse != 2 && m_nQueryTypeInUse != 4) {
+    if (m_nQueryTypeInUse != Settings::QueryRational && m_nQueryTypeInUse != Settings::QueryFiltered) {
         m_vOrigin = Point(m_Bounds.Min[0], m_Bounds.Min[1]);
         const Real fRange = std::max(Real(0), std::max(dx, dy));
         // A single point (or copies of one) has no extent to normalise by.
@@ -492,13 +531,15 @@ bool Delaunay2<Real>::Compute(int* pResult)
         m_avNormalized[static_cast<size_t>(n)] = Point(Real(-1), Real(-1));
         m_avNormalized[static_cast<size_t>(n) + 1] = Point(Real(4), Real(-1));
         m_avNormalized[static_cast<size_t>(n) + 2] = Point(Real(-1), Real(4));
-        const Real fExpand = m_nQueryTypeInUse == 0 ? Real(65536) : (m_nQueryTypeInUse == 1 ? Real(1048576) : Real(1));
+        const Real fExpand = m_nQueryTypeInUse == Settings::QueryInt64
+                                 ? Real(65536)
+                                 : (m_nQueryTypeInUse == Settings::QueryInteger ? Real(1048576) : Real(1));
         m_fScale *= fExpand;
         for (Point& p : m_avNormalized) {
             p = p * fExpand;
         }
-        if (m_nQueryTypeInUse == 0 || m_nQueryTypeInUse == 1) {
-            m_pPredicates = new KitQuery<Real>(m_avNormalized, m_nQueryTypeInUse, m_fEpsilonInUse);
+        if (m_nQueryTypeInUse == Settings::QueryInt64 || m_nQueryTypeInUse == Settings::QueryInteger) {
+            m_pPredicates = new WildMagicQuery<Real>(m_avNormalized, m_nQueryTypeInUse, m_fEpsilonInUse);
         } else {
             m_pPredicates = new PlainQuery<Real>(&m_avNormalized);
         }
@@ -511,16 +552,27 @@ bool Delaunay2<Real>::Compute(int* pResult)
         m_avNormalized[static_cast<size_t>(n)] = Point(m_Bounds.Min[0] - dx, m_Bounds.Min[1] - dy);
         m_avNormalized[static_cast<size_t>(n) + 1] = Point(m_Bounds.Max[0] + 3 * dx, m_Bounds.Min[1] - dy);
         m_avNormalized[static_cast<size_t>(n) + 2] = Point(m_Bounds.Min[0] - dx, m_Bounds.Max[1] + 3 * dy);
-        m_pPredicates = new KitQuery<Real>(m_avNormalized, m_nQueryTypeInUse, m_fEpsilonInUse);
+        m_pPredicates = new WildMagicQuery<Real>(m_avNormalized, m_nQueryTypeInUse, m_fEpsilonInUse);
     }
+}
+
+// The triangle of the three super vertices n, n + 1 and n + 2 that encloses every point.
+template <class Real>
+void Delaunay2<Real>::AddSuperTriangle(int n)
+{
     m_iVertexQuantity = n + 3;
     m_aiSuperVertex[0] = n;
     m_aiSuperVertex[1] = n + 1;
     m_aiSuperVertex[2] = n + 2;
     m_iSuperBase = n;
-
     NewTriangle(n, n + 1, n + 2);
+}
 
+// Inserts the points one by one, skipping exact duplicates of the working
+// coordinates; false when an insertion fails or points went missing.
+template <class Real>
+bool Delaunay2<Real>::InsertVertices(int n)
+{
     std::set<std::array<unsigned char, 2 * sizeof(Real)>> inserted;
     int iFailed = -1;
     for (int i = 0; i < n; ++i) {
@@ -554,30 +606,43 @@ bool Delaunay2<Real>::Compute(int* pResult)
         DebugCheckTriangles();
         DebugCheckBoundary();
     }
+    return true;
+}
 
-    if (!m_vConstraintEdges.empty()) {
-        m_bTrackHalfEdges = true;
-        for (Triangle* pTri : m_kTriangle) {
-            for (int k = 0; k < 3; ++k) {
-                RegisterHalfEdge(pTri->V[k], pTri->V[(k + 1) % 3], pTri);
-            }
+// Registers every half edge, then forces each constraint edge into the
+// triangulation; an edge that cannot be inserted is reported and skipped.
+template <class Real>
+void Delaunay2<Real>::InsertConstraintEdges(int n)
+{
+    if (m_vConstraintEdges.empty()) {
+        return;
+    }
+    m_bTrackHalfEdges = true;
+    for (Triangle* pTri : m_kTriangle) {
+        for (int k = 0; k < 3; ++k) {
+            RegisterHalfEdge(pTri->V[k], pTri->V[(k + 1) % 3], pTri);
         }
-        for (const auto& edge : m_vConstraintEdges) {
-            // Indices outside the points would address lists that do not exist.
-            const bool bValid = edge.first >= 0 && edge.second < n;
-            if (!bValid || !InsertConstraintEdge(edge.first, edge.second)) {
-                Log(" [Delaunay2D::Compute] failed to insert edge %d %d\n", edge.first, edge.second);
-            }
-            if (m_bDebugChecks) {
-                DebugCheckTriangles();
-                DebugCheckBoundary();
-            }
+    }
+    for (const auto& edge : m_vConstraintEdges) {
+        // Indices outside the points would address lists that do not exist.
+        const bool bValid = edge.first >= 0 && edge.second < n;
+        if (!bValid || !InsertConstraintEdge(edge.first, edge.second)) {
+            Log(" [Delaunay2D::Compute] failed to insert edge %d %d\n", edge.first, edge.second);
         }
         if (m_bDebugChecks) {
             DebugCheckTriangles();
+            DebugCheckBoundary();
         }
     }
+    if (m_bDebugChecks) {
+        DebugCheckTriangles();
+    }
+}
 
+// Finds the triangle under every hole seed first, then opens the holes.
+template <class Real>
+void Delaunay2<Real>::OpenHoles()
+{
     for (size_t s = 0; s < m_vHoleSeeds.size(); ++s) {
         HoleSeed& seed = m_vHoleSeeds[s];
         const Point P = (seed.vPoint - m_vOrigin) * m_fScale;
@@ -592,14 +657,13 @@ bool Delaunay2<Real>::Compute(int* pResult)
             OpenHole(seed.pTriangle);
         }
     }
+}
 
-    RemoveTriangles();
-    if (m_kTriangle.empty()) {
-        Log("[Delaunay2D::Compute] no triangles lefter after RemoveTriangles...\n");
-        SetResult(NoTriangles);
-        return false;
-    }
-
+// Numbers the remaining triangles in creation order and fills the vertex and
+// neighbour arrays of the result.
+template <class Real>
+void Delaunay2<Real>::BuildTriangleArrays()
+{
     m_iSimplexQuantity = static_cast<int>(m_kTriangle.size());
     int t = 0;
     for (Triangle* pTri : m_kTriangle) {
@@ -618,8 +682,6 @@ bool Delaunay2<Real>::Compute(int* pResult)
     m_iWalkLast = -1;
     m_aiWalk.assign(static_cast<size_t>(m_iSimplexQuantity) + 1, -1);
     m_iVertexQuantity -= 3;
-    SetResult(Success);
-    return true;
 }
 
 template <class Real>

@@ -54,6 +54,15 @@ struct Delaunay2Settings
     bool bRemoveOutside;
     // Uncertainty bound of the filtered predicates; negative makes Compute refuse.
     Real fEpsilon;
+    // The predicates, in Wild Magic's numbering: exact signs on the working
+    // coordinates cut to integers (two scales), exact rationals, plain
+    // floating point, or floating point made exact where the sign is in doubt.
+    // Integer and plain queries work on coordinates normalised to the unit box.
+    static constexpr int QueryInt64 = 0;
+    static constexpr int QueryInteger = 1;
+    static constexpr int QueryRational = 2;
+    static constexpr int QueryReal = 3;
+    static constexpr int QueryFiltered = 4;
     int nQueryType;
 };
 
@@ -167,6 +176,15 @@ private:
     void DeleteTriangle(Triangle* pTri);
     void RegisterHalfEdge(int a, int b, Triangle* pTri);
     void UnregisterHalfEdge(int a, int b);
+    // The steps of Compute, in order.
+    bool TakeSettings();
+    void ComputeBounds();
+    void SetUpWorkingCoordinates();
+    void AddSuperTriangle(int n);
+    bool InsertVertices(int n);
+    void InsertConstraintEdges(int n);
+    void OpenHoles();
+    void BuildTriangleArrays();
     bool HasHalfEdge(int a, int b) const;
     bool IsSuperVertex(int v) const { return v >= m_iSuperBase; }
     Triangle* Walk(int iVertex, const Point* pPoint);

@@ -31,7 +31,7 @@ MeshRefinement::MeshRefinement()
       m_bHasUVLayers(false),
       m_pChangeTracker(nullptr),
       m_bEmitEditSignals(false),
-      m_nBoundaryMode(1),
+      m_nBoundaryMode(BoundaryFixed),
       m_bPreserveROIBoundary(true),
       m_bAllowROIGrowth(false),
       m_bMeanValueSmoothing(false),
@@ -41,7 +41,7 @@ MeshRefinement::MeshRefinement()
       m_bEnableTipCollapse(true),
       m_bSmoothSplitAtBoundaries(true),
       m_bCreaseCollapse(false),
-      m_nCollapseTest(0),
+      m_nCollapseTest(CollapseTestPlainLength),
       m_nSplitInterpolation(1),
       m_fSmoothingAlpha(0.1f),
       m_pDampingUV(nullptr),
@@ -397,8 +397,8 @@ void MeshRefinement::SetROI(const std::vector<unsigned>& vTriangles, bool bMarkM
                 }
             }
             const bool bMeshBoundary = m_pMesh->IsBoundaryEdge(eID);
-            const bool bBorder = m_nBoundaryMode == 0 ? (nInROI == 1 && !bMeshBoundary)
-                                                      : (nInROI == 1 || bMeshBoundary);
+            const bool bBorder = m_nBoundaryMode == BoundaryFree ? (nInROI == 1 && !bMeshBoundary)
+                                                                 : (nInROI == 1 || bMeshBoundary);
             if (bBorder) {
                 m_ROIBoundaryVertices.insert(v);
                 m_ROIBoundaryVertices.insert(w);

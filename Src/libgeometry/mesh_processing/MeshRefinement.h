@@ -109,9 +109,19 @@ public:
 
     // ---- Settings ------------------------------------------------------------------------
 
+    // Boundary modes: mesh boundaries collapse, split and move like the rest;
+    // they stay exactly as they are; or they may be split but never collapsed.
+    static constexpr int BoundaryFree = 0;
+    static constexpr int BoundaryFixed = 1;
+    static constexpr int BoundarySplitOnly = 2;
+    // Collapse tests: the shortest edge of a triangle below the minimum length,
+    // or that edge only where the collapse keeps the normals around it.
+    static constexpr int CollapseTestPlainLength = 0;
+    static constexpr int CollapseTestKeepNormals = 1;
+
     void SetBoundaryMode(int nMode) { m_nBoundaryMode = nMode; }
     int GetBoundaryMode() const { return m_nBoundaryMode; }
-    void SetFixedBoundary(bool bFixed) { m_nBoundaryMode = bFixed ? 1 : 0; }
+    void SetFixedBoundary(bool bFixed) { m_nBoundaryMode = bFixed ? BoundaryFixed : BoundaryFree; }
     void SetPreserveROIBoundary(bool bPreserve)
     {
         m_bPreserveROIBoundary = bPreserve;
@@ -217,7 +227,11 @@ public:
     // Split.
     void SplitPass();
     bool ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) const;
-    // 0 no longer an edge, 1 no longer long enough, 2 refused by the mesh, 3 split.
+    // Results of SplitEdge.
+    static constexpr int SplitNoLongerAnEdge = 0;
+    static constexpr int SplitNoLongerLongEnough = 1;
+    static constexpr int SplitRefusedByMesh = 2;
+    static constexpr int SplitDone = 3;
     int SplitEdge(const SplitCandidate& candidate);
     // Midpoint vertex of edge a-b: data[0] from the mesh, data[1] from the
     // displacement record (only written when there is one).

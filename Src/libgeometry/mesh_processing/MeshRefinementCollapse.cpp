@@ -100,7 +100,7 @@ void MeshRefinement::CollapsePass()
 
 bool MeshRefinement::ShouldCollapse(unsigned tID, unsigned& a, unsigned& b) const
 {
-    return m_nCollapseTest == 1 ? CollapseTestNormal(tID, a, b) : CollapseTestPlain(tID, a, b);
+    return m_nCollapseTest == CollapseTestKeepNormals ? CollapseTestNormal(tID, a, b) : CollapseTestPlain(tID, a, b);
 }
 
 // ---- Collapse tests -------------------------------------------------------------------------
@@ -326,7 +326,7 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
     ConstraintLocks(va, vb, bLockA, bLockB, bOnConstrainedEdge);
     bLockVa = bLockVa || bLockA;
     bLockVb = bLockVb || bLockB;
-    if (m_nBoundaryMode != 0 && (HasBoundaryMark(va) || HasBoundaryMark(vb))) {
+    if (m_nBoundaryMode != BoundaryFree && (HasBoundaryMark(va) || HasBoundaryMark(vb))) {
         bLockVa = true;
     }
     if (m_bPreserveROIBoundary) {
@@ -405,7 +405,7 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
     const unsigned vKeep = bLockVb ? vb : va;
     const unsigned vErase = bLockVb ? va : vb;
     const bool bForceKeep = bLockVa || bLockVb;
-    const bool bAllowBoundary = m_nBoundaryMode == 0;
+    const bool bAllowBoundary = m_nBoundaryMode == BoundaryFree;
     VFTriangleMesh::EdgeCollapseInfo info;
     m_pMesh->FillCollapseInfo(eID, info, false, bForceKeep ? vKeep : IMesh::InvalidID);
     info.bAllowBoundary = bAllowBoundary;

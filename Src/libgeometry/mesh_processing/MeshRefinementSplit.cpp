@@ -160,7 +160,7 @@ bool MeshRefinement::ShouldSplit(unsigned a, unsigned b, SplitCandidate& out) co
     lgASSERT(vIncidentTris.size() > 1);
     const bool bMeshBoundary = vIncidentTris.size() < 2 || vIncidentTris[0] == IMesh::InvalidID ||
                                vIncidentTris[1] == IMesh::InvalidID;
-    if (bMeshBoundary && m_nBoundaryMode == 1) {
+    if (bMeshBoundary && m_nBoundaryMode == BoundaryFixed) {
         return false;
     }
 
@@ -183,11 +183,11 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
     const unsigned a = candidate.a;
     const unsigned b = candidate.b;
     if (a == b || !m_pMesh->IsVertex(a) || !m_pMesh->IsVertex(b)) {
-        return 0;
+        return SplitNoLongerAnEdge;
     }
     const unsigned eID = m_pMesh->FindEdge(a, b);
     if (eID == IMesh::InvalidID) {
-        return 0;
+        return SplitNoLongerAnEdge;
     }
 
     std::vector<unsigned> vEdgeTris;
@@ -201,7 +201,7 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
     GetVertex(a, pA);
     GetVertex(b, pB);
     if (m_fMaxEdgeLength * m_fMaxEdgeLength > (pA - pB).SquaredLength()) {
-        return 1;
+        return SplitNoLongerLongEnough;
     }
 
     // Each layer's edges along the base edge. A layer can mirror the split of
@@ -224,7 +224,7 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
             }
             lgASSERT(nUVTris < 3);
             if (nUVTris >= 3) {
-                return 2;
+                return SplitRefusedByMesh;
             }
             vLayerEdges[i].nCount = pLayer->GetUVEdges(tUV[0], tUV[1], a, b, vLayerEdges[i].uvEdges);
         }
@@ -245,9 +245,9 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
     }
 
     VFTriangleMesh::EdgeSplitInfo info;
-    if (!m_pMesh->SplitEdge(eID, &info, m_nBoundaryMode != 1)) {
+    if (!m_pMesh->SplitEdge(eID, &info, m_nBoundaryMode != BoundaryFixed)) {
         DebugPrintf("[EDGE SPLIT FAILED! - was boundary %d\n", m_pMesh->IsBoundaryEdge(eID) ? 1 : 0);
-        return 2;
+        return SplitRefusedByMesh;
     }
 
     const unsigned vNew = info.newV;
@@ -288,7 +288,7 @@ int MeshRefinement::SplitEdge(const SplitCandidate& candidate)
     if (m_bEmitEditSignals) {
         EdgeSplitSignal.Emit(a, b, vNew);
     }
-    return 3;
+    return SplitDone;
 }
 
 void MeshRefinement::InterpolateEdgeVertex(unsigned a, unsigned b, EdgeVertexData data[2]) const

@@ -305,7 +305,7 @@ void MeshRefinement::TipCollapsePass()
 
 void MeshRefinement::RemoveDegenerateBoundaryTriangles()
 {
-    if (m_nBoundaryMode != 0) {
+    if (m_nBoundaryMode != BoundaryFree) {
         return;
     }
     const double fMaxAspect = static_cast<double>(m_fDegenerateAspectRatio);
@@ -402,7 +402,7 @@ bool IsRemovableFin(const VFTriangleMesh& mesh, unsigned tID, bool bPreserveROIB
             }
         }
     }
-    if (nBoundaryMode != 0 && mesh.IsBoundaryTriangle(tID)) {
+    if (nBoundaryMode != MeshRefinement::BoundaryFree && mesh.IsBoundaryTriangle(tID)) {
         return false;
     }
     return true;

@@ -112,14 +112,14 @@ double UVTriangleArea(const Wm4::Vector2f& p0, const Wm4::Vector2f& p1, const Wm
 template <class IdRange>
 void ListedTrianglesBounds(const VFTriangleMesh& mesh, const IdRange& triangles, Wm4::AxisAlignedBox3f& box)
 {
-    xgm::bounds::SetEmpty<3>(box);
+    xgm::detail::SetEmpty<3>(box);
     for (unsigned tID : triangles) {
         if (!mesh.IsTriangle(tID)) {
             continue;
         }
         const unsigned* pTri = mesh.GetTriangle(tID);
         for (int j = 0; j < 3; ++j) {
-            xgm::bounds::Grow<3>(box, mesh.GetVertexRef(pTri[j]));
+            xgm::detail::Grow<3>(box, mesh.GetVertexRef(pTri[j]));
         }
     }
 }
@@ -127,10 +127,10 @@ void ListedTrianglesBounds(const VFTriangleMesh& mesh, const IdRange& triangles,
 template <class IdRange>
 void ListedVerticesBounds(const VFTriangleMesh& mesh, const IdRange& vertices, Wm4::AxisAlignedBox3f& box)
 {
-    xgm::bounds::SetEmpty<3>(box);
+    xgm::detail::SetEmpty<3>(box);
     for (unsigned vID : vertices) {
         if (mesh.IsVertex(vID)) {
-            xgm::bounds::Grow<3>(box, mesh.GetVertexRef(vID));
+            xgm::detail::Grow<3>(box, mesh.GetVertexRef(vID));
         }
     }
 }
@@ -325,9 +325,9 @@ void GetVerticesBounds(const VFTriangleMesh& mesh, const std::set<unsigned>& ver
 void GetTransformedBounds(const VFTriangleMesh& mesh, const xgm::XForm3<float>& transform,
                           Wm4::AxisAlignedBox3f& box)
 {
-    xgm::bounds::SetEmpty<3>(box);
+    xgm::detail::SetEmpty<3>(box);
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        xgm::bounds::Grow<3>(box, transform.TransformPoint(mesh.GetVertexRef(*it)));
+        xgm::detail::Grow<3>(box, transform.TransformPoint(mesh.GetVertexRef(*it)));
     }
 }
 
@@ -343,7 +343,7 @@ void GetBoundaryBounds(const VFTriangleMesh& mesh, Wm4::AxisAlignedBox3f& box)
             box = Wm4::AxisAlignedBox3f(p.X(), p.X(), p.Y(), p.Y(), p.Z(), p.Z());
             bFirst = false;
         } else {
-            xgm::bounds::Grow<3>(box, p);
+            xgm::detail::Grow<3>(box, p);
         }
     }
 }
@@ -363,7 +363,7 @@ void GetBoundaryUVBounds(const VFTriangleMesh& mesh, unsigned nUVSet, Wm4::AxisA
             box = Wm4::AxisAlignedBox2f(uv.X(), uv.X(), uv.Y(), uv.Y());
             bFirst = false;
         } else {
-            xgm::bounds::Grow<2>(box, uv);
+            xgm::detail::Grow<2>(box, uv);
         }
     }
 }

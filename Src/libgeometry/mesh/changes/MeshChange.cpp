@@ -95,7 +95,7 @@ bool ReadPartVertex(const MeshChange::SubMeshPart& part, size_t i, PartVertex& v
     part.m_Mesh.GetVertex(vID, v.vPosition, &v.vNormal);
     part.m_Mesh.GetVertexColor(vID, v.vColor);
     v.vAux = part.m_Mesh.GetVertexAux(vID);
-    v.nFlags = ReadVertexFlags(part.m_Mesh, vID);
+    v.nFlags = detail::ReadVertexFlags(part.m_Mesh, vID);
     return true;
 }
 

@@ -15,24 +15,24 @@ MeshChangeSet::~MeshChangeSet() = default;
 
 void MeshChangeSet::AddChange(std::shared_ptr<MeshChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMeshChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pMeshChange, std::move(pChange)));
 }
 
 void MeshChangeSet::AddChange(std::shared_ptr<MeshChangeSet> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMeshChangeSet, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pMeshChangeSet, std::move(pChange)));
 }
 
 void MeshChangeSet::AddChange(std::shared_ptr<VertexChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pVertexChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pVertexChange, std::move(pChange)));
 }
 
 void MeshChangeSet::Apply(GSurface& surface, bool bForward, bool bUpdateOctree, bool bUpdatePolygons)
 {
     bool bMovedVertices = false;
-    ChangeEntryWalk::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
-        if (!ChangeEntryWalk::ApplyMeshLevel(entry, surface, bForward, bUpdateOctree, bUpdatePolygons,
+    detail::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
+        if (!detail::ApplyMeshLevel(entry, surface, bForward, bUpdateOctree, bUpdatePolygons,
                                              bMovedVertices)) {
             lgASSERT(false);
         }
@@ -44,7 +44,7 @@ void MeshChangeSet::Apply(GSurface& surface, bool bForward, bool bUpdateOctree, 
 
 void MeshChangeSet::ApplyUVLayers(GSurface& surface, bool bForward)
 {
-    ChangeEntryWalk::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
+    detail::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
         if (entry.m_pMeshChange) {
             entry.m_pMeshChange->ApplyUVLayers(surface, bForward);
         } else if (entry.m_pMeshChangeSet) {
@@ -87,7 +87,7 @@ void MeshChangeSet::GetBounds(ChangeBounds& bounds) const
     bounds.SetEmpty();
     for (const ChangeEntry& entry : m_vChanges) {
         ChangeBounds entryBounds;
-        if (ChangeEntryWalk::VisitMeshLevel(entry, [&](const auto& record) { record.GetBounds(entryBounds); })) {
+        if (detail::VisitMeshLevel(entry, [&](const auto& record) { record.GetBounds(entryBounds); })) {
             bounds.Grow(entryBounds);
         }
     }
@@ -97,7 +97,7 @@ uint64_t MeshChangeSet::GetMemorySize() const
 {
     uint64_t nSize = 0;
     for (const ChangeEntry& entry : m_vChanges) {
-        if (!ChangeEntryWalk::VisitMeshLevel(entry, [&](const auto& record) { nSize += record.GetMemorySize(); })) {
+        if (!detail::VisitMeshLevel(entry, [&](const auto& record) { nSize += record.GetMemorySize(); })) {
             lgASSERT(false);
         }
     }

@@ -17,7 +17,7 @@ void PackedMesh::Initialize(const VFTriangleMesh& mesh)
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
         const unsigned vID = *it;
         m_vAux[vID] = mesh.GetVertexAux(vID);
-        m_vVertexFlags[vID] = ReadVertexFlags(mesh, vID);
+        m_vVertexFlags[vID] = detail::ReadVertexFlags(mesh, vID);
     }
 }
 
@@ -26,7 +26,7 @@ void PackedMesh::CopyVertex(size_t i, const VFTriangleMesh& mesh, unsigned vID)
     mesh.GetVertex(vID, m_Arrays.vVertices[i], &m_Arrays.vNormals[i]);
     mesh.GetVertexColor(vID, m_Arrays.vColors[i]);
     m_vAux[i] = mesh.GetVertexAux(vID);
-    m_vVertexFlags[i] = ReadVertexFlags(mesh, vID);
+    m_vVertexFlags[i] = detail::ReadVertexFlags(mesh, vID);
 }
 
 void PackedMesh::CopyTriangleGroups(size_t i, const VFTriangleMesh& mesh, unsigned tID)

@@ -18,7 +18,7 @@ namespace {
 template <bool bMaterialSets, class Visit>
 bool VisitRecord(const SurfaceChange::ChangeEntry& entry, Visit&& visit)
 {
-    if (ChangeEntryWalk::VisitMeshLevel(entry, visit)) {
+    if (detail::VisitMeshLevel(entry, visit)) {
         return true;
     }
     if (entry.m_pSurfaceChange) {
@@ -50,37 +50,37 @@ SurfaceChange::~SurfaceChange() = default;
 
 void SurfaceChange::AddChange(std::shared_ptr<MeshChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMeshChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pMeshChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<VertexChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pVertexChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pVertexChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<FaceGroupChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pFaceGroupChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pFaceGroupChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<MeshChangeSet> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMeshChangeSet, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pMeshChangeSet, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<SurfaceChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pSurfaceChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pSurfaceChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<MaterialSetChange> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pMaterialSetChange, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pMaterialSetChange, std::move(pChange)));
 }
 
 void SurfaceChange::AddChange(std::shared_ptr<ISurfaceChangeRecord> pChange)
 {
-    m_vChanges.push_back(ChangeEntryWalk::MakeEntry(&ChangeEntry::m_pRecord, std::move(pChange)));
+    m_vChanges.push_back(detail::MakeEntry(&ChangeEntry::m_pRecord, std::move(pChange)));
 }
 
 void SurfaceChange::Apply(GSurface& surface, bool bForward, bool bUpdateOctree)
@@ -90,8 +90,8 @@ void SurfaceChange::Apply(GSurface& surface, bool bForward, bool bUpdateOctree)
     // polygon borders of the renderer.
     const bool bUpdatePolygons = true;
     bool bMovedVertices = false;
-    ChangeEntryWalk::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
-        if (ChangeEntryWalk::ApplyMeshLevel(entry, surface, bForward, bUpdateOctree, bUpdatePolygons,
+    detail::ForEach(m_vChanges, bForward, [&](const ChangeEntry& entry) {
+        if (detail::ApplyMeshLevel(entry, surface, bForward, bUpdateOctree, bUpdatePolygons,
                                             bMovedVertices)) {
             return;
         }

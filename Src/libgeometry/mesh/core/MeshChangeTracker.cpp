@@ -76,7 +76,7 @@ void MeshChangeTracker::MarkVertexModified(unsigned vID)
     m_pMesh->GetVertex(vID, saved.vPosition, &saved.vNormal);
     m_pMesh->GetVertexColor(vID, saved.vColor);
     saved.vAux = m_pMesh->GetVertexAux(vID);
-    saved.nFlags = ReadVertexFlags(*m_pMesh, vID);
+    saved.nFlags = detail::ReadVertexFlags(*m_pMesh, vID);
     saved.nNewIndex = 0;
 }
 

@@ -540,9 +540,9 @@ bool VFTriangleMesh::CheckTriangleVertices() const
 
 void VFTriangleMesh::GetBounds(Wm4::AxisAlignedBox3f& box) const
 {
-    bounds::SetEmpty<3>(box);
+    detail::SetEmpty<3>(box);
     for (unsigned vID : m_vVertices) {
-        bounds::Grow<3>(box, m_vVertices[vID].vPosition);
+        detail::Grow<3>(box, m_vVertices[vID].vPosition);
     }
 }
 
@@ -555,21 +555,21 @@ Wm4::AxisAlignedBox3f VFTriangleMesh::GetBounds() const
 
 void VFTriangleMesh::GetTriangleBounds(Wm4::AxisAlignedBox3f& box) const
 {
-    bounds::SetEmpty<3>(box);
+    detail::SetEmpty<3>(box);
     for (unsigned tID : m_vTriangles) {
         for (unsigned vID : m_vTriangles[tID].nVertices) {
-            bounds::Grow<3>(box, m_vVertices[vID].vPosition);
+            detail::Grow<3>(box, m_vVertices[vID].vPosition);
         }
     }
 }
 
 void VFTriangleMesh::GetBoundsAndCentroid(Wm4::AxisAlignedBox3f& box, Wm4::Vector3f& vCentroid) const
 {
-    bounds::SetEmpty<3>(box);
+    detail::SetEmpty<3>(box);
     double dSum[3] = {0.0, 0.0, 0.0};
     for (unsigned vID : m_vVertices) {
         const Wm4::Vector3f& p = m_vVertices[vID].vPosition;
-        bounds::Grow<3>(box, p);
+        detail::Grow<3>(box, p);
         for (int k = 0; k < 3; ++k) {
             dSum[k] += p[k];
         }
@@ -585,9 +585,9 @@ void VFTriangleMesh::GetBoundsAndCentroid(Wm4::AxisAlignedBox3f& box, Wm4::Vecto
 
 void VFTriangleMesh::GetBounds2D(Wm4::AxisAlignedBox2f& box) const
 {
-    bounds::SetEmpty<2>(box);
+    detail::SetEmpty<2>(box);
     for (unsigned vID : m_vVertices) {
-        bounds::Grow<2>(box, m_vVertices[vID].vPosition);
+        detail::Grow<2>(box, m_vVertices[vID].vPosition);
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace xgm {
 
-namespace ChangeEntryWalk {
+namespace detail {
 
 // An entry holding only the given record.
 template <class Entry, class Record>
@@ -82,6 +82,6 @@ bool ApplyMeshLevel(const Entry& entry, GSurface& surface, bool bForward, bool b
     return true;
 }
 
-}  // namespace ChangeEntryWalk
+}  // namespace detail
 
 }  // namespace xgm

@@ -10,7 +10,7 @@
 #include "base/TranslationProvider.h"
 
 namespace xgm {
-namespace meshreader {
+namespace detail {
 
 bool NarrowPath(const std::wstring& sPath, std::string& sNarrow)
 {
@@ -39,6 +39,15 @@ FilePtr OpenForReading(const std::string& sNarrow)
         return FilePtr();
     }
     return FilePtr(std::fopen(sNarrow.c_str(), "rb"));
+}
+
+FilePtr OpenInputFile(const std::wstring& sPath, std::string& sError)
+{
+    FilePtr pFile = OpenForReading(sPath);
+    if (!pFile) {
+        sError = "Cannot open file";
+    }
+    return pFile;
 }
 
 uint64_t FileSize(FILE* pFile)
@@ -140,5 +149,5 @@ std::string JoinPath(const std::string& sFolder, const std::string& sName)
     return sFolder + "/" + sName;
 }
 
-}  // namespace meshreader
+}  // namespace detail
 }  // namespace xgm

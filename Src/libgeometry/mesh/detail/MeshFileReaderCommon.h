@@ -12,7 +12,7 @@ namespace xgm {
 
 class ProgressMonitor;
 
-namespace meshreader {
+namespace detail {
 
 struct FileCloser
 {
@@ -32,6 +32,9 @@ bool NarrowPath(const std::wstring& sPath, std::string& sNarrow);
 FilePtr OpenForReading(const std::wstring& sPath);
 // The same for a path already in the file system's encoding.
 FilePtr OpenForReading(const std::string& sNarrowPath);
+// The one step through which every format reader opens its file: null, with
+// sError set to "Cannot open file", when OpenForReading fails.
+FilePtr OpenInputFile(const std::wstring& sPath, std::string& sError);
 // 0 when the size cannot be determined.
 uint64_t FileSize(FILE* pFile);
 // The stream position, 0 when it cannot be determined.
@@ -60,5 +63,5 @@ std::string FolderOf(const std::string& sPath);
 // empty or ends in a separator, or the name begins with one.
 std::string JoinPath(const std::string& sFolder, const std::string& sName);
 
-}  // namespace meshreader
+}  // namespace detail
 }  // namespace xgm

@@ -14,6 +14,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 
 namespace xgm {
+namespace detail {
 
 // Collects text in memory and hands it to the file in large pieces. Numbers
 // are written in the C locale (FormatFloat for floats).
@@ -157,4 +158,5 @@ inline unsigned NumberMeshVertices(const VFTriangleMesh& mesh, std::vector<unsig
     return nCount;
 }
 
+}  // namespace detail
 }  // namespace xgm

@@ -8,7 +8,7 @@
 #include <cfloat>
 
 namespace xgm {
-namespace bounds {
+namespace detail {
 
 template <int N, class Box>
 void SetEmpty(Box& box)
@@ -28,5 +28,5 @@ void Grow(Box& box, const Point& p)
     }
 }
 
-}  // namespace bounds
+}  // namespace detail
 }  // namespace xgm

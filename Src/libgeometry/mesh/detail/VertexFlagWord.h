@@ -7,6 +7,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 
 namespace xgm {
+namespace detail {
 
 inline uint32_t ReadVertexFlags(const VFTriangleMesh& mesh, unsigned vID)
 {
@@ -19,4 +20,5 @@ inline uint32_t ReadVertexFlags(const VFTriangleMesh& mesh, unsigned vID)
     return nFlags;
 }
 
+}  // namespace detail
 }  // namespace xgm

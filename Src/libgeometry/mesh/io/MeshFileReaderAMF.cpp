@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -25,6 +26,22 @@ namespace {
 
 const char* const kNonFinite = "AMF file holds a coordinate that is not a finite number";
 
+// The whole file through the readers' opening step; false (with "Cannot open
+// file" when it could not be opened) when it could not be read to its end.
+bool ReadWholeFile(const std::wstring& sPath, std::string& sText, std::string& sError)
+{
+    detail::FilePtr pFile = detail::OpenInputFile(sPath, sError);
+    if (!pFile) {
+        return false;
+    }
+    char buffer[65536];
+    size_t nRead = 0;
+    while ((nRead = std::fread(buffer, 1, sizeof(buffer), pFile.get())) > 0) {
+        sText.append(buffer, nRead);
+    }
+    return std::ferror(pFile.get()) == 0;
+}
+
 // The element's text; a missing element gives "".
 const char* ChildText(const pugi::xml_node& node, const char* pName)
 {
@@ -36,14 +53,15 @@ const char* ChildText(const pugi::xml_node& node, const char* pName)
 bool MeshFileReader::Read_AMF()
 {
     try {
-        std::string sNarrow;
-        if (!meshreader::NarrowPath(m_sPath, sNarrow)) {
+        std::string sText;
+        if (!ReadWholeFile(m_sPath, sText, m_sError)) {
             return false;
         }
+        // The document parses the text in place; it goes before the text does.
         pugi::xml_document doc;
         const unsigned nOptions =
             pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wnorm_attribute;
-        if (!doc.load_file(sNarrow.c_str(), nOptions)) {
+        if (!doc.load_buffer_inplace(&sText[0], sText.size(), nOptions)) {
             return false;
         }
         const pugi::xml_node amf = doc.child("amf");
@@ -88,9 +106,9 @@ bool MeshFileReader::Read_AMF()
                 continue;
             }
             for (pugi::xml_node tri = volume.child("triangle"); tri; tri = tri.next_sibling("triangle")) {
-                const uint32_t v[3] = {meshreader::ToIndex(meshreader::ParseInteger(ChildText(tri, "v1"))),
-                                       meshreader::ToIndex(meshreader::ParseInteger(ChildText(tri, "v2"))),
-                                       meshreader::ToIndex(meshreader::ParseInteger(ChildText(tri, "v3")))};
+                const uint32_t v[3] = {detail::ToIndex(detail::ParseInteger(ChildText(tri, "v1"))),
+                                       detail::ToIndex(detail::ParseInteger(ChildText(tri, "v2"))),
+                                       detail::ToIndex(detail::ParseInteger(ChildText(tri, "v3")))};
                 if (!mesh.IsVertex(v[0]) || !mesh.IsVertex(v[1]) || !mesh.IsVertex(v[2]) || v[0] == v[1] ||
                     v[0] == v[2] || v[1] == v[2]) {
                     continue;

@@ -29,7 +29,7 @@ namespace xgm {
 
 namespace {
 
-using meshreader::FilePtr;
+using detail::FilePtr;
 
 // A line holds at most kLineChars characters, a token kTokenChars, a field of
 // a face corner kFieldChars, the rest of an MTL line after its first word
@@ -162,11 +162,11 @@ bool IsValidFace(const std::vector<uint32_t>& vVertices, size_t nVertexCount)
 // so far, positive ones are 1-based; 0 and anything out of range give kInvalid.
 uint32_t ResolveAttributeIndex(const char* pField, size_t nCount)
 {
-    const int64_t i = meshreader::ParseInteger(pField);
+    const int64_t i = detail::ParseInteger(pField);
     if (i < 0) {
-        return meshreader::ToIndex(static_cast<int64_t>(nCount) + i);
+        return detail::ToIndex(static_cast<int64_t>(nCount) + i);
     }
-    return meshreader::ToIndex(i - 1);
+    return detail::ToIndex(i - 1);
 }
 
 // Splits a face corner at '/' into up to three fields of at most kFieldChars
@@ -199,7 +199,7 @@ class OBJParser
 public:
     OBJParser(ParsedMesh& mesh, const std::string& sOBJPath, std::string& sError, MaterialSet& materials,
               bool bGroupsAsFaceGroups)
-        : m_Mesh(mesh), m_sOBJFolder(meshreader::FolderOf(sOBJPath)), m_sError(sError), m_Materials(materials),
+        : m_Mesh(mesh), m_sOBJFolder(detail::FolderOf(sOBJPath)), m_sError(sError), m_Materials(materials),
           m_bGroupsAsFaceGroups(bGroupsAsFaceGroups), m_vToken(kTokenChars + 1, '\0')
     {
         m_Mesh.objects.emplace_back(new ParsedObject());
@@ -285,7 +285,7 @@ void OBJParser::ParseComment(const char* pPos)
         return;
     }
     if (NextToken(pPos, Token()) != nullptr) {
-        const int64_t n = meshreader::ParseInteger(Token());
+        const int64_t n = detail::ParseInteger(Token());
         m_nGroupID = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, n)));
     }
 }
@@ -410,7 +410,7 @@ bool OBJParser::ParseFace(const char* pPos)
     char fields[3][kFieldChars + 1];
     while ((pPos = NextToken(pPos, Token())) != nullptr) {
         const int nFields = SplitCorner(Token(), fields);
-        const uint32_t nVertex = meshreader::ToIndex(meshreader::ParseInteger(fields[0]) - 1);
+        const uint32_t nVertex = detail::ToIndex(detail::ParseInteger(fields[0]) - 1);
         uint32_t nNormal = kInvalid;
         uint32_t nTexCoord = kInvalid;
         if (nFields == 2) {
@@ -504,8 +504,8 @@ void SkipRestOfLine(FILE* pFile)
 
 bool OBJParser::ReadMTL(const std::string& sName)
 {
-    const std::string sPath = meshreader::JoinPath(m_sOBJFolder, sName);
-    FilePtr pFile = meshreader::OpenForReading(sPath);
+    const std::string sPath = detail::JoinPath(m_sOBJFolder, sName);
+    FilePtr pFile = detail::OpenForReading(sPath);
     if (!pFile) {
         DebugPrintf("Cannot open material file %s\n", sName.c_str());
         m_sError = "Cannot open material file " + sName;
@@ -529,7 +529,7 @@ bool OBJParser::ReadMTL(const std::string& sName)
             }
             if (pCurrent) {
                 const std::string sMapName = StripQuotes(TrimSpaces(sRest));
-                std::string sMapPath = sMapName.empty() ? m_sOBJFolder : meshreader::JoinPath(m_sOBJFolder, sMapName);
+                std::string sMapPath = sMapName.empty() ? m_sOBJFolder : detail::JoinPath(m_sOBJFolder, sMapName);
                 // Both separators name folders; ours is '/'.
                 std::replace(sMapPath.begin(), sMapPath.end(), '\\', '/');
                 pCurrent->SetTexturePath(sMapPath);
@@ -573,20 +573,19 @@ void ParseOBJText(const std::string& sText, ParsedMesh& mesh, bool bGroupsAsFace
 bool MeshFileReader::Read_OBJ()
 {
     try {
-        FilePtr pFile = meshreader::OpenForReading(m_sPath);
+        FilePtr pFile = detail::OpenInputFile(m_sPath, m_sError);
         if (!pFile) {
-            m_sError = "Cannot open file";
             return false;
         }
-        meshreader::ReportRange(m_pProgress, pFile.get());
+        detail::ReportRange(m_pProgress, pFile.get());
         std::string sNarrowPath;
-        meshreader::NarrowPath(m_sPath, sNarrowPath);
+        detail::NarrowPath(m_sPath, sNarrowPath);
 
         m_pMaterials = std::make_shared<MaterialSet>();
         ParsedMesh parsed;
         OBJParser parser(parsed, sNarrowPath, m_sError, *m_pMaterials, m_bReadGroupsAsFaceGroups);
-        const uint64_t nStart = meshreader::FilePosition(pFile.get());
-        meshreader::ReportText(m_pProgress, "Parsing OBJ");
+        const uint64_t nStart = detail::FilePosition(pFile.get());
+        detail::ReportText(m_pProgress, "Parsing OBJ");
 
         std::vector<char> vLine(kLineChars + 1, '\0');
         uint64_t nLine = 0;
@@ -613,9 +612,9 @@ bool MeshFileReader::Read_OBJ()
                 return false;
             }
             if (bCounted && m_pProgress != nullptr && nLine % 1000 == 0) {
-                meshreader::ReportCounts(m_pProgress, parser.VertexLines(), parser.FaceLines(),
+                detail::ReportCounts(m_pProgress, parser.VertexLines(), parser.FaceLines(),
                                          "Parsing OBJ (%1 vertices, %2 faces)",
-                                         meshreader::FilePosition(pFile.get()) - nStart);
+                                         detail::FilePosition(pFile.get()) - nStart);
             }
         }
         pFile.reset();

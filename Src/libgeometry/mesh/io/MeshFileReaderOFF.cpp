@@ -205,9 +205,8 @@ bool MeshFileReader::Read_OFF()
         VFTriangleMesh& mesh = *result.surface->GetMesh();
         mesh.Clear(false);
 
-        meshreader::FilePtr pFile = meshreader::OpenForReading(m_sPath);
+        detail::FilePtr pFile = detail::OpenInputFile(m_sPath, m_sError);
         if (!pFile) {
-            m_sError = "Cannot open file";
             return false;
         }
         MeshPolygons* pPolygons = result.surface->GetPolygons();

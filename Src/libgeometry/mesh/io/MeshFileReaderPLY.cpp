@@ -30,12 +30,11 @@ namespace xgm {
 
 namespace {
 
-using meshreader::FilePtr;
+using detail::FilePtr;
 
 // Header and ASCII body lines hold at most this many characters.
 const size_t kMaxLine = 1023;
 
-const char* const kCannotOpen = "Cannot open file";
 const char* const kNoEndHeader = "header did not terminate";
 const char* const kUnknownFormat = "unknown PLY format (not ascii 1.0 or binary_little_endian 1.0)";
 const char* const kFaceType = "face property has unknown type";
@@ -274,7 +273,7 @@ void Header::ApplyLine(const std::vector<std::string>& vWords)
     } else if (sFirst == "element" && vWords.size() >= 3) {
         Element element;
         element.sName = vWords[1];
-        element.nCount = meshreader::ParseInteger(vWords[2].c_str());
+        element.nCount = detail::ParseInteger(vWords[2].c_str());
         vElements.push_back(element);
         const int nIndex = static_cast<int>(vElements.size()) - 1;
         if (element.sName == "vertex") {
@@ -358,7 +357,7 @@ private:
     // three corners); false when it is not valid.
     bool AddFace(const std::vector<unsigned>& vIndices, bool bPolygon);
     // Progress is the file position, so that it runs up to the range (the file size).
-    uint64_t BytesRead() const { return meshreader::FilePosition(m_pFile); }
+    uint64_t BytesRead() const { return detail::FilePosition(m_pFile); }
 
     FILE* m_pFile;
     VFTriangleMesh& m_Mesh;
@@ -376,7 +375,7 @@ bool PLYReader::Read()
     if (!ReadHeader() || !CheckHeader()) {
         return false;
     }
-    m_nBodyStart = meshreader::FilePosition(m_pFile);
+    m_nBodyStart = detail::FilePosition(m_pFile);
     return m_Header.bAscii ? ReadAsciiBody() : ReadBinaryBody();
 }
 
@@ -519,7 +518,7 @@ bool PLYReader::ReadAsciiBody()
         Wm4::Vector4f vColour(1.0f, 1.0f, 1.0f, 1.0f);
         if (bColours) {
             auto byte = [&](VertexSlot s) {
-                return ByteToUnit(static_cast<unsigned>(meshreader::ParseInteger(vWords[h.slots[s]])));
+                return ByteToUnit(static_cast<unsigned>(detail::ParseInteger(vWords[h.slots[s]])));
             };
             vColour = Wm4::Vector4f(byte(SlotRed), byte(SlotGreen), byte(SlotBlue), 1.0f);
         }
@@ -527,7 +526,7 @@ bool PLYReader::ReadAsciiBody()
         m_Mesh.SetVertexColor(vID, vColour);
         ++m_nVertices;
         if (nLines % 1000 == 0) {
-            meshreader::ReportCounts(m_pProgress, m_nVertices, 0, "Parsing ascii PLY (%1 vertices, %2 faces)",
+            detail::ReportCounts(m_pProgress, m_nVertices, 0, "Parsing ascii PLY (%1 vertices, %2 faces)",
                                      BytesRead());
         }
     }
@@ -561,14 +560,14 @@ bool PLYReader::ReadAsciiBody()
                 bComplete = false;
                 break;
             }
-            const int64_t n = meshreader::ParseInteger(vWords[nWord++]);
+            const int64_t n = detail::ParseInteger(vWords[nWord++]);
             if (n < 0 || static_cast<uint64_t>(n) > vWords.size() - nWord) {
                 bComplete = false;
                 break;
             }
             if (static_cast<int>(p) == h.nIndexList) {
                 for (int64_t k = 0; k < n; ++k) {
-                    vIndices.push_back(meshreader::ToIndex(meshreader::ParseInteger(vWords[nWord + k])));
+                    vIndices.push_back(detail::ToIndex(detail::ParseInteger(vWords[nWord + k])));
                 }
                 bFound = true;
             }
@@ -586,7 +585,7 @@ bool PLYReader::ReadAsciiBody()
         }
         ++m_nFaces;
         if (nLines % 1000 == 0) {
-            meshreader::ReportCounts(m_pProgress, m_nVertices, m_nFaces, "Parsing ascii PLY (%1 vertices, %2 faces)",
+            detail::ReportCounts(m_pProgress, m_nVertices, m_nFaces, "Parsing ascii PLY (%1 vertices, %2 faces)",
                                      BytesRead());
         }
     }
@@ -600,7 +599,7 @@ bool PLYReader::ReadBinaryBody()
     const Element& faceElement = h.vElements[h.nFaceElement];
     const bool bNormals = h.Has(SlotNX) && h.Has(SlotNY) && h.Has(SlotNZ);
     const bool bColours = h.Has(SlotRed) && h.Has(SlotGreen) && h.Has(SlotBlue);
-    const uint64_t nFileSize = meshreader::FileSize(m_pFile);
+    const uint64_t nFileSize = detail::FileSize(m_pFile);
 
     // Offsets of the vertex properties in their record.
     std::vector<size_t> vOffsets;
@@ -647,7 +646,7 @@ bool PLYReader::ReadBinaryBody()
         m_Mesh.SetVertexColor(vID, vColour);
         ++m_nVertices;
         if (i % 1000 == 0) {
-            meshreader::ReportCounts(m_pProgress, m_nVertices, 0, "Parsing binary PLY (%1 vertices, %2 faces)",
+            detail::ReportCounts(m_pProgress, m_nVertices, 0, "Parsing binary PLY (%1 vertices, %2 faces)",
                                      BytesRead());
         }
     }
@@ -693,7 +692,7 @@ bool PLYReader::ReadBinaryBody()
             if (static_cast<int>(p) == h.nIndexList) {
                 vIndices.resize(static_cast<size_t>(n));
                 for (uint64_t k = 0; k < n; ++k) {
-                    vIndices[k] = meshreader::ToIndex(
+                    vIndices[k] = detail::ToIndex(
                         static_cast<int64_t>(ReadUnsignedLE(vBytes.data() + k * nItemSize, nItemSize)));
                 }
             } else if (static_cast<int>(p) == h.nTexCoordList) {
@@ -714,7 +713,7 @@ bool PLYReader::ReadBinaryBody()
         }
         ++m_nFaces;
         if (i % 1000 == 0) {
-            meshreader::ReportCounts(m_pProgress, m_nVertices, m_nFaces, "Parsing binary PLY (%1 vertices, %2 faces)",
+            detail::ReportCounts(m_pProgress, m_nVertices, m_nFaces, "Parsing binary PLY (%1 vertices, %2 faces)",
                                      BytesRead());
         }
     }
@@ -732,13 +731,12 @@ bool MeshFileReader::Read_PLY()
         VFTriangleMesh& mesh = *result.surface->GetMesh();
         mesh.Clear(false);
 
-        FilePtr pFile = meshreader::OpenForReading(m_sPath);
-        meshreader::ReportRange(m_pProgress, pFile.get());
+        FilePtr pFile = detail::OpenInputFile(m_sPath, m_sError);
+        detail::ReportRange(m_pProgress, pFile.get());
         if (!pFile) {
-            m_sError = kCannotOpen;
             return false;
         }
-        meshreader::ReportText(m_pProgress, "Parsing PLY");
+        detail::ReportText(m_pProgress, "Parsing PLY");
         PLYReader reader(pFile.get(), mesh, result.surface->GetPolygons(), m_pProgress, m_sError);
         return reader.Read();
     } catch (const std::bad_alloc&) {

@@ -35,11 +35,10 @@
 
 namespace xgm {
 
-using namespace meshreader;
+using namespace detail;
 
 namespace {
 
-const char* const kCannotOpen = "Cannot open file";
 const char* const kBuildFailed = "Error generating STL mesh";
 const char* const kTruncated = "STL file is truncated";
 const char* const kNoFacets = "STL file has a solid without facets";
@@ -221,9 +220,8 @@ double ParseNumber(const char* pText)
 bool MeshFileReader::Read_STL()
 {
     try {
-        FilePtr pFile = OpenForReading(m_sPath);
+        FilePtr pFile = OpenInputFile(m_sPath, m_sError);
         if (!pFile) {
-            m_sError = kCannotOpen;
             return false;
         }
         char header[kHeaderSize + 1];
@@ -258,9 +256,8 @@ bool MeshFileReader::Read_STL()
 
 bool MeshFileReader::Read_STL_ASCII()
 {
-    FilePtr pFile = OpenForReading(m_sPath);
+    FilePtr pFile = OpenInputFile(m_sPath, m_sError);
     if (!pFile) {
-        m_sError = kCannotOpen;
         return false;
     }
     if (m_pProgress != nullptr) {
@@ -390,9 +387,8 @@ bool MeshFileReader::Read_STL_ASCII()
 
 bool MeshFileReader::Read_STL_BINARY()
 {
-    FilePtr pFile = OpenForReading(m_sPath);
+    FilePtr pFile = OpenInputFile(m_sPath, m_sError);
     if (!pFile) {
-        m_sError = kCannotOpen;
         return false;
     }
     const uint64_t nFileSize = FileSize(pFile.get());

@@ -18,6 +18,8 @@
 
 namespace xgm {
 
+using namespace detail;
+
 namespace {
 
 // A colour component as 0..255: times 255, truncated toward zero, clamped

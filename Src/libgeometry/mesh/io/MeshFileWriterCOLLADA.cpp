@@ -21,6 +21,8 @@
 
 namespace xgm {
 
+using namespace detail;
+
 namespace {
 
 const char* const kCOLLADANamespace = "http://www.collada.org/2005/11/COLLADASchema";

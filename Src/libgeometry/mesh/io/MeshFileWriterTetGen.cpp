@@ -14,6 +14,8 @@
 
 namespace xgm {
 
+using namespace detail;
+
 bool MeshFileWriter::WriteSMESH()
 {
     std::FILE* pFile = OpenOutputFile();

@@ -13,6 +13,8 @@
 
 namespace xgm {
 
+using namespace detail;
+
 namespace {
 
 const char* const kListIndent = "        ";

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ScratchFolder.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4AxisAlignedBox2.h"
 
@@ -89,28 +90,11 @@ void Fill(DataStore& store)
     SetBytes(store.NewDataBlock(), Bytes(300, 0xAB));
 }
 
-class TempFolder
+// A fresh folder under the temporary folder, removed with its files.
+class TempFolder : public testsupport::ScratchFolder
 {
 public:
-    TempFolder()
-    {
-        std::string sTemplate = ::testing::TempDir() + "xgm_datastore_XXXXXX";
-        m_sPath = mkdtemp(&sTemplate[0]);
-    }
-    ~TempFolder()
-    {
-        for (auto it = m_vFiles.rbegin(); it != m_vFiles.rend(); ++it) std::remove(it->c_str());
-        rmdir(m_sPath.c_str());
-    }
-    std::string File(const std::string& sName)
-    {
-        m_vFiles.push_back(m_sPath + "/" + sName);
-        return m_vFiles.back();
-    }
-
-private:
-    std::string m_sPath;
-    std::vector<std::string> m_vFiles;
+    TempFolder() : ScratchFolder("xgm_datastore") {}
 };
 
 TEST(DataStoreLayout, EmptyStoreHoldsTheVersionRecordAndAnEmptyTable)

@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "base/Serializer.h"
 
 #include <gtest/gtest.h>
@@ -35,29 +36,11 @@ std::string Value(const SerializerRecord* pRecord, const std::string& sKey)
     return sText;
 }
 
-// A fresh folder under the test temp directory, removed with its files.
-class TempFolder
+// A fresh folder under the temporary folder, removed with its files.
+class TempFolder : public testsupport::ScratchFolder
 {
 public:
-    TempFolder()
-    {
-        std::string sTemplate = ::testing::TempDir() + "xgm_serializer_XXXXXX";
-        m_sPath = mkdtemp(&sTemplate[0]);
-    }
-    ~TempFolder()
-    {
-        for (const std::string& sFile : m_vFiles) std::remove(sFile.c_str());
-        rmdir(m_sPath.c_str());
-    }
-    std::string File(const std::string& sName)
-    {
-        m_vFiles.push_back(m_sPath + "/" + sName);
-        return m_vFiles.back();
-    }
-
-private:
-    std::string m_sPath;
-    std::vector<std::string> m_vFiles;
+    TempFolder() : ScratchFolder("xgm_serializer") {}
 };
 
 TEST(SerializerDocument, TextMatchesTheDocumentedForm)

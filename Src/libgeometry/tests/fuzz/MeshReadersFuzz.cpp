@@ -14,6 +14,7 @@
 #include <exception>
 #include <string>
 
+#include "../support/ScratchFolder.h"
 #include "FuzzCheck.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/io/MeshFileReader.h"
@@ -24,31 +25,15 @@ namespace {
 
 const char* const kExtensions[4] = {".obj", ".ply", ".off", ".amf"};
 
-// The scratch files, removed when the process ends.
-struct Scratch
-{
-    std::string sPaths[4];
-    Scratch()
-    {
-        const char* pTmp = std::getenv("TMPDIR");
-        const std::string sBase = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") +
-                                  "/xgm_meshreaders_fuzz_" + std::to_string(static_cast<long>(getpid()));
-        for (int i = 0; i < 4; ++i) {
-            sPaths[i] = sBase + kExtensions[i];
-        }
-    }
-    ~Scratch()
-    {
-        for (const std::string& sPath : sPaths) {
-            std::remove(sPath.c_str());
-        }
-    }
-};
-
+// The input's file per format, in a scratch folder removed when the process ends.
 const std::string& ScratchFile(int nFormat)
 {
-    static const Scratch s_Files;
-    return s_Files.sPaths[nFormat];
+    static const testsupport::ScratchFolder s_Folder("xgm_meshreaders_fuzz");
+    static const std::string s_sPaths[4] = {s_Folder.File(std::string("input") + kExtensions[0]),
+                                            s_Folder.File(std::string("input") + kExtensions[1]),
+                                            s_Folder.File(std::string("input") + kExtensions[2]),
+                                            s_Folder.File(std::string("input") + kExtensions[3])};
+    return s_sPaths[nFormat];
 }
 
 }  // namespace

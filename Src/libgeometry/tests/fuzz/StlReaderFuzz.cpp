@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ScratchFolder.h"
 #include "FuzzCheck.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/io/MeshFileReader.h"
@@ -24,21 +25,12 @@
 
 namespace {
 
-// The input's file, removed when the process ends.
-struct Scratch
-{
-    std::string sPath;
-    ~Scratch() { std::remove(sPath.c_str()); }
-};
-
+// The input's file, in a scratch folder removed when the process ends.
 const std::string& ScratchFile()
 {
-    static const Scratch s_File{[] {
-        const char* pTmp = std::getenv("TMPDIR");
-        return std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/xgm_stl_fuzz_" +
-               std::to_string(static_cast<long>(getpid())) + ".stl";
-    }()};
-    return s_File.sPath;
+    static const testsupport::ScratchFolder s_Folder("xgm_stl_fuzz");
+    static const std::string s_sPath = s_Folder.File("input.stl");
+    return s_sPath;
 }
 
 }  // namespace

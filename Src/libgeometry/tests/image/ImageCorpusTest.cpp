@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorpusCheck.h"
 #include "ImageTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "image/Image.h"
@@ -97,7 +98,6 @@ TEST(ImageCorpusTest, SeedCorpusMatchesTheGenerator)
     if (dir.empty()) {
         GTEST_SKIP() << "no corpus folder configured";
     }
-    const char* pWrite = std::getenv("FENNIC_WRITE_IMAGE_CORPUS");
     for (const auto& seed : Seeds()) {
         ASSERT_LT(seed.second.size(), 4096u) << seed.first;
         BinarySerializer s;
@@ -112,15 +112,7 @@ TEST(ImageCorpusTest, SeedCorpusMatchesTheGenerator)
         }
         EXPECT_EQ(s.GetCursor(), s.GetSize()) << seed.first;
 
-        const std::string path = dir + "/" + seed.first;
-        if (pWrite != nullptr && std::string(pWrite) == "1") {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.second.data()), std::streamsize(seed.second.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good()) << path << " is missing; run with FENNIC_WRITE_IMAGE_CORPUS=1";
-        const std::vector<unsigned char> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.second) << seed.first;
+        ASSERT_TRUE(testsupport::SeedFileMatches(dir, "FENNIC_WRITE_IMAGE_CORPUS", seed));
     }
 }
 

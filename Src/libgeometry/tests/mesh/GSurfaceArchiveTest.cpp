@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusCheck.h"
 #include "GSurfaceTestUtil.h"
 #include "base/DebugAssert.h"
 
@@ -314,20 +315,11 @@ TEST(GSurfaceArchiveCorpusTest, SeedCorpusMatchesTheGenerator)
     if (dir.empty()) {
         GTEST_SKIP() << "no corpus folder configured";
     }
-    const char* pWrite = std::getenv("FENNIC_WRITE_SURFACE_CORPUS");
     for (const auto& seed : surftest::SeedArchives()) {
         ASSERT_LT(seed.second.size(), 4096u) << seed.first;
         GSurface check;
         RestoreAll(seed.second, check);
-        const std::string path = dir + "/" + seed.first;
-        if (pWrite != nullptr && std::string(pWrite) == "1") {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.second.data()), std::streamsize(seed.second.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good()) << path << " is missing; run with FENNIC_WRITE_SURFACE_CORPUS=1";
-        const std::vector<unsigned char> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.second) << seed.first;
+        ASSERT_TRUE(testsupport::SeedFileMatches(dir, "FENNIC_WRITE_SURFACE_CORPUS", seed));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusCheck.h"
 #include "MeshPolygonsTestUtil.h"
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
@@ -591,18 +592,9 @@ TEST(MeshPolygonsCorpusTest, SeedCorpusMatchesTheGenerator)
     if (dir.empty()) {
         GTEST_SKIP() << "no corpus folder configured";
     }
-    const char* pWrite = std::getenv("FENNIC_WRITE_MESH_POLYGONS_CORPUS");
     for (const auto& seed : polytest::SeedTables()) {
         ASSERT_LT(seed.second.size(), 1024u) << seed.first;
-        const std::string path = dir + "/" + seed.first;
-        if (pWrite != nullptr && std::string(pWrite) == "1") {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.second.data()), std::streamsize(seed.second.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good()) << path << " is missing; run with FENNIC_WRITE_MESH_POLYGONS_CORPUS=1";
-        const std::vector<unsigned char> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.second) << seed.first;
+        ASSERT_TRUE(testsupport::SeedFileMatches(dir, "FENNIC_WRITE_MESH_POLYGONS_CORPUS", seed));
     }
 }
 

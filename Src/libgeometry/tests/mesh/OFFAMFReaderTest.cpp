@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +232,22 @@ TEST(AMFReaderTest, ExternalEntitiesAreNotResolved)
             Wm4::Vector3f vPos;
             pSurface->GetMesh()->GetVertex(0, vPos);
             EXPECT_EQ(vPos[0], 0.0f);
+        }
+    }
+}
+
+// Every reader opens its file through the same step: a missing file and a
+// folder that bears a mesh file's name are refused with one text.
+TEST(MeshFileReaderOpenTest, EveryFormatReportsAFileItCannotOpen)
+{
+    for (const char* pExtension : {".stl", ".obj", ".ply", ".off", ".amf"}) {
+        SCOPED_TRACE(pExtension);
+        const std::string sFolder = meshiotest::ScratchPath(std::string("unopenable_folder") + pExtension);
+        ASSERT_EQ(::mkdir(sFolder.c_str(), 0700), 0);
+        for (const std::string& sPath : {meshiotest::ScratchPath(std::string("unopenable_missing") + pExtension), sFolder}) {
+            MeshFileReader reader(meshiotest::Wide(sPath));
+            EXPECT_FALSE(reader.Read()) << sPath;
+            EXPECT_EQ(reader.GetError(), "Cannot open file") << sPath;
         }
     }
 }

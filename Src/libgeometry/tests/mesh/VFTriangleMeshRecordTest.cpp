@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CorpusCheck.h"
 #include "MeshRecordTestUtil.h"
 #include "VFTriangleMeshTestUtil.h"
 #include "base/BinarySerializer.h"
@@ -648,18 +649,10 @@ TEST_F(VFTriangleMeshRecordTest, SeedCorpusMatchesTheGenerator)
     if (dir.empty()) {
         GTEST_SKIP() << "no corpus folder configured";
     }
-    const char* pWrite = std::getenv("FENNIC_WRITE_MESH_RECORD_CORPUS");
     for (const auto& seed : SeedRecords()) {
         ASSERT_LT(seed.second.size(), 2048u) << seed.first;
-        const std::string path = dir + "/" + seed.first;
-        if (pWrite != nullptr && std::string(pWrite) == "1") {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seed.second.data()), std::streamsize(seed.second.size()));
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good()) << path << " is missing; run with FENNIC_WRITE_MESH_RECORD_CORPUS=1";
-        const std::vector<unsigned char> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, seed.second) << seed.first;
+        std::vector<unsigned char> stored;
+        ASSERT_TRUE(testsupport::SeedFileMatches(dir, "FENNIC_WRITE_MESH_RECORD_CORPUS", seed, &stored));
         RecordMesh mesh;
         EXPECT_EQ(RestoreBytes(mesh, stored), seed.first.rfind("valid_", 0) == 0) << seed.first;
         EXPECT_TRUE(CheckMeshConsistency(mesh));

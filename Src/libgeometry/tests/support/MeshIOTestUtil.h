@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "base/ProgressMonitor.h"
 #include "wm4/Wm4Vector3.h"
 
@@ -24,31 +25,10 @@ namespace meshiotest {
 
 // A folder of its own under the system's temporary folder, made on first use
 // and removed with everything in it when the test program ends.
-struct ScratchFolderHolder
-{
-    std::string sPath;
-    ~ScratchFolderHolder()
-    {
-        if (!sPath.empty() && sPath != "/tmp") {
-            std::error_code error;
-            std::filesystem::remove_all(sPath, error);
-        }
-    }
-};
-
 inline std::string ScratchFolder()
 {
-    static ScratchFolderHolder s_Holder;
-    std::string& s_Folder = s_Holder.sPath;
-    if (s_Folder.empty()) {
-        const char* pTmp = std::getenv("TMPDIR");
-        std::string sTemplate = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/fennic_meshio_XXXXXX";
-        std::vector<char> buf(sTemplate.begin(), sTemplate.end());
-        buf.push_back('\0');
-        const char* pMade = mkdtemp(buf.data());
-        s_Folder = pMade != nullptr ? pMade : "/tmp";
-    }
-    return s_Folder;
+    static const testsupport::ScratchFolder s_Folder("fennic_meshio");
+    return s_Folder.Path();
 }
 
 inline std::string ScratchPath(const std::string& sName)
