@@ -243,6 +243,14 @@ public:
     bool CollapseTestPlain(unsigned tID, unsigned& a, unsigned& b) const;
     bool CollapseTestNormal(unsigned tID, unsigned& a, unsigned& b) const;
     void ConstraintLocks(unsigned a, unsigned b, bool& bLockA, bool& bLockB, bool& bOnConstrainedEdge) const;
+    // The steps of CollapseEdge's lock rules.
+    bool EnclosedByConstraints(const std::vector<unsigned>& vEdgeTris) const;
+    void FindLockedEnds(unsigned va, unsigned vb, const std::vector<unsigned>& vEdgeTris, bool& bLockVa,
+                        bool& bLockVb) const;
+    void LockConstrainedEnds(unsigned va, unsigned vb, bool& bLockVa, bool& bLockVb) const;
+    void LockBorderEnds(unsigned va, unsigned vb, bool& bLockVa, bool& bLockVb) const;
+    void LockUVSeamEnds(unsigned va, unsigned vb, const std::vector<unsigned>& vEdgeTris, bool& bLockVa,
+                        bool& bLockVb) const;
     float MinNormalCosAfterMove(unsigned vKeep, unsigned vMove) const;
     void CollapseEdge(unsigned a, unsigned b);
     bool UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangles, unsigned va, unsigned vb) const;

@@ -277,6 +277,94 @@ bool MeshRefinement::UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangl
 
 // ---- The collapse ----------------------------------------------------------------------------------
 
+// A triangle of the edge bounded by constrained edges on all sides must not
+// shrink away.
+bool MeshRefinement::EnclosedByConstraints(const std::vector<unsigned>& vEdgeTris) const
+{
+    if (m_vConstraints.empty()) {
+        return false;
+    }
+    for (unsigned tID : vEdgeTris) {
+        if (!m_pMesh->IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        if (EdgeInConstraints(pTri[0], pTri[1]) && EdgeInConstraints(pTri[1], pTri[2]) &&
+            EdgeInConstraints(pTri[2], pTri[0])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The ends of edge va-vb (mesh order) that must stay where they are, by the
+// lock rules in turn: constrained vertices, the mesh border (unless it may
+// move), the preserved ROI border, UV seams.
+void MeshRefinement::FindLockedEnds(unsigned va, unsigned vb, const std::vector<unsigned>& vEdgeTris, bool& bLockVa,
+                                    bool& bLockVb) const
+{
+    LockConstrainedEnds(va, vb, bLockVa, bLockVb);
+    LockBorderEnds(va, vb, bLockVa, bLockVb);
+    LockUVSeamEnds(va, vb, vEdgeTris, bLockVa, bLockVb);
+}
+
+void MeshRefinement::LockConstrainedEnds(unsigned va, unsigned vb, bool& bLockVa, bool& bLockVb) const
+{
+    bLockVa = IsOnConstrainedEdge(va);
+    bLockVb = IsOnConstrainedEdge(vb);
+    bool bLockA = false;
+    bool bLockB = false;
+    bool bOnConstrainedEdge = false;
+    ConstraintLocks(va, vb, bLockA, bLockB, bOnConstrainedEdge);
+    bLockVa = bLockVa || bLockA;
+    bLockVb = bLockVb || bLockB;
+}
+
+// A marked mesh border locks the first end (the kept one), unless the border
+// may move; the preserved ROI border locks each end on it.
+void MeshRefinement::LockBorderEnds(unsigned va, unsigned vb, bool& bLockVa, bool& bLockVb) const
+{
+    if (m_nBoundaryMode != BoundaryFree && (HasBoundaryMark(va) || HasBoundaryMark(vb))) {
+        bLockVa = true;
+    }
+    if (m_bPreserveROIBoundary) {
+        bLockVa = bLockVa || m_ROIBoundaryVertices.count(va) != 0;
+        bLockVb = bLockVb || m_ROIBoundaryVertices.count(vb) != 0;
+    }
+}
+
+// An end on a seam (a boundary vertex) of any UV layer, seen through either
+// triangle of the edge.
+void MeshRefinement::LockUVSeamEnds(unsigned va, unsigned vb, const std::vector<unsigned>& vEdgeTris, bool& bLockVa,
+                                    bool& bLockVb) const
+{
+    if (!m_bHasUVLayers) {
+        return;
+    }
+    for (const UVLayerMesh* pLayer : m_vUVLayers) {
+        for (unsigned tID : vEdgeTris) {
+            if (!m_pMesh->IsTriangle(tID) || !pLayer->IsTriangle(tID)) {
+                continue;
+            }
+            const unsigned* pTri = m_pMesh->GetTriangle(tID);
+            const int v0InTriangle = CornerOf(pTri, va);
+            const int v1InTriangle = CornerOf(pTri, vb);
+            lgASSERT(v0InTriangle >= 0);
+            lgASSERT(v1InTriangle >= 0);
+            if (v0InTriangle < 0 || v1InTriangle < 0) {
+                continue;
+            }
+            const unsigned* pUVTri = pLayer->GetTriangle(tID);
+            if (pLayer->IsBoundaryVertex(pUVTri[v0InTriangle])) {
+                bLockVa = true;
+            }
+            if (pLayer->IsBoundaryVertex(pUVTri[v1InTriangle])) {
+                bLockVb = true;
+            }
+        }
+    }
+}
+
 void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
 {
     // The edge, its ends in the mesh's order (smaller id first) and its triangles.
@@ -302,61 +390,12 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
         return;
     }
 
-    // A triangle bounded by constrained edges on all sides must not shrink away.
-    if (!m_vConstraints.empty()) {
-        for (unsigned tID : vEdgeTris) {
-            if (!m_pMesh->IsTriangle(tID)) {
-                continue;
-            }
-            const unsigned* pTri = m_pMesh->GetTriangle(tID);
-            if (EdgeInConstraints(pTri[0], pTri[1]) && EdgeInConstraints(pTri[1], pTri[2]) &&
-                EdgeInConstraints(pTri[2], pTri[0])) {
-                return;
-            }
-        }
+    if (EnclosedByConstraints(vEdgeTris)) {
+        return;
     }
-
-    // Locked ends: constrained vertices, the mesh border (unless it may move),
-    // the preserved ROI border, UV seams.
-    bool bLockVa = IsOnConstrainedEdge(va);
-    bool bLockVb = IsOnConstrainedEdge(vb);
-    bool bLockA = false;
-    bool bLockB = false;
-    bool bOnConstrainedEdge = false;
-    ConstraintLocks(va, vb, bLockA, bLockB, bOnConstrainedEdge);
-    bLockVa = bLockVa || bLockA;
-    bLockVb = bLockVb || bLockB;
-    if (m_nBoundaryMode != BoundaryFree && (HasBoundaryMark(va) || HasBoundaryMark(vb))) {
-        bLockVa = true;
-    }
-    if (m_bPreserveROIBoundary) {
-        bLockVa = bLockVa || m_ROIBoundaryVertices.count(va) != 0;
-        bLockVb = bLockVb || m_ROIBoundaryVertices.count(vb) != 0;
-    }
-    if (m_bHasUVLayers) {
-        for (const UVLayerMesh* pLayer : m_vUVLayers) {
-            for (unsigned tID : vEdgeTris) {
-                if (!m_pMesh->IsTriangle(tID) || !pLayer->IsTriangle(tID)) {
-                    continue;
-                }
-                const unsigned* pTri = m_pMesh->GetTriangle(tID);
-                const int v0InTriangle = CornerOf(pTri, va);
-                const int v1InTriangle = CornerOf(pTri, vb);
-                lgASSERT(v0InTriangle >= 0);
-                lgASSERT(v1InTriangle >= 0);
-                if (v0InTriangle < 0 || v1InTriangle < 0) {
-                    continue;
-                }
-                const unsigned* pUVTri = pLayer->GetTriangle(tID);
-                if (pLayer->IsBoundaryVertex(pUVTri[v0InTriangle])) {
-                    bLockVa = true;
-                }
-                if (pLayer->IsBoundaryVertex(pUVTri[v1InTriangle])) {
-                    bLockVb = true;
-                }
-            }
-        }
-    }
+    bool bLockVa = false;
+    bool bLockVb = false;
+    FindLockedEnds(va, vb, vEdgeTris, bLockVa, bLockVb);
     if (bLockVa && bLockVb) {
         return;
     }

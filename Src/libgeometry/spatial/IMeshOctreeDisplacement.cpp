@@ -9,25 +9,10 @@
 #include "mesh/core/MeshDisplacement.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/detail/PointBounds.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {
-
-namespace {
-
-void GrowBoxBy(Wm4::AxisAlignedBox3f& box, const Wm4::Vector3f& v)
-{
-    for (int k = 0; k < 3; ++k) {
-        if (v[k] < box.Min[k]) {
-            box.Min[k] = v[k];
-        }
-        if (v[k] > box.Max[k]) {
-            box.Max[k] = v[k];
-        }
-    }
-}
-
-}  // namespace
 
 void IMeshOctree::SetDisplacement(MeshDisplacement* pDisplacement)
 {
@@ -68,9 +53,9 @@ void IMeshOctree::UpdateDisplacedTriangles(const std::vector<unsigned>& vTriangl
         if (InsertTriangle_MaxDepth(tID, true)) {
             Wm4::Vector3f v[3];
             ReadDisplacedPositions(tID, v);
-            GrowBoxBy(m_Bounds, v[0]);
-            GrowBoxBy(m_Bounds, v[1]);
-            GrowBoxBy(m_Bounds, v[2]);
+            detail::Grow<3>(m_Bounds, v[0]);
+            detail::Grow<3>(m_Bounds, v[1]);
+            detail::Grow<3>(m_Bounds, v[2]);
         }
     }
     m_pTriangleFilter = nullptr;

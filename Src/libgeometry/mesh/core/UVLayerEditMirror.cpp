@@ -14,16 +14,6 @@
 
 #include "base/DebugAssert.h"
 
-// Reports a failed condition under the given text: for checks whose message
-// names the record fields of the edit protocol rather than our field names.
-#define UVLAYER_ASSERT_TEXT(cond, text)                         \
-    do {                                                        \
-        if (!(cond)) {                                          \
-            if ((lgASSERT)(__FILE__, __LINE__, text) != 0)      \
-                lgDebugBreak();                                 \
-        }                                                       \
-    } while (0)
-
 namespace xgm {
 
 namespace {
@@ -108,7 +98,7 @@ bool UVLayerMesh::SplitEdge(const EdgeSplitInfo& splitInfo, int nCount, const un
         const unsigned nNewIDs[2] = {splitInfo.newT.empty() ? InvalidID : splitInfo.newT[0], InvalidID};
         const bool bOK = VFTriangleMesh::SplitEdge(uvEdges[0], &pSplitInfo[0], true, nNewIDs);
         if (bOK) {
-            UVLAYER_ASSERT_TEXT(pSplitInfo[0].newT.size() == 2 && splitInfo.newT[0] == pSplitInfo[0].newT[0] &&
+            lgASSERT_AS(pSplitInfo[0].newT.size() == 2 && splitInfo.newT[0] == pSplitInfo[0].newT[0] &&
                                     pSplitInfo[0].newT[1] == IMesh::InvalidID,
                                 "splitInfo.newT[0] == pSplitInfo[0].newT[0] && pSplitInfo[0].newT[1] == IMesh::InvalidID");
         }
@@ -160,8 +150,8 @@ bool UVLayerMesh::SplitEdge(const EdgeSplitInfo& splitInfo, int nCount, const un
 
 bool UVLayerMesh::FlipEdge(const EdgeNbrhood& flipInfo)
 {
-    UVLAYER_ASSERT_TEXT(IsTriangle(flipInfo.tEdge[0]), "IsTriangle( flipInfo.origT[0] )");
-    UVLAYER_ASSERT_TEXT(IsTriangle(flipInfo.tEdge[1]), "IsTriangle( flipInfo.origT[1] )");
+    lgASSERT_AS(IsTriangle(flipInfo.tEdge[0]), "IsTriangle( flipInfo.origT[0] )");
+    lgASSERT_AS(IsTriangle(flipInfo.tEdge[1]), "IsTriangle( flipInfo.origT[1] )");
     unsigned vA = InvalidID;
     unsigned vB = InvalidID;
     if (!FindSharedEdge(flipInfo.tEdge[0], flipInfo.tEdge[1], vA, vB)) {

@@ -6,6 +6,7 @@
 
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
+#include "mesh/detail/PointBounds.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
@@ -17,26 +18,9 @@ namespace {
 const uint32_t kInvalid = IMesh::InvalidID;
 const char kTag[] = "PatchTopology 1.0";
 
-// Reports a failed condition whose text names the surface's mesh the way the
-// surface's callers think of it.
-void ReportFailure(int nLine, const char* pExpression)
-{
-    if ((lgASSERT)(__FILE__, nLine, pExpression) != 0) {
-        lgDebugBreak();
-    }
-}
-
 Wm4::AxisAlignedBox3f EmptyBox()
 {
     return Wm4::AxisAlignedBox3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
-}
-
-void GrowBox(Wm4::AxisAlignedBox3f& box, const Wm4::Vector3f& v)
-{
-    for (int i = 0; i < 3; ++i) {
-        box.Min[i] = std::min(box.Min[i], v[i]);
-        box.Max[i] = std::max(box.Max[i], v[i]);
-    }
 }
 
 bool BoxesTouch(const Wm4::AxisAlignedBox3f& a, const Wm4::AxisAlignedBox3f& b)
@@ -268,9 +252,8 @@ std::shared_ptr<TVertex> PatchTopology::AddVertex(uint32_t vID)
     }
     const VFTriangleMesh& mesh = *pSurface->GetMesh();
     const bool bLive = mesh.IsVertex(vID);
-    if (!bLive) {
-        ReportFailure(__LINE__, "m_pSurface.lock()->Mesh().IsVertex(vID)");
-    }
+    // The text names the surface's mesh the way the surface's callers think of it.
+    lgASSERT_AS(bLive, "m_pSurface.lock()->Mesh().IsVertex(vID)");
     lgASSERT(! IsVertex(vID));
 
     auto pVertex = std::make_shared<TVertex>();
@@ -412,8 +395,8 @@ void PatchTopology::TraceEdge(const VFTriangleMesh& mesh, TEdge& edge, uint32_t 
 
     edge.Bounds = EmptyBox();
     for (const auto& pair : edge.vEdgeVertices) {
-        GrowBox(edge.Bounds, mesh.GetVertexRef(pair.first));
-        GrowBox(edge.Bounds, mesh.GetVertexRef(pair.second));
+        detail::Grow<3>(edge.Bounds, mesh.GetVertexRef(pair.first));
+        detail::Grow<3>(edge.Bounds, mesh.GetVertexRef(pair.second));
     }
 }
 

@@ -5,28 +5,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "Tolerance.h"
 #include "wm4/Wm4Matrix3.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 
 namespace {
 
+// The frames' tolerance, in the element type.
 template <class Real>
-struct Tolerance;
-template <>
-struct Tolerance<float>
-{
-    static constexpr float value = 1e-5f;
-};
-template <>
-struct Tolerance<double>
-{
-    static constexpr double value = 1e-12;
-};
+constexpr Real kTolerance = static_cast<Real>(testsupport::Tolerance<Real>::kLength);
 
 template <class Real>
 ::testing::AssertionResult Near(const Wm4::Vector3<Real>& a, const Wm4::Vector3<Real>& b,
-                                Real fTolerance = Tolerance<Real>::value)
+                                Real fTolerance = kTolerance<Real>)
 {
     for (int i = 0; i < 3; ++i) {
         if (!(std::fabs(a[i] - b[i]) <= fTolerance)) {
@@ -51,7 +43,7 @@ template <class Real>
 
 // Unit, mutually perpendicular and right-handed.
 template <class Real>
-::testing::AssertionResult Orthonormal(const xgm::Frame3<Real>& f, Real fTolerance = Tolerance<Real>::value)
+::testing::AssertionResult Orthonormal(const xgm::Frame3<Real>& f, Real fTolerance = kTolerance<Real>)
 {
     const Wm4::Vector3<Real> x = f.GetAxisX(), y = f.GetAxisY(), z = f.GetZAxis();
     const Real afChecks[] = {x.Length() - 1, y.Length() - 1, z.Length() - 1, x.Dot(y), y.Dot(z), z.Dot(x),
@@ -141,7 +133,7 @@ TYPED_TEST(Frame3Test, RotateWithFlagRepairsAccumulatedDrift)
     repaired.Rotate(accumulated, true);
 
     EXPECT_FALSE(Orthonormal(raw, Real(1e-3)));
-    EXPECT_TRUE(Orthonormal(repaired, Real(50) * Tolerance<Real>::value));
+    EXPECT_TRUE(Orthonormal(repaired, Real(50) * kTolerance<Real>));
     EXPECT_TRUE(Consistent(repaired));
     for (int k = 0; k < 3; ++k) {
         EXPECT_GT(repaired.GetAxis(k).Dot(raw.GetAxis(k)), Real(0)) << "axis " << k << " changed side";
@@ -202,7 +194,7 @@ TYPED_TEST(Frame3Test, AlignZAxis)
     // A half turn about u maps a to 2 (a.u) u - a, so a + a' lies along u.
     for (int k = 0; k < 2; ++k) {
         const Wm4::Vector3<Real> vAlongAxis = flipped.GetAxis(k) + start.GetAxis(k);
-        EXPECT_NEAR(vAlongAxis.Dot(start.GetZAxis()), Real(0), Tolerance<Real>::value);
+        EXPECT_NEAR(vAlongAxis.Dot(start.GetZAxis()), Real(0), kTolerance<Real>);
     }
 
     xgm::Frame3<Real> general(start);
@@ -230,7 +222,7 @@ TYPED_TEST(Frame3Test, GetAlignRotationCarriesAxesOntoTheOtherFrame)
 
     Wm4::Matrix3<Real> R;
     start.GetAlignRotation(target, R);
-    const Real fTolerance = Real(100) * Tolerance<Real>::value;
+    const Real fTolerance = Real(100) * kTolerance<Real>;
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(Near(R * start.GetAxis(k), target.GetAxis(k), fTolerance));
     EXPECT_NEAR(R.Determinant(), Real(1), fTolerance);
     EXPECT_EQ(start.GetRotation(), TiltedFrame<Real>().GetRotation());
@@ -250,7 +242,7 @@ TYPED_TEST(Frame3Test, GetAlignRotationOfAHalfTurnAboutZMayReflect)
     start.GetAlignRotation(target, R);
     EXPECT_TRUE(Near(R * start.GetAxisX(), target.GetAxisX()));
     EXPECT_TRUE(Near(R * start.GetZAxis(), target.GetZAxis()));
-    EXPECT_NEAR(R.Determinant(), Real(-1), Tolerance<Real>::value);
+    EXPECT_NEAR(R.Determinant(), Real(-1), kTolerance<Real>);
 }
 
 struct OrthonormalizeCase
@@ -309,10 +301,10 @@ TYPED_TEST(Frame3Test, ToAndFromFrameCoordinates)
     const Wm4::Vector3<Real> v(Real(0.5), -2, 7);
 
     const Wm4::Vector3<Real> vLocal = f.ToFrameV(v);
-    EXPECT_NEAR(vLocal[0], v.Dot(f.GetAxisX()), Tolerance<Real>::value);
-    EXPECT_NEAR(vLocal[1], v.Dot(f.GetAxisY()), Tolerance<Real>::value);
-    EXPECT_NEAR(vLocal[2], v.Dot(f.GetZAxis()), Tolerance<Real>::value);
-    EXPECT_TRUE(Near(f.FromFrameV(vLocal), v, Real(10) * Tolerance<Real>::value));
+    EXPECT_NEAR(vLocal[0], v.Dot(f.GetAxisX()), kTolerance<Real>);
+    EXPECT_NEAR(vLocal[1], v.Dot(f.GetAxisY()), kTolerance<Real>);
+    EXPECT_NEAR(vLocal[2], v.Dot(f.GetZAxis()), kTolerance<Real>);
+    EXPECT_TRUE(Near(f.FromFrameV(vLocal), v, Real(10) * kTolerance<Real>));
 
     Wm4::Vector3<Real> vInPlace = v;
     f.ToFrameV(vInPlace);
@@ -338,12 +330,12 @@ TYPED_TEST(Frame3Test, PlaneCoordinatesUseTheNextTwoAxes)
     for (const PlaneCase& c : cases) {
         SCOPED_TRACE(c.nNormalAxis);
         const Wm4::Vector2<Real> uv = f.ToPlaneUV(p, c.nNormalAxis);
-        EXPECT_NEAR(uv[0], d.Dot(f.GetAxis(c.nUAxis)), Tolerance<Real>::value);
-        EXPECT_NEAR(uv[1], d.Dot(f.GetAxis(c.nVAxis)), Tolerance<Real>::value);
+        EXPECT_NEAR(uv[0], d.Dot(f.GetAxis(c.nUAxis)), kTolerance<Real>);
+        EXPECT_NEAR(uv[1], d.Dot(f.GetAxis(c.nVAxis)), kTolerance<Real>);
         // Back: p projected into the plane.
         const Wm4::Vector3<Real> vNormal = f.GetAxis(c.nNormalAxis);
         const Wm4::Vector3<Real> vProjected = p - vNormal * d.Dot(vNormal);
-        EXPECT_TRUE(Near(f.FromPlaneUV(uv, c.nNormalAxis), vProjected, Real(10) * Tolerance<Real>::value));
+        EXPECT_TRUE(Near(f.FromPlaneUV(uv, c.nNormalAxis), vProjected, Real(10) * kTolerance<Real>));
     }
 }
 
@@ -362,12 +354,12 @@ TYPED_TEST(Frame3Test, RayPlaneIntersection)
     // Towards the plane.
     ASSERT_TRUE(f.RayPlaneIntersection(Wm4::Vector3<Real>(1, 1, 0), Wm4::Vector3<Real>(0, 0, 1), vHit, &fT, 2));
     EXPECT_TRUE(Near(vHit, Wm4::Vector3<Real>(1, 1, 2)));
-    EXPECT_NEAR(fT, Real(2), Tolerance<Real>::value);
+    EXPECT_NEAR(fT, Real(2), kTolerance<Real>);
 
     // Away from it: the hit behind the origin, with a negative parameter.
     ASSERT_TRUE(f.RayPlaneIntersection(Wm4::Vector3<Real>(1, 1, 0), Wm4::Vector3<Real>(0, 0, -2), vHit, &fT, 2));
     EXPECT_TRUE(Near(vHit, Wm4::Vector3<Real>(1, 1, 2)));
-    EXPECT_NEAR(fT, Real(-1), Tolerance<Real>::value);
+    EXPECT_NEAR(fT, Real(-1), kTolerance<Real>);
 
     // The X axis as normal: the plane x = 0; no parameter asked for.
     ASSERT_TRUE(f.RayPlaneIntersection(Wm4::Vector3<Real>(4, 1, 1), Wm4::Vector3<Real>(-1, 0, 0), vHit, nullptr, 0));
@@ -390,7 +382,7 @@ TYPED_TEST(Frame3Test, ToFrameAndFromFrameConvertAxesOnly)
 
     const xgm::Frame3<Real> world = f.FromFrame(local);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(Near(world.GetAxis(k), other.GetAxis(k), Real(10) * Tolerance<Real>::value));
+        EXPECT_TRUE(Near(world.GetAxis(k), other.GetAxis(k), Real(10) * kTolerance<Real>));
     }
     EXPECT_EQ(world.GetOrigin(), other.GetOrigin());
 }

@@ -4,23 +4,15 @@
 
 #include <cmath>
 
+#include "Tolerance.h"
 #include "wm4/Wm4Matrix3.h"
 #include "wm4/Wm4Vector3.h"
 
 namespace {
 
+// The transforms' tolerance, in the element type.
 template <class Real>
-struct Tolerance;
-template <>
-struct Tolerance<float>
-{
-    static constexpr float value = 2e-5f;
-};
-template <>
-struct Tolerance<double>
-{
-    static constexpr double value = 1e-12;
-};
+constexpr Real kTolerance = static_cast<Real>(testsupport::Tolerance<Real>::kTransformed);
 
 template <class Real>
 ::testing::AssertionResult Near(const Wm4::Vector3<Real>& a, const Wm4::Vector3<Real>& b)
@@ -28,7 +20,7 @@ template <class Real>
     for (int i = 0; i < 3; ++i) {
         // Relative to the size of the numbers involved.
         const Real fScale = std::max(Real(1), std::fabs(b[i]));
-        if (!(std::fabs(a[i] - b[i]) <= Tolerance<Real>::value * fScale)) {
+        if (!(std::fabs(a[i] - b[i]) <= kTolerance<Real> * fScale)) {
             return ::testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ") vs ("
                                                  << b[0] << ", " << b[1] << ", " << b[2] << ")";
         }
@@ -145,9 +137,9 @@ TYPED_TEST(XForm3Test, NormalsStayPerpendicularUnderNonUniformScale)
         SCOPED_TRACE(bTranslateFirst);
         const xgm::XForm3<Real> x = General<Real>(bTranslateFirst);
         const Wm4::Vector3<Real> vTransformed = x.TransformNormal(vNormal);
-        EXPECT_NEAR(vTransformed.Length(), Real(1), Tolerance<Real>::value);
+        EXPECT_NEAR(vTransformed.Length(), Real(1), kTolerance<Real>);
         for (const Wm4::Vector3<Real>& vTangent : tangents) {
-            EXPECT_NEAR(vTransformed.Dot(x.TransformVector(vTangent)), Real(0), 10 * Tolerance<Real>::value);
+            EXPECT_NEAR(vTransformed.Dot(x.TransformVector(vTangent)), Real(0), 10 * kTolerance<Real>);
         }
         // The zero normal stays zero.
         EXPECT_EQ(x.TransformNormal(Wm4::Vector3<Real>::ZERO), Wm4::Vector3<Real>::ZERO);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 
+#include "Tolerance.h"
 #include "wm4/Wm4DistRay3Box3.h"
 #include "wm4/Wm4DistSegment3Box3.h"
 #include "wm4/Wm4DistVector3Segment3.h"
@@ -37,20 +38,7 @@ constexpr int kRandomCases = 1000;
 // float query carries a rounding error of a few 1e-6 in its points and of about
 // eps * 12^2 in its squared distance, which the square root magnifies near 0:
 // random cases compare squared distances (relative once above 1).
-template <class Real>
-struct Tolerance;
-template <>
-struct Tolerance<float>
-{
-    static constexpr double kLength = 1e-5;
-    static constexpr double kSquared = 2e-5;
-};
-template <>
-struct Tolerance<double>
-{
-    static constexpr double kLength = 1e-12;
-    static constexpr double kSquared = 1e-12;
-};
+using testsupport::Tolerance;
 
 template <class Real>
 Vector3d ToDouble(const Vector3<Real>& v)

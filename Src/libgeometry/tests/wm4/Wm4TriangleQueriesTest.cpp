@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 
+#include "Tolerance.h"
 #include "wm4/Wm4DistRay3Triangle3.h"
 #include "wm4/Wm4DistSegment3Segment3.h"
 #include "wm4/Wm4DistSegment3Triangle3.h"
@@ -82,18 +83,7 @@ double PointSegment(const Vector3d& p, const Vector3d& a, const Vector3d& b)
     return (a + ab * t - p).Length();
 }
 
-template <class Real>
-struct Tolerance;
-template <>
-struct Tolerance<float>
-{
-    static constexpr double kDistance = 2e-5;
-};
-template <>
-struct Tolerance<double>
-{
-    static constexpr double kDistance = 1e-9;
-};
+using testsupport::Tolerance;
 
 template <class Real>
 class Wm4TriangleQueriesTest : public ::testing::Test
