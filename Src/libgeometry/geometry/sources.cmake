@@ -1,7 +1,9 @@
 # Vector utilities, frames and transforms, geometric queries and box sets,
-# closed 3-D loops, 2-D polygons, immediate-mode drawing and the geometry buffer.
+# closed 3-D loops, 2-D polygons, immediate-mode drawing, the geometry buffer and
+# the brush falloff stamps.
 list(APPEND XGM_SOURCES
   geometry/AxisBoxSet.cpp
+  geometry/FalloffStamps.cpp
   geometry/Frame2.cpp
   geometry/Frame3.cpp
   geometry/GLDraw.cpp

@@ -186,12 +186,12 @@ float MeshRefinement::EdgeScale(unsigned v) const
         // The vertex record's own UV pair (carried along by splits and
         // collapses), not a UV set.
         const Wm4::Vector2f& uv = m_pMesh->GetVertexAux(v);
-        return m_pEdgeScaleUV->Value(uv);
+        return m_pEdgeScaleUV->Evaluate(uv);
     }
     if (m_pEdgeScale3D != nullptr) {
         Wm4::Vector3f vPosition;
         GetVertex(v, vPosition);
-        return m_pEdgeScale3D->Value(vPosition);
+        return m_pEdgeScale3D->Evaluate(vPosition);
     }
     return 1.0f;
 }
@@ -207,12 +207,12 @@ float MeshRefinement::SmoothingDamping(unsigned v) const
         // The vertex record's own UV pair (carried along by splits and
         // collapses), not a UV set.
         const Wm4::Vector2f& uv = m_pMesh->GetVertexAux(v);
-        return m_pDampingUV->Value(uv);
+        return m_pDampingUV->Evaluate(uv);
     }
     if (m_pDamping3D != nullptr) {
         Wm4::Vector3f vPosition;
         GetVertex(v, vPosition);
-        return m_pDamping3D->Value(vPosition);
+        return m_pDamping3D->Evaluate(vPosition);
     }
     return 0.0f;
 }

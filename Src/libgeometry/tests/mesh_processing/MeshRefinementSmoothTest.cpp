@@ -35,8 +35,8 @@ class ConstantField : public xgm::IFunctionXYZToScalar
 {
 public:
     explicit ConstantField(float fValue) : m_fValue(fValue) {}
-    using xgm::IFunctionXYZToScalar::Value;
-    float Value(float, float, float) const override { return m_fValue; }
+    using xgm::IFunctionXYZToScalar::Evaluate;
+    float Evaluate(float, float, float) const override { return m_fValue; }
 
 private:
     float m_fValue;

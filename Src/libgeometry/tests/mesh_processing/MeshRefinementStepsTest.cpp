@@ -285,11 +285,11 @@ const FixtureCase kFixtures[] = {
 // stamps give them.
 struct StampScale : xgm::IFunctionXYZToScalar
 {
-    float Value(float x, float y, float z) const override { return 1.0f + 0.25f * std::sin(0.5f * x + 0.3f * y + z); }
+    float Evaluate(float x, float y, float z) const override { return 1.0f + 0.25f * std::sin(0.5f * x + 0.3f * y + z); }
 };
 struct StampDamping : xgm::IFunctionXYZToScalar
 {
-    float Value(float x, float y, float) const override { return 0.2f + 0.1f * std::cos(0.4f * x - 0.2f * y); }
+    float Evaluate(float x, float y, float) const override { return 0.2f + 0.1f * std::cos(0.4f * x - 0.2f * y); }
 };
 
 StampScale g_StampScale;

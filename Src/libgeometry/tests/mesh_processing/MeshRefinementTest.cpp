@@ -259,11 +259,11 @@ TEST(MeshRefinementStepTest, ACancelledMonitorLeavesTheMeshAsItWasExceptBoundary
 
 struct SumUV : xgm::IFunctionUVToScalar
 {
-    float Value(float u, float v) const override { return u + v; }
+    float Evaluate(float u, float v) const override { return u + v; }
 };
 struct SumXYZ : xgm::IFunctionXYZToScalar
 {
-    float Value(float x, float y, float z) const override { return x + y + z; }
+    float Evaluate(float x, float y, float z) const override { return x + y + z; }
 };
 
 // Vertex 0 has alpha 0.25, its own UV pair (0.5, 2) and position (1, 2, 3).
