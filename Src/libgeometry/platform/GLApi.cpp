@@ -64,6 +64,20 @@ public:
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override { glScalef(x, y, z); }
     void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) override { glRotatef(fAngle, x, y, z); }
     void MultMatrixf(const GLfloat* m) override { glMultMatrixf(m); }
+    void Frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) override
+    {
+        glFrustum(l, r, b, t, n, f);
+    }
+    void Ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) override
+    {
+        glOrtho(l, r, b, t, n, f);
+    }
+    void Viewport(GLint x, GLint y, GLsizei w, GLsizei h) override { glViewport(x, y, w, h); }
+    void LookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux,
+                GLdouble uy, GLdouble uz) override
+    {
+        gluLookAt(ex, ey, ez, cx, cy, cz, ux, uy, uz);
+    }
 
     GLuint GenLists(GLsizei nRange) override { return glGenLists(nRange); }
     void NewList(GLuint nList, GLenum eMode) override { glNewList(nList, eMode); }

@@ -82,6 +82,14 @@ public:
     virtual void Scalef(GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void MultMatrixf(const GLfloat* m) = 0;
+    virtual void Frustum(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
+                         GLdouble fFar) = 0;
+    virtual void Ortho(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
+                       GLdouble fFar) = 0;
+    virtual void Viewport(GLint x, GLint y, GLsizei nWidth, GLsizei nHeight) = 0;
+    // gluLookAt: multiplies the current matrix by the view from the eye towards the centre.
+    virtual void LookAt(GLdouble fEyeX, GLdouble fEyeY, GLdouble fEyeZ, GLdouble fCenterX, GLdouble fCenterY,
+                        GLdouble fCenterZ, GLdouble fUpX, GLdouble fUpY, GLdouble fUpZ) = 0;
 
     // Display lists.
     virtual GLuint GenLists(GLsizei nRange) = 0;

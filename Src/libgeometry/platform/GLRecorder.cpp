@@ -385,6 +385,28 @@ void GLRecorder::MultMatrixf(const GLfloat* m)
     LogArray("MultMatrixf", m, 16);
 }
 
+void GLRecorder::Frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    LogState("Frustum", {l, r, b, t, n, f});
+}
+
+void GLRecorder::Ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    LogState("Ortho", {l, r, b, t, n, f});
+}
+
+void GLRecorder::Viewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    LogState("Viewport", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(w),
+                          static_cast<double>(h)});
+}
+
+void GLRecorder::LookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux,
+                        GLdouble uy, GLdouble uz)
+{
+    LogState("LookAt", {ex, ey, ez, cx, cy, cz, ux, uy, uz});
+}
+
 GLuint GLRecorder::GenLists(GLsizei nRange)
 {
     LogState("GenLists", {static_cast<double>(nRange)});

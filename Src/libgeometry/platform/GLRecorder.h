@@ -151,6 +151,13 @@ public:
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override;
     void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) override;
     void MultMatrixf(const GLfloat* m) override;
+    void Frustum(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
+                 GLdouble fFar) override;
+    void Ortho(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
+               GLdouble fFar) override;
+    void Viewport(GLint x, GLint y, GLsizei nWidth, GLsizei nHeight) override;
+    void LookAt(GLdouble fEyeX, GLdouble fEyeY, GLdouble fEyeZ, GLdouble fCenterX, GLdouble fCenterY,
+                GLdouble fCenterZ, GLdouble fUpX, GLdouble fUpY, GLdouble fUpZ) override;
 
     GLuint GenLists(GLsizei nRange) override;
     void NewList(GLuint nList, GLenum eMode) override;
