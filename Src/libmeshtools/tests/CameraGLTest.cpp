@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "SceneGraph/Camera.h"
@@ -26,13 +28,20 @@ const int kHeight = 48;
 class CameraGLTest : public ::testing::Test
 {
 protected:
-    // One connection for the whole program: Xvfb resets when its last client
-    // leaves, and a connection attempt during the reset fails.
+    // One connection for the whole program. Xvfb resets when its last client
+    // leaves (other test programs come and go), and a connection attempt
+    // during the reset fails: try again for up to a second.
     static void SetUpTestSuite()
     {
         const char* pDisplay = std::getenv("DISPLAY");
-        if (pDisplay != nullptr && *pDisplay != '\0') {
+        if (pDisplay == nullptr || *pDisplay == '\0') {
+            return;
+        }
+        for (int nAttempt = 0; nAttempt < 50 && s_pDisplay == nullptr; ++nAttempt) {
             s_pDisplay = XOpenDisplay(nullptr);
+            if (s_pDisplay == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
     }
 
@@ -47,7 +56,7 @@ protected:
     void SetUp() override
     {
         if (s_pDisplay == nullptr) {
-            GTEST_SKIP() << "no X display";
+            GTEST_SKIP() << "no X display, or it cannot be opened";
         }
         const int attribs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
                                GLX_GREEN_SIZE,    8,               GLX_BLUE_SIZE,   8,            GLX_DEPTH_SIZE, 16,
