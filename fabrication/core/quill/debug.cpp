@@ -31,6 +31,26 @@ assertion_error::assertion_error(const std::string& function, const std::string&
 {
 }
 
+internal_error::internal_error(const std::string& function, const std::string& file, int line,
+                               const std::string& message)
+    : std::logic_error("internal error in " + function + " [" + file + ":" + std::to_string(line) + "]: " + message),
+      m_function(function),
+      m_file(file),
+      m_line(line),
+      m_message(message)
+{
+}
+
+void fatal_error(const char* function, const char* file, int line, const std::string& message)
+{
+    throw internal_error(text_or_empty(function), text_or_empty(file), line, message);
+}
+
+void not_implemented(const char* function, const char* file, int line)
+{
+    throw internal_error(text_or_empty(function), text_or_empty(file), line, "not implemented");
+}
+
 void assertion_failed(const char* function, const char* file, int line, const char* condition, const char* message)
 {
     throw assertion_error(text_or_empty(function), text_or_empty(file), line, text_or_empty(condition),

@@ -2,7 +2,9 @@
 // The core assertion routine of the fabrication libraries. A failed internal
 // condition throws quill::debug::assertion_error, a std::logic_error that names
 // the function, the source file and line, and the condition; the caller does no
-// further work. Nothing here aborts or exits the process.
+// further work. An internal fault (fatal_error, not_implemented) throws
+// quill::debug::internal_error the same way. Nothing here aborts or exits the
+// process.
 
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,31 @@ private:
     std::string m_message;
 };
 
+/// An internal fault: the function, source file and line, and what went wrong.
+class internal_error : public std::logic_error
+{
+public:
+    internal_error(const std::string& function, const std::string& file, int line, const std::string& message);
+
+    const std::string& function() const { return m_function; }
+    const std::string& file() const { return m_file; }
+    int line() const { return m_line; }
+    const std::string& message() const { return m_message; }
+
+private:
+    std::string m_function;
+    std::string m_file;
+    int m_line;
+    std::string m_message;
+};
+
+/// Reports an internal fault by throwing internal_error with the message.
+[[noreturn]] void fatal_error(const char* function, const char* file, int line, const std::string& message);
+
+/// Reports that a function was reached for a case it does not handle, by
+/// throwing internal_error with the message "not implemented".
+[[noreturn]] void not_implemented(const char* function, const char* file, int line);
+
 /// Reports a failed condition by throwing assertion_error. Null texts count as
 /// empty; message is null where the check has none.
 [[noreturn]] void assertion_failed(const char* function, const char* file, int line, const char* condition,
@@ -45,3 +72,11 @@ private:
 #define QUILL_ASSERT(function, condition)                                                   \
     ((condition) ? static_cast<void>(0)                                                     \
                  : ::quill::debug::assertion_failed((function), __FILE__, __LINE__, #condition, nullptr))
+
+/// QUILL_FATAL_ERROR("quill::f", "what went wrong"): reports an internal fault
+/// with this file and line.
+#define QUILL_FATAL_ERROR(function, message) ::quill::debug::fatal_error((function), __FILE__, __LINE__, (message))
+
+/// QUILL_NOT_IMPLEMENTED("quill::f"): reports an unhandled case with this file
+/// and line.
+#define QUILL_NOT_IMPLEMENTED(function) ::quill::debug::not_implemented((function), __FILE__, __LINE__)
