@@ -154,22 +154,26 @@ public:
 
     /// Closes the hole bounded by the loop (boundary halfedges whose ends meet
     /// in order, as boundary_loop gives them) with new faces oriented like the
-    /// surrounding faces, and returns the new faces. A loop that passes a
-    /// vertex more than once is split there into simple holes, each closed on
-    /// its own. A hole is left open when its perimeter (the summed length of
-    /// its boundary edges) exceeds max_perimeter; the largest finite double or
-    /// more means no limit. A hole of fewer than three edges stays open.
+    /// surrounding faces, and returns the new faces. The hole is left open
+    /// when its perimeter (the summed length of its boundary edges) exceeds
+    /// max_perimeter; the largest finite double or more means no limit. A
+    /// loop of fewer than three edges stays open.
     ///
     /// Holes are triangulated over their own boundary vertices, minimising
-    /// first the largest dihedral angle, then the area (Liepa, Filling holes in
-    /// meshes, 2003); large holes are first split along short chords. No new
-    /// edge doubles an existing one; where a hole cannot be triangulated that
-    /// way, it is closed by a fan around one new vertex at its centre.
+    /// first the largest dihedral angle, then the area, then the length of
+    /// the new edges (after Liepa, Filling holes in meshes, 2003); large holes
+    /// are first split along short chords. No new edge doubles an existing
+    /// one; where a hole cannot be triangulated that way, it is closed by a
+    /// fan around one new vertex at its centre. A loop that passes a vertex
+    /// more than once is closed as one piece where that is possible without
+    /// doubling an edge, so that the vertex keeps a single fan; otherwise it
+    /// is split there and each simple hole is closed on its own.
     std::vector<FaceHandle> fill_hole(const std::vector<HalfedgeHandle>& loop, double max_perimeter);
 
     /// Closes every hole whose perimeter is at most max_perimeter (every hole
     /// with the largest finite double or more), as fill_hole does, and
-    /// returns the number of holes closed.
+    /// returns the number of holes closed (a loop split at a vertex it passes
+    /// twice counts once per piece).
     int fill_holes(double max_perimeter);
 
     // == Cuts and clean-ups ======================================================

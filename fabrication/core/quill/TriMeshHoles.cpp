@@ -29,9 +29,11 @@ constexpr int kLargestDirectPolygon = 100;
 constexpr double kAngleTolerance = 1e-6;
 constexpr double kRelativeAreaTolerance = 1e-9;
 
-// A hole whose corners are all different: halfedge i runs from corner i to
-// corner i + 1 (the last one back to corner 0).
-using SimpleHole = std::vector<HalfedgeHandle>;
+// A hole's rim: halfedge i runs from corner i to corner i + 1 (the last one
+// back to corner 0). A rim that touches itself passes a vertex more than
+// once; a simple one has all corners different.
+using Rim = std::vector<HalfedgeHandle>;
+using SimpleHole = Rim;
 
 // Splits a closed boundary path at the vertices it passes more than once, so
 // that every piece is a simple hole. The pieces partition the halfedges.
@@ -87,62 +89,86 @@ bool lighter(const Cost& a, const Cost& b)
     return a.chords < b.chords;
 }
 
-// The angle between two unit normals; a missing neighbour (zero normal) adds
-// nothing.
-double dihedral(const TV& n, const TV& neighbour)
-{
-    if (neighbour == TV()) return 0;
-    return std::acos(std::max(-1.0, std::min(1.0, n.dot(neighbour))));
-}
-
 // Which hole corners are joined by an edge, by vertex index. Taken from one
 // pass over all edges rather than by rotation around each corner: rotation
 // does not reach every edge of a vertex whose faces form more than one fan.
 using CornerEdges = std::unordered_map<int, std::vector<int>>;
 
-// Triangulates one simple hole. Polygons are lists of corner ids in hole
-// order; a polygon's closing side (last corner to first) is either a side of
-// the hole or a chord already placed by a split.
+// Triangulates one hole. Polygons are lists of corner ids in rim order; a
+// polygon's closing side (last corner to first) is either a side of the hole
+// or a chord already placed by a split. On a rim that touches itself no
+// triangle holds two corners at one vertex, and no chord joins two vertices
+// twice: the corners at such a vertex first may take chords (and the result
+// is checked), then take none.
 class HoleTriangulator
 {
 public:
-    HoleTriangulator(const TriMesh& mesh, const SimpleHole& hole, const CornerEdges& joined);
+    HoleTriangulator(const TriMesh& mesh, const Rim& rim, const CornerEdges& joined);
 
-    Triangulation run();
-
-    /// The fan of triangles around one new centre vertex, which no existing
-    /// edge can block.
-    Triangulation fan_only();
+    /// False when the hole cannot be closed over its own corners without
+    /// doubling an edge and, having a vertex twice, not by a fan either.
+    bool run(Triangulation& result);
 
 private:
-    void triangulate(const std::vector<int>& polygon);
+    bool triangulate(const std::vector<int>& polygon);
     bool triangulate_directly(const std::vector<int>& polygon);
     bool split_along_chord(const std::vector<int>& polygon);
-    void close_with_fan(const std::vector<int>& polygon);
+    bool close_with_fan(const std::vector<int>& polygon);
 
     bool is_hole_side(int a, int b) const { return b == (a + 1) % m_count; }
     bool edge_exists(int a, int b) const { return m_existing.count(key(a, b)) != 0; }
+    bool chord_allowed(int a, int b) const
+    {
+        if (m_vertex[a] == m_vertex[b] || edge_exists(a, b)) return false;
+        return !m_strict || (!m_repeated[a] && !m_repeated[b]);
+    }
+    bool joins_two_vertices_twice() const;
+
+    /// The unit normal of the face or new triangle across the polygon side
+    /// from corner a to corner b: the mesh face across a side of the hole, or
+    /// a triangle already placed across a chord; zero when none is known.
+    TV across(int a, int b) const
+    {
+        if (is_hole_side(a, b)) return m_outside_normal[a];
+        const auto found = m_placed.find((uint64_t(uint32_t(a)) << 32) | uint32_t(b));
+        return found == m_placed.end() ? TV() : found->second;
+    }
+    /// Records the normal of a triangle placed on the side from a to b, for
+    /// the polygon that will meet it from the other side.
+    void placed(int a, int b, const TV& normal) { m_placed[(uint64_t(uint32_t(b)) << 32) | uint32_t(a)] = normal; }
     static uint64_t key(int a, int b)
     {
         return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b));
     }
 
     int m_count;
+    std::vector<int> m_vertex;        // vertex index of each corner
+    std::vector<char> m_repeated;     // the corner's vertex is on the rim more than once
+    bool m_strict = false;            // repeated corners take no chords
     std::vector<TV> m_corner;
     std::vector<TV> m_outside_normal;      // per hole side: unit normal of the face across it, or zero
     std::unordered_set<uint64_t> m_existing;  // corner pairs already joined by an edge that is no hole side
+    std::unordered_map<uint64_t, TV> m_placed;  // directed corner pair -> normal of the triangle across it
     Triangulation m_result;
 };
 
-HoleTriangulator::HoleTriangulator(const TriMesh& mesh, const SimpleHole& hole, const CornerEdges& joined)
-    : m_count(int(hole.size())), m_corner(hole.size()), m_outside_normal(hole.size())
+HoleTriangulator::HoleTriangulator(const TriMesh& mesh, const Rim& rim, const CornerEdges& joined)
+    : m_count(int(rim.size())),
+      m_vertex(rim.size()),
+      m_repeated(rim.size(), 0),
+      m_corner(rim.size()),
+      m_outside_normal(rim.size())
 {
-    std::unordered_map<int, int> corner_of_vertex;
+    std::unordered_map<int, std::vector<int>> corners_of_vertex;
     for (int i = 0; i < m_count; ++i) {
-        const VertexHandle v = mesh.from_vertex_handle(hole[i]);
+        const VertexHandle v = mesh.from_vertex_handle(rim[i]);
+        m_vertex[i] = v.idx();
         m_corner[i] = to_vector(mesh.point(v));
-        corner_of_vertex[v.idx()] = i;
-        const FaceHandle outside = mesh.face_handle(mesh.opposite_halfedge_handle(hole[i]));
+        std::vector<int>& corners = corners_of_vertex[v.idx()];
+        corners.push_back(i);
+        if (corners.size() > 1)
+            for (int c : corners) m_repeated[c] = 1;
+        const FaceHandle outside = mesh.face_handle(mesh.opposite_halfedge_handle(rim[i]));
         if (outside.is_valid()) {
             const Triangle<TV> t = mesh.triangle(outside);
             const TV n = (t.x1 - t.x0).cross(t.x2 - t.x0);
@@ -150,41 +176,64 @@ HoleTriangulator::HoleTriangulator(const TriMesh& mesh, const SimpleHole& hole, 
             if (length > 0 && std::isfinite(length)) m_outside_normal[i] = n / length;
         }
     }
+    // Every corner pair whose vertices an edge joins, except the rim's own
+    // sides; at a vertex the rim passes twice this includes pairs whose
+    // vertices a rim side joins elsewhere.
     for (int i = 0; i < m_count; ++i) {
-        const auto neighbours = joined.find(mesh.from_vertex_handle(hole[i]).idx());
+        const auto neighbours = joined.find(m_vertex[i]);
         if (neighbours == joined.end()) continue;
         for (int w : neighbours->second) {
-            const auto other = corner_of_vertex.find(w);
-            if (other == corner_of_vertex.end()) continue;
-            const int j = other->second;
-            if (j != i && !is_hole_side(i, j) && !is_hole_side(j, i)) m_existing.insert(key(i, j));
+            const auto others = corners_of_vertex.find(w);
+            if (others == corners_of_vertex.end()) continue;
+            for (int j : others->second)
+                if (j != i && !is_hole_side(i, j) && !is_hole_side(j, i)) m_existing.insert(key(i, j));
         }
     }
 }
 
-Triangulation HoleTriangulator::run()
+bool HoleTriangulator::run(Triangulation& result)
 {
     std::vector<int> polygon(m_count);
     for (int i = 0; i < m_count; ++i) polygon[i] = i;
-    triangulate(polygon);
-    return m_result;
+    const bool touches_itself = std::find(m_repeated.begin(), m_repeated.end(), 1) != m_repeated.end();
+    for (bool strict : {false, true}) {
+        if (strict && !touches_itself) break;
+        m_strict = strict;
+        m_result = Triangulation();
+        m_placed.clear();
+        if (triangulate(polygon) && !joins_two_vertices_twice()) {
+            result = m_result;
+            return true;
+        }
+    }
+    return false;
 }
 
-Triangulation HoleTriangulator::fan_only()
+// Whether two different sides or chords of the result join the same two
+// vertices (possible only where the rim passes a vertex twice).
+bool HoleTriangulator::joins_two_vertices_twice() const
 {
-    std::vector<int> polygon(m_count);
-    for (int i = 0; i < m_count; ++i) polygon[i] = i;
-    close_with_fan(polygon);
-    return m_result;
+    std::unordered_map<uint64_t, uint64_t> corners_of;  // vertex pair -> the corner pair joining them
+    for (const std::array<int, 3>& t : m_result.triangles) {
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            const int va = a < m_count ? m_vertex[a] : -1 - a;  // new vertices get ids of their own
+            const int vb = b < m_count ? m_vertex[b] : -1 - b;
+            const auto [it, fresh] = corners_of.emplace(key(va, vb), key(a, b));
+            if (!fresh && it->second != key(a, b)) return true;
+        }
+    }
+    return false;
 }
 
-void HoleTriangulator::triangulate(const std::vector<int>& polygon)
+bool HoleTriangulator::triangulate(const std::vector<int>& polygon)
 {
     if (int(polygon.size()) <= kLargestDirectPolygon) {
-        if (!triangulate_directly(polygon)) close_with_fan(polygon);
-    } else if (!split_along_chord(polygon)) {
-        close_with_fan(polygon);
+        if (triangulate_directly(polygon)) return true;
+    } else if (split_along_chord(polygon)) {
+        return true;
     }
+    return close_with_fan(polygon);
 }
 
 // Dynamic programming over the sub-polygons (i .. k) of the polygon, each
@@ -196,49 +245,61 @@ bool HoleTriangulator::triangulate_directly(const std::vector<int>& polygon)
 {
     const int m = int(polygon.size());
     if (m < 3) return true;
+    auto at = [m](int i, int k) { return size_t(i) * m + k; };
+
+    // Looked up once per polygon rather than once per candidate triangle:
+    // corner positions, whether a chord may join two corners, and the normal
+    // across each side (zero where nothing lies across yet).
+    std::vector<TV> p(polygon.size());
+    for (int i = 0; i < m; ++i) p[i] = m_corner[polygon[i]];
+    std::vector<char> allowed(size_t(m) * m, 0);
+    for (int i = 0; i < m; ++i)
+        for (int k = i + 2; k < m; ++k) allowed[at(i, k)] = chord_allowed(polygon[i], polygon[k]);
+    std::vector<TV> side(polygon.size());
+    for (int i = 0; i < m; ++i) side[i] = across(polygon[i], polygon[(i + 1) % m]);
+
     std::vector<Cost> cost(size_t(m) * m);
     std::vector<int> apex(size_t(m) * m, -1);
     std::vector<TV> normal(size_t(m) * m);
-    auto at = [m](int i, int k) { return size_t(i) * m + k; };
-
-    // The normal across the polygon side (i, i + 1), zero when unknown.
-    auto side_normal = [&](int i) {
-        const int a = polygon[i], b = polygon[i + 1];
-        return is_hole_side(a, b) ? m_outside_normal[a] : TV();
-    };
-
     for (int i = 0; i + 1 < m; ++i) cost[at(i, i + 1)] = Cost{0, 0, 0};
     for (int gap = 2; gap < m; ++gap) {
         for (int i = 0; i + gap < m; ++i) {
             const int k = i + gap;
-            const int a = polygon[i], c = polygon[k];
             Cost& best = cost[at(i, k)];
             for (int j = i + 1; j < k; ++j) {
                 const Cost& left = cost[at(i, j)];
                 const Cost& right = cost[at(j, k)];
                 if (!left.finite() || !right.finite()) continue;
-                const int b = polygon[j];
-                if (j > i + 1 && edge_exists(a, b)) continue;
-                if (k > j + 1 && edge_exists(b, c)) continue;
+                if (j > i + 1 && !allowed[at(i, j)]) continue;
+                if (k > j + 1 && !allowed[at(j, k)]) continue;
+                const int a = polygon[i], b = polygon[j], c = polygon[k];
+                if (m_vertex[a] == m_vertex[b] || m_vertex[b] == m_vertex[c] || m_vertex[c] == m_vertex[a]) continue;
+                // The parts' own folds already make it heavier than the best.
+                const double parts = std::max(left.angle, right.angle);
+                if (parts > best.angle + kAngleTolerance) continue;
 
-                const TV cross = (m_corner[b] - m_corner[a]).cross(m_corner[c] - m_corner[a]);
+                const TV cross = (p[j] - p[i]).cross(p[k] - p[i]);
                 const double length = cross.length();
                 Cost candidate;
                 candidate.area = left.area + right.area + length / 2;
                 candidate.chords = left.chords + right.chords;
-                if (j > i + 1) candidate.chords += (m_corner[b] - m_corner[a]).length();
-                if (k > j + 1) candidate.chords += (m_corner[c] - m_corner[b]).length();
-                double angle = std::max(left.angle, right.angle);
+                if (j > i + 1) candidate.chords += (p[j] - p[i]).length();
+                if (k > j + 1) candidate.chords += (p[k] - p[j]).length();
                 TV n;
                 if (length > 0) {
                     n = cross / length;
-                    angle = std::max(angle, dihedral(n, j == i + 1 ? side_normal(i) : normal[at(i, j)]));
-                    angle = std::max(angle, dihedral(n, k == j + 1 ? side_normal(j) : normal[at(j, k)]));
-                    if (i == 0 && k == m - 1 && is_hole_side(c, a)) angle = std::max(angle, dihedral(n, m_outside_normal[c]));
+                    // The largest fold with a neighbour is the smallest cosine.
+                    double lowest = 1;
+                    auto meet = [&](const TV& neighbour) {
+                        if (neighbour != TV()) lowest = std::min(lowest, n.dot(neighbour));
+                    };
+                    meet(j == i + 1 ? side[i] : normal[at(i, j)]);
+                    meet(k == j + 1 ? side[j] : normal[at(j, k)]);
+                    if (i == 0 && k == m - 1) meet(side[m - 1]);
+                    candidate.angle = std::max(parts, std::acos(std::max(-1.0, lowest)));
                 } else {
-                    angle = kPi;  // a triangle without area: the worst fold
+                    candidate.angle = kPi;  // a triangle without area: the worst fold
                 }
-                candidate.angle = angle;
                 if (lighter(candidate, best)) {
                     best = candidate;
                     apex[at(i, k)] = j;
@@ -248,6 +309,7 @@ bool HoleTriangulator::triangulate_directly(const std::vector<int>& polygon)
         }
     }
     if (apex[at(0, m - 1)] < 0) return false;
+    placed(polygon.back(), polygon.front(), normal[at(0, m - 1)]);
 
     // Parents before children, so that every triangle after the first one
     // sits on an edge already placed.
@@ -263,22 +325,30 @@ bool HoleTriangulator::triangulate_directly(const std::vector<int>& polygon)
     return true;
 }
 
-// Splits a large polygon along its shortest chord that leaves at least a
-// third of the corners on either side, and triangulates both parts; the
-// candidates are thinned out on very large polygons.
+// Splits a large polygon along the chord that cuts across it most directly,
+// the one shortest against the length of the rim it cuts off (the shorter way
+// round), among the chords that leave at least a quarter of the corners on
+// either side; then triangulates both parts, the second one meeting the
+// triangle the first placed on the chord. The candidates are thinned out on
+// very large polygons.
 bool HoleTriangulator::split_along_chord(const std::vector<int>& polygon)
 {
     const int m = int(polygon.size());
+    std::vector<double> along(polygon.size() + 1, 0);  // rim length from corner 0
+    for (int i = 0; i < m; ++i) along[i + 1] = along[i] + (m_corner[polygon[(i + 1) % m]] - m_corner[polygon[i]]).length();
+    const double perimeter = along[m];
+
     const int stride = std::max(1, m / 512);
     int best_a = -1, best_b = -1;
-    double best_length = INFINITY;
+    double best_ratio = INFINITY;
     for (int a = 0; a < m; a += stride) {
-        for (int b = a + m / 3; b <= a + 2 * m / 3 && b < m; b += stride) {
+        for (int b = a + m / 4; b <= a + 3 * m / 4 && b < m; b += stride) {
             const int p = polygon[a], q = polygon[b];
-            if (is_hole_side(p, q) || is_hole_side(q, p) || edge_exists(p, q)) continue;
-            const double length = (m_corner[q] - m_corner[p]).squared_length();
-            if (length < best_length) {
-                best_length = length;
+            if (is_hole_side(p, q) || is_hole_side(q, p) || !chord_allowed(p, q)) continue;
+            const double cut_off = std::min(along[b] - along[a], perimeter - (along[b] - along[a]));
+            const double ratio = (m_corner[q] - m_corner[p]).length() / cut_off;
+            if (ratio < best_ratio) {
+                best_ratio = ratio;
                 best_a = a;
                 best_b = b;
             }
@@ -289,13 +359,15 @@ bool HoleTriangulator::split_along_chord(const std::vector<int>& polygon)
     const std::vector<int> first(polygon.begin() + best_a, polygon.begin() + best_b + 1);
     std::vector<int> second(polygon.begin() + best_b, polygon.end());
     second.insert(second.end(), polygon.begin(), polygon.begin() + best_a + 1);
-    triangulate(first);
-    triangulate(second);
-    return true;
+    return triangulate(first) && triangulate(second);
 }
 
-void HoleTriangulator::close_with_fan(const std::vector<int>& polygon)
+bool HoleTriangulator::close_with_fan(const std::vector<int>& polygon)
 {
+    // Spokes from two copies of one vertex would join the same two vertices.
+    std::unordered_set<int> vertices;
+    for (int corner : polygon)
+        if (!vertices.insert(m_vertex[corner]).second) return false;
     TV centre;
     for (int corner : polygon) centre += m_corner[corner];
     centre /= double(polygon.size());
@@ -303,29 +375,65 @@ void HoleTriangulator::close_with_fan(const std::vector<int>& polygon)
     m_result.new_vertices.push_back(centre);
     for (size_t i = 0; i < polygon.size(); ++i)
         m_result.triangles.push_back({polygon[i], polygon[(i + 1) % polygon.size()], id});
+    const TV& last = m_corner[polygon.back()];
+    const TV cross = (m_corner[polygon.front()] - last).cross(centre - last);
+    const double length = cross.length();
+    placed(polygon.back(), polygon.front(), length > 0 ? cross / length : TV());
+    return true;
 }
 
-// Adds the triangulation's vertices and faces; on a refusal by the kernel,
-// takes back what it added and returns false.
-bool add_triangulation(TriMesh& mesh, const SimpleHole& hole, const Triangulation& fill,
-                       std::vector<FaceHandle>& added)
+// Adds the triangulation's vertices and faces. The faces are built from the
+// rim's own halfedges and new edges directly rather than one by one through
+// the kernel's add_face: at a vertex whose faces form several fans, add_face
+// links a new face into whichever gap the vertex's stored halfedge points
+// at, and then refuses later faces of the same hole. Here each corner is
+// first taken out of the boundary: the boundary halfedges that came into and
+// went out of it beside the rim are linked to each other, so that other holes
+// at the corner stay intact.
+void add_triangulation(TriMesh& mesh, const SimpleHole& hole, const Triangulation& fill, std::vector<FaceHandle>& added)
 {
-    std::vector<VertexHandle> handle(hole.size());
-    for (size_t i = 0; i < hole.size(); ++i) handle[i] = mesh.from_vertex_handle(hole[i]);
-    for (const TV& p : fill.new_vertices) handle.push_back(mesh.add_vertex(to_ovec(p)));
+    const int n = int(hole.size());
+    std::vector<VertexHandle> vertex(hole.size());
+    std::vector<char> adjust(hole.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        vertex[i] = mesh.from_vertex_handle(hole[i]);
+        const HalfedgeHandle in = hole[(i + n - 1) % n];
+        const HalfedgeHandle out = hole[i];
+        const HalfedgeHandle after = mesh.next_halfedge_handle(in);
+        if (after != out) {
+            mesh.set_next_halfedge_handle(mesh.prev_halfedge_handle(out), after);
+            mesh.set_halfedge_handle(vertex[i], after);  // still on the boundary
+        } else {
+            adjust[i] = 1;
+        }
+    }
+    for (const TV& p : fill.new_vertices) vertex.push_back(mesh.add_vertex(to_ovec(p)));
 
-    const size_t first_new = added.size();
+    // The halfedge from corner a to corner b: a rim halfedge, or one of a new
+    // edge made on first use.
+    std::unordered_map<uint64_t, HalfedgeHandle> made;
+    auto halfedge = [&](int a, int b) {
+        if (a < n && b < n && b == (a + 1) % n) return hole[a];
+        const auto found = made.find((uint64_t(uint32_t(a)) << 32) | uint32_t(b));
+        if (found != made.end()) return found->second;
+        const HalfedgeHandle h = mesh.new_edge(vertex[a], vertex[b]);
+        made[(uint64_t(uint32_t(a)) << 32) | uint32_t(b)] = h;
+        made[(uint64_t(uint32_t(b)) << 32) | uint32_t(a)] = mesh.opposite_halfedge_handle(h);
+        return h;
+    };
     for (const std::array<int, 3>& t : fill.triangles) {
-        const FaceHandle f = mesh.add_face(handle[t[0]], handle[t[1]], handle[t[2]]);
-        if (!f.is_valid()) {
-            for (size_t i = first_new; i < added.size(); ++i) mesh.delete_face(added[i], false);
-            added.resize(first_new);
-            for (size_t i = hole.size(); i < handle.size(); ++i) mesh.delete_vertex(handle[i], false);
-            return false;
+        const HalfedgeHandle sides[3] = {halfedge(t[0], t[1]), halfedge(t[1], t[2]), halfedge(t[2], t[0])};
+        const FaceHandle f = mesh.new_face();
+        mesh.set_halfedge_handle(f, sides[0]);
+        for (int k = 0; k < 3; ++k) {
+            mesh.set_next_halfedge_handle(sides[k], sides[(k + 1) % 3]);
+            mesh.set_face_handle(sides[k], f);
+            if (t[k] >= n) mesh.set_halfedge_handle(vertex[t[k]], sides[k]);  // a new vertex, inside the fill
         }
         added.push_back(f);
     }
-    return true;
+    for (int i = 0; i < n; ++i)
+        if (adjust[i]) mesh.adjust_outgoing_halfedge(vertex[i]);
 }
 
 // Fills simple holes of one mesh, keeping track of the edges between their
@@ -333,11 +441,11 @@ bool add_triangulation(TriMesh& mesh, const SimpleHole& hole, const Triangulatio
 class HoleFiller
 {
 public:
-    HoleFiller(TriMesh& mesh, const std::vector<SimpleHole>& holes) : m_mesh(mesh)
+    HoleFiller(TriMesh& mesh, const std::vector<Rim>& rims) : m_mesh(mesh)
     {
         std::vector<char> corner(mesh.n_vertices(), 0);
-        for (const SimpleHole& hole : holes)
-            for (HalfedgeHandle h : hole) corner[mesh.from_vertex_handle(h).idx()] = 1;
+        for (const Rim& rim : rims)
+            for (HalfedgeHandle h : rim) corner[mesh.from_vertex_handle(h).idx()] = 1;
         for (OpenMesh::EdgeHandle e : mesh.edges()) {
             const HalfedgeHandle h = mesh.halfedge_handle(e, 0);
             const int a = mesh.from_vertex_handle(h).idx(), b = mesh.to_vertex_handle(h).idx();
@@ -345,28 +453,51 @@ public:
         }
     }
 
-    // Closes the hole unless its perimeter exceeds the limit; the new faces
-    // are appended to added.
-    bool fill(const SimpleHole& hole, double max_perimeter, std::vector<FaceHandle>& added)
+    // Closes the hole of a rim unless its perimeter exceeds the limit, and
+    // returns the number of holes closed. A rim that touches itself is closed
+    // as one hole where its own corners allow it (its vertices then keep a
+    // single fan); otherwise it is split at the vertices it passes more than
+    // once and each simple hole is closed on its own. The new faces are
+    // appended to added.
+    int fill(const Rim& rim, double max_perimeter, std::vector<FaceHandle>& added)
     {
-        if (hole.size() < 3) return false;
-        if (max_perimeter < DBL_MAX) {
-            double perimeter = 0;
-            for (HalfedgeHandle h : hole) perimeter += m_mesh.segment(h).length();
-            if (!(perimeter <= max_perimeter)) return false;
+        if (rim.size() < 3 || !within(rim, max_perimeter)) return 0;
+        Triangulation fill;
+        if (HoleTriangulator(m_mesh, rim, m_joined).run(fill)) {
+            add(rim, fill, added);
+            return 1;
         }
+        int filled = 0;
+        for (const SimpleHole& hole : split_at_repeated_vertices(m_mesh, rim)) {
+            if (hole.size() < 3) continue;
+            Triangulation piece;
+            // A simple hole always closes: at worst by a fan around a new vertex.
+            HoleTriangulator(m_mesh, hole, m_joined).run(piece);
+            add(hole, piece, added);
+            ++filled;
+        }
+        return filled;
+    }
+
+private:
+    bool within(const Rim& rim, double max_perimeter) const
+    {
+        if (max_perimeter >= DBL_MAX) return true;
+        double perimeter = 0;
+        for (HalfedgeHandle h : rim) perimeter += m_mesh.segment(h).length();
+        return perimeter <= max_perimeter;
+    }
+
+    void add(const Rim& rim, const Triangulation& fill, std::vector<FaceHandle>& added)
+    {
         const size_t first_new = added.size();
-        if (!add_triangulation(m_mesh, hole, HoleTriangulator(m_mesh, hole, m_joined).run(), added) &&
-            !add_triangulation(m_mesh, hole, HoleTriangulator(m_mesh, hole, m_joined).fan_only(), added))
-            return false;
+        add_triangulation(m_mesh, rim, fill, added);
         for (size_t i = first_new; i < added.size(); ++i) {
             for (HalfedgeHandle h : m_mesh.fh_range(added[i]))
                 join(m_mesh.from_vertex_handle(h).idx(), m_mesh.to_vertex_handle(h).idx());
         }
-        return true;
     }
 
-private:
     void join(int a, int b)
     {
         m_joined[a].push_back(b);
@@ -403,30 +534,31 @@ std::vector<FaceHandle> TriMesh::fill_hole(const std::vector<HalfedgeHandle>& lo
         QUILL_ASSERT("quill::TriMesh::fill_hole", next.is_valid() && size_t(next.idx()) < n_halfedges());
         QUILL_ASSERT("quill::TriMesh::fill_hole", to_vertex_handle(h) == from_vertex_handle(next));
     }
-    const std::vector<SimpleHole> holes = split_at_repeated_vertices(*this, loop);
-    HoleFiller filler(*this, holes);
+    HoleFiller filler(*this, {loop});
     std::vector<FaceHandle> added;
-    for (const SimpleHole& hole : holes) filler.fill(hole, max_perimeter, added);
+    filler.fill(loop, max_perimeter, added);
     return added;
 }
 
 int TriMesh::fill_holes(double max_perimeter)
 {
-    // All holes are listed before any is filled: filling relinks the
+    // All rims are listed before any hole is filled: filling relinks the
     // boundary around vertices that two holes share.
-    std::vector<SimpleHole> holes;
+    std::vector<Rim> rims;
     std::vector<bool> listed(n_halfedges(), false);
     for (HalfedgeHandle h : halfedges()) {
         if (listed[h.idx()] || !is_boundary(h)) continue;
-        const std::vector<HalfedgeHandle> loop = boundary_loop(h);
-        for (HalfedgeHandle g : loop) listed[g.idx()] = true;
-        for (SimpleHole& hole : split_at_repeated_vertices(*this, loop)) holes.push_back(std::move(hole));
+        rims.push_back(boundary_loop(h));
+        for (HalfedgeHandle g : rims.back()) listed[g.idx()] = true;
     }
-    HoleFiller filler(*this, holes);
+    size_t rim_edges = 0;
+    for (const Rim& rim : rims) rim_edges += rim.size();
+    reserve(n_vertices() + rims.size(), n_edges() + rim_edges, n_faces() + rim_edges);
+
+    HoleFiller filler(*this, rims);
     int filled = 0;
     std::vector<FaceHandle> added;
-    for (const SimpleHole& hole : holes)
-        if (filler.fill(hole, max_perimeter, added)) ++filled;
+    for (const Rim& rim : rims) filled += filler.fill(rim, max_perimeter, added);
     return filled;
 }
 

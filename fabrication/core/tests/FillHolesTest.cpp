@@ -366,4 +366,83 @@ TEST(FillHolesTest, DegenerateRims)
     EXPECT_EQ(0, empty.fill_holes(DBL_MAX));
 }
 
+TEST(FillHolesTest, ALargeCurvedHoleClosesWithoutFolds)
+{
+    // A square of 40 by 40 quads gone from a bumpy sphere: a rim of 160
+    // corners, too many for one piece, that bends with the surface. The
+    // pieces it is split into must still meet without a sharp crease: less
+    // than 50 degrees between the normals of neighbouring faces.
+    const auto bumpy = [](const Vec3& u) {
+        return 1 + 0.08 * std::sin(5 * u[0] + 1) * std::sin(4 * u[1] + 2) * std::sin(3 * u[2] + 0.5);
+    };
+    constexpr int rings = 120;
+    TriMesh m;
+    quilltest::make_sphere(m, rings, 2 * rings, bumpy);
+    std::vector<FH> doomed;
+    for (int r = 30; r < 70; ++r)
+        for (int c = 10; c < 50; ++c)
+            for (FH f : quilltest::sphere_quad(rings, 2 * rings, r, c)) doomed.push_back(f);
+    quilltest::delete_faces(m, doomed);
+    const size_t before = m.n_faces();
+
+    EXPECT_EQ(1, m.fill_holes(DBL_MAX));
+    EXPECT_EQ(158u, m.n_faces() - before);  // no vertex inside
+    double worst = 0;
+    for (FH f : m.faces()) {
+        if (size_t(f.idx()) < before) continue;
+        const quill::Triangle<Vec3> t = m.triangle(f);
+        const Vec3 n = t.normal();
+        for (FH g : m.ff_range(f)) worst = std::max(worst, std::acos(std::min(1.0, n.dot(m.triangle(g).normal()))));
+    }
+    EXPECT_LT(worst, 50 * kPi / 180) << worst * 180 / kPi << " degrees";
+}
+
+TEST(FillHolesTest, RandomlyDamagedMeshesCloseCompletely)
+{
+    // Spheres, tori and open grids lose a random share of their faces (up to
+    // nine tenths), some also get their vertices shaken: holes of every
+    // shape, islands, and vertices where several holes meet.
+    int with_pinches = 0;
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        TriMesh m;
+        if (seed % 3 == 0) {
+            quilltest::make_sphere(m, 8 + int(random() % 8), 8 + int(random() % 16), [](const Vec3&) { return 1.0; });
+        } else if (seed % 3 == 1) {
+            quilltest::make_torus(m, 3 + int(random() % 6), 3 + int(random() % 4), 2, 0.7);
+        } else {
+            quilltest::make_grid(m, 2 + int(random() % 6));
+        }
+        const double share = (random() % 100) / 100.0 * 0.9;
+        std::vector<FH> doomed;
+        for (FH f : m.faces())
+            if ((random() % 1000) / 1000.0 < share) doomed.push_back(f);
+        quilltest::delete_faces(m, doomed);
+        if (random() % 4 == 0) {
+            for (VH v : m.vertices())
+                m.set_point(v, m.point(v) + TriMesh::Point(random() % 100, random() % 100, random() % 100) / 100.0);
+        }
+        // Vertices where several holes meet (several boundary gaps).
+        bool pinched = false;
+        for (VH v : m.vertices()) {
+            int gaps = 0;
+            for (HH h : m.voh_range(v)) gaps += m.is_boundary(h);
+            pinched = pinched || gaps > 1;
+        }
+        with_pinches += pinched;
+
+        m.fill_holes(DBL_MAX);
+        ASSERT_FALSE(m.has_boundary());
+        ASSERT_EQ("", quilltest::connectivity_fault(m));
+        // Where every vertex had at most one gap, every vertex ends with one
+        // closed fan. (Elsewhere sheets that only touched at a vertex may
+        // stay that way.)
+        if (!pinched) {
+            ASSERT_TRUE(quilltest::is_manifold(m));
+        }
+    }
+    EXPECT_GT(with_pinches, 30);
+}
+
 }  // namespace
