@@ -1,6 +1,8 @@
 // The kernel's default-constructed vectors are uninitialised; GCC flags the
 // copy made when a property grows.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "quill/TriMesh.h"
 
