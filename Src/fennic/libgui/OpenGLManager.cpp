@@ -152,6 +152,17 @@ void OpenGLManager::DeleteBuffer(uint32_t nBuffer)
     }
 }
 
+void OpenGLManager::DeleteTexture(uint32_t nTexture)
+{
+    if (m_bInRenderLoop) {
+        const GLuint nName = nTexture;
+        xgm::GL().DeleteTextures(1, &nName);
+        xgm::CheckGLError(true);
+    } else {
+        m_vDeferredTextures.push_back(nTexture);
+    }
+}
+
 // glDeleteBuffers is an entry point of GL 1.5, looked up in the current
 // context's implementation.
 void OpenGLManager::DeleteBufferNow(uint32_t nBuffer)
@@ -179,5 +190,10 @@ bool OpenGLManager::FlushDeferredDeletes()
         DeleteBufferNow(nBuffer);
     }
     m_vDeferredBuffers.clear();
+    for (uint32_t nTexture : m_vDeferredTextures) {
+        const GLuint nName = nTexture;
+        xgm::GL().DeleteTextures(1, &nName);
+    }
+    m_vDeferredTextures.clear();
     return xgm::CheckGLError(true);
 }

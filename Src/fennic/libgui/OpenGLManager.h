@@ -10,7 +10,7 @@
 //   waits for the frame's end (HandleDeferredFreezeRenderLoopRequests); any
 //   number of such requests becomes one freeze, and a request released within
 //   the same frame cancels out. Freezes do not nest.
-// - It defers deleting GL display lists and buffer objects released outside
+// - It defers deleting GL display lists, buffer objects and textures released outside
 //   the render loop (when no context is sure to be current) to the end of the
 //   next frame.
 //
@@ -57,7 +57,9 @@ public:
     // Deleted at once inside the render loop, else queued for the next frame.
     void DeleteDisplayList(uint32_t nList);
     void DeleteBuffer(uint32_t nBuffer);
-    // Deletes everything queued (lists first, each queue in order); answers
+    void DeleteTexture(uint32_t nTexture);
+    // Deletes everything queued (lists, then buffers, then textures, each
+    // queue in order); answers
     // whether a GL error was pending afterwards.
     bool FlushDeferredDeletes();
 
@@ -76,4 +78,5 @@ private:
     std::thread::id m_SavedContextThread;
     std::vector<uint32_t> m_vDeferredDisplayLists;
     std::vector<uint32_t> m_vDeferredBuffers;
+    std::vector<uint32_t> m_vDeferredTextures;
 };

@@ -105,6 +105,15 @@ protected:
         return nList;
     }
 
+    static GLuint NewTexture()
+    {
+        GLuint nTexture = 0;
+        glGenTextures(1, &nTexture);
+        glBindTexture(GL_TEXTURE_2D, nTexture);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return nTexture;
+    }
+
     static GLuint NewBuffer()
     {
         GLuint nBuffer = 0;
@@ -187,30 +196,39 @@ TEST_F(OpenGLManagerTest, NamesReleasedOutsideTheLoopAreDeletedAtTheEndOfTheNext
 {
     const GLuint nList = NewDisplayList();
     const GLuint nBuffer = NewBuffer();
+    const GLuint nTexture = NewTexture();
     ASSERT_TRUE(glIsList(nList));
     ASSERT_TRUE(glIsBuffer(nBuffer));
+    ASSERT_TRUE(glIsTexture(nTexture));
 
     Manager().DeleteDisplayList(nList);
     Manager().DeleteBuffer(nBuffer);
+    Manager().DeleteTexture(nTexture);
     EXPECT_TRUE(glIsList(nList));
     EXPECT_TRUE(glIsBuffer(nBuffer));
+    EXPECT_TRUE(glIsTexture(nTexture));
 
     Manager().BeginRenderLoop();
     EXPECT_TRUE(glIsList(nList));  // still there while the frame draws
+    EXPECT_TRUE(glIsTexture(nTexture));
     EXPECT_FALSE(Manager().EndRenderLoop());
     EXPECT_FALSE(glIsList(nList));
     EXPECT_FALSE(glIsBuffer(nBuffer));
+    EXPECT_FALSE(glIsTexture(nTexture));
 }
 
 TEST_F(OpenGLManagerTest, NamesReleasedInsideTheLoopAreDeletedAtOnce)
 {
     const GLuint nList = NewDisplayList();
     const GLuint nBuffer = NewBuffer();
+    const GLuint nTexture = NewTexture();
     Frame([&] {
         Manager().DeleteDisplayList(nList);
         Manager().DeleteBuffer(nBuffer);
+        Manager().DeleteTexture(nTexture);
         EXPECT_FALSE(glIsList(nList));
         EXPECT_FALSE(glIsBuffer(nBuffer));
+        EXPECT_FALSE(glIsTexture(nTexture));
     });
 }
 

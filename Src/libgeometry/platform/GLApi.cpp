@@ -56,6 +56,22 @@ public:
     void GetFloatv(GLenum eName, GLfloat* pParams) override { glGetFloatv(eName, pParams); }
     void GetIntegerv(GLenum eName, GLint* pParams) override { glGetIntegerv(eName, pParams); }
 
+    void GenTextures(GLsizei nCount, GLuint* pTextures) override { glGenTextures(nCount, pTextures); }
+    void DeleteTextures(GLsizei nCount, const GLuint* pTextures) override { glDeleteTextures(nCount, pTextures); }
+    void TexParameteri(GLenum eTarget, GLenum eName, GLint nParam) override { glTexParameteri(eTarget, eName, nParam); }
+    void TexImage2D(GLenum eTarget, GLint nLevel, GLint nInternalFormat, GLsizei nWidth, GLsizei nHeight,
+                    GLint nBorder, GLenum eFormat, GLenum eType, const void* pPixels) override
+    {
+        glTexImage2D(eTarget, nLevel, nInternalFormat, nWidth, nHeight, nBorder, eFormat, eType, pPixels);
+    }
+    void TexSubImage2D(GLenum eTarget, GLint nLevel, GLint nX, GLint nY, GLsizei nWidth, GLsizei nHeight,
+                       GLenum eFormat, GLenum eType, const void* pPixels) override
+    {
+        glTexSubImage2D(eTarget, nLevel, nX, nY, nWidth, nHeight, eFormat, eType, pPixels);
+    }
+    void TexEnvi(GLenum eTarget, GLenum eName, GLint nParam) override { glTexEnvi(eTarget, eName, nParam); }
+    void PixelStorei(GLenum eName, GLint nParam) override { glPixelStorei(eName, nParam); }
+
     void MatrixMode(GLenum eMode) override { glMatrixMode(eMode); }
     void PushMatrix() override { glPushMatrix(); }
     void PopMatrix() override { glPopMatrix(); }

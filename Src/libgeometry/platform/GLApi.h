@@ -73,6 +73,17 @@ public:
     virtual void GetFloatv(GLenum eName, GLfloat* pParams) = 0;
     virtual void GetIntegerv(GLenum eName, GLint* pParams) = 0;
 
+    // Texture objects.
+    virtual void GenTextures(GLsizei nCount, GLuint* pTextures) = 0;
+    virtual void DeleteTextures(GLsizei nCount, const GLuint* pTextures) = 0;
+    virtual void TexParameteri(GLenum eTarget, GLenum eName, GLint nParam) = 0;
+    virtual void TexImage2D(GLenum eTarget, GLint nLevel, GLint nInternalFormat, GLsizei nWidth, GLsizei nHeight,
+                            GLint nBorder, GLenum eFormat, GLenum eType, const void* pPixels) = 0;
+    virtual void TexSubImage2D(GLenum eTarget, GLint nLevel, GLint nX, GLint nY, GLsizei nWidth, GLsizei nHeight,
+                               GLenum eFormat, GLenum eType, const void* pPixels) = 0;
+    virtual void TexEnvi(GLenum eTarget, GLenum eName, GLint nParam) = 0;
+    virtual void PixelStorei(GLenum eName, GLint nParam) = 0;
+
     // Matrices.
     virtual void MatrixMode(GLenum eMode) = 0;
     virtual void PushMatrix() = 0;

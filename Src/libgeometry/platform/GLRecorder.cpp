@@ -344,9 +344,70 @@ void GLRecorder::GetIntegerv(GLenum eName, GLint* pParams)
     case GL_ATTRIB_STACK_DEPTH:
         pParams[0] = AttribDepth();
         break;
+    case GL_UNPACK_ALIGNMENT:
+        pParams[0] = m_nUnpackAlignment;
+        break;
     default:
         pParams[0] = 0;
         break;
+    }
+}
+
+void GLRecorder::GenTextures(GLsizei nCount, GLuint* pTextures)
+{
+    LogState("GenTextures", {static_cast<double>(nCount)});
+    for (GLsizei i = 0; i < nCount && pTextures != nullptr; ++i) {
+        pTextures[i] = m_nNextTexture++;
+        m_LiveTextures.insert(pTextures[i]);
+    }
+}
+
+void GLRecorder::DeleteTextures(GLsizei nCount, const GLuint* pTextures)
+{
+    Call c;
+    c.sName = "DeleteTextures";
+    for (GLsizei i = 0; i < nCount && pTextures != nullptr; ++i) {
+        c.vArgs.push_back(pTextures[i]);
+        m_LiveTextures.erase(pTextures[i]);
+    }
+    if (m_bInBatch) {
+        ++m_nMisuse;
+    }
+    m_vCalls.push_back(std::move(c));
+}
+
+void GLRecorder::TexParameteri(GLenum eTarget, GLenum eName, GLint nParam)
+{
+    LogState("TexParameteri", {static_cast<double>(eTarget), static_cast<double>(eName), static_cast<double>(nParam)});
+}
+
+void GLRecorder::TexImage2D(GLenum eTarget, GLint nLevel, GLint nInternalFormat, GLsizei nWidth, GLsizei nHeight,
+                            GLint nBorder, GLenum eFormat, GLenum eType, const void*)
+{
+    LogState("TexImage2D", {static_cast<double>(eTarget), static_cast<double>(nLevel),
+                            static_cast<double>(nInternalFormat), static_cast<double>(nWidth),
+                            static_cast<double>(nHeight), static_cast<double>(nBorder), static_cast<double>(eFormat),
+                            static_cast<double>(eType)});
+}
+
+void GLRecorder::TexSubImage2D(GLenum eTarget, GLint nLevel, GLint nX, GLint nY, GLsizei nWidth, GLsizei nHeight,
+                               GLenum eFormat, GLenum eType, const void*)
+{
+    LogState("TexSubImage2D", {static_cast<double>(eTarget), static_cast<double>(nLevel), static_cast<double>(nX),
+                               static_cast<double>(nY), static_cast<double>(nWidth), static_cast<double>(nHeight),
+                               static_cast<double>(eFormat), static_cast<double>(eType)});
+}
+
+void GLRecorder::TexEnvi(GLenum eTarget, GLenum eName, GLint nParam)
+{
+    LogState("TexEnvi", {static_cast<double>(eTarget), static_cast<double>(eName), static_cast<double>(nParam)});
+}
+
+void GLRecorder::PixelStorei(GLenum eName, GLint nParam)
+{
+    LogState("PixelStorei", {static_cast<double>(eName), static_cast<double>(nParam)});
+    if (eName == GL_UNPACK_ALIGNMENT) {
+        m_nUnpackAlignment = nParam;
     }
 }
 

@@ -20,7 +20,9 @@
 // - A small model of the state: enabled capabilities, attribute and matrix stack
 //   depths, line width, point size, current colour/normal/texture coordinate,
 //   display lists (a list compiled with GL_COMPILE records its batches and
-//   replays them on CallList; GL_COMPILE_AND_EXECUTE records and executes).
+//   replays them on CallList; GL_COMPILE_AND_EXECUTE records and executes),
+//   texture names (made by GenTextures, live until DeleteTextures) and the
+//   unpack alignment.
 // - Misuse counters: state calls made between Begin and End, Begin inside a
 //   batch, End without Begin, pops below an empty stack.
 // Errors for GetError are queued with QueueError.
@@ -93,6 +95,9 @@ public:
     float CurrentPointSize() const { return m_fPointSize; }
     const std::array<float, 4>& CurrentColor() const { return m_Current.color; }
     bool InBatch() const { return m_bInBatch; }
+    // Texture names made and not yet deleted.
+    size_t LiveTextureCount() const { return m_LiveTextures.size(); }
+    bool IsTextureLive(GLuint nTexture) const { return m_LiveTextures.count(nTexture) != 0; }
 
     // Calls that GL forbids or that unbalance a stack.
     size_t MisuseCount() const { return m_nMisuse; }
@@ -142,6 +147,16 @@ public:
     void BindTexture(GLenum eTarget, GLuint nTexture) override;
     void GetFloatv(GLenum eName, GLfloat* pParams) override;
     void GetIntegerv(GLenum eName, GLint* pParams) override;
+
+    void GenTextures(GLsizei nCount, GLuint* pTextures) override;
+    void DeleteTextures(GLsizei nCount, const GLuint* pTextures) override;
+    void TexParameteri(GLenum eTarget, GLenum eName, GLint nParam) override;
+    void TexImage2D(GLenum eTarget, GLint nLevel, GLint nInternalFormat, GLsizei nWidth, GLsizei nHeight,
+                    GLint nBorder, GLenum eFormat, GLenum eType, const void* pPixels) override;
+    void TexSubImage2D(GLenum eTarget, GLint nLevel, GLint nX, GLint nY, GLsizei nWidth, GLsizei nHeight,
+                       GLenum eFormat, GLenum eType, const void* pPixels) override;
+    void TexEnvi(GLenum eTarget, GLenum eName, GLint nParam) override;
+    void PixelStorei(GLenum eName, GLint nParam) override;
 
     void MatrixMode(GLenum eMode) override;
     void PushMatrix() override;
@@ -214,6 +229,10 @@ private:
     std::vector<GLenum> m_vErrors;
     size_t m_nErrorsRead = 0;
     bool m_bSecondaryColor = true;
+
+    GLuint m_nNextTexture = 1;
+    std::set<GLuint> m_LiveTextures;
+    GLint m_nUnpackAlignment = 4;
 
     GLuint m_nNextList = 1;
     std::map<GLuint, DisplayList> m_Lists;

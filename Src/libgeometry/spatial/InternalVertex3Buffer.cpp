@@ -89,7 +89,8 @@ bool InternalVertex3Buffer::GetVertex(uint32_t nIndex, Vertex3f& vertex) const
     } else {
         vertex.vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    vertex.vTexCoord = Wm4::Vector2f(0.0f, 0.0f);
+    vertex.vSecondColor = Wm4::Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
+    vertex.vTexCoord = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     return true;
 }
 

@@ -31,7 +31,8 @@ public:
     bool AppendVertex(const Vertex3f& vertex) override;
     bool IsValid() const override { return true; }
     // Normal (0, 0, 1) when normals are off, colour opaque white when colours
-    // are off. False for an index beyond the buffer.
+    // are off; second colour (0, 1, 0, 1) and texture coordinate 0, which this
+    // buffer does not keep. False for an index beyond the buffer.
     bool GetVertex(uint32_t nIndex, Vertex3f& vertex) const override;
     virtual const Wm4::AxisAlignedBox3f& GetBounds() const { return m_Bounds; }
 

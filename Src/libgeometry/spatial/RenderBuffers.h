@@ -11,19 +11,22 @@
 
 #include <cstdint>
 
-#include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
 
 namespace xgm {
 
-// The vertex record of a render buffer.
+// The vertex record of a render buffer. The library's own buffers keep only
+// position, normal and colour; the application's GL buffers also send the
+// second colour (as the GL secondary colour, r, g and b) and the texture
+// coordinate.
 struct Vertex3f
 {
     Wm4::Vector3f vPosition;
     Wm4::Vector3f vNormal;
-    Wm4::Vector4f vColor;     // RGBA
-    Wm4::Vector2f vTexCoord;  // for the application's buffers; the library leaves it zero
+    Wm4::Vector4f vColor;        // RGBA
+    Wm4::Vector4f vSecondColor;  // RGBA; only r, g, b reach GL
+    Wm4::Vector3f vTexCoord;     // u, v, w
 };
 
 template <class VertexType>

@@ -1,0 +1,115 @@
+#include "core/MaterialSortedVertex3Buffer.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "base/Timestamp.h"
+#include "core/Vertex3Buffer.h"
+#include "geometry/GLDraw.h"
+
+namespace xgm {
+
+MaterialSortedVertex3Buffer::MaterialSortedVertex3Buffer(IVertex3BufferAllocator* pAllocator,
+                                                         std::shared_ptr<IMaterialProvider> pProvider)
+    : m_pAllocator(pAllocator), m_pMaterialProvider(std::move(pProvider))
+{
+    m_nTimestamp = GetNextTimestamp();
+    Clear();
+}
+
+MaterialSortedVertex3Buffer::~MaterialSortedVertex3Buffer() = default;
+
+void MaterialSortedVertex3Buffer::Clear()
+{
+    m_SubBuffers.clear();
+    m_nVertexCount = 0;
+    m_Bounds = Wm4::AxisAlignedBox3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+    m_nCurrentMaterial = NoMaterial;
+    std::unique_ptr<Vertex3Buffer>& pSlot = m_SubBuffers[NoMaterial];
+    pSlot = MakeSubBuffer();
+    m_pCurrent = pSlot.get();
+    m_nTimestamp = GetNextTimestamp();
+}
+
+std::unique_ptr<Vertex3Buffer> MaterialSortedVertex3Buffer::MakeSubBuffer()
+{
+    std::unique_ptr<Vertex3Buffer> pBuffer = m_pAllocator->AllocateBuffer();
+    pBuffer->Clear();
+    // The compile reads every array by vertex index.
+    pBuffer->bStoreNormals = true;
+    pBuffer->bStoreColors = true;
+    pBuffer->bStoreUVs = true;
+    LoadGLSecondaryColor();
+    return pBuffer;
+}
+
+void MaterialSortedVertex3Buffer::SetMaterial(uint32_t nMaterialID)
+{
+    if (nMaterialID == m_nCurrentMaterial) {
+        return;
+    }
+    std::unique_ptr<Vertex3Buffer>& pSlot = m_SubBuffers[nMaterialID];
+    if (pSlot == nullptr) {
+        pSlot = MakeSubBuffer();
+    }
+    m_pCurrent = pSlot.get();
+    m_nCurrentMaterial = nMaterialID;
+}
+
+bool MaterialSortedVertex3Buffer::AppendVertices(const Vertex3f* pVertices, uint32_t nCount)
+{
+    m_nVertexCount += nCount;
+    const bool bResult = m_pCurrent->AppendVertices(pVertices, nCount);
+    GrowBounds();
+    return bResult;
+}
+
+bool MaterialSortedVertex3Buffer::AppendVertex(const Vertex3f& vertex)
+{
+    ++m_nVertexCount;
+    const bool bResult = m_pCurrent->AppendVertex(vertex);
+    GrowBounds();
+    return bResult;
+}
+
+void MaterialSortedVertex3Buffer::GrowBounds()
+{
+    const Wm4::AxisAlignedBox3f& sub = m_pCurrent->GetBounds();
+    for (int k = 0; k < 3; ++k) {
+        m_Bounds.Min[k] = std::min(m_Bounds.Min[k], sub.Min[k]);
+        m_Bounds.Max[k] = std::max(m_Bounds.Max[k], sub.Max[k]);
+    }
+}
+
+// A material whose texture cannot be bound is still drawn, with its texture
+// coordinates moved outside the texture.
+void MaterialSortedVertex3Buffer::Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials)
+{
+    for (auto& entry : m_SubBuffers) {
+        Vertex3Buffer& buffer = *entry.second;
+        if (buffer.GetVertexCount() == 0) {
+            continue;
+        }
+        if (bIgnoreMaterials || m_pMaterialProvider == nullptr) {
+            buffer.Draw(false, false);
+            continue;
+        }
+        const bool bBound = m_pMaterialProvider->BindMaterial(entry.first);
+        buffer.Draw(bIgnoreTexCoords || !bBound, false);
+        m_pMaterialProvider->UnbindMaterial(entry.first);
+    }
+}
+
+bool MaterialSortedVertex3Buffer::IsCompiled() const
+{
+    return std::all_of(m_SubBuffers.begin(), m_SubBuffers.end(),
+                       [](const auto& entry) { return entry.second->IsCompiled(); });
+}
+
+bool MaterialSortedVertex3Buffer::GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vector3f& vNormal,
+                                              Wm4::Vector3f& vColor) const
+{
+    return m_pCurrent != nullptr && m_pCurrent->GetAverages(vCentroid, vNormal, vColor);
+}
+
+}  // namespace xgm

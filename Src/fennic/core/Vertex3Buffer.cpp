@@ -1,0 +1,256 @@
+#include "core/Vertex3Buffer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "base/DebugAssert.h"
+#include "base/Timestamp.h"
+#include "libgui/OpenGLManager.h"
+#include "platform/DebugOutput.h"
+#include "platform/GLApi.h"
+
+namespace xgm {
+
+namespace {
+
+Wm4::AxisAlignedBox3f EmptyBounds()
+{
+    return Wm4::AxisAlignedBox3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+}
+
+// Values no real vertex carries, so that the first vertex of a list always
+// sets its colour and texture coordinate.
+const float NoColor[4] = {11.0f, 3713.0f, 1171.0f, 1001.37f};
+const float NoTexCoord[3] = {-99999.0f, -99939.0f, -99969.0f};
+
+// Moves every texture coordinate far outside any texture.
+const float TexCoordOffset = -9999999.0f;
+
+// A per-vertex array of nFloats floats is sent for vertex i only when it
+// reaches that far: buffers whose store switches changed while they were
+// filled hold shorter arrays.
+bool Covers(const std::vector<float>& v, size_t i, size_t nFloats)
+{
+    return v.size() >= (i + 1) * nFloats;
+}
+
+Wm4::Vector4f Vector4At(const std::vector<float>& v, size_t i)
+{
+    return Wm4::Vector4f(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3]);
+}
+
+void FreeArray(std::vector<float>& v)
+{
+    std::vector<float>().swap(v);
+}
+
+}  // namespace
+
+Vertex3Buffer::Vertex3Buffer() : m_Bounds(EmptyBounds())
+{
+    m_nTimestamp = GetNextTimestamp();
+}
+
+Vertex3Buffer::~Vertex3Buffer()
+{
+    if (m_nDisplayList != 0) {
+        OpenGLManager::Get()->DeleteDisplayList(m_nDisplayList);
+    }
+}
+
+void Vertex3Buffer::Clear()
+{
+    ReleaseArrays();
+    m_nVertexCount = 0;
+    m_Bounds = EmptyBounds();
+    for (int k = 0; k < 3; ++k) {
+        m_PositionSum[k] = m_NormalSum[k] = m_ColorSum[k] = 0.0;
+    }
+    m_bCompiled = false;
+    m_nTimestamp = GetNextTimestamp();
+}
+
+bool Vertex3Buffer::AppendVertices(const Vertex3f* pVertices, uint32_t nCount)
+{
+    bool bAll = true;
+    for (uint32_t i = 0; i < nCount && pVertices != nullptr; ++i) {
+        bAll = AppendVertex(pVertices[i]) && bAll;
+    }
+    if (bAll) {
+        m_bCompiled = false;
+    }
+    return bAll;
+}
+
+bool Vertex3Buffer::AppendVertex(const Vertex3f& vertex)
+{
+    for (int k = 0; k < 3; ++k) {
+        const float f = vertex.vPosition[k];
+        m_vPositions.push_back(f);
+        m_PositionSum[k] += f;
+        m_Bounds.Min[k] = std::min(m_Bounds.Min[k], f);
+        m_Bounds.Max[k] = std::max(m_Bounds.Max[k], f);
+    }
+    ++m_nVertexCount;
+    if (bStoreNormals) {
+        for (int k = 0; k < 3; ++k) {
+            m_vNormals.push_back(vertex.vNormal[k]);
+            m_NormalSum[k] += vertex.vNormal[k];
+        }
+    }
+    if (bStoreColors) {
+        for (int k = 0; k < 4; ++k) {
+            m_vColors.push_back(vertex.vColor[k]);
+            m_vSecondColors.push_back(vertex.vSecondColor[k]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            m_ColorSum[k] += vertex.vColor[k];
+        }
+    }
+    if (bStoreUVs) {
+        for (int k = 0; k < 3; ++k) {
+            m_vTexCoords.push_back(vertex.vTexCoord[k]);
+        }
+    }
+    m_bCompiled = false;
+    return true;
+}
+
+bool Vertex3Buffer::GetVertex(uint32_t nIndex, Vertex3f& vertex) const
+{
+    if (m_bReleaseAfterCompile && m_bCompiled) {
+        DebugPrintf("[Vertex3Buffer::GetVertex] the vertices were released when the buffer was compiled\n");
+        lgASSERT(false);
+        return false;
+    }
+    const size_t i = nIndex;
+    if (!Covers(m_vPositions, i, 3)) {
+        return false;
+    }
+    vertex.vPosition = Wm4::Vector3f(&m_vPositions[3 * i]);
+    vertex.vNormal = Covers(m_vNormals, i, 3) ? Wm4::Vector3f(&m_vNormals[3 * i]) : Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    if (Covers(m_vColors, i, 4)) {
+        vertex.vColor = Vector4At(m_vColors, i);
+        vertex.vSecondColor = Vector4At(m_vSecondColors, i);
+    } else {
+        vertex.vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+        vertex.vSecondColor = Wm4::Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
+    }
+    vertex.vTexCoord =
+        Covers(m_vTexCoords, i, 3) ? Wm4::Vector3f(&m_vTexCoords[3 * i]) : Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    return true;
+}
+
+void Vertex3Buffer::Draw(bool bIgnoreTexCoords, bool)
+{
+    if (m_nVertexCount == 0) {
+        return;
+    }
+    IGLApi& gl = GL();
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (m_nDisplayList == 0) {
+        m_nDisplayList = gl.GenLists(1);
+    }
+    if (!m_bCompiled) {
+        Compile();
+    }
+    if (bIgnoreTexCoords) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PushMatrix();
+        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+    gl.CallList(m_nDisplayList);
+    if (bIgnoreTexCoords) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PopMatrix();
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+}
+
+// Colour and texture-coordinate calls go into the list only where they change
+// from one vertex to the next; the second colour is sent for every vertex when
+// the driver has the entry point.
+void Vertex3Buffer::Compile()
+{
+    IGLApi& gl = GL();
+    gl.NewList(m_nDisplayList, GL_COMPILE);
+    float previousColor[4];
+    float previousTexCoord[3];
+    std::memcpy(previousColor, NoColor, sizeof(previousColor));
+    std::memcpy(previousTexCoord, NoTexCoord, sizeof(previousTexCoord));
+    const bool bSecondColor = gl.HasSecondaryColor();
+    const size_t n = m_vPositions.size() / 3;
+    gl.Begin(GL_TRIANGLES);
+    for (size_t i = 0; i < n; ++i) {
+        if (Covers(m_vColors, i, 4)) {
+            const float* pColor = &m_vColors[4 * i];
+            if (std::memcmp(pColor, previousColor, sizeof(previousColor)) != 0) {
+                gl.Color4fv(pColor);
+                std::memcpy(previousColor, pColor, sizeof(previousColor));
+            }
+            if (bSecondColor) {
+                const float* pSecond = &m_vSecondColors[4 * i];
+                gl.SecondaryColor3f(pSecond[0], pSecond[1], pSecond[2]);
+            }
+        }
+        if (Covers(m_vNormals, i, 3)) {
+            gl.Normal3fv(&m_vNormals[3 * i]);
+        }
+        if (Covers(m_vTexCoords, i, 3)) {
+            const float* pTexCoord = &m_vTexCoords[3 * i];
+            if (std::memcmp(pTexCoord, previousTexCoord, sizeof(previousTexCoord)) != 0) {
+                gl.TexCoord3fv(pTexCoord);
+                std::memcpy(previousTexCoord, pTexCoord, sizeof(previousTexCoord));
+            }
+        }
+        gl.Vertex3fv(&m_vPositions[3 * i]);
+    }
+    gl.End();
+    gl.EndList();
+    m_bCompiled = true;
+    if (m_bReleaseAfterCompile) {
+        ReleaseArrays();
+        m_nVertexCount = static_cast<uint32_t>(n);
+    }
+}
+
+void Vertex3Buffer::ReleaseArrays()
+{
+    FreeArray(m_vColors);
+    FreeArray(m_vSecondColors);
+    FreeArray(m_vNormals);
+    FreeArray(m_vTexCoords);
+    FreeArray(m_vPositions);
+}
+
+bool Vertex3Buffer::GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vector3f& vNormal, Wm4::Vector3f& vColor) const
+{
+    // The largest double, stored as float: +infinity.
+    const float fNone = std::numeric_limits<float>::infinity();
+    if (m_nVertexCount == 0) {
+        vCentroid = Wm4::Vector3f(fNone, fNone, fNone);
+        vColor = Wm4::Vector3f(fNone, fNone, fNone);
+    } else {
+        const double dCount = static_cast<double>(m_nVertexCount);
+        for (int k = 0; k < 3; ++k) {
+            vCentroid[k] = static_cast<float>(m_PositionSum[k] / dCount);
+            vColor[k] = static_cast<float>(m_ColorSum[k] / dCount);
+        }
+    }
+    const double dLength = std::sqrt(m_NormalSum[0] * m_NormalSum[0] + m_NormalSum[1] * m_NormalSum[1] +
+                                     m_NormalSum[2] * m_NormalSum[2]);
+    if (dLength == 0.0) {
+        vNormal = Wm4::Vector3f(fNone, fNone, fNone);
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            vNormal[k] = static_cast<float>(m_NormalSum[k] / dLength);
+        }
+    }
+    return true;
+}
+
+}  // namespace xgm

@@ -1,0 +1,25 @@
+// Textured, unlit: textured front faces show the texture as it is; everything
+// else is lit like phong.
+
+uniform int enable_texture;
+uniform sampler2D texImage;
+
+varying vec2 texCoord;
+
+void main()
+{
+    vec3 n;
+    vec4 diffuse;
+    bool front;
+    twoSidedStart(n, diffuse, front);
+    vec4 color;
+    if (front && enable_texture == 1) {
+        color = hasTexCoords(texCoord) ? texture2D(texImage, texCoord) * gl_LightSource[0].diffuse : diffuse;
+    } else {
+        color = lightWithSpecularOnFront(n, diffuse, front);
+    }
+    if (draw_symmetry_plane == 1) {
+        color = symmetryBand(color, worldPos, symm_plane_origin, symm_plane_rotate);
+    }
+    gl_FragColor = cutPlaneColor(cut_plane_mode, cut_plane_eqn, worldPos, color);
+}

@@ -1,0 +1,433 @@
+// The display-list vertex buffers, the material-sorted buffer and the buffer
+// manager, drawn into the GL recorder: what is compiled when, what reaches GL
+// per vertex, the order of material binds and the averages of far buffers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingGLTest.h"
+#include "core/MaterialSortedVertex3Buffer.h"
+#include "core/Vertex3Buffer.h"
+#include "core/VertexBufferManager.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+using fc::test::RecordingGLTest;
+
+xgm::Vertex3f MakeVertex(float x, float y, float z, const Wm4::Vector4f& color = Wm4::Vector4f(1, 1, 1, 1))
+{
+    xgm::Vertex3f v;
+    v.vPosition = Wm4::Vector3f(x, y, z);
+    v.vNormal = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    v.vColor = color;
+    v.vSecondColor = Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1.0f);
+    v.vTexCoord = Wm4::Vector3f(x, y, 0.0f);
+    return v;
+}
+
+// One triangle at x offset fX in one colour.
+void AppendTriangle(xgm::IVertex3Buffer& buffer, float fX, const Wm4::Vector4f& color = Wm4::Vector4f(1, 1, 1, 1))
+{
+    buffer.AppendVertex(MakeVertex(fX, 0.0f, 0.0f, color));
+    buffer.AppendVertex(MakeVertex(fX + 1.0f, 0.0f, 0.0f, color));
+    buffer.AppendVertex(MakeVertex(fX, 1.0f, 0.0f, color));
+}
+
+// A plain buffer that stores all arrays, as the material-sorted buffer makes them.
+std::unique_ptr<xgm::Vertex3Buffer> FullBuffer()
+{
+    auto pBuffer = std::make_unique<xgm::Vertex3Buffer>();
+    pBuffer->bStoreUVs = true;
+    return pBuffer;
+}
+
+using VertexBufferTest = RecordingGLTest;
+
+TEST_F(VertexBufferTest, AnEmptyBufferDrawsNothingAndMakesNoList)
+{
+    xgm::Vertex3Buffer buffer;
+    buffer.Draw(false, false);
+    buffer.Draw(true, false);
+    EXPECT_TRUE(m_Rec.Calls().empty());
+    EXPECT_FALSE(buffer.IsCompiled());
+    EXPECT_EQ(buffer.GetDisplayList(), 0u);
+}
+
+TEST_F(VertexBufferTest, TwoDrawsCompileOnceAndReplayTwice)
+{
+    auto pBuffer = FullBuffer();
+    AppendTriangle(*pBuffer, 0.0f);
+    AppendTriangle(*pBuffer, 2.0f);
+    pBuffer->Draw(false, false);
+    pBuffer->Draw(false, false);
+    EXPECT_TRUE(pBuffer->IsCompiled());
+    EXPECT_EQ(m_Rec.CountCalls("GenLists"), 1u);
+    EXPECT_EQ(m_Rec.CountCalls("NewList"), 1u);
+    EXPECT_EQ(m_Rec.CountCalls("CallList"), 2u);
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 4u);
+    EXPECT_EQ(pBuffer->GetVertexCount(), 6u);
+    EXPECT_TRUE(m_Rec.IsBalanced());
+}
+
+TEST_F(VertexBufferTest, AClearedBufferRecompilesIntoTheSameList)
+{
+    auto pBuffer = FullBuffer();
+    AppendTriangle(*pBuffer, 0.0f);
+    pBuffer->Draw(false, false);
+    const uint32_t nList = pBuffer->GetDisplayList();
+    const uint32_t nStamp = pBuffer->GetTimestamp();
+
+    pBuffer->Clear();
+    EXPECT_NE(pBuffer->GetTimestamp(), nStamp);
+    AppendTriangle(*pBuffer, 5.0f);
+    EXPECT_FALSE(pBuffer->IsCompiled());
+    m_Rec.Clear();
+    pBuffer->Draw(false, false);
+
+    ASSERT_EQ(m_Rec.CountCalls("NewList"), 1u);
+    EXPECT_EQ(m_Rec.CallsNamed("NewList")[0].vArgs[0], nList);
+    EXPECT_EQ(m_Rec.CountCalls("GenLists"), 0u);
+    ASSERT_EQ(m_Rec.VerticesOf(GL_TRIANGLES).size(), 3u);
+    EXPECT_EQ(m_Rec.VerticesOf(GL_TRIANGLES)[0].pos[0], 5.0f);
+}
+
+TEST_F(VertexBufferTest, ColoursAndTextureCoordinatesAreSentOnlyWhenTheyChange)
+{
+    auto pBuffer = FullBuffer();
+    const Wm4::Vector4f red(1, 0, 0, 1);
+    const Wm4::Vector4f green(0, 1, 0, 1);
+    AppendTriangle(*pBuffer, 0.0f, red);
+    AppendTriangle(*pBuffer, 2.0f, red);
+    AppendTriangle(*pBuffer, 4.0f, green);
+    xgm::Vertex3f same = MakeVertex(0, 0, 0, green);
+    pBuffer->AppendVertex(same);
+    pBuffer->AppendVertex(same);
+    pBuffer->AppendVertex(same);
+    pBuffer->Draw(false, false);
+
+    EXPECT_EQ(m_Rec.CountCalls("Color4fv"), 2u);
+    const std::vector<xgm::GLRecorder::Vertex> vertices = m_Rec.VerticesOf(GL_TRIANGLES);
+    ASSERT_EQ(vertices.size(), 12u);
+    EXPECT_EQ(vertices[3].color[0], 1.0f);
+    EXPECT_EQ(vertices[6].color[1], 1.0f);
+    EXPECT_EQ(vertices[4].texcoord[0], 3.0f);
+}
+
+TEST_F(VertexBufferTest, TheSecondColourIsSentForEveryVertexOnlyWhenTheDriverHasIt)
+{
+    struct Case
+    {
+        bool bAvailable;
+        size_t nExpected;
+    };
+    for (const Case& c : {Case{true, 6u}, Case{false, 0u}}) {
+        m_Rec.SetSecondaryColorAvailable(c.bAvailable);
+        m_Rec.Clear();
+        auto pBuffer = FullBuffer();
+        AppendTriangle(*pBuffer, 0.0f);
+        AppendTriangle(*pBuffer, 2.0f);
+        pBuffer->Draw(false, false);
+        EXPECT_EQ(m_Rec.CountCalls("SecondaryColor3f"), c.nExpected) << c.bAvailable;
+        if (c.nExpected > 0) {
+            const std::vector<double> vArgs = m_Rec.CallsNamed("SecondaryColor3f")[0].vArgs;
+            EXPECT_FLOAT_EQ(static_cast<float>(vArgs[0]), 0.1f);
+            EXPECT_FLOAT_EQ(static_cast<float>(vArgs[2]), 0.3f);
+        }
+    }
+}
+
+TEST_F(VertexBufferTest, ABufferWithoutTextureCoordinatesSendsNone)
+{
+    xgm::Vertex3Buffer buffer;  // texture coordinates are not stored by default
+    AppendTriangle(buffer, 0.0f);
+    buffer.Draw(false, false);
+    for (const xgm::GLRecorder::Vertex& v : m_Rec.VerticesOf(GL_TRIANGLES)) {
+        EXPECT_EQ(v.texcoord[0], 0.0f);
+    }
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 1u);
+}
+
+TEST_F(VertexBufferTest, IgnoringTextureCoordinatesShiftsTheTextureMatrixAroundTheList)
+{
+    auto pBuffer = FullBuffer();
+    AppendTriangle(*pBuffer, 0.0f);
+    pBuffer->Draw(true, false);
+    std::vector<std::string> vOrder;
+    for (const xgm::GLRecorder::Call& c : m_Rec.Calls()) {
+        if (c.sName == "MatrixMode" || c.sName == "PushMatrix" || c.sName == "PopMatrix" ||
+            c.sName == "Translatef" || c.sName == "CallList") {
+            vOrder.push_back(c.sName);
+        }
+    }
+    const std::vector<std::string> vExpected = {"MatrixMode", "PushMatrix", "Translatef", "MatrixMode",
+                                                "CallList",   "MatrixMode", "PopMatrix",  "MatrixMode"};
+    EXPECT_EQ(vOrder, vExpected);
+    EXPECT_EQ(m_Rec.CallsNamed("Translatef")[0].vArgs, (std::vector<double>{-9999999.0, -9999999.0, -9999999.0}));
+    EXPECT_EQ(m_Rec.CallsNamed("MatrixMode").back().vArgs[0], GL_MODELVIEW);
+    EXPECT_TRUE(m_Rec.IsBalanced());
+}
+
+TEST_F(VertexBufferTest, ACompiledBufferKeepsItsCountAndBoundsButNotItsVertices)
+{
+    auto pBuffer = FullBuffer();
+    AppendTriangle(*pBuffer, -1.0f);
+    AppendTriangle(*pBuffer, 3.0f);
+    xgm::Vertex3f v;
+    ASSERT_TRUE(pBuffer->GetVertex(4, v));
+    EXPECT_EQ(v.vPosition[0], 4.0f);
+    EXPECT_FALSE(pBuffer->GetVertex(6, v));
+
+    pBuffer->Draw(false, false);
+    EXPECT_EQ(pBuffer->GetVertexCount(), 6u);
+    EXPECT_EQ(pBuffer->GetBounds().Min[0], -1.0f);
+    EXPECT_EQ(pBuffer->GetBounds().Max[0], 4.0f);
+    xgm::DebugOutputCapture debug;
+    EXPECT_FALSE(pBuffer->GetVertex(0, v));
+    EXPECT_NE(debug.Text().find("lgASSERT FAILED"), std::string::npos);
+}
+
+TEST_F(VertexBufferTest, AveragesOfEmptyAndCancellingBuffersAreInfinite)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    Wm4::Vector3f c, n, col;
+
+    xgm::Vertex3Buffer empty;
+    EXPECT_TRUE(empty.GetAverages(c, n, col));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(c[k], fInf);
+        EXPECT_EQ(col[k], fInf);
+        EXPECT_EQ(n[k], fInf);
+    }
+
+    xgm::Vertex3Buffer cancelling;
+    xgm::Vertex3f up = MakeVertex(0, 0, 0);
+    xgm::Vertex3f down = MakeVertex(2, 4, 6, Wm4::Vector4f(0, 0.5f, 1, 1));
+    down.vNormal = Wm4::Vector3f(0.0f, 0.0f, -1.0f);
+    cancelling.AppendVertex(up);
+    cancelling.AppendVertex(down);
+    ASSERT_TRUE(cancelling.GetAverages(c, n, col));
+    EXPECT_EQ(n[0], fInf);
+    EXPECT_EQ(c, Wm4::Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(col, Wm4::Vector3f(0.5f, 0.75f, 1.0f));
+
+    cancelling.AppendVertex(up);
+    ASSERT_TRUE(cancelling.GetAverages(c, n, col));
+    EXPECT_EQ(n, Wm4::Vector3f(0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(VertexBufferTest, ADestroyedBufferHandsItsListToTheOpenGLManager)
+{
+    uint32_t nList = 0;
+    {
+        auto pBuffer = FullBuffer();
+        AppendTriangle(*pBuffer, 0.0f);
+        pBuffer->Draw(false, false);
+        nList = pBuffer->GetDisplayList();
+    }
+    ASSERT_EQ(m_Rec.CountCalls("DeleteLists"), 1u);
+    EXPECT_EQ(m_Rec.CallsNamed("DeleteLists")[0].vArgs[0], nList);
+}
+
+// ---- Material-sorted buffers ---------------------------------------------------------
+
+// Records binds and unbinds with the number of triangles drawn so far, and
+// refuses the materials it is told to.
+class RecordingMaterialProvider : public xgm::IMaterialProvider
+{
+public:
+    explicit RecordingMaterialProvider(const xgm::GLRecorder& rec) : m_Rec(rec) {}
+
+    bool BindMaterial(unsigned nID) override
+    {
+        vEvents.push_back("bind " + Name(nID) + " at " + std::to_string(m_Rec.CountPrimitives(GL_TRIANGLES)));
+        if (nID == nRefused || nID == xgm::MaterialSortedVertex3Buffer::NoMaterial) {
+            return false;
+        }
+        m_nBound = nID;
+        return true;
+    }
+    bool IsMaterialBound(unsigned nID) override { return nID == m_nBound; }
+    bool UnbindMaterial(unsigned nID) override
+    {
+        vEvents.push_back("unbind " + Name(nID) + " at " + std::to_string(m_Rec.CountPrimitives(GL_TRIANGLES)));
+        const bool bWasBound = nID == m_nBound;
+        m_nBound = xgm::MaterialSortedVertex3Buffer::NoMaterial;
+        return bWasBound;
+    }
+    void UnbindAll() override { m_nBound = xgm::MaterialSortedVertex3Buffer::NoMaterial; }
+
+    static std::string Name(unsigned nID)
+    {
+        return nID == xgm::MaterialSortedVertex3Buffer::NoMaterial ? "none" : std::to_string(nID);
+    }
+
+    std::vector<std::string> vEvents;
+    unsigned nRefused = 1000;
+
+private:
+    const xgm::GLRecorder& m_Rec;
+    unsigned m_nBound = xgm::MaterialSortedVertex3Buffer::NoMaterial;
+};
+
+class MaterialSortedBufferTest : public RecordingGLTest
+{
+protected:
+    MaterialSortedBufferTest() : m_pProvider(std::make_shared<RecordingMaterialProvider>(m_Rec)) {}
+
+    xgm::Vertex3BufferManager m_Allocator;
+    std::shared_ptr<RecordingMaterialProvider> m_pProvider;
+};
+
+TEST_F(MaterialSortedBufferTest, MaterialsAreDrawnInAscendingIdWithTheUntexturedPartLast)
+{
+    xgm::MaterialSortedVertex3Buffer buffer(&m_Allocator, m_pProvider);
+    buffer.SetMaterial(3);
+    AppendTriangle(buffer, 0.0f);
+    AppendTriangle(buffer, 2.0f);
+    buffer.SetMaterial(1);
+    AppendTriangle(buffer, 4.0f);
+    buffer.SetMaterial(xgm::MaterialSortedVertex3Buffer::NoMaterial);
+    AppendTriangle(buffer, 6.0f);
+    EXPECT_EQ(buffer.GetVertexCount(), 12u);
+    EXPECT_EQ(buffer.GetBounds().Max[0], 7.0f);
+
+    buffer.Draw(false, false);
+    const std::vector<std::string> vExpected = {"bind 1 at 0",    "unbind 1 at 1",   "bind 3 at 1",
+                                                "unbind 3 at 3",  "bind none at 3", "unbind none at 4"};
+    EXPECT_EQ(m_pProvider->vEvents, vExpected);
+    const std::vector<xgm::GLRecorder::Vertex> vertices = m_Rec.VerticesOf(GL_TRIANGLES);
+    ASSERT_EQ(vertices.size(), 12u);
+    EXPECT_EQ(vertices[0].pos[0], 4.0f);
+    EXPECT_EQ(vertices[9].pos[0], 6.0f);
+    EXPECT_TRUE(buffer.IsCompiled());
+    EXPECT_TRUE(m_Rec.IsBalanced());
+}
+
+TEST_F(MaterialSortedBufferTest, AMaterialThatCannotBeBoundIsDrawnWithItsTextureCoordinatesMovedOut)
+{
+    struct Case
+    {
+        unsigned nRefused;
+        bool bIgnoreTexCoords;
+        size_t nShifted;  // lists drawn inside a shifted texture matrix
+    };
+    for (const Case& c : {Case{1000, false, 1}, Case{2, false, 2}, Case{1000, true, 2}}) {
+        m_Rec.Clear();
+        m_pProvider->nRefused = c.nRefused;
+        xgm::MaterialSortedVertex3Buffer buffer(&m_Allocator, m_pProvider);
+        buffer.SetMaterial(2);
+        AppendTriangle(buffer, 0.0f);
+        buffer.SetMaterial(xgm::MaterialSortedVertex3Buffer::NoMaterial);
+        AppendTriangle(buffer, 2.0f);
+        buffer.Draw(c.bIgnoreTexCoords, false);
+        EXPECT_EQ(m_Rec.CountCalls("CallList"), 2u);
+        EXPECT_EQ(m_Rec.CountCalls("Translatef"), c.nShifted) << c.nRefused << " " << c.bIgnoreTexCoords;
+    }
+}
+
+TEST_F(MaterialSortedBufferTest, IgnoringMaterialsOrHavingNoProviderBindsNothing)
+{
+    xgm::MaterialSortedVertex3Buffer withProvider(&m_Allocator, m_pProvider);
+    xgm::MaterialSortedVertex3Buffer withoutProvider(&m_Allocator);
+    for (xgm::MaterialSortedVertex3Buffer* pBuffer : {&withProvider, &withoutProvider}) {
+        pBuffer->SetMaterial(5);
+        AppendTriangle(*pBuffer, 0.0f);
+    }
+    withProvider.Draw(true, true);
+    withoutProvider.Draw(true, false);
+    EXPECT_TRUE(m_pProvider->vEvents.empty());
+    EXPECT_EQ(m_Rec.CountCalls("Translatef"), 0u);
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 2u);
+}
+
+TEST_F(MaterialSortedBufferTest, AnEmptyUntexturedPartKeepsTheBufferFromReportingCompiled)
+{
+    xgm::MaterialSortedVertex3Buffer buffer(&m_Allocator, m_pProvider);
+    buffer.SetMaterial(4);
+    AppendTriangle(buffer, 0.0f);
+    buffer.Draw(false, false);
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 1u);
+    EXPECT_FALSE(buffer.IsCompiled());
+
+    buffer.SetMaterial(xgm::MaterialSortedVertex3Buffer::NoMaterial);
+    AppendTriangle(buffer, 2.0f);
+    EXPECT_FALSE(buffer.IsCompiled());
+    buffer.Draw(false, false);
+    EXPECT_TRUE(buffer.IsCompiled());
+}
+
+TEST_F(MaterialSortedBufferTest, SwitchingMaterialsReusesSubBuffersAndClearStartsOver)
+{
+    xgm::MaterialSortedVertex3Buffer buffer(&m_Allocator);
+    EXPECT_EQ(buffer.GetSubBufferCount(), 1u);
+    buffer.SetMaterial(xgm::MaterialSortedVertex3Buffer::NoMaterial);
+    EXPECT_EQ(buffer.GetSubBufferCount(), 1u);
+    buffer.SetMaterial(7);
+    AppendTriangle(buffer, 0.0f);
+    buffer.SetMaterial(8);
+    buffer.SetMaterial(7);
+    AppendTriangle(buffer, 2.0f);
+    EXPECT_EQ(buffer.GetSubBufferCount(), 3u);
+
+    // The averages are the current material's.
+    Wm4::Vector3f c, n, col;
+    ASSERT_TRUE(buffer.GetAverages(c, n, col));
+    EXPECT_FLOAT_EQ(c[0], (0 + 1 + 0 + 2 + 3 + 2) / 6.0f);
+    buffer.SetMaterial(8);
+    ASSERT_TRUE(buffer.GetAverages(c, n, col));
+    EXPECT_EQ(c[0], std::numeric_limits<float>::infinity());
+
+    const uint32_t nStamp = buffer.GetTimestamp();
+    buffer.Clear();
+    EXPECT_EQ(buffer.GetSubBufferCount(), 1u);
+    EXPECT_EQ(buffer.GetMaterial(), xgm::MaterialSortedVertex3Buffer::NoMaterial);
+    EXPECT_EQ(buffer.GetVertexCount(), 0u);
+    EXPECT_GT(buffer.GetBounds().Min[0], buffer.GetBounds().Max[0]);
+    EXPECT_NE(buffer.GetTimestamp(), nStamp);
+    xgm::Vertex3f v;
+    EXPECT_FALSE(buffer.GetVertex(0, v));
+    EXPECT_FALSE(buffer.IsValid());
+}
+
+// ---- The manager --------------------------------------------------------------------------
+
+using VertexBufferManagerTest = MaterialSortedBufferTest;
+
+TEST_F(VertexBufferManagerTest, BuffersAreMadeOnlyWhenAskedAndKeepTheProviderTheyWereMadeWith)
+{
+    xgm::Vertex3BufferManager manager;
+    EXPECT_EQ(manager.GetBuffer(9, false), nullptr);
+    EXPECT_EQ(manager.GetBufferCount(), 0u);
+    EXPECT_FALSE(manager.ReleaseBuffer(9));
+
+    xgm::IVertex3Buffer* pUntextured = manager.GetBuffer(1, true);
+    manager.SetMaterialProvider(m_pProvider);
+    xgm::IVertex3Buffer* pTextured = manager.GetBuffer(2, true);
+    ASSERT_NE(pUntextured, nullptr);
+    EXPECT_EQ(manager.GetBuffer(1, true), pUntextured);
+    EXPECT_EQ(manager.GetBufferCount(), 2u);
+
+    for (xgm::IVertex3Buffer* pBuffer : {pUntextured, pTextured}) {
+        auto* pSorted = dynamic_cast<xgm::MaterialSortedVertex3Buffer*>(pBuffer);
+        ASSERT_NE(pSorted, nullptr);
+        pSorted->SetMaterial(6);
+        AppendTriangle(*pSorted, 0.0f);
+        pSorted->Draw(false, false);
+    }
+    EXPECT_EQ(m_pProvider->vEvents, (std::vector<std::string>{"bind 6 at 1", "unbind 6 at 2"}));
+
+    EXPECT_TRUE(manager.ReleaseBuffer(1));
+    EXPECT_EQ(manager.GetBuffer(1, false), nullptr);
+    manager.ReleaseAllBuffers();
+    EXPECT_EQ(manager.GetBufferCount(), 0u);
+    // Each drawn sub-buffer handed its list back.
+    EXPECT_EQ(m_Rec.CountCalls("DeleteLists"), 2u);
+}
+
+}  // namespace
