@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "base/DebugAssert.h"
 #include "base/Timestamp.h"
 #include "core/Vertex3Buffer.h"
 #include "geometry/GLDraw.h"
@@ -33,7 +34,9 @@ void MaterialSortedVertex3Buffer::Clear()
 
 std::unique_ptr<Vertex3Buffer> MaterialSortedVertex3Buffer::MakeSubBuffer()
 {
-    std::unique_ptr<Vertex3Buffer> pBuffer = m_pAllocator->AllocateBuffer();
+    lgASSERT(m_pAllocator != nullptr);
+    std::unique_ptr<Vertex3Buffer> pBuffer =
+        m_pAllocator != nullptr ? m_pAllocator->AllocateBuffer() : std::make_unique<Vertex3Buffer>();
     pBuffer->Clear();
     // The compile reads every array by vertex index.
     pBuffer->bStoreNormals = true;

@@ -132,6 +132,10 @@ void Texture::SetImage(uint32_t nWidth, uint32_t nHeight, const std::vector<unsi
 
 uint32_t Texture::Bind()
 {
+    if (m_ePixelFormat == 0) {
+        // No image was ever given: there is nothing to make a texture of.
+        return 0;
+    }
     if (m_nGLName == 0) {
         CreateGLTexture();
     }

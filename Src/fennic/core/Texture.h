@@ -36,8 +36,8 @@ public:
     /// format as now: only the pixels change and the GL texture is reused.
     void SetImage(uint32_t nWidth, uint32_t nHeight, const std::vector<unsigned char>& vPixels, uint32_t eFormat);
     /// Makes the GL texture when needed, binds and enables it, uploads
-    /// changed pixels and pushes the texture matrix. The GL name, 0 when none
-    /// could be made (then nothing was bound).
+    /// changed pixels and pushes the texture matrix. The GL name; 0 before the
+    /// first SetImage or when no name could be made (then nothing was bound).
     uint32_t Bind();
     /// Unbinds, disables the target and pops the texture matrix.
     void Unbind();

@@ -22,6 +22,22 @@ MemoryCredentialStore& Keyring();
 // returns the file's path. Each call gives a fresh file.
 QString UseFreshSettingsFile();
 
+// Sets (or, with a null value, removes) an environment variable for the life
+// of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* pName, const char* pValue);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_sName;
+    std::string m_sOld;
+    bool m_bHad = false;
+};
+
 // The settings file as text.
 std::string ReadTextFile(const QString& sPath);
 void WriteTextFile(const QString& sPath, const std::string& sText);

@@ -20,19 +20,11 @@
 #include <string>
 #include <thread>
 
+#include "GLTestSupport.h"
 #include "libgui/OpenGLManager.h"
 #include "platform/DebugOutput.h"
 
 namespace {
-
-QApplication* Application()
-{
-    static int s_nArgs = 1;
-    static char s_Name[] = "fennic_gl_tests";
-    static char* s_Args[] = {s_Name, nullptr};
-    static QApplication* s_pApplication = new QApplication(s_nArgs, s_Args);
-    return s_pApplication;
-}
 
 // Qt's warnings (a context made current on a wrong thread is one).
 std::mutex s_WarningsMutex;
@@ -55,7 +47,7 @@ protected:
         if (pDisplay == nullptr || *pDisplay == '\0') {
             GTEST_SKIP() << "no X display";
         }
-        Application();
+        fc::test::GLApplication();
         m_pWidget = std::make_unique<QGLWidget>();
         m_pWidget->resize(32, 32);
         m_pWidget->show();

@@ -92,6 +92,27 @@ void WriteTextFile(const QString& sPath, const std::string& sText)
     out << sText;
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* pName, const char* pValue) : m_sName(pName)
+{
+    const char* pOld = std::getenv(pName);
+    m_bHad = pOld != nullptr;
+    m_sOld = m_bHad ? pOld : "";
+    if (pValue != nullptr) {
+        setenv(pName, pValue, 1);
+    } else {
+        unsetenv(pName);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (m_bHad) {
+        setenv(m_sName.c_str(), m_sOld.c_str(), 1);
+    } else {
+        unsetenv(m_sName.c_str());
+    }
+}
+
 RecordingSettingSink::RecordingSettingSink() : m_pPrevious(SetSettingChangeSink(this)) {}
 
 RecordingSettingSink::~RecordingSettingSink()
