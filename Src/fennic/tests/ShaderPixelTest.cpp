@@ -11,6 +11,7 @@
 
 #include <QGLFramebufferObject>
 #include <QGLShaderProgram>
+#include <QGenericMatrix>
 
 #include <array>
 #include <cmath>
@@ -371,6 +372,64 @@ TEST_F(ShaderPixelTest, TheMirrorPlaneMovesSurfacesAndKeepsTheirFrontAndBack)
             EXPECT_EQ(isFrontColour(drawn), c.bFrontFacing) << sLabel << ": " << Describe(drawn);
         }
     }
+}
+
+TEST_F(ShaderPixelTest, TheSymmetryBandBrightensSurfacesAlongThePlane)
+{
+    // The band is centred on the middle pixel's column.
+    const float fMiddleX = (Size / 2 + 0.5f) * 2.0f / Size - 1.0f;
+    const Renderer::BuiltInShaders& s = BuiltIn();
+    for (const std::shared_ptr<Shader>& pShader : {s.pPhong, s.pTextured, s.pOverhang, s.pImageLight}) {
+        for (int nDraw : {0, 1}) {
+            Clear();
+            QGLShaderProgram& program = Use(pShader);
+            program.setUniformValue("draw_symmetry_plane", nDraw);
+            program.setUniformValue("symm_plane_origin", fMiddleX, 0.0f, 0.0f);
+            program.setUniformValue("symm_plane_rotate", QMatrix3x3());
+            Vertex v;
+            v.color = {0.5f, 0.5f, 0.5f, 1.0f};
+            DrawQuad(v);
+            pShader->Release();
+            const Color away = Right();
+            const float fAdded = nDraw == 1 ? 0.3f : 0.0f;
+            EXPECT_COLOR(ReadPixel(), (Color{away[0] + fAdded, away[1] + fAdded, away[2] + fAdded, away[3]}),
+                         pShader->GetName() + " band " + std::to_string(nDraw));
+        }
+    }
+}
+
+TEST_F(ShaderPixelTest, TheTiledProgramDrawsAnArrowAlongU)
+{
+    const float fLength = 4.0f;
+    const float s = std::fabs(std::sin(1.0f / fLength * 100.0f));
+    struct Case
+    {
+        const char* pLabel;
+        std::array<float, 2> uv;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"body, lower half", {1.0f, 0.5f}, {s, 0.0f, 1.0f, 1.0f}},
+        {"body, upper half", {1.0f, 0.6f}, {0.9f - 1.5f * 0.1f, s, 0.0f, 1.0f}},
+        {"beside the body", {1.0f, 0.9f}, ClearColor},
+        {"head, wider than the body", {3.6f, 0.85f}, {0.9f - 1.5f * 0.35f, std::fabs(std::sin(3.6f / fLength * 100.0f)),
+                                                      0.0f, 1.0f}},
+        {"beside the head's tip", {3.9f, 0.7f}, ClearColor},
+        {"past the end", {4.5f, 0.5f}, ClearColor},
+        {"before the start", {-0.1f, 0.5f}, ClearColor},
+    };
+    const std::shared_ptr<Shader>& pTiled = BuiltIn().pTexturedTiled;
+    ASSERT_TRUE(pTiled->SetFloatParameter("max_x_length", fLength));
+    for (const Case& c : cases) {
+        Clear();
+        Use(pTiled);
+        Vertex v;
+        v.texCoord = c.uv;
+        DrawQuad(v);
+        pTiled->Release();
+        EXPECT_COLOR(ReadPixel(), c.expected, c.pLabel);
+    }
+    pTiled->SetFloatParameter("max_x_length", 0.0f);
 }
 
 class LightImagePixelTest : public ShaderPixelTest
