@@ -25,3 +25,12 @@ std::string AssertSourceName(const char* pFile);
                 lgDebugBreak();                                                             \
         }                                                                                   \
     } while (0)
+
+// fcASSERT that reports the given text in place of the condition.
+#define fcASSERT_AS(cond, text)                                                          \
+    do {                                                                                 \
+        if (!(cond)) {                                                                   \
+            if ((lgASSERT)(fc::AssertSourceName(__FILE__).c_str(), __LINE__, text) != 0) \
+                lgDebugBreak();                                                          \
+        }                                                                                \
+    } while (0)

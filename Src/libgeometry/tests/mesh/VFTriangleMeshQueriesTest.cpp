@@ -403,6 +403,7 @@ TEST(VFTriangleMeshQueriesTest, BoundaryLoopsMustRunAlongBoundaryEdges)
         bool bValid;
     } cases[] = {
         {"empty", {}, true},
+        {"single vertex", {0}, false},
         {"whole boundary", {0, 1, 2, 5, 8, 7, 6, 3}, true},
         {"reversed", {3, 6, 7, 8, 5, 2, 1, 0}, true},
         {"not closed", {0, 1, 2, 5, 8, 7, 6}, false},

@@ -1,0 +1,368 @@
+// The mesh object's change protocol: changes applied through the object,
+// changes made directly on the mesh between a begin and an end, and the
+// bookkeeping and notification that follow every change. The surface,
+// queries and storage are in MeshSOSurface.cpp.
+
+#include "SceneGraph/MeshSO.h"
+
+#include "Core/MeshToolsAssert.h"
+#include "SceneGraph/MeshSOHistoryNodes.h"
+#include "mesh/changes/ISurfaceChangeRecord.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/changes/MeshChangeSet.h"
+#include "mesh/changes/MeshTransform.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/changes/VertexChange.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "Brushes/AppendSurface.h"
+#include "mesh_processing/MeshUtilsEdits.h"
+
+namespace fc {
+
+namespace {
+
+// The region every material-changed signal names: all of the texture.
+const Wm4::AxisAlignedBox2i kWholeTexture(-2147483647, 2147483647, -2147483647, 2147483647);
+
+bool Contains(const Wm4::AxisAlignedBox3f& box, const Wm4::Vector3f& p)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!(box.Min[i] <= p[i] && p[i] <= box.Max[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Change>
+xgm::ChangeBounds BoundsOf(const Change& change)
+{
+    xgm::ChangeBounds bounds;
+    change.GetBounds(bounds);
+    return bounds;
+}
+
+}  // namespace
+
+std::shared_ptr<MeshSO> MeshSO::Self() { return std::static_pointer_cast<MeshSO>(weak_from_this().lock()); }
+
+bool MeshSO::RecordNode(const std::shared_ptr<SOHistoryNode>& pNode)
+{
+    if (IsSceneInUndoRedo()) {
+        return false;
+    }
+    GetHistorySignal().Emit(pNode);
+    return true;
+}
+
+// ---- refresh after a change ------------------------------------------------------------
+
+void MeshSO::CommonRefresh()
+{
+    NotifyChanged(SOChanged);
+    m_bExpMapValid = false;
+    RefreshCachedBounds();
+    EmitMeshAndMaterialChanged();
+}
+
+void MeshSO::RefreshAfterReplace()
+{
+    m_bExpMapValid = false;
+    ResetAccumulatedBounds();
+    RefreshCachedBounds();
+    EmitMeshAndMaterialChanged();
+}
+
+// The local frame's origin stays inside the bounds: when the mesh left it
+// behind it moves to the bounds' centre, as a recorded frame change. An empty
+// mesh contains no point; the empty box's centre is the origin.
+void MeshSO::RefreshCachedBounds()
+{
+    m_CachedBounds = xgm::MakeEmptyChangeBox();
+    if (m_pSurface) {
+        m_pSurface->GetMesh()->GetBounds(m_CachedBounds);
+    }
+    if (Contains(m_CachedBounds, m_LocalFrame.GetOrigin())) {
+        return;
+    }
+    xgm::Frame3f frame = m_LocalFrame;
+    Wm4::Vector3f vCenter;
+    for (int i = 0; i < 3; ++i) {
+        vCenter[i] = (m_CachedBounds.Min[i] + m_CachedBounds.Max[i]) * 0.5f;
+    }
+    frame.SetOrigin(vCenter);
+    SetFrame(frame, false);
+}
+
+void MeshSO::EmitMeshAndMaterialChanged()
+{
+    const std::shared_ptr<MeshSO> pSelf = Self();
+    m_MeshChangedSignal.Emit(pSelf);
+    const std::shared_ptr<xgm::MaterialSet> pMaterials = m_pSurface ? m_pSurface->GetMaterialSet() : nullptr;
+    if (!pMaterials) {
+        return;
+    }
+    // A copy: a slot may change the set.
+    const xgm::MaterialSet::MaterialList materials = pMaterials->GetMaterials();
+    for (const std::shared_ptr<xgm::Material>& pMaterial : materials) {
+        m_MaterialChangedSignal.Emit(pSelf, pMaterial, kWholeTexture);
+    }
+}
+
+void MeshSO::AccumulateOrReset(const Wm4::AxisAlignedBox3f& removedBox, const Wm4::AxisAlignedBox3f& changedBox,
+                               bool bAccumulate)
+{
+    if (bAccumulate) {
+        AccumulateBounds(removedBox);
+        AccumulateBounds(changedBox);
+    } else {
+        ResetAccumulatedBounds();
+    }
+}
+
+void MeshSO::UpdateSpatial(bool bIncremental)
+{
+    m_pSurface->UpdateSpatialStructures(bIncremental, false, m_bCompactOctreeOnUpdate);
+}
+
+// ---- changes through the object ---------------------------------------------------------
+
+void MeshSO::ApplyMeshChange(const std::shared_ptr<xgm::MeshChange>& pChange)
+{
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    if (!pChange->HasSubMeshUV()) {
+        pChange->CaptureUVLayer(*m_pSurface);
+    }
+    ApplyMeshChangeDirect(pChange, true);
+    RecordNode(std::make_shared<MeshSOMeshChangedHistoryNode>(GetID(), pChange));
+}
+
+void MeshSO::ApplyMeshChangeSet(const std::shared_ptr<xgm::MeshChangeSet>& pChangeSet)
+{
+    if (!pChangeSet || !m_pSurface) {
+        return;
+    }
+    pChangeSet->CaptureUVLayers(*m_pSurface);
+    ApplyMeshChangeSetDirect(pChangeSet, true);
+    RecordNode(std::make_shared<MeshSOMeshChangedSetHistoryNode>(GetID(), pChangeSet));
+}
+
+void MeshSO::ApplySurfaceChange(const std::shared_ptr<xgm::SurfaceChange>& pChange)
+{
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    ApplySurfaceChangeDirect(pChange, true);
+    RecordNode(std::make_shared<MeshSOSurfaceChangedHistoryNode>(GetID(), pChange));
+}
+
+void MeshSO::ApplyVertexChange(const std::shared_ptr<xgm::VertexChange>& pChange)
+{
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    ApplyVertexChangeDirect(pChange, true);
+    if (RecordNode(std::make_shared<MeshSOVertexChangedHistoryNode>(GetID(), pChange))) {
+        GetChangedSignal().Emit(Self(), SOChanged);
+    }
+}
+
+void MeshSO::ApplyTransform(const std::shared_ptr<xgm::MeshTransform>& pTransform)
+{
+    if (!pTransform || !m_pSurface) {
+        return;
+    }
+    ApplyTransformDirect(pTransform, true);
+    RecordNode(std::make_shared<MeshSOTransformedHistoryNode>(GetID(), pTransform));
+}
+
+void MeshSO::ApplyMeshChangeDirect(const std::shared_ptr<xgm::MeshChange>& pChange, bool bRedo)
+{
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChange);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
+    pChange->Apply(*m_pSurface, bRedo, true, true, nullptr);
+    UpdateSpatial(true);
+    CommonRefresh();
+}
+
+void MeshSO::ApplyMeshChangeSetDirect(const std::shared_ptr<xgm::MeshChangeSet>& pChangeSet, bool bRedo)
+{
+    if (!pChangeSet || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChangeSet);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
+    pChangeSet->Apply(*m_pSurface, bRedo, true, true);
+    UpdateSpatial(true);
+    CommonRefresh();
+}
+
+void MeshSO::ApplySurfaceChangeDirect(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool bRedo)
+{
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChange);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
+    pChange->Apply(*m_pSurface, bRedo, true);
+    UpdateSpatial(true);
+    CommonRefresh();
+}
+
+void MeshSO::ApplyVertexChangeDirect(const std::shared_ptr<xgm::VertexChange>& pChange, bool bRedo)
+{
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChange);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
+    pChange->Apply(*m_pSurface->GetMesh(), bRedo, &m_pSurface->GetOctree());
+    UpdateSpatial(true);
+    CommonRefresh();
+}
+
+void MeshSO::ApplyTransformDirect(const std::shared_ptr<xgm::MeshTransform>& pTransform, bool bRedo)
+{
+    if (!pTransform || !m_pSurface) {
+        return;
+    }
+    ResetAccumulatedBounds();
+    pTransform->Apply(*m_pSurface->GetMesh(), bRedo, m_pSurface->GetOctree());
+    UpdateSpatial(true);
+    NotifyChanged(SOChanged);
+    m_bExpMapValid = false;
+    ResetAccumulatedBounds();
+    RefreshCachedBounds();
+    EmitMeshAndMaterialChanged();
+    GetTransformedSignal().Emit(std::static_pointer_cast<TransformableSceneObject>(Self()), pTransform, bRedo);
+}
+
+// ---- changes made directly on the mesh --------------------------------------------------------
+
+void MeshSO::BeginExternalChange()
+{
+    fcASSERT(! m_bInExternalChange);
+    m_bInExternalChange = true;
+}
+
+void MeshSO::CancelExternalChange() { m_bInExternalChange = false; }
+
+void MeshSO::EndExternalMeshChange(const std::shared_ptr<xgm::MeshChange>& pChange, bool bAccumulateBounds,
+                                   bool bCaptureAddedUVs)
+{
+    fcASSERT(m_bInExternalChange);
+    m_bInExternalChange = false;
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChange);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    // The tool has edited the mesh already: the change is completed, not applied.
+    if (bCaptureAddedUVs && m_pSurface->GetUVLayerCount() >= 1) {
+        pChange->CaptureAddedUVLayer(*m_pSurface);
+    }
+    UpdateSpatial(bAccumulateBounds);
+    CommonRefresh();
+    RecordNode(std::make_shared<MeshSOMeshChangedHistoryNode>(GetID(), pChange));
+}
+
+void MeshSO::EndExternalMeshChangeSet(const std::shared_ptr<xgm::MeshChangeSet>& pChangeSet,
+                                      bool bAccumulateBounds, bool bUVsCaptured)
+{
+    fcASSERT(m_bInExternalChange);
+    m_bInExternalChange = false;
+    if (!pChangeSet || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChangeSet);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    // The layers still hold the removed triangles' UVs: capture them, then let
+    // the layers follow the mesh.
+    if (!bUVsCaptured) {
+        pChangeSet->CaptureUVLayers(*m_pSurface);
+        pChangeSet->ApplyUVLayers(*m_pSurface, true);
+    }
+    UpdateSpatial(bAccumulateBounds);
+    CommonRefresh();
+    RecordNode(std::make_shared<MeshSOMeshChangedSetHistoryNode>(GetID(), pChangeSet));
+}
+
+void MeshSO::EndExternalSurfaceChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool bAccumulateBounds,
+                                      bool /*bIgnored*/)
+{
+    fcASSERT(m_bInExternalChange);
+    m_bInExternalChange = false;
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChange);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    UpdateSpatial(bAccumulateBounds);
+    CommonRefresh();
+    RecordNode(std::make_shared<MeshSOSurfaceChangedHistoryNode>(GetID(), pChange));
+}
+
+void MeshSO::EndExternalVertexChange(const std::shared_ptr<xgm::VertexChange>& pChange, bool bAccumulateBounds)
+{
+    fcASSERT(m_bInExternalChange);
+    m_bInExternalChange = false;
+    if (!pChange || !m_pSurface) {
+        return;
+    }
+    const xgm::ChangeBounds bounds = BoundsOf(*pChange);
+    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    UpdateSpatial(bAccumulateBounds);
+    CommonRefresh();
+    if (RecordNode(std::make_shared<MeshSOVertexChangedHistoryNode>(GetID(), pChange))) {
+        GetChangedSignal().Emit(Self(), SOChanged);
+    }
+}
+
+void MeshSO::NotifyMeshChanged(bool bIncremental)
+{
+    fcASSERT(!m_bInExternalChange);
+    if (!m_pSurface) {
+        return;
+    }
+    if (bIncremental) {
+        AccumulateBounds(m_pSurface->GetMesh()->GetBounds());
+    } else {
+        ResetAccumulatedBounds();
+    }
+    UpdateSpatial(bIncremental);
+    // The listeners see the accumulated box before it is reset.
+    NotifyChanged(SOChanged);
+    m_bExpMapValid = false;
+    ResetAccumulatedBounds();
+    RefreshCachedBounds();
+    EmitMeshAndMaterialChanged();
+}
+
+void MeshSO::SetMeshAsSurfaceChange(const std::shared_ptr<xgm::GSurface>& pSurface, bool bRecord, bool bUseAsIs)
+{
+    fcASSERT(pSurface && m_pSurface);
+    if (!pSurface || !m_pSurface) {
+        return;
+    }
+    const std::shared_ptr<xgm::GSurface> pAppend = bUseAsIs ? pSurface : std::make_shared<xgm::GSurface>(*pSurface);
+    MeshUtils::Transform(*pAppend->GetMesh(), m_FileTransform);
+    std::shared_ptr<xgm::SurfaceChange> pChange;
+    if (bRecord) {
+        pChange = std::make_shared<xgm::SurfaceChange>();
+        fcASSERT(! m_bInExternalChange);
+        m_bInExternalChange = true;
+    }
+    AppendSurface(*m_pSurface, *pAppend, pChange, true, false);
+    if (bRecord) {
+        EndExternalSurfaceChange(pChange, false, false);
+    }
+}
+
+}  // namespace fc
