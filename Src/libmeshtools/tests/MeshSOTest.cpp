@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -262,6 +265,27 @@ const ChangeCase kChangeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MeshSOChangeTest, ::testing::ValuesIn(kChangeCases),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.pName; });
+
+// A tool's node that changes the mesh when it is undone: the change is made
+// and announced, but nothing is recorded.
+TEST(MeshSOChangeTest, ChangesMadeWhileTheHistoryUndoesRecordNothing)
+{
+    MeshRig r;
+    r.pScene->PushObjectHistory(std::make_shared<ProbeNode>([&r] {
+        r.pObject->ApplyVertexChange(MoveVertices(r.Mesh()));
+        r.pObject->ApplyTransform(Translation());
+        r.pObject->BeginExternalChange();
+        r.pObject->EndExternalMeshChange(std::make_shared<xgm::MeshChange>(), true, false);
+        r.pObject->ReplaceSurface(MakeBoxSurface(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), true);
+    }));
+    const uint32_t nBefore = r.pHistory->GetSize();
+    r.pLog->vLog.clear();
+    r.pHistory->Undo(false);
+    EXPECT_EQ(nBefore, r.pHistory->GetSize());
+    EXPECT_EQ(4, std::count(r.pLog->vLog.begin(), r.pLog->vLog.end(), "mesh"));
+    EXPECT_EQ(0, std::count_if(r.pLog->vLog.begin(), r.pLog->vLog.end(),
+                               [](const std::string& s) { return s.rfind("node ", 0) == 0; }));
+}
 
 // ---- the external-change protocol -------------------------------------------------------
 
@@ -647,6 +671,72 @@ TEST(MeshSOStoreTest, ADamagedBlockFailsAndLeavesTheSurface)
     const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
     EXPECT_FALSE(pObject->Restore(pArchive, record));
     EXPECT_EQ(pSurface, pObject->GetSurface());
+}
+
+// ---- seeds of the fuzz target ---------------------------------------------------------------
+
+// One-file scene archives holding mesh-object records: each seed by file name.
+std::map<std::string, std::string> MeshSOSeeds()
+{
+    std::map<std::string, std::string> seeds;
+    auto Archive = [](const std::vector<std::shared_ptr<MeshSO>>& vObjects, const char* pVersion,
+                      const char* pDropKey) {
+        auto pArchive = std::make_shared<SceneArchive>();
+        for (const auto& pObject : vObjects) {
+            xgm::SerializerRecord record("MeshSO");
+            pObject->Store(pArchive, record);
+            const std::unique_ptr<xgm::SerializerRecord> pKept = Without(record, pDropKey);
+            xgm::SerializerRecord* pAdded = pArchive->GetSerializer().AddRecord(pObject->GetTypeAndIDString(), "MeshSO");
+            std::vector<std::string> vKeys;
+            pKept->GetKeys(vKeys);
+            for (const std::string& k : vKeys) {
+                std::string sValue;
+                pKept->GetString(k, sValue);
+                pAdded->SetString(k, sValue);
+            }
+        }
+        pArchive->SetVersion(pVersion);
+        std::ostringstream out;
+        pArchive->WriteSingleFileStream(out);
+        return out.str();
+    };
+    const auto pBox = MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 2, 3));
+    seeds["box_v3"] = Archive({pBox}, "fennic 3", "");
+    seeds["box_v1"] = Archive({pBox}, "fennic 1", "FileTransform");
+    seeds["no_frame_v2"] = Archive({pBox}, "fennic 2", "LocalFrame");
+    seeds["sample_and_box_v3"] = Archive({MakeStoredObject(), pBox}, "fennic 3", "");
+    return seeds;
+}
+
+// With FENNIC_WRITE_MESHSO_CORPUS=1 the seeds are (re)written into the fuzz
+// target's corpus folder; the seeds there must read and restore.
+TEST(MeshSOCorpusTest, SeedArchivesRestore)
+{
+#ifdef MESHSO_CORPUS_DIR
+    const std::string dir = MESHSO_CORPUS_DIR;
+#else
+    const std::string dir;
+#endif
+    if (dir.empty()) {
+        GTEST_SKIP() << "no corpus folder configured";
+    }
+    const char* pWrite = std::getenv("FENNIC_WRITE_MESHSO_CORPUS");
+    for (const auto& seed : MeshSOSeeds()) {
+        const std::string path = dir + "/" + seed.first;
+        if (pWrite != nullptr && std::string(pWrite) == "1") {
+            std::ofstream(path, std::ios::binary) << seed.second;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in.good()) << path << " is missing; run with FENNIC_WRITE_MESHSO_CORPUS=1";
+        auto pArchive = std::make_shared<SceneArchive>();
+        ASSERT_TRUE(pArchive->ReadSingleFileStream(in)) << seed.first;
+        const xgm::Serializer& records = pArchive->GetSerializer();
+        for (size_t i = 0; i < records.GetRecordCount(); ++i) {
+            if (records.GetRecordAt(i)->GetType() == "MeshSO") {
+                EXPECT_TRUE(std::make_shared<MeshSO>()->Restore(pArchive, *records.GetRecordAt(i))) << seed.first;
+            }
+        }
+    }
 }
 
 TEST(SceneArchiveTest, VersionTextsGiveTheirNumber)
