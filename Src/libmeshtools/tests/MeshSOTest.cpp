@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "ChangeTestUtil.h"
+#include "FakeSceneObject.h"
 #include "GSurfaceTestUtil.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/MeshSOHistoryNodes.h"
 #include "SceneGraph/SceneArchive.h"
 #include "SceneTestUtil.h"
 #include "base/SerializerRecord.h"
@@ -82,7 +84,10 @@ private:
     std::vector<xgm::ScopedSignalConnection> m_vConnections;
 };
 
-std::vector<unsigned char> MeshBytes(const MeshSO& object) { return changetest::MeshBytes(*object.GetSurface()->GetMesh()); }
+std::vector<unsigned char> MeshBytes(const MeshSO& object)
+{
+    return changetest::MeshBytes(*object.GetSurface()->GetMesh());
+}
 
 // A unit box in a scene, with two materials, and a log of what it announces.
 struct MeshRig : SceneRig
@@ -116,8 +121,9 @@ std::shared_ptr<xgm::MeshChange> MoveByReplacement(xgm::GSurface& surface)
     Wm4::AxisAlignedBox3f box = mesh.GetBounds();
     pChange->SetRemovedTriangles(mesh, vAll, surface.GetPolygons());
     pChange->Apply(surface, true, true, true);
-    const std::shared_ptr<xgm::GSurface> pMoved = MakeBoxSurface(
-        Wm4::Vector3f(box.Min[0], box.Min[1], box.Min[2]) + kOffset, Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2]) + kOffset);
+    const Wm4::Vector3f vMin(box.Min[0], box.Min[1], box.Min[2]);
+    const Wm4::Vector3f vMax(box.Max[0], box.Max[1], box.Max[2]);
+    const std::shared_ptr<xgm::GSurface> pMoved = MakeBoxSurface(vMin + kOffset, vMax + kOffset);
     xgm::IDMap vertexMap(xgm::IDMap::Dense);
     xgm::IDMap triangleMap(xgm::IDMap::Dense);
     mesh.InsertMeshAtIDs(*pMoved->GetMesh(), vertexMap, &triangleMap, nullptr, nullptr, nullptr, false);
@@ -285,6 +291,24 @@ TEST(MeshSOChangeTest, ChangesMadeWhileTheHistoryUndoesRecordNothing)
     EXPECT_EQ(4, std::count(r.pLog->vLog.begin(), r.pLog->vLog.end(), "mesh"));
     EXPECT_EQ(0, std::count_if(r.pLog->vLog.begin(), r.pLog->vLog.end(),
                                [](const std::string& s) { return s.rfind("node ", 0) == 0; }));
+}
+
+// Nodes count their records against the undo budget (a frame change a fixed
+// 192 bytes) and refuse objects that are not mesh objects.
+TEST(MeshSOChangeTest, NodesCountTheirRecordsAndApplyOnlyToMeshObjects)
+{
+    const auto pBox = MakeBoxSurface(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+    const std::shared_ptr<xgm::VertexChange> pMoved = MoveVertices(*pBox->GetMesh());
+    const MeshSOLocalFrameChangedHistoryNode frameNode(1, xgm::Frame3f(), xgm::Frame3f());
+    EXPECT_EQ(192u, frameNode.GetSizeBytes());
+    EXPECT_EQ(pMoved->GetMemorySize(), MeshSOVertexChangedHistoryNode(1, pMoved).GetSizeBytes());
+    EXPECT_EQ(0u, MeshSOMeshChangedHistoryNode(1, nullptr).GetSizeBytes());
+    EXPECT_EQ(ApplicationState, frameNode.GetType());
+
+    MeshSOVertexChangedHistoryNode node(1, pMoved);
+    xgm::DebugOutputCapture capture;
+    node.Apply(std::make_shared<FakeSceneObject>(), true);
+    EXPECT_NE(std::string::npos, capture.Text().find("] - pMeshSO\n")) << capture.Text();
 }
 
 // ---- the external-change protocol -------------------------------------------------------
@@ -686,7 +710,8 @@ std::map<std::string, std::string> MeshSOSeeds()
             xgm::SerializerRecord record("MeshSO");
             pObject->Store(pArchive, record);
             const std::unique_ptr<xgm::SerializerRecord> pKept = Without(record, pDropKey);
-            xgm::SerializerRecord* pAdded = pArchive->GetSerializer().AddRecord(pObject->GetTypeAndIDString(), "MeshSO");
+            xgm::SerializerRecord* pAdded =
+                pArchive->GetSerializer().AddRecord(pObject->GetTypeAndIDString(), "MeshSO");
             std::vector<std::string> vKeys;
             pKept->GetKeys(vKeys);
             for (const std::string& k : vKeys) {
