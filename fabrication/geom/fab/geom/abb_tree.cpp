@@ -1,0 +1,208 @@
+// Construction, updates and measures of the bounding-box trees. The queries
+// live in abb_tree_queries.cpp and abb_tree_crossings.cpp.
+
+#include "fab/geom/abb_tree.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "fab/geom/detail/abb_tree_support.h"
+#include "quill/debug.h"
+
+namespace quillfab {
+
+namespace {
+
+bool isnan(const quill::Vector<double, 2>& p)
+{
+    return std::isnan(p[0]) || std::isnan(p[1]);
+}
+
+bool isnan(const quill::Vector<double, 3>& p)
+{
+    return std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2]);
+}
+
+template <int d>
+bool isnan(const segment_t<d>& s)
+{
+    return isnan(s.p0) || isnan(s.p1);
+}
+
+bool isnan(const triangle_t<3>& t)
+{
+    return isnan(t.p0) || isnan(t.p1) || isnan(t.p2);
+}
+
+// The split axis: the first axis of largest extent of the centres' box.
+int split_axis(const quill::Vector<double, 2>& extent)
+{
+    return extent[0] >= extent[1] ? 0 : 1;
+}
+
+int split_axis(const quill::Vector<double, 3>& extent)
+{
+    if (extent[0] < extent[2]) return extent[2] <= extent[1] ? 1 : 2;
+    return extent[0] >= extent[1] ? 0 : 1;
+}
+
+// Depth-first search for the leaf with the id, descending only into children
+// whose boxes contain the box; the root is taken without a test.
+template <int d, int k>
+bool find_path(abb_record_t<d>* r, int id, const box_t<d>& box, std::vector<abb_record_t<d>*>& path)
+{
+    path.push_back(r);
+    if (r->id >= 0) {
+        if (r->id == id) return true;
+    } else {
+        auto* node = static_cast<abb_node_t<d>*>(r);
+        if (node->left->bbox.contains(box) && find_path<d, k>(node->left, id, box, path)) return true;
+        if (node->right->bbox.contains(box) && find_path<d, k>(node->right, id, box, path)) return true;
+    }
+    path.pop_back();
+    return false;
+}
+
+}  // namespace
+
+template <int d, int k>
+abb_tree_t<d, k>::abb_tree_t(const std::vector<primitive_type>& primitives)
+{
+    init(primitives);
+}
+
+template <int d, int k>
+abb_tree_t<d, k>::~abb_tree_t() = default;
+
+template <int d, int k>
+abb_tree_t<d, k>& abb_tree_t<d, k>::operator=(const abb_tree_t& other)
+{
+    if (&other == this) return *this;
+    std::vector<primitive_type> primitives(other.leaves.size());
+    for (uint64_t i = 0; i < other.leaves.size(); ++i) {
+        const leaf_type& leaf = other.leaves[i];
+        primitives[static_cast<size_t>(leaf.id)] = leaf.primitive;
+    }
+    init(primitives);
+    return *this;
+}
+
+template <int d, int k>
+void abb_tree_t<d, k>::clear()
+{
+    root = nullptr;
+    nonleaves.clear();
+    leaves.clear();
+}
+
+template <int d, int k>
+void abb_tree_t<d, k>::init(const std::vector<primitive_type>& primitives)
+{
+    clear();
+    if (primitives.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw std::length_error("abb_tree_t: more than 2147483647 primitives");
+    const int32_t n = static_cast<int32_t>(primitives.size());
+
+    leaves.reserve(static_cast<uint64_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const primitive_type& primitive = primitives[static_cast<size_t>(i)];
+        leaves.push_back(leaf_type{{i, detail::primitive_box(primitive)}, primitive});
+    }
+    if (n == 0) return;
+
+    nonleaves.reserve(static_cast<uint64_t>(n) - 1);
+    root = build(0, n);
+    QUILL_ASSERT((detail::abb_function_name<d, k>("init").c_str()), nonleaves.size() == leaves.size()-1);
+}
+
+// Builds the subtree over the leaves at positions a .. b-1 and returns its
+// root: the leaf itself for one leaf, else a node appended after both of its
+// subtrees (right first), so `nonleaves` ends in post-order with the root last.
+template <int d, int k>
+typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(int32_t a, int32_t b)
+{
+    if (a + 1 == b) return &leaves[static_cast<uint64_t>(a)];
+
+    // The union of the leaves' boxes and the box of their centres.
+    box_t<d> all;
+    box_t<d> centres;
+    for (int32_t i = a; i < b; ++i) {
+        const box_t<d>& box = leaves[static_cast<uint64_t>(i)].bbox;
+        detail::grow(all, box);
+        detail::grow(centres, point_type((box.min + box.max) * 0.5));
+    }
+
+    point_type extent = centres.max - centres.min;
+    for (int i = 0; i < d; ++i)
+        if (centres.min[i] > centres.max[i]) extent = point_type();
+    const int axis = split_axis(extent);
+    const double mid = (centres.min[axis] + centres.max[axis]) * 0.5;
+    const double s = 2 * mid;
+
+    // Two-ended partition: leaves whose centre lies below the split value
+    // first. Its exact steps fix the leaf order the queries report.
+    auto below = [&](int32_t i) {
+        const box_t<d>& box = leaves[static_cast<uint64_t>(i)].bbox;
+        return box.min[axis] + box.max[axis] < s;
+    };
+    int32_t f = a;
+    int32_t l = b;
+    for (;;) {
+        while (f != l && below(f)) ++f;
+        if (f == l) break;
+        --l;
+        while (l != f && !below(l)) --l;
+        if (l == f) break;
+        std::swap(leaves[static_cast<uint64_t>(f)], leaves[static_cast<uint64_t>(l)]);
+        ++f;
+    }
+    int32_t t = f;
+    // All centres on one side (coincident centres): split by index.
+    if (t == a || t == b) t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
+
+    record_type* right = build(t, b);
+    record_type* left = build(a, t);
+    nonleaves.push_back(node_type{{-1, all}, left, right});
+    return &nonleaves.back();
+}
+
+template <int d, int k>
+const box_t<d>& abb_tree_t<d, k>::box() const
+{
+    static const box_t<d> empty;
+    return root ? root->bbox : empty;
+}
+
+template <int d, int k>
+void abb_tree_t<d, k>::adjust_primitive(int i, const primitive_type& old, const primitive_type& geo)
+{
+    QUILL_ASSERT((detail::abb_function_name<d, k>("adjust_primitive").c_str()), !isnan(geo));
+
+    const box_t<d> old_box = detail::primitive_box(old);
+    std::vector<record_type*> path;
+    const bool found = root && find_path<d, k>(root, i, old_box, path);
+    QUILL_ASSERT((detail::abb_function_name<d, k>("adjust_primitive").c_str()), found && path.back()->id == i);
+
+    const box_t<d> new_box = detail::primitive_box(geo);
+    for (record_type* r : path) detail::grow(r->bbox, new_box);
+    static_cast<leaf_type*>(path.back())->primitive = geo;
+}
+
+template <>
+uint64_t abb_tree_t<3, 0>::GetNumberOfUniquePointLeaves() const
+{
+    if (!root) return 0;
+    uint64_t count = 1;
+    for (uint64_t j = 1; j < leaves.size(); ++j)
+        if ((leaves[j].primitive - leaves[j - 1].primitive).squared_length() > 1e-24) ++count;
+    return count;
+}
+
+template class abb_tree_t<2, 0>;
+template class abb_tree_t<2, 1>;
+template class abb_tree_t<3, 0>;
+template class abb_tree_t<3, 1>;
+template class abb_tree_t<3, 2>;
+
+}  // namespace quillfab

@@ -1,0 +1,7 @@
+#include "fab/geom/error.h"
+
+namespace quillfab {
+
+error_t::~error_t() = default;
+
+}  // namespace quillfab
