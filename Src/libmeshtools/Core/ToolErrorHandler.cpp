@@ -1,0 +1,27 @@
+#include "Core/ToolErrorHandler.h"
+
+#include "platform/DebugOutput.h"
+
+namespace fc {
+
+bool ToolErrorHandler::AskYesNo(const char* pQuestion) { return true; }
+
+// The codes print as signed numbers, as they always have in these lines.
+void GenericToolErrorHandler::ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
+{
+    xgm::DebugPrintf("[GenericToolErrorHandler] got Fatal error %d\n", static_cast<int>(nErrorCode));
+}
+
+bool GenericToolErrorHandler::AskAbortOrContinue(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
+{
+    xgm::DebugPrintf("[GenericToolErrorHandler] got AbortContinue error %d (automatically aborting)\n",
+                     static_cast<int>(nErrorCode));
+    return false;
+}
+
+void GenericToolErrorHandler::ReportWarning(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
+{
+    xgm::DebugPrintf("[GenericToolErrorHandler] got Warning %d\n", static_cast<int>(nErrorCode));
+}
+
+}  // namespace fc
