@@ -193,6 +193,49 @@ TEST(BlockArrayTest, ElementsNeverMove)
     EXPECT_EQ(7, reserved[0].id);
 }
 
+// A tree over more than three full blocks of leaves: every child pointer and
+// every leaf pointer a query hands out still points into the arrays after the
+// build, at the leaf's storage position.
+TEST(BlockArrayTest, TreeOverSeveralBlocksKeepsItsPointers)
+{
+    const uint64_t n = 3 * quillfab::block_array_t<PointLeaf3>::block_size + 3;
+    Scatter scatter(9);
+    std::vector<Vec3> points;
+    points.reserve(n);
+    for (uint64_t i = 0; i < n; ++i) points.push_back(scatter.point<3>());
+    const PointTree3 tree(points);
+    ASSERT_EQ(n, tree.leaves.size());
+    ASSERT_EQ(n - 1, tree.nonleaves.size());
+
+    // Left before right meets the leaves at their storage addresses in order.
+    uint64_t next = 0;
+    std::vector<const quillfab::abb_record_t<3>*> stack = {tree.root};
+    while (!stack.empty()) {
+        const quillfab::abb_record_t<3>* r = stack.back();
+        stack.pop_back();
+        if (r->id >= 0) {
+            ASSERT_LT(next, n);
+            ASSERT_EQ(static_cast<const void*>(&tree.leaves[next]), static_cast<const void*>(r)) << next;
+            ++next;
+            continue;
+        }
+        const auto* node = static_cast<const quillfab::abb_node_t<3>*>(r);
+        stack.push_back(node->right);
+        stack.push_back(node->left);
+    }
+    EXPECT_EQ(n, next);
+
+    std::vector<const PointLeaf3*> all;
+    tree.intersect_box(tree.box(), all);
+    ASSERT_EQ(n, all.size());
+    for (uint64_t i = 0; i < n; i += 4099) EXPECT_EQ(&tree.leaves[i], all[i]) << i;
+    for (uint64_t i = 0; i < n; i += 65537) {
+        const PointLeaf3* found = tree.closest(points[i], 1e-9);
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(points[i], found->primitive);
+    }
+}
+
 // ---- Construction ---------------------------------------------------------------------------
 
 TEST(AbbTreeBuildTest, GoldenLeafOrders)

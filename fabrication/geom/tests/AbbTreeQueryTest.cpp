@@ -429,6 +429,18 @@ TEST(AbbTreeQueryTest, PlaneCutGivesUpOnLastingDegeneracies)
     const abb_tree_t<3, 2> tiny(speck);
     EXPECT_THROW(tiny.intersect_plane({Vec3(1, 1, 1), Vec3(1, 0, 0)}, cut), quillfab::degeneracy_error);
     EXPECT_TRUE(cut.empty());
+
+    // A box of no extent at all: triangles shrunk to one point. A plane
+    // through the point leaves every corner on it, which is no cut and no
+    // degeneracy, and the call ends.
+    const std::vector<triangle_t<3>> points = {{Vec3(2, 3, 4), Vec3(2, 3, 4), Vec3(2, 3, 4)},
+                                               {Vec3(2, 3, 4), Vec3(2, 3, 4), Vec3(2, 3, 4)}};
+    const abb_tree_t<3, 2> flat(points);
+    for (const Vec3& normal : {Vec3(0, 0, 1), Vec3(1, 1, 0), Vec3(0, 0, 0)}) {
+        cut.clear();
+        flat.intersect_plane({Vec3(2, 3, 4), normal}, cut);
+        EXPECT_TRUE(cut.empty());
+    }
 }
 
 TEST(AbbTreeQueryTest, PlaneCutWantsAnEmptyVector)
