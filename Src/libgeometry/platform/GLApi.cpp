@@ -55,6 +55,13 @@ public:
     void BindTexture(GLenum eTarget, GLuint nTexture) override { glBindTexture(eTarget, nTexture); }
     void GetFloatv(GLenum eName, GLfloat* pParams) override { glGetFloatv(eName, pParams); }
     void GetIntegerv(GLenum eName, GLint* pParams) override { glGetIntegerv(eName, pParams); }
+    void GetDoublev(GLenum eName, GLdouble* pParams) override { glGetDoublev(eName, pParams); }
+
+    void Lightfv(GLenum eLight, GLenum eName, const GLfloat* pParams) override { glLightfv(eLight, eName, pParams); }
+    void LightModelfv(GLenum eName, const GLfloat* pParams) override { glLightModelfv(eName, pParams); }
+    void LightModeli(GLenum eName, GLint nParam) override { glLightModeli(eName, nParam); }
+    void ColorMaterial(GLenum eFace, GLenum eMode) override { glColorMaterial(eFace, eMode); }
+    void Materialf(GLenum eFace, GLenum eName, GLfloat fParam) override { glMaterialf(eFace, eName, fParam); }
 
     void GenTextures(GLsizei nCount, GLuint* pTextures) override { glGenTextures(nCount, pTextures); }
     void DeleteTextures(GLsizei nCount, const GLuint* pTextures) override { glDeleteTextures(nCount, pTextures); }
@@ -80,6 +87,7 @@ public:
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override { glScalef(x, y, z); }
     void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) override { glRotatef(fAngle, x, y, z); }
     void MultMatrixf(const GLfloat* m) override { glMultMatrixf(m); }
+    void MultMatrixd(const GLdouble* m) override { glMultMatrixd(m); }
     void Frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) override
     {
         glFrustum(l, r, b, t, n, f);

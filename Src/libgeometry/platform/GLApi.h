@@ -72,6 +72,14 @@ public:
     virtual void BindTexture(GLenum eTarget, GLuint nTexture) = 0;
     virtual void GetFloatv(GLenum eName, GLfloat* pParams) = 0;
     virtual void GetIntegerv(GLenum eName, GLint* pParams) = 0;
+    virtual void GetDoublev(GLenum eName, GLdouble* pParams) = 0;
+
+    // Fixed-function lighting.
+    virtual void Lightfv(GLenum eLight, GLenum eName, const GLfloat* pParams) = 0;
+    virtual void LightModelfv(GLenum eName, const GLfloat* pParams) = 0;
+    virtual void LightModeli(GLenum eName, GLint nParam) = 0;
+    virtual void ColorMaterial(GLenum eFace, GLenum eMode) = 0;
+    virtual void Materialf(GLenum eFace, GLenum eName, GLfloat fParam) = 0;
 
     // Texture objects.
     virtual void GenTextures(GLsizei nCount, GLuint* pTextures) = 0;
@@ -93,6 +101,7 @@ public:
     virtual void Scalef(GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void MultMatrixf(const GLfloat* m) = 0;
+    virtual void MultMatrixd(const GLdouble* m) = 0;
     virtual void Frustum(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
                          GLdouble fFar) = 0;
     virtual void Ortho(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,

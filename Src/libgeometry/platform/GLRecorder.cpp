@@ -1,8 +1,157 @@
 #include "platform/GLRecorder.h"
 
+#include <cmath>
+
 namespace xgm {
 
 namespace {
+
+// Column-major 4 x 4 matrices, as GL stores them: entry (row, column) at column * 4 + row.
+using Matrix4 = std::array<double, 16>;
+
+Matrix4 IdentityMatrix()
+{
+    Matrix4 m{};
+    m[0] = m[5] = m[10] = m[15] = 1.0;
+    return m;
+}
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 r{};
+    for (int c = 0; c < 4; ++c) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[k * 4 + row] * b[c * 4 + k];
+            }
+            r[c * 4 + row] = sum;
+        }
+    }
+    return r;
+}
+
+Matrix4 TranslationMatrix(double x, double y, double z)
+{
+    Matrix4 m = IdentityMatrix();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+    return m;
+}
+
+Matrix4 ScaleMatrix(double x, double y, double z)
+{
+    Matrix4 m = IdentityMatrix();
+    m[0] = x;
+    m[5] = y;
+    m[10] = z;
+    return m;
+}
+
+// glRotate: counter-clockwise by the angle (degrees) about the normalised axis.
+Matrix4 RotationMatrix(double fDegrees, double x, double y, double z)
+{
+    const double fLength = std::sqrt(x * x + y * y + z * z);
+    if (fLength == 0.0) {
+        return IdentityMatrix();
+    }
+    x /= fLength;
+    y /= fLength;
+    z /= fLength;
+    const double a = fDegrees * M_PI / 180.0;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const double t = 1.0 - c;
+    Matrix4 m = IdentityMatrix();
+    m[0] = x * x * t + c;
+    m[1] = y * x * t + z * s;
+    m[2] = x * z * t - y * s;
+    m[4] = x * y * t - z * s;
+    m[5] = y * y * t + c;
+    m[6] = y * z * t + x * s;
+    m[8] = x * z * t + y * s;
+    m[9] = y * z * t - x * s;
+    m[10] = z * z * t + c;
+    return m;
+}
+
+// GL refuses degenerate extents (GL_INVALID_VALUE) and leaves the matrix; so do these.
+Matrix4 OrthoMatrix(double l, double r, double b, double t, double n, double f)
+{
+    Matrix4 m = IdentityMatrix();
+    if (l == r || b == t || n == f) {
+        return m;
+    }
+    m[0] = 2.0 / (r - l);
+    m[5] = 2.0 / (t - b);
+    m[10] = -2.0 / (f - n);
+    m[12] = -(r + l) / (r - l);
+    m[13] = -(t + b) / (t - b);
+    m[14] = -(f + n) / (f - n);
+    return m;
+}
+
+Matrix4 FrustumMatrix(double l, double r, double b, double t, double n, double f)
+{
+    if (l == r || b == t || n == f || n <= 0.0 || f <= 0.0) {
+        return IdentityMatrix();
+    }
+    Matrix4 m{};
+    m[0] = 2.0 * n / (r - l);
+    m[5] = 2.0 * n / (t - b);
+    m[8] = (r + l) / (r - l);
+    m[9] = (t + b) / (t - b);
+    m[10] = -(f + n) / (f - n);
+    m[11] = -1.0;
+    m[14] = -2.0 * f * n / (f - n);
+    return m;
+}
+
+// gluLookAt: the eye at the origin looking down -z with the up direction along +y.
+Matrix4 LookAtMatrix(const double eye[3], const double centre[3], const double up[3])
+{
+    double f[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
+    const double fLength = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (fLength == 0.0) {
+        return IdentityMatrix();
+    }
+    for (double& v : f) {
+        v /= fLength;
+    }
+    double s[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+    const double sLength = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    if (sLength != 0.0) {
+        for (double& v : s) {
+            v /= sLength;
+        }
+    }
+    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+    Matrix4 m = IdentityMatrix();
+    for (int i = 0; i < 3; ++i) {
+        m[i * 4 + 0] = s[i];
+        m[i * 4 + 1] = u[i];
+        m[i * 4 + 2] = -f[i];
+    }
+    return Multiply(m, TranslationMatrix(-eye[0], -eye[1], -eye[2]));
+}
+
+// How many values glLight*v and glLightModel*v read for a parameter.
+int LightParameterCount(GLenum eName)
+{
+    switch (eName) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_POSITION:
+    case GL_LIGHT_MODEL_AMBIENT:
+        return 4;
+    case GL_SPOT_DIRECTION:
+        return 3;
+    default:
+        return 1;
+    }
+}
 
 void NoSecondaryColor(GLfloat, GLfloat, GLfloat) {}
 
@@ -108,6 +257,33 @@ std::vector<GLRecorder::Vertex> GLRecorder::VerticesOf(GLenum eMode) const
         }
     }
     return v;
+}
+
+int GLRecorder::MatrixDepth(GLenum eMode) const
+{
+    auto it = m_MatrixStacks.find(eMode);
+    return it == m_MatrixStacks.end() || it->second.empty() ? 0 : static_cast<int>(it->second.size()) - 1;
+}
+
+std::array<double, 16> GLRecorder::CurrentMatrix(GLenum eMode) const
+{
+    auto it = m_MatrixStacks.find(eMode);
+    return it == m_MatrixStacks.end() || it->second.empty() ? IdentityMatrix() : it->second.back();
+}
+
+std::vector<std::array<double, 16>>& GLRecorder::CurrentStack()
+{
+    std::vector<Matrix4>& stack = m_MatrixStacks[m_eMatrixMode];
+    if (stack.empty()) {
+        stack.push_back(IdentityMatrix());
+    }
+    return stack;
+}
+
+void GLRecorder::MultiplyCurrent(const std::array<double, 16>& m)
+{
+    Matrix4& current = CurrentStack().back();
+    current = Multiply(current, m);
 }
 
 bool GLRecorder::IsBalanced() const
@@ -328,10 +504,81 @@ void GLRecorder::GetFloatv(GLenum eName, GLfloat* pParams)
             pParams[i] = m_Current.color[i];
         }
         break;
+    case GL_MODELVIEW_MATRIX:
+    case GL_PROJECTION_MATRIX:
+    case GL_TEXTURE_MATRIX: {
+        double m[16];
+        GetDoublev(eName, m);
+        m_vCalls.pop_back();  // logged once, as GetFloatv
+        for (int i = 0; i < 16; ++i) {
+            pParams[i] = static_cast<float>(m[i]);
+        }
+        break;
+    }
     default:
         pParams[0] = 0.0f;
         break;
     }
+}
+
+void GLRecorder::GetDoublev(GLenum eName, GLdouble* pParams)
+{
+    LogState("GetDoublev", {static_cast<double>(eName)});
+    if (pParams == nullptr) {
+        return;
+    }
+    GLenum eMode = 0;
+    switch (eName) {
+    case GL_MODELVIEW_MATRIX:
+        eMode = GL_MODELVIEW;
+        break;
+    case GL_PROJECTION_MATRIX:
+        eMode = GL_PROJECTION;
+        break;
+    case GL_TEXTURE_MATRIX:
+        eMode = GL_TEXTURE;
+        break;
+    default:
+        pParams[0] = 0.0;
+        return;
+    }
+    const Matrix4 m = CurrentMatrix(eMode);
+    for (int i = 0; i < 16; ++i) {
+        pParams[i] = m[i];
+    }
+}
+
+void GLRecorder::Lightfv(GLenum eLight, GLenum eName, const GLfloat* pParams)
+{
+    if (m_bInBatch) {
+        ++m_nMisuse;
+    }
+    LogArray("Lightfv", pParams, LightParameterCount(eName),
+             {static_cast<double>(eLight), static_cast<double>(eName)});
+}
+
+void GLRecorder::LightModelfv(GLenum eName, const GLfloat* pParams)
+{
+    if (m_bInBatch) {
+        ++m_nMisuse;
+    }
+    LogArray("LightModelfv", pParams, LightParameterCount(eName), {static_cast<double>(eName)});
+}
+
+void GLRecorder::LightModeli(GLenum eName, GLint nParam)
+{
+    LogState("LightModeli", {static_cast<double>(eName), static_cast<double>(nParam)});
+}
+
+void GLRecorder::ColorMaterial(GLenum eFace, GLenum eMode)
+{
+    LogState("ColorMaterial", {static_cast<double>(eFace), static_cast<double>(eMode)});
+}
+
+void GLRecorder::Materialf(GLenum eFace, GLenum eName, GLfloat fParam)
+{
+    // Allowed between Begin and End, like Materialfv.
+    Log("Materialf", {static_cast<double>(eFace), static_cast<double>(eName), fParam});
 }
 
 void GLRecorder::GetIntegerv(GLenum eName, GLint* pParams)
@@ -346,6 +593,18 @@ void GLRecorder::GetIntegerv(GLenum eName, GLint* pParams)
         break;
     case GL_UNPACK_ALIGNMENT:
         pParams[0] = m_nUnpackAlignment;
+        break;
+    case GL_MATRIX_MODE:
+        pParams[0] = static_cast<GLint>(m_eMatrixMode);
+        break;
+    case GL_MODELVIEW_STACK_DEPTH:
+        pParams[0] = MatrixDepth(GL_MODELVIEW) + 1;
+        break;
+    case GL_PROJECTION_STACK_DEPTH:
+        pParams[0] = MatrixDepth(GL_PROJECTION) + 1;
+        break;
+    case GL_TEXTURE_STACK_DEPTH:
+        pParams[0] = MatrixDepth(GL_TEXTURE) + 1;
         break;
     default:
         pParams[0] = 0;
@@ -411,31 +670,54 @@ void GLRecorder::PixelStorei(GLenum eName, GLint nParam)
     }
 }
 
-void GLRecorder::MatrixMode(GLenum eMode) { LogState("MatrixMode", {static_cast<double>(eMode)}); }
+void GLRecorder::MatrixMode(GLenum eMode)
+{
+    LogState("MatrixMode", {static_cast<double>(eMode)});
+    m_eMatrixMode = eMode;
+}
 
 void GLRecorder::PushMatrix()
 {
     LogState("PushMatrix", {});
+    std::vector<Matrix4>& stack = CurrentStack();
+    stack.push_back(stack.back());
     ++m_nMatrixDepth;
 }
 
 void GLRecorder::PopMatrix()
 {
     LogState("PopMatrix", {});
-    if (m_nMatrixDepth == 0) {
+    std::vector<Matrix4>& stack = CurrentStack();
+    if (stack.size() <= 1) {
         ++m_nMisuse;
         return;
     }
+    stack.pop_back();
     --m_nMatrixDepth;
 }
 
-void GLRecorder::LoadIdentity() { LogState("LoadIdentity", {}); }
-void GLRecorder::Translatef(GLfloat x, GLfloat y, GLfloat z) { LogState("Translatef", {x, y, z}); }
-void GLRecorder::Scalef(GLfloat x, GLfloat y, GLfloat z) { LogState("Scalef", {x, y, z}); }
+void GLRecorder::LoadIdentity()
+{
+    LogState("LoadIdentity", {});
+    CurrentStack().back() = IdentityMatrix();
+}
+
+void GLRecorder::Translatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    LogState("Translatef", {x, y, z});
+    MultiplyCurrent(TranslationMatrix(x, y, z));
+}
+
+void GLRecorder::Scalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    LogState("Scalef", {x, y, z});
+    MultiplyCurrent(ScaleMatrix(x, y, z));
+}
 
 void GLRecorder::Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z)
 {
     LogState("Rotatef", {fAngle, x, y, z});
+    MultiplyCurrent(RotationMatrix(fAngle, x, y, z));
 }
 
 void GLRecorder::MultMatrixf(const GLfloat* m)
@@ -444,16 +726,43 @@ void GLRecorder::MultMatrixf(const GLfloat* m)
         ++m_nMisuse;
     }
     LogArray("MultMatrixf", m, 16);
+    if (m != nullptr) {
+        Matrix4 matrix;
+        for (int i = 0; i < 16; ++i) {
+            matrix[i] = m[i];
+        }
+        MultiplyCurrent(matrix);
+    }
+}
+
+void GLRecorder::MultMatrixd(const GLdouble* m)
+{
+    if (m_bInBatch) {
+        ++m_nMisuse;
+    }
+    Call c;
+    c.sName = "MultMatrixd";
+    if (m != nullptr) {
+        c.vArgs.assign(m, m + 16);
+        Matrix4 matrix;
+        for (int i = 0; i < 16; ++i) {
+            matrix[i] = m[i];
+        }
+        MultiplyCurrent(matrix);
+    }
+    m_vCalls.push_back(std::move(c));
 }
 
 void GLRecorder::Frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
 {
     LogState("Frustum", {l, r, b, t, n, f});
+    MultiplyCurrent(FrustumMatrix(l, r, b, t, n, f));
 }
 
 void GLRecorder::Ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
 {
     LogState("Ortho", {l, r, b, t, n, f});
+    MultiplyCurrent(OrthoMatrix(l, r, b, t, n, f));
 }
 
 void GLRecorder::Viewport(GLint x, GLint y, GLsizei w, GLsizei h)
@@ -466,6 +775,10 @@ void GLRecorder::LookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdo
                         GLdouble uy, GLdouble uz)
 {
     LogState("LookAt", {ex, ey, ez, cx, cy, cz, ux, uy, uz});
+    const double eye[3] = {ex, ey, ez};
+    const double centre[3] = {cx, cy, cz};
+    const double up[3] = {ux, uy, uz};
+    MultiplyCurrent(LookAtMatrix(eye, centre, up));
 }
 
 GLuint GLRecorder::GenLists(GLsizei nRange)

@@ -15,10 +15,14 @@
 //   (DrawArrays reads the enabled float client arrays).
 // - Calls(): every call except the per-vertex ones (Vertex*, Normal*, TexCoord*),
 //   in order, with its numeric arguments (pointer arguments are expanded: 3 or 4
-//   floats for colours, 16 for MultMatrixf, 4 for Materialfv). Begin and End are
-//   logged too, so the position of state calls relative to batches can be checked.
-// - A small model of the state: enabled capabilities, attribute and matrix stack
-//   depths, line width, point size, current colour/normal/texture coordinate,
+//   floats for colours, 16 for MultMatrixf/d, 4 for Materialfv, as many as the
+//   parameter takes for Lightfv and LightModelfv). Begin and End are logged too,
+//   so the position of state calls relative to batches can be checked.
+// - A small model of the state: enabled capabilities, attribute stack depth, one
+//   matrix stack per matrix mode (model-view, projection, texture) with the
+//   matrices that Translate, Scale, Rotate, MultMatrix, Ortho, Frustum and LookAt
+//   build, read back through GetFloatv/GetDoublev and the stack depths through
+//   GetIntegerv; line width, point size, current colour/normal/texture coordinate,
 //   display lists (a list compiled with GL_COMPILE records its batches and
 //   replays them on CallList; GL_COMPILE_AND_EXECUTE records and executes),
 //   texture names (made by GenTextures, live until DeleteTextures) and the
@@ -90,7 +94,11 @@ public:
 
     bool IsEnabledCap(GLenum eCap) const { return m_Enabled.count(eCap) != 0; }
     int AttribDepth() const { return static_cast<int>(m_vAttribStack.size()); }
+    // Pushes not yet popped, over all matrix modes or in one of them.
     int MatrixDepth() const { return m_nMatrixDepth; }
+    int MatrixDepth(GLenum eMode) const;
+    // The top of a mode's matrix stack, column-major as GL keeps it.
+    std::array<double, 16> CurrentMatrix(GLenum eMode) const;
     float CurrentLineWidth() const { return m_fLineWidth; }
     float CurrentPointSize() const { return m_fPointSize; }
     const std::array<float, 4>& CurrentColor() const { return m_Current.color; }
@@ -147,6 +155,13 @@ public:
     void BindTexture(GLenum eTarget, GLuint nTexture) override;
     void GetFloatv(GLenum eName, GLfloat* pParams) override;
     void GetIntegerv(GLenum eName, GLint* pParams) override;
+    void GetDoublev(GLenum eName, GLdouble* pParams) override;
+
+    void Lightfv(GLenum eLight, GLenum eName, const GLfloat* pParams) override;
+    void LightModelfv(GLenum eName, const GLfloat* pParams) override;
+    void LightModeli(GLenum eName, GLint nParam) override;
+    void ColorMaterial(GLenum eFace, GLenum eMode) override;
+    void Materialf(GLenum eFace, GLenum eName, GLfloat fParam) override;
 
     void GenTextures(GLsizei nCount, GLuint* pTextures) override;
     void DeleteTextures(GLsizei nCount, const GLuint* pTextures) override;
@@ -166,6 +181,7 @@ public:
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override;
     void Rotatef(GLfloat fAngle, GLfloat x, GLfloat y, GLfloat z) override;
     void MultMatrixf(const GLfloat* m) override;
+    void MultMatrixd(const GLdouble* m) override;
     void Frustum(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
                  GLdouble fFar) override;
     void Ortho(GLdouble fLeft, GLdouble fRight, GLdouble fBottom, GLdouble fTop, GLdouble fNear,
@@ -209,6 +225,10 @@ private:
     void Log(const char* pName, std::initializer_list<double> args);
     void LogState(const char* pName, std::initializer_list<double> args);
     void LogArray(const char* pName, const GLfloat* p, int n, std::initializer_list<double> prefix = {});
+    // The current mode's stack (its last entry is the current matrix).
+    std::vector<std::array<double, 16>>& CurrentStack();
+    // current = current * m (column-major).
+    void MultiplyCurrent(const std::array<double, 16>& m);
     void AddVertex(float x, float y, float z);
     void FinishBatch(Batch&& batch);
     ArrayState* ArrayFor(GLenum eArray);
@@ -219,6 +239,8 @@ private:
     std::set<GLenum> m_Enabled;
     std::vector<std::set<GLenum>> m_vAttribStack;
     int m_nMatrixDepth = 0;
+    GLenum m_eMatrixMode = GL_MODELVIEW;
+    std::map<GLenum, std::vector<std::array<double, 16>>> m_MatrixStacks;
     float m_fLineWidth = 1.0f;
     float m_fPointSize = 1.0f;
     Vertex m_Current;

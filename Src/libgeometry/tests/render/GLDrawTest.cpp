@@ -366,4 +366,27 @@ TEST(GLRecorderTest, DisplayListsReplayTheirBatches)
     EXPECT_TRUE(rec.IsBalanced());
 }
 
+TEST(GLRecorderTest, KeepsOneMatrixStackPerMode)
+{
+    GLRecorder rec;
+    xgm::IGLApi& gl = rec;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.PushMatrix();
+    EXPECT_EQ(rec.MatrixDepth(GL_PROJECTION), 1);
+    EXPECT_EQ(rec.MatrixDepth(GL_MODELVIEW), 2);
+    GLint nDepth = 0;
+    gl.GetIntegerv(GL_MODELVIEW_STACK_DEPTH, &nDepth);
+    EXPECT_EQ(nDepth, 3);
+    gl.PopMatrix();
+    gl.PopMatrix();
+    gl.PopMatrix();  // the projection push is not the model-view's to pop
+    EXPECT_EQ(rec.MisuseCount(), 1u);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    EXPECT_EQ(rec.MatrixDepth(), 0);
+}
+
 }  // namespace

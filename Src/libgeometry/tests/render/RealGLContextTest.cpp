@@ -8,13 +8,17 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "RenderTestUtil.h"
 #include "geometry/GLDraw.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/GLApi.h"
+#include "platform/GLRecorder.h"
 #include "render/VFMeshRenderer.h"
 
 namespace {
@@ -118,6 +122,63 @@ TEST_F(RealGLContextTest, PrimitivesAndTheErrorCheckWorkOnMesa)
     glEnable(0xFFFF);  // an invalid enumerant
     EXPECT_TRUE(xgm::CheckGLError(false));
     EXPECT_TRUE(xgm::HadGLError());
+    EXPECT_FALSE(xgm::CheckGLError(false));
+}
+
+// The recorder's matrix model against Mesa: the same calls through both, the
+// same matrices read back.
+TEST_F(RealGLContextTest, TheRecordersMatricesMatchMesa)
+{
+    struct Case
+    {
+        std::string sName;
+        GLenum eMode;
+        std::function<void(xgm::IGLApi&)> calls;
+    };
+    const double skew[16] = {1, 0.5, 0, 0, 0, 1, 0.25, 0, 0.5, 0, 2, 0, 3, -4, 5, 1};
+    const float skewf[16] = {2, 0, 0, 0, 0.5, 1, 0, 0, 0, 0, 1, 0, -1, 2, 0, 1};
+    const std::vector<Case> cases = {
+        {"translate scale rotate", GL_MODELVIEW,
+         [](xgm::IGLApi& gl) {
+             gl.Translatef(1, 2, 3);
+             gl.Scalef(2, 3, 4);
+             gl.Rotatef(30, 1, 2, 3);
+         }},
+        {"look at", GL_MODELVIEW, [](xgm::IGLApi& gl) { gl.LookAt(3, 4, 10, 0, 1, 0, 0, 1, 0.2); }},
+        {"multiply by column-major matrices", GL_MODELVIEW,
+         [&](xgm::IGLApi& gl) {
+             gl.MultMatrixd(skew);
+             gl.MultMatrixf(skewf);
+         }},
+        {"push, change, pop", GL_MODELVIEW,
+         [](xgm::IGLApi& gl) {
+             gl.Translatef(1, 0, 0);
+             gl.PushMatrix();
+             gl.Rotatef(90, 0, 0, 1);
+             gl.PopMatrix();
+             gl.Scalef(1, 2, 1);
+         }},
+        {"frustum", GL_PROJECTION, [](xgm::IGLApi& gl) { gl.Frustum(-1, 2, -0.5, 1.5, 1, 100); }},
+        {"two-dimensional overlay", GL_PROJECTION, [](xgm::IGLApi& gl) { gl.Ortho(0, 640, 480, 0, -1, 1); }},
+    };
+    for (const Case& c : cases) {
+        xgm::GLRecorder rec;
+        for (xgm::IGLApi* pGL : {&xgm::RealGLApi(), static_cast<xgm::IGLApi*>(&rec)}) {
+            pGL->MatrixMode(c.eMode);
+            pGL->LoadIdentity();
+            c.calls(*pGL);
+        }
+        const GLenum eQuery = c.eMode == GL_MODELVIEW ? GL_MODELVIEW_MATRIX : GL_PROJECTION_MATRIX;
+        double expected[16];
+        double recorded[16];
+        glGetDoublev(eQuery, expected);
+        rec.GetDoublev(eQuery, recorded);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(recorded[i], expected[i], 1e-5 * (1.0 + std::fabs(expected[i]))) << c.sName << ", entry " << i;
+        }
+        EXPECT_TRUE(rec.IsBalanced()) << c.sName;
+    }
+    glMatrixMode(GL_MODELVIEW);
     EXPECT_FALSE(xgm::CheckGLError(false));
 }
 
