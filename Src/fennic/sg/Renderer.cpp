@@ -1,226 +1,357 @@
 #include "sg/Renderer.h"
 
-#include <QDir>
-#include <QGLShaderProgram>
-#include <QImage>
-#include <QString>
+#include <algorithm>
 
-#include <exception>
-#include <vector>
-
-#include "core/Texture.h"
-#include "image/Image.h"
-#include "platform/DebugOutput.h"
-#include "sg/Shader.h"
-#include "sg/ShaderManager.h"
-#include "sys/AbstractUI.h"
-#include "sys/Config.h"
-#include "sys/fcLog.h"
+#include "SceneGraph/Camera.h"
+#include "base/DebugAssert.h"
+#include "geometry/GLDraw.h"
+#include "platform/GLApi.h"
+#include "sg/IDrawable.h"
+#include "sg/SimpleRenderCache.h"
+#include "spatial/ViewFrustum.h"
 
 namespace fc {
 
+using Wm4::Vector3f;
+using Wm4::Vector4f;
+
 namespace {
 
-// The compile marks' name for the built-in programs as a whole.
-const QString AnyShader = QStringLiteral("any");
+// Distance of the head lights from the eye at scale 1.
+constexpr float HeadLightDistance = 16.0f;
 
-struct ParameterSpec
+// The light-model ambient every setting of the renderer's own lighting uses.
+const GLfloat LightModelAmbient[4] = {0.05f, 0.05f, 0.05f, 1.0f};
+
+void SetLight(xgm::IGLApi& gl, GLenum eLight, GLenum eName, float r, float g, float b, float a)
 {
-    const char* pName;
-    int nType;
-    float fDefault[4];  // an int parameter takes the first value
-};
-
-struct ProgramSpec
-{
-    const char* pKeyword;
-    const char* pVertexFile;
-    const char* pFragmentFile;
-    std::vector<ParameterSpec> vParameters;
-    std::shared_ptr<Shader> Renderer::BuiltInShaders::*pSlot;
-};
-
-const ParameterSpec CutPlaneMode = {"cut_plane_mode", ShaderParameter::IntType, {0}};
-const ParameterSpec CutPlaneEquation = {"cut_plane_eqn", ShaderParameter::Vec4Type, {0}};
-
-// The built-in programs in the order they are built.
-std::vector<ProgramSpec> BuiltInPrograms()
-{
-    using S = Renderer::BuiltInShaders;
-    const std::vector<ParameterSpec> cutPlane = {CutPlaneMode, CutPlaneEquation};
-    return {
-        {"//PHONG", "phong.vert", "phong.frag", cutPlane, &S::pPhong},
-        {"//TEXTURED", "textured.vert", "textured.frag", cutPlane, &S::pTextured},
-        {"//TEXTURED_UNLIT", "textured_unlit.vert", "textured_unlit.frag", cutPlane, &S::pTexturedUnlit},
-        {"//TEXTURED_TILED",
-         "textured_tiled.vert",
-         "textured_tiled.frag",
-         {{"max_x_length", ShaderParameter::FloatType, {0}},
-          {"stamp_radius", ShaderParameter::FloatType, {0}},
-          {"computed_radius", ShaderParameter::FloatType, {0}},
-          CutPlaneMode,
-          CutPlaneEquation},
-         &S::pTexturedTiled},
-        {"//OVERHANG",
-         "overhang.vert",
-         "overhang.frag",
-         {CutPlaneMode,
-          CutPlaneEquation,
-          // the cosine of 25 degrees
-          {"overhang_angle_thresh", ShaderParameter::FloatType, {0.9063078f}},
-          {"world_up", ShaderParameter::Vec3Type, {0.0f, 1.0f, 0.0f}}},
-         &S::pOverhang},
-        {"//XRAY",
-         "xray.vert",
-         "xray.frag",
-         {CutPlaneMode,
-          CutPlaneEquation,
-          {"xray_override_enable", ShaderParameter::IntType, {0}},
-          {"xray_override_color", ShaderParameter::Vec4Type, {1.0f, 1.0f, 1.0f, 1.0f}},
-          {"xray_enable_depthtest", ShaderParameter::IntType, {0}},
-          {"xray_min_transparency", ShaderParameter::FloatType, {0.1f}}},
-         &S::pXRay},
-        {"//UVCHECKER", "uvchecker.vert", "uvchecker.frag", cutPlane, &S::pUVChecker},
-        {"//IMAGELIGHT", "light_texture.vert", "light_texture.frag", cutPlane, &S::pImageLight},
-    };
-}
-
-// The compiled-in resources, or the source tree's copies in development mode.
-QString ShaderFolder()
-{
-    if (!xgm::AbstractUI::IsDevelMode()) {
-        return xgm::AbstractUI::GetResourcesPath(QString());
-    }
-    const QString sFolder = xgm::AbstractUI::GetResourcesPath(QStringLiteral("shaders")) + QDir::separator();
-    fcLog::Printf(" [Renderer::InitializeShaders] Devel shader path is %s\n", sFolder.toUtf8().constData());
-    return sFolder;
-}
-
-std::shared_ptr<Shader> BuildProgram(const ProgramSpec& spec, const QString& sFolder)
-{
-    auto pShader = std::make_shared<Shader>("NONAME");
-    Renderer::GetBuiltInShaders().*spec.pSlot = pShader;
-    pShader->GetName() = spec.pKeyword;
-    pShader->AddShaderFile(true, sFolder + QStringLiteral("vert_util.vert"));
-    pShader->AddShaderFile(true, sFolder + QString::fromLatin1(spec.pVertexFile));
-    pShader->AddShaderFile(false, sFolder + QStringLiteral("frag_util.frag"));
-    pShader->AddShaderFile(false, sFolder + QString::fromLatin1(spec.pFragmentFile));
-    for (const ParameterSpec& parameter : spec.vParameters) {
-        pShader->AddParameter(parameter.pName, parameter.nType);
-        if (parameter.nType == ShaderParameter::IntType) {
-            pShader->SetIntParameter(parameter.pName, static_cast<int>(parameter.fDefault[0]));
-        } else {
-            pShader->SetFloatVectorParameter(parameter.pName, parameter.fDefault);
-        }
-    }
-    pShader->ValidateShader();
-    return pShader;
-}
-
-void RegisterBuiltInPrograms(ShaderManager& manager)
-{
-    const Renderer::BuiltInShaders& shaders = Renderer::GetBuiltInShaders();
-    manager.RegisterDefaultShader(shaders.pPhong, 0);
-    manager.RegisterDefaultShader(shaders.pTextured, 3);
-    manager.RegisterDefaultShader(shaders.pTexturedUnlit, 4);
-    manager.RegisterDefaultShader(shaders.pTexturedTiled, 5);
-    manager.RegisterDefaultShader(shaders.pXRay, 1);
-    manager.RegisterDefaultShader(shaders.pUVChecker, 2);
-    manager.RegisterDefaultShader(shaders.pOverhang, 6);
-    manager.RegisterShader(shaders.pImageLight);
+    const GLfloat values[4] = {r, g, b, a};
+    gl.Lightfv(eLight, eName, values);
 }
 
 }  // namespace
 
-Renderer::BuiltInShaders& Renderer::GetBuiltInShaders()
+Renderer::Renderer(std::shared_ptr<xgm::Camera> pCamera) : m_pCamera(std::move(pCamera))
 {
-    // Never destroyed: the programs live until the process ends, and their GL
-    // objects are not released after the contexts are gone.
-    static BuiltInShaders* s_pShaders = new BuiltInShaders();
-    return *s_pShaders;
+    lgASSERT_AS(m_pCamera != nullptr, "pCamera");
 }
 
-Renderer::Renderer() = default;
-
+// The members release the deferred draws, the override stack, the textures,
+// the shader manager, the texture cache and the camera.
 Renderer::~Renderer() = default;
 
-// A crash inside the driver's compiler is made permanent by the compile
-// marks: the begin mark of a run that never reached its end switches shaders
-// off in every later start, until the configuration is cleared.
-void Renderer::InitializeShaders()
+// ---- xgm::IRenderer -------------------------------------------------------------------
+
+Vector4f Renderer::ModeColor(int nColorMode) const
 {
-    if (!m_bShadersAvailable || !m_bShadersEnabled) {
-        return;
+    switch (nColorMode) {
+    case 1:
+    case 2:
+        return m_SelectionColor;
+    case 3:
+        return m_ErrorColor;
+    default:
+        return m_MainColor;
     }
-    m_pShaderManager = std::make_shared<ShaderManager>();
-    LogGLErrors("    [Renderer::InitializeShaders] starting,", true, false);
-    try {
-        m_bShadersAvailable = QGLShaderProgram::hasOpenGLShaderPrograms();
-        fcLog::Printf("   [Renderer::InitializeShaders] Has Shader Support: %d", m_bShadersAvailable ? 1 : 0);
-        if (!m_bShadersAvailable) {
-            return;
-        }
-        Config* pConfig = Config::GetInstance();
-        const int nCompileState = pConfig->GetShaderCompileState(AnyShader);
-        if (nCompileState == 2) {
-            m_bShadersAvailable = false;
-            return;
-        }
-        if (nCompileState == 0) {
-            pConfig->MarkShaderCompileBegin(AnyShader);
-        }
-
-        const QString sFolder = ShaderFolder();
-        for (const ProgramSpec& spec : BuiltInPrograms()) {
-            BuildProgram(spec, sFolder);
-        }
-        BuiltInShaders& shaders = GetBuiltInShaders();
-        shaders.pActive = shaders.pPhong;
-        RegisterBuiltInPrograms(*m_pShaderManager);
-        if (shaders.pPhong == nullptr && shaders.pImageLight == nullptr) {
-            m_bShadersAvailable = false;
-        }
-        if (nCompileState == 0) {
-            pConfig->MarkShaderCompileEnd(AnyShader);
-        }
-
-        fcLog::Printf("   [Renderer::InitializeShaders] All shaders compiled! Generating default images...\n");
-        m_pLightImageTexture = std::make_shared<xgm::Texture>();
-        LoadDefaultLightImage(QStringLiteral(":/default_image_light.png"), m_pLightImageTexture);
-    } catch (const std::exception& e) {
-        xgm::DebugPrintf("[Renderer::InitializeShaders] Caught exception %s\n", e.what());
-        fcLog::Printf("   [Renderer::InitializeShaders] Caught exception %s", e.what());
-        m_bShadersAvailable = false;
-    } catch (...) {
-        xgm::DebugPrintf("[Renderer::InitializeShaders] Caught some exception\n");
-        fcLog::Printf("   [Renderer::InitializeShaders] Caught unknown exception...");
-        m_bShadersAvailable = false;
-    }
-    LogGLErrors("    [Renderer::InitializeShaders] OpenGL errors:", true, false);
-    fcLog::Printf("    [Renderer::InitializeShaders] completed");
 }
 
-void Renderer::LoadDefaultLightImage(const QString& sPath, const std::shared_ptr<xgm::Texture>& pTexture)
+void Renderer::DrawMeshInColorMode(const xgm::VFTriangleMesh* pMesh, int nColorMode, const xgm::BitSet* pFilter,
+                                   bool bFilterMode)
 {
-    if (pTexture == nullptr) {
+    const int nSavedMode = m_nColorMode;
+    m_nColorMode = nColorMode;
+    DrawMesh(pMesh, ModeColor(nColorMode), pFilter, bFilterMode, nullptr);
+    m_nColorMode = nSavedMode;
+}
+
+void Renderer::DrawMeshWithWireframeInColorMode(const xgm::GSurface* pSurface, int nColorMode,
+                                                const xgm::BitSet* pFilter, bool bFilterMode)
+{
+    const int nSavedMode = m_nColorMode;
+    m_nColorMode = nColorMode;
+    DrawMeshWithWireframe(pSurface, ModeColor(nColorMode), pFilter, bFilterMode, nullptr);
+    m_nColorMode = nSavedMode;
+}
+
+// ---- Display-list caches -------------------------------------------------------------------
+
+std::shared_ptr<SimpleRenderCache> Renderer::CreateSimpleRenderCache()
+{
+    const GLuint nList = xgm::GL().GenLists(1);
+    return std::make_shared<SimpleRenderCache>(nList != 0 ? static_cast<int>(nList) : -1);
+}
+
+void Renderer::ReleaseRenderCache(std::shared_ptr<SimpleRenderCache> pCache) { pCache.reset(); }
+
+bool Renderer::BeginSimpleCache(const std::shared_ptr<SimpleRenderCache>& pCache)
+{
+    lgASSERT(m_bIsSimpleCacheOpen == false);
+    if (pCache != nullptr && pCache->GetDisplayList() > 0) {
+        xgm::GL().NewList(static_cast<GLuint>(pCache->GetDisplayList()), GL_COMPILE);
+    }
+    m_bIsSimpleCacheOpen = true;
+    return xgm::CheckGLError(false);
+}
+
+bool Renderer::EndSimpleCache(const std::shared_ptr<SimpleRenderCache>& pCache, bool bReplay)
+{
+    lgASSERT(m_bIsSimpleCacheOpen);
+    xgm::IGLApi& gl = xgm::GL();
+    gl.EndList();
+    m_bIsSimpleCacheOpen = false;
+    if (bReplay && pCache != nullptr && pCache->GetDisplayList() > 0) {
+        gl.CallList(static_cast<GLuint>(pCache->GetDisplayList()));
+    }
+    return xgm::CheckGLError(false);
+}
+
+bool Renderer::CallSimpleCache(const std::shared_ptr<SimpleRenderCache>& pCache)
+{
+    lgASSERT(!m_bIsSimpleCacheOpen);
+    if (pCache != nullptr && pCache->GetDisplayList() > 0) {
+        xgm::GL().CallList(static_cast<GLuint>(pCache->GetDisplayList()));
+    }
+    return xgm::CheckGLError(false);
+}
+
+// ---- Frame set-up ------------------------------------------------------------------------
+
+void Renderer::Initialize()
+{
+    if (m_bShadersEnabled && m_bShadersAvailable && GetBuiltInShaders().pActive == nullptr) {
+        InitializeShaders();
+    }
+}
+
+// The key light sits above and a little left of the eye, the fills below it,
+// straight and to either side; all of them behind the eye as seen from the
+// target, so that whatever the camera looks at is lit from the front.
+void Renderer::SetupHeadLight(float fScale)
+{
+    if (m_pCamera == nullptr) {
         return;
     }
-    xgm::AbstractUI::RegisterCompiledResources();
-    QImage picture;
-    if (!picture.load(sPath)) {
-        picture = QImage(64, 64, QImage::Format_ARGB32);
-        picture.fill(0xff0000ffu);
+    Vector3f vEye, vRight, vUp, vViewDirection;
+    m_pCamera->GetDrawnFrame(vEye, vRight, vUp, vViewDirection);
+    vRight.Normalize();
+    vUp.Normalize();
+    Vector3f vBack = vEye - m_pCamera->GetTarget();
+    vBack.Normalize();
+
+    const float d = HeadLightDistance * fScale;
+    const Vector3f vPositions[4] = {
+        vEye + d * (-0.2f * vRight + 0.25f * vUp + vBack),
+        vEye + d * (-vUp + vBack),
+        vEye + d * (-vRight - vUp + vBack),
+        vEye + d * (vRight - vUp + vBack),
+    };
+    xgm::IGLApi& gl = xgm::GL();
+    for (int i = 0; i < 4; ++i) {
+        SetLight(gl, GL_LIGHT0 + i, GL_POSITION, vPositions[i][0], vPositions[i][1], vPositions[i][2], 1.0f);
     }
-    // Files load in many formats; the copy below reads 32-bit pixels.
-    if (picture.format() != QImage::Format_ARGB32) {
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+void Renderer::SetupLighting(float fIntensity, bool bSpecular)
+{
+    const float L = fIntensity;
+    const bool bShaders = m_bShadersEnabled && m_bShadersAvailable;
+    xgm::IGLApi& gl = xgm::GL();
+
+    gl.Enable(GL_COLOR_MATERIAL);
+    gl.ColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    gl.Enable(GL_LIGHTING);
+    gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, LightModelAmbient);
+    gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+
+    // The programs shade brighter than fixed function, so the lights are set
+    // for the one in use.
+    const float k = (bShaders ? 0.75f : 0.6f) * L;
+    const float f = (bShaders ? 0.3f : 0.1f) * L;
+    const float s = bSpecular ? (bShaders ? 0.75f : 0.7f) * L : 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const GLenum eLight = GL_LIGHT0 + i;
+        const float fDiffuse = i == 0 ? k : f;
+        gl.Enable(eLight);
+        SetLight(gl, eLight, GL_AMBIENT, 0.0f, 0.0f, 0.0f, 1.0f);
+        SetLight(gl, eLight, GL_SPECULAR, s, s, s, 1.0f);
+        SetLight(gl, eLight, GL_DIFFUSE, fDiffuse, fDiffuse, fDiffuse, 1.0f);
     }
-    const uint32_t nWidth = static_cast<uint32_t>(picture.width());
-    const uint32_t nHeight = static_cast<uint32_t>(picture.height());
-    xgm::Image image(nWidth, nHeight, 4);
-    image.InitializeFromBuffer(nWidth, nHeight, 4, picture.constBits(), xgm::Image::ChannelOrderBGRA, false);
-    image.Flip(false, true);
-    pTexture->SetImage(nWidth, nHeight, image.Bytes(), GL_RGBA);
+
+    const GLfloat specular[4] = {0.25f * L, 0.2f * L, 0.2f * L, 1.0f};
+    gl.Materialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    gl.Materialf(GL_FRONT_AND_BACK, GL_SHININESS, bShaders ? 30.0f : 60.0f);
+}
+
+void Renderer::SetMaterial()
+{
+    SetupLighting(1.0f, true);
+    xgm::GL().Materialfv(GL_BACK, GL_DIFFUSE, m_BackColor);
+}
+
+void Renderer::Begin2DOverlay(bool bFlipY)
+{
+    int x = 0, y = 0, nWidth = 0, nHeight = 0;
+    if (m_pCamera != nullptr) {
+        m_pCamera->GetViewport(x, y, nWidth, nHeight);
+    }
+    const double fWidth = static_cast<unsigned>(std::max(nWidth, 0));
+    const double fHeight = static_cast<unsigned>(std::max(nHeight, 0));
+    xgm::IGLApi& gl = xgm::GL();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    // gluOrtho2D: the near and far planes at -1 and 1.
+    if (bFlipY) {
+        gl.Ortho(0.0, fWidth, fHeight, 0.0, -1.0, 1.0);
+    } else {
+        gl.Ortho(0.0, fWidth, 0.0, fHeight, -1.0, 1.0);
+    }
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+}
+
+void Renderer::End2DOverlay()
+{
+    xgm::IGLApi& gl = xgm::GL();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+}
+
+// ---- Deferred draws ---------------------------------------------------------------------
+
+void Renderer::QueueDeferredDraw(std::shared_ptr<IDrawable> pDrawable)
+{
+    m_vDeferredDraws.push_back(std::move(pDrawable));
+}
+
+// A draw may queue further draws while the queue runs; those are neither run
+// now nor dropped by the clear.
+void Renderer::RunDeferredDraws(bool bClear)
+{
+    const std::vector<std::shared_ptr<IDrawable>> vRun = m_vDeferredDraws;
+    for (const std::shared_ptr<IDrawable>& pDrawable : vRun) {
+        if (pDrawable != nullptr) {
+            pDrawable->Draw(this);
+        }
+    }
+    if (bClear) {
+        const size_t nRun = std::min(vRun.size(), m_vDeferredDraws.size());
+        m_vDeferredDraws.erase(m_vDeferredDraws.begin(), m_vDeferredDraws.begin() + static_cast<long>(nRun));
+    }
+}
+
+void Renderer::EmptyHookA() {}
+
+void Renderer::EmptyHookB() {}
+
+// ---- State counting and style setters ------------------------------------------------------
+
+void Renderer::MarkStateChanged()
+{
+    if (!m_bStateCountingSuspended) {
+        ++m_nStateCounter;
+    }
+}
+
+namespace {
+
+template <class T>
+bool Store(T& field, const T& value)
+{
+    if (field == value) {
+        return false;
+    }
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+void Renderer::SetWireframeEnabled(bool bEnabled)
+{
+    if (Store(m_bDrawWireframe, bEnabled)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetShowNonManifoldEdges(bool bShow)
+{
+    if (Store(m_bShowNonManifoldEdges, bShow)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetShowBoundaryEdges(bool bShow)
+{
+    if (Store(m_bShowBoundaryEdges, bShow)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetForceFaceNormals(bool bForce)
+{
+    if (Store(m_bForceFaceNormals, bForce)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetIgnoreVertexColors(bool bIgnore)
+{
+    if (Store(m_bNoVertexColors, bIgnore)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetExternalLighting(bool bExternal)
+{
+    if (Store(m_bExternalLighting, bExternal)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetForceGroupColors(bool bForce)
+{
+    if (Store(m_bForceGroupColors, bForce)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetLineWidth(float fWidth)
+{
+    if (Store(m_fLineWidth, fWidth)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetMainColor(const Vector4f& color)
+{
+    if (Store(m_MainColor, color)) {
+        MarkStateChanged();
+    }
+}
+
+void Renderer::SetDrawSymmetryPlane(bool bDraw) { m_bDrawSymmetryPlane = bDraw; }
+
+void Renderer::SetSymmetryPlaneRotation(const float rotation[9])
+{
+    std::copy(rotation, rotation + 9, m_SymmetryPlaneRotation);
+}
+
+// ---- Views ----------------------------------------------------------------------------------
+
+xgm::ViewFrustum Renderer::ViewFor(const xgm::ViewFrustum* pTransform) const
+{
+    if (pTransform != nullptr) {
+        return *pTransform;
+    }
+    xgm::ViewFrustum view;
+    if (m_pCamera != nullptr) {
+        m_pCamera->GetWorldToScreenTransform(view);
+    }
+    return view;
 }
 
 }  // namespace fc

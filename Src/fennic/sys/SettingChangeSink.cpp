@@ -46,4 +46,11 @@ void ReportSettingChanged(const std::string& sName, const SettingValue& value, c
     }
 }
 
+void ReportToolStarted(const std::string& sName)
+{
+    if (s_pSink != nullptr) {
+        s_pSink->ToolStarted(sName);
+    }
+}
+
 }  // namespace fc

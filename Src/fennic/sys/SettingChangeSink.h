@@ -3,7 +3,9 @@
 //
 // Every setter of the configuration store reports the change with the setter's
 // label ("SetDrawGrid", "SetBackgrountColor", ...), the new value and an empty
-// previous value. The reports go to the one installed sink; until the
+// previous value. Actions that are not tools but are counted as tool starts
+// (the renderer's shader choice, "SetCurrentShaderTo:" and the keyword) are
+// reported here too. The reports go to the one installed sink; until the
 // usage-capture wrapper installs itself there, a sink that drops everything
 // takes them. Reports are made on the UI thread.
 
@@ -48,6 +50,8 @@ public:
     virtual ~ISettingChangeSink() = default;
     virtual void SettingChanged(const std::string& sName, const SettingValue& value,
                                 const SettingValue& previous) = 0;
+    /// An action reported as a tool start; the base drops it.
+    virtual void ToolStarted(const std::string& sName) {}
 };
 
 // Installs the sink that receives every later report (not owned; null restores
@@ -58,5 +62,8 @@ ISettingChangeSink* SetSettingChangeSink(ISettingChangeSink* pSink);
 // Hands one report to the installed sink.
 void ReportSettingChanged(const std::string& sName, const SettingValue& value,
                           const SettingValue& previous = SettingValue());
+
+// Hands one tool-start report to the installed sink.
+void ReportToolStarted(const std::string& sName);
 
 }  // namespace fc

@@ -12,11 +12,13 @@
 
 #include <GL/gl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FennicTestUtil.h"
 #include "GLTestSupport.h"
+#include "SceneGraph/Camera.h"
 #include "core/Texture.h"
 #include "sg/Renderer.h"
 #include "sg/Shader.h"
@@ -63,7 +65,7 @@ protected:
 TEST_F(BuiltInShadersTest, AllEightProgramsCompileAndLinkFromTheCompiledInResources)
 {
     fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
-    Renderer renderer;
+    Renderer renderer(std::make_shared<xgm::Camera>());
     renderer.InitializeShaders();
     ASSERT_TRUE(renderer.m_bShadersAvailable);
     ASSERT_NE(renderer.GetShaderManager(), nullptr);
@@ -92,7 +94,7 @@ TEST_F(BuiltInShadersTest, AllEightProgramsCompileAndLinkFromTheCompiledInResour
 TEST_F(BuiltInShadersTest, ProgramsAreRegisteredByNameAndAsDefaultsOfTheirTypes)
 {
     fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
-    Renderer renderer;
+    Renderer renderer(std::make_shared<xgm::Camera>());
     renderer.InitializeShaders();
     const fc::ShaderManager& manager = *renderer.GetShaderManager();
     const Renderer::BuiltInShaders& s = Renderer::GetBuiltInShaders();
@@ -135,7 +137,7 @@ TEST_F(BuiltInShadersTest, DevelopmentModeReadsTheSourceTree)
 {
     fc::test::ScopedEnvironment root("_HLVD_ROOT", FENNIC_SOURCE_ROOT);
     const size_t nFrom = LogLength();
-    Renderer renderer;
+    Renderer renderer(std::make_shared<xgm::Camera>());
     renderer.InitializeShaders();
     EXPECT_NE(LogSince(nFrom).find(" [Renderer::InitializeShaders] Devel shader path is " FENNIC_SOURCE_ROOT
                                    "/Src/fennic/resources/shaders/"),
@@ -149,7 +151,7 @@ TEST_F(BuiltInShadersTest, WithoutShaderFilesEveryProgramFailsAndDrawingGoesOnWi
 {
     // The test environment's development root holds no source tree.
     ASSERT_TRUE(qEnvironmentVariableIsSet("_HLVD_ROOT"));
-    Renderer renderer;
+    Renderer renderer(std::make_shared<xgm::Camera>());
     renderer.InitializeShaders();
     const Renderer::BuiltInShaders& s = Renderer::GetBuiltInShaders();
     ASSERT_NE(s.pPhong, nullptr);
@@ -188,7 +190,7 @@ TEST_F(BuiltInShadersTest, NothingIsBuiltWhileShadersAreDisabledOrUnavailable)
 {
     fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
     for (bool bAvailable : {false, true}) {
-        Renderer renderer;
+        Renderer renderer(std::make_shared<xgm::Camera>());
         renderer.m_bShadersAvailable = bAvailable;
         renderer.m_bShadersEnabled = !bAvailable;
         const size_t nFrom = LogLength();
@@ -208,7 +210,7 @@ TEST_F(BuiltInShadersTest, AfterARunThatDiedWhileCompilingShadersStayOffWithoutC
             fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
             Config::GetInstance()->MarkShaderCompileBegin(QStringLiteral("any"));
             const size_t nFrom = LogLength();
-            Renderer renderer;
+            Renderer renderer(std::make_shared<xgm::Camera>());
             renderer.InitializeShaders();
             int nCode = 0;
             if (renderer.m_bShadersAvailable) {

@@ -22,6 +22,7 @@
 
 #include "FennicTestUtil.h"
 #include "GLTestSupport.h"
+#include "SceneGraph/Camera.h"
 #include "core/Texture.h"
 #include "sg/Renderer.h"
 #include "sg/Shader.h"
@@ -133,7 +134,7 @@ protected:
             return;
         }
         fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
-        s_pRenderer = std::make_unique<Renderer>();
+        s_pRenderer = std::make_unique<Renderer>(std::make_shared<xgm::Camera>());
         s_pRenderer->InitializeShaders();
         ASSERT_TRUE(s.pPhong != nullptr && s.pPhong->IsCompiled());
     }

@@ -154,6 +154,11 @@ public:
     const Wm4::Vector3f& GetYAxis() const { return m_vYAxis; }
     const Wm4::Vector3f& GetZAxis() const { return m_vZAxis; }
 
+    /// The frame drawing uses: the displayed frame when snapping is on, else
+    /// the current one.
+    void GetDrawnFrame(Wm4::Vector3f& vEye, Wm4::Vector3f& vXAxis, Wm4::Vector3f& vYAxis,
+                       Wm4::Vector3f& vZAxis) const;
+
     /// When on, SetFrame also computes the axis-snapped displayed frame.
     void SetSnapToAxes(bool bSnap) { m_bSnapToAxes = bSnap; }
     bool GetSnapToAxes() const { return m_bSnapToAxes; }
@@ -247,9 +252,6 @@ private:
     void RecomputeOrthoExtents();
     float HalfFieldOfViewTangent() const;
     void BuildOrbitFrame(bool bSnap);
-    // The displayed frame when snapping is on, else the current one.
-    void GetDrawnFrame(Wm4::Vector3f& vEye, Wm4::Vector3f& vXAxis, Wm4::Vector3f& vYAxis,
-                       Wm4::Vector3f& vZAxis) const;
     // Both pixel rays without the viewport test: u, v are the offsets along X
     // and Y at the near plane of the pixel centre.
     void PixelOffsets(int x, int y, int nWidth, int nHeight, float fLeft, float fRight, float fTop, float fBottom,

@@ -1,0 +1,22 @@
+#pragma once
+// Per-draw options of the renderer's mesh drawing. A null pointer where a draw
+// takes options means all of them false (and zero).
+
+namespace fc {
+
+struct MeshDrawOptions
+{
+    /// Shade with face normals.
+    bool bFaceNormals = false;
+    /// Texture coordinates from the vertices' own UV values.
+    bool bVertexTexCoords = false;
+    /// The UV checker's "enable_modulo_wrap_x" and "modulo_wrap_x_value".
+    bool bModuloWrapX = false;
+    float fModuloWrapX = 0.0f;
+    /// Draw every buffer, whatever the view (the caller draws under a matrix of its own).
+    bool bNoFrustumCulling = false;
+    bool bNoGroupColors = false;
+    bool bNoVertexColors = false;
+};
+
+}  // namespace fc

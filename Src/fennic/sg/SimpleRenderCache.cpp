@@ -1,0 +1,14 @@
+#include "sg/SimpleRenderCache.h"
+
+#include "libgui/OpenGLManager.h"
+
+namespace fc {
+
+SimpleRenderCache::~SimpleRenderCache()
+{
+    if (m_nDisplayList > 0) {
+        OpenGLManager::Get()->DeleteDisplayList(static_cast<uint32_t>(m_nDisplayList));
+    }
+}
+
+}  // namespace fc
