@@ -5,6 +5,7 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "mesh/core/BorrowedFlagBit.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/core/VFTriangleMesh.h"
 
@@ -163,42 +164,24 @@ void SetAllTrianglesGroup(VFTriangleMesh& mesh, unsigned nGroupID)
 
 void AssignComponentGroups(VFTriangleMesh& mesh, std::vector<unsigned>& vNewGroups)
 {
-    const bool bAllocatedBit1 = mesh.AcquireFlagBit(kVisitedBit);
+    xgm::BorrowedTriangleBit visited(mesh, kVisitedBit);
+    const bool bAllocatedBit1 = visited.Acquired();
     lgASSERT(bAllocatedBit1);
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        mesh.ClearTriangleFlag(*it, kVisitedBit);
-    }
+    visited.ClearAll();
 
-    std::vector<unsigned> vStack;
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        if (mesh.IsTriangleFlagSet(*it, kVisitedBit)) {
+        if (visited.IsSet(*it)) {
             continue;
         }
         const unsigned nGroup = mesh.AllocateGroupID();
         vNewGroups.push_back(nGroup);
-        vStack.assign(1, *it);
-        while (!vStack.empty()) {
-            const unsigned u = vStack.back();
-            vStack.pop_back();
-            if (mesh.IsTriangleFlagSet(u, kVisitedBit)) {
-                continue;
-            }
-            mesh.SetTriangleGroup(u, nGroup);
-            mesh.SetTriangleFlag(u, kVisitedBit);
-            unsigned nNbrs[3];
-            mesh.GetTriNeighbourTris(u, nNbrs);
-            for (unsigned tNbr : nNbrs) {
-                if (tNbr != IMesh::InvalidID && !mesh.IsTriangleFlagSet(tNbr, kVisitedBit)) {
-                    vStack.push_back(tNbr);
-                }
-            }
-        }
+        auto Assign = [&mesh, nGroup](unsigned tID) { mesh.SetTriangleGroup(tID, nGroup); };
+        Assign(*it);
+        visited.Set(*it);
+        MeshIndexUtil::FloodFillTriangles(*it, visited, [](unsigned, unsigned) { return true; }, Assign,
+                                          MeshIndexUtil::FloodOptions{MeshIndexUtil::FloodOrder::DepthFirst});
     }
-
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        mesh.ClearTriangleFlag(*it, kVisitedBit);
-    }
-    mesh.ReleaseFlagBit(kVisitedBit);
+    visited.ClearAll();
 }
 
 unsigned FindNearestGroup(xgm::GSurface& surface, const Wm4::Vector3f& p0, const Wm4::Vector3f& p1,

@@ -4,36 +4,21 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "mesh/core/BorrowedFlagBit.h"
+#include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 
-using xgm::IMesh;
 using xgm::VFTriangleMesh;
 
 namespace {
 
+using MeshIndexUtil::FloodFillTriangles;
+using MeshIndexUtil::FloodNeighbours;
+using MeshIndexUtil::FloodOptions;
+using MeshIndexUtil::FloodOrder;
+using xgm::BorrowedTriangleBit;
+
 constexpr unsigned VisitedBit = 8;
-
-// Takes triangle flag bit 8 for a search and clears it on the given triangles;
-// gives it back on destruction. A bit already held is reported and used anyway.
-class VisitedMarks
-{
-public:
-    explicit VisitedMarks(VFTriangleMesh& mesh) : m_mesh(mesh)
-    {
-        const bool bAllocatedBit1 = m_mesh.AcquireFlagBit(VisitedBit);
-        lgASSERT(bAllocatedBit1);
-    }
-    ~VisitedMarks() { m_mesh.ReleaseFlagBit(VisitedBit); }
-    VisitedMarks(const VisitedMarks&) = delete;
-    VisitedMarks& operator=(const VisitedMarks&) = delete;
-
-    bool IsVisited(unsigned tID) const { return m_mesh.IsTriangleFlagSet(tID, VisitedBit); }
-    void Visit(unsigned tID) { m_mesh.SetTriangleFlag(tID, VisitedBit); }
-    void Reset(unsigned tID) { m_mesh.ClearTriangleFlag(tID, VisitedBit); }
-
-private:
-    VFTriangleMesh& m_mesh;
-};
 
 // The set's live triangles (ids of dead slots would read stale records).
 std::set<unsigned> LiveTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& triangles)
@@ -51,130 +36,78 @@ std::set<unsigned> LiveTriangles(const VFTriangleMesh& mesh, const std::set<unsi
 
 namespace MeshUtils {
 
+// Each component is listed in depth-first pre-order from its lowest id: the
+// neighbour pushed last is visited next.
+
 void GetConnectedComponents(VFTriangleMesh& mesh, std::vector<std::vector<unsigned>>& vComponents)
 {
-    VisitedMarks marks(mesh);
+    BorrowedTriangleBit visited(mesh, VisitedBit);
+    const bool bAllocatedBit1 = visited.Acquired();
+    lgASSERT(bAllocatedBit1);
+    visited.ClearAll();
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        marks.Reset(*it);
-    }
-    std::vector<unsigned> vStack;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        if (marks.IsVisited(*it)) {
+        if (visited.IsSet(*it)) {
             continue;
         }
-        std::vector<unsigned> vComponent;
-        vStack.assign(1, *it);
-        while (!vStack.empty()) {
-            const unsigned o = vStack.back();
-            vStack.pop_back();
-            if (marks.IsVisited(o)) {
-                continue;
-            }
-            vComponent.push_back(o);
-            marks.Visit(o);
-            unsigned nNeighbours[3];
-            mesh.GetTriNeighbourTris(o, nNeighbours);
-            for (unsigned nNbr : nNeighbours) {
-                if (nNbr != IMesh::InvalidID && !marks.IsVisited(nNbr)) {
-                    vStack.push_back(nNbr);
-                }
-            }
-        }
+        std::vector<unsigned> vComponent{*it};
+        visited.Set(*it);
+        FloodFillTriangles(
+            *it, visited, [](unsigned, unsigned) { return true; },
+            [&vComponent](unsigned tID) { vComponent.push_back(tID); }, FloodOptions{FloodOrder::DepthFirst});
         vComponents.push_back(std::move(vComponent));
     }
 }
 
-void GetConnectedComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles,
-                            std::vector<std::vector<unsigned>>& vComponents)
+namespace {
+
+// Splits the live triangles of the set into components, each grown from the
+// smallest id left by a depth-first flood that crosses where joins(first
+// triangle of the component, neighbour) allows, over the given neighbours.
+template <class Joins>
+void SplitIntoComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles, FloodNeighbours neighbours,
+                         Joins joins, std::vector<std::vector<unsigned>>& vComponents)
 {
     const std::set<unsigned> inSet = LiveTriangles(mesh, triangles);
     std::set<unsigned> remaining = inSet;
-    std::vector<unsigned> vStack;
-    vStack.reserve(inSet.size());
-    VisitedMarks marks(mesh);
+    BorrowedTriangleBit visited(mesh, VisitedBit);
+    const bool bAllocatedBit1 = visited.Acquired();
+    lgASSERT(bAllocatedBit1);
     for (unsigned tID : inSet) {
-        marks.Reset(tID);
+        visited.Clear(tID);
     }
-    std::vector<unsigned> vNeighbours;
     while (!remaining.empty()) {
+        const unsigned tFirst = *remaining.begin();
         std::vector<unsigned> vComponent;
-        vStack.assign(1, *remaining.begin());
-        while (!vStack.empty()) {
-            const unsigned o = vStack.back();
-            vStack.pop_back();
-            if (marks.IsVisited(o)) {
-                continue;
-            }
-            remaining.erase(o);
-            vComponent.push_back(o);
-            marks.Visit(o);
-            vNeighbours.clear();
-            mesh.GetTriNeighbourTris(o, vNeighbours);
-            for (unsigned nNbr : vNeighbours) {
-                if (nNbr != IMesh::InvalidID && inSet.count(nNbr) != 0 && !marks.IsVisited(nNbr)) {
-                    vStack.push_back(nNbr);
-                }
-            }
-        }
+        auto Take = [&](unsigned tID) {
+            remaining.erase(tID);
+            vComponent.push_back(tID);
+        };
+        Take(tFirst);
+        visited.Set(tFirst);
+        FloodFillTriangles(
+            tFirst, visited,
+            [&](unsigned, unsigned tTo) { return inSet.count(tTo) != 0 && joins(tFirst, tTo); }, Take,
+            FloodOptions{FloodOrder::DepthFirst, neighbours});
         vComponents.push_back(std::move(vComponent));
     }
+}
+
+}  // namespace
+
+void GetConnectedComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles,
+                            std::vector<std::vector<unsigned>>& vComponents)
+{
+    SplitIntoComponents(
+        mesh, triangles, FloodNeighbours::AllAcrossEdges, [](unsigned, unsigned) { return true; }, vComponents);
 }
 
 void GetConnectedComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles,
                             std::vector<std::vector<unsigned>>& vComponents, bool bVertexConnected)
 {
-    const std::set<unsigned> inSet = LiveTriangles(mesh, triangles);
-    std::set<unsigned> remaining = inSet;
-    std::vector<unsigned> vStack;
-    vStack.reserve(inSet.size());
-    VisitedMarks marks(mesh);
-    for (unsigned tID : inSet) {
-        marks.Reset(tID);
-    }
-    while (!remaining.empty()) {
-        const unsigned s = *remaining.begin();
-        const unsigned g = mesh.GetTriangleGroup(s);
-        auto Joins = [&](unsigned tID) {
-            return tID != IMesh::InvalidID && inSet.count(tID) != 0 && !marks.IsVisited(tID) &&
-                   mesh.GetTriangleGroup(tID) == g;
-        };
-        std::vector<unsigned> vComponent;
-        vStack.assign(1, s);
-        while (!vStack.empty()) {
-            const unsigned o = vStack.back();
-            vStack.pop_back();
-            if (marks.IsVisited(o)) {
-                continue;
-            }
-            remaining.erase(o);
-            vComponent.push_back(o);
-            marks.Visit(o);
-            unsigned nNeighbours[3];
-            mesh.GetTriNeighbourTris(o, nNeighbours);
-            for (unsigned nNbr : nNeighbours) {
-                if (Joins(nNbr)) {
-                    vStack.push_back(nNbr);
-                }
-            }
-            if (!bVertexConnected) {
-                continue;
-            }
-            unsigned nCorners[3];
-            mesh.GetTriangle(o, nCorners);
-            for (unsigned vID : nCorners) {
-                IMesh::VtxNbrIterator it;
-                it.vID = vID;
-                mesh.BeginVtxTriangles(it);
-                for (unsigned tID = mesh.GetNextVtxTriangle(it); tID != IMesh::InvalidID;
-                     tID = mesh.GetNextVtxTriangle(it)) {
-                    if (Joins(tID)) {
-                        vStack.push_back(tID);
-                    }
-                }
-            }
-        }
-        vComponents.push_back(std::move(vComponent));
-    }
+    SplitIntoComponents(
+        mesh, triangles, bVertexConnected ? FloodNeighbours::EdgesThenCorners : FloodNeighbours::OnePerEdge,
+        [&mesh](unsigned tFirst, unsigned tTo) { return mesh.GetTriangleGroup(tTo) == mesh.GetTriangleGroup(tFirst); },
+        vComponents);
 }
 
 void LabelConnectedComponents(const VFTriangleMesh& mesh, const std::set<unsigned>& triangles,
@@ -182,43 +115,35 @@ void LabelConnectedComponents(const VFTriangleMesh& mesh, const std::set<unsigne
 {
     const unsigned n = mesh.GetMaxTriangleID();
     vLabels.assign(n, -1);
-    xgm::BitSet pending(n);
+    xgm::BitSet inSet(n);
     size_t nRemaining = 0;
     for (unsigned tID : triangles) {
         if (tID < n && mesh.IsTriangle(tID)) {
-            pending.Set(tID);
+            inSet.Set(tID);
             ++nRemaining;
         }
     }
 
+    // Components are numbered from the lowest id still unlabelled.
+    xgm::BitSet labelled(n);
     nLargest = 0;
     size_t nBestSize = 0;
     int nLabel = 0;
-    unsigned nScan = 0;
-    std::set<unsigned> queue;
-    std::vector<unsigned> vNeighbours;
-    while (nRemaining > 0) {
-        while (!pending.Get(nScan)) {
-            ++nScan;
+    for (unsigned tStart = 0; tStart < n && nRemaining > 0; ++tStart) {
+        if (!inSet.Get(tStart) || labelled.Get(tStart)) {
+            continue;
         }
-        queue.insert(nScan);
-        pending.Set(nScan, false);
-        size_t nSize = 0;
-        while (!queue.empty()) {
-            const unsigned t = *queue.begin();
-            queue.erase(queue.begin());
-            vLabels[t] = nLabel;
-            vNeighbours.clear();
-            mesh.GetTriNeighbourTris(t, vNeighbours);
-            for (unsigned nNbr : vNeighbours) {
-                if (nNbr < n && pending.Get(nNbr)) {
-                    queue.insert(nNbr);
-                    pending.Set(nNbr, false);
-                }
-            }
-            ++nSize;
-            --nRemaining;
-        }
+        size_t nSize = 1;
+        vLabels[tStart] = nLabel;
+        labelled.Set(tStart);
+        FloodFillTriangles(
+            tStart, mesh, labelled, [&inSet](unsigned, unsigned tTo) { return inSet.Get(tTo); },
+            [&](unsigned tID) {
+                vLabels[tID] = nLabel;
+                ++nSize;
+            },
+            FloodOptions{FloodOrder::BreadthFirst, FloodNeighbours::AllAcrossEdges});
+        nRemaining -= nSize;
         if (nSize > nBestSize) {
             nBestSize = nSize;
             nLargest = nLabel;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/DebugAssert.h"
+#include "mesh/core/BorrowedFlagBit.h"
 #include "mesh/core/IDMap.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -206,12 +207,14 @@ bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region
     std::vector<std::vector<unsigned>> vFound;
     const bool bResult = FindROIBoundaryLoops(static_cast<const VFTriangleMesh&>(mesh), region, vFound);
 
-    const bool bAllocatedBit1 = mesh.AcquireVertexFlagBit(LoopVertexBit);
+    // Only a bit this call acquired is given back; the marks stay on the vertices.
+    xgm::BorrowedVertexBit onLoop(mesh, LoopVertexBit, xgm::HeldBitAtEnd::LeaveHeld);
+    const bool bAllocatedBit1 = onLoop.Acquired();
     lgASSERT(bAllocatedBit1);
     for (const std::vector<unsigned>& vLoop : vFound) {
         for (unsigned vID : vLoop) {
             if (mesh.IsVertex(vID)) {
-                mesh.ClearVertexFlag(vID, LoopVertexBit);
+                onLoop.Clear(vID);
             }
         }
     }
@@ -230,10 +233,10 @@ bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region
             const unsigned c = record.vLoop[j];
             const unsigned d = record.vLoop[(j + 1) % n];
             if (mesh.IsVertex(c)) {
-                if (mesh.IsVertexFlagSet(c, LoopVertexBit)) {
+                if (onLoop.IsSet(c)) {
                     record.bManifold = false;
                 }
-                mesh.SetVertexFlag(c, LoopVertexBit);
+                onLoop.Set(c);
             }
 
             const unsigned eID = mesh.FindEdge(c, d);
@@ -268,10 +271,6 @@ bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region
         }
     }
 
-    // Only a bit this call acquired is given back; the marks stay on the vertices.
-    if (bAllocatedBit1) {
-        mesh.ReleaseVertexFlagBit(LoopVertexBit);
-    }
     return bResult;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
+#include "mesh/core/BorrowedFlagBit.h"
 #include "mesh/core/VFTriangleMesh.h"
 
 using xgm::IMesh;
@@ -194,31 +195,8 @@ bool HasVertex(const std::pair<unsigned, unsigned>& edge, unsigned vID)
     return edge.first == vID || edge.second == vID;
 }
 
-// Lends a triangle or vertex flag bit to one marking pass. Taking a bit that
-// is already out is a caller error: the pass reports it and uses the bit
-// anyway. The bit goes back when the guard ends, on every path out of the pass.
-template <bool (VFTriangleMesh::*Acquire)(unsigned), void (VFTriangleMesh::*Release)(unsigned)>
-class BorrowedBit
-{
-public:
-    BorrowedBit(VFTriangleMesh& mesh, unsigned nBit) : m_mesh(mesh), m_nBit(nBit)
-    {
-        m_bAcquired = (m_mesh.*Acquire)(m_nBit);
-    }
-    ~BorrowedBit() { (m_mesh.*Release)(m_nBit); }
-    BorrowedBit(const BorrowedBit&) = delete;
-    BorrowedBit& operator=(const BorrowedBit&) = delete;
-
-    bool Acquired() const { return m_bAcquired; }
-
-private:
-    VFTriangleMesh& m_mesh;
-    unsigned m_nBit;
-    bool m_bAcquired;
-};
-
-using BorrowedTriangleBit = BorrowedBit<&VFTriangleMesh::AcquireFlagBit, &VFTriangleMesh::ReleaseFlagBit>;
-using BorrowedVertexBit = BorrowedBit<&VFTriangleMesh::AcquireVertexFlagBit, &VFTriangleMesh::ReleaseVertexFlagBit>;
+using xgm::BorrowedTriangleBit;
+using xgm::BorrowedVertexBit;
 
 // Depth-first fill from a seed that is already taken and marked.
 // forEachNbr(x, fn) calls fn(n) for every neighbour n of x; accept(x, n)
@@ -266,6 +244,116 @@ void FindConnectedEdgesImpl(const VFTriangleMesh& mesh, unsigned eSeed, std::vec
             }
         },
         [&](unsigned f) { return marks.Get(f); }, [&](unsigned f) { marks.Set(f); }, accept);
+}
+
+// The marks of the triangle flood: the caller's bit set, which cannot hold
+// ids at or beyond its size, or a borrowed flag bit of the mesh.
+class BitSetMarks
+{
+public:
+    explicit BitSetMarks(xgm::BitSet& bits) : m_bits(bits) {}
+    bool Holds(unsigned tID) const { return tID < m_bits.size(); }
+    bool IsSet(unsigned tID) const { return m_bits.Get(tID); }
+    void Set(unsigned tID) { m_bits.Set(tID); }
+
+private:
+    xgm::BitSet& m_bits;
+};
+
+class FlagBitMarks
+{
+public:
+    explicit FlagBitMarks(BorrowedTriangleBit& bit) : m_mesh(bit.GetMesh()), m_nBit(bit.GetBit()) {}
+    bool Holds(unsigned) const { return true; }
+    bool IsSet(unsigned tID) const { return m_mesh.IsTriangleFlagSet(tID, m_nBit); }
+    void Set(unsigned tID) { m_mesh.SetTriangleFlag(tID, m_nBit); }
+
+private:
+    VFTriangleMesh& m_mesh;
+    unsigned m_nBit;
+};
+
+// Calls fn(n) for every neighbour n of a live triangle that the option names,
+// in its order. vScratch holds the neighbours across edges between calls.
+template <class Fn>
+void ForEachFloodNeighbour(const VFTriangleMesh& mesh, unsigned tID, MeshIndexUtil::FloodNeighbours neighbours,
+                           std::vector<unsigned>& vScratch, Fn fn)
+{
+    if (neighbours == MeshIndexUtil::FloodNeighbours::AllAcrossEdges) {
+        vScratch.clear();
+        mesh.GetTriNeighbourTris(tID, vScratch);
+        for (unsigned n : vScratch) {
+            fn(n);
+        }
+        return;
+    }
+    unsigned nNbrs[3];
+    mesh.GetTriNeighbourTris(tID, nNbrs);
+    for (unsigned n : nNbrs) {
+        fn(n);
+    }
+    if (neighbours == MeshIndexUtil::FloodNeighbours::EdgesThenCorners) {
+        unsigned nCorners[3];
+        mesh.GetTriangle(tID, nCorners);
+        for (unsigned vID : nCorners) {
+            ForEachVertexTriangle(mesh, vID, [&](unsigned n) {
+                if (n != tID) {
+                    fn(n);
+                }
+            });
+        }
+    }
+}
+
+// The triangle flood behind every FloodFillTriangles form. Triangles waiting
+// to be expanded sit in one vector: the breadth-first order reads it from a
+// moving head, the other two orders pop its back.
+template <class Marks>
+void FloodTriangles(unsigned tSeed, const VFTriangleMesh& mesh, Marks marks, const MeshIndexUtil::CrossingRule& mayCross,
+                    const std::function<void(unsigned)>& onTriangle, const MeshIndexUtil::FloodOptions& options)
+{
+    using MeshIndexUtil::FloodOrder;
+    if (!mesh.IsTriangle(tSeed) || !marks.Holds(tSeed)) {
+        return;
+    }
+    const bool bMarkWhenTaken = options.order == FloodOrder::DepthFirst;
+    std::vector<unsigned> vWaiting;
+    std::vector<unsigned> vScratch;
+    size_t nHead = 0;
+    auto Expand = [&](unsigned t) {
+        ForEachFloodNeighbour(mesh, t, options.neighbours, vScratch, [&](unsigned n) {
+            if (!mesh.IsTriangle(n) || !marks.Holds(n) || !mayCross(t, n) || marks.IsSet(n)) {
+                return;
+            }
+            vWaiting.push_back(n);
+            if (!bMarkWhenTaken) {
+                marks.Set(n);
+                onTriangle(n);
+            }
+        });
+    };
+
+    Expand(tSeed);
+    while (nHead < vWaiting.size()) {
+        unsigned t;
+        if (options.order == FloodOrder::BreadthFirst) {
+            t = vWaiting[nHead++];
+        } else {
+            t = vWaiting.back();
+            vWaiting.pop_back();
+        }
+        if (bMarkWhenTaken) {
+            if (marks.IsSet(t)) {
+                continue;
+            }
+            marks.Set(t);
+            onTriangle(t);
+        }
+        Expand(t);
+    }
+    if (!marks.IsSet(tSeed)) {
+        marks.Set(tSeed);
+    }
 }
 
 }  // namespace
@@ -565,8 +653,8 @@ void FindConnectedTriangles(VFTriangleMesh& mesh, unsigned tSeed, std::vector<un
     BorrowedTriangleBit visited(mesh, VisitedBit);
     const bool bAllocatedBit = visited.Acquired();
     lgASSERT(bAllocatedBit);
-    mesh.ClearTriangleFlagBit(VisitedBit);
-    mesh.SetTriangleFlag(tSeed, VisitedBit);
+    visited.ClearAll();
+    visited.Set(tSeed);
 
     DepthFirstFill(
         tSeed, vResult,
@@ -579,8 +667,7 @@ void FindConnectedTriangles(VFTriangleMesh& mesh, unsigned tSeed, std::vector<un
                 }
             }
         },
-        [&](unsigned n) { return mesh.IsTriangleFlagSet(n, VisitedBit); },
-        [&](unsigned n) { mesh.SetTriangleFlag(n, VisitedBit); },
+        [&](unsigned n) { return visited.IsSet(n); }, [&](unsigned n) { visited.Set(n); },
         [pFilter](unsigned t, unsigned n) { return pFilter == nullptr || pFilter->IsValid(t, n); });
 }
 
@@ -609,45 +696,35 @@ void FindConnectedVertices(VFTriangleMesh& mesh, unsigned vSeed, std::vector<uns
     BorrowedVertexBit visited(mesh, VisitedBit);
     const bool bAllocatedBit1 = visited.Acquired();
     lgASSERT(bAllocatedBit1);
-    mesh.ClearVertexFlagBit(VisitedBit);
-    mesh.SetVertexFlag(vSeed, VisitedBit);
+    visited.ClearAll();
+    visited.Set(vSeed);
 
     DepthFirstFill(
         vSeed, vResult,
         [&](unsigned v, auto fn) { ForEachVertexEdge(mesh, v, [&](unsigned, unsigned w) { fn(w); }); },
-        [&](unsigned w) { return mesh.IsVertexFlagSet(w, VisitedBit); },
-        [&](unsigned w) { mesh.SetVertexFlag(w, VisitedBit); },
+        [&](unsigned w) { return visited.IsSet(w); }, [&](unsigned w) { visited.Set(w); },
         [pFilter](unsigned v, unsigned w) { return pFilter == nullptr || pFilter->IsValid(v, w); });
 }
 
 void FloodFillTriangles(unsigned tSeed, const VFTriangleMesh& mesh, xgm::BitSet& marks, IDPairFilter& filter,
                         std::function<void(unsigned)> onTriangle)
 {
+    FloodFillTriangles(
+        tSeed, mesh, marks, [&filter](unsigned t, unsigned n) { return filter.IsValid(t, n); }, onTriangle);
+}
+
+void FloodFillTriangles(unsigned tSeed, const VFTriangleMesh& mesh, xgm::BitSet& marks, const CrossingRule& mayCross,
+                        const std::function<void(unsigned)>& onTriangle, const FloodOptions& options)
+{
     // Ids beyond the caller's bit set cannot be marked; they are not entered.
     lgASSERT(marks.size() >= mesh.GetMaxTriangleID());
-    if (!mesh.IsTriangle(tSeed) || tSeed >= marks.size()) {
-        return;
-    }
-    std::deque<unsigned> queue;
-    queue.push_back(tSeed);
-    while (!queue.empty()) {
-        const unsigned t = queue.front();
-        queue.pop_front();
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(t, nNbrs);
-        for (unsigned n : nNbrs) {
-            if (!mesh.IsTriangle(n) || n >= marks.size()) {
-                continue;
-            }
-            if (!filter.IsValid(t, n) || marks.Get(n)) {
-                continue;
-            }
-            queue.push_back(n);
-            marks.Set(n);
-            onTriangle(n);
-        }
-    }
-    marks.Set(tSeed);
+    FloodTriangles(tSeed, mesh, BitSetMarks(marks), mayCross, onTriangle, options);
+}
+
+void FloodFillTriangles(unsigned tSeed, BorrowedTriangleBit& marks, const CrossingRule& mayCross,
+                        const std::function<void(unsigned)>& onTriangle, const FloodOptions& options)
+{
+    FloodTriangles(tSeed, marks.GetMesh(), FlagBitMarks(marks), mayCross, onTriangle, options);
 }
 
 void RestrictToConnected(VFTriangleMesh& mesh, std::vector<unsigned>& vRegion, const std::vector<unsigned>& vSeeds,
@@ -692,29 +769,25 @@ void RestrictToConnected(VFTriangleMesh& mesh, std::vector<unsigned>& vRegion, c
         }
     }
 
-    std::vector<unsigned> vStack;
-    vStack.reserve(vRegion.size());
+    // The seeds wait on one stack, the last seed on top; one reached from a
+    // later seed is not expanded again. The filter decides only what is
+    // reported: refused triangles are still crossed.
     std::vector<unsigned> vResult;
     vResult.reserve(vRegion.size());
-    vStack.insert(vStack.end(), vSeeds.begin(), vSeeds.end());
-    while (!vStack.empty()) {
-        const unsigned t = vStack.back();
-        vStack.pop_back();
-        if (!mesh.IsTriangle(t) || mesh.IsTriangleFlagSet(t, VisitedBit)) {
-            continue;
-        }
-        mesh.SetTriangleFlag(t, VisitedBit);
+    auto Take = [&](unsigned t) {
         if (pFilter == nullptr || pFilter->IsValid(t)) {
             vResult.push_back(t);
         }
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(t, nNbrs);
-        for (unsigned n : nNbrs) {
-            if (n != IMesh::InvalidID && mesh.IsTriangleFlagSet(n, InRegionBit) &&
-                !mesh.IsTriangleFlagSet(n, VisitedBit)) {
-                vStack.push_back(n);
-            }
+    };
+    auto IntoRegion = [&mesh](unsigned, unsigned n) { return mesh.IsTriangleFlagSet(n, InRegionBit); };
+    for (auto it = vSeeds.rbegin(); it != vSeeds.rend(); ++it) {
+        const unsigned t = *it;
+        if (!mesh.IsTriangle(t) || visited.IsSet(t)) {
+            continue;
         }
+        visited.Set(t);
+        Take(t);
+        FloodFillTriangles(t, visited, IntoRegion, Take, FloodOptions{FloodOrder::DepthFirst});
     }
     vRegion.swap(vResult);
 }
@@ -733,14 +806,14 @@ void GetComplementTriangles(VFTriangleMesh& mesh, const std::vector<unsigned>& v
     BorrowedTriangleBit listed(mesh, VisitedBit);
     const bool bAllocatedBit = listed.Acquired();
     lgASSERT(bAllocatedBit);
-    mesh.ClearTriangleFlagBit(VisitedBit);
+    listed.ClearAll();
     for (unsigned tID : vTriangles) {
         if (mesh.IsTriangle(tID)) {
-            mesh.SetTriangleFlag(tID, VisitedBit);
+            listed.Set(tID);
         }
     }
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        if (!mesh.IsTriangleFlagSet(*it, VisitedBit)) {
+        if (!listed.IsSet(*it)) {
             vResult.push_back(*it);
         }
     }

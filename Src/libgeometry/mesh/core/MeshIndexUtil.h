@@ -23,6 +23,8 @@
 #include <set>
 #include <vector>
 
+#include "mesh/core/BorrowedFlagBit.h"
+
 namespace xgm {
 
 class BitSet;
@@ -173,14 +175,64 @@ void FindConnectedEdges(const xgm::VFTriangleMesh& mesh, unsigned eSeed, std::ve
 void FindConnectedVertices(xgm::VFTriangleMesh& mesh, unsigned vSeed, std::vector<unsigned>& vResult,
                            IDPairFilter* pFilter = nullptr);
 
-// Breadth-first fill that marks reached triangles in the caller's bit set
-// (sized at least GetMaxTriangleID) and calls onTriangle once per newly marked
-// triangle. The seed is reported only when a neighbour leads back to it while
-// its bit is clear; it is marked at the end in any case. Set the seed's bit
-// before the call to have exactly the other triangles of the component
-// reported. The filter is asked before the visited test.
+// The order in which FloodFillTriangles takes up the triangles it reached.
+enum class FloodOrder
+{
+    // A queue: a triangle is marked and reported when it is first reached.
+    BreadthFirst,
+    // A stack with the same marking: the triangle reached last is expanded next.
+    LastInFirstOut,
+    // Depth-first pre-order: a triangle is marked and reported when it is taken
+    // from the stack, so it may wait there more than once.
+    DepthFirst,
+};
+
+// What FloodFillTriangles counts as the neighbours of a triangle, in the
+// order listed.
+enum class FloodNeighbours
+{
+    // The other triangle of each side, in side order (the three-entry
+    // GetTriNeighbourTris: one triangle per edge).
+    OnePerEdge,
+    // Every other triangle of each side's edge, the extra triangles of a
+    // non-manifold edge included (the vector GetTriNeighbourTris).
+    AllAcrossEdges,
+    // One per edge as above, then every other triangle around each corner,
+    // corner by corner.
+    EdgesThenCorners,
+};
+
+struct FloodOptions
+{
+    FloodOrder order = FloodOrder::BreadthFirst;
+    FloodNeighbours neighbours = FloodNeighbours::OnePerEdge;
+};
+
+// Whether a flood that has reached tFrom may cross into its neighbour tTo.
+using CrossingRule = std::function<bool(unsigned tFrom, unsigned tTo)>;
+
+// The one triangle flood of the library. It expands the seed, then every
+// triangle it reaches: a neighbour is entered when it is a live triangle the
+// marks can hold, the rule lets the flood cross into it and it is not marked
+// yet (the rule is asked before the mark is read). An entered triangle is
+// marked and reported to onTriangle once. The seed itself is expanded without
+// its mark being read; it is reported only when a neighbour leads back to it
+// while its mark is clear, and it is marked at the end in any case. Set the
+// seed's mark before the call to have exactly the other triangles of its
+// region reported. Marks accumulate across calls.
+//
+// This form is breadth first over one neighbour per edge, with a pair filter
+// as the rule, into the caller's bit set (sized at least GetMaxTriangleID).
 void FloodFillTriangles(unsigned tSeed, const xgm::VFTriangleMesh& mesh, xgm::BitSet& marks, IDPairFilter& filter,
                         std::function<void(unsigned)> onTriangle);
+// The same flood with a rule, in the order and over the neighbours the
+// options name, into the caller's bit set.
+void FloodFillTriangles(unsigned tSeed, const xgm::VFTriangleMesh& mesh, xgm::BitSet& marks,
+                        const CrossingRule& mayCross, const std::function<void(unsigned)>& onTriangle,
+                        const FloodOptions& options = FloodOptions());
+// The same flood with a borrowed triangle flag bit of the mesh as its marks.
+void FloodFillTriangles(unsigned tSeed, xgm::BorrowedTriangleBit& marks, const CrossingRule& mayCross,
+                        const std::function<void(unsigned)>& onTriangle, const FloodOptions& options = FloodOptions());
 
 // Replaces the region by the part of it reachable across edges from the seeds
 // (seeds outside the region are reported too and expanded into the region).

@@ -2,6 +2,7 @@
 # index utilities, UV layer meshes, polygons, displacement and the change
 # tracker that long mesh edits report to.
 list(APPEND XGM_SOURCES
+  mesh/core/BorrowedFlagBit.cpp
   mesh/core/IDMap.cpp
   mesh/core/IMesh.cpp
   mesh/core/IndexTagMap.cpp

@@ -444,26 +444,17 @@ bool SurfaceAreaSelection::IsConnected(const VFTriangleMesh* pMesh) const
     if (m_Selected.empty() || pMesh == nullptr) {
         return false;
     }
-    std::set<unsigned> reached;
-    std::vector<unsigned> vStack;
+    // Count the selected triangles reachable from the smallest one.
+    BitSet reached(pMesh->GetMaxTriangleID());
     const unsigned tFirst = *m_Selected.begin();
-    reached.insert(tFirst);
-    vStack.push_back(tFirst);
-    while (!vStack.empty()) {
-        const unsigned tID = vStack.back();
-        vStack.pop_back();
-        if (!pMesh->IsTriangle(tID)) {
-            continue;
-        }
-        unsigned nNbrs[3];
-        pMesh->GetTriNeighbourTris(tID, nNbrs);
-        for (unsigned tNbr : nNbrs) {
-            if (tNbr != IMesh::InvalidID && m_Selected.count(tNbr) != 0 && reached.insert(tNbr).second) {
-                vStack.push_back(tNbr);
-            }
-        }
+    if (tFirst < reached.size()) {
+        reached.Set(tFirst);
     }
-    return reached.size() == m_Selected.size();
+    size_t nReached = 1;
+    MeshIndexUtil::FloodFillTriangles(
+        tFirst, *pMesh, reached, [this](unsigned, unsigned tTo) { return m_Selected.count(tTo) != 0; },
+        [&nReached](unsigned) { ++nReached; });
+    return nReached == m_Selected.size();
 }
 
 void SurfaceAreaSelection::ExtractSubMesh(VFTriangleMesh& target, bool bSelected) const

@@ -247,23 +247,18 @@ bool SurfaceAreaSelection::TraceCurveTriangles()
 void SurfaceAreaSelection::FloodFromSeed(unsigned nSeed, const std::set<unsigned>& wall,
                                          std::set<unsigned>& region) const
 {
+    // The wall is marked up front, so the flood never crosses it.
     region = wall;
-    std::set<unsigned> queue{nSeed};
-    while (!queue.empty()) {
-        const unsigned tID = *queue.begin();
-        queue.erase(queue.begin());
-        region.insert(tID);
-        if (!m_pMesh->IsTriangle(tID)) {
-            continue;
-        }
-        unsigned nNbrs[3];
-        m_pMesh->GetTriNeighbourTris(tID, nNbrs);
-        for (unsigned tNbr : nNbrs) {
-            if (tNbr != IMesh::InvalidID && region.count(tNbr) == 0) {
-                queue.insert(tNbr);
-            }
+    region.insert(nSeed);
+    BitSet marks(m_pMesh->GetMaxTriangleID());
+    for (unsigned tID : region) {
+        if (tID < marks.size()) {
+            marks.Set(tID);
         }
     }
+    MeshIndexUtil::FloodFillTriangles(
+        nSeed, *m_pMesh, marks, [](unsigned, unsigned) { return true; },
+        [&region](unsigned tID) { region.insert(tID); });
 }
 
 void SurfaceAreaSelection::SelectEnclosedRegion()

@@ -1,14 +1,17 @@
 // Topological operations of the face selection: ring growth and shrinking,
 // connected pieces, boundary strips, face groups, regions, inversion, border
-// clean-up and the controlled flood. Floods use explicit stacks, never
-// recursion, so very large selections cannot overflow the call stack.
+// clean-up and the controlled flood. Floods go through the library's one
+// triangle flood, which keeps its own stack or queue and never recurses, so
+// very large selections cannot overflow the call stack.
 
 #include <cmath>
 #include <set>
 #include <vector>
 
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
+#include "mesh/core/BorrowedFlagBit.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -18,27 +21,25 @@ namespace xgm {
 
 namespace {
 
-// Depth-first flood over edge neighbours from every id of the start set. The
-// rule decides whether a neighbour may be pushed from the triangle being expanded.
-template <class Rule>
-void FloodEdgeNeighbours(const VFTriangleMesh& mesh, const std::set<unsigned>& start, std::set<unsigned>& visited,
-                         Rule canPush)
+// The start set plus every triangle a depth-first flood reaches from it
+// across the edges the rule lets it cross. Each triangle of the set is
+// expanded once, the last one first.
+std::set<unsigned> FloodFromSet(const VFTriangleMesh& mesh, const std::set<unsigned>& start,
+                                const MeshIndexUtil::CrossingRule& mayCross)
 {
-    std::vector<unsigned> vStack(start.begin(), start.end());
-    while (!vStack.empty()) {
-        const unsigned tID = vStack.back();
-        vStack.pop_back();
-        if (!visited.insert(tID).second || !mesh.IsTriangle(tID)) {
-            continue;
-        }
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(tID, nNbrs);
-        for (unsigned tNbr : nNbrs) {
-            if (tNbr != IMesh::InvalidID && visited.count(tNbr) == 0 && canPush(tID, tNbr)) {
-                vStack.push_back(tNbr);
-            }
+    BitSet marks(mesh.GetMaxTriangleID());
+    for (unsigned tID : start) {
+        if (tID < marks.size()) {
+            marks.Set(tID);
         }
     }
+    std::set<unsigned> reached = start;
+    for (auto it = start.rbegin(); it != start.rend(); ++it) {
+        MeshIndexUtil::FloodFillTriangles(
+            *it, mesh, marks, mayCross, [&reached](unsigned tID) { reached.insert(tID); },
+            MeshIndexUtil::FloodOptions{MeshIndexUtil::FloodOrder::DepthFirst});
+    }
+    return reached;
 }
 
 }  // namespace
@@ -84,9 +85,7 @@ void SurfaceAreaSelection::ExpandToConnected()
     if (m_Selected.empty() || m_pMesh == nullptr) {
         return;
     }
-    std::set<unsigned> visited;
-    FloodEdgeNeighbours(*m_pMesh, m_Selected, visited, [](unsigned, unsigned) { return true; });
-    UpdateSelection(visited, true);
+    UpdateSelection(FloodFromSet(*m_pMesh, m_Selected, [](unsigned, unsigned) { return true; }), true);
 }
 
 void SurfaceAreaSelection::ExpandAlongBoundary(bool bIncludeDegenerate)
@@ -100,29 +99,20 @@ void SurfaceAreaSelection::ExpandAlongBoundary(bool bIncludeDegenerate)
         return mesh.IsBoundaryVertex(pTri[0]) || mesh.IsBoundaryVertex(pTri[1]) || mesh.IsBoundaryVertex(pTri[2]);
     };
 
-    std::set<unsigned> visited;
+    std::set<unsigned> visited =
+        FloodFromSet(mesh, m_Selected, [&](unsigned, unsigned tTo) { return TouchesBoundary(tTo); });
     std::vector<unsigned> vNeedleVertices;
-    std::vector<unsigned> vStack(m_Selected.begin(), m_Selected.end());
-    while (!vStack.empty()) {
-        const unsigned tID = vStack.back();
-        vStack.pop_back();
-        if (!visited.insert(tID).second || !mesh.IsTriangle(tID)) {
-            continue;
-        }
-        if (bIncludeDegenerate) {
+    if (bIncludeDegenerate) {
+        for (unsigned tID : visited) {
+            if (!mesh.IsTriangle(tID)) {
+                continue;
+            }
             Wm4::Vector3f vTri[3];
             mesh.GetTriVertices(tID, vTri);
             const float fAspect = TriangleAspectRatio<float>(vTri[0], vTri[1], vTri[2]);
             if (!std::isfinite(fAspect) || fAspect > 10000.0f) {
                 const unsigned* pTri = mesh.GetTriangle(tID);
                 vNeedleVertices.insert(vNeedleVertices.end(), pTri, pTri + 3);
-            }
-        }
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(tID, nNbrs);
-        for (unsigned tNbr : nNbrs) {
-            if (tNbr != IMesh::InvalidID && visited.count(tNbr) == 0 && TouchesBoundary(tNbr)) {
-                vStack.push_back(tNbr);
             }
         }
     }
@@ -138,11 +128,11 @@ void SurfaceAreaSelection::ExpandToFaceGroups()
         return;
     }
     const VFTriangleMesh& mesh = *m_pMesh;
-    std::set<unsigned> visited;
-    FloodEdgeNeighbours(mesh, m_Selected, visited, [&mesh](unsigned tFrom, unsigned tTo) {
-        return mesh.GetTriangleGroup(tTo) == mesh.GetTriangleGroup(tFrom);
-    });
-    UpdateSelection(visited, true);
+    UpdateSelection(FloodFromSet(mesh, m_Selected,
+                                 [&mesh](unsigned tFrom, unsigned tTo) {
+                                     return mesh.GetTriangleGroup(tTo) == mesh.GetTriangleGroup(tFrom);
+                                 }),
+                    true);
 }
 
 void SurfaceAreaSelection::SelectWholeFaceGroups()
@@ -185,35 +175,21 @@ void SurfaceAreaSelection::SelectConnectedRegion(unsigned nSeed, bool bRemove)
         return;
     }
     static const unsigned s_nVisitedBit = 8;
-    VFTriangleMesh& mesh = *m_pMesh;
-
-    const bool bAllocatedBit = mesh.AcquireFlagBit(s_nVisitedBit);
+    BorrowedTriangleBit visited(*m_pMesh, s_nVisitedBit, HeldBitAtEnd::LeaveHeld);
+    const bool bAllocatedBit = visited.Acquired();
     lgASSERT(bAllocatedBit);
-    mesh.ClearTriangleFlagBit(s_nVisitedBit);
-    mesh.SetTriangleFlag(nSeed, s_nVisitedBit);
+    visited.ClearAll();
+    visited.Set(nSeed);
 
+    // With bRemove the region is the selected one around the seed, else the unselected one.
     std::vector<unsigned> vRegion{nSeed};
-    std::vector<unsigned> vStack{nSeed};
-    while (!vStack.empty()) {
-        const unsigned tID = vStack.back();
-        vStack.pop_back();
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(tID, nNbrs);
-        for (unsigned tNbr : nNbrs) {
-            if (tNbr == IMesh::InvalidID || IsSelected(tNbr) != bRemove) {
-                continue;
-            }
-            if (!mesh.IsTriangleFlagSet(tNbr, s_nVisitedBit)) {
-                vRegion.push_back(tNbr);
-                vStack.push_back(tNbr);
-            }
-            mesh.SetTriangleFlag(tNbr, s_nVisitedBit);
-        }
-    }
-    // Leave the marks clean; a bit held by another pass is not ours to release.
+    MeshIndexUtil::FloodFillTriangles(
+        nSeed, visited, [&](unsigned, unsigned tTo) { return IsSelected(tTo) == bRemove; },
+        [&vRegion](unsigned tID) { vRegion.push_back(tID); },
+        MeshIndexUtil::FloodOptions{MeshIndexUtil::FloodOrder::LastInFirstOut});
+    // Leave the marks clean; a bit held by another pass is not ours to clear.
     if (bAllocatedBit) {
-        mesh.ClearTriangleFlagBit(s_nVisitedBit);
-        mesh.ReleaseFlagBit(s_nVisitedBit);
+        visited.ClearAll();
     }
 
     AddOrRemoveRegion(vRegion, bRemove);
@@ -257,29 +233,14 @@ bool SurfaceAreaSelection::InvertSelectionConnected()
     }
     ResetGeodesicDistances();
     const VFTriangleMesh& mesh = *m_pMesh;
-    auto AddUnselectedNeighbours = [&](unsigned tID, std::set<unsigned>& open, const std::set<unsigned>& done) {
-        if (!mesh.IsTriangle(tID)) {
-            return;
-        }
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(tID, nNbrs);
-        for (unsigned tNbr : nNbrs) {
-            if (tNbr != IMesh::InvalidID && !IsSelected(tNbr) && done.count(tNbr) == 0) {
-                open.insert(tNbr);
-            }
-        }
-    };
 
-    std::set<unsigned> open;
+    // Every unselected triangle reachable from the selection across unselected ones.
+    BitSet reached(mesh.GetMaxTriangleID());
     std::set<unsigned> region;
     for (unsigned tID : m_Selected) {
-        AddUnselectedNeighbours(tID, open, region);
-    }
-    while (!open.empty()) {
-        const unsigned a = *open.begin();
-        open.erase(open.begin());
-        region.insert(a);
-        AddUnselectedNeighbours(a, open, region);
+        MeshIndexUtil::FloodFillTriangles(
+            tID, mesh, reached, [this](unsigned, unsigned tTo) { return !IsSelected(tTo); },
+            [&region](unsigned tReached) { region.insert(tReached); });
     }
 
     std::vector<int> vLabels;
@@ -407,32 +368,21 @@ void SurfaceAreaSelection::FloodFromSavedSelection(IFloodControl& control)
     const VFTriangleMesh& mesh = *m_pMesh;
     BitSet visited(mesh.GetMaxTriangleID());
     std::set<unsigned> result;
-    std::vector<unsigned> vStack;
     for (unsigned tID : m_SavedSelection) {
         if (tID < visited.size()) {
             visited.Set(tID);
             result.insert(tID);
-            vStack.push_back(tID);
         }
     }
-    while (!vStack.empty()) {
-        const unsigned b = vStack.back();
-        vStack.pop_back();
-        if (!mesh.IsTriangle(b)) {
-            continue;
-        }
-        unsigned nNbrs[3];
-        mesh.GetTriNeighbourTris(b, nNbrs);
-        for (unsigned n : nNbrs) {
-            if (n == IMesh::InvalidID || visited.Get(n)) {
-                continue;
-            }
-            // A refused neighbour stays unvisited: another triangle may still lead into it.
-            if (control.CanFlood(b, n)) {
-                result.insert(n);
-                visited.Set(n);
-                vStack.push_back(n);
-            }
+    // The control is asked only about triangles not reached yet. A refused
+    // neighbour stays unvisited: another triangle may still lead into it.
+    auto mayCross = [&](unsigned tFrom, unsigned tTo) { return !visited.Get(tTo) && control.CanFlood(tFrom, tTo); };
+    // The saved triangles wait on one stack, the last one on top.
+    for (auto it = m_SavedSelection.rbegin(); it != m_SavedSelection.rend(); ++it) {
+        if (*it < visited.size()) {
+            MeshIndexUtil::FloodFillTriangles(
+                *it, mesh, visited, mayCross, [&result](unsigned tID) { result.insert(tID); },
+                MeshIndexUtil::FloodOptions{MeshIndexUtil::FloodOrder::LastInFirstOut});
         }
     }
     m_ChangedBounds = m_SelectionBounds;

@@ -1,7 +1,7 @@
 // Flood fills and element marking: connected triangles, edges and vertices
-// under filters, the breadth-first fill into a caller's bit set, restricting a
-// region to its seeded part, complements, vertex paths, and the flag bits the
-// passes borrow.
+// under filters, the shared triangle flood (its orders, its neighbours, a bit
+// set or a borrowed flag bit as its marks), restricting a region to its seeded
+// part, complements, vertex paths, and the flag bits the passes borrow.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "VFTriangleMeshEditTestUtil.h"
 #include "VFTriangleMeshTestUtil.h"
 #include "base/BitSet.h"
+#include "mesh/core/BorrowedFlagBit.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
@@ -361,6 +362,170 @@ TEST(MeshFloodFill, FloodFillWithoutCallbackThrowsAtTheFirstReport)
     xgm::BitSet marks(mesh.GetMaxTriangleID());
     EXPECT_THROW(MeshIndexUtil::FloodFillTriangles(0, mesh, marks, all, std::function<void(unsigned)>()),
                  std::bad_function_call);
+}
+
+TEST(MeshFloodFill, FloodOrdersDecideWhenATriangleIsReported)
+{
+    // A 2 x 2 grid: the cycle 0 - 3 - 6 - 7 - 4 - 1 - 0 with the tails 3 - 2
+    // and 4 - 5. Each triangle's neighbours come in side order: 0: 3, 1;
+    // 1: 0, 4; 3: 2, 6, 0; 4: 1, 7, 5; 6: 3, 7; 7: 6, 4.
+    using MeshIndexUtil::FloodOrder;
+    struct Case
+    {
+        const char* pName;
+        FloodOrder order;
+        bool bSeedMarked;
+        IDs expected;
+    };
+    const std::vector<Case> vCases = {
+        {"breadth first", FloodOrder::BreadthFirst, true, {3, 1, 2, 6, 4, 7, 5}},
+        // Reported when reached: 3 is reported before 1 is expanded, though expanded last.
+        {"last in, first out", FloodOrder::LastInFirstOut, true, {3, 1, 4, 7, 5, 6, 2}},
+        // Reported when taken: 3 waits twice on the stack and counts once.
+        {"depth first", FloodOrder::DepthFirst, true, {1, 4, 5, 7, 6, 3, 2}},
+        // 1 leads back to the unmarked seed, which is then taken like any other triangle.
+        {"depth first, seed unmarked", FloodOrder::DepthFirst, false, {1, 4, 5, 7, 6, 3, 0, 2}},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        VFTriangleMesh mesh;
+        meshtest::AddGrid(mesh, 2, 2);
+        xgm::BitSet marks(mesh.GetMaxTriangleID());
+        marks.Set(0, c.bSeedMarked);
+        IDs vReported;
+        MeshIndexUtil::FloodFillTriangles(
+            0, mesh, marks, [](unsigned, unsigned) { return true; }, [&](unsigned t) { vReported.push_back(t); },
+            MeshIndexUtil::FloodOptions{c.order});
+        EXPECT_EQ(c.expected, vReported);
+        EXPECT_EQ(8u, marks.CountSet());
+    }
+}
+
+TEST(MeshFloodFill, FloodNeighboursDecideWhatIsAdjacent)
+{
+    using MeshIndexUtil::FloodNeighbours;
+    // Four triangles on one edge: the edge keeps t0 and t3 in its two slots,
+    // t1 and t2 as extras.
+    auto FourOnAnEdge = [](VFTriangleMesh& mesh) {
+        const unsigned a = mesh.AppendVertex(Wm4::Vector3f(0, 0, 0));
+        const unsigned b = mesh.AppendVertex(Wm4::Vector3f(1, 0, 0));
+        for (int k = 0; k < 4; ++k) {
+            const unsigned c = mesh.AppendVertex(Wm4::Vector3f(0.5f, float(k), float(k % 2)));
+            k % 2 == 0 ? mesh.AppendTriangle(a, b, c) : mesh.AppendTriangle(b, a, c);
+        }
+    };
+    // Triangles 0 and 1 share an edge; 2 touches 1 at a corner only.
+    auto BowTie = [](VFTriangleMesh& mesh) {
+        meshtest::AddGrid(mesh, 1, 1);
+        const unsigned c = mesh.AppendVertex(Wm4::Vector3f(-1, 2, 0));
+        const unsigned d = mesh.AppendVertex(Wm4::Vector3f(-1, 1, 0));
+        mesh.AppendTriangle(2, c, d);
+    };
+    struct Case
+    {
+        const char* pName;
+        std::function<void(VFTriangleMesh&)> build;
+        FloodNeighbours neighbours;
+        Set expected;  // reported from seed 0, pre-marked
+    };
+    const std::vector<Case> vCases = {
+        {"one per edge skips the extras", FourOnAnEdge, FloodNeighbours::OnePerEdge, {3}},
+        {"all across edges takes the extras", FourOnAnEdge, FloodNeighbours::AllAcrossEdges, {1, 2, 3}},
+        {"edges stop at a corner", BowTie, FloodNeighbours::OnePerEdge, {1}},
+        {"corners join", BowTie, FloodNeighbours::EdgesThenCorners, {1, 2}},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        VFTriangleMesh mesh;
+        c.build(mesh);
+        xgm::BitSet marks(mesh.GetMaxTriangleID());
+        marks.Set(0);
+        IDs vReported;
+        MeshIndexUtil::FloodFillTriangles(
+            0, mesh, marks, [](unsigned, unsigned) { return true; }, [&](unsigned t) { vReported.push_back(t); },
+            MeshIndexUtil::FloodOptions{MeshIndexUtil::FloodOrder::BreadthFirst, c.neighbours});
+        EXPECT_TRUE(HasNoDuplicates(vReported));
+        EXPECT_EQ(c.expected, AsSet(vReported));
+    }
+}
+
+TEST(MeshFloodFill, FloodIntoAFlagBitMarksTheMeshAndGivesTheBitBack)
+{
+    VFTriangleMesh mesh;
+    AddStrip(mesh);
+    {
+        xgm::BorrowedTriangleBit marks(mesh, VisitedBit);
+        ASSERT_TRUE(marks.Acquired());
+        marks.ClearAll();
+        marks.Set(3);
+        IDs vReported;
+        // The rule keeps the flood on 3 - 2 - 5 - 4.
+        MeshIndexUtil::FloodFillTriangles(
+            3, marks, [](unsigned, unsigned t) { return t >= 2 && t <= 5; },
+            [&](unsigned t) { vReported.push_back(t); });
+        EXPECT_EQ((IDs{2, 5, 4}), vReported);
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            EXPECT_EQ(t >= 2 && t <= 5, mesh.IsTriangleFlagSet(t, VisitedBit)) << t;
+        }
+    }
+    EXPECT_TRUE(indextest::TriangleBitIsFree(mesh, VisitedBit));
+
+    // A rule that throws: the guard still gives the bit back.
+    EXPECT_THROW(
+        {
+            xgm::BorrowedTriangleBit marks(mesh, VisitedBit);
+            MeshIndexUtil::FloodFillTriangles(
+                0, marks, [](unsigned, unsigned) -> bool { throw std::runtime_error("rule"); }, [](unsigned) {});
+        },
+        std::runtime_error);
+    EXPECT_TRUE(indextest::TriangleBitIsFree(mesh, VisitedBit));
+}
+
+TEST(MeshFloodFill, ABorrowedBitHeldByAnotherPassIsGivenBackOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bVertexBit;
+        xgm::HeldBitAtEnd atEnd;
+        bool bFreeAfter;
+    };
+    const std::vector<Case> vCases = {
+        {"triangles, release", false, xgm::HeldBitAtEnd::Release, true},
+        {"triangles, leave held", false, xgm::HeldBitAtEnd::LeaveHeld, false},
+        {"vertices, release", true, xgm::HeldBitAtEnd::Release, true},
+        {"vertices, leave held", true, xgm::HeldBitAtEnd::LeaveHeld, false},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        VFTriangleMesh mesh;
+        AddStrip(mesh);
+        auto IsFree = [&]() {
+            return c.bVertexBit ? indextest::VertexBitIsFree(mesh, VisitedBit)
+                                : indextest::TriangleBitIsFree(mesh, VisitedBit);
+        };
+        // A free bit always goes back.
+        if (c.bVertexBit) {
+            xgm::BorrowedVertexBit bit(mesh, VisitedBit, c.atEnd);
+            EXPECT_TRUE(bit.Acquired());
+        } else {
+            xgm::BorrowedTriangleBit bit(mesh, VisitedBit, c.atEnd);
+            EXPECT_TRUE(bit.Acquired());
+        }
+        EXPECT_TRUE(IsFree());
+
+        ASSERT_TRUE(c.bVertexBit ? mesh.AcquireVertexFlagBit(VisitedBit) : mesh.AcquireFlagBit(VisitedBit));
+        xgm::DebugOutputCapture capture;
+        if (c.bVertexBit) {
+            xgm::BorrowedVertexBit bit(mesh, VisitedBit, c.atEnd);
+            EXPECT_FALSE(bit.Acquired());
+        } else {
+            xgm::BorrowedTriangleBit bit(mesh, VisitedBit, c.atEnd);
+            EXPECT_FALSE(bit.Acquired());
+        }
+        EXPECT_NE(std::string::npos, capture.Text().find("!bSet"));
+        EXPECT_EQ(c.bFreeAfter, IsFree());
+    }
 }
 
 // ---- RestrictToConnected --------------------------------------------------------------------
