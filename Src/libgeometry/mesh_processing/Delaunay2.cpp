@@ -914,46 +914,39 @@ int Delaunay2<Real>::SegmentsIntersect(int a, int b, int c, int d) const
 template <class Real>
 bool Delaunay2<Real>::InsertConstraintEdge(int a, int b)
 {
+    // Recorded even when the insertion fails, so that holes and the final
+    // removal never cross it.
     m_kConstraintEdgeSet.insert(std::make_pair(std::min(a, b), std::max(a, b)));
     if (HasHalfEdge(a, b) || HasHalfEdge(b, a)) {
         return true;
     }
     std::set<Triangle*> crossing;
     std::vector<Triangle*> vAtA, vAtB;
+    FindCrossingTriangles(a, b, crossing, vAtA, vAtB);
+    if (vAtA.empty() || vAtB.empty()) {
+        return false;
+    }
+    VEMesh polygon(m_pVertexSource, m_pEdgeSource);
+    OpenCavity(vAtA.front(), vAtB.front(), crossing, polygon);
+    // From here on a failure leaves the cavity open.
+    std::vector<Edge*> vChainAB, vChainBA;
+    if (!SplitCavityBoundary(polygon, a, b, vChainAB, vChainBA)) {
+        return false;
+    }
+    Triangle* pLastA = RefillWithFan(vChainAB);
+    Triangle* pLastB = RefillWithFan(vChainBA);
+    JoinFansAcrossEdge(pLastA, pLastB);
+    return true;
+}
+
+// Every live triangle the segment a-b crosses, in the live set's order, and
+// those of them with a, or b, as a corner.
+template <class Real>
+void Delaunay2<Real>::FindCrossingTriangles(int a, int b, std::set<Triangle*>& crossing,
+                                            std::vector<Triangle*>& vAtA, std::vector<Triangle*>& vAtB)
+{
     for (Triangle* pTri : m_kTriangle) {
-        bool bProjects = false;
-        bool bSuper = false;
-        for (int k = 0; k < 3; ++k) {
-            if (IsSuperVertex(pTri->V[k])) {
-                bSuper = true;
-                continue;
-            }
-            if (!bProjects && ProjectsOntoSegment(pTri->V[k], a, b) == 1) {
-                bProjects = true;
-            }
-        }
-        if (!bProjects || bSuper) {
-            continue;
-        }
-        int s[3];
-        for (int k = 0; k < 3; ++k) {
-            const int v = pTri->V[k];
-            s[k] = (v == a || v == b) ? 0 : m_pPredicates->ToLine(v, a, b);
-            if (m_bDebugChecks && v != a && v != b && s[k] == 0) {
-                lgASSERT(false);
-            }
-        }
-        if (std::abs(s[0]) + std::abs(s[1]) + std::abs(s[2]) == std::abs(s[0] + s[1] + s[2])) {
-            continue;
-        }
-        bool bCrosses = false;
-        for (int k = 0; k < 3 && !bCrosses; ++k) {
-            const int k1 = (k + 1) % 3;  // NOLINT
-            if (s[k] * s[k1] == -1 && SegmentsIntersect(a, b, pTri->V[k], pTri->V[k1]) == 1) {
-                bCrosses = true;
-            }
-        }
-        if (!bCrosses) {
+        if (!CrossesSegment(pTri, a, b)) {
             continue;
         }
         crossing.insert(pTri);
@@ -966,18 +959,70 @@ bool Delaunay2<Real>::InsertConstraintEdge(int a, int b)
             }
         }
     }
-    if (vAtA.empty() || vAtB.empty()) {
+}
+
+// Cheap rejections first: no corner projecting strictly inside the segment,
+// a corner of the enclosing triangle, no two corners on opposite sides of the
+// line; then the exact test of the edges whose ends lie on opposite sides.
+template <class Real>
+bool Delaunay2<Real>::CrossesSegment(const Triangle* pTri, int a, int b) const
+{
+    bool bProjects = false;
+    bool bSuper = false;
+    for (int k = 0; k < 3; ++k) {
+        if (IsSuperVertex(pTri->V[k])) {
+            bSuper = true;
+            continue;
+        }
+        if (!bProjects && ProjectsOntoSegment(pTri->V[k], a, b) == 1) {
+            bProjects = true;
+        }
+    }
+    if (!bProjects || bSuper) {
         return false;
     }
-
-    VEMesh polygon(m_pVertexSource, m_pEdgeSource);
-    std::vector<Triangle*> vStack;
-    vStack.push_back(vAtA.front());
-    vAtA.front()->bQueued = true;
-    if (!vAtB.front()->bQueued) {
-        vStack.push_back(vAtB.front());
-        vAtB.front()->bQueued = true;
+    int s[3];
+    for (int k = 0; k < 3; ++k) {
+        const int v = pTri->V[k];
+        s[k] = (v == a || v == b) ? 0 : m_pPredicates->ToLine(v, a, b);
+        if (m_bDebugChecks && v != a && v != b && s[k] == 0) {
+            lgASSERT(false);
+        }
     }
+    if (std::abs(s[0]) + std::abs(s[1]) + std::abs(s[2]) == std::abs(s[0] + s[1] + s[2])) {
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = (k + 1) % 3;  // NOLINT
+        if (s[k] * s[k1] == -1 && SegmentsIntersect(a, b, pTri->V[k], pTri->V[k1]) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Deletes the crossing triangles, reached from the two at the ends through
+// their shared edges, and collects the cavity's boundary into the polygon:
+// each edge toward a remaining triangle remembers that triangle and the slot
+// that pointed into the cavity; an open edge of the enclosing triangle
+// remembers none.
+template <class Real>
+void Delaunay2<Real>::OpenCavity(Triangle* pAtA, Triangle* pAtB, std::set<Triangle*>& crossing, VEMesh& polygon)
+{
+    std::vector<Triangle*> vStack;
+    vStack.push_back(pAtA);
+    pAtA->bQueued = true;
+    if (!pAtB->bQueued) {
+        vStack.push_back(pAtB);
+        pAtB->bQueued = true;
+    }
+    auto AddBoundaryEdge = [&polygon](int u, int w, Triangle* pOutside, int iOutsideSlot) {
+        Edge* pEdge = static_cast<Edge*>(polygon.AddEdge(u, w));
+        if (pEdge != nullptr) {
+            pEdge->iOutsideSlot = iOutsideSlot;
+            pEdge->pOutside = pOutside;
+        }
+    };
     while (!vStack.empty()) {
         Triangle* pTri = vStack.back();
         vStack.pop_back();
@@ -989,21 +1034,13 @@ bool Delaunay2<Real>::InsertConstraintEdge(int a, int b)
             if (pAdj != nullptr) {
                 const int j = pTri->DetachFrom(k, pAdj);
                 if (crossing.count(pAdj) == 0) {
-                    Edge* pEdge = static_cast<Edge*>(polygon.AddEdge(u, w));
-                    if (pEdge != nullptr) {
-                        pEdge->iOutsideSlot = j;
-                        pEdge->pOutside = pAdj;
-                    }
+                    AddBoundaryEdge(u, w, pAdj, j);
                 } else if (!pAdj->bQueued) {
                     pAdj->bQueued = true;
                     vStack.push_back(pAdj);
                 }
             } else if (IsSuperVertex(u) && IsSuperVertex(w)) {
-                Edge* pEdge = static_cast<Edge*>(polygon.AddEdge(u, w));
-                if (pEdge != nullptr) {
-                    pEdge->iOutsideSlot = -1;
-                    pEdge->pOutside = nullptr;
-                }
+                AddBoundaryEdge(u, w, nullptr, -1);
             }
         }
         crossing.erase(pTri);
@@ -1012,7 +1049,15 @@ bool Delaunay2<Real>::InsertConstraintEdge(int a, int b)
             DebugCheckTriangles();
         }
     }
+}
 
+// Walks the cavity's boundary loop from a: the edges up to b, then the edges
+// back to a. False when the loop is broken, runs on past the number of points,
+// or a side has fewer than the two edges a fan needs.
+template <class Real>
+bool Delaunay2<Real>::SplitCavityBoundary(VEMesh& polygon, int a, int b, std::vector<Edge*>& vChainAB,
+                                          std::vector<Edge*>& vChainBA)
+{
     auto itA = polygon.m_kVertexMap.find(a);
     auto itB = polygon.m_kVertexMap.find(b);
     if (itA == polygon.m_kVertexMap.end() || itB == polygon.m_kVertexMap.end()) {
@@ -1032,81 +1077,85 @@ bool Delaunay2<Real>::InsertConstraintEdge(int a, int b)
         return false;
     }
     const size_t nLimit = static_cast<size_t>(m_iVertexQuantity);
-    std::vector<Edge*> vChain1, vChain2;
     VEMesh::Edge* pCur = pStart;
-    while (true) {
-        vChain1.push_back(static_cast<Edge*>(pCur));
-        pCur = pCur->E[1];
-        if (pCur == nullptr || vChain1.size() >= nLimit) {
-            return false;
+    // Appends edges to the chain, following the loop, until the next edge is
+    // the one reachedEnd names; false when the loop breaks or gets too long.
+    auto WalkUntil = [&](std::vector<Edge*>& vChain, auto reachedEnd) {
+        while (true) {
+            vChain.push_back(static_cast<Edge*>(pCur));
+            pCur = pCur->E[1];
+            if (pCur == nullptr || vChain.size() >= nLimit) {
+                return false;
+            }
+            if (reachedEnd(pCur)) {
+                return true;
+            }
         }
-        if (pCur->V[0] == b) {
-            break;
-        }
-    }
-    while (true) {
-        vChain2.push_back(static_cast<Edge*>(pCur));
-        pCur = pCur->E[1];
-        if (pCur == nullptr || vChain2.size() >= nLimit) {
-            return false;
-        }
-        if (pCur == pStart) {
-            break;
-        }
+    };
+    if (!WalkUntil(vChainAB, [b](const VEMesh::Edge* pEdge) { return pEdge->V[0] == b; }) ||
+        !WalkUntil(vChainBA, [pStart](const VEMesh::Edge* pEdge) { return pEdge == pStart; })) {
+        return false;
     }
     {
-        const auto& vEdgeLoop1 = vChain1;
-        const auto& vEdgeLoop2 = vChain2;
+        const auto& vEdgeLoop1 = vChainAB;
+        const auto& vEdgeLoop2 = vChainBA;
         lgASSERT(vEdgeLoop1.size() > 0 && vEdgeLoop2.size() > 0);
     }
     // A fan needs two edges per side; a one-edge side would mean a-b was an edge.
-    if (vChain1.size() < 2 || vChain2.size() < 2) {
-        return false;
-    }
+    return vChainAB.size() >= 2 && vChainBA.size() >= 2;
+}
 
-    Triangle* pLast[2] = {nullptr, nullptr};
-    const std::vector<Edge*>* pChains[2] = {&vChain1, &vChain2};
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<Edge*>& vChain = *pChains[c];
-        const int nApex = vChain[0]->V[0];
-        Triangle* pPrev = vChain[0]->pOutside;
-        int nPrevSlot = vChain[0]->iOutsideSlot;
-        for (size_t e = 1; e < vChain.size(); ++e) {
-            Edge* pEdge = vChain[e];
-            Triangle* pNew = NewTriangle(nApex, pEdge->V[0], pEdge->V[1]);
-            pNew->A[0] = pPrev;
-            if (pPrev != nullptr && nPrevSlot >= 0) {
-                pPrev->A[nPrevSlot] = pNew;
-            }
-            pNew->A[1] = pEdge->pOutside;
-            if (pEdge->pOutside != nullptr && pEdge->iOutsideSlot >= 0) {
-                pEdge->pOutside->A[pEdge->iOutsideSlot] = pNew;
-            }
-            pEdge->pOutside = pNew;
-            pEdge->iOutsideSlot = 2;
-            pPrev = pNew;
-            nPrevSlot = 2;
+// Fills one side of the cavity with a fan around the chain's first vertex,
+// linked to the triangles outside each boundary edge. Returns the last
+// triangle: it lies on the new edge, its link across it still empty.
+template <class Real>
+typename Delaunay2<Real>::Triangle* Delaunay2<Real>::RefillWithFan(const std::vector<Edge*>& vChain)
+{
+    const int nApex = vChain[0]->V[0];
+    Triangle* pPrev = vChain[0]->pOutside;
+    int nPrevSlot = vChain[0]->iOutsideSlot;
+    for (size_t e = 1; e < vChain.size(); ++e) {
+        Edge* pEdge = vChain[e];
+        Triangle* pNew = NewTriangle(nApex, pEdge->V[0], pEdge->V[1]);
+        pNew->A[0] = pPrev;
+        if (pPrev != nullptr && nPrevSlot >= 0) {
+            pPrev->A[nPrevSlot] = pNew;
         }
-        pLast[c] = pPrev;
-        if (m_bDebugChecks) {
-            DebugCheckTriangles();
+        pNew->A[1] = pEdge->pOutside;
+        if (pEdge->pOutside != nullptr && pEdge->iOutsideSlot >= 0) {
+            pEdge->pOutside->A[pEdge->iOutsideSlot] = pNew;
         }
+        pEdge->pOutside = pNew;
+        pEdge->iOutsideSlot = 2;
+        pPrev = pNew;
+        nPrevSlot = 2;
     }
-    int nNull[2] = {-1, -1};
-    for (int c = 0; c < 2; ++c) {
+    if (m_bDebugChecks) {
+        DebugCheckTriangles();
+    }
+    return pPrev;
+}
+
+// Links the last triangles of the two fans across the new edge, each in its
+// last empty slot.
+template <class Real>
+void Delaunay2<Real>::JoinFansAcrossEdge(Triangle* pLastA, Triangle* pLastB)
+{
+    auto LastEmptySlot = [](const Triangle* pTri) {
+        int nSlot = -1;
         for (int k = 0; k < 3; ++k) {
-            if (pLast[c]->A[k] == nullptr) {
-                nNull[c] = k;
+            if (pTri->A[k] == nullptr) {
+                nSlot = k;
             }
         }
-    }
-    const int nNull1 = nNull[0], nNull2 = nNull[1];
+        return nSlot;
+    };
+    const int nNull1 = LastEmptySlot(pLastA), nNull2 = LastEmptySlot(pLastB);
     lgASSERT(nNull1 != -1 && nNull2 != -1);
     if (nNull1 != -1 && nNull2 != -1) {
-        pLast[0]->A[nNull1] = pLast[1];
-        pLast[1]->A[nNull2] = pLast[0];
+        pLastA->A[nNull1] = pLastB;
+        pLastB->A[nNull2] = pLastA;
     }
-    return true;
 }
 
 // ---- Debug checks -----------------------------------------------------------------------

@@ -193,6 +193,15 @@ private:
     void OpenHole(Triangle* pTri);
     void RemoveTriangles();
     bool IsConstraint(int a, int b) const;
+    // The steps of InsertConstraintEdge, in order.
+    void FindCrossingTriangles(int a, int b, std::set<Triangle*>& crossing, std::vector<Triangle*>& vAtA,
+                               std::vector<Triangle*>& vAtB);
+    bool CrossesSegment(const Triangle* pTri, int a, int b) const;
+    void OpenCavity(Triangle* pAtA, Triangle* pAtB, std::set<Triangle*>& crossing, VEMesh& polygon);
+    bool SplitCavityBoundary(VEMesh& polygon, int a, int b, std::vector<Edge*>& vChainAB,
+                             std::vector<Edge*>& vChainBA);
+    Triangle* RefillWithFan(const std::vector<Edge*>& vChain);
+    void JoinFansAcrossEdge(Triangle* pLastA, Triangle* pLastB);
     int ProjectsOntoSegment(int v, int a, int b) const;
     int SegmentsIntersect(int a, int b, int c, int d) const;
     void DebugCheckTriangles();

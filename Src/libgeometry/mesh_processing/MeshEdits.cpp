@@ -179,6 +179,225 @@ void MirrorUVTriangle(VFTriangleMesh& uvMesh, uint32_t tID, const uint32_t tri[3
     uvMesh.InsertTriangle(tID, uv[0], uv[1], uv[2]);
 }
 
+// Bridges two corresponding loops ring by ring for MeshEdits::BridgeEdgeLoop.
+// The loops' vertices come split into consecutive spans; with a UV mesh each
+// span gets a UV strip of its own, and the span decides which strip and which
+// per-span triangle list a quad goes to.
+class EdgeLoopBridge
+{
+public:
+    using Spans = std::vector<std::vector<uint32_t>>;
+
+    EdgeLoopBridge(VFTriangleMesh& mesh, const std::vector<uint32_t>& vA, const std::vector<uint32_t>& vB,
+                   const Spans& vASpans, const Spans& vBSpans, VFTriangleMesh* pUVMesh)
+        : m_mesh(mesh), m_vA(vA), m_vB(vB), m_vASpans(vASpans), m_vBSpans(vBSpans), m_pUVMesh(pUVMesh),
+          m_bUV(pUVMesh != nullptr && vBSpans.size() == vASpans.size()), m_vSpanStart(vASpans.size(), 0),
+          m_vUVA(vASpans.size()), m_vUVB(vASpans.size())
+    {
+        for (size_t s = 1; s < m_vASpans.size(); ++s) {
+            m_vSpanStart[s] = m_vSpanStart[s - 1] + m_vASpans[s - 1].size();
+        }
+    }
+
+    // Where the new triangles go: every one to pAllTriangles, and to the list
+    // of its span (span 0 without a UV mesh); their groups per A edge.
+    void SetOutputs(std::vector<uint32_t>* pAllTriangles, const std::vector<std::vector<uint32_t>*>& vSpanTriangles,
+                    const MeshEdits::EdgeGroupList& vEdgeGroups)
+    {
+        m_pAllTriangles = pAllTriangles;
+        m_pSpanTriangles = &vSpanTriangles;
+        m_pEdgeGroups = &vEdgeGroups;
+    }
+
+    // One UV strip per non-empty span, from its A and B vertices.
+    void BuildUVStrips(const std::vector<float>& vUVScales)
+    {
+        if (!m_bUV) {
+            return;
+        }
+        for (size_t s = 0; s < m_vASpans.size(); ++s) {
+            const float fScale = s < vUVScales.size() ? vUVScales[s] : 1.0f;
+            const size_t ns = m_vASpans[s].size();
+            if (ns == 0) {
+                continue;
+            }
+            BuildUVStrip(m_mesh, *m_pUVMesh, m_vASpans[s], m_vBSpans[s], fScale, static_cast<float>(ns + 1), ns + 1,
+                         m_vUVA[s], m_vUVB[s]);
+        }
+    }
+
+    // Makes a ring of vertices for every inner parameter, and joins each ring
+    // to the one before it by a quad on every edge, from A's loop edges to B.
+    void BridgeRings(const std::vector<uint32_t>& vAEdges, const std::vector<float>& vParams, float fEndOffset)
+    {
+        std::vector<uint32_t> vEdges(vAEdges);
+        std::vector<uint32_t> vPrevRing(m_vA);
+        Spans vPrevUV = m_vUVA;
+        for (size_t r = 0; r + 1 < vParams.size(); ++r) {
+            std::vector<uint32_t> vRing;
+            Spans vRingUV(m_vASpans.size());
+            if (r + 2 == vParams.size()) {
+                vRing = m_vB;
+                vRingUV = m_vUVB;
+            } else {
+                MakeRing(vParams[r + 1], fEndOffset, vRing, vRingUV);
+            }
+            vEdges = JoinRings(vEdges, vPrevRing, vRing, vPrevUV, vRingUV);
+            vPrevRing.swap(vRing);
+            if (m_bUV) {
+                vPrevUV = vRingUV;
+            }
+        }
+    }
+
+private:
+    // The ring at parameter t between A and B, and its UV points: one per
+    // span vertex, then one closing the span's strip.
+    void MakeRing(float t, float fEndOffset, std::vector<uint32_t>& vRing, Spans& vRingUV)
+    {
+        const size_t n = m_vA.size();
+        for (size_t i = 0; i < n; ++i) {
+            vRing.push_back(MakeRingVertex(m_mesh, m_vA[i], m_vB[i], t, fEndOffset));
+        }
+        if (!m_bUV) {
+            return;
+        }
+        for (size_t s = 0; s < m_vASpans.size(); ++s) {
+            const size_t ns = m_vASpans[s].size();
+            if (ns == 0) {
+                continue;
+            }
+            for (size_t j = 0; j < ns && m_vSpanStart[s] + j < n; ++j) {
+                const size_t g = m_vSpanStart[s] + j;
+                vRingUV[s].push_back(AppendUVRingPoint(*m_pUVMesh, RingRatio(m_mesh, vRing[g], m_vA[g], m_vB[g]),
+                                                       m_vUVA[s][j], m_vUVB[s][j]));
+            }
+            const size_t g0 = m_vSpanStart[s];
+            if (g0 < n && !m_vBSpans[s].empty()) {
+                const float fRatio = RingRatio(m_mesh, vRing[g0], m_vASpans[s][0], m_vBSpans[s][0]);
+                vRingUV[s].push_back(AppendUVRingPoint(*m_pUVMesh, fRatio, m_vUVA[s][ns], m_vUVB[s][ns]));
+            }
+        }
+    }
+
+    // Joins each edge of the previous ring to the matching pair of the ring
+    // after it by a quad. The edges of the new ring come back in the same
+    // order, InvalidID where an edge was gone or a quad could not be made.
+    std::vector<uint32_t> JoinRings(const std::vector<uint32_t>& vEdges, const std::vector<uint32_t>& vPrevRing,
+                                    const std::vector<uint32_t>& vRing, const Spans& vPrevUV, const Spans& vRingUV)
+    {
+        std::map<uint32_t, uint32_t> ringMap;
+        for (size_t i = 0; i < m_vA.size(); ++i) {
+            ringMap[vPrevRing[i]] = vRing[i];
+        }
+        // The span of the next joined edge and its place in the span.
+        size_t nSpan = 0;
+        size_t nInSpan = 0;
+        std::vector<uint32_t> vNextEdges;
+        for (size_t e = 0; e < vEdges.size(); ++e) {
+            const uint32_t eID = vEdges[e];
+            if (eID == kInvalid || !m_mesh.IsEdge(eID)) {
+                vNextEdges.push_back(kInvalid);
+                continue;
+            }
+            unsigned ab[2];
+            m_mesh.GetEdgeV(eID, ab);
+            const uint32_t a = ab[0];
+            const uint32_t b = ab[1];
+            auto foundA = ringMap.find(a);
+            auto foundB = ringMap.find(b);
+            if (foundA == ringMap.end() || foundB == ringMap.end()) {
+                vNextEdges.push_back(kInvalid);
+                continue;
+            }
+            const uint32_t qa = foundA->second;
+            const uint32_t qb = foundB->second;
+            uint32_t t1[3];
+            uint32_t t2[3];
+            QuadTriangles(EdgeOrientation(m_mesh, a, b) == 1, a, b, qa, qb, t1, t2);
+
+            std::map<uint32_t, uint32_t> cornerToUV;
+            if (m_bUV && nSpan < m_vASpans.size()) {
+                cornerToUV = QuadUVCorners(nSpan, nInSpan, vPrevRing, a, b, qa, qb, vPrevUV[nSpan], vRingUV[nSpan]);
+            }
+            AppendQuad(e, m_bUV ? nSpan : 0, t1, t2, cornerToUV);
+            vNextEdges.push_back(qa != qb ? m_mesh.FindEdge(qa, qb) : kInvalid);
+
+            if (m_bUV && nSpan < m_vASpans.size()) {
+                ++nInSpan;
+                if (nInSpan >= m_vASpans[nSpan].size()) {
+                    ++nSpan;
+                    nInSpan = 0;
+                }
+            }
+        }
+        return vNextEdges;
+    }
+
+    // The UV point of each corner of the quad on edge a-b, the nInSpan-th
+    // edge of span nSpan: local index j runs from the ring vertex at the edge
+    // to the one after it. Empty when the strip has no such points.
+    std::map<uint32_t, uint32_t> QuadUVCorners(size_t nSpan, size_t nInSpan, const std::vector<uint32_t>& vPrevRing,
+                                               uint32_t a, uint32_t b, uint32_t qa, uint32_t qb,
+                                               const std::vector<uint32_t>& prevUV,
+                                               const std::vector<uint32_t>& nextUV) const
+    {
+        std::map<uint32_t, uint32_t> cornerToUV;
+        const size_t j = nInSpan;
+        const size_t g = m_vSpanStart[nSpan] + j;
+        const bool bAFirst = (g < m_vA.size() && vPrevRing[g] == a);
+        const size_t ja = bAFirst ? j : j + 1;
+        const size_t jb = bAFirst ? j + 1 : j;
+        if (ja < prevUV.size() && jb < prevUV.size() && ja < nextUV.size() && jb < nextUV.size()) {
+            cornerToUV[a] = prevUV[ja];
+            cornerToUV[b] = prevUV[jb];
+            cornerToUV[qa] = nextUV[ja];
+            cornerToUV[qb] = nextUV[jb];
+        }
+        return cornerToUV;
+    }
+
+    // Appends the quad's two triangles (a refused one is skipped) with the
+    // groups of A edge e, to the output lists and, mirrored, to the UV mesh.
+    void AppendQuad(size_t e, size_t nList, const uint32_t t1[3], const uint32_t t2[3],
+                    const std::map<uint32_t, uint32_t>& cornerToUV)
+    {
+        for (const uint32_t* tri : {t1, t2}) {
+            const uint32_t tID = AppendBandTriangle(m_mesh, tri);
+            if (tID == kInvalid) {
+                continue;
+            }
+            if (e < m_pEdgeGroups->size()) {
+                SetEdgeGroups(m_mesh, tID, (*m_pEdgeGroups)[e]);
+            }
+            if (m_pAllTriangles != nullptr) {
+                m_pAllTriangles->push_back(tID);
+            }
+            if (nList < m_pSpanTriangles->size() && (*m_pSpanTriangles)[nList] != nullptr) {
+                (*m_pSpanTriangles)[nList]->push_back(tID);
+            }
+            if (m_bUV) {
+                MirrorUVTriangle(*m_pUVMesh, tID, tri, cornerToUV);
+            }
+        }
+    }
+
+    VFTriangleMesh& m_mesh;
+    const std::vector<uint32_t>& m_vA;
+    const std::vector<uint32_t>& m_vB;
+    const Spans& m_vASpans;
+    const Spans& m_vBSpans;
+    VFTriangleMesh* m_pUVMesh;
+    const bool m_bUV;
+    // Each span's first index into A, and its UV strip's A and B sides.
+    std::vector<size_t> m_vSpanStart;
+    Spans m_vUVA;
+    Spans m_vUVB;
+    std::vector<uint32_t>* m_pAllTriangles = nullptr;
+    const std::vector<std::vector<uint32_t>*>* m_pSpanTriangles = nullptr;
+    const MeshEdits::EdgeGroupList* m_pEdgeGroups = nullptr;
+};
+
 }  // namespace
 
 // ---- Parameters -------------------------------------------------------------------------
@@ -502,156 +721,16 @@ bool MeshEdits::BridgeEdgeLoop(VFTriangleMesh& mesh, const std::vector<uint32_t>
                                std::vector<std::vector<uint32_t>*> vSpanTriangles, VFTriangleMesh* pUVMesh,
                                const std::vector<float>& vUVScales, const EdgeGroupList& vEdgeGroups)
 {
-    const size_t n = vA.size();
-    const size_t nEdges = vAEdges.size();
     if (pAllTriangles != nullptr) {
-        pAllTriangles->reserve(pAllTriangles->size() + nEdges * (nSteps > 0 ? nSteps : 0) * 2);
+        pAllTriangles->reserve(pAllTriangles->size() + vAEdges.size() * (nSteps > 0 ? nSteps : 0) * 2);
     }
-    if (nSteps < 1 || vB.size() != n) {
+    if (nSteps < 1 || vB.size() != vA.size()) {
         return true;
     }
-    const std::vector<float> vParams = BuildRingParameters(nSteps, fEndOffset);
-    const size_t k = vParams.size();
-
-    // Per span: its first index into A, its UV strip and its current UV ring.
-    const size_t nSpans = vASpans.size();
-    std::vector<size_t> vSpanStart(nSpans, 0);
-    for (size_t s = 1; s < nSpans; ++s) {
-        vSpanStart[s] = vSpanStart[s - 1] + vASpans[s - 1].size();
-    }
-    std::vector<std::vector<uint32_t>> vUVA(nSpans);
-    std::vector<std::vector<uint32_t>> vUVB(nSpans);
-    std::vector<std::vector<uint32_t>> vPrevUV(nSpans);
-    const bool bUV = pUVMesh != nullptr && vBSpans.size() == nSpans;
-    if (bUV) {
-        for (size_t s = 0; s < nSpans; ++s) {
-            const float fScale = s < vUVScales.size() ? vUVScales[s] : 1.0f;
-            const size_t ns = vASpans[s].size();
-            if (ns == 0) {
-                continue;
-            }
-            BuildUVStrip(mesh, *pUVMesh, vASpans[s], vBSpans[s], fScale, static_cast<float>(ns + 1), ns + 1, vUVA[s],
-                         vUVB[s]);
-            vPrevUV[s] = vUVA[s];
-        }
-    }
-
-    std::vector<uint32_t> vCurrentEdges(vAEdges);
-    std::vector<uint32_t> vPrevRing(vA);
-    for (size_t r = 0; r + 1 < k; ++r) {
-        const bool bLast = (r + 2 == k);
-        std::vector<uint32_t> vRing;
-        std::vector<std::vector<uint32_t>> vNextUV(nSpans);
-        if (!bLast) {
-            const float t = vParams[r + 1];
-            for (size_t i = 0; i < n; ++i) {
-                vRing.push_back(MakeRingVertex(mesh, vA[i], vB[i], t, fEndOffset));
-            }
-            if (bUV) {
-                for (size_t s = 0; s < nSpans; ++s) {
-                    const size_t ns = vASpans[s].size();
-                    if (ns == 0) {
-                        continue;
-                    }
-                    for (size_t j = 0; j < ns && vSpanStart[s] + j < n; ++j) {
-                        const size_t g = vSpanStart[s] + j;
-                        vNextUV[s].push_back(AppendUVRingPoint(*pUVMesh, RingRatio(mesh, vRing[g], vA[g], vB[g]),
-                                                               vUVA[s][j], vUVB[s][j]));
-                    }
-                    const size_t g0 = vSpanStart[s];
-                    if (g0 < n && !vBSpans[s].empty()) {
-                        const float fRatio = RingRatio(mesh, vRing[g0], vASpans[s][0], vBSpans[s][0]);
-                        vNextUV[s].push_back(AppendUVRingPoint(*pUVMesh, fRatio, vUVA[s][ns], vUVB[s][ns]));
-                    }
-                }
-            }
-        } else {
-            vRing = vB;
-            vNextUV = vUVB;
-        }
-        std::map<uint32_t, uint32_t> ringMap;
-        for (size_t i = 0; i < n; ++i) {
-            ringMap[vPrevRing[i]] = vRing[i];
-        }
-
-        std::vector<uint32_t> vNextEdges;
-        size_t nSpan = 0;
-        size_t nInSpan = 0;
-        for (size_t e = 0; e < vCurrentEdges.size(); ++e) {
-            const uint32_t eID = vCurrentEdges[e];
-            if (eID == kInvalid || !mesh.IsEdge(eID)) {
-                vNextEdges.push_back(kInvalid);
-                continue;
-            }
-            unsigned ab[2];
-            mesh.GetEdgeV(eID, ab);
-            const uint32_t a = ab[0];
-            const uint32_t b = ab[1];
-            auto foundA = ringMap.find(a);
-            auto foundB = ringMap.find(b);
-            if (foundA == ringMap.end() || foundB == ringMap.end()) {
-                vNextEdges.push_back(kInvalid);
-                continue;
-            }
-            const uint32_t qa = foundA->second;
-            const uint32_t qb = foundB->second;
-            uint32_t t1[3];
-            uint32_t t2[3];
-            QuadTriangles(EdgeOrientation(mesh, a, b) == 1, a, b, qa, qb, t1, t2);
-
-            std::map<uint32_t, uint32_t> cornerToUV;
-            if (bUV && nSpan < nSpans) {
-                // Where the edge sits in its span's strip: local index j runs
-                // from the ring vertex at e to the one after it.
-                const size_t j = nInSpan;
-                const size_t g = vSpanStart[nSpan] + j;
-                const bool bAFirst = (g < n && vPrevRing[g] == a);
-                const size_t ja = bAFirst ? j : j + 1;
-                const size_t jb = bAFirst ? j + 1 : j;
-                const std::vector<uint32_t>& prevUV = vPrevUV[nSpan];
-                const std::vector<uint32_t>& nextUV = vNextUV[nSpan];
-                if (ja < prevUV.size() && jb < prevUV.size() && ja < nextUV.size() && jb < nextUV.size()) {
-                    cornerToUV[a] = prevUV[ja];
-                    cornerToUV[b] = prevUV[jb];
-                    cornerToUV[qa] = nextUV[ja];
-                    cornerToUV[qb] = nextUV[jb];
-                }
-            }
-            const size_t nList = bUV ? nSpan : 0;
-            for (const uint32_t* tri : {t1, t2}) {
-                const uint32_t tID = AppendBandTriangle(mesh, tri);
-                if (tID == kInvalid) {
-                    continue;
-                }
-                if (e < vEdgeGroups.size()) {
-                    SetEdgeGroups(mesh, tID, vEdgeGroups[e]);
-                }
-                if (pAllTriangles != nullptr) {
-                    pAllTriangles->push_back(tID);
-                }
-                if (nList < vSpanTriangles.size() && vSpanTriangles[nList] != nullptr) {
-                    vSpanTriangles[nList]->push_back(tID);
-                }
-                if (bUV) {
-                    MirrorUVTriangle(*pUVMesh, tID, tri, cornerToUV);
-                }
-            }
-            vNextEdges.push_back(qa != qb ? mesh.FindEdge(qa, qb) : kInvalid);
-
-            if (bUV && nSpan < nSpans) {
-                ++nInSpan;
-                if (nInSpan >= vASpans[nSpan].size()) {
-                    ++nSpan;
-                    nInSpan = 0;
-                }
-            }
-        }
-        vCurrentEdges.swap(vNextEdges);
-        vPrevRing.swap(vRing);
-        if (bUV) {
-            vPrevUV = vNextUV;
-        }
-    }
+    EdgeLoopBridge bridge(mesh, vA, vB, vASpans, vBSpans, pUVMesh);
+    bridge.SetOutputs(pAllTriangles, vSpanTriangles, vEdgeGroups);
+    bridge.BuildUVStrips(vUVScales);
+    bridge.BridgeRings(vAEdges, BuildRingParameters(nSteps, fEndOffset), fEndOffset);
     return true;
 }
 
