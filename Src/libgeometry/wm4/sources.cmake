@@ -9,5 +9,6 @@ list(APPEND XGM_SOURCES
   wm4/Wm4DistVector3Segment3.cpp
   wm4/Wm4DistVector3Triangle3.cpp
   wm4/Wm4IntrRay2Ray2.cpp
+  wm4/Wm4IntrRay3Sphere3.cpp
   wm4/Wm4IntrRay3Triangle3.cpp
 )

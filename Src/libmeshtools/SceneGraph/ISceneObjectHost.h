@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace fc {
 
@@ -16,6 +17,8 @@ public:
 
     /// The first object of the scene with that ID, or empty.
     virtual std::shared_ptr<SceneObject> FindObjectByID(int32_t nID) = 0;
+    /// The first object of the scene with that UUID, or empty.
+    virtual std::shared_ptr<SceneObject> FindObjectByUUID(const std::string& sUUID) const = 0;
     /// Whether the object is in the scene's selection (compared by identity).
     virtual bool IsObjectSelected(const std::shared_ptr<SceneObject>& pObject) = 0;
     /// Whether the context's action history is undoing or redoing.

@@ -9,6 +9,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/MeshToolsAssert.h"
+#include "SceneGraph/SOFactory.h"
 #include "SceneGraph/SceneHistoryNodes.h"
 #include "SceneGraph/SceneHitInfo.h"
 #include "SceneGraph/SemanticDB.h"
@@ -63,7 +64,7 @@ std::wstring NumberSuffix(const wchar_t* pFormat, uint32_t n)
 
 }  // namespace
 
-Scene::Scene() : m_pSemanticDB(std::make_shared<SemanticDB>(this))
+Scene::Scene() : m_pFactory(std::make_shared<SOFactory>()), m_pSemanticDB(std::make_shared<SemanticDB>(this))
 {
     ResetDefaultBounds();
 }

@@ -22,6 +22,19 @@
 // World coordinates are in the user's units; the scene transform maps them
 // to the scene coordinates that objects hold. The scene is used on the UI
 // thread only.
+//
+// Storage (SceneStorage.cpp) writes the scene into a data store and reads it
+// back, replacing the content (Restore) or adding to it (AppendFromArchive):
+//   record "SceneObjects"  "WorldUnits" (the units' long name),
+//                          "WorldUnitsScale", "SceneTransform",
+//                          "WorldUnitIncrement", and one key per stored object
+//                          (type name and ID, such as MeshSO12) whose value is
+//                          the object's class name;
+//   one record per object, named by its key, with what the object stores;
+//   record "SemanticDB"    "BinaryBlockID", the block that holds the database.
+// Decals and empty objects are not stored. Objects are read back in the byte
+// order of their keys (MeshSO10 before MeshSO9), made by the scene's
+// SOFactory from their class names.
 
 #include <cstdint>
 #include <map>
@@ -38,10 +51,16 @@
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
 
+namespace xgm {
+class DataStore;
+class SerializerRecord;
+}  // namespace xgm
+
 namespace fc {
 
 class ActionHistory;
 class HistoryNode;
+class SOFactory;
 class SemanticDB;
 struct SceneHitInfo;
 
@@ -107,7 +126,7 @@ public:
     /// The first object (in list order) with the ID / exact name / UUID, or empty.
     std::shared_ptr<SceneObject> FindObjectByID(int32_t nID) override;
     std::shared_ptr<SceneObject> FindObjectByName(const std::wstring& sName) const;
-    std::shared_ptr<SceneObject> FindObjectByUUID(const std::string& sUUID) const;
+    std::shared_ptr<SceneObject> FindObjectByUUID(const std::string& sUUID) const override;
     /// Appends, in list order, every object whose name contains the text.
     void FindObjectsByNameSubstring(const std::wstring& sText, ObjectList& vFound) const;
     bool IsDecal(const std::shared_ptr<SceneObject>& pObject) const;
@@ -220,6 +239,29 @@ public:
     std::shared_ptr<SceneObject> FindNearestRayHitUnfiltered(const Wm4::Vector3f& vOrigin,
                                                              const Wm4::Vector3f& vDirection, SceneHitInfo& hit);
 
+    // ---- storage -------------------------------------------------------------------------
+
+    /// Writes the scene's settings, every stored object and the semantic
+    /// database into the store. Changes nothing in the scene (the modified
+    /// flag stays: the caller clears it once the store is written).
+    void Store(const std::shared_ptr<xgm::DataStore>& pStore);
+    /// Reads a stored scene into this one (the caller clears it first):
+    /// objects keep their stored IDs, UUIDs and names, links between them are
+    /// restored, the object with the largest box is selected and the semantic
+    /// database is read. The stored units, scale, grid increment and
+    /// transform are taken only when at least one object is read. False, with
+    /// nothing changed, when there is no scene record or no object could be
+    /// read. Objects whose class is unknown, whose record is missing or which
+    /// fail to read are skipped.
+    bool Restore(const std::shared_ptr<xgm::DataStore>& pStore);
+    /// Adds the objects of a stored scene with fresh IDs and UUIDs, moved
+    /// from the stored scene's coordinates and units into this scene's; links
+    /// between the added objects follow the new copies. The scene's settings,
+    /// selection and semantic database stay. True when the store holds a
+    /// scene (also one without objects); false without a scene record, and,
+    /// with an assertion report, without a stored scene transform.
+    bool AppendFromArchive(const std::shared_ptr<xgm::DataStore>& pStore);
+
     // ---- listeners, signals and history ------------------------------------------------
 
     void AddListener(IListener* pListener);
@@ -263,6 +305,14 @@ private:
     bool IsInObjects(const std::shared_ptr<SceneObject>& pObject) const;
     // Visible, not the target, accepted by the filter.
     bool IsRayCandidate(const std::shared_ptr<SceneObject>& pObject, SOFilter* pFilter) const;
+    // Makes the object of one key of a stored scene, gives it this scene and
+    // restores it from its record; empty when any step fails.
+    std::shared_ptr<SceneObject> ReadStoredObject(const std::shared_ptr<xgm::DataStore>& pStore,
+                                                  const xgm::SerializerRecord& sceneRecord, const std::string& sKey,
+                                                  const xgm::SerializerRecord*& pRecord);
+    // Adds a read object and gives it back the name it was stored with.
+    void AddStoredObject(const std::shared_ptr<SceneObject>& pObject);
+    void RestoreSemanticDB(const std::shared_ptr<xgm::DataStore>& pStore);
 
     NotifySignal m_ProjectionTargetSignal;
     NotifySignal m_SceneClearedSignal;
@@ -271,6 +321,7 @@ private:
     ObjectSignal m_ForwardedChangeSignal;
     NotifySignal m_SettingsSignal;
     std::weak_ptr<ActionHistory> m_pHistory;
+    std::shared_ptr<SOFactory> m_pFactory;
     std::shared_ptr<SemanticDB> m_pSemanticDB;
     ObjectList m_vObjects;
     ObjectList m_vDecals;

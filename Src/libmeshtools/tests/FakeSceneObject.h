@@ -37,6 +37,15 @@ public:
         }
         return nullptr;
     }
+    std::shared_ptr<SceneObject> FindObjectByUUID(const std::string& sUUID) const override
+    {
+        for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
+            if (pObject->GetUUID() == sUUID) {
+                return pObject;
+            }
+        }
+        return nullptr;
+    }
     bool IsObjectSelected(const std::shared_ptr<SceneObject>& pObject) override
     {
         return std::find(vSelection.begin(), vSelection.end(), pObject) != vSelection.end();
