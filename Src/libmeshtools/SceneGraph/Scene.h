@@ -313,6 +313,9 @@ private:
     // Adds a read object and gives it back the name it was stored with.
     void AddStoredObject(const std::shared_ptr<SceneObject>& pObject);
     void RestoreSemanticDB(const std::shared_ptr<xgm::DataStore>& pStore);
+    // The next ID of the process-wide counter that is positive and that no
+    // object of the scene has.
+    int32_t AllocateFreshID();
 
     NotifySignal m_ProjectionTargetSignal;
     NotifySignal m_SceneClearedSignal;

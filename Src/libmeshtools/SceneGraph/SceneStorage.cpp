@@ -99,6 +99,19 @@ StoredSettings ReadSettings(const xgm::SerializerRecord& sceneRecord)
 
 }  // namespace
 
+// Stored IDs raise the process-wide counter, which wraps as an unsigned value:
+// a file with IDs near the top of the range can bring it round to IDs that
+// objects of the scene already have. An appended object never takes one of
+// those (nor 0, which stands for a missing ID, nor a negative one).
+int32_t Scene::AllocateFreshID()
+{
+    int32_t nID = SceneObject::AllocateID();
+    while (nID <= 0 || FindObjectByID(nID)) {
+        nID = SceneObject::AllocateID();
+    }
+    return nID;
+}
+
 // ---- store --------------------------------------------------------------------------------
 
 void Scene::Store(const std::shared_ptr<xgm::DataStore>& pStore)
@@ -279,7 +292,7 @@ bool Scene::AppendFromArchive(const std::shared_ptr<xgm::DataStore>& pStore)
         if (!pObject) {
             continue;
         }
-        const int32_t nNewID = SceneObject::AllocateID();
+        const int32_t nNewID = AllocateFreshID();
         mIDs[pObject->GetID()] = nNewID;
         pObject->SetID(nNewID);
         const std::string sOldUUID = pObject->GetUUID();
