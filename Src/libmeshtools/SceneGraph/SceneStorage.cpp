@@ -130,7 +130,9 @@ void Scene::Store(const std::shared_ptr<xgm::DataStore>& pStore)
         if (IsDecal(pObject) || pObject->IsEmpty()) {
             continue;
         }
-        const std::string sKey = pObject->GetTypeAndIDString();
+        // The record is named by the key as the scene record spells it: an ID
+        // at or above 2^31 reads back negative, and its '-' becomes '_' in a key.
+        const std::string sKey = xgm::SerializerRecord::MakeKey(pObject->GetTypeAndIDString());
         sceneRecord.SetString(sKey, pObject->GetTypeName());
         pObject->Store(pStore, *serializer.AddRecord(sKey, sKey));
     }

@@ -12,7 +12,7 @@ namespace fc {
 namespace test {
 namespace {
 
-TEST(SceneIdWrapTest, AppendedObjectsTakeNoIDTheSceneHasNorZeroOrNegativeOnes)
+TEST(SceneIdWrapTest, IDsAtTheTopOfTheRangeAppendFreshAndStoreAgain)
 {
     SceneRig target;
     const auto pFirst = target.AddBox();
@@ -32,6 +32,20 @@ TEST(SceneIdWrapTest, AppendedObjectsTakeNoIDTheSceneHasNorZeroOrNegativeOnes)
     EXPECT_GT(nAppended, 0);
     EXPECT_NE(pFirst->GetID(), nAppended);
     EXPECT_EQ(target.pScene->GetObjects()[1], target.pScene->FindObjectByID(nAppended));
+
+    // A restore keeps the stored ID, which reads back negative; the restored
+    // scene, stored again, still gives that object back.
+    SceneRig restored;
+    ASSERT_TRUE(restored.pScene->Restore(pStore));
+    ASSERT_EQ(1u, restored.pScene->GetObjects().size());
+    EXPECT_EQ(-2, restored.pScene->GetObjects()[0]->GetID());
+    auto pStoredAgain = std::make_shared<SceneArchive>();
+    restored.pScene->Store(pStoredAgain);
+    SceneRig again;
+    ASSERT_TRUE(again.pScene->Restore(pStoredAgain));
+    ASSERT_EQ(1u, again.pScene->GetObjects().size());
+    EXPECT_EQ(-2, again.pScene->GetObjects()[0]->GetID());
+    EXPECT_EQ(pStored->GetUUID(), again.pScene->GetObjects()[0]->GetUUID());
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -715,6 +719,85 @@ TEST(SOFactoryTest, MakesTheStoredKindsByExactName)
             EXPECT_FALSE(pObject);
             EXPECT_EQ(std::string("[SOFactory::Make] unknown class name ") + c.pName + "\n", capture.Text());
         }
+    }
+}
+
+// ---- seeds of the fuzz target ------------------------------------------------------------------
+
+struct Seed
+{
+    std::string sBytes;  // a one-file archive
+    bool bRestores;      // whether Scene::Restore reads an object from it
+};
+
+std::string OneFile(const std::shared_ptr<SceneArchive>& pStore)
+{
+    std::ostringstream out;
+    pStore->WriteSingleFileStream(out);
+    return out.str();
+}
+
+// One-file archives of stored scenes, by file name.
+std::map<std::string, Seed> SceneStorageSeeds()
+{
+    std::map<std::string, Seed> seeds;
+    {
+        StoredSceneRig rig;
+        auto pStore = std::make_shared<SceneArchive>();
+        rig.pScene->Store(pStore);
+        seeds["every_kind"] = {OneFile(pStore), true};
+    }
+    {
+        AppendSource source;
+        seeds["linked_pivot"] = {OneFile(source.pStore), true};
+    }
+    {
+        StoreBuilder store;
+        store.pScene->SetString("WorldUnits", "centimeters");
+        store.pScene->SetXForm3d("SceneTransform", xgm::XForm3d());
+        const auto pDamaged = MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+        store.Add(pDamaged);
+        store.DamageMeshBlock(pDamaged);
+        store.Add(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(2, 2, 2)));
+        store.Add(std::make_shared<PivotSO>(), "DecalSO");
+        store.pScene->SetString("MeshSO77", "MeshSO");
+        seeds["damaged_block_unknown_class_missing_record"] = {OneFile(store.pStore), true};
+    }
+    {
+        StoreBuilder store;
+        store.pScene->SetString("WorldUnits", "inches");
+        store.pScene->SetXForm3d("SceneTransform", xgm::XForm3d());
+        seeds["no_objects"] = {OneFile(store.pStore), false};
+    }
+    return seeds;
+}
+
+// With FENNIC_WRITE_SCENE_STORAGE_CORPUS=1 the seeds are (re)written into the
+// fuzz target's corpus folder; the seeds there must read, and restore as
+// their table says.
+TEST(SceneStorageCorpusTest, SeedArchivesRestore)
+{
+#ifdef SCENE_STORAGE_CORPUS_DIR
+    const std::string dir = SCENE_STORAGE_CORPUS_DIR;
+#else
+    const std::string dir;
+#endif
+    if (dir.empty()) {
+        GTEST_SKIP() << "no corpus folder configured";
+    }
+    const char* pWrite = std::getenv("FENNIC_WRITE_SCENE_STORAGE_CORPUS");
+    for (const auto& seed : SceneStorageSeeds()) {
+        SCOPED_TRACE(seed.first);
+        const std::string path = dir + "/" + seed.first;
+        if (pWrite != nullptr && std::string(pWrite) == "1") {
+            std::ofstream(path, std::ios::binary) << seed.second.sBytes;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in.good()) << path << " is missing; run with FENNIC_WRITE_SCENE_STORAGE_CORPUS=1";
+        auto pArchive = std::make_shared<SceneArchive>();
+        ASSERT_TRUE(pArchive->ReadSingleFileStream(in));
+        TargetRig target;
+        EXPECT_EQ(seed.second.bRestores, target.pScene->Restore(pArchive));
     }
 }
 
