@@ -1,10 +1,18 @@
 #include "Core/ToolErrorHandler.h"
 
+#include "Core/Tool.h"
 #include "platform/DebugOutput.h"
 
 namespace fc {
 
 bool ToolErrorHandler::AskYesNo(const char* pQuestion) { return true; }
+
+void ToolErrorHandler::ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat)
+{
+    const std::string sTool = pTool ? pTool->GetTypeName() : std::string("[no tool]");
+    xgm::DebugPrintf("[ToolErrorHandler] %s threw: %s\n", sTool.c_str(), pWhat != nullptr ? pWhat : "");
+    ReportFatalError(pTool, ToolExceptionErrorCode);
+}
 
 // The codes print as signed numbers, as they always have in these lines.
 void GenericToolErrorHandler::ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)

@@ -24,6 +24,14 @@ public:
     virtual void ReportWarning(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode) = 0;
     /// True for yes. The base answers yes without asking.
     virtual bool AskYesNo(const char* pQuestion);
+    /// A tool call made by the tool manager threw (pWhat: the exception's
+    /// text). The base writes "[ToolErrorHandler] %s threw: %s\n" with the
+    /// tool's type name and the text to the debug output, then reports the
+    /// fatal error ToolExceptionErrorCode.
+    virtual void ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat);
+
+    /// The fatal-error code of a tool call that threw.
+    static constexpr unsigned int ToolExceptionErrorCode = 0xFFFFFFFFu;
 };
 
 /// Writes each report to the debug output and never shows anything.

@@ -1,0 +1,394 @@
+#pragma once
+// A tools context with fake tools and builders: tools whose kind, action
+// codes and failures a test sets, that log every call the manager makes, and
+// a short form of the history and of the stack to compare against.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/HistoryNode.h"
+#include "Core/ISelection.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
+#include "Core/ToolBuilder.h"
+#include "Core/ToolErrorHandler.h"
+#include "Core/ToolInitializer.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
+#include "Core/ToolSequenceAction.h"
+#include "SceneGraph/Scene.h"
+
+namespace fc {
+namespace test {
+
+// Tool types the fakes take (names from the tool type table).
+const int32_t kSelectionTool = 2;  // FACE_SELECTION_TOOL
+const int32_t kOffsetTool = 20;    // OFFSET_TOOL
+const int32_t kFlipTool = 21;      // FLIP_NORMALS_TOOL (one-shot)
+const int32_t kSmoothTool = 22;    // SMOOTH_TOOL
+const int32_t kBrushTool = 31;     // BRUSH_TOOL (transient)
+
+/// What a fake tool is and does.
+struct ToolSpec
+{
+    int32_t nType = kOffsetTool;
+    bool bTransient = false;
+    bool bInteractive = true;
+    int nAccept = ToolActionApply;
+    int nCancel = ToolActionClose;
+    bool bActivateOK = true;
+    bool bThrowOnActivate = false;
+    bool bThrowOnUpdate = false;
+    bool bThrowOnApply = false;
+};
+
+/// Settings a tool type keeps across its tools, as a tool's settings section does.
+struct TypeSettings
+{
+    int nLevel = 0;
+};
+
+/// Logs "A20" (activate), "D20" (deactivate), "U20" (update), "P20" (apply)
+/// and "S20" (shut down). Has the int parameter "level", kept in the
+/// settings of its type, and commits asynchronous changes as a typical tool.
+class FakeTool : public Tool, public ISelection
+{
+public:
+    FakeTool(const ToolSpec& spec, std::vector<std::string>* pLog, std::shared_ptr<TypeSettings> pSettings)
+        : m_Spec(spec), m_pLog(pLog), m_pSettings(std::move(pSettings))
+    {
+        GetParameterSet()->AddIntParameter(ToolIntParameter(
+            "level", [this] { return m_pSettings->nLevel; }, [this](int n) { m_pSettings->nLevel = n; }));
+    }
+
+    int GetType() const override { return m_Spec.nType; }
+    bool IsTransient() const override { return m_Spec.bTransient; }
+    bool IsInteractive() const override { return m_Spec.bInteractive; }
+    int GetAcceptAction() override { return m_Spec.nAccept; }
+    int GetCancelAction() override { return m_Spec.nCancel; }
+
+    bool Activate() override
+    {
+        Log("A");
+        if (m_Spec.bThrowOnActivate) {
+            throw std::runtime_error("cannot activate");
+        }
+        return m_Spec.bActivateOK && Tool::Activate();
+    }
+    bool Deactivate() override
+    {
+        Log("D");
+        return Tool::Deactivate();
+    }
+    void Update() override
+    {
+        Log("U");
+        if (m_Spec.bThrowOnUpdate) {
+            throw std::runtime_error("cannot update");
+        }
+        Tool::Update();
+    }
+    void Apply() override
+    {
+        Log("P");
+        if (m_Spec.bThrowOnApply) {
+            throw std::runtime_error("cannot apply");
+        }
+        if (m_OnApply) {
+            m_OnApply();
+        }
+    }
+    void Shutdown() override
+    {
+        Log("S");
+        Tool::Shutdown();
+    }
+    void ApplyAsyncParameterChange(bool bApply) override
+    {
+        if (GetParameterSet()->EndValuesChange()) {
+            PushInteractionGuard();
+        }
+    }
+    bool HasSelection() override { return m_bHasSelection; }
+
+    bool m_bHasSelection = false;
+    std::function<void()> m_OnApply;
+
+private:
+    void Log(const char* pWhat)
+    {
+        if (m_pLog != nullptr) {
+            m_pLog->push_back(pWhat + std::to_string(m_Spec.nType));
+        }
+    }
+
+    ToolSpec m_Spec;
+    std::vector<std::string>* m_pLog;
+    std::shared_ptr<TypeSettings> m_pSettings;
+};
+
+/// Builds FakeTools of one spec; CanBuild answers what m_CanBuild says (yes
+/// by default) and keeps the summary it judged.
+class FakeBuilder : public ToolBuilder
+{
+public:
+    FakeBuilder(const ToolSpec& spec, std::vector<std::string>* pLog)
+        : m_Spec(spec), m_pLog(pLog), m_pSettings(std::make_shared<TypeSettings>())
+    {
+    }
+
+    bool UsesAcceptCancel() override { return m_bUsesAcceptCancel; }
+    bool CanBuild(const ToolSelectionSummary& summary) override
+    {
+        m_LastSummary = summary;
+        return m_CanBuild ? m_CanBuild(summary) : true;
+    }
+    void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
+               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override
+    {
+        m_vLastTargets = vSelected;
+        ++m_nBuilt;
+        if (!m_bMakesTool) {
+            return;
+        }
+        auto pNew = std::make_shared<FakeTool>(m_Spec, m_pLog, m_pSettings);
+        pNew->SetToolManager(pManager);
+        if (m_OnBuilt) {
+            m_OnBuilt(*pNew);
+        }
+        pTool = pNew;
+    }
+
+    ToolSpec m_Spec;
+    std::vector<std::string>* m_pLog;
+    std::shared_ptr<TypeSettings> m_pSettings;
+    std::function<bool(const ToolSelectionSummary&)> m_CanBuild;
+    std::function<void(FakeTool&)> m_OnBuilt;
+    bool m_bUsesAcceptCancel = true;
+    bool m_bMakesTool = true;
+    int m_nBuilt = 0;
+    ToolSelectionSummary m_LastSummary;
+    std::vector<std::shared_ptr<SceneObject>> m_vLastTargets;
+};
+
+/// Answers both hooks with fixed codes and counts the calls.
+class FixedInitializer : public ToolInitializer
+{
+public:
+    FixedInitializer(int32_t nBefore, int32_t nAfter) : m_nBefore(nBefore), m_nAfter(nAfter) {}
+    int32_t OnBeforeActivate(const std::shared_ptr<Tool>&) override
+    {
+        ++m_nBeforeCalls;
+        return m_nBefore;
+    }
+    int32_t OnAfterActivate(const std::shared_ptr<Tool>&) override
+    {
+        ++m_nAfterCalls;
+        return m_nAfter;
+    }
+    int32_t m_nBefore;
+    int32_t m_nAfter;
+    int m_nBeforeCalls = 0;
+    int m_nAfterCalls = 0;
+};
+
+/// Starts the tool of a type through the manager when run.
+class StartToolAction : public ToolSequenceAction
+{
+public:
+    explicit StartToolAction(unsigned int nToolType) : m_nToolType(nToolType) {}
+    std::string GetName() const override { return "StartTool"; }
+    void Run(std::shared_ptr<Tool>& pNextTool, const std::shared_ptr<ToolManager>& pManager,
+             const std::vector<std::shared_ptr<Tool>>& vCompletedTools) override
+    {
+        m_nCompletedTools = static_cast<int>(vCompletedTools.size());
+        pNextTool = pManager->ActivateTool(m_nToolType, {}, nullptr, nullptr, false);
+    }
+    std::shared_ptr<ToolSequenceAction> Clone() const override
+    {
+        return std::make_shared<StartToolAction>(m_nToolType);
+    }
+    unsigned int m_nToolType;
+    int m_nCompletedTools = -1;
+};
+
+/// Keeps every report; answers yes/no questions with m_bAnswer.
+class RecordingErrorHandler : public ToolErrorHandler
+{
+public:
+    void ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nCode) override
+    {
+        vReports.push_back("fatal " + std::to_string(nCode));
+    }
+    bool AskAbortOrContinue(const std::shared_ptr<Tool>&, unsigned int nCode) override
+    {
+        vReports.push_back("abort? " + std::to_string(nCode));
+        return false;
+    }
+    void ReportWarning(const std::shared_ptr<Tool>&, unsigned int nCode) override
+    {
+        vReports.push_back("warning " + std::to_string(nCode));
+    }
+    bool AskYesNo(const char* pQuestion) override
+    {
+        vQuestions.push_back(pQuestion);
+        return m_bAnswer;
+    }
+    void ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat) override
+    {
+        vReports.push_back(std::string("exception ") + pWhat);
+    }
+
+    std::vector<std::string> vReports;
+    std::vector<std::string> vQuestions;
+    bool m_bAnswer = true;
+};
+
+/// The short form of a history entry: "push OFFSET_TOOL", "pop ...", "on ...",
+/// "off ...", "transient", "seq+ Name", "seq- Name", "guard"; anything else as
+/// it describes itself.
+inline std::string ShortEntry(const std::string& sText)
+{
+    const std::pair<const char*, const char*> prefixes[] = {
+        {"[ToolManager - Stack Changed - Pushed ", "push "},
+        {"[ToolManager - Stack Changed - Popped ", "pop "},
+        {"[ToolManager - Activation Changed - Activated ", "on "},
+        {"[ToolManager - Activation Changed - Deactivated ", "off "},
+        {"[ToolManager - ToolSequenceAction Change - Pushed ", "seq+ "},
+        {"[ToolManager - ToolSequenceAction Change - Popped ", "seq- "},
+    };
+    for (const auto& prefix : prefixes) {
+        const std::string sPrefix = prefix.first;
+        if (sText.compare(0, sPrefix.size(), sPrefix) == 0 && !sText.empty() && sText.back() == ']') {
+            return prefix.second + sText.substr(sPrefix.size(), sText.size() - sPrefix.size() - 1);
+        }
+    }
+    if (sText == "[ToolManager - Transient Tool Activated]") {
+        return "transient";
+    }
+    if (sText == "[InteractionGuard]") {
+        return "guard";
+    }
+    return sText;
+}
+
+/// A context whose tool manager has FakeBuilders registered, with a log of
+/// every tool call.
+struct ManagerRig
+{
+    ManagerRig()
+    {
+        pContext = std::make_shared<MeshToolsContext>();
+        pContext->Initialize();
+        pManager = pContext->GetToolManager();
+        pHistory = pContext->GetActionHistory();
+        pScene = pContext->GetScene();
+        pErrors = std::make_shared<RecordingErrorHandler>();
+        pManager->SetErrorHandler(pErrors);
+        pManager->m_StackChangedSignal.Connect([this] { ++nStackChanged; });
+    }
+
+    /// Reserves the spec's type and registers a builder for it.
+    FakeBuilder& Register(const ToolSpec& spec)
+    {
+        auto pBuilder = std::make_shared<FakeBuilder>(spec, &vLog);
+        pManager->GetToolRegistry()->ReserveID(static_cast<unsigned int>(spec.nType));
+        pManager->GetToolRegistry()->RegisterBuilder(static_cast<unsigned int>(spec.nType), pBuilder);
+        mBuilders[spec.nType] = pBuilder;
+        return *pBuilder;
+    }
+    /// Registers the standard fakes: offset and smooth (interactive), flip
+    /// (one-shot), brush (transient) and face selection (accept stays).
+    void RegisterStandardTools()
+    {
+        ToolSpec offset;
+        offset.nType = kOffsetTool;
+        Register(offset);
+        ToolSpec smooth;
+        smooth.nType = kSmoothTool;
+        Register(smooth);
+        ToolSpec flip;
+        flip.nType = kFlipTool;
+        flip.bInteractive = false;
+        Register(flip);
+        ToolSpec brush;
+        brush.nType = kBrushTool;
+        brush.bTransient = true;
+        Register(brush);
+        ToolSpec selection;
+        selection.nType = kSelectionTool;
+        selection.nAccept = ToolActionStayActive;
+        Register(selection);
+    }
+
+    std::shared_ptr<Tool> Activate(int32_t nType, const ToolManager::ObjectList& vTargets = {},
+                                   ToolInitializer* pInitializer = nullptr,
+                                   const std::shared_ptr<ToolSequenceAction>& pAction = nullptr)
+    {
+        return pManager->ActivateTool(static_cast<unsigned int>(nType), vTargets, pInitializer, pAction, false);
+    }
+
+    /// The history's entries after the first, in short form.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> v;
+        for (uint32_t k = 1; k < pHistory->GetSize(); ++k) {
+            v.push_back(ShortEntry(pHistory->GetEntry(k)->GetNode()->Describe()));
+        }
+        return v;
+    }
+    /// The entries in effect (up to the position), in short form.
+    std::vector<std::string> EntriesInEffect() const
+    {
+        std::vector<std::string> v;
+        for (uint32_t k = 1; k <= pHistory->GetPosition(); ++k) {
+            v.push_back(ShortEntry(pHistory->GetEntry(k)->GetNode()->Describe()));
+        }
+        return v;
+    }
+    /// The stack bottom first: type ids, "*" after an active tool.
+    std::string Stack() const
+    {
+        ToolManager::ToolList vTools;
+        pManager->GetToolStack(vTools, false);
+        std::string s;
+        for (auto it = vTools.rbegin(); it != vTools.rend(); ++it) {
+            if (!s.empty()) {
+                s += ' ';
+            }
+            s += std::to_string((*it)->GetType());
+            if ((*it)->IsActive()) {
+                s += '*';
+            }
+        }
+        return s;
+    }
+    std::string TakeLog()
+    {
+        std::string s;
+        for (const std::string& sCall : vLog) {
+            s += (s.empty() ? "" : " ") + sCall;
+        }
+        vLog.clear();
+        return s;
+    }
+
+    std::shared_ptr<MeshToolsContext> pContext;
+    std::shared_ptr<ToolManager> pManager;
+    std::shared_ptr<ActionHistory> pHistory;
+    std::shared_ptr<Scene> pScene;
+    std::shared_ptr<RecordingErrorHandler> pErrors;
+    std::map<int32_t, std::shared_ptr<FakeBuilder>> mBuilders;
+    std::vector<std::string> vLog;
+    int nStackChanged = 0;
+};
+
+}  // namespace test
+}  // namespace fc
