@@ -1,21 +1,53 @@
-# Compiler flags shared by every target of the project.
+# Compiler flags shared by every target of the project, and the helpers that
+# declare test programs, fuzz targets and precompiled headers.
+#
+# The test tree (scripts/test.sh, what CI runs) is one clang build: ASan and
+# UBSan on every object (FENNIC_SANITIZE), libFuzzer's coverage hooks on every
+# object (FENNIC_FUZZ), and the test programs, fuzz targets and benchmarks all
+# linked against the same library objects.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Qt 5 wants every object that uses it built as position-independent code
+# (-fPIC; -fPIE is not enough), and a precompiled header only serves objects
+# built with the same code model. So every object is -fPIC: then one
+# precompiled header serves libraries and programs alike.
+add_compile_options(-fPIC)
+
+if(FENNIC_FUZZ AND NOT FENNIC_SANITIZE)
+  # Fuzzing without the sanitizers would miss most faults.
+  set(FENNIC_SANITIZE ON)
+endif()
+
 if(FENNIC_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # UBSan stops at its first report, in tests and fuzzing alike.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(FENNIC_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "FENNIC_FUZZ needs clang (configure with CXX=clang++-14)")
+    message(FATAL_ERROR "FENNIC_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++-14)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Every object carries libFuzzer's coverage hooks, so that the fuzz targets
+  # see the branches of the libraries they drive. Programs without libFuzzer
+  # (tests, benchmarks) get the sanitizer runtime's empty hooks.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# fennic_add_fuzzer(NAME SOURCE LIBS...): a libFuzzer program, built only in fuzz builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # lld links the sanitized test programs about twice as fast as the default
+  # linker.
+  string(REGEX MATCH "^[0-9]+" _fennic_clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+  find_program(FENNIC_LLD NAMES ld.lld-${_fennic_clang_major} ld.lld)
+  if(FENNIC_LLD)
+    add_link_options(--ld-path=${FENNIC_LLD})
+  endif()
+endif()
+
+# fennic_add_fuzzer(NAME SOURCE LIBS...): a libFuzzer program, built only when
+# FENNIC_FUZZ is on. Its seed corpus lives in tests/fuzz/corpus/NAME/; the
+# test command runs a short pass over it.
 function(fennic_add_fuzzer name source)
   if(FENNIC_FUZZ)
     add_executable(${name} ${source})
@@ -24,15 +56,122 @@ function(fennic_add_fuzzer name source)
   endif()
 endfunction()
 
-# fennic_add_gtest(NAME SOURCES... LIBS libs...): one GoogleTest program registered with ctest.
+# fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
+# one GoogleTest program, registered with ctest as one test named NAME that
+# runs all of the program's cases in one process (a process per case would
+# spend more time starting and leak-checking the sanitized program than
+# running the case). Run single cases with
+# `build/test/.../NAME --gtest_filter=Suite.Case`.
+# The program compiles against the shared GoogleTest precompiled header; PCH
+# adds more kinds to it (see fennic_target_pch), e.g. `PCH qt` for a program
+# that tests Qt code.
 function(fennic_add_gtest name)
   if(NOT FENNIC_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  # ENVIRONMENT: VAR=value settings for every test of the program; they win
+  fennic_target_pch(${name} gtest ${ARG_PCH})
+  add_test(NAME ${name} COMMAND ${name})
+  # ENVIRONMENT: VAR=value settings for every case of the program; they win
   # over the caller's environment.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
+
+# Precompiled headers.
+#
+# fennic_target_pch(TARGET KIND...) compiles TARGET against one precompiled
+# header made of the outside headers of each KIND:
+#   gtest  GoogleTest and GoogleMock (every fennic_add_gtest program has it)
+#   qt     QtCore, QtGui, QtWidgets, QtOpenGL
+#   cgal   the CGAL kernels, Surface_mesh and the Polygon Mesh Processing basics
+# TARGET must link the libraries of its kinds itself (Qt5::Widgets and
+# Qt5::OpenGL, CGAL::CGAL, GTest::gtest), as it would without the header.
+# Targets that ask for the same kinds share one header, compiled once by the
+# object library fennic_pch_<kinds>. Only outside headers go in: a header of
+# ours in it would rebuild every user on each change. FENNIC_PCH=OFF turns
+# precompiled headers off (to check that every file includes what it uses).
+set(FENNIC_PCH_HEADERS_gtest <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <set> <string> <vector>)
+set(FENNIC_PCH_LIBS_gtest GTest::gtest GTest::gmock)
+
+set(FENNIC_PCH_HEADERS_qt <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtOpenGL/QtOpenGL>)
+set(FENNIC_PCH_LIBS_qt Qt5::Widgets Qt5::OpenGL)
+set(FENNIC_PCH_PACKAGE_qt Qt5 COMPONENTS Core Gui Widgets OpenGL)
+
+set(FENNIC_PCH_HEADERS_cgal
+  <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+  <CGAL/Exact_predicates_exact_constructions_kernel.h>
+  <CGAL/Surface_mesh.h>
+  <CGAL/Polygon_mesh_processing/measure.h>
+  <CGAL/Polygon_mesh_processing/orientation.h>
+  <CGAL/Polygon_mesh_processing/repair.h>
+  <CGAL/Polygon_mesh_processing/self_intersections.h>)
+set(FENNIC_PCH_LIBS_cgal CGAL::CGAL)
+# Test trees are Debug builds on purpose; CGAL would warn about each.
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+set(FENNIC_PCH_PACKAGE_cgal CGAL)
+
+function(fennic_target_pch target)
+  if(NOT FENNIC_PCH)
+    return()
+  endif()
+  set(kinds ${ARGN})
+  list(REMOVE_DUPLICATES kinds)
+  list(SORT kinds)
+  foreach(kind IN LISTS kinds)
+    if(NOT DEFINED FENNIC_PCH_HEADERS_${kind})
+      message(FATAL_ERROR "fennic_target_pch(${target}): no precompiled header kind '${kind}'")
+    endif()
+  endforeach()
+  list(JOIN kinds _ key)
+  set(owner fennic_pch_${key})
+  # The owner is made at the end of the top folder, so that it carries the
+  # project-wide flags only and never those of the folder that asked first;
+  # the target is tied to it there too, once it exists. (A deferred call reads
+  # its arguments when it runs: they are passed as text.)
+  get_property(owners GLOBAL PROPERTY FENNIC_PCH_OWNERS)
+  if(NOT owner IN_LIST owners)
+    set_property(GLOBAL APPEND PROPERTY FENNIC_PCH_OWNERS ${owner})
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _fennic_add_pch_owner ${owner} ${kinds})")
+  endif()
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL target_precompile_headers ${target} REUSE_FROM ${owner})")
+  _fennic_pch_launcher(${target})
+endfunction()
+
+function(_fennic_add_pch_owner owner)
+  set(headers)
+  set(libs)
+  foreach(kind IN LISTS ARGN)
+    if(DEFINED FENNIC_PCH_PACKAGE_${kind})
+      find_package(${FENNIC_PCH_PACKAGE_${kind}} REQUIRED)
+    endif()
+    list(APPEND headers ${FENNIC_PCH_HEADERS_${kind}})
+    list(APPEND libs ${FENNIC_PCH_LIBS_${kind}})
+  endforeach()
+  set(source "${CMAKE_BINARY_DIR}/pch/${owner}.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared precompiled header.\n")
+  add_library(${owner} OBJECT "${source}")
+  set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${owner} PRIVATE ${libs})
+  target_precompile_headers(${owner} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Without time stamps in it, a rebuilt header is byte-for-byte the same
+    # and ccache can reuse what was compiled against it.
+    target_compile_options(${owner} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  _fennic_pch_launcher(${owner})
+endfunction()
+
+# ccache caches objects built with a precompiled header only when told that
+# the header's macros and time stamps may be trusted.
+function(_fennic_pch_launcher target)
+  if(CCACHE_PROGRAM)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+      "${CCACHE_PROGRAM}")
+  endif()
 endfunction()

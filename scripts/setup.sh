@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build ccache git pkg-config
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld-14
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5 and OpenGL

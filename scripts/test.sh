@@ -1,61 +1,148 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs a short fuzz pass over every reader and then
-# every test. Exits non-zero when anything fails.
+# Installs what is missing, then builds and checks everything in one clang tree
+# (build/test) with AddressSanitizer and UndefinedBehaviorSanitizer: the
+# libraries, every test program, the fuzz targets and the benchmarks (compiled,
+# never run). Runs a short fuzz pass over every fuzz target's corpus, then every
+# test, and prints how long setup, build, fuzz pass and tests took. Exits
+# non-zero when anything fails.
+#
+#   bash scripts/test.sh               everything (what CI runs)
+#   bash scripts/test.sh PROGRAM...    rebuild only the named test programs and
+#                                      run their tests (no setup, no fuzz pass)
+#
+# FENNIC_JOBS (default: all cores) bounds parallel compiles, fuzzers and tests;
+# FENNIC_FUZZ_SECONDS (default 10) is each fuzz target's share of the pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS=${FENNIC_JOBS:-$(nproc)}
 FUZZ_SECONDS=${FENNIC_FUZZ_SECONDS:-10}
+BUILD=build/test
+CXX_COMPILER=clang++-14
+C_COMPILER=clang-14
+# Line tables are all that sanitizer reports and failing tests need, and
+# compile and link faster than full debug information.
+DEBUG_FLAGS="-O1 -gline-tables-only"
+PROGRAMS=("$@")
+
 now() { date +%s; }
+t_start=$(now)
+t_setup=0 t_build=0 t_fuzz=0 t_test=0
+report_timing() {
+  echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, tests ${t_test}s, total $(( $(now) - t_start ))s"
+}
+trap report_timing EXIT
+
+configure() {
+  # A tree configured with another compiler (the former g++ test tree) cannot
+  # be switched in place.
+  if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$CXX_COMPILER\$" "$BUILD/CMakeCache.txt"; then
+    echo "test: $BUILD was configured with another compiler; starting it afresh"
+    rm -rf "$BUILD"
+  fi
+  cmake -S . -B "$BUILD" -G Ninja \
+    -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" \
+    -DFENNIC_SANITIZE=ON -DFENNIC_FUZZ=ON -DFENNIC_TESTS=ON -DFENNIC_BENCH=ON
+}
+
+# Sanitizer settings for fuzzers and tests: leaks are checked (a test program
+# whose driver leaks can turn that off in its ctest environment), and UBSan
+# reports stop the program with a stack.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# Each ctest test is one test program running all its cases; afterwards the
+# number of cases that ran and any skipped case are listed from their output.
+run_tests() {
+  local args=(--test-dir "$BUILD" -j "$JOBS" --output-on-failure "$@") rc=0
+  if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a ctest "${args[@]}" || rc=$?
+  else
+    ctest "${args[@]}" || rc=$?
+  fi
+  local log="$BUILD/Testing/Temporary/LastTest.log"
+  if [ -f "$log" ]; then
+    echo "tests: $(grep -hoE '^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran' "$log" |
+      awk '{n += $2} END {print n + 0}') cases ran"
+    grep -hE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log" | awk '{print "tests: skipped " $4}' | sort -u || true
+  fi
+  return "$rc"
+}
+
+if [ ${#PROGRAMS[@]} -gt 0 ]; then
+  t0=$(now)
+  if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+    bash scripts/setup.sh
+    configure
+  fi
+  t_setup=$(( $(now) - t0 ))
+  t0=$(now)
+  cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}"
+  t_build=$(( $(now) - t0 ))
+  t0=$(now)
+  names=$(IFS='|'; echo "${PROGRAMS[*]}")
+  test_rc=0
+  run_tests -R "^($names)\$" || test_rc=$?
+  t_test=$(( $(now) - t0 ))
+  exit "$test_rc"
+fi
 
 t0=$(now)
 bash scripts/setup.sh
 t_setup=$(( $(now) - t0 ))
 
 t0=$(now)
-cmake -S . -B build/test -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-  -DFENNIC_SANITIZE=ON -DFENNIC_TESTS=ON -DFENNIC_BENCH=ON
-cmake --build build/test -j "$JOBS"
+configure
+cmake --build "$BUILD" -j "$JOBS"
 t_build=$(( $(now) - t0 ))
 
+# The fuzz pass: each target runs FUZZ_SECONDS from a copy of its seed corpus,
+# JOBS targets at a time. Findings are written to $BUILD/fuzz/.
 t0=$(now)
-CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIC_FUZZ=ON
-cmake --build build/fuzz -j "$JOBS"
-fuzz_failed=0
-while IFS= read -r corpus; do
-  name=$(basename "$corpus")
-  program=$(find build/fuzz -type f -name "$name" -perm -u+x | head -n 1)
-  if [ -z "$program" ]; then
-    echo "fuzz: no program built for corpus $corpus"
-    fuzz_failed=1
-    continue
-  fi
+fuzz_dir="$BUILD/fuzz"
+rm -rf "$fuzz_dir"
+mkdir -p "$fuzz_dir"
+fuzz_one() {
+  local name=$1 program=$2 corpus=$3 work
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/
-  echo "fuzz: $name for ${FUZZ_SECONDS}s"
-  if ! "$program" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$work" > "build/fuzz/$name.log" 2>&1; then
-    tail -n 40 "build/fuzz/$name.log"
-    echo "fuzz: $name FAILED"
-    fuzz_failed=1
+  if ! "$program" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 \
+      -artifact_prefix="$fuzz_dir/$name-" "$work" > "$fuzz_dir/$name.log" 2>&1; then
+    echo "$name" >> "$fuzz_dir/failed"
   fi
   rm -rf "$work"
-done < <(find . -path ./build -prune -o -type d -path '*/fuzz/corpus/*' -print | sort)
+}
+fuzz_count=0
+while IFS= read -r corpus; do
+  name=$(basename "$corpus")
+  program=$(find "$BUILD" -type f -name "$name" -perm -u+x | head -n 1)
+  if [ -z "$program" ]; then
+    echo "fuzz: no program built for corpus $corpus"
+    echo "$name" >> "$fuzz_dir/failed"
+    continue
+  fi
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  fuzz_one "$name" "$program" "$corpus" &
+  fuzz_count=$(( fuzz_count + 1 ))
+done < <(find . -path ./build -prune -o -type d -path '*/fuzz/corpus/*' -prune -print | sort)
+wait
+echo "fuzz: ran $fuzz_count targets for ${FUZZ_SECONDS}s each, $JOBS at a time"
+fuzz_failed=0
+if [ -f "$fuzz_dir/failed" ]; then
+  fuzz_failed=1
+  while IFS= read -r name; do
+    [ -f "$fuzz_dir/$name.log" ] && tail -n 40 "$fuzz_dir/$name.log"
+    echo "fuzz: $name FAILED (log and findings in $fuzz_dir)"
+  done < "$fuzz_dir/failed"
+fi
 t_fuzz=$(( $(now) - t0 ))
 
 t0=$(now)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 test_rc=0
-if command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a ctest --test-dir build/test -j "$JOBS" --output-on-failure || test_rc=$?
-else
-  ctest --test-dir build/test -j "$JOBS" --output-on-failure || test_rc=$?
-fi
+run_tests || test_rc=$?
 t_test=$(( $(now) - t0 ))
 
-echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, tests ${t_test}s"
 if [ "$fuzz_failed" -ne 0 ]; then
   echo "fuzz pass failed"
   exit 1
