@@ -84,10 +84,10 @@ endfunction()
 # fennic_target_pch(TARGET KIND...) compiles TARGET against one precompiled
 # header made of the outside headers of each KIND:
 #   gtest  GoogleTest and GoogleMock (every fennic_add_gtest program has it)
-#   qt     QtCore, QtGui, QtWidgets, QtOpenGL
+#   qt     QtCore and the common QtGui and QtWidgets classes (no OpenGL)
 #   cgal   the CGAL kernels, Surface_mesh and the Polygon Mesh Processing basics
-# TARGET must link the libraries of its kinds itself (Qt5::Widgets and
-# Qt5::OpenGL, CGAL::CGAL, GTest::gtest), as it would without the header.
+# TARGET must link the libraries of its kinds itself (GTest::gtest, Qt5::Core
+# or more, CGAL::CGAL), as it would without the header.
 # Targets that ask for the same kinds share one header, compiled once by the
 # object library fennic_pch_<kinds>. Only outside headers go in: a header of
 # ours in it would rebuild every user on each change. FENNIC_PCH=OFF turns
@@ -96,9 +96,20 @@ set(FENNIC_PCH_HEADERS_gtest <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <set> <string> <vector>)
 set(FENNIC_PCH_LIBS_gtest GTest::gtest GTest::gmock)
 
-set(FENNIC_PCH_HEADERS_qt <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <QtOpenGL/QtOpenGL>)
-set(FENNIC_PCH_LIBS_qt Qt5::Widgets Qt5::OpenGL)
-set(FENNIC_PCH_PACKAGE_qt Qt5 COMPONENTS Core Gui Widgets OpenGL)
+# No OpenGL headers among them: a file may set GL macros before including its
+# own (GL_GLEXT_PROTOTYPES), and umbrella headers such as <QtGui/QtGui> or
+# <QtOpenGL/QtOpenGL> pull in <GL/gl.h>.
+set(FENNIC_PCH_HEADERS_qt <QtCore/QtCore>
+  <QtGui/QColor> <QtGui/QFont> <QtGui/QIcon> <QtGui/QImage> <QtGui/QKeyEvent> <QtGui/QMatrix4x4>
+  <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QVector3D>
+  <QtWidgets/QAction> <QtWidgets/QApplication> <QtWidgets/QBoxLayout> <QtWidgets/QCheckBox>
+  <QtWidgets/QComboBox> <QtWidgets/QDialog> <QtWidgets/QDockWidget> <QtWidgets/QFileDialog>
+  <QtWidgets/QGridLayout> <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QMainWindow>
+  <QtWidgets/QMenu> <QtWidgets/QMenuBar> <QtWidgets/QMessageBox> <QtWidgets/QPushButton>
+  <QtWidgets/QSlider> <QtWidgets/QSpinBox> <QtWidgets/QStatusBar> <QtWidgets/QTabWidget>
+  <QtWidgets/QToolBar> <QtWidgets/QTreeWidget> <QtWidgets/QWidget>)
+set(FENNIC_PCH_LIBS_qt Qt5::Widgets)
+set(FENNIC_PCH_PACKAGE_qt Qt5 COMPONENTS Core Gui Widgets)
 
 set(FENNIC_PCH_HEADERS_cgal
   <CGAL/Exact_predicates_inexact_constructions_kernel.h>

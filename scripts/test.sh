@@ -57,7 +57,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_tests() {
   local args=(--test-dir "$BUILD" -j "$JOBS" --output-on-failure "$@") rc=0
   if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a ctest "${args[@]}" || rc=$?
+    # -noreset: Xvfb would otherwise reset whenever its last client leaves,
+    # and a GL test program connecting just then would find no display.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${args[@]}" || rc=$?
   else
     ctest "${args[@]}" || rc=$?
   fi

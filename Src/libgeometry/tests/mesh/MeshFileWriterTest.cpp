@@ -277,6 +277,8 @@ TEST(MeshFileWriter, LostWritesAreAnError)
 TEST(MeshFileWriter, EmptyObjectList)
 {
     for (const char* pName : {"empty.obj", "empty.ply"}) {
+        // Other tests of this program may have left a file of that name.
+        ::unlink(ScratchPath(pName).c_str());
         MeshFileWriter writer(Wide(ScratchPath(pName)));
         EXPECT_FALSE(writer.Write()) << pName;
         EXPECT_FALSE(writer.GetError().empty()) << pName;
