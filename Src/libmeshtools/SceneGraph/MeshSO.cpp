@@ -77,14 +77,16 @@ void MeshSO::RefreshAfterReplace()
 
 // The local frame's origin stays inside the bounds: when the mesh left it
 // behind it moves to the bounds' centre, as a recorded frame change. An empty
-// mesh contains no point; the empty box's centre is the origin.
+// mesh contains no point; the empty box's centre is the origin. While the
+// history undoes or redoes, the frame is left to its own recorded changes:
+// a move made then would be recorded nowhere and the undo would not be exact.
 void MeshSO::RefreshCachedBounds()
 {
     m_CachedBounds = xgm::MakeEmptyChangeBox();
     if (m_pSurface) {
         m_pSurface->GetMesh()->GetBounds(m_CachedBounds);
     }
-    if (Contains(m_CachedBounds, m_LocalFrame.GetOrigin())) {
+    if (IsSceneInUndoRedo() || Contains(m_CachedBounds, m_LocalFrame.GetOrigin())) {
         return;
     }
     xgm::Frame3f frame = m_LocalFrame;
