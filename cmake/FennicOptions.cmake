@@ -47,14 +47,26 @@ endif()
 
 # fennic_add_fuzzer(NAME SOURCE LIBS...): a libFuzzer program, built only when
 # FENNIC_FUZZ is on. Its seed corpus lives in tests/fuzz/corpus/NAME/; the
-# test command runs a short pass over it.
+# test command runs a short pass over it. The tree lists every fuzz program
+# with its path in fuzz-targets.txt, so that the test command runs exactly the
+# programs of the current tree.
 function(fennic_add_fuzzer name source)
   if(FENNIC_FUZZ)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE ${ARGN})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY FENNIC_FUZZERS "${name} $<TARGET_FILE:${name}>")
   endif()
 endfunction()
+
+function(_fennic_write_fuzz_list)
+  get_property(fuzzers GLOBAL PROPERTY FENNIC_FUZZERS)
+  list(JOIN fuzzers "\n" content)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzz-targets.txt" CONTENT "${content}\n")
+endfunction()
+if(FENNIC_FUZZ)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _fennic_write_fuzz_list)
+endif()
 
 # fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
 # one GoogleTest program, registered with ctest as one test named NAME that

@@ -8,7 +8,8 @@
 #
 #   bash scripts/test.sh               everything (what CI runs)
 #   bash scripts/test.sh PROGRAM...    rebuild only the named test programs and
-#                                      run their tests (no setup, no fuzz pass)
+#                                      run their tests (no setup, no fuzz pass);
+#                                      a name may be a pattern: 'xgm_*'
 #
 # FENNIC_JOBS (default: all cores) bounds parallel compiles, fuzzers and tests;
 # FENNIC_FUZZ_SECONDS (default 10) is each fuzz target's share of the pass.
@@ -79,11 +80,27 @@ if [ ${#PROGRAMS[@]} -gt 0 ]; then
     configure
   fi
   t_setup=$(( $(now) - t0 ))
+  # Patterns select among the test programs ctest knows, once the tree has
+  # caught up with any changed CMake list.
+  ninja -C "$BUILD" build.ninja > /dev/null
+  mapfile -t known < <(ctest --test-dir "$BUILD" -N | sed -nE 's/^ *Test +#[0-9]+: (.+)$/\1/p')
+  selected=()
+  for pattern in "${PROGRAMS[@]}"; do
+    matched=0
+    for name in "${known[@]}"; do
+      # shellcheck disable=SC2053 # the pattern is meant to match as a glob
+      if [[ $name == $pattern ]]; then selected+=("$name"); matched=1; fi
+    done
+    if [ "$matched" -eq 0 ]; then
+      echo "test: no test program matches '$pattern'"
+      exit 2
+    fi
+  done
   t0=$(now)
-  cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}"
+  cmake --build "$BUILD" -j "$JOBS" --target "${selected[@]}"
   t_build=$(( $(now) - t0 ))
   t0=$(now)
-  names=$(IFS='|'; echo "${PROGRAMS[*]}")
+  names=$(IFS='|'; echo "${selected[*]}")
   test_rc=0
   run_tests -R "^($names)\$" || test_rc=$?
   t_test=$(( $(now) - t0 ))
@@ -115,19 +132,37 @@ fuzz_one() {
   fi
   rm -rf "$work"
 }
-fuzz_count=0
-while IFS= read -r corpus; do
-  name=$(basename "$corpus")
-  program=$(find "$BUILD" -type f -name "$name" -perm -u+x | head -n 1)
-  if [ -z "$program" ]; then
+# Every fuzz program of the tree (fuzz-targets.txt lists them) needs a seed
+# corpus, and every corpus a program.
+mapfile -t corpora < <(find . -path ./build -prune -o -type d -path '*/fuzz/corpus/*' -prune -print | sort)
+corpus_of() {
+  local c
+  for c in "${corpora[@]}"; do
+    if [ "$(basename "$c")" = "$1" ]; then echo "$c"; return 0; fi
+  done
+  return 1
+}
+declare -A fuzz_programs=()
+while read -r name program; do
+  [ -n "$name" ] && fuzz_programs[$name]=$program
+done < "$BUILD/fuzz-targets.txt"
+for corpus in "${corpora[@]}"; do
+  if [ -z "${fuzz_programs[$(basename "$corpus")]:-}" ]; then
     echo "fuzz: no program built for corpus $corpus"
+    echo "$(basename "$corpus")" >> "$fuzz_dir/failed"
+  fi
+done
+fuzz_count=0
+for name in $(printf '%s\n' "${!fuzz_programs[@]}" | sort); do
+  if ! corpus=$(corpus_of "$name"); then
+    echo "fuzz: $name has no seed corpus (tests/fuzz/corpus/$name/)"
     echo "$name" >> "$fuzz_dir/failed"
     continue
   fi
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
-  fuzz_one "$name" "$program" "$corpus" &
+  fuzz_one "$name" "${fuzz_programs[$name]}" "$corpus" &
   fuzz_count=$(( fuzz_count + 1 ))
-done < <(find . -path ./build -prune -o -type d -path '*/fuzz/corpus/*' -prune -print | sort)
+done
 wait
 echo "fuzz: ran $fuzz_count targets for ${FUZZ_SECONDS}s each, $JOBS at a time"
 fuzz_failed=0
