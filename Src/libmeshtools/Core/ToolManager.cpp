@@ -23,6 +23,32 @@
 
 namespace fc {
 
+namespace {
+
+// What a stacked tool holds as its listener: it reaches the manager through a
+// weak reference, and lives as long as the tool's connections to the manager
+// (the history slot owns it), so a tool that outlives its manager never
+// calls into a destroyed one.
+class ManagerListener : public Tool::Tool_IListener
+{
+public:
+    explicit ManagerListener(std::weak_ptr<ToolManager> pManager) : m_pManager(std::move(pManager)) {}
+
+    void OnToolChanged(const std::shared_ptr<Tool>& pTool) override
+    {
+        // The manager may shut the tool down while it is told, which releases
+        // this listener: nothing of it is touched after the call.
+        if (std::shared_ptr<ToolManager> pManager = m_pManager.lock()) {
+            pManager->OnToolChanged(pTool);
+        }
+    }
+
+private:
+    std::weak_ptr<ToolManager> m_pManager;
+};
+
+}  // namespace
+
 ToolManager::ToolManager(std::weak_ptr<MeshToolsContext> pContext)
     : m_pContext(std::move(pContext)), m_pToolRegistry(std::make_shared<ToolRegistry>()),
       m_pBrushSettingsManager(std::make_shared<BrushSettingsManager>()),
@@ -191,11 +217,13 @@ std::shared_ptr<Tool> ToolManager::BuildTool(unsigned int nToolType, const Objec
 
 bool ToolManager::PushTool(const std::shared_ptr<Tool>& pTool, const ObjectList& vTargets, bool bRecord)
 {
-    pTool->AddListener(this);
-
-    // Not tracked: the connections end when the tool is shut down. They hold
-    // the manager weakly, so a tool that outlives it reaches nothing.
+    // Not tracked: the listener and the connections end when the tool is shut
+    // down. They hold the manager weakly, so a tool that outlives it reaches
+    // nothing.
     std::weak_ptr<ToolManager> pWeakSelf = weak_from_this();
+    auto pListener = std::make_shared<ManagerListener>(pWeakSelf);
+    pTool->AddListener(pListener.get());
+
     pTool->m_SelectionChangedSignal.Connect([pWeakSelf](std::shared_ptr<Tool>) {
         if (std::shared_ptr<ToolManager> pManager = pWeakSelf.lock()) {
             pManager->m_ToolSignal2Relay.Emit();
@@ -206,7 +234,7 @@ bool ToolManager::PushTool(const std::shared_ptr<Tool>& pTool, const ObjectList&
             pManager->m_ToolSignal1Relay.Emit();
         }
     });
-    pTool->m_HistorySignal.Connect([pWeakSelf](std::shared_ptr<ToolHistoryNode> pNode) {
+    pTool->m_HistorySignal.Connect([pWeakSelf, pListener](std::shared_ptr<ToolHistoryNode> pNode) {
         if (std::shared_ptr<ToolManager> pManager = pWeakSelf.lock()) {
             pManager->PushToolHistoryNode(pNode);
         }

@@ -120,6 +120,8 @@ public:
 
     bool m_bHasSelection = false;
     std::function<void()> m_OnApply;
+    /// The objects the builder made the tool for.
+    std::vector<std::shared_ptr<SceneObject>> m_vTargets;
 
 private:
     void Log(const char* pWhat)
@@ -160,6 +162,7 @@ public:
         }
         auto pNew = std::make_shared<FakeTool>(m_Spec, m_pLog, m_pSettings);
         pNew->SetToolManager(pManager);
+        pNew->m_vTargets = vSelected;
         if (m_OnBuilt) {
             m_OnBuilt(*pNew);
         }

@@ -473,6 +473,38 @@ TEST(ToolManagerStackTest, SignalsOfStackedToolsAreRelayedUntilTheToolIsPopped)
     EXPECT_EQ(1, nChanged);
 }
 
+TEST(ToolManagerStackTest, ToolThatOutlivesItsManagerReachesNothing)
+{
+    std::shared_ptr<Tool> pKept;
+    {
+        ManagerRig rig;
+        rig.RegisterStandardTools();
+        pKept = rig.Activate(kOffsetTool);
+        int nChanged = 0;
+        rig.pManager->m_ToolChangedSignal.Connect([&] { ++nChanged; });
+        pKept->NotifyListeners();
+        EXPECT_EQ(1, nChanged);
+    }
+    // The stack dropped its reference without shutting the tool down; the
+    // manager is gone, and so is what the tool would tell.
+    pKept->NotifyListeners();
+    pKept->m_ToolSignal1.Emit(pKept);
+    pKept->PublishFrame(xgm::Frame3f());
+    pKept->GetParameterSet()->BeginValuesChange();
+    EXPECT_TRUE(pKept->GetParameterSet()->EndValuesChange());
+}
+
+TEST(ToolManagerStackTest, ListenerThatPopsTheToolWhileItIsToldIsSafe)
+{
+    ManagerRig rig;
+    rig.RegisterStandardTools();
+    std::shared_ptr<Tool> pTool = rig.Activate(kOffsetTool);
+    rig.pManager->m_ToolChangedSignal.Connect([&] { rig.pManager->CancelActiveTool(); });
+    pTool->NotifyListeners();
+    EXPECT_EQ("", rig.Stack());
+    pTool->NotifyListeners();
+}
+
 TEST(ToolManagerStackTest, CameraMovesAndParameterCompletionFlushPendingChanges)
 {
     ManagerRig rig;
