@@ -1,0 +1,67 @@
+#pragma once
+// The base of the objects that draw a tool's own graphics in the 3D view, and
+// the default renderer of tools that register none.
+//
+// The scene renderer keeps one prototype per tool type name and one instance
+// per tool on the tool manager's stack, made from the prototype when the tool
+// comes onto the stack (CreateForTool, then SetToolManager) and dropped when
+// it leaves. Each frame it calls the instances in three passes: Render before
+// the scene objects, RenderOverlay after them, RenderOnTop after the depth
+// buffer was cleared. A renderer holds its tool and the tool manager weakly;
+// every operation that needs the tool checks GetTool first. UI thread only.
+
+#include <memory>
+
+namespace fc {
+
+class Renderer;
+class SceneRenderer;
+class Tool;
+class ToolManager;
+
+class ToolRenderer : public std::enable_shared_from_this<ToolRenderer>
+{
+public:
+    /// The tool may be empty (a prototype).
+    explicit ToolRenderer(const std::shared_ptr<Tool>& pTool);
+    virtual ~ToolRenderer();
+    ToolRenderer(const ToolRenderer&) = delete;
+    ToolRenderer& operator=(const ToolRenderer&) = delete;
+
+    /// A new renderer of the same class for the tool.
+    virtual std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
+                                                        const std::shared_ptr<SceneRenderer>& pSceneRenderer) = 0;
+    virtual void SetToolManager(const std::shared_ptr<ToolManager>& pManager);
+    /// The three passes; nothing here.
+    virtual void Render(Renderer* pRenderer);
+    virtual void RenderOverlay(Renderer* pRenderer);
+    virtual void RenderOnTop(Renderer* pRenderer);
+    virtual void OnCameraChanged();
+    virtual void OnSettingsChanged();
+    /// Nothing the tool draws in its 3D pass changed since the last complete frame. False here.
+    virtual bool CanReuseLastFrame();
+    /// The tool draws all of the scene it wants shown: the scene renderer
+    /// draws no scene objects. False here.
+    virtual bool HidesSceneObjects();
+
+    std::shared_ptr<Tool> GetTool() const { return m_pTool.lock(); }
+    std::shared_ptr<ToolManager> GetToolManager() const { return m_pToolManager.lock(); }
+
+private:
+    std::weak_ptr<Tool> m_pTool;
+    std::weak_ptr<ToolManager> m_pToolManager;
+};
+
+/// The renderer of tools that register none. Tools that draw themselves are
+/// not built yet, so it draws nothing in any pass.
+class DefaultToolRenderer : public ToolRenderer
+{
+public:
+    explicit DefaultToolRenderer(const std::shared_ptr<Tool>& pTool);
+    ~DefaultToolRenderer() override;
+
+    std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
+                                                const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
+};
+
+}  // namespace fc
