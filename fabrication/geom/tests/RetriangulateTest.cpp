@@ -217,6 +217,45 @@ TEST(RetriangulateTest, CurveToASharedCorner)
     EXPECT_EQ(2u, records.size());
 }
 
+// A small face through a large one: the large face is pierced twice, the
+// small one only has points on its sides, joined through it. A lone point
+// (a record whose curve has no other point) is triangulated freely.
+TEST(RetriangulateTest, PointsOnlyOnTheSidesAndALonePoint)
+{
+    Mesh mesh;
+    const std::vector<Vec3> points = {Vec3(-5, -5, 0), Vec3(5, -5, 0), Vec3(0, 5, 0),
+                                      Vec3(-1, 0.2, -1), Vec3(1, 0.1, -1), Vec3(0.1, 0.3, 1)};
+    add_faces(mesh, points, {Tri(0, 1, 2), Tri(3, 4, 5)});
+    add_search_properties(mesh);
+    std::vector<EFIntersection> records = edge_face_records(mesh);
+    ASSERT_EQ(2u, records.size());
+    for (const EFIntersection& r : records) EXPECT_EQ(0, r.face);
+
+    const auto result = quillfab::retriangulate_faces(mesh, records);
+    ASSERT_EQ(2u, result.size());
+    ExpectTiles(mesh, result);
+    EXPECT_TRUE(HasEdge(result[0], records[0].face_vertex, records[1].face_vertex));
+    EXPECT_TRUE(HasEdge(result[1], records[0].edge_vertex, records[1].edge_vertex));
+    EXPECT_EQ(std::unordered_set<int>{1}, records[0].neighbors);
+    EXPECT_EQ(std::unordered_set<int>{0}, records[1].neighbors);
+
+    // One record alone in a face.
+    Mesh single;
+    add_faces(single, {Vec3(0, 0, 0), Vec3(4, 0, 0), Vec3(0, 4, 0)}, {Tri(0, 1, 2)});
+    add_search_properties(single);
+    const Props props(single);
+    std::vector<EFIntersection> lone(1);
+    lone[0].face = 0;
+    lone[0].edge = -1;
+    lone[0].point = Vec3(1, 1, 0);
+    single.property(props.faces, Mesh::FaceHandle(0)).push_back(0);
+    const auto alone = quillfab::retriangulate_faces(single, lone);
+    ASSERT_EQ(1u, alone.size());
+    ExpectTiles(single, alone);
+    EXPECT_EQ(3u, alone[0].triangles.size());
+    EXPECT_TRUE(lone[0].neighbors.empty());
+}
+
 TEST(RetriangulateTest, ConnectingFaces)
 {
     // Faces 0..3 of a fan around vertex 0; face 4 apart.
