@@ -17,6 +17,8 @@ PACKAGES=(
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
+  # oneTBB: the threaded job manager's benchmark compares against parallel_for
+  libtbb-dev
   # images (texture resize)
   libstb-dev zlib1g-dev
   # headless GUI tests

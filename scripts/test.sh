@@ -28,9 +28,9 @@ PROGRAMS=("$@")
 
 now() { date +%s; }
 t_start=$(now)
-t_setup=0 t_build=0 t_fuzz=0 t_test=0
+t_setup=0 t_build=0 t_fuzz=0 t_tsan=0 t_test=0
 report_timing() {
-  echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, tests ${t_test}s, total $(( $(now) - t_start ))s"
+  echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, thread sanitizer ${t_tsan}s, tests ${t_test}s, total $(( $(now) - t_start ))s"
 }
 trap report_timing EXIT
 
@@ -175,11 +175,28 @@ if [ -f "$fuzz_dir/failed" ]; then
 fi
 t_fuzz=$(( $(now) - t0 ))
 
+# The threaded job manager's tests once more, in a ThreadSanitizer tree of
+# their own (build/tsan).
+t0=$(now)
+tsan_failed=0
+cmake -S . -B build/tsan -G Ninja \
+  -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIC_TESTS=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests
+TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_jobs_tests || tsan_failed=1
+t_tsan=$(( $(now) - t0 ))
+
 t0=$(now)
 test_rc=0
 run_tests || test_rc=$?
 t_test=$(( $(now) - t0 ))
 
+if [ "$tsan_failed" -ne 0 ]; then
+  echo "thread sanitizer pass failed"
+  exit 1
+fi
 if [ "$fuzz_failed" -ne 0 ]; then
   echo "fuzz pass failed"
   exit 1
