@@ -14,6 +14,7 @@
 
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
+#include "core/Vertex3Buffer.h"
 #include "geometry/GLDraw.h"
 #include "geometry/GeometryBuffer.h"
 #include "image/Image.h"
@@ -521,6 +522,61 @@ TEST_F(RendererTest, DeferredDrawsRunInQueueOrder)
     vLog.clear();
     m_Renderer.RunDeferredDraws(true);
     EXPECT_EQ(vLog, (std::vector<int>{20}));
+}
+
+// ---- Buffered meshes ---------------------------------------------------------------------------------
+
+// A compiled buffer of n vertices inside a box of the given side about the point.
+std::unique_ptr<xgm::Vertex3Buffer> SmallBuffer(uint32_t nVertices, const Vector3f& vAt, float fSide)
+{
+    auto pBuffer = std::make_unique<xgm::Vertex3Buffer>();
+    for (uint32_t i = 0; i < nVertices; ++i) {
+        xgm::Vertex3f v;
+        v.vPosition = vAt + fSide * Vector3f(float(i % 2), float((i / 2) % 2), float((i / 4) % 2));
+        v.vNormal = Vector3f(0, 0, 1);
+        v.vColor = Vector4f(0.5f, 0.5f, 0.5f, 1.0f);
+        pBuffer->AppendVertex(v);
+    }
+    pBuffer->Draw(false, true);  // compiles
+    return pBuffer;
+}
+
+TEST_F(RendererTest, FarSmallBuffersBecomePointsAndBuffersOutsideTheViewAreCulled)
+{
+    m_pCamera->SetPerspective(60, 2, 0.1f, 10000);
+    m_pCamera->SetFrame(Vector3f(0, 0, 10), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 0));
+    struct Case
+    {
+        const char* pName;
+        uint32_t nVertices;
+        Vector3f vAt;
+        float fSide;
+        bool bCulling;
+        bool bNoFrustumCulling;
+        size_t nLists;   // buffers drawn whole
+        size_t nPoints;  // buffers drawn as one point
+    };
+    const Case cases[] = {
+        {"25 vertices, far and tiny: drawn whole", 25, {0, 0, -2000}, 0.01f, true, false, 1, 0},
+        {"26 vertices, far and tiny: one point", 26, {0, 0, -2000}, 0.01f, true, false, 0, 1},
+        {"26 vertices, near: drawn whole", 26, {0, 0, 0}, 1.0f, true, false, 1, 0},
+        {"far to the side, culled", 26, {500, 0, -100}, 50.0f, true, false, 0, 0},
+        {"far to the side, culling off", 26, {500, 0, -100}, 50.0f, false, false, 1, 0},
+        {"far to the side, the caller's own matrix", 26, {500, 0, -100}, 50.0f, true, true, 1, 0},
+    };
+    const Wm4::AxisAlignedBox3f cullingOn(0, 0, 0, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const std::unique_ptr<xgm::Vertex3Buffer> pBuffer = SmallBuffer(c.nVertices, c.vAt, c.fSide);
+        MeshDrawOptions options;
+        options.bNoFrustumCulling = c.bNoFrustumCulling;
+        m_Rec.Clear();
+        m_Renderer.DrawMeshImmediate(nullptr, Vector4f(1, 1, 1, 1), {pBuffer.get()}, c.bCulling ? &cullingOn : nullptr,
+                                     nullptr, &options);
+        EXPECT_EQ(m_Rec.CountCalls("CallList"), c.nLists);
+        EXPECT_EQ(m_Rec.CountVertices(GL_POINTS), c.nPoints);
+        EXPECT_EQ(m_Rec.AttribDepth(), 0);
+    }
 }
 
 // ---- Stacks -----------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneHitInfo.h"
 #include "libgui/DefaultSORenderer.h"
 #include "libgui/IRenderable.h"
 #include "libgui/SceneRenderer.h"
@@ -423,6 +424,24 @@ TEST_F(SceneRendererTest, FreshFlagsAreAllFalse)
                            flags.DrawOptions.bNoGroupColors,
                            flags.DrawOptions.bNoVertexColors};
     EXPECT_EQ(std::count(std::begin(values), std::end(values), true), 0);
+}
+
+TEST_F(SceneRendererTest, TheDefaultPrototypesPlaceholderHasNoBoundsAndIsNeverHit)
+{
+    DummySO dummy;
+    EXPECT_EQ(dummy.GetTypeName(), "DummySO");
+    EXPECT_NE(std::dynamic_pointer_cast<DummySO>(dummy.Clone()), nullptr);
+    xgm::DebugOutputCapture debug;
+    const Wm4::AxisAlignedBox3f box = dummy.GetBounds(true);
+    EXPECT_EQ(box.Max[0] - box.Min[0], 0.0f);
+    SceneHitInfo hit;
+    EXPECT_FALSE(dummy.FindRayIntersection(Wm4::Ray3f(Vector3f(0, 0, 5), Vector3f(0, 0, -1)), hit));
+    const std::string sText = debug.Text();
+    size_t nReports = 0;
+    for (size_t n = sText.find("lgASSERT FAILED"); n != std::string::npos; n = sText.find("lgASSERT FAILED", n + 1)) {
+        ++nReports;
+    }
+    EXPECT_EQ(nReports, 2u);
 }
 
 // ---- Tool renderers and attachments ---------------------------------------------------------------
