@@ -24,6 +24,12 @@
 // updates its undo and redo make) catch what a tool throws and report it
 // through the error handler; the stack and the history stay consistent.
 //
+// Tool jobs and guarded executions (ToolManagerExecution.cpp): the job
+// manager follows SetThreadCount; long tool functions run through
+// ExecuteBoolFunction / ExecuteFunction under the execution lock and the
+// application's progress-tracking executor; LockContext / UnlockContext take
+// the context's mutex for algorithms that share its data.
+//
 // Held by a shared pointer; the context owns it and the manager holds the
 // context weakly, tools and UIs hold the manager weakly. Used on the UI
 // thread only.
@@ -37,6 +43,8 @@
 #include "Core/HistoryActionTargets.h"
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
+#include "Core/ToolExecutionLock.h"
+#include "base/IExectionController.h"
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Vector3.h"
@@ -67,7 +75,8 @@ class ToolStackChangeHistoryNode;
 
 class ToolManager : public std::enable_shared_from_this<ToolManager>,
                     public Tool::Tool_IListener,
-                    public IToolActionTarget
+                    public IToolActionTarget,
+                    public xgm::IExectionController
 {
 public:
     typedef std::vector<std::shared_ptr<SceneObject>> ObjectList;
@@ -263,6 +272,32 @@ public:
     std::shared_ptr<xgm::IParallelJobManager> GetJobManager() const { return m_pJobManager; }
     void SetJobManager(const std::shared_ptr<xgm::IParallelJobManager>& pJobManager);
 
+    // ---- tool jobs and guarded executions ---------------------------------------------------
+
+    /// The application's progress display for guarded executions.
+    using IProgressTrackingExecutor = ToolExecutionLock::IProgressTrackingExecutor;
+
+    /// Below 2 a single-threaded job manager, otherwise a threaded one with
+    /// that many workers, whose blocks that throw are reported through the
+    /// error handler (on the thread that ran the job). The previous one is
+    /// released.
+    virtual void SetThreadCount(unsigned nThreads);
+    /// Not owned: the caller keeps it alive as long as the manager.
+    void SetProgressTrackingExecutor(IProgressTrackingExecutor* pExecutor);
+    /// Through the executor under the execution lock when there is one,
+    /// otherwise at once (ToolExecutionLock). Reported when a tool's
+    /// activation runs ("m_bInToolActivation == false"); it goes on.
+    bool ExecuteBoolFunction(std::function<bool()> function, bool bFlag) override;
+    void ExecuteFunction(std::function<void()> function, bool bFlag) override;
+    /// The context's mutex (MeshToolsContext::LockMutex / UnlockMutex);
+    /// nothing without a context.
+    void LockContext() override;
+    void UnlockContext() override;
+    /// Whether a guarded execution is running.
+    virtual bool IsExecutionLocked();
+    /// Returns once no guarded execution runs.
+    virtual void WaitForExecution();
+
     // ---- records of what tools created ------------------------------------------------------
 
     void AddNewObjectID(const std::shared_ptr<SceneObject>& pObject);
@@ -307,6 +342,7 @@ private:
     std::shared_ptr<ToolRegistry> m_pToolRegistry;
     std::shared_ptr<BrushSettingsManager> m_pBrushSettingsManager;
     std::shared_ptr<xgm::IParallelJobManager> m_pJobManager;
+    ToolExecutionLock m_ExecutionLock;
     std::vector<StackEntry> m_vToolStack;
     bool m_bInToolActivation = false;
     std::vector<std::shared_ptr<ToolSequenceAction>> m_vSequenceActions;
