@@ -13,6 +13,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev qtscript5-dev
   libqt5webkit5-dev
   qtkeychain-qt5-dev
+  libspnav-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "platform/DebugOutput.h"
+#include "sys/SettingsLock.h"
 #include "sys/detail/ConfigData.h"
 
 namespace {
@@ -152,8 +153,7 @@ namespace detail {
 
 std::unique_ptr<QSettings> OpenSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvard"),
-                                       QStringLiteral("fennic"));
+    return OpenApplicationSettings();
 }
 
 }  // namespace detail

@@ -32,6 +32,21 @@ constexpr uint64_t MaxPlaceholderBytes = uint64_t(1) << 28;
 constexpr uint64_t SmallPlaceholderBytes = uint64_t(1) << 20;
 constexpr uint64_t MaxCompressionRatio = 2048;
 
+// A four-channel picture with any alpha below 255.
+bool HasTransparency(const Image& image)
+{
+    if (image.Channels() != 4) {
+        return false;
+    }
+    const std::vector<unsigned char>& vBytes = image.Bytes();
+    for (size_t i = 3; i < vBytes.size(); i += 4) {
+        if (vBytes[i] != 255) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsPlausiblePlaceholder(uint64_t nBytes, size_t nCompressedBytes)
 {
     if (nBytes > MaxPlaceholderBytes) {
@@ -757,16 +772,18 @@ bool Image::Store(BinarySerializer& s, ICompressor* pCompressor) const
     bOK = s.WriteInt(m_nBlendMode) && bOK;
     std::vector<unsigned char> vCompressed;
     bool bCompressed = false;
+    // JPEG drops alpha: pictures with transparency are stored as PNG.
+    const int32_t nFormat = HasTransparency(*this) ? ICompressor::FormatPNG : ICompressor::FormatJPEG;
     if (pCompressor != nullptr) {
         // The encoder is asked even when the format is not supported; only
         // both together select the compressed form.
-        const bool bSupported = pCompressor->SupportsFormat(ICompressor::FormatJPEG);
-        const bool bEncoded = pCompressor->CompressImage(*this, vCompressed, ICompressor::FormatJPEG);
+        const bool bSupported = pCompressor->SupportsFormat(nFormat);
+        const bool bEncoded = pCompressor->CompressImage(*this, vCompressed, nFormat);
         bCompressed = bSupported && bEncoded;
     }
     bOK = s.WriteBool(bCompressed) && bOK;
     if (bCompressed) {
-        bOK = s.WriteInt(ICompressor::FormatJPEG) && bOK;
+        bOK = s.WriteInt(nFormat) && bOK;
         bOK = s.WriteVector(vCompressed) && bOK;
     } else {
         bOK = s.WriteVector(m_vPixels) && bOK;

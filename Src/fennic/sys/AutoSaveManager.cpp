@@ -1,0 +1,340 @@
+#include "sys/AutoSaveManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+
+#include "SceneGraph/SceneArchive.h"
+#include "platform/DebugOutput.h"
+#include "sys/FCCompressor.h"
+#include "sys/SettingsLock.h"
+#include "sys/fcLog.h"
+
+namespace {
+
+const char* const StartupKey = "AutoSave/Startup";
+const char* const ShutdownKey = "AutoSave/Shutdown";
+const char* const MostRecentKey = "AutoSave/MostRecent";
+
+void StoreKey(const char* pKey, const QVariant& value)
+{
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    pSettings->setValue(QLatin1String(pKey), value);
+    pSettings->sync();
+}
+
+bool IsProcessAlive(uint32_t nProcessID)
+{
+    if (nProcessID == 0) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(nProcessID), 0) == 0 || errno == EPERM;
+}
+
+// The process id in "autosave_<pid>_..."; false for other names.
+bool ParseAutoSaveProcessID(const QString& sName, uint32_t& nProcessID)
+{
+    if (!sName.startsWith(QStringLiteral("autosave_"))) {
+        return false;
+    }
+    const QString sRest = sName.mid(9);
+    const int nEnd = sRest.indexOf(QLatin1Char('_'));
+    bool bOK = false;
+    const int nSigned = sRest.left(nEnd).toInt(&bOK);
+    if (nEnd <= 0 || !bOK) {
+        return false;
+    }
+    nProcessID = static_cast<uint32_t>(nSigned);
+    return true;
+}
+
+std::shared_ptr<fc::SceneArchive> ReadArchive(const QString& sPath)
+{
+    if (!QFileInfo(sPath).isFile()) {
+        return nullptr;
+    }
+    std::shared_ptr<fc::SceneArchive> pArchive = CreateSceneArchive();
+    if (!pArchive->ReadSingleFile(xgm::AbstractUI::ToUtf8String(sPath))) {
+        fcLog::Printf("[AutoSaveManager] could not read the auto-save %s", sPath.toUtf8().constData());
+        return nullptr;
+    }
+    return pArchive;
+}
+
+}  // namespace
+
+AutoSaveManager* AutoSaveManager::GetInstance()
+{
+    static AutoSaveManager* s_pManager = new AutoSaveManager;
+    return s_pManager;
+}
+
+AutoSaveManager::AutoSaveManager()
+    : m_pWriter(std::make_unique<fc::AutoSaveWriterThread>(this)),
+      m_Clock([] { return QDateTime::currentDateTime(); }),
+      m_ProcessID([] { return xgm::AbstractUI::GetProcessID(); }),
+      m_ProcessRunning(IsProcessAlive)
+{
+}
+
+AutoSaveManager::~AutoSaveManager()
+{
+    StopWriter();
+}
+
+void AutoSaveManager::EnqueueArchive(std::shared_ptr<fc::SceneArchive> pArchive)
+{
+    m_Lock.Lock();
+    m_vQueue.push_back(std::move(pArchive));
+    m_Lock.Unlock();
+}
+
+std::shared_ptr<fc::SceneArchive> AutoSaveManager::TakeNextArchive()
+{
+    std::shared_ptr<fc::SceneArchive> pArchive;
+    m_Lock.Lock();
+    if (!m_vQueue.empty()) {
+        pArchive = std::move(m_vQueue.front());
+        m_vQueue.pop_front();
+    }
+    m_Lock.Unlock();
+    return pArchive;
+}
+
+size_t AutoSaveManager::GetQueueLength()
+{
+    m_Lock.Lock();
+    const size_t nLength = m_vQueue.size();
+    m_Lock.Unlock();
+    return nLength;
+}
+
+void AutoSaveManager::WriteStartupKey(bool bDeleteOlder)
+{
+    StoreKey(StartupKey, GetProcessID());
+    if (bDeleteOlder) {
+        DeleteAllAutoSaves();
+    }
+    if (!m_pWriter->isRunning()) {
+        {
+            std::lock_guard<std::mutex> lock(m_StopMutex);
+            m_bStop = false;
+        }
+        m_pWriter->start(QThread::InheritPriority);
+    }
+    m_bActive = true;
+}
+
+void AutoSaveManager::WriteShutdownKey()
+{
+    if (!m_bActive) {
+        return;
+    }
+    m_Lock.Lock();
+    StoreKey(ShutdownKey, GetProcessID());
+    m_Lock.Unlock();
+}
+
+bool AutoSaveManager::LastWasCleanShutdown()
+{
+    if (xgm::AbstractUI::IsDevelMode()) {
+        return true;
+    }
+    QStringList vFiles;
+    if (!xgm::AbstractUI::ListFolderContents(xgm::AbstractUI::GetAutoSavePath(true), vFiles) || vFiles.isEmpty()) {
+        return true;
+    }
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    if (!pSettings->contains(QLatin1String(StartupKey))) {
+        return true;
+    }
+    if (!pSettings->contains(QLatin1String(ShutdownKey))) {
+        fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] found Startup but not Shutdown key. Assuming crash.");
+        return false;
+    }
+    const uint32_t nStartup = pSettings->value(QLatin1String(StartupKey)).toUInt();
+    const uint32_t nShutdown = pSettings->value(QLatin1String(ShutdownKey)).toUInt();
+    if (nStartup == nShutdown) {
+        return true;
+    }
+    if (nStartup != 0) {
+        fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] last startup pid: %d  shutdown pid: %d",
+                      static_cast<int>(nStartup), static_cast<int>(nShutdown));
+    }
+    return false;
+}
+
+std::shared_ptr<fc::SceneArchive> AutoSaveManager::LoadMostRecentAutoSave()
+{
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    QString sMostRecent;
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        sMostRecent = pSettings->value(QLatin1String(MostRecentKey)).toString();
+    }
+    // "MostRecent" is a plain name inside the auto-save folder.
+    if (!sMostRecent.isEmpty() && !sMostRecent.contains(QLatin1Char('/')) && sMostRecent != QStringLiteral("..")) {
+        if (std::shared_ptr<fc::SceneArchive> pArchive = ReadArchive(sFolder + sMostRecent)) {
+            return pArchive;
+        }
+    }
+    // Newest first by modification time, then by name.
+    const QFileInfoList vFiles = QDir(sFolder).entryInfoList(QStringList{QStringLiteral("autosave_*.fnx")},
+                                                             QDir::Files | QDir::NoSymLinks, QDir::Time);
+    for (const QFileInfo& file : vFiles) {
+        if (file.fileName() == sMostRecent) {
+            continue;
+        }
+        if (std::shared_ptr<fc::SceneArchive> pArchive = ReadArchive(file.absoluteFilePath())) {
+            return pArchive;
+        }
+    }
+    return nullptr;
+}
+
+bool AutoSaveManager::IsOtherRunningProcessFile(const QString& sName) const
+{
+    uint32_t nProcessID = 0;
+    return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() && m_ProcessRunning(nProcessID);
+}
+
+void AutoSaveManager::DeleteAllAutoSaves()
+{
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    QStringList vFiles;
+    xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
+    for (const QString& sName : vFiles) {
+        if (!IsOtherRunningProcessFile(sName)) {
+            QFile::remove(sFolder + sName);
+        }
+    }
+}
+
+void AutoSaveManager::PruneAutoSaves(int nKeep)
+{
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    const QString sPrefix = QStringLiteral("autosave_%1_").arg(static_cast<int>(GetProcessID()));
+    QStringList vFiles;
+    xgm::AbstractUI::ListFolderContents(sFolder, vFiles, sPrefix);
+    std::sort(vFiles.begin(), vFiles.end(), [](const QString& a, const QString& b) { return b < a; });
+    for (int i = std::max(nKeep, 0); i < vFiles.size(); ++i) {
+        QFile::remove(sFolder + vFiles[i]);
+    }
+}
+
+QString AutoSaveManager::FormatFileName(uint32_t nProcessID, const QDateTime& localTime)
+{
+    char sName[1024];
+    const QTime time = localTime.time();
+    std::snprintf(sName, sizeof(sName), "autosave_%d_%s_%02d_%02d_%02d.fnx", static_cast<int>(nProcessID),
+                  localTime.date().toString(Qt::ISODate).toLatin1().constData(), time.hour(), time.minute(),
+                  time.second());
+    return QString::fromLatin1(sName);
+}
+
+bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArchive)
+{
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    const QDateTime now = m_Clock();
+    if (!now.isValid()) {
+        fcLog::Printf("[AutoSaveWriterThread::AutoSaveFile] could not convert calendar time to local time");
+        return false;
+    }
+    const QString sName = FormatFileName(GetProcessID(), now);
+    xgm::DebugPrintf("[AutoSaveWriterThread::AutoSaveFile] auto-saving file %s\n", sName.toUtf8().constData());
+    // Written under a name that no auto-save pattern matches, renamed when complete.
+    const QString sTemporary = sFolder + QStringLiteral("~writing_%1.tmp").arg(GetProcessID());
+    bool bWritten = pArchive != nullptr && pArchive->WriteSingleFile(xgm::AbstractUI::ToUtf8String(sTemporary));
+    if (bWritten) {
+        bWritten = std::rename(xgm::AbstractUI::ToUtf8String(sTemporary).c_str(),
+                               xgm::AbstractUI::ToUtf8String(sFolder + sName).c_str()) == 0;
+    }
+    if (!bWritten) {
+        QFile::remove(sTemporary);
+        fcLog::Printf("[AutoSaveWriterThread::AutoSaveFile] Error writing autosave file %s",
+                      sName.toUtf8().constData());
+        return false;
+    }
+    StoreKey(MostRecentKey, sName);
+    return true;
+}
+
+void AutoSaveManager::SetClock(Clock clock)
+{
+    m_Clock = std::move(clock);
+}
+
+void AutoSaveManager::SetProcessID(ProcessID processID)
+{
+    m_ProcessID = std::move(processID);
+}
+
+void AutoSaveManager::SetProcessRunning(ProcessRunning running)
+{
+    m_ProcessRunning = std::move(running);
+}
+
+void AutoSaveManager::SetWriterTimings(int nStartDelayMs, int nPeriodMs)
+{
+    m_nStartDelayMs = nStartDelayMs;
+    m_nPeriodMs = nPeriodMs;
+}
+
+uint32_t AutoSaveManager::GetProcessID() const
+{
+    return m_ProcessID();
+}
+
+void AutoSaveManager::StopWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_StopMutex);
+        m_bStop = true;
+    }
+    m_StopCondition.notify_all();
+    if (m_pWriter != nullptr) {
+        m_pWriter->wait();
+    }
+}
+
+bool AutoSaveManager::WriterWait(int nMs)
+{
+    std::unique_lock<std::mutex> lock(m_StopMutex);
+    return !m_StopCondition.wait_for(lock, std::chrono::milliseconds(nMs), [this] { return m_bStop; });
+}
+
+void AutoSaveManager::RunWriter()
+{
+    if (!WriterWait(m_nStartDelayMs)) {
+        return;
+    }
+    fcLog::Printf("  [AutoSaveWriterThread] Thread Starting...");
+    do {
+        if (std::shared_ptr<fc::SceneArchive> pArchive = TakeNextArchive()) {
+            AutoSaveFile(pArchive);
+            pArchive.reset();
+            PruneAutoSaves(10);
+        }
+    } while (WriterWait(m_nPeriodMs));
+}
+
+namespace fc {
+
+AutoSaveWriterThread::~AutoSaveWriterThread()
+{
+    wait();
+}
+
+void AutoSaveWriterThread::run()
+{
+    setPriority(QThread::LowPriority);
+    m_pManager->RunWriter();
+}
+
+}  // namespace fc

@@ -1,0 +1,134 @@
+#pragma once
+// Auto-save and crash recovery.
+//
+// The main window stores the scene into an in-memory scene archive on the UI
+// thread and queues it here; the writer thread (fc::AutoSaveWriterThread)
+// writes queued archives into the auto-save folder, one per period, and keeps
+// the ten newest files of the running process. Two process ids in the settings
+// group "AutoSave" ("Startup" and "Shutdown") tell the next start whether this
+// run ended cleanly.
+//
+// A file is written under a temporary name and renamed only when complete;
+// "MostRecent" names it only after a good write. Recovery reads "MostRecent"
+// and, when that file is missing or unreadable, the newest readable auto-save.
+// Starting auto-saving deletes the auto-saves of runs that are no longer
+// running (the crash check has offered them by then); files of a run that is
+// still running are left alone. The writer never touches a widget.
+//
+// The clock, the process id, the liveness test and the writer's timing can be
+// replaced (tests). The settings group is written under the settings lock
+// (sys/SettingsLock.h), so writes from the writer and the UI thread lose
+// nothing.
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+
+#include "sys/AbstractUI.h"
+
+namespace fc {
+class SceneArchive;
+class AutoSaveWriterThread;
+}  // namespace fc
+
+class AutoSaveManager
+{
+public:
+    using Clock = std::function<QDateTime()>;
+    using ProcessID = std::function<uint32_t()>;
+    using ProcessRunning = std::function<bool(uint32_t)>;
+
+    // The program's manager, made (with its writer, not started) on first call.
+    static AutoSaveManager* GetInstance();
+
+    AutoSaveManager();
+    ~AutoSaveManager();
+    AutoSaveManager(const AutoSaveManager&) = delete;
+    AutoSaveManager& operator=(const AutoSaveManager&) = delete;
+
+    // Appends to the queue (the writer polls it).
+    void EnqueueArchive(std::shared_ptr<fc::SceneArchive> pArchive);
+    // Removes and answers the oldest queued archive; empty when none.
+    std::shared_ptr<fc::SceneArchive> TakeNextArchive();
+    size_t GetQueueLength();
+
+    // Stores "Startup" = this process, deletes the auto-saves of runs that are
+    // not running any more (unless bDeleteOlder is false: a start that opened
+    // a file keeps them), starts the writer and marks auto-saving active.
+    void WriteStartupKey(bool bDeleteOlder = true);
+    // Stores "Shutdown" = this process, when auto-saving is active.
+    void WriteShutdownKey();
+    bool IsActive() const { return m_bActive.load(); }
+    // Whether the last run ended cleanly (always in development mode, and when
+    // nothing is there to recover).
+    bool LastWasCleanShutdown();
+    // The newest auto-save that can be read; empty when none.
+    std::shared_ptr<fc::SceneArchive> LoadMostRecentAutoSave();
+    // Deletes the auto-save folder's plain files, except the auto-saves of
+    // other runs that are still running.
+    void DeleteAllAutoSaves();
+    // Keeps the nKeep newest auto-saves of this process (by name).
+    void PruneAutoSaves(int nKeep);
+
+    // Writes one archive (see the file comment); true when it was written.
+    bool AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArchive);
+    // "autosave_<pid>_<yyyy-MM-dd>_<hh>_<mm>_<ss>.fnx".
+    static QString FormatFileName(uint32_t nProcessID, const QDateTime& localTime);
+
+    // ---- Replaceable parts (tests) ------------------------------------------------
+    void SetClock(Clock clock);
+    void SetProcessID(ProcessID processID);
+    void SetProcessRunning(ProcessRunning running);
+    // The writer's first wait and its period, in ms (5000 and 1000).
+    void SetWriterTimings(int nStartDelayMs, int nPeriodMs);
+    uint32_t GetProcessID() const;
+    // Ends the writer thread and waits for it (it otherwise runs for the
+    // whole program).
+    void StopWriter();
+
+private:
+    friend class fc::AutoSaveWriterThread;
+
+    // Waits up to nMs; false when the writer is asked to stop.
+    bool WriterWait(int nMs);
+    void RunWriter();
+    bool IsOtherRunningProcessFile(const QString& sName) const;
+
+    std::atomic<bool> m_bActive{false};
+    xgm::AbstractMutex m_Lock;
+    std::list<std::shared_ptr<fc::SceneArchive>> m_vQueue;
+    std::unique_ptr<fc::AutoSaveWriterThread> m_pWriter;
+
+    Clock m_Clock;
+    ProcessID m_ProcessID;
+    ProcessRunning m_ProcessRunning;
+    std::atomic<int> m_nStartDelayMs{5000};
+    std::atomic<int> m_nPeriodMs{1000};
+    std::mutex m_StopMutex;
+    std::condition_variable m_StopCondition;
+    bool m_bStop = false;
+};
+
+namespace fc {
+
+class AutoSaveWriterThread : public QThread
+{
+public:
+    explicit AutoSaveWriterThread(AutoSaveManager* pManager) : m_pManager(pManager) {}
+    ~AutoSaveWriterThread() override;
+    // Low priority; after the start delay, forever: take the next archive,
+    // write it, prune to ten, wait one period.
+    void run() override;
+
+private:
+    AutoSaveManager* m_pManager;
+};
+
+}  // namespace fc

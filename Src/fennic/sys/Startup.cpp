@@ -1,0 +1,378 @@
+#include "sys/Startup.h"
+
+#include <QDir>
+#include <QGLFormat>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSettings>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/DebugAssert.h"
+#include "qtui/ApplicationEventFilter.h"
+#include "qtui/MainWindow.h"
+#include "sys/AbstractUI.h"
+#include "sys/AutoSaveManager.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/ResourceManager.h"
+#include "sys/SafeApplicationWrapper.h"
+#include "sys/SettingsLock.h"
+#include "sys/SpaceInputDevice.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+
+namespace {
+
+const char* const PrintFileVariable = "FCPRX_FILE_TO_PRINT";
+// Identifies the product to the analytics service.
+const char* const AnalyticsApplicationCode = "QX7TR4";
+
+class SilentAnalyticsClient : public IAnalyticsClient
+{
+public:
+    void Start(const std::string&, const std::string&) override {}
+    void Stop() override {}
+    void AppOpened(const std::string&) override {}
+    void AppClosed(const std::string&) override {}
+    void AppCrashed(const std::string&) override {}
+    void CommandWithParams(const std::string&, const Parameters&) override {}
+};
+
+QString Tr(const char* pText)
+{
+    return QCoreApplication::translate("Startup", pText);
+}
+
+bool HasDisplay()
+{
+    return !xgm::GetEnvString("DISPLAY").empty() || !xgm::GetEnvString("WAYLAND_DISPLAY").empty() ||
+           !xgm::GetEnvString("QT_QPA_PLATFORM").empty();
+}
+
+OpenGLSupport ProbeOpenGL()
+{
+    OpenGLSupport support;
+    support.bOpenGL = QGLFormat::hasOpenGL();
+    if (!support.bOpenGL) {
+        return support;
+    }
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        support.bOpenGL = false;
+        return support;
+    }
+    const QGLFormat::OpenGLVersionFlags flags = QGLFormat::openGLVersionFlags();
+    const QGLFormat::OpenGLVersionFlag vFlags[7] = {
+        QGLFormat::OpenGL_Version_1_1, QGLFormat::OpenGL_Version_1_2, QGLFormat::OpenGL_Version_1_3,
+        QGLFormat::OpenGL_Version_1_4, QGLFormat::OpenGL_Version_1_5, QGLFormat::OpenGL_Version_2_0,
+        QGLFormat::OpenGL_Version_2_1};
+    for (int i = 0; i < 7; ++i) {
+        support.vVersions[i] = flags.testFlag(vFlags[i]);
+    }
+    support.bFramebufferObjects = context.functions()->hasOpenGLFeature(QOpenGLFunctions::Framebuffers);
+    context.doneCurrent();
+    return support;
+}
+
+std::string ToLocal8Bit(const QString& s)
+{
+    return s.toLocal8Bit().toStdString();
+}
+
+void InstallJapaneseTranslators(QCoreApplication& app, QString& sLocale)
+{
+    if (sLocale != QStringLiteral("ja_JP") && sLocale != QStringLiteral("ja")) {
+        return;
+    }
+    if (sLocale == QStringLiteral("ja")) {
+        sLocale = QStringLiteral("ja_JP");
+    }
+    QDir folder(QCoreApplication::applicationDirPath());
+    folder.cd(QStringLiteral("resources/stringTable"));
+    const QString sFolder = folder.absolutePath();
+    // Installed whether they loaded or not, and never removed.
+    auto* pQml = new QTranslator(&app);
+    pQml->load(QStringLiteral("qml_") + sLocale, sFolder);
+    app.installTranslator(pQml);
+    auto* pQt = new QTranslator(&app);
+    pQt->load(QStringLiteral("qt_") + sLocale, sFolder);
+    app.installTranslator(pQt);
+}
+
+// Step 13: false when the program must exit (no OpenGL at all).
+bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
+{
+    const IAnalyticsClient::Parameters unsupported = {{"Supported", QVariant(false)}};
+    if (!support.bOpenGL) {
+        fcLog::Printf("[No OpenGL Support - Aborting]\n");
+        ShowModalMessageBox(Tr("OpenGL Support"),
+                            Tr("This system does not support OpenGL, which Fennic requires to run. Fennic will now "
+                               "exit."),
+                            ModalIconCritical, Tr("Ok"));
+        Config::GetInstance()->ResetSession();
+        analytics.CommandWithParams("Fennic.AppOpenGL", unsupported);
+        return false;
+    }
+    if (!support.vVersions[0]) {
+        fcLog::Printf("[No OpenGL 1.1 support]\n");
+        ShowModalMessageBox(
+            Tr("No OpenGL 1.1"),
+            Tr("This system does not support OpenGL 1.1. Fennic may not run correctly. However, it is highly likely "
+               "that you are seeing this message because you are using out-dated drivers for your graphics card. "
+               "Please google \"update graphics driver\" to get help with this problem."),
+            ModalIconWarning, Tr("Ok"));
+        analytics.CommandWithParams("Fennic.AppOpenGL1.1", unsupported);
+    }
+    const char* vNames[7] = {"1.1", "1.2", "1.3", "1.4", "1.5", "2.0", "2.1"};
+    for (int i = 1; i < 7; ++i) {
+        if (!support.vVersions[i]) {
+            fcLog::Printf("[No OpenGL %s support]\n", vNames[i]);
+        }
+    }
+    if (!support.bFramebufferObjects) {
+        fcLog::Printf("[No FBO Support!]\n");
+        ShowModalMessageBox(Tr("OpenGL Framebuffer Objects"),
+                            Tr("This system does not support OpenGL Framebuffer Objects. This will significantly "
+                               "reduce performance, and some features in Fennic may not render correctly. Please try "
+                               "upgrading your graphics drivers."),
+                            ModalIconWarning, Tr("Ok"));
+        analytics.CommandWithParams("Fennic.AppOpenGLFBO", unsupported);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsStartupFileName(const QString& sName)
+{
+    for (const char* pSuffix : {".fnx", ".obj", ".ply", ".stl", ".amf"}) {
+        if (sName.endsWith(QLatin1String(pSuffix), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+StartupFileChoice ChooseStartupFile(const QStringList& vArguments, const QString& sPrintVariable)
+{
+    StartupFileChoice choice;
+    if (IsStartupFileName(sPrintVariable)) {
+        choice.sPrintFile = sPrintVariable;
+    }
+    choice.bPrintMode = vArguments.contains(QStringLiteral("--print"), Qt::CaseSensitive) || !choice.sPrintFile.isEmpty();
+    const QString sLast = vArguments.isEmpty() ? QString() : vArguments.last();
+    choice.sFile = IsStartupFileName(sLast) ? sLast : choice.sPrintFile;
+    return choice;
+}
+
+std::string GetInstallerLanguageName(const std::string& sLanguageID)
+{
+    static const struct
+    {
+        int nID;
+        const char* pName;
+    } vLanguages[] = {
+        {1033, "en-US"}, {1029, "cs-CZ"}, {1031, "de-DE"}, {1034, "es-ES"}, {1036, "fr-FR"},
+        {1038, "hu-HU"}, {1040, "it-IT"}, {1041, "ja-JP"}, {1042, "ko-KR"}, {1045, "pl-PL"},
+        {1046, "pt-BR"}, {1049, "ru-RU"}, {2052, "zh-CN"}, {1028, "zh-TW"},
+    };
+    bool bOK = false;
+    const int nID = QString::fromStdString(sLanguageID).trimmed().toInt(&bOK, 10);
+    if (!bOK) {
+        return std::string();
+    }
+    for (const auto& language : vLanguages) {
+        if (language.nID == nID) {
+            return language.pName;
+        }
+    }
+    return "en-US";
+}
+
+std::string GetInstallerLanguage()
+{
+    const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+    const QVariant value = pSettings->value(QStringLiteral("Installer Language"));
+    if (!value.isValid()) {
+        return std::string();
+    }
+    return GetInstallerLanguageName(value.toString().left(4096).toStdString());
+}
+
+int FennicMain(int argc, char** argv, const StartupServices& services)
+{
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "Fennic needs a display: DISPLAY (or WAYLAND_DISPLAY) is not set. To run it without one, use "
+                     "xvfb-run -a %s\n",
+                     argc > 0 ? argv[0] : "Fennic");
+        return 1;
+    }
+    SilentAnalyticsClient silent;
+    IAnalyticsClient& analytics = services.pAnalytics != nullptr ? *services.pAnalytics : silent;
+
+    // 1. The application object and its identity.
+    auto pApp = std::make_unique<SafeApplicationWrapper>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvard"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("fennic.example"));
+    QCoreApplication::setApplicationName(QStringLiteral("fennic"));
+
+    // 2-4. Language and translators.
+    std::string sInstaller = services.installerLanguage ? services.installerLanguage() : GetInstallerLanguage();
+    for (char& c : sInstaller) {
+        if (c == '-') {
+            c = '_';
+        }
+    }
+    Config* pConfig = Config::GetInstance();
+    QString sLocale = pConfig->GetLocale();
+    if (sLocale.isEmpty()) {
+        sLocale = QString::fromStdString(sInstaller);
+    }
+    InstallJapaneseTranslators(*pApp, sLocale);
+    pConfig->SetLocale(sLocale);
+
+    // 5-6. The folder tree.
+    if (pConfig->WasConfigurationEmpty() && !xgm::AbstractUI::DirectoryExists(xgm::AbstractUI::GetRootFolderPath(false))) {
+        xgm::AbstractUI::InstallFennicFolder();
+    }
+    if (!xgm::AbstractUI::VerifyFennicFolder()) {
+        pApp.reset();
+        return 0;
+    }
+
+    // 7-9. The log.
+    const QString sRoot = xgm::AbstractUI::GetRootFolderPath(true);
+    fcLog::SetPath(xgm::AbstractUI::ToWString(sRoot + QStringLiteral("FENNIC_LOG.txt")));
+    if (argc > 1 || xgm::AbstractUI::IsDebugConfig()) {
+        fcLog::Enable();
+    }
+    fcLog::Printf("[Begin Log]\n");
+
+    // 10. Edition.
+    for (int i = 0; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]).startsWith(QStringLiteral("LANTHORN_EDITION"), Qt::CaseInsensitive)) {
+            pConfig->SetLanthornEdition(true);
+        }
+    }
+
+    // 11. Analytics.
+    analytics.Start(AnalyticsApplicationCode, ToLocal8Bit(sRoot + QStringLiteral("fennic.db")));
+    fcLog::Printf("[GA manager started]\n");
+    analytics.AppOpened("Fennic started");
+
+    // 12. The installer language, for the store's next start.
+    {
+        const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("SystemLocale/sysLocale"), QString::fromStdString(sInstaller));
+        pSettings->sync();
+    }
+
+    // 13. OpenGL.
+    const OpenGLSupport support = services.probeOpenGL ? services.probeOpenGL() : ProbeOpenGL();
+    if (!CheckOpenGL(support, analytics)) {
+        analytics.AppClosed("Fennic exited");
+        analytics.Stop();
+        fcLog::Disable();
+        pApp.reset();
+        return -1;
+    }
+
+    // 14. Assertion behaviour.
+    const bool bDevel = xgm::AbstractUI::HasRootOverride();
+    fcLog::Printf("[Is Devel is %d ]\n", bDevel ? 1 : 0);
+    if (!bDevel) {
+        lgSetBreakMode(1);
+    }
+    lgSetBreakOnAssert(bDevel ? 1 : 0);
+
+    // 16. Shared resources.
+    fcLog::Printf("[calling ResourceManager::InitializeInMainThread]");
+    ResourceManager::GetInstance()->InitializeInMainThread();
+    fcLog::Printf("   [OK]");
+
+    // 17-19. The main window and the print mode.
+    fcLog::Printf("[Creating Main Window]");
+    MainWindow* pWindow = MainWindow::GetInstance();
+    fcLog::Printf("  [Initializing]");
+    const QString sPrintVariable = QString::fromLocal8Bit(xgm::GetEnvString(PrintFileVariable).c_str());
+    if (!sPrintVariable.isEmpty()) {
+        xgm::SetEnvString(PrintFileVariable, std::string());
+    }
+    const StartupFileChoice choice = ChooseStartupFile(QCoreApplication::arguments(), sPrintVariable);
+    pWindow->InitializeUI(choice.bPrintMode);
+
+    // 20-21. 3D mouse, showing, event filter.
+    fcLog::Printf("  [Initializing spacemouse]");
+    SpaceInputDevice::GetInstance()->Initialize(pWindow->winId());
+    fcLog::Printf("  [Showing]");
+    pWindow->show();
+    pWindow->RestoreLoginSession();
+    fcLog::Printf("[Setting up global event filter]");
+    auto pFilter = std::make_unique<ApplicationEventFilter>();
+    pApp->installEventFilter(pFilter.get());
+    pWindow->ConnectIdleSignal(pFilter.get());
+
+    // 22. The file to open, else the auto-save check.
+    if (!choice.sFile.isEmpty() && xgm::AbstractUI::FileExists(choice.sFile)) {
+        fcLog::Printf("[Importing file for cmd line]");
+        pWindow->OpenFileAtStartup(choice.sFile, choice.bPrintMode);
+    } else {
+        fcLog::Printf("[Checking for AutoSave]");
+        pWindow->CheckCrashRecovery();
+    }
+
+    // 23. Data collection.
+    fcLog::Printf("[Checking if user has set analytics preferences]");
+    if (!pConfig->IsUserPreferenceForDataCollectionSet()) {
+        pWindow->ShowAnalyticsConsentDialog();
+    }
+    if (pConfig->IsShowVozivEzirUgradeMessage()) {
+        pConfig->AdvanceVozivEzirUgradeMessageDelay();
+    }
+
+    // 24-25. The event loop.
+    fcLog::Printf("[Calling Application.exec()]");
+    analytics.CommandWithParams("Fennic.AppOpen", {{"session no. (base 1)", QVariant(pConfig->GetApplicationSession())}});
+    if (services.beforeEventLoop) {
+        services.beforeEventLoop();
+    }
+    int nResult = 0;
+    try {
+        nResult = pApp->exec();
+    } catch (...) {
+        analytics.AppCrashed("Fennic crashed");
+        fcLog::Printf("[Application.exec() threw an exception. Trying to show Auto-Save dialog.]");
+        const int nChoice = ShowModalChoiceBox(
+            Tr("Uh-oh..."),
+            Tr("I'm sorry to have to tell you this, but Fennic has crashed. If you would like, you can try to save "
+               "the model you were working on. Click OK to do so, or Cancel to just exit."),
+            QStringList{Tr("Ok"), Tr("Cancel")}, false, ModalIconCritical);
+        if (nChoice == 0 && MainWindow::PeekInstance() != nullptr) {
+            MainWindow::PeekInstance()->ExportFile();
+        }
+        nResult = 0;
+    }
+
+    // 26. Shut-down.
+    fcLog::Printf("[Deleting Main Window]");
+    delete MainWindow::PeekInstance();
+    AutoSaveManager::GetInstance()->StopWriter();
+    fcLog::Printf("[Result is %d]", nResult);
+    fcLog::Disable();
+    analytics.AppClosed("Fennic exited");
+    analytics.Stop();
+    pFilter.reset();
+    pApp.reset();
+    return nResult;
+}
+
+}  // namespace fc

@@ -1,0 +1,219 @@
+#include "sys/UsageCaptureManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+
+namespace fc {
+
+namespace {
+
+// Until the client library is installed: no waypoints, nothing sent.
+class SilentUsageCaptureClient : public IUsageCaptureClient
+{
+public:
+    void Initialize() override {}
+    void Cleanup() override {}
+    void ShowUtility() override {}
+    void WaypointReached(UsageWaypoint*) override {}
+    UsageWaypoint* ToolStarted(const std::wstring&, const SettingValue&) override { return nullptr; }
+    UsageWaypoint* ToolFinished(UsageWaypoint* pWaypoint) override { return pWaypoint; }
+    UsageWaypoint* DocumentOpened(const std::wstring&, const std::wstring&, const SettingValue&) override
+    {
+        return nullptr;
+    }
+    UsageWaypoint* DocumentSaved(const std::wstring&, const std::wstring&, const SettingValue&) override
+    {
+        return nullptr;
+    }
+    UsageWaypoint* ProductSettingChanged(const std::wstring&, const SettingValue&, const SettingValue&) override
+    {
+        return nullptr;
+    }
+    UsageWaypoint* RegisterProduct(const std::wstring&, const std::wstring&, const std::wstring&,
+                                   const std::wstring&) override
+    {
+        return nullptr;
+    }
+    UsageWaypoint* ProductLanguage(UsageWaypoint* pWaypoint, const std::wstring&) override { return pWaypoint; }
+};
+
+// Every tool session is sent with this extra value.
+const int ToolSessionValue = 8;
+
+std::wstring Wide(const QString& s)
+{
+    return UsageCaptureManager::ToWString(s.toUtf8().toStdString());
+}
+
+}  // namespace
+
+}  // namespace fc
+
+UsageCaptureManager* UsageCaptureManager::GetInstance()
+{
+    static UsageCaptureManager* s_pManager = new UsageCaptureManager;
+    return s_pManager;
+}
+
+UsageCaptureManager::UsageCaptureManager() = default;
+
+UsageCaptureManager::~UsageCaptureManager()
+{
+    if (m_bStarted) {
+        fc::SetSettingChangeSink(m_pPreviousSink);
+    }
+}
+
+fc::IUsageCaptureClient* UsageCaptureManager::SetClient(fc::IUsageCaptureClient* pClient)
+{
+    fc::IUsageCaptureClient* pPrevious = m_pClient;
+    m_pClient = pClient;
+    return pPrevious;
+}
+
+fc::IUsageCaptureClient& UsageCaptureManager::Client()
+{
+    static fc::SilentUsageCaptureClient s_Silent;
+    return m_pClient != nullptr ? *m_pClient : s_Silent;
+}
+
+const char* UsageCaptureManager::GetVersionText()
+{
+    return "11.0.544";
+}
+
+const char* UsageCaptureManager::GetProductHost()
+{
+    return "www.fennic.example";
+}
+
+void UsageCaptureManager::Start()
+{
+    if (!m_bStarted) {
+        m_bStarted = true;
+        Client().Initialize();
+        if (m_SignalConnector) {
+            m_SignalConnector(true);
+            m_bConnected = true;
+        }
+        m_pPreviousSink = fc::SetSettingChangeSink(this);
+        RegisterProduct();
+    }
+    Client().ShowUtility();
+}
+
+void UsageCaptureManager::Stop()
+{
+    if (!m_bStarted) {
+        return;
+    }
+    if (m_bConnected && m_SignalConnector) {
+        m_SignalConnector(false);
+    }
+    m_bConnected = false;
+    fc::SetSettingChangeSink(m_pPreviousSink);
+    m_pPreviousSink = nullptr;
+    Client().Cleanup();
+    m_bStarted = false;
+}
+
+void UsageCaptureManager::SetSignalConnector(std::function<void(bool)> connector)
+{
+    m_SignalConnector = std::move(connector);
+}
+
+void UsageCaptureManager::SetThumbnailProvider(std::function<QString()> provider)
+{
+    m_ThumbnailProvider = std::move(provider);
+}
+
+void UsageCaptureManager::ToolStarted(const QString& sName)
+{
+    fc::IUsageCaptureClient& client = Client();
+    client.WaypointReached(client.ToolStarted(fc::Wide(sName), fc::SettingValue()));
+}
+
+void UsageCaptureManager::DocumentOpened(const QString& sPath)
+{
+    const QFileInfo file(sPath);
+    fc::IUsageCaptureClient& client = Client();
+    client.WaypointReached(
+        client.DocumentOpened(fc::Wide(file.fileName()), fc::Wide(file.absolutePath()), fc::SettingValue()));
+}
+
+void UsageCaptureManager::DocumentSaved(const QString& sPath)
+{
+    const QFileInfo file(sPath);
+    const QString sThumbnail = m_ThumbnailProvider ? m_ThumbnailProvider() : QString();
+    fc::IUsageCaptureClient& client = Client();
+    client.WaypointReached(client.DocumentSaved(fc::Wide(file.fileName()), fc::Wide(file.absolutePath()),
+                                                fc::SettingValue(fc::Wide(sThumbnail))));
+}
+
+void UsageCaptureManager::SettingChanged(const std::string& sName, const fc::SettingValue& value,
+                                         const fc::SettingValue& previous)
+{
+    fc::IUsageCaptureClient& client = Client();
+    client.WaypointReached(client.ProductSettingChanged(ToWString(sName), value, previous));
+}
+
+void UsageCaptureManager::RegisterProduct()
+{
+    const QStringList vParts = QString::fromLatin1(GetVersionText()).split(QLatin1Char('.'));
+    const QString sBuild = vParts.value(0);
+    const QString sVersion = vParts.value(1);
+    fc::IUsageCaptureClient& client = Client();
+    fc::UsageWaypoint* pWaypoint =
+        client.RegisterProduct(L"Fennic", fc::Wide(sVersion), fc::Wide(sBuild), ToWString(GetProductHost()));
+    pWaypoint = client.ProductLanguage(pWaypoint, L"en-US");
+    client.WaypointReached(pWaypoint);
+}
+
+void UsageCaptureManager::FinishCurrentTool()
+{
+    if (m_pCurrentToolWaypoint == nullptr) {
+        return;
+    }
+    fc::IUsageCaptureClient& client = Client();
+    client.WaypointReached(client.ToolFinished(m_pCurrentToolWaypoint));
+    m_pCurrentToolWaypoint = nullptr;
+}
+
+void UsageCaptureManager::OnToolActivationChanged(const fc::ActiveToolInfo* pActive)
+{
+    if (pActive == nullptr) {
+        FinishCurrentTool();
+        return;
+    }
+    fc::IUsageCaptureClient& client = Client();
+    if (!pActive->bInteractive) {
+        client.WaypointReached(client.ToolStarted(pActive->sTypeName, fc::SettingValue(fc::ToolSessionValue)));
+        return;
+    }
+    if (pActive->nToolType == m_nCurrentToolType) {
+        return;
+    }
+    FinishCurrentTool();
+    m_pCurrentToolWaypoint = client.ToolStarted(pActive->sTypeName, fc::SettingValue(fc::ToolSessionValue));
+    m_nCurrentToolType = pActive->nToolType;
+}
+
+void UsageCaptureManager::OnProjectionTargetChanged(bool bHasTarget)
+{
+    ToolStarted(bHasTarget ? QStringLiteral("SelectProjectionTarget") : QStringLiteral("UnselectProjectionTarget"));
+}
+
+std::wstring UsageCaptureManager::ToWString(const std::string& sText)
+{
+    std::wstring sWide(sText.size(), L'\0');
+    const size_t nWritten = std::mbstowcs(sWide.data(), sText.c_str(), sWide.size());
+    if (nWritten == static_cast<size_t>(-1)) {
+        // Not valid in the current locale: each byte as one character.
+        return std::wstring(sText.begin(), sText.end());
+    }
+    sWide.resize(nWritten);
+    return sWide;
+}

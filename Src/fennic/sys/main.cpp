@@ -1,0 +1,8 @@
+// The Fennic program.
+
+#include "sys/Startup.h"
+
+int main(int argc, char** argv)
+{
+    return fc::FennicMain(argc, argv);
+}
