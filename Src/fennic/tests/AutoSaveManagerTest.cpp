@@ -1,0 +1,281 @@
+// Auto-save with an injected clock and process id: file names, pruning, the
+// clean-shutdown check, complete writes, recovery, deletion at start and the
+// writer thread.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "FennicTestUtil.h"
+#include "SceneGraph/SceneArchive.h"
+#include "sys/AbstractUI.h"
+#include "sys/AutoSaveManager.h"
+#include "sys/Config.h"
+#include "sys/FCCompressor.h"
+#include "sys/MainThreadQueue.h"
+#include "sys/ModalBoxes.h"
+#include "sys/SettingsLock.h"
+
+namespace {
+
+using xgm::AbstractUI;
+
+const QDateTime FirstSave(QDate(2021, 3, 3), QTime(9, 5, 7));
+
+// A manager with its own root folder (development mode) and settings file,
+// pid 4312 and a clock that advances one second per read.
+class AutoSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int s_nCount = 0;
+        m_sDevelRoot = fc::test::TemporaryRoot() + QStringLiteral("/autosave_%1").arg(++s_nCount);
+        QDir().mkpath(m_sDevelRoot);
+        m_pRoot = std::make_unique<fc::test::ScopedEnvironment>("_HLVD_ROOT", m_sDevelRoot.toUtf8().constData());
+        fc::test::UseFreshSettingsFile();
+        m_Manager.SetProcessID([] { return 4312u; });
+        m_Manager.SetClock([this] { return FirstSave.addSecs(m_nTicks++); });
+        m_Manager.SetProcessRunning([](uint32_t) { return false; });
+        m_sFolder = AbstractUI::GetAutoSavePath(true);
+    }
+
+    void TearDown() override { m_Manager.StopWriter(); }
+
+    static QVariant Key(const char* pKey)
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        return pSettings->value(QLatin1String(pKey));
+    }
+
+    static void SetKey(const char* pKey, const QVariant& value)
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        if (value.isValid()) {
+            pSettings->setValue(QLatin1String(pKey), value);
+        } else {
+            pSettings->remove(QLatin1String(pKey));
+        }
+    }
+
+    QStringList Files() const
+    {
+        QStringList vFiles;
+        AbstractUI::ListFolderContents(m_sFolder, vFiles);
+        return vFiles;
+    }
+
+    void Touch(const QString& sName) const { fc::test::WriteTextFile(m_sFolder + sName, "x"); }
+
+    QString m_sDevelRoot;
+    std::unique_ptr<fc::test::ScopedEnvironment> m_pRoot;
+    AutoSaveManager m_Manager;
+    QString m_sFolder;
+    int m_nTicks = 0;
+};
+
+TEST_F(AutoSaveTest, FileNamesCarryThePidAndTheLocalTime)
+{
+    EXPECT_EQ(AutoSaveManager::FormatFileName(4312, FirstSave).toStdString(), "autosave_4312_2021-03-03_09_05_07.fnx");
+    EXPECT_EQ(AutoSaveManager::FormatFileName(4000000000u, QDateTime(QDate(1999, 12, 31), QTime(23, 0, 0)))
+                  .toStdString(),
+              "autosave_-294967296_1999-12-31_23_00_00.fnx");
+}
+
+TEST_F(AutoSaveTest, AGoodWriteIsRecordedAndReadBack)
+{
+    std::shared_ptr<fc::SceneArchive> pArchive = CreateSceneArchive();
+    pArchive->NewDataBlock()->GetSerializer().WriteInt(77);
+    ASSERT_TRUE(m_Manager.AutoSaveFile(pArchive));
+    EXPECT_EQ(Files(), QStringList{"autosave_4312_2021-03-03_09_05_07.fnx"});
+    EXPECT_EQ(Key("AutoSave/MostRecent").toString(), QStringLiteral("autosave_4312_2021-03-03_09_05_07.fnx"));
+
+    std::shared_ptr<fc::SceneArchive> pRead = m_Manager.LoadMostRecentAutoSave();
+    ASSERT_NE(pRead, nullptr);
+    ASSERT_NE(pRead->GetDataBlock(1), nullptr);
+    int32_t nValue = 0;
+    EXPECT_TRUE(pRead->GetDataBlock(1)->GetSerializer().ReadInt(nValue));
+    EXPECT_EQ(nValue, 77);
+    EXPECT_NE(pRead->GetCompressor(), nullptr);
+}
+
+TEST_F(AutoSaveTest, AFailedWriteLeavesNoFileAndKeepsTheLastGoodName)
+{
+    ASSERT_TRUE(m_Manager.AutoSaveFile(CreateSceneArchive()));
+    // A folder in the way of the file's name makes the rename fail.
+    QDir(m_sFolder).mkdir(QStringLiteral("autosave_4312_2021-03-03_09_05_08.fnx"));
+    EXPECT_FALSE(m_Manager.AutoSaveFile(CreateSceneArchive()));
+    EXPECT_FALSE(m_Manager.AutoSaveFile(nullptr));
+    EXPECT_EQ(Key("AutoSave/MostRecent").toString(), QStringLiteral("autosave_4312_2021-03-03_09_05_07.fnx"));
+    EXPECT_EQ(Files(), QStringList{"autosave_4312_2021-03-03_09_05_07.fnx"});
+}
+
+TEST_F(AutoSaveTest, RecoveryFallsBackToTheNewestReadableFile)
+{
+    ASSERT_TRUE(m_Manager.AutoSaveFile(CreateSceneArchive()));
+    const QString sGood = Key("AutoSave/MostRecent").toString();
+    // The recorded file is damaged, another name points nowhere.
+    fc::test::WriteTextFile(m_sFolder + QStringLiteral("autosave_4312_2021-03-03_09_06_00.fnx"), "not an archive");
+    SetKey("AutoSave/MostRecent", QStringLiteral("autosave_4312_2021-03-03_09_06_00.fnx"));
+    EXPECT_NE(m_Manager.LoadMostRecentAutoSave(), nullptr);
+    SetKey("AutoSave/MostRecent", QStringLiteral("../../escape.fnx"));
+    EXPECT_NE(m_Manager.LoadMostRecentAutoSave(), nullptr);
+    QFile::remove(m_sFolder + sGood);
+    EXPECT_EQ(m_Manager.LoadMostRecentAutoSave(), nullptr);
+}
+
+TEST_F(AutoSaveTest, PruningKeepsTheTenNewestOfThisProcessOnly)
+{
+    for (int i = 0; i < 12; ++i) {
+        Touch(AutoSaveManager::FormatFileName(4312, FirstSave.addSecs(i * 61)));
+    }
+    Touch(QStringLiteral("autosave_99_2020-01-01_00_00_00.fnx"));
+    Touch(QStringLiteral("autosave_43120_2020-01-01_00_00_00.fnx"));
+    m_Manager.PruneAutoSaves(10);
+    const QStringList vFiles = Files();
+    EXPECT_EQ(vFiles.size(), 12);
+    EXPECT_FALSE(vFiles.contains(AutoSaveManager::FormatFileName(4312, FirstSave)));
+    EXPECT_FALSE(vFiles.contains(AutoSaveManager::FormatFileName(4312, FirstSave.addSecs(61))));
+    EXPECT_TRUE(vFiles.contains(AutoSaveManager::FormatFileName(4312, FirstSave.addSecs(2 * 61))));
+    EXPECT_TRUE(vFiles.contains(QStringLiteral("autosave_99_2020-01-01_00_00_00.fnx")));
+    EXPECT_TRUE(vFiles.contains(QStringLiteral("autosave_43120_2020-01-01_00_00_00.fnx")));
+}
+
+TEST_F(AutoSaveTest, CleanShutdownCases)
+{
+    struct Case
+    {
+        const char* pLabel;
+        bool bDevel;
+        bool bFiles;
+        QVariant startup;
+        QVariant shutdown;
+        bool bClean;
+    };
+    const Case cases[] = {
+        {"first run", false, false, QVariant(), QVariant(), true},
+        {"closed normally", false, true, QVariant(17u), QVariant(17u), true},
+        {"crashed, no shutdown key", false, true, QVariant(17u), QVariant(), false},
+        {"crashed, older shutdown", false, true, QVariant(17u), QVariant(16u), false},
+        {"crashed before any auto-save", false, false, QVariant(17u), QVariant(16u), true},
+        {"no startup key", false, true, QVariant(), QVariant(16u), true},
+        {"development mode", true, true, QVariant(17u), QVariant(), true},
+    };
+    const QString sHome = fc::test::TemporaryRoot() + QStringLiteral("/clean_home");
+    QDir().mkpath(sHome + QStringLiteral("/Documents/fennic"));
+    fc::test::ScopedEnvironment home("HOME", sHome.toUtf8().constData());
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    for (const Case& c : cases) {
+        fc::test::ScopedEnvironment devel("_HLVD_ROOT", c.bDevel ? m_sDevelRoot.toUtf8().constData() : nullptr);
+        const QString sFolder = AbstractUI::GetAutoSavePath(true);
+        QDir(sFolder).removeRecursively();
+        QDir().mkpath(sFolder);
+        if (c.bFiles) {
+            fc::test::WriteTextFile(sFolder + QStringLiteral("autosave_17_2021-01-01_00_00_00.fnx"), "x");
+        }
+        SetKey("AutoSave/Startup", c.startup);
+        SetKey("AutoSave/Shutdown", c.shutdown);
+        EXPECT_EQ(m_Manager.LastWasCleanShutdown(), c.bClean) << c.pLabel;
+    }
+}
+
+TEST_F(AutoSaveTest, StartingDeletesOnlyFilesOfRunsThatAreNotRunning)
+{
+    m_Manager.SetProcessRunning([](uint32_t nPid) { return nPid == 777; });
+    m_Manager.SetWriterTimings(60000, 1000);
+    Touch(QStringLiteral("autosave_777_2021-01-01_00_00_00.fnx"));
+    Touch(QStringLiteral("autosave_555_2021-01-01_00_00_00.fnx"));
+    Touch(QStringLiteral("notes.txt"));
+    m_Manager.WriteStartupKey(false);
+    EXPECT_EQ(Files().size(), 3);
+    m_Manager.WriteStartupKey();
+    EXPECT_EQ(Files(), QStringList{"autosave_777_2021-01-01_00_00_00.fnx"});
+    EXPECT_EQ(Key("AutoSave/Startup").toUInt(), 4312u);
+    EXPECT_TRUE(m_Manager.IsActive());
+    m_Manager.WriteShutdownKey();
+    EXPECT_EQ(Key("AutoSave/Shutdown").toUInt(), 4312u);
+}
+
+TEST_F(AutoSaveTest, TheShutdownKeyNeedsAStartedRun)
+{
+    SetKey("AutoSave/Shutdown", QVariant(1u));
+    m_Manager.WriteShutdownKey();
+    EXPECT_EQ(Key("AutoSave/Shutdown").toUInt(), 1u);
+}
+
+TEST_F(AutoSaveTest, TheWriterWritesQueuedArchivesInOrderOnePerPeriod)
+{
+    m_Manager.SetWriterTimings(0, 10);
+    for (int i = 0; i < 3; ++i) {
+        m_Manager.EnqueueArchive(CreateSceneArchive());
+    }
+    m_Manager.WriteStartupKey();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Files().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    m_Manager.StopWriter();
+    EXPECT_EQ(Files(), (QStringList{"autosave_4312_2021-03-03_09_05_07.fnx", "autosave_4312_2021-03-03_09_05_08.fnx",
+                                    "autosave_4312_2021-03-03_09_05_09.fnx"}));
+    EXPECT_EQ(m_Manager.GetQueueLength(), 0u);
+}
+
+// A worker must never build a widget: the failure of the auto-save folder is
+// logged there and its box runs later on the UI thread.
+class RecordingPresenter : public fc::IModalBoxPresenter
+{
+public:
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vHeadings.push_back(request.sHeading);
+        return 0;
+    }
+    QStringList vHeadings;
+};
+
+TEST_F(AutoSaveTest, AFolderFailureOnTheWriterIsPostedToTheUIThread)
+{
+    const QString sRoot = AbstractUI::GetRootFolderPath(false);
+    QDir(sRoot + QStringLiteral("autosave")).removeRecursively();
+    fc::test::WriteTextFile(sRoot + QStringLiteral("autosave"), "a file in the folder's place");
+    RecordingPresenter presenter;
+    fc::IModalBoxPresenter* pPrevious = fc::SetModalBoxPresenter(&presenter);
+    bool bWritten = true;
+    std::thread writer([&] { bWritten = m_Manager.AutoSaveFile(CreateSceneArchive()); });
+    writer.join();
+    EXPECT_FALSE(bWritten);
+    EXPECT_TRUE(presenter.vHeadings.isEmpty());
+    MainThreadQueue::GetInstance()->ExecutePending(0);
+    EXPECT_EQ(presenter.vHeadings, QStringList{"Folder Setup Failed"});
+    fc::SetModalBoxPresenter(pPrevious);
+    QFile::remove(sRoot + QStringLiteral("autosave"));
+}
+
+TEST_F(AutoSaveTest, SettingsWrittenFromTwoThreadsAtOnceAreAllKept)
+{
+    const int nCount = 100;
+    std::thread writer([&] {
+        for (int i = 0; i < nCount; ++i) {
+            const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+            pSettings->setValue(QStringLiteral("Stress/Key%1").arg(i), i);
+        }
+    });
+    for (int i = 0; i < nCount; ++i) {
+        Config::GetInstance()->SetDrawGrid(i % 2 == 0);
+    }
+    writer.join();
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    pSettings->sync();
+    for (int i = 0; i < nCount; ++i) {
+        EXPECT_EQ(pSettings->value(QStringLiteral("Stress/Key%1").arg(i)).toInt(), i) << i;
+    }
+    EXPECT_EQ(pSettings->value(QStringLiteral("Options/ShowGroundPlaneGrid")).toString(), QStringLiteral("false"));
+}
+
+}  // namespace
