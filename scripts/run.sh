@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in release mode and starts Fennic.
+# Installs what is missing, builds everything in release mode and starts Fennic
+# with the arguments given (files to open, "--print").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,9 +8,4 @@ bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIC_TESTS=OFF -DFENNIC_BENCH=ON
 cmake --build build/release -j "${FENNIC_JOBS:-$(nproc)}"
 
-program=build/release/Src/fennic/Fennic
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "Built the libraries and benchmarks in build/release."
-echo "The Fennic program itself is not there yet: the geometry library and the application library fennic_app exist so far."
+exec build/release/Src/fennic/Fennic "$@"

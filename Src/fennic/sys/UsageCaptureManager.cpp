@@ -136,6 +136,11 @@ void UsageCaptureManager::ToolStarted(const QString& sName)
     client.WaypointReached(client.ToolStarted(fc::Wide(sName), fc::SettingValue()));
 }
 
+void UsageCaptureManager::ToolStarted(const std::string& sName)
+{
+    ToolStarted(QString::fromUtf8(sName.c_str(), static_cast<int>(sName.size())));
+}
+
 void UsageCaptureManager::DocumentOpened(const QString& sPath)
 {
     const QFileInfo file(sPath);

@@ -87,6 +87,9 @@ public:
 
     // ---- Reports --------------------------------------------------------------------
     void ToolStarted(const QString& sName);
+    // The same, reported through the setting-change sink (the renderer's
+    // shader choice).
+    void ToolStarted(const std::string& sName) override;
     void DocumentOpened(const QString& sPath);
     void DocumentSaved(const QString& sPath);
     void SettingChanged(const std::string& sName, const fc::SettingValue& value,

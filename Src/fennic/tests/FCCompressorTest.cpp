@@ -18,8 +18,8 @@ namespace {
 // 2 x 2 pixels with distinct red and blue, and alpha below 255 when asked.
 xgm::Image TestImage(bool bTranslucent)
 {
-    const unsigned char vPixels[16] = {250, 10, 20, 255, 30, 200, 40, bTranslucent ? 128 : 255,
-                                       60,  70, 240, 255, 90, 100, 110, bTranslucent ? 0 : 255};
+    const unsigned char vPixels[16] = {250, 10, 20, 255, 30, 200, 40, static_cast<unsigned char>(bTranslucent ? 128 : 255),
+                                       60,  70, 240, 255, 90, 100, 110, static_cast<unsigned char>(bTranslucent ? 0 : 255)};
     xgm::Image image(0, 0, 4);
     image.InitializeFromBuffer(2, 2, 4, vPixels, xgm::Image::ChannelOrderRGBA, false);
     return image;

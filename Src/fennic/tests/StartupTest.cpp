@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -26,6 +29,7 @@
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 #include "sys/SafeApplicationWrapper.h"
+#include "sys/SettingsLock.h"
 #include "sys/Startup.h"
 #include "sys/fcLog.h"
 
@@ -352,6 +356,69 @@ TEST_F(StartupRun, AnExceptionLeavingTheEventLoopOffersTheExportAndExitsWithZero
     EXPECT_TRUE(m_Analytics.Has("crashed Fennic crashed"));
     EXPECT_TRUE(log.Contains("[Application.exec() threw an exception. Trying to show Auto-Save dialog.]"));
     EXPECT_TRUE(log.Contains("[Result is 0]"));
+}
+
+TEST_F(StartupRun, TheLanguageComesFromTheStoreElseTheInstallerAndOnlyJapaneseIsTranslated)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* pInstaller;
+        const char* pStored;
+        const char* pLocaleAfter;
+        int nTranslators;
+    };
+    const Case cases[] = {
+        {"", "", "", 0},
+        {"ja-JP", "", "ja_JP", 2},
+        {"ja-JP", "de_DE", "de_DE", 0},
+        {"en-US", "ja", "ja_JP", 2},
+    };
+    for (const Case& c : cases) {
+        fc::test::UseFreshSettingsFile();
+        Config::GetInstance()->SetLocale(QString::fromLatin1(c.pStored));
+        Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
+        const std::string sInstaller = c.pInstaller;
+        m_Services.installerLanguage = [sInstaller] { return sInstaller; };
+        int nTranslators = -1;
+        ExitLoopWith(0, [&] { nTranslators = qApp->findChildren<QTranslator*>().size(); });
+        EXPECT_EQ(Run({}), 0);
+        EXPECT_EQ(nTranslators, c.nTranslators) << c.pInstaller << " / " << c.pStored;
+        Config nextStart;
+        EXPECT_EQ(nextStart.GetLocale().toStdString(), c.pLocaleAfter) << c.pInstaller << " / " << c.pStored;
+        std::string sSystem = c.pInstaller;
+        std::replace(sSystem.begin(), sSystem.end(), '-', '_');
+        EXPECT_EQ(nextStart.GetSystemLocale().toStdString(), sSystem);
+    }
+}
+
+// A start with a file after a crash: the recovery is offered first and no
+// auto-save of the crashed run is deleted.
+TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
+{
+    REQUIRE_DISPLAY();
+    const QString sHome = NewFolder("crash_home");
+    fc::test::ScopedEnvironment home("HOME", sHome.toUtf8().constData());
+    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    const QString sRoot = sHome + QStringLiteral("/Documents/fennic");
+    MakeTree(sRoot);
+    const QString sAutoSave = sRoot + QStringLiteral("/autosave/autosave_1_2021-01-01_00_00_00.fnx");
+    fc::test::WriteTextFile(sAutoSave, "the crashed run's work");
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("AutoSave/Startup"), 1u);
+        pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
+    }
+    const QString sFile = NewFolder("model") + QStringLiteral("/model.STL");
+    fc::test::WriteTextFile(sFile, "solid x\nendsolid x\n");
+    m_Presenter.vAnswers = {1};  // "Don't Restore"
+    ExitLoopWith(0);
+    const LogSince log;
+    EXPECT_EQ(Run({sFile.toStdString()}), 0);
+    EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Restore"});
+    EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
+    EXPECT_EQ(fc::test::ReadTextFile(sAutoSave), "the crashed run's work");
 }
 
 // ---- The folder check's answers ---------------------------------------------------

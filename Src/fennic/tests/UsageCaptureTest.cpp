@@ -184,15 +184,23 @@ TEST_F(UsageCaptureTest, DocumentsAndActionsCarryNamesAndFolders)
     m_Manager.SetThumbnailProvider([] { return QStringLiteral("/tmp/thumbnail.png"); });
     m_Manager.DocumentOpened(QStringLiteral("/models/cup.stl"));
     m_Manager.DocumentSaved(QStringLiteral("/models/cup.fnx"));
-    m_Manager.OnProjectionTargetChanged(true);
-    m_Manager.OnProjectionTargetChanged(false);
-    ASSERT_EQ(m_Client.vReached.size(), 4u);
+    ASSERT_EQ(m_Client.vReached.size(), 2u);
     EXPECT_EQ(m_Client.vReached[0].vTexts, (std::vector<std::wstring>{L"cup.stl", L"/models"}));
     EXPECT_TRUE(m_Client.vReached[0].extra.IsEmpty());
     EXPECT_EQ(m_Client.vReached[1].vTexts, (std::vector<std::wstring>{L"cup.fnx", L"/models"}));
     EXPECT_EQ(m_Client.vReached[1].extra, SettingValue(std::wstring(L"/tmp/thumbnail.png")));
-    EXPECT_EQ(m_Client.vReached[2].vTexts.at(0), L"SelectProjectionTarget");
-    EXPECT_EQ(m_Client.vReached[3].vTexts.at(0), L"UnselectProjectionTarget");
+    m_Client.vReached.clear();
+    fc::ReportToolStarted("SetCurrentShaderTo://XRAY");
+    m_Manager.Start();
+    m_Client.vReached.clear();
+    fc::ReportToolStarted("SetCurrentShaderTo://XRAY");
+    m_Manager.OnProjectionTargetChanged(true);
+    m_Manager.OnProjectionTargetChanged(false);
+    ASSERT_EQ(m_Client.vReached.size(), 3u);
+    EXPECT_EQ(m_Client.vReached[0].vTexts.at(0), L"SetCurrentShaderTo://XRAY");
+    EXPECT_TRUE(m_Client.vReached[0].extra.IsEmpty());
+    EXPECT_EQ(m_Client.vReached[1].vTexts.at(0), L"SelectProjectionTarget");
+    EXPECT_EQ(m_Client.vReached[2].vTexts.at(0), L"UnselectProjectionTarget");
 }
 
 }  // namespace

@@ -772,9 +772,13 @@ bool Image::Store(BinarySerializer& s, ICompressor* pCompressor) const
     bOK = s.WriteInt(m_nBlendMode) && bOK;
     std::vector<unsigned char> vCompressed;
     bool bCompressed = false;
-    // JPEG drops alpha: pictures with transparency are stored as PNG.
-    const int32_t nFormat = HasTransparency(*this) ? ICompressor::FormatPNG : ICompressor::FormatJPEG;
+    int32_t nFormat = ICompressor::FormatJPEG;
     if (pCompressor != nullptr) {
+        // JPEG drops alpha: pictures with transparency are stored as PNG
+        // where the compressor has it.
+        if (HasTransparency(*this) && pCompressor->SupportsFormat(ICompressor::FormatPNG)) {
+            nFormat = ICompressor::FormatPNG;
+        }
         // The encoder is asked even when the format is not supported; only
         // both together select the compressed form.
         const bool bSupported = pCompressor->SupportsFormat(nFormat);
