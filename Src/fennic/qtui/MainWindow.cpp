@@ -6,7 +6,12 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
+#include "qtui/MainWindowDocument.h"
 #include "qtui/ApplicationEventFilter.h"
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
@@ -28,22 +33,6 @@ MainWindow*& Instance()
     return s_pWindow;
 }
 
-// The document until the tool context provides the scene: no objects, so
-// nothing is auto-saved; files are only checked for readability.
-class SceneLessDocument : public IMainWindowDocument
-{
-public:
-    bool HasObjects() const override { return false; }
-    bool StoreScene(SceneArchive&) override { return false; }
-    bool RestoreScene(SceneArchive&) override { return false; }
-    bool OpenFile(const QString& sPath) override
-    {
-        QFile file(sPath);
-        return file.open(QIODevice::ReadOnly);
-    }
-    void ExportFile() override {}
-};
-
 }  // namespace
 
 MainWindow* MainWindow::GetInstance()
@@ -64,8 +53,21 @@ MainWindow* GetMainWindow()
     return MainWindow::GetInstance();
 }
 
-MainWindow::MainWindow() : m_pDocument(std::make_unique<SceneLessDocument>())
+std::shared_ptr<MeshToolsContext> GetMainToolsContext()
 {
+    return MainWindow::GetInstance()->GetMainToolsContext();
+}
+
+std::shared_ptr<ToolManager> GetMainToolManager()
+{
+    return GetMainToolsContext()->GetToolManager();
+}
+
+MainWindow::MainWindow() : m_pMainContext(std::make_shared<MeshToolsContext>())
+{
+    m_pMainContext->Initialize();
+    m_pMainContext->SetMutex(std::make_shared<xgm::AbstractMutex>());
+    m_pDocument = std::make_unique<MainWindowDocument>(m_pMainContext);
     UIStyle::GetInstance()->Initialize();
     setWindowTitle(QStringLiteral("Fennic"));
     setCentralWidget(new QWidget(this));
@@ -78,6 +80,7 @@ MainWindow::MainWindow() : m_pDocument(std::make_unique<SceneLessDocument>())
 
 MainWindow::~MainWindow()
 {
+    ConnectUsageCapture(false);
     if (Instance() == this) {
         Instance() = nullptr;
     }
@@ -85,7 +88,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::SetDocument(std::unique_ptr<IMainWindowDocument> pDocument)
 {
-    m_pDocument = pDocument != nullptr ? std::move(pDocument) : std::make_unique<SceneLessDocument>();
+    m_pDocument = pDocument != nullptr ? std::move(pDocument) : std::make_unique<MainWindowDocument>(m_pMainContext);
 }
 
 void MainWindow::InitializeUI(bool bPrintMode)
@@ -154,7 +157,7 @@ void MainWindow::OfferCrashRecovery()
                                QStringList{tr("Restore"), tr("Don't Restore")}, false, ModalIconQuestion);
         if (nChoice == 0) {
             if (std::shared_ptr<SceneArchive> pArchive = pManager->LoadMostRecentAutoSave()) {
-                if (!m_pDocument->RestoreScene(*pArchive)) {
+                if (!m_pDocument->RestoreScene(pArchive)) {
                     fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
                 }
             }
@@ -203,7 +206,7 @@ void MainWindow::QueueAutoSave()
         return;
     }
     std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
-    if (!m_pDocument->StoreScene(*pArchive)) {
+    if (!m_pDocument->StoreScene(pArchive)) {
         fcLog::Printf("[MainWindow::QueueAutoSave] the scene could not be stored for auto-saving");
         return;
     }
@@ -212,7 +215,40 @@ void MainWindow::QueueAutoSave()
 
 void MainWindow::OnStartVorlog()
 {
-    UsageCaptureManager::GetInstance()->Start();
+    UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
+    pCapture->SetSignalConnector([this](bool bConnect) { ConnectUsageCapture(bConnect); });
+    pCapture->Start();
+}
+
+void MainWindow::ConnectUsageCapture(bool bConnect)
+{
+    for (xgm::SignalConnection& connection : m_vUsageConnections) {
+        connection.Disconnect();
+    }
+    m_vUsageConnections.clear();
+    if (!bConnect) {
+        return;
+    }
+    std::weak_ptr<ToolManager> pWeakManager = m_pMainContext->GetToolManager();
+    m_vUsageConnections.push_back(m_pMainContext->GetToolManager()->m_StackChangedSignal.Connect([pWeakManager] {
+        const std::shared_ptr<ToolManager> pManager = pWeakManager.lock();
+        const std::shared_ptr<Tool> pTool = pManager != nullptr ? pManager->GetActiveTool() : nullptr;
+        if (pTool == nullptr) {
+            UsageCaptureManager::GetInstance()->OnToolActivationChanged(nullptr);
+            return;
+        }
+        ActiveToolInfo active;
+        active.sTypeName = UsageCaptureManager::ToWString(pTool->GetTypeName());
+        active.nToolType = pTool->GetType();
+        active.bInteractive = pTool->IsInteractive();
+        UsageCaptureManager::GetInstance()->OnToolActivationChanged(&active);
+    }));
+    std::weak_ptr<Scene> pWeakScene = m_pMainContext->GetScene();
+    m_vUsageConnections.push_back(m_pMainContext->GetScene()->GetProjectionTargetSignal().Connect([pWeakScene] {
+        const std::shared_ptr<Scene> pScene = pWeakScene.lock();
+        UsageCaptureManager::GetInstance()->OnProjectionTargetChanged(pScene != nullptr &&
+                                                                      pScene->GetTargetSO() != nullptr);
+    }));
 }
 
 void MainWindow::OnIdle() {}

@@ -5,23 +5,29 @@
 // a crash of the event loop, the dispatch and auto-save timers and the close
 // handler.
 //
-// What it holds of the document is reached through IMainWindowDocument: the
-// scene, its storing into an auto-save archive and restoring from one, and
-// opening and exporting files. Until the tool context provides one, a document
-// without a scene takes these calls: it holds no objects, so nothing is
-// auto-saved, and a file opened at start-up is checked for readability only.
+// The window owns the main tools context (scene, tool manager, history). What
+// it does with the document goes through IMainWindowDocument: whether the scene
+// holds objects, storing it into an auto-save archive and restoring it from
+// one, opening a scene file or importing a mesh file, and the export offered
+// after a crash. The window's own document works on the main context's scene;
+// tests install another.
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+#include "base/Signal.h"
 
 class QTimer;
 
 namespace fc {
 
 class ApplicationEventFilter;
+class MeshToolsContext;
 class SceneArchive;
+class ToolManager;
 
 // The document behind the window.
 class IMainWindowDocument
@@ -31,10 +37,10 @@ public:
     // The scene holds at least one object (only then is it auto-saved).
     virtual bool HasObjects() const = 0;
     // Stores the whole scene into the archive; false when it could not.
-    virtual bool StoreScene(SceneArchive& archive) = 0;
+    virtual bool StoreScene(const std::shared_ptr<SceneArchive>& pArchive) = 0;
     // Replaces the scene by the archive's, resets the file name and clears
     // the undo history; false when the archive could not be restored.
-    virtual bool RestoreScene(SceneArchive& archive) = 0;
+    virtual bool RestoreScene(const std::shared_ptr<SceneArchive>& pArchive) = 0;
     // Opens a scene file (".fnx") or imports a mesh file; false on failure.
     virtual bool OpenFile(const QString& sPath) = 0;
     // Offers the scene for export (after a crash of the event loop).
@@ -71,10 +77,11 @@ public:
     void ShowAnalyticsConsentDialog();
     void ExportFile();
 
-    // Installs the document (the window owns it); null restores the one
-    // without a scene.
+    // Installs the document (the window owns it); null restores the window's
+    // own, on the main context's scene.
     void SetDocument(std::unique_ptr<IMainWindowDocument> pDocument);
     IMainWindowDocument& GetDocument() { return *m_pDocument; }
+    std::shared_ptr<MeshToolsContext> GetMainToolsContext() const { return m_pMainContext; }
     // Above 0 while a modal operation runs: no auto-save is built meanwhile.
     void SetModalOperationDepth(int nDepth) { m_nModalDepth = nDepth; }
 
@@ -99,7 +106,12 @@ private:
     void OfferCrashRecovery();
     void QueueAutoSave();
 
+    // Connects the usage capture to the main tool manager and scene.
+    void ConnectUsageCapture(bool bConnect);
+
+    std::shared_ptr<MeshToolsContext> m_pMainContext;
     std::unique_ptr<IMainWindowDocument> m_pDocument;
+    std::vector<xgm::SignalConnection> m_vUsageConnections;
     QTimer* m_pDispatchTimer = nullptr;
     QTimer* m_pAutoSaveTimer = nullptr;
     bool m_bPrintMode = false;
@@ -108,5 +120,8 @@ private:
 
 // The main window (made on first call); its accessors for other code.
 MainWindow* GetMainWindow();
+// The main window's main tools context and its tool manager.
+std::shared_ptr<MeshToolsContext> GetMainToolsContext();
+std::shared_ptr<ToolManager> GetMainToolManager();
 
 }  // namespace fc

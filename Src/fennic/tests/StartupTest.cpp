@@ -23,9 +23,12 @@
 
 #include "FennicTestUtil.h"
 #include "libgui/OpenGLManager.h"
+#include "Core/MeshToolsContext.h"
+#include "SceneGraph/Scene.h"
 #include "qtui/MainWindow.h"
 #include "qtui/QCustomMessageBox.h"
 #include "sys/AbstractUI.h"
+#include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 #include "sys/SafeApplicationWrapper.h"
@@ -482,6 +485,55 @@ TEST_F(FolderCheckTest, ExitAnswersFalseAndAFailedInstallAsksAgain)
     EXPECT_FALSE(AbstractUI::VerifyFennicFolder());
     EXPECT_EQ(responder.nAsked, 2);
     EXPECT_EQ(responder.vReports, std::vector<std::string>{"installation failed"});
+}
+
+// ---- The main window's auto-save and recovery ----------------------------------------
+
+TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
+{
+    if (!HasDisplay()) {
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    }
+    static int s_nArgc = 1;
+    static char s_sName[] = "fennic_startup_tests";
+    static char* s_vArgv[] = {s_sName, nullptr};
+    SafeApplicationWrapper app(s_nArgc, s_vArgv);
+    const QString sHome = NewFolder("window_home");
+    fc::test::ScopedEnvironment home("HOME", sHome.toUtf8().constData());
+    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    fc::test::UseFreshSettingsFile();
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    MakeTree(sHome + QStringLiteral("/Documents/fennic"));
+    const QString sFile = NewFolder("window_model") + QStringLiteral("/part.obj");
+    fc::test::WriteTextFile(sFile, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+
+    // A scene with one object is queued for auto-saving, an empty one not.
+    fc::MainWindow* pWindow = fc::MainWindow::GetInstance();
+    pWindow->OnForceAutosaveGeneration();
+    EXPECT_EQ(pManager->GetQueueLength(), 0u);
+    ASSERT_TRUE(pWindow->GetDocument().OpenFile(sFile));
+    ASSERT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    pWindow->OnForceAutosaveGeneration();
+    ASSERT_EQ(pManager->GetQueueLength(), 1u);
+    ASSERT_TRUE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
+    delete pWindow;
+
+    // The run "crashed": its startup key without a shutdown key.
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("AutoSave/Startup"), pManager->GetProcessID());
+        pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
+    }
+    ScriptedPresenter presenter;
+    presenter.vAnswers = {0};  // "Restore"
+    pWindow = fc::MainWindow::GetInstance();
+    pWindow->CheckCrashRecovery();
+    EXPECT_EQ(presenter.vHeadings, std::vector<std::string>{"Restore"});
+    EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    EXPECT_TRUE(pManager->IsActive());
+    pManager->StopWriter();
+    delete pWindow;
 }
 
 // ---- Modal boxes ---------------------------------------------------------------------
