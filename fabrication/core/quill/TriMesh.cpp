@@ -59,6 +59,32 @@ Ref<TriMesh> TriMesh::copy() const
     return make_ref<TriMesh>(*this);
 }
 
+Ref<TriMesh> TriMesh::extract_faces(const std::vector<FaceHandle>& faces) const
+{
+    VertexMap vertex_map(16);
+    vertex_map.max_load_factor(1.0f);
+    return extract_faces(faces, vertex_map);
+}
+
+Ref<TriMesh> TriMesh::extract_faces(const std::vector<FaceHandle>& faces, VertexMap& vertex_map) const
+{
+    Ref<TriMesh> result = make_ref<TriMesh>();
+    vertex_map.clear();
+    for (FaceHandle f : faces) {
+        VertexHandle corners[3];
+        HalfedgeHandle h = halfedge_handle(f);
+        for (VertexHandle& corner : corners) {
+            const VertexHandle v = to_vertex_handle(h);
+            auto it = vertex_map.find(v);
+            if (it == vertex_map.end()) it = vertex_map.emplace(v, result->add_vertex(point(v))).first;
+            corner = it->second;
+            h = next_halfedge_handle(h);
+        }
+        result->add_face(corners[0], corners[1], corners[2]);
+    }
+    return result;
+}
+
 void TriMesh::add_mesh(const TriMesh& other)
 {
     if (&other == this) {

@@ -14,10 +14,12 @@
 // hold it in quill::Ref / quill::Ptr, or keep it by value.
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#include <boost/unordered_map.hpp>
 
 #include <vector>
 
 #include "quill/Box.h"
+#include "quill/Hasher.h"
 #include "quill/OVec.h"
 #include "quill/Object.h"
 #include "quill/RawArray.h"
@@ -76,6 +78,15 @@ public:
     /// existing ones, then its faces on them, so it becomes new components of
     /// this mesh. Colours and normals come along where both meshes have them.
     void add_mesh(const TriMesh& other);
+
+    using VertexMap = boost::unordered_map<VertexHandle, VertexHandle, Hasher>;
+
+    /// A new mesh of the listed faces, in list order, each keeping its
+    /// orientation; vertices are numbered in order of first use and keep
+    /// their positions (nothing else comes along). The two-argument form
+    /// clears `vertex_map` and leaves in it where each used vertex went.
+    Ref<TriMesh> extract_faces(const std::vector<FaceHandle>& faces) const;
+    Ref<TriMesh> extract_faces(const std::vector<FaceHandle>& faces, VertexMap& vertex_map) const;
 
     // == Handles and neighbourhoods ==============================================
 
