@@ -18,6 +18,9 @@
 #include "GLTestSupport.h"
 #include "SceneGraph/Camera.h"
 #include "libraries/ShaderLibrary.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "sg/MeshDrawOptions.h"
 #include "sg/Renderer.h"
 #include "sg/Shader.h"
@@ -158,6 +161,30 @@ TEST_F(RendererGLTest, OnlyTheTexturedProgramsTexture)
         EXPECT_EQ(m_Renderer.m_bEnableTexture, c.bTextured);
     }
     m_Renderer.SetShadersEnabled(true);
+}
+
+// The lines of polygon borders pass the depth test where they lie on the
+// surface; the depth function goes back to what it was after the draw.
+TEST_F(RendererGLTest, PolygonBordersLeaveTheDepthFunctionAsTheyFoundIt)
+{
+    xgm::VFTriangleMesh mesh;
+    const unsigned a = mesh.AppendVertex(Vector3f(0, 0, 0));
+    const unsigned b = mesh.AppendVertex(Vector3f(1, 0, 0));
+    const unsigned c = mesh.AppendVertex(Vector3f(1, 1, 0));
+    const unsigned d = mesh.AppendVertex(Vector3f(0, 1, 0));
+    const unsigned triangles[2] = {mesh.AppendTriangle(a, b, c), mesh.AppendTriangle(a, c, d)};
+    xgm::MeshPolygons polygons;
+    ASSERT_GT(polygons.AddPolygon(triangles, 2), 0);
+    const xgm::GSurface surface(&mesh, &polygons, false);
+    glDepthFunc(GL_LESS);
+    glLineWidth(1.0f);
+    m_Renderer.DrawWireframe(&surface);
+    GLint nDepthFunc = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &nDepthFunc);
+    EXPECT_EQ(nDepthFunc, GL_LESS);
+    GLfloat fLineWidth = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &fLineWidth);
+    EXPECT_EQ(fLineWidth, 1.0f);
 }
 
 }  // namespace
