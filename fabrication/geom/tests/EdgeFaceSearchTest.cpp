@@ -1,0 +1,271 @@
+// The edge-face search and the mesh error lists built on it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "MeshTestUtil.h"
+#include "fab/intersections/edge_face_search.h"
+#include "fab/mesh/find_mesh_errors.h"
+#include "fab/mesh/mesh_utils.h"
+
+namespace {
+
+using namespace quillfab;
+using geomtest::Vec3;
+using quill::TriMesh;
+using FH = OpenMesh::FaceHandle;
+using VH = OpenMesh::VertexHandle;
+using HH = OpenMesh::HalfedgeHandle;
+using EH = OpenMesh::EdgeHandle;
+
+Vec3 pos(const TriMesh& mesh, VH v)
+{
+    return quill::to_vector(mesh.point(v));
+}
+
+// A unit cube and a smaller one turned about a generic axis, cutting into it.
+void add_crossing_cubes(TriMesh& mesh)
+{
+    geomtest::add_cube(mesh, Vec3(0, 0, 0), 1);
+    const int first = static_cast<int>(mesh.n_vertices());
+    geomtest::add_cube(mesh, Vec3(0, 0, 0), 0.8);
+    const double a = 0.37, b = 0.61;
+    for (int i = first; i < first + 8; ++i) {
+        Vec3 p = pos(mesh, VH(i)) - Vec3(0.4, 0.4, 0.4);
+        p = Vec3(std::cos(a) * p[0] - std::sin(a) * p[1], std::sin(a) * p[0] + std::cos(a) * p[1], p[2]);
+        p = Vec3(p[0], std::cos(b) * p[1] - std::sin(b) * p[2], std::sin(b) * p[1] + std::cos(b) * p[2]);
+        mesh.set_point(VH(i), quill::to_ovec(p + Vec3(0.93, 0.81, 0.72)));
+    }
+}
+
+// Edge-face pairs whose edge ends lie strictly on both sides of the face's
+// plane and whose crossing lies strictly inside the face: the pairs of a mesh
+// in general position, found without any tree.
+std::set<std::pair<int, int>> crossing_pairs(const TriMesh& mesh)
+{
+    std::set<std::pair<int, int>> pairs;
+    for (auto e : mesh.edges()) {
+        const auto ends = mesh.vertex_handles(e);
+        const Vec3 a = pos(mesh, ends[0]), b = pos(mesh, ends[1]);
+        for (auto f : mesh.faces()) {
+            const auto c = mesh.vertex_handles(f);
+            if (c[0] == ends[0] || c[1] == ends[0] || c[2] == ends[0] || c[0] == ends[1] || c[1] == ends[1] ||
+                c[2] == ends[1])
+                continue;
+            const Vec3 p0 = pos(mesh, c[0]), p1 = pos(mesh, c[1]), p2 = pos(mesh, c[2]);
+            const Vec3 n = (p1 - p0).cross(p2 - p0);
+            const double da = n.dot(a - p0), db = n.dot(b - p0);
+            if (!(da * db < 0)) continue;
+            const Vec3 x = a + (da / (da - db)) * (b - a);
+            const double w0 = n.dot((p2 - p1).cross(x - p1)), w1 = n.dot((p0 - p2).cross(x - p2)),
+                         w2 = n.dot((p1 - p0).cross(x - p0));
+            if (w0 > 0 && w1 > 0 && w2 > 0) pairs.emplace(e.idx(), f.idx());
+        }
+    }
+    return pairs;
+}
+
+TEST(EdgeFaceSearch, ClosedSurfacesWithoutCrossingsGiveNothing)
+{
+    TriMesh empty;
+    EXPECT_TRUE(find_edge_face_intersections(empty, false).empty());
+
+    TriMesh sphere;
+    geomtest::add_sphere(sphere, 24, 32, 1.0);
+    EXPECT_TRUE(find_edge_face_intersections(sphere, false).empty());
+    EXPECT_TRUE(find_edge_face_intersections(sphere, true).empty());
+    // The mesh keeps current face normals.
+    ASSERT_TRUE(sphere.has_face_normals());
+    for (FH f : sphere.faces()) {
+        const auto expected = sphere.calc_face_normal(f);
+        EXPECT_NEAR(0.0, (sphere.normal(f) - expected).length(), 1e-12);
+    }
+}
+
+TEST(EdgeFaceSearch, CrossingCubesGiveEveryCrossingEdgeOncePerCrossedFaceInEdgeOrder)
+{
+    TriMesh mesh;
+    add_crossing_cubes(mesh);
+    const auto records = find_edge_face_intersections(mesh, false);
+    const auto expected = crossing_pairs(mesh);
+    ASSERT_FALSE(expected.empty());
+
+    std::set<std::pair<int, int>> found;
+    int last_edge = -1;
+    for (const EFIntersection& r : records) {
+        EXPECT_EQ(0, r.kind);
+        EXPECT_LE(last_edge, r.edge);
+        last_edge = r.edge;
+        EXPECT_TRUE(found.emplace(r.edge, r.face).second) << "edge " << r.edge << " face " << r.face << " twice";
+        // t runs from the to-vertex of halfedge 2e to that of 2e + 1.
+        const Vec3 a = pos(mesh, mesh.to_vertex_handle(mesh.halfedge_handle(EH(r.edge), 0)));
+        const Vec3 b = pos(mesh, mesh.to_vertex_handle(mesh.halfedge_handle(EH(r.edge), 1)));
+        geomtest::ExpectNear(a + r.t * (b - a), r.point, 1e-12);
+        const auto c = mesh.vertex_handles(FH(r.face));
+        geomtest::ExpectNear(r.bary[0] * pos(mesh, c[0]) + r.bary[1] * pos(mesh, c[1]) + r.bary[2] * pos(mesh, c[2]),
+                             r.point, 1e-12);
+        EXPECT_EQ(-1, r.edge_vertex);
+        EXPECT_EQ(-1, r.face_vertex);
+    }
+    EXPECT_EQ(expected, found);
+}
+
+// A square of two triangles in z = 0 (diagonal from (0,0) to (2,2)) and a thin
+// upright triangle whose one edge is given by `low` - `high`.
+void add_square_and_spike(TriMesh& mesh, const Vec3& low, const Vec3& high)
+{
+    const VH s0 = mesh.add_vertex(TriMesh::Point(0, 0, 0)), s1 = mesh.add_vertex(TriMesh::Point(2, 0, 0)),
+             s2 = mesh.add_vertex(TriMesh::Point(2, 2, 0)), s3 = mesh.add_vertex(TriMesh::Point(0, 2, 0));
+    mesh.add_face(s0, s1, s2);
+    mesh.add_face(s0, s2, s3);
+    const VH p = mesh.add_vertex(quill::to_ovec(low)), q = mesh.add_vertex(quill::to_ovec(high)),
+             r = mesh.add_vertex(quill::to_ovec(high + Vec3(0.1, -0.05, 0.3)));
+    mesh.add_face(p, q, r);
+}
+
+TEST(EdgeFaceSearch, BordersAndEndpointsCount)
+{
+    struct Case
+    {
+        const char* name;
+        Vec3 low, high;
+        std::vector<int> faces;  ///< the faces the edge low-high is reported against
+        double t;                ///< -1: any
+    };
+    const Case cases[] = {
+        {"through the shared diagonal", Vec3(1, 1, -1), Vec3(1, 1, 1), {0, 1}, 0.5},
+        {"through the middle of one face", Vec3(1.5, 0.5, -1), Vec3(1.5, 0.5, 1), {0}, 0.5},
+        {"ending on a face", Vec3(0.5, 1.5, 0), Vec3(0.5, 1.5, 1), {1}, -1},
+        {"lying in the square's plane", Vec3(0.5, 0.25, 0), Vec3(1.5, 0.25, 0), {}, -1},
+        {"missing it", Vec3(3, 3, -1), Vec3(3, 3, 1), {}, -1},
+    };
+    for (const Case& c : cases) {
+        TriMesh mesh;
+        add_square_and_spike(mesh, c.low, c.high);
+        const int spike_edge = mesh.edge_handle(VH(4), VH(5)).idx();
+        std::vector<int> faces;
+        for (const EFIntersection& r : find_edge_face_intersections(mesh, false)) {
+            if (r.edge != spike_edge) continue;
+            faces.push_back(r.face);
+            if (c.t >= 0) {
+                EXPECT_DOUBLE_EQ(c.t, r.t) << c.name;
+            } else {
+                EXPECT_TRUE(r.t == 0 || r.t == 1) << c.name << " t " << r.t;
+            }
+        }
+        std::sort(faces.begin(), faces.end());
+        EXPECT_EQ(c.faces, faces) << c.name;
+    }
+}
+
+TEST(EdgeFaceSearch, EdgesAreNeverReportedAgainstFacesSharingAnEnd)
+{
+    // A fan folded so that its faces pass through each other near the centre.
+    TriMesh mesh;
+    const VH c = mesh.add_vertex(TriMesh::Point(0, 0, 0));
+    const VH a = mesh.add_vertex(TriMesh::Point(1, 0, 0)), b = mesh.add_vertex(TriMesh::Point(0, 1, 0.2)),
+             d = mesh.add_vertex(TriMesh::Point(1, 0.2, -0.5)), e = mesh.add_vertex(TriMesh::Point(0.5, 1, -0.3));
+    mesh.add_face(c, a, b);
+    mesh.add_face(c, d, e);
+    for (const EFIntersection& r : find_edge_face_intersections(mesh, false)) {
+        const auto ends = mesh.vertex_handles(EH(r.edge));
+        const auto corners = mesh.vertex_handles(FH(r.face));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NE(corners[k], ends[0]);
+            EXPECT_NE(corners[k], ends[1]);
+        }
+    }
+}
+
+TEST(EdgeFaceSearch, FirstOnlyFindsTheFirstRecordExactlyWhenThereAreAny)
+{
+    std::vector<TriMesh> meshes(4);
+    geomtest::add_sphere(meshes[0], 8, 12, 1.0);
+    add_crossing_cubes(meshes[1]);
+    add_square_and_spike(meshes[2], Vec3(0.5, 1.5, 0), Vec3(0.5, 1.5, 1));
+    geomtest::add_cube(meshes[3], Vec3(0, 0, 0), 1);
+    geomtest::add_cube(meshes[3], Vec3(3, 0, 0), 1);
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const auto all = find_edge_face_intersections(meshes[i], false);
+        const auto first = find_edge_face_intersections(meshes[i], true);
+        ASSERT_EQ(all.empty() ? 0u : 1u, first.size()) << i;
+        if (!first.empty()) {
+            EXPECT_EQ(all[0].edge, first[0].edge);
+            EXPECT_EQ(all[0].face, first[0].face);
+        }
+    }
+}
+
+// == Mesh errors =================================================================
+
+TEST(MeshErrors, ClosedCleanMeshHasNone)
+{
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 10, 16, 2.0);
+    EXPECT_TRUE(find_mesh_errors(mesh).empty());
+}
+
+TEST(MeshErrors, HolesComeLowestHalfedgeFirstThenIntersections)
+{
+    TriMesh mesh;
+    add_crossing_cubes(mesh);
+    geomtest::add_sphere(mesh, 10, 16, 1.0, Vec3(5, 0, 0));
+    // Open a quad hole on the sphere (the two faces of one quad) and a
+    // triangle hole on the first cube.
+    const int sphere_first_face = 24;
+    mesh.delete_face(FH(sphere_first_face + 39), false);
+    mesh.delete_face(FH(sphere_first_face + 40), false);
+    mesh.delete_face(FH(5), false);
+    mesh.garbage_collection();
+
+    const auto errors = find_mesh_errors(mesh);
+    const auto loops = find_boundary_loops(mesh);
+    ASSERT_EQ(2u, loops.size());
+    int lowest[2];
+    for (int i = 0; i < 2; ++i) {
+        lowest[i] = loops[i][0].idx();
+        for (HH h : loops[i]) lowest[i] = std::min(lowest[i], h.idx());
+    }
+    EXPECT_LT(lowest[0], lowest[1]);
+
+    const auto records = find_edge_face_intersections(mesh, false);
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(2 + records.size(), errors.size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("a hole", errors[i]->str());
+        const auto* hole = dynamic_cast<const hole_error_t*>(errors[i].get());
+        ASSERT_NE(nullptr, hole);
+        ASSERT_EQ(loops[i].size(), hole->points.size());
+        for (size_t k = 0; k < loops[i].size(); ++k)
+            EXPECT_EQ(pos(mesh, mesh.to_vertex_handle(loops[i][k])), hole->points[k]);
+    }
+    std::set<size_t> sizes{loops[0].size(), loops[1].size()};
+    EXPECT_EQ((std::set<size_t>{3, 4}), sizes);
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ("an intersection", errors[2 + i]->str());
+        const auto* cut = dynamic_cast<const intersection_error_t*>(errors[2 + i].get());
+        ASSERT_NE(nullptr, cut);
+        EXPECT_EQ(records[i].edge, cut->edge);
+        EXPECT_EQ(records[i].face, cut->face);
+        EXPECT_EQ(records[i].point, cut->point);
+    }
+}
+
+TEST(MeshErrors, LoopOfAFaceHalfedgeIsTheFaceItself)
+{
+    TriMesh mesh;
+    geomtest::add_cube(mesh, Vec3(0, 0, 0), 1);
+    const HH h = mesh.next_halfedge_handle(mesh.halfedge_handle(FH(4)));
+    const auto loop = find_boundary_loop(mesh, h);
+    ASSERT_EQ(3u, loop.size());
+    EXPECT_EQ(h, loop[0]);
+    for (HH g : loop) EXPECT_EQ(FH(4), mesh.face_handle(g));
+    EXPECT_TRUE(find_boundary_loops(mesh).empty());
+}
+
+}  // namespace
