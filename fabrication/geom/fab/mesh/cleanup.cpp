@@ -1,0 +1,168 @@
+#include "fab/mesh/cleanup.h"
+
+#include <boost/random/mersenne_twister.hpp>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "fab/mesh/mesh_utils.h"
+
+namespace quillfab {
+
+using quill::TriMesh;
+using VH = OpenMesh::VertexHandle;
+using HH = OpenMesh::HalfedgeHandle;
+using EH = OpenMesh::EdgeHandle;
+using FH = OpenMesh::FaceHandle;
+
+int remove_isolated_vertices(TriMesh& mesh)
+{
+    int count = 0;
+    for (VH v : mesh.vertices()) {
+        if (mesh.halfedge_handle(v).is_valid()) continue;
+        mesh.delete_vertex(v);
+        ++count;
+    }
+    mesh.garbage_collection();
+    return count;
+}
+
+int remove_twin_triangles(TriMesh& mesh)
+{
+    FaceList faces;
+    for (VH v : mesh.vertices()) {
+        const HH out = mesh.halfedge_handle(v);
+        if (!out.is_valid() || !mesh.face_handle(out).is_valid() || mesh.valence(v) != 2) continue;
+        for (HH h : mesh.voh_range(v))
+            if (mesh.face_handle(h).is_valid()) faces.push_back(mesh.face_handle(h));
+    }
+    int count = 0;
+    for (FH f : faces) {
+        if (mesh.status(f).deleted()) continue;
+        mesh.delete_face(f, true);
+        ++count;
+    }
+    mesh.garbage_collection();
+    return count;
+}
+
+int remove_bubbles(TriMesh& mesh, double threshold)
+{
+    int count = 0;
+    for (const FaceList& component : get_connected_components(mesh)) {
+        if (!(std::fabs(measure_volume(mesh, component)) < threshold)) continue;
+        for (FH f : component) mesh.delete_face(f, true);
+        ++count;
+    }
+    mesh.garbage_collection();
+    return count;
+}
+
+int collapse_short_edges(TriMesh& mesh, double max_length)
+{
+    int count = 0;
+    for (size_t i = 0; i < mesh.n_halfedges(); ++i) {
+        const HH h(static_cast<int>(i));
+        if (mesh.status(h).deleted()) continue;
+        const FH f = mesh.face_handle(h);
+        if (f.is_valid() && mesh.status(f).deleted()) continue;
+        if (mesh.status(mesh.edge_handle(h)).deleted()) continue;
+        const VH from = mesh.from_vertex_handle(h), to = mesh.to_vertex_handle(h);
+        if (from == to) continue;
+        const double length = (mesh.point(to) - mesh.point(from)).norm();
+        if (length <= max_length && mesh.is_collapse_ok(h)) {
+            mesh.collapse(h);
+            ++count;
+        }
+    }
+    mesh.garbage_collection();
+    return count;
+}
+
+int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
+{
+    const double threshold = angle * M_PI / 180;
+    int count = 0;
+    for (int pass = 0; pass < max_passes; ++pass) {
+        int flipped = 0;
+        for (EH e : mesh.edges()) {
+            if (!mesh.is_flip_ok(e)) continue;
+            for (int side = 0; side < 2; ++side) {
+                const HH h = mesh.halfedge_handle(e, side);
+                if (mesh.calc_sector_angle(mesh.next_halfedge_handle(h)) > threshold) {
+                    mesh.flip(e);
+                    ++flipped;
+                }
+            }
+        }
+        count += flipped;
+        if (flipped == 0) return count;
+    }
+    return -count;
+}
+
+int split_nonmanifold_vertices(TriMesh& mesh)
+{
+    std::unordered_map<int, std::vector<FaceList>> several_fans;
+    for (size_t i = 0; i < mesh.n_vertices(); ++i) {
+        const VH v(static_cast<int>(i));
+        if (mesh.status(v).deleted()) continue;
+        const HH out = mesh.halfedge_handle(v);
+        if (out.is_valid() && mesh.face_handle(out).is_valid()) continue;
+        if (mesh.valence(v) < 1) continue;
+        auto fans = vertex_fans(mesh, v);
+        if (fans.size() > 1) several_fans.emplace(v.idx(), std::move(fans));
+    }
+
+    // A face re-added for one vertex may sit in a fan of another recorded
+    // vertex: follow it to its replacement.
+    std::unordered_map<int, FH> replaced;
+    auto current = [&](FH f) {
+        for (auto it = replaced.find(f.idx()); it != replaced.end(); it = replaced.find(f.idx())) f = it->second;
+        return f;
+    };
+    for (const auto& [index, fans] : several_fans) {
+        const VH v(index);
+        for (size_t k = 1; k < fans.size(); ++k) {
+            const TriMesh::Point position = mesh.point(v);  // add_vertex may move the points
+            const VH copy = mesh.add_vertex(position);
+            for (FH old_face : fans[k]) {
+                const FH f = current(old_face);
+                auto corners = mesh.vertex_handles(f);
+                mesh.delete_face(f, false);
+                for (int c = 0; c < 3; ++c)
+                    if (corners[c] == v) corners[c] = copy;
+                const FH added = mesh.add_face(corners[0], corners[1], corners[2]);
+                if (added.is_valid()) replaced[f.idx()] = added;
+            }
+        }
+    }
+    mesh.garbage_collection();
+    return static_cast<int>(several_fans.size());
+}
+
+int check_degenerate_triangles(TriMesh&)
+{
+    return 0;
+}
+
+bool fill_hole(TriMesh& mesh, const std::vector<HH>& loop, double max_perimeter)
+{
+    return !mesh.fill_hole(loop, max_perimeter).empty();
+}
+
+int fill_holes(TriMesh& mesh, double max_perimeter)
+{
+    return mesh.fill_holes(max_perimeter);
+}
+
+void jitter_positions(TriMesh& mesh, double radius)
+{
+    boost::random::mt19937 random;  // seed 5489 at every call
+    for (size_t i = 0; i < mesh.n_vertices(); ++i) {
+        const VH v(static_cast<int>(i));
+        mesh.set_point(v, quill::to_ovec(jitter_position<3>(quill::to_vector(mesh.point(v)), radius, random)));
+    }
+}
+
+}  // namespace quillfab
