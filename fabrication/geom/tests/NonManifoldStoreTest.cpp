@@ -303,3 +303,20 @@ TEST(NonManifoldWeld, CrackFillingChainsAlongNewEdges)
     // passes it, which also covers the upper piece's bottom edge (3, 4).
     EXPECT_EQ(s.edge_records[s.edge_index.at({3, 4})].faces.size(), 2u);
 }
+
+TEST(NonManifoldWeld, ACrackIsNeverClosedWithTheEdgesOwnTriangle)
+{
+    // A flat triangle whose third corner lies nearer to its long edge than
+    // another piece's vertex does: the other vertex closes the crack.
+    auto m = store_of({Vec3(0, 0, 0), Vec3(2, 0, 0), Vec3(1, 0.001, 0), Vec3(1, -0.005, 0), Vec3(2, -3, 0),
+                       Vec3(3, -3, 0)},
+                      {{0, 1, 2}, {3, 5, 4}});
+    m->fill_cracks(0.01);
+    // (The thin triangle's two short sides pass the vertex too.)
+    const auto& long_edge = m->edge_records[m->edge_index.at({0, 1})];
+    ASSERT_EQ(long_edge.faces.size(), 2u);
+    const auto& f = m->face_records[long_edge.faces[1]];
+    EXPECT_EQ(f.v[0], 0);
+    EXPECT_EQ(f.v[1], 1);
+    EXPECT_EQ(f.v[2], 3);
+}
