@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
 
 #include "GeomTestUtil.h"
 #include "NonManifoldTestUtil.h"
@@ -319,4 +321,58 @@ TEST(NonManifoldWeld, ACrackIsNeverClosedWithTheEdgesOwnTriangle)
     EXPECT_EQ(f.v[0], 0);
     EXPECT_EQ(f.v[1], 1);
     EXPECT_EQ(f.v[2], 3);
+}
+
+TEST(NonManifoldStore, IncidenceSetsAgreeWithAReferenceSetBelowAndAboveTheirIndexSize)
+{
+    std::mt19937 random(11);
+    for (int range : {8, 40, 400}) {
+        quillfab::small_id_set set;
+        std::set<int32_t> reference;
+        for (int step = 0; step < 4000; ++step) {
+            const int32_t id = int32_t(random() % unsigned(range));
+            if (random() % 3 == 0)
+                EXPECT_EQ(set.erase(id), reference.erase(id) == 1);
+            else
+                EXPECT_EQ(set.insert(id), reference.insert(id).second);
+            ASSERT_EQ(set.size(), reference.size());
+            ASSERT_EQ(set.count(id), reference.count(id));
+        }
+        quillfab::small_id_set copy = set;
+        set.insert(range + 1);  // the copy holds its own index
+        EXPECT_EQ(std::set<int32_t>(copy.begin(), copy.end()), reference);
+        for (int32_t id = 0; id < range; ++id) EXPECT_EQ(copy.count(id), reference.count(id)) << id;
+    }
+}
+
+TEST(NonManifoldRepair, TwoConesOfManyFacesSharingTheirApexAreSplitThere)
+{
+    // 50 faces around each apex: the incidence sets index themselves.
+    std::vector<triangle_t<3>> soup;
+    const int n = 50;
+    const double pi = std::acos(-1.0);
+    for (int side : {1, -1}) {
+        const Vec3 apex(0, 0, 0), base(0, 0, side);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * pi * i / n, b = 2 * pi * ((i + 1) % n) / n;
+            const Vec3 p(std::cos(a), std::sin(a), side), q(std::cos(b), std::sin(b), side);
+            // Outward: the side faces, and the base fan around its centre.
+            if (side > 0) {
+                soup.push_back({apex, q, p});
+                soup.push_back({base, p, q});
+            } else {
+                soup.push_back({apex, p, q});
+                soup.push_back({base, q, p});
+            }
+        }
+    }
+    NonManifoldMesh m(soup, 0, 0);
+    const uint64_t V = m.n_vertices(), E = m.n_edges();
+    ASSERT_EQ(m.vertex_faces[0].size(), 2u * n);
+    m.manifoldify(true, false);
+    EXPECT_EQ(m.n_vertices(), V + 1);
+    EXPECT_EQ(m.n_edges(), E);
+    expect_consistent_indices(m);
+    expect_manifold(m, true);
+    EXPECT_GT(volume(m), 0);
 }

@@ -53,8 +53,8 @@ int32_t NonManifoldMesh::add_vertex(const point_type& p)
 {
     const int32_t id = int32_t(positions.size());
     vertex_origin.push_back(id);
-    vertex_edges.push_back(id_set());
-    vertex_faces.push_back(id_set());
+    vertex_edges.push_back(small_id_set());
+    vertex_faces.push_back(small_id_set());
     positions.push_back(p);
     return id;
 }
@@ -64,8 +64,8 @@ int32_t NonManifoldMesh::copy_vertex(int32_t a)
     const int32_t id = int32_t(positions.size());
     const point_type p = positions[a];
     vertex_origin.push_back(vertex_origin[a]);
-    vertex_edges.push_back(id_set());
-    vertex_faces.push_back(id_set());
+    vertex_edges.push_back(small_id_set());
+    vertex_faces.push_back(small_id_set());
     positions.push_back(p);
     return id;
 }
@@ -174,7 +174,7 @@ bool NonManifoldMesh::step_around(int32_t a, int32_t& edge, int32_t& face) const
 std::vector<NonManifoldMesh::id_set> NonManifoldMesh::vertex_fans(int32_t a) const
 {
     std::vector<id_set> fans;
-    id_set rest = vertex_faces[a];
+    id_set rest(vertex_faces[a].begin(), vertex_faces[a].end());
     while (!rest.empty()) {
         const int32_t s = *rest.begin();
         rest.erase(rest.begin());

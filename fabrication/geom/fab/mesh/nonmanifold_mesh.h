@@ -39,6 +39,7 @@
 #include "fab/geom/block_array.h"
 #include "fab/geom/triangle.h"
 #include "fab/mesh/mesh_error.h"
+#include "fab/mesh/small_id_set.h"
 #include "quill/Vector.h"
 
 namespace quill {
@@ -218,8 +219,8 @@ public:
     ///@}
 
     block_array_t<point_type> positions;
-    block_array_t<id_set> vertex_faces;
-    block_array_t<id_set> vertex_edges;
+    block_array_t<small_id_set> vertex_faces;  ///< per vertex, the faces using it
+    block_array_t<small_id_set> vertex_edges;  ///< per vertex, the edges ending at it
     block_array_t<int32_t> vertex_origin;
     block_array_t<edge_t> edge_records;
     std::unordered_map<edge_key, int32_t, edge_key_hash> edge_index;

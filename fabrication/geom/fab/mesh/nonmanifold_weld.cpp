@@ -143,6 +143,7 @@ NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double 
 
     face_records.reserve(n);
     face_index.reserve(n);
+    edge_index.reserve(n + n / 2);  // a closed surface has 3/2 edges per face
     for (size_t i = 0; i < n; ++i) add_face(C[3 * i], C[3 * i + 1], C[3 * i + 2]);
     std::vector<int32_t>().swap(C);
 
