@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "fab/mesh/mesh_utils.h"
 
@@ -103,7 +104,9 @@ int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
 
 int split_nonmanifold_vertices(TriMesh& mesh)
 {
-    std::unordered_map<int, std::vector<FaceList>> several_fans;
+    // Recorded in vertex order, so the copies are numbered the same way on
+    // every platform.
+    std::vector<std::pair<int, std::vector<FaceList>>> several_fans;
     for (size_t i = 0; i < mesh.n_vertices(); ++i) {
         const VH v(static_cast<int>(i));
         if (mesh.status(v).deleted()) continue;
@@ -111,7 +114,7 @@ int split_nonmanifold_vertices(TriMesh& mesh)
         if (out.is_valid() && mesh.face_handle(out).is_valid()) continue;
         if (mesh.valence(v) < 1) continue;
         auto fans = vertex_fans(mesh, v);
-        if (fans.size() > 1) several_fans.emplace(v.idx(), std::move(fans));
+        if (fans.size() > 1) several_fans.emplace_back(v.idx(), std::move(fans));
     }
 
     // A face re-added for one vertex may sit in a fan of another recorded
