@@ -7,6 +7,10 @@
 // not own its chain entries; every operation that touches the chain takes the
 // ListPool the entries come from.
 //
+// The chain is a ring (ListPool) held by its last entry, so that appending
+// takes constant time also on a vertex shared by a hundred thousand
+// triangles; ChainHead() gives the first entry, the eighth id.
+//
 // A plain record (it lives inside pooled, recycled records): Reset() it before
 // use when its contents are unknown.
 
@@ -24,15 +28,25 @@ struct InlineIDList
 
     uint32_t values[InlineCapacity] = {};  // the first seven ids, in insertion order
     uint32_t nCount = 0;                   // all ids, inline and chained
-    Pool::Entry* pOverflow = nullptr;      // ids 8 onward; null while nCount <= 7
+    Pool::Entry* pChainTail = nullptr;     // ring of ids 8 onward, by its last entry; null while nCount <= 7
 
-    // Appends v. No duplicate test: the caller adds each id once.
+    // The first chained entry (the eighth id), or null.
+    const Pool::Entry* ChainHead() const { return pChainTail != nullptr ? pChainTail->pNext : nullptr; }
+    Pool::Entry* ChainHead() { return pChainTail != nullptr ? pChainTail->pNext : nullptr; }
+    // The chained entry after pEntry, or null after the last one.
+    const Pool::Entry* ChainNext(const Pool::Entry* pEntry) const
+    {
+        return pEntry != pChainTail ? pEntry->pNext : nullptr;
+    }
+    Pool::Entry* ChainNext(Pool::Entry* pEntry) { return pEntry != pChainTail ? pEntry->pNext : nullptr; }
+
+    // Appends v in constant time. No duplicate test: the caller adds each id once.
     void Add(uint32_t v, Pool& pool)
     {
         if (nCount < InlineCapacity) {
             values[nCount] = v;
         } else {
-            pool.Append(pOverflow, v);
+            pool.AppendToRing(pChainTail, v);
         }
         ++nCount;
     }
@@ -56,15 +70,15 @@ struct InlineIDList
                 values[i] = values[i + 1];
             }
         }
-        if (pOverflow != nullptr) {
+        if (pChainTail != nullptr) {
             if (bFoundInline) {
-                const uint32_t nFirst = pOverflow->value;
+                const uint32_t nFirst = ChainHead()->value;
                 values[InlineCapacity - 1] = nFirst;
-                pool.Remove(pOverflow, nFirst);  // the head holds nFirst: unlinks the head
+                pool.RemoveFromRing(pChainTail, nFirst);  // the first entry holds nFirst: unlinks it
                 --nCount;
                 return true;
             }
-            if (pool.Remove(pOverflow, v)) {
+            if (pool.RemoveFromRing(pChainTail, v)) {
                 --nCount;
                 return true;
             }
@@ -80,8 +94,8 @@ struct InlineIDList
     void Clear(Pool& pool)
     {
         nCount = 0;
-        pool.FreeChain(pOverflow);
-        pOverflow = nullptr;
+        pool.FreeRing(pChainTail);
+        pChainTail = nullptr;
     }
 
     // Empties the list without touching any pool; only for a list that holds no
@@ -89,7 +103,7 @@ struct InlineIDList
     void Reset()
     {
         nCount = 0;
-        pOverflow = nullptr;
+        pChainTail = nullptr;
     }
 
     uint32_t size() const { return nCount; }
@@ -102,7 +116,7 @@ struct InlineIDList
                 return true;
             }
         }
-        for (const Pool::Entry* pEntry = pOverflow; pEntry != nullptr; pEntry = pEntry->pNext) {
+        for (const Pool::Entry* pEntry = ChainHead(); pEntry != nullptr; pEntry = ChainNext(pEntry)) {
             if (pEntry->value == v) {
                 return true;
             }
@@ -118,7 +132,7 @@ struct InlineIDList
         for (uint32_t i = 0; i < n; ++i) {
             f(values[i]);
         }
-        for (const Pool::Entry* pEntry = pOverflow; pEntry != nullptr; pEntry = pEntry->pNext) {
+        for (const Pool::Entry* pEntry = ChainHead(); pEntry != nullptr; pEntry = ChainNext(pEntry)) {
             f(pEntry->value);
         }
     }

@@ -20,7 +20,7 @@ public:
         Entry* pNext;
     };
 
-    ListPool() = default;
+    explicit ListPool(BlockGrowth eGrowth = BlockGrowth::Fixed) : m_Pool(0, eGrowth) {}
     ListPool(const ListPool&) = delete;
     ListPool& operator=(const ListPool&) = delete;
     virtual ~ListPool() = default;
@@ -66,6 +66,65 @@ public:
             m_Pool.Free(pHead);
             pHead = pNext;
         }
+    }
+
+    // ---- Rings -------------------------------------------------------------------
+    // A ring is a chain whose last entry links back to the first; its owner
+    // holds the last entry (its tail; null is the empty ring), so appending
+    // takes constant time however long the ring is. The first entry is
+    // pTail->pNext.
+
+    // Appends value after the tail; the new entry becomes the tail.
+    void AppendToRing(Entry*& pTail, const T& value)
+    {
+        Entry* pEntry = m_Pool.Allocate();
+        pEntry->value = value;
+        if (pTail == nullptr) {
+            pEntry->pNext = pEntry;
+        } else {
+            pEntry->pNext = pTail->pNext;
+            pTail->pNext = pEntry;
+        }
+        pTail = pEntry;
+    }
+
+    // Unlinks the first entry (in ring order from the first) holding value and
+    // gives it back to the pool. False when the ring holds no such value.
+    bool RemoveFromRing(Entry*& pTail, const T& value)
+    {
+        if (pTail == nullptr) {
+            return false;
+        }
+        Entry* pPrev = pTail;
+        do {
+            Entry* pEntry = pPrev->pNext;
+            if (pEntry->value == value) {
+                if (pEntry == pPrev) {
+                    pTail = nullptr;  // it was the only entry
+                } else {
+                    pPrev->pNext = pEntry->pNext;
+                    if (pEntry == pTail) {
+                        pTail = pPrev;
+                    }
+                }
+                m_Pool.Free(pEntry);
+                return true;
+            }
+            pPrev = pEntry;
+        } while (pPrev != pTail);
+        return false;
+    }
+
+    // Gives every entry of the ring back to the pool, first to last (as
+    // FreeChain). The caller then sets its tail to null.
+    void FreeRing(Entry* pTail)
+    {
+        if (pTail == nullptr) {
+            return;
+        }
+        Entry* pEntry = pTail->pNext;
+        pTail->pNext = nullptr;  // the ring becomes a chain from the first entry
+        FreeChain(pEntry);
     }
 
     // Forgets every entry: all chains of this pool become invalid at once.

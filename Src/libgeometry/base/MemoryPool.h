@@ -19,8 +19,12 @@ template<class T>
 class MemoryPool
 {
 public:
-    // nBlockSize 0 selects the block vector's default, 65536 / sizeof(T).
-    explicit MemoryPool(unsigned nBlockSize = 0) : m_vStorage(nBlockSize) {}
+    // nBlockSize 0 selects the block vector's default, 65536 / sizeof(T);
+    // eGrowth as for dvector.
+    explicit MemoryPool(unsigned nBlockSize = 0, BlockGrowth eGrowth = BlockGrowth::Fixed)
+        : m_vStorage(nBlockSize, false, eGrowth)
+    {
+    }
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;
     virtual ~MemoryPool() = default;

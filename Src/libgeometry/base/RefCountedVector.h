@@ -99,6 +99,11 @@ public:
     };
 
     RefCountedVector() : m_nUsedCount(0), m_nFreeHead(NoFreeSlot) {}
+    // With BlockGrowth::FromSmall a small table holds little memory (dvector).
+    explicit RefCountedVector(BlockGrowth eGrowth)
+        : m_vStorage(0, false, eGrowth), m_nUsedCount(0), m_nFreeHead(NoFreeSlot)
+    {
+    }
     RefCountedVector(const RefCountedVector&) = default;
     RefCountedVector& operator=(const RefCountedVector&) = default;
     virtual ~RefCountedVector() = default;

@@ -9,6 +9,13 @@
 //
 // A clear that keeps memory leaves the blocks allocated (with no element in
 // use); later appends and resizes reuse them before allocating new ones.
+//
+// With BlockGrowth::FromSmall the first blocks are small and double in size
+// (16, 32, 64, ... elements) until the next one would pass the block size;
+// from there on every block has the block size. A vector of a few elements
+// then holds a few hundred bytes instead of a whole 64 KiB block, which
+// matters where many small meshes live at once (a file of thousands of tiny
+// objects). Elements still never move.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +55,13 @@ private:
 
 }  // namespace detail
 
+// How a dvector sizes its first blocks.
+enum class BlockGrowth
+{
+    Fixed,     // every block has the block size
+    FromSmall  // small first blocks that double up to the block size
+};
+
 template<class T>
 class dvector
 {
@@ -55,7 +69,8 @@ public:
     // nBlockSize 0 selects the default block size, 65536 / sizeof(T) elements.
     // With bMemcpyCopy set, assignment copies whole blocks as raw bytes (only
     // for trivially copyable T; other types are always copied element-wise).
-    explicit dvector(unsigned nBlockSize = 0, bool bMemcpyCopy = false);
+    explicit dvector(unsigned nBlockSize = 0, bool bMemcpyCopy = false,
+                     BlockGrowth eGrowth = BlockGrowth::Fixed);
     dvector(const dvector& other);
     dvector& operator=(const dvector& other);
     virtual ~dvector();
@@ -70,23 +85,24 @@ public:
     size_t size() const;
     bool empty() const { return m_nCurBlock < 0 || size() == 0; }
 
-    // No range test: the caller keeps i below size(). Element i is at position
-    // i % block size of block i / block size.
+    // No range test: the caller keeps i below size(). With fixed blocks
+    // element i is at position i % block size of block i / block size.
     T& operator[](size_t i)
     {
-        const size_t nBlock = m_Divider.Divide(i);
-        return m_vBlocks[nBlock].pData[i - nBlock * m_nBlockSize];
+        if (i >= m_nSmallEnd) {
+            const size_t j = i - m_nSmallEnd;
+            const size_t nBlock = m_Divider.Divide(j);
+            return m_vBlocks[m_nSmallBlocks + nBlock].pData[j - nBlock * m_nBlockSize];
+        }
+        return SmallBlockElement(i);
     }
-    const T& operator[](size_t i) const
-    {
-        const size_t nBlock = m_Divider.Divide(i);
-        return m_vBlocks[nBlock].pData[i - nBlock * m_nBlockSize];
-    }
+    const T& operator[](size_t i) const { return const_cast<dvector*>(this)->operator[](i); }
 
     // Sets the size to n. n = 0 releases every block (as clear(true)). Otherwise
-    // keeps floor(n / block size) + 1 blocks, so an exact multiple of the block
-    // size leaves an empty last block that receives the next append. Elements
-    // below n keep their values.
+    // keeps the blocks up to and including the one that holds position n (with
+    // fixed blocks floor(n / block size) + 1 of them), so a size that fills its
+    // last block exactly leaves an empty last block that receives the next
+    // append. Elements below n keep their values.
     void resize(size_t n);
 
     // Empties the vector; bFreeMemory also releases the blocks.
@@ -94,9 +110,12 @@ public:
 
     // Memory estimate: GetBlockByteCount() + 73.
     size_t GetByteCount() const { return GetBlockByteCount() + 73; }
-    // blocks x (block size x sizeof(T) + 24); owners add this term to their own sums.
+    // The sum over the blocks of (capacity x sizeof(T) + 24), with fixed
+    // blocks blocks x (block size x sizeof(T) + 24); owners add this term to
+    // their own sums.
     size_t GetBlockByteCount() const;
     unsigned GetBlockSize() const { return m_nBlockSize; }
+    BlockGrowth GetGrowth() const { return m_nSmallBlocks > 0 ? BlockGrowth::FromSmall : BlockGrowth::Fixed; }
     // Number of allocated blocks, including blocks kept by clear(false).
     size_t GetBlockCount() const { return m_vBlocks.size(); }
 
@@ -108,12 +127,32 @@ private:
         size_t nCur;
     };
 
+    // The first block holds this many elements with BlockGrowth::FromSmall.
+    static constexpr unsigned FirstSmallBlock = 16;
+
     static unsigned DefaultBlockSize();
+    // Sets the small-block layout for the block size and growth.
+    void SetLayout(unsigned nBlockSize, BlockGrowth eGrowth);
+    // Element i (below m_nSmallEnd) of the small blocks: block k holds
+    // FirstSmallBlock * 2^k elements from index FirstSmallBlock * (2^k - 1) on.
+    T& SmallBlockElement(size_t i)
+    {
+        const size_t nScaled = i / FirstSmallBlock + 1;
+        const unsigned k = static_cast<unsigned>(63 - __builtin_clzll(nScaled));
+        return m_vBlocks[k].pData[i - FirstSmallBlock * ((size_t(1) << k) - 1)];
+    }
+    // Capacity and first index of block k.
+    size_t BlockCapacity(size_t k) const;
+    size_t BlockStart(size_t k) const;
+    // The block that holds position i (i may be the size).
+    size_t BlockOf(size_t i) const;
     void AddBlock();
     void FreeBlocksFrom(size_t nFirst);
 
     unsigned m_nBlockSize;
     detail::BlockDivider m_Divider;  // divides by m_nBlockSize
+    unsigned m_nSmallBlocks = 0;     // number of small first blocks (0 with fixed blocks)
+    size_t m_nSmallEnd = 0;          // elements the small blocks hold together
     int m_nCurBlock;
     std::vector<Block> m_vBlocks;
     bool m_bMemcpyCopy;
@@ -128,22 +167,65 @@ unsigned dvector<T>::DefaultBlockSize()
 }
 
 template<class T>
-dvector<T>::dvector(unsigned nBlockSize, bool bMemcpyCopy)
+dvector<T>::dvector(unsigned nBlockSize, bool bMemcpyCopy, BlockGrowth eGrowth)
     : m_nBlockSize(nBlockSize != 0 ? nBlockSize : DefaultBlockSize()),
       m_Divider(m_nBlockSize),
       m_nCurBlock(-1),
       m_bMemcpyCopy(bMemcpyCopy)
 {
+    SetLayout(m_nBlockSize, eGrowth);
 }
 
 template<class T>
 dvector<T>::dvector(const dvector& other)
     : m_nBlockSize(other.m_nBlockSize),
       m_Divider(other.m_nBlockSize),
+      m_nSmallBlocks(other.m_nSmallBlocks),
+      m_nSmallEnd(other.m_nSmallEnd),
       m_nCurBlock(-1),
       m_bMemcpyCopy(other.m_bMemcpyCopy)
 {
     *this = other;
+}
+
+template<class T>
+void dvector<T>::SetLayout(unsigned nBlockSize, BlockGrowth eGrowth)
+{
+    m_nBlockSize = nBlockSize;
+    m_Divider = detail::BlockDivider(nBlockSize);
+    m_nSmallBlocks = 0;
+    m_nSmallEnd = 0;
+    if (eGrowth == BlockGrowth::FromSmall) {
+        // Small blocks while the next one stays below the block size.
+        for (size_t nNext = FirstSmallBlock; nNext < nBlockSize; nNext *= 2) {
+            ++m_nSmallBlocks;
+            m_nSmallEnd += nNext;
+        }
+    }
+}
+
+template<class T>
+size_t dvector<T>::BlockCapacity(size_t k) const
+{
+    return k < m_nSmallBlocks ? size_t(FirstSmallBlock) << k : m_nBlockSize;
+}
+
+template<class T>
+size_t dvector<T>::BlockStart(size_t k) const
+{
+    if (k < m_nSmallBlocks) {
+        return FirstSmallBlock * ((size_t(1) << k) - 1);
+    }
+    return m_nSmallEnd + (k - m_nSmallBlocks) * m_nBlockSize;
+}
+
+template<class T>
+size_t dvector<T>::BlockOf(size_t i) const
+{
+    if (i >= m_nSmallEnd) {
+        return m_nSmallBlocks + m_Divider.Divide(i - m_nSmallEnd);
+    }
+    return static_cast<size_t>(63 - __builtin_clzll(i / FirstSmallBlock + 1));
 }
 
 template<class T>
@@ -156,9 +238,10 @@ template<class T>
 void dvector<T>::AddBlock()
 {
     // Value-initialised: plain element types start as zero in a fresh block.
-    T* pData = new T[m_nBlockSize]();
+    const size_t nCapacity = BlockCapacity(m_vBlocks.size());
+    T* pData = new T[nCapacity]();
     try {
-        m_vBlocks.push_back(Block{pData, m_nBlockSize, 0});
+        m_vBlocks.push_back(Block{pData, nCapacity, 0});
     } catch (...) {
         delete[] pData;
         throw;
@@ -202,7 +285,7 @@ size_t dvector<T>::size() const
     if (m_nCurBlock < 0) {
         return 0;
     }
-    return static_cast<size_t>(m_nCurBlock) * m_nBlockSize + m_vBlocks[m_nCurBlock].nCur;
+    return BlockStart(static_cast<size_t>(m_nCurBlock)) + m_vBlocks[m_nCurBlock].nCur;
 }
 
 template<class T>
@@ -212,7 +295,7 @@ void dvector<T>::resize(size_t n)
         clear(true);
         return;
     }
-    const size_t nLast = n / m_nBlockSize;
+    const size_t nLast = BlockOf(n);
     const size_t nNeeded = nLast + 1;
     FreeBlocksFrom(nNeeded);
     m_vBlocks.reserve(nNeeded);
@@ -220,9 +303,9 @@ void dvector<T>::resize(size_t n)
         AddBlock();
     }
     for (size_t i = 0; i < nLast; ++i) {
-        m_vBlocks[i].nCur = m_nBlockSize;
+        m_vBlocks[i].nCur = m_vBlocks[i].nCapacity;
     }
-    m_vBlocks[nLast].nCur = n - nLast * m_nBlockSize;
+    m_vBlocks[nLast].nCur = n - BlockStart(nLast);
     m_nCurBlock = static_cast<int>(nLast);
 }
 
@@ -245,10 +328,9 @@ dvector<T>& dvector<T>::operator=(const dvector& other)
     if (this == &other) {
         return *this;
     }
-    if (m_nBlockSize != other.m_nBlockSize) {
+    if (m_nBlockSize != other.m_nBlockSize || m_nSmallBlocks != other.m_nSmallBlocks) {
         clear(true);
-        m_nBlockSize = other.m_nBlockSize;
-        m_Divider = other.m_Divider;
+        SetLayout(other.m_nBlockSize, other.GetGrowth());
     }
     resize(other.size());
     // Only the blocks that hold other's elements are copied; blocks other keeps
@@ -261,7 +343,7 @@ dvector<T>& dvector<T>::operator=(const dvector& other)
         if constexpr (std::is_trivially_copyable<T>::value) {
             if (m_bMemcpyCopy) {
                 std::memcpy(static_cast<void*>(to.pData), static_cast<const void*>(from.pData),
-                            sizeof(T) * m_nBlockSize);
+                            sizeof(T) * from.nCapacity);
                 bRawCopy = true;
             }
         }
@@ -270,7 +352,6 @@ dvector<T>& dvector<T>::operator=(const dvector& other)
                 to.pData[k] = from.pData[k];
             }
         }
-        to.nCapacity = m_nBlockSize;
         to.nCur = from.nCur;
     }
     return *this;
@@ -279,7 +360,11 @@ dvector<T>& dvector<T>::operator=(const dvector& other)
 template<class T>
 size_t dvector<T>::GetBlockByteCount() const
 {
-    return m_vBlocks.size() * (static_cast<size_t>(m_nBlockSize) * sizeof(T) + 24);
+    size_t nBytes = 0;
+    for (const Block& block : m_vBlocks) {
+        nBytes += block.nCapacity * sizeof(T) + 24;
+    }
+    return nBytes;
 }
 
 }  // namespace xgm

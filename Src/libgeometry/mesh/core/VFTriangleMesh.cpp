@@ -72,12 +72,20 @@ constexpr uint32_t BoundaryFlag = 2u;  // vertex flag bit 1
 
 const VFTriangleMesh::VertexData VFTriangleMesh::s_EmptyData{};
 
+// Small meshes start small: the tables and pools begin with small blocks, so
+// that a file of thousands of tiny objects does not take a 64 KiB block per
+// table and object.
 VFTriangleMesh::VFTriangleMesh()
-    : m_bInMultipleVertexInsert(false),
+    : m_ListPool(BlockGrowth::FromSmall),
+      m_VertexDataPool(0, BlockGrowth::FromSmall),
+      m_vVertices(BlockGrowth::FromSmall),
+      m_bInMultipleVertexInsert(false),
+      m_vTriangles(BlockGrowth::FromSmall),
       m_bInMultipleTriangleInsert(false),
       m_nNextGroupID(1),
       m_nVertexFlagBits(0),
-      m_nTriangleFlagBits(0)
+      m_nTriangleFlagBits(0),
+      m_vEdges(BlockGrowth::FromSmall)
 {
 }
 
@@ -370,9 +378,12 @@ unsigned VFTriangleMesh::FindEdge(unsigned a, unsigned b) const
     if (!IsVertex(a) || !IsVertex(b)) {
         return InvalidID;
     }
-    // Edges store the smaller id first, and both ends list the edge: the
-    // smaller end's list is enough.
-    const InlineIDList& vEdges = GetData(a)->vEdges;
+    // Both ends list the edge, so the shorter list is enough: on a vertex that
+    // many triangles share (the centre of a fan) the lookup then walks the
+    // few edges of the other end instead of all of the centre's.
+    const InlineIDList& vEdgesA = GetData(a)->vEdges;
+    const InlineIDList& vEdgesB = GetData(b)->vEdges;
+    const InlineIDList& vEdges = vEdgesB.size() < vEdgesA.size() ? vEdgesB : vEdgesA;
     auto Joins = [&](unsigned eID) {
         const Edge& e = m_vEdges[eID];
         return (e.nVertices[0] == a && e.nVertices[1] == b) || (e.nVertices[0] == b && e.nVertices[1] == a);
@@ -383,7 +394,8 @@ unsigned VFTriangleMesh::FindEdge(unsigned a, unsigned b) const
             return vEdges.values[i];
         }
     }
-    for (const InlineIDList::Pool::Entry* pEntry = vEdges.pOverflow; pEntry != nullptr; pEntry = pEntry->pNext) {
+    for (const InlineIDList::Pool::Entry* pEntry = vEdges.ChainHead(); pEntry != nullptr;
+         pEntry = vEdges.ChainNext(pEntry)) {
         if (Joins(pEntry->value)) {
             return pEntry->value;
         }
@@ -919,7 +931,7 @@ unsigned VFTriangleMesh::FindTriangle(unsigned a, unsigned b, unsigned c) const
 {
     unsigned nSorted[3] = {a, b, c};
     std::sort(nSorted, nSorted + 3);
-    const unsigned eID = FindEdge(a, b);
+    unsigned eID = FindEdge(a, b);
     if (eID == InvalidID) {
         return InvalidID;
     }
@@ -932,24 +944,48 @@ unsigned VFTriangleMesh::FindTriangle(unsigned a, unsigned b, unsigned c) const
         std::sort(nTri, nTri + 3);
         return nTri[0] == nSorted[0] && nTri[1] == nSorted[1] && nTri[2] == nSorted[2];
     };
+    // A twin may also wait among the extra triangles of a non-manifold edge.
+    // Such lists can be long (a hundred faces on one edge): the shortest of
+    // the triangle's three edges is searched.
+    const std::vector<unsigned>* pExtra = ExtraEdgeTriangles(eID);
+    if (pExtra != nullptr) {
+        for (const unsigned eOther : {FindEdge(b, c), FindEdge(c, a)}) {
+            if (eOther == InvalidID) {
+                return InvalidID;
+            }
+            const std::vector<unsigned>* pOtherExtra = ExtraEdgeTriangles(eOther);
+            if (pOtherExtra == nullptr || pOtherExtra->size() < pExtra->size()) {
+                eID = eOther;
+                pExtra = pOtherExtra;
+                if (pExtra == nullptr) {
+                    break;
+                }
+            }
+        }
+    }
     const Edge& e = m_vEdges[eID];
     for (unsigned tID : e.nTriangles) {
         if (Matches(tID)) {
             return tID;
         }
     }
-    // A twin may also wait among the extra triangles of a non-manifold edge.
-    if (IsNonManifold(eID)) {
-        auto it = m_NonManifoldEdgeTris.find(eID);
-        if (it != m_NonManifoldEdgeTris.end()) {
-            for (unsigned tID : it->second) {
-                if (Matches(tID)) {
-                    return tID;
-                }
+    if (pExtra != nullptr) {
+        for (unsigned tID : *pExtra) {
+            if (Matches(tID)) {
+                return tID;
             }
         }
     }
     return InvalidID;
+}
+
+const std::vector<unsigned>* VFTriangleMesh::ExtraEdgeTriangles(unsigned eID) const
+{
+    if (!IsNonManifold(eID)) {
+        return nullptr;
+    }
+    auto it = m_NonManifoldEdgeTris.find(eID);
+    return it != m_NonManifoldEdgeTris.end() ? &it->second : nullptr;
 }
 
 unsigned VFTriangleMesh::FindTriangle(const std::vector<unsigned>& vTri) const

@@ -860,6 +860,8 @@ private:
     // Appends the triangle's adjacency (counts, lists, edges) once its slot is filled.
     void ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
     unsigned NextInList(const InlineIDList& list, VtxNbrIterator& v) const;
+    // The third and later triangles of a non-manifold edge, or null.
+    const std::vector<unsigned>* ExtraEdgeTriangles(unsigned eID) const;
     // The vertex's adjacency record; an empty one for a slot that holds none
     // (a removed vertex), so unchecked reads of a dead id see no neighbours.
     const VertexData* GetData(unsigned vID) const

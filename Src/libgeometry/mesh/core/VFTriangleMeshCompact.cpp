@@ -50,7 +50,7 @@ void RemapList(InlineIDList& list, F remap)
     for (uint32_t i = 0; i < nInline; ++i) {
         remap(&list.values[i]);
     }
-    for (InlineIDList::Pool::Entry* pEntry = list.pOverflow; pEntry != nullptr; pEntry = pEntry->pNext) {
+    for (InlineIDList::Pool::Entry* pEntry = list.ChainHead(); pEntry != nullptr; pEntry = list.ChainNext(pEntry)) {
         remap(&pEntry->value);
     }
 }

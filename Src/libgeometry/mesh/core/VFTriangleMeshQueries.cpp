@@ -257,14 +257,14 @@ unsigned VFTriangleMesh::NextInList(const InlineIDList& list, VtxNbrIterator& v)
         return InvalidID;
     }
     const InlineIDList::Pool::Entry* pNode =
-        v.nPosition == 8 ? list.pOverflow : static_cast<const InlineIDList::Pool::Entry*>(v.pNode);
+        v.nPosition == 8 ? list.ChainHead() : static_cast<const InlineIDList::Pool::Entry*>(v.pNode);
     if (pNode == nullptr) {
         v.nPosition = 0;
         v.pNode = nullptr;
         return InvalidID;
     }
     v.nPosition = 9;
-    v.pNode = pNode->pNext;
+    v.pNode = list.ChainNext(pNode);
     return pNode->value;
 }
 

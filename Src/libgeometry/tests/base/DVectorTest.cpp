@@ -193,7 +193,12 @@ struct AssignCase
     size_t nSourceSize;
     size_t nTargetSize;
     bool bMemcpy;
+    xgm::BlockGrowth eSourceGrowth = xgm::BlockGrowth::Fixed;
+    xgm::BlockGrowth eTargetGrowth = xgm::BlockGrowth::Fixed;
 };
+
+const xgm::BlockGrowth kSmall = xgm::BlockGrowth::FromSmall;
+const xgm::BlockGrowth kFixed = xgm::BlockGrowth::Fixed;
 
 const AssignCase kAssignCases[] = {
     {"same block size, grow", 4, 4, 10, 3, false},
@@ -202,22 +207,26 @@ const AssignCase kAssignCases[] = {
     {"different block size, memcpy", 4, 7, 10, 20, true},
     {"exact multiple", 5, 5, 10, 0, true},
     {"empty source", 4, 3, 0, 9, false},
+    {"small first blocks into fixed ones", 100, 100, 300, 20, false, kSmall, kFixed},
+    {"fixed blocks into small first ones", 100, 100, 300, 20, true, kFixed, kSmall},
+    {"small first blocks, memcpy", 100, 100, 113, 250, true, kSmall, kSmall},
 };
 
 template<class T, class MakeValue>
 void CheckAssignment(const AssignCase& c, MakeValue makeValue)
 {
     SCOPED_TRACE(c.pName);
-    xgm::dvector<T> source(c.nSourceBlock);
+    xgm::dvector<T> source(c.nSourceBlock, false, c.eSourceGrowth);
     for (size_t i = 0; i < c.nSourceSize; ++i) {
         source.push_back(makeValue(i));
     }
-    xgm::dvector<T> target(c.nTargetBlock, c.bMemcpy);
+    xgm::dvector<T> target(c.nTargetBlock, c.bMemcpy, c.eTargetGrowth);
     for (size_t i = 0; i < c.nTargetSize; ++i) {
         target.push_back(makeValue(1000 + i));
     }
     target = source;
     EXPECT_EQ(target.GetBlockSize(), c.nSourceBlock);
+    EXPECT_EQ(target.GetGrowth(), c.eSourceGrowth);
     ASSERT_EQ(target.size(), c.nSourceSize);
     for (size_t i = 0; i < c.nSourceSize; ++i) {
         EXPECT_EQ(target[i], makeValue(i));
@@ -235,6 +244,67 @@ TEST(DVectorTest, AssignmentCopiesElementsAndAdoptsBlockSize)
         // A non-trivial element type is always copied element by element.
         CheckAssignment<std::string>(c, [](size_t i) { return "s" + std::to_string(i); });
     }
+}
+
+// Small first blocks: 16, 32, 64 entries while the next stays below the block
+// size (100 here, so 112 entries in three small blocks), then whole blocks.
+TEST(DVectorTest, SmallFirstBlocksDoubleUpToTheBlockSize)
+{
+    xgm::dvector<int> v(100, false, kSmall);
+    EXPECT_EQ(v.GetBlockByteCount(), 0u);
+    std::vector<const int*> addresses;
+    struct Step
+    {
+        size_t nSize;          // after appending up to this size
+        size_t nBlocks;        // blocks allocated
+        size_t nBlockEntries;  // entries they hold together
+    };
+    const Step steps[] = {{1, 1, 16},     {16, 1, 16},   {17, 2, 48},   {48, 2, 48},
+                          {49, 3, 112},   {112, 3, 112}, {113, 4, 212}, {212, 4, 212},
+                          {213, 5, 312}, {1000, 12, 1012}};
+    for (const Step& step : steps) {
+        while (v.size() < step.nSize) {
+            v.push_back(static_cast<int>(v.size()));
+            addresses.push_back(&v[v.size() - 1]);
+        }
+        SCOPED_TRACE(step.nSize);
+        EXPECT_EQ(v.GetBlockCount(), step.nBlocks);
+        EXPECT_EQ(v.GetBlockByteCount(), step.nBlockEntries * sizeof(int) + 24 * step.nBlocks);
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        ASSERT_EQ(v[i], static_cast<int>(i));
+        ASSERT_EQ(&v[i], addresses[i]) << i;  // appends never moved an element
+    }
+    EXPECT_EQ(&v[111], &v[48] + 63);  // the third block holds 48 .. 111
+
+    // Resizing lands in the block that holds the new size, small or whole.
+    for (size_t n : {5u, 16u, 47u, 112u, 150u, 700u, 3u}) {
+        SCOPED_TRACE(n);
+        v.resize(n);
+        ASSERT_EQ(v.size(), n);
+        v.push_back(-1);
+        EXPECT_EQ(v[n], -1);
+        EXPECT_EQ(v.size(), n + 1);
+    }
+    EXPECT_EQ(v[2], 2);
+    v.clear(false);
+    EXPECT_TRUE(v.empty());
+    v.push_back(9);
+    EXPECT_EQ(&v[0], addresses[0]);  // kept blocks are reused
+    v.clear();
+    EXPECT_EQ(v.GetBlockCount(), 0u);
+}
+
+// A block size of 16 or less leaves no room for smaller blocks.
+TEST(DVectorTest, SmallFirstBlocksNeedARoomyBlockSize)
+{
+    xgm::dvector<int> v(16, false, kSmall);
+    EXPECT_EQ(v.GetGrowth(), kFixed);
+    for (int i = 0; i < 40; ++i) {
+        v.push_back(i);
+    }
+    EXPECT_EQ(v.GetBlockCount(), 3u);
+    EXPECT_EQ(v[39], 39);
 }
 
 TEST(DVectorTest, AssignmentFromVectorWithRetainedBlocks)

@@ -198,13 +198,13 @@ TEST_F(InlineIDListTest, SevenIdsFitInPlace)
 {
     Fill(7);
     EXPECT_EQ(m_list.size(), 7u);
-    EXPECT_EQ(m_list.pOverflow, nullptr);
+    EXPECT_EQ(m_list.ChainHead(), nullptr);
     EXPECT_EQ(EntriesInUse(), 0u);
 
     m_list.Add(80, m_pool);
     EXPECT_EQ(EntriesInUse(), 1u);
-    ASSERT_NE(m_list.pOverflow, nullptr);
-    EXPECT_EQ(m_list.pOverflow->value, 80u);
+    ASSERT_NE(m_list.ChainHead(), nullptr);
+    EXPECT_EQ(m_list.ChainHead()->value, 80u);
     EXPECT_EQ(Values(), (std::vector<uint32_t>{10, 20, 30, 40, 50, 60, 70, 80}));
 }
 
@@ -216,7 +216,7 @@ TEST_F(InlineIDListTest, RemovingAnInlineIdPullsTheChainIntoSlotSix)
         Fill(8);
         EXPECT_TRUE(m_list.RemoveValue(10 * nRemoved, m_pool));
         EXPECT_EQ(m_list.size(), 7u);
-        EXPECT_EQ(m_list.pOverflow, nullptr);
+        EXPECT_EQ(m_list.ChainHead(), nullptr);
         EXPECT_EQ(m_list.values[6], 80u);
         EXPECT_EQ(EntriesInUse(), 0u);
         std::vector<uint32_t> expected;
@@ -236,6 +236,36 @@ TEST_F(InlineIDListTest, RemovingAChainedIdKeepsOrder)
     EXPECT_EQ(m_list.size(), 9u);
     EXPECT_EQ(Values(), (std::vector<uint32_t>{10, 20, 30, 40, 50, 60, 70, 80, 100}));
     EXPECT_EQ(EntriesInUse(), 2u);
+}
+
+// The chain is a ring held by its last entry: removing any entry, the last
+// one included, must keep later appends at the end.
+TEST_F(InlineIDListTest, AppendsAfterAnyRemovalGoToTheEnd)
+{
+    for (uint32_t nCount : {8u, 9u, 12u}) {
+        for (uint32_t nRemoved = 1; nRemoved <= nCount; ++nRemoved) {
+            SCOPED_TRACE(testing::Message() << nCount << " ids, removing " << 10 * nRemoved);
+            m_list.Clear(m_pool);
+            Fill(nCount);
+            ASSERT_TRUE(m_list.RemoveValue(10 * nRemoved, m_pool));
+            m_list.Add(999, m_pool);
+            m_list.Add(1000, m_pool);
+            std::vector<uint32_t> expected;
+            for (uint32_t i = 1; i <= nCount; ++i) {
+                if (i != nRemoved) {
+                    expected.push_back(10 * i);
+                }
+            }
+            expected.push_back(999);
+            expected.push_back(1000);
+            EXPECT_EQ(Values(), expected);
+            EXPECT_EQ(m_list.size(), nCount + 1);
+            EXPECT_EQ(EntriesInUse(), nCount + 1 - 7);
+            EXPECT_TRUE(m_list.Contains(1000));
+        }
+    }
+    m_list.Clear(m_pool);
+    EXPECT_EQ(EntriesInUse(), 0u);
 }
 
 TEST_F(InlineIDListTest, RemovingAMissingIdChangesNothing)
@@ -264,11 +294,11 @@ TEST_F(InlineIDListTest, RemovingWithoutChainShiftsLeft)
 TEST_F(InlineIDListTest, ClearGivesTheChainBack)
 {
     Fill(9);
-    const xgm::ListPool<uint32_t>::Entry* pEighth = m_list.pOverflow;
-    const xgm::ListPool<uint32_t>::Entry* pNinth = pEighth->pNext;
+    const xgm::ListPool<uint32_t>::Entry* pEighth = m_list.ChainHead();
+    const xgm::ListPool<uint32_t>::Entry* pNinth = m_list.ChainNext(pEighth);
     m_list.Clear(m_pool);
     EXPECT_EQ(m_list.size(), 0u);
-    EXPECT_EQ(m_list.pOverflow, nullptr);
+    EXPECT_EQ(m_list.ChainHead(), nullptr);
     EXPECT_EQ(m_pool.GetPool().GetFreeCount(), 2u);
 
     // The next two allocations reuse both entries, the later freed first.

@@ -146,9 +146,9 @@ TEST(VFTriangleMeshElementsTest, ClearKeepingMemoryRestartsIdsAndGroups)
     EXPECT_EQ(mesh.AppendVertex(Wm4::Vector3f(1, 0, 0)), 1u);
 
     // Without keeping memory the slot tables let their blocks go; the pools
-    // keep theirs (one block of adjacency records here).
+    // keep theirs (the first, 16-record block of adjacency records here).
     mesh.Clear(false);
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 65544u);
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 16 * 80 + 24u);
 }
 
 // After a clear that keeps memory the pooled records hold stale lists; rebuilt
@@ -167,36 +167,50 @@ TEST(VFTriangleMeshElementsTest, ClearedMeshRebuildsCleanly)
 
 TEST(VFTriangleMeshElementsTest, MemoryUsageGrowsByBlocks)
 {
-    const size_t nBlock = 65544;  // 910 x 72, 2340 x 28, 3276 x 20 and 819 x 80 bytes, plus 24 each
+    // Tables and pools start with blocks of 16 entries and double them up to
+    // about 64 KiB: 72-byte vertex slots, 80-byte adjacency records, 28-byte
+    // triangle slots, 20-byte edge slots, 16-byte list nodes, plus 24 bytes a
+    // block.
+    auto FirstBlock = [](size_t nEntryBytes) { return 16 * nEntryBytes + 24; };
+    const size_t nVertexBlock = FirstBlock(72) + FirstBlock(80);
+    const size_t nTriangleBlock = FirstBlock(28) + FirstBlock(20);
     VFTriangleMesh mesh;
     EXPECT_EQ(mesh.GetMemoryUsage(), 529u);
 
     mesh.AppendVertex(Wm4::Vector3f(0, 0, 0));
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 2 * nBlock);  // vertex slots and adjacency records
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + nVertexBlock);  // vertex slots and adjacency records
     mesh.AppendVertex(Wm4::Vector3f(1, 0, 0));
     mesh.AppendVertex(Wm4::Vector3f(0, 1, 0));
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 2 * nBlock);
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + nVertexBlock);
     mesh.AppendTriangle(0, 1, 2);
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 4 * nBlock);  // plus triangle and edge slots
+    const size_t nBlock = nVertexBlock + nTriangleBlock;
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + nBlock);  // plus triangle and edge slots
+
+    // The seventeenth vertex opens the second blocks, of 32 entries.
+    VFTriangleMesh grown;
+    AddVertices(grown, 16);
+    EXPECT_EQ(grown.GetMemoryUsage(), 529u + nVertexBlock);
+    AddVertices(grown, 1);
+    EXPECT_EQ(grown.GetMemoryUsage(), 529u + nVertexBlock + (32 * 72 + 24) + (32 * 80 + 24));
 
     // A removed vertex's adjacency record waits on the pool's free list (8
     // bytes) and serves the next vertex: remove/append cycles do not grow.
     const unsigned nLone = mesh.AppendVertex(Wm4::Vector3f(5, 5, 5));
     mesh.RemoveVertex(nLone);
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 4 * nBlock + 8u);
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + nBlock + 8u);
     for (int i = 0; i < 2000; ++i) {
         mesh.RemoveVertex(mesh.AppendVertex(Wm4::Vector3f(float(i), 0, 0)));
     }
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 4 * nBlock + 8u);
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + nBlock + 8u);
     mesh.AppendVertex(Wm4::Vector3f(0, 0, 0));
-    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + 4 * nBlock);
+    EXPECT_EQ(mesh.GetMemoryUsage(), 529u + nBlock);
 
-    // A vertex with more than seven triangles needs list nodes (4096 x 16 + 24
-    // bytes a block); a node given back costs 8 bytes on the free list.
+    // A vertex with more than seven triangles needs list nodes (a first block
+    // of 16 x 16 + 24 bytes); a node given back costs 8 bytes on the free list.
     VFTriangleMesh fan;
     const unsigned nCenter = meshtest::AddFan(fan, 8, true);
     const size_t nWithNodes = fan.GetMemoryUsage();
-    EXPECT_EQ(nWithNodes, 529u + 4 * nBlock + 65560u);
+    EXPECT_EQ(nWithNodes, 529u + nBlock + FirstBlock(16));
     std::vector<unsigned> tris;
     fan.GetVertexTriangles(nCenter, tris, false);
     fan.RemoveTriangle(tris[0]);  // the centre's triangle list drops to seven
