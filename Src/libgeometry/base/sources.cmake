@@ -5,12 +5,14 @@
 find_package(pugixml REQUIRED)
 list(APPEND XGM_PRIVATE_LIBS pugixml::pugixml)
 list(APPEND XGM_SOURCES
+  base/AtomicFileWriter.cpp
   base/BinarySerializer.cpp
   base/BitSet.cpp
   base/DataStore.cpp
   base/DebugAssert.cpp
   base/DebugGeometry.cpp
   base/ProgressMonitor.cpp
+  base/RegularFile.cpp
   base/Serializer.cpp
   base/SerializerRecord.cpp
   base/Timestamp.cpp

@@ -722,6 +722,16 @@ unsigned VFTriangleMesh::AppendTriangleInGroup(unsigned v1, unsigned v2, unsigne
 
 bool VFTriangleMesh::InsertTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3)
 {
+    return InsertTriangleAt(tID, v1, v2, v3, true);
+}
+
+bool VFTriangleMesh::InsertTriangleAllowingTwins(unsigned tID, unsigned v1, unsigned v2, unsigned v3)
+{
+    return InsertTriangleAt(tID, v1, v2, v3, false);
+}
+
+bool VFTriangleMesh::InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, unsigned v3, bool bRefuseTwin)
+{
     if (tID == InvalidID || IsTriangle(tID)) {
         return false;
     }
@@ -736,7 +746,7 @@ bool VFTriangleMesh::InsertTriangle(unsigned tID, unsigned v1, unsigned v2, unsi
         return false;
     }
     // Undo records re-create triangles at their ids and rely on this refusal.
-    if (FindTriangle(v1, v2, v3) != InvalidID) {
+    if (bRefuseTwin && FindTriangle(v1, v2, v3) != InvalidID) {
         return false;
     }
     Triangle t;

@@ -367,6 +367,10 @@ public:
     // tID is in use or InvalidID, the vertices are not three distinct live
     // vertices, or an existing triangle already uses the same three vertices.
     bool InsertTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
+    // As InsertTriangle, but a triangle on the same three vertices as an
+    // existing one is accepted (its edges then carry both): UV layers, where
+    // two faces may name the same three texture corners.
+    bool InsertTriangleAllowingTwins(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
     // Removes the triangle, the edges no other triangle uses and the vertices
     // left without triangles. Nothing for an id that is not a triangle.
     void RemoveTriangle(unsigned tID);
@@ -859,6 +863,8 @@ private:
     void SetUpNewVertex(unsigned vID);
     // Appends the triangle's adjacency (counts, lists, edges) once its slot is filled.
     void ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
+    // InsertTriangle and InsertTriangleAllowingTwins.
+    bool InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, unsigned v3, bool bRefuseTwin);
     unsigned NextInList(const InlineIDList& list, VtxNbrIterator& v) const;
     // The third and later triangles of a non-manifold edge, or null.
     const std::vector<unsigned>* ExtraEdgeTriangles(unsigned eID) const;

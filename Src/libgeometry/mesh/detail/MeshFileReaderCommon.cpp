@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "base/ProgressMonitor.h"
 #include "base/TranslationProvider.h"
@@ -33,12 +34,7 @@ FilePtr OpenForReading(const std::wstring& sPath)
 
 FilePtr OpenForReading(const std::string& sNarrow)
 {
-    // A folder opens under glibc but cannot be read; refuse it here.
-    struct stat st;
-    if (::stat(sNarrow.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return FilePtr();
-    }
-    return FilePtr(std::fopen(sNarrow.c_str(), "rb"));
+    return OpenRegularFile(sNarrow);
 }
 
 FilePtr OpenInputFile(const std::wstring& sPath, std::string& sError)
@@ -147,6 +143,47 @@ std::string JoinPath(const std::string& sFolder, const std::string& sName)
         return sFolder + sName;
     }
     return sFolder + "/" + sName;
+}
+
+bool ResolveInsideFolder(const std::string& sFolder, const std::string& sName, std::string& sPath)
+{
+    if (sName.empty() || sName.find('\0') != std::string::npos || sName[0] == '/' || sName[0] == '\\') {
+        return false;
+    }
+    const bool bDrive = sName.size() >= 2 && sName[1] == ':' &&
+                        ((sName[0] >= 'A' && sName[0] <= 'Z') || (sName[0] >= 'a' && sName[0] <= 'z'));
+    if (bDrive) {
+        return false;
+    }
+    std::vector<std::string> vParts;
+    size_t nStart = 0;
+    for (size_t i = 0; i <= sName.size(); ++i) {
+        if (i < sName.size() && sName[i] != '/' && sName[i] != '\\') {
+            continue;
+        }
+        const std::string sPart = sName.substr(nStart, i - nStart);
+        nStart = i + 1;
+        if (sPart.empty() || sPart == ".") {
+            continue;
+        }
+        if (sPart == "..") {
+            if (vParts.empty()) {
+                return false;
+            }
+            vParts.pop_back();
+            continue;
+        }
+        vParts.push_back(sPart);
+    }
+    if (vParts.empty()) {
+        return false;  // the folder itself names no file
+    }
+    std::string sRelative = vParts[0];
+    for (size_t i = 1; i < vParts.size(); ++i) {
+        sRelative += "/" + vParts[i];
+    }
+    sPath = JoinPath(sFolder, sRelative);
+    return true;
 }
 
 }  // namespace detail

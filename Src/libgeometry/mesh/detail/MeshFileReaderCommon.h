@@ -8,27 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "base/RegularFile.h"
+
 namespace xgm {
 
 class ProgressMonitor;
 
 namespace detail {
 
-struct FileCloser
-{
-    void operator()(FILE* pFile) const
-    {
-        if (pFile != nullptr) {
-            std::fclose(pFile);
-        }
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+using xgm::FilePtr;
 
 // The path in the file system's encoding (UTF-8); false when the wide path is
 // not well-formed text.
 bool NarrowPath(const std::wstring& sPath, std::string& sNarrow);
-// Opens a regular file for binary reading (folders are refused); null on failure.
+// Opens a regular file for binary reading (OpenRegularFile: folders, devices
+// and pipes are refused, and nothing blocks); null on failure.
 FilePtr OpenForReading(const std::wstring& sPath);
 // The same for a path already in the file system's encoding.
 FilePtr OpenForReading(const std::string& sNarrowPath);
@@ -62,6 +56,13 @@ std::string FolderOf(const std::string& sPath);
 // The folder joined with the name: a '/' between them unless the folder is
 // empty or ends in a separator, or the name begins with one.
 std::string JoinPath(const std::string& sFolder, const std::string& sName);
+// The path of the file that sName (from inside a file, such as a material
+// library or texture name) names relative to sFolder, when it stays inside
+// that folder: '/' and '\' both separate folders, empty and "." parts are
+// dropped and ".." goes up one level. False, leaving sPath alone, for a name
+// that is empty, absolute ('/' or '\' first, or a drive such as "C:"),
+// holds a NUL byte, or climbs above sFolder.
+bool ResolveInsideFolder(const std::string& sFolder, const std::string& sName, std::string& sPath);
 
 }  // namespace detail
 }  // namespace xgm

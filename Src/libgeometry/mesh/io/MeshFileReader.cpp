@@ -39,6 +39,18 @@ MeshFileReader::~MeshFileReader() = default;
 
 bool MeshFileReader::Read()
 {
+    const size_t nResultsBefore = m_vResults.size();
+    const bool bRead = ReadFormat();
+    if (!bRead) {
+        // Callers take every result as a model: a failed read leaves none,
+        // not even the part read before the failure.
+        m_vResults.resize(nResultsBefore);
+    }
+    return bRead;
+}
+
+bool MeshFileReader::ReadFormat()
+{
     switch (m_eFormat) {
     case MeshFormat::OBJ:
         return Read_OBJ();

@@ -53,7 +53,10 @@ public:
     ~MeshFileReader() override;
 
     // Dispatches on the format code: false with "Unrecognized format" for a
-    // format without reader, false with an empty error for ".asc".
+    // format without reader, false with an empty error for ".asc". Every
+    // other failure leaves a text in GetError() and no result of this read;
+    // a read that had to leave part of the file out succeeds with warnings
+    // (GetWarnings).
     bool Read() override;
 
     unsigned GetMeshCount() const { return static_cast<unsigned>(m_vResults.size()); }
@@ -90,6 +93,8 @@ protected:
     double m_dWeldTolerance;
 
 private:
+    // The format's reader.
+    bool ReadFormat();
     // Builds one soup into the mesh by m_eSTLWeldStrategy and cleans it up
     // unless nothing is welded; false when a builder failed.
     bool BuildSTLMesh(const STLSoup& soup, VFTriangleMesh& mesh, double dWeldDistance, bool bColours);

@@ -27,7 +27,8 @@ namespace {
 const char* const kNonFinite = "AMF file holds a coordinate that is not a finite number";
 
 // The whole file through the readers' opening step; false (with "Cannot open
-// file" when it could not be opened) when it could not be read to its end.
+// file" when it could not be opened, else a text of its own) when it could not
+// be read to its end.
 bool ReadWholeFile(const std::wstring& sPath, std::string& sText, std::string& sError)
 {
     detail::FilePtr pFile = detail::OpenInputFile(sPath, sError);
@@ -39,7 +40,11 @@ bool ReadWholeFile(const std::wstring& sPath, std::string& sText, std::string& s
     while ((nRead = std::fread(buffer, 1, sizeof(buffer), pFile.get())) > 0) {
         sText.append(buffer, nRead);
     }
-    return std::ferror(pFile.get()) == 0;
+    if (std::ferror(pFile.get()) != 0) {
+        sError = "Error reading AMF file";
+        return false;
+    }
+    return true;
 }
 
 // The element's text; a missing element gives "".
@@ -61,7 +66,10 @@ bool MeshFileReader::Read_AMF()
         pugi::xml_document doc;
         const unsigned nOptions =
             pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wnorm_attribute;
-        if (!doc.load_buffer_inplace(&sText[0], sText.size(), nOptions)) {
+        const pugi::xml_parse_result parsed = doc.load_buffer_inplace(&sText[0], sText.size(), nOptions);
+        if (!parsed) {
+            m_sError = std::string("AMF file is not well-formed XML: ") + parsed.description() + " at byte " +
+                       std::to_string(parsed.offset);
             return false;
         }
         const pugi::xml_node amf = doc.child("amf");

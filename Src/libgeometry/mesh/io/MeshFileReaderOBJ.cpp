@@ -4,8 +4,13 @@
 // colours, normals, texture coordinates, faces of any corner count, groups,
 // material libraries and material selection, plus the "# fc_gid <n>" tag that
 // carries face-group numbers through our own writer) and then built into one
-// surface per object. All other commands are skipped. Lines, tokens and
-// corner fields live in fixed buffers; longer input is cut, never overrun.
+// surface per object. All other commands are skipped. Lines and tokens of any
+// length are read whole (they cost memory in proportion to the file's bytes);
+// a face corner's fields are integers and are cut to 63 characters.
+//
+// Names inside the file (material libraries, texture maps) are outside input:
+// one that leaves the OBJ's folder (an absolute path, or ".." above it) is
+// refused with a warning, and only regular files are opened.
 
 #include "mesh/io/MeshFileReader.h"
 
@@ -31,13 +36,9 @@ namespace {
 
 using detail::FilePtr;
 
-// A line holds at most kLineChars characters, a token kTokenChars, a field of
-// a face corner kFieldChars, the rest of an MTL line after its first word
-// kMTLRestChars.
-const size_t kLineChars = 16383;
-const size_t kTokenChars = 8191;
+// A field of a face corner holds at most kFieldChars characters (an index
+// needs at most 20).
 const size_t kFieldChars = 63;
-const size_t kMTLRestChars = 1022;
 
 const uint32_t kInvalid = ParsedMesh::InvalidIndex;
 
@@ -46,10 +47,10 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Skips white space; at the end of the line returns null and leaves the buffer
-// as it was; otherwise copies the token (cut to kTokenChars characters) into
-// pToken, terminates it and returns the position after the whole token.
-const char* NextToken(const char* pPos, char* pToken)
+// Skips white space; at the end of the line returns null and leaves the token
+// as it was; otherwise copies the token into sToken and returns the position
+// after it.
+const char* NextToken(const char* pPos, std::string& sToken)
 {
     if (pPos == nullptr) {
         return nullptr;
@@ -60,14 +61,11 @@ const char* NextToken(const char* pPos, char* pToken)
     if (*pPos == '\0') {
         return nullptr;
     }
-    size_t n = 0;
+    const char* pStart = pPos;
     while (*pPos != '\0' && !IsSpace(*pPos)) {
-        if (n < kTokenChars) {
-            pToken[n++] = *pPos;
-        }
         ++pPos;
     }
-    pToken[n] = '\0';
+    sToken.assign(pStart, static_cast<size_t>(pPos - pStart));
     return pPos;
 }
 
@@ -92,46 +90,51 @@ std::string StripQuotes(const std::string& s)
     return s;
 }
 
-enum class LineStatus
+// Reads up to the next line feed (not stored); false when nothing is left.
+bool ReadLine(FILE* pFile, std::string& sLine)
 {
-    Line,     // a line was read (possibly empty)
-    End,      // nothing left
-    TooLong   // more than nMax characters before the line feed
-};
-
-// Reads up to the next line feed (not stored) into the buffer of nMax + 1 bytes.
-LineStatus ReadLine(FILE* pFile, char* pBuffer, size_t nMax, size_t& nLength)
-{
-    nLength = 0;
-    pBuffer[0] = '\0';
+    sLine.clear();
     int c = getc_unlocked(pFile);
     if (c == EOF) {
-        return LineStatus::End;
+        return false;
     }
     while (c != EOF && c != '\n') {
-        if (nLength >= nMax) {
-            return LineStatus::TooLong;
-        }
-        pBuffer[nLength++] = static_cast<char>(c);
+        sLine.push_back(static_cast<char>(c));
         c = getc_unlocked(pFile);
     }
-    pBuffer[nLength] = '\0';
-    return LineStatus::Line;
+    return true;
 }
 
-// Reads the numbers after the command token; missing numbers stay as given.
-// Returns how many were present.
-int ReadNumbers(const char* pPos, char* pToken, double* pValues, int nMax)
+// A number of the file as single precision, as it is stored: values beyond
+// the float range become infinite and count as not finite, like NaN.
+float ToStoredFloat(double dValue)
+{
+    return static_cast<float>(dValue);
+}
+
+// Reads the numbers after the command token, as stored floats; missing
+// numbers stay as given. Returns how many were present.
+int ReadNumbers(const char* pPos, std::string& sToken, float* pValues, int nMax)
 {
     int n = 0;
     while (n < nMax) {
-        pPos = NextToken(pPos, pToken);
+        pPos = NextToken(pPos, sToken);
         if (pPos == nullptr) {
             break;
         }
-        pValues[n++] = ParseNumber(pToken);
+        pValues[n++] = ToStoredFloat(ParseNumber(sToken.c_str()));
     }
     return n;
+}
+
+bool AllFinite(const float* pValues, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(pValues[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // True when every index is below nVertexCount and none occurs twice.
@@ -158,9 +161,10 @@ bool IsValidFace(const std::vector<uint32_t>& vVertices, size_t nVertexCount)
     return std::adjacent_find(vSorted.begin(), vSorted.end()) == vSorted.end();
 }
 
-// A texture or normal field: negative values count back from the records read
-// so far, positive ones are 1-based; 0 and anything out of range give kInvalid.
-uint32_t ResolveAttributeIndex(const char* pField, size_t nCount)
+// A vertex, texture or normal field: negative values count back from the
+// records read so far, positive ones are 1-based; 0 and anything out of range
+// give kInvalid.
+uint32_t ResolveIndex(const char* pField, size_t nCount)
 {
     const int64_t i = detail::ParseInteger(pField);
     if (i < 0) {
@@ -200,7 +204,7 @@ public:
     OBJParser(ParsedMesh& mesh, const std::string& sOBJPath, std::string& sError, MaterialSet& materials,
               bool bGroupsAsFaceGroups)
         : m_Mesh(mesh), m_sOBJFolder(detail::FolderOf(sOBJPath)), m_sError(sError), m_Materials(materials),
-          m_bGroupsAsFaceGroups(bGroupsAsFaceGroups), m_vToken(kTokenChars + 1, '\0')
+          m_bGroupsAsFaceGroups(bGroupsAsFaceGroups)
     {
         m_Mesh.objects.emplace_back(new ParsedObject());
         m_pCurrent = m_Mesh.objects.back().get();
@@ -210,15 +214,18 @@ public:
     unsigned VertexLines() const { return m_nVertexLines; }
     unsigned FaceLines() const { return m_nFaceLines; }
     bool Failed() const { return m_bFailed; }
+    // What the read left out (refused or missing material files and textures).
+    const std::vector<std::string>& Warnings() const { return m_vWarnings; }
 
     // One line without its line feed; false when it was a rejected face (such
     // lines give no progress report).
-    bool ParseLine(char* pLine);
+    bool ParseLine(const char* pLine);
 
     bool ReadMTL(const std::string& sName);
 
 private:
-    char* Token() { return m_vToken.data(); }
+    const char* Token() const { return m_sToken.c_str(); }
+    void ReadMaterialLine(const std::string& sWord, const std::string& sRest, std::shared_ptr<Material>& pCurrent);
     bool ParseFace(const char* pPos);
     void ParseVertex(const char* pPos, char cSecond, const char* pLine);
     void ParseGroup(const char* pPos);
@@ -231,7 +238,8 @@ private:
     std::string& m_sError;
     MaterialSet& m_Materials;
     bool m_bGroupsAsFaceGroups;
-    std::vector<char> m_vToken;
+    std::string m_sToken;
+    std::vector<std::string> m_vWarnings;
     ParsedObject* m_pCurrent = nullptr;
     // First object of each name, for the group lookup.
     std::unordered_map<std::string, ParsedObject*> m_mapObjects;
@@ -247,9 +255,9 @@ private:
     std::vector<uint32_t> m_vTexCoords;
 };
 
-bool OBJParser::ParseLine(char* pLine)
+bool OBJParser::ParseLine(const char* pLine)
 {
-    const char* pPos = NextToken(pLine, Token());
+    const char* pPos = NextToken(pLine, m_sToken);
     if (pPos == nullptr) {
         return true;
     }
@@ -280,11 +288,11 @@ bool OBJParser::ParseLine(char* pLine)
 
 void OBJParser::ParseComment(const char* pPos)
 {
-    pPos = NextToken(pPos, Token());
-    if (pPos == nullptr || std::strcmp(Token(), "fc_gid") != 0) {
+    pPos = NextToken(pPos, m_sToken);
+    if (pPos == nullptr || m_sToken != "fc_gid") {
         return;
     }
-    if (NextToken(pPos, Token()) != nullptr) {
+    if (NextToken(pPos, m_sToken) != nullptr) {
         const int64_t n = detail::ParseInteger(Token());
         m_nGroupID = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, n)));
     }
@@ -293,10 +301,10 @@ void OBJParser::ParseComment(const char* pPos)
 void OBJParser::ParseGroup(const char* pPos)
 {
     // A "g" line without a name names no group: nothing changes.
-    if (NextToken(pPos, Token()) == nullptr) {
+    if (NextToken(pPos, m_sToken) == nullptr) {
         return;
     }
-    const std::string sName(Token());
+    const std::string sName(m_sToken);
     ParsedObject* pObject = nullptr;
     const auto it = m_mapObjects.find(sName);
     if (it != m_mapObjects.end()) {
@@ -347,7 +355,7 @@ void OBJParser::ParseMaterialLibrary(const char* pPos)
 void OBJParser::ParseUseMaterial(const char* pPos)
 {
     // A selection line without a name selects nothing: the material stays.
-    if (NextToken(pPos, Token()) == nullptr) {
+    if (NextToken(pPos, m_sToken) == nullptr) {
         return;
     }
     const std::shared_ptr<Material> pMaterial = m_Materials.FindMaterial(Token());
@@ -363,38 +371,40 @@ void OBJParser::ParseVertex(const char* pPos, char cSecond, const char* pLine)
 {
     ++m_nVertexLines;
     // Missing numbers read as 0 so that every vertex line keeps its index.
-    double values[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    float values[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     if (cSecond == '\0') {
-        const int n = ReadNumbers(pPos, Token(), values, 6);
-        if (!std::isfinite(values[0]) || !std::isfinite(values[1]) || !std::isfinite(values[2])) {
+        const int n = ReadNumbers(pPos, m_sToken, values, 6);
+        // Faces name vertices by their place in the file, so a vertex cannot
+        // be left out: the read fails.
+        if (!AllFinite(values, 3)) {
             m_sError = kNonFinite;
             m_bFailed = true;
             return;
         }
         ParsedVertex vertex;
-        vertex.position = Wm4::Vector3f(static_cast<float>(values[0]), static_cast<float>(values[1]),
-                                        static_cast<float>(values[2]));
-        if (n == 6 && std::isfinite(values[3]) && std::isfinite(values[4]) && std::isfinite(values[5])) {
-            vertex.colour = Wm4::Vector4f(static_cast<float>(values[3]), static_cast<float>(values[4]),
-                                          static_cast<float>(values[5]), 1.0f);
+        vertex.position = Wm4::Vector3f(values[0], values[1], values[2]);
+        if (n == 6 && AllFinite(values + 3, 3)) {
+            vertex.colour = Wm4::Vector4f(values[3], values[4], values[5], 1.0f);
         }
         m_Mesh.vertices.push_back(vertex);
     } else if (cSecond == 'n') {
-        ReadNumbers(pPos, Token(), values, 3);
+        ReadNumbers(pPos, m_sToken, values, 3);
         Wm4::Vector3f vNormal(0.0f, 0.0f, 0.0f);
-        if (std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2])) {
-            const double dLength = std::sqrt(values[0] * values[0] + values[1] * values[1] + values[2] * values[2]);
+        if (AllFinite(values, 3)) {
+            const double x = values[0];
+            const double y = values[1];
+            const double z = values[2];
+            const double dLength = std::sqrt(x * x + y * y + z * z);
             if (dLength > 1e-6 && std::isfinite(dLength)) {
-                vNormal = Wm4::Vector3f(static_cast<float>(values[0] / dLength),
-                                        static_cast<float>(values[1] / dLength),
-                                        static_cast<float>(values[2] / dLength));
+                vNormal = Wm4::Vector3f(static_cast<float>(x / dLength), static_cast<float>(y / dLength),
+                                        static_cast<float>(z / dLength));
             }
         }
         m_Mesh.normals.push_back(vNormal);
     } else if (cSecond == 't') {
-        ReadNumbers(pPos, Token(), values, 2);
-        const float u = std::isfinite(values[0]) ? static_cast<float>(values[0]) : 0.0f;
-        const float v = std::isfinite(values[1]) ? static_cast<float>(values[1]) : 0.0f;
+        ReadNumbers(pPos, m_sToken, values, 2);
+        const float u = std::isfinite(values[0]) ? values[0] : 0.0f;
+        const float v = std::isfinite(values[1]) ? values[1] : 0.0f;
         m_Mesh.texcoords.push_back(Wm4::Vector3f(u, v, 0.0f));
     } else {
         std::fprintf(stderr, "Got unknown OBJ command %s\n", pLine);
@@ -408,19 +418,21 @@ bool OBJParser::ParseFace(const char* pPos)
     m_vNormals.clear();
     m_vTexCoords.clear();
     char fields[3][kFieldChars + 1];
-    while ((pPos = NextToken(pPos, Token())) != nullptr) {
+    while ((pPos = NextToken(pPos, m_sToken)) != nullptr) {
         const int nFields = SplitCorner(Token(), fields);
-        const uint32_t nVertex = detail::ToIndex(detail::ParseInteger(fields[0]) - 1);
+        // Vertices, like texture coordinates and normals, may be named
+        // relative to the end of what was read so far (f -3 -2 -1).
+        const uint32_t nVertex = ResolveIndex(fields[0], m_Mesh.vertices.size());
         uint32_t nNormal = kInvalid;
         uint32_t nTexCoord = kInvalid;
         if (nFields == 2) {
-            nTexCoord = ResolveAttributeIndex(fields[1], m_Mesh.texcoords.size());
+            nTexCoord = ResolveIndex(fields[1], m_Mesh.texcoords.size());
         } else if (nFields == 3) {
             if (fields[1][0] != '\0') {
-                nTexCoord = ResolveAttributeIndex(fields[1], m_Mesh.texcoords.size());
+                nTexCoord = ResolveIndex(fields[1], m_Mesh.texcoords.size());
             }
             if (fields[2][0] != '\0') {
-                nNormal = ResolveAttributeIndex(fields[2], m_Mesh.normals.size());
+                nNormal = ResolveIndex(fields[2], m_Mesh.normals.size());
             }
         }
         m_vVertices.push_back(nVertex);
@@ -456,8 +468,7 @@ bool OBJParser::ParseFace(const char* pPos)
     return true;
 }
 
-// Reads one word (cut to kTokenChars characters, but consumed whole); false at
-// the end of the file.
+// Reads one white-space-delimited word; false at the end of the file.
 bool ReadWord(FILE* pFile, std::string& sWord)
 {
     sWord.clear();
@@ -469,9 +480,7 @@ bool ReadWord(FILE* pFile, std::string& sWord)
         return false;
     }
     while (c != EOF && !IsSpace(static_cast<char>(c))) {
-        if (sWord.size() < kTokenChars) {
-            sWord.push_back(static_cast<char>(c));
-        }
+        sWord.push_back(static_cast<char>(c));
         c = getc_unlocked(pFile);
     }
     if (c != EOF) {
@@ -480,66 +489,64 @@ bool ReadWord(FILE* pFile, std::string& sWord)
     return true;
 }
 
-// The rest of the current line (line feed consumed, not stored); false when
-// it holds more than nMax characters.
-bool ReadRestOfLine(FILE* pFile, std::string& sRest, size_t nMax)
+// The rest of the current line (line feed consumed, not stored).
+void ReadRestOfLine(FILE* pFile, std::string& sRest)
 {
     sRest.clear();
     int c;
     while ((c = getc_unlocked(pFile)) != EOF && c != '\n') {
-        if (sRest.size() >= nMax) {
-            return false;
-        }
         sRest.push_back(static_cast<char>(c));
-    }
-    return true;
-}
-
-void SkipRestOfLine(FILE* pFile)
-{
-    int c;
-    while ((c = getc_unlocked(pFile)) != EOF && c != '\n') {
     }
 }
 
 bool OBJParser::ReadMTL(const std::string& sName)
 {
-    const std::string sPath = detail::JoinPath(m_sOBJFolder, sName);
+    std::string sPath;
+    if (!detail::ResolveInsideFolder(m_sOBJFolder, sName, sPath)) {
+        DebugPrintf("Refusing material file %s outside the model's folder\n", sName.c_str());
+        m_vWarnings.push_back("Material file \"" + sName + "\" lies outside the model's folder and was not read");
+        return false;
+    }
     FilePtr pFile = detail::OpenForReading(sPath);
     if (!pFile) {
         DebugPrintf("Cannot open material file %s\n", sName.c_str());
         m_sError = "Cannot open material file " + sName;
+        m_vWarnings.push_back(m_sError);
         return false;
     }
     std::shared_ptr<Material> pCurrent;
     std::string sWord;
     std::string sRest;
     while (ReadWord(pFile.get(), sWord)) {
-        if (sWord == "newmtl") {
-            if (!ReadRestOfLine(pFile.get(), sRest, kMTLRestChars)) {
-                break;
-            }
-            char token[kTokenChars + 1] = {'\0'};
-            NextToken(sRest.c_str(), token);
-            pCurrent = m_Materials.FindOrCreateMaterial(token);
-            DebugPrintf("Reading material %s\n", token);
-        } else if (sWord == "map_Kd") {
-            if (!ReadRestOfLine(pFile.get(), sRest, kMTLRestChars)) {
-                break;
-            }
-            if (pCurrent) {
-                const std::string sMapName = StripQuotes(TrimSpaces(sRest));
-                std::string sMapPath = sMapName.empty() ? m_sOBJFolder : detail::JoinPath(m_sOBJFolder, sMapName);
-                // Both separators name folders; ours is '/'.
-                std::replace(sMapPath.begin(), sMapPath.end(), '\\', '/');
-                pCurrent->SetTexturePath(sMapPath);
-                DebugPrintf("path for material diffuse map is %s\n", sMapPath.c_str());
-            }
-        } else {
-            SkipRestOfLine(pFile.get());
-        }
+        ReadRestOfLine(pFile.get(), sRest);
+        ReadMaterialLine(sWord, sRest, pCurrent);
     }
     return true;
+}
+
+void OBJParser::ReadMaterialLine(const std::string& sWord, const std::string& sRest,
+                                 std::shared_ptr<Material>& pCurrent)
+{
+    if (sWord == "newmtl") {
+        std::string sName;
+        NextToken(sRest.c_str(), sName);
+        pCurrent = m_Materials.FindOrCreateMaterial(sName);
+        DebugPrintf("Reading material %s\n", sName.c_str());
+        return;
+    }
+    if (sWord != "map_Kd" || !pCurrent) {
+        return;  // every other statement, and a map before any material
+    }
+    const std::string sMapName = StripQuotes(TrimSpaces(sRest));
+    std::string sMapPath = m_sOBJFolder;
+    if (!sMapName.empty() && !detail::ResolveInsideFolder(m_sOBJFolder, sMapName, sMapPath)) {
+        DebugPrintf("Refusing diffuse map %s outside the model's folder\n", sMapName.c_str());
+        m_vWarnings.push_back("Texture \"" + sMapName + "\" of material \"" + pCurrent->GetName() +
+                              "\" lies outside the model's folder and was not used");
+        return;
+    }
+    pCurrent->SetTexturePath(sMapPath);
+    DebugPrintf("path for material diffuse map is %s\n", sMapPath.c_str());
 }
 
 }  // namespace
@@ -549,22 +556,19 @@ void ParseOBJText(const std::string& sText, ParsedMesh& mesh, bool bGroupsAsFace
     std::string sError;
     MaterialSet materials;
     OBJParser parser(mesh, std::string(), sError, materials, bGroupsAsFaceGroups);
-    std::vector<char> vLine;
+    std::string sLine;
     size_t nStart = 0;
     while (nStart < sText.size() && !parser.Failed()) {
         size_t nEnd = sText.find('\n', nStart);
         if (nEnd == std::string::npos) {
             nEnd = sText.size();
         }
-        const size_t nLength = std::min(nEnd - nStart, kLineChars);
-        vLine.assign(sText.begin() + static_cast<std::ptrdiff_t>(nStart),
-                     sText.begin() + static_cast<std::ptrdiff_t>(nStart + nLength));
-        if (!vLine.empty() && vLine.back() == '\r') {
-            vLine.pop_back();
+        sLine.assign(sText, nStart, nEnd - nStart);
+        if (!sLine.empty() && sLine.back() == '\r') {
+            sLine.pop_back();
         }
-        vLine.push_back('\0');
-        if (vLine[0] != '\0') {
-            parser.ParseLine(vLine.data());
+        if (!sLine.empty()) {
+            parser.ParseLine(sLine.c_str());
         }
         nStart = nEnd + 1;
     }
@@ -587,41 +591,36 @@ bool MeshFileReader::Read_OBJ()
         const uint64_t nStart = detail::FilePosition(pFile.get());
         detail::ReportText(m_pProgress, "Parsing OBJ");
 
-        std::vector<char> vLine(kLineChars + 1, '\0');
+        std::string sLine;
         uint64_t nLine = 0;
-        while (true) {
+        while (ReadLine(pFile.get(), sLine)) {
             ++nLine;
-            size_t nLength = 0;
-            const LineStatus status = ReadLine(pFile.get(), vLine.data(), kLineChars, nLength);
-            if (status == LineStatus::End) {
-                break;
-            }
-            if (status == LineStatus::TooLong) {
-                DebugPrintf("[Read_OBJ] line %llu is too long; reading stops there\n",
-                            static_cast<unsigned long long>(nLine));
-                break;
-            }
-            if (nLength == 0 || vLine[0] == '\r') {
+            if (sLine.empty() || sLine[0] == '\r') {
                 continue;
             }
-            if (vLine[nLength - 1] == '\r') {
-                vLine[nLength - 1] = '\0';
+            if (sLine.back() == '\r') {
+                sLine.pop_back();
             }
-            const bool bCounted = parser.ParseLine(vLine.data());
+            const bool bCounted = parser.ParseLine(sLine.c_str());
             if (parser.Failed()) {
                 return false;
             }
             if (bCounted && m_pProgress != nullptr && nLine % 1000 == 0) {
                 detail::ReportCounts(m_pProgress, parser.VertexLines(), parser.FaceLines(),
-                                         "Parsing OBJ (%1 vertices, %2 faces)",
-                                         detail::FilePosition(pFile.get()) - nStart);
+                                     "Parsing OBJ (%1 vertices, %2 faces)",
+                                     detail::FilePosition(pFile.get()) - nStart);
             }
         }
         pFile.reset();
 
+        for (const std::string& sWarning : parser.Warnings()) {
+            AddWarning(sWarning);
+        }
+
         std::vector<std::shared_ptr<GSurface>> vSurfaces;
         parsed.BuildSurfaces(vSurfaces, m_pMaterials, true);
         if (vSurfaces.empty()) {
+            m_sError = "OBJ file holds no usable face";
             return false;
         }
         m_vResults.resize(vSurfaces.size());

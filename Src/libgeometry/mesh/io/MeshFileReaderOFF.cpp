@@ -2,11 +2,14 @@
 // vertex, face and edge counts, the vertex coordinates and the faces as
 // vertex-index lists, all as white-space separated values. Every face becomes
 // a polygon record and a fan of triangles; vertex normals are estimated at the
-// end. Values are read in the C locale; a value that is not a number fails the
-// read, as does a face naming a vertex the file does not have.
+// end. Values are read in the C locale. Every failure says why: a value that
+// is not a number (or a coordinate that is not finite in single precision),
+// a negative count, the end of the file before the counts are met, or a face
+// naming a vertex the file does not have.
 
 #include "mesh/io/MeshFileReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -97,7 +100,9 @@ public:
         return true;
     }
 
-    bool Float(float& f)
+    // False for a value that is not a number; bFinite tells whether it is a
+    // finite single-precision number.
+    bool Float(float& f, bool& bFinite)
     {
         std::string sWord;
         if (!Word(sWord)) {
@@ -107,11 +112,12 @@ public:
         const locale_t loc = CLocale();
         const double d = loc != static_cast<locale_t>(0) ? strtod_l(sWord.c_str(), &pEnd, loc)
                                                          : std::strtod(sWord.c_str(), &pEnd);
-        f = static_cast<float>(d);
-        if (pEnd == sWord.c_str() || *pEnd != '\0' || !std::isfinite(f)) {
+        if (pEnd == sWord.c_str() || *pEnd != '\0') {
             m_bFailed = true;
             return false;
         }
+        f = static_cast<float>(d);
+        bFinite = std::isfinite(f);
         return true;
     }
 
@@ -122,57 +128,82 @@ private:
 
 bool HasRepeat(const std::vector<unsigned>& v)
 {
-    for (size_t i = 0; i < v.size(); ++i) {
-        for (size_t j = i + 1; j < v.size(); ++j) {
-            if (v[i] == v[j]) {
-                return true;
+    if (v.size() <= 16) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            for (size_t j = i + 1; j < v.size(); ++j) {
+                if (v[i] == v[j]) {
+                    return true;
+                }
             }
         }
+        return false;
     }
-    return false;
+    // Faces of many corners are checked by sorting.
+    std::vector<unsigned> vSorted(v);
+    std::sort(vSorted.begin(), vSorted.end());
+    return std::adjacent_find(vSorted.begin(), vSorted.end()) != vSorted.end();
 }
 
-bool ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons)
+const char* const kNotOFF = "not an OFF file: it does not begin with the keyword OFF";
+const char* const kShort = "OFF file ends before all its values, or holds a value that is not a number";
+const char* const kNegativeCount = "OFF file has a negative vertex or face count";
+const char* const kNegativeCorners = "OFF file has a face with a negative corner count";
+const char* const kNonFinite = "OFF file holds a coordinate that is not a finite number";
+const char* const kBadIndex = "OFF file has a face naming a vertex the file does not have";
+
+// Reads the body into the mesh and the polygon table; null on success, else
+// the reason it failed.
+const char* ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons)
 {
     ValueStream in(pFile);
     std::string sKeyword;
     if (!in.Word(sKeyword) || sKeyword != "OFF") {
-        return false;
+        return kNotOFF;
     }
     int nVertices = 0;
     int nFaces = 0;
     int nEdges = 0;
     if (!in.Integer(nVertices) || !in.Integer(nFaces) || !in.Integer(nEdges)) {
-        return false;
+        return kShort;
+    }
+    if (nVertices < 0 || nFaces < 0) {
+        return kNegativeCount;
     }
     const Wm4::Vector4f vWhite(1.0f, 1.0f, 1.0f, 1.0f);
     for (int i = 0; i < nVertices; ++i) {
-        float x = 0.0f;
-        float y = 0.0f;
-        float z = 0.0f;
-        if (!in.Float(x) || !in.Float(y) || !in.Float(z)) {
-            return false;
+        float xyz[3] = {0.0f, 0.0f, 0.0f};
+        for (float& f : xyz) {
+            bool bFinite = true;
+            if (!in.Float(f, bFinite)) {
+                return kShort;
+            }
+            if (!bFinite) {
+                return kNonFinite;
+            }
         }
-        const unsigned vID = mesh.AppendVertex(Wm4::Vector3f(x, y, z));
+        const unsigned vID = mesh.AppendVertex(Wm4::Vector3f(xyz[0], xyz[1], xyz[2]));
         mesh.SetVertexColor(vID, vWhite);
     }
     std::vector<unsigned> vIndices;
     for (int i = 0; i < nFaces; ++i) {
         int n = 0;
         if (!in.Integer(n)) {
-            return false;
+            return kShort;
+        }
+        if (n < 0) {
+            return kNegativeCorners;
         }
         vIndices.clear();
         for (int k = 0; k < n; ++k) {
             int nIndex = 0;
             if (!in.Integer(nIndex)) {
-                return false;
+                return kShort;
             }
             vIndices.push_back(nIndex < 0 ? VFTriangleMesh::InvalidID : static_cast<unsigned>(nIndex));
         }
         for (unsigned v : vIndices) {
             if (!mesh.IsVertex(v)) {
-                return false;
+                return kBadIndex;
             }
         }
         if (HasRepeat(vIndices)) {
@@ -180,7 +211,7 @@ bool ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons)
         }
         const int pid = polygons.AddPolygon();
         if (pid == MeshPolygons::InvalidID) {
-            return false;
+            return "OFF file has more faces than a polygon table holds";
         }
         for (size_t k = 1; k + 1 < vIndices.size(); ++k) {
             const unsigned t = mesh.AppendTriangle(vIndices[0], vIndices[k], vIndices[k + 1]);
@@ -191,7 +222,7 @@ bool ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons)
         }
         polygons.SetPolygon(pid, vIndices);
     }
-    return !in.Failed();
+    return nullptr;
 }
 
 }  // namespace
@@ -211,7 +242,8 @@ bool MeshFileReader::Read_OFF()
         }
         MeshPolygons* pPolygons = result.surface->GetPolygons();
         MeshPolygons scratch;
-        if (!ReadOFFBody(pFile.get(), mesh, pPolygons != nullptr ? *pPolygons : scratch)) {
+        if (const char* pFailure = ReadOFFBody(pFile.get(), mesh, pPolygons != nullptr ? *pPolygons : scratch)) {
+            m_sError = pFailure;
             return false;
         }
         pFile.reset();

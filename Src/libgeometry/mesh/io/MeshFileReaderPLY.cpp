@@ -3,11 +3,15 @@
 // The header is read line by line; every property of the vertex and face
 // elements is kept in declaration order, so that the body is read the way the
 // header lays it out: properties we do not use are skipped by their size (or
-// by their word, in ASCII), whatever their position. Positions (float or
-// double), normals (float) and colours (uchar) are read; faces become
-// triangle fans, and ASCII polygons of more than three corners also become
-// polygon records of the surface. Counts come from the file: they are checked
-// against what the file holds before anything is sized by them.
+// by their word, in ASCII), whatever their position. Type names come in both
+// spellings ("float" or "float32", "uchar" or "uint8", "int" or "int32", ...).
+// Positions (float or double), normals (float or double) and colours (8-bit
+// or floating point) are read; faces become triangle fans, and ASCII polygons
+// of more than three corners also become polygon records of the surface.
+// Counts come from the file: they are checked against what the file holds
+// before anything is sized by them. A file that ends within its faces keeps
+// the faces read before, with a warning; one that ends within its vertices
+// fails. Lines of any length are read.
 
 #include "mesh/io/MeshFileReader.h"
 
@@ -32,9 +36,6 @@ namespace {
 
 using detail::FilePtr;
 
-// Header and ASCII body lines hold at most this many characters.
-const size_t kMaxLine = 1023;
-
 const char* const kNoEndHeader = "header did not terminate";
 const char* const kUnknownFormat = "unknown PLY format (not ascii 1.0 or binary_little_endian 1.0)";
 const char* const kFaceType = "face property has unknown type";
@@ -56,50 +57,93 @@ enum VertexSlot
 };
 const char* const kSlotNames[SlotCount] = {"x", "y", "z", "nx", "ny", "nz", "red", "green", "blue", "alpha"};
 
+// Scalar types, each with its two names in PLY headers.
+enum class ScalarType
+{
+    Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64, Unknown
+};
+
+ScalarType ScalarTypeOf(const std::string& sType)
+{
+    static const struct
+    {
+        const char* pName;
+        const char* pSizedName;
+        ScalarType eType;
+    } kTypes[] = {{"char", "int8", ScalarType::Int8},       {"uchar", "uint8", ScalarType::UInt8},
+                  {"short", "int16", ScalarType::Int16},    {"ushort", "uint16", ScalarType::UInt16},
+                  {"int", "int32", ScalarType::Int32},      {"uint", "uint32", ScalarType::UInt32},
+                  {"float", "float32", ScalarType::Float32}, {"double", "float64", ScalarType::Float64}};
+    for (const auto& t : kTypes) {
+        if (sType == t.pName || sType == t.pSizedName) {
+            return t.eType;
+        }
+    }
+    return ScalarType::Unknown;
+}
+
+// Byte size of a scalar type; 0 for a type PLY does not define.
+unsigned ScalarTypeSize(ScalarType eType)
+{
+    switch (eType) {
+    case ScalarType::Int8:
+    case ScalarType::UInt8:
+        return 1;
+    case ScalarType::Int16:
+    case ScalarType::UInt16:
+        return 2;
+    case ScalarType::Int32:
+    case ScalarType::UInt32:
+    case ScalarType::Float32:
+        return 4;
+    case ScalarType::Float64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+unsigned ScalarTypeSize(const std::string& sType)
+{
+    return ScalarTypeSize(ScalarTypeOf(sType));
+}
+
+bool IsFloatType(ScalarType eType)
+{
+    return eType == ScalarType::Float32 || eType == ScalarType::Float64;
+}
+
+// Integer types (lists count and index with them; a float count has no meaning).
+bool IsIntegerType(ScalarType eType)
+{
+    return eType != ScalarType::Unknown && !IsFloatType(eType);
+}
+
+bool IsIntegerType(const std::string& sType)
+{
+    return IsIntegerType(ScalarTypeOf(sType));
+}
+
+// Colour components: bytes (0..255) or floating point (0..1).
+bool IsColourType(ScalarType eType)
+{
+    return eType == ScalarType::UInt8 || IsFloatType(eType);
+}
+
+// Types of a face's vertex-index list: any integer type, in either spelling.
 bool PLYListTypeKnown(const std::string& sType)
 {
-    return sType == "uchar" || sType == "int" || sType == "uint" || sType == "ushort";
+    return IsIntegerType(sType);
 }
 
 unsigned PLYListTypeSize(const std::string& sType)
 {
-    if (sType == "uchar") {
-        return 1;
-    }
-    if (sType == "ushort") {
-        return 2;
-    }
-    return 4;
+    return ScalarTypeSize(sType);
 }
 
 float ByteToUnit(unsigned nValue)
 {
     return static_cast<float>(nValue % 256u) / 255.0f;
-}
-
-// Byte size of a scalar type; 0 for a type PLY does not define.
-unsigned ScalarTypeSize(const std::string& sType)
-{
-    static const struct
-    {
-        const char* pName;
-        unsigned nSize;
-    } kTypes[] = {{"char", 1},  {"uchar", 1},  {"int8", 1},    {"uint8", 1},   {"short", 2},  {"ushort", 2},
-                  {"int16", 2}, {"uint16", 2}, {"int", 4},     {"uint", 4},    {"int32", 4},  {"uint32", 4},
-                  {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
-    for (const auto& t : kTypes) {
-        if (sType == t.pName) {
-            return t.nSize;
-        }
-    }
-    return 0;
-}
-
-// Integer count types of lists (a float count has no meaning).
-bool IsIntegerType(const std::string& sType)
-{
-    const unsigned nSize = ScalarTypeSize(sType);
-    return nSize != 0 && sType != "float" && sType != "float32" && sType != "double" && sType != "float64";
 }
 
 struct Property
@@ -151,32 +195,19 @@ void SplitBodyWords(const char* pLine, std::vector<const char*>& vWords, std::st
     }
 }
 
-enum class LineStatus
-{
-    Line,
-    End,
-    TooLong
-};
-
-// One line without its line feed. A line longer than kMaxLine is consumed
-// whole and reported as TooLong.
-LineStatus ReadLine(FILE* pFile, std::string& sLine)
+// One line without its line feed; false at the end of the file.
+bool ReadLine(FILE* pFile, std::string& sLine)
 {
     sLine.clear();
     int c = getc_unlocked(pFile);
     if (c == EOF) {
-        return LineStatus::End;
+        return false;
     }
-    bool bTooLong = false;
     while (c != EOF && c != '\n') {
-        if (sLine.size() >= kMaxLine) {
-            bTooLong = true;
-        } else {
-            sLine.push_back(static_cast<char>(c));
-        }
+        sLine.push_back(static_cast<char>(c));
         c = getc_unlocked(pFile);
     }
-    return bTooLong ? LineStatus::TooLong : LineStatus::Line;
+    return true;
 }
 
 uint64_t ReadUnsignedLE(const unsigned char* p, unsigned nSize)
@@ -202,6 +233,42 @@ double ReadFloat64LE(const unsigned char* p)
     double d;
     std::memcpy(&d, &nBits, sizeof(d));
     return d;
+}
+
+// A little-endian value of the type, as a double.
+double ReadScalarLE(const unsigned char* p, ScalarType eType)
+{
+    switch (eType) {
+    case ScalarType::Int8:
+        return static_cast<int8_t>(p[0]);
+    case ScalarType::UInt8:
+        return p[0];
+    case ScalarType::Int16:
+        return static_cast<int16_t>(ReadUnsignedLE(p, 2));
+    case ScalarType::UInt16:
+        return static_cast<double>(ReadUnsignedLE(p, 2));
+    case ScalarType::Int32:
+        return static_cast<int32_t>(ReadUnsignedLE(p, 4));
+    case ScalarType::UInt32:
+        return static_cast<double>(ReadUnsignedLE(p, 4));
+    case ScalarType::Float32:
+        return ReadFloat32LE(p);
+    case ScalarType::Float64:
+        return ReadFloat64LE(p);
+    default:
+        return 0.0;
+    }
+}
+
+// A colour component: bytes are scaled from 0..255, floats taken as they are
+// (one that is not finite counts as full).
+float ColourComponent(double dValue, ScalarType eType)
+{
+    if (eType == ScalarType::UInt8) {
+        return ByteToUnit(static_cast<unsigned>(dValue));
+    }
+    const float f = static_cast<float>(dValue);
+    return std::isfinite(f) ? f : 1.0f;
 }
 
 bool IsFinite(const Wm4::Vector3f& v)
@@ -245,8 +312,13 @@ struct Header
     int slots[SlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     bool bPositionsFloat = true;
     bool bPositionsDouble = true;
-    bool bNormalsFloat = true;
-    bool bColoursUchar = true;
+    bool bNormalsFloat = true;   // float or double
+    bool bColoursKnown = true;   // bytes or floats
+    // Type of each declared slot (ScalarType::Unknown when not declared).
+    ScalarType slotTypes[SlotCount] = {ScalarType::Unknown, ScalarType::Unknown, ScalarType::Unknown,
+                                       ScalarType::Unknown, ScalarType::Unknown, ScalarType::Unknown,
+                                       ScalarType::Unknown, ScalarType::Unknown, ScalarType::Unknown,
+                                       ScalarType::Unknown};
     // Property index of the vertex-index list in the face element, -1 when none is usable.
     int nIndexList = -1;
     unsigned nListCountSize = 4;
@@ -307,13 +379,15 @@ void Header::ApplyLine(const std::vector<std::string>& vWords)
                     continue;
                 }
                 slots[s] = nIndex;
+                const ScalarType eType = ScalarTypeOf(prop.sType);
+                slotTypes[s] = eType;
                 if (s <= SlotZ) {
-                    bPositionsFloat = bPositionsFloat && prop.sType == "float";
-                    bPositionsDouble = bPositionsDouble && prop.sType == "double";
+                    bPositionsFloat = bPositionsFloat && eType == ScalarType::Float32;
+                    bPositionsDouble = bPositionsDouble && eType == ScalarType::Float64;
                 } else if (s <= SlotNZ) {
-                    bNormalsFloat = bNormalsFloat && prop.sType == "float";
+                    bNormalsFloat = bNormalsFloat && IsFloatType(eType);
                 } else {
-                    bColoursUchar = bColoursUchar && prop.sType == "uchar";
+                    bColoursKnown = bColoursKnown && IsColourType(eType);
                 }
             }
         } else if (bInFace && prop.bList && vWords.size() == 5) {
@@ -324,7 +398,7 @@ void Header::ApplyLine(const std::vector<std::string>& vWords)
                     nListIndexSize = PLYListTypeSize(prop.sType);
                 }
             } else if (prop.sName == "texcoord") {
-                if (prop.sCountType == "uchar" && (prop.sType == "float" || prop.sType == "double")) {
+                if (ScalarTypeOf(prop.sCountType) == ScalarType::UInt8 && IsFloatType(ScalarTypeOf(prop.sType))) {
                     nTexCoordList = nIndex;
                 }
             }
@@ -342,12 +416,20 @@ public:
     }
 
     bool Read();
+    // What a successful read left out (faces of a truncated file).
+    const std::vector<std::string>& Warnings() const { return m_vWarnings; }
 
 private:
     bool Fail(const char* pText)
     {
         m_sError = pText;
         return false;
+    }
+    // The file ended after nRead of its faces: those are kept.
+    void WarnTruncatedFaces(uint64_t nRead)
+    {
+        m_vWarnings.push_back("PLY file is truncated: read " + std::to_string(nRead) + " of " +
+                              std::to_string(m_Header.FaceCount()) + " faces");
     }
     bool ReadHeader();
     bool CheckHeader();
@@ -364,6 +446,7 @@ private:
     MeshPolygons* m_pPolygons;
     ProgressMonitor* m_pProgress;
     std::string& m_sError;
+    std::vector<std::string> m_vWarnings;
     Header m_Header;
     uint64_t m_nBodyStart = 0;
     unsigned m_nVertices = 0;
@@ -384,9 +467,7 @@ bool PLYReader::ReadHeader()
     std::string sLine;
     std::vector<std::string> vWords;
     while (true) {
-        const LineStatus status = ReadLine(m_pFile, sLine);
-        if (status != LineStatus::Line) {
-            // The end of the file, or a line no header has.
+        if (!ReadLine(m_pFile, sLine)) {
             return Fail(kNoEndHeader);
         }
         if (sLine.find('\r') != std::string::npos) {
@@ -415,7 +496,7 @@ bool PLYReader::CheckHeader()
     if (!h.bNormalsFloat) {
         return Fail(kNormalType);
     }
-    if (!h.bColoursUchar) {
+    if (!h.bColoursKnown) {
         return Fail(kColourType);
     }
     if (!h.Has(SlotX) || !h.Has(SlotY) || !h.Has(SlotZ)) {
@@ -491,19 +572,21 @@ bool PLYReader::ReadAsciiBody()
     std::vector<const char*> vWords;
     uint64_t nLines = 0;
     for (int64_t i = 0; i < h.VertexCount(); ++i) {
-        const LineStatus status = ReadLine(m_pFile, sLine);
-        if (status == LineStatus::End) {
-            break;  // every further vertex line would be missing too
+        if (!ReadLine(m_pFile, sLine)) {
+            return Fail(kTruncated);  // faces cannot name vertices the file does not hold
         }
         ++nLines;
-        if (status == LineStatus::TooLong) {
-            return Fail(kInvalidVertex);
-        }
         SplitBodyWords(sLine.c_str(), vWords, sStorage);
         if (vWords.size() < nVertexWords) {
             return Fail(kInvalidVertex);
         }
         auto number = [&](VertexSlot s) { return static_cast<float>(ParseNumber(vWords[h.slots[s]])); };
+        auto colour = [&](VertexSlot s) {
+            const ScalarType eType = h.slotTypes[s];
+            const char* pWord = vWords[h.slots[s]];
+            return eType == ScalarType::UInt8 ? ByteToUnit(static_cast<unsigned>(detail::ParseInteger(pWord)))
+                                              : ColourComponent(ParseNumber(pWord), eType);
+        };
         const Wm4::Vector3f vPosition(number(SlotX), number(SlotY), number(SlotZ));
         if (!IsFinite(vPosition)) {
             return Fail(kNonFinite);
@@ -517,10 +600,7 @@ bool PLYReader::ReadAsciiBody()
         }
         Wm4::Vector4f vColour(1.0f, 1.0f, 1.0f, 1.0f);
         if (bColours) {
-            auto byte = [&](VertexSlot s) {
-                return ByteToUnit(static_cast<unsigned>(detail::ParseInteger(vWords[h.slots[s]])));
-            };
-            vColour = Wm4::Vector4f(byte(SlotRed), byte(SlotGreen), byte(SlotBlue), 1.0f);
+            vColour = Wm4::Vector4f(colour(SlotRed), colour(SlotGreen), colour(SlotBlue), 1.0f);
         }
         const unsigned vID = m_Mesh.AppendVertex(vPosition, &vNormal);
         m_Mesh.SetVertexColor(vID, vColour);
@@ -533,14 +613,11 @@ bool PLYReader::ReadAsciiBody()
 
     std::vector<unsigned> vIndices;
     for (int64_t i = 0; i < h.FaceCount(); ++i) {
-        const LineStatus status = ReadLine(m_pFile, sLine);
-        if (status == LineStatus::End) {
+        if (!ReadLine(m_pFile, sLine)) {
+            WarnTruncatedFaces(static_cast<uint64_t>(i));
             break;
         }
         ++nLines;
-        if (status == LineStatus::TooLong) {
-            continue;
-        }
         SplitBodyWords(sLine.c_str(), vWords, sStorage);
         if (vWords.empty()) {
             continue;
@@ -620,27 +697,25 @@ bool PLYReader::ReadBinaryBody()
         }
         const unsigned char* pRecord = vRecord.data();
         auto value = [&](VertexSlot s) -> const unsigned char* { return pRecord + vOffsets[h.slots[s]]; };
-        Wm4::Vector3f vPosition;
-        for (int k = 0; k < 3; ++k) {
-            const unsigned char* p = value(static_cast<VertexSlot>(SlotX + k));
-            vPosition[k] = h.bPositionsDouble ? static_cast<float>(ReadFloat64LE(p)) : ReadFloat32LE(p);
-        }
+        auto scalar = [&](VertexSlot s) { return ReadScalarLE(value(s), h.slotTypes[s]); };
+        auto colour = [&](VertexSlot s) { return ColourComponent(scalar(s), h.slotTypes[s]); };
+        const Wm4::Vector3f vPosition(static_cast<float>(scalar(SlotX)), static_cast<float>(scalar(SlotY)),
+                                      static_cast<float>(scalar(SlotZ)));
         if (!IsFinite(vPosition)) {
             return Fail(kNonFinite);
         }
         Wm4::Vector3f vNormal(0.0f, 0.0f, 1.0f);
         if (bNormals) {
-            const Wm4::Vector3f vRead(ReadFloat32LE(value(SlotNX)), ReadFloat32LE(value(SlotNY)),
-                                      ReadFloat32LE(value(SlotNZ)));
+            const Wm4::Vector3f vRead(static_cast<float>(scalar(SlotNX)), static_cast<float>(scalar(SlotNY)),
+                                      static_cast<float>(scalar(SlotNZ)));
             if (IsFinite(vRead)) {
                 vNormal = vRead;
             }
         }
         Wm4::Vector4f vColour(1.0f, 1.0f, 1.0f, 1.0f);
         if (bColours) {
-            const unsigned nAlpha = h.Has(SlotAlpha) ? *value(SlotAlpha) : 255u;
-            vColour = Wm4::Vector4f(ByteToUnit(*value(SlotRed)), ByteToUnit(*value(SlotGreen)),
-                                    ByteToUnit(*value(SlotBlue)), ByteToUnit(nAlpha));
+            const float fAlpha = h.Has(SlotAlpha) ? colour(SlotAlpha) : 1.0f;
+            vColour = Wm4::Vector4f(colour(SlotRed), colour(SlotGreen), colour(SlotBlue), fAlpha);
         }
         const unsigned vID = m_Mesh.AppendVertex(vPosition, &vNormal);
         m_Mesh.SetVertexColor(vID, vColour);
@@ -676,18 +751,21 @@ bool PLYReader::ReadBinaryBody()
             const unsigned nItemSize = ScalarTypeSize(prop.sType);
             if (!prop.bList) {
                 if (!readBytes(nItemSize)) {
-                    return Fail(kTruncated);
+                    WarnTruncatedFaces(i);
+                    return true;
                 }
                 continue;
             }
             const unsigned nCountSize = ScalarTypeSize(prop.sCountType);
             if (!readBytes(nCountSize)) {
-                return Fail(kTruncated);
+                WarnTruncatedFaces(i);
+                return true;
             }
             // Counts are unsigned whatever the declared signedness.
             const uint64_t n = ReadUnsignedLE(vBytes.data(), nCountSize);
             if (!readBytes(n * nItemSize)) {
-                return Fail(kTruncated);
+                WarnTruncatedFaces(i);
+                return true;
             }
             if (static_cast<int>(p) == h.nIndexList) {
                 vIndices.resize(static_cast<size_t>(n));
@@ -738,7 +816,13 @@ bool MeshFileReader::Read_PLY()
         }
         detail::ReportText(m_pProgress, "Parsing PLY");
         PLYReader reader(pFile.get(), mesh, result.surface->GetPolygons(), m_pProgress, m_sError);
-        return reader.Read();
+        if (!reader.Read()) {
+            return false;
+        }
+        for (const std::string& sWarning : reader.Warnings()) {
+            AddWarning(sWarning);
+        }
+        return true;
     } catch (const std::bad_alloc&) {
         m_sError = "Not enough memory to read the PLY file";
     } catch (const std::exception& e) {

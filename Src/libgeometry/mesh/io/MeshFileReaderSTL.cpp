@@ -5,8 +5,16 @@
 // corners. Each solid is collected as an STLSoup, joined into a mesh by the
 // reader's weld strategy and, unless nothing is welded, cleaned up
 // (CleanupSTL). Everything read is outside data: counts are checked against
-// the bytes the file really holds before anything is allocated for them, and
-// every failure leaves a text in m_sError.
+// the bytes the file really holds before anything is allocated for them.
+//
+// Where part of a file is sound, the sound part is read and the rest reported
+// through the reader's warnings: a facet with a coordinate that is not a
+// finite number (NaN, infinite, or beyond the float range) is left out, a
+// truncated binary file gives its complete facets, bytes after the last
+// complete binary solid are ignored, and an ASCII facet whose "endloop" is
+// missing ends at the next keyword. Lines of any length are read; keywords
+// are matched in any case ("SOLID", "Facet"). A failure leaves a text in
+// m_sError.
 
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/detail/MeshFileReaderCommon.h"
@@ -22,7 +30,7 @@
 #include <locale.h>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
+#include <string>
 
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
@@ -42,12 +50,11 @@ namespace {
 const char* const kBuildFailed = "Error generating STL mesh";
 const char* const kTruncated = "STL file is truncated";
 const char* const kNoFacets = "STL file has a solid without facets";
-const char* const kBadCoordinate = "STL file holds a coordinate that is not a finite number";
+const char* const kNoFiniteFacets = "STL file holds no facet whose coordinates are finite numbers";
+const char* const kNoCompleteFacets = "STL file holds no complete facet";
 
 const size_t kHeaderSize = 80;
 const size_t kFacetSize = 50;
-// Longest ASCII line: 1023 characters and the line end.
-const size_t kMaxLine = 1023;
 
 // ---- Binary fields ------------------------------------------------------------------------
 
@@ -65,68 +72,80 @@ float ReadFloatLE(const unsigned char* p)
     return f;
 }
 
-// ---- ASCII lines ----------------------------------------------------------------------------
-
-enum class LineStatus
+// True when the file holds a binary layout: a header, a facet count above 0
+// and at least that many whole facet records.
+bool HasBinaryLayout(FILE* pFile)
 {
-    Line,     // a line was read
-    End,      // nothing left
-    TooLong   // a line of more than kMaxLine characters: reading stops
-};
-
-// Reads one line (without its '\n') into sLine.
-LineStatus ReadLine(FILE* pFile, std::string& sLine)
-{
-    sLine.clear();
-    while (true) {
-        const int c = getc_unlocked(pFile);
-        if (c == EOF) {
-            return sLine.empty() ? LineStatus::End : LineStatus::Line;
-        }
-        if (c == '\n') {
-            return LineStatus::Line;
-        }
-        if (sLine.size() >= kMaxLine) {
-            return LineStatus::TooLong;
-        }
-        sLine.push_back(static_cast<char>(c));
+    const uint64_t nSize = FileSize(pFile);
+    unsigned char countBytes[4];
+    if (nSize < kHeaderSize + 4 || std::fseek(pFile, kHeaderSize, SEEK_SET) != 0 ||
+        std::fread(countBytes, 1, 4, pFile) != 4) {
+        return false;
     }
+    const uint64_t nFacets = ReadUInt32LE(countBytes);
+    return nFacets > 0 && nFacets <= (nSize - kHeaderSize - 4) / kFacetSize;
 }
 
-bool IsSeparator(char c)
+// ---- ASCII lines ----------------------------------------------------------------------------
+
+bool IsSeparator(int c)
 {
     return c == '\r' || c == '\n' || c == '\t' || c == ' ';
 }
 
-// The first (up to) four words of the line; returns the number of words,
-// counting all of them.
-size_t SplitWords(const std::string& sLine, std::string vWords[4])
+// Reads one line, keeping its first four words whole and counting all of
+// them (nWords). False at the end of the file.
+bool ReadLineWords(FILE* pFile, std::string vWords[4], size_t& nWords)
 {
-    size_t nWords = 0;
-    size_t i = 0;
-    const size_t n = sLine.size();
-    while (i < n) {
-        while (i < n && IsSeparator(sLine[i])) {
-            ++i;
-        }
-        if (i >= n) {
-            break;
-        }
-        const size_t nStart = i;
-        while (i < n && !IsSeparator(sLine[i])) {
-            ++i;
-        }
-        if (nWords < 4) {
-            vWords[nWords].assign(sLine, nStart, i - nStart);
-        }
-        ++nWords;
+    nWords = 0;
+    int c = getc_unlocked(pFile);
+    if (c == EOF) {
+        return false;
     }
-    return nWords;
+    bool bInWord = false;
+    while (c != EOF && c != '\n') {
+        if (IsSeparator(c)) {
+            bInWord = false;
+        } else {
+            if (!bInWord) {
+                bInWord = true;
+                if (nWords < 4) {
+                    vWords[nWords].clear();
+                }
+                ++nWords;
+            }
+            if (nWords <= 4) {
+                vWords[nWords - 1].push_back(static_cast<char>(c));
+            }
+        }
+        c = getc_unlocked(pFile);
+    }
+    return true;
 }
 
+// Keywords match in any case: files written with "SOLID" and "FACET" exist.
+bool IsKeyword(const std::string& sWord, const char* pKeyword)
+{
+    size_t i = 0;
+    for (; pKeyword[i] != '\0'; ++i) {
+        if (i >= sWord.size()) {
+            return false;
+        }
+        const char c = sWord[i];
+        const char cLower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (cLower != pKeyword[i]) {
+            return false;
+        }
+    }
+    return i == sWord.size();
+}
+
+// A coordinate as the mesh stores it, in single precision: values beyond the
+// float range are not finite there.
 bool IsFinitePoint(const Wm4::Vector3d& p)
 {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    return std::isfinite(static_cast<float>(p[0])) && std::isfinite(static_cast<float>(p[1])) &&
+           std::isfinite(static_cast<float>(p[2]));
 }
 
 // Shortest and summed edge length over the edges longer than the tolerance.
@@ -144,6 +163,257 @@ struct EdgeStats
     }
     bool Measured() const { return dShortest != DBL_MAX; }
 };
+
+// The ASCII text, line by line, as one soup per solid.
+class STLTextParser
+{
+public:
+    explicit STLTextParser(double dWeldTolerance) : m_dWeldTolerance(dWeldTolerance) {}
+
+    // One line, by its first (up to) four words and the number of words.
+    void Line(const std::string vWords[4], size_t nWords);
+    // Ends a facet left open by the end of the file.
+    void Finish() { ClosePendingLoop(); }
+
+    std::vector<std::unique_ptr<STLSoup>>& Soups() { return m_vSoups; }
+    bool HasTriangles() const;
+    // Whether any facet, loop or corner keyword was met: then the file is
+    // ASCII, whatever became of its facets.
+    bool SawFacets() const { return m_bSawFacets; }
+    unsigned CornersRead() const { return m_nCornersRead; }
+    unsigned LoopsRead() const { return m_nLoopsRead; }
+    unsigned LoopsWithoutEnd() const { return m_nLoopsWithoutEnd; }
+    unsigned FacetsSkipped() const { return m_nFacetsSkipped; }
+    const EdgeStats& Stats() const { return m_Stats; }
+
+private:
+    void StartSolid();
+    void EndSolid();
+    void StartFacet();
+    void EndFacet();
+    void StartLoop();
+    void AddCorner(const std::string vWords[4]);
+    void EndLoop();
+    // A loop still open when another keyword comes: its "endloop" is missing.
+    void ClosePendingLoop();
+    // The loop's corners become a fan of triangles, or, with a corner that is
+    // not finite, the whole facet is left out.
+    void BuildLoop();
+
+    double m_dWeldTolerance;
+    std::vector<std::unique_ptr<STLSoup>> m_vSoups;
+    STLSoup* m_pSoup = nullptr;
+    std::vector<uint32_t> m_vCorners;
+    bool m_bInSolid = false;
+    bool m_bInFacet = false;
+    bool m_bInLoop = false;
+    bool m_bLoopBad = false;
+    bool m_bSawFacets = false;
+    unsigned m_nCornersRead = 0;
+    unsigned m_nLoopsRead = 0;
+    unsigned m_nLoopsWithoutEnd = 0;
+    unsigned m_nFacetsSkipped = 0;
+    EdgeStats m_Stats;
+};
+
+void STLTextParser::Line(const std::string vWords[4], size_t nWords)
+{
+    if (nWords == 0) {
+        return;
+    }
+    const std::string& sKey = vWords[0];
+    if (IsKeyword(sKey, "solid")) {
+        StartSolid();
+    } else if (IsKeyword(sKey, "endsolid")) {
+        EndSolid();
+    } else if (IsKeyword(sKey, "facet")) {
+        StartFacet();
+    } else if (IsKeyword(sKey, "endfacet")) {
+        EndFacet();
+    } else if (IsKeyword(sKey, "outer") && nWords >= 2 && IsKeyword(vWords[1], "loop")) {
+        StartLoop();
+    } else if (IsKeyword(sKey, "vertex") && nWords >= 4 && m_pSoup != nullptr) {
+        AddCorner(vWords);
+    } else if (IsKeyword(sKey, "endloop") && m_pSoup != nullptr) {
+        EndLoop();
+    }
+}
+
+bool STLTextParser::HasTriangles() const
+{
+    for (const std::unique_ptr<STLSoup>& pSoup : m_vSoups) {
+        if (!pSoup->triangles.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void STLTextParser::StartSolid()
+{
+    ClosePendingLoop();
+    m_bInSolid = true;
+    m_vSoups.emplace_back(new STLSoup());
+    m_pSoup = m_vSoups.back().get();
+    m_vCorners.clear();
+}
+
+void STLTextParser::EndSolid()
+{
+    ClosePendingLoop();
+    if (!m_bInSolid) {
+        DebugPrintf("MeshIO::Read_STL() got endsolid without being in solid!\n");
+    }
+    m_bInSolid = false;
+}
+
+void STLTextParser::StartFacet()
+{
+    ClosePendingLoop();
+    m_bSawFacets = true;
+    m_bInFacet = true;
+    if (!m_bInSolid) {
+        DebugPrintf("MeshIO::Read_STL() got facet without being in solid!\n");
+    }
+}
+
+void STLTextParser::EndFacet()
+{
+    ClosePendingLoop();
+    if (!m_bInFacet) {
+        DebugPrintf("MeshIO::Read_STL() got endfacet without starting facet!\n");
+    }
+    m_bInFacet = false;
+}
+
+void STLTextParser::StartLoop()
+{
+    m_bSawFacets = true;
+    if (m_bInLoop) {
+        DebugPrintf("MeshIO::Read_STL() got outer loop while already in loop!\n");
+        ClosePendingLoop();
+    }
+    m_bInLoop = true;
+    m_bLoopBad = false;
+    m_vCorners.clear();
+}
+
+void STLTextParser::AddCorner(const std::string vWords[4])
+{
+    m_bSawFacets = true;
+    if (!m_bInLoop) {
+        DebugPrintf("MeshIO::Read_STL() got vertex when not in loop!\n");
+    }
+    ++m_nCornersRead;
+    const Wm4::Vector3d point(ParseNumber(vWords[1].c_str()), ParseNumber(vWords[2].c_str()),
+                              ParseNumber(vWords[3].c_str()));
+    if (!IsFinitePoint(point)) {
+        m_bLoopBad = true;
+        return;
+    }
+    m_vCorners.push_back(static_cast<uint32_t>(m_pSoup->vertices.size()));
+    m_pSoup->vertices.push_back(point);
+}
+
+void STLTextParser::EndLoop()
+{
+    m_bSawFacets = true;
+    if (!m_bInLoop) {
+        DebugPrintf("MeshIO::Read_STL() got endloop when not in loop!\n");
+    }
+    m_bInLoop = false;
+    BuildLoop();
+}
+
+void STLTextParser::ClosePendingLoop()
+{
+    if (!m_bInLoop) {
+        return;
+    }
+    m_bInLoop = false;
+    if (m_pSoup == nullptr || (m_vCorners.empty() && !m_bLoopBad)) {
+        m_vCorners.clear();
+        return;
+    }
+    ++m_nLoopsWithoutEnd;
+    BuildLoop();
+}
+
+void STLTextParser::BuildLoop()
+{
+    ++m_nLoopsRead;
+    if (m_bLoopBad) {
+        // The facet's other corners are the soup's last vertices; they go too.
+        if (!m_vCorners.empty()) {
+            m_pSoup->vertices.resize(m_vCorners.front());
+        }
+        ++m_nFacetsSkipped;
+        m_bLoopBad = false;
+        m_vCorners.clear();
+        return;
+    }
+    for (size_t k = 1; k + 1 < m_vCorners.size(); ++k) {
+        STLSoupTriangle tri;
+        tri.indices[0] = m_vCorners[0];
+        tri.indices[1] = m_vCorners[k];
+        tri.indices[2] = m_vCorners[k + 1];
+        m_pSoup->triangles.push_back(tri);
+    }
+    if (m_vCorners.size() >= 3) {
+        const Wm4::Vector3d& p0 = m_pSoup->vertices[m_vCorners[0]];
+        const Wm4::Vector3d& p1 = m_pSoup->vertices[m_vCorners[1]];
+        const Wm4::Vector3d& p2 = m_pSoup->vertices[m_vCorners[2]];
+        m_Stats.Add((p1 - p0).Length(), m_dWeldTolerance);
+        m_Stats.Add((p2 - p1).Length(), m_dWeldTolerance);
+        m_Stats.Add((p0 - p2).Length(), m_dWeldTolerance);
+    }
+    m_vCorners.clear();
+}
+
+// Reads one binary facet record into the soup; false, adding nothing, when a
+// corner is not a finite number.
+bool AddBinaryFacet(const unsigned char* pRecord, STLSoup& soup, EdgeStats& stats, double dWeldTolerance,
+                    bool& bColours)
+{
+    Wm4::Vector3f corners[3];
+    for (int k = 0; k < 3; ++k) {
+        const unsigned char* pCorner = pRecord + 12 + 12 * k;
+        corners[k] = Wm4::Vector3f(ReadFloatLE(pCorner), ReadFloatLE(pCorner + 4), ReadFloatLE(pCorner + 8));
+        if (!std::isfinite(corners[k][0]) || !std::isfinite(corners[k][1]) || !std::isfinite(corners[k][2])) {
+            return false;
+        }
+    }
+    STLSoupTriangle tri;
+    const uint32_t nFirst = static_cast<uint32_t>(soup.vertices.size());
+    for (int k = 0; k < 3; ++k) {
+        soup.vertices.push_back(Wm4::Vector3d(corners[k][0], corners[k][1], corners[k][2]));
+        tri.indices[k] = nFirst + static_cast<uint32_t>(k);
+    }
+    const unsigned nAttribute = static_cast<unsigned>(pRecord[48]) | (static_cast<unsigned>(pRecord[49]) << 8);
+    if (nAttribute & 0x8000u) {
+        tri.colour = Wm4::Vector4f(static_cast<float>((nAttribute >> 10) & 31u) / 31.0f,
+                                   static_cast<float>((nAttribute >> 5) & 31u) / 31.0f,
+                                   static_cast<float>(nAttribute & 31u) / 31.0f, 1.0f);
+        bColours = true;
+    }
+    soup.triangles.push_back(tri);
+    stats.Add(static_cast<float>((corners[1] - corners[0]).Length()), dWeldTolerance);
+    stats.Add(static_cast<float>((corners[2] - corners[1]).Length()), dWeldTolerance);
+    stats.Add(static_cast<float>((corners[0] - corners[2]).Length()), dWeldTolerance);
+    return true;
+}
+
+// True when every byte from the current position to the end is zero.
+bool RestIsZero(FILE* pFile)
+{
+    int c;
+    while ((c = getc_unlocked(pFile)) != EOF) {
+        if (c != 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The C locale for number conversion, made once.
 locale_t CNumericLocale()
@@ -260,125 +530,64 @@ bool MeshFileReader::Read_STL_ASCII()
     if (!pFile) {
         return false;
     }
-    if (m_pProgress != nullptr) {
-        m_pProgress->SetMaximum(ClampToUnsigned(FileSize(pFile.get())));
-        m_pProgress->SetValue(0);
-    }
+    ReportRange(m_pProgress, pFile.get());
     ReportText(m_pProgress, "Parsing STL");
 
-    std::vector<std::unique_ptr<STLSoup>> vSoups;
-    STLSoup* pSoup = nullptr;
-    std::vector<uint32_t> vCorners;
-    bool bInSolid = false;
-    bool bInFacet = false;
-    bool bInLoop = false;
-    unsigned nCornersRead = 0;
-    unsigned nLoopsRead = 0;
+    STLTextParser parser(m_dWeldTolerance);
     uint64_t nLines = 0;
-    EdgeStats stats;
-    std::string sLine;
     std::string vWords[4];
-
-    LineStatus status;
-    while ((status = ReadLine(pFile.get(), sLine)) == LineStatus::Line) {
+    size_t nWords = 0;
+    while (ReadLineWords(pFile.get(), vWords, nWords)) {
         ++nLines;
-        const size_t nWords = SplitWords(sLine, vWords);
-        if (nWords > 0) {
-            const std::string& sKey = vWords[0];
-            if (sKey == "solid") {
-                bInSolid = true;
-                vSoups.emplace_back(new STLSoup());
-                pSoup = vSoups.back().get();
-                vCorners.clear();
-            } else if (sKey == "endsolid") {
-                if (!bInSolid) {
-                    DebugPrintf("MeshIO::Read_STL() got endsolid without being in solid!\n");
-                }
-                bInSolid = false;
-            } else if (sKey == "facet") {
-                bInFacet = true;
-                if (!bInSolid) {
-                    DebugPrintf("MeshIO::Read_STL() got facet without being in solid!\n");
-                }
-            } else if (sKey == "endfacet") {
-                if (!bInFacet) {
-                    DebugPrintf("MeshIO::Read_STL() got endfacet without starting facet!\n");
-                }
-                bInFacet = false;
-            } else if (sKey == "outer" && nWords >= 2 && vWords[1] == "loop") {
-                if (bInLoop) {
-                    DebugPrintf("MeshIO::Read_STL() got outer loop while already in loop!\n");
-                }
-                bInLoop = true;
-                vCorners.clear();
-            } else if (sKey == "vertex" && nWords >= 4 && pSoup != nullptr) {
-                if (!bInLoop) {
-                    DebugPrintf("MeshIO::Read_STL() got vertex when not in loop!\n");
-                }
-                const Wm4::Vector3d point(ParseNumber(vWords[1].c_str()), ParseNumber(vWords[2].c_str()),
-                                          ParseNumber(vWords[3].c_str()));
-                if (!IsFinitePoint(point)) {
-                    m_sError = kBadCoordinate;
-                    return false;
-                }
-                vCorners.push_back(static_cast<uint32_t>(pSoup->vertices.size()));
-                pSoup->vertices.push_back(point);
-                ++nCornersRead;
-            } else if (sKey == "endloop" && pSoup != nullptr) {
-                if (!bInLoop) {
-                    DebugPrintf("MeshIO::Read_STL() got endloop when not in loop!\n");
-                }
-                bInLoop = false;
-                for (size_t k = 1; k + 1 < vCorners.size(); ++k) {
-                    STLSoupTriangle tri;
-                    tri.indices[0] = vCorners[0];
-                    tri.indices[1] = vCorners[k];
-                    tri.indices[2] = vCorners[k + 1];
-                    pSoup->triangles.push_back(tri);
-                }
-                if (vCorners.size() >= 3) {
-                    const Wm4::Vector3d& p0 = pSoup->vertices[vCorners[0]];
-                    const Wm4::Vector3d& p1 = pSoup->vertices[vCorners[1]];
-                    const Wm4::Vector3d& p2 = pSoup->vertices[vCorners[2]];
-                    stats.Add((p1 - p0).Length(), m_dWeldTolerance);
-                    stats.Add((p2 - p1).Length(), m_dWeldTolerance);
-                    stats.Add((p0 - p2).Length(), m_dWeldTolerance);
-                }
-                ++nLoopsRead;
-            }
-        }
+        parser.Line(vWords, nWords);
         if (nLines % 1000 == 0) {
-            ReportCounts(m_pProgress, nCornersRead, nLoopsRead, "Parsing STL (%1 vertices, %2 faces)",
-                         static_cast<uint64_t>(std::max<long>(0, std::ftell(pFile.get()))));
+            ReportCounts(m_pProgress, parser.CornersRead(), parser.LoopsRead(), "Parsing STL (%1 vertices, %2 faces)",
+                         FilePosition(pFile.get()));
         }
     }
-    if (status == LineStatus::TooLong) {
-        DebugPrintf("[Read_STL_ASCII] line %llu is too long; reading stops there\n",
-                    static_cast<unsigned long long>(nLines + 1));
+    parser.Finish();
+
+    if (!parser.HasTriangles()) {
+        // A binary file whose header starts with "solid" has no ASCII facets:
+        // it is read as binary when its layout says so.
+        if (!parser.SawFacets() && HasBinaryLayout(pFile.get())) {
+            pFile.reset();
+            m_vResults.clear();
+            return Read_STL_BINARY();
+        }
+        m_sError = parser.FacetsSkipped() > 0 ? kNoFiniteFacets : parser.SawFacets() ? kNoCompleteFacets : kNoFacets;
+        return false;
     }
     pFile.reset();
-
-    if (vSoups.empty() || vSoups[0]->triangles.empty() || vSoups[0]->vertices.empty()) {
-        // Not ASCII after all (a binary header that starts with "solid").
-        m_vResults.clear();
-        return Read_STL_BINARY();
+    if (parser.LoopsWithoutEnd() > 0) {
+        AddWarning("Read " + std::to_string(parser.LoopsWithoutEnd()) +
+                   " STL facets whose \"endloop\" line is missing");
+    }
+    if (parser.FacetsSkipped() > 0) {
+        AddWarning("Left out " + std::to_string(parser.FacetsSkipped()) +
+                   " STL facets whose coordinates are not finite numbers");
     }
 
     ReportText(m_pProgress, "Generating Mesh...");
     // When no edge is longer than the tolerance there is no edge length to go
     // by: weld at the tolerance itself rather than at a tenth of the largest
     // double, which would merge every pair of corners sharing a grid cell.
+    const EdgeStats& stats = parser.Stats();
     const double dWeldDistance =
         stats.Measured() ? std::max(m_dWeldTolerance, stats.dShortest / 10.0) : m_dWeldTolerance;
     size_t nTriangles = 0;
-    for (std::unique_ptr<STLSoup>& pEach : vSoups) {
-        nTriangles += pEach->triangles.size();
+    for (std::unique_ptr<STLSoup>& pSoup : parser.Soups()) {
+        // A solid without facets gives no surface.
+        if (pSoup->triangles.empty()) {
+            continue;
+        }
+        nTriangles += pSoup->triangles.size();
         VFTriangleMesh& mesh = AppendSTLResult();
-        if (!BuildSTLMesh(*pEach, mesh, dWeldDistance, false)) {
+        if (!BuildSTLMesh(*pSoup, mesh, dWeldDistance, false)) {
             m_sError = kBuildFailed;
             return false;
         }
-        pEach.reset();
+        pSoup.reset();
     }
     DebugPrintf("[Read_STL_ASCII] min edge len %f   avg %f\n", stats.dShortest,
                 stats.dSum / (3.0 * static_cast<double>(nTriangles)));
@@ -392,10 +601,7 @@ bool MeshFileReader::Read_STL_BINARY()
         return false;
     }
     const uint64_t nFileSize = FileSize(pFile.get());
-    if (m_pProgress != nullptr) {
-        m_pProgress->SetMaximum(ClampToUnsigned(nFileSize));
-        m_pProgress->SetValue(0);
-    }
+    ReportRange(m_pProgress, pFile.get());
 
     unsigned char header[kHeaderSize];
     if (std::fread(header, 1, kHeaderSize, pFile.get()) != kHeaderSize) {
@@ -404,34 +610,51 @@ bool MeshFileReader::Read_STL_BINARY()
     }
     uint64_t nPos = kHeaderSize;
     bool bAnySolid = false;
+    bool bTruncated = false;  // the part of a facet after the last whole one ends the file
+    unsigned nSkipped = 0;
     // Facets are read in batches of this many records.
     const size_t kBatch = 4096;
     std::vector<unsigned char> vBuffer(kBatch * kFacetSize);
 
-    while (nPos < nFileSize) {
+    while (nPos < nFileSize && !bTruncated) {
         const uint64_t nRemaining = nFileSize - nPos;
-        // A remainder that cannot hold a count and one facet after a complete
-        // solid is padding some exporters add, not another solid.
-        if (bAnySolid && nRemaining < 4 + kFacetSize) {
-            DebugPrintf("[Read_STL_BINARY] ignoring %llu trailing bytes\n", static_cast<unsigned long long>(nRemaining));
-            break;
-        }
         const uint64_t nSolidStart = nPos;
         unsigned char countBytes[4];
         if (nRemaining < 4 || std::fread(countBytes, 1, 4, pFile.get()) != 4) {
-            m_sError = kTruncated;
-            return false;
+            if (!bAnySolid) {
+                m_sError = kTruncated;
+                return false;
+            }
+            break;  // a few bytes of padding after the last solid
+        }
+        const uint64_t nWhole = (nRemaining - 4) / kFacetSize;
+        uint32_t nFacets = ReadUInt32LE(countBytes);
+        if (bAnySolid && (nFacets == 0 || nFacets > nWhole)) {
+            // Not a further solid: padding or other bytes some exporters add.
+            if (!RestIsZero(pFile.get())) {
+                AddWarning("Ignored " + std::to_string(nRemaining) + " bytes after the last STL solid");
+            }
+            break;
+        }
+        if (nFacets == 0) {
+            if (nWhole == 0) {
+                m_sError = kNoFacets;
+                return false;
+            }
+            // Some exporters leave the count at 0: the facets the file holds count.
+            AddWarning("STL facet count is 0; read the " + std::to_string(nWhole) + " facets the file holds");
+            nFacets = static_cast<uint32_t>(std::min<uint64_t>(nWhole, UINT32_MAX));
+        } else if (nFacets > nWhole) {
+            if (nWhole == 0) {
+                m_sError = kTruncated;
+                return false;
+            }
+            AddWarning("STL file is truncated: read " + std::to_string(nWhole) + " of " + std::to_string(nFacets) +
+                       " facets");
+            nFacets = static_cast<uint32_t>(nWhole);
+            bTruncated = true;
         }
         nPos += 4;
-        const uint32_t nFacets = ReadUInt32LE(countBytes);
-        if (nFacets == 0) {
-            m_sError = kNoFacets;
-            return false;
-        }
-        if (static_cast<uint64_t>(nFacets) > (nFileSize - nPos) / kFacetSize) {
-            m_sError = kTruncated;
-            return false;
-        }
 
         ReportText(m_pProgress, "Reading Triangles");
         STLSoup soup;
@@ -442,38 +665,13 @@ bool MeshFileReader::Read_STL_BINARY()
         for (uint32_t nDone = 0; nDone < nFacets;) {
             const size_t nThisBatch = std::min<size_t>(kBatch, nFacets - nDone);
             if (std::fread(vBuffer.data(), kFacetSize, nThisBatch, pFile.get()) != nThisBatch) {
-                m_sError = kTruncated;
+                m_sError = kTruncated;  // the file shrank while it was read
                 return false;
             }
             for (size_t b = 0; b < nThisBatch; ++b, ++nDone) {
-                const unsigned char* pRecord = vBuffer.data() + b * kFacetSize;
-                Wm4::Vector3f corners[3];
-                for (int k = 0; k < 3; ++k) {
-                    const unsigned char* pCorner = pRecord + 12 + 12 * k;
-                    corners[k] = Wm4::Vector3f(ReadFloatLE(pCorner), ReadFloatLE(pCorner + 4), ReadFloatLE(pCorner + 8));
+                if (!AddBinaryFacet(vBuffer.data() + b * kFacetSize, soup, stats, m_dWeldTolerance, bColours)) {
+                    ++nSkipped;
                 }
-                STLSoupTriangle tri;
-                const uint32_t nFirst = static_cast<uint32_t>(soup.vertices.size());
-                for (int k = 0; k < 3; ++k) {
-                    const Wm4::Vector3d point(corners[k][0], corners[k][1], corners[k][2]);
-                    if (!IsFinitePoint(point)) {
-                        m_sError = kBadCoordinate;
-                        return false;
-                    }
-                    soup.vertices.push_back(point);
-                    tri.indices[k] = nFirst + static_cast<uint32_t>(k);
-                }
-                const unsigned nAttribute = static_cast<unsigned>(pRecord[48]) | (static_cast<unsigned>(pRecord[49]) << 8);
-                if (nAttribute & 0x8000u) {
-                    tri.colour = Wm4::Vector4f(static_cast<float>((nAttribute >> 10) & 31u) / 31.0f,
-                                               static_cast<float>((nAttribute >> 5) & 31u) / 31.0f,
-                                               static_cast<float>(nAttribute & 31u) / 31.0f, 1.0f);
-                    bColours = true;
-                }
-                soup.triangles.push_back(tri);
-                stats.Add(static_cast<float>((corners[1] - corners[0]).Length()), m_dWeldTolerance);
-                stats.Add(static_cast<float>((corners[2] - corners[1]).Length()), m_dWeldTolerance);
-                stats.Add(static_cast<float>((corners[0] - corners[2]).Length()), m_dWeldTolerance);
                 if (nDone % 1000 == 0) {
                     ReportCounts(m_pProgress, nDone, nFacets, "Read %1 of %2 faces",
                                  nPos + static_cast<uint64_t>(nDone + 1) * kFacetSize - nSolidStart);
@@ -481,6 +679,10 @@ bool MeshFileReader::Read_STL_BINARY()
             }
         }
         nPos += static_cast<uint64_t>(nFacets) * kFacetSize;
+        bAnySolid = true;
+        if (soup.triangles.empty()) {
+            continue;  // every facet of the solid was left out
+        }
         DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
                     stats.dSum / (3.0 * static_cast<double>(soup.triangles.size())));
 
@@ -491,12 +693,17 @@ bool MeshFileReader::Read_STL_BINARY()
             m_sError = kBuildFailed;
             return false;
         }
-        bAnySolid = true;
     }
     if (!bAnySolid) {
-        // A header and nothing else.
-        m_sError = kTruncated;
+        m_sError = kTruncated;  // a header and nothing else
         return false;
+    }
+    if (nSkipped > 0) {
+        if (m_vResults.empty()) {
+            m_sError = kNoFiniteFacets;
+            return false;
+        }
+        AddWarning("Left out " + std::to_string(nSkipped) + " STL facets whose coordinates are not finite numbers");
     }
     return true;
 }

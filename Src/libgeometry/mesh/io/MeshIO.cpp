@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "mesh/surface/MaterialSet.h"
+#include "platform/DebugOutput.h"
 
 namespace xgm {
 
@@ -63,6 +64,12 @@ MeshIO::MeshIO(const std::wstring& sPath)
 }
 
 MeshIO::~MeshIO() = default;
+
+void MeshIO::AddWarning(const std::string& sWarning)
+{
+    DebugPrintf("Mesh file warning: %s\n", sWarning.c_str());
+    m_vWarnings.push_back(sWarning);
+}
 
 bool MeshIO::Read()
 {

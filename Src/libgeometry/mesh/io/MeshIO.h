@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xgm {
 
@@ -63,6 +64,12 @@ public:
     ProgressMonitor* GetProgressMonitor() const { return m_pProgress; }
 
     const std::string& GetError() const { return m_sError; }
+    // What a successful read had to leave out or mend, one short English text
+    // each (a material file or texture outside the model's folder, facets
+    // dropped for coordinates that are not finite numbers, a truncated file
+    // read up to its last complete facet); empty after a clean read. Callers
+    // show them with the model.
+    const std::vector<std::string>& GetWarnings() const { return m_vWarnings; }
     MeshFormat GetFormat() const { return m_eFormat; }
     void SetBinary(int32_t bBinary) { m_bBinary = bBinary; }
     int32_t GetBinary() const { return m_bBinary; }
@@ -74,9 +81,13 @@ public:
     const std::shared_ptr<MaterialSet>& GetMaterials() const { return m_pMaterials; }
 
 protected:
+    // Appends a warning and copies it to the debug output.
+    void AddWarning(const std::string& sWarning);
+
     std::wstring m_sPath;
     std::wstring m_sBaseName;
     std::string m_sError;
+    std::vector<std::string> m_vWarnings;
     MeshFormat m_eFormat;
     int32_t m_bBinary;
     MeshUnits m_eUnits;

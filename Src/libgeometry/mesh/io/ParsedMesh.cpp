@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/core/IDMap.h"
@@ -14,35 +13,10 @@ namespace xgm {
 
 namespace {
 
-// The mesh refuses to insert a triangle on three vertices that already carry
-// one, but two faces may well name the same three texture corners. Such a UV
-// triangle is inserted at its id on a stand-in third corner (a vertex that
-// makes no duplicate) and then moved onto the real one, which SetTriangle
-// allows. nSpareVertex is an extra vertex made only when no stand-in exists;
-// the caller removes it at the end.
-bool InsertUVTriangle(UVLayerMesh& uv, unsigned tID, unsigned a, unsigned b, unsigned c, unsigned& nSpareVertex)
+// Dense tables when an object uses a good share of the records, else maps.
+IDMap::MapMode MapModeFor(size_t nUsed, size_t nRecords)
 {
-    if (uv.FindTriangle(a, b, c) == VFTriangleMesh::InvalidID) {
-        return uv.InsertTriangle(tID, a, b, c);
-    }
-    unsigned nStandIn = VFTriangleMesh::InvalidID;
-    for (auto it = uv.VerticesBegin(); it != uv.VerticesEnd(); ++it) {
-        const unsigned v = *it;
-        if (v != a && v != b && v != c && uv.FindTriangle(a, b, v) == VFTriangleMesh::InvalidID) {
-            nStandIn = v;
-            break;
-        }
-    }
-    if (nStandIn == VFTriangleMesh::InvalidID) {
-        if (nSpareVertex == VFTriangleMesh::InvalidID) {
-            nSpareVertex = uv.AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-        }
-        nStandIn = nSpareVertex;
-    }
-    if (!uv.InsertTriangle(tID, a, b, nStandIn)) {
-        return false;
-    }
-    return uv.SetTriangle(tID, a, b, c);
+    return nUsed >= nRecords / 8 ? IDMap::Dense : IDMap::Sparse;
 }
 
 }  // namespace
@@ -153,34 +127,32 @@ std::shared_ptr<GSurface> ParsedMesh::BuildSurface(const ParsedObject& object, s
         }
     }
 
-    IDMap vertexMap(IDMap::Dense);
+    // An object that uses few of the file's vertices (one of thousands of
+    // groups) maps them sparsely: tables over every record of the file for
+    // each object would make such files cost objects x records.
+    IDMap vertexMap(MapModeFor(vUsedVertices.size(), nVertices));
     vertexMap.Initialize(nVertices, nVertices);
-    BitSet addedVertices(nVertices);
     for (unsigned v : vUsedVertices) {
-        if (v >= nVertices || addedVertices.Get(v)) {
+        if (v >= nVertices || vertexMap.GetNew(v) != IDMap::InvalidID) {
             continue;
         }
         const ParsedVertex& pv = vertices[v];
         const unsigned vNew = mesh.AppendVertex(pv.position, bUseNormals ? &normals[v] : nullptr);
         mesh.SetVertexColor(vNew, pv.colour);
         vertexMap.SetMapping(v, vNew);
-        addedVertices.Set(v);
     }
 
-    IDMap texMap(IDMap::Dense);
+    IDMap texMap(MapModeFor(vUsedTexCoords.size(), nTexCoords));
     texMap.Initialize(nTexCoords, nTexCoords);
-    BitSet addedTexCoords(nTexCoords);
     for (unsigned t : vUsedTexCoords) {
-        if (addedTexCoords.Get(t)) {
+        if (texMap.GetNew(t) != IDMap::InvalidID) {
             continue;
         }
         const unsigned uvNew = pUVMesh->AppendVertex(texcoords[t]);
         texMap.SetMapping(t, uvNew);
-        addedTexCoords.Set(t);
     }
     const bool bHasTexCoords = pUVMesh->GetVertexCount() > 0;
 
-    unsigned nSpareUVVertex = VFTriangleMesh::InvalidID;
     for (const ParsedTriangle& tri : object.triangles) {
         unsigned v[3];
         for (int j = 0; j < 3; ++j) {
@@ -208,16 +180,15 @@ std::shared_ptr<GSurface> ParsedMesh::BuildSurface(const ParsedObject& object, s
             const bool bValid = uv[0] != VFTriangleMesh::InvalidID && uv[1] != VFTriangleMesh::InvalidID &&
                                 uv[2] != VFTriangleMesh::InvalidID;
             if (bValid && uv[0] != uv[1] && uv[0] != uv[2] && uv[1] != uv[2]) {
-                const bool bOK = InsertUVTriangle(*pUVMesh, tID, uv[0], uv[1], uv[2], nSpareUVVertex);
+                // Two faces may name the same three texture corners; both get
+                // their UV triangle.
+                const bool bOK = pUVMesh->InsertTriangleAllowingTwins(tID, uv[0], uv[1], uv[2]);
                 lgASSERT(bOK);
                 if (bOK) {
                     pUVMesh->SetTriangleGroup(tID, static_cast<unsigned>(tri.materialId));
                 }
             }
         }
-    }
-    if (nSpareUVVertex != VFTriangleMesh::InvalidID) {
-        pUVMesh->RemoveVertex(nSpareUVVertex);
     }
 
     if (bHasTexCoords && pUVMesh->GetTriangleCount() > 0) {

@@ -311,10 +311,24 @@ void STLSoup::FindEdgeNeighbours(const std::vector<Cluster>& vClusters, const st
     const Wm4::Vector3d nt = KeptTriangleNormal(vClusters, tri);
     const bool bUnitT = IsUnit(nt);
 
+    // Only a triangle that holds both ends of one of t's edges can share it.
+    // Such triangles are found in the shorter list of each edge's two
+    // clusters, so that a cluster that a great many triangles share (the
+    // centre of a fan) is not walked for every one of them.
     std::vector<unsigned> vCandidates;
-    for (int k = 0; k < 3; ++k) {
-        const std::vector<unsigned>& vTris = vClusters[tri.clusters[k]].triangles;
-        vCandidates.insert(vCandidates.end(), vTris.begin(), vTris.end());
+    for (int i = 0; i < 3; ++i) {
+        const unsigned g = tri.clusters[i];
+        const unsigned h = tri.clusters[(i + 1) % 3];
+        const std::vector<unsigned>& vG = vClusters[g].triangles;
+        const std::vector<unsigned>& vH = vClusters[h].triangles;
+        const bool bWalkG = vG.size() <= vH.size();
+        const unsigned nOther = bWalkG ? h : g;
+        for (unsigned c : bWalkG ? vG : vH) {
+            const KeptTriangle& other = vTriangles[c];
+            if (other.clusters[0] == nOther || other.clusters[1] == nOther || other.clusters[2] == nOther) {
+                vCandidates.push_back(c);
+            }
+        }
     }
     std::sort(vCandidates.begin(), vCandidates.end());
     vCandidates.erase(std::unique(vCandidates.begin(), vCandidates.end()), vCandidates.end());

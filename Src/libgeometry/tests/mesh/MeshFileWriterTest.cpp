@@ -276,7 +276,7 @@ TEST(MeshFileWriter, LostWritesAreAnError)
 
 TEST(MeshFileWriter, EmptyObjectList)
 {
-    for (const char* pName : {"empty.obj", "empty.ply"}) {
+    for (const char* pName : {"no_objects.obj", "no_objects.ply"}) {
         // Other tests of this program may have left a file of that name.
         ::unlink(ScratchPath(pName).c_str());
         MeshFileWriter writer(Wide(ScratchPath(pName)));

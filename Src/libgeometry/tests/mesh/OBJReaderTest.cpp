@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -64,7 +66,10 @@ TEST(OBJReaderTest, FaceCorners)
         // More than two '/' keep neither texture nor normal.
         {"f 1/2/3/4 2/2/3/4 3/2/3/4", 1, 0, {0, 1, 2}, {X, X, X}, {X, X, X}},
         {"fo 1 2 3", 1, 0, {0, 1, 2}, {X, X, X}, {X, X, X}},
-        {"f -3 -2 -1", 0, 0, {}, {}, {}},
+        // Vertices too may count back from the last one read.
+        {"f -3 -2 -1", 1, 0, {6, 7, 8}, {X, X, X}, {X, X, X}},
+        {"f -1/-1/-1 -2/-2/-2 -9/-3/-9", 1, 0, {8, 7, 0}, {2, 1, 0}, {8, 7, 0}},
+        {"f -1 -2 -10", 0, 0, {}, {}, {}},
         {"f 1 2 2", 0, 0, {}, {}, {}},
         {"f 1", 0, 0, {}, {}, {}},
         {"f", 0, 0, {}, {}, {}},
@@ -222,6 +227,7 @@ struct OBJRead
 {
     bool bOK = false;
     std::string sError;
+    std::vector<std::string> vWarnings;
     std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
     std::shared_ptr<xgm::MaterialSet> pMaterials;
 };
@@ -234,6 +240,7 @@ OBJRead ReadOBJ(const std::string& sPath, bool bFaceGroups = false, xgm::Progres
     OBJRead out;
     out.bOK = reader.Read();
     out.sError = reader.GetError();
+    out.vWarnings = reader.GetWarnings();
     reader.GetSurfaces(out.vSurfaces);
     out.pMaterials = reader.GetMaterials();
     for (const auto& pSurface : out.vSurfaces) {
@@ -358,7 +365,82 @@ TEST(OBJReaderTest, UnknownAndMissingMaterials)
     const OBJRead missing = ReadOBJ(WriteFile("missing.obj", "mtllib a.mtl b.mtl\n" + sFaces));
     ASSERT_TRUE(missing.bOK);
     EXPECT_EQ(missing.sError, "Cannot open material file a.mtl b.mtl");
+    EXPECT_EQ(missing.vWarnings, std::vector<std::string>{"Cannot open material file a.mtl b.mtl"});
     EXPECT_NE(capture.Text().find("Cannot open material file a.mtl b.mtl\n"), std::string::npos);
+
+    // A library that is a pipe is not opened (a plain open would wait for a writer).
+    ASSERT_EQ(::mkfifo(meshiotest::ScratchPath("pipe.mtl").c_str(), 0600), 0);
+    const OBJRead pipe = ReadOBJ(WriteFile("pipe.obj", "mtllib pipe.mtl\n" + sFaces));
+    ASSERT_TRUE(pipe.bOK);
+    EXPECT_EQ(pipe.sError, "Cannot open material file pipe.mtl");
+}
+
+// Names inside a file must not reach outside the model's folder: a material
+// library or texture that does is refused with a warning, and the model
+// still loads. Names that stay inside, however they are spelled, are used.
+TEST(OBJReaderTest, NamesOutsideTheFolderAreRefused)
+{
+    const std::string sFolder = meshiotest::ScratchFolder() + "/contained/model";
+    WriteFile("contained/outside.mtl", "newmtl outside\n");
+    WriteFile("contained/model/sub/inside.mtl", "newmtl inside\n");
+    const std::string sFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    auto Refused = [](const std::string& sName) {
+        return "Material file \"" + sName + "\" lies outside the model's folder and was not read";
+    };
+    struct LibraryCase
+    {
+        const char* pName;
+        bool bRead;
+    };
+    const LibraryCase libraries[] = {
+        {"../outside.mtl", false},
+        {"sub/../../outside.mtl", false},
+        {"sub\\..\\..\\outside.mtl", false},
+        {"..\\outside.mtl", false},
+        {"C:\\outside.mtl", false},
+        {"c:outside.mtl", false},
+        {"\\\\server\\outside.mtl", false},
+        {"sub/./../sub/inside.mtl", true},
+        {"sub\\inside.mtl", true},
+        {"./sub//inside.mtl", true},
+    };
+    for (const LibraryCase& c : libraries) {
+        SCOPED_TRACE(c.pName);
+        const OBJRead r = ReadOBJ(WriteFile("contained/model/lib.obj", std::string("mtllib ") + c.pName + "\n" + sFaces));
+        ASSERT_TRUE(r.bOK);
+        ASSERT_EQ(r.vSurfaces.size(), 1u);
+        ASSERT_TRUE(r.pMaterials);
+        EXPECT_EQ(r.pMaterials->GetMaterialCount(), c.bRead ? 1u : 0u);
+        EXPECT_EQ(r.vWarnings, c.bRead ? std::vector<std::string>{} : std::vector<std::string>{Refused(c.pName)});
+    }
+    // An absolute name is refused even where it names the model's own folder.
+    const std::string sAbsolute = sFolder + "/sub/inside.mtl";
+    const OBJRead absolute = ReadOBJ(WriteFile("contained/model/abs.obj", "mtllib " + sAbsolute + "\n" + sFaces));
+    ASSERT_TRUE(absolute.bOK);
+    EXPECT_EQ(absolute.pMaterials->GetMaterialCount(), 0u);
+    EXPECT_EQ(absolute.vWarnings, std::vector<std::string>{Refused(sAbsolute)});
+
+    // Texture names: refused ones leave the material without a texture.
+    const std::string sLongName = std::string(3000, 'a') + ".png";
+    WriteFile("contained/model/maps.mtl", "newmtl up\nmap_Kd ../tex.png\n"
+                                          "newmtl root\nmap_Kd /etc/passwd\n"
+                                          "newmtl back\nmap_Kd tex\\..\\..\\..\\tex.png\n"
+                                          "newmtl deep\nmap_Kd tex\\..\\img\\a.png\n"
+                                          "newmtl long\nmap_Kd " + sLongName + "\n");
+    const OBJRead maps = ReadOBJ(WriteFile("contained/model/maps.obj", "mtllib maps.mtl\n" + sFaces));
+    ASSERT_TRUE(maps.bOK);
+    const std::vector<std::pair<std::string, std::string>> textures = {
+        {"up", ""}, {"root", ""}, {"back", ""}, {"deep", sFolder + "/img/a.png"}, {"long", sFolder + "/" + sLongName}};
+    for (const auto& t : textures) {
+        const std::shared_ptr<xgm::Material> pMaterial = maps.pMaterials->FindMaterial(t.first);
+        ASSERT_TRUE(pMaterial) << t.first;
+        EXPECT_EQ(pMaterial->GetTexturePath(), t.second) << t.first;
+    }
+    EXPECT_EQ(maps.vWarnings, (std::vector<std::string>{
+                                  "Texture \"../tex.png\" of material \"up\" lies outside the model's folder and was not used",
+                                  "Texture \"/etc/passwd\" of material \"root\" lies outside the model's folder and was not used",
+                                  "Texture \"tex\\..\\..\\..\\tex.png\" of material \"back\" lies outside the model's folder and "
+                                  "was not used"}));
 }
 
 TEST(OBJReaderTest, FailuresAndDamagedInput)
@@ -372,16 +454,30 @@ TEST(OBJReaderTest, FailuresAndDamagedInput)
         unsigned nTriangles;
     };
     const std::string sTri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\n";
+    const char* const kNoFace = "OBJ file holds no usable face";
+    const char* const kNonFinite = "OBJ file holds a coordinate that is not a finite number";
+    // A face line of 100000 corners (a polygon that becomes a fan).
+    std::string sWide;
+    for (int i = 0; i < 100000; ++i) {
+        sWide += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " 0\n";
+    }
+    sWide += "f";
+    for (int i = 1; i <= 100000; ++i) {
+        sWide += " " + std::to_string(i);
+    }
+    sWide += "\n";
     const Case cases[] = {
-        {"nofaces.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", false, "", 0},
-        {"empty.obj", "", false, "", 0},
-        // Reading stops at an over-long line; what came before is built.
-        {"longline.obj", sTri + "# " + std::string(20000, 'x') + "\nf 2 4 3\n", true, "", 1},
-        // A line of exactly the longest length is still read.
+        {"nofaces.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", false, kNoFace, 0},
+        {"empty.obj", "", false, kNoFace, 0},
+        // Lines and tokens of any length are read whole.
+        {"longline.obj", sTri + "# " + std::string(20000, 'x') + "\nf 2 4 3\n", true, "", 2},
         {"maxline.obj", sTri + "f 2 4 3" + std::string(16383 - 7, ' ') + "\n", true, "", 2},
         {"longtoken.obj", sTri + "f 2 4 3 " + std::string(9000, '7') + "\n", true, "", 1},
-        {"nonfinite.obj", "v 0 0 0\nv 1e999 0 0\nv 0 1 0\nf 1 2 3\n", false,
-         "OBJ file holds a coordinate that is not a finite number", 0},
+        {"widepolygon.obj", sWide, true, "", 99998},
+        {"nonfinite.obj", "v 0 0 0\nv 1e999 0 0\nv 0 1 0\nf 1 2 3\n", false, kNonFinite, 0},
+        // Beyond the float range: not finite once stored.
+        {"overflow.obj", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n", false, kNonFinite, 0},
+        {"nan.obj", "v 0 0 0\nv 0 nan 0\nv 0 1 0\nf 1 2 3\n", false, kNonFinite, 0},
         {"binary.obj", std::string("f\0\xff\x01 1 2 3\n\0\0v\n", 15) + sTri, true, "", 1},
     };
     for (const Case& c : cases) {

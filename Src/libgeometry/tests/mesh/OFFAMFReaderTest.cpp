@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,37 +55,33 @@ TEST(OFFReaderTest, CubeAndLayouts)
     {
         const char* pName;
         std::string sText;
-        bool bOK;
         unsigned nVertices;
         unsigned nTriangles;
         unsigned nPolygons;
     };
     const std::string sBody = std::string(kCubeVertices) + kCubeFaces;
+    // A face of 2000 corners on a circle, then the same face with one corner repeated.
+    std::string sBig = "OFF\n2000 2 0\n";
+    std::string sFace = "2000";
+    for (int i = 0; i < 2000; ++i) {
+        sBig += std::to_string(std::cos(i * 0.00314)) + " " + std::to_string(std::sin(i * 0.00314)) + " 0\n";
+        sFace += " " + std::to_string(i);
+    }
+    sBig += sFace + "\n" + sFace.substr(0, sFace.size() - 4) + " 1000\n";
     const Case cases[] = {
-        {"cube.off", "OFF\n8 6 12\n" + sBody, true, 8, 12, 6},
-        {"sameline.off", "OFF 8 6 12\n" + sBody, true, 8, 12, 6},
-        {"spread.off", "OFF\t8\n6\r\n12  " + sBody, true, 8, 12, 6},
-        // A triangle, a repeated corner (skipped), a two-corner face and a
-        // negative face size (polygon records without triangles).
-        {"mixed.off", "OFF\n4 4 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 1 2\n2 1 3\n-2\n", true, 4, 1, 3},
-        {"negative.off", "OFF\n-3 -1 0\n", true, 0, 0, 0},
-        // The colour after the first face's indices is read as the next face:
-        // a 255-corner face that runs out of values.
-        {"colour.off", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 255 0 0\n3 0 2 1\n", false, 3, 1, 1},
-        {"outside.off", "OFF\n8 6 12\n" + std::string(kCubeVertices) + "4 0 3 2 8\n", false, 8, 0, 0},
-        {"coff.off", "COFF\n8 6 12\n" + sBody, false, 0, 0, 0},
-        {"lower.off", "off\n8 6 12\n" + sBody, false, 0, 0, 0},
-        {"shortvertices.off", "OFF\n8 6 12\n0 0 0\n1 0\n", false, 1, 0, 0},
-        {"word.off", "OFF\n3 1 0\n0 0 0\n1 0 x\n0 1 0\n3 0 1 2\n", false, 1, 0, 0},
-        {"infinite.off", "OFF\n3 1 0\n0 0 0\n1e999 0 0\n0 1 0\n3 0 1 2\n", false, 1, 0, 0},
-        {"longword.off", "OFF\n3 1 0\n" + std::string(5000, '1') + " 0 0\n", false, 0, 0, 0},
-        {"hugecount.off", "OFF\n2000000000 1 0\n0 0 0\n", false, 1, 0, 0},
-        {"empty.off", "", false, 0, 0, 0},
+        {"cube.off", "OFF\n8 6 12\n" + sBody, 8, 12, 6},
+        {"sameline.off", "OFF 8 6 12\n" + sBody, 8, 12, 6},
+        {"spread.off", "OFF\t8\n6\r\n12  " + sBody, 8, 12, 6},
+        // A triangle, a repeated corner (skipped) and a two-corner face (a
+        // polygon record without triangles).
+        {"mixed.off", "OFF\n4 3 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 1 2\n2 1 3\n", 4, 1, 2},
+        {"emptyface.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n0\n", 3, 0, 1},
+        {"bigface.off", sBig, 2000, 1998, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         const Outcome r = ReadText(c.pName, c.sText);
-        EXPECT_EQ(r.bOK, c.bOK);
+        ASSERT_TRUE(r.bOK) << r.sError;
         EXPECT_TRUE(r.sError.empty()) << r.sError;
         ASSERT_EQ(r.vSurfaces.size(), 1u);
         const xgm::GSurface& surface = *r.vSurfaces[0];
@@ -92,10 +89,54 @@ TEST(OFFReaderTest, CubeAndLayouts)
         EXPECT_EQ(surface.GetMesh()->GetTriangleCount(), c.nTriangles);
         EXPECT_EQ(surface.GetPolygons()->GetPolygonCount(), c.nPolygons);
     }
+}
+
+// Every failure says why, and leaves no surface behind.
+TEST(OFFReaderTest, FailuresSayWhy)
+{
+    const std::string sBody = std::string(kCubeVertices) + kCubeFaces;
+    const char* const kNotOFF = "not an OFF file: it does not begin with the keyword OFF";
+    const char* const kShort = "OFF file ends before all its values, or holds a value that is not a number";
+    struct Case
+    {
+        const char* pName;
+        std::string sText;
+        const char* pError;
+    };
+    const Case cases[] = {
+        {"negative.off", "OFF\n-3 -1 0\n", "OFF file has a negative vertex or face count"},
+        {"negfaces.off", "OFF\n3 -1 0\n0 0 0\n1 0 0\n0 1 0\n", "OFF file has a negative vertex or face count"},
+        {"negcorners.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n-2\n", "OFF file has a face with a negative corner count"},
+        // The colour after the first face's indices is read as the next face:
+        // a 255-corner face that runs out of values.
+        {"colour.off", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2 255 0 0\n3 0 2 1\n", kShort},
+        {"outside.off", "OFF\n8 6 12\n" + std::string(kCubeVertices) + "4 0 3 2 8\n",
+         "OFF file has a face naming a vertex the file does not have"},
+        {"negindex.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 -1\n",
+         "OFF file has a face naming a vertex the file does not have"},
+        {"coff.off", "COFF\n8 6 12\n" + sBody, kNotOFF},
+        {"lower.off", "off\n8 6 12\n" + sBody, kNotOFF},
+        {"empty.off", "", kNotOFF},
+        {"shortvertices.off", "OFF\n8 6 12\n0 0 0\n1 0\n", kShort},
+        {"word.off", "OFF\n3 1 0\n0 0 0\n1 0 x\n0 1 0\n3 0 1 2\n", kShort},
+        {"infinite.off", "OFF\n3 1 0\n0 0 0\n1e999 0 0\n0 1 0\n3 0 1 2\n",
+         "OFF file holds a coordinate that is not a finite number"},
+        {"overflow.off", "OFF\n3 1 0\n0 0 0\n1e39 0 0\n0 1 0\n3 0 1 2\n",
+         "OFF file holds a coordinate that is not a finite number"},
+        {"longword.off", "OFF\n3 1 0\n" + std::string(5000, '1') + " 0 0\n", kShort},
+        {"hugecount.off", "OFF\n2000000000 1 0\n0 0 0\n", kShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const Outcome r = ReadText(c.pName, c.sText);
+        EXPECT_FALSE(r.bOK);
+        EXPECT_EQ(r.sError, c.pError);
+        EXPECT_TRUE(r.vSurfaces.empty());
+    }
     MeshFileReader none(meshiotest::Wide(meshiotest::ScratchPath("does-not-exist.off")));
     EXPECT_FALSE(none.Read());
     EXPECT_EQ(none.GetError(), "Cannot open file");
-    EXPECT_EQ(none.GetMeshCount(), 1u);
+    EXPECT_EQ(none.GetMeshCount(), 0u);
 }
 
 TEST(OFFReaderTest, CubeNormalsAndPolygons)
@@ -150,7 +191,9 @@ TEST(AMFReaderTest, ObjectsVolumesAndUnits)
         xgm::MeshUnits eUnits;
         std::vector<unsigned> vTriangles;  // per result
         std::vector<unsigned> vVertices;
+        const char* pError = "";           // the start of the error text
     };
+    const char* const kNonFinite = "AMF file holds a coordinate that is not a finite number";
     const std::string sDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     const Case cases[] = {
         {"volumes.amf",
@@ -172,14 +215,25 @@ TEST(AMFReaderTest, ObjectsVolumesAndUnits)
              Object(kFourVertices, {}) + "<object/>" + "</amf>",
          true, xgm::MeshUnits::Millimeter, {1}, {4}},
         {"noroot.amf", sDecl + "<other/>", true, xgm::MeshUnits::Millimeter, {}, {}},
-        {"broken.amf", sDecl + "<amf><object>", false, xgm::MeshUnits::Millimeter, {}, {}},
+        {"broken.amf", sDecl + "<amf><object>", false, xgm::MeshUnits::Millimeter, {}, {},
+         "AMF file is not well-formed XML: "},
+        {"notxml.amf", "solid cube\nfacet normal 0 0 1\n", false, xgm::MeshUnits::Millimeter, {}, {},
+         "AMF file is not well-formed XML: "},
         {"nonfinite.amf", sDecl + "<amf>" + Object(Vertex("1e999", "0", "0"), {}) + "</amf>", false,
-         xgm::MeshUnits::Millimeter, {}, {}},
+         xgm::MeshUnits::Millimeter, {}, {}, kNonFinite},
+        {"overflow.amf", sDecl + "<amf>" + Object(Vertex("0", "-1e39", "0"), {}) + "</amf>", false,
+         xgm::MeshUnits::Millimeter, {}, {}, kNonFinite},
+        // A failure after a sound object leaves no result either.
+        {"late.amf",
+         sDecl + "<amf>" + Object(kFourVertices, {Triangle(0, 1, 2)}) + Object(Vertex("nan", "0", "0"), {}) + "</amf>",
+         false, xgm::MeshUnits::Millimeter, {}, {}, kNonFinite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         const Outcome r = ReadText(c.pName, c.sText);
         EXPECT_EQ(r.bOK, c.bOK);
+        EXPECT_EQ(r.sError.rfind(c.pError, 0), 0u) << r.sError;
+        EXPECT_EQ(r.sError.empty(), c.bOK) << r.sError;
         EXPECT_EQ(r.eUnits, c.eUnits);
         std::vector<unsigned> vTriangles, vVertices;
         for (const auto& pSurface : r.vSurfaces) {
@@ -236,18 +290,26 @@ TEST(AMFReaderTest, ExternalEntitiesAreNotResolved)
     }
 }
 
-// Every reader opens its file through the same step: a missing file and a
-// folder that bears a mesh file's name are refused with one text.
+// Every reader opens its file through the same step: a missing file, a folder
+// that bears a mesh file's name and a pipe or device under such a name are
+// refused with one text, without waiting for a pipe's writer or reading a
+// device that never ends.
 TEST(MeshFileReaderOpenTest, EveryFormatReportsAFileItCannotOpen)
 {
     for (const char* pExtension : {".stl", ".obj", ".ply", ".off", ".amf"}) {
         SCOPED_TRACE(pExtension);
         const std::string sFolder = meshiotest::ScratchPath(std::string("unopenable_folder") + pExtension);
         ASSERT_EQ(::mkdir(sFolder.c_str(), 0700), 0);
-        for (const std::string& sPath : {meshiotest::ScratchPath(std::string("unopenable_missing") + pExtension), sFolder}) {
+        const std::string sPipe = meshiotest::ScratchPath(std::string("unopenable_pipe") + pExtension);
+        ASSERT_EQ(::mkfifo(sPipe.c_str(), 0600), 0);
+        const std::string sDevice = meshiotest::ScratchPath(std::string("unopenable_zero") + pExtension);
+        ASSERT_EQ(::symlink("/dev/zero", sDevice.c_str()), 0);
+        for (const std::string& sPath :
+             {meshiotest::ScratchPath(std::string("unopenable_missing") + pExtension), sFolder, sPipe, sDevice}) {
             MeshFileReader reader(meshiotest::Wide(sPath));
             EXPECT_FALSE(reader.Read()) << sPath;
             EXPECT_EQ(reader.GetError(), "Cannot open file") << sPath;
+            EXPECT_EQ(reader.GetMeshCount(), 0u) << sPath;
         }
     }
 }

@@ -25,6 +25,7 @@ struct PLYRead
 {
     bool bOK = false;
     std::string sError;
+    std::vector<std::string> vWarnings;
     unsigned nResults = 0;
     std::shared_ptr<xgm::GSurface> pSurface;
 };
@@ -38,6 +39,7 @@ PLYRead ReadPLY(const std::string& sName, const std::string& sBytes, xgm::Progre
     PLYRead out;
     out.bOK = reader.Read();
     out.sError = reader.GetError();
+    out.vWarnings = reader.GetWarnings();
     out.nResults = reader.GetMeshCount();
     out.pSurface = reader.GetMesh(0);
     if (out.pSurface) {
@@ -217,6 +219,65 @@ TEST(PLYReaderTest, AsciiColumnsFollowHeader)
     }
 }
 
+// Type names come in two spellings, and colours may be bytes or floats.
+TEST(PLYReaderTest, SizedTypeNamesAndFloatColours)
+{
+    const std::string sAsciiProps =
+        "property float32 x\nproperty float32 y\nproperty float32 z\n"
+        "property float32 red\nproperty float32 green\nproperty float32 blue\n";
+    const std::string sAscii =
+        Header("ascii", 3, sAsciiProps, 1, "property list uint8 uint32 vertex_indices\n") +
+        "0 0 0 1 0 0.5\n1 0 0 0 1 0\n0 1 0 0 0 1\n3 0 1 2\n";
+    const std::string sBinaryProps =
+        "property float64 x\nproperty float64 y\nproperty float64 z\n"
+        "property double nx\nproperty double ny\nproperty double nz\n"
+        "property uint8 red\nproperty uint8 green\nproperty uint8 blue\nproperty float32 alpha\n";
+    std::string sBinary = Header("binary_little_endian", 3, sBinaryProps, 1, "property list int8 int16 vertex_indices\n");
+    const double positions[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (const auto& v : positions) {
+        for (double d : v) {
+            AppendDouble(sBinary, d);
+        }
+        for (double d : {0.0, 1.0, 0.0}) {
+            AppendDouble(sBinary, d);
+        }
+        for (unsigned b : {255u, 0u, 51u}) {
+            AppendByte(sBinary, b);
+        }
+        meshiotest::AppendFloat(sBinary, 0.5f);
+    }
+    AppendByte(sBinary, 3);
+    for (uint16_t i : {0, 1, 2}) {
+        AppendUInt16(sBinary, i);
+    }
+    struct Case
+    {
+        const char* pName;
+        std::string sBytes;
+        Wm4::Vector3f vNormal;
+        Wm4::Vector4f vColour;  // of vertex 0
+    };
+    const Case cases[] = {
+        {"sized.ply", sAscii, Wm4::Vector3f(0, 0, 1), Wm4::Vector4f(1, 0, 0.5f, 1)},
+        {"sized_binary.ply", sBinary, Wm4::Vector3f(0, 1, 0), Wm4::Vector4f(1, 0, 0.2f, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const PLYRead r = ReadPLY(c.pName, c.sBytes);
+        ASSERT_TRUE(r.bOK) << r.sError;
+        const xgm::VFTriangleMesh& mesh = *r.pSurface->GetMesh();
+        ASSERT_EQ(mesh.GetVertexCount(), 3u);
+        EXPECT_EQ(mesh.GetTriangleCount(), 1u);
+        Wm4::Vector3f vPos, vNormal;
+        mesh.GetVertex(1, vPos, &vNormal);
+        EXPECT_EQ(vPos, Wm4::Vector3f(1, 0, 0));
+        EXPECT_EQ(vNormal, c.vNormal);
+        Wm4::Vector4f vColour;
+        mesh.GetVertexColor(0, vColour);
+        EXPECT_EQ(vColour, c.vColour);
+    }
+}
+
 TEST(PLYReaderTest, FacesAndPolygons)
 {
     struct Case
@@ -356,8 +417,6 @@ TEST(PLYReaderTest, HeaderErrors)
     };
     const Case cases[] = {
         {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\n" + kXYZ, "header did not terminate"},
-        {"longheader.ply", "ply\ncomment " + std::string(2000, 'c') + "\n" + Header("ascii", 3, kXYZ, 1) + sCube,
-         "header did not terminate"},
         {"bigendian.ply", Header("binary_big_endian", 3, kXYZ, 1) + sCube,
          "unknown PLY format (not ascii 1.0 or binary_little_endian 1.0)"},
         {"points.ply", "ply\nformat ascii 1.0\nelement vertex 3\n" + kXYZ + "end_header\n0 0 0\n1 0 0\n0 1 0\n",
@@ -366,9 +425,9 @@ TEST(PLYReaderTest, HeaderErrors)
          "face property has unknown type"},
         {"mixed.ply", Header("ascii", 3, "property float x\nproperty double y\nproperty float z\n", 1) + sCube,
          "position property has unknown type"},
-        {"normals.ply", Header("ascii", 3, kXYZ + "property double nx\nproperty double ny\nproperty double nz\n", 1),
+        {"normals.ply", Header("ascii", 3, kXYZ + "property int nx\nproperty int ny\nproperty int nz\n", 1),
          "normal property has unknown type"},
-        {"colours.ply", Header("ascii", 3, kXYZ + "property float red\n", 1), "color property has unknown type"},
+        {"colours.ply", Header("ascii", 3, kXYZ + "property short red\n", 1), "color property has unknown type"},
         {"noz.ply", Header("ascii", 3, "property float x\nproperty float y\n", 1), "no vertex position properties"},
         {"negative.ply", Header("ascii", -1, kXYZ, 1) + sCube, "invalid element count"},
         {"negfaces.ply", Header("binary_little_endian", 0, kXYZ, -5), "invalid element count"},
@@ -382,6 +441,10 @@ TEST(PLYReaderTest, HeaderErrors)
         {"nan.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n",
          "PLY file holds a coordinate that is not a finite number"},
         {"truncated.ply", Header("binary_little_endian", 3, kXYZ, 1) + std::string(20, '\0'), "PLY file is truncated"},
+        // An ASCII body whose vertex count runs past its lines.
+        {"shortascii.ply", Header("ascii", 4, kXYZ, 1) + "0 0 0\n1 0 0\n0 1 0\n", "PLY file is truncated"},
+        {"beyondfloat.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n1e39 0 0\n0 1 0\n3 0 1 2\n",
+         "PLY file holds a coordinate that is not a finite number"},
         {"hugecount.ply", Header("binary_little_endian", 2000000000, kXYZ, 1) + std::string(36, '\0'),
          "PLY file is truncated"},
     };
@@ -390,32 +453,56 @@ TEST(PLYReaderTest, HeaderErrors)
         const PLYRead r = ReadPLY(c.pName, c.sBytes);
         EXPECT_FALSE(r.bOK);
         EXPECT_EQ(r.sError, c.pError);
-        // The surface is listed whatever the outcome.
-        EXPECT_EQ(r.nResults, 1u);
+        // A failed read leaves no surface.
+        EXPECT_EQ(r.nResults, 0u);
     }
     MeshFileReader none(meshiotest::Wide(meshiotest::ScratchPath("does-not-exist.ply")));
     EXPECT_FALSE(none.Read());
     EXPECT_EQ(none.GetError(), "Cannot open file");
-    EXPECT_EQ(none.GetMeshCount(), 1u);
+    EXPECT_EQ(none.GetMeshCount(), 0u);
 }
 
-TEST(PLYReaderTest, TruncatedBinaryFaces)
+// Header and body lines of any length are read.
+TEST(PLYReaderTest, LongLines)
 {
-    std::string s = Header("binary_little_endian", 3, kXYZ, 2);
-    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
-        meshiotest::AppendFloat(s, f);
+    std::string sFace = "300";
+    std::string sVertices;
+    for (int i = 0; i < 300; ++i) {
+        sVertices += std::to_string(std::cos(i * 0.02)) + " " + std::to_string(std::sin(i * 0.02)) + " 0\n";
+        sFace += " " + std::to_string(i);
     }
-    AppendByte(s, 3);
+    const std::string sText = "ply\ncomment " + std::string(2000, 'c') + "\n" +
+                              Header("ascii", 300, kXYZ, 1).substr(4) + sVertices + sFace + "\n";
+    const PLYRead r = ReadPLY("longlines.ply", sText);
+    ASSERT_TRUE(r.bOK) << r.sError;
+    EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 298u);
+    EXPECT_TRUE(r.vWarnings.empty());
+}
+
+// A file that ends within its faces keeps the faces before, with a warning.
+TEST(PLYReaderTest, TruncatedFacesAreKept)
+{
+    std::string sBinary = Header("binary_little_endian", 3, kXYZ, 2);
+    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
+        meshiotest::AppendFloat(sBinary, f);
+    }
+    AppendByte(sBinary, 3);
     for (uint32_t i : {0u, 1u, 2u}) {
-        meshiotest::AppendUInt32(s, i);
+        meshiotest::AppendUInt32(sBinary, i);
     }
     // The second face claims 255 indices that the file does not hold.
-    AppendByte(s, 255);
-    meshiotest::AppendUInt32(s, 0);
-    const PLYRead r = ReadPLY("shortfaces.ply", s);
-    EXPECT_FALSE(r.bOK);
-    EXPECT_EQ(r.sError, "PLY file is truncated");
-    EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 1u);
+    AppendByte(sBinary, 255);
+    meshiotest::AppendUInt32(sBinary, 0);
+    // An ASCII body whose face count runs past its lines.
+    const std::string sAscii = Header("ascii", 3, kXYZ, 3) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    for (const auto& c : {std::make_pair("shortfaces.ply", sBinary), std::make_pair("shortfaces_ascii.ply", sAscii)}) {
+        SCOPED_TRACE(c.first);
+        const PLYRead r = ReadPLY(c.first, c.second);
+        ASSERT_TRUE(r.bOK) << r.sError;
+        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 1u);
+        const std::string sOf = sBinary == c.second ? " of 2 faces" : " of 3 faces";
+        EXPECT_EQ(r.vWarnings, std::vector<std::string>{"PLY file is truncated: read 1" + sOf});
+    }
 }
 
 TEST(PLYReaderTest, AsciiProgress)

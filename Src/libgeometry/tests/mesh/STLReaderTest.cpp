@@ -29,6 +29,7 @@ struct ReadOutcome
 {
     bool bOK = false;
     std::string sError;
+    std::vector<std::string> vWarnings;
     int32_t bBinary = -1;
     std::vector<unsigned> vVertices;  // per result
     std::vector<unsigned> vTriangles;
@@ -47,6 +48,7 @@ ReadOutcome ReadFile(const std::string& sName, const std::string& sBytes,
     ReadOutcome out;
     out.bOK = reader.Read();
     out.sError = reader.GetError();
+    out.vWarnings = reader.GetWarnings();
     out.bBinary = reader.GetBinary();
     reader.GetSurfaces(out.vSurfaces);
     for (const auto& pSurface : out.vSurfaces) {
@@ -159,13 +161,18 @@ TEST(STLReaderTest, HeaderDecidesWhereToStart)
     }
 }
 
-TEST(STLReaderTest, UpperCaseAsciiIsNotReadAsAscii)
+// Some exporters write the keywords in upper case; such files are ASCII.
+TEST(STLReaderTest, UpperCaseAsciiIsReadAsAscii)
 {
-    const ReadOutcome out = ReadFile("upper.stl", meshiotest::AsciiSTL(meshiotest::CubeFacets(), "part", true));
-    EXPECT_FALSE(out.bOK);
-    EXPECT_EQ(out.bBinary, 0);
-    EXPECT_FALSE(out.sError.empty());
-    EXPECT_TRUE(out.vSurfaces.empty());
+    for (const std::string& sName : {std::string("part"), std::string(3000, 'n')}) {
+        const ReadOutcome out = ReadFile("upper.stl", meshiotest::AsciiSTL(meshiotest::CubeFacets(), sName, true));
+        ASSERT_TRUE(out.bOK) << out.sError;
+        EXPECT_EQ(out.bBinary, 0);
+        ASSERT_EQ(out.vSurfaces.size(), 1u);
+        EXPECT_EQ(out.vVertices[0], 8u);
+        EXPECT_EQ(out.vTriangles[0], 12u);
+        EXPECT_TRUE(out.vWarnings.empty());
+    }
 }
 
 TEST(STLReaderTest, AsciiLoopsSolidsAndStrayKeywords)
@@ -219,14 +226,12 @@ TEST(STLReaderTest, DamagedFilesFailWithAText)
     const std::string sCube = meshiotest::BinarySTL(meshiotest::CubeFacets());
     std::string sZeroCount = sCube.substr(0, 80);
     meshiotest::AppendUInt32(sZeroCount, 0);
-    std::string sHugeCount = sCube;
-    for (int i = 80; i < 84; ++i) {
-        sHugeCount[i] = '\xFF';
-    }
-    auto vNaN = meshiotest::CubeFacets();
-    vNaN[3].v[1][2] = std::numeric_limits<float>::quiet_NaN();
-    auto vInf = meshiotest::CubeFacets();
-    vInf[0].v[0][0] = std::numeric_limits<float>::infinity();
+    std::string sShortFacet = sCube.substr(0, 80);
+    meshiotest::AppendUInt32(sShortFacet, 1);
+    sShortFacet += std::string(49, '\0');
+    std::vector<Facet> vAllNaN(2, OneFacet(0));
+    vAllNaN[0].v[0][0] = std::numeric_limits<float>::quiet_NaN();
+    vAllNaN[1].v[2][1] = std::numeric_limits<float>::infinity();
     struct Case
     {
         const char* pName;
@@ -239,18 +244,79 @@ TEST(STLReaderTest, DamagedFilesFailWithAText)
         {"header only", sCube.substr(0, 80), "STL file is truncated"},
         {"partial count", sCube.substr(0, 82), "STL file is truncated"},
         {"zero count", sZeroCount, "STL file has a solid without facets"},
-        {"truncated facets", sCube.substr(0, sCube.size() - 1), "STL file is truncated"},
-        {"huge count", sHugeCount, "STL file is truncated"},
-        {"garbage after a solid", sCube + std::string(60, '\x7F'), "STL file is truncated"},
-        {"not a number", meshiotest::BinarySTL(vNaN), "STL file holds a coordinate that is not a finite number"},
-        {"infinite", meshiotest::BinarySTL(vInf), "STL file holds a coordinate that is not a finite number"},
-        {"ascii infinite", "solid x\nfacet\nouter loop\nvertex 1e999 0 0\n", 
-         "STL file holds a coordinate that is not a finite number"},
+        {"no whole facet", sShortFacet, "STL file is truncated"},
+        {"no finite facet", meshiotest::BinarySTL(vAllNaN), "STL file holds no facet whose coordinates are finite numbers"},
+        {"ascii infinite", "solid x\nfacet\nouter loop\nvertex 1e999 0 0\n",
+         "STL file holds no facet whose coordinates are finite numbers"},
+        {"ascii without loops", "solid x\nendsolid x\n", "STL file has a solid without facets"},
+        {"ascii short loop", "solid x\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n",
+         "STL file holds no complete facet"},
     };
     for (const Case& c : cases) {
         const ReadOutcome out = ReadFile("damaged.stl", c.sBytes);
         EXPECT_FALSE(out.bOK) << c.pName;
         EXPECT_EQ(out.sError, c.pError) << c.pName;
+        EXPECT_TRUE(out.vSurfaces.empty()) << c.pName;
+    }
+}
+
+// Where part of a file is sound, that part is read and the rest reported.
+TEST(STLReaderTest, SoundPartsAreKeptWithAWarning)
+{
+    const auto vCube = meshiotest::CubeFacets();
+    const std::string sCube = meshiotest::BinarySTL(vCube);
+    std::string sHugeCount = sCube;
+    for (int i = 80; i < 84; ++i) {
+        sHugeCount[i] = '\xFF';
+    }
+    std::string sZeroCount = sCube;
+    for (int i = 80; i < 84; ++i) {
+        sZeroCount[i] = '\0';
+    }
+    auto vNaN = vCube;
+    vNaN[3].v[1][2] = std::numeric_limits<float>::quiet_NaN();
+    auto vInf = vCube;
+    vInf[0].v[0][0] = std::numeric_limits<float>::infinity();
+    std::string sAsciiOverflow = meshiotest::AsciiSTL(vCube);
+    sAsciiOverflow.replace(sAsciiOverflow.find("vertex 1 "), 9, "vertex 1e39 ");
+    std::string sNoEndloop = meshiotest::AsciiSTL(vCube);
+    for (int i = 0; i < 2; ++i) {
+        const size_t nAt = sNoEndloop.find("endloop\n");
+        sNoEndloop.erase(nAt, 8);
+    }
+    std::string sLastNoEndloop = meshiotest::AsciiSTL(vCube);
+    sLastNoEndloop = sLastNoEndloop.substr(0, sLastNoEndloop.rfind("    endloop"));  // the file ends there
+    const std::string sLongLines = "solid " + std::string(5000, 's') + "\n" + meshiotest::AsciiSTL(vCube).substr(11) +
+                                   std::string(3000, ' ') + "\n";
+    const std::string kTrailing = "Ignored 60 bytes after the last STL solid";
+    const std::string kLeftOut = "Left out 1 STL facets whose coordinates are not finite numbers";
+    struct Case
+    {
+        const char* pName;
+        std::string sBytes;
+        unsigned nTriangles;
+        std::vector<std::string> vWarnings;
+    };
+    const Case cases[] = {
+        {"truncated facets", sCube.substr(0, sCube.size() - 1), 11, {"STL file is truncated: read 11 of 12 facets"}},
+        {"huge count", sHugeCount, 12, {"STL file is truncated: read 12 of 4294967295 facets"}},
+        {"zero count", sZeroCount, 12, {"STL facet count is 0; read the 12 facets the file holds"}},
+        {"garbage after a solid", sCube + std::string(60, '\x7F'), 12, {kTrailing}},
+        {"zero padding", sCube + std::string(600, '\0'), 12, {}},
+        {"binary not a number", meshiotest::BinarySTL(vNaN), 11, {kLeftOut}},
+        {"binary infinite", meshiotest::BinarySTL(vInf), 11, {kLeftOut}},
+        {"ascii beyond float", sAsciiOverflow, 11, {kLeftOut}},
+        {"ascii without endloop", sNoEndloop, 12, {"Read 2 STL facets whose \"endloop\" line is missing"}},
+        {"ascii ending in a loop", sLastNoEndloop, 12, {"Read 1 STL facets whose \"endloop\" line is missing"}},
+        {"ascii long lines", sLongLines, 12, {}},
+    };
+    for (const Case& c : cases) {
+        const ReadOutcome out = ReadFile("partial.stl", c.sBytes, MeshFileReader::NoWelding);
+        ASSERT_TRUE(out.bOK) << c.pName << ": " << out.sError;
+        ASSERT_EQ(out.vSurfaces.size(), 1u) << c.pName;
+        EXPECT_EQ(out.vTriangles[0], c.nTriangles) << c.pName;
+        EXPECT_EQ(out.vVertices[0], 3 * c.nTriangles) << c.pName;
+        EXPECT_EQ(out.vWarnings, c.vWarnings) << c.pName;
     }
 }
 

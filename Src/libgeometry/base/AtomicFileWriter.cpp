@@ -1,0 +1,165 @@
+#include "base/AtomicFileWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+namespace xgm {
+
+namespace {
+
+std::string FolderOf(const std::string& sPath)
+{
+    const size_t nSep = sPath.find_last_of('/');
+    if (nSep == std::string::npos) {
+        return ".";
+    }
+    return nSep == 0 ? std::string("/") : sPath.substr(0, nSep);
+}
+
+std::string FileNameOf(const std::string& sPath)
+{
+    const size_t nSep = sPath.find_last_of('/');
+    return nSep == std::string::npos ? sPath : sPath.substr(nSep + 1);
+}
+
+// A name no other writer of this or another process picks at the same time:
+// the process id, a per-process counter and the clock.
+std::string UniqueSuffix()
+{
+    static std::atomic<uint32_t> s_nCounter{0};
+    const uint64_t nClock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%ld.%u.%llx", static_cast<long>(::getpid()), s_nCounter.fetch_add(1),
+                  static_cast<unsigned long long>(nClock & 0xFFFFFFFFFFull));
+    return buffer;
+}
+
+// Makes the folder's entry for the renamed file durable too (best effort).
+void SyncFolder(const std::string& sFolder)
+{
+    const int fd = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::string& sTargetPath) : m_sTargetPath(sTargetPath) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+bool AtomicFileWriter::CreateTemporary()
+{
+    if (!m_sTemporaryPath.empty() || m_sTargetPath.empty() || m_sTargetPath.back() == '/') {
+        return false;
+    }
+    struct stat target;
+    const bool bExists = ::stat(m_sTargetPath.c_str(), &target) == 0;
+    if (bExists && !S_ISREG(target.st_mode)) {
+        return false;  // a folder, device or pipe is never replaced
+    }
+    const std::string sBase = FolderOf(m_sTargetPath) + "/." + FileNameOf(m_sTargetPath) + ".";
+    for (int nTry = 0; nTry < 16; ++nTry) {
+        const std::string sPath = sBase + UniqueSuffix() + ".tmp";
+        // 0666: the kernel applies the umask as for any new file.
+        const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (bExists) {
+                ::fchmod(fd, target.st_mode & 07777);
+            }
+            m_sTemporaryPath = sPath;
+            m_nFile = fd;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+std::FILE* AtomicFileWriter::Open()
+{
+    if (m_pFile != nullptr) {
+        return m_pFile;
+    }
+    if (!CreateTemporary()) {
+        return nullptr;
+    }
+    m_pFile = ::fdopen(m_nFile, "wb");
+    if (m_pFile == nullptr) {
+        Discard();
+        return nullptr;
+    }
+    m_nFile = -1;  // the stream owns the descriptor now
+    return m_pFile;
+}
+
+bool AtomicFileWriter::Create()
+{
+    return CreateTemporary();
+}
+
+bool AtomicFileWriter::SyncTemporary()
+{
+    if (m_pFile != nullptr) {
+        const bool bWritten = std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+        const bool bSynced = bWritten && ::fsync(::fileno(m_pFile)) == 0;
+        const bool bClosed = std::fclose(m_pFile) == 0;
+        m_pFile = nullptr;
+        return bWritten && bSynced && bClosed;
+    }
+    if (m_nFile >= 0) {
+        // Written by path through a stream of the caller's: flush the file's
+        // data through a descriptor of our own.
+        const bool bSynced = ::fsync(m_nFile) == 0;
+        const bool bClosed = ::close(m_nFile) == 0;
+        m_nFile = -1;
+        return bSynced && bClosed;
+    }
+    return false;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (m_sTemporaryPath.empty()) {
+        Discard();
+        return false;
+    }
+    if (!SyncTemporary() || std::rename(m_sTemporaryPath.c_str(), m_sTargetPath.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    m_sTemporaryPath.clear();
+    SyncFolder(FolderOf(m_sTargetPath));
+    return true;
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (m_pFile != nullptr) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    if (m_nFile >= 0) {
+        ::close(m_nFile);
+        m_nFile = -1;
+    }
+    if (!m_sTemporaryPath.empty()) {
+        ::unlink(m_sTemporaryPath.c_str());
+        m_sTemporaryPath.clear();
+    }
+}
+
+}  // namespace xgm

@@ -1,0 +1,64 @@
+#pragma once
+// Replaces a file only after its new contents were written in full.
+//
+// The bytes go to a temporary file beside the target (same folder, so the
+// final rename stays within one file system); Commit flushes them to the disk
+// and renames the temporary file over the target in one step. Until then the
+// old file is untouched, and a writer that fails, is never committed or is
+// destroyed early removes its temporary file and leaves the old one as it
+// was: a full disk or a crash never costs the user the file they had.
+//
+//   AtomicFileWriter writer(sPath);
+//   std::FILE* pFile = writer.Open();       // or write to TemporaryPath()
+//   ... write ...
+//   if (!writer.Commit()) { ... }           // nothing replaced
+//
+// A new file gets the permissions a plain create would give it (0666 less the
+// process's umask); a replaced file keeps its own. The target must be a
+// regular file or not exist yet: a folder, a device or a pipe at the path is
+// refused by Open. Paths are UTF-8.
+
+#include <cstdio>
+#include <string>
+
+namespace xgm {
+
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const std::string& sTargetPath);
+    // Discards the temporary file unless Commit succeeded.
+    ~AtomicFileWriter();
+
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the temporary file and returns it open for binary writing (the
+    // writer keeps ownership; do not close it). Null when the target is not a
+    // regular file, its folder does not exist or cannot be written.
+    std::FILE* Open();
+    // Creates the temporary file for a caller that writes it by its path
+    // (a stream of its own, closed before Commit). False as for Open.
+    bool Create();
+    // The temporary file's path; empty before Open or Create.
+    const std::string& TemporaryPath() const { return m_sTemporaryPath; }
+    const std::string& TargetPath() const { return m_sTargetPath; }
+
+    // Flushes the temporary file to the disk and renames it over the target.
+    // False, with the target untouched and the temporary file removed, when
+    // anything written was lost or the rename failed.
+    bool Commit();
+    // Removes the temporary file; the target stays as it was.
+    void Discard();
+
+private:
+    bool CreateTemporary();
+    bool SyncTemporary();
+
+    std::string m_sTargetPath;
+    std::string m_sTemporaryPath;
+    std::FILE* m_pFile = nullptr;
+    int m_nFile = -1;  // descriptor of the temporary file while no stream holds it
+};
+
+}  // namespace xgm

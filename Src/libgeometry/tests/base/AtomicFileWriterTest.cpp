@@ -1,0 +1,173 @@
+// Files are replaced only after a complete write: the old file survives a
+// failed, abandoned or discarded write, and no temporary file is left behind.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../support/ScratchFolder.h"
+#include "base/AtomicFileWriter.h"
+
+namespace {
+
+using xgm::AtomicFileWriter;
+
+std::string ReadText(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::string& sPath, const std::string& sText)
+{
+    std::ofstream(sPath, std::ios::binary) << sText;
+}
+
+size_t FilesIn(const std::string& sFolder)
+{
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(sFolder); it != std::filesystem::directory_iterator(); ++it) {
+        ++n;
+    }
+    return n;
+}
+
+unsigned ModeOf(const std::string& sPath)
+{
+    struct stat st;
+    return ::stat(sPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
+}
+
+// The process's file size limit lowered for the life of the object, so that
+// writes past it fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_Old);
+        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_Old;
+        limit.rlim_cur = nBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_pOldHandler);
+    }
+
+private:
+    struct rlimit m_Old;
+    void (*m_pOldHandler)(int);
+};
+
+TEST(AtomicFileWriterTest, CommitReplacesTheTarget)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    const std::string sNew = folder.File("new.txt");
+    const std::string sOld = folder.File("old.txt");
+    WriteText(sOld, "old contents");
+    ASSERT_EQ(::chmod(sOld.c_str(), 0640), 0);
+    const mode_t nUmask = ::umask(022);
+    for (const std::string& sPath : {sNew, sOld}) {
+        AtomicFileWriter writer(sPath);
+        std::FILE* pFile = writer.Open();
+        ASSERT_NE(pFile, nullptr);
+        EXPECT_EQ(writer.TargetPath(), sPath);
+        EXPECT_EQ(writer.TemporaryPath().rfind(folder.Path() + "/", 0), 0u);  // beside the target
+        std::fputs("fresh", pFile);
+        EXPECT_EQ(ReadText(sOld), "old contents");  // nothing changes before the commit
+        EXPECT_TRUE(writer.Commit());
+        EXPECT_EQ(ReadText(sPath), "fresh");
+    }
+    ::umask(nUmask);
+    EXPECT_EQ(ModeOf(sNew), 0644u);  // as a plain create under umask 022
+    EXPECT_EQ(ModeOf(sOld), 0640u);  // a replaced file keeps its permissions
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+TEST(AtomicFileWriterTest, TheOldFileSurvivesEveryFailure)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    const std::string sPath = folder.File("model.txt");
+    WriteText(sPath, "the user's file");
+    const std::string sBig(1 << 20, 'x');
+    {
+        SCOPED_TRACE("abandoned");
+        AtomicFileWriter writer(sPath);
+        std::fputs("half", writer.Open());
+    }
+    {
+        SCOPED_TRACE("discarded");
+        AtomicFileWriter writer(sPath);
+        std::fputs("half", writer.Open());
+        writer.Discard();
+        EXPECT_FALSE(writer.Commit());
+    }
+    {
+        SCOPED_TRACE("lost bytes");
+        AtomicFileWriter writer(sPath);
+        std::FILE* pFile = writer.Open();
+        ASSERT_NE(pFile, nullptr);
+        const FileSizeLimit limit(4096);
+        std::fwrite(sBig.data(), 1, sBig.size(), pFile);
+        EXPECT_FALSE(writer.Commit());
+    }
+    {
+        SCOPED_TRACE("written by path, bytes lost");
+        AtomicFileWriter writer(sPath);
+        ASSERT_TRUE(writer.Create());
+        const FileSizeLimit limit(4096);
+        std::ofstream out(writer.TemporaryPath(), std::ios::binary | std::ios::trunc);
+        out << sBig;
+        out.close();
+        EXPECT_TRUE(out.fail());
+    }
+    EXPECT_EQ(ReadText(sPath), "the user's file");
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+}
+
+TEST(AtomicFileWriterTest, WritingByPath)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    const std::string sPath = folder.File("store.bin");
+    AtomicFileWriter writer(sPath);
+    ASSERT_TRUE(writer.Create());
+    {
+        std::ofstream out(writer.TemporaryPath(), std::ios::binary | std::ios::trunc);
+        out << "by path";
+    }
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadText(sPath), "by path");
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+}
+
+TEST(AtomicFileWriterTest, TargetsThatAreNotFilesAreRefused)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    ASSERT_EQ(::mkdir(folder.File("folder").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
+    for (const std::string& sPath :
+         {folder.File("folder"), folder.File("pipe"), folder.File("missing/file.txt"), std::string("/dev/null"),
+          folder.File("folder") + "/", std::string()}) {
+        SCOPED_TRACE(sPath);
+        AtomicFileWriter writer(sPath);
+        EXPECT_EQ(writer.Open(), nullptr);
+        EXPECT_FALSE(writer.Commit());
+    }
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+}  // namespace
