@@ -1,7 +1,9 @@
 #include "mesh/detail/MeshFileReaderCommon.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -145,23 +147,19 @@ std::string JoinPath(const std::string& sFolder, const std::string& sName)
     return sFolder + "/" + sName;
 }
 
-bool ResolveInsideFolder(const std::string& sFolder, const std::string& sName, std::string& sPath)
+namespace {
+
+// Adds the parts of sPath (separated by '/' or '\\') to vParts: empty and "."
+// parts are dropped and ".." takes the last part back. False when ".." finds
+// no part to take back.
+bool AppendPathParts(const std::string& sPath, std::vector<std::string>& vParts)
 {
-    if (sName.empty() || sName.find('\0') != std::string::npos || sName[0] == '/' || sName[0] == '\\') {
-        return false;
-    }
-    const bool bDrive = sName.size() >= 2 && sName[1] == ':' &&
-                        ((sName[0] >= 'A' && sName[0] <= 'Z') || (sName[0] >= 'a' && sName[0] <= 'z'));
-    if (bDrive) {
-        return false;
-    }
-    std::vector<std::string> vParts;
     size_t nStart = 0;
-    for (size_t i = 0; i <= sName.size(); ++i) {
-        if (i < sName.size() && sName[i] != '/' && sName[i] != '\\') {
+    for (size_t i = 0; i <= sPath.size(); ++i) {
+        if (i < sPath.size() && sPath[i] != '/' && sPath[i] != '\\') {
             continue;
         }
-        const std::string sPart = sName.substr(nStart, i - nStart);
+        const std::string sPart = sPath.substr(nStart, i - nStart);
         nStart = i + 1;
         if (sPart.empty() || sPart == ".") {
             continue;
@@ -175,14 +173,63 @@ bool ResolveInsideFolder(const std::string& sFolder, const std::string& sName, s
         }
         vParts.push_back(sPart);
     }
-    if (vParts.empty()) {
-        return false;  // the folder itself names no file
+    return true;
+}
+
+std::string JoinParts(const std::vector<std::string>& vParts, size_t nFirst)
+{
+    std::string s;
+    for (size_t i = nFirst; i < vParts.size(); ++i) {
+        if (!s.empty()) {
+            s += "/";
+        }
+        s += vParts[i];
     }
-    std::string sRelative = vParts[0];
-    for (size_t i = 1; i < vParts.size(); ++i) {
-        sRelative += "/" + vParts[i];
+    return s;
+}
+
+// The folder as absolute path parts (a relative folder counts from the
+// working folder).
+bool AbsoluteFolderParts(const std::string& sFolder, std::vector<std::string>& vParts)
+{
+    if (sFolder.empty() || sFolder[0] != '/') {
+        char buffer[4096];
+        if (::getcwd(buffer, sizeof(buffer)) == nullptr || !AppendPathParts(buffer, vParts)) {
+            return false;
+        }
     }
-    sPath = JoinPath(sFolder, sRelative);
+    return AppendPathParts(sFolder, vParts);
+}
+
+}  // namespace
+
+bool ResolveInsideFolder(const std::string& sFolder, const std::string& sName, std::string& sPath)
+{
+    if (sName.empty() || sName.find('\0') != std::string::npos || sName[0] == '\\') {
+        return false;
+    }
+    const bool bDrive = sName.size() >= 2 && sName[1] == ':' &&
+                        ((sName[0] >= 'A' && sName[0] <= 'Z') || (sName[0] >= 'a' && sName[0] <= 'z'));
+    if (bDrive) {
+        return false;
+    }
+    if (sName[0] == '/') {
+        // An absolute name is used only when it names a file inside the folder
+        // (our own writer names textures that way).
+        std::vector<std::string> vFolder;
+        std::vector<std::string> vName;
+        if (!AbsoluteFolderParts(sFolder, vFolder) || !AppendPathParts(sName, vName) ||
+            vName.size() <= vFolder.size() || !std::equal(vFolder.begin(), vFolder.end(), vName.begin())) {
+            return false;
+        }
+        sPath = JoinPath(sFolder, JoinParts(vName, vFolder.size()));
+        return true;
+    }
+    std::vector<std::string> vParts;
+    if (!AppendPathParts(sName, vParts) || vParts.empty()) {
+        return false;  // above the folder, or the folder itself
+    }
+    sPath = JoinPath(sFolder, JoinParts(vParts, 0));
     return true;
 }
 

@@ -59,9 +59,10 @@ std::string JoinPath(const std::string& sFolder, const std::string& sName);
 // The path of the file that sName (from inside a file, such as a material
 // library or texture name) names relative to sFolder, when it stays inside
 // that folder: '/' and '\' both separate folders, empty and "." parts are
-// dropped and ".." goes up one level. False, leaving sPath alone, for a name
-// that is empty, absolute ('/' or '\' first, or a drive such as "C:"),
-// holds a NUL byte, or climbs above sFolder.
+// dropped and ".." goes up one level. An absolute name counts only when it
+// names a file inside sFolder. False, leaving sPath alone, for a name that is
+// empty, holds a NUL byte, names a drive ("C:") or network share, climbs
+// above sFolder or names a place outside it.
 bool ResolveInsideFolder(const std::string& sFolder, const std::string& sName, std::string& sPath);
 
 }  // namespace detail

@@ -21,20 +21,14 @@ namespace detail {
 class MeshWriterTextFile
 {
 public:
-    // Takes ownership of pFile (not null) until Finish; floats get nPrecision digits.
+    // Writes to pFile (not null), which stays the MeshFileWriter's; floats
+    // get nPrecision digits.
     MeshWriterTextFile(std::FILE* pFile, int nPrecision) : m_pFile(pFile), m_nPrecision(nPrecision)
     {
         m_sBuffer.reserve(kFlushSize + 256);
     }
     MeshWriterTextFile(const MeshWriterTextFile&) = delete;
     MeshWriterTextFile& operator=(const MeshWriterTextFile&) = delete;
-    // Closes the file when Finish was not called.
-    ~MeshWriterTextFile()
-    {
-        if (m_pFile != nullptr) {
-            std::fclose(m_pFile);
-        }
-    }
 
     MeshWriterTextFile& Text(const char* pText)
     {
@@ -70,8 +64,9 @@ public:
     MeshWriterTextFile& Line(const std::string& sText) { return Text(sText).EndLine(); }
 
     // Writes what is buffered and hands the file back for MeshFileWriter::
-    // FinishFile, which closes it and tells whether every byte reached it (a
-    // failed write leaves the stream's error flag set). Null on a second call.
+    // FinishFile, which puts it in place and tells whether every byte reached
+    // it (a failed write leaves the stream's error flag set). Null on a
+    // second call.
     std::FILE* Finish()
     {
         Flush();

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <locale.h>
 
+#include "base/AtomicFileWriter.h"
 #include "base/TranslationProvider.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/surface/GSurface.h"
@@ -64,25 +65,36 @@ void MeshFileWriter::AddTransform(const XForm3d& t)
 
 bool MeshFileWriter::Write()
 {
+    bool bWritten = false;
     switch (m_eFormat) {
     case MeshFormat::OBJ:
-        return WriteOBJ();
+        bWritten = WriteOBJ();
+        break;
     case MeshFormat::STL:
-        return WriteSTL();
+        bWritten = WriteSTL();
+        break;
     case MeshFormat::COLLADA:
-        return WriteCOLLADA();
+        bWritten = WriteCOLLADA();
+        break;
     case MeshFormat::PLY:
-        return WritePLY();
+        bWritten = WritePLY();
+        break;
     case MeshFormat::AMF:
-        return WriteAMF();
+        bWritten = WriteAMF();
+        break;
     case MeshFormat::VRML:
-        return WriteVRML();
+        bWritten = WriteVRML();
+        break;
     case MeshFormat::SMESH:
-        return WriteSMESH();
+        bWritten = WriteSMESH();
+        break;
     default:
         m_sError = "Unrecognized format";
-        return false;
+        break;
     }
+    // A file that was not put in place is removed; the old one stays.
+    m_pOutput.reset();
+    return bWritten;
 }
 
 std::string MeshFileWriter::FormatFloat(double fValue, int nPrecision)
@@ -129,14 +141,15 @@ Wm4::Vector3f MeshFileWriter::ApplyExportNormalTransforms(const Wm4::Vector3f& v
 
 std::FILE* MeshFileWriter::OpenOutputFile()
 {
-    std::FILE* pFile = OpenForWriting(m_sPath);
+    m_pOutput = OpenForWriting(m_sPath);
+    std::FILE* pFile = m_pOutput ? m_pOutput->Open() : nullptr;
     if (pFile == nullptr) {
         m_sError = "Cannot open file";
     }
     return pFile;
 }
 
-std::FILE* MeshFileWriter::OpenForWriting(const std::wstring& sPath)
+std::unique_ptr<AtomicFileWriter> MeshFileWriter::OpenForWriting(const std::wstring& sPath)
 {
     std::string sNarrow;
     try {
@@ -147,14 +160,19 @@ std::FILE* MeshFileWriter::OpenForWriting(const std::wstring& sPath)
     if (sNarrow.empty()) {
         return nullptr;
     }
-    return std::fopen(sNarrow.c_str(), "wb");
+    auto pWriter = std::make_unique<AtomicFileWriter>(sNarrow);
+    if (pWriter->Open() == nullptr) {
+        return nullptr;
+    }
+    return pWriter;
 }
 
 bool MeshFileWriter::FinishFile(std::FILE* pFile)
 {
-    const bool bWriteFailed = std::ferror(pFile) != 0;
-    const bool bCloseFailed = std::fclose(pFile) != 0;
-    if (bWriteFailed || bCloseFailed) {
+    const bool bWriteFailed = pFile == nullptr || std::ferror(pFile) != 0;
+    const bool bCommitted = !bWriteFailed && m_pOutput && m_pOutput->Commit();
+    m_pOutput.reset();
+    if (!bCommitted) {
         m_sError = "Error writing file";
         return false;
     }

@@ -6,7 +6,10 @@
 // meshes stay the caller's and must outlive Write.
 //
 // Conventions shared by the format writers (each in its own source file):
-// the file is created or truncated; text lines end with CR LF; floats are
+// the file is written beside the target and replaces it only once complete
+// (AtomicFileWriter), so a failed write leaves the old file as it was; a
+// material library is written the same way, and an OBJ export whose library
+// cannot be written fails as a whole. Text lines end with CR LF; floats are
 // written like printf's %g of the value widened to double with the format's
 // precision (FormatFloat); vertices and triangles are visited in ascending id
 // order; every written position and normal goes through the export
@@ -25,6 +28,7 @@
 
 namespace xgm {
 
+class AtomicFileWriter;
 class GSurface;
 class MaterialSet;
 class VFTriangleMesh;
@@ -103,15 +107,19 @@ protected:
     bool WriteVRML();
     bool WriteSMESH();
 
-    // Opens sPath for writing, in binary mode (line ends are written
-    // explicitly), created or truncated; null when it cannot be opened (a
-    // folder, a missing folder, no permission, a path that is not valid text).
-    static std::FILE* OpenForWriting(const std::wstring& sPath);
-    // Opens the writer's own file; null with the error text "Cannot open file".
+    // A writer for sPath whose file is open for binary writing (line ends are
+    // written explicitly); null when it cannot be opened (a folder, device or
+    // pipe at the path, a missing folder, no permission, a path that is not
+    // valid text). Nothing replaces the file at sPath before Commit.
+    static std::unique_ptr<AtomicFileWriter> OpenForWriting(const std::wstring& sPath);
+    // Opens the writer's own file (m_sPath); null with the error text "Cannot
+    // open file". The writer keeps the file: the format writer writes to it
+    // and ends with FinishFile, never closes it itself.
     std::FILE* OpenOutputFile();
-    // Closes a file from OpenForWriting. When anything written was lost (disk
-    // full, I/O error) the error text becomes "Error writing file" and the
-    // result is false; otherwise "no error" and true.
+    // Puts the file from OpenOutputFile in place of the old one. When anything
+    // written was lost (disk full, I/O error) the old file stays, the error
+    // text becomes "Error writing file" and the result is false; otherwise
+    // "no error" and true.
     bool FinishFile(std::FILE* pFile);
     // The text-format line end.
     static const char* LineEnd() { return "\r\n"; }
@@ -122,6 +130,15 @@ protected:
     static std::string QuoteName(const std::string& sName, bool bAlways);
     // Narrow (UTF-8) form of a wide string.
     static std::string NarrowText(const std::wstring& sText);
+
+private:
+    // The steps of WriteOBJ.
+    struct OBJSteps;
+    friend struct OBJSteps;
+
+    // The file of the running Write until FinishFile puts it in place; a
+    // format writer that stops early leaves it to be discarded.
+    std::unique_ptr<AtomicFileWriter> m_pOutput;
 };
 
 }  // namespace xgm

@@ -1,11 +1,14 @@
 // Wavefront OBJ output of the first object, with a material library beside it
 // when the surface has materials. Every vertex gets a normal line, so a face
-// corner's normal index always equals its vertex index.
+// corner's normal index always equals its vertex index. The OBJ is written
+// to a temporary file first and replaces the old one only after the library
+// was written too: an export whose library cannot be written fails whole.
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "base/AtomicFileWriter.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/surface/GSurface.h"
@@ -67,6 +70,12 @@ void Put(std::FILE* pFile, const std::string& sText)
     std::fwrite(sText.data(), 1, sText.size(), pFile);
 }
 
+// "vt u v" with the line end.
+std::string TextureLine(float u, float v, const std::string& sEnd)
+{
+    return "vt " + MeshFileWriter::FormatFloat(u, kPrecision) + " " + MeshFileWriter::FormatFloat(v, kPrecision) + sEnd;
+}
+
 void Report(ProgressMonitor* pProgress, unsigned nValue, unsigned nFirst, unsigned nSecond, const char* pText)
 {
     if (pProgress != nullptr) {
@@ -86,52 +95,129 @@ void ReportText(ProgressMonitor* pProgress, unsigned nFirst, unsigned nSecond, c
 
 }  // namespace
 
+// The state of one OBJ write and its steps, in the order WriteOBJ runs them.
+struct MeshFileWriter::OBJSteps
+{
+    explicit OBJSteps(MeshFileWriter& writer) : w(writer), sEnd(LineEnd()) {}
+
+    // The first object: its surface (may be null) and mesh. False with a text
+    // when there is no mesh to write.
+    bool TakeObject();
+    bool OpenFile();
+    void StartProgress();
+    // Whether a material library goes beside the OBJ, and its path.
+    void FindMaterials();
+    void ChooseTextureSource();
+    void WriteMaterialLibraryLine();
+    void WriteVertices();
+    // The vertex lines of one vertex: position (and colour), normal, and the
+    // per-vertex texture coordinate of MeshUVSet and VertexUV.
+    std::string VertexBlock(unsigned vID) const;
+    void WriteTextureCoordinates();
+    // Faces by group when groups are written (unsigned, so ungrouped faces
+    // come last), else by triangle id.
+    void OrderFaces();
+    void WriteFaces();
+    // The face line of triangle tID, with the group and material lines that
+    // start a run before it.
+    std::string FaceLines(size_t nFace);
+    // Written after the OBJ body, before the OBJ is put in place: a library
+    // that cannot be written fails the export and keeps the old OBJ.
+    bool WriteMaterialLibrary();
+
+    MeshFileWriter& w;
+    const std::string sEnd;
+    GSurface* pSurface = nullptr;
+    const VFTriangleMesh* pMesh = nullptr;
+    std::FILE* pFile = nullptr;
+    unsigned nVertexCount = 0;
+    unsigned nTriangleCount = 0;
+
+    std::shared_ptr<MaterialSet> pMaterials;
+    bool bWriteMTL = false;
+    std::wstring sMTLPath;
+
+    bool bMeshUVSet = false;
+    bool bVertexUV = false;
+    bool bSurfaceUVList = false;
+    const UVLayerMesh* pLayer = nullptr;
+    std::vector<Wm4::Vector2f> vMeshUVs;  // MeshUVSet: one UV per vertex id
+
+    std::vector<unsigned> vIndex;    // vertex id -> 0-based OBJ index
+    std::vector<unsigned> vUVIndex;  // UV-layer vertex id -> 0-based texture index
+    std::vector<std::pair<unsigned, unsigned>> vFaces;  // (group, triangle) in writing order
+    bool bGroups = false;
+    int nPreviousGroup = 0;
+    unsigned nCurrentMaterial = kInvalidID;
+};
+
 bool MeshFileWriter::WriteOBJ()
 {
     lgASSERT(NumObjects() == 1);
-    if (m_vObjects.empty() || m_vObjects[0].mesh == nullptr) {
-        m_sError = "No mesh to write";
+    OBJSteps steps(*this);
+    if (!steps.TakeObject() || !steps.OpenFile()) {
         return false;
     }
-    GSurface* pSurface = m_vObjects[0].surface;
-    const VFTriangleMesh& mesh = *m_vObjects[0].mesh;
+    steps.StartProgress();
+    steps.FindMaterials();
+    steps.ChooseTextureSource();
+    ReportText(m_pProgress, steps.nVertexCount, 0, "Writing %1 vertices...");
+    steps.WriteMaterialLibraryLine();
+    steps.WriteVertices();
+    steps.WriteTextureCoordinates();
+    ReportText(m_pProgress, steps.nTriangleCount, 0, "Writing %1 faces...");
+    steps.OrderFaces();
+    steps.WriteFaces();
+    return steps.WriteMaterialLibrary() && FinishFile(steps.pFile);
+}
 
-    std::FILE* pFile = OpenOutputFile();
-    if (pFile == nullptr) {
+bool MeshFileWriter::OBJSteps::TakeObject()
+{
+    if (w.m_vObjects.empty() || w.m_vObjects[0].mesh == nullptr) {
+        w.m_sError = "No mesh to write";
         return false;
     }
-    const std::string sEnd(LineEnd());
-    const unsigned nVertexCount = mesh.GetVertexCount();
-    const unsigned nTriangleCount = mesh.GetTriangleCount();
-    if (m_pProgress != nullptr) {
-        m_pProgress->SetMaximum(nTriangleCount + nVertexCount);
-        m_pProgress->SetValue(0);
-    }
+    pSurface = w.m_vObjects[0].surface;
+    pMesh = w.m_vObjects[0].mesh;
+    nVertexCount = pMesh->GetVertexCount();
+    nTriangleCount = pMesh->GetTriangleCount();
+    return true;
+}
 
-    // Material library.
-    std::shared_ptr<MaterialSet> pMaterials;
+bool MeshFileWriter::OBJSteps::OpenFile()
+{
+    pFile = w.OpenOutputFile();
+    return pFile != nullptr;
+}
+
+void MeshFileWriter::OBJSteps::StartProgress()
+{
+    if (w.m_pProgress != nullptr) {
+        w.m_pProgress->SetMaximum(nTriangleCount + nVertexCount);
+        w.m_pProgress->SetValue(0);
+    }
+}
+
+void MeshFileWriter::OBJSteps::FindMaterials()
+{
     if (pSurface != nullptr) {
         pMaterials = pSurface->GetMaterialSet();
     }
-    bool bWroteMTL = false;
-    std::wstring sMTLPath;
-    if (pMaterials != nullptr && pMaterials->GetMaterialCount() > 0) {
-        sMTLPath = ReplaceExtension(m_sPath, L".mtl");
-        bWroteMTL = WriteMTL(pMaterials, sMTLPath);
-        if (!bWroteMTL) {
-            DebugPrintf("Error writing material file %s\n", NarrowText(FileNameOf(sMTLPath)).c_str());
-        }
+    bWriteMTL = pMaterials != nullptr && pMaterials->GetMaterialCount() > 0;
+    if (bWriteMTL) {
+        sMTLPath = ReplaceExtension(w.m_sPath, L".mtl");
     }
+}
 
-    // Texture-coordinate source.
-    const bool bMeshUVSet = (m_eOBJUVMode == MeshUVSet) && mesh.HasUVSet(0);
-    const bool bVertexUV = (m_eOBJUVMode == VertexUV);
-    const UVLayerMesh* pLayer = nullptr;
-    if (m_eOBJUVMode == UVLayer && pSurface != nullptr && pSurface->GetUVLayerCount() > 0) {
+void MeshFileWriter::OBJSteps::ChooseTextureSource()
+{
+    const VFTriangleMesh& mesh = *pMesh;
+    bMeshUVSet = (w.m_eOBJUVMode == MeshUVSet) && mesh.HasUVSet(0);
+    bVertexUV = (w.m_eOBJUVMode == VertexUV);
+    if (w.m_eOBJUVMode == UVLayer && pSurface != nullptr && pSurface->GetUVLayerCount() > 0) {
         pLayer = pSurface->GetUVLayer(0, false);
     }
-    const bool bSurfaceUVList = (m_eOBJUVMode == SurfaceUVList) && pSurface != nullptr;
-    std::vector<Wm4::Vector2f> vMeshUVs;
+    bSurfaceUVList = (w.m_eOBJUVMode == SurfaceUVList) && pSurface != nullptr;
     if (bMeshUVSet) {
         vMeshUVs.assign(mesh.GetMaxVertexID(), Wm4::Vector2f(-5.0f, -5.0f));
         for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
@@ -141,43 +227,50 @@ bool MeshFileWriter::WriteOBJ()
             }
         }
     }
+}
 
-    ReportText(m_pProgress, nVertexCount, 0, "Writing %1 vertices...");
-
-    if (bWroteMTL) {
+void MeshFileWriter::OBJSteps::WriteMaterialLibraryLine()
+{
+    if (bWriteMTL) {
         Put(pFile, "mtllib " + QuoteName(NarrowText(FileNameOf(sMTLPath)), false) + sEnd);
     }
+}
 
-    // Vertices.
-    std::vector<unsigned> vIndex(mesh.GetMaxVertexID(), 0);
+std::string MeshFileWriter::OBJSteps::VertexBlock(unsigned vID) const
+{
+    Wm4::Vector3f vPosition, vNormal;
+    pMesh->GetVertex(vID, vPosition, &vNormal);
+    vPosition = w.ApplyExportTransforms(vPosition);
+    vNormal = w.ApplyExportNormalTransforms(vNormal);
+
+    std::string sBlock = "v " + FormatFloat(vPosition[0], kPrecision) + " " + FormatFloat(vPosition[1], kPrecision) +
+                         " " + FormatFloat(vPosition[2], kPrecision);
+    if (w.m_bWriteVertexColors) {
+        Wm4::Vector4f vColor;
+        pMesh->GetVertexColor(vID, vColor);
+        for (int j = 0; j < 3; ++j) {
+            sBlock += " " + FormatFloat(vColor[j], kPrecision);
+        }
+    }
+    sBlock += sEnd;
+    sBlock += "vn " + FormatFloat(vNormal[0], kPrecision) + " " + FormatFloat(vNormal[1], kPrecision) + " " +
+              FormatFloat(vNormal[2], kPrecision) + sEnd;
+    if (bMeshUVSet || bVertexUV) {
+        const Wm4::Vector2f uv = bMeshUVSet ? vMeshUVs[vID] : pMesh->GetVertexAux(vID);
+        sBlock += TextureLine(uv[0], uv[1], sEnd);
+    }
+    return sBlock;
+}
+
+void MeshFileWriter::OBJSteps::WriteVertices()
+{
+    vIndex.assign(pMesh->GetMaxVertexID(), 0);
     unsigned nLines = 0;
     unsigned nDistinct = 0;
-    std::string sBlock;
-    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+    for (auto it = pMesh->VerticesBegin(); it != pMesh->VerticesEnd(); ++it) {
         const unsigned vID = *it;
-        Wm4::Vector3f vPosition, vNormal;
-        mesh.GetVertex(vID, vPosition, &vNormal);
-        vPosition = ApplyExportTransforms(vPosition);
-        vNormal = ApplyExportNormalTransforms(vNormal);
-
-        sBlock = "v " + FormatFloat(vPosition[0], kPrecision) + " " + FormatFloat(vPosition[1], kPrecision) + " " +
-                 FormatFloat(vPosition[2], kPrecision);
-        if (m_bWriteVertexColors) {
-            Wm4::Vector4f vColor;
-            mesh.GetVertexColor(vID, vColor);
-            for (int j = 0; j < 3; ++j) {
-                sBlock += " " + FormatFloat(vColor[j], kPrecision);
-            }
-        }
-        sBlock += sEnd;
-        sBlock += "vn " + FormatFloat(vNormal[0], kPrecision) + " " + FormatFloat(vNormal[1], kPrecision) + " " +
-                  FormatFloat(vNormal[2], kPrecision) + sEnd;
-        if (bMeshUVSet || bVertexUV) {
-            const Wm4::Vector2f uv = bMeshUVSet ? vMeshUVs[vID] : mesh.GetVertexAux(vID);
-            sBlock += "vt " + FormatFloat(uv[0], kPrecision) + " " + FormatFloat(uv[1], kPrecision) + sEnd;
-        }
-
-        if (m_bKeepVertexIDs) {
+        const std::string sBlock = VertexBlock(vID);
+        if (w.m_bKeepVertexIDs) {
             // Repeat the block so that this vertex ends on line vID + 1.
             do {
                 Put(pFile, sBlock);
@@ -190,118 +283,131 @@ bool MeshFileWriter::WriteOBJ()
         }
         ++nDistinct;
         if (nDistinct % kProgressStep == 0) {
-            Report(m_pProgress, nDistinct, nDistinct, nVertexCount, "Wrote %1/%2 Vertices...");
+            Report(w.m_pProgress, nDistinct, nDistinct, nVertexCount, "Wrote %1/%2 Vertices...");
         }
     }
+}
 
+void MeshFileWriter::OBJSteps::WriteTextureCoordinates()
+{
     if (bSurfaceUVList) {
         const UVList& uvs = pSurface->GetUVList();
         for (size_t i = 0; i < uvs.size(); ++i) {
-            Put(pFile, "vt " + FormatFloat(uvs[i][0], kPrecision) + " " + FormatFloat(uvs[i][1], kPrecision) + sEnd);
+            Put(pFile, TextureLine(uvs[i][0], uvs[i][1], sEnd));
         }
     }
-
-    std::vector<unsigned> vUVIndex;
     if (pLayer != nullptr) {
         vUVIndex.assign(pLayer->GetMaxVertexID(), 0);
         unsigned nUV = 0;
         for (auto it = pLayer->VerticesBegin(); it != pLayer->VerticesEnd(); ++it) {
             Wm4::Vector3f vUV;
             pLayer->GetVertex(*it, vUV);
-            Put(pFile, "vt " + FormatFloat(vUV[0], kPrecision) + " " + FormatFloat(vUV[1], kPrecision) + sEnd);
+            Put(pFile, TextureLine(vUV[0], vUV[1], sEnd));
             vUVIndex[*it] = nUV++;
         }
     }
+}
 
-    ReportText(m_pProgress, nTriangleCount, 0, "Writing %1 faces...");
-
-    // Face order: by group (unsigned, so ungrouped faces come last) when
-    // groups are written, else by triangle id.
-    const bool bGroups = m_bWriteGroupTags || m_bWriteGroupNames;
-    std::vector<std::pair<unsigned, unsigned>> vFaces;  // (group, triangle)
+void MeshFileWriter::OBJSteps::OrderFaces()
+{
+    bGroups = w.m_bWriteGroupTags || w.m_bWriteGroupNames;
     vFaces.reserve(nTriangleCount);
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        vFaces.emplace_back(mesh.GetTriangleGroup(*it), *it);
+    for (auto it = pMesh->TrianglesBegin(); it != pMesh->TrianglesEnd(); ++it) {
+        vFaces.emplace_back(pMesh->GetTriangleGroup(*it), *it);
     }
     if (bGroups) {
         std::sort(vFaces.begin(), vFaces.end());
     }
+}
 
-    unsigned nCurrentMaterial = kInvalidID;
-    int nPreviousGroup = 0;
-    unsigned nFaces = 0;
-    std::string sLine;
-    for (size_t i = 0; i < vFaces.size(); ++i) {
-        const unsigned tID = vFaces[i].second;
-        sLine.clear();
-        if (bGroups) {
-            const unsigned nGroupID = vFaces[i].first;
-            const int g = (nGroupID == kInvalidID) ? -1 : static_cast<int>(nGroupID);
-            if (i == 0 || g != nPreviousGroup) {
-                if (m_bWriteGroupTags) {
-                    sLine += "# fc_gid " + std::to_string(g) + sEnd;
-                }
-                if (m_bWriteGroupNames) {
-                    sLine += "g fcGroup" + std::to_string(g) + sEnd;
-                }
+std::string MeshFileWriter::OBJSteps::FaceLines(size_t nFace)
+{
+    const unsigned tID = vFaces[nFace].second;
+    std::string sLines;
+    if (bGroups) {
+        const unsigned nGroupID = vFaces[nFace].first;
+        const int g = (nGroupID == kInvalidID) ? -1 : static_cast<int>(nGroupID);
+        if (nFace == 0 || g != nPreviousGroup) {
+            if (w.m_bWriteGroupTags) {
+                sLines += "# fc_gid " + std::to_string(g) + sEnd;
             }
-            nPreviousGroup = g;
+            if (w.m_bWriteGroupNames) {
+                sLines += "g fcGroup" + std::to_string(g) + sEnd;
+            }
         }
+        nPreviousGroup = g;
+    }
 
-        unsigned nVertices[3];
-        mesh.GetTriangle(tID, nVertices);
-        unsigned a[3];
+    unsigned nVertices[3];
+    pMesh->GetTriangle(tID, nVertices);
+    unsigned a[3];
+    for (int j = 0; j < 3; ++j) {
+        a[j] = vIndex[nVertices[j]] + 1;
+    }
+    bool bTexture = false;
+    unsigned t[3] = {0, 0, 0};
+    if (bMeshUVSet || bVertexUV) {
+        bTexture = true;
+        std::copy(a, a + 3, t);
+    } else if (pLayer != nullptr && pLayer->IsTriangle(tID)) {
+        unsigned nUVs[3];
+        pLayer->GetTriangle(tID, nUVs);
+        bTexture = true;
         for (int j = 0; j < 3; ++j) {
-            a[j] = vIndex[nVertices[j]] + 1;
+            t[j] = vUVIndex[nUVs[j]] + 1;
         }
-        bool bTexture = false;
-        unsigned t[3] = {0, 0, 0};
-        if (bMeshUVSet || bVertexUV) {
-            bTexture = true;
-            std::copy(a, a + 3, t);
-        } else if (pLayer != nullptr && pLayer->IsTriangle(tID)) {
-            unsigned nUVs[3];
-            pLayer->GetTriangle(tID, nUVs);
-            bTexture = true;
-            for (int j = 0; j < 3; ++j) {
-                t[j] = vUVIndex[nUVs[j]] + 1;
+        if (bWriteMTL) {
+            // The UV triangle's group is the face's material.
+            const unsigned nMaterial = pLayer->GetTriangleGroup(tID);
+            if (nMaterial != nCurrentMaterial) {
+                nCurrentMaterial = nMaterial;
+                const std::shared_ptr<Material> pMaterial = pMaterials->GetMaterial(static_cast<int32_t>(nMaterial));
+                sLines += "usemtl " +
+                          (pMaterial != nullptr ? MaterialWord(pMaterial->GetName()) : std::string("NO_MATERIAL")) +
+                          sEnd;
             }
-            if (bWroteMTL) {
-                const unsigned nMaterial = pLayer->GetTriangleGroup(tID);
-                if (nMaterial != nCurrentMaterial) {
-                    nCurrentMaterial = nMaterial;
-                    const std::shared_ptr<Material> pMaterial = pMaterials->GetMaterial(static_cast<int32_t>(nMaterial));
-                    sLine += "usemtl " + (pMaterial != nullptr ? MaterialWord(pMaterial->GetName()) : std::string("NO_MATERIAL")) +
-                             sEnd;
-                }
-            }
-        }
-
-        sLine += "f ";
-        for (int j = 0; j < 3; ++j) {
-            const std::string sVertex = std::to_string(a[j]);
-            sLine += sVertex;
-            sLine += bTexture ? ("/" + std::to_string(t[j]) + "/") : std::string("//");
-            sLine += sVertex + " ";
-        }
-        sLine += sEnd;
-        Put(pFile, sLine);
-
-        ++nFaces;
-        if (nFaces % kProgressStep == 0) {
-            Report(m_pProgress, nVertexCount + nFaces, nFaces, nTriangleCount, "Wrote %1/%2 Faces...");
         }
     }
-    return FinishFile(pFile);
+
+    sLines += "f ";
+    for (int j = 0; j < 3; ++j) {
+        const std::string sVertex = std::to_string(a[j]);
+        sLines += sVertex;
+        sLines += bTexture ? ("/" + std::to_string(t[j]) + "/") : std::string("//");
+        sLines += sVertex + " ";
+    }
+    sLines += sEnd;
+    return sLines;
+}
+
+void MeshFileWriter::OBJSteps::WriteFaces()
+{
+    for (size_t i = 0; i < vFaces.size(); ++i) {
+        Put(pFile, FaceLines(i));
+        const unsigned nFaces = static_cast<unsigned>(i + 1);
+        if (nFaces % kProgressStep == 0) {
+            Report(w.m_pProgress, nVertexCount + nFaces, nFaces, nTriangleCount, "Wrote %1/%2 Faces...");
+        }
+    }
+}
+
+bool MeshFileWriter::OBJSteps::WriteMaterialLibrary()
+{
+    if (!bWriteMTL || w.WriteMTL(pMaterials, sMTLPath)) {
+        return true;
+    }
+    DebugPrintf("Error writing material file %s\n", NarrowText(FileNameOf(sMTLPath)).c_str());
+    return false;
 }
 
 bool MeshFileWriter::WriteMTL(const std::shared_ptr<MaterialSet>& pMaterials, const std::wstring& sPath)
 {
-    std::FILE* pFile = OpenForWriting(sPath);
-    if (pFile == nullptr) {
+    std::unique_ptr<AtomicFileWriter> pOutput = OpenForWriting(sPath);
+    if (!pOutput) {
         m_sError = "Cannot open or write to file" + NarrowText(sPath);
         return false;
     }
+    std::FILE* pFile = pOutput->Open();
     const std::string sEnd(LineEnd());
     std::string sText;
     if (pMaterials != nullptr) {
@@ -329,11 +435,11 @@ bool MeshFileWriter::WriteMTL(const std::shared_ptr<MaterialSet>& pMaterials, co
     sText += "Ns 0.00000" + sEnd;
     sText += "illum 1" + sEnd;
     Put(pFile, sText);
-    const bool bOK = FinishFile(pFile);
-    if (!bOK) {
+    if (std::ferror(pFile) != 0 || !pOutput->Commit()) {
         m_sError = "Cannot open or write to file" + NarrowText(sPath);
+        return false;
     }
-    return bOK;
+    return true;
 }
 
 }  // namespace xgm

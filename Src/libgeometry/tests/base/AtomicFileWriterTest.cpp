@@ -3,17 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "../support/FileSizeLimit.h"
 #include "../support/ScratchFolder.h"
 #include "base/AtomicFileWriter.h"
 
@@ -48,30 +47,6 @@ unsigned ModeOf(const std::string& sPath)
     struct stat st;
     return ::stat(sPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
 }
-
-// The process's file size limit lowered for the life of the object, so that
-// writes past it fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t nBytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_Old);
-        m_pOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = m_Old;
-        limit.rlim_cur = nBytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_Old);
-        std::signal(SIGXFSZ, m_pOldHandler);
-    }
-
-private:
-    struct rlimit m_Old;
-    void (*m_pOldHandler)(int);
-};
 
 TEST(AtomicFileWriterTest, CommitReplacesTheTarget)
 {
@@ -121,7 +96,7 @@ TEST(AtomicFileWriterTest, TheOldFileSurvivesEveryFailure)
         AtomicFileWriter writer(sPath);
         std::FILE* pFile = writer.Open();
         ASSERT_NE(pFile, nullptr);
-        const FileSizeLimit limit(4096);
+        const testsupport::FileSizeLimit limit(4096);
         std::fwrite(sBig.data(), 1, sBig.size(), pFile);
         EXPECT_FALSE(writer.Commit());
     }
@@ -129,7 +104,7 @@ TEST(AtomicFileWriterTest, TheOldFileSurvivesEveryFailure)
         SCOPED_TRACE("written by path, bytes lost");
         AtomicFileWriter writer(sPath);
         ASSERT_TRUE(writer.Create());
-        const FileSizeLimit limit(4096);
+        const testsupport::FileSizeLimit limit(4096);
         std::ofstream out(writer.TemporaryPath(), std::ios::binary | std::ios::trunc);
         out << sBig;
         out.close();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "MeshIOTestUtil.h"
+#include "ScratchFolder.h"
 #include "geometry/XForm3.h"
 #include "image/Image.h"
 #include "mesh/surface/GSurface.h"
@@ -256,21 +259,47 @@ TEST(MeshFileWriter, UnwritablePathIsAnError)
     }
 }
 
-TEST(MeshFileWriter, LostWritesAreAnError)
+// Bytes lost on the way to the disk fail the write, and the file that was
+// there before stays as it was; nothing is left beside it.
+TEST(MeshFileWriter, LostWritesAreAnErrorAndKeepTheOldFile)
 {
-    if (!FileExists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    const testsupport::ScratchFolder folder("xgm_lostwrites");
+    for (const char* pName : {"full.stl", "full_binary.stl", "full.obj", "full.ply"}) {
+        SCOPED_TRACE(pName);
+        const std::string sPath = folder.File(pName);
+        meshiotest::WriteBytes(sPath, "the old model");
+        VFTriangleMesh mesh;
+        AddUnitTriangle(mesh);
+        MeshFileWriter writer(Wide(sPath));
+        writer.SetBinary(std::string(pName) == "full_binary.stl" ? 1 : 0);
+        writer.AddMesh(&mesh);
+        {
+            const testsupport::FileSizeLimit limit(64);
+            EXPECT_FALSE(writer.Write());
+        }
+        EXPECT_EQ(writer.GetError(), "Error writing file");
+        EXPECT_EQ(ReadFile(sPath), "the old model");
     }
-    for (const char* pName : {"full.stl", "full.obj", "full.ply"}) {
-        const std::string sPath = ScratchPath(pName);
-        ASSERT_EQ(::symlink("/dev/full", sPath.c_str()), 0);
+    size_t nFiles = 0;
+    for (auto it = std::filesystem::directory_iterator(folder.Path()); it != std::filesystem::directory_iterator(); ++it) {
+        ++nFiles;
+    }
+    EXPECT_EQ(nFiles, 4u);
+}
+
+// A pipe or device at the path is not a file to replace.
+TEST(MeshFileWriter, SpecialFilesAreNotWritten)
+{
+    const testsupport::ScratchFolder folder("xgm_specialtargets");
+    ASSERT_EQ(::mkfifo(folder.File("pipe.stl").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", folder.File("null.obj").c_str()), 0);
+    for (const std::string& sPath : {folder.File("pipe.stl"), folder.File("null.obj")}) {
         VFTriangleMesh mesh;
         AddUnitTriangle(mesh);
         MeshFileWriter writer(Wide(sPath));
         writer.AddMesh(&mesh);
-        EXPECT_FALSE(writer.Write()) << pName;
-        EXPECT_EQ(writer.GetError(), "Error writing file") << pName;
-        ::unlink(sPath.c_str());
+        EXPECT_FALSE(writer.Write()) << sPath;
+        EXPECT_EQ(writer.GetError(), "Cannot open file") << sPath;
     }
 }
 
@@ -853,16 +882,27 @@ TEST_F(MaterialFixture, TexturePathIsQuotedWhenItHoldsASpace)
     EXPECT_EQ(LinesStartingWith(vLines, "map_Kd "), std::vector<std::string>{"map_Kd plain.png"});
 }
 
-TEST_F(MaterialFixture, UnwritableLibraryLeavesObjWithoutMaterials)
+// An export whose material library cannot be written fails whole: the old
+// OBJ stays as it was, and a new one is not made.
+TEST_F(MaterialFixture, UnwritableLibraryFailsTheExport)
 {
     pMaterials->CreateMaterial("Wood");
     ASSERT_EQ(::mkdir(ScratchPath("blocked.mtl").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(ScratchPath("blocked_new.mtl").c_str(), 0700), 0);
+    meshiotest::WriteBytes(ScratchPath("blocked.obj"), "the old model");
     xgm::DebugOutputCapture capture;
-    const std::vector<std::string> vLines = Write("blocked.obj");
-    EXPECT_NE(capture.Text().find("Error writing material file blocked.mtl\n"), std::string::npos) << capture.Text();
-    EXPECT_TRUE(LinesStartingWith(vLines, "mtllib").empty());
-    EXPECT_TRUE(LinesStartingWith(vLines, "usemtl").empty());
-    EXPECT_EQ(LinesStartingWith(vLines, "f ").size(), 2u);
+    for (const char* pName : {"blocked", "blocked_new"}) {
+        SCOPED_TRACE(pName);
+        MeshFileWriter writer(Wide(ScratchPath(std::string(pName) + ".obj")));
+        writer.m_eOBJUVMode = MeshFileWriter::UVLayer;
+        writer.AddObject(&surface);
+        EXPECT_FALSE(writer.Write());
+        EXPECT_EQ(writer.GetError(), "Cannot open or write to file" + ScratchPath(std::string(pName) + ".mtl"));
+        EXPECT_NE(capture.Text().find("Error writing material file " + std::string(pName) + ".mtl\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(ScratchPath("blocked.obj")), "the old model");
+    EXPECT_FALSE(FileExists(ScratchPath("blocked_new.obj")));
 }
 
 TEST(OBJWriter, ProgressReports)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "MeshIOTestUtil.h"
 #include "geometry/XForm3.h"
 #include "mesh/surface/GSurface.h"
@@ -167,18 +168,21 @@ TEST_P(ExportFormatCommonTest, UnopenablePathFails)
 
 TEST_P(ExportFormatCommonTest, LostWritesAreReportedAsFailure)
 {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
     const std::string sPath = ScratchPath(std::string("disk_full") + GetParam());
-    std::remove(sPath.c_str());
-    ASSERT_EQ(symlink("/dev/full", sPath.c_str()), 0);
+    meshiotest::WriteBytes(sPath, "the old file");
     VFTriangleMesh mesh;
     AddUnitTriangle(mesh);
     MeshFileWriter writer(Wide(sPath));
     writer.AddMesh(&mesh);
-    EXPECT_FALSE(writer.Write());
+    {
+        const testsupport::FileSizeLimit limit(64);
+        EXPECT_FALSE(writer.Write());
+    }
     EXPECT_EQ(writer.GetError(), "Error writing file");
+    std::ifstream in(sPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "the old file");
     std::remove(sPath.c_str());
 }
 

@@ -413,12 +413,26 @@ TEST(OBJReaderTest, NamesOutsideTheFolderAreRefused)
         EXPECT_EQ(r.pMaterials->GetMaterialCount(), c.bRead ? 1u : 0u);
         EXPECT_EQ(r.vWarnings, c.bRead ? std::vector<std::string>{} : std::vector<std::string>{Refused(c.pName)});
     }
-    // An absolute name is refused even where it names the model's own folder.
-    const std::string sAbsolute = sFolder + "/sub/inside.mtl";
-    const OBJRead absolute = ReadOBJ(WriteFile("contained/model/abs.obj", "mtllib " + sAbsolute + "\n" + sFaces));
-    ASSERT_TRUE(absolute.bOK);
-    EXPECT_EQ(absolute.pMaterials->GetMaterialCount(), 0u);
-    EXPECT_EQ(absolute.vWarnings, std::vector<std::string>{Refused(sAbsolute)});
+    // An absolute name counts where it names a file inside the model's folder.
+    struct AbsoluteCase
+    {
+        std::string sName;
+        bool bRead;
+    };
+    const AbsoluteCase absolutes[] = {
+        {sFolder + "/sub/inside.mtl", true},
+        {sFolder + "/sub/../../model/sub/inside.mtl", true},
+        {sFolder + "/../outside.mtl", false},
+        {sFolder + "_twin/x.mtl", false},
+        {sFolder, false},
+    };
+    for (const AbsoluteCase& c : absolutes) {
+        SCOPED_TRACE(c.sName);
+        const OBJRead r = ReadOBJ(WriteFile("contained/model/abs.obj", "mtllib " + c.sName + "\n" + sFaces));
+        ASSERT_TRUE(r.bOK);
+        EXPECT_EQ(r.pMaterials->GetMaterialCount(), c.bRead ? 1u : 0u);
+        EXPECT_EQ(r.vWarnings, c.bRead ? std::vector<std::string>{} : std::vector<std::string>{Refused(c.sName)});
+    }
 
     // Texture names: refused ones leave the material without a texture.
     const std::string sLongName = std::string(3000, 'a') + ".png";
