@@ -20,14 +20,18 @@
 //
 // Restore reads outside data. It walks the whole record once without touching
 // the mesh (tag, header, counts against the bytes left, block lengths, ids
-// against the stored bounds, unique ids, triangle corners that are three
-// distinct restored vertices) and only then replaces the mesh.
+// against the stored bounds and the slot bounds, unique ids, triangle corners
+// that are three distinct restored vertices, no two triangles on the same
+// three vertices) and only then replaces the mesh: a refused record leaves
+// the mesh as it was. Coordinates that are not finite become 0.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/BinarySerializer.h"
 #include "base/BitSet.h"
@@ -64,17 +68,20 @@ const char* const VersionTags[] = {"VFMesh 1.0", "VFMesh 1.1", "VFMesh 1.2", "VF
 constexpr int CurrentVersion = 4;
 
 // A hostile header can name ids near 2^31 for a handful of elements, which
-// would make the slot tables hundreds of gigabytes. The id range restored may
-// exceed the number of stored elements at most by this factor, or reach this
-// many slots, whichever allows more; a mesh saved with a larger share of free
-// slots is refused.
+// would make the slot tables hundreds of gigabytes. Restored ids stay below
+// these bounds, which hold every mesh the program edits (8M vertices and 16M
+// triangles, about a gigabyte of slot tables) however many of its elements
+// were removed before the store; above them the id range may be at most
+// MaxSlotsPerElement times the number of stored elements, as in a whole mesh
+// of that size with some removed elements.
+constexpr uint64_t MaxVertexSlots = uint64_t(1) << 23;
+constexpr uint64_t MaxTriangleSlots = uint64_t(1) << 24;
 constexpr uint64_t MaxSlotsPerElement = 64;
-constexpr uint64_t MinSlotAllowance = uint64_t(1) << 20;
 
-uint64_t SlotAllowance(uint32_t nCount)
+uint64_t SlotAllowance(uint32_t nCount, uint64_t nFloor)
 {
     const uint64_t nScaled = MaxSlotsPerElement * nCount;
-    return nScaled > MinSlotAllowance ? nScaled : MinSlotAllowance;
+    return nScaled > nFloor ? nScaled : nFloor;
 }
 
 // Where the parts of one record lie in the buffer.
@@ -228,6 +235,25 @@ TriangleChunk LoadTriangle(const unsigned char* pData, const RecordLayout& layou
     return t;
 }
 
+// The mesh refuses a triangle on the same three vertices as another, in any
+// order; such a record is refused before the mesh is touched.
+const char* CheckTwinTriangles(const unsigned char* pData, const RecordLayout& layout)
+{
+    std::vector<std::array<uint32_t, 3>> vCorners;
+    vCorners.reserve(layout.nTriangleCount);
+    for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
+        const TriangleChunk t = LoadTriangle(pData, layout, k);
+        std::array<uint32_t, 3> corners = {t.nVertices[0], t.nVertices[1], t.nVertices[2]};
+        std::sort(corners.begin(), corners.end());
+        vCorners.push_back(corners);
+    }
+    std::sort(vCorners.begin(), vCorners.end());
+    if (std::adjacent_find(vCorners.begin(), vCorners.end()) != vCorners.end()) {
+        return "triangle repeats another triangle's three vertices";
+    }
+    return nullptr;
+}
+
 // Checks every id of the record: below its stored bound and the slot
 // allowance, unique, and triangle corners three distinct restored vertices.
 const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
@@ -249,8 +275,8 @@ const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
         }
         nTriangleRange = std::max<uint64_t>(nTriangleRange, uint64_t(tID) + 1);
     }
-    if (nVertexRange > SlotAllowance(layout.nVertexCount) ||
-        nTriangleRange > SlotAllowance(layout.nTriangleCount)) {
+    if (nVertexRange > SlotAllowance(layout.nVertexCount, MaxVertexSlots) ||
+        nTriangleRange > SlotAllowance(layout.nTriangleCount, MaxTriangleSlots)) {
         return "id range far larger than the number of stored elements";
     }
 
@@ -279,7 +305,7 @@ const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
             return "triangle repeats a vertex";
         }
     }
-    return nullptr;
+    return CheckTwinTriangles(pData, layout);
 }
 
 void ReportRefusal(const char* pReason)
@@ -372,8 +398,8 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
         return false;
     }
 
-    // Pass 2: replace the mesh. Only an insertion refused by the mesh itself
-    // (two triangles on the same three vertices) can fail from here on.
+    // Pass 2: replace the mesh. Pass 1 has checked everything the insertions
+    // check, so only a failed allocation can stop them from here on.
     const unsigned char* pData = s.GetBuffer().data();
     bool bOK = true;
     try {
@@ -383,7 +409,9 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
             const VertexChunk chunk = LoadVertex(pData, layout, k);
             Wm4::Vector3f vPosition(chunk.vPosition[0], chunk.vPosition[1], chunk.vPosition[2]);
             for (int j = 0; j < 3; ++j) {
-                if (std::isnan(vPosition[j])) {
+                // NaN and infinite coordinates alike: such a vertex would
+                // poison every bound and normal it takes part in.
+                if (!std::isfinite(vPosition[j])) {
                     vPosition[j] = 0.0f;
                 }
             }

@@ -327,6 +327,28 @@ TEST_F(VFTriangleMeshRecordTest, RemovedFirstVertexStaysFree)
     EXPECT_EQ(restored.GetTriangle(tID)[2], c);
 }
 
+// What is left of a large mesh after cutting away all but a small region
+// keeps its ids in the millions, and reads back.
+TEST_F(VFTriangleMeshRecordTest, SmallRegionOfALargeMeshReadsBack)
+{
+    RecordMesh mesh;
+    const unsigned nFirstVertex = 1500000;
+    const unsigned nFirstTriangle = 3000000;
+    for (unsigned k = 0; k < 4; ++k) {
+        ASSERT_TRUE(mesh.InsertVertex(nFirstVertex + 7 * k, Wm4::Vector3f(float(k % 2), float(k / 2), 0.0f),
+                                      Wm4::Vector3f(0, 0, 1)));
+    }
+    ASSERT_TRUE(mesh.InsertTriangle(nFirstTriangle, nFirstVertex, nFirstVertex + 7, nFirstVertex + 14));
+    ASSERT_TRUE(mesh.InsertTriangle(nFirstTriangle + 5, nFirstVertex + 7, nFirstVertex + 21, nFirstVertex + 14));
+
+    RecordMesh restored;
+    ASSERT_TRUE(RestoreBytes(restored, meshtest::StoredBytes(mesh)));
+    EXPECT_TRUE(meshtest::SameMesh(restored, mesh));
+    EXPECT_EQ(restored.GetMaxVertexID(), nFirstVertex + 22);
+    EXPECT_EQ(restored.GetMaxTriangleID(), nFirstTriangle + 6);
+    EXPECT_TRUE(CheckMeshConsistency(restored));
+}
+
 TEST_F(VFTriangleMeshRecordTest, RecordsFollowEachOtherInOneBuffer)
 {
     RecordMesh first;
@@ -392,6 +414,8 @@ TEST_P(MeshRecordVersions, RestoreWithDefaultsForMissingFields)
     rec.vVertices[2].vNormal[2] = 0.0f;
     rec.vVertices[2].vPosition[1] = std::numeric_limits<float>::quiet_NaN();
     rec.vVertices[3].vPosition[0] = -std::numeric_limits<float>::quiet_NaN();
+    rec.vVertices[0].vPosition[2] = std::numeric_limits<float>::infinity();
+    rec.vVertices[1].vPosition[1] = -std::numeric_limits<float>::infinity();
     rec.nVertexBound = 9;  // bounds above the highest id are fine
     rec.nTriangleBound = 4;
 
@@ -410,7 +434,10 @@ TEST_P(MeshRecordVersions, RestoreWithDefaultsForMissingFields)
     // Older versions normalise the normal; the newest stores it as it was.
     EXPECT_EQ(v1.vNormal[2], vc.nVersion == 4 ? 2.0f : 1.0f);
     EXPECT_EQ(mesh.VertexRecord(2).vNormal[2], 0.0f);
-    EXPECT_EQ(mesh.GetVertexRef(2)[1], 0.0f);  // NaN positions become 0
+    EXPECT_EQ(mesh.GetVertexRef(2)[1], 0.0f);  // NaN and infinite positions become 0
+    EXPECT_EQ(mesh.GetVertexRef(0)[2], 0.0f);
+    EXPECT_EQ(mesh.GetVertexRef(1)[1], 0.0f);
+    EXPECT_EQ(mesh.GetVertexRef(1)[0], 1.0f);
     EXPECT_EQ(mesh.GetVertexRef(4)[0], 0.0f);
     EXPECT_EQ(mesh.GetVertexRef(4)[1], 1.0f);
     EXPECT_EQ(v1.vAux[0], 0.25f);
@@ -462,7 +489,6 @@ struct DamageCase
 {
     const char* pName;
     std::function<std::vector<unsigned char>()> bytes;
-    bool bLeavesEmpty;  // a valid-looking record whose triangles the mesh refuses
 };
 
 std::vector<unsigned char> Damaged(const std::function<void(RecordContents&)>& damage)
@@ -485,40 +511,51 @@ const DamageCase DamageCases[] = {
          std::vector<unsigned char> b = meshtest::RecordBytes(TwoTriangleRecord(4));
          b[13] = '4';
          return b;
-     },
-     false},
-    {"TagWithoutNul", [] { return Patched(0, 10); }, false},
-    {"NotATag", [] { return std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 'V'}; }, false},
-    {"VertexCountBeyondBytes", [] { return Patched(19, 5); }, false},
-    {"HugeVertexCount", [] { return Patched(19, 0xFFFFFFFF); }, false},
-    {"HugeTriangleCount", [] { return Patched(27, 0x40000000); }, false},
-    {"VertexChunkTooSmall", [] { return Patched(31, 52); }, false},
-    {"TriangleChunkTooSmall", [] { return Patched(35, 0); }, false},
-    {"VertexBlockLength", [] { return Patched(39 + 60, 57); }, false},
-    {"TriangleBlockLength", [] { return Patched(39 + 4 * 60 + 28, 23); }, false},
-    {"VertexIdAtBound", [] { return Damaged([](RecordContents& r) { r.nVertexBound = 4; }); }, false},
-    {"TriangleIdAtBound", [] { return Damaged([](RecordContents& r) { r.nTriangleBound = 2; }); }, false},
-    {"VertexIdInvalid", [] { return Damaged([](RecordContents& r) { r.vVertices[3].nID = 0xFFFFFFFF; }); }, false},
+     }},
+    {"TagWithoutNul", [] { return Patched(0, 10); }},
+    {"NotATag", [] { return std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 'V'}; }},
+    {"VertexCountBeyondBytes", [] { return Patched(19, 5); }},
+    {"HugeVertexCount", [] { return Patched(19, 0xFFFFFFFF); }},
+    {"HugeTriangleCount", [] { return Patched(27, 0x40000000); }},
+    {"VertexChunkTooSmall", [] { return Patched(31, 52); }},
+    {"TriangleChunkTooSmall", [] { return Patched(35, 0); }},
+    {"VertexBlockLength", [] { return Patched(39 + 60, 57); }},
+    {"TriangleBlockLength", [] { return Patched(39 + 4 * 60 + 28, 23); }},
+    {"VertexIdAtBound", [] { return Damaged([](RecordContents& r) { r.nVertexBound = 4; }); }},
+    {"TriangleIdAtBound", [] { return Damaged([](RecordContents& r) { r.nTriangleBound = 2; }); }},
+    {"VertexIdInvalid", [] { return Damaged([](RecordContents& r) { r.vVertices[3].nID = 0xFFFFFFFF; }); }},
     {"HugeSparseVertexRange",
      [] {
          return Damaged([](RecordContents& r) {
              r.vVertices[3].nID = 0x7FFFFFF0;
              r.vTriangles[1].nVertices[1] = 0x7FFFFFF0;
          });
-     },
-     false},
-    {"HugeSparseTriangleRange", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nID = 0x10000000; }); },
-     false},
-    {"DuplicateVertexId", [] { return Damaged([](RecordContents& r) { r.vVertices[3].nID = 2; }); }, false},
-    {"DuplicateTriangleId", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nID = 0; }); }, false},
-    {"TriangleOnMissingVertex", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nVertices[1] = 3; }); },
-     false},
-    {"TriangleBeyondVertexRange", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nVertices[1] = 9; }); },
-     false},
-    {"TriangleRepeatsVertex", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nVertices[1] = 1; }); },
-     false},
+     }},
+    {"HugeSparseTriangleRange", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nID = 0x10000000; }); }},
+    {"DuplicateVertexId", [] { return Damaged([](RecordContents& r) { r.vVertices[3].nID = 2; }); }},
+    {"DuplicateTriangleId", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nID = 0; }); }},
+    {"TriangleOnMissingVertex", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nVertices[1] = 3; }); }},
+    {"TriangleBeyondVertexRange", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nVertices[1] = 9; }); }},
+    {"TriangleRepeatsVertex", [] { return Damaged([](RecordContents& r) { r.vTriangles[1].nVertices[1] = 1; }); }},
     {"SameVerticesTwice",
-     [] { return Damaged([](RecordContents& r) { r.vTriangles[1] = MakeTriangle(2, 2, 0, 1); }); }, true},
+     [] { return Damaged([](RecordContents& r) { r.vTriangles[1] = MakeTriangle(2, 2, 0, 1); }); }},
+    {"SameVerticesTwiceFarApart",
+     [] {
+         return Damaged([](RecordContents& r) {
+             r.vVertices.push_back(MakeVertex(5, 2, 2, 0));
+             r.vTriangles.push_back(MakeTriangle(3, 1, 5, 4));
+             r.vTriangles.push_back(MakeTriangle(4, 4, 1, 0));
+             r.vTriangles.push_back(MakeTriangle(5, 0, 4, 1));
+         });
+     }},
+    {"SparseVerticesBeyondTheSlotBound",
+     [] {
+         return Damaged([](RecordContents& r) {
+             r.nVertexBound = 0x01000000;
+             r.vVertices[3].nID = 0x00FFFFFF;
+             r.vTriangles[1].nVertices[1] = 0x00FFFFFF;
+         });
+     }},
 };
 
 class MeshRecordDamage : public ::testing::TestWithParam<DamageCase>
@@ -541,14 +578,9 @@ TEST_P(MeshRecordDamage, IsRefusedInBothBreakModes)
         EXPECT_FALSE(bRestored) << "break mode " << nMode;
         EXPECT_EQ(s.GetCursor(), 0u);
         EXPECT_TRUE(CheckMeshConsistency(mesh));
-        if (GetParam().bLeavesEmpty) {
-            EXPECT_EQ(mesh.GetVertexCount(), 0u);
-            EXPECT_EQ(mesh.GetTriangleCount(), 0u);
-        } else {
-            EXPECT_TRUE(meshtest::SameMesh(mesh, before)) << "break mode " << nMode;
-            EXPECT_EQ(mesh.GetNextGroupID(), before.GetNextGroupID());
-        }
-        // Either way the mesh stays usable.
+        EXPECT_TRUE(meshtest::SameMesh(mesh, before)) << "break mode " << nMode;
+        EXPECT_EQ(mesh.GetNextGroupID(), before.GetNextGroupID());
+        // The mesh stays usable.
         const unsigned v0 = mesh.AppendVertex(Wm4::Vector3f(0, 0, 0));
         const unsigned v1 = mesh.AppendVertex(Wm4::Vector3f(1, 0, 0));
         const unsigned v2 = mesh.AppendVertex(Wm4::Vector3f(0, 1, 0));
