@@ -131,17 +131,30 @@ bool AtomicFileWriter::SyncTemporary()
     return false;
 }
 
-bool AtomicFileWriter::Commit()
+bool AtomicFileWriter::Finish()
 {
-    if (m_sTemporaryPath.empty()) {
+    if (m_bFinished) {
+        return true;
+    }
+    if (m_sTemporaryPath.empty() || !SyncTemporary()) {
         Discard();
         return false;
     }
-    if (!SyncTemporary() || std::rename(m_sTemporaryPath.c_str(), m_sTargetPath.c_str()) != 0) {
+    m_bFinished = true;
+    return true;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (!Finish()) {
+        return false;
+    }
+    if (std::rename(m_sTemporaryPath.c_str(), m_sTargetPath.c_str()) != 0) {
         Discard();
         return false;
     }
     m_sTemporaryPath.clear();
+    m_bFinished = false;
     SyncFolder(FolderOf(m_sTargetPath));
     return true;
 }
@@ -160,6 +173,7 @@ void AtomicFileWriter::Discard()
         ::unlink(m_sTemporaryPath.c_str());
         m_sTemporaryPath.clear();
     }
+    m_bFinished = false;
 }
 
 }  // namespace xgm

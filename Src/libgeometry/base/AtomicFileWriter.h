@@ -44,9 +44,14 @@ public:
     const std::string& TemporaryPath() const { return m_sTemporaryPath; }
     const std::string& TargetPath() const { return m_sTargetPath; }
 
-    // Flushes the temporary file to the disk and renames it over the target.
-    // False, with the target untouched and the temporary file removed, when
-    // anything written was lost or the rename failed.
+    // Flushes the temporary file to the disk and closes it, without putting
+    // it in place yet: a writer of several files finishes all of them before
+    // it commits the first. False, with the temporary file removed, when
+    // anything written was lost.
+    bool Finish();
+    // Finishes the temporary file (unless Finish did) and renames it over the
+    // target. False, with the target untouched and the temporary file
+    // removed, when anything written was lost or the rename failed.
     bool Commit();
     // Removes the temporary file; the target stays as it was.
     void Discard();
@@ -59,6 +64,7 @@ private:
     std::string m_sTemporaryPath;
     std::FILE* m_pFile = nullptr;
     int m_nFile = -1;  // descriptor of the temporary file while no stream holds it
+    bool m_bFinished = false;
 };
 
 }  // namespace xgm

@@ -1,6 +1,8 @@
 #include "base/DataStore.h"
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -8,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/AtomicFileWriter.h"
 #include "base/DebugAssert.h"
+#include "base/RegularFile.h"
 
 namespace xgm {
 
@@ -120,6 +124,20 @@ bool ReadDataBlocks(BoundedReader& reader, BlockMap& blocks)
     return true;
 }
 
+// Writes the temporary file of output (made by Create) through a buffered
+// stream; false when the body fails or anything written was lost.
+bool WriteBlocksFile(AtomicFileWriter& output, const std::function<bool(std::ostream&)>& body)
+{
+    std::vector<char> vBuffer(kFileBufferSize);
+    std::ofstream file;
+    file.rdbuf()->pubsetbuf(vBuffer.data(), static_cast<std::streamsize>(vBuffer.size()));
+    file.open(output.TemporaryPath(), std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file.is_open()) return false;
+    const bool bWritten = body(file);
+    file.close();
+    return bWritten && !file.fail();
+}
+
 }  // namespace
 
 DataStore::DataStore(const std::string& sVersion) : m_sVersion(sVersion), m_nNextBlockID(1) {}
@@ -227,31 +245,30 @@ bool DataStore::WriteSingleFileBody(std::ostream& stream, const std::string& sDo
 
 bool DataStore::Write(const std::string& sPath)
 {
-    WriteVersionRecord();
-    if (!m_Serializer.Write(sPath)) return false;
-
-    std::vector<char> vBuffer(kFileBufferSize);
-    std::ofstream file;
-    file.rdbuf()->pubsetbuf(vBuffer.data(), static_cast<std::streamsize>(vBuffer.size()));
-    file.open(sPath + ".bin", std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) return false;
-    const bool bWritten = WriteDataBlocks(file);
-    file.close();
-    return bWritten && !file.fail();
+    // Both files are written beside their targets and put in place only once
+    // both are complete, so a failed save keeps the old pair.
+    const std::string sDocument = PrepareDocument();
+    AtomicFileWriter document(sPath);
+    AtomicFileWriter blocks(sPath + ".bin");
+    std::FILE* pDocument = document.Open();
+    if (pDocument == nullptr || !blocks.Create()) return false;
+    std::fwrite(sDocument.data(), 1, sDocument.size(), pDocument);
+    if (std::ferror(pDocument) != 0 || !WriteBlocksFile(blocks, [this](std::ostream& stream) {
+            return WriteDataBlocks(stream);
+        })) {
+        return false;
+    }
+    if (!document.Finish() || !blocks.Finish()) return false;
+    return blocks.Commit() && document.Commit();
 }
 
 bool DataStore::WriteSingleFile(const std::string& sPath)
 {
     const std::string sDocument = PrepareDocument();
-
-    std::vector<char> vBuffer(kFileBufferSize);
-    std::ofstream file;
-    file.rdbuf()->pubsetbuf(vBuffer.data(), static_cast<std::streamsize>(vBuffer.size()));
-    file.open(sPath, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) return false;
-    const bool bWritten = WriteSingleFileBody(file, sDocument);
-    file.close();
-    return bWritten && !file.fail();
+    AtomicFileWriter output(sPath);
+    if (!output.Create()) return false;
+    return WriteBlocksFile(output, [&](std::ostream& stream) { return WriteSingleFileBody(stream, sDocument); }) &&
+           output.Commit();
 }
 
 bool DataStore::WriteSingleFileStream(std::ostream& stream)
@@ -268,6 +285,8 @@ bool DataStore::Read(const std::string& sPath)
         std::vector<char> vBuffer(kFileBufferSize);
         std::ifstream file;
         file.rdbuf()->pubsetbuf(vBuffer.data(), static_cast<std::streamsize>(vBuffer.size()));
+        // Only regular files: a pipe or a device would block or never end.
+        if (!IsRegularFile(sPath + ".bin")) return false;
         file.open(sPath + ".bin", std::ios::in | std::ios::binary);
         if (!file.is_open()) return false;
         BoundedReader reader(file);
@@ -286,6 +305,7 @@ bool DataStore::ReadSingleFile(const std::string& sPath)
     std::vector<char> vBuffer(kFileBufferSize);
     std::ifstream file;
     file.rdbuf()->pubsetbuf(vBuffer.data(), static_cast<std::streamsize>(vBuffer.size()));
+    if (!IsRegularFile(sPath)) return false;
     file.open(sPath, std::ios::in | std::ios::binary);
     if (!file.is_open()) return false;
     return ReadSingleFileStream(file);

@@ -21,7 +21,13 @@
 // Reading is all or nothing: every length is checked against the bytes the
 // file still holds and against the block table before anything is allocated,
 // and the records and blocks read are added to the store only when the whole
-// archive was read. A failed read leaves the store as it was.
+// archive was read. A failed read leaves the store as it was. Only regular
+// files are read (a pipe or a device is refused before it is opened).
+//
+// Writing never costs the old files: everything is written beside the
+// targets first and renamed over them only after complete, flushed writes
+// (AtomicFileWriter); the two-file form finishes both files before it puts
+// the first one in place.
 //
 // Paths are UTF-8.
 

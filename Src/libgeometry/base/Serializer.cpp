@@ -1,11 +1,13 @@
 #include "base/Serializer.h"
 
-#include <fstream>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 
 #include <pugixml.hpp>
 
+#include "base/AtomicFileWriter.h"
+#include "base/RegularFile.h"
 #include "base/UTF8Codec.h"
 
 namespace xgm {
@@ -150,16 +152,17 @@ bool Serializer::Read(std::istream& stream)
 
 bool Serializer::Read(const std::string& sPath)
 {
+    // Only a regular file: a pipe or a device would block or never end.
+    std::string sText;
+    if (!ReadRegularFile(sPath, sText)) return false;
     pugi::xml_document document;
-    if (document.load_file(sPath.c_str()).status != pugi::status_ok) return false;
+    if (document.load_buffer(sText.data(), sText.size()).status != pugi::status_ok) return false;
     return ReadDocument(document);
 }
 
 bool Serializer::Read(const std::wstring& sPath)
 {
-    std::ifstream file(ToUtf8(sPath));
-    if (!file.is_open()) return false;
-    return Read(file);
+    return Read(ToUtf8(sPath));
 }
 
 // ---- writing ---------------------------------------------------------------------------------------
@@ -183,16 +186,18 @@ bool Serializer::Write(const std::string& sPath) const
 {
     pugi::xml_document document;
     BuildDocument(document);
-    return document.save_file(sPath.c_str(), kIndent, kFormat);
+    // Beside the target first: a failed write keeps the old document.
+    AtomicFileWriter output(sPath);
+    std::FILE* pFile = output.Open();
+    if (pFile == nullptr) return false;
+    pugi::xml_writer_file writer(pFile);
+    document.save(writer, kIndent, kFormat);
+    return std::ferror(pFile) == 0 && output.Commit();
 }
 
 bool Serializer::Write(const std::wstring& sPath) const
 {
-    std::ofstream file(ToUtf8(sPath), std::ios::out | std::ios::trunc);
-    if (!file.is_open()) return false;
-    Write(file);
-    file.close();
-    return !file.fail();
+    return Write(ToUtf8(sPath));
 }
 
 }  // namespace xgm

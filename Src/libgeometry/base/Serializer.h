@@ -98,7 +98,10 @@ public:
     bool Read(const std::wstring& sPath);
 
     // Writes all root records as one document. The stream form does not check
-    // the stream; the path forms return false when the file cannot be written.
+    // the stream; the path forms return false when the file cannot be written,
+    // and replace an existing file only after a complete, flushed write (a
+    // failed write keeps the old one). Reading by path reads regular files
+    // only.
     bool Write(std::ostream& stream) const;
     bool Write(const std::string& sPath) const;
     bool Write(const std::wstring& sPath) const;

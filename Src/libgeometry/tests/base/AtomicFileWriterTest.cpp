@@ -129,6 +129,48 @@ TEST(AtomicFileWriterTest, WritingByPath)
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
 
+// A writer of two files finishes both before it puts either in place: a
+// loss found by Finish leaves both old files.
+TEST(AtomicFileWriterTest, FinishBeforeCommit)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    const std::string sFirst = folder.File("first.txt");
+    const std::string sSecond = folder.File("second.txt");
+    WriteText(sFirst, "old first");
+    WriteText(sSecond, "old second");
+    {
+        AtomicFileWriter first(sFirst);
+        AtomicFileWriter second(sSecond);
+        std::fputs("new first", first.Open());
+        std::FILE* pSecond = second.Open();
+        ASSERT_NE(pSecond, nullptr);
+        const std::string sBig(1 << 20, 'x');
+        {
+            const testsupport::FileSizeLimit limit(4096);
+            std::fwrite(sBig.data(), 1, sBig.size(), pSecond);
+            EXPECT_TRUE(first.Finish());
+            EXPECT_FALSE(second.Finish());
+        }
+        EXPECT_FALSE(second.Commit());
+    }
+    EXPECT_EQ(ReadText(sFirst), "old first");
+    EXPECT_EQ(ReadText(sSecond), "old second");
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+
+    AtomicFileWriter first(sFirst);
+    AtomicFileWriter second(sSecond);
+    std::fputs("new first", first.Open());
+    std::fputs("new second", second.Open());
+    ASSERT_TRUE(first.Finish());
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(ReadText(sFirst), "old first");
+    EXPECT_TRUE(first.Commit());
+    EXPECT_TRUE(second.Commit());
+    EXPECT_EQ(ReadText(sFirst), "new first");
+    EXPECT_EQ(ReadText(sSecond), "new second");
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
 TEST(AtomicFileWriterTest, TargetsThatAreNotFilesAreRefused)
 {
     const testsupport::ScratchFolder folder("xgm_atomicfile");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "ScratchFolder.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4AxisAlignedBox2.h"
@@ -344,6 +346,103 @@ TEST(DataStoreFiles, FailuresToOpen)
     EXPECT_EQ(ReadFile(sBin), (Bytes{'k', 'e', 'e', 'p'}));
     std::remove(sBin.c_str());
     rmdir(sPath.c_str());
+}
+
+size_t FilesIn(const std::string& sFolder)
+{
+    size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(sFolder); it != std::filesystem::directory_iterator(); ++it) {
+        ++n;
+    }
+    return n;
+}
+
+// A save that fails part-way (here: a full disk) keeps the files that were
+// there, in every stored form, and leaves nothing beside them; a save that
+// succeeds replaces them.
+TEST(DataStoreFiles, FailedSavesKeepTheOldFiles)
+{
+    struct Form
+    {
+        const char* pName;
+        bool bTwoFiles;
+    };
+    for (const Form form : {Form{"one.fnx", false}, Form{"two.xml", true}}) {
+        SCOPED_TRACE(form.pName);
+        TempFolder folder;
+        const std::string sPath = folder.File(form.pName);
+        DataStore small("Old");
+        ASSERT_TRUE(form.bTwoFiles ? small.Write(sPath) : small.WriteSingleFile(sPath));
+        const Bytes oldDocument = ReadFile(sPath);
+        const Bytes oldBlocks = form.bTwoFiles ? ReadFile(sPath + ".bin") : Bytes();
+        const size_t nFiles = FilesIn(folder.Path());
+
+        DataStore big("New");
+        Fill(big);
+        SetBytes(big.NewDataBlock(), Bytes(100000, 0x5A));
+        {
+            const testsupport::FileSizeLimit limit(4096);
+            EXPECT_FALSE(form.bTwoFiles ? big.Write(sPath) : big.WriteSingleFile(sPath));
+        }
+        EXPECT_EQ(ReadFile(sPath), oldDocument);
+        if (form.bTwoFiles) {
+            EXPECT_EQ(ReadFile(sPath + ".bin"), oldBlocks);
+        }
+        EXPECT_EQ(FilesIn(folder.Path()), nFiles);
+
+        ASSERT_TRUE(form.bTwoFiles ? big.Write(sPath) : big.WriteSingleFile(sPath));
+        DataStore read("Unset");
+        ASSERT_TRUE(form.bTwoFiles ? read.Read(sPath) : read.ReadSingleFile(sPath));
+        EXPECT_EQ(read.GetVersion(), "New");
+        EXPECT_EQ(BlockBytes(read, 4), Bytes(100000, 0x5A));
+        EXPECT_EQ(FilesIn(folder.Path()), nFiles);
+    }
+}
+
+// A pipe where a store or a document is expected is refused at once; reading
+// it would wait for a writer forever.
+TEST(DataStoreFiles, SpecialFilesAreNotRead)
+{
+    TempFolder folder;
+    const std::string sPipe = folder.File("pipe.xml");
+    ASSERT_EQ(mkfifo(sPipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((sPipe + ".bin").c_str(), 0600), 0);
+    DataStore store("Unset");
+    EXPECT_FALSE(store.ReadSingleFile(sPipe));
+    EXPECT_FALSE(store.Read(sPipe));
+    EXPECT_FALSE(store.ReadSingleFile("/dev/zero"));
+    xgm::Serializer document;
+    EXPECT_FALSE(document.Read(sPipe));
+    EXPECT_FALSE(document.Read(std::wstring(sPipe.begin(), sPipe.end())));
+    EXPECT_FALSE(document.Read(folder.Path()));
+    EXPECT_EQ(document.GetRecordCount(), 0u);
+
+    // A pipe is not replaced by a write either.
+    EXPECT_FALSE(store.WriteSingleFile(sPipe));
+    EXPECT_FALSE(document.Write(sPipe));
+}
+
+// A record document that cannot be written whole keeps the old one.
+TEST(SerializerFiles, FailedWriteKeepsTheOldDocument)
+{
+    TempFolder folder;
+    const std::string sPath = folder.File("doc.xml");
+    WriteFile(sPath, TextBytes("<old/>"));
+    xgm::Serializer document;
+    for (int i = 0; i < 200; ++i) {
+        document.AddRecord("Part" + std::to_string(i), "PartInfo")->SetString("Name", std::string(100, 'x'));
+    }
+    {
+        const testsupport::FileSizeLimit limit(4096);
+        EXPECT_FALSE(document.Write(sPath));
+        EXPECT_FALSE(document.Write(std::wstring(sPath.begin(), sPath.end())));
+    }
+    EXPECT_EQ(ReadFile(sPath), TextBytes("<old/>"));
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+    ASSERT_TRUE(document.Write(sPath));
+    xgm::Serializer read;
+    ASSERT_TRUE(read.Read(sPath));
+    EXPECT_EQ(read.GetRecordCount(), 200u);
 }
 
 // Writes the seed inputs of the data store fuzzer when asked:
