@@ -21,6 +21,7 @@
 #include <exception>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mesh/surface/GSurface.h"
@@ -209,6 +210,9 @@ public:
         m_Mesh.objects.emplace_back(new ParsedObject());
         m_pCurrent = m_Mesh.objects.back().get();
         m_mapObjects.emplace(std::string(), m_pCurrent);
+        for (const std::shared_ptr<Material>& pMaterial : m_Materials.GetMaterials()) {
+            m_mapMaterials.emplace(pMaterial->GetName(), pMaterial);
+        }
     }
 
     unsigned VertexLines() const { return m_nVertexLines; }
@@ -243,6 +247,12 @@ private:
     ParsedObject* m_pCurrent = nullptr;
     // First object of each name, for the group lookup.
     std::unordered_map<std::string, ParsedObject*> m_mapObjects;
+    // The materials by name (the first of each name), so that material
+    // libraries and face runs cost the same however many materials there are.
+    std::unordered_map<std::string, std::shared_ptr<Material>> m_mapMaterials;
+    // The material libraries read, by path: each is read once however often
+    // the file names it.
+    std::unordered_set<std::string> m_setLibraries;
     int32_t m_nMaterialID = -1;
     int32_t m_nGroupID = 0;
     int32_t m_nNextGroupID = 0;
@@ -358,9 +368,9 @@ void OBJParser::ParseUseMaterial(const char* pPos)
     if (NextToken(pPos, m_sToken) == nullptr) {
         return;
     }
-    const std::shared_ptr<Material> pMaterial = m_Materials.FindMaterial(Token());
-    if (pMaterial) {
-        m_nMaterialID = pMaterial->GetID();
+    const auto it = m_mapMaterials.find(Token());
+    if (it != m_mapMaterials.end()) {
+        m_nMaterialID = it->second->GetID();
     } else {
         DebugPrintf("Failed to find material %s\n", Token());
         m_nMaterialID = -1;
@@ -507,6 +517,9 @@ bool OBJParser::ReadMTL(const std::string& sName)
         m_vWarnings.push_back("Material file \"" + sName + "\" lies outside the model's folder and was not read");
         return false;
     }
+    if (!m_setLibraries.insert(sPath).second) {
+        return true;  // read already: its materials are known
+    }
     FilePtr pFile = detail::OpenForReading(sPath);
     if (!pFile) {
         DebugPrintf("Cannot open material file %s\n", sName.c_str());
@@ -530,7 +543,11 @@ void OBJParser::ReadMaterialLine(const std::string& sWord, const std::string& sR
     if (sWord == "newmtl") {
         std::string sName;
         NextToken(sRest.c_str(), sName);
-        pCurrent = m_Materials.FindOrCreateMaterial(sName);
+        std::shared_ptr<Material>& pNamed = m_mapMaterials[sName];
+        if (!pNamed) {
+            pNamed = m_Materials.CreateMaterialWithNewName(sName);
+        }
+        pCurrent = pNamed;
         DebugPrintf("Reading material %s\n", sName.c_str());
         return;
     }

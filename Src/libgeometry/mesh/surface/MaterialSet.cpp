@@ -330,6 +330,11 @@ std::shared_ptr<Material> MaterialSet::CreateMaterial(const std::string& sName)
     if (FindMaterial(sName)) {
         return nullptr;
     }
+    return CreateMaterialWithNewName(sName);
+}
+
+std::shared_ptr<Material> MaterialSet::CreateMaterialWithNewName(const std::string& sName)
+{
     auto pMaterial = std::make_shared<Material>();
     pMaterial->SetID(TakeNextID());
     pMaterial->SetName(sName);
@@ -497,6 +502,12 @@ std::shared_ptr<Material> MaterialSet::AddGeneratedMaterial(bool bWithImage, uin
 
     if (nSize == 0) {
         nSize = m_nDefaultTextureSize;
+    }
+    if (bWithImage && nSize > MaxTextureSize) {
+        DebugPrintf("AddGeneratedMaterial: a %u x %u texture is larger than allowed\n", nSize, nSize);
+        m_Materials.pop_back();
+        m_nNextID = nNextIDBefore;
+        return nullptr;
     }
     if (bWithImage) {
         try {
@@ -754,6 +765,12 @@ bool MaterialSet::Restore(BinarySerializer& s, ICompressor* pCompressor)
         int32_t nCount = 0;
         bOK = s.ReadString(sVersion) && s.ReadUInt(nNextID) && s.ReadUInt(nTextureSize) && s.ReadInt(nCount);
         const int nVersion = sVersion == SetVersion2 ? 2 : sVersion == SetVersion1 ? 1 : 0;
+        if (bOK && nTextureSize > MaxTextureSize) {
+            // Checked here, before any material is read: a generated texture
+            // of that size would take more memory than any machine has.
+            DebugPrintf("MaterialSet::Restore: default texture size %u is above %u\n", nTextureSize, MaxTextureSize);
+            bOK = false;
+        }
         if (bOK && (nCount < 0 || static_cast<uint32_t>(nCount) > (s.GetSize() - s.GetCursor()) / MinStoredMaterialBytes)) {
             DebugPrintf("MaterialSet::Restore: %d materials do not fit the %u bytes left\n", nCount,
                         s.GetSize() - s.GetCursor());

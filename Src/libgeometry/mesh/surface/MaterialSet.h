@@ -129,6 +129,9 @@ public:
 
     // Texture path that LoadTextures gives materials without one (bMarkMissing).
     static const char* const MissingTexturePath;
+    // The largest side of a generated texture, and of the default texture
+    // size a stored set may name (a 16384 x 16384 map takes 1 GiB).
+    static constexpr uint32_t MaxTextureSize = 16384;
 
     // Empty; next id 0, default texture size 4096.
     MaterialSet();
@@ -141,6 +144,9 @@ public:
     // Empty when a material of that name exists; otherwise a new material with
     // the next id (which then grows by one), appended.
     std::shared_ptr<Material> CreateMaterial(const std::string& sName);
+    // As CreateMaterial for a name the caller knows to be new (a reader that
+    // keeps its own index of names), without searching the set for it.
+    std::shared_ptr<Material> CreateMaterialWithNewName(const std::string& sName);
     // The first material with that name / id, or empty.
     std::shared_ptr<Material> FindMaterial(const std::string& sName) const;
     std::shared_ptr<Material> FindOrCreateMaterial(const std::string& sName);
@@ -167,7 +173,8 @@ public:
     // A material named "GeneratedMat<id>" (with a suffix should that name be
     // taken), optionally with a size x size four-channel zero map (0: the
     // default texture size) and a packer over it. Empty when the placeholder
-    // name used while creating it is taken or the map cannot be allocated.
+    // name used while creating it is taken, the size is above MaxTextureSize
+    // or the map cannot be allocated.
     std::shared_ptr<Material> AddGeneratedMaterial(bool bWithImage, uint32_t nSize, bool bWithPacker);
     // Packs the image into the first atlas material that takes it, or into a
     // new generated one. A placement without material when it fits nowhere

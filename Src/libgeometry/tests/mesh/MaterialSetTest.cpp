@@ -331,6 +331,14 @@ TEST(MaterialSetTest, GeneratedMaterialsAreNamedAfterTheirIDs)
     EXPECT_EQ(set.AddGeneratedMaterial(true, 4, true), nullptr);
     EXPECT_EQ(set.GetMaterialCount(), nCount);
     EXPECT_EQ(set.GetNextID(), nNext);
+
+    // So does a texture size above the bound, before anything is allocated.
+    MaterialSet other;
+    other.SetDefaultTextureSize(MaterialSet::MaxTextureSize + 1);
+    EXPECT_EQ(other.AddGeneratedMaterial(true, 0, true), nullptr);
+    EXPECT_EQ(other.AddGeneratedMaterial(true, 0xFFFFFFFFu, false), nullptr);
+    EXPECT_EQ(other.GetMaterialCount(), 0u);
+    EXPECT_NE(other.AddGeneratedMaterial(false, 0, false), nullptr);
 }
 
 TEST(MaterialSetTest, ImagesArePackedIntoGeneratedAtlases)
@@ -477,6 +485,17 @@ TEST_P(MaterialSetStoreTest, DamagedBlocksAreRefusedWithoutTrace)
         t.WriteBool(false);
         t.WriteInt(-1);
         bad.push_back(t.GetBuffer());
+    }
+    {
+        // A default texture size that no texture may have (the next generated
+        // atlas would take 64 GiB).
+        BinarySerializer s;
+        s.WriteString("MaterialSet 02.00");
+        s.WriteUInt(0);
+        s.WriteUInt(MaterialSet::MaxTextureSize * 8);
+        s.WriteInt(0);
+        s.WriteInt(-1);
+        bad.push_back(s.GetBuffer());
     }
 
     for (size_t i = 0; i < bad.size(); ++i) {
