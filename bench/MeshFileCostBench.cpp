@@ -240,16 +240,16 @@ void BM_OffBigFace(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ObjFan)->RangeMultiplier(2)->Range(10000, 80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_StlGrid)
-    ->RangeMultiplier(2)
-    ->Range(125000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_MtlMany)->RangeMultiplier(2)->Range(2000, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_OffBigFace)
-    ->RangeMultiplier(2)
-    ->Range(12500, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+// Sizes double from one run to the next.
+static void Doubling(benchmark::internal::Benchmark* pBench, int64_t nFirst)
+{
+    for (int64_t n = nFirst; n <= 8 * nFirst; n *= 2) {
+        pBench->Arg(n);
+    }
+    pBench->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_ObjFan)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 10000); });
+BENCHMARK(BM_StlGrid)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 125000); })->Iterations(2);
+BENCHMARK(BM_MtlMany)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 2000); });
+BENCHMARK(BM_OffBigFace)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 12500); });
