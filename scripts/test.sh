@@ -126,7 +126,8 @@ fuzz_one() {
   local name=$1 program=$2 corpus=$3 work
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/
-  if ! "$program" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 \
+  # Inputs up to 1 MB, so that faults that grow with the input are in reach.
+  if ! "$program" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 -max_len=1048576 \
       -artifact_prefix="$fuzz_dir/$name-" "$work" > "$fuzz_dir/$name.log" 2>&1; then
     echo "$name" >> "$fuzz_dir/failed"
   fi
