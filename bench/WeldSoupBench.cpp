@@ -16,6 +16,10 @@
 //   peak_bytes_per_tri the same per input triangle: flat when memory grows
 //                      linearly with the input
 //   vertices, faces    of the resulting mesh
+//
+// Most of our peak is the point tree over all 3n corners that welding builds
+// (leaves and nodes, about 450 bytes per triangle); on a virtual machine
+// the first touch of that memory is a good part of the time.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -152,9 +152,14 @@ NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double 
 
 void NonManifoldMesh::fill_cracks(double x)
 {
+    // Only boundary edges are filled and filling starts from one, so a store
+    // without any (a closed surface) needs no tree.
+    bool open = false;
+    for (uint64_t e = 0; e < edge_records.size() && !open; ++e) open = edge_records[e].faces.size() == 1;
+    if (!open) return;
+
     std::vector<int32_t> Q(edge_records.size());
     for (size_t i = 0; i < Q.size(); ++i) Q[i] = int32_t(i);
-    if (Q.empty()) return;
 
     std::vector<point_type> P(positions.size());
     for (uint64_t i = 0; i < positions.size(); ++i) P[i] = positions[i];
