@@ -247,6 +247,8 @@ TEST_F(StartupRun, TheEventLoopsResultIsTheExitCodeAndTheWindowAppears)
     EXPECT_EQ(m_Analytics.vCalls.back(), "stop");
     EXPECT_TRUE(m_Analytics.Has("opened Fennic started"));
     EXPECT_TRUE(log.Contains("[Checking for AutoSave]"));
+    EXPECT_TRUE(log.Contains("[calling ResourceManager::InitializeInMainThread]\n [ResourceManager] [HasPBuffers: "));
+    EXPECT_TRUE(log.Contains("   HasFBOs: 0]\n   [OK]\n[Creating Main Window]"));
     EXPECT_TRUE(log.Contains("[Result is 7]"));
     EXPECT_TRUE(m_Presenter.vHeadings.empty());
 }
@@ -533,6 +535,14 @@ TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
     EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
     EXPECT_TRUE(pManager->IsActive());
     pManager->StopWriter();
+
+    // Closing the window marks a clean end of the run.
+    pWindow->close();
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        EXPECT_EQ(pSettings->value(QStringLiteral("AutoSave/Shutdown")).toUInt(), pManager->GetProcessID());
+    }
+    EXPECT_TRUE(pManager->LastWasCleanShutdown());
     delete pWindow;
 }
 
