@@ -400,6 +400,10 @@ bool AbstractUI::InstallFennicFolder(const QString& sDestination)
     const QString sDest = sDestination.isEmpty() ? ComputeRoot(false) : sDestination;
     DebugPrintf("[InstallFennicFolder] SourcePath is %s, DestPath is %s\n", sSource.toUtf8().constData(),
                 sDest.toUtf8().constData());
+    // A new account may have no documents folder yet.
+    if (QDir(sSource).exists()) {
+        QDir().mkpath(QFileInfo(sDest).absolutePath());
+    }
     return CopyFolderRecursive(sSource, sDest);
 }
 

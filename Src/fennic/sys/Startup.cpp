@@ -30,8 +30,8 @@ namespace fc {
 namespace {
 
 const char* const PrintFileVariable = "FCPRX_FILE_TO_PRINT";
-// Identifies the product to the analytics service.
-const char* const AnalyticsApplicationCode = "QX7TR4";
+// Identifies the product to the analytics service (a build setting).
+const char* const AnalyticsApplicationCode = FENNIC_ANALYTICS_APPLICATION_CODE;
 
 class SilentAnalyticsClient : public IAnalyticsClient
 {

@@ -460,6 +460,16 @@ TEST_F(FolderCheckTest, InstallOrRepairCopiesTheTemplateIntoAnIncompleteTree)
     EXPECT_TRUE(responder.vReports.empty());
 }
 
+TEST_F(FolderCheckTest, AFirstStartInstallsTheTreeAlsoWithoutADocumentsFolder)
+{
+    ASSERT_FALSE(QDir(m_sHome + QStringLiteral("/Documents")).exists());
+    ScriptedFolderResponder responder;
+    EXPECT_TRUE(AbstractUI::InstallFennicFolder());
+    EXPECT_TRUE(AbstractUI::VerifyFennicFolder());
+    EXPECT_EQ(responder.nAsked, 0);
+    EXPECT_EQ(AbstractUI::GetRootFolderPath(false), m_sHome + QStringLiteral("/Documents/fennic/"));
+}
+
 TEST_F(FolderCheckTest, RedirectAcceptsOnlyACompleteTreeAndRemembersIt)
 {
     const QString sIncomplete = NewFolder("incomplete");
