@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "GeomTestUtil.h"
@@ -280,4 +281,40 @@ TEST(NonManifoldRepair, MappedWriteBackListsEveryCopyOfASplitVertex)
     // Both copies carry a closed tetrahedron: no boundary left.
     for (auto v : out.vertices())
         if (v.idx() > 0) EXPECT_FALSE(out.is_boundary(v));
+}
+
+TEST(NonManifoldRepair, RandomTangledStoresKeepTheirIndicesAndWriteBack)
+{
+    // Random triangles over a few vertices: many edges with several faces,
+    // touching sheets and flipped neighbours. Whatever manifoldify makes of
+    // them, the indices stay sound, edges it reports are the only ones with
+    // more than two faces, and the write-back with red fallback takes every
+    // face.
+    std::mt19937 random(3);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<Vec3> points;
+        const int n = 5 + int(random() % 8);
+        for (int i = 0; i < n; ++i)
+            points.push_back(Vec3(double(random() % 100), double(random() % 100), double(random() % 100)));
+        std::vector<Face> faces;
+        for (int f = 0; f < 3 * n; ++f)
+            faces.push_back({int32_t(random() % unsigned(n)), int32_t(random() % unsigned(n)),
+                             int32_t(random() % unsigned(n))});
+        auto m = store_of(points, faces);
+        const uint64_t F = m->n_faces();
+        testing::internal::CaptureStderr();
+        m->manifoldify(round % 2 == 0, false);
+        const std::string report = testing::internal::GetCapturedStderr();
+        SCOPED_TRACE(round);
+        expect_consistent_indices(*m);
+        ASSERT_EQ(m->n_faces(), F);
+        for (uint64_t e = 0; e < m->n_edges(); ++e)
+            if (m->edge_records[e].faces.size() > 2)
+                EXPECT_NE(report.find("edge " + std::to_string(e) + " is still not manifold: \n"), std::string::npos);
+        quill::TriMesh out;
+        testing::internal::CaptureStderr();  // the mesh library's own complaints
+        m->add_to_trimesh(out, true, 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.n_faces(), F);
+    }
 }
