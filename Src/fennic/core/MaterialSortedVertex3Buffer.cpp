@@ -115,4 +115,13 @@ bool MaterialSortedVertex3Buffer::GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vec
     return m_pCurrent != nullptr && m_pCurrent->GetAverages(vCentroid, vNormal, vColor);
 }
 
+std::vector<const Vertex3Buffer*> MaterialSortedVertex3Buffer::GetSubBuffers() const
+{
+    std::vector<const Vertex3Buffer*> vBuffers;
+    for (const auto& entry : m_SubBuffers) {
+        vBuffers.push_back(entry.second.get());
+    }
+    return vBuffers;
+}
+
 }  // namespace xgm

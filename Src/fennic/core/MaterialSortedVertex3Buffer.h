@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "core/SpatiallyBoundedBuffer.h"
@@ -37,6 +38,8 @@ public:
     void SetMaterial(uint32_t nMaterialID);
     uint32_t GetMaterial() const { return m_nCurrentMaterial; }
     size_t GetSubBufferCount() const { return m_SubBuffers.size(); }
+    /// The sub-buffers in ascending material id (no-material last).
+    std::vector<const Vertex3Buffer*> GetSubBuffers() const;
 
     // ---- IVertex3Buffer ----------------------------------------------------------
     /// Vertices appended since the last Clear, over all materials.

@@ -32,6 +32,7 @@ public:
 
     /// Where material images come from; textures made so far stay.
     void SetMaterialSet(std::shared_ptr<MaterialSet> pMaterials);
+    const std::shared_ptr<MaterialSet>& GetMaterialSet() const { return m_pMaterials; }
 
     /// Binds the material's texture, making it from the material's diffuse
     /// map on first use. False without a material set, for an id without a

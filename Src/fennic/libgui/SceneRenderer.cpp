@@ -10,11 +10,13 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "base/DebugAssert.h"
 #include "geometry/GLDraw.h"
 #include "libgui/DefaultSORenderer.h"
 #include "libgui/IRenderable.h"
+#include "libgui/MeshSORenderer.h"
 #include "libgui/ToolRenderer.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"
@@ -204,6 +206,31 @@ SceneRenderer::~SceneRenderer()
     m_ObjectConnection.Disconnect();
     m_ClearedConnection.Disconnect();
     m_StackConnection.Disconnect();
+}
+
+void SceneRenderer::OnMeshColorModeChanged()
+{
+    for (const auto& entry : m_SORenderers) {
+        if (auto pMeshRenderer = std::dynamic_pointer_cast<MeshSORenderer>(entry.second)) {
+            pMeshRenderer->OnColorModeChanged();
+        }
+    }
+}
+
+void SceneRenderer::OnMeshNormalModeChanged()
+{
+    for (const auto& entry : m_SORenderers) {
+        if (auto pMeshRenderer = std::dynamic_pointer_cast<MeshSORenderer>(entry.second)) {
+            pMeshRenderer->OnNormalModeChanged();
+        }
+    }
+}
+
+void RegisterStandardSORenderers(SceneRenderer& sceneRenderer)
+{
+    sceneRenderer.RegisterSORenderer("MeshSO", std::make_shared<MeshSORenderer>(std::make_shared<MeshSO>()));
+    sceneRenderer.RegisterSORenderer("NonManifoldMeshSO",
+                                     std::make_shared<MeshSORenderer>(std::make_shared<NonManifoldMeshSO>()));
 }
 
 // ---- Registration and lookup -------------------------------------------------------------------

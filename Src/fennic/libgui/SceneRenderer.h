@@ -91,6 +91,11 @@ public:
     /// Drops the renderers of tools that left the stack and makes renderers
     /// for tools new on it.
     virtual void UpdateToolRenderers();
+    /// After the configured mesh colour mode was set: every mesh object
+    /// renderer rebuilds its buffers with the mode's colours.
+    virtual void OnMeshColorModeChanged();
+    /// After the configured mesh normal mode was set: the same with normals.
+    virtual void OnMeshNormalModeChanged();
 
     /// A later registration under the same name replaces the prototype.
     void RegisterSORenderer(const std::string& sClassName, const std::shared_ptr<SORenderer>& pPrototype);
@@ -149,5 +154,10 @@ private:
     xgm::ScopedSignalConnection m_ClearedConnection;
     xgm::ScopedSignalConnection m_StackConnection;
 };
+
+/// Registers the object renderers of the program's scene-object classes
+/// ("MeshSO" and "NonManifoldMeshSO" drawn by MeshSORenderer, ...); the view
+/// calls it once for its scene renderer.
+void RegisterStandardSORenderers(SceneRenderer& sceneRenderer);
 
 }  // namespace fc
