@@ -1,0 +1,194 @@
+// A mesh object in a real Mesa context: the scene renderer draws it through
+// the mesh object renderer, and its pixels fill the projected box of the mesh
+// and nothing outside it.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QGLFramebufferObject>
+
+#include <algorithm>
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "GLTestSupport.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/MeshSORenderer.h"
+#include "libgui/SceneRenderer.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "sg/MeshRenderCache.h"
+#include "sg/Renderer.h"
+#include "sys/Config.h"
+
+namespace fc {
+namespace {
+
+using Wm4::Vector2f;
+using Wm4::Vector3f;
+
+constexpr int Width = 160;
+constexpr int Height = 120;
+
+std::shared_ptr<MeshSO> MakeCubeObject(const Vector3f& vMin, const Vector3f& vMax)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    for (int i = 0; i < 8; ++i) {
+        mesh.AppendVertex(Vector3f((i & 1) ? vMax.X() : vMin.X(), (i & 2) ? vMax.Y() : vMin.Y(),
+                                   (i & 4) ? vMax.Z() : vMin.Z()));
+    }
+    const unsigned faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+        mesh.AppendTriangle(f[0], f[1], f[2]);
+        mesh.AppendTriangle(f[0], f[2], f[3]);
+    }
+    for (unsigned v = 0; v < 8; ++v) {
+        mesh.SetVertexColor(v, Wm4::Vector4f(0.8f, 0.8f, 0.8f, 1.0f));
+    }
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+class MeshSORendererPixelTest : public test::GLContextTest
+{
+protected:
+    void SetUp() override
+    {
+        test::GLContextTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        m_pTarget = std::make_unique<QGLFramebufferObject>(Width, Height, QGLFramebufferObject::Depth);
+        ASSERT_TRUE(m_pTarget->isValid());
+        ASSERT_TRUE(m_pTarget->bind());
+        m_pContext->Initialize();
+        m_pContext->GetToolManager()->SetCamera(m_pCamera);
+        m_pSceneRenderer = std::make_shared<SceneRenderer>(m_pContext);
+        RegisterStandardSORenderers(*m_pSceneRenderer);
+        m_pCamera->SetViewport(0, 0, Width, Height);
+        m_pCamera->SetPerspective(50, float(Width) / Height, 0.5f, 500);
+        Config::GetInstance()->SetMeshColorMode(0);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glClearColor(0, 0, 0, 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_pTarget != nullptr) {
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            m_pTarget->release();
+            m_pTarget.reset();
+        }
+        test::GLContextTest::TearDown();
+    }
+
+    void LookFrom(const Vector3f& vEye, const Vector3f& vTarget)
+    {
+        Vector3f vForward = vTarget - vEye;
+        vForward.Normalize();
+        Vector3f vUp = Vector3f(0, 1, 0) - vForward.Dot(Vector3f(0, 1, 0)) * vForward;
+        vUp.Normalize();
+        m_pCamera->SetFrame(vEye, vUp.Cross(vForward), vUp, vTarget);
+        m_pCamera->ApplyGL();
+    }
+
+    std::unique_ptr<QGLFramebufferObject> m_pTarget;
+    std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
+    std::shared_ptr<xgm::Camera> m_pCamera = std::make_shared<xgm::Camera>();
+    Renderer m_Renderer{m_pCamera};
+    std::shared_ptr<SceneRenderer> m_pSceneRenderer;
+};
+
+TEST_F(MeshSORendererPixelTest, ALitCubeFillsItsProjectedBoxAndNothingOutside)
+{
+    const Vector3f vMin(-1.0f, -0.5f, -0.8f), vMax(1.5f, 1.0f, 0.8f);
+    auto pObject = MakeCubeObject(vMin, vMax);
+    m_pContext->GetScene()->AddSceneObject(pObject, false);
+    ASSERT_NE(std::dynamic_pointer_cast<MeshSORenderer>(m_pSceneRenderer->FindSORenderer(pObject)), nullptr);
+    LookFrom(Vector3f(0.25f, 0.25f, 8.0f), Vector3f(0.25f, 0.25f, 0.0f));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
+
+    std::vector<unsigned char> vBytes(Width * Height * 4);
+    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+
+    float fMinX = FLT_MAX, fMaxX = -FLT_MAX, fMinY = FLT_MAX, fMaxY = -FLT_MAX;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3f vCorner(i & 1 ? vMax.X() : vMin.X(), i & 2 ? vMax.Y() : vMin.Y(), i & 4 ? vMax.Z() : vMin.Z());
+        Vector2f vScreen;
+        m_pCamera->WorldToScreen(vCorner, vScreen);
+        fMinX = std::min(fMinX, vScreen.X());
+        fMaxX = std::max(fMaxX, vScreen.X());
+        fMinY = std::min(fMinY, vScreen.Y());
+        fMaxY = std::max(fMaxY, vScreen.Y());
+    }
+    ASSERT_GT(fMaxX - fMinX, 20.0f);
+    size_t nLitInside = 0, nInside = 0, nOutsideWrong = 0;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const unsigned char* p = &vBytes[(y * Width + x) * 4];
+            const bool bLit = p[0] > 20 || p[1] > 20 || p[2] > 20;
+            const float cx = x + 0.5f, cy = y + 0.5f;
+            if (cx < fMinX - 1.5f || cx > fMaxX + 1.5f || cy < fMinY - 1.5f || cy > fMaxY + 1.5f) {
+                nOutsideWrong += bLit ? 1 : 0;
+            } else if (cx > fMinX + 1.5f && cx < fMaxX - 1.5f && cy > fMinY + 1.5f && cy < fMaxY - 1.5f) {
+                ++nInside;
+                nLitInside += bLit ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(nOutsideWrong, 0u);
+    // Seen nearly straight on, the front face and thin slivers of the sides fill the box.
+    EXPECT_GT(float(nLitInside), 0.97f * float(nInside));
+}
+
+// The cache's list, recorded once and replayed, shows the same pixels; a
+// mesh added later is recorded into the same list and shows up.
+TEST_F(MeshSORendererPixelTest, TheRenderCacheRecordsOnceReplaysAndRecordsAgainAfterAddMesh)
+{
+    auto pLeft = MakeCubeObject(Vector3f(-3, -1, -1), Vector3f(-1, 1, 1));
+    auto pRight = MakeCubeObject(Vector3f(1, -1, -1), Vector3f(3, 1, 1));
+    LookFrom(Vector3f(0, 0, 10), Vector3f(0, 0, 0));
+    auto Snapshot = [&](xgm::MeshRenderCache& cache) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cache.Render(&m_Renderer, nullptr);
+        std::vector<unsigned char> vBytes(Width * Height * 4);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+        return vBytes;
+    };
+    auto IsRed = [&](const std::vector<unsigned char>& v, const Vector3f& vPoint) {
+        Vector2f s;
+        m_pCamera->WorldToScreen(vPoint, s);
+        const unsigned char* p = &v[(int(s.Y()) * Width + int(s.X())) * 4];
+        return p[0] > 100 && p[1] < 40 && p[2] < 40;
+    };
+    xgm::MeshRenderCache cache;
+    cache.AddMesh(pLeft->GetSurface()->GetMesh(), Wm4::Vector4f(1, 0, 0, 1), 0);
+    const std::vector<unsigned char> vFirst = Snapshot(cache);
+    ASSERT_TRUE(cache.IsValid());
+    const uint32_t nList = cache.GetDisplayList();
+    EXPECT_TRUE(glIsList(nList));
+    const std::vector<unsigned char> vReplay = Snapshot(cache);
+    EXPECT_EQ(vFirst, vReplay);
+    EXPECT_TRUE(IsRed(vReplay, Vector3f(-2, 0, 1)));
+    EXPECT_FALSE(IsRed(vReplay, Vector3f(2, 0, 1)));
+
+    cache.AddMesh(pRight->GetSurface()->GetMesh(), Wm4::Vector4f(1, 0, 0, 1), 0);
+    EXPECT_FALSE(cache.IsValid());
+    const std::vector<unsigned char> vSecond = Snapshot(cache);
+    EXPECT_EQ(cache.GetDisplayList(), nList);
+    EXPECT_TRUE(IsRed(vSecond, Vector3f(-2, 0, 1)));
+    EXPECT_TRUE(IsRed(vSecond, Vector3f(2, 0, 1)));
+}
+
+}  // namespace
+}  // namespace fc
