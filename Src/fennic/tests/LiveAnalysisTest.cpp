@@ -100,9 +100,13 @@ TEST(LiveAnalysisManager, RemovedAnalysisNoLongerAnnouncesUpdates)
     pAnalysis->UpdateInBackgroundThread();
     EXPECT_EQ(nChanged, 1);
 
+    // An analysis removed while the thread holds it is updated once more;
+    // that update must not reach the manager's listeners.
     rig.pManager->RemoveAnalysis(1);
-    pAnalysis->SetSelection({});
+    int nUpdated = 0;
+    pAnalysis->GetUpdatedSignal().Connect([&] { ++nUpdated; });
     pAnalysis->UpdateInBackgroundThread();
+    EXPECT_EQ(nUpdated, 1);
     EXPECT_EQ(nChanged, 1);
 }
 
