@@ -20,15 +20,15 @@ public:
 
     virtual ~ICompressor() = default;
 
-    virtual bool SupportsFormat(int32_t nFormat) { return false; }
+    virtual bool SupportsFormat(int32_t /*nFormat*/) { return false; }
     // Encodes the image into vBytes; false when it cannot.
-    virtual bool CompressImage(const Image& image, std::vector<unsigned char>& vBytes, int32_t nFormat)
+    virtual bool CompressImage(const Image& /*image*/, std::vector<unsigned char>& /*vBytes*/, int32_t /*nFormat*/)
     {
         return false;
     }
     // Sizes and fills the image from the encoded bytes; false when they cannot
     // be decoded.
-    virtual bool DecompressImage(const std::vector<unsigned char>& vBytes, int32_t nFormat, Image& image)
+    virtual bool DecompressImage(const std::vector<unsigned char>& /*vBytes*/, int32_t /*nFormat*/, Image& /*image*/)
     {
         return false;
     }

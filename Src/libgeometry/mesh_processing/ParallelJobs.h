@@ -48,7 +48,7 @@ public:
     // pData is the worker's scratch data (null when the job made none).
     virtual void ProcessBlock(IBlockData* pData, unsigned nBlock) = 0;
     // The data of every worker.
-    virtual void Finish(std::vector<std::shared_ptr<IBlockData>>& vData) {}
+    virtual void Finish(std::vector<std::shared_ptr<IBlockData>>& /*vData*/) {}
 };
 
 // Progress callable: (blocks done, block count) -> true to go on, false to cancel.

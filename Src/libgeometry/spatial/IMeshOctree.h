@@ -128,9 +128,9 @@ public:
     public:
         ITraversal() : m_bFlag(true) {}
         virtual ~ITraversal() {}
-        virtual void Begin(OctreeNode* pStartNode) {}
-        virtual bool VisitNode(OctreeNode* pNode, OctreeNode* pParent) { return true; }
-        virtual void VisitTriangle(unsigned tID) {}
+        virtual void Begin(OctreeNode* /*pStartNode*/) {}
+        virtual bool VisitNode(OctreeNode* /*pNode*/, OctreeNode* /*pParent*/) { return true; }
+        virtual void VisitTriangle(unsigned /*tID*/) {}
         virtual bool End() { return true; }
 
         // Free for subclasses; the octree's walks do not read it.
@@ -144,8 +144,8 @@ public:
     public:
         virtual ~ITriangleTraversal() {}
         virtual void Begin() {}
-        virtual bool VisitNode(const OctreeNode* pNode) { return true; }
-        virtual void VisitTriangle(unsigned tID) {}
+        virtual bool VisitNode(const OctreeNode* /*pNode*/) { return true; }
+        virtual void VisitTriangle(unsigned /*tID*/) {}
         virtual bool End() { return true; }
 
         Wm4::Vector3d m_vTriangle[3];
@@ -158,7 +158,7 @@ public:
     public:
         virtual ~IIntersectionTraversal() {}
         virtual void Begin() {}
-        virtual bool VisitNodePair(const OctreeNode* pNodeA, const OctreeNode* pNodeB) { return true; }
+        virtual bool VisitNodePair(const OctreeNode* /*pNodeA*/, const OctreeNode* /*pNodeB*/) { return true; }
         virtual bool End() { return true; }
     };
 
@@ -170,9 +170,9 @@ public:
         virtual ~IFrustumTraversal() {}
         // The root box and the classification record (the frustum's box-corner
         // table and the root's class: -1 outside, 1 crossing, 0 inside).
-        virtual void Begin(const Wm4::AxisAlignedBox3f& rootBox, const int nPlaneCorners[10], int nRootClass) {}
-        virtual bool VisitNode(const OctreeNode* pNode, bool bInside) { return true; }
-        virtual void VisitTriangle(unsigned tID) {}
+        virtual void Begin(const Wm4::AxisAlignedBox3f& /*rootBox*/, const int /*nPlaneCorners*/[10], int /*nRootClass*/) {}
+        virtual bool VisitNode(const OctreeNode* /*pNode*/, bool /*bInside*/) { return true; }
+        virtual void VisitTriangle(unsigned /*tID*/) {}
         virtual bool End() { return true; }
 
         ViewFrustum m_Frustum;

@@ -1356,7 +1356,7 @@ bool TriangleIntersectionTraversal::VisitNodePair(const IMeshOctree::OctreeNode*
     return !m_bFound;
 }
 
-bool TriangleIntersectionTraversal::TestTriangle(const IMeshOctree::OctreeNode* pNodeA, const IMesh* pMeshA,
+bool TriangleIntersectionTraversal::TestTriangle(const IMeshOctree::OctreeNode* /*pNodeA*/, const IMesh* pMeshA,
                                                  const IMeshOctree::OctreeNode* pNodeB, const IMesh* pMeshB,
                                                  unsigned tID)
 {

@@ -4,7 +4,7 @@
 
 namespace xgm {
 
-void InternalBufferAppender::AppendTriangle(unsigned tID, IVertex3Buffer* pBuffer, const bool* pFlag)
+void InternalBufferAppender::AppendTriangle(unsigned tID, IVertex3Buffer* pBuffer, const bool* /*pFlag*/)
 {
     if (m_pMesh == nullptr || pBuffer == nullptr) {
         return;

@@ -63,7 +63,7 @@ bool DecompositionFilter::Take(unsigned tID, bool& bFlag) const
 
 StoreToBufferOctreeTraversal::~StoreToBufferOctreeTraversal() = default;
 
-void StoreToBufferOctreeTraversal::Begin(IMeshOctree::OctreeNode* pStartNode)
+void StoreToBufferOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pStartNode*/)
 {
     m_vTriangles.clear();
     m_vFlags.clear();
@@ -85,7 +85,7 @@ void StoreToBufferOctreeTraversal::VisitTriangle(unsigned tID)
 
 ReleaseBuffersOctreeTraversal::~ReleaseBuffersOctreeTraversal() = default;
 
-bool ReleaseBuffersOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* pParent)
+bool ReleaseBuffersOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode, IMeshOctree::OctreeNode* /*pParent*/)
 {
     if (m_bUseBox && !BoxesOverlap(pNode->Bounds, m_Box)) {
         return false;
@@ -106,7 +106,7 @@ bool ReleaseBuffersOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode, IM
 
 BufferedDecompositionOctreeTraversal::~BufferedDecompositionOctreeTraversal() = default;
 
-void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* pStartNode)
+void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pStartNode*/)
 {
     m_nBuffersMade = 0;
     m_nBuffersReused = 0;
@@ -127,7 +127,7 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* pStart
 }
 
 bool BufferedDecompositionOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode,
-                                                    IMeshOctree::OctreeNode* pParent)
+                                                    IMeshOctree::OctreeNode* /*pParent*/)
 {
     if (!m_bUpdate) {
         return ProcessNode(pNode, false, false);

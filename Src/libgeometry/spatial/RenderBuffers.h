@@ -77,7 +77,7 @@ public:
         AppendTriangle(tID, pBuffer, pFlag);
     }
     // The buffer the next triangles go to (null: none); the base ignores it.
-    virtual void SetTargetBuffer(IVertex3Buffer* pBuffer) {}
+    virtual void SetTargetBuffer(IVertex3Buffer* /*pBuffer*/) {}
 };
 
 class IProcessBufferCallback

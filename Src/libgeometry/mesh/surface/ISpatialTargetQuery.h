@@ -16,20 +16,20 @@ public:
     virtual void Prepare() {}
     // The target point nearest to vPoint, and its unit normal when pNormal is
     // given and HasNormals. fSearchRadius is a hint that targets may ignore.
-    virtual bool FindNearestPoint(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest, Wm4::Vector3f* pNormal,
-                                  float fSearchRadius)
+    virtual bool FindNearestPoint(const Wm4::Vector3f& /*vPoint*/, Wm4::Vector3f& /*vNearest*/, Wm4::Vector3f* /*pNormal*/,
+                                  float /*fSearchRadius*/)
     {
         return false;
     }
     // FindNearestPoint and FindRayIntersection fill the normal.
     virtual bool HasNormals() { return false; }
     virtual bool HasInsideTest() { return false; }
-    virtual bool IsInside(const Wm4::Vector3f& vPoint) { return false; }
+    virtual bool IsInside(const Wm4::Vector3f& /*vPoint*/) { return false; }
     virtual bool HasRayIntersection() { return false; }
     // The first hit along the ray, and its unit normal when pNormal is given.
     // The outputs are untouched on a miss.
-    virtual bool FindRayIntersection(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
-                                     Wm4::Vector3f& vHit, Wm4::Vector3f* pNormal)
+    virtual bool FindRayIntersection(const Wm4::Vector3f& /*vOrigin*/, const Wm4::Vector3f& /*vDirection*/,
+                                     Wm4::Vector3f& /*vHit*/, Wm4::Vector3f* /*pNormal*/)
     {
         return false;
     }
