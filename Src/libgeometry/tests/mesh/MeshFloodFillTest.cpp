@@ -504,25 +504,20 @@ TEST(MeshFloodFill, ABorrowedBitHeldByAnotherPassIsGivenBackOnlyWhenAsked)
             return c.bVertexBit ? indextest::VertexBitIsFree(mesh, VisitedBit)
                                 : indextest::TriangleBitIsFree(mesh, VisitedBit);
         };
+        // Borrows the case's bit for one scope; whether the guard got it.
+        auto BorrowOnce = [&]() {
+            if (c.bVertexBit) {
+                return xgm::BorrowedVertexBit(mesh, VisitedBit, c.atEnd).Acquired();
+            }
+            return xgm::BorrowedTriangleBit(mesh, VisitedBit, c.atEnd).Acquired();
+        };
         // A free bit always goes back.
-        if (c.bVertexBit) {
-            xgm::BorrowedVertexBit bit(mesh, VisitedBit, c.atEnd);
-            EXPECT_TRUE(bit.Acquired());
-        } else {
-            xgm::BorrowedTriangleBit bit(mesh, VisitedBit, c.atEnd);
-            EXPECT_TRUE(bit.Acquired());
-        }
+        EXPECT_TRUE(BorrowOnce());
         EXPECT_TRUE(IsFree());
 
         ASSERT_TRUE(c.bVertexBit ? mesh.AcquireVertexFlagBit(VisitedBit) : mesh.AcquireFlagBit(VisitedBit));
         xgm::DebugOutputCapture capture;
-        if (c.bVertexBit) {
-            xgm::BorrowedVertexBit bit(mesh, VisitedBit, c.atEnd);
-            EXPECT_FALSE(bit.Acquired());
-        } else {
-            xgm::BorrowedTriangleBit bit(mesh, VisitedBit, c.atEnd);
-            EXPECT_FALSE(bit.Acquired());
-        }
+        EXPECT_FALSE(BorrowOnce());
         EXPECT_NE(std::string::npos, capture.Text().find("!bSet"));
         EXPECT_EQ(c.bFreeAfter, IsFree());
     }
