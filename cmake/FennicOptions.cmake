@@ -6,7 +6,7 @@
 # object (FENNIC_FUZZ), and the test programs, fuzz targets and benchmarks all
 # linked against the same library objects.
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+add_compile_options(-Wall -Wextra)
 
 # Qt 5 wants every object that uses it built as position-independent code
 # (-fPIC; -fPIE is not enough), and a precompiled header only serves objects

@@ -51,7 +51,7 @@ public:
     /// No random access: false.
     bool IsValid() const override { return false; }
     /// Always false; fills nothing.
-    bool GetVertex(uint32_t nIndex, Vertex3f& vertex) const override { return false; }
+    bool GetVertex(uint32_t /*nIndex*/, Vertex3f& /*vertex*/) const override { return false; }
 
     // ---- ISpatiallyBoundedBuffer -------------------------------------------------
     const Wm4::AxisAlignedBox3f& GetBounds() const override { return m_Bounds; }

@@ -51,7 +51,7 @@ public:
     virtual void SettingChanged(const std::string& sName, const SettingValue& value,
                                 const SettingValue& previous) = 0;
     /// An action reported as a tool start; the base drops it.
-    virtual void ToolStarted(const std::string& sName) {}
+    virtual void ToolStarted(const std::string& /*sName*/) {}
 };
 
 // Installs the sink that receives every later report (not owned; null restores

@@ -106,9 +106,9 @@ void Tool::OnViewInvalidated() {}
 
 bool Tool::HasChangedRegion() { return false; }
 
-void Tool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) {}
+void Tool::GetChangedRegion(xgm::ScreenBoundsAccumulator&) {}
 
-void Tool::NotifyStateCommitted(int nToolType) {}
+void Tool::NotifyStateCommitted(int) {}
 
 void Tool::ApplyStateChange(const std::shared_ptr<ToolHistoryNode>& pNode, bool bRedo)
 {
@@ -151,7 +151,7 @@ void Tool::EndAsyncParamChange()
     m_bAboutToMakeAsyncParamChange = false;
 }
 
-void Tool::ApplyAsyncParameterChange(bool bApply) { fcASSERT(false); }
+void Tool::ApplyAsyncParameterChange(bool) { fcASSERT(false); }
 
 void Tool::FlushAsyncParameterChange(bool bApply)
 {

@@ -5,7 +5,7 @@
 
 namespace fc {
 
-bool ToolErrorHandler::AskYesNo(const char* pQuestion) { return true; }
+bool ToolErrorHandler::AskYesNo(const char*) { return true; }
 
 void ToolErrorHandler::ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat)
 {
@@ -15,19 +15,19 @@ void ToolErrorHandler::ReportToolException(const std::shared_ptr<Tool>& pTool, c
 }
 
 // The codes print as signed numbers, as they always have in these lines.
-void GenericToolErrorHandler::ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
+void GenericToolErrorHandler::ReportFatalError(const std::shared_ptr<Tool>&, unsigned int nErrorCode)
 {
     xgm::DebugPrintf("[GenericToolErrorHandler] got Fatal error %d\n", static_cast<int>(nErrorCode));
 }
 
-bool GenericToolErrorHandler::AskAbortOrContinue(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
+bool GenericToolErrorHandler::AskAbortOrContinue(const std::shared_ptr<Tool>&, unsigned int nErrorCode)
 {
     xgm::DebugPrintf("[GenericToolErrorHandler] got AbortContinue error %d (automatically aborting)\n",
                      static_cast<int>(nErrorCode));
     return false;
 }
 
-void GenericToolErrorHandler::ReportWarning(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
+void GenericToolErrorHandler::ReportWarning(const std::shared_ptr<Tool>&, unsigned int nErrorCode)
 {
     xgm::DebugPrintf("[GenericToolErrorHandler] got Warning %d\n", static_cast<int>(nErrorCode));
 }

@@ -80,9 +80,9 @@ bool SceneObject::ProjectFrame(const xgm::Frame3<float>& frameIn, xgm::Frame3<fl
 
 bool SceneObject::IsMeshObject() const { return false; }
 
-bool SceneObject::IsPointInside(const Wm4::Vector3f& vPoint) { return false; }
+bool SceneObject::IsPointInside(const Wm4::Vector3f&) { return false; }
 
-float SceneObject::FindNearestPoint(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest)
+float SceneObject::FindNearestPoint(const Wm4::Vector3f&, Wm4::Vector3f&)
 {
     return std::numeric_limits<float>::max();
 }
@@ -96,9 +96,9 @@ void SceneObject::Disconnect()
     m_pScene.reset();
 }
 
-void SceneObject::ApplyHistoryNode(const std::shared_ptr<SOHistoryNode>& pNode, bool bRedo) { lgDebugBreak(); }
+void SceneObject::ApplyHistoryNode(const std::shared_ptr<SOHistoryNode>&, bool) { lgDebugBreak(); }
 
-void SceneObject::Store(const std::shared_ptr<xgm::DataStore>& pStore, xgm::SerializerRecord& record)
+void SceneObject::Store(const std::shared_ptr<xgm::DataStore>&, xgm::SerializerRecord& record)
 {
     record.SetUInt("SceneObjectID", static_cast<uint32_t>(m_nID));
     record.SetString("SceneObjectUUID", m_sUUID);
@@ -106,7 +106,7 @@ void SceneObject::Store(const std::shared_ptr<xgm::DataStore>& pStore, xgm::Seri
     record.SetInt("Visibility", m_bVisible ? 1 : 0);
 }
 
-bool SceneObject::Restore(const std::shared_ptr<xgm::DataStore>& pStore, const xgm::SerializerRecord& record)
+bool SceneObject::Restore(const std::shared_ptr<xgm::DataStore>&, const xgm::SerializerRecord& record)
 {
     uint32_t nID = 0;
     const bool bHasID = record.GetUInt("SceneObjectID", nID, 0);
@@ -126,8 +126,8 @@ bool SceneObject::Restore(const std::shared_ptr<xgm::DataStore>& pStore, const x
     return bHasID;
 }
 
-bool SceneObject::RestoreLinks(const std::shared_ptr<xgm::DataStore>& pStore, const xgm::SerializerRecord& record,
-                               const SceneLinkMaps* pMaps)
+bool SceneObject::RestoreLinks(const std::shared_ptr<xgm::DataStore>&, const xgm::SerializerRecord&,
+                               const SceneLinkMaps*)
 {
     return true;
 }

@@ -103,7 +103,7 @@ struct SceneRig : public Scene::IListener
     ~SceneRig() override { pScene->RemoveListener(this); }
 
     void OnSceneCleared() override { Log("cleared"); }
-    void OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, SOChangedFlagSet flags) override
+    void OnSceneObjectChanged(const std::shared_ptr<SceneObject>&, SOChangedFlagSet flags) override
     {
         Log("object " + std::to_string(flags));
     }

@@ -218,7 +218,7 @@ const ParameterSetCase kCases[] = {
          EXPECT_EQ(0u, pNode->GetSizeBytes());
      }},
     {"EmptySetMakesNoNode",
-     [](ParameterSetTest& t) {
+     [](ParameterSetTest&) {
          ToolParameterSet empty;
          int nNodes = 0;
          empty.m_HistoryNodeSignal.Connect([&nNodes](std::shared_ptr<ToolHistoryNode>) { ++nNodes; });

@@ -20,7 +20,7 @@ class NullBuilder : public ToolBuilder
 {
 public:
     bool UsesAcceptCancel() override { return true; }
-    bool CanBuild(const ToolSelectionSummary& summary) override { return true; }
+    bool CanBuild(const ToolSelectionSummary&) override { return true; }
     void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>&,
                const std::vector<std::shared_ptr<SceneObject>>&) override
     {

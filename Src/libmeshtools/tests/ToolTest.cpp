@@ -473,12 +473,12 @@ public:
         vCalls.push_back("fatal " + std::to_string(nCode));
         pLastTool = pTool;
     }
-    bool AskAbortOrContinue(const std::shared_ptr<Tool>& pTool, unsigned int nCode) override
+    bool AskAbortOrContinue(const std::shared_ptr<Tool>&, unsigned int nCode) override
     {
         vCalls.push_back("abort? " + std::to_string(nCode));
         return true;
     }
-    void ReportWarning(const std::shared_ptr<Tool>& pTool, unsigned int nCode) override
+    void ReportWarning(const std::shared_ptr<Tool>&, unsigned int nCode) override
     {
         vCalls.push_back("warning " + std::to_string(nCode));
     }

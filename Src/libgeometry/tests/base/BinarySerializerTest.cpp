@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,26 +64,48 @@ private:
     int m_nPrevious;
 };
 
-std::string RegexEscape(const std::string& s)
+bool EndsWith(const std::string& s, const std::string& sEnd)
 {
-    static const std::string special = "\\^$.|?*+()[]{}";
-    std::string out;
-    for (char c : s) {
-        if (special.find(c) != std::string::npos) {
-            out += '\\';
-        }
-        out += c;
+    return s.size() >= sEnd.size() && s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) == 0;
+}
+
+// Whether the text is exactly one assertion line
+// "lgASSERT FAILED - [<path>BinarySerializer.h|.cpp:<line>] - <condition>\n"
+// with the given condition text (any non-empty one when pExpression is null).
+bool IsOneAssertionLine(const std::string& text, const char* pExpression)
+{
+    const std::string sHead = "lgASSERT FAILED - [";
+    const std::string sSeparator = "] - ";
+    if (text.compare(0, sHead.size(), sHead) != 0 || text.find('\n') != text.size() - 1) {
+        return false;
     }
-    return out;
+    const size_t nClose = text.find(sSeparator, sHead.size());
+    if (nClose == std::string::npos) {
+        return false;
+    }
+    const std::string sWhere = text.substr(sHead.size(), nClose - sHead.size());
+    const size_t nColon = sWhere.rfind(':');
+    if (nColon == std::string::npos) {
+        return false;
+    }
+    const std::string sFile = sWhere.substr(0, nColon);
+    const std::string sLine = sWhere.substr(nColon + 1);
+    if (!EndsWith(sFile, "BinarySerializer.h") && !EndsWith(sFile, "BinarySerializer.cpp")) {
+        return false;
+    }
+    if (sLine.empty() || sLine.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const size_t nConditionStart = nClose + sSeparator.size();
+    const std::string sCondition = text.substr(nConditionStart, text.size() - 1 - nConditionStart);
+    return pExpression != nullptr ? sCondition == pExpression : !sCondition.empty();
 }
 
 // One complete assertion line from the serializer's sources with the given
 // condition text (any condition when pExpression is null).
 void ExpectOneAssertionLine(const std::string& text, const char* pExpression = nullptr)
 {
-    const std::string condition = pExpression ? RegexEscape(pExpression) : std::string("[^\n]+");
-    const std::regex line("lgASSERT FAILED - \\[[^\n]*BinarySerializer\\.(h|cpp):[0-9]+\\] - " + condition + "\n");
-    EXPECT_TRUE(std::regex_match(text, line)) << "debug output was: " << text;
+    EXPECT_TRUE(IsOneAssertionLine(text, pExpression)) << "debug output was: " << text;
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
