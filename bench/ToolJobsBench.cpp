@@ -97,8 +97,8 @@ public:
     {
         return static_cast<unsigned>((m_Input.vPoints.size() + kPointsPerBlock - 1) / kPointsPerBlock);
     }
-    void MakeBlockData(std::shared_ptr<xgm::IBlockData>& pData) override {}
-    void ProcessBlock(xgm::IBlockData* pData, unsigned nBlock) override
+    void MakeBlockData(std::shared_ptr<xgm::IBlockData>&) override {}
+    void ProcessBlock(xgm::IBlockData*, unsigned nBlock) override
     {
         const size_t nBegin = size_t(nBlock) * kPointsPerBlock;
         QueryRange(m_Input, nBegin, std::min(nBegin + kPointsPerBlock, m_Input.vPoints.size()), m_vNearest);

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-QCustomMessageBox::QCustomMessageBox(const QString& sHeading, const QString& sText, int nIcon, bool bCheckBox,
+QCustomMessageBox::QCustomMessageBox(const QString& sHeading, const QString& sText, int /*nIcon*/, bool bCheckBox,
                                      QWidget* pParent, int nMinimumTextHeight)
     : QDialog(pParent)
 {

@@ -53,7 +53,7 @@ bool HasDisplay()
 class RecordingAnalytics : public fc::IAnalyticsClient
 {
 public:
-    void Start(const std::string& sCode, const std::string& sQueue) override { vCalls.push_back("start " + sCode); }
+    void Start(const std::string& sCode, const std::string&) override { vCalls.push_back("start " + sCode); }
     void Stop() override { vCalls.push_back("stop"); }
     void AppOpened(const std::string& sText) override { vCalls.push_back("opened " + sText); }
     void AppClosed(const std::string& sText) override { vCalls.push_back("closed " + sText); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -27,11 +28,13 @@ constexpr unsigned kPolygonVertexBlockSize = 2048;
 constexpr unsigned kPolygonEdgeBlockSize = 1365;
 
 // Diagnostics are formatted into a buffer private to the call.
-template <class... Args>
-void Log(const char* pFormat, Args... args)
+[[gnu::format(printf, 1, 2)]] void Log(const char* pFormat, ...)
 {
     char buffer[1024];
-    std::snprintf(buffer, sizeof(buffer), pFormat, args...);
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(buffer, sizeof(buffer), pFormat, args);
+    va_end(args);
     DebugPrintf("%s", buffer);
 }
 

@@ -22,7 +22,7 @@ SceneProjectionTargetWrapper::~SceneProjectionTargetWrapper() = default;
 void SceneProjectionTargetWrapper::Prepare() {}
 
 bool SceneProjectionTargetWrapper::FindNearestPoint(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest,
-                                                    Wm4::Vector3f* pNormal, float fSearchRadius)
+                                                    Wm4::Vector3f* pNormal, float)
 {
     return FindNearest(vPoint, vNearest, pNormal, false);
 }

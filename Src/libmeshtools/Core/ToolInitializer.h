@@ -24,9 +24,9 @@ public:
 
     virtual ~ToolInitializer() = default;
     /// Before the tool is pushed and activated; Continue in the base.
-    virtual int32_t OnBeforeActivate(const std::shared_ptr<Tool>& pTool) { return Continue; }
+    virtual int32_t OnBeforeActivate(const std::shared_ptr<Tool>& /*pTool*/) { return Continue; }
     /// After the tool was activated; Continue in the base.
-    virtual int32_t OnAfterActivate(const std::shared_ptr<Tool>& pTool) { return Continue; }
+    virtual int32_t OnAfterActivate(const std::shared_ptr<Tool>& /*pTool*/) { return Continue; }
 
     /// Whether a hook's answer aborts the activation.
     static bool Aborts(int32_t nCode) { return nCode == Abort || nCode == AbortAll; }

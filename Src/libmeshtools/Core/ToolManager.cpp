@@ -457,7 +457,7 @@ void ToolManager::CancelActiveTool()
 
 // ---- notifications of stacked tools ----------------------------------------------------------
 
-void ToolManager::OnToolChanged(const std::shared_ptr<Tool>& pTool) { m_ToolChangedSignal.Emit(); }
+void ToolManager::OnToolChanged(const std::shared_ptr<Tool>&) { m_ToolChangedSignal.Emit(); }
 
 void ToolManager::NotifyCameraChanged()
 {

@@ -49,7 +49,7 @@ std::shared_ptr<SceneObject> PivotSO::Clone()
     return pClone;
 }
 
-Wm4::AxisAlignedBox3f PivotSO::GetBounds(bool bAllowCached)
+Wm4::AxisAlignedBox3f PivotSO::GetBounds(bool)
 {
     const Wm4::Vector3f& o = m_Frame.GetOrigin();
     return Wm4::AxisAlignedBox3f(o.X() - m_fRadius, o.X() + m_fRadius, o.Y() - m_fRadius, o.Y() + m_fRadius,
@@ -115,7 +115,7 @@ bool PivotSO::Restore(const std::shared_ptr<xgm::DataStore>& pStore, const xgm::
     return record.GetFloat("Radius", m_fRadius, kDefaultRadius);
 }
 
-bool PivotSO::RestoreLinks(const std::shared_ptr<xgm::DataStore>& pStore, const xgm::SerializerRecord& record,
+bool PivotSO::RestoreLinks(const std::shared_ptr<xgm::DataStore>&, const xgm::SerializerRecord& record,
                            const SceneLinkMaps* pMaps)
 {
     std::string sParentUUID;
@@ -163,7 +163,7 @@ void PivotSO::SetFrame(const xgm::Frame3f& frame, bool bKeepOrigin)
     }
 }
 
-void PivotSO::ApplyTransform(const std::shared_ptr<xgm::MeshTransform>& pTransform) {}
+void PivotSO::ApplyTransform(const std::shared_ptr<xgm::MeshTransform>&) {}
 
 void PivotSO::RecordLocalFrameChanged(const xgm::Frame3f& oldFrame, const xgm::Frame3f& newFrame)
 {

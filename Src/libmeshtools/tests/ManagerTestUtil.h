@@ -110,7 +110,7 @@ public:
         Log("S");
         Tool::Shutdown();
     }
-    void ApplyAsyncParameterChange(bool bApply) override
+    void ApplyAsyncParameterChange(bool) override
     {
         if (GetParameterSet()->EndValuesChange()) {
             PushInteractionGuard();
@@ -226,7 +226,7 @@ public:
 class RecordingErrorHandler : public ToolErrorHandler
 {
 public:
-    void ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nCode) override
+    void ReportFatalError(const std::shared_ptr<Tool>&, unsigned int nCode) override
     {
         vReports.push_back("fatal " + std::to_string(nCode));
     }
@@ -244,7 +244,7 @@ public:
         vQuestions.push_back(pQuestion);
         return m_bAnswer;
     }
-    void ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat) override
+    void ReportToolException(const std::shared_ptr<Tool>&, const char* pWhat) override
     {
         vReports.push_back(std::string("exception ") + pWhat);
     }

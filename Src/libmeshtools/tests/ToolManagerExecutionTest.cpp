@@ -87,12 +87,12 @@ class LockNotingExecutor : public ToolManager::IProgressTrackingExecutor
 {
 public:
     explicit LockNotingExecutor(ToolManager& manager) : m_Manager(manager) {}
-    bool ExecuteBoolFunction(std::function<bool()> function, bool bFlag) override
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override
     {
         vLockedInside.push_back(m_Manager.IsExecutionLocked());
         return function();
     }
-    void ExecuteFunction(std::function<void()> function, bool bFlag) override
+    void ExecuteFunction(std::function<void()> function, bool) override
     {
         vLockedInside.push_back(m_Manager.IsExecutionLocked());
         function();

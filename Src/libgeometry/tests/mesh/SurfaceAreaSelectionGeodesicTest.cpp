@@ -195,9 +195,9 @@ TEST(SelectionDistance, FilterRejectedTrianglesAreNotSelectedByDistance)
     // The lower-right triangle of the corner cell (5, 0) has one neighbour
     // only, so the border clean-up can never fill it in either.
     GridRig rig(6);
-    const unsigned tCorner = 2 * 5;
+    constexpr unsigned tCorner = 2 * 5;
     rig.selection.Select({2 * (2 * 6 + 2)}, 1);
-    rig.selection.SetTriangleFilter([tCorner](unsigned t) { return t != tCorner; });
+    rig.selection.SetTriangleFilter([](unsigned t) { return t != tCorner; });
     rig.selection.SelectWithinDistance(50.0f, false, true);
     EXPECT_EQ(rig.Selected().size(), 71u);
     EXPECT_EQ(rig.Selected().count(tCorner), 0u);
@@ -205,7 +205,7 @@ TEST(SelectionDistance, FilterRejectedTrianglesAreNotSelectedByDistance)
     // Unless it is the first candidate and nothing accepted lies deeper.
     GridRig alone(6);
     alone.selection.UpdateSelection({tCorner}, false);
-    alone.selection.SetTriangleFilter([tCorner](unsigned t) { return t != tCorner; });
+    alone.selection.SetTriangleFilter([](unsigned t) { return t != tCorner; });
     alone.selection.SelectWithinDistance(-1.0f, false, true);
     EXPECT_EQ(alone.Selected(), (IDSet{tCorner}));
 }

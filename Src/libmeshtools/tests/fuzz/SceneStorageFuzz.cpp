@@ -142,7 +142,7 @@ void CheckAppend(const std::shared_ptr<fc::SceneArchive>& pArchive, FuzzRestoreO
     FUZZ_CHECK(scene.GetSelection() == fc::Scene::ObjectList{pExisting});
 }
 
-FuzzRestoreOutcome ReadOnce(const uint8_t* pData, size_t nSize, int nBreakMode, bool bFullChecks)
+FuzzRestoreOutcome ReadOnce(const uint8_t* pData, size_t nSize, int nBreakMode, bool /*bFullChecks*/)
 {
     FuzzRestoreOutcome outcome{false, 0, {}};
     auto pArchive = std::make_shared<fc::SceneArchive>();
