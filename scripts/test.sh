@@ -177,12 +177,14 @@ fi
 t_fuzz=$(( $(now) - t0 ))
 
 # The threaded job manager's tests once more, in a ThreadSanitizer tree of
-# their own (build/tsan).
+# their own (build/tsan) that builds only what they need, with the test
+# tree's optimisation and line tables.
 t0=$(now)
 tsan_failed=0
 cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIC_TESTS=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" \
+  -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$JOBS" --target fc_jobs_tests
