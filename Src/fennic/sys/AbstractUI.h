@@ -20,6 +20,8 @@
 // lock is held across a read or write, so a nested event loop that reaches
 // another bracketed read cannot deadlock, and brackets may nest.
 
+#include "base/IMutex.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,14 +32,6 @@
 class QMutex;
 
 namespace xgm {
-
-class IMutex
-{
-public:
-    virtual ~IMutex() = default;
-    virtual void Lock() = 0;
-    virtual void Unlock() = 0;
-};
 
 // IMutex over an owned, non-recursive QMutex.
 class AbstractMutex : public IMutex
