@@ -24,6 +24,7 @@
 #include "Core/ToolRegistry.h"
 #include "Core/ToolSequenceAction.h"
 #include "SceneGraph/Scene.h"
+#include "base/IMutex.h"
 
 namespace fc {
 namespace test {
@@ -391,6 +392,16 @@ struct ManagerRig
     std::map<int32_t, std::shared_ptr<FakeBuilder>> mBuilders;
     std::vector<std::string> vLog;
     int nStackChanged = 0;
+};
+
+/// A context mutex that counts its calls.
+class CountingMutex : public xgm::IMutex
+{
+public:
+    void Lock() override { ++nLocks; }
+    void Unlock() override { ++nUnlocks; }
+    int nLocks = 0;
+    int nUnlocks = 0;
 };
 
 }  // namespace test

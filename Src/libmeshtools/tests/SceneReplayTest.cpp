@@ -161,7 +161,7 @@ std::shared_ptr<xgm::GSurface> MakeGridSurface()
     return pSurface;
 }
 
-class SceneReplay
+class SceneReplay : public HistoryReplayWalk
 {
 public:
     SceneReplay(uint32_t nSeed, uint64_t nBudget) : m_Random(nSeed)
@@ -208,7 +208,9 @@ public:
     }
 
     // The state must be the one kept with the guard at the position.
-    void Check(const char* pWhere)
+    ActionHistory& History() override { return *rig.pHistory; }
+
+    void Check(const char* pWhere) override
     {
         ASSERT_FALSE(rig.pHistory->IsInUndoRedo());
         const std::shared_ptr<HistoryNode> pNode = rig.pHistory->GetEntry(rig.pHistory->GetPosition())->GetNode();
@@ -235,31 +237,6 @@ public:
         rig.Guard();
         m_Snapshots[rig.pHistory->GetEntry(rig.pHistory->GetPosition())->GetNode()] = Take();
         ++nInteractions;
-    }
-
-    void Undo()
-    {
-        rig.pHistory->Undo(false);
-        Check("undo");
-    }
-
-    void Redo()
-    {
-        rig.pHistory->Redo(false);
-        Check("redo");
-    }
-
-    void UndoAllAndRedoAll()
-    {
-        while (rig.pHistory->CanUndo()) {
-            Undo();
-            ASSERT_FALSE(HasFailure());
-        }
-        while (rig.pHistory->CanRedo()) {
-            Redo();
-            ASSERT_FALSE(HasFailure());
-        }
-        EXPECT_EQ(rig.pHistory->GetSize() - 1, rig.pHistory->GetPosition());
     }
 
     SceneRig rig;

@@ -21,6 +21,44 @@
 namespace fc {
 namespace test {
 
+/// Walks a seeded driver's history back to its start and forward to its end,
+/// one interaction at a time; after every step the driver compares the state
+/// with the snapshot it took when that interaction was recorded.
+class HistoryReplayWalk
+{
+public:
+    virtual ~HistoryReplayWalk() = default;
+
+    void Undo()
+    {
+        History().Undo(false);
+        Check("undo");
+    }
+
+    void Redo()
+    {
+        History().Redo(false);
+        Check("redo");
+    }
+
+    void UndoAllAndRedoAll()
+    {
+        while (History().CanUndo()) {
+            Undo();
+            ASSERT_FALSE(::testing::Test::HasFailure());
+        }
+        while (History().CanRedo()) {
+            Redo();
+            ASSERT_FALSE(::testing::Test::HasFailure());
+        }
+        EXPECT_EQ(History().GetSize() - 1, History().GetPosition());
+    }
+
+protected:
+    virtual ActionHistory& History() = 0;
+    virtual void Check(const char* pWhere) = 0;
+};
+
 /// A tool manager without tools.
 class NoTools : public IToolActionTarget
 {

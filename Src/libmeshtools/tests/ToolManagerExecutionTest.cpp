@@ -122,16 +122,6 @@ TEST(ToolManagerJobsTest, GuardedExecutionsLockOnlyThroughTheProgressTrackingExe
     rig.pManager->SetProgressTrackingExecutor(nullptr);
 }
 
-// Counts the calls of the context's mutex.
-class CountingMutex : public xgm::IMutex
-{
-public:
-    void Lock() override { ++nLocks; }
-    void Unlock() override { ++nUnlocks; }
-    int nLocks = 0;
-    int nUnlocks = 0;
-};
-
 TEST(ToolManagerJobsTest, TheContextLockIsTheContextsMutex)
 {
     ManagerRig rig;

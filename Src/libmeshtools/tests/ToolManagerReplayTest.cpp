@@ -116,7 +116,7 @@ struct ContextState
     }
 };
 
-class ContextReplay
+class ContextReplay : public HistoryReplayWalk
 {
 public:
     ContextReplay(uint32_t nSeed, uint64_t nBudget) : m_Random(nSeed)
@@ -165,7 +165,9 @@ public:
         return state;
     }
 
-    void Check(const char* pWhere)
+    ActionHistory& History() override { return *rig.pHistory; }
+
+    void Check(const char* pWhere) override
     {
         ASSERT_FALSE(rig.pHistory->IsInUndoRedo());
         const std::shared_ptr<HistoryNode> pNode = rig.pHistory->GetEntry(rig.pHistory->GetPosition())->GetNode();
@@ -198,31 +200,6 @@ public:
             m_Snapshots[rig.pHistory->GetEntry(k)->GetNode()] = state;
         }
         ++nInteractions;
-    }
-
-    void Undo()
-    {
-        rig.pHistory->Undo(false);
-        Check("undo");
-    }
-
-    void Redo()
-    {
-        rig.pHistory->Redo(false);
-        Check("redo");
-    }
-
-    void UndoAllAndRedoAll()
-    {
-        while (rig.pHistory->CanUndo()) {
-            Undo();
-            ASSERT_FALSE(HasFailure());
-        }
-        while (rig.pHistory->CanRedo()) {
-            Redo();
-            ASSERT_FALSE(HasFailure());
-        }
-        EXPECT_EQ(rig.pHistory->GetSize() - 1, rig.pHistory->GetPosition());
     }
 
     bool WasCropped() const { return rig.pHistory->GetEntry(0)->GetNode() != m_pFirstEntry; }

@@ -29,15 +29,6 @@ namespace fc {
 namespace test {
 namespace {
 
-class CountingMutex : public xgm::IMutex
-{
-public:
-    void Lock() override { ++nLocks; }
-    void Unlock() override { ++nUnlocks; }
-    int nLocks = 0;
-    int nUnlocks = 0;
-};
-
 // ---- the context ------------------------------------------------------------------------------
 
 TEST(MeshToolsContextTest, UninitialisedContextHandsOutNothing)

@@ -69,7 +69,8 @@ TEST(RefTest, CountsHoldersAndTheLastOneDestroysTheObject)
         other = a;
         EXPECT_EQ(1, live);
         EXPECT_EQ(2, a.use_count());
-        other = other;  // self-assignment keeps the object
+        const quill::Ref<Tracked>& same = other;
+        other = same;  // self-assignment keeps the object
         EXPECT_EQ(2, a.use_count());
         EXPECT_EQ(7, other->value);
     }
