@@ -125,6 +125,8 @@ public:
                               const SceneLinkMaps* pMaps);
     /// Objects that answer true are not written to scene files. Base false.
     virtual bool IsEmpty() const;
+    /// Objects that are never written with the scene (reference meshes) answer true.
+    virtual bool IsExcludedFromStore() const { return false; }
 
     // ---- identity and name ----------------------------------------------------
 

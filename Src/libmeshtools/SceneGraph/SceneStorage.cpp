@@ -127,7 +127,7 @@ void Scene::Store(const std::shared_ptr<xgm::DataStore>& pStore)
     sceneRecord.SetDouble(kGridKey, m_fGridIncrement);
 
     for (const std::shared_ptr<SceneObject>& pObject : m_vObjects) {
-        if (IsDecal(pObject) || pObject->IsEmpty()) {
+        if (IsDecal(pObject) || pObject->IsEmpty() || pObject->IsExcludedFromStore()) {
             continue;
         }
         // The record is named by the key as the scene record spells it: an ID
