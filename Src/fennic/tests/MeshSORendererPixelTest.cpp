@@ -15,7 +15,7 @@
 
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
-#include "GLTestSupport.h"
+#include "SceneRenderTargetTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -57,55 +57,20 @@ std::shared_ptr<MeshSO> MakeCubeObject(const Vector3f& vMin, const Vector3f& vMa
     return pObject;
 }
 
-class MeshSORendererPixelTest : public test::GLContextTest
+class MeshSORendererPixelTest : public test::SceneRenderTargetTest
 {
 protected:
     void SetUp() override
     {
-        test::GLContextTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
+        if (!SetUpTarget(Width, Height, true)) {
             return;
         }
-        m_pTarget = std::make_unique<QGLFramebufferObject>(Width, Height, QGLFramebufferObject::Depth);
-        ASSERT_TRUE(m_pTarget->isValid());
-        ASSERT_TRUE(m_pTarget->bind());
-        m_pContext->Initialize();
-        m_pContext->GetToolManager()->SetCamera(m_pCamera);
-        m_pSceneRenderer = std::make_shared<SceneRenderer>(m_pContext);
         RegisterStandardSORenderers(*m_pSceneRenderer);
-        m_pCamera->SetViewport(0, 0, Width, Height);
-        m_pCamera->SetPerspective(50, float(Width) / Height, 0.5f, 500);
         Config::GetInstance()->SetMeshColorMode(0);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glClearColor(0, 0, 0, 1);
     }
-
-    void TearDown() override
-    {
-        if (m_pTarget != nullptr) {
-            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-            m_pTarget->release();
-            m_pTarget.reset();
-        }
-        test::GLContextTest::TearDown();
-    }
-
-    void LookFrom(const Vector3f& vEye, const Vector3f& vTarget)
-    {
-        Vector3f vForward = vTarget - vEye;
-        vForward.Normalize();
-        Vector3f vUp = Vector3f(0, 1, 0) - vForward.Dot(Vector3f(0, 1, 0)) * vForward;
-        vUp.Normalize();
-        m_pCamera->SetFrame(vEye, vUp.Cross(vForward), vUp, vTarget);
-        m_pCamera->ApplyGL();
-    }
-
-    std::unique_ptr<QGLFramebufferObject> m_pTarget;
-    std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
-    std::shared_ptr<xgm::Camera> m_pCamera = std::make_shared<xgm::Camera>();
-    Renderer m_Renderer{m_pCamera};
-    std::shared_ptr<SceneRenderer> m_pSceneRenderer;
 };
 
 TEST_F(MeshSORendererPixelTest, ALitCubeFillsItsProjectedBoxAndNothingOutside)

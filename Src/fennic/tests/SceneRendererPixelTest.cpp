@@ -17,7 +17,7 @@
 
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
-#include "GLTestSupport.h"
+#include "SceneRenderTargetTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/SceneRenderer.h"
@@ -71,49 +71,19 @@ bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b, int nToleran
     return true;
 }
 
-class SceneRendererPixelTest : public test::GLContextTest
+class SceneRendererPixelTest : public test::SceneRenderTargetTest
 {
 protected:
     void SetUp() override
     {
-        test::GLContextTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
+        if (!SetUpTarget(Width, Height, false)) {
             return;
         }
-        m_pTarget = std::make_unique<QGLFramebufferObject>(Width, Height);
-        ASSERT_TRUE(m_pTarget->isValid());
-        ASSERT_TRUE(m_pTarget->bind());
-        m_pContext->Initialize();
-        m_pContext->GetToolManager()->SetCamera(m_pCamera);
-        m_pSceneRenderer = std::make_shared<SceneRenderer>(m_pContext);
-        m_pCamera->SetViewport(0, 0, Width, Height);
-        m_pCamera->SetPerspective(50, float(Width) / Height, 0.5f, 500);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
         glClearColor(0, 0, 0, 1);
         Config::GetInstance()->SetDrawGrid(true);
-    }
-
-    void TearDown() override
-    {
-        if (m_pTarget != nullptr) {
-            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-            m_pTarget->release();
-            m_pTarget.reset();
-        }
-        test::GLContextTest::TearDown();
-    }
-
-    // Looks from the eye at the target with world Y as near to up as it can be.
-    void LookFrom(const Vector3f& vEye, const Vector3f& vTarget)
-    {
-        Vector3f vForward = vTarget - vEye;
-        vForward.Normalize();
-        Vector3f vUp = Vector3f(0, 1, 0) - vForward.Dot(Vector3f(0, 1, 0)) * vForward;
-        vUp.Normalize();
-        m_pCamera->SetFrame(vEye, vUp.Cross(vForward), vUp, vTarget);
-        m_pCamera->ApplyGL();
     }
 
     static Pixels Read()
@@ -122,12 +92,6 @@ protected:
         glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.vBytes.data());
         return pixels;
     }
-
-    std::unique_ptr<QGLFramebufferObject> m_pTarget;
-    std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
-    std::shared_ptr<xgm::Camera> m_pCamera = std::make_shared<xgm::Camera>();
-    Renderer m_Renderer{m_pCamera};
-    std::shared_ptr<SceneRenderer> m_pSceneRenderer;
 };
 
 TEST_F(SceneRendererPixelTest, AnUnregisteredObjectShowsARedCubeAboutTheOriginWhereverItSits)

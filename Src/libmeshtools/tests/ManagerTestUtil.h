@@ -299,7 +299,7 @@ struct ManagerRig
         pManager->m_StackChangedSignal.Connect([this] { ++nStackChanged; });
     }
 
-    /// Reserves the spec's type and registers a builder for it.
+    /// Reserves the described tool's type and registers a builder for it.
     FakeBuilder& Register(const ToolSpec& spec)
     {
         auto pBuilder = std::make_shared<FakeBuilder>(spec, &vLog);
