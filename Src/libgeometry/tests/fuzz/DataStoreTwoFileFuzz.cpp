@@ -24,14 +24,6 @@ const testsupport::ScratchFolder& Folder()
     return s_Folder;
 }
 
-void WriteBytes(const std::string& sPath, const std::string& sBytes)
-{
-    FILE* pFile = std::fopen(sPath.c_str(), "wb");
-    FUZZ_CHECK(pFile != nullptr);
-    FUZZ_CHECK(sBytes.empty() || std::fwrite(sBytes.data(), 1, sBytes.size(), pFile) == sBytes.size());
-    std::fclose(pFile);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
@@ -42,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     const std::string sInput(reinterpret_cast<const char*>(pData), nSize);
     const size_t nSplit = sInput.find('\0');
     const std::string sPath = Folder().File("store.xml");
-    WriteBytes(sPath, sInput.substr(0, nSplit));
-    WriteBytes(sPath + ".bin", nSplit == std::string::npos ? std::string() : sInput.substr(nSplit + 1));
+    FuzzWriteFile(sPath, sInput.substr(0, nSplit));
+    FuzzWriteFile(sPath + ".bin", nSplit == std::string::npos ? std::string() : sInput.substr(nSplit + 1));
 
     xgm::DataStore store("Before");
     if (!store.Read(sPath)) {

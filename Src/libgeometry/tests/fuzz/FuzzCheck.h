@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #define FUZZ_CHECK(cond)                                                            \
@@ -36,4 +37,14 @@ void FuzzCheckBothBreakModes(RestoreOnce restoreOnce, const uint8_t* pData, size
     FUZZ_CHECK(quiet.bRestored == strict.bRestored);
     FUZZ_CHECK(quiet.nCursor == strict.nCursor);
     FUZZ_CHECK(quiet.stored == strict.stored);
+}
+
+// Writes a fuzz input to a file for the readers that take paths; a write that
+// cannot be made ends the run.
+inline void FuzzWriteFile(const std::string& sPath, const std::string& sBytes)
+{
+    FILE* pFile = std::fopen(sPath.c_str(), "wb");
+    FUZZ_CHECK(pFile != nullptr);
+    FUZZ_CHECK(sBytes.empty() || std::fwrite(sBytes.data(), 1, sBytes.size(), pFile) == sBytes.size());
+    std::fclose(pFile);
 }

@@ -30,14 +30,6 @@ const testsupport::ScratchFolder& Folder()
     return s_Folder;
 }
 
-void WriteBytes(const std::string& sPath, const std::string& sBytes)
-{
-    FILE* pFile = std::fopen(sPath.c_str(), "wb");
-    FUZZ_CHECK(pFile != nullptr);
-    FUZZ_CHECK(sBytes.empty() || std::fwrite(sBytes.data(), 1, sBytes.size(), pFile) == sBytes.size());
-    std::fclose(pFile);
-}
-
 bool InsideFolder(const std::string& sPath, const std::string& sFolder)
 {
     return sPath == sFolder || sPath.compare(0, sFolder.size() + 1, sFolder + "/") == 0;
@@ -62,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         return !error;
     }();
     FUZZ_CHECK(s_bMade);
-    WriteBytes(sFolder + "/model.mtl", sLibrary);
+    FuzzWriteFile(sFolder + "/model.mtl", sLibrary);
     const std::string sOBJ = sFolder + "/model.obj";
-    WriteBytes(sOBJ, "mtllib " + sName +
+    FuzzWriteFile(sOBJ, "mtllib " + sName +
                          "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\nusemtl b\nf 3 2 1\nusemtl "
                          "NO_MATERIAL\nf 1 3 2\n");
 
