@@ -1,7 +1,5 @@
 #include "sg/StabilityLiveAnalysis.h"
 
-#include <Wm5ConvexHull2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,6 +13,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/GLApi.h"
+#include "wm4/Wm4ConvexHull2.h"
 #include "sys/fcLog.h"
 
 namespace fc {
@@ -67,19 +66,13 @@ std::vector<Wm4::Vector2f> ContactPolygon(const std::vector<Wm4::Vector2f>& vPoi
     if (vPoints.size() < 4) {
         return vPoints;
     }
-    std::vector<Wm5::Vector2f> vHullInput;
-    vHullInput.reserve(vPoints.size());
-    for (const Wm4::Vector2f& p : vPoints) {
-        vHullInput.emplace_back(p.X(), p.Y());
-    }
-    Wm5::ConvexHull2f hull(int(vHullInput.size()), vHullInput.data(), HullEpsilon, false, Wm5::Query::QT_REAL);
+    const Wm4::ConvexHull2<float> hull(vPoints, HullEpsilon);
     if (hull.GetDimension() != 2) {
         return vPoints;
     }
     std::vector<Wm4::Vector2f> vPolygon;
-    const int* pIndices = hull.GetIndices();
-    for (int i = 0; i < hull.GetNumSimplices(); ++i) {
-        vPolygon.push_back(vPoints[size_t(pIndices[i])]);
+    for (int i : hull.GetIndices()) {
+        vPolygon.push_back(vPoints[size_t(i)]);
     }
     return vPolygon;
 }

@@ -1,5 +1,6 @@
 # The Wm4 distance and intersection queries (the value types are header-only).
 list(APPEND XGM_SOURCES
+  wm4/Wm4ConvexHull2.cpp
   wm4/Wm4DistRay3Box3.cpp
   wm4/Wm4DistRay3Triangle3.cpp
   wm4/Wm4DistSegment3Box3.cpp
