@@ -120,6 +120,8 @@ public:
     UVLayerMeshBufferAppender* GetAppender() const { return m_pAppender; }
     const xgm::OctreeFaceDecomposition& GetDecomposition() const { return m_Decomposition; }
     const std::shared_ptr<xgm::IFaceColorSource>& GetOverrideColorSource() const { return m_pOverrideColorSource; }
+    const std::shared_ptr<xgm::TextureCache>& GetTextureCache() const { return m_pTextureCache; }
+    uint32_t GetBoundaryListName() const { return m_nBoundaryList; }
     std::shared_ptr<MeshSO> GetMeshSO() const { return m_pMeshSO; }
 
 private:

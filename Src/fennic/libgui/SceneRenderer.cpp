@@ -12,11 +12,13 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/StaticReferenceMeshSO.h"
 #include "base/DebugAssert.h"
 #include "geometry/GLDraw.h"
 #include "libgui/DefaultSORenderer.h"
 #include "libgui/IRenderable.h"
 #include "libgui/MeshSORenderer.h"
+#include "libgui/StaticReferenceMeshSORenderer.h"
 #include "libgui/ToolRenderer.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"
@@ -231,6 +233,9 @@ void RegisterStandardSORenderers(SceneRenderer& sceneRenderer)
     sceneRenderer.RegisterSORenderer("MeshSO", std::make_shared<MeshSORenderer>(std::make_shared<MeshSO>()));
     sceneRenderer.RegisterSORenderer("NonManifoldMeshSO",
                                      std::make_shared<MeshSORenderer>(std::make_shared<NonManifoldMeshSO>()));
+    sceneRenderer.RegisterSORenderer(
+        "StaticReferenceMeshSO",
+        std::make_shared<StaticReferenceMeshSORenderer>(std::make_shared<StaticReferenceMeshSO>()));
 }
 
 // ---- Registration and lookup -------------------------------------------------------------------

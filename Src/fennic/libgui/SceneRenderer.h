@@ -156,7 +156,8 @@ private:
 };
 
 /// Registers the object renderers of the program's scene-object classes
-/// ("MeshSO" and "NonManifoldMeshSO" drawn by MeshSORenderer, ...); the view
+/// ("MeshSO" and "NonManifoldMeshSO" drawn by MeshSORenderer,
+/// "StaticReferenceMeshSO" by StaticReferenceMeshSORenderer); the view
 /// calls it once for its scene renderer.
 void RegisterStandardSORenderers(SceneRenderer& sceneRenderer);
 

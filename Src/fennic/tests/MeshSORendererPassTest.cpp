@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RecordingGLTest.h"
+#include "StateRecordingRenderer.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "libgui/MeshSORenderer.h"
@@ -25,63 +26,8 @@ namespace {
 using Wm4::Vector3f;
 using Wm4::Vector4f;
 
-struct DrawState
-{
-    Vector4f mainColor;
-    bool bExternalLighting = true;
-    bool bXRayOnTop = false;
-    bool bWireframe = false;
-    int nOverrideEnable = 0;
-    Vector4f overrideColor;
-    int nDepthTest = 0;
-    float fMinTransparency = 0;
-};
-
-class StateRecordingRenderer : public Renderer
-{
-public:
-    explicit StateRecordingRenderer(std::shared_ptr<xgm::Camera> pCamera) : Renderer(std::move(pCamera))
-    {
-        m_pXRay = std::make_shared<Shader>("xray");
-        m_pXRay->AddParameter("xray_override_enable", ShaderParameter::IntType);
-        m_pXRay->AddParameter("xray_override_color", ShaderParameter::Vec4Type);
-        m_pXRay->AddParameter("xray_enable_depthtest", ShaderParameter::IntType);
-        m_pXRay->AddParameter("xray_min_transparency", ShaderParameter::FloatType);
-        m_pXRay->SetIntParameter("xray_enable_depthtest", 0);
-        m_pXRay->SetFloatParameter("xray_min_transparency", 0.35f);
-        m_pShaderManager = std::make_shared<ShaderManager>();
-        m_pShaderManager->RegisterDefaultShader(m_pXRay, 1);
-    }
-
-    void DrawMeshImmediate(const xgm::GSurface*, const Vector4f&, const std::vector<xgm::IVertex3Buffer*>&,
-                           const Wm4::AxisAlignedBox3f*, const xgm::ViewFrustum*, const MeshDrawOptions*) override
-    {
-        m_vDraws.push_back(Capture());
-    }
-    void DrawOctreeSurface(const xgm::GSurface*, const Vector4f&, xgm::IMeshOctree*, const xgm::ViewFrustum*,
-                           const xgm::MeshDisplacement*, const xgm::BitSet*) override
-    {
-        m_vDraws.push_back(Capture());
-    }
-
-    DrawState Capture() const
-    {
-        DrawState s;
-        s.mainColor = m_MainColor;
-        s.bExternalLighting = m_bExternalLighting;
-        s.bXRayOnTop = !m_vOverrideShaderStack.empty() && m_vOverrideShaderStack.back() == m_pXRay;
-        s.bWireframe = m_bDrawWireframe;
-        m_pXRay->GetIntParameter("xray_override_enable", s.nOverrideEnable);
-        const ShaderParameter& color = m_pXRay->GetParameters().at("xray_override_color");
-        s.overrideColor = Vector4f(color.fValues[0], color.fValues[1], color.fValues[2], color.fValues[3]);
-        m_pXRay->GetIntParameter("xray_enable_depthtest", s.nDepthTest);
-        m_pXRay->GetFloatParameter("xray_min_transparency", s.fMinTransparency);
-        return s;
-    }
-
-    std::shared_ptr<Shader> m_pXRay;
-    std::vector<DrawState> m_vDraws;
-};
+using test::DrawState;
+using test::StateRecordingRenderer;
 
 std::shared_ptr<MeshSO> MakeTriangleObject()
 {

@@ -1,6 +1,7 @@
-// A mesh object in a real Mesa context: the scene renderer draws it through
-// the mesh object renderer, and its pixels fill the projected box of the mesh
-// and nothing outside it.
+// Mesh and reference mesh objects in a real Mesa context: the scene renderer
+// draws them through their registered renderers; a mesh object's pixels fill
+// its projected box and nothing outside it, a reference mesh drawn as the
+// target is opaque red; and the render cache replays what it recorded.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,8 +22,10 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/StaticReferenceMeshSO.h"
 #include "libgui/MeshSORenderer.h"
 #include "libgui/SceneRenderer.h"
+#include "libgui/StaticReferenceMeshSORenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "sg/MeshRenderCache.h"
@@ -36,7 +41,7 @@ using Wm4::Vector3f;
 constexpr int Width = 160;
 constexpr int Height = 120;
 
-std::shared_ptr<MeshSO> MakeCubeObject(const Vector3f& vMin, const Vector3f& vMax)
+std::shared_ptr<xgm::GSurface> MakeCubeSurface(const Vector3f& vMin, const Vector3f& vMax, const Wm4::Vector4f& color)
 {
     auto pSurface = std::make_shared<xgm::GSurface>();
     xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
@@ -50,10 +55,15 @@ std::shared_ptr<MeshSO> MakeCubeObject(const Vector3f& vMin, const Vector3f& vMa
         mesh.AppendTriangle(f[0], f[2], f[3]);
     }
     for (unsigned v = 0; v < 8; ++v) {
-        mesh.SetVertexColor(v, Wm4::Vector4f(0.8f, 0.8f, 0.8f, 1.0f));
+        mesh.SetVertexColor(v, color);
     }
+    return pSurface;
+}
+
+std::shared_ptr<MeshSO> MakeCubeObject(const Vector3f& vMin, const Vector3f& vMax)
+{
     auto pObject = std::make_shared<MeshSO>();
-    pObject->SetSurface(pSurface);
+    pObject->SetSurface(MakeCubeSurface(vMin, vMax, Wm4::Vector4f(0.8f, 0.8f, 0.8f, 1.0f)));
     return pObject;
 }
 
@@ -153,6 +163,69 @@ TEST_F(MeshSORendererPixelTest, TheRenderCacheRecordsOnceReplaysAndRecordsAgainA
     EXPECT_EQ(cache.GetDisplayList(), nList);
     EXPECT_TRUE(IsRed(vSecond, Vector3f(-2, 0, 1)));
     EXPECT_TRUE(IsRed(vSecond, Vector3f(2, 0, 1)));
+}
+
+// A reference mesh drawn in the renderer's main colour (vertex colours off,
+// which would otherwise win over any main colour): white-lit as an ordinary
+// object, opaque red once it is the target (drawn last, see-through targets
+// switched on), and nothing outside its box either way.
+TEST_F(MeshSORendererPixelTest, AReferenceMeshDrawnAsTheTargetIsOpaqueRed)
+{
+    Config::GetInstance()->SetRenderTargetTransparent(true);
+    m_Renderer.m_bNoVertexColors = true;
+    auto pReference = std::make_shared<StaticReferenceMeshSO>();
+    pReference->SetSurface(MakeCubeSurface(Vector3f(-1, -1, -1), Vector3f(1, 1, 1), Wm4::Vector4f(0.6f, 0.9f, 0.6f, 1)));
+    const std::shared_ptr<Scene> pScene = m_pContext->GetScene();
+    pScene->AddSceneObject(pReference, false);
+    ASSERT_NE(std::dynamic_pointer_cast<StaticReferenceMeshSORenderer>(m_pSceneRenderer->FindSORenderer(pReference)),
+              nullptr);
+    LookFrom(Vector3f(0, 0, 8), Vector3f(0, 0, 0));
+    auto Draw = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
+        std::vector<unsigned char> vBytes(Width * Height * 4);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+        return vBytes;
+    };
+    // Pixels of the front face (well inside) and of the background (well outside).
+    Vector2f vLow, vHigh;
+    m_pCamera->WorldToScreen(Vector3f(-1, -1, 1), vLow);
+    m_pCamera->WorldToScreen(Vector3f(1, 1, 1), vHigh);
+    ASSERT_GT(vHigh.X() - vLow.X(), 20.0f);
+    auto Count = [&](const std::vector<unsigned char>& v, bool bInside, const std::function<bool(const unsigned char*)>& test) {
+        size_t n = 0, nAll = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                const float cx = x + 0.5f, cy = y + 0.5f;
+                const bool bIn = cx > vLow.X() + 2 && cx < vHigh.X() - 2 && cy > vLow.Y() + 2 && cy < vHigh.Y() - 2;
+                const bool bOut = cx < vLow.X() - 8 || cx > vHigh.X() + 8 || cy < vLow.Y() - 8 || cy > vHigh.Y() + 8;
+                if (bInside ? bIn : bOut) {
+                    ++nAll;
+                    n += test(&v[(y * Width + x) * 4]) ? 1 : 0;
+                }
+            }
+        }
+        return std::make_pair(n, nAll);
+    };
+    auto IsRed = [](const unsigned char* p) { return p[0] > 60 && p[1] < 20 && p[2] < 20 && p[3] == 255; };
+    auto IsGrey = [](const unsigned char* p) {
+        return p[0] > 40 && std::abs(p[0] - p[1]) <= 3 && std::abs(p[1] - p[2]) <= 3;
+    };
+    auto IsBlack = [](const unsigned char* p) { return p[0] < 10 && p[1] < 10 && p[2] < 10; };
+
+    const std::vector<unsigned char> vOwn = Draw();
+    const auto own = Count(vOwn, true, IsGrey);
+    EXPECT_EQ(own.first, own.second);
+    const auto ownBackground = Count(vOwn, false, IsBlack);
+    EXPECT_EQ(ownBackground.first, ownBackground.second);
+
+    pScene->SetProjectionTarget(pReference);
+    const std::vector<unsigned char> vTarget = Draw();
+    const auto red = Count(vTarget, true, IsRed);
+    ASSERT_GT(red.second, 100u);
+    EXPECT_EQ(red.first, red.second);
+    const auto background = Count(vTarget, false, IsBlack);
+    EXPECT_EQ(background.first, background.second);
 }
 
 }  // namespace
