@@ -270,5 +270,36 @@ TEST_F(StaticReferenceMeshSORendererTest, TheBufferedDrawTexturesOnlyASurfaceWit
     }
 }
 
+// After the object's surface is replaced (shared or copied) the buffers hold
+// the new mesh, and nothing keeps the old surface alive.
+TEST_F(StaticReferenceMeshSORendererTest, ARendererFollowsAReplacedOrCopiedSurface)
+{
+    for (bool bShare : {true, false}) {
+        SCOPED_TRACE(bShare ? "shared" : "copied");
+        auto pObject = MakeReference(4);
+        StaticReferenceMeshSORenderer referenceRenderer(pObject);
+        referenceRenderer.SetBufferUpdatesEnabled(true);
+        StateRecordingRenderer renderer(std::make_shared<xgm::Camera>());
+        SORenderFlags flags;
+        referenceRenderer.Render(&renderer, &flags);
+        EXPECT_EQ(test::EmittedVertices(referenceRenderer.GetActiveBuffers()).size(), 3u * 32u);
+
+        const std::weak_ptr<xgm::GSurface> pOld = pObject->GetSurface();
+        auto pNew = test::MakeGridSurface(6, 20.0f);
+        if (bShare) {
+            pObject->ReplaceSurface(pNew, true);
+        } else {
+            pObject->CopySurface(*pNew);
+        }
+        pNew.reset();
+        EXPECT_TRUE(pOld.expired());
+        EXPECT_FALSE(referenceRenderer.IsCachedFrameCurrent());
+        referenceRenderer.Render(&renderer, &flags);
+        const std::vector<test::VertexKey> vKeys = test::EmittedVertices(referenceRenderer.GetActiveBuffers());
+        EXPECT_EQ(vKeys.size(), 3u * 72u);
+        EXPECT_NEAR(referenceRenderer.GetActiveBounds().Max[0], 20.0f, 1e-4f);
+    }
+}
+
 }  // namespace
 }  // namespace fc

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "SceneGraph/SceneHitInfo.h"
+#include "base/DebugAssert.h"
+#include "mesh/changes/MeshTransform.h"
 #include "mesh/core/MeshPolygons.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -102,13 +104,61 @@ void StaticReferenceMeshSO::SetSurface(const std::shared_ptr<xgm::GSurface>& pSu
         mesh.DisconnectNonmanifoldBoundaryVertices();
         if (xgm::MeshPolygons* pPolygons = m_pSurface->GetPolygons()) {
             pPolygons->Clear();
-            MeshUtils::EstimateNormals(mesh, 1, false);
-            pPolygons->Validate(mesh);
-        } else {
-            MeshUtils::EstimateNormals(mesh, 1, false);
         }
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        ValidatePolygons();
     }
     NotifyMeshChanged();
+}
+
+void StaticReferenceMeshSO::ReplaceSurface(const std::shared_ptr<xgm::GSurface>& pSurface, bool bShare)
+{
+    if (pSurface == m_pSurface) {
+        return;
+    }
+    if (!bShare) {
+        lgASSERT(pSurface != nullptr);
+        if (pSurface) {
+            CopySurface(*pSurface);
+        }
+        return;
+    }
+    // Held until the renderer, told by the signal, has let go of it.
+    const std::shared_ptr<xgm::GSurface> pPrevious = m_pSurface;
+    m_pSurface = pSurface;
+    ValidatePolygons();
+    NotifyMeshChanged();
+}
+
+void StaticReferenceMeshSO::CopySurface(const xgm::GSurface& surface)
+{
+    auto pCopy = std::make_shared<xgm::GSurface>(surface);
+    MeshUtils::EstimateNormals(*pCopy->GetMesh(), 1, false);
+    const std::shared_ptr<xgm::GSurface> pPrevious = m_pSurface;
+    m_pSurface = pCopy;
+    ValidatePolygons();
+    NotifyMeshChanged();
+}
+
+void StaticReferenceMeshSO::ValidatePolygons()
+{
+    if (m_pSurface && m_pSurface->GetPolygons() != nullptr) {
+        m_pSurface->GetPolygons()->Validate(*m_pSurface->GetMesh());
+    }
+}
+
+void StaticReferenceMeshSO::ApplyMeshTransform(const std::shared_ptr<xgm::MeshTransform>& pTransform)
+{
+    if (!pTransform || !m_pSurface) {
+        return;
+    }
+    pTransform->Apply(*m_pSurface->GetMesh(), true, m_pSurface->GetOctree());
+    m_pSurface->UpdateSpatialStructures(true, false, false);
+    NotifyChanged(SOChanged);
+    NotifyMeshChanged();
+    if (!IsSceneInUndoRedo()) {
+        GetChangedSignal().Emit(weak_from_this().lock(), SOChanged);
+    }
 }
 
 void StaticReferenceMeshSO::SetTransform(const xgm::XForm3d& transform, bool bApply)

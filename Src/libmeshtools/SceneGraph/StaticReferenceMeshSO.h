@@ -17,6 +17,7 @@
 namespace xgm {
 class GSurface;
 class Material;
+class MeshTransform;
 }  // namespace xgm
 
 namespace fc {
@@ -49,11 +50,24 @@ public:
     /// Installs the surface itself: splits non-manifold vertices, empties its
     /// polygons, re-estimates normals; then the mesh-changed signal.
     void SetSurface(const std::shared_ptr<xgm::GSurface>& pSurface);
+    /// Nothing for the surface already installed. bShare: installs that very
+    /// surface (not prepared again) and raises the mesh-changed signal;
+    /// otherwise CopySurface. The previous surface lives until the signal's
+    /// slots have run.
+    void ReplaceSurface(const std::shared_ptr<xgm::GSurface>& pSurface, bool bShare);
+    /// Installs a copy of the surface with area-weighted vertex normals, then
+    /// the mesh-changed signal.
+    void CopySurface(const xgm::GSurface& surface);
     std::shared_ptr<xgm::GSurface> GetSurface() const { return m_pSurface; }
     /// Stores the transform; with bApply maps positions and normals through it
     /// and clears the octree (rebuilt by the next query). No signal.
     void SetTransform(const xgm::XForm3d& transform, bool bApply);
     const xgm::XForm3d& GetTransform() const { return m_Transform; }
+    /// Moves positions and normals forward through the sequence (the stored
+    /// transform stays); the object-changed notification, the mesh-changed
+    /// signal and, outside undo and redo in a scene, the object-changed
+    /// signal once more.
+    void ApplyMeshTransform(const std::shared_ptr<xgm::MeshTransform>& pTransform);
     /// Centres the mesh on the origin with its largest side 2 and keeps that
     /// map as the transform. No signal; nothing for a mesh without extent.
     void NormalizeToUnitBox();
@@ -65,6 +79,8 @@ public:
     MaterialChangedSignal& GetMaterialChangedSignal() { return m_MaterialChangedSignal; }
 
 private:
+    void ValidatePolygons();
+
     MeshChangedSignal m_MeshChangedSignal;
     MaterialChangedSignal m_MaterialChangedSignal;
     std::shared_ptr<xgm::GSurface> m_pSurface;
