@@ -1,7 +1,7 @@
-// The reference mesh renderer without a display: the drawing rules of one
-// pass seen by a renderer that records the state at each mesh draw, the
+// The reference mesh renderer without a display (its pass rules are in the
+// mesh renderers' pass table): the texture cache lent to the octree draw, the
 // cached-frame flag, cloning, the buffered draw's partial rebuilds and its
-// texturing switch.
+// texturing switch, and a replaced surface.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,6 @@ namespace {
 
 using Wm4::Vector3f;
 using Wm4::Vector4f;
-using test::DrawState;
 using test::StateRecordingRenderer;
 
 std::shared_ptr<StaticReferenceMeshSO> MakeReference(int nGrid)
@@ -41,87 +40,7 @@ std::shared_ptr<StaticReferenceMeshSO> MakeReference(int nGrid)
 
 class StaticReferenceMeshSORendererTest : public test::RecordingGLTest
 {
-protected:
-    void SetUp() override
-    {
-        test::RecordingGLTest::SetUp();
-        // The reference renderer draws its target opaque whatever this says.
-        Config::GetInstance()->SetRenderTargetTransparent(true);
-    }
 };
-
-TEST_F(StaticReferenceMeshSORendererTest, PassRules)
-{
-    const Vector4f white(1, 1, 1, 1), red(1, 0, 0, 1), none(0, 0, 0, 0);
-    const Vector4f pink(1, 0.75f, 0.75f, 1), pale(0.9f, 0.9f, 1, 1);
-    struct Case
-    {
-        const char* pName;
-        bool bVisible, bScenePass, bSelected, bTarget;
-        bool bShaders, bXRayProgram, bBuffered, bLitBefore;
-        // The one draw.
-        Vector4f mainColor;
-        bool bLit, bXRay;
-        int nOverrideEnable;
-        Vector4f overrideColor;
-    };
-    const Case cases[] = {
-        {"visible, selected", true, true, true, false, true, true, false, true, white, true, false, 0, none},
-        {"visible, unselected: own lighting", true, true, false, false, true, true, false, true, white, false, false,
-         0, none},
-        {"unselected, lighting off before", true, true, false, false, true, true, true, false, white, false, false, 0,
-         none},
-        {"hidden, selected: x-ray pink", false, true, true, false, true, true, false, true, red, true, true, 1, pink},
-        {"hidden, selected, buffered", false, true, true, false, true, true, true, true, red, true, true, 1, pink},
-        {"hidden target", false, true, false, true, true, true, false, true, red, false, true, 1, pale},
-        {"hidden, neither: program's own colour", false, false, false, false, true, true, false, true, red, true,
-         true, 0, none},
-        {"hidden, no shaders: drawn normally", false, true, true, false, false, true, false, true, white, true, false,
-         0, none},
-        {"hidden, no x-ray program: stack unchanged", false, true, true, false, true, false, false, true, red, true,
-         false, 0, none},
-        {"visible target: opaque red, once", true, true, false, true, true, true, false, true, red, false, false, 0,
-         none},
-        {"visible selected target, buffered", true, true, true, true, true, true, true, true, red, true, false, 0,
-         none},
-        {"target outside the scene pass: own colour", true, false, false, true, true, true, false, true, white, true,
-         false, 0, none},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pName);
-        auto pObject = MakeReference(2);
-        pObject->SetVisible(c.bVisible);
-        StaticReferenceMeshSORenderer referenceRenderer(pObject);
-        referenceRenderer.SetBufferUpdatesEnabled(c.bBuffered);
-        StateRecordingRenderer renderer(std::make_shared<xgm::Camera>(), c.bXRayProgram);
-        renderer.m_bShadersAvailable = c.bShaders;
-        renderer.m_bExternalLighting = c.bLitBefore;
-        SORenderFlags flags;
-        flags.bScenePass = c.bScenePass;
-        flags.bSelected = c.bSelected;
-        flags.bTarget = c.bTarget;
-        referenceRenderer.Render(&renderer, &flags);
-
-        ASSERT_EQ(renderer.m_vDraws.size(), 1u);
-        const DrawState& got = renderer.m_vDraws[0];
-        EXPECT_EQ(got.bBuffered, c.bBuffered);
-        EXPECT_EQ(got.mainColor, c.mainColor);
-        EXPECT_EQ(got.bExternalLighting, c.bLit);
-        EXPECT_EQ(got.bXRayOnTop, c.bXRay);
-        EXPECT_EQ(got.nOverrideEnable, c.nOverrideEnable);
-        if (c.nOverrideEnable != 0) {
-            EXPECT_EQ(got.overrideColor, c.overrideColor);
-        }
-        // Afterwards: colour, override stack and program as before; lighting
-        // on after a scene pass of an unselected object whatever it was.
-        const DrawState after = renderer.Capture();
-        EXPECT_EQ(after.mainColor, white);
-        EXPECT_EQ(after.bExternalLighting, c.bLitBefore || (c.bScenePass && !c.bSelected));
-        EXPECT_EQ(renderer.OverrideStackDepth(), 0u);
-        EXPECT_EQ(after.nOverrideEnable, 0);
-        EXPECT_TRUE(referenceRenderer.IsCachedFrameCurrent());
-    }
-}
 
 TEST_F(StaticReferenceMeshSORendererTest, TheOctreeDrawLendsTheTextureCacheOnlyForTheDraw)
 {
