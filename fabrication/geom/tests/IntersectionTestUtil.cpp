@@ -1,7 +1,5 @@
 #include "IntersectionTestUtil.h"
 
-#include "fab/geom/abb_tree.h"
-#include "fab/geom/soup.h"
 #include "quill/OVec.h"
 
 namespace geomtest {
@@ -52,41 +50,6 @@ void add_curve_properties(Mesh& mesh)
         mesh.property(intersection, v) = -1;
         mesh.property(types, v) = quillfab::VERTEX_ORDINARY;
     }
-}
-
-std::vector<quillfab::EFIntersection> edge_face_records(Mesh& mesh)
-{
-    quillfab::FaceIntersectionsHandle face_lists;
-    quillfab::EdgeIntersectionsHandle edge_lists;
-    quillfab::find_property(mesh, face_lists, quillfab::intersections_property);
-    quillfab::find_property(mesh, edge_lists, quillfab::intersections_property);
-
-    const quillfab::abb_tree_t<3, 2> tree(quillfab::triangles(mesh));
-    std::vector<quillfab::EFIntersection> records;
-    for (const auto e : mesh.edges()) {
-        const auto ends = mesh.halfedge_handles(e);
-        const auto a = mesh.to_vertex_handle(ends[0]);
-        const auto b = mesh.to_vertex_handle(ends[1]);
-        std::vector<quillfab::ray_intersection_result_t<3>> hits;
-        tree.ray_intersection(quill::to_vector(mesh.point(a)), quill::to_vector(mesh.point(b)), hits);
-        for (const auto& hit : hits) {
-            const Mesh::FaceHandle f(hit.leaf->id);
-            bool shares = false;
-            for (const auto v : mesh.fv_range(f)) shares = shares || v == a || v == b;
-            if (shares) continue;
-            quillfab::EFIntersection r;
-            r.kind = 0;
-            r.edge = e.idx();
-            r.face = f.idx();
-            r.t = hit.t;
-            r.bary = hit.barycentric;
-            r.point = hit.point;
-            mesh.property(face_lists, f).push_back(static_cast<int>(records.size()));
-            mesh.property(edge_lists, e).push_back(static_cast<int>(records.size()));
-            records.push_back(r);
-        }
-    }
-    return records;
 }
 
 void link(std::vector<quillfab::EFIntersection>& records, int a, int b)

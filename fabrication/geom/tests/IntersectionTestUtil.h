@@ -1,7 +1,7 @@
 #pragma once
 // Meshes and intersection records built in code for the tests of the
-// self-intersection stages: grids, triangle lists with shared vertices, the
-// working properties, and an edge-by-edge search for the edge-face points.
+// self-intersection stages: grids, triangle lists with shared vertices and
+// the working properties.
 
 #include <vector>
 
@@ -34,11 +34,6 @@ void add_search_properties(quill::TriMesh& mesh);
 /// The vertex properties paths and patches read: "intersection" (-1) and
 /// "vertex type" (ordinary).
 void add_curve_properties(quill::TriMesh& mesh);
-
-/// Every edge-face crossing as a kind 0 record (edges in index order, a
-/// face that holds an end of the edge never counts), entered in the face and
-/// edge "intersections" lists.
-std::vector<quillfab::EFIntersection> edge_face_records(quill::TriMesh& mesh);
 
 /// Makes records a and b neighbours of each other.
 void link(std::vector<quillfab::EFIntersection>& records, int a, int b);

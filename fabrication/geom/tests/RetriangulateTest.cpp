@@ -14,6 +14,7 @@
 
 #include "IntersectionTestUtil.h"
 #include "fab/intersections/retriangulate.h"
+#include "fab/intersections/robust_search.h"
 #include "quill/OVec.h"
 #include "quill/debug.h"
 
@@ -108,8 +109,7 @@ TEST(RetriangulateTest, ThreeFacesMeetAtOneJunction)
         Vec3(-0.8, 0, -1.05), Vec3(-1.35, 0, 1.6), Vec3(2.4, 0, -0.5),  // y = 0
     };
     add_faces(mesh, points, {Tri(0, 1, 2), Tri(3, 4, 5), Tri(6, 7, 8)});
-    add_search_properties(mesh);
-    std::vector<EFIntersection> records = edge_face_records(mesh);
+    std::vector<EFIntersection> records = quillfab::find_self_intersections_trusty(mesh, false);
     ASSERT_EQ(6u, records.size());
     const size_t input_vertices = mesh.n_vertices();
 
@@ -193,18 +193,13 @@ TEST(RetriangulateTest, CurveToASharedCorner)
     const std::vector<Vec3> points = {Vec3(0, 0, 0), Vec3(2, 0, 0), Vec3(0, 2, 0), Vec3(0.5, 0.5, 1),
                                       Vec3(0.5, 0.5, -1)};
     add_faces(mesh, points, {Tri(0, 1, 2), Tri(0, 3, 4)});
-    add_search_properties(mesh);
-    std::vector<EFIntersection> records = edge_face_records(mesh);
-    ASSERT_EQ(1u, records.size());
+    std::vector<EFIntersection> records = quillfab::find_self_intersections_trusty(mesh, false);
+    // The crossing, and the vertex record of the shared vertex listing it.
+    ASSERT_EQ(2u, records.size());
     EXPECT_EQ(0, records[0].face);
-    // The vertex record the robust search adds for the shared vertex.
-    EFIntersection corner;
-    corner.kind = 1;
-    corner.edge_vertex = corner.face_vertex = 0;
-    corner.neighbors = {0};
-    records.push_back(corner);
-    const Props props(mesh);
-    mesh.property(props.intersection, Mesh::VertexHandle(0)) = 1;
+    EXPECT_EQ(1, records[1].kind);
+    EXPECT_EQ(0, records[1].edge_vertex);
+    EXPECT_EQ(1, mesh.property(Props(mesh).intersection, Mesh::VertexHandle(0)));
 
     const auto result = quillfab::retriangulate_faces(mesh, records);
     ASSERT_EQ(2u, result.size());
@@ -226,8 +221,7 @@ TEST(RetriangulateTest, PointsOnlyOnTheSidesAndALonePoint)
     const std::vector<Vec3> points = {Vec3(-5, -5, 0), Vec3(5, -5, 0), Vec3(0, 5, 0),
                                       Vec3(-1, 0.2, -1), Vec3(1, 0.1, -1), Vec3(0.1, 0.3, 1)};
     add_faces(mesh, points, {Tri(0, 1, 2), Tri(3, 4, 5)});
-    add_search_properties(mesh);
-    std::vector<EFIntersection> records = edge_face_records(mesh);
+    std::vector<EFIntersection> records = quillfab::find_self_intersections_trusty(mesh, false);
     ASSERT_EQ(2u, records.size());
     for (const EFIntersection& r : records) EXPECT_EQ(0, r.face);
 

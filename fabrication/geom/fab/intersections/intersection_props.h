@@ -6,6 +6,7 @@
 //   "intersection"  (vertices)      int               the record a vertex stands for, -1 for none
 //   "vertex type"   (vertices)      VertexType
 //   "patch"         (faces)         int               0 unassigned, else the patch id (signed later)
+//   "origin"        (faces)         int               which input mesh a face came from (set by callers)
 
 #include <vector>
 
@@ -27,11 +28,13 @@ using EdgeIntersectionsHandle = OpenMesh::EPropHandleT<std::vector<int>>;
 using VertexIntersectionHandle = OpenMesh::VPropHandleT<int>;
 using VertexTypeHandle = OpenMesh::VPropHandleT<VertexType>;
 using PatchHandle = OpenMesh::FPropHandleT<int>;
+using OriginHandle = OpenMesh::FPropHandleT<int>;
 
 extern const char* const intersections_property;  ///< "intersections"
 extern const char* const intersection_property;   ///< "intersection"
 extern const char* const vertex_type_property;    ///< "vertex type"
 extern const char* const patch_property;          ///< "patch"
+extern const char* const origin_property;         ///< "origin"
 
 /// Finds a property by its name among the properties of its element kind;
 /// false (and the handle invalid) when there is none of that name and type.

@@ -231,6 +231,36 @@ std::vector<FaceList> walk_fans(const TriMesh& mesh, VH v, Splits splits)
 
 }  // namespace
 
+std::vector<OpenMesh::EdgeHandle> vertex_edges(const TriMesh& mesh, VH v)
+{
+    std::vector<OpenMesh::EdgeHandle> edges;
+    for (const auto h : mesh.voh_range(v)) edges.push_back(mesh.edge_handle(h));
+    return edges;
+}
+
+std::vector<OpenMesh::FaceHandle> vertex_faces(const TriMesh& mesh, VH v)
+{
+    std::vector<OpenMesh::FaceHandle> faces;
+    for (const auto h : mesh.voh_range(v))
+        if (!mesh.is_boundary(h)) faces.push_back(mesh.face_handle(h));
+    return faces;
+}
+
+OpenMesh::FaceHandle find_face(const TriMesh& mesh, VH a, VH b, VH c)
+{
+    for (const auto h : mesh.voh_range(a)) {
+        if (mesh.is_boundary(h)) continue;
+        if (mesh.to_vertex_handle(h) == b && mesh.to_vertex_handle(mesh.next_halfedge_handle(h)) == c)
+            return mesh.face_handle(h);
+    }
+    return OpenMesh::FaceHandle();
+}
+
+OpenMesh::FaceHandle find_face(const TriMesh& mesh, const std::vector<int>& corners)
+{
+    return find_face(mesh, VH(corners.at(0)), VH(corners.at(1)), VH(corners.at(2)));
+}
+
 std::vector<FaceList> vertex_fans(const TriMesh& mesh, VH v)
 {
     auto groups = walk_fans(mesh, v, [](HH) { return false; });

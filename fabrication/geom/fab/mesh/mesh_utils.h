@@ -84,6 +84,20 @@ std::vector<FaceList> vertex_fans(const quill::TriMesh& mesh, OpenMesh::VertexHa
 std::vector<FaceList> vertex_fans_cut(const quill::TriMesh& mesh, OpenMesh::VertexHandle v,
                                       const boost::unordered_set<int>& cuts);
 
+/// The edges around v, in the order of v's outgoing halfedges.
+std::vector<OpenMesh::EdgeHandle> vertex_edges(const quill::TriMesh& mesh, OpenMesh::VertexHandle v);
+
+/// The faces around v, in the order of v's outgoing halfedges (halfedges
+/// without a face skipped).
+std::vector<OpenMesh::FaceHandle> vertex_faces(const quill::TriMesh& mesh, OpenMesh::VertexHandle v);
+
+/// The face with corners a, b, c in this cyclic order (any rotation, not the
+/// reverse), found among the faces around a; the invalid handle when there is
+/// none. The list form takes the first three entries as vertex indices.
+OpenMesh::FaceHandle find_face(const quill::TriMesh& mesh, OpenMesh::VertexHandle a, OpenMesh::VertexHandle b,
+                               OpenMesh::VertexHandle c);
+OpenMesh::FaceHandle find_face(const quill::TriMesh& mesh, const std::vector<int>& corners);
+
 /// Closes the polygon with triangles (centre, v[i-1], v[i]) for i = 1 .. n-1,
 /// preceded by (centre, v[n-1], v[0]) when closed. Returns the number of
 /// triangles added, or -1 with a warning on the standard error stream when one

@@ -1,0 +1,111 @@
+// The three near-contact tests, each through a bounding-box tree, stopping at
+// the first configuration found. The same three configurations are what
+// remove_primitive_intersections pushes apart.
+
+#include "fab/intersections/degenerate_intersections.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "fab/geom/abb_tree.h"
+#include "fab/geom/bounding_box.h"
+#include "fab/geom/plane.h"
+#include "fab/intersections/detail/mesh_primitives.h"
+#include "quill/TriMesh.h"
+
+namespace quillfab {
+namespace {
+
+using Mesh = quill::TriMesh;
+using Vec3 = quill::Vector<double, 3>;
+
+using detail::edge_segment;
+using detail::edges_share_vertex;
+using detail::face_has_vertex;
+using detail::face_touches_edge;
+using detail::face_triangle;
+using detail::position;
+
+bool close_edges(const Mesh& mesh, double tol)
+{
+    std::vector<segment_t<3>> segments;
+    segments.reserve(mesh.n_edges());
+    for (size_t e = 0; e < mesh.n_edges(); ++e) segments.push_back(edge_segment(mesh, Mesh::EdgeHandle(int(e))));
+    const abb_tree_t<3, 1> tree(segments);
+
+    std::vector<const abb_leaf_t<3, 1>*> found;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Mesh::EdgeHandle ei(static_cast<int>(i));
+        if (mesh.status(ei).deleted()) continue;
+        found.clear();
+        tree.intersect_box(detail::segment_box(segments[i], tol), found);
+        for (const auto* leaf : found) {
+            const Mesh::EdgeHandle ej(leaf->id);
+            if (leaf->id == static_cast<int>(i) || mesh.status(ej).deleted() || edges_share_vertex(mesh, ei, ej))
+                continue;
+            if (segments[i].distance(segments[leaf->id]) < tol) return true;
+        }
+    }
+    return false;
+}
+
+bool vertex_close_to_face(const Mesh& mesh, double tol)
+{
+    std::vector<Vec3> points;
+    points.reserve(mesh.n_vertices());
+    for (size_t v = 0; v < mesh.n_vertices(); ++v) points.push_back(position(mesh, Mesh::VertexHandle(int(v))));
+    const abb_tree_t<3, 0> tree(points);
+
+    std::vector<const abb_leaf_t<3, 0>*> found;
+    for (const Mesh::FaceHandle f : mesh.faces()) {
+        const triangle_t<3> tri = face_triangle(mesh, f);
+        found.clear();
+        tree.intersect_box(bounding_box(tri).expanded(tol), found);
+        const plane_t plane{tri.p0, (tri.p1 - tri.p0).cross(tri.p2 - tri.p0).unit_vector()};
+        for (const auto* leaf : found) {
+            const Mesh::VertexHandle v(leaf->id);
+            if (face_has_vertex(mesh, f, v) || mesh.status(v).deleted()) continue;
+            if (plane.distance(leaf->primitive) < tol && dist_point_triangle(leaf->primitive, tri) < tol)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool edge_through_close_faces(const Mesh& mesh, double tol)
+{
+    std::vector<triangle_t<3>> triangles;
+    std::vector<Mesh::FaceHandle> face_of;
+    for (const Mesh::FaceHandle f : mesh.faces()) {
+        triangles.push_back(face_triangle(mesh, f));
+        face_of.push_back(f);
+    }
+    const abb_tree_t<3, 2> tree(triangles);
+
+    std::vector<ray_intersection_result_t<3>> hits;
+    for (const Mesh::EdgeHandle e : mesh.edges()) {
+        const segment_t<3> s = edge_segment(mesh, e);
+        const double length = (s.p1 - s.p0).length();
+        hits.clear();
+        tree.ray_intersection(s.p0, s.p1, hits);
+        std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+        for (size_t k = 0; k + 1 < hits.size(); ++k) {
+            if (!((hits[k + 1].t - hits[k].t) * length < tol)) continue;
+            const Mesh::FaceHandle v = face_of[hits[k].leaf->id];
+            const Mesh::FaceHandle w = face_of[hits[k + 1].leaf->id];
+            if (face_touches_edge(mesh, v, e) || face_touches_edge(mesh, w, e) || mesh.common_edge(v, w).is_valid())
+                continue;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool has_degenerate_intersections(const Mesh& mesh, double tol)
+{
+    return close_edges(mesh, tol) || vertex_close_to_face(mesh, tol) || edge_through_close_faces(mesh, tol);
+}
+
+}  // namespace quillfab
