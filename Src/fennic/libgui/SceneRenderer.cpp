@@ -11,6 +11,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "base/DebugAssert.h"
@@ -18,6 +19,7 @@
 #include "libgui/DefaultSORenderer.h"
 #include "libgui/IRenderable.h"
 #include "libgui/MeshSORenderer.h"
+#include "libgui/PivotSORenderer.h"
 #include "libgui/StaticReferenceMeshSORenderer.h"
 #include "libgui/ToolRenderer.h"
 #include "platform/GLApi.h"
@@ -231,11 +233,12 @@ void SceneRenderer::OnMeshNormalModeChanged()
 void RegisterStandardSORenderers(SceneRenderer& sceneRenderer)
 {
     sceneRenderer.RegisterSORenderer("MeshSO", std::make_shared<MeshSORenderer>(std::make_shared<MeshSO>()));
-    sceneRenderer.RegisterSORenderer("NonManifoldMeshSO",
-                                     std::make_shared<MeshSORenderer>(std::make_shared<NonManifoldMeshSO>()));
     sceneRenderer.RegisterSORenderer(
         "StaticReferenceMeshSO",
         std::make_shared<StaticReferenceMeshSORenderer>(std::make_shared<StaticReferenceMeshSO>()));
+    sceneRenderer.RegisterSORenderer("PivotSO", std::make_shared<PivotSORenderer>(std::make_shared<PivotSO>()));
+    sceneRenderer.RegisterSORenderer("NonManifoldMeshSO",
+                                     std::make_shared<MeshSORenderer>(std::make_shared<NonManifoldMeshSO>()));
 }
 
 // ---- Registration and lookup -------------------------------------------------------------------
@@ -299,6 +302,18 @@ std::shared_ptr<ToolRenderer> SceneRenderer::CreateToolRenderer(const std::share
     const std::shared_ptr<ToolRenderer>& pPrototype =
         itr != m_ToolRendererPrototypes.end() && itr->second != nullptr ? itr->second : m_pDefaultToolRenderer;
     return pPrototype->CreateForTool(pTool, shared_from_this());
+}
+
+std::shared_ptr<SORenderer> SceneRenderer::FindSORendererPrototype(const std::string& sClassName) const
+{
+    const auto itr = m_SORendererPrototypes.find(sClassName);
+    return itr != m_SORendererPrototypes.end() ? itr->second : nullptr;
+}
+
+std::shared_ptr<ToolRenderer> SceneRenderer::FindToolRendererPrototype(const std::string& sTypeName) const
+{
+    const auto itr = m_ToolRendererPrototypes.find(sTypeName);
+    return itr != m_ToolRendererPrototypes.end() ? itr->second : nullptr;
 }
 
 // ---- Following the scene and the tool stack ------------------------------------------------------

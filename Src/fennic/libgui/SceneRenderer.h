@@ -112,6 +112,9 @@ public:
     /// A clone of the prototype registered for the object's class, or of the default.
     std::shared_ptr<SORenderer> CreateSORenderer(const std::shared_ptr<SceneObject>& pObject);
     std::shared_ptr<ToolRenderer> CreateToolRenderer(const std::shared_ptr<Tool>& pTool);
+    /// The prototype registered under the name; null when none is.
+    std::shared_ptr<SORenderer> FindSORendererPrototype(const std::string& sClassName) const;
+    std::shared_ptr<ToolRenderer> FindToolRendererPrototype(const std::string& sTypeName) const;
 
     /// Side and centre of the ground grid last drawn (0 and FLT_MAX: none yet).
     float GetGridExtent() const { return m_fGridExtent; }
@@ -156,9 +159,10 @@ private:
 };
 
 /// Registers the object renderers of the program's scene-object classes
-/// ("MeshSO" and "NonManifoldMeshSO" drawn by MeshSORenderer,
-/// "StaticReferenceMeshSO" by StaticReferenceMeshSORenderer); the view
-/// calls it once for its scene renderer.
+/// ("MeshSO" and "NonManifoldMeshSO" drawn by MeshSORenderer, each with its own
+/// prototype, "PivotSO" by PivotSORenderer, "StaticReferenceMeshSO" by
+/// StaticReferenceMeshSORenderer) with new prototypes; start-up registration
+/// runs it once for each context's scene renderer.
 void RegisterStandardSORenderers(SceneRenderer& sceneRenderer);
 
 }  // namespace fc
