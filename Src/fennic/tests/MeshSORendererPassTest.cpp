@@ -137,6 +137,9 @@ TEST_F(MeshSORendererPassTest, PassRules)
         StateRecordingRenderer renderer(std::make_shared<xgm::Camera>(), c.bXRayProgram);
         renderer.m_bShadersAvailable = c.bShaders;
         renderer.m_bExternalLighting = c.bLitBefore;
+        // An override someone else pushed stays where it is.
+        const auto pOther = std::make_shared<Shader>("other");
+        renderer.m_vOverrideShaderStack.push_back(pOther);
         SORenderFlags flags;
         flags.bScenePass = c.bScenePass;
         flags.bSelected = c.bSelected;
@@ -167,7 +170,8 @@ TEST_F(MeshSORendererPassTest, PassRules)
         EXPECT_EQ(after.nOverrideEnable, 0);
         EXPECT_EQ(after.nDepthTest, 0);
         EXPECT_FLOAT_EQ(after.fMinTransparency, 0.35f);
-        EXPECT_EQ(renderer.OverrideStackDepth(), 0u);
+        ASSERT_EQ(renderer.OverrideStackDepth(), 1u);
+        EXPECT_EQ(renderer.m_vOverrideShaderStack.back(), pOther);
         EXPECT_TRUE(pObjectRenderer->IsCachedFrameCurrent());
     }
 }
