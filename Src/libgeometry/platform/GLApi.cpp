@@ -37,6 +37,11 @@ public:
 
     void PushAttrib(GLbitfield nMask) override { glPushAttrib(nMask); }
     void PopAttrib() override { glPopAttrib(); }
+    void PushClientAttrib(GLbitfield nMask) override { glPushClientAttrib(nMask); }
+    void PopClientAttrib() override { glPopClientAttrib(); }
+    void Clear(GLbitfield nMask) override { glClear(nMask); }
+    void ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { glClearColor(r, g, b, a); }
+    void Scissor(GLint x, GLint y, GLsizei nWidth, GLsizei nHeight) override { glScissor(x, y, nWidth, nHeight); }
     void Enable(GLenum eCap) override { glEnable(eCap); }
     void Disable(GLenum eCap) override { glDisable(eCap); }
     GLboolean IsEnabled(GLenum eCap) override { return glIsEnabled(eCap); }

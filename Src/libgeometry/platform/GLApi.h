@@ -57,6 +57,11 @@ public:
     // Server state.
     virtual void PushAttrib(GLbitfield nMask) = 0;
     virtual void PopAttrib() = 0;
+    virtual void PushClientAttrib(GLbitfield nMask) = 0;
+    virtual void PopClientAttrib() = 0;
+    virtual void Clear(GLbitfield nMask) = 0;
+    virtual void ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) = 0;
+    virtual void Scissor(GLint x, GLint y, GLsizei nWidth, GLsizei nHeight) = 0;
     virtual void Enable(GLenum eCap) = 0;
     virtual void Disable(GLenum eCap) = 0;
     virtual GLboolean IsEnabled(GLenum eCap) = 0;

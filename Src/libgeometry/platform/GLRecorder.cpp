@@ -447,6 +447,32 @@ GLboolean GLRecorder::IsEnabled(GLenum eCap)
     return IsEnabledCap(eCap) ? GL_TRUE : GL_FALSE;
 }
 
+void GLRecorder::PushClientAttrib(GLbitfield nMask)
+{
+    LogState("PushClientAttrib", {static_cast<double>(nMask)});
+}
+
+void GLRecorder::PopClientAttrib()
+{
+    LogState("PopClientAttrib", {});
+}
+
+void GLRecorder::Clear(GLbitfield nMask)
+{
+    LogState("Clear", {static_cast<double>(nMask)});
+}
+
+void GLRecorder::ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    LogState("ClearColor", {r, g, b, a});
+}
+
+void GLRecorder::Scissor(GLint x, GLint y, GLsizei nWidth, GLsizei nHeight)
+{
+    LogState("Scissor", {static_cast<double>(x), static_cast<double>(y), static_cast<double>(nWidth),
+                         static_cast<double>(nHeight)});
+}
+
 void GLRecorder::LineWidth(GLfloat fWidth)
 {
     LogState("LineWidth", {fWidth});

@@ -140,6 +140,11 @@ public:
 
     void PushAttrib(GLbitfield nMask) override;
     void PopAttrib() override;
+    void PushClientAttrib(GLbitfield nMask) override;
+    void PopClientAttrib() override;
+    void Clear(GLbitfield nMask) override;
+    void ClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override;
+    void Scissor(GLint x, GLint y, GLsizei nWidth, GLsizei nHeight) override;
     void Enable(GLenum eCap) override;
     void Disable(GLenum eCap) override;
     GLboolean IsEnabled(GLenum eCap) override;

@@ -1,0 +1,35 @@
+#include "libgui/SceneUIContext.h"
+
+#include "libgui/SceneRenderer.h"
+#include "libgui/ToolManagerInputHandler.h"
+#include "sg/LiveAnalysisManager.h"
+
+namespace fc {
+
+SceneUIContext::SceneUIContext(const std::string& sName) : m_sName(sName) {}
+
+SceneUIContext::~SceneUIContext() = default;
+
+void SceneUIContext::Initialize()
+{
+    MeshToolsContext::Initialize();
+    std::shared_ptr<SceneUIContext> pThis = std::static_pointer_cast<SceneUIContext>(shared_from_this());
+    m_pInputHandler = std::make_shared<ToolManagerInputHandler>(GetToolManager());
+    m_pLiveAnalysisManager = std::make_shared<LiveAnalysisManager>(pThis);
+    m_pSceneRenderer = std::make_shared<SceneRenderer>(pThis);
+}
+
+void SceneUIContext::Shutdown()
+{
+    m_pSceneRenderer.reset();
+    m_pLiveAnalysisManager.reset();
+}
+
+void SceneUIContext::SetToolManagerInputHandler(const std::shared_ptr<ToolManagerInputHandler>& pHandler)
+{
+    if (pHandler != nullptr) {
+        m_pInputHandler = pHandler;
+    }
+}
+
+}  // namespace fc

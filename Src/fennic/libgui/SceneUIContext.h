@@ -1,0 +1,55 @@
+#pragma once
+// A tools context as the 3D view shows it: besides the scene, tool manager,
+// history and mutex of MeshToolsContext it owns the scene renderer that draws
+// the scene, the tool input handler the view offers input to and the live
+// analysis manager.
+//
+// Made in two steps like its base: construct it in a shared pointer, then
+// Initialize. The scene renderer and the live analysis manager hold the
+// context by shared pointer, so the context and they keep each other alive
+// until Shutdown drops them; the collection that owns the context shuts it
+// down when it goes.
+//
+// UI thread only.
+
+#include <memory>
+#include <string>
+
+#include "Core/MeshToolsContext.h"
+
+namespace fc {
+
+class LiveAnalysisManager;
+class SceneRenderer;
+class ToolManagerInputHandler;
+
+class SceneUIContext : public MeshToolsContext
+{
+public:
+    explicit SceneUIContext(const std::string& sName);
+    ~SceneUIContext() override;
+
+    /// The base's Initialize, then the tool input handler, the live analysis
+    /// manager and the scene renderer (handed a shared pointer to this
+    /// context), in that order.
+    void Initialize() override;
+    /// Drops the scene renderer and the live analysis manager (which stops its
+    /// thread), so that nothing keeps the context alive any more. The context
+    /// shows nothing afterwards.
+    virtual void Shutdown();
+
+    const std::string& GetName() const { return m_sName; }
+    std::shared_ptr<SceneRenderer> GetSceneRenderer() const { return m_pSceneRenderer; }
+    std::shared_ptr<ToolManagerInputHandler> GetToolManagerInputHandler() const { return m_pInputHandler; }
+    /// Replaces the input handler (the tool UI framework installs its own).
+    void SetToolManagerInputHandler(const std::shared_ptr<ToolManagerInputHandler>& pHandler);
+    std::shared_ptr<LiveAnalysisManager> GetLiveAnalysisManager() const { return m_pLiveAnalysisManager; }
+
+private:
+    std::string m_sName;
+    std::shared_ptr<ToolManagerInputHandler> m_pInputHandler;
+    std::shared_ptr<LiveAnalysisManager> m_pLiveAnalysisManager;
+    std::shared_ptr<SceneRenderer> m_pSceneRenderer;
+};
+
+}  // namespace fc

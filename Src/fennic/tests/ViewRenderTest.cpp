@@ -1,0 +1,324 @@
+// The scene UI contexts, and what the 3D view puts on screen: the meshes of
+// the current context, the frame cache that lets a frame skip every object
+// renderer, and its re-making and fallbacks. Read back from a shown view on
+// Mesa.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QGLFramebufferObject>
+
+#include <memory>
+#include <string>
+
+#include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
+#include "SceneTestUtil.h"
+#include "ViewTestFixture.h"
+#include "libgui/InteractionHandler.h"
+#include "libgui/OpenGLManager.h"
+#include "libgui/SORenderer.h"
+#include "libgui/SceneRenderer.h"
+#include "libgui/SceneUIContext.h"
+#include "libgui/SceneUIContextCollection.h"
+#include "libgui/ToolManagerInputHandler.h"
+#include "platform/GLApi.h"
+#include "platform/GLRecorder.h"
+#include "qtui/InputEvent.h"
+#include "sg/LiveAnalysisManager.h"
+#include "sys/Config.h"
+
+namespace fc {
+namespace {
+
+using Wm4::Vector3f;
+
+// ---- the contexts --------------------------------------------------------------------------
+
+TEST(SceneUIContextCollectionTest, HoldsTheMainAndThePrintContextWithTheirOwnScenesAndRenderers)
+{
+    SceneUIContextCollection contexts;
+    EXPECT_EQ(contexts.GetActiveContextName(), "Fennic");
+    std::shared_ptr<SceneUIContext> pMain = contexts.GetContext("Fennic");
+    std::shared_ptr<SceneUIContext> pPrint = contexts.GetContext("PRX");
+    ASSERT_NE(pMain, nullptr);
+    ASSERT_NE(pPrint, nullptr);
+    EXPECT_EQ(contexts.GetContext("Other"), nullptr);
+    for (const auto& pContext : {pMain, pPrint}) {
+        EXPECT_NE(pContext->GetScene(), nullptr);
+        EXPECT_NE(pContext->GetToolManager(), nullptr);
+        EXPECT_NE(pContext->GetSceneRenderer(), nullptr);
+        EXPECT_NE(pContext->GetLiveAnalysisManager(), nullptr);
+        EXPECT_NE(pContext->GetToolManagerInputHandler(), nullptr);
+    }
+    EXPECT_NE(pMain->GetScene(), pPrint->GetScene());
+
+    EXPECT_EQ(contexts.SetActiveContext("PRX"), pPrint);
+    EXPECT_EQ(contexts.GetActiveContextName(), "PRX");
+    EXPECT_EQ(contexts.SetActiveContext("Other"), nullptr);
+    EXPECT_EQ(contexts.GetActiveContextName(), "PRX");
+}
+
+TEST(SceneUIContextCollectionTest, ContextsAndTheirScenesGoWithTheCollection)
+{
+    // Each context and its scene renderer hold each other; the collection
+    // must break that, or every scene lives until the process ends.
+    std::weak_ptr<SceneUIContext> pMain;
+    std::weak_ptr<Scene> pScene;
+    {
+        SceneUIContextCollection contexts;
+        pMain = contexts.GetContext("Fennic");
+        pScene = contexts.GetContext("Fennic")->GetScene();
+    }
+    EXPECT_TRUE(pMain.expired());
+    EXPECT_TRUE(pScene.expired());
+}
+
+TEST(SceneUIContextCollectionTest, WithoutToolUIsTheInputHandlerHandlesNothing)
+{
+    SceneUIContextCollection contexts;
+    ToolManagerInputHandler& handler = *contexts.GetContext("Fennic")->GetToolManagerInputHandler();
+    const MouseEvent mouse(10, 20);
+    for (const InteractionResult& result :
+         {handler.OnMouseDown(mouse), handler.OnMouseDrag(mouse), handler.OnMouseUp(mouse), handler.OnMouseMove(mouse),
+          handler.OnMouseDoubleClick(mouse), handler.OnMouseDoubleClickDrag(mouse),
+          handler.OnMouseDoubleClickUp(mouse), handler.OnMouseWheel(SlideEvent(1)), handler.OnKeyEvent(KeyEvent('A'))}) {
+        EXPECT_EQ(result.nCode, InteractionResult::NotHandled);
+        EXPECT_TRUE(result.pHandler.expired());
+    }
+    EXPECT_FALSE(handler.WantsDoubleClick());
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+// A unit box at the origin whose renderer draws it as a flat red square,
+// counts its draws and says whether its last frame is current.
+class CountedSO : public SceneObject
+{
+public:
+    std::string GetTypeName() const override { return "CountedSO"; }
+    std::shared_ptr<SceneObject> Clone() override { return std::make_shared<CountedSO>(); }
+    Wm4::AxisAlignedBox3f GetBounds(bool) override { return Wm4::AxisAlignedBox3f(-1, 1, -1, 1, -1, 1); }
+    bool FindRayIntersection(const Wm4::Ray3f&, SceneHitInfo&) override { return false; }
+};
+
+struct DrawCounter
+{
+    int nRenders = 0;
+    bool bCurrent = true;
+};
+
+class CountingSORenderer : public SORenderer
+{
+public:
+    CountingSORenderer(const std::shared_ptr<SceneObject>& pObject, std::shared_ptr<DrawCounter> pCounter)
+        : SORenderer(pObject), m_pCounter(std::move(pCounter))
+    {
+    }
+    std::shared_ptr<SORenderer> CloneFor(const std::shared_ptr<SceneObject>& pObject) override
+    {
+        return std::make_shared<CountingSORenderer>(pObject, m_pCounter);
+    }
+    void Render(Renderer*, const SORenderFlags*) override
+    {
+        ++m_pCounter->nRenders;
+        xgm::IGLApi& gl = xgm::GL();
+        gl.PushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        gl.Disable(GL_LIGHTING);
+        gl.Disable(GL_TEXTURE_2D);
+        gl.Disable(GL_CULL_FACE);
+        gl.Color3f(1, 0, 0);
+        gl.Begin(GL_QUADS);
+        gl.Vertex3f(-1, -1, 0);
+        gl.Vertex3f(1, -1, 0);
+        gl.Vertex3f(1, 1, 0);
+        gl.Vertex3f(-1, 1, 0);
+        gl.End();
+        gl.PopAttrib();
+    }
+    bool IsCachedFrameCurrent() override { return m_pCounter->bCurrent; }
+
+private:
+    std::shared_ptr<DrawCounter> m_pCounter;
+};
+
+class ViewRenderTest : public test::ViewTest
+{
+protected:
+    // A counted object in the main scene, the camera looking at it from +Z.
+    void AddCountedObject()
+    {
+        MainContext()->GetSceneRenderer()->RegisterSORenderer(
+            "CountedSO", std::make_shared<CountingSORenderer>(std::make_shared<CountedSO>(), m_pCounter));
+        MainScene()->AddSceneObject(std::make_shared<CountedSO>(), false);
+        m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 6), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+    }
+
+    bool IsRed(const std::array<int, 3>& rgb) const { return rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60; }
+
+    std::shared_ptr<DrawCounter> m_pCounter = std::make_shared<DrawCounter>();
+};
+
+TEST_F(ViewRenderTest, DrawsTheMeshesOfTheCurrentContextOverTheBackground)
+{
+    MainScene()->AddSceneObject(test::MakeBoxObject(Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, 0.5f, 0.5f)), false);
+    m_pViewScene->ReCenterView();
+    const test::Pixels frame = Frame();
+    const auto background = frame.At(2, Height / 2);
+    const auto center = frame.At(Width / 2 + 12, Height / 2 + 9);
+    EXPECT_FALSE(test::Near(center, background, 10)) << center[0] << " " << center[1] << " " << center[2];
+    // Beside the box, each row is the background gradient's colour of that row.
+    EXPECT_TRUE(test::Near(frame.At(Width - 3, Height / 2), background));
+
+    // The print context's scene is empty: the box is not drawn there, and the
+    // camera still stands off its target.
+    m_pViewScene->SwitchContext("PRX");
+    EXPECT_NEAR((m_pViewScene->GetCamera()->GetEye() - m_pViewScene->GetCamera()->GetTarget()).Length(), 3.0f, 1e-4f);
+    const test::Pixels print = Frame();
+    EXPECT_TRUE(test::Near(print.At(Width / 2 + 12, Height / 2 + 9), print.At(2, Height / 2)));
+}
+
+TEST_F(ViewRenderTest, AFrameWhoseRenderersAreCurrentDrawsNoObjectAndShowsTheSameImage)
+{
+    AddCountedObject();
+    m_pViewScene->InvalidateView(true);
+    const test::Pixels full = Frame();
+    ASSERT_EQ(m_pCounter->nRenders, 1);
+    // Off the centre, where the scene origin's marker sits.
+    const auto center = full.At(Width / 2 + 12, Height / 2 + 9);
+    ASSERT_TRUE(IsRed(center)) << center[0] << " " << center[1] << " " << center[2];
+    ASSERT_TRUE(m_pViewScene->GetFrameCache() != nullptr) << "Mesa offers framebuffer objects";
+
+    struct Case
+    {
+        const char* pName;
+        std::vector<bool> vInvalidations;  // InvalidateView calls before the frame
+        bool bRendererCurrent;
+        int nExpectedRenders;
+    };
+    const Case cases[] = {
+        {"a cheap repaint", {false}, true, 0},
+        {"a reset, overwritten by a cheap repaint before the frame", {true, false}, true, 0},
+        {"a reset", {true}, true, 1},
+        {"a renderer whose frame is stale", {false}, false, 1},
+        {"a cheap repaint after the stale one", {false}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        m_pCounter->nRenders = 0;
+        m_pCounter->bCurrent = c.bRendererCurrent;
+        for (bool bReset : c.vInvalidations) {
+            m_pViewScene->InvalidateView(bReset);
+        }
+        const test::Pixels frame = Frame();
+        EXPECT_EQ(m_pCounter->nRenders, c.nExpectedRenders);
+        EXPECT_TRUE(frame == full) << "the cached frame shows what the full frame drew";
+        EXPECT_FALSE(m_pViewScene->IsCacheResetPending());
+    }
+}
+
+TEST_F(ViewRenderTest, AResizeRemakesTheFrameCacheOnceAtTheNewSize)
+{
+    Frame();
+    ASSERT_EQ(m_pViewScene->GetFrameCacheCreationCount(), 1);
+    Frame();
+    EXPECT_EQ(m_pViewScene->GetFrameCacheCreationCount(), 1);
+
+    m_pView->resize(Width + 40, Height + 10);
+    QCoreApplication::processEvents();
+    Frame();
+    Frame();
+    EXPECT_EQ(m_pViewScene->GetFrameCacheCreationCount(), 2);
+    ASSERT_NE(m_pViewScene->GetFrameCache(), nullptr);
+    EXPECT_EQ(m_pViewScene->GetFrameCache()->size(), QSize(Width + 40, Height + 10));
+}
+
+TEST_F(ViewRenderTest, AFailingBlitFallsBackToTheTexturedQuadForGood)
+{
+    // The quad copies colour only, so overlays drawn with depth test (the
+    // ground grid) would show through the copied objects.
+    const bool bGrid = Config::GetInstance()->GetDrawGrid();
+    Config::GetInstance()->SetDrawGrid(false);
+    AddCountedObject();
+    m_pViewScene->InvalidateView(true);
+    const test::Pixels full = Frame();
+    if (!m_pViewScene->IsUsingBlit()) {
+        GTEST_SKIP() << "no framebuffer blit on this platform";
+    }
+    // An OpenGL error pending when the blit is checked counts as its failure.
+    m_pView->GetGLWidget()->makeCurrent();
+    glEnable(0xFFFF);
+    EXPECT_TRUE(m_pViewScene->drawLastFrame());
+    EXPECT_FALSE(m_pViewScene->IsUsingBlit());
+
+    m_pCounter->nRenders = 0;
+    m_pViewScene->InvalidateView(false);
+    EXPECT_TRUE(Frame() == full) << "the quad copies the cached image";
+    EXPECT_EQ(m_pCounter->nRenders, 0);
+    Config::GetInstance()->SetDrawGrid(bGrid);
+}
+
+TEST_F(ViewRenderTest, WithoutAFramebufferObjectTheFrameCacheIsGivenUpAndFramesDrawEverything)
+{
+    int nAttempts = 0;
+    m_pViewScene->SetFramebufferFactory([&nAttempts](const QSize&, const QGLFramebufferObjectFormat&) {
+        ++nAttempts;
+        return static_cast<QGLFramebufferObject*>(nullptr);
+    });
+    m_pViewScene->SetAdvancedOpenGLEnabled(true);  // drops the frame cache the first frame made
+    AddCountedObject();
+    const test::Pixels first = Frame();
+    EXPECT_EQ(nAttempts, 2) << "combined depth-stencil, then plain depth";
+    EXPECT_FALSE(m_pViewScene->IsUsingFrameCache());
+    EXPECT_TRUE(IsRed(first.At(Width / 2 + 12, Height / 2 + 9)));
+
+    m_pCounter->nRenders = 0;
+    m_pViewScene->InvalidateView(false);
+    EXPECT_TRUE(IsRed(Frame().At(Width / 2 + 12, Height / 2 + 9)));
+    EXPECT_EQ(m_pCounter->nRenders, 1) << "a current renderer is still drawn without a cache";
+    EXPECT_EQ(nAttempts, 2);
+}
+
+TEST_F(ViewRenderTest, AFrozenOrReenteredRenderLoopMakesNoGLCall)
+{
+    AddCountedObject();
+    Frame();
+    struct Case
+    {
+        const char* pName;
+        std::function<void()> enter;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"frozen", [] { OpenGLManager::Get()->RequestFreezeRenderLoop(); },
+         [] { OpenGLManager::Get()->UnfreezeRenderLoop(); }},
+        {"re-entered", [] { OpenGLManager::Get()->BeginRenderLoop(); },
+         [this] {
+             m_pView->GetGLWidget()->makeCurrent();
+             OpenGLManager::Get()->EndRenderLoop();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        m_pCounter->nRenders = 0;
+        xgm::GLRecorder recorder;
+        {
+            xgm::ScopedGLApi use(recorder);
+            c.enter();
+            m_pViewScene->InvalidateView(true);
+            m_pView->viewport()->repaint();
+            c.leave();
+        }
+        // The view widget reads pending errors around every paint; the loop itself draws nothing.
+        EXPECT_EQ(recorder.Calls().size(), recorder.CountCalls("GetError"));
+        EXPECT_EQ(m_pCounter->nRenders, 0);
+        EXPECT_TRUE(m_pViewScene->IsCacheResetPending()) << "the skipped frame leaves the reset for the next";
+    }
+    m_pCounter->nRenders = 0;
+    Frame();
+    EXPECT_EQ(m_pCounter->nRenders, 1);
+}
+
+}  // namespace
+}  // namespace fc
