@@ -39,7 +39,7 @@ protected:
 
 /// One pointer event. At most one of left, right and middle is set, with
 /// priority left, then right, then middle.
-class MouseEvent : public InputEvent
+class MouseEvent final : public InputEvent
 {
 public:
     /// Everything cleared, pressure 1, position and previous position (0, 0),
@@ -76,7 +76,7 @@ public:
 };
 
 /// One wheel notch: +1 for a turn away from the user, -1 otherwise.
-class SlideEvent : public InputEvent
+class SlideEvent final : public InputEvent
 {
 public:
     explicit SlideEvent(float fAmount = 0.0f) : fAmount(fAmount) {}
