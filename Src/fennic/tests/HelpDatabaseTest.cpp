@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <cstdlib>
 #include <string>
 
 #include "FennicTestUtil.h"
@@ -193,36 +192,6 @@ TEST(HelpDatabaseTest, NestedEntityExpansionStaysBounded)
 
 // ---- Pages registered at start-up ---------------------------------------------------------------
 
-// Sets an environment variable for the scope, restoring the former value.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* pName, const QString* pValue) : m_pName(pName)
-    {
-        const char* pOld = std::getenv(pName);
-        m_bHad = pOld != nullptr;
-        m_sOld = m_bHad ? pOld : "";
-        if (pValue != nullptr) {
-            setenv(pName, pValue->toUtf8().constData(), 1);
-        } else {
-            unsetenv(pName);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_bHad) {
-            setenv(m_pName, m_sOld.c_str(), 1);
-        } else {
-            unsetenv(m_pName);
-        }
-    }
-
-private:
-    const char* m_pName;
-    bool m_bHad = false;
-    std::string m_sOld;
-};
-
 // The shipped pages of the source tree, read through the resource root.
 class ToolHelpPagesTest : public ::testing::Test
 {
@@ -240,8 +209,7 @@ protected:
 
 TEST_F(ToolHelpPagesTest, EnglishPagesGiveTheDesignedTitlesAndDescriptions)
 {
-    const QString sSourceRoot = QStringLiteral(FENNIC_SOURCE_ROOT);
-    ScopedEnvironment root("_HLVD_ROOT", &sSourceRoot);
+    test::ScopedEnvironment root("_HLVD_ROOT", FENNIC_SOURCE_ROOT);
     // Every locale but the two translated ones reads the English pages.
     for (const char* pLocale : {"", "en_US", "zh_TW", "ja", "JA_JP", "ja_jp", "zh_CN ", "de_DE"}) {
         SCOPED_TRACE(std::string("locale '") + pLocale + "'");
@@ -262,9 +230,8 @@ TEST_F(ToolHelpPagesTest, EnglishPagesGiveTheDesignedTitlesAndDescriptions)
 
 TEST_F(ToolHelpPagesTest, EveryShippedPageReadsInEachLanguageFromTheSourceTreeAndTheProgram)
 {
-    const QString sSourceRoot = QStringLiteral(FENNIC_SOURCE_ROOT);
-    for (const QString* pRoot : {&sSourceRoot, static_cast<const QString*>(nullptr)}) {
-        ScopedEnvironment root("_HLVD_ROOT", pRoot);
+    for (const char* pRoot : {FENNIC_SOURCE_ROOT, static_cast<const char*>(nullptr)}) {
+        test::ScopedEnvironment root("_HLVD_ROOT", pRoot);
         HelpDatabase english;
         Register(english, QString(), 0);
         for (const char* pLocale : {"ja_JP", "zh_CN"}) {
@@ -301,7 +268,7 @@ TEST_F(ToolHelpPagesTest, TheLocaleNamesTheFilesAndAMissingTranslationIsNotRepla
     page("DeformTool_ja_JP", "Deform JA");
     page("ExtrudeTool", "Extrude EN");
     page("PRXTool_zh_CN", "Print ZH");
-    ScopedEnvironment root("_HLVD_ROOT", &sRoot);
+    test::ScopedEnvironment root("_HLVD_ROOT", sRoot.toUtf8().constData());
 
     struct Row
     {
