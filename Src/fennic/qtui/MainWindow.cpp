@@ -3,16 +3,24 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
 
+#include "BrushTools/BrushOpNameTable.h"
+#include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
-#include "qtui/MainWindowDocument.h"
+#include "core/GenericClipboard.h"
 #include "qtui/ApplicationEventFilter.h"
+#include "qtui/MainWindowDocument.h"
+#include "qtui/fcAppOpenDialog.h"
+#include "qtui/UIManager.h"
+#include "qtui/fcUserData.h"
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
@@ -22,6 +30,19 @@
 #include "sys/UIStyle.h"
 #include "sys/UsageCaptureManager.h"
 #include "sys/fcLog.h"
+
+#ifndef FENNIC_API_BASE
+#define FENNIC_API_BASE "https://api.fennic.example"
+#endif
+#ifndef FENNIC_COMMUNITY_SITE
+#define FENNIC_COMMUNITY_SITE "https://community.fennic.example"
+#endif
+#ifndef FENNIC_SITE_APPLICATION_CODE
+#define FENNIC_SITE_APPLICATION_CODE "ZK9UV3"
+#endif
+#ifndef FENNIC_ANALYTICS_APPLICATION_CODE
+#define FENNIC_ANALYTICS_APPLICATION_CODE "QX7TR4"
+#endif
 
 namespace fc {
 
@@ -33,12 +54,53 @@ MainWindow*& Instance()
     return s_pWindow;
 }
 
+std::function<int()>& IdealThreadCountSource()
+{
+    static std::function<int()> s_Source;
+    return s_Source;
+}
+
+int IdealThreadCount()
+{
+    return IdealThreadCountSource() ? IdealThreadCountSource()() : QThread::idealThreadCount();
+}
+
+// Worker threads for the modelling context's tool manager: none added below
+// two hardware threads, two with exactly two, else one fewer than there are.
+int ChooseToolThreadCount(int nIdeal)
+{
+    if (nIdeal < 2) {
+        return 0;
+    }
+    return nIdeal == 2 ? 2 : nIdeal - 1;
+}
+
+// Operations estimated at this many bytes or more ask first.
+constexpr uint64_t LargeMemoryWarningBytes = 1073741824ull;
+constexpr int KeptUndoSteps = 10;
+
+std::shared_ptr<MeshToolsContext> MakeContext()
+{
+    auto pContext = std::make_shared<MeshToolsContext>();
+    pContext->Initialize();
+    pContext->SetMutex(std::make_shared<xgm::AbstractMutex>());
+    return pContext;
+}
+
 }  // namespace
+
+void MainWindow::SetIdealThreadCountSource(std::function<int()> source)
+{
+    IdealThreadCountSource() = std::move(source);
+}
 
 MainWindow* MainWindow::GetInstance()
 {
     if (Instance() == nullptr) {
-        Instance() = new MainWindow;
+        // Stored only once the constructor has returned: nothing it runs may
+        // reach the accessor.
+        MainWindow* pWindow = new MainWindow;
+        Instance() = pWindow;
     }
     return Instance();
 }
@@ -63,24 +125,108 @@ std::shared_ptr<ToolManager> GetMainToolManager()
     return GetMainToolsContext()->GetToolManager();
 }
 
-MainWindow::MainWindow() : m_pMainContext(std::make_shared<MeshToolsContext>())
+bool IsPrxContextCurrent()
 {
-    m_pMainContext->Initialize();
-    m_pMainContext->SetMutex(std::make_shared<xgm::AbstractMutex>());
-    m_pDocument = std::make_unique<MainWindowDocument>(m_pMainContext);
+    const MainWindow* pWindow = MainWindow::PeekInstance();
+    return pWindow != nullptr && pWindow->IsPrxContextCurrent();
+}
+
+QString MainWindow::GetWindowTitle()
+{
+    QString sTitle = QStringLiteral("Halvard Fennic");
+    if (Config::GetInstance()->IsLanthornEdition()) {
+        sTitle += QStringLiteral(" / Lanthorn Edition");
+    }
+    if (xgm::AbstractUI::HasRootOverride()) {
+        sTitle += QStringLiteral(" DEV [Release]");
+    }
+    return sTitle;
+}
+
+MainWindow::MainWindow()
+{
+    // 1. The timers exist from the start, unparented and stopped.
+    m_pDispatchTimer = new QTimer;
+    m_pAutoSaveTimer = new QTimer;
+    m_pLiveTimer = new QTimer;
+
+    // 2-3. Size, title, name tables and style metrics.
+    resize(800, 730);
+    setWindowTitle(GetWindowTitle());
+    BrushOpNameTable::GetInstance().Initialize();
     UIStyle::GetInstance()->Initialize();
-    setWindowTitle(QStringLiteral("Fennic"));
+
+    // 4-7. The two contexts, each with a locking mutex.
+    fcLog::Printf(" [MainWindow] [Creating Menu]");
+    m_pMainContext = MakeContext();
+    m_sActiveContext = QStringLiteral("Fennic");
+    const int nThreads = ChooseToolThreadCount(IdealThreadCount());
+    if (nThreads > 0) {
+        fcLog::Printf(" [MainWindow] setting thread count to %d\n", nThreads);
+        m_pMainContext->GetToolManager()->SetThreadCount(static_cast<unsigned>(nThreads));
+    }
+    m_pMainContext->GetToolManager()->SetMemoryWarningEnabled(true);
+    m_pMainContext->GetToolManager()->SetMemoryWarningThreshold(LargeMemoryWarningBytes);
+    m_pPrintContext = MakeContext();
+    m_pDocument = std::make_unique<MainWindowDocument>(m_pMainContext);
+
+    // 8. File name, clipboard, separator style.
+    m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
+    m_pClipboard = std::make_shared<GenericClipboard>();
+    setStyleSheet(UIStyle::GetInstance()->GetMainWindowSeparatorStyle());
+
+    // 9-11. Actions, menu bar, tool panel.
+    fcLog::Printf(" [MainWindow] [Initializing Actions]");
+    CreateActions();
+    setMenuBar(new QMenuBar);
+    fcLog::Printf(" [MainWindow] [Updating Action Bar]");
+    UIManager::GetInstance()->UpdateToolPanel();
+
+    // 12-13. The 3D view and the contexts' connections.
+    fcLog::Printf(" [MainWindow] [Initializing 3D View]");
     setCentralWidget(new QWidget(this));
-    resize(1024, 768);
-    m_pDispatchTimer = new QTimer(this);
+    centralWidget()->installEventFilter(this);
+    fcLog::Printf(" [MainWindow] [Initializing Connections]");
+
+    // 14. Saved state.
+    fcLog::Printf(" [MainWindow] [Restoring Application State]");
+    m_sOpenFilePath.clear();
+    m_sSaveFilePath.clear();
+    RestoreWindowState();
+
+    // 15. Undo limits: crop at one and a half budgets down to one, keeping 10 steps.
+    const uint64_t nBudget = Config::GetInstance()->GetMaxUndoMemorySize();
+    m_pMainContext->GetActionHistory()->SetMemoryLimits(true, nBudget + nBudget / 2, nBudget, KeptUndoSteps);
+
+    // 16. Timers.
     connect(m_pDispatchTimer, &QTimer::timeout, this, &MainWindow::OnDispatchTimer);
-    m_pAutoSaveTimer = new QTimer(this);
+    m_pDispatchTimer->start(1000);
     connect(m_pAutoSaveTimer, &QTimer::timeout, this, &MainWindow::OnAutoSaveTimer);
+    m_pAutoSaveTimer->start(static_cast<int>(Config::GetInstance()->GetAutoSaveIntervalSeconds()) * 1000);
+    m_nModalDepth = 0;
+    connect(m_pLiveTimer, &QTimer::timeout, this, &MainWindow::OnLiveTimer);
+    m_pLiveTimer->start(15);
+
+    // 17-21. Upgrade check, icon, web services, user record, own event filter.
+    m_bUpgradeCheckEnabled = !xgm::AbstractUI::HasRootOverride();
+    setWindowIcon(QIcon(QStringLiteral(":/face.ico")));
+    m_sApplicationCode = QStringLiteral(FENNIC_ANALYTICS_APPLICATION_CODE);
+    m_sApiBase = QStringLiteral(FENNIC_API_BASE);
+    m_sApiV2Base = m_sApiBase + QStringLiteral("/api/v2/");
+    m_sCommunitySite = QStringLiteral(FENNIC_COMMUNITY_SITE);
+    m_sSiteApplicationCode = QStringLiteral(FENNIC_SITE_APPLICATION_CODE);
+    m_pUserData = fcUserData::GetInstance();
+    installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
 {
     ConnectUsageCapture(false);
+    CloseProgressDialog();
+    // The timers have no parent: they go with the window.
+    delete m_pLiveTimer;
+    delete m_pAutoSaveTimer;
+    delete m_pDispatchTimer;
     if (Instance() == this) {
         Instance() = nullptr;
     }
@@ -91,35 +237,51 @@ void MainWindow::SetDocument(std::unique_ptr<IMainWindowDocument> pDocument)
     m_pDocument = pDocument != nullptr ? std::move(pDocument) : std::make_unique<MainWindowDocument>(m_pMainContext);
 }
 
+std::shared_ptr<MeshToolsContext> MainWindow::GetSceneUIContext() const
+{
+    return IsPrxContextCurrent() ? m_pPrintContext : m_pMainContext;
+}
+
+bool MainWindow::HasSceneObjects() const
+{
+    const std::shared_ptr<MeshToolsContext> pContext = GetSceneUIContext();
+    return pContext != nullptr && !pContext->GetScene()->GetObjects().empty();
+}
+
+void MainWindow::SetSessions(const QString& sSession, const QString& sSecureSession)
+{
+    m_sSession = sSession;
+    m_sSecureSession = sSecureSession;
+}
+
 void MainWindow::InitializeUI(bool bPrintMode)
 {
     fcLog::Printf(" [MainWindow] [Initializing the UI]");
+    m_bLastBrushWasSurface = false;
     m_bPrintMode = bPrintMode;
+    UIManager::GetInstance()->Initialize(bPrintMode);
     if (!bPrintMode) {
-        BuildMenuBar();
+        BuildEmptySceneMenuBar();
+        // The asset libraries are loaded here once they exist.
+        m_bLibrariesInitialized = true;
     }
-    m_pDispatchTimer->start(1000);
-    m_pAutoSaveTimer->start(static_cast<int>(Config::GetInstance()->GetAutoSaveIntervalSeconds()) * 1000);
-}
-
-void MainWindow::BuildMenuBar()
-{
-    menuBar()->clear();
-    menuBar()->setStyleSheet(UIStyle::GetInstance()->GetMenuBarStyle());
-    QMenu* pFile = menuBar()->addMenu(tr("File"));
-    pFile->addAction(tr("Exit"), this, &QWidget::close);
+    static bool s_bUpgradeCheckStarted = false;
+    if (!s_bUpgradeCheckStarted) {
+        s_bUpgradeCheckStarted = true;
+        QTimer::singleShot(0, this, &MainWindow::OnInitializeUpgradeCheck);
+    }
 }
 
 void MainWindow::RestoreLoginSession()
 {
     if (!m_bPrintMode) {
-        BuildMenuBar();
+        BuildMenuBarForSituation();
     }
 }
 
 void MainWindow::ConnectIdleSignal(ApplicationEventFilter* pFilter)
 {
-    connect(pFilter, &ApplicationEventFilter::Idle, this, &MainWindow::OnIdle);
+    connect(pFilter, &ApplicationEventFilter::OnIdle, this, &MainWindow::OnIdle);
 }
 
 int MainWindow::OpenFileAtStartup(const QString& sPath, bool bPrintMode)
@@ -133,36 +295,15 @@ int MainWindow::OpenFileAtStartup(const QString& sPath, bool bPrintMode)
     const bool bOpened = m_pDocument->OpenFile(sPath);
     if (bOpened) {
         UsageCaptureManager::GetInstance()->DocumentOpened(sPath);
+        if (!bPrintMode) {
+            UIManager::GetInstance()->EnableActionBar();
+        }
         emit FileOpenedAtStartup(sPath);
     } else {
         fcLog::Printf("[MainWindow::OpenFileAtStartup] could not open %s", sPath.toUtf8().constData());
     }
-    (void)bPrintMode;
     AutoSaveManager::GetInstance()->WriteStartupKey(false);
     return bOpened ? 1 : 0;
-}
-
-void MainWindow::CheckCrashRecovery()
-{
-    OfferCrashRecovery();
-    AutoSaveManager::GetInstance()->WriteStartupKey(true);
-}
-
-void MainWindow::OfferCrashRecovery()
-{
-    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
-    if (!pManager->LastWasCleanShutdown()) {
-        const int nChoice =
-            ShowModalChoiceBox(tr("Restore"), tr("Fennic recently crashed. Would you like to restore your file?"),
-                               QStringList{tr("Restore"), tr("Don't Restore")}, false, ModalIconQuestion);
-        if (nChoice == 0) {
-            if (std::shared_ptr<SceneArchive> pArchive = pManager->LoadMostRecentAutoSave()) {
-                if (!m_pDocument->RestoreScene(pArchive)) {
-                    fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
-                }
-            }
-        }
-    }
 }
 
 void MainWindow::ShowAnalyticsConsentDialog()
@@ -184,6 +325,8 @@ void MainWindow::ExportFile()
     m_pDocument->ExportFile();
 }
 
+// ---- timers and idle work ----------------------------------------------------------
+
 void MainWindow::OnDispatchTimer()
 {
     MainThreadQueue* pQueue = MainThreadQueue::GetInstance();
@@ -192,7 +335,24 @@ void MainWindow::OnDispatchTimer()
 
 void MainWindow::OnAutoSaveTimer()
 {
-    QueueAutoSave();
+    if (!m_pMainContext || m_pMainContext->GetScene()->GetObjects().empty()) {
+        return;
+    }
+    if (!IsMouseOrPenDown()) {
+        QueueAutoSave();
+        return;
+    }
+    // Deferred to the end of the press; several ticks during one press still
+    // give one archive.
+    m_bAutoSaveDeferred = true;
+}
+
+void MainWindow::OnMouseUp()
+{
+    m_bMouseOrPenDown = false;
+    if (m_bAutoSaveDeferred) {
+        QueueAutoSave();
+    }
 }
 
 void MainWindow::OnForceAutosaveGeneration()
@@ -202,7 +362,11 @@ void MainWindow::OnForceAutosaveGeneration()
 
 void MainWindow::QueueAutoSave()
 {
-    if (!m_pDocument->HasObjects() || m_nModalDepth > 0) {
+    if (m_nModalDepth > 0) {
+        return;
+    }
+    m_bAutoSaveDeferred = false;
+    if (!m_pDocument->HasObjects()) {
         return;
     }
     std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
@@ -212,6 +376,23 @@ void MainWindow::QueueAutoSave()
     }
     AutoSaveManager::GetInstance()->EnqueueArchive(std::move(pArchive));
 }
+
+void MainWindow::OnLiveTimer()
+{
+    // The live-mesh exchange is serviced here once the contexts carry it.
+}
+
+void MainWindow::OnIdle()
+{
+    const std::shared_ptr<MeshToolsContext> pContext = GetSceneUIContext();
+    if (pContext == nullptr) {
+        return;
+    }
+    const uint64_t nBudget = Config::GetInstance()->GetMaxUndoMemorySize();
+    pContext->GetActionHistory()->Compact(KeptUndoSteps, UINT64_MAX, nBudget);
+}
+
+// ---- usage capture ---------------------------------------------------------------------
 
 void MainWindow::OnStartVorlog()
 {
@@ -251,13 +432,88 @@ void MainWindow::ConnectUsageCapture(bool bConnect)
     }));
 }
 
-void MainWindow::OnIdle() {}
+// ---- window events -----------------------------------------------------------------------
+
+bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == centralWidget()) {
+        // Presses and pen strokes in the 3D view hold a due auto-save back.
+        switch (pEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::TabletPress:
+            m_bMouseOrPenDown = true;
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::TabletRelease:
+            OnMouseUp();
+            break;
+        default:
+            break;
+        }
+    } else if (pWatched == this) {
+        if (pEvent->type() == QEvent::Move) {
+            emit onWindowMoved();
+        } else if (pEvent->type() == QEvent::WindowStateChange && isMinimized()) {
+            emit onWindowMinimized();
+        }
+    }
+    return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    QMainWindow::mouseReleaseEvent(pEvent);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* pEvent)
+{
+    QMainWindow::keyPressEvent(pEvent);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* pEvent)
+{
+    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance(); pDialog != nullptr && pDialog->isVisible()) {
+        pDialog->Recenter();
+    }
+    QMainWindow::resizeEvent(pEvent);
+}
+
+void MainWindow::showEvent(QShowEvent*) {}
+
+void MainWindow::ShutDownLiveManagers()
+{
+    // The live analyses and live-mesh exchange belong to the contexts' 3D
+    // side; nothing runs here until they do.
+}
 
 void MainWindow::closeEvent(QCloseEvent* pEvent)
 {
-    AutoSaveManager::GetInstance()->WriteShutdownKey();
+    // The question comes first: a cancelled close leaves everything running.
+    const std::shared_ptr<MeshToolsContext> pContext = GetSceneUIContext();
+    if (pContext != nullptr && pContext->GetScene()->IsModified()) {
+        const int nChoice =
+            ShowModalChoiceBox(tr("Save changes to the current Fennic document before exiting?"),
+                               tr("Your changes will be lost if you don't save."),
+                               QStringList{tr("Save"), tr("Don't Save"), tr("Cancel")}, false, ModalIconQuestion);
+        if (nChoice == 0) {
+            // A save that fails or is abandoned keeps the window open: quitting
+            // would lose the changes the user asked to keep.
+            if (!m_pDocument->SaveScene()) {
+                pEvent->ignore();
+                return;
+            }
+        } else if (nChoice != 1) {
+            pEvent->ignore();
+            return;
+        }
+    }
+    ShutDownLiveManagers();
     UsageCaptureManager::GetInstance()->Stop();
+    AutoSaveManager::GetInstance()->WriteShutdownKey();
+    SaveWindowState();
+    pEvent->accept();
     QMainWindow::closeEvent(pEvent);
+    QCoreApplication::quit();
 }
 
 }  // namespace fc

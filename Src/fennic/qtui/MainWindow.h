@@ -1,33 +1,52 @@
 #pragma once
-// The program's main window, as far as start-up, auto-save and the UI-thread
-// job queue need it: creation and set-up, the file opened at start-up, the
-// crash-recovery offer, the data-collection question, the export offered after
-// a crash of the event loop, the dispatch and auto-save timers and the close
-// handler.
+// The program's single top-level window. Start-up makes it through
+// GetInstance; every user command enters the application through it.
 //
-// The window owns the main tools context (scene, tool manager, history). What
-// it does with the document goes through IMainWindowDocument: whether the scene
-// holds objects, storing it into an auto-save archive and restoring it from
-// one, opening a scene file or importing a mesh file, and the export offered
-// after a crash. The window's own document works on the main context's scene;
-// tests install another.
+// It owns the two scene contexts, "Fennic" (modelling) and "PRX" (print
+// preparation), each a tools context with its own scene, tool manager and
+// history and a locking mutex; the window's commands act on the current one.
+// It keeps the action set (one action per command, created once; see
+// MainWindowActions.cpp), rebuilds one of three menu bars as the situation
+// changes (MainWindowMenus.cpp), and runs four timers: the UI-thread job queue
+// (1000 ms), auto-save (the configured interval), live-mesh exchange (15 ms)
+// and, through the application event filter, the undo-history trim when the
+// user is idle. Undo and redo, the context switch, saved window state, the busy
+// dialog and crash recovery are in MainWindowCommands.cpp; the slots of commands
+// whose features are not built yet exist and do nothing
+// (MainWindowCommandSlots.cpp).
+//
+// What the window does with the document goes through IMainWindowDocument:
+// whether the scene holds objects, storing it into an auto-save archive and
+// restoring it from one, opening a scene file or importing a mesh file,
+// saving it, and the export offered after a crash. The window's own document
+// works on the modelling context's scene; tests install another.
+//
+// UI thread only.
 
+#include <QAction>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "base/Signal.h"
 
+class QLabel;
+class QProgressBar;
 class QTimer;
 
 namespace fc {
 
 class ApplicationEventFilter;
+class GenericClipboard;
 class MeshToolsContext;
 class SceneArchive;
 class ToolManager;
+class fcUserData;
 
 // The document behind the window.
 class IMainWindowDocument
@@ -43,6 +62,9 @@ public:
     virtual bool RestoreScene(const std::shared_ptr<SceneArchive>& pArchive) = 0;
     // Opens a scene file (".fnx") or imports a mesh file; false on failure.
     virtual bool OpenFile(const QString& sPath) = 0;
+    // Saves the scene as the Save command does; false when it was not saved
+    // (failed, or the user abandoned the file dialog).
+    virtual bool SaveScene() = 0;
     // Offers the scene for export (after a crash of the event loop).
     virtual void ExportFile() = 0;
 };
@@ -51,6 +73,31 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The window's actions, in the order they are created.
+    enum ActionId
+    {
+        ActImport, ActImportBunny, ActImportSphere, ActImportPlane, ActExport, ActExportSVG, ActToolHelp,
+        ActOpen, ActSave, ActImportVelto, ActSaveToVelto, ActSaveCopyToVelto, ActStartReelcast,
+        ActSendToVeltoDesign, ActSaveAs, ActPreviousView, ActNextView, ActRecenterAtCursor, ActToggleVisibility,
+        ActShowObjectsBrowser, ActShowAll, ActSetTarget, ActClearTarget, ActCancel, ActUndo, ActRedo,
+        ActUndoSkipTools, ActRedoSkipTools, ActSelect, ActStrokeSelect, ActUVLayout, ActSetUV,
+        ActTestPythonMeshEdit, ActDiscard, ActDelete, ActFlipNormals, ActCreateFaceGroup, ActClearFaceGroup,
+        ActEraseAndFill, ActAlignToTarget, ActAttractToTarget, ActReduce, ActRemesh, ActExtrude, ActExtract,
+        ActOffset, ActBridge, ActTubeHandle, ActGrowHair, ActJoin, ActWeldBoundaries, ActSmooth,
+        ActSmoothBoundary, ActWarp, ActSoftTransform, ActConvertToOpenPart, ActConvertToSolidPart,
+        ActFitPrimitive, ActConvertToStamp, ActUnits, ActMeasure, ActMeshQuery, ActDuplicate, ActSeparate,
+        ActSeparateShells, ActHotkeyY, ActAlign, ActPlaneCut, ActSmoothBrush, ActVolBrush, ActSurfBrush,
+        ActStamp, ActSelectAll, ActExpandRing, ActContractRing, ActOptimizeBoundary, ActInvert,
+        ActInvertConnected, ActExpandToConnected, ActExpandToGroups, ActExpandToSameGroups, ActSelectVisible,
+        ActShowWireframe, ActShowBoundaries, ActTransform, ActCreatePivot, ActHotkeyQ, ActHotkeyZ, ActSignIn,
+        ActGoPremium, ActConfigureProxy,
+        ActionCount
+    };
+
+    // What construction reads of the machine; tests replace it before the
+    // window is made (an empty function restores Qt's answer).
+    static void SetIdealThreadCountSource(std::function<int()> source);
+
     // The window, made on the first call.
     static MainWindow* GetInstance();
     // The window when it exists, else null (never makes it).
@@ -58,12 +105,17 @@ public:
 
     ~MainWindow() override;
 
-    // Logs " [MainWindow] [Initializing the UI]", builds the menu bar outside
-    // print mode and starts the dispatch and auto-save timers.
+    // "Halvard Fennic", then " / Lanthorn Edition" in the printer-maker
+    // edition, then " DEV [Release]" when the application folder root is
+    // overridden.
+    static QString GetWindowTitle();
+
+    // Sets the UI manager up for the mode and, outside print mode, builds the
+    // empty-scene menu bar; starts the upgrade check once per process.
     void InitializeUI(bool bPrintMode);
     bool IsPrintMode() const { return m_bPrintMode; }
     // Restores the asset-library sign-in of the last run (no asset library
-    // yet: nothing to restore), then rebuilds the menu bar.
+    // yet: nothing to restore), then rebuilds the menu bar for the situation.
     void RestoreLoginSession();
     void ConnectIdleSignal(ApplicationEventFilter* pFilter);
     // After a 200 ms local event loop offers the last run's auto-save when it
@@ -71,57 +123,337 @@ public:
     // auto-saves. Answers 1 when the file was opened, else 0.
     int OpenFileAtStartup(const QString& sPath, bool bPrintMode);
     // When the last run did not end cleanly, offers the newest auto-save
-    // ("Restore" / "Don't Restore"); then starts auto-saving.
+    // ("Restore" / "Don't Restore"); shows the open dialog for an empty scene
+    // unless restored; then records this run's start.
     void CheckCrashRecovery();
     // The data-collection question; records that it was answered.
     void ShowAnalyticsConsentDialog();
     void ExportFile();
 
+    // ---- the document and the contexts ---------------------------------------
     // Installs the document (the window owns it); null restores the window's
-    // own, on the main context's scene.
+    // own, on the modelling context's scene.
     void SetDocument(std::unique_ptr<IMainWindowDocument> pDocument);
     IMainWindowDocument& GetDocument() { return *m_pDocument; }
+    // The modelling context ("Fennic").
     std::shared_ptr<MeshToolsContext> GetMainToolsContext() const { return m_pMainContext; }
-    // Above 0 while a modal operation runs: no auto-save is built meanwhile.
+    // The print-preparation context ("PRX").
+    std::shared_ptr<MeshToolsContext> GetPrintToolsContext() const { return m_pPrintContext; }
+    // The current context and its name.
+    std::shared_ptr<MeshToolsContext> GetSceneUIContext() const;
+    QString GetActiveContextName() const { return m_sActiveContext; }
+    bool IsPrxContextCurrent() const { return m_sActiveContext == QLatin1String("PRX"); }
+    bool HasSceneObjects() const;
+    // Makes the named context current ("PRX" or "Fennic"); see Commands.
+    void SwitchContext(const QString& sName);
+
+    // Number of long operations and print-preparation visits in progress;
+    // above 0 no auto-save is built.
+    int GetModalOperationDepth() const { return m_nModalDepth; }
     void SetModalOperationDepth(int nDepth) { m_nModalDepth = nDepth; }
 
+    QString GetSceneFileName() const { return m_sSceneFileName; }
+    void SetSceneFileName(const QString& sName) { m_sSceneFileName = sName; }
+    QString GetOpenFilePath() const { return m_sOpenFilePath; }
+    void SetOpenFilePath(const QString& sPath) { m_sOpenFilePath = sPath; }
+    QString GetSaveFilePath() const { return m_sSaveFilePath; }
+    void SetSaveFilePath(const QString& sPath) { m_sSaveFilePath = sPath; }
+    QString GetSession() const { return m_sSession; }
+    QString GetSecureSession() const { return m_sSecureSession; }
+    void SetSessions(const QString& sSession, const QString& sSecureSession);
+    bool IsSignedIn() const { return m_bSignedIn; }
+    void SetSignedIn(bool bSignedIn) { m_bSignedIn = bSignedIn; }
+    bool IsUpgradeCheckEnabled() const { return m_bUpgradeCheckEnabled; }
+    std::shared_ptr<GenericClipboard> GetClipboard() const { return m_pClipboard; }
+    // Whether the 3D view reports a held mouse button or pen (auto-save waits
+    // for its release). Until the view exists the window's own press state.
+    bool IsMouseOrPenDown() const { return m_bMouseOrPenDown; }
+
+    // ---- actions and menu bars ---------------------------------------------------
+    QAction* GetAction(ActionId eId) const { return m_vActions[eId]; }
+    void BuildFullMenuBar();
+    void BuildEmptySceneMenuBar();
+    void BuildPRXMenuBar();
+    // The full bar with objects in the scene, else the empty-scene one; the
+    // print bar while "PRX" is current.
+    void BuildMenuBarForSituation();
+    // Items the builders keep (null until their bar was built).
+    QAction* GetShowGridItem() const { return m_pShowGridItem; }
+    QAction* GetShowPrinterBedItem() const { return m_pShowPrinterBedItem; }
+    QAction* GetOrthographicViewItem() const { return m_pOrthographicViewItem; }
+    QAction* GetTransparentTargetItem() const { return m_pTransparentTargetItem; }
+    QAction* GetTogglePrinterBedItem() const { return m_pTogglePrinterBedItem; }
+    QAction* GetSaveSceneItem() const { return m_pSaveSceneItem; }
+
+    // ---- undo, saved state, busy dialog ---------------------------------------
+    void Undo() { OnUndo(); }
+    void Redo() { OnRedo(); }
+    void SaveWindowState();
+    void RestoreWindowState();
+    void ShowProgressDialog(const QString& sText);
+    void SetProgressValue(int nValue);
+    void SetProgressText(const QString& sText);
+    void CloseProgressDialog();
+    QWidget* GetProgressDialog() const { return m_pProgressDialog; }
+    // Offers the auto-save restore when the last run did not end cleanly;
+    // answers whether a restore was chosen.
+    bool OfferCrashRecovery();
+
+    // Timers (null before construction ends).
+    QTimer* GetDispatchTimer() const { return m_pDispatchTimer; }
+    QTimer* GetAutoSaveTimer() const { return m_pAutoSaveTimer; }
+    QTimer* GetLiveTimer() const { return m_pLiveTimer; }
+
+    // Runs the deferred auto-save: nothing while a modal operation runs,
+    // otherwise one archive of the modelling scene for the writer.
+    void QueueAutoSave();
+
 public slots:
+    // Timers and idle work.
     void OnDispatchTimer();
     void OnAutoSaveTimer();
-    void OnForceAutosaveGeneration();
-    void OnStartVorlog();
+    void OnLiveTimer();
     void OnIdle();
+    // Ends a press or stroke in the 3D view: runs a deferred auto-save.
+    void OnMouseUp();
+
+    // Active tool, undo and redo, 3D view.
+    void OnAccept();
+    void OnCancel();
+    void OnUndo();
+    void OnRedo();
+    void OnUndo_SkipTools();
+    void OnRedo_SkipTools();
+    void Invalidate3DView();
+
+    // Object browser and resynchronisation after remote commands.
+    bool ObjectBrowserVisible();
+    void HideObjectBrowser();
+    void ShowObjectBrowser();
+    void OnToggleObjectBrowser();
+    void OnCloseObjectBrowser();
+    void onViewMenuItemsStateChangedExternally();
+    void onVisibilityStateChangedExternally();
+    void onTargetStateChangedExternally();
+
+    // File commands.
+    void OnImportFile();
+    void OnOpenFile_Bunny();
+    void OnOpenFile_Sphere();
+    void OnOpenFile_Plane();
+    void OnExportFile();
+    void OnExportSVG();
+    void OnOpenFile();
+    void OnSaveFile();
+    void OnSaveAsFile();
+    void OnImportPartsFolder();
+    void OnImportReferenceFile();
+    void OnForceAutosaveGeneration();
+
+    // Online, help, feedback and diagnostic commands.
+    void OnVelto();
+    void OnSaveToMarketPlace();
+    void OnSaveCopyToMarketPlace();
+    void OnStartVorlog();
+    void OnSendToVeltoDesign();
+    void OnToolHelp();
+    void OnPreferences();
+    void open3DPrintingInfo();
+    void openKeyboardShortcutsDocument();
+    void OnOpenOnlineHelp();
+    void OnOpenOnlineForum();
+    void OnOpenYouTube();
+    void OnOpenTwitter();
+    void OnShowFennicLog();
+    void OnShowAboutBox();
+    void OnReportBug();
+    void OnSignIn();
+    void OnSignOut();
+    void OnGoPremium();
+    void OnGoPremiumAfterLogIn();
+    void OnMyProjects();
+    void OnMore();
+    void OnConfigureProxy();
+    void OnInitializeUpgradeCheck();
+    void OnDebugDumpHistory();
+    void OnDebugClearHistory();
+    void OnDebugClearGeometry();
+    void OnTestRenderTricks();
+    void OnTestVoxelize();
+    void OnDevelopmentEnvironmentMenuItem();
+
+    // View toggles and hot keys.
+    void OnPreviousView();
+    void OnNextView();
+    void OnReCenterView();
+    void OnReCenterViewAtCursor();
+    void OnToggleVisibilityCheckButton();
+    void OnToggleVisibility();
+    void OnShowAll();
+    void OnToggleWireframe();
+    void OnToggleBoundaryInfo();
+    void OnToggledShowGrid();
+    void OnToggledShowPrintbedFCView();
+    void OnToggledShowPrintbed();
+    void OnToggledOrthoCamera();
+    void OnToggledTransparentTarget();
+    void OnHotKey_X();
+    void OnHotKey_Y();
+    void OnHotKey_O();
+    void OnHotKey_I();
+    void OnHotKey_Q();
+    void OnHotKey_Z();
+
+    // Tool starts.
+    void OnBeginSelection();
+    void OnBeginStrokeSelection();
+    void OnBeginUVLayout();
+    void OnBeginSetUV();
+    void OnBeginTestPythonMeshEdit();
+    void OnBeginDeleteSelected();
+    void OnBeginFlipNormals();
+    void OnBeginCreateFaceGroup();
+    void OnBeginClearFaceGroup();
+    void OnBeginReplace();
+    void OnBeginAlignToTarget();
+    void OnBeginAttractToTarget();
+    void OnBeginReduce();
+    void OnBeginRemesh();
+    void OnBeginExtrude();
+    void OnBeginExtract();
+    void OnBeginOffset();
+    void OnBeginBridge();
+    void OnBeginHandle();
+    void OnBeginHair();
+    void OnBeginJoinBoundary();
+    void OnBeginStitchBoundary();
+    void OnBeginSmooth();
+    void OnBeginSmoothBoundary();
+    void OnBeginDeform();
+    void OnBeginFaceVariationalMove();
+    void OnBeginMakePart();
+    void OnBeginMakeSolidPart();
+    void OnBeginFitPrimitive();
+    void OnBeginMakePolygon();
+    void OnBeginMeasuring();
+    void OnBeginMeshQuery();
+    void OnBeginDuplicate();
+    void OnBeginSeparate();
+    void OnBeginSeparateShells();
+    void OnBeginAlignSO();
+    void OnBeginFacePlanarCut();
+    void OnBeginSmoothBrush();
+    void OnBeginVolBrush();
+    void OnBeginBrush();
+    void OnBeginStamp();
+    void OnBeginTransform();
+    void OnBeginCreatePivot();
+    void OnBeginCurveHandle();
+    void OnConfigureSceneUnits();
+
+    // Selection, copy, target surface and the running tool.
+    void OnSetTargetSurface();
+    void OnClearTargetSurface();
+    void OnSelectAll();
+    void OnExpandSelectionOneRing();
+    void OnContractSelectionOneRing();
+    void OnInvertConnected();
+    void OnExpandToConnected();
+    void OnExpandToConnectedGroups();
+    void OnExpandToSameGroups();
+    void OnSelectVisible();
+    void OnCopy();
+    void OnAnalyzeMassProperties();
+    void OnListParametersForCurrentTool();
 
 signals:
     // Emitted when a file was opened at start-up (the path).
     void FileOpenedAtStartup(const QString& sPath);
+    void OnAddCurrentPartToLibrary();
+    void onWindowMoved();
+    void onObjectsToggleVisibility(bool all);
+    void onWindowMinimized();
+    void readyToCapture();
 
 protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     MainWindow();
-    void BuildMenuBar();
-    // The crash-recovery question alone (auto-saving not started).
-    void OfferCrashRecovery();
-    void QueueAutoSave();
+    void CreateActions();
+    // Clears the bar (old menus go too), sets its style and font.
+    void BeginMenuBar();
+    QMenu* AddMenu(const QString& sTitle);
+    void AddDevelopmentMenu(bool bCommands);
+    void AddAccountMenu();
+    void AddHelpEntries(QMenu* pHelp, bool bToolHelp, bool bPrintingInfo, bool bLog);
+    // One undo or redo step of the current context's history.
+    void StepHistory(bool bRedo, bool bSkipTools);
+    // Removes the live analyses and stops the live-mesh exchange of the
+    // current context (only once closing goes on).
+    void ShutDownLiveManagers();
 
     // Connects the usage capture to the main tool manager and scene.
     void ConnectUsageCapture(bool bConnect);
 
-    std::shared_ptr<MeshToolsContext> m_pMainContext;
-    std::unique_ptr<IMainWindowDocument> m_pDocument;
-    std::vector<xgm::SignalConnection> m_vUsageConnections;
+    // Web services (deployment settings).
+    QString m_sApplicationCode;
+    QString m_sSession;
+    QString m_sSecureSession;
+    QString m_sUserKind;
+    QString m_sAssetId;
+    QString m_sParentAssetId;
+    QString m_sApiBase;
+    QString m_sApiV2Base;
+    QString m_sCommunitySite;
+    QString m_sSiteApplicationCode;
+    fcUserData* m_pUserData = nullptr;
+    bool m_bSignedIn = false;
+    QPointer<QWidget> m_pProgressDialog;
+    QLabel* m_pProgressLabel = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
     QTimer* m_pDispatchTimer = nullptr;
     QTimer* m_pAutoSaveTimer = nullptr;
-    bool m_bPrintMode = false;
+    QTimer* m_pLiveTimer = nullptr;
     int m_nModalDepth = 0;
+    std::shared_ptr<MeshToolsContext> m_pMainContext;
+    std::shared_ptr<MeshToolsContext> m_pPrintContext;
+    QString m_sActiveContext;
+    std::shared_ptr<GenericClipboard> m_pClipboard;
+    QString m_sSceneFileName;
+    bool m_bLibrariesInitialized = false;
+    std::array<QAction*, ActionCount> m_vActions{};
+    QPointer<QAction> m_pShowGridItem;
+    QPointer<QAction> m_pShowPrinterBedItem;
+    QPointer<QAction> m_pOrthographicViewItem;
+    QPointer<QAction> m_pTransparentTargetItem;
+    QPointer<QAction> m_pTogglePrinterBedItem;
+    QPointer<QAction> m_pSaveSceneItem;
+    QString m_sOpenFilePath;
+    QString m_sSaveFilePath;
+    // The visual scheme's name as stored (the schemes come with the view).
+    QString m_sVisualScheme;
+    bool m_bLastBrushWasSurface = false;
+    bool m_bUpgradeCheckEnabled = false;
+
+    std::unique_ptr<IMainWindowDocument> m_pDocument;
+    std::vector<xgm::SignalConnection> m_vUsageConnections;
+    bool m_bPrintMode = false;
+    bool m_bMouseOrPenDown = false;
+    bool m_bAutoSaveDeferred = false;
 };
 
 // The main window (made on first call); its accessors for other code.
 MainWindow* GetMainWindow();
-// The main window's main tools context and its tool manager.
+// The main window's modelling context and its tool manager.
 std::shared_ptr<MeshToolsContext> GetMainToolsContext();
 std::shared_ptr<ToolManager> GetMainToolManager();
+// True when the main window exists and "PRX" is its current context.
+bool IsPrxContextCurrent();
 
 }  // namespace fc

@@ -74,6 +74,12 @@ bool MainWindowDocument::ImportMeshFile(const QString& sPath)
     return true;
 }
 
+bool MainWindowDocument::SaveScene()
+{
+    fcLog::Printf("[MainWindowDocument::SaveScene] saving scene files is not available yet");
+    return false;
+}
+
 void MainWindowDocument::ExportFile()
 {
     fcLog::Printf("[MainWindow::ExportFile] export is not available yet");

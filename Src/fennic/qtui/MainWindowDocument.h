@@ -20,6 +20,9 @@ public:
     // surface read, named after the file. False (scene unchanged) when the
     // file cannot be read.
     bool OpenFile(const QString& sPath) override;
+    // Not yet: scene files are written by the Save command once it exists;
+    // until then nothing is saved and the answer is false.
+    bool SaveScene() override;
     // Nothing yet: the export dialog comes with the main window's commands.
     void ExportFile() override;
 

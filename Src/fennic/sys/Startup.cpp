@@ -16,6 +16,7 @@
 #include "qtui/ApplicationEventFilter.h"
 #include "qtui/MainWindow.h"
 #include "sys/AbstractUI.h"
+#include "sys/AnalyticsCommands.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -268,6 +269,13 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     analytics.Start(AnalyticsApplicationCode, ToLocal8Bit(sRoot + QStringLiteral("fennic.db")));
     fcLog::Printf("[GA manager started]\n");
     analytics.AppOpened("Fennic started");
+    // What the user interface reports of the user's commands goes to the client.
+    xgm::ScopedSignalConnection commandConnection(kelGA::g_sigCommand.Connect(
+        [&analytics](const std::string& sCommand) { analytics.CommandWithParams(sCommand, {}); }));
+    xgm::ScopedSignalConnection paramCommandConnection(kelGA::g_sigCommandWithParams.Connect(
+        [&analytics](const std::string& sCommand, const kelGA::CMD_PARAMS& vParameters) {
+            analytics.CommandWithParams(sCommand, vParameters);
+        }));
 
     // 12. The installer language, for the store's next start.
     {

@@ -58,6 +58,10 @@ public:
 
     /// Stores the four values; nothing else happens until the next push.
     void SetMemoryLimits(bool bEnabled, uint64_t nSoftLimit, uint64_t nTargetSize, int32_t nKeptUndoSteps);
+    bool AreMemoryLimitsEnabled() const { return m_bLimitsEnabled; }
+    uint64_t GetSoftLimit() const { return m_nSoftLimit; }
+    uint64_t GetTargetSize() const { return m_nTargetSize; }
+    int32_t GetKeptUndoSteps() const { return m_nKeptUndoSteps; }
     /// The limits of an undo budget in bytes: enabled, soft limit 1.5 budgets,
     /// target one budget, KeptUndoSteps interactions.
     void SetUndoBudget(uint64_t nBudgetBytes);

@@ -221,6 +221,8 @@ public:
     void SetErrorHandler(const std::shared_ptr<ToolErrorHandler>& pHandler);
     void SetMemoryWarningEnabled(bool bEnabled) { m_bMemoryWarningEnabled = bEnabled; }
     void SetMemoryWarningThreshold(uint64_t nBytes) { m_nMemoryWarningThreshold = nBytes; }
+    bool IsMemoryWarningEnabled() const { return m_bMemoryWarningEnabled; }
+    uint64_t GetMemoryWarningThreshold() const { return m_nMemoryWarningThreshold; }
     /// True without asking while the warning is off or the estimate is below
     /// the threshold; otherwise the error handler's yes/no answer to "This
     /// operation may require over N MB of RAM. ...".

@@ -1,0 +1,137 @@
+// Slots of commands whose features are not built yet. Each exists, so that
+// the actions and menus are connected to their final slots, and does nothing
+// until its feature comes.
+
+#include "qtui/MainWindow.h"
+
+namespace fc {
+
+// File commands.
+void MainWindow::OnImportFile() {}
+void MainWindow::OnOpenFile_Bunny() {}
+void MainWindow::OnOpenFile_Sphere() {}
+void MainWindow::OnOpenFile_Plane() {}
+void MainWindow::OnExportFile() {}
+void MainWindow::OnExportSVG() {}
+void MainWindow::OnOpenFile() {}
+void MainWindow::OnSaveFile() {}
+void MainWindow::OnSaveAsFile() {}
+void MainWindow::OnImportPartsFolder() {}
+void MainWindow::OnImportReferenceFile() {}
+
+// Online, help, feedback and diagnostic commands.
+void MainWindow::OnVelto() {}
+void MainWindow::OnSaveToMarketPlace() {}
+void MainWindow::OnSaveCopyToMarketPlace() {}
+void MainWindow::OnSendToVeltoDesign() {}
+void MainWindow::OnToolHelp() {}
+void MainWindow::OnPreferences() {}
+void MainWindow::open3DPrintingInfo() {}
+void MainWindow::openKeyboardShortcutsDocument() {}
+void MainWindow::OnOpenOnlineHelp() {}
+void MainWindow::OnOpenOnlineForum() {}
+void MainWindow::OnOpenYouTube() {}
+void MainWindow::OnOpenTwitter() {}
+void MainWindow::OnShowFennicLog() {}
+void MainWindow::OnShowAboutBox() {}
+void MainWindow::OnReportBug() {}
+void MainWindow::OnSignIn() {}
+void MainWindow::OnSignOut() {}
+void MainWindow::OnGoPremium() {}
+void MainWindow::OnGoPremiumAfterLogIn() {}
+void MainWindow::OnMyProjects() {}
+void MainWindow::OnMore() {}
+void MainWindow::OnConfigureProxy() {}
+void MainWindow::OnInitializeUpgradeCheck() {}
+void MainWindow::OnDebugDumpHistory() {}
+void MainWindow::OnDebugClearHistory() {}
+void MainWindow::OnDebugClearGeometry() {}
+void MainWindow::OnTestRenderTricks() {}
+void MainWindow::OnTestVoxelize() {}
+void MainWindow::OnDevelopmentEnvironmentMenuItem() {}
+
+// View toggles and hot keys.
+void MainWindow::OnPreviousView() {}
+void MainWindow::OnNextView() {}
+void MainWindow::OnReCenterView() {}
+void MainWindow::OnReCenterViewAtCursor() {}
+void MainWindow::OnToggleVisibilityCheckButton() {}
+void MainWindow::OnToggleVisibility() {}
+void MainWindow::OnShowAll() {}
+void MainWindow::OnToggleWireframe() {}
+void MainWindow::OnToggleBoundaryInfo() {}
+void MainWindow::OnToggledShowGrid() {}
+void MainWindow::OnToggledShowPrintbedFCView() {}
+void MainWindow::OnToggledShowPrintbed() {}
+void MainWindow::OnToggledOrthoCamera() {}
+void MainWindow::OnToggledTransparentTarget() {}
+void MainWindow::OnHotKey_X() {}
+void MainWindow::OnHotKey_Y() {}
+void MainWindow::OnHotKey_O() {}
+void MainWindow::OnHotKey_I() {}
+void MainWindow::OnHotKey_Q() {}
+void MainWindow::OnHotKey_Z() {}
+
+// Tool starts.
+void MainWindow::OnBeginSelection() {}
+void MainWindow::OnBeginStrokeSelection() {}
+void MainWindow::OnBeginUVLayout() {}
+void MainWindow::OnBeginSetUV() {}
+void MainWindow::OnBeginTestPythonMeshEdit() {}
+void MainWindow::OnBeginDeleteSelected() {}
+void MainWindow::OnBeginFlipNormals() {}
+void MainWindow::OnBeginCreateFaceGroup() {}
+void MainWindow::OnBeginClearFaceGroup() {}
+void MainWindow::OnBeginReplace() {}
+void MainWindow::OnBeginAlignToTarget() {}
+void MainWindow::OnBeginAttractToTarget() {}
+void MainWindow::OnBeginReduce() {}
+void MainWindow::OnBeginRemesh() {}
+void MainWindow::OnBeginExtrude() {}
+void MainWindow::OnBeginExtract() {}
+void MainWindow::OnBeginOffset() {}
+void MainWindow::OnBeginBridge() {}
+void MainWindow::OnBeginHandle() {}
+void MainWindow::OnBeginHair() {}
+void MainWindow::OnBeginJoinBoundary() {}
+void MainWindow::OnBeginStitchBoundary() {}
+void MainWindow::OnBeginSmooth() {}
+void MainWindow::OnBeginSmoothBoundary() {}
+void MainWindow::OnBeginDeform() {}
+void MainWindow::OnBeginFaceVariationalMove() {}
+void MainWindow::OnBeginMakePart() {}
+void MainWindow::OnBeginMakeSolidPart() {}
+void MainWindow::OnBeginFitPrimitive() {}
+void MainWindow::OnBeginMakePolygon() {}
+void MainWindow::OnBeginMeasuring() {}
+void MainWindow::OnBeginMeshQuery() {}
+void MainWindow::OnBeginDuplicate() {}
+void MainWindow::OnBeginSeparate() {}
+void MainWindow::OnBeginSeparateShells() {}
+void MainWindow::OnBeginAlignSO() {}
+void MainWindow::OnBeginFacePlanarCut() {}
+void MainWindow::OnBeginSmoothBrush() {}
+void MainWindow::OnBeginVolBrush() {}
+void MainWindow::OnBeginBrush() {}
+void MainWindow::OnBeginStamp() {}
+void MainWindow::OnBeginTransform() {}
+void MainWindow::OnBeginCreatePivot() {}
+void MainWindow::OnBeginCurveHandle() {}
+void MainWindow::OnConfigureSceneUnits() {}
+
+// Selection, copy, target surface and the running tool.
+void MainWindow::OnSetTargetSurface() {}
+void MainWindow::OnClearTargetSurface() {}
+void MainWindow::OnSelectAll() {}
+void MainWindow::OnExpandSelectionOneRing() {}
+void MainWindow::OnContractSelectionOneRing() {}
+void MainWindow::OnInvertConnected() {}
+void MainWindow::OnExpandToConnected() {}
+void MainWindow::OnExpandToConnectedGroups() {}
+void MainWindow::OnExpandToSameGroups() {}
+void MainWindow::OnSelectVisible() {}
+void MainWindow::OnCopy() {}
+void MainWindow::OnAnalyzeMassProperties() {}
+void MainWindow::OnListParametersForCurrentTool() {}
+
+}  // namespace fc

@@ -1,0 +1,344 @@
+// The main window's operations on the current context as a whole: accepting
+// and cancelling the active tool, undo and redo, the switch between the
+// modelling and print-preparation contexts, the object-browser slots and the
+// resynchronisation after remote commands; and its persistent and transient
+// state: the saved window state, the busy dialog and crash recovery.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSettings>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneArchive.h"
+#include "credentials/CredentialStore.h"
+#include "qtui/MainWindow.h"
+#include "qtui/UIManager.h"
+#include "qtui/fcAppOpenDialog.h"
+#include "sys/AnalyticsCommands.h"
+#include "sys/AutoSaveManager.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/SettingsLock.h"
+#include "sys/UIStyle.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+
+namespace {
+
+// The keyring entries of the two asset-library session values.
+const QString SessionKey = QStringLiteral("User/Session");
+const QString SecureSessionKey = QStringLiteral("User/SecureSession");
+
+// The keyring's value, else (from a run before the keyring held them) the
+// settings file's, else nothing.
+bool ReadSessionValue(QSettings& settings, const QString& sKey, QString& sValue)
+{
+    if (GetCredentialStore().Read(sKey, sValue) == ICredentialStore::Result::Ok) {
+        return true;
+    }
+    if (settings.contains(sKey)) {
+        sValue = settings.value(sKey).toString();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- the active tool, undo and redo ------------------------------------------------------
+
+void MainWindow::OnAccept()
+{
+    const std::shared_ptr<MeshToolsContext> pContext = GetSceneUIContext();
+    const size_t nBefore = pContext->GetScene()->GetObjects().size();
+    pContext->GetToolManager()->AcceptActiveTool();
+    const size_t nAfter = pContext->GetScene()->GetObjects().size();
+    if (nAfter > nBefore && nAfter >= 2) {
+        ShowObjectBrowser();
+    }
+}
+
+void MainWindow::OnCancel()
+{
+    GetSceneUIContext()->GetToolManager()->CancelActiveTool();
+    Invalidate3DView();
+}
+
+void MainWindow::StepHistory(bool bRedo, bool bSkipTools)
+{
+    kelGA::g_sigCommand.Emit(bRedo ? "Fennic.Redo" : "Fennic.Undo");
+    const std::shared_ptr<MeshToolsContext> pContext = GetSceneUIContext();
+    if (bRedo) {
+        pContext->GetActionHistory()->Redo(bSkipTools);
+    } else {
+        // A pending step-wise change of the active tool becomes its own step first.
+        pContext->CompleteActiveToolChange();
+        pContext->GetActionHistory()->Undo(bSkipTools);
+    }
+    Invalidate3DView();
+}
+
+void MainWindow::OnUndo()
+{
+    StepHistory(false, false);
+}
+
+void MainWindow::OnRedo()
+{
+    StepHistory(true, false);
+}
+
+void MainWindow::OnUndo_SkipTools()
+{
+    StepHistory(false, true);
+}
+
+void MainWindow::OnRedo_SkipTools()
+{
+    StepHistory(true, true);
+}
+
+void MainWindow::Invalidate3DView()
+{
+    if (centralWidget() != nullptr) {
+        centralWidget()->update();
+    }
+}
+
+// ---- the context switch -------------------------------------------------------------------
+
+void MainWindow::SwitchContext(const QString& sName)
+{
+    const bool bToPrint = sName == QLatin1String("PRX");
+    if (sName == m_sActiveContext || (!bToPrint && sName != QLatin1String("Fennic"))) {
+        // Switching to the current context again would raise the modal depth
+        // twice and never lower it; an unknown name has no context.
+        return;
+    }
+    m_sActiveContext = sName;
+    if (bToPrint) {
+        BuildPRXMenuBar();
+        ++m_nModalDepth;
+    } else {
+        --m_nModalDepth;
+        BuildFullMenuBar();
+        ShowObjectBrowser();
+    }
+    const std::shared_ptr<Scene> pScene = GetSceneUIContext()->GetScene();
+    if (!pScene->GetObjects().empty()) {
+        pScene->SelectObject(pScene->GetObjects().front(), false, true);
+    }
+}
+
+// ---- the object browser ----------------------------------------------------------------------
+
+bool MainWindow::ObjectBrowserVisible()
+{
+    // The object browser comes with the 3D view.
+    return false;
+}
+
+void MainWindow::HideObjectBrowser()
+{
+    if (IsPrxContextCurrent()) {
+        return;
+    }
+    m_vActions[ActShowObjectsBrowser]->setText(tr("Show Objects Browser"));
+}
+
+void MainWindow::ShowObjectBrowser()
+{
+    if (IsPrxContextCurrent()) {
+        return;
+    }
+    m_vActions[ActShowObjectsBrowser]->setText(tr("Hide Objects Browser"));
+}
+
+void MainWindow::OnToggleObjectBrowser() {}
+
+void MainWindow::OnCloseObjectBrowser()
+{
+    m_vActions[ActShowObjectsBrowser]->setText(tr("Show Objects Browser"));
+}
+
+void MainWindow::onViewMenuItemsStateChangedExternally()
+{
+    const Config* pConfig = Config::GetInstance();
+    if (m_pShowGridItem != nullptr) {
+        m_pShowGridItem->setChecked(pConfig->GetDrawGrid());
+    }
+    if (m_pShowPrinterBedItem != nullptr) {
+        m_pShowPrinterBedItem->setChecked(pConfig->GetDrawPrintBed_FCView());
+    }
+    if (m_pOrthographicViewItem != nullptr) {
+        m_pOrthographicViewItem->setChecked(pConfig->GetEnableOrthoCamera());
+    }
+    if (m_pTransparentTargetItem != nullptr) {
+        m_pTransparentTargetItem->setChecked(pConfig->GetRenderTargetTransparent());
+    }
+}
+
+void MainWindow::onVisibilityStateChangedExternally() {}
+
+void MainWindow::onTargetStateChangedExternally() {}
+
+// ---- saved window state ---------------------------------------------------------------------
+
+void MainWindow::SaveWindowState()
+{
+    const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+    pSettings->beginGroup(QStringLiteral("MainWindow"));
+    if (!isMaximized() && !isFullScreen()) {
+        pSettings->setValue(QStringLiteral("size"), size());
+        pSettings->setValue(QStringLiteral("pos"), pos());
+    }
+    pSettings->setValue(QStringLiteral("VisualScheme"), m_sVisualScheme);
+    if (!m_sOpenFilePath.isEmpty()) {
+        pSettings->setValue(QStringLiteral("OpenFilePath"), m_sOpenFilePath);
+    }
+    if (!m_sSaveFilePath.isEmpty()) {
+        pSettings->setValue(QStringLiteral("SaveFilePath"), m_sSaveFilePath);
+    }
+    pSettings->endGroup();
+
+    // The session values are credentials: the keyring holds them, never the
+    // settings file. One value alone is not a session and is not written.
+    if (!m_sSession.isEmpty() && !m_sSecureSession.isEmpty()) {
+        ICredentialStore& store = GetCredentialStore();
+        if (store.Write(SessionKey, m_sSession) == ICredentialStore::Result::Ok &&
+            store.Write(SecureSessionKey, m_sSecureSession) == ICredentialStore::Result::Ok) {
+            pSettings->remove(SessionKey);
+            pSettings->remove(SecureSessionKey);
+        } else {
+            NotifyCredentialsNotSaved();
+        }
+    }
+}
+
+void MainWindow::RestoreWindowState()
+{
+    const std::unique_ptr<QSettings> pSettings = OpenApplicationSettings();
+    pSettings->beginGroup(QStringLiteral("MainWindow"));
+    if (pSettings->contains(QStringLiteral("size"))) {
+        resize(pSettings->value(QStringLiteral("size"), QSize(400, 400)).toSize());
+    }
+    if (pSettings->contains(QStringLiteral("pos"))) {
+        move(pSettings->value(QStringLiteral("pos"), QPoint(200, 200)).toPoint());
+    }
+    if (pSettings->contains(QStringLiteral("OpenFilePath"))) {
+        m_sOpenFilePath = pSettings->value(QStringLiteral("OpenFilePath")).toString();
+    }
+    if (pSettings->contains(QStringLiteral("SaveFilePath"))) {
+        m_sSaveFilePath = pSettings->value(QStringLiteral("SaveFilePath")).toString();
+    }
+    if (pSettings->contains(QStringLiteral("VisualScheme"))) {
+        m_sVisualScheme = pSettings->value(QStringLiteral("VisualScheme")).toString();
+    }
+    pSettings->endGroup();
+
+    QString sValue;
+    if (ReadSessionValue(*pSettings, SessionKey, sValue)) {
+        m_sSession = sValue;
+    }
+    if (ReadSessionValue(*pSettings, SecureSessionKey, sValue)) {
+        m_sSecureSession = sValue;
+    }
+}
+
+// ---- the busy dialog --------------------------------------------------------------------------
+
+void MainWindow::ShowProgressDialog(const QString& sText)
+{
+    CloseProgressDialog();
+    QWidget* pDialog = new QWidget(this);
+    pDialog->setObjectName(QStringLiteral("ProgressDialog"));
+    pDialog->setWindowModality(Qt::ApplicationModal);
+    pDialog->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    pDialog->setStyleSheet(UIStyle::GetInstance()->GetProgressBarStyle());
+    pDialog->setFixedSize(300, 50);
+    pDialog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_pProgressLabel = new QLabel(sText, pDialog);
+    m_pProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
+    m_pProgressLabel->setGeometry(10, 7, 280, 16);
+
+    m_pProgressBar = new QProgressBar(pDialog);
+    m_pProgressBar->setObjectName(QStringLiteral("ProgressProgressBar"));
+    m_pProgressBar->setGeometry(10, 27, 280, 15);
+    m_pProgressBar->setRange(0, 0);
+    m_pProgressBar->setValue(-1);
+    m_pProgressBar->setAlignment(Qt::AlignCenter);
+
+    // Its centre 44 pixels right of and below the window's centre.
+    pDialog->move(x() + width() / 2 - pDialog->width() / 2 + 44, y() + height() / 2 - pDialog->height() / 2 + 44);
+    m_pProgressDialog = pDialog;
+    pDialog->show();
+    pDialog->raise();
+}
+
+void MainWindow::SetProgressValue(int nValue)
+{
+    if (m_pProgressDialog == nullptr) {
+        return;
+    }
+    m_pProgressBar->setRange(0, nValue == -1 ? 0 : 100);
+    m_pProgressBar->setValue(nValue);
+}
+
+void MainWindow::SetProgressText(const QString& sText)
+{
+    if (m_pProgressDialog == nullptr) {
+        return;
+    }
+    m_pProgressLabel->setText(sText);
+}
+
+void MainWindow::CloseProgressDialog()
+{
+    delete m_pProgressDialog.data();
+    m_pProgressDialog = nullptr;
+    m_pProgressLabel = nullptr;
+    m_pProgressBar = nullptr;
+}
+
+// ---- crash recovery ---------------------------------------------------------------------------
+
+bool MainWindow::OfferCrashRecovery()
+{
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+    if (pManager->LastWasCleanShutdown()) {
+        return false;
+    }
+    const int nChoice =
+        ShowModalChoiceBox(tr("Restore"), tr("Fennic recently crashed. Would you like to restore your file?"),
+                           QStringList{tr("Restore"), tr("Don't Restore")}, false, ModalIconQuestion);
+    if (nChoice != 0) {
+        return false;
+    }
+    if (std::shared_ptr<SceneArchive> pArchive = pManager->LoadMostRecentAutoSave()) {
+        if (m_pDocument->RestoreScene(pArchive)) {
+            m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
+            m_pMainContext->GetActionHistory()->Clear();
+            m_pMainContext->GetActionHistory()->PushInteractionGuard();
+        } else {
+            fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
+        }
+    }
+    UIManager::GetInstance()->EnableActionBar();
+    return true;
+}
+
+void MainWindow::CheckCrashRecovery()
+{
+    const bool bRestoreChosen = OfferCrashRecovery();
+    if (!bRestoreChosen && !HasSceneObjects()) {
+        fcAppOpenDialog::GetInstance()->ShowOverView(true);
+    }
+    AutoSaveManager::GetInstance()->WriteStartupKey(true);
+}
+
+}  // namespace fc

@@ -1,0 +1,78 @@
+#include "qtui/UIManager.h"
+
+#include <QSize>
+
+#include "qtui/MainWindow.h"
+#include "sys/AnalyticsCommands.h"
+
+namespace fc {
+
+UIManager* UIManager::GetInstance()
+{
+    // Never destroyed: the main window and its actions refer to it until the
+    // process ends.
+    static UIManager* s_pManager = new UIManager;
+    return s_pManager;
+}
+
+void UIManager::Initialize(bool bPrintMode)
+{
+    m_bPrintMode = bPrintMode;
+}
+
+void UIManager::EnableActionBar()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->BuildFullMenuBar();
+    }
+    m_bActionBarEnabled = true;
+}
+
+void UIManager::DisableActionBar()
+{
+    m_bActionBarEnabled = false;
+}
+
+void UIManager::CancelAllTools()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->OnCancel();
+    }
+}
+
+void UIManager::UpdateToolPanel() {}
+
+void UIManager::updateActionBarForActiveSelection() {}
+
+void UIManager::OnUpdateCloseButtonPosition(const QSize&) {}
+
+void UIManager::OnCancelViaEscape()
+{
+    if (m_EscapeInterceptor && m_EscapeInterceptor()) {
+        return;
+    }
+    OnCancel();
+}
+
+void UIManager::OnCancel()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->OnCancel();
+    }
+}
+
+void UIManager::userAnalysisActionUnits()
+{
+    kelGA::g_sigCommand.Emit("Fennic.Analysis.Units");
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->OnConfigureSceneUnits();
+    }
+}
+
+void UIManager::printerFileSaveScene() {}
+
+void UIManager::printerFileSaveSceneAs() {}
+
+void UIManager::printerFileSave() {}
+
+}  // namespace fc

@@ -1,0 +1,67 @@
+#pragma once
+// The UI manager: the tool panels and the action bar around the 3D view. This
+// first version holds what the main window asks of it: initialisation per
+// mode, enabling and disabling the interface (enabling builds the full menu
+// bar), the Escape key with its interceptor, cancelling tools, and the slots
+// that the window's actions and the print-preparation menu reach. The tool
+// panel, the action bar and the tool-tip box themselves are not built yet;
+// their update slots do nothing.
+//
+// A process-wide QObject made on first use; UI thread only.
+
+#include <QObject>
+
+#include <functional>
+
+class QSize;
+
+namespace fc {
+
+class UIManager : public QObject
+{
+    Q_OBJECT
+public:
+    static UIManager* GetInstance();
+
+    // Sets the interface up for the mode (print mode or modelling).
+    void Initialize(bool bPrintMode);
+    bool IsPrintMode() const { return m_bPrintMode; }
+
+    // Builds the main window's full menu bar and enables the action bar.
+    void EnableActionBar();
+    void DisableActionBar();
+    bool IsActionBarEnabled() const { return m_bActionBarEnabled; }
+
+    // Cancels the running tool of the main window's current context.
+    void CancelAllTools();
+
+    // The Escape key is first offered to the interceptor; it answers true
+    // when it took the key. An empty function removes it.
+    using EscapeInterceptor = std::function<bool()>;
+    void SetEscapeInterceptor(EscapeInterceptor interceptor) { m_EscapeInterceptor = std::move(interceptor); }
+
+public slots:
+    void UpdateToolPanel();
+    void updateActionBarForActiveSelection();
+    void OnUpdateCloseButtonPosition(const QSize& size);
+    // Escape: the interceptor, else OnCancel.
+    void OnCancelViaEscape();
+    // Cancels the running tool's operation.
+    void OnCancel();
+    // Reports "Fennic.Analysis.Units" and opens the scene-units dialog.
+    void userAnalysisActionUnits();
+    // The print-preparation menu's "Save Scene", "Save Scene as..." and
+    // "Export" (they come with the print tool).
+    void printerFileSaveScene();
+    void printerFileSaveSceneAs();
+    void printerFileSave();
+
+private:
+    UIManager() = default;
+
+    EscapeInterceptor m_EscapeInterceptor;
+    bool m_bPrintMode = false;
+    bool m_bActionBarEnabled = false;
+};
+
+}  // namespace fc

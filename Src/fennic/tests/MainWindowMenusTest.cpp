@@ -1,0 +1,251 @@
+// Snapshots of the main window's three menu bars: titles, entries in order,
+// the window's actions by their row number, the items the builders make with
+// shortcut, check mark and slot; the development and account menus; and
+// rebuilds that keep the actions' state.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "qtui/fcUserData.h"
+#include "sys/Config.h"
+#include "sys/DevelopmentSwitchRegistry.h"
+
+namespace {
+
+using fc::MainWindow;
+using Snapshot = std::vector<std::string>;
+
+// One line per menu ("[Title]") and per entry: "-" for a separator, "#N" for
+// the window's action of row N, else the text with " <shortcut>", " (x)" or
+// " ( )" for a checkable item, " off" when disabled and " -> slot".
+Snapshot Snap(MainWindow* pWindow)
+{
+    Snapshot vLines;
+    for (QAction* pMenuAction : pWindow->menuBar()->actions()) {
+        vLines.push_back("[" + pMenuAction->text().toStdString() + "]");
+        for (QAction* pEntry : pMenuAction->menu()->actions()) {
+            if (pEntry->isSeparator()) {
+                vLines.push_back("-");
+                continue;
+            }
+            int nRow = 0;
+            for (int i = 0; i < MainWindow::ActionCount; ++i) {
+                if (pWindow->GetAction(static_cast<MainWindow::ActionId>(i)) == pEntry) {
+                    nRow = i + 1;
+                }
+            }
+            if (nRow > 0) {
+                vLines.push_back("#" + std::to_string(nRow));
+                continue;
+            }
+            std::string sLine = pEntry->text().toStdString();
+            if (!pEntry->shortcut().isEmpty()) {
+                sLine += " <" + pEntry->shortcut().toString(QKeySequence::PortableText).toStdString() + ">";
+            }
+            if (pEntry->isCheckable()) {
+                sLine += pEntry->isChecked() ? " (x)" : " ( )";
+            }
+            if (!pEntry->isEnabled()) {
+                sLine += " off";
+            }
+            for (const std::string& sSlot : fc::test::TriggeredSlots(pEntry)) {
+                sLine += " -> " + sSlot.substr(sSlot.rfind("::") + 2);
+            }
+            vLines.push_back(sLine);
+        }
+    }
+    return vLines;
+}
+
+const Snapshot HelpTail = {
+    "Keyboard Shortcuts -> openKeyboardShortcutsDocument()",
+    "-",
+    "fennic.example Online Help -> OnOpenOnlineHelp()",
+    "fennic.example Online Forum -> OnOpenOnlineForum()",
+    "fennic @ YouTube -> OnOpenYouTube()",
+    "@fennic @ Twitter -> OnOpenTwitter()",
+    "-",
+};
+
+Snapshot operator+(Snapshot a, const Snapshot& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Snapshot SignedOut = {"[My Account]", "#89", "#91", "#90"};
+
+const Snapshot Full = Snapshot{
+    "[File]", "#8", "#9", "#15", "-", "#10", "#11", "#12", "-", "#1", "#2", "#3", "#4", "-",
+    "Import Parts Folder -> OnImportPartsFolder()", "-", "Import Reference -> OnImportReferenceFile()", "-",
+    "#5", "#6", "-", "#14", "-", "Preferences <Ctrl+Enter> -> OnPreferences()", "-", "#13", "-", "Exit -> close()",
+    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> -> OnCopy()", "-",
+    "Configure Units -> OnConfigureSceneUnits()", "-", "#22", "#23",
+    "[View]", "Recenter View -> OnReCenterView()", "#18", "#16", "#17", "#19", "#20", "#21", "-", "#83", "#84",
+    "Show Grid (x) -> OnToggledShowGrid()", "Show Printer Bed ( ) -> OnToggledShowPrintbedFCView()",
+    "Orthographic View ( ) -> OnToggledOrthoCamera()", "Transparent Target (x) -> OnToggledTransparentTarget()",
+    "[Help]", "#7", "3D Printing with Fennic... -> open3DPrintingInfo()"} +
+    HelpTail + Snapshot{"Show Application Log -> OnShowFennicLog()", "-", "About Fennic -> OnShowAboutBox()",
+                        "[Feedback]", "Report a Bug -> OnReportBug()"};
+
+const Snapshot Empty = Snapshot{
+    "[File]", "#8", "-", "#10", "-", "#1", "#2", "#3", "#4", "Import Reference -> OnImportReferenceFile()", "-",
+    "Preferences <Ctrl+Enter> -> OnPreferences()", "-", "#13", "-", "Exit -> close()", "[Help]"} +
+    HelpTail + Snapshot{"Show Application Log -> OnShowFennicLog()", "-", "About Fennic -> OnShowAboutBox()",
+                        "[Feedback]", "Report a Bug -> OnReportBug()"};
+
+const Snapshot Print = Snapshot{
+    "[File]", "#1", "#8", "-", "#10", "-", "Save Scene off -> printerFileSaveScene()",
+    "Save Scene as... -> printerFileSaveSceneAs()", "Export -> printerFileSave()", "-",
+    "Preferences <Ctrl+Enter> -> OnPreferences()",
+    "[View]", "Recenter View -> OnReCenterView()", "#18", "#19", "#21", "-", "#83",
+    "Toggle Printer Bed ( ) -> OnToggledShowPrintbed()",
+    "[Help]", "#7", "3D Printing with Fennic... -> open3DPrintingInfo()"} +
+    HelpTail + Snapshot{"About Fennic -> OnShowAboutBox()", "[Feedback]", "Report a Bug -> OnReportBug()"};
+
+const Snapshot DevelopmentCommands = {
+    "[.fc]", "Dump History -> OnDebugDumpHistory()", "Clear History -> OnDebugClearHistory()",
+    "Force Autosave -> OnForceAutosaveGeneration()", "Clear Debug Geometry <$> -> OnDebugClearGeometry()", "-",
+    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties -> OnAnalyzeMassProperties()", "#33",
+    "Per-Vertex AO color -> OnTestRenderTricks()", "Run Current XGMHack -> OnTestVoxelize()",
+    "List Parameters -> OnListParametersForCurrentTool()"};
+
+// The view settings the snapshots show.
+const std::string Settings = "[Options]\nShowGroundPlaneGrid=true\nShowPrintbed_FCView=false\nEnableOrthoCamera=false\n"
+                             "EnableTransparentTarget=true\nShowPrintbed=false\nEnableDebugMenu=false\n";
+const std::string DebugMenuSettings = "[Options]\nShowGroundPlaneGrid=true\nShowPrintbed_FCView=false\n"
+                                      "EnableOrthoCamera=false\nEnableTransparentTarget=true\nShowPrintbed=false\n"
+                                      "EnableDebugMenu=true\n";
+
+class MenuBarTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Outside development mode unless a case asks for it.
+        m_pDevelopment = std::make_unique<fc::test::ScopedEnvironment>("_HLVD_ROOT", nullptr);
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        fc::fcUserData::GetInstance()->Reset();
+        m_pDevelopment.reset();
+    }
+
+    // Writes the settings file and reads it into the configuration.
+    void UseSettings(const std::string& sText)
+    {
+        fc::test::WriteTextFile(m_sSettingsFile, sText);
+        Config::GetInstance()->RestoreConfig();
+    }
+
+    std::unique_ptr<fc::test::ScopedEnvironment> m_pDevelopment;
+};
+
+TEST_F(MenuBarTest, TheThreeBarsWithoutTheDevelopmentMenu)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(Settings);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    EXPECT_EQ(Snap(pWindow), Full + SignedOut);
+    pWindow->BuildEmptySceneMenuBar();
+    EXPECT_EQ(Snap(pWindow), Empty + SignedOut);
+    pWindow->BuildPRXMenuBar();
+    EXPECT_EQ(Snap(pWindow), Print + SignedOut);
+}
+
+TEST_F(MenuBarTest, TheDevelopmentMenuComesWithTheSettingOrDevelopmentMode)
+{
+    REQUIRE_DISPLAY();
+    bool bSwitch = true;
+    struct Case
+    {
+        const char* pName;
+        bool bSetting;
+        bool bDevelopment;
+        bool bSwitches;
+    } vCases[] = {
+        {"setting, no switches", true, false, false},
+        {"development mode, switches", false, true, true},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        UseSettings(c.bSetting ? DebugMenuSettings : Settings);
+        fc::test::ScopedEnvironment development("_HLVD_ROOT", c.bDevelopment ? "/tmp" : nullptr);
+        if (c.bSwitches) {
+            fc::DevelopmentSwitchRegistry::GetInstance().Register("DrawNormals", &bSwitch);
+            fc::DevelopmentSwitchRegistry::GetInstance().Register("AlphaSorting", nullptr);
+        }
+        const Snapshot vSwitches =
+            c.bSwitches ? Snapshot{"-", "AlphaSorting ( ) -> OnDevelopmentEnvironmentMenuItem()",
+                                   "DrawNormals (x) -> OnDevelopmentEnvironmentMenuItem()"}
+                        : Snapshot{};
+        MainWindow* pWindow = Window();
+        pWindow->BuildFullMenuBar();
+        EXPECT_EQ(Snap(pWindow), Full + DevelopmentCommands + vSwitches + SignedOut);
+        pWindow->BuildEmptySceneMenuBar();
+        EXPECT_EQ(Snap(pWindow), Empty + Snapshot{"[.fc]"} + vSwitches + SignedOut);
+        pWindow->BuildPRXMenuBar();
+        EXPECT_EQ(Snap(pWindow), Print + SignedOut);
+        fc::DevelopmentSwitchRegistry::GetInstance().Unregister("DrawNormals", &bSwitch);
+        fc::DevelopmentSwitchRegistry::GetInstance().Unregister("AlphaSorting", nullptr);
+    }
+}
+
+TEST_F(MenuBarTest, TheAccountMenuNamesTheSignedInUserInEveryBar)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(Settings);
+    MainWindow* pWindow = Window();
+    fc::fcUserData* pUser = fc::fcUserData::GetInstance();
+    pUser->SetDisplayName(QStringLiteral("Ann"));
+    pWindow->SetSignedIn(true);
+    const Snapshot Free = {"[( Free User ) Ann]", "My Project -> OnMyProjects()", "Go Premium -> OnGoPremiumAfterLogIn()",
+                           "More -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
+                           "Sign Out -> OnSignOut()"};
+    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project -> OnMyProjects()", "More -> OnMore()", "-",
+                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out -> OnSignOut()"};
+    for (const bool bPremium : {false, true}) {
+        pUser->SetPremium(bPremium);
+        const Snapshot& account = bPremium ? Premium : Free;
+        pWindow->BuildFullMenuBar();
+        EXPECT_EQ(Snap(pWindow), Full + account);
+        pWindow->BuildEmptySceneMenuBar();
+        EXPECT_EQ(Snap(pWindow), Empty + account);
+        pWindow->BuildPRXMenuBar();
+        EXPECT_EQ(Snap(pWindow), Print + account);
+    }
+}
+
+TEST_F(MenuBarTest, RebuildsReuseTheActionsAndReadTheSettingsAgain)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(Settings);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    QAction* pWireframe = pWindow->GetAction(MainWindow::ActShowWireframe);
+    pWireframe->trigger();
+    pWindow->ShowObjectBrowser();
+    Config::GetInstance()->SetDrawGrid(false);
+    const int nMenus = pWindow->menuBar()->findChildren<QMenu*>().size();
+    pWindow->BuildFullMenuBar();
+    pWindow->BuildFullMenuBar();
+
+    EXPECT_TRUE(pWireframe->isChecked());
+    EXPECT_EQ(pWindow->GetAction(MainWindow::ActShowObjectsBrowser)->text(), QStringLiteral("Hide Objects Browser"));
+    ASSERT_NE(pWindow->GetShowGridItem(), nullptr);
+    EXPECT_FALSE(pWindow->GetShowGridItem()->isChecked());
+    // The menus of earlier builds do not pile up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pWindow->menuBar()->findChildren<QMenu*>().size(), nMenus);
+}
+
+}  // namespace

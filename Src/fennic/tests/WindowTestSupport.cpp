@@ -1,0 +1,101 @@
+#include "WindowTestSupport.h"
+
+#include <QTest>
+
+#include "sys/Config.h"
+
+namespace fc {
+namespace test {
+
+QApplication& Application()
+{
+    static int s_nArgc = 1;
+    static char s_sName[] = "fennic_window_tests";
+    static char* s_vArgv[] = {s_sName, nullptr};
+    static QApplication* s_pApp = new QApplication(s_nArgc, s_vArgv);
+    return *s_pApp;
+}
+
+namespace {
+
+std::vector<std::string>* g_pDumpLines = nullptr;
+
+void CollectDump(QtMsgType, const QMessageLogContext&, const QString& sLine)
+{
+    if (g_pDumpLines != nullptr) {
+        g_pDumpLines->push_back(sLine.toStdString());
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TriggeredSlots(QObject* pObject)
+{
+    std::vector<std::string> vLines;
+    g_pDumpLines = &vLines;
+    const QtMessageHandler previous = qInstallMessageHandler(CollectDump);
+    pObject->dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    g_pDumpLines = nullptr;
+
+    // "        signal: triggered(bool)" is followed by its receivers, one
+    // "          --> Class::objectName slot()" line each.
+    std::vector<std::string> vSlots;
+    bool bInTriggered = false;
+    for (const std::string& sLine : vLines) {
+        if (sLine.find("signal: ") != std::string::npos) {
+            bInTriggered = sLine.find("signal: triggered(") != std::string::npos;
+            continue;
+        }
+        const size_t nArrow = sLine.find("--> ");
+        if (!bInTriggered || nArrow == std::string::npos) {
+            continue;
+        }
+        const std::string sReceiver = sLine.substr(nArrow + 4);
+        const size_t nSpace = sReceiver.find(' ');
+        std::string sObject = sReceiver.substr(0, nSpace);
+        sObject = sObject.substr(0, sObject.rfind("::"));  // drop the object name
+        const std::string sSlot = sReceiver.substr(nSpace + 1);
+        if (sSlot.rfind("_q_", 0) == 0) {
+            continue;  // Qt's own bookkeeping (a menu watching its entries)
+        }
+        vSlots.push_back(sObject + "::" + sSlot);
+    }
+    return vSlots;
+}
+
+void WindowTest::SetUp()
+{
+    if (!HasDisplay()) {
+        return;
+    }
+    Application();
+    m_sSettingsFile = UseFreshSettingsFile();
+    Config::GetInstance()->RestoreConfig();
+}
+
+void WindowTest::TearDown()
+{
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    MainWindow::SetIdealThreadCountSource(nullptr);
+}
+
+MainWindow* WindowTest::Window()
+{
+    if (m_pWindow == nullptr) {
+        m_pWindow = MainWindow::GetInstance();
+    }
+    return m_pWindow;
+}
+
+void WindowTest::ShowAndActivate()
+{
+    Window()->show();
+    QApplication::setActiveWindow(Window());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    QApplication::processEvents();
+}
+
+}  // namespace test
+}  // namespace fc
