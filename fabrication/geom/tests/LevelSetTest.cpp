@@ -1,0 +1,413 @@
+// The narrow band of the level set against brute-force distances, its
+// assertions, seeds and progress lines, and offsets against the analytic
+// distance of a sphere.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <sstream>
+
+#include "LevelSetTestUtil.h"
+#include "MeshTestUtil.h"
+#include "fab/geom/triangle.h"
+#include "fab/levelset/levelset.h"
+#include "fab/mesh/mesh_utils.h"
+#include "quill/debug.h"
+
+namespace {
+
+using geomtest::Vec3;
+using quill::TriMesh;
+using quillfab::levelset_t;
+using cell_type = levelset_t::cell_type;
+
+const double kTiny = 2.2250738585072014e-308;
+
+Vec3 grid_point(const levelset_t& ls, const cell_type& c)
+{
+    return ls.origin + ls.grid_spacing * Vec3(c[0], c[1], c[2]);
+}
+
+double brute_distance(const TriMesh& mesh, const Vec3& p)
+{
+    double best = INFINITY;
+    for (const auto f : mesh.faces()) best = std::min(best, quillfab::dist_point_triangle(p, quillfab::face_triangle(mesh, f)));
+    return best;
+}
+
+// Inside a convex closed mesh: behind every face's plane.
+bool inside_convex(const TriMesh& mesh, const Vec3& p)
+{
+    for (const auto f : mesh.faces()) {
+        const auto t = quillfab::face_triangle(mesh, f);
+        if ((p - t.p0).dot(t.normal()) > 0) return false;
+    }
+    return true;
+}
+
+levelset_t build(TriMesh& mesh, double h, bool signed_distance, double max_distance = -1)
+{
+    levelset_t* made = nullptr;
+    geomtest::stdout_lines([&] { made = new levelset_t(mesh, h, signed_distance, max_distance); });
+    levelset_t result = *made;
+    delete made;
+    return result;
+}
+
+void quiet(const std::function<void()>& run)
+{
+    geomtest::stdout_lines(run);
+}
+
+// An axis-aligned box from lo to lo + size whose corner vertices sit exactly
+// at lo + size * bits, 12 outward triangles.
+void add_exact_box(TriMesh& mesh, const Vec3& lo, const Vec3& size)
+{
+    std::vector<OpenMesh::VertexHandle> v;
+    for (int k = 0; k < 8; ++k) {
+        Vec3 p = lo;
+        for (int i = 0; i < 3; ++i)
+            if (k >> i & 1) p[i] += size[i];
+        v.push_back(mesh.add_vertex(quill::to_ovec(p)));
+    }
+    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    for (const auto& f : faces) mesh.add_face(v[f[0]], v[f[1]], v[f[2]]);
+}
+
+class LevelSetTest : public testing::Test
+{
+protected:
+    void SetUp() override { levelset_t::reset_jitter_generator(); }
+};
+
+// == The band after initialisation ==================================================
+
+struct band_case
+{
+    const char* name;
+    std::function<void(TriMesh&)> make;
+    double h;
+    bool signed_distance;
+    bool convex;
+};
+
+class LevelSetBandTest : public LevelSetTest, public testing::WithParamInterface<band_case>
+{
+};
+
+TEST_P(LevelSetBandTest, EveryBandValueIsTheExactDistanceAndTheBandEndsAtMaxDistance)
+{
+    const band_case& c = GetParam();
+    TriMesh mesh;
+    c.make(mesh);
+    const levelset_t ls = build(mesh, c.h, c.signed_distance);
+    ASSERT_GT(ls.grid.size(), 100u);
+    EXPECT_EQ(ls.max_distance, std::sqrt(3.0) * 1.001 * c.h);
+    for (const auto& entry : ls.grid) {
+        const Vec3 g = grid_point(ls, entry.first);
+        double d = brute_distance(mesh, g);
+        ASSERT_LT(d, ls.max_distance);
+        if (d == 0) d = kTiny;
+        const bool inside = c.signed_distance && c.convex && inside_convex(mesh, g);
+        if (c.signed_distance && c.convex)
+            ASSERT_NEAR(entry.second, inside ? -d : d, 1e-12) << entry.first;
+        else if (c.signed_distance)
+            ASSERT_NEAR(std::fabs(entry.second), d, 1e-12) << entry.first;
+        else
+            ASSERT_NEAR(entry.second, d, 1e-12) << entry.first;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int s = -1; s <= 1; s += 2) {
+                cell_type n = entry.first;
+                n[axis] += s;
+                if (!ls.grid.count(n)) ASSERT_GE(brute_distance(mesh, grid_point(ls, n)), ls.max_distance) << n;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, LevelSetBandTest,
+    testing::Values(band_case{"SignedSphere", [](TriMesh& m) { geomtest::add_sphere(m, 8, 12, 1.0); }, 0.21, true, true},
+                    band_case{"SignedBox", [](TriMesh& m) { add_exact_box(m, Vec3(0.1, 0.2, 0.3), Vec3(1, 2, 1.5)); }, 0.21,
+                              true, true},
+                    band_case{"SignedTorus", [](TriMesh& m) { geomtest::add_torus(m, 1, 0.35, 12, 6); }, 0.16, true, false},
+                    band_case{"UnsignedTorus", [](TriMesh& m) { geomtest::add_torus(m, 1, 0.35, 12, 6); }, 0.16, false,
+                              false},
+                    band_case{"UnsignedOpenGrid", [](TriMesh& m) { geomtest::add_open_grid(m, 3); }, 0.17, false, false}),
+    [](const testing::TestParamInfo<band_case>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelSetTest, AGridPointOnTheSurfaceStoresTheSmallestNormalDoubleWithASign)
+{
+    const double h = 0.25;
+    TriMesh probe;
+    add_exact_box(probe, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    const Vec3 origin = build(probe, h, true).origin;
+    EXPECT_NE(origin, Vec3(0, 0, 0));
+
+    // Same number of draws since the reset: same origin. Put a box corner
+    // exactly on grid point (2, 3, 4).
+    levelset_t::reset_jitter_generator();
+    const Vec3 corner = origin + h * Vec3(2, 3, 4);
+    TriMesh mesh;
+    add_exact_box(mesh, corner, Vec3(1, 1, 1));
+    const levelset_t ls = build(mesh, h, true);
+    ASSERT_EQ(ls.origin, origin);
+    ASSERT_EQ(grid_point(ls, cell_type(2, 3, 4)), corner);
+    ASSERT_TRUE(ls.grid.count(cell_type(2, 3, 4)));
+    EXPECT_EQ(std::fabs(ls.grid.at(cell_type(2, 3, 4))), kTiny);
+    for (const auto& entry : ls.grid) EXPECT_NE(entry.second, 0.0);
+}
+
+TEST_F(LevelSetTest, TheJitterDependsOnEarlierLevelSetsUntilTheGeneratorIsReset)
+{
+    TriMesh mesh;
+    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    const Vec3 first = build(mesh, 0.3, true).origin;
+    const Vec3 second = build(mesh, 0.3, true).origin;
+    EXPECT_NE(first, second);
+    EXPECT_LE(first.length(), std::sqrt(3.0) * 0.001 * 0.3);
+    levelset_t::reset_jitter_generator();
+    EXPECT_EQ(build(mesh, 0.3, true).origin, first);
+}
+
+struct max_distance_case
+{
+    const char* name;
+    double h;
+    double max_distance;  // factor of sqrt(3) h; negative: default
+    bool fails;
+};
+
+class LevelSetMaxDistanceTest : public LevelSetTest, public testing::WithParamInterface<max_distance_case>
+{
+};
+
+TEST_P(LevelSetMaxDistanceTest, TheBandMustBeWiderThanOneCellDiagonal)
+{
+    const auto& c = GetParam();
+    TriMesh mesh;
+    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    const double max = c.max_distance < 0 ? -1 : c.max_distance * std::sqrt(3.0) * c.h;
+    if (!c.fails) {
+        const levelset_t ls = build(mesh, c.h, true, max);
+        EXPECT_EQ(ls.max_distance, c.max_distance < 0 ? std::sqrt(3.0) * 1.001 * c.h : max);
+        return;
+    }
+    try {
+        quiet([&] { levelset_t ls(mesh, c.h, true, max); });
+        FAIL() << "no assertion";
+    } catch (const quill::debug::assertion_error& e) {
+        EXPECT_EQ(e.condition(), "max_distance > sqrt(3)*grid_spacing");
+        EXPECT_EQ(e.function(), "quillfab::levelset_t::initialize");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LevelSetMaxDistanceTest,
+                         testing::Values(max_distance_case{"Default", 0.2, -1, false},
+                                         max_distance_case{"TwoDiagonals", 0.2, 2, false},
+                                         max_distance_case{"ExactlyOneDiagonal", 0.2, 1, true},
+                                         max_distance_case{"HalfADiagonal", 0.2, 0.5, true},
+                                         max_distance_case{"ZeroSpacing", 0, -1, true}),
+                         [](const testing::TestParamInfo<max_distance_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The face-connected groups of cells of the band.
+int count_cell_groups(const levelset_t& ls)
+{
+    levelset_t::cell_set seen;
+    int groups = 0;
+    for (const auto& entry : ls.grid) {
+        if (seen.count(entry.first)) continue;
+        ++groups;
+        std::deque<cell_type> queue{entry.first};
+        seen.insert(entry.first);
+        while (!queue.empty()) {
+            const cell_type c = queue.front();
+            queue.pop_front();
+            for (int axis = 0; axis < 3; ++axis)
+                for (int s = -1; s <= 1; s += 2) {
+                    cell_type n = c;
+                    n[axis] += s;
+                    if (ls.grid.count(n) && seen.insert(n).second) queue.push_back(n);
+                }
+        }
+    }
+    return groups;
+}
+
+TEST_F(LevelSetTest, MeshesFarApartGetOneSeedAndOneBandEach)
+{
+    TriMesh mesh;
+    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    add_exact_box(mesh, Vec3(10, 0, 0), Vec3(1, 1, 1));
+    const double h = 0.2;
+    levelset_t* made = nullptr;
+    const auto lines = geomtest::stdout_lines([&] { made = new levelset_t(mesh, h, true); });
+    const levelset_t ls = *made;
+    delete made;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(geomtest::without_source_prefix(lines[1]), "found 2 connected components");
+    EXPECT_EQ(count_cell_groups(ls), 2);
+    int near_first = 0, near_second = 0;
+    for (const auto& entry : ls.grid) (grid_point(ls, entry.first).x() < 5 ? near_first : near_second)++;
+    EXPECT_GT(near_first, 100);
+    EXPECT_EQ(near_first, near_second);
+}
+
+TEST_F(LevelSetTest, AMeshWithoutFacesGivesAnEmptyBand)
+{
+    TriMesh mesh;
+    const levelset_t ls = build(mesh, 0.5, true);
+    EXPECT_TRUE(ls.grid.empty());
+}
+
+// == Progress lines ===================================================================
+
+std::string text(const std::function<void(std::ostream&)>& write)
+{
+    std::ostringstream out;
+    write(out);
+    return out.str();
+}
+
+TEST_F(LevelSetTest, EveryStepWritesItsLineWithTheSourcePrefix)
+{
+    TriMesh mesh;
+    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    levelset_t* made = nullptr;
+    const auto init_lines = geomtest::stdout_lines([&] { made = new levelset_t(mesh, 0.25, true); });
+    std::unique_ptr<levelset_t> ls(made);
+    const double max = std::sqrt(3.0) * 1.001 * 0.25;
+    auto range = [&] {
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& e : ls->grid) lo = std::min(lo, e.second), hi = std::max(hi, e.second);
+        return text([&](std::ostream& o) { o << "(" << lo << ", " << hi << ")"; });
+    };
+    ASSERT_EQ(init_lines.size(), 3u);
+    for (const auto& line : init_lines) EXPECT_NE(line, geomtest::without_source_prefix(line)) << line;
+    EXPECT_EQ(geomtest::without_source_prefix(init_lines[0]),
+              text([&](std::ostream& o) { o << "initializing (signed) level set with mesh with 12 faces, max_distance = " << max; }));
+    EXPECT_EQ(geomtest::without_source_prefix(init_lines[1]), "found 1 connected components");
+    EXPECT_EQ(geomtest::without_source_prefix(init_lines[2]),
+              "initialized level set, range " + range() + text([&](std::ostream& o) { o << ", cell diagonal: " << max; }));
+
+    const size_t inside = std::count_if(ls->grid.begin(), ls->grid.end(), [](const auto& e) { return e.second <= 0; });
+    const size_t outside = ls->grid.size() - inside;
+    const std::string before = range();
+    const auto lines = geomtest::stdout_lines([&] { ls->offset(-0.1, false); });
+    ASSERT_EQ(lines.size(), 6u);
+    for (const auto& line : lines) EXPECT_NE(line, geomtest::without_source_prefix(line)) << line;
+    EXPECT_EQ(geomtest::without_source_prefix(lines[0]),
+              text([&](std::ostream& o) {
+                  o << "found interface for iso 0, " << inside << " inside, " << outside << " outside, grid range: " << before
+                    << ", zeros: 0";
+              }));
+    EXPECT_EQ(geomtest::without_source_prefix(lines[1]), text([&](std::ostream& o) {
+                  o << "marching<1>, grid size " << inside + outside << ", seed size " << outside
+                    << " up to max distance " << max + 0.1 << " initial range " << before;
+              }));
+    EXPECT_EQ(geomtest::without_source_prefix(lines[2]).rfind("initial front size: ", 0), 0u);
+    EXPECT_EQ(geomtest::without_source_prefix(lines[3]).rfind(text([&](std::ostream& o) { o << "marched up to " << max + 0.1 << " in "; }), 0),
+              0u);
+    EXPECT_EQ(geomtest::without_source_prefix(lines[4]).rfind(
+                  text([&](std::ostream& o) { o << "discarded far field around 0.1, distance " << max << ": removed "; }), 0),
+              0u);
+    const std::string discarded = geomtest::without_source_prefix(lines[4]);
+    EXPECT_EQ(discarded.substr(discarded.rfind(", keeping ")), ", keeping " + std::to_string(ls->grid.size()));
+    EXPECT_EQ(geomtest::without_source_prefix(lines[5]), "added -0.1 to distance field.");
+
+    const auto inward = geomtest::stdout_lines([&] { ls->offset(0.05, true); });
+    ASSERT_EQ(inward.size(), 6u);
+    EXPECT_EQ(geomtest::without_source_prefix(inward[0]).rfind("reinitialized interface, ", 0), 0u);
+    EXPECT_EQ(geomtest::without_source_prefix(inward[1]).rfind("marching<-1>, grid size ", 0), 0u);
+}
+
+TEST_F(LevelSetTest, AnOffsetByZeroChangesNothingAndWritesNothing)
+{
+    TriMesh mesh;
+    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    levelset_t ls = build(mesh, 0.25, true);
+    const auto before = ls.grid;
+    const auto lines = geomtest::stdout_lines([&] { ls.offset(0, false); });
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(ls.grid, before);
+}
+
+// == Offsets ==========================================================================
+
+struct offset_case
+{
+    const char* name;
+    double d;
+    bool reinitialize;
+};
+
+class LevelSetOffsetTest : public LevelSetTest, public testing::WithParamInterface<offset_case>
+{
+};
+
+TEST_P(LevelSetOffsetTest, MarchedValuesFollowTheSphereDistanceAndTheBandStaysNarrow)
+{
+    const auto& c = GetParam();
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 30, 60, 1.0);
+    const double h = 0.07;
+    levelset_t ls = build(mesh, h, true);
+    quiet([&] { ls.offset(c.d, c.reinitialize); });
+    const double radius = 1.0 - c.d;
+    ASSERT_FALSE(ls.grid.empty());
+    for (const auto& entry : ls.grid) {
+        const Vec3 g = grid_point(ls, entry.first);
+        // The sphere mesh lies up to about 0.003 inside the true sphere.
+        ASSERT_NEAR(entry.second, g.length() - radius, 1.5 * h) << entry.first;
+        if (std::fabs(entry.second) <= ls.max_distance) continue;
+        bool at_crossing = false;
+        for (int a = -1; a <= 1; ++a)
+            for (int b = -1; b <= 1; ++b)
+                for (int e = -1; e <= 1; ++e) {
+                    const auto n = ls.grid.find(entry.first + cell_type(a, b, e));
+                    if (n != ls.grid.end() && (n->second > 0) != (entry.second > 0)) at_crossing = true;
+                }
+        ASSERT_TRUE(at_crossing) << entry.first << " holds " << entry.second;
+    }
+    quill::Ptr<TriMesh> surface;
+    quiet([&] { surface = ls.extract_surface(0); });
+    ASSERT_GT(surface->n_faces(), 100u);
+    EXPECT_EQ(geomtest::closed_manifold_fault(*surface), "");
+    for (const auto v : surface->vertices()) ASSERT_NEAR(quill::to_vector(surface->point(v)).length(), radius, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, LevelSetOffsetTest,
+                         testing::Values(offset_case{"Outward", -0.2, false}, offset_case{"Inward", 0.2, false},
+                                         offset_case{"OutwardReinitialized", -0.15, true},
+                                         offset_case{"InwardReinitialized", 0.15, true}),
+                         [](const testing::TestParamInfo<offset_case>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelSetTest, AnUnsignedOffsetWrapsTheSurfaceOnBothSidesOfAThickSolid)
+{
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 20, 40, 1.0);
+    levelset_t ls = build(mesh, 0.06, false);
+    quill::Ptr<TriMesh> surface;
+    quiet([&] {
+        ls.offset(-0.25, false);
+        surface = ls.extract_surface(0);
+    });
+    EXPECT_EQ(geomtest::closed_manifold_fault(*surface), "");
+    const auto components = quillfab::get_connected_components(*surface);
+    ASSERT_EQ(components.size(), 2u);
+    double outer = 0, inner = 0;
+    for (const auto v : surface->vertices()) {
+        const double r = quill::to_vector(surface->point(v)).length();
+        (r > 1 ? outer : inner) += 1;
+        ASSERT_NEAR(std::fabs(r - 1), 0.25, 0.07);
+    }
+    EXPECT_GT(outer, inner);
+    EXPECT_GT(inner, 0);
+}
+
+}  // namespace
