@@ -181,6 +181,8 @@ public:
     virtual void ZoomCamera(float fAmount);
     const MouseEvent& GetClickEvent() const { return m_ClickEvent; }
     bool HasInputCapture() const { return !m_pInputCapture.expired(); }
+    /// A mouse button is held in the view or a pen is down on it.
+    bool IsMouseOrPenDown() const { return m_bMouseButtonDown || m_bPenDown; }
 
     // ---- Scene::IListener -------------------------------------------------------------
 

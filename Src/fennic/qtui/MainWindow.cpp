@@ -16,8 +16,13 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "core/GenericClipboard.h"
+#include "sg/LiveAnalysisManager.h"
+#include "libgui/SceneUIContext.h"
+#include "libgui/SceneUIContextCollection.h"
 #include "qtui/ApplicationEventFilter.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "qtui/MainWindowDocument.h"
+#include "qtui/SinglePaneGraphicsView.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
@@ -78,14 +83,6 @@ int ChooseToolThreadCount(int nIdeal)
 // Operations estimated at this many bytes or more ask first.
 constexpr uint64_t LargeMemoryWarningBytes = 1073741824ull;
 constexpr int KeptUndoSteps = 10;
-
-std::shared_ptr<MeshToolsContext> MakeContext()
-{
-    auto pContext = std::make_shared<MeshToolsContext>();
-    pContext->Initialize();
-    pContext->SetMutex(std::make_shared<xgm::AbstractMutex>());
-    return pContext;
-}
 
 }  // namespace
 
@@ -156,19 +153,23 @@ MainWindow::MainWindow()
     BrushOpNameTable::GetInstance().Initialize();
     UIStyle::GetInstance()->Initialize();
 
-    // 4-7. The two contexts, each with a locking mutex.
+    // 4-7. The registry makes and initialises both contexts; each gets a
+    // locking mutex, and the modelling context's tools their threads and the
+    // large-memory question.
     fcLog::Printf(" [MainWindow] [Creating Menu]");
-    m_pMainContext = MakeContext();
-    m_sActiveContext = QStringLiteral("Fennic");
+    m_pContexts = std::make_shared<SceneUIContextCollection>();
+    m_pCurrentContext = m_pContexts->GetContext(SceneUIContextCollection::MainContextName);
+    const std::shared_ptr<MeshToolsContext> pMain = GetMainToolsContext();
+    pMain->SetMutex(std::make_shared<xgm::AbstractMutex>());
     const int nThreads = ChooseToolThreadCount(IdealThreadCount());
     if (nThreads > 0) {
         fcLog::Printf(" [MainWindow] setting thread count to %d\n", nThreads);
-        m_pMainContext->GetToolManager()->SetThreadCount(static_cast<unsigned>(nThreads));
+        pMain->GetToolManager()->SetThreadCount(static_cast<unsigned>(nThreads));
     }
-    m_pMainContext->GetToolManager()->SetMemoryWarningEnabled(true);
-    m_pMainContext->GetToolManager()->SetMemoryWarningThreshold(LargeMemoryWarningBytes);
-    m_pPrintContext = MakeContext();
-    m_pDocument = std::make_unique<MainWindowDocument>(m_pMainContext);
+    pMain->GetToolManager()->SetMemoryWarningEnabled(true);
+    pMain->GetToolManager()->SetMemoryWarningThreshold(LargeMemoryWarningBytes);
+    GetPrintToolsContext()->SetMutex(std::make_shared<xgm::AbstractMutex>());
+    m_pDocument = std::make_unique<MainWindowDocument>(pMain);
 
     // 8. File name, clipboard, separator style.
     m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
@@ -184,9 +185,9 @@ MainWindow::MainWindow()
 
     // 12-13. The 3D view and the contexts' connections.
     fcLog::Printf(" [MainWindow] [Initializing 3D View]");
-    setCentralWidget(new QWidget(this));
-    centralWidget()->installEventFilter(this);
+    Initialize3DView();
     fcLog::Printf(" [MainWindow] [Initializing Connections]");
+    m_pContexts->SetActiveContext(SceneUIContextCollection::MainContextName);
 
     // 14. Saved state.
     fcLog::Printf(" [MainWindow] [Restoring Application State]");
@@ -196,7 +197,7 @@ MainWindow::MainWindow()
 
     // 15. Undo limits: crop at one and a half budgets down to one, keeping 10 steps.
     const uint64_t nBudget = Config::GetInstance()->GetMaxUndoMemorySize();
-    m_pMainContext->GetActionHistory()->SetMemoryLimits(true, nBudget + nBudget / 2, nBudget, KeptUndoSteps);
+    pMain->GetActionHistory()->SetMemoryLimits(true, nBudget + nBudget / 2, nBudget, KeptUndoSteps);
 
     // 16. Timers.
     connect(m_pDispatchTimer, &QTimer::timeout, this, &MainWindow::OnDispatchTimer);
@@ -222,7 +223,13 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     ConnectUsageCapture(false);
+    m_DeferredAutoSave.Disconnect();
     CloseProgressDialog();
+    // The view goes before its scene, the scene before the contexts.
+    delete m_pView;
+    m_pView = nullptr;
+    delete m_pScene3D;
+    m_pScene3D = nullptr;
     // The timers have no parent: they go with the window.
     delete m_pLiveTimer;
     delete m_pAutoSaveTimer;
@@ -232,14 +239,42 @@ MainWindow::~MainWindow()
     }
 }
 
-void MainWindow::SetDocument(std::unique_ptr<IMainWindowDocument> pDocument)
+void MainWindow::Initialize3DView()
 {
-    m_pDocument = pDocument != nullptr ? std::move(pDocument) : std::make_unique<MainWindowDocument>(m_pMainContext);
+    fcLog::Printf("   [MainWindow::Initialize3DView] [Creating 3D View]");
+    m_pScene3D = new GraphicsViewScene3D(m_pContexts);
+    fcLog::Printf("   [MainWindow::Initialize3DView] [Creating GraphicsView]");
+    m_pView = new SinglePaneGraphicsView(m_pScene3D, this);
+    setCentralWidget(m_pView);
+    connect(m_pView, &SinglePaneGraphicsView::onRequestAppendOrOpenFile, this, &MainWindow::OnRequestAppendOrOpenFile);
+    // The tool help text, the status texts and the object browser over the
+    // view come with their widgets.
+    fcLog::Printf("   [MainWindow::Initialize3DView] [Creating ToolHelpWidget]");
 }
 
-std::shared_ptr<MeshToolsContext> MainWindow::GetSceneUIContext() const
+void MainWindow::SetDocument(std::unique_ptr<IMainWindowDocument> pDocument)
 {
-    return IsPrxContextCurrent() ? m_pPrintContext : m_pMainContext;
+    m_pDocument = pDocument != nullptr ? std::move(pDocument) : std::make_unique<MainWindowDocument>(GetMainToolsContext());
+}
+
+std::shared_ptr<MeshToolsContext> MainWindow::GetMainToolsContext() const
+{
+    return m_pContexts->GetContext(SceneUIContextCollection::MainContextName);
+}
+
+std::shared_ptr<MeshToolsContext> MainWindow::GetPrintToolsContext() const
+{
+    return m_pContexts->GetContext(SceneUIContextCollection::PrintContextName);
+}
+
+QString MainWindow::GetActiveContextName() const
+{
+    return m_pContexts != nullptr ? QString::fromStdString(m_pContexts->GetActiveContextName()) : QString();
+}
+
+bool MainWindow::IsMouseOrPenDown() const
+{
+    return m_pScene3D != nullptr && m_pScene3D->IsMouseOrPenDown();
 }
 
 bool MainWindow::HasSceneObjects() const
@@ -335,7 +370,7 @@ void MainWindow::OnDispatchTimer()
 
 void MainWindow::OnAutoSaveTimer()
 {
-    if (!m_pMainContext || m_pMainContext->GetScene()->GetObjects().empty()) {
+    if (GetMainToolsContext()->GetScene()->GetObjects().empty()) {
         return;
     }
     if (!IsMouseOrPenDown()) {
@@ -344,14 +379,8 @@ void MainWindow::OnAutoSaveTimer()
     }
     // Deferred to the end of the press; several ticks during one press still
     // give one archive.
-    m_bAutoSaveDeferred = true;
-}
-
-void MainWindow::OnMouseUp()
-{
-    m_bMouseOrPenDown = false;
-    if (m_bAutoSaveDeferred) {
-        QueueAutoSave();
+    if (!m_DeferredAutoSave.IsConnected()) {
+        m_DeferredAutoSave = m_pScene3D->m_InteractionEndedSignal.Connect([this] { QueueAutoSave(); });
     }
 }
 
@@ -365,7 +394,7 @@ void MainWindow::QueueAutoSave()
     if (m_nModalDepth > 0) {
         return;
     }
-    m_bAutoSaveDeferred = false;
+    m_DeferredAutoSave.Disconnect();
     if (!m_pDocument->HasObjects()) {
         return;
     }
@@ -392,6 +421,8 @@ void MainWindow::OnIdle()
     pContext->GetActionHistory()->Compact(KeptUndoSteps, UINT64_MAX, nBudget);
 }
 
+void MainWindow::OnRequestAppendOrOpenFile(QString, bool) {}
+
 // ---- usage capture ---------------------------------------------------------------------
 
 void MainWindow::OnStartVorlog()
@@ -410,8 +441,9 @@ void MainWindow::ConnectUsageCapture(bool bConnect)
     if (!bConnect) {
         return;
     }
-    std::weak_ptr<ToolManager> pWeakManager = m_pMainContext->GetToolManager();
-    m_vUsageConnections.push_back(m_pMainContext->GetToolManager()->m_StackChangedSignal.Connect([pWeakManager] {
+    const std::shared_ptr<MeshToolsContext> pMain = GetMainToolsContext();
+    std::weak_ptr<ToolManager> pWeakManager = pMain->GetToolManager();
+    m_vUsageConnections.push_back(pMain->GetToolManager()->m_StackChangedSignal.Connect([pWeakManager] {
         const std::shared_ptr<ToolManager> pManager = pWeakManager.lock();
         const std::shared_ptr<Tool> pTool = pManager != nullptr ? pManager->GetActiveTool() : nullptr;
         if (pTool == nullptr) {
@@ -424,8 +456,8 @@ void MainWindow::ConnectUsageCapture(bool bConnect)
         active.bInteractive = pTool->IsInteractive();
         UsageCaptureManager::GetInstance()->OnToolActivationChanged(&active);
     }));
-    std::weak_ptr<Scene> pWeakScene = m_pMainContext->GetScene();
-    m_vUsageConnections.push_back(m_pMainContext->GetScene()->GetProjectionTargetSignal().Connect([pWeakScene] {
+    std::weak_ptr<Scene> pWeakScene = pMain->GetScene();
+    m_vUsageConnections.push_back(pMain->GetScene()->GetProjectionTargetSignal().Connect([pWeakScene] {
         const std::shared_ptr<Scene> pScene = pWeakScene.lock();
         UsageCaptureManager::GetInstance()->OnProjectionTargetChanged(pScene != nullptr &&
                                                                       pScene->GetTargetSO() != nullptr);
@@ -436,21 +468,7 @@ void MainWindow::ConnectUsageCapture(bool bConnect)
 
 bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == centralWidget()) {
-        // Presses and pen strokes in the 3D view hold a due auto-save back.
-        switch (pEvent->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::TabletPress:
-            m_bMouseOrPenDown = true;
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::TabletRelease:
-            OnMouseUp();
-            break;
-        default:
-            break;
-        }
-    } else if (pWatched == this) {
+    if (pWatched == this) {
         if (pEvent->type() == QEvent::Move) {
             emit onWindowMoved();
         } else if (pEvent->type() == QEvent::WindowStateChange && isMinimized()) {
@@ -482,8 +500,10 @@ void MainWindow::showEvent(QShowEvent*) {}
 
 void MainWindow::ShutDownLiveManagers()
 {
-    // The live analyses and live-mesh exchange belong to the contexts' 3D
-    // side; nothing runs here until they do.
+    // The live-mesh exchange is stopped here once the contexts carry it.
+    if (const std::shared_ptr<LiveAnalysisManager> pAnalyses = m_pCurrentContext->GetLiveAnalysisManager()) {
+        pAnalyses->RemoveAllAnalyses();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* pEvent)

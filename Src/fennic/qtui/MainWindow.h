@@ -2,9 +2,11 @@
 // The program's single top-level window. Start-up makes it through
 // GetInstance; every user command enters the application through it.
 //
-// It owns the two scene contexts, "Fennic" (modelling) and "PRX" (print
-// preparation), each a tools context with its own scene, tool manager and
-// history and a locking mutex; the window's commands act on the current one.
+// It owns the collection of the two scene UI contexts, "Fennic" (modelling)
+// and "PRX" (print preparation), each with its own scene, tool manager,
+// history, scene renderer and a locking mutex; the window's commands act on
+// the current one. The 3D view (SinglePaneGraphicsView over
+// GraphicsViewScene3D) is its central widget.
 // It keeps the action set (one action per command, created once; see
 // MainWindowActions.cpp), rebuilds one of three menu bars as the situation
 // changes (MainWindowMenus.cpp), and runs four timers: the UI-thread job queue
@@ -43,7 +45,11 @@ namespace fc {
 
 class ApplicationEventFilter;
 class GenericClipboard;
+class GraphicsViewScene3D;
 class MeshToolsContext;
+class SceneUIContext;
+class SceneUIContextCollection;
+class SinglePaneGraphicsView;
 class SceneArchive;
 class ToolManager;
 class fcUserData;
@@ -136,13 +142,17 @@ public:
     void SetDocument(std::unique_ptr<IMainWindowDocument> pDocument);
     IMainWindowDocument& GetDocument() { return *m_pDocument; }
     // The modelling context ("Fennic").
-    std::shared_ptr<MeshToolsContext> GetMainToolsContext() const { return m_pMainContext; }
+    std::shared_ptr<MeshToolsContext> GetMainToolsContext() const;
     // The print-preparation context ("PRX").
-    std::shared_ptr<MeshToolsContext> GetPrintToolsContext() const { return m_pPrintContext; }
-    // The current context and its name.
-    std::shared_ptr<MeshToolsContext> GetSceneUIContext() const;
-    QString GetActiveContextName() const { return m_sActiveContext; }
-    bool IsPrxContextCurrent() const { return m_sActiveContext == QLatin1String("PRX"); }
+    std::shared_ptr<MeshToolsContext> GetPrintToolsContext() const;
+    // The current context, the registry of both and the current one's name.
+    std::shared_ptr<SceneUIContext> GetSceneUIContext() const { return m_pCurrentContext; }
+    std::shared_ptr<SceneUIContextCollection> GetSceneUIContextCollection() const { return m_pContexts; }
+    QString GetActiveContextName() const;
+    bool IsPrxContextCurrent() const { return GetActiveContextName() == QLatin1String("PRX"); }
+    // The 3D view and its scene.
+    SinglePaneGraphicsView* GetGraphicsView() const { return m_pView; }
+    GraphicsViewScene3D* GetGraphicsViewScene() const { return m_pScene3D; }
     bool HasSceneObjects() const;
     // Makes the named context current ("PRX" or "Fennic"); see Commands.
     void SwitchContext(const QString& sName);
@@ -166,8 +176,8 @@ public:
     bool IsUpgradeCheckEnabled() const { return m_bUpgradeCheckEnabled; }
     std::shared_ptr<GenericClipboard> GetClipboard() const { return m_pClipboard; }
     // Whether the 3D view reports a held mouse button or pen (auto-save waits
-    // for its release). Until the view exists the window's own press state.
-    bool IsMouseOrPenDown() const { return m_bMouseOrPenDown; }
+    // for its release).
+    bool IsMouseOrPenDown() const;
 
     // ---- actions and menu bars ---------------------------------------------------
     QAction* GetAction(ActionId eId) const { return m_vActions[eId]; }
@@ -214,8 +224,6 @@ public slots:
     void OnAutoSaveTimer();
     void OnLiveTimer();
     void OnIdle();
-    // Ends a press or stroke in the 3D view: runs a deferred auto-save.
-    void OnMouseUp();
 
     // Active tool, undo and redo, 3D view.
     void OnAccept();
@@ -249,6 +257,8 @@ public slots:
     void OnImportPartsFolder();
     void OnImportReferenceFile();
     void OnForceAutosaveGeneration();
+    // A file dropped on the 3D view: opened, or appended unless bForceNewScene.
+    void OnRequestAppendOrOpenFile(QString sPath, bool bForceNewScene);
 
     // Online, help, feedback and diagnostic commands.
     void OnVelto();
@@ -385,6 +395,7 @@ protected:
 
 private:
     MainWindow();
+    void Initialize3DView();
     void CreateActions();
     // Clears the bar (old menus go too), sets its style and font.
     void BeginMenuBar();
@@ -421,11 +432,12 @@ private:
     QTimer* m_pAutoSaveTimer = nullptr;
     QTimer* m_pLiveTimer = nullptr;
     int m_nModalDepth = 0;
-    std::shared_ptr<MeshToolsContext> m_pMainContext;
-    std::shared_ptr<MeshToolsContext> m_pPrintContext;
-    QString m_sActiveContext;
+    std::shared_ptr<SceneUIContext> m_pCurrentContext;
+    std::shared_ptr<SceneUIContextCollection> m_pContexts;
     std::shared_ptr<GenericClipboard> m_pClipboard;
     QString m_sSceneFileName;
+    SinglePaneGraphicsView* m_pView = nullptr;
+    GraphicsViewScene3D* m_pScene3D = nullptr;
     bool m_bLibrariesInitialized = false;
     std::array<QAction*, ActionCount> m_vActions{};
     QPointer<QAction> m_pShowGridItem;
@@ -444,8 +456,8 @@ private:
     std::unique_ptr<IMainWindowDocument> m_pDocument;
     std::vector<xgm::SignalConnection> m_vUsageConnections;
     bool m_bPrintMode = false;
-    bool m_bMouseOrPenDown = false;
-    bool m_bAutoSaveDeferred = false;
+    // Connected while an auto-save waits for the end of a press.
+    xgm::SignalConnection m_DeferredAutoSave;
 };
 
 // The main window (made on first call); its accessors for other code.

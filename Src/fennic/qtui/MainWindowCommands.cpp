@@ -14,6 +14,9 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "credentials/CredentialStore.h"
+#include "libgui/SceneUIContext.h"
+#include "libgui/SceneUIContextCollection.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "qtui/MainWindow.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
@@ -104,8 +107,8 @@ void MainWindow::OnRedo_SkipTools()
 
 void MainWindow::Invalidate3DView()
 {
-    if (centralWidget() != nullptr) {
-        centralWidget()->update();
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->InvalidateViewAndCaches();
     }
 }
 
@@ -114,12 +117,14 @@ void MainWindow::Invalidate3DView()
 void MainWindow::SwitchContext(const QString& sName)
 {
     const bool bToPrint = sName == QLatin1String("PRX");
-    if (sName == m_sActiveContext || (!bToPrint && sName != QLatin1String("Fennic"))) {
+    if (sName == GetActiveContextName() || m_pContexts->GetContext(sName.toStdString()) == nullptr) {
         // Switching to the current context again would raise the modal depth
         // twice and never lower it; an unknown name has no context.
         return;
     }
-    m_sActiveContext = sName;
+    // The view shows the context and makes it the registry's active one.
+    m_pScene3D->SwitchContext(sName.toStdString());
+    m_pCurrentContext = m_pContexts->GetActiveContext();
     if (bToPrint) {
         BuildPRXMenuBar();
         ++m_nModalDepth;
@@ -322,8 +327,8 @@ bool MainWindow::OfferCrashRecovery()
     if (std::shared_ptr<SceneArchive> pArchive = pManager->LoadMostRecentAutoSave()) {
         if (m_pDocument->RestoreScene(pArchive)) {
             m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
-            m_pMainContext->GetActionHistory()->Clear();
-            m_pMainContext->GetActionHistory()->PushInteractionGuard();
+            GetMainToolsContext()->GetActionHistory()->Clear();
+            GetMainToolsContext()->GetActionHistory()->PushInteractionGuard();
         } else {
             fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
         }

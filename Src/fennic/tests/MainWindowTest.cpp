@@ -26,7 +26,10 @@
 #include "SceneGraph/SceneHistoryNodes.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
+#include "libgui/SceneUIContext.h"
 #include "qtui/ApplicationEventFilter.h"
+#include "qtui/SinglePaneGraphicsView.h"
+#include "sg/LiveAnalysisManager.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/AbstractUI.h"
@@ -127,6 +130,8 @@ TEST_F(MainWindowTest, ConstructionLogsItsStepsInOrderAndSetsLimitsAndTimers)
     size_t nAt = 0;
     for (const char* pLine : {" [MainWindow] [Creating Menu]", " [MainWindow] [Initializing Actions]",
                               " [MainWindow] [Updating Action Bar]", " [MainWindow] [Initializing 3D View]",
+                              "   [MainWindow::Initialize3DView] [Creating 3D View]",
+                              "   [MainWindow::Initialize3DView] [Creating GraphicsView]",
                               " [MainWindow] [Initializing Connections]",
                               " [MainWindow] [Restoring Application State]"}) {
         const size_t nFound = sHistory.find(pLine, nAt);
@@ -153,6 +158,8 @@ TEST_F(MainWindowTest, ConstructionLogsItsStepsInOrderAndSetsLimitsAndTimers)
     EXPECT_EQ(pWindow->GetModalOperationDepth(), 0);
     EXPECT_EQ(pWindow->GetSceneFileName(), QStringLiteral("SCENE_WITH_NO_FILENAME"));
     EXPECT_EQ(pWindow->GetActiveContextName(), QStringLiteral("Fennic"));
+    EXPECT_EQ(pWindow->GetSceneUIContext(), pWindow->GetMainToolsContext());
+    EXPECT_EQ(pWindow->centralWidget(), pWindow->GetGraphicsView());
     EXPECT_NE(pWindow->GetClipboard(), nullptr);
 }
 
@@ -284,8 +291,10 @@ TEST_F(MainWindowTest, AutoSaveSkipsEmptyScenesWaitsForTheReleaseAndPausesForMod
 
     // A press held across three ticks gives one archive, at the release.
     ShowAndActivate();
-    QWidget* pView = pWindow->centralWidget();
+    ASSERT_EQ(pWindow->centralWidget(), pWindow->GetGraphicsView());
+    QWidget* pView = pWindow->GetGraphicsView()->viewport();
     QTest::mousePress(pView, Qt::LeftButton);
+    ASSERT_TRUE(pWindow->IsMouseOrPenDown());
     for (int i = 0; i < 3; ++i) {
         pWindow->OnAutoSaveTimer();
     }
@@ -373,6 +382,11 @@ TEST_F(MainWindowTest, ClosingAsksOnlyForAModifiedSceneAndCancelKeepsEverythingR
             AddBox(pWindow);
         }
         pWindow->show();
+        // A live analysis runs until closing goes on.
+        const std::shared_ptr<fc::LiveAnalysisManager> pAnalyses =
+            pWindow->GetSceneUIContext()->GetLiveAnalysisManager();
+        pAnalyses->AddAnalysis(1);
+        ASSERT_TRUE(pAnalyses->HasAnalysis(1));
         ScriptedBoxes boxes;
         boxes.vAnswers = {c.nAnswer};
         QCloseEvent event;
@@ -386,6 +400,7 @@ TEST_F(MainWindowTest, ClosingAsksOnlyForAModifiedSceneAndCancelKeepsEverythingR
         }
         EXPECT_EQ(pStub->nSaves, c.nSaves);
         EXPECT_EQ(WindowStateSaved(), c.bCloses);
+        EXPECT_EQ(pAnalyses->HasAnalysis(1), !c.bCloses) << "asked before anything stops";
         delete pWindow;
     }
 }
