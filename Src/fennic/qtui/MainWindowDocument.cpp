@@ -1,13 +1,11 @@
 #include "qtui/MainWindowDocument.h"
 
-#include <QFileInfo>
-
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
-#include "mesh/io/MeshFileReader.h"
+#include "qtui/ImportCommands.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/FCCompressor.h"
@@ -40,38 +38,7 @@ bool MainWindowDocument::RestoreScene(const std::shared_ptr<SceneArchive>& pArch
 
 bool MainWindowDocument::OpenFile(const QString& sPath)
 {
-    if (sPath.endsWith(QStringLiteral(".fnx"), Qt::CaseInsensitive)) {
-        std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
-        if (!pArchive->ReadSingleFile(xgm::AbstractUI::ToUtf8String(sPath))) {
-            return false;
-        }
-        return RestoreScene(pArchive);
-    }
-    return ImportMeshFile(sPath);
-}
-
-bool MainWindowDocument::ImportMeshFile(const QString& sPath)
-{
-    xgm::MeshFileReader reader(xgm::AbstractUI::ToWString(sPath));
-    Config* pConfig = Config::GetInstance();
-    reader.SetReadGroupsAsFaceGroups(pConfig->GetReadOBJGroupsAsFaceGroups());
-    reader.SetSTLWeldStrategy(
-        xgm::MeshFileReader::WeldStrategyFromText(pConfig->GetSTLMergeTechnique().toStdString()));
-    if (!reader.Read() || reader.GetMeshCount() == 0) {
-        return false;
-    }
-    const std::shared_ptr<Scene> pScene = m_pContext->GetScene();
-    const std::wstring sName = QFileInfo(sPath).completeBaseName().toStdWString();
-    std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
-    reader.GetSurfaces(vSurfaces);
-    pScene->ClearSelection();
-    for (const std::shared_ptr<xgm::GSurface>& pSurface : vSurfaces) {
-        auto pObject = std::make_shared<MeshSO>();
-        pObject->SetSurface(pSurface);
-        pScene->AddSceneObject(pObject, true);
-        pScene->SetObjectName(pObject, pScene->MakeUniqueName(sName), true);
-    }
-    return true;
+    return ImportCommands(*this).OpenOrImportFile(sPath);
 }
 
 bool MainWindowDocument::SaveScene()
@@ -83,6 +50,44 @@ bool MainWindowDocument::SaveScene()
 void MainWindowDocument::ExportFile()
 {
     fcLog::Printf("[MainWindow::ExportFile] export is not available yet");
+}
+
+QWidget* MainWindowDocument::GetDialogParent()
+{
+    return MainWindow::PeekInstance();
+}
+
+QString MainWindowDocument::GetApplicationTitle() const
+{
+    QString sTitle = QStringLiteral("Halvard Fennic");
+    if (Config::GetInstance()->IsLanthornEdition()) {
+        sTitle += QStringLiteral(" / Lanthorn Edition");
+    }
+    if (xgm::AbstractUI::HasRootOverride()) {
+        sTitle += QStringLiteral(" DEV [Release]");
+    }
+    return sTitle;
+}
+
+void MainWindowDocument::SetTitle(const QString& sTitle)
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->setWindowTitle(sTitle);
+    }
+}
+
+void MainWindowDocument::BeginModalOperation()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->SetModalOperationDepth(++m_nModalDepth);
+    }
+}
+
+void MainWindowDocument::EndModalOperation()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->SetModalOperationDepth(--m_nModalDepth);
+    }
 }
 
 }  // namespace fc

@@ -1,13 +1,15 @@
 #pragma once
 // The main window's document on a tools context's scene: the scene stored
-// into and restored from scene archives, scene files (".fnx") opened and mesh
-// files imported as mesh objects.
+// into and restored from scene archives; files opened through the file
+// commands (scene files replace the scene, mesh files start a new one), for
+// which it is also the commands' host on the main window.
 
+#include "qtui/FileCommandHost.h"
 #include "qtui/MainWindow.h"
 
 namespace fc {
 
-class MainWindowDocument : public IMainWindowDocument
+class MainWindowDocument : public IMainWindowDocument, public FileCommandHost
 {
 public:
     explicit MainWindowDocument(std::shared_ptr<MeshToolsContext> pContext);
@@ -16,9 +18,9 @@ public:
     bool StoreScene(const std::shared_ptr<SceneArchive>& pArchive) override;
     // Clears the scene, restores the archive's and clears the undo history.
     bool RestoreScene(const std::shared_ptr<SceneArchive>& pArchive) override;
-    // A scene file replaces the scene; a mesh file adds one mesh object per
-    // surface read, named after the file. False (scene unchanged) when the
-    // file cannot be read.
+    // A scene file (".fnx") replaces the scene; a mesh file starts a new
+    // scene from its first mesh and appends the others. False (scene
+    // unchanged) when the file cannot be read.
     bool OpenFile(const QString& sPath) override;
     // Not yet: scene files are written by the Save command once it exists;
     // until then nothing is saved and the answer is false.
@@ -26,10 +28,19 @@ public:
     // Nothing yet: the export dialog comes with the main window's commands.
     void ExportFile() override;
 
-private:
-    bool ImportMeshFile(const QString& sPath);
+    // ---- FileCommandHost ----------------------------------------------------------------
+    std::shared_ptr<MeshToolsContext> GetFileToolsContext() override { return m_pContext; }
+    QWidget* GetDialogParent() override;
+    /// "Halvard Fennic", " / Lanthorn Edition" in that edition, " DEV [Release]"
+    /// in development mode.
+    QString GetApplicationTitle() const override;
+    void SetTitle(const QString& sTitle) override;
+    void BeginModalOperation() override;
+    void EndModalOperation() override;
 
+private:
     std::shared_ptr<MeshToolsContext> m_pContext;
+    int m_nModalDepth = 0;
 };
 
 }  // namespace fc

@@ -105,6 +105,8 @@ public:
     // Appends the layer, binds it to the mesh and takes it into the surface's
     // ownership rules.
     void AddUVLayer(UVLayerMesh* pLayer);
+    // Empties the list of UV layers, deleting those the surface owns.
+    void RemoveUVLayers() { ReleaseUVLayers(); }
 
     // ---- Materials -----------------------------------------------------------------
 

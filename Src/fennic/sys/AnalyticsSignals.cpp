@@ -1,0 +1,17 @@
+#include "sys/AnalyticsSignals.h"
+
+namespace kelGA {
+
+xgm::Signal<std::string>& CommandSignal()
+{
+    static xgm::Signal<std::string> s_Signal;
+    return s_Signal;
+}
+
+xgm::Signal<std::string, CMD_PARAMS>& CommandWithParamsSignal()
+{
+    static xgm::Signal<std::string, CMD_PARAMS> s_Signal;
+    return s_Signal;
+}
+
+}  // namespace kelGA
