@@ -252,10 +252,9 @@ std::shared_ptr<StaticReferenceMeshSO> MeshImporter::AppendReferenceMesh(const Q
     pObject->SetSurface(pSurface);
     pObject->SetTransform(pScene->GetSceneTransform(), true);
     if (pAdjustment != nullptr) {
-        xgm::MeshTransform transform;
-        transform.Set(*pAdjustment);
-        transform.Apply(*pSurface, true);
-        pObject->NotifyMeshChanged();
+        auto pTransform = std::make_shared<xgm::MeshTransform>();
+        pTransform->Set(*pAdjustment);
+        pObject->ApplyMeshTransform(pTransform);
     }
     const QString sFileName = QFileInfo(sPath).fileName();
     pObject->SetFilename(sFileName.toStdString());
