@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QRect;
 class QWidget;
 
 namespace fc {
@@ -49,6 +50,10 @@ public:
     virtual void EnableTextureShader() {}
     /// Warns of inconsistent UV layers of the restored meshes.
     virtual void CheckSceneUVLayers() {}
+    /// Grabs the 3D view as a PNG with alpha into the file, cropped to the
+    /// rectangle (window pixels, y up; grown by 20 pixels and clipped to the
+    /// view; empty: the whole view). False when nothing was written.
+    virtual bool GrabViewImage(const QString& /*sPath*/, const QRect& /*rect*/) { return false; }
 
     // The remembered window state.
     const QString& GetSceneFileName() const { return m_sSceneFileName; }

@@ -1,19 +1,24 @@
 #include "qtui/SceneFileCommands.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <sstream>
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "spatial/ViewFrustum.h"
 #include "qtui/FileCommandHost.h"
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
@@ -218,6 +223,55 @@ void SceneFileCommands::OpenFileCommand()
         OpenSceneFile(sPath, true);
     }
     m_Host.RaiseStartupOpenDialog();
+}
+
+QString SceneFileCommands::PrivateTemporaryFolder()
+{
+    // Not the shared system folder under a fixed name: another user could
+    // have put a link there. QTemporaryDir makes a fresh owner-only folder.
+    static QTemporaryDir s_Folder(QDir::tempPath() + QStringLiteral("/fennic-XXXXXX"));
+    return s_Folder.isValid() ? s_Folder.path() : QString();
+}
+
+QString SceneFileCommands::SaveSceneThumbnail()
+{
+    const QString sFolder = PrivateTemporaryFolder();
+    const QString sPath = sFolder + QStringLiteral("/thumbnail.png");
+    QFile file(sPath);
+    if (sFolder.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        return sPath;
+    }
+    file.close();
+    const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
+    QRect rect;
+    if (const std::shared_ptr<xgm::Camera> pCamera = pContext->GetToolManager()->GetCamera()) {
+        xgm::ViewFrustum view;
+        pCamera->GetWorldToScreenTransform(view);
+        xgm::ScreenBoundsAccumulator bounds;
+        bounds.SetView(view);
+        bounds.SetMargin(5);
+        for (const std::shared_ptr<SceneObject>& pObject : pContext->GetScene()->GetObjects()) {
+            const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+            if (pMesh == nullptr || pMesh->GetSurface() == nullptr) {
+                continue;
+            }
+            const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+            Wm4::Vector3f vPosition;
+            for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+                if (mesh.IsVertex(vID)) {
+                    mesh.GetVertex(vID, vPosition);
+                    bounds.AddPoint(vPosition);
+                }
+            }
+        }
+        if (bounds.IsValid()) {
+            const Wm4::AxisAlignedBox2f screen = bounds.GetScreenRect(false);
+            rect = QRect(QPoint(static_cast<int>(screen.Min[0]), static_cast<int>(screen.Min[1])),
+                         QPoint(static_cast<int>(screen.Max[0]), static_cast<int>(screen.Max[1])));
+        }
+    }
+    m_Host.GrabViewImage(sPath, rect);
+    return sPath;
 }
 
 }  // namespace fc

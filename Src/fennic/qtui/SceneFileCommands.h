@@ -34,6 +34,13 @@ public:
     /// The "Open Scene" command: asks before discarding unsaved changes
     /// (closing that question keeps them), then asks for a file and opens it.
     void OpenFileCommand();
+    /// Renders the scene's thumbnail into "thumbnail.png" of a folder private
+    /// to this run (owner-only, removed at exit) and returns its path, also
+    /// when nothing could be written.
+    QString SaveSceneThumbnail();
+
+    /// The private folder of this run's temporary files.
+    static QString PrivateTemporaryFolder();
 
 private:
     FileCommandHost& m_Host;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <csignal>
@@ -13,6 +14,8 @@
 #include "Core/ActionHistory.h"
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/Scene.h"
 #include "qtui/MeshImporter.h"
 #include "qtui/SceneFileCommands.h"
@@ -199,6 +202,48 @@ TEST_F(SceneFiles, AFailedSaveKeepsTheOldFileAndTheUnsavedChanges)
     // The save is reported whether or not the write succeeded.
     ASSERT_EQ(m_vReports.size(), 1u);
     EXPECT_EQ(m_vReports[0].sCommand, "Fennic.File.Save");
+}
+
+// Records what the view was asked to grab.
+class GrabbingHost : public FakeFileHost
+{
+public:
+    bool GrabViewImage(const QString& sPath, const QRect& rect) override
+    {
+        sGrabbedPath = sPath;
+        grabbedRect = rect;
+        return true;
+    }
+    QString sGrabbedPath;
+    QRect grabbedRect;
+};
+
+TEST_F(SceneFiles, TheThumbnailGoesToAPrivateFolderCroppedToTheMeshes)
+{
+    GrabbingHost host;
+    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 1, 1};
+    WriteBoxSTL(Path("thumb.stl"), vMin, vMax);
+    std::vector<std::shared_ptr<SceneObject>> vObjects;
+    ASSERT_TRUE(MeshImporter(host).Import(Path("thumb.stl"), false, false, false, false, vObjects));
+    auto pCamera = std::make_shared<xgm::Camera>();
+    pCamera->SetViewport(0, 0, 400, 300);
+    pCamera->SetPerspective(50, 400.0f / 300.0f, 0.5f, 500);
+    pCamera->SetFrame(Wm4::Vector3f(0, 0, 10), Wm4::Vector3f(-1, 0, 0), Wm4::Vector3f(0, 1, 0), Wm4::Vector3f(0, 0, 0));
+    host.pContext->GetToolManager()->SetCamera(pCamera);
+
+    const QString sPath = SceneFileCommands(host).SaveSceneThumbnail();
+    EXPECT_EQ(host.sGrabbedPath, sPath);
+    const QFileInfo info(sPath);
+    EXPECT_EQ(info.fileName().toStdString(), "thumbnail.png");
+    EXPECT_NE(info.absolutePath(), QDir::tempPath());
+    EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    // The unit box seen from 10 units away: a small rectangle around the centre.
+    ASSERT_FALSE(host.grabbedRect.isEmpty());
+    EXPECT_TRUE(host.grabbedRect.contains(200, 150));
+    EXPECT_LT(host.grabbedRect.width(), 200);
+    EXPECT_GT(host.grabbedRect.width(), 20);
 }
 
 struct DiscardCase
