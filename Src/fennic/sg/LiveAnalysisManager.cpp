@@ -27,6 +27,10 @@ public:
     {
         RequestQuit();
         wait();
+        // The thread's last step released this mutex: taking it once more
+        // orders everything the thread did before this object goes (the wait
+        // above does too, but inside Qt, out of the thread checker's sight).
+        std::lock_guard<std::mutex> lock(m_Mutex);
     }
 
     void SetManager(const std::weak_ptr<LiveAnalysisManager>& pManager, unsigned nStartDelayMs)
