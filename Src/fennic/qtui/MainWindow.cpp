@@ -22,6 +22,7 @@
 #include "qtui/ApplicationEventFilter.h"
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/MainWindowDocument.h"
+#include "qtui/QSceneGraphWidget.h"
 #include "qtui/SinglePaneGraphicsView.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "qtui/UIManager.h"
@@ -225,7 +226,9 @@ MainWindow::~MainWindow()
     ConnectUsageCapture(false);
     m_DeferredAutoSave.Disconnect();
     CloseProgressDialog();
-    // The view goes before its scene, the scene before the contexts.
+    // The view goes before its scene, the scene (with the object browser)
+    // before the contexts.
+    delete m_pPRXObjectBrowser.data();
     delete m_pView;
     m_pView = nullptr;
     delete m_pScene3D;
@@ -247,9 +250,17 @@ void MainWindow::Initialize3DView()
     m_pView = new SinglePaneGraphicsView(m_pScene3D, this);
     setCentralWidget(m_pView);
     connect(m_pView, &SinglePaneGraphicsView::onRequestAppendOrOpenFile, this, &MainWindow::OnRequestAppendOrOpenFile);
-    // The tool help text, the status texts and the object browser over the
-    // view come with their widgets.
+    // The tool help text and the status texts come with their widgets.
     fcLog::Printf("   [MainWindow::Initialize3DView] [Creating ToolHelpWidget]");
+
+    // The object browser floats over the view.
+    m_pObjectBrowser = new QSceneGraphWidget(false, nullptr, 10);
+    m_pScene3D->addWidget(m_pObjectBrowser);
+    connect(m_pView, &SinglePaneGraphicsView::onResized, m_pObjectBrowser.data(), &QSceneGraphWidget::OnUpdatePosition);
+    m_pObjectBrowser->SetScene(GetMainToolsContext()->GetScene());
+    connect(m_pObjectBrowser.data(), &QSceneGraphWidget::close, this, &MainWindow::OnCloseObjectBrowser);
+    connect(this, &MainWindow::onObjectsToggleVisibility, m_pObjectBrowser.data(),
+            &QSceneGraphWidget::onObjectsToggleVisibility);
 }
 
 void MainWindow::SetDocument(std::unique_ptr<IMainWindowDocument> pDocument)

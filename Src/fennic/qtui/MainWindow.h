@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base/Signal.h"
+#include "qtui/QSceneGraphWidget.h"
 
 class QLabel;
 class QProgressBar;
@@ -152,6 +153,12 @@ public:
     bool IsPrxContextCurrent() const { return GetActiveContextName() == QLatin1String("PRX"); }
     // The 3D view and its scene.
     SinglePaneGraphicsView* GetGraphicsView() const { return m_pView; }
+    // The modelling object browser over the view, and the compact one of
+    // print preparation (null outside it).
+    QSceneGraphWidget* GetObjectBrowser() const { return m_pObjectBrowser; }
+    QSceneGraphWidget* GetPRXObjectBrowser() const { return m_pPRXObjectBrowser; }
+    // Makes the compact object browser of print preparation.
+    void CreatePRXObjectBrowser();
     GraphicsViewScene3D* GetGraphicsViewScene() const { return m_pScene3D; }
     bool HasSceneObjects() const;
     // Makes the named context current ("PRX" or "Fennic"); see Commands.
@@ -208,6 +215,13 @@ public:
     // Offers the auto-save restore when the last run did not end cleanly;
     // answers whether a restore was chosen.
     bool OfferCrashRecovery();
+    // After a scene file was opened: warns once when a mesh object's UV layer
+    // is damaged; changes nothing.
+    void CheckSceneUVLayers();
+    // After a thumbnail was rendered: the grid on, the transparent background
+    // off, the object browser shown for two or more objects and the modelling
+    // view's print bed as its menu item says.
+    void RestoreViewAfterThumbnail();
 
     // Timers (null before construction ends).
     QTimer* GetDispatchTimer() const { return m_pDispatchTimer; }
@@ -438,6 +452,8 @@ private:
     QString m_sSceneFileName;
     SinglePaneGraphicsView* m_pView = nullptr;
     GraphicsViewScene3D* m_pScene3D = nullptr;
+    QPointer<QSceneGraphWidget> m_pObjectBrowser;
+    QPointer<QSceneGraphWidget> m_pPRXObjectBrowser;
     bool m_bLibrariesInitialized = false;
     std::array<QAction*, ActionCount> m_vActions{};
     QPointer<QAction> m_pShowGridItem;

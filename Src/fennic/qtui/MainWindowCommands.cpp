@@ -11,12 +11,18 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "credentials/CredentialStore.h"
 #include "libgui/SceneUIContext.h"
 #include "libgui/SceneUIContextCollection.h"
 #include "qtui/GraphicsViewScene3D.h"
+#include "qtui/QSceneGraphWidget.h"
+#include <QListWidget>
+#include <QPushButton>
 #include "qtui/MainWindow.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
@@ -127,10 +133,26 @@ void MainWindow::SwitchContext(const QString& sName)
     m_pCurrentContext = m_pContexts->GetActiveContext();
     if (bToPrint) {
         BuildPRXMenuBar();
+        if (m_pObjectBrowser != nullptr) {
+            m_pObjectBrowser->SetScene(nullptr);
+            m_pObjectBrowser->setMinimizeWidget(0.0f, false);
+        }
+        CreatePRXObjectBrowser();
         ++m_nModalDepth;
     } else {
         --m_nModalDepth;
         BuildFullMenuBar();
+        if (m_pPRXObjectBrowser != nullptr) {
+            m_pPRXObjectBrowser->deleteLater();
+            m_pPRXObjectBrowser = nullptr;
+        }
+        if (m_pObjectBrowser != nullptr) {
+            connect(this, &MainWindow::onObjectsToggleVisibility, m_pObjectBrowser.data(),
+                    &QSceneGraphWidget::onObjectsToggleVisibility, Qt::UniqueConnection);
+            m_pObjectBrowser->SetScene(m_pCurrentContext->GetScene());
+            m_pObjectBrowser->SyncTargetChecks();
+            m_pObjectBrowser->SyncVisibilityChecks();
+        }
         ShowObjectBrowser();
     }
     const std::shared_ptr<Scene> pScene = GetSceneUIContext()->GetScene();
@@ -141,16 +163,44 @@ void MainWindow::SwitchContext(const QString& sName)
 
 // ---- the object browser ----------------------------------------------------------------------
 
+void MainWindow::CreatePRXObjectBrowser()
+{
+    if (m_pObjectBrowser != nullptr) {
+        disconnect(this, &MainWindow::onObjectsToggleVisibility, m_pObjectBrowser.data(),
+                   &QSceneGraphWidget::onObjectsToggleVisibility);
+    }
+    delete m_pPRXObjectBrowser.data();
+    auto* pBrowser = new QSceneGraphWidget(true, this, 0);
+    pBrowser->setMinimumSize(220, 92);
+    pBrowser->resize(220, 92);
+    pBrowser->setStyleSheet(pBrowser->styleSheet() +
+                            QStringLiteral("QScrollBar:vertical  {background-color: white; width: 5px; }"
+                                           "QScrollBar::add-line:vertical { width: 0px;  height: 0px;}"
+                                           "QScrollBar::sub-line:vertical { width: 0px;  height: 0px;}"
+                                           "QScrollBar::handle:vertical {background: #a5a19d; border-radius: "
+                                           "2px; min-height: 5px;}"));
+    pBrowser->GetList()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pBrowser->hide();
+    for (QPushButton* pButton : pBrowser->GetRowToolButtons()) {
+        pButton->hide();
+    }
+    connect(this, &MainWindow::onObjectsToggleVisibility, pBrowser, &QSceneGraphWidget::onObjectsToggleVisibility);
+    pBrowser->SetScene(m_pCurrentContext->GetScene());
+    m_pPRXObjectBrowser = pBrowser;
+}
+
 bool MainWindow::ObjectBrowserVisible()
 {
-    // The object browser comes with the 3D view.
-    return false;
+    return m_pObjectBrowser != nullptr && m_pObjectBrowser->minimizeWidget() == 1.0f;
 }
 
 void MainWindow::HideObjectBrowser()
 {
     if (IsPrxContextCurrent()) {
         return;
+    }
+    if (m_pObjectBrowser != nullptr) {
+        m_pObjectBrowser->setMinimizeWidget(0.0f, false);
     }
     m_vActions[ActShowObjectsBrowser]->setText(tr("Show Objects Browser"));
 }
@@ -160,10 +210,22 @@ void MainWindow::ShowObjectBrowser()
     if (IsPrxContextCurrent()) {
         return;
     }
+    if (m_pObjectBrowser != nullptr) {
+        m_pObjectBrowser->setMinimizeWidget(1.0f, false);
+    }
     m_vActions[ActShowObjectsBrowser]->setText(tr("Hide Objects Browser"));
 }
 
-void MainWindow::OnToggleObjectBrowser() {}
+void MainWindow::OnToggleObjectBrowser()
+{
+    if (m_pObjectBrowser == nullptr) {
+        return;
+    }
+    m_vActions[ActShowObjectsBrowser]->setText(m_pObjectBrowser->minimizeWidget() == 1.0f
+                                                   ? tr("Show Objects Browser")
+                                                   : tr("Hide Objects Browser"));
+    m_pObjectBrowser->toggleMinimize();
+}
 
 void MainWindow::OnCloseObjectBrowser()
 {
@@ -187,9 +249,19 @@ void MainWindow::onViewMenuItemsStateChangedExternally()
     }
 }
 
-void MainWindow::onVisibilityStateChangedExternally() {}
+void MainWindow::onVisibilityStateChangedExternally()
+{
+    if (m_pObjectBrowser != nullptr) {
+        m_pObjectBrowser->SyncVisibilityChecks();
+    }
+}
 
-void MainWindow::onTargetStateChangedExternally() {}
+void MainWindow::onTargetStateChangedExternally()
+{
+    if (m_pObjectBrowser != nullptr) {
+        m_pObjectBrowser->SyncTargetChecks();
+    }
+}
 
 // ---- saved window state ---------------------------------------------------------------------
 
@@ -344,6 +416,49 @@ void MainWindow::CheckCrashRecovery()
         fcAppOpenDialog::GetInstance()->ShowOverView(true);
     }
     AutoSaveManager::GetInstance()->WriteStartupKey(true);
+}
+
+}  // namespace fc
+
+namespace fc {
+
+// ---- damaged UV maps and the view after a thumbnail --------------------------------------
+
+void MainWindow::CheckSceneUVLayers()
+{
+    bool bDamaged = false;
+    for (const std::shared_ptr<SceneObject>& pObject : GetSceneUIContext()->GetScene()->GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        if (pMesh == nullptr || pObject->GetTypeName() != "MeshSO" || pMesh->GetSurface() == nullptr) {
+            continue;
+        }
+        const std::shared_ptr<xgm::GSurface> pSurface = pMesh->GetSurface();
+        for (unsigned i = 0; i < pSurface->GetUVLayerCount() && !bDamaged; ++i) {
+            const xgm::UVLayerMesh* pLayer = pSurface->GetUVLayer(i, false);
+            bDamaged = pLayer != nullptr && !pLayer->CheckConsistency();
+        }
+    }
+    if (bDamaged) {
+        ShowModalMessageBox(tr("Warning"),
+                            tr("We have detected that this file contains UV maps that are inconsistent and/or "
+                               "corrupted. Fennic will attempt to continue, but you may find that many tools are "
+                               "unstable and crash.<br><br>You may be able to recover your data by exporting your "
+                               "objects in OBJ or PLY format, and re-importing them."),
+                            ModalIconCritical, tr("Ok"));
+    }
+}
+
+void MainWindow::RestoreViewAfterThumbnail()
+{
+    Config* pConfig = Config::GetInstance();
+    pConfig->SetDrawGrid(true);
+    pConfig->SetDrawTransparentBackground(false);
+    if (GetSceneUIContext()->GetScene()->GetObjects().size() >= 2) {
+        ShowObjectBrowser();
+    }
+    if (m_pShowPrinterBedItem != nullptr && m_pShowPrinterBedItem->isChecked()) {
+        pConfig->SetDrawPrintBed_FCView(true);
+    }
 }
 
 }  // namespace fc

@@ -1,0 +1,182 @@
+// The object browser slots of the main window, the compact browser of print
+// preparation, the view after a thumbnail and the warning about damaged UV
+// maps.
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "SceneGraph/Scene.h"
+#include "SceneTestUtil.h"
+#include "WindowTestSupport.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/QSceneGraphWidget.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+
+namespace {
+
+using fc::MainWindow;
+
+class RecordingBoxes : public fc::IModalBoxPresenter
+{
+public:
+    RecordingBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+    ~RecordingBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vTexts.push_back(request.sHeading.toStdString() + ": " + request.sText.toStdString());
+        return 0;
+    }
+    std::vector<std::string> vTexts;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+std::shared_ptr<fc::MeshSO> AddBox(MainWindow* pWindow, float fX = 0)
+{
+    auto pBox = fc::test::MakeBoxObject(Wm4::Vector3f(fX, 0, 0), Wm4::Vector3f(fX + 1, 1, 1));
+    pWindow->GetMainToolsContext()->GetScene()->AddSceneObject(pBox, false);
+    return pBox;
+}
+
+QString BrowserText(MainWindow* pWindow)
+{
+    return pWindow->GetAction(MainWindow::ActShowObjectsBrowser)->text();
+}
+
+class ObjectBrowserTest : public fc::test::WindowTest
+{
+};
+
+TEST_F(ObjectBrowserTest, TheBrowserListsTheSceneAndShowHideSetTheActionText)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_NE(pBrowser, nullptr);
+    AddBox(pWindow);
+    AddBox(pWindow, 2);
+    EXPECT_EQ(pBrowser->GetRowCount(), 2);
+
+    pWindow->HideObjectBrowser();
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
+    pWindow->ShowObjectBrowser();
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Hide Objects Browser"));
+
+    // The browser's own close button.
+    pBrowser->onCloseButtonPressed();
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+}
+
+TEST_F(ObjectBrowserTest, ToggleAnimatesAndIsNotFullyShownMeanwhile)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    pWindow->ShowObjectBrowser();
+
+    pWindow->OnToggleObjectBrowser();
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBrowser->minimizeWidget() > 0.0f && pBrowser->minimizeWidget() < 1.0f; }, 2000));
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible()) << "not visible while animating";
+    // Toggled again mid-way: the text says it will be shown.
+    pWindow->OnToggleObjectBrowser();
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Hide Objects Browser"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBrowser->minimizeWidget() == 1.0f; }, 2000));
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+}
+
+TEST_F(ObjectBrowserTest, PrintPreparationHasItsCompactBrowserAndKeepsTheMainOneUntouched)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    AddBox(pWindow);
+    pWindow->ShowObjectBrowser();
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+
+    fc::QSceneGraphWidget* pCompact = pWindow->GetPRXObjectBrowser();
+    ASSERT_NE(pCompact, nullptr);
+    EXPECT_EQ(pCompact->size(), QSize(220, 92));
+    EXPECT_EQ(pCompact->minimumSize(), QSize(220, 92));
+    EXPECT_TRUE(pCompact->isHidden());
+    EXPECT_EQ(pCompact->GetList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    for (QPushButton* pButton : pCompact->GetRowToolButtons()) {
+        EXPECT_TRUE(pButton->isHidden());
+    }
+    EXPECT_EQ(pCompact->GetScene(), pWindow->GetPrintToolsContext()->GetScene());
+    EXPECT_EQ(pWindow->GetObjectBrowser()->GetScene(), nullptr);
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+
+    const QString sText = BrowserText(pWindow);
+    pWindow->ShowObjectBrowser();
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible()) << "showing does nothing during print preparation";
+    EXPECT_EQ(BrowserText(pWindow), sText);
+
+    pWindow->SwitchContext(QStringLiteral("Fennic"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pWindow->GetPRXObjectBrowser(), nullptr);
+    EXPECT_EQ(pWindow->GetObjectBrowser()->GetScene(), pWindow->GetMainToolsContext()->GetScene());
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(pWindow->GetObjectBrowser()->GetRowCount(), 1);
+}
+
+TEST_F(ObjectBrowserTest, AfterAThumbnailTheGridIsBackAndTwoObjectsShowTheBrowser)
+{
+    REQUIRE_DISPLAY();
+    Config* pConfig = Config::GetInstance();
+    MainWindow* pWindow = Window();
+    for (const int nObjects : {1, 2}) {
+        SCOPED_TRACE(std::to_string(nObjects) + " objects");
+        if (nObjects == 2) {
+            AddBox(pWindow, 2);
+        } else {
+            AddBox(pWindow);
+        }
+        pConfig->SetDrawGrid(false);
+        pConfig->SetDrawTransparentBackground(true);
+        pWindow->HideObjectBrowser();
+        pWindow->RestoreViewAfterThumbnail();
+        EXPECT_TRUE(pConfig->GetDrawGrid());
+        EXPECT_FALSE(pConfig->GetDrawTransparentBackground());
+        EXPECT_EQ(pWindow->ObjectBrowserVisible(), nObjects == 2);
+    }
+}
+
+TEST_F(ObjectBrowserTest, ADamagedUVLayerIsReportedOnceAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    std::shared_ptr<fc::MeshSO> pBox = AddBox(pWindow);
+    RecordingBoxes boxes;
+    pWindow->CheckSceneUVLayers();
+    EXPECT_TRUE(boxes.vTexts.empty()) << "no UV layer";
+
+    xgm::UVLayerMesh* pLayer = pBox->GetSurface()->GetUVLayer(0, true);
+    ASSERT_NE(pLayer, nullptr);
+    pLayer->SetBaseMesh(nullptr);  // a layer cut off from its mesh fails its check
+    AddBox(pWindow, 2)->GetSurface()->GetUVLayer(0, true)->SetBaseMesh(nullptr);
+    pWindow->CheckSceneUVLayers();
+    ASSERT_EQ(boxes.vTexts.size(), 1u);
+    EXPECT_EQ(boxes.vTexts[0],
+              "Warning: We have detected that this file contains UV maps that are inconsistent and/or corrupted. "
+              "Fennic will attempt to continue, but you may find that many tools are unstable and crash.<br><br>"
+              "You may be able to recover your data by exporting your objects in OBJ or PLY format, and "
+              "re-importing them.");
+    EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 2u);
+}
+
+}  // namespace
