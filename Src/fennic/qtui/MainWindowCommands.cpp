@@ -26,7 +26,7 @@
 #include "qtui/MainWindow.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
-#include "sys/AnalyticsCommands.h"
+#include "sys/AnalyticsSignals.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -79,7 +79,7 @@ void MainWindow::OnCancel()
 
 void MainWindow::StepHistory(bool bRedo, bool bSkipTools)
 {
-    kelGA::g_sigCommand.Emit(bRedo ? "Fennic.Redo" : "Fennic.Undo");
+    kelGA::CommandSignal().Emit(bRedo ? "Fennic.Redo" : "Fennic.Undo");
     const std::shared_ptr<MeshToolsContext> pContext = GetSceneUIContext();
     if (bRedo) {
         pContext->GetActionHistory()->Redo(bSkipTools);

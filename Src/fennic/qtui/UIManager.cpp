@@ -3,7 +3,7 @@
 #include <QSize>
 
 #include "qtui/MainWindow.h"
-#include "sys/AnalyticsCommands.h"
+#include "sys/AnalyticsSignals.h"
 
 namespace fc {
 
@@ -63,7 +63,7 @@ void UIManager::OnCancel()
 
 void UIManager::userAnalysisActionUnits()
 {
-    kelGA::g_sigCommand.Emit("Fennic.Analysis.Units");
+    kelGA::CommandSignal().Emit("Fennic.Analysis.Units");
     if (MainWindow* pWindow = MainWindow::PeekInstance()) {
         pWindow->OnConfigureSceneUnits();
     }

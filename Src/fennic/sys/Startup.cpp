@@ -16,7 +16,7 @@
 #include "qtui/ApplicationEventFilter.h"
 #include "qtui/MainWindow.h"
 #include "sys/AbstractUI.h"
-#include "sys/AnalyticsCommands.h"
+#include "sys/AnalyticsSignals.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -270,11 +270,15 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     fcLog::Printf("[GA manager started]\n");
     analytics.AppOpened("Fennic started");
     // What the user interface reports of the user's commands goes to the client.
-    xgm::ScopedSignalConnection commandConnection(kelGA::g_sigCommand.Connect(
+    xgm::ScopedSignalConnection commandConnection(kelGA::CommandSignal().Connect(
         [&analytics](const std::string& sCommand) { analytics.CommandWithParams(sCommand, {}); }));
-    xgm::ScopedSignalConnection paramCommandConnection(kelGA::g_sigCommandWithParams.Connect(
+    xgm::ScopedSignalConnection paramCommandConnection(kelGA::CommandWithParamsSignal().Connect(
         [&analytics](const std::string& sCommand, const kelGA::CMD_PARAMS& vParameters) {
-            analytics.CommandWithParams(sCommand, vParameters);
+            IAnalyticsClient::Parameters vValues;
+            for (const auto& parameter : vParameters) {
+                vValues.emplace_back(parameter.first, QVariant(parameter.second));
+            }
+            analytics.CommandWithParams(sCommand, vValues);
         }));
 
     // 12. The installer language, for the store's next start.

@@ -33,7 +33,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/AbstractUI.h"
-#include "sys/AnalyticsCommands.h"
+#include "sys/AnalyticsSignals.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, UndoAndRedoKeysStepOneInteractionAndReportTheCommand)
     ShowAndActivate();
     std::vector<std::string> vCommands;
     xgm::ScopedSignalConnection connection(
-        kelGA::g_sigCommand.Connect([&vCommands](const std::string& sCommand) { vCommands.push_back(sCommand); }));
+        kelGA::CommandSignal().Connect([&vCommands](const std::string& sCommand) { vCommands.push_back(sCommand); }));
     const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
     AddBox(pWindow);
     AddBox(pWindow);
