@@ -68,6 +68,15 @@ if(FENNIC_FUZZ)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _fennic_write_fuzz_list)
 endif()
 
+# Test sources carry no libFuzzer coverage hooks (no fuzzer drives test code):
+# they compile a little faster. They keep the sanitizers and the tree's
+# optimisation: without it (-O0) they compile in half the time but several
+# test programs run twice as long.
+set(FENNIC_TEST_CODE_OPTIONS)
+if(FENNIC_FUZZ)
+  list(APPEND FENNIC_TEST_CODE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
+
 # fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
 # one GoogleTest program, registered with ctest as one test named NAME that
 # runs all of the program's cases in one process (a process per case would
@@ -84,6 +93,7 @@ function(fennic_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;PCH" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
   fennic_target_pch(${name} gtest ${ARG_PCH})
   add_test(NAME ${name} COMMAND ${name})
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
@@ -181,6 +191,10 @@ function(_fennic_add_pch_owner owner)
   set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_link_libraries(${owner} PRIVATE ${libs})
   target_precompile_headers(${owner} PRIVATE ${headers})
+  if("gtest" IN_LIST ARGN)
+    # Serves test programs only: built with their options.
+    target_compile_options(${owner} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Without time stamps in it, a rebuilt header is byte-for-byte the same
     # and ccache can reuse what was compiled against it.
