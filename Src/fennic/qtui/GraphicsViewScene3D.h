@@ -49,6 +49,7 @@
 
 class QGLFramebufferObject;
 class QGLFramebufferObjectFormat;
+class QTabletEvent;
 
 namespace fc {
 
@@ -179,6 +180,12 @@ public:
     virtual void NavigateCamera(const Wm4::Vector2f& vPosition, const Wm4::Vector2f& vMotion, int nKind, bool bPick);
     virtual void NavigateCameraByDrag(const MouseEvent& event);
     virtual void ZoomCamera(float fAmount);
+    /// Pen input the view widget hands on (Qt delivers tablet events to
+    /// widgets, not to graphics scenes): presses, moves and releases of the
+    /// pen become left-button input with the pen's pressure.
+    virtual void OnTabletEvent(QTabletEvent* pEvent);
+    /// While set, tablet events are refused.
+    void SetTabletInputOff(bool bOff) { m_bTabletInputOff = bOff; }
     const MouseEvent& GetClickEvent() const { return m_ClickEvent; }
     bool HasInputCapture() const { return !m_pInputCapture.expired(); }
     /// A mouse button is held in the view or a pen is down on it.

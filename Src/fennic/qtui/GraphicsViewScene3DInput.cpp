@@ -6,6 +6,9 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QKeyEvent>
+#include <QTabletEvent>
+
+#include <cmath>
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
@@ -185,6 +188,51 @@ void GraphicsViewScene3D::mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent)
     } else {
         FillEvent(m_ClickEvent, true, false, vPosition, false, false, false, 1.0f);
         OnMouseUp(vPosition);
+    }
+}
+
+void GraphicsViewScene3D::OnTabletEvent(QTabletEvent* pEvent)
+{
+    UpdateModifiers(pEvent->modifiers());
+    if (m_bTabletInputOff || m_bAltHeld) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->accept();
+    // Sub-pixel: the widget position plus the fractions of the global one.
+    const QPointF global = pEvent->globalPosF();
+    const Wm4::Vector2f vPosition(
+        static_cast<float>(pEvent->pos().x() + (global.x() - std::floor(global.x()))),
+        static_cast<float>(pEvent->pos().y() + (global.y() - std::floor(global.y()))));
+    const float fPressure = static_cast<float>(pEvent->pressure());
+    switch (pEvent->type()) {
+    case QEvent::TabletPress:
+        if (!m_bPenDown) {
+            PressFill(m_ClickEvent, true, vPosition, true, false, false, fPressure);
+            m_bPenDown = true;
+            OnMouseDown(vPosition);
+            return;
+        }
+        break;
+    case QEvent::TabletRelease:
+        if (m_bPenDown) {
+            FillEvent(m_ClickEvent, true, false, vPosition, false, false, false, 1.0f);
+            m_bPenDown = false;
+            OnMouseUp(vPosition);
+            return;
+        }
+        break;
+    case QEvent::TabletMove:
+        break;
+    default:
+        return;
+    }
+    if (!m_bPenDown) {
+        FillEvent(m_ClickEvent, true, true, vPosition, false, false, false, 1.0f);
+        OnMouseMove(vPosition);
+    } else {
+        FillEvent(m_ClickEvent, true, false, vPosition, false, false, false, fPressure);
+        OnMouseDrag(vPosition);
     }
 }
 

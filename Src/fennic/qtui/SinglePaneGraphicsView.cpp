@@ -5,6 +5,7 @@
 #include <QGLWidget>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QTabletEvent>
 #include <QUrl>
 
 #include "SceneGraph/Scene.h"
@@ -79,6 +80,8 @@ SinglePaneGraphicsView::SinglePaneGraphicsView(GraphicsViewScene3D* pScene, QWid
     setFrameStyle(0);
     setMouseTracking(true);
     setAcceptDrops(true);
+    // Drops reach the view through its viewport, which must take them too.
+    m_pGLWidget->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -104,6 +107,21 @@ void SinglePaneGraphicsView::resizeEvent(QResizeEvent* pEvent)
     }
     QGraphicsView::resizeEvent(pEvent);
     emit onResized(pEvent->size());
+}
+
+void SinglePaneGraphicsView::tabletEvent(QTabletEvent* pEvent)
+{
+    const QPointF scenePos = mapToScene(pEvent->pos());
+    if (pEvent->type() == QEvent::TabletPress) {
+        if (!m_pScene->items(QRectF(scenePos, QSizeF(1, 1)), Qt::IntersectsItemBoundingRect).isEmpty()) {
+            QWidget::tabletEvent(pEvent);
+            return;
+        }
+    } else if (m_pScene->mouseGrabberItem() != nullptr) {
+        QWidget::tabletEvent(pEvent);
+        return;
+    }
+    m_pScene->OnTabletEvent(pEvent);
 }
 
 void SinglePaneGraphicsView::dragEnterEvent(QDragEnterEvent* pEvent)
@@ -146,9 +164,11 @@ void SinglePaneGraphicsView::DropUrls(QDropEvent* pEvent)
     pEvent->accept();
     std::shared_ptr<Scene> pScene = m_pScene->GetCurrentContext()->GetScene();
     bool bAppend = pScene->GetObjects().empty();
+    bool bAsked = false;
     for (const QUrl& url : pEvent->mimeData()->urls()) {
         const QString sPath = url.toLocalFile();
-        if (!bAppend) {
+        if (!bAppend && !bAsked) {
+            bAsked = true;
             const QString sText = pScene->IsModified() ? tr("Append or Replace?<br>Your scene is <b>Unsaved</b>")
                                                        : tr("Append or Replace?");
             const int nChoice = ShowModalChoiceBox(tr("Append or Replace?"), sText,
@@ -159,10 +179,12 @@ void SinglePaneGraphicsView::DropUrls(QDropEvent* pEvent)
             }
             bAppend = nChoice == 0;
         }
+        // The answer holds until a file is opened: a "Replace" given for a
+        // file that does not exist replaces the scene with the next one.
         if (!sPath.isEmpty() && xgm::AbstractUI::FileExists(sPath)) {
             emit onRequestAppendOrOpenFile(sPath, !bAppend);
+            bAppend = true;
         }
-        bAppend = true;
     }
 }
 

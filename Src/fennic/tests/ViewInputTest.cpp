@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QTabletEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -226,6 +227,35 @@ TEST_F(ViewInputTest, ACapturedPressGetsTheDragsReleaseAndHeldTicksAndIsForgotte
     // With the button up, the next tick stops the timer and reaches nobody.
     m_pViewScene->onRepeatTimerTimeout();
     EXPECT_EQ(m_pHandler->pCapture->vHeldTimes.size(), 3u);
+}
+
+TEST_F(ViewInputTest, PenInputIsLeftButtonInputWithThePensPressureAndBlocksTheMouse)
+{
+    auto tablet = [this](QEvent::Type eType, QPointF pos, qreal fPressure, Qt::KeyboardModifiers modifiers) {
+        const QPointF global = pos + QPointF(100.25, 200.5);
+        QTabletEvent event(eType, pos, global, QTabletEvent::Stylus, QTabletEvent::Pen, fPressure, 0, 0, 0, 0, 0,
+                           modifiers, 1, Qt::LeftButton, eType == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        m_pViewScene->OnTabletEvent(&event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(tablet(QEvent::TabletPress, QPointF(20, 30), 0.4, Qt::NoModifier));
+    EXPECT_TRUE(tablet(QEvent::TabletMove, QPointF(22, 31), 0.6, Qt::NoModifier));
+    Move(QPoint(60, 60));  // a mouse move while the pen is down is dropped
+    EXPECT_TRUE(tablet(QEvent::TabletRelease, QPointF(22, 31), 0.0, Qt::NoModifier));
+
+    ASSERT_EQ(m_pHandler->vCalls, (std::vector<std::string>{"Down", "Drag", "Up"}));
+    const MouseEvent& down = m_pHandler->vEvents[0];
+    EXPECT_TRUE(down.bLeft);
+    EXPECT_FLOAT_EQ(down.fPressure, 0.4f);
+    EXPECT_EQ(down.vPosition, Wm4::Vector2f(20.25f, 30.5f)) << "the fractions of the global position";
+    EXPECT_FLOAT_EQ(m_pHandler->vEvents[1].fPressure, 0.6f);
+    EXPECT_FLOAT_EQ(m_pHandler->vEvents[2].fPressure, 1.0f);
+
+    // Refused with Alt held, and while tablet input is off.
+    EXPECT_FALSE(tablet(QEvent::TabletPress, QPointF(20, 30), 0.4, Qt::AltModifier));
+    m_pViewScene->SetTabletInputOff(true);
+    EXPECT_FALSE(tablet(QEvent::TabletPress, QPointF(20, 30), 0.4, Qt::NoModifier));
+    EXPECT_EQ(m_pHandler->vCalls.size(), 3u);
 }
 
 TEST_F(ViewInputTest, RepeatedClicksCycleThroughStackedObjectsAndAMovedClickStartsAgain)
