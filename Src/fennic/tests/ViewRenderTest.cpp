@@ -12,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "Core/Tool.h"
+#include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
+#include "spatial/ViewFrustum.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "ViewTestFixture.h"
@@ -318,6 +322,96 @@ TEST_F(ViewRenderTest, AFrozenOrReenteredRenderLoopMakesNoGLCall)
     m_pCounter->nRenders = 0;
     Frame();
     EXPECT_EQ(m_pCounter->nRenders, 1);
+}
+
+// A tool that redraws only the screen rectangle of a world box.
+class RegionTool : public Tool
+{
+public:
+    explicit RegionTool(Wm4::AxisAlignedBox3f box) : m_Box(box) {}
+    int GetType() const override { return 900; }
+    int GetAcceptAction() override { return 4; }
+    int GetCancelAction() override { return 4; }
+    bool HasChangedRegion() override { return true; }
+    void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override { region.AddBox(m_Box); }
+
+private:
+    Wm4::AxisAlignedBox3f m_Box;
+};
+
+class RegionToolBuilder : public ToolBuilder
+{
+public:
+    explicit RegionToolBuilder(Wm4::AxisAlignedBox3f box) : m_Box(box) {}
+    bool UsesAcceptCancel() override { return true; }
+    bool CanBuild(const ToolSelectionSummary&) override { return true; }
+    void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
+               const std::vector<std::shared_ptr<SceneObject>>&) override
+    {
+        pTool = std::make_shared<RegionTool>(m_Box);
+        pTool->SetToolManager(pManager);
+    }
+
+private:
+    Wm4::AxisAlignedBox3f m_Box;
+};
+
+TEST_F(ViewRenderTest, APartialRedrawIsScissoredToTheToolsRegionClampedToTheView)
+{
+    AddCountedObject();
+    struct Case
+    {
+        const char* pName;
+        Wm4::AxisAlignedBox3f region;
+        bool bReset;
+    };
+    const Case cases[] = {
+        {"a region larger than the view", Wm4::AxisAlignedBox3f(-100, 100, -100, 100, -1, 1), false},
+        {"a region across the right edge", Wm4::AxisAlignedBox3f(1, 50, -0.5f, 0.5f, 0, 0), false},
+        {"a region inside the view", Wm4::AxisAlignedBox3f(-0.5f, 0.5f, -0.5f, 0.5f, 0, 0), false},
+        {"a reset frame redraws everything", Wm4::AxisAlignedBox3f(-0.5f, 0.5f, -0.5f, 0.5f, 0, 0), true},
+    };
+    std::shared_ptr<ToolManager> pManager = MainContext()->GetToolManager();
+    pManager->GetToolRegistry()->ReserveID(900);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        pManager->DeactivateAllTools();
+        pManager->GetToolRegistry()->RegisterBuilder(900, std::make_shared<RegionToolBuilder>(c.region));
+        ASSERT_NE(pManager->ActivateTool(900, {}, nullptr, nullptr, false), nullptr);
+        Frame();  // the frame cache holds a full frame
+
+        m_pViewScene->InvalidateView(c.bReset);
+        xgm::GLRecorder recorder;
+        {
+            xgm::ScopedGLApi use(recorder);
+            m_pView->viewport()->repaint();
+        }
+        const std::vector<xgm::GLRecorder::Call> vScissors = recorder.CallsNamed("Scissor");
+        if (c.bReset) {
+            EXPECT_TRUE(vScissors.empty());
+            continue;
+        }
+        ASSERT_EQ(vScissors.size(), 1u);
+        const std::vector<double>& r = vScissors[0].vArgs;  // x, y, width, height
+        EXPECT_GE(r[0], 0);
+        EXPECT_GE(r[1], 0);
+        EXPECT_LE(r[0] + r[2], Width);
+        EXPECT_LE(r[1] + r[3], Height);
+        EXPECT_GT(r[2], 0);
+        EXPECT_GT(r[3], 0);
+        const bool bAtLeft = r[0] == 0;
+        const bool bAtRight = r[0] + r[2] == Width;
+        if (c.region.Max[0] >= 100) {
+            EXPECT_EQ(r, (std::vector<double>{0, 0, Width, Height}));
+        } else if (c.region.Max[0] >= 50) {
+            EXPECT_NE(bAtLeft, bAtRight) << "clamped at the one edge the region crosses";
+            EXPECT_GT(r[1], 0) << "but not vertically";
+            EXPECT_LT(r[1] + r[3], Height);
+        } else {
+            EXPECT_FALSE(bAtLeft || bAtRight);
+        }
+    }
+    pManager->DeactivateAllTools();
 }
 
 }  // namespace
