@@ -1,0 +1,305 @@
+// Drawing a large mesh in the 3D view, beside a minimal vertex-buffer draw
+// loop of the same mesh loaded with OpenMesh, in one run and one GL context.
+//
+// A closed torus of about 1 M and 4 M triangles is written once per size as a
+// binary STL file into the temporary folder. The view case reads it with the
+// program's reader into a mesh object of the view's scene and times whole
+// frames of the view (every frame draws the scene afresh: the cached frame is
+// invalidated before each); the reference case reads it with OpenMesh, puts
+// per-face-normal triangles into one vertex buffer object and times a clear
+// plus one glDrawArrays with fixed-function lighting. Each timed frame ends
+// with glFinish. Both report triangles per second ("tri/s").
+//
+// Needs a display: run it under xvfb-run on Mesa, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/view_draw_bench
+// FENNIC_VIEW_BENCH_TRIANGLES replaces the two sizes with one.
+
+// OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
+// standard allocator once inlined here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <OpenMesh/Core/IO/MeshIO.hh>
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+
+#include <QApplication>
+#include <QDir>
+#include <QGLWidget>
+#include <QTest>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchEnv.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/SceneUIContext.h"
+#include "libgui/SceneUIContextCollection.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/MeshFileReader.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/GraphicsViewScene3D.h"
+#include "qtui/SinglePaneGraphicsView.h"
+
+namespace {
+
+using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
+
+constexpr int ViewWidth = 800;
+constexpr int ViewHeight = 600;
+
+void PutFloat(std::vector<unsigned char>& out, float f)
+{
+    uint32_t n;
+    std::memcpy(&n, &f, sizeof(n));
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<unsigned char>((n >> (8 * i)) & 0xFF));
+    }
+}
+
+// A torus of about nTriangles facets as binary STL in the temporary folder;
+// each size is written once and removed when the program ends.
+struct ScratchFiles
+{
+    std::map<size_t, std::string> paths;
+    ~ScratchFiles()
+    {
+        for (const auto& entry : paths) {
+            std::remove(entry.second.c_str());
+        }
+    }
+};
+
+const std::string& TorusFile(size_t nTriangles)
+{
+    static ScratchFiles s_Files;
+    auto found = s_Files.paths.find(nTriangles);
+    if (found != s_Files.paths.end()) {
+        return found->second;
+    }
+    const unsigned nv = static_cast<unsigned>(std::sqrt(nTriangles / 2.0 / 4.0)) + 1;
+    const unsigned nu = 4 * nv;
+    const char* pTmp = std::getenv("TMPDIR");
+    const std::string sPath = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/fennic_view_bench_" +
+                              std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(nTriangles) + ".stl";
+    auto point = [nu, nv](unsigned i, unsigned j) {
+        const double u = 2.0 * M_PI * (i % nu) / nu;
+        const double v = 2.0 * M_PI * (j % nv) / nv;
+        const double r = 10.0 + 3.0 * std::cos(v);
+        return std::vector<float>{static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
+                                  static_cast<float>(3.0 * std::sin(v))};
+    };
+    std::vector<unsigned char> out(80, ' ');
+    const uint32_t nFacets = 2 * nu * nv;
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<unsigned char>((nFacets >> (8 * i)) & 0xFF));
+    }
+    out.reserve(84 + 50ull * nFacets);
+    auto facet = [&out](const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c) {
+        for (int k = 0; k < 3; ++k) {
+            PutFloat(out, 0.0f);
+        }
+        for (const auto* p : {&a, &b, &c}) {
+            for (float f : *p) {
+                PutFloat(out, f);
+            }
+        }
+        out.push_back(0);
+        out.push_back(0);
+    };
+    for (unsigned i = 0; i < nu; ++i) {
+        for (unsigned j = 0; j < nv; ++j) {
+            const auto a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
+            facet(a, b, c);
+            facet(a, c, d);
+        }
+    }
+    FILE* pFile = std::fopen(sPath.c_str(), "wb");
+    if (pFile != nullptr) {
+        std::fwrite(out.data(), 1, out.size(), pFile);
+        std::fclose(pFile);
+    }
+    return s_Files.paths[nTriangles] = sPath;
+}
+
+// The one view of the run, shown at a fixed size.
+struct BenchView
+{
+    std::shared_ptr<fc::SceneUIContextCollection> pContexts = std::make_shared<fc::SceneUIContextCollection>();
+    fc::GraphicsViewScene3D scene{pContexts};
+    fc::SinglePaneGraphicsView view{&scene, nullptr};
+
+    BenchView()
+    {
+        view.resize(ViewWidth, ViewHeight);
+        view.show();
+        QTest::qWaitForWindowExposed(&view);
+    }
+    void Frame()
+    {
+        view.viewport()->repaint();
+        view.GetGLWidget()->makeCurrent();
+        glFinish();
+    }
+};
+
+BenchView* g_pView = nullptr;
+
+void SetTriangleCounters(benchmark::State& state, size_t nTriangles)
+{
+    state.counters["triangles"] = static_cast<double>(nTriangles);
+    state.counters["tri/s"] = benchmark::Counter(static_cast<double>(nTriangles) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_View(benchmark::State& state, size_t nRequested)
+{
+    const std::string& sPath = TorusFile(nRequested);
+    xgm::MeshFileReader reader(std::wstring(sPath.begin(), sPath.end()));
+    if (!reader.Read() || reader.GetMeshCount() != 1) {
+        state.SkipWithError(("read failed: " + reader.GetError()).c_str());
+        return;
+    }
+    std::shared_ptr<fc::Scene> pScene = g_pView->scene.GetCurrentContext()->GetScene();
+    pScene->RemoveAll();
+    auto pObject = std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(reader.GetMesh(0));
+    const size_t nTriangles = pObject->GetSurface()->GetMesh()->GetTriangleCount();
+    pScene->AddSceneObject(pObject, false);
+    g_pView->scene.ReCenterView();
+    g_pView->Frame();  // builds the mesh renderer's buffers
+    for (auto _ : state) {
+        g_pView->scene.InvalidateView(true);
+        g_pView->Frame();
+    }
+    SetTriangleCounters(state, nTriangles);
+    pScene->RemoveAll();
+    g_pView->Frame();
+}
+
+void BM_OpenMeshVertexBuffer(benchmark::State& state, size_t nRequested)
+{
+    const std::string& sPath = TorusFile(nRequested);
+    OMesh mesh;
+    OpenMesh::IO::Options options(OpenMesh::IO::Options::Binary);
+    if (!OpenMesh::IO::read_mesh(mesh, sPath, options)) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    // Per-face normals, three vertices per face: position then normal.
+    std::vector<float> vData;
+    vData.reserve(mesh.n_faces() * 18);
+    for (const auto face : mesh.faces()) {
+        OMesh::Point p[3];
+        int k = 0;
+        for (const auto vertex : mesh.fv_range(face)) {
+            p[k++] = mesh.point(vertex);
+        }
+        OMesh::Point n = (p[1] - p[0]) % (p[2] - p[0]);
+        const float fLength = n.norm();
+        if (fLength > 0) {
+            n /= fLength;
+        }
+        for (const auto& q : p) {
+            vData.insert(vData.end(), {q[0], q[1], q[2], n[0], n[1], n[2]});
+        }
+    }
+    const size_t nTriangles = mesh.n_faces();
+
+    QGLWidget* pWidget = g_pView->view.GetGLWidget();
+    pWidget->makeCurrent();
+    GLuint nBuffer = 0;
+    glGenBuffers(1, &nBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, nBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vData.size() * sizeof(float)), vData.data(), GL_STATIC_DRAW);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glViewport(0, 0, pWidget->width(), pWidget->height());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    const double fNear = 1.0, fTop = fNear * std::tan(15.0 * M_PI / 180.0);
+    const double fRight = fTop * pWidget->width() / pWidget->height();
+    glFrustum(-fRight, fRight, -fTop, fTop, fNear, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, 0, -60.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+    glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * nTriangles));
+        glFinish();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &nBuffer);
+    SetTriangleCounters(state, nTriangles);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* pDisplay = std::getenv("DISPLAY");
+    if (pDisplay == nullptr || *pDisplay == '\0') {
+        std::fprintf(stderr, "view_draw_bench needs a display: run it under xvfb-run\n");
+        return 1;
+    }
+    // The program's settings go to a folder of this run, not the user's.
+    char sConfig[] = "/tmp/fennic_view_bench_XXXXXX";
+    if (mkdtemp(sConfig) != nullptr) {
+        setenv("XDG_CONFIG_HOME", sConfig, 1);
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    {
+        BenchView view;
+        g_pView = &view;
+        const size_t nOne = benchenv::EnvSize("FENNIC_VIEW_BENCH_TRIANGLES", 0);
+        const std::vector<size_t> vSizes = nOne > 0 ? std::vector<size_t>{nOne} : std::vector<size_t>{1000000, 4000000};
+        for (size_t nSize : vSizes) {
+            const std::string sSize = std::to_string(nSize);
+            benchmark::RegisterBenchmark(("BM_View/" + sSize).c_str(), BM_View, nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+            benchmark::RegisterBenchmark(("BM_OpenMeshVertexBuffer/" + sSize).c_str(), BM_OpenMeshVertexBuffer, nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0);
+        }
+        benchmark::RunSpecifiedBenchmarks();
+        g_pView = nullptr;
+    }
+    benchmark::Shutdown();
+    QDir(QString::fromLocal8Bit(sConfig)).removeRecursively();
+    return 0;
+}
