@@ -5,6 +5,7 @@
 #include "qtui/GraphicsViewScene3D.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGLFramebufferObject>
 #include <QGLContext>
 #include <QPaintEngine>
@@ -25,6 +26,7 @@
 #include "libgui/SceneUIContextCollection.h"
 #include "libgui/SceneUIContextRegistrations.h"
 #include "libgui/ToolRenderer.h"
+#include "libraries/ShaderLibrary.h"
 #include "platform/GLApi.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/Renderer.h"
@@ -115,10 +117,18 @@ void GraphicsViewScene3D::SetUpMainContext(const std::shared_ptr<SceneUIContext>
     pContext->GetToolManager()->SetCamera(m_pCamera);
     if (std::shared_ptr<LiveAnalysisManager> pAnalyses = pContext->GetLiveAnalysisManager()) {
         pAnalyses->SetCamera(m_pCamera);
-        // Results come from the analysis thread: only ask the UI thread to repaint.
-        m_vConnections.emplace_back(pAnalyses->GetAnalysisChangedSignal().Connect([this] {
+        // Results come from the analysis thread, which only posts a repaint to
+        // the UI thread; there the token tells whether the scene still exists.
+        std::weak_ptr<GraphicsViewScene3D*> pAlive = m_pAliveToken;
+        m_vConnections.emplace_back(pAnalyses->GetAnalysisChangedSignal().Connect([pAlive] {
             QMetaObject::invokeMethod(
-                this, [this] { RepaintKeepingCaches(); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [pAlive] {
+                    if (std::shared_ptr<GraphicsViewScene3D*> p = pAlive.lock()) {
+                        (*p)->RepaintKeepingCaches();
+                    }
+                },
+                Qt::QueuedConnection);
         }));
         pAnalyses->StartBackgroundThread();
     }
@@ -249,6 +259,18 @@ void GraphicsViewScene3D::RestoreSettings()
     if (!m_bGLInitialized) {
         initializeGL();
     }
+}
+
+void GraphicsViewScene3D::SetActiveShader(const std::shared_ptr<ShaderLibraryItem>& pItem)
+{
+    if (pItem == nullptr) {
+        return;
+    }
+    if (m_pRenderer != nullptr) {
+        m_pRenderer->SetActiveShader(pItem);
+    }
+    Config::GetInstance()->SetSelectedShaderName(pItem->GetName());
+    InvalidateView(true);
 }
 
 void GraphicsViewScene3D::ToggleWireframe()

@@ -58,6 +58,7 @@ class Renderer;
 class SceneObject;
 class SceneUIContext;
 class SceneUIContextCollection;
+class ShaderLibraryItem;
 class ToolManagerInputHandler;
 struct InteractionResult;
 
@@ -130,6 +131,9 @@ public:
 
     /// Runs initializeGL when it has not run; needs the view's context current.
     void RestoreSettings();
+    /// Draws with the shader-library item from now on and remembers its name
+    /// in the configuration.
+    void SetActiveShader(const std::shared_ptr<ShaderLibraryItem>& pItem);
     void ToggleWireframe();
     void ToggleBoundaryInfo();
     /// Blit and frame cache follow the platform's capabilities and the flag;
@@ -314,7 +318,9 @@ private:
     bool m_bMainViewShowsPrintBed = false;
     std::vector<xgm::ScopedSignalConnection> m_vConnections;
     FramebufferFactory m_FramebufferFactory;
-    // Held weakly by the 3D mouse's slots, which cannot be disconnected.
+    // Held weakly by the 3D mouse's slots, which cannot be disconnected, and
+    // by the repaints the analysis thread posts; reset on the UI thread first
+    // thing in the destructor.
     std::shared_ptr<GraphicsViewScene3D*> m_pAliveToken = std::make_shared<GraphicsViewScene3D*>(this);
 };
 

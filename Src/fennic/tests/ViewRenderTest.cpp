@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
@@ -322,6 +323,28 @@ TEST_F(ViewRenderTest, AFrozenOrReenteredRenderLoopMakesNoGLCall)
     m_pCounter->nRenders = 0;
     Frame();
     EXPECT_EQ(m_pCounter->nRenders, 1);
+}
+
+TEST_F(ViewRenderTest, ResultsOfTheAnalysisThreadRepaintTheViewOnlyWhileItExists)
+{
+    AddCountedObject();
+    m_pCounter->bCurrent = false;
+    QCoreApplication::processEvents();
+    m_pCounter->nRenders = 0;
+    std::shared_ptr<LiveAnalysisManager> pAnalyses = MainContext()->GetLiveAnalysisManager();
+    std::thread([pAnalyses] { pAnalyses->GetAnalysisChangedSignal().Emit(); }).join();
+    EXPECT_EQ(m_pCounter->nRenders, 0) << "nothing is drawn on the analysis thread";
+    for (int i = 0; i < 100 && m_pCounter->nRenders == 0; ++i) {
+        QTest::qWait(10);
+    }
+    EXPECT_GE(m_pCounter->nRenders, 1);
+
+    // A result posted just before the view goes reaches nothing afterwards.
+    std::thread([pAnalyses] { pAnalyses->GetAnalysisChangedSignal().Emit(); }).join();
+    m_pView->GetGLWidget()->makeCurrent();
+    m_pView->setScene(nullptr);
+    m_pViewScene.reset();
+    QCoreApplication::processEvents();
 }
 
 // A tool that redraws only the screen rectangle of a world box.
