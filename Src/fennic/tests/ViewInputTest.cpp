@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneGraph/Scene.h"
@@ -70,6 +72,12 @@ public:
         return InteractionResult();
     }
     void ForgetCapture() override { vCalls.push_back("ForgetCapture"); }
+    InteractionResult OnKeyEvent(const KeyEvent& event) override
+    {
+        vKeys.emplace_back(event.cCharacter, event.nCode);
+        return InteractionResult();
+    }
+    std::vector<std::pair<char, int>> vKeys;
 
     InteractionResult Record(const char* pName, const MouseEvent& event)
     {
@@ -345,6 +353,26 @@ TEST_F(ViewInputTest, StepsThroughTheCameraHistoryAndNotPastItsEnds)
     EXPECT_LT((Eye() - vStart).Length(), 1e-5f) << "at the oldest state";
     m_pViewScene->NextView();
     EXPECT_LT((Eye() - vMoved).Length(), 1e-5f);
+}
+
+TEST_F(ViewInputTest, KeysReachTheToolsAsCharactersOrCodes)
+{
+    QWidget* pViewport = m_pView.get();  // keys go to the view, which hands them to its scene
+    // Shift as X11 reports it, with the state before the key; Qt's modifiers()
+    // turns that into the state after it.
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &shiftDown);
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(pViewport, &shiftUp);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_5, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Delete,
+                        Qt::Key_F5}) {
+        QTest::keyPress(pViewport, key);
+        QTest::keyRelease(pViewport, key);
+    }
+    QTest::keyRelease(pViewport, Qt::Key_B, Qt::AltModifier);  // with Alt the keys stay with Qt
+    const std::vector<std::pair<char, int>> vExpected{{0, 5}, {0, 6}, {'A', 0}, {'5', 0}, {0, 1},
+                                                      {0, 2}, {0, 3}, {0, 4},   {0, 7}};
+    EXPECT_EQ(m_pHandler->vKeys, vExpected);
 }
 
 TEST_F(ViewInputTest, ReCenterViewStandsOffTheBoxCentreByAbout2Point098TimesItsDiagonal)
