@@ -1,5 +1,6 @@
 #include "libgui/SceneUIContext.h"
 
+#include "libgui/HelpDatabase.h"
 #include "libgui/SceneRenderer.h"
 #include "libgui/ToolManagerInputHandler.h"
 #include "sg/LiveAnalysisManager.h"
@@ -17,6 +18,7 @@ void SceneUIContext::Initialize()
     m_pInputHandler = std::make_shared<ToolManagerInputHandler>(GetToolManager());
     m_pLiveAnalysisManager = std::make_shared<LiveAnalysisManager>(pThis);
     m_pSceneRenderer = std::make_shared<SceneRenderer>(pThis);
+    m_pHelpDatabase = std::make_shared<HelpDatabase>();
 }
 
 void SceneUIContext::Shutdown()

@@ -19,6 +19,7 @@
 
 namespace fc {
 
+class HelpDatabase;
 class LiveAnalysisManager;
 class SceneRenderer;
 class ToolManagerInputHandler;
@@ -30,8 +31,8 @@ public:
     ~SceneUIContext() override;
 
     /// The base's Initialize, then the tool input handler, the live analysis
-    /// manager and the scene renderer (handed a shared pointer to this
-    /// context), in that order.
+    /// manager, the scene renderer (handed a shared pointer to this context)
+    /// and the help database, in that order.
     void Initialize() override;
     /// Drops the scene renderer and the live analysis manager (which stops its
     /// thread), so that nothing keeps the context alive any more. The context
@@ -44,12 +45,15 @@ public:
     /// Replaces the input handler (the tool UI framework installs its own).
     void SetToolManagerInputHandler(const std::shared_ptr<ToolManagerInputHandler>& pHandler);
     std::shared_ptr<LiveAnalysisManager> GetLiveAnalysisManager() const { return m_pLiveAnalysisManager; }
+    /// The texts shown about this context's tools (filled at start-up).
+    std::shared_ptr<HelpDatabase> GetHelpDatabase() const { return m_pHelpDatabase; }
 
 private:
     std::string m_sName;
     std::shared_ptr<ToolManagerInputHandler> m_pInputHandler;
     std::shared_ptr<LiveAnalysisManager> m_pLiveAnalysisManager;
     std::shared_ptr<SceneRenderer> m_pSceneRenderer;
+    std::shared_ptr<HelpDatabase> m_pHelpDatabase;
 };
 
 }  // namespace fc

@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include "Core/MeshToolsAssert.h"
+#include "libgui/ToolUI.h"
+
 namespace fc {
 
 ToolManagerInputHandler::ToolManagerInputHandler(std::weak_ptr<ToolManager> pToolManager)
-    : m_pToolManager(std::move(pToolManager))
+    : m_pToolManager(std::move(pToolManager)), m_vToolUIRegistry(ToolUIRegistrySize)
 {
 }
 
@@ -62,5 +65,18 @@ bool ToolManagerInputHandler::WantsDoubleClick()
 }
 
 void ToolManagerInputHandler::ForgetCapture() {}
+
+void ToolManagerInputHandler::RegisterToolUI(unsigned int eType, const std::shared_ptr<ToolUI>& pPrototype)
+{
+    fcASSERT((unsigned int)eType < m_vToolUIRegistry.size());
+    if (eType < m_vToolUIRegistry.size()) {
+        m_vToolUIRegistry[eType] = pPrototype;
+    }
+}
+
+std::shared_ptr<ToolUI> ToolManagerInputHandler::GetToolUIPrototype(unsigned int eType) const
+{
+    return eType < m_vToolUIRegistry.size() ? m_vToolUIRegistry[eType] : nullptr;
+}
 
 }  // namespace fc

@@ -6,8 +6,14 @@
 // does not answer 0 answers. Tool UIs do not exist yet, so every operation
 // answers 0 (not handled) and the view selects on an unhandled press; the
 // tool UI framework extends this class in place.
+//
+// It keeps the context's registry of tool-UI prototypes: one entry per tool
+// type id below 1000, empty where the id has no UI of its own. Start-up
+// registration fills it; the tool UI framework clones from it for each tool on
+// the stack.
 
 #include <memory>
+#include <vector>
 
 #include "libgui/InteractionHandler.h"
 
@@ -17,6 +23,7 @@ struct KeyEvent;
 class MouseEvent;
 class SlideEvent;
 class ToolManager;
+class ToolUI;
 
 class ToolManagerInputHandler
 {
@@ -42,8 +49,17 @@ public:
 
     std::shared_ptr<ToolManager> GetToolManager() const { return m_pToolManager.lock(); }
 
+    /// Number of entries of the tool-UI registry: every tool type id is below it.
+    static constexpr unsigned int ToolUIRegistrySize = 1000;
+    /// Files the prototype under the tool type id, replacing an earlier one. An
+    /// id outside the registry is reported and ignored.
+    void RegisterToolUI(unsigned int eType, const std::shared_ptr<ToolUI>& pPrototype);
+    /// The prototype under the id; empty when there is none.
+    std::shared_ptr<ToolUI> GetToolUIPrototype(unsigned int eType) const;
+
 private:
     std::weak_ptr<ToolManager> m_pToolManager;
+    std::vector<std::shared_ptr<ToolUI>> m_vToolUIRegistry;
 };
 
 }  // namespace fc

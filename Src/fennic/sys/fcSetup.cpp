@@ -108,6 +108,16 @@ void AddStandardToolFactories(ToolFactoryTable&)
     // registration function, as its tools are built. None is built yet.
 }
 
+ToolFactoryTable& GetStandardToolFactories()
+{
+    static ToolFactoryTable s_Factories = [] {
+        ToolFactoryTable factories;
+        AddStandardToolFactories(factories);
+        return factories;
+    }();
+    return s_Factories;
+}
+
 void RegisterToolBuilders(ToolRegistry& registry, const ToolFactoryTable& factories)
 {
     RegisterBuilders(g_FennicBuilderOrder, ToolContextFennic, registry, factories);

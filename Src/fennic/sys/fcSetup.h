@@ -35,6 +35,9 @@ using ToolUIRegistrar = std::function<void(unsigned int, const std::shared_ptr<T
 /// Adds the factories of every tool subsystem's tools: each subsystem's
 /// registration function is called from here.
 void AddStandardToolFactories(ToolFactoryTable& factories);
+/// The program's factory table, which the 3D view's registration uses: filled
+/// by AddStandardToolFactories on first use.
+ToolFactoryTable& GetStandardToolFactories();
 
 /// The builders of the modelling context: every id the table registers in
 /// "Fennic", in the order of its start-up list. An id reserved already is
