@@ -4,6 +4,7 @@
 #include "libgui/SceneRenderer.h"
 #include "libgui/ToolManagerInputHandler.h"
 #include "sg/LiveAnalysisManager.h"
+#include "sg/LiveMeshManager.h"
 
 namespace fc {
 
@@ -17,6 +18,7 @@ void SceneUIContext::Initialize()
     std::shared_ptr<SceneUIContext> pThis = std::static_pointer_cast<SceneUIContext>(shared_from_this());
     m_pInputHandler = std::make_shared<ToolManagerInputHandler>(GetToolManager());
     m_pLiveAnalysisManager = std::make_shared<LiveAnalysisManager>(pThis);
+    m_pLiveMeshManager = std::make_shared<LiveMeshManager>(pThis);
     m_pSceneRenderer = std::make_shared<SceneRenderer>(pThis);
     m_pHelpDatabase = std::make_shared<HelpDatabase>();
 }
@@ -25,6 +27,10 @@ void SceneUIContext::Shutdown()
 {
     m_pSceneRenderer.reset();
     m_pLiveAnalysisManager.reset();
+    if (m_pLiveMeshManager) {
+        m_pLiveMeshManager->Shutdown();
+        m_pLiveMeshManager.reset();
+    }
 }
 
 void SceneUIContext::SetToolManagerInputHandler(const std::shared_ptr<ToolManagerInputHandler>& pHandler)

@@ -1,12 +1,12 @@
 #pragma once
 // A tools context as the 3D view shows it: besides the scene, tool manager,
 // history and mutex of MeshToolsContext it owns the scene renderer that draws
-// the scene, the tool input handler the view offers input to and the live
-// analysis manager.
+// the scene, the tool input handler the view offers input to, the live
+// analysis manager and the live-mesh manager.
 //
 // Made in two steps like its base: construct it in a shared pointer, then
-// Initialize. The scene renderer and the live analysis manager hold the
-// context by shared pointer, so the context and they keep each other alive
+// Initialize. The scene renderer and the live analysis and live-mesh managers
+// hold the context by shared pointer, so the context and they keep each other alive
 // until Shutdown drops them; the collection that owns the context shuts it
 // down when it goes.
 //
@@ -21,6 +21,7 @@ namespace fc {
 
 class HelpDatabase;
 class LiveAnalysisManager;
+class LiveMeshManager;
 class SceneRenderer;
 class ToolManagerInputHandler;
 
@@ -31,11 +32,12 @@ public:
     ~SceneUIContext() override;
 
     /// The base's Initialize, then the tool input handler, the live analysis
-    /// manager, the scene renderer (handed a shared pointer to this context)
-    /// and the help database, in that order.
+    /// manager, the live-mesh manager, the scene renderer (handed a shared
+    /// pointer to this context) and the help database, in that order.
     void Initialize() override;
     /// Drops the scene renderer and the live analysis manager (which stops its
-    /// thread), so that nothing keeps the context alive any more. The context
+    /// thread), shuts the live-mesh manager down (its threads stop, its ports
+    /// close) and drops it, so that nothing keeps the context alive any more. The context
     /// shows nothing afterwards.
     virtual void Shutdown();
 
@@ -47,11 +49,15 @@ public:
     std::shared_ptr<LiveAnalysisManager> GetLiveAnalysisManager() const { return m_pLiveAnalysisManager; }
     /// The texts shown about this context's tools (filled at start-up).
     std::shared_ptr<HelpDatabase> GetHelpDatabase() const { return m_pHelpDatabase; }
+    /// The context's live-mesh ports; the main window's live timer calls its
+    /// Update every 15 ms.
+    std::shared_ptr<LiveMeshManager> GetLiveMeshManager() const { return m_pLiveMeshManager; }
 
 private:
     std::string m_sName;
     std::shared_ptr<ToolManagerInputHandler> m_pInputHandler;
     std::shared_ptr<LiveAnalysisManager> m_pLiveAnalysisManager;
+    std::shared_ptr<LiveMeshManager> m_pLiveMeshManager;
     std::shared_ptr<SceneRenderer> m_pSceneRenderer;
     std::shared_ptr<HelpDatabase> m_pHelpDatabase;
 };

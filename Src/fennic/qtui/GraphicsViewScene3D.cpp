@@ -29,6 +29,7 @@
 #include "libraries/ShaderLibrary.h"
 #include "platform/GLApi.h"
 #include "sg/LiveAnalysisManager.h"
+#include "sg/LiveMeshManager.h"
 #include "sg/Renderer.h"
 #include "spatial/ViewFrustum.h"
 #include "sys/AbstractUI.h"
@@ -131,6 +132,9 @@ void GraphicsViewScene3D::SetUpMainContext(const std::shared_ptr<SceneUIContext>
                 Qt::QueuedConnection);
         }));
         pAnalyses->StartBackgroundThread();
+    }
+    if (std::shared_ptr<LiveMeshManager> pLiveMeshes = pContext->GetLiveMeshManager()) {
+        pLiveMeshes->StartThreads();
     }
 
     std::shared_ptr<Scene> pScene = pContext->GetScene();

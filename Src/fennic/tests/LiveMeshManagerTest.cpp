@@ -161,6 +161,25 @@ TEST_F(LiveMeshPorts, ThePeersMeshIsReadAndTheFileEmptied)
     EXPECT_EQ(VertexCount(*pPort), 4u);
 }
 
+TEST_F(LiveMeshPorts, APortQueuedTwiceBeforeTheReaderRunsIsReadOnce)
+{
+    m_pManager->Shutdown();
+    m_pManager = std::make_shared<LiveMeshManager>(m_pContext);
+    m_pManager->SetPortFolder(m_Folder.Path());
+    const std::shared_ptr<LiveMeshPort> pPort = NewInputPort();
+    ASSERT_TRUE(pPort);
+    WriteBytes(pPort->GetPath(), PackedBytes(test::MakeTetrahedron()));
+    EXPECT_TRUE(m_pManager->RequestPortRead(pPort->GetName()));
+    EXPECT_TRUE(m_pManager->RequestPortRead(pPort->GetName()));
+
+    xgm::DebugOutputCapture capture;
+    m_pManager->StartThreads();
+    ASSERT_TRUE(m_pManager->WaitUntilThreadsIdle(kWaitMs));
+    const std::string sLog = capture.Text();
+    EXPECT_NE(sLog.find("last mesh has 4 tris"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("no mesh is waiting"), std::string::npos) << sLog;
+}
+
 TEST_F(LiveMeshPorts, ANewPortOnAPortFileEmptiesIt)
 {
     const std::string sPath = m_Folder.File("in.bin");

@@ -92,6 +92,17 @@ TEST_F(LiveMeshObject, TheFirstMeshWithVerticesPutsTheFrameOriginAtItsBoxCentre)
     ExpectVector(Vector3f(Bounds().Max), Vector3f(4, 4, 4));
 }
 
+TEST_F(LiveMeshObject, BindingToAPortShowsTheMeshItHoldsAlready)
+{
+    auto pRecord = std::make_shared<PackedLiveMesh>();
+    PackLiveMesh(test::MakeTetrahedron(2.0f), *pRecord, nullptr);
+    m_pPort->SetPackedMesh(pRecord);
+    auto pObject = std::make_shared<LiveMeshSO>();
+    pObject->SetPort(m_pPort);
+    EXPECT_EQ(pObject->LockPort()->pSurface->GetMesh()->GetVertexCount(), 4u);
+    ExpectVector(pObject->GetFrame().GetOrigin(), Vector3f(1, 1, 1));
+}
+
 TEST_F(LiveMeshObject, TheUsersScaleIsReplayedOnEveryNewMesh)
 {
     Deliver(test::MakeTetrahedron());

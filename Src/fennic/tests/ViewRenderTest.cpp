@@ -32,6 +32,7 @@
 #include "platform/GLRecorder.h"
 #include "qtui/InputEvent.h"
 #include "sg/LiveAnalysisManager.h"
+#include "sg/LiveMeshManager.h"
 #include "sys/Config.h"
 
 namespace fc {
@@ -55,6 +56,7 @@ TEST(SceneUIContextCollectionTest, HoldsTheMainAndThePrintContextWithTheirOwnSce
         EXPECT_NE(pContext->GetToolManager(), nullptr);
         EXPECT_NE(pContext->GetSceneRenderer(), nullptr);
         EXPECT_NE(pContext->GetLiveAnalysisManager(), nullptr);
+        EXPECT_NE(pContext->GetLiveMeshManager(), nullptr);
         EXPECT_NE(pContext->GetToolManagerInputHandler(), nullptr);
     }
     EXPECT_NE(pMain->GetScene(), pPrint->GetScene());
@@ -182,6 +184,14 @@ TEST_F(ViewRenderTest, DrawsTheMeshesOfTheCurrentContextOverTheBackground)
     EXPECT_NEAR((m_pViewScene->GetCamera()->GetEye() - m_pViewScene->GetCamera()->GetTarget()).Length(), 3.0f, 1e-4f);
     const test::Pixels print = Frame();
     EXPECT_TRUE(test::Near(print.At(Width / 2 + 12, Height / 2 + 9), print.At(2, Height / 2)));
+}
+
+TEST_F(ViewRenderTest, TheMainContextsLiveMeshThreadsRunOnceTheViewIsSetUp)
+{
+    EXPECT_TRUE(MainContext()->GetLiveMeshManager()->IsRunning());
+    const std::shared_ptr<LiveMeshManager> pLiveMeshes = MainContext()->GetLiveMeshManager();
+    MainContext()->Shutdown();
+    EXPECT_FALSE(pLiveMeshes->IsRunning());
 }
 
 TEST_F(ViewRenderTest, AFrameWhoseRenderersAreCurrentDrawsNoObjectAndShowsTheSameImage)
