@@ -4,4 +4,5 @@ list(APPEND XGM_SOURCES
   image/ImageChange.cpp
   image/ImageIO.cpp
   image/ImagePacker.cpp
+  image/ImplicitPolygonizer.cpp
 )

@@ -1,0 +1,760 @@
+#include "image/ImplicitPolygonizer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/ImplicitFunction.h"
+#include "platform/DebugOutput.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace xgm {
+namespace detail {
+
+// Records handed out in order from segments that are allocated the first
+// time they are reached and never move; rewinding keeps them for reuse. A
+// pool holds at most MaxSegments segments: Alloc then gives null.
+template <class T>
+class SegmentedArray
+{
+public:
+    static constexpr int MaxSegments = 4096;
+
+    explicit SegmentedArray(uint32_t nSegmentLength)
+        : m_vSegments(MaxSegments), m_pBase(nullptr), m_nSegmentLength(nSegmentLength), nCurSegment(0), m_nUsed(0)
+    {
+    }
+
+    T* Alloc()
+    {
+        if (m_pBase == nullptr || m_nUsed == m_nSegmentLength) {
+            if (m_pBase != nullptr) {
+                SegmentedArray* vec = this;
+                ++vec->nCurSegment;
+                lgASSERT(vec->nCurSegment < 4096);
+                if (nCurSegment >= MaxSegments) {
+                    --nCurSegment;
+                    return nullptr;
+                }
+            }
+            std::unique_ptr<T[]>& segment = m_vSegments[static_cast<size_t>(nCurSegment)];
+            if (!segment) {
+                segment.reset(new (std::nothrow) T[m_nSegmentLength]);
+                if (!segment) {
+                    return nullptr;
+                }
+            }
+            m_pBase = segment.get();
+            m_nUsed = 0;
+        }
+        return &m_pBase[m_nUsed++];
+    }
+
+    void Rewind()
+    {
+        nCurSegment = 0;
+        m_nUsed = 0;
+        m_pBase = nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_vSegments;
+    T* m_pBase;
+    uint32_t m_nSegmentLength;
+    int nCurSegment;
+    uint32_t m_nUsed;
+};
+
+}  // namespace detail
+
+namespace {
+
+constexpr unsigned kNoVertex = IMesh::InvalidID;
+
+struct Corner
+{
+    int i, j, k;
+    float x, y, z;
+    float value;
+};
+
+struct Cube
+{
+    int i, j, k;
+    Corner* corners[8];
+    Cube* next;
+};
+
+struct VisitedCube
+{
+    int i, j, k;
+    VisitedCube* next;
+};
+
+struct CornerCacheEntry
+{
+    int i, j, k;
+    float value;
+    Corner* corner;
+    CornerCacheEntry* next;
+};
+
+struct EdgeVertexEntry
+{
+    int i1, j1, k1, i2, j2, k2;
+    unsigned vid;
+    EdgeVertexEntry* next;
+};
+
+struct Seed
+{
+    float x, y, z;
+    int used;
+};
+
+constexpr int kVisitedBuckets = 32768;
+constexpr int kCornerBuckets = 32768;
+constexpr int kEdgeBuckets = 65536;
+
+const int edge_first_corner[12] = {0, 2, 0, 1, 4, 6, 4, 5, 0, 1, 2, 3};
+const int edge_second_corner[12] = {1, 3, 2, 3, 5, 7, 6, 7, 4, 5, 6, 7};
+const int edge_left_face[12] = {2, 0, 0, 5, 1, 3, 4, 1, 4, 2, 3, 5};
+const int edge_right_face[12] = {0, 3, 4, 0, 2, 1, 1, 5, 2, 5, 4, 3};
+const int face_axis_bit[6] = {2, 2, 1, 1, 0, 0};
+
+}  // namespace
+
+namespace detail {
+
+struct PolygonizerState
+{
+    explicit PolygonizerState(uint32_t nSegmentLength)
+        : cubes(nSegmentLength), corners(nSegmentLength), visited(nSegmentLength), cornerCache(nSegmentLength),
+          edgeVertices(nSegmentLength)
+    {
+    }
+
+    // Set for each run.
+    ImplicitFunction* pFunction = nullptr;
+    VFTriangleMesh* pMesh = nullptr;
+    ProgressMonitor* pProgress = nullptr;
+    unsigned char options[2] = {0, 0};
+
+    float size = 0.0f;
+    int lo[3] = {0, 0, 0};
+    int hi[3] = {0, 0, 0};
+    int iterations = 10;
+    int cubeCount = 0;
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<Seed> seeds;
+    Cube* stack = nullptr;
+    std::vector<VisitedCube*> visitedHash;
+    std::vector<CornerCacheEntry*> cornerHash;
+    std::vector<EdgeVertexEntry*> edgeHash;
+    SegmentedArray<Cube> cubes;
+    SegmentedArray<Corner> corners;
+    SegmentedArray<VisitedCube> visited;
+    SegmentedArray<CornerCacheEntry> cornerCache;
+    SegmentedArray<EdgeVertexEntry> edgeVertices;
+    // Per corner-sign pattern: its polygons, each a list of cube edges.
+    std::vector<std::vector<int>> cubeTable[256];
+
+    bool bOutOfRecords = false;
+    unsigned nOutOfBounds = 0;
+};
+
+}  // namespace detail
+
+namespace {
+
+using State = detail::PolygonizerState;
+
+int nextcwedge(int edge, int face)
+{
+    switch (edge) {
+    case 0: return face == 0 ? 3 : 8;
+    case 1: return face == 0 ? 2 : 11;
+    case 2: return face == 0 ? 0 : 10;
+    case 3: return face == 0 ? 1 : 9;
+    case 4: return face == 1 ? 6 : 9;
+    case 5: return face == 1 ? 7 : 10;
+    case 6: return face == 1 ? 5 : 8;
+    case 7: return face == 1 ? 4 : 11;
+    case 8: return face == 2 ? 4 : 2;
+    case 9: return face == 2 ? 0 : 7;
+    case 10: return face == 3 ? 1 : 6;
+    case 11: return face == 3 ? 5 : 3;
+    default: break;
+    }
+    DebugOutput("ERROR! nextcwedge reached default case!\n");
+    return 0;
+}
+
+int opposite_face(int edge, int face)
+{
+    return edge_left_face[edge] == face ? edge_right_face[edge] : edge_left_face[edge];
+}
+
+bool CornerPositive(int nPattern, int nCorner)
+{
+    return ((nPattern >> nCorner) & 1) != 0;
+}
+
+void build_cube_polygon_table(State& s)
+{
+    for (int p = 0; p < 256; ++p) {
+        bool done[12] = {};
+        std::vector<std::vector<int>>& polygons = s.cubeTable[p];
+        polygons.clear();
+        for (int e = 0; e < 12; ++e) {
+            const bool bFirst = CornerPositive(p, edge_first_corner[e]);
+            if (done[e] || bFirst == CornerPositive(p, edge_second_corner[e])) {
+                continue;
+            }
+            std::vector<int> polygon;
+            const int start = e;
+            int current = e;
+            int face = bFirst ? edge_right_face[e] : edge_left_face[e];
+            for (;;) {
+                current = nextcwedge(current, face);
+                done[current] = true;
+                if (CornerPositive(p, edge_first_corner[current]) == CornerPositive(p, edge_second_corner[current])) {
+                    continue;
+                }
+                polygon.insert(polygon.begin(), current);
+                if (current == start) {
+                    break;
+                }
+                face = opposite_face(current, face);
+            }
+            polygons.insert(polygons.begin(), std::move(polygon));
+        }
+    }
+}
+
+State* create_polygonizer(const float fBox[6], int n, int iterations, uint32_t nSegmentLength)
+{
+    State* pState = new (std::nothrow) State(nSegmentLength);
+    if (pState == nullptr) {
+        DebugPrintf("create_polygonizer:: allocating polygonizer: %s\n", std::strerror(ENOMEM));
+        return nullptr;
+    }
+    State& s = *pState;
+    float fExtent[3];
+    for (int a = 0; a < 3; ++a) {
+        fExtent[a] = fBox[3 + a] - fBox[a];
+    }
+    const float fN = static_cast<float>(n);
+    s.size = (fExtent[0] / fN + fExtent[1] / fN + fExtent[2] / fN) / 3.0f;
+    for (int a = 0; a < 3; ++a) {
+        const int m = static_cast<int>(fExtent[a] / s.size);
+        const int half = m / 2;
+        s.lo[a] = -half - 1;
+        s.hi[a] = half + 1;
+        s.centre[a] = fBox[a] + fExtent[a] * 0.5f;
+    }
+    s.iterations = iterations;
+    s.visitedHash.assign(kVisitedBuckets, nullptr);
+    s.cornerHash.assign(kCornerBuckets, nullptr);
+    s.edgeHash.assign(kEdgeBuckets, nullptr);
+    build_cube_polygon_table(s);
+    return pState;
+}
+
+void clear_polygonizer_caches(State& s)
+{
+    s.cubes.Rewind();
+    s.corners.Rewind();
+    s.visited.Rewind();
+    s.cornerCache.Rewind();
+    s.edgeVertices.Rewind();
+    std::fill(s.visitedHash.begin(), s.visitedHash.end(), nullptr);
+    std::fill(s.cornerHash.begin(), s.cornerHash.end(), nullptr);
+    std::fill(s.edgeHash.begin(), s.edgeHash.end(), nullptr);
+    s.stack = nullptr;
+    s.bOutOfRecords = false;
+    s.nOutOfBounds = 0;
+}
+
+int HashIndex(int i, int j, int k)
+{
+    return ((i & 31) << 10) | ((j & 31) << 5) | (k & 31);
+}
+
+void init_seed_points(State& s)
+{
+    s.seeds.clear();
+    const int c = s.pFunction->GetSeedCount();
+    if (c <= 0) {
+        return;
+    }
+    std::vector<float> points;
+    try {
+        points.resize(3 * static_cast<size_t>(c));
+    } catch (const std::bad_alloc&) {
+        DebugPrintf("init_seed_points:: seed_list malloc:: %s\n", std::strerror(ENOMEM));
+        return;
+    }
+    int w = 0;
+    s.pFunction->GetSeedPoints(points.data(), w, 3 * c);
+    w = std::max(0, std::min(w, 3 * c));
+    for (int k = 0; k + 2 < w; k += 3) {
+        s.seeds.push_back(Seed{points[k], points[k + 1], points[k + 2], 0});
+    }
+}
+
+void point_to_cube_index(const State& s, const Wm4::Vector3f& p, int idx[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        const float d = p[a] - s.centre[a];
+        const int k = static_cast<int>(std::ceil(std::floor(std::fabs(d) / (s.size / 2.0f)) / 2.0f));
+        idx[a] = d > 0.0f ? k : -k;
+    }
+}
+
+bool InLattice(const State& s, int i, int j, int k)
+{
+    return i >= s.lo[0] && i <= s.hi[0] && j >= s.lo[1] && j <= s.hi[1] && k >= s.lo[2] && k <= s.hi[2];
+}
+
+bool is_cube_visited(const State& s, int i, int j, int k)
+{
+    for (const VisitedCube* v = s.visitedHash[HashIndex(i, j, k)]; v != nullptr; v = v->next) {
+        if (v->i == i && v->j == j && v->k == k) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// 1: newly marked; 0: visited before; -1: out of records.
+int mark_cube_visited(State& s, int i, int j, int k)
+{
+    if (is_cube_visited(s, i, j, k)) {
+        return 0;
+    }
+    VisitedCube* v = s.visited.Alloc();
+    if (v == nullptr) {
+        s.bOutOfRecords = true;
+        return -1;
+    }
+    const int h = HashIndex(i, j, k);
+    *v = VisitedCube{i, j, k, s.visitedHash[h]};
+    s.visitedHash[h] = v;
+    return 1;
+}
+
+float FieldValue(const State& s, const Wm4::Vector3f& p)
+{
+    return s.pFunction->Value(p) - s.pFunction->GetIsoValue();
+}
+
+Corner* corner_at(State& s, int i, int j, int k)
+{
+    const int h = HashIndex(i, j, k);
+    for (CornerCacheEntry* c = s.cornerHash[h]; c != nullptr; c = c->next) {
+        if (c->i == i && c->j == j && c->k == k) {
+            return c->corner;
+        }
+    }
+    Corner* corner = s.corners.Alloc();
+    CornerCacheEntry* entry = corner != nullptr ? s.cornerCache.Alloc() : nullptr;
+    if (entry == nullptr) {
+        s.bOutOfRecords = true;
+        return nullptr;
+    }
+    corner->i = i;
+    corner->j = j;
+    corner->k = k;
+    corner->x = (static_cast<float>(i) - 0.5f) * s.size + s.centre[0];
+    corner->y = (static_cast<float>(j) - 0.5f) * s.size + s.centre[1];
+    corner->z = (static_cast<float>(k) - 0.5f) * s.size + s.centre[2];
+    corner->value = FieldValue(s, Wm4::Vector3f(corner->x, corner->y, corner->z));
+    *entry = CornerCacheEntry{i, j, k, corner->value, corner, s.cornerHash[h]};
+    s.cornerHash[h] = entry;
+    return corner;
+}
+
+void NormaliseGradient(Wm4::Vector3f& g)
+{
+    const float fLength = g.Length();
+    g = fLength > 1e-6f ? g / fLength : Wm4::Vector3f::ZERO;
+}
+
+struct Bracket
+{
+    Wm4::Vector3f vNegative, vPositive;
+    float fNegative = 0.0f, fPositive = 0.0f;
+};
+
+bool bracket_from_seed(const State& s, const Wm4::Vector3f& vSeed, Bracket& b)
+{
+    float step = s.size / 1.1f;
+    Wm4::Vector3f g;
+    float v = 0.0f;
+    s.pFunction->ValueAndGradientFromIso(vSeed, g, v);
+    NormaliseGradient(g);
+    if (v == 0.0f) {
+        // A seed exactly on the surface brackets nothing by itself (its value
+        // is neither below nor above 0): take one step to each side instead.
+        Wm4::Vector3f gUnused;
+        b.vNegative = vSeed - step * g;
+        b.vPositive = vSeed + step * g;
+        s.pFunction->ValueAndGradientFromIso(b.vNegative, gUnused, b.fNegative);
+        s.pFunction->ValueAndGradientFromIso(b.vPositive, gUnused, b.fPositive);
+        return b.fNegative < 0.0f && b.fPositive > 0.0f;
+    }
+    const float sign = v < 0.0f ? 1.0f : -1.0f;
+    step *= sign;
+    Wm4::Vector3f q = vSeed + step * g;
+    float d = 0.0f;
+    s.pFunction->ValueAndGradientFromIso(q, g, d);
+    int nSteps = 0;
+    while (d * sign < 0.0f) {
+        NormaliseGradient(g);
+        q = q + step * g;
+        s.pFunction->ValueAndGradientFromIso(q, g, d);
+        if (++nSteps >= 10) {
+            return false;
+        }
+    }
+    if (sign > 0.0f) {
+        b.vNegative = vSeed;
+        b.fNegative = v;
+        b.vPositive = q;
+        b.fPositive = d;
+    } else {
+        b.vNegative = q;
+        b.fNegative = d;
+        b.vPositive = vSeed;
+        b.fPositive = v;
+    }
+    return b.fNegative < 0.0f && b.fPositive > 0.0f;
+}
+
+int pick_seed(State& s, Bracket& b)
+{
+    for (size_t n = 0; n < s.seeds.size(); ++n) {
+        Seed& seed = s.seeds[n];
+        if (seed.used != 0) {
+            continue;
+        }
+        int idx[3];
+        point_to_cube_index(s, Wm4::Vector3f(seed.x, seed.y, seed.z), idx);
+        if (InLattice(s, idx[0], idx[1], idx[2]) && bracket_from_seed(s, Wm4::Vector3f(seed.x, seed.y, seed.z), b)) {
+            int neg[3];
+            point_to_cube_index(s, b.vNegative, neg);
+            if (!is_cube_visited(s, neg[0], neg[1], neg[2])) {
+                return static_cast<int>(n);
+            }
+        }
+        seed.used = 1;
+    }
+    return -1;
+}
+
+Wm4::Vector3f Blend(const Wm4::Vector3f& a, const Wm4::Vector3f& b, float t)
+{
+    return (1.0f - t) * a + t * b;
+}
+
+Wm4::Vector3f locate_crossing(const State& s, Wm4::Vector3f p1, float v1, Wm4::Vector3f p2, float v2, int r)
+{
+    Wm4::Vector3f vLow = v1 < v2 ? p1 : p2;
+    Wm4::Vector3f vHigh = v1 < v2 ? p2 : p1;
+    float fLow = std::min(v1, v2);
+    float fHigh = std::max(v1, v2);
+    float t = fHigh == fLow ? 0.5f : -fLow / (fHigh - fLow);
+    Wm4::Vector3f p = Blend(vLow, vHigh, t);
+    for (int n = 1; n < r; ++n) {
+        const float w = FieldValue(s, p);
+        if (w > 0.0f) {
+            vHigh = p;
+            fHigh = w;
+        } else {
+            vLow = p;
+            fLow = w;
+        }
+        t = fHigh == fLow ? 0.5f : -fLow / (fHigh - fLow);
+        p = Blend(vLow, vHigh, t);
+        if (std::fabs(w) <= 1e-5f) {
+            break;
+        }
+    }
+    return p;
+}
+
+bool CornerLess(const Corner* a, const Corner* b)
+{
+    if (a->i != b->i) {
+        return a->i < b->i;
+    }
+    if (a->j != b->j) {
+        return a->j < b->j;
+    }
+    return a->k < b->k;
+}
+
+unsigned edge_vertex(State& s, const Corner* c1, const Corner* c2)
+{
+    if (CornerLess(c2, c1)) {
+        std::swap(c1, c2);
+    }
+    const int h = HashIndex(c1->i, c1->j, c1->k) + HashIndex(c2->i, c2->j, c2->k);
+    for (EdgeVertexEntry* e = s.edgeHash[h]; e != nullptr; e = e->next) {
+        if (e->i1 == c1->i && e->j1 == c1->j && e->k1 == c1->k && e->i2 == c2->i && e->j2 == c2->j && e->k2 == c2->k) {
+            return e->vid;
+        }
+    }
+    EdgeVertexEntry* entry = s.edgeVertices.Alloc();
+    if (entry == nullptr) {
+        s.bOutOfRecords = true;
+        return kNoVertex;
+    }
+    const Wm4::Vector3f p = locate_crossing(s, Wm4::Vector3f(c1->x, c1->y, c1->z), c1->value,
+                                            Wm4::Vector3f(c2->x, c2->y, c2->z), c2->value, s.iterations);
+    const unsigned vid = s.pMesh->AppendVertex(p);
+    *entry = EdgeVertexEntry{c1->i, c1->j, c1->k, c2->i, c2->j, c2->k, vid, s.edgeHash[h]};
+    s.edgeHash[h] = entry;
+    return vid;
+}
+
+bool emit_cube_triangles(State& s, const Cube& cube)
+{
+    int pattern = 0;
+    for (int n = 0; n < 8; ++n) {
+        if (cube.corners[n]->value > 0.0f) {
+            pattern |= 1 << n;
+        }
+    }
+    for (const std::vector<int>& polygon : s.cubeTable[pattern]) {
+        unsigned anchor = kNoVertex, previous = kNoVertex;
+        for (size_t n = 0; n < polygon.size(); ++n) {
+            const int e = polygon[n];
+            const unsigned current =
+                edge_vertex(s, cube.corners[edge_first_corner[e]], cube.corners[edge_second_corner[e]]);
+            if (current == kNoVertex) {
+                return false;
+            }
+            if (n == 0) {
+                anchor = current;
+            } else if (n >= 2) {
+                if (s.options[1] != 0) {
+                    s.pMesh->AppendTriangle(anchor, previous, current);
+                } else {
+                    s.pMesh->AppendTriangle(anchor, current, previous);
+                }
+            }
+            previous = current;
+        }
+    }
+    return true;
+}
+
+// False when the run ran out of records.
+bool visit_neighbour_cube(State& s, int i, int j, int k, const Cube& cube, int f, int c1, int c2, int c3, int c4)
+{
+    const int nCorners[4] = {c1, c2, c3, c4};
+    int nPositive = 0;
+    for (int c : nCorners) {
+        nPositive += cube.corners[c]->value > 0.0f ? 1 : 0;
+    }
+    if (nPositive == 0 || nPositive == 4) {
+        return true;
+    }
+    if (!InLattice(s, i, j, k)) {
+        DebugPrintf("%d %d %d / %d %d %d\n", s.lo[0], s.lo[1], s.lo[2], s.hi[0], s.hi[1], s.hi[2]);
+        DebugPrintf("%d %d %d out of bounds!\n", i, j, k);
+        ++s.nOutOfBounds;
+        return true;
+    }
+    const int nMark = mark_cube_visited(s, i, j, k);
+    if (nMark <= 0) {
+        return nMark == 0;
+    }
+    Cube* pNew = s.cubes.Alloc();
+    if (pNew == nullptr) {
+        s.bOutOfRecords = true;
+        return false;
+    }
+    pNew->i = i;
+    pNew->j = j;
+    pNew->k = k;
+    for (int n = 0; n < 8; ++n) {
+        pNew->corners[n] = nullptr;
+    }
+    const int nBit = 1 << face_axis_bit[f];
+    for (int c : nCorners) {
+        pNew->corners[c ^ nBit] = cube.corners[c];
+    }
+    for (int n = 0; n < 8; ++n) {
+        if (pNew->corners[n] == nullptr) {
+            pNew->corners[n] = corner_at(s, i + ((n >> 2) & 1), j + ((n >> 1) & 1), k + (n & 1));
+            if (pNew->corners[n] == nullptr) {
+                return false;
+            }
+        }
+    }
+    pNew->next = s.stack;
+    s.stack = pNew;
+    ++s.cubeCount;
+    return true;
+}
+
+bool FillCubeCorners(State& s, Cube& cube)
+{
+    for (int n = 0; n < 8; ++n) {
+        cube.corners[n] = corner_at(s, cube.i + ((n >> 2) & 1), cube.j + ((n >> 1) & 1), cube.k + (n & 1));
+        if (cube.corners[n] == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Null when the walk finished (or ran out of records: see bOutOfRecords),
+// "aborted" when cancelled.
+const char* polygonize(State& s)
+{
+    init_seed_points(s);
+    s.cubeCount = 0;
+    int processed = 0;
+    for (;;) {
+        Bracket b;
+        const int nSeed = pick_seed(s, b);
+        if (nSeed < 0) {
+            break;
+        }
+        const Wm4::Vector3f p = locate_crossing(s, b.vNegative, b.fNegative, b.vPositive, b.fPositive, s.iterations);
+        int idx[3];
+        point_to_cube_index(s, p, idx);
+        Cube* pStart = s.cubes.Alloc();
+        if (pStart == nullptr) {
+            s.bOutOfRecords = true;
+            return nullptr;
+        }
+        pStart->i = idx[0];
+        pStart->j = idx[1];
+        pStart->k = idx[2];
+        pStart->next = nullptr;
+        s.stack = pStart;
+        ++s.cubeCount;
+        const int nMark = mark_cube_visited(s, idx[0], idx[1], idx[2]);
+        if (nMark < 0) {
+            return nullptr;
+        }
+        if (nMark > 0) {
+            if (!FillCubeCorners(s, *pStart)) {
+                return nullptr;
+            }
+            while (s.stack != nullptr) {
+                if (processed % 100 == 0 && s.pProgress != nullptr) {
+                    s.pProgress->SetProgress(static_cast<unsigned>(processed + 1), static_cast<unsigned>(s.cubeCount));
+                    if (s.pProgress->IsCancelled()) {
+                        return "aborted";
+                    }
+                }
+                const Cube c = *s.stack;
+                if (!emit_cube_triangles(s, c)) {
+                    return nullptr;
+                }
+                s.stack = s.stack->next;
+                const bool bOK = visit_neighbour_cube(s, c.i - 1, c.j, c.k, c, 0, 0, 1, 2, 3) &&
+                                 visit_neighbour_cube(s, c.i + 1, c.j, c.k, c, 1, 4, 5, 6, 7) &&
+                                 visit_neighbour_cube(s, c.i, c.j - 1, c.k, c, 2, 0, 1, 4, 5) &&
+                                 visit_neighbour_cube(s, c.i, c.j + 1, c.k, c, 3, 2, 3, 6, 7) &&
+                                 visit_neighbour_cube(s, c.i, c.j, c.k - 1, c, 4, 0, 2, 4, 6) &&
+                                 visit_neighbour_cube(s, c.i, c.j, c.k + 1, c, 5, 1, 3, 5, 7);
+                if (!bOK) {
+                    return nullptr;
+                }
+                ++processed;
+            }
+        }
+        s.stack = nullptr;
+        s.seeds[static_cast<size_t>(nSeed)].used = 1;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ImplicitPolygonizer::ImplicitPolygonizer()
+    : m_pFunction(nullptr), m_pMesh(nullptr), m_pProgress(nullptr), m_pState(nullptr),
+      m_nSegmentLength(DefaultSegmentLength)
+{
+}
+
+ImplicitPolygonizer::~ImplicitPolygonizer()
+{
+    delete m_pState;
+}
+
+bool ImplicitPolygonizer::Initialize(const float fBox[6], int nResolution)
+{
+    delete m_pState;
+    m_pState = nullptr;
+    if (nResolution < 1) {
+        return false;
+    }
+    for (int a = 0; a < 3; ++a) {
+        if (!std::isfinite(fBox[a]) || !std::isfinite(fBox[3 + a]) || fBox[3 + a] < fBox[a]) {
+            return false;
+        }
+    }
+    const float fMeanSide = ((fBox[3] - fBox[0]) + (fBox[4] - fBox[1]) + (fBox[5] - fBox[2])) / 3.0f;
+    if (!(fMeanSide > 0.0f)) {
+        return false;
+    }
+    m_pState = create_polygonizer(fBox, nResolution, 10, m_nSegmentLength);
+    return m_pState != nullptr;
+}
+
+bool ImplicitPolygonizer::Polygonize(bool bComputeNormals, bool bOrientation)
+{
+    if (m_pState == nullptr || m_pFunction == nullptr || m_pMesh == nullptr) {
+        return false;
+    }
+    State& s = *m_pState;
+    s.pFunction = m_pFunction;
+    s.pMesh = m_pMesh;
+    s.pProgress = m_pProgress;
+    m_pMesh->Clear(true);
+    s.iterations = 10;
+    s.options[0] = bComputeNormals ? 1 : 0;
+    s.options[1] = bOrientation ? 1 : 0;
+    clear_polygonizer_caches(s);
+
+    polygonize(s);
+    s.stack = nullptr;
+    if (s.bOutOfRecords) {
+        // Half a surface is no result: the caller gets an empty mesh.
+        m_pMesh->Clear(true);
+        return false;
+    }
+
+    if (bComputeNormals) {
+        for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it) {
+            Wm4::Vector3f g;
+            m_pFunction->Gradient(m_pMesh->GetVertexRef(*it), g);
+            const float fLength = g.Length();
+            if (fLength > 0.0f && std::isfinite(fLength)) {
+                m_pMesh->SetNormal(*it, -g / fLength);
+            }
+        }
+    }
+    return true;
+}
+
+unsigned ImplicitPolygonizer::GetOutOfBoundsCount() const
+{
+    return m_pState != nullptr ? m_pState->nOutOfBounds : 0;
+}
+
+}  // namespace xgm
