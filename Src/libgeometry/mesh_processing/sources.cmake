@@ -17,6 +17,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshPointSampler.cpp
   mesh_processing/MeshReducer.cpp
   mesh_processing/LaplacianSmoother.cpp
+  mesh_processing/MeshProjection.cpp
   mesh_processing/MeshRefinement.cpp
   mesh_processing/MeshRefinementCollapse.cpp
   mesh_processing/MeshRefinementFlip.cpp
@@ -46,6 +47,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/SupportStruts.cpp
   mesh_processing/TriangleDisplacementGrid.cpp
   mesh_processing/UVLayerMeshUtils.cpp
+  mesh_processing/VertexUVSource.cpp
   mesh_processing/VEMesh.cpp
   mesh_processing/VoxelGrid.cpp
   mesh_processing/VoxelGridSmoothing.cpp
