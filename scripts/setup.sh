@@ -20,6 +20,8 @@ PACKAGES=(
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
   # oneTBB: the threaded job manager's benchmark compares against parallel_for
   libtbb-dev
+  # OpenVDB: the level-set benchmark compares against it
+  libopenvdb-dev
   # images (texture resize)
   libstb-dev zlib1g-dev
   # headless GUI tests

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "LevelSetTestUtil.h"
 #include "MeshTestUtil.h"
@@ -171,6 +172,34 @@ TEST_F(LevelSetTest, TheJitterDependsOnEarlierLevelSetsUntilTheGeneratorIsReset)
     EXPECT_LE(first.length(), std::sqrt(3.0) * 0.001 * 0.3);
     levelset_t::reset_jitter_generator();
     EXPECT_EQ(build(mesh, 0.3, true).origin, first);
+}
+
+TEST_F(LevelSetTest, LevelSetsBuiltOnSeveralThreadsEachTakeTheirOwnJitter)
+{
+    TriMesh mesh;
+    add_exact_box(mesh, Vec3(0, 0, 0), Vec3(1, 1, 1));
+    const int n = 4;
+    std::vector<Vec3> sequential;
+    for (int i = 0; i < n; ++i) sequential.push_back(build(mesh, 0.3, true).origin);
+
+    levelset_t::reset_jitter_generator();
+    std::vector<Vec3> concurrent(n);
+    quiet([&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] {
+                TriMesh own;
+                add_exact_box(own, Vec3(0, 0, 0), Vec3(1, 1, 1));
+                concurrent[i] = levelset_t(own, 0.3, true).origin;
+            });
+        for (auto& t : threads) t.join();
+    });
+    const auto less = [](const Vec3& a, const Vec3& b) {
+        return std::lexicographical_compare(a.data(), a.data() + 3, b.data(), b.data() + 3);
+    };
+    std::sort(sequential.begin(), sequential.end(), less);
+    std::sort(concurrent.begin(), concurrent.end(), less);
+    EXPECT_EQ(concurrent, sequential);
 }
 
 struct max_distance_case
