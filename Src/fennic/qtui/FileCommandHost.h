@@ -55,14 +55,17 @@ public:
     /// view; empty: the whole view). False when nothing was written.
     virtual bool GrabViewImage(const QString& /*sPath*/, const QRect& /*rect*/) { return false; }
 
-    // The remembered window state.
-    const QString& GetSceneFileName() const { return m_sSceneFileName; }
-    void SetSceneFileName(const QString& sPath) { m_sSceneFileName = sPath; }
-    bool HasSceneFile() const { return m_sSceneFileName != NoFileName(); }
-    const QString& GetLastImportFolder() const { return m_sLastImportFolder; }
-    void SetLastImportFolder(const QString& sFolder) { m_sLastImportFolder = sFolder; }
-    const QString& GetLastSaveFolder() const { return m_sLastSaveFolder; }
-    void SetLastSaveFolder(const QString& sFolder) { m_sLastSaveFolder = sFolder; }
+    /// Repaints the 3D view from scratch (caches reset).
+    virtual void InvalidateView() {}
+
+    // The remembered window state; kept here unless the window keeps it.
+    virtual QString GetSceneFileName() const { return m_sSceneFileName; }
+    virtual void SetSceneFileName(const QString& sPath) { m_sSceneFileName = sPath; }
+    bool HasSceneFile() const { return GetSceneFileName() != NoFileName(); }
+    virtual QString GetLastImportFolder() const { return m_sLastImportFolder; }
+    virtual void SetLastImportFolder(const QString& sFolder) { m_sLastImportFolder = sFolder; }
+    virtual QString GetLastSaveFolder() const { return m_sLastSaveFolder; }
+    virtual void SetLastSaveFolder(const QString& sFolder) { m_sLastSaveFolder = sFolder; }
     const QString& GetCurrentAssetID() const { return m_sAssetID; }
     void SetCurrentAssetID(const QString& sID) { m_sAssetID = sID; }
     bool GetPointCloudAppend() const { return m_bPointCloudAppend; }

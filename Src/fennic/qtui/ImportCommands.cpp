@@ -140,16 +140,21 @@ bool ImportCommands::ImportDroppedFile(const QString& sPath, bool bForceNewScene
     if (SceneHasObjects()) {
         m_Host.HideStartupOpenDialog();
     }
+    m_Host.InvalidateView();
     return bImported;
 }
 
 bool ImportCommands::OpenOrImportFile(const QString& sPath)
 {
+    bool bOpened = false;
     if (sPath.endsWith(QLatin1String(".fnx"))) {
-        return SceneFileCommands(m_Host).OpenSceneFile(sPath, false);
+        bOpened = SceneFileCommands(m_Host).OpenSceneFile(sPath, false);
+    } else {
+        std::vector<std::shared_ptr<SceneObject>> vObjects;
+        bOpened = MeshImporter(m_Host).Import(sPath, false, false, false, false, vObjects);
     }
-    std::vector<std::shared_ptr<SceneObject>> vObjects;
-    return MeshImporter(m_Host).Import(sPath, false, false, false, false, vObjects);
+    m_Host.InvalidateView();
+    return bOpened;
 }
 
 bool ImportCommands::OpenBuiltInModel(const QString& sFileName)

@@ -432,8 +432,6 @@ void MainWindow::OnIdle()
     pContext->GetActionHistory()->Compact(KeptUndoSteps, UINT64_MAX, nBudget);
 }
 
-void MainWindow::OnRequestAppendOrOpenFile(QString, bool) {}
-
 // ---- usage capture ---------------------------------------------------------------------
 
 void MainWindow::OnStartVorlog()

@@ -7,17 +7,9 @@
 namespace fc {
 
 // File commands.
-void MainWindow::OnImportFile() {}
-void MainWindow::OnOpenFile_Bunny() {}
-void MainWindow::OnOpenFile_Sphere() {}
-void MainWindow::OnOpenFile_Plane() {}
 void MainWindow::OnExportFile() {}
 void MainWindow::OnExportSVG() {}
-void MainWindow::OnOpenFile() {}
-void MainWindow::OnSaveFile() {}
-void MainWindow::OnSaveAsFile() {}
 void MainWindow::OnImportPartsFolder() {}
-void MainWindow::OnImportReferenceFile() {}
 
 // Online, help, feedback and diagnostic commands.
 void MainWindow::OnVelto() {}

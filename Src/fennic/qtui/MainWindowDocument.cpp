@@ -5,7 +5,11 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
+#include "libgui/SceneUIContext.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "qtui/ImportCommands.h"
+#include "qtui/SceneFileCommands.h"
+#include "qtui/fcAppOpenDialog.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/FCCompressor.h"
@@ -43,13 +47,28 @@ bool MainWindowDocument::OpenFile(const QString& sPath)
 
 bool MainWindowDocument::SaveScene()
 {
-    fcLog::Printf("[MainWindowDocument::SaveScene] saving scene files is not available yet");
-    return false;
+    return SceneFileCommands(*this).SaveScene(false);
 }
 
 void MainWindowDocument::ExportFile()
 {
     fcLog::Printf("[MainWindow::ExportFile] export is not available yet");
+}
+
+std::shared_ptr<MeshToolsContext> MainWindowDocument::GetFileToolsContext()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    std::shared_ptr<MeshToolsContext> pCurrent;
+    if (pWindow != nullptr) {
+        pCurrent = pWindow->GetSceneUIContext();
+    }
+    return pCurrent != nullptr ? pCurrent : m_pContext;
+}
+
+bool MainWindowDocument::IsPrintContextCurrent() const
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    return pWindow != nullptr && pWindow->IsPrxContextCurrent();
 }
 
 QWidget* MainWindowDocument::GetDialogParent()
@@ -59,14 +78,7 @@ QWidget* MainWindowDocument::GetDialogParent()
 
 QString MainWindowDocument::GetApplicationTitle() const
 {
-    QString sTitle = QStringLiteral("Halvard Fennic");
-    if (Config::GetInstance()->IsLanthornEdition()) {
-        sTitle += QStringLiteral(" / Lanthorn Edition");
-    }
-    if (xgm::AbstractUI::HasRootOverride()) {
-        sTitle += QStringLiteral(" DEV [Release]");
-    }
-    return sTitle;
+    return MainWindow::GetWindowTitle();
 }
 
 void MainWindowDocument::SetTitle(const QString& sTitle)
@@ -79,15 +91,88 @@ void MainWindowDocument::SetTitle(const QString& sTitle)
 void MainWindowDocument::BeginModalOperation()
 {
     if (MainWindow* pWindow = MainWindow::PeekInstance()) {
-        pWindow->SetModalOperationDepth(++m_nModalDepth);
+        pWindow->SetModalOperationDepth(pWindow->GetModalOperationDepth() + 1);
     }
 }
 
 void MainWindowDocument::EndModalOperation()
 {
     if (MainWindow* pWindow = MainWindow::PeekInstance()) {
-        pWindow->SetModalOperationDepth(--m_nModalDepth);
+        pWindow->SetModalOperationDepth(pWindow->GetModalOperationDepth() - 1);
     }
+}
+
+void MainWindowDocument::ShowObjectBrowser()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->ShowObjectBrowser();
+    }
+}
+
+void MainWindowDocument::HideStartupOpenDialog()
+{
+    fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance();
+    if (pDialog != nullptr && pDialog->isVisible()) {
+        pDialog->ShowOverView(false);
+    }
+}
+
+void MainWindowDocument::RaiseStartupOpenDialog()
+{
+    fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance();
+    if (pDialog != nullptr && pDialog->isVisible()) {
+        pDialog->raise();
+    }
+}
+
+void MainWindowDocument::InvalidateView()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow != nullptr && pWindow->GetGraphicsViewScene() != nullptr) {
+        pWindow->GetGraphicsViewScene()->InvalidateViewAndCaches();
+    }
+}
+
+QString MainWindowDocument::GetSceneFileName() const
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    return pWindow != nullptr ? pWindow->GetSceneFileName() : FileCommandHost::GetSceneFileName();
+}
+
+void MainWindowDocument::SetSceneFileName(const QString& sPath)
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->SetSceneFileName(sPath);
+    }
+    FileCommandHost::SetSceneFileName(sPath);
+}
+
+QString MainWindowDocument::GetLastImportFolder() const
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    return pWindow != nullptr ? pWindow->GetOpenFilePath() : FileCommandHost::GetLastImportFolder();
+}
+
+void MainWindowDocument::SetLastImportFolder(const QString& sFolder)
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->SetOpenFilePath(sFolder);
+    }
+    FileCommandHost::SetLastImportFolder(sFolder);
+}
+
+QString MainWindowDocument::GetLastSaveFolder() const
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    return pWindow != nullptr ? pWindow->GetSaveFilePath() : FileCommandHost::GetLastSaveFolder();
+}
+
+void MainWindowDocument::SetLastSaveFolder(const QString& sFolder)
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->SetSaveFilePath(sFolder);
+    }
+    FileCommandHost::SetLastSaveFolder(sFolder);
 }
 
 }  // namespace fc

@@ -22,25 +22,34 @@ public:
     // scene from its first mesh and appends the others. False (scene
     // unchanged) when the file cannot be read.
     bool OpenFile(const QString& sPath) override;
-    // Not yet: scene files are written by the Save command once it exists;
-    // until then nothing is saved and the answer is false.
+    // The Save command: false when the user abandoned the file dialog or the
+    // write failed.
     bool SaveScene() override;
     // Nothing yet: the export dialog comes with the main window's commands.
     void ExportFile() override;
 
-    // ---- FileCommandHost ----------------------------------------------------------------
-    std::shared_ptr<MeshToolsContext> GetFileToolsContext() override { return m_pContext; }
+    // ---- FileCommandHost: the main window's state, when it exists ------------------------
+    /// The window's current context; the document's own without a window.
+    std::shared_ptr<MeshToolsContext> GetFileToolsContext() override;
+    bool IsPrintContextCurrent() const override;
     QWidget* GetDialogParent() override;
-    /// "Halvard Fennic", " / Lanthorn Edition" in that edition, " DEV [Release]"
-    /// in development mode.
     QString GetApplicationTitle() const override;
     void SetTitle(const QString& sTitle) override;
     void BeginModalOperation() override;
     void EndModalOperation() override;
+    void ShowObjectBrowser() override;
+    void HideStartupOpenDialog() override;
+    void RaiseStartupOpenDialog() override;
+    void InvalidateView() override;
+    QString GetSceneFileName() const override;
+    void SetSceneFileName(const QString& sPath) override;
+    QString GetLastImportFolder() const override;
+    void SetLastImportFolder(const QString& sFolder) override;
+    QString GetLastSaveFolder() const override;
+    void SetLastSaveFolder(const QString& sFolder) override;
 
 private:
     std::shared_ptr<MeshToolsContext> m_pContext;
-    int m_nModalDepth = 0;
 };
 
 }  // namespace fc

@@ -87,8 +87,7 @@ TEST_F(SceneFiles, SaveAsThenOpenRoundTrips)
     EXPECT_FALSE(GetScene().IsModified());
     ASSERT_EQ(m_vReports.size(), 1u);
     EXPECT_EQ(m_vReports[0].sCommand, "Fennic.File.Save");
-    EXPECT_EQ(m_vReports[0].params,
-              (kelGA::CMD_PARAMS{{"triangles", 24.0f}, {"vertices", 16.0f}}));
+    EXPECT_EQ(m_vReports[0].params, (kelGA::CMD_PARAMS{{"triangles", 24.0f}, {"vertices", 16.0f}}));
 
     // Save again writes silently to the same file.
     ASSERT_TRUE(SceneFileCommands(m_Host).SaveScene(false));
@@ -184,7 +183,7 @@ TEST_F(SceneFiles, AFailedSaveKeepsTheOldFileAndTheUnsavedChanges)
 
     // A much bigger scene, written where files may not grow past the old one.
     const QString sBig = Path("big.stl");
-    WriteTextFile(sBig, BinarySTLBytes(20000));
+    WriteTextFile(sBig, BinarySTLBytes(6000));
     std::vector<std::shared_ptr<SceneObject>> vObjects;
     ASSERT_TRUE(MeshImporter(m_Host).Import(sBig, false, false, true, false, vObjects));
     m_vReports.clear();

@@ -1,0 +1,98 @@
+// The main window's file commands: Import (plain, as a reference), the sample
+// meshes, Open, Save, Save As and files dropped on the 3D view. They run the
+// file commands on the window's document, which is their host.
+
+#include "qtui/MainWindow.h"
+
+#include "qtui/FileCommandHost.h"
+#include "qtui/GraphicsViewScene3D.h"
+#include "qtui/ImportCommands.h"
+#include "qtui/SceneFileCommands.h"
+#include "sys/Config.h"
+
+namespace fc {
+
+namespace {
+
+// The document as the commands' host; null before the 3D view exists or for
+// a document that is none.
+FileCommandHost* Host(MainWindow& window)
+{
+    if (window.GetGraphicsViewScene() == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<FileCommandHost*>(&window.GetDocument());
+}
+
+}  // namespace
+
+void MainWindow::OnImportFile()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        ImportCommands(*pHost).ImportFileCommand(Config::GetInstance()->GetAlwaysImportTextures(), false);
+        pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnImportReferenceFile()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        ImportCommands(*pHost).ImportFileCommand(false, true);
+        pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnOpenFile_Bunny()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        ImportCommands(*pHost).OpenBuiltInModel(QStringLiteral("bunnyr.obj"));
+        pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnOpenFile_Sphere()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        ImportCommands(*pHost).OpenBuiltInModel(QStringLiteral("sphere.obj"));
+        pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnOpenFile_Plane()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        ImportCommands(*pHost).OpenBuiltInModel(QStringLiteral("plane.obj"));
+        pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnOpenFile()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        SceneFileCommands(*pHost).OpenFileCommand();
+        pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnSaveFile()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        SceneFileCommands(*pHost).SaveScene(false);
+    }
+}
+
+void MainWindow::OnSaveAsFile()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        SceneFileCommands(*pHost).SaveScene(true);
+    }
+}
+
+void MainWindow::OnRequestAppendOrOpenFile(QString sPath, bool bForceNewScene)
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        ImportCommands(*pHost).ImportDroppedFile(sPath, bForceNewScene);
+    }
+}
+
+}  // namespace fc
