@@ -289,12 +289,15 @@ int main(int argc, char** argv)
         const std::vector<size_t> vSizes = nOne > 0 ? std::vector<size_t>{nOne} : std::vector<size_t>{1000000, 4000000};
         for (size_t nSize : vSizes) {
             const std::string sSize = std::to_string(nSize);
+            // Mesa rasterizes on threads of its own: wall-clock time is what counts.
             benchmark::RegisterBenchmark(("BM_View/" + sSize).c_str(), BM_View, nSize)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0);
+                ->MinTime(2.0)
+                ->UseRealTime();
             benchmark::RegisterBenchmark(("BM_OpenMeshVertexBuffer/" + sSize).c_str(), BM_OpenMeshVertexBuffer, nSize)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(2.0);
+                ->MinTime(2.0)
+                ->UseRealTime();
         }
         benchmark::RunSpecifiedBenchmarks();
         g_pView = nullptr;
