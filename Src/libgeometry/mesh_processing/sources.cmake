@@ -45,6 +45,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/RefinementConstraint.cpp
   mesh_processing/RefinementConstraintBuilders.cpp
   mesh_processing/SupportStruts.cpp
+  mesh_processing/SimpleHoleFiller.cpp
   mesh_processing/TriangleDisplacementGrid.cpp
   mesh_processing/UVLayerMeshUtils.cpp
   mesh_processing/VertexUVSource.cpp

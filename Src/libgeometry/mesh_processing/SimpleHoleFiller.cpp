@@ -1,0 +1,495 @@
+#include "mesh_processing/SimpleHoleFiller.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+#include "base/DebugAssert.h"
+#include "geometry/VectorUtil.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/BoundaryLoopSplit.h"
+#include "mesh_processing/LaplacianSmoother.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "platform/DebugOutput.h"
+#include "spatial/IMeshBVTree.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace xgm {
+
+namespace {
+
+constexpr unsigned kInvalid = IMesh::InvalidID;
+constexpr int kAreaWeighted = 1;
+constexpr int kMaxFlatnessPasses = 25;
+constexpr int kMaxUnfoldDepth = 20;
+constexpr int kMaxChordPasses = 5;
+
+std::vector<unsigned> LiveTriangles(const VFTriangleMesh& mesh)
+{
+    return std::vector<unsigned>(mesh.TrianglesBegin(), mesh.TrianglesEnd());
+}
+
+// ---- Patch construction ------------------------------------------------------------
+
+// Patch vertex i is loop vertex i; vertex n is the centroid, fanned to the loop.
+void BuildFanPatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, VFTriangleMesh& patch)
+{
+    const unsigned n = static_cast<unsigned>(vLoop.size());
+    Wm4::Vector3f vCentroid(FLT_MAX, FLT_MAX, FLT_MAX);
+    if (n > 0) {
+        vCentroid = Wm4::Vector3f::ZERO;
+        for (unsigned v : vLoop) {
+            vCentroid += mesh.GetVertexRef(v);
+        }
+        vCentroid /= static_cast<float>(n);
+    }
+    for (unsigned v : vLoop) {
+        Wm4::Vector3f p, normal;
+        mesh.GetVertex(v, p, &normal);
+        patch.AppendVertex(p, &normal);
+    }
+    const Wm4::Vector3f vUp = Wm4::Vector3f::UNIT_Z;
+    const unsigned c = patch.AppendVertex(vCentroid, &vUp);
+    for (unsigned i = 0; i < n; ++i) {
+        patch.AppendTriangle(c, i, (i + 1) % n);
+    }
+    patch.SetNormal(c, MeshUtils::EstimateNormal(patch, c, kAreaWeighted));
+}
+
+float LoopPerimeter(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
+{
+    float fPerimeter = 0.0f;
+    for (size_t i = 0; i < vLoop.size(); ++i) {
+        fPerimeter += (mesh.GetVertexRef(vLoop[i]) - mesh.GetVertexRef(vLoop[(i + 1) % vLoop.size()])).Length();
+    }
+    return fPerimeter;
+}
+
+void SetUpRemesher(MeshRefinement& refine, VFTriangleMesh& patch, float fMin, float fMax)
+{
+    refine.Initialize(&patch, nullptr);
+    refine.SetROI(LiveTriangles(patch), false);
+    refine.SetCollapseTest(MeshRefinement::CollapseTestPlainLength);
+    refine.SetEdgeLengthRange(fMin, fMax);
+    refine.SetSmoothingAlpha(1.0f);
+    refine.SetFixedBoundary(true);
+    refine.SetPreserveROIBoundary(false);
+}
+
+// ---- Clean-up: collapses, flatness flips, unfolding ---------------------------------
+
+// True when the list was empty or some collapse happened.
+bool CollapseInteriorVertices(VFTriangleMesh& patch, const std::vector<unsigned>& vVertices)
+{
+    bool bCollapsed = vVertices.empty();
+    for (unsigned a : vVertices) {
+        if (!patch.IsVertex(a)) {
+            continue;
+        }
+        std::vector<unsigned> ring;
+        patch.GetVertexOneRing(a, ring, false);
+        unsigned b = kInvalid;
+        float fBest = FLT_MAX;
+        for (unsigned r : ring) {
+            const float fDist = (patch.GetVertexRef(r) - patch.GetVertexRef(a)).SquaredLength();
+            if (fDist < fBest) {
+                fBest = fDist;
+                b = r;
+            }
+        }
+        if (b == kInvalid) {
+            continue;
+        }
+        const unsigned eID = patch.FindEdge(a, b);
+        if (eID != kInvalid && patch.CanCollapseEdge(eID, nullptr, false)) {
+            patch.CollapseEdge(eID);
+            bCollapsed = true;
+        } else {
+            DebugOutput("collapse failed\n");
+        }
+    }
+    return bCollapsed;
+}
+
+float FlipScore(const VFTriangleMesh& patch, unsigned a, unsigned b)
+{
+    const unsigned eID = patch.FindEdge(a, b);
+    if (eID == kInvalid || patch.IsBoundaryEdge(eID)) {
+        return 0.0f;
+    }
+    VFTriangleMesh::EdgeNbrhood nb;
+    if (!patch.GetEdgeNbrhood(eID, nb)) {
+        return 0.0f;
+    }
+    const unsigned o0 = nb.vOpposite[0], o1 = nb.vOpposite[1];
+    if (o0 == o1 || patch.FindEdge(o0, o1) != kInvalid) {
+        return 0.0f;
+    }
+    Wm4::Vector3f n0, n1;
+    patch.ComputeTriNormal(nb.tEdge[0], n0);
+    patch.ComputeTriNormal(nb.tEdge[1], n1);
+    const float E = n0.Dot(n1);
+    const Wm4::Vector3f& pa = patch.GetVertexRef(a);
+    const Wm4::Vector3f& pb = patch.GetVertexRef(b);
+    const Wm4::Vector3f& p0 = patch.GetVertexRef(o0);
+    const Wm4::Vector3f& p1 = patch.GetVertexRef(o1);
+    const float G = TriangleNormal<float>(pa, p0, p1).Dot(TriangleNormal<float>(pb, p1, p0));
+    return E <= G ? G - E : 0.0f;
+}
+
+// One pass; true when some flip was tried.
+bool FlipForFlatness(VFTriangleMesh& patch)
+{
+    bool bTried = false;
+    const unsigned nMax = patch.GetMaxTriangleID();
+    for (unsigned t = 0; t < nMax; ++t) {
+        if (!patch.IsTriangle(t)) {
+            continue;
+        }
+        unsigned v[3];
+        patch.GetTriangle(t, v);
+        float score[3];
+        for (int i = 0; i < 3; ++i) {
+            score[i] = FlipScore(patch, v[i], v[(i + 1) % 3]);
+        }
+        int nPick = 2;
+        if (score[0] > score[1] && score[0] > score[2]) {
+            nPick = 0;
+        } else if (score[1] > score[2]) {
+            nPick = 1;
+        }
+        if (score[nPick] != 0.0f) {
+            bTried = true;
+            patch.FlipEdge(patch.FindEdge(v[nPick], v[(nPick + 1) % 3]));
+        }
+    }
+    return bTried;
+}
+
+void FlipUntilFlat(VFTriangleMesh& patch)
+{
+    for (int k = 0; k < kMaxFlatnessPasses && FlipForFlatness(patch); ++k) {
+    }
+}
+
+bool IsFoldedEdge(const VFTriangleMesh& patch, unsigned eID)
+{
+    if (!patch.IsEdge(eID) || patch.IsNonManifold(eID)) {
+        return false;
+    }
+    unsigned v[2], t[2];
+    patch.GetEdge(eID, v, t);
+    if (t[0] == kInvalid || t[1] == kInvalid) {
+        return false;
+    }
+    Wm4::Vector3f n0, n1;
+    patch.ComputeTriNormal(t[0], n0);
+    patch.ComputeTriNormal(t[1], n1);
+    return n0.Dot(n1) < 0.0f;
+}
+
+// Depth-limited search for a sequence of flips that removes a fold.
+class Unfolder
+{
+public:
+    explicit Unfolder(VFTriangleMesh& patch) : m_Patch(patch) {}
+
+    void Reset()
+    {
+        m_nDepth = 0;
+        m_vStack.clear();
+    }
+
+    bool UnfoldByFlips(unsigned eID)
+    {
+        if (++m_nDepth >= kMaxUnfoldDepth) {
+            return false;
+        }
+        VFTriangleMesh::EdgeNbrhood nb;
+        if (!m_Patch.GetEdgeNbrhood(eID, nb)) {
+            return false;
+        }
+        if (!m_Patch.FlipEdge(eID, &nb)) {
+            --m_nDepth;
+            return false;
+        }
+        const Flip flip{nb.vEdge[0], nb.vEdge[1], nb.vOpposite[0], nb.vOpposite[1]};
+        m_vStack.push_back(flip);
+
+        const unsigned nNew = m_Patch.FindEdge(flip.c, flip.d);
+        const bool bNewFolded = IsFoldedEdge(m_Patch, nNew);
+        std::vector<unsigned> vCandidates;
+        bool bFoundFolded = false;
+        for (unsigned t : nb.tFlipped) {
+            if (!m_Patch.IsTriangle(t)) {
+                continue;
+            }
+            unsigned v[3];
+            m_Patch.GetTriangle(t, v);
+            for (int i = 0; i < 3; ++i) {
+                const unsigned e = m_Patch.FindEdge(v[i], v[(i + 1) % 3]);
+                if (e == nNew || e == kInvalid || !IsFoldedEdge(m_Patch, e)) {
+                    continue;
+                }
+                bFoundFolded = true;
+                if (!WasFlippedTo(v[i], v[(i + 1) % 3]) &&
+                    std::find(vCandidates.begin(), vCandidates.end(), e) == vCandidates.end()) {
+                    vCandidates.push_back(e);
+                }
+            }
+        }
+        if (nNew != kInvalid && m_Patch.IsNonManifold(nNew)) {
+            vCandidates.clear();
+        }
+
+        bool bKeep = false;
+        if (vCandidates.empty()) {
+            bKeep = !bNewFolded && !bFoundFolded;
+        } else if (vCandidates.size() == 1) {
+            bKeep = UnfoldByFlips(vCandidates[0]);
+        }
+        if (bKeep) {
+            --m_nDepth;
+            m_vStack.pop_back();
+            return true;
+        }
+        m_vStack.pop_back();
+        --m_nDepth;
+        const unsigned eBack = m_Patch.FindEdge(flip.c, flip.d);
+        if (eBack != kInvalid) {
+            m_Patch.FlipEdge(eBack);
+        }
+        return false;
+    }
+
+private:
+    struct Flip
+    {
+        unsigned a, b;  // the edge before the flip
+        unsigned c, d;  // the edge after it
+    };
+
+    bool WasFlippedTo(unsigned u, unsigned v) const
+    {
+        for (const Flip& f : m_vStack) {
+            if ((f.c == u && f.d == v) || (f.c == v && f.d == u)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    VFTriangleMesh& m_Patch;
+    int m_nDepth = 0;
+    std::vector<Flip> m_vStack;
+};
+
+void Untangle(VFTriangleMesh& patch)
+{
+    std::vector<std::pair<unsigned, unsigned>> vFolded;
+    for (auto it = patch.EdgesBegin(); it != patch.EdgesEnd(); ++it) {
+        if (IsFoldedEdge(patch, *it)) {
+            unsigned v[2];
+            patch.GetEdgeV(*it, v);
+            vFolded.emplace_back(v[0], v[1]);
+        }
+    }
+    Unfolder unfolder(patch);
+    for (const auto& pair : vFolded) {
+        const unsigned eID = patch.FindEdge(pair.first, pair.second);
+        if (eID == kInvalid) {
+            continue;
+        }
+        unfolder.Reset();
+        unfolder.UnfoldByFlips(eID);
+    }
+}
+
+void CleanupPatch(VFTriangleMesh& patch)
+{
+    for (;;) {
+        std::vector<unsigned> vInterior;
+        for (auto it = patch.VerticesBegin(); it != patch.VerticesEnd(); ++it) {
+            if (!patch.IsBoundaryVertex(*it)) {
+                vInterior.push_back(*it);
+            }
+        }
+        if (vInterior.empty() || !CollapseInteriorVertices(patch, vInterior)) {
+            break;
+        }
+        FlipForFlatness(patch);
+    }
+    FlipUntilFlat(patch);
+    Untangle(patch);
+    FlipUntilFlat(patch);
+}
+
+// ---- Second refinement ------------------------------------------------------------------
+
+void RefinePatch(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, VFTriangleMesh& patch,
+                 const SimpleHoleFiller::FillOptions& options, float e, float& fMin, float& fMax)
+{
+    fMin = 1.5f * e * 0.8f;
+    fMax = 1.5f * e * 1.3333334f;
+    MeshRefinement refine;
+    SetUpRemesher(refine, patch, fMin, fMax);
+
+    std::unique_ptr<VFTriangleMesh> pFirstFill;
+    std::unique_ptr<IMeshBVTree> pTree;
+    if (options.bProjectToInitialFill) {
+        pFirstFill.reset(new VFTriangleMesh(patch));
+        pTree.reset(new IMeshBVTree(pFirstFill.get()));
+    }
+    for (int k = 0; k < options.nRefineIterations; ++k) {
+        refine.RefineStep(nullptr);
+        if (pTree) {
+            for (auto it = patch.VerticesBegin(); it != patch.VerticesEnd(); ++it) {
+                Wm4::Vector3f vNearest;
+                unsigned tNearest = kInvalid;
+                if (pTree->FindNearestPoint(patch.GetVertexRef(*it), vNearest, tNearest)) {
+                    patch.GetVertexRef(*it) = vNearest;
+                }
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(patch, kAreaWeighted, false);
+    if (options.fSmoothAlpha > 0.0f) {
+        LaplacianSmoother smoother;
+        smoother.SetMesh(&patch);
+        smoother.Smooth(5, options.fSmoothAlpha);
+    }
+    const VFTriangleMesh& spanMesh = patch;
+    for (unsigned k = 0; k < vLoop.size(); ++k) {
+        lgASSERT(spanMesh.IsVertex(k));
+        if (!spanMesh.IsVertex(k)) {
+            continue;
+        }
+        Wm4::Vector3f p, normal;
+        mesh.GetVertex(vLoop[k], p, &normal);
+        patch.SetVertex(k, p, &normal);
+    }
+}
+
+// ---- Merging ---------------------------------------------------------------------------------
+
+// Flips patch chords (i, r), both loop vertices, whose loop vertices are
+// already joined by an edge of the mesh; at most one per loop vertex.
+int FlipDuplicateChords(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, VFTriangleMesh& patch)
+{
+    const unsigned n = static_cast<unsigned>(vLoop.size());
+    int nFlipped = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        if (!patch.IsVertex(i)) {
+            continue;
+        }
+        std::vector<unsigned> ring;
+        patch.GetVertexOneRing(i, ring, false);
+        for (unsigned r : ring) {
+            if (r >= n || patch.IsBoundaryEdge(i, r) || vLoop[i] == vLoop[r] ||
+                mesh.FindEdge(vLoop[i], vLoop[r]) == kInvalid) {
+                continue;
+            }
+            if (patch.FlipEdge(patch.FindEdge(i, r))) {
+                ++nFlipped;
+            }
+            break;
+        }
+    }
+    return nFlipped;
+}
+
+}  // namespace
+
+SimpleHoleFiller::SimpleHoleFiller() : m_pMesh(nullptr), fLastMinEdgeLength(0.0f), fLastMaxEdgeLength(0.0f) {}
+
+SimpleHoleFiller::~SimpleHoleFiller() = default;
+
+bool SimpleHoleFiller::FillHole(const std::vector<unsigned>& vLoop, const FillOptions& options)
+{
+    if (m_pMesh == nullptr) {
+        return true;
+    }
+    std::vector<unsigned> vWork(vLoop);
+    std::vector<std::vector<unsigned>> vSimple;
+    BoundaryLoopSplit::SplitLoop(*m_pMesh, vWork, vSimple);
+    for (std::vector<unsigned>& vSimpleLoop : vSimple) {
+        FillSimpleLoop(std::move(vSimpleLoop), options);
+    }
+    return true;
+}
+
+bool SimpleHoleFiller::FillAllHoles(const FillOptions& options)
+{
+    if (m_pMesh == nullptr) {
+        return true;
+    }
+    std::vector<std::vector<unsigned>> vLoops;
+    MeshUtils::FindBoundaryLoops(*m_pMesh, vLoops);
+    for (const std::vector<unsigned>& vLoop : vLoops) {
+        FillHole(vLoop, options);
+    }
+    return true;
+}
+
+void SimpleHoleFiller::GetAddedTriangles(std::vector<unsigned>& vTriangles, bool bClear)
+{
+    vTriangles.insert(vTriangles.end(), m_vAddedTriangles.begin(), m_vAddedTriangles.end());
+    if (bClear) {
+        m_vAddedTriangles.clear();
+    }
+}
+
+bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOptions& options)
+{
+    const VFTriangleMesh& mesh = *m_pMesh;
+    // A loop of fewer than three vertices, or one that does not run along the
+    // mesh's boundary, has no hole to close: patching it would add
+    // non-manifold edges.
+    if (vLoop.size() < 3 || !mesh.IsValidBoundaryLoop(vLoop)) {
+        return true;
+    }
+    std::reverse(vLoop.begin(), vLoop.end());
+    const unsigned n = static_cast<unsigned>(vLoop.size());
+    const float fPerimeter = LoopPerimeter(mesh, vLoop);
+
+    VFTriangleMesh patch;
+    BuildFanPatch(mesh, vLoop, patch);
+
+    const float e = options.fEdgeLengthScale * 0.5f * fPerimeter / static_cast<float>(n);
+    {
+        MeshRefinement refine;
+        SetUpRemesher(refine, patch, 0.8f * e, 1.3333334f * e);
+        for (int k = 0; k < 5; ++k) {
+            refine.RefineStep(nullptr);
+        }
+    }
+    MeshUtils::EstimateNormals(patch, kAreaWeighted, false);
+    CleanupPatch(patch);
+
+    if (options.bRefine) {
+        RefinePatch(mesh, vLoop, patch, options, e, fLastMinEdgeLength, fLastMaxEdgeLength);
+    }
+
+    for (int k = 0; k < kMaxChordPasses; ++k) {
+        if (FlipDuplicateChords(mesh, vLoop, patch) == 0) {
+            break;
+        }
+    }
+
+    IDMap preset(IDMap::Sparse);
+    preset.Initialize(patch.GetMaxVertexID(), m_pMesh->GetMaxVertexID());
+    for (unsigned i = 0; i < n; ++i) {
+        preset.SetMapping(i, vLoop[i]);
+    }
+    IDMap vertexMap, triangleMap;
+    m_pMesh->InsertMeshAtIDs(patch, vertexMap, &triangleMap, &preset, nullptr, nullptr, false);
+    for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
+        m_vAddedTriangles.push_back(triangleMap.GetNew(*it));
+    }
+    return true;
+}
+
+}  // namespace xgm

@@ -1,0 +1,60 @@
+#pragma once
+// Closes holes of a mesh with patches that share the loop's vertices. For
+// each simple boundary loop the filler builds a separate patch mesh: a fan to
+// the loop's centroid, remeshed, then reduced again to the loop's vertices by
+// collapses and made flat and unfolded by edge flips; optionally refined a
+// second time to a target density (with projection onto the first fill and
+// smoothing); then chords that would duplicate an edge of the mesh are
+// flipped away and the patch is merged into the mesh. The loop vertices of
+// the mesh are never moved.
+//
+// The ids of all triangles added to the mesh are collected until
+// GetAddedTriangles is asked to clear them.
+#include <vector>
+
+namespace xgm {
+
+class VFTriangleMesh;
+
+class SimpleHoleFiller
+{
+public:
+    struct FillOptions
+    {
+        bool bRefine = false;               // run the second refinement pass
+        int nRefineIterations = 10;         // its refinement steps
+        float fSmoothAlpha = 0.0f;          // > 0: 5 smoothing passes after it
+        float fEdgeLengthScale = 1.0f;      // scales the target edge length
+        bool bProjectToInitialFill = false;  // keep its vertices on the first fill
+    };
+
+    SimpleHoleFiller();
+    virtual ~SimpleHoleFiller();
+
+    // The mesh is not owned; the added-triangle list is kept.
+    void SetMesh(VFTriangleMesh* pMesh) { m_pMesh = pMesh; }
+
+    // Splits the loop (vertex ids along boundary edges, at least three) into
+    // simple loops and fills each. True.
+    bool FillHole(const std::vector<unsigned>& vLoop, const FillOptions& options);
+    // Takes the mesh's boundary loops once and fills each in order. True.
+    bool FillAllHoles(const FillOptions& options);
+
+    // Appends the ids of the triangles added since the last clear; with
+    // bClear the list is emptied.
+    void GetAddedTriangles(std::vector<unsigned>& vTriangles, bool bClear);
+
+    // Edge-length range of the last second refinement pass (0 until one ran).
+    float GetLastMinEdgeLength() const { return fLastMinEdgeLength; }
+    float GetLastMaxEdgeLength() const { return fLastMaxEdgeLength; }
+
+private:
+    bool FillSimpleLoop(std::vector<unsigned> vLoop, const FillOptions& options);
+
+    VFTriangleMesh* m_pMesh;
+    float fLastMinEdgeLength;
+    float fLastMaxEdgeLength;
+    std::vector<unsigned> m_vAddedTriangles;
+};
+
+}  // namespace xgm

@@ -1,0 +1,349 @@
+// The simple hole filler on holes cut from spheres and tori: closed,
+// manifold, consistently oriented results that keep every old vertex where it
+// was, and the added-triangle list.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/SimpleHoleFiller.h"
+#include "platform/LegacyRandom.h"
+
+namespace {
+
+using xgm::SimpleHoleFiller;
+using xgm::VFTriangleMesh;
+using Wm4::Vector3f;
+
+void AddSphere(VFTriangleMesh& mesh)
+{
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = 24;
+    sphere.m_nSlices = 32;
+    sphere.Generate(mesh);
+}
+
+void AddTorus(VFTriangleMesh& mesh)
+{
+    const unsigned nu = 48, nv = 20;
+    const float R = 2.0f, r = 0.7f, fTwoPi = 6.2831853f;
+    std::vector<unsigned> ids;
+    for (unsigned i = 0; i < nu; ++i) {
+        for (unsigned j = 0; j < nv; ++j) {
+            const float u = fTwoPi * i / nu, v = fTwoPi * j / nv;
+            ids.push_back(mesh.AppendVertex(
+                Vector3f((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v))));
+        }
+    }
+    auto id = [&](unsigned i, unsigned j) { return ids[(i % nu) * nv + (j % nv)]; };
+    for (unsigned i = 0; i < nu; ++i) {
+        for (unsigned j = 0; j < nv; ++j) {
+            mesh.AppendTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            mesh.AppendTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+    }
+}
+
+void RemoveTriangles(VFTriangleMesh& mesh, const std::set<unsigned>& triangles)
+{
+    for (unsigned t : triangles) {
+        mesh.RemoveTriangle(t);
+    }
+}
+
+// A random region of nSize triangles grown from a seed, in random order (so
+// that most are concave), kept clear of the holes already cut.
+std::set<unsigned> RandomRegion(const VFTriangleMesh& mesh, xgm::LegacyRandom& random, unsigned nSize)
+{
+    auto touchesBoundary = [&](unsigned t) {
+        const unsigned* v = mesh.GetTriangle(t);
+        return mesh.IsBoundaryVertex(v[0]) || mesh.IsBoundaryVertex(v[1]) || mesh.IsBoundaryVertex(v[2]);
+    };
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        const unsigned tSeed = static_cast<unsigned>(random.Next()) % mesh.GetMaxTriangleID();
+        if (!mesh.IsTriangle(tSeed) || touchesBoundary(tSeed)) {
+            continue;
+        }
+        std::set<unsigned> region = {tSeed};
+        std::vector<unsigned> front = {tSeed};
+        while (region.size() < nSize && !front.empty()) {
+            const size_t k = static_cast<size_t>(random.Next()) % front.size();
+            unsigned nbrs[3];
+            mesh.GetTriNeighbourTris(front[k], nbrs);
+            const unsigned nNext = nbrs[random.Next() % 3];
+            if (nNext == VFTriangleMesh::InvalidID || region.count(nNext) != 0 || touchesBoundary(nNext)) {
+                if (random.Next() % 4 == 0) {
+                    front.erase(front.begin() + static_cast<long>(k));
+                }
+                continue;
+            }
+            region.insert(nNext);
+            front.push_back(nNext);
+        }
+        // Only regions that open one new hole with a simple loop (no island
+        // left inside, no triangle left hanging by a corner).
+        VFTriangleMesh trial(mesh);
+        std::vector<std::vector<unsigned>> loopsBefore, loopsAfter;
+        MeshUtils::FindBoundaryLoops(trial, loopsBefore);
+        bool bSimpleBefore = true;
+        for (const std::vector<unsigned>& loop : loopsBefore) {
+            bSimpleBefore = bSimpleBefore && std::set<unsigned>(loop.begin(), loop.end()).size() == loop.size();
+        }
+        for (unsigned t : region) {
+            trial.RemoveTriangle(t);
+        }
+        MeshUtils::FindBoundaryLoops(trial, loopsAfter);
+        bool bSimple = true;
+        for (const std::vector<unsigned>& loop : loopsAfter) {
+            bSimple = bSimple && std::set<unsigned>(loop.begin(), loop.end()).size() == loop.size();
+        }
+        if (loopsAfter.size() == loopsBefore.size() + 1 && (bSimple || !bSimpleBefore)) {
+            return region;
+        }
+    }
+    return {};
+}
+
+// Two triangles of a vertex's fan on opposite sides, each with its neighbours
+// away from the vertex: two holes that meet at that vertex only.
+std::set<unsigned> FigureEight(const VFTriangleMesh& mesh, unsigned vCenter)
+{
+    std::vector<unsigned> fan, ring;
+    mesh.GetVertexTriangles(vCenter, fan, false);
+    mesh.GetVertexOneRing(vCenter, ring, true);
+    auto fanTriangle = [&](unsigned a, unsigned b) {
+        for (unsigned t : fan) {
+            const unsigned* v = mesh.GetTriangle(t);
+            if (std::count(v, v + 3, a) != 0 && std::count(v, v + 3, b) != 0) {
+                return t;
+            }
+        }
+        return VFTriangleMesh::InvalidID;
+    };
+    const size_t k = ring.size() / 2;
+    std::set<unsigned> region;
+    for (unsigned t : {fanTriangle(ring[0], ring[1]), fanTriangle(ring[k], ring[(k + 1) % ring.size()])}) {
+        region.insert(t);
+        unsigned nbrs[3];
+        mesh.GetTriNeighbourTris(t, nbrs);
+        for (unsigned nb : nbrs) {
+            const unsigned* v = mesh.GetTriangle(nb);
+            if (v[0] != vCenter && v[1] != vCenter && v[2] != vCenter) {
+                region.insert(nb);
+            }
+        }
+    }
+    return region;
+}
+
+struct Snapshot
+{
+    std::map<unsigned, std::pair<Vector3f, Vector3f>> vertices;  // position, normal
+    std::set<unsigned> triangles;
+};
+
+Snapshot Take(const VFTriangleMesh& mesh)
+{
+    Snapshot s;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Vector3f p, n;
+        mesh.GetVertex(*it, p, &n);
+        s.vertices[*it] = {p, n};
+    }
+    s.triangles.insert(mesh.TrianglesBegin(), mesh.TrianglesEnd());
+    return s;
+}
+
+::testing::AssertionResult IsClosedAndOriented(const VFTriangleMesh& mesh)
+{
+    std::set<std::pair<unsigned, unsigned>> directed;
+    std::set<std::vector<unsigned>> triangles;
+    std::map<std::pair<unsigned, unsigned>, int> uses;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* v = mesh.GetTriangle(*it);
+        std::vector<unsigned> key(v, v + 3);
+        std::sort(key.begin(), key.end());
+        if (!triangles.insert(key).second) {
+            return ::testing::AssertionFailure() << "duplicate triangle " << *it << " (" << v[0] << " " << v[1] << " " << v[2] << ")";
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (!directed.insert({v[k], v[(k + 1) % 3]}).second) {
+                return ::testing::AssertionFailure()
+                       << "edge " << v[k] << "-" << v[(k + 1) % 3] << " runs the same way twice";
+            }
+            ++uses[std::minmax(v[k], v[(k + 1) % 3])];
+        }
+    }
+    for (const auto& u : uses) {
+        if (u.second != 2) {
+            return ::testing::AssertionFailure()
+                   << "edge " << u.first.first << "-" << u.first.second << " has " << u.second << " triangles";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct HoleCase
+{
+    const char* pName;
+    bool bTorus;
+    unsigned nSeed;
+    bool bFigureEight;
+    bool bRefine;
+};
+
+class HoleFillerCaseTest : public ::testing::TestWithParam<HoleCase>
+{
+};
+
+TEST_P(HoleFillerCaseTest, ClosesEveryHoleWithoutTouchingTheOldVertices)
+{
+    const HoleCase& c = GetParam();
+    VFTriangleMesh mesh;
+    c.bTorus ? AddTorus(mesh) : AddSphere(mesh);
+    ASSERT_TRUE(IsClosedAndOriented(mesh));
+    xgm::LegacyRandom random(c.nSeed);
+    if (c.bFigureEight) {
+        RemoveTriangles(mesh, FigureEight(mesh, c.bTorus ? 205u : 150u));
+        // Two holes that meet at one vertex.
+        const unsigned vPinch = c.bTorus ? 205u : 150u;
+        std::vector<unsigned> edges;
+        mesh.GetVertexEdges(vPinch, edges, false);
+        ASSERT_EQ(4, std::count_if(edges.begin(), edges.end(), [&](unsigned e) { return mesh.IsBoundaryEdge(e); }))
+            << "the two holes share a vertex";
+    }
+    for (int k = 0; k < 5; ++k) {
+        RemoveTriangles(mesh, RandomRegion(mesh, random, 3 + static_cast<unsigned>(random.Next()) % 40));
+    }
+    std::vector<std::vector<unsigned>> loops;
+    MeshUtils::FindBoundaryLoops(mesh, loops);
+    ASSERT_GE(loops.size(), 5u);
+    const Snapshot before = Take(mesh);
+
+    SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    SimpleHoleFiller::FillOptions options;
+    options.bRefine = c.bRefine;
+    options.bProjectToInitialFill = c.bRefine;
+    options.fSmoothAlpha = c.bRefine ? 0.3f : 0.0f;
+    EXPECT_TRUE(filler.FillAllHoles(options));
+
+    EXPECT_TRUE(IsClosedAndOriented(mesh));
+    const Snapshot after = Take(mesh);
+    for (const auto& v : before.vertices) {
+        ASSERT_EQ(1u, after.vertices.count(v.first));
+        EXPECT_EQ(v.second.first, after.vertices.at(v.first).first) << "vertex " << v.first << " moved";
+        EXPECT_EQ(v.second.second, after.vertices.at(v.first).second) << "normal of " << v.first << " changed";
+    }
+
+    std::vector<unsigned> added = {12345u};
+    filler.GetAddedTriangles(added, true);
+    EXPECT_EQ(12345u, added.front());
+    added.erase(added.begin());
+    std::set<unsigned> newTriangles;
+    std::set_difference(after.triangles.begin(), after.triangles.end(), before.triangles.begin(),
+                        before.triangles.end(), std::inserter(newTriangles, newTriangles.end()));
+    EXPECT_EQ(newTriangles.size(), added.size());
+    EXPECT_EQ(newTriangles, std::set<unsigned>(added.begin(), added.end()));
+    std::vector<unsigned> again;
+    filler.GetAddedTriangles(again, true);
+    EXPECT_TRUE(again.empty());
+
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holes, HoleFillerCaseTest,
+    ::testing::Values(HoleCase{"SphereRandom", false, 3, false, false}, HoleCase{"SphereRandom2", false, 11, false, false},
+                      HoleCase{"TorusRandom", true, 5, false, false}, HoleCase{"TorusRandom2", true, 17, false, false},
+                      HoleCase{"SphereFigureEight", false, 7, true, false},
+                      HoleCase{"TorusFigureEight", true, 9, true, false},
+                      HoleCase{"SphereRefined", false, 3, false, true}, HoleCase{"TorusRefined", true, 5, true, true}),
+    [](const ::testing::TestParamInfo<HoleCase>& info) { return info.param.pName; });
+
+TEST(SimpleHoleFillerTest, RefinedPatchKeepsToTheStoredEdgeRange)
+{
+    struct Case
+    {
+        bool bProject;
+        float fSmoothAlpha;
+        float fScale;
+    };
+    for (const Case& c : {Case{false, 0.0f, 1.0f}, Case{true, 0.3f, 1.0f}, Case{true, 0.0f, 0.6f}}) {
+        VFTriangleMesh mesh;
+        AddTorus(mesh);
+        xgm::LegacyRandom random(21);
+        std::set<unsigned> region;
+        while (region.size() < 40) {
+            region = RandomRegion(mesh, random, 60);
+        }
+        RemoveTriangles(mesh, region);
+        const Snapshot before = Take(mesh);
+        std::vector<std::vector<unsigned>> loops;
+        MeshUtils::FindBoundaryLoops(mesh, loops);
+        ASSERT_EQ(1u, loops.size());
+        float fPerimeter = 0.0f;
+        for (size_t i = 0; i < loops[0].size(); ++i) {
+            fPerimeter += (mesh.GetVertexRef(loops[0][i]) - mesh.GetVertexRef(loops[0][(i + 1) % loops[0].size()]))
+                              .Length();
+        }
+        const float e = c.fScale * 0.5f * fPerimeter / static_cast<float>(loops[0].size());
+
+        SimpleHoleFiller filler;
+        filler.SetMesh(&mesh);
+        SimpleHoleFiller::FillOptions options;
+        options.bRefine = true;
+        options.bProjectToInitialFill = c.bProject;
+        options.fSmoothAlpha = c.fSmoothAlpha;
+        options.fEdgeLengthScale = c.fScale;
+        filler.FillHole(loops[0], options);
+        EXPECT_TRUE(IsClosedAndOriented(mesh));
+        EXPECT_FLOAT_EQ(1.2f * e, filler.GetLastMinEdgeLength());
+        EXPECT_FLOAT_EQ(2.0f * e, filler.GetLastMaxEdgeLength());
+
+        std::vector<unsigned> added;
+        filler.GetAddedTriangles(added, true);
+        unsigned nInterior = 0, nOutside = 0;
+        for (unsigned t : added) {
+            const unsigned* v = mesh.GetTriangle(t);
+            for (int k = 0; k < 3; ++k) {
+                const unsigned a = v[k], b = v[(k + 1) % 3];
+                if (before.vertices.count(a) != 0 || before.vertices.count(b) != 0 || a > b) {
+                    continue;
+                }
+                ++nInterior;
+                const float fLength = (mesh.GetVertexRef(a) - mesh.GetVertexRef(b)).Length();
+                nOutside += (fLength < 0.7f * 1.2f * e || fLength > 1.3f * 2.0f * e) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nInterior, 10u);
+        EXPECT_LE(nOutside * 10, nInterior) << nOutside << " of " << nInterior << " interior edges out of range";
+    }
+}
+
+TEST(SimpleHoleFillerTest, LoopsThatAreNoHolesAreLeftAlone)
+{
+    VFTriangleMesh mesh;
+    AddSphere(mesh);
+    const Snapshot before = Take(mesh);
+    SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    // Three vertices of a closed mesh, and a loop of two.
+    EXPECT_TRUE(filler.FillHole({0, 1, 2}, SimpleHoleFiller::FillOptions()));
+    EXPECT_TRUE(filler.FillHole({5, 6}, SimpleHoleFiller::FillOptions()));
+    EXPECT_TRUE(filler.FillAllHoles(SimpleHoleFiller::FillOptions()));
+    EXPECT_EQ(before.triangles, Take(mesh).triangles);
+    std::vector<unsigned> added;
+    filler.GetAddedTriangles(added, false);
+    EXPECT_TRUE(added.empty());
+}
+
+}  // namespace
