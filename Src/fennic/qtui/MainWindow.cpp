@@ -17,6 +17,7 @@
 #include "SceneGraph/SceneArchive.h"
 #include "core/GenericClipboard.h"
 #include "sg/LiveAnalysisManager.h"
+#include "sg/LiveMeshManager.h"
 #include "libgui/SceneUIContext.h"
 #include "libgui/SceneUIContextCollection.h"
 #include "qtui/ApplicationEventFilter.h"
@@ -419,7 +420,9 @@ void MainWindow::QueueAutoSave()
 
 void MainWindow::OnLiveTimer()
 {
-    // The live-mesh exchange is serviced here once the contexts carry it.
+    if (const std::shared_ptr<LiveMeshManager> pLiveMeshes = m_pCurrentContext->GetLiveMeshManager()) {
+        pLiveMeshes->Update();
+    }
 }
 
 void MainWindow::OnIdle()
@@ -509,9 +512,11 @@ void MainWindow::showEvent(QShowEvent*) {}
 
 void MainWindow::ShutDownLiveManagers()
 {
-    // The live-mesh exchange is stopped here once the contexts carry it.
     if (const std::shared_ptr<LiveAnalysisManager> pAnalyses = m_pCurrentContext->GetLiveAnalysisManager()) {
         pAnalyses->RemoveAllAnalyses();
+    }
+    if (const std::shared_ptr<LiveMeshManager> pLiveMeshes = m_pCurrentContext->GetLiveMeshManager()) {
+        pLiveMeshes->Shutdown();
     }
 }
 

@@ -30,6 +30,7 @@
 #include "qtui/ApplicationEventFilter.h"
 #include "qtui/SinglePaneGraphicsView.h"
 #include "sg/LiveAnalysisManager.h"
+#include "sg/LiveMeshManager.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/AbstractUI.h"
@@ -401,6 +402,7 @@ TEST_F(MainWindowTest, ClosingAsksOnlyForAModifiedSceneAndCancelKeepsEverythingR
         EXPECT_EQ(pStub->nSaves, c.nSaves);
         EXPECT_EQ(WindowStateSaved(), c.bCloses);
         EXPECT_EQ(pAnalyses->HasAnalysis(1), !c.bCloses) << "asked before anything stops";
+        EXPECT_EQ(pWindow->GetSceneUIContext()->GetLiveMeshManager()->IsRunning(), !c.bCloses);
         delete pWindow;
     }
 }
