@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "core/GenericClipboard.h"
+#include "core/PersistentBrushSettingsManager.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
 #include "libgui/SceneUIContext.h"
@@ -34,6 +36,7 @@
 #include "sys/FCCompressor.h"
 #include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"
+#include "sys/SettingsLock.h"
 #include "sys/UIStyle.h"
 #include "sys/UsageCaptureManager.h"
 #include "sys/fcLog.h"
@@ -306,6 +309,7 @@ void MainWindow::InitializeUI(bool bPrintMode)
     fcLog::Printf(" [MainWindow] [Initializing the UI]");
     m_bLastBrushWasSurface = false;
     m_bPrintMode = bPrintMode;
+    PersistentBrushSettingsManager::GetInstance()->RestoreSettings(*OpenApplicationSettings());
     UIManager::GetInstance()->Initialize(bPrintMode);
     if (!bPrintMode) {
         BuildEmptySceneMenuBar();
@@ -542,6 +546,7 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
         }
     }
     ShutDownLiveManagers();
+    PersistentBrushSettingsManager::GetInstance()->SaveSettings(*OpenApplicationSettings());
     UsageCaptureManager::GetInstance()->Stop();
     AutoSaveManager::GetInstance()->WriteShutdownKey();
     SaveWindowState();

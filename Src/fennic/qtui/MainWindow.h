@@ -117,7 +117,8 @@ public:
     // overridden.
     static QString GetWindowTitle();
 
-    // Sets the UI manager up for the mode and, outside print mode, builds the
+    // Restores the persistent brush settings (saved again on close), sets the
+    // UI manager up for the mode and, outside print mode, builds the
     // empty-scene menu bar; starts the upgrade check once per process.
     void InitializeUI(bool bPrintMode);
     bool IsPrintMode() const { return m_bPrintMode; }

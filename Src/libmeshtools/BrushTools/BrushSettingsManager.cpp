@@ -223,6 +223,22 @@ void BrushSettingsManager::SetSettings(const std::shared_ptr<const xgm::BrushOpe
 
 // ---- prototypes --------------------------------------------------------------------------
 
+void BrushSettingsManager::AddBrushOperationPrototype(const std::shared_ptr<xgm::BrushOperation>& pPrototype)
+{
+    fcASSERT(pPrototype != nullptr);
+    if (!pPrototype) {
+        return;
+    }
+    const std::string sName = pPrototype->GetClassName();
+    for (std::shared_ptr<xgm::BrushOperation>& pKnown : m_vOperationPrototypes) {
+        if (pKnown->GetClassName() == sName) {
+            pKnown = pPrototype;
+            return;
+        }
+    }
+    m_vOperationPrototypes.push_back(pPrototype);
+}
+
 std::shared_ptr<xgm::BrushOperation> BrushSettingsManager::FindBrushOperation(const std::string& sName) const
 {
     if (sName.empty()) {

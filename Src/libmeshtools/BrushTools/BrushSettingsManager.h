@@ -148,6 +148,9 @@ public:
 
     // ---- prototypes ----------------------------------------------------------------------
 
+    /// Adds the prototype of an operation class, replacing an earlier one of
+    /// the same class name; the brush library registers its operations here.
+    void AddBrushOperationPrototype(const std::shared_ptr<xgm::BrushOperation>& pPrototype);
     /// The prototype operation whose class name equals the name byte for byte
     /// (shared, not copied), or null.
     std::shared_ptr<xgm::BrushOperation> FindBrushOperation(const std::string& sName) const;

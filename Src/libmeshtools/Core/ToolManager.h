@@ -55,13 +55,13 @@ class IParallelJobManager;
 class ISpatialTargetQuery;
 template <class Real>
 class ICoordinateXForm3;
+class IFrameBufferManager;
 }  // namespace xgm
 
 namespace fc {
 
 class ActionHistory;
 class BrushSettingsManager;
-class FCAppFrameBufferManager;
 class HistoryNode;
 class MeshToolsContext;
 class Scene;
@@ -264,9 +264,9 @@ public:
     /// The view camera that tools read; the 3D view sets it.
     std::shared_ptr<xgm::Camera> GetCamera() const { return m_pCamera; }
     void SetCamera(const std::shared_ptr<xgm::Camera>& pCamera) { m_pCamera = pCamera; }
-    /// The 3D view's off-screen renderer, stored for whoever renders images of the scene.
-    std::shared_ptr<FCAppFrameBufferManager> GetImageRenderer() const { return m_pImageRenderer; }
-    void SetImageRenderer(const std::shared_ptr<FCAppFrameBufferManager>& p) { m_pImageRenderer = p; }
+    /// What grabs images of the 3D view (thumbnails, PNG files); the view installs it.
+    std::shared_ptr<xgm::IFrameBufferManager> GetImageRenderer() const { return m_pImageRenderer; }
+    void SetImageRenderer(const std::shared_ptr<xgm::IFrameBufferManager>& p) { m_pImageRenderer = p; }
     std::shared_ptr<BrushSettingsManager> GetBrushSettingsManager() const { return m_pBrushSettingsManager; }
     void SetBrushSettingsManager(const std::shared_ptr<BrushSettingsManager>& p) { m_pBrushSettingsManager = p; }
     /// The manager block jobs of tools run on; never empty (setting an empty
@@ -339,7 +339,7 @@ private:
 
     std::weak_ptr<MeshToolsContext> m_pContext;
     std::weak_ptr<ActionHistory> m_pHistory;
-    std::shared_ptr<FCAppFrameBufferManager> m_pImageRenderer;
+    std::shared_ptr<xgm::IFrameBufferManager> m_pImageRenderer;
     std::shared_ptr<xgm::Camera> m_pCamera;
     std::shared_ptr<ToolRegistry> m_pToolRegistry;
     std::shared_ptr<BrushSettingsManager> m_pBrushSettingsManager;

@@ -388,6 +388,26 @@ TEST(BrushSettingsManagerTest, BrushChoicesAreEmptyUntilSet)
     EXPECT_EQ(nullptr, manager.FindBrushOperation("TranslateOp3D"));
 }
 
+// A registered prototype is found by its exact class name and shared, not
+// copied; a second one of the same class replaces the first.
+TEST(BrushSettingsManagerTest, OperationPrototypesAreFoundByExactClassName)
+{
+    BrushSettingsManager manager;
+    const auto pDraw = std::make_shared<TestDrawOp3D>();
+    const auto pSmooth = std::make_shared<TestSmoothOpUV>();
+    manager.AddBrushOperationPrototype(pDraw);
+    manager.AddBrushOperationPrototype(pSmooth);
+    EXPECT_EQ(pDraw, manager.FindBrushOperation("TestDrawOp3D"));
+    EXPECT_EQ(pSmooth, manager.FindBrushOperation("TestSmoothOpUV"));
+    EXPECT_EQ(nullptr, manager.FindBrushOperation("testdrawop3d"));
+    EXPECT_EQ(nullptr, manager.FindBrushOperation("TestDrawOp3"));
+
+    const auto pNewerDraw = std::make_shared<TestDrawOp3D>(0.3f);
+    manager.AddBrushOperationPrototype(pNewerDraw);
+    EXPECT_EQ(pNewerDraw, manager.FindBrushOperation("TestDrawOp3D"));
+    EXPECT_EQ(pSmooth, manager.FindBrushOperation("TestSmoothOpUV"));
+}
+
 // Every get answers a new operation of the chosen class, made with the same
 // construction parameters but none of the working state; changing it does
 // not change the stored choice.
