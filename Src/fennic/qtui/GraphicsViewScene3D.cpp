@@ -18,6 +18,8 @@
 #include "Core/ToolManager.h"
 #include "base/DebugAssert.h"
 #include "base/DebugGeometry.h"
+#include "core/PersistentBrushSettingsManager.h"
+#include "core/fcFrameBufferManager.h"
 #include "geometry/GLDraw.h"
 #include "libgui/InteractionHandler.h"
 #include "libgui/OpenGLManager.h"
@@ -62,8 +64,12 @@ void ColorToFloats(const QColor& color, float v[4])
 // ---- construction ---------------------------------------------------------------------------
 
 GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCollection>& pContexts)
-    : QGraphicsScene(nullptr), m_pContexts(pContexts), m_pCamera(std::make_shared<xgm::Camera>())
+    : QGraphicsScene(nullptr),
+      m_pContexts(pContexts),
+      m_pCamera(std::make_shared<xgm::Camera>()),
+      m_pFrameBufferManager(std::make_shared<FCAppFrameBufferManager>())
 {
+    m_pFrameBufferManager->SetScene(this);
     if (std::shared_ptr<SceneUIContext> pMain = m_pContexts->GetContext(SceneUIContextCollection::MainContextName)) {
         SetUpMainContext(pMain);
     }
@@ -111,10 +117,12 @@ GraphicsViewScene3D::~GraphicsViewScene3D()
 void GraphicsViewScene3D::SetUpMainContext(const std::shared_ptr<SceneUIContext>& pContext)
 {
     m_pCurrentContext = pContext;
+    pContext->GetToolManager()->SetBrushSettingsManager(PersistentBrushSettingsManager::GetSharedInstance());
     RunSceneUIContextRegistrations(*pContext);
     m_fMoveScale = 1.0f;
     m_bResetCachesOnNextFrame = false;
 
+    pContext->GetToolManager()->SetImageRenderer(m_pFrameBufferManager);
     pContext->GetToolManager()->SetCamera(m_pCamera);
     if (std::shared_ptr<LiveAnalysisManager> pAnalyses = pContext->GetLiveAnalysisManager()) {
         pAnalyses->SetCamera(m_pCamera);
@@ -155,6 +163,7 @@ void GraphicsViewScene3D::SetUpMainContext(const std::shared_ptr<SceneUIContext>
 void GraphicsViewScene3D::SetUpPrintContext(const std::shared_ptr<SceneUIContext>& pContext)
 {
     RunSceneUIContextRegistrations(*pContext);
+    pContext->GetToolManager()->SetImageRenderer(m_pFrameBufferManager);
     pContext->GetToolManager()->SetCamera(m_pCamera);
     pContext->GetScene()->AddListener(this);
     std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();

@@ -53,6 +53,7 @@ class QTabletEvent;
 
 namespace fc {
 
+class FCAppFrameBufferManager;
 class InteractionHandler;
 class Renderer;
 class SceneObject;
@@ -98,6 +99,8 @@ public:
     // ---- contexts and camera ---------------------------------------------------
 
     std::shared_ptr<xgm::Camera> GetCamera() const { return m_pCamera; }
+    /// What grabs this view's frame buffer; the tool managers of both contexts hold it.
+    std::shared_ptr<FCAppFrameBufferManager> GetFrameBufferManager() const { return m_pFrameBufferManager; }
     std::shared_ptr<SceneUIContext> GetCurrentContext() const { return m_pCurrentContext; }
     /// Nothing when the name is the active context's; otherwise shows that
     /// context and places the camera around its objects.
@@ -301,6 +304,7 @@ private:
     bool m_bShiftHeld = false;
     bool m_bCtrlHeld = false;
     std::shared_ptr<xgm::Camera> m_pCamera;
+    std::shared_ptr<FCAppFrameBufferManager> m_pFrameBufferManager;
     float m_fCameraDistance = 0.0f;
     History<xgm::Camera::CameraState> m_CameraHistory;
     bool m_bCameraChanged = false;
