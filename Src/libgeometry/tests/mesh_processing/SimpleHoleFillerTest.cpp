@@ -329,6 +329,36 @@ TEST(SimpleHoleFillerTest, RefinedPatchKeepsToTheStoredEdgeRange)
     }
 }
 
+TEST(SimpleHoleFillerTest, LoopThroughAVertexTwiceIsFilledAsTwoSimpleLoops)
+{
+    VFTriangleMesh mesh;
+    AddTorus(mesh);
+    const unsigned vPinch = 205;
+    RemoveTriangles(mesh, FigureEight(mesh, vPinch));
+    std::vector<std::vector<unsigned>> loops;
+    MeshUtils::FindBoundaryLoops(mesh, loops);
+    // One loop through the pinch twice, whether or not the walk already
+    // gave it as two.
+    std::vector<unsigned> pinched;
+    for (std::vector<unsigned> loop : loops) {
+        ASSERT_NE(loop.end(), std::find(loop.begin(), loop.end(), vPinch));
+        std::rotate(loop.begin(), std::find(loop.begin(), loop.end(), vPinch), loop.end());
+        pinched.insert(pinched.end(), loop.begin(), loop.end());
+    }
+    ASSERT_EQ(2, std::count(pinched.begin(), pinched.end(), vPinch));
+    const Snapshot before = Take(mesh);
+
+    SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    EXPECT_TRUE(filler.FillHole(pinched, SimpleHoleFiller::FillOptions()));
+    EXPECT_TRUE(IsClosedAndOriented(mesh));
+    std::vector<unsigned> added;
+    filler.GetAddedTriangles(added, true);
+    // Each hole is a quad of two triangles, filled by two.
+    EXPECT_EQ(4u, added.size());
+    EXPECT_EQ(before.vertices.size(), Take(mesh).vertices.size());
+}
+
 TEST(SimpleHoleFillerTest, LoopsThatAreNoHolesAreLeftAlone)
 {
     VFTriangleMesh mesh;

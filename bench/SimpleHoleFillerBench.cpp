@@ -1,0 +1,234 @@
+// The simple hole filler side by side with CGAL's
+// Polygon_mesh_processing::triangulate_refine_and_fair_hole, on the same holes
+// of the same input, in one run.
+//
+// Input: a bumpy latitude-longitude sphere of about 500,000 triangles
+// (FENNIC_HOLE_FILLER_BENCH_TRIANGLES changes it) with about 200 holes cut
+// into it: squares of 2 to 8 quads a side, kept apart and away from the poles.
+// Both meshes are built from the same vertex and triangle arrays; only the
+// filling is timed (for CGAL: finding one border halfedge per hole and
+// triangulating, refining and fairing each hole with the default parameters).
+// The filler runs with its second refinement pass (projection onto the first
+// fill, no smoothing), the closest match to CGAL's refine-and-fair.
+//
+// Counters:
+//   holes        holes closed
+//   faces_added  new faces
+//   open_after   boundary edges left (0 when every hole closed)
+//   min_angle    smallest corner angle of a new face, degrees
+
+
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include "BenchEnv.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/SimpleHoleFiller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Input
+{
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<int, 3>> triangles;  // without the hole faces
+    int holes = 0;
+};
+
+// Rows 1 .. rings-1 of segments vertices each after the two poles; quads
+// split along one diagonal, fans at the poles; holes are squares of quads.
+Input MakeInput()
+{
+    const size_t nTarget = benchenv::EnvSize("FENNIC_HOLE_FILLER_BENCH_TRIANGLES", 500000);
+    const int segments = std::max(16, static_cast<int>(std::sqrt(static_cast<double>(nTarget) / 2.0)));
+    const int rings = segments;
+    Input in;
+    in.points.push_back({0, 0, 1});
+    in.points.push_back({0, 0, -1});
+    for (int r = 1; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const double th = kPi * r / rings, ph = 2 * kPi * s / segments;
+            const double x = std::sin(th) * std::cos(ph), y = std::sin(th) * std::sin(ph), z = std::cos(th);
+            const double R = 1 + 0.05 * std::sin(5 * x + 1) * std::sin(4 * y + 2) * std::sin(3 * z + 0.5);
+            in.points.push_back({R * x, R * y, R * z});
+        }
+    }
+    auto vid = [&](int r, int s) { return 2 + (r - 1) * segments + ((s % segments) + segments) % segments; };
+
+    // Holes: squares in a jittered grid of cells, one per cell, ~200 in all.
+    std::mt19937 random(5);
+    std::set<std::pair<int, int>> holeQuads;
+    const int nCellRows = 10, nCellCols = 20;
+    const int cellH = (rings - 8) / nCellRows, cellW = segments / nCellCols;
+    for (int i = 0; i < nCellRows; ++i) {
+        for (int j = 0; j < nCellCols; ++j) {
+            const int side = 2 + static_cast<int>(random() % 7);
+            if (side + 2 > cellH || side + 2 > cellW) {
+                continue;
+            }
+            const int r0 = 4 + i * cellH + 1 + static_cast<int>(random() % static_cast<unsigned>(cellH - side - 1));
+            const int s0 = j * cellW + 1 + static_cast<int>(random() % static_cast<unsigned>(cellW - side - 1));
+            for (int a = 0; a < side; ++a) {
+                for (int b = 0; b < side; ++b) {
+                    holeQuads.insert({r0 + a, s0 + b});
+                }
+            }
+            ++in.holes;
+        }
+    }
+    for (int s = 0; s < segments; ++s) {
+        in.triangles.push_back({0, vid(1, s), vid(1, s + 1)});
+        in.triangles.push_back({1, vid(rings - 1, s + 1), vid(rings - 1, s)});
+    }
+    for (int r = 1; r + 1 < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            if (holeQuads.count({r, s}) != 0) {
+                continue;
+            }
+            in.triangles.push_back({vid(r, s), vid(r + 1, s), vid(r + 1, s + 1)});
+            in.triangles.push_back({vid(r, s), vid(r + 1, s + 1), vid(r, s + 1)});
+        }
+    }
+    return in;
+}
+
+const Input& TheInput()
+{
+    static const Input input = MakeInput();
+    return input;
+}
+
+template <class P>
+double MinCornerAngle(const P& a, const P& b, const P& c)
+{
+    auto angle = [](const P& p, const P& q, const P& r) {
+        double u[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = double(q[k]) - double(p[k]);
+            v[k] = double(r[k]) - double(p[k]);
+        }
+        const double dot = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const double lv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return lu > 0 && lv > 0 ? std::acos(std::clamp(dot / (lu * lv), -1.0, 1.0)) * 180.0 / kPi : 0.0;
+    };
+    return std::min({angle(a, b, c), angle(b, c, a), angle(c, a, b)});
+}
+
+void BM_SimpleHoleFiller(benchmark::State& state)
+{
+    const Input& input = TheInput();
+    for (auto _ : state) {
+        xgm::VFTriangleMesh mesh;
+        for (const auto& p : input.points) {
+            mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2])));
+        }
+        for (const auto& t : input.triangles) {
+            mesh.AppendTriangle(unsigned(t[0]), unsigned(t[1]), unsigned(t[2]));
+        }
+        const unsigned nBefore = mesh.GetTriangleCount();
+
+        const auto t0 = Clock::now();
+        xgm::SimpleHoleFiller filler;
+        filler.SetMesh(&mesh);
+        xgm::SimpleHoleFiller::FillOptions options;
+        options.bRefine = true;
+        options.bProjectToInitialFill = true;
+        filler.FillAllHoles(options);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+
+        std::vector<unsigned> added;
+        filler.GetAddedTriangles(added, true);
+        double fMinAngle = 180.0;
+        for (unsigned t : added) {
+            const unsigned* v = mesh.GetTriangle(t);
+            fMinAngle = std::min(fMinAngle, MinCornerAngle(mesh.GetVertexRef(v[0]), mesh.GetVertexRef(v[1]),
+                                                           mesh.GetVertexRef(v[2])));
+        }
+        size_t nOpen = 0;
+        for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+            nOpen += mesh.IsBoundaryEdge(*it) ? 1 : 0;
+        }
+        state.counters["holes"] = input.holes;
+        state.counters["faces_added"] = double(mesh.GetTriangleCount() - nBefore);
+        state.counters["open_after"] = double(nOpen);
+        state.counters["min_angle"] = fMinAngle;
+    }
+}
+
+void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
+{
+    const Input& input = TheInput();
+    for (auto _ : state) {
+        SurfaceMesh mesh;
+        for (const auto& p : input.points) {
+            mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+        }
+        for (const auto& t : input.triangles) {
+            mesh.add_face(SurfaceMesh::Vertex_index(t[0]), SurfaceMesh::Vertex_index(t[1]),
+                          SurfaceMesh::Vertex_index(t[2]));
+        }
+
+        const auto t0 = Clock::now();
+        std::vector<SurfaceMesh::Halfedge_index> rims;
+        std::unordered_set<uint32_t> seen;
+        for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
+            if (!mesh.is_border(h) || seen.count(uint32_t(h)) != 0) {
+                continue;
+            }
+            rims.push_back(h);
+            SurfaceMesh::Halfedge_index g = h;
+            do {
+                seen.insert(uint32_t(g));
+                g = mesh.next(g);
+            } while (g != h);
+        }
+        std::vector<SurfaceMesh::Face_index> faces;
+        std::vector<SurfaceMesh::Vertex_index> vertices;
+        for (SurfaceMesh::Halfedge_index h : rims) {
+            CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(
+                mesh, h, std::back_inserter(faces), std::back_inserter(vertices));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+
+        double fMinAngle = 180.0;
+        for (SurfaceMesh::Face_index f : faces) {
+            std::vector<Kernel::Point_3> p;
+            for (SurfaceMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+                p.push_back(mesh.point(v));
+            }
+            fMinAngle = std::min(fMinAngle, MinCornerAngle(p[0], p[1], p[2]));
+        }
+        size_t nOpen = 0;
+        for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
+            nOpen += mesh.is_border(h) ? 1 : 0;
+        }
+        state.counters["holes"] = double(rims.size());
+        state.counters["faces_added"] = double(faces.size());
+        state.counters["open_after"] = double(nOpen);
+        state.counters["min_angle"] = fMinAngle;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SimpleHoleFiller)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CgalTriangulateRefineAndFairHole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
