@@ -15,6 +15,9 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/Scene.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
+#include "ManagerTestUtil.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -132,6 +135,53 @@ TEST_F(ObjectBrowserTest, PrintPreparationHasItsCompactBrowserAndKeepsTheMainOne
     EXPECT_EQ(pWindow->GetObjectBrowser()->GetScene(), pWindow->GetMainToolsContext()->GetScene());
     EXPECT_TRUE(pWindow->ObjectBrowserVisible());
     EXPECT_EQ(pWindow->GetObjectBrowser()->GetRowCount(), 1);
+}
+
+// A tool whose accept changes the number of objects.
+TEST_F(ObjectBrowserTest, AnAcceptThatLeavesTwoOrMoreNewObjectsShowsTheBrowser)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pName;
+        int nBefore;
+        int nAdded;  // negative: removed
+        bool bShown;
+    } vCases[] = {
+        {"one becomes two", 1, 1, true},
+        {"two become one", 2, -1, false},
+        {"one stays one", 1, 0, false},
+        {"two stay two", 2, 0, false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        MainWindow* pWindow = MainWindow::GetInstance();
+        const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+        for (int i = 0; i < c.nBefore; ++i) {
+            AddBox(pWindow, 2.0f * i);
+        }
+        pWindow->HideObjectBrowser();
+        const std::shared_ptr<fc::ToolManager> pTools = pWindow->GetMainToolsContext()->GetToolManager();
+        fc::test::ToolSpec spec;
+        spec.nType = fc::test::kOffsetTool;
+        auto pBuilder = std::make_shared<fc::test::FakeBuilder>(spec, nullptr);
+        pBuilder->m_OnBuilt = [&](fc::test::FakeTool& tool) {
+            tool.m_OnApply = [&] {
+                if (c.nAdded > 0) {
+                    AddBox(pWindow, 10);
+                } else if (c.nAdded < 0) {
+                    pScene->RemoveSceneObject(pScene->GetObjects().back());
+                }
+            };
+        };
+        pTools->GetToolRegistry()->ReserveID(fc::test::kOffsetTool);
+        pTools->GetToolRegistry()->RegisterBuilder(fc::test::kOffsetTool, pBuilder);
+        ASSERT_NE(pTools->ActivateTool(fc::test::kOffsetTool, pScene->GetObjects(), nullptr, nullptr, false), nullptr);
+        pWindow->OnAccept();
+        EXPECT_EQ(static_cast<int>(pScene->GetObjects().size()), c.nBefore + c.nAdded);
+        EXPECT_EQ(pWindow->ObjectBrowserVisible(), c.bShown);
+        delete pWindow;
+    }
 }
 
 TEST_F(ObjectBrowserTest, AfterAThumbnailTheGridIsBackAndTwoObjectsShowTheBrowser)
