@@ -7,7 +7,6 @@
 namespace fc {
 
 // File commands.
-void MainWindow::OnExportFile() {}
 void MainWindow::OnExportSVG() {}
 void MainWindow::OnImportPartsFolder() {}
 

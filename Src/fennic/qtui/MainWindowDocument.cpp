@@ -8,6 +8,7 @@
 #include "libgui/SceneUIContext.h"
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/ImportCommands.h"
+#include "qtui/MeshExporter.h"
 #include "qtui/SceneFileCommands.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/AbstractUI.h"
@@ -52,7 +53,7 @@ bool MainWindowDocument::SaveScene()
 
 void MainWindowDocument::ExportFile()
 {
-    fcLog::Printf("[MainWindow::ExportFile] export is not available yet");
+    MeshExporter(*this).ExportFileCommand();
 }
 
 std::shared_ptr<MeshToolsContext> MainWindowDocument::GetFileToolsContext()

@@ -25,7 +25,7 @@ public:
     // The Save command: false when the user abandoned the file dialog or the
     // write failed.
     bool SaveScene() override;
-    // Nothing yet: the export dialog comes with the main window's commands.
+    // The Export command (also offered after a crash, to save the work).
     void ExportFile() override;
 
     // ---- FileCommandHost: the main window's state, when it exists ------------------------

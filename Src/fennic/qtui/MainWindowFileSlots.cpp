@@ -1,5 +1,5 @@
 // The main window's file commands: Import (plain, as a reference), the sample
-// meshes, Open, Save, Save As and files dropped on the 3D view. They run the
+// meshes, Open, Save, Save As, Export and files dropped on the 3D view. They run the
 // file commands on the window's document, which is their host.
 
 #include "qtui/MainWindow.h"
@@ -7,6 +7,7 @@
 #include "qtui/FileCommandHost.h"
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/ImportCommands.h"
+#include "qtui/MeshExporter.h"
 #include "qtui/SceneFileCommands.h"
 #include "sys/Config.h"
 
@@ -63,6 +64,13 @@ void MainWindow::OnOpenFile_Plane()
     if (FileCommandHost* pHost = Host(*this)) {
         ImportCommands(*pHost).OpenBuiltInModel(QStringLiteral("plane.obj"));
         pHost->InvalidateView();
+    }
+}
+
+void MainWindow::OnExportFile()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        MeshExporter(*pHost).ExportFileCommand();
     }
 }
 

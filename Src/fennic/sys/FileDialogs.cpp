@@ -21,6 +21,26 @@ public:
     {
         return QFileDialog::getSaveFileName(pParent, sTitle, sFolder, sFilter);
     }
+    QString GetSaveFileNameAndFilter(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                     const QString& sFilter, QString& sSelectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(pParent, sTitle, sFolder, sFilter, &sSelectedFilter);
+    }
+    QStringList GetOpenFileNames(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                 const QString& sFilter) override
+    {
+        return QFileDialog::getOpenFileNames(pParent, sTitle, sFolder, sFilter);
+    }
+    QString GetExistingFolder(QWidget* pParent, const QString& sTitle) override
+    {
+        QFileDialog dialog(pParent, sTitle);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return QString();
+        }
+        return dialog.selectedFiles().first();
+    }
 };
 
 IFileDialogPresenter*& InstalledPresenter()
@@ -62,6 +82,26 @@ QString ChooseSaveFileName(QWidget* pParent, const QString& sTitle, const QStrin
 {
     FrozenRenderLoop frozen;
     return Presenter().GetSaveFileName(pParent, sTitle, sFolder, sFilter);
+}
+
+QString ChooseSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter,
+                           QString& sSelectedFilter)
+{
+    FrozenRenderLoop frozen;
+    return Presenter().GetSaveFileNameAndFilter(pParent, sTitle, sFolder, sFilter, sSelectedFilter);
+}
+
+QStringList ChooseOpenFileNames(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                const QString& sFilter)
+{
+    FrozenRenderLoop frozen;
+    return Presenter().GetOpenFileNames(pParent, sTitle, sFolder, sFilter);
+}
+
+QString ChooseFolder(QWidget* pParent, const QString& sTitle)
+{
+    FrozenRenderLoop frozen;
+    return Presenter().GetExistingFolder(pParent, sTitle);
 }
 
 }  // namespace fc

@@ -4,6 +4,7 @@
 // that ask for a file run without a person at the screen.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,24 @@ public:
                                     const QString& sFilter) = 0;
     virtual QString GetSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder,
                                     const QString& sFilter) = 0;
+    /// A save dialog that starts on sSelectedFilter and leaves the chosen
+    /// filter there. By default the filter stays as given.
+    virtual QString GetSaveFileNameAndFilter(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                             const QString& sFilter, QString& /*sSelectedFilter*/)
+    {
+        return GetSaveFileName(pParent, sTitle, sFolder, sFilter);
+    }
+    /// Several existing files; empty when cancelled. By default the one file
+    /// of GetOpenFileName.
+    virtual QStringList GetOpenFileNames(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                         const QString& sFilter)
+    {
+        const QString sPath = GetOpenFileName(pParent, sTitle, sFolder, sFilter);
+        return sPath.isEmpty() ? QStringList() : QStringList{sPath};
+    }
+    /// An existing folder (directories only); empty when cancelled. By
+    /// default none.
+    virtual QString GetExistingFolder(QWidget* /*pParent*/, const QString& /*sTitle*/) { return QString(); }
 };
 
 /// Installs the presenter (not owned; null restores Qt's file dialogs);
@@ -28,5 +47,12 @@ IFileDialogPresenter* SetFileDialogPresenter(IFileDialogPresenter* pPresenter);
 /// presenter) with the render loop frozen; empty when cancelled.
 QString ChooseOpenFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter);
 QString ChooseSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter);
+/// The save dialog starting on sSelectedFilter, which receives the chosen one.
+QString ChooseSaveFileName(QWidget* pParent, const QString& sTitle, const QString& sFolder, const QString& sFilter,
+                           QString& sSelectedFilter);
+QStringList ChooseOpenFileNames(QWidget* pParent, const QString& sTitle, const QString& sFolder,
+                                const QString& sFilter);
+/// A modal directory-mode dialog showing folders only, without start folder.
+QString ChooseFolder(QWidget* pParent, const QString& sTitle);
 
 }  // namespace fc
