@@ -63,7 +63,9 @@ std::any QThreadedProgressMonitor::Run()
     std::any result;
     QEventLoop loop;
     m_bRunning = true;
-    std::thread worker([this, &result, &loop] {
+    // The worker touches no Qt object: it only sets the running flag, which
+    // the UI thread's poll reads.
+    std::thread worker([this, &result] {
         try {
             result = ExecuteSlowFunction();
         } catch (const std::exception& e) {
@@ -74,9 +76,6 @@ std::any QThreadedProgressMonitor::Run()
             result.reset();
         }
         m_bRunning = false;
-        // Posting to the loop is safe from any thread; the poll timer would
-        // also end it, this only spares the wait.
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
 
     QElapsedTimer elapsed;
