@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class QRect;
 class QWidget;
 
 namespace fc {
@@ -50,10 +49,6 @@ public:
     virtual void EnableTextureShader() {}
     /// Warns of inconsistent UV layers of the restored meshes.
     virtual void CheckSceneUVLayers() {}
-    /// Grabs the 3D view as a PNG with alpha into the file, cropped to the
-    /// rectangle (window pixels, y up; grown by 20 pixels and clipped to the
-    /// view; empty: the whole view). False when nothing was written.
-    virtual bool GrabViewImage(const QString& /*sPath*/, const QRect& /*rect*/) { return false; }
 
     /// Repaints the 3D view from scratch (caches reset).
     virtual void InvalidateView() {}

@@ -25,6 +25,7 @@
 #include "qtui/ApplicationEventFilter.h"
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/MainWindowDocument.h"
+#include "qtui/SceneFileCommands.h"
 #include "qtui/QSceneGraphWidget.h"
 #include "qtui/SinglePaneGraphicsView.h"
 #include "qtui/fcAppOpenDialog.h"
@@ -445,6 +446,11 @@ void MainWindow::OnStartVorlog()
 {
     UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
     pCapture->SetSignalConnector([this](bool bConnect) { ConnectUsageCapture(bConnect); });
+    // A saved document is reported with the scene's thumbnail.
+    pCapture->SetThumbnailProvider([this] {
+        auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get());
+        return pHost != nullptr ? SceneFileCommands(*pHost).SaveSceneThumbnail() : QString();
+    });
     pCapture->Start();
 }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRect>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -12,6 +11,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "core/IFrameBufferManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -243,8 +243,10 @@ QString SceneFileCommands::SaveSceneThumbnail()
     }
     file.close();
     const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
-    QRect rect;
-    if (const std::shared_ptr<xgm::Camera> pCamera = pContext->GetToolManager()->GetCamera()) {
+    const std::shared_ptr<ToolManager> pToolManager = pContext->GetToolManager();
+    // A region without size is the whole view.
+    Wm4::AxisAlignedBox2f region(0, 0, 0, 0);
+    if (const std::shared_ptr<xgm::Camera> pCamera = pToolManager->GetCamera()) {
         xgm::ViewFrustum view;
         pCamera->GetWorldToScreenTransform(view);
         xgm::ScreenBoundsAccumulator bounds;
@@ -265,12 +267,12 @@ QString SceneFileCommands::SaveSceneThumbnail()
             }
         }
         if (bounds.IsValid()) {
-            const Wm4::AxisAlignedBox2f screen = bounds.GetScreenRect(false);
-            rect = QRect(QPoint(static_cast<int>(screen.Min[0]), static_cast<int>(screen.Min[1])),
-                         QPoint(static_cast<int>(screen.Max[0]), static_cast<int>(screen.Max[1])));
+            region = bounds.GetScreenRect(false);
         }
     }
-    m_Host.GrabViewImage(sPath, rect);
+    if (const std::shared_ptr<xgm::IFrameBufferManager> pGrabber = pToolManager->GetImageRenderer()) {
+        pGrabber->GrabToFile(sPath, region, 0, true);
+    }
     return sPath;
 }
 

@@ -34,9 +34,10 @@ public:
     /// The "Open Scene" command: asks before discarding unsaved changes
     /// (closing that question keeps them), then asks for a file and opens it.
     void OpenFileCommand();
-    /// Renders the scene's thumbnail into "thumbnail.png" of a folder private
-    /// to this run (owner-only, removed at exit) and returns its path, also
-    /// when nothing could be written.
+    /// Grabs the 3D view (the tool manager's image renderer), cropped to the
+    /// meshes' screen box, into "thumbnail.png" of a folder private to this
+    /// run (owner-only, removed at exit) and returns its path, also when
+    /// nothing could be written.
     QString SaveSceneThumbnail();
 
     /// The private folder of this run's temporary files.

@@ -16,6 +16,7 @@
 #include "FileCommandTestUtil.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
+#include "core/IFrameBufferManager.h"
 #include "SceneGraph/Scene.h"
 #include "qtui/MeshImporter.h"
 #include "qtui/SceneFileCommands.h"
@@ -204,45 +205,56 @@ TEST_F(SceneFiles, AFailedSaveKeepsTheOldFileAndTheUnsavedChanges)
 }
 
 // Records what the view was asked to grab.
-class GrabbingHost : public FakeFileHost
+class RecordingGrabber : public xgm::IFrameBufferManager
 {
 public:
-    bool GrabViewImage(const QString& sPath, const QRect& rect) override
+    std::shared_ptr<xgm::Image> GrabImage(const Wm4::AxisAlignedBox2f&, int, bool) override { return nullptr; }
+    bool GrabToFile(const QString& sFileName, const Wm4::AxisAlignedBox2f& grabbed, int nMaxSize, bool bAlpha) override
     {
-        sGrabbedPath = sPath;
-        grabbedRect = rect;
+        sPath = sFileName;
+        region = grabbed;
+        bWithAlpha = bAlpha;
+        nSize = nMaxSize;
         return true;
     }
-    QString sGrabbedPath;
-    QRect grabbedRect;
+    QImage GrabQImage(const Wm4::AxisAlignedBox2f&, bool) override { return QImage(); }
+
+    QString sPath;
+    Wm4::AxisAlignedBox2f region{0, 0, 0, 0};
+    bool bWithAlpha = false;
+    int nSize = -1;
 };
 
 TEST_F(SceneFiles, TheThumbnailGoesToAPrivateFolderCroppedToTheMeshes)
 {
-    GrabbingHost host;
-    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 1, 1};
-    WriteBoxSTL(Path("thumb.stl"), vMin, vMax);
-    std::vector<std::shared_ptr<SceneObject>> vObjects;
-    ASSERT_TRUE(MeshImporter(host).Import(Path("thumb.stl"), false, false, false, false, vObjects));
+    ImportBox(QStringLiteral("thumb.stl"), false);
     auto pCamera = std::make_shared<xgm::Camera>();
     pCamera->SetViewport(0, 0, 400, 300);
     pCamera->SetPerspective(50, 400.0f / 300.0f, 0.5f, 500);
     pCamera->SetFrame(Wm4::Vector3f(0, 0, 10), Wm4::Vector3f(-1, 0, 0), Wm4::Vector3f(0, 1, 0), Wm4::Vector3f(0, 0, 0));
-    host.pContext->GetToolManager()->SetCamera(pCamera);
+    auto pGrabber = std::make_shared<RecordingGrabber>();
+    m_Host.pContext->GetToolManager()->SetCamera(pCamera);
+    m_Host.pContext->GetToolManager()->SetImageRenderer(pGrabber);
 
-    const QString sPath = SceneFileCommands(host).SaveSceneThumbnail();
-    EXPECT_EQ(host.sGrabbedPath, sPath);
+    const QString sPath = SceneFileCommands(m_Host).SaveSceneThumbnail();
+    EXPECT_EQ(pGrabber->sPath, sPath);
+    EXPECT_TRUE(pGrabber->bWithAlpha);
+    EXPECT_EQ(pGrabber->nSize, 0);
     const QFileInfo info(sPath);
     EXPECT_EQ(info.fileName().toStdString(), "thumbnail.png");
     EXPECT_NE(info.absolutePath(), QDir::tempPath());
     EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                                               QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
               QFile::Permissions());
-    // The unit box seen from 10 units away: a small rectangle around the centre.
-    ASSERT_FALSE(host.grabbedRect.isEmpty());
-    EXPECT_TRUE(host.grabbedRect.contains(200, 150));
-    EXPECT_LT(host.grabbedRect.width(), 200);
-    EXPECT_GT(host.grabbedRect.width(), 20);
+    // The box (largest side 2) seen from 10 units away: a small rectangle
+    // around the view's centre.
+    const Wm4::AxisAlignedBox2f& region = pGrabber->region;
+    EXPECT_LT(region.Min[0], 200.0f);
+    EXPECT_GT(region.Max[0], 200.0f);
+    EXPECT_LT(region.Min[1], 150.0f);
+    EXPECT_GT(region.Max[1], 150.0f);
+    EXPECT_GT(region.Max[0] - region.Min[0], 20.0f);
+    EXPECT_LT(region.Max[0] - region.Min[0], 200.0f);
 }
 
 struct DiscardCase
