@@ -1,0 +1,148 @@
+#include "fab/io/mesh_io.h"
+
+#include <OpenMesh/Core/IO/MeshIO.hh>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include "fab/base/paths.h"
+#include "fab/io/safe_tri_mesh_importer.h"
+#include "fab/io/stl.h"
+#include "fab/io/tri_mesh_importer.h"
+#include "fab/mesh/nonmanifold_mesh.h"
+#include "quill/TriMesh.h"
+#include "quill/format.h"
+
+namespace quillfab {
+
+namespace {
+
+/// Switches OpenMesh's log, error and output streams off for its lifetime
+/// and back on (those that were on) however the scope is left.
+class quiet_openmesh
+{
+public:
+    quiet_openmesh()
+    {
+        for (int i = 0; i < 3; ++i) {
+            m_was_enabled[i] = stream(i).is_enabled();
+            stream(i).disable();
+        }
+    }
+    ~quiet_openmesh()
+    {
+        for (int i = 0; i < 3; ++i)
+            if (m_was_enabled[i]) stream(i).enable();
+    }
+    quiet_openmesh(const quiet_openmesh&) = delete;
+    quiet_openmesh& operator=(const quiet_openmesh&) = delete;
+
+private:
+    static OpenMesh::mostream& stream(int i) { return i == 0 ? omlog() : i == 1 ? omerr() : omout(); }
+    bool m_was_enabled[3];
+};
+
+bool is_stl_extension(const std::string& ext)
+{
+    return ext == "stl" || ext == "STL" || ext == "stlb" || ext == "stla";
+}
+
+/// The most vertices and faces a file of this size can describe (every
+/// format spends at least a byte on each), with room for tiny files.
+uint64_t element_limit(const std::string& name)
+{
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1024;
+    return 2 * static_cast<uint64_t>(st.st_size) + 1024;
+}
+
+bool is_finite(const triangle_t<3>& t)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(t.p0[k]) || !std::isfinite(t.p1[k]) || !std::isfinite(t.p2[k])) return false;
+    return true;
+}
+
+mesh_error_list read_stl_tolerantly(quill::TriMesh& mesh, const std::string& name, double weld, double edge, bool zip)
+{
+    std::vector<triangle_t<3>> soup;
+    for (const auto& solid : stl_parser(name, false))
+        for (const triangle_t<3>& t : solid->triangles)
+            if (is_finite(t)) soup.push_back(t);
+    NonManifoldMesh store(soup, weld, edge);
+    mesh_error_list errors = store.nonmanifold_errors();
+    store.manifoldify(zip, false);
+    const uint64_t edges = store.release_edges();
+    store.add_to_trimesh(mesh, false, edges);
+    return errors;
+}
+
+/// Welds what was read, lists its defects and appends it to the mesh made
+/// manifold.
+mesh_error_list weld_into(quill::TriMesh& mesh, const quill::TriMesh& read, double weld, double edge, bool zip)
+{
+    NonManifoldMesh store(read, weld, edge);
+    mesh_error_list errors = store.nonmanifold_errors();
+    store.manifoldify(zip, false);
+    store.add_to_trimesh(mesh, false, 0);
+    return errors;
+}
+
+}  // namespace
+
+bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Options options)
+{
+    TriMeshImporter importer(mesh);
+    return OpenMesh::IO::IOManager().read(name, importer, options);
+}
+
+mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, double weld, double edge, bool zip,
+                               bool /*unused*/, OpenMesh::IO::Options options)
+{
+    if (is_stl_extension(extension(name))) return read_stl_tolerantly(mesh, name, weld, edge, zip);
+
+    const quill::Ref<quill::TriMesh> read = quill::make_ref<quill::TriMesh>();
+    {
+        quiet_openmesh quiet;
+        SafeTriMeshImporter importer(*read, zip, element_limit(name));
+        bool ok = false;
+        try {
+            ok = OpenMesh::IO::IOManager().read(name, importer, options);
+        } catch (const nonmanifold_error&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::runtime_error(quill::format_helper("error reading file %s: %s", name.c_str(), e.what()));
+        }
+        // A failed read is an error for the caller, not an empty result.
+        if (!ok) throw std::runtime_error(quill::format_helper("error reading file %s", name.c_str()));
+        read->remove_infinite_vertices();
+        read->garbage_collection(true, true, true);
+        return weld_into(mesh, *read, weld, edge, zip);
+    }
+}
+
+mesh_error_list safe_read_mesh(quill::TriMesh& mesh, std::istream& in, const std::string& ext, double weld,
+                               double edge, bool zip, bool /*unused*/, OpenMesh::IO::Options options)
+{
+    const quill::Ref<quill::TriMesh> read = quill::make_ref<quill::TriMesh>();
+    read->clear();
+    quiet_openmesh quiet;
+    OpenMesh::IO::ImporterT<quill::TriMesh> importer(*read);
+    if (!OpenMesh::IO::IOManager().read(in, ext, importer, options))
+        throw std::runtime_error(quill::format_helper("error reading %s data from a stream", ext.c_str()));
+    return weld_into(mesh, *read, weld, edge, zip);
+}
+
+void write_mesh(const std::string& name, const quill::TriMesh& mesh)
+{
+    OpenMesh::IO::Options options;
+    if (mesh.has_vertex_colors() && mesh.n_vertices() > 0) options += OpenMesh::IO::Options::VertexColor;
+    if (mesh.has_face_colors() && mesh.n_faces() > 0) options += OpenMesh::IO::Options::FaceColor;
+    OpenMesh::IO::ExporterT<quill::TriMesh> exporter(mesh);
+    if (!OpenMesh::IO::IOManager().write(name, exporter, options))
+        throw std::runtime_error(quill::format_helper("write_mesh: failed to write mesh to file '%s'", name.c_str()));
+}
+
+}  // namespace quillfab

@@ -1,0 +1,299 @@
+// Reading mesh files into a quill::TriMesh (plain and tolerant) and writing
+// them: which reader a name takes, the defects the tolerant reader lists,
+// the repair of refused faces, failures, and what the writer passes on.
+
+#include <OpenMesh/Core/System/omstream.hh>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "GeomTestUtil.h"
+#include "MeshIoTestUtil.h"
+#include "fab/io/mesh_io.h"
+#include "fab/io/stl.h"
+#include "quill/TriMesh.h"
+
+namespace {
+
+using geomtest::Vec3;
+using quillfab::mesh_error_list;
+using quillfab::nonmanifold_edge_error_t;
+using quillfab::nonmanifold_vertex_error_t;
+using quillfab::triangle_t;
+
+class MeshIo : public iotest::ScratchDir
+{
+};
+
+/// OBJ text of a soup whose equal corners share one vertex.
+std::string obj_text(const std::vector<triangle_t<3>>& soup)
+{
+    std::map<std::vector<double>, int> ids;
+    std::ostringstream v, f;
+    for (const triangle_t<3>& t : soup) {
+        f << "f";
+        for (const Vec3& p : {t.p0, t.p1, t.p2}) {
+            auto inserted = ids.emplace(std::vector<double>{p[0], p[1], p[2]}, int(ids.size()) + 1);
+            if (inserted.second) v << "v " << p[0] << " " << p[1] << " " << p[2] << "\n";
+            f << " " << inserted.first->second;
+        }
+        f << "\n";
+    }
+    return v.str() + f.str();
+}
+
+std::vector<triangle_t<3>> cubes_touching_at_a_corner()
+{
+    std::vector<triangle_t<3>> soup = geomtest::cube_soup(1, Vec3(0, 0, 0), 1);
+    const std::vector<triangle_t<3>> second = geomtest::cube_soup(1, Vec3(1, 1, 1), 1);
+    soup.insert(soup.end(), second.begin(), second.end());
+    return soup;
+}
+
+struct ErrorCount
+{
+    int edges = 0;
+    int vertices = 0;
+};
+
+ErrorCount count(const mesh_error_list& errors)
+{
+    ErrorCount c;
+    for (const auto& e : errors) {
+        if (dynamic_cast<const nonmanifold_edge_error_t*>(e.get())) ++c.edges;
+        else if (dynamic_cast<const nonmanifold_vertex_error_t*>(e.get())) ++c.vertices;
+        else ADD_FAILURE() << "unexpected error kind " << e->str();
+    }
+    return c;
+}
+
+void ExpectManifold(const quill::TriMesh& mesh)
+{
+    for (auto v : mesh.vertices()) EXPECT_TRUE(mesh.is_manifold(v)) << "vertex " << v.idx();
+}
+
+mesh_error_list safe_read(quill::TriMesh& mesh, const std::string& file)
+{
+    return quillfab::safe_read_mesh(mesh, file, 1e-8, 1e-8, false, true, OpenMesh::IO::Options());
+}
+
+TEST_F(MeshIo, TolerantReadingListsDefectsAndGivesAManifoldMesh)
+{
+    const std::vector<triangle_t<3>> fin = {{Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)},
+                                            {Vec3(1, 0, 0), Vec3(0, 0, 0), Vec3(0, -1, 0)},
+                                            {Vec3(1, 0, 0), Vec3(0, 0, 0), Vec3(0, 0, 1)}};
+    struct Case
+    {
+        const char* label;
+        std::string file;
+        int edges, vertices;
+        size_t faces;
+    };
+    const std::string fin_stl = path("fin.stl"), cubes_stl = path("cubes.stl");
+    quillfab::write_stl(fin_stl, fin, false);
+    quillfab::write_stl(cubes_stl, cubes_touching_at_a_corner(), true);
+    const Case cases[] = {
+        // The edge's ends carry a fan per face as well.
+        {"three faces on one edge, STL", fin_stl, 1, 2, 3},
+        {"cubes touching at a corner, STL", cubes_stl, 0, 1, 24},
+        // The OBJ reader's importer splits the shared corner already, and only
+        // boundary vertices are welded afterwards.
+        {"cubes touching at a corner, OBJ", put("cubes.obj", obj_text(cubes_touching_at_a_corner())), 0, 0, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        quill::TriMesh mesh;
+        const ErrorCount errors = count(safe_read(mesh, c.file));
+        EXPECT_EQ(c.edges, errors.edges);
+        EXPECT_EQ(c.vertices, errors.vertices);
+        EXPECT_EQ(c.faces, mesh.n_faces());
+        ExpectManifold(mesh);
+    }
+}
+
+TEST_F(MeshIo, OnlyExactStlExtensionsTakeTheOwnReader)
+{
+    // The own reader welds every corner, so the cubes' shared corner is found;
+    // OpenMesh's reader (for any other spelling) leaves it split.
+    const struct
+    {
+        const char* extension;
+        int vertex_errors;
+    } cases[] = {{"stl", 1}, {"STL", 1}, {"stla", 1}, {"stlb", 1}, {"Stl", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const std::string file = path(std::string("cubes.") + c.extension);
+        quillfab::write_stl(file, cubes_touching_at_a_corner(), false);
+        quill::TriMesh mesh;
+        EXPECT_EQ(c.vertex_errors, count(safe_read(mesh, file)).vertices);
+        EXPECT_EQ(24u, mesh.n_faces());
+    }
+}
+
+TEST_F(MeshIo, ReadingAppendsToWhatTheMeshHolds)
+{
+    const std::string file = put("cube.obj", obj_text(geomtest::cube_soup(1, Vec3(5, 0, 0))));
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "safe_read_mesh" : "read_mesh");
+        quill::TriMesh mesh;
+        const quill::TriMesh::VertexHandle first = mesh.add_vertex(quill::TriMesh::Point(-1, -2, -3));
+        if (tolerant) safe_read(mesh, file);
+        else EXPECT_TRUE(quillfab::read_mesh(mesh, file, OpenMesh::IO::Options()));
+        EXPECT_EQ(9u, mesh.n_vertices());
+        EXPECT_EQ(12u, mesh.n_faces());
+        EXPECT_EQ(-2, mesh.point(first)[1]);
+    }
+}
+
+TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
+{
+    struct Case
+    {
+        const char* label;
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no reader for the extension", put("cube.xyz", "v 0 0 0\n"), "error reading file "},
+        {"missing OBJ", path("missing.obj"), "error reading file "},
+        {"missing STL", path("missing.stl"), "cannot open \""},
+    };
+    for (const Case& c : cases) {
+        for (bool log_on : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (log_on ? ", log on" : ", log off"));
+            omerr().enable();
+            omout().enable();
+            if (log_on) omlog().enable();
+            else omlog().disable();
+            quill::TriMesh mesh;
+            quill::TriMesh::Point p(1, 2, 3);
+            mesh.add_vertex(p);
+            try {
+                safe_read(mesh, c.file);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(0u, std::string(e.what()).find(c.message)) << e.what();
+            }
+            EXPECT_EQ(1u, mesh.n_vertices());
+            EXPECT_EQ(0u, mesh.n_faces());
+            EXPECT_TRUE(omerr().is_enabled());
+            EXPECT_TRUE(omout().is_enabled());
+            EXPECT_EQ(log_on, omlog().is_enabled());
+        }
+    }
+    omlog().enable();
+}
+
+TEST_F(MeshIo, TolerantReadingFromAStream)
+{
+    std::istringstream in(obj_text(cubes_touching_at_a_corner()));
+    quill::TriMesh mesh;
+    const mesh_error_list errors =
+        quillfab::safe_read_mesh(mesh, in, "obj", 1e-8, 1e-8, false, true, OpenMesh::IO::Options());
+    EXPECT_EQ(0u, errors.size());
+    EXPECT_EQ(24u, mesh.n_faces());
+    ExpectManifold(mesh);
+}
+
+/// The lines of text that are not OpenMesh's own messages.
+std::string without_openmesh_lines(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line, kept;
+    while (std::getline(in, line))
+        if (line.rfind("PolyMeshT::", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+TEST_F(MeshIo, PlainReadingRepairsRefusedFaces)
+{
+    struct Case
+    {
+        const char* label;
+        std::string name, text;
+        std::vector<std::vector<int>> faces;  ///< expected vertex cycles
+        std::vector<std::string> lines;       ///< expected on standard error
+    };
+    const std::string quad = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";
+    const std::string off_quad = "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n";
+    const Case cases[] = {
+        {"same direction on a shared edge: added reversed", "m.obj", quad + "f 1 2 3\nf 1 2 4\n",
+         {{0, 1, 2}, {0, 3, 1}}, {"naive insertion of 1 faces failed.", "could not fix 0 faces."}},
+        // OpenMesh's OBJ reader drops a repeated corner itself; its OFF reader
+        // passes the face on as it stands.
+        {"a vertex named twice: a separate component", "m.off", off_quad + "3 0 0 3\n", {{0, 1, 2}, {4, 5, 6}},
+         {"TriMeshImporter: Face has equal vertices", "naive insertion of 1 faces failed.",
+          "could not fix face [0, 0, 3], adding as separate component.", "could not fix 1 faces."}},
+        {"a vertex index out of range", "m.off", off_quad + "3 0 1 7\n", {{0, 1, 2}},
+         {"TriMeshImporter: Face contains invalid vertex index"}},
+        {"interior vertex taken by a third face: duplicated", "m.obj",
+         // Around vertex 1 a closed fan of four triangles, then a triangle
+         // through it that fits nowhere.
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nv -1 0 0\nv 0 -1 0\nv 0 0 1\nv 0 0 2\n"
+         "f 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 2\nf 1 6 7\n",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {7, 5, 6}},
+         {"naive insertion of 1 faces failed.", "could not fix 0 faces."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = put(c.name, c.text);
+        quill::TriMesh mesh;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(quillfab::read_mesh(mesh, file, OpenMesh::IO::Options()));
+        const std::string err = without_openmesh_lines(testing::internal::GetCapturedStderr());
+        std::string expected;
+        for (const std::string& line : c.lines) expected += line + "\n";
+        EXPECT_EQ(expected, err);
+        ASSERT_EQ(c.faces.size(), mesh.n_faces());
+        for (size_t i = 0; i < c.faces.size(); ++i) {
+            std::vector<int> cycle;
+            for (auto v : mesh.fv_range(quill::TriMesh::FaceHandle(int(i)))) cycle.push_back(v.idx());
+            std::vector<int> want = c.faces[i];
+            std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+            std::rotate(want.begin(), std::min_element(want.begin(), want.end()), want.end());
+            EXPECT_EQ(want, cycle) << "face " << i;
+        }
+        for (auto v : mesh.vertices()) EXPECT_TRUE(mesh.is_manifold(v)) << "vertex " << v.idx();
+    }
+}
+
+TEST_F(MeshIo, WritingPassesColoursOnlyWhenPresentAndReportsFailure)
+{
+    quill::TriMesh plain;
+    quill::TriMesh coloured;
+    coloured.request_vertex_colors();
+    for (quill::TriMesh* mesh : {&plain, &coloured}) {
+        std::vector<quill::TriMesh::VertexHandle> v;
+        for (const Vec3& p : {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 1, 0)})
+            v.push_back(mesh->add_vertex(quill::TriMesh::Point(p[0], p[1], p[2])));
+        mesh->add_face(v);
+    }
+    for (auto v : coloured.vertices()) coloured.set_color(v, quill::TriMesh::Color(200, 10, 20, 255));
+
+    quillfab::write_mesh(path("plain.ply"), plain);
+    quillfab::write_mesh(path("coloured.ply"), coloured);
+    EXPECT_EQ(std::string::npos, slurp(path("plain.ply")).find("red"));
+    EXPECT_NE(std::string::npos, slurp(path("coloured.ply")).find("red"));
+
+    quill::TriMesh back;
+    ASSERT_TRUE(quillfab::read_mesh(back, path("plain.ply"), OpenMesh::IO::Options()));
+    EXPECT_EQ(3u, back.n_vertices());
+    EXPECT_EQ(1u, back.n_faces());
+
+    for (const std::string& name : {path("m.unknown"), path("no/such/folder/m.obj")}) {
+        SCOPED_TRACE(name);
+        try {
+            quillfab::write_mesh(name, plain);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("write_mesh: failed to write mesh to file '" + name + "'", std::string(e.what()));
+        }
+    }
+}
+
+}  // namespace
