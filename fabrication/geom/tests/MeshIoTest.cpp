@@ -162,6 +162,15 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
         {"no reader for the extension", put("cube.xyz", "v 0 0 0\n"), "error reading file "},
         {"missing OBJ", path("missing.obj"), "error reading file "},
         {"missing STL", path("missing.stl"), "cannot open \""},
+        // OpenMesh's PLY reader would fail on this header and size arrays
+        // after the claimed counts.
+        {"PLY property before any element",
+         put("p.ply", "ply\nformat ascii 1.0\nproperty float x\nelement vertex 1\nend_header\n0\n"),
+         "error reading file "},
+        {"PLY count beyond the file",
+         put("c.ply", "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n"),
+         "error reading file "},
+        {"OFF count beyond the file", put("c.off", "OFF\n3000000000 1 0\n0 0 0\n"), "error reading file "},
     };
     for (const Case& c : cases) {
         for (bool log_on : {true, false}) {

@@ -3,7 +3,11 @@
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -58,6 +62,96 @@ uint64_t element_limit(const std::string& name)
     return 2 * static_cast<uint64_t>(st.st_size) + 1024;
 }
 
+bool is_ply_type(const std::string& t)
+{
+    static const char* const types[] = {"char",   "uchar",  "short",   "ushort",  "int",     "uint",
+                                        "float",  "double", "int8",    "uint8",   "int16",   "uint16",
+                                        "int32",  "uint32", "float32", "float64"};
+    for (const char* type : types)
+        if (t == type) return true;
+    return false;
+}
+
+/// OpenMesh's PLY reader trusts the header's layout (a property before any
+/// element brings it down): only a well-formed header is handed over.
+template <typename Refuse>
+void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
+{
+    std::string line;
+    auto next_line = [&]() {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
+    if (!next_line() || line != "ply") refuse("a PLY header");
+    bool format = false, element = false;
+    for (int lines = 0; lines < 100000 && next_line(); ++lines) {
+        std::istringstream words(line);
+        std::string word, a, b, c;
+        words >> word;
+        if (word == "comment" || word == "obj_info") continue;
+        if (word == "end_header") {
+            if (!format) refuse("a PLY header without format");
+            return;
+        }
+        if (word == "format") {
+            if (!(words >> a >> b) || (a != "ascii" && a != "binary_little_endian" && a != "binary_big_endian"))
+                refuse("a PLY format line");
+            format = true;
+        } else if (word == "element") {
+            unsigned long long count = 0;
+            if (!(words >> a >> count)) refuse("a PLY element line");
+            if (count > bytes) refuse("a PLY element count");
+            element = true;
+        } else if (word == "property") {
+            if (!element || !(words >> a)) refuse("a PLY property line");
+            const bool ok = a == "list" ? (words >> a >> b >> c) && is_ply_type(a) && is_ply_type(b)
+                                        : (words >> b) && is_ply_type(a);
+            if (!ok) refuse("a PLY property line");
+        } else {
+            refuse("a PLY header line");
+        }
+    }
+    refuse("a PLY header without end");
+}
+
+/// OpenMesh's PLY and OFF readers size their arrays from the counts a file
+/// states. Counts beyond what the file's bytes can hold are refused before
+/// it is handed over.
+void check_declared_counts(const std::string& name, const std::string& ext, uint64_t bytes)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::string line;
+    auto refuse = [&](const std::string& what) {
+        throw std::runtime_error(
+            quill::format_helper("error reading file %s: bad %s", name.c_str(), what.c_str()));
+    };
+    std::string lower = ext;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "ply") {
+        check_ply_header(in, bytes, refuse);
+    } else if (lower == "off") {
+        // The header word, comments and blank lines, then "vertices faces edges".
+        int seen = 0;
+        for (int lines = 0; lines < 100000 && seen < 2 && std::getline(in, line); ++lines) {
+            std::istringstream words(line);
+            std::string word;
+            if (!(words >> word) || word[0] == '#') continue;
+            if (++seen == 1 && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+                if (word.find("BINARY") != std::string::npos) return;
+                if (!(words >> word)) continue;
+                ++seen;
+            } else if (seen == 1) {
+                seen = 2;
+            }
+            std::istringstream counts(word + " " + std::string(std::istreambuf_iterator<char>(words), {}));
+            long long n = 0;
+            for (int k = 0; k < 3 && counts >> n; ++k)
+                if (n < 0 || static_cast<unsigned long long>(n) > bytes) refuse("element count");
+        }
+    }
+}
+
 bool is_finite(const triangle_t<3>& t)
 {
     for (int k = 0; k < 3; ++k)
@@ -106,6 +200,7 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, do
     const quill::Ref<quill::TriMesh> read = quill::make_ref<quill::TriMesh>();
     {
         quiet_openmesh quiet;
+        check_declared_counts(name, extension(name), element_limit(name));
         SafeTriMeshImporter importer(*read, zip, element_limit(name));
         bool ok = false;
         try {
