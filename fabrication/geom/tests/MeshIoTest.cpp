@@ -171,6 +171,8 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
          put("c.ply", "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n"),
          "error reading file "},
         {"OFF count beyond the file", put("c.off", "OFF\n3000000000 1 0\n0 0 0\n"), "error reading file "},
+        {"OBJ material outside its folder", put("m.obj", "mtllib ../../../../dev/zero\nv 0 0 0\n"),
+         "error reading file "},
     };
     for (const Case& c : cases) {
         for (bool log_on : {true, false}) {
@@ -196,6 +198,27 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
         }
     }
     omlog().enable();
+}
+
+TEST_F(MeshIo, PlainReadingOpensNoMaterialOutsideTheFolder)
+{
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const struct
+    {
+        const char* library;
+        bool read;
+    } cases[] = {{"m.mtl", true}, {"sub/m.mtl", true}, {"../m.mtl", false}, {"/etc/m.mtl", false},
+                 {"sub/../../m.mtl", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        quill::TriMesh mesh;
+        testing::internal::CaptureStderr();
+        const bool read =
+            quillfab::read_mesh(mesh, put("m.obj", "mtllib " + std::string(c.library) + "\n" + tri), OpenMesh::IO::Options());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.read, read);
+        EXPECT_EQ(c.read ? 1u : 0u, mesh.n_faces());
+    }
 }
 
 TEST_F(MeshIo, TolerantReadingFromAStream)

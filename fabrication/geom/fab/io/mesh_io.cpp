@@ -152,6 +152,36 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
     }
 }
 
+/// OpenMesh's OBJ reader opens the material files that "mtllib" lines
+/// name, relative to the file's folder. The first name that would lead out
+/// of that folder (absolute, or through ".."), or "" when there is none.
+std::string material_outside_folder(const std::string& name)
+{
+    std::string lower = extension(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower != "obj") return "";
+    std::ifstream in(name, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 6, "mtllib") != 0) continue;
+        std::string file = line.substr(start + 6);
+        file.erase(0, file.find_first_not_of(" \t"));
+        while (!file.empty() && std::isspace(static_cast<unsigned char>(file.back()))) file.pop_back();
+        if (!file.empty() && (file[0] == '/' || file[0] == '\\')) return file;
+        std::string part;
+        for (size_t i = 0; i <= file.size(); ++i) {
+            if (i == file.size() || file[i] == '/' || file[i] == '\\') {
+                if (part == "..") return file;
+                part.clear();
+            } else {
+                part += file[i];
+            }
+        }
+    }
+    return "";
+}
+
 bool is_finite(const triangle_t<3>& t)
 {
     for (int k = 0; k < 3; ++k)
@@ -188,6 +218,11 @@ mesh_error_list weld_into(quill::TriMesh& mesh, const quill::TriMesh& read, doub
 
 bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Options options)
 {
+    const std::string outside = material_outside_folder(name);
+    if (!outside.empty()) {
+        std::cerr << "read_mesh: " << name << " names a material file outside its folder: " << outside << std::endl;
+        return false;
+    }
     TriMeshImporter importer(mesh);
     return OpenMesh::IO::IOManager().read(name, importer, options);
 }
@@ -201,6 +236,10 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, do
     {
         quiet_openmesh quiet;
         check_declared_counts(name, extension(name), element_limit(name));
+        const std::string outside = material_outside_folder(name);
+        if (!outside.empty())
+            throw std::runtime_error(quill::format_helper("error reading file %s: material file outside its folder: %s",
+                                                          name.c_str(), outside.c_str()));
         SafeTriMeshImporter importer(*read, zip, element_limit(name));
         bool ok = false;
         try {
