@@ -13,7 +13,9 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "fab/base/console.h"
 #include "fab/geom/bounding_box.h"
+#include "fab/geom/unicode.h"
 #include "quill/classic_locale.h"
 #include "quill/format.h"
 
@@ -35,35 +37,20 @@ constexpr size_t kTokenText = kMaxToken + 1;
 /// does not begin with "solid", so no reader takes the file for ASCII.
 constexpr char kBinaryHeader[] = "binary STL written by quillfab";
 
-/// Whether the name is well-formed UTF-8 (no overlong forms, surrogates or
-/// code points beyond U+10FFFF). A name that is not is opened as "".
-bool is_utf8(const std::string& s)
+/// Whether the name converts from UTF-8 (strictly, as the wide-name
+/// conversion does). A name that does not is opened as "", which fails.
+bool converts(const std::string& name)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        const unsigned c = *p++;
-        if (c < 0x80) continue;
-        int more = 0;
-        unsigned cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07, min = 0x10000;
-        else return false;
-        if (end - p < more) return false;
-        for (int i = 0; i < more; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        p += more;
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    }
-    return true;
+    std::vector<BwxUtil::UTF16> wide(name.size() + 1);
+    const auto* source = reinterpret_cast<const BwxUtil::UTF8*>(name.data());
+    BwxUtil::UTF16* target = wide.data();
+    return BwxUtil::UTF8toUTF16(&source, source + name.size(), &target, wide.data() + wide.size(),
+                                BwxUtil::StrictConversion) == BwxUtil::ConvOK;
 }
 
 FILE* open_utf8(const std::string& name, const char* mode)
 {
-    return std::fopen(is_utf8(name) ? name.c_str() : "", mode);
+    return std::fopen(converts(name) ? name.c_str() : "", mode);
 }
 
 /// Closes the file when the scope ends.
@@ -136,8 +123,7 @@ solid_list read_binary(const std::string& name, bool centre)
 {
     FILE* f = open_utf8(name, "rb");
     if (!f) {
-        std::printf("Unable to open %s\n", name.c_str());
-        std::fflush(stdout);
+        post("Unable to open %s\n", name.c_str());
         return {};
     }
     file_closer closer{f};
@@ -342,8 +328,7 @@ solid_list read_ascii(const std::string& name, bool centre)
 {
     FILE* f = open_utf8(name, "r");
     if (!f) {
-        std::printf("stl_parser: Unable to open %s for reading\n", name.c_str());
-        std::fflush(stdout);
+        uerror("stl_parser: Unable to open %s for reading\n", name.c_str());
         return {};
     }
     file_closer closer{f};
