@@ -102,13 +102,20 @@ void OpenGLManager::SaveAndReleaseContext(const char* pOperation)
 
 void OpenGLManager::UnfreezeRenderLoop()
 {
+    if (ThawUnderLock()) {
+        m_Thawed.Emit();
+    }
+}
+
+bool OpenGLManager::ThawUnderLock()
+{
     std::lock_guard<std::mutex> lock(m_Mutex);
     // A request not yet applied (made during a frame that has not handed it
     // on) and its release cancel out.
     if (m_nDeferredFreezeRequests > 0) {
         --m_nDeferredFreezeRequests;
         xgm::DebugPrintf("[OpenGLManager::UnfreezeRenderLoop] decremented freeze request count (in render loop)\n");
-        return;
+        return false;
     }
     lgASSERT(m_bInRenderLoop == false);
     lgASSERT(m_bFreezeRenderLoop == true);
@@ -117,7 +124,7 @@ void OpenGLManager::UnfreezeRenderLoop()
                      CallingThread());
     if (m_pSavedContext == nullptr) {
         xgm::DebugPrintf("[OpenGLManager::UnfreezeRenderLoop] no context was saved!\n");
-        return;
+        return true;
     }
     if (m_SavedContextThread != std::this_thread::get_id()) {
         xgm::DebugPrintf("[OpenGLManager::UnfreezeRenderLoop] saved context belongs to another thread; "
@@ -130,6 +137,7 @@ void OpenGLManager::UnfreezeRenderLoop()
         xgm::DebugPrintf("[OpenGLManager::UnfreezeRenderLoop] restored context\n");
     }
     m_pSavedContext = nullptr;
+    return true;
 }
 
 void OpenGLManager::DeleteDisplayList(uint32_t nList)

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Signal.h"
+
 class QGLContext;
 
 class OpenGLManager
@@ -51,8 +53,12 @@ public:
     void RequestFreezeRenderLoop();
     // Applies the freeze requests made during the frame that just ended.
     void HandleDeferredFreezeRenderLoopRequests();
-    // Undoes one freeze request.
+    // Undoes one freeze request; when that thaws the loop, the thawed signal
+    // follows (outside the lock, on the calling thread).
     void UnfreezeRenderLoop();
+    // Emitted each time the render loop thaws, so that a view whose frames
+    // were refused while frozen can ask for a new one.
+    xgm::Signal<>& GetThawedSignal() { return m_Thawed; }
 
     // Deleted at once inside the render loop, else queued for the next frame.
     void DeleteDisplayList(uint32_t nList);
@@ -68,6 +74,8 @@ private:
     // Releases the calling thread's current context and keeps it for the
     // unfreeze. Called under m_Mutex.
     void SaveAndReleaseContext(const char* pOperation);
+    // The unfreeze itself; answers whether the loop thawed.
+    bool ThawUnderLock();
     static void DeleteBufferNow(uint32_t nBuffer);
 
     std::atomic<bool> m_bInRenderLoop{false};
@@ -79,4 +87,5 @@ private:
     std::vector<uint32_t> m_vDeferredDisplayLists;
     std::vector<uint32_t> m_vDeferredBuffers;
     std::vector<uint32_t> m_vDeferredTextures;
+    xgm::Signal<> m_Thawed;
 };

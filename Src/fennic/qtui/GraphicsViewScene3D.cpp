@@ -77,6 +77,24 @@ GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCol
         SetUpPrintContext(pPrint);
     }
 
+    // A frame refused while a modal box or a file operation had the render
+    // loop frozen is drawn once the loop thaws: nothing else may ask for one
+    // (the box may have hidden no part of the view, or the scene changed
+    // behind it), and the view would go on showing the frame from before.
+    std::weak_ptr<GraphicsViewScene3D*> pAliveForThaw = m_pAliveToken;
+    m_vConnections.emplace_back(OpenGLManager::Get()->GetThawedSignal().Connect([pAliveForThaw] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pAliveForThaw] {
+                std::shared_ptr<GraphicsViewScene3D*> p = pAliveForThaw.lock();
+                if (p != nullptr && (*p)->m_bFrameRefusedWhileFrozen) {
+                    (*p)->m_bFrameRefusedWhileFrozen = false;
+                    (*p)->update();
+                }
+            },
+            Qt::QueuedConnection);
+    }));
+
     // The 3D mouse: its button fits the view, its motion moves the camera. The
     // device's signals cannot be disconnected, so the slots hold the scene
     // weakly through a token that dies with it.
@@ -593,6 +611,7 @@ void GraphicsViewScene3D::drawBackground(QPainter* pPainter, const QRectF&)
     OpenGLManager* pManager = OpenGLManager::Get();
     if (pManager->IsRenderLoopFrozen()) {
         fcLog::DebugPrintf("[GraphicsViewScene3D::drawBackground] render loop frozen\n");
+        m_bFrameRefusedWhileFrozen = true;
         return;
     }
     if (pManager->IsInRenderLoop()) {

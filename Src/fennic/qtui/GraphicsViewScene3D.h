@@ -291,6 +291,8 @@ private:
     QGLFramebufferObject* m_pFrameCache = nullptr;
     int m_nFrameCacheCreations = 0;
     bool m_bResetCachesOnNextFrame = false;
+    // A frame was asked for while the render loop was frozen.
+    bool m_bFrameRefusedWhileFrozen = false;
     bool m_bTabletInputOff = false;
     QTimer m_RepeatTimer;
     std::weak_ptr<InteractionHandler> m_pInputCapture;

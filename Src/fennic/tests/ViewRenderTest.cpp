@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <QGLFramebufferObject>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -333,6 +334,25 @@ TEST_F(ViewRenderTest, AFrozenOrReenteredRenderLoopMakesNoGLCall)
     m_pCounter->nRenders = 0;
     Frame();
     EXPECT_EQ(m_pCounter->nRenders, 1);
+}
+
+TEST_F(ViewRenderTest, AFrameRefusedWhileFrozenIsDrawnWhenTheLoopThaws)
+{
+    // A modal box shown right after a file was opened: the scene changed, the
+    // frame it asked for was refused, and nothing else asks for one after the
+    // box. The thaw alone must bring the frame, or the view keeps showing the
+    // scene from before the file.
+    AddCountedObject();
+    Frame();
+    m_pCounter->nRenders = 0;
+    OpenGLManager::Get()->RequestFreezeRenderLoop();
+    m_pViewScene->InvalidateView(true);
+    m_pView->viewport()->repaint();
+    EXPECT_EQ(m_pCounter->nRenders, 0);
+    OpenGLManager::Get()->UnfreezeRenderLoop();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_pCounter->nRenders > 0; }, 5000));
+    EXPECT_EQ(m_pCounter->nRenders, 1);
+    EXPECT_FALSE(m_pViewScene->IsCacheResetPending());
 }
 
 TEST_F(ViewRenderTest, ResultsOfTheAnalysisThreadRepaintTheViewOnlyWhileItExists)
