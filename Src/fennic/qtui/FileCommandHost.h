@@ -43,6 +43,10 @@ public:
     virtual void ShowObjectBrowser() {}
     virtual void HideStartupOpenDialog() {}
     virtual void RaiseStartupOpenDialog() {}
+    virtual void ShowStartupOpenDialog() {}
+    /// The window's busy dialog with the text, and its end.
+    virtual void ShowBusyDialog(const QString& /*sText*/) {}
+    virtual void CloseBusyDialog() {}
     /// Hands a new object to the print tool when it is active.
     virtual void PassImportedObjectToPrintTool(const std::shared_ptr<SceneObject>&) {}
     /// Switches the view to the textured shader.

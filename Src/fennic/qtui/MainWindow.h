@@ -270,6 +270,7 @@ public slots:
     void OnSaveFile();
     void OnSaveAsFile();
     void OnImportPartsFolder();
+    void OnImportPointCloudFiles();
     void OnImportReferenceFile();
     void OnForceAutosaveGeneration();
     // A file dropped on the 3D view: opened, or appended unless bForceNewScene.

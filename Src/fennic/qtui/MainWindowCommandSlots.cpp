@@ -8,7 +8,6 @@ namespace fc {
 
 // File commands.
 void MainWindow::OnExportSVG() {}
-void MainWindow::OnImportPartsFolder() {}
 
 // Online, help, feedback and diagnostic commands.
 void MainWindow::OnVelto() {}

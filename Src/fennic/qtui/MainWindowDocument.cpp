@@ -126,6 +126,27 @@ void MainWindowDocument::RaiseStartupOpenDialog()
     }
 }
 
+void MainWindowDocument::ShowStartupOpenDialog()
+{
+    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance()) {
+        pDialog->ShowOverView(true);
+    }
+}
+
+void MainWindowDocument::ShowBusyDialog(const QString& sText)
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->ShowProgressDialog(sText);
+    }
+}
+
+void MainWindowDocument::CloseBusyDialog()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->CloseProgressDialog();
+    }
+}
+
 void MainWindowDocument::InvalidateView()
 {
     MainWindow* pWindow = MainWindow::PeekInstance();

@@ -40,6 +40,9 @@ public:
     void ShowObjectBrowser() override;
     void HideStartupOpenDialog() override;
     void RaiseStartupOpenDialog() override;
+    void ShowStartupOpenDialog() override;
+    void ShowBusyDialog(const QString& sText) override;
+    void CloseBusyDialog() override;
     void InvalidateView() override;
     QString GetSceneFileName() const override;
     void SetSceneFileName(const QString& sPath) override;

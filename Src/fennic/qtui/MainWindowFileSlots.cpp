@@ -1,5 +1,5 @@
 // The main window's file commands: Import (plain, as a reference), the sample
-// meshes, Open, Save, Save As, Export and files dropped on the 3D view. They run the
+// meshes, Open, Save, Save As, Export, point clouds, parts folders and files dropped on the 3D view. They run the
 // file commands on the window's document, which is their host.
 
 #include "qtui/MainWindow.h"
@@ -8,6 +8,8 @@
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/ImportCommands.h"
 #include "qtui/MeshExporter.h"
+#include "qtui/PartsFolderImporter.h"
+#include "qtui/PointCloudImporter.h"
 #include "qtui/SceneFileCommands.h"
 #include "sys/Config.h"
 
@@ -71,6 +73,26 @@ void MainWindow::OnExportFile()
 {
     if (FileCommandHost* pHost = Host(*this)) {
         MeshExporter(*pHost).ExportFileCommand();
+    }
+}
+
+void MainWindow::OnImportPartsFolder()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        PartsFolderImporter(*pHost).ImportPartsFolderCommand();
+    }
+}
+
+// The importer lives as the window's child: the converter it starts reports
+// back to it after the command has returned.
+void MainWindow::OnImportPointCloudFiles()
+{
+    if (FileCommandHost* pHost = Host(*this)) {
+        auto* pImporter = findChild<PointCloudImporter*>(QString(), Qt::FindDirectChildrenOnly);
+        if (pImporter == nullptr) {
+            pImporter = new PointCloudImporter(*pHost, this);
+        }
+        pImporter->ImportPointCloudFilesCommand();
     }
 }
 
