@@ -7,6 +7,7 @@
 #include "base/DebugAssert.h"
 #include "core/TextureCache.h"
 #include "libgui/FaceColorSources.h"
+#include "libgui/MeshRendererSupport.h"
 #include "libgui/OpenGLManager.h"
 #include "libgui/UVLayerMeshBufferAppender.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -24,24 +25,9 @@ namespace fc {
 
 namespace {
 
-const int XRayShaderType = 1;
-
 bool SameColor(const Wm4::Vector4f& a, const Wm4::Vector4f& b)
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-}
-
-void SetOverrideColor(Shader& shader, float r, float g, float b, float a)
-{
-    const float color[4] = {r, g, b, a};
-    shader.SetIntParameter("xray_override_enable", 1);
-    shader.SetFloatVectorParameter("xray_override_color", color);
-}
-
-std::shared_ptr<Shader> DefaultXRayShader(Renderer* pRenderer)
-{
-    const std::shared_ptr<ShaderManager>& pManager = pRenderer->GetShaderManager();
-    return pManager ? pManager->FindDefaultShader(XRayShaderType) : nullptr;
 }
 
 Config* Configuration() { return Config::GetInstance(); }
@@ -130,18 +116,7 @@ bool MeshSORenderer::IsCachedFrameCurrent() { return m_bIsUpToDate; }
 
 xgm::ViewFrustum MeshSORenderer::CurrentView(Renderer* pRenderer) const
 {
-    xgm::ViewFrustum view;
-    if (const std::shared_ptr<xgm::Camera>& pCamera = pRenderer->GetCamera()) {
-        pCamera->GetWorldToScreenTransform(view);
-    }
-    if (m_bPartialRedraw) {
-        xgm::ScreenBoundsAccumulator partial = m_PartialRedrawView;
-        const Wm4::AxisAlignedBox2f rect = partial.GetScreenRect(false);
-        xgm::ViewFrustum restricted;
-        view.SetSubRect(rect.Min[0], rect.Min[1], rect.Max[0], rect.Max[1], restricted);
-        return restricted;
-    }
-    return view;
+    return meshrender::CurrentView(pRenderer, m_bPartialRedraw, m_PartialRedrawView);
 }
 
 void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
@@ -169,12 +144,12 @@ void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
 
     if ((!bVisible || (pFlags->bScenePass && pFlags->bTarget && bTransparentTarget)) &&
         pRenderer->m_bShadersAvailable) {
-        if (std::shared_ptr<Shader> pXRay = DefaultXRayShader(pRenderer)) {
-            pRenderer->PushDefaultOverrideShader(XRayShaderType);
+        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
+            pRenderer->PushDefaultOverrideShader(meshrender::XRayShaderType);
             if (pFlags->bSelected) {
-                SetOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
+                meshrender::SetXRayOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
             } else if (pFlags->bTarget) {
-                SetOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
+                meshrender::SetXRayOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
             }
             bXRayPushed = true;
         }
@@ -216,7 +191,7 @@ void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
     }
 
     if (pFlags->bScenePass && pFlags->bTarget && bTransparentTarget && pRenderer->m_bShadersAvailable) {
-        if (std::shared_ptr<Shader> pXRay = DefaultXRayShader(pRenderer)) {
+        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
             int nDepthTest = 0;
             float fMinTransparency = 0.0f;
             pXRay->SetIntParameter("xray_override_enable", 1);
@@ -243,7 +218,7 @@ void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
 
     if (bXRayPushed) {
         pRenderer->PopOverrideShader();
-        if (std::shared_ptr<Shader> pXRay = DefaultXRayShader(pRenderer)) {
+        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
             pXRay->SetIntParameter("xray_override_enable", 0);
         }
     }
@@ -566,24 +541,14 @@ void MeshSORenderer::DrawBoundaryList(Renderer* pRenderer)
     if (!pSurface) {
         return;
     }
-    xgm::IGLApi& gl = xgm::GL();
-    if (m_bBoundaryListValid) {
-        gl.CallList(m_nBoundaryList);
-        return;
-    }
-    if (m_nBoundaryList == 0) {
-        m_nBoundaryList = gl.GenLists(1);
-    }
-    gl.NewList(m_nBoundaryList, GL_COMPILE);
-    pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), Wm4::Vector4f(0.03f, 0.03f, 0.78f, 1.0f));
-    if (m_pMeshSO->GetTypeName() == "NonManifoldMeshSO") {
-        pRenderer->DrawPoints(pSurface->GetMesh(), Wm4::Vector4f(0.14f, 0.9f, 0.14f, 1.0f), false);
-    } else {
-        pRenderer->DrawPoints(pSurface->GetMesh(), Wm4::Vector4f(0.83f, 0.07f, 0.07f, 1.0f), true);
-    }
-    gl.EndList();
-    gl.CallList(m_nBoundaryList);
-    m_bBoundaryListValid = true;
+    meshrender::CallOrCompileList(m_nBoundaryList, m_bBoundaryListValid, [&] {
+        pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), Wm4::Vector4f(0.03f, 0.03f, 0.78f, 1.0f));
+        if (m_pMeshSO->GetTypeName() == "NonManifoldMeshSO") {
+            pRenderer->DrawPoints(pSurface->GetMesh(), Wm4::Vector4f(0.14f, 0.9f, 0.14f, 1.0f), false);
+        } else {
+            pRenderer->DrawPoints(pSurface->GetMesh(), Wm4::Vector4f(0.83f, 0.07f, 0.07f, 1.0f), true);
+        }
+    });
 }
 
 void MeshSORenderer::OnMeshChanged(const std::shared_ptr<MeshSO>&)

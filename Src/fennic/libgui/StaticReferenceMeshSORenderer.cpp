@@ -5,6 +5,7 @@
 #include "base/DebugAssert.h"
 #include "core/TextureCache.h"
 #include "libgui/MeshSORenderer.h"
+#include "libgui/MeshRendererSupport.h"
 #include "libgui/OpenGLManager.h"
 #include "libgui/UVLayerMeshBufferAppender.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -19,22 +20,8 @@ namespace fc {
 
 namespace {
 
-const int XRayShaderType = 1;
 const Wm4::Vector4f Red(1.0f, 0.0f, 0.0f, 1.0f);
 const Wm4::Vector4f BoundaryColor(0.03f, 0.03f, 0.78f, 1.0f);
-
-std::shared_ptr<Shader> DefaultXRayShader(Renderer* pRenderer)
-{
-    const std::shared_ptr<ShaderManager>& pManager = pRenderer->GetShaderManager();
-    return pManager ? pManager->FindDefaultShader(XRayShaderType) : nullptr;
-}
-
-void SetOverrideColor(Shader& shader, float r, float g, float b, float a)
-{
-    const float color[4] = {r, g, b, a};
-    shader.SetIntParameter("xray_override_enable", 1);
-    shader.SetFloatVectorParameter("xray_override_color", color);
-}
 
 }  // namespace
 
@@ -91,18 +78,7 @@ bool StaticReferenceMeshSORenderer::IsCachedFrameCurrent() { return m_bIsUpToDat
 
 xgm::ViewFrustum StaticReferenceMeshSORenderer::CurrentView(Renderer* pRenderer) const
 {
-    xgm::ViewFrustum view;
-    if (const std::shared_ptr<xgm::Camera>& pCamera = pRenderer->GetCamera()) {
-        pCamera->GetWorldToScreenTransform(view);
-    }
-    if (m_bPartialRedraw) {
-        xgm::ScreenBoundsAccumulator partial = m_PartialRedrawView;
-        const Wm4::AxisAlignedBox2f rect = partial.GetScreenRect(false);
-        xgm::ViewFrustum restricted;
-        view.SetSubRect(rect.Min[0], rect.Min[1], rect.Max[0], rect.Max[1], restricted);
-        return restricted;
-    }
-    return view;
+    return meshrender::CurrentView(pRenderer, m_bPartialRedraw, m_PartialRedrawView);
 }
 
 void StaticReferenceMeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
@@ -126,12 +102,12 @@ void StaticReferenceMeshSORenderer::Render(Renderer* pRenderer, const SORenderFl
     bool bXRayPushed = false;
     if (!m_pObject->IsVisible() && pRenderer->m_bShadersAvailable) {
         // Without a default x-ray program the override stack stays as it is.
-        if (std::shared_ptr<Shader> pXRay = DefaultXRayShader(pRenderer)) {
-            pRenderer->PushDefaultOverrideShader(XRayShaderType);
+        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
+            pRenderer->PushDefaultOverrideShader(meshrender::XRayShaderType);
             if (pFlags->bSelected) {
-                SetOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
+                meshrender::SetXRayOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
             } else if (pFlags->bTarget) {
-                SetOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
+                meshrender::SetXRayOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
             }
             bXRayPushed = true;
         }
@@ -154,7 +130,7 @@ void StaticReferenceMeshSORenderer::Render(Renderer* pRenderer, const SORenderFl
 
     if (bXRayPushed) {
         pRenderer->PopOverrideShader();
-        if (std::shared_ptr<Shader> pXRay = DefaultXRayShader(pRenderer)) {
+        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
             pXRay->SetIntParameter("xray_override_enable", 0);
         }
     }
@@ -257,19 +233,9 @@ void StaticReferenceMeshSORenderer::DrawBoundaryList(Renderer* pRenderer)
     if (pRenderer == nullptr || !pSurface) {
         return;
     }
-    xgm::IGLApi& gl = xgm::GL();
-    if (m_bBoundaryListValid) {
-        gl.CallList(m_nBoundaryList);
-        return;
-    }
-    if (m_nBoundaryList == 0) {
-        m_nBoundaryList = gl.GenLists(1);
-    }
-    gl.NewList(m_nBoundaryList, GL_COMPILE);
-    pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), BoundaryColor);
-    gl.EndList();
-    gl.CallList(m_nBoundaryList);
-    m_bBoundaryListValid = true;
+    meshrender::CallOrCompileList(m_nBoundaryList, m_bBoundaryListValid, [&] {
+        pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), BoundaryColor);
+    });
 }
 
 void StaticReferenceMeshSORenderer::OnMeshChanged(const std::shared_ptr<StaticReferenceMeshSO>&)
