@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGraphicsProxyWidget>
 #include <QIcon>
 #include <QMenuBar>
 #include <QSettings>
@@ -230,10 +231,13 @@ MainWindow::~MainWindow()
 {
     ConnectUsageCapture(false);
     m_DeferredAutoSave.Disconnect();
+    m_SelectionCounts.Disconnect();
     CloseProgressDialog();
     // The view goes before its scene, the scene (with the object browser)
     // before the contexts.
     delete m_pPRXObjectBrowser.data();
+    // The tool help text has no parent.
+    delete m_pToolStatusText.data();
     delete m_pView;
     m_pView = nullptr;
     delete m_pScene3D;
@@ -255,8 +259,24 @@ void MainWindow::Initialize3DView()
     m_pView = new SinglePaneGraphicsView(m_pScene3D, this);
     setCentralWidget(m_pView);
     connect(m_pView, &SinglePaneGraphicsView::onRequestAppendOrOpenFile, this, &MainWindow::OnRequestAppendOrOpenFile);
-    // The tool help text and the status texts come with their widgets.
     fcLog::Printf("   [MainWindow::Initialize3DView] [Creating ToolHelpWidget]");
+    m_pToolStatusText = new QToolStatusText(nullptr);
+    m_pToolStatusText->SetHelpDatabase(m_pContexts->GetContext(SceneUIContextCollection::MainContextName)->GetHelpDatabase());
+    m_pToolStatusText->hide();
+
+    // The selection's counts float over the view's bottom-right corner.
+    m_pModelStatusText = new QModelStatusText(true, nullptr);
+    QGraphicsProxyWidget* pStatusItem = m_pScene3D->addWidget(m_pModelStatusText);
+    pStatusItem->setFlag(QGraphicsItem::ItemIsMovable);
+    pStatusItem->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    connect(m_pView, &SinglePaneGraphicsView::onResized, m_pModelStatusText.data(), &QModelStatusText::OnUpdatePosition);
+    connect(m_pView, &SinglePaneGraphicsView::onResized, UIManager::GetInstance(), &UIManager::OnUpdateCloseButtonPosition);
+    std::weak_ptr<Scene> pWeakScene = GetMainToolsContext()->GetScene();
+    m_SelectionCounts = GetMainToolsContext()->GetScene()->GetSelectionSignal().Connect([this, pWeakScene] {
+        if (m_pModelStatusText != nullptr) {
+            m_pModelStatusText->SetSelection(pWeakScene.lock());
+        }
+    });
 
     // The object browser floats over the view.
     m_pObjectBrowser = new QSceneGraphWidget(false, nullptr, 10);

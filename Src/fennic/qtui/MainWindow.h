@@ -36,7 +36,9 @@
 #include <vector>
 
 #include "base/Signal.h"
+#include "qtui/QModelStatusText.h"
 #include "qtui/QSceneGraphWidget.h"
+#include "qtui/QToolStatusText.h"
 
 class QLabel;
 class QProgressBar;
@@ -158,6 +160,10 @@ public:
     // print preparation (null outside it).
     QSceneGraphWidget* GetObjectBrowser() const { return m_pObjectBrowser; }
     QSceneGraphWidget* GetPRXObjectBrowser() const { return m_pPRXObjectBrowser; }
+    // The active tool's help text (hidden until a tool shows it) and the
+    // selection's counts, both over the view.
+    QToolStatusText* GetToolStatusText() const { return m_pToolStatusText; }
+    QModelStatusText* GetModelStatusText() const { return m_pModelStatusText; }
     // Makes the compact object browser of print preparation.
     void CreatePRXObjectBrowser();
     GraphicsViewScene3D* GetGraphicsViewScene() const { return m_pScene3D; }
@@ -456,6 +462,8 @@ private:
     GraphicsViewScene3D* m_pScene3D = nullptr;
     QPointer<QSceneGraphWidget> m_pObjectBrowser;
     QPointer<QSceneGraphWidget> m_pPRXObjectBrowser;
+    QPointer<QToolStatusText> m_pToolStatusText;
+    QPointer<QModelStatusText> m_pModelStatusText;
     bool m_bLibrariesInitialized = false;
     std::array<QAction*, ActionCount> m_vActions{};
     QPointer<QAction> m_pShowGridItem;
@@ -476,6 +484,8 @@ private:
     bool m_bPrintMode = false;
     // Connected while an auto-save waits for the end of a press.
     xgm::SignalConnection m_DeferredAutoSave;
+    // The modelling scene's selection changes reach the model status text.
+    xgm::SignalConnection m_SelectionCounts;
 };
 
 // The main window (made on first call); its accessors for other code.
