@@ -147,6 +147,13 @@ void MainWindowDocument::CloseBusyDialog()
     }
 }
 
+void MainWindowDocument::CheckSceneUVLayers()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->CheckSceneUVLayers();
+    }
+}
+
 void MainWindowDocument::InvalidateView()
 {
     MainWindow* pWindow = MainWindow::PeekInstance();

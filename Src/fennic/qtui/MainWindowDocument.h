@@ -44,6 +44,7 @@ public:
     void ShowBusyDialog(const QString& sText) override;
     void CloseBusyDialog() override;
     void InvalidateView() override;
+    void CheckSceneUVLayers() override;
     QString GetSceneFileName() const override;
     void SetSceneFileName(const QString& sPath) override;
     QString GetLastImportFolder() const override;

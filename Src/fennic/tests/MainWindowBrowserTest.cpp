@@ -22,6 +22,7 @@
 #include "WindowTestSupport.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "qtui/FileCommandHost.h"
 #include "qtui/QSceneGraphWidget.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -227,6 +228,12 @@ TEST_F(ObjectBrowserTest, ADamagedUVLayerIsReportedOnceAndChangesNothing)
               "You may be able to recover your data by exporting your objects in OBJ or PLY format, and "
               "re-importing them.");
     EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 2u);
+
+    // A scene file opened through the file commands is checked the same way.
+    auto* pHost = dynamic_cast<fc::FileCommandHost*>(&pWindow->GetDocument());
+    ASSERT_NE(pHost, nullptr);
+    pHost->CheckSceneUVLayers();
+    EXPECT_EQ(boxes.vTexts.size(), 2u);
 }
 
 }  // namespace
