@@ -225,6 +225,10 @@ public:
     // After a scene file was opened: warns once when a mesh object's UV layer
     // is damaged; changes nothing.
     void CheckSceneUVLayers();
+    // Before a thumbnail is rendered: tools cancelled, the grid off, the
+    // transparent background on, a shown object browser minimized, the
+    // modelling view's print bed off when its menu item is on, the view fitted.
+    void PrepareViewForThumbnail();
     // After a thumbnail was rendered: the grid on, the transparent background
     // off, the object browser shown for two or more objects and the modelling
     // view's print bed as its menu item says.

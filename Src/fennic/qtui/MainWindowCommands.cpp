@@ -448,6 +448,23 @@ void MainWindow::CheckSceneUVLayers()
     }
 }
 
+void MainWindow::PrepareViewForThumbnail()
+{
+    UIManager::GetInstance()->CancelAllTools();
+    Config* pConfig = Config::GetInstance();
+    pConfig->SetDrawGrid(false);
+    pConfig->SetDrawTransparentBackground(true);
+    if (ObjectBrowserVisible()) {
+        m_pObjectBrowser->toggleMinimize();
+    }
+    if (m_pShowPrinterBedItem != nullptr && m_pShowPrinterBedItem->isChecked()) {
+        pConfig->SetDrawPrintBed_FCView(false);
+    }
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->ReCenterViewIf(true);
+    }
+}
+
 void MainWindow::RestoreViewAfterThumbnail()
 {
     Config* pConfig = Config::GetInstance();

@@ -185,6 +185,37 @@ TEST_F(ObjectBrowserTest, AnAcceptThatLeavesTwoOrMoreNewObjectsShowsTheBrowser)
     }
 }
 
+TEST_F(ObjectBrowserTest, BeforeAThumbnailTheToolEndsTheDecorationsGoAndTheBrowserMinimizes)
+{
+    REQUIRE_DISPLAY();
+    Config* pConfig = Config::GetInstance();
+    MainWindow* pWindow = Window();
+    AddBox(pWindow);
+    AddBox(pWindow, 2);
+    pWindow->ShowObjectBrowser();
+    pConfig->SetDrawGrid(true);
+    pConfig->SetDrawTransparentBackground(false);
+    const std::shared_ptr<fc::ToolManager> pTools = pWindow->GetMainToolsContext()->GetToolManager();
+    fc::test::ToolSpec spec;
+    spec.nType = fc::test::kOffsetTool;
+    pTools->GetToolRegistry()->ReserveID(fc::test::kOffsetTool);
+    pTools->GetToolRegistry()->RegisterBuilder(fc::test::kOffsetTool,
+                                               std::make_shared<fc::test::FakeBuilder>(spec, nullptr));
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+    ASSERT_NE(pTools->ActivateTool(fc::test::kOffsetTool, pScene->GetObjects(), nullptr, nullptr, false), nullptr);
+
+    pWindow->PrepareViewForThumbnail();
+    EXPECT_EQ(pTools->GetActiveTool(), nullptr);
+    EXPECT_FALSE(pConfig->GetDrawGrid());
+    EXPECT_TRUE(pConfig->GetDrawTransparentBackground());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pWindow->GetObjectBrowser()->minimizeWidget() == 0.0f; }, 2000));
+    EXPECT_EQ(pScene->GetObjects().size(), 2u) << "the scene itself is left alone";
+
+    pWindow->RestoreViewAfterThumbnail();
+    EXPECT_TRUE(pConfig->GetDrawGrid());
+    EXPECT_FALSE(pConfig->GetDrawTransparentBackground());
+}
+
 TEST_F(ObjectBrowserTest, AfterAThumbnailTheGridIsBackAndTwoObjectsShowTheBrowser)
 {
     REQUIRE_DISPLAY();
