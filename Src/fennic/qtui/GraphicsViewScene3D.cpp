@@ -29,6 +29,7 @@
 #include "libgui/SceneUIContextRegistrations.h"
 #include "libgui/ToolRenderer.h"
 #include "libraries/ShaderLibrary.h"
+#include "qtui/MainWindow.h"
 #include "platform/GLApi.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
@@ -264,7 +265,7 @@ void GraphicsViewScene3D::OnSceneCleared()
     InvalidateView(true);
 }
 
-void GraphicsViewScene3D::OnSceneObjectChanged(const std::shared_ptr<SceneObject>&, SOChangedFlagSet flags)
+void GraphicsViewScene3D::OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, SOChangedFlagSet flags)
 {
     m_vSelectionClickCache.clear();
     if (IsPrintContextActive()) {
@@ -276,6 +277,14 @@ void GraphicsViewScene3D::OnSceneObjectChanged(const std::shared_ptr<SceneObject
         UpdateMoveScale(box);
         if (Config::GetInstance()->GetResetCameraOnNewScene()) {
             ResetCameraAround(box);
+        }
+    } else if ((flags & SORemoved) != 0) {
+        ShowObjectBrowserFromView();
+    } else if ((flags & SOAdded) != 0) {
+        // A second object makes the browser worth showing; decals are not listed in it.
+        const std::shared_ptr<Scene> pScene = m_pContexts->GetActiveContext()->GetScene();
+        if (pScene != nullptr && pScene->GetObjects().size() >= 2 && !pScene->IsDecal(pObject)) {
+            ShowObjectBrowserFromView();
         }
     }
     InvalidateView(true);

@@ -129,6 +129,13 @@ std::shared_ptr<ToolManager> GetMainToolManager()
     return GetMainToolsContext()->GetToolManager();
 }
 
+void ShowObjectBrowserFromView()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->ShowObjectBrowser();
+    }
+}
+
 bool IsPrxContextCurrent()
 {
     const MainWindow* pWindow = MainWindow::PeekInstance();

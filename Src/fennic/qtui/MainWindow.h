@@ -499,5 +499,7 @@ std::shared_ptr<MeshToolsContext> GetMainToolsContext();
 std::shared_ptr<ToolManager> GetMainToolManager();
 // True when the main window exists and "PRX" is its current context.
 bool IsPrxContextCurrent();
+// Shows the main window's object browser, when there is a window.
+void ShowObjectBrowserFromView();
 
 }  // namespace fc

@@ -150,7 +150,8 @@ TEST_F(ObjectBrowserTest, AnAcceptThatLeavesTwoOrMoreNewObjectsShowsTheBrowser)
         bool bShown;
     } vCases[] = {
         {"one becomes two", 1, 1, true},
-        {"two become one", 2, -1, false},
+        // The view itself shows the browser whenever an object goes.
+        {"two become one", 2, -1, true},
         {"one stays one", 1, 0, false},
         {"two stay two", 2, 0, false},
     };
@@ -214,6 +215,47 @@ TEST_F(ObjectBrowserTest, BeforeAThumbnailTheToolEndsTheDecorationsGoAndTheBrows
     pWindow->RestoreViewAfterThumbnail();
     EXPECT_TRUE(pConfig->GetDrawGrid());
     EXPECT_FALSE(pConfig->GetDrawTransparentBackground());
+}
+
+TEST_F(ObjectBrowserTest, TheViewShowsTheBrowserForASecondObjectAndForEveryRemoval)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pName;
+        int nBefore;
+        bool bAdd;  // false: the last object is removed
+        bool bPrint;
+        bool bShown;
+    } vCases[] = {
+        {"the first object", 0, true, false, false},
+        {"a second object", 1, true, false, true},
+        {"a third object", 2, true, false, true},
+        {"one of two removed", 2, false, false, true},
+        {"the only one removed", 1, false, false, true},
+        {"a second object while preparing a print", 1, true, true, false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        MainWindow* pWindow = MainWindow::GetInstance();
+        const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+        for (int i = 0; i < c.nBefore; ++i) {
+            AddBox(pWindow, 2.0f * i);
+        }
+        pWindow->HideObjectBrowser();
+        if (c.bPrint) {
+            pWindow->SwitchContext(QStringLiteral("PRX"));
+        }
+        if (c.bAdd) {
+            AddBox(pWindow, 10);
+        } else {
+            pScene->RemoveSceneObject(pScene->GetObjects().back());
+        }
+        // Coming back from print preparation shows the browser for two objects
+        // of its own accord; what counts is the state before.
+        EXPECT_EQ(pWindow->ObjectBrowserVisible(), c.bShown);
+        delete pWindow;
+    }
 }
 
 TEST_F(ObjectBrowserTest, AfterAThumbnailTheGridIsBackAndTwoObjectsShowTheBrowser)
