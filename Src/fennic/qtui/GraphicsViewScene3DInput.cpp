@@ -19,6 +19,8 @@
 #include "libgui/SceneUIContext.h"
 #include "libgui/ToolManagerInputHandler.h"
 #include "qtui/GraphicsViewScene3D.h"
+#include "qtui/IFocusedTextEntryWidget.h"
+#include "qtui/UIManager.h"
 #include "sg/LiveAnalysisManager.h"
 
 namespace fc {
@@ -101,6 +103,7 @@ void GraphicsViewScene3D::PressFill(MouseEvent& event, bool bIsClickEvent, const
 
 void GraphicsViewScene3D::mousePressEvent(QGraphicsSceneMouseEvent* pEvent)
 {
+    UIManager::GetInstance()->ClosePopup();
     m_bDoubleClickState = false;
     if (ItemAt(*this, pEvent->scenePos())) {
         QGraphicsScene::mousePressEvent(pEvent);
@@ -287,8 +290,10 @@ void GraphicsViewScene3D::keyPressEvent(QKeyEvent* pEvent)
             return;
         }
     }
-    if (pEvent->key() == Qt::Key_Space) {
-        // The hot box is not built yet: Space is taken and does nothing.
+    // Space is the hot box's (not built yet: taken and does nothing), unless
+    // a text entry that is being typed into takes the focus back.
+    IFocusedTextEntryWidget* pEntry = IFocusedTextEntryWidget::GetFocused();
+    if (pEvent->key() == Qt::Key_Space && (pEntry == nullptr || !pEntry->TakeKeyboardFocus())) {
         pEvent->accept();
         return;
     }

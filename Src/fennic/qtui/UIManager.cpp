@@ -1,6 +1,8 @@
 #include "qtui/UIManager.h"
 
+#include <QAbstractButton>
 #include <QSize>
+#include <QWidget>
 
 #include "qtui/MainWindow.h"
 #include "sys/AnalyticsSignals.h"
@@ -45,6 +47,24 @@ void UIManager::UpdateToolPanel() {}
 void UIManager::updateActionBarForActiveSelection() {}
 
 void UIManager::OnUpdateCloseButtonPosition(const QSize&) {}
+
+void UIManager::SetOpenPopup(QWidget* pPanel, QAbstractButton* pToggle)
+{
+    m_pOpenPopup = pPanel;
+    m_pPopupToggle = pToggle;
+}
+
+void UIManager::ClosePopup()
+{
+    if (m_pOpenPopup != nullptr) {
+        m_pOpenPopup->hide();
+    }
+    if (m_pPopupToggle != nullptr) {
+        m_pPopupToggle->setChecked(false);
+    }
+    m_pOpenPopup = nullptr;
+    m_pPopupToggle = nullptr;
+}
 
 void UIManager::OnCancelViaEscape()
 {

@@ -2,7 +2,8 @@
 // The UI manager: the tool panels and the action bar around the 3D view. This
 // first version holds what the main window asks of it: initialisation per
 // mode, enabling and disabling the interface (enabling builds the full menu
-// bar), the Escape key with its interceptor, cancelling tools, and the slots
+// bar), the Escape key with its interceptor, cancelling tools, the open
+// pop-up panel that a press in the 3D view closes, and the slots
 // that the window's actions and the print-preparation menu reach. The tool
 // panel, the action bar and the tool-tip box themselves are not built yet;
 // their update slots do nothing.
@@ -11,9 +12,13 @@
 
 #include <QObject>
 
+#include <QPointer>
+
 #include <functional>
 
+class QAbstractButton;
 class QSize;
+class QWidget;
 
 namespace fc {
 
@@ -40,6 +45,12 @@ public:
     using EscapeInterceptor = std::function<bool()>;
     void SetEscapeInterceptor(EscapeInterceptor interceptor) { m_EscapeInterceptor = std::move(interceptor); }
 
+    // The pop-up panel that is open and the checkable button that opened it;
+    // ClosePopup hides the panel and unchecks the button (a press in the 3D
+    // view does).
+    void SetOpenPopup(QWidget* pPanel, QAbstractButton* pToggle);
+    void ClosePopup();
+
 public slots:
     void UpdateToolPanel();
     void updateActionBarForActiveSelection();
@@ -60,6 +71,8 @@ private:
     UIManager() = default;
 
     EscapeInterceptor m_EscapeInterceptor;
+    QPointer<QWidget> m_pOpenPopup;
+    QPointer<QAbstractButton> m_pPopupToggle;
     bool m_bPrintMode = false;
     bool m_bActionBarEnabled = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabletEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -21,7 +22,9 @@
 #include "libgui/InteractionHandler.h"
 #include "libgui/SceneUIContext.h"
 #include "libgui/ToolManagerInputHandler.h"
+#include "qtui/IFocusedTextEntryWidget.h"
 #include "qtui/InputEvent.h"
+#include "qtui/UIManager.h"
 
 namespace fc {
 namespace {
@@ -373,6 +376,67 @@ TEST_F(ViewInputTest, KeysReachTheToolsAsCharactersOrCodes)
     const std::vector<std::pair<char, int>> vExpected{{0, 5}, {0, 6}, {'A', 0}, {'5', 0}, {0, 1},
                                                       {0, 2}, {0, 3}, {0, 4},   {0, 7}};
     EXPECT_EQ(m_pHandler->vKeys, vExpected);
+}
+
+class FakeTextEntry : public IFocusedTextEntryWidget
+{
+public:
+    explicit FakeTextEntry(bool bTakes) : m_bTakes(bTakes) {}
+    bool TakeKeyboardFocus() override
+    {
+        ++nAsked;
+        return m_bTakes;
+    }
+    int nAsked = 0;
+
+private:
+    bool m_bTakes;
+};
+
+TEST_F(ViewInputTest, SpaceIsTheViewsUnlessAnEntryBeingTypedIntoTakesTheFocus)
+{
+    const struct
+    {
+        const char* pName;
+        bool bEntry;
+        bool bTakes;
+        bool bViewTakesSpace;
+    } vCases[] = {
+        {"no entry", false, false, true},
+        {"an entry that takes the focus", true, true, false},
+        {"an entry that cannot take it", true, false, true},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        FakeTextEntry entry(c.bTakes);
+        IFocusedTextEntryWidget::SetFocused(c.bEntry ? &entry : nullptr);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        space.setAccepted(false);
+        QApplication::sendEvent(m_pViewScene.get(), &space);
+        IFocusedTextEntryWidget::SetFocused(nullptr);
+        EXPECT_EQ(space.isAccepted(), c.bViewTakesSpace);
+        EXPECT_EQ(entry.nAsked, c.bEntry ? 1 : 0);
+    }
+}
+
+TEST_F(ViewInputTest, APressInTheViewClosesTheOpenPopupAndUnchecksItsButton)
+{
+    QWidget panel;
+    QPushButton toggle;
+    toggle.setCheckable(true);
+    toggle.setChecked(true);
+    panel.show();
+    UIManager::GetInstance()->SetOpenPopup(&panel, &toggle);
+    Click(QPoint(Width / 2, Height / 2));
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_FALSE(toggle.isChecked());
+
+    // Once closed, a later press touches neither.
+    panel.show();
+    toggle.setChecked(true);
+    Click(QPoint(Width / 2, Height / 2));
+    EXPECT_FALSE(panel.isHidden());
+    EXPECT_TRUE(toggle.isChecked());
 }
 
 TEST_F(ViewInputTest, ReCenterViewStandsOffTheBoxCentreByAbout2Point098TimesItsDiagonal)
