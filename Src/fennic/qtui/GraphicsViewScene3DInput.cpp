@@ -245,6 +245,11 @@ void GraphicsViewScene3D::wheelEvent(QGraphicsSceneWheelEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    if (UIManager::GetInstance()->IsOverPanel(static_cast<int>(m_ClickEvent.vPosition.X()),
+                                              static_cast<int>(m_ClickEvent.vPosition.Y()))) {
+        QGraphicsScene::wheelEvent(pEvent);
+        return;
+    }
     UpdateModifiers(pEvent->modifiers());
     const bool bZoom = m_nNavigationMode == 1 ? !m_bCtrlHeld : m_bShiftHeld;
     if (bZoom) {

@@ -1,6 +1,7 @@
 #include "qtui/UIManager.h"
 
 #include <QAbstractButton>
+#include <QGraphicsProxyWidget>
 #include <QSize>
 #include <QWidget>
 
@@ -94,5 +95,21 @@ void UIManager::printerFileSaveScene() {}
 void UIManager::printerFileSaveSceneAs() {}
 
 void UIManager::printerFileSave() {}
+
+}  // namespace fc
+
+namespace fc {
+
+bool UIManager::IsOverPanel(int nX, int nY) const
+{
+    if (m_pWheelPanel == nullptr || !m_pWheelPanel->isVisible()) {
+        return false;
+    }
+    // A panel floating over the view stands in the view's scene.
+    if (const QGraphicsProxyWidget* pItem = m_pWheelPanel->graphicsProxyWidget()) {
+        return pItem->sceneBoundingRect().contains(QPointF(nX, nY));
+    }
+    return m_pWheelPanel->geometry().contains(nX, nY);
+}
 
 }  // namespace fc

@@ -3,7 +3,8 @@
 // first version holds what the main window asks of it: initialisation per
 // mode, enabling and disabling the interface (enabling builds the full menu
 // bar), the Escape key with its interceptor, cancelling tools, the open
-// pop-up panel that a press in the 3D view closes, and the slots
+// pop-up panel that a press in the 3D view closes, the panel that takes the
+// wheel over the view, and the slots
 // that the window's actions and the print-preparation menu reach. The tool
 // panel, the action bar and the tool-tip box themselves are not built yet;
 // their update slots do nothing.
@@ -51,6 +52,12 @@ public:
     void SetOpenPopup(QWidget* pPanel, QAbstractButton* pToggle);
     void ClosePopup();
 
+    // The panel that takes the wheel when the pointer is over it (null: none).
+    // IsOverPanel answers for a point of the 3D view: true while that panel is
+    // shown and holds the point.
+    void SetWheelPanel(QWidget* pPanel) { m_pWheelPanel = pPanel; }
+    bool IsOverPanel(int nX, int nY) const;
+
 public slots:
     void UpdateToolPanel();
     void updateActionBarForActiveSelection();
@@ -73,6 +80,7 @@ private:
     EscapeInterceptor m_EscapeInterceptor;
     QPointer<QWidget> m_pOpenPopup;
     QPointer<QAbstractButton> m_pPopupToggle;
+    QPointer<QWidget> m_pWheelPanel;
     bool m_bPrintMode = false;
     bool m_bActionBarEnabled = false;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QGraphicsProxyWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabletEvent>
@@ -437,6 +438,36 @@ TEST_F(ViewInputTest, APressInTheViewClosesTheOpenPopupAndUnchecksItsButton)
     Click(QPoint(Width / 2, Height / 2));
     EXPECT_FALSE(panel.isHidden());
     EXPECT_TRUE(toggle.isChecked());
+}
+
+TEST_F(ViewInputTest, TheWheelOverTheUIManagersPanelLeavesTheCameraAlone)
+{
+    m_pViewScene->SetNavigationMode(1);  // the bare wheel zooms
+    auto* pPanel = new QWidget;
+    pPanel->resize(100, 100);
+    m_pViewScene->addWidget(pPanel)->setPos(0, 0);  // the scene owns it
+    UIManager::GetInstance()->SetWheelPanel(pPanel);
+    const struct
+    {
+        const char* pName;
+        QPoint pointer;
+        bool bPanelShown;
+        bool bZooms;
+    } vCases[] = {
+        {"over the panel", QPoint(50, 50), true, false},
+        {"beside the panel", QPoint(Width - 20, Height - 20), true, true},
+        {"over the hidden panel", QPoint(50, 50), false, true},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        pPanel->setVisible(c.bPanelShown);
+        Move(c.pointer);
+        const float fDistance = (Eye() - m_pViewScene->GetCamera()->GetTarget()).Length();
+        Wheel(120, Qt::NoModifier);
+        const float fAfter = (Eye() - m_pViewScene->GetCamera()->GetTarget()).Length();
+        EXPECT_EQ(fAfter < fDistance - 1e-4f, c.bZooms);
+    }
+    UIManager::GetInstance()->SetWheelPanel(nullptr);
 }
 
 TEST_F(ViewInputTest, ReCenterViewStandsOffTheBoxCentreByAbout2Point098TimesItsDiagonal)
