@@ -11,17 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "core/ImageReadWrite.h"
 #include "image/Image.h"
 #include "sys/FCCompressor.h"
-
-#define FUZZ_CHECK(cond)                                                            \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

@@ -11,16 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "core/ImageReadWrite.h"
 #include "image/Image.h"
-
-#define FUZZ_CHECK(cond)                                                            \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)
 
 namespace {
 

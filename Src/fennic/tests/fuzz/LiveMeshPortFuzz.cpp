@@ -13,17 +13,10 @@
 #include <memory>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "core/PackedLiveMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "sg/LiveMeshPort.h"
-
-#define FUZZ_CHECK(cond)                                                            \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)
 
 namespace {
 

@@ -11,17 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "core/PackedLiveMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshDebug.h"
-
-#define FUZZ_CHECK(cond)                                                            \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #cond); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
