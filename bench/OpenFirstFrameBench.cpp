@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "BenchMeshFiles.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -74,28 +75,8 @@ const std::string& LargeSTL()
 {
     static const std::string s_sPath = [] {
         const size_t nTriangles = benchenv::EnvSize("FENNIC_OPEN_BENCH_TRIANGLES", 2000000);
-        const int nSide = std::max(1, static_cast<int>(std::sqrt(nTriangles / 2.0)));
         const std::string sPath = BenchFolder() + "/large.stl";
-        std::ofstream out(sPath, std::ios::binary);
-        const char header[80] = {};
-        out.write(header, sizeof(header));
-        const uint32_t nCount = static_cast<uint32_t>(2 * nSide * nSide);
-        out.write(reinterpret_cast<const char*>(&nCount), 4);
-        auto height = [](int x, int y) { return 0.5f * std::sin(0.05f * x) * std::cos(0.05f * y); };
-        auto facet = [&](const float(&vCorners)[9]) {
-            const float vNormal[3] = {0, 0, 1};
-            const uint16_t nAttributes = 0;
-            out.write(reinterpret_cast<const char*>(vNormal), sizeof(vNormal));
-            out.write(reinterpret_cast<const char*>(vCorners), sizeof(vCorners));
-            out.write(reinterpret_cast<const char*>(&nAttributes), 2);
-        };
-        for (int y = 0; y < nSide; ++y) {
-            for (int x = 0; x < nSide; ++x) {
-                const float x0 = float(x), x1 = float(x + 1), y0 = float(y), y1 = float(y + 1);
-                facet({x0, y0, height(x, y), x1, y0, height(x + 1, y), x1, y1, height(x + 1, y + 1)});
-                facet({x0, y0, height(x, y), x1, y1, height(x + 1, y + 1), x0, y1, height(x, y + 1)});
-            }
-        }
+        benchmesh::WriteWavyGridSTL(sPath, nTriangles);
         return sPath;
     }();
     return s_sPath;

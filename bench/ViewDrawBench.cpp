@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "BenchMeshFiles.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/SceneUIContext.h"
@@ -60,15 +61,6 @@ using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
 constexpr int ViewWidth = 800;
 constexpr int ViewHeight = 600;
-
-void PutFloat(std::vector<unsigned char>& out, float f)
-{
-    uint32_t n;
-    std::memcpy(&n, &f, sizeof(n));
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<unsigned char>((n >> (8 * i)) & 0xFF));
-    }
-}
 
 // A torus of about nTriangles facets as binary STL in the temporary folder;
 // each size is written once and removed when the program ends.
@@ -90,48 +82,10 @@ const std::string& TorusFile(size_t nTriangles)
     if (found != s_Files.paths.end()) {
         return found->second;
     }
-    const unsigned nv = static_cast<unsigned>(std::sqrt(nTriangles / 2.0 / 4.0)) + 1;
-    const unsigned nu = 4 * nv;
     const char* pTmp = std::getenv("TMPDIR");
     const std::string sPath = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/fennic_view_bench_" +
                               std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(nTriangles) + ".stl";
-    auto point = [nu, nv](unsigned i, unsigned j) {
-        const double u = 2.0 * M_PI * (i % nu) / nu;
-        const double v = 2.0 * M_PI * (j % nv) / nv;
-        const double r = 10.0 + 3.0 * std::cos(v);
-        return std::vector<float>{static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
-                                  static_cast<float>(3.0 * std::sin(v))};
-    };
-    std::vector<unsigned char> out(80, ' ');
-    const uint32_t nFacets = 2 * nu * nv;
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<unsigned char>((nFacets >> (8 * i)) & 0xFF));
-    }
-    out.reserve(84 + 50ull * nFacets);
-    auto facet = [&out](const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c) {
-        for (int k = 0; k < 3; ++k) {
-            PutFloat(out, 0.0f);
-        }
-        for (const auto* p : {&a, &b, &c}) {
-            for (float f : *p) {
-                PutFloat(out, f);
-            }
-        }
-        out.push_back(0);
-        out.push_back(0);
-    };
-    for (unsigned i = 0; i < nu; ++i) {
-        for (unsigned j = 0; j < nv; ++j) {
-            const auto a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
-            facet(a, b, c);
-            facet(a, c, d);
-        }
-    }
-    FILE* pFile = std::fopen(sPath.c_str(), "wb");
-    if (pFile != nullptr) {
-        std::fwrite(out.data(), 1, out.size(), pFile);
-        std::fclose(pFile);
-    }
+    benchmesh::WriteTorusSTL(sPath, nTriangles);
     return s_Files.paths[nTriangles] = sPath;
 }
 
