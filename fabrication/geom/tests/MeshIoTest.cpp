@@ -171,6 +171,12 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
          put("c.ply", "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n"),
          "error reading file "},
         {"OFF count beyond the file", put("c.off", "OFF\n3000000000 1 0\n0 0 0\n"), "error reading file "},
+        // OpenMesh reads a face's corner count unsigned and collects corners
+        // until memory runs out.
+        {"OFF face with a negative corner count",
+         put("n.off", "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n-4 0 1 2\n"), "error reading file "},
+        {"OFF face with a huge corner count",
+         put("h.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n99999999999999999999999 0 1 2\n"), "error reading file "},
         {"OBJ material outside its folder", put("m.obj", "mtllib ../../../../dev/zero\nv 0 0 0\n"),
          "error reading file "},
     };

@@ -115,6 +115,52 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
     refuse("a PLY header without end");
 }
 
+/// OpenMesh's ASCII OFF reader takes three numbers per vertex and skips the
+/// rest of its line, then reads each face as a corner count and that many
+/// indices. The count is read unsigned, so a negative or huge one has it
+/// collect corners until memory runs out: such a face is refused first.
+/// OpenMesh's ASCII OFF reader takes the keyword line whole, then three
+/// counts, three numbers per vertex (skipping the rest of its line), and each
+/// face as a corner count and that many indices, all through unsigned and
+/// float stream reads. A word such a read refuses leaves the stream failed,
+/// and the reader goes on with counts it never read: a negative or huge
+/// count, a word that is no number, or a file that ends early has it collect
+/// corners until memory or time runs out. Such files are refused first.
+bool is_off_count(const std::string& word, uint64_t bytes)
+{
+    if (word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    return std::stoull(word) <= bytes;
+}
+
+bool is_off_number(const std::string& word)
+{
+    if (word.find_first_not_of("+-.0123456789eE") != std::string::npos) return false;
+    char* end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end != nullptr && *end == '\0';
+}
+
+template <typename Refuse>
+void check_off_body(std::istream& in, uint64_t bytes, const Refuse& refuse)
+{
+    std::string word, rest;
+    auto count = [&]() {
+        if (!(in >> word) || !is_off_count(word, bytes)) refuse("count");
+        return std::stoull(word);
+    };
+    const unsigned long long vertices = count(), faces = count();
+    count();
+    for (unsigned long long v = 0; v < vertices; ++v) {
+        for (int k = 0; k < 3; ++k)
+            if (!(in >> word) || !is_off_number(word)) refuse("vertex");
+        std::getline(in, rest);
+    }
+    for (unsigned long long f = 0; f < faces; ++f) {
+        const unsigned long long corners = count();
+        for (unsigned long long c = 0; c < corners; ++c) count();
+    }
+}
+
 /// OpenMesh's PLY and OFF readers size their arrays from the counts a file
 /// states. Counts beyond what the file's bytes can hold are refused before
 /// it is handed over.
@@ -131,24 +177,8 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
     if (lower == "ply") {
         check_ply_header(in, bytes, refuse);
     } else if (lower == "off") {
-        // The header word, comments and blank lines, then "vertices faces edges".
-        int seen = 0;
-        for (int lines = 0; lines < 100000 && seen < 2 && std::getline(in, line); ++lines) {
-            std::istringstream words(line);
-            std::string word;
-            if (!(words >> word) || word[0] == '#') continue;
-            if (++seen == 1 && !std::isdigit(static_cast<unsigned char>(word[0]))) {
-                if (word.find("BINARY") != std::string::npos) return;
-                if (!(words >> word)) continue;
-                ++seen;
-            } else if (seen == 1) {
-                seen = 2;
-            }
-            std::istringstream counts(word + " " + std::string(std::istreambuf_iterator<char>(words), {}));
-            long long n = 0;
-            for (int k = 0; k < 3 && counts >> n; ++k)
-                if (n < 0 || static_cast<unsigned long long>(n) > bytes) refuse("element count");
-        }
+        if (!std::getline(in, line) || line.find("BINARY") != std::string::npos) return;
+        check_off_body(in, bytes, refuse);
     }
 }
 
