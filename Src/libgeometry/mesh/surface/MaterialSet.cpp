@@ -731,8 +731,10 @@ std::shared_ptr<MaterialSet> MaterialSet::Clone(const std::vector<int32_t>* pIDs
         pClone->m_nNextID = m_nNextID;
     }
     pClone->m_nDefaultTextureSize = m_nDefaultTextureSize;
+    // By id: ids are unique in a set, names need not be (a restored set may
+    // hold two materials of one name).
     if (m_pActiveMaterial) {
-        pClone->m_pActiveMaterial = pClone->FindMaterial(m_pActiveMaterial->GetName());
+        pClone->m_pActiveMaterial = pClone->GetMaterial(m_pActiveMaterial->GetID());
     }
     return pClone;
 }

@@ -131,6 +131,23 @@ TEST(MaterialSetTest, CloneCopiesMaterialsIntoNewObjects)
     EXPECT_EQ(pSome->GetDefaultTextureSize(), 1024u);
 }
 
+TEST(MaterialSetTest, ACloneKeepsTheActiveMaterialWhenNamesRepeat)
+{
+    // Names are not unique in a restored set; the active material is the one
+    // with the active id, also in the clone.
+    MaterialSet set;
+    set.CreateMaterial("a");
+    set.CreateMaterial("b");
+    set.GetMaterial(0)->SetName("b");
+    set.SetActiveMaterial(set.GetMaterial(1));
+
+    std::shared_ptr<MaterialSet> pAll = set.Clone();
+    EXPECT_EQ(pAll->GetActiveMaterial(), pAll->GetMaterial(1));
+    EXPECT_EQ(StoredBytes(*pAll), StoredBytes(set));
+    const std::vector<int32_t> vIDs = {1};
+    EXPECT_EQ(set.Clone(&vIDs)->GetActiveMaterial()->GetID(), 1);
+}
+
 TEST(MaterialTest, CloneCopiesTheMapAndRebindsThePacker)
 {
     MaterialSet set;
