@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "sys/AbstractUI.h"
+
 namespace fc {
 
 const QString& FileCommandHost::NoFileName()
@@ -13,6 +15,18 @@ const QString& FileCommandHost::NoFileName()
 void FileCommandHost::SetTitleForFile(const QString& sPath)
 {
     SetTitle(GetApplicationTitle() + QStringLiteral(" - ") + QFileInfo(sPath).fileName());
+}
+
+QString FileCommandHost::OpenDialogFolder() const
+{
+    const QString sFolder = GetLastImportFolder();
+    return !sFolder.isEmpty() ? sFolder : xgm::AbstractUI::GetModelsPath(true);
+}
+
+QString FileCommandHost::SaveDialogFolder() const
+{
+    const QString sFolder = GetLastSaveFolder();
+    return !sFolder.isEmpty() ? sFolder : OpenDialogFolder();
 }
 
 }  // namespace fc

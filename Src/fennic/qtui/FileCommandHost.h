@@ -64,6 +64,11 @@ public:
     virtual QString GetLastImportFolder() const { return m_sLastImportFolder; }
     virtual void SetLastImportFolder(const QString& sFolder) { m_sLastImportFolder = sFolder; }
     virtual QString GetLastSaveFolder() const { return m_sLastSaveFolder; }
+    // Where the open and save dialogs start: the last folder used for each,
+    // else (for saving) the one files were last opened from, else the
+    // user's models folder, never the folder the program was started in.
+    QString OpenDialogFolder() const;
+    QString SaveDialogFolder() const;
     virtual void SetLastSaveFolder(const QString& sFolder) { m_sLastSaveFolder = sFolder; }
     const QString& GetCurrentAssetID() const { return m_sAssetID; }
     void SetCurrentAssetID(const QString& sID) { m_sAssetID = sID; }

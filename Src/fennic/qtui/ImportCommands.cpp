@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kAppendOrReplaceDialog = 1;
 
-QString StartFolder(const FileCommandHost& host)
-{
-    return !host.GetLastImportFolder().isEmpty() ? host.GetLastImportFolder() : xgm::AbstractUI::GetModelsPath(true);
-}
-
 }  // namespace
 
 ImportCommands::ImportCommands(FileCommandHost& host) : m_Host(host) {}
@@ -93,7 +88,7 @@ void ImportCommands::ImportFileCommand(bool bWithTextures, bool bAsReference)
         bAppend = decision == Append;
         m_Host.SetPointCloudAppend(bAppend);
     }
-    const QString sPath = ChooseOpenFileName(m_Host.GetDialogParent(), QObject::tr("Open Mesh"), StartFolder(m_Host),
+    const QString sPath = ChooseOpenFileName(m_Host.GetDialogParent(), QObject::tr("Open Mesh"), m_Host.OpenDialogFolder(),
                                              QObject::tr("Mesh Files (*.obj *.ply *.stl *.amf *.fnx)"));
     if (!sPath.isEmpty()) {
         UsageCaptureManager::GetInstance()->DocumentOpened(sPath);

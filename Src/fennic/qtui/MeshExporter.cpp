@@ -199,7 +199,7 @@ void MeshExporter::ExportFileCommand()
     const QStringList vFilters = FormatFilters(HasNonManifoldEdges(*pFirst->GetSurface()->GetMesh()));
     QString sFilter = pConfig->GetExportFileFormat();
     const QString sPath = ChooseSaveFileName(m_Host.GetDialogParent(), QObject::tr("Export Mesh"),
-                                             m_Host.GetLastSaveFolder(), vFilters.join(QStringLiteral(";;")), sFilter);
+                                             m_Host.SaveDialogFolder(), vFilters.join(QStringLiteral(";;")), sFilter);
     if (sPath.isEmpty()) {
         return;
     }

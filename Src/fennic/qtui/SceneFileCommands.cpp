@@ -168,7 +168,7 @@ bool SceneFileCommands::SaveScene(bool bAsNew)
 {
     if (bAsNew || !m_Host.HasSceneFile()) {
         QString sPath = ChooseSaveFileName(m_Host.GetDialogParent(), QObject::tr("Save As"),
-                                           m_Host.GetLastSaveFolder(), QObject::tr("Fennic Format (*.fnx)"));
+                                           m_Host.SaveDialogFolder(), QObject::tr("Fennic Format (*.fnx)"));
         if (sPath.isEmpty()) {
             return false;
         }
@@ -214,8 +214,7 @@ void SceneFileCommands::OpenFileCommand()
         }
     }
     m_Host.SetCurrentAssetID(QString());
-    const QString sFolder =
-        !m_Host.GetLastImportFolder().isEmpty() ? m_Host.GetLastImportFolder() : xgm::AbstractUI::GetModelsPath(true);
+    const QString sFolder = m_Host.OpenDialogFolder();
     const QString sPath =
         ChooseOpenFileName(m_Host.GetDialogParent(), QObject::tr("Open Scene"), sFolder, QObject::tr("fnx Files (*.fnx)"));
     if (!sPath.isEmpty()) {

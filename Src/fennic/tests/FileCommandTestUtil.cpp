@@ -101,13 +101,17 @@ QString ScriptedFileDialogs::Next(const QString& sTitle, const QString& sFilter)
     return sPath;
 }
 
-QString ScriptedFileDialogs::GetOpenFileName(QWidget*, const QString& sTitle, const QString&, const QString& sFilter)
+QString ScriptedFileDialogs::GetOpenFileName(QWidget*, const QString& sTitle, const QString& sFolder,
+                                           const QString& sFilter)
 {
+    vFolders << sFolder;
     return Next(sTitle, sFilter);
 }
 
-QString ScriptedFileDialogs::GetSaveFileName(QWidget*, const QString& sTitle, const QString&, const QString& sFilter)
+QString ScriptedFileDialogs::GetSaveFileName(QWidget*, const QString& sTitle, const QString& sFolder,
+                                           const QString& sFilter)
 {
+    vFolders << sFolder;
     return Next(sTitle, sFilter);
 }
 

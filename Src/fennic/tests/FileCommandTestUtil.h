@@ -74,7 +74,7 @@ private:
 };
 
 // Answers file dialogs with queued paths (empty: cancelled) and records the
-// titles; runs a hook before answering.
+// titles and start folders; runs a hook before answering.
 class ScriptedFileDialogs : public IFileDialogPresenter
 {
 public:
@@ -85,6 +85,7 @@ public:
 
     std::deque<QString> qPaths;
     QStringList vTitles;
+    QStringList vFolders;
     QStringList vFilters;
     std::function<void()> onAsked;
 

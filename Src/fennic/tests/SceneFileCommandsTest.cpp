@@ -20,6 +20,7 @@
 #include "SceneGraph/Scene.h"
 #include "qtui/MeshImporter.h"
 #include "qtui/SceneFileCommands.h"
+#include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 
@@ -139,6 +140,32 @@ TEST_F(SceneFiles, CancelledSaveAsChangesNothingAndReportsNothing)
     EXPECT_FALSE(m_Host.HasSceneFile());
     EXPECT_EQ(m_Host.sTitle, QStringLiteral("before"));
     EXPECT_TRUE(m_vReports.empty());
+}
+
+TEST_F(SceneFiles, SaveAsStartsInTheLastSaveOrOpenFolderElseTheModelsFolder)
+{
+    // Never the folder the program happened to be started in.
+    ImportBox(QStringLiteral("part.stl"), false);
+    const QString sModels = xgm::AbstractUI::GetModelsPath(true);
+    const struct
+    {
+        const char* pName;
+        QString sImportFolder, sSaveFolder, sExpected;
+    } vCases[] = {
+        {"nothing remembered", QString(), QString(), sModels},
+        {"files opened from a folder", Path("in"), QString(), Path("in")},
+        {"saved before", Path("in"), Path("out"), Path("out")},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        m_Host.SetLastImportFolder(c.sImportFolder);
+        m_Host.SetLastSaveFolder(c.sSaveFolder);
+        m_Dialogs.vFolders.clear();
+        m_Dialogs.qPaths.push_back(QString());
+        EXPECT_FALSE(SceneFileCommands(m_Host).SaveScene(true));
+        ASSERT_EQ(m_Dialogs.vFolders.size(), 1);
+        EXPECT_EQ(m_Dialogs.vFolders[0], c.sExpected);
+    }
 }
 
 TEST_F(SceneFiles, NoUsageReportInThePrintContext)
