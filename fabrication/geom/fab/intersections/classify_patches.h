@@ -10,8 +10,9 @@
 
 namespace quillfab {
 
-/// Classifies the patches against another mesh: each patch's depth is the
-/// face depth of its first live face (in index order) against `other`, with
+/// Classifies the patches against another mesh: each patch (a face's patch
+/// is the absolute value of its "patch") takes the face depth of its first
+/// live face (in index order) against `other`, with
 /// no own face; a patch without a live face gets INT_MAX. A face keeps +k in
 /// "patch" when the depth of its patch k equals `value`, else gets -k.
 /// Assertion "there" without the face property "patch".
