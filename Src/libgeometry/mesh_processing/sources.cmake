@@ -18,6 +18,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshReducer.cpp
   mesh_processing/LaplacianSmoother.cpp
   mesh_processing/MeshProjection.cpp
+  mesh_processing/MeshRasterizer.cpp
   mesh_processing/MeshRefinement.cpp
   mesh_processing/MeshRefinementCollapse.cpp
   mesh_processing/MeshRefinementFlip.cpp

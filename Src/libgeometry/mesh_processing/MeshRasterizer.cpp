@@ -1,0 +1,656 @@
+#include "mesh_processing/MeshRasterizer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/VoxelGrid.h"
+#include "platform/DebugOutput.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
+
+namespace xgm {
+
+namespace {
+
+using V3f = Wm4::Vector3f;
+using Clock = std::chrono::steady_clock;
+
+constexpr double GrazingThreshold = 1e-6;
+constexpr float DuplicateDistance = 1e-6f;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+size_t CellOffset(const MeshRasterizer::Grid& grid, unsigned i, unsigned j, unsigned k)
+{
+    return static_cast<size_t>(i) +
+           static_cast<size_t>(grid.GetCountX()) *
+               (static_cast<size_t>(j) + static_cast<size_t>(grid.GetCountY()) * static_cast<size_t>(k));
+}
+
+// The cells of [fLow, fHigh] along one axis of n cells, as a clamped index
+// range; false when it misses the grid. Computed in double so that far-away
+// coordinates cannot overflow an int.
+bool ClampedCellRange(double fLow, double fHigh, unsigned n, unsigned& nLow, unsigned& nHigh)
+{
+    if (n == 0 || !(fLow <= fHigh) || fHigh < 0.0 || fLow > static_cast<double>(n - 1)) {
+        return false;
+    }
+    nLow = static_cast<unsigned>(std::max(fLow, 0.0));
+    nHigh = static_cast<unsigned>(std::min(fHigh, static_cast<double>(n - 1)));
+    return true;
+}
+
+// Fills the spans of one row (entry, exit, entry, exit, ...) with the inside
+// value; each span runs from the entry's cell to the exit's cell, both
+// included, clamped to the grid.
+void FillRowSpans(MeshRasterizer::Grid& grid, const std::vector<MeshRasterizer::RayHit>& vPairs, float fInsideValue)
+{
+    const V3f& vOrigin = grid.GetOrigin();
+    const double h = grid.GetCellSize();
+    for (size_t n = 0; n + 1 < vPairs.size(); n += 2) {
+        const V3f& vEntry = vPairs[n].vHit;
+        const V3f& vExit = vPairs[n + 1].vHit;
+        const double fY = std::floor((static_cast<double>(vEntry.Y()) - vOrigin.Y()) / h);
+        const double fZ = std::floor((static_cast<double>(vEntry.Z()) - vOrigin.Z()) / h);
+        unsigned j0, j1, k0, k1, i0, i1;
+        if (!ClampedCellRange(fY, fY, grid.GetCountY(), j0, j1) || !ClampedCellRange(fZ, fZ, grid.GetCountZ(), k0, k1)) {
+            continue;
+        }
+        const double fStart = std::floor((static_cast<double>(vEntry.X()) - vOrigin.X()) / h);
+        const double fEnd = std::floor((static_cast<double>(vExit.X()) - vOrigin.X()) / h);
+        if (!ClampedCellRange(fStart, fEnd, grid.GetCountX(), i0, i1)) {
+            continue;
+        }
+        float* pRow = grid.GetValuePtr(0, static_cast<int>(j0), static_cast<int>(k0));
+        std::fill(pRow + i0, pRow + i1 + 1, fInsideValue);
+    }
+}
+
+// Casts the +X ray of row (j, k), pairs its hits with the given rule and fills
+// the spans. The scratch vectors are cleared first.
+template <class PairFunction>
+void FillRow(IMeshOctree& octree, const VFTriangleMesh& mesh, MeshRasterizer::Grid& grid, unsigned j, unsigned k,
+             float fInsideValue, std::vector<MeshRasterizer::RayHit>& vHits, std::vector<double>& vDots,
+             std::vector<MeshRasterizer::RayHit>& vPairs, PairFunction fPair)
+{
+    vHits.clear();
+    vDots.clear();
+    vPairs.clear();
+    const V3f& vOrigin = grid.GetOrigin();
+    const float h = grid.GetCellSize();
+    const V3f vRayOrigin(vOrigin.X() - 100.0f * h, vOrigin.Y() + (static_cast<float>(j) + 0.5f) * h,
+                         vOrigin.Z() + (static_cast<float>(k) + 0.5f) * h);
+    if (!octree.FindAllAxisRayIntersections(vRayOrigin, 0, vHits, true)) {
+        return;
+    }
+    for (const MeshRasterizer::RayHit& hit : vHits) {
+        vDots.push_back(static_cast<double>(mesh.GetTriNormal(hit.tID).X()));
+    }
+    fPair(vHits, vDots, vPairs);
+    lgASSERT_AS(vPairs.size() % 2 == 0, "vHitPairSeq.size() % 2 == 0");
+    FillRowSpans(grid, vPairs, fInsideValue);
+}
+
+// Per-worker scratch of the row job: hits, dot products, pairs.
+class MR_RCRasterizeJob_Data : public IBlockData
+{
+public:
+    std::vector<MeshRasterizer::RayHit> vHits;
+    std::vector<double> vDots;
+    std::vector<MeshRasterizer::RayHit> vPairs;
+};
+
+// One block per grid row; each block writes only the cells of its row.
+class MeshRasterizer_RCRasterizeJob : public ISimpleBlockJob
+{
+public:
+    MeshRasterizer_RCRasterizeJob(const VFTriangleMesh* pMesh, IMeshOctree* pOctree, MeshRasterizer::Grid* pGrid,
+                                  float fInsideValue)
+        : m_pMesh(pMesh), m_pOctree(pOctree), m_pGrid(pGrid), m_fInsideValue(fInsideValue)
+    {
+    }
+
+    unsigned NumBlocks() override { return m_pGrid->GetCountY() * m_pGrid->GetCountZ(); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<MR_RCRasterizeJob_Data>(); }
+    void ProcessBlock(IBlockData* pData, unsigned nBlock) override
+    {
+        auto* pRow = static_cast<MR_RCRasterizeJob_Data*>(pData);
+        const unsigned ny = m_pGrid->GetCountY();
+        FillRow(*m_pOctree, *m_pMesh, *m_pGrid, nBlock % ny, nBlock / ny, m_fInsideValue, pRow->vHits, pRow->vDots,
+                pRow->vPairs, &MeshRasterizer::PairHitsByNesting);
+    }
+
+private:
+    const VFTriangleMesh* m_pMesh;
+    IMeshOctree* m_pOctree;
+    MeshRasterizer::Grid* m_pGrid;
+    float m_fInsideValue;
+};
+
+// One block per surface voxel; block n computes the cells that were shared out
+// to voxel n, so no two blocks write the same cell.
+class MR_ThinBand_Job : public ISimpleBlockJob
+{
+public:
+    MR_ThinBand_Job(MeshRasterizer* pRasterizer, MeshRasterizer::Grid* pGrid, const MeshRasterizer::VolumeParams& params,
+                    const std::vector<size_t>* pCells, const std::vector<size_t>* pStarts)
+        : m_pRasterizer(pRasterizer), m_pGrid(pGrid), m_Params(params), m_pCells(pCells), m_pStarts(pStarts)
+    {
+    }
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(m_pStarts->size() - 1); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData.reset(); }
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        const size_t nx = m_pGrid->GetCountX();
+        const size_t ny = m_pGrid->GetCountY();
+        std::vector<float>& vValues = m_pGrid->GetValues();
+        for (size_t n = (*m_pStarts)[nBlock]; n < (*m_pStarts)[nBlock + 1]; ++n) {
+            const size_t nCell = (*m_pCells)[n];
+            const auto i = static_cast<unsigned>(nCell % nx);
+            const auto j = static_cast<unsigned>((nCell / nx) % ny);
+            const auto k = static_cast<unsigned>(nCell / (nx * ny));
+            float fDistance;
+            if (m_pRasterizer->ComputeCellDistance(*m_pGrid, i, j, k, m_Params, fDistance)) {
+                vValues[nCell] = fDistance;
+            }
+        }
+    }
+
+private:
+    MeshRasterizer* m_pRasterizer;
+    MeshRasterizer::Grid* m_pGrid;
+    MeshRasterizer::VolumeParams m_Params;
+    const std::vector<size_t>* m_pCells;
+    const std::vector<size_t>* m_pStarts;
+};
+
+// A cell the band may (re)compute: it still holds a fill value.
+bool IsUncomputed(float fValue, const MeshRasterizer::VolumeParams& params)
+{
+    return fValue == params.m_fInsideValue || fValue == params.m_fOutsideValue || fValue == 0.0f;
+}
+
+// The box of half-width w around the voxel, clamped to the grid.
+void BandBox(const MeshRasterizer::Grid& grid, const MeshRasterizer::VoxelIndex& voxel, int w, unsigned nLow[3],
+             unsigned nHigh[3])
+{
+    const unsigned nIndex[3] = {voxel.i, voxel.j, voxel.k};
+    const int nWidth = std::max(w, 0);
+    for (int a = 0; a < 3; ++a) {
+        const long nMax = static_cast<long>(grid.GetCount(a)) - 1;
+        nLow[a] = static_cast<unsigned>(std::max(0L, static_cast<long>(nIndex[a]) - nWidth));
+        nHigh[a] = static_cast<unsigned>(std::min(nMax, static_cast<long>(nIndex[a]) + nWidth));
+    }
+}
+
+// Origin and counts of a grid of cell size h over the box with nBorder cells
+// around it; no cells when h is not a positive finite size.
+void CountsForCellSize(const Wm4::AxisAlignedBox3f& box, float h, int nBorder, V3f& vOrigin, unsigned nCounts[3])
+{
+    vOrigin = V3f(box.Min[0], box.Min[1], box.Min[2]);
+    if (!(h > 0.0f) || !std::isfinite(h)) {
+        nCounts[0] = nCounts[1] = nCounts[2] = 0;
+        return;
+    }
+    const int nBorderCells = std::max(nBorder, 0);
+    for (int a = 0; a < 3; ++a) {
+        vOrigin[a] -= static_cast<float>(nBorderCells) * h;
+        const float fExtent = std::max(box.Max[a] - box.Min[a], 0.0f);
+        nCounts[a] = static_cast<unsigned>(2 * nBorderCells + 1) + static_cast<unsigned>(fExtent / h);
+    }
+}
+
+}  // namespace
+
+MeshRasterizer::MeshRasterizer(GSurface* pSurface, const Wm4::AxisAlignedBox3f* pBounds)
+    : m_pSurface(pSurface), m_pProgress(nullptr)
+{
+    if (pBounds != nullptr) {
+        m_Bounds = *pBounds;
+    } else {
+        pSurface->GetMesh()->GetBounds(m_Bounds);
+    }
+}
+
+void MeshRasterizer::ComputeGridDimensions(const Wm4::AxisAlignedBox3f& box, unsigned nResolution, float& fCellSize,
+                                           Wm4::Vector3f& vOrigin, unsigned nCounts[3], int nBorder)
+{
+    float fMaxExtent = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        fMaxExtent = std::max(fMaxExtent, std::max(box.Max[a] - box.Min[a], 0.0f));
+    }
+    fCellSize = nResolution > 0 ? fMaxExtent / static_cast<float>(nResolution) : 0.0f;
+    vOrigin = V3f(box.Min[0], box.Min[1], box.Min[2]);
+    if (!(fCellSize > 0.0f) || !std::isfinite(fCellSize)) {
+        fCellSize = 0.0f;
+        nCounts[0] = nCounts[1] = nCounts[2] = 0;
+        return;
+    }
+    CountsForCellSize(box, fCellSize, nBorder, vOrigin, nCounts);
+}
+
+void MeshRasterizer::ComputeGridDimensions(unsigned nResolution, float& fCellSize, Wm4::Vector3f& vOrigin,
+                                           unsigned nCounts[3], int nBorder) const
+{
+    ComputeGridDimensions(m_Bounds, nResolution, fCellSize, vOrigin, nCounts, nBorder);
+}
+
+void MeshRasterizer::ComputeGridDimensionsForCellSize(float fCellSize, Wm4::Vector3f& vOrigin, unsigned nCounts[3],
+                                                      int nBorder) const
+{
+    CountsForCellSize(m_Bounds, fCellSize, nBorder, vOrigin, nCounts);
+}
+
+void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& params, IParallelJobManager* pManager)
+{
+    std::fill(grid.GetValues().begin(), grid.GetValues().end(), params.m_fOutsideValue);
+
+    Clock::time_point start = Clock::now();
+    RaycastSolidRasterize(grid, params);
+    DebugPrintf("[MeshRasterizer::RaycastSolidRasterize] took %f\n", SecondsSince(start));
+    if (!params.m_bComputeBand) {
+        return;
+    }
+
+    start = Clock::now();
+    std::vector<VoxelIndex> vVoxels;
+    FindSurfaceVoxels(grid, params, vVoxels);
+    DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] find surface voxels took %f\n", SecondsSince(start));
+
+    start = Clock::now();
+    if (pManager != nullptr) {
+        ComputeThinBandParallel(grid, params, vVoxels, pManager);
+    } else {
+        ComputeThinBand(grid, params, vVoxels);
+    }
+    DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] compute thin band took %f\n", SecondsSince(start));
+}
+
+void MeshRasterizer::RaycastSolidRasterize(Grid& grid, const VolumeParams& params)
+{
+    IMeshOctree& octree = m_pSurface->GetOctree();
+    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    const unsigned ny = grid.GetCountY();
+    const unsigned nz = grid.GetCountZ();
+    std::vector<RayHit> vHits, vPairs;
+    std::vector<double> vDots;
+    const auto fPair = [](const std::vector<RayHit>& vRowHits, const std::vector<double>& vRowDots,
+                          std::vector<RayHit>& vRowPairs) { PairHitsByWinding(vRowHits, vRowDots, 0, vRowPairs); };
+    for (unsigned k = 0; k < nz; ++k) {
+        for (unsigned j = 0; j < ny; ++j) {
+            const unsigned nRow = k * ny + j;
+            if (nRow % 1000 == 0 && m_pProgress != nullptr) {
+                m_pProgress->SetProgress(nRow, ny * nz);
+            }
+            FillRow(octree, mesh, grid, j, k, params.m_fInsideValue, vHits, vDots, vPairs, fPair);
+        }
+    }
+}
+
+void MeshRasterizer::RaycastSolidRasterizeParallel(Grid& grid, const VolumeParams& params,
+                                                   IParallelJobManager* pManager)
+{
+    // Builds the octree when it is missing, so that the workers only read it.
+    m_pSurface->GetOctree().GetBounds();
+    MeshRasterizer_RCRasterizeJob job(m_pSurface->GetMesh(), &m_pSurface->GetOctree(), &grid, params.m_fInsideValue);
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetText("Rasterize...");
+        const JobProgressFunction fProgress = [this](unsigned nDone, unsigned nTotal) {
+            return OnJobProgress(nDone, nTotal);
+        };
+        pManager->RunJob(&job, &fProgress);
+    } else {
+        pManager->RunJob(&job, nullptr);
+    }
+}
+
+void MeshRasterizer::RasterizeVolume_TriangleBoxes(Grid& grid, const VolumeParams& params,
+                                                   IParallelJobManager* pManager)
+{
+    std::fill(grid.GetValues().begin(), grid.GetValues().end(), params.m_fOutsideValue);
+
+    Clock::time_point start = Clock::now();
+    if (pManager != nullptr) {
+        RaycastSolidRasterizeParallel(grid, params, pManager);
+    } else {
+        RaycastSolidRasterize(grid, params);
+    }
+    DebugPrintf("[MeshRasterizer::RaycastSolidRasterize] took %f\n", SecondsSince(start));
+
+    start = Clock::now();
+    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    const V3f& vOrigin = grid.GetOrigin();
+    const float h = grid.GetCellSize();
+    const int w = std::max(params.m_nBandWidth, 0);
+    std::vector<float>& vValues = grid.GetValues();
+    for (IMesh::ITriIterator it(&mesh, true), itEnd(&mesh, false); it != itEnd; ++it) {
+        V3f vTri[3];
+        mesh.GetTriVertices(*it, vTri);
+        const V3f n = mesh.GetTriNormal(*it);
+        if (std::fabs(n.Dot(n) - 1.0f) > 1e-4f) {
+            continue;
+        }
+        unsigned nLow[3], nHigh[3];
+        bool bInGrid = true;
+        for (int a = 0; a < 3; ++a) {
+            const float fMin = std::min({vTri[0][a], vTri[1][a], vTri[2][a]});
+            const float fMax = std::max({vTri[0][a], vTri[1][a], vTri[2][a]});
+            const double fLow = std::floor((static_cast<double>(fMin) - vOrigin[a]) / h) - w;
+            const double fHigh = std::floor((static_cast<double>(fMax) - vOrigin[a]) / h) + w;
+            bInGrid = bInGrid && ClampedCellRange(fLow, fHigh, grid.GetCount(a), nLow[a], nHigh[a]);
+        }
+        if (!bInGrid) {
+            continue;
+        }
+        const Wm4::Triangle3f triangle(vTri[0], vTri[1], vTri[2]);
+        for (unsigned k = nLow[2]; k <= nHigh[2]; ++k) {
+            for (unsigned j = nLow[1]; j <= nHigh[1]; ++j) {
+                for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
+                    float& fCell = vValues[CellOffset(grid, i, j, k)];
+                    const V3f p = grid.GetCellCenter(static_cast<int>(i), static_cast<int>(j), static_cast<int>(k));
+                    Wm4::DistVector3Triangle3f distance(p, triangle);
+                    float fDistance = distance.Get();
+                    if (!std::isfinite(fDistance)) {
+                        continue;
+                    }
+                    if (fDistance < h) {
+                        if ((p - distance.GetClosestPoint1()).Dot(n) < 0.0f) {
+                            fDistance = -fDistance;
+                        }
+                    } else if (fCell < 0.0f) {
+                        fDistance = -fDistance;
+                    }
+                    if (std::fabs(fDistance) < std::fabs(fCell)) {
+                        fCell = fDistance;
+                    }
+                }
+            }
+        }
+    }
+    DebugPrintf("[MeshRasterizer::RasterizeVolume_TriangleBoxes] triangle distances took %f\n", SecondsSince(start));
+}
+
+void MeshRasterizer::ComputeDistancesEverywhere(Grid& grid, const VolumeParams& params)
+{
+    const unsigned nx = grid.GetCountX(), ny = grid.GetCountY(), nz = grid.GetCountZ();
+    const unsigned nTotal = nx * ny * nz;
+    unsigned nCounter = 0;
+    for (unsigned k = 0; k < nz; ++k) {
+        for (unsigned j = 0; j < ny; ++j) {
+            for (unsigned i = 0; i < nx; ++i) {
+                ComputeBandAtVoxel(VoxelIndex{i, j, k}, grid, params);
+                if (m_pProgress != nullptr && nCounter % 1000 == 0) {
+                    m_pProgress->SetProgress(nCounter + 1, nTotal);
+                }
+                ++nCounter;
+            }
+        }
+    }
+}
+
+void MeshRasterizer::ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, const VolumeParams& params)
+{
+    unsigned nLow[3], nHigh[3];
+    BandBox(grid, voxel, params.m_nBandWidth, nLow, nHigh);
+    std::vector<float>& vValues = grid.GetValues();
+    for (unsigned k = nLow[2]; k <= nHigh[2]; ++k) {
+        for (unsigned j = nLow[1]; j <= nHigh[1]; ++j) {
+            for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
+                float& fCell = vValues[CellOffset(grid, i, j, k)];
+                float fDistance;
+                if (IsUncomputed(fCell, params) && ComputeCellDistance(grid, i, j, k, params, fDistance)) {
+                    fCell = fDistance;
+                }
+            }
+        }
+    }
+}
+
+bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k,
+                                         const VolumeParams& params, float& fDistance)
+{
+    IMeshOctree& octree = m_pSurface->GetOctree();
+    const V3f p = grid.GetCellCenter(static_cast<int>(i), static_cast<int>(j), static_cast<int>(k));
+    V3f q;
+    unsigned tNearest;
+    if (!octree.FindNearestPoint(p, q, tNearest)) {
+        return false;
+    }
+    const double dx = static_cast<double>(p.X()) - q.X();
+    const double dy = static_cast<double>(p.Y()) - q.Y();
+    const double dz = static_cast<double>(p.Z()) - q.Z();
+    const auto d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+    const bool bInside = params.m_bMultiRayInsideTest
+                             ? octree.IsInside(p, 5, IMeshOctree::InsideByCrossingBalance)
+                             : octree.IsInside(p, 1, IMeshOctree::InsideByAxisCrossingBalance);
+    const float s = params.m_fInsideValue < 0.0f ? -1.0f : 1.0f;
+    fDistance = bInside ? s * d : -s * d;
+    return true;
+}
+
+void MeshRasterizer::FindSurfaceVoxels(const Grid& grid, const VolumeParams& params, std::vector<VoxelIndex>& vVoxels)
+{
+    const unsigned nx = grid.GetCountX(), ny = grid.GetCountY(), nz = grid.GetCountZ();
+    if (nx < 3 || ny < 3 || nz < 3) {
+        return;
+    }
+    const std::vector<float>& vValues = grid.GetValues();
+    const size_t nStepY = nx;
+    const size_t nStepZ = static_cast<size_t>(nx) * ny;
+    for (unsigned k = 1; k + 1 < nz; ++k) {
+        for (unsigned j = 1; j + 1 < ny; ++j) {
+            for (unsigned i = 1; i + 1 < nx; ++i) {
+                const size_t c = CellOffset(grid, i, j, k);
+                const float v = vValues[c];
+                if (v == params.m_fOutsideValue) {
+                    continue;
+                }
+                if (v * vValues[c - 1] < 0.0f || v * vValues[c + 1] < 0.0f || v * vValues[c - nStepY] < 0.0f ||
+                    v * vValues[c + nStepY] < 0.0f || v * vValues[c - nStepZ] < 0.0f ||
+                    v * vValues[c + nStepZ] < 0.0f) {
+                    vVoxels.push_back(VoxelIndex{i, j, k});
+                }
+            }
+        }
+    }
+}
+
+void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels)
+{
+    const auto nCount = static_cast<unsigned>(vVoxels.size());
+    for (unsigned n = 0; n < nCount; ++n) {
+        if (m_pProgress != nullptr && n % 1000 == 0) {
+            m_pProgress->SetProgress(n, nCount);
+        }
+        ComputeBandAtVoxel(vVoxels[n], grid, params);
+    }
+}
+
+void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& params,
+                                             const std::vector<VoxelIndex>& vVoxels, IParallelJobManager* pManager)
+{
+    // Boxes of neighbouring voxels overlap. Each cell that the sequential band
+    // would compute goes to the first voxel whose box reaches it, so every
+    // block writes its own cells and each cell is computed once.
+    const std::vector<float>& vValues = grid.GetValues();
+    std::vector<uint8_t> vClaimed(vValues.size(), 0);
+    std::vector<size_t> vCells;
+    std::vector<size_t> vStarts(1, 0);
+    vStarts.reserve(vVoxels.size() + 1);
+    for (const VoxelIndex& voxel : vVoxels) {
+        unsigned nLow[3], nHigh[3];
+        BandBox(grid, voxel, params.m_nBandWidth, nLow, nHigh);
+        for (unsigned k = nLow[2]; k <= nHigh[2]; ++k) {
+            for (unsigned j = nLow[1]; j <= nHigh[1]; ++j) {
+                for (unsigned i = nLow[0]; i <= nHigh[0]; ++i) {
+                    const size_t c = CellOffset(grid, i, j, k);
+                    if (vClaimed[c] == 0 && IsUncomputed(vValues[c], params)) {
+                        vClaimed[c] = 1;
+                        vCells.push_back(c);
+                    }
+                }
+            }
+        }
+        vStarts.push_back(vCells.size());
+    }
+    vClaimed = std::vector<uint8_t>();
+
+    // Workers only read the octree: build it here.
+    m_pSurface->GetOctree().GetBounds();
+    MR_ThinBand_Job job(this, &grid, params, &vCells, &vStarts);
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetText("Distances...");
+        const JobProgressFunction fProgress = [this](unsigned nDone, unsigned nTotal) {
+            return OnJobProgress(nDone, nTotal);
+        };
+        pManager->RunJob(&job, &fProgress);
+    } else {
+        pManager->RunJob(&job, nullptr);
+    }
+}
+
+bool MeshRasterizer::OnJobProgress(unsigned nDone, unsigned nTotal)
+{
+    if (m_pProgress == nullptr) {
+        return true;
+    }
+    const bool bCancelled = m_pProgress->IsCancelled();
+    m_pProgress->SetProgress(nDone, nTotal);
+    return !bCancelled;
+}
+
+bool MeshRasterizer::IsDuplicateHit(const RayHit& a, const RayHit& b, double da, double db)
+{
+    for (int c = 0; c < 3; ++c) {
+        if (std::fabs(a.vHit[c] - b.vHit[c]) > DuplicateDistance) {
+            return false;
+        }
+    }
+    const bool bOpposite = (da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0);
+    return !bOpposite && std::fabs(da) >= GrazingThreshold && std::fabs(db) >= GrazingThreshold;
+}
+
+namespace {
+
+// One winding pass; returns the final winding.
+int WindingPass(const std::vector<MeshRasterizer::RayHit>& vHits, const std::vector<double>& vDots,
+                int nStartWinding, std::vector<MeshRasterizer::RayHit>& vPairs)
+{
+    int w = nStartWinding;
+    long nPending = -1;
+    long nLastCounted = -1;
+    bool bCounted = false;
+    for (size_t i = 0; i < vHits.size(); ++i) {
+        if (i > 0 && MeshRasterizer::IsDuplicateHit(vHits[i], vHits[i - 1], vDots[i], vDots[i - 1])) {
+            continue;
+        }
+        nLastCounted = static_cast<long>(i);
+        int nNew;
+        if (vDots[i] > GrazingThreshold) {
+            nNew = w - 1;
+        } else if (vDots[i] < -GrazingThreshold) {
+            nNew = w + 1;
+        } else {
+            continue;
+        }
+        if (w > 0) {
+            if (nNew == 0) {
+                // A pass that starts inside can close before any entry was
+                // seen (open or inconsistently oriented surfaces): no span then.
+                if (nPending >= 0) {
+                    vPairs.push_back(vHits[static_cast<size_t>(nPending)]);
+                    vPairs.push_back(vHits[i]);
+                }
+                nPending = -1;
+            } else if (nNew > 0 && !bCounted) {
+                nPending = static_cast<long>(i);
+            }
+        } else if (nNew == 1) {
+            nPending = static_cast<long>(i);
+        }
+        w = nNew;
+        bCounted = true;
+    }
+    // A span left open closes at the last hit, unless the entry is the last
+    // crossing itself (the hits after it only repeat it).
+    if (w > 0 && nPending >= 0 && nPending != nLastCounted) {
+        vPairs.push_back(vHits[static_cast<size_t>(nPending)]);
+        vPairs.push_back(vHits.back());
+    }
+    return w;
+}
+
+}  // namespace
+
+void MeshRasterizer::PairHitsByWinding(const std::vector<RayHit>& vHits, const std::vector<double>& vDots,
+                                       int nStartWinding, std::vector<RayHit>& vPairs)
+{
+    vPairs.clear();
+    if (vHits.size() < 2) {
+        return;
+    }
+    const int w = WindingPass(vHits, vDots, nStartWinding, vPairs);
+    if (w < 0) {
+        vPairs.clear();
+        WindingPass(vHits, vDots, -w, vPairs);
+    }
+}
+
+void MeshRasterizer::PairHitsByNesting(const std::vector<RayHit>& vHits, const std::vector<double>& vDots,
+                                       std::vector<RayHit>& vPairs)
+{
+    vPairs.clear();
+    if (vHits.size() < 2) {
+        return;
+    }
+    bool bInside = false;
+    int nDepth = 0;
+    int nTrailing = 0;
+    size_t nEntry = 0;
+    size_t nLastCounted = 0;
+    for (size_t i = 0; i < vHits.size(); ++i) {
+        if (i > 0 && IsDuplicateHit(vHits[i], vHits[i - 1], vDots[i], vDots[i - 1])) {
+            continue;
+        }
+        nLastCounted = i;
+        if (bInside) {
+            if (vDots[i] > 0.0) {
+                if (--nDepth == 0) {
+                    vPairs.push_back(vHits[nEntry]);
+                    vPairs.push_back(vHits[i]);
+                    bInside = false;
+                    nTrailing = 0;
+                }
+            } else {
+                ++nDepth;
+            }
+        } else if (vDots[i] < 0.0) {
+            nEntry = i;
+            nDepth = 1;
+            bInside = true;
+            nTrailing = 0;
+        } else {
+            ++nTrailing;
+        }
+    }
+    // As in the winding rule, an entry that is the last crossing opens no span.
+    if (bInside && nEntry != nLastCounted) {
+        vPairs.push_back(vHits[nEntry]);
+        vPairs.push_back(vHits.back());
+    } else if (!bInside && nTrailing > 0 && !vPairs.empty()) {
+        vPairs.back() = vHits.back();
+    }
+}
+
+}  // namespace xgm

@@ -1,0 +1,154 @@
+#pragma once
+// Turns the solid bounded by a closed triangle surface into a dense voxel grid.
+//
+// The grid is first filled with an outside value; one ray per grid row (along
+// +X) then marks the cells between an entering and a leaving crossing of the
+// surface with an inside value. Optionally the cells near the surface then get
+// the signed distance to it, so that the grid becomes a narrow-band distance
+// field an implicit-surface mesher can contour. A second way to make the band,
+// RasterizeVolume_TriangleBoxes, computes distances triangle by triangle in a
+// box of cells around each triangle.
+//
+// The rasterizer reads the surface's mesh and queries its octree (ray hits,
+// nearest points, inside tests); it never changes the surface. Spans are
+// clamped to the grid, so a surface reaching beyond the grid writes nothing
+// outside it. The band is computed once per cell: the cells of all boxes around
+// the surface voxels are shared out among the voxels before any is computed,
+// so parallel blocks never touch the same cell, and the result does not depend
+// on the number of workers.
+//
+// A short-lived local object: construct it on a surface, optionally give it a
+// monitor, and rasterize once per grid. The surface, its octree and the grid
+// must outlive the call.
+
+#include <vector>
+
+#include "spatial/IMeshOctree.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace xgm {
+
+class GSurface;
+class IParallelJobManager;
+class ProgressMonitor;
+template <class Value, class Coord>
+class VoxelGrid;
+
+class MeshRasterizer
+{
+public:
+    using Grid = VoxelGrid<float, float>;
+    using RayHit = IMeshOctree::RayHit;
+
+    struct VolumeParams
+    {
+        // After the fill, compute the signed-distance band.
+        bool m_bComputeBand = false;
+        // Value of inside cells; its sign is the sign given to inside distances.
+        float m_fInsideValue = 1.0f;
+        // Value every cell gets first.
+        float m_fOutsideValue = 0.0f;
+        // Half-width, in cells, of the box recomputed around each surface voxel.
+        int m_nBandWidth = 1;
+        // Inside test with 5 rays in random directions (suits open surfaces)
+        // instead of 1 ray along +X.
+        bool m_bMultiRayInsideTest = false;
+    };
+
+    struct VoxelIndex
+    {
+        unsigned i, j, k;
+    };
+
+    // The region defaults to the bounds of the surface's mesh.
+    explicit MeshRasterizer(GSurface* pSurface, const Wm4::AxisAlignedBox3f* pBounds = nullptr);
+
+    void SetProgressMonitor(ProgressMonitor* pProgress) { m_pProgress = pProgress; }
+    const Wm4::AxisAlignedBox3f& GetBounds() const { return m_Bounds; }
+
+    // h = largest extent of the box / resolution; origin = box minimum - nBorder
+    // h; per axis n = 2 nBorder + 1 + trunc(extent / h). So the grid reaches
+    // nBorder cells below the box and at least nBorder beyond it. A resolution
+    // of 0 or a box without extent gives h = 0 and no cells.
+    static void ComputeGridDimensions(const Wm4::AxisAlignedBox3f& box, unsigned nResolution, float& fCellSize,
+                                      Wm4::Vector3f& vOrigin, unsigned nCounts[3], int nBorder);
+    // The same over the rasterizer's region.
+    void ComputeGridDimensions(unsigned nResolution, float& fCellSize, Wm4::Vector3f& vOrigin, unsigned nCounts[3],
+                               int nBorder) const;
+    // The same with a given cell size (no cells when it is not positive).
+    void ComputeGridDimensionsForCellSize(float fCellSize, Wm4::Vector3f& vOrigin, unsigned nCounts[3],
+                                          int nBorder) const;
+
+    // Fills the sized grid (origin, cell size, counts and values set): outside
+    // value, ray-cast fill, then with m_bComputeBand the distance band around
+    // the surface voxels (inside cells with a face neighbour of opposite sign).
+    // The band runs as a block job when a manager is given; only that job stops
+    // when the monitor is cancelled (cells it did not reach keep their fill).
+    void RasterizeVolume_RayCast(Grid& grid, const VolumeParams& params, IParallelJobManager* pManager = nullptr);
+
+    // Fills the grid with the ray-cast fill (rows in parallel when a manager is
+    // given, paired by nesting), then for every triangle sets each cell of the
+    // triangle's box widened by m_nBandWidth to its distance to the triangle
+    // when that is smaller in magnitude than the cell's value. Within one cell
+    // of the triangle the sign says which side of its plane the centre lies;
+    // farther out it keeps the fill's sign. Degenerate triangles write nothing.
+    void RasterizeVolume_TriangleBoxes(Grid& grid, const VolumeParams& params, IParallelJobManager* pManager = nullptr);
+
+    // The sequential ray-cast fill (the grid is not cleared first).
+    void RaycastSolidRasterize(Grid& grid, const VolumeParams& params);
+    // The fill as one block per row on the manager.
+    void RaycastSolidRasterizeParallel(Grid& grid, const VolumeParams& params, IParallelJobManager* pManager);
+
+    // The band at every cell of the grid (k outermost, i innermost).
+    void ComputeDistancesEverywhere(Grid& grid, const VolumeParams& params);
+
+    // Every cell of the box of half-width m_nBandWidth around the voxel that
+    // still holds the inside value, the outside value or exactly 0 becomes the
+    // signed distance from its centre to the surface.
+    void ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, const VolumeParams& params);
+
+    // Inside cells (below the outer layer) with a face neighbour of opposite
+    // sign, i fastest.
+    static void FindSurfaceVoxels(const Grid& grid, const VolumeParams& params, std::vector<VoxelIndex>& vVoxels);
+
+    // Pairs the sorted hits of one ray into spans by winding: entering hits
+    // (dot product with the ray direction below -1e-6) raise it, leaving ones
+    // (above 1e-6) lower it, grazing and duplicate hits are skipped. A span
+    // opens where the winding becomes 1 and closes where it returns to 0; a
+    // span left open closes at the last hit. When the winding ends negative
+    // (leaving hits with no entry), a second pass starts inside at minus that
+    // winding. Output: entry, exit, entry, exit, ...
+    static void PairHitsByWinding(const std::vector<RayHit>& vHits, const std::vector<double>& vDots,
+                                  int nStartWinding, std::vector<RayHit>& vPairs);
+    // Pairs by nesting depth with no grazing threshold and no second pass;
+    // leaving hits after the last span extend it to the last of them.
+    static void PairHitsByNesting(const std::vector<RayHit>& vHits, const std::vector<double>& vDots,
+                                  std::vector<RayHit>& vPairs);
+    // One crossing reported by two triangles: the points agree within 1e-6 per
+    // axis, the dot products are not of strictly opposite signs and both are at
+    // least 1e-6 in magnitude.
+    static bool IsDuplicateHit(const RayHit& a, const RayHit& b, double da, double db);
+
+    // Progress callable of the block jobs: true to go on, false once the
+    // monitor was cancelled.
+    bool OnJobProgress(unsigned nDone, unsigned nTotal);
+
+    // The signed distance from the centre of cell (i, j, k) to the surface,
+    // negative inside when the inside value is. Only reads the surface and its
+    // octree (which must be built), so blocks may call it concurrently. False
+    // when the surface has no triangle.
+    bool ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k, const VolumeParams& params,
+                             float& fDistance);
+
+private:
+    void ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels);
+    void ComputeThinBandParallel(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels,
+                                 IParallelJobManager* pManager);
+
+    GSurface* m_pSurface;
+    Wm4::AxisAlignedBox3f m_Bounds;
+    ProgressMonitor* m_pProgress;
+};
+
+}  // namespace xgm

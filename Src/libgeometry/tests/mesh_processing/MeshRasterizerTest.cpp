@@ -1,0 +1,428 @@
+#include "mesh_processing/MeshRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ExactDistanceReference.h"
+#include "SamplingTestUtil.h"
+#include "VoxelSolidTestUtil.h"
+#include "mesh_processing/ParallelJobs.h"
+
+using namespace voxeltest;
+using xgm::MeshRasterizer;
+
+namespace {
+
+using RayHit = MeshRasterizer::RayHit;
+
+// ---- Grid dimensions ------------------------------------------------------------------------
+
+struct DimensionCase
+{
+    const char* pName;
+    Wm4::AxisAlignedBox3f box;
+    unsigned nResolution;
+    int nBorder;
+    float fCellSize;
+    V3f vOrigin;
+    unsigned nCounts[3];
+};
+
+TEST(MeshRasterizerTest, GridDimensionsCoverTheBoxWithItsBorder)
+{
+    const DimensionCase cases[] = {
+        {"box 2x1x1, resolution 4, border 2", Box(V3f(0, 0, 0), V3f(2, 1, 1)), 4, 2, 0.5f, V3f(-1, -1, -1), {9, 7, 7}},
+        {"offset box, no border", Box(V3f(1, 2, 3), V3f(1.5f, 2, 4)), 2, 0, 0.5f, V3f(1, 2, 3), {2, 1, 3}},
+        {"resolution 0", Box(V3f(0, 0, 0), V3f(2, 1, 1)), 0, 2, 0.0f, V3f(0, 0, 0), {0, 0, 0}},
+        {"empty box", Box(V3f(FLT_MAX, FLT_MAX, FLT_MAX), V3f(-FLT_MAX, -FLT_MAX, -FLT_MAX)), 4, 2, 0.0f,
+         V3f(FLT_MAX, FLT_MAX, FLT_MAX), {0, 0, 0}},
+    };
+    for (const DimensionCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        float h = -1.0f;
+        V3f vOrigin;
+        unsigned n[3] = {7, 7, 7};
+        MeshRasterizer::ComputeGridDimensions(c.box, c.nResolution, h, vOrigin, n, c.nBorder);
+        EXPECT_FLOAT_EQ(h, c.fCellSize);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_FLOAT_EQ(vOrigin[a], c.vOrigin[a]);
+            EXPECT_EQ(n[a], c.nCounts[a]);
+        }
+    }
+}
+
+// ---- Pairing ----------------------------------------------------------------------------------
+
+// Hits along +X at the given x with the given dot products.
+void MakeHits(const std::vector<std::pair<float, double>>& vSpec, std::vector<RayHit>& vHits, std::vector<double>& vDots)
+{
+    for (const auto& spec : vSpec) {
+        RayHit hit;
+        hit.vHit = V3f(spec.first, 0.5f, 0.5f);
+        hit.tID = static_cast<unsigned>(vHits.size());
+        vHits.push_back(hit);
+        vDots.push_back(spec.second);
+    }
+}
+
+// The pairs as hit indices.
+std::vector<unsigned> PairIds(const std::vector<RayHit>& vPairs)
+{
+    std::vector<unsigned> vIds;
+    for (const RayHit& hit : vPairs) {
+        vIds.push_back(hit.tID);
+    }
+    return vIds;
+}
+
+struct PairingCase
+{
+    const char* pName;
+    std::vector<std::pair<float, double>> vHits;
+    std::vector<unsigned> vWinding;
+    std::vector<unsigned> vNesting;
+};
+
+TEST(MeshRasterizerTest, HitsPairIntoSpans)
+{
+    const double in = -1.0, out = 1.0;
+    const PairingCase cases[] = {
+        {"single hit", {{1, in}}, {}, {}},
+        {"one box", {{1, in}, {2, out}}, {0, 1}, {0, 1}},
+        {"entry through a shared edge counts once",
+         {{1, in}, {1, in}, {2, out}, {3, in}, {4, out}},
+         {0, 2, 3, 4},
+         {0, 2, 3, 4}},
+        {"grazing hits change nothing", {{0.5f, 1e-7}, {1, in}, {1.5f, -1e-7}, {2, out}}, {1, 3}, {1, 3}},
+        {"nested shells give one span", {{1, in}, {2, in}, {3, out}, {4, out}}, {0, 3}, {0, 3}},
+        {"inverted mesh gives none", {{1, out}, {2, in}}, {}, {}},
+        {"two leaving hits: second pass", {{1, out}, {2, out}}, {0, 1}, {}},
+        {"span left open closes at the last hit", {{1, in}, {2, in}, {3, out}}, {0, 2}, {0, 2}},
+        {"opposite hits at one point are two crossings", {{1, in}, {1, out}, {2, in}, {3, out}}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        {"second pass skips an exit without entry", {{1, out}, {2, in}, {3, out}}, {1, 2}, {1, 2}},
+        {"leaving hits after a closed span extend it", {{1, in}, {2, out}, {3, out}, {4, out}}, {0, 3}, {0, 3}},
+        {"an entry repeated at the end opens nothing", {{1, out}, {2, in}, {2, in}}, {}, {}},
+    };
+    for (const PairingCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        std::vector<RayHit> vHits, vPairs;
+        std::vector<double> vDots;
+        MakeHits(c.vHits, vHits, vDots);
+        MeshRasterizer::PairHitsByWinding(vHits, vDots, 0, vPairs);
+        EXPECT_EQ(PairIds(vPairs), c.vWinding) << "winding";
+        MeshRasterizer::PairHitsByNesting(vHits, vDots, vPairs);
+        EXPECT_EQ(PairIds(vPairs), c.vNesting) << "nesting";
+    }
+}
+
+// ---- Ray-cast fill ----------------------------------------------------------------------------
+
+// Grid over [0, 2.5]^3 with cell 0.25; the cube [0.3, 1.7]^3 fills rows
+// 1..6 in y and z, cells 1..6 in x. Face diagonals lie on y = z, so rows with
+// j == k cross the cube exactly on an edge shared by two triangles.
+bool InCubeCells(int i, int j, int k)
+{
+    return i >= 1 && i <= 6 && j >= 1 && j <= 6 && k >= 1 && k <= 6;
+}
+
+struct FillCase
+{
+    const char* pName;
+    std::function<void(xgm::VFTriangleMesh&)> fBuild;
+    std::function<bool(int, int, int)> fInside;
+};
+
+TEST(MeshRasterizerTest, RayCastFillMarksExactlyTheEntryToExitCells)
+{
+    const FillCase cases[] = {
+        {"closed cube", [](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(0.3f, 0.3f, 0.3f), V3f(1.7f, 1.7f, 1.7f)); },
+         InCubeCells},
+        {"inverted cube", [](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(0.3f, 0.3f, 0.3f), V3f(1.7f, 1.7f, 1.7f), true); },
+         [](int, int, int) { return false; }},
+        {"nested cubes",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(0.3f, 0.3f, 0.3f), V3f(1.7f, 1.7f, 1.7f));
+             AppendBox(m, V3f(0.8f, 0.8f, 0.8f), V3f(1.2f, 1.2f, 1.2f));
+         },
+         InCubeCells},
+        {"hollow cube",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(0.3f, 0.3f, 0.3f), V3f(1.7f, 1.7f, 1.7f));
+             AppendBox(m, V3f(0.8f, 0.8f, 0.8f), V3f(1.45f, 1.45f, 1.45f), true);
+         },
+         // The cavity leaves x cell 4 empty in rows 3..5 (its end cells stay solid).
+         [](int i, int j, int k) { return InCubeCells(i, j, k) && !(i == 4 && j >= 3 && j <= 5 && k >= 3 && k <= 5); }},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pSurface = MakeSurface(c.fBuild);
+        for (int nWay = 0; nWay < 2; ++nWay) {
+            SCOPED_TRACE(nWay == 0 ? "sequential, winding" : "parallel, nesting");
+            Grid grid;
+            grid.Initialize(V3f(0, 0, 0), 0.25f, 10, 10, 10);
+            MeshRasterizer::VolumeParams params;
+            params.m_fInsideValue = -1.0f;
+            params.m_fOutsideValue = 1.0f;
+            MeshRasterizer rasterizer(pSurface.get());
+            std::fill(grid.GetValues().begin(), grid.GetValues().end(), 1.0f);
+            xgm::TrivialParallelJobManager manager;
+            if (nWay == 0) {
+                rasterizer.RasterizeVolume_RayCast(grid, params);
+            } else {
+                rasterizer.RaycastSolidRasterizeParallel(grid, params, &manager);
+            }
+            int nWrong = 0;
+            for (int k = 0; k < 10; ++k) {
+                for (int j = 0; j < 10; ++j) {
+                    for (int i = 0; i < 10; ++i) {
+                        const float fExpected = c.fInside(i, j, k) ? -1.0f : 1.0f;
+                        if (*grid.GetValuePtr(i, j, k) != fExpected && ++nWrong <= 5) {
+                            ADD_FAILURE() << "cell " << i << " " << j << " " << k;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(nWrong, 0);
+        }
+    }
+}
+
+// Every way of rasterizing a cube that reaches beyond the grid on every side
+// fills the whole grid and writes nothing outside it (AddressSanitizer
+// watches the value vector's ends).
+TEST(MeshRasterizerTest, MeshReachingOutsideTheGridWritesOnlyInsideIt)
+{
+    auto pSurface = MakeSurface([](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(0.3f, 0.3f, 0.3f), V3f(1.7f, 1.7f, 1.7f)); });
+    for (int nWay = 0; nWay < 4; ++nWay) {
+        SCOPED_TRACE(nWay);
+        Grid grid;
+        grid.Initialize(V3f(0.5f, 0.5f, 0.5f), 0.25f, 4, 4, 4);
+        MeshRasterizer::VolumeParams params;
+        params.m_fInsideValue = -1.0f;
+        params.m_fOutsideValue = 1.0f;
+        params.m_bComputeBand = nWay == 1;
+        params.m_nBandWidth = 2;
+        MeshRasterizer rasterizer(pSurface.get());
+        xgm::TrivialParallelJobManager manager;
+        if (nWay < 2) {
+            rasterizer.RasterizeVolume_RayCast(grid, params, &manager);
+        } else {
+            rasterizer.RasterizeVolume_TriangleBoxes(grid, params, nWay == 3 ? &manager : nullptr);
+        }
+        for (float v : grid.GetValues()) {
+            EXPECT_LT(v, 0.0f);
+        }
+    }
+}
+
+// ---- Distance band ----------------------------------------------------------------------------
+
+struct BandSetup
+{
+    std::unique_ptr<xgm::GSurface> pSurface;
+    Grid grid;
+    MeshRasterizer::VolumeParams params;
+};
+
+void MakeSphereBand(BandSetup& setup, unsigned nResolution, int nBandWidth)
+{
+    setup.pSurface = MakeSurface([](xgm::VFTriangleMesh& m) { AppendSphere(m, V3f(0.1f, -0.2f, 0.3f), 1.0f, 16, 24); });
+    SizeGrid(setup.grid, setup.pSurface->GetMesh()->GetBounds(), nResolution, 3);
+    setup.params.m_bComputeBand = true;
+    setup.params.m_fInsideValue = -1.0f;
+    setup.params.m_fOutsideValue = 1.0f;
+    setup.params.m_nBandWidth = nBandWidth;
+}
+
+bool IsFill(float v)
+{
+    return v == -1.0f || v == 1.0f;
+}
+
+TEST(MeshRasterizerTest, BandHoldsTheExactSignedDistanceAroundTheSurfaceVoxels)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<void(xgm::VFTriangleMesh&)> fBuild;
+        int nBandWidth;
+        bool bMultiRay;
+    };
+    const Case cases[] = {
+        {"sphere, band 2", [](xgm::VFTriangleMesh& m) { AppendSphere(m, V3f(0.1f, -0.2f, 0.3f), 1.0f, 16, 24); }, 2,
+         false},
+        {"sphere, band 1, five-ray inside test",
+         [](xgm::VFTriangleMesh& m) { AppendSphere(m, V3f(0.1f, -0.2f, 0.3f), 1.0f, 16, 24); }, 1, true},
+        {"hollow box, band 3",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(-1.05f, -1.1f, -0.95f), V3f(1.05f, 0.9f, 1.15f));
+             AppendBox(m, V3f(-0.5f, -0.45f, -0.4f), V3f(0.45f, 0.5f, 0.55f), true);
+         },
+         3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pSurface = MakeSurface(c.fBuild);
+        Grid grid, fill;
+        SizeGrid(grid, pSurface->GetMesh()->GetBounds(), 20, 4);
+        SizeGrid(fill, pSurface->GetMesh()->GetBounds(), 20, 4);
+        MeshRasterizer::VolumeParams params;
+        params.m_fInsideValue = -1.0f;
+        params.m_fOutsideValue = 1.0f;
+        params.m_nBandWidth = c.nBandWidth;
+        params.m_bMultiRayInsideTest = c.bMultiRay;
+        MeshRasterizer rasterizer(pSurface.get());
+        rasterizer.RasterizeVolume_RayCast(fill, params);
+        params.m_bComputeBand = true;
+        rasterizer.RasterizeVolume_RayCast(grid, params);
+
+        std::vector<MeshRasterizer::VoxelIndex> vSurfaceVoxels;
+        MeshRasterizer::FindSurfaceVoxels(fill, params, vSurfaceVoxels);
+        ASSERT_FALSE(vSurfaceVoxels.empty());
+        // Cells within the band width (per axis) of a surface voxel.
+        std::vector<char> vNear(grid.GetValues().size(), 0);
+        const int w = c.nBandWidth;
+        for (const auto& voxel : vSurfaceVoxels) {
+            for (int k = std::max(0, int(voxel.k) - w); k <= std::min(int(grid.GetCountZ()) - 1, int(voxel.k) + w); ++k) {
+                for (int j = std::max(0, int(voxel.j) - w); j <= std::min(int(grid.GetCountY()) - 1, int(voxel.j) + w); ++j) {
+                    for (int i = std::max(0, int(voxel.i) - w); i <= std::min(int(grid.GetCountX()) - 1, int(voxel.i) + w);
+                         ++i) {
+                        vNear[grid.GetValuePtr(i, j, k) - grid.GetValues().data()] = 1;
+                    }
+                }
+            }
+        }
+        const ExactDistanceReference reference(*pSurface->GetMesh());
+        int nComputed = 0, nWrong = 0;
+        for (int k = 0; k < static_cast<int>(grid.GetCountZ()); ++k) {
+            for (int j = 0; j < static_cast<int>(grid.GetCountY()); ++j) {
+                for (int i = 0; i < static_cast<int>(grid.GetCountX()); ++i) {
+                    const float v = *grid.GetValuePtr(i, j, k);
+                    if (!vNear[grid.GetValuePtr(i, j, k) - grid.GetValues().data()]) {
+                        EXPECT_EQ(v, *fill.GetValuePtr(i, j, k));
+                        continue;
+                    }
+                    ++nComputed;
+                    const V3f p = grid.GetCellCenter(i, j, k);
+                    const double fExact = (reference.IsInside(p) ? -1.0 : 1.0) * reference.Distance(p);
+                    if (std::fabs(v - fExact) > 1e-5 && ++nWrong <= 5) {
+                        ADD_FAILURE() << "cell " << i << " " << j << " " << k << ": " << v << " vs " << fExact;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(nWrong, 0);
+        EXPECT_GT(nComputed, 100);
+    }
+}
+
+// The parallel band computes each cell once: the calling-thread band, one
+// worker and four workers give the same grid, bit for bit.
+TEST(MeshRasterizerTest, BandDoesNotDependOnTheWorkers)
+{
+    BandSetup reference;
+    MakeSphereBand(reference, 24, 3);
+    MeshRasterizer(reference.pSurface.get()).RasterizeVolume_RayCast(reference.grid, reference.params);
+
+    xgm::TrivialParallelJobManager trivial;
+    samplingtest::ThreadedJobManager threaded(4);
+    // The parallel fill of the triangle-box way likewise.
+    Grid boxesReference;
+    SizeGrid(boxesReference, reference.pSurface->GetMesh()->GetBounds(), 24, 3);
+    MeshRasterizer(reference.pSurface.get()).RasterizeVolume_TriangleBoxes(boxesReference, reference.params, &trivial);
+
+    xgm::IParallelJobManager* managers[] = {&trivial, &threaded};
+    for (xgm::IParallelJobManager* pManager : managers) {
+        BandSetup setup;
+        MakeSphereBand(setup, 24, 3);
+        MeshRasterizer rasterizer(setup.pSurface.get());
+        rasterizer.RasterizeVolume_RayCast(setup.grid, setup.params, pManager);
+        EXPECT_TRUE(setup.grid.GetValues() == reference.grid.GetValues());
+        Grid boxes;
+        SizeGrid(boxes, setup.pSurface->GetMesh()->GetBounds(), 24, 3);
+        rasterizer.RasterizeVolume_TriangleBoxes(boxes, setup.params, pManager);
+        EXPECT_TRUE(boxes.GetValues() == boxesReference.GetValues());
+    }
+}
+
+// Only the band job stops on a cancel; the band on the calling thread runs
+// to its end. The monitor is cancelled by the fill's first report.
+TEST(MeshRasterizerTest, CancelStopsOnlyTheBandJob)
+{
+    for (bool bJob : {false, true}) {
+        SCOPED_TRACE(bJob ? "job" : "calling thread");
+        BandSetup setup;
+        MakeSphereBand(setup, 16, 1);
+        CancellingMonitor monitor(1);
+        xgm::TrivialParallelJobManager manager;
+        MeshRasterizer rasterizer(setup.pSurface.get());
+        rasterizer.SetProgressMonitor(&monitor);
+        rasterizer.RasterizeVolume_RayCast(setup.grid, setup.params, bJob ? &manager : nullptr);
+        EXPECT_TRUE(monitor.IsCancelled());
+        int nComputed = 0;
+        for (float v : setup.grid.GetValues()) {
+            nComputed += IsFill(v) ? 0 : 1;
+        }
+        if (bJob) {
+            // Block 0: the 3 x 3 x 3 box of the first surface voxel.
+            EXPECT_EQ(nComputed, 27);
+        } else {
+            EXPECT_GT(nComputed, 27 * 10);
+        }
+    }
+}
+
+// ---- Triangle boxes ---------------------------------------------------------------------------
+
+TEST(MeshRasterizerTest, TriangleBoxesGiveSignedDistancesNearTheFaces)
+{
+    const auto fBuild = [](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(-1.05f, -1.1f, -0.95f), V3f(1.05f, 0.9f, 1.15f)); };
+    auto pSurface = MakeSurface(fBuild);
+    // The same box with a degenerate sliver that must write nothing.
+    auto pSliver = MakeSurface([&](xgm::VFTriangleMesh& m) {
+        fBuild(m);
+        const unsigned a = m.AppendVertex(V3f(0, 0, 0)), b = m.AppendVertex(V3f(0.5f, 0, 0)),
+                       c = m.AppendVertex(V3f(1.0f, 0, 0));
+        m.AppendTriangle(a, b, c);
+    });
+    Grid grid, sliverGrid;
+    SizeGrid(grid, pSurface->GetMesh()->GetBounds(), 16, 3);
+    SizeGrid(sliverGrid, pSurface->GetMesh()->GetBounds(), 16, 3);
+    MeshRasterizer::VolumeParams params;
+    params.m_fInsideValue = -1.0f;
+    params.m_fOutsideValue = 1.0f;
+    params.m_nBandWidth = 1;
+    MeshRasterizer(pSurface.get()).RasterizeVolume_TriangleBoxes(grid, params);
+    MeshRasterizer(pSliver.get()).RasterizeVolume_TriangleBoxes(sliverGrid, params);
+    EXPECT_TRUE(grid.GetValues() == sliverGrid.GetValues());
+
+    const ExactDistanceReference reference(*pSurface->GetMesh());
+    const float h = grid.GetCellSize();
+    int nNear = 0;
+    for (int k = 0; k < static_cast<int>(grid.GetCountZ()); ++k) {
+        for (int j = 0; j < static_cast<int>(grid.GetCountY()); ++j) {
+            for (int i = 0; i < static_cast<int>(grid.GetCountX()); ++i) {
+                const V3f p = grid.GetCellCenter(i, j, k);
+                const double fExact = (reference.IsInside(p) ? -1.0 : 1.0) * reference.Distance(p);
+                const float v = *grid.GetValuePtr(i, j, k);
+                if (std::fabs(fExact) < h) {
+                    ++nNear;
+                    // Single-precision point-triangle distances.
+                    EXPECT_NEAR(v, fExact, 1e-4) << i << " " << j << " " << k;
+                } else {
+                    EXPECT_EQ(v < 0.0f, fExact < 0.0) << i << " " << j << " " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nNear, 500);
+}
+
+}  // namespace
