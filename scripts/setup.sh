@@ -18,6 +18,8 @@ PACKAGES=(
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
+  # Clipper: the polygon boolean benchmark compares against it
+  libpolyclipping-dev
   # oneTBB: the threaded job manager's benchmark compares against parallel_for
   libtbb-dev
   # OpenVDB: the level-set benchmark compares against it

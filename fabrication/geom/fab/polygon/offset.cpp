@@ -1,0 +1,202 @@
+#include "fab/polygon/offset.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fab/base/mat.h"
+#include "fab/geom/error.h"
+#include "fab/polygon/detail/check.h"
+#include "quill/debug.h"
+
+namespace quillfab {
+
+namespace {
+
+using Vec2 = quill::Vector<double, 2>;
+
+/// The smallest cross product of unit directions for which a miter is
+/// computed; also the squared normal difference below which lines are
+/// parallel and the residual allowed where two lines meet.
+const double small = 1e-6;
+
+double cross(const Vec2& a, const Vec2& b)
+{
+    return a[0] * b[1] - a[1] * b[0];
+}
+
+Vec2 miter_offset(const Vec2& d1, const Vec2& d2, double d)
+{
+    const double c = cross(d1, d2);
+    if (std::fabs(c) > small) return (d / c) * (d1 - d2);
+    return (d / 2) * Vec2(d1[1] + d2[1], -(d1[0] + d2[0]));
+}
+
+/// The miter offsets of every vertex of the closed ring.
+std::vector<Vec2> miter_offsets(const polygon_t& poly, double d)
+{
+    const int n = static_cast<int>(poly.size());
+    std::vector<Vec2> offsets(n);
+    for (int i = 0; i < n; ++i) {
+        const Vec2& prev = poly[i == 0 ? n - 1 : i - 1];
+        const Vec2& next = poly[(i + 1) % n];
+        offsets[i] = miter_offset((poly[i] - prev).unit_vector(), (next - poly[i]).unit_vector(), d);
+    }
+    return offsets;
+}
+
+/// The point where two offset lines meet. Lines running back on each other (a
+/// 180 degree spike) have no meeting point and throw degeneracy_error.
+Vec2 intersect(const offset_line_t& a, const offset_line_t& b)
+{
+    if (a.normal.dot(b.normal) < 0 && std::fabs(cross(a.normal, b.normal)) <= small)
+        throw degeneracy_error(
+            "polygon_offset: consecutive edges run back on each other (a 180 degree spike); the offset has no "
+            "corner there");
+    const mat_t<2, 2, double> m(a.normal[0], a.normal[1], b.normal[0], b.normal[1]);
+    const mat_t<2, 2, double> inv = m.inv();
+    const Vec2 x(inv(0, 0) * a.dot + inv(0, 1) * b.dot, inv(1, 0) * a.dot + inv(1, 1) * b.dot);
+    POLYGON_CHECK("quillfab::{anonymous}::intersect", std::fabs(a.normal.dot(x) - a.dot) < small,
+                  "abs(dot(a.normal,x)-a.dot) < 1e-6");
+    POLYGON_CHECK("quillfab::{anonymous}::intersect", std::fabs(b.normal.dot(x) - b.dot) < small,
+                  "abs(dot(b.normal,x)-b.dot) < 1e-6");
+    return x;
+}
+
+/// The edge lines of a ring in a cyclic doubly linked list, dropped in place.
+class offset_lines
+{
+public:
+    offset_lines(const polygon_t& poly, double d)
+    {
+        const int n = static_cast<int>(poly.size());
+        for (int i = 0; i < n; ++i) {
+            const Vec2& a = poly[i == 0 ? n - 1 : i - 1];
+            const Vec2& b = poly[i];
+            const Vec2 e = b - a;
+            const double len = e.length();
+            offset_line_t line;
+            line.normal = len > 0 ? Vec2(e[1], -e[0]) / len : Vec2(1.0, 0.0);
+            line.dot = line.normal.dot(a) + d;
+            lines.push_back(line);
+            prev.push_back(i == 0 ? n - 1 : i - 1);
+            next.push_back((i + 1) % n);
+        }
+        count = n;
+    }
+
+    /// One walk from the first line to the last, dropping the lines that
+    /// leave no edge of their own.
+    void drop_collapsed()
+    {
+        const double neighbour_limit = std::pow(2 * std::sin(M_PI / 8), 2);
+        for (int l = 0; l < static_cast<int>(lines.size()) && count >= 3; ++l) {
+            const offset_line_t& L = lines[l];
+            const offset_line_t& P = lines[prev[l]];
+            const offset_line_t& N = lines[next[l]];
+            bool drop = (L.normal - P.normal).squared_length() < small || (N.normal - L.normal).squared_length() < small;
+            if (!drop && (P.normal + N.normal).squared_length() >= neighbour_limit) {
+                const Vec2 x1 = intersect(P, L);
+                const Vec2 x2 = intersect(L, N);
+                drop = (x2 - x1).dot(Vec2(-L.normal[1], L.normal[0])) <= 0;
+            }
+            if (drop) unlink(l);
+        }
+    }
+
+    /// One vertex per remaining line, where it meets its predecessor,
+    /// starting with the last and the first line; empty below three lines.
+    polygon_t vertices() const
+    {
+        polygon_t result;
+        if (count < 3) return result;
+        int first = 0;
+        while (removed(first)) ++first;
+        int l = first;
+        do {
+            result.push_back(intersect(lines[prev[l]], lines[l]));
+            l = next[l];
+        } while (l != first);
+        return result;
+    }
+
+private:
+    bool removed(int l) const { return next[l] < 0; }
+
+    void unlink(int l)
+    {
+        next[prev[l]] = next[l];
+        prev[next[l]] = prev[l];
+        next[l] = prev[l] = -1;
+        --count;
+    }
+
+    std::vector<offset_line_t> lines;
+    std::vector<int> prev;
+    std::vector<int> next;
+    int count = 0;
+};
+
+}  // namespace
+
+polygon_t polygon_offset(const polygon_t& poly, double d, bool robust)
+{
+    if (robust) {
+        const size_t n = poly.size();
+        QUILL_ASSERT("quillfab::polygon_offset", n >= 3);
+        offset_lines lines(poly, d);
+        lines.drop_collapsed();
+        return lines.vertices();
+    }
+    const std::vector<Vec2> offsets = miter_offsets(poly, d);
+    polygon_t result(poly);
+    for (size_t i = 0; i < result.size(); ++i) result[i] += offsets[i];
+    return result;
+}
+
+polygon_set_t polygon_offset(const polygon_set_t& polys, double d, bool robust)
+{
+    polygon_set_t result;
+    for (const polygon_t& poly : polys) {
+        polygon_t offset = polygon_offset(poly, d, robust);
+        if (!offset.empty()) result.push_back(std::move(offset));
+    }
+    return result;
+}
+
+polygon_t clamped_polygon_offset(const polygon_t& poly, double d, double limit)
+{
+    const double longest = std::fabs(d) * std::max(limit, std::sqrt(2.0));
+    const std::vector<Vec2> offsets = miter_offsets(poly, d);
+    polygon_t result(poly);
+    for (size_t i = 0; i < result.size(); ++i) {
+        const double len = offsets[i].length();
+        result[i] += len > longest ? offsets[i] * (longest / len) : offsets[i];
+    }
+    return result;
+}
+
+polygon_set_t clamped_polygon_offset(const polygon_set_t& polys, double d, double limit)
+{
+    polygon_set_t result;
+    for (const polygon_t& poly : polys) {
+        polygon_t offset = clamped_polygon_offset(poly, d, limit);
+        if (!offset.empty()) result.push_back(std::move(offset));
+    }
+    return result;
+}
+
+polygon_t open_polygon_offset(const polygon_t& polyline, double d)
+{
+    const size_t n = polyline.size();
+    QUILL_ASSERT("quillfab::open_polygon_offset", n >= 2);
+    auto right = [d](const Vec2& u) { return d * Vec2(u[1], -u[0]); };
+    polygon_t result(polyline);
+    result[0] += right((polyline[1] - polyline[0]).unit_vector());
+    result[n - 1] += right((polyline[n - 1] - polyline[n - 2]).unit_vector());
+    for (size_t i = 1; i + 1 < n; ++i)
+        result[i] += miter_offset((polyline[i] - polyline[i - 1]).unit_vector(),
+                                  (polyline[i + 1] - polyline[i]).unit_vector(), d);
+    return result;
+}
+
+}  // namespace quillfab

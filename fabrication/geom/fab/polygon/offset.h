@@ -1,0 +1,45 @@
+#pragma once
+// Offsets of rings, polygon sets and open polylines with miter joins (each
+// corner becomes the meeting point of the two shifted edge lines; no arcs).
+// Positive offsets move a counter-clockwise ring outward (to the right of the
+// direction of travel), negative ones inward.
+//
+// The miter offset of a vertex with incoming and outgoing unit directions d1,
+// d2 and c = d1 x d2 is (d / c)(d1 - d2) when |c| > 1e-6, else
+// (d / 2)(d1.y + d2.y, -(d1.x + d2.x)): the right-hand normal times d on a
+// straight run, nothing at a complete reversal.
+
+#include "fab/polygon/polygon.h"
+
+namespace quillfab {
+
+/// An edge line of the robust offset: the points x with normal . x = dot.
+struct offset_line_t
+{
+    quill::Vector<double, 2> normal;
+    double dot = 0;
+};
+
+/// Plain mode (robust false): every vertex moved by its miter offset; as many
+/// points as the ring, loops left in place. Robust mode: one line per edge,
+/// shifted by d; lines parallel to a neighbour, or whose offset edge shrinks
+/// to nothing or reverses between neighbours at most 135 degrees apart, are
+/// dropped in one walk; the result has one vertex per remaining line (the
+/// first is the offset of the ring's last point), empty when fewer than three
+/// remain. Robust mode needs three points ("n >= 3"); consecutive edges that
+/// run back on each other (a 180 degree spike) have no corner and throw
+/// degeneracy_error.
+polygon_t polygon_offset(const polygon_t& poly, double d, bool robust);
+/// Every ring offset; empty results left out.
+polygon_set_t polygon_offset(const polygon_set_t& polys, double d, bool robust);
+
+/// The plain offset with each vertex's offset shortened to |d| max(limit, sqrt 2)
+/// where longer (so right angles are never clamped).
+polygon_t clamped_polygon_offset(const polygon_t& poly, double d, double limit);
+polygon_set_t clamped_polygon_offset(const polygon_set_t& polys, double d, double limit);
+
+/// An open polyline offset: the ends along their segments' right-hand normals,
+/// inner points by their miter offsets. Needs two points ("n >= 2").
+polygon_t open_polygon_offset(const polygon_t& polyline, double d);
+
+}  // namespace quillfab
