@@ -1,11 +1,60 @@
 #include "libgui/SceneUIContextCollection.h"
 
+#include <algorithm>
+#include <set>
+
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SceneGraph/IStorableElement.h"
+#include "SceneGraph/SemanticDB.h"
+#include "base/DebugAssert.h"
+#include "libgui/MeshSORenderer.h"
+#include "libgui/SceneRenderer.h"
 #include "libgui/SceneUIContext.h"
+#include "mesh/surface/GSurface.h"
+#include "geometry/VectorUtil.h"
 
 namespace fc {
 
 const char* const SceneUIContextCollection::MainContextName = "Fennic";
 const char* const SceneUIContextCollection::PrintContextName = "PRX";
+
+namespace {
+
+// The print tool keeps the support structure it built for an object under
+// this key; a copy of the object into the print context takes it along.
+const char* const kSupportGraphKey = "SUPPORT_GRAPH_SEMANTICDB_TAG";
+
+std::set<std::wstring> NamesOf(const Scene& scene)
+{
+    std::set<std::wstring> names;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        names.insert(pObject->GetName());
+    }
+    return names;
+}
+
+std::vector<std::shared_ptr<MeshSO>> MeshObjectsNotNamedIn(const Scene& scene, const std::set<std::wstring>& names)
+{
+    std::vector<std::shared_ptr<MeshSO>> vObjects;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        std::shared_ptr<MeshSO> pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        if (pMesh != nullptr && names.count(pMesh->GetName()) == 0) {
+            vObjects.push_back(pMesh);
+        }
+    }
+    return vObjects;
+}
+
+bool SameTransform(const xgm::XForm3d& a, const xgm::XForm3d& b)
+{
+    return a.GetCenter() == b.GetCenter() && a.GetRotation() == b.GetRotation() && a.GetScale() == b.GetScale() &&
+           a.GetTranslation() == b.GetTranslation() && a.GetTranslateFirst() == b.GetTranslateFirst();
+}
+
+}  // namespace
 
 SceneUIContextCollection::SceneUIContextCollection() : m_sActiveName(MainContextName)
 {
@@ -18,6 +67,7 @@ SceneUIContextCollection::SceneUIContextCollection() : m_sActiveName(MainContext
 
 SceneUIContextCollection::~SceneUIContextCollection()
 {
+    Detach();
     for (auto& entry : m_Contexts) {
         entry.second->Shutdown();
     }
@@ -32,10 +82,125 @@ std::shared_ptr<SceneUIContext> SceneUIContextCollection::GetContext(const std::
 std::shared_ptr<SceneUIContext> SceneUIContextCollection::SetActiveContext(const std::string& sName)
 {
     std::shared_ptr<SceneUIContext> pContext = GetContext(sName);
-    if (pContext != nullptr) {
-        m_sActiveName = sName;
+    if (pContext == nullptr) {
+        return nullptr;
     }
+    m_pPrevious = GetActiveContext();
+    Detach();
+    m_sActiveName = sName;
+    Attach(pContext);
     return pContext;
+}
+
+void SceneUIContextCollection::SetListener(ISceneUIContextListener* pListener)
+{
+    Detach();
+    m_pListener = pListener;
+    if (std::shared_ptr<SceneUIContext> pActive = GetActiveContext()) {
+        Attach(pActive);
+    }
+}
+
+void SceneUIContextCollection::Attach(const std::shared_ptr<SceneUIContext>& pContext)
+{
+    if (m_pListener == nullptr) {
+        return;
+    }
+    ISceneUIContextListener* pListener = m_pListener;
+    std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
+    m_vConnections.emplace_back(pManager->m_StackChangedSignal.Connect([pListener] { pListener->OnActiveToolChanged(); }));
+    m_vConnections.emplace_back(pManager->m_AfterActivationSignal.Connect([pListener] { pListener->RefreshToolPanel(); }));
+    m_vConnections.emplace_back(pManager->m_ToolSignal2Relay.Connect([pListener] { pListener->RefreshToolPanel(); }));
+    const bool bUpdateActionBar = pContext->GetName() != PrintContextName;
+    m_vConnections.emplace_back(pContext->GetScene()->GetSelectionSignal().Connect(
+        [pListener, bUpdateActionBar] { pListener->OnSelectionChanged(bUpdateActionBar); }));
+}
+
+void SceneUIContextCollection::Detach()
+{
+    m_vConnections.clear();
+}
+
+// ---- copying between contexts ---------------------------------------------------------------
+
+void SceneUIContextCollection::CopySceneFromPreviousContext(bool bClearFirst)
+{
+    std::shared_ptr<SceneUIContext> pActiveContext = GetActiveContext();
+    if (m_pPrevious == nullptr || pActiveContext == nullptr || m_pPrevious == pActiveContext) {
+        return;
+    }
+    Scene& previous = *m_pPrevious->GetScene();
+    Scene& active = *pActiveContext->GetScene();
+
+    // 1. A fresh print scene.
+    if (bClearFirst) {
+        active.Clear();
+    }
+
+    // 2. The same world: scene transform and units (sizes are not rescaled).
+    // An unchanged transform is not set again, so that the modelling history
+    // gets no empty step on the way back.
+    if (!SameTransform(active.GetSceneTransform(), previous.GetSceneTransform())) {
+        active.SetSceneTransform(previous.GetSceneTransform());
+    }
+    active.SetUnits(previous.GetUnits(), false);
+
+    // 3. Mesh objects are matched by name.
+    const std::vector<std::shared_ptr<MeshSO>> vToCopy = MeshObjectsNotNamedIn(previous, NamesOf(active));
+    const std::vector<std::shared_ptr<MeshSO>> vToDrop = MeshObjectsNotNamedIn(active, NamesOf(previous));
+
+    // 4. Copies, in the previous scene's order.
+    const bool bIntoPrint = m_sActiveName == PrintContextName;
+    for (const std::shared_ptr<MeshSO>& pSource : vToCopy) {
+        auto pCopy = std::make_shared<MeshSO>();
+        if (std::shared_ptr<xgm::GSurface> pSurface = pSource->GetSurface()) {
+            pCopy->SetSurface(std::make_shared<xgm::GSurface>(*pSurface));
+        }
+        active.AddSceneObject(pCopy, false);
+        pCopy->SetVisible(pSource->IsVisible());
+        pCopy->SetFilename(pSource->GetFilename());
+        active.SetObjectName(pCopy, pSource->GetName(), true);
+        if (!bIntoPrint) {
+            continue;
+        }
+        std::shared_ptr<SceneRenderer> pSceneRenderer = pActiveContext->GetSceneRenderer();
+        std::shared_ptr<SORenderer> pSORen = pSceneRenderer != nullptr ? pSceneRenderer->FindSORenderer(pCopy) : nullptr;
+        lgASSERT(pSORen);
+        auto pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
+        lgASSERT(pMeshSORen);
+        if (pMeshSORen != nullptr) {
+            pMeshSORen->SetBufferUpdatesEnabled(false);
+        }
+        std::shared_ptr<SemanticDB> pFromDB = previous.GetSemanticDB();
+        std::shared_ptr<SemanticDB> pToDB = active.GetSemanticDB();
+        if (pFromDB != nullptr && pToDB != nullptr) {
+            if (std::shared_ptr<IStorableElement> pElement = pFromDB->FindElement(pSource, kSupportGraphKey)) {
+                pToDB->AddElement(pCopy, std::shared_ptr<IStorableElement>(pElement->Clone()), kSupportGraphKey);
+            }
+        }
+    }
+
+    // 5. Objects the previous scene no longer has go.
+    for (const std::shared_ptr<MeshSO>& pObject : vToDrop) {
+        pObject->RequestRemoval();
+    }
+
+    // The copy is where the print history starts: it cannot be undone. (A
+    // guard pushed before copying would leave the adds undoable, and an
+    // undone copy would take the models out of the modelling scene on the
+    // way back.)
+    if (bClearFirst) {
+        if (std::shared_ptr<ActionHistory> pHistory = pActiveContext->GetActionHistory()) {
+            pHistory->Clear();
+            pHistory->PushInteractionGuard();
+        }
+    }
+
+    // 6. A grid for the scene's world size.
+    const Wm4::Vector3f vSize = xgm::BoxDimensions(active.GetBounds(true));
+    const Wm4::Vector3d vWorld = active.GetSceneTransform().GetInverse().TransformVector(
+        Wm4::Vector3d(double(vSize.X()), double(vSize.Y()), double(vSize.Z())));
+    active.SetGridIncrement(active.ComputeGridIncrement(std::max(vWorld.X(), vWorld.Z())));
 }
 
 }  // namespace fc

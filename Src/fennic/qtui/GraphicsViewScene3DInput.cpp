@@ -345,6 +345,7 @@ void GraphicsViewScene3D::keyReleaseEvent(QKeyEvent* pEvent)
     } else if (nKey == Qt::Key_Delete) {
         key = KeyEvent(static_cast<int>(KeyEvent::Delete));
     } else {
+        UIManager::GetInstance()->HandleKeyPress(pEvent);
         QGraphicsScene::keyReleaseEvent(pEvent);
         return;
     }
@@ -357,6 +358,7 @@ void GraphicsViewScene3D::keyReleaseEvent(QKeyEvent* pEvent)
     if (result.nCode == InteractionResult::Capture) {
         lgDebugBreak();
     }
+    UIManager::GetInstance()->HandleKeyPress(pEvent);
     QGraphicsScene::keyReleaseEvent(pEvent);
 }
 

@@ -202,6 +202,7 @@ MainWindow::MainWindow()
     Initialize3DView();
     fcLog::Printf(" [MainWindow] [Initializing Connections]");
     m_pContexts->SetActiveContext(SceneUIContextCollection::MainContextName);
+    m_pContexts->SetListener(this);
 
     // 14. Saved state.
     fcLog::Printf(" [MainWindow] [Restoring Application State]");
@@ -238,7 +239,7 @@ MainWindow::~MainWindow()
 {
     ConnectUsageCapture(false);
     m_DeferredAutoSave.Disconnect();
-    m_SelectionCounts.Disconnect();
+    m_pContexts->SetListener(nullptr);
     CloseProgressDialog();
     // The view goes before its scene, the scene (with the object browser)
     // before the contexts.
@@ -278,12 +279,6 @@ void MainWindow::Initialize3DView()
     pStatusItem->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     connect(m_pView, &SinglePaneGraphicsView::onResized, m_pModelStatusText.data(), &QModelStatusText::OnUpdatePosition);
     connect(m_pView, &SinglePaneGraphicsView::onResized, UIManager::GetInstance(), &UIManager::OnUpdateCloseButtonPosition);
-    std::weak_ptr<Scene> pWeakScene = GetMainToolsContext()->GetScene();
-    m_SelectionCounts = GetMainToolsContext()->GetScene()->GetSelectionSignal().Connect([this, pWeakScene] {
-        if (m_pModelStatusText != nullptr) {
-            m_pModelStatusText->SetSelection(pWeakScene.lock());
-        }
-    });
 
     // The object browser floats over the view.
     m_pObjectBrowser = new QSceneGraphWidget(false, nullptr, 10);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "base/Signal.h"
+#include "libgui/SceneUIContextCollection.h"
 #include "qtui/QModelStatusText.h"
 #include "qtui/QSceneGraphWidget.h"
 #include "qtui/QToolStatusText.h"
@@ -51,7 +52,6 @@ class GenericClipboard;
 class GraphicsViewScene3D;
 class MeshToolsContext;
 class SceneUIContext;
-class SceneUIContextCollection;
 class SinglePaneGraphicsView;
 class SceneArchive;
 class ToolManager;
@@ -78,7 +78,7 @@ public:
     virtual void ExportFile() = 0;
 };
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public ISceneUIContextListener
 {
     Q_OBJECT
 public:
@@ -154,6 +154,17 @@ public:
     std::shared_ptr<SceneUIContextCollection> GetSceneUIContextCollection() const { return m_pContexts; }
     QString GetActiveContextName() const;
     bool IsPrxContextCurrent() const { return GetActiveContextName() == QLatin1String("PRX"); }
+
+    // ---- what the current context tells the window ----------------------------
+    // A tool active: its texts in the tool help; none: the help cleared and the
+    // tool panel updated.
+    void OnActiveToolChanged() override;
+    // The tool panel updated.
+    void RefreshToolPanel() override;
+    void UpdateToolPanel();
+    // The selection counts follow the current scene's selection, the tool
+    // panel is updated and, when asked, the action bar.
+    void OnSelectionChanged(bool bUpdateActionBar) override;
     // The 3D view and its scene.
     SinglePaneGraphicsView* GetGraphicsView() const { return m_pView; }
     // The modelling object browser over the view, and the compact one of
@@ -489,7 +500,6 @@ private:
     // Connected while an auto-save waits for the end of a press.
     xgm::SignalConnection m_DeferredAutoSave;
     // The modelling scene's selection changes reach the model status text.
-    xgm::SignalConnection m_SelectionCounts;
 };
 
 // The main window (made on first call); its accessors for other code.

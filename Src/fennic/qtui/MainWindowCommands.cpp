@@ -155,9 +155,51 @@ void MainWindow::SwitchContext(const QString& sName)
         }
         ShowObjectBrowser();
     }
+    // The print context works on copies of the models; coming back, the
+    // modelling scene follows what print preparation removed or added.
+    m_pContexts->CopySceneFromPreviousContext(bToPrint);
     const std::shared_ptr<Scene> pScene = GetSceneUIContext()->GetScene();
     if (!pScene->GetObjects().empty()) {
         pScene->SelectObject(pScene->GetObjects().front(), false, true);
+    }
+}
+
+// ---- what the current context tells the window ------------------------------------------------
+
+void MainWindow::OnActiveToolChanged()
+{
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    const std::shared_ptr<Tool> pTool = pManager->GetActiveTool();
+    if (pTool != nullptr) {
+        if (m_pToolStatusText != nullptr) {
+            m_pToolStatusText->SetTool(static_cast<unsigned>(pManager->GetActiveToolType()), pTool);
+        }
+        return;
+    }
+    if (m_pToolStatusText != nullptr) {
+        m_pToolStatusText->ClearTool();
+    }
+    UIManager::GetInstance()->UpdateToolPanel();
+}
+
+void MainWindow::RefreshToolPanel()
+{
+    UIManager::GetInstance()->UpdateToolPanel();
+}
+
+void MainWindow::UpdateToolPanel()
+{
+    UIManager::GetInstance()->UpdateToolPanel();
+}
+
+void MainWindow::OnSelectionChanged(bool bUpdateActionBar)
+{
+    if (m_pModelStatusText != nullptr) {
+        m_pModelStatusText->SetSelection(m_pCurrentContext->GetScene());
+    }
+    UIManager::GetInstance()->UpdateToolPanel();
+    if (bUpdateActionBar) {
+        UIManager::GetInstance()->updateActionBarForActiveSelection();
     }
 }
 

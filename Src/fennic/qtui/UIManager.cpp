@@ -2,10 +2,17 @@
 
 #include <QAbstractButton>
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
 #include <QSize>
 #include <QWidget>
 
+#include "BrushTools/BrushSettingsManager.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/SceneUIContext.h"
+#include "qtui/IFocusedTextEntryWidget.h"
 #include "qtui/MainWindow.h"
+#include "qtui/fcAppOpenDialog.h"
 #include "sys/AnalyticsSignals.h"
 
 namespace fc {
@@ -65,6 +72,87 @@ void UIManager::ClosePopup()
     }
     m_pOpenPopup = nullptr;
     m_pPopupToggle = nullptr;
+}
+
+void UIManager::HandleKeyPress(QKeyEvent* pEvent)
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr || pWindow->GetSceneUIContext() == nullptr) {
+        pEvent->ignore();
+        return;
+    }
+    const int nKey = pEvent->key();
+    const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
+    const bool bTyping = IFocusedTextEntryWidget::GetFocused() != nullptr;
+
+    // F1 over the empty scene's start-up dialog; the key goes on.
+    if (nKey == Qt::Key_F1 && pWindow->GetSceneUIContext()->GetScene()->GetObjects().empty()) {
+        fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance();
+        if (pDialog != nullptr && pDialog->isVisible()) {
+            pWindow->openKeyboardShortcutsDocument();
+        }
+    }
+
+    if (pWindow->IsPrxContextCurrent()) {
+        if (nKey == Qt::Key_W) {
+            pWindow->OnToggleWireframe();
+        } else if (nKey == Qt::Key_F1) {
+            pWindow->OnToolHelp();
+        }
+        return;
+    }
+
+    const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
+    const bool bAccepts = pTools != nullptr && pTools->ActiveToolUsesAcceptCancel();
+    switch (nKey) {
+    case Qt::Key_A:
+        if (!bCtrl && !bTyping && bAccepts) {
+            pWindow->OnAccept();
+            pEvent->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Y:
+    case Qt::Key_Z:
+        if (bCtrl && bTyping) {
+            if (nKey == Qt::Key_Y) {
+                pWindow->Redo();
+            } else {
+                pWindow->Undo();
+            }
+            pEvent->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (pTools != nullptr && pTools->GetBrushSettingsManager() != nullptr &&
+            pTools->GetBrushSettingsManager()->IsEditingSymmetryPlane()) {
+            OnSymmetryCustomPLaneAccept();
+            return;
+        }
+        if (!bTyping && bAccepts) {
+            pWindow->OnAccept();
+            pEvent->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    pEvent->ignore();
+}
+
+void UIManager::OnSymmetryCustomPLaneAccept()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
+        const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
+        if (pTools != nullptr && pTools->GetBrushSettingsManager() != nullptr) {
+            pTools->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
+        }
+    }
+    UpdateToolPanel();
 }
 
 void UIManager::OnCancelViaEscape()

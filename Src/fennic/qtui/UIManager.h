@@ -18,6 +18,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QSize;
 class QWidget;
 
@@ -58,8 +59,19 @@ public:
     void SetWheelPanel(QWidget* pPanel) { m_pWheelPanel = pPanel; }
     bool IsOverPanel(int nX, int nY) const;
 
+    // The 3D view's keys that no tool took: F1 over the empty start-up
+    // dialog opens the keyboard shortcuts; in print preparation W toggles the
+    // wireframe and F1 opens the tool help; otherwise A, Return and Enter
+    // accept a tool finished with Accept/Cancel (not while typing, A not with
+    // Ctrl), and Ctrl+Z and Ctrl+Y undo and redo while a text entry has the
+    // focus. A key it takes is accepted; any other is ignored, so that Qt's
+    // own key handling (the window's shortcuts) gets it.
+    void HandleKeyPress(QKeyEvent* pEvent);
+
 public slots:
     void UpdateToolPanel();
+    // Ends the editing of the custom symmetry plane (Return and Enter do).
+    void OnSymmetryCustomPLaneAccept();
     void updateActionBarForActiveSelection();
     void OnUpdateCloseButtonPosition(const QSize& size);
     // Escape: the interceptor, else OnCancel.
