@@ -16,6 +16,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshGenerators.cpp
   mesh_processing/MeshPointSampler.cpp
   mesh_processing/MeshReducer.cpp
+  mesh_processing/MeshToSolid.cpp
   mesh_processing/LaplacianSmoother.cpp
   mesh_processing/MeshProjection.cpp
   mesh_processing/MeshRasterizer.cpp

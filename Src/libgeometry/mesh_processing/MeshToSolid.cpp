@@ -1,0 +1,732 @@
+#include "mesh_processing/MeshToSolid.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "base/ProgressMonitor.h"
+#include "base/TranslationProvider.h"
+#include "geometry/VectorUtil.h"
+#include "image/ImplicitPolygonizer.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/ImplicitFunction.h"
+#include "mesh_processing/MeshPointSampler.h"
+#include "mesh_processing/MeshRasterizer.h"
+#include "mesh_processing/MeshReducer.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/MeshUtilsComponents.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/SimpleHoleFiller.h"
+#include "mesh_processing/VoxelGridSmoothing.h"
+#include "platform/DebugOutput.h"
+#include "platform/LegacyRandom.h"
+
+namespace xgm {
+
+namespace {
+
+using V3f = Wm4::Vector3f;
+
+constexpr int BorderCells = 5;
+// Seed of the thickening stage's random draws.
+constexpr uint32_t ThickeningSeed = 313126123;
+
+// The grid's trilinear field, with seed points on every shell of the surface.
+class M2SGridImplicit : public ImplicitFunction
+{
+public:
+    M2SGridImplicit(float fIsoValue, const MeshToSolid::Grid* pGrid) : ImplicitFunction(fIsoValue), m_pGrid(pGrid) {}
+
+    float Value(const V3f& vPoint) const override { return m_pGrid->TrilinearValue(vPoint); }
+    V3f& Gradient(const V3f& vPoint, V3f& vGradient) const override
+    {
+        m_pGrid->TrilinearValue(vPoint, &vGradient);
+        return vGradient;
+    }
+    int GetSeedCount() const override { return static_cast<int>(m_vSeeds.size()); }
+    void GetSeedPoints(float* pPoints, int& nCount, int nCapacity) const override
+    {
+        nCount = 0;
+        for (size_t i = 0; i < m_vSeeds.size() && nCount + 3 <= nCapacity; ++i) {
+            pPoints[nCount++] = m_vSeeds[i].X();
+            pPoints[nCount++] = m_vSeeds[i].Y();
+            pPoints[nCount++] = m_vSeeds[i].Z();
+        }
+    }
+    void ValueAndGradient(const V3f& vPoint, V3f& vGradient, float& fValue) const override
+    {
+        fValue = m_pGrid->TrilinearValue(vPoint, &vGradient);
+    }
+
+    std::vector<V3f> m_vSeeds;
+
+private:
+    const MeshToSolid::Grid* m_pGrid;
+};
+
+// For every edge-connected shell: the centroids of its triangles 0, 500,
+// 1000, ..., moved by fDistance along the triangle normal.
+void BuildSeeds(VFTriangleMesh& mesh, float fDistance, std::vector<V3f>& vSeeds)
+{
+    std::vector<std::vector<unsigned>> vComponents;
+    MeshUtils::GetConnectedComponents(mesh, vComponents);
+    for (const std::vector<unsigned>& vComponent : vComponents) {
+        for (size_t j = 0; j < vComponent.size(); j += 500) {
+            V3f v[3];
+            mesh.GetTriVertices(vComponent[j], v);
+            V3f vSeed = (v[0] + v[1] + v[2]) * 0.33333334f;
+            if (std::fabs(fDistance) > 0.0f) {
+                vSeed += fDistance * TriangleNormal<float>(v[0], v[1], v[2]);
+            }
+            vSeeds.push_back(vSeed);
+        }
+    }
+}
+
+// A point of the thickening stage: position and a distance.
+struct SampleRecord
+{
+    float x, y, z, w;
+};
+
+class MTS_CollectSamples_Data : public IBlockData
+{
+public:
+    std::vector<SampleRecord> vRecords;
+};
+
+// Steps every surface sample inward by c along its triangle's normal and
+// keeps the points that are inside the surface (w = c).
+class MTS_CollectSamples_Job : public ISimpleBlockJob
+{
+public:
+    MTS_CollectSamples_Job(GSurface* pSurface, float fStep, const std::vector<MeshPointSampler::Sample>* pSamples,
+                           std::vector<SampleRecord>* pOutput)
+        : m_pSurface(pSurface), m_fStep(fStep), m_pSamples(pSamples), m_pOutput(pOutput)
+    {
+    }
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(m_pSamples->size()); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<MTS_CollectSamples_Data>(); }
+    void ProcessBlock(IBlockData* pData, unsigned nBlock) override
+    {
+        const MeshPointSampler::Sample& sample = (*m_pSamples)[nBlock];
+        const V3f n = m_pSurface->GetMesh()->GetTriNormal(sample.nTriangleID);
+        const V3f q = sample.vPosition - m_fStep * n;
+        if (m_pSurface->GetOctree().IsInside(q, 4, IMeshOctree::InsideByParity)) {
+            static_cast<MTS_CollectSamples_Data*>(pData)->vRecords.push_back(SampleRecord{q.X(), q.Y(), q.Z(), m_fStep});
+        }
+    }
+    void Finish(std::vector<std::shared_ptr<IBlockData>>& vData) override
+    {
+        for (const std::shared_ptr<IBlockData>& pData : vData) {
+            const auto& vRecords = static_cast<MTS_CollectSamples_Data*>(pData.get())->vRecords;
+            m_pOutput->insert(m_pOutput->end(), vRecords.begin(), vRecords.end());
+        }
+    }
+
+private:
+    GSurface* m_pSurface;
+    float m_fStep;
+    const std::vector<MeshPointSampler::Sample>* m_pSamples;
+    std::vector<SampleRecord>* m_pOutput;
+};
+
+// Moves each point away from its nearest surface point while that is closer
+// than R; w becomes the last distance measured before a move. Points in
+// regions thinner than 2R keep w below R.
+class MTS_FindOffsetSamples_Job : public ISimpleBlockJob
+{
+public:
+    MTS_FindOffsetSamples_Job(GSurface* pSurface, float fRadius, int nIterations, std::vector<SampleRecord>* pRecords)
+        : m_pSurface(pSurface), m_fRadius(fRadius), m_nIterations(nIterations), m_pRecords(pRecords)
+    {
+    }
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(m_pRecords->size()); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData.reset(); }
+    void ProcessBlock(IBlockData* /*pData*/, unsigned nBlock) override
+    {
+        SampleRecord& record = (*m_pRecords)[nBlock];
+        V3f q(record.x, record.y, record.z);
+        float fLast = 0.0f;
+        for (int n = 0; n < m_nIterations; ++n) {
+            V3f s;
+            unsigned tID;
+            if (!m_pSurface->GetOctree().FindNearestPoint(q, s, tID)) {
+                break;
+            }
+            float d = (s - q).Length();
+            V3f u(0.0f, 0.0f, 0.0f);
+            if (d > 1e-6f) {
+                u = (s - q) / d;
+            } else {
+                d = 0.0f;
+            }
+            if (d < m_fRadius) {
+                fLast = d;
+                const float fStep = std::min(0.2f * m_fRadius, 0.25f * (m_fRadius - d));
+                q -= u * fStep;
+            }
+        }
+        record = SampleRecord{q.X(), q.Y(), q.Z(), fLast};
+    }
+
+private:
+    GSurface* m_pSurface;
+    float m_fRadius;
+    int m_nIterations;
+    std::vector<SampleRecord>* m_pRecords;
+};
+
+}  // namespace
+
+MeshToSolid::MeshToSolid()
+    : m_pJobManager(nullptr),
+      m_pProgress(nullptr),
+      m_pInput(nullptr),
+      m_pWorkingSurface(nullptr),
+      m_Bounds(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX),
+      m_bFillHoles(true),
+      m_nMode(0),
+      m_bGridValid(false),
+      m_pResult(nullptr),
+      m_bResultValid(false),
+      m_nTargetGridResolution(128),
+      m_fInsideValue(-1.0f),
+      m_fOutsideValue(1.0f),
+      m_fOffset(0.0f),
+      m_fBandExtent(0.0f),
+      m_nBand(0),
+      m_fThickness(0.0f),
+      m_nSmoothingIterations(0),
+      m_fSmoothingWeight(0.5f),
+      m_nMeshResolution(128),
+      m_fMinEdgeFactor(0.0f),
+      m_nTargetTriangleCount(0),
+      m_fTargetTriangleFraction(0.0f)
+{
+}
+
+MeshToSolid::~MeshToSolid()
+{
+    DeleteOwnWorkingSurface();
+    DeleteResult();
+}
+
+// ---- Settings ----------------------------------------------------------------------------------
+
+void MeshToSolid::InvalidateGrid()
+{
+    m_bGridValid = false;
+    m_fBandExtent = 0.0f;
+}
+
+void MeshToSolid::InvalidateResult()
+{
+    m_bResultValid = false;
+}
+
+void MeshToSolid::DeleteOwnWorkingSurface()
+{
+    if (m_pWorkingSurface != nullptr && m_pWorkingSurface != m_pInput) {
+        delete m_pWorkingSurface;
+    }
+    m_pWorkingSurface = nullptr;
+}
+
+void MeshToSolid::DeleteResult()
+{
+    delete m_pResult;
+    m_pResult = nullptr;
+}
+
+void MeshToSolid::SetInput(GSurface* pInput)
+{
+    // The working surface is the operator's own copy exactly when it differs
+    // from the input in force before this call.
+    DeleteOwnWorkingSurface();
+    m_pInput = pInput;
+    DeleteResult();
+    m_vBoundaryLoops.clear();
+    InvalidateGrid();
+    InvalidateResult();
+}
+
+void MeshToSolid::SetFillHoles(bool bFill)
+{
+    if (bFill == m_bFillHoles) {
+        return;
+    }
+    m_bFillHoles = bFill;
+    DeleteOwnWorkingSurface();
+    DeleteResult();
+    m_vBoundaryLoops.clear();
+    InvalidateGrid();
+    InvalidateResult();
+}
+
+void MeshToSolid::SetMode(int nMode)
+{
+    m_nMode = nMode;
+    InvalidateGrid();
+    InvalidateResult();
+}
+
+void MeshToSolid::SetTargetGridResolution(int nResolution)
+{
+    m_nTargetGridResolution = nResolution;
+    InvalidateGrid();
+    InvalidateResult();
+}
+
+void MeshToSolid::SetGridResolution(int nResolution)
+{
+    m_nMeshResolution = Clamp(nResolution, 0, 9999);
+    InvalidateResult();
+}
+
+void MeshToSolid::SetOffset(float fOffset)
+{
+    m_fOffset = fOffset;
+    InvalidateResult();
+    if (std::fabs(fOffset) > m_fBandExtent) {
+        InvalidateGrid();
+    }
+}
+
+void MeshToSolid::SetThickness(float fThickness)
+{
+    if (fThickness == m_fThickness) {
+        return;
+    }
+    m_fThickness = fThickness;
+    InvalidateGrid();
+    InvalidateResult();
+}
+
+void MeshToSolid::SetSmoothing(int nIterations, float fWeight)
+{
+    m_nSmoothingIterations = Clamp(nIterations, 0, 999999);
+    m_fSmoothingWeight = Clamp(fWeight, 0.0f, 1.0f);
+    InvalidateGrid();
+    InvalidateResult();
+}
+
+void MeshToSolid::SetMinEdgeFactor(float fFactor)
+{
+    m_fMinEdgeFactor = fFactor;
+    InvalidateResult();
+}
+
+void MeshToSolid::SetTargetTriangleCount(unsigned nCount)
+{
+    m_nTargetTriangleCount = nCount;
+    m_fTargetTriangleFraction = 0.0f;
+    InvalidateResult();
+}
+
+void MeshToSolid::SetTargetTriangleFraction(float fFraction)
+{
+    m_fTargetTriangleFraction = fFraction;
+    m_nTargetTriangleCount = 0;
+    InvalidateResult();
+}
+
+// ---- Operations --------------------------------------------------------------------------------
+
+bool MeshToSolid::IsCancelled() const
+{
+    return m_pProgress != nullptr && m_pProgress->IsCancelled();
+}
+
+bool MeshToSolid::Update()
+{
+    if (m_pInput == nullptr) {
+        return false;
+    }
+    if (m_pWorkingSurface == nullptr && !PrepareWorkingSurface()) {
+        return false;
+    }
+    ComputeSolid();
+    return m_bResultValid;
+}
+
+GSurface* MeshToSolid::TakeResult(bool bTake)
+{
+    if (!m_bResultValid) {
+        return nullptr;
+    }
+    GSurface* pResult = m_pResult;
+    if (bTake) {
+        m_pResult = nullptr;
+    }
+    return pResult;
+}
+
+bool MeshToSolid::OnJobProgress(unsigned nDone, unsigned nTotal)
+{
+    if (m_pProgress == nullptr) {
+        return true;
+    }
+    const bool bCancelled = m_pProgress->IsCancelled();
+    m_pProgress->SetProgress(nDone, nTotal);
+    return !bCancelled;
+}
+
+bool MeshToSolid::PrepareWorkingSurface()
+{
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetProgress(0, 1, Translate("Finding boundaries..."));
+    }
+    m_vBoundaryLoops.clear();
+    MeshUtils::FindBoundaryLoops(*m_pInput->GetMesh(), m_vBoundaryLoops);
+    if (IsCancelled()) {
+        return false;
+    }
+    if (!m_vBoundaryLoops.empty() && m_bFillHoles) {
+        m_pWorkingSurface = new GSurface(*m_pInput);
+        SimpleHoleFiller filler;
+        filler.SetMesh(m_pWorkingSurface->GetMesh());
+        const SimpleHoleFiller::FillOptions options;
+        const auto nLoops = static_cast<unsigned>(m_vBoundaryLoops.size());
+        for (unsigned i = 0; i < nLoops; ++i) {
+            if (m_pProgress != nullptr) {
+                char sCount[64];
+                std::snprintf(sCount, sizeof(sCount), "%u/%u...", i, nLoops);
+                const std::string sCountText(sCount);
+                m_pProgress->SetProgress(i + 1, nLoops,
+                                         Translate("Filling hole ") + std::wstring(sCountText.begin(), sCountText.end()));
+            }
+            filler.FillHole(m_vBoundaryLoops[i], options);
+            if (IsCancelled()) {
+                // A half-filled copy is of no use to a later Update: prepare again then.
+                DeleteOwnWorkingSurface();
+                return false;
+            }
+        }
+        // The filled copy's octree was built from the copied mesh, if at all.
+        m_pWorkingSurface->UpdateSpatialStructures(false, false, false);
+    } else {
+        m_pWorkingSurface = m_pInput;
+    }
+    m_pWorkingSurface->GetMesh()->GetBounds(m_Bounds);
+    InvalidateGrid();
+    InvalidateResult();
+    return true;
+}
+
+void MeshToSolid::ComputeSolid()
+{
+    if (m_nMode == 2) {
+        ComputeBlockySolid();
+        return;
+    }
+    if (!m_bGridValid) {
+        BuildVoxelSolid();
+        if (m_fThickness > 0.0f && m_nMode == 0) {
+            ThickenThinRegions();
+        }
+        if (m_nSmoothingIterations > 0) {
+            SmoothGrid();
+        }
+        if (IsCancelled()) {
+            return;
+        }
+        m_bGridValid = true;
+    }
+    if (m_bResultValid) {
+        return;
+    }
+    ExtractSurface();
+    if (m_fMinEdgeFactor > 0.0f || m_nTargetTriangleCount != 0 || m_fTargetTriangleFraction > 0.0f) {
+        ReduceResult();
+    }
+    if (IsCancelled()) {
+        return;
+    }
+    MeshUtils::EstimateNormals(*m_pResult->GetMesh(), 1, false);
+    if (!IsCancelled()) {
+        m_bResultValid = true;
+    }
+}
+
+void MeshToSolid::ComputeGridGeometry(const int* pResolution, float& fCellSize, V3f& vOrigin,
+                                      unsigned nCounts[3]) const
+{
+    Wm4::AxisAlignedBox3f box = m_Bounds;
+    if (m_nMode == 0 && m_fOffset > 0.0f) {
+        for (int a = 0; a < 3; ++a) {
+            box.Min[a] -= m_fOffset;
+            box.Max[a] += m_fOffset;
+        }
+    }
+    const int nResolution = pResolution != nullptr ? *pResolution : m_nTargetGridResolution;
+    if (nResolution <= 0) {
+        DebugPrintf("WARNING: MeshToSolid::GenerateVoxelSolid: m_nTargetGridResolution is %d", nResolution);
+        fCellSize = 0.0f;
+        vOrigin = V3f(box.Min[0], box.Min[1], box.Min[2]);
+        nCounts[0] = nCounts[1] = nCounts[2] = 0;
+        return;
+    }
+    MeshRasterizer::ComputeGridDimensions(box, static_cast<unsigned>(nResolution), fCellSize, vOrigin, nCounts,
+                                          BorderCells);
+}
+
+float MeshToSolid::MeanExtractionEdge(float fCellSize, const unsigned nCounts[3], int nMeshResolution) const
+{
+    // A mesh resolution of 0 would divide by zero; it counts as 1.
+    const float fResolution = static_cast<float>(std::max(nMeshResolution, 1));
+    float fSum = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        fSum += static_cast<float>(nCounts[a]) * fCellSize / fResolution;
+    }
+    return fSum / 3.0f;
+}
+
+float MeshToSolid::EstimateEdgeLength(float& fLength, const int* pMeshResolution, const int* pGridResolution) const
+{
+    float h;
+    V3f vOrigin;
+    unsigned nCounts[3];
+    ComputeGridGeometry(pGridResolution, h, vOrigin, nCounts);
+    fLength = MeanExtractionEdge(h, nCounts, pMeshResolution != nullptr ? *pMeshResolution : m_nMeshResolution);
+    return fLength;
+}
+
+void MeshToSolid::BuildVoxelSolid()
+{
+    if (IsCancelled()) {
+        return;
+    }
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetProgress(1, 10, std::string("Making Solid..."));
+    }
+    float h;
+    V3f vOrigin;
+    unsigned nCounts[3];
+    ComputeGridGeometry(nullptr, h, vOrigin, nCounts);
+    if (h == 0.0f) {
+        return;
+    }
+    m_Grid.Initialize(vOrigin, h, nCounts[0], nCounts[1], nCounts[2]);
+
+    int nBand = Clamp(m_nTargetGridResolution / std::max(m_nMeshResolution, 1) + 1, 2, 10);
+    if (m_fOffset != 0.0f && std::fabs(m_fOffset) > static_cast<float>(nBand - 1) * h) {
+        nBand = static_cast<int>(std::ceil(std::fabs(m_fOffset) / h)) + 1;
+    }
+
+    MeshRasterizer rasterizer(m_pWorkingSurface, &m_Bounds);
+    rasterizer.SetProgressMonitor(m_pProgress);
+    MeshRasterizer::VolumeParams params;
+    params.m_bComputeBand = m_nMode == 0;
+    params.m_fInsideValue = m_fInsideValue;
+    params.m_fOutsideValue = m_fOutsideValue;
+    params.m_nBandWidth = nBand;
+    params.m_bMultiRayInsideTest = !m_bFillHoles;
+    rasterizer.RasterizeVolume_RayCast(m_Grid, params, m_pJobManager);
+
+    m_nBand = nBand;
+    m_fBandExtent = static_cast<float>(nBand - 1) * h;
+}
+
+void MeshToSolid::ThickenThinRegions()
+{
+    if (!(m_fThickness > 0.0f)) {
+        return;
+    }
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetProgress(1, 10, std::string("Thickening..."));
+    }
+    VFTriangleMesh& mesh = *m_pWorkingSurface->GetMesh();
+    const float h = m_Grid.GetCellSize();
+    const float R = 0.5f * std::max(h, m_fThickness);
+    const float r = std::max(0.75f * h, R);
+    float fMinEdge, fMaxEdge, fMeanEdge;
+    MeshUtils::GetEdgeLengthStatistics(mesh, fMinEdge, fMaxEdge, fMeanEdge);
+    const float c = 0.25f * fMinEdge;
+
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetText("Sampling...");
+    }
+    // The sampler draws from its own Windows-sequence generator with the
+    // stage's seed: the result does not depend on the process's rand() state.
+    std::vector<unsigned> vTriangles;
+    for (IMesh::ITriIterator it(&mesh, true), itEnd(&mesh, false); it != itEnd; ++it) {
+        vTriangles.push_back(*it);
+    }
+    MeshPointSampler sampler;
+    sampler.SetMesh(&mesh);
+    sampler.SetTriangles(vTriangles);
+    sampler.Initialize(R);
+    sampler.AppendRandomSamples(0.1f * R, 50, ThickeningSeed, 0);
+
+    // Workers only read the octree: build it here.
+    m_pWorkingSurface->GetOctree().GetBounds();
+    TrivialParallelJobManager localManager;
+    IParallelJobManager* pManager = m_pJobManager != nullptr ? m_pJobManager : &localManager;
+    const JobProgressFunction fProgress = [this](unsigned nDone, unsigned nTotal) {
+        return OnJobProgress(nDone, nTotal);
+    };
+    std::vector<SampleRecord> vRecords;
+    MTS_CollectSamples_Job collect(m_pWorkingSurface, c, &sampler.GetSamples(), &vRecords);
+    pManager->RunJob(&collect, &fProgress);
+
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetText("Finding Centers...");
+    }
+    MTS_FindOffsetSamples_Job findCenters(m_pWorkingSurface, R, 30, &vRecords);
+    pManager->RunJob(&findCenters, &fProgress);
+
+    const auto nRecords = static_cast<unsigned>(vRecords.size());
+    for (unsigned i = 0; i < nRecords; ++i) {
+        if (i % 1000 == 0 && m_pProgress != nullptr) {
+            m_pProgress->SetProgress(i, nRecords, std::string("Splatting..."));
+        }
+        const SampleRecord& record = vRecords[i];
+        const V3f p(record.x, record.y, record.z);
+        if (record.w > 0.001f && record.w < 0.95f * R &&
+            m_pWorkingSurface->GetOctree().IsInside(p, 4, IMeshOctree::InsideByParity)) {
+            m_Grid.SplatSphere(p, r, m_nBand);
+        }
+    }
+}
+
+void MeshToSolid::SmoothGrid()
+{
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetProgress(1, 10, std::string("Smoothing..."));
+    }
+    VoxelGridSmoothing<float, float> smoothing(&m_Grid);
+    for (int i = 0; i < m_nSmoothingIterations; ++i) {
+        smoothing.Step(m_fSmoothingWeight);
+    }
+}
+
+void MeshToSolid::ExtractSurface()
+{
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetProgress(1, 10, std::string("Meshing..."));
+    }
+    DeleteResult();
+    m_pResult = new GSurface();
+
+    M2SGridImplicit function(m_fOffset, &m_Grid);
+    BuildSeeds(*m_pWorkingSurface->GetMesh(), m_nMode == 0 ? m_fOffset : 0.0f, function.m_vSeeds);
+
+    ImplicitPolygonizer polygonizer;
+    polygonizer.SetProgressMonitor(m_pProgress);
+    polygonizer.SetFunction(&function);
+    polygonizer.SetMesh(m_pResult->GetMesh());
+    const Wm4::AxisAlignedBox3f box = m_Grid.GetBounds(0);
+    const float fBox[6] = {box.Min[0], box.Min[1], box.Min[2], box.Max[0], box.Max[1], box.Max[2]};
+    if (polygonizer.Initialize(fBox, m_nMeshResolution)) {
+        polygonizer.Polygonize(true, true);
+    }
+    m_pResult->GetMesh()->ReverseOrientation(true);
+    m_pResult->UpdateSpatialStructures(false, false, false);
+}
+
+void MeshToSolid::ReduceResult()
+{
+    if (m_pProgress != nullptr) {
+        m_pProgress->SetProgress(1, 10, std::string("Reducing..."));
+    }
+    VFTriangleMesh& mesh = *m_pResult->GetMesh();
+    MeshReducer reducer;
+    reducer.SetMesh(&mesh);
+    reducer.SetPreserveBoundaries(true);
+    if (m_fMinEdgeFactor > 0.0f) {
+        const unsigned nCounts[3] = {m_Grid.GetCountX(), m_Grid.GetCountY(), m_Grid.GetCountZ()};
+        const float L = MeanExtractionEdge(m_Grid.GetCellSize(), nCounts, m_nMeshResolution);
+        reducer.ReduceToMinEdgeLength(m_fMinEdgeFactor * L, m_pProgress);
+    }
+    unsigned nTarget = 0;
+    if (m_nTargetTriangleCount != 0) {
+        nTarget = m_nTargetTriangleCount;
+    } else if (m_fTargetTriangleFraction > 0.0f) {
+        nTarget = static_cast<unsigned>(static_cast<float>(mesh.GetTriangleCount()) * m_fTargetTriangleFraction);
+    }
+    if (nTarget != 0) {
+        reducer.ReduceToTriangleCount(nTarget, m_pProgress);
+    }
+    m_pResult->UpdateSpatialStructures(false, false, false);
+}
+
+void MeshToSolid::ComputeBlockySolid()
+{
+    if (!m_bGridValid) {
+        BuildVoxelSolid();
+        if (IsCancelled()) {
+            return;
+        }
+        m_bGridValid = true;
+    }
+    if (m_bResultValid) {
+        return;
+    }
+    DeleteResult();
+    m_pResult = new GSurface();
+    BuildVoxelFaceMesh(
+        m_Grid, [](float fCell, float fNeighbour) { return fCell < 0.0f && fNeighbour > 0.0f; }, *m_pResult->GetMesh());
+    m_bResultValid = true;
+}
+
+void MeshToSolid::BuildVoxelFaceMesh(const Grid& grid, const std::function<bool(float, float)>& fPredicate,
+                                     VFTriangleMesh& mesh)
+{
+    // Corner signs (cx, cy, cz) of each face, in the order -X, +X, -Y, +Y, -Z, +Z,
+    // clockwise seen from outside the cell (the triangles below reverse it).
+    static const int nFaceCorners[6][4][3] = {
+        {{-1, -1, -1}, {-1, +1, -1}, {-1, +1, +1}, {-1, -1, +1}},
+        {{+1, -1, -1}, {+1, -1, +1}, {+1, +1, +1}, {+1, +1, -1}},
+        {{-1, -1, -1}, {-1, -1, +1}, {+1, -1, +1}, {+1, -1, -1}},
+        {{-1, +1, -1}, {+1, +1, -1}, {+1, +1, +1}, {-1, +1, +1}},
+        {{-1, -1, -1}, {+1, -1, -1}, {+1, +1, -1}, {-1, +1, -1}},
+        {{-1, -1, +1}, {-1, +1, +1}, {+1, +1, +1}, {+1, -1, +1}},
+    };
+    static const int nNeighbour[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    const int nx = static_cast<int>(grid.GetCountX());
+    const int ny = static_cast<int>(grid.GetCountY());
+    const int nz = static_cast<int>(grid.GetCountZ());
+    const float fHalf = 0.5f * grid.GetCellSize();
+    // Corners on the doubled lattice, shared between quads.
+    std::map<std::tuple<int, int, int>, unsigned> corners;
+    for (int z = 1; z <= nz - 2; ++z) {
+        for (int y = 1; y <= ny - 2; ++y) {
+            for (int x = 1; x <= nx - 2; ++x) {
+                const float fCell = *grid.GetValuePtr(x, y, z);
+                const V3f vCenter = grid.GetCellCenter(x, y, z);
+                for (int f = 0; f < 6; ++f) {
+                    const float fOther =
+                        *grid.GetValuePtr(x + nNeighbour[f][0], y + nNeighbour[f][1], z + nNeighbour[f][2]);
+                    if (!fPredicate(fCell, fOther)) {
+                        continue;
+                    }
+                    unsigned a[4];
+                    for (int c = 0; c < 4; ++c) {
+                        const int* s = nFaceCorners[f][c];
+                        const auto key = std::make_tuple(2 * x + s[0], 2 * y + s[1], 2 * z + s[2]);
+                        auto found = corners.find(key);
+                        if (found == corners.end()) {
+                            const V3f p = vCenter + V3f(s[0] * fHalf, s[1] * fHalf, s[2] * fHalf);
+                            found = corners.emplace(key, mesh.AppendVertex(p)).first;
+                        }
+                        a[c] = found->second;
+                    }
+                    mesh.AppendTriangle(a[0], a[2], a[1]);
+                    mesh.AppendTriangle(a[0], a[3], a[2]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace xgm

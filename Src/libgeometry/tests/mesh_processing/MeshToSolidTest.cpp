@@ -1,0 +1,450 @@
+#include "mesh_processing/MeshToSolid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SamplingTestUtil.h"
+#include "VoxelSolidTestUtil.h"
+#include "geometry/XForm3.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/ParallelJobs.h"
+
+using namespace voxeltest;
+using xgm::MeshToSolid;
+
+namespace {
+
+double Volume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume;
+    Wm4::Vector3d vCenter;
+    Wm4::Matrix3d mInertia;
+    MeshUtils::ComputeMassProperties(mesh, xgm::XForm3<double>(), dVolume, vCenter, mInertia);
+    return dVolume;
+}
+
+// Closed, and no edge with more than two triangles.
+bool IsClosedManifold(const xgm::VFTriangleMesh& mesh)
+{
+    if (mesh.GetTriangleCount() == 0 || !MeshUtils::IsClosed(mesh)) {
+        return false;
+    }
+    for (unsigned eID = 0; eID < mesh.GetMaxEdgeID(); ++eID) {
+        if (mesh.IsEdge(eID) && mesh.IsNonManifold(eID)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Largest distance from a vertex of `from` to the surface `to`.
+float MaxDistanceToSurface(const xgm::VFTriangleMesh& from, xgm::GSurface& to)
+{
+    float fMax = 0.0f;
+    for (unsigned vID = 0; vID < from.GetMaxVertexID(); ++vID) {
+        if (!from.IsVertex(vID)) {
+            continue;
+        }
+        V3f p, q;
+        from.GetVertex(vID, p);
+        unsigned tID;
+        if (to.GetOctree().FindNearestPoint(p, q, tID)) {
+            fMax = std::max(fMax, (p - q).Length());
+        }
+    }
+    return fMax;
+}
+
+// Thickness of the result along Z through (x, y): last minus first hit.
+float ThicknessAlongZ(xgm::GSurface& surface, float x, float y)
+{
+    std::vector<xgm::IMeshOctree::RayHit> vHits;
+    surface.GetOctree().FindAllAxisRayIntersections(V3f(x, y, -100.0f), 2, vHits, true);
+    return vHits.size() < 2 ? 0.0f : vHits.back().vHit.Z() - vHits.front().vHit.Z();
+}
+
+std::unique_ptr<xgm::GSurface> MakeCube(float fHalf)
+{
+    return MakeSurface([fHalf](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(-fHalf, -fHalf, -fHalf), V3f(fHalf, fHalf, fHalf)); });
+}
+
+// A sphere with the triangles of its top cap removed (one hole).
+std::unique_ptr<xgm::GSurface> MakeOpenSphere(int nHoles)
+{
+    return MakeSurface([nHoles](xgm::VFTriangleMesh& m) {
+        AppendSphere(m, V3f(0, 0, 0), 1.0f, 12, 16);
+        // No hole faces +-X, through which a row's ray would leave unseen.
+        const V3f vDirections[3] = {V3f(0, 0, 1), V3f(0, 1, 0), V3f(0, -1, 0)};
+        std::vector<unsigned> vRemove;
+        for (unsigned tID = 0; tID < m.GetMaxTriangleID(); ++tID) {
+            if (!m.IsTriangle(tID)) {
+                continue;
+            }
+            V3f v[3];
+            m.GetTriVertices(tID, v);
+            const V3f c = (v[0] + v[1] + v[2]) / 3.0f;
+            for (int h = 0; h < nHoles; ++h) {
+                if (c.Dot(vDirections[h]) > 0.95f) {
+                    vRemove.push_back(tID);
+                }
+            }
+        }
+        for (unsigned tID : vRemove) {
+            m.RemoveTriangle(tID);
+        }
+    });
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+TEST(MeshToSolidTest, SettersClampAndInvalidate)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<void(MeshToSolid&)> fSet;
+        bool bGridValid, bResultValid;
+        std::function<bool(const MeshToSolid&)> fStored;
+    };
+    const auto always = [](const MeshToSolid&) { return true; };
+    const Case cases[] = {
+        {"mesh resolution 20000", [](MeshToSolid& s) { s.SetGridResolution(20000); }, true, false,
+         [](const MeshToSolid& s) { return s.GetGridResolution() == 9999; }},
+        {"mesh resolution -3", [](MeshToSolid& s) { s.SetGridResolution(-3); }, true, false,
+         [](const MeshToSolid& s) { return s.GetGridResolution() == 0; }},
+        {"smoothing (-5, 2.0)", [](MeshToSolid& s) { s.SetSmoothing(-5, 2.0f); }, false, false,
+         [](const MeshToSolid& s) { return s.GetSmoothingIterations() == 0 && s.GetSmoothingWeight() == 1.0f; }},
+        {"smoothing (2000000, -1)", [](MeshToSolid& s) { s.SetSmoothing(2000000, -1.0f); }, false, false,
+         [](const MeshToSolid& s) { return s.GetSmoothingIterations() == 999999 && s.GetSmoothingWeight() == 0.0f; }},
+        {"same thickness", [](MeshToSolid& s) { s.SetThickness(0.0f); }, true, true, always},
+        {"new thickness", [](MeshToSolid& s) { s.SetThickness(0.1f); }, false, false, always},
+        {"mode", [](MeshToSolid& s) { s.SetMode(1); }, false, false, always},
+        {"grid resolution", [](MeshToSolid& s) { s.SetTargetGridResolution(20); }, false, false, always},
+        {"minimum edge factor", [](MeshToSolid& s) { s.SetMinEdgeFactor(0.5f); }, true, false, always},
+        {"triangle count clears the fraction",
+         [](MeshToSolid& s) {
+             s.SetTargetTriangleFraction(0.5f);
+             s.SetTargetTriangleCount(100);
+         },
+         true, false, [](const MeshToSolid& s) { return s.GetTargetTriangleCount() == 100 && s.GetTargetTriangleFraction() == 0.0f; }},
+        {"fraction clears the count",
+         [](MeshToSolid& s) {
+             s.SetTargetTriangleCount(100);
+             s.SetTargetTriangleFraction(0.5f);
+         },
+         true, false, [](const MeshToSolid& s) { return s.GetTargetTriangleCount() == 0 && s.GetTargetTriangleFraction() == 0.5f; }},
+        {"offset within the band", [](MeshToSolid& s) { s.SetOffset(-0.5f * s.GetBandExtent()); }, true, false, always},
+        {"offset beyond the band", [](MeshToSolid& s) { s.SetOffset(2.0f * s.GetBandExtent()); }, false, false, always},
+        {"same hole filling", [](MeshToSolid& s) { s.SetFillHoles(true); }, true, true, always},
+        {"other hole filling", [](MeshToSolid& s) { s.SetFillHoles(false); }, false, false,
+         [](const MeshToSolid& s) { return s.GetWorkingSurface() == nullptr; }},
+    };
+    auto pCube = MakeCube(0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        MeshToSolid solid;
+        solid.SetInput(pCube.get());
+        solid.SetTargetGridResolution(16);
+        solid.SetGridResolution(16);
+        ASSERT_TRUE(solid.Update());
+        ASSERT_TRUE(solid.IsGridValid() && solid.IsResultValid());
+        ASSERT_GT(solid.GetBandExtent(), 0.0f);
+        c.fSet(solid);
+        EXPECT_EQ(solid.IsGridValid(), c.bGridValid);
+        EXPECT_EQ(solid.IsResultValid(), c.bResultValid);
+        if (!c.bGridValid) {
+            EXPECT_EQ(solid.GetBandExtent(), 0.0f);
+        }
+        EXPECT_TRUE(c.fStored(solid));
+    }
+}
+
+// An offset within the band re-extracts from the same grid; the result grows
+// by the offset.
+TEST(MeshToSolidTest, OffsetWithinTheBandOnlyReextracts)
+{
+    auto pCube = MakeCube(0.5f);
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetTargetGridResolution(32);
+    solid.SetGridResolution(32);
+    ASSERT_TRUE(solid.Update());
+    const double dBefore = Volume(*solid.TakeResult(false)->GetMesh());
+    const float fOffset = 0.5f * solid.GetBandExtent();
+    ASSERT_GT(fOffset, 0.0f);
+
+    CancellingMonitor monitor;
+    solid.SetProgressMonitor(&monitor);
+    solid.SetOffset(fOffset);
+    ASSERT_TRUE(solid.Update());
+    EXPECT_EQ(std::count(monitor.vTexts.begin(), monitor.vTexts.end(), "Making Solid..."), 0);
+    EXPECT_EQ(std::count(monitor.vTexts.begin(), monitor.vTexts.end(), "Meshing..."), 1);
+    const double dSide = 1.0 + 2.0 * fOffset;
+    const double dAfter = Volume(*solid.TakeResult(false)->GetMesh());
+    EXPECT_GT(dAfter, dBefore);
+    EXPECT_NEAR(dAfter, dSide * dSide * dSide, 0.03 * dAfter);
+}
+
+// Offset 0.5 at cell size 0.125 and a computed band of 3: (3 - 1) 0.125 <
+// 0.5, so the band becomes ceil(4) + 1 = 5 with extent 0.5.
+TEST(MeshToSolidTest, LargeOffsetWidensTheBand)
+{
+    auto pCube = MakeCube(1.0f);  // side 2, grown by the offset to 3
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetTargetGridResolution(24);
+    solid.SetGridResolution(12);
+    solid.SetOffset(0.5f);
+    ASSERT_TRUE(solid.Update());
+    EXPECT_FLOAT_EQ(solid.GetGrid().GetCellSize(), 0.125f);
+    EXPECT_EQ(solid.GetBand(), 5);
+    EXPECT_FLOAT_EQ(solid.GetBandExtent(), 0.5f);
+}
+
+TEST(MeshToSolidTest, TakenResultIsHandedOutOnce)
+{
+    auto pCube = MakeCube(0.5f);
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetTargetGridResolution(16);
+    solid.SetGridResolution(16);
+    EXPECT_EQ(solid.TakeResult(true), nullptr);
+    ASSERT_TRUE(solid.Update());
+    std::unique_ptr<xgm::GSurface> pFirst(solid.TakeResult(true));
+    EXPECT_NE(pFirst, nullptr);
+    EXPECT_EQ(solid.TakeResult(true), nullptr);
+    solid.SetMinEdgeFactor(0.1f);
+    ASSERT_TRUE(solid.Update());
+    std::unique_ptr<xgm::GSurface> pSecond(solid.TakeResult(true));
+    EXPECT_NE(pSecond, nullptr);
+}
+
+// A mesh resolution of 0 must not divide by zero (UBSan watches): the band
+// treats it as 1, the estimate stays finite, extraction yields nothing.
+TEST(MeshToSolidTest, MeshResolutionZeroDividesByNothing)
+{
+    auto pCube = MakeCube(0.5f);
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetTargetGridResolution(16);
+    solid.SetGridResolution(0);
+    EXPECT_TRUE(solid.Update());
+    EXPECT_EQ(solid.GetBand(), 10);
+    ASSERT_NE(solid.TakeResult(false), nullptr);
+    EXPECT_EQ(solid.TakeResult(false)->GetMesh()->GetTriangleCount(), 0u);
+    float fLength = -1.0f;
+    EXPECT_TRUE(std::isfinite(solid.EstimateEdgeLength(fLength)));
+    EXPECT_GT(fLength, 0.0f);
+}
+
+TEST(MeshToSolidTest, GridResolutionZeroBuildsNoGrid)
+{
+    auto pCube = MakeCube(0.5f);
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetTargetGridResolution(0);
+    EXPECT_TRUE(solid.Update());
+    EXPECT_EQ(solid.GetGrid().GetValues().size(), 0u);
+    EXPECT_EQ(solid.TakeResult(false)->GetMesh()->GetTriangleCount(), 0u);
+}
+
+// ---- Blocky mode ------------------------------------------------------------------------------
+
+TEST(MeshToSolidTest, BlockyFacesOfOneInsideCellFaceOutwards)
+{
+    Grid grid;
+    grid.Initialize(V3f(0, 0, 0), 1.0f, 3, 3, 3);
+    std::fill(grid.GetValues().begin(), grid.GetValues().end(), 1.0f);
+    *grid.GetValuePtr(1, 1, 1) = -1.0f;
+    xgm::VFTriangleMesh mesh;
+    MeshToSolid::BuildVoxelFaceMesh(grid, [](float a, float b) { return a < 0.0f && b > 0.0f; }, mesh);
+    EXPECT_EQ(mesh.GetVertexCount(), 8u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 12u);
+    EXPECT_TRUE(IsClosedManifold(mesh));
+    const V3f vCenter = grid.GetCellCenter(1, 1, 1);
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        V3f v[3];
+        mesh.GetTriVertices(tID, v);
+        const V3f c = (v[0] + v[1] + v[2]) / 3.0f;
+        EXPECT_GT(mesh.GetTriNormal(tID).Dot(c - vCenter), 0.0f) << tID;
+    }
+    EXPECT_NEAR(Volume(mesh), 1.0, 1e-6);
+}
+
+TEST(MeshToSolidTest, BlockyModeGivesTheInsideVoxelFaces)
+{
+    auto pCube = MakeCube(0.5f);
+    MeshToSolid solid;
+    solid.SetInput(pCube.get());
+    solid.SetMode(2);
+    solid.SetTargetGridResolution(10);
+    ASSERT_TRUE(solid.Update());
+    const xgm::VFTriangleMesh& mesh = *solid.TakeResult(false)->GetMesh();
+    EXPECT_TRUE(IsClosedManifold(mesh));
+    size_t nInside = 0;
+    for (float v : solid.GetGrid().GetValues()) {
+        nInside += v < 0.0f ? 1 : 0;
+    }
+    const double h = solid.GetGrid().GetCellSize();
+    EXPECT_GT(nInside, 0u);
+    EXPECT_NEAR(Volume(mesh), static_cast<double>(nInside) * h * h * h, 1e-4);
+}
+
+// ---- Shape ------------------------------------------------------------------------------------
+
+TEST(MeshToSolidTest, SphereAtResolution128IsClosedWithinTwoPercentOfItsVolume)
+{
+    auto pSphere = MakeSurface([](xgm::VFTriangleMesh& m) { AppendSphere(m, V3f(0, 0, 0), 1.0f, 32, 48); });
+    const double dVolume = Volume(*pSphere->GetMesh());
+    xgm::TrivialParallelJobManager manager;
+    MeshToSolid solid;
+    solid.SetInput(pSphere.get());
+    solid.SetJobManager(&manager);
+    solid.SetTargetGridResolution(128);
+    ASSERT_TRUE(solid.Update());
+    const xgm::VFTriangleMesh& result = *solid.TakeResult(false)->GetMesh();
+    EXPECT_TRUE(IsClosedManifold(result));
+    EXPECT_NEAR(Volume(result), dVolume, 0.02 * dVolume);
+}
+
+// Mesh -> grid -> mesh: within one cell both ways and 1% of the volume, for
+// a surface of two shells.
+TEST(MeshToSolidTest, RoundTripStaysWithinOneCell)
+{
+    auto pInput = MakeSurface([](xgm::VFTriangleMesh& m) {
+        AppendBox(m, V3f(-0.6f, -0.45f, -0.3f), V3f(0.6f, 0.45f, 0.3f));
+        AppendSphere(m, V3f(1.1f, 0.0f, 0.2f), 0.3f, 16, 24);
+    });
+    MeshToSolid solid;
+    solid.SetInput(pInput.get());
+    solid.SetTargetGridResolution(96);
+    solid.SetGridResolution(96);
+    ASSERT_TRUE(solid.Update());
+    xgm::GSurface& result = *solid.TakeResult(false);
+    EXPECT_TRUE(IsClosedManifold(*result.GetMesh()));
+    const float h = solid.GetGrid().GetCellSize();
+    EXPECT_LT(MaxDistanceToSurface(*result.GetMesh(), *pInput), h);
+    EXPECT_LT(MaxDistanceToSurface(*pInput->GetMesh(), result), h);
+    const double dVolume = Volume(*pInput->GetMesh());
+    EXPECT_NEAR(Volume(*result.GetMesh()), dVolume, 0.01 * dVolume);
+}
+
+// A plate thinner than the minimum thickness comes out at least 0.9 T thick;
+// the thickening draws from its own generator, so the process's rand() state
+// neither changes the result nor is changed by it, and four workers give the
+// result of one.
+TEST(MeshToSolidTest, ThinPlateIsThickenedToTheMinimumThickness)
+{
+    const float T = 0.2f;
+    auto pPlate = MakeSurface([](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(-0.5f, -0.5f, -0.025f), V3f(0.5f, 0.5f, 0.025f)); });
+    std::vector<double> vVolumes;
+    xgm::TrivialParallelJobManager trivial;
+    samplingtest::ThreadedJobManager threaded(4);
+    for (unsigned nSeed : {7u, 99u}) {
+        std::srand(nSeed);
+        const int nExpectedNext = std::rand();
+        std::srand(nSeed);
+        MeshToSolid solid;
+        solid.SetInput(pPlate.get());
+        solid.SetTargetGridResolution(32);
+        solid.SetGridResolution(48);
+        solid.SetThickness(T);
+        solid.SetJobManager(nSeed == 7u ? static_cast<xgm::IParallelJobManager*>(&trivial) : &threaded);
+        ASSERT_TRUE(solid.Update());
+        EXPECT_EQ(std::rand(), nExpectedNext);
+        xgm::GSurface& result = *solid.TakeResult(false);
+        EXPECT_TRUE(IsClosedManifold(*result.GetMesh()));
+        float fMin = 1e9f;
+        for (float x = -0.3f; x <= 0.3f; x += 0.05f) {
+            for (float y = -0.3f; y <= 0.3f; y += 0.05f) {
+                fMin = std::min(fMin, ThicknessAlongZ(result, x + 0.0013f, y + 0.0017f));
+            }
+        }
+        EXPECT_GE(fMin, 0.9f * T);
+        vVolumes.push_back(Volume(*result.GetMesh()));
+    }
+    EXPECT_EQ(vVolumes[0], vVolumes[1]);
+}
+
+// ---- Holes, cancellation ----------------------------------------------------------------------
+
+TEST(MeshToSolidTest, HolesAreFilledOnACopy)
+{
+    for (bool bFill : {true, false}) {
+        SCOPED_TRACE(bFill ? "filled" : "open inside test");
+        auto pOpen = MakeOpenSphere(3);
+        const unsigned nTriangles = pOpen->GetMesh()->GetTriangleCount();
+        CancellingMonitor monitor;
+        MeshToSolid solid;
+        solid.SetInput(pOpen.get());
+        solid.SetFillHoles(bFill);
+        solid.SetProgressMonitor(&monitor);
+        solid.SetTargetGridResolution(32);
+        solid.SetGridResolution(32);
+        ASSERT_TRUE(solid.Update());
+        EXPECT_EQ(solid.GetBoundaryLoops().size(), 3u);
+        EXPECT_EQ(solid.GetWorkingSurface() != pOpen.get(), bFill);
+        EXPECT_EQ(pOpen->GetMesh()->GetTriangleCount(), nTriangles);
+        EXPECT_FALSE(MeshUtils::IsClosed(*pOpen->GetMesh()));
+        EXPECT_TRUE(IsClosedManifold(*solid.TakeResult(false)->GetMesh()));
+        EXPECT_NEAR(Volume(*solid.TakeResult(false)->GetMesh()), 4.0 / 3.0 * M_PI, 0.1 * 4.0);
+        if (bFill) {
+            ASSERT_GE(monitor.vTexts.size(), 4u);
+            const std::vector<std::string> vHoleTexts(monitor.vTexts.begin() + 1, monitor.vTexts.begin() + 4);
+            EXPECT_EQ(vHoleTexts, (std::vector<std::string>{"Filling hole 0/3...", "Filling hole 1/3...", "Filling hole 2/3..."}));
+        }
+    }
+}
+
+// Cancelling at any report leaves flags from which a later Update (with a
+// monitor that is not cancelled) makes the same result as an uncancelled run.
+TEST(MeshToSolidTest, CancelAtAnyStageIsCompletedByALaterUpdate)
+{
+    const auto fConfigure = [](MeshToSolid& solid, xgm::GSurface* pInput) {
+        solid.SetInput(pInput);
+        solid.SetTargetGridResolution(12);
+        solid.SetGridResolution(12);
+        solid.SetThickness(1.0f);
+        solid.SetSmoothing(1, 0.5f);
+        solid.SetTargetTriangleFraction(0.5f);
+    };
+    auto pOpen = MakeOpenSphere(1);
+    CancellingMonitor counter;
+    MeshToSolid reference;
+    fConfigure(reference, pOpen.get());
+    reference.SetProgressMonitor(&counter);
+    ASSERT_TRUE(reference.Update());
+    const xgm::VFTriangleMesh& expected = *reference.TakeResult(false)->GetMesh();
+    const int nReports = counter.GetValueCount();
+    ASSERT_GT(nReports, 8);
+
+    std::vector<int> vCancelAt = {1, 2, 3, 5, 8, nReports / 3, 2 * nReports / 3, nReports};
+    for (int nCancelAt : vCancelAt) {
+        SCOPED_TRACE(nCancelAt);
+        CancellingMonitor cancelling(nCancelAt);
+        MeshToSolid solid;
+        fConfigure(solid, pOpen.get());
+        solid.SetProgressMonitor(&cancelling);
+        EXPECT_FALSE(solid.Update());
+        EXPECT_FALSE(solid.IsResultValid());
+        if (nCancelAt <= 2) {
+            // Cancelled while preparing: the copy is discarded.
+            EXPECT_EQ(solid.GetWorkingSurface(), nullptr);
+        }
+        CancellingMonitor fresh;
+        solid.SetProgressMonitor(&fresh);
+        ASSERT_TRUE(solid.Update());
+        const xgm::VFTriangleMesh& mesh = *solid.TakeResult(false)->GetMesh();
+        ASSERT_EQ(mesh.GetTriangleCount(), expected.GetTriangleCount());
+        EXPECT_DOUBLE_EQ(Volume(mesh), Volume(expected));
+    }
+}
+
+}  // namespace
