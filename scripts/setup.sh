@@ -14,6 +14,8 @@ PACKAGES=(
   libqt5webkit5-dev
   qtkeychain-qt5-dev
   libspnav-dev
+  # OpenSSL: the OAuth signature tests check HMAC-SHA1 against it
+  libssl-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev

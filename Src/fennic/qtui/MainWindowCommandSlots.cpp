@@ -36,7 +36,6 @@ void MainWindow::OnInitializeUpgradeCheck() {}
 void MainWindow::OnDebugDumpHistory() {}
 void MainWindow::OnDebugClearHistory() {}
 void MainWindow::OnDebugClearGeometry() {}
-void MainWindow::OnTestRenderTricks() {}
 void MainWindow::OnTestVoxelize() {}
 void MainWindow::OnDevelopmentEnvironmentMenuItem() {}
 
