@@ -1,0 +1,260 @@
+// Voxel make-solid of the geometry library beside OpenVDB on the same work: a
+// closed 200k-triangle torus made solid on a grid of 256 cells along its
+// largest side, and the surface extracted again at the same level.
+//
+//   ours:    MeshToSolid (mode 0: rasterize with a signed-distance band,
+//            extract with the implicit polygonizer at 256 cubes), on the
+//            calling thread and with four workers for the block jobs
+//   OpenVDB: tools::meshToVolume (signed distances, 3 voxels each side) and
+//            tools::volumeToMesh at 0, voxel size = our cell size (oneTBB)
+//
+// Reported per run: the time of each stage, the result's triangle count and
+// the Hausdorff distance between the input and the result (the larger of the
+// two one-sided largest vertex-to-surface distances), in cells.
+// FENNIC_SOLID_BENCH_TRIANGLES sets another triangle count,
+// FENNIC_SOLID_BENCH_RESOLUTION another grid resolution.
+
+#include <benchmark/benchmark.h>
+
+#include <openvdb/openvdb.h>
+#include <openvdb/tools/MeshToVolume.h>
+#include <openvdb/tools/VolumeToMesh.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchEnv.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshToSolid.h"
+#include "mesh_processing/ParallelJobs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using V3f = Wm4::Vector3f;
+
+double Milliseconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The shared input: a torus of about the requested number of triangles.
+std::unique_ptr<xgm::GSurface> MakeTorus()
+{
+    auto pSurface = std::make_unique<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const size_t nTriangles = benchenv::EnvSize("FENNIC_SOLID_BENCH_TRIANGLES", 200000);
+    const int minor = std::max(3, static_cast<int>(std::sqrt(nTriangles / 5.0)));
+    const int major = std::max(3, static_cast<int>(nTriangles / (2 * minor)));
+    const float R = 10, r = 3;
+    for (int i = 0; i < major; ++i) {
+        for (int j = 0; j < minor; ++j) {
+            const float u = 2 * float(M_PI) * i / major, v = 2 * float(M_PI) * j / minor;
+            mesh.AppendVertex(V3f((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r * std::sin(v)));
+        }
+    }
+    for (int i = 0; i < major; ++i) {
+        for (int j = 0; j < minor; ++j) {
+            const unsigned a = i * minor + j, b = ((i + 1) % major) * minor + j;
+            const unsigned c = ((i + 1) % major) * minor + (j + 1) % minor, d = i * minor + (j + 1) % minor;
+            mesh.AppendTriangle(a, b, c);
+            mesh.AppendTriangle(a, c, d);
+        }
+    }
+    return pSurface;
+}
+
+xgm::GSurface& TheInput()
+{
+    static const std::unique_ptr<xgm::GSurface> pInput = MakeTorus();
+    return *pInput;
+}
+
+int TheResolution()
+{
+    return static_cast<int>(benchenv::EnvSize("FENNIC_SOLID_BENCH_RESOLUTION", 256));
+}
+
+// Largest distance from a vertex of `from` to the surface `to`.
+float MaxVertexDistance(const xgm::VFTriangleMesh& from, xgm::GSurface& to)
+{
+    float fMax = 0.0f;
+    for (unsigned vID = 0; vID < from.GetMaxVertexID(); ++vID) {
+        if (from.IsVertex(vID)) {
+            V3f p, q;
+            unsigned tID;
+            from.GetVertex(vID, p);
+            if (to.GetOctree().FindNearestPoint(p, q, tID)) {
+                fMax = std::max(fMax, (p - q).Length());
+            }
+        }
+    }
+    return fMax;
+}
+
+float Hausdorff(xgm::GSurface& a, xgm::GSurface& b)
+{
+    return std::max(MaxVertexDistance(*a.GetMesh(), b), MaxVertexDistance(*b.GetMesh(), a));
+}
+
+// Notes the time at which each stage text first appears.
+class StageClock : public xgm::ProgressMonitor
+{
+public:
+    void SetMaximum(unsigned) override {}
+    void SetValue(unsigned) override {}
+    void SetArguments(const std::vector<std::string>&) override {}
+    void SetArguments(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override
+    {
+        if (std::find(vStages.begin(), vStages.end(), sText) == vStages.end()) {
+            vStages.push_back(sText);
+            vTimes.push_back(Clock::now());
+        }
+    }
+    // From the first text of one stage to that of another (or to tEnd when
+    // sTo is empty or never came).
+    double BetweenMs(const std::string& sFrom, const std::string& sTo, Clock::time_point tEnd) const
+    {
+        const auto itFrom = std::find(vStages.begin(), vStages.end(), sFrom);
+        const auto itTo = std::find(vStages.begin(), vStages.end(), sTo);
+        if (itFrom == vStages.end()) {
+            return 0.0;
+        }
+        const Clock::time_point tTo = itTo == vStages.end() ? tEnd : vTimes[size_t(itTo - vStages.begin())];
+        return Milliseconds(vTimes[size_t(itFrom - vStages.begin())], tTo);
+    }
+    std::vector<std::string> vStages;
+    std::vector<Clock::time_point> vTimes;
+};
+
+// Runs the blocks on worker threads, each with its own block data.
+class ThreadedJobManager : public xgm::IParallelJobManager
+{
+public:
+    explicit ThreadedJobManager(unsigned nThreads) : m_nThreads(nThreads) {}
+    bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction*) override
+    {
+        pJob->Begin();
+        const unsigned nBlocks = pJob->NumBlocks();
+        std::vector<std::shared_ptr<xgm::IBlockData>> vData(m_nThreads);
+        for (auto& pData : vData) {
+            pJob->MakeBlockData(pData);
+        }
+        std::atomic<unsigned> nNext(0);
+        std::vector<std::thread> vThreads;
+        for (unsigned t = 0; t < m_nThreads; ++t) {
+            vThreads.emplace_back([&, t]() {
+                for (unsigned i = nNext++; i < nBlocks; i = nNext++) {
+                    pJob->ProcessBlock(vData[t].get(), i);
+                }
+            });
+        }
+        for (auto& thread : vThreads) {
+            thread.join();
+        }
+        pJob->Finish(vData);
+        return true;
+    }
+
+private:
+    unsigned m_nThreads;
+};
+
+void BM_MakeSolid_Ours(benchmark::State& state)
+{
+    xgm::GSurface& input = TheInput();
+    input.GetOctree().GetBounds();
+    ThreadedJobManager threaded(static_cast<unsigned>(state.range(0)));
+    for (auto _ : state) {
+        StageClock clock;
+        xgm::MeshToSolid solid;
+        solid.SetInput(&input);
+        solid.SetProgressMonitor(&clock);
+        if (state.range(0) > 1) {
+            solid.SetJobManager(&threaded);
+        }
+        solid.SetTargetGridResolution(TheResolution());
+        solid.SetGridResolution(TheResolution());
+        const auto t0 = Clock::now();
+        solid.Update();
+        const auto t1 = Clock::now();
+        std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
+        state.counters["rasterize_ms"] = clock.BetweenMs("Making Solid...", "Meshing...", t1);
+        state.counters["mesh_ms"] = clock.BetweenMs("Meshing...", "", t1);
+        state.counters["total_ms"] = Milliseconds(t0, t1);
+        state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        const float h = solid.GetGrid().GetCellSize();
+        state.counters["hausdorff_cells"] = pResult ? Hausdorff(input, *pResult) / h : -1.0;
+    }
+}
+
+void BM_MakeSolid_OpenVDB(benchmark::State& state)
+{
+    openvdb::initialize();
+    xgm::GSurface& input = TheInput();
+    const xgm::VFTriangleMesh& mesh = *input.GetMesh();
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Vec3I> triangles;
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        V3f p;
+        mesh.GetVertex(vID, p);
+        points.emplace_back(p.X(), p.Y(), p.Z());
+    }
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        const unsigned* t = mesh.GetTriangle(tID);
+        triangles.emplace_back(t[0], t[1], t[2]);
+    }
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const float fSide = std::max({box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]});
+    const float h = fSide / static_cast<float>(TheResolution());
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto transform = openvdb::math::Transform::createLinearTransform(h);
+        // meshToVolume takes the points in index space.
+        std::vector<openvdb::Vec3s> indexPoints;
+        indexPoints.reserve(points.size());
+        for (const auto& p : points) {
+            indexPoints.push_back(transform->worldToIndex(p));
+        }
+        openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> adapter(indexPoints, triangles);
+        auto grid = openvdb::tools::meshToVolume<openvdb::FloatGrid>(adapter, *transform, 3.0f, 3.0f);
+        const auto t1 = Clock::now();
+        std::vector<openvdb::Vec3s> outPoints;
+        std::vector<openvdb::Vec3I> outTriangles;
+        std::vector<openvdb::Vec4I> outQuads;
+        openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0);
+        const auto t2 = Clock::now();
+        xgm::GSurface result;
+        xgm::VFTriangleMesh& out = *result.GetMesh();
+        for (const auto& p : outPoints) {
+            out.AppendVertex(V3f(p.x(), p.y(), p.z()));
+        }
+        for (const auto& t : outTriangles) {
+            out.AppendTriangle(t.x(), t.y(), t.z());
+        }
+        for (const auto& q : outQuads) {
+            out.AppendTriangle(q.x(), q.y(), q.z());
+            out.AppendTriangle(q.x(), q.z(), q.w());
+        }
+        state.counters["rasterize_ms"] = Milliseconds(t0, t1);
+        state.counters["mesh_ms"] = Milliseconds(t1, t2);
+        state.counters["total_ms"] = Milliseconds(t0, t2);
+        state.counters["faces"] = double(out.GetTriangleCount());
+        state.counters["hausdorff_cells"] = Hausdorff(input, result) / h;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_MakeSolid_Ours)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeSolid_OpenVDB)->Unit(benchmark::kMillisecond)->Iterations(1);
