@@ -20,16 +20,26 @@ bool live(const quill::TriMesh& mesh, FH f)
     return !mesh.status(f).deleted() && !mesh.status(f).hidden();
 }
 
-// The depth of each patch id met, from its first live face in index order.
+// The depth of each patch met, from its largest live face (the first in
+// index order among equal ones). A sliver at the cut, which near-contact
+// removal may have left within a hair of the other surface, would decide the
+// whole patch by a ray that barely misses it.
 template <class Depth>
 boost::unordered_map<int, int> patch_depths(const quill::TriMesh& mesh, PatchHandle patch, Depth depth_of)
 {
-    boost::unordered_map<int, int> depths;
+    boost::unordered_map<int, std::pair<double, FH>> largest;
     for (const FH f : mesh.all_faces()) {
         if (!live(mesh, f)) continue;
         const int id = std::abs(mesh.property(patch, f));
-        if (depths.find(id) == depths.end()) depths[id] = depth_of(f);
+        const double area = mesh.area(f);
+        const auto found = largest.find(id);
+        if (found == largest.end())
+            largest.emplace(id, std::make_pair(area, f));
+        else if (area > found->second.first)
+            found->second = std::make_pair(area, f);
     }
+    boost::unordered_map<int, int> depths;
+    for (const auto& entry : largest) depths[entry.first] = depth_of(entry.second.second);
     return depths;
 }
 

@@ -11,14 +11,14 @@
 namespace quillfab {
 
 /// Classifies the patches against another mesh: each patch (a face's patch
-/// is the absolute value of its "patch") takes the face depth of its first
-/// live face (in index order) against `other`, with
+/// is the absolute value of its "patch") takes the face depth of its largest
+/// live face (the first in index order among equal ones) against `other`, with
 /// no own face; a patch without a live face gets INT_MAX. A face keeps +k in
 /// "patch" when the depth of its patch k equals `value`, else gets -k.
 /// Assertion "there" without the face property "patch".
 void classify_patches(quill::TriMesh& mesh, const quill::TriMesh& other, std::vector<patch_t>& patches, int value);
 
-/// As above against the mesh itself, each first face being its own face; a
+/// As above against the mesh itself, each chosen face being its own face; a
 /// patch without a live face gets depth 0. Faces of the patches whose depth
 /// equals `depth` keep a positive "patch".
 void classify_patches(quill::TriMesh& mesh, std::vector<patch_t>& patches, int depth);

@@ -51,6 +51,13 @@ public:
 
 using mesh_error_list = std::vector<boost::shared_ptr<mesh_error_t>>;
 
+/// Thrown for a mesh with a boundary where a closed one is needed.
+class nonclosed_error : public std::runtime_error
+{
+public:
+    explicit nonclosed_error(const std::string& what) : std::runtime_error(what) {}
+};
+
 /// Thrown when the half-edge structure refuses a face.
 class nonmanifold_error : public std::runtime_error
 {

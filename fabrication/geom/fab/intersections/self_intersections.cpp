@@ -1,0 +1,78 @@
+#include "fab/intersections/self_intersections.h"
+
+#include "fab/geom/bounding_box.h"
+#include "fab/intersections/classify_patches.h"
+#include "fab/intersections/detail/driver_steps.h"
+#include "fab/intersections/glue_cuts.h"
+#include "fab/intersections/paths.h"
+#include "fab/intersections/primitive_removal.h"
+#include "fab/intersections/retriangulate.h"
+#include "fab/intersections/robust_search.h"
+#include "fab/intersections/working_properties.h"
+#include "fab/mesh/cleanup.h"
+#include "fab/mesh/mesh_error.h"
+
+namespace quillfab {
+
+namespace detail {
+
+const char* const nonclosed_message = "Intersections will only work on closed meshes.";
+
+void require_closed(const quill::TriMesh& mesh)
+{
+    for (const auto e : mesh.edges())
+        if (mesh.is_boundary(e)) throw nonclosed_error(nonclosed_message);
+}
+
+double box_diagonal(const quill::TriMesh& mesh)
+{
+    const box_t<3> box = bounding_box(mesh);
+    for (int i = 0; i < 3; ++i)
+        if (box.min[i] > box.max[i]) return 0;
+    return (box.max - box.min).length();
+}
+
+void clean_before_search(quill::TriMesh& mesh, double shortest)
+{
+    flip_skinny_triangles(mesh, 179, 10, false);
+    collapse_short_edges(mesh, shortest);
+    remove_isolated_vertices(mesh);
+    remove_twin_triangles(mesh);
+}
+
+}  // namespace detail
+
+std::vector<EFIntersection> find_self_intersections(quill::TriMesh& mesh, double mindist, double delta)
+{
+    remove_primitive_intersections(mesh, mindist, delta);
+    return find_self_intersections_trusty(mesh, true);
+}
+
+void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check)
+{
+    const double diagonal = detail::box_diagonal(mesh);
+    const double e = 1e-8 * diagonal;
+    const double m = 1e-6 * diagonal;
+    if (e == 0) {
+        mesh.clear();
+        return;
+    }
+    if (!skip_closed_check) detail::require_closed(mesh);
+
+    // The stages below read elements by index.
+    mesh.garbage_collection();
+    detail::clean_before_search(mesh, e);
+    std::vector<EFIntersection> records = find_self_intersections(mesh, 0.01 * m, m);
+    if (!records.empty() || force) {
+        const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
+        split_intersecting_primitives(mesh, retriangulations);
+        find_paths(mesh, records);
+        std::vector<patch_t> patches = find_patches(mesh, records);
+        classify_patches(mesh, patches, depth);
+        delete_inside_faces(mesh);
+        glue_cuts(mesh);
+    }
+    remove_intersection_properties(mesh);
+}
+
+}  // namespace quillfab
