@@ -226,6 +226,25 @@ void GraphicsViewScene3D::OnCameraChanged()
     InvalidateView(true);
 }
 
+void GraphicsViewScene3D::SetColorScheme(const VisualScheme& scheme)
+{
+    m_ColorScheme = scheme;
+    ApplyColorScheme();
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::ApplyColorScheme()
+{
+    if (m_pRenderer == nullptr) {
+        return;
+    }
+    m_pRenderer->m_MainColor = m_ColorScheme.MainColor;
+    m_pRenderer->m_BackColor = m_ColorScheme.BackColor;
+    m_pRenderer->m_WireframeColor = m_ColorScheme.WireframeColor;
+    m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor;
+    m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor;
+}
+
 void GraphicsViewScene3D::OnToolStackChanged()
 {
     RepaintKeepingCaches();
@@ -386,6 +405,7 @@ void GraphicsViewScene3D::initializeGL()
     m_pRenderer->SetWireframeEnabled(false);
     m_pRenderer->m_bRenderingToFrameCache = false;
     m_pRenderer->SetLineWidth(Config::GetInstance()->GetWireframeLineWidth());
+    ApplyColorScheme();
 
     LogGLErrors("  [GraphicsViewScene3D::initializeGL] before PreInitialize,", true, false);
     m_pRenderer->Initialize();

@@ -43,6 +43,7 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "base/Signal.h"
 #include "qtui/InputEvent.h"
+#include "sys/VisualSchemeManager.h"
 #include "wm4/Wm4AxisAlignedBox2.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
@@ -105,6 +106,9 @@ public:
     /// Nothing when the name is the active context's; otherwise shows that
     /// context and places the camera around its objects.
     void SwitchContext(const std::string& sName);
+    /// The renderer draws with the scheme's five colours (kept for a renderer
+    /// made later); the view is redrawn with its caches dropped.
+    void SetColorScheme(const VisualScheme& scheme);
     /// Looks at the objects' box from a distance of 2.098 x its diagonal.
     void ReCenterView();
     void ReCenterViewIf(bool bDoIt)
@@ -225,6 +229,7 @@ protected:
     void drawBackground(QPainter* pPainter, const QRectF& rect) override;
 
 private:
+    void ApplyColorScheme();
     // Set-up of the contexts.
     void SetUpMainContext(const std::shared_ptr<SceneUIContext>& pContext);
     void SetUpPrintContext(const std::shared_ptr<SceneUIContext>& pContext);
@@ -321,6 +326,7 @@ private:
     int m_nSelectionClickIndex = 0;
     Wm4::Vector2f m_vLastClickPosition{0.0f, 0.0f};
     std::unique_ptr<Renderer> m_pRenderer;
+    VisualScheme m_ColorScheme = VisualSchemeManager::GetInstance().GetScheme();
     bool m_bMainViewShowsPrintBed = false;
     std::vector<xgm::ScopedSignalConnection> m_vConnections;
     FramebufferFactory m_FramebufferFactory;

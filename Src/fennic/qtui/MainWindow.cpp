@@ -40,6 +40,7 @@
 #include "sys/ModalBoxes.h"
 #include "sys/SettingsLock.h"
 #include "sys/UIStyle.h"
+#include "sys/VisualSchemeManager.h"
 #include "sys/UsageCaptureManager.h"
 #include "sys/fcLog.h"
 
@@ -244,6 +245,7 @@ MainWindow::~MainWindow()
     // The view goes before its scene, the scene (with the object browser)
     // before the contexts.
     delete m_pPRXObjectBrowser.data();
+    delete m_pLibraryEnclosure.data();
     // The tool help text has no parent.
     delete m_pToolStatusText.data();
     delete m_pView;
@@ -267,6 +269,7 @@ void MainWindow::Initialize3DView()
     m_pView = new SinglePaneGraphicsView(m_pScene3D, this);
     setCentralWidget(m_pView);
     connect(m_pView, &SinglePaneGraphicsView::onRequestAppendOrOpenFile, this, &MainWindow::OnRequestAppendOrOpenFile);
+    m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
     fcLog::Printf("   [MainWindow::Initialize3DView] [Creating ToolHelpWidget]");
     m_pToolStatusText = new QToolStatusText(nullptr);
     m_pToolStatusText->SetHelpDatabase(m_pContexts->GetContext(SceneUIContextCollection::MainContextName)->GetHelpDatabase());

@@ -209,6 +209,13 @@ public:
     void BuildFullMenuBar();
     void BuildEmptySceneMenuBar();
     void BuildPRXMenuBar();
+    // The frame of the asset-library list beside the view: made once (a
+    // transparent enclosure "LibraryWidgetEnclosure" with its translucent
+    // background, the list area, two strips and two lines); a later call only
+    // empties the list area for the next list.
+    void BuildLibraryPanel();
+    QWidget* GetLibraryEnclosure() const { return m_pLibraryEnclosure; }
+    QWidget* GetLibraryList() const { return m_pLibraryList; }
     // The full bar with objects in the scene, else the empty-scene one; the
     // print bar while "PRX" is current.
     void BuildMenuBarForSituation();
@@ -477,6 +484,8 @@ private:
     GraphicsViewScene3D* m_pScene3D = nullptr;
     QPointer<QSceneGraphWidget> m_pObjectBrowser;
     QPointer<QSceneGraphWidget> m_pPRXObjectBrowser;
+    QPointer<QWidget> m_pLibraryEnclosure;
+    QPointer<QWidget> m_pLibraryList;
     QPointer<QToolStatusText> m_pToolStatusText;
     QPointer<QModelStatusText> m_pModelStatusText;
     bool m_bLibrariesInitialized = false;
@@ -490,7 +499,6 @@ private:
     QString m_sOpenFilePath;
     QString m_sSaveFilePath;
     // The visual scheme's name as stored (the schemes come with the view).
-    QString m_sVisualScheme;
     bool m_bLastBrushWasSurface = false;
     bool m_bUpgradeCheckEnabled = false;
 

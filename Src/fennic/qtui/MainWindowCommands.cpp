@@ -32,6 +32,7 @@
 #include "sys/ModalBoxes.h"
 #include "sys/SettingsLock.h"
 #include "sys/UIStyle.h"
+#include "sys/VisualSchemeManager.h"
 #include "sys/fcLog.h"
 
 namespace fc {
@@ -315,7 +316,8 @@ void MainWindow::SaveWindowState()
         pSettings->setValue(QStringLiteral("size"), size());
         pSettings->setValue(QStringLiteral("pos"), pos());
     }
-    pSettings->setValue(QStringLiteral("VisualScheme"), m_sVisualScheme);
+    pSettings->setValue(QStringLiteral("VisualScheme"),
+                        QString::fromStdString(VisualSchemeManager::GetInstance().GetCurrentSchemeName()));
     if (!m_sOpenFilePath.isEmpty()) {
         pSettings->setValue(QStringLiteral("OpenFilePath"), m_sOpenFilePath);
     }
@@ -355,7 +357,12 @@ void MainWindow::RestoreWindowState()
         m_sSaveFilePath = pSettings->value(QStringLiteral("SaveFilePath")).toString();
     }
     if (pSettings->contains(QStringLiteral("VisualScheme"))) {
-        m_sVisualScheme = pSettings->value(QStringLiteral("VisualScheme")).toString();
+        // An unknown name leaves the current scheme.
+        VisualSchemeManager::GetInstance().SetCurrentScheme(
+            pSettings->value(QStringLiteral("VisualScheme")).toString().toStdString());
+        if (m_pScene3D != nullptr) {
+            m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
+        }
     }
     pSettings->endGroup();
 

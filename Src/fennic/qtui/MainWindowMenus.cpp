@@ -4,8 +4,12 @@
 // rebuild keeps their texts, check marks and enabled state while the items a
 // builder makes itself start again from the configuration.
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 
 #include "qtui/MainWindow.h"
 #include "qtui/UIManager.h"
@@ -274,6 +278,93 @@ void MainWindow::AddAccountMenu()
     }
     QMenu* pMenu = AddMenu(tr("My Account"));
     pMenu->addActions({m_vActions[ActSignIn], m_vActions[ActConfigureProxy], m_vActions[ActGoPremium]});
+}
+
+// ---- the library panel frame -------------------------------------------------------------------
+
+namespace {
+
+const char* const kLibraryListViewStyle =
+    "QListView { background-color : transparent; border : none; }"
+    "QListView::item { background-color: transparent; }"
+    "QListView::item:hover { background-color: transparent; border-image: url(:/stamp_selection.png); }"
+    "QListView::item:selected { background-color: transparent; border-image: url(:/stamp_selection.png); }"
+    "QListView::item:selected:active { background-color: transparent; border-image: url(:/stamp_selection.png); }";
+
+template <class W>
+W* LaidOut(W* pWidget)
+{
+    pWidget->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    return pWidget;
+}
+
+QBoxLayout* Tight(QBoxLayout* pLayout)
+{
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    return pLayout;
+}
+
+}  // namespace
+
+void MainWindow::BuildLibraryPanel()
+{
+    if (m_pLibraryList != nullptr) {
+        for (QObject* pChild : m_pLibraryList->children()) {
+            delete pChild;
+        }
+        return;
+    }
+    const UIStyle& style = *UIStyle::GetInstance();
+    const int P = style.GetPropertiesPanelWidth();
+
+    QWidget* pFrame = LaidOut(new QWidget(nullptr));
+    pFrame->setObjectName(QStringLiteral("LibraryWidgetEnclosure"));
+    pFrame->setFixedWidth(P);
+    pFrame->setStyleSheet(QStringLiteral("QWidget#LibraryWidgetEnclosure { background-color : transparent; }"));
+
+    QWidget* pBackground = LaidOut(new QWidget(pFrame));
+    pBackground->setObjectName(QStringLiteral("LibraryWidgetDummyBackground"));
+    pBackground->setStyleSheet(
+        QStringLiteral("QWidget#LibraryWidgetDummyBackground { background-color : rgba(237, 232, 228, 70%); }"));
+    pBackground->setFixedWidth(P);
+    pBackground->lower();
+
+    QWidget* pList = LaidOut(new QWidget(nullptr));
+    pList->setStyleSheet(QStringLiteral("QWidget#LibraryWidget { background-color : transparent; border : none; }") +
+                         style.GetScrollBarStyle() + QLatin1String(kLibraryListViewStyle));
+    pList->setFixedWidth(P - 36);
+    pList->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+
+    QWidget* vStrips[2];
+    for (QWidget*& pStrip : vStrips) {
+        pStrip = LaidOut(new QWidget(nullptr));
+        pStrip->setStyleSheet(style.GetPanelWidgetStyle());
+        pStrip->setFixedSize(P - 2, 4);
+    }
+    QFrame* vLines[2];
+    const char* vLineStyles[2] = {"background-color : white; border : none;", "background-color : #b3afab; border : none;"};
+    for (int i = 0; i < 2; ++i) {
+        vLines[i] = LaidOut(new QFrame(nullptr));
+        vLines[i]->setFrameShape(QFrame::VLine);
+        vLines[i]->setFixedWidth(1);
+        vLines[i]->setStyleSheet(QLatin1String(vLineStyles[i]));
+    }
+
+    QHBoxLayout* pListRow = static_cast<QHBoxLayout*>(Tight(new QHBoxLayout));
+    pListRow->addItem(new QSpacerItem(26, 30, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    pListRow->addWidget(pList);
+    QVBoxLayout* pColumn = static_cast<QVBoxLayout*>(Tight(new QVBoxLayout));
+    pColumn->addWidget(vStrips[0]);
+    pColumn->addLayout(pListRow);
+    pColumn->addWidget(vStrips[1]);
+    QHBoxLayout* pFrameLayout = static_cast<QHBoxLayout*>(Tight(new QHBoxLayout(pFrame)));
+    pFrameLayout->addLayout(pColumn);
+    pFrameLayout->addWidget(vLines[0]);
+    pFrameLayout->addWidget(vLines[1]);
+
+    m_pLibraryEnclosure = pFrame;
+    m_pLibraryList = pList;
 }
 
 }  // namespace fc

@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "qtui/fcUserData.h"
 #include "sys/Config.h"
 #include "sys/DevelopmentSwitchRegistry.h"
+#include "sys/UIStyle.h"
 
 namespace {
 
@@ -246,6 +248,43 @@ TEST_F(MenuBarTest, RebuildsReuseTheActionsAndReadTheSettingsAgain)
     // The menus of earlier builds do not pile up.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(pWindow->menuBar()->findChildren<QMenu*>().size(), nMenus);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuBarTest, TheLibraryPanelIsBuiltOnceAndLaterCallsOnlyEmptyItsList)
+{
+    REQUIRE_DISPLAY();
+    fc::MainWindow* pWindow = Window();
+    EXPECT_EQ(pWindow->GetLibraryEnclosure(), nullptr);
+    pWindow->BuildLibraryPanel();
+    QWidget* pFrame = pWindow->GetLibraryEnclosure();
+    QWidget* pList = pWindow->GetLibraryList();
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(pList, nullptr);
+    const int P = UIStyle::GetInstance()->GetPropertiesPanelWidth();
+    EXPECT_EQ(pFrame->objectName(), QStringLiteral("LibraryWidgetEnclosure"));
+    EXPECT_EQ(pFrame->parent(), nullptr);
+    EXPECT_EQ(pFrame->minimumWidth(), P);
+    EXPECT_EQ(pFrame->maximumWidth(), P);
+    EXPECT_EQ(pList->maximumWidth(), P - 36);
+    EXPECT_TRUE(pFrame->isAncestorOf(pList));
+    QWidget* pBackground = pFrame->findChild<QWidget*>(QStringLiteral("LibraryWidgetDummyBackground"));
+    ASSERT_NE(pBackground, nullptr);
+    EXPECT_EQ(pBackground->parent(), pFrame);
+    EXPECT_EQ(pBackground->pos(), QPoint(0, 0));
+
+    pFrame->adjustSize();
+    const QRect geometry = pFrame->geometry();
+    auto* pItem = new QWidget(pList);
+    QPointer<QWidget> pWatch(pItem);
+    pWindow->BuildLibraryPanel();
+    EXPECT_EQ(pWindow->GetLibraryEnclosure(), pFrame);
+    EXPECT_EQ(pWindow->GetLibraryList(), pList);
+    EXPECT_EQ(pFrame->geometry(), geometry);
+    EXPECT_TRUE(pWatch.isNull()) << "the list area is emptied for the next list";
 }
 
 }  // namespace

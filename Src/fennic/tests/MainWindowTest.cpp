@@ -37,6 +37,9 @@
 #include "sys/AnalyticsSignals.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
+#include "sys/VisualSchemeManager.h"
+#include "qtui/GraphicsViewScene3D.h"
+#include "sg/Renderer.h"
 #include "sys/ModalBoxes.h"
 #include "sys/SettingsLock.h"
 #include "sys/fcLog.h"
@@ -465,6 +468,34 @@ TEST_F(MainWindowTest, AMaximizedWindowKeepsItsLastNormalGeometry)
     const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
     EXPECT_EQ(pSettings->value(QStringLiteral("MainWindow/size")).toSize(), QSize(500, 400));
     EXPECT_EQ(pSettings->value(QStringLiteral("MainWindow/pos")).toPoint(), QPoint(11, 12));
+}
+
+TEST_F(MainWindowTest, TheVisualSchemeIsStoredByNameAndAnUnknownNameKeepsTheDefault)
+{
+    REQUIRE_DISPLAY();
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("MainWindow/VisualScheme"), QStringLiteral("Nightfall"));
+    }
+    MainWindow* pWindow = Window();
+    EXPECT_EQ(fc::VisualSchemeManager::GetInstance().GetCurrentSchemeName(), "Default");
+    EXPECT_FALSE(fc::VisualSchemeManager::GetInstance().SetCurrentScheme("Nightfall"));
+    pWindow->SaveWindowState();
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    EXPECT_EQ(pSettings->value(QStringLiteral("MainWindow/VisualScheme")).toString(), QStringLiteral("Default"));
+
+    // The view draws with the scheme's colours, also when its renderer is made
+    // after the scheme was given.
+    fc::VisualScheme scheme = fc::VisualSchemeManager::GetInstance().GetScheme();
+    scheme.SelectionColor = Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1.0f);
+    fc::GraphicsViewScene3D* pScene = pWindow->GetGraphicsViewScene();
+    ASSERT_NE(pScene, nullptr);
+    pScene->SetColorScheme(scheme);
+    ShowAndActivate();
+    QApplication::processEvents();
+    ASSERT_NE(pScene->GetRenderer(), nullptr);
+    EXPECT_EQ(pScene->GetRenderer()->m_SelectionColor, scheme.SelectionColor);
+    EXPECT_EQ(pScene->GetRenderer()->m_MainColor, scheme.MainColor);
 }
 
 // ---- busy dialog --------------------------------------------------------------------------------
