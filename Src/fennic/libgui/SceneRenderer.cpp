@@ -18,10 +18,12 @@
 #include "geometry/GLDraw.h"
 #include "libgui/DefaultSORenderer.h"
 #include "libgui/IRenderable.h"
+#include "libgui/LiveMeshSORenderer.h"
 #include "libgui/MeshSORenderer.h"
 #include "libgui/PivotSORenderer.h"
 #include "libgui/StaticReferenceMeshSORenderer.h"
 #include "libgui/ToolRenderer.h"
+#include "sg/LiveMeshSO.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"
 #include "sys/Config.h"
@@ -239,6 +241,7 @@ void RegisterStandardSORenderers(SceneRenderer& sceneRenderer)
     sceneRenderer.RegisterSORenderer("PivotSO", std::make_shared<PivotSORenderer>(std::make_shared<PivotSO>()));
     sceneRenderer.RegisterSORenderer("NonManifoldMeshSO",
                                      std::make_shared<MeshSORenderer>(std::make_shared<NonManifoldMeshSO>()));
+    sceneRenderer.RegisterSORenderer("LiveMeshSO", std::make_shared<LiveMeshSORenderer>(std::make_shared<LiveMeshSO>()));
 }
 
 // ---- Registration and lookup -------------------------------------------------------------------

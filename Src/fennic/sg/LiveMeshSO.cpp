@@ -30,7 +30,7 @@ std::shared_ptr<MeshSO> LiveMeshSO::CreateMeshSO()
 {
     auto pMeshSO = std::make_shared<MeshSO>();
     {
-        std::lock_guard<std::mutex> lock(m_ObjectLock);
+        std::lock_guard<OwnerTrackingMutex> lock(m_ObjectLock);
         pMeshSO->SetSurface(std::make_shared<xgm::GSurface>(*m_pSurface));
     }
     pMeshSO->SetFrame(m_LocalFrame, false);
@@ -39,7 +39,7 @@ std::shared_ptr<MeshSO> LiveMeshSO::CreateMeshSO()
 
 Wm4::AxisAlignedBox3f LiveMeshSO::GetBounds(bool bAllowCached)
 {
-    std::lock_guard<std::mutex> lock(m_ObjectLock);
+    std::lock_guard<OwnerTrackingMutex> lock(m_ObjectLock);
     if (bAllowCached) {
         return m_pSurface->GetOctree().GetRootBounds();
     }
@@ -52,7 +52,7 @@ Wm4::AxisAlignedBox3f LiveMeshSO::GetBounds(bool bAllowCached)
 
 bool LiveMeshSO::FindRayIntersection(const Wm4::Ray3f& ray, SceneHitInfo& hit)
 {
-    std::lock_guard<std::mutex> lock(m_ObjectLock);
+    std::lock_guard<OwnerTrackingMutex> lock(m_ObjectLock);
     Wm4::Vector3f vHit;
     unsigned tID = 0;
     if (!m_pSurface->GetOctree().FindRayIntersection(ray.Origin, ray.Direction, vHit, tID)) {
@@ -66,7 +66,7 @@ bool LiveMeshSO::FindRayIntersection(const Wm4::Ray3f& ray, SceneHitInfo& hit)
 
 bool LiveMeshSO::FindNearestFrame(const xgm::Frame3f& frameIn, xgm::Frame3f& frameOut, unsigned* pTriangle)
 {
-    std::lock_guard<std::mutex> lock(m_ObjectLock);
+    std::lock_guard<OwnerTrackingMutex> lock(m_ObjectLock);
     Wm4::Vector3f vNearest;
     unsigned tID = 0;
     if (m_pSurface->GetMesh()->GetTriangleCount() == 0 ||
@@ -128,7 +128,7 @@ void LiveMeshSO::ApplyTransform(const std::shared_ptr<xgm::MeshTransform>& pTran
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_ObjectLock);
+        std::lock_guard<OwnerTrackingMutex> lock(m_ObjectLock);
         pTransform->Apply(*m_pSurface, true);
         m_pSurface->UpdateSpatialStructures(false, false, true);
     }
@@ -167,7 +167,7 @@ void LiveMeshSO::SetPort(const std::shared_ptr<LiveMeshPort>& pPort)
 void LiveMeshSO::ReloadFromPort()
 {
     {
-        std::lock_guard<std::mutex> lock(m_ObjectLock);
+        std::lock_guard<OwnerTrackingMutex> lock(m_ObjectLock);
         const std::shared_ptr<LiveMeshPort> pPort = m_pPort.lock();
         const xgm::XForm3d toScene = SceneTransform();
         // Unpacked aside first: a record that cannot be unpacked leaves the mesh.
@@ -200,7 +200,7 @@ void LiveMeshSO::ReloadFromPort()
 std::shared_ptr<LiveMeshSO::LockedSurface> LiveMeshSO::LockPort()
 {
     auto pHandle = std::make_shared<LockedSurface>();
-    pHandle->lock = std::unique_lock<std::mutex>(m_ObjectLock);
+    pHandle->lock = std::unique_lock<OwnerTrackingMutex>(m_ObjectLock);
     pHandle->pSurface = m_pSurface;
     return pHandle;
 }

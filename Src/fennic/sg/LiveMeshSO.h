@@ -23,6 +23,7 @@
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "geometry/XForm3.h"
+#include "sg/OwnerTrackingMutex.h"
 
 namespace xgm {
 class GSurface;
@@ -42,7 +43,7 @@ public:
     struct LockedSurface
     {
         std::shared_ptr<xgm::GSurface> pSurface;
-        std::unique_lock<std::mutex> lock;
+        std::unique_lock<OwnerTrackingMutex> lock;
     };
 
     /// An empty surface, the identity frame, waiting for its first mesh.
@@ -87,6 +88,9 @@ public:
     void ReloadFromPort();
     /// The surface, locked for as long as a copy of the handle lives.
     std::shared_ptr<LockedSurface> LockPort();
+    /// True while this thread holds the object lock (through LockPort or
+    /// one of the object's own operations).
+    bool IsLockHeldByThisThread() const { return m_ObjectLock.IsHeldByThisThread(); }
     void EmitLiveMeshChanged();
     LiveMeshChangedSignal& GetLiveMeshChangedSignal() { return m_LiveMeshChanged; }
 
@@ -99,7 +103,7 @@ private:
     xgm::ScopedSignalConnection m_PortConnection;
     std::shared_ptr<xgm::GSurface> m_pSurface;
     bool m_bFirstLoad = true;
-    std::mutex m_ObjectLock;
+    OwnerTrackingMutex m_ObjectLock;
     xgm::Frame3f m_LocalFrame;
     std::vector<xgm::XForm3d> m_vAppliedTransforms;
 };

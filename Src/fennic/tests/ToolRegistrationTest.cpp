@@ -25,6 +25,7 @@
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "ToolRegistrationFixture.h"
 #include "libgui/DefaultSORenderer.h"
+#include "libgui/LiveMeshSORenderer.h"
 #include "libgui/MeshSORenderer.h"
 #include "libgui/PivotSORenderer.h"
 #include "libgui/SceneRenderer.h"
@@ -438,6 +439,7 @@ TEST_F(ToolRegistrationTest, EachContextGetsItsOwnObjectRendererPrototypes)
         {"PivotSO", [](const std::shared_ptr<SORenderer>& p) { return IsA<PivotSORenderer>(p); }},
         {"StaticReferenceMeshSO",
          [](const std::shared_ptr<SORenderer>& p) { return IsA<StaticReferenceMeshSORenderer>(p); }},
+        {"LiveMeshSO", [](const std::shared_ptr<SORenderer>& p) { return IsA<LiveMeshSORenderer>(p); }},
     };
     std::set<SORenderer*> seen;
     for (const Row& row : rows) {
