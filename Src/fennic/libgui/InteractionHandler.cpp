@@ -4,6 +4,11 @@ namespace fc {
 
 InteractionHandler::~InteractionHandler() = default;
 
+InteractionResult InteractionHandler::OnMouseDown(const MouseEvent&)
+{
+    return InteractionResult();
+}
+
 InteractionResult InteractionHandler::OnMouseDrag(const MouseEvent&)
 {
     return InteractionResult();
@@ -14,7 +19,22 @@ InteractionResult InteractionHandler::OnMouseUp(const MouseEvent&)
     return InteractionResult();
 }
 
+InteractionResult InteractionHandler::OnMouseMove(const MouseEvent&)
+{
+    return InteractionResult();
+}
+
 InteractionResult InteractionHandler::OnMouseHeld(const MouseEvent&)
+{
+    return InteractionResult();
+}
+
+bool InteractionHandler::WantsDoubleClick()
+{
+    return false;
+}
+
+InteractionResult InteractionHandler::OnMouseDoubleClick(const MouseEvent&)
 {
     return InteractionResult();
 }
@@ -29,13 +49,23 @@ InteractionResult InteractionHandler::OnMouseDoubleClickUp(const MouseEvent&)
     return InteractionResult();
 }
 
-bool InteractionHandler::WantsToDraw()
+InteractionResult InteractionHandler::OnMouseWheel(const SlideEvent&)
+{
+    return InteractionResult();
+}
+
+InteractionResult InteractionHandler::OnKeyEvent(const KeyEvent&)
+{
+    return InteractionResult();
+}
+
+bool InteractionHandler::WantsCaptureRender()
 {
     return false;
 }
 
-void InteractionHandler::DrawOverlay(Renderer*) {}
+void InteractionHandler::RenderCapture(Renderer*) {}
 
-void InteractionHandler::DrawOnTop(Renderer*) {}
+void InteractionHandler::RenderCaptureOnTop(Renderer*) {}
 
 }  // namespace fc

@@ -1,19 +1,34 @@
 #pragma once
-// What receivers of view input answer, and the handlers that capture input.
+// What receivers of view input answer, and the interface they implement.
 //
-// A receiver (a tool UI, a widget, the view's own pivot gesture) answers each
-// pointer, wheel or key record with an InteractionResult: not handled, handled,
-// or handled and capture. A capture names the InteractionHandler that gets
-// every drag and the release of the press it answered, and the view's repeat
-// ticks while the button is held, without the tool stack being asked.
+// Everything that takes pointer, wheel or key input in the 3D view is an
+// InteractionHandler: tool UIs, widgets, the widget set of a tool UI, tools
+// that handle their own input and short-lived handlers of the view. Each event
+// operation answers with an InteractionResult: not handled (0), handled (1),
+// or handled and capture (2). A capture names the handler that then gets every
+// drag, the view's hold ticks and the release of the gesture straight from the
+// view, without the chain of tool UIs and widgets being asked again. A
+// container (the widget set, a tool UI) returns the answer of its part
+// unchanged, so a capture names the part, not the container.
+//
+// The view keeps only a weak reference to the capturing handler: a handler
+// destroyed during its gesture simply loses the rest of it.
+//
+// The operations keep this order: press, drag, release, hover, hold,
+// double-click query, double click, double-click drag and release, wheel, key,
+// and the three capture-drawing operations. The bases answer "not handled",
+// false, and draw nothing. Events are passed by reference and not kept beyond
+// the call.
 
 #include <memory>
 
 namespace fc {
 
 class InteractionHandler;
+struct KeyEvent;
 class MouseEvent;
 class Renderer;
+class SlideEvent;
 
 struct InteractionResult
 {
@@ -31,31 +46,52 @@ struct InteractionResult
     {
     }
 
+    /// {2, the handler}: the answer of a handler that takes the rest of the
+    /// gesture (a handler capturing for itself passes a weak reference to itself).
+    static InteractionResult MakeCapture(std::weak_ptr<InteractionHandler> pHandler)
+    {
+        return InteractionResult(Capture, std::move(pHandler));
+    }
+
     int nCode = NotHandled;
-    /// The capturing handler (code 2).
+    /// The capturing handler (code 2); empty otherwise.
     std::weak_ptr<InteractionHandler> pHandler;
 };
 
-class InteractionHandler : public std::enable_shared_from_this<InteractionHandler>
+class InteractionHandler
 {
 public:
     virtual ~InteractionHandler();
 
-    /// Set by the view while this handler holds the capture.
-    bool m_bCaptured = false;
+    /// Set by the view exactly while it holds a live capture of this handler.
+    bool m_bHasCapture = false;
 
+    /// A button was pressed.
+    virtual InteractionResult OnMouseDown(const MouseEvent& event);
+    /// The pointer moved with a button held.
     virtual InteractionResult OnMouseDrag(const MouseEvent& event);
+    /// The button was released.
     virtual InteractionResult OnMouseUp(const MouseEvent& event);
-    /// Each repeat tick while the button is held and this handler captures.
+    /// The pointer moved with no button held.
+    virtual InteractionResult OnMouseMove(const MouseEvent& event);
+    /// Each repeat tick while the button is held; only to the capturing handler.
     virtual InteractionResult OnMouseHeld(const MouseEvent& event);
+    /// Asked before a double click is delivered as one.
+    virtual bool WantsDoubleClick();
+    virtual InteractionResult OnMouseDoubleClick(const MouseEvent& event);
     virtual InteractionResult OnMouseDoubleClickDrag(const MouseEvent& event);
     virtual InteractionResult OnMouseDoubleClickUp(const MouseEvent& event);
-
-    /// Whether the view calls DrawOverlay and DrawOnTop while this handler
-    /// captures; false in the base.
-    virtual bool WantsToDraw();
-    virtual void DrawOverlay(Renderer* pRenderer);
-    virtual void DrawOnTop(Renderer* pRenderer);
+    /// One wheel step the camera did not use. Answering 2 is an error.
+    virtual InteractionResult OnMouseWheel(const SlideEvent& event);
+    /// A key record of the view's key table. Answering 2 is an error.
+    virtual InteractionResult OnKeyEvent(const KeyEvent& event);
+    /// Asked every frame of the capturing handler: whether RenderCapture and
+    /// RenderCaptureOnTop draw.
+    virtual bool WantsCaptureRender();
+    /// After the scene's overlay pass.
+    virtual void RenderCapture(Renderer* pRenderer);
+    /// After the depth clear and the scene's on-top pass.
+    virtual void RenderCaptureOnTop(Renderer* pRenderer);
 };
 
 }  // namespace fc

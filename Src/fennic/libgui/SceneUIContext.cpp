@@ -16,7 +16,8 @@ void SceneUIContext::Initialize()
 {
     MeshToolsContext::Initialize();
     std::shared_ptr<SceneUIContext> pThis = std::static_pointer_cast<SceneUIContext>(shared_from_this());
-    m_pInputHandler = std::make_shared<ToolManagerInputHandler>(GetToolManager());
+    m_pInputHandler = std::make_shared<ToolManagerInputHandler>();
+    m_pInputHandler->Initialize(pThis);
     m_pLiveAnalysisManager = std::make_shared<LiveAnalysisManager>(pThis);
     m_pLiveMeshManager = std::make_shared<LiveMeshManager>(pThis);
     m_pSceneRenderer = std::make_shared<SceneRenderer>(pThis);

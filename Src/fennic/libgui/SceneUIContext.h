@@ -31,7 +31,8 @@ public:
     explicit SceneUIContext(const std::string& sName);
     ~SceneUIContext() override;
 
-    /// The base's Initialize, then the tool input handler, the live analysis
+    /// The base's Initialize, then the tool input handler (initialized: it
+    /// follows the tool stack and is the tool manager's error handler), the live analysis
     /// manager, the live-mesh manager, the scene renderer (handed a shared
     /// pointer to this context) and the help database, in that order.
     void Initialize() override;

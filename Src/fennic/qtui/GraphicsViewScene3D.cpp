@@ -768,9 +768,9 @@ void GraphicsViewScene3D::RenderFrame()
 
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
         std::shared_ptr<InteractionHandler> pCapture = m_pInputCapture.lock();
-        const bool bCaptureDraws = pCapture != nullptr && pCapture->WantsToDraw();
+        const bool bCaptureDraws = pCapture != nullptr && pCapture->WantsCaptureRender();
         if (bCaptureDraws) {
-            pCapture->DrawOverlay(m_pRenderer.get());
+            pCapture->RenderCapture(m_pRenderer.get());
         }
         if (xgm::AbstractUI::HasRootOverride()) {
             DrawDebugGeometry(true);
@@ -778,7 +778,7 @@ void GraphicsViewScene3D::RenderFrame()
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
         if (bCaptureDraws) {
-            pCapture->DrawOnTop(m_pRenderer.get());
+            pCapture->RenderCaptureOnTop(m_pRenderer.get());
         }
         m_pRenderer->EmptyHookB();
     }

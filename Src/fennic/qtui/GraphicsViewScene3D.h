@@ -276,7 +276,9 @@ private:
     void PressFill(MouseEvent& event, bool bIsClickEvent, const Wm4::Vector2f& vPosition, bool bLeft, bool bMiddle,
                    bool bRight, float fPressure);
     bool StartsNavigation(const MouseEvent& event) const;
-    void InstallCapture(const InteractionResult& result);
+    /// Keeps the weak reference, sets the handler's capture flag and, for a
+    /// press, starts the hold-tick timer.
+    void InstallCapture(const InteractionResult& result, bool bStartRepeatTimer);
     void ReleaseCapture();
     void RepaintIfHandled(const InteractionResult& result);
     void SelectionClick();

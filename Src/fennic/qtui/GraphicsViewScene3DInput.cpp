@@ -276,8 +276,12 @@ void GraphicsViewScene3D::wheelEvent(QGraphicsSceneWheelEvent* pEvent)
         RepaintKeepingCaches();
         return;
     }
+    // A wheel step cannot be captured: a handler asking for it is broken, and
+    // the step is dropped.
     if (result.nCode == InteractionResult::Capture) {
         lgDebugBreak();
+        pEvent->accept();
+        return;
     }
     QGraphicsScene::wheelEvent(pEvent);
 }
@@ -376,19 +380,21 @@ void GraphicsViewScene3D::RepaintIfHandled(const InteractionResult& result)
     }
 }
 
-void GraphicsViewScene3D::InstallCapture(const InteractionResult& result)
+void GraphicsViewScene3D::InstallCapture(const InteractionResult& result, bool bStartRepeatTimer)
 {
     m_pInputCapture = result.pHandler;
     if (std::shared_ptr<InteractionHandler> pCapture = m_pInputCapture.lock()) {
-        pCapture->m_bCaptured = true;
+        pCapture->m_bHasCapture = true;
     }
-    m_RepeatTimer.start();
+    if (bStartRepeatTimer) {
+        m_RepeatTimer.start();
+    }
 }
 
 void GraphicsViewScene3D::ReleaseCapture()
 {
     if (std::shared_ptr<InteractionHandler> pCapture = m_pInputCapture.lock()) {
-        pCapture->m_bCaptured = false;
+        pCapture->m_bHasCapture = false;
         if (std::shared_ptr<ToolManagerInputHandler> pHandler = InputHandler()) {
             pHandler->ForgetCapture();
         }
@@ -410,7 +416,7 @@ void GraphicsViewScene3D::OnMouseDown(const Wm4::Vector2f&)
     std::shared_ptr<ToolManagerInputHandler> pHandler = InputHandler();
     const InteractionResult result = pHandler != nullptr ? pHandler->OnMouseDown(m_ClickEvent) : InteractionResult();
     if (result.nCode == InteractionResult::Capture) {
-        InstallCapture(result);
+        InstallCapture(result, true);
     }
     RepaintIfHandled(result);
     if (result.nCode == InteractionResult::NotHandled) {
@@ -542,8 +548,9 @@ void GraphicsViewScene3D::OnMouseDoubleClick(const Wm4::Vector2f&)
     std::shared_ptr<ToolManagerInputHandler> pHandler = InputHandler();
     const InteractionResult result =
         pHandler != nullptr ? pHandler->OnMouseDoubleClick(m_DoubleClickEvent) : InteractionResult();
+    // A double click's capture gets no hold ticks.
     if (result.nCode == InteractionResult::Capture) {
-        InstallCapture(result);
+        InstallCapture(result, false);
     }
     RepaintIfHandled(result);
 }

@@ -221,7 +221,7 @@ TEST_F(ViewInputTest, ACapturedPressGetsTheDragsReleaseAndHeldTicksAndIsForgotte
     m_pHandler->nDownCode = InteractionResult::Capture;
     Press(Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     ASSERT_TRUE(m_pViewScene->HasInputCapture());
-    EXPECT_TRUE(m_pHandler->pCapture->m_bCaptured);
+    EXPECT_TRUE(m_pHandler->pCapture->m_bHasCapture);
     for (int i = 0; i < 3; ++i) {
         m_pViewScene->onRepeatTimerTimeout();
     }
@@ -234,7 +234,7 @@ TEST_F(ViewInputTest, ACapturedPressGetsTheDragsReleaseAndHeldTicksAndIsForgotte
     EXPECT_EQ(m_pHandler->pCapture->vCalls, (std::vector<std::string>{"Drag", "Up"}));
     EXPECT_EQ(m_pHandler->vCalls, (std::vector<std::string>{"Down", "ForgetCapture"}));
     EXPECT_FALSE(m_pViewScene->HasInputCapture());
-    EXPECT_FALSE(m_pHandler->pCapture->m_bCaptured);
+    EXPECT_FALSE(m_pHandler->pCapture->m_bHasCapture);
 
     // With the button up, the next tick stops the timer and reaches nobody.
     m_pViewScene->onRepeatTimerTimeout();
