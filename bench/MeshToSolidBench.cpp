@@ -109,10 +109,10 @@ float Hausdorff(xgm::GSurface& a, xgm::GSurface& b)
 class StageClock : public xgm::ProgressMonitor
 {
 public:
-    void SetMaximum(unsigned) override {}
-    void SetValue(unsigned) override {}
-    void SetArguments(const std::vector<std::string>&) override {}
-    void SetArguments(unsigned, unsigned) override {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
     void SetText(const std::string& sText) override
     {
         if (std::find(vStages.begin(), vStages.end(), sText) == vStages.end()) {

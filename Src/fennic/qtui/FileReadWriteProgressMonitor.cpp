@@ -26,7 +26,7 @@ FileReadWriteProgressMonitor::FileReadWriteProgressMonitor(bool bDeleteOnClose, 
 {
 }
 
-std::any FileReadWriteProgressMonitor::ExecuteSlowFunction()
+std::any FileReadWriteProgressMonitor::Compute()
 {
     // The locale is per thread: the worker switches its own.
     CNumericLocale locale;

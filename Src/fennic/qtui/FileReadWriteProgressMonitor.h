@@ -21,7 +21,7 @@ public:
     FileReadWriteProgressMonitor(bool bDeleteOnClose, xgm::MeshIO* pTarget, bool bRead, QWidget* pParent);
 
     /// The target's Read (bRead) or Write, as a bool.
-    std::any ExecuteSlowFunction() override;
+    std::any Compute() override;
 
 private:
     xgm::MeshIO* m_pTarget;

@@ -2,28 +2,31 @@
 // A progress window that runs a slow function on a worker thread. It is at
 // once the window, the progress sink the work reports to (xgm::ProgressMonitor,
 // safe to call from the worker) and the slow function itself: a derived class
-// binds the work by implementing ExecuteSlowFunction.
+// binds the work by implementing Compute.
 //
-// Run starts the worker, then runs a local event loop on the UI thread that
-// polls the reported progress every 50 ms and shows the window (application
-// modal) once the show delay has passed, so the user cannot start another
-// command meanwhile. It returns the slow function's result when the worker has
-// ended; an exception thrown by the work is logged and gives an empty result.
-// No lock is held across the event loop.
+// Run freezes the 3D view's render loop, starts the worker and, until it has
+// finished, processes events and waits 50 ms in turns; a 50 ms timer copies
+// the reported progress into the window. The window (titled "Fennic: Please
+// Wait...", no title bar) shows once the show delay has passed, with the wait
+// cursor; a job that ends sooner never shows it. When the job ends, a shown
+// window fades out over 250 ms and then closes. During the run all user input
+// is swallowed except the Cancel button, and Escape means Cancel. A job that
+// throws gives an empty result and a log line. No lock is held across the run.
 
 #include <QWidget>
 
 #include <any>
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/ProgressMonitor.h"
 #include "qtui/ISlowFunction.h"
+#include "qtui/ProgressState.h"
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace fc {
 
@@ -31,43 +34,53 @@ class QThreadedProgressMonitor : public QWidget, public xgm::ProgressMonitor, pu
 {
     Q_OBJECT
 public:
-    /// With bDeleteOnClose the window deletes itself (later, from the event
-    /// loop) once Run has returned; with bCancelButton it offers "Cancel",
-    /// which marks the monitor cancelled. nShowDelayMs 0 shows it at once.
+    /// With bDeleteOnClose the window is deleted when it closes: after its
+    /// fade, or when Run ends without it having shown. With bCancelButton it
+    /// offers "Cancel", which marks the monitor cancelled. nShowDelayMs 0 shows
+    /// the window at once, centred on the main window.
     QThreadedProgressMonitor(bool bDeleteOnClose, bool bCancelButton, int nShowDelayMs, QWidget* pParent);
     ~QThreadedProgressMonitor() override;
 
-    /// Runs the slow function on a worker thread while the UI thread keeps
-    /// processing events; returns its result. UI thread only; not re-entrant.
+    /// Runs Compute on a worker thread while the UI thread keeps processing
+    /// events; returns its result (empty when it threw). UI thread only; once.
     std::any Run();
 
     /// True while Run's worker has not ended.
     bool IsRunning() const { return m_bRunning.load(); }
 
     // ---- xgm::ProgressMonitor (any thread) -----------------------------------------
-    void SetMaximum(unsigned nMaximum) override;
-    void SetValue(unsigned nValue) override;
-    void SetArguments(const std::vector<std::string>& vArguments) override;
-    void SetArguments(unsigned nFirst, unsigned nSecond) override;
+    void SetStepCount(unsigned nCount) override;
+    void SetCurrentStep(unsigned nStep) override;
+    void SetTextArgs(const std::vector<std::string>& vArguments) override;
+    void SetTextArgs(unsigned nFirst, unsigned nSecond) override;
     void SetText(const std::string& sText) override;
 
-    /// The status text as the window shows it, placeholders filled.
+    /// The reported text with its placeholders filled (empty before any text).
     QString GetStatusText() const;
 
+public slots:
+    /// Copies the reported progress into the window (every 50 ms of a run).
+    virtual void updateProgress();
+
+private slots:
+    void onFadeFinished();
+    void onShowTimer();
+    void onCancelClicked();
+
 private:
-    // Copies the reported state into the window; shows it when due.
-    void Poll();
+    void ShowCentred();
+    void SetWaitCursor();
+    void RestoreCursor();
 
     QLabel* m_pLabel = nullptr;
     QProgressBar* m_pBar = nullptr;
-    bool m_bDeleteOnClose = false;
+    QPushButton* m_pCancelButton = nullptr;
     int m_nShowDelayMs = 0;
+    bool m_bDone = false;
+    bool m_bFreezeRenderLoop = true;
+    bool m_bWaitCursor = false;
     std::atomic<bool> m_bRunning{false};
-    std::atomic<unsigned> m_nMaximum{0};
-    std::atomic<unsigned> m_nValue{0};
-    mutable std::mutex m_TextMutex;
-    std::string m_sText;
-    std::vector<std::string> m_vArguments;
+    ProgressState m_State;
 };
 
 }  // namespace fc

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -27,13 +29,13 @@ class WaitingMonitor : public fc::QThreadedProgressMonitor
 public:
     WaitingMonitor() : QThreadedProgressMonitor(false, false, 0, nullptr) {}
 
-    std::any ExecuteSlowFunction() override
+    std::any Compute() override
     {
         workerThread = std::this_thread::get_id();
-        SetMaximum(10);
-        SetArguments(3, 4);
+        SetStepCount(10);
+        SetTextArgs(3, 4);
         SetText("Parsing (%1 vertices, %2 faces)");
-        SetValue(5);
+        SetCurrentStep(5);
         for (int i = 0; i < 4000 && !bReleased; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -48,7 +50,7 @@ class ThrowingMonitor : public fc::QThreadedProgressMonitor
 {
 public:
     ThrowingMonitor() : QThreadedProgressMonitor(false, true, 100, nullptr) {}
-    std::any ExecuteSlowFunction() override { throw std::runtime_error("broken"); }
+    std::any Compute() override { throw std::runtime_error("broken"); }
 };
 
 class RecordingIO : public xgm::MeshIO
@@ -95,8 +97,9 @@ TEST(ThreadedProgressMonitor, RunsTheWorkOffTheUIThreadWhileEventsAreProcessed)
     EXPECT_NE(monitor.workerThread, std::this_thread::get_id());
     EXPECT_TRUE(bShown);
     EXPECT_EQ(sShownText.toStdString(), "Parsing (3 vertices, 4 faces)");
-    EXPECT_FALSE(monitor.isVisible());
     EXPECT_FALSE(monitor.IsRunning());
+    // The shown window fades out, then closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !monitor.isVisible(); }, 5000));
 }
 
 TEST(ThreadedProgressMonitor, AFailingOperationGivesAnEmptyResult)
@@ -144,8 +147,12 @@ TEST_P(FileReadWriteMonitor, CallsTheTargetOnTheWorkerAndAnswersItsFlag)
     EXPECT_EQ(io.bReadCalled, c.bRead);
     EXPECT_EQ(io.bWriteCalled, !c.bRead);
     EXPECT_NE(io.thread, std::this_thread::get_id());
-    // The window deletes itself once the event loop runs again.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window deletes itself once it has faded out.
+    QPointer<fc::FileReadWriteProgressMonitor> pWindow(pMonitor);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return pWindow.isNull();
+    }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileReadWriteMonitor,

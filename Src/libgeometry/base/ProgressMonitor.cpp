@@ -31,26 +31,26 @@ ProgressMonitor::~ProgressMonitor() = default;
 
 void ProgressMonitor::SetProgress(unsigned nValue, const std::wstring& sText)
 {
-    SetValue(nValue);
+    SetCurrentStep(nValue);
     SetText(ToNarrowText(sText));
 }
 
 void ProgressMonitor::SetProgress(unsigned nValue, const std::string& sText)
 {
-    SetValue(nValue);
+    SetCurrentStep(nValue);
     SetText(sText);
 }
 
 void ProgressMonitor::SetProgress(unsigned nValue, unsigned nMaximum)
 {
-    SetMaximum(nMaximum);
-    SetValue(nValue);
+    SetStepCount(nMaximum);
+    SetCurrentStep(nValue);
 }
 
 void ProgressMonitor::SetProgress(unsigned nValue, unsigned nMaximum, const std::wstring& sText)
 {
     if (nMaximum != 0) {
-        SetMaximum(nMaximum);
+        SetStepCount(nMaximum);
     }
     SetProgress(nValue, sText);
 }
@@ -58,7 +58,7 @@ void ProgressMonitor::SetProgress(unsigned nValue, unsigned nMaximum, const std:
 void ProgressMonitor::SetProgress(unsigned nValue, unsigned nMaximum, const std::string& sText)
 {
     if (nMaximum != 0) {
-        SetMaximum(nMaximum);
+        SetStepCount(nMaximum);
     }
     SetProgress(nValue, sText);
 }

@@ -5,8 +5,11 @@
 // the operation may run on a worker thread. Users borrow the monitor by
 // pointer and never own it.
 //
-// A status text may hold the placeholders "%1" and "%2"; the reporting side
-// hands the two values as text arguments first (SetArguments), then the text.
+// A status text is a translatable format with the placeholders "%1", "%2",
+// ...; the reporting side hands the values as text arguments first
+// (SetTextArgs), then the text. The monitor keeps the step count (the
+// progress maximum), the current step, the text and its arguments, and a
+// cancel flag that is never cleared once set.
 
 #include <atomic>
 #include <string>
@@ -22,22 +25,22 @@ public:
     ProgressMonitor& operator=(const ProgressMonitor&) = delete;
     virtual ~ProgressMonitor();
 
-    virtual void SetMaximum(unsigned nMaximum) = 0;
-    virtual void SetValue(unsigned nValue) = 0;
+    virtual void SetStepCount(unsigned nCount) = 0;
+    virtual void SetCurrentStep(unsigned nStep) = 0;
     // The text arguments, in placeholder order ("%1" first).
-    virtual void SetArguments(const std::vector<std::string>& vArguments) = 0;
+    virtual void SetTextArgs(const std::vector<std::string>& vArguments) = 0;
     // Two numbers as decimal text for "%1" and "%2".
-    virtual void SetArguments(unsigned nFirst, unsigned nSecond) = 0;
+    virtual void SetTextArgs(unsigned nFirst, unsigned nSecond) = 0;
     virtual void SetText(const std::string& sText) = 0;
 
-    // SetValue, then SetText of the text (wide text converted to UTF-8).
-    virtual void SetProgress(unsigned nValue, const std::wstring& sText);
-    virtual void SetProgress(unsigned nValue, const std::string& sText);
-    // SetMaximum, then SetValue.
-    virtual void SetProgress(unsigned nValue, unsigned nMaximum);
-    // SetMaximum only when nMaximum is not 0, then the two-argument text form.
-    virtual void SetProgress(unsigned nValue, unsigned nMaximum, const std::wstring& sText);
-    virtual void SetProgress(unsigned nValue, unsigned nMaximum, const std::string& sText);
+    // SetCurrentStep, then SetText of the text (wide text converted to UTF-8).
+    virtual void SetProgress(unsigned nStep, const std::wstring& sText);
+    virtual void SetProgress(unsigned nStep, const std::string& sText);
+    // SetStepCount, then SetCurrentStep.
+    virtual void SetProgress(unsigned nStep, unsigned nCount);
+    // SetStepCount only when nCount is not 0, then the two-argument text form.
+    virtual void SetProgress(unsigned nStep, unsigned nCount, const std::wstring& sText);
+    virtual void SetProgress(unsigned nStep, unsigned nCount, const std::string& sText);
 
     // True once Cancel was called; safe to call from any thread.
     virtual bool IsCancelled() const;

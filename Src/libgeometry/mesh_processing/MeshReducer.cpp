@@ -715,7 +715,7 @@ void MeshReducer::ReduceToTriangleCount(unsigned nTarget, ProgressMonitor* pMoni
             if (pMonitor->IsCancelled()) {
                 break;
             }
-            pMonitor->SetArguments(nCount, 0);
+            pMonitor->SetTextArgs(nCount, 0);
             pMonitor->SetProgress(PerMille(static_cast<double>(nRemoved) / static_cast<double>(nStart - nTarget)),
                                   1000u, sText);
         }
@@ -754,7 +754,7 @@ void MeshReducer::ReduceToMaxError(float fMaxError, ProgressMonitor* pMonitor)
                 break;
             }
             if (!m_vQueue.empty()) {
-                pMonitor->SetArguments(nCount, 0);
+                pMonitor->SetTextArgs(nCount, 0);
                 pMonitor->SetProgress(PerMille(static_cast<double>(m_vQueue.begin()->fCost) / fMaxError), 1000u,
                                       sText);
             }
@@ -806,7 +806,7 @@ void MeshReducer::ReduceToMinEdgeLength(float fMinLength, ProgressMonitor* pMoni
                 CollapseRequest request = MakeRequest(eID, nEdgeV, nEdgeT);
                 TryCollapseEdge(request);
                 if (c % 100 == 0 && pMonitor != nullptr) {
-                    pMonitor->SetArguments(c + 1, nTotal);
+                    pMonitor->SetTextArgs(c + 1, nTotal);
                     pMonitor->SetProgress(2 * (c + 1), nTotal, sText);
                 }
                 ++c;

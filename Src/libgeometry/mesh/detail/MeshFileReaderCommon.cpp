@@ -78,7 +78,7 @@ void ReportText(ProgressMonitor* pProgress, const char* pText)
 void ReportCounts(ProgressMonitor* pProgress, unsigned nFirst, unsigned nSecond, const char* pText, uint64_t nBytes)
 {
     if (pProgress != nullptr) {
-        pProgress->SetArguments(nFirst, nSecond);
+        pProgress->SetTextArgs(nFirst, nSecond);
         pProgress->SetProgress(ClampToUnsigned(nBytes), Translate(pText));
     }
 }
@@ -87,8 +87,8 @@ void ReportRange(ProgressMonitor* pProgress, FILE* pFile)
 {
     if (pProgress != nullptr) {
         // An unknown size gives the range 0; the values then only count up.
-        pProgress->SetMaximum(ClampToUnsigned(FileSize(pFile)));
-        pProgress->SetValue(0);
+        pProgress->SetStepCount(ClampToUnsigned(FileSize(pFile)));
+        pProgress->SetCurrentStep(0);
     }
 }
 

@@ -71,8 +71,8 @@ private:
     void Report(unsigned nStep, unsigned nFirst, unsigned nSecond, const char* pText)
     {
         if (m_pProgress != nullptr && m_nCount % nStep == 0) {
-            m_pProgress->SetValue(m_nCount);
-            m_pProgress->SetArguments(nFirst, nSecond);
+            m_pProgress->SetCurrentStep(m_nCount);
+            m_pProgress->SetTextArgs(nFirst, nSecond);
             m_pProgress->SetText(pText);
         }
     }
@@ -140,8 +140,8 @@ bool MeshFileWriter::WriteCOLLADA()
         a.nVertices = mesh.GetVertexCount();
         a.nTriangles = mesh.GetTriangleCount();
         if (m_pProgress != nullptr) {
-            m_pProgress->SetMaximum(3 * a.nTriangles + 10 * a.nVertices);
-            m_pProgress->SetValue(0);
+            m_pProgress->SetStepCount(3 * a.nTriangles + 10 * a.nVertices);
+            m_pProgress->SetCurrentStep(0);
         }
 
         std::vector<unsigned> vIndex;

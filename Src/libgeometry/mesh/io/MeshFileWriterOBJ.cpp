@@ -79,8 +79,8 @@ std::string TextureLine(float u, float v, const std::string& sEnd)
 void Report(ProgressMonitor* pProgress, unsigned nValue, unsigned nFirst, unsigned nSecond, const char* pText)
 {
     if (pProgress != nullptr) {
-        pProgress->SetValue(nValue);
-        pProgress->SetArguments(nFirst, nSecond);
+        pProgress->SetCurrentStep(nValue);
+        pProgress->SetTextArgs(nFirst, nSecond);
         pProgress->SetText(pText);
     }
 }
@@ -88,7 +88,7 @@ void Report(ProgressMonitor* pProgress, unsigned nValue, unsigned nFirst, unsign
 void ReportText(ProgressMonitor* pProgress, unsigned nFirst, unsigned nSecond, const char* pText)
 {
     if (pProgress != nullptr) {
-        pProgress->SetArguments(nFirst, nSecond);
+        pProgress->SetTextArgs(nFirst, nSecond);
         pProgress->SetText(pText);
     }
 }
@@ -193,8 +193,8 @@ bool MeshFileWriter::OBJSteps::OpenFile()
 void MeshFileWriter::OBJSteps::StartProgress()
 {
     if (w.m_pProgress != nullptr) {
-        w.m_pProgress->SetMaximum(nTriangleCount + nVertexCount);
-        w.m_pProgress->SetValue(0);
+        w.m_pProgress->SetStepCount(nTriangleCount + nVertexCount);
+        w.m_pProgress->SetCurrentStep(0);
     }
 }
 

@@ -257,10 +257,10 @@ class CancelOnFirstReport : public xgm::ProgressMonitor
 {
 public:
     using xgm::ProgressMonitor::SetProgress;
-    void SetMaximum(unsigned) override {}
-    void SetValue(unsigned) override {}
-    void SetArguments(const std::vector<std::string>&) override {}
-    void SetArguments(unsigned, unsigned) override {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
     void SetText(const std::string&) override {}
     void SetProgress(unsigned, unsigned) override
     {

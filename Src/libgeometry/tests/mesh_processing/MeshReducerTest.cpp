@@ -69,10 +69,10 @@ public:
 class RecordingMonitor : public xgm::ProgressMonitor
 {
 public:
-    void SetMaximum(unsigned nMaximum) override { vMaxima.push_back(nMaximum); }
-    void SetValue(unsigned nValue) override { vValues.push_back(nValue); }
-    void SetArguments(const std::vector<std::string>&) override {}
-    void SetArguments(unsigned nFirst, unsigned nSecond) override { vArguments.emplace_back(nFirst, nSecond); }
+    void SetStepCount(unsigned nMaximum) override { vMaxima.push_back(nMaximum); }
+    void SetCurrentStep(unsigned nValue) override { vValues.push_back(nValue); }
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned nFirst, unsigned nSecond) override { vArguments.emplace_back(nFirst, nSecond); }
     void SetText(const std::string& sText) override { vTexts.push_back(sText); }
 
     std::vector<unsigned> vMaxima;

@@ -35,10 +35,10 @@ constexpr unsigned kBoundaryMarkBit = 1;
 class TestMonitor : public xgm::ProgressMonitor
 {
 public:
-    void SetMaximum(unsigned) override {}
-    void SetValue(unsigned) override {}
-    void SetArguments(const std::vector<std::string>&) override {}
-    void SetArguments(unsigned, unsigned) override {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
     void SetText(const std::string&) override {}
 };
 

@@ -145,14 +145,14 @@ inline std::vector<Facet> CubeFacets(const Wm4::Vector3f& vOffset = Wm4::Vector3
 class RecordingMonitor : public xgm::ProgressMonitor
 {
 public:
-    void SetMaximum(unsigned n) override { vCalls.push_back("max " + std::to_string(n)); nMaximum = n; }
-    void SetValue(unsigned n) override { vCalls.push_back("value " + std::to_string(n)); nValue = n; }
-    void SetArguments(const std::vector<std::string>& v) override
+    void SetStepCount(unsigned n) override { vCalls.push_back("max " + std::to_string(n)); nMaximum = n; }
+    void SetCurrentStep(unsigned n) override { vCalls.push_back("value " + std::to_string(n)); nValue = n; }
+    void SetTextArgs(const std::vector<std::string>& v) override
     {
         vArguments = v;
         vCalls.push_back("args");
     }
-    void SetArguments(unsigned a, unsigned b) override
+    void SetTextArgs(unsigned a, unsigned b) override
     {
         vArguments = {std::to_string(a), std::to_string(b)};
         vCalls.push_back("args " + vArguments[0] + " " + vArguments[1]);

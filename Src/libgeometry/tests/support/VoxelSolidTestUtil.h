@@ -83,15 +83,15 @@ class CancellingMonitor : public xgm::ProgressMonitor
 public:
     explicit CancellingMonitor(int nCancelAfter = -1) : m_nCancelAfter(nCancelAfter) {}
 
-    void SetMaximum(unsigned) override {}
-    void SetValue(unsigned) override
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override
     {
         if (++m_nValues == m_nCancelAfter) {
             Cancel();
         }
     }
-    void SetArguments(const std::vector<std::string>&) override {}
-    void SetArguments(unsigned, unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
     void SetText(const std::string& sText) override { vTexts.push_back(sText); }
 
     int GetValueCount() const { return m_nValues; }

@@ -1,0 +1,66 @@
+#include "qtui/ProgressMonitorThread.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <new>
+
+#include "qtui/ISlowFunction.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+
+namespace {
+
+constexpr unsigned long kPollIntervalMs = 50;
+
+}  // namespace
+
+ProgressMonitorThread::ProgressMonitorThread(ISlowFunction* pFunction) : m_pFunction(pFunction) {}
+
+ProgressMonitorThread::~ProgressMonitorThread()
+{
+    wait();
+}
+
+void ProgressMonitorThread::run()
+{
+    // The members written here are read by the UI thread only after wait()
+    // has seen the thread finish.
+    try {
+        m_Result = m_pFunction->Compute();
+    } catch (const std::bad_alloc&) {
+        m_Result.reset();
+        m_bFailed = true;
+        m_sError = "out of memory";
+    } catch (const std::exception& e) {
+        m_Result.reset();
+        m_bFailed = true;
+        m_sError = e.what();
+    } catch (...) {
+        m_Result.reset();
+        m_bFailed = true;
+        m_sError = "an exception of unknown type";
+    }
+}
+
+void ProgressMonitorThread::RunProcessingEvents()
+{
+    start(QThread::InheritPriority);
+    while (!wait(0)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        wait(kPollIntervalMs);
+    }
+}
+
+std::any ProgressMonitorThread::TakeResult(const char* pWho)
+{
+    wait();
+    if (m_bFailed) {
+        fcLog::Printf("[%s] the operation failed: %s", pWho, m_sError.c_str());
+        return std::any();
+    }
+    return std::move(m_Result);
+}
+
+}  // namespace fc
