@@ -40,7 +40,9 @@ ImportCommands::Decision ImportCommands::AskAppendOrReplace(bool bFlipCheckBox)
     Config* pConfig = Config::GetInstance();
     const QString sRemembered = pConfig->GetDialogActiveOption(kAppendOrReplaceDialog);
     Decision decision = Append;
-    if (!sRemembered.isEmpty() && sRemembered != QLatin1String("Ask")) {
+    // Only a remembered answer this prompt knows skips it; the options dialog
+    // asks for anything else and leaves it stored as it is.
+    if (sRemembered == QLatin1String("Append") || sRemembered == QLatin1String("Replace")) {
         decision = sRemembered == QLatin1String("Append") ? Append : Replace;
     } else {
         const bool bUnsaved = m_Host.GetFileToolsContext()->GetScene()->IsModified();

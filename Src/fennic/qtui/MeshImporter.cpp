@@ -323,7 +323,9 @@ int MeshImporter::CheckAppendScale(const Wm4::AxisAlignedBox3f& bounds, xgm::XFo
     if (bSmaller || bLarger) {
         if (bAsk) {
             const QString sRemembered = Config::GetInstance()->GetDialogActiveOption(3);
-            if (sRemembered.isEmpty() || sRemembered == QLatin1String("Ask")) {
+            // Only a remembered "Yes" scales without asking ("No" is never
+            // remembered; the options dialog deals with anything else).
+            if (sRemembered != QLatin1String("Yes")) {
                 const QString sText =
                     bSmaller ? QObject::tr("<html><body>The meshes in the appended file are much smaller than the "
                                            "rest of the current scene. Would you like Fennic to try to "

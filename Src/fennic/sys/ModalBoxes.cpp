@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "libgui/OpenGLManager.h"
+#include "libgui/RenderLoopFreeze.h"
 #include "qtui/MainWindow.h"
 #include "qtui/QCustomMessageBox.h"
 
@@ -39,16 +39,16 @@ int RunFrozen(const ModalBoxRequest& request)
 {
     static DialogPresenter s_Dialogs;
     IModalBoxPresenter* pPresenter = InstalledPresenter() != nullptr ? InstalledPresenter() : &s_Dialogs;
-    OpenGLManager* pManager = OpenGLManager::Get();
-    pManager->RequestFreezeRenderLoop();
+    IRenderLoopFreeze* pFreeze = GetRenderLoopFreeze();
+    pFreeze->RequestFreezeRenderLoop();
     int nResult = -1;
     try {
         nResult = pPresenter->Run(request);
     } catch (...) {
-        pManager->UnfreezeRenderLoop();
+        pFreeze->UnfreezeRenderLoop();
         throw;
     }
-    pManager->UnfreezeRenderLoop();
+    pFreeze->UnfreezeRenderLoop();
     return nResult;
 }
 

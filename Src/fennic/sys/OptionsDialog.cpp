@@ -1,70 +1,46 @@
 #include "sys/OptionsDialog.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-#include "libgui/OpenGLManager.h"
+#include "libgui/RenderLoopFreeze.h"
 #include "qtui/MainWindow.h"
+#include "qtui/QCustomMessageBox2.h"
 #include "sys/Config.h"
 
 namespace fc {
 
 namespace {
 
-// The real box: heading, text, check boxes, the remember box and one button
-// per option; a button ends it with its index + 1, closing it with 0.
+// The real box: the first option is the Return button, the last the Escape
+// button; the remember box is the last check box.
 class OptionsDialogPresenter : public IOptionsDialogPresenter
 {
 public:
     int Run(OptionsDialogRequest& request, bool& bRemember) override
     {
         QWidget* pParent = request.pParent != nullptr ? request.pParent : MainWindow::PeekInstance();
-        QPointer<QDialog> pBox = new QDialog(pParent);
-        pBox->setWindowTitle(QStringLiteral("Fennic"));
-        auto* pLayout = new QVBoxLayout(pBox);
-        auto* pHeading = new QLabel(request.sHeading, pBox);
-        pHeading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-        auto* pText = new QLabel(request.sText, pBox);
-        pText->setWordWrap(true);
-        pText->setFixedWidth(414);
-        pLayout->addWidget(pHeading);
-        pLayout->addWidget(pText);
-        std::vector<QCheckBox*> vBoxes;
+        // The remembered answer was looked up already: the box gets no id.
+        QPointer<QCustomMessageBox2> pBox = new QCustomMessageBox2(request.sHeading, request.sText, 0, pParent);
+        const int nLast = static_cast<int>(request.vOptions.size()) - 1;
+        for (int i = 0; i <= nLast; ++i) {
+            pBox->addButton(request.vOptions[static_cast<size_t>(i)].sLabel, i == 0, i == nLast);
+        }
         for (const DialogCheckBox& checkBox : request.vCheckBoxes) {
-            auto* pCheck = new QCheckBox(checkBox.sText, pBox);
-            pCheck->setChecked(checkBox.bChecked);
-            pLayout->addWidget(pCheck);
-            vBoxes.push_back(pCheck);
+            pBox->addCheckBox(checkBox.sText, checkBox.bChecked);
         }
-        QCheckBox* pRemember = nullptr;
         if (request.bRememberBox) {
-            pRemember = new QCheckBox(request.sRememberText, pBox);
-            pLayout->addWidget(pRemember);
+            pBox->addCheckBox(request.sRememberText, false);
         }
-        auto* pButtons = new QHBoxLayout;
-        pLayout->addLayout(pButtons);
-        for (size_t i = 0; i < request.vOptions.size(); ++i) {
-            auto* pButton = new QPushButton(request.vOptions[i].sLabel, pBox);
-            pButton->setMinimumSize(80, 24);
-            const int nCode = static_cast<int>(i) + 1;
-            QObject::connect(pButton, &QPushButton::clicked, pBox, [pBox, nCode] { pBox->done(nCode); });
-            pButtons->addWidget(pButton);
-        }
-        const int nCode = pBox->exec();
+        const int nIndex = pBox->exec();
         if (pBox == nullptr) {
             return -1;
         }
-        for (size_t i = 0; i < vBoxes.size(); ++i) {
-            request.vCheckBoxes[i].bChecked = vBoxes[i]->isChecked();
+        for (DialogCheckBox& checkBox : request.vCheckBoxes) {
+            checkBox.bChecked = pBox->isChecked(checkBox.sText);
         }
-        bRemember = pRemember != nullptr && pRemember->isChecked();
+        bRemember = request.bRememberBox && pBox->isChecked(request.sRememberText);
         delete pBox;
-        return nCode - 1;
+        return nIndex;
     }
 };
 
@@ -79,17 +55,27 @@ int RunFrozen(OptionsDialogRequest& request, bool& bRemember)
 {
     static OptionsDialogPresenter s_Dialog;
     IOptionsDialogPresenter* pPresenter = InstalledPresenter() != nullptr ? InstalledPresenter() : &s_Dialog;
-    OpenGLManager* pManager = OpenGLManager::Get();
-    pManager->RequestFreezeRenderLoop();
+    IRenderLoopFreeze* pFreeze = GetRenderLoopFreeze();
+    pFreeze->RequestFreezeRenderLoop();
     int nIndex = -1;
     try {
         nIndex = pPresenter->Run(request, bRemember);
     } catch (...) {
-        pManager->UnfreezeRenderLoop();
+        pFreeze->UnfreezeRenderLoop();
         throw;
     }
-    pManager->UnfreezeRenderLoop();
+    pFreeze->UnfreezeRenderLoop();
     return nIndex;
+}
+
+bool IsOptionID(const std::vector<DialogOption>& vOptions, const QString& sID)
+{
+    for (const DialogOption& option : vOptions) {
+        if (option.sID == sID) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -107,29 +93,36 @@ QString ShowOptionsDialog(const QString& sHeading, const QString& sText, const s
                           std::vector<fc::DialogCheckBox>& vCheckBoxes, int nDialogID, bool bRememberBox,
                           const QString& sRememberText, QWidget* pParent)
 {
-    Config* pConfig = Config::GetInstance();
-    const QString sRemembered = pConfig->GetDialogActiveOption(nDialogID);
-    if (!sRemembered.isEmpty() && sRemembered != QLatin1String("Ask")) {
-        return sRemembered;
-    }
     if (vOptions.empty()) {
         return QString();
+    }
+    Config* pConfig = Config::GetInstance();
+    bool bCanRemember = nDialogID != 0;
+    if (nDialogID != 0) {
+        const QString sRemembered = pConfig->GetDialogActiveOption(nDialogID);
+        if (fc::IsOptionID(vOptions, sRemembered)) {
+            return sRemembered;
+        }
+        // An answer this box does not know (another version's, a damaged
+        // file's) is neither taken nor replaced.
+        bCanRemember = sRemembered.isEmpty() || sRemembered == QLatin1String("Ask");
     }
     fc::OptionsDialogRequest request;
     request.sHeading = sHeading;
     request.sText = sText;
     request.vOptions = vOptions;
     request.vCheckBoxes = vCheckBoxes;
-    request.bRememberBox = bRememberBox;
+    request.bRememberBox = bRememberBox && bCanRemember;
     request.sRememberText = sRememberText;
     request.pParent = pParent;
     bool bRemember = false;
+    const int nLast = static_cast<int>(vOptions.size()) - 1;
     int nIndex = fc::RunFrozen(request, bRemember);
-    if (nIndex < 0 || nIndex >= static_cast<int>(vOptions.size())) {
-        nIndex = 0;
+    if (nIndex < 0 || nIndex > nLast) {
+        nIndex = nLast;
     }
     vCheckBoxes = request.vCheckBoxes;
-    if (bRememberBox && bRemember && nIndex + 1 < static_cast<int>(vOptions.size())) {
+    if (request.bRememberBox && bRemember && nIndex != nLast) {
         pConfig->SetDialogActiveOption(nDialogID, vOptions[static_cast<size_t>(nIndex)].sID);
     }
     return vOptions[static_cast<size_t>(nIndex)].sLabel;

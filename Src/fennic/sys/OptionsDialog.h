@@ -1,8 +1,10 @@
 #pragma once
-// The question box with remembered answers: one button per option, optional
-// check boxes and a "remember my choice" check box. An answer remembered for
-// the dialog identifier (anything but "Ask") is returned without showing the
-// box. The box runs with the render loop frozen; tests replace who shows it
+// The question box with remembered answers (a QCustomMessageBox2): one button
+// per option, optional check boxes and a keep-my-choice check box. An answer
+// remembered for the dialog identifier that is one of the options' ids is
+// returned without showing the box. Return chooses the first option, Escape
+// and the window's close button the last, which is never remembered. The box
+// runs with the render loop frozen; tests replace who shows it
 // (SetOptionsDialogPresenter).
 
 #include <QString>
@@ -41,9 +43,9 @@ class IOptionsDialogPresenter
 {
 public:
     virtual ~IOptionsDialogPresenter() = default;
-    /// Shows the box; answers the pressed option's index (-1 when the box was
-    /// closed) and leaves the check box states and the remember box's state
-    /// in the request and bRemember.
+    /// Shows the box; answers the chosen option's index (-1 when the box was
+    /// closed without one) and leaves the check box states and the remember
+    /// box's state in the request and bRemember.
     virtual int Run(OptionsDialogRequest& request, bool& bRemember) = 0;
 };
 
@@ -53,11 +55,16 @@ IOptionsDialogPresenter* SetOptionsDialogPresenter(IOptionsDialogPresenter* pPre
 
 }  // namespace fc
 
-/// The label of the chosen option. A remembered answer of the dialog id other
-/// than "Ask" is returned as it is, with nothing shown. Closing the box
-/// chooses the first option. With the remember box ticked and an option other
-/// than the last chosen, the option's identifier is remembered under the id.
-/// The check boxes' final states are written back into vCheckBoxes.
+/// The label of the chosen option, or the remembered id when the box was not
+/// shown: a remembered answer of the dialog id (not 0) that is one of the
+/// options' ids is returned as it is. Any other remembered answer but "Ask"
+/// shows the box and is left as it is. Escape and closing the box choose the
+/// last option. With the remember box ticked and an option other than the last
+/// chosen, the option's id is remembered under the dialog id. The remember box
+/// is offered only where it can take effect (a dialog id other than 0 whose
+/// remembered answer is "Ask" or nothing). The check boxes' final states are
+/// written back into vCheckBoxes, in their order. No options: nothing is shown
+/// and the answer is empty.
 QString ShowOptionsDialog(const QString& sHeading, const QString& sText, const std::vector<fc::DialogOption>& vOptions,
                           std::vector<fc::DialogCheckBox>& vCheckBoxes, int nDialogID, bool bRememberBox,
                           const QString& sRememberText, QWidget* pParent);

@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FitCase{"FivePercentAsksAndScales", Box(1, 1, 1, 1.5f, 1.5f, 1.5f), false, "Ask", true, 0, 2, kScaleUp, 20, {-1.25, -1.25, -1.25}},
         FitCase{"FivePercentDeclined", Box(1, 1, 1, 1.5f, 1.5f, 1.5f), false, "Ask", true, 1, 0, kScaleUp, 0, {}},
-        FitCase{"ClosedScalePromptChoosesYes", Box(1, 1, 1, 1.5f, 1.5f, 1.5f), false, "Ask", true, -1, 2, kScaleUp, 20, {-1.25, -1.25, -1.25}},
+        FitCase{"ClosedScalePromptDeclines", Box(1, 1, 1, 1.5f, 1.5f, 1.5f), false, "Ask", true, -1, 0, kScaleUp, 0, {}},
+        FitCase{"UnknownRememberedAnswerAsks", Box(1, 1, 1, 1.5f, 1.5f, 1.5f), false, "Maybe", true, 0, 2, kScaleUp, 20, {-1.25, -1.25, -1.25}},
         FitCase{"ExactlyATenthDoesNotAsk", Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f), false, "Ask", true, 0, 0, "", 0, {}},
         FitCase{"ExactlyThreeTimesCentredDoesNotAsk", Box(-15, -15, -15, 15, 15, 15), false, "Ask", true, 0, 0, "", 0, {}},
         FitCase{"FourTimesLargerScalesDown", Box(-20, -20, -20, 20, 20, 20), false, "Ask", true, 0, 2, kScaleUp, 0.25, {0, 0, 0}},

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -47,7 +48,9 @@ QApplication* TestApplication()
     static int s_nArgs = 1;
     static char s_Name[] = "fennic_dialog_tests";
     static char* s_Args[] = {s_Name, nullptr};
-    static QApplication* s_pApplication = new QApplication(s_nArgs, s_Args);
+    static QApplication* s_pApplication = QApplication::instance() != nullptr
+                                              ? qobject_cast<QApplication*>(QApplication::instance())
+                                              : new QApplication(s_nArgs, s_Args);
     return s_pApplication;
 }
 
@@ -224,6 +227,10 @@ TEST_F(ThreadedProgressMonitors, ALongJobShowsTheWindowThenFadesItOutAndReturnsI
     ASSERT_FALSE(pAlive.isNull());
     EXPECT_TRUE(pMonitor->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    auto* pFade = pMonitor->findChild<QPropertyAnimation*>();
+    ASSERT_NE(pFade, nullptr);
+    EXPECT_EQ(pFade->propertyName(), QByteArray("windowOpacity"));
+    EXPECT_EQ(pFade->duration(), 250);
     std::vector<double> vOpacities;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (pAlive.isNull()) {
@@ -233,7 +240,8 @@ TEST_F(ThreadedProgressMonitors, ALongJobShowsTheWindowThenFadesItOutAndReturnsI
         return false;
     }, kBoundMs));
     const auto fadeMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - returned).count();
-    EXPECT_GE(fadeMs, 240);
+    // Qt's animation clock ticks in steps of about 16 ms.
+    EXPECT_GE(fadeMs, 200);
     EXPECT_LT(fadeMs, 2000);
     ASSERT_GE(vOpacities.size(), 2u);
     EXPECT_GT(vOpacities.front(), 0.8);
