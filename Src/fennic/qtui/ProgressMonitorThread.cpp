@@ -25,8 +25,14 @@ ProgressMonitorThread::~ProgressMonitorThread()
 
 void ProgressMonitorThread::run()
 {
-    // The members written here are read by the UI thread only after wait()
-    // has seen the thread finish.
+    // The members written here are read by the UI thread only after it has
+    // seen m_bFinished (release here, acquire there): an ordering of our own
+    // rather than Qt's thread-end signalling, which checkers cannot see.
+    struct Finish
+    {
+        std::atomic<bool>& bFinished;
+        ~Finish() { bFinished.store(true, std::memory_order_release); }
+    } finish{m_bFinished};
     try {
         m_Result = m_pFunction->Compute();
     } catch (const std::bad_alloc&) {
@@ -46,16 +52,21 @@ void ProgressMonitorThread::run()
 
 void ProgressMonitorThread::RunProcessingEvents()
 {
+    m_bFinished = false;
     start(QThread::InheritPriority);
-    while (!wait(0)) {
+    while (!m_bFinished.load(std::memory_order_acquire)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         wait(kPollIntervalMs);
     }
+    wait();
 }
 
 std::any ProgressMonitorThread::TakeResult(const char* pWho)
 {
     wait();
+    if (!m_bFinished.load(std::memory_order_acquire)) {
+        return std::any();
+    }
     if (m_bFailed) {
         fcLog::Printf("[%s] the operation failed: %s", pWho, m_sError.c_str());
         return std::any();

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <any>
+#include <atomic>
 #include <string>
 
 namespace fc {
@@ -40,6 +41,7 @@ private:
     std::any m_Result;
     bool m_bFailed = false;
     std::string m_sError;
+    std::atomic<bool> m_bFinished{false};
 };
 
 }  // namespace fc
