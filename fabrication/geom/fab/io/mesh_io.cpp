@@ -15,6 +15,7 @@
 #include "fab/io/safe_tri_mesh_importer.h"
 #include "fab/io/stl.h"
 #include "fab/io/tri_mesh_importer.h"
+#include "fab/mesh/detail/quiet_openmesh.h"
 #include "fab/mesh/nonmanifold_mesh.h"
 #include "quill/TriMesh.h"
 #include "quill/format.h"
@@ -22,31 +23,6 @@
 namespace quillfab {
 
 namespace {
-
-/// Switches OpenMesh's log, error and output streams off for its lifetime
-/// and back on (those that were on) however the scope is left.
-class quiet_openmesh
-{
-public:
-    quiet_openmesh()
-    {
-        for (int i = 0; i < 3; ++i) {
-            m_was_enabled[i] = stream(i).is_enabled();
-            stream(i).disable();
-        }
-    }
-    ~quiet_openmesh()
-    {
-        for (int i = 0; i < 3; ++i)
-            if (m_was_enabled[i]) stream(i).enable();
-    }
-    quiet_openmesh(const quiet_openmesh&) = delete;
-    quiet_openmesh& operator=(const quiet_openmesh&) = delete;
-
-private:
-    static OpenMesh::mostream& stream(int i) { return i == 0 ? omlog() : i == 1 ? omerr() : omout(); }
-    bool m_was_enabled[3];
-};
 
 bool is_stl_extension(const std::string& ext)
 {
@@ -264,7 +240,7 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, do
 
     const quill::Ref<quill::TriMesh> read = quill::make_ref<quill::TriMesh>();
     {
-        quiet_openmesh quiet;
+        detail::quiet_openmesh quiet;
         check_declared_counts(name, extension(name), element_limit(name));
         const std::string outside = material_outside_folder(name);
         if (!outside.empty())
@@ -292,7 +268,7 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, std::istream& in, const std
 {
     const quill::Ref<quill::TriMesh> read = quill::make_ref<quill::TriMesh>();
     read->clear();
-    quiet_openmesh quiet;
+    detail::quiet_openmesh quiet;
     OpenMesh::IO::ImporterT<quill::TriMesh> importer(*read);
     if (!OpenMesh::IO::IOManager().read(in, ext, importer, options))
         throw std::runtime_error(quill::format_helper("error reading %s data from a stream", ext.c_str()));
