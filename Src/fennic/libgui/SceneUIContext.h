@@ -45,7 +45,8 @@ public:
     const std::string& GetName() const { return m_sName; }
     std::shared_ptr<SceneRenderer> GetSceneRenderer() const { return m_pSceneRenderer; }
     std::shared_ptr<ToolManagerInputHandler> GetToolManagerInputHandler() const { return m_pInputHandler; }
-    /// Replaces the input handler (the tool UI framework installs its own).
+    /// Replaces the input handler the view offers input to (tests install a
+    /// recording one); the first stays the tool manager's error handler.
     void SetToolManagerInputHandler(const std::shared_ptr<ToolManagerInputHandler>& pHandler);
     std::shared_ptr<LiveAnalysisManager> GetLiveAnalysisManager() const { return m_pLiveAnalysisManager; }
     /// The texts shown about this context's tools (filled at start-up).

@@ -69,8 +69,8 @@ public:
     std::vector<float> m_vHeldTimes;
     /// The capture-drawing calls, apart from the log (frames come when Qt paints).
     std::vector<std::string> m_vRenderCalls;
-    /// Called at every press before it answers.
-    std::function<void()> m_OnDown;
+    /// Called at every event before it answers.
+    std::function<void()> m_OnEvent;
 
 private:
     void Log(const char* pOperation)
@@ -82,8 +82,8 @@ private:
     InteractionResult Answer(const char* pOperation)
     {
         Log(pOperation);
-        if (std::string(pOperation) == "Down" && m_OnDown) {
-            m_OnDown();
+        if (m_OnEvent) {
+            m_OnEvent();
         }
         const int nCode = m_Answers.CodeOf(pOperation);
         return nCode == InteractionResult::Capture ? CaptureSelf() : InteractionResult(nCode);
