@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -113,8 +114,24 @@ TEST(KdTree, BestLeafIsNoLargerOnEitherAxis)
     }
 }
 
+/// LC_NUMERIC set to a decimal-comma locale while it lives, where one exists.
+class comma_numbers_t
+{
+public:
+    comma_numbers_t() : m_previous(setlocale(LC_NUMERIC, nullptr))
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+            if (setlocale(LC_NUMERIC, name)) break;
+    }
+    ~comma_numbers_t() { setlocale(LC_NUMERIC, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
 TEST(KdTree, PartThatFitsNowhereIsReportedAndLeftOut)
 {
+    const comma_numbers_t comma_numbers;  // the dump is written with decimal points whatever the locale
     tree_ptr root = kd_tree_t::insert(free_leaf(10, 8), box_part(10, 8, "big"), Vec2(0, 0));
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();

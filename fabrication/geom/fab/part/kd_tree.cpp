@@ -4,6 +4,7 @@
 
 #include "fab/base/console.h"
 #include "fab/part/part.h"
+#include "quill/classic_locale.h"
 
 namespace quillfab {
 
@@ -84,6 +85,7 @@ kd_tree_t::ptr_t kd_tree_t::insert(const ptr_t& node, const boost::shared_ptr<pa
     const bool fits2 = node->second && child_takes(*node->second, extent);
     if (!fits1 && !fits2) {
         const point_t e = part_extent(*part);
+        const quill::classic_locale_scope c_numbers;
         debug("BAD [%f,%f] [%f,%f] L %d G %d\n", e[0], e[1], extent[0], extent[1], 0, 0);
         node->dump(0, point_t(0.0, 0.0));
         uerror("can't find split point");
@@ -132,6 +134,7 @@ void kd_tree_t::collect(layout_page_t& out, const point_t& position) const
 
 void kd_tree_t::dump(int depth, const point_t& position) const
 {
+    const quill::classic_locale_scope c_numbers;
     debug("%*s", 2 * depth, "");
     if (part && !first) {
         const point_t e = part_extent(*part);
