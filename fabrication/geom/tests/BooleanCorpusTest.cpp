@@ -163,7 +163,7 @@ std::vector<corpus_case_t> corpus()
 TEST(BooleanCorpusTest, ResultsAreSolidAndMatchTheOracle)
 {
     for (const corpus_case_t& c : corpus())
-        for (const unsigned seed : {1u, 2u}) {
+        for (const unsigned seed : {1u, 2u, 9u, 28u}) {
             SCOPED_TRACE(std::string(c.name) + ", motion " + std::to_string(seed));
             run_case(c, seed);
         }

@@ -18,6 +18,9 @@ using Hit = ray_intersection_result_t<3>;
 
 // Hits closer than this along the ray count as one crossing point.
 constexpr double coincident_t = 1e-10;
+// A crossing whose smallest corner weight is below this counts as passing
+// through the face's border.
+constexpr double border_weight = 1e-9;
 // How many jittered rays decide a depth once the retries are used up.
 constexpr int majority_rays = 9;
 
@@ -50,6 +53,14 @@ ray_t jittered_ray(const triangle_t<3>& t, const Vec3& direction, boost::random:
     return ray;
 }
 
+// Whether the crossing lies within a hair of the border of the face it
+// crosses.
+bool near_border(const Hit& hit)
+{
+    const Vec3& w = hit.barycentric;
+    return std::min(w[0], std::min(w[1], w[2])) < border_weight;
+}
+
 struct cast_t
 {
     bool doubtful = false;  // the count cannot be trusted: perturb
@@ -68,10 +79,13 @@ cast_t cast(const ray_t& ray, const quill::TriMesh& mesh, int own_triangle, cons
 
     cast_t result;
     const auto face_of = [&](const Hit& hit) { return FH(triangle_to_face.at(hit.leaf->id)); };
-    for (size_t k = 0; k + 1 < hits.size() && !result.doubtful; ++k) {
+    for (size_t k = 0; k < hits.size() && !result.doubtful; ++k) {
         const Hit& hit = hits[k];
         if (hit.leaf->id == own_triangle) continue;
-        if (hit.grazing) {
+        // Nearly parallel to the face, or through (or next to) one of its
+        // edges or corners: rounding decides whether the faces there count
+        // the crossing once, twice or not at all.
+        if (hit.grazing || near_border(hit)) {
             result.doubtful = true;
             break;
         }
@@ -143,7 +157,17 @@ int face_depth(const triangle_t<3>& triangle, const quill::TriMesh& mesh, int ow
     ray_t ray = centroid_ray(triangle);
     for (int attempt = 0;; ++attempt) {
         const cast_t result = cast(ray, mesh, own_triangle, tree, hits, triangle_to_face);
-        if (!result.doubtful) return result.depth;
+        if (!result.doubtful) {
+            if (attempt > 0) return result.depth;
+            // The centroid ray can pass exactly through an edge that neither
+            // face beside it reports (rays from congruent faces of a box meet
+            // the opposite side on its diagonal): a jittered ray of its own
+            // generator must agree, else the centroid ray is perturbed too.
+            boost::random::mt19937 check(1);
+            const cast_t confirmation =
+                cast(jittered_ray(triangle, ray.direction, check), mesh, own_triangle, tree, hits, triangle_to_face);
+            if (confirmation.doubtful || confirmation.depth == result.depth) return result.depth;
+        }
         if (attempt == retries) break;
         ray = jittered_ray(triangle, ray.direction, random);
     }

@@ -2,7 +2,9 @@
 
 #include "fab/geom/bounding_box.h"
 #include "fab/intersections/classify_patches.h"
+#include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/driver_steps.h"
+#include "fab/intersections/edge_face_search.h"
 #include "fab/intersections/glue_cuts.h"
 #include "fab/intersections/paths.h"
 #include "fab/intersections/primitive_removal.h"
@@ -48,6 +50,43 @@ std::vector<EFIntersection> find_self_intersections(quill::TriMesh& mesh, double
     return find_self_intersections_trusty(mesh, true);
 }
 
+namespace {
+
+// Rounds that settle what gluing left behind, at most.
+constexpr int settle_rounds = 3;
+
+// One run of the stages: clean-ups, near-contact removal, the record search
+// and, when the surface crosses itself or `force` is set, the cut, the
+// classification, the deletion and the gluing. Returns whether it cut.
+bool resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
+{
+    // The stages below read elements by index.
+    mesh.garbage_collection();
+    detail::clean_before_search(mesh, e);
+    std::vector<EFIntersection> records = find_self_intersections(mesh, 0.01 * m, m);
+    const bool cut = !records.empty() || force;
+    if (cut) {
+        const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
+        split_intersecting_primitives(mesh, retriangulations);
+        find_paths(mesh, records);
+        std::vector<patch_t> patches = find_patches(mesh, records);
+        classify_patches(mesh, patches, depth);
+        delete_inside_faces(mesh);
+        glue_cuts(mesh);
+    }
+    remove_intersection_properties(mesh);
+    return cut;
+}
+
+// Whether the glued surface still crosses itself or comes closer to itself
+// than e somewhere.
+bool unsettled(quill::TriMesh& mesh, double e)
+{
+    return has_degenerate_intersections(mesh, e) || !find_edge_face_intersections(mesh, true).empty();
+}
+
+}  // namespace
+
 void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check)
 {
     const double diagonal = detail::box_diagonal(mesh);
@@ -59,20 +98,15 @@ void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool sk
     }
     if (!skip_closed_check) detail::require_closed(mesh);
 
-    // The stages below read elements by index.
-    mesh.garbage_collection();
-    detail::clean_before_search(mesh, e);
-    std::vector<EFIntersection> records = find_self_intersections(mesh, 0.01 * m, m);
-    if (!records.empty() || force) {
-        const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
-        split_intersecting_primitives(mesh, retriangulations);
-        find_paths(mesh, records);
-        std::vector<patch_t> patches = find_patches(mesh, records);
-        classify_patches(mesh, patches, depth);
-        delete_inside_faces(mesh);
-        glue_cuts(mesh);
+    if (!resolve(mesh, depth, force, e, m)) return;
+    // Where two surfaces overlapped in a film thinner than the near-contact
+    // moves (faces lying in one plane), gluing leaves slivers of that width
+    // whose new edges can pass closer than e to other parts. Edges up to ten
+    // moves long are collapsed and the stages run again.
+    for (int round = 0; round < settle_rounds && unsettled(mesh, e); ++round) {
+        collapse_short_edges(mesh, 10 * m);
+        resolve(mesh, depth, false, e, m);
     }
-    remove_intersection_properties(mesh);
 }
 
 }  // namespace quillfab

@@ -22,7 +22,10 @@ namespace quillfab {
 /// the surface crosses itself (or `force` is set) the cut surface is
 /// classified, the patches of other depths deleted and the rest glued. With
 /// `force` and no crossing, whole components of other depths go (such as a
-/// shell nested in another, for depth 0).
+/// shell nested in another, for depth 0). When the glued surface still
+/// crosses itself or has a near-contact closer than 1e-8 D (slivers where two
+/// surfaces overlapped in a film thinner than the moves), edges up to 1e-5 D
+/// are collapsed and the stages run again without force, at most three times.
 void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check = false);
 
 /// The record search of the fixing: remove_primitive_intersections (mesh,
