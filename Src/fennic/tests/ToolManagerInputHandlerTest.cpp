@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FennicTestUtil.h"
@@ -24,6 +26,7 @@
 #include "platform/DebugOutput.h"
 #include "qtui/InputEvent.h"
 #include "sys/Config.h"
+#include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"
 
 namespace fc {
@@ -458,6 +461,42 @@ TEST(ToolManagerInputHandlerTest, TheLargeMemoryQuestionIsAWarningBoxAnsweredYes
         EXPECT_EQ(box.nDefault, 0);
         EXPECT_EQ(box.nIcon, ModalIconQuestion);
     }
+}
+
+TEST(ToolManagerInputHandlerTest, ReportsFromAnotherThreadWaitForTheUIThreadAndItsQuestionsAnswerNo)
+{
+    // An application object makes the calling thread the UI thread.
+    std::unique_ptr<QCoreApplication> pApplication;
+    int nArgs = 1;
+    char sName[] = "fennic_app_tests";
+    char* args[] = {sName, nullptr};
+    if (QCoreApplication::instance() == nullptr) {
+        pApplication = std::make_unique<QCoreApplication>(nArgs, args);
+    }
+    HandlerRig rig;
+    auto pBoxes = std::make_shared<RecordingBoxes>();
+    pBoxes->nAnswer = 0;
+    rig.pHandler->SetErrorBoxes(pBoxes);
+    std::shared_ptr<Tool> pTool = rig.Activate(test::kOffsetTool);
+    MainThreadQueue::GetInstance()->ExecutePending(0);  // whatever earlier tests left
+
+    bool bContinue = true;
+    bool bYes = true;
+    std::thread worker([&] {
+        pTool->ReportFatalError(1);
+        pTool->ReportWarning(2);
+        bContinue = pTool->ReportAbortContinueError(3);
+        bYes = rig.pManager->GetErrorHandler()->AskYesNo("Sure?");
+    });
+    worker.join();
+    EXPECT_TRUE(pBoxes->vBoxes.empty()) << "nothing shown from the worker";
+    EXPECT_FALSE(bContinue);
+    EXPECT_FALSE(bYes);
+
+    MainThreadQueue::GetInstance()->ExecutePending(0);
+    ASSERT_EQ(pBoxes->vBoxes.size(), 2u);
+    EXPECT_EQ(pBoxes->vBoxes[0].sTitle, "Error");
+    EXPECT_EQ(pBoxes->vBoxes[1].sTitle, "Warning");
 }
 
 class RecordingPresenter : public IModalBoxPresenter

@@ -18,6 +18,7 @@
 #include "ManagerTestUtil.h"
 #include "ToolUITestUtil.h"
 #include "ViewTestFixture.h"
+#include "libgui/SceneRenderer.h"
 #include "libgui/SceneUIContext.h"
 #include "libgui/ToolManagerInputHandler.h"
 #include "libgui/WidgetSet.h"
@@ -227,6 +228,24 @@ TEST_F(ViewDeliveryTest, TheCaptureFlagIsSetExactlyWhileTheViewHoldsTheCapture)
     EXPECT_TRUE(m_pWidget->m_bHasCapture);
     Run("release");
     EXPECT_FALSE(m_pWidget->m_bHasCapture);
+}
+
+TEST_F(ViewDeliveryTest, ABoundUIReachesItsToolsRendererTheViewsCameraAndTheScene)
+{
+    StartTool({}, {}, {});
+    std::shared_ptr<SceneUIContext> pContext = MainContext();
+    ASSERT_NE(m_pUI->GetToolRenderer(), nullptr);
+    EXPECT_EQ(m_pUI->GetToolRenderer(), pContext->GetSceneRenderer()->FindToolRenderer(m_pUI->GetTool()));
+    EXPECT_EQ(m_pUI->GetCamera(), m_pViewScene->GetCamera());
+    EXPECT_EQ(m_pUI->GetScene(), pContext->GetScene());
+    EXPECT_FALSE(m_pUI->IsUndoRedoInProgress());
+
+    // The prototype is unbound: every accessor is empty.
+    auto pPrototype = std::make_shared<RecordingUI>(std::make_shared<RecordingUI::Shared>());
+    EXPECT_EQ(pPrototype->GetTool(), nullptr);
+    EXPECT_EQ(pPrototype->GetToolRenderer(), nullptr);
+    EXPECT_EQ(pPrototype->GetCamera(), nullptr);
+    EXPECT_EQ(pPrototype->GetScene(), nullptr);
 }
 
 TEST_F(ViewDeliveryTest, AHalfSecondHoldGivesAboutFiftyTicksOfOneHundredthEach)
