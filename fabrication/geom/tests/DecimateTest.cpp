@@ -157,6 +157,12 @@ TEST_P(DecimateSphere, StaysClosedWellShapedAndKeepsItsNormalsCurrent)
     EXPECT_EQ("", connectivity_fault(mesh));
     EXPECT_FALSE(mesh.has_boundary());
     EXPECT_GE(min_quality(mesh), 1e-5);
+    // No face has turned past the bound from the surface it came from.
+    for (auto f : mesh.faces()) {
+        const auto t = mesh.triangle(f);
+        const Vec3 radial = ((t.x0 + t.x1 + t.x2) / 3).unit_vector();
+        ASSERT_GT(quill::to_vector(mesh.calc_face_normal(f)).dot(radial), std::cos(M_PI / 6)) << f.idx();
+    }
     EXPECT_EQ(GetParam().face_normals, mesh.has_face_normals());
     if (mesh.has_face_normals()) {
         for (auto f : mesh.faces()) {

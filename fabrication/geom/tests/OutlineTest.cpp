@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "GeomTestUtil.h"
@@ -45,6 +46,8 @@ struct FrameCase
     Vec2 lo;
     Vec2 hi;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class UnitCubeOutline : public testing::TestWithParam<FrameCase>
 {

@@ -6,7 +6,9 @@
 #include <OpenMesh/Core/System/omstream.hh>
 
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GeomTestUtil.h"
@@ -98,6 +100,8 @@ struct CutCase
     std::size_t faces;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
 class PlaneCutTriangle : public testing::TestWithParam<CutCase>
 {
 };
@@ -184,6 +188,29 @@ TEST(PlaneCut, RefusedImageFacesAreSkippedQuietlyAndStreamsRestored)
     omlog().enable();
     omerr().enable();
     omout().enable();
+}
+
+// The message streams belong to the whole process: cuts on several threads
+// at once must not leave them switched off (one thread saving another's
+// "off" and restoring it last).
+TEST(PlaneCut, ConcurrentCutsLeaveTheStreamsOn)
+{
+    omlog().enable();
+    omerr().enable();
+    omout().enable();
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            TriMesh mesh;
+            add_sphere(mesh, 6, 8, 1.0, Vec3(0, 0, 0.5));
+            for (int i = 0; i < 25; ++i) quillfab::cut(mesh, make_plane(Vec3(), Vec3(0, 0, 1)), true, 1e-4);
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(omlog().is_enabled());
+    EXPECT_TRUE(omerr().is_enabled());
+    EXPECT_TRUE(omout().is_enabled());
 }
 
 }  // namespace

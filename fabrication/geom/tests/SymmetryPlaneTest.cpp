@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "GeomTestUtil.h"
@@ -53,6 +54,8 @@ struct FindCase
     Rotation r;
     Vec3 centre;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 class FindSymmetryPlane : public testing::TestWithParam<FindCase>
 {
