@@ -49,6 +49,7 @@
 #include "wm4/Wm4Vector3.h"
 
 class QGLFramebufferObject;
+class fcHotBox;
 class QGLFramebufferObjectFormat;
 class QTabletEvent;
 
@@ -109,6 +110,11 @@ public:
     /// The renderer draws with the scheme's five colours (kept for a renderer
     /// made later); the view is redrawn with its caches dropped.
     void SetColorScheme(const VisualScheme& scheme);
+    /// Makes the hot box on first use; when it is hidden, gives it the
+    /// current context, centres it on the main window and shows it.
+    void ShowHotBox();
+    /// Null until the first ShowHotBox.
+    fcHotBox* GetHotBox() const { return m_pHotBox; }
     /// Looks at the objects' box from a distance of 2.098 x its diagonal.
     void ReCenterView();
     void ReCenterViewIf(bool bDoIt)
@@ -250,6 +256,7 @@ private:
     ScissorRect ClampToViewport(const Wm4::AxisAlignedBox2f& rect) const;
     QGLFramebufferObject* MakeFramebuffer(const QSize& size, const QGLFramebufferObjectFormat& format);
     void OnSpaceDeviceMotion(double tx, double ty, double tz, double rx, double ry, double rz);
+    void HotBoxNavigate(int nKind, const QPoint& current, const QPoint& last);
     void initializeGL();
     void SetupState();
     void SetupView(bool bResize);
@@ -324,6 +331,8 @@ private:
     bool m_bHavePivot = false;
     Wm4::Vector3f m_vPivot{0.0f, 0.0f, 0.0f};
     bool m_bRightDragNavigationArmed = false;
+    // Owned by its Qt parent, the view.
+    fcHotBox* m_pHotBox = nullptr;
     std::vector<SceneHitInfo> m_vSelectionClickCache;
     int m_nSelectionClickIndex = 0;
     Wm4::Vector2f m_vLastClickPosition{0.0f, 0.0f};

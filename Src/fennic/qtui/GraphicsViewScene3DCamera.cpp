@@ -2,6 +2,8 @@
 // stored commands and the 3D mouse call, navigation steps and the camera
 // history.
 
+#include <QGraphicsView>
+
 #include <cmath>
 
 #include "Core/ToolManager.h"
@@ -12,6 +14,8 @@
 #include "libgui/SceneUIContextCollection.h"
 #include "libgui/WidgetSizeSettings.h"
 #include "qtui/GraphicsViewScene3D.h"
+#include "qtui/QDraggableButton.h"
+#include "qtui/fcHotBox.h"
 #include "sys/Config.h"
 
 namespace fc {
@@ -339,18 +343,95 @@ void GraphicsViewScene3D::OnSpaceDeviceMotion(double tx, double ty, double tz, d
     OnCameraChanged();
 }
 
-// ---- hot box (not built yet: its slots do nothing) ----------------------------------------------
+// ---- hot box ------------------------------------------------------------------------------------------
 
-void GraphicsViewScene3D::onHotBoxOrbitDragUpdated(QPoint, QPoint, QPoint) {}
+void GraphicsViewScene3D::ShowHotBox()
+{
+    if (m_pHotBox == nullptr) {
+        QWidget* pParent = views().isEmpty() ? nullptr : views().front();
+        m_pHotBox = new fcHotBox(pParent);
+        for (QDraggableButton* pButton :
+             {m_pHotBox->GetOrbitButton(), m_pHotBox->GetPanButton(), m_pHotBox->GetZoomButton()}) {
+            connect(pButton, &QDraggableButton::dragEnded, this, &GraphicsViewScene3D::onHotBoxCameraTransformEnd);
+        }
+        connect(m_pHotBox->GetOrbitButton(), &QDraggableButton::dragUpdated, this,
+                &GraphicsViewScene3D::onHotBoxOrbitDragUpdated);
+        connect(m_pHotBox->GetPanButton(), &QDraggableButton::dragUpdated, this,
+                &GraphicsViewScene3D::onHotBoxPanDragUpdated);
+        connect(m_pHotBox->GetZoomButton(), &QDraggableButton::dragUpdated, this,
+                &GraphicsViewScene3D::onHotBoxZoomDragUpdated);
+        connect(m_pHotBox->GetFitViewButton(), &QDraggableButton::clicked, this,
+                &GraphicsViewScene3D::onHotBoxFitviewClicked);
+        connect(m_pHotBox, &fcHotBox::onRequestRepaint, this, &GraphicsViewScene3D::onHotBoxRequestsRepaint);
+    }
+    if (m_pHotBox->isVisible()) {
+        return;
+    }
+    m_pHotBox->SetToolContext(m_pCurrentContext);
+    // Centred on the main window, in global coordinates.
+    QWidget* pWindow = views().isEmpty() ? nullptr : views().front()->window();
+    if (pWindow != nullptr) {
+        const QRect frame = pWindow->frameGeometry();
+        m_pHotBox->move(frame.center() - QPoint(m_pHotBox->width() / 2, m_pHotBox->height() / 2));
+    }
+    m_pHotBox->ShowHotBox();
+}
 
-void GraphicsViewScene3D::onHotBoxPanDragUpdated(QPoint, QPoint, QPoint) {}
+// A drag on one of the hot box's camera buttons navigates as a mouse drag in
+// the view would, without picking a pivot; the first step keeps the camera
+// state to go back to.
+void GraphicsViewScene3D::HotBoxNavigate(int nKind, const QPoint& current, const QPoint& last)
+{
+    if (!m_bNavigationStarted) {
+        if (m_CameraHistory.Size() == 0) {
+            PushCameraState();
+        }
+        m_bCameraChanged = false;
+    }
+    const Wm4::Vector2f vPosition(static_cast<float>(current.x()), static_cast<float>(current.y()));
+    const Wm4::Vector2f vMotion(static_cast<float>(current.x() - last.x()), static_cast<float>(current.y() - last.y()));
+    NavigateCamera(vPosition, vMotion, nKind, false);
+}
 
-void GraphicsViewScene3D::onHotBoxZoomDragUpdated(QPoint, QPoint, QPoint) {}
+void GraphicsViewScene3D::onHotBoxOrbitDragUpdated(QPoint curPos, QPoint lastPos, QPoint)
+{
+    HotBoxNavigate(Orbit, curPos, lastPos);
+}
 
-void GraphicsViewScene3D::onHotBoxCameraTransformEnd() {}
+void GraphicsViewScene3D::onHotBoxPanDragUpdated(QPoint curPos, QPoint lastPos, QPoint)
+{
+    HotBoxNavigate(Pan, curPos, lastPos);
+}
 
-void GraphicsViewScene3D::onHotBoxFitviewClicked() {}
+void GraphicsViewScene3D::onHotBoxZoomDragUpdated(QPoint curPos, QPoint lastPos, QPoint)
+{
+    HotBoxNavigate(Zoom, curPos, lastPos);
+}
 
-void GraphicsViewScene3D::onHotBoxRequestsRepaint(bool, bool) {}
+void GraphicsViewScene3D::onHotBoxCameraTransformEnd()
+{
+    if (m_bNavigationStarted && m_bCameraChanged) {
+        PushCameraState();
+    }
+    m_bNavigationStarted = false;
+    m_bCameraChanged = false;
+}
+
+void GraphicsViewScene3D::onHotBoxFitviewClicked() { ReCenterView(); }
+
+void GraphicsViewScene3D::onHotBoxRequestsRepaint(bool bNormalsModeModified, bool bColorsModeModified)
+{
+    if (m_pCurrentContext != nullptr) {
+        if (std::shared_ptr<SceneRenderer> pSceneRenderer = m_pCurrentContext->GetSceneRenderer()) {
+            if (bNormalsModeModified) {
+                pSceneRenderer->OnMeshNormalModeChanged();
+            }
+            if (bColorsModeModified) {
+                pSceneRenderer->OnMeshColorModeChanged();
+            }
+        }
+    }
+    InvalidateViewAndCaches();
+}
 
 }  // namespace fc

@@ -21,6 +21,7 @@
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/IFocusedTextEntryWidget.h"
 #include "qtui/UIManager.h"
+#include "qtui/fcHotBox.h"
 #include "sg/LiveAnalysisManager.h"
 
 namespace fc {
@@ -288,6 +289,9 @@ void GraphicsViewScene3D::wheelEvent(QGraphicsSceneWheelEvent* pEvent)
 
 void GraphicsViewScene3D::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (pEvent->key() == Qt::Key_Space && pEvent->isAutoRepeat() && m_pHotBox != nullptr && m_pHotBox->isVisible()) {
+        return;
+    }
     const bool bShiftWasHeld = m_bShiftHeld;
     UpdateModifiers(pEvent->modifiers());
     if (!bShiftWasHeld && m_bShiftHeld) {
@@ -299,10 +303,11 @@ void GraphicsViewScene3D::keyPressEvent(QKeyEvent* pEvent)
             return;
         }
     }
-    // Space is the hot box's (not built yet: taken and does nothing), unless
-    // a text entry that is being typed into takes the focus back.
+    // Space opens the hot box, unless a text entry that is being typed into
+    // takes the focus back.
     IFocusedTextEntryWidget* pEntry = IFocusedTextEntryWidget::GetFocused();
     if (pEvent->key() == Qt::Key_Space && (pEntry == nullptr || !pEntry->TakeKeyboardFocus())) {
+        ShowHotBox();
         pEvent->accept();
         return;
     }
@@ -321,6 +326,9 @@ void GraphicsViewScene3D::keyReleaseEvent(QKeyEvent* pEvent)
     }
     const bool bShiftWasHeld = m_bShiftHeld;
     UpdateModifiers(pEvent->modifiers());
+    if (m_pHotBox != nullptr && m_pHotBox->isVisible()) {
+        m_pHotBox->hide();
+    }
     std::shared_ptr<ToolManagerInputHandler> pHandler = InputHandler();
     if (bShiftWasHeld && !m_bShiftHeld && pHandler != nullptr) {
         if (pHandler->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::ShiftReleased))).nCode ==

@@ -26,6 +26,7 @@
 #include "qtui/IFocusedTextEntryWidget.h"
 #include "qtui/InputEvent.h"
 #include "qtui/UIManager.h"
+#include "qtui/fcHotBox.h"
 
 namespace fc {
 namespace {
@@ -417,6 +418,12 @@ TEST_F(ViewInputTest, SpaceIsTheViewsUnlessAnEntryBeingTypedIntoTakesTheFocus)
         IFocusedTextEntryWidget::SetFocused(nullptr);
         EXPECT_EQ(space.isAccepted(), c.bViewTakesSpace);
         EXPECT_EQ(entry.nAsked, c.bEntry ? 1 : 0);
+        // The view takes Space to open the hot box; a release closes it.
+        fcHotBox* pHotBox = m_pViewScene->GetHotBox();
+        EXPECT_EQ(pHotBox != nullptr && pHotBox->isVisible(), c.bViewTakesSpace);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(m_pViewScene.get(), &release);
+        EXPECT_TRUE(pHotBox == nullptr || !pHotBox->isVisible());
     }
 }
 

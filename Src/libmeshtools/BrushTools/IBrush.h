@@ -1,0 +1,25 @@
+#pragma once
+// The settings interface of the surface-brush family of tools (surface brush,
+// smoothing brush, face selection, stroke selection, UV layout), reached by a
+// dynamic cast of the active tool. A tool answers Supports... for the
+// settings it has; Get and Set of an unsupported setting are not called.
+// OnInteractionCompleted ends an interactive change (a slider drag): tools
+// that commit their change then override it.
+
+namespace fc {
+
+class IBrush
+{
+public:
+    virtual ~IBrush() = default;
+
+    virtual bool SupportsStrength() { return false; }
+    virtual float GetStrength() { return 0.0f; }
+    virtual void SetStrength(float /*fStrength*/) {}
+    virtual bool SupportsSize() { return false; }
+    virtual float GetSize() { return 0.0f; }
+    virtual void SetSize(float /*fSize*/) {}
+    virtual void OnInteractionCompleted() {}
+};
+
+}  // namespace fc
