@@ -158,6 +158,9 @@ public:
     //    ascending order (the highest new id comes first); slots removed by
     //    shrinking leave the count and the free list.
     void resize(unsigned nCount, bool bAllInUse);
+    // Allocates storage for nCount slots ahead; the ID bound, the slots and the
+    // free list (so the ids that inserts hand out) stay as they are.
+    void reserve(unsigned nCount) { m_vStorage.reserve(nCount); }
 
     // For each id in [nStart, min(nEnd, ID bound)): sets its bit in validBits
     // when the slot is in use, else in freeBits.

@@ -105,6 +105,12 @@ public:
     // append. Elements below n keep their values.
     void resize(size_t n);
 
+    // Allocates blocks ahead so that appends up to n elements allocate none;
+    // size, elements and the positions of later appends stay as they are. The
+    // blocks are held as clear(false) keeps them: a later resize below them
+    // releases them again.
+    void reserve(size_t n);
+
     // Empties the vector; bFreeMemory also releases the blocks.
     void clear(bool bFreeMemory = true);
 
@@ -307,6 +313,19 @@ void dvector<T>::resize(size_t n)
     }
     m_vBlocks[nLast].nCur = n - BlockStart(nLast);
     m_nCurBlock = static_cast<int>(nLast);
+}
+
+template<class T>
+void dvector<T>::reserve(size_t n)
+{
+    if (n == 0) {
+        return;
+    }
+    const size_t nNeeded = BlockOf(n - 1) + 1;
+    m_vBlocks.reserve(nNeeded);
+    while (m_vBlocks.size() < nNeeded) {
+        AddBlock();
+    }
 }
 
 template<class T>

@@ -730,10 +730,10 @@ public:
     // new triangle is put in nGroupID as given (GetNextGroupID() is not raised:
     // allocate the group first). Flags are not copied. Always true.
     virtual bool AppendMesh(const VFTriangleMesh& other, std::vector<unsigned>& vVertexMap, unsigned nGroupID);
-    // Discouraged (reports "false" on every call). Grows the vertex table to
-    // nVertices and the triangle table to nTriangles slots, the new slots free
-    // (handed out highest first); a table whose live ids reach the given size
-    // is left alone.
+    // Allocates room ahead for nVertices vertices and nTriangles triangles (and
+    // the edges of a closed surface of that size), so that appending up to that
+    // many allocates no table storage. Ids, id bounds, free slots and the ids
+    // later appends receive are exactly as without the call.
     virtual void Reserve(unsigned nVertices, unsigned nTriangles);
 
     // Renumbers vertices, triangles and edges densely in place (ascending order

@@ -17,22 +17,6 @@
 
 namespace xgm {
 
-namespace {
-
-// Highest live id of a table, or -1 when none is live.
-template<class T>
-long long HighestLiveID(const RefCountedVector<T>& vSlots)
-{
-    for (unsigned i = vSlots.size(); i > 0; --i) {
-        if (vSlots.isValid(i - 1)) {
-            return static_cast<long long>(i) - 1;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
-
 bool VFTriangleMesh::AppendMesh(const VFTriangleMesh& other, std::vector<unsigned>& vVertexMap, unsigned nGroupID)
 {
     if (&other == this) {
@@ -269,14 +253,11 @@ void VFTriangleMesh::RemoveDuplicateTriangles()
 
 void VFTriangleMesh::Reserve(unsigned nVertices, unsigned nTriangles)
 {
-    lgASSERT(false);
-    // Shrinking below a live id would drop elements that triangles still use.
-    if (GetVertexCount() < nVertices && HighestLiveID(m_vVertices) < static_cast<long long>(nVertices)) {
-        m_vVertices.resize(nVertices, false);
-    }
-    if (GetTriangleCount() < nTriangles && HighestLiveID(m_vTriangles) < static_cast<long long>(nTriangles)) {
-        m_vTriangles.resize(nTriangles, false);
-    }
+    m_vVertices.reserve(nVertices);
+    m_vTriangles.reserve(nTriangles);
+    // A closed surface of genus 0 has V + F - 2 edges.
+    const unsigned long long nEdges = static_cast<unsigned long long>(nVertices) + nTriangles;
+    m_vEdges.reserve(static_cast<unsigned>(std::min<unsigned long long>(nEdges, RefCountedVector<Edge>::MaxSize)));
 }
 
 }  // namespace xgm

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +171,52 @@ TEST(DVectorTest, ClearKeepingMemoryReusesRetainedBlocks)
     v.clear();
     EXPECT_EQ(v.GetBlockCount(), 0u);
     EXPECT_EQ(v.size(), 0u);
+}
+
+// Reserving allocates the blocks that appends up to the reserved size would,
+// and nothing else changes: size, values, and where later elements go.
+TEST(DVectorTest, ReserveAllocatesAheadWithoutChangingContents)
+{
+    struct Case
+    {
+        const char* pName;
+        xgm::BlockGrowth eGrowth;
+        size_t nBefore;   // elements appended before reserving
+        size_t nReserve;  // reserved size
+    };
+    const Case cases[] = {{"fixed, empty", xgm::BlockGrowth::Fixed, 0, 250},
+                          {"fixed, partly filled", xgm::BlockGrowth::Fixed, 130, 401},
+                          {"fixed, below the size", xgm::BlockGrowth::Fixed, 300, 20},
+                          {"small blocks, empty", xgm::BlockGrowth::FromSmall, 0, 1000},
+                          {"small blocks, partly filled", xgm::BlockGrowth::FromSmall, 50, 313}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::dvector<int> v(100, false, c.eGrowth);
+        xgm::dvector<int> grown(100, false, c.eGrowth);  // the same appends, never reserved
+        for (size_t i = 0; i < c.nBefore; ++i) {
+            v.push_back(static_cast<int>(i));
+        }
+        const size_t nTarget = std::max(c.nBefore, c.nReserve);
+        for (size_t i = 0; i < nTarget; ++i) {
+            grown.push_back(static_cast<int>(i));
+        }
+        v.reserve(c.nReserve);
+        EXPECT_EQ(v.size(), c.nBefore);
+        EXPECT_EQ(v.GetBlockCount(), grown.GetBlockCount());
+        EXPECT_EQ(v.GetBlockByteCount(), grown.GetBlockByteCount());
+        const int* pLast = c.nBefore > 0 ? &v[c.nBefore - 1] : nullptr;
+        for (size_t i = c.nBefore; i < nTarget; ++i) {
+            v.push_back(static_cast<int>(i));
+        }
+        EXPECT_EQ(v.GetBlockCount(), grown.GetBlockCount());  // no block was added
+        ASSERT_EQ(v.size(), nTarget);
+        for (size_t i = 0; i < nTarget; ++i) {
+            ASSERT_EQ(v[i], static_cast<int>(i)) << i;
+        }
+        if (pLast != nullptr) {
+            EXPECT_EQ(&v[c.nBefore - 1], pLast);
+        }
+    }
 }
 
 TEST(DVectorTest, ByteCountCountsAllocatedBlocks)

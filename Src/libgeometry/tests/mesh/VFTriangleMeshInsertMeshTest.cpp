@@ -491,27 +491,46 @@ TEST(VFTriangleMeshInsertMeshTest, AppendInterpolatedVertexBlendsEverything)
     EXPECT_EQ(mesh.GetVertexCount(), nBefore);
 }
 
-TEST(VFTriangleMeshInsertMeshTest, ReserveReportsAndOnlyGrows)
+// Reserve only allocates ahead: it reports nothing, leaves the id bounds and the
+// free slots alone, and later appends get the ids they would get without it.
+TEST(VFTriangleMeshInsertMeshTest, ReserveKeepsIdsAndFreeSlots)
 {
-    PoolInspectableMesh mesh;
-    meshtest::AddGrid(mesh, 2, 2);  // 9 vertices, 8 triangles
-    mesh.RemoveTriangle(0);
-    xgm::DebugOutputCapture capture;
-    mesh.Reserve(20, 30);
-    EXPECT_NE(capture.Text().find("- false"), std::string::npos);
-    EXPECT_EQ(mesh.GetMaxVertexID(), 20u);
-    EXPECT_EQ(mesh.GetMaxTriangleID(), 30u);
-    EXPECT_TRUE(CheckMeshConsistency(mesh));
-    // A smaller size below the live ids changes nothing.
-    mesh.Reserve(8, 5);
-    EXPECT_EQ(mesh.GetMaxVertexID(), 20u);
-    EXPECT_EQ(mesh.GetMaxTriangleID(), 30u);
-    EXPECT_EQ(mesh.GetVertexCount(), 9u);
-    EXPECT_TRUE(CheckMeshConsistency(mesh));
-    // The reserved slots are handed out.
-    const unsigned v = mesh.AppendVertex(Wm4::Vector3f(5, 5, 5));
-    EXPECT_GE(v, 9u);
-    EXPECT_LT(v, 20u);
+    struct Case
+    {
+        const char* pName;
+        unsigned nVertices;
+        unsigned nTriangles;
+    };
+    const Case cases[] = {{"beyond the size", 20, 30}, {"below the live ids", 8, 5}, {"large", 200000, 400000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PoolInspectableMesh mesh;
+        PoolInspectableMesh plain;
+        for (PoolInspectableMesh* pMesh : {&mesh, &plain}) {
+            meshtest::AddGrid(*pMesh, 2, 2);  // 9 vertices, 8 triangles
+            pMesh->RemoveTriangle(0);         // one free triangle slot
+        }
+        const size_t nBytesBefore = mesh.GetMemoryUsage();
+        xgm::DebugOutputCapture capture;
+        mesh.Reserve(c.nVertices, c.nTriangles);
+        EXPECT_EQ(capture.Text(), "");
+        EXPECT_EQ(mesh.GetMaxVertexID(), 9u);
+        EXPECT_EQ(mesh.GetMaxTriangleID(), 8u);
+        EXPECT_EQ(mesh.GetVertexCount(), 9u);
+        EXPECT_EQ(mesh.GetTriangleCount(), 7u);
+        EXPECT_GE(mesh.GetMemoryUsage(), nBytesBefore);
+        EXPECT_TRUE(CheckMeshConsistency(mesh));
+        // The same appends give the same ids, ascending past the old bound.
+        for (int k = 0; k < 40; ++k) {
+            const Wm4::Vector3f p(5.0f + k, 5.0f, 5.0f);
+            const unsigned v = mesh.AppendVertex(p);
+            ASSERT_EQ(v, plain.AppendVertex(p));
+            ASSERT_EQ(v, 9u + k);
+            ASSERT_EQ(mesh.AppendTriangle(0, v - 1, v), plain.AppendTriangle(0, v - 1, v));  // a fan about vertex 0
+        }
+        EXPECT_EQ(mesh.GetMaxTriangleID(), plain.GetMaxTriangleID());
+        EXPECT_TRUE(CheckMeshConsistency(mesh));
+    }
 }
 
 }  // namespace
