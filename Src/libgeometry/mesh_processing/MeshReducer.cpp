@@ -47,6 +47,25 @@ MeshReducer::CollapseRequest MakeRequest(unsigned eID, const unsigned nEdgeV[2],
     return request;
 }
 
+// Index of entry (r, c), r <= c, of a symmetric 4x4 matrix stored as its upper triangle.
+constexpr int UpperIndex(int r, int c)
+{
+    return r * 4 - r * (r - 1) / 2 + (c - r);
+}
+
+// x^T Q x for the homogeneous point x = (p, 1) and the upper triangle Q.
+double QuadricError(const double Q[10], const double x[4])
+{
+    double fError = 0.0;
+    for (int r = 0; r < 4; ++r) {
+        fError += Q[UpperIndex(r, r)] * x[r] * x[r];
+        for (int c = r + 1; c < 4; ++c) {
+            fError += 2.0 * Q[UpperIndex(r, c)] * x[r] * x[c];
+        }
+    }
+    return fError;
+}
+
 // Progress of a fraction of 1000, kept in range when the fraction is not
 // finite (a zero denominator) or passes 1.
 unsigned PerMille(double fFraction)
@@ -78,6 +97,27 @@ bool MeshReducer::CollapseCandidate::operator<(const CollapseCandidate& other) c
     return vMax < other.vMax;
 }
 
+// ---- The queue's order -----------------------------------------------------------------
+
+// Heap order: true when a comes after b in the candidate order (cost, length,
+// stamp, vMin, vMax), so that the cheapest entry is on top.
+bool MeshReducer::ComesAfter(const QueueEntry& a, const QueueEntry& b)
+{
+    if (a.fCost != b.fCost) {
+        return a.fCost > b.fCost;
+    }
+    if (a.fLength != b.fLength) {
+        return a.fLength > b.fLength;
+    }
+    if (a.nStamp != b.nStamp) {
+        return a.nStamp > b.nStamp;
+    }
+    if (a.vMin != b.vMin) {
+        return a.vMin > b.vMin;
+    }
+    return a.vMax > b.vMax;
+}
+
 // ---- Set-up ----------------------------------------------------------------------------
 
 MeshReducer::MeshReducer()
@@ -90,9 +130,9 @@ MeshReducer::MeshReducer()
       m_bPreserveSharpEdges(false),
       bPreserveUVSeams(true),
       m_nCostMode(0),
-      m_nCollapseCounter(1)
+      m_nCollapseCounter(1),
+      m_nQueueCollapses(0)
 {
-    m_vEdgeItrMap2.max_load_factor(1.0f);
 }
 
 MeshReducer::~MeshReducer() = default;
@@ -210,7 +250,7 @@ void MeshReducer::ComputeVertexQuadrics()
     std::vector<unsigned> vTris;
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
         const unsigned vID = *it;
-        double fSum[16] = {};
+        double fSum[10] = {};
         mesh.GetVertexTriangles(vID, vTris, false);
         for (unsigned tID : vTris) {
             Wm4::Vector3d p[3];
@@ -222,15 +262,13 @@ void MeshReducer::ComputeVertexQuadrics()
             }
             const double fPlane[4] = {n.X(), n.Y(), n.Z(), -n.Dot(p[0])};
             for (int r = 0; r < 4; ++r) {
-                for (int c = 0; c < 4; ++c) {
-                    fSum[4 * r + c] += fPlane[r] * fPlane[c];
+                for (int c = r; c < 4; ++c) {
+                    fSum[UpperIndex(r, c)] += fPlane[r] * fPlane[c];
                 }
             }
         }
         VertexQuadric& q = m_vQuadrics[vID];
-        for (int k = 0; k < 16; ++k) {
-            q.fMatrix[k] = static_cast<float>(fSum[k]);
-        }
+        std::copy(fSum, fSum + 10, q.fMatrix);
     }
 }
 
@@ -253,20 +291,12 @@ void MeshReducer::ComputeEdgeCost(unsigned eID, int nCostMode, CollapseCandidate
     } else if (nCostMode == 0) {
         const VertexQuadric& qMin = m_vQuadrics[candidate.vMin];
         const VertexQuadric& qMax = m_vQuadrics[candidate.vMax];
-        float Q[16];
-        for (int k = 0; k < 16; ++k) {
+        double Q[10];
+        for (int k = 0; k < 10; ++k) {
             Q[k] = qMin.fMatrix[k] + qMax.fMatrix[k];
         }
         const double x[4] = {candidate.vTarget.X(), candidate.vTarget.Y(), candidate.vTarget.Z(), 1.0};
-        double fCost = 0.0;
-        for (int r = 0; r < 4; ++r) {
-            double fRow = 0.0;
-            for (int c = 0; c < 4; ++c) {
-                fRow += static_cast<double>(Q[4 * r + c]) * x[c];
-            }
-            fCost += x[r] * fRow;
-        }
-        candidate.fCost = static_cast<float>(fCost);
+        candidate.fCost = static_cast<float>(QuadricError(Q, x));
         if (candidate.fCost < FlatCostThreshold) {
             candidate.fCost = 0.0f;
         }
@@ -291,42 +321,92 @@ void MeshReducer::ComputeEdgeCost(unsigned eID, int nCostMode, CollapseCandidate
 
 void MeshReducer::BuildQueue(int nCostMode)
 {
-    m_vQueue.clear();
-    m_vEdgeItrMap2.clear();
     const VFTriangleMesh& mesh = *m_pMesh;
-    m_vEdgeItrMap2.reserve(mesh.GetEdgeCount());
+    m_vQueue.clear();
+    m_vQueue.reserve(mesh.GetEdgeCount());
+    m_nQueueCollapses = 0;
+    m_vVertexMergedAt.assign(mesh.GetMaxVertexID(), 0);
     for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
-        CollapseCandidate candidate;
-        ComputeEdgeCost(*it, nCostMode, candidate);
-        std::pair<CandidateQueue::iterator, bool> insertpair = m_vQueue.insert(candidate);
-        lgASSERT(insertpair.second == true);
-        if (insertpair.second) {
-            m_vEdgeItrMap2[VertexPair(candidate.vMin, candidate.vMax)] = insertpair.first;
-        }
+        QueueEdge(*it, nCostMode);
     }
     m_nCollapseCounter = 1;
-}
-
-void MeshReducer::RemoveQueuedPair(unsigned a, unsigned b)
-{
-    auto found = m_vEdgeItrMap2.find(VertexPair(std::min(a, b), std::max(a, b)));
-    if (found != m_vEdgeItrMap2.end()) {
-        m_vQueue.erase(found->second);
-        m_vEdgeItrMap2.erase(found);
-    }
 }
 
 void MeshReducer::QueueEdge(unsigned eID, int nCostMode)
 {
     CollapseCandidate candidate;
     ComputeEdgeCost(eID, nCostMode, candidate);
-    // At most one candidate per vertex pair.
-    RemoveQueuedPair(candidate.vMin, candidate.vMax);
-    std::pair<CandidateQueue::iterator, bool> insertpair = m_vQueue.insert(candidate);
-    lgASSERT(insertpair.second == true);
-    if (insertpair.second) {
-        m_vEdgeItrMap2[VertexPair(candidate.vMin, candidate.vMax)] = insertpair.first;
+    m_vQueue.push_back(QueueEntry{candidate.fCost, candidate.fLength, candidate.nStamp, candidate.vMin,
+                                  candidate.vMax, candidate.eID, m_nQueueCollapses});
+    std::push_heap(m_vQueue.begin(), m_vQueue.end(), ComesAfter);
+}
+
+bool MeshReducer::IsStale(const QueueEntry& entry) const
+{
+    return m_vVertexMergedAt[entry.vMin] > entry.nQueuedAt || m_vVertexMergedAt[entry.vMax] > entry.nQueuedAt;
+}
+
+bool MeshReducer::PeekCheapest(float& fCost)
+{
+    while (!m_vQueue.empty() && IsStale(m_vQueue.front())) {
+        std::pop_heap(m_vQueue.begin(), m_vQueue.end(), ComesAfter);
+        m_vQueue.pop_back();
     }
+    if (m_vQueue.empty()) {
+        return false;
+    }
+    fCost = m_vQueue.front().fCost;
+    return true;
+}
+
+bool MeshReducer::PopCheapest(QueueEntry& entry)
+{
+    float fCost = 0.0f;
+    if (!PeekCheapest(fCost)) {
+        return false;
+    }
+    std::pop_heap(m_vQueue.begin(), m_vQueue.end(), ComesAfter);
+    entry = m_vQueue.back();
+    m_vQueue.pop_back();
+    return true;
+}
+
+void MeshReducer::SweepStaleEntries()
+{
+    // Live entries are at most one per edge.
+    const size_t nLiveBound = m_pMesh->GetEdgeCount();
+    if (m_vQueue.size() <= 2 * nLiveBound + 1024) {
+        return;
+    }
+    m_vQueue.erase(std::remove_if(m_vQueue.begin(), m_vQueue.end(),
+                                  [this](const QueueEntry& entry) { return IsStale(entry); }),
+                   m_vQueue.end());
+    std::make_heap(m_vQueue.begin(), m_vQueue.end(), ComesAfter);
+}
+
+std::vector<MeshReducer::CollapseCandidate> MeshReducer::QueuedCandidates() const
+{
+    std::vector<QueueEntry> vLive;
+    for (const QueueEntry& entry : m_vQueue) {
+        if (!IsStale(entry)) {
+            vLive.push_back(entry);
+        }
+    }
+    std::sort(vLive.begin(), vLive.end(), [](const QueueEntry& a, const QueueEntry& b) { return ComesAfter(b, a); });
+    std::vector<CollapseCandidate> vCandidates;
+    vCandidates.reserve(vLive.size());
+    for (const QueueEntry& entry : vLive) {
+        CollapseCandidate candidate;
+        candidate.eID = entry.eID;
+        candidate.vMin = entry.vMin;
+        candidate.vMax = entry.vMax;
+        candidate.nStamp = entry.nStamp;
+        candidate.vTarget = (m_pMesh->GetVertexRef(entry.vMin) + m_pMesh->GetVertexRef(entry.vMax)) * 0.5f;
+        candidate.fLength = entry.fLength;
+        candidate.fCost = entry.fCost;
+        vCandidates.push_back(candidate);
+    }
+    return vCandidates;
 }
 
 // ---- One collapse ------------------------------------------------------------------------------
@@ -578,27 +658,13 @@ int MeshReducer::TryCollapseEdge(CollapseRequest& request)
 bool MeshReducer::CollapseNextEdge(int nCostMode, float fCostLimit)
 {
     VFTriangleMesh& mesh = *m_pMesh;
-    std::vector<unsigned> vRingA;
-    std::vector<unsigned> vRingB;
-    std::vector<unsigned> vEdgesKept;
-
     auto IsPinned = [&](unsigned vID) {
         return (m_bPreserveGroupBoundaries && IsGroupBoundaryVertex(vID)) ||
                (bPreserveBoundaries && mesh.IsBoundaryVertex(vID));
     };
 
-    while (!m_vQueue.empty()) {
-        lgASSERT(m_vEdgeItrMap2.size() == m_vQueue.size());
-
-        const CollapseCandidate candidate = *m_vQueue.begin();
-        m_vQueue.erase(m_vQueue.begin());
-        auto found = m_vEdgeItrMap2.find(VertexPair(candidate.vMin, candidate.vMax));
-        if (found == m_vEdgeItrMap2.end()) {
-            lgASSERT(false);
-        } else {
-            m_vEdgeItrMap2.erase(found);
-        }
-
+    QueueEntry candidate;
+    while (PopCheapest(candidate)) {
         if (candidate.fCost > fCostLimit) {
             continue;
         }
@@ -632,8 +698,6 @@ bool MeshReducer::CollapseNextEdge(int nCostMode, float fCostLimit)
         }
 
         CollapseRequest request = MakeRequest(eID, nEdgeV, nEdgeT);
-        mesh.GetVertexOneRing(request.vA, vRingA, false);
-        mesh.GetVertexOneRing(request.vB, vRingB, false);
 
         // A refused candidate stays out until a collapse next to it re-queues it.
         if (TryCollapseEdge(request) != CollapseDone) {
@@ -644,30 +708,23 @@ bool MeshReducer::CollapseNextEdge(int nCostMode, float fCostLimit)
         if (nCostMode == 0) {
             VertexQuadric& qKept = m_vQuadrics[vKept];
             const VertexQuadric& qRemoved = m_vQuadrics[request.vRemoved];
-            for (int k = 0; k < 16; ++k) {
+            for (int k = 0; k < 10; ++k) {
                 qKept.fMatrix[k] += qRemoved.fMatrix[k];
             }
             qKept.nStamp = m_nCollapseCounter;
             ++m_nCollapseCounter;
         }
 
-        for (unsigned n : vRingA) {
-            if (n != request.vA) {
-                RemoveQueuedPair(n, request.vA);
-            }
-        }
-        for (unsigned n : vRingB) {
-            if (n != request.vB) {
-                RemoveQueuedPair(n, request.vB);
-            }
-        }
-        lgASSERT(m_vEdgeItrMap2.size() == m_vQueue.size());
-
-        // The edges of vKept are exactly the edges to its neighbours.
-        mesh.GetVertexEdges(vKept, vEdgesKept, false);
-        for (unsigned eNew : vEdgesKept) {
+        // Every queued candidate of either end is now stale: the edges of vA
+        // and vB were exactly the pairs queued with them. The edges of vKept
+        // are exactly the edges to its neighbours.
+        ++m_nQueueCollapses;
+        m_vVertexMergedAt[request.vA] = m_nQueueCollapses;
+        m_vVertexMergedAt[request.vB] = m_nQueueCollapses;
+        SweepStaleEntries();
+        mesh.GetVertexEdges(vKept, m_vEdgesKept, false);
+        for (unsigned eNew : m_vEdgesKept) {
             QueueEdge(eNew, nCostMode);
-            lgASSERT(m_vEdgeItrMap2.size() == m_vQueue.size());
         }
         return true;
     }
@@ -740,8 +797,9 @@ void MeshReducer::ReduceToMaxError(float fMaxError, ProgressMonitor* pMonitor)
     const std::wstring sText = Translate("%1 tris");
     int nStall = 0;
     unsigned i = 0;
-    while (!m_vQueue.empty() && nStall < 50) {
-        if (m_vQueue.begin()->fCost > fMaxError) {
+    float fCheapest = 0.0f;
+    while (nStall < 50 && PeekCheapest(fCheapest)) {
+        if (fCheapest > fMaxError) {
             break;
         }
         const unsigned nBefore = mesh.GetTriangleCount();
@@ -753,10 +811,9 @@ void MeshReducer::ReduceToMaxError(float fMaxError, ProgressMonitor* pMonitor)
             if (pMonitor->IsCancelled()) {
                 break;
             }
-            if (!m_vQueue.empty()) {
+            if (PeekCheapest(fCheapest)) {
                 pMonitor->SetTextArgs(nCount, 0);
-                pMonitor->SetProgress(PerMille(static_cast<double>(m_vQueue.begin()->fCost) / fMaxError), 1000u,
-                                      sText);
+                pMonitor->SetProgress(PerMille(static_cast<double>(fCheapest) / fMaxError), 1000u, sText);
             }
         }
         ++i;

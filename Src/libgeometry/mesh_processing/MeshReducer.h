@@ -17,10 +17,17 @@
 // face-group boundaries, the UV seams of the attached layers and the
 // constrained edges of the shared constraints.
 //
-// The queue is an ordered set of candidates (cost, then length, then age
-// stamp, then the two vertex ids) with a hash map from the vertex pair to the
-// queue entry beside it, so that after a collapse only the edges around the
-// merged vertex are found, removed and re-costed.
+// The queue hands out candidates cheapest first in a total order (cost, then
+// length, then age stamp, then the two vertex ids). It is a binary heap whose
+// entries are never taken out early: a collapse merely notes its two vertices,
+// and every entry queued before that naming one of them is stale and dropped
+// when it comes up. The edges of the merged vertex are then re-costed and
+// queued afresh. Since at most one live entry exists per vertex pair, the
+// order of the collapses is that of an ordered set of the live candidates.
+// Stale entries are swept out whenever they outnumber the mesh's edges.
+//
+// Quadrics are summed and evaluated in double, so that a part's placement
+// (its distance from the origin) does not change which edges collapse.
 //
 // Vertex flag bit 1 (mask 2) of the mesh is rewritten by every entry point:
 // set on the vertices that are boundary vertices when the reduction starts.
@@ -32,8 +39,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,11 +72,12 @@ public:
         bool operator<(const CollapseCandidate& other) const;
     };
 
-    // Symmetric 4x4 error matrix, row-major, and the age stamp of its vertex
-    // (the collapse counter when the vertex last absorbed another).
+    // Symmetric 4x4 error matrix as its upper triangle, row by row (00 01 02
+    // 03 11 12 13 22 23 33), and the age stamp of its vertex (the collapse
+    // counter when the vertex last absorbed another).
     struct VertexQuadric
     {
-        float fMatrix[16] = {};
+        double fMatrix[10] = {};
         unsigned nStamp = 0;
     };
 
@@ -130,24 +136,26 @@ public:
     void ReduceToMinEdgeLength(float fMinLength, ProgressMonitor* pMonitor);
 
 protected:
-    // Hash of a (vMin, vMax) pair: the two ids packed into 64 bits and mixed,
-    // so that neighbouring pairs spread over the buckets.
-    struct VertexPairHash
+    // A candidate as the heap holds it (the target is the midpoint of the two
+    // vertices, which do not move while the entry is live), and the number of
+    // collapses done when it was queued.
+    struct QueueEntry
     {
-        size_t operator()(const std::pair<unsigned, unsigned>& key) const
-        {
-            uint64_t x = (static_cast<uint64_t>(key.first) << 32) | key.second;
-            x ^= x >> 30;
-            x *= 0xBF58476D1CE4E5B9ull;
-            x ^= x >> 27;
-            x *= 0x94D049BB133111EBull;
-            x ^= x >> 31;
-            return static_cast<size_t>(x);
-        }
+        float fCost;
+        float fLength;
+        unsigned nStamp;
+        unsigned vMin;
+        unsigned vMax;
+        unsigned eID;
+        uint32_t nQueuedAt;
     };
-    using CandidateQueue = std::set<CollapseCandidate>;
-    using VertexPair = std::pair<unsigned, unsigned>;
-    using CandidateMap = std::unordered_map<VertexPair, CandidateQueue::iterator, VertexPairHash>;
+
+    // Heap order: true when a comes after b in the candidate order, so that
+    // the cheapest entry is on top.
+    static bool ComesAfter(const QueueEntry& a, const QueueEntry& b);
+
+    // The live candidates, cheapest first (for inspection; the queue is left alone).
+    std::vector<CollapseCandidate> QueuedCandidates() const;
 
     // Sets vertex flag bit 1 on every live boundary vertex, clears it elsewhere.
     void MarkBoundaryVertices();
@@ -175,10 +183,18 @@ protected:
     bool IsGroupBoundaryVertex(unsigned vID) const;
     // Some shared constraint claims the vertex.
     bool IsConstrainedVertex(unsigned vID) const;
-    // Takes the candidate of the pair out of the queue and the map, if queued.
-    void RemoveQueuedPair(unsigned a, unsigned b);
-    // Queues a fresh candidate for edge eID, replacing any of the same pair.
+    // Queues a fresh candidate for edge eID; no live candidate of the same
+    // pair may be queued.
     void QueueEdge(unsigned eID, int nCostMode);
+    // Whether a collapse has merged one of the entry's vertices since it was queued.
+    bool IsStale(const QueueEntry& entry) const;
+    // Drops stale entries off the top; false when no live entry is left,
+    // otherwise the cheapest live cost in fCost.
+    bool PeekCheapest(float& fCost);
+    // Takes the cheapest live entry off the queue; false when none is left.
+    bool PopCheapest(QueueEntry& entry);
+    // Removes every stale entry once they outnumber the live edges.
+    void SweepStaleEntries();
 
     VFTriangleMesh* m_pMesh;
     std::vector<UVLayerMesh*> m_vUVLayers;
@@ -191,9 +207,11 @@ protected:
     bool bPreserveUVSeams;
     int m_nCostMode;
     std::vector<std::shared_ptr<RefinementConstraint>> m_vConstraints;
-    CandidateQueue m_vQueue;
+    std::vector<QueueEntry> m_vQueue;  // a heap, cheapest on top
     uint32_t m_nCollapseCounter;
-    CandidateMap m_vEdgeItrMap2;
+    uint32_t m_nQueueCollapses;             // collapses done since the queue was built
+    std::vector<uint32_t> m_vVertexMergedAt;  // per vertex: m_nQueueCollapses at its last collapse
+    std::vector<unsigned> m_vEdgesKept;       // scratch of CollapseNextEdge
     std::vector<VertexQuadric> m_vQuadrics;
 };
 

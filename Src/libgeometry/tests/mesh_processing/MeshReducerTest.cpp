@@ -60,8 +60,16 @@ public:
         return nResult;
     }
 
-    const std::set<CollapseCandidate>& Queue() const { return m_vQueue; }
-    size_t PairMapSize() const { return m_vEdgeItrMap2.size(); }
+    std::vector<CollapseCandidate> Queue() const { return QueuedCandidates(); }
+    // The number of distinct vertex pairs among the queued candidates.
+    size_t PairMapSize() const
+    {
+        std::set<std::pair<unsigned, unsigned>> pairs;
+        for (const CollapseCandidate& candidate : QueuedCandidates()) {
+            pairs.emplace(candidate.vMin, candidate.vMax);
+        }
+        return pairs.size();
+    }
     size_t QuadricCount() const { return m_vQuadrics.size(); }
 };
 
