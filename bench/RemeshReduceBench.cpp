@@ -1,12 +1,18 @@
 // Edge-collapse reduction and region remeshing: speed and the quality of what
 // comes out.
 //
-// Reduction: a closed, bumpy geodesic sphere of about a million triangles
-// (radius about 1) is reduced to a tenth of its triangles by xgm::MeshReducer
-// and, on the same input in the same run, by OpenMesh's DecimaterT with the
-// quadric module (the reference). Only the reduction itself is timed (for
-// OpenMesh: module set-up, initialisation and decimation; its garbage
-// collection is reported apart as gc_ms, since our mesh is not compacted).
+// Reduction: a closed, bumpy geodesic sphere of 250k, 1M and 4M triangles
+// (radius about 1, in mm) is reduced to a tenth of its triangles by
+// xgm::MeshReducer and, on the same input in the same run, by OpenMesh's
+// DecimaterT in its usual configuration (quadric module without an error
+// bound, plus the normal-flipping module) and by meshoptimizer's
+// meshopt_simplify (no error bound, so it aims at the same count). The three
+// run one after the other for each input, so each comparison is made under
+// the same machine load. Each size runs twice: at the origin and moved to
+// (100, 100, 10) mm, where a part sits on a print bed; the result should not
+// depend on it. Only the reduction itself is timed (for OpenMesh: module
+// set-up, initialisation and decimation; its garbage collection is reported
+// apart as gc_ms, since our mesh is not compacted).
 //
 // Remeshing: xgm::MeshRefinement in the region-remesh configuration (lengths
 // 0.8 L to 4/3 L, flip mode 1, no normal flips, fixed boundary, preserved
@@ -23,15 +29,16 @@
 //                 triangle centroids of each side to the nearest point of the
 //                 other surface (a triangle bounding-volume tree per mesh)
 //   rms           root mean square of the same sampled distances
+//   mean          mean of the same sampled distances
 //   inverted      result triangles whose normal points against the normal of
 //                 the input triangle nearest to their centroid
 // Remeshing also: ms_per_step, in_range (fraction of the region's interior
 // edges with length in [0.8 L, 4/3 L]) and the same two for the input
 // (min_angle_in, in_range_in).
 //
-// Sizes can be lowered for a quick run: FENNIC_REDUCE_BENCH_TRIANGLES (the
-// reduction input, default 1000000) and FENNIC_REMESH_BENCH_TRIANGLES (the
-// whole-sphere remesh, default 200000).
+// Sizes can be lowered for a quick run: FENNIC_REDUCE_BENCH_TRIANGLES (a
+// single reduction input size instead of the three) and
+// FENNIC_REMESH_BENCH_TRIANGLES (the whole-sphere remesh, default 200000).
 
 // OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
 // standard allocator once inlined here; the state must be set before the
@@ -42,15 +49,20 @@
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Decimater/DecimaterT.hh>
+#include <OpenMesh/Tools/Decimater/ModNormalFlippingT.hh>
 #include <OpenMesh/Tools/Decimater/ModQuadricT.hh>
+#include <meshoptimizer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BenchEnv.h"
@@ -273,6 +285,7 @@ struct DistanceStats
 {
     double fMax = 0.0;
     double fSumSquares = 0.0;
+    double fSum = 0.0;
     size_t nSamples = 0;
     size_t nInverted = 0;
 };
@@ -294,6 +307,7 @@ void SampleDistances(const xgm::VFTriangleMesh& from, const std::vector<unsigned
         const double fDistance = (p - vNearest).Length();
         stats.fMax = std::max(stats.fMax, fDistance);
         stats.fSumSquares += fDistance * fDistance;
+        stats.fSum += fDistance;
         ++stats.nSamples;
         if (ptNearest != nullptr) {
             *ptNearest = tNearest;
@@ -334,12 +348,14 @@ void ReportDistances(benchmark::State& state, const xgm::VFTriangleMesh& result,
     const size_t nSamples = toInput.nSamples + toResult.nSamples;
     state.counters["hausdorff"] = std::max(toInput.fMax, toResult.fMax);
     state.counters["rms"] = nSamples > 0 ? std::sqrt((toInput.fSumSquares + toResult.fSumSquares) / nSamples) : 0.0;
+    state.counters["mean"] = nSamples > 0 ? (toInput.fSum + toResult.fSum) / nSamples : 0.0;
     state.counters["inverted"] = static_cast<double>(toInput.nInverted);
 }
 
 // ---- Reduction ------------------------------------------------------------------------------
 
-// The reduction input and its index, made once for both reducers.
+// The reduction input and its index, made once per size and placement for
+// all reducers.
 struct ReduceInput
 {
     xgm::VFTriangleMesh mesh;
@@ -348,15 +364,34 @@ struct ReduceInput
     unsigned nTarget = 0;
 };
 
-ReduceInput& GetReduceInput()
+// Where the moved inputs sit, in mm.
+const V3 kBedPlacement(100.0f, 100.0f, 10.0f);
+
+// state.range(0): wanted triangle count; state.range(1): 1 for the input
+// moved to kBedPlacement.
+ReduceInput& GetReduceInput(const benchmark::State& state)
 {
-    static std::unique_ptr<ReduceInput> pInput;
+    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<ReduceInput>> inputs;
+    const std::pair<int64_t, int64_t> key(state.range(0), state.range(1));
+    std::unique_ptr<ReduceInput>& pInput = inputs[key];
     if (!pInput) {
+        // Only one size is held at a time: the 4M inputs are large.
+        for (auto& entry : inputs) {
+            if (entry.first.first != key.first) {
+                entry.second.reset();
+            }
+        }
         pInput = std::make_unique<ReduceInput>();
-        const size_t nWanted = EnvSize("FENNIC_REDUCE_BENCH_TRIANGLES", 1000000);
-        const unsigned k =
-            std::max(2u, static_cast<unsigned>(std::lround(std::sqrt(static_cast<double>(nWanted) / 20.0))));
+        const double nWanted = static_cast<double>(key.first);
+        const unsigned k = std::max(2u, static_cast<unsigned>(std::lround(std::sqrt(nWanted / 20.0))));
         BuildGeodesicSphere(pInput->mesh, k, true);
+        if (key.second != 0) {
+            for (unsigned vID = 0; vID < pInput->mesh.GetMaxVertexID(); ++vID) {
+                if (pInput->mesh.IsVertex(vID)) {
+                    pInput->mesh.SetVertex(vID, pInput->mesh.GetVertexRef(vID) + kBedPlacement);
+                }
+            }
+        }
         pInput->vTris = AllTriangles(pInput->mesh);
         pInput->tree.SetMesh(&pInput->mesh);
         pInput->nTarget = pInput->mesh.GetTriangleCount() / 10;
@@ -366,7 +401,7 @@ ReduceInput& GetReduceInput()
 
 void ReportReduction(benchmark::State& state, const xgm::VFTriangleMesh& result)
 {
-    ReduceInput& input = GetReduceInput();
+    ReduceInput& input = GetReduceInput(state);
     const std::vector<unsigned> vResultTris = AllTriangles(result);
     xgm::IMeshBVTree resultTree(&result);
     state.counters["input_tris"] = input.mesh.GetTriangleCount();
@@ -378,7 +413,7 @@ void ReportReduction(benchmark::State& state, const xgm::VFTriangleMesh& result)
 
 void BM_Reduce_MeshReducer(benchmark::State& state)
 {
-    ReduceInput& input = GetReduceInput();
+    ReduceInput& input = GetReduceInput(state);
     xgm::VFTriangleMesh mesh;
     for (auto _ : state) {
         mesh = input.mesh;
@@ -393,7 +428,7 @@ void BM_Reduce_MeshReducer(benchmark::State& state)
 
 void BM_Reduce_OpenMeshDecimater(benchmark::State& state)
 {
-    ReduceInput& input = GetReduceInput();
+    ReduceInput& input = GetReduceInput(state);
     xgm::VFTriangleMesh result;
     double fGcSeconds = 0.0;
     for (auto _ : state) {
@@ -416,12 +451,17 @@ void BM_Reduce_OpenMeshDecimater(benchmark::State& state)
         omesh.request_vertex_status();
         omesh.request_edge_status();
         omesh.request_face_status();
+        // The normal-flipping module compares face normals; it expects them held.
+        omesh.request_face_normals();
+        omesh.update_face_normals();
 
         const Clock::time_point t0 = Clock::now();
         {
             OpenMesh::Decimater::DecimaterT<OMesh> decimater(omesh);
             OpenMesh::Decimater::ModQuadricT<OMesh>::Handle hQuadric;
+            OpenMesh::Decimater::ModNormalFlippingT<OMesh>::Handle hNormalFlip;
             decimater.add(hQuadric);
+            decimater.add(hNormalFlip);
             decimater.module(hQuadric).unset_max_err();
             decimater.initialize();
             decimater.decimate_to_faces(0, input.nTarget);
@@ -431,7 +471,7 @@ void BM_Reduce_OpenMeshDecimater(benchmark::State& state)
         fGcSeconds = Seconds(t1, Clock::now());
         state.SetIterationTime(Seconds(t0, t1));
 
-        // Into our mesh type for the measurements (the same code for both sides).
+        // Into our mesh type for the measurements (the same code for all sides).
         result.Clear(false);
         for (auto vh : omesh.vertices()) {
             const OMesh::Point& p = omesh.point(vh);
@@ -452,6 +492,79 @@ void BM_Reduce_OpenMeshDecimater(benchmark::State& state)
     state.counters["gc_ms"] = fGcSeconds * 1000.0;
     ReportReduction(state, result);
 }
+
+// meshoptimizer's simplifier on the input's index buffer. Its input set-up
+// (dense positions and indices) is not timed; it keeps the original vertices,
+// so the result refers to them directly.
+void BM_Reduce_Meshoptimizer(benchmark::State& state)
+{
+    ReduceInput& input = GetReduceInput(state);
+    std::vector<float> vPositions;
+    std::vector<unsigned> vDense(input.mesh.GetMaxVertexID(), kInvalid);
+    for (unsigned vID = 0; vID < input.mesh.GetMaxVertexID(); ++vID) {
+        if (input.mesh.IsVertex(vID)) {
+            vDense[vID] = static_cast<unsigned>(vPositions.size() / 3);
+            const V3& p = input.mesh.GetVertexRef(vID);
+            vPositions.insert(vPositions.end(), {p.X(), p.Y(), p.Z()});
+        }
+    }
+    std::vector<unsigned> vIndices;
+    vIndices.reserve(input.vTris.size() * 3);
+    for (unsigned tID : input.vTris) {
+        const unsigned* pTri = input.mesh.GetTriangle(tID);
+        vIndices.insert(vIndices.end(), {vDense[pTri[0]], vDense[pTri[1]], vDense[pTri[2]]});
+    }
+    const size_t nVertices = vPositions.size() / 3;
+    std::vector<unsigned> vResult(vIndices.size());
+    size_t nResultIndices = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        nResultIndices = meshopt_simplify(vResult.data(), vIndices.data(), vIndices.size(), vPositions.data(),
+                                          nVertices, 3 * sizeof(float), static_cast<size_t>(input.nTarget) * 3,
+                                          std::numeric_limits<float>::max(), 0, nullptr);
+        state.SetIterationTime(Seconds(t0, Clock::now()));
+    }
+    xgm::VFTriangleMesh result;
+    for (size_t i = 0; i < nVertices; ++i) {
+        result.AppendVertex(V3(vPositions[3 * i], vPositions[3 * i + 1], vPositions[3 * i + 2]));
+    }
+    unsigned nRefused = 0;
+    for (size_t i = 0; i + 2 < nResultIndices; i += 3) {
+        if (result.AppendTriangle(vResult[i], vResult[i + 1], vResult[i + 2]) == kInvalid) {
+            ++nRefused;
+        }
+    }
+    state.counters["refused_faces"] = nRefused;
+    ReportReduction(state, result);
+}
+
+// For each input size, at the origin and moved: the three reducers in turn.
+void RegisterReductions()
+{
+    std::vector<int64_t> vSizes = {250000, 1000000, 4000000};
+    const size_t nOnly = EnvSize("FENNIC_REDUCE_BENCH_TRIANGLES", 0);
+    if (nOnly > 0) {
+        vSizes = {static_cast<int64_t>(nOnly)};
+    }
+    const std::pair<const char*, void (*)(benchmark::State&)> reducers[] = {
+        {"BM_Reduce_MeshReducer", BM_Reduce_MeshReducer},
+        {"BM_Reduce_OpenMeshDecimater", BM_Reduce_OpenMeshDecimater},
+        {"BM_Reduce_Meshoptimizer", BM_Reduce_Meshoptimizer}};
+    for (int64_t nSize : vSizes) {
+        for (int64_t nMoved : {0, 1}) {
+            for (const auto& reducer : reducers) {
+                benchmark::RegisterBenchmark(reducer.first, reducer.second)
+                    ->Args({nSize, nMoved})
+                    ->ArgNames({"tris", "moved"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
+        }
+    }
+}
+
+const int kReductionsRegistered = (RegisterReductions(), 0);
 
 // ---- Remeshing ------------------------------------------------------------------------------
 
@@ -669,8 +782,6 @@ void BM_Remesh_BrushStep2k(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Reduce_MeshReducer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Reduce_OpenMeshDecimater)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Remesh_Cap20k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Remesh_WholeSphere200k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Remesh_BrushStep2k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);

@@ -22,6 +22,8 @@ PACKAGES=(
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
   # Clipper: the polygon boolean benchmark compares against it
   libpolyclipping-dev
+  # meshoptimizer: the reduction benchmark compares against its simplifier
+  libmeshoptimizer-dev
   # oneTBB: the threaded job manager's benchmark compares against parallel_for
   libtbb-dev
   # OpenVDB: the level-set benchmark compares against it
