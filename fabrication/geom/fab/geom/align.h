@@ -37,7 +37,7 @@ std::vector<quill::Vector<double, 3>> symmetry_directions();
 /// rotation q (overwritten with the best rotation found, the one of least
 /// error). error receives the area-weighted mean squared distance of the
 /// moved source vertices from the target's surface under that rotation, and
-/// scale the ratio of the targets's weighted root-mean-square radius about its
+/// scale the ratio of the target's weighted root-mean-square radius about its
 /// centroid to the source's (reported only; t and q are the unscaled motion
 /// that maps the source centroid onto the target centroid).
 ///
