@@ -88,7 +88,9 @@ void BrushStampTexture::Update(const std::shared_ptr<xgm::ScalarStamp3D>& pStamp
 
 void BrushStampTexture::Bind(float fScale)
 {
-    m_pTexture->Bind();
+    // Without a GL name the texture pushed nothing of its own, and its
+    // Unbind must then not pop.
+    m_bTextureBound = m_pTexture->Bind() != 0;
     xgm::IGLApi& gl = xgm::GL();
     gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
@@ -107,7 +109,10 @@ void BrushStampTexture::Unbind()
     gl.MatrixMode(GL_TEXTURE);
     gl.PopMatrix();
     gl.MatrixMode(GL_MODELVIEW);
-    m_pTexture->Unbind();
+    if (m_bTextureBound) {
+        m_pTexture->Unbind();
+        m_bTextureBound = false;
+    }
 }
 
 void BrushStampTexture::SetShowRing(bool bShowRing)

@@ -62,6 +62,7 @@ private:
     bool m_bShowRing = false;
     Wm4::Vector4f m_vRingColor = Wm4::Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
     std::vector<unsigned char> m_vPixels;
+    bool m_bTextureBound = false;
 };
 
 }  // namespace fc

@@ -165,6 +165,17 @@ TEST_F(BrushStampTextureTest, RegeneratesOnlyAfterARealChange)
 
 TEST_F(BrushStampTextureTest, BindAndUnbindLeaveTheMatrixStacksAsTheyWere)
 {
+    // Before any image there is no texture to bind: only the brush frame's
+    // matrix is pushed and popped.
+    {
+        fc::BrushStampTexture empty;
+        const int nDepth = m_Rec.MatrixDepth(GL_TEXTURE);
+        empty.Bind(1.0f);
+        EXPECT_EQ(m_Rec.MatrixDepth(GL_TEXTURE), nDepth + 1);
+        empty.Unbind();
+        EXPECT_EQ(m_Rec.MatrixDepth(GL_TEXTURE), nDepth);
+        EXPECT_TRUE(m_Rec.IsBalanced());
+    }
     fc::BrushStampTexture texture;
     texture.Update(m_pStamp, 1.0f);
     const int nTextureDepth = m_Rec.MatrixDepth(GL_TEXTURE);
