@@ -16,6 +16,7 @@
 #include "fab/base/console.h"
 #include "fab/geom/bounding_box.h"
 #include "fab/geom/unicode.h"
+#include "fab/io/file_output.h"
 #include "quill/classic_locale.h"
 #include "quill/format.h"
 
@@ -347,71 +348,7 @@ solid_list read_ascii(const std::string& name, bool centre)
     return solids;
 }
 
-/// Where write_stl writes: the target itself when it exists and is not a
-/// regular file (a device, a pipe), else a new file beside it that replaces
-/// it once complete.
-struct stl_output
-{
-    std::string target;
-    std::string temporary;  ///< empty when writing the target directly
-    FILE* file = nullptr;
-
-    stl_output(const std::string& path, bool binary) : target(path)
-    {
-        struct stat st;
-        const bool exists = ::stat(path.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) {
-            file = std::fopen(path.c_str(), binary ? "wb" : "w");
-        } else {
-            std::string pattern = path + ".XXXXXX";
-            const int fd = ::mkstemp(&pattern[0]);
-            if (fd >= 0) {
-                ::fchmod(fd, exists ? (st.st_mode & 07777) : 0644);
-                file = ::fdopen(fd, binary ? "wb" : "w");
-                if (file) temporary = pattern;
-                else {
-                    ::close(fd);
-                    ::unlink(pattern.c_str());
-                }
-            }
-        }
-        if (!file) throw std::runtime_error(quill::format_helper("unable to open '%s' for writing", path.c_str()));
-    }
-
-    ~stl_output()
-    {
-        if (file) std::fclose(file);
-        if (!temporary.empty()) ::unlink(temporary.c_str());
-    }
-
-    [[noreturn]] void fail(int error) const
-    {
-        throw std::runtime_error(
-            quill::format_helper("failed to write '%s': %s", target.c_str(), std::strerror(error)));
-    }
-
-    void write(const void* data, size_t n)
-    {
-        if (std::fwrite(data, 1, n, file) != n) fail(errno);
-    }
-
-    /// Closes the file and, when written beside the target, moves it over.
-    void commit()
-    {
-        const bool flushed = std::fflush(file) == 0;
-        int error = errno;
-        const bool closed = std::fclose(file) == 0;
-        if (flushed) error = errno;
-        file = nullptr;
-        if (!flushed || !closed) fail(error);
-        if (!temporary.empty()) {
-            if (std::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
-            temporary.clear();
-        }
-    }
-};
-
-void write_binary(stl_output& out, const std::vector<triangle_t<3>>& triangles)
+void write_binary(file_output_t& out, const std::vector<triangle_t<3>>& triangles)
 {
     if (triangles.size() > UINT32_MAX)
         throw std::runtime_error(quill::format_helper("cannot write %zu triangles to binary STL '%s'",
@@ -440,7 +377,7 @@ void write_binary(stl_output& out, const std::vector<triangle_t<3>>& triangles)
     out.write(buffer.data(), buffer.size());
 }
 
-void write_ascii(stl_output& out, const std::vector<triangle_t<3>>& triangles)
+void write_ascii(file_output_t& out, const std::vector<triangle_t<3>>& triangles)
 {
     quill::classic_locale_scope c_numbers;
     auto check = [&](int written) {
@@ -495,7 +432,7 @@ solid_list stl_parser(const std::string& name, bool centre)
 
 void write_stl(const std::string& path, const std::vector<triangle_t<3>>& triangles, bool binary)
 {
-    stl_output out(path, binary);
+    file_output_t out(path, binary);
     if (binary) write_binary(out, triangles);
     else write_ascii(out, triangles);
     out.commit();
