@@ -34,6 +34,8 @@ PACKAGES=(
   xvfb xauth
   # a comma-decimal locale, so that number parsing is tested under one
   locales
+  # EPS pages become PDF and DXF through these converters; pdfinfo checks the PDFs in tests
+  ghostscript pstoedit poppler-utils
 )
 
 missing=()

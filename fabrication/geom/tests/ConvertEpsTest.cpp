@@ -1,0 +1,301 @@
+// Converting EPS pages with the real Ghostscript and pstoedit (and, to pin
+// the argument vector and the failure paths, small stand-in converters put
+// first on PATH): page sizes, awkward file names, and failures that keep the
+// EPS and any earlier output.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+#include <boost/make_shared.hpp>
+
+#include "PrintTestUtil.h"
+#include "fab/base/prop_manager.h"
+#include "fab/print/convert_eps.h"
+#include "fab/print/drawing.h"
+#include "quill/debug.h"
+#include "quill/error.h"
+
+namespace {
+
+using namespace printtest;
+using quillfab::convert_eps;
+
+class ConvertEpsTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        const char* path = std::getenv("PATH");
+        m_path = path ? path : "";
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", m_path.c_str(), 1);
+        TempFolderTest::TearDown();
+    }
+
+    // Puts a folder holding a stand-in converter of that name and shell body
+    // first on PATH.
+    void use_stand_in(const std::string& program, const std::string& body)
+    {
+        const std::string folder = path("bin");
+        ::mkdir(folder.c_str(), 0755);
+        const std::string script = folder + "/" + program;
+        write_file(script, "#!/bin/sh\n" + body + "\n");
+        ::chmod(script.c_str(), 0755);
+        ::setenv("PATH", (folder + ":" + m_path).c_str(), 1);
+    }
+
+    std::string eps(const std::string& name, const std::string& content = sample_eps(612, 792))
+    {
+        write_file(path(name), content);
+        return path(name);
+    }
+
+    bool have(const char* program) const
+    {
+        for (size_t start = 0; start <= m_path.size();) {
+            size_t end = m_path.find(':', start);
+            if (end == std::string::npos) end = m_path.size();
+            if (end > start && ::access((m_path.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+
+    std::string page_size_of(const std::string& pdf) const
+    {
+        const std::string info = program_output({"pdfinfo", pdf});
+        const size_t at = info.find("Page size:");
+        return at == std::string::npos ? info : info.substr(at, info.find('\n', at) - at);
+    }
+
+    std::string m_path;
+};
+
+#define REQUIRE_PROGRAM(name) \
+    if (!have(name)) GTEST_SKIP() << name " is not installed (scripts/setup.sh installs it)"
+
+TEST_F(ConvertEpsTest, EpsFormatLeavesTheFileAlone)
+{
+    const std::string file = eps("page.eps");
+    convert_eps(file, "eps", Vec2(8.5, 11), 72, true);
+    EXPECT_EQ(read_file(file), sample_eps(612, 792));
+    EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"page.eps"}));
+}
+
+TEST_F(ConvertEpsTest, UnknownFormatThrowsAndSaysNothingElse)
+{
+    const std::string file = eps("page.eps");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+        convert_eps(file, "png", Vec2(8.5, 11), 72, true);
+        ADD_FAILURE() << "png was accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "convert_eps: unknown format \"png\"");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"page.eps"}));
+}
+
+TEST_F(ConvertEpsTest, ANameNotEndingInEpsIsRefused)
+{
+    for (const std::string name : {"page.ps", "page.EPS", "eps", ""}) {
+        try {
+            convert_eps(path(name), "pdf", Vec2(1, 1), 72, false);
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const quill::debug::assertion_error& e) {
+            EXPECT_EQ(e.function(), "quillfab::convert_eps");
+            EXPECT_EQ(e.condition(), "boost::ends_with(filename, \".eps\")");
+        }
+    }
+}
+
+TEST_F(ConvertEpsTest, PdfPageIsTheTruncatedSizeInPoints)
+{
+    REQUIRE_PROGRAM("gs");
+    REQUIRE_PROGRAM("pdfinfo");
+    struct Case
+    {
+        Vec2 size;
+        double scale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Vec2(8.5, 11), 72, "612 x 792 pts"},
+        {Vec2(8.51, 11), 72, "612 x 792 pts"},      // 612.72 points: truncated, not rounded
+        {Vec2(4, 2.999), 100, "400 x 299 pts"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = eps("page.eps");
+        convert_eps(file, "pdf", c.size, c.scale, true);
+        EXPECT_NE(page_size_of(path("page.pdf")).find(c.expected), std::string::npos)
+            << page_size_of(path("page.pdf"));
+        EXPECT_FALSE(file_exists(file)) << "the EPS is removed after a conversion";
+        EXPECT_EQ(read_file(path("page.pdf")).rfind("%PDF-", 0), 0u);
+    }
+}
+
+TEST_F(ConvertEpsTest, DxfThroughPstoeditHoldsLines)
+{
+    REQUIRE_PROGRAM("pstoedit");
+    const std::string file = eps("page.eps");
+    convert_eps(file, "dxf", Vec2(8.5, 11), 72, false);
+    EXPECT_GE(count_lines(read_file(path("page.dxf")), "LINE"), 2);
+    EXPECT_TRUE(file_exists(file)) << "without the remove request the EPS stays";
+}
+
+TEST_F(ConvertEpsTest, AwkwardFileNamesConvert)
+{
+    REQUIRE_PROGRAM("gs");
+    REQUIRE_PROGRAM("pstoedit");
+    const std::string names[] = {
+        "a \"quoted\" name",
+        "semi;colon $(touch injected) `touch injected` 'q'",
+        "100%d %s page",
+        "-dNOSAFER",
+    };
+    char previous[4096];
+    ASSERT_TRUE(::getcwd(previous, sizeof previous));
+    ASSERT_EQ(::chdir(m_root.c_str()), 0);  // relative names too, one of them starting with '-'
+    for (const std::string& base : names) {
+        for (const char* format : {"pdf", "dxf"}) {
+            write_file(base + ".eps", sample_eps(200, 100));
+            EXPECT_NO_THROW(convert_eps(base + ".eps", format, Vec2(200, 100), 1, true)) << base;
+            const std::string output = read_file(base + "." + format);
+            EXPECT_FALSE(output.empty()) << base << "." << format;
+            EXPECT_FALSE(file_exists(base + ".eps"));
+        }
+    }
+    EXPECT_EQ(::chdir(previous), 0);
+    EXPECT_FALSE(file_exists(path("injected")));
+    EXPECT_EQ(folder_entries(m_root).size(), 2 * std::size(names));
+}
+
+TEST_F(ConvertEpsTest, AFailedConversionKeepsTheEpsAndTheEarlierOutput)
+{
+    REQUIRE_PROGRAM("gs");
+    REQUIRE_PROGRAM("pstoedit");
+    const std::string broken = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 100 100\n"
+                               "newpath 10 10 moveto 90 90 lineto stroke\n{ this is ] broken\n";
+    for (const char* format : {"pdf", "dxf"}) {
+        const std::string file = eps("page.eps", broken);
+        write_file(path(std::string("page.") + format), "earlier");
+        EXPECT_THROW(convert_eps(file, format, Vec2(100, 100), 1, true), quill::IOError) << format;
+        EXPECT_EQ(read_file(file), broken);
+        EXPECT_EQ(read_file(path(std::string("page.") + format)), "earlier");
+    }
+    EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"page.dxf", "page.eps", "page.pdf"}));
+}
+
+TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReported)
+{
+    // The stand-in writes each argument on a line of args.txt.
+    const std::string record = "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + path("args.txt") + "\"\n";
+    struct Case
+    {
+        const char* name;
+        const char* program;
+        const char* format;
+        std::string body;
+        const char* error;  // part of the message, or null for success
+    };
+    const Case cases[] = {
+        {"pdf", "gs", "pdf",
+         record + "for a in \"$@\"; do case \"$a\" in -sOutputFile=*) printf pdf > \"${a#-sOutputFile=}\";; esac; done",
+         nullptr},
+        {"dxf", "pstoedit", "dxf", record + "printf dxf > \"$4\"", nullptr},
+        {"exit status", "gs", "pdf", record + "exit 3", "exit status 3"},
+        {"nothing written", "pstoedit", "dxf", record + "exit 0", "wrote nothing"},
+        {"killed", "gs", "pdf", record + "kill -9 $$", "ended by signal 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_stand_in(c.program, c.body);
+        const std::string file = eps("page 1.eps");
+        const std::string output = path(std::string("page 1.") + c.format);
+        ::unlink(output.c_str());
+        if (c.error) {
+            try {
+                convert_eps(file, c.format, Vec2(8.51, 11), 72, true);
+                ADD_FAILURE() << "the failure was not reported";
+            } catch (const quill::IOError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("is kept"), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(file_exists(file));
+            EXPECT_FALSE(file_exists(output));
+            continue;
+        }
+        convert_eps(file, c.format, Vec2(8.51, 11), 72, true);
+        EXPECT_EQ(read_file(output), c.format);
+        EXPECT_FALSE(file_exists(file));
+
+        std::vector<std::string> args;
+        std::istringstream lines(read_file(path("args.txt")));
+        for (std::string l; std::getline(lines, l);) args.push_back(l);
+        std::vector<std::string> expected;
+        if (std::string(c.format) == "pdf") {
+            expected = {"-q", "-dSAFER", "-dCompatibilityLevel=1.4", "-q", "-dNOPAUSE", "-dBATCH",
+                        "-sDEVICE=pdfwrite", "-dDEVICEWIDTHPOINTS=612", "-dDEVICEHEIGHTPOINTS=792",
+                        "-sOutputFile=./", "-f", file};
+            ASSERT_EQ(args.size(), expected.size());
+            // The converter writes a plain name in the output's folder first.
+            EXPECT_EQ(args[9].rfind(expected[9] + ".eps-conversion-", 0), 0u) << args[9];
+            args[9] = expected[9];
+        } else {
+            expected = {"-f", "dxf:-ctl -polyaslines", file, "./"};
+            ASSERT_EQ(args.size(), expected.size());
+            EXPECT_EQ(args[3].rfind("./.eps-conversion-", 0), 0u) << args[3];
+            args[3] = expected[3];
+        }
+        EXPECT_EQ(args, expected);
+    }
+}
+
+TEST_F(ConvertEpsTest, AMissingConverterIsReportedAndTheEpsKept)
+{
+    ::setenv("PATH", path("nothing-here").c_str(), 1);
+    const std::string file = eps("page.eps");
+    const struct
+    {
+        const char* format;
+        const char* line;
+    } cases[] = {{"pdf", "could not find Ghostscript executable (gs).\n"},
+                 {"dxf", "could not find pstoedit executable (pstoedit).\n"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(convert_eps(file, c.format, Vec2(1, 1), 72, true), quill::IOError);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_TRUE(file_exists(file));
+    }
+    EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"page.eps"}));
+}
+
+TEST_F(ConvertEpsTest, DrawingWrittenAsPdfBecomesAPdfPage)
+{
+    REQUIRE_PROGRAM("gs");
+    REQUIRE_PROGRAM("pdfinfo");
+    auto props = boost::make_shared<quillfab::prop_manager>();
+    props->add_prop<double>("unit_conversion", 72.0, false);
+    quillfab::drawing_t drawing(props);
+    drawing.size = Vec2(6.5, 9);
+    drawing.margins = Vec2(1, 1);
+    drawing.add_polyline({Vec2(0, 0), Vec2(6.5, 9)}, Vec3(0, 0, 1));
+    drawing.write(path("sheet"), "pdf", Vec2(0, 0), false);
+    EXPECT_NE(page_size_of(path("sheet.pdf")).find("612 x 792 pts"), std::string::npos)
+        << page_size_of(path("sheet.pdf"));
+    EXPECT_FALSE(file_exists(path("sheet.eps")));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "PrintTestUtil.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <boost/filesystem.hpp>
+
+extern char** environ;
+
+namespace printtest {
+
+namespace fs = boost::filesystem;
+
+CapturedStream::CapturedStream() : m_file(open_memstream(&m_buffer, &m_size)) {}
+
+CapturedStream::~CapturedStream()
+{
+    if (m_file) std::fclose(m_file);
+    std::free(m_buffer);
+}
+
+std::string CapturedStream::text()
+{
+    std::fflush(m_file);
+    return std::string(m_buffer, m_size);
+}
+
+void GermanNumbersTest::SetUp()
+{
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    m_previous = current ? current : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+        ASSERT_STREQ(probe, "1,5") << "the German locale is set but printf does not use it";
+    }
+}
+
+void GermanNumbersTest::TearDown()
+{
+    std::setlocale(LC_NUMERIC, m_previous.c_str());
+}
+
+void TempFolderTest::SetUp()
+{
+    GermanNumbersTest::SetUp();
+    m_root = (fs::temp_directory_path() / fs::unique_path("quillfab-print-%%%%-%%%%-%%%%")).string();
+    fs::create_directories(m_root);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "_HLVD_ROOT"}) {
+        const char* value = std::getenv(name);
+        m_saved_environment.emplace_back(name, value ? value : std::string("\x01"));
+        ::setenv(name, m_root.c_str(), 1);
+    }
+}
+
+void TempFolderTest::TearDown()
+{
+    for (const auto& saved : m_saved_environment) {
+        if (saved.second == "\x01") ::unsetenv(saved.first.c_str());
+        else ::setenv(saved.first.c_str(), saved.second.c_str(), 1);
+    }
+    boost::system::error_code ignored;
+    fs::remove_all(m_root, ignored);
+    GermanNumbersTest::TearDown();
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> folder_entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int count_lines(const std::string& text, const std::string& line)
+{
+    std::istringstream in(text);
+    int count = 0;
+    for (std::string l; std::getline(in, l);)
+        if (l == line) ++count;
+    return count;
+}
+
+std::string program_output(const std::vector<std::string>& argv)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (error == 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+    return out;
+}
+
+std::string sample_eps(int width, int height)
+{
+    std::ostringstream eps;
+    eps << "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 " << width << " " << height << "\n"
+        << "0 setlinewidth\nnewpath 10 10 moveto " << width - 10 << " " << height - 10 << " lineto stroke\n"
+        << "newpath 10 " << height - 10 << " moveto " << width - 10 << " 10 lineto stroke\nshowpage\n";
+    return eps.str();
+}
+
+}  // namespace printtest

@@ -1,0 +1,79 @@
+#pragma once
+// What the cut-file tests share: a stream whose text can be read back, a
+// German number locale for the whole test (so that a writer that prints with
+// the process locale shows up as "1,000000"), a temporary folder, and the
+// files and programs the tests look at.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "quill/Vector.h"
+
+namespace printtest {
+
+using Vec2 = quill::Vector<double, 2>;
+using Vec3 = quill::Vector<double, 3>;
+using Polyline = std::vector<Vec2>;
+
+/// An in-memory FILE*; text() gives all written so far.
+class CapturedStream
+{
+public:
+    CapturedStream();
+    ~CapturedStream();
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+
+    FILE* file() const { return m_file; }
+    std::string text();
+
+private:
+    char* m_buffer = nullptr;
+    size_t m_size = 0;
+    FILE* m_file = nullptr;
+};
+
+/// Runs every case with LC_NUMERIC set to German where that locale exists.
+class GermanNumbersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string m_previous;
+};
+
+/// A fresh temporary folder per case, removed afterwards; HOME and
+/// XDG_CONFIG_HOME point into it while the case runs.
+class TempFolderTest : public GermanNumbersTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path(const std::string& name) const { return m_root + "/" + name; }
+
+    std::string m_root;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved_environment;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+bool file_exists(const std::string& path);
+/// The names in a folder, sorted.
+std::vector<std::string> folder_entries(const std::string& folder);
+/// Occurrences of the line in the text (whole lines only).
+int count_lines(const std::string& text, const std::string& line);
+/// The standard output of a program started with the arguments (no shell).
+std::string program_output(const std::vector<std::string>& argv);
+
+/// A small EPS page of the given size in points with two strokes on it.
+std::string sample_eps(int width, int height);
+
+}  // namespace printtest
