@@ -242,7 +242,7 @@ TEST_F(ThreadedProgressMonitors, ALongJobShowsTheWindowThenFadesItOutAndReturnsI
     const auto fadeMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - returned).count();
     // Qt's animation clock ticks in steps of about 16 ms.
     EXPECT_GE(fadeMs, 200);
-    EXPECT_LT(fadeMs, 2000);
+    EXPECT_LT(fadeMs, kBoundMs);
     ASSERT_GE(vOpacities.size(), 2u);
     EXPECT_GT(vOpacities.front(), 0.8);
     EXPECT_LT(vOpacities.back(), 0.3);
@@ -672,7 +672,7 @@ TEST_F(ExternalMonitors, TheAutoIncrementBarCreepsOneUnitPerPollAndAReportedEndF
     const auto creepMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(vValues[8].second - vValues[0].second).count();
     EXPECT_GE(creepMs, 8 * 50 - 40);
-    EXPECT_LT(creepMs, 8 * 50 * 4);
+    EXPECT_LT(creepMs, kBoundMs);
     EXPECT_EQ(vValues.back().first, 1000);
 }
 
