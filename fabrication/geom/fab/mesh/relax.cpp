@@ -1,0 +1,453 @@
+#include "fab/mesh/relax.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "fab/geom/abb_tree.h"
+#include "fab/geom/triangle.h"
+#include "fab/levelset/levelset.h"
+#include "fab/mesh/face_quality_module.h"
+#include "quill/OVec.h"
+
+namespace quillfab {
+
+using quill::TriMesh;
+using TV = quill::Vector<double, 3>;
+using VH = OpenMesh::VertexHandle;
+using HH = OpenMesh::HalfedgeHandle;
+using EH = OpenMesh::EdgeHandle;
+using FH = OpenMesh::FaceHandle;
+using surface_tree = abb_tree_t<3, 2>;
+
+namespace {
+
+constexpr double degrees = M_PI / 180;
+
+TV position(const TriMesh& mesh, VH v) { return quill::to_vector(mesh.point(v)); }
+
+template <class Handle>
+bool is_live(const TriMesh& mesh, Handle h)
+{
+    return !mesh.status(h).deleted() && !mesh.status(h).hidden();
+}
+
+bool is_boundary_edge(const TriMesh& mesh, EH e)
+{
+    return mesh.is_boundary(mesh.halfedge_handle(e, 0)) || mesh.is_boundary(mesh.halfedge_handle(e, 1));
+}
+
+// Interior: the vertex's outgoing halfedge exists and has a face (the kernel
+// keeps a boundary halfedge as the outgoing one of a boundary vertex).
+bool is_interior_vertex(const TriMesh& mesh, VH v)
+{
+    const HH out = mesh.halfedge_handle(v);
+    return out.is_valid() && mesh.face_handle(out).is_valid();
+}
+
+double quality(const TV& a, const TV& b, const TV& c) { return triangle_quality(triangle_t<3>{a, b, c}); }
+
+void update_face_normal(TriMesh& mesh, FH f) { mesh.set_normal(f, mesh.calc_face_normal(f)); }
+
+void print_counts(const TriMesh& mesh, const char* step, double q)
+{
+    std::cout << step << q << ", edges " << mesh.n_edges() << ", vertices " << mesh.n_vertices() << ", faces "
+              << mesh.n_faces() << std::endl;
+}
+
+// == Quality ==================================================================
+
+double relax_quality(const TriMesh& mesh)
+{
+    double q = 1.0;
+    for (FH f : mesh.all_faces())
+        if (is_live(mesh, f)) q = std::min(q, triangle_quality(face_triangle(mesh, f)));
+    return q;
+}
+
+// == Features =================================================================
+
+double angle_defect(const TriMesh& mesh, VH v)
+{
+    double sum = 0;
+    for (HH h : mesh.vih_range(v))
+        if (mesh.face_handle(h).is_valid()) sum += std::acos(mesh.cos_sector_angle(h));
+    return 2 * M_PI - sum;
+}
+
+bool is_feature_edge(const TriMesh& mesh, EH e, double angle)
+{
+    return mesh.status(e).locked() || std::fabs(mesh.dihedral_angle(e)) > angle;
+}
+
+// Reads the vertex's current mark: a marked vertex that is neither locked nor
+// on a feature edge is unmarked at its next evaluation.
+bool is_feature_vertex(const TriMesh& mesh, VH v, double angle)
+{
+    if (mesh.status(v).locked()) return true;
+    for (EH e : mesh.ve_range(v))
+        if (mesh.status(e).feature()) return true;
+    if (!mesh.status(v).feature()) {
+        TV n;
+        for (FH f : mesh.vf_range(v)) n = n + quill::to_vector(mesh.normal(f));
+        if (n.squared_length() == 0) return true;
+    }
+    if (mesh.status(v).feature()) return false;
+    if (!is_interior_vertex(mesh, v)) return false;
+    return std::fabs(angle_defect(mesh, v)) > angle;
+}
+
+void mark_features(TriMesh& mesh, double feature_angle)
+{
+    const double angle = feature_angle * degrees;
+    mesh.update_face_normals();
+    for (EH e : mesh.all_edges())
+        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
+    for (VH v : mesh.all_vertices())
+        if (is_live(mesh, v)) mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
+}
+
+// Keeps the marks current around vertices a step has just changed.
+void update_features(TriMesh& mesh, const std::vector<VH>& vertices, double feature_angle)
+{
+    const double angle = feature_angle * degrees;
+    std::unordered_set<int> edges, ends;
+    for (VH v : vertices)
+        if (v.is_valid() && !mesh.status(v).deleted())
+            for (EH e : mesh.ve_range(v)) edges.insert(e.idx());
+    for (int i : edges) {
+        const EH e(i);
+        mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
+        ends.insert(mesh.from_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
+        ends.insert(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
+    }
+    for (int i : ends) {
+        const VH v(i);
+        mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
+    }
+}
+
+// == Split ====================================================================
+
+bool relax_split(TriMesh& mesh, double max, double feature_angle, bool keep_boundary)
+{
+    std::vector<EH> long_edges;
+    for (EH e : mesh.all_edges()) {
+        if (!is_live(mesh, e) || (keep_boundary && is_boundary_edge(mesh, e))) continue;
+        if (mesh.calc_edge_length(e) > max) long_edges.push_back(e);
+    }
+    for (EH e : long_edges) {
+        const HH h0 = mesh.halfedge_handle(e, 0);
+        const TV p = position(mesh, mesh.to_vertex_handle(h0));
+        const TV q = position(mesh, mesh.from_vertex_handle(h0));
+        const VH v = mesh.add_vertex(quill::to_ovec(p + (q - p) / 2));
+        mesh.split(e, v);
+        for (FH f : mesh.vf_range(v)) update_face_normal(mesh, f);
+        update_features(mesh, {v}, feature_angle);
+    }
+    return !long_edges.empty();
+}
+
+// == Collapse =================================================================
+
+// Whether moving h's from-vertex onto its to-vertex turns a face that stays
+// by more than the limit (a dot product of unit normals below `limit`).
+bool collapse_flips_normals(TriMesh& mesh, HH h, double limit)
+{
+    const VH vf = mesh.from_vertex_handle(h);
+    const FH gone0 = mesh.face_handle(h), gone1 = mesh.face_handle(mesh.opposite_halfedge_handle(h));
+    const TriMesh::Point old_position = mesh.point(vf);
+    mesh.set_point(vf, mesh.point(mesh.to_vertex_handle(h)));
+    bool flips = false;
+    for (FH f : mesh.vf_range(vf)) {
+        if (f == gone0 || f == gone1) continue;
+        const TriMesh::Normal stored = mesh.normal(f);
+        if (stored.sqrnorm() == 0) continue;
+        if ((mesh.calc_face_normal(f) | stored) < limit) {
+            flips = true;
+            break;
+        }
+    }
+    mesh.set_point(vf, old_position);
+    return flips;
+}
+
+struct collapse_limits
+{
+    double min;
+    double max;
+    double max_dist2;
+    double cos_angle_tol;
+    double tiny;
+    double feature_angle;
+    bool verbose;
+    bool keep_boundary;
+};
+
+// The area-weighted mean squared distance from p1 to the planes of the faces
+// around vf exceeds max_dist2 (no faces with area: never).
+bool too_far_from_faces(const TriMesh& mesh, VH vf, const TV& p1, double max_dist2)
+{
+    double weight = 0, sum = 0;
+    for (FH f : mesh.vf_range(vf)) {
+        const triangle_t<3> tri = face_triangle(mesh, f);
+        const TV n = tri.normal();
+        const double d = -n.dot(tri.p0), area = tri.area(), s = n.dot(p1) + d;
+        weight += area;
+        sum += area * s * s;
+    }
+    return weight != 0 && sum / weight > max_dist2;
+}
+
+bool collapse_acceptable(TriMesh& mesh, HH h, double length, const collapse_limits& limits)
+{
+    const VH vf = mesh.from_vertex_handle(h), vt = mesh.to_vertex_handle(h);
+    if (!mesh.is_collapse_ok(h)) {
+        if (limits.verbose)
+            std::cout << "cannot collapse edge " << vf.idx() << " -- " << vt.idx() << ", l = " << length
+                      << ", collapse not allowed." << std::endl;
+        return false;
+    }
+    if (length <= limits.tiny) return true;
+    if (collapse_flips_normals(mesh, h, std::cos(M_PI / 4))) return false;
+    const TV p1 = position(mesh, vt);
+    for (HH out : mesh.voh_range(vf)) {
+        const VH w = mesh.to_vertex_handle(out);
+        const TV to_kept = p1 - position(mesh, w);
+        const double new_length = to_kept.length(), old_length = mesh.calc_edge_length(out);
+        if (new_length > limits.max && old_length < limits.max) return false;
+        const EH e = mesh.edge_handle(out);
+        if (is_boundary_edge(mesh, e) && new_length > 0) {
+            const TV u = (position(mesh, w) - position(mesh, vf)).unit_vector();
+            if (std::fabs((to_kept / new_length).dot(u)) < limits.cos_angle_tol) return false;
+        }
+    }
+    return !too_far_from_faces(mesh, vf, p1, limits.max_dist2);
+}
+
+bool relax_collapse(TriMesh& mesh, const collapse_limits& limits)
+{
+    OpenMesh::EPropHandleT<bool> checked;
+    if (!mesh.get_property_handle(checked, "collapse checked")) mesh.add_property(checked, "collapse checked");
+    for (EH e : mesh.all_edges()) mesh.property(checked, e) = false;
+    mesh.update_face_normals();
+
+    int count = 0;
+    for (bool collapsed = true; collapsed;) {
+        collapsed = false;
+        for (size_t i = 0; i < mesh.n_edges(); ++i) {
+            const EH e(static_cast<int>(i));
+            if (!is_live(mesh, e) || mesh.property(checked, e)) continue;
+            mesh.property(checked, e) = true;
+            const double length = mesh.calc_edge_length(e);
+            if (length > limits.min || (limits.keep_boundary && is_boundary_edge(mesh, e))) continue;
+            HH h;
+            for (int side = 0; side < 2 && !h.is_valid(); ++side)
+                if (collapse_acceptable(mesh, mesh.halfedge_handle(e, side), length, limits))
+                    h = mesh.halfedge_handle(e, side);
+            if (!h.is_valid()) continue;
+
+            const VH vf = mesh.from_vertex_handle(h), vt = mesh.to_vertex_handle(h);
+            mesh.collapse(h);
+            ++count;
+            mesh.status(h).set_deleted(true);
+            mesh.status(mesh.opposite_halfedge_handle(h)).set_deleted(true);
+            const std::vector<VH> neighbours = mesh.vertex_one_ring(vt);
+            for (FH f : mesh.vf_range(vt)) update_face_normal(mesh, f);
+            update_features(mesh, neighbours, limits.feature_angle);
+            if (limits.verbose)
+                std::cout << "collapsed edge " << vf.idx() << " -- " << vt.idx() << ", l = " << length << std::endl;
+            for (EH around : mesh.ve_range(vt)) mesh.property(checked, around) = false;
+            collapsed = true;
+        }
+    }
+    if (limits.verbose) std::cout << "collapsed " << count << " edges." << std::endl;
+    mesh.remove_property(checked);
+    mesh.garbage_collection();
+    return count > 0;
+}
+
+// == Flip =====================================================================
+
+// Two corners whose cosines are a and b sum to less than the angle whose
+// cosine is c: cos(A + B) = ab - sin A sin B > c.
+bool angles_sum_below(double a, double b, double c)
+{
+    const double x = a * b - c;
+    return a + b > 0 && x > 0 && x * x > (1 - a * a) * (1 - b * b);
+}
+
+bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_passes)
+{
+    const double u = std::cos(angle_tol * degrees);
+    bool any = false;
+    for (int pass = 0; pass < max_passes; ++pass) {
+        bool flipped = false;
+        for (EH e : mesh.all_edges()) {
+            if (!is_live(mesh, e) || !mesh.is_flip_ok(e)) continue;
+            const HH h0 = mesh.halfedge_handle(e, 0), h1 = mesh.halfedge_handle(e, 1);
+            const double cB0 = mesh.cos_sector_angle(h0), cB1 = mesh.cos_sector_angle(mesh.prev_halfedge_handle(h1));
+            const double cA0 = mesh.cos_sector_angle(mesh.prev_halfedge_handle(h0)), cA1 = mesh.cos_sector_angle(h1);
+            // Convex at both ends of e: the two corners there sum to less than 180 degrees.
+            if (!angles_sum_below(cB0, cB1, -1) || !angles_sum_below(cA0, cA1, -1)) continue;
+            const bool coplanar = mesh.cos_dihedral_angle(h0) >= u;
+            if (!coplanar && !angles_sum_below(cA0, cB0, u) && !angles_sum_below(cA1, cB1, u)) continue;
+
+            const VH A = mesh.from_vertex_handle(h0), B = mesh.to_vertex_handle(h0);
+            const VH C = mesh.to_vertex_handle(mesh.next_halfedge_handle(h0));
+            const VH D = mesh.to_vertex_handle(mesh.next_halfedge_handle(h1));
+            const TV a = position(mesh, A), b = position(mesh, B), c = position(mesh, C), d = position(mesh, D);
+            if (std::min(quality(c, d, b), quality(c, d, a)) <= std::min(quality(b, a, c), quality(b, a, d))) continue;
+            mesh.flip(e);
+            update_features(mesh, {B, A, C, D}, feature_angle);
+            flipped = true;
+        }
+        any = any || flipped;
+        if (!flipped) break;
+    }
+    return any;
+}
+
+// == Smoothing ================================================================
+
+double dihedral_sum(const TriMesh& mesh, VH v)
+{
+    double sum = 0;
+    for (EH e : mesh.ve_range(v)) sum += std::fabs(mesh.dihedral_angle(e));
+    return sum;
+}
+
+bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
+{
+    mesh.update_face_normals();
+    if (mesh.has_vertex_normals()) mesh.update_vertex_normals();
+    OpenMesh::VPropHandleT<TV> centroid;
+    const bool added = !mesh.get_property_handle(centroid, "centroid");
+    if (added) mesh.add_property(centroid, "centroid");
+
+    auto movable = [&](VH v) { return is_live(mesh, v) && !mesh.status(v).feature() && is_interior_vertex(mesh, v); };
+    for (VH v : mesh.all_vertices()) {
+        if (!movable(v)) continue;
+        TV c;
+        int count = 0;
+        for (VH w : mesh.vv_range(v))
+            if (!mesh.status(w).deleted()) {
+                c = c + position(mesh, w);
+                ++count;
+            }
+        if (count) c = c / count;
+        if (project) {
+            const TV n = quill::to_vector(mesh.normal(v));
+            if (std::fabs(n.length() - 1) < 1e-4) c = c - n * n.dot(c - position(mesh, v));
+            if (const auto* leaf = tree.closest(c, std::numeric_limits<double>::infinity()))
+                c = closest_point_on_triangle(c, leaf->primitive);
+        }
+        mesh.property(centroid, v) = c;
+    }
+
+    bool moved = false;
+    for (VH v : mesh.all_vertices()) {
+        if (!movable(v)) continue;
+        const TriMesh::Point old_position = mesh.point(v), target = quill::to_ovec(mesh.property(centroid, v));
+        if (target == old_position) continue;
+        const double before = dihedral_sum(mesh, v);
+        mesh.set_point(v, target);
+        if (dihedral_sum(mesh, v) - before > M_PI / 4)
+            mesh.set_point(v, old_position);
+        else
+            moved = true;
+    }
+    if (added) mesh.remove_property(centroid);
+    return moved;
+}
+
+double box_diagonal(const box_t<3>& box)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(box.min[i] <= box.max[i])) return 0;
+    return (box.max - box.min).length();
+}
+
+std::vector<triangle_t<3>> live_triangles(const TriMesh& mesh)
+{
+    std::vector<triangle_t<3>> triangles;
+    triangles.reserve(mesh.n_faces());
+    for (FH f : mesh.all_faces())
+        if (is_live(mesh, f)) triangles.push_back(face_triangle(mesh, f));
+    return triangles;
+}
+
+}  // namespace
+
+bool relax(TriMesh& mesh, double target_length, double feature_angle, double min_quality, bool until_stable,
+           int max_iterations, bool collapse, bool split, double dist_tol, double angle_tol, double degenerate_ratio,
+           bool verbose, double collapse_ratio, double split_ratio, int /*unused*/, bool project, bool keep_boundary)
+{
+    mesh.garbage_collection();
+    mesh.request_face_normals();
+    mesh.request_vertex_normals();
+    mesh.update_face_normals();
+    mesh.update_vertex_normals();
+
+    if (dist_tol < 0) {
+        dist_tol = target_length / 50;
+        if (verbose) std::cout << "setting dist_tol to " << dist_tol << std::endl;
+    }
+    if (verbose) std::cout << "dist_tol = " << dist_tol << std::endl;
+
+    // The input surface every smoothing step projects back onto.
+    auto tree = std::make_unique<surface_tree>(live_triangles(mesh));
+    const double diag = box_diagonal(tree->box());
+    OpenMesh::VPropHandleT<TV> centroid;
+    mesh.add_property(centroid, "centroid");
+
+    const collapse_limits limits{target_length * collapse_ratio, target_length * split_ratio, dist_tol * dist_tol,
+                                 std::cos(angle_tol * degrees), diag * degenerate_ratio, feature_angle, verbose,
+                                 keep_boundary};
+    double prev = 0;
+    bool last_split = split, last_collapse = collapse, last_flip = true, result = false;
+    for (int i = 0; i < max_iterations; ++i) {
+        const double q = relax_quality(mesh);
+        if (verbose)
+            std::cout << "relax iter " << i << ", quality " << q << ", min " << min_quality << ", edges "
+                      << mesh.n_edges() << ", vertices " << mesh.n_vertices() << ", faces " << mesh.n_faces()
+                      << std::endl;
+        if (!until_stable || (!last_split && !last_collapse && !last_flip)) {
+            if (q > min_quality || (q == prev && q > 0)) break;
+            prev = q;
+        }
+        if (split) {
+            last_split = relax_split(mesh, target_length * split_ratio, feature_angle, keep_boundary);
+            result |= last_split;
+            if (verbose) print_counts(mesh, "  after split: q = ", relax_quality(mesh));
+        }
+        if (collapse) {
+            last_collapse = relax_collapse(mesh, limits);
+            result |= last_collapse;
+            if (verbose) print_counts(mesh, "  after collapse: q = ", relax_quality(mesh));
+        }
+        last_flip = relax_flip(mesh, angle_tol, feature_angle, 10);
+        result |= last_flip;
+        if (verbose) print_counts(mesh, "  after flip: q = ", relax_quality(mesh));
+        mark_features(mesh, feature_angle);
+        result |= relax_smooth(mesh, *tree, project);
+        if (verbose) print_counts(mesh, "  after relax: q = ", relax_quality(mesh));
+    }
+
+    mesh.remove_property(centroid);
+    mesh.release_face_normals();
+    mesh.release_vertex_normals();
+    return result;
+}
+
+bool relax_acceptable(TriMesh& mesh, double feature_angle, double dist_tol)
+{
+    return relax(mesh, mesh.mean_edge_length(), feature_angle, 0.1, false, 10, true, true, dist_tol, 1, 1e-6, false,
+                 0.1, 10, 10, true, false);
+}
+
+}  // namespace quillfab

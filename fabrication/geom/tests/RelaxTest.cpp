@@ -1,0 +1,269 @@
+// Relaxation remeshing and shrink-wrapping: the iteration bounds and stopping
+// test, the distance tolerance's default, what a mesh that is already good
+// keeps, the shape gain on noisy spheres while every vertex stays on the input
+// surface, sharp cube edges, and a wrap that closes a mesh with holes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MeshTestUtil.h"
+#include "fab/geom/triangle.h"
+#include "fab/levelset/levelset.h"
+#include "fab/mesh/face_quality_module.h"
+#include "fab/mesh/relax.h"
+#include "fab/mesh/shrinkwrap.h"
+
+namespace {
+
+using geomtest::Vec3;
+using quill::TriMesh;
+using quillfab::triangle_t;
+
+double worst_quality(const TriMesh& mesh)
+{
+    double q = 1;
+    for (auto f : mesh.faces()) q = std::min(q, quillfab::triangle_quality(quillfab::face_triangle(mesh, f)));
+    return q;
+}
+
+std::vector<triangle_t<3>> surface(const TriMesh& mesh)
+{
+    std::vector<triangle_t<3>> out;
+    for (auto f : mesh.faces()) out.push_back(quillfab::face_triangle(mesh, f));
+    return out;
+}
+
+double farthest_vertex_from(const TriMesh& mesh, const std::vector<triangle_t<3>>& triangles)
+{
+    double worst = 0;
+    for (auto v : mesh.vertices()) {
+        double best = INFINITY;
+        for (const auto& tri : triangles)
+            best = std::min(best, quillfab::dist_point_triangle(quill::to_vector(mesh.point(v)), tri));
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+// A latitude-longitude sphere of radius 1 whose vertices are moved by up to
+// `noise` along each axis.
+void add_noisy_sphere(TriMesh& mesh, int rings, int segments, double noise, unsigned seed)
+{
+    geomtest::add_sphere(mesh, rings, segments, 1.0);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> shift(-noise, noise);
+    for (auto v : mesh.vertices()) {
+        const Vec3 d(shift(random), shift(random), shift(random));
+        mesh.set_point(v, mesh.point(v) + quill::to_ovec(d));
+    }
+}
+
+bool relax_plain(TriMesh& mesh, double target, double min_quality, bool until_stable, int iterations,
+                 double dist_tol = -1, bool verbose = false)
+{
+    return quillfab::relax(mesh, target, 30, min_quality, until_stable, iterations, true, true, dist_tol, 1, 1e-6,
+                           verbose, 0.8, 4.0 / 3.0, 10, true, false);
+}
+
+TEST(Relax, NoIterationOnlyCollectsGarbage)
+{
+    for (int iterations : {0, -2}) {
+        SCOPED_TRACE(iterations);
+        TriMesh mesh;
+        add_noisy_sphere(mesh, 8, 12, 0.1, 1);
+        const size_t faces = mesh.n_faces();
+        mesh.delete_face(*mesh.faces().begin(), false);
+        EXPECT_FALSE(relax_plain(mesh, 0.1, 0.9, false, iterations));
+        EXPECT_EQ(faces - 1, mesh.n_faces());
+        EXPECT_FALSE(mesh.has_face_normals());
+        EXPECT_FALSE(mesh.has_vertex_normals());
+    }
+}
+
+TEST(Relax, NegativeDistanceToleranceIsAFiftiethOfTheTarget)
+{
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 6, 8, 1.0);
+    testing::internal::CaptureStdout();
+    relax_plain(mesh, 2, 0.1, false, 1, -1, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0u, out.find("setting dist_tol to 0.04\ndist_tol = 0.04\nrelax iter 0, quality ")) << out;
+}
+
+TEST(Relax, GoodEnoughMeshStopsBeforeChangingAnything)
+{
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 10, 20, 1.0);
+    mesh.request_face_normals();  // a mesh that has normals keeps them
+    const TriMesh before = mesh;
+    EXPECT_FALSE(relax_plain(mesh, 0.3, worst_quality(mesh) / 2, false, 10));
+    EXPECT_EQ(geomtest::links(before), geomtest::links(mesh));
+    EXPECT_TRUE(mesh.has_face_normals());
+    for (auto v : mesh.vertices()) EXPECT_EQ(before.point(v), mesh.point(v));
+}
+
+// An open n x n grid whose inner vertices are moved in its plane by up to
+// `shift` along x and y: poorly shaped triangles, but no edge far shorter or
+// longer than the mean.
+void add_skewed_grid(TriMesh& mesh, int n, double shift, unsigned seed)
+{
+    geomtest::add_open_grid(mesh, n);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> offset(-shift, shift);
+    for (auto v : mesh.vertices())
+        if (!mesh.is_boundary(v)) mesh.set_point(v, mesh.point(v) + quill::to_ovec(Vec3(offset(random), offset(random), 0)));
+}
+
+double shortest_edge(const TriMesh& mesh)
+{
+    double shortest = INFINITY;
+    for (auto e : mesh.edges()) shortest = std::min(shortest, mesh.calc_edge_length(e));
+    return shortest;
+}
+
+TEST(Relax, AcceptableOnlyFlipsAndSmoothsAMeshOfEvenEdges)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        TriMesh mesh;
+        add_skewed_grid(mesh, 8, 0.42, seed);
+        const double before = worst_quality(mesh);
+        ASSERT_LT(before, 0.1);
+        ASSERT_GT(shortest_edge(mesh), 0.1 * mesh.mean_edge_length());
+        const size_t vertices = mesh.n_vertices(), faces = mesh.n_faces();
+        EXPECT_TRUE(quillfab::relax_acceptable(mesh, 30, 1e-3));
+        EXPECT_EQ(vertices, mesh.n_vertices());
+        EXPECT_EQ(faces, mesh.n_faces());
+        EXPECT_GT(worst_quality(mesh), before);
+        for (auto v : mesh.vertices()) EXPECT_EQ(0.0, mesh.point(v)[2]);
+        EXPECT_EQ("", geomtest::connectivity_fault(mesh));
+    }
+}
+
+TEST(Relax, AcceptableLeavesAGoodMeshAlone)
+{
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 12, 24, 1.0);
+    ASSERT_GT(worst_quality(mesh), 0.1);
+    const TriMesh before = mesh;
+    EXPECT_FALSE(quillfab::relax_acceptable(mesh, 30, 1e-3));
+    EXPECT_EQ(geomtest::links(before), geomtest::links(mesh));
+}
+
+struct noisy_case
+{
+    int rings, segments;
+    double noise, target;
+    unsigned seed;
+};
+
+class RelaxNoisySphere : public testing::TestWithParam<noisy_case>
+{};
+
+TEST_P(RelaxNoisySphere, RaisesTheWorstQualityAndStaysOnTheInput)
+{
+    const noisy_case c = GetParam();
+    TriMesh mesh;
+    add_noisy_sphere(mesh, c.rings, c.segments, c.noise, c.seed);
+    const auto input = surface(mesh);
+    const double before = worst_quality(mesh), volume = mesh.volume();
+    const double target = c.target * mesh.mean_edge_length(), dist_tol = target / 50;
+    EXPECT_TRUE(relax_plain(mesh, target, 0.5, false, 10, dist_tol));
+    EXPECT_GT(worst_quality(mesh), before);
+    EXPECT_LE(farthest_vertex_from(mesh, input), dist_tol);
+    EXPECT_FALSE(mesh.has_boundary());
+    EXPECT_EQ("", geomtest::connectivity_fault(mesh));
+    EXPECT_NEAR(volume, mesh.volume(), 0.05 * volume);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spheres, RelaxNoisySphere,
+                         testing::Values(noisy_case{12, 24, 0.04, 1.0, 1}, noisy_case{10, 30, 0.03, 0.8, 3}));
+
+TEST(Relax, KeepsRightAngledCubeEdges)
+{
+    TriMesh mesh;
+    geomtest::add_cube(mesh, Vec3(0, 0, 0), 1.0);
+    EXPECT_TRUE(relax_plain(mesh, 0.2, 0.9, true, 10));
+    EXPECT_GT(mesh.n_faces(), 100u);
+    // Every vertex stays on the cube's surface and the corners are still there.
+    int corners = 0;
+    for (auto v : mesh.vertices()) {
+        const Vec3 p = quill::to_vector(mesh.point(v));
+        double to_face = INFINITY;
+        int on_planes = 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(p[i], -1e-12);
+            EXPECT_LE(p[i], 1 + 1e-12);
+            to_face = std::min({to_face, std::fabs(p[i]), std::fabs(1 - p[i])});
+            on_planes += std::fabs(p[i]) < 1e-12 || std::fabs(1 - p[i]) < 1e-12;
+        }
+        EXPECT_LT(to_face, 1e-12);
+        corners += on_planes == 3;
+    }
+    EXPECT_EQ(8, corners);
+    EXPECT_NEAR(1.0, mesh.volume(), 1e-9);
+}
+
+TEST(Relax, KeepBoundaryLeavesTheBorderAlone)
+{
+    TriMesh mesh;
+    geomtest::add_open_grid(mesh, 6);
+    std::vector<Vec3> border;
+    for (auto v : mesh.vertices())
+        if (mesh.is_boundary(v)) border.push_back(quill::to_vector(mesh.point(v)));
+    quillfab::relax(mesh, 0.4, 30, 0.99, true, 5, true, true, -1, 1, 1e-6, false, 0.8, 4.0 / 3.0, 10, true, true);
+    std::vector<Vec3> after;
+    for (auto v : mesh.vertices())
+        if (mesh.is_boundary(v)) after.push_back(quill::to_vector(mesh.point(v)));
+    EXPECT_EQ(border.size(), after.size());
+    for (const Vec3& p : after) EXPECT_NE(border.end(), std::find(border.begin(), border.end(), p));
+}
+
+struct wrap_case
+{
+    double distance, spacing;
+    bool relax;
+};
+
+class Shrinkwrap : public testing::TestWithParam<wrap_case>
+{};
+
+TEST_P(Shrinkwrap, ClosesAMeshWithHolesAboutDOutside)
+{
+    const wrap_case c = GetParam();
+    quillfab::levelset_t::reset_jitter_generator();
+    TriMesh mesh;
+    geomtest::add_sphere(mesh, 12, 24, 1.0);
+    int removed = 0;
+    for (auto f : mesh.faces())
+        if (f.idx() % 37 == 0) {
+            mesh.delete_face(f, true);
+            ++removed;
+        }
+    mesh.garbage_collection();
+    ASSERT_GT(removed, 3);
+    ASSERT_TRUE(mesh.has_boundary());
+
+    testing::internal::CaptureStdout();
+    quillfab::shrinkwrap(mesh, c.distance, c.spacing, c.spacing, c.relax);
+    testing::internal::GetCapturedStdout();
+    const double h = c.spacing;
+    const double d = (1 / std::sqrt(2.0) + 1 + 1 / std::sqrt(3.0)) * 1.01 * h;
+    ASSERT_GT(mesh.n_faces(), 0u);
+    EXPECT_FALSE(mesh.has_boundary());
+    EXPECT_GT(mesh.volume(), 0);
+    for (auto v : mesh.vertices()) {
+        const double r = quill::to_vector(mesh.point(v)).length();
+        ASSERT_NEAR(1 + d, r, h) << v.idx();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spheres, Shrinkwrap,
+                         testing::Values(wrap_case{0.1, 0.1, false}, wrap_case{0.2, 0.2, true},
+                                         wrap_case{0.5, 0.1, false}));
+
+}  // namespace
