@@ -28,6 +28,7 @@
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/QDraggableButton.h"
 #include "qtui/QSliderBar.h"
+#include "qtui/SinglePaneGraphicsView.h"
 #include "qtui/fcHotBox.h"
 #include "sys/Config.h"
 
@@ -307,7 +308,11 @@ TEST_F(HotBoxTest, ModeButtonsStoreTheirModeAndAskForARedraw)
         auto* pButton = pHotBox->findChild<QPushButton*>(QLatin1String(c.pButton));
         ASSERT_NE(pButton, nullptr);
         repaints.clear();
+        // The view draws a frame, so that no redraw is pending before the click.
+        Window()->GetGraphicsView()->viewport()->repaint();
+        ASSERT_FALSE(Scene()->IsCacheResetPending());
         QTest::mouseClick(pButton, Qt::LeftButton);
+        EXPECT_TRUE(Scene()->IsCacheResetPending());  // the view redraws everything
         EXPECT_TRUE(pButton->isChecked());
         EXPECT_EQ(pConfig->GetMeshNormalMode(), c.nNormalMode);
         EXPECT_EQ(pConfig->GetMeshColorMode(), c.nColorMode);
