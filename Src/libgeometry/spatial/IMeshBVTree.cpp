@@ -322,33 +322,104 @@ bool IMeshBVTree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
         return false;
     }
     const BVRay ray(vOrigin, vDirection);
-    float fBest = FLT_MAX;
-    bool bFound = false;
     // Hits are ranked by Euclidean distance; the slab entry is a ray
     // parameter, which the direction's length turns into a distance (for a
-    // unit direction the two agree).
-    auto Enter = [&](const IMeshBVNode* pNode) {
-        float fEntry;
-        return BoxContainsPoint(pNode->m_Box, vOrigin) ||
-               (RaySlabTest(pNode->m_Box, ray, fEntry) && fBest > fEntry * ray.fDirectionLength);
+    // unit direction the two agree). The answer is the nearest hit and, among
+    // hits at that distance, the first leaf in first-child-first order. The
+    // child the ray enters first is searched first, so that near hits are
+    // found early and boxes entered beyond the best hit are passed over; the
+    // path of each node (0 first child, 1 second) settles ties, as in
+    // FindNearestPoint.
+    struct StackEntry
+    {
+        IMeshBVNode* pNode;
+        uint32_t nDepth;
+        uint8_t nBit;
+        float fEntryDistance;
     };
-    auto VisitLeaf = [&](const IMeshBVNode* pNode) {
+    // Distance at which the ray enters the box; 0 when the origin lies inside.
+    auto EntryDistance = [&](const IMeshBVNode* pNode, float& fDistance) {
+        if (BoxContainsPoint(pNode->m_Box, vOrigin)) {
+            fDistance = 0.0f;
+            return true;
+        }
+        float fEntry;
+        if (!RaySlabTest(pNode->m_Box, ray, fEntry)) {
+            return false;
+        }
+        fDistance = fEntry * ray.fDirectionLength;
+        return true;
+    };
+    float fBest = FLT_MAX;
+    bool bFound = false;
+    std::vector<uint8_t> vPath, vBestPath;
+    auto ComesAfterBest = [&]() {
+        const size_t n = std::min(vPath.size(), vBestPath.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (vPath[i] != vBestPath[i]) {
+                return vPath[i] > vBestPath[i];
+            }
+        }
+        return false;
+    };
+    // Passed over are boxes entered beyond the best hit by more than a
+    // millionth of its distance: the margin covers the rounding of the slab
+    // test against the triangle test.
+    auto Beyond = [&](float fEntryDistance) { return fEntryDistance > fBest + 1e-6f * fBest; };
+
+    float fRootEntry;
+    if (!EntryDistance(m_pRoot, fRootEntry)) {
+        return false;
+    }
+    // An explicit stack: lazy splits of skewed data can make the tree deep.
+    std::vector<StackEntry> vStack(1, StackEntry{m_pRoot, 0, 0, fRootEntry});
+    while (!vStack.empty()) {
+        const StackEntry entry = vStack.back();
+        vStack.pop_back();
+        if (Beyond(entry.fEntryDistance)) {
+            continue;
+        }
+        vPath.resize(entry.nDepth);
+        if (entry.nDepth > 0) {
+            vPath[entry.nDepth - 1] = entry.nBit;
+        }
+        IMeshBVNode* pNode = entry.pNode;
+        if (!pNode->IsLeaf()) {
+            if (!pNode->IsSplit()) {
+                SplitNode(pNode);
+            }
+            StackEntry first{pNode->m_pLeft, entry.nDepth + 1, 0, 0.0f};
+            StackEntry second{pNode->m_pRight, entry.nDepth + 1, 1, 0.0f};
+            const bool bFirst = EntryDistance(first.pNode, first.fEntryDistance);
+            const bool bSecond = EntryDistance(second.pNode, second.fEntryDistance);
+            if (bFirst && bSecond) {
+                // The one entered first is popped first; the first child on equal entries.
+                const bool bSecondFirst = second.fEntryDistance < first.fEntryDistance;
+                vStack.push_back(bSecondFirst ? first : second);
+                vStack.push_back(bSecondFirst ? second : first);
+            } else if (bFirst) {
+                vStack.push_back(first);
+            } else if (bSecond) {
+                vStack.push_back(second);
+            }
+            continue;
+        }
         V3f v[3];
         m_pMesh->GetTriVertices(pNode->GetData(), v);
         Wm4::IntrRay3Triangle3f query(ray.Ray, Wm4::Triangle3f(v));
         if (!query.Find()) {
-            return;
+            continue;
         }
         const V3f vPoint = vOrigin + vDirection * query.GetRayT();
         const float fDistance = static_cast<float>(std::sqrt(static_cast<double>((vPoint - vOrigin).SquaredLength())));
-        if (fBest > fDistance) {
+        if (fDistance < fBest || (bFound && fDistance == fBest && !ComesAfterBest())) {
             fBest = fDistance;
             vHit = vPoint;
             tHitID = pNode->GetData();
+            vBestPath = vPath;
             bFound = true;
         }
-    };
-    LazyBV::Walk(m_pRoot, [this](IMeshBVNode* pNode) { SplitNode(pNode); }, Enter, VisitLeaf);
+    }
     return bFound;
 }
 

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,131 @@ void NearestHitWalk(const OctreeNode* pNode, RaySearch& search)
         if (pChild != nullptr) {
             NearestHitWalk(pChild, search);
         }
+    }
+}
+
+// ---- Nearest hit of a ray, nearer children first --------------------------------------------
+// The hit is the one with the smallest ray parameter; among equal parameters
+// the triangle that comes first in the pre-order walk (a node's own triangles
+// in list order, then its children in octant order) wins. Children are
+// visited in order of their entry parameters, so that the first hits found
+// are near ones and the boxes beyond the best hit are passed over; each hit's
+// pre-order position settles ties, so the answer does not depend on the order
+// of the visit.
+
+// Passed over are boxes entered beyond the best hit by more than this
+// fraction of its parameter: it covers the rounding of the single-precision
+// slab test against the double-precision triangle test.
+constexpr float kEntrySlack = 1e-6f;
+
+struct OrderedRaySearch
+{
+    static constexpr int MaxPath = IMeshOctree::MaxCellDepth + 2;
+
+    const IMeshOctree* pOctree;
+    const IMesh* pMesh;
+    // The mesh when it is exactly a VFTriangleMesh, whose corners are read
+    // from its tables directly (the values GetTriVertices gives); else null.
+    const VFTriangleMesh* pTables;
+    const OctreeRay* pRay;
+    Wm4::Ray3d rayD;
+    float fBest = FLT_MAX;
+    V3f vHit;
+    unsigned tHitID = IMesh::InvalidID;
+    bool bFound = false;
+    // Octants from the start node down to the node being searched.
+    uint8_t nPath[MaxPath] = {};
+    int nDepth = 0;
+    // Where the best hit was found: its node's path and its place in the node's list.
+    uint8_t nBestPath[MaxPath] = {};
+    int nBestDepth = 0;
+    size_t nBestIndex = 0;
+
+    Wm4::Triangle3d ReadTriangle(unsigned tID) const
+    {
+        if (pTables == nullptr) {
+            return ReadTriangleD(pMesh, tID);
+        }
+        const unsigned* pTri = pTables->VFTriangleMesh::GetTriangle(tID);
+        V3d v[3];
+        for (int j = 0; j < 3; ++j) {
+            v[j] = ToDouble(pTables->GetVertexRef(pTri[j]));
+        }
+        return Wm4::Triangle3d(v);
+    }
+
+    // Whether triangle nIndex of the current node comes before the best hit
+    // in the pre-order walk.
+    bool PrecedesBest(size_t nIndex) const
+    {
+        const int nCommon = std::min(nDepth, nBestDepth);
+        for (int i = 0; i < nCommon; ++i) {
+            if (nPath[i] != nBestPath[i]) {
+                return nPath[i] < nBestPath[i];
+            }
+        }
+        if (nDepth != nBestDepth) {
+            return nDepth < nBestDepth;  // an ancestor's triangles come first
+        }
+        return nIndex < nBestIndex;
+    }
+};
+
+void OrderedHitWalk(const OctreeNode* pNode, OrderedRaySearch& search)
+{
+    const OctreeRay& ray = *search.pRay;
+    size_t nIndex = 0;
+    for (auto it = pNode->vTriangles.begin(); it != pNode->vTriangles.end(); ++it, ++nIndex) {
+        const unsigned tID = *it;
+        if (!search.pOctree->AcceptTriangle(tID)) {
+            continue;
+        }
+        Wm4::IntrRay3Triangle3d query(search.rayD, search.ReadTriangle(tID));
+        if (!query.Find()) {
+            continue;
+        }
+        const float t = static_cast<float>(query.GetRayT());
+        if (search.fBest > t || (search.bFound && search.fBest == t && search.PrecedesBest(nIndex))) {
+            search.fBest = t;
+            search.vHit = ray.vOrigin + ray.vDirection * t;
+            search.tHitID = tID;
+            search.bFound = true;
+            std::copy(search.nPath, search.nPath + search.nDepth, search.nBestPath);
+            search.nBestDepth = search.nDepth;
+            search.nBestIndex = nIndex;
+        }
+    }
+
+    std::pair<float, int> entries[8];
+    int nEntered = 0;
+    for (int o = 0; o < 8; ++o) {
+        const OctreeNode* pChild = pNode->pChildren[o];
+        float fEntry;
+        if (pChild != nullptr && RayEntersBox(pChild->Bounds, ray, fEntry)) {
+            entries[nEntered++] = std::make_pair(fEntry, o);
+        }
+    }
+    // Insertion sort: equal entries keep octant order.
+    for (int i = 1; i < nEntered; ++i) {
+        const std::pair<float, int> entry = entries[i];
+        int j = i - 1;
+        while (j >= 0 && entries[j].first > entry.first) {
+            entries[j + 1] = entries[j];
+            --j;
+        }
+        entries[j + 1] = entry;
+    }
+    if (search.nDepth >= OrderedRaySearch::MaxPath) {
+        lgASSERT(search.nDepth < OrderedRaySearch::MaxPath);
+        return;
+    }
+    for (int i = 0; i < nEntered; ++i) {
+        if (entries[i].first > search.fBest + kEntrySlack * std::fabs(search.fBest)) {
+            break;
+        }
+        search.nPath[search.nDepth++] = static_cast<uint8_t>(entries[i].second);
+        OrderedHitWalk(pNode->pChildren[entries[i].second], search);
+        --search.nDepth;
     }
 }
 
@@ -646,8 +772,17 @@ bool IMeshOctree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
         return false;
     }
     const OctreeRay ray(vOrigin, vDirection);
-    RaySearch search{this, m_pMesh, &ray, FLT_MAX, V3f(), IMesh::InvalidID, false, false};
-    NearestHitWalk(pStartNode, search);
+    float fEntry;
+    if (!RayEntersBox(pStartNode->Bounds, ray, fEntry)) {
+        return false;
+    }
+    OrderedRaySearch search;
+    search.pOctree = this;
+    search.pMesh = m_pMesh;
+    search.pTables = typeid(*m_pMesh) == typeid(VFTriangleMesh) ? static_cast<const VFTriangleMesh*>(m_pMesh) : nullptr;
+    search.pRay = &ray;
+    search.rayD = Wm4::Ray3d(ray.vOriginD, ray.vDirectionD);
+    OrderedHitWalk(pStartNode, search);
     if (!search.bFound) {
         return false;
     }

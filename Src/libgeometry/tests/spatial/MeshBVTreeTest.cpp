@@ -392,6 +392,71 @@ TEST(MeshBVTreeTest, EqualDistancesGoToTheFirstLeafInFirstChildFirstOrder)
     EXPECT_GT(nTies, 20);
 }
 
+// Rays onto the lattice points of three bumpy layers of unit squares meet
+// several triangles at exactly the same distance, some of whose boxes reach
+// beyond the point towards the origin, so that the ray enters them first. The hit is the first of them in first-child-first leaf
+// order, whichever child the ray enters first.
+TEST(MeshBVTreeTest, EqualHitDistancesGoToTheFirstLeafInFirstChildFirstOrder)
+{
+    VFTriangleMesh mesh;
+    auto Corner = [](int x, int y, int z) {
+        return V3(static_cast<float>(x), static_cast<float>(y),
+                  static_cast<float>(2 * z) + 0.0625f * static_cast<float>((x * 7 + y * 3) % 5 - 2));
+    };
+    for (int z = 0; z < 3; ++z) {
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                AddTriangle(mesh, Corner(x, y, z), Corner(x + 1, y, z), Corner(x + 1, y + 1, z));
+                AddTriangle(mesh, Corner(x, y, z), Corner(x + 1, y + 1, z), Corner(x, y + 1, z));
+            }
+        }
+    }
+    // The leaf order, from a fully split tree (a lazy tree splits the same way).
+    IMeshBVTree expanded(&mesh);
+    expanded.ExpandAll();
+    std::vector<unsigned> vRank(mesh.GetMaxTriangleID(), kNone);
+    unsigned nNext = 0;
+    std::vector<const BVNode*> vStack(1, expanded.GetRoot());
+    while (!vStack.empty()) {
+        const BVNode* pNode = vStack.back();
+        vStack.pop_back();
+        if (pNode->IsLeaf()) {
+            vRank[pNode->GetData()] = nNext++;
+        } else {
+            vStack.push_back(pNode->m_pRight);
+            vStack.push_back(pNode->m_pLeft);
+        }
+    }
+
+    IMeshBVTree tree(&mesh);
+    const BruteForce brute{mesh};
+    int nTies = 0;
+    for (int i = 0; i < 7 * 7 * 2; ++i) {
+        const int x = i % 7, y = (i / 7) % 7;
+        const bool bDown = i < 7 * 7;
+        const V3 o(static_cast<float>(x), static_cast<float>(y), bDown ? 6.0f : -1.0f);
+        const V3 d(0.0f, 0.0f, bDown ? -1.0f : 1.0f);
+        const float fNearest = brute.NearestHit(o, d);
+        unsigned tExpected = kNone;
+        int nAtNearest = 0;
+        for (unsigned tID : LiveTriangles(mesh)) {
+            if (brute.HitDistance(o, d, tID) == fNearest) {
+                ++nAtNearest;
+                if (tExpected == kNone || vRank[tID] < vRank[tExpected]) {
+                    tExpected = tID;
+                }
+            }
+        }
+        nTies += nAtNearest > 1 ? 1 : 0;
+        V3 vHit;
+        unsigned tID = kNone;
+        ASSERT_TRUE(tree.FindRayIntersection(o, d, vHit, tID)) << "ray " << i;
+        EXPECT_EQ(tExpected, tID) << "ray " << i;
+        EXPECT_EQ(Corner(x, y, bDown ? 2 : 0), vHit) << "ray " << i;
+    }
+    EXPECT_GT(nTies, 50);
+}
+
 TEST(MeshBVTreeTest, SplitAxisIsTheLongestSideWithTiesToXThenZ)
 {
     // Four small triangles at the corners of a box; the first child takes the

@@ -691,6 +691,82 @@ TEST_F(MeshOctreeQueriesTieTest, RaysSearchANodesOwnTrianglesFirstNearestPointsI
     EXPECT_EQ(tSmall, tID);
 }
 
+// The triangles of a subtree in the order of a pre-order walk: a node's own
+// triangles in list order, then its children in octant order.
+void PreOrderTriangles(const Node* pNode, std::vector<unsigned>& vOrder)
+{
+    vOrder.insert(vOrder.end(), pNode->vTriangles.begin(), pNode->vTriangles.end());
+    for (const Node* pChild : pNode->pChildren) {
+        if (pChild != nullptr) {
+            PreOrderTriangles(pChild, vOrder);
+        }
+    }
+}
+
+// Rays straight down onto the vertices of a grid whose rows zigzag in height
+// meet several triangles at exactly the same parameter: those around the
+// vertex, filed in different nodes, some above and some below a cell border
+// in z, where the ray enters the upper cell first. Whatever order the search
+// visits the nodes in, the hit is the first of them in the pre-order walk.
+TEST_F(MeshOctreeQueriesTieTest, EqualHitsAcrossNodesGoToTheFirstInPreOrder)
+{
+    VFTriangleMesh mesh;
+    const int n = 24;
+    std::vector<unsigned> v;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const float z = (j % 2 == 0) ? 0.0625f : -0.0625f;
+            v.push_back(mesh.AppendVertex(V3(0.25f * static_cast<float>(i) - 3.0f, 0.25f * static_cast<float>(j) - 3.0f, z)));
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned a = v[j * (n + 1) + i], b = a + 1, c = a + n + 2, d = a + n + 1;
+            // Alternate the diagonal so that both kinds of corners occur.
+            if ((i + j) % 2 == 0) {
+                mesh.AppendTriangle(a, b, c);
+                mesh.AppendTriangle(a, c, d);
+            } else {
+                mesh.AppendTriangle(a, b, d);
+                mesh.AppendTriangle(b, c, d);
+            }
+        }
+    }
+    IMeshOctree octree(&mesh);
+    octree.SetMaxDepth(5);
+    octree.Rebuild();
+    std::vector<unsigned> vOrder;
+    PreOrderTriangles(octree.GetRoot(), vOrder);
+    std::map<unsigned, size_t> rank;
+    for (size_t k = 0; k < vOrder.size(); ++k) {
+        rank[vOrder[k]] = k;
+    }
+
+    int nTies = 0;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const V3 o(0.25f * static_cast<float>(i) - 3.0f, 0.25f * static_cast<float>(j) - 3.0f, 2.0f);
+            const V3 d(0.0f, 0.0f, -1.0f);
+            std::vector<RayHit> vHits;
+            octree.FindAllRayIntersections(o, d, vHits, false);
+            ASSERT_FALSE(vHits.empty());
+            unsigned tExpected = vHits[0].tID;
+            for (const RayHit& hit : vHits) {
+                if (rank[hit.tID] < rank[tExpected]) {
+                    tExpected = hit.tID;
+                }
+            }
+            nTies += vHits.size() > 1 ? 1 : 0;
+            V3 vHit;
+            unsigned tID = kNone;
+            ASSERT_TRUE(octree.FindRayIntersection(o, d, vHit, tID));
+            EXPECT_EQ(tExpected, tID) << "ray at " << o.X() << ", " << o.Y();
+            EXPECT_EQ(mesh.GetVertexRef(v[j * (n + 1) + i]), vHit);
+        }
+    }
+    EXPECT_GT(nTies, n * n / 2);
+}
+
 TEST_F(MeshOctreeQueriesTieTest, PointOnATriangleIsItsOwnNearestPoint)
 {
     const unsigned t = AddTriangle(m_Mesh, V3(1.0f, 1.0f, 1.0f), V3(2.0f, 1.0f, 1.0f), V3(1.0f, 2.0f, 1.5f));
