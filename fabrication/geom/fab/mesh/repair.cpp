@@ -9,6 +9,7 @@
 #include "fab/intersections/primitive_removal.h"
 #include "fab/intersections/self_intersections.h"
 #include "fab/mesh/cleanup.h"
+#include "fab/mesh/detail/repair_steps.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/offset.h"
 #include "fab/mesh/relax.h"
@@ -40,6 +41,23 @@ bool still_bad(TriMesh& mesh, double tolerance)
 }
 
 }  // namespace
+
+namespace detail {
+
+void final_fix(TriMesh& mesh, double thin, double u, int max_rounds)
+{
+    for (int round = 0; still_bad(mesh, 0.02 * u); ++round) {
+        if (round == max_rounds)
+            throw repair_error("mesh still has degeneracies or intersections after " + std::to_string(max_rounds) +
+                               " rounds of fixing.");
+        std::cout << "mesh still has degeneracies or intersections. Trying to fix..." << std::endl;
+        eat(mesh, thin);
+        remove_primitive_intersections(mesh, 0.05 * u, u);
+        fix(mesh, false);
+    }
+}
+
+}  // namespace detail
 
 void repair_mesh(TriMesh& mesh, double bubble_fraction, double skinny_angle, double short_edge_fraction,
                  double offset_fraction)
@@ -78,16 +96,7 @@ void repair_mesh(TriMesh& mesh, double bubble_fraction, double skinny_angle, dou
     remove_bubbles(mesh, bubble);
 
     // Final fix, in a bounded number of rounds.
-    const double u = 1e-6 * diagonal(mesh.bounding_box());
-    for (int round = 0; still_bad(mesh, 0.02 * u); ++round) {
-        if (round == repair_final_rounds)
-            throw repair_error("mesh still has degeneracies or intersections after " +
-                               std::to_string(repair_final_rounds) + " rounds of fixing.");
-        std::cout << "mesh still has degeneracies or intersections. Trying to fix..." << std::endl;
-        eat(mesh, thin);
-        remove_primitive_intersections(mesh, 0.05 * u, u);
-        fix(mesh, false);
-    }
+    detail::final_fix(mesh, thin, 1e-6 * diagonal(mesh.bounding_box()), repair_final_rounds);
     std::cout << "repair done." << std::endl;
 }
 
