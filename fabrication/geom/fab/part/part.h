@@ -25,6 +25,7 @@
 namespace quillfab {
 
 class error_t;
+class plotter_t;
 
 class part_t
 {
@@ -44,6 +45,11 @@ public:
     void install_polygon(const ring_t& ring, const color_t& color, double gap);
     /// Appends a label polyline and its colour as they are.
     void add_raw_label(const ring_t& polyline, const color_t& color);
+    /// Appends the text as red label polylines in the stroke font scaled by
+    /// 0.8 * size, turned to direction and centred on position along it
+    /// (letters 0.3 font units apart); the glyphs' base line y = 0 passes
+    /// through position.
+    void do_label_at(const std::string& text, const point_t& position, double size, const point_t& direction);
     /// Rotates rings and labels by angle radians about the centre of the box.
     void rot(double angle);
     /// Sets the box to that of every point of every ring.
@@ -64,6 +70,16 @@ public:
     /// 2 * width, if any.
     void check_thinness(double width);
     ///@}
+
+    /// Draws the part with its box minimum at position (page units), turned
+    /// by angle degrees about that point, every coordinate times scale. Rings
+    /// whose colour is in the filter (and whose red is not negative) are
+    /// drawn with their uncut gaps and thinned points, kind 1 when inside
+    /// another ring of the part, else 0; with labels set, so are the labels
+    /// whose colour is in the filter, whole. The plotter's attributes are
+    /// pushed before and popped after.
+    void print_at(plotter_t& plotter, const point_t& position, double angle, double scale,
+                  const std::vector<color_t>& filter, bool labels) const;
 
     std::string name;
     /// Parts of different groups never share a page of the k-d tree layout.
