@@ -1,8 +1,10 @@
 #include "tools/GeometrySet.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/GLApi.h"
+#include "wm4/Wm4IntrRay3Triangle3.h"
 
 namespace xgm {
 
@@ -17,6 +19,76 @@ void SetColor(IGLApi& gl, const GeometrySet::Color& color, float fAlpha)
 {
     gl.Color4f(color[0], color[1], color[2], color[3] * fAlpha);
 }
+
+Wm4::Vector3d ToDouble(const Vector3f& v)
+{
+    return Wm4::Vector3d(v[0], v[1], v[2]);
+}
+
+// The ray parameter of the point of the ray closest to the infinite line
+// through p along the unit (or zero) direction d, and the distance between
+// them; all in double precision.
+double LineRayDistance(const Wm4::Vector3d& p, const Wm4::Vector3d& d, const Wm4::Ray3d& ray, double& fRayT)
+{
+    const Wm4::Vector3d diff = p - ray.Origin;
+    const double a01 = -d.Dot(ray.Direction);
+    const double b0 = diff.Dot(d);
+    const double b1 = -diff.Dot(ray.Direction);
+    const double det = std::fabs(1.0 - a01 * a01);
+    double s0 = -b0;
+    double s1 = 0.0;
+    if (det >= 1e-12) {
+        // Closest points of the two lines; the ray's is kept when in front of its origin.
+        const double fRayS = a01 * b0 - b1;
+        if (fRayS >= 0.0) {
+            s0 = (a01 * b1 - b0) / det;
+            s1 = fRayS / det;
+        }
+    }
+    fRayT = s1;
+    const Wm4::Vector3d onLine = p + d * s0;
+    const Wm4::Vector3d onRay = ray.Origin + ray.Direction * s1;
+    return (onLine - onRay).Length();
+}
+
+// Nearest-hit bookkeeping of FindRayHit: a candidate replaces the best only
+// when strictly nearer, so the primitive tested first keeps a tie.
+struct RayHitSearch
+{
+    Wm4::Ray3d ray;
+    double fBestT = std::numeric_limits<double>::max();
+    Vector3f vHit;
+    int nID = 0;
+
+    void TestTriangle(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, int nPickID, bool bCullBack)
+    {
+        const Wm4::Triangle3d tri(ToDouble(p0), ToDouble(p1), ToDouble(p2));
+        // A triangle without a usable normal has no inside to hit.
+        if ((tri.V[1] - tri.V[0]).Cross(tri.V[2] - tri.V[0]).Length() <= 1e-12) {
+            return;
+        }
+        Wm4::IntrRay3Triangle3d query(ray, tri);
+        if (!query.Find()) {
+            return;
+        }
+        const double t = query.GetRayT();
+        if (!(t < fBestT)) {
+            return;
+        }
+        if (bCullBack) {
+            // Culled strips are hit only on the side that faces the ray.
+            Wm4::Vector3d normal = (tri.V[1] - tri.V[0]).Cross(tri.V[2] - tri.V[0]);
+            normal.Normalize();
+            if (normal.Dot(ray.Direction) > 0.0) {
+                return;
+            }
+        }
+        fBestT = t;
+        const Wm4::Vector3d hit = ray.Origin + ray.Direction * t;
+        vHit = Vector3f(static_cast<float>(hit[0]), static_cast<float>(hit[1]), static_cast<float>(hit[2]));
+        nID = nPickID;
+    }
+};
 
 }  // namespace
 
@@ -35,6 +107,7 @@ void GeometrySet::Clear(bool bResetFrame)
     m_vSegments.clear();
     m_vLineLoops.clear();
     m_vLoopVertices.clear();
+    m_vLabels.clear();
     if (bResetFrame) {
         m_vFrame = Frame3f();
     }
@@ -83,6 +156,12 @@ void GeometrySet::AppendQuad(const Vector3f& p0, const Vector3f& p1, const Vecto
     m_vQuads.push_back({m_nPickID, m_nTag, ToWorld(p0), ToWorld(p1), ToWorld(p2), ToWorld(p3), color});
 }
 
+void GeometrySet::AppendRectangle(const Wm4::Vector4f& rect, const Color& color)
+{
+    AppendQuad(Vector3f(rect[0], rect[1], 0.0f), Vector3f(rect[2], rect[1], 0.0f), Vector3f(rect[2], rect[3], 0.0f),
+               Vector3f(rect[0], rect[3], 0.0f), color);
+}
+
 void GeometrySet::BeginTriangleFan(const Color& color)
 {
     m_vFans.push_back({m_nPickID, m_nTag, static_cast<int32_t>(m_vFanVertices.size()), 0, color});
@@ -112,6 +191,64 @@ void GeometrySet::CloseTriangleStrip()
     const StripPair first = m_vStripPairs[static_cast<size_t>(strip.nFirst)];
     m_vStripPairs.push_back(first);
     ++strip.nCount;
+}
+
+// ---- strip outlines --------------------------------------------------------------------------
+
+// The strip's pairs are world points already: trace with the identity frame
+// and the null pick id, then put both back.
+void GeometrySet::TraceStripEdges(const Color& color)
+{
+    const Strip strip = m_vStrips.back();
+    const int32_t nSavedID = m_nPickID;
+    const Frame3f savedFrame = m_vFrame;
+    m_nPickID = 0;
+    m_vFrame = Frame3f();
+    const auto pair = [&](int32_t i) { return m_vStripPairs[static_cast<size_t>(strip.nFirst + i)]; };
+    for (int32_t i = 0; i + 1 < strip.nCount; ++i) {
+        AppendLine(pair(i).a, pair(i + 1).a, color);
+        AppendLine(pair(i).b, pair(i + 1).b, color);
+    }
+    if (strip.nCount > 0) {
+        AppendLine(pair(0).a, pair(0).b, color);
+        AppendLine(pair(strip.nCount - 1).a, pair(strip.nCount - 1).b, color);
+    }
+    m_nPickID = nSavedID;
+    m_vFrame = savedFrame;
+}
+
+void GeometrySet::TraceStripRims(const Color& color)
+{
+    const Strip strip = m_vStrips.back();
+    const int32_t nSavedID = m_nPickID;
+    const Frame3f savedFrame = m_vFrame;
+    m_nPickID = 0;
+    m_vFrame = Frame3f();
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        BeginLineLoop(color);
+        for (int32_t i = 0; i + 1 < strip.nCount; ++i) {
+            const StripPair pair = m_vStripPairs[static_cast<size_t>(strip.nFirst + i)];
+            AppendLineLoopVertex(nSide == 0 ? pair.a : pair.b);
+        }
+    }
+    m_nPickID = nSavedID;
+    m_vFrame = savedFrame;
+}
+
+void GeometrySet::TraceStripRungs(const Color& color, int nStep)
+{
+    const Strip strip = m_vStrips.back();
+    const int32_t nSavedID = m_nPickID;
+    const Frame3f savedFrame = m_vFrame;
+    m_nPickID = 0;
+    m_vFrame = Frame3f();
+    const int32_t nStride = nStep > 0 ? nStep : 1;
+    for (int32_t k = 0; k < strip.nCount; k += nStride) {
+        const StripPair pair = m_vStripPairs[static_cast<size_t>(strip.nFirst + k)];
+        AppendLine(pair.a, pair.b, color);
+    }
+    m_nPickID = nSavedID;
+    m_vFrame = savedFrame;
 }
 
 // ---- shapes --------------------------------------------------------------------------------------
@@ -212,6 +349,36 @@ void GeometrySet::Render(bool bUseFillColors, bool bUseLineColors)
         }
         gl.End();
     }
+
+    for (const Label& label : m_vLabels) {
+        const float fBackgroundAlpha = label.backgroundColor[3] * m_fAlpha;
+        if (fBackgroundAlpha > 0.0f) {
+            SetColor(gl, label.backgroundColor, m_fAlpha);
+            Vector3f corners[4];
+            GetLabelQuad(label, corners);
+            gl.Begin(GL_QUADS);
+            for (const Vector3f& corner : corners) {
+                gl.Vertex3fv(corner);
+            }
+            gl.End();
+        }
+        if (bUseLineColors) {
+            SetColor(gl, label.strokeColor, m_fAlpha);
+        }
+        for (const std::vector<Vector3f>& stroke : label.strokes) {
+            setWidth(label.fLineWidth);
+            if (stroke.size() == 1) {
+                gl.PointSize(2.0f * label.fLineWidth);
+                gl.Begin(GL_POINTS);
+            } else {
+                gl.Begin(GL_LINE_STRIP);
+            }
+            for (const Vector3f& p : stroke) {
+                gl.Vertex3fv(p);
+            }
+            gl.End();
+        }
+    }
     setWidth(fSavedLineWidth);
 
     // Filled primitives go behind lines drawn over them.
@@ -279,6 +446,102 @@ void GeometrySet::Render(bool bUseFillColors, bool bUseLineColors)
 
     gl.Disable(GL_POLYGON_OFFSET_FILL);
     gl.PopAttrib();
+}
+
+// ---- picking --------------------------------------------------------------------------------------
+
+void GeometrySet::GetLabelQuad(const Label& label, Vector3f corners[4])
+{
+    const float h = label.fHeight;
+    const float m = 0.2f * h;
+    const Vector3f& o = label.frame.GetOrigin();
+    const Vector3f x = label.frame.GetAxisX();
+    const Vector3f y = label.frame.GetAxisY();
+    const Vector3f z = label.frame.GetZAxis();
+    corners[0] = o - m * x - m * y - (0.1f * h) * z;
+    corners[1] = corners[0] + (label.fWidth + 2.0f * m) * x;
+    corners[2] = corners[1] + (h + 2.0f * m) * y;
+    corners[3] = corners[0] + (h + 2.0f * m) * y;
+}
+
+bool GeometrySet::FindRayHit(const Wm4::Ray3f& ray, Vector3f& vHitPoint, int& nHitID) const
+{
+    nHitID = 0;
+    RayHitSearch search;
+    search.ray = Wm4::Ray3d(ToDouble(ray.Origin), ToDouble(ray.Direction));
+
+    for (const Triangle& tri : m_vTriangles) {
+        if (tri.nID != 0) {
+            search.TestTriangle(tri.p0, tri.p1, tri.p2, tri.nID, false);
+        }
+    }
+    for (const Quad& quad : m_vQuads) {
+        if (quad.nID != 0) {
+            search.TestTriangle(quad.p0, quad.p1, quad.p2, quad.nID, false);
+            search.TestTriangle(quad.p0, quad.p2, quad.p3, quad.nID, false);
+        }
+    }
+    for (const Strip& strip : m_vStrips) {
+        if (strip.nID == 0) {
+            continue;
+        }
+        for (int32_t j = 0; j + 1 < strip.nCount; ++j) {
+            const StripPair& p = m_vStripPairs[static_cast<size_t>(strip.nFirst + j)];
+            const StripPair& q = m_vStripPairs[static_cast<size_t>(strip.nFirst + j + 1)];
+            search.TestTriangle(p.a, p.b, q.b, strip.nID, strip.bCullBackFaces);
+            search.TestTriangle(p.a, q.b, q.a, strip.nID, strip.bCullBackFaces);
+        }
+    }
+    for (const Fan& fan : m_vFans) {
+        if (fan.nID == 0) {
+            continue;
+        }
+        const Vector3f* v = m_vFanVertices.data() + fan.nFirst;
+        for (int32_t j = 1; j + 1 < fan.nCount; ++j) {
+            search.TestTriangle(v[0], v[j], v[j + 1], fan.nID, false);
+        }
+    }
+    for (const Label& label : m_vLabels) {
+        if (label.nID == 0) {
+            continue;
+        }
+        Vector3f c[4];
+        GetLabelQuad(label, c);
+        search.TestTriangle(c[0], c[1], c[2], label.nID, false);
+        search.TestTriangle(c[0], c[2], c[3], label.nID, false);
+    }
+    if (m_bPickLines) {
+        // The closed form below takes a unit direction; a float direction is
+        // unit only to about 1e-7, which nearly parallel lines would magnify.
+        Wm4::Ray3d unitRay = search.ray;
+        unitRay.Direction.Normalize();
+        for (const Segment& segment : m_vSegments) {
+            if (segment.nID == 0) {
+                continue;
+            }
+            Wm4::Vector3d d = ToDouble(segment.p1) - ToDouble(segment.p0);
+            d.Normalize();
+            double fRayT = 0.0;
+            const double fDistance = LineRayDistance(ToDouble(segment.p0), d, unitRay, fRayT);
+            if (!(static_cast<double>(m_fLinePickTolerance) > fDistance)) {
+                continue;
+            }
+            const double fCandidate = static_cast<float>(fRayT);
+            if (fCandidate < search.fBestT) {
+                search.fBestT = fCandidate;
+                const Wm4::Vector3d hit = unitRay.Origin + unitRay.Direction * fRayT;
+                search.vHit =
+                    Vector3f(static_cast<float>(hit[0]), static_cast<float>(hit[1]), static_cast<float>(hit[2]));
+                search.nID = segment.nID;
+            }
+        }
+    }
+    if (search.fBestT == std::numeric_limits<double>::max()) {
+        return false;
+    }
+    vHitPoint = search.vHit;
+    nHitID = search.nID;
+    return true;
 }
 
 }  // namespace xgm
