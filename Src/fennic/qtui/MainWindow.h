@@ -54,6 +54,8 @@ class MeshToolsContext;
 class SceneUIContext;
 class SinglePaneGraphicsView;
 class SceneArchive;
+class Tool;
+class ToolInitializer;
 class ToolManager;
 class fcUserData;
 
@@ -76,6 +78,14 @@ public:
     virtual bool SaveScene() = 0;
     // Offers the scene for export (after a crash of the event loop).
     virtual void ExportFile() = 0;
+    // Opens a scene file, remembered as the last opened file; false on failure.
+    virtual bool OpenSceneFile(const QString& sPath) { return OpenFile(sPath); }
+    // Imports a mesh file into the empty scene, interactively; false on failure.
+    virtual bool ImportMeshFile(const QString& sPath, bool bWithTextures)
+    {
+        (void)bWithTextures;
+        return OpenFile(sPath);
+    }
 };
 
 class MainWindow : public QMainWindow, public ISceneUIContextListener
@@ -139,6 +149,10 @@ public:
     // The data-collection question; records that it was answered.
     void ShowAnalyticsConsentDialog();
     void ExportFile();
+    // Starts the boolean tool (mode 0 union, 1 difference, 2 intersection) on
+    // the two selected objects; false, after a message, when the selection
+    // is not a pair.
+    bool BeginBoolean(const std::shared_ptr<SceneUIContext>& pContext, int nMode);
 
     // ---- the document and the contexts ---------------------------------------
     // Installs the document (the window owns it); null restores the window's
@@ -404,6 +418,37 @@ public slots:
     void OnBeginCreatePivot();
     void OnBeginCurveHandle();
     void OnConfigureSceneUnits();
+    void OnBeginDeleteSelectedObjects();
+    void OnBeginDiscard();
+    void OnBeginPlaneCut();
+    void OnBeginSOPlaneCut();
+    void OnBeginSOTransform();
+    void OnBeginFaceTransform();
+    void OnBeginBooleanUnion();
+    void OnBeginBooleanDifference();
+    void OnBeginBooleanIntersection();
+    void OnBeginCombine();
+    void OnBeginInspector();
+    void OnBeginClearanceAnalysis();
+    void OnBeginConvexDecomposition();
+    void OnBeginCreateInteriorSurface();
+    void OnBeginDeviationAnalysis();
+    void OnBeginExtractExteriorSurface();
+    void OnBeginGenerateFaceGroups();
+    void OnBeginHollow();
+    void OnBeginMakePattern();
+    void OnBeginMakeSolid();
+    void OnBeginMirror();
+    void OnBeginOrientationOptimization();
+    void OnBeginPrintBedLayout();
+    void OnBeginSliceAnalysis();
+    void OnBeginSplitNonManifoldSurface();
+    void OnBeginStabilityAnalysis();
+    void OnBeginStrengthAnalysis();
+    void OnBeginThicknessAnalysis();
+    void OnBeginUnifyPatches();
+    void OnBeginUnwrap();
+    void OnBeginWeldCracks();
 
     // Selection, copy, target surface and the running tool.
     void OnSetTargetSurface();
@@ -452,6 +497,11 @@ private:
     // Removes the live analyses and stops the live-mesh exchange of the
     // current context (only once closing goes on).
     void ShutDownLiveManagers();
+
+    // How a tool-start slot starts its tool (MainWindowToolStarts.cpp): the
+    // new tool, or empty when it did not start.
+    struct DirectToolStart;
+    std::shared_ptr<Tool> StartTool(const DirectToolStart& start, ToolInitializer* pInitializer = nullptr);
 
     // Connects the usage capture to the main tool manager and scene.
     void ConnectUsageCapture(bool bConnect);

@@ -39,35 +39,12 @@ void MainWindow::OnDebugClearGeometry() {}
 void MainWindow::OnTestVoxelize() {}
 void MainWindow::OnDevelopmentEnvironmentMenuItem() {}
 
-// View toggles and hot keys.
-void MainWindow::OnPreviousView() {}
-void MainWindow::OnNextView() {}
-void MainWindow::OnReCenterView() {}
-void MainWindow::OnReCenterViewAtCursor() {}
-void MainWindow::OnToggleVisibilityCheckButton() {}
-void MainWindow::OnToggleVisibility() {}
-void MainWindow::OnShowAll() {}
-void MainWindow::OnToggleWireframe() {}
-void MainWindow::OnToggleBoundaryInfo() {}
-void MainWindow::OnToggledShowGrid() {}
-void MainWindow::OnToggledShowPrintbedFCView() {}
-void MainWindow::OnToggledShowPrintbed() {}
-void MainWindow::OnToggledOrthoCamera() {}
-void MainWindow::OnToggledTransparentTarget() {}
-void MainWindow::OnHotKey_X() {}
-void MainWindow::OnHotKey_Y() {}
+// Hot keys.
 void MainWindow::OnHotKey_O() {}
-void MainWindow::OnHotKey_I() {}
-void MainWindow::OnHotKey_Q() {}
-void MainWindow::OnHotKey_Z() {}
 
-// Tool starts.
-void MainWindow::OnBeginSelection() {}
-void MainWindow::OnBeginStrokeSelection() {}
-void MainWindow::OnBeginUVLayout() {}
+// Tool starts from a face selection.
 void MainWindow::OnBeginSetUV() {}
 void MainWindow::OnBeginTestPythonMeshEdit() {}
-void MainWindow::OnBeginDeleteSelected() {}
 void MainWindow::OnBeginFlipNormals() {}
 void MainWindow::OnBeginCreateFaceGroup() {}
 void MainWindow::OnBeginClearFaceGroup() {}
@@ -92,21 +69,10 @@ void MainWindow::OnBeginMakePart() {}
 void MainWindow::OnBeginMakeSolidPart() {}
 void MainWindow::OnBeginFitPrimitive() {}
 void MainWindow::OnBeginMakePolygon() {}
-void MainWindow::OnBeginMeasuring() {}
-void MainWindow::OnBeginMeshQuery() {}
-void MainWindow::OnBeginDuplicate() {}
 void MainWindow::OnBeginSeparate() {}
-void MainWindow::OnBeginSeparateShells() {}
-void MainWindow::OnBeginAlignSO() {}
 void MainWindow::OnBeginFacePlanarCut() {}
-void MainWindow::OnBeginSmoothBrush() {}
-void MainWindow::OnBeginVolBrush() {}
-void MainWindow::OnBeginBrush() {}
-void MainWindow::OnBeginStamp() {}
-void MainWindow::OnBeginTransform() {}
-void MainWindow::OnBeginCreatePivot() {}
-void MainWindow::OnBeginCurveHandle() {}
-void MainWindow::OnConfigureSceneUnits() {}
+void MainWindow::OnBeginFaceTransform() {}
+void MainWindow::OnBeginDiscard() {}
 
 // Selection, copy, target surface and the running tool.
 void MainWindow::OnSetTargetSurface() {}

@@ -9,6 +9,7 @@
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/ImportCommands.h"
 #include "qtui/MeshExporter.h"
+#include "qtui/MeshImporter.h"
 #include "qtui/SceneFileCommands.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/AbstractUI.h"
@@ -44,6 +45,21 @@ bool MainWindowDocument::RestoreScene(const std::shared_ptr<SceneArchive>& pArch
 bool MainWindowDocument::OpenFile(const QString& sPath)
 {
     return ImportCommands(*this).OpenOrImportFile(sPath);
+}
+
+bool MainWindowDocument::OpenSceneFile(const QString& sPath)
+{
+    const bool bOpened = SceneFileCommands(*this).OpenSceneFile(sPath, true);
+    InvalidateView();
+    return bOpened;
+}
+
+bool MainWindowDocument::ImportMeshFile(const QString& sPath, bool bWithTextures)
+{
+    std::vector<std::shared_ptr<SceneObject>> vObjects;
+    const bool bImported = MeshImporter(*this).Import(sPath, bWithTextures, false, false, true, vObjects);
+    InvalidateView();
+    return bImported;
 }
 
 bool MainWindowDocument::SaveScene()

@@ -22,6 +22,8 @@ public:
     // scene from its first mesh and appends the others. False (scene
     // unchanged) when the file cannot be read.
     bool OpenFile(const QString& sPath) override;
+    bool OpenSceneFile(const QString& sPath) override;
+    bool ImportMeshFile(const QString& sPath, bool bWithTextures) override;
     // The Save command: false when the user abandoned the file dialog or the
     // write failed.
     bool SaveScene() override;
