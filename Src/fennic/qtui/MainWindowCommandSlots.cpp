@@ -14,14 +14,7 @@ void MainWindow::OnVelto() {}
 void MainWindow::OnSaveToMarketPlace() {}
 void MainWindow::OnSaveCopyToMarketPlace() {}
 void MainWindow::OnSendToVeltoDesign() {}
-void MainWindow::OnToolHelp() {}
 void MainWindow::OnPreferences() {}
-void MainWindow::open3DPrintingInfo() {}
-void MainWindow::openKeyboardShortcutsDocument() {}
-void MainWindow::OnOpenOnlineHelp() {}
-void MainWindow::OnOpenOnlineForum() {}
-void MainWindow::OnOpenYouTube() {}
-void MainWindow::OnOpenTwitter() {}
 void MainWindow::OnShowFennicLog() {}
 void MainWindow::OnShowAboutBox() {}
 void MainWindow::OnReportBug() {}

@@ -1,0 +1,119 @@
+// The help commands open the locale's help document from the application
+// folder and the product's pages; what the desktop services would open is
+// caught by URL handlers.
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FennicTestUtil.h"
+#include "ManagerTestUtil.h"
+#include "WindowTestSupport.h"
+#include "libgui/SceneUIContext.h"
+#include "sys/Config.h"
+
+namespace {
+
+// Keeps every URL the desktop services are asked to open, while it lives.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher()
+    {
+        for (const char* pScheme : {"file", "https"}) {
+            QDesktopServices::setUrlHandler(QLatin1String(pScheme), this, "Open");
+        }
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* pScheme : {"file", "https"}) {
+            QDesktopServices::unsetUrlHandler(QLatin1String(pScheme));
+        }
+    }
+    std::vector<QUrl> vOpened;
+
+public slots:
+    void Open(const QUrl& url) { vOpened.push_back(url); }
+};
+
+using HelpCommandsTest = fc::test::WindowTest;
+
+TEST_F(HelpCommandsTest, HelpDocumentsFollowTheLocale)
+{
+    REQUIRE_DISPLAY();
+    struct Case {
+        const char* pLocale;
+        void (fc::MainWindow::*pCommand)();
+        const char* pFile;
+    };
+    const Case cases[] = {
+        {"ja_JP", &fc::MainWindow::openKeyboardShortcutsDocument, "hotkeys_ja_JP.pdf"},
+        {"zh_CN", &fc::MainWindow::openKeyboardShortcutsDocument, "hotkeys_zh_CN.pdf"},
+        {"fr_FR", &fc::MainWindow::openKeyboardShortcutsDocument, "hotkeys.pdf"},
+        {"en_US", &fc::MainWindow::open3DPrintingInfo, "printing3dinfo.pdf"},
+        {"ja_JP", &fc::MainWindow::open3DPrintingInfo, "printing3dinfo_ja_JP.pdf"},
+        // Without a running tool, tool help is the keyboard-shortcuts document.
+        {"fr_FR", &fc::MainWindow::OnToolHelp, "hotkeys.pdf"},
+    };
+    fc::MainWindow* pWindow = Window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pLocale) + " " + c.pFile);
+        Config::GetInstance()->SetLocale(QLatin1String(c.pLocale));
+        UrlCatcher catcher;
+        (pWindow->*c.pCommand)();
+        ASSERT_EQ(catcher.vOpened.size(), 1u);
+        const QUrl& url = catcher.vOpened[0];
+        EXPECT_TRUE(url.isLocalFile());
+        EXPECT_TRUE(url.toLocalFile().endsWith(QLatin1String("/help_docs/") + QLatin1String(c.pFile)))
+            << url.toLocalFile().toStdString();
+    }
+}
+
+TEST_F(HelpCommandsTest, ToolHelpWithARunningToolOpensNoDocument)
+{
+    REQUIRE_DISPLAY();
+    fc::MainWindow* pWindow = Window();
+    const auto pManager = pWindow->GetSceneUIContext()->GetToolManager();
+    fc::test::ToolSpec spec;
+    auto pBuilder = std::make_shared<fc::test::FakeBuilder>(spec, nullptr);
+    pManager->GetToolRegistry()->ReserveID(static_cast<unsigned int>(spec.nType));
+    pManager->GetToolRegistry()->RegisterBuilder(static_cast<unsigned int>(spec.nType), pBuilder);
+    ASSERT_NE(pManager->ActivateTool(static_cast<unsigned int>(spec.nType), {}, nullptr, nullptr, false), nullptr);
+    UrlCatcher catcher;
+    pWindow->OnToolHelp();
+    EXPECT_TRUE(catcher.vOpened.empty());
+    pManager->CancelAllTools(false);
+}
+
+TEST_F(HelpCommandsTest, WebPagesOpenTheirPaths)
+{
+    REQUIRE_DISPLAY();
+    struct Case {
+        void (fc::MainWindow::*pCommand)();
+        const char* pPath;
+    };
+    const Case cases[] = {
+        {&fc::MainWindow::OnOpenOnlineHelp, "/fennic"},
+        {&fc::MainWindow::OnOpenOnlineForum, "/forum/"},
+        {&fc::MainWindow::OnOpenTwitter, "/fennic"},
+        {&fc::MainWindow::OnOpenYouTube, "/fennic"},
+    };
+    for (const Case& c : cases) {
+        UrlCatcher catcher;
+        (Window()->*c.pCommand)();
+        ASSERT_EQ(catcher.vOpened.size(), 1u);
+        EXPECT_EQ(catcher.vOpened[0].scheme(), QLatin1String("https"));
+        EXPECT_EQ(catcher.vOpened[0].path().toStdString(), c.pPath);
+    }
+}
+
+}  // namespace
+
+#include "MainWindowHelpTest.moc"
