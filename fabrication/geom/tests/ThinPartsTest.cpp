@@ -2,7 +2,8 @@
 // flip: a clean mesh is left alone with one progress line; spikes, needles,
 // flat folds and flat or needle tetrahedra go; doubled faces, valence-3
 // corners and tunnels are removed as the structure requires, and a tunnel
-// split that would leave the mesh open fails its check.
+// split that would leave the mesh open fails its check, which reaches the
+// caller of the erosion with a compact, consistent mesh.
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,33 @@ TEST(EdgeRemoval, TunnelSplitOfAnOpenMeshFailsItsCheck)
     } catch (const quill::debug::assertion_error& error) {
         EXPECT_NE(std::string::npos, std::string(error.what()).find("!mesh.has_boundary()")) << error.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EatThinParts, FailedCheckReachesTheCallerWithACompactMesh)
+{
+    // A seven-vertex torus whose face (0, 1, 3) is a sliver along edge 0-1:
+    // that edge may neither collapse (its ends lie far off each other's
+    // faces) nor flip (every two vertices are joined), and splitting the
+    // tunnel cannot close the mesh while an open triangle lies beside it.
+    TriMesh mesh;
+    add_seven_vertex_torus(mesh, 0.1);
+    const Vec3 corners[7] = {{0, 0, 0}, {2, 0, 0}, {0.3, 1.7, 0.9}, {1, 1e-7, 0},
+                             {1.5, 1.2, -0.8}, {-0.6, 0.9, 1.1}, {0.8, -1.3, 0.6}};
+    for (int i = 0; i < 7; ++i) mesh.set_point(VH(i), quill::to_ovec(corners[i]));
+    mesh.add_face(mesh.add_vertex({5, 0, 0}), mesh.add_vertex({6, 0, 0}), mesh.add_vertex({5, 1, 0}));
+    try {
+        eat(mesh, 1e-5, 1e-5, 1e-5);
+        FAIL() << "no assertion";
+    } catch (const quill::debug::assertion_error& error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("!mesh.has_boundary()")) << error.what();
+    }
+    for (auto f : mesh.all_faces()) EXPECT_FALSE(mesh.status(f).deleted());
+    for (auto v : mesh.all_vertices()) EXPECT_FALSE(mesh.status(v).deleted());
+    EXPECT_EQ("", geomtest::connectivity_fault(mesh));
 }
 
 }  // namespace
