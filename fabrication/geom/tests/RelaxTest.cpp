@@ -14,6 +14,7 @@
 #include "fab/geom/triangle.h"
 #include "fab/levelset/levelset.h"
 #include "fab/mesh/face_quality_module.h"
+#include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/relax.h"
 #include "fab/mesh/shrinkwrap.h"
 
@@ -265,5 +266,28 @@ TEST_P(Shrinkwrap, ClosesAMeshWithHolesAboutDOutside)
 INSTANTIATE_TEST_SUITE_P(Spheres, Shrinkwrap,
                          testing::Values(wrap_case{0.1, 0.1, false}, wrap_case{0.2, 0.2, true},
                                          wrap_case{0.5, 0.1, false}));
+
+}  // namespace
+
+namespace {
+
+TEST(FakeShrinkwrap, TurnsInsideOutComponentsAndOffsets)
+{
+    TriMesh mesh, other;
+    geomtest::add_sphere(mesh, 8, 12, 1.0);
+    geomtest::add_sphere(other, 8, 12, 0.5, Vec3(3, 0, 0));
+    quillfab::flip_mesh(other);
+    mesh.add_mesh(other);
+    const double volume = std::fabs(mesh.volume() - 2 * other.volume());  // both outward
+    testing::internal::CaptureStdout();
+    quillfab::fake_shrinkwrap(mesh, 0.1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("mesh has 2 components.\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("flipping component 1 with volume -")) << out;
+    EXPECT_EQ(out.find("flipping component "), out.rfind("flipping component ")) << out;
+    // Both components face outward and grew.
+    EXPECT_GT(mesh.volume(), volume);
+    EXPECT_FALSE(mesh.has_boundary());
+}
 
 }  // namespace
