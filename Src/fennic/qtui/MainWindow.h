@@ -41,6 +41,7 @@
 #include "qtui/QSceneGraphWidget.h"
 #include "qtui/QToolStatusText.h"
 
+class QGraphicsProxyWidget;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -148,6 +149,11 @@ public:
     void CheckCrashRecovery();
     // The data-collection question; records that it was answered.
     void ShowAnalyticsConsentDialog();
+    // Slides the proxy banner into the top of the 3D view, unless one is shown
+    // or the view is narrower than 200 px; it slides out after 10 s.
+    void ShowProxyNotification();
+    // The banner shown (null when none).
+    QWidget* GetProxyNotification() const { return m_pProxyBanner; }
     void ExportFile();
     // Starts the boolean tool (mode 0 union, 1 difference, 2 intersection) on
     // the two selected objects; false, after a message, when the selection
@@ -342,6 +348,7 @@ public slots:
     void OnMyProjects();
     void OnMore();
     void OnConfigureProxy();
+    void OnDismissProxyNotif();
     void OnInitializeUpgradeCheck();
     void OnDebugDumpHistory();
     void OnDebugClearHistory();
@@ -546,6 +553,8 @@ private:
     QPointer<QAction> m_pTransparentTargetItem;
     QPointer<QAction> m_pTogglePrinterBedItem;
     QPointer<QAction> m_pSaveSceneItem;
+    QPointer<QWidget> m_pProxyBanner;
+    QPointer<QGraphicsProxyWidget> m_pProxyBannerItem;
     QString m_sOpenFilePath;
     QString m_sSaveFilePath;
     // The visual scheme's name as stored (the schemes come with the view).

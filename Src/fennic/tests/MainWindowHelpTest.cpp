@@ -1,10 +1,13 @@
 // The help commands open the locale's help document from the application
 // folder and the product's pages; what the desktop services would open is
-// caught by URL handlers.
+// caught by URL handlers. The proxy banner shows once at a time.
 
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QGraphicsProxyWidget>
+#include <QPointer>
+#include <QTest>
 #include <QObject>
 #include <QUrl>
 
@@ -16,6 +19,7 @@
 #include "ManagerTestUtil.h"
 #include "WindowTestSupport.h"
 #include "libgui/SceneUIContext.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "sys/Config.h"
 
 namespace {
@@ -112,6 +116,41 @@ TEST_F(HelpCommandsTest, WebPagesOpenTheirPaths)
         EXPECT_EQ(catcher.vOpened[0].scheme(), QLatin1String("https"));
         EXPECT_EQ(catcher.vOpened[0].path().toStdString(), c.pPath);
     }
+}
+
+int BannerItems(fc::GraphicsViewScene3D* pScene)
+{
+    int n = 0;
+    for (QGraphicsItem* pItem : pScene->items()) {
+        if (auto* pProxy = dynamic_cast<QGraphicsProxyWidget*>(pItem); pProxy != nullptr && pProxy->isVisible()) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST_F(HelpCommandsTest, OneProxyBannerAtATimeGoneAfterTenSeconds)
+{
+    REQUIRE_DISPLAY();
+    ShowAndActivate();
+    fc::MainWindow* pWindow = Window();
+    const int nBefore = BannerItems(pWindow->GetGraphicsViewScene());
+    pWindow->ShowProxyNotification();
+    QPointer<QWidget> pFirst = pWindow->GetProxyNotification();
+    ASSERT_NE(pFirst, nullptr);
+    pWindow->ShowProxyNotification();
+    EXPECT_EQ(pWindow->GetProxyNotification(), pFirst);
+    EXPECT_EQ(BannerItems(pWindow->GetGraphicsViewScene()), nBefore + 1);
+
+    // It slides out by itself after ten seconds and is then deleted.
+    QTRY_VERIFY_WITH_TIMEOUT(pWindow->GetProxyNotification() == nullptr, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pFirst.isNull(), 5000);
+
+    // A later request shows a new banner.
+    pWindow->ShowProxyNotification();
+    EXPECT_NE(pWindow->GetProxyNotification(), nullptr);
+    pWindow->OnDismissProxyNotif();
+    EXPECT_EQ(pWindow->GetProxyNotification(), nullptr);
 }
 
 }  // namespace
