@@ -26,9 +26,6 @@ void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
 void MainWindow::OnConfigureProxy() {}
 void MainWindow::OnInitializeUpgradeCheck() {}
-void MainWindow::OnDebugDumpHistory() {}
-void MainWindow::OnDebugClearHistory() {}
-void MainWindow::OnDebugClearGeometry() {}
 void MainWindow::OnTestVoxelize() {}
 void MainWindow::OnDevelopmentEnvironmentMenuItem() {}
 
