@@ -27,7 +27,6 @@ void MainWindow::OnMore() {}
 void MainWindow::OnConfigureProxy() {}
 void MainWindow::OnInitializeUpgradeCheck() {}
 void MainWindow::OnTestVoxelize() {}
-void MainWindow::OnDevelopmentEnvironmentMenuItem() {}
 
 // Hot keys.
 void MainWindow::OnHotKey_O() {}

@@ -202,6 +202,34 @@ TEST_F(MenuBarTest, TheDevelopmentMenuComesWithTheSettingOrDevelopmentMode)
     }
 }
 
+TEST_F(MenuBarTest, ASwitchHeldBySeveralFlagsTogglesThemTogether)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(DebugMenuSettings);
+    bool bFirst = false;
+    bool bSecond = true;  // differs from the first: the first one's value counts
+    fc::DevelopmentSwitchRegistry& registry = fc::DevelopmentSwitchRegistry::GetInstance();
+    registry.Register("ShowOctree", &bFirst);
+    registry.Register("ShowOctree", &bSecond);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    QAction* pItem = nullptr;
+    for (QAction* pAction : pWindow->menuBar()->findChildren<QAction*>()) {
+        if (pAction->text() == QLatin1String("ShowOctree")) {
+            pItem = pAction;
+        }
+    }
+    ASSERT_NE(pItem, nullptr);
+    pItem->trigger();
+    EXPECT_TRUE(bFirst);
+    EXPECT_TRUE(bSecond);
+    pItem->trigger();
+    EXPECT_FALSE(bFirst);
+    EXPECT_FALSE(bSecond);
+    registry.Unregister("ShowOctree", &bFirst);
+    registry.Unregister("ShowOctree", &bSecond);
+}
+
 TEST_F(MenuBarTest, TheAccountMenuNamesTheSignedInUserInEveryBar)
 {
     REQUIRE_DISPLAY();
