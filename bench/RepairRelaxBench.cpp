@@ -19,6 +19,8 @@
 //   faces        triangles of the result
 //   min_angle    the smallest corner angle of the result, in degrees
 //   closed       1 when the result has no border edge
+//   intersects   1 when the result still crosses itself (repair only; ours:
+//                the first-only edge-face search, CGAL: does_self_intersect)
 //   heap_mb      heap in use after the run minus before it (the result's size)
 //   peak_rss_mb  the process's peak resident size so far (monotone over the run)
 
@@ -29,6 +31,7 @@
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/remesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/stitch_borders.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 #include <CGAL/Surface_mesh.h>
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "fab/intersections/edge_face_search.h"
 #include "fab/mesh/mesh_utils.h"
 #include "fab/mesh/relax.h"
 #include "fab/mesh/repair.h"
@@ -229,6 +233,7 @@ void BM_Repair_Ours(benchmark::State& state)
         heap = HeapMb() - before;
     }
     Report(state, Triangles(mesh), !mesh.has_boundary(), heap);
+    state.counters["intersects"] = quillfab::find_edge_face_intersections(mesh, true).empty() ? 0 : 1;
 }
 
 void BM_Repair_Cgal(benchmark::State& state)
@@ -252,6 +257,7 @@ void BM_Repair_Cgal(benchmark::State& state)
         heap = HeapMb() - before;
     }
     Report(state, Triangles(mesh), CGAL::is_closed(mesh), heap);
+    state.counters["intersects"] = PMP::does_self_intersect(mesh) ? 1 : 0;
 }
 
 // == Relaxation ================================================================
