@@ -26,7 +26,6 @@ void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
 void MainWindow::OnConfigureProxy() {}
 void MainWindow::OnInitializeUpgradeCheck() {}
-void MainWindow::OnTestVoxelize() {}
 
 // Hot keys.
 void MainWindow::OnHotKey_O() {}

@@ -1,9 +1,14 @@
 // Diagnostic commands of the debug menu: the debug geometry emptied, the
-// undo history written to the log or cleared, development switches flipped.
+// undo history written to the log or cleared, development switches flipped,
+// and the live-mesh experiment.
 
 #include <QAction>
 
 #include "Core/ActionHistory.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "qtui/GraphicsViewScene3D.h"
+#include "sg/LiveMeshManager.h"
 #include "base/DebugGeometry.h"
 #include "libgui/SceneUIContext.h"
 #include "qtui/MainWindow.h"
@@ -47,6 +52,30 @@ void MainWindow::OnDevelopmentEnvironmentMenuItem()
     DevelopmentSwitchRegistry& registry = DevelopmentSwitchRegistry::GetInstance();
     registry.Set(sName, !registry.Get(sName));
     UIManager::GetInstance()->updateActionBarForActiveSelection();
+}
+
+void MainWindow::OnTestVoxelize()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    const Scene::ObjectList& vSelection = m_pCurrentContext->GetScene()->GetSelection();
+    const std::shared_ptr<MeshSO> pMesh =
+        vSelection.empty() ? nullptr : std::dynamic_pointer_cast<MeshSO>(vSelection.front());
+    const std::shared_ptr<LiveMeshManager> pLiveMeshes = m_pCurrentContext->GetLiveMeshManager();
+    if (pMesh == nullptr || pLiveMeshes == nullptr) {
+        return;
+    }
+    // The port file lies in the owner-only port folder, never at a fixed
+    // shared path that another user could plant.
+    const std::string sFolder = pLiveMeshes->GetPortFolder();
+    if (sFolder.empty()) {
+        return;
+    }
+    pLiveMeshes->RequestNewTrackedMeshPort(sFolder + "/livemesh_out.bin", pMesh, 44255);
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->InvalidateView(true);
+    }
 }
 
 }  // namespace fc

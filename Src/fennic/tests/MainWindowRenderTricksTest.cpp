@@ -1,6 +1,6 @@
 // The development menu's "Per-Vertex AO color": the baked occlusion of a
 // scene mesh ends up in its vertex colours. The debug menu's clearing of the
-// debug geometry and of the undo history.
+// debug geometry and of the undo history; the live-mesh experiment.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,12 @@
 #include "SceneGraph/Scene.h"
 #include "base/DebugGeometry.h"
 #include "Core/ActionHistory.h"
+#include "libgui/SceneUIContext.h"
+#include "sg/LiveMeshManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -71,6 +77,29 @@ TEST_F(RenderTricksTest, AfterClearingTheHistoryUndoHasNothingToStepBackTo)
     EXPECT_FALSE(pWindow->GetMainToolsContext()->GetActionHistory()->CanUndo());
     pWindow->Undo();
     EXPECT_EQ(scene.GetObjects().size(), 1u);
+}
+
+TEST_F(RenderTricksTest, TheLiveMeshExperimentsPortFileIsInThePortFolder)
+{
+    REQUIRE_DISPLAY();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sPortFolder = folder.path() + QStringLiteral("/ports");
+    ASSERT_TRUE(QDir().mkpath(sPortFolder));
+    fc::MainWindow* pWindow = Window();
+    const auto pLiveMeshes = pWindow->GetSceneUIContext()->GetLiveMeshManager();
+    ASSERT_NE(pLiveMeshes, nullptr);
+    pLiveMeshes->SetPortFolder(sPortFolder.toStdString());
+    const QString sPortFile = sPortFolder + QStringLiteral("/livemesh_out.bin");
+
+    // Nothing without a selected mesh.
+    pWindow->OnTestVoxelize();
+    EXPECT_FALSE(QFileInfo::exists(sPortFile));
+
+    fc::Scene& scene = *pWindow->GetSceneUIContext()->GetScene();
+    scene.AddSceneObject(fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), true);
+    pWindow->OnTestVoxelize();
+    EXPECT_TRUE(QFileInfo::exists(sPortFile));
 }
 
 }  // namespace
