@@ -5,12 +5,24 @@
 //
 // The file is a closed torus of about 2 million facets, written once per run
 // into the temporary folder. FENNIC_STL_BENCH_TRIANGLES sets another count.
+//
+// BM_StlReadProcesses measures whole processes, as a user starting a program
+// on the file would see them: each iteration starts, one after the other, this
+// program reading the file with our reader (default weld), this program
+// reading it with OpenMesh, and admesh in its usual configuration (all checks)
+// and with the exact edge check only. Per reader it reports wall and CPU
+// seconds, the process's peak resident memory (the kernel's maximum resident
+// set of the child, in MB), the memory it holds with the mesh read (ours and
+// OpenMesh), and the triangle counts to compare. bench_rss_MB is this
+// program's own resident memory, a floor under every child's peak.
 
 // OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
 // standard allocator once inlined here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <OpenMesh/Core/IO/MeshIO.hh>
@@ -21,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -90,6 +103,180 @@ void BM_StlRead_OpenMesh(benchmark::State& state)
         state.counters["triangles"] = static_cast<double>(mesh.n_faces());
     }
 }
+
+// ---- Whole processes ----------------------------------------------------------------------
+
+// A child started with this variable set to "fennic" or "openmesh" reads the
+// file named by FENNIC_STL_READ_FILE, prints its triangle count and ends
+// before the benchmarks start.
+const char* const kChildReader = "FENNIC_STL_READ_CHILD";
+const char* const kChildFile = "FENNIC_STL_READ_FILE";
+
+// This process's resident memory in MB. A child's peak can be no lower: it
+// starts as a copy of this process before it becomes the reader.
+double ResidentMB()
+{
+    FILE* pStatus = std::fopen("/proc/self/status", "r");
+    if (pStatus == nullptr) {
+        return 0.0;
+    }
+    char line[256];
+    double dKB = 0.0;
+    while (std::fgets(line, sizeof(line), pStatus) != nullptr) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            dKB = std::atof(line + 6);
+        }
+    }
+    std::fclose(pStatus);
+    return dKB / 1024.0;
+}
+
+int RunChildRead(const std::string& sReader, const std::string& sPath)
+{
+    if (sReader == "fennic") {
+        xgm::MeshFileReader reader(std::wstring(sPath.begin(), sPath.end()));
+        if (!reader.Read() || reader.GetMeshCount() != 1) {
+            return 1;
+        }
+        std::printf("%u triangles, %.1f MB held\n", reader.GetMesh(0)->GetMesh()->GetTriangleCount(), ResidentMB());
+        return 0;
+    }
+    OMesh mesh;
+    OpenMesh::IO::Options options(OpenMesh::IO::Options::Binary);
+    if (!OpenMesh::IO::read_mesh(mesh, sPath, options)) {
+        return 1;
+    }
+    std::printf("%zu triangles, %.1f MB held\n", static_cast<size_t>(mesh.n_faces()), ResidentMB());
+    return 0;
+}
+
+const bool s_bChildDone = [] {
+    const char* pReader = std::getenv(kChildReader);
+    const char* pFile = std::getenv(kChildFile);
+    if (pReader != nullptr && pFile != nullptr) {
+        const int nResult = RunChildRead(pReader, pFile);
+        std::fflush(stdout);
+        std::_Exit(nResult);
+    }
+    return false;
+}();
+
+struct ProcessRun
+{
+    bool bOK = false;
+    double dWall = 0.0;  // s
+    double dCPU = 0.0;   // s, user + system
+    double dPeakMB = 0.0;
+    double dTriangles = 0.0;  // the count the reader printed
+    double dHeldMB = 0.0;     // resident memory with the mesh read, as printed
+};
+
+// Runs argv (a program on PATH, or this program when argv[0] is empty) with
+// the extra environment and waits for it.
+ProcessRun RunProcess(std::vector<std::string> vArgs, const std::vector<std::string>& vEnv)
+{
+    ProcessRun run;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return run;
+    }
+    const auto tStart = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        for (const std::string& s : vEnv) {
+            putenv(const_cast<char*>(s.c_str()));
+        }
+        std::vector<char*> argv;
+        for (std::string& s : vArgs) {
+            argv.push_back(&s[0]);
+        }
+        argv.push_back(nullptr);
+        if (vArgs[0] == "self") {
+            execv("/proc/self/exe", argv.data());
+        } else {
+            execvp(argv[0], argv.data());
+        }
+        std::_Exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return run;
+    }
+    std::string sOutput;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) {
+        sOutput.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int nStatus = 0;
+    struct rusage usage;
+    if (wait4(pid, &nStatus, 0, &usage) != pid) {
+        return run;
+    }
+    run.dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    run.dCPU = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    run.dPeakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.bOK = WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+    // Ours prints "N triangles"; admesh prints "Number of facets : N".
+    const size_t nFacets = sOutput.find("Number of facets");
+    if (nFacets != std::string::npos) {
+        const size_t nColon = sOutput.find(':', nFacets);
+        run.dTriangles = nColon != std::string::npos ? std::atof(sOutput.c_str() + nColon + 1) : 0.0;
+    } else {
+        run.dTriangles = std::atof(sOutput.c_str());
+        const size_t nComma = sOutput.find(", ");
+        run.dHeldMB = nComma != std::string::npos ? std::atof(sOutput.c_str() + nComma + 2) : 0.0;
+    }
+    return run;
+}
+
+void BM_StlReadProcesses(benchmark::State& state)
+{
+    const std::string& sPath = TorusFile();
+    struct Reader
+    {
+        const char* pName;
+        std::vector<std::string> vArgs;
+        std::vector<std::string> vEnv;
+    };
+    const std::vector<Reader> vReaders = {
+        {"fennic", {"self"}, {std::string(kChildReader) + "=fennic", std::string(kChildFile) + "=" + sPath}},
+        {"openmesh", {"self"}, {std::string(kChildReader) + "=openmesh", std::string(kChildFile) + "=" + sPath}},
+        {"admesh", {"admesh", sPath}, {}},
+        {"admesh_exact", {"admesh", "--exact", sPath}, {}},
+    };
+    for (auto _ : state) {
+        for (const Reader& reader : vReaders) {
+            const ProcessRun run = RunProcess(reader.vArgs, reader.vEnv);
+            if (!run.bOK) {
+                state.SkipWithError((std::string(reader.pName) + " failed").c_str());
+                return;
+            }
+            const std::string sName(reader.pName);
+            state.counters[sName + "_wall_s"] += run.dWall;
+            state.counters[sName + "_cpu_s"] += run.dCPU;
+            state.counters[sName + "_peak_MB"] += run.dPeakMB;
+            state.counters[sName + "_triangles"] = run.dTriangles;
+            if (run.dHeldMB > 0.0) {
+                state.counters[sName + "_held_MB"] += run.dHeldMB;
+            }
+        }
+    }
+    for (auto& counter : state.counters) {
+        if (counter.first.find("_triangles") == std::string::npos && counter.first != "bench_rss_MB") {
+            counter.second = benchmark::Counter(counter.second.value, benchmark::Counter::kAvgIterations);
+        }
+    }
+    state.counters["bench_rss_MB"] = ResidentMB();
+}
+
+BENCHMARK(BM_StlReadProcesses)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_CAPTURE(BM_StlRead_Fennic, Adaptive, xgm::MeshFileReader::Adaptive)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_StlRead_Fennic, RegionGrowing, xgm::MeshFileReader::RegionGrowing)

@@ -24,6 +24,8 @@ PACKAGES=(
   libpolyclipping-dev
   # meshoptimizer: the reduction benchmark compares against its simplifier
   libmeshoptimizer-dev
+  # admesh: the STL reading benchmark runs it beside our reader
+  admesh
   # oneTBB: the threaded job manager's benchmark compares against parallel_for
   libtbb-dev
   # OpenVDB: the level-set benchmark compares against it

@@ -16,6 +16,7 @@ namespace xgm {
 
 class GSurface;
 class STLSoup;
+class STLWeldedSoup;
 class VFTriangleMesh;
 
 // One surface read from a file. Readers leave the name empty: the surface
@@ -98,6 +99,7 @@ private:
     // Builds one soup into the mesh by m_eSTLWeldStrategy and cleans it up
     // unless nothing is welded; false when a builder failed.
     bool BuildSTLMesh(const STLSoup& soup, VFTriangleMesh& mesh, double dWeldDistance, bool bColours);
+    bool BuildSTLMesh(const STLWeldedSoup& soup, VFTriangleMesh& mesh, double dWeldDistance, bool bColours);
     // Appends a result with a new empty surface and returns its mesh.
     VFTriangleMesh& AppendSTLResult();
 };

@@ -38,6 +38,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh/io/STLCleanup.h"
 #include "mesh/io/STLMeshBuilder.h"
+#include "mesh/io/STLWeldedSoup.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
 
@@ -372,7 +373,7 @@ void STLTextParser::BuildLoop()
 
 // Reads one binary facet record into the soup; false, adding nothing, when a
 // corner is not a finite number.
-bool AddBinaryFacet(const unsigned char* pRecord, STLSoup& soup, EdgeStats& stats, double dWeldTolerance,
+bool AddBinaryFacet(const unsigned char* pRecord, STLWeldedSoup& soup, EdgeStats& stats, double dWeldTolerance,
                     bool& bColours)
 {
     Wm4::Vector3f corners[3];
@@ -383,20 +384,16 @@ bool AddBinaryFacet(const unsigned char* pRecord, STLSoup& soup, EdgeStats& stat
             return false;
         }
     }
-    STLSoupTriangle tri;
-    const uint32_t nFirst = static_cast<uint32_t>(soup.vertices.size());
-    for (int k = 0; k < 3; ++k) {
-        soup.vertices.push_back(Wm4::Vector3d(corners[k][0], corners[k][1], corners[k][2]));
-        tri.indices[k] = nFirst + static_cast<uint32_t>(k);
-    }
     const unsigned nAttribute = static_cast<unsigned>(pRecord[48]) | (static_cast<unsigned>(pRecord[49]) << 8);
     if (nAttribute & 0x8000u) {
-        tri.colour = Wm4::Vector4f(static_cast<float>((nAttribute >> 10) & 31u) / 31.0f,
+        const Wm4::Vector4f colour(static_cast<float>((nAttribute >> 10) & 31u) / 31.0f,
                                    static_cast<float>((nAttribute >> 5) & 31u) / 31.0f,
                                    static_cast<float>(nAttribute & 31u) / 31.0f, 1.0f);
+        soup.AddFacet(corners, &colour);
         bColours = true;
+    } else {
+        soup.AddFacet(corners, nullptr);
     }
-    soup.triangles.push_back(tri);
     stats.Add(static_cast<float>((corners[1] - corners[0]).Length()), dWeldTolerance);
     stats.Add(static_cast<float>((corners[2] - corners[1]).Length()), dWeldTolerance);
     stats.Add(static_cast<float>((corners[0] - corners[2]).Length()), dWeldTolerance);
@@ -657,9 +654,8 @@ bool MeshFileReader::Read_STL_BINARY()
         nPos += 4;
 
         ReportText(m_pProgress, "Reading Triangles");
-        STLSoup soup;
-        soup.vertices.reserve(static_cast<size_t>(nFacets) * 3);
-        soup.triangles.reserve(nFacets);
+        STLWeldedSoup soup;
+        soup.Reserve(nFacets);
         EdgeStats stats;
         bool bColours = false;
         for (uint32_t nDone = 0; nDone < nFacets;) {
@@ -680,11 +676,12 @@ bool MeshFileReader::Read_STL_BINARY()
         }
         nPos += static_cast<uint64_t>(nFacets) * kFacetSize;
         bAnySolid = true;
-        if (soup.triangles.empty()) {
+        soup.FinishAdding();
+        if (soup.FacetCount() == 0) {
             continue;  // every facet of the solid was left out
         }
         DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
-                    stats.dSum / (3.0 * static_cast<double>(soup.triangles.size())));
+                    stats.dSum / (3.0 * static_cast<double>(soup.FacetCount())));
 
         const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
         ReportText(m_pProgress, "Generating Mesh...");
@@ -718,36 +715,68 @@ VFTriangleMesh& MeshFileReader::AppendSTLResult()
     return mesh;
 }
 
-bool MeshFileReader::BuildSTLMesh(const STLSoup& soup, VFTriangleMesh& mesh, double dWeldDistance, bool bColours)
+namespace {
+
+// Joins a solid's corners by the strategy: buildMerged builds the exact merge,
+// buildSoup(bMerge) and buildGrown(dWeld2) work on the whole soup.
+template <class MergedFn, class SoupFn, class GrownFn>
+bool BuildByStrategy(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& mesh, double dWeld2,
+                     MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown)
 {
-    const double dWeld2 = dWeldDistance * dWeldDistance;
-    bool bOK = true;
-    switch (m_eSTLWeldStrategy) {
-    case NoWelding:
-        bOK = soup.BuildMesh(mesh, false, bColours);
-        break;
-    case MergeVertices:
-        bOK = soup.BuildMesh(mesh, true, bColours);
-        break;
-    case RegionGrowing:
-        bOK = soup.BuildMeshRegionGrowing(mesh, dWeld2, bColours);
-        break;
+    switch (eStrategy) {
+    case MeshFileReader::NoWelding:
+        return buildUnmerged();
+    case MeshFileReader::MergeVertices:
+        return buildMerged();
+    case MeshFileReader::RegionGrowing:
+        return buildGrown(dWeld2);
     default:
-        lgASSERT(m_eSTLWeldStrategy == Adaptive);
-        bOK = soup.BuildMesh(mesh, true, bColours);
-        if (bOK) {
-            const unsigned nOpen = mesh.CountOpenEdges();
-            if (nOpen > 0) {
-                mesh.Clear(true);
-                bOK = soup.BuildMeshRegionGrowing(mesh, dWeld2, bColours);
-                if (bOK && mesh.CountOpenEdges() > nOpen) {
-                    mesh.Clear(true);
-                    bOK = soup.BuildMesh(mesh, true, bColours);
-                }
-            }
-        }
         break;
     }
+    lgASSERT(eStrategy == MeshFileReader::Adaptive);
+    if (!buildMerged()) {
+        return false;
+    }
+    const unsigned nOpen = mesh.CountOpenEdges();
+    if (nOpen == 0) {
+        return true;
+    }
+    mesh.Clear(true);
+    if (!buildGrown(dWeld2)) {
+        return false;
+    }
+    if (mesh.CountOpenEdges() > nOpen) {
+        mesh.Clear(true);
+        return buildMerged();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MeshFileReader::BuildSTLMesh(const STLSoup& soup, VFTriangleMesh& mesh, double dWeldDistance, bool bColours)
+{
+    const bool bOK = BuildByStrategy(
+        m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance,
+        [&] { return soup.BuildMesh(mesh, true, bColours); }, [&] { return soup.BuildMesh(mesh, false, bColours); },
+        [&](double dWeld2) { return soup.BuildMeshRegionGrowing(mesh, dWeld2, bColours); });
+    if (!bOK) {
+        return false;
+    }
+    if (m_eSTLWeldStrategy != NoWelding) {
+        CleanupSTL(mesh);
+    }
+    return true;
+}
+
+bool MeshFileReader::BuildSTLMesh(const STLWeldedSoup& soup, VFTriangleMesh& mesh, double dWeldDistance,
+                                  bool bColours)
+{
+    // The whole soup is made only for the strategies that need every corner.
+    const bool bOK = BuildByStrategy(
+        m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance, [&] { return soup.BuildMesh(mesh, bColours); },
+        [&] { return soup.Expand().BuildMesh(mesh, false, bColours); },
+        [&](double dWeld2) { return soup.Expand().BuildMeshRegionGrowing(mesh, dWeld2, bColours); });
     if (!bOK) {
         return false;
     }

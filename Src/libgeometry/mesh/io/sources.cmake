@@ -19,4 +19,5 @@ list(APPEND XGM_SOURCES
   mesh/io/ParsedMesh.cpp
   mesh/io/STLCleanup.cpp
   mesh/io/STLMeshBuilder.cpp
+  mesh/io/STLWeldedSoup.cpp
 )
