@@ -1,7 +1,6 @@
 #include "libgui/SceneUIContextCollection.h"
 
 #include <algorithm>
-#include <set>
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
@@ -27,25 +26,28 @@ namespace {
 // this key; a copy of the object into the print context takes it along.
 const char* const kSupportGraphKey = "SUPPORT_GRAPH_SEMANTICDB_TAG";
 
-std::set<std::wstring> NamesOf(const Scene& scene)
-{
-    std::set<std::wstring> names;
-    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
-        names.insert(pObject->GetName());
-    }
-    return names;
-}
-
-std::vector<std::shared_ptr<MeshSO>> MeshObjectsNotNamedIn(const Scene& scene, const std::set<std::wstring>& names)
+std::vector<std::shared_ptr<MeshSO>> MeshObjectsOf(const Scene& scene)
 {
     std::vector<std::shared_ptr<MeshSO>> vObjects;
     for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
-        std::shared_ptr<MeshSO> pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
-        if (pMesh != nullptr && names.count(pMesh->GetName()) == 0) {
+        if (std::shared_ptr<MeshSO> pMesh = std::dynamic_pointer_cast<MeshSO>(pObject)) {
             vObjects.push_back(pMesh);
         }
     }
     return vObjects;
+}
+
+bool HasObject(const Scene& scene, int32_t nID)
+{
+    if (nID == 0) {
+        return false;
+    }
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        if (pObject->GetID() == nID) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SameTransform(const xgm::XForm3d& a, const xgm::XForm3d& b)
@@ -81,14 +83,13 @@ std::shared_ptr<SceneUIContext> SceneUIContextCollection::GetContext(const std::
 
 std::shared_ptr<SceneUIContext> SceneUIContextCollection::SetActiveContext(const std::string& sName)
 {
-    std::shared_ptr<SceneUIContext> pContext = GetContext(sName);
-    if (pContext == nullptr) {
-        return nullptr;
-    }
     m_pPrevious = GetActiveContext();
     Detach();
     m_sActiveName = sName;
-    Attach(pContext);
+    std::shared_ptr<SceneUIContext> pContext = GetContext(sName);
+    if (pContext != nullptr) {
+        Attach(pContext);
+    }
     return pContext;
 }
 
@@ -121,6 +122,29 @@ void SceneUIContextCollection::Detach()
     m_vConnections.clear();
 }
 
+int32_t SceneUIContextCollection::LinkedID(const std::string& sFrom, int32_t nID, const std::string& sTo) const
+{
+    auto it = m_Links.find(std::make_tuple(sFrom, nID, sTo));
+    return it != m_Links.end() ? it->second : 0;
+}
+
+void SceneUIContextCollection::Link(const std::string& sA, int32_t nA, const std::string& sB, int32_t nB)
+{
+    m_Links[std::make_tuple(sA, nA, sB)] = nB;
+    m_Links[std::make_tuple(sB, nB, sA)] = nA;
+}
+
+void SceneUIContextCollection::UnlinkContext(const std::string& sName)
+{
+    for (auto it = m_Links.begin(); it != m_Links.end();) {
+        if (std::get<0>(it->first) == sName || std::get<2>(it->first) == sName) {
+            it = m_Links.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // ---- copying between contexts ---------------------------------------------------------------
 
 void SceneUIContextCollection::CopySceneFromPreviousContext(bool bClearFirst)
@@ -132,9 +156,13 @@ void SceneUIContextCollection::CopySceneFromPreviousContext(bool bClearFirst)
     Scene& previous = *m_pPrevious->GetScene();
     Scene& active = *pActiveContext->GetScene();
 
-    // 1. A fresh print scene.
+    const std::string& sPrevious = m_pPrevious->GetName();
+    const std::string& sActive = pActiveContext->GetName();
+
+    // 1. A fresh print scene; none of its objects is a copy any more.
     if (bClearFirst) {
         active.Clear();
+        UnlinkContext(sActive);
     }
 
     // 2. The same world: scene transform and units (sizes are not rescaled).
@@ -145,9 +173,21 @@ void SceneUIContextCollection::CopySceneFromPreviousContext(bool bClearFirst)
     }
     active.SetUnits(previous.GetUnits(), false);
 
-    // 3. Mesh objects are matched by name.
-    const std::vector<std::shared_ptr<MeshSO>> vToCopy = MeshObjectsNotNamedIn(previous, NamesOf(active));
-    const std::vector<std::shared_ptr<MeshSO>> vToDrop = MeshObjectsNotNamedIn(active, NamesOf(previous));
+    // 3. Mesh objects are matched through the links between sources and
+    // copies, never by name: names need not be unique and either side may
+    // rename its objects.
+    std::vector<std::shared_ptr<MeshSO>> vToCopy;
+    for (const std::shared_ptr<MeshSO>& pObject : MeshObjectsOf(previous)) {
+        if (!HasObject(active, LinkedID(sPrevious, pObject->GetID(), sActive))) {
+            vToCopy.push_back(pObject);
+        }
+    }
+    std::vector<std::shared_ptr<MeshSO>> vToDrop;
+    for (const std::shared_ptr<MeshSO>& pObject : MeshObjectsOf(active)) {
+        if (!HasObject(previous, LinkedID(sActive, pObject->GetID(), sPrevious))) {
+            vToDrop.push_back(pObject);
+        }
+    }
 
     // 4. Copies, in the previous scene's order.
     const bool bIntoPrint = m_sActiveName == PrintContextName;
@@ -159,7 +199,10 @@ void SceneUIContextCollection::CopySceneFromPreviousContext(bool bClearFirst)
         active.AddSceneObject(pCopy, false);
         pCopy->SetVisible(pSource->IsVisible());
         pCopy->SetFilename(pSource->GetFilename());
+        // A name the active scene already has stays with its owner; the copy
+        // then keeps the default name it was made with.
         active.SetObjectName(pCopy, pSource->GetName(), true);
+        Link(sPrevious, pSource->GetID(), sActive, pCopy->GetID());
         if (!bIntoPrint) {
             continue;
         }

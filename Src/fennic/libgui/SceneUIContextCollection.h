@@ -8,9 +8,11 @@
 // main window) and copies the mesh objects of the previously active context
 // into the active one. UI thread only.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Signal.h"
@@ -50,8 +52,9 @@ public:
     /// A copy of the active context's name.
     std::string GetActiveContextName() const { return m_sActiveName; }
     std::shared_ptr<SceneUIContext> GetActiveContext() const { return GetContext(m_sActiveName); }
-    /// Makes the named context the active one and returns it; an unknown name
-    /// changes nothing and returns empty.
+    /// Makes the named context the active one and returns it. The old active
+    /// context is detached first; an unknown name becomes the active name with
+    /// no context behind it: nothing is attached and the result is empty.
     std::shared_ptr<SceneUIContext> SetActiveContext(const std::string& sName);
     /// The context that was active before the last switch (empty before any).
     std::shared_ptr<SceneUIContext> GetPreviousContext() const { return m_pPrevious; }
@@ -61,9 +64,14 @@ public:
     void SetListener(ISceneUIContextListener* pListener);
 
     /// Brings the active context's mesh objects in line with the previous
-    /// context's by name: mesh objects only the previous scene has are copied
-    /// (a copy of the surface, visibility, file name and name), mesh objects
-    /// only the active scene has are removed; scene transform and units are
+    /// context's. Every copy made here is linked to its source by object ID, so
+    /// names play no part in the matching (objects named alike and renames in
+    /// either context survive any number of switches): mesh objects of the
+    /// previous scene without a live counterpart in the active scene are copied
+    /// (a copy of the surface, visibility, file name and name, the name kept
+    /// only when the active scene has no object of that name), mesh objects of
+    /// the active scene without a live counterpart in the previous scene are
+    /// removed. Other kinds of objects are left alone. Scene transform and units are
     /// taken over and the grid is sized to the result. With bClearFirst the
     /// active scene and its history are emptied first and the copy cannot be
     /// undone. Copies into "PRX" draw from buffers that do not follow edits and
@@ -73,12 +81,21 @@ public:
 private:
     void Attach(const std::shared_ptr<SceneUIContext>& pContext);
     void Detach();
+    /// The ID of the object linked to nID of context sFrom in context sTo;
+    /// 0 when there is no link.
+    int32_t LinkedID(const std::string& sFrom, int32_t nID, const std::string& sTo) const;
+    void Link(const std::string& sA, int32_t nA, const std::string& sB, int32_t nB);
+    /// Forgets every link that has an end in the context.
+    void UnlinkContext(const std::string& sName);
 
     std::map<std::string, std::shared_ptr<SceneUIContext>> m_Contexts;
     std::string m_sActiveName;
     std::shared_ptr<SceneUIContext> m_pPrevious;
     ISceneUIContextListener* m_pListener = nullptr;
     std::vector<xgm::ScopedSignalConnection> m_vConnections;
+    /// Source and copy of every copy between contexts, stored both ways:
+    /// (context name, object ID, other context's name) -> other object's ID.
+    std::map<std::tuple<std::string, int32_t, std::string>, int32_t> m_Links;
 };
 
 }  // namespace fc

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <set>
@@ -34,7 +35,9 @@
 #include "libgui/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "qtui/IFocusedTextEntryWidget.h"
+#include "qtui/SinglePaneGraphicsView.h"
 #include "qtui/QToolStatusText.h"
 #include "qtui/UIManager.h"
 
@@ -129,6 +132,79 @@ TEST_F(ContextTest, PrintPreparationWorksOnCopiesAndTheModelFollowsItBack)
     EXPECT_EQ(model.GetObjects()[0], pA);
 }
 
+// Copies are matched with their sources by object, not by name: objects named
+// alike and renames on either side neither double nor lose a model, however
+// often the user goes to print preparation and back.
+TEST_F(ContextTest, RoundTripsKeepEveryModelOnceWhateverTheNames)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    fc::Scene& model = *pWindow->GetMainToolsContext()->GetScene();
+    fc::Scene& print = *pWindow->GetPrintToolsContext()->GetScene();
+    using Step = void (*)(fc::Scene& model, fc::Scene& print, int nTrip);
+    const struct
+    {
+        const char* pName;
+        bool bModelNamesAlike;
+        Step inPrint; // while print preparation is active
+    } vCases[] = {
+        {"models named alike", true, [](fc::Scene&, fc::Scene&, int) {}},
+        {"renamed in print preparation", false,
+         [](fc::Scene&, fc::Scene& print, int nTrip) {
+             print.SetObjectName(print.GetObjects()[0], L"print " + std::to_wstring(nTrip), true);
+         }},
+        {"renamed in modelling meanwhile", false,
+         [](fc::Scene& model, fc::Scene&, int nTrip) {
+             model.SetObjectName(model.GetObjects()[1], L"model " + std::to_wstring(nTrip), true);
+         }},
+        {"copies given one name", false,
+         [](fc::Scene&, fc::Scene& print, int) {
+             print.SetObjectName(print.GetObjects()[1], print.GetObjects()[0]->GetName(), false);
+         }},
+        {"a print copy named like another model", false,
+         [](fc::Scene& model, fc::Scene& print, int) {
+             print.SetObjectName(print.GetObjects()[0], model.GetObjects()[1]->GetName(), false);
+         }},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        model.Clear();
+        std::vector<std::shared_ptr<fc::SceneObject>> vModels{AddBox(model, L"A", 0), AddBox(model, L"B", 3)};
+        if (c.bModelNamesAlike) {
+            ASSERT_TRUE(model.SetObjectName(vModels[1], L"A", false));
+        }
+        for (int nTrip = 0; nTrip < 10; ++nTrip) {
+            SCOPED_TRACE(nTrip);
+            pWindow->SwitchContext(QStringLiteral("PRX"));
+            ASSERT_EQ(print.GetObjects().size(), 2u);
+            c.inPrint(model, print, nTrip);
+            pWindow->SwitchContext(QStringLiteral("Fennic"));
+            // The very objects the user made, each once, in their order.
+            ASSERT_EQ(model.GetObjects(), vModels);
+        }
+    }
+}
+
+TEST_F(ContextTest, ASelectionInEitherContextRedrawsTheViewFromScratch)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    fc::GraphicsViewScene3D* pView = pWindow->GetGraphicsViewScene();
+    pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+    AddBox(*pWindow->GetMainToolsContext()->GetScene(), L"A", 0);
+    for (const char* pContext : {"Fennic", "PRX"}) {
+        SCOPED_TRACE(pContext);
+        pWindow->SwitchContext(QString::fromLatin1(pContext));
+        fc::Scene& scene = *pWindow->GetSceneUIContext()->GetScene();
+        ASSERT_FALSE(scene.GetObjects().empty());
+        pWindow->GetGraphicsView()->viewport()->repaint();
+        ASSERT_FALSE(pView->IsCacheResetPending());
+        scene.SelectObject(scene.GetObjects().front(), false, true);
+        EXPECT_TRUE(pView->IsCacheResetPending());
+    }
+}
+
 TEST_F(ContextTest, OnlyTheActiveContextReachesTheWindow)
 {
     REQUIRE_DISPLAY();
@@ -160,10 +236,13 @@ TEST_F(ContextTest, OnlyTheActiveContextReachesTheWindow)
         {"Fennic", false, {}},
         {"PRX", true, {}},
         {"PRX", false, {"selection"}},
+        // An unknown name leaves no context attached.
+        {"Other", true, {}},
+        {"Other", false, {}},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(std::string(c.pContext) + (c.bSelectInModel ? " / model scene" : " / print scene"));
-        pContexts->SetActiveContext(c.pContext);
+        EXPECT_EQ(pContexts->SetActiveContext(c.pContext), pContexts->GetContext(c.pContext));
         if (print.GetObjects().empty()) {
             AddBox(print, L"P", 0);
         }

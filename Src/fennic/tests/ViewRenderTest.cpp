@@ -22,6 +22,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "ViewTestFixture.h"
+#include "libgui/HelpDatabase.h"
 #include "libgui/InteractionHandler.h"
 #include "libgui/OpenGLManager.h"
 #include "libgui/SORenderer.h"
@@ -59,13 +60,25 @@ TEST(SceneUIContextCollectionTest, HoldsTheMainAndThePrintContextWithTheirOwnSce
         EXPECT_NE(pContext->GetLiveAnalysisManager(), nullptr);
         EXPECT_NE(pContext->GetLiveMeshManager(), nullptr);
         EXPECT_NE(pContext->GetToolManagerInputHandler(), nullptr);
+        EXPECT_NE(pContext->GetHelpDatabase(), nullptr);
+        // Tool errors of a context are answered by its own input handler.
+        EXPECT_EQ(std::static_pointer_cast<ToolErrorHandler>(pContext->GetToolManagerInputHandler()),
+                  pContext->GetToolManager()->GetErrorHandler());
     }
     EXPECT_NE(pMain->GetScene(), pPrint->GetScene());
+    EXPECT_NE(pMain->GetSceneRenderer(), pPrint->GetSceneRenderer());
+    EXPECT_NE(pMain->GetToolManagerInputHandler(), pPrint->GetToolManagerInputHandler());
+    EXPECT_NE(pMain->GetHelpDatabase(), pPrint->GetHelpDatabase());
 
     EXPECT_EQ(contexts.SetActiveContext("PRX"), pPrint);
     EXPECT_EQ(contexts.GetActiveContextName(), "PRX");
+    // An unknown name: the old context is left, none is active.
     EXPECT_EQ(contexts.SetActiveContext("Other"), nullptr);
-    EXPECT_EQ(contexts.GetActiveContextName(), "PRX");
+    EXPECT_EQ(contexts.GetActiveContextName(), "Other");
+    EXPECT_EQ(contexts.GetActiveContext(), nullptr);
+    EXPECT_EQ(contexts.GetPreviousContext(), pPrint);
+    EXPECT_EQ(contexts.SetActiveContext("Fennic"), pMain);
+    EXPECT_EQ(contexts.GetActiveContext(), pMain);
 }
 
 TEST(SceneUIContextCollectionTest, ContextsAndTheirScenesGoWithTheCollection)
