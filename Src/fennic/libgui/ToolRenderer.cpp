@@ -2,8 +2,17 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "libgui/RenderableTool.h"
 
 namespace fc {
+namespace {
+
+RenderableTool* AsRenderable(const std::shared_ptr<Tool>& pTool)
+{
+    return dynamic_cast<RenderableTool*>(pTool.get());
+}
+
+}  // namespace
 
 ToolRenderer::ToolRenderer(const std::shared_ptr<Tool>& pTool) : m_pTool(pTool) {}
 
@@ -33,6 +42,32 @@ std::shared_ptr<ToolRenderer> DefaultToolRenderer::CreateForTool(const std::shar
                                                                  const std::shared_ptr<SceneRenderer>&)
 {
     return std::make_shared<DefaultToolRenderer>(pTool);
+}
+
+// The tool is held for the whole pass: the pass may end the tool's last
+// other reference.
+void DefaultToolRenderer::Render(Renderer* pRenderer)
+{
+    const std::shared_ptr<Tool> pTool = GetTool();
+    if (RenderableTool* pRenderable = AsRenderable(pTool)) {
+        pRenderable->Render(pRenderer);
+    }
+}
+
+void DefaultToolRenderer::RenderOverlay(Renderer* pRenderer)
+{
+    const std::shared_ptr<Tool> pTool = GetTool();
+    if (RenderableTool* pRenderable = AsRenderable(pTool)) {
+        pRenderable->RenderOverlay(pRenderer);
+    }
+}
+
+void DefaultToolRenderer::RenderOnTop(Renderer* pRenderer)
+{
+    const std::shared_ptr<Tool> pTool = GetTool();
+    if (RenderableTool* pRenderable = AsRenderable(pTool)) {
+        pRenderable->RenderOnTop(pRenderer);
+    }
 }
 
 }  // namespace fc

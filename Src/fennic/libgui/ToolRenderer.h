@@ -52,8 +52,9 @@ private:
     std::weak_ptr<ToolManager> m_pToolManager;
 };
 
-/// The renderer of tools that register none. Tools that draw themselves are
-/// not built yet, so it draws nothing in any pass.
+/// The renderer of tools that register none: a tool that draws itself (a
+/// RenderableTool) is drawn through its own three passes; any other tool
+/// draws nothing.
 class DefaultToolRenderer : public ToolRenderer
 {
 public:
@@ -62,6 +63,9 @@ public:
 
     std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
+    void Render(Renderer* pRenderer) override;
+    void RenderOverlay(Renderer* pRenderer) override;
+    void RenderOnTop(Renderer* pRenderer) override;
 };
 
 }  // namespace fc

@@ -1,5 +1,6 @@
 // The default tool UI: what it forwards to a tool that handles its own input,
-// what it answers for any other tool, and whose error texts it gives.
+// what it answers for any other tool, and whose error texts it gives; and the
+// default tool renderer, which lets such a tool draw itself.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "ToolUITestUtil.h"
 #include "libgui/DefaultToolUI.h"
 #include "libgui/RenderableTool.h"
+#include "libgui/ToolRenderer.h"
 #include "libgui/WidgetSet.h"
 #include "qtui/InputEvent.h"
 
@@ -54,10 +56,19 @@ public:
         sTitle = "Stamp question";
         sText = QString("go on after %1?").arg(nCode);
     }
+    void Render(Renderer* pRenderer) override { Drawn("Render", pRenderer); }
+    void RenderOverlay(Renderer* pRenderer) override { Drawn("RenderOverlay", pRenderer); }
+    void RenderOnTop(Renderer* pRenderer) override { Drawn("RenderOnTop", pRenderer); }
 
     Answers m_Answers;
+    Renderer* m_pDrawnWith = nullptr;
 
 private:
+    void Drawn(const char* pPass, Renderer* pRenderer)
+    {
+        m_pLog->push_back(pPass);
+        m_pDrawnWith = pRenderer;
+    }
     InteractionResult Answer(const char* pOperation)
     {
         m_pLog->push_back(pOperation);
@@ -192,6 +203,43 @@ TEST(DefaultToolUITest, ACloneIsANewUnboundDefaultUI)
     EXPECT_NE(pClone, pUI);
     EXPECT_EQ(pClone->GetTool(), nullptr);
     EXPECT_EQ(pClone->GetWidgetSet()->GetWidgetCount(), 0u);
+}
+
+TEST(DefaultToolRendererTest, AToolThatDrawsItselfIsDrawnInEachPassAndAnyOtherToolDrawsNothing)
+{
+    // The renderer pointer is only handed on, never used.
+    Renderer* const pRenderer = reinterpret_cast<Renderer*>(0x1000);
+    const struct
+    {
+        const char* pPass;
+        void (ToolRenderer::*pass)(Renderer*);
+    } vPasses[] = {
+        {"Render", &ToolRenderer::Render},
+        {"RenderOverlay", &ToolRenderer::RenderOverlay},
+        {"RenderOnTop", &ToolRenderer::RenderOnTop},
+    };
+    for (const auto& c : vPasses) {
+        SCOPED_TRACE(c.pPass);
+        CallLog vLog;
+        auto pTool = std::make_shared<SelfHandlingTool>(&vLog);
+        const std::shared_ptr<ToolRenderer> pPrototype = std::make_shared<DefaultToolRenderer>(nullptr);
+        const std::shared_ptr<ToolRenderer> pToolRenderer = pPrototype->CreateForTool(pTool, nullptr);
+        ASSERT_NE(pToolRenderer, nullptr);
+        EXPECT_EQ(pToolRenderer->GetTool(), pTool);
+        ((*pToolRenderer).*c.pass)(pRenderer);
+        EXPECT_EQ(vLog, CallLog{c.pPass});
+        EXPECT_EQ(pTool->m_pDrawnWith, pRenderer);
+
+        // A tool that does not draw itself, the prototype without a tool and
+        // a renderer whose tool is gone draw nothing and do not fail.
+        const std::shared_ptr<Tool> pPlain =
+            std::make_shared<test::FakeTool>(test::ToolSpec(), nullptr, std::make_shared<test::TypeSettings>());
+        ((*pPrototype->CreateForTool(pPlain, nullptr)).*c.pass)(pRenderer);
+        ((*pPrototype).*c.pass)(pRenderer);
+        pTool.reset();
+        ((*pToolRenderer).*c.pass)(pRenderer);
+        EXPECT_EQ(vLog, CallLog{c.pPass});
+    }
 }
 
 }  // namespace
