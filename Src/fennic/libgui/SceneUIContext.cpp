@@ -1,6 +1,8 @@
 #include "libgui/SceneUIContext.h"
 
+#include "Core/ToolManager.h"
 #include "libgui/HelpDatabase.h"
+#include "libgui/ProgressTrackingExecutor.h"
 #include "libgui/SceneRenderer.h"
 #include "libgui/ToolManagerInputHandler.h"
 #include "sg/LiveAnalysisManager.h"
@@ -16,12 +18,13 @@ void SceneUIContext::Initialize()
 {
     MeshToolsContext::Initialize();
     std::shared_ptr<SceneUIContext> pThis = std::static_pointer_cast<SceneUIContext>(shared_from_this());
+    m_pSceneRenderer = std::make_shared<SceneRenderer>(pThis);
+    m_pHelpDatabase = std::make_shared<HelpDatabase>();
     m_pInputHandler = std::make_shared<ToolManagerInputHandler>();
     m_pInputHandler->Initialize(pThis);
     m_pLiveAnalysisManager = std::make_shared<LiveAnalysisManager>(pThis);
     m_pLiveMeshManager = std::make_shared<LiveMeshManager>(pThis);
-    m_pSceneRenderer = std::make_shared<SceneRenderer>(pThis);
-    m_pHelpDatabase = std::make_shared<HelpDatabase>();
+    GetToolManager()->SetProgressTrackingExecutor(&ProgressTrackingExecutor::GetShared());
 }
 
 void SceneUIContext::Shutdown()

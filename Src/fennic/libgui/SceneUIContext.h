@@ -31,10 +31,13 @@ public:
     explicit SceneUIContext(const std::string& sName);
     ~SceneUIContext() override;
 
-    /// The base's Initialize, then the tool input handler (initialized: it
-    /// follows the tool stack and is the tool manager's error handler), the live analysis
-    /// manager, the live-mesh manager, the scene renderer (handed a shared
-    /// pointer to this context) and the help database, in that order.
+    /// The base's Initialize, then the scene renderer (handed a shared
+    /// pointer to this context), the help database, the tool input handler
+    /// (initialized: it follows the tool stack and is the tool manager's error
+    /// handler), the live analysis manager and the live-mesh manager, in that
+    /// order. The scene renderer thus hears of a change of the tool stack
+    /// before the input handler does. Last, the tool manager gets the shared
+    /// ProgressTrackingExecutor: its long jobs run in a progress window.
     void Initialize() override;
     /// Drops the scene renderer and the live analysis manager (which stops its
     /// thread), shuts the live-mesh manager down (its threads stop, its ports
@@ -57,11 +60,12 @@ public:
 
 private:
     std::string m_sName;
+    // Released in reverse: the live-mesh manager first, the scene renderer last.
+    std::shared_ptr<SceneRenderer> m_pSceneRenderer;
     std::shared_ptr<ToolManagerInputHandler> m_pInputHandler;
+    std::shared_ptr<HelpDatabase> m_pHelpDatabase;
     std::shared_ptr<LiveAnalysisManager> m_pLiveAnalysisManager;
     std::shared_ptr<LiveMeshManager> m_pLiveMeshManager;
-    std::shared_ptr<SceneRenderer> m_pSceneRenderer;
-    std::shared_ptr<HelpDatabase> m_pHelpDatabase;
 };
 
 }  // namespace fc
