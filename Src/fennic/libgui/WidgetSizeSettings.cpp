@@ -1,22 +1,19 @@
 #include "libgui/WidgetSizeSettings.h"
 
-#include <atomic>
-
 namespace fc {
-namespace {
 
-std::atomic<float> g_fSceneExtent{1.0f};
-
-}  // namespace
-
-void WidgetSizeSettings::SetSceneExtent(float fExtent)
+WidgetSizeSettings& WidgetSizeSettings::GetInstance()
 {
-    g_fSceneExtent = fExtent;
+    static WidgetSizeSettings* s_pInstance = new WidgetSizeSettings();
+    return *s_pInstance;
 }
 
-float WidgetSizeSettings::GetSceneExtent()
-{
-    return g_fSceneExtent;
-}
+float WidgetSizeSettings::GetSceneExtent() { return GetInstance().m_fSceneExtent; }
+
+void WidgetSizeSettings::SetSceneExtent(float fExtent) { GetInstance().m_fSceneExtent = fExtent; }
+
+float WidgetSizeSettings::GetWidgetScale() { return GetInstance().m_fWidgetScale; }
+
+void WidgetSizeSettings::SetWidgetScale(float fScale) { GetInstance().m_fWidgetScale = fScale; }
 
 }  // namespace fc
