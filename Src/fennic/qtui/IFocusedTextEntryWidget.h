@@ -15,6 +15,11 @@ public:
 
     // True when the entry took the keyboard focus.
     virtual bool TakeKeyboardFocus() = 0;
+    // Escape while the entry is focused: true when the entry handled it.
+    virtual bool HandleEscape() { return false; }
+    // True when the entry wants Space typed into it rather than taken by
+    // the view.
+    virtual bool WantsSpaceKey() { return false; }
 
     // The focused entry, or null.
     static IFocusedTextEntryWidget* GetFocused() { return Focused(); }

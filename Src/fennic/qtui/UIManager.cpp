@@ -157,6 +157,11 @@ void UIManager::OnSymmetryCustomPLaneAccept()
 
 void UIManager::OnCancelViaEscape()
 {
+    // A text entry being typed into takes Escape as the end of its typing.
+    IFocusedTextEntryWidget* pEntry = IFocusedTextEntryWidget::GetFocused();
+    if (pEntry != nullptr && pEntry->HandleEscape()) {
+        return;
+    }
     if (m_EscapeInterceptor && m_EscapeInterceptor()) {
         return;
     }
