@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -67,6 +69,9 @@ struct ValueCase
     const char* pShown;
 };
 
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ValueCase& c, std::ostream* pStream) { *pStream << c.pName; }
+
 class NumericSetValueTest : public ::testing::TestWithParam<ValueCase>
 {
 };
@@ -120,6 +125,9 @@ struct CommitCase
     int nEdits;         // valueEdited and editingFinished, each
     const char* pShown; // entry text after the commit
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const CommitCase& c, std::ostream* pStream) { *pStream << c.pName; }
 
 class NumericCommitTest : public ::testing::TestWithParam<CommitCase>
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -65,6 +67,9 @@ struct SliderCase
     const char* pEntry;  // entry text after the step
     int nKnob;           // track position after the step
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const SliderCase& c, std::ostream* pStream) { *pStream << c.pName; }
 
 const SliderCase SliderCases[] = {
     // name, kind, min, max, visible, sqrt, scale, precision, snaps, start, typed, set -> value, changes, entry, knob

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,9 @@ struct ClickCase
     QPoint release;
     bool bToggles;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ClickCase& c, std::ostream* pStream) { *pStream << c.pName; }
 
 class ToggleBoxClickTest : public ::testing::TestWithParam<ClickCase>
 {
