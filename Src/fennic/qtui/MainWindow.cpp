@@ -346,6 +346,7 @@ void MainWindow::InitializeUI(bool bPrintMode)
     if (!s_bUpgradeCheckStarted) {
         s_bUpgradeCheckStarted = true;
         QTimer::singleShot(0, this, &MainWindow::OnInitializeUpgradeCheck);
+        RunTestHarness();
     }
 }
 

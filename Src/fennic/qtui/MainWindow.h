@@ -152,6 +152,10 @@ public:
     // Slides the proxy banner into the top of the 3D view, unless one is shown
     // or the view is narrower than 200 px; it slides out after 10 s.
     void ShowProxyNotification();
+    // In development mode: loads the scene named on the first line of
+    // "test_harness.txt" in the libraries folder, titles the window
+    // "[TESTING]" and starts the test named on the second line.
+    void RunTestHarness();
     // The banner shown (null when none).
     QWidget* GetProxyNotification() const { return m_pProxyBanner; }
     void ExportFile();

@@ -1,8 +1,10 @@
 // Diagnostic commands of the debug menu: the debug geometry emptied, the
 // undo history written to the log or cleared, development switches flipped,
-// and the live-mesh experiment.
+// the live-mesh experiment and the scripted start-up test.
 
 #include <QAction>
+#include <QFile>
+#include <QTextStream>
 
 #include "Core/ActionHistory.h"
 #include "SceneGraph/MeshSO.h"
@@ -13,7 +15,11 @@
 #include "libgui/SceneUIContext.h"
 #include "qtui/MainWindow.h"
 #include "qtui/UIManager.h"
+#include "SceneGraph/SceneArchive.h"
+#include "qtui/fcAppOpenDialog.h"
+#include "sys/AbstractUI.h"
 #include "sys/DevelopmentSwitchRegistry.h"
+#include "sys/FCCompressor.h"
 
 namespace fc {
 
@@ -75,6 +81,43 @@ void MainWindow::OnTestVoxelize()
     pLiveMeshes->RequestNewTrackedMeshPort(sFolder + "/livemesh_out.bin", pMesh, 44255);
     if (m_pScene3D != nullptr) {
         m_pScene3D->InvalidateView(true);
+    }
+}
+
+void MainWindow::RunTestHarness()
+{
+    if (!xgm::AbstractUI::HasRootOverride() || m_pCurrentContext == nullptr) {
+        return;
+    }
+    QFile file(xgm::AbstractUI::GetLibrariesPath(false) + QStringLiteral("test_harness.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return;
+    }
+    // Two short lines: the scene file, then the test to run.
+    const qint64 nMaxLine = 4096;
+    const QString sScenePath = QString::fromUtf8(file.readLine(nMaxLine)).trimmed();
+    const QString sTest = QString::fromUtf8(file.readLine(nMaxLine)).trimmed();
+    const std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
+    if (sScenePath.isEmpty() || !pArchive->ReadSingleFile(xgm::AbstractUI::ToUtf8String(sScenePath))) {
+        return;
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    pScene->Clear();
+    pScene->Restore(pArchive);
+    pScene->ClearModified();
+    m_sSceneFileName = sScenePath;
+    m_pCurrentContext->GetActionHistory()->Clear();
+    m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+    setWindowTitle(QStringLiteral("[TESTING]"));
+    if (sTest == QLatin1String("TEST_OVERLAP_TOOL")) {
+        pScene->ClearSelection();
+        pScene->SelectAll();
+        OnBeginUnifyPatches();
+    } else if (sTest == QLatin1String("TEST_UNITS_TOOL")) {
+        OnConfigureSceneUnits();
+    }
+    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance(); pDialog != nullptr && pDialog->isVisible()) {
+        pDialog->ShowOverView(false);
     }
 }
 

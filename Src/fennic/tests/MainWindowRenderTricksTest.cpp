@@ -1,6 +1,7 @@
 // The development menu's "Per-Vertex AO color": the baked occlusion of a
 // scene mesh ends up in its vertex colours. The debug menu's clearing of the
-// debug geometry and of the undo history; the live-mesh experiment.
+// debug geometry and of the undo history; the live-mesh experiment; the
+// scripted start-up test.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,11 @@
 #include "Core/ActionHistory.h"
 #include "libgui/SceneUIContext.h"
 #include "sg/LiveMeshManager.h"
+#include "SceneGraph/SceneArchive.h"
+#include "ManagerTestUtil.h"
+#include "FennicTestUtil.h"
+#include "sys/AbstractUI.h"
+#include "sys/FCCompressor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,6 +106,61 @@ TEST_F(RenderTricksTest, TheLiveMeshExperimentsPortFileIsInThePortFolder)
     scene.AddSceneObject(fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), true);
     pWindow->OnTestVoxelize();
     EXPECT_TRUE(QFileInfo::exists(sPortFile));
+}
+
+TEST_F(RenderTricksTest, TheTestHarnessLoadsItsSceneTitlesTheWindowAndStartsItsTest)
+{
+    REQUIRE_DISPLAY();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    fc::test::ScopedEnvironment development("_HLVD_ROOT", root.path().toUtf8().constData());
+    fc::MainWindow* pWindow = Window();
+    const auto pContext = pWindow->GetSceneUIContext();
+    fc::Scene& scene = *pContext->GetScene();
+
+    // A scene file of one box.
+    scene.AddSceneObject(fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), false);
+    const QString sScene = root.path() + QStringLiteral("/harness.fnx");
+    const auto pArchive = CreateSceneArchive();
+    scene.Store(pArchive);
+    ASSERT_TRUE(pArchive->WriteSingleFile(sScene.toStdString()));
+    scene.Clear();
+
+    fc::test::ToolSpec spec;
+    spec.nType = 501;
+    auto pUnits = std::make_shared<fc::test::FakeBuilder>(spec, nullptr);
+    pContext->GetToolManager()->GetToolRegistry()->ReserveID(501);
+    pContext->GetToolManager()->GetToolRegistry()->RegisterBuilder(501, pUnits);
+
+    struct Case {
+        const char* pName;
+        QString sText;
+        bool bLoaded;
+        int nUnitsStarted;
+    };
+    const Case cases[] = {
+        {"missing scene", root.path() + QStringLiteral("/none.fnx\n"), false, 0},
+        {"no test", sScene + QStringLiteral("\n"), true, 0},
+        {"units test", sScene + QStringLiteral("\nTEST_UNITS_TOOL\n"), true, 1},
+    };
+    const QString sHarness = xgm::AbstractUI::GetLibrariesPath(true) + QStringLiteral("test_harness.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        pContext->GetToolManager()->CancelAllTools(false);
+        scene.Clear();
+        pUnits->m_nBuilt = 0;
+        pWindow->setWindowTitle(QStringLiteral("before"));
+        fc::test::WriteTextFile(sHarness, c.sText.toStdString());
+        pWindow->RunTestHarness();
+        EXPECT_EQ(scene.GetObjects().size(), c.bLoaded ? 1u : 0u);
+        EXPECT_EQ(pWindow->windowTitle(), c.bLoaded ? QStringLiteral("[TESTING]") : QStringLiteral("before"));
+        if (c.bLoaded && c.nUnitsStarted == 0) {
+            EXPECT_FALSE(pContext->GetActionHistory()->CanUndo());  // the loaded state stays
+            EXPECT_FALSE(scene.IsModified());
+        }
+        EXPECT_EQ(pUnits->m_nBuilt, c.nUnitsStarted);
+    }
+    pContext->GetToolManager()->CancelAllTools(false);
 }
 
 }  // namespace
