@@ -67,7 +67,7 @@ public:
     int m_nCompleted = 0;
 };
 
-// Only the interfaces the spec names are visible to the hot box's casts.
+// The tool shows the hot box only the brush interfaces it casts to.
 class SurfaceBrushTool : public Tool, public IBrush
 {
 public:
