@@ -67,31 +67,14 @@ void LiveMeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags
     }
 
     // Unselected objects are lit by the renderer's own dimmer light.
-    bool bRestoreLighting = false;
-    if (pFlags->bScenePass && !pFlags->bSelected) {
-        bRestoreLighting = true;
-        if (pRenderer->m_bExternalLighting) {
-            pRenderer->m_bExternalLighting = false;
-            pRenderer->MarkStateChanged();
-        }
-    }
+    meshrender::ObjectDrawState state(pRenderer, pFlags->bScenePass, pFlags->bSelected);
 
     const bool bTransparentTarget = Config::GetInstance()->GetRenderTargetTransparent();
-    const Wm4::Vector4f savedColor = pRenderer->m_MainColor;
     bool bExtras = true;
-    bool bXRay = false;
     const bool bGhost = !m_pObject->IsVisible() || (pFlags->bScenePass && pFlags->bTarget && bTransparentTarget);
     if (bGhost && pRenderer->m_bShadersAvailable) {
         // Without a default x-ray program the override stack stays as it is.
-        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
-            pRenderer->PushDefaultOverrideShader(meshrender::XRayShaderType);
-            if (pFlags->bSelected) {
-                meshrender::SetXRayOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
-            } else if (pFlags->bTarget) {
-                meshrender::SetXRayOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
-            }
-            bXRay = true;
-        }
+        state.PushXRay(pFlags->bSelected, pFlags->bTarget);
         pRenderer->SetMainColor(Red);
         bExtras = false;
     }
@@ -114,18 +97,6 @@ void LiveMeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags
         DrawBoundaryList(pRenderer);
     }
     m_bDrawn = true;
-
-    if (bXRay) {
-        pRenderer->PopOverrideShader();
-        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
-            pXRay->SetIntParameter("xray_override_enable", 0);
-        }
-    }
-    pRenderer->SetMainColor(savedColor);
-    if (bRestoreLighting && !pRenderer->m_bExternalLighting) {
-        pRenderer->m_bExternalLighting = true;
-        pRenderer->MarkStateChanged();
-    }
 }
 
 void LiveMeshSORenderer::DrawBoundaryList(Renderer* pRenderer)

@@ -53,5 +53,48 @@ void CallOrCompileList(uint32_t& nList, bool& bValid, const std::function<void()
     gl.CallList(nList);
 }
 
+ObjectDrawState::ObjectDrawState(Renderer* pRenderer, bool bScenePass, bool bSelected)
+    : m_pRenderer(pRenderer), m_SavedColor(pRenderer->m_MainColor)
+{
+    if (bScenePass && !bSelected) {
+        m_bRestoreLighting = true;
+        if (pRenderer->m_bExternalLighting) {
+            pRenderer->m_bExternalLighting = false;
+            pRenderer->MarkStateChanged();
+        }
+    }
+}
+
+bool ObjectDrawState::PushXRay(bool bSelected, bool bTarget)
+{
+    std::shared_ptr<Shader> pXRay = DefaultXRayShader(m_pRenderer);
+    if (pXRay == nullptr || m_bXRayPushed) {
+        return m_bXRayPushed;
+    }
+    m_pRenderer->PushDefaultOverrideShader(XRayShaderType);
+    if (bSelected) {
+        SetXRayOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
+    } else if (bTarget) {
+        SetXRayOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
+    }
+    m_bXRayPushed = true;
+    return true;
+}
+
+ObjectDrawState::~ObjectDrawState()
+{
+    if (m_bXRayPushed) {
+        m_pRenderer->PopOverrideShader();
+        if (std::shared_ptr<Shader> pXRay = DefaultXRayShader(m_pRenderer)) {
+            pXRay->SetIntParameter("xray_override_enable", 0);
+        }
+    }
+    m_pRenderer->SetMainColor(m_SavedColor);
+    if (m_bRestoreLighting && !m_pRenderer->m_bExternalLighting) {
+        m_pRenderer->m_bExternalLighting = true;
+        m_pRenderer->MarkStateChanged();
+    }
+}
+
 }  // namespace meshrender
 }  // namespace fc

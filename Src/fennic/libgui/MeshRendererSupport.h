@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "spatial/ViewFrustum.h"
+#include "wm4/Wm4Vector4.h"
 
 namespace fc {
 
@@ -32,6 +33,29 @@ xgm::ViewFrustum CurrentView(Renderer* pRenderer, bool bPartialRedraw, const xgm
 // Calls the display list when it is valid; otherwise (re)compiles it from
 // draw, calls it and marks it valid. The list is made on first use.
 void CallOrCompileList(uint32_t& nList, bool& bValid, const std::function<void()>& draw);
+
+// The renderer state a mesh renderer changes for one object's draw, put back
+// when it goes: in the scene pass unselected objects are lit by the renderer's
+// own dimmer light; a ghost draws through the default x-ray program; the main
+// colour is restored.
+class ObjectDrawState
+{
+public:
+    ObjectDrawState(Renderer* pRenderer, bool bScenePass, bool bSelected);
+    ~ObjectDrawState();
+    ObjectDrawState(const ObjectDrawState&) = delete;
+    ObjectDrawState& operator=(const ObjectDrawState&) = delete;
+
+    // Pushes the default x-ray program, tinted for a selected or a target
+    // object; false, leaving the override stack as it is, without one.
+    bool PushXRay(bool bSelected, bool bTarget);
+
+private:
+    Renderer* m_pRenderer;
+    Wm4::Vector4f m_SavedColor;
+    bool m_bRestoreLighting = false;
+    bool m_bXRayPushed = false;
+};
 
 }  // namespace meshrender
 }  // namespace fc

@@ -128,31 +128,14 @@ void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
     const bool bTransparentTarget = Configuration()->GetRenderTargetTransparent();
     const bool bVisible = m_pMeshSO->IsVisible();
 
-    bool bRestoreLighting = false;
-    if (pFlags->bScenePass && !pFlags->bSelected) {
-        bRestoreLighting = true;
-        if (pRenderer->m_bExternalLighting) {
-            pRenderer->m_bExternalLighting = false;
-            pRenderer->MarkStateChanged();
-        }
-    }
+    meshrender::ObjectDrawState state(pRenderer, pFlags->bScenePass, pFlags->bSelected);
 
-    const Wm4::Vector4f savedColor = pRenderer->m_MainColor;
     bool bAllowOverlays = true;
-    bool bXRayPushed = false;
     const Wm4::Vector4f red(1.0f, 0.0f, 0.0f, 1.0f);
 
     if ((!bVisible || (pFlags->bScenePass && pFlags->bTarget && bTransparentTarget)) &&
         pRenderer->m_bShadersAvailable) {
-        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
-            pRenderer->PushDefaultOverrideShader(meshrender::XRayShaderType);
-            if (pFlags->bSelected) {
-                meshrender::SetXRayOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
-            } else if (pFlags->bTarget) {
-                meshrender::SetXRayOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
-            }
-            bXRayPushed = true;
-        }
+        state.PushXRay(pFlags->bSelected, pFlags->bTarget);
         if (!SameColor(pRenderer->m_MainColor, red)) {
             pRenderer->m_MainColor = red;
             pRenderer->MarkStateChanged();
@@ -214,21 +197,6 @@ void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
             pXRay->SetIntParameter("xray_enable_depthtest", nDepthTest);
             pXRay->SetFloatParameter("xray_min_transparency", fMinTransparency);
         }
-    }
-
-    if (bXRayPushed) {
-        pRenderer->PopOverrideShader();
-        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
-            pXRay->SetIntParameter("xray_override_enable", 0);
-        }
-    }
-    if (!SameColor(pRenderer->m_MainColor, savedColor)) {
-        pRenderer->m_MainColor = savedColor;
-        pRenderer->MarkStateChanged();
-    }
-    if (bRestoreLighting && !pRenderer->m_bExternalLighting) {
-        pRenderer->m_bExternalLighting = true;
-        pRenderer->MarkStateChanged();
     }
 }
 

@@ -89,28 +89,11 @@ void StaticReferenceMeshSORenderer::Render(Renderer* pRenderer, const SORenderFl
     }
 
     // Unselected objects are lit by the renderer's own dimmer light.
-    bool bRestoreLighting = false;
-    if (pFlags->bScenePass && !pFlags->bSelected) {
-        bRestoreLighting = true;
-        if (pRenderer->m_bExternalLighting) {
-            pRenderer->m_bExternalLighting = false;
-            pRenderer->MarkStateChanged();
-        }
-    }
+    meshrender::ObjectDrawState state(pRenderer, pFlags->bScenePass, pFlags->bSelected);
 
-    const Wm4::Vector4f savedColor = pRenderer->m_MainColor;
-    bool bXRayPushed = false;
     if (!m_pObject->IsVisible() && pRenderer->m_bShadersAvailable) {
         // Without a default x-ray program the override stack stays as it is.
-        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
-            pRenderer->PushDefaultOverrideShader(meshrender::XRayShaderType);
-            if (pFlags->bSelected) {
-                meshrender::SetXRayOverrideColor(*pXRay, 1.0f, 0.75f, 0.75f, 1.0f);
-            } else if (pFlags->bTarget) {
-                meshrender::SetXRayOverrideColor(*pXRay, 0.9f, 0.9f, 1.0f, 1.0f);
-            }
-            bXRayPushed = true;
-        }
+        state.PushXRay(pFlags->bSelected, pFlags->bTarget);
         pRenderer->SetMainColor(Red);
     }
     if (pFlags->bScenePass && pFlags->bTarget) {
@@ -126,18 +109,6 @@ void StaticReferenceMeshSORenderer::Render(Renderer* pRenderer, const SORenderFl
                                      nullptr);
         pRenderer->m_pTextureCache.reset();
         m_bIsUpToDate = true;
-    }
-
-    if (bXRayPushed) {
-        pRenderer->PopOverrideShader();
-        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
-            pXRay->SetIntParameter("xray_override_enable", 0);
-        }
-    }
-    pRenderer->SetMainColor(savedColor);
-    if (bRestoreLighting && !pRenderer->m_bExternalLighting) {
-        pRenderer->m_bExternalLighting = true;
-        pRenderer->MarkStateChanged();
     }
 }
 
