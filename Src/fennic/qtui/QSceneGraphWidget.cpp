@@ -8,6 +8,8 @@
 
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
+#include "qtui/MainWindow.h"
+#include "qtui/UIManager.h"
 
 namespace fc {
 
@@ -171,8 +173,15 @@ void QSceneGraphWidget::onObjectsToggleVisibility(bool all)
         SyncVisibilityChecks();
         return;
     }
-    for (QListWidgetItem* pItem : m_pList->selectedItems()) {
-        pItem->setCheckState(pItem->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // The window toggles the scene's selection; the rows' buttons then show
+    // what the objects are (flipping the buttons alone would toggle only the
+    // rows picked in this list, which need not be the scene's selection).
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->OnToggleVisibility();
+        SyncVisibilityChecks();
+        if (!pWindow->IsPrxContextCurrent()) {
+            UIManager::GetInstance()->updateActionBarForActiveSelection();
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <QAction>
 #include <QSignalSpy>
 
@@ -109,6 +111,33 @@ TEST_F(ViewSlotsTest, ToggleVisibilityShowsTheSelectionWhenAtMostHalfIsVisible)
         }
         EXPECT_FALSE(pUnselected->IsVisible());  // only the selection changes
         EXPECT_TRUE(pWindow->GetGraphicsViewScene()->IsCacheResetPending());
+    }
+}
+
+// The menu entry and Ctrl+V go through the object browser, whose buttons then
+// show what the objects are.
+TEST_F(ViewSlotsTest, TheToggleVisibilityActionTogglesTheScenesSelection)
+{
+    REQUIRE_DISPLAY();
+    fc::MainWindow* pWindow = Window();
+    fc::Scene& scene = *pWindow->GetSceneUIContext()->GetScene();
+    auto pSelected = fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+    auto pOther = fc::test::MakeBoxObject(Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(3, 1, 1));
+    scene.AddSceneObject(pSelected, false);
+    scene.AddSceneObject(pOther, false);
+    scene.SelectObject(pSelected, false, true);
+    QListWidget* pList = pWindow->GetObjectBrowser()->GetList();
+    ASSERT_EQ(pList->count(), 2);
+    pList->clearSelection();  // nothing picked in the browser itself
+
+    QAction* pToggle = pWindow->GetAction(fc::MainWindow::ActToggleVisibility);
+    for (bool bShownAfter : {false, true}) {
+        SCOPED_TRACE(bShownAfter ? "second press" : "first press");
+        pToggle->trigger();
+        EXPECT_EQ(pSelected->IsVisible(), bShownAfter);
+        EXPECT_TRUE(pOther->IsVisible());
+        EXPECT_EQ(pList->item(0)->checkState() == Qt::Checked, bShownAfter);
+        EXPECT_EQ(pList->item(1)->checkState(), Qt::Checked);
     }
 }
 
