@@ -185,6 +185,9 @@ void GraphicsViewScene3D::SetUpPrintContext(const std::shared_ptr<SceneUIContext
     pContext->GetToolManager()->SetImageRenderer(m_pFrameBufferManager);
     pContext->GetToolManager()->SetCamera(m_pCamera);
     pContext->GetScene()->AddListener(this);
+    // Selected objects are drawn differently, in print preparation too.
+    m_vConnections.emplace_back(
+        pContext->GetScene()->GetSelectionSignal().Connect([this] { InvalidateViewAndCaches(); }));
     std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
     m_vConnections.emplace_back(pManager->m_StackChangedSignal.Connect([this] { OnToolStackChanged(); }));
     m_vConnections.emplace_back(pManager->m_ToolChangedSignal.Connect([this] { OnActiveToolChanged(); }));

@@ -202,8 +202,6 @@ void MainWindow::OnSelectionChanged(bool bUpdateActionBar)
     if (bUpdateActionBar) {
         UIManager::GetInstance()->updateActionBarForActiveSelection();
     }
-    // Selected objects are drawn differently, in either context.
-    Invalidate3DView();
 }
 
 // ---- the object browser ----------------------------------------------------------------------
