@@ -26,6 +26,9 @@ PACKAGES=(
   libmeshoptimizer-dev
   # admesh: the STL reading benchmark runs it beside our reader
   admesh
+  # Embree and CGAL's example meshes: the spatial query benchmark compares against
+  # Embree's rays and refines one of CGAL's meshes as its real model
+  libembree-dev libcgal-demo
   # oneTBB: the threaded job manager's benchmark compares against parallel_for
   libtbb-dev
   # OpenVDB: the level-set benchmark compares against it
