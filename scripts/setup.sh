@@ -33,6 +33,8 @@ PACKAGES=(
   libtbb-dev
   # OpenVDB: the level-set benchmark compares against it
   libopenvdb-dev
+  # Box2D: the physics-based nesting of flat parts
+  libbox2d-dev
   # images (texture resize)
   libstb-dev zlib1g-dev
   # headless GUI tests

@@ -37,6 +37,13 @@ box_t<d> bounding_box(const std::vector<triangle_t<d>>& triangles)
     return box;
 }
 
+box_t<2> bounding_box(const std::vector<quill::Vector<double, 2>>& ring)
+{
+    box_t<2> box;
+    for (const auto& p : ring) detail::grow(box, p);
+    return box;
+}
+
 template <int d>
 box_t<d> bounding_box(const std::vector<std::vector<quill::Vector<double, d>>>& rings)
 {

@@ -24,6 +24,9 @@ box_t<3> bounding_box(const triangle_t<3>& tri);
 template <int d>
 box_t<d> bounding_box(const std::vector<triangle_t<d>>& triangles);
 
+/// The box of the points of one 2-D ring or polyline.
+box_t<2> bounding_box(const std::vector<quill::Vector<double, 2>>& ring);
+
 /// The box of all points of all rings (polygon rings or polylines).
 template <int d>
 box_t<d> bounding_box(const std::vector<std::vector<quill::Vector<double, d>>>& rings);
