@@ -4,12 +4,15 @@
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QSize>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
+#include "Core/Tool.h"
 #include "libgui/SceneUIContext.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "qtui/IFocusedTextEntryWidget.h"
 #include "qtui/MainWindow.h"
 #include "qtui/fcAppOpenDialog.h"
@@ -50,7 +53,67 @@ void UIManager::CancelAllTools()
     }
 }
 
-void UIManager::UpdateToolPanel() {}
+void UIManager::AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuilder build)
+{
+    if (appliesTo && build) {
+        m_vPanelBuilders.push_back(PanelBuilderEntry{std::move(appliesTo), std::move(build)});
+    }
+}
+
+QWidget* UIManager::CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent)
+{
+    if (pTool == nullptr) {
+        return nullptr;
+    }
+    QWidget* pSection = nullptr;
+    for (const PanelBuilderEntry& entry : m_vPanelBuilders) {
+        if (!entry.appliesTo(pTool)) {
+            continue;
+        }
+        QWidget* pPanel = entry.build(pTool, pParent);
+        if (pPanel == nullptr) {
+            continue;
+        }
+        if (pSection == nullptr) {
+            pSection = new QWidget;
+            pSection->setObjectName(QStringLiteral("toolProperties"));
+            auto* pLayout = new QVBoxLayout(pSection);
+            pLayout->setSpacing(0);
+            pLayout->setContentsMargins(0, 0, 0, 0);
+        }
+        pSection->layout()->addWidget(pPanel);
+    }
+    return pSection;
+}
+
+void UIManager::UpdateToolPanel()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    const std::shared_ptr<SceneUIContext> pContext = pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
+    const std::shared_ptr<ToolManager> pTools = pContext != nullptr ? pContext->GetToolManager() : nullptr;
+    const std::shared_ptr<Tool> pTool = pTools != nullptr ? pTools->GetActiveTool() : nullptr;
+    if (pTool != nullptr && pTool == m_pSectionTool.lock()) {
+        return;
+    }
+    delete m_pToolSection.data();
+    m_pSectionTool = pTool;
+    GraphicsViewScene3D* pScene3D = pWindow != nullptr ? pWindow->GetGraphicsViewScene() : nullptr;
+    if (pTool == nullptr || pScene3D == nullptr) {
+        return;
+    }
+    m_pToolSection = CreateToolPropertiesWidget(pTool, pWindow);
+    if (m_pToolSection == nullptr) {
+        return;
+    }
+    // The panels float over the left side of the view, as the object
+    // browser does over its right side.
+    m_pToolSection->setParent(nullptr);
+    QGraphicsProxyWidget* pItem = pScene3D->addWidget(m_pToolSection);
+    pItem->setPos(10, 10);
+    m_pToolSection->show();
+}
+
+void UIManager::CreateSymmetryCustomPLaneToolPanel() {}
 
 void UIManager::updateActionBarForActiveSelection() {}
 

@@ -5,9 +5,10 @@
 // bar), the Escape key with its interceptor, cancelling tools, the open
 // pop-up panel that a press in the 3D view closes, the panel that takes the
 // wheel over the view, and the slots
-// that the window's actions and the print-preparation menu reach. The tool
-// panel, the action bar and the tool-tip box themselves are not built yet;
-// their update slots do nothing.
+// that the window's actions and the print-preparation menu reach, and the
+// tool-properties dispatcher with the active tool's property section. The
+// action bar and the tool-tip box themselves are not built yet; their update
+// slots do nothing.
 //
 // A process-wide QObject made on first use; UI thread only.
 
@@ -16,6 +17,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -23,6 +26,8 @@ class QSize;
 class QWidget;
 
 namespace fc {
+
+class Tool;
 
 class UIManager : public QObject
 {
@@ -68,8 +73,28 @@ public:
     // own key handling (the window's shortcuts) gets it.
     void HandleKeyPress(QKeyEvent* pEvent);
 
+    // The tool-properties dispatcher. Each panel builder says which tools it
+    // serves and makes a panel for one of them, on the given parent (the
+    // main window); tool subsystems add theirs in the order their panels
+    // stack. CreateToolPropertiesWidget makes the property section of a
+    // tool: every applicable builder's panel, in that order, in one vertical
+    // layout on a new widget; null when no builder serves the tool.
+    using ToolPanelTest = std::function<bool(const std::shared_ptr<Tool>&)>;
+    using ToolPanelBuilder = std::function<QWidget*(std::shared_ptr<Tool>, QWidget*)>;
+    void AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuilder build);
+    void ClearToolPropertiesBuilders() { m_vPanelBuilders.clear(); }
+    QWidget* CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent);
+    // The property section shown for the active tool; null when none is.
+    QWidget* GetToolPropertiesWidget() const { return m_pToolSection; }
+
 public slots:
+    // Shows the property section of the main window's active tool over the
+    // left side of the 3D view, made anew when the active tool changed and
+    // deleted with the tool's end (the panels refresh themselves meanwhile).
     void UpdateToolPanel();
+    // Opens the panel that sets the custom symmetry plane (a tool panel's
+    // symmetry button); the panel comes with the brush panels, nothing yet.
+    void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
     void updateActionBarForActiveSelection();
@@ -89,6 +114,15 @@ public slots:
 private:
     UIManager() = default;
 
+    struct PanelBuilderEntry
+    {
+        ToolPanelTest appliesTo;
+        ToolPanelBuilder build;
+    };
+
+    std::vector<PanelBuilderEntry> m_vPanelBuilders;
+    QPointer<QWidget> m_pToolSection;
+    std::weak_ptr<Tool> m_pSectionTool;
     EscapeInterceptor m_EscapeInterceptor;
     QPointer<QWidget> m_pOpenPopup;
     QPointer<QAbstractButton> m_pPopupToggle;
