@@ -51,7 +51,7 @@ QWidget* MakeLabelRow(QWidget* pParent, const ToolParamLabel& spec)
 {
     auto* pRow = new QWidget(pParent);
     auto* pLayout = new QHBoxLayout(pRow);
-    pLayout->setMargin(1);
+    pLayout->setContentsMargins(1, 1, 1, 1);
     auto* pLabel = new QLabel(spec.m_sLabel, pRow);
     pLabel->setFont(SmallFont());
     pLayout->addWidget(pLabel);
@@ -204,7 +204,6 @@ void fcStandardToolProperties::BuildLayout(bool bStartCollapsed)
     m_pRowsWidget->setContentsMargins(0, 0, 0, 0);
     auto* pRowsLayout = new QVBoxLayout(m_pRowsWidget);
     pRowsLayout->setSpacing(4);
-    pRowsLayout->setMargin(0);
     pRowsLayout->setObjectName(QStringLiteral("verticalLayout1"));
     pRowsLayout->setContentsMargins(10, 8, 0, 8);
     m_pMainLayout->addWidget(m_pRowsWidget);

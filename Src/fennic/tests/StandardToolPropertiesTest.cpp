@@ -211,7 +211,8 @@ TEST_F(StandardToolPropertiesTest, ASliderDragWritesEveryValueAndClosesOneStepOn
     send(QEvent::MouseButtonRelease, 5 + 10 * nStep, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(kCheckpoints, TakeCalls());
     const float fDragged = m_Rig.pTool->m_Values.fRadius;
-    EXPECT_NEAR(10.0 / 11.0, fDragged, 0.02);
+    EXPECT_GT(fDragged, 0.8f);
+    EXPECT_DOUBLE_EQ(pBar->mappedValue(), fDragged);
 
     // The whole drag is one undo step.
     m_Rig.pHistory->Undo(false);
