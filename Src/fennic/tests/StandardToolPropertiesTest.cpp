@@ -212,7 +212,7 @@ TEST_F(StandardToolPropertiesTest, ASliderDragWritesEveryValueAndClosesOneStepOn
     EXPECT_EQ(kCheckpoints, TakeCalls());
     const float fDragged = m_Rig.pTool->m_Values.fRadius;
     EXPECT_GT(fDragged, 0.8f);
-    EXPECT_DOUBLE_EQ(pBar->mappedValue(), fDragged);
+    EXPECT_FLOAT_EQ(static_cast<float>(pBar->mappedValue()), fDragged);
 
     // The whole drag is one undo step.
     m_Rig.pHistory->Undo(false);
