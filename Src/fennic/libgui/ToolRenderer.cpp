@@ -3,6 +3,9 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "libgui/RenderableTool.h"
+#include "libgui/SceneUIContext.h"
+#include "libgui/ToolManagerInputHandler.h"
+#include "libgui/ToolUI.h"
 
 namespace fc {
 namespace {
@@ -33,6 +36,21 @@ void ToolRenderer::OnSettingsChanged() {}
 bool ToolRenderer::CanReuseLastFrame() { return false; }
 
 bool ToolRenderer::HidesSceneObjects() { return false; }
+
+std::shared_ptr<ToolUI> ToolRenderer::GetToolUI() const
+{
+    const std::shared_ptr<Tool> pTool = GetTool();
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    if (pTool == nullptr || pManager == nullptr) {
+        return nullptr;
+    }
+    const auto pContext = std::dynamic_pointer_cast<SceneUIContext>(pManager->GetContext());
+    if (pContext == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<ToolManagerInputHandler> pHandler = pContext->GetToolManagerInputHandler();
+    return pHandler != nullptr ? pHandler->FindActiveToolUI(pTool) : nullptr;
+}
 
 DefaultToolRenderer::DefaultToolRenderer(const std::shared_ptr<Tool>& pTool) : ToolRenderer(pTool) {}
 

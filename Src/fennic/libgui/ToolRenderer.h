@@ -18,6 +18,7 @@ class Renderer;
 class SceneRenderer;
 class Tool;
 class ToolManager;
+class ToolUI;
 
 class ToolRenderer : public std::enable_shared_from_this<ToolRenderer>
 {
@@ -46,6 +47,11 @@ public:
 
     std::shared_ptr<Tool> GetTool() const { return m_pTool.lock(); }
     std::shared_ptr<ToolManager> GetToolManager() const { return m_pToolManager.lock(); }
+    /// The UI bound to this renderer's tool: the one the input handler of the
+    /// tool manager's scene UI context holds for the tool. Empty when the tool
+    /// or the manager is gone, the manager's context is not a scene UI
+    /// context, or no active UI belongs to the tool.
+    std::shared_ptr<ToolUI> GetToolUI() const;
 
 private:
     std::weak_ptr<Tool> m_pTool;

@@ -1,6 +1,7 @@
 // The default tool UI: what it forwards to a tool that handles its own input,
-// what it answers for any other tool, and whose error texts it gives; and the
-// default tool renderer, which lets such a tool draw itself.
+// what it answers for any other tool, and whose error texts it gives; the
+// default tool renderer, which lets such a tool draw itself; and how a tool
+// renderer finds the UI bound to its tool.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,12 @@
 #include "ManagerTestUtil.h"
 #include "ToolUITestUtil.h"
 #include "libgui/DefaultToolUI.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
 #include "libgui/RenderableTool.h"
+#include "libgui/SceneRenderer.h"
+#include "libgui/SceneUIContext.h"
+#include "libgui/ToolManagerInputHandler.h"
 #include "libgui/ToolRenderer.h"
 #include "libgui/WidgetSet.h"
 #include "qtui/InputEvent.h"
@@ -240,6 +246,78 @@ TEST(DefaultToolRendererTest, AToolThatDrawsItselfIsDrawnInEachPassAndAnyOtherTo
         ((*pToolRenderer).*c.pass)(pRenderer);
         EXPECT_EQ(vLog, CallLog{c.pPass});
     }
+}
+
+// A scene UI context whose tool manager builds the fake offset tool.
+struct UIContextRig
+{
+    UIContextRig()
+    {
+        pContext->Initialize();
+        pManager = pContext->GetToolManager();
+        pManager->GetToolRegistry()->ReserveID(test::kOffsetTool);
+        pManager->GetToolRegistry()->RegisterBuilder(test::kOffsetTool,
+                                                     std::make_shared<test::FakeBuilder>(test::ToolSpec(), &vLog));
+    }
+    ~UIContextRig() { pContext->Shutdown(); }
+
+    std::vector<std::string> vLog;
+    std::shared_ptr<SceneUIContext> pContext = std::make_shared<SceneUIContext>("Fennic");
+    std::shared_ptr<ToolManager> pManager;
+};
+
+TEST(ToolRendererTest, FindsTheUIBoundToItsToolThroughItsSceneUIContext)
+{
+    UIContextRig rig;
+    const std::shared_ptr<Tool> pTool = rig.pManager->ActivateTool(test::kOffsetTool, {}, nullptr, nullptr, false);
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<ToolRenderer> pRenderer = rig.pContext->GetSceneRenderer()->FindToolRenderer(pTool);
+    ASSERT_NE(pRenderer, nullptr);
+    const std::shared_ptr<ToolUI> pUI = pRenderer->GetToolUI();
+    ASSERT_NE(pUI, nullptr);
+    EXPECT_EQ(pUI, rig.pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool));
+    EXPECT_EQ(pUI->GetTool(), pTool);
+
+    // Renderers that cannot reach a UI of their tool answer empty.
+    UIContextRig other;
+    auto pToolsContext = std::make_shared<MeshToolsContext>();
+    pToolsContext->Initialize();
+    const auto pStrayTool =
+        std::make_shared<test::FakeTool>(test::ToolSpec(), nullptr, std::make_shared<test::TypeSettings>());
+    const struct
+    {
+        const char* pName;
+        std::shared_ptr<Tool> pTool;
+        std::shared_ptr<ToolManager> pManager;
+    } cases[] = {
+        {"no tool manager", pTool, nullptr},
+        {"no tool", nullptr, rig.pManager},
+        {"a tool without a UI in the context", pStrayTool, rig.pManager},
+        {"the tool in another scene UI context", pTool, other.pManager},
+        {"a context that is not a scene UI context", pTool, pToolsContext->GetToolManager()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        DefaultToolRenderer renderer(c.pTool);
+        if (c.pManager != nullptr) {
+            renderer.SetToolManager(c.pManager);
+        }
+        EXPECT_EQ(renderer.GetToolUI(), nullptr);
+    }
+
+    // Once the tool has left the stack its renderer finds no UI, and one
+    // whose manager is gone finds none either.
+    DefaultToolRenderer kept(pTool);
+    kept.SetToolManager(rig.pManager);
+    EXPECT_EQ(kept.GetToolUI(), pUI);
+    rig.pManager->CancelActiveTool();
+    EXPECT_EQ(kept.GetToolUI(), nullptr);
+    {
+        UIContextRig shortLived;
+        kept.SetToolManager(shortLived.pManager);
+    }
+    EXPECT_EQ(kept.GetToolManager(), nullptr);
+    EXPECT_EQ(kept.GetToolUI(), nullptr);
 }
 
 }  // namespace

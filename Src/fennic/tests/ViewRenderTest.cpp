@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <QGLFramebufferObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -23,6 +24,7 @@
 #include "SceneTestUtil.h"
 #include "ViewTestFixture.h"
 #include "libgui/HelpDatabase.h"
+#include "libgui/IRenderable.h"
 #include "libgui/InteractionHandler.h"
 #include "libgui/OpenGLManager.h"
 #include "libgui/SORenderer.h"
@@ -30,6 +32,7 @@
 #include "libgui/SceneUIContext.h"
 #include "libgui/SceneUIContextCollection.h"
 #include "libgui/ToolManagerInputHandler.h"
+#include "libgui/ToolRenderer.h"
 #include "platform/GLApi.h"
 #include "platform/GLRecorder.h"
 #include "qtui/InputEvent.h"
@@ -478,6 +481,212 @@ TEST_F(ViewRenderTest, APartialRedrawIsScissoredToTheToolsRegionClampedToTheView
         }
     }
     pManager->DeactivateAllTools();
+}
+
+// ---- tool renderers in the view ----------------------------------------------------------------
+
+// A tool that tells when what it shows changed, as tools do: its change signal
+// for its renderer, its listeners (the tool manager) for everyone else.
+class ShowingTool : public Tool
+{
+public:
+    int GetType() const override { return 901; }
+    std::string GetTypeName() const override { return "ShowingTool"; }
+    int GetAcceptAction() override { return ToolActionClose; }
+    int GetCancelAction() override { return ToolActionClose; }
+    void ChangeWhatItShows()
+    {
+        m_ToolChangedSignal.Emit(shared_from_this());
+        NotifyListeners();
+    }
+};
+
+class ShowingToolBuilder : public ToolBuilder
+{
+public:
+    bool UsesAcceptCancel() override { return true; }
+    bool CanBuild(const ToolSelectionSummary&) override { return true; }
+    void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
+               const std::vector<std::shared_ptr<SceneObject>>&) override
+    {
+        pTool = std::make_shared<ShowingTool>();
+        pTool->SetToolManager(pManager);
+    }
+};
+
+struct PassCounts
+{
+    int nRender = 0;
+    int nOverlay = 0;
+    int nOnTop = 0;
+    bool operator==(const PassCounts& o) const
+    {
+        return nRender == o.nRender && nOverlay == o.nOverlay && nOnTop == o.nOnTop;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const PassCounts& c)
+{
+    return os << "render " << c.nRender << ", overlay " << c.nOverlay << ", on top " << c.nOnTop;
+}
+
+// Counts its passes and keeps the reuse flag as the renderers that use it do:
+// false until its 3D pass has drawn, cleared again by camera and setting
+// changes and by its tool's change signal.
+class ReusingToolRenderer : public ToolRenderer
+{
+public:
+    ReusingToolRenderer(const std::shared_ptr<Tool>& pTool, std::shared_ptr<PassCounts> pCounts, bool bHides)
+        : ToolRenderer(pTool), m_pCounts(std::move(pCounts)), m_bHides(bHides)
+    {
+        if (pTool != nullptr) {
+            m_ToolChanged = pTool->m_ToolChangedSignal.Connect([this](std::shared_ptr<Tool>) { m_bDrawn = false; });
+        }
+    }
+    std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
+                                                const std::shared_ptr<SceneRenderer>&) override
+    {
+        return std::make_shared<ReusingToolRenderer>(pTool, m_pCounts, m_bHides);
+    }
+    void Render(Renderer*) override
+    {
+        ++m_pCounts->nRender;
+        m_bDrawn = true;
+    }
+    void RenderOverlay(Renderer*) override { ++m_pCounts->nOverlay; }
+    void RenderOnTop(Renderer*) override { ++m_pCounts->nOnTop; }
+    void OnCameraChanged() override { m_bDrawn = false; }
+    void OnSettingsChanged() override { m_bDrawn = false; }
+    bool CanReuseLastFrame() override { return m_bDrawn; }
+    bool HidesSceneObjects() override { return m_bHides; }
+
+private:
+    std::shared_ptr<PassCounts> m_pCounts;
+    bool m_bHides;
+    bool m_bDrawn = false;
+    xgm::ScopedSignalConnection m_ToolChanged;
+};
+
+class CountingRenderable : public IRenderable
+{
+public:
+    void Render(Renderer*) override { ++counts.nRender; }
+    void RenderOverlay(Renderer*) override { ++counts.nOverlay; }
+    void RenderOnTop(Renderer*) override { ++counts.nOnTop; }
+    PassCounts counts;
+};
+
+class ViewToolRendererTest : public ViewRenderTest
+{
+protected:
+    // Starts the showing tool in the main context with a counting renderer.
+    std::shared_ptr<ShowingTool> StartTool(bool bHides)
+    {
+        const std::shared_ptr<ToolManager> pManager = MainContext()->GetToolManager();
+        pManager->GetToolRegistry()->ReserveID(901);
+        pManager->GetToolRegistry()->RegisterBuilder(901, std::make_shared<ShowingToolBuilder>());
+        MainContext()->GetSceneRenderer()->RegisterToolRenderer(
+            std::make_shared<ShowingTool>(), std::make_shared<ReusingToolRenderer>(nullptr, m_pPasses, bHides));
+        return std::dynamic_pointer_cast<ShowingTool>(pManager->ActivateTool(901, {}, nullptr, nullptr, false));
+    }
+
+    // Whether the view asked for a repaint while the function ran.
+    bool AsksForRepaint(const std::function<void()>& function)
+    {
+        QCoreApplication::processEvents();
+        QSignalSpy spy(m_pViewScene.get(), &QGraphicsScene::changed);
+        function();
+        QCoreApplication::processEvents();
+        return spy.count() > 0;
+    }
+
+    void TearDown() override
+    {
+        if (m_pView != nullptr) {
+            MainContext()->GetToolManager()->DeactivateAllTools();
+        }
+        ViewRenderTest::TearDown();
+    }
+
+    std::shared_ptr<PassCounts> m_pPasses = std::make_shared<PassCounts>();
+};
+
+TEST_F(ViewToolRendererTest, AfterACameraSettingOrToolChangeExactlyOneFrameIsDrawnInFull)
+{
+    AddCountedObject();
+    const std::shared_ptr<ShowingTool> pTool = StartTool(false);
+    ASSERT_NE(pTool, nullptr);
+    const std::shared_ptr<ToolRenderer> pRenderer = MainContext()->GetSceneRenderer()->FindToolRenderer(pTool);
+    ASSERT_NE(pRenderer, nullptr);
+    EXPECT_FALSE(pRenderer->CanReuseLastFrame()) << "nothing drawn yet";
+    ASSERT_TRUE(m_pViewScene->GetFrameCache() != nullptr) << "Mesa offers framebuffer objects";
+
+    float fEyeZ = 6.0f;
+    const struct
+    {
+        const char* pName;
+        std::function<void()> change;
+        int nFullFrames;
+    } cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"the camera moved",
+         [&] {
+             fEyeZ += 0.5f;
+             m_pViewScene->SetCameraLookAt(Vector3f(0, 0, fEyeZ), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+         },
+         1},
+        {"a scene setting changed", [&] { MainScene()->SetGridIncrement(MainScene()->GetGridIncrement() + 1.0); }, 1},
+        {"the tool changed what it shows", [&] { pTool->ChangeWhatItShows(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        Frame();
+        Frame();
+        ASSERT_TRUE(pRenderer->CanReuseLastFrame());
+        *m_pPasses = PassCounts();
+        m_pCounter->nRenders = 0;
+
+        const bool bRepaint = AsksForRepaint([&] {
+            c.change();
+            EXPECT_EQ(pRenderer->CanReuseLastFrame(), c.nFullFrames == 0);
+        });
+        EXPECT_EQ(bRepaint, c.nFullFrames > 0) << "the change repaints the view";
+        // Whether or not the repaint already came, one more frame is drawn
+        // from the cache.
+        const test::Pixels full = Frame();
+        const int nOverlays = m_pPasses->nOverlay;
+        const test::Pixels cached = Frame();
+        EXPECT_EQ(m_pPasses->nRender, c.nFullFrames) << "tool passes of full frames";
+        EXPECT_EQ(m_pCounter->nRenders, c.nFullFrames) << "objects of full frames";
+        EXPECT_EQ(m_pPasses->nOverlay, nOverlays + 1) << "every frame runs the overlay pass";
+        EXPECT_EQ(m_pPasses->nOnTop, m_pPasses->nOverlay);
+        EXPECT_TRUE(cached == full) << "the cached frame shows what the full frame drew";
+        EXPECT_TRUE(pRenderer->CanReuseLastFrame());
+    }
+}
+
+TEST_F(ViewToolRendererTest, ARendererThatHidesTheSceneLeavesOutEveryObjectButNotTheToolOrItsWidgets)
+{
+    AddCountedObject();
+    MainScene()->SetProjectionTarget(MainScene()->GetObjects().front());
+    for (const bool bHides : {false, true}) {
+        SCOPED_TRACE(bHides ? "hides the scene" : "shows the scene");
+        MainContext()->GetToolManager()->DeactivateAllTools();
+        const std::shared_ptr<ShowingTool> pTool = StartTool(bHides);
+        ASSERT_NE(pTool, nullptr);
+        const auto pWidgets = std::make_shared<CountingRenderable>();
+        pTool->AddAttachment(pWidgets);
+        *m_pPasses = PassCounts();
+        m_pCounter->nRenders = 0;
+
+        m_pViewScene->InvalidateView(true);
+        const test::Pixels frame = Frame();
+        EXPECT_EQ(m_pCounter->nRenders, bHides ? 0 : 1) << "the object, which is the projection target";
+        EXPECT_EQ(*m_pPasses, (PassCounts{1, 1, 1}));
+        EXPECT_EQ(pWidgets->counts, (PassCounts{1, 1, 1}));
+        const auto center = frame.At(Width / 2 + 12, Height / 2 + 9);
+        EXPECT_EQ(IsRed(center), !bHides) << center[0] << " " << center[1] << " " << center[2];
+    }
 }
 
 }  // namespace
