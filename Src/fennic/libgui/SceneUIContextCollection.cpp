@@ -12,6 +12,9 @@
 #include "libgui/MeshSORenderer.h"
 #include "libgui/SceneRenderer.h"
 #include "libgui/SceneUIContext.h"
+#include "prx/model/PRXTool.h"
+#include "prx/model/PrinterBed.h"
+#include "qtui/GraphicsViewScene3D.h"
 #include "mesh/surface/GSurface.h"
 #include "geometry/VectorUtil.h"
 
@@ -48,6 +51,11 @@ bool HasObject(const Scene& scene, int32_t nID)
         }
     }
     return false;
+}
+
+std::shared_ptr<prx::PRXTool> ActivePrintTool(const SceneUIContext& context)
+{
+    return std::dynamic_pointer_cast<prx::PRXTool>(context.GetToolManager()->GetActiveTool());
 }
 
 bool SameTransform(const xgm::XForm3d& a, const xgm::XForm3d& b)
@@ -95,31 +103,113 @@ std::shared_ptr<SceneUIContext> SceneUIContextCollection::SetActiveContext(const
 
 void SceneUIContextCollection::SetListener(ISceneUIContextListener* pListener)
 {
-    Detach();
     m_pListener = pListener;
+    Reattach();
+}
+
+void SceneUIContextCollection::SetGraphicsScene(GraphicsViewScene3D* pScene)
+{
+    m_pGraphicsScene = pScene;
+    Reattach();
+}
+
+void SceneUIContextCollection::Reattach()
+{
+    Detach();
     if (std::shared_ptr<SceneUIContext> pActive = GetActiveContext()) {
         Attach(pActive);
     }
 }
 
+// The handlers are made here, with the listener and the view of this moment;
+// setting either of them attaches again.
 void SceneUIContextCollection::Attach(const std::shared_ptr<SceneUIContext>& pContext)
 {
-    if (m_pListener == nullptr) {
+    m_pAttached = pContext;
+    ISceneUIContextListener* pListener = m_pListener;
+    GraphicsViewScene3D* pView = m_pGraphicsScene;
+    const std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<Scene> pScene = pContext->GetScene();
+
+    m_vConnections.emplace_back(pManager->m_StackChangedSignal.Connect([pListener, pView] {
+        if (pListener != nullptr) {
+            pListener->OnActiveToolChanged();
+        }
+        if (pView != nullptr) {
+            pView->OnToolStackChanged();
+        }
+    }));
+    m_vConnections.emplace_back(pManager->m_AfterActivationSignal.Connect([pListener, pView] {
+        if (pListener != nullptr) {
+            pListener->RefreshToolPanel();
+        }
+        if (pView != nullptr) {
+            pView->OnToolManagerUpdated();
+        }
+    }));
+    m_vConnections.emplace_back(pManager->m_ToolSignal2Relay.Connect([this] { OnToolSelectionChanged(); }));
+    m_vConnections.emplace_back(pScene->GetSelectionSignal().Connect([this] { OnSceneSelectionChanged(); }));
+    if (pView == nullptr) {
         return;
     }
-    ISceneUIContextListener* pListener = m_pListener;
-    std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
-    m_vConnections.emplace_back(pManager->m_StackChangedSignal.Connect([pListener] { pListener->OnActiveToolChanged(); }));
-    m_vConnections.emplace_back(pManager->m_AfterActivationSignal.Connect([pListener] { pListener->RefreshToolPanel(); }));
-    m_vConnections.emplace_back(pManager->m_ToolSignal2Relay.Connect([pListener] { pListener->RefreshToolPanel(); }));
-    const bool bUpdateActionBar = pContext->GetName() != PrintContextName;
-    m_vConnections.emplace_back(pContext->GetScene()->GetSelectionSignal().Connect(
-        [pListener, bUpdateActionBar] { pListener->OnSelectionChanged(bUpdateActionBar); }));
+    m_vConnections.emplace_back(pManager->m_ToolChangedSignal.Connect([pView] { pView->OnActiveToolChanged(); }));
+    // What the scene shows changed: its settings, its projection target, an
+    // object's look (which the object's renderer redraws from its own caches).
+    m_vConnections.emplace_back(pScene->GetSettingsSignal().Connect([pView] { pView->InvalidateViewAndCaches(); }));
+    m_vConnections.emplace_back(
+        pScene->GetProjectionTargetSignal().Connect([pView] { pView->InvalidateViewAndCaches(); }));
+    m_vConnections.emplace_back(pScene->GetForwardedChangeSignal().Connect(
+        [pView](std::shared_ptr<SceneObject>, SOChangedFlagSet) { pView->InvalidateView(false); }));
+    pScene->AddListener(pView);
 }
 
 void SceneUIContextCollection::Detach()
 {
     m_vConnections.clear();
+    if (m_pAttached != nullptr && m_pGraphicsScene != nullptr) {
+        m_pAttached->GetScene()->RemoveListener(m_pGraphicsScene);
+    }
+    m_pAttached.reset();
+}
+
+void SceneUIContextCollection::OnToolSelectionChanged()
+{
+    if (m_pAttached == nullptr) {
+        return;
+    }
+    if (ActivePrintTool(*m_pAttached) != nullptr) {
+        // An empty print scene reports the build volume as its bounds, so the
+        // view fits the printer's bed.
+        if (std::shared_ptr<prx::PrinterBed> pBed = prx::GetPrinterBed()) {
+            m_pAttached->GetScene()->SetDefaultBounds(pBed->GetBuildVolumeBox(true));
+        }
+        if (m_pGraphicsScene != nullptr) {
+            m_pGraphicsScene->ReCenterView();
+        }
+    }
+    if (m_pListener != nullptr) {
+        m_pListener->RefreshToolPanel();
+    }
+}
+
+void SceneUIContextCollection::OnSceneSelectionChanged()
+{
+    if (m_pAttached == nullptr) {
+        return;
+    }
+    const bool bPrint = m_sActiveName == PrintContextName;
+    if (m_pListener != nullptr) {
+        m_pListener->OnSelectionChanged(!bPrint);
+    }
+    if (bPrint) {
+        if (std::shared_ptr<prx::PRXTool> pTool = ActivePrintTool(*m_pAttached)) {
+            pTool->SetSelectionFromScene(m_pAttached->GetScene()->GetSelection());
+        }
+    }
+    // Selected objects are drawn differently.
+    if (m_pGraphicsScene != nullptr) {
+        m_pGraphicsScene->InvalidateViewAndCaches();
+    }
 }
 
 int32_t SceneUIContextCollection::LinkedID(const std::string& sFrom, int32_t nID, const std::string& sTo) const

@@ -3,10 +3,14 @@
 // modelling context "Fennic" and the print-preparation context "PRX".
 //
 // The collection owns its contexts and shuts them down when it goes (which
-// breaks the cycle between each context and its scene renderer). It forwards
-// the active context's tool and selection notifications to a listener (the
-// main window) and copies the mesh objects of the previously active context
-// into the active one. UI thread only.
+// breaks the cycle between each context and its scene renderer). Only the
+// active context is attached: its tool and selection notifications go to a
+// listener (the main window) and to the 3D view, which repaints on them and
+// listens to the active scene alone; a switch detaches all of it from the old
+// context first. While the print tool is active, its selection changes fit the
+// view to the printer's build volume, and the scene's selection reaches the
+// tool. The collection also copies the mesh objects of the previously active
+// context into the active one. UI thread only.
 
 #include <cstdint>
 #include <map>
@@ -19,6 +23,7 @@
 
 namespace fc {
 
+class GraphicsViewScene3D;
 class SceneUIContext;
 
 /// What the collection tells the main window about the active context.
@@ -62,6 +67,11 @@ public:
     /// The listener of the active context's notifications (null: none). It
     /// is attached to the active context at once and follows every switch.
     void SetListener(ISceneUIContextListener* pListener);
+    /// The 3D view that shows the active context (null: none); the view sets
+    /// itself when it is made and clears itself when it goes. It is attached
+    /// to the active context at once and follows every switch.
+    void SetGraphicsScene(GraphicsViewScene3D* pScene);
+    GraphicsViewScene3D* GetGraphicsScene() const { return m_pGraphicsScene; }
 
     /// Brings the active context's mesh objects in line with the previous
     /// context's. Every copy made here is linked to its source by object ID, so
@@ -81,6 +91,12 @@ public:
 private:
     void Attach(const std::shared_ptr<SceneUIContext>& pContext);
     void Detach();
+    /// Detaches, then attaches to the active context when there is one.
+    void Reattach();
+    /// A tool on the attached context's stack changed its selection.
+    void OnToolSelectionChanged();
+    /// The attached context's scene changed its selection.
+    void OnSceneSelectionChanged();
     /// The ID of the object linked to nID of context sFrom in context sTo;
     /// 0 when there is no link.
     int32_t LinkedID(const std::string& sFrom, int32_t nID, const std::string& sTo) const;
@@ -92,6 +108,9 @@ private:
     std::string m_sActiveName;
     std::shared_ptr<SceneUIContext> m_pPrevious;
     ISceneUIContextListener* m_pListener = nullptr;
+    GraphicsViewScene3D* m_pGraphicsScene = nullptr;
+    /// The context the listener and the view are attached to (empty: none).
+    std::shared_ptr<SceneUIContext> m_pAttached;
     std::vector<xgm::ScopedSignalConnection> m_vConnections;
     /// Source and copy of every copy between contexts, stored both ways:
     /// (context name, object ID, other context's name) -> other object's ID.

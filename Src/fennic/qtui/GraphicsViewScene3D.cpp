@@ -31,6 +31,7 @@
 #include "libraries/ShaderLibrary.h"
 #include "qtui/MainWindow.h"
 #include "platform/GLApi.h"
+#include "prx/model/PrinterBed.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
 #include "sg/Renderer.h"
@@ -77,6 +78,10 @@ GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCol
     if (std::shared_ptr<SceneUIContext> pPrint = m_pContexts->GetContext(SceneUIContextCollection::PrintContextName)) {
         SetUpPrintContext(pPrint);
     }
+    // The registry attaches the view to the active context only: its scene's
+    // and tool manager's notifications repaint the view, and the view listens
+    // to that scene, until the next switch.
+    m_pContexts->SetGraphicsScene(this);
 
     // A frame refused while a modal box or a file operation had the render
     // loop frozen is drawn once the loop thaws: nothing else may ask for one
@@ -125,10 +130,8 @@ GraphicsViewScene3D::~GraphicsViewScene3D()
 {
     m_pAliveToken.reset();
     m_vConnections.clear();
-    for (const char* pName : {SceneUIContextCollection::MainContextName, SceneUIContextCollection::PrintContextName}) {
-        if (std::shared_ptr<SceneUIContext> pContext = m_pContexts->GetContext(pName)) {
-            pContext->GetScene()->RemoveListener(this);
-        }
+    if (m_pContexts->GetGraphicsScene() == this) {
+        m_pContexts->SetGraphicsScene(nullptr);
     }
     DeleteFrameCache();
 }
@@ -164,19 +167,6 @@ void GraphicsViewScene3D::SetUpMainContext(const std::shared_ptr<SceneUIContext>
         pLiveMeshes->StartThreads();
     }
 
-    std::shared_ptr<Scene> pScene = pContext->GetScene();
-    pScene->AddListener(this);
-    m_vConnections.emplace_back(pScene->GetSelectionSignal().Connect([this] { InvalidateViewAndCaches(); }));
-    m_vConnections.emplace_back(pScene->GetSettingsSignal().Connect([this] { InvalidateViewAndCaches(); }));
-    m_vConnections.emplace_back(
-        pScene->GetProjectionTargetSignal().Connect([this] { InvalidateViewAndCaches(); }));
-    m_vConnections.emplace_back(pScene->GetForwardedChangeSignal().Connect(
-        [this](std::shared_ptr<SceneObject>, SOChangedFlagSet) { RepaintKeepingCaches(); }));
-
-    std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
-    m_vConnections.emplace_back(pManager->m_StackChangedSignal.Connect([this] { OnToolStackChanged(); }));
-    m_vConnections.emplace_back(pManager->m_ToolChangedSignal.Connect([this] { OnActiveToolChanged(); }));
-    m_vConnections.emplace_back(pManager->m_AfterActivationSignal.Connect([this] { OnToolManagerUpdated(); }));
 }
 
 void GraphicsViewScene3D::SetUpPrintContext(const std::shared_ptr<SceneUIContext>& pContext)
@@ -184,13 +174,6 @@ void GraphicsViewScene3D::SetUpPrintContext(const std::shared_ptr<SceneUIContext
     RunSceneUIContextRegistrations(*pContext);
     pContext->GetToolManager()->SetImageRenderer(m_pFrameBufferManager);
     pContext->GetToolManager()->SetCamera(m_pCamera);
-    pContext->GetScene()->AddListener(this);
-    // Selected objects are drawn differently, in print preparation too.
-    m_vConnections.emplace_back(
-        pContext->GetScene()->GetSelectionSignal().Connect([this] { InvalidateViewAndCaches(); }));
-    std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
-    m_vConnections.emplace_back(pManager->m_StackChangedSignal.Connect([this] { OnToolStackChanged(); }));
-    m_vConnections.emplace_back(pManager->m_ToolChangedSignal.Connect([this] { OnActiveToolChanged(); }));
 }
 
 bool GraphicsViewScene3D::IsPrintContextActive() const
@@ -294,6 +277,9 @@ void GraphicsViewScene3D::OnSceneObjectChanged(const std::shared_ptr<SceneObject
         return;
     }
     if ((flags & FirstObjectAddedFlag) != 0) {
+        if (!m_bMainViewShowsPrintBed) {
+            prx::InitializePrinterBed();
+        }
         m_bMainViewShowsPrintBed = true;
         const Wm4::AxisAlignedBox3f box = VisibleBounds();
         UpdateMoveScale(box);

@@ -1,0 +1,35 @@
+#include "prx/model/PRXTool.h"
+
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/SceneObject.h"
+
+namespace prx {
+namespace {
+
+const int kPrintToolType = 504;
+
+}  // namespace
+
+PRXTool::PRXTool() = default;
+
+PRXTool::~PRXTool() = default;
+
+int PRXTool::GetType() const { return kPrintToolType; }
+
+std::string PRXTool::GetTypeName() const { return "3D Print Preview"; }
+
+int PRXTool::GetAcceptAction() { return fc::ToolActionApply; }
+
+int PRXTool::GetCancelAction() { return fc::ToolActionClose; }
+
+void PRXTool::SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection)
+{
+    m_vSelectedObjects.clear();
+    for (const std::shared_ptr<fc::SceneObject>& pObject : vSelection) {
+        if (std::shared_ptr<fc::MeshSO> pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pObject)) {
+            m_vSelectedObjects.push_back(pMesh);
+        }
+    }
+}
+
+}  // namespace prx
