@@ -178,8 +178,9 @@ TEST_F(ViewContextTest, OnlyTheActiveContextsSceneAndToolsRepaintTheView)
     };
     ListenerLog window;
     m_pContexts->SetListener(&window);
-    // Back to the modelling context last: the wiring survives a round trip.
-    for (const char* pActive : {"Fennic", "PRX", "Fennic"}) {
+    // An unknown name leaves no context attached; back to the modelling
+    // context last: the wiring survives a round trip.
+    for (const char* pActive : {"Fennic", "PRX", "Other", "Fennic"}) {
         m_pViewScene->SwitchContext(pActive);
         ASSERT_EQ(m_pContexts->GetActiveContextName(), pActive);
         for (const char* pChanged : {"Fennic", "PRX"}) {

@@ -665,6 +665,24 @@ TEST_F(ViewToolRendererTest, AfterACameraSettingOrToolChangeExactlyOneFrameIsDra
     }
 }
 
+TEST_F(ViewToolRendererTest, WithoutAFrameCacheARendererThatWouldReuseTheFrameStillGetsFullFrames)
+{
+    m_pViewScene->SetAdvancedOpenGLEnabled(false);
+    AddCountedObject();
+    const std::shared_ptr<ShowingTool> pTool = StartTool(false);
+    ASSERT_NE(pTool, nullptr);
+    Frame();
+    ASSERT_TRUE(MainContext()->GetSceneRenderer()->FindToolRenderer(pTool)->CanReuseLastFrame());
+    ASSERT_EQ(m_pViewScene->GetFrameCache(), nullptr);
+    *m_pPasses = PassCounts();
+    m_pCounter->nRenders = 0;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(IsRed(Frame().At(Width / 2 + 12, Height / 2 + 9)));
+    }
+    EXPECT_EQ(*m_pPasses, (PassCounts{2, 2, 2}));
+    EXPECT_EQ(m_pCounter->nRenders, 2);
+}
+
 TEST_F(ViewToolRendererTest, ARendererThatHidesTheSceneLeavesOutEveryObjectButNotTheToolOrItsWidgets)
 {
     AddCountedObject();
