@@ -53,7 +53,16 @@
 #include <OpenMesh/Tools/Decimater/ModQuadricT.hh>
 #include <meshoptimizer.h>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/remesh.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <malloc.h>
+#include <time.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +70,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -780,8 +792,335 @@ void BM_Remesh_BrushStep2k(benchmark::State& state)
     state.counters["steps"] = 1;
 }
 
+
+// ---- Remeshing beside CGAL --------------------------------------------------------------------
+
+// Heap bytes held by the whole program and the highest value since the last
+// ResetHeapPeak; every operator new and delete of this program goes through
+// the counting forms at the end of this file.
+std::atomic<int64_t> g_nHeapHeld{0};
+std::atomic<int64_t> g_nHeapPeak{0};
+
+void ResetHeapPeak() { g_nHeapPeak.store(g_nHeapHeld.load()); }
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
+
+// A torus around the Z axis (ring radius R, tube radius r, in mm) from an
+// nRing x nTube grid of quads, each cut along a diagonal. The cells are about
+// twice as long around the ring as around the tube, so that the remeshers
+// have lengths and angles to mend everywhere.
+void BuildTorus(xgm::VFTriangleMesh& mesh, size_t nTriangles)
+{
+    const double R = 20.0, r = 8.0;
+    const unsigned nTube = std::max(8u, static_cast<unsigned>(std::lround(std::sqrt(nTriangles / 2.5))));
+    const unsigned nRing = std::max(8u, static_cast<unsigned>(std::lround(1.25 * nTube)));
+    mesh.Reserve(nRing * nTube, 2 * nRing * nTube);
+    for (unsigned i = 0; i < nRing; ++i) {
+        const double u = 2.0 * kPi * i / nRing;
+        for (unsigned j = 0; j < nTube; ++j) {
+            const double v = 2.0 * kPi * j / nTube;
+            const V3 n(static_cast<float>(std::cos(u) * std::cos(v)), static_cast<float>(std::sin(u) * std::cos(v)),
+                       static_cast<float>(std::sin(v)));
+            const V3 p(static_cast<float>((R + r * std::cos(v)) * std::cos(u)),
+                       static_cast<float>((R + r * std::cos(v)) * std::sin(u)), static_cast<float>(r * std::sin(v)));
+            mesh.AppendVertex(p, &n);
+        }
+    }
+    auto Id = [&](unsigned i, unsigned j) { return (i % nRing) * nTube + (j % nTube); };
+    for (unsigned i = 0; i < nRing; ++i) {
+        for (unsigned j = 0; j < nTube; ++j) {
+            mesh.AppendTriangle(Id(i, j), Id(i + 1, j), Id(i + 1, j + 1));
+            mesh.AppendTriangle(Id(i, j), Id(i + 1, j + 1), Id(i, j + 1));
+        }
+    }
+}
+
+// Signed volume enclosed by all triangles of the mesh (closed meshes).
+double MeshVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double fVolume = 0.0;
+    for (unsigned tID : AllTriangles(mesh)) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(tID, p);
+        fVolume += p[0].Dot(p[1].Cross(p[2])) / 6.0;
+    }
+    return fVolume;
+}
+
+// One side-by-side case: the input, its region (every triangle, or those
+// whose centroid lies at x > 0) and the target length.
+struct CgalRemeshInput
+{
+    RemeshInput base;
+    double fVolume = 0.0;
+    bool bWhole = true;
+};
+
+CgalRemeshInput& GetTorusInput(size_t nTriangles, bool bWhole)
+{
+    static std::map<std::pair<size_t, bool>, std::unique_ptr<CgalRemeshInput>> inputs;
+    std::unique_ptr<CgalRemeshInput>& pInput = inputs[{nTriangles, bWhole}];
+    if (!pInput) {
+        pInput = std::make_unique<CgalRemeshInput>();
+        pInput->bWhole = bWhole;
+        xgm::VFTriangleMesh& mesh = pInput->base.mesh;
+        BuildTorus(mesh, nTriangles);
+        for (unsigned tID : AllTriangles(mesh)) {
+            if (bWhole || mesh.GetTriCentroid(tID).X() > 0.0f) {
+                pInput->base.vROI.push_back(tID);
+            }
+        }
+        pInput->base.Finish();
+        pInput->fVolume = MeshVolume(mesh);
+    }
+    return *pInput;
+}
+
+// Quality of one remeshed result, the same measures for both remeshers.
+void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm::VFTriangleMesh& result,
+                      const std::vector<unsigned>& vResultROI, double fCpuSeconds, int64_t nHeldBytes,
+                      int64_t nPeakBytes)
+{
+    RemeshInput& base = input.base;
+    const double L = base.fTargetLength;
+    state.counters["cpu_s"] = fCpuSeconds;
+    state.counters["L"] = L;
+    state.counters["input_tris"] = static_cast<double>(base.vROI.size());
+    state.counters["tris"] = static_cast<double>(vResultROI.size());
+    state.counters["min_angle"] = MinAngleDegrees(result, vResultROI);
+    // Slivers, and among them those with all three corners on the input
+    // region's border (positions the remeshers keep exactly).
+    std::set<std::array<float, 3>> borderPoints;
+    {
+        std::map<std::pair<unsigned, unsigned>, int> edgeUses;
+        for (unsigned tID : base.vROI) {
+            const unsigned* pTri = base.mesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                ++edgeUses[std::minmax(pTri[j], pTri[(j + 1) % 3])];
+            }
+        }
+        for (const auto& entry : edgeUses) {
+            if (entry.second == 1) {
+                for (unsigned v : {entry.first.first, entry.first.second}) {
+                    const V3& p = base.mesh.GetVertexRef(v);
+                    borderPoints.insert({p.X(), p.Y(), p.Z()});
+                }
+            }
+        }
+    }
+    size_t nSlivers = 0, nBorderSlivers = 0;
+    for (unsigned tID : vResultROI) {
+        if (MinAngleDegrees(result, {tID}) < 1.0) {
+            ++nSlivers;
+            const unsigned* pTri = result.GetTriangle(tID);
+            int nOnBorder = 0;
+            for (int j = 0; j < 3; ++j) {
+                const V3& p = result.GetVertexRef(pTri[j]);
+                nOnBorder += borderPoints.count({p.X(), p.Y(), p.Z()}) != 0 ? 1 : 0;
+            }
+            nBorderSlivers += nOnBorder == 3 ? 1 : 0;
+        }
+    }
+    state.counters["under_1deg"] = static_cast<double>(nSlivers);
+    state.counters["under_1deg_all_on_border"] = static_cast<double>(nBorderSlivers);
+    double fMean = 0.0;
+    state.counters["in_range"] = FractionInRange(result, vResultROI, 0.8 * L, 4.0 / 3.0 * L, &fMean);
+    state.counters["mean_edge_per_L"] = fMean / L;
+    state.counters["volume_change_pct"] = 100.0 * (MeshVolume(result) - input.fVolume) / input.fVolume;
+    state.counters["held_MB"] = static_cast<double>(nHeldBytes) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = static_cast<double>(nPeakBytes) / (1024.0 * 1024.0);
+    xgm::IMeshBVTree resultTree(&result);
+    ReportDistances(state, result, vResultROI, resultTree, base.mesh, base.vROI, base.tree);
+}
+
+// Ten region-remesh steps of xgm::MeshRefinement at L (the region remesh's
+// configuration, as in RunRegionRemesh). Only the steps are timed; held and
+// peak memory are the remesher's and the mesh's growth over the input copy.
+void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInput, bool bTangential)
+{
+    RemeshInput& base = pInput->base;
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vResultROI;
+    double fCpu = 0.0;
+    int64_t nHeld = 0, nPeak = 0;
+    for (auto _ : state) {
+        mesh = base.mesh;
+        const int64_t nBefore = g_nHeapHeld.load();
+        ResetHeapPeak();
+        const double t0 = ThreadCpuSeconds();
+        {
+            xgm::MeshRefinement refine;
+            ConfigureRegionRemesh(refine, mesh, base.vROI, base.fTargetLength);
+            refine.SetTangentialSmoothing(bTangential);
+            for (int nStep = 0; nStep < kRemeshSteps; ++nStep) {
+                refine.RefineStep(nullptr);
+            }
+            vResultROI = refine.GetROI();
+        }
+        fCpu = ThreadCpuSeconds() - t0;
+        nHeld = g_nHeapHeld.load() - nBefore;
+        nPeak = g_nHeapPeak.load() - nBefore;
+        state.SetIterationTime(fCpu);
+    }
+    ReportSideBySide(state, *pInput, mesh, vResultROI, fCpu, nHeld, nPeak);
+}
+
+// CGAL's isotropic_remeshing of the same region at the same length, ten
+// iterations, in its usual configuration; for a region, the region's border
+// is kept as ours is (protect_constraints). Timed: the remeshing only, not
+// the copies into and out of CGAL's mesh. Held and peak memory count CGAL's
+// mesh from its copy of the input on.
+void BM_SideBySide_CgalIsotropic(benchmark::State& state, CgalRemeshInput* pInput)
+{
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    RemeshInput& base = pInput->base;
+    xgm::VFTriangleMesh result;
+    std::vector<unsigned> vResultROI;
+    double fCpu = 0.0;
+    int64_t nHeld = 0, nPeak = 0;
+    for (auto _ : state) {
+        const int64_t nBefore = g_nHeapHeld.load();
+        ResetHeapPeak();
+        CgalMesh cmesh;
+        std::vector<CgalMesh::Vertex_index> vOf(base.mesh.GetMaxVertexID());
+        for (unsigned vID = 0; vID < base.mesh.GetMaxVertexID(); ++vID) {
+            if (base.mesh.IsVertex(vID)) {
+                Wm4::Vector3d p;
+                base.mesh.GetVertex(vID, p);
+                vOf[vID] = cmesh.add_vertex(CgalKernel::Point_3(p.X(), p.Y(), p.Z()));
+            }
+        }
+        std::vector<char> inRegion(base.mesh.GetMaxTriangleID(), 0);
+        for (unsigned tID : base.vROI) {
+            inRegion[tID] = 1;
+        }
+        auto patch = cmesh.add_property_map<CgalMesh::Face_index, int>("f:patch", 0).first;
+        std::vector<CgalMesh::Face_index> vRegion;
+        for (unsigned tID : AllTriangles(base.mesh)) {
+            const unsigned* pTri = base.mesh.GetTriangle(tID);
+            const CgalMesh::Face_index f = cmesh.add_face(vOf[pTri[0]], vOf[pTri[1]], vOf[pTri[2]]);
+            if (inRegion[tID]) {
+                patch[f] = 1;
+                vRegion.push_back(f);
+            }
+        }
+        const double t0 = ThreadCpuSeconds();
+        PMP::isotropic_remeshing(vRegion, base.fTargetLength, cmesh,
+                                 CGAL::parameters::number_of_iterations(kRemeshSteps)
+                                     .protect_constraints(!pInput->bWhole)
+                                     .face_patch_map(patch));
+        fCpu = ThreadCpuSeconds() - t0;
+        nHeld = g_nHeapHeld.load() - nBefore;
+        nPeak = g_nHeapPeak.load() - nBefore;
+        state.SetIterationTime(fCpu);
+
+        result.Clear(false);
+        vResultROI.clear();
+        std::map<CgalMesh::Vertex_index, unsigned> vBack;
+        for (CgalMesh::Vertex_index v : cmesh.vertices()) {
+            const CgalKernel::Point_3& p = cmesh.point(v);
+            vBack[v] = result.AppendVertex(V3(static_cast<float>(p.x()), static_cast<float>(p.y()),
+                                              static_cast<float>(p.z())));
+        }
+        for (CgalMesh::Face_index f : cmesh.faces()) {
+            unsigned nTri[3], j = 0;
+            for (CgalMesh::Vertex_index v : CGAL::vertices_around_face(cmesh.halfedge(f), cmesh)) {
+                nTri[j++ % 3] = vBack[v];
+            }
+            const unsigned tID = result.AppendTriangle(nTri[0], nTri[1], nTri[2]);
+            if (patch[f] == 1) {
+                vResultROI.push_back(tID);
+            }
+        }
+    }
+    ReportSideBySide(state, *pInput, result, vResultROI, fCpu, nHeld, nPeak);
+}
+
+// Ours and CGAL's alternate on each input, repetition after repetition, so
+// that both see the same machine load.
+void RegisterSideBySide()
+{
+    const size_t nLarge = EnvSize("FENNIC_REMESH_TORUS_TRIANGLES", 1000000);
+    const size_t nSmall = EnvSize("FENNIC_REMESH_REGION_TRIANGLES", 200000);
+    const size_t nReps = EnvSize("FENNIC_REMESH_REPETITIONS", 2);
+    struct Case
+    {
+        const char* szName;
+        size_t nTriangles;
+        bool bWhole;
+    };
+    const Case cases[] = {{"Torus", nLarge, true}, {"TorusHalf", nSmall, false}};
+    for (const Case& c : cases) {
+        for (size_t nRep = 0; nRep < nReps; ++nRep) {
+            const std::string sSuffix = std::string("/") + c.szName + "/" + std::to_string(c.nTriangles) + "/rep" +
+                                        std::to_string(nRep);
+            auto Input = [c]() { return &GetTorusInput(c.nTriangles, c.bWhole); };
+            benchmark::RegisterBenchmark(("BM_SideBySide_MeshRefinement" + sSuffix).c_str(),
+                                         [Input](benchmark::State& s) { BM_SideBySide_MeshRefinement(s, Input(), false); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+            benchmark::RegisterBenchmark(("BM_SideBySide_MeshRefinementTangential" + sSuffix).c_str(),
+                                         [Input](benchmark::State& s) { BM_SideBySide_MeshRefinement(s, Input(), true); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+            benchmark::RegisterBenchmark(("BM_SideBySide_CgalIsotropic" + sSuffix).c_str(),
+                                         [Input](benchmark::State& s) { BM_SideBySide_CgalIsotropic(s, Input()); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
+    }
+}
+
+const int kSideBySideRegistered = (RegisterSideBySide(), 0);
+
 }  // namespace
 
 BENCHMARK(BM_Remesh_Cap20k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Remesh_WholeSphere200k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Remesh_BrushStep2k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Counting heap: every allocation of the program adds its usable size to the
+// held bytes and raises the peak; every release takes it off again.
+namespace {
+
+void* CountedAlloc(std::size_t nBytes)
+{
+    void* p = std::malloc(nBytes == 0 ? 1 : nBytes);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    const int64_t nHeld = g_nHeapHeld.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
+                          static_cast<int64_t>(malloc_usable_size(p));
+    int64_t nPeak = g_nHeapPeak.load();
+    while (nHeld > nPeak && !g_nHeapPeak.compare_exchange_weak(nPeak, nHeld)) {
+    }
+    return p;
+}
+
+void CountedFree(void* p)
+{
+    if (p != nullptr) {
+        g_nHeapHeld.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+        std::free(p);
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t nBytes) { return CountedAlloc(nBytes); }
+void* operator new[](std::size_t nBytes) { return CountedAlloc(nBytes); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }

@@ -35,6 +35,7 @@ MeshRefinement::MeshRefinement()
       m_bPreserveROIBoundary(true),
       m_bAllowROIGrowth(false),
       m_bMeanValueSmoothing(false),
+      m_bTangentialSmoothing(false),
       m_bPreserveGroupBoundaries(false),
       m_bCheckUVEdgesOnCollapse(true),
       m_bPreventNormalFlips(false),

@@ -157,6 +157,12 @@ public:
         m_fCollapseNormalAngle = fAngle;
     }
     void SetSmoothingAlpha(float fAlpha);
+    // Off (the default): smoothing pulls a vertex straight towards its
+    // one-ring centroid, which also moves it off a curved surface and shrinks
+    // it. On: only the part of that pull within the vertex's tangent plane
+    // (the plane across the area-weighted normal of its triangles) is used,
+    // so vertices slide along the surface; the region remesh wants this.
+    void SetTangentialSmoothing(bool bTangential) { m_bTangentialSmoothing = bTangential; }
     void SetEdgeScaleFunctionUV(IFunctionUVToScalar* pFunction)
     {
         m_pEdgeScaleUV = pFunction;
@@ -252,6 +258,9 @@ public:
     void LockUVSeamEnds(unsigned va, unsigned vb, const std::vector<unsigned>& vEdgeTris, bool& bLockVa,
                         bool& bLockVb) const;
     float MinNormalCosAfterMove(unsigned vKeep, unsigned vMove) const;
+    // Whether moving vMove onto vKeep would turn one of vMove's triangles into
+    // a sliver whose three corners are all on the preserved ROI border.
+    bool CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const;
     void CollapseEdge(unsigned a, unsigned b);
     bool UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangles, unsigned va, unsigned vb) const;
 
@@ -305,6 +314,7 @@ public:
     bool PreserveGroupBoundaries() const { return m_bPreserveGroupBoundaries; }
     bool PreventNormalFlips() const { return m_bPreventNormalFlips; }
     bool MeanValueSmoothing() const { return m_bMeanValueSmoothing; }
+    bool TangentialSmoothing() const { return m_bTangentialSmoothing; }
     bool CreaseCollapse() const { return m_bCreaseCollapse; }
     bool HasConstrainedEdges() const { return m_bHasConstrainedEdges; }
     bool HasUVLayers() const { return m_bHasUVLayers; }
@@ -324,6 +334,7 @@ private:
     bool m_bPreserveROIBoundary;
     bool m_bAllowROIGrowth;
     bool m_bMeanValueSmoothing;
+    bool m_bTangentialSmoothing;
     bool m_bPreserveGroupBoundaries;
     bool m_bCheckUVEdgesOnCollapse;
     bool m_bPreventNormalFlips;

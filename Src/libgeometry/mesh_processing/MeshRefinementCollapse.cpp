@@ -42,6 +42,22 @@ int ShortestSide(const Wm4::Vector3f p[3], float fLengths[3])
     return fLengths[1] < fLengths[2] ? 1 : 2;
 }
 
+// A triangle with an angle below 15 degrees (the collapse tests' sliver
+// angle), or a degenerate one.
+bool IsSliver(const Wm4::Vector3f p[3])
+{
+    const float fCos15 = 0.96592583f;
+    for (int j = 0; j < 3; ++j) {
+        const Wm4::Vector3f u = p[(j + 1) % 3] - p[j];
+        const Wm4::Vector3f v = p[(j + 2) % 3] - p[j];
+        const float fLengths = u.Length() * v.Length();
+        if (!(fLengths > 0.0f) || u.Dot(v) > fCos15 * fLengths) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The corner of the triangle that holds v, or -1.
 int CornerOf(const unsigned* pTri, unsigned v)
 {
@@ -239,6 +255,31 @@ float MeshRefinement::MinNormalCosAfterMove(unsigned vKeep, unsigned vMove) cons
 
 // ---- UV layers -----------------------------------------------------------------------------------
 
+bool MeshRefinement::CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const
+{
+    if (m_ROIBoundaryVertices.count(vKeep) == 0) {
+        return false;
+    }
+    std::vector<unsigned> vTris;
+    m_pMesh->GetVertexTriangles(vMove, vTris, false);
+    for (unsigned tID : vTris) {
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        if (CornerOf(pTri, vKeep) >= 0) {
+            continue;  // one of the edge's triangles: it goes
+        }
+        int nOnBorder = 0;
+        Wm4::Vector3f p[3];
+        for (int j = 0; j < 3; ++j) {
+            nOnBorder += pTri[j] != vMove && m_ROIBoundaryVertices.count(pTri[j]) != 0 ? 1 : 0;
+            GetVertex(pTri[j] == vMove ? vKeep : pTri[j], p[j]);
+        }
+        if (nOnBorder == 2 && IsSliver(p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MeshRefinement::UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangles, unsigned va, unsigned vb) const
 {
     for (const UVLayerMesh* pLayer : m_vUVLayers) {
@@ -420,6 +461,16 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
         if (m_pDisplace != nullptr) {
             m_pDisplace->GetVertex(vLocked, w[1].vPosition);
         }
+    }
+
+    // A free end that goes onto a locked one on the preserved ROI border must
+    // not leave a sliver whose three corners are all on that border: no later
+    // split, collapse or flip may touch such a triangle, so the sliver of
+    // three successive vertices of a smooth border (a triangle standing
+    // across the surface) would stay for good.
+    if (m_bPreserveROIBoundary && bLockVa != bLockVb &&
+        CollapseFreezesBorderTriangle(bLockVa ? va : vb, bLockVa ? vb : va)) {
+        return;
     }
 
     if (m_bPreventNormalFlips && (MeshUtils::CollapseCreatesFlip(*m_pMesh, va, vb, w[0].vPosition) ||

@@ -65,6 +65,8 @@ public:
 private:
     // Where vertex nBlock is pulled to; c is its current position.
     Wm4::Vector3f Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c) const;
+    // g moved back along the normal of vID's triangles into the plane through c.
+    Wm4::Vector3f InTangentPlane(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& g) const;
 
     const MeshRefinement* m_pRefine;
     std::vector<Wm4::Vector3f>* m_pOutput;
@@ -99,6 +101,31 @@ Wm4::Vector3f RefineSmoothJob::Target(unsigned nBlock, unsigned vID, const Wm4::
     return IsNoCentroid(g) ? c : g;
 }
 
+Wm4::Vector3f RefineSmoothJob::InTangentPlane(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& g) const
+{
+    std::vector<unsigned> vTris;
+    m_pMesh->GetVertexTriangles(vID, vTris, false);
+    // Area-weighted: the sum of the triangles' cross products, from the same
+    // positions the centroid was taken from.
+    Wm4::Vector3f n = Wm4::Vector3f::ZERO;
+    for (unsigned tID : vTris) {
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        Wm4::Vector3f p[3];
+        for (int k = 0; k < 3; ++k) {
+            m_pRefine->GetVertex(pTri[k], p[k]);
+        }
+        n += (p[1] - p[0]).Cross(p[2] - p[0]);
+    }
+    // Not Normalize: its floor would also refuse the normal of a fine mesh.
+    const float fLength = n.Length();
+    if (!(fLength > 0.0f) || !std::isfinite(fLength)) {
+        return g;
+    }
+    n /= fLength;
+    const Wm4::Vector3f d = g - c;
+    return g - n * d.Dot(n);
+}
+
 void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
 {
     if (m_pFixedBits->Get(nBlock)) {
@@ -107,7 +134,10 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
     const unsigned vID = (*m_pVertices)[nBlock];
     Wm4::Vector3f c;
     m_pRefine->GetVertex(vID, c);
-    const Wm4::Vector3f g = Target(nBlock, vID, c);
+    Wm4::Vector3f g = Target(nBlock, vID, c);
+    if (m_pRefine->TangentialSmoothing()) {
+        g = InTangentPlane(vID, c, g);
+    }
 
     // The flip test looks at mesh positions, so it only applies without a
     // displacement record; group-border and crease-aware settings turn it off.
