@@ -284,6 +284,66 @@ TEST(MeshRefinementCollapseTest, APreservedROIBorderLocksItsVertices)
     }
 }
 
+// A fan of five triangles around x = (-0.9, 0.1), close to rim vertex b0, in a
+// ring of outer triangles; the fan is the region, so its whole rim is the
+// preserved border (inside the mesh, not on its boundary). Collapsing the
+// short edge x-b0 moves x onto b0 and turns (x, b1, b2) into (b0, b1, b2),
+// three corners on the border that no later pass may touch. With b1 almost on
+// the line b0-b2 that triangle is a sliver and the collapse must not happen;
+// with b1 well below the line it is a sound triangle and the collapse goes on.
+TEST(MeshRefinementCollapseTest, NoCollapseLeavesASliverWithAllCornersOnThePreservedBorder)
+{
+    const struct
+    {
+        const char* szName;
+        float fB1Y;  // b1 = (0, fB1Y)
+        bool bPreserve;
+        bool bCollapses;
+    } kCases[] = {
+        {"b1 almost on the line: a 1.7 degree sliver", -0.03f, true, false},
+        {"b1 well below the line: 26.6 degree corners", -0.5f, true, true},
+        {"the sliver with the border free", -0.03f, false, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        meshtest::InspectableMesh mesh;
+        const unsigned x = mesh.AppendVertex(Vector3f(-0.9f, 0.1f, 0.0f));
+        const Vector3f vRim[5] = {{-1, 0, 0}, {0, c.fB1Y, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}};
+        unsigned b[5];
+        for (int i = 0; i < 5; ++i) {
+            b[i] = mesh.AppendVertex(vRim[i]);
+        }
+        unsigned o[5];
+        const Vector3f vCentre(0.0f, 0.5f, 0.0f);
+        for (int i = 0; i < 5; ++i) {
+            const Vector3f vMid = (vRim[i] + vRim[(i + 1) % 5]) * 0.5f;
+            o[i] = mesh.AppendVertex(vCentre + (vMid - vCentre) * 2.0f);
+        }
+        std::vector<unsigned> vFan;
+        for (int i = 0; i < 5; ++i) {
+            vFan.push_back(mesh.AppendTriangle(x, b[i], b[(i + 1) % 5]));
+        }
+        for (int i = 0; i < 5; ++i) {
+            mesh.AppendTriangle(b[i], o[i], b[(i + 1) % 5]);
+            mesh.AppendTriangle(b[(i + 1) % 5], o[i], o[(i + 1) % 5]);
+        }
+        ASSERT_TRUE(meshtest::CheckMeshConsistency(mesh));
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        refine.SetPreserveROIBoundary(c.bPreserve);
+        refine.SetROI(vFan, false);
+        CollapseOnly(refine, 0.5f);
+        refine.RefineStep(nullptr);
+
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+        EXPECT_EQ(c.bCollapses, !mesh.IsVertex(x) || !mesh.IsVertex(b[0]));
+        if (!c.bCollapses) {
+            EXPECT_EQ(15u, mesh.GetTriangleCount());
+            EXPECT_EQ(Vector3f(-0.9f, 0.1f, 0.0f), mesh.GetVertexRef(x));
+        }
+    }
+}
+
 // A locked end keeps its displaced position too, not only its mesh position.
 TEST(MeshRefinementCollapseTest, ALockedEndKeepsItsDisplacedPosition)
 {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -483,6 +485,91 @@ TEST(MeshRefinementSmooth, UVsFollowMovedVertices)
     EXPECT_TRUE(scene.layer.CheckConsistency());
     EXPECT_TRUE(layerB.CheckConsistency());
 }
+
+// ---- Tangential smoothing --------------------------------------------------------------------------------
+
+// Ten smoothing steps at alpha 0.5 on a unit sphere of 12 stacks and 24 slices,
+// over the whole sphere or over its upper half with the border preserved. A
+// pull straight to the one-ring centroid moves every vertex inwards (about
+// 0.02 here) and shrinks the sphere; the pull within the tangent plane keeps
+// the vertices on the sphere while they still move as far along it.
+struct TangentialCase
+{
+    const char* szName;
+    bool bUpperHalf;
+};
+
+std::ostream& operator<<(std::ostream& out, const TangentialCase& c)
+{
+    return out << c.szName;
+}
+
+class SmoothTangentialTest : public ::testing::TestWithParam<TangentialCase>
+{
+protected:
+    struct Outcome
+    {
+        double fMaxOffSphere = 0.0;  // largest | |p| - 1 | over all vertices
+        double fMeanMove = 0.0;      // mean distance a vertex of the region moved
+        std::vector<unsigned char> bytes;
+    };
+
+    Outcome Run(bool bTangential, xgm::IParallelJobManager* pJobs)
+    {
+        VFTriangleMesh mesh;
+        samplingtest::AddSphere(mesh, Vector3f::ZERO, 1.0f, 12, 24);
+        const std::vector<Vector3f> vStart = Positions(mesh);
+        std::vector<unsigned> vROI;
+        for (unsigned tID : AllTriangles(mesh)) {
+            if (!GetParam().bUpperHalf || mesh.GetTriCentroid(tID).Z() > 0.0f) {
+                vROI.push_back(tID);
+            }
+        }
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        if (pJobs != nullptr) {
+            refine.SetJobManager(pJobs);
+        }
+        refine.SetROI(vROI, false);
+        SmoothOnly(refine, 0.5f);
+        refine.SetTangentialSmoothing(bTangential);
+        for (int step = 0; step < 10; ++step) {
+            refine.RefineStep(nullptr);
+        }
+        Outcome out;
+        const std::set<unsigned>& vertices = refine.GetROIVertexSet();
+        for (unsigned vID : std::vector<unsigned>(mesh.VerticesBegin(), mesh.VerticesEnd())) {
+            const Vector3f& p = mesh.GetVertexRef(vID);
+            out.fMaxOffSphere = std::max(out.fMaxOffSphere, std::fabs(static_cast<double>(p.Length()) - 1.0));
+            if (vertices.count(vID) != 0) {
+                out.fMeanMove += (p - vStart[vID]).Length() / static_cast<double>(vertices.size());
+            }
+        }
+        out.bytes = uvtest::StoredBytes(mesh);
+        return out;
+    }
+};
+
+TEST_P(SmoothTangentialTest, KeepsVerticesOnACurvedSurfaceWhereThePlainPullShrinksIt)
+{
+    const Outcome plain = Run(false, nullptr);
+    const Outcome tangential = Run(true, nullptr);
+    // The sphere's own polygon lies within 1 - cos(7.5 degrees) = 0.0086 of
+    // it; the plain pull goes well beyond, the tangential one stays close.
+    EXPECT_GT(plain.fMaxOffSphere, 0.015);
+    EXPECT_LT(tangential.fMaxOffSphere, 0.004);
+    // The region's vertices do slide along the sphere (a tenth of an edge
+    // length on average, or more).
+    EXPECT_GT(tangential.fMeanMove, 0.03);
+
+    samplingtest::ThreadedJobManager threaded(4);
+    EXPECT_EQ(tangential.bytes, Run(true, &threaded).bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshRefinement, SmoothTangentialTest,
+                         ::testing::Values(TangentialCase{"WholeSphere", false},
+                                           TangentialCase{"UpperHalfBorderPreserved", true}),
+                         [](const ::testing::TestParamInfo<TangentialCase>& info) { return info.param.szName; });
 
 // ---- Thread count ------------------------------------------------------------------------------------------
 
