@@ -490,9 +490,10 @@ TEST(MeshRefinementSmooth, UVsFollowMovedVertices)
 
 // Ten smoothing steps at alpha 0.5 on a unit sphere of 12 stacks and 24 slices,
 // over the whole sphere or over its upper half with the border preserved. A
-// pull straight to the one-ring centroid moves every vertex inwards (about
-// 0.02 here) and shrinks the sphere; the pull within the tangent plane keeps
-// the vertices on the sphere while they still move as far along it.
+// pull straight to the one-ring centroid moves every vertex inwards (up to
+// 0.2 here, near the poles) and shrinks the sphere; the pull within the
+// tangent plane keeps the vertices on the sphere while they still slide
+// along it.
 struct TangentialCase
 {
     const char* szName;
