@@ -22,6 +22,22 @@
 // runs single RefineSteps on a 2k-triangle bump of a geodesic sphere, the way
 // a sculpting brush refines after each stroke segment (the ROI may grow).
 //
+// Remeshing beside CGAL: ten region-remesh steps of xgm::MeshRefinement (as
+// configured above; once more with SetTangentialSmoothing) and CGAL's
+// Polygon_mesh_processing::isotropic_remeshing with ten iterations at the
+// same target length L, on a closed 1M-triangle torus (R 20 mm, r 8 mm, grid
+// cells twice as long around the ring as around the tube; L the mean edge
+// length) and on the half at x > 0 of a 200k-triangle one, whose border both
+// keep (CGAL: protect_constraints). The three alternate, repetition after
+// repetition (FENNIC_REMESH_REPETITIONS, default 2). Timed: thread CPU time
+// of the remeshing alone (the machine is shared). held_MB and peak_MB are
+// heap bytes from every operator new of this program, over the state before
+// the run: what the result holds afterwards and the highest point on the way.
+// Also: volume_change_pct of the whole closed mesh, mean_edge_per_L and
+// in_range over the region's interior edges, under_1deg (triangles with an
+// angle below one degree) and under_1deg_all_on_border (of those, the ones
+// whose three corners are vertices of the input region's border).
+//
 // Counters of every run:
 //   tris          triangles of the result (for remeshing: of the ROI)
 //   min_angle     smallest triangle angle of the result (region), degrees
