@@ -255,9 +255,10 @@ TEST_F(Box2dLayout, RotationAndThePrintBackEndsGravity)
     for (const Case& c : {Case{true, Vec2(0, -10)}, Case{true, Vec2(-1, 10)}, Case{false, Vec2(-1, 10)}}) {
         const layout_frames_t frames = layout(parts, 12, 9, c.rotate, c.gravity);
         EXPECT_TRUE(sound_layout(frames, parts, 12, 9, 1e-6)) << c.rotate << " " << c.gravity[1];
-        if (!c.rotate)
+        if (!c.rotate) {
             for (const auto& page : frames.back())
                 for (const LayoutInfo& info : page) EXPECT_EQ(0.0, info.angle);
+        }
     }
 }
 

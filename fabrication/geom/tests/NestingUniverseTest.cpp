@@ -13,6 +13,7 @@
 
 #include "PolygonTestUtil.h"
 #include "fab/base/prop_manager.h"
+#include "fab/part/detail/box2d_shapes.h"
 #include "fab/part/drop_passes.h"
 #include "fab/part/layout_box2d.h"
 #include "fab/part/universe.h"
@@ -301,7 +302,9 @@ TEST_F(NestingUniverse, OverlapsAboveTheThresholdOnly)
         // Recorded once, under the later part.
         EXPECT_TRUE(records[0].overlaps.empty());
         EXPECT_EQ(c.reported, !records[1].overlaps.empty()) << c.threshold;
-        if (c.reported) EXPECT_NEAR(0.25, quillfab::poly_area(records[1].overlaps), 1e-5);
+        if (c.reported) {
+            EXPECT_NEAR(0.25, quillfab::poly_area(records[1].overlaps), 1e-5);
+        }
     }
 }
 
@@ -430,6 +433,36 @@ TEST_F(NestingUniverse, SystematicFillPlacesSmallPartsOnAnEmptyPage)
     testing::internal::CaptureStdout();
     quillfab::trial_fill(*m_universe, page, m_frames, remaining, false, Vec2(0, -10));
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
+}
+
+TEST_F(NestingUniverse, PiecesBox2DWouldReplaceAreLeftOut)
+{
+    struct Case
+    {
+        std::string label;
+        quillfab::polygon_t ring;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"unit square", rectangle(Vec2(0, 0), Vec2(1, 1)), true},
+        {"thin but real", rectangle(Vec2(0, 0), Vec2(1, 0.01)), true},
+        {"points welded together", {{0, 0}, {0.001, 0}, {0, 0.001}}, false},
+        {"collinear", {{0, 0}, {1, 0}, {2, 0}}, false},
+        {"two points", {{0, 0}, {1, 0}}, false},
+        {"nine points", {{0, 0}, {1, 0}, {2, 0.1}, {3, 0.3}, {3, 1}, {2, 2}, {1, 2.5}, {0, 2}, {-0.5, 1}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.accepted, quillfab::box2d_accepts_polygon(c.ring)) << c.label;
+
+    // A body made of a square and a welded-away sliver has the square only
+    // (Box2D would have put a 2 x 2 box about the origin in the sliver's place).
+    make(10, 10);
+    const int page = add_page(Vec2(0, -10), false);
+    const part_ptr part = box_part(1, 1);
+    m_universe->convex_parts[part] = {rectangle(Vec2(3, 3), Vec2(4, 4)), {{0, 0}, {0.001, 0}, {0, 0.001}}};
+    b2Body* body = m_universe->CreateBody(page, Vec2(0, 0), part, false);
+    const quillfab::box_t<2> box = quillfab::body_box(body);
+    EXPECT_EQ(Vec2(3, 3), box.min);
+    EXPECT_EQ(Vec2(4, 4), box.max);
 }
 
 }  // namespace

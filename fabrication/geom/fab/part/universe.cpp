@@ -361,7 +361,7 @@ void export_frame(layout_frames_t& result, const universe_t& universe, bool with
             LayoutInfo info;
             info.x = body->GetPosition().x * inverse_scale;
             info.y = body->GetPosition().y * inverse_scale;
-            info.angle = std::fmod(body->GetAngle() * 180 / M_PI, 360.0);
+            info.angle = std::fmod(double(body->GetAngle()) * 180 / M_PI, 360.0);
             info.part = entry.first;
             const auto found = overlaps.find(entry.first);
             if (found != overlaps.end())

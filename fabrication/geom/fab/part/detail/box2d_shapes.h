@@ -1,9 +1,10 @@
 #pragma once
 // Polygons handed to Box2D: single-precision vertices, and the test that a
 // piece survives b2PolygonShape::Set. Box2D 2.4 welds vertices closer than
-// half its linear slop and, when fewer than three remain or the hull has no
-// area, silently puts a 1 x 1 box in its place; such pieces must never reach
-// it. Included by the nesting sources only.
+// half its linear slop; when fewer than three remain or the hull has no area
+// it fails an assert(), which aborts the process in Debian's build and
+// elsewhere silently puts a 2 x 2 box in the piece's place. Such pieces must
+// never reach it. Included by the nesting sources only.
 
 #include <vector>
 
