@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <fstream>
 #include <functional>
@@ -650,6 +651,7 @@ xgm::IMeshOctree& Octree()
     if (current.pOctree == nullptr) {
         current.pOctree = std::make_unique<xgm::IMeshOctree>(&current.pInput->mesh);
         current.pOctree->Rebuild();
+        current.pOctree->BuildQueryLayout();
     }
     return *current.pOctree;
 }
@@ -935,8 +937,14 @@ void RunBuild(benchmark::State& state, const std::string& sShape, size_t nTriang
             MemoryProbe probe;
             state.ResumeTiming();
             if (sPeer == "octree") {
+                // The tree, then the compact copy its queries run on (made
+                // by itself after the first thousand or so queries); the
+                // copy's share is reported apart.
                 xgm::IMeshOctree octree(&input.mesh);
                 octree.Rebuild();
+                const std::clock_t nLayoutStart = std::clock();
+                octree.BuildQueryLayout();
+                state.counters["layout_ms"] = 1000.0 * (std::clock() - nLayoutStart) / CLOCKS_PER_SEC;
                 benchmark::DoNotOptimize(octree.GetRoot());
                 state.PauseTiming();
                 probe.Report(state);

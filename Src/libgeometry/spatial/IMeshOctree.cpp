@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cfloat>
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/IMesh.h"
 #include "platform/DebugOutput.h"
+#include "spatial/OctreeQueryLayout.h"
 
 namespace xgm {
 
@@ -174,6 +176,66 @@ IMeshOctree::IMeshOctree(const IMesh* pMesh)
 // The pool destroys the nodes with its blocks; nothing is announced.
 IMeshOctree::~IMeshOctree() = default;
 
+// ---- The compact copy for queries -------------------------------------------------
+
+namespace {
+
+// Queries on an unchanged tree before its compact copy is made: one per
+// thousand filed triangles, so that making the copy (a walk over the tree)
+// costs about as much as the queries it comes after, and a tree changed
+// between every few queries (as brushes do) never pays for one.
+uint32_t QueriesBeforeLayout(const IMesh* pMesh)
+{
+    const size_t nTriangles = pMesh != nullptr ? pMesh->GetTriangleCount() : 0;
+    return static_cast<uint32_t>(std::min<size_t>(64 + nTriangles / 1024, UINT32_MAX / 2));
+}
+
+}  // namespace
+
+void IMeshOctree::BuildQueryLayout()
+{
+    if (m_pRoot == nullptr) {
+        Rebuild();
+    }
+    if (m_pRoot == nullptr || m_pQueryLayout.load(std::memory_order_acquire) != nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_QueryLayoutMutex);
+    if (m_pQueryLayout.load(std::memory_order_relaxed) == nullptr) {
+        m_pQueryLayoutOwner = std::make_unique<OctreeQueryLayout>(m_pRoot);
+        m_pQueryLayout.store(m_pQueryLayoutOwner.get(), std::memory_order_release);
+    }
+}
+
+const OctreeQueryLayout* IMeshOctree::QueryLayout() const
+{
+    const OctreeQueryLayout* pLayout = m_pQueryLayout.load(std::memory_order_acquire);
+    if (pLayout != nullptr || m_pRoot == nullptr) {
+        return pLayout;
+    }
+    if (m_nQueriesWithoutLayout.fetch_add(1, std::memory_order_relaxed) + 1 < QueriesBeforeLayout(m_pMesh)) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(m_QueryLayoutMutex);
+    pLayout = m_pQueryLayout.load(std::memory_order_relaxed);
+    if (pLayout == nullptr) {
+        m_pQueryLayoutOwner = std::make_unique<OctreeQueryLayout>(m_pRoot);
+        pLayout = m_pQueryLayoutOwner.get();
+        m_pQueryLayout.store(pLayout, std::memory_order_release);
+    }
+    return pLayout;
+}
+
+// Writers have the tree to themselves, so no query can be reading the copy.
+void IMeshOctree::DropQueryLayout()
+{
+    if (m_pQueryLayoutOwner != nullptr) {
+        m_pQueryLayout.store(nullptr, std::memory_order_relaxed);
+        m_pQueryLayoutOwner.reset();
+    }
+    m_nQueriesWithoutLayout.store(0, std::memory_order_relaxed);
+}
+
 // ---- Binding, building, clearing ------------------------------------------------
 
 void IMeshOctree::SetMesh(const IMesh* pMesh)
@@ -191,6 +253,7 @@ void IMeshOctree::Clear()
 
 void IMeshOctree::ClearTree()
 {
+    DropQueryLayout();
     ReleaseAllNodes();
     // Entries would point at released nodes; the blocks stay for the next build.
     m_vTriToNode.clear(false);
@@ -350,6 +413,7 @@ int IMeshOctree::EffectiveMaxDepth() const
 
 IMeshOctree::OctreeNode* IMeshOctree::AllocateNode()
 {
+    DropQueryLayout();
     OctreeNode* pNode = m_NodePool.Allocate();
     pNode->nDepth = 0;
     pNode->nCellX = pNode->nCellY = pNode->nCellZ = 0;
@@ -436,6 +500,7 @@ Wm4::Vector3f IMeshOctree::GetBoxCorner(const Wm4::AxisAlignedBox3f& box, int nC
 
 void IMeshOctree::MarkNodeChanged(OctreeNode* pNode)
 {
+    DropQueryLayout();
     if (pNode->bChanged) {
         return;
     }
@@ -522,6 +587,7 @@ bool IMeshOctree::GrowRootToContain(unsigned tID, bool bDisplaced, const Wm4::Ve
 void IMeshOctree::FileTriangle(unsigned tID, bool bDisplaced, const Wm4::Vector3f v[3],
                                const Wm4::Vector3f& vCentroid, const float fRadius[3])
 {
+    DropQueryLayout();
     GrowTriangleTable(static_cast<size_t>(tID) + 1);
     const int nMaxDepth = EffectiveMaxDepth();
     OctreeNode* pNode = m_pRoot;
@@ -557,6 +623,7 @@ void IMeshOctree::FileTriangle(unsigned tID, bool bDisplaced, const Wm4::Vector3
 
 bool IMeshOctree::ExpandRoot()
 {
+    DropQueryLayout();
     const float fOldSize = m_fRootSize;
     if (m_pRoot == nullptr || !(fOldSize > 0.0f) || !std::isfinite(2.0f * fOldSize)) {
         return false;
@@ -629,6 +696,7 @@ bool IMeshOctree::ExpandRoot()
 void IMeshOctree::RebuildRootAround(const Wm4::Vector3f* pPoints, int nPoints, unsigned tExcludeID,
                                     bool bExcludeDisplaced)
 {
+    DropQueryLayout();
     // Everything filed, at its current position, in ascending id order. Ids
     // whose triangle is gone from the mesh or no longer has a finite centroid
     // are dropped, as a later RemoveTriangles / InsertTriangles would.
@@ -689,6 +757,7 @@ void IMeshOctree::RebuildRootAround(const Wm4::Vector3f* pPoints, int nPoints, u
 
 void IMeshOctree::RemoveTriangles(const std::vector<unsigned>& vTriangles)
 {
+    DropQueryLayout();
     if (m_pRoot == nullptr) {
         return;
     }
@@ -721,6 +790,7 @@ void IMeshOctree::InsertTriangles(const std::set<unsigned>& vTriangles, unsigned
 template <class IDContainer>
 void IMeshOctree::InsertTriangleIDs(const IDContainer& vTriangles, unsigned nMaxID)
 {
+    DropQueryLayout();
     if (m_pRoot == nullptr) {
         Rebuild();
     }
@@ -774,6 +844,7 @@ void IMeshOctree::InsertTriangleIDs(const IDContainer& vTriangles, unsigned nMax
 
 bool IMeshOctree::InsertTriangle_Adaptive(unsigned tID, bool bIsDisplacedTriangle)
 {
+    DropQueryLayout();
     lgASSERT(!bIsDisplacedTriangle);
     if (m_pRoot == nullptr || m_pMesh == nullptr) {
         return false;

@@ -20,9 +20,12 @@
 // queries conflict. Iteration orders are fixed (ascending ids, octants 0..7),
 // never dependent on node addresses.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -40,6 +43,7 @@ namespace xgm {
 
 class IDMap;
 class MeshDisplacement;
+class OctreeQueryLayout;
 
 class IMeshOctree : public IMeshSpatialDS
 {
@@ -327,6 +331,16 @@ public:
     // with InsertTriangles.
     void InsertMappedTriangles(const IMesh* pMesh, const IDMap& triangleMap);
 
+    // The ray and nearest-object queries (first hits, all hits of a ray,
+    // nearest point, vertex, edge and triangle) run over a compact copy of the
+    // boxes and triangle lists, made once enough queries have come in since
+    // the tree last changed to pay for it (about one per thousand triangles);
+    // every change of the tree drops it. This makes it now. The answers are
+    // the same with and without it.
+    void BuildQueryLayout();
+    // Whether the compact copy exists.
+    bool HasQueryLayout() const { return m_pQueryLayout.load(std::memory_order_acquire) != nullptr; }
+
     // ---- Binding, building, clearing ----------------------------------------
 
     // ClearTree, store the mesh, drop the filter. Nothing is built.
@@ -479,10 +493,24 @@ protected:
     dvector<TriInfo> m_vTriToNode;
     bool m_bTrackChangedNodes;
     std::vector<std::vector<OctreeNode*>> m_vChangedNodes;
+    // The compact copy for queries (owned; published through the atomic
+    // pointer so that concurrent queries of a built tree can make it once),
+    // and the number of queries since it was last dropped.
+    mutable std::unique_ptr<OctreeQueryLayout> m_pQueryLayoutOwner;
+    mutable std::atomic<const OctreeQueryLayout*> m_pQueryLayout{nullptr};
+    mutable std::atomic<uint32_t> m_nQueriesWithoutLayout{0};
+    mutable std::mutex m_QueryLayoutMutex;
 
 private:
     template <class AddFunction>
     void ForEachInsideVertex(const IMesh* pMesh, AddFunction fAdd);
+
+    // The compact copy for a query on the built tree: the existing one, or a
+    // new one once enough queries have asked since the last change; null
+    // until then. Safe while several threads query a built tree.
+    const OctreeQueryLayout* QueryLayout() const;
+    // Drops the compact copy; every operation that changes nodes calls it.
+    void DropQueryLayout();
 
     // Positions a triangle is filed by: the mesh's, or the displaced ones.
     bool ReadFilingPositions(unsigned tID, bool bDisplaced, Wm4::Vector3f v[3]) const;

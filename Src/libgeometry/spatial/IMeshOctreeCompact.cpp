@@ -43,6 +43,7 @@ void VisitPreOrder(Node* pRoot, const F& visit)
 
 void IMeshOctree::ReleaseNode(OctreeNode* pNode)
 {
+    DropQueryLayout();
     m_NodeReleasedSignal.Emit(pNode);
     m_NodePool.Free(pNode);
 }
@@ -146,6 +147,7 @@ void IMeshOctree::CompactChangedNodes(int& nCount)
 
 void IMeshOctree::RemapTriangles(const TriangleIDMap& mapOldToNew)
 {
+    DropQueryLayout();
     if (m_pRoot == nullptr) {
         return;
     }

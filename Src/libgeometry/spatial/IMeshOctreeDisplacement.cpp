@@ -31,6 +31,7 @@ bool IMeshOctree::ReadDisplacedPositions(unsigned tID, Wm4::Vector3f v[3]) const
 
 void IMeshOctree::UpdateDisplacedTriangles(const std::vector<unsigned>& vTriangles)
 {
+    DropQueryLayout();
     if (m_pRoot == nullptr) {
         Rebuild();
     }
@@ -63,6 +64,7 @@ void IMeshOctree::UpdateDisplacedTriangles(const std::vector<unsigned>& vTriangl
 
 void IMeshOctree::ResetDisplacedTriangles(const std::vector<unsigned>& vTriangles)
 {
+    DropQueryLayout();
     if (m_pRoot == nullptr || m_pDisplacement == nullptr) {
         return;
     }

@@ -23,6 +23,7 @@
 #include "spatial/IMeshOctree.h"
 #include "spatial/RaySlabTest.h"
 #include "spatial/IMeshOctreeTraversals.h"
+#include "spatial/OctreeQueryLayout.h"
 #include "spatial/OverlapTests.h"
 #include "wm4/Wm4Box3.h"
 #include "wm4/Wm4DistRay3Box3.h"
@@ -163,6 +164,112 @@ V3f BarycentricPoint(const Real afBary[3], const V3f v[3])
     return vPoint;
 }
 
+// ---- The two node layouts the walks run over ---------------------------------------------
+// The octree's own nodes, and the compact copy of them (OctreeQueryLayout).
+// Both give a node's box, its children in octant order with an order key
+// (the octant, or the place among the node's children: the same order), and
+// its triangle ids in ascending order with their place in the node's list.
+
+struct TreeNodes
+{
+    using Handle = const OctreeNode*;
+
+    const Box3f& Bounds(Handle pNode) const { return pNode->Bounds; }
+    template <class F>
+    void ForEachChild(Handle pNode, F&& f) const
+    {
+        for (int o = 0; o < 8; ++o) {
+            if (pNode->pChildren[o] != nullptr) {
+                f(static_cast<Handle>(pNode->pChildren[o]), o);
+            }
+        }
+    }
+    template <class F>
+    void ForEachTriangle(Handle pNode, F&& f) const
+    {
+        size_t nIndex = 0;
+        for (unsigned tID : pNode->vTriangles) {
+            f(tID, nIndex++);
+        }
+    }
+    void Prefetch(Handle) const {}
+};
+
+struct LayoutNodes
+{
+    using Handle = uint32_t;
+
+    const OctreeQueryLayout* pLayout;
+
+    const Box3f& Bounds(Handle nNode) const { return pLayout->GetNode(nNode).Bounds; }
+    template <class F>
+    void ForEachChild(Handle nNode, F&& f) const
+    {
+        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        for (uint32_t i = 0; i < node.nChildCount; ++i) {
+            f(node.nFirstChild + i, static_cast<int>(i));
+        }
+    }
+    template <class F>
+    void ForEachTriangle(Handle nNode, F&& f) const
+    {
+        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        const unsigned* pTriangles = pLayout->GetTriangles(node);
+        for (uint32_t i = 0; i < node.nTriangleCount; ++i) {
+            f(pTriangles[i], static_cast<size_t>(i));
+        }
+    }
+    // Starts loading what a visit of the node reads first (its children's
+    // boxes, its triangle ids) while the walk is busy elsewhere.
+    void Prefetch(Handle nNode) const
+    {
+        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        if (node.nChildCount > 0) {
+            const char* pChildren = reinterpret_cast<const char*>(&pLayout->GetNode(node.nFirstChild));
+            const size_t nBytes = node.nChildCount * sizeof(OctreeQueryLayout::Node);
+            for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
+                __builtin_prefetch(pChildren + nOffset);
+            }
+        }
+        if (node.nTriangleCount > 0) {
+            __builtin_prefetch(pLayout->GetTriangles(node));
+        }
+    }
+};
+
+// Corners of a triangle in double precision. For a mesh that is exactly a
+// VFTriangleMesh they are read from its tables directly: the values
+// GetTriVertices gives, without the virtual calls.
+struct CornerReader
+{
+    explicit CornerReader(const IMesh* pMeshIn)
+        : pMesh(pMeshIn),
+          pTables(typeid(*pMeshIn) == typeid(VFTriangleMesh) ? static_cast<const VFTriangleMesh*>(pMeshIn) : nullptr)
+    {
+    }
+
+    void Read(unsigned tID, V3d v[3]) const
+    {
+        if (pTables == nullptr) {
+            pMesh->GetTriVertices(tID, v);
+            return;
+        }
+        const unsigned* pTri = pTables->VFTriangleMesh::GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            v[j] = ToDouble(pTables->GetVertexRef(pTri[j]));
+        }
+    }
+    Wm4::Triangle3d ReadTriangle(unsigned tID) const
+    {
+        V3d v[3];
+        Read(tID, v);
+        return Wm4::Triangle3d(v);
+    }
+
+    const IMesh* pMesh;
+    const VFTriangleMesh* pTables;
+};
+
 // ---- Nearest hit of a ray -----------------------------------------------------------------
 
 struct RaySearch
@@ -231,37 +338,26 @@ struct OrderedRaySearch
 {
     static constexpr int MaxPath = IMeshOctree::MaxCellDepth + 2;
 
+    OrderedRaySearch(const IMeshOctree* pOctreeIn, const IMesh* pMesh, const OctreeRay* pRayIn)
+        : pOctree(pOctreeIn), corners(pMesh), pRay(pRayIn), rayD(pRayIn->vOriginD, pRayIn->vDirectionD)
+    {
+    }
+
     const IMeshOctree* pOctree;
-    const IMesh* pMesh;
-    // The mesh when it is exactly a VFTriangleMesh, whose corners are read
-    // from its tables directly (the values GetTriVertices gives); else null.
-    const VFTriangleMesh* pTables;
+    CornerReader corners;
     const OctreeRay* pRay;
     Wm4::Ray3d rayD;
     float fBest = FLT_MAX;
     V3f vHit;
     unsigned tHitID = IMesh::InvalidID;
     bool bFound = false;
-    // Octants from the start node down to the node being searched.
+    // Order keys of the children from the start node down to the node being searched.
     uint8_t nPath[MaxPath] = {};
     int nDepth = 0;
     // Where the best hit was found: its node's path and its place in the node's list.
     uint8_t nBestPath[MaxPath] = {};
     int nBestDepth = 0;
     size_t nBestIndex = 0;
-
-    Wm4::Triangle3d ReadTriangle(unsigned tID) const
-    {
-        if (pTables == nullptr) {
-            return ReadTriangleD(pMesh, tID);
-        }
-        const unsigned* pTri = pTables->VFTriangleMesh::GetTriangle(tID);
-        V3d v[3];
-        for (int j = 0; j < 3; ++j) {
-            v[j] = ToDouble(pTables->GetVertexRef(pTri[j]));
-        }
-        return Wm4::Triangle3d(v);
-    }
 
     // Whether triangle nIndex of the current node comes before the best hit
     // in the pre-order walk.
@@ -280,18 +376,17 @@ struct OrderedRaySearch
     }
 };
 
-void OrderedHitWalk(const OctreeNode* pNode, OrderedRaySearch& search)
+template <class Nodes>
+void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRaySearch& search)
 {
     const OctreeRay& ray = *search.pRay;
-    size_t nIndex = 0;
-    for (auto it = pNode->vTriangles.begin(); it != pNode->vTriangles.end(); ++it, ++nIndex) {
-        const unsigned tID = *it;
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
         if (!search.pOctree->AcceptTriangle(tID)) {
-            continue;
+            return;
         }
-        Wm4::IntrRay3Triangle3d query(search.rayD, search.ReadTriangle(tID));
+        Wm4::IntrRay3Triangle3d query(search.rayD, search.corners.ReadTriangle(tID));
         if (!query.Find()) {
-            continue;
+            return;
         }
         const float t = static_cast<float>(query.GetRayT());
         if (search.fBest > t || (search.bFound && search.fBest == t && search.PrecedesBest(nIndex))) {
@@ -303,37 +398,45 @@ void OrderedHitWalk(const OctreeNode* pNode, OrderedRaySearch& search)
             search.nBestDepth = search.nDepth;
             search.nBestIndex = nIndex;
         }
-    }
+    });
 
-    std::pair<float, int> entries[8];
-    int nEntered = 0;
-    for (int o = 0; o < 8; ++o) {
-        const OctreeNode* pChild = pNode->pChildren[o];
+    struct Entry
+    {
         float fEntry;
-        if (pChild != nullptr && RayEntersBox(pChild->Bounds, ray, fEntry)) {
-            entries[nEntered++] = std::make_pair(fEntry, o);
+        int nKey;
+        typename Nodes::Handle child;
+    };
+    Entry entries[8];
+    int nEntered = 0;
+    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int nKey) {
+        float fEntry;
+        if (RayEntersBox(nodes.Bounds(child), ray, fEntry)) {
+            entries[nEntered++] = Entry{fEntry, nKey, child};
         }
-    }
+    });
     // Insertion sort: equal entries keep octant order.
     for (int i = 1; i < nEntered; ++i) {
-        const std::pair<float, int> entry = entries[i];
+        const Entry entry = entries[i];
         int j = i - 1;
-        while (j >= 0 && entries[j].first > entry.first) {
+        while (j >= 0 && entries[j].fEntry > entry.fEntry) {
             entries[j + 1] = entries[j];
             --j;
         }
         entries[j + 1] = entry;
+    }
+    for (int i = 0; i < nEntered; ++i) {
+        nodes.Prefetch(entries[i].child);
     }
     if (search.nDepth >= OrderedRaySearch::MaxPath) {
         lgASSERT(search.nDepth < OrderedRaySearch::MaxPath);
         return;
     }
     for (int i = 0; i < nEntered; ++i) {
-        if (entries[i].first > search.fBest + kEntrySlack * std::fabs(search.fBest)) {
+        if (entries[i].fEntry > search.fBest + kEntrySlack * std::fabs(search.fBest)) {
             break;
         }
-        search.nPath[search.nDepth++] = static_cast<uint8_t>(entries[i].second);
-        OrderedHitWalk(pNode->pChildren[entries[i].second], search);
+        search.nPath[search.nDepth++] = static_cast<uint8_t>(entries[i].nKey);
+        OrderedHitWalk(nodes, entries[i].child, search);
         --search.nDepth;
     }
 }
@@ -343,41 +446,58 @@ void OrderedHitWalk(const OctreeNode* pNode, OrderedRaySearch& search)
 // visit stops at the first key beyond the best; the node's own triangles come
 // after its children. Each query type supplies Key(box), Beyond(key) and Test(tID).
 
-template <class Query>
-void NearestWalk(const OctreeNode* pNode, Query& query)
+template <class Nodes, class Query>
+void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query)
 {
-    std::pair<double, int> keys[8];
+    struct Key
+    {
+        double fKey;
+        typename Nodes::Handle child;
+    };
+    Key keys[8];
     int nChildren = 0;
-    for (int o = 0; o < 8; ++o) {
-        if (pNode->pChildren[o] != nullptr) {
-            keys[nChildren++] = std::make_pair(query.Key(pNode->pChildren[o]->Bounds), o);
-        }
-    }
+    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int) {
+        keys[nChildren++] = Key{query.Key(nodes.Bounds(child)), child};
+    });
     // Insertion sort: stable, so equal keys keep octant order.
     for (int i = 1; i < nChildren; ++i) {
-        const std::pair<double, int> key = keys[i];
+        const Key key = keys[i];
         int j = i - 1;
-        while (j >= 0 && keys[j].first > key.first) {
+        while (j >= 0 && keys[j].fKey > key.fKey) {
             keys[j + 1] = keys[j];
             --j;
         }
         keys[j + 1] = key;
     }
+    for (int i = 0; i < nChildren && !query.Beyond(keys[i].fKey); ++i) {
+        nodes.Prefetch(keys[i].child);
+    }
     for (int i = 0; i < nChildren; ++i) {
-        if (query.Beyond(keys[i].first)) {
+        if (query.Beyond(keys[i].fKey)) {
             break;
         }
-        NearestWalk(pNode->pChildren[keys[i].second], query);
+        NearestWalk(nodes, keys[i].child, query);
     }
-    for (unsigned tID : pNode->vTriangles) {
-        query.Test(tID);
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.Test(tID); });
+}
+
+// The nearest-object walk from the root, over the compact copy when there is one.
+template <class Query>
+void NearestSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, Query& query)
+{
+    if (pLayout != nullptr) {
+        NearestWalk(LayoutNodes{pLayout}, 0u, query);
+    } else {
+        NearestWalk(TreeNodes{}, pRoot, query);
     }
 }
 
 struct NearestPointQuery
 {
-    const IMeshOctree* pOctree;
-    const IMesh* pMesh;
+    explicit NearestPointQuery(const IMesh* pMesh) : corners(pMesh) {}
+
+    const IMeshOctree* pOctree = nullptr;
+    CornerReader corners;
     V3f vPoint;
     V3d vPointD;
     double fBestSquared = static_cast<double>(FLT_MAX) * FLT_MAX;
@@ -392,7 +512,7 @@ struct NearestPointQuery
             return;
         }
         V3d v[3];
-        pMesh->GetTriVertices(tID, v);
+        corners.Read(tID, v);
         Wm4::DistVector3Triangle3d query(vPointD, Wm4::Triangle3d(v));
         const double fSquared = query.GetSquared();
         if (fBestSquared > fSquared) {
@@ -572,27 +692,26 @@ struct NearestToRayQuery
 
 // ---- All hits ------------------------------------------------------------------------------
 
-void AllHitsWalk(const OctreeNode* pNode, const IMesh* pMesh, const OctreeRay& ray, std::vector<RayHit>& vHits)
+template <class Nodes>
+void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerReader& corners, const OctreeRay& ray,
+                 const Wm4::Ray3d& rayD, std::vector<RayHit>& vHits)
 {
     float fEntry;
-    if (!RayEntersBox(pNode->Bounds, ray, fEntry)) {
+    if (!RayEntersBox(nodes.Bounds(node), ray, fEntry)) {
         return;
     }
-    const Wm4::Ray3d rayD(ray.vOriginD, ray.vDirectionD);
-    for (unsigned tID : pNode->vTriangles) {
-        Wm4::IntrRay3Triangle3d query(rayD, ReadTriangleD(pMesh, tID));
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) {
+        Wm4::IntrRay3Triangle3d query(rayD, corners.ReadTriangle(tID));
         if (query.Find()) {
             RayHit hit;
             hit.vHit = ray.vOrigin + ray.vDirection * static_cast<float>(query.GetRayT());
             hit.tID = tID;
             vHits.push_back(hit);
         }
-    }
-    for (const OctreeNode* pChild : pNode->pChildren) {
-        if (pChild != nullptr) {
-            AllHitsWalk(pChild, pMesh, ray, vHits);
-        }
-    }
+    });
+    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int) {
+        AllHitsWalk(nodes, child, corners, ray, rayD, vHits);
+    });
 }
 
 void AxisHitsWalk(const OctreeNode* pNode, const IMesh* pMesh, const V3f& vOrigin, int nAxis,
@@ -776,13 +895,13 @@ bool IMeshOctree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
     if (!RayEntersBox(pStartNode->Bounds, ray, fEntry)) {
         return false;
     }
-    OrderedRaySearch search;
-    search.pOctree = this;
-    search.pMesh = m_pMesh;
-    search.pTables = typeid(*m_pMesh) == typeid(VFTriangleMesh) ? static_cast<const VFTriangleMesh*>(m_pMesh) : nullptr;
-    search.pRay = &ray;
-    search.rayD = Wm4::Ray3d(ray.vOriginD, ray.vDirectionD);
-    OrderedHitWalk(pStartNode, search);
+    OrderedRaySearch search(this, m_pMesh, &ray);
+    const OctreeQueryLayout* pLayout = pStartNode == m_pRoot ? QueryLayout() : nullptr;
+    if (pLayout != nullptr) {
+        OrderedHitWalk(LayoutNodes{pLayout}, 0u, search);
+    } else {
+        OrderedHitWalk(TreeNodes{}, static_cast<const OctreeNode*>(pStartNode), search);
+    }
     if (!search.bFound) {
         return false;
     }
@@ -821,7 +940,14 @@ bool IMeshOctree::FindAllRayIntersections(const V3f& vOrigin, const V3f& vDirect
         return false;
     }
     const size_t nBefore = vHits.size();
-    AllHitsWalk(m_pRoot, m_pMesh, OctreeRay(vOrigin, vDirection), vHits);
+    const OctreeRay ray(vOrigin, vDirection);
+    const Wm4::Ray3d rayD(ray.vOriginD, ray.vDirectionD);
+    const CornerReader corners(m_pMesh);
+    if (const OctreeQueryLayout* pLayout = QueryLayout()) {
+        AllHitsWalk(LayoutNodes{pLayout}, 0u, corners, ray, rayD, vHits);
+    } else {
+        AllHitsWalk(TreeNodes{}, static_cast<const OctreeNode*>(m_pRoot), corners, ray, rayD, vHits);
+    }
     if (bSort) {
         std::stable_sort(vHits.begin(), vHits.end(), [&](const RayHit& a, const RayHit& b) {
             return a.vHit.Dot(vDirection) < b.vHit.Dot(vDirection);
@@ -857,12 +983,11 @@ bool IMeshOctree::FindNearestPoint(const V3f& vPoint, V3f& vNearest, unsigned& t
     if (m_pRoot == nullptr) {
         return false;
     }
-    NearestPointQuery query;
+    NearestPointQuery query(m_pMesh);
     query.pOctree = this;
-    query.pMesh = m_pMesh;
     query.vPoint = vPoint;
     query.vPointD = ToDouble(vPoint);
-    NearestWalk(m_pRoot, query);
+    NearestSearch(m_pRoot, QueryLayout(), query);
     if (query.tNearestID == IMesh::InvalidID) {
         return false;
     }
@@ -883,7 +1008,7 @@ bool IMeshOctree::FindNearestVertex(const V3f& vPoint, unsigned& vNearestID)
     query.pOctree = this;
     query.pMesh = m_pMesh;
     query.vPoint = vPoint;
-    NearestWalk(m_pRoot, query);
+    NearestSearch(m_pRoot, QueryLayout(), query);
     if (query.vNearestID == IMesh::InvalidID) {
         return false;
     }
@@ -906,7 +1031,7 @@ bool IMeshOctree::FindNearestTriangleToSegment(const Wm4::Segment3f& segment, V3
     query.vEnd0 = segment.GetNegEnd();
     query.vEnd1 = segment.GetPosEnd();
     query.segmentD = Wm4::Segment3d(ToDouble(segment.Origin), ToDouble(segment.Direction), segment.Extent);
-    NearestWalk(m_pRoot, query);
+    NearestSearch(m_pRoot, QueryLayout(), query);
     if (query.tNearestID != IMesh::InvalidID) {
         vNearestOnSegment = query.vOnSegment;
         vNearestOnMesh = query.vOnMesh;
@@ -928,7 +1053,7 @@ bool IMeshOctree::FindNearestTriangleToTriangle(const V3f& v0, const V3f& v1, co
     query.pMesh = m_pMesh;
     query.triangle = Wm4::Triangle3f(v0, v1, v2);
     query.triangleBox = TriangleBounds(v0, v1, v2);
-    NearestWalk(m_pRoot, query);
+    NearestSearch(m_pRoot, QueryLayout(), query);
     if (query.tNearestID != IMesh::InvalidID) {
         vNearestOnQuery = query.vOnQuery;
         vNearestOnMesh = query.vOnMesh;
@@ -957,7 +1082,7 @@ bool IMeshOctree::FindNearestEdgeToSegment(const Wm4::Segment3f& segment, V3f& v
     query.vEnd0 = segment.GetNegEnd();
     query.vEnd1 = segment.GetPosEnd();
     query.segmentD = Wm4::Segment3d(ToDouble(segment.Origin), ToDouble(segment.Direction), segment.Extent);
-    NearestWalk(m_pRoot, query);
+    NearestSearch(m_pRoot, QueryLayout(), query);
     if (query.eNearestID != IMesh::InvalidID) {
         vNearestOnSegment = query.vOnSegment;
         vNearestOnEdge = query.vOnEdge;
@@ -983,7 +1108,7 @@ bool IMeshOctree::FindNearestTriangleToRay(const V3f& vOrigin, const V3f& vDirec
     query.pMesh = m_pMesh;
     query.ray = Wm4::Ray3f(vOrigin, ToFloat(vUnit));
     query.rayD = Wm4::Ray3d(ToDouble(vOrigin), vUnit);
-    NearestWalk(m_pRoot, query);
+    NearestSearch(m_pRoot, QueryLayout(), query);
     if (query.tNearestID != IMesh::InvalidID) {
         vNearestOnMesh = query.vNearest;
         tNearestID = query.tNearestID;
@@ -1273,6 +1398,7 @@ void IMeshOctree::InsertMappedTriangles(const IMesh* pMesh, const IDMap& triangl
 
 void IMeshOctree::DoTraversal(ITraversal& traversal)
 {
+    DropQueryLayout();
     if (m_pRoot == nullptr) {
         Rebuild();
     }
@@ -1286,6 +1412,7 @@ void IMeshOctree::DoTraversal(ITraversal& traversal)
 
 bool IMeshOctree::DoTraversal(ITraversal& traversal, OctreeNode* pStartNode)
 {
+    DropQueryLayout();
     traversal.Begin(pStartNode);
     if (pStartNode != nullptr) {
         NodeWalk(pStartNode, nullptr, traversal);

@@ -16,6 +16,7 @@ list(APPEND XGM_SOURCES
   spatial/InternalVertex3Buffer.cpp
   spatial/OctreeFaceDecomposition.cpp
   spatial/OctreeFaceDecompositionTraversals.cpp
+  spatial/OctreeQueryLayout.cpp
   spatial/OverlapTests.cpp
   spatial/ViewFrustum.cpp
 )
