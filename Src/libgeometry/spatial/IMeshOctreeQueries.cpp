@@ -265,6 +265,24 @@ struct CornerReader
         Read(tID, v);
         return Wm4::Triangle3d(v);
     }
+    // Start loading a triangle's record, and (once the record is there) its
+    // corners, so that a node's triangles are fetched together rather than
+    // one miss after another.
+    void PrefetchRecord(unsigned tID) const
+    {
+        if (pTables != nullptr) {
+            __builtin_prefetch(pTables->VFTriangleMesh::GetTriangle(tID));
+        }
+    }
+    void PrefetchCorners(unsigned tID) const
+    {
+        if (pTables != nullptr) {
+            const unsigned* pTri = pTables->VFTriangleMesh::GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                __builtin_prefetch(&pTables->GetVertexRef(pTri[j]));
+            }
+        }
+    }
 
     const IMesh* pMesh;
     const VFTriangleMesh* pTables;
@@ -338,12 +356,15 @@ struct OrderedRaySearch
 {
     static constexpr int MaxPath = IMeshOctree::MaxCellDepth + 2;
 
-    OrderedRaySearch(const IMeshOctree* pOctreeIn, const IMesh* pMesh, const OctreeRay* pRayIn)
-        : pOctree(pOctreeIn), corners(pMesh), pRay(pRayIn), rayD(pRayIn->vOriginD, pRayIn->vDirectionD)
+    OrderedRaySearch(const IMeshOctree* pOctree, const IMesh* pMesh, const OctreeRay* pRayIn)
+        : pFilter(pOctree->GetTriangleFilter()), corners(pMesh), pRay(pRayIn), rayD(pRayIn->vOriginD, pRayIn->vDirectionD)
     {
     }
 
-    const IMeshOctree* pOctree;
+    // IMeshOctree::AcceptTriangle, without a call per triangle.
+    bool Accept(unsigned tID) const { return pFilter == nullptr || pFilter->Accept(tID); }
+
+    ITriangleFilter* pFilter;
     CornerReader corners;
     const OctreeRay* pRay;
     Wm4::Ray3d rayD;
@@ -380,26 +401,10 @@ template <class Nodes>
 void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRaySearch& search)
 {
     const OctreeRay& ray = *search.pRay;
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
-        if (!search.pOctree->AcceptTriangle(tID)) {
-            return;
-        }
-        Wm4::IntrRay3Triangle3d query(search.rayD, search.corners.ReadTriangle(tID));
-        if (!query.Find()) {
-            return;
-        }
-        const float t = static_cast<float>(query.GetRayT());
-        if (search.fBest > t || (search.bFound && search.fBest == t && search.PrecedesBest(nIndex))) {
-            search.fBest = t;
-            search.vHit = ray.vOrigin + ray.vDirection * t;
-            search.tHitID = tID;
-            search.bFound = true;
-            std::copy(search.nPath, search.nPath + search.nDepth, search.nBestPath);
-            search.nBestDepth = search.nDepth;
-            search.nBestIndex = nIndex;
-        }
-    });
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
 
+    // The children the ray enters, nearest entry first. They do not depend
+    // on the hits, so they are found while the triangles are on their way.
     struct Entry
     {
         float fEntry;
@@ -427,6 +432,28 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
     for (int i = 0; i < nEntered; ++i) {
         nodes.Prefetch(entries[i].child);
     }
+
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchCorners(tID); });
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
+        if (!search.Accept(tID)) {
+            return;
+        }
+        Wm4::IntrRay3Triangle3d query(search.rayD, search.corners.ReadTriangle(tID));
+        if (!query.Find()) {
+            return;
+        }
+        const float t = static_cast<float>(query.GetRayT());
+        if (search.fBest > t || (search.bFound && search.fBest == t && search.PrecedesBest(nIndex))) {
+            search.fBest = t;
+            search.vHit = ray.vOrigin + ray.vDirection * t;
+            search.tHitID = tID;
+            search.bFound = true;
+            std::copy(search.nPath, search.nPath + search.nDepth, search.nBestPath);
+            search.nBestDepth = search.nDepth;
+            search.nBestIndex = nIndex;
+        }
+    });
+
     if (search.nDepth >= OrderedRaySearch::MaxPath) {
         lgASSERT(search.nDepth < OrderedRaySearch::MaxPath);
         return;
@@ -454,6 +481,7 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query)
         double fKey;
         typename Nodes::Handle child;
     };
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
     Key keys[8];
     int nChildren = 0;
     nodes.ForEachChild(node, [&](typename Nodes::Handle child, int) {
@@ -478,8 +506,16 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query)
         }
         NearestWalk(nodes, keys[i].child, query);
     }
+    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.Test(tID); });
 }
+
+// Queries that read their triangles some other way start no loads ahead.
+struct NoPrefetch
+{
+    void PrefetchRecord(unsigned) const {}
+    void PrefetchCorners(unsigned) const {}
+};
 
 // The nearest-object walk from the root, over the compact copy when there is one.
 template <class Query>
@@ -495,6 +531,8 @@ void NearestSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, Qu
 struct NearestPointQuery
 {
     explicit NearestPointQuery(const IMesh* pMesh) : corners(pMesh) {}
+    void PrefetchRecord(unsigned tID) const { corners.PrefetchRecord(tID); }
+    void PrefetchCorners(unsigned tID) const { corners.PrefetchCorners(tID); }
 
     const IMeshOctree* pOctree = nullptr;
     CornerReader corners;
@@ -525,7 +563,7 @@ struct NearestPointQuery
     }
 };
 
-struct NearestVertexQuery
+struct NearestVertexQuery : NoPrefetch
 {
     const IMeshOctree* pOctree;
     const IMesh* pMesh;
@@ -554,7 +592,7 @@ struct NearestVertexQuery
     }
 };
 
-struct NearestToSegmentQuery
+struct NearestToSegmentQuery : NoPrefetch
 {
     const IMesh* pMesh;
     Wm4::Segment3f segment;
@@ -579,7 +617,7 @@ struct NearestToSegmentQuery
     }
 };
 
-struct NearestToTriangleQuery
+struct NearestToTriangleQuery : NoPrefetch
 {
     const IMesh* pMesh;
     Wm4::Triangle3f triangle;
@@ -606,7 +644,7 @@ struct NearestToTriangleQuery
     }
 };
 
-struct NearestEdgeQuery
+struct NearestEdgeQuery : NoPrefetch
 {
     const IMeshOctree* pOctree;
     const VFTriangleMesh* pMesh;
@@ -653,7 +691,7 @@ struct NearestEdgeQuery
     }
 };
 
-struct NearestToRayQuery
+struct NearestToRayQuery : NoPrefetch
 {
     const IMesh* pMesh;
     Wm4::Ray3f ray;
