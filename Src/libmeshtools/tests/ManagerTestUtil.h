@@ -14,6 +14,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
+#include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/ISelection.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
@@ -23,7 +24,9 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolSequenceAction.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
 #include "base/IMutex.h"
 
 namespace fc {
@@ -180,6 +183,68 @@ public:
     int m_nBuilt = 0;
     ToolSelectionSummary m_LastSummary;
     std::vector<std::shared_ptr<SceneObject>> m_vLastTargets;
+};
+
+/// An area tool that keeps the triangles it was handed and reports m_Result
+/// as its resulting area.
+class FakeAreaTool : public FakeTool, public ISelectedAreaManipulationTool
+{
+public:
+    using FakeTool::FakeTool;
+    std::shared_ptr<MeshSO> GetTargetSO() override
+    {
+        return m_vTargets.empty() ? nullptr : std::dynamic_pointer_cast<MeshSO>(m_vTargets.front());
+    }
+    void SetSelectedTriangles(const std::set<int>& sTriangles) override
+    {
+        m_Given = sTriangles;
+        m_Result = sTriangles;
+    }
+    std::set<int>& GetSelectedTriangles() override { return m_Result; }
+
+    std::set<int> m_Given;
+    std::set<int> m_Result;
+};
+
+/// Builds FakeAreaTools of one spec; keeps the last one.
+class AreaToolBuilder : public FakeBuilder
+{
+public:
+    using FakeBuilder::FakeBuilder;
+    void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
+               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override
+    {
+        m_vLastTargets = vSelected;
+        ++m_nBuilt;
+        auto pNew = std::make_shared<FakeAreaTool>(m_Spec, m_pLog, m_pSettings);
+        pNew->SetToolManager(pManager);
+        pNew->m_vTargets = vSelected;
+        m_pLastTool = pNew;
+        pTool = pNew;
+    }
+
+    std::shared_ptr<FakeAreaTool> m_pLastTool;
+};
+
+/// Builds the face-selection tool on one mesh object, as the real builder
+/// would: exactly one object, which must be a mesh.
+class SelectionToolBuilder : public ToolBuilder
+{
+public:
+    bool UsesAcceptCancel() override { return false; }
+    bool CanBuild(const ToolSelectionSummary& summary) override { return summary.selectedCount == 1; }
+    void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
+               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override
+    {
+        const auto pTarget = vSelected.size() == 1 ? std::dynamic_pointer_cast<MeshSO>(vSelected[0]) : nullptr;
+        if (pTarget == nullptr) {
+            return;
+        }
+        auto pNew = std::make_shared<FaceSelectionTool>();
+        pNew->SetToolManager(pManager);
+        pNew->SetTarget(pTarget);
+        pTool = pNew;
+    }
 };
 
 /// Answers both hooks with fixed codes and counts the calls.
