@@ -58,6 +58,7 @@ class SceneArchive;
 class Tool;
 class ToolInitializer;
 class ToolManager;
+class ToolSequenceAction;
 class fcUserData;
 
 // The document behind the window.
@@ -163,6 +164,13 @@ public:
     // the two selected objects; false, after a message, when the selection
     // is not a pair.
     bool BeginBoolean(const std::shared_ptr<SceneUIContext>& pContext, int nMode);
+    // Starts the tool on the area selected with the running face-selection
+    // tool, when exactly one object is selected; the tool gets the selected
+    // triangles, then the extra initializer's settings, and the sequence
+    // action (may be empty) is pushed for it. Silent when it cannot start.
+    void BeginToolFromFaceSelection(const std::shared_ptr<SceneUIContext>& pContext, unsigned int nTool,
+                                    const std::shared_ptr<ToolSequenceAction>& pSequenceAction,
+                                    std::unique_ptr<ToolInitializer> pExtraInitializer);
 
     // ---- the document and the contexts ---------------------------------------
     // Installs the document (the window owns it); null restores the window's
@@ -467,7 +475,11 @@ public slots:
     void OnSelectAll();
     void OnExpandSelectionOneRing();
     void OnContractSelectionOneRing();
+    void OnInvert();
     void OnInvertConnected();
+    void OnOptimizeSelectionBoundary();
+    void OnSelectPaintMode();
+    void OnSelectLassoMode();
     void OnExpandToConnected();
     void OnExpandToConnectedGroups();
     void OnExpandToSameGroups();

@@ -27,40 +27,10 @@ void MainWindow::OnMore() {}
 void MainWindow::OnConfigureProxy() {}
 void MainWindow::OnInitializeUpgradeCheck() {}
 
-// Hot keys.
-void MainWindow::OnHotKey_O() {}
-
-// Tool starts from a face selection.
-void MainWindow::OnBeginSetUV() {}
-void MainWindow::OnBeginTestPythonMeshEdit() {}
-void MainWindow::OnBeginFlipNormals() {}
-void MainWindow::OnBeginCreateFaceGroup() {}
-void MainWindow::OnBeginClearFaceGroup() {}
-void MainWindow::OnBeginReplace() {}
-void MainWindow::OnBeginAlignToTarget() {}
-void MainWindow::OnBeginAttractToTarget() {}
-void MainWindow::OnBeginReduce() {}
-void MainWindow::OnBeginRemesh() {}
-void MainWindow::OnBeginExtrude() {}
-void MainWindow::OnBeginExtract() {}
-void MainWindow::OnBeginOffset() {}
-void MainWindow::OnBeginBridge() {}
-void MainWindow::OnBeginHandle() {}
-void MainWindow::OnBeginHair() {}
-void MainWindow::OnBeginJoinBoundary() {}
-void MainWindow::OnBeginStitchBoundary() {}
-void MainWindow::OnBeginSmooth() {}
-void MainWindow::OnBeginSmoothBoundary() {}
-void MainWindow::OnBeginDeform() {}
-void MainWindow::OnBeginFaceVariationalMove() {}
+// Making parts, solid parts and polygons from a face selection.
 void MainWindow::OnBeginMakePart() {}
 void MainWindow::OnBeginMakeSolidPart() {}
-void MainWindow::OnBeginFitPrimitive() {}
 void MainWindow::OnBeginMakePolygon() {}
-void MainWindow::OnBeginSeparate() {}
-void MainWindow::OnBeginFacePlanarCut() {}
-void MainWindow::OnBeginFaceTransform() {}
-void MainWindow::OnBeginDiscard() {}
 
 // Selection, copy, target surface and the running tool.
 void MainWindow::OnSetTargetSurface() {}
@@ -68,7 +38,6 @@ void MainWindow::OnClearTargetSurface() {}
 void MainWindow::OnSelectAll() {}
 void MainWindow::OnExpandSelectionOneRing() {}
 void MainWindow::OnContractSelectionOneRing() {}
-void MainWindow::OnInvertConnected() {}
 void MainWindow::OnExpandToConnected() {}
 void MainWindow::OnExpandToConnectedGroups() {}
 void MainWindow::OnExpandToSameGroups() {}

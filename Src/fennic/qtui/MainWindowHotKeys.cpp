@@ -1,5 +1,5 @@
-// The one-key hot keys, whose meaning depends on the running tool: I, X and Y
-// start what the running tool's type calls for; Q steps the running tool's
+// The one-key hot keys, whose meaning depends on the running tool: I, O, X
+// and Y start what the running tool's type calls for; Q steps the running tool's
 // most used setting, or reopens the last opened file in an empty scene.
 
 #include <QString>
@@ -138,10 +138,22 @@ void MainWindow::OnHotKey_I()
     if (m_pCurrentContext == nullptr) {
         return;
     }
-    // In face selection I inverts the selection; that command comes with the
-    // face-selection tool.
-    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() != kFaceSelectionTool) {
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+        OnInvert();
+    } else {
         OnBeginInspector();
+    }
+}
+
+void MainWindow::OnHotKey_O()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    // Without face selection O starts the overhang analysis, which comes with
+    // the overhang tool.
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+        OnOptimizeSelectionBoundary();
     }
 }
 

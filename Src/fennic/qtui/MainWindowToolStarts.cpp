@@ -1,8 +1,9 @@
 // The slots that start a tool on the scene's selection: each decides whether
 // the tool may start now, which objects it gets and what happens to a tool
 // that is already running, then hands the start to the current context's
-// tool manager. Starts that seed the new tool from a face selection come with
-// the face-selection tool.
+// tool manager. The starts from a face selection hand the new tool the
+// selected triangles and, for most tools, bring the face selection back with
+// the tool's result when it is accepted.
 
 #include <QAction>
 #include <QCoreApplication>
@@ -11,18 +12,24 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
+#include "Core/StandardToolInitializers.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolSequenceActions.h"
 #include "SceneGraph/Scene.h"
+#include "sg/LiveMeshSO.h"
+#include "SelectionTools/FaceSelectionTool.h"
 #include "base/DebugAssert.h"
 #include "libgui/SceneUIContext.h"
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/MainWindow.h"
+#include "qtui/MainWindowToolInitializers.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 #include "sys/UsageCaptureManager.h"
+#include "tools/LiveMesh_DuplicateInitializer.h"
 
 namespace fc {
 
@@ -33,8 +40,26 @@ enum : unsigned int
 {
     kFaceSelection = 2,
     kStrokeSelection = 3,
+    kSmoothBoundary = 5,
+    kBridge = 6,
     kFacePlanarCut = 8,
+    kDiscard = 9,
+    kReplace = 12,
+    kReduce = 13,
+    kRemesh = 14,
+    kExtrude = 15,
+    kExtract = 16,
+    kHandle = 17,
+    kStitchBoundary = 18,
+    kJoinBoundary = 19,
+    kOffset = 20,
+    kFlipNormals = 21,
+    kSmooth = 22,
+    kDeform = 23,
     kFaceTransform = 24,
+    kFaceVariationalMove = 25,
+    kAttractToTarget = 26,
+    kAlignToTarget = 27,
     kSurfaceBrush = 32,
     kSmoothBrush = 33,
     kVolumeBrush = 34,
@@ -48,13 +73,18 @@ enum : unsigned int
     kTransformSO = 43,
     kSimpleCutSO = 44,
     kAlignSO = 45,
+    kSeparate = 41,
     kSeparateShells = 46,
     kMakeSolid = 47,
     kMakePattern = 48,
     kHollow = 49,
+    kCreateFaceGroup = 50,
     kGenerateFaceGroups = 51,
     kCurveHandle = 52,
+    kHair = 53,
+    kFitPrimitive = 54,
     kUnwrap = 55,
+    kSetUV = 56,
     kUVLayout = 57,
     kStability = 58,
     kMeasuring = 60,
@@ -66,6 +96,7 @@ enum : unsigned int
     kDeviationAnalysis = 66,
     kClearanceAnalysis = 67,
     kMeshQuery = 68,
+    kPythonMeshEdit = 69,
     kCreateInteriorSurface = 71,
     kExtractExteriorSurface = 72,
     kSplitNonManifoldSurface = 73,
@@ -173,13 +204,13 @@ std::shared_ptr<Tool> MainWindow::StartTool(const DirectToolStart& start, ToolIn
 
 bool MainWindow::BeginBoolean(const std::shared_ptr<SceneUIContext>& pContext, int nMode)
 {
-    (void)nMode;  // handed to the boolean tool by its initializer, which comes with the tool
     if (pContext->GetScene()->GetSelection().size() != 2) {
         ShowOkMessage(Generic("Fennic"), Generic("Sorry, currently you can only apply a Boolean to a pair of objects."));
         return false;
     }
     const ToolManager::ObjectList vObjects = pContext->GetScene()->GetSelection();
-    pContext->GetToolManager()->ActivateTool(kBoolean, vObjects, nullptr, nullptr, false);
+    BooleanInitializer initializer(nMode);
+    pContext->GetToolManager()->ActivateTool(kBoolean, vObjects, &initializer, nullptr, false);
     return true;
 }
 
@@ -225,7 +256,6 @@ FC_DIRECT_START(OnBeginClearanceAnalysis, kClearanceAnalysis, true, AnyCount, Al
 FC_DIRECT_START(OnBeginCombine, kCombine, true, AtLeastTwo, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginConvexDecomposition, kConvexDecomposition, false, AtLeastOne, AllSelected, EndAll)
 FC_DIRECT_START(OnBeginCreateInteriorSurface, kCreateInteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginCreatePivot, kCreatePivot, true, AnyCount, AllSelected, AcceptAndEndAll)
 FC_DIRECT_START(OnBeginCurveHandle, kCurveHandle, true, ExactlyOne, FirstSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginDeviationAnalysis, kDeviationAnalysis, true, AnyCount, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginExtractExteriorSurface, kExtractExteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
@@ -289,10 +319,33 @@ void MainWindow::OnBeginDuplicate()
         !m_pCurrentContext->GetToolManager()->CanActivateTool(kDuplicate, nullptr)) {
         return;
     }
-    // The live-mesh snapshot initializer comes with the duplicate tool.
+    // The duplicate of a single live mesh is a snapshot.
+    const Scene::ObjectList vSelection = m_pCurrentContext->GetScene()->GetSelection();
+    std::unique_ptr<ToolInitializer> pInitializer;
+    if (vSelection.size() == 1 && std::dynamic_pointer_cast<LiveMeshSO>(vSelection[0]) != nullptr) {
+        pInitializer = std::make_unique<LiveMesh_DuplicateInitializer>();
+    }
     StartTool({kDuplicate, false, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
-               DirectToolStart::LeaveRunning});
+               DirectToolStart::LeaveRunning},
+              pInitializer.get());
     ShowObjectBrowser();
+}
+
+void MainWindow::OnBeginCreatePivot()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    // A pivot is placed on the area picked with the face selection when one
+    // runs: its triangles are taken before the running tools end.
+    CreateOrientedElementTool_SelectionInitializer initializer;
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool())) {
+        initializer.m_Triangles = pSelection->GetSelectedTriangles();
+    }
+    StartTool({kCreatePivot, true, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
+               DirectToolStart::AcceptAndEndAll},
+              initializer.m_Triangles.empty() ? nullptr : &initializer);
 }
 
 void MainWindow::OnConfigureSceneUnits()
@@ -378,6 +431,151 @@ void MainWindow::OnBeginDeleteSelectedObjects()
     UsageCaptureManager::GetInstance()->ToolStarted(QStringLiteral("OnDeleteSelectedObjects"));
     m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
     m_pScene3D->InvalidateView(true);
+}
+
+// ---- starts from the face selection ---------------------------------------------
+
+void MainWindow::BeginToolFromFaceSelection(const std::shared_ptr<SceneUIContext>& pContext, unsigned int nTool,
+                                            const std::shared_ptr<ToolSequenceAction>& pSequenceAction,
+                                            std::unique_ptr<ToolInitializer> pExtraInitializer)
+{
+    const std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
+    if (!pManager->CanActivateTool(nTool, nullptr)) {
+        return;
+    }
+    const auto pSelectionTool = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool());
+    if (pSelectionTool == nullptr) {
+        return;
+    }
+    const ToolManager::ObjectList vSelection = pContext->GetScene()->GetSelection();
+    if (vSelection.size() != 1) {
+        return;
+    }
+    ToolInitializerSequence sequence;
+    sequence.Add(new FromFaceSelectionTool_Initializer(pSelectionTool));
+    sequence.Add(pExtraInitializer.release());
+    pManager->ActivateTool(nTool, vSelection, &sequence, pSequenceAction, false);
+}
+
+namespace {
+
+enum AfterSelectionStart
+{
+    NoRestore,
+    RestoreSelection
+};
+
+// A face-selection start of the window: silent without the 3D view.
+void StartFromFaceSelection(MainWindow& window, unsigned int nTool, AfterSelectionStart eAfter,
+                            std::unique_ptr<ToolInitializer> pExtraInitializer = nullptr)
+{
+    const std::shared_ptr<SceneUIContext> pContext = window.GetSceneUIContext();
+    if (window.GetGraphicsViewScene() == nullptr || pContext == nullptr) {
+        return;
+    }
+    std::shared_ptr<ToolSequenceAction> pRestore;
+    if (eAfter == RestoreSelection) {
+        pRestore = std::make_shared<RestoreSelectionSequenceAction>();
+    }
+    window.BeginToolFromFaceSelection(pContext, nTool, pRestore, std::move(pExtraInitializer));
+}
+
+}  // namespace
+
+#define FC_SELECTION_START(SLOT, TOOL, AFTER) \
+    void MainWindow::SLOT() { StartFromFaceSelection(*this, TOOL, AFTER); }
+
+FC_SELECTION_START(OnBeginBridge, kBridge, RestoreSelection)
+FC_SELECTION_START(OnBeginCreateFaceGroup, kCreateFaceGroup, NoRestore)
+FC_SELECTION_START(OnBeginDeform, kDeform, RestoreSelection)
+FC_SELECTION_START(OnBeginExtract, kExtract, RestoreSelection)
+FC_SELECTION_START(OnBeginExtrude, kExtrude, RestoreSelection)
+FC_SELECTION_START(OnBeginFacePlanarCut, kFacePlanarCut, NoRestore)
+FC_SELECTION_START(OnBeginFaceTransform, kFaceTransform, RestoreSelection)
+FC_SELECTION_START(OnBeginFaceVariationalMove, kFaceVariationalMove, RestoreSelection)
+FC_SELECTION_START(OnBeginFitPrimitive, kFitPrimitive, RestoreSelection)
+FC_SELECTION_START(OnBeginHair, kHair, NoRestore)
+FC_SELECTION_START(OnBeginHandle, kHandle, RestoreSelection)
+FC_SELECTION_START(OnBeginJoinBoundary, kJoinBoundary, RestoreSelection)
+FC_SELECTION_START(OnBeginOffset, kOffset, RestoreSelection)
+FC_SELECTION_START(OnBeginReduce, kReduce, RestoreSelection)
+FC_SELECTION_START(OnBeginRemesh, kRemesh, RestoreSelection)
+FC_SELECTION_START(OnBeginReplace, kReplace, RestoreSelection)
+FC_SELECTION_START(OnBeginSetUV, kSetUV, RestoreSelection)
+FC_SELECTION_START(OnBeginSmooth, kSmooth, RestoreSelection)
+FC_SELECTION_START(OnBeginSmoothBoundary, kSmoothBoundary, RestoreSelection)
+FC_SELECTION_START(OnBeginStitchBoundary, kStitchBoundary, NoRestore)
+
+#undef FC_SELECTION_START
+
+void MainWindow::OnBeginAlignToTarget()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    if (m_pCurrentContext->GetScene()->GetTargetSO() == nullptr) {
+        ShowOkMessage(tr("No target surface set"),
+                      tr("Please set target surface using the Object Browser or the Actions menu."));
+        return;
+    }
+    StartFromFaceSelection(*this, kAlignToTarget, RestoreSelection);
+}
+
+void MainWindow::OnBeginAttractToTarget()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    if (pScene->GetObjects().size() < 2) {
+        ShowOkMessage(tr("Not enough objects"),
+                      tr("Surfaces can only be attracted towards different surfaces present in the scene."));
+        return;
+    }
+    if (pScene->GetTargetSO() == nullptr) {
+        ShowOkMessage(tr("No target surface set"),
+                      tr("Please set target surface using the Object Browser or the Actions menu."));
+        return;
+    }
+    StartFromFaceSelection(*this, kAttractToTarget, RestoreSelection);
+}
+
+void MainWindow::OnBeginClearFaceGroup()
+{
+    StartFromFaceSelection(*this, kCreateFaceGroup, NoRestore, std::make_unique<SetClearGroupTool_Initializer>());
+}
+
+void MainWindow::OnBeginDiscard()
+{
+    StartFromFaceSelection(*this, kDiscard, NoRestore);
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->InvalidateView(true);
+    }
+}
+
+void MainWindow::OnBeginFlipNormals()
+{
+    StartFromFaceSelection(*this, kFlipNormals, NoRestore);
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->InvalidateView(true);
+    }
+}
+
+void MainWindow::OnBeginSeparate()
+{
+    if (m_pScene3D == nullptr) {
+        return;
+    }
+    StartFromFaceSelection(*this, kSeparate, NoRestore);
+    ShowObjectBrowser();
+}
+
+void MainWindow::OnBeginTestPythonMeshEdit()
+{
+    if (m_pCurrentContext == nullptr || m_pCurrentContext->GetScene()->GetSelection().empty()) {
+        return;
+    }
+    StartFromFaceSelection(*this, kPythonMeshEdit, NoRestore);
 }
 
 }  // namespace fc

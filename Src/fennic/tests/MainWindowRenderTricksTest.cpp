@@ -118,30 +118,40 @@ TEST_F(RenderTricksTest, TheTestHarnessLoadsItsSceneTitlesTheWindowAndStartsItsT
     const auto pContext = pWindow->GetSceneUIContext();
     fc::Scene& scene = *pContext->GetScene();
 
-    // A scene file of one box.
+    // A scene file of two boxes.
     scene.AddSceneObject(fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), false);
+    scene.AddSceneObject(fc::test::MakeBoxObject(Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(3, 1, 1)), false);
     const QString sScene = root.path() + QStringLiteral("/harness.fnx");
     const auto pArchive = CreateSceneArchive();
     scene.Store(pArchive);
     ASSERT_TRUE(pArchive->WriteSingleFile(sScene.toStdString()));
     scene.Clear();
 
-    fc::test::ToolSpec spec;
-    spec.nType = 501;
-    auto pUnits = std::make_shared<fc::test::FakeBuilder>(spec, nullptr);
-    pContext->GetToolManager()->GetToolRegistry()->ReserveID(501);
-    pContext->GetToolManager()->GetToolRegistry()->RegisterBuilder(501, pUnits);
+    // The units tool and the unify-patches tool (the overlap test's).
+    std::shared_ptr<fc::test::FakeBuilder> builders[2];
+    const unsigned int nTools[2] = {501, 502};
+    for (int k = 0; k < 2; ++k) {
+        fc::test::ToolSpec spec;
+        spec.nType = static_cast<int32_t>(nTools[k]);
+        builders[k] = std::make_shared<fc::test::FakeBuilder>(spec, nullptr);
+        pContext->GetToolManager()->GetToolRegistry()->ReserveID(nTools[k]);
+        pContext->GetToolManager()->GetToolRegistry()->RegisterBuilder(nTools[k], builders[k]);
+    }
+    const auto& pUnits = builders[0];
+    const auto& pUnify = builders[1];
 
     struct Case {
         const char* pName;
         QString sText;
         bool bLoaded;
         int nUnitsStarted;
+        int nUnifyStarted;  // on every object of the scene
     };
     const Case cases[] = {
-        {"missing scene", root.path() + QStringLiteral("/none.fnx\n"), false, 0},
-        {"no test", sScene + QStringLiteral("\n"), true, 0},
-        {"units test", sScene + QStringLiteral("\nTEST_UNITS_TOOL\n"), true, 1},
+        {"missing scene", root.path() + QStringLiteral("/none.fnx\n"), false, 0, 0},
+        {"no test", sScene + QStringLiteral("\n"), true, 0, 0},
+        {"units test", sScene + QStringLiteral("\nTEST_UNITS_TOOL\n"), true, 1, 0},
+        {"overlap test", sScene + QStringLiteral("\nTEST_OVERLAP_TOOL\n"), true, 0, 1},
     };
     const QString sHarness = xgm::AbstractUI::GetLibrariesPath(true) + QStringLiteral("test_harness.txt");
     for (const Case& c : cases) {
@@ -149,16 +159,21 @@ TEST_F(RenderTricksTest, TheTestHarnessLoadsItsSceneTitlesTheWindowAndStartsItsT
         pContext->GetToolManager()->CancelAllTools(false);
         scene.Clear();
         pUnits->m_nBuilt = 0;
+        pUnify->m_nBuilt = 0;
         pWindow->setWindowTitle(QStringLiteral("before"));
         fc::test::WriteTextFile(sHarness, c.sText.toStdString());
         pWindow->RunTestHarness();
-        EXPECT_EQ(scene.GetObjects().size(), c.bLoaded ? 1u : 0u);
+        EXPECT_EQ(scene.GetObjects().size(), c.bLoaded ? 2u : 0u);
         EXPECT_EQ(pWindow->windowTitle(), c.bLoaded ? QStringLiteral("[TESTING]") : QStringLiteral("before"));
-        if (c.bLoaded && c.nUnitsStarted == 0) {
+        if (c.bLoaded && c.nUnitsStarted == 0 && c.nUnifyStarted == 0) {
             EXPECT_FALSE(pContext->GetActionHistory()->CanUndo());  // the loaded state stays
             EXPECT_FALSE(scene.IsModified());
         }
         EXPECT_EQ(pUnits->m_nBuilt, c.nUnitsStarted);
+        EXPECT_EQ(pUnify->m_nBuilt, c.nUnifyStarted);
+        if (c.nUnifyStarted != 0) {
+            EXPECT_EQ(pUnify->m_vLastTargets, scene.GetObjects());
+        }
     }
     pContext->GetToolManager()->CancelAllTools(false);
 }

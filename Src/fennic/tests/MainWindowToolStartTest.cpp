@@ -1,16 +1,20 @@
 // The tool-start slots on the window's tool manager with fake builders under
 // the real tool ids: the gate, the selection count and its message, the
-// objects handed over, what happens to a running tool; deleting objects down
-// to the empty scene; the plane-cut and transform dispatch; and the hot keys
-// that start tools or step the running tool's settings.
+// objects handed over, what happens to a running tool; the starts from the
+// face selection with the hand-over of its triangles and the selection
+// brought back after the tool; deleting objects down to the empty scene; the
+// plane-cut and transform dispatch; and the hot keys that start tools, edit
+// the face selection or step the running tool's settings.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,17 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
+#include "CreationTools/CreateOrientedElementTool.h"
+#include "EditTools/CreateFaceGroupTool.h"
+#include "EditTools/DuplicateSOTool.h"
+#include "EditTools/IBoolean.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "mesh/core/IMesh.h"
+#include "sg/LiveMeshSO.h"
 #include "WindowTestSupport.h"
 #include "libgui/SceneUIContext.h"
+#include "qtui/GraphicsViewScene3D.h"
+#include "qtui/SinglePaneGraphicsView.h"
 #include "qtui/UIManager.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -42,10 +55,12 @@ public:
     ~RecordingBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
     int Run(const fc::ModalBoxRequest& request) override
     {
+        vHeadings.push_back(request.sHeading.toStdString());
         vTexts.push_back(request.sText.toStdString());
         vButtons.push_back(request.vCaptions.join(QLatin1Char('|')).toStdString());
         return 0;
     }
+    std::vector<std::string> vHeadings;
     std::vector<std::string> vTexts;
     std::vector<std::string> vButtons;
 
@@ -119,6 +134,54 @@ const StartCase kStarts[] = {
     {SLOT_OF(OnConfigureSceneUnits), 501, false, Any, nullptr, None, AcceptEndAll},
 };
 
+// The starts from the face selection.
+enum Before { NoCheck, TargetSet, TwoObjectsThenTargetSet };
+enum Closing { NoClosing, Redraw, ShowBrowser };
+
+const char* const kNoTargetHeading = "No target surface set";
+const char* const kNoTargetText = "Please set target surface using the Object Browser or the Actions menu.";
+const char* const kFewObjectsHeading = "Not enough objects";
+const char* const kFewObjectsText = "Surfaces can only be attracted towards different surfaces present in the scene.";
+
+struct SelectionStartCase {
+    const char* pSlot;
+    void (MainWindow::*pStart)();
+    int nTool;
+    bool bRestore;  // the face selection comes back with the tool's result
+    Before eBefore;
+    Closing eClosing;
+};
+
+const SelectionStartCase kSelectionStarts[] = {
+    {SLOT_OF(OnBeginAlignToTarget), 27, true, TargetSet, NoClosing},
+    {SLOT_OF(OnBeginAttractToTarget), 26, true, TwoObjectsThenTargetSet, NoClosing},
+    {SLOT_OF(OnBeginBridge), 6, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginClearFaceGroup), 50, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginCreateFaceGroup), 50, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginDeform), 23, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginDiscard), 9, false, NoCheck, Redraw},
+    {SLOT_OF(OnBeginExtract), 16, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginExtrude), 15, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFacePlanarCut), 8, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFaceTransform), 24, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFaceVariationalMove), 25, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFitPrimitive), 54, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginFlipNormals), 21, false, NoCheck, Redraw},
+    {SLOT_OF(OnBeginHair), 53, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginHandle), 17, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginJoinBoundary), 19, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginOffset), 20, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginReduce), 13, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginRemesh), 14, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginReplace), 12, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginSeparate), 41, false, NoCheck, ShowBrowser},
+    {SLOT_OF(OnBeginSetUV), 56, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginSmooth), 22, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginSmoothBoundary), 5, true, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginStitchBoundary), 18, false, NoCheck, NoClosing},
+    {SLOT_OF(OnBeginTestPythonMeshEdit), 69, false, NoCheck, NoClosing},
+};
+
 bool CountMet(Count eCount, size_t n)
 {
     switch (eCount) {
@@ -132,7 +195,101 @@ bool CountMet(Count eCount, size_t n)
     return false;
 }
 
+// Tools of the kinds the starts' initializers set up. Each puts its setting
+// back to the default when it activates, so only a setting made after
+// activation stays.
+class FakeBooleanTool : public FakeTool, public fc::IBoolean
+{
+public:
+    using FakeTool::FakeTool;
+    bool Activate() override
+    {
+        m_nOperation = 0;
+        return FakeTool::Activate();
+    }
+    int GetOperationType() const override { return m_nOperation; }
+    void SetOperationType(int nType) override { m_nOperation = nType >= 0 && nType <= 2 ? nType : 0; }
+    int m_nOperation = 0;
+};
+
+class FakeFaceGroupTool : public fc::CreateFaceGroupTool
+{
+public:
+    bool Activate() override
+    {
+        SetGroupID(xgm::IMesh::InvalidID);
+        return Tool::Activate();
+    }
+    bool IsInteractive() const override { return true; }  // stays, to be looked at
+    int GetAcceptAction() override { return fc::ToolActionApply; }
+    int GetCancelAction() override { return fc::ToolActionClose; }
+};
+
+class FakeDuplicateTool : public fc::DuplicateSOTool
+{
+public:
+    bool IsInteractive() const override { return true; }
+    int GetAcceptAction() override { return fc::ToolActionApply; }
+    int GetCancelAction() override { return fc::ToolActionClose; }
+};
+
+class FakePivotTool : public fc::CreateOrientedElementTool
+{
+public:
+    int GetType() const override { return 506; }
+    int GetAcceptAction() override { return fc::ToolActionStayActive; }
+    int GetCancelAction() override { return fc::ToolActionClose; }
+};
+
+// Builds one kind of tool for the objects it is given.
+template <class T>
+class KindBuilder : public fc::ToolBuilder
+{
+public:
+    bool UsesAcceptCancel() override { return true; }
+    bool CanBuild(const fc::ToolSelectionSummary&) override { return true; }
+    void Build(std::shared_ptr<fc::Tool>& pTool, const std::shared_ptr<fc::ToolManager>& pManager,
+               const std::vector<std::shared_ptr<fc::SceneObject>>& vSelected) override
+    {
+        auto pNew = Make();
+        pNew->SetToolManager(pManager);
+        Bind(*pNew, vSelected);
+        pTool = pNew;
+    }
+
+private:
+    std::shared_ptr<T> Make() { return std::make_shared<T>(); }
+    void Bind(fc::Tool&, const std::vector<std::shared_ptr<fc::SceneObject>>&) {}
+};
+
+template <>
+std::shared_ptr<FakeBooleanTool> KindBuilder<FakeBooleanTool>::Make()
+{
+    fc::test::ToolSpec spec;
+    spec.nType = 39;
+    return std::make_shared<FakeBooleanTool>(spec, nullptr, std::make_shared<fc::test::TypeSettings>());
+}
+
+template <>
+void KindBuilder<FakeFaceGroupTool>::Bind(fc::Tool& tool, const std::vector<std::shared_ptr<fc::SceneObject>>& v)
+{
+    static_cast<FakeFaceGroupTool&>(tool).SetTarget(v.empty() ? nullptr : std::dynamic_pointer_cast<fc::MeshSO>(v[0]));
+}
+
+template <>
+void KindBuilder<FakeDuplicateTool>::Bind(fc::Tool& tool, const std::vector<std::shared_ptr<fc::SceneObject>>& v)
+{
+    static_cast<FakeDuplicateTool&>(tool).SetTargets(v);
+}
+
+template <>
+void KindBuilder<FakePivotTool>::Bind(fc::Tool& tool, const std::vector<std::shared_ptr<fc::SceneObject>>& v)
+{
+    static_cast<FakePivotTool&>(tool).SetTargets(v);
+}
+
 const int kRunningTool = 20;  // an interactive tool that applies on accept
+const int kOtherTool = 45;    // a tool that is not the face-selection tool
 
 class ToolStartTest : public fc::test::WindowTest
 {
@@ -178,6 +335,36 @@ protected:
         return m_pScene->GetSelection();
     }
 
+    // The face-selection tool's builder, and a builder of area tools under
+    // the tool id (one-shot unless bInteractive), on top of Prepare's.
+    void PrepareFromSelection(int nTool, bool bInteractive = true)
+    {
+        Prepare(kOtherTool);
+        fc::ToolRegistry& registry = *m_pManager->GetToolRegistry();
+        registry.ReserveID(fc::FaceSelectionTool::TypeID);
+        ASSERT_TRUE(registry.RegisterBuilder(fc::FaceSelectionTool::TypeID,
+                                             std::make_shared<fc::test::SelectionToolBuilder>()));
+        fc::test::ToolSpec spec;
+        spec.nType = nTool;
+        spec.bInteractive = bInteractive;
+        m_pAreaBuilder = std::make_shared<fc::test::AreaToolBuilder>(spec, &m_vLog);
+        registry.ReserveID(static_cast<unsigned int>(nTool));
+        ASSERT_TRUE(registry.RegisterBuilder(static_cast<unsigned int>(nTool), m_pAreaBuilder));
+        m_Builders[nTool] = m_pAreaBuilder;
+    }
+
+    // Starts face selection on the selected object and selects the triangles
+    // as the user would, as one undo step.
+    std::shared_ptr<fc::FaceSelectionTool> StartFaceSelection(const std::set<unsigned>& triangles)
+    {
+        auto pTool = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->ActivateTool(
+            fc::FaceSelectionTool::TypeID, m_pScene->GetSelection(), nullptr, nullptr, false));
+        if (pTool != nullptr) {
+            pTool->SetSelection(triangles, true, fc::FaceSelectionTool::ReplaceSelection);
+        }
+        return pTool;
+    }
+
     std::string Stack() const
     {
         fc::ToolManager::ToolList vTools;
@@ -193,6 +380,7 @@ protected:
     std::shared_ptr<fc::ToolManager> m_pManager;
     std::shared_ptr<fc::Scene> m_pScene;
     std::map<int, std::shared_ptr<FakeBuilder>> m_Builders;
+    std::shared_ptr<fc::test::AreaToolBuilder> m_pAreaBuilder;
     std::vector<std::string> m_vLog;
 };
 
@@ -268,6 +456,209 @@ TEST_F(ToolStartTest, EachSlotFollowsItsGateCountObjectsAndRunningToolRule)
             break;
         }
         Reset(0);
+    }
+}
+
+TEST_F(ToolStartTest, FaceSelectionStartsHandOverTheSelectedAreaAndBringItBack)
+{
+    REQUIRE_DISPLAY();
+    ShowAndActivate();  // so that frames are drawn
+    for (const SelectionStartCase& c : kSelectionStarts) {
+        SCOPED_TRACE(c.pSlot);
+        PrepareFromSelection(c.nTool);
+        MainWindow* pWindow = Window();
+        fc::test::AreaToolBuilder& builder = *m_pAreaBuilder;
+        m_pScene->SetProjectionTarget(m_pScene->GetObjects()[1]);
+        const std::string sTool = std::to_string(c.nTool);
+
+        // Silent refusals: no face selection running, another tool, two
+        // selected objects, or a closed gate. The closing step runs anyway.
+        struct Refusal {
+            const char* pName;
+            int nRunning;  // 0: none
+            size_t nSelected;
+            bool bGateOpen;
+        };
+        const Refusal refusals[] = {
+            {"no tool", 0, 1, true},
+            {"another tool", kOtherTool, 1, true},
+            {"nothing selected", 2, 0, true},
+            {"two objects selected", 2, 2, true},
+            {"gate closed", 2, 1, false},
+        };
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.pName);
+            const auto vSelection = Reset(1);
+            if (r.nRunning == 2) {
+                ASSERT_NE(StartFaceSelection({1, 3}), nullptr);
+            } else if (r.nRunning != 0) {
+                ASSERT_NE(m_pManager->ActivateTool(static_cast<unsigned int>(r.nRunning), {}, nullptr, nullptr, false),
+                          nullptr);
+            }
+            if (r.nSelected == 0) {
+                m_pScene->ClearSelection();
+            } else if (r.nSelected == 2) {
+                m_pScene->SelectObject(m_pScene->GetObjects()[0], false, false);
+            }
+            builder.m_CanBuild = [&r](const fc::ToolSelectionSummary&) { return r.bGateOpen; };
+            pWindow->HideObjectBrowser();
+            pWindow->GetGraphicsView()->viewport()->repaint();
+            ASSERT_FALSE(pWindow->GetGraphicsViewScene()->IsCacheResetPending());
+            const std::string sStack = Stack();
+            RecordingBoxes boxes;
+            (pWindow->*c.pStart)();
+            EXPECT_EQ(builder.m_nBuilt, 0);
+            EXPECT_TRUE(boxes.vTexts.empty());
+            EXPECT_EQ(Stack(), sStack);
+            EXPECT_EQ(pWindow->GetGraphicsViewScene()->IsCacheResetPending(), c.eClosing == Redraw);
+            EXPECT_EQ(pWindow->ObjectBrowserVisible(), c.eClosing == ShowBrowser);
+        }
+
+        // The start: the tool gets the selected object and triangles above the
+        // face selection; accepting it brings the face selection back with
+        // the tool's resulting area, or ends with the tool.
+        const auto vSelection = Reset(1);
+        const auto pSelection = StartFaceSelection({1, 3});
+        ASSERT_NE(pSelection, nullptr);
+        RecordingBoxes boxes;
+        (pWindow->*c.pStart)();
+        EXPECT_TRUE(boxes.vTexts.empty());
+        ASSERT_EQ(builder.m_nBuilt, 1);
+        EXPECT_EQ(builder.m_vLastTargets, vSelection);
+        const auto pArea = std::dynamic_pointer_cast<fc::test::FakeAreaTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pArea, nullptr);
+        EXPECT_EQ(pArea->m_Given, std::set<int>({1, 3}));
+        EXPECT_EQ(Stack(), "2 " + sTool);
+        EXPECT_EQ(m_pManager->GetPendingSequenceActionCount(), c.bRestore ? 1u : 0u);
+        pArea->m_Result = {4, 5};
+        m_pManager->AcceptActiveTool();
+        if (c.bRestore) {
+            ASSERT_EQ(Stack(), "2");
+            const auto pRestored = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pRestored, nullptr);
+            EXPECT_NE(pRestored, pSelection);
+            EXPECT_EQ(pRestored->GetTargetObject(), vSelection[0]);
+            EXPECT_EQ(pRestored->GetSelectedTriangles(), std::set<unsigned>({4, 5}));
+        } else {
+            EXPECT_EQ(Stack(), "");
+        }
+
+        // Message A without a projection target; message B, before A, with
+        // fewer than two objects in the scene.
+        if (c.eBefore != NoCheck) {
+            Reset(1);
+            m_pScene->ClearProjectionTarget();
+            ASSERT_NE(StartFaceSelection({1, 3}), nullptr);
+            RecordingBoxes noTarget;
+            (pWindow->*c.pStart)();
+            EXPECT_EQ(builder.m_nBuilt, 0);
+            ASSERT_EQ(noTarget.vTexts.size(), 1u);
+            EXPECT_EQ(noTarget.vHeadings[0], kNoTargetHeading);
+            EXPECT_EQ(noTarget.vTexts[0], kNoTargetText);
+            EXPECT_EQ(noTarget.vButtons[0], "Ok");
+        }
+        if (c.eBefore == TwoObjectsThenTargetSet) {
+            const auto vKeep = Reset(1);
+            const auto vObjects = m_pScene->GetObjects();
+            for (const auto& pObject : vObjects) {
+                if (pObject != vKeep[0]) {
+                    m_pScene->RemoveSceneObject(pObject);
+                }
+            }
+            ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+            ASSERT_NE(StartFaceSelection({1, 3}), nullptr);
+            m_pScene->SetProjectionTarget(vKeep[0]);
+            RecordingBoxes oneObject;
+            (pWindow->*c.pStart)();
+            EXPECT_EQ(builder.m_nBuilt, 0);
+            ASSERT_EQ(oneObject.vTexts.size(), 1u);
+            EXPECT_EQ(oneObject.vHeadings[0], kFewObjectsHeading);
+            EXPECT_EQ(oneObject.vTexts[0], kFewObjectsText);
+        }
+        m_pScene->ClearProjectionTarget();
+        Reset(0);
+    }
+}
+
+TEST_F(ToolStartTest, InitializersSetTheStartedToolUpForTheCommand)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    struct Case {
+        const char* pName;
+        void (MainWindow::*pStart)();
+        unsigned int nTool;
+        bool bFromFaceSelection;  // started while face selection runs on {2, 7}
+        bool bLiveMesh;           // a live mesh is selected first
+        size_t nSelected;
+        std::string sExpected;  // what the started tool holds; empty: nothing started
+    };
+    const Case cases[] = {
+        {"union", &MainWindow::OnBeginBooleanUnion, 39, false, false, 2, "operation 0"},
+        {"difference", &MainWindow::OnBeginBooleanDifference, 39, false, false, 2, "operation 1"},
+        {"intersection", &MainWindow::OnBeginBooleanIntersection, 39, false, false, 2, "operation 2"},
+        {"clear face group", &MainWindow::OnBeginClearFaceGroup, 50, true, false, 1, "group 0 of 2 7"},
+        {"create face group", &MainWindow::OnBeginCreateFaceGroup, 50, true, false, 1, "new group of 2 7"},
+        {"duplicate a live mesh", &MainWindow::OnBeginDuplicate, 42, false, true, 1, "unselected snapshot"},
+        {"duplicate a live mesh and a mesh", &MainWindow::OnBeginDuplicate, 42, false, true, 2, "selected copy"},
+        {"duplicate a mesh", &MainWindow::OnBeginDuplicate, 42, false, false, 1, "selected copy"},
+        {"pivot on the face selection", &MainWindow::OnBeginCreatePivot, 506, true, false, 1, "pivot on 2 7"},
+        {"pivot on an object", &MainWindow::OnBeginCreatePivot, 506, false, false, 1, "pivot on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PrepareFromSelection(kOtherTool);
+        fc::ToolRegistry& registry = *m_pManager->GetToolRegistry();
+        registry.ReserveID(c.nTool);
+        std::shared_ptr<fc::ToolBuilder> pBuilder;
+        switch (c.nTool) {
+        case 39: pBuilder = std::make_shared<KindBuilder<FakeBooleanTool>>(); break;
+        case 50: pBuilder = std::make_shared<KindBuilder<FakeFaceGroupTool>>(); break;
+        case 42: pBuilder = std::make_shared<KindBuilder<FakeDuplicateTool>>(); break;
+        default: pBuilder = std::make_shared<KindBuilder<FakePivotTool>>(); break;
+        }
+        ASSERT_TRUE(registry.RegisterBuilder(c.nTool, pBuilder));
+        std::shared_ptr<fc::LiveMeshSO> pLive;
+        if (c.bLiveMesh) {
+            pLive = std::make_shared<fc::LiveMeshSO>();
+            m_pScene->AddSceneObject(pLive, false);
+        }
+        Reset(0);
+        if (pLive != nullptr) {
+            m_pScene->SelectObject(pLive, false, false);
+        }
+        while (m_pScene->GetSelection().size() < c.nSelected) {
+            m_pScene->SelectObject(m_pScene->GetObjects()[m_pScene->GetSelection().size()], false, false);
+        }
+        if (c.bFromFaceSelection) {
+            ASSERT_NE(StartFaceSelection({2, 7}), nullptr);
+        }
+        (pWindow->*c.pStart)();
+
+        const std::shared_ptr<fc::Tool> pTool = m_pManager->GetActiveTool();
+        ASSERT_NE(pTool, nullptr);
+        std::string sHeld;
+        if (const auto pBoolean = std::dynamic_pointer_cast<FakeBooleanTool>(pTool)) {
+            sHeld = "operation " + std::to_string(pBoolean->GetOperationType());
+        } else if (const auto pGroup = std::dynamic_pointer_cast<FakeFaceGroupTool>(pTool)) {
+            sHeld = pGroup->GetGroupID() == xgm::IMesh::InvalidID ? "new group of" : "group " + std::to_string(pGroup->GetGroupID()) + " of";
+            for (int tID : pGroup->GetSelectedTriangles()) {
+                sHeld += " " + std::to_string(tID);
+            }
+        } else if (const auto pDuplicate = std::dynamic_pointer_cast<FakeDuplicateTool>(pTool)) {
+            sHeld = (pDuplicate->GetSelectDuplicate() ? "selected " : "unselected ") + pDuplicate->GetNameSuffix();
+        } else if (const auto pPivot = std::dynamic_pointer_cast<FakePivotTool>(pTool)) {
+            sHeld = "pivot on";
+            for (unsigned tID : pPivot->GetTargetTriangles()) {
+                sHeld += " " + std::to_string(tID);
+            }
+            EXPECT_EQ(Stack(), "506");  // the face selection ended first
+        }
+        EXPECT_EQ(sHeld, c.sExpected);
+        Reset(0);
+        if (pLive != nullptr) {
+            m_pScene->RemoveSceneObject(pLive);
+        }
     }
 }
 
@@ -540,6 +931,60 @@ TEST_F(ToolStartTest, HotKeysIXYStartWhatTheRunningToolCallsFor)
     m_pScene->SelectAll();
     Window()->OnHotKey_X();
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+}
+
+TEST_F(ToolStartTest, HotKeysInFaceSelectionEditOrHandOverTheSelectedArea)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    struct Case {
+        const char* pName;
+        std::function<void()> press;
+        int nStarted;  // the one-shot tool started on the selected area; 0: none
+        std::set<unsigned> start;
+        const char* pStackAfter;
+        std::set<unsigned> after;  // the face selection afterwards, when one runs
+        bool bUndoStep;  // the change is one undo step
+    };
+    const Case cases[] = {
+        {"X discards the selected faces and selects again", [pWindow] { pWindow->OnHotKey_X(); }, 9, {1, 3}, "2",
+         {}, false},
+        {"Delete does the same", [pWindow] { pWindow->GetAction(MainWindow::ActDelete)->trigger(); }, 9, {1, 3},
+         "2", {}, false},
+        {"Y separates the selected faces", [pWindow] { pWindow->OnHotKey_Y(); }, 41, {1, 3}, "", {}, false},
+        {"I inverts the selection", [pWindow] { pWindow->OnHotKey_I(); }, 0, {1, 3}, "2",
+         {0, 2, 4, 5, 6, 7, 8, 9, 10, 11}, true},
+        {"O fills a notch of the selection", [pWindow] { pWindow->OnHotKey_O(); }, 0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "2", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PrepareFromSelection(c.nStarted != 0 ? c.nStarted : kOtherTool, false);
+        Reset(1);
+        const auto pSelection = StartFaceSelection(c.start);
+        ASSERT_NE(pSelection, nullptr);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        c.press();
+        EXPECT_EQ(Stack(), c.pStackAfter);
+        if (c.nStarted != 0) {
+            // The tool got the selected triangles and applied at once.
+            ASSERT_EQ(m_pAreaBuilder->m_nBuilt, 1);
+            EXPECT_EQ(m_pAreaBuilder->m_pLastTool->m_Given, std::set<int>(c.start.begin(), c.start.end()));
+            EXPECT_NE(std::find(m_vLog.begin(), m_vLog.end(), "P" + std::to_string(c.nStarted)), m_vLog.end());
+        }
+        const auto pSelectionAfter = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        if (std::string(c.pStackAfter) == "2") {
+            ASSERT_NE(pSelectionAfter, nullptr);
+            EXPECT_EQ(pSelectionAfter == pSelection, c.nStarted == 0);
+            EXPECT_EQ(pSelectionAfter->GetSelectedTriangles(), c.after);
+        }
+        if (c.bUndoStep) {
+            pWindow->Undo();
+            EXPECT_EQ(pSelection->GetSelectedTriangles(), c.start);
+        }
+        Reset(0);
+    }
 }
 
 }  // namespace
