@@ -190,6 +190,14 @@ uint32_t QueriesBeforeLayout(const IMesh* pMesh)
     return static_cast<uint32_t>(std::min<size_t>(64 + nTriangles / 1024, UINT32_MAX / 2));
 }
 
+// The copy, with room for the nodes in use and about the mesh's triangles.
+std::unique_ptr<OctreeQueryLayout> MakeQueryLayout(const OctreeNode* pRoot, const MemoryPool<OctreeNode>& pool,
+                                                   const IMesh* pMesh)
+{
+    const size_t nNodes = pool.GetAllocatedCount() - std::min(pool.GetFreeCount(), pool.GetAllocatedCount());
+    return std::make_unique<OctreeQueryLayout>(pRoot, nNodes, pMesh != nullptr ? pMesh->GetTriangleCount() : 0);
+}
+
 }  // namespace
 
 void IMeshOctree::BuildQueryLayout()
@@ -202,7 +210,7 @@ void IMeshOctree::BuildQueryLayout()
     }
     std::lock_guard<std::mutex> lock(m_QueryLayoutMutex);
     if (m_pQueryLayout.load(std::memory_order_relaxed) == nullptr) {
-        m_pQueryLayoutOwner = std::make_unique<OctreeQueryLayout>(m_pRoot);
+        m_pQueryLayoutOwner = MakeQueryLayout(m_pRoot, m_NodePool, m_pMesh);
         m_pQueryLayout.store(m_pQueryLayoutOwner.get(), std::memory_order_release);
     }
 }
@@ -219,7 +227,7 @@ const OctreeQueryLayout* IMeshOctree::QueryLayout() const
     std::lock_guard<std::mutex> lock(m_QueryLayoutMutex);
     pLayout = m_pQueryLayout.load(std::memory_order_relaxed);
     if (pLayout == nullptr) {
-        m_pQueryLayoutOwner = std::make_unique<OctreeQueryLayout>(m_pRoot);
+        m_pQueryLayoutOwner = MakeQueryLayout(m_pRoot, m_NodePool, m_pMesh);
         pLayout = m_pQueryLayoutOwner.get();
         m_pQueryLayout.store(pLayout, std::memory_order_release);
     }

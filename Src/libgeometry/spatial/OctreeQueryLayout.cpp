@@ -13,11 +13,13 @@ using OctreeNode = IMeshOctree::OctreeNode;
 // Depth first, with the children of a node placed as one block when the node
 // is copied: a subtree then lies in one stretch of the array, in the order the
 // queries descend.
-OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot)
+OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, size_t nTriangles)
 {
     if (pRoot == nullptr) {
         return;
     }
+    m_vNodes.reserve(nNodes);
+    m_vTriangles.reserve(nTriangles);
     Node root;
     root.Bounds = pRoot->Bounds;
     m_vNodes.push_back(root);
@@ -54,8 +56,6 @@ OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot)
             }
         }
     }
-    m_vNodes.shrink_to_fit();
-    m_vTriangles.shrink_to_fit();
 }
 
 size_t OctreeQueryLayout::GetMemoryUsage() const

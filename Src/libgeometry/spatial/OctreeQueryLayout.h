@@ -36,8 +36,9 @@ public:
         uint32_t nTriangleCount = 0;
     };
 
-    // Copies the tree below pRoot; node 0 is the root.
-    explicit OctreeQueryLayout(const IMeshOctree::OctreeNode* pRoot);
+    // Copies the tree below pRoot; node 0 is the root. The counts are the
+    // room to reserve (the tree's node count and about its triangle count).
+    OctreeQueryLayout(const IMeshOctree::OctreeNode* pRoot, size_t nNodes, size_t nTriangles);
 
     const Node& GetNode(uint32_t nIndex) const { return m_vNodes[nIndex]; }
     const unsigned* GetTriangles(const Node& node) const { return m_vTriangles.data() + node.nFirstTriangle; }
