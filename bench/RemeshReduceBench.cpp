@@ -23,12 +23,13 @@
 // a sculpting brush refines after each stroke segment (the ROI may grow).
 //
 // Remeshing beside CGAL: ten region-remesh steps of xgm::MeshRefinement (as
-// configured above; once more with SetTangentialSmoothing) and CGAL's
+// configured above; again with SetTangentialSmoothing; and with that and
+// SetCollapseWithinMaxLength) and CGAL's
 // Polygon_mesh_processing::isotropic_remeshing with ten iterations at the
 // same target length L, on a closed 1M-triangle torus (R 20 mm, r 8 mm, grid
 // cells twice as long around the ring as around the tube; L the mean edge
 // length) and on the half at x > 0 of a 200k-triangle one, whose border both
-// keep (CGAL: protect_constraints). The three alternate, repetition after
+// keep (CGAL: protect_constraints). The four alternate, repetition after
 // repetition (FENNIC_REMESH_REPETITIONS, default 2). Timed: thread CPU time
 // of the remeshing alone (the machine is shared). held_MB and peak_MB are
 // heap bytes from every operator new of this program, over the state before
@@ -960,7 +961,8 @@ void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm
 // Ten region-remesh steps of xgm::MeshRefinement at L (the region remesh's
 // configuration, as in RunRegionRemesh). Only the steps are timed; held and
 // peak memory are the remesher's and the mesh's growth over the input copy.
-void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInput, bool bTangential)
+void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInput, bool bTangential,
+                                  bool bWithinMax)
 {
     RemeshInput& base = pInput->base;
     xgm::VFTriangleMesh mesh;
@@ -976,6 +978,7 @@ void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInp
             xgm::MeshRefinement refine;
             ConfigureRegionRemesh(refine, mesh, base.vROI, base.fTargetLength);
             refine.SetTangentialSmoothing(bTangential);
+            refine.SetCollapseWithinMaxLength(bWithinMax);
             for (int nStep = 0; nStep < kRemeshSteps; ++nStep) {
                 refine.RefineStep(nullptr);
             }
@@ -1079,16 +1082,23 @@ void RegisterSideBySide()
             const std::string sSuffix = std::string("/") + c.szName + "/" + std::to_string(c.nTriangles) + "/rep" +
                                         std::to_string(nRep);
             auto Input = [c]() { return &GetTorusInput(c.nTriangles, c.bWhole); };
-            benchmark::RegisterBenchmark(("BM_SideBySide_MeshRefinement" + sSuffix).c_str(),
-                                         [Input](benchmark::State& s) { BM_SideBySide_MeshRefinement(s, Input(), false); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
-            benchmark::RegisterBenchmark(("BM_SideBySide_MeshRefinementTangential" + sSuffix).c_str(),
-                                         [Input](benchmark::State& s) { BM_SideBySide_MeshRefinement(s, Input(), true); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
+            const struct
+            {
+                const char* szName;
+                bool bTangential, bWithinMax;
+            } ours[] = {{"BM_SideBySide_MeshRefinement", false, false},
+                        {"BM_SideBySide_MeshRefinementTangential", true, false},
+                        {"BM_SideBySide_MeshRefinementTangentialWithinMax", true, true}};
+            for (const auto& o : ours) {
+                const bool bTangential = o.bTangential, bWithinMax = o.bWithinMax;
+                benchmark::RegisterBenchmark((o.szName + sSuffix).c_str(),
+                                             [Input, bTangential, bWithinMax](benchmark::State& s) {
+                                                 BM_SideBySide_MeshRefinement(s, Input(), bTangential, bWithinMax);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
             benchmark::RegisterBenchmark(("BM_SideBySide_CgalIsotropic" + sSuffix).c_str(),
                                          [Input](benchmark::State& s) { BM_SideBySide_CgalIsotropic(s, Input()); })
                 ->Unit(benchmark::kMillisecond)

@@ -36,6 +36,7 @@ MeshRefinement::MeshRefinement()
       m_bAllowROIGrowth(false),
       m_bMeanValueSmoothing(false),
       m_bTangentialSmoothing(false),
+      m_bCollapseWithinMaxLength(false),
       m_bPreserveGroupBoundaries(false),
       m_bCheckUVEdgesOnCollapse(true),
       m_bPreventNormalFlips(false),

@@ -163,6 +163,11 @@ public:
     // (the plane across the area-weighted normal of its triangles) is used,
     // so vertices slide along the surface; the region remesh wants this.
     void SetTangentialSmoothing(bool bTangential) { m_bTangentialSmoothing = bTangential; }
+    // Off (the default): a collapse may leave edges at the kept vertex longer
+    // than the maximum edge length, which the next step's splits cut again,
+    // so lengths settle above the range's middle. On: such a collapse is not
+    // made (the length compared as the split pass compares it).
+    void SetCollapseWithinMaxLength(bool bWithin) { m_bCollapseWithinMaxLength = bWithin; }
     void SetEdgeScaleFunctionUV(IFunctionUVToScalar* pFunction)
     {
         m_pEdgeScaleUV = pFunction;
@@ -261,6 +266,9 @@ public:
     // Whether moving vMove onto vKeep would turn one of vMove's triangles into
     // a sliver whose three corners are all on the preserved ROI border.
     bool CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const;
+    // Whether a vertex of the two ends' one-rings would be joined to p by an
+    // edge longer than the maximum edge length.
+    bool CollapseMakesLongEdge(unsigned va, unsigned vb, const Wm4::Vector3f& p) const;
     void CollapseEdge(unsigned a, unsigned b);
     bool UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangles, unsigned va, unsigned vb) const;
 
@@ -335,6 +343,7 @@ private:
     bool m_bAllowROIGrowth;
     bool m_bMeanValueSmoothing;
     bool m_bTangentialSmoothing;
+    bool m_bCollapseWithinMaxLength;
     bool m_bPreserveGroupBoundaries;
     bool m_bCheckUVEdgesOnCollapse;
     bool m_bPreventNormalFlips;

@@ -12,7 +12,9 @@
 #include "mesh_processing/MeshRefinement.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
@@ -280,6 +282,35 @@ bool MeshRefinement::CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMov
     return false;
 }
 
+bool MeshRefinement::CollapseMakesLongEdge(unsigned va, unsigned vb, const Wm4::Vector3f& p) const
+{
+    if (!(m_fMaxEdgeLength < FLT_MAX)) {
+        return false;
+    }
+    const float fMaxSquared = m_fMaxEdgeLength * m_fMaxEdgeLength;
+    const float fEndScale = (EdgeScale(va) + EdgeScale(vb)) * 0.5f;
+    std::vector<unsigned> vTris;
+    for (unsigned v : {va, vb}) {
+        m_pMesh->GetVertexTriangles(v, vTris, false);
+        for (unsigned tID : vTris) {
+            const unsigned* pTri = m_pMesh->GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                if (pTri[j] == va || pTri[j] == vb) {
+                    continue;
+                }
+                Wm4::Vector3f q;
+                GetVertex(pTri[j], q);
+                // The split pass's key: squared length times the root of the mean edge scale.
+                const float fKey = (q - p).SquaredLength() * std::sqrt((EdgeScale(pTri[j]) + fEndScale) * 0.5f);
+                if (fKey > fMaxSquared) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 bool MeshRefinement::UVCollapseBlocked(const std::vector<unsigned>& vEdgeTriangles, unsigned va, unsigned vb) const
 {
     for (const UVLayerMesh* pLayer : m_vUVLayers) {
@@ -470,6 +501,10 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
     // across the surface) would stay for good.
     if (m_bPreserveROIBoundary && bLockVa != bLockVb &&
         CollapseFreezesBorderTriangle(bLockVa ? va : vb, bLockVa ? vb : va)) {
+        return;
+    }
+
+    if (m_bCollapseWithinMaxLength && CollapseMakesLongEdge(va, vb, w[0].vPosition)) {
         return;
     }
 

@@ -344,6 +344,48 @@ TEST(MeshRefinementCollapseTest, NoCollapseLeavesASliverWithAllCornersOnThePrese
     }
 }
 
+// The 4 x 4 grid with vertex 12 moved to (2.6, 2): edge 12-13 (0.4) is the
+// only one below the minimum 0.5, and the longest edge is 12-6 (1.89).
+// Collapsing it puts the kept vertex at (2.8, 2), 2.06 from vertex 6. Asked
+// to stay within the maximum, a step makes that collapse only when the
+// maximum allows the new edge; otherwise the edge goes whatever the maximum.
+TEST(MeshRefinementCollapseTest, ACollapseWithinTheMaximumLengthLeavesNoLongerEdge)
+{
+    const struct
+    {
+        const char* szName;
+        bool bWithinMax;
+        float fMaxLength;
+        bool bCollapses;
+    } kCases[] = {
+        {"within the maximum, the new edge too long", true, 2.0f, false},
+        {"within the maximum, the new edge short enough", true, 2.1f, true},
+        {"no length limit on collapses", false, 2.0f, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        CollapseGrid g;
+        g.Move(12, 2.6f, 2.0f);
+        MeshRefinement& refine = g.Bind();
+        refine.SetROI(AllTriangles(g.m_Mesh), false);
+        CollapseOnly(refine, 0.5f);
+        refine.SetEdgeLengthRange(0.5f, c.fMaxLength);
+        refine.SetCollapseWithinMaxLength(c.bWithinMax);
+        refine.RefineStep(nullptr);
+
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(g.m_Mesh));
+        EXPECT_EQ(32u, g.m_Mesh.GetTriangleCount() + (c.bCollapses ? 2u : 0u));
+        EXPECT_EQ(c.bCollapses ? 1u : 0u, g.m_vCollapses.size());
+        if (c.bWithinMax) {
+            for (auto it = g.m_Mesh.EdgesBegin(); it != g.m_Mesh.EdgesEnd(); ++it) {
+                Vector3f p[2];
+                g.m_Mesh.GetEdgeVertices(*it, p);
+                EXPECT_LE((p[1] - p[0]).Length(), c.fMaxLength);
+            }
+        }
+    }
+}
+
 // A locked end keeps its displaced position too, not only its mesh position.
 TEST(MeshRefinementCollapseTest, ALockedEndKeepsItsDisplacedPosition)
 {
