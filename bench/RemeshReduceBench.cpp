@@ -960,7 +960,7 @@ void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm
 
 // Ten region-remesh steps of xgm::MeshRefinement at L (the region remesh's
 // configuration, as in RunRegionRemesh). Only the steps are timed; held and
-// peak memory are the remesher's and the mesh's growth over the input copy.
+// peak memory count the mesh from its copy of the input on, as for CGAL.
 void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInput, bool bTangential,
                                   bool bWithinMax)
 {
@@ -970,9 +970,9 @@ void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInp
     double fCpu = 0.0;
     int64_t nHeld = 0, nPeak = 0;
     for (auto _ : state) {
-        mesh = base.mesh;
         const int64_t nBefore = g_nHeapHeld.load();
         ResetHeapPeak();
+        mesh = base.mesh;
         const double t0 = ThreadCpuSeconds();
         {
             xgm::MeshRefinement refine;
