@@ -35,6 +35,7 @@
 #include "qtui/QNumericLineEditWithLabel.h"
 #include "qtui/QPropertiesHeader.h"
 #include "qtui/QSliderBar.h"
+#include "qtui/QSliderBarLineEdit.h"
 #include "qtui/QToggleBox.h"
 #include "qtui/ToolParamAlias.h"
 #include "qtui/ToolParamWidget.h"
@@ -255,6 +256,19 @@ TEST_F(StandardToolPropertiesTest, TogglesAndDropDownsWriteAndCloseAStepAtOnce)
     Announce(PanelTool::kGroup);
     EXPECT_EQ(2, pMode->currentIndex());
     EXPECT_TRUE(m_Rig.pTool->m_vCalls.empty());
+}
+
+TEST_F(StandardToolPropertiesTest, ATypedEntryIsWrittenThroughItsAliasAndClosesOneStep)
+{
+    Build(false);
+    QNumericLineEditWithLabel* pRange = Widget<QNumericLineEditWithLabel>(RangeRow);
+    pRange->lineEdit()->setText(QStringLiteral("12"));
+    QTest::keyClick(pRange->lineEdit(), Qt::Key_Return);
+    // The alias writes the minimum of the colour mode's range (3: angles).
+    EXPECT_EQ(Concat({"colorMinInteriorAngle=12"}, kCheckpoints), TakeCalls());
+    EXPECT_EQ(12.0f, m_Rig.pTool->m_Values.fMinAngle);
+    m_Rig.pHistory->Undo(false);
+    EXPECT_EQ(10.0f, m_Rig.pTool->m_Values.fMinAngle);
 }
 
 TEST_F(StandardToolPropertiesTest, ResetRestoresTheMainGroupAndChecksOnlyTheExtraGroups)
