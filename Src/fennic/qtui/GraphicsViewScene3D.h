@@ -77,8 +77,11 @@ public:
         Zoom = 2
     };
 
-    /// Takes "Fennic" as the current context and "PRX" as the print context,
-    /// runs their registrations and wires the view to them.
+    /// Takes "Fennic" as the current context and "PRX" as the print context
+    /// and runs their registrations; then sets itself as the registry's view,
+    /// which attaches it to the active context only (its scene's listener,
+    /// repainted by its scene and tools) until the next switch. It clears
+    /// itself from the registry when it goes.
     explicit GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCollection>& pContexts);
     ~GraphicsViewScene3D() override;
 
@@ -239,7 +242,6 @@ private:
     // Set-up of the contexts.
     void SetUpMainContext(const std::shared_ptr<SceneUIContext>& pContext);
     void SetUpPrintContext(const std::shared_ptr<SceneUIContext>& pContext);
-    void ConnectToContext(const std::shared_ptr<SceneUIContext>& pContext);
     bool IsPrintContextActive() const;
 
     struct ScissorRect
