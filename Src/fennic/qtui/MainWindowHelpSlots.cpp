@@ -8,6 +8,7 @@
 #include "Core/ToolManager.h"
 #include "libgui/SceneUIContext.h"
 #include "qtui/MainWindow.h"
+#include "qtui/UIManager.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 
@@ -58,9 +59,9 @@ void MainWindow::openKeyboardShortcutsDocument()
 
 void MainWindow::OnToolHelp()
 {
-    // With a tool running, the help is the tool tip window of the tool
-    // panel, which comes with the tool panels.
-    if (m_pCurrentContext == nullptr || !m_pCurrentContext->GetToolManager()->HasActiveTool()) {
+    if (m_pCurrentContext != nullptr && m_pCurrentContext->GetToolManager()->HasActiveTool()) {
+        UIManager::GetInstance()->LaunchToolTipWindow();
+    } else {
         openKeyboardShortcutsDocument();
     }
 }

@@ -1,6 +1,12 @@
 #include "qtui/UIManager.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QSize>
@@ -15,8 +21,10 @@
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/IFocusedTextEntryWidget.h"
 #include "qtui/MainWindow.h"
+#include "qtui/QToolStatusText.h"
 #include "qtui/fcAppOpenDialog.h"
 #include "sys/AnalyticsSignals.h"
+#include "sys/UIStyle.h"
 
 namespace fc {
 
@@ -266,6 +274,112 @@ bool UIManager::IsOverPanel(int nX, int nY) const
         return pItem->sceneBoundingRect().contains(QPointF(nX, nY));
     }
     return m_pWheelPanel->geometry().contains(nX, nY);
+}
+
+// ---- tool help windows ------------------------------------------------------------
+
+namespace {
+
+// The guard of the UI manager's slots that must not run inside themselves: a
+// call made while one runs is dropped.
+std::mutex s_uiSlotMutex;
+
+QWidget* FindTopLevel(WId nId)
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (pWidget->internalWinId() == nId) {
+            return pWidget;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* UIManager::FindHelpWindow(const QString& sTitle) const
+{
+    const auto it = m_mHelpWindows.find(sTitle);
+    return it != m_mHelpWindows.end() ? FindTopLevel(it->second) : nullptr;
+}
+
+void UIManager::LaunchToolTipWindow()
+{
+    std::unique_lock<std::mutex> guard(s_uiSlotMutex, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        return;
+    }
+    kelGA::CommandSignal().Emit("Fennic.Tooltip.PanelClicked");
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    QToolStatusText* pStatus = pWindow != nullptr ? pWindow->GetToolStatusText() : nullptr;
+    if (pStatus == nullptr) {
+        return;
+    }
+    QString sHTML = pStatus->GetHelpText();
+    const QString sTitle = pStatus->GetTitle();
+    if (sTitle == QLatin1String("ToolTitle")) {
+        return;
+    }
+    if (!sTitle.isEmpty() && m_mHelpWindows.count(sTitle) != 0) {
+        if (QWidget* pOpen = FindHelpWindow(sTitle)) {
+            const Qt::WindowStates state = pOpen->windowState();
+            if (state == Qt::WindowMinimized) {
+                pOpen->showNormal();
+            } else if (state == (Qt::WindowMinimized | Qt::WindowMaximized)) {
+                pOpen->showMaximized();
+            } else {
+                pOpen->raise();
+            }
+            return;
+        }
+        m_mHelpWindows.erase(sTitle);
+    }
+    if (sHTML.isEmpty() || sTitle.isEmpty()) {
+        return;
+    }
+    sHTML.replace(QLatin1String("font-size:medium"), QLatin1String("font-size:big"));
+    sHTML.replace(QLatin1String("font-size:10px;"), QLatin1String("font-size:12px;"));
+
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto* pContent = new QWidget;
+    pContent->setAttribute(Qt::WA_DeleteOnClose);
+    pContent->setStyleSheet(pStyle->GetTransparentWidgetStyle());
+    auto* pLayout = new QVBoxLayout(pContent);
+    pLayout->setAlignment(Qt::AlignTop);
+    pLayout->setContentsMargins(15, 20, 20, 20);
+    pLayout->setSpacing(20);
+    auto* pTitle = new QLabel(sTitle);
+    QFont titleFont = pStyle->GetFont();
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(75);
+    pTitle->setFont(titleFont);
+    pLayout->addWidget(pTitle);
+    auto* pText = new QLabel;
+    pText->setTextFormat(Qt::RichText);
+    pText->setText(sHTML);
+    pText->setWordWrap(true);
+    pText->setFont(pStyle->GetSmallFont());
+    pText->setMinimumWidth(1);
+    pLayout->addWidget(pText);
+
+    auto* pHelpWindow = new QScrollArea;
+    pHelpWindow->setStyleSheet(
+        pStyle->GetPanelWidgetStyle() +
+        QStringLiteral("QScrollBar:vertical  {background: transparent; width: 10px; }"
+                       "QScrollBar::add-line:vertical { width: 0px;  height: 0px;}"
+                       "QScrollBar::sub-line:vertical { width: 0px;  height: 0px;}"
+                       "QScrollBar::handle:vertical {background: #afa19d; border-radius: 5px; min-height: 10px; }"));
+    pHelpWindow->setWindowIcon(QApplication::windowIcon());
+    pHelpWindow->setWindowTitle(tr("Fennic Help - ") + sTitle);
+    pHelpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    pHelpWindow->setWidget(pContent);
+    pHelpWindow->setWidgetResizable(true);
+
+    const QSize content = pContent->sizeHint();
+    pHelpWindow->move(pWindow->x() + pWindow->width() / 2 - content.width() / 2,
+                      pWindow->y() + pWindow->height() / 2 - content.height() / 2);
+    pHelpWindow->resize(506, std::min(content.height(), 600));
+    pHelpWindow->show();
+    m_mHelpWindows[sTitle] = pHelpWindow->winId();
 }
 
 }  // namespace fc

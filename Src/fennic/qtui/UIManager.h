@@ -15,8 +15,10 @@
 #include <QObject>
 
 #include <QPointer>
+#include <qwindowdefs.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -110,6 +112,16 @@ public slots:
     void printerFileSaveScene();
     void printerFileSaveSceneAs();
     void printerFileSave();
+    // Opens the help window of the active tool with the tool status text's
+    // title and help page, centred over the main window, or brings back the
+    // one already open for that title. Nothing for the placeholder title
+    // "ToolTitle", an empty title or an empty page; reports
+    // "Fennic.Tooltip.PanelClicked" first.
+    void LaunchToolTipWindow();
+
+public:
+    // The open help window of a tool title; null when there is none.
+    QWidget* FindHelpWindow(const QString& sTitle) const;
 
 private:
     UIManager() = default;
@@ -129,6 +141,8 @@ private:
     QPointer<QWidget> m_pWheelPanel;
     bool m_bPrintMode = false;
     bool m_bActionBarEnabled = false;
+    // The native ids of the open tool help windows, by tool title.
+    std::map<QString, WId> m_mHelpWindows;
 };
 
 }  // namespace fc

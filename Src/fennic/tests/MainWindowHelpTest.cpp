@@ -1,12 +1,16 @@
 // The help commands open the locale's help document from the application
 // folder and the product's pages; what the desktop services would open is
-// caught by URL handlers. The proxy banner shows once at a time.
+// caught by URL handlers. With a tool running, tool help opens the tool's help
+// window, once per title. The proxy banner shows once at a time.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGraphicsProxyWidget>
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QObject>
 #include <QUrl>
@@ -18,8 +22,12 @@
 #include "FennicTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "WindowTestSupport.h"
+#include "libgui/HelpDatabase.h"
 #include "libgui/SceneUIContext.h"
 #include "qtui/GraphicsViewScene3D.h"
+#include "qtui/QToolStatusText.h"
+#include "qtui/UIManager.h"
+#include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 
 namespace {
@@ -94,6 +102,88 @@ TEST_F(HelpCommandsTest, ToolHelpWithARunningToolOpensNoDocument)
     pWindow->OnToolHelp();
     EXPECT_TRUE(catcher.vOpened.empty());
     pManager->CancelAllTools(false);
+}
+
+// Help texts of one tool type, as the help files would give them.
+class FixedHelp : public fc::HelpDatabase
+{
+public:
+    FixedHelp(QString sTitle, QString sHelp) : m_sTitle(std::move(sTitle)), m_sHelp(std::move(sHelp)) {}
+    const QString& GetToolTitle(unsigned int) const override { return m_sTitle; }
+    const QString& GetShortDescription(unsigned int) const override { return m_sTitle; }
+    const QString& GetHelpText(unsigned int) const override { return m_sHelp; }
+
+private:
+    QString m_sTitle;
+    QString m_sHelp;
+};
+
+TEST_F(HelpCommandsTest, ToolHelpWithARunningToolOpensItsHelpWindowOnce)
+{
+    REQUIRE_DISPLAY();
+    fc::MainWindow* pWindow = Window();
+    fc::QToolStatusText* pStatus = pWindow->GetToolStatusText();
+    const auto pSavedHelp = pStatus->GetHelpDatabase();
+    const auto pManager = pWindow->GetSceneUIContext()->GetToolManager();
+    fc::test::ToolSpec spec;
+    pManager->GetToolRegistry()->ReserveID(static_cast<unsigned int>(spec.nType));
+    pManager->GetToolRegistry()->RegisterBuilder(static_cast<unsigned int>(spec.nType),
+                                                 std::make_shared<fc::test::FakeBuilder>(spec, nullptr));
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    std::vector<std::string> vEvents;
+    auto connection = kelGA::CommandSignal().Connect([&](const std::string& s) { vEvents.push_back(s); });
+
+    struct Case {
+        const char* pName;
+        QString sTitle;
+        QString sHelp;
+        bool bOpens;
+    };
+    const Case cases[] = {
+        {"help page", QStringLiteral("Plane Cut"),
+         QStringLiteral("<p style=\"font-size:medium\">Drag the plane.</p>"), true},
+        {"placeholder title", QStringLiteral("ToolTitle"), QStringLiteral("<p>Help</p>"), false},
+        {"no page", QStringLiteral("Offset"), QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        pStatus->SetHelpDatabase(std::make_shared<FixedHelp>(c.sTitle, c.sHelp));
+        const auto pTool =
+            pManager->ActivateTool(static_cast<unsigned int>(spec.nType), {}, nullptr, nullptr, false);
+        ASSERT_NE(pTool, nullptr);
+        pStatus->SetTool(static_cast<unsigned int>(spec.nType), pTool);
+        const int nTopLevels = QApplication::topLevelWidgets().size();
+        vEvents.clear();
+        UrlCatcher catcher;
+        pWindow->OnToolHelp();
+        EXPECT_TRUE(catcher.vOpened.empty());
+        EXPECT_EQ(vEvents, std::vector<std::string>{"Fennic.Tooltip.PanelClicked"});
+        QWidget* pHelp = pUI->FindHelpWindow(c.sTitle);
+        EXPECT_EQ(pHelp != nullptr, c.bOpens);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), nTopLevels + (c.bOpens ? 1 : 0));
+        if (pHelp != nullptr) {
+            EXPECT_EQ(pHelp->windowTitle(), QStringLiteral("Fennic Help - ") + c.sTitle);
+            EXPECT_EQ(pHelp->width(), 506);
+            EXPECT_LE(pHelp->height(), 600);
+            const auto* pArea = qobject_cast<QScrollArea*>(pHelp);
+            ASSERT_NE(pArea, nullptr);
+            bool bBigFont = false;
+            for (const QLabel* pLabel : pArea->widget()->findChildren<QLabel*>()) {
+                bBigFont = bBigFont || pLabel->text().contains(QLatin1String("font-size:big"));
+            }
+            EXPECT_TRUE(bBigFont);
+            // A second request brings the same window back instead of a new one.
+            pHelp->showMinimized();
+            pWindow->OnToolHelp();
+            EXPECT_EQ(pUI->FindHelpWindow(c.sTitle), pHelp);
+            EXPECT_EQ(QApplication::topLevelWidgets().size(), nTopLevels + 1);
+            EXPECT_FALSE(pHelp->windowState() & Qt::WindowMinimized);
+            pHelp->close();
+        }
+        pManager->CancelAllTools(false);
+    }
+    connection.Disconnect();
+    pStatus->SetHelpDatabase(pSavedHelp);
 }
 
 TEST_F(HelpCommandsTest, WebPagesOpenTheirPaths)
