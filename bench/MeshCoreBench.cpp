@@ -1,17 +1,25 @@
 // The core triangle mesh against OpenMesh on the same work: build a grid,
 // remove a fifth of its triangles at random (with the vertices they leave
 // without triangles), then walk the one-ring of every remaining vertex.
-// OpenMesh's garbage collection is timed on its own (our mesh compacts in a
-// separate step that is not part of this comparison).
+// OpenMesh runs in its usual editing configuration, with status flags on
+// vertices, edges, halfedges and faces (delete_face needs them). Its garbage
+// collection is timed on its own (our mesh compacts in a separate step that is
+// not part of this comparison).
 //
-// Reported per run: the time of each phase, the total of the three shared
-// phases per triangle, and the peak heap bytes per triangle (every allocation
-// of the process is counted while the run lasts), plus our mesh's own memory
-// estimate per triangle.
+// One benchmark per size runs both meshes in every iteration, one after the
+// other, with the order swapped from one iteration to the next, so that the
+// load of a shared machine falls on both alike. Times are the thread's CPU
+// time. Reported per mesh (prefix ours_ / om_): each phase's CPU time, the
+// heap held once the mesh is built (held_bytes_per_tri), the peak heap while
+// the run lasts (peak_bytes_per_tri; every allocation of the process is
+// counted) and, for ours, the mesh's own memory estimate. The answers are
+// compared: both walks must meet the same number of ring entries with the
+// same sum of neighbour ids, else the benchmark fails.
 //
 // The registered default is a 180k-triangle grid, a few seconds in all. For
-// the full 2M-triangle comparison set FENNIC_MESH_BENCH_TRIANGLES=2000000 (any
-// count; the grid side is chosen to match).
+// the full comparison set FENNIC_MESH_BENCH_TRIANGLES=1000000 (any count; the
+// grid side is chosen to match); FENNIC_MESH_BENCH_ITERATIONS sets the number
+// of interleaved rounds (default 3).
 
 // OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
 // standard allocator once inlined here; the state must be set before the
@@ -25,7 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEnv.h"
 #include "mesh/core/VFTriangleMesh.h"
 
 // ---- Heap accounting ------------------------------------------------------------------
@@ -98,11 +107,12 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p)
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point t0, Clock::time_point t1)
+// CPU time of the calling thread in milliseconds.
+double ThreadCpuMs()
 {
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 // The triangles to remove: a fifth of the grid's triangle indices, drawn with
@@ -125,151 +135,211 @@ struct PhaseTimes
     double fWalk = 0;
     double fCollect = 0;
     size_t nRingEntries = 0;
+    uint64_t nRingChecksum = 0;
+    size_t nVertices = 0;
+    size_t nHeldBytes = 0;
     size_t nPeakBytes = 0;
     size_t nEstimate = 0;
 };
 
-void Report(benchmark::State& state, const PhaseTimes& times, unsigned nTriangles)
+// Heap bytes allocated since nStartBytes, now.
+size_t LiveSince(size_t nStartBytes)
 {
-    const double fTotal = times.fBuild + times.fRemove + times.fWalk;
-    state.SetIterationTime(fTotal / 1000.0);
-    state.counters["triangles"] = nTriangles;
-    state.counters["build_ms"] = times.fBuild;
-    state.counters["remove_ms"] = times.fRemove;
-    state.counters["walk_ms"] = times.fWalk;
-    state.counters["total_ns_per_tri"] = fTotal * 1e6 / nTriangles;
-    state.counters["peak_bytes_per_tri"] = double(times.nPeakBytes) / nTriangles;
-    state.counters["ring_entries"] = double(times.nRingEntries);
-    if (times.fCollect > 0) {
-        state.counters["gc_ms"] = times.fCollect;
-    }
-    if (times.nEstimate > 0) {
-        state.counters["estimate_bytes_per_tri"] = double(times.nEstimate) / nTriangles;
-    }
+    return g_nLiveBytes.load() - nStartBytes;
 }
 
-void BM_MeshCore_VFTriangleMesh(benchmark::State& state, unsigned nSide)
+PhaseTimes RunVFTriangleMesh(unsigned nSide, const std::vector<unsigned>& removal)
 {
-    const unsigned nTriangles = 2 * nSide * nSide;
-    const std::vector<unsigned> removal = RemovalOrder(nTriangles);
-    for (auto _ : state) {
-        PhaseTimes times;
-        const size_t nStartBytes = g_nLiveBytes.load();
-        g_nPeakBytes.store(nStartBytes);
-        {
-            Clock::time_point t0 = Clock::now();
-            xgm::VFTriangleMesh mesh;
-            for (unsigned j = 0; j <= nSide; ++j) {
-                for (unsigned i = 0; i <= nSide; ++i) {
-                    mesh.AppendVertex(Wm4::Vector3f(float(i), float(j), 0.0f));
-                }
+    PhaseTimes times;
+    const size_t nStartBytes = g_nLiveBytes.load();
+    g_nPeakBytes.store(nStartBytes);
+    {
+        double t0 = ThreadCpuMs();
+        xgm::VFTriangleMesh mesh;
+        for (unsigned j = 0; j <= nSide; ++j) {
+            for (unsigned i = 0; i <= nSide; ++i) {
+                mesh.AppendVertex(Wm4::Vector3f(float(i), float(j), 0.0f));
             }
-            for (unsigned j = 0; j < nSide; ++j) {
-                for (unsigned i = 0; i < nSide; ++i) {
-                    const unsigned a = j * (nSide + 1) + i;
-                    const unsigned c = a + nSide + 1;
-                    mesh.AppendTriangle(a, a + 1, c + 1);
-                    mesh.AppendTriangle(a, c + 1, c);
-                }
-            }
-            Clock::time_point t1 = Clock::now();
-            times.fBuild = Milliseconds(t0, t1);
-            times.nEstimate = mesh.GetMemoryUsage();
-
-            t0 = Clock::now();
-            for (unsigned tID : removal) {
-                mesh.RemoveTriangle(tID);
-            }
-            t1 = Clock::now();
-            times.fRemove = Milliseconds(t0, t1);
-
-            t0 = Clock::now();
-            size_t nEntries = 0;
-            uint64_t nChecksum = 0;
-            for (auto it = mesh.VerticesBegin(), end = mesh.VerticesEnd(); it != end; ++it) {
-                xgm::IMesh::VtxNbrIterator ring;
-                ring.vID = *it;
-                mesh.BeginVtxEdges(ring);
-                for (unsigned n = mesh.GetNextVtxNeighbour(ring); n != xgm::IMesh::InvalidID;
-                     n = mesh.GetNextVtxNeighbour(ring)) {
-                    nChecksum += n;
-                    ++nEntries;
-                }
-            }
-            benchmark::DoNotOptimize(nChecksum);
-            t1 = Clock::now();
-            times.fWalk = Milliseconds(t0, t1);
-            times.nRingEntries = nEntries;
         }
-        times.nPeakBytes = g_nPeakBytes.load() - nStartBytes;
-        Report(state, times, nTriangles);
+        for (unsigned j = 0; j < nSide; ++j) {
+            for (unsigned i = 0; i < nSide; ++i) {
+                const unsigned a = j * (nSide + 1) + i;
+                const unsigned c = a + nSide + 1;
+                mesh.AppendTriangle(a, a + 1, c + 1);
+                mesh.AppendTriangle(a, c + 1, c);
+            }
+        }
+        double t1 = ThreadCpuMs();
+        times.fBuild = t1 - t0;
+        times.nHeldBytes = LiveSince(nStartBytes);
+        times.nEstimate = mesh.GetMemoryUsage();
+
+        t0 = ThreadCpuMs();
+        for (unsigned tID : removal) {
+            mesh.RemoveTriangle(tID);
+        }
+        t1 = ThreadCpuMs();
+        times.fRemove = t1 - t0;
+
+        t0 = ThreadCpuMs();
+        size_t nEntries = 0;
+        uint64_t nChecksum = 0;
+        for (auto it = mesh.VerticesBegin(), end = mesh.VerticesEnd(); it != end; ++it) {
+            xgm::IMesh::VtxNbrIterator ring;
+            ring.vID = *it;
+            mesh.BeginVtxEdges(ring);
+            for (unsigned n = mesh.GetNextVtxNeighbour(ring); n != xgm::IMesh::InvalidID;
+                 n = mesh.GetNextVtxNeighbour(ring)) {
+                nChecksum += n;
+                ++nEntries;
+            }
+        }
+        benchmark::DoNotOptimize(nChecksum);
+        t1 = ThreadCpuMs();
+        times.fWalk = t1 - t0;
+        times.nRingEntries = nEntries;
+        times.nRingChecksum = nChecksum;
+        times.nVertices = mesh.GetVertexCount();
     }
+    times.nPeakBytes = g_nPeakBytes.load() - nStartBytes;
+    return times;
 }
 
 using OMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
-void BM_MeshCore_OpenMesh(benchmark::State& state, unsigned nSide)
+PhaseTimes RunOpenMesh(unsigned nSide, const std::vector<unsigned>& removal)
+{
+    PhaseTimes times;
+    const size_t nStartBytes = g_nLiveBytes.load();
+    g_nPeakBytes.store(nStartBytes);
+    {
+        double t0 = ThreadCpuMs();
+        OMesh mesh;
+        mesh.request_vertex_status();
+        mesh.request_edge_status();
+        mesh.request_halfedge_status();
+        mesh.request_face_status();
+        std::vector<OMesh::VertexHandle> vertices;
+        vertices.reserve(size_t(nSide + 1) * (nSide + 1));
+        for (unsigned j = 0; j <= nSide; ++j) {
+            for (unsigned i = 0; i <= nSide; ++i) {
+                vertices.push_back(mesh.add_vertex(OMesh::Point(float(i), float(j), 0.0f)));
+            }
+        }
+        for (unsigned j = 0; j < nSide; ++j) {
+            for (unsigned i = 0; i < nSide; ++i) {
+                const unsigned a = j * (nSide + 1) + i;
+                const unsigned c = a + nSide + 1;
+                mesh.add_face(vertices[a], vertices[a + 1], vertices[c + 1]);
+                mesh.add_face(vertices[a], vertices[c + 1], vertices[c]);
+            }
+        }
+        double t1 = ThreadCpuMs();
+        times.fBuild = t1 - t0;
+        // The handle list belongs to the benchmark, not to the mesh.
+        times.nHeldBytes = LiveSince(nStartBytes) - vertices.capacity() * sizeof(OMesh::VertexHandle);
+
+        t0 = ThreadCpuMs();
+        for (unsigned tID : removal) {
+            mesh.delete_face(OMesh::FaceHandle(static_cast<int>(tID)), true);
+        }
+        t1 = ThreadCpuMs();
+        times.fRemove = t1 - t0;
+
+        t0 = ThreadCpuMs();
+        size_t nEntries = 0;
+        uint64_t nChecksum = 0;
+        size_t nVertices = 0;
+        for (OMesh::VertexHandle v : mesh.vertices()) {
+            ++nVertices;
+            for (OMesh::VertexHandle n : mesh.vv_range(v)) {
+                nChecksum += static_cast<unsigned>(n.idx());
+                ++nEntries;
+            }
+        }
+        benchmark::DoNotOptimize(nChecksum);
+        t1 = ThreadCpuMs();
+        times.fWalk = t1 - t0;
+        times.nRingEntries = nEntries;
+        times.nRingChecksum = nChecksum;
+        times.nVertices = nVertices;
+
+        t0 = ThreadCpuMs();
+        mesh.garbage_collection();
+        t1 = ThreadCpuMs();
+        times.fCollect = t1 - t0;
+    }
+    times.nPeakBytes = g_nPeakBytes.load() - nStartBytes;
+    return times;
+}
+
+// Sums of the phases over the iterations, reported as means.
+struct PhaseSums
+{
+    double fBuild = 0, fRemove = 0, fWalk = 0, fCollect = 0, fHeld = 0, fPeak = 0, fEstimate = 0;
+    int nRuns = 0;
+
+    void Add(const PhaseTimes& t)
+    {
+        fBuild += t.fBuild;
+        fRemove += t.fRemove;
+        fWalk += t.fWalk;
+        fCollect += t.fCollect;
+        fHeld += double(t.nHeldBytes);
+        fPeak += double(t.nPeakBytes);
+        fEstimate += double(t.nEstimate);
+        ++nRuns;
+    }
+
+    void Report(benchmark::State& state, const std::string& sPrefix, unsigned nTriangles) const
+    {
+        const double n = nRuns > 0 ? nRuns : 1;
+        state.counters[sPrefix + "build_ms"] = fBuild / n;
+        state.counters[sPrefix + "remove_ms"] = fRemove / n;
+        state.counters[sPrefix + "walk_ms"] = fWalk / n;
+        state.counters[sPrefix + "total_ns_per_tri"] = (fBuild + fRemove + fWalk) / n * 1e6 / nTriangles;
+        state.counters[sPrefix + "held_bytes_per_tri"] = fHeld / n / nTriangles;
+        state.counters[sPrefix + "peak_bytes_per_tri"] = fPeak / n / nTriangles;
+        if (fCollect > 0) {
+            state.counters[sPrefix + "gc_ms"] = fCollect / n;
+        }
+        if (fEstimate > 0) {
+            state.counters[sPrefix + "estimate_bytes_per_tri"] = fEstimate / n / nTriangles;
+        }
+    }
+};
+
+void BM_MeshCore(benchmark::State& state, unsigned nSide)
 {
     const unsigned nTriangles = 2 * nSide * nSide;
     const std::vector<unsigned> removal = RemovalOrder(nTriangles);
+    PhaseSums ours, peer;
+    bool bOursFirst = true;
     for (auto _ : state) {
-        PhaseTimes times;
-        const size_t nStartBytes = g_nLiveBytes.load();
-        g_nPeakBytes.store(nStartBytes);
-        {
-            Clock::time_point t0 = Clock::now();
-            OMesh mesh;
-            mesh.request_vertex_status();
-            mesh.request_edge_status();
-            mesh.request_halfedge_status();
-            mesh.request_face_status();
-            std::vector<OMesh::VertexHandle> vertices;
-            vertices.reserve(size_t(nSide + 1) * (nSide + 1));
-            for (unsigned j = 0; j <= nSide; ++j) {
-                for (unsigned i = 0; i <= nSide; ++i) {
-                    vertices.push_back(mesh.add_vertex(OMesh::Point(float(i), float(j), 0.0f)));
-                }
-            }
-            for (unsigned j = 0; j < nSide; ++j) {
-                for (unsigned i = 0; i < nSide; ++i) {
-                    const unsigned a = j * (nSide + 1) + i;
-                    const unsigned c = a + nSide + 1;
-                    mesh.add_face(vertices[a], vertices[a + 1], vertices[c + 1]);
-                    mesh.add_face(vertices[a], vertices[c + 1], vertices[c]);
-                }
-            }
-            Clock::time_point t1 = Clock::now();
-            times.fBuild = Milliseconds(t0, t1);
-
-            t0 = Clock::now();
-            for (unsigned tID : removal) {
-                mesh.delete_face(OMesh::FaceHandle(static_cast<int>(tID)), true);
-            }
-            t1 = Clock::now();
-            times.fRemove = Milliseconds(t0, t1);
-
-            t0 = Clock::now();
-            size_t nEntries = 0;
-            uint64_t nChecksum = 0;
-            for (OMesh::VertexHandle v : mesh.vertices()) {
-                for (OMesh::VertexHandle n : mesh.vv_range(v)) {
-                    nChecksum += static_cast<unsigned>(n.idx());
-                    ++nEntries;
-                }
-            }
-            benchmark::DoNotOptimize(nChecksum);
-            t1 = Clock::now();
-            times.fWalk = Milliseconds(t0, t1);
-            times.nRingEntries = nEntries;
-
-            t0 = Clock::now();
-            mesh.garbage_collection();
-            t1 = Clock::now();
-            times.fCollect = Milliseconds(t0, t1);
+        PhaseTimes a, b;
+        if (bOursFirst) {
+            a = RunVFTriangleMesh(nSide, removal);
+            b = RunOpenMesh(nSide, removal);
+        } else {
+            b = RunOpenMesh(nSide, removal);
+            a = RunVFTriangleMesh(nSide, removal);
         }
-        times.nPeakBytes = g_nPeakBytes.load() - nStartBytes;
-        Report(state, times, nTriangles);
+        bOursFirst = !bOursFirst;
+        if (a.nRingEntries != b.nRingEntries || a.nVertices != b.nVertices ||
+            a.nRingChecksum != b.nRingChecksum) {
+            state.SkipWithError("the two meshes gave different one-rings");
+            return;
+        }
+        ours.Add(a);
+        peer.Add(b);
+        state.counters["ring_entries"] = double(a.nRingEntries);
+        state.counters["vertices"] = double(a.nVertices);
     }
+    state.counters["triangles"] = nTriangles;
+    ours.Report(state, "ours_", nTriangles);
+    peer.Report(state, "om_", nTriangles);
+    state.counters["walk_ratio"] = peer.fWalk > 0 ? ours.fWalk / peer.fWalk : 0.0;
+    state.counters["held_ratio"] = peer.fHeld > 0 ? ours.fHeld / peer.fHeld : 0.0;
 }
 
 // Grid side for about nTriangles triangles (2 side^2).
@@ -287,16 +357,12 @@ int RegisterMeshCoreBenchmarks()
             sides = {SideFor(fCount)};
         }
     }
+    const auto nRounds = static_cast<benchmark::IterationCount>(benchenv::EnvSize("FENNIC_MESH_BENCH_ITERATIONS", 3));
     for (unsigned nSide : sides) {
         const std::string sSize = std::to_string(2 * nSide * nSide);
-        benchmark::RegisterBenchmark(("BM_MeshCore/VFTriangleMesh/" + sSize).c_str(), BM_MeshCore_VFTriangleMesh, nSide)
+        benchmark::RegisterBenchmark(("BM_MeshCore/VFTriangleMesh_vs_OpenMesh/" + sSize).c_str(), BM_MeshCore, nSide)
             ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
-        benchmark::RegisterBenchmark(("BM_MeshCore/OpenMesh/" + sSize).c_str(), BM_MeshCore_OpenMesh, nSide)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(1);
+            ->Iterations(nRounds);
     }
     return 0;
 }

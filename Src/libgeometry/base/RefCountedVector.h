@@ -99,9 +99,10 @@ public:
     };
 
     RefCountedVector() : m_nUsedCount(0), m_nFreeHead(NoFreeSlot) {}
-    // With BlockGrowth::FromSmall a small table holds little memory (dvector).
-    explicit RefCountedVector(BlockGrowth eGrowth)
-        : m_vStorage(0, false, eGrowth), m_nUsedCount(0), m_nFreeHead(NoFreeSlot)
+    // With BlockGrowth::FromSmall a small table holds little memory (dvector);
+    // nBlockSize 0 selects dvector's default (65536 / slot size).
+    explicit RefCountedVector(BlockGrowth eGrowth, unsigned nBlockSize = 0)
+        : m_vStorage(nBlockSize, false, eGrowth), m_nUsedCount(0), m_nFreeHead(NoFreeSlot)
     {
     }
     RefCountedVector(const RefCountedVector&) = default;

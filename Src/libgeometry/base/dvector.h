@@ -82,8 +82,8 @@ public:
     // an earlier value in a block kept by clear(false)); the caller overwrites it.
     T& append();
 
-    size_t size() const;
-    bool empty() const { return m_nCurBlock < 0 || size() == 0; }
+    size_t size() const { return m_nSize; }
+    bool empty() const { return m_nSize == 0; }
 
     // No range test: the caller keeps i below size(). With fixed blocks
     // element i is at position i % block size of block i / block size.
@@ -160,6 +160,7 @@ private:
     unsigned m_nSmallBlocks = 0;     // number of small first blocks (0 with fixed blocks)
     size_t m_nSmallEnd = 0;          // elements the small blocks hold together
     int m_nCurBlock;
+    size_t m_nSize = 0;  // elements in use: the start of the current block + its nCur
     std::vector<Block> m_vBlocks;
     bool m_bMemcpyCopy;
 };
@@ -282,16 +283,8 @@ T& dvector<T>::append()
         ++m_nCurBlock;
     }
     Block& block = m_vBlocks[m_nCurBlock];
+    ++m_nSize;
     return block.pData[block.nCur++];
-}
-
-template<class T>
-size_t dvector<T>::size() const
-{
-    if (m_nCurBlock < 0) {
-        return 0;
-    }
-    return BlockStart(static_cast<size_t>(m_nCurBlock)) + m_vBlocks[m_nCurBlock].nCur;
 }
 
 template<class T>
@@ -313,6 +306,7 @@ void dvector<T>::resize(size_t n)
     }
     m_vBlocks[nLast].nCur = n - BlockStart(nLast);
     m_nCurBlock = static_cast<int>(nLast);
+    m_nSize = n;
 }
 
 template<class T>
@@ -339,6 +333,7 @@ void dvector<T>::clear(bool bFreeMemory)
         m_vBlocks.shrink_to_fit();
     }
     m_nCurBlock = -1;
+    m_nSize = 0;
 }
 
 template<class T>

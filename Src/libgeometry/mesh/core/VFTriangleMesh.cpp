@@ -13,10 +13,12 @@
 
 namespace xgm {
 
-// The memory estimate and the block sizes (65536 / slot size: 910 vertex,
-// 2340 triangle and 3276 edge slots, 819 adjacency records and 4096 list nodes
-// per block) follow from these record sizes.
-static_assert(sizeof(RefCountedVector<VFTriangleMesh::Vertex>::RefEntry) == 72, "vertex slot is 72 bytes");
+// The block sizes (65536 / slot size: 2340 triangle and 3276 edge slots, 819
+// adjacency records and 4096 list nodes per block) follow from these record
+// sizes. The vertex slot is 56 bytes; its table keeps the 910-slot blocks of
+// the 72-byte slot it had when it also held a pointer to its adjacency record,
+// and the memory estimate still counts 72 bytes a slot (see GetMemoryUsage).
+static_assert(sizeof(RefCountedVector<VFTriangleMesh::Vertex>::RefEntry) == 56, "vertex slot is 56 bytes");
 static_assert(sizeof(RefCountedVector<VFTriangleMesh::Triangle>::RefEntry) == 28, "triangle slot is 28 bytes");
 static_assert(sizeof(RefCountedVector<VFTriangleMesh::Edge>::RefEntry) == 20, "edge slot is 20 bytes");
 static_assert(sizeof(VFTriangleMesh::VertexData) == 80, "adjacency record is 80 bytes");
@@ -66,6 +68,33 @@ const SlotIteratorState& SlotState(const void* pState)
 const Wm4::Vector3f DefaultNormal(0.0f, 0.0f, 1.0f);
 constexpr uint32_t BoundaryFlag = 2u;  // vertex flag bit 1
 
+// Block sizes of the vertex table and of the adjacency records, and the record
+// sizes the memory estimate counts for them.
+constexpr unsigned VertexBlockSize = 910;
+constexpr unsigned RecordBlockSize = 819;
+constexpr size_t EstimatedVertexSlotBytes = 72;
+constexpr size_t EstimatedRecordBytes = 80;
+constexpr size_t BlockOverheadBytes = 24;
+
+// Bytes of the blocks a pool with small first blocks (16, 32, ... below
+// nBlockSize, then nBlockSize) holds once it has handed out nRecords records,
+// at nEntryBytes a record and BlockOverheadBytes a block.
+size_t PoolBlockBytes(size_t nRecords, unsigned nBlockSize, size_t nEntryBytes)
+{
+    size_t nBytes = 0;
+    size_t nCapacity = 0;
+    size_t nNext = 16;
+    while (nCapacity < nRecords) {
+        const size_t nBlock = nNext < nBlockSize ? nNext : nBlockSize;
+        nBytes += nBlock * nEntryBytes + BlockOverheadBytes;
+        nCapacity += nBlock;
+        if (nNext < nBlockSize) {
+            nNext *= 2;
+        }
+    }
+    return nBytes;
+}
+
 }  // namespace
 
 // ---- Construction --------------------------------------------------------------
@@ -77,8 +106,8 @@ const VFTriangleMesh::VertexData VFTriangleMesh::s_EmptyData{};
 // table and object.
 VFTriangleMesh::VFTriangleMesh()
     : m_ListPool(BlockGrowth::FromSmall),
-      m_VertexDataPool(0, BlockGrowth::FromSmall),
-      m_vVertices(BlockGrowth::FromSmall),
+      m_vVertexData(RecordBlockSize, false, BlockGrowth::FromSmall),
+      m_vVertices(BlockGrowth::FromSmall, VertexBlockSize),
       m_bInMultipleVertexInsert(false),
       m_vTriangles(BlockGrowth::FromSmall),
       m_bInMultipleTriangleInsert(false),
@@ -100,7 +129,11 @@ void VFTriangleMesh::Clear(bool bKeepMemory)
     m_vVertices.clear(bKeepMemory);
     m_vTriangles.clear(bKeepMemory);
     m_vEdges.clear(bKeepMemory);
-    m_VertexDataPool.Clear();
+    // The list pool forgets its chains, so the records go as well; they are
+    // made empty again when the table grows back.
+    m_vVertexData.clear(!bKeepMemory);
+    m_nRecordsHandedOut = 0;
+    m_nRecordsFree = 0;
     m_ListPool.Clear();
     m_NonManifoldEdges.clear();
     m_nNextGroupID = 1;
@@ -112,9 +145,15 @@ void VFTriangleMesh::Clear(bool bKeepMemory)
 
 size_t VFTriangleMesh::GetMemoryUsage() const
 {
+    // The vertex table and the adjacency records are counted as the 72-byte
+    // vertex slots and the pool of 80-byte records they replace, block for
+    // block, so the estimate does not depend on their present layout.
     const size_t nPointerBytes = sizeof(void*);
-    size_t nBytes = m_vVertices.GetBlockByteCount();
-    nBytes += m_VertexDataPool.GetBlockByteCount() + m_VertexDataPool.GetFreeCount() * nPointerBytes;
+    const size_t nVertexBlocks = m_vVertices.GetBlockCount();
+    const size_t nVertexSlots =
+        (m_vVertices.GetBlockByteCount() - nVertexBlocks * BlockOverheadBytes) / sizeof(RefCountedVector<Vertex>::RefEntry);
+    size_t nBytes = nVertexSlots * EstimatedVertexSlotBytes + nVertexBlocks * BlockOverheadBytes;
+    nBytes += PoolBlockBytes(m_nRecordsHighWater, RecordBlockSize, EstimatedRecordBytes) + m_nRecordsFree * nPointerBytes;
     nBytes += m_ListPool.GetPool().GetBlockByteCount() + m_ListPool.GetPool().GetFreeCount() * nPointerBytes;
     nBytes += m_vEdges.GetBlockByteCount();
     nBytes += m_vTriangles.GetBlockByteCount();
@@ -407,7 +446,7 @@ void VFTriangleMesh::AddTriangleToVertex(unsigned tID, unsigned nVertID)
 {
     lgASSERT(m_vVertices.isValid(nVertID));
     if (m_vVertices.isValid(nVertID)) {
-        m_vVertices[nVertID].pData->vTris.Add(tID, m_ListPool);
+        m_vVertexData[nVertID].vTris.Add(tID, m_ListPool);
     }
 }
 
@@ -415,7 +454,7 @@ void VFTriangleMesh::AddEdgeToVertex(unsigned eID, unsigned nVertID)
 {
     lgASSERT(m_vVertices.isValid(nVertID));
     if (m_vVertices.isValid(nVertID)) {
-        m_vVertices[nVertID].pData->vEdges.Add(eID, m_ListPool);
+        m_vVertexData[nVertID].vEdges.Add(eID, m_ListPool);
     }
 }
 
@@ -423,7 +462,7 @@ void VFTriangleMesh::RemoveTriangleFromVertex(unsigned tID, unsigned nVertID)
 {
     lgASSERT(m_vVertices.isValid(nVertID));
     if (m_vVertices.isValid(nVertID)) {
-        m_vVertices[nVertID].pData->vTris.RemoveValue(tID, m_ListPool);
+        m_vVertexData[nVertID].vTris.RemoveValue(tID, m_ListPool);
     }
 }
 
@@ -431,7 +470,7 @@ void VFTriangleMesh::RemoveEdgeFromVertex(unsigned eID, unsigned nVertID)
 {
     lgASSERT(m_vVertices.isValid(nVertID));
     if (m_vVertices.isValid(nVertID)) {
-        m_vVertices[nVertID].pData->vEdges.RemoveValue(eID, m_ListPool);
+        m_vVertexData[nVertID].vEdges.RemoveValue(eID, m_ListPool);
     }
 }
 
@@ -553,13 +592,16 @@ bool VFTriangleMesh::RemoveTriangleFromEdge(unsigned tID, unsigned v1, unsigned 
 
 void VFTriangleMesh::SetUpNewVertex(unsigned vID)
 {
-    // A record from the pool may hold anything (a recycled record, or one of a
-    // block kept by Clear): reset both lists without touching the list pool.
-    VertexData* pData = m_VertexDataPool.Allocate();
-    pData->vTris.Reset();
-    pData->vEdges.Reset();
+    // The record of a free slot is empty (see ReleaseVertexData).
+    VertexData& data = VertexDataRecord(vID);
+    data.vTris.Reset();
+    data.vEdges.Reset();
+    if (m_nRecordsFree > 0) {
+        --m_nRecordsFree;
+    } else if (++m_nRecordsHandedOut > m_nRecordsHighWater) {
+        m_nRecordsHighWater = m_nRecordsHandedOut;
+    }
     Vertex& v = m_vVertices[vID];
-    v.pData = pData;
     v.nFlags &= ~BoundaryFlag;
     for (VertexAttribute* pAttribute : m_vVertexAttributes) {
         pAttribute->OnVertexAdded(vID);
@@ -576,7 +618,6 @@ unsigned VFTriangleMesh::AppendVertex(const Wm4::Vector3f& vPosition, const Wm4:
     v.vNormal = pNormal ? *pNormal : DefaultNormal;
     v.vAux = Wm4::Vector2f(0.0f, 0.0f);
     v.vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
-    v.pData = nullptr;
     v.nFlags = 0;
     const unsigned vID = m_vVertices.insert(v);
     SetUpNewVertex(vID);
@@ -611,7 +652,6 @@ bool VFTriangleMesh::InsertVertex(unsigned vID, const Wm4::Vector3f& vPosition, 
     v.vNormal = vNormal;
     v.vAux = Wm4::Vector2f(0.0f, 0.0f);
     v.vColor = Wm4::Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    v.pData = nullptr;
     v.nFlags = 0;
     const unsigned nNewID =
         m_bInMultipleVertexInsert ? m_vVertices.insertAtDeferred(v, vID) : m_vVertices.insertAt(v, vID);
@@ -643,9 +683,7 @@ void VFTriangleMesh::RemoveVertex(unsigned vID)
     }
     if (m_vVertices.refCount(vID) == 1) {
         m_vVertices.remove(vID);
-        // The record goes back to the pool now: once the slot is reused its
-        // pointer would be overwritten and the record lost until Clear.
-        ReleaseVertexData(m_vVertices[vID]);
+        ReleaseVertexData(vID);
     } else {
         lgDebugBreak();
     }
@@ -1046,14 +1084,35 @@ void VFTriangleMesh::ReverseOrientation(bool bFlipNormals)
     }
 }
 
-void VFTriangleMesh::ReleaseVertexData(Vertex& v)
+void VFTriangleMesh::ReleaseVertexData(unsigned vID)
 {
-    if (v.pData != nullptr) {
-        v.pData->vTris.Clear(m_ListPool);
-        v.pData->vEdges.Clear(m_ListPool);
-        m_VertexDataPool.Free(v.pData);
-        v.pData = nullptr;
+    if (vID < m_vVertexData.size()) {
+        VertexData& data = m_vVertexData[vID];
+        data.vTris.Clear(m_ListPool);
+        data.vEdges.Clear(m_ListPool);
+        ++m_nRecordsFree;
     }
+}
+
+VFTriangleMesh::VertexData& VFTriangleMesh::VertexDataRecord(unsigned vID)
+{
+    const size_t nOld = m_vVertexData.size();
+    if (vID < nOld) {
+        return m_vVertexData[vID];
+    }
+    // Blocks kept by Clear hold stale records: empty every new one.
+    if (vID == nOld) {
+        VertexData& data = m_vVertexData.append();
+        data.vTris.Reset();
+        data.vEdges.Reset();
+        return data;
+    }
+    m_vVertexData.resize(size_t(vID) + 1);
+    for (size_t i = nOld; i <= vID; ++i) {
+        m_vVertexData[i].vTris.Reset();
+        m_vVertexData[i].vEdges.Reset();
+    }
+    return m_vVertexData[vID];
 }
 
 }  // namespace xgm

@@ -4,7 +4,8 @@
 // Vertices, triangles and edges live in reference-counted slot tables and are
 // addressed by 32-bit ids that stay stable until the mesh is compacted; freed
 // ids are reused most-recently-freed first. Every vertex keeps the lists of its
-// triangles and edges (seven of each in place, more in pooled list nodes).
+// triangles and edges (seven of each in place, more in pooled list nodes) in an
+// adjacency record of a table indexed by vertex id, beside its slot.
 // Edges are never made or removed directly: they appear with the first
 // triangle that uses them and go with the last. An edge holds two triangles;
 // the further triangles of a non-manifold edge wait in a side map and move up
@@ -69,7 +70,6 @@ public:
         Wm4::Vector3f vNormal;
         Wm4::Vector2f vAux;  // carried along by copies and interpolations only
         Wm4::Vector4f vColor;
-        VertexData* pData = nullptr;
         // Bit 1 (value 2) caches whether the vertex lies on the boundary; the
         // other bits are lent out with AcquireVertexFlagBit.
         uint32_t nFlags = 0;
@@ -237,9 +237,36 @@ public:
     // Walk over a vertex's edges, or the other ends of its edges. Reports
     // "m_vVertices.isValid(v.vID)" for a vertex that is not live; the walk then
     // yields nothing.
-    virtual void BeginVtxEdges(VtxNbrIterator& v) const;
-    virtual unsigned GetNextVtxEdge(VtxNbrIterator& v) const;
-    virtual unsigned GetNextVtxNeighbour(VtxNbrIterator& v) const;
+    // Defined here, so that a walk over a mesh whose type the compiler knows
+    // takes no call per step.
+    virtual void BeginVtxEdges(VtxNbrIterator& v) const
+    {
+        v.pNode = nullptr;
+        lgASSERT(m_vVertices.isValid(v.vID));
+        const VertexData* pData = m_vVertices.isValid(v.vID) ? GetData(v.vID) : nullptr;
+        v.pData = pData != nullptr && pData->vEdges.size() > 0 ? pData : nullptr;
+        v.nPosition = v.pData ? 1 : 0;
+    }
+    virtual unsigned GetNextVtxEdge(VtxNbrIterator& v) const
+    {
+        if (v.pData == nullptr) {
+            return InvalidID;
+        }
+        return NextInList(static_cast<const VertexData*>(v.pData)->vEdges, v);
+    }
+    virtual unsigned GetNextVtxNeighbour(VtxNbrIterator& v) const
+    {
+        // The walk of GetNextVtxEdge, without a second virtual call per step.
+        if (v.pData == nullptr) {
+            return InvalidID;
+        }
+        const unsigned eID = NextInList(static_cast<const VertexData*>(v.pData)->vEdges, v);
+        if (eID == InvalidID) {
+            return InvalidID;
+        }
+        const Edge& e = m_vEdges[eID];
+        return e.nVertices[0] == v.vID ? e.nVertices[1] : e.nVertices[0];
+    }
     virtual void ForEachVertexEdge(unsigned vID, NeighborTriCallback& callback) const;
     virtual bool IsEdge(unsigned eID) const;
     // True when fDotThreshold exceeds the dot product of the two triangle
@@ -817,8 +844,11 @@ protected:
     bool RemoveTriangleFromEdge(unsigned tID, unsigned eID, unsigned v1, unsigned v2);
     bool RemoveTriangleFromEdge(unsigned tID, unsigned v1, unsigned v2);
 
-    // Empties a vertex's incidence lists and gives its record back to the pool.
-    void ReleaseVertexData(Vertex& v);
+    // Empties a vertex's incidence lists (the chains go back to the list pool).
+    void ReleaseVertexData(unsigned vID);
+    // The adjacency record of a vertex that is being set up or moved; the
+    // table grows to hold vID, with empty records.
+    VertexData& VertexDataRecord(unsigned vID);
 
     // Steps of the in-place compaction (VFTriangleMeshCompact.cpp), shared with
     // meshes that place their triangles their own way. Old -> new tables hold
@@ -845,7 +875,15 @@ protected:
     bool MoveEdgesDown(const CompactionIDs& ids);
 
     ListPool<uint32_t> m_ListPool;
-    MemoryPool<VertexData> m_VertexDataPool;
+    // Adjacency records by vertex id. Records of free slots and ids beyond the
+    // table are empty.
+    dvector<VertexData> m_vVertexData;
+    // The memory estimate counts adjacency records as a pool would hand them
+    // out: records handed out since Clear (free ones included), the most ever
+    // handed out (a pool keeps its blocks), and records given back.
+    size_t m_nRecordsHandedOut = 0;
+    size_t m_nRecordsHighWater = 0;
+    size_t m_nRecordsFree = 0;
     RefCountedVector<Vertex> m_vVertices;
     std::vector<VertexAttribute*> m_vVertexAttributes;
     bool m_bInMultipleVertexInsert;
@@ -865,15 +903,29 @@ private:
     void ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
     // InsertTriangle and InsertTriangleAllowingTwins.
     bool InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, unsigned v3, bool bRefuseTwin);
-    unsigned NextInList(const InlineIDList& list, VtxNbrIterator& v) const;
+    // The next id of a vertex list walk: inline entries here, the chain in
+    // NextInChain.
+    unsigned NextInList(const InlineIDList& list, VtxNbrIterator& v) const
+    {
+        if (v.nPosition - 1u < 7u) {
+            const uint32_t nIndex = v.nPosition - 1;
+            if (nIndex < list.nCount) {
+                ++v.nPosition;
+                return list.values[nIndex];
+            }
+            v.nPosition = 0;
+            return InvalidID;
+        }
+        return v.nPosition == 0 ? InvalidID : NextInChain(list, v);
+    }
+    unsigned NextInChain(const InlineIDList& list, VtxNbrIterator& v) const;
     // The third and later triangles of a non-manifold edge, or null.
     const std::vector<unsigned>* ExtraEdgeTriangles(unsigned eID) const;
     // The vertex's adjacency record; an empty one for a slot that holds none
     // (a removed vertex), so unchecked reads of a dead id see no neighbours.
     const VertexData* GetData(unsigned vID) const
     {
-        const VertexData* pData = m_vVertices[vID].pData;
-        return pData != nullptr ? pData : &s_EmptyData;
+        return vID < m_vVertexData.size() ? &m_vVertexData[vID] : &s_EmptyData;
     }
 
     static const VertexData s_EmptyData;

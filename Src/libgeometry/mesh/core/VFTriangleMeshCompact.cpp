@@ -79,14 +79,13 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
     const unsigned tMaxID = ids.nTriangleBound;
     const unsigned eMaxID = static_cast<unsigned>(ids.vEdgeNewToOld.size());
 
-    // Records of dropped vertices go back to the pool. Only a live slot owns
-    // its record: a free slot's pointer is null (records are returned on
-    // removal) or a stale leftover of a table block reused after Clear.
+    // Dropped vertices give their lists back. Only a live slot has lists: the
+    // records of free slots are empty.
     for (unsigned vID = 0; vID < vMax; ++vID) {
         if (!m_vVertices.isValid(vID) || ids.vVertexOldToNew[vID] != InvalidID) {
             continue;
         }
-        ReleaseVertexData(m_vVertices[vID]);
+        ReleaseVertexData(vID);
     }
 
     // One ascending pass: the slot a vertex moves into was free or has been
@@ -101,12 +100,20 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
             to.vNormal = from.vNormal;
             to.vAux = from.vAux;
             to.vColor = from.vColor;
-            to.pData = from.pData;
             to.nFlags = from.nFlags;
-            m_vVertices[v].pData = nullptr;
+            // The lists move with the vertex (their chains with them); the old
+            // record is left empty.
+            if (v < m_vVertexData.size()) {
+                VertexDataRecord(i) = m_vVertexData[v];
+                m_vVertexData[v].vTris.Reset();
+                m_vVertexData[v].vEdges.Reset();
+            } else if (i < m_vVertexData.size()) {
+                m_vVertexData[i].vTris.Reset();
+                m_vVertexData[i].vEdges.Reset();
+            }
         }
-        VertexData* pData = m_vVertices[i].pData;
-        if (pData != nullptr) {
+        if (i < m_vVertexData.size()) {
+            VertexData* pData = &m_vVertexData[i];
             RemapList(pData->vTris, [&](uint32_t* iter) {
                 *iter = NewID(ids.vTriangleOldToNew, *iter);
                 lgASSERT(*iter != IMesh::InvalidID);

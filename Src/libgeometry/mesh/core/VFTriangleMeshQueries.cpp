@@ -242,18 +242,9 @@ bool VFTriangleMesh::IsBoundaryTriangle(unsigned tID) const
 
 // ---- Vertex walks --------------------------------------------------------------------------
 
-unsigned VFTriangleMesh::NextInList(const InlineIDList& list, VtxNbrIterator& v) const
+unsigned VFTriangleMesh::NextInChain(const InlineIDList& list, VtxNbrIterator& v) const
 {
-    if (v.pData == nullptr || v.nPosition == 0) {
-        return InvalidID;
-    }
-    if (v.nPosition < 8) {
-        const uint32_t nIndex = v.nPosition - 1;
-        if (nIndex < std::min(list.nCount, InlineIDList::InlineCapacity)) {
-            ++v.nPosition;
-            return list.values[nIndex];
-        }
-        v.nPosition = 0;
+    if (v.pData == nullptr) {
         return InvalidID;
     }
     const InlineIDList::Pool::Entry* pNode =
@@ -288,38 +279,6 @@ unsigned VFTriangleMesh::GetNextVtxTriangle(VtxNbrIterator& v) const
         return InvalidID;
     }
     return NextInList(static_cast<const VertexData*>(v.pData)->vTris, v);
-}
-
-void VFTriangleMesh::BeginVtxEdges(VtxNbrIterator& v) const
-{
-    v.pNode = nullptr;
-    lgASSERT(m_vVertices.isValid(v.vID));
-    if (!IsVertex(v.vID)) {
-        v.pData = nullptr;
-        v.nPosition = 0;
-        return;
-    }
-    const VertexData* pData = GetData(v.vID);
-    v.pData = pData->vEdges.size() > 0 ? pData : nullptr;
-    v.nPosition = v.pData ? 1 : 0;
-}
-
-unsigned VFTriangleMesh::GetNextVtxEdge(VtxNbrIterator& v) const
-{
-    if (v.pData == nullptr) {
-        return InvalidID;
-    }
-    return NextInList(static_cast<const VertexData*>(v.pData)->vEdges, v);
-}
-
-unsigned VFTriangleMesh::GetNextVtxNeighbour(VtxNbrIterator& v) const
-{
-    const unsigned eID = GetNextVtxEdge(v);
-    if (eID == InvalidID) {
-        return InvalidID;
-    }
-    const Edge& e = m_vEdges[eID];
-    return e.nVertices[0] == v.vID ? e.nVertices[1] : e.nVertices[0];
 }
 
 void VFTriangleMesh::ForEachVertexEdge(unsigned vID, NeighborTriCallback& callback) const

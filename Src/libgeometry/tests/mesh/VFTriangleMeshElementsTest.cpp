@@ -163,6 +163,42 @@ TEST(VFTriangleMeshElementsTest, ClearedMeshRebuildsCleanly)
     EXPECT_EQ(mesh.GetTriangleCount(0), 3u);
 }
 
+// Ids skipped by an insertion read as free vertices without neighbours, also
+// where a clear that kept its memory left full adjacency lists behind, and
+// whichever way the mesh is filled again.
+TEST(VFTriangleMeshElementsTest, SkippedIdsAfterAClearHaveNoNeighbours)
+{
+    struct Case
+    {
+        const char* szName;
+        unsigned nAppendedFirst;  // vertices appended before the insertion
+        unsigned nInsertAt;
+    };
+    const Case cases[] = {
+        {"insertion right after the clear", 0, 20},
+        {"insertion after appends", 3, 20},
+        {"insertion far beyond the old lists", 0, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        InspectableMesh mesh;
+        meshtest::AddFan(mesh, 12, true);  // the centre's lists have chains
+        meshtest::AddFan(mesh, 9, true);
+        mesh.Clear(true);
+        AddVertices(mesh, c.nAppendedFirst);
+        ASSERT_TRUE(mesh.InsertVertex(c.nInsertAt, Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1)));
+        for (unsigned vID = 0; vID < c.nInsertAt; ++vID) {
+            EXPECT_EQ(mesh.GetEdgeCount(vID), 0u) << "vertex " << vID;
+            EXPECT_EQ(mesh.GetTriangleCount(vID), 0u) << "vertex " << vID;
+            EXPECT_EQ(mesh.FindEdge(vID, c.nInsertAt), IMesh::InvalidID) << "vertex " << vID;
+        }
+        // The free ids are handed out again and build a sound mesh.
+        const unsigned nFan = meshtest::AddFan(mesh, 10, true);
+        EXPECT_EQ(mesh.GetTriangleCount(nFan), 10u);
+        EXPECT_TRUE(CheckMeshConsistency(mesh));
+    }
+}
+
 // ---- Memory estimate --------------------------------------------------------------------
 
 TEST(VFTriangleMeshElementsTest, MemoryUsageGrowsByBlocks)
