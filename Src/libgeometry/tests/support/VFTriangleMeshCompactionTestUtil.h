@@ -26,8 +26,10 @@ namespace meshtest {
 class PoolInspectableMesh : public InspectableMesh
 {
 public:
-    size_t FreeVertexRecords() const { return m_VertexDataPool.GetFreeCount(); }
-    size_t AllocatedVertexRecords() const { return m_VertexDataPool.GetAllocatedCount(); }
+    // The adjacency-record bookkeeping: records given back, and records handed
+    // out since the last Clear (given-back ones included).
+    size_t FreeVertexRecords() const { return m_nRecordsFree; }
+    size_t AllocatedVertexRecords() const { return m_nRecordsHandedOut; }
     uint32_t LentTriangleBits() const { return m_nTriangleFlagBits; }
     uint32_t LentVertexBits() const { return m_nVertexFlagBits; }
     bool InMultipleVertexInsert() const { return m_bInMultipleVertexInsert; }
