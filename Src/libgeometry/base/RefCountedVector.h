@@ -100,9 +100,12 @@ public:
 
     RefCountedVector() : m_nUsedCount(0), m_nFreeHead(NoFreeSlot) {}
     // With BlockGrowth::FromSmall a small table holds little memory (dvector);
-    // nBlockSize 0 selects dvector's default (65536 / slot size).
-    explicit RefCountedVector(BlockGrowth eGrowth, unsigned nBlockSize = 0)
-        : m_vStorage(nBlockSize, false, eGrowth), m_nUsedCount(0), m_nFreeHead(NoFreeSlot)
+    // nBlockSize 0 selects dvector's default (65536 / slot size). With
+    // BlockInit::Uninitialised the values of slots that were never written
+    // (free slots made by growth, slots of resize(n, true)) are undefined
+    // rather than default values; every slot operation writes its count.
+    explicit RefCountedVector(BlockGrowth eGrowth, unsigned nBlockSize = 0, BlockInit eInit = BlockInit::Value)
+        : m_vStorage(nBlockSize, false, eGrowth, eInit), m_nUsedCount(0), m_nFreeHead(NoFreeSlot)
     {
     }
     RefCountedVector(const RefCountedVector&) = default;

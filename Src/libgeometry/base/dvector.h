@@ -16,10 +16,16 @@
 // then holds a few hundred bytes instead of a whole 64 KiB block, which
 // matters where many small meshes live at once (a file of thousands of tiny
 // objects). Elements still never move.
+//
+// With BlockInit::Uninitialised fresh blocks are not cleared: for tables whose
+// owner writes every element before reading it (the mesh's slot tables), this
+// spares a pass over all their memory. It applies only to element types that
+// are trivially copyable and destructible; others are always value-initialised.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -62,6 +68,13 @@ enum class BlockGrowth
     FromSmall  // small first blocks that double up to the block size
 };
 
+// What a fresh block holds.
+enum class BlockInit
+{
+    Value,         // value-initialised elements (zero for plain types)
+    Uninitialised  // whatever the allocator gave (see the note at the top)
+};
+
 template<class T>
 class dvector
 {
@@ -70,7 +83,7 @@ public:
     // With bMemcpyCopy set, assignment copies whole blocks as raw bytes (only
     // for trivially copyable T; other types are always copied element-wise).
     explicit dvector(unsigned nBlockSize = 0, bool bMemcpyCopy = false,
-                     BlockGrowth eGrowth = BlockGrowth::Fixed);
+                     BlockGrowth eGrowth = BlockGrowth::Fixed, BlockInit eInit = BlockInit::Value);
     dvector(const dvector& other);
     dvector& operator=(const dvector& other);
     virtual ~dvector();
@@ -78,8 +91,9 @@ public:
     void push_back(const T& value) { append() = value; }
 
     // Makes room for one more element and returns it. The element is whatever
-    // its block holds at that position (default-constructed in a fresh block,
-    // an earlier value in a block kept by clear(false)); the caller overwrites it.
+    // its block holds at that position (default-constructed in a fresh block
+    // unless the blocks are uninitialised, an earlier value in a block kept by
+    // clear(false)); the caller overwrites it.
     T& append();
 
     size_t size() const { return m_nSize; }
@@ -153,6 +167,14 @@ private:
     // The block that holds position i (i may be the size).
     size_t BlockOf(size_t i) const;
     void AddBlock();
+    void FreeBlock(T* pData)
+    {
+        if (m_bUninitialisedBlocks) {
+            ::operator delete(static_cast<void*>(pData));
+        } else {
+            delete[] pData;
+        }
+    }
     void FreeBlocksFrom(size_t nFirst);
 
     unsigned m_nBlockSize;
@@ -163,6 +185,7 @@ private:
     size_t m_nSize = 0;  // elements in use: the start of the current block + its nCur
     std::vector<Block> m_vBlocks;
     bool m_bMemcpyCopy;
+    bool m_bUninitialisedBlocks;  // fresh blocks are raw storage, freed as such
 };
 
 template<class T>
@@ -174,11 +197,13 @@ unsigned dvector<T>::DefaultBlockSize()
 }
 
 template<class T>
-dvector<T>::dvector(unsigned nBlockSize, bool bMemcpyCopy, BlockGrowth eGrowth)
+dvector<T>::dvector(unsigned nBlockSize, bool bMemcpyCopy, BlockGrowth eGrowth, BlockInit eInit)
     : m_nBlockSize(nBlockSize != 0 ? nBlockSize : DefaultBlockSize()),
       m_Divider(m_nBlockSize),
       m_nCurBlock(-1),
-      m_bMemcpyCopy(bMemcpyCopy)
+      m_bMemcpyCopy(bMemcpyCopy),
+      m_bUninitialisedBlocks(eInit == BlockInit::Uninitialised && std::is_trivially_copyable<T>::value &&
+                             std::is_trivially_destructible<T>::value)
 {
     SetLayout(m_nBlockSize, eGrowth);
 }
@@ -190,7 +215,8 @@ dvector<T>::dvector(const dvector& other)
       m_nSmallBlocks(other.m_nSmallBlocks),
       m_nSmallEnd(other.m_nSmallEnd),
       m_nCurBlock(-1),
-      m_bMemcpyCopy(other.m_bMemcpyCopy)
+      m_bMemcpyCopy(other.m_bMemcpyCopy),
+      m_bUninitialisedBlocks(other.m_bUninitialisedBlocks)
 {
     *this = other;
 }
@@ -245,12 +271,13 @@ template<class T>
 void dvector<T>::AddBlock()
 {
     // Value-initialised: plain element types start as zero in a fresh block.
+    // Uninitialised blocks are raw storage of an implicit-lifetime type.
     const size_t nCapacity = BlockCapacity(m_vBlocks.size());
-    T* pData = new T[nCapacity]();
+    T* pData = m_bUninitialisedBlocks ? static_cast<T*>(::operator new(nCapacity * sizeof(T))) : new T[nCapacity]();
     try {
         m_vBlocks.push_back(Block{pData, nCapacity, 0});
     } catch (...) {
-        delete[] pData;
+        FreeBlock(pData);
         throw;
     }
 }
@@ -259,7 +286,7 @@ template<class T>
 void dvector<T>::FreeBlocksFrom(size_t nFirst)
 {
     for (size_t i = nFirst; i < m_vBlocks.size(); ++i) {
-        delete[] m_vBlocks[i].pData;
+        FreeBlock(m_vBlocks[i].pData);
     }
     if (nFirst < m_vBlocks.size()) {
         m_vBlocks.resize(nFirst);

@@ -103,18 +103,20 @@ const VFTriangleMesh::VertexData VFTriangleMesh::s_EmptyData{};
 
 // Small meshes start small: the tables and pools begin with small blocks, so
 // that a file of thousands of tiny objects does not take a 64 KiB block per
-// table and object.
+// table and object. The tables' blocks are not cleared when they are
+// allocated: every slot is written when it is taken, and every adjacency
+// record when its vertex is set up or the table grows over it.
 VFTriangleMesh::VFTriangleMesh()
     : m_ListPool(BlockGrowth::FromSmall),
-      m_vVertexData(RecordBlockSize, false, BlockGrowth::FromSmall),
-      m_vVertices(BlockGrowth::FromSmall, VertexBlockSize),
+      m_vVertexData(RecordBlockSize, false, BlockGrowth::FromSmall, BlockInit::Uninitialised),
+      m_vVertices(BlockGrowth::FromSmall, VertexBlockSize, BlockInit::Uninitialised),
       m_bInMultipleVertexInsert(false),
-      m_vTriangles(BlockGrowth::FromSmall),
+      m_vTriangles(BlockGrowth::FromSmall, 0, BlockInit::Uninitialised),
       m_bInMultipleTriangleInsert(false),
       m_nNextGroupID(1),
       m_nVertexFlagBits(0),
       m_nTriangleFlagBits(0),
-      m_vEdges(BlockGrowth::FromSmall)
+      m_vEdges(BlockGrowth::FromSmall, 0, BlockInit::Uninitialised)
 {
 }
 

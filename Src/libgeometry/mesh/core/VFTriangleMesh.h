@@ -242,8 +242,9 @@ public:
     virtual void BeginVtxEdges(VtxNbrIterator& v) const
     {
         v.pNode = nullptr;
-        lgASSERT(m_vVertices.isValid(v.vID));
-        const VertexData* pData = m_vVertices.isValid(v.vID) ? GetData(v.vID) : nullptr;
+        const bool bValid = m_vVertices.isValid(v.vID);
+        lgASSERT_AS(bValid, "m_vVertices.isValid(v.vID)");
+        const VertexData* pData = bValid ? GetData(v.vID) : nullptr;
         v.pData = pData != nullptr && pData->vEdges.size() > 0 ? pData : nullptr;
         v.nPosition = v.pData ? 1 : 0;
     }

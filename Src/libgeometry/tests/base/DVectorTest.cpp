@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -386,6 +387,125 @@ TEST(DVectorTest, SelfAssignmentAndCopyConstruction)
     ASSERT_EQ(copy.size(), 5u);
     copy[0] = "changed";
     EXPECT_EQ(v[0], "0");
+}
+
+// Blocks that are not cleared when allocated hold exactly what was written,
+// lay out their blocks as cleared ones do, copy and free alike; element types
+// that need construction are value-initialised all the same.
+struct Record
+{
+    uint32_t nID = 7;
+    float fValue;
+};
+
+template<class T>
+struct UninitialisedOps
+{
+    // Appends, grows, shrinks, clears keeping memory, reserves and copies both
+    // vectors the same way and returns false on the first difference.
+    static ::testing::AssertionResult Run(xgm::BlockGrowth eGrowth, unsigned nBlockSize, T (*make)(int))
+    {
+        xgm::dvector<T> raw(nBlockSize, false, eGrowth, xgm::BlockInit::Uninitialised);
+        xgm::dvector<T> cleared(nBlockSize, false, eGrowth, xgm::BlockInit::Value);
+        std::vector<T> reference;
+        auto Append = [&](int i) {
+            raw.append() = make(i);
+            cleared.append() = make(i);
+            reference.push_back(make(i));
+        };
+        auto Same = [&](const char* szStep) -> ::testing::AssertionResult {
+            if (raw.size() != reference.size() || cleared.size() != reference.size() ||
+                raw.GetBlockCount() != cleared.GetBlockCount()) {
+                return ::testing::AssertionFailure() << szStep << ": sizes or block counts differ";
+            }
+            for (size_t i = 0; i < reference.size(); ++i) {
+                if (!(raw[i] == reference[i])) {
+                    return ::testing::AssertionFailure() << szStep << ": element " << i << " differs";
+                }
+            }
+            return ::testing::AssertionSuccess();
+        };
+        for (int i = 0; i < 100; ++i) {
+            Append(i);
+        }
+        if (auto r = Same("appends"); !r) {
+            return r;
+        }
+        raw.resize(40);
+        cleared.resize(40);
+        reference.resize(40);
+        if (auto r = Same("shrink"); !r) {
+            return r;
+        }
+        raw.reserve(300);
+        cleared.reserve(300);
+        raw.clear(false);
+        cleared.clear(false);
+        reference.clear();
+        for (int i = 0; i < 250; ++i) {
+            Append(1000 + i);
+        }
+        if (auto r = Same("refill after a clear keeping memory"); !r) {
+            return r;
+        }
+        raw.resize(260);
+        cleared.resize(260);
+        for (size_t i = 250; i < 260; ++i) {
+            raw[i] = make(int(i));
+            cleared[i] = make(int(i));
+            reference.push_back(make(int(i)));
+        }
+        if (auto r = Same("grow and write"); !r) {
+            return r;
+        }
+        xgm::dvector<T> copy(raw);
+        xgm::dvector<T> assigned(nBlockSize, false, eGrowth, xgm::BlockInit::Uninitialised);
+        assigned = raw;
+        for (size_t i = 0; i < reference.size(); ++i) {
+            if (!(copy[i] == reference[i]) || !(assigned[i] == reference[i])) {
+                return ::testing::AssertionFailure() << "copies differ at " << i;
+            }
+        }
+        return Same("after copying");
+    }
+};
+
+bool operator==(const Record& a, const Record& b)
+{
+    return a.nID == b.nID && a.fValue == b.fValue;
+}
+
+TEST(DVectorTest, UninitialisedBlocksHoldWhatIsWritten)
+{
+    struct Case
+    {
+        const char* szName;
+        xgm::BlockGrowth eGrowth;
+        unsigned nBlockSize;
+    };
+    const Case cases[] = {
+        {"fixed blocks", xgm::BlockGrowth::Fixed, 32},
+        {"small first blocks", xgm::BlockGrowth::FromSmall, 64},
+        {"one-element blocks", xgm::BlockGrowth::Fixed, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        EXPECT_TRUE(UninitialisedOps<Record>::Run(c.eGrowth, c.nBlockSize, [](int i) {
+            Record r;
+            r.nID = uint32_t(i);
+            r.fValue = float(i) * 0.5f;
+            return r;
+        }));
+        EXPECT_TRUE(UninitialisedOps<std::string>::Run(c.eGrowth, c.nBlockSize, [](int i) {
+            return std::string(40, char('a' + i % 26));  // longer than the short-string buffer
+        }));
+    }
+    // A type that needs construction still starts as a default value.
+    xgm::dvector<std::string> strings(8, false, xgm::BlockGrowth::Fixed, xgm::BlockInit::Uninitialised);
+    strings.resize(20);
+    for (size_t i = 0; i < strings.size(); ++i) {
+        EXPECT_TRUE(strings[i].empty());
+    }
 }
 
 }  // namespace
