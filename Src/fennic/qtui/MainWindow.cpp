@@ -384,20 +384,6 @@ int MainWindow::OpenFileAtStartup(const QString& sPath, bool bPrintMode)
     return bOpened ? 1 : 0;
 }
 
-void MainWindow::ShowAnalyticsConsentDialog()
-{
-    const int nChoice = ShowModalChoiceBox(
-        tr("Help improve Fennic"),
-        tr("May Fennic send anonymous usage data to help us improve it? You can change this later in the "
-           "preferences."),
-        QStringList{tr("Yes"), tr("No")}, false, ModalIconQuestion);
-    Config* pConfig = Config::GetInstance();
-    if (nChoice >= 0) {
-        pConfig->SetCollectingAnalyticsData(nChoice == 0);
-        pConfig->SetUserPreferenceForDataCollectionSet();
-    }
-}
-
 void MainWindow::ExportFile()
 {
     m_pDocument->ExportFile();
@@ -467,18 +453,6 @@ void MainWindow::OnIdle()
 }
 
 // ---- usage capture ---------------------------------------------------------------------
-
-void MainWindow::OnStartVorlog()
-{
-    UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
-    pCapture->SetSignalConnector([this](bool bConnect) { ConnectUsageCapture(bConnect); });
-    // A saved document is reported with the scene's thumbnail.
-    pCapture->SetThumbnailProvider([this] {
-        auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get());
-        return pHost != nullptr ? SceneFileCommands(*pHost).SaveSceneThumbnail() : QString();
-    });
-    pCapture->Start();
-}
 
 void MainWindow::ConnectUsageCapture(bool bConnect)
 {

@@ -148,8 +148,19 @@ public:
     // ("Restore" / "Don't Restore"); shows the open dialog for an empty scene
     // unless restored; then records this run's start.
     void CheckCrashRecovery();
-    // The data-collection question; records that it was answered.
+    // The usage-data notice of the first start (modal); records that it was
+    // shown and leaves the collection setting as it is.
     void ShowAnalyticsConsentDialog();
+    // The about box's collection switch: stores the choice.
+    void SetCollectingAnalyticsData(bool bCollect);
+    // The folder of the point-cloud converter program.
+    QString GetConverterFolder() const;
+    // Shows asset-library list 0 (parts), 1 (brush textures) or 2 (polygons)
+    // in the library panel; the list shown.
+    void ShowLibraryList(int nType);
+    int GetShownLibraryList() const { return m_nShownLibraryList; }
+    // Whether usage capture was started from the menu.
+    bool IsUsageCaptureStarted() const { return m_bUsageCaptureStarted; }
     // Slides the proxy banner into the top of the 3D view, unless one is shown
     // or the view is narrower than 200 px; it slides out after 10 s.
     void ShowProxyNotification();
@@ -352,6 +363,9 @@ public slots:
     void OnOpenTwitter();
     void OnShowFennicLog();
     void OnShowAboutBox();
+    void OnShowAboutBoxAnalyticsSection();
+    void OnEmailFeedback();
+    void OnCurrentLibraryTypeChanged(int nType);
     void OnReportBug();
     void OnSignIn();
     void OnSignOut();
@@ -576,6 +590,8 @@ private:
     // The visual scheme's name as stored (the schemes come with the view).
     bool m_bLastBrushWasSurface = false;
     bool m_bUpgradeCheckEnabled = false;
+    int m_nShownLibraryList = 0;
+    bool m_bUsageCaptureStarted = false;
 
     std::unique_ptr<IMainWindowDocument> m_pDocument;
     std::vector<xgm::SignalConnection> m_vUsageConnections;

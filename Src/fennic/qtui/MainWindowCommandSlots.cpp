@@ -13,19 +13,12 @@ void MainWindow::OnExportSVG() {}
 void MainWindow::OnVelto() {}
 void MainWindow::OnSaveToMarketPlace() {}
 void MainWindow::OnSaveCopyToMarketPlace() {}
-void MainWindow::OnSendToVeltoDesign() {}
-void MainWindow::OnPreferences() {}
-void MainWindow::OnShowFennicLog() {}
-void MainWindow::OnShowAboutBox() {}
-void MainWindow::OnReportBug() {}
 void MainWindow::OnSignIn() {}
 void MainWindow::OnSignOut() {}
 void MainWindow::OnGoPremium() {}
 void MainWindow::OnGoPremiumAfterLogIn() {}
 void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
-void MainWindow::OnConfigureProxy() {}
-void MainWindow::OnInitializeUpgradeCheck() {}
 
 // Making parts, solid parts and polygons from a face selection.
 void MainWindow::OnBeginMakePart() {}

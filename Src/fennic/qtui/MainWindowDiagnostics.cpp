@@ -1,10 +1,13 @@
-// Diagnostic commands of the debug menu: the debug geometry emptied, the
-// undo history written to the log or cleared, development switches flipped,
-// the live-mesh experiment and the scripted start-up test.
+// Diagnostic commands: the log window, usage capture with its recorder, and
+// the debug menu's commands: the debug geometry emptied, the undo history
+// written to the log or cleared, development switches flipped, the live-mesh
+// experiment and the scripted start-up test.
 
 #include <QAction>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTextStream>
+#include <QVBoxLayout>
 
 #include "Core/ActionHistory.h"
 #include "SceneGraph/MeshSO.h"
@@ -20,8 +23,46 @@
 #include "sys/AbstractUI.h"
 #include "sys/DevelopmentSwitchRegistry.h"
 #include "sys/FCCompressor.h"
+#include "sys/UsageCaptureManager.h"
+#include "sys/fcLog.h"
+#include "qtui/FileCommandHost.h"
+#include "qtui/SceneFileCommands.h"
 
 namespace fc {
+
+void MainWindow::OnShowFennicLog()
+{
+    auto* pWindow = new QWidget(nullptr, Qt::Window);
+    pWindow->setObjectName(QStringLiteral("FennicLogWindow"));
+    pWindow->setAttribute(Qt::WA_DeleteOnClose);
+    pWindow->setWindowTitle(tr("Fennic Log"));
+    auto* pLayout = new QVBoxLayout(pWindow);
+    auto* pText = new QPlainTextEdit(pWindow);
+    pText->setReadOnly(true);
+    pText->setMinimumSize(600, 500);
+    std::string sHistory;
+    fcLog::GetHistory(sHistory);
+    pText->setPlainText(QString::fromUtf8(sHistory.data(), static_cast<int>(sHistory.size())));
+    pLayout->addWidget(pText);
+    pWindow->show();
+}
+
+void MainWindow::OnStartVorlog()
+{
+    UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
+    if (!m_bUsageCaptureStarted) {
+        pCapture->SetSignalConnector([this](bool bConnect) { ConnectUsageCapture(bConnect); });
+        // A saved document is reported with the scene's thumbnail.
+        pCapture->SetThumbnailProvider([this] {
+            auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get());
+            return pHost != nullptr ? SceneFileCommands(*pHost).SaveSceneThumbnail() : QString();
+        });
+        m_bUsageCaptureStarted = true;
+    }
+    // The first start initialises the library, connects the reports and
+    // registers the product; every start shows the recorder.
+    pCapture->Start();
+}
 
 void MainWindow::OnDebugClearGeometry()
 {

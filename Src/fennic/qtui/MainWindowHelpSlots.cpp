@@ -1,16 +1,29 @@
-// Help documents and web pages: the PDF help files of the application folder
-// in the configured locale, and the product's pages in the system browser.
+// Help documents and web pages (the PDF help files of the application folder
+// in the configured locale, the product's pages in the system browser), the
+// feedback mail, the bug-report box, the about box, the preferences, the
+// hand-off to Velto Design, the asset-library list choice and the folder of
+// the point-cloud converter.
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include "Core/ToolManager.h"
 #include "libgui/SceneUIContext.h"
+#include "qtui/FileCommandHost.h"
 #include "qtui/MainWindow.h"
+#include "qtui/MeshExporter.h"
+#include "qtui/PointCloudImporter.h"
 #include "qtui/UIManager.h"
+#include "qtui/fcAboutBox.h"
+#include "qtui/fcReportBugBox.h"
+#include "qtui/fcSettingsDialog.h"
 #include "sys/AbstractUI.h"
+#include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/VeltoDesignLink.h"
 
 #ifndef FENNIC_PRODUCT_SITE
 #define FENNIC_PRODUCT_SITE "https://www.fennic.example"
@@ -20,6 +33,9 @@
 #endif
 #ifndef FENNIC_VIDEO_SITE
 #define FENNIC_VIDEO_SITE "https://video.fennic.example"
+#endif
+#ifndef FENNIC_SUPPORT_ADDRESS
+#define FENNIC_SUPPORT_ADDRESS "support@fennic.example"
 #endif
 
 namespace fc {
@@ -49,11 +65,13 @@ void OpenPage(const QString& sSite, const char* pPath)
 
 void MainWindow::open3DPrintingInfo()
 {
+    kelGA::CommandSignal().Emit("Fennic.AppLaunchDialog.3DPrintingInfo");
     OpenHelpDocument(QStringLiteral("printing3dinfo"));
 }
 
 void MainWindow::openKeyboardShortcutsDocument()
 {
+    kelGA::CommandSignal().Emit("Fennic.AppLaunchDialog.KeyboardShortcuts");
     OpenHelpDocument(QStringLiteral("hotkeys"));
 }
 
@@ -84,6 +102,115 @@ void MainWindow::OnOpenTwitter()
 void MainWindow::OnOpenYouTube()
 {
     OpenPage(QStringLiteral(FENNIC_VIDEO_SITE), "/fennic");
+}
+
+void MainWindow::OnEmailFeedback()
+{
+    // The body is encoded as a query value: its brackets and spaces stay text.
+    QUrl mail(QStringLiteral("mailto:") + QLatin1String(FENNIC_SUPPORT_ADDRESS));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Feedback"));
+    query.addQueryItem(QStringLiteral("body"), tr("[[ We love feedback, good or bad. Tell us everything! ]]"));
+    mail.setQuery(query);
+    QDesktopServices::openUrl(mail);
+}
+
+void MainWindow::OnReportBug()
+{
+    fcReportBugBox* pBox = fcReportBugBox::GetInstance();
+    pBox->SetMode(0);
+    pBox->show();
+}
+
+namespace {
+
+void ShowAboutBox(MainWindow* pWindow, bool bAtUsageDataSection)
+{
+    auto* pBox = new fcAboutBox(pWindow);
+    pBox->setStyleSheet(QStringLiteral("QFrame { border: 0px solid grey; }"));
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    if (bAtUsageDataSection) {
+        // The pane knows its full height only once laid out.
+        pBox->ensurePolished();
+        pBox->adjustSize();
+        pBox->layout()->activate();
+        pBox->ScrollToEnd();
+    }
+    pBox->show();
+    if (bAtUsageDataSection) {
+        pBox->ScrollToEnd();
+    }
+}
+
+}  // namespace
+
+void MainWindow::OnShowAboutBox()
+{
+    ShowAboutBox(this, false);
+}
+
+void MainWindow::OnShowAboutBoxAnalyticsSection()
+{
+    ShowAboutBox(this, true);
+}
+
+void MainWindow::SetCollectingAnalyticsData(bool bCollect)
+{
+    Config::GetInstance()->SetCollectingAnalyticsData(bCollect);
+}
+
+void MainWindow::OnPreferences()
+{
+    fcSettingsDialog* pDialog = fcSettingsDialog::GetInstance(this);
+    pDialog->tabChanged(0);
+    pDialog->show();
+}
+
+void MainWindow::OnSendToVeltoDesign()
+{
+    const QString sTitle = tr("Sending model to Velto Design");
+    const std::wstring sExecutable = FindVeltoDesignExecutable();
+    if (sExecutable.empty()) {
+        const int nChoice = ShowModalChoiceBox(
+            sTitle,
+            tr("It looks like Velto Design is not installed on your system. Would you like to download Velto Design?"),
+            QStringList{tr("Yes"), tr("No")}, false, ModalIconQuestion);
+        if (nChoice == 0) {
+            QDesktopServices::openUrl(QUrl(m_sCommunitySite + QStringLiteral("/design")));
+        }
+        return;
+    }
+    QString sPath;
+    if (auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get())) {
+        sPath = MeshExporter(*pHost).ExportSceneToTempFile(QStringLiteral("FCtoVeltoDesign"), QStringLiteral("stl"),
+                                                           true);
+    }
+    if (sPath.isEmpty()) {
+        ShowModalMessageBox(sTitle, tr("Oops something went wrong. Not able to send Model to Velto Design."),
+                            ModalIconWarning, tr("Ok"));
+        return;
+    }
+    SendFileToVeltoDesign(sExecutable, sPath.toStdWString());
+}
+
+void MainWindow::OnCurrentLibraryTypeChanged(int nType)
+{
+    ShowLibraryList(nType == 1 || nType == 2 ? nType : 0);
+}
+
+void MainWindow::ShowLibraryList(int nType)
+{
+    // The lists themselves come with the asset libraries; until then the
+    // panel only remembers which one it shows.
+    m_nShownLibraryList = nType;
+}
+
+QString MainWindow::GetConverterFolder() const
+{
+    // In development mode without "_Tesselin" this is the program's folder,
+    // not an empty one: the converter is never looked for at the file
+    // system's root.
+    return PointCloudImporter::GetConverterFolder();
 }
 
 }  // namespace fc

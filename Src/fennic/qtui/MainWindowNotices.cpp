@@ -1,10 +1,15 @@
-// The proxy banner: asks the user, once at a time, to configure the proxy
-// settings; it slides into the top of the 3D view and out again after ten
-// seconds.
+// Notices of the main window: the usage-data notice of the first start, the
+// automatic update check, the proxy banner (it asks the user, once at a time,
+// to configure the proxy settings; it slides into the top of the 3D view and
+// out again after ten seconds) and the proxy login.
 
+#include <QDialog>
 #include <QEasingCurve>
 #include <QGraphicsProxyWidget>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QPalette>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -12,7 +17,11 @@
 
 #include "qtui/GraphicsViewScene3D.h"
 #include "qtui/MainWindow.h"
+#include "qtui/QTProxyLoginDialog.h"
 #include "qtui/SinglePaneGraphicsView.h"
+#include "qtui/fcUpgradeDialog.h"
+#include "sys/AbstractUI.h"
+#include "sys/Config.h"
 
 namespace fc {
 
@@ -56,7 +65,111 @@ void AnimateGeometry(QGraphicsProxyWidget* pItem, const QRectF& from, const QRec
     pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+QFont PixelFont(int nPixels, bool bBold)
+{
+    QFont font;
+    font.setPixelSize(nPixels);
+    font.setBold(bBold);
+    return font;
+}
+
+// The usage-data notice: a title, the face picture beside the message, and
+// "OK" above "Learn More" on the right. Both buttons hide the dialog; "Learn
+// More" also opens the about box at its usage-data section.
+QDialog* MakeConsentNotice(MainWindow* pWindow)
+{
+    auto* pDialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->setObjectName(QStringLiteral("AnalyticsNotice"));
+    pDialog->setWindowTitle(MainWindow::tr("Fennic"));
+    pDialog->setWindowIcon(QIcon(QStringLiteral(":/face.ico")));
+
+    auto* pLayout = new QVBoxLayout(pDialog);
+    pLayout->setContentsMargins(30, 30, 30, 30);
+    pLayout->setSpacing(20);
+    pLayout->setAlignment(Qt::AlignTop);
+
+    auto* pTitle = new QLabel(MainWindow::tr("Analytics"), pDialog);
+    pTitle->setFont(PixelFont(14, true));
+    pLayout->addWidget(pTitle);
+
+    auto* pRow = new QHBoxLayout;
+    pRow->setSpacing(20);
+    pRow->setContentsMargins(0, 0, 0, 0);
+    auto* pPicture = new QWidget(pDialog);
+    pPicture->setFixedSize(44, 44);
+    pPicture->setStyleSheet(QStringLiteral("QWidget{border-image:url(:/face.png);}"));
+    pRow->addWidget(pPicture);
+    auto* pMessage = new QLabel(
+        MainWindow::tr("In order to improve our products and understand how you use them, we collect non-personal "
+                       "product usage information. This information is not used to identify or contact you. You can "
+                       "turn this off in the help menu."),
+        pDialog);
+    pMessage->setObjectName(QStringLiteral("AnalyticsNoticeText"));
+    pMessage->setFont(PixelFont(14, false));
+    pMessage->setFixedWidth(414);
+    pMessage->setMinimumHeight(60);
+    pMessage->setWordWrap(true);
+    pRow->addWidget(pMessage);
+    pLayout->addLayout(pRow);
+
+    auto* pButtons = new QVBoxLayout;
+    pButtons->setSpacing(5);
+    pButtons->setContentsMargins(0, 0, 0, 0);
+    pButtons->setAlignment(Qt::AlignRight);
+    auto* pOk = new QPushButton(MainWindow::tr("OK"), pDialog);
+    pOk->setObjectName(QStringLiteral("AnalyticsNoticeOk"));
+    pOk->setFixedSize(80, 24);
+    pOk->setFont(PixelFont(12, false));
+    pOk->setStyleSheet(QStringLiteral("padding-left:10px; padding-right:10px;"));
+    auto* pLearnMore = new QPushButton(MainWindow::tr("Learn More"), pDialog);
+    pLearnMore->setObjectName(QStringLiteral("AnalyticsNoticeLearnMore"));
+    pLearnMore->setFixedSize(80, 20);
+    pLearnMore->setFont(PixelFont(12, false));
+    pLearnMore->setFlat(true);
+    pLearnMore->setCursor(Qt::PointingHandCursor);
+    pLearnMore->setMouseTracking(true);
+    pLearnMore->setStyleSheet(
+        QStringLiteral("QPushButton { qproperty-alignment: AlignCenter; color : blue; }QPushButton:hover { "
+                       "border-image: url(:/tool-background-normal-44x44.png); }"));
+    pButtons->addWidget(pOk, 0, Qt::AlignRight);
+    pButtons->addWidget(pLearnMore, 0, Qt::AlignRight);
+    pLayout->addLayout(pButtons);
+
+    QObject::connect(pOk, &QPushButton::clicked, pDialog, &QDialog::hide);
+    QObject::connect(pLearnMore, &QPushButton::clicked, pDialog, [pDialog, pWindow] {
+        pDialog->hide();
+        pWindow->OnShowAboutBoxAnalyticsSection();
+    });
+    return pDialog;
+}
+
 }  // namespace
+
+void MainWindow::ShowAnalyticsConsentDialog()
+{
+    // Hiding ends the modal run; the dialog deletes itself once closed.
+    QPointer<QDialog> pNotice = MakeConsentNotice(this);
+    pNotice->exec();
+    if (pNotice != nullptr) {
+        pNotice->close();
+    }
+    // Shown once: the notice is a notice, the collection setting stays as it is.
+    Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
+}
+
+void MainWindow::OnInitializeUpgradeCheck()
+{
+    if (xgm::AbstractUI::HasRootOverride() || !Config::GetInstance()->GetCheckUpdatesAutomatically()) {
+        return;
+    }
+    fcUpgradeDialog::GetInstance()->StartVersionCheck(true);
+}
+
+void MainWindow::OnConfigureProxy()
+{
+    QTProxyLoginDialog::ExecProxyLogin();
+}
 
 void MainWindow::ShowProxyNotification()
 {

@@ -6,17 +6,21 @@
 
 #include <cstdlib>
 
+#include "Facade.h"
+
 namespace fc {
 
 namespace {
 
-// Until the client library is installed: no waypoints, nothing sent.
-class SilentUsageCaptureClient : public IUsageCaptureClient
+// The usage-capture library's facade. The library builds no waypoints yet, so
+// the reports make none and send nothing; the recorder is connected, shown
+// and let go.
+class VorlogUsageCaptureClient : public IUsageCaptureClient
 {
 public:
-    void Initialize() override {}
-    void Cleanup() override {}
-    void ShowUtility() override {}
+    void Initialize() override { Vorlog::Facade::initialize(); }
+    void Cleanup() override { Vorlog::Facade::cleanup(); }
+    void ShowUtility() override { Vorlog::Facade::showUtility(); }
     void WaypointReached(UsageWaypoint*) override {}
     UsageWaypoint* ToolStarted(const std::wstring&, const SettingValue&) override { return nullptr; }
     UsageWaypoint* ToolFinished(UsageWaypoint* pWaypoint) override { return pWaypoint; }
@@ -76,8 +80,8 @@ fc::IUsageCaptureClient* UsageCaptureManager::SetClient(fc::IUsageCaptureClient*
 
 fc::IUsageCaptureClient& UsageCaptureManager::Client()
 {
-    static fc::SilentUsageCaptureClient s_Silent;
-    return m_pClient != nullptr ? *m_pClient : s_Silent;
+    static fc::VorlogUsageCaptureClient s_Vorlog;
+    return m_pClient != nullptr ? *m_pClient : s_Vorlog;
 }
 
 const char* UsageCaptureManager::GetVersionText()

@@ -21,6 +21,7 @@
 
 #include "FennicTestUtil.h"
 #include "ManagerTestUtil.h"
+#include "UrlCatcher.h"
 #include "WindowTestSupport.h"
 #include "libgui/HelpDatabase.h"
 #include "libgui/SceneUIContext.h"
@@ -32,28 +33,7 @@
 
 namespace {
 
-// Keeps every URL the desktop services are asked to open, while it lives.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher()
-    {
-        for (const char* pScheme : {"file", "https"}) {
-            QDesktopServices::setUrlHandler(QLatin1String(pScheme), this, "Open");
-        }
-    }
-    ~UrlCatcher() override
-    {
-        for (const char* pScheme : {"file", "https"}) {
-            QDesktopServices::unsetUrlHandler(QLatin1String(pScheme));
-        }
-    }
-    std::vector<QUrl> vOpened;
-
-public slots:
-    void Open(const QUrl& url) { vOpened.push_back(url); }
-};
+using fc::test::UrlCatcher;
 
 using HelpCommandsTest = fc::test::WindowTest;
 
@@ -245,4 +225,3 @@ TEST_F(HelpCommandsTest, OneProxyBannerAtATimeGoneAfterTenSeconds)
 
 }  // namespace
 
-#include "MainWindowHelpTest.moc"

@@ -17,11 +17,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "FennicTestUtil.h"
+#include "ModalDriver.h"
 #include "libgui/OpenGLManager.h"
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/Scene.h"
@@ -394,6 +396,41 @@ TEST_F(StartupRun, TheLanguageComesFromTheStoreElseTheInstallerAndOnlyJapaneseIs
         std::string sSystem = c.pInstaller;
         std::replace(sSystem.begin(), sSystem.end(), '-', '_');
         EXPECT_EQ(nextStart.GetSystemLocale().toStdString(), sSystem);
+    }
+}
+
+// The usage-data notice shows on the first start, before the event loop,
+// and never again; it leaves the collection setting as it was.
+TEST_F(StartupRun, TheUsageDataNoticeShowsOnTheFirstStartOnlyAndLeavesCollectionAlone)
+{
+    REQUIRE_DISPLAY();
+    for (const bool bCollecting : {false, true}) {
+        fc::test::UseFreshSettingsFile();
+        Config::GetInstance()->SetCollectingAnalyticsData(bCollecting);
+        int nShown = 0;
+        std::unique_ptr<fc::test::ModalDriver> pDriver;
+        // The driver's timer needs the program's application object.
+        m_Services.probeOpenGL = [&] {
+            pDriver = std::make_unique<fc::test::ModalDriver>("AnalyticsNotice", [](QWidget* pNotice) {
+                pNotice->findChild<QPushButton*>(QStringLiteral("AnalyticsNoticeOk"))->click();
+            });
+            return FullOpenGL();
+        };
+        for (int nStart = 0; nStart < 2; ++nStart) {
+            bool bRecordedBeforeTheLoop = false;
+            ExitLoopWith(0, [&] {
+                bRecordedBeforeTheLoop = Config::GetInstance()->IsUserPreferenceForDataCollectionSet();
+                nShown += pDriver->nShown;
+                pDriver.reset();
+            });
+            EXPECT_EQ(Run({}), 0);
+            EXPECT_TRUE(bRecordedBeforeTheLoop);
+        }
+        EXPECT_EQ(nShown, 1);
+        Config nextStart;
+        EXPECT_TRUE(nextStart.IsUserPreferenceForDataCollectionSet());
+        EXPECT_EQ(nextStart.GetCollectingAnalyticsData(), bCollecting);
+        EXPECT_TRUE(m_Presenter.vHeadings.empty());
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// The hand-off to the sibling design application, Velto Design: where it is
+// installed and how a file reaches it.
+//
+// Its installations are registered by version year ("2012" to "2016") in the
+// settings of "Halvard" / "Velto Design" (user settings first, then the
+// machine's), each with its install folder "InstallDir". A running instance
+// listens on the local socket named after its executable's file name.
+
+#include <string>
+
+namespace fc {
+
+// The executable of the first registered year (its folder + "/Velto Design"),
+// empty when none is registered or the first registered year names no folder.
+// Whether the file exists is not checked.
+std::wstring FindVeltoDesignExecutable();
+
+// Gives the file to Velto Design: "File.append>" + the path to a running
+// instance, else starts the executable with the path as its one argument
+// (never through a shell). Failures are not reported.
+void SendFileToVeltoDesign(const std::wstring& sExecutable, const std::wstring& sFile);
+
+}  // namespace fc

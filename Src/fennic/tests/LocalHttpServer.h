@@ -1,0 +1,98 @@
+#pragma once
+// A web server on 127.0.0.1 for tests: answers every request with the status
+// and body set beforehand (or closes the connection without answering) and
+// keeps what it was sent.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <map>
+#include <vector>
+
+namespace fc {
+namespace test {
+
+class LocalHttpServer
+{
+public:
+    struct Request
+    {
+        QByteArray sMethod;
+        QByteArray sPath;
+        QByteArray sHead;
+        QByteArray sBody;
+    };
+
+    LocalHttpServer()
+    {
+        EXPECT_TRUE(m_Server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_Server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* pSocket = m_Server.nextPendingConnection()) {
+                QObject::connect(pSocket, &QTcpSocket::readyRead, [this, pSocket] { OnData(pSocket); });
+                QObject::connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString Url(const char* pPath) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_Server.serverPort()).arg(QLatin1String(pPath));
+    }
+
+    // The answer to every later request; a status of 0 closes the
+    // connection without an answer.
+    void Answer(int nStatus, const QByteArray& sBody)
+    {
+        m_nStatus = nStatus;
+        m_sBody = sBody;
+    }
+
+    std::vector<Request> vRequests;
+
+private:
+    void OnData(QTcpSocket* pSocket)
+    {
+        QByteArray& sBuffer = m_Buffers[pSocket];
+        sBuffer += pSocket->readAll();
+        const int nHeadEnd = sBuffer.indexOf("\r\n\r\n");
+        if (nHeadEnd < 0) {
+            return;
+        }
+        Request request;
+        request.sHead = sBuffer.left(nHeadEnd);
+        int nLength = 0;
+        for (const QByteArray& sLine : request.sHead.split('\n')) {
+            if (sLine.toLower().startsWith("content-length:")) {
+                nLength = sLine.mid(15).trimmed().toInt();
+            }
+        }
+        if (sBuffer.size() < nHeadEnd + 4 + nLength) {
+            return;
+        }
+        const QList<QByteArray> vFirst = request.sHead.left(request.sHead.indexOf("\r\n")).split(' ');
+        request.sMethod = vFirst.value(0);
+        request.sPath = vFirst.value(1);
+        request.sBody = sBuffer.mid(nHeadEnd + 4, nLength);
+        vRequests.push_back(request);
+        m_Buffers.erase(pSocket);
+        if (m_nStatus != 0) {
+            pSocket->write("HTTP/1.1 " + QByteArray::number(m_nStatus) + " Status\r\nContent-Length: " +
+                           QByteArray::number(m_sBody.size()) + "\r\nConnection: close\r\n\r\n" + m_sBody);
+        }
+        pSocket->disconnectFromHost();
+    }
+
+    QTcpServer m_Server;
+    std::map<QTcpSocket*, QByteArray> m_Buffers;
+    int m_nStatus = 200;
+    QByteArray m_sBody;
+};
+
+}  // namespace test
+}  // namespace fc
