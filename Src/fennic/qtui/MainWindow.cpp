@@ -239,6 +239,13 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow()
 {
     ConnectUsageCapture(false);
+    if (m_bUsageCaptureStarted) {
+        // The usage-capture wrapper outlives the window: it must not call back
+        // into it.
+        UsageCaptureManager* pCapture = UsageCaptureManager::GetInstance();
+        pCapture->SetSignalConnector(nullptr);
+        pCapture->SetThumbnailProvider(nullptr);
+    }
     m_DeferredAutoSave.Disconnect();
     m_pContexts->SetListener(nullptr);
     CloseProgressDialog();

@@ -208,4 +208,44 @@ TEST(ProxyLoginTest, AStoredUserEnablesValidationAnEmptyOneDoesNot)
     EXPECT_FALSE(dialog.GetOkButton()->isEnabled());
 }
 
+TEST(ProxyLoginTest, RefusedCredentialsShowTheErrorAndOnlyAcceptedOnesAreStored)
+{
+    REQUIRE_DISPLAY();
+    fc::test::Application();
+    FakeProxy proxy;
+    const QByteArray sAccepted = "Proxy-Authorization: Basic " + QByteArray("user:secret").toBase64();
+    proxy.m_Server.rawAnswer = [sAccepted](const LocalHttpServer::Request& request) -> QByteArray {
+        if (request.sHead.contains(sAccepted)) {
+            return "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        return "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"fake\"\r\n"
+               "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    };
+    QTProxyLoginDialog::SetServiceBaseUrl(QStringLiteral("https://service.example"));
+    Config* pConfig = Config::GetInstance();
+    pConfig->SetProxyUserId(QString());
+    pConfig->SetProxyUserPassword(QString());
+
+    QTProxyLoginDialog dialog;
+    dialog.show();
+    dialog.GetUserEdit()->setText(QStringLiteral("user"));
+    dialog.GetPasswordEdit()->setText(QStringLiteral("wrong"));
+    QTest::mouseClick(dialog.GetOkButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.GetErrorLabel()->isHidden() && dialog.GetOkButton()->isEnabled(); },
+                                10000));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(pConfig->GetProxyUserId().isEmpty());
+    EXPECT_TRUE(pConfig->GetProxyUserPassword().isEmpty());
+
+    dialog.GetPasswordEdit()->setText(QStringLiteral("secret"));
+    QTest::mouseClick(dialog.GetOkButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(pConfig->GetProxyUserId(), QStringLiteral("user"));
+    EXPECT_EQ(pConfig->GetProxyUserPassword(), QStringLiteral("secret"));
+    EXPECT_TRUE(dialog.GetErrorLabel()->isHidden());
+    pConfig->SetProxyUserId(QString());
+    pConfig->SetProxyUserPassword(QString());
+}
+
 }  // namespace

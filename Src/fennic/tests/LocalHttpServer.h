@@ -1,7 +1,7 @@
 #pragma once
 // A web server on 127.0.0.1 for tests: answers every request with the status
-// and body set beforehand (or closes the connection without answering) and
-// keeps what it was sent.
+// and body set beforehand, or with what a function makes of the request (or
+// closes the connection without answering), and keeps what it was sent.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
         m_sBody = sBody;
     }
 
+    // When set, gives the whole raw answer to each request instead.
+    std::function<QByteArray(const Request&)> rawAnswer;
+
     std::vector<Request> vRequests;
 
 private:
@@ -81,7 +85,9 @@ private:
         request.sBody = sBuffer.mid(nHeadEnd + 4, nLength);
         vRequests.push_back(request);
         m_Buffers.erase(pSocket);
-        if (m_nStatus != 0) {
+        if (rawAnswer) {
+            pSocket->write(rawAnswer(request));
+        } else if (m_nStatus != 0) {
             pSocket->write("HTTP/1.1 " + QByteArray::number(m_nStatus) + " Status\r\nContent-Length: " +
                            QByteArray::number(m_sBody.size()) + "\r\nConnection: close\r\n\r\n" + m_sBody);
         }

@@ -102,8 +102,13 @@ TEST_F(NoticesTest, TheUsageDataNoticeIsRecordedAsShownAndNeverChangesTheCollect
     fc::MainWindow* pWindow = Window();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pButton ? c.pButton : "closed") + (c.bCollecting ? " collecting" : ""));
-        fc::test::UseFreshSettingsFile();
+        {
+            // A first start: the notice has not been shown.
+            QSettings settings(fc::test::UseFreshSettingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Options/UserPreferenceForDataCollectionSet2"), false);
+        }
         Config* pConfig = Config::GetInstance();
+        pConfig->RestoreConfig();
         pConfig->SetCollectingAnalyticsData(c.bCollecting);
         ASSERT_FALSE(pConfig->IsUserPreferenceForDataCollectionSet());
         QString sTitle, sText;

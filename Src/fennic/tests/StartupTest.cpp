@@ -405,7 +405,12 @@ TEST_F(StartupRun, TheUsageDataNoticeShowsOnTheFirstStartOnlyAndLeavesCollection
 {
     REQUIRE_DISPLAY();
     for (const bool bCollecting : {false, true}) {
-        fc::test::UseFreshSettingsFile();
+        {
+            // A first start: the notice has not been shown.
+            QSettings settings(fc::test::UseFreshSettingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Options/UserPreferenceForDataCollectionSet2"), false);
+        }
+        Config::GetInstance()->RestoreConfig();
         Config::GetInstance()->SetCollectingAnalyticsData(bCollecting);
         int nShown = 0;
         std::unique_ptr<fc::test::ModalDriver> pDriver;
