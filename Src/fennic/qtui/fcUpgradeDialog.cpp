@@ -273,16 +273,18 @@ void fcUpgradeDialog::DoVersionCheck()
         return;
     }
     fcLog::Printf("[DoVersionCheck] checking for update at path %s", m_sDocumentUrl.toUtf8().constData());
-    if (ReadVersionDocument(body)) {
+    if (ReadVersionDocument(body, QString::fromLatin1(GetCurrentVersion()), m_sInstallerLink, m_sInstallerName)) {
         ShowUpdateAvailablePage();
     } else if (!m_bSilent) {
         ShowUpToDatePage();
     }
 }
 
-bool fcUpgradeDialog::ReadVersionDocument(const QByteArray& body)
+bool fcUpgradeDialog::ReadVersionDocument(const QByteArray& body, const QString& sCurrent, QString& sInstallerLink,
+                                          QString& sInstallerName)
 {
-    const QString sCurrent = QString::fromLatin1(GetCurrentVersion());
+    sInstallerLink.clear();
+    sInstallerName.clear();
     bool bUpdateFound = false;
     QXmlStreamReader reader(body);
     while (!reader.atEnd() && !reader.hasError()) {
@@ -312,8 +314,8 @@ bool fcUpgradeDialog::ReadVersionDocument(const QByteArray& body)
                     IsNewerVersion(attributes.value(QLatin1String("build_number")).toString(), sCurrent);
             }
             if (attributes.hasAttribute(QLatin1String("link"))) {
-                m_sInstallerLink = attributes.value(QLatin1String("link")).toString();
-                m_sInstallerName = attributes.value(QLatin1String("name")).toString();
+                sInstallerLink = attributes.value(QLatin1String("link")).toString();
+                sInstallerName = attributes.value(QLatin1String("name")).toString();
                 break;
             }
         }

@@ -54,6 +54,11 @@ public:
     // Forgets that the user asked for a check (a new run of the program).
     void ResetForNewRun();
 
+    // Reads a version document: true when it names a release later than
+    // sCurrent; the installer's address and base name, when a file names
+    // them, else both empty. Malformed input reads as far as it is well formed.
+    static bool ReadVersionDocument(const QByteArray& body, const QString& sCurrent, QString& sInstallerLink,
+                                    QString& sInstallerName);
     // Whether candidate ("major.minor.build") is a later release than current.
     static bool IsNewerVersion(const QString& sCandidate, const QString& sCurrent);
     // This program's version.
@@ -78,8 +83,6 @@ private:
     fcUpgradeDialog();
     QWidget* MakePage(int nSpacing);
     void ShowPage(Page ePage);
-    // Reads the version document; true when it names a later release.
-    bool ReadVersionDocument(const QByteArray& body);
 
     bool m_bSilent = true;
     bool m_bManualCheckDone = false;

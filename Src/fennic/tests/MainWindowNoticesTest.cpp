@@ -36,6 +36,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/SceneUIContext.h"
 #include "qtui/fcAboutBox.h"
+#include "qtui/fcReportBugBox.h"
 #include "qtui/fcSettingsDialog.h"
 #include "qtui/fcUpgradeDialog.h"
 #include "sys/AnalyticsSignals.h"
@@ -386,6 +387,47 @@ TEST_F(NoticesTest, AfterTheUserAskedNoAutomaticCheckRunsAndTheOfferGoesToTheBro
     pDialog->StartVersionCheck(true);
     EXPECT_FALSE(pDialog->IsCheckRunning());
     EXPECT_EQ(server.vRequests.size(), nRequests);
+}
+
+TEST_F(NoticesTest, CheckingNowFromTheAboutBoxRunsAManualCheckAlsoWithAutomaticChecksOff)
+{
+    REQUIRE_DISPLAY();
+    LocalHttpServer server;
+    server.Answer(200, VersionDocument("11.0.544"));
+    Config::GetInstance()->SetCheckUpdatesAutomatically(false);
+    fcUpgradeDialog* pDialog = fcUpgradeDialog::GetInstance();
+    pDialog->hideDialog();
+    pDialog->ResetForNewRun();
+    pDialog->SetDocumentUrl(server.Url("/s/current_version.xml"));
+    int nReports = 0;
+    auto connection = kelGA::CommandSignal().Connect([&](std::string sName) {
+        nReports += sName == "Fennic.AppForceCheckUpdate" ? 1 : 0;
+    });
+    Window()->OnShowAboutBox();
+    QPointer<fcAboutBox> pBox = FindTopLevel<fcAboutBox>();
+    ASSERT_NE(pBox, nullptr);
+    QTest::mouseClick(pBox->findChild<QPushButton*>(QStringLiteral("updateButton")), Qt::LeftButton);
+    connection.Disconnect();
+    EXPECT_EQ(nReports, 1);
+    EXPECT_EQ(pDialog->GetShownPage(), fcUpgradeDialog::CheckingPage);
+    QTRY_VERIFY_WITH_TIMEOUT(!pDialog->IsCheckRunning(), 10000);
+    EXPECT_EQ(pDialog->GetShownPage(), fcUpgradeDialog::UpToDatePage);
+    EXPECT_EQ(server.vRequests.size(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(pBox.isNull(), 5000);
+    pDialog->hideDialog();
+}
+
+TEST_F(NoticesTest, ReportABugShowsTheBugPage)
+{
+    REQUIRE_DISPLAY();
+    Window()->OnReportBug();
+    fcReportBugBox* pBox = fcReportBugBox::GetInstance();
+    EXPECT_TRUE(pBox->isVisible());
+    EXPECT_EQ(pBox->GetMode(), 0);
+    EXPECT_EQ(pBox->windowTitle(), QStringLiteral("I found a Bug!"));
+    EXPECT_EQ(pBox->windowModality(), Qt::ApplicationModal);
+    pBox->reject();
+    EXPECT_FALSE(pBox->isVisible());
 }
 
 TEST_F(NoticesTest, TheStartUpCheckNeedsCheckUpdatesAndNoDevelopmentMode)
