@@ -305,6 +305,10 @@ bool fcReportBugBox::Post(const QByteArray& body)
     if (pReply->isRunning()) {
         loop.exec();
     }
+    // The loop also ends when the application quits: no answer then.
+    if (pReply->isRunning()) {
+        pReply->abort();
+    }
     const int nStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray answer = pReply->readAll();
     delete pReply;

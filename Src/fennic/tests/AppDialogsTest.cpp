@@ -46,7 +46,10 @@ class ReportBugBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fc::test::Application();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        fc::test::ClearPendingQuit();
         m_pBox = fcReportBugBox::GetInstance();
         m_pBox->SetReportUrl(m_Server.Url("/userreport/report.php"));
         m_pBox->SetReplyTimeout(5000);
@@ -57,7 +60,12 @@ protected:
         m_pBox->SetMode(0);
         m_pBox->show();
     }
-    void TearDown() override { m_pBox->hide(); }
+    void TearDown() override
+    {
+        if (m_pBox != nullptr) {
+            m_pBox->hide();
+        }
+    }
 
     LocalHttpServer m_Server;
     fcReportBugBox* m_pBox = nullptr;
@@ -211,7 +219,7 @@ TEST(ProxyLoginTest, AStoredUserEnablesValidationAnEmptyOneDoesNot)
 TEST(ProxyLoginTest, RefusedCredentialsShowTheErrorAndOnlyAcceptedOnesAreStored)
 {
     REQUIRE_DISPLAY();
-    fc::test::Application();
+    fc::test::ClearPendingQuit();
     FakeProxy proxy;
     const QByteArray sAccepted = "Proxy-Authorization: Basic " + QByteArray("user:secret").toBase64();
     proxy.m_Server.rawAnswer = [sAccepted](const LocalHttpServer::Request& request) -> QByteArray {

@@ -50,7 +50,19 @@ namespace {
 using fc::test::LocalHttpServer;
 using fc::test::ModalDriver;
 using fc::test::UrlCatcher;
-using NoticesTest = fc::test::WindowTest;
+// Earlier tests close main windows, which quits the application: the modal
+// and local loops here need that cleared.
+class NoticesTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (fc::test::HasDisplay()) {
+            fc::test::ClearPendingQuit();
+        }
+    }
+};
 
 QString NewFolder(const char* pName)
 {

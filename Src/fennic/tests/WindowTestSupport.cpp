@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include "sys/Config.h"
 
@@ -14,6 +15,13 @@ QApplication& Application()
     static char* s_vArgv[] = {s_sName, nullptr};
     static QApplication* s_pApp = new QApplication(s_nArgc, s_vArgv);
     return *s_pApp;
+}
+
+void ClearPendingQuit()
+{
+    Application();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 namespace {

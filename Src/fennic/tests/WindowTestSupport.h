@@ -26,6 +26,11 @@ inline bool HasDisplay()
 // The program's application object (made on first use, kept to the end).
 QApplication& Application();
 
+// Closing the main window quits the application; with no event loop of the
+// application running, that leaves every later local or modal loop returning
+// at once. Runs the application's loop once, which clears it.
+void ClearPendingQuit();
+
 // "Class::slot()" for every receiver of the object's triggered signal, in
 // connection order.
 std::vector<std::string> TriggeredSlots(QObject* pObject);
