@@ -69,13 +69,30 @@ if(FENNIC_FUZZ)
 endif()
 
 # Test sources carry no libFuzzer coverage hooks (no fuzzer drives test code):
-# they compile a little faster. They keep the sanitizers and the tree's
-# optimisation: without it (-O0) they compile in half the time but several
-# test programs run twice as long.
+# they compile a little faster. They keep the sanitizers. In the sanitizer
+# tree they are built without optimisation: the optimiser and code generator
+# spend about two thirds of a sanitized test file's compile time (a third of
+# the test tree's whole build), while the tests spend their run time in the
+# libraries, which keep the tree's optimisation. Test helpers whose own work
+# is heavy keep it too (fennic_optimize_test_sources).
 set(FENNIC_TEST_CODE_OPTIONS)
 if(FENNIC_FUZZ)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
+if(FENNIC_SANITIZE)
+  list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
+endif()
+
+# fennic_optimize_test_sources(SOURCE...): test sources of the current folder
+# that compute heavy references themselves (CGAL's corefinement or exact
+# distances) are built at -O1 after all, as the libraries are, without the
+# test programs' precompiled header (built unoptimised); they must include what
+# they use.
+function(fennic_optimize_test_sources)
+  if(FENNIC_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
 
 # fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
 # one GoogleTest program, registered with ctest as one test named NAME that
