@@ -21,6 +21,7 @@
 #include "qtui/QCustomMessageBox2.h"
 #include "sys/Config.h"
 #include "sys/OptionsDialog.h"
+#include "LazyTestApplication.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ constexpr int kBoundMs = 5000;
 
 QApplication* TestApplication()
 {
-    static int s_nArgs = 1;
-    static char s_Name[] = "fennic_dialog_tests";
-    static char* s_Args[] = {s_Name, nullptr};
-    static QApplication* s_pApplication = QApplication::instance() != nullptr
-                                              ? qobject_cast<QApplication*>(QApplication::instance())
-                                              : new QApplication(s_nArgs, s_Args);
-    return s_pApplication;
+    return fc::test::LazyTestApplication("fennic_dialog_tests");
 }
 
 class CountingFreeze : public fc::IRenderLoopFreeze

@@ -19,18 +19,13 @@
 #include "qtui/QNumericLineEditWithLabel.h"
 #include "qtui/QSliderBarLineEdit.h"
 #include "qtui/UIManager.h"
+#include "LazyTestApplication.h"
 
 namespace {
 
 QApplication* TestApplication()
 {
-    static int s_nArgs = 1;
-    static char s_Name[] = "fennic_widget_tests";
-    static char* s_Args[] = {s_Name, nullptr};
-    static QApplication* s_pApplication = QApplication::instance() != nullptr
-                                              ? qobject_cast<QApplication*>(QApplication::instance())
-                                              : new QApplication(s_nArgs, s_Args);
-    return s_pApplication;
+    return fc::test::LazyTestApplication("fennic_widget_tests");
 }
 
 TEST(NumericLineEditTest, ARangeClampsTheInitialValueOnlyWhenItLiesOutside)

@@ -37,6 +37,7 @@
 #include "qtui/QThreadedExternalProgressMonitor.h"
 #include "qtui/QThreadedProgressMonitor.h"
 #include "sys/fcLog.h"
+#include "LazyTestApplication.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ constexpr int kBoundMs = 10000;
 
 QApplication* TestApplication()
 {
-    static int s_nArgs = 1;
-    static char s_Name[] = "fennic_dialog_tests";
-    static char* s_Args[] = {s_Name, nullptr};
-    static QApplication* s_pApplication = QApplication::instance() != nullptr
-                                              ? qobject_cast<QApplication*>(QApplication::instance())
-                                              : new QApplication(s_nArgs, s_Args);
-    return s_pApplication;
+    return fc::test::LazyTestApplication("fennic_dialog_tests");
 }
 
 // Waits on the worker until the condition holds (bounded); answers it.
