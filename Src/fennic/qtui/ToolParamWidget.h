@@ -10,7 +10,7 @@
 // fcStandardToolProperties makes the widgets, sets m_pWidget once, and then
 // refreshes each row with UpdateFromTool and writes user changes with
 // SetToolValue. Settings changed after the widget exists do not reach it. A
-// spec never owns its widget (the panel's Qt parent does). UI thread only.
+// row never owns its widget (the panel's Qt parent does). UI thread only.
 
 #include <QPointer>
 #include <QString>
@@ -128,7 +128,7 @@ public:
     void SetValueType(int nType) { m_nValueType = nType; }
     void SetUnits(bool bEnable, float fScale, std::string sText);
     void SetPrecision(int nPrecision) { m_nPrecision = nPrecision; }
-    /// The slider bar made for the spec takes ownership of the mapping.
+    /// The slider bar made from this row takes ownership of the mapping.
     void SetValueMapping(QSliderBar::ValueMapping* pMapping) { m_pValueMapping = pMapping; }
 
     float m_fMin = 0.0f;
