@@ -341,7 +341,7 @@ void MeshRasterizer::RasterizeVolume_TriangleBoxes(Grid& grid, const VolumeParam
         if (std::fabs(n.Dot(n) - 1.0f) > 1e-4f) {
             continue;
         }
-        unsigned nLow[3], nHigh[3];
+        unsigned nLow[3] = {}, nHigh[3] = {};  // set for every axis when bInGrid holds
         bool bInGrid = true;
         for (int a = 0; a < 3; ++a) {
             const float fMin = std::min({vTri[0][a], vTri[1][a], vTri[2][a]});
