@@ -15,6 +15,9 @@
 // set of the child, in MB), the memory it holds with the mesh read (ours and
 // OpenMesh), and the triangle counts to compare. bench_rss_MB is this
 // program's own resident memory, a floor under every child's peak.
+// FENNIC_STL_BENCH_BEFORE may name another build of this program (an earlier
+// version of the reader): it then reads the file too, as "fennic_before", in
+// the same iterations.
 
 // OpenMesh's property vectors trip a false -Wmaybe-uninitialized inside the
 // standard allocator once inlined here.
@@ -245,12 +248,19 @@ void BM_StlReadProcesses(benchmark::State& state)
         std::vector<std::string> vArgs;
         std::vector<std::string> vEnv;
     };
-    const std::vector<Reader> vReaders = {
+    std::vector<Reader> vReaders = {
         {"fennic", {"self"}, {std::string(kChildReader) + "=fennic", std::string(kChildFile) + "=" + sPath}},
         {"openmesh", {"self"}, {std::string(kChildReader) + "=openmesh", std::string(kChildFile) + "=" + sPath}},
         {"admesh", {"admesh", sPath}, {}},
         {"admesh_exact", {"admesh", "--exact", sPath}, {}},
     };
+    const char* pBefore = std::getenv("FENNIC_STL_BENCH_BEFORE");
+    if (pBefore != nullptr && *pBefore != '\0') {
+        vReaders.insert(vReaders.begin() + 1, Reader{"fennic_before",
+                                                     {pBefore},
+                                                     {std::string(kChildReader) + "=fennic",
+                                                      std::string(kChildFile) + "=" + sPath}});
+    }
     for (auto _ : state) {
         for (const Reader& reader : vReaders) {
             const ProcessRun run = RunProcess(reader.vArgs, reader.vEnv);

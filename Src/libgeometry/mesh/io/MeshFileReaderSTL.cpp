@@ -38,6 +38,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh/io/STLCleanup.h"
 #include "mesh/io/STLMeshBuilder.h"
+#include "mesh/io/STLMeshWelder.h"
 #include "mesh/io/STLWeldedSoup.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
@@ -371,9 +372,10 @@ void STLTextParser::BuildLoop()
     m_vCorners.clear();
 }
 
-// Reads one binary facet record into the soup; false, adding nothing, when a
-// corner is not a finite number.
-bool AddBinaryFacet(const unsigned char* pRecord, STLWeldedSoup& soup, EdgeStats& stats, double dWeldTolerance,
+// Reads one binary facet record into the soup or welder; false, adding
+// nothing, when a corner is not a finite number.
+template <class FacetSink>
+bool AddBinaryFacet(const unsigned char* pRecord, FacetSink& soup, EdgeStats& stats, double dWeldTolerance,
                     bool& bColours)
 {
     Wm4::Vector3f corners[3];
@@ -426,6 +428,81 @@ double ConvertC(const char* pText)
         return std::atof(pText);
     }
     return strtod_l(pText, nullptr, loc);
+}
+
+// Joins a solid's corners by the strategy: buildMerged builds the exact merge,
+// buildSoup(bMerge) and buildGrown(dWeld2) work on the whole soup.
+template <class MergedFn, class SoupFn, class GrownFn>
+bool BuildByStrategy(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& mesh, double dWeld2,
+                     MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown)
+{
+    switch (eStrategy) {
+    case MeshFileReader::NoWelding:
+        return buildUnmerged();
+    case MeshFileReader::MergeVertices:
+        return buildMerged();
+    case MeshFileReader::RegionGrowing:
+        return buildGrown(dWeld2);
+    default:
+        break;
+    }
+    lgASSERT(eStrategy == MeshFileReader::Adaptive);
+    if (!buildMerged()) {
+        return false;
+    }
+    const unsigned nOpen = mesh.CountOpenEdges();
+    if (nOpen == 0) {
+        return true;
+    }
+    mesh.Clear(true);
+    if (!buildGrown(dWeld2)) {
+        return false;
+    }
+    if (mesh.CountOpenEdges() > nOpen) {
+        mesh.Clear(true);
+        return buildMerged();
+    }
+    return true;
+}
+
+
+// BuildByStrategy, then the clean-up unless nothing was welded.
+template <class MergedFn, class SoupFn, class GrownFn>
+bool BuildAndCleanUp(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& mesh, double dWeld2,
+                     MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown)
+{
+    if (!BuildByStrategy(eStrategy, mesh, dWeld2, buildMerged, buildUnmerged, buildGrown)) {
+        return false;
+    }
+    if (eStrategy != MeshFileReader::NoWelding) {
+        CleanupSTL(mesh);
+    }
+    return true;
+}
+
+// Reads nFacets binary facet records from the file's position into the soup
+// or welder, in batches through vBuffer; facets left out are counted in
+// nSkipped, and reportFacet(i) is called after facet i. False when the file
+// ends early.
+template <class FacetSink, class ReportFn>
+bool ReadFacetRecords(FILE* pFile, uint32_t nFacets, std::vector<unsigned char>& vBuffer, FacetSink& sink,
+                      EdgeStats& stats, double dWeldTolerance, bool& bColours, unsigned& nSkipped,
+                      ReportFn reportFacet)
+{
+    const size_t nBatch = vBuffer.size() / kFacetSize;
+    for (uint32_t nDone = 0; nDone < nFacets;) {
+        const size_t nThisBatch = std::min<size_t>(nBatch, nFacets - nDone);
+        if (std::fread(vBuffer.data(), kFacetSize, nThisBatch, pFile) != nThisBatch) {
+            return false;
+        }
+        for (size_t b = 0; b < nThisBatch; ++b, ++nDone) {
+            if (!AddBinaryFacet(vBuffer.data() + b * kFacetSize, sink, stats, dWeldTolerance, bColours)) {
+                ++nSkipped;
+            }
+            reportFacet(nDone);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -652,42 +729,106 @@ bool MeshFileReader::Read_STL_BINARY()
             bTruncated = true;
         }
         nPos += 4;
+        const uint64_t nFacetStart = nPos;
+        nPos += static_cast<uint64_t>(nFacets) * kFacetSize;
+        bAnySolid = true;
 
         ReportText(m_pProgress, "Reading Triangles");
-        STLWeldedSoup soup;
-        soup.Reserve(nFacets);
         EdgeStats stats;
         bool bColours = false;
-        for (uint32_t nDone = 0; nDone < nFacets;) {
-            const size_t nThisBatch = std::min<size_t>(kBatch, nFacets - nDone);
-            if (std::fread(vBuffer.data(), kFacetSize, nThisBatch, pFile.get()) != nThisBatch) {
+        auto reportFacet = [&](uint32_t nDone) {
+            if (nDone % 1000 == 0) {
+                ReportCounts(m_pProgress, nDone, nFacets, "Read %1 of %2 faces",
+                             nFacetStart + static_cast<uint64_t>(nDone + 1) * kFacetSize - nSolidStart);
+            }
+        };
+        // The strategies that start with the exact merge build it while the
+        // facets are read; the others keep the solid's soup.
+        const bool bMergeWhileReading = m_eSTLWeldStrategy != NoWelding && m_eSTLWeldStrategy != RegionGrowing;
+        if (!bMergeWhileReading) {
+            STLWeldedSoup soup;
+            soup.Reserve(nFacets);
+            if (!ReadFacetRecords(pFile.get(), nFacets, vBuffer, soup, stats, m_dWeldTolerance, bColours, nSkipped,
+                                  reportFacet)) {
                 m_sError = kTruncated;  // the file shrank while it was read
                 return false;
             }
-            for (size_t b = 0; b < nThisBatch; ++b, ++nDone) {
-                if (!AddBinaryFacet(vBuffer.data() + b * kFacetSize, soup, stats, m_dWeldTolerance, bColours)) {
-                    ++nSkipped;
-                }
-                if (nDone % 1000 == 0) {
-                    ReportCounts(m_pProgress, nDone, nFacets, "Read %1 of %2 faces",
-                                 nPos + static_cast<uint64_t>(nDone + 1) * kFacetSize - nSolidStart);
-                }
+            soup.FinishAdding();
+            if (soup.FacetCount() == 0) {
+                continue;  // every facet of the solid was left out
             }
+            DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
+                        stats.dSum / (3.0 * static_cast<double>(soup.FacetCount())));
+            const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
+            ReportText(m_pProgress, "Generating Mesh...");
+            if (!BuildSTLMesh(soup, AppendSTLResult(), dWeldDistance, bColours)) {
+                m_sError = kBuildFailed;
+                return false;
+            }
+            continue;
         }
-        nPos += static_cast<uint64_t>(nFacets) * kFacetSize;
-        bAnySolid = true;
-        soup.FinishAdding();
-        if (soup.FacetCount() == 0) {
-            continue;  // every facet of the solid was left out
+
+        VFTriangleMesh& mesh = AppendSTLResult();
+        STLMeshWelder welder(mesh, nFacets);
+        if (!ReadFacetRecords(pFile.get(), nFacets, vBuffer, welder, stats, m_dWeldTolerance, bColours, nSkipped,
+                              reportFacet)) {
+            m_sError = kTruncated;  // the file shrank while it was read
+            return false;
+        }
+        welder.Finish();
+        const size_t nFacetsRead = welder.FacetCount();
+        if (nFacetsRead == 0) {
+            m_vResults.pop_back();  // every facet of the solid was left out
+            continue;
         }
         DebugPrintf("[Read_STL_BINARY] min edge len %f   avg %f\n", stats.dShortest,
-                    stats.dSum / (3.0 * static_cast<double>(soup.FacetCount())));
-
+                    stats.dSum / (3.0 * static_cast<double>(nFacetsRead)));
         const double dWeldDistance = std::min(m_dWeldTolerance, stats.dShortest / 10.0);
         ReportText(m_pProgress, "Generating Mesh...");
-        VFTriangleMesh& mesh = AppendSTLResult();
-        if (!BuildSTLMesh(soup, mesh, dWeldDistance, bColours)) {
-            m_sError = kBuildFailed;
+
+        // A strategy that goes beyond the exact merge (the adaptive one, when
+        // the merge leaves open edges) needs the whole soup: the solid is read
+        // again for it, and must hold the same facets.
+        STLWeldedSoup soup;
+        bool bSoupRead = false;
+        bool bSoupReadFailed = false;
+        auto readSoup = [&]() -> const STLWeldedSoup* {
+            if (!bSoupRead) {
+                bSoupRead = true;
+                EdgeStats unusedStats;
+                bool bUnusedColours = false;
+                unsigned nUnusedSkipped = 0;
+                soup.Reserve(nFacets);
+                bSoupReadFailed =
+                    std::fseek(pFile.get(), static_cast<long>(nFacetStart), SEEK_SET) != 0 ||
+                    !ReadFacetRecords(pFile.get(), nFacets, vBuffer, soup, unusedStats, m_dWeldTolerance,
+                                      bUnusedColours, nUnusedSkipped, [](uint32_t) {}) ||
+                    soup.FacetCount() != nFacetsRead || std::fseek(pFile.get(), static_cast<long>(nPos), SEEK_SET) != 0;
+                soup.FinishAdding();
+            }
+            return bSoupReadFailed ? nullptr : &soup;
+        };
+        bool bMergeBuilt = true;
+        const bool bOK = BuildAndCleanUp(
+            m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance,
+            [&] {
+                if (bMergeBuilt) {
+                    bMergeBuilt = false;
+                    return true;
+                }
+                const STLWeldedSoup* pSoup = readSoup();
+                return pSoup != nullptr && pSoup->BuildMesh(mesh, bColours);
+            },
+            [&] {
+                const STLWeldedSoup* pSoup = readSoup();
+                return pSoup != nullptr && pSoup->Expand().BuildMesh(mesh, false, bColours);
+            },
+            [&](double dWeld2) {
+                const STLWeldedSoup* pSoup = readSoup();
+                return pSoup != nullptr && pSoup->Expand().BuildMeshRegionGrowing(mesh, dWeld2, bColours);
+            });
+        if (!bOK) {
+            m_sError = bSoupReadFailed ? kTruncated : kBuildFailed;
             return false;
         }
     }
@@ -715,75 +856,23 @@ VFTriangleMesh& MeshFileReader::AppendSTLResult()
     return mesh;
 }
 
-namespace {
-
-// Joins a solid's corners by the strategy: buildMerged builds the exact merge,
-// buildSoup(bMerge) and buildGrown(dWeld2) work on the whole soup.
-template <class MergedFn, class SoupFn, class GrownFn>
-bool BuildByStrategy(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& mesh, double dWeld2,
-                     MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown)
-{
-    switch (eStrategy) {
-    case MeshFileReader::NoWelding:
-        return buildUnmerged();
-    case MeshFileReader::MergeVertices:
-        return buildMerged();
-    case MeshFileReader::RegionGrowing:
-        return buildGrown(dWeld2);
-    default:
-        break;
-    }
-    lgASSERT(eStrategy == MeshFileReader::Adaptive);
-    if (!buildMerged()) {
-        return false;
-    }
-    const unsigned nOpen = mesh.CountOpenEdges();
-    if (nOpen == 0) {
-        return true;
-    }
-    mesh.Clear(true);
-    if (!buildGrown(dWeld2)) {
-        return false;
-    }
-    if (mesh.CountOpenEdges() > nOpen) {
-        mesh.Clear(true);
-        return buildMerged();
-    }
-    return true;
-}
-
-}  // namespace
 
 bool MeshFileReader::BuildSTLMesh(const STLSoup& soup, VFTriangleMesh& mesh, double dWeldDistance, bool bColours)
 {
-    const bool bOK = BuildByStrategy(
+    return BuildAndCleanUp(
         m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance,
         [&] { return soup.BuildMesh(mesh, true, bColours); }, [&] { return soup.BuildMesh(mesh, false, bColours); },
         [&](double dWeld2) { return soup.BuildMeshRegionGrowing(mesh, dWeld2, bColours); });
-    if (!bOK) {
-        return false;
-    }
-    if (m_eSTLWeldStrategy != NoWelding) {
-        CleanupSTL(mesh);
-    }
-    return true;
 }
 
 bool MeshFileReader::BuildSTLMesh(const STLWeldedSoup& soup, VFTriangleMesh& mesh, double dWeldDistance,
                                   bool bColours)
 {
     // The whole soup is made only for the strategies that need every corner.
-    const bool bOK = BuildByStrategy(
+    return BuildAndCleanUp(
         m_eSTLWeldStrategy, mesh, dWeldDistance * dWeldDistance, [&] { return soup.BuildMesh(mesh, bColours); },
         [&] { return soup.Expand().BuildMesh(mesh, false, bColours); },
         [&](double dWeld2) { return soup.Expand().BuildMeshRegionGrowing(mesh, dWeld2, bColours); });
-    if (!bOK) {
-        return false;
-    }
-    if (m_eSTLWeldStrategy != NoWelding) {
-        CleanupSTL(mesh);
-    }
-    return true;
 }
 
 }  // namespace xgm

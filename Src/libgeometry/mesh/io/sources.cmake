@@ -19,5 +19,6 @@ list(APPEND XGM_SOURCES
   mesh/io/ParsedMesh.cpp
   mesh/io/STLCleanup.cpp
   mesh/io/STLMeshBuilder.cpp
+  mesh/io/STLMeshWelder.cpp
   mesh/io/STLWeldedSoup.cpp
 )

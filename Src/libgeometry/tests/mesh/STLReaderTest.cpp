@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MeshIOTestUtil.h"
@@ -134,6 +135,61 @@ TEST(STLReaderTest, AdaptiveFallsBackToToleranceWelding)
     const ReadOutcome merged = ReadFile("near.stl", sBytes, MeshFileReader::MergeVertices);
     ASSERT_TRUE(merged.bOK);
     EXPECT_EQ(merged.vVertices[0], 9u);
+}
+
+// The solid that falls back is read a second time from the file; the solid
+// after it must still be read from its own place.
+TEST(STLReaderTest, AdaptiveFallBackInTheFirstOfTwoSolids)
+{
+    auto vFirst = meshiotest::CubeFacets();
+    vFirst[0].v[0] = Wm4::Vector3f(1e-7f, 0, 0);
+    std::string sBytes = meshiotest::BinarySTL(vFirst);
+    const auto vSecond = meshiotest::CubeFacets(Wm4::Vector3f(5, 0, 0));
+    meshiotest::AppendUInt32(sBytes, static_cast<uint32_t>(vSecond.size()));
+    meshiotest::AppendFacets(sBytes, vSecond);
+    const ReadOutcome out = ReadFile("fallback_two.stl", sBytes, MeshFileReader::Adaptive);
+    ASSERT_TRUE(out.bOK) << out.sError;
+    ASSERT_EQ(out.vSurfaces.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(out.vVertices[i], 8u) << i;
+        EXPECT_EQ(out.vTriangles[i], 12u) << i;
+        EXPECT_EQ(out.vSurfaces[i]->GetMesh()->CountOpenEdges(), 0u) << i;
+    }
+    Wm4::AxisAlignedBox3f box;
+    out.vSurfaces[1]->GetMesh()->GetBounds(box);
+    EXPECT_EQ(box.Min[0], 5.0f);
+}
+
+// Cuts the file to its header when the mesh generation starts, as if it
+// were replaced while it was read.
+class TruncatingMonitor : public meshiotest::RecordingMonitor
+{
+public:
+    explicit TruncatingMonitor(std::string sPath) : m_sPath(std::move(sPath)) {}
+    void SetText(const std::string& s) override
+    {
+        RecordingMonitor::SetText(s);
+        if (s == "Generating Mesh...") {
+            meshiotest::WriteBytes(m_sPath, std::string(84, '\0'));
+        }
+    }
+
+private:
+    std::string m_sPath;
+};
+
+TEST(STLReaderTest, AFileCutBeforeTheFallBackReadsItAgainFails)
+{
+    auto vCube = meshiotest::CubeFacets();
+    vCube[0].v[0] = Wm4::Vector3f(1e-7f, 0, 0);
+    const std::string sPath = meshiotest::ScratchPath("cut_before_fallback.stl");
+    meshiotest::WriteBytes(sPath, meshiotest::BinarySTL(vCube));
+    TruncatingMonitor monitor(sPath);
+    MeshFileReader reader(meshiotest::Wide(sPath));
+    reader.SetProgressMonitor(&monitor);
+    EXPECT_FALSE(reader.Read());
+    EXPECT_EQ(reader.GetError(), "STL file is truncated");
+    EXPECT_EQ(reader.GetMeshCount(), 0u);
 }
 
 TEST(STLReaderTest, HeaderDecidesWhereToStart)

@@ -1,10 +1,13 @@
-// Binary STL solids kept with coincident corners shared: the mesh and the
-// whole soup they give must be exactly those of the soup as read (vertex ids,
-// positions to the bit, triangle order, colours), whatever the zero signs,
-// degenerate or non-manifold facets and colours.
+// Binary STL solids kept with coincident corners shared, or welded into a
+// mesh while they are read: the mesh and the whole soup they give must be
+// exactly those of the soup as read (vertex ids, positions to the bit,
+// triangle order, colours; for the welder also edge ids and every vertex's
+// triangle and edge order), whatever the zero signs, degenerate or
+// non-manifold facets and colours.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/io/STLMeshBuilder.h"
+#include "mesh/io/STLMeshWelder.h"
 #include "mesh/io/STLWeldedSoup.h"
 
 namespace {
@@ -84,6 +88,52 @@ void ExpectSameMesh(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b, 
     }
 }
 
+std::vector<unsigned> VertexWalk(const xgm::VFTriangleMesh& mesh, unsigned vID, bool bEdges)
+{
+    xgm::IMesh::VtxNbrIterator it;
+    it.vID = vID;
+    std::vector<unsigned> vIDs;
+    if (bEdges) {
+        mesh.BeginVtxEdges(it);
+        for (unsigned e = mesh.GetNextVtxEdge(it); e != xgm::VFTriangleMesh::InvalidID; e = mesh.GetNextVtxEdge(it)) {
+            vIDs.push_back(e);
+        }
+    } else {
+        mesh.BeginVtxTriangles(it);
+        for (unsigned t = mesh.GetNextVtxTriangle(it); t != xgm::VFTriangleMesh::InvalidID;
+             t = mesh.GetNextVtxTriangle(it)) {
+            vIDs.push_back(t);
+        }
+    }
+    return vIDs;
+}
+
+// Same edges (ids, ends, triangles) and the same order of every vertex's
+// triangles and edges.
+void ExpectSameAdjacency(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b, const std::string& sCase)
+{
+    ASSERT_EQ(a.GetMaxEdgeID(), b.GetMaxEdgeID()) << sCase;
+    for (unsigned e = 0; e < a.GetMaxEdgeID(); ++e) {
+        ASSERT_EQ(a.IsEdge(e), b.IsEdge(e)) << sCase << " edge " << e;
+        if (!a.IsEdge(e)) {
+            continue;
+        }
+        std::vector<unsigned> vTrisA, vTrisB;
+        unsigned vVertsA[2], vVertsB[2];
+        a.GetEdge(e, vVertsA, vTrisA);
+        b.GetEdge(e, vVertsB, vTrisB);
+        EXPECT_EQ(std::vector<unsigned>(vVertsA, vVertsA + 2), std::vector<unsigned>(vVertsB, vVertsB + 2))
+            << sCase << " edge " << e;
+        EXPECT_EQ(vTrisA, vTrisB) << sCase << " edge " << e;
+    }
+    for (auto it = a.VerticesBegin(); it != a.VerticesEnd(); ++it) {
+        for (bool bEdges : {false, true}) {
+            EXPECT_EQ(VertexWalk(a, *it, bEdges), VertexWalk(b, *it, bEdges))
+                << sCase << " vertex " << *it << (bEdges ? " edges" : " triangles");
+        }
+    }
+}
+
 TestFacet Facet(Wm4::Vector3f a, Wm4::Vector3f b, Wm4::Vector3f c)
 {
     TestFacet f;
@@ -149,20 +199,65 @@ std::vector<TestFacet> GrowingGrid()
     return v;
 }
 
+// The grid with every third facet of its second half coloured: the colour
+// sums start after thousands of white facets.
+std::vector<TestFacet> GridColouredLate()
+{
+    std::vector<TestFacet> v = GrowingGrid();
+    for (size_t i = v.size() / 2; i < v.size(); i += 3) {
+        v[i] = Coloured(v[i], Wm4::Vector4f(0.1f * static_cast<float>(i % 7), 0.3f, 0.9f, 1.0f));
+    }
+    return v;
+}
+
+// A fan of 40 white triangles around one vertex, then coloured ones: its
+// colour averages over every triangle.
+std::vector<TestFacet> FanColouredLate()
+{
+    std::vector<TestFacet> v;
+    constexpr int n = 60;
+    auto rim = [](int i) {
+        const float a = 6.2831853f * static_cast<float>(i % n) / n;
+        return Wm4::Vector3f(std::cos(a), std::sin(a), 0.0f);
+    };
+    for (int i = 0; i < n; ++i) {
+        TestFacet f = Facet({0, 0, 0.5f}, rim(i), rim(i + 1));
+        v.push_back(i < 40 ? f : Coloured(f, Wm4::Vector4f(0.2f, 0.7f, 0.05f * static_cast<float>(i - 40), 1.0f)));
+    }
+    return v;
+}
+
+struct SoupCase
+{
+    const char* pName;
+    std::vector<TestFacet> vFacets;
+    size_t nPoints;  // distinct corner bit patterns
+};
+
+std::vector<SoupCase> SoupCases()
+{
+    return {{"cube", Cube(), 8},
+            {"signed zeros", SignedZeros(), 8},
+            {"degenerate, fin and colours", DegenerateFinAndColours(), 8},
+            {"growing grid", GrowingGrid(), 61 * 61},
+            {"grid coloured late", GridColouredLate(), 61 * 61},
+            {"fan coloured late", FanColouredLate(), 61},
+            {"empty", {}, 0}};
+}
+
+bool AnyColour(const std::vector<TestFacet>& vFacets)
+{
+    for (const TestFacet& f : vFacets) {
+        if (f.bColour) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(STLWeldedSoupTest, SameMeshAndSoupAsTheSoupAsRead)
 {
-    struct Case
-    {
-        const char* pName;
-        std::vector<TestFacet> vFacets;
-        size_t nPoints;  // distinct corner bit patterns
-    };
-    const Case cases[] = {{"cube", Cube(), 8},
-                          {"signed zeros", SignedZeros(), 8},
-                          {"degenerate, fin and colours", DegenerateFinAndColours(), 8},
-                          {"growing grid", GrowingGrid(), 61 * 61},
-                          {"empty", {}, 0}};
-    for (const Case& c : cases) {
+    for (const SoupCase& c : SoupCases()) {
         const xgm::STLSoup reference = ReferenceSoup(c.vFacets);
         const xgm::STLWeldedSoup welded = WeldedSoup(c.vFacets);
         EXPECT_EQ(welded.FacetCount(), c.vFacets.size()) << c.pName;
@@ -190,6 +285,30 @@ TEST(STLWeldedSoupTest, SameMeshAndSoupAsTheSoupAsRead)
             ASSERT_TRUE(reference.BuildMesh(expected, true, bColours));
             ASSERT_TRUE(welded.BuildMesh(got, bColours));
             ExpectSameMesh(got, expected, bColours, std::string(c.pName) + (bColours ? " with colours" : ""));
+        }
+    }
+}
+
+// The welder announced the right facet count, none, or fewer than it gets
+// (the lookup then runs out of room for its hash bits and grows).
+TEST(STLMeshWelderTest, SameMeshAsTheSoupAsRead)
+{
+    for (const SoupCase& c : SoupCases()) {
+        const xgm::STLSoup reference = ReferenceSoup(c.vFacets);
+        xgm::VFTriangleMesh expected;
+        ASSERT_TRUE(reference.BuildMesh(expected, true, AnyColour(c.vFacets)));
+        for (size_t nAnnounced : {c.vFacets.size(), size_t(0), size_t(1)}) {
+            const std::string sCase = std::string(c.pName) + ", " + std::to_string(nAnnounced) + " announced";
+            xgm::VFTriangleMesh got;
+            xgm::STLMeshWelder welder(got, nAnnounced);
+            for (const TestFacet& f : c.vFacets) {
+                welder.AddFacet(f.v, f.bColour ? &f.colour : nullptr);
+            }
+            welder.Finish();
+            EXPECT_EQ(welder.FacetCount(), c.vFacets.size()) << sCase;
+            EXPECT_EQ(welder.HasColours(), AnyColour(c.vFacets)) << sCase;
+            ExpectSameMesh(got, expected, true, sCase);
+            ExpectSameAdjacency(got, expected, sCase);
         }
     }
 }
