@@ -16,6 +16,17 @@
 // Because a link is stored as ~id in a signed 32-bit field, ids stay below
 // 0x7FFFFFFF.
 //
+// Slot layouts. By default a slot is {nRefCount, value}. A table given a key
+// field (RefCountedVector<T, KeyField>) keeps no count beside the value:
+// KeyField::Key(value) names a 32-bit field that every value in use holds
+// below 0x7FFFFFFF (the mesh's triangles and edges: their first vertex id),
+// and a free slot keeps the state word above in that field instead (a link
+// ~next, the end marker, or 0x80000000 for the state 0). A count above 1 is
+// kept in a side map, so every operation and every count behaves as with the
+// count field; only the key field of a free slot is overwritten, the value's
+// other fields keep what they held. Values with a key of 0x7FFFFFFF or more
+// cannot be put into such a table.
+//
 // Misuse of the slot states (inserting into a slot in use, a free list that
 // names a slot in use) is reported with strict assertions, which throw
 // xgm::BreakToDebugger outside developer mode; when they return, the table is
@@ -24,6 +35,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
+#include <unordered_map>
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
@@ -34,9 +47,28 @@ namespace xgm {
 // Count value of the last slot of the free list (and of an empty list's head).
 constexpr int32_t _RCV_INVALID_REFCOUNT = 0x7FFFFFFF;
 
+namespace detail {
+
+template<class T, bool bCountField>
+struct RefSlot
+{
+    int32_t nRefCount;
+    T value;
+};
+
 template<class T>
+struct RefSlot<T, false>
+{
+    T value;
+};
+
+}  // namespace detail
+
+template<class T, class KeyField = void>
 class RefCountedVector
 {
+    static constexpr bool HasCountField = std::is_void<KeyField>::value;
+
 public:
     static constexpr int32_t _RCV_INVALID_REFCOUNT = xgm::_RCV_INVALID_REFCOUNT;
     // Largest ID bound the encoding allows (ids 0 .. 0x7FFFFFFE).
@@ -44,11 +76,8 @@ public:
     // Returned by insertAt and insertAtDeferred for an id the table cannot hold.
     static constexpr unsigned InvalidIndex = 0xFFFFFFFF;
 
-    struct RefEntry
-    {
-        int32_t nRefCount;
-        T value;
-    };
+    // {nRefCount, value}, or {value} for a table with a key field.
+    using RefEntry = detail::RefSlot<T, HasCountField>;
 
     // Iterates the ids of the slots in use, ascending. The end is the ID bound
     // at the time begin() or end() was called.
@@ -130,17 +159,14 @@ public:
     // Subtracts 1 from the count of a slot in use; at 0 the slot is freed.
     void decrement(unsigned nIndex);
 
-    bool isValid(unsigned nIndex) const
-    {
-        return nIndex < size() && IsInUseCount(m_vStorage[nIndex].nRefCount);
-    }
+    bool isValid(unsigned nIndex) const { return nIndex < size() && IsInUse(nIndex); }
     // The count of a slot in use; 0 for a free slot or an id beyond the bound.
     unsigned refCount(unsigned nIndex) const
     {
         if (nIndex >= size()) {
             return 0;
         }
-        const int32_t nCount = m_vStorage[nIndex].nRefCount;
+        const int32_t nCount = State(nIndex);
         return IsInUseCount(nCount) ? static_cast<unsigned>(nCount) : 0;
     }
 
@@ -173,6 +199,12 @@ public:
     // Raw slot access for compaction and restore.
     RefEntry& GetEntry(unsigned nIndex) { return m_vStorage[nIndex]; }
     const RefEntry& GetEntry(unsigned nIndex) const { return m_vStorage[nIndex]; }
+    // The slot's state in the nRefCount encoding above (count, link, end
+    // marker or 0), whatever the layout. No range test.
+    int32_t slotState(unsigned nIndex) const { return State(nIndex); }
+    // Writes the state word. With a key field, a count of 1 or more needs a
+    // value in the slot; a slot whose key is not below 0x7FFFFFFF then gets
+    // key 0 (the caller writes the value).
     void setRefCount(unsigned nIndex, int nCount);
 
     // Storage block term + 85.
@@ -187,6 +219,52 @@ public:
 
 private:
     static constexpr uint32_t NoFreeSlot = 0x7FFFFFFF;
+    // Key-field states: keys below KeyEnd are values in use; KeyEnd is the end
+    // marker, KeyZero the state 0, anything above a link (~next).
+    static constexpr uint32_t KeyEnd = 0x7FFFFFFF;
+    static constexpr uint32_t KeyZero = 0x80000000;
+
+    bool IsInUse(unsigned nIndex) const
+    {
+        if constexpr (HasCountField) {
+            return IsInUseCount(m_vStorage[nIndex].nRefCount);
+        } else {
+            return KeyField::Key(m_vStorage[nIndex].value) < KeyEnd;
+        }
+    }
+    int32_t State(unsigned nIndex) const
+    {
+        if constexpr (HasCountField) {
+            return m_vStorage[nIndex].nRefCount;
+        } else {
+            const uint32_t nKey = KeyField::Key(m_vStorage[nIndex].value);
+            if (nKey < KeyEnd) {
+                return m_ExtraCounts.empty() ? 1 : ExtraCount(nIndex);
+            }
+            return nKey == KeyZero ? 0 : static_cast<int32_t>(nKey);
+        }
+    }
+    void SetState(unsigned nIndex, int32_t nState);
+    void DropExtraCountsFrom(unsigned nBound);
+    // Stores value into a slot and marks it in use with count 1.
+    void Fill(unsigned nIndex, const T& value)
+    {
+        RefEntry& entry = m_vStorage[nIndex];
+        entry.value = value;
+        if constexpr (HasCountField) {
+            entry.nRefCount = 1;
+        } else {
+            lgASSERT(KeyField::Key(entry.value) < KeyEnd);
+            if (!m_ExtraCounts.empty()) {
+                m_ExtraCounts.erase(nIndex);
+            }
+        }
+    }
+    int32_t ExtraCount(unsigned nIndex) const
+    {
+        const auto found = m_ExtraCounts.find(nIndex);
+        return found != m_ExtraCounts.end() ? found->second : 1;
+    }
 
     static bool IsInUseCount(int32_t nCount) { return nCount >= 1 && nCount <= 0x7FFFFFFE; }
     static bool IsFreeCount(int32_t nCount) { return nCount < 0 || nCount == _RCV_INVALID_REFCOUNT; }
@@ -205,17 +283,43 @@ private:
     dvector<RefEntry> m_vStorage;
     size_t m_nUsedCount;
     uint32_t m_nFreeHead;
+    // With a key field: the counts above 1, by slot.
+    std::unordered_map<uint32_t, int32_t> m_ExtraCounts;
 };
 
-template<class T>
-void RefCountedVector<T>::PushFree(unsigned nIndex)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::SetState(unsigned nIndex, int32_t nState)
 {
-    m_vStorage[nIndex].nRefCount = LinkTo(m_nFreeHead);
+    if constexpr (HasCountField) {
+        m_vStorage[nIndex].nRefCount = nState;
+    } else {
+        uint32_t& nKey = KeyField::Key(m_vStorage[nIndex].value);
+        if (IsInUseCount(nState)) {
+            if (nKey >= KeyEnd) {
+                nKey = 0;
+            }
+            if (nState > 1) {
+                m_ExtraCounts[nIndex] = nState;
+                return;
+            }
+        } else {
+            nKey = nState == 0 ? KeyZero : static_cast<uint32_t>(nState);
+        }
+        if (!m_ExtraCounts.empty()) {
+            m_ExtraCounts.erase(nIndex);
+        }
+    }
+}
+
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::PushFree(unsigned nIndex)
+{
+    SetState(nIndex, LinkTo(m_nFreeHead));
     m_nFreeHead = nIndex;
 }
 
-template<class T>
-void RefCountedVector<T>::GrowFree(unsigned nNewBound)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::GrowFree(unsigned nNewBound)
 {
     const unsigned nOldBound = size();
     m_vStorage.resize(nNewBound);
@@ -224,11 +328,14 @@ void RefCountedVector<T>::GrowFree(unsigned nNewBound)
     }
 }
 
-template<class T>
-unsigned RefCountedVector<T>::insert(const T& value)
+template<class T, class KeyField>
+unsigned RefCountedVector<T, KeyField>::insert(const T& value)
 {
     if (m_nFreeHead != NoFreeSlot) {
-        const RefEntry& r = m_vStorage[m_nFreeHead];
+        const struct
+        {
+            int32_t nRefCount;
+        } r{State(m_nFreeHead)};
         lgASSERT_STRICT(r.nRefCount < 0 || r.nRefCount == _RCV_INVALID_REFCOUNT);
         if (!IsFreeCount(r.nRefCount)) {
             // The list names a slot in use (slots filled by insertAtDeferred
@@ -237,24 +344,22 @@ unsigned RefCountedVector<T>::insert(const T& value)
         }
     }
     if (m_nFreeHead == NoFreeSlot) {
-        RefEntry& entry = m_vStorage.append();
-        entry.nRefCount = 1;
-        entry.value = value;
+        m_vStorage.append();
+        const unsigned nSlot = size() - 1;
+        Fill(nSlot, value);
         ++m_nUsedCount;
-        return size() - 1;
+        return nSlot;
     }
     const unsigned nSlot = m_nFreeHead;
-    RefEntry& entry = m_vStorage[nSlot];
-    const int32_t nLink = entry.nRefCount;
-    entry.nRefCount = 1;
-    entry.value = value;
+    const int32_t nLink = State(nSlot);
+    Fill(nSlot, value);
     m_nFreeHead = NextFree(nLink);
     ++m_nUsedCount;
     return nSlot;
 }
 
-template<class T>
-void RefCountedVector<T>::Unlink(unsigned nIndex, int32_t nOldCount)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::Unlink(unsigned nIndex, int32_t nOldCount)
 {
     if (m_nFreeHead == nIndex) {
         m_nFreeHead = NextFree(nOldCount);
@@ -266,20 +371,20 @@ void RefCountedVector<T>::Unlink(unsigned nIndex, int32_t nOldCount)
     const unsigned nBound = size();
     uint32_t nCur = m_nFreeHead;
     for (unsigned nSteps = 0; nCur < nBound && nSteps < nBound; ++nSteps) {
-        int32_t& nLink = m_vStorage[nCur].nRefCount;
+        const int32_t nLink = State(nCur);
         if (nLink >= 0) {
             return;  // end of the list (or a slot that is no longer free)
         }
         if (nLink == nLinkToIndex) {
-            nLink = nReplacement;
+            SetState(nCur, nReplacement);
             return;
         }
         nCur = ~static_cast<uint32_t>(nLink);
     }
 }
 
-template<class T>
-unsigned RefCountedVector<T>::insertAt(const T& value, unsigned nIndex)
+template<class T, class KeyField>
+unsigned RefCountedVector<T, KeyField>::insertAt(const T& value, unsigned nIndex)
 {
     if (nIndex >= MaxSize) {
         lgASSERT(nIndex < MaxSize);
@@ -293,10 +398,8 @@ unsigned RefCountedVector<T>::insertAt(const T& value, unsigned nIndex)
         GrowFree(nIndex + 1);
     }
     lgASSERT_STRICT(! isValid(nIndex));
-    RefEntry& entry = m_vStorage[nIndex];
-    const int32_t nOldCount = entry.nRefCount;
-    entry.nRefCount = 1;
-    entry.value = value;
+    const int32_t nOldCount = State(nIndex);
+    Fill(nIndex, value);
     if (IsInUseCount(nOldCount)) {
         return nIndex;  // already counted and not in the free list
     }
@@ -305,8 +408,8 @@ unsigned RefCountedVector<T>::insertAt(const T& value, unsigned nIndex)
     return nIndex;
 }
 
-template<class T>
-unsigned RefCountedVector<T>::insertAtDeferred(const T& value, unsigned nIndex)
+template<class T, class KeyField>
+unsigned RefCountedVector<T, KeyField>::insertAtDeferred(const T& value, unsigned nIndex)
 {
     if (nIndex >= MaxSize) {
         lgASSERT(nIndex < MaxSize);
@@ -320,45 +423,42 @@ unsigned RefCountedVector<T>::insertAtDeferred(const T& value, unsigned nIndex)
         GrowFree(nIndex + 1);
     }
     lgASSERT_STRICT(refCount(nIndex) == 0);
-    RefEntry& entry = m_vStorage[nIndex];
-    const bool bWasInUse = IsInUseCount(entry.nRefCount);
-    entry.nRefCount = 1;
-    entry.value = value;
+    const bool bWasInUse = IsInUse(nIndex);
+    Fill(nIndex, value);
     if (!bWasInUse) {
         ++m_nUsedCount;
     }
     return nIndex;
 }
 
-template<class T>
-void RefCountedVector<T>::rebuildFreeList()
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::rebuildFreeList()
 {
     m_nFreeHead = NoFreeSlot;
     uint32_t nPrev = NoFreeSlot;
     const unsigned nBound = size();
     for (unsigned i = 0; i < nBound; ++i) {
-        int32_t& nCount = m_vStorage[i].nRefCount;
-        if (!IsFreeCount(nCount)) {
+        if (!IsFreeCount(State(i))) {
             continue;
         }
         if (nPrev == NoFreeSlot) {
             m_nFreeHead = i;
         } else {
-            m_vStorage[nPrev].nRefCount = ~static_cast<int32_t>(i);
+            SetState(nPrev, ~static_cast<int32_t>(i));
         }
-        nCount = _RCV_INVALID_REFCOUNT;
+        SetState(i, _RCV_INVALID_REFCOUNT);
         nPrev = i;
     }
 }
 
-template<class T>
-void RefCountedVector<T>::remove(unsigned nIndex)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::remove(unsigned nIndex)
 {
     if (nIndex >= size()) {
         lgASSERT(nIndex < size());
         return;
     }
-    const int32_t nCount = m_vStorage[nIndex].nRefCount;
+    const int32_t nCount = State(nIndex);
     if (IsFreeCount(nCount)) {
         return;
     }
@@ -368,51 +468,57 @@ void RefCountedVector<T>::remove(unsigned nIndex)
     }
 }
 
-template<class T>
-unsigned RefCountedVector<T>::increment(unsigned nIndex)
+template<class T, class KeyField>
+unsigned RefCountedVector<T, KeyField>::increment(unsigned nIndex)
 {
     // A free slot's count is a list link: adding to it would corrupt the list.
     if (!isValid(nIndex)) {
         lgASSERT(isValid(nIndex));
         return 0;
     }
-    int32_t& nCount = m_vStorage[nIndex].nRefCount;
+    int32_t nCount = State(nIndex);
     if (nCount < 0x7FFFFFFE) {
-        ++nCount;
+        SetState(nIndex, ++nCount);
     }
     return static_cast<unsigned>(nCount);
 }
 
-template<class T>
-void RefCountedVector<T>::decrement(unsigned nIndex)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::decrement(unsigned nIndex)
 {
     if (!isValid(nIndex)) {
         lgASSERT(isValid(nIndex));
         return;
     }
-    int32_t& nCount = m_vStorage[nIndex].nRefCount;
-    if (--nCount == 0) {
+    const int32_t nCount = State(nIndex) - 1;
+    if (nCount == 0) {
         PushFree(nIndex);
         --m_nUsedCount;
+    } else {
+        SetState(nIndex, nCount);
     }
 }
 
-template<class T>
-void RefCountedVector<T>::clear(bool bKeepMemory)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::clear(bool bKeepMemory)
 {
     m_vStorage.clear(!bKeepMemory);
     m_nUsedCount = 0;
     m_nFreeHead = NoFreeSlot;
+    m_ExtraCounts.clear();
 }
 
-template<class T>
-void RefCountedVector<T>::resize(unsigned nCount, bool bAllInUse)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::resize(unsigned nCount, bool bAllInUse)
 {
     if (nCount > MaxSize) {
         lgASSERT(nCount <= MaxSize);
         return;
     }
     const unsigned nBound = size();
+    if (nCount < nBound) {
+        DropExtraCountsFrom(nCount);
+    }
     if (bAllInUse) {
         // Also at an unchanged bound: the caller is about to write every slot
         // as in use, so no free slot may stay linked.
@@ -431,7 +537,7 @@ void RefCountedVector<T>::resize(unsigned nCount, bool bAllInUse)
         return;
     }
     for (unsigned i = nCount; i < nBound; ++i) {
-        if (IsInUseCount(m_vStorage[i].nRefCount)) {
+        if (IsInUse(i)) {
             --m_nUsedCount;
         }
     }
@@ -439,8 +545,8 @@ void RefCountedVector<T>::resize(unsigned nCount, bool bAllInUse)
     rebuildFreeList();
 }
 
-template<class T>
-void RefCountedVector<T>::markSlots(unsigned nStart, unsigned nEnd, BitSet& validBits,
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::markSlots(unsigned nStart, unsigned nEnd, BitSet& validBits,
                                    BitSet& freeBits) const
 {
     size_t nStop = nEnd < size() ? nEnd : size();
@@ -457,14 +563,22 @@ void RefCountedVector<T>::markSlots(unsigned nStart, unsigned nEnd, BitSet& vali
     }
 }
 
-template<class T>
-void RefCountedVector<T>::setRefCount(unsigned nIndex, int nCount)
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::setRefCount(unsigned nIndex, int nCount)
 {
     if (nIndex >= size()) {
         lgASSERT(nIndex < size());
         return;
     }
-    m_vStorage[nIndex].nRefCount = nCount;
+    SetState(nIndex, nCount);
+}
+
+template<class T, class KeyField>
+void RefCountedVector<T, KeyField>::DropExtraCountsFrom(unsigned nBound)
+{
+    for (auto it = m_ExtraCounts.begin(); it != m_ExtraCounts.end();) {
+        it = it->first >= nBound ? m_ExtraCounts.erase(it) : std::next(it);
+    }
 }
 
 }  // namespace xgm

@@ -13,14 +13,16 @@
 
 namespace xgm {
 
-// The block sizes (65536 / slot size: 2340 triangle and 3276 edge slots, 819
-// adjacency records and 4096 list nodes per block) follow from these record
-// sizes. The vertex slot is 56 bytes; its table keeps the 910-slot blocks of
-// the 72-byte slot it had when it also held a pointer to its adjacency record,
-// and the memory estimate still counts 72 bytes a slot (see GetMemoryUsage).
-static_assert(sizeof(RefCountedVector<VFTriangleMesh::Vertex>::RefEntry) == 56, "vertex slot is 56 bytes");
-static_assert(sizeof(RefCountedVector<VFTriangleMesh::Triangle>::RefEntry) == 28, "triangle slot is 28 bytes");
-static_assert(sizeof(RefCountedVector<VFTriangleMesh::Edge>::RefEntry) == 20, "edge slot is 20 bytes");
+// The block sizes (819 adjacency records and 4096 list nodes per block) follow
+// from these record sizes. The vertex slot is 56 bytes; its table keeps the
+// 910-slot blocks of the 72-byte slot it had when it also held a pointer to its
+// adjacency record. Triangle and edge slots hold no count (the free-list link
+// lives in the first vertex id of a free slot): 24 and 16 bytes, in the
+// 2340- and 3276-slot blocks of the 28- and 20-byte slots with a count. The
+// memory estimate still counts the larger slots (see GetMemoryUsage).
+static_assert(sizeof(VFTriangleMesh::VertexTable::RefEntry) == 56, "vertex slot is 56 bytes");
+static_assert(sizeof(VFTriangleMesh::TriangleTable::RefEntry) == 24, "triangle slot is 24 bytes");
+static_assert(sizeof(VFTriangleMesh::EdgeTable::RefEntry) == 16, "edge slot is 16 bytes");
 static_assert(sizeof(VFTriangleMesh::VertexData) == 80, "adjacency record is 80 bytes");
 static_assert(sizeof(ListPool<uint32_t>::Entry) == 16, "list node is 16 bytes");
 
@@ -35,8 +37,8 @@ struct SlotIteratorState
     unsigned nEnd;
 };
 
-template<class T>
-void* MakeSlotState(const RefCountedVector<T>& vSlots, bool bBegin)
+template<class Table>
+void* MakeSlotState(const Table& vSlots, bool bBegin)
 {
     SlotIteratorState* pState = new SlotIteratorState;
     pState->nEnd = vSlots.size();
@@ -47,8 +49,8 @@ void* MakeSlotState(const RefCountedVector<T>& vSlots, bool bBegin)
     return pState;
 }
 
-template<class T>
-void AdvanceSlotState(const RefCountedVector<T>& vSlots, void* pState)
+template<class Table>
+void AdvanceSlotState(const Table& vSlots, void* pState)
 {
     SlotIteratorState* pSlot = static_cast<SlotIteratorState*>(pState);
     if (pSlot->nIndex >= pSlot->nEnd) {
@@ -68,13 +70,26 @@ const SlotIteratorState& SlotState(const void* pState)
 const Wm4::Vector3f DefaultNormal(0.0f, 0.0f, 1.0f);
 constexpr uint32_t BoundaryFlag = 2u;  // vertex flag bit 1
 
-// Block sizes of the vertex table and of the adjacency records, and the record
-// sizes the memory estimate counts for them.
+// Block sizes of the slot tables and of the adjacency records, and the slot
+// and record sizes the memory estimate counts for them.
 constexpr unsigned VertexBlockSize = 910;
+constexpr unsigned TriangleBlockSize = 2340;
+constexpr unsigned EdgeBlockSize = 3276;
 constexpr unsigned RecordBlockSize = 819;
 constexpr size_t EstimatedVertexSlotBytes = 72;
+constexpr size_t EstimatedTriangleSlotBytes = 28;
+constexpr size_t EstimatedEdgeSlotBytes = 20;
 constexpr size_t EstimatedRecordBytes = 80;
 constexpr size_t BlockOverheadBytes = 24;
+
+// A table's block term as if each of its slots took nSlotBytes.
+template<class Table>
+size_t NominalBlockBytes(const Table& vSlots, size_t nSlotBytes)
+{
+    const size_t nBlocks = vSlots.GetBlockCount();
+    const size_t nSlots = (vSlots.GetBlockByteCount() - nBlocks * BlockOverheadBytes) / sizeof(typename Table::RefEntry);
+    return nSlots * nSlotBytes + nBlocks * BlockOverheadBytes;
+}
 
 // Bytes of the blocks a pool with small first blocks (16, 32, ... below
 // nBlockSize, then nBlockSize) holds once it has handed out nRecords records,
@@ -111,12 +126,12 @@ VFTriangleMesh::VFTriangleMesh()
       m_vVertexData(RecordBlockSize, false, BlockGrowth::FromSmall, BlockInit::Uninitialised),
       m_vVertices(BlockGrowth::FromSmall, VertexBlockSize, BlockInit::Uninitialised),
       m_bInMultipleVertexInsert(false),
-      m_vTriangles(BlockGrowth::FromSmall, 0, BlockInit::Uninitialised),
+      m_vTriangles(BlockGrowth::FromSmall, TriangleBlockSize, BlockInit::Uninitialised),
       m_bInMultipleTriangleInsert(false),
       m_nNextGroupID(1),
       m_nVertexFlagBits(0),
       m_nTriangleFlagBits(0),
-      m_vEdges(BlockGrowth::FromSmall, 0, BlockInit::Uninitialised)
+      m_vEdges(BlockGrowth::FromSmall, EdgeBlockSize, BlockInit::Uninitialised)
 {
 }
 
@@ -147,18 +162,15 @@ void VFTriangleMesh::Clear(bool bKeepMemory)
 
 size_t VFTriangleMesh::GetMemoryUsage() const
 {
-    // The vertex table and the adjacency records are counted as the 72-byte
-    // vertex slots and the pool of 80-byte records they replace, block for
+    // The slot tables and the adjacency records are counted as the 72-, 28-
+    // and 20-byte slots and the pool of 80-byte records they replace, block for
     // block, so the estimate does not depend on their present layout.
     const size_t nPointerBytes = sizeof(void*);
-    const size_t nVertexBlocks = m_vVertices.GetBlockCount();
-    const size_t nVertexSlots =
-        (m_vVertices.GetBlockByteCount() - nVertexBlocks * BlockOverheadBytes) / sizeof(RefCountedVector<Vertex>::RefEntry);
-    size_t nBytes = nVertexSlots * EstimatedVertexSlotBytes + nVertexBlocks * BlockOverheadBytes;
+    size_t nBytes = NominalBlockBytes(m_vVertices, EstimatedVertexSlotBytes);
     nBytes += PoolBlockBytes(m_nRecordsHighWater, RecordBlockSize, EstimatedRecordBytes) + m_nRecordsFree * nPointerBytes;
     nBytes += m_ListPool.GetPool().GetBlockByteCount() + m_ListPool.GetPool().GetFreeCount() * nPointerBytes;
-    nBytes += m_vEdges.GetBlockByteCount();
-    nBytes += m_vTriangles.GetBlockByteCount();
+    nBytes += NominalBlockBytes(m_vEdges, EstimatedEdgeSlotBytes);
+    nBytes += NominalBlockBytes(m_vTriangles, EstimatedTriangleSlotBytes);
     return nBytes + 529;
 }
 

@@ -126,9 +126,29 @@ public:
         float fLength = 0.0f;
     };
 
-    using VertexIterator = RefCountedVector<Vertex>::index_iterator;
-    using TriangleIterator = RefCountedVector<Triangle>::index_iterator;
-    using EdgeIterator = RefCountedVector<Edge>::index_iterator;
+    // Triangle and edge slots keep no count beside the element: a live
+    // element's first vertex id is below 0x7FFFFFFF, and a free slot holds its
+    // free-list link there instead (RefCountedVector with a key field).
+    struct FirstVertexKey
+    {
+        template<class E>
+        static uint32_t& Key(E& element)
+        {
+            return element.nVertices[0];
+        }
+        template<class E>
+        static uint32_t Key(const E& element)
+        {
+            return element.nVertices[0];
+        }
+    };
+    using VertexTable = RefCountedVector<Vertex>;
+    using TriangleTable = RefCountedVector<Triangle, FirstVertexKey>;
+    using EdgeTable = RefCountedVector<Edge, FirstVertexKey>;
+
+    using VertexIterator = VertexTable::index_iterator;
+    using TriangleIterator = TriangleTable::index_iterator;
+    using EdgeIterator = EdgeTable::index_iterator;
 
     VFTriangleMesh();
     // Id-preserving copy (Copy without compaction): same vertex and triangle
@@ -885,15 +905,15 @@ protected:
     size_t m_nRecordsHandedOut = 0;
     size_t m_nRecordsHighWater = 0;
     size_t m_nRecordsFree = 0;
-    RefCountedVector<Vertex> m_vVertices;
+    VertexTable m_vVertices;
     std::vector<VertexAttribute*> m_vVertexAttributes;
     bool m_bInMultipleVertexInsert;
-    RefCountedVector<Triangle> m_vTriangles;
+    TriangleTable m_vTriangles;
     bool m_bInMultipleTriangleInsert;
     unsigned m_nNextGroupID;
     uint32_t m_nVertexFlagBits;
     uint32_t m_nTriangleFlagBits;
-    RefCountedVector<Edge> m_vEdges;
+    EdgeTable m_vEdges;
     std::set<unsigned> m_NonManifoldEdges;
     std::map<unsigned, std::vector<unsigned>> m_NonManifoldEdgeTris;
 

@@ -27,8 +27,8 @@ unsigned NewID(const std::vector<unsigned>& vOldToNew, unsigned nOld)
 // Numbers the live slots that bKeep accepts densely, in ascending order of
 // their ids, whatever mode the caller's maps are in (a caller map in Shift
 // mode, or with pass-through set, must not steer the moves).
-template<class T, class Keep>
-void Number(const RefCountedVector<T>& vSlots, Keep bKeep, std::vector<unsigned>& vOldToNew,
+template<class Table, class Keep>
+void Number(const Table& vSlots, Keep bKeep, std::vector<unsigned>& vOldToNew,
             std::vector<unsigned>& vNewToOld)
 {
     vOldToNew.assign(vSlots.size(), IMesh::InvalidID);
@@ -125,7 +125,7 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
             });
         }
         if (v != i) {
-            m_vVertices.setRefCount(i, m_vVertices.GetEntry(v).nRefCount);
+            m_vVertices.setRefCount(i, m_vVertices.slotState(v));
             m_vVertices.setRefCount(v, 0);
             bVerticesMoved = true;
         }
@@ -147,7 +147,7 @@ bool VFTriangleMesh::MoveEdgesDown(const CompactionIDs& ids)
             to.nTriangles[k] = NewID(ids.vTriangleOldToNew, from.nTriangles[k]);
         }
         if (e != i) {
-            m_vEdges.setRefCount(i, m_vEdges.GetEntry(e).nRefCount);
+            m_vEdges.setRefCount(i, m_vEdges.slotState(e));
             m_vEdges.setRefCount(e, 0);
             bEdgesMoved = true;
         }
@@ -220,7 +220,7 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
             to.nFlags = from.nFlags;
             to.nGroupID = from.nGroupID;
             to.nGroupID2 = from.nGroupID2;
-            m_vTriangles.setRefCount(i, m_vTriangles.GetEntry(t).nRefCount);
+            m_vTriangles.setRefCount(i, m_vTriangles.slotState(t));
             m_vTriangles.setRefCount(t, 0);
             bTrianglesMoved = true;
         }

@@ -19,8 +19,8 @@ namespace {
 // its end); its head is the one free slot no other free slot links to. A table
 // whose list cannot be followed (deferred inserts still open) gives its free
 // slots in ascending order, the order a rebuilt list has.
-template<class T>
-std::vector<unsigned> FreeSlotOrder(const RefCountedVector<T>& vSlots)
+template<class Table>
+std::vector<unsigned> FreeSlotOrder(const Table& vSlots)
 {
     const unsigned nBound = vSlots.size();
     std::vector<unsigned> vFree;
@@ -34,7 +34,7 @@ std::vector<unsigned> FreeSlotOrder(const RefCountedVector<T>& vSlots)
     }
     std::vector<char> bLinkedTo(nBound, 0);
     for (unsigned i : vFree) {
-        const int32_t nLink = vSlots.GetEntry(i).nRefCount;
+        const int32_t nLink = vSlots.slotState(i);
         if (nLink < 0 && ~static_cast<uint32_t>(nLink) < nBound) {
             bLinkedTo[~static_cast<uint32_t>(nLink)] = 1;
         }
@@ -51,7 +51,7 @@ std::vector<unsigned> FreeSlotOrder(const RefCountedVector<T>& vSlots)
         unsigned nCur = vHeads[0];
         while (vOrder.size() < vFree.size() && nCur < nBound && !vSlots.isValid(nCur)) {
             vOrder.push_back(nCur);
-            const int32_t nLink = vSlots.GetEntry(nCur).nRefCount;
+            const int32_t nLink = vSlots.slotState(nCur);
             if (nLink >= 0) {
                 break;
             }
@@ -68,8 +68,8 @@ std::vector<unsigned> FreeSlotOrder(const RefCountedVector<T>& vSlots)
 // in vOrder) come out of insert() in vOrder: fill them with placeholders (which
 // also overwrites whatever a reused storage block left in them), empty the
 // list, then free them again last-first, each removal pushing onto the list.
-template<class T>
-void ArrangeFreeSlots(RefCountedVector<T>& vSlots, unsigned nBound, const std::vector<unsigned>& vOrder,
+template<class T, class KeyField>
+void ArrangeFreeSlots(RefCountedVector<T, KeyField>& vSlots, unsigned nBound, const std::vector<unsigned>& vOrder,
                       const T& placeholder)
 {
     if (vSlots.size() < nBound) {
@@ -189,7 +189,10 @@ void VFTriangleMesh::CopyWithMaps(const VFTriangleMesh& other, IDMap& vertexMap,
         // source's order, so that the copy's next appended vertices and
         // triangles get the same ids as the source's.
         ArrangeFreeSlots(m_vVertices, nMaxVertexID, FreeSlotOrder(other.m_vVertices), Vertex());
-        ArrangeFreeSlots(m_vTriangles, nMaxTriangleID, FreeSlotOrder(other.m_vTriangles), Triangle());
+        // A triangle slot is in use while its first vertex id is a vertex id.
+        Triangle placeholder;
+        placeholder.nVertices[0] = 0;
+        ArrangeFreeSlots(m_vTriangles, nMaxTriangleID, FreeSlotOrder(other.m_vTriangles), placeholder);
     }
 }
 
