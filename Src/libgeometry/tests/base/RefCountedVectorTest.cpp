@@ -516,13 +516,74 @@ public:
     }
 };
 
-TEST(RefCountedVectorTest, MatchesAReferenceModelUnderRandomOperations)
+// A value that keeps the slot state in its first field (the mesh's triangles
+// and edges keep it in their first vertex id): a table without counts beside
+// the values must behave exactly as one with them.
+struct KeyedValue
+{
+    uint32_t nKey = 0;
+    int nPayload = 0;
+};
+
+struct KeyOfKeyedValue
+{
+    static uint32_t& Key(KeyedValue& v) { return v.nKey; }
+    static uint32_t Key(const KeyedValue& v) { return v.nKey; }
+};
+
+using KeyedTable = xgm::RefCountedVector<KeyedValue, KeyOfKeyedValue>;
+
+static_assert(sizeof(KeyedTable::RefEntry) == sizeof(KeyedValue), "no count beside a keyed value");
+
+// Both layouts through one interface: the value stored for step n, and a
+// check that a slot in use still holds it.
+struct CountedLayout
+{
+    using TableType = Table;
+    static int Value(int n) { return n; }
+    static int Payload(const Table& table, unsigned id) { return table[id]; }
+};
+
+struct KeyedLayout
+{
+    using TableType = KeyedTable;
+    static KeyedValue Value(int n) { return KeyedValue{static_cast<uint32_t>(n) & 0xFFFFu, n}; }
+    static int Payload(const KeyedTable& table, unsigned id) { return table[id].nPayload; }
+};
+
+// DrainFreeList for either layout.
+template<class L>
+std::vector<unsigned> Drain(typename L::TableType& table)
+{
+    std::vector<unsigned> ids;
+    const unsigned nBound = table.size();
+    for (unsigned n = 0; n <= nBound; ++n) {
+        const unsigned id = table.insert(L::Value(7));
+        ids.push_back(id);
+        if (id == nBound) {
+            break;
+        }
+    }
+    return ids;
+}
+
+// Random operations against the model, and every value of a slot in use
+// unchanged by what happens to the free slots around it.
+template<class L>
+void MatchReferenceModel()
 {
     std::mt19937 random(20240611);
-    Table table;
+    typename L::TableType table;
     Model model;
+    std::vector<int> payloads;  // by slot, for slots in use
     auto pick = [&](const std::vector<unsigned>& ids) {
         return ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
+    };
+    auto stored = [&](unsigned id, int step) {
+        if (payloads.size() <= id) {
+            payloads.resize(id + 1, 0);
+        }
+        payloads[id] = step;
     };
     for (int step = 0; step < 4000; ++step) {
         const int op = std::uniform_int_distribution<int>(0, 9)(random);
@@ -530,9 +591,12 @@ TEST(RefCountedVectorTest, MatchesAReferenceModelUnderRandomOperations)
         const std::vector<unsigned> freeIds = model.FreeIds();
         switch (op) {
         case 0:
-        case 1:
-            ASSERT_EQ(table.insert(step), model.Insert()) << "step " << step;
+        case 1: {
+            const unsigned id = table.insert(L::Value(step));
+            ASSERT_EQ(id, model.Insert()) << "step " << step;
+            stored(id, step);
             break;
+        }
         case 2:
             if (!used.empty()) {
                 const unsigned id = pick(used);
@@ -558,14 +622,16 @@ TEST(RefCountedVectorTest, MatchesAReferenceModelUnderRandomOperations)
         case 5:
             if (!freeIds.empty()) {
                 const unsigned id = pick(freeIds);
-                ASSERT_EQ(table.insertAt(step, id), id);
+                ASSERT_EQ(table.insertAt(L::Value(step), id), id);
                 model.InsertAt(id);
+                stored(id, step);
             }
             break;
         case 6: {
             const unsigned id = table.size() + std::uniform_int_distribution<unsigned>(0, 3)(random);
-            ASSERT_EQ(table.insertAt(step, id), id);
+            ASSERT_EQ(table.insertAt(L::Value(step), id), id);
             model.InsertAt(id);
+            stored(id, step);
             break;
         }
         case 7:
@@ -590,15 +656,115 @@ TEST(RefCountedVectorTest, MatchesAReferenceModelUnderRandomOperations)
         }
         ASSERT_EQ(table.size(), model.counts.size()) << "step " << step;
         ASSERT_EQ(table.count(), model.nUsed) << "step " << step;
-        ASSERT_EQ(ValidIds(table), model.UsedIds()) << "step " << step;
+        ASSERT_EQ(std::vector<unsigned>(table.begin(), table.end()), model.UsedIds()) << "step " << step;
         for (unsigned i = 0; i < table.size(); ++i) {
             ASSERT_EQ(table.refCount(i), static_cast<unsigned>(model.counts[i])) << "slot " << i;
+            if (model.counts[i] > 0) {
+                ASSERT_EQ(L::Payload(table, i), payloads[i]) << "slot " << i << ", step " << step;
+            }
         }
     }
-    // The final free list must hand out every free slot in the model's order.
     std::vector<unsigned> expected(model.freeList.begin(), model.freeList.end());
     expected.push_back(table.size());
-    EXPECT_EQ(DrainFreeList(table), expected);
+    EXPECT_EQ(Drain<L>(table), expected);
+}
+
+TEST(RefCountedVectorTest, MatchesAReferenceModelUnderRandomOperations)
+{
+    MatchReferenceModel<CountedLayout>();
+}
+
+TEST(RefCountedVectorTest, KeyedTableMatchesAReferenceModelUnderRandomOperations)
+{
+    MatchReferenceModel<KeyedLayout>();
+}
+
+template<class Layout>
+class RefCountedVectorLayoutTest : public testing::Test
+{
+};
+
+using Layouts = testing::Types<CountedLayout, KeyedLayout>;
+TYPED_TEST_SUITE(RefCountedVectorLayoutTest, Layouts);
+
+// What compaction and copies do through the raw state: move a slot's state
+// (a count above 1 included) to another slot, park the old one at state 0,
+// cut the table, and read a free list from the slot states.
+TYPED_TEST(RefCountedVectorLayoutTest, RawStatesMoveWithTheirSlots)
+{
+    using L = TypeParam;
+    typename L::TableType table;
+    for (int i = 0; i < 5; ++i) {
+        table.insert(L::Value(i));
+    }
+    table.increment(4);
+    table.increment(4);  // count 3
+    table.remove(1);
+    table.remove(3);  // list: 3 -> 1
+    EXPECT_EQ(table.slotState(3), ~1);
+    EXPECT_EQ(table.slotState(1), xgm::_RCV_INVALID_REFCOUNT);
+    EXPECT_EQ(table.slotState(4), 3);
+
+    // Move slot 4 down to slot 1, then slot 2 stays, then cut to 3 slots.
+    table.GetEntry(1).value = L::Value(40);
+    table.setRefCount(1, table.slotState(4));
+    table.setRefCount(4, 0);
+    EXPECT_EQ(table.slotState(4), 0);
+    EXPECT_FALSE(table.isValid(4));
+    table.resize(3, true);
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_EQ(table.count(), 3u);
+    EXPECT_EQ(table.refCount(1), 3u);
+    EXPECT_EQ(L::Payload(table, 1), 40);
+    table.decrement(1);
+    table.decrement(1);
+    EXPECT_EQ(table.refCount(1), 1u);
+    table.decrement(1);
+    EXPECT_FALSE(table.isValid(1));
+    EXPECT_EQ(Drain<L>(table), (std::vector<unsigned>{1, 3}));
+
+    // A count set on a slot whose value was never written (a slot left by
+    // resize(n, true)) makes it a slot in use that remove() frees again.
+    typename L::TableType fresh;
+    fresh.resize(2, false);
+    fresh.resize(2, true);
+    fresh.setRefCount(0, 1);
+    fresh.setRefCount(1, 1);
+    fresh.remove(1);
+    EXPECT_EQ(fresh.count(), 1u);
+    EXPECT_TRUE(fresh.isValid(0));
+    EXPECT_EQ(Drain<L>(fresh), (std::vector<unsigned>{1, 2}));
+}
+
+// Counts above 1 of a keyed table leave with their slot, whichever way it goes.
+TEST(RefCountedVectorTest, KeyedCountsAboveOneGoWithTheirSlot)
+{
+    const struct
+    {
+        const char* pName;
+        void (*pfnDrop)(KeyedTable&);
+    } cases[] = {
+        {"remove", [](KeyedTable& t) { t.remove(2); }},
+        {"resize shrinking", [](KeyedTable& t) { t.resize(2, false); }},
+        {"resize all in use", [](KeyedTable& t) { t.resize(2, true); }},
+        {"clear keeping memory", [](KeyedTable& t) { t.clear(true); }},
+        {"decrements to 0", [](KeyedTable& t) { t.decrement(2), t.decrement(2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        KeyedTable table;
+        for (uint32_t i = 0; i < 3; ++i) {
+            table.insert(KeyedValue{i, 0});
+        }
+        table.increment(2);
+        c.pfnDrop(table);
+        // Whatever comes into slot 2 next starts at count 1.
+        ASSERT_FALSE(table.isValid(2));
+        EXPECT_EQ(table.insertAt(KeyedValue{9, 0}, 2), 2u);
+        EXPECT_EQ(table.refCount(2), 1u);
+        table.decrement(2);
+        EXPECT_FALSE(table.isValid(2));
+    }
 }
 
 }  // namespace
