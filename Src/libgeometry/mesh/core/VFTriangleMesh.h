@@ -257,9 +257,10 @@ public:
     // Walk over a vertex's edges, or the other ends of its edges. Reports
     // "m_vVertices.isValid(v.vID)" for a vertex that is not live; the walk then
     // yields nothing.
-    // Defined here, so that a walk over a mesh whose type the compiler knows
-    // takes no call per step.
-    virtual void BeginVtxEdges(VtxNbrIterator& v) const
+    // Defined here and final, so that a walk over a mesh whose type the
+    // compiler knows takes no call, and no check of the virtual table, per
+    // step.
+    virtual void BeginVtxEdges(VtxNbrIterator& v) const final
     {
         v.pNode = nullptr;
         const bool bValid = m_vVertices.isValid(v.vID);
@@ -268,14 +269,14 @@ public:
         v.pData = pData != nullptr && pData->vEdges.size() > 0 ? pData : nullptr;
         v.nPosition = v.pData ? 1 : 0;
     }
-    virtual unsigned GetNextVtxEdge(VtxNbrIterator& v) const
+    virtual unsigned GetNextVtxEdge(VtxNbrIterator& v) const final
     {
         if (v.pData == nullptr) {
             return InvalidID;
         }
         return NextInList(static_cast<const VertexData*>(v.pData)->vEdges, v);
     }
-    virtual unsigned GetNextVtxNeighbour(VtxNbrIterator& v) const
+    virtual unsigned GetNextVtxNeighbour(VtxNbrIterator& v) const final
     {
         // The walk of GetNextVtxEdge, without a second virtual call per step.
         if (v.pData == nullptr) {
@@ -285,8 +286,12 @@ public:
         if (eID == InvalidID) {
             return InvalidID;
         }
+        // Both ends are read before the choice, so that it needs no branch
+        // (which end is the other one is a coin toss along a walk).
         const Edge& e = m_vEdges[eID];
-        return e.nVertices[0] == v.vID ? e.nVertices[1] : e.nVertices[0];
+        const unsigned a = e.nVertices[0];
+        const unsigned b = e.nVertices[1];
+        return a == v.vID ? b : a;
     }
     virtual void ForEachVertexEdge(unsigned vID, NeighborTriCallback& callback) const;
     virtual bool IsEdge(unsigned eID) const;
