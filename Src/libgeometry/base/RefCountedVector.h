@@ -27,6 +27,13 @@
 // other fields keep what they held. Values with a key of 0x7FFFFFFF or more
 // cannot be put into such a table.
 //
+// A table with the count field also keeps one bit per slot, set while the
+// slot is in use, so that isValid and walks over the ids in use read a bit
+// instead of a whole slot. Counts are written through the table's operations
+// (setRefCount for raw writes), never through GetEntry, so the bits follow.
+// After resize(n, true) every slot counts as in use until the caller writes
+// its state.
+//
 // Misuse of the slot states (inserting into a slot in use, a free list that
 // names a slot in use) is reported with strict assertions, which throw
 // xgm::BreakToDebugger outside developer mode; when they return, the table is
@@ -37,6 +44,7 @@
 #include <iterator>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
@@ -183,7 +191,7 @@ public:
     void clear(bool bKeepMemory = false);
     // Sets the ID bound to nCount.
     //  - bAllInUse: every slot counts as in use and the free list is empty; the
-    //    caller then writes every slot, nRefCount included (GetEntry/setRefCount).
+    //    caller then writes every slot, nRefCount included (setRefCount).
     //  - otherwise: slots added by growth are pushed onto the free list in
     //    ascending order (the highest new id comes first); slots removed by
     //    shrinking leave the count and the free list.
@@ -227,7 +235,7 @@ private:
     bool IsInUse(unsigned nIndex) const
     {
         if constexpr (HasCountField) {
-            return IsInUseCount(m_vStorage[nIndex].nRefCount);
+            return ((m_vInUseBits[nIndex >> 6] >> (nIndex & 63u)) & 1u) != 0;
         } else {
             return KeyField::Key(m_vStorage[nIndex].value) < KeyEnd;
         }
@@ -253,10 +261,23 @@ private:
         entry.value = value;
         if constexpr (HasCountField) {
             entry.nRefCount = 1;
+            m_vInUseBits[nIndex >> 6] |= uint64_t(1) << (nIndex & 63u);
         } else {
             lgASSERT(KeyField::Key(entry.value) < KeyEnd);
             if (!m_ExtraCounts.empty()) {
                 m_ExtraCounts.erase(nIndex);
+            }
+        }
+    }
+    // Count layout: sizes the in-use bits to the ID bound; bits of new slots
+    // are clear, bits beyond the bound are cleared.
+    void SyncBits()
+    {
+        if constexpr (HasCountField) {
+            const unsigned nBound = size();
+            m_vInUseBits.resize((size_t(nBound) + 63) / 64, 0);
+            if ((nBound & 63u) != 0) {
+                m_vInUseBits.back() &= (uint64_t(1) << (nBound & 63u)) - 1;
             }
         }
     }
@@ -285,6 +306,8 @@ private:
     uint32_t m_nFreeHead;
     // With a key field: the counts above 1, by slot.
     std::unordered_map<uint32_t, int32_t> m_ExtraCounts;
+    // With the count field: bit i is set while slot i is in use.
+    std::vector<uint64_t> m_vInUseBits;
 };
 
 template<class T, class KeyField>
@@ -292,6 +315,9 @@ void RefCountedVector<T, KeyField>::SetState(unsigned nIndex, int32_t nState)
 {
     if constexpr (HasCountField) {
         m_vStorage[nIndex].nRefCount = nState;
+        const uint64_t nBit = uint64_t(1) << (nIndex & 63u);
+        uint64_t& nWord = m_vInUseBits[nIndex >> 6];
+        nWord = IsInUseCount(nState) ? nWord | nBit : nWord & ~nBit;
     } else {
         uint32_t& nKey = KeyField::Key(m_vStorage[nIndex].value);
         if (IsInUseCount(nState)) {
@@ -323,6 +349,7 @@ void RefCountedVector<T, KeyField>::GrowFree(unsigned nNewBound)
 {
     const unsigned nOldBound = size();
     m_vStorage.resize(nNewBound);
+    SyncBits();
     for (unsigned i = nOldBound; i < nNewBound; ++i) {
         PushFree(i);
     }
@@ -346,6 +373,11 @@ unsigned RefCountedVector<T, KeyField>::insert(const T& value)
     if (m_nFreeHead == NoFreeSlot) {
         m_vStorage.append();
         const unsigned nSlot = size() - 1;
+        if constexpr (HasCountField) {
+            if ((nSlot & 63u) == 0) {
+                m_vInUseBits.push_back(0);
+            }
+        }
         Fill(nSlot, value);
         ++m_nUsedCount;
         return nSlot;
@@ -506,6 +538,10 @@ void RefCountedVector<T, KeyField>::clear(bool bKeepMemory)
     m_nUsedCount = 0;
     m_nFreeHead = NoFreeSlot;
     m_ExtraCounts.clear();
+    m_vInUseBits.clear();
+    if (!bKeepMemory) {
+        m_vInUseBits.shrink_to_fit();
+    }
 }
 
 template<class T, class KeyField>
@@ -525,6 +561,10 @@ void RefCountedVector<T, KeyField>::resize(unsigned nCount, bool bAllInUse)
         if (nCount != nBound) {
             m_vStorage.resize(nCount);
         }
+        if constexpr (HasCountField) {
+            m_vInUseBits.assign((size_t(nCount) + 63) / 64, ~uint64_t(0));
+            SyncBits();
+        }
         m_nFreeHead = NoFreeSlot;
         m_nUsedCount = nCount;
         return;
@@ -542,6 +582,7 @@ void RefCountedVector<T, KeyField>::resize(unsigned nCount, bool bAllInUse)
         }
     }
     m_vStorage.resize(nCount);
+    SyncBits();
     rebuildFreeList();
 }
 

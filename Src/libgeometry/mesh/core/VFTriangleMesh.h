@@ -286,12 +286,10 @@ public:
         if (eID == InvalidID) {
             return InvalidID;
         }
-        // Both ends are read before the choice, so that it needs no branch
-        // (which end is the other one is a coin toss along a walk).
+        // The other end without a branch (which end it is, is a coin toss
+        // along a walk): every edge of a vertex's list ends in the vertex.
         const Edge& e = m_vEdges[eID];
-        const unsigned a = e.nVertices[0];
-        const unsigned b = e.nVertices[1];
-        return a == v.vID ? b : a;
+        return e.nVertices[0] ^ e.nVertices[1] ^ v.vID;
     }
     virtual void ForEachVertexEdge(unsigned vID, NeighborTriCallback& callback) const;
     virtual bool IsEdge(unsigned eID) const;
@@ -942,9 +940,25 @@ private:
             v.nPosition = 0;
             return InvalidID;
         }
-        return v.nPosition == 0 ? InvalidID : NextInChain(list, v);
+        if (v.nPosition == 0) {
+            return InvalidID;
+        }
+        // The walk's state goes to the chain step by value, so that it never
+        // has its address taken and can stay in registers along a walk.
+        const ChainStep step = NextInChain(list, v.nPosition, v.pNode);
+        v.nPosition = step.nPosition;
+        v.pNode = step.pNode;
+        return step.nID;
     }
-    unsigned NextInChain(const InlineIDList& list, VtxNbrIterator& v) const;
+    struct ChainStep
+    {
+        unsigned nID;
+        unsigned nPosition;
+        const void* pNode;
+    };
+    // The chain part of NextInList: from the chain's head at position 8, else
+    // from pNode.
+    static ChainStep NextInChain(const InlineIDList& list, unsigned nPosition, const void* pNode);
     // The third and later triangles of a non-manifold edge, or null.
     const std::vector<unsigned>* ExtraEdgeTriangles(unsigned eID) const;
     // The vertex's adjacency record; an empty one for a slot that holds none

@@ -242,21 +242,15 @@ bool VFTriangleMesh::IsBoundaryTriangle(unsigned tID) const
 
 // ---- Vertex walks --------------------------------------------------------------------------
 
-unsigned VFTriangleMesh::NextInChain(const InlineIDList& list, VtxNbrIterator& v) const
+VFTriangleMesh::ChainStep VFTriangleMesh::NextInChain(const InlineIDList& list, unsigned nPosition,
+                                                      const void* pNode)
 {
-    if (v.pData == nullptr) {
-        return InvalidID;
+    const InlineIDList::Pool::Entry* pEntry =
+        nPosition == 8 ? list.ChainHead() : static_cast<const InlineIDList::Pool::Entry*>(pNode);
+    if (pEntry == nullptr) {
+        return ChainStep{InvalidID, 0, nullptr};
     }
-    const InlineIDList::Pool::Entry* pNode =
-        v.nPosition == 8 ? list.ChainHead() : static_cast<const InlineIDList::Pool::Entry*>(v.pNode);
-    if (pNode == nullptr) {
-        v.nPosition = 0;
-        v.pNode = nullptr;
-        return InvalidID;
-    }
-    v.nPosition = 9;
-    v.pNode = list.ChainNext(pNode);
-    return pNode->value;
+    return ChainStep{pEntry->value, 9, list.ChainNext(pEntry)};
 }
 
 void VFTriangleMesh::BeginVtxTriangles(VtxNbrIterator& v) const
