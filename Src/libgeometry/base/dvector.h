@@ -36,7 +36,7 @@ namespace detail {
 // Exact division of 32-bit indices by a fixed block size with one multiply
 // (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019):
 // floor(i / d) = (M * i) >> 64 with M = ceil(2^64 / d), for every 32-bit i and
-// 1 < d < 2^32. Larger indices and d = 1 use the plain division.
+// 1 < d < 2^32. Larger indices use the plain division; d = 1 gives the index.
 class BlockDivider
 {
 public:
@@ -46,6 +46,11 @@ public:
     {
     }
 
+    // i below 2^32.
+    size_t Divide32(size_t i) const
+    {
+        return m_nMagic != 0 ? static_cast<size_t>((static_cast<unsigned __int128>(m_nMagic) * i) >> 64) : i;
+    }
     size_t Divide(size_t i) const
     {
         if (m_nMagic != 0 && i <= 0xFFFFFFFFu) {
@@ -105,7 +110,9 @@ public:
     {
         if (i >= m_nSmallEnd) {
             const size_t j = i - m_nSmallEnd;
-            const size_t nBlock = m_Divider.Divide(j);
+            // j <= i: an index below 2^32 (every id of the mesh's tables)
+            // needs no test before the multiply.
+            const size_t nBlock = i <= 0xFFFFFFFFu ? m_Divider.Divide32(j) : m_Divider.Divide(j);
             return m_vBlocks[m_nSmallBlocks + nBlock].pData[j - nBlock * m_nBlockSize];
         }
         return SmallBlockElement(i);
