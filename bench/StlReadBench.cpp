@@ -4,7 +4,8 @@
 // the same file in the same run.
 //
 // The file is a closed torus of about 2 million facets, written once per run
-// into the temporary folder. FENNIC_STL_BENCH_TRIANGLES sets another count.
+// into the temporary folder. FENNIC_STL_BENCH_TRIANGLES sets another count;
+// FENNIC_STL_BENCH_ORDER=shuffled puts its facets in a random order.
 //
 // BM_StlReadProcesses measures whole processes, as a user starting a program
 // on the file would see them: each iteration starts, one after the other, this
@@ -13,7 +14,8 @@
 // and with the exact edge check only. Per reader it reports wall and CPU
 // seconds, the process's peak resident memory (the kernel's maximum resident
 // set of the child, in MB), the memory it holds with the mesh read (ours and
-// OpenMesh), and the triangle counts to compare. bench_rss_MB is this
+// OpenMesh), the triangle counts (and vertex counts of ours and OpenMesh) to
+// compare, and fennic_over_admesh_cpu, our CPU time over admesh's. bench_rss_MB is this
 // program's own resident memory, a floor under every child's peak.
 // FENNIC_STL_BENCH_BEFORE may name another build of this program (an earlier
 // version of the reader): it then reads the file too, as "fennic_before", in
@@ -31,11 +33,14 @@
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -63,6 +68,38 @@ struct ScratchFile
     ~ScratchFile() { std::remove(sPath.c_str()); }
 };
 
+// Puts the facets of a one-solid binary STL file in a random order (the same
+// in every run), as files whose facets follow no surface order have them.
+void ShuffleFacets(const std::string& sPath)
+{
+    const size_t kHead = 84, kFacet = 50;
+    std::vector<char> vBytes;
+    if (FILE* pFile = std::fopen(sPath.c_str(), "rb")) {
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0) {
+            vBytes.insert(vBytes.end(), buffer, buffer + n);
+        }
+        std::fclose(pFile);
+    }
+    if (vBytes.size() < kHead) {
+        return;
+    }
+    const size_t nFacets = (vBytes.size() - kHead) / kFacet;
+    std::vector<size_t> vOrder(nFacets);
+    std::iota(vOrder.begin(), vOrder.end(), size_t(0));
+    std::shuffle(vOrder.begin(), vOrder.end(), std::mt19937_64(77));
+    std::vector<char> vShuffled(vBytes.begin(), vBytes.begin() + kHead);
+    vShuffled.reserve(vBytes.size());
+    for (size_t i : vOrder) {
+        vShuffled.insert(vShuffled.end(), vBytes.begin() + kHead + i * kFacet, vBytes.begin() + kHead + (i + 1) * kFacet);
+    }
+    if (FILE* pFile = std::fopen(sPath.c_str(), "wb")) {
+        std::fwrite(vShuffled.data(), 1, vShuffled.size(), pFile);
+        std::fclose(pFile);
+    }
+}
+
 // A torus of nu x nv quads, two facets each, written as binary STL.
 const std::string& TorusFile()
 {
@@ -72,6 +109,10 @@ const std::string& TorusFile()
         const std::string sPath = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/fennic_stl_bench_" +
                                   std::to_string(static_cast<long>(getpid())) + ".stl";
         benchmesh::WriteTorusSTL(sPath, nTriangles);
+        const char* pOrder = std::getenv("FENNIC_STL_BENCH_ORDER");
+        if (pOrder != nullptr && std::string(pOrder) == "shuffled") {
+            ShuffleFacets(sPath);
+        }
         return sPath;
     }()};
     return s_File.sPath;
@@ -141,7 +182,9 @@ int RunChildRead(const std::string& sReader, const std::string& sPath)
         if (!reader.Read() || reader.GetMeshCount() != 1) {
             return 1;
         }
-        std::printf("%u triangles, %.1f MB held\n", reader.GetMesh(0)->GetMesh()->GetTriangleCount(), ResidentMB());
+        const xgm::VFTriangleMesh& mesh = *reader.GetMesh(0)->GetMesh();
+        std::printf("%u triangles, %u vertices, %.1f MB held\n", mesh.GetTriangleCount(), mesh.GetVertexCount(),
+                    ResidentMB());
         return 0;
     }
     OMesh mesh;
@@ -149,7 +192,8 @@ int RunChildRead(const std::string& sReader, const std::string& sPath)
     if (!OpenMesh::IO::read_mesh(mesh, sPath, options)) {
         return 1;
     }
-    std::printf("%zu triangles, %.1f MB held\n", static_cast<size_t>(mesh.n_faces()), ResidentMB());
+    std::printf("%zu triangles, %zu vertices, %.1f MB held\n", static_cast<size_t>(mesh.n_faces()),
+                static_cast<size_t>(mesh.n_vertices()), ResidentMB());
     return 0;
 }
 
@@ -171,8 +215,20 @@ struct ProcessRun
     double dCPU = 0.0;   // s, user + system
     double dPeakMB = 0.0;
     double dTriangles = 0.0;  // the count the reader printed
+    double dVertices = 0.0;   // ours and OpenMesh (not printed by an earlier build of this program)
     double dHeldMB = 0.0;     // resident memory with the mesh read, as printed
 };
+
+// The number in "..., N<sUnit>" of a child's output line; 0 without one.
+double NumberBefore(const std::string& sOutput, const char* pUnit)
+{
+    const size_t nUnit = sOutput.find(pUnit);
+    if (nUnit == std::string::npos) {
+        return 0.0;
+    }
+    const size_t nComma = sOutput.rfind(", ", nUnit);
+    return nComma != std::string::npos ? std::atof(sOutput.c_str() + nComma + 2) : 0.0;
+}
 
 // Runs argv (a program on PATH, or this program when argv[0] is empty) with
 // the extra environment and waits for it.
@@ -233,8 +289,8 @@ ProcessRun RunProcess(std::vector<std::string> vArgs, const std::vector<std::str
         run.dTriangles = nColon != std::string::npos ? std::atof(sOutput.c_str() + nColon + 1) : 0.0;
     } else {
         run.dTriangles = std::atof(sOutput.c_str());
-        const size_t nComma = sOutput.find(", ");
-        run.dHeldMB = nComma != std::string::npos ? std::atof(sOutput.c_str() + nComma + 2) : 0.0;
+        run.dVertices = NumberBefore(sOutput, " vertices");
+        run.dHeldMB = NumberBefore(sOutput, " MB held");
     }
     return run;
 }
@@ -273,13 +329,19 @@ void BM_StlReadProcesses(benchmark::State& state)
             state.counters[sName + "_cpu_s"] += run.dCPU;
             state.counters[sName + "_peak_MB"] += run.dPeakMB;
             state.counters[sName + "_triangles"] = run.dTriangles;
+            if (run.dVertices > 0.0) {
+                state.counters[sName + "_vertices"] = run.dVertices;
+            }
             if (run.dHeldMB > 0.0) {
                 state.counters[sName + "_held_MB"] += run.dHeldMB;
             }
         }
     }
+    // Our CPU time over admesh's (usual configuration), summed over the iterations.
+    state.counters["fennic_over_admesh_cpu"] = state.counters["fennic_cpu_s"].value / state.counters["admesh_cpu_s"].value;
     for (auto& counter : state.counters) {
-        if (counter.first.find("_triangles") == std::string::npos && counter.first != "bench_rss_MB") {
+        if (counter.first.find("_triangles") == std::string::npos && counter.first.find("_vertices") == std::string::npos &&
+            counter.first != "bench_rss_MB" && counter.first != "fennic_over_admesh_cpu") {
             counter.second = benchmark::Counter(counter.second.value, benchmark::Counter::kAvgIterations);
         }
     }
