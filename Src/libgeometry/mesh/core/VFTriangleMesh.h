@@ -183,6 +183,10 @@ public:
     unsigned AppendVertex(const Wm4::Vector3f& vPosition, const Wm4::Vector3f* pNormal = nullptr) override;
     // AppendTriangleInGroup with group 0 and no secondary group.
     unsigned AppendTriangle(unsigned v1, unsigned v2, unsigned v3) override;
+    // The same as AppendTriangle, for builders that made the vertices
+    // themselves: v1, v2 and v3 must be three distinct live vertices, which is
+    // not checked again. Each corner's record is looked up once.
+    unsigned AppendTriangleOnCheckedVertices(unsigned v1, unsigned v2, unsigned v3);
     // Gives triangle tID the vertices (vA, vB, vC), keeping its id, flags and
     // groups and updating edges, lists and counts. False, with nothing changed,
     // when tID is not a triangle, one of its edges is missing, or the new
