@@ -166,23 +166,47 @@ V3f BarycentricPoint(const Real afBary[3], const V3f v[3])
 
 // ---- The two node layouts the walks run over ---------------------------------------------
 // The octree's own nodes, and the compact copy of them (OctreeQueryLayout).
-// Both give a node's box, its children in octant order with an order key
-// (the octant, or the place among the node's children: the same order), and
-// its triangle ids in ascending order with their place in the node's list.
+// Both give a node's children in octant order with an order key (the octant,
+// or the place among the node's children: the same order) and their boxes,
+// the children a ray enters with their entry parameters (the node test
+// RayEntersBox), and a node's triangle ids in ascending order with their
+// place in the node's list.
+
+// A child the ray enters: its entry parameter, order key and handle.
+template <class Handle>
+struct ChildEntry
+{
+    float fEntry;
+    int nKey;
+    Handle child;
+};
 
 struct TreeNodes
 {
     using Handle = const OctreeNode*;
+    // Walking a child's id set ahead of its visit costs more than it saves.
+    static constexpr bool PrefetchesChildTriangles = false;
 
-    const Box3f& Bounds(Handle pNode) const { return pNode->Bounds; }
     template <class F>
     void ForEachChild(Handle pNode, F&& f) const
     {
         for (int o = 0; o < 8; ++o) {
             if (pNode->pChildren[o] != nullptr) {
-                f(static_cast<Handle>(pNode->pChildren[o]), o);
+                f(static_cast<Handle>(pNode->pChildren[o]), o, pNode->pChildren[o]->Bounds);
             }
         }
+    }
+    // The children the ray enters, in octant order; returns their number.
+    int EnterChildren(Handle pNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
+    {
+        int nEntered = 0;
+        for (int o = 0; o < 8; ++o) {
+            float fEntry;
+            if (pNode->pChildren[o] != nullptr && RayEntersBox(pNode->pChildren[o]->Bounds, ray, fEntry)) {
+                entries[nEntered++] = ChildEntry<Handle>{fEntry, o, pNode->pChildren[o]};
+            }
+        }
+        return nEntered;
     }
     template <class F>
     void ForEachTriangle(Handle pNode, F&& f) const
@@ -198,17 +222,33 @@ struct TreeNodes
 struct LayoutNodes
 {
     using Handle = uint32_t;
+    static constexpr bool PrefetchesChildTriangles = true;
 
     const OctreeQueryLayout* pLayout;
 
-    const Box3f& Bounds(Handle nNode) const { return pLayout->GetNode(nNode).Bounds; }
     template <class F>
     void ForEachChild(Handle nNode, F&& f) const
     {
         const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
         for (uint32_t i = 0; i < node.nChildCount; ++i) {
-            f(node.nFirstChild + i, static_cast<int>(i));
+            f(node.nChildren + i, static_cast<int>(i), pLayout->GetChildBounds(node, i));
         }
+    }
+    int EnterChildren(Handle nNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
+    {
+        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        if (node.nChildCount == 0) {
+            return 0;
+        }
+        float afEntry[8];
+        unsigned nMask = pLayout->EnterChildren(node, ray, afEntry);
+        int nEntered = 0;
+        while (nMask != 0) {
+            const int i = __builtin_ctz(nMask);
+            nMask &= nMask - 1;
+            entries[nEntered++] = ChildEntry<Handle>{afEntry[i], i, node.nChildren + static_cast<uint32_t>(i)};
+        }
+        return nEntered;
     }
     template <class F>
     void ForEachTriangle(Handle nNode, F&& f) const
@@ -221,20 +261,7 @@ struct LayoutNodes
     }
     // Starts loading what a visit of the node reads first (its children's
     // boxes, its triangle ids) while the walk is busy elsewhere.
-    void Prefetch(Handle nNode) const
-    {
-        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
-        if (node.nChildCount > 0) {
-            const char* pChildren = reinterpret_cast<const char*>(&pLayout->GetNode(node.nFirstChild));
-            const size_t nBytes = node.nChildCount * sizeof(OctreeQueryLayout::Node);
-            for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
-                __builtin_prefetch(pChildren + nOffset);
-            }
-        }
-        if (node.nTriangleCount > 0) {
-            __builtin_prefetch(pLayout->GetTriangles(node));
-        }
-    }
+    void Prefetch(Handle nNode) const { pLayout->Prefetch(nNode); }
 };
 
 // Corners of a triangle in double precision. For a mesh that is exactly a
@@ -254,7 +281,7 @@ struct CornerReader
             pMesh->GetTriVertices(tID, v);
             return;
         }
-        const unsigned* pTri = pTables->VFTriangleMesh::GetTriangle(tID);
+        const unsigned* pTri = pTables->GetTriangleVertexIDs(tID);
         for (int j = 0; j < 3; ++j) {
             v[j] = ToDouble(pTables->GetVertexRef(pTri[j]));
         }
@@ -271,13 +298,13 @@ struct CornerReader
     void PrefetchRecord(unsigned tID) const
     {
         if (pTables != nullptr) {
-            __builtin_prefetch(pTables->VFTriangleMesh::GetTriangle(tID));
+            __builtin_prefetch(pTables->GetTriangleVertexIDs(tID));
         }
     }
     void PrefetchCorners(unsigned tID) const
     {
         if (pTables != nullptr) {
-            const unsigned* pTri = pTables->VFTriangleMesh::GetTriangle(tID);
+            const unsigned* pTri = pTables->GetTriangleVertexIDs(tID);
             for (int j = 0; j < 3; ++j) {
                 __builtin_prefetch(&pTables->GetVertexRef(pTri[j]));
             }
@@ -397,28 +424,24 @@ struct OrderedRaySearch
     }
 };
 
+// bRecordsComing: the parent has started loading the records of the node's
+// triangles, so their corners can be asked for at once.
 template <class Nodes>
-void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRaySearch& search)
+void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRaySearch& search,
+                    bool bRecordsComing = false)
 {
     const OctreeRay& ray = *search.pRay;
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
+    if (bRecordsComing) {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchCorners(tID); });
+    } else {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
+    }
 
     // The children the ray enters, nearest entry first. They do not depend
     // on the hits, so they are found while the triangles are on their way.
-    struct Entry
-    {
-        float fEntry;
-        int nKey;
-        typename Nodes::Handle child;
-    };
+    using Entry = ChildEntry<typename Nodes::Handle>;
     Entry entries[8];
-    int nEntered = 0;
-    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int nKey) {
-        float fEntry;
-        if (RayEntersBox(nodes.Bounds(child), ray, fEntry)) {
-            entries[nEntered++] = Entry{fEntry, nKey, child};
-        }
-    });
+    const int nEntered = nodes.EnterChildren(node, ray, entries);
     // Insertion sort: equal entries keep octant order.
     for (int i = 1; i < nEntered; ++i) {
         const Entry entry = entries[i];
@@ -433,7 +456,9 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
         nodes.Prefetch(entries[i].child);
     }
 
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchCorners(tID); });
+    if (!bRecordsComing) {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { search.corners.PrefetchCorners(tID); });
+    }
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t nIndex) {
         if (!search.Accept(tID)) {
             return;
@@ -458,12 +483,21 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
         lgASSERT(search.nDepth < OrderedRaySearch::MaxPath);
         return;
     }
+    auto Beyond = [&](const Entry& entry) { return entry.fEntry > search.fBest + kEntrySlack * std::fabs(search.fBest); };
+    // The records of the triangles of every child still to be visited, all
+    // at once rather than one child after another (most are leaves, whose
+    // visit is nothing but these triangles).
+    if (Nodes::PrefetchesChildTriangles) {
+        for (int i = 0; i < nEntered && !Beyond(entries[i]); ++i) {
+            nodes.ForEachTriangle(entries[i].child, [&](unsigned tID, size_t) { search.corners.PrefetchRecord(tID); });
+        }
+    }
     for (int i = 0; i < nEntered; ++i) {
-        if (entries[i].fEntry > search.fBest + kEntrySlack * std::fabs(search.fBest)) {
+        if (Beyond(entries[i])) {
             break;
         }
         search.nPath[search.nDepth++] = static_cast<uint8_t>(entries[i].nKey);
-        OrderedHitWalk(nodes, entries[i].child, search);
+        OrderedHitWalk(nodes, entries[i].child, search, Nodes::PrefetchesChildTriangles);
         --search.nDepth;
     }
 }
@@ -484,8 +518,8 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query)
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
     Key keys[8];
     int nChildren = 0;
-    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int) {
-        keys[nChildren++] = Key{query.Key(nodes.Bounds(child)), child};
+    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int, const Box3f& bounds) {
+        keys[nChildren++] = Key{query.Key(bounds), child};
     });
     // Insertion sort: stable, so equal keys keep octant order.
     for (int i = 1; i < nChildren; ++i) {
@@ -522,7 +556,7 @@ template <class Query>
 void NearestSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, Query& query)
 {
     if (pLayout != nullptr) {
-        NearestWalk(LayoutNodes{pLayout}, 0u, query);
+        NearestWalk(LayoutNodes{pLayout}, OctreeQueryLayout::Root, query);
     } else {
         NearestWalk(TreeNodes{}, pRoot, query);
     }
@@ -730,14 +764,12 @@ struct NearestToRayQuery : NoPrefetch
 
 // ---- All hits ------------------------------------------------------------------------------
 
+// Pre-order over the nodes the ray enters: a node's triangles in list
+// order, then its children in octant order. The caller tests the start node.
 template <class Nodes>
 void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerReader& corners, const OctreeRay& ray,
                  const Wm4::Ray3d& rayD, std::vector<RayHit>& vHits)
 {
-    float fEntry;
-    if (!RayEntersBox(nodes.Bounds(node), ray, fEntry)) {
-        return;
-    }
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t) {
         Wm4::IntrRay3Triangle3d query(rayD, corners.ReadTriangle(tID));
         if (query.Find()) {
@@ -747,9 +779,11 @@ void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerRe
             vHits.push_back(hit);
         }
     });
-    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int) {
-        AllHitsWalk(nodes, child, corners, ray, rayD, vHits);
-    });
+    ChildEntry<typename Nodes::Handle> entries[8];
+    const int nEntered = nodes.EnterChildren(node, ray, entries);
+    for (int i = 0; i < nEntered; ++i) {
+        AllHitsWalk(nodes, entries[i].child, corners, ray, rayD, vHits);
+    }
 }
 
 void AxisHitsWalk(const OctreeNode* pNode, const IMesh* pMesh, const V3f& vOrigin, int nAxis,
@@ -936,7 +970,7 @@ bool IMeshOctree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
     OrderedRaySearch search(this, m_pMesh, &ray);
     const OctreeQueryLayout* pLayout = pStartNode == m_pRoot ? QueryLayout() : nullptr;
     if (pLayout != nullptr) {
-        OrderedHitWalk(LayoutNodes{pLayout}, 0u, search);
+        OrderedHitWalk(LayoutNodes{pLayout}, OctreeQueryLayout::Root, search);
     } else {
         OrderedHitWalk(TreeNodes{}, static_cast<const OctreeNode*>(pStartNode), search);
     }
@@ -981,10 +1015,14 @@ bool IMeshOctree::FindAllRayIntersections(const V3f& vOrigin, const V3f& vDirect
     const OctreeRay ray(vOrigin, vDirection);
     const Wm4::Ray3d rayD(ray.vOriginD, ray.vDirectionD);
     const CornerReader corners(m_pMesh);
-    if (const OctreeQueryLayout* pLayout = QueryLayout()) {
-        AllHitsWalk(LayoutNodes{pLayout}, 0u, corners, ray, rayD, vHits);
-    } else {
-        AllHitsWalk(TreeNodes{}, static_cast<const OctreeNode*>(m_pRoot), corners, ray, rayD, vHits);
+    const OctreeQueryLayout* pLayout = QueryLayout();
+    float fEntry;
+    if (RayEntersBox(m_pRoot->Bounds, ray, fEntry)) {
+        if (pLayout != nullptr) {
+            AllHitsWalk(LayoutNodes{pLayout}, OctreeQueryLayout::Root, corners, ray, rayD, vHits);
+        } else {
+            AllHitsWalk(TreeNodes{}, static_cast<const OctreeNode*>(m_pRoot), corners, ray, rayD, vHits);
+        }
     }
     if (bSort) {
         std::stable_sort(vHits.begin(), vHits.end(), [&](const RayHit& a, const RayHit& b) {

@@ -319,6 +319,9 @@ public:
     // removed or the mesh is compacted or cleared.
     Wm4::Vector3f& GetVertexRef(unsigned vID) { return m_vVertices[vID].vPosition; }
     const Wm4::Vector3f& GetVertexRef(unsigned vID) const { return m_vVertices[vID].vPosition; }
+    // The stored vertex ids of a triangle, as GetTriangle(tID) gives them,
+    // without a call (no check); valid until the mesh changes.
+    const unsigned* GetTriangleVertexIDs(unsigned tID) const { return m_vTriangles[tID].nVertices; }
     // Number of edge slots (used or free).
     unsigned GetMaxEdgeID() const;
     // For every triangle id in [nFirst, min(nLast, GetMaxTriangleID())): sets its
