@@ -10,7 +10,10 @@ namespace {
 // E1 = V1 - V0, E2 = V2 - V0 and N = E1 x E2, the hit has
 //   b1 = D.(Q x E2) / D.N,  b2 = D.(E1 x Q) / D.N,  t = -Q.N / D.N.
 // The signs are folded so that D.N is positive; nothing is divided until the
-// hit is known.
+// hit is known. The parallel test (|D.N| above ZERO_TOLERANCE * |D| |N|)
+// comes last: every test must pass for a hit and none changes a value
+// another one reads, so the answer is the same in any order, and the two
+// square roots are taken only for the few triangles that pass the others.
 template <class Real>
 bool RayTriangle(const Ray3<Real>& kRay, const Triangle3<Real>& kTri, Real& fT, Real& fB0, Real& fB1, Real& fB2)
 {
@@ -19,15 +22,13 @@ bool RayTriangle(const Ray3<Real>& kRay, const Triangle3<Real>& kTri, Real& fT, 
     const Vector3<Real> kEdge2 = kTri.V[2] - kTri.V[0];
     const Vector3<Real> kNormal = kEdge1.Cross(kEdge2);
 
+    // The sign that makes D.N positive; a zero or NaN D.N is never beyond
+    // the tolerance, so it gives no hit.
     Real fDdN = kRay.Direction.Dot(kNormal);
-    const Real fScale = kRay.Direction.Length() * kNormal.Length();
     Real fSign;
-    if (!(fScale > Real(0))) {
-        return false;
-    }
-    if (fDdN > Math<Real>::ZERO_TOLERANCE * fScale) {
+    if (fDdN > Real(0)) {
         fSign = Real(1);
-    } else if (fDdN < -Math<Real>::ZERO_TOLERANCE * fScale) {
+    } else if (fDdN < Real(0)) {
         fSign = Real(-1);
         fDdN = -fDdN;
     } else {
@@ -47,6 +48,10 @@ bool RayTriangle(const Ray3<Real>& kRay, const Triangle3<Real>& kTri, Real& fT, 
     }
     const Real fQdN = -fSign * kDiff.Dot(kNormal);
     if (!(fQdN >= Real(0))) {
+        return false;
+    }
+    const Real fScale = kRay.Direction.Length() * kNormal.Length();
+    if (!(fScale > Real(0)) || !(fDdN > Math<Real>::ZERO_TOLERANCE * fScale)) {
         return false;
     }
     const Real fInv = Real(1) / fDdN;
