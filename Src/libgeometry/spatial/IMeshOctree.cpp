@@ -215,11 +215,13 @@ void IMeshOctree::BuildQueryLayout()
     }
 }
 
+// An empty copy (of a tree too large for it) is kept, so that it is not
+// made again, but never walked.
 const OctreeQueryLayout* IMeshOctree::QueryLayout() const
 {
     const OctreeQueryLayout* pLayout = m_pQueryLayout.load(std::memory_order_acquire);
     if (pLayout != nullptr || m_pRoot == nullptr) {
-        return pLayout;
+        return pLayout != nullptr && !pLayout->IsEmpty() ? pLayout : nullptr;
     }
     if (m_nQueriesWithoutLayout.fetch_add(1, std::memory_order_relaxed) + 1 < QueriesBeforeLayout(m_pMesh)) {
         return nullptr;
@@ -231,7 +233,7 @@ const OctreeQueryLayout* IMeshOctree::QueryLayout() const
         pLayout = m_pQueryLayoutOwner.get();
         m_pQueryLayout.store(pLayout, std::memory_order_release);
     }
-    return pLayout;
+    return !pLayout->IsEmpty() ? pLayout : nullptr;
 }
 
 // Writers have the tree to themselves, so no query can be reading the copy.

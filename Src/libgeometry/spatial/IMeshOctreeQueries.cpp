@@ -20,6 +20,7 @@
 #include "mesh/core/IMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/LegacyRandom.h"
+#include "spatial/CachePrefetch.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/RaySlabTest.h"
 #include "spatial/IMeshOctreeTraversals.h"
@@ -229,14 +230,14 @@ struct LayoutNodes
     template <class F>
     void ForEachChild(Handle nNode, F&& f) const
     {
-        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
         for (uint32_t i = 0; i < node.nChildCount; ++i) {
-            f(node.nChildren + i, static_cast<int>(i), pLayout->GetChildBounds(node, i));
+            f(OctreeQueryLayout::Child(node, i), static_cast<int>(i), pLayout->GetChildBounds(node, i));
         }
     }
     int EnterChildren(Handle nNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
     {
-        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
         if (node.nChildCount == 0) {
             return 0;
         }
@@ -246,14 +247,14 @@ struct LayoutNodes
         while (nMask != 0) {
             const int i = __builtin_ctz(nMask);
             nMask &= nMask - 1;
-            entries[nEntered++] = ChildEntry<Handle>{afEntry[i], i, node.nChildren + static_cast<uint32_t>(i)};
+            entries[nEntered++] = ChildEntry<Handle>{afEntry[i], i, OctreeQueryLayout::Child(node, static_cast<uint32_t>(i))};
         }
         return nEntered;
     }
     template <class F>
     void ForEachTriangle(Handle nNode, F&& f) const
     {
-        const OctreeQueryLayout::Node& node = pLayout->GetNode(nNode);
+        const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
         const unsigned* pTriangles = pLayout->GetTriangles(node);
         for (uint32_t i = 0; i < node.nTriangleCount; ++i) {
             f(pTriangles[i], static_cast<size_t>(i));
@@ -298,7 +299,7 @@ struct CornerReader
     void PrefetchRecord(unsigned tID) const
     {
         if (pTables != nullptr) {
-            __builtin_prefetch(pTables->GetTriangleVertexIDs(tID));
+            PrefetchLine(pTables->GetTriangleVertexIDs(tID));
         }
     }
     void PrefetchCorners(unsigned tID) const
@@ -306,7 +307,7 @@ struct CornerReader
         if (pTables != nullptr) {
             const unsigned* pTri = pTables->GetTriangleVertexIDs(tID);
             for (int j = 0; j < 3; ++j) {
-                __builtin_prefetch(&pTables->GetVertexRef(pTri[j]));
+                PrefetchLine(&pTables->GetVertexRef(pTri[j]));
             }
         }
     }

@@ -1,7 +1,5 @@
 #include "spatial/OctreeQueryLayout.h"
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace xgm {
@@ -10,97 +8,87 @@ namespace {
 
 using OctreeNode = IMeshOctree::OctreeNode;
 
+// Words of one child in a group: its record and its six box sides.
+constexpr size_t kWordsPerChild = OctreeQueryLayout::RecordWords + 6;
+// Slack after the last group for the four-lane loads of its sides.
+constexpr size_t kTailWords = 4;
+
 }  // namespace
 
 // Depth first, with the children of a node placed as one group when the node
-// is copied: a subtree then lies in one stretch of each group array, in the
-// order the queries descend.
+// is copied: a subtree then lies in one stretch of the array, in the order
+// the queries descend. The root is the one child of group 0.
 OctreeQueryLayout::OctreeQueryLayout(const OctreeNode* pRoot, size_t nNodes, size_t nTriangles)
 {
     if (pRoot == nullptr) {
         return;
     }
-    // About one group per four nodes, most of them narrow on a surface.
-    m_vNarrow.reserve(nNodes / 4 + 1);
-    m_vWide.reserve(nNodes / 16 + 1);
+    // Handles are 32-bit word positions.
+    if ((nNodes + 1) * kWordsPerChild + kTailWords > std::numeric_limits<uint32_t>::max()) {
+        return;
+    }
+    m_vWords.reserve((nNodes + 1) * kWordsPerChild + kTailWords);
     m_vTriangles.reserve(nTriangles);
 
-    const uint32_t nRootGroup = AllocateGroup(1);
-    float* pRootSides = SidesAt(nRootGroup);
-    for (int k = 0; k < 3; ++k) {
-        pRootSides[k * 4] = pRoot->Bounds.Min[k];
-        pRootSides[(3 + k) * 4] = pRoot->Bounds.Max[k];
-    }
-    m_nNodeCount = 1;
+    std::vector<std::pair<const OctreeNode*, uint32_t>> vStack;
+    const OctreeNode* apRoot[1] = {pRoot};
+    // Appends the group of the given children (records filled in when each
+    // child is copied) and returns its first word.
+    auto AppendGroup = [&](const OctreeNode* const* ppChildren, uint32_t nCount) -> bool {
+        const size_t nFirst = m_vWords.size();
+        if (nFirst + nCount * kWordsPerChild + kTailWords > std::numeric_limits<uint32_t>::max()) {
+            return false;
+        }
+        m_vWords.resize(nFirst + nCount * kWordsPerChild, 0u);
+        uint32_t* pSides = m_vWords.data() + nFirst + RecordWords * nCount;
+        for (uint32_t i = 0; i < nCount; ++i) {
+            for (uint32_t k = 0; k < 3; ++k) {
+                pSides[k * nCount + i] = Bits(ppChildren[i]->Bounds.Min[k]);
+                pSides[(3 + k) * nCount + i] = Bits(ppChildren[i]->Bounds.Max[k]);
+            }
+        }
+        // Pushed in reverse so that the first child is copied next.
+        for (uint32_t i = nCount; i-- > 0;) {
+            vStack.emplace_back(ppChildren[i], static_cast<uint32_t>(nFirst + RecordWords * i));
+        }
+        m_nNodeCount += nCount;
+        return true;
+    };
+    AppendGroup(apRoot, 1);
 
-    std::vector<std::pair<const OctreeNode*, uint32_t>> vStack(1, std::make_pair(pRoot, Root));
     while (!vStack.empty()) {
         const OctreeNode* pSource = vStack.back().first;
         const uint32_t nHandle = vStack.back().second;
         vStack.pop_back();
 
-        const uint32_t nFirstTriangle = static_cast<uint32_t>(m_vTriangles.size());
+        Node node{};
+        node.nFirstTriangle = static_cast<uint32_t>(m_vTriangles.size());
         m_vTriangles.insert(m_vTriangles.end(), pSource->vTriangles.begin(), pSource->vTriangles.end());
+        node.nTriangleCount = static_cast<uint32_t>(m_vTriangles.size()) - node.nFirstTriangle;
 
-        uint32_t nChildCount = 0;
+        const OctreeNode* apChildren[8];
         for (const OctreeNode* pChild : pSource->pChildren) {
-            nChildCount += pChild != nullptr ? 1 : 0;
-        }
-        const uint32_t nChildren = nChildCount > 0 ? AllocateGroup(nChildCount) : 0;
-        if (nChildCount > 0) {
-            const uint32_t nWidth = Width(nChildren);
-            float* pSides = SidesAt(nChildren);
-            uint32_t i = 0;
-            for (const OctreeNode* pChild : pSource->pChildren) {
-                if (pChild != nullptr) {
-                    for (int k = 0; k < 3; ++k) {
-                        pSides[k * nWidth + i] = pChild->Bounds.Min[k];
-                        pSides[(3 + k) * nWidth + i] = pChild->Bounds.Max[k];
-                    }
-                    ++i;
-                }
-            }
-            m_nNodeCount += nChildCount;
-        }
-        Node& node = NodeAt(nHandle);
-        node.nFirstTriangle = nFirstTriangle;
-        node.nTriangleCount = static_cast<uint32_t>(m_vTriangles.size()) - nFirstTriangle;
-        node.nChildren = nChildren;
-        node.nChildCount = nChildCount;
-
-        // Pushed in reverse so that the first child is copied next.
-        uint32_t nChild = nChildren + nChildCount;
-        for (int o = 7; o >= 0; --o) {
-            if (pSource->pChildren[o] != nullptr) {
-                vStack.emplace_back(pSource->pChildren[o], --nChild);
+            if (pChild != nullptr) {
+                apChildren[node.nChildCount++] = pChild;
             }
         }
-    }
-}
-
-uint32_t OctreeQueryLayout::AllocateGroup(uint32_t nChildren)
-{
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    if (nChildren > 4) {
-        WideGroup group;
-        for (auto& afSide : group.afSides) {
-            std::fill(std::begin(afSide), std::end(afSide), kNaN);
+        if (node.nChildCount > 0) {
+            node.nChildren = static_cast<uint32_t>(m_vWords.size());
+            if (!AppendGroup(apChildren, node.nChildCount)) {
+                m_vWords.clear();
+                m_vTriangles.clear();
+                m_nNodeCount = 0;
+                return;
+            }
         }
-        m_vWide.push_back(group);
-        return static_cast<uint32_t>(m_vWide.size() - 1) << 4 | WideBit;
+        std::memcpy(&m_vWords[nHandle], &node, sizeof(Node));
     }
-    NarrowGroup group;
-    for (auto& afSide : group.afSides) {
-        std::fill(std::begin(afSide), std::end(afSide), kNaN);
-    }
-    m_vNarrow.push_back(group);
-    return static_cast<uint32_t>(m_vNarrow.size() - 1) << 4;
+    m_vWords.resize(m_vWords.size() + kTailWords, 0u);
 }
 
 size_t OctreeQueryLayout::GetMemoryUsage() const
 {
-    return m_vNarrow.capacity() * sizeof(NarrowGroup) + m_vWide.capacity() * sizeof(WideGroup) +
-           m_vTriangles.capacity() * sizeof(unsigned);
+    return m_vWords.capacity() * sizeof(uint32_t) + m_vTriangles.capacity() * sizeof(unsigned);
 }
 
 }  // namespace xgm

@@ -1,12 +1,12 @@
 #pragma once
 // A compact, read-only copy of a built mesh octree for its ray and
-// nearest-object queries: every node's children and triangle ids in flat
-// arrays, and the boxes of a node's children side by side. The octree's own
-// nodes are large (two id sets, eight child pointers, bookkeeping) and
-// scattered over its pool; here the boxes of all children of a node lie in
-// one group, one array per box side with a float per child, so that the ray
-// tests of all of them read two or three cache lines and run four children
-// at a time. A node's triangle ids are contiguous.
+// nearest-object queries. The octree's own nodes are large (two id sets,
+// eight child pointers, bookkeeping) and scattered over its pool; here the
+// children of a node make one group in a flat array: their records (first
+// child, child count, first triangle, triangle count) and then the sides of
+// their boxes, one array of a float per child for each side, so that a ray
+// is tested against four children at a time and the whole group, 40 bytes a
+// child, is read in one stretch. A node's triangle ids are contiguous.
 //
 // The copy holds the same boxes, children (in octant order) and triangle ids
 // (ascending per node) as the tree it was made from, so a walk over it visits
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "spatial/CachePrefetch.h"
 #include "spatial/IMeshOctree.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 
@@ -30,42 +32,48 @@ namespace xgm {
 class OctreeQueryLayout
 {
 public:
-    // A node is named by its place in its parent's group of children: bits
-    // 0-2 its lane, bit 3 set in a group of eight, the rest the group's
-    // index. The root is alone in group 0 of four.
+    // A node's record. Every node is named by the place of its record in the
+    // copy's one array of 32-bit words (its handle).
     struct Node
     {
-        // The children, in octant order, are lanes 0 to nChildCount - 1 of
-        // the group nChildren names (lane 0).
-        uint32_t nChildren = 0;
-        uint32_t nChildCount = 0;
+        // The children, in octant order, make the group at word nChildren:
+        // first their records (child i at nChildren + 4 i), then the sides
+        // of their boxes (see EnterChildren).
+        uint32_t nChildren;
+        uint32_t nChildCount;
         // The node's triangle ids, ascending, are entries nFirstTriangle to
         // nFirstTriangle + nTriangleCount - 1 of the id array.
-        uint32_t nFirstTriangle = 0;
-        uint32_t nTriangleCount = 0;
+        uint32_t nFirstTriangle;
+        uint32_t nTriangleCount;
     };
 
     static constexpr uint32_t Root = 0;
+    // Words of a node's record.
+    static constexpr uint32_t RecordWords = 4;
 
     // Copies the tree below pRoot. The counts are the room to reserve (the
-    // tree's node count and about its triangle count).
+    // tree's node count and about its triangle count). A tree too large to
+    // name its nodes in 32 bits gives an empty copy (IsEmpty).
     OctreeQueryLayout(const IMeshOctree::OctreeNode* pRoot, size_t nNodes, size_t nTriangles);
 
-    const Node& GetNode(uint32_t nHandle) const
+    bool IsEmpty() const { return m_vWords.empty(); }
+    Node GetNode(uint32_t nHandle) const
     {
-        return (nHandle & WideBit) != 0 ? m_vWide[nHandle >> 4].aNodes[nHandle & 7]
-                                        : m_vNarrow[nHandle >> 4].aNodes[nHandle & 3];
+        Node node;
+        std::memcpy(&node, &m_vWords[nHandle], sizeof(Node));
+        return node;
     }
+    // Handle of child i of a node.
+    static uint32_t Child(const Node& node, uint32_t i) { return node.nChildren + RecordWords * i; }
     const unsigned* GetTriangles(const Node& node) const { return m_vTriangles.data() + node.nFirstTriangle; }
-    // The box of child i of a node (handle node.nChildren + i), and the
-    // root's box, as the tree holds them.
+    // The box of child i of a node, as the tree holds it.
     Wm4::AxisAlignedBox3f GetChildBounds(const Node& node, uint32_t i) const
     {
-        const uint32_t nWidth = Width(node.nChildren);
-        const float* p = Sides(node.nChildren) + i;
-        return Wm4::AxisAlignedBox3f(p[0], p[3 * nWidth], p[nWidth], p[4 * nWidth], p[2 * nWidth], p[5 * nWidth]);
+        const uint32_t* p = ChildSides(node) + i;
+        const uint32_t n = node.nChildCount;
+        return Wm4::AxisAlignedBox3f(Float(p[0]), Float(p[3 * n]), Float(p[n]), Float(p[4 * n]), Float(p[2 * n]),
+                                     Float(p[5 * n]));
     }
-    Wm4::AxisAlignedBox3f GetRootBounds() const { return GetChildBounds(m_RootParent, 0); }
 
     // The ray test of every child of a node at once: bit i of the result is
     // set when the ray enters the box of child i, and afEntry[i] is then its
@@ -85,50 +93,31 @@ public:
     size_t GetMemoryUsage() const;
 
 private:
-    static constexpr uint32_t WideBit = 8;
-    // Box sides, one array of a float per lane each: minimum x, y, z, then
-    // maximum x, y, z; then the lanes' nodes. Unused lanes hold empty nodes
-    // and sides that are not numbers, which no ray test accepts.
-    struct alignas(32) NarrowGroup
+    // The sides of the children's boxes follow their records: minimum x, y,
+    // z, then maximum x, y, z, each side one float per child (side s of
+    // child i at word s * nChildCount + i).
+    const uint32_t* ChildSides(const Node& node) const
     {
-        float afSides[6][4];
-        Node aNodes[4];
-    };
-    // 320 bytes: five whole cache lines.
-    struct alignas(64) WideGroup
-    {
-        float afSides[6][8];
-        Node aNodes[8];
-    };
-
-    static uint32_t Width(uint32_t nHandle) { return (nHandle & WideBit) != 0 ? 8 : 4; }
-    const float* Sides(uint32_t nGroup) const
-    {
-        return (nGroup & WideBit) != 0 ? m_vWide[nGroup >> 4].afSides[0] : m_vNarrow[nGroup >> 4].afSides[0];
+        return m_vWords.data() + node.nChildren + RecordWords * node.nChildCount;
     }
-    const void* Group(uint32_t nGroup) const
+    static float Float(uint32_t nBits)
     {
-        return (nGroup & WideBit) != 0 ? static_cast<const void*>(&m_vWide[nGroup >> 4])
-                                       : static_cast<const void*>(&m_vNarrow[nGroup >> 4]);
+        float f;
+        std::memcpy(&f, &nBits, sizeof(float));
+        return f;
     }
-    // A new group for nChildren boxes; its handle (lane 0).
-    uint32_t AllocateGroup(uint32_t nChildren);
-    Node& NodeAt(uint32_t nHandle)
+    static uint32_t Bits(float f)
     {
-        return (nHandle & WideBit) != 0 ? m_vWide[nHandle >> 4].aNodes[nHandle & 7]
-                                        : m_vNarrow[nHandle >> 4].aNodes[nHandle & 3];
-    }
-    float* SidesAt(uint32_t nGroup)
-    {
-        return (nGroup & WideBit) != 0 ? m_vWide[nGroup >> 4].afSides[0] : m_vNarrow[nGroup >> 4].afSides[0];
+        uint32_t n;
+        std::memcpy(&n, &f, sizeof(float));
+        return n;
     }
 
-    std::vector<NarrowGroup> m_vNarrow;
-    std::vector<WideGroup> m_vWide;
+    // Records and box sides; a few words more at the end, read (and
+    // ignored) by the four-lane loads of the last group.
+    std::vector<uint32_t> m_vWords;
     std::vector<unsigned> m_vTriangles;
     size_t m_nNodeCount = 0;
-    // A parent of the root: its one child is the root.
-    Node m_RootParent{Root, 1, 0, 0};
 };
 
 // ---- Inline ray test of a node's children -----------------------------------------------
@@ -136,20 +125,22 @@ private:
 inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOctree::OctreeRay& ray,
                                                  float afEntry[8]) const
 {
-    const uint32_t nWidth = Width(node.nChildren);
-    const float* pSides = Sides(node.nChildren);
+    const uint32_t n = node.nChildCount;
+    const uint32_t* pSides = ChildSides(node);
     unsigned nMask = 0;
 #if defined(__SSE2__)
+    // Four children a step; a step's lanes beyond the last child read the
+    // next words and are masked off.
     const __m128 vInf = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 vMinusInf = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     const __m128 vZero = _mm_setzero_ps();
-    for (uint32_t nBase = 0; nBase < nWidth; nBase += 4) {
+    for (uint32_t nBase = 0; nBase < n; nBase += 4) {
         __m128 vInside = _mm_castsi128_ps(_mm_set1_epi32(-1));
         __m128 vReject = _mm_setzero_ps();
         __m128 vMin = vMinusInf, vMax = vInf;
-        for (int k = 0; k < 3; ++k) {
-            const __m128 vLow = _mm_loadu_ps(pSides + k * nWidth + nBase);
-            const __m128 vHigh = _mm_loadu_ps(pSides + (3 + k) * nWidth + nBase);
+        for (uint32_t k = 0; k < 3; ++k) {
+            const __m128 vLow = _mm_loadu_ps(reinterpret_cast<const float*>(pSides + k * n + nBase));
+            const __m128 vHigh = _mm_loadu_ps(reinterpret_cast<const float*>(pSides + (3 + k) * n + nBase));
             const __m128 vOrigin = _mm_set1_ps(ray.vOrigin[k]);
             const __m128 vInv = _mm_set1_ps(ray.vInvDirection[k]);
             // Closed box: false for a coordinate that is not a number.
@@ -172,13 +163,14 @@ inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOc
         _mm_storeu_ps(afEntry + nBase, _mm_or_ps(_mm_and_ps(vInside, vMinusInf), _mm_andnot_ps(vInside, vMin)));
         nMask |= static_cast<unsigned>(_mm_movemask_ps(vAccept)) << nBase;
     }
+    return nMask & ((1u << n) - 1u);
 #else
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    for (uint32_t i = 0; i < nWidth; ++i) {
+    for (uint32_t i = 0; i < n; ++i) {
         bool bInside = true, bReject = false;
         float tMin = -kInf, tMax = kInf;
-        for (int k = 0; k < 3; ++k) {
-            const float fLow = pSides[k * nWidth + i], fHigh = pSides[(3 + k) * nWidth + i];
+        for (uint32_t k = 0; k < 3; ++k) {
+            const float fLow = Float(pSides[k * n + i]), fHigh = Float(pSides[(3 + k) * n + i]);
             bInside = bInside && fLow <= ray.vOrigin[k] && ray.vOrigin[k] <= fHigh;
             float t0 = ((ray.nSign[k] != 0 ? fHigh : fLow) - ray.vOrigin[k]) * ray.vInvDirection[k];
             float t1 = ((ray.nSign[k] != 0 ? fLow : fHigh) - ray.vOrigin[k]) * ray.vInvDirection[k];
@@ -191,22 +183,23 @@ inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOc
         afEntry[i] = bInside ? -kInf : tMin;
         nMask |= (bInside || (!bReject && tMin > 0.0f)) ? (1u << i) : 0u;
     }
+    return nMask;
 #endif
-    return nMask & ((1u << node.nChildCount) - 1u);
 }
 
 inline void OctreeQueryLayout::Prefetch(uint32_t nHandle) const
 {
-    const Node& node = GetNode(nHandle);
+    const Node node = GetNode(nHandle);
     if (node.nChildCount > 0) {
-        const char* pGroup = static_cast<const char*>(Group(node.nChildren));
-        const size_t nBytes = (node.nChildren & WideBit) != 0 ? sizeof(WideGroup) : sizeof(NarrowGroup);
+        const char* pGroup = reinterpret_cast<const char*>(m_vWords.data() + node.nChildren);
+        const size_t nBytes = node.nChildCount * (RecordWords + 6) * sizeof(uint32_t);
         for (size_t nOffset = 0; nOffset < nBytes; nOffset += 64) {
-            __builtin_prefetch(pGroup + nOffset);
+            PrefetchLine(pGroup + nOffset);
         }
+        PrefetchLine(pGroup + nBytes - 1);
     }
     if (node.nTriangleCount > 0) {
-        __builtin_prefetch(GetTriangles(node));
+        PrefetchLine(GetTriangles(node));
     }
 }
 

@@ -78,7 +78,7 @@ public:
     // Compares the copy's test of all children with the node test of each.
     void ExpectSameAsNodeTests(const OctreeRay& ray, const char* szWhat) const
     {
-        const OctreeQueryLayout::Node& root = m_pLayout->GetNode(OctreeQueryLayout::Root);
+        const OctreeQueryLayout::Node root = m_pLayout->GetNode(OctreeQueryLayout::Root);
         ASSERT_EQ(root.nChildCount, m_vInOrder.size());
         float afEntry[8];
         const unsigned nMask = m_pLayout->EnterChildren(root, ray, afEntry);
@@ -131,8 +131,8 @@ class OctreeQueryLayoutRayTest : public ::testing::TestWithParam<RayCase>
 {
 };
 
-// Rays against rows of 1 to 8 unit boxes (groups of four and of eight
-// lanes, children packed or spread over the octants).
+// Rays against rows of 1 to 8 unit boxes (one or two steps of four lanes,
+// children packed or spread over the octants).
 TEST_P(OctreeQueryLayoutRayTest, EveryChildAsTheNodeTest)
 {
     const RayCase& c = GetParam();
@@ -218,7 +218,7 @@ TEST(OctreeQueryLayoutRayRandomTest, ChildBoxesAreTheTreeBoxes)
 {
     for (size_t n : {1u, 4u, 5u, 8u}) {
         const ChildBoxes boxes(BoxRow(n), false);
-        const OctreeQueryLayout::Node& root = boxes.Layout().GetNode(OctreeQueryLayout::Root);
+        const OctreeQueryLayout::Node root = boxes.Layout().GetNode(OctreeQueryLayout::Root);
         for (size_t i = 0; i < n; ++i) {
             const Box box = boxes.Layout().GetChildBounds(root, static_cast<uint32_t>(i));
             for (int k = 0; k < 3; ++k) {
