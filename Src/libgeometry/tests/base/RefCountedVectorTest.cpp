@@ -734,6 +734,19 @@ TYPED_TEST(RefCountedVectorLayoutTest, RawStatesMoveWithTheirSlots)
     EXPECT_EQ(fresh.count(), 1u);
     EXPECT_TRUE(fresh.isValid(0));
     EXPECT_EQ(Drain<L>(fresh), (std::vector<unsigned>{1, 2}));
+
+    // A deferred insert into a slot in use (reported, then carried out)
+    // leaves count 1 in either layout.
+    xgm::DebugOutputCapture capture;
+    BreakModeScope mode(0);
+    typename L::TableType counted;
+    counted.insert(L::Value(1));
+    counted.increment(0);
+    EXPECT_EQ(counted.insertAtDeferred(L::Value(2), 0), 0u);
+    EXPECT_TRUE(Reported(capture, "refCount(nIndex) == 0"));
+    EXPECT_EQ(counted.refCount(0), 1u);
+    EXPECT_EQ(L::Payload(counted, 0), 2);
+    EXPECT_EQ(counted.count(), 1u);
 }
 
 // Counts above 1 of a keyed table leave with their slot, whichever way it goes.
@@ -758,8 +771,15 @@ TEST(RefCountedVectorTest, KeyedCountsAboveOneGoWithTheirSlot)
         }
         table.increment(2);
         c.pfnDrop(table);
-        // Whatever comes into slot 2 next starts at count 1.
         ASSERT_FALSE(table.isValid(2));
+        // A value written straight into the free slot, as compaction does
+        // before it sets the state, shows no count left from before.
+        if (table.size() > 2) {
+            table[2] = KeyedValue{9, 0};
+            EXPECT_EQ(table.refCount(2), 1u);
+            table.setRefCount(2, 0);
+        }
+        // Whatever comes into slot 2 next starts at count 1.
         EXPECT_EQ(table.insertAt(KeyedValue{9, 0}, 2), 2u);
         EXPECT_EQ(table.refCount(2), 1u);
         table.decrement(2);
