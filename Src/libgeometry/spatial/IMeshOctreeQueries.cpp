@@ -767,10 +767,25 @@ struct NearestToRayQuery : NoPrefetch
 
 // Pre-order over the nodes the ray enters: a node's triangles in list
 // order, then its children in octant order. The caller tests the start node.
+// The children the ray enters are found, and their groups and triangle
+// records asked for, while the node's own triangles are on their way.
 template <class Nodes>
 void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerReader& corners, const OctreeRay& ray,
-                 const Wm4::Ray3d& rayD, std::vector<RayHit>& vHits)
+                 const Wm4::Ray3d& rayD, std::vector<RayHit>& vHits, bool bRecordsComing = false)
 {
+    if (bRecordsComing) {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { corners.PrefetchCorners(tID); });
+    } else {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { corners.PrefetchRecord(tID); });
+    }
+    ChildEntry<typename Nodes::Handle> entries[8];
+    const int nEntered = nodes.EnterChildren(node, ray, entries);
+    for (int i = 0; i < nEntered; ++i) {
+        nodes.Prefetch(entries[i].child);
+    }
+    if (!bRecordsComing) {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { corners.PrefetchCorners(tID); });
+    }
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t) {
         Wm4::IntrRay3Triangle3d query(rayD, corners.ReadTriangle(tID));
         if (query.Find()) {
@@ -780,10 +795,13 @@ void AllHitsWalk(const Nodes& nodes, typename Nodes::Handle node, const CornerRe
             vHits.push_back(hit);
         }
     });
-    ChildEntry<typename Nodes::Handle> entries[8];
-    const int nEntered = nodes.EnterChildren(node, ray, entries);
+    if (Nodes::PrefetchesChildTriangles) {
+        for (int i = 0; i < nEntered; ++i) {
+            nodes.ForEachTriangle(entries[i].child, [&](unsigned tID, size_t) { corners.PrefetchRecord(tID); });
+        }
+    }
     for (int i = 0; i < nEntered; ++i) {
-        AllHitsWalk(nodes, entries[i].child, corners, ray, rayD, vHits);
+        AllHitsWalk(nodes, entries[i].child, corners, ray, rayD, vHits, Nodes::PrefetchesChildTriangles);
     }
 }
 
