@@ -39,8 +39,7 @@ unsigned IDBits(uint64_t nIDs)
     return n;
 }
 
-}  // namespace
-
+// The lookup hash of a corner; equal for corners equal by value.
 uint64_t STLCornerHash(const Wm4::Vector3f& p)
 {
     uint64_t h = ValueBits(p[0]);
@@ -51,6 +50,8 @@ uint64_t STLCornerHash(const Wm4::Vector3f& p)
     h ^= h >> 32;
     return h;
 }
+
+}  // namespace
 
 STLMeshWelder::STLMeshWelder(VFTriangleMesh& mesh, size_t nFacets) : m_Mesh(mesh)
 {

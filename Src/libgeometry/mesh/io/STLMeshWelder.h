@@ -19,9 +19,6 @@ namespace xgm {
 
 class VFTriangleMesh;
 
-// The lookup hash of a corner; equal for corners equal by value.
-uint64_t STLCornerHash(const Wm4::Vector3f& p);
-
 class STLMeshWelder
 {
 public:
