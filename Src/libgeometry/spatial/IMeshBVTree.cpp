@@ -1,4 +1,5 @@
 #include "spatial/IMeshBVTree.h"
+#include "spatial/CachePrefetch.h"
 #include "spatial/RaySlabTest.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <typeinfo>
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
@@ -367,6 +369,32 @@ bool IMeshBVTree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
     // test against the triangle test.
     auto Beyond = [&](float fEntryDistance) { return fEntryDistance > fBest + 1e-6f * fBest; };
 
+    // Corners as GetTriVertices gives them; for a mesh that is exactly a
+    // VFTriangleMesh read from its tables without the virtual calls.
+    const bool bPlainMesh = typeid(*m_pMesh) == typeid(VFTriangleMesh);
+    auto ReadCorners = [&](unsigned tID, V3f v[3]) {
+        if (!bPlainMesh) {
+            m_pMesh->GetTriVertices(tID, v);
+            return;
+        }
+        const unsigned* pTri = m_pMesh->GetTriangleVertexIDs(tID);
+        for (int j = 0; j < 3; ++j) {
+            v[j] = m_pMesh->GetVertexRef(pTri[j]);
+        }
+    };
+    // A child about to be pushed: start loading what its visit reads, its
+    // children's boxes or its triangle's record.
+    auto PrefetchVisit = [&](const IMeshBVNode* pNode) {
+        if (pNode->IsLeaf()) {
+            if (bPlainMesh) {
+                PrefetchLine(m_pMesh->GetTriangleVertexIDs(pNode->GetData()));
+            }
+        } else if (pNode->IsSplit()) {
+            PrefetchLine(pNode->m_pLeft);
+            PrefetchLine(pNode->m_pRight);
+        }
+    };
+
     float fRootEntry;
     if (!EntryDistance(m_pRoot, fRootEntry)) {
         return false;
@@ -392,6 +420,12 @@ bool IMeshBVTree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
             StackEntry second{pNode->m_pRight, entry.nDepth + 1, 1, 0.0f};
             const bool bFirst = EntryDistance(first.pNode, first.fEntryDistance);
             const bool bSecond = EntryDistance(second.pNode, second.fEntryDistance);
+            if (bFirst) {
+                PrefetchVisit(first.pNode);
+            }
+            if (bSecond) {
+                PrefetchVisit(second.pNode);
+            }
             if (bFirst && bSecond) {
                 // The one entered first is popped first; the first child on equal entries.
                 const bool bSecondFirst = second.fEntryDistance < first.fEntryDistance;
@@ -405,7 +439,7 @@ bool IMeshBVTree::FindRayIntersection(const V3f& vOrigin, const V3f& vDirection,
             continue;
         }
         V3f v[3];
-        m_pMesh->GetTriVertices(pNode->GetData(), v);
+        ReadCorners(pNode->GetData(), v);
         Wm4::IntrRay3Triangle3f query(ray.Ray, Wm4::Triangle3f(v));
         if (!query.Find()) {
             continue;
