@@ -436,7 +436,11 @@ unsigned VFTriangleMesh::FindEdge(unsigned a, unsigned b) const
     // few edges of the other end instead of all of the centre's.
     const InlineIDList& vEdgesA = GetData(a)->vEdges;
     const InlineIDList& vEdgesB = GetData(b)->vEdges;
-    const InlineIDList& vEdges = vEdgesB.size() < vEdgesA.size() ? vEdgesB : vEdgesA;
+    return FindEdgeInList(vEdgesB.size() < vEdgesA.size() ? vEdgesB : vEdgesA, a, b);
+}
+
+unsigned VFTriangleMesh::FindEdgeInList(const InlineIDList& vEdges, unsigned a, unsigned b) const
+{
     auto Joins = [&](unsigned eID) {
         const Edge& e = m_vEdges[eID];
         return (e.nVertices[0] == a && e.nVertices[1] == b) || (e.nVertices[0] == b && e.nVertices[1] == a);
@@ -497,16 +501,31 @@ unsigned VFTriangleMesh::AddTriangleToEdge(unsigned tID, unsigned v1, unsigned v
     if (v1 > v2) {
         std::swap(v1, v2);
     }
-    unsigned eID = FindEdge(v1, v2);
+    VertexData* pData1 = m_vVertices.isValid(v1) ? &m_vVertexData[v1] : nullptr;
+    VertexData* pData2 = m_vVertices.isValid(v2) ? &m_vVertexData[v2] : nullptr;
+    return AddTriangleToEdge(tID, v1, v2, pData1, pData2);
+}
+
+unsigned VFTriangleMesh::AddTriangleToEdge(unsigned tID, unsigned a, unsigned b, VertexData* pDataA,
+                                           VertexData* pDataB)
+{
+    unsigned eID = InvalidID;
+    if (pDataA != nullptr && pDataB != nullptr) {
+        eID = FindEdgeInList(pDataB->vEdges.size() < pDataA->vEdges.size() ? pDataB->vEdges : pDataA->vEdges, a, b);
+    }
     if (eID == InvalidID) {
         Edge newEdge;
-        newEdge.nVertices[0] = v1;
-        newEdge.nVertices[1] = v2;
+        newEdge.nVertices[0] = a;
+        newEdge.nVertices[1] = b;
         newEdge.nTriangles[0] = tID;
         newEdge.nTriangles[1] = InvalidID;
         eID = m_vEdges.insert(newEdge);
-        AddEdgeToVertex(eID, v1);
-        AddEdgeToVertex(eID, v2);
+        lgASSERT(pDataA != nullptr && pDataB != nullptr);
+        for (VertexData* pData : {pDataA, pDataB}) {
+            if (pData != nullptr) {
+                pData->vEdges.Add(eID, m_ListPool);
+            }
+        }
         // An entry left by an earlier edge with this id (Clear keeps the map).
         if (!m_NonManifoldEdges.empty()) {
             m_NonManifoldEdges.erase(eID);
@@ -519,7 +538,7 @@ unsigned VFTriangleMesh::AddTriangleToEdge(unsigned tID, unsigned v1, unsigned v
 
     lgASSERT(m_vEdges.isValid(eID));
     Edge& e = m_vEdges[eID];
-    lgASSERT(e.nVertices[0] == v1 && e.nVertices[1] == v2);
+    lgASSERT(e.nVertices[0] == a && e.nVertices[1] == b);
     if (e.nTriangles[1] != InvalidID) {
         // A third (or later) triangle: the one in the second slot moves to the
         // edge's extra list, in the order of displacement.
@@ -731,15 +750,24 @@ void VFTriangleMesh::DecrementVertexRefCount(unsigned vID)
 
 void VFTriangleMesh::ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3)
 {
-    m_vVertices.increment(v1);
-    m_vVertices.increment(v2);
-    m_vVertices.increment(v3);
-    AddTriangleToVertex(tID, v1);
-    AddTriangleToVertex(tID, v2);
-    AddTriangleToVertex(tID, v3);
-    AddTriangleToEdge(tID, v1, v2);
-    AddTriangleToEdge(tID, v2, v3);
-    AddTriangleToEdge(tID, v3, v1);
+    // Each corner's record is looked up once; the corners were checked.
+    const unsigned v[3] = {v1, v2, v3};
+    VertexData* pData[3];
+    for (int k = 0; k < 3; ++k) {
+        m_vVertices.increment(v[k]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        pData[k] = &m_vVertexData[v[k]];
+        pData[k]->vTris.Add(tID, m_ListPool);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const int kNext = (k + 1) % 3;
+        if (v[k] < v[kNext]) {
+            AddTriangleToEdge(tID, v[k], v[kNext], pData[k], pData[kNext]);
+        } else {
+            AddTriangleToEdge(tID, v[kNext], v[k], pData[kNext], pData[k]);
+        }
+    }
 }
 
 unsigned VFTriangleMesh::AppendTriangle(unsigned v1, unsigned v2, unsigned v3)

@@ -183,10 +183,6 @@ public:
     unsigned AppendVertex(const Wm4::Vector3f& vPosition, const Wm4::Vector3f* pNormal = nullptr) override;
     // AppendTriangleInGroup with group 0 and no secondary group.
     unsigned AppendTriangle(unsigned v1, unsigned v2, unsigned v3) override;
-    // The same as AppendTriangle, for builders that made the vertices
-    // themselves: v1, v2 and v3 must be three distinct live vertices, which is
-    // not checked again. Each corner's record is looked up once.
-    unsigned AppendTriangleOnCheckedVertices(unsigned v1, unsigned v2, unsigned v3);
     // Gives triangle tID the vertices (vA, vB, vC), keeping its id, flags and
     // groups and updating edges, lists and counts. False, with nothing changed,
     // when tID is not a triangle, one of its edges is missing, or the new
@@ -930,8 +926,14 @@ protected:
 private:
     // Gives a new vertex its adjacency record and tells the attributes.
     void SetUpNewVertex(unsigned vID);
-    // Appends the triangle's adjacency (counts, lists, edges) once its slot is filled.
+    // Appends the triangle's adjacency (counts, lists, edges) once its slot is
+    // filled; its corners are three distinct live vertices, checked by the caller.
     void ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, unsigned v3);
+    // The edge a-b in the edge list of one of its ends, or InvalidID.
+    unsigned FindEdgeInList(const InlineIDList& vEdges, unsigned a, unsigned b) const;
+    // AddTriangleToEdge for ends a < b given with their adjacency records (null
+    // for an end that is not a live vertex).
+    unsigned AddTriangleToEdge(unsigned tID, unsigned a, unsigned b, VertexData* pDataA, VertexData* pDataB);
     // InsertTriangle and InsertTriangleAllowingTwins.
     bool InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, unsigned v3, bool bRefuseTwin);
     // The next id of a vertex list walk: inline entries here, the chain in

@@ -16,7 +16,6 @@ list(APPEND XGM_SOURCES
   mesh/core/UVLayerMesh.cpp
   mesh/core/VFTriangleMesh.cpp
   mesh/core/VFTriangleMeshAttributes.cpp
-  mesh/core/VFTriangleMeshBuild.cpp
   mesh/core/VFTriangleMeshCollapse.cpp
   mesh/core/VFTriangleMeshCompact.cpp
   mesh/core/VFTriangleMeshCopy.cpp

@@ -151,11 +151,8 @@ void STLMeshWelder::AddToMesh(const PendingFacet& facet)
     if (v[0] == v[1] || v[0] == v[2] || v[1] == v[2]) {
         return;
     }
-    // The welder made every vertex it hands out; one the mesh could not make
-    // goes to the checking form, which refuses the triangle.
-    const bool bLive = v[0] != kInvalid && v[1] != kInvalid && v[2] != kInvalid;
-    const unsigned tID = bLive ? m_Mesh.AppendTriangleOnCheckedVertices(v[0], v[1], v[2])
-                               : m_Mesh.AppendTriangle(v[0], v[1], v[2]);
+    // A vertex the mesh could not make is refused there with its triangle.
+    const unsigned tID = m_Mesh.AppendTriangle(v[0], v[1], v[2]);
     if (tID == kInvalid) {
         return;
     }

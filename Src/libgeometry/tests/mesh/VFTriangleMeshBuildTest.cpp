@@ -1,7 +1,8 @@
-// Triangles appended on vertices the builder checked itself must give exactly
-// the mesh AppendTriangle gives: triangle and edge ids, every vertex's
+// Appending triangles must give the same mesh on a fresh mesh and on one
+// cleared with its memory kept: triangle and edge ids, every vertex's
 // triangle and edge order (overflow chains included), non-manifold edges and
-// their extra triangles, also on a mesh cleared with its memory kept.
+// their extra triangles. Clear keeps the non-manifold bookkeeping's maps, so
+// an edge id that comes again must not inherit an old edge's extra triangles.
 
 #include <gtest/gtest.h>
 
@@ -89,39 +90,30 @@ void ExpectSame(const VFTriangleMesh& a, const VFTriangleMesh& b, const std::str
             EXPECT_EQ(Walk(a, *it, bEdges), Walk(b, *it, bEdges)) << sCase << " vertex " << *it;
         }
     }
-    EXPECT_EQ(a.GetMemoryUsage(), b.GetMemoryUsage()) << sCase;
 }
 
-void Build(VFTriangleMesh& mesh, const TriangleList& list, bool bChecked)
+void Build(VFTriangleMesh& mesh, const TriangleList& list)
 {
     for (unsigned i = 0; i < list.nVertices; ++i) {
         mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), static_cast<float>(i % 3), 0.0f));
     }
     for (size_t t = 0; t + 2 < list.vCorners.size(); t += 3) {
         const unsigned* c = &list.vCorners[t];
-        const unsigned tID = bChecked ? mesh.AppendTriangleOnCheckedVertices(c[0], c[1], c[2])
-                                      : mesh.AppendTriangle(c[0], c[1], c[2]);
-        EXPECT_EQ(tID, t / 3) << list.pName;
+        EXPECT_EQ(mesh.AppendTriangle(c[0], c[1], c[2]), t / 3) << list.pName;
     }
 }
 
-TEST(VFTriangleMeshBuildTest, CheckedVerticesGiveTheMeshAppendTriangleGives)
+TEST(VFTriangleMeshBuildTest, AMeshClearedWithItsMemoryKeptBuildsAsAFreshOne)
 {
     const std::vector<TriangleList> vLists = Lists();
     for (const TriangleList& list : vLists) {
-        for (bool bAfterClear : {false, true}) {
-            VFTriangleMesh expected, got;
-            if (bAfterClear) {
-                // Cleared with memory kept after a non-manifold edge: the
-                // bookkeeping of the edge ids that come again must not linger.
-                Build(expected, vLists[2], false);
-                Build(got, vLists[2], true);
-                expected.Clear(true);
-                got.Clear(true);
-            }
-            Build(expected, list, false);
-            Build(got, list, true);
-            ExpectSame(expected, got, std::string(list.pName) + (bAfterClear ? " after a clear" : ""));
+        for (const TriangleList& before : vLists) {
+            VFTriangleMesh fresh, reused;
+            Build(reused, before);
+            reused.Clear(true);
+            Build(fresh, list);
+            Build(reused, list);
+            ExpectSame(fresh, reused, std::string(list.pName) + " after " + before.pName);
         }
     }
 }
