@@ -36,7 +36,7 @@ public:
         SetTextArgs(3, 4);
         SetText("Parsing (%1 vertices, %2 faces)");
         SetCurrentStep(5);
-        for (int i = 0; i < 4000 && !bReleased; ++i) {
+        for (int i = 0; i < 10000 && !bReleased; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return static_cast<bool>(bReleased);
@@ -81,16 +81,24 @@ TEST(ThreadedProgressMonitor, RunsTheWorkOffTheUIThreadWhileEventsAreProcessed)
     WaitingMonitor monitor;
     QString sShownText;
     bool bShown = false;
-    // A UI-thread job during the run: it sees the window and the polled
-    // text, takes the numeric-locale bracket (no lock is held across the run)
-    // and releases the worker.
-    QTimer::singleShot(120, [&] {
+    // A UI-thread job during the run: once the polled text shows (a loaded
+    // machine may start the worker late; bounded at 5 s) it sees the window
+    // and the text, takes the numeric-locale bracket (no lock is held across
+    // the run) and releases the worker.
+    QTimer poll;
+    int nTicks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (monitor.GetStatusText().isEmpty() && ++nTicks < 500) {
+            return;
+        }
+        poll.stop();
         bShown = monitor.isVisible();
         sShownText = monitor.GetStatusText();
         const std::string sPrevious = xgm::AbstractUI::SetNumericLocale("C");
         xgm::AbstractUI::RestoreNumericLocale(sPrevious);
         monitor.bReleased = true;
     });
+    poll.start(10);
     const std::any result = monitor.Run();
     ASSERT_TRUE(std::any_cast<bool>(&result) != nullptr);
     EXPECT_TRUE(std::any_cast<bool>(result));
