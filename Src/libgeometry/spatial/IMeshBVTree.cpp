@@ -1,5 +1,5 @@
 #include "spatial/IMeshBVTree.h"
-#include "spatial/CachePrefetch.h"
+#include "base/CachePrefetch.h"
 #include "spatial/RaySlabTest.h"
 
 #include <algorithm>

@@ -20,7 +20,7 @@
 #include "mesh/core/IMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/LegacyRandom.h"
-#include "spatial/CachePrefetch.h"
+#include "base/CachePrefetch.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/RaySlabTest.h"
 #include "spatial/IMeshOctreeTraversals.h"

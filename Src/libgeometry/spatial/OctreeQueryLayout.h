@@ -23,7 +23,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "spatial/CachePrefetch.h"
+#include "base/CachePrefetch.h"
 #include "spatial/IMeshOctree.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 

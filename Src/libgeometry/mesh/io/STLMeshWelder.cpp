@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CachePrefetch.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/VFTriangleMesh.h"
 
@@ -131,7 +132,7 @@ void STLMeshWelder::AddFacet(const Wm4::Vector3f corners[3], const Wm4::Vector4f
     for (int k = 0; k < 3; ++k) {
         facet.corners[k] = corners[k];
         facet.hashes[k] = STLCornerHash(corners[k]);
-        __builtin_prefetch(m_vTable.data() + (facet.hashes[k] & nMask));
+        PrefetchLine(m_vTable.data() + (facet.hashes[k] & nMask));
     }
     facet.bColour = pColour != nullptr;
     if (pColour != nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
-// Starting to load a cache line ahead of its use, for the walks of the
-// spatial structures.
+// Starting to load a cache line ahead of its use, for walks over large
+// tables (spatial structures, the readers' lookup tables).
 
 namespace xgm {
 
