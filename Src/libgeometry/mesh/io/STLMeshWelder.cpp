@@ -6,6 +6,7 @@
 #include "base/CachePrefetch.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/STLCornerHash.h"
 
 namespace xgm {
 
@@ -43,13 +44,7 @@ unsigned IDBits(uint64_t nIDs)
 // The lookup hash of a corner; equal for corners equal by value.
 uint64_t STLCornerHash(const Wm4::Vector3f& p)
 {
-    uint64_t h = ValueBits(p[0]);
-    h = h * 0x9E3779B97F4A7C15ull + ValueBits(p[1]);
-    h = h * 0x9E3779B97F4A7C15ull + ValueBits(p[2]);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return h;
+    return HashCornerWords(ValueBits(p[0]), ValueBits(p[1]), ValueBits(p[2]));
 }
 
 }  // namespace

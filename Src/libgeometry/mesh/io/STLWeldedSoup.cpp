@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/io/STLCornerHash.h"
 
 namespace xgm {
 
@@ -21,13 +22,7 @@ uint32_t CoordinateBits(float f)
 
 uint64_t PointHash(const Wm4::Vector3f& p)
 {
-    uint64_t h = CoordinateBits(p[0]);
-    h = h * 0x9E3779B97F4A7C15ull + CoordinateBits(p[1]);
-    h = h * 0x9E3779B97F4A7C15ull + CoordinateBits(p[2]);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return h;
+    return HashCornerWords(CoordinateBits(p[0]), CoordinateBits(p[1]), CoordinateBits(p[2]));
 }
 
 // Points are told apart by their bits, so that -0 and +0 stay as read.
