@@ -359,6 +359,8 @@ template<class T, class KeyField>
 unsigned RefCountedVector<T, KeyField>::insert(const T& value)
 {
     if (m_nFreeHead != NoFreeSlot) {
+        // The free head's state under the name the assertion's text has
+        // always shown ("r.nRefCount"), whatever the slot layout.
         const struct
         {
             int32_t nRefCount;
