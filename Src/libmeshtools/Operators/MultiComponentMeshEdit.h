@@ -1,0 +1,269 @@
+#pragma once
+// The base of the operators that edit a selected set of surface triangles
+// region by region. The selection is split into edge-connected components;
+// each becomes a region (ROI) with its own copy of its triangles (ROIMesh).
+// The subclass edits a second copy per region (EditMesh) in ApplyEdit; the
+// base shows the copies as previews and turns them into one undoable
+// SurfaceChange: either the regions are cut out and the edited copies
+// inserted in their place, welded onto the surviving border vertices
+// (ReplaceRegions), or the surface's own vertices move to the edited
+// positions (MoveVertices).
+//
+// Calling order: SetExecutionController (optional), Initialize (surface),
+// SetEditTriangles (selection), the subclass's parameter setup, setters that
+// call InvalidateEdit / InvalidateROI, Validate(false) and the preview calls,
+// and on acceptance ComputeSurfaceChange. Regions are edited one after
+// another in index order; a subclass keeps per-region data in vectors sized in
+// ResizeROIData and filled in InitializeEditROI.
+//
+// Diagnostics go to the debug output (xgm::DebugOutput), never to standard
+// output. Change building lives in MultiComponentMeshEditChange.cpp.
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/BitSet.h"
+#include "base/Signal.h"
+#include "geometry/AxisBoxSet.h"
+#include "geometry/GeometryBuffer.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsROI.h"
+
+namespace xgm {
+
+class GSurface;
+class IExectionController;
+class IParallelJobManager;
+class IPreviewMeshSink;
+class Image;
+class MaterialSetChangeList;
+class MeshRefinementWatcher;
+class ProgressMonitor;
+class SurfaceChange;
+
+class MultiComponentMeshEdit
+{
+public:
+    enum ChangeType
+    {
+        MoveVertices = 0,
+        ReplaceRegions = 1
+    };
+
+    using ROILoop = MeshUtils::ROIBoundaryLoop;
+
+    struct ComponentInfo
+    {
+        std::set<unsigned> sTriangles;
+        std::vector<ROILoop> vLoops;
+    };
+
+    struct ROI
+    {
+        /// Surface triangles of the region.
+        std::set<unsigned> sTriangles;
+        /// Boundary loops of sTriangles (valid regions only).
+        std::vector<ROILoop> vLoops;
+        bool bValid = false;
+        VFTriangleMesh ROIMesh;
+        /// Surface vertex -> ROIMesh vertex; surface triangle -> ROIMesh triangle.
+        IDMap ROIVertexMap{IDMap::Sparse};
+        IDMap ROITriangleMap{IDMap::Sparse};
+        /// The region's triangles of UV layer 0 (when UVs are carried).
+        UVLayerMesh UVMesh;
+        /// Layer-0 UV vertex -> UVMesh vertex.
+        IDMap UVVertexMap{IDMap::Sparse};
+        /// UVMesh vertices shared with UV triangles outside the region.
+        std::set<unsigned> sUVBorderVertices;
+
+        bool IsROIBorderEdge(const VFTriangleMesh& mesh, unsigned eID) const;
+    };
+
+    struct EditROI
+    {
+        VFTriangleMesh EditMesh;
+        bool bEdited = false;
+        bool bRenumbered = false;
+        /// Old EditMesh vertex -> new one, when bRenumbered.
+        IDMap EditToNewMap{IDMap::Sparse};
+    };
+
+    struct UVROI
+    {
+        UVLayerMesh UVEditMesh;
+        bool bUVEdited = false;
+        bool bUVRenumbered = false;
+        IDMap UVEditToNewMap{IDMap::Sparse};
+        std::shared_ptr<Image> pMatImage;
+    };
+
+    struct EditPreview
+    {
+        std::vector<const VFTriangleMesh*> vMeshes;
+        GeometryBuffer Geometry;
+        bool bNotEdited = true;
+    };
+
+    struct RegionProgress
+    {
+        int nCurrent = 0;
+        int nMax = 100;
+    };
+
+    MultiComponentMeshEdit();
+    virtual ~MultiComponentMeshEdit();
+    MultiComponentMeshEdit(const MultiComponentMeshEdit&) = delete;
+    MultiComponentMeshEdit& operator=(const MultiComponentMeshEdit&) = delete;
+
+    // ---- Driving the operator ------------------------------------------------------
+
+    virtual void Initialize(GSurface* pSurface);
+    /// Copies the selection and recomputes the regions; whether they are usable.
+    bool SetEditTriangles(const std::set<unsigned>& sTriangles);
+    bool RecomputeROI();
+    /// Runs the edit job when needed (and finalizes with bFinalize); whether an
+    /// edit is computed.
+    virtual bool Validate(bool bFinalize);
+    virtual void InvalidateEdit();
+    virtual void InvalidateROI();
+
+    void SetExecutionController(IExectionController* pController) { m_pExecutionController = pController; }
+    void SetParallelJobManager(IParallelJobManager* pJobManager) { m_pJobManager = pJobManager; }
+
+    /// Applies the edit to the surface and fills the undoable change.
+    bool ComputeSurfaceChange(SurfaceChange& change);
+    /// Applies the edit to the surface without an undo record.
+    bool ApplyToSurface(GSurface& surface);
+
+    // ---- The edit job ------------------------------------------------------------------
+
+    bool ComputeEdits(ProgressMonitor* pMonitor);
+    void FinalizeEdits();
+    void ResetRegionProgress();
+    void SetRegionProgress(unsigned nROI, int nCurrent, int nMax, const char* pMessage = nullptr);
+    void SetRegionProgress(unsigned nROI, int nCurrent, int nMax, const std::string& sMessage);
+    bool IsCancelRequested() const;
+    void SetCancelled() { m_nCancelState = 1; }
+    void ClearCancelled() { m_nCancelState = 0; }
+
+    // ---- Previews ------------------------------------------------------------------------
+
+    virtual void GetPreviewGeometry(std::vector<EditPreview>& vPreviews);
+    virtual void AppendPreviewMeshes(IPreviewMeshSink& sink);
+    unsigned GetEditTimestamp() const { return m_nEditTimestamp; }
+
+    // ---- Hooks ------------------------------------------------------------------------------
+
+    virtual int GetChangeType() { return ReplaceRegions; }
+    virtual bool RequireDisjointROIs() { return true; }
+    virtual bool RequireManifoldLoops() { return true; }
+    virtual bool AllowNonmanifoldMeshBoundaryLoops() { return false; }
+    virtual bool AllowMultipleLoops(unsigned /*nLoops*/, const ROILoop* /*pLoops*/) { return true; }
+    virtual bool AllowMeshBoundaryEdges() { return false; }
+    virtual bool AllowMeshBoundaryVertices() { return false; }
+    virtual bool ReportsOutputTriangles() { return false; }
+    virtual bool KeepROITriangles() { return false; }
+    virtual bool IsCancelable() { return false; }
+    virtual bool HasFollowUpChange() { return false; }
+    virtual void BuildFollowUpChange(std::shared_ptr<SurfaceChange> /*pChange*/) {}
+    virtual bool PreserveUVs() { return false; }
+    virtual bool RequireMaterialSet() { return false; }
+    virtual bool RequireUVLayer() { return false; }
+    virtual bool RepairDuplicateBorderTriangles() { return false; }
+    virtual bool ValidateComponents(std::string& /*sError*/) { return true; }
+    virtual void ExpandROI(ComponentInfo& /*component*/, ROI& /*roi*/) {}
+    virtual void ResizeROIData(unsigned /*nCount*/) {}
+    virtual bool InitializeEditROI(EditROI& /*eroi*/, unsigned /*nROI*/) { return true; }
+    virtual void PostInitializeEditROIs() {}
+    virtual bool ApplyEdit(EditROI& /*eroi*/, unsigned /*nROI*/) { return true; }
+    virtual void GetOutputTriangles(EditROI& /*eroi*/, unsigned /*nROI*/, std::vector<unsigned>& /*vTriangles*/) {}
+    virtual bool FinalizeEdit(unsigned nROI);
+
+    // ---- Change building ----------------------------------------------------------------
+
+    virtual bool ComputeReplacementChange(SurfaceChange& change);
+    virtual bool ApplyReplacement(GSurface& surface);
+    virtual bool ComputeVertexChange(SurfaceChange& change);
+    virtual bool ApplyVertexMoves(GSurface& surface);
+    virtual bool UpdateUVMaterials(SurfaceChange* pChange);
+    virtual bool UpdateUVMaterial(unsigned nROI, SurfaceChange* pChange);
+
+    static void RemoveDuplicateBorderTriangles(VFTriangleMesh& insertMesh, const VFTriangleMesh& surfaceMesh,
+                                               const IDMap& weldMap);
+    /// Each id through the chain (old -> new); out records result -> id.
+    static bool ChainInverseMaps(const std::vector<unsigned>& vIDs, const std::vector<const IDMap*>& vChain,
+                                 IDMap& out);
+    /// Appends the vertices of every interior loop.
+    static bool GetInteriorLoopVertices(const std::vector<ROILoop>& vLoops, std::vector<unsigned>& vVertices);
+
+    // ---- Regions and their state ------------------------------------------------------------
+
+    /// Sets the bit of every region triangle.
+    void GetROITriangles(BitSet& vBits) const;
+    /// Exactly one of the edge's triangles (non-manifold extras included) is in sTris.
+    bool IsSetBorderEdge(const std::set<unsigned>& sTris, unsigned eID) const;
+
+    /// Region nROI's refinement watcher (owned); an ApplyEdit that remeshes or
+    /// reduces sets its own region's watcher, which maps that region alone.
+    void SetRefinementWatcher(unsigned nROI, std::unique_ptr<MeshRefinementWatcher> pWatcher);
+    MeshRefinementWatcher* GetRefinementWatcher(unsigned nROI) const;
+
+    GSurface* GetSurface() const { return m_pSurface; }
+    VFTriangleMesh& Mesh() const;
+    const std::string& GetError() const { return m_sError; }
+    const std::set<unsigned>& GetOutputTriangles() const { return m_sOutputTriangles; }
+    const std::vector<ROI>& GetROIs() const { return m_vROIs; }
+    const std::vector<EditROI>& GetEditedROIs() const { return m_vEditedROIs; }
+    const std::vector<UVROI>& GetUVROIs() const { return m_vUVROIs; }
+    const std::vector<ComponentInfo>& GetComponents() const { return m_vComponents; }
+    const std::vector<ROILoop>& GetNonmanifoldLoops() const { return m_vNonmanifoldLoops; }
+    const BitSet& GetROITriangleBits() const { return m_ROITriangles; }
+    const AxisBoxSet& GetROIBounds() const { return m_ROIBounds; }
+    bool IsROIValid() const { return m_bROIValid; }
+    bool IsEditComputed() const { return m_bEditComputed; }
+    bool IsEditFinalized() const { return m_bEditFinalized; }
+    int GetCancelState() const { return m_nCancelState; }
+    const std::vector<RegionProgress>& GetRegionProgress() const { return m_vRegionProgress; }
+    const std::shared_ptr<MaterialSetChangeList>& GetMaterialChanges() const { return m_pMaterialChanges; }
+    Signal<>& GetROIChangedSignal() { return m_ROIChangedSignal; }
+
+protected:
+    Signal<> m_ROIChangedSignal;
+    IParallelJobManager* m_pJobManager = nullptr;
+    GSurface* m_pSurface = nullptr;
+    std::string m_sError;
+    bool m_bHaveUVs = false;
+    bool m_bHaveMaterials = false;
+    std::set<unsigned> m_sEditTriangles;
+    std::vector<std::vector<unsigned>> m_vComponentTriangles;
+    std::set<unsigned> m_sOutputTriangles;
+    std::vector<ComponentInfo> m_vComponents;
+    std::vector<ROI> m_vROIs;
+    BitSet m_ROITriangles;
+    AxisBoxSet m_ROIBounds;
+    bool m_bROIValid = false;
+    std::vector<EditROI> m_vEditedROIs;
+    std::vector<UVROI> m_vUVROIs;
+    bool m_bEditComputed = false;
+    bool m_bEditFinalized = false;
+    unsigned m_nEditTimestamp = 0;
+    std::shared_ptr<MaterialSetChangeList> m_pMaterialChanges;
+    std::vector<ROILoop> m_vNonmanifoldLoops;
+    IExectionController* m_pExecutionController = nullptr;
+    ProgressMonitor* m_pProgress = nullptr;
+    std::vector<RegionProgress> m_vRegionProgress;
+    int m_nCancelState = 0;
+    /// One watcher per region, indexed like m_vROIs (empty entries for none).
+    std::vector<std::unique_ptr<MeshRefinementWatcher>> m_vRefinementWatchers;
+
+private:
+    // Region replacement, one region at a time (MultiComponentMeshEditChange.cpp).
+    bool PrepareChange(SurfaceChange* pChange);
+    void ReplaceRegion(unsigned nROI, SurfaceChange* pChange, bool bRecord);
+};
+
+}  // namespace xgm

@@ -1,0 +1,608 @@
+// The multi-region edit base: region rules, validation, finalization and
+// cancel, previews, replacement ids and UV carrying, welding with a watcher
+// per region, and the fixed normal offset.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ChangeTestUtil.h"
+#include "MultiRegionTestUtil.h"
+#include "Operators/IPreviewMeshSink.h"
+#include "Operators/PythonMultiComponentMeshEdit.h"
+#include "base/IExectionController.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+using namespace mrtest;
+using MCME = xgm::MultiComponentMeshEdit;
+
+// ---- Region rules ------------------------------------------------------------------------
+
+struct RegionCase
+{
+    const char* pName;
+    std::set<unsigned> sSelection;
+    TestOptions options;
+    bool bResult;
+    std::vector<bool> vValid;  // per region
+    size_t nRejectedLoops;
+    const char* pDebugText;  // must appear in the debug output (null: nothing about loops)
+    std::string sError;
+};
+
+TestOptions With(std::function<void(TestOptions&)> set)
+{
+    TestOptions options;
+    set(options);
+    return options;
+}
+
+std::set<unsigned> Minus(std::set<unsigned> a, const std::set<unsigned>& b)
+{
+    for (unsigned t : b) {
+        a.erase(t);
+    }
+    return a;
+}
+
+// A 3 x 3 block of cells without its centre: a ring with a simple hole.
+const std::set<unsigned> kRing = Minus(Block(8, 2, 4, 2, 4), Block(8, 3, 3, 3, 3));
+// The same without a corner cell: the hole meets the outside at one vertex.
+const std::set<unsigned> kPinchedRing = Minus(kRing, Block(8, 2, 2, 2, 2));
+
+const RegionCase kRegionCases[] = {
+    {"empty_selection", {}, TestOptions(), true, {}, 0, nullptr, ""},
+    {"patches_touching_at_a_vertex", Union(Block(8, 2, 2, 2, 2), Block(8, 3, 3, 3, 3)), TestOptions(), true,
+     {true, true}, 0, nullptr, ""},
+    {"ring_with_simple_hole", kRing, TestOptions(), true, {true}, 0, nullptr, ""},
+    {"ring_whose_hole_touches_its_outer_edge", kPinchedRing, TestOptions(), true, {false}, 1,
+     "[MultiComponentMeshEdit::RecomputeROI] Region 0 - loop 0 is nonmanifold\n", ""},
+    {"second_region_pinched", Union(Block(8, 0, 0, 6, 7) /* boundary */, kPinchedRing),
+     With([](TestOptions& o) { o.bAllowBoundary = true; }), true, {false, true}, 1,
+     "[MultiComponentMeshEdit::RecomputeROI] Region 0 - loop 0 is nonmanifold\n", ""},
+    {"boundary_region_refused_by_base", Block(8, 0, 1, 0, 1), TestOptions(), true, {false}, 0, nullptr, ""},
+    {"boundary_region_allowed_by_hooks", Block(8, 0, 1, 0, 1), With([](TestOptions& o) { o.bAllowBoundary = true; }),
+     true, {true}, 0, nullptr, ""},
+    {"grown_into_an_earlier_region", Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6)), With([](TestOptions& o) {
+         o.nGrowRegion = 1;
+         o.sGrowBy = Block(8, 2, 2, 2, 2);
+     }),
+     true, {true, false}, 0, nullptr, ""},
+    {"component_set_refused", Block(8, 2, 3, 2, 3),
+     With([](TestOptions& o) { o.sRefuse = "You must select two separate regions to join boundaries"; }), false, {}, 0,
+     nullptr, "You must select two separate regions to join boundaries"},
+};
+
+class RegionRules : public ::testing::TestWithParam<RegionCase>
+{
+};
+
+TEST_P(RegionRules, RegionsAndTheirValidity)
+{
+    const RegionCase& c = GetParam();
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    TestEdit op(c.options);
+    op.Initialize(&surface);
+    xgm::DebugOutputCapture capture;
+    EXPECT_EQ(op.SetEditTriangles(c.sSelection), c.bResult);
+    ASSERT_EQ(op.GetROIs().size(), c.vValid.size());
+    for (size_t i = 0; i < c.vValid.size(); ++i) {
+        EXPECT_EQ(op.GetROIs()[i].bValid, c.vValid[i]) << "region " << i;
+    }
+    EXPECT_EQ(op.GetNonmanifoldLoops().size(), c.nRejectedLoops);
+    if (c.pDebugText != nullptr) {
+        EXPECT_NE(capture.Text().find(c.pDebugText), std::string::npos) << capture.Text();
+    } else {
+        EXPECT_EQ(capture.Text().find("nonmanifold"), std::string::npos);
+    }
+    EXPECT_EQ(op.GetError(), c.sError);
+
+    // Invalid regions are drawn as their copies; the rejected loop is red in entry 0.
+    std::vector<MCME::EditPreview> vPreviews;
+    op.GetPreviewGeometry(vPreviews);
+    ASSERT_EQ(vPreviews.size(), c.vValid.size());
+    for (size_t i = 0; i < c.vValid.size(); ++i) {
+        ASSERT_EQ(vPreviews[i].vMeshes.size(), 1u);
+        EXPECT_EQ(vPreviews[i].bNotEdited, !c.vValid[i]);
+        EXPECT_EQ(vPreviews[i].vMeshes[0],
+                  c.vValid[i] ? &op.GetEditedROIs()[i].EditMesh : &op.GetROIs()[i].ROIMesh);
+    }
+    if (c.nRejectedLoops > 0) {
+        const auto& loops = vPreviews[0].Geometry.m_LineLoops;
+        ASSERT_EQ(loops.size(), c.nRejectedLoops);
+        EXPECT_TRUE(loops.front().Color == Wm4::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(loops.front().fWidth, 4.0f);
+        EXPECT_EQ(loops.front().vPoints.size(), op.GetNonmanifoldLoops()[0].vLoop.size());
+    }
+    const bool bAnyValid = std::find(c.vValid.begin(), c.vValid.end(), true) != c.vValid.end();
+    EXPECT_EQ(op.Validate(false), bAnyValid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegionRules, ::testing::ValuesIn(kRegionCases),
+                         [](const ::testing::TestParamInfo<RegionCase>& info) { return info.param.pName; });
+
+// An invalid region stays listed and untouched while the others are edited.
+TEST(MultiComponentMeshEdit, InvalidRegionIsLeftAsItWasWhileOthersAreEdited)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    const std::set<unsigned> sBlock = Block(8, 5, 6, 5, 6);
+    std::map<unsigned, std::vector<unsigned>> mPinchedTris;
+    for (unsigned t : kPinchedRing) {
+        const unsigned* p = mesh.GetTriangle(t);
+        mPinchedTris[t] = {p[0], p[1], p[2]};
+    }
+    TestEdit op(With([](TestOptions& o) { o.eEdit = EditKind::Lift; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(kPinchedRing, sBlock)));
+    ASSERT_EQ(op.GetROIs().size(), 2u);
+    EXPECT_FALSE(op.GetROIs()[0].bValid);
+    EXPECT_TRUE(op.GetROIs()[1].bValid);
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    for (const auto& entry : mPinchedTris) {
+        ASSERT_TRUE(mesh.IsTriangle(entry.first));
+        const unsigned* p = mesh.GetTriangle(entry.first);
+        EXPECT_EQ(std::vector<unsigned>(p, p + 3), entry.second);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(mesh.GetVertexRef(p[j]).Z(), 0.0f);
+        }
+    }
+    // The block's inner vertex (6, 6) was lifted.
+    const std::set<unsigned> sLifted = SelectWhere(mesh, [](const Wm4::Vector3f& c) { return c.Z() > 0.0f; });
+    EXPECT_EQ(sLifted, op.GetOutputTriangles());
+    EXPECT_EQ(sLifted.size(), sBlock.size());
+}
+
+// ---- Validation, finalization, timestamps and cancel ------------------------------------------
+
+TEST(MultiComponentMeshEdit, ValidateFinalizesOnceAndBumpsTheTimestampPerStep)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    TestEdit op;
+    op.Initialize(&surface);
+    EXPECT_EQ(op.GetEditTimestamp(), 1u);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))));
+    EXPECT_TRUE(op.Validate(false));
+    EXPECT_EQ(op.GetEditTimestamp(), 2u);
+    EXPECT_TRUE(op.Validate(false));
+    EXPECT_EQ(op.GetEditTimestamp(), 2u);
+    EXPECT_EQ(op.m_nApplyCalls, 2);
+    EXPECT_TRUE(op.Validate(true));
+    EXPECT_TRUE(op.Validate(true));
+    EXPECT_EQ(op.m_nFinalizeCalls, 2);
+    EXPECT_EQ(op.GetEditTimestamp(), 3u);
+    op.InvalidateEdit();
+    EXPECT_TRUE(op.Validate(true));
+    EXPECT_EQ(op.GetEditTimestamp(), 5u);
+    EXPECT_EQ(op.m_nApplyCalls, 4);
+    EXPECT_EQ(op.m_nFinalizeCalls, 4);
+}
+
+// Runs jobs at once with a monitor of its own, and notes the cancel flags asked for.
+class FakeController : public xgm::IExectionController
+{
+public:
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    void LockContext() override {}
+    void UnlockContext() override {}
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancelable) override
+    {
+        m_vCancelable.push_back(bCancelable);
+        NullMonitor monitor;
+        return job(&monitor);
+    }
+    std::vector<bool> m_vCancelable;
+};
+
+TEST(MultiComponentMeshEdit, CancelInTheFirstRegionStopsTheJobUntilInvalidated)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    TestEdit op(With([](TestOptions& o) {
+        o.bCancelable = true;
+        o.nCancelInRegion = 0;
+    }));
+    FakeController controller;
+    op.SetExecutionController(&controller);
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))));
+    EXPECT_FALSE(op.Validate(false));
+    EXPECT_TRUE(op.m_bSawMonitor);
+    EXPECT_EQ(op.m_nApplyCalls, 1);
+    EXPECT_EQ(op.GetCancelState(), 1);
+    EXPECT_EQ(controller.m_vCancelable, std::vector<bool>{true});
+    // Cancelled: no work, no preview edit.
+    EXPECT_FALSE(op.Validate(false));
+    EXPECT_EQ(op.m_nApplyCalls, 1);
+    std::vector<MCME::EditPreview> vPreviews;
+    op.GetPreviewGeometry(vPreviews);
+    ASSERT_EQ(vPreviews.size(), 2u);
+    EXPECT_TRUE(vPreviews[1].bNotEdited);
+    EXPECT_EQ(StoredBytes(surface), before);
+
+    op.m_Options.nCancelInRegion = -1;
+    op.InvalidateEdit();
+    EXPECT_EQ(op.GetCancelState(), 0);
+    EXPECT_TRUE(op.Validate(false));
+    EXPECT_EQ(op.m_nApplyCalls, 3);
+    // Finalizing runs the job without a Cancel button.
+    op.InvalidateEdit();
+    EXPECT_TRUE(op.Validate(true));
+    EXPECT_EQ(controller.m_vCancelable.back(), false);
+}
+
+TEST(MultiComponentMeshEdit, InvalidateROIClearsTheCancelAndTellsListeners)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    TestEdit op(With([](TestOptions& o) { o.nCancelInRegion = 0; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 1, 2, 1, 2)));
+    EXPECT_FALSE(op.Validate(false));
+    EXPECT_EQ(op.GetCancelState(), 1);
+    int nSignals = 0;
+    xgm::ScopedSignalConnection connection(op.GetROIChangedSignal().Connect([&]() { ++nSignals; }));
+    op.m_Options.nCancelInRegion = -1;
+    op.InvalidateROI();
+    EXPECT_EQ(nSignals, 1);
+    EXPECT_EQ(op.GetCancelState(), 0);
+    EXPECT_FALSE(op.IsROIValid());
+    EXPECT_TRUE(op.Validate(false));
+    EXPECT_TRUE(op.IsROIValid());
+}
+
+class KindSink : public xgm::IPreviewMeshSink
+{
+public:
+    void AddPreviewMesh(const xgm::VFTriangleMesh* pMesh, int nKind, int nFlags, bool bVisible) override
+    {
+        m_vEntries.push_back({pMesh, nKind, nFlags, bVisible});
+    }
+    struct Entry
+    {
+        const xgm::VFTriangleMesh* pMesh;
+        int nKind, nFlags;
+        bool bVisible;
+    };
+    std::vector<Entry> m_vEntries;
+};
+
+TEST(MultiComponentMeshEdit, PreviewMeshesAreEditedOrUnchangedCopies)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    TestEdit op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(kPinchedRing, Block(8, 5, 6, 5, 6))));
+    KindSink sink;
+    op.AppendPreviewMeshes(sink);
+    ASSERT_EQ(sink.m_vEntries.size(), 2u);
+    EXPECT_EQ(sink.m_vEntries[0].pMesh, &op.GetROIs()[0].ROIMesh);
+    EXPECT_EQ(sink.m_vEntries[0].nKind, 3);
+    EXPECT_EQ(sink.m_vEntries[1].pMesh, &op.GetEditedROIs()[1].EditMesh);
+    EXPECT_EQ(sink.m_vEntries[1].nKind, 2);
+    for (const auto& entry : sink.m_vEntries) {
+        EXPECT_EQ(entry.nFlags, 0);
+        EXPECT_TRUE(entry.bVisible);
+    }
+    EXPECT_TRUE(op.GetROITriangleBits().Get(*kPinchedRing.begin()));
+    EXPECT_FALSE(op.GetROITriangleBits().Get(0));
+}
+
+// ---- Replacement ids and UV layer 0 --------------------------------------------------------
+
+struct IdentityCase
+{
+    const char* pName;
+    bool bTextured;
+    bool bPreserveUVs;
+};
+
+class IdentityReplacement : public ::testing::TestWithParam<IdentityCase>
+{
+};
+
+TEST_P(IdentityReplacement, KeepsGeometryAndBorderIdsAndRenewsTheRest)
+{
+    const IdentityCase& c = GetParam();
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.3f);
+    if (c.bTextured) {
+        AddTexture(surface);
+    }
+    const auto geometryBefore = GeometryOf(mesh);
+    const unsigned nVerticesBefore = mesh.GetVertexCount();
+    const unsigned nLayerVerticesBefore = c.bTextured ? surface.GetUVLayer(0, false)->GetVertexCount() : 0;
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    // Two regions; the second crosses the UV seam at x = 4.
+    const std::set<unsigned> sSelection = Union(Block(8, 1, 2, 1, 2), Block(8, 3, 5, 4, 6));
+    TestEdit op(With([&](TestOptions& o) { o.bPreserveUVs = c.bPreserveUVs; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sSelection));
+    std::set<unsigned> sLoop, sInterior;
+    for (const auto& roi : op.GetROIs()) {
+        for (const auto& loop : roi.vLoops) {
+            sLoop.insert(loop.vLoop.begin(), loop.vLoop.end());
+        }
+        for (unsigned t : roi.sTriangles) {
+            const unsigned* p = mesh.GetTriangle(t);
+            sInterior.insert(p, p + 3);
+        }
+    }
+    for (unsigned v : sLoop) {
+        sInterior.erase(v);
+    }
+
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    EXPECT_EQ(GeometryOf(mesh), geometryBefore);
+    EXPECT_EQ(mesh.GetVertexCount(), nVerticesBefore);
+    EXPECT_EQ(op.GetOutputTriangles().size(), sSelection.size());
+    std::set<unsigned> sOutputVertices;
+    for (unsigned t : op.GetOutputTriangles()) {
+        ASSERT_TRUE(mesh.IsTriangle(t));
+        EXPECT_EQ(sSelection.count(t), 0u) << "triangle " << t << " kept its id";
+        const unsigned* p = mesh.GetTriangle(t);
+        sOutputVertices.insert(p, p + 3);
+    }
+    for (unsigned v : sLoop) {
+        EXPECT_EQ(sOutputVertices.count(v), 1u) << "border vertex " << v << " not reused";
+    }
+    for (unsigned v : sInterior) {
+        EXPECT_EQ(sOutputVertices.count(v), 0u) << "interior vertex " << v << " kept its id";
+    }
+    if (c.bTextured) {
+        const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
+        EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+        if (c.bPreserveUVs) {
+            // Every corner keeps its UV and every triangle its material; the
+            // seam stays a seam and nothing else is split.
+            EXPECT_EQ(layer.GetVertexCount(), nLayerVerticesBefore);
+            for (unsigned t : op.GetOutputTriangles()) {
+                ASSERT_TRUE(layer.IsTriangle(t));
+                const unsigned* p = mesh.GetTriangle(t);
+                const unsigned* q = layer.GetTriangle(t);
+                Wm4::Vector3f centroid(0, 0, 0);
+                for (int j = 0; j < 3; ++j) {
+                    const Wm4::Vector3f& pos = mesh.GetVertexRef(p[j]);
+                    centroid += pos;
+                    EXPECT_FLOAT_EQ(layer.GetVertexRef(q[j]).X(), pos.X() / 8.0f);
+                    EXPECT_FLOAT_EQ(layer.GetVertexRef(q[j]).Y(), pos.Y() / 8.0f);
+                }
+                EXPECT_EQ(layer.GetTriangleGroup(t), centroid.X() / 3.0f < 4.0f ? 0u : 1u);
+            }
+        } else {
+            for (unsigned t : op.GetOutputTriangles()) {
+                EXPECT_FALSE(layer.IsTriangle(t));
+            }
+        }
+    }
+    change.Apply(surface, false, true);
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+const IdentityCase kIdentityCases[] = {
+    {"plain", false, false},
+    {"textured_uvs_carried", true, true},
+    {"textured_uvs_not_carried", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdentityReplacement, ::testing::ValuesIn(kIdentityCases),
+                         [](const ::testing::TestParamInfo<IdentityCase>& info) { return info.param.pName; });
+
+TEST(MultiComponentMeshEdit, KeptTrianglesStayAndTheRenumberedInsertIsWeldedToTheLoops)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    const std::set<unsigned> sSelection = Block(8, 2, 3, 2, 3);
+    TestEdit op(With([](TestOptions& o) {
+        o.bKeepROITriangles = true;
+        o.eEdit = EditKind::Spikes;
+    }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sSelection));
+    const std::vector<unsigned>& vLoop = op.GetROIs()[0].vLoops[0].vLoop;
+    const std::set<unsigned> sLoop(vLoop.begin(), vLoop.end());
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    for (unsigned t : sSelection) {
+        EXPECT_TRUE(mesh.IsTriangle(t));
+    }
+    ASSERT_EQ(op.GetOutputTriangles().size(), sLoop.size());
+    std::set<unsigned> sBases;
+    for (unsigned t : op.GetOutputTriangles()) {
+        sBases.insert(mesh.GetTriangle(t)[0]);
+    }
+    EXPECT_EQ(sBases, sLoop);
+}
+
+TEST(MultiComponentMeshEdit, VertexChangeMovesTheSurfaceVerticesAndAddsTheFollowUp)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    const unsigned nTriangles = mesh.GetMaxTriangleID();
+    TestEdit op(With([](TestOptions& o) {
+        o.nChangeType = MCME::MoveVertices;
+        o.eEdit = EditKind::Lift;
+        o.bFollowUp = true;
+    }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    ASSERT_EQ(change.GetChanges().size(), 3u);
+    EXPECT_TRUE(change.GetChanges()[2].m_pSurfaceChange);
+    EXPECT_EQ(mesh.GetMaxTriangleID(), nTriangles);
+    EXPECT_EQ(mesh.GetVertexRef(GridVertex(8, 2, 2)).Z(), 0.25f);
+    EXPECT_EQ(mesh.GetVertexRef(GridVertex(8, 5, 5)).Z(), 0.25f);
+    EXPECT_EQ(mesh.GetVertexRef(GridVertex(8, 4, 4)).Z(), 0.0f);
+    Wm4::Vector4f color;
+    mesh.GetVertexColor(0, color);
+    EXPECT_TRUE(color == Wm4::Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+}
+
+TEST(MultiComponentMeshEdit, InPlaceReplacementKeepsTheGeometry)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.3f);
+    const auto geometryBefore = GeometryOf(mesh);
+    TestEdit op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))));
+    EXPECT_TRUE(op.ApplyToSurface(surface));
+    EXPECT_EQ(GeometryOf(mesh), geometryBefore);
+    EXPECT_TRUE(MeshIsSound(mesh));
+}
+
+// ---- Welding with a watcher per region ----------------------------------------------------------
+
+TEST(MultiComponentMeshEdit, EachRegionIsWeldedThroughItsOwnWatcher)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddFinnedGrid(mesh);
+    const auto geometryBefore = GeometryOf(mesh);
+    const unsigned nVertices = mesh.GetVertexCount();
+    TestEdit op(With([](TestOptions& o) { o.bWatchers = true; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Union(Block(8, 2, 5, 2, 3), Block(8, 5, 6, 5, 6)), Block(8, 1, 2, 5, 6))));
+    ASSERT_EQ(op.GetROIs().size(), 3u);
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_NE(op.GetRefinementWatcher(i), nullptr);
+    }
+    EXPECT_EQ(GeometryOf(mesh), geometryBefore);
+    EXPECT_EQ(mesh.GetVertexCount(), nVertices);
+    EXPECT_TRUE(MeshIsSound(mesh));
+}
+
+TEST(MultiComponentMeshEdit, AWatcherTracingARemovedVertexReportsOnTheDebugOutputOnly)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    const auto geometryBefore = GeometryOf(mesh);
+    TestEdit op(With([](TestOptions& o) {
+        o.bWatchers = true;
+        o.bWatchInterior = true;
+    }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 3, 2, 3)));
+    xgm::DebugOutputCapture capture;
+    ::testing::internal::CaptureStdout();
+    xgm::SurfaceChange change;
+    const bool bOK = op.ComputeSurfaceChange(change);
+    const std::string sStdout = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(bOK);
+    EXPECT_EQ(sStdout, "");
+    const std::string sRemoved =
+        "original vertex not in surface mesh: " + std::to_string(GridVertex(8, 3, 3)) + "\n";
+    EXPECT_NE(capture.Text().find(sRemoved), std::string::npos) << capture.Text();
+    // The traced vertex stays unwelded: a new vertex in the same place.
+    EXPECT_EQ(GeometryOf(mesh), geometryBefore);
+    EXPECT_TRUE(MeshIsSound(mesh));
+}
+
+// ---- The fixed normal offset ---------------------------------------------------------------------
+
+TEST(PythonMultiComponentMeshEdit, MovesEachRegionByItsOwnEdgeLengthAlongStoredNormals)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.3f);
+    // Cells right of x = 4 become twice as wide.
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Wm4::Vector3f p = mesh.GetVertexRef(*it);
+        if (p.X() > 4.0f) {
+            p.X() = 4.0f + 2.0f * (p.X() - 4.0f);
+            mesh.SetVertex(*it, p);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    xgm::PythonMultiComponentMeshEdit op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 3, 1, 3), Block(8, 5, 6, 4, 6))));
+    op.InitializeParameters();
+    ASSERT_TRUE(op.Validate(false));
+    ASSERT_EQ(op.GetOpROIs().size(), 2u);
+    EXPECT_GT(op.GetOpROIs()[1].fAvgEdgeLength, op.GetOpROIs()[0].fAvgEdgeLength * 1.2f);
+    for (unsigned i = 0; i < 2; ++i) {
+        const auto& oproi = op.GetOpROIs()[i];
+        const xgm::VFTriangleMesh& roiMesh = op.GetROIs()[i].ROIMesh;
+        const xgm::VFTriangleMesh& edit = op.GetEditedROIs()[i].EditMesh;
+        EXPECT_EQ(oproi.vTriangles.size(), roiMesh.GetTriangleCount());
+        unsigned nMoved = 0;
+        for (auto it = roiMesh.VerticesBegin(); it != roiMesh.VerticesEnd(); ++it) {
+            Wm4::Vector3f p, n;
+            roiMesh.GetVertex(*it, p, &n);
+            const Wm4::Vector3f expected = op.IsFixedVertex(oproi, *it) ? p : p + n * oproi.fAvgEdgeLength;
+            EXPECT_TRUE(edit.GetVertexRef(*it) == expected) << "region " << i << " vertex " << *it;
+            nMoved += op.IsFixedVertex(oproi, *it) ? 0 : 1;
+            Wm4::Vector3f editNormal;
+            edit.GetNormal(*it, editNormal);
+            const Wm4::Vector3f estimate = MeshUtils::EstimateNormal(edit, *it, 1);
+            EXPECT_NEAR((editNormal - estimate).Length(), 0.0f, 1e-6f);
+        }
+        EXPECT_EQ(nMoved, i == 0 ? 4u : 2u);
+    }
+}
+
+TEST(PythonMultiComponentMeshEdit, LoopsOnTheOpenBoundaryAreNotHeld)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 4, 0.0f);
+    // The whole sheet: its only loop runs along the open boundary.
+    std::set<unsigned> sAll = Block(4, 0, 3, 0, 3);
+    xgm::PythonMultiComponentMeshEdit op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sAll));
+    ASSERT_EQ(op.GetROIs().size(), 1u);
+    EXPECT_TRUE(op.GetROIs()[0].bValid);
+    EXPECT_TRUE(op.GetOpROIs()[0].sBoundaryVertices.empty());
+    const float fOffset = op.GetOpROIs()[0].fAvgEdgeLength;
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        EXPECT_FLOAT_EQ(mesh.GetVertexRef(*it).Z(), fOffset);
+    }
+    // A corner block: its one loop has interior edges, so all its vertices are held.
+    xgm::GSurface corner;
+    AddGrid(*corner.GetMesh(), 4, 0.0f);
+    xgm::PythonMultiComponentMeshEdit cornerOp;
+    cornerOp.Initialize(&corner);
+    ASSERT_TRUE(cornerOp.SetEditTriangles(Block(4, 0, 1, 0, 1)));
+    EXPECT_EQ(cornerOp.GetOpROIs()[0].sBoundaryVertices.size(), 8u);
+}
+
+TEST(PythonMultiComponentMeshEdit, NoRegionMeansNoChangeAndNoNumbersFromNothing)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 4, 0.0f);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    xgm::PythonMultiComponentMeshEdit op;
+    op.Initialize(&surface);
+    EXPECT_TRUE(op.SetEditTriangles({}));
+    op.InitializeParameters();
+    EXPECT_TRUE(op.GetOpROIs().empty());
+    EXPECT_FALSE(op.Validate(false));
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(op.ComputeSurfaceChange(change));
+    EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+}  // namespace

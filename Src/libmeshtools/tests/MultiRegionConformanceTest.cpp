@@ -1,0 +1,181 @@
+// The operator conformance table: each row names an operator, a fixture
+// surface, a selection and the parameter set-up. Every row runs the calling
+// order of a tool (Initialize, SetEditTriangles, parameters, Validate(false),
+// ComputeSurfaceChange) and then checks the surface (sound mesh, no new open
+// or non-manifold edges unless the row's operator makes them, live output
+// triangles, consistent UV layers), that undo restores the stored surface byte
+// for byte and that redo gives the committed surface again, byte for byte.
+// Operators added later add rows here.
+
+#include <gtest/gtest.h>
+
+#include "ChangeTestUtil.h"
+#include "MultiRegionTestUtil.h"
+#include "Operators/PythonMultiComponentMeshEdit.h"
+
+namespace {
+
+using namespace mrtest;
+
+struct ConformanceRow
+{
+    const char* pName;
+    std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> MakeOperator;
+    std::function<void(xgm::GSurface&)> BuildFixture;
+    std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> Select;
+    std::function<void(xgm::MultiComponentMeshEdit&)> SetParameters;
+    size_t nRegions;
+    bool bMayOpenEdges;  // the operator's result may add open edges
+};
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> NormalOffset()
+{
+    return std::make_unique<xgm::PythonMultiComponentMeshEdit>();
+}
+
+void OffsetParameters(xgm::MultiComponentMeshEdit& op)
+{
+    static_cast<xgm::PythonMultiComponentMeshEdit&>(op).InitializeParameters();
+}
+
+std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
+{
+    return [options]() { return std::make_unique<TestEdit>(options); };
+}
+
+void NoParameters(xgm::MultiComponentMeshEdit&) {}
+
+void WavyGrid(xgm::GSurface& s) { AddGrid(*s.GetMesh(), 8, 0.3f); }
+void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
+void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
+void TexturedGrid(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    AddTexture(s);
+}
+
+std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> Cells(std::set<unsigned> sel)
+{
+    return [sel](const xgm::VFTriangleMesh&) { return sel; };
+}
+
+// Three caps of the sphere: top, bottom and one side.
+std::set<unsigned> SphereCaps(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
+        return c.Z() > 1.2f || c.Z() < -1.2f || (c.X() > 1.4f && std::fabs(c.Z()) < 0.6f);
+    });
+}
+
+// Below the fin (its loop runs along the non-manifold edges), and two more.
+const std::set<unsigned> kFinRegions = Union(Union(Block(8, 2, 5, 2, 3), Block(8, 5, 6, 5, 6)), Block(8, 1, 2, 5, 6));
+
+TestOptions Options(std::function<void(TestOptions&)> set)
+{
+    TestOptions options;
+    set(options);
+    return options;
+}
+
+const ConformanceRow kRows[] = {
+    {"offset_one_region", NormalOffset, WavyGrid, Cells(Block(8, 2, 4, 2, 4)), OffsetParameters, 1, false},
+    {"offset_two_regions", NormalOffset, WavyGrid, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))),
+     OffsetParameters, 2, false},
+    {"offset_three_caps_of_sphere", NormalOffset, Sphere, SphereCaps, OffsetParameters, 3, false},
+    {"offset_beside_nonmanifold_edges", NormalOffset, FinnedGrid, Cells(kFinRegions), OffsetParameters, 3, false},
+    {"offset_reaching_open_boundary", NormalOffset, WavyGrid, Cells(Union(Block(8, 0, 2, 0, 2), Block(8, 4, 5, 4, 5))),
+     OffsetParameters, 2, false},
+    {"offset_textured", NormalOffset, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), OffsetParameters, 1, false},
+    {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
+     Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
+    {"identity_watchers_beside_nonmanifold_edges", Test(Options([](TestOptions& o) { o.bWatchers = true; })),
+     FinnedGrid, Cells(kFinRegions), NoParameters, 3, false},
+    {"lift_watchers_three_caps", Test(Options([](TestOptions& o) {
+         o.bWatchers = true;
+         o.eEdit = EditKind::Lift;
+     })),
+     Sphere, SphereCaps, NoParameters, 3, false},
+    {"keep_triangles_renumbered_spikes", Test(Options([](TestOptions& o) {
+         o.bKeepROITriangles = true;
+         o.eEdit = EditKind::Spikes;
+     })),
+     WavyGrid, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))), NoParameters, 2, true},
+    {"move_vertices_with_follow_up", Test(Options([](TestOptions& o) {
+         o.nChangeType = xgm::MultiComponentMeshEdit::MoveVertices;
+         o.eEdit = EditKind::Lift;
+         o.bFollowUp = true;
+     })),
+     WavyGrid, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))), NoParameters, 2, false},
+};
+
+class OperatorConformance : public ::testing::TestWithParam<ConformanceRow>
+{
+};
+
+TEST_P(OperatorConformance, CommitsASoundChangeThatUndoesAndRedoesExactly)
+{
+    const ConformanceRow& row = GetParam();
+    xgm::GSurface surface;
+    row.BuildFixture(surface);
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    const MeshCounts countsBefore = CountEdges(mesh);
+    xgm::VFTriangleMesh orig(mesh);
+    printf("DBG before v %u/%u t %u/%u e %u\n", mesh.GetVertexCount(), mesh.GetMaxVertexID(), mesh.GetTriangleCount(), mesh.GetMaxTriangleID(), mesh.GetMaxEdgeID());
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    const changetest::Snapshot snapBefore = changetest::TakeSnapshot(surface);
+
+    std::unique_ptr<xgm::MultiComponentMeshEdit> pOp = row.MakeOperator();
+    pOp->Initialize(&surface);
+    ASSERT_TRUE(pOp->SetEditTriangles(row.Select(mesh)));
+    ASSERT_EQ(pOp->GetROIs().size(), row.nRegions);
+    for (const auto& roi : pOp->GetROIs()) {
+        EXPECT_TRUE(roi.bValid);
+    }
+    row.SetParameters(*pOp);
+    EXPECT_TRUE(pOp->Validate(false));
+
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(pOp->ComputeSurfaceChange(change));
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+    const MeshCounts countsAfter = CountEdges(mesh);
+    EXPECT_LE(countsAfter.nNonManifoldEdges, countsBefore.nNonManifoldEdges);
+    if (!row.bMayOpenEdges) {
+        EXPECT_EQ(countsAfter.nBoundaryEdges, countsBefore.nBoundaryEdges);
+    }
+    for (unsigned tID : pOp->GetOutputTriangles()) {
+        EXPECT_TRUE(mesh.IsTriangle(tID)) << tID;
+    }
+    const std::vector<unsigned char> after = StoredBytes(surface);
+    EXPECT_NE(after, before);
+
+    auto Dbg = [&](const char* p) { printf("DBG %s v %u/%u t %u/%u e %u bytes %zu\n", p, mesh.GetVertexCount(), mesh.GetMaxVertexID(), mesh.GetTriangleCount(), mesh.GetMaxTriangleID(), mesh.GetMaxEdgeID(), StoredBytes(surface).size()); };
+    Dbg("after");
+    change.Apply(surface, false, true);
+    Dbg("undone");
+    for (auto it = orig.VerticesBegin(); it != orig.VerticesEnd(); ++it) {
+        Wm4::Vector3f p0, n0, p1, n1; Wm4::Vector4f c0, c1;
+        orig.GetVertex(*it, p0, &n0); orig.GetVertexColor(*it, c0);
+        if (!mesh.IsVertex(*it)) { printf("DBG v%u gone\n", *it); continue; }
+        mesh.GetVertex(*it, p1, &n1); mesh.GetVertexColor(*it, c1);
+        if (!(p0 == p1) || !(n0 == n1) || !(c0 == c1)) printf("DBG v%u differs p %d n %d c %d (%g %g %g) vs (%g %g %g)\n", *it, p0==p1, n0==n1, c0==c1, n0.X(), n0.Y(), n0.Z(), n1.X(), n1.Y(), n1.Z());
+    }
+    for (auto it = orig.TrianglesBegin(); it != orig.TrianglesEnd(); ++it) {
+        if (!mesh.IsTriangle(*it)) { printf("DBG t%u gone\n", *it); continue; }
+        const unsigned* a = orig.GetTriangle(*it); const unsigned* b = mesh.GetTriangle(*it);
+        if (a[0]!=b[0]||a[1]!=b[1]||a[2]!=b[2] || orig.GetTriangleGroup(*it) != mesh.GetTriangleGroup(*it)) printf("DBG t%u differs\n", *it);
+    }
+    printf("DBG groups %u %u\n", orig.GetNextGroupID(), mesh.GetNextGroupID());
+    { auto b = StoredBytes(surface); size_t k = 0; while (k < b.size() && k < before.size() && b[k] == before[k]) ++k; printf("DBG first diff %zu of %zu/%zu\n", k, b.size(), before.size()); }
+    EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapBefore);
+    EXPECT_EQ(StoredBytes(surface), before);
+    change.Apply(surface, true, true);
+    EXPECT_EQ(StoredBytes(surface), after);
+    change.Apply(surface, false, true);
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OperatorConformance, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<ConformanceRow>& info) { return info.param.pName; });
+
+}  // namespace

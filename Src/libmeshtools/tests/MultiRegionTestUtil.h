@@ -1,0 +1,398 @@
+#pragma once
+// Support of the multi-region edit tests: fixture surfaces, selections by
+// triangle centroid, a configurable test operator over the base's hooks, and
+// the checks every committed change must pass.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "GSurfaceTestUtil.h"
+#include "Operators/MeshRefinementWatcher.h"
+#include "Operators/MultiComponentMeshEdit.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/changes/VertexChange.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+
+namespace mrtest {
+
+using xgm::IMesh;
+using surftest::StoredBytes;
+
+// ---- Fixtures -------------------------------------------------------------------------
+
+// An n x n grid of unit cells in the xy plane, lifted to z = fWave sin(x) cos(y)
+// so that normals differ; vertex (i, j) has id j (n + 1) + i and cell (i, j)
+// triangles 2 (j n + i) and 2 (j n + i) + 1. Normals are area-weighted.
+inline void AddGrid(xgm::VFTriangleMesh& mesh, unsigned n, float fWave)
+{
+    std::vector<unsigned> ids;
+    for (unsigned j = 0; j <= n; ++j) {
+        for (unsigned i = 0; i <= n; ++i) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            ids.push_back(mesh.AppendVertex(Wm4::Vector3f(x, y, fWave * std::sin(x) * std::cos(y))));
+        }
+    }
+    for (unsigned j = 0; j < n; ++j) {
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned a = ids[j * (n + 1) + i];
+            const unsigned b = a + 1;
+            const unsigned c = ids[(j + 1) * (n + 1) + i];
+            const unsigned d = c + 1;
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+inline unsigned GridVertex(unsigned n, unsigned i, unsigned j)
+{
+    return j * (n + 1) + i;
+}
+
+inline void AddCell(std::set<unsigned>& sel, unsigned n, unsigned i, unsigned j)
+{
+    sel.insert(2 * (j * n + i));
+    sel.insert(2 * (j * n + i) + 1);
+}
+
+inline std::set<unsigned> Block(unsigned n, unsigned i0, unsigned i1, unsigned j0, unsigned j1)
+{
+    std::set<unsigned> sel;
+    for (unsigned j = j0; j <= j1; ++j) {
+        for (unsigned i = i0; i <= i1; ++i) {
+            AddCell(sel, n, i, j);
+        }
+    }
+    return sel;
+}
+
+inline std::set<unsigned> Union(std::set<unsigned> a, const std::set<unsigned>& b)
+{
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+// A closed latitude/longitude sphere of radius 2.
+inline void AddSphere(xgm::VFTriangleMesh& mesh)
+{
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 2.0f;
+    sphere.m_nStacks = 12;
+    sphere.m_nSlices = 16;
+    sphere.Generate(mesh);
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// The 8 x 8 grid with a fin standing on the line y = 4 from x = 2 to x = 6:
+// the grid edges along it get a third triangle (non-manifold edges).
+inline void AddFinnedGrid(xgm::VFTriangleMesh& mesh)
+{
+    AddGrid(mesh, 8, 0.0f);
+    std::vector<unsigned> vTop;
+    for (unsigned i = 2; i <= 6; ++i) {
+        vTop.push_back(mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), 4.0f, 1.0f)));
+    }
+    for (unsigned k = 0; k + 1 < vTop.size(); ++k) {
+        const unsigned a = GridVertex(8, 2 + k, 4), b = GridVertex(8, 3 + k, 4);
+        mesh.AppendTriangle(a, b, vTop[k + 1]);
+        mesh.AppendTriangle(a, vTop[k + 1], vTop[k]);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// UV layer 0 from the xy positions / 8 with a seam along x = 4 (the two halves
+// have their own UV vertices), triangles in material 0 (1 on the right half),
+// and a material set with two materials carrying diffuse maps.
+inline void AddTexture(xgm::GSurface& surface)
+{
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, true);
+    pLayer->Clear(false);
+    std::map<std::pair<unsigned, int>, unsigned> mUV;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        Wm4::Vector3f c(0, 0, 0);
+        for (int j = 0; j < 3; ++j) {
+            c += mesh.GetVertexRef(t[j]);
+        }
+        const int nChart = c.X() / 3.0f < 4.0f ? 0 : 1;
+        unsigned uv[3];
+        for (int j = 0; j < 3; ++j) {
+            auto key = std::make_pair(t[j], nChart);
+            auto found = mUV.find(key);
+            if (found == mUV.end()) {
+                const Wm4::Vector3f& p = mesh.GetVertexRef(t[j]);
+                found = mUV.emplace(key, pLayer->AppendVertex(Wm4::Vector3f(p.X() / 8.0f, p.Y() / 8.0f, 0.0f))).first;
+            }
+            uv[j] = found->second;
+        }
+        pLayer->InsertTriangle(*it, uv[0], uv[1], uv[2]);
+        pLayer->SetTriangleGroup(*it, static_cast<unsigned>(nChart));
+    }
+    const std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet(true);
+    pSet->AddGeneratedMaterial(true, 64, true);
+    pSet->AddGeneratedMaterial(true, 64, true);
+}
+
+// Triangles whose centroid passes the test.
+inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
+                                      const std::function<bool(const Wm4::Vector3f&)>& test)
+{
+    std::set<unsigned> sel;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        const Wm4::Vector3f c =
+            (mesh.GetVertexRef(t[0]) + mesh.GetVertexRef(t[1]) + mesh.GetVertexRef(t[2])) / 3.0f;
+        if (test(c)) {
+            sel.insert(*it);
+        }
+    }
+    return sel;
+}
+
+// ---- A test operator ----------------------------------------------------------------------
+
+// What ApplyEdit does.
+enum class EditKind
+{
+    Identity,  // EditMesh left as copied
+    Spikes,    // EditMesh rebuilt (renumbered): one upright triangle on every interior-loop vertex
+    Lift       // every vertex not on an interior loop moves up by 0.25
+};
+
+struct TestOptions
+{
+    EditKind eEdit = EditKind::Identity;
+    int nChangeType = xgm::MultiComponentMeshEdit::ReplaceRegions;
+    bool bPreserveUVs = false;
+    bool bKeepROITriangles = false;
+    bool bAllowBoundary = false;
+    bool bCancelable = false;
+    bool bFollowUp = false;
+    bool bWatchers = false;          // a watcher per region, mapping its loop vertices
+    bool bWatchInterior = false;     // ... and its interior vertices, which the replacement removes
+    int nCancelInRegion = -1;        // this region's ApplyEdit asks for cancel and stops
+    int nGrowRegion = -1;            // ExpandROI grows this region by the given triangles
+    std::set<unsigned> sGrowBy;
+    std::string sRefuse;             // ValidateComponents refuses with this text
+};
+
+class TestEdit : public xgm::MultiComponentMeshEdit
+{
+public:
+    explicit TestEdit(TestOptions options = TestOptions()) : m_Options(std::move(options)) {}
+
+    int GetChangeType() override { return m_Options.nChangeType; }
+    bool PreserveUVs() override { return m_Options.bPreserveUVs; }
+    bool KeepROITriangles() override { return m_Options.bKeepROITriangles; }
+    bool AllowMeshBoundaryEdges() override { return m_Options.bAllowBoundary; }
+    bool AllowMeshBoundaryVertices() override { return m_Options.bAllowBoundary; }
+    bool IsCancelable() override { return m_Options.bCancelable; }
+    bool HasFollowUpChange() override { return m_Options.bFollowUp; }
+
+    bool ValidateComponents(std::string& sError) override
+    {
+        if (m_Options.sRefuse.empty()) {
+            return true;
+        }
+        sError = m_Options.sRefuse;
+        return false;
+    }
+
+    void ExpandROI(ComponentInfo& /*component*/, ROI& roi) override
+    {
+        if (static_cast<int>(&roi - m_vROIs.data()) == m_Options.nGrowRegion) {
+            roi.sTriangles.insert(m_Options.sGrowBy.begin(), m_Options.sGrowBy.end());
+        }
+    }
+
+    void BuildFollowUpChange(std::shared_ptr<xgm::SurfaceChange> pChange) override
+    {
+        // Recolours vertex 0 of the surface.
+        auto pColor = std::make_shared<xgm::VertexChange>();
+        xgm::VFTriangleMesh& mesh = Mesh();
+        Wm4::Vector3f p, nrm;
+        mesh.GetVertex(0, p, &nrm);
+        Wm4::Vector4f c;
+        mesh.GetVertexColor(0, c);
+        pColor->AddVertex(mesh, 0, p, nrm, c, p, nrm, Wm4::Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+        pChange->AddChange(pColor);
+    }
+
+    bool ApplyEdit(EditROI& eroi, unsigned nROI) override
+    {
+        ++m_nApplyCalls;
+        if (static_cast<int>(nROI) == m_Options.nCancelInRegion) {
+            m_bSawMonitor = m_bSawMonitor || m_pProgress != nullptr;
+            if (m_pProgress != nullptr) {
+                m_pProgress->Cancel();
+            }
+            if (IsCancelRequested() || m_pProgress == nullptr) {
+                SetCancelled();
+                return false;
+            }
+        }
+        const ROI& roi = m_vROIs[nROI];
+        std::set<unsigned> sFixed;
+        for (const ROILoop& loop : roi.vLoops) {
+            if (loop.bHasInteriorEdge) {
+                for (unsigned v : loop.vLoop) {
+                    sFixed.insert(roi.ROIVertexMap.GetNew(v));
+                }
+            }
+        }
+        if (m_Options.eEdit == EditKind::Lift) {
+            for (auto it = eroi.EditMesh.VerticesBegin(); it != eroi.EditMesh.VerticesEnd(); ++it) {
+                if (sFixed.count(*it) == 0) {
+                    eroi.EditMesh.SetVertex(*it, eroi.EditMesh.GetVertexRef(*it) + Wm4::Vector3f(0, 0, 0.25f));
+                }
+            }
+        } else if (m_Options.eEdit == EditKind::Spikes) {
+            xgm::VFTriangleMesh spikes;
+            eroi.EditToNewMap = xgm::IDMap(xgm::IDMap::Sparse);
+            for (unsigned v : sFixed) {
+                const Wm4::Vector3f p = eroi.EditMesh.GetVertexRef(v);
+                const unsigned a = spikes.AppendVertex(p);
+                eroi.EditToNewMap.SetMapping(v, a);
+                const unsigned b = spikes.AppendVertex(p + Wm4::Vector3f(0.1f, 0.0f, 0.5f));
+                const unsigned c = spikes.AppendVertex(p + Wm4::Vector3f(-0.1f, 0.0f, 0.5f));
+                spikes.AppendTriangle(a, b, c);
+            }
+            eroi.EditMesh.Copy(spikes, false);
+            eroi.bRenumbered = true;
+        }
+        if (m_Options.bWatchers) {
+            // Maps the region's interior-loop vertices onto their edit copies.
+            xgm::IDMap map(xgm::IDMap::Sparse);
+            std::vector<std::pair<unsigned, unsigned>> vEdges;
+            for (const ROILoop& loop : roi.vLoops) {
+                if (!loop.bHasInteriorEdge) {
+                    continue;
+                }
+                for (size_t k = 0; k < loop.vLoop.size(); ++k) {
+                    map.SetMapping(loop.vLoop[k], roi.ROIVertexMap.GetNew(loop.vLoop[k]));
+                    vEdges.emplace_back(loop.vLoop[k], loop.vLoop[(k + 1) % loop.vLoop.size()]);
+                }
+            }
+            if (m_Options.bWatchInterior) {
+                for (auto it = eroi.EditMesh.VerticesBegin(); it != eroi.EditMesh.VerticesEnd(); ++it) {
+                    const unsigned vSurface = roi.ROIVertexMap.GetOld(*it);
+                    if (map.GetNew(vSurface) == IMesh::InvalidID) {
+                        map.SetMapping(vSurface, *it);
+                    }
+                }
+            }
+            SetRefinementWatcher(nROI, std::make_unique<xgm::MeshRefinementWatcher>(m_pSurface->GetMesh(),
+                                                                                    &eroi.EditMesh, vEdges, map));
+        }
+        return true;
+    }
+
+    bool FinalizeEdit(unsigned nROI) override
+    {
+        ++m_nFinalizeCalls;
+        return MultiComponentMeshEdit::FinalizeEdit(nROI);
+    }
+
+    TestOptions m_Options;
+    int m_nApplyCalls = 0;
+    int m_nFinalizeCalls = 0;
+    bool m_bSawMonitor = false;
+};
+
+// A progress monitor that keeps nothing.
+class NullMonitor : public xgm::ProgressMonitor
+{
+public:
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+};
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+struct MeshCounts
+{
+    int nBoundaryEdges = 0;
+    int nNonManifoldEdges = 0;
+};
+
+inline MeshCounts CountEdges(const xgm::VFTriangleMesh& mesh)
+{
+    MeshCounts counts;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        vTris.clear();
+        mesh.GetEdgeTriangles(*it, vTris);
+        const size_t n = std::count_if(vTris.begin(), vTris.end(), [](unsigned t) { return t != IMesh::InvalidID; });
+        counts.nBoundaryEdges += n == 1 ? 1 : 0;
+        counts.nNonManifoldEdges += n > 2 ? 1 : 0;
+    }
+    return counts;
+}
+
+// Only live ids in triangles, no vertex without triangles, no triangle twice.
+inline ::testing::AssertionResult MeshIsSound(const xgm::VFTriangleMesh& mesh)
+{
+    std::set<std::vector<unsigned>> seen;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        std::vector<unsigned> key(t, t + 3);
+        for (unsigned v : key) {
+            if (!mesh.IsVertex(v)) {
+                return ::testing::AssertionFailure() << "triangle " << *it << " names dead vertex " << v;
+            }
+        }
+        std::sort(key.begin(), key.end());
+        if (!seen.insert(key).second) {
+            return ::testing::AssertionFailure() << "triangle " << *it << " repeats another";
+        }
+    }
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        if (mesh.GetTriangleCount(*it) == 0) {
+            return ::testing::AssertionFailure() << "vertex " << *it << " has no triangle";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Positions of the live triangles as sorted corner triples (rounded), for
+// "same geometry" comparisons whatever the ids.
+inline std::multiset<std::vector<long>> GeometryOf(const xgm::VFTriangleMesh& mesh)
+{
+    std::multiset<std::vector<long>> out;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        std::vector<std::vector<long>> corners;
+        for (int j = 0; j < 3; ++j) {
+            const Wm4::Vector3f& p = mesh.GetVertexRef(t[j]);
+            corners.push_back({std::lround(p.X() * 1e4), std::lround(p.Y() * 1e4), std::lround(p.Z() * 1e4)});
+        }
+        // Keep the winding: rotate the smallest corner to the front.
+        const size_t k = std::min_element(corners.begin(), corners.end()) - corners.begin();
+        std::vector<long> key;
+        for (int j = 0; j < 3; ++j) {
+            key.insert(key.end(), corners[(k + j) % 3].begin(), corners[(k + j) % 3].end());
+        }
+        out.insert(key);
+    }
+    return out;
+}
+
+}  // namespace mrtest
