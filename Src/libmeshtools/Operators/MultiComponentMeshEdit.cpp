@@ -353,6 +353,11 @@ bool MultiComponentMeshEdit::ComputeEdits(ProgressMonitor* pMonitor)
             ++nEdited;
         }
         if (m_nCancelState == 1) {
+            // The regions after this one were not edited in this run: their
+            // EditMesh holds nothing to show or commit.
+            for (unsigned j = i + 1; j < m_vEditedROIs.size(); ++j) {
+                m_vEditedROIs[j].bEdited = false;
+            }
             m_pProgress = nullptr;
             return false;
         }
