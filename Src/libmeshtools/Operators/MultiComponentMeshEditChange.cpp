@@ -15,6 +15,7 @@
 #include "mesh/surface/MaterialSet.h"
 #include "mesh/surface/MaterialSetChange.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/MeshUtilsSubMesh.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -256,7 +257,22 @@ void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange
         IDMap uvVertexMap(IDMap::Sparse);
         IDMap uvGroupMap = IdentityMap();
         pLayer->AppendWithIDMaps(*pUVInsert, insertTriangleMap, uvVertexMap, &uvWeldMap, &uvGroupMap);
-        pReplace->SetAddedUVPart(*pUVInsert, *pLayer, uvVertexMap, insertTriangleMap);
+        // The added UV part is read back from the layer: a welded UV vertex
+        // keeps the layer's coordinates, and a redo must bring back those.
+        std::vector<unsigned> vAddedUV;
+        for (auto it = pUVInsert->TrianglesBegin(); it != pUVInsert->TrianglesEnd(); ++it) {
+            const unsigned tID = insertTriangleMap.GetNew(*it);
+            if (tID != IMesh::InvalidID && pLayer->IsTriangle(tID)) {
+                vAddedUV.push_back(tID);
+            }
+        }
+        VFTriangleMesh addedUV;
+        IDMap addedUVVertexMap(IDMap::Sparse);
+        IDMap addedUVTriangleMap(IDMap::Sparse);
+        MeshUtils::GetSubMesh(*pLayer, addedUV, vAddedUV, &addedUVVertexMap, &addedUVTriangleMap, false);
+        addedUVVertexMap.Invert();
+        addedUVTriangleMap.Invert();
+        pReplace->SetAddedUVPart(addedUV, *pLayer, addedUVVertexMap, addedUVTriangleMap);
     }
 
     // Output triangles: the ones the operator names, or every inserted one.

@@ -500,6 +500,196 @@ TEST(MultiComponentMeshEdit, InPlaceReplacementKeepsTheGeometry)
     EXPECT_TRUE(MeshIsSound(mesh));
 }
 
+// ---- Materials and images --------------------------------------------------------------------------
+
+TEST(MultiComponentMeshEdit, InitializeMakesTheMaterialAndLayerTheOperatorRequires)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 4, 0.0f);
+    TestEdit op(With([](TestOptions& o) { o.bRequireTexture = true; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(surface.GetMaterialSet());
+    EXPECT_TRUE(surface.GetMaterialSet()->HasDiffuseMaps());
+    EXPECT_TRUE(op.GetMaterialChanges());
+    EXPECT_EQ(surface.GetUVLayerCount(), 1u);
+    EXPECT_EQ(op.GetEditTimestamp(), 1u);
+
+    // A surface that has both keeps them as they are.
+    xgm::GSurface textured;
+    AddGrid(*textured.GetMesh(), 8, 0.0f);
+    AddTexture(textured);
+    const size_t nMaterials = textured.GetMaterialSet()->GetMaterialCount();
+    TestEdit second(With([](TestOptions& o) { o.bRequireTexture = true; }));
+    second.Initialize(&textured);
+    EXPECT_FALSE(second.GetMaterialChanges());
+    EXPECT_EQ(textured.GetMaterialSet()->GetMaterialCount(), nMaterials);
+}
+
+TEST(MultiComponentMeshEdit, PlacedImagesGiveTheRegionTrianglesTheirMaterial)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    AddTexture(surface);
+    TestEdit op(With([](TestOptions& o) {
+        o.bPreserveUVs = true;
+        o.nBakeSize = 8;
+    }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    ASSERT_GE(change.GetChanges().size(), 2u);
+    EXPECT_TRUE(change.GetChanges()[0].m_pMaterialSetChange);
+    const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
+    const xgm::MaterialSet& materials = *surface.GetMaterialSet();
+    for (unsigned t : op.GetOutputTriangles()) {
+        ASSERT_TRUE(layer.IsTriangle(t));
+        const auto pMaterial = materials.GetMaterial(static_cast<int32_t>(layer.GetTriangleGroup(t)));
+        ASSERT_TRUE(pMaterial) << "triangle " << t << " group " << layer.GetTriangleGroup(t);
+        EXPECT_TRUE(pMaterial->DiffuseMap());
+    }
+}
+
+TEST(MultiComponentMeshEdit, AnImageThatFitsNowhereLeavesTheSurfaceAsItWas)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    AddTexture(surface);
+    surface.GetMaterialSet()->SetDefaultTextureSize(16);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    TestEdit op(With([](TestOptions& o) {
+        o.bPreserveUVs = true;
+        o.nBakeSize = 128;
+    }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 1, 2, 1, 2)));
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(op.ComputeSurfaceChange(change));
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+// ---- Small parts ---------------------------------------------------------------------------------------
+
+TEST(MultiComponentMeshEdit, RepeatedBorderTrianglesAreFlippedAway)
+{
+    // Surface: triangle 0-1-2 and its neighbour; insert: the quad 0-1-2-3 cut
+    // along 0-2, so that its first triangle repeats the surface's.
+    xgm::VFTriangleMesh surfaceMesh;
+    const unsigned s0 = surfaceMesh.AppendVertex(Wm4::Vector3f(0, 0, 0));
+    const unsigned s1 = surfaceMesh.AppendVertex(Wm4::Vector3f(1, 0, 0));
+    const unsigned s2 = surfaceMesh.AppendVertex(Wm4::Vector3f(1, 1, 0));
+    const unsigned s3 = surfaceMesh.AppendVertex(Wm4::Vector3f(0, 1, 0));
+    surfaceMesh.AppendTriangle(s0, s2, s1);
+    surfaceMesh.AppendTriangle(s0, s3, s2);
+    xgm::VFTriangleMesh insert;
+    for (unsigned k = 0; k < 4; ++k) {
+        insert.AppendVertex(surfaceMesh.GetVertexRef(k));
+    }
+    insert.AppendTriangle(0, 1, 2);
+    insert.AppendTriangle(0, 2, 3);
+    xgm::IDMap weld(xgm::IDMap::Sparse);
+    for (unsigned k = 0; k < 3; ++k) {
+        weld.SetMapping(k, k);
+    }
+    MCME::RemoveDuplicateBorderTriangles(insert, surfaceMesh, weld);
+    EXPECT_NE(insert.FindEdge(1, 3), IMesh::InvalidID);
+    EXPECT_EQ(insert.FindEdge(0, 2), IMesh::InvalidID);
+    EXPECT_EQ(insert.FindTriangle(0, 1, 2), IMesh::InvalidID);
+    // Nothing welded: nothing flipped.
+    xgm::VFTriangleMesh untouched;
+    for (unsigned k = 0; k < 4; ++k) {
+        untouched.AppendVertex(surfaceMesh.GetVertexRef(k));
+    }
+    untouched.AppendTriangle(0, 1, 2);
+    untouched.AppendTriangle(0, 2, 3);
+    MCME::RemoveDuplicateBorderTriangles(untouched, surfaceMesh, xgm::IDMap(xgm::IDMap::Sparse));
+    EXPECT_NE(untouched.FindEdge(0, 2), IMesh::InvalidID);
+}
+
+TEST(MultiComponentMeshEdit, ChainsAreFollowedAndInverted)
+{
+    xgm::IDMap a(xgm::IDMap::Sparse), b(xgm::IDMap::Sparse), out(xgm::IDMap::Sparse);
+    a.SetMapping(10, 1);
+    a.SetMapping(11, 2);
+    b.SetMapping(1, 7);
+    EXPECT_TRUE(MCME::ChainInverseMaps({10, 11, 12}, {&a, &b}, out));
+    EXPECT_EQ(out.GetNew(7), 10u);
+    EXPECT_EQ(out.GetNew(2), IMesh::InvalidID);
+    EXPECT_EQ(out.GetOld(10), 7u);
+}
+
+// Keeps what the operator reports.
+class RecordingMonitor : public NullMonitor
+{
+public:
+    void SetStepCount(unsigned n) override { m_nCount = n; }
+    void SetCurrentStep(unsigned n) override { m_nStep = n; }
+    void SetText(const std::string& s) override { m_sText = s; }
+    unsigned m_nCount = 0, m_nStep = 0;
+    std::string m_sText;
+};
+
+class ProgressEdit : public TestEdit
+{
+public:
+    bool ApplyEdit(EditROI& eroi, unsigned nROI) override
+    {
+        SetRegionProgress(nROI, 3, 10, "region");
+        if (m_pMonitor != nullptr) {
+            m_vSeen.push_back({m_pMonitor->m_nStep, m_pMonitor->m_nCount});
+        }
+        SetRegionProgress(nROI, 5, -1);
+        SetRegionProgress(nROI, -1, 99);
+        return TestEdit::ApplyEdit(eroi, nROI);
+    }
+    RecordingMonitor* m_pMonitor = nullptr;
+    std::vector<std::pair<unsigned, unsigned>> m_vSeen;
+};
+
+TEST(MultiComponentMeshEdit, RegionProgressReachesTheRunningJobsMonitor)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    ProgressEdit op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))));
+    RecordingMonitor monitor;
+    op.m_pMonitor = &monitor;
+    EXPECT_TRUE(op.ComputeEdits(&monitor));
+    ASSERT_EQ(op.m_vSeen.size(), 2u);
+    EXPECT_EQ(op.m_vSeen[0], std::make_pair(3u, 10u));
+    EXPECT_EQ(monitor.m_sText, "region");
+    // A negative current completes the entry; its maximum stays.
+    ASSERT_EQ(op.GetRegionProgress().size(), 2u);
+    EXPECT_EQ(op.GetRegionProgress()[1].nCurrent, 10);
+    EXPECT_EQ(op.GetRegionProgress()[1].nMax, 10);
+    EXPECT_EQ(monitor.m_nStep, 10u);
+    // Outside a job nothing reaches a monitor.
+    EXPECT_FALSE(op.IsCancelRequested());
+}
+
+TEST(MultiComponentMeshEdit, BorderEdgesOfASetAndOfARegion)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 4, 0.0f);
+    TestEdit op;
+    op.Initialize(&surface);
+    const std::set<unsigned> sBlock = Block(4, 1, 2, 1, 2);
+    ASSERT_TRUE(op.SetEditTriangles(sBlock));
+    const unsigned eBorder = mesh.FindEdge(GridVertex(4, 1, 1), GridVertex(4, 2, 1));
+    const unsigned eInner = mesh.FindEdge(GridVertex(4, 2, 1), GridVertex(4, 2, 2));
+    const unsigned eOutside = mesh.FindEdge(GridVertex(4, 0, 0), GridVertex(4, 1, 0));
+    EXPECT_TRUE(op.IsSetBorderEdge(sBlock, eBorder));
+    EXPECT_FALSE(op.IsSetBorderEdge(sBlock, eInner));
+    EXPECT_FALSE(op.IsSetBorderEdge(sBlock, eOutside));
+    EXPECT_FALSE(op.IsSetBorderEdge(sBlock, IMesh::InvalidID));
+    const MCME::ROI& roi = op.GetROIs()[0];
+    EXPECT_TRUE(roi.IsROIBorderEdge(mesh, eBorder));
+    EXPECT_FALSE(roi.IsROIBorderEdge(mesh, eInner));
+}
+
 // ---- Welding with a watcher per region ----------------------------------------------------------
 
 TEST(MultiComponentMeshEdit, EachRegionIsWeldedThroughItsOwnWatcher)

@@ -106,6 +106,11 @@ const ConformanceRow kRows[] = {
     {"offset_textured", NormalOffset, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), OffsetParameters, 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
+    {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
+         o.bPreserveUVs = true;
+         o.nBakeSize = 8;
+     })),
+     TexturedGrid, Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_watchers_beside_nonmanifold_edges", Test(Options([](TestOptions& o) {
          o.bWatchers = true;
          o.bAllowBoundary = true;

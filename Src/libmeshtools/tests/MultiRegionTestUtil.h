@@ -17,6 +17,7 @@
 #include "Operators/MeshRefinementWatcher.h"
 #include "Operators/MultiComponentMeshEdit.h"
 #include "base/ProgressMonitor.h"
+#include "image/Image.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/changes/VertexChange.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -143,9 +144,18 @@ inline void AddTexture(xgm::GSurface& surface)
         pLayer->InsertTriangle(*it, uv[0], uv[1], uv[2]);
         pLayer->SetTriangleGroup(*it, static_cast<unsigned>(nChart));
     }
+    // Atlas maps start opaque black, the colour an undone image placement
+    // leaves behind.
     const std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet(true);
-    pSet->AddGeneratedMaterial(true, 64, true);
-    pSet->AddGeneratedMaterial(true, 64, true);
+    for (int k = 0; k < 2; ++k) {
+        const std::shared_ptr<xgm::Material> pMaterial = pSet->AddGeneratedMaterial(true, 64, true);
+        xgm::Image& map = *pMaterial->DiffuseMap();
+        for (unsigned y = 0; y < map.Height(); ++y) {
+            for (unsigned x = 0; x < map.Width(); ++x) {
+                map.GetPixel(x, y)[3] = 255;
+            }
+        }
+    }
 }
 
 // Triangles whose centroid passes the test.
@@ -189,6 +199,8 @@ struct TestOptions
     int nGrowRegion = -1;            // ExpandROI grows this region by the given triangles
     std::set<unsigned> sGrowBy;
     std::string sRefuse;             // ValidateComponents refuses with this text
+    bool bRequireTexture = false;    // RequireMaterialSet and RequireUVLayer
+    unsigned nBakeSize = 0;          // FinalizeEdit gives every region an image of this side
 };
 
 class TestEdit : public xgm::MultiComponentMeshEdit
@@ -203,6 +215,8 @@ public:
     bool AllowMeshBoundaryVertices() override { return m_Options.bAllowBoundary; }
     bool IsCancelable() override { return m_Options.bCancelable; }
     bool HasFollowUpChange() override { return m_Options.bFollowUp; }
+    bool RequireMaterialSet() override { return m_Options.bRequireTexture; }
+    bool RequireUVLayer() override { return m_Options.bRequireTexture; }
 
     bool ValidateComponents(std::string& sError) override
     {
@@ -305,6 +319,18 @@ public:
     bool FinalizeEdit(unsigned nROI) override
     {
         ++m_nFinalizeCalls;
+        if (m_Options.nBakeSize > 0) {
+            const unsigned n = m_Options.nBakeSize;
+            auto pImage = std::make_shared<xgm::Image>(n, n, 4);
+            for (unsigned y = 0; y < n; ++y) {
+                for (unsigned x = 0; x < n; ++x) {
+                    unsigned char* p = pImage->GetPixel(x, y);
+                    p[0] = static_cast<unsigned char>(40 * nROI + 7);
+                    p[3] = 255;
+                }
+            }
+            m_vUVROIs[nROI].pMatImage = pImage;
+        }
         return MultiComponentMeshEdit::FinalizeEdit(nROI);
     }
 
