@@ -263,7 +263,7 @@ protected:
 private:
     // Region replacement, one region at a time (MultiComponentMeshEditChange.cpp).
     bool PrepareChange(SurfaceChange* pChange);
-    void ReplaceRegion(unsigned nROI, SurfaceChange* pChange, bool bRecord);
+    void ReplaceRegion(unsigned nROI, SurfaceChange* pChange);
 };
 
 }  // namespace xgm

@@ -96,7 +96,7 @@ bool MultiComponentMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     m_sOutputTriangles.clear();
     for (unsigned i = 0; i < m_vROIs.size(); ++i) {
         if (m_vEditedROIs[i].bEdited) {
-            ReplaceRegion(i, &change, true);
+            ReplaceRegion(i, &change);
         }
     }
 
@@ -135,7 +135,7 @@ bool MultiComponentMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     return !change.GetChanges().empty();
 }
 
-void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange, bool /*bRecord*/)
+void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange)
 {
     ROI& roi = m_vROIs[nROI];
     EditROI& eroi = m_vEditedROIs[nROI];
