@@ -72,6 +72,10 @@ const RegionCase kRegionCases[] = {
          o.sGrowBy = Block(8, 2, 2, 2, 2);
      }),
      true, {true, false}, 0, nullptr, ""},
+    {"ring_refused_where_one_loop_is_allowed", Union(Block(8, 6, 6, 6, 6), kRing),
+     With([](TestOptions& o) { o.bSingleLoop = true; }), false, {}, 0, nullptr, ""},
+    {"one_loop_each_where_one_loop_is_allowed", Union(Block(8, 6, 6, 6, 6), Block(8, 2, 3, 2, 3)),
+     With([](TestOptions& o) { o.bSingleLoop = true; }), true, {true, true}, 0, nullptr, ""},
     {"component_set_refused", Block(8, 2, 3, 2, 3),
      With([](TestOptions& o) { o.sRefuse = "You must select two separate regions to join boundaries"; }), false, {}, 0,
      nullptr, "You must select two separate regions to join boundaries"},

@@ -200,6 +200,7 @@ struct TestOptions
     std::set<unsigned> sGrowBy;
     std::string sRefuse;             // ValidateComponents refuses with this text
     bool bRequireTexture = false;    // RequireMaterialSet and RequireUVLayer
+    bool bSingleLoop = false;        // AllowMultipleLoops refuses
     unsigned nBakeSize = 0;          // FinalizeEdit gives every region an image of this side
 };
 
@@ -216,6 +217,7 @@ public:
     bool IsCancelable() override { return m_Options.bCancelable; }
     bool HasFollowUpChange() override { return m_Options.bFollowUp; }
     bool RequireMaterialSet() override { return m_Options.bRequireTexture; }
+    bool AllowMultipleLoops(unsigned /*nLoops*/, const ROILoop* /*pLoops*/) override { return !m_Options.bSingleLoop; }
     bool RequireUVLayer() override { return m_Options.bRequireTexture; }
 
     bool ValidateComponents(std::string& sError) override
