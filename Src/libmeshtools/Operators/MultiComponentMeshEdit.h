@@ -17,7 +17,7 @@
 // ResizeROIData and filled in InitializeEditROI.
 //
 // Diagnostics go to the debug output (xgm::DebugOutput), never to standard
-// output. Change building lives in MultiComponentMeshEditChange.cpp.
+// output.
 
 #include <memory>
 #include <set>
@@ -261,7 +261,7 @@ protected:
     std::vector<std::unique_ptr<MeshRefinementWatcher>> m_vRefinementWatchers;
 
 private:
-    // Region replacement, one region at a time (MultiComponentMeshEditChange.cpp).
+    // Region replacement, one region at a time.
     bool PrepareChange(SurfaceChange* pChange);
     void ReplaceRegion(unsigned nROI, SurfaceChange* pChange);
 };

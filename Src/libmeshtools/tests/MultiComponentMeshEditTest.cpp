@@ -742,6 +742,9 @@ TEST(MultiComponentMeshEdit, AWatcherTracingARemovedVertexReportsOnTheDebugOutpu
     const std::string sRemoved =
         "original vertex not in surface mesh: " + std::to_string(GridVertex(8, 3, 3)) + "\n";
     EXPECT_NE(capture.Text().find(sRemoved), std::string::npos) << capture.Text();
+    EXPECT_NE(capture.Text().find("lgASSERT FAILED - [Src/libmeshtools/Operators/MultiComponentMeshEdit:"),
+              std::string::npos)
+        << capture.Text();
     // The traced vertex stays unwelded: a new vertex in the same place.
     EXPECT_EQ(GeometryOf(mesh), geometryBefore);
     EXPECT_TRUE(MeshIsSound(mesh));
