@@ -1,6 +1,6 @@
 # Vector utilities, frames and transforms, geometric queries and box sets,
 # closed 3-D loops, 2-D polygons, immediate-mode drawing, the geometry buffer and
-# the brush falloff stamps.
+# the brush falloff stamps and the image-textured UV stamp.
 list(APPEND XGM_SOURCES
   geometry/AxisBoxSet.cpp
   geometry/FalloffStamps.cpp
@@ -11,6 +11,7 @@ list(APPEND XGM_SOURCES
   geometry/GeometryQueries.cpp
   geometry/PolyLoop3.cpp
   geometry/Polygon2.cpp
+  geometry/TexturedStampUV.cpp
   geometry/VectorUtil.cpp
   geometry/XForm3.cpp
 )
