@@ -470,8 +470,13 @@ void Polygon2<Real>::BuildArcLengthTable()
     int b = 0;
     for (size_t j = 1; j + 1 < n; ++j) {
         s += (m_vVertices[j] - m_vVertices[j - 1]).Length();
-        // A chain of zero length has no arc-length parameter to speak of.
-        m_vParameters[j] = L > Real(0) ? s / L : Real(0);
+        // A chain of zero (or overflowing) length has no arc-length
+        // parameter to speak of.
+        Real fParameter = Real(0);
+        if (std::isfinite(L) && L > Real(0) && s / L >= Real(0)) {
+            fParameter = std::min(Real(1), s / L);
+        }
+        m_vParameters[j] = fParameter;
         const int m = std::min(kBucketCount - 1, static_cast<int>(m_vParameters[j] / m_fBucketWidth));
         if (m > b) {
             for (int k = b + 1; k < m; ++k) {
