@@ -15,6 +15,7 @@
 #include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "parameterization/MeshCurveExpMap.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -508,6 +509,31 @@ TEST(MeshCurveExpMap, SmoothUVsAveragesThePredictionsOfTheOldUVs)
             EXPECT_NEAR(entry.second[1], before.at(entry.first)[1], 1e-5) << entry.first;
         }
     }
+}
+
+TEST(MeshCurveExpMap, ASampleOutsideTheMeshIsReportedAndSkipped)
+{
+    FlatGrid grid(8, 1.0f);
+    Curve curve = StraightCurve(grid, 2, 5, 4);
+    curve.vTriangles[1] = 999;
+    MeshCurveExpMap map;
+    map.SetSurface(&grid.mesh);
+    xgm::DebugOutputCapture capture;
+    map.Compute(curve.vFrames, curve.vTriangles, FLT_MAX);
+    EXPECT_NE(capture.Text().find("pVertex->pVtxNeighbours != NULL"), std::string::npos);
+    EXPECT_NE(capture.Text().find("pParticle->pVtxNeighbours != NULL"), std::string::npos);
+    // The other samples still carry the map, with u the arc length over all samples.
+    const std::map<unsigned, Vector2f> uvs = UVsOf(map);
+    EXPECT_EQ(uvs.size(), grid.mesh.GetVertexCount());
+    Vector3f p;
+    grid.mesh.GetVertex(grid.Vertex(6, 4), p);
+    EXPECT_NEAR(uvs.at(grid.Vertex(6, 4))[0], p[0] - (2.0f + 2.0f / 3.0f), 1e-4f);
+
+    capture.Clear();
+    map.DumpParticles();
+    const std::string sDump = capture.Text();
+    EXPECT_EQ(sDump.find("[MeshCurveExpMap] m_vParticles state (81 allocated)\n"), 0u);
+    EXPECT_NE(sDump.find("   [    0] state Frozen - dist "), std::string::npos);
 }
 
 }  // namespace
