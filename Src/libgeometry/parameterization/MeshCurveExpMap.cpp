@@ -424,9 +424,8 @@ void MeshCurveExpMap::Compute(const std::vector<Frame3f>& vCurveFrames, const st
             UpdateNeighbourDistances(P);
         }
     }
-    // The front is empty here; particles that were queued and never frozen
-    // were frozen above, so nothing is left over. (Kept for a front that a
-    // limit on steps might stop early.)
+    // Nothing leaves Compute active: a particle still queued here counts as
+    // never reached.
     for (const ParticleQueueEntry& entry : m_Queue) {
         entry.pParticle->bInQueue = false;
         entry.pParticle->fDistance = DBL_MAX;
