@@ -110,6 +110,30 @@ TEST(CrackWelder, UndoRestoresTheMeshByteExactly)
     }
 }
 
+TEST(CrackWelder, UndoBringsBackTheUVLayersToo)
+{
+    xgm::GSurface surface;
+    VFTriangleMesh& mesh = *surface.GetMesh();
+    AddCubeOfSeparateQuads(mesh);
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.SetVertexAux(*it, Wm4::Vector2f(0.01f * *it, 0.5f));
+    }
+    surface.GetUVLayer(0, true)->BuildFromVertexUVs(mesh, 3);
+    const changetest::Snapshot before = changetest::TakeSnapshot(surface);
+
+    auto pChange = std::make_shared<xgm::SurfaceChange>();
+    CrackWelder(&surface).WeldCracks(pChange);
+    ASSERT_EQ(mesh.GetVertexCount(), 8u);
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+    const changetest::Snapshot after = changetest::TakeSnapshot(surface);
+
+    pChange->Apply(surface, false, true);
+    EXPECT_TRUE(changetest::TakeSnapshot(surface) == before);
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+    pChange->Apply(surface, true, true);
+    EXPECT_TRUE(changetest::TakeSnapshot(surface) == after);
+}
+
 TEST(CrackWelder, NothingToWeldStillRecordsAnEmptyChange)
 {
     xgm::GSurface surface;
