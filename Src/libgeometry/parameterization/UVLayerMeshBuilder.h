@@ -49,11 +49,14 @@ public:
                                  unsigned tOut);
 
     // The output UV vertex of the source triangle's corner at base vertex v
-    // (copied on first use); InvalidID when v is no corner of the triangle.
+    // (copied on first use); InvalidID when v is no corner of the triangle or
+    // either source lacks the triangle.
     unsigned MapCornerVertex(const VFTriangleMesh& sourceMesh, const UVLayerMesh& sourceLayer, unsigned tSource,
                              unsigned v);
     // The output UV vertex of the cut point of edge (e0, e1) at t (clamped to
-    // [0, 1]) of the source triangle, made on first use.
+    // [0, 1]) of the source triangle, made on first use; InvalidID when either
+    // source lacks the triangle. An edge end that is no corner of the
+    // triangle is taken as corner 2.
     unsigned MapSplitVertex(const VFTriangleMesh& sourceMesh, const UVLayerMesh& sourceLayer, unsigned tSource,
                             unsigned e0, unsigned e1, double t);
 
