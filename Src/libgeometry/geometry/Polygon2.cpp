@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <locale>
+#include <ostream>
+#include <sstream>
+#include <string>
 
 #include "base/DebugAssert.h"
 #include "geometry/ClosedContourNearest.h"
@@ -79,6 +86,20 @@ bool BoxesOverlap2(const Wm4::AxisAlignedBox2<Real>& a, const Wm4::AxisAlignedBo
         }
     }
     return true;
+}
+
+// ---- Construction ------------------------------------------------------------------------------------
+
+// The bucket width is the single-precision 0.05 in both twins.
+template <class Real>
+Polygon2<Real>::Polygon2() : m_fArcLength(Wm4::Math<Real>::MAX_REAL), m_fBucketWidth(Real(0))
+{
+}
+
+template <class Real>
+Polygon2<Real>::Polygon2(const std::vector<Vector>& vVertices)
+    : m_vVertices(vVertices), m_fArcLength(Wm4::Math<Real>::MAX_REAL), m_fBucketWidth(Real(0))
+{
 }
 
 template <class Real>
@@ -376,6 +397,199 @@ void Polygon2<Real>::SmoothResample()
 {
     contour::DecimateByArcLength<Real>(m_vVertices);
     contour::CutCornersOnce<Real>(m_vVertices);
+}
+
+// ---- Arc length ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kBucketCount = 21;
+
+// Each pair "x y" takes at least four bytes after the count: a separator and a
+// digit for each number.
+constexpr std::streamoff kMinBytesPerPair = 4;
+
+// The stream's number punctuation is the C locale's while it lives.
+class ClassicLocaleScope
+{
+public:
+    explicit ClassicLocaleScope(std::ios& stream) : m_Stream(stream), m_Old(stream.imbue(std::locale::classic())) {}
+    ~ClassicLocaleScope() { m_Stream.imbue(m_Old); }
+    ClassicLocaleScope(const ClassicLocaleScope&) = delete;
+    ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
+
+private:
+    std::ios& m_Stream;
+    std::locale m_Old;
+};
+
+// Bytes from the read position to the end of the stream, or -1 when the
+// stream cannot tell (not seekable). The position is left where it was.
+std::streamoff RemainingBytes(std::istream& in)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1)) {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        return -1;
+    }
+    in.seekg(0, std::ios::end);
+    const std::istream::pos_type end = in.tellg();
+    in.seekg(here);
+    if (end == std::istream::pos_type(-1) || !in) {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        in.seekg(here);
+        return -1;
+    }
+    return static_cast<std::streamoff>(end - here);
+}
+
+}  // namespace
+
+template <class Real>
+Real Polygon2<Real>::ArcLength() const
+{
+    Real fSum = Real(0);
+    for (size_t i = 0; i + 1 < m_vVertices.size(); ++i) {
+        fSum += (m_vVertices[i + 1] - m_vVertices[i]).Length();
+    }
+    return fSum;
+}
+
+template <class Real>
+void Polygon2<Real>::BuildArcLengthTable()
+{
+    const size_t n = m_vVertices.size();
+    const Real L = ArcLength();
+    m_fArcLength = L;
+    m_vParameters.assign(n, Real(0));
+    m_vParameters[n - 1] = Real(1);
+    m_vBuckets.assign(kBucketCount, 0);
+    m_fBucketWidth = static_cast<Real>(0.05f);
+
+    Real s = Real(0);
+    int b = 0;
+    for (size_t j = 1; j + 1 < n; ++j) {
+        s += (m_vVertices[j] - m_vVertices[j - 1]).Length();
+        // A chain of zero (or overflowing) length has no arc-length
+        // parameter to speak of.
+        Real fParameter = Real(0);
+        if (std::isfinite(L) && L > Real(0) && s / L >= Real(0)) {
+            fParameter = std::min(Real(1), s / L);
+        }
+        m_vParameters[j] = fParameter;
+        const int m = std::min(kBucketCount - 1, static_cast<int>(m_vParameters[j] / m_fBucketWidth));
+        if (m > b) {
+            for (int k = b + 1; k < m; ++k) {
+                m_vBuckets[k] = m_vBuckets[b];
+            }
+            m_vBuckets[m] = static_cast<int>(j);
+            b = m;
+        }
+    }
+    for (int k = b + 1; k < kBucketCount - 1; ++k) {
+        m_vBuckets[k] = m_vBuckets[b];
+    }
+    m_vBuckets[kBucketCount - 1] = static_cast<int>(n - 1);
+}
+
+template <class Real>
+typename Polygon2<Real>::Vector Polygon2<Real>::PointAtArcLengthParameter(Real t)
+{
+    if (m_vParameters.empty() || m_vBuckets.empty() || m_fArcLength == Wm4::Math<Real>::MAX_REAL) {
+        // The table needs a segment; fewer vertices answer directly.
+        if (m_vVertices.size() < 2) {
+            return m_vVertices.empty() ? Vector(Real(0), Real(0)) : m_vVertices[0];
+        }
+        BuildArcLengthTable();
+    }
+    t = std::min(Real(1), std::max(Real(0), t));
+    const int nLast = static_cast<int>(m_vParameters.size()) - 1;
+    const int nBucket = std::min(kBucketCount - 1, static_cast<int>(t / m_fBucketWidth));
+    int i = std::min(m_vBuckets[nBucket], nLast);
+    while (i < nLast && t > m_vParameters[i]) {
+        ++i;
+    }
+    if (i > 0) {
+        --i;
+    }
+    // The table may be older than the vertex list (see the header).
+    if (static_cast<size_t>(i) + 1 >= m_vVertices.size()) {
+        return m_vVertices.empty() ? Vector(Real(0), Real(0)) : m_vVertices.back();
+    }
+    const Real d = m_vParameters[i + 1] - m_vParameters[i];
+    const Real f = std::fabs(d) > Real(1e-5) ? (t - m_vParameters[i]) / d : Real(0);
+    const Vector& a = m_vVertices[i];
+    const Vector& b = m_vVertices[i + 1];
+    return Vector((Real(1) - f) * a[0] + f * b[0], (Real(1) - f) * a[1] + f * b[1]);
+}
+
+// ---- Text form -------------------------------------------------------------------------------------
+
+template <class Real>
+bool Polygon2<Real>::Read(std::istream& in)
+{
+    if (in.fail()) {
+        return false;
+    }
+    ClassicLocaleScope locale(in);
+    unsigned nCount = 0;
+    if (!(in >> nCount)) {
+        return false;
+    }
+    // The count is checked against the bytes that are actually there before
+    // the vertex list is sized by it. A stream that cannot tell its length is
+    // read to its end first.
+    std::istream* pSource = &in;
+    std::istringstream rest;
+    std::streamoff nRemaining = RemainingBytes(in);
+    if (nRemaining < 0) {
+        std::string sRest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        nRemaining = static_cast<std::streamoff>(sRest.size());
+        rest.str(sRest);
+        rest.imbue(std::locale::classic());
+        pSource = &rest;
+    }
+    if (static_cast<std::streamoff>(nCount) > nRemaining / kMinBytesPerPair) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    m_vVertices.assign(nCount, Vector(Real(0), Real(0)));
+    for (unsigned i = 0; i < nCount; ++i) {
+        Real x = Real(0), y = Real(0);
+        if (!(*pSource >> x >> y)) {
+            in.setstate(std::ios::failbit);
+            return false;
+        }
+        m_vVertices[i] = Vector(x, y);
+    }
+    return true;
+}
+
+template <class Real>
+bool Polygon2<Real>::Read(std::ifstream& in)
+{
+    if (in.fail()) {
+        return false;
+    }
+    const bool bRead = Read(static_cast<std::istream&>(in));
+    if (!bRead && in.is_open()) {
+        in.close();
+    }
+    return bRead;
+}
+
+template <class Real>
+bool Polygon2<Real>::Write(std::ostream& out) const
+{
+    if (out.fail()) {
+        return false;
+    }
+    ClassicLocaleScope locale(out);
+    out << m_vVertices.size() << "\n";
+    for (const Vector& v : m_vVertices) {
+        out << v[0] << " " << v[1] << "\n";
+    }
+    return out.good();
 }
 
 template class Polygon2<float>;

@@ -4,10 +4,13 @@
 // orientation), tests points against them, finds a point inside, smooths and
 // resamples them and moves them rigidly.
 //
-// No state is cached; every query walks the vertices. Orientation is not
-// normalised: counter-clockwise order gives a positive signed area.
+// The only cached state is the arc-length table of PointAtArcLengthParameter,
+// built on its first use and kept for the polygon's lifetime; every other
+// query walks the vertices. Orientation is not normalised: counter-clockwise
+// order gives a positive signed area.
 
 #include <array>
+#include <iosfwd>
 #include <vector>
 
 #include "wm4/Wm4AxisAlignedBox2.h"
@@ -23,8 +26,8 @@ public:
     // Row-major 2x2 matrix: { m00, m01, m10, m11 }.
     typedef std::array<Real, 4> Matrix;
 
-    Polygon2() = default;
-    explicit Polygon2(const std::vector<Vector>& vVertices) : m_vVertices(vVertices) {}
+    Polygon2();
+    explicit Polygon2(const std::vector<Vector>& vVertices);
 
     // ---- Vertices (indices are not checked) ------------------------------------------
 
@@ -91,8 +94,49 @@ public:
     // dropped), then cuts every corner once. Nothing for an empty polygon.
     void SmoothResample();
 
+    // ---- Arc length of the open vertex chain --------------------------------------------
+
+    // Sum of the segment lengths from vertex 0 to the last vertex; the closing
+    // edge is not included. 0 with fewer than two vertices.
+    Real ArcLength() const;
+    // The point at the normalised arc-length parameter t (clamped to [0, 1])
+    // along the open chain. The first call builds a table of the vertices'
+    // parameters that later calls reuse even when the vertices have changed
+    // since. A chain of zero length gives its vertices parameter 0 (the last
+    // one 1). With no vertex (0, 0), with one that vertex.
+    Vector PointAtArcLengthParameter(Real t);
+
+    // ---- Text form -----------------------------------------------------------------
+
+    // Reads a vertex count and that many "x y" pairs (whitespace-separated, C
+    // locale). False at once when the stream has already failed. A count that
+    // the bytes left in the stream could not hold (each pair takes at least
+    // four) is refused before anything is allocated, with the vertices left as
+    // they were. Otherwise the vertex list takes the announced size and is
+    // filled pair by pair; a pair that cannot be read ends the read with
+    // false, the vertices after the last full pair then being (0, 0). The
+    // arc-length table is not touched. The file-stream form closes the stream
+    // when the read fails.
+    bool Read(std::istream& in);
+    bool Read(std::ifstream& in);
+    // Writes the count and a line end, then "x y" and a line end per vertex, in
+    // the stream's number format with the C locale's punctuation. False at once
+    // when the stream has already failed; otherwise whether it is still good.
+    bool Write(std::ostream& out) const;
+
 private:
+    void BuildArcLengthTable();
+
     std::vector<Vector> m_vVertices;
+    // Total arc length when the table was built; the type's largest value
+    // until then.
+    Real m_fArcLength;
+    Real m_fBucketWidth;
+    // Normalised arc-length parameter of every vertex.
+    std::vector<Real> m_vParameters;
+    // For each parameter interval of width m_fBucketWidth, a vertex from which
+    // the search for a parameter in it may start (21 entries).
+    std::vector<int> m_vBuckets;
 };
 
 typedef Polygon2<float> Polygon2f;

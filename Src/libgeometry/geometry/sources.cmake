@@ -9,6 +9,7 @@ list(APPEND XGM_SOURCES
   geometry/GLDraw.cpp
   geometry/GeometryBuffer.cpp
   geometry/GeometryQueries.cpp
+  geometry/PolyLine3.cpp
   geometry/PolyLoop3.cpp
   geometry/Polygon2.cpp
   geometry/TexturedStampUV.cpp

@@ -4,6 +4,7 @@
 # the debug checks.
 list(APPEND XGM_SOURCES
   mesh_processing/BoundaryLoopSplit.cpp
+  mesh_processing/CrackWelder.cpp
   mesh_processing/Delaunay2.cpp
   mesh_processing/DelaunayProjector.cpp
   mesh_processing/EdgeWelder.cpp
