@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -214,7 +215,7 @@ const std::vector<WalkCase>& WalkCases()
              std::sort(a.begin(), a.end());
              return a;
          }},
-        {"IsVertex and IsTriangle over the base's whole id range",
+        {"IsVertex and IsTriangle of the walked ids",
          [](const IMesh& m, const IdMaps& maps) {
              Answers a;
              for (unsigned v : VertexIDs(m)) {
@@ -249,7 +250,7 @@ const std::vector<WalkCase>& WalkCases()
              std::sort(a.begin(), a.end());
              return a;
          }},
-        {"boundary vertices", 
+        {"boundary vertices",
          [](const IMesh& m, const IdMaps& maps) {
              Answers a;
              for (unsigned v : VertexIDs(m)) {
@@ -360,7 +361,23 @@ TEST_P(MaskConformance, GenericWalkGivesTheSubMeshAnswers)
     EXPECT_EQ(onMask, onSub);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, MaskConformance, ::testing::Range<size_t>(0, WalkCases().size()));
+INSTANTIATE_TEST_SUITE_P(Walks, MaskConformance, ::testing::Range<size_t>(0, WalkCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             // The case's name with every non-alphanumeric run made one '_'.
+                             std::string name;
+                             for (const char* p = WalkCases()[info.param].name; *p != '\0'; ++p) {
+                                 const bool bAlnum = std::isalnum(static_cast<unsigned char>(*p)) != 0;
+                                 if (bAlnum) {
+                                     name += *p;
+                                 } else if (!name.empty() && name.back() != '_') {
+                                     name += '_';
+                                 }
+                             }
+                             while (!name.empty() && name.back() == '_') {
+                                 name.pop_back();
+                             }
+                             return name;
+                         });
 
 TEST_F(MaskConformance, TheFixtureHasAHiddenTriangleInside)
 {
@@ -377,6 +394,16 @@ TEST_F(MaskConformance, TheFixtureHasAHiddenTriangleInside)
     const unsigned vInner = 2 * 7 + 4;
     EXPECT_FALSE(m_Mask.IsBoundaryVertex(vInner));
     EXPECT_EQ(m_Mask.IsBoundaryVertex(vInner), m_Base.IsBoundaryVertex(vInner));
+}
+
+TEST_F(MaskConformance, IsVertexAndIsTriangleMatchTheExtractedElementsOverTheBasesIdRange)
+{
+    for (unsigned v = 0; v < m_Base.GetMaxVertexID(); ++v) {
+        EXPECT_EQ(m_Mask.IsVertex(v), m_SubVertices.GetNew(v) != IMesh::InvalidID) << "vertex " << v;
+    }
+    for (unsigned t = 0; t < m_Base.GetMaxTriangleID(); ++t) {
+        EXPECT_EQ(m_Mask.IsTriangle(t), m_SubTriangles.GetNew(t) != IMesh::InvalidID) << "triangle " << t;
+    }
 }
 
 TEST_F(MaskConformance, CountsAndBoundsAreTheBasesAndNeighboursAreNotAnswered)
