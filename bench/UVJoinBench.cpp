@@ -2,7 +2,8 @@
 // on the same constraint set, in one run.
 //
 // Input: a region of about 50,000 vertices (a square grid over UV [0, 1]^2 on
-// a gently curved surface; FENNIC_UV_JOIN_BENCH_VERTICES changes it) and a
+// a gently curved surface; FENNIC_UV_JOIN_BENCH_VERTICES changes it; argument 1
+// jitters the inner grid points) and a
 // pasted disc whose boundary loop has 2,000 vertices
 // (FENNIC_UV_JOIN_BENCH_LOOP) on a circle of radius 0.3 about the centre, a
 // fan around one middle vertex.
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <list>
+#include <random>
 #include <vector>
 
 #include "BenchEnv.h"
@@ -57,14 +59,19 @@ struct Input
     V2 vSeed;
 };
 
-const Input& GetInput()
+// bJitter moves every inner grid point by up to 0.15 of a cell each way (a fixed
+// sequence: no four points cocircular, every UV triangle still counter-clockwise).
+const Input& GetInput(bool bJitter)
 {
-    static Input* pInput = nullptr;
+    static Input* pInputs[2] = {nullptr, nullptr};
+    Input*& pInput = pInputs[bJitter ? 1 : 0];
     if (pInput != nullptr) {
         return *pInput;
     }
     pInput = new Input();
     Input& in = *pInput;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> jitter(-0.15f, 0.15f);
     const size_t nVertices = benchenv::EnvSize("FENNIC_UV_JOIN_BENCH_VERTICES", 50000);
     const size_t nLoop = benchenv::EnvSize("FENNIC_UV_JOIN_BENCH_LOOP", 2000);
     const unsigned n = static_cast<unsigned>(std::lround(std::sqrt(static_cast<double>(nVertices)))) - 1;
@@ -72,7 +79,10 @@ const Input& GetInput()
     in.region.AppendUVSet();
     for (unsigned j = 0; j <= n; ++j) {
         for (unsigned i = 0; i <= n; ++i) {
-            const V2 uv(float(i) / float(n), float(j) / float(n));
+            V2 uv(float(i) / float(n), float(j) / float(n));
+            if (bJitter && i > 0 && j > 0 && i < n && j < n) {
+                uv += V2(jitter(random), jitter(random)) / float(n);
+            }
             const unsigned v = in.region.AppendVertex(V3(uv[0], uv[1], 0.1f * std::sin(3.0f * uv[0]) * uv[1]));
             in.region.SetUVAndGrow(v, 0, uv);
         }
@@ -119,7 +129,7 @@ const Input& GetInput()
 
 void BM_UVJoinMesher(benchmark::State& state)
 {
-    Input& in = const_cast<Input&>(GetInput());
+    Input& in = const_cast<Input&>(GetInput(state.range(0) != 0));
     xgm::VFMeshMask projector;
     projector.InitializeFromUVs(&in.region, false);
     unsigned nRing = 0;
@@ -143,7 +153,7 @@ void BM_UVJoinMesher(benchmark::State& state)
 
 void BM_Delaunay2Only(benchmark::State& state)
 {
-    const Input& in = GetInput();
+    const Input& in = GetInput(state.range(0) != 0);
     unsigned nRing = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -242,7 +252,7 @@ void MarkDomains(CDT& cdt)
 
 void BM_CgalConstrainedDelaunay2(benchmark::State& state)
 {
-    const Input& in = GetInput();
+    const Input& in = GetInput(state.range(0) != 0);
     std::vector<CDT::Point> regionPoints, loopPoints;
     for (unsigned v = 0; v < in.region.GetMaxVertexID(); ++v) {
         V2 uv;
@@ -279,6 +289,7 @@ void BM_CgalConstrainedDelaunay2(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_UVJoinMesher)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Delaunay2Only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_CgalConstrainedDelaunay2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// Argument: 0 the regular grid, 1 the jittered one.
+BENCHMARK(BM_UVJoinMesher)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_Delaunay2Only)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_CgalConstrainedDelaunay2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Arg(0)->Arg(1);
