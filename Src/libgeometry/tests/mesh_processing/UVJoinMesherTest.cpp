@@ -299,6 +299,45 @@ TEST_F(UVJoin, FailedProjectionsNeverPutVerticesAtTheOrigin)
     ExpectLoopOnRegionSurface(partial);
 }
 
+TEST_F(UVJoin, ScaledPastedUVsAGivenHoleSeedAndOneSelectedLoop)
+{
+    // Half size about the centre: the loop spans [0.425, 0.575]^2, around the
+    // region vertex (0.5, 0.5) only.
+    UVJoinMesher joiner;
+    SetUpJoiner(joiner, &m_Projector);
+    joiner.SetUVTransform(0.5f, V2(0.5f, 0.5f));
+    joiner.SetHoleSeedPoint(V2(0.49f, 0.51f));
+    joiner.SetPasteLoop(0);
+    ASSERT_TRUE(joiner.Compute());
+    const VFTriangleMesh& joined = joiner.GetJoinedMesh();
+    for (unsigned a : joiner.GetPasteLoops()[0]) {
+        V2 uv;
+        ASSERT_TRUE(m_Paste.GetUV(a, 0, uv));
+        V3 p;
+        joined.GetVertex(joiner.GetLoopVertexMap().GetNew(a), p);
+        EXPECT_NEAR((p - RegionSurface(V2(0.5f, 0.5f) + (uv - V2(0.5f, 0.5f)) * 0.5f)).Length(), 0.0f, 1e-5f);
+    }
+    unsigned nUnused = 0;
+    for (auto it = m_Region.BeginVertices(); it != m_Region.EndVertices(); ++it) {
+        nUnused += joined.GetTriangleCount(joiner.GetRegionVertexMap().GetNew(*it)) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(nUnused, 1u);
+    std::vector<std::vector<unsigned>> loops;
+    MeshUtils::FindBoundaryLoops(joined, loops);
+    EXPECT_EQ(loops.size(), 1u);
+
+    // A loop index that selects nothing: no hole, so the pasted mesh is not
+    // welded and the region is triangulated whole.
+    UVJoinMesher none;
+    SetUpJoiner(none, &m_Projector);
+    none.SetPasteLoop(1);
+    ASSERT_TRUE(none.Compute());
+    EXPECT_EQ(none.GetLoopVertexMap().GetNew(joiner.GetPasteLoops()[0][0]), IMesh::InvalidID);
+    loops.clear();
+    MeshUtils::FindBoundaryLoops(none.GetJoinedMesh(), loops);
+    EXPECT_EQ(loops.size(), 2u);
+}
+
 TEST_F(UVJoin, RefusalsKeepTheirStatus)
 {
     // A region with a hole has two boundary loops.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mesh/core/IDMap.h"
+#include "mesh/core/MeshPolygons.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "mesh_processing/VFMeshMask.h"
@@ -621,6 +622,21 @@ TEST_F(MaskFromPolygon, InitializeFromUVsShowsEveryTriangleWithUVsAndUnionJoinsM
     EXPECT_EQ(VertexIDs(both).size(), 4u + 3u);
     V2 uv;
     EXPECT_FALSE(both.GetUV(0, 0, uv));
+}
+
+TEST_F(MaskFromPolygon, ExpandToPolygonsAddsWholePolygonsWithTheirCorners)
+{
+    xgm::MeshPolygons polygons;
+    const unsigned quad[2] = {0u, 1u};
+    polygons.AddPolygon(quad, 2);
+    const unsigned other[2] = {32u, 33u};
+    polygons.AddPolygon(other, 2);
+    VFMeshMask mask;
+    mask.SetMesh(&m_Base);
+    mask.AddTriangles({1u, 5u});
+    mask.ExpandToPolygons(polygons);
+    EXPECT_EQ(Shown(mask), std::set<unsigned>({0u, 1u, 5u}));
+    EXPECT_TRUE(mask.IsVertex(m_Base.GetTriangle(0)[1]));
 }
 
 // ---- Projections ------------------------------------------------------------------------------
