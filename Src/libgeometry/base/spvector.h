@@ -44,6 +44,12 @@ public:
         return const_cast<Entry*>(static_cast<const spbucket&>(*this).Find(nLocal));
     }
     bool Has(uint32_t nLocal) const { return Find(nLocal) != nullptr; }
+    // The entry with the smallest local index >= nLocal, or null.
+    const Entry* FindAtOrAfter(uint32_t nLocal) const
+    {
+        auto it = LowerBound(nLocal);
+        return it != m_vEntries.end() ? &*it : nullptr;
+    }
 
     // Inserts or overwrites; returns true when a new entry was added.
     bool Set(uint32_t nLocal, const T& value)
@@ -113,6 +119,9 @@ public:
     // Calls f(index, value) for every stored entry in ascending index order.
     template<class F>
     void ForEach(F f) const;
+    // The smallest stored index >= i in nIndex; false when there is none. Walks
+    // the stored indices one step at a time (empty buckets are skipped).
+    bool next_at_or_after(unsigned i, unsigned& nIndex) const;
 
 private:
     using Bucket = spbucket<T>;
@@ -226,6 +235,19 @@ void spvector<T>::ForEach(F f) const
             f(nBase + entry.nIndex, entry.value);
         }
     }
+}
+
+template<class T>
+bool spvector<T>::next_at_or_after(unsigned i, unsigned& nIndex) const
+{
+    uint32_t nLocal = i & BucketMask;
+    for (size_t k = i >> BucketShift; k < m_vBuckets.size(); ++k, nLocal = 0) {
+        if (const spbucket_entry<T>* pEntry = m_vBuckets[k].FindAtOrAfter(nLocal)) {
+            nIndex = static_cast<unsigned>(k << BucketShift) + pEntry->nIndex;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace xgm

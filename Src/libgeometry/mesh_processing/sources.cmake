@@ -56,3 +56,11 @@ list(APPEND XGM_SOURCES
   mesh_processing/VoxelGrid.cpp
   mesh_processing/VoxelGridSmoothing.cpp
 )
+
+# Mesh paste: the masked view of a mesh, the UV join mesher and the pairwise distance cache.
+list(APPEND XGM_SOURCES
+  mesh_processing/DistanceCache.cpp
+  mesh_processing/UVJoinMesher.cpp
+  mesh_processing/UVSetUVSource.cpp
+  mesh_processing/VFMeshMask.cpp
+)

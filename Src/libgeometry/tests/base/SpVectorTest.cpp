@@ -206,3 +206,38 @@ TEST(SpVectorTest, ByteCountGrowsWithBucketBlocksAndEntries)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpVectorTest, NextAtOrAfterStepsThroughStoredIndicesAcrossEmptyBuckets)
+{
+    xgm::spvector<bool> v;
+    const std::vector<unsigned> stored = {3, 1023, 1024, 5000, 70000};
+    for (unsigned i : stored) {
+        v.set(i, true);
+    }
+    const struct
+    {
+        unsigned nFrom;
+        bool bFound;
+        unsigned nExpected;
+    } cases[] = {{0, true, 3},       {3, true, 3},        {4, true, 1023},   {1024, true, 1024},
+                 {1025, true, 5000}, {5001, true, 70000}, {70001, false, 0}, {1u << 30, false, 0}};
+    for (const auto& c : cases) {
+        unsigned nIndex = 12345;
+        EXPECT_EQ(v.next_at_or_after(c.nFrom, nIndex), c.bFound) << c.nFrom;
+        if (c.bFound) {
+            EXPECT_EQ(nIndex, c.nExpected) << c.nFrom;
+        } else {
+            EXPECT_EQ(nIndex, 12345u) << c.nFrom;
+        }
+    }
+    // Walking from 0 visits what ForEach visits.
+    std::vector<unsigned> walked;
+    for (unsigned i = 0; v.next_at_or_after(i, i); ++i) {
+        walked.push_back(i);
+    }
+    EXPECT_EQ(walked, stored);
+}
+
+}  // namespace
