@@ -305,10 +305,13 @@ bool LaplacianDeformer::Solve()
 
 Frame3f LaplacianDeformer::GetVertexFrame(unsigned vID)
 {
+    if (m_pMesh == nullptr || vID >= m_vVertexInfo.size()) {
+        return Frame3f();
+    }
     const Wm4::Vector3f m = MeshUtils::EstimateNormal(*m_pMesh, vID, 1);
     const Wm4::Vector3f p = m_pMesh->GetVertexRef(vID);
     Wm4::Vector3f d = Wm4::Vector3f::ZERO;
-    if (vID < m_vVertexInfo.size() && m_vVertexInfo[vID].nReferenceNbr != InvalidID) {
+    if (m_vVertexInfo[vID].nReferenceNbr != InvalidID) {
         d = m_pMesh->GetVertexRef(m_vVertexInfo[vID].nReferenceNbr) - p;
     }
     Wm4::Vector3f x = m.Cross(d.Cross(m));

@@ -67,7 +67,9 @@ public:
     // Frames are not used by this deformer.
     void SetFrameConstraint(int nVertex, const Frame3f& frame, float fWeight) override;
     // Origin at the vertex, Z along its area-weighted normal, X along the edge
-    // to the reference neighbour projected into the tangent plane.
+    // to the reference neighbour projected into the tangent plane (a zero X
+    // axis for a vertex without neighbours). The default frame for an id
+    // outside the bound mesh.
     Frame3f GetVertexFrame(unsigned vID) override;
     // Writes the solved positions into the mesh (normals are not touched).
     bool Solve() override;

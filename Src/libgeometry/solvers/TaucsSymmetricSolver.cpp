@@ -48,6 +48,11 @@ struct TaucsSymmetricSolver::Impl
         cholmod_start(&common);
         common.print = 0;     // failures are reported through the results
         common.final_ll = 1;  // L L^T throughout, so a pivot <= 0 fails as not positive definite
+        // The simplicial factorisation. The supernodal one hands its dense
+        // blocks to BLAS and LAPACK and is only as fast as they are: with the
+        // reference BLAS it took 14 s for a 10k-vertex bi-Laplacian that the
+        // simplicial one factorises in 0.15 s.
+        common.supernodal = CHOLMOD_SIMPLICIAL;
     }
 
     ~Impl()
