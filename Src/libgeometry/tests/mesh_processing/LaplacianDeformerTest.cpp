@@ -60,6 +60,21 @@ TEST_P(LaplacianRestoreTest, FixedBoundaryAndBoundOffsetsRestoreTheBoundShape)
 INSTANTIATE_TEST_SUITE_P(Weights, LaplacianRestoreTest,
                          ::testing::Values(WeightCase{1, 0}, WeightCase{0, 0}));
 
+// The region-deformation tool holds a whole mesh's boundary with weight
+// 0.0001: a weak but sound system that must still be solved.
+TEST(LaplacianDeformer, WeaklyHeldBoundaryIsStillSolved)
+{
+    VFTriangleMesh mesh;
+    MakeGrid(mesh);
+    const std::vector<Wm4::Vector3f> bound = Positions(mesh);
+    LaplacianDeformer deformer;
+    deformer.SetMesh(&mesh);
+    deformer.FixBoundary(0.0001f);
+    Jitter(mesh, 5u);
+    ASSERT_TRUE(deformer.Solve());
+    EXPECT_LT(MaxDistance(Positions(mesh), bound), 1e-3f);
+}
+
 TEST(LaplacianDeformer, CentrePulledUpGivesASymmetricBump)
 {
     VFTriangleMesh mesh;
