@@ -155,7 +155,7 @@ void LaplacianDeformer::UpdateVertexInfo()
         return;
     }
     if (!m_pMesh->IsCompact()) {
-        (lgASSERT)("Src/libgeometry/mesh_processing/LaplacianDeformer", 200, "m_pMesh->IsCompact()");
+        (lgASSERT)(__FILE__, __LINE__, "m_pMesh->IsCompact()");
         lgBreakToDebugger();
         return;  // left unbound when the break returns
     }

@@ -296,12 +296,14 @@ TEST(LaplacianDeformer, MeshWithGapsInItsIdsIsRefused)
     {
         deformtest::ScopedBreakMode mode(1);
         LaplacianDeformer deformer;
+        xgm::DebugOutputCapture capture;
         try {
             deformer.SetMesh(&mesh);
             FAIL() << "no exception";
         } catch (const xgm::BreakToDebugger& e) {
             EXPECT_STREQ(e.what(), "lgBreakToDebugger");
         }
+        EXPECT_NE(capture.Text().find("m_pMesh->IsCompact()"), std::string::npos) << capture.Text();
     }
     deformtest::ScopedBreakMode mode(0);
     LaplacianDeformer deformer;
