@@ -228,6 +228,24 @@ TEST(TaucsSymmetricSolver, BadMatrixFailsEverySolveUntilTheNextSetMatrix)
     }
 }
 
+TEST(TaucsSymmetricSolver, FailedFactorKeepsNoStateIntoTheNextMatrixOfTheSamePattern)
+{
+    // A Laplacian made indefinite in its middle, then the same pattern made definite.
+    SparseMatrix A = PathLaplacian(40);
+    A.coeffRef(20, 20) = -5.0;
+    TaucsSymmetricSolver solver;
+    solver.SetMatrix(A);
+    EXPECT_FALSE(solver.Factorize());
+    A.coeffRef(20, 20) = 0.6;
+    A.diagonal().array() += 1.0;
+    solver.SetMatrix(A);
+    const DenseMatrix B = RandomDense(40, 3, 6u);
+    DenseMatrix X(40, 3);
+    ASSERT_TRUE(solver.Solve(B, X));
+    EXPECT_LT((A * X - B).norm() / B.norm(), 1e-10);
+    EXPECT_EQ(solver.GetFactorizationCount(), 2u);
+}
+
 TEST(TaucsSymmetricSolver, ShapeMismatchFailsWithoutWriting)
 {
     TaucsSymmetricSolver solver;
