@@ -20,6 +20,8 @@ PACKAGES=(
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
+  # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers
+  libsuitesparse-dev
   # Clipper: the polygon boolean benchmark compares against it
   libpolyclipping-dev
   # meshoptimizer: the reduction benchmark compares against its simplifier

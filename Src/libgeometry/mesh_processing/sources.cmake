@@ -19,6 +19,10 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshReducer.cpp
   mesh_processing/MeshToSolid.cpp
   mesh_processing/LaplacianSmoother.cpp
+  mesh_processing/DeformerAnchors.cpp
+  mesh_processing/LaplacianCurveDeformer.cpp
+  mesh_processing/LaplacianDeformer.cpp
+  mesh_processing/ThinPlateDeformer.cpp
   mesh_processing/MeshProjection.cpp
   mesh_processing/MeshRasterizer.cpp
   mesh_processing/MeshRefinement.cpp

@@ -1,0 +1,219 @@
+#include "solvers/TaucsSymmetricSolver.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <cholmod.h>
+
+#include "base/DebugAssert.h"
+
+namespace xgm {
+
+namespace {
+
+// Smallest accepted ratio of the smallest to the largest pivot of the factor.
+// An exactly singular matrix (a Laplacian with a part nothing holds) leaves a
+// last pivot of rounding size, about 1e-16 of the largest.
+constexpr double MinPivotRatio = 1e-14;
+
+bool SamePattern(const TaucsSymmetricSolver::SparseMatrix& a, const TaucsSymmetricSolver::SparseMatrix& b)
+{
+    if (a.rows() != b.rows() || a.cols() != b.cols() || a.nonZeros() != b.nonZeros()) {
+        return false;
+    }
+    const size_t nOuter = static_cast<size_t>(a.outerSize() + 1);
+    const size_t nInner = static_cast<size_t>(a.nonZeros());
+    return std::memcmp(a.outerIndexPtr(), b.outerIndexPtr(), nOuter * sizeof(int)) == 0 &&
+           std::memcmp(a.innerIndexPtr(), b.innerIndexPtr(), nInner * sizeof(int)) == 0;
+}
+
+}  // namespace
+
+struct TaucsSymmetricSolver::Impl
+{
+    SparseMatrix lower;          // compressed lower triangle
+    cholmod_common common;
+    cholmod_factor* pFactor = nullptr;
+    bool bAnalysed = false;      // pFactor holds the ordering of lower's pattern
+    bool bFactored = false;
+    bool bFailed = false;        // factorisation failed since the last SetMatrix
+    bool bUsable = true;         // square and finite
+    unsigned nFactorizations = 0;
+    cholmod_dense* pX = nullptr;  // solve workspaces, reused between solves
+    cholmod_dense* pY = nullptr;
+    cholmod_dense* pE = nullptr;
+
+    Impl()
+    {
+        cholmod_start(&common);
+        common.print = 0;     // failures are reported through the results
+        common.final_ll = 1;  // L L^T throughout, so a pivot <= 0 fails as not positive definite
+        // The simplicial factorisation. The supernodal one hands its dense
+        // blocks to BLAS and LAPACK and is only as fast as they are: with the
+        // reference BLAS it took 14 s for a 10k-vertex bi-Laplacian that the
+        // simplicial one factorises in 0.15 s.
+        common.supernodal = CHOLMOD_SIMPLICIAL;
+    }
+
+    ~Impl()
+    {
+        FreeWorkspace();
+        if (pFactor != nullptr) {
+            cholmod_free_factor(&pFactor, &common);
+        }
+        cholmod_finish(&common);
+    }
+
+    void FreeWorkspace()
+    {
+        cholmod_free_dense(&pX, &common);
+        cholmod_free_dense(&pY, &common);
+        cholmod_free_dense(&pE, &common);
+    }
+
+    cholmod_sparse View()
+    {
+        cholmod_sparse A;
+        std::memset(&A, 0, sizeof(A));
+        A.nrow = static_cast<size_t>(lower.rows());
+        A.ncol = static_cast<size_t>(lower.cols());
+        A.nzmax = static_cast<size_t>(lower.nonZeros());
+        A.p = lower.outerIndexPtr();
+        A.i = lower.innerIndexPtr();
+        A.x = lower.valuePtr();
+        A.stype = -1;  // symmetric, lower triangle stored
+        A.itype = CHOLMOD_INT;
+        A.xtype = CHOLMOD_REAL;
+        A.dtype = CHOLMOD_DOUBLE;
+        A.sorted = 1;
+        A.packed = 1;
+        return A;
+    }
+};
+
+TaucsSymmetricSolver::TaucsSymmetricSolver() : m_pImpl(new Impl()) {}
+
+TaucsSymmetricSolver::~TaucsSymmetricSolver() = default;
+
+void TaucsSymmetricSolver::SetMatrix(const SparseMatrix& A)
+{
+    Impl& s = *m_pImpl;
+    s.bUsable = true;
+    if (A.rows() != A.cols()) {
+        lgDebugBreak();
+        s.bUsable = false;
+    }
+    SparseMatrix lower = A.triangularView<Eigen::Lower>();
+    lower.makeCompressed();
+    for (Eigen::Index k = 0; k < lower.nonZeros(); ++k) {
+        if (!std::isfinite(lower.valuePtr()[k])) {
+            s.bUsable = false;
+            break;
+        }
+    }
+    // The ordering depends on the pattern only: a matrix with the pattern of
+    // the previous one (new weights) keeps it.
+    const bool bKeepOrdering = s.bAnalysed && s.bUsable && SamePattern(lower, s.lower);
+    s.lower.swap(lower);
+    if (!bKeepOrdering && s.pFactor != nullptr) {
+        cholmod_free_factor(&s.pFactor, &s.common);
+        s.bAnalysed = false;
+    }
+    s.bFactored = false;
+    s.bFailed = false;
+}
+
+bool TaucsSymmetricSolver::Factorize()
+{
+    Impl& s = *m_pImpl;
+    if (s.bFactored) {
+        return true;
+    }
+    if (s.bFailed) {
+        return false;
+    }
+    ++s.nFactorizations;
+    s.bFailed = true;
+    if (!s.bUsable) {
+        return false;
+    }
+    if (s.lower.rows() == 0) {
+        s.bFailed = false;
+        s.bFactored = true;
+        return true;
+    }
+    cholmod_sparse A = s.View();
+    if (!s.bAnalysed) {
+        s.pFactor = cholmod_analyze(&A, &s.common);
+        if (s.pFactor == nullptr) {
+            return false;
+        }
+        s.bAnalysed = true;
+    }
+    const int nOK = cholmod_factorize(&A, s.pFactor, &s.common);
+    if (nOK == 0 || s.common.status != CHOLMOD_OK || s.pFactor->minor < s.pFactor->n) {
+        return false;
+    }
+    const double dRatio = cholmod_rcond(s.pFactor, &s.common);
+    if (!(dRatio >= MinPivotRatio)) {
+        return false;
+    }
+    s.bFailed = false;
+    s.bFactored = true;
+    return true;
+}
+
+bool TaucsSymmetricSolver::Solve(const DenseVector& b, DenseVector& x)
+{
+    DenseMatrix B = b;
+    DenseMatrix X(b.rows(), 1);
+    if (!Solve(B, X)) {
+        return false;
+    }
+    x = X.col(0);
+    return true;
+}
+
+bool TaucsSymmetricSolver::Solve(const DenseMatrix& B, DenseMatrix& X)
+{
+    Impl& s = *m_pImpl;
+    if (B.cols() != X.cols() || B.rows() != X.rows() || B.rows() != s.lower.rows()) {
+        lgDebugBreak();
+        return false;
+    }
+    if (!Factorize()) {
+        return false;
+    }
+    if (B.rows() == 0 || B.cols() == 0) {
+        return true;
+    }
+    cholmod_dense Bd;
+    std::memset(&Bd, 0, sizeof(Bd));
+    Bd.nrow = static_cast<size_t>(B.rows());
+    Bd.ncol = static_cast<size_t>(B.cols());
+    Bd.nzmax = Bd.nrow * Bd.ncol;
+    Bd.d = Bd.nrow;
+    Bd.x = const_cast<double*>(B.data());
+    Bd.xtype = CHOLMOD_REAL;
+    Bd.dtype = CHOLMOD_DOUBLE;
+    if (cholmod_solve2(CHOLMOD_A, s.pFactor, &Bd, nullptr, &s.pX, nullptr, &s.pY, &s.pE, &s.common) == 0 ||
+        s.pX == nullptr) {
+        return false;
+    }
+    const double* pSolution = static_cast<const double*>(s.pX->x);
+    for (Eigen::Index c = 0; c < X.cols(); ++c) {
+        std::memcpy(X.col(c).data(), pSolution + static_cast<size_t>(c) * s.pX->d,
+                    static_cast<size_t>(X.rows()) * sizeof(double));
+    }
+    return true;
+}
+
+bool TaucsSymmetricSolver::IsFactored() const { return m_pImpl->bFactored; }
+
+int TaucsSymmetricSolver::GetSize() const { return static_cast<int>(m_pImpl->lower.rows()); }
+
+const TaucsSymmetricSolver::SparseMatrix& TaucsSymmetricSolver::GetMatrix() const { return m_pImpl->lower; }
+
+unsigned TaucsSymmetricSolver::GetFactorizationCount() const { return m_pImpl->nFactorizations; }
+
+}  // namespace xgm
