@@ -195,6 +195,7 @@ void SurfaceUVPatchSampler::InitializeGrids()
 
     m_vSamples.clear();
     m_vSampleTexel.clear();
+    ReserveSamples();
     for (unsigned tID : m_vUVTriangles) {
         SampleTriangle(tID);
     }
@@ -203,6 +204,11 @@ void SurfaceUVPatchSampler::InitializeGrids()
     m_vBatchSamplePoints.clear();
     m_vBatchSampleValues.clear();
     const size_t nTexels = m_vTexelStart.empty() ? 0 : m_vTexelStart.size() - 1;
+    size_t nCovered = 0;
+    for (size_t nTexel = 0; nTexel < nTexels; ++nTexel) {
+        nCovered += m_vTexelStart[nTexel + 1] > m_vTexelStart[nTexel] ? 1 : 0;
+    }
+    m_vBatchSamplePoints.reserve(nCovered);
     for (size_t nTexel = 0; nTexel < nTexels; ++nTexel) {
         if (m_vTexelStart[nTexel + 1] > m_vTexelStart[nTexel]) {
             m_vBatchSamplePoints.push_back(AveragedTexelSample(nTexel));
@@ -211,6 +217,34 @@ void SurfaceUVPatchSampler::InitializeGrids()
 }
 
 // ---- Triangle samples ---------------------------------------------------------------------
+
+void SurfaceUVPatchSampler::ReserveSamples()
+{
+    // About one sample per spacing squared of texel area, plus the lattice
+    // points along the edges: reserving them saves the copies of a growing array.
+    const double fTexelsPerSample = double(m_fSampleSpacing) * double(m_fSampleSpacing);
+    if (!(fTexelsPerSample > 0.0)) {
+        return;
+    }
+    const double s = m_fResolution;
+    double fEstimate = 0.0;
+    for (unsigned tID : m_vUVTriangles) {
+        Wm4::Vector2f vUV[3];
+        if (m_pUVSource->GetTriangleUVs(tID, vUV)) {
+            const double fArea = 0.5 * std::fabs(double(vUV[1][0] - vUV[0][0]) * double(vUV[2][1] - vUV[0][1]) -
+                                                 double(vUV[2][0] - vUV[0][0]) * double(vUV[1][1] - vUV[0][1]));
+            const double fLength = double((vUV[1] - vUV[0]).Length() + (vUV[2] - vUV[1]).Length() +
+                                          (vUV[0] - vUV[2]).Length());
+            fEstimate += fArea * s * s / fTexelsPerSample + fLength * s / m_fSampleSpacing + 3.0;
+        }
+    }
+    // Only a hint: a wild estimate (huge UVs) must not allocate beyond reason.
+    const double fLimit = 4.0 * double(m_nGridWidth) * double(m_nGridHeight) / fTexelsPerSample + 1024.0;
+    if (std::isfinite(fEstimate) && fEstimate <= fLimit) {
+        m_vSamples.reserve(static_cast<size_t>(fEstimate));
+        m_vSampleTexel.reserve(static_cast<size_t>(fEstimate));
+    }
+}
 
 int SurfaceUVPatchSampler::TexelOf(float fGridPos, int nSize) const
 {
@@ -224,11 +258,9 @@ int SurfaceUVPatchSampler::TexelOf(float fGridPos, int nSize) const
     return std::min(static_cast<int>(fGridPos), nSize - 1);
 }
 
-void SurfaceUVPatchSampler::AddSample(unsigned tID, const Wm4::Vector2f& vGridPos, float b0, float b1, float b2,
-                                      const Wm4::Vector3f& vNormal)
+void SurfaceUVPatchSampler::AddSample(const Wm4::Vector3f vTri[3], const Wm4::Vector2f& vGridPos, float b0, float b1,
+                                      float b2, const Wm4::Vector3f& vNormal)
 {
-    Wm4::Vector3f vTri[3];
-    m_pMesh->GetTriVertices(tID, vTri);
     PatchSample sample;
     sample.uv = vGridPos;
     sample.position = vTri[0] * b0 + vTri[1] * b1 + vTri[2] * b2;
@@ -261,7 +293,7 @@ void SurfaceUVPatchSampler::SampleTriangle(unsigned tID)
     const Wm4::Vector2f C = (P[0] + P[1] + P[2]) * (1.0f / 3.0f);
     if (L01 < 0.1f * d && L12 < 0.1f * d && L20 < 0.1f * d) {
         const float fThird = 1.0f / 3.0f;
-        AddSample(tID, C, fThird, fThird, fThird, vNormal);
+        AddSample(vTri, C, fThird, fThird, fThird, vNormal);
         return;
     }
 
@@ -296,13 +328,13 @@ void SurfaceUVPatchSampler::SampleTriangle(unsigned tID)
             const float fLen = vToCentre.Length();
             const Wm4::Vector2f Q2 = fLen > 1e-6f ? Q + vToCentre * (0.25f * d / fLen) : Q;
             BarycentricCoords2(P[0], P[1], P[2], Q2, b0, b1, b2);
-            AddSample(tID, Q2, b0, b1, b2, vNormal);
+            AddSample(vTri, Q2, b0, b1, b2, vNormal);
         }
     }
     if (m_vSamples.size() == nBefore) {
-        AddSample(tID, P[0], 1.0f, 0.0f, 0.0f, vNormal);
-        AddSample(tID, P[1], 0.0f, 1.0f, 0.0f, vNormal);
-        AddSample(tID, P[2], 0.0f, 0.0f, 1.0f, vNormal);
+        AddSample(vTri, P[0], 1.0f, 0.0f, 0.0f, vNormal);
+        AddSample(vTri, P[1], 0.0f, 1.0f, 0.0f, vNormal);
+        AddSample(vTri, P[2], 0.0f, 0.0f, 1.0f, vNormal);
     }
 }
 

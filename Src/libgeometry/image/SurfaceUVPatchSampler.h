@@ -132,8 +132,9 @@ public:
 private:
     void InitializeBounds();
     void ResetGrids(float fFill, float fWeight, bool bFilled, const float* pFill);
+    void ReserveSamples();
     void SampleTriangle(unsigned tID);
-    void AddSample(unsigned tID, const Wm4::Vector2f& vGridPos, float b0, float b1, float b2,
+    void AddSample(const Wm4::Vector3f vTri[3], const Wm4::Vector2f& vGridPos, float b0, float b1, float b2,
                    const Wm4::Vector3f& vNormal);
     void BuildTexelLists();
     PatchSample AveragedTexelSample(size_t nTexel) const;
