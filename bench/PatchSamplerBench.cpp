@@ -93,6 +93,31 @@ void BM_PatchBake(benchmark::State& state)
 }
 BENCHMARK(BM_PatchBake)->Unit(benchmark::kMillisecond);
 
+// The same bake by one sampler over and over: its arrays keep their memory, so
+// this is the work itself without the first touch of fresh pages.
+void BM_PatchBakeWarm(benchmark::State& state)
+{
+    const PatchMesh& patch = Patch();
+    Ramp ramp;
+    const float fDefaults[4] = {0, 0, 0, 0};
+    std::vector<unsigned char> vTexture;
+    std::vector<bool> vMask;
+    int w = 0, h = 0;
+    xgm::SurfaceUVPatchSampler sampler;
+    sampler.SetSource(&patch.mesh, &patch.layer);
+    sampler.SetResolution(kResolution);
+    sampler.SetFunction(&ramp, fDefaults);
+    for (auto _ : state) {
+        sampler.InitializeGrids();
+        sampler.EvaluateBatch();
+        sampler.SplatBatch();
+        sampler.GetTexture(vTexture, w, h, 4, &vMask);
+        benchmark::DoNotOptimize(vTexture.data());
+    }
+    state.counters["texels"] = static_cast<double>(w) * h;
+}
+BENCHMARK(BM_PatchBakeWarm)->Unit(benchmark::kMillisecond);
+
 // The first step alone: bounds, grids, triangle samples and the averaged batch.
 void BM_PatchBakeInitializeGrids(benchmark::State& state)
 {
