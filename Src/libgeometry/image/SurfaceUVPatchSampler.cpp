@@ -127,7 +127,10 @@ void SurfaceUVPatchSampler::InitializeBounds()
     bool bEmpty = true;
     for (unsigned tID : m_vTriangles) {
         Wm4::Vector2f vUV[3];
-        if (m_pUVSource == nullptr || !m_pUVSource->HasTriangleUVs(tID) || !m_pUVSource->GetTriangleUVs(tID, vUV)) {
+        // A triangle the mesh does not have (a stale id in the set) has no corners to sample.
+        if (m_pMesh == nullptr || m_pUVSource == nullptr || !m_pMesh->IsTriangle(tID) ||
+            !m_pUVSource->HasTriangleUVs(tID) ||
+            !m_pUVSource->GetTriangleUVs(tID, vUV)) {
             continue;
         }
         m_vUVTriangles.push_back(tID);

@@ -303,7 +303,8 @@ TEST(SurfaceUVPatchSamplerTest, ACollinearTriangleGivesItsThreeVertexSamples)
 
 TEST(SurfaceUVPatchSamplerTest, OnlyTheGivenTrianglesAreSampled)
 {
-    // Two squares far apart; the set names the second one's triangles.
+    // Two squares far apart; the set names the second one's triangles (and an
+    // id the mesh does not have, which is passed over).
     std::vector<std::vector<V2>> vTriangles = Square(0.0f, 0.25f);
     for (const std::vector<V2>& tri : Square(0.5f, 0.75f)) {
         vTriangles.push_back(tri);
@@ -311,7 +312,7 @@ TEST(SurfaceUVPatchSamplerTest, OnlyTheGivenTrianglesAreSampled)
     Patch patch(vTriangles);
     xgm::SurfaceUVPatchSampler sampler;
     sampler.SetSource(&patch.mesh, &patch.layer);
-    sampler.SetTriangles({2, 3});
+    sampler.SetTriangles({2, 3, 99});
     sampler.SetResolution(16);
     sampler.InitializeConstant(1, kZero);
     int x0, y0, x1, y1;
