@@ -29,6 +29,11 @@ int GridCeil(double f)
     return -GridFloor(-f);
 }
 
+bool AllFinite(const float* pValues, int nCount)
+{
+    return std::all_of(pValues, pValues + nCount, [](float f) { return std::isfinite(f); });
+}
+
 unsigned char ToByte(float fValue)
 {
     const float f = fValue * 255.0f;
@@ -516,7 +521,7 @@ void SurfaceUVPatchSampler::SplatBatch()
         const int nChannels = m_nCurChannels;
         for (size_t i = 0; i < m_vBatchSamplePoints.size(); ++i) {
             const float* pValue = m_vBatchSampleValues.data() + i * nChannels;
-            if (!IsValidValue(pValue) || !std::all_of(pValue, pValue + nChannels, [](float f) { return std::isfinite(f); })) {
+            if (!IsValidValue(pValue) || !AllFinite(pValue, nChannels)) {
                 continue;
             }
             const int cx = TexelOf(m_vBatchSamplePoints[i].uv[0], m_nGridWidth);
@@ -569,8 +574,7 @@ void SurfaceUVPatchSampler::AccumulateTexel(int x, int y)
     for (uint32_t i = m_vTexelStart[nTexel]; i < m_vTexelStart[nTexel + 1]; ++i) {
         float fValues[4];
         EvaluateSingle(m_vSamples[m_vTexelOrder[i]], fValues);
-        if (!IsValidValue(fValues) ||
-            !std::all_of(fValues, fValues + m_nCurChannels, [](float f) { return std::isfinite(f); })) {
+        if (!IsValidValue(fValues) || !AllFinite(fValues, m_nCurChannels)) {
             continue;
         }
         for (int c = 0; c < m_nCurChannels; ++c) {
