@@ -328,7 +328,7 @@ TEST_F(MeshMaterialSurfaceFunctionTest, NoImageNoMaterialOrNoUVTriangleGiveTheDe
     EXPECT_EQ(f.Evaluate(V3(0.3f, 0.2f, 0), V3(0, 0, 1)), V4(0, 0.5f, 0, 1));
 }
 
-TEST_F(MeshMaterialSurfaceFunctionTest, EvaluateAtTriangleFromSeveralThreadsEqualsSerialCalls)
+TEST_F(MeshMaterialSurfaceFunctionTest, EvaluationFromSeveralThreadsEqualsSerialCalls)
 {
     auto pMaterial = materials.CreateMaterial("paint");
     pMaterial->SetDiffuseMap(MakeImage(16, 16, 4));
@@ -356,9 +356,20 @@ TEST_F(MeshMaterialSurfaceFunctionTest, EvaluateAtTriangleFromSeveralThreadsEqua
         mesh.GetTriangle(q.tID, pTri);
         return f.EvaluateAtTriangle(V3(0, 0, 0), V3(0, 0, 1), V3(0, 0, 0), q.tID, pTri, q.bary);
     };
-    std::vector<V4> vSerial;
+    // Points above the quad for the whole query, nearest triangle included
+    // (the serial pass builds the octree first, as callers must).
+    std::vector<V3> vPoints;
+    for (int i = 0; i <= 12; ++i) {
+        for (int j = 0; j <= 12; ++j) {
+            vPoints.push_back(V3(i / 12.0f, j / 12.0f, 0.25f));
+        }
+    }
+    std::vector<V4> vSerial, vSerialPoints;
     for (const Query& q : vQueries) {
         vSerial.push_back(Run(q));
+    }
+    for (const V3& p : vPoints) {
+        vSerialPoints.push_back(f.Evaluate(p, V3(0, 0, 1)));
     }
     constexpr int kThreads = 4, kRounds = 50;
     std::atomic<int> nMismatches{0};
@@ -368,6 +379,11 @@ TEST_F(MeshMaterialSurfaceFunctionTest, EvaluateAtTriangleFromSeveralThreadsEqua
             for (int r = 0; r < kRounds; ++r) {
                 for (size_t i = static_cast<size_t>(t); i < vQueries.size(); ++i) {
                     if (Run(vQueries[i]) != vSerial[i]) {
+                        ++nMismatches;
+                    }
+                }
+                for (size_t i = static_cast<size_t>(t); i < vPoints.size(); ++i) {
+                    if (f.Evaluate(vPoints[i], V3(0, 0, 1)) != vSerialPoints[i]) {
                         ++nMismatches;
                     }
                 }
