@@ -472,3 +472,43 @@ TEST(SurfaceUVPatchSamplerTest, MisuseIsReportedAndLeavesTheGridsSound)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SurfaceUVPatchSamplerTest, AnAccumulatedTexelHoldsTheMeanOfItsSamplesSingleValues)
+{
+    Patch patch(Square(0.25f, 0.75f));
+    LinearUV f;
+    xgm::SurfaceUVPatchSampler sampler;
+    sampler.SetSource(&patch.mesh, &patch.layer);
+    sampler.SetResolution(32);
+    sampler.SetFunction(&f, kZero);
+    sampler.InitializeGrids();
+    const std::vector<xgm::PatchSample> vBatch = sampler.GetBatchSamplePoints();
+    ASSERT_GT(vBatch.size(), 10u);
+    // One texel accumulated; every batch sample marked as having no value.
+    const xgm::PatchSample& sample = vBatch[vBatch.size() / 2];
+    const int x = static_cast<int>(sample.uv[0]), y = static_cast<int>(sample.uv[1]);
+    sampler.AccumulateTexel(x, y);
+    std::vector<float> vNoValues(4 * vBatch.size(), 0.0f);
+    for (size_t i = 0; i < vBatch.size(); ++i) {
+        vNoValues[4 * i] = FLT_MAX;
+    }
+    sampler.SetBatchValues(vNoValues.data(), vBatch.size());
+    sampler.SplatBatch();
+
+    int x0, y0, x1, y1;
+    sampler.GetPixelBounds(true, x0, y0, x1, y1);
+    // The mean of a linear function over the texel's samples is its value at
+    // their mean position, the batch sample; UVs are layer UVs.
+    EXPECT_NEAR(sampler.GetGridValue(0, x, y), (sample.uv[0] + static_cast<float>(x0)) / 32.0f, 1e-5f);
+    EXPECT_NEAR(sampler.GetGridValue(1, x, y), (sample.uv[1] + static_cast<float>(y0)) / 32.0f, 1e-5f);
+    EXPECT_NEAR(sampler.GetGridValue(3, x, y), 1.0f, 1e-6f);
+    size_t nFilled = 0;
+    for (bool b : sampler.GetFilled()) {
+        nFilled += b ? 1 : 0;
+    }
+    EXPECT_EQ(nFilled, 1u);
+}
+
+}  // namespace
