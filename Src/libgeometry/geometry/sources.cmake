@@ -9,10 +9,12 @@ list(APPEND XGM_SOURCES
   geometry/GLDraw.cpp
   geometry/GeometryBuffer.cpp
   geometry/GeometryQueries.cpp
+  geometry/GenericLinearFunctions.cpp
   geometry/PolyLine3.cpp
   geometry/PolyLoop3.cpp
   geometry/Polygon2.cpp
   geometry/TexturedStampUV.cpp
+  geometry/Vec4Functions.cpp
   geometry/VectorUtil.cpp
   geometry/XForm3.cpp
 )

@@ -5,4 +5,5 @@ list(APPEND XGM_SOURCES
   image/ImageIO.cpp
   image/ImagePacker.cpp
   image/ImplicitPolygonizer.cpp
+  image/SurfaceUVPatchSampler.cpp
 )

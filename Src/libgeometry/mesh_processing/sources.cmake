@@ -31,6 +31,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshRefinementSmooth.cpp
   mesh_processing/MeshRefinementSplit.cpp
   mesh_processing/MeshRefinementTipCollapse.cpp
+  mesh_processing/MeshSurfaceFunction.cpp
   mesh_processing/MeshUtilsBoundaryLoops.cpp
   mesh_processing/MeshUtilsCleanup.cpp
   mesh_processing/MeshUtilsComponents.cpp
@@ -49,6 +50,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/MinDistances.cpp
   mesh_processing/ParallelJobs.cpp
   mesh_processing/ParticleGrid.cpp
+  mesh_processing/PolygonWeights.cpp
   mesh_processing/RefinementConstraint.cpp
   mesh_processing/RefinementConstraintBuilders.cpp
   mesh_processing/SupportStruts.cpp

@@ -27,5 +27,6 @@ list(APPEND XGM_SOURCES
   mesh/core/VFTriangleMeshRecord.cpp
   mesh/core/VFTriangleMeshRepair.cpp
   mesh/core/VFTriangleMeshSplitFlip.cpp
+  mesh/core/VertexColorFunction.cpp
   mesh/core/VertexFunction.cpp
 )
