@@ -5,6 +5,9 @@
 
 #include "BrushTestUtil.h"
 #include "BrushTools/VolumeBrushROIFilters.h"
+#include "BrushTools/VolumeBrushStampBuilder.h"
+#include "Brushes/StandardBrushOps3D.h"
+#include "geometry/FalloffStamps.h"
 #include "geometry/MirroredStamp3D.h"
 #include "geometry/MultiTransformStamp3D.h"
 #include "geometry/TransformedStamp3D.h"
@@ -103,6 +106,82 @@ TEST(BrushStampTest, WrappersAnswerTheirNames)
     ASSERT_NE(nullptr, pClone);
     EXPECT_EQ(1u, pClone->GetTranslationCount());
     EXPECT_EQ(multi.GetInnerStamp(), pClone->GetInnerStamp());
+}
+
+// ---- the volume brush's stamp builder ------------------------------------------------------
+
+TEST(BrushStampTest, DisplacementStampPlacesTheFalloff)
+{
+    struct Row
+    {
+        const char* pName;
+        bool bTransformed, bSymmetric;
+        int nIndex;
+        float fAtCentre, fAtMirror, fAtOrigin;
+    };
+    // Cone of radius 2; centre (1, 0, 0), mirror (-1, 0, 0).
+    const Row rows[] = {
+        {"untransformed", false, false, 0, 0.5f, 0.5f, 1.0f},
+        {"transformed", true, false, 0, 1.0f, 0.0f, 0.5f},
+        {"symmetric, both", true, true, -1, 1.0f, 1.0f, 0.5f},
+        {"symmetric, centre", true, true, 0, 1.0f, 0.0f, 0.5f},
+        {"symmetric, mirror", true, true, 1, 0.0f, 1.0f, 0.5f},
+        {"symmetric, bad index", true, true, 2, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Row& row : rows) {
+        fc::VolumeBrushStampBuilder builder;
+        builder.SetFalloff(Cone(2.0f));
+        builder.SetStampCentres(Vector3f(1, 0, 0), Vector3f(-1, 0, 0));
+        const auto pStamp = builder.BuildDisplacementStamp(row.bTransformed, row.bSymmetric, row.nIndex);
+        EXPECT_FLOAT_EQ(row.fAtCentre, pStamp->Evaluate(Vector3f(1, 0, 0))) << row.pName;
+        EXPECT_FLOAT_EQ(row.fAtMirror, pStamp->Evaluate(Vector3f(-1, 0, 0))) << row.pName;
+        EXPECT_FLOAT_EQ(row.fAtOrigin, pStamp->Evaluate(Vector3f(0, 0, 0))) << row.pName;
+    }
+}
+
+// The weight disc reaches 1.5 times the brush size, full inside 0.75 times;
+// the remesh-only operations weight with the falloff itself, placed at the
+// stamp centres.
+TEST(BrushStampTest, RefinementWeightIsAWideDiscExceptForRemeshOnlyOperations)
+{
+    struct Row
+    {
+        const char* pName;
+        std::shared_ptr<xgm::BrushOperation> pOperation;
+        float fExtra;
+        float fDiscRadius;  // 0: the falloff itself
+    };
+    const Row rows[] = {
+        {"Draw", std::make_shared<xgm::DrawOp3D>(), 0.0f, 0.6f},
+        {"Drag", std::make_shared<xgm::TranslateOp3D>(), 0.0f, 0.6f},
+        {"Draw, wider band", std::make_shared<xgm::DrawOp3D>(), 0.5f, 0.75f},
+        {"Refine", std::make_shared<xgm::RefineOp3D>(), 0.0f, 0.0f},
+        {"Reduce", std::make_shared<xgm::ReduceOp3D>(), 0.0f, 0.0f},
+        {"AdaptiveReduce", std::make_shared<xgm::NonUniformReduceOp3D>(), 0.0f, 0.0f},
+    };
+    const Vector3f c(1, 2, 3);
+    for (const Row& row : rows) {
+        fc::VolumeBrushStampBuilder builder;
+        const auto pFalloff = Cone(0.4f);
+        builder.SetFalloff(pFalloff);
+        builder.SetOperation(row.pOperation);
+        builder.SetStampCentres(c, Vector3f(-1, 2, 3));
+        const auto pWeight = builder.BuildRefinementWeightStamp(true, false, row.fExtra);
+        if (row.fDiscRadius > 0.0f) {
+            EXPECT_FLOAT_EQ(row.fDiscRadius, builder.GetWeightDisc()->GetRadius()) << row.pName;
+            EXPECT_FLOAT_EQ(row.fDiscRadius, pWeight->GetRadius()) << row.pName;
+            EXPECT_EQ(1.0f, pWeight->Evaluate(c + Vector3f(0.49f * row.fDiscRadius, 0, 0))) << row.pName;
+            EXPECT_GT(1.0f, pWeight->Evaluate(c + Vector3f(0.51f * row.fDiscRadius, 0, 0))) << row.pName;
+            EXPECT_EQ(0.0f, pWeight->Evaluate(c + Vector3f(1.01f * row.fDiscRadius, 0, 0))) << row.pName;
+        } else {
+            EXPECT_FLOAT_EQ(0.4f, pWeight->GetRadius()) << row.pName;
+            EXPECT_FLOAT_EQ(0.5f, pWeight->Evaluate(c + Vector3f(0, 0.2f, 0))) << row.pName;
+        }
+        // Symmetric: both centres, always.
+        const auto pBoth = builder.BuildRefinementWeightStamp(true, true, row.fExtra);
+        EXPECT_FLOAT_EQ(1.0f, pBoth->Evaluate(Vector3f(-1, 2, 3))) << row.pName;
+        EXPECT_FLOAT_EQ(1.0f, pBoth->Evaluate(c)) << row.pName;
+    }
 }
 
 // ---- filters -------------------------------------------------------------------------------------
