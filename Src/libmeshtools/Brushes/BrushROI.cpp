@@ -89,6 +89,13 @@ void BrushROI::ResetVectors(bool bColors)
     }
 }
 
+float BrushROI::UVWeight(const ScalarStampUV& stamp, size_t i) const
+{
+    // A vertex without a UV gets weight 0, so it is skipped rather than
+    // written from an unset proposal.
+    return i < vUVs.size() ? stamp.Evaluate(vUVs[i]) : 0.0f;
+}
+
 void BrushROI::InitVertex(size_t i, const VFTriangleMesh& mesh, const Wm4::Vector3f& vPosition, float fWeight,
                           bool bHoldBoundary)
 {
@@ -113,8 +120,8 @@ void BrushROI::InitializeUV(const VFTriangleMesh& mesh, const ScalarStampUV& sta
 {
     fcASSERT(vUVs.size() == vVertices.size());
     ResetVectors(false);
-    for (size_t i = 0; i < vVertices.size() && i < vUVs.size(); ++i) {
-        InitVertex(i, mesh, MeshPosition(mesh, vVertices[i]), stamp.Evaluate(vUVs[i]), bHoldBoundary);
+    for (size_t i = 0; i < vVertices.size(); ++i) {
+        InitVertex(i, mesh, MeshPosition(mesh, vVertices[i]), UVWeight(stamp, i), bHoldBoundary);
     }
 }
 
@@ -122,8 +129,8 @@ void BrushROI::InitializeUVWithColors(const VFTriangleMesh& mesh, const ScalarSt
 {
     fcASSERT(vUVs.size() == vVertices.size());
     ResetVectors(true);
-    for (size_t i = 0; i < vVertices.size() && i < vUVs.size(); ++i) {
-        InitVertex(i, mesh, MeshPosition(mesh, vVertices[i]), stamp.Evaluate(vUVs[i]), bHoldBoundary);
+    for (size_t i = 0; i < vVertices.size(); ++i) {
+        InitVertex(i, mesh, MeshPosition(mesh, vVertices[i]), UVWeight(stamp, i), bHoldBoundary);
         mesh.GetVertexColor(vVertices[i], vOrigColors[i]);
         vNewColors[i] = vOrigColors[i];
     }
@@ -138,8 +145,8 @@ void BrushROI::InitializeUVDisplaced(const MeshDisplacement& displace, const Sca
         return;
     }
     const VFTriangleMesh& mesh = *displace.GetMesh();
-    for (size_t i = 0; i < vVertices.size() && i < vUVs.size(); ++i) {
-        InitVertex(i, mesh, DisplacedPosition(displace, vVertices[i]), stamp.Evaluate(vUVs[i]), bHoldBoundary);
+    for (size_t i = 0; i < vVertices.size(); ++i) {
+        InitVertex(i, mesh, DisplacedPosition(displace, vVertices[i]), UVWeight(stamp, i), bHoldBoundary);
     }
 }
 

@@ -110,6 +110,8 @@ private:
     // Step 1 of every initialisation: empties vModified and sizes the
     // vectors to the vertex count.
     void ResetVectors(bool bColors);
+    // The UV stamp at vUVs[i]; 0 for a vertex without a UV.
+    float UVWeight(const ScalarStampUV& stamp, size_t i) const;
     // Step 2 for one vertex.
     void InitVertex(size_t i, const VFTriangleMesh& mesh, const Wm4::Vector3f& vPosition, float fWeight,
                     bool bHoldBoundary);

@@ -9,6 +9,7 @@
 #include "BrushTestUtil.h"
 #include "Brushes/BrushContext.h"
 #include "Brushes/BrushROI.h"
+#include "geometry/FalloffStamps.h"
 #include "geometry/TransformedStamp3D.h"
 #include "mesh/core/MeshDisplacement.h"
 #include "mesh/surface/ISpatialTargetQuery.h"
@@ -76,6 +77,25 @@ TEST(BrushROITest, HoldBoundarySkipsFlaggedVertices)
         EXPECT_EQ(row.bSkipBoundary, static_cast<bool>(roi.vSkip[0]));
         EXPECT_FALSE(roi.vSkip[1]);
     }
+}
+
+// UV weights come from vUVs; a vertex the caller gave no UV is skipped, so
+// nothing writes an unset proposal over it.
+TEST(BrushROITest, InitializeUVWithColorsWeightsByUVAndSkipsMissingUVs)
+{
+    VFTriangleMesh mesh;
+    brushtest::MakeGrid(mesh);
+    mesh.SetVertexColor(GridID(0, 0), Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1.0f));
+    BrushROI roi;
+    roi.vVertices = {GridID(0, 0), GridID(1, 0), GridID(2, 0)};
+    roi.vUVs = {Wm4::Vector2f(0.0f, 0.0f), Wm4::Vector2f(0.5f, 0.0f)};
+    roi.InitializeUVWithColors(mesh, xgm::ConstantStampUV(1.0f, 1.0f), false);
+    EXPECT_EQ(1.0f, roi.vWeights[0]);
+    EXPECT_EQ(1.0f, roi.vWeights[1]);
+    EXPECT_TRUE(roi.vSkip[2]);
+    EXPECT_TRUE(roi.vNewColors[0] == Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1.0f));
+    roi.ApplyPositions(mesh);
+    ExpectNear(Vector3f(2, 0, 0), Pos(mesh, GridID(2, 0)), 0.0f);
 }
 
 // Without holding, a boundary vertex smooths along its boundary neighbours
