@@ -141,6 +141,14 @@ TEST(BrushROITest, LaplaciansLeaveSkippedEntriesAlone)
     roi.ComputeLaplacians(mesh, vOut);
     ExpectNear(Vector3f(0.0f, 0.0f, 0.1f), vOut[0], kTol);  // one of six neighbours at 0.6
     ExpectNear(Vector3f(7.0f, 7.0f, 7.0f), vOut[1], 0.0f);
+    // The cotangent ring of the grid's point-symmetric ring: opposite
+    // neighbours weigh the same, so only the raised one shows, by its weight.
+    std::vector<Vector3f> vCot(2, Vector3f(7.0f, 7.0f, 7.0f));
+    brushtest::Lift(mesh, GridID(1, 0), 0.0f);
+    brushtest::Lift(mesh, GridID(0, 0), 0.4f);
+    roi.ComputeCotangentLaplacians(mesh, vCot);
+    ExpectNear(Vector3f(0.0f, 0.0f, -0.4f), vCot[0], kTol);
+    ExpectNear(Vector3f(7.0f, 7.0f, 7.0f), vCot[1], 0.0f);
 }
 
 // Vertices that enter the moved stamp start moving; those that leave keep a
@@ -376,6 +384,31 @@ TEST_F(DisplacementMergeTest, ModesLayerOrKeepTheLonger)
         ExpectNear(savedNormal, n, 0.0f, std::string(row.pName) + ": normal put back");
         ExpectNear(base, p, 0.0f, std::string(row.pName) + ": mesh position untouched");
     }
+}
+
+// The displaced forms read and write the layer's current positions and
+// leave the mesh alone.
+TEST_F(DisplacementMergeTest, DisplacedFormsWorkOnTheLayer)
+{
+    const unsigned v = GridID(0, 0);
+    m_Disp.InitVertex(v, Vector3f(0, 0, 1), Vector3f(0, 0, 1));
+    BrushROI roi;
+    roi.vVertices = {v, GridID(1, 0)};
+    roi.vUVs = {Wm4::Vector2f(0.0f, 0.0f), Wm4::Vector2f(0.0f, 0.0f)};
+    roi.InitializeUVDisplaced(m_Disp, xgm::ConstantStampUV(1.0f, 0.5f), false);
+    ExpectNear(Vector3f(0, 0, 1), roi.vOrigPositions[0], 0.0f);
+    std::vector<Vector3f> vScratch;
+    roi.SmoothStepDisplaced(m_Disp, 1.0f, vScratch);
+    // Half way from (0, 0, 1) to the flat ring's centroid.
+    ExpectNear(Vector3f(0, 0, 0.5f), roi.vNewPositions[0], kTol);
+    roi.ApplyPositionsDisplaced(m_Disp);
+    Vector3f p;
+    m_Disp.GetVertex(v, p);
+    ExpectNear(Vector3f(0, 0, 0.5f), p, kTol);
+    ExpectNear(Vector3f(0, 0, 0), Pos(m_Mesh, v), 0.0f);
+    roi.RestorePositionsDisplaced(m_Disp);
+    m_Disp.GetVertex(v, p);
+    ExpectNear(Vector3f(0, 0, 1), p, 0.0f);
 }
 
 TEST_F(DisplacementMergeTest, SharedVerticesAverageTheirProposals)

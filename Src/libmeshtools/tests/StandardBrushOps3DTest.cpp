@@ -21,6 +21,7 @@
 #include "geometry/TransformedStamp3D.h"
 #include "mesh/surface/ISpatialTargetQuery.h"
 #include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsWeights.h"
 #include "spatial/ViewFrustum.h"
 
 using brushtest::GridID;
@@ -217,6 +218,41 @@ TEST(StandardBrushOps3DTest, HandWorkedApplications)
             }
         }
     }
+}
+
+// Every interior grid vertex has the same ring area, so every coefficient is
+// 1; a region reaching the boundary mixes areas and scales by the mean and
+// largest ratio.
+TEST(StandardBrushOps3DTest, RobustSmoothCoefficients)
+{
+    VFTriangleMesh mesh;
+    brushtest::MakeGrid(mesh);
+    xgm::RobustSmoothOp3D op;
+    BrushROI roi;
+    std::vector<unsigned> vInterior;
+    for (int y = -1; y <= 1; ++y) {
+        for (int x = -1; x <= 1; ++x) {
+            vInterior.push_back(GridID(x, y));
+        }
+    }
+    Apply(op, mesh, roi, SettingsOf(0.5f, 1, false), brushtest::FlatStamp(2.0f, 1.0f), vInterior);
+    for (double dCoefficient : op.GetCoefficients()) {
+        EXPECT_EQ(1.0, dCoefficient);
+    }
+    // Two vertices with different ring areas a: ratios A / a, g the mean of
+    // their mean and their maximum; the smaller ratio becomes ratio / g, the
+    // larger one is clamped to 1.
+    VFTriangleMesh mesh2;
+    brushtest::MakeGrid(mesh2);
+    Apply(op, mesh2, roi, SettingsOf(0.5f, 1, false), brushtest::FlatStamp(1.0f, 1.0f), {GridID(0, 0), GridID(-2, -2)});
+    const double A = static_cast<double>(3.14159265358979f);
+    const double dCentre = A / MeshUtils::GetMixedVoronoiArea(mesh, GridID(0, 0));
+    const double dCorner = A / MeshUtils::GetMixedVoronoiArea(mesh, GridID(-2, -2));
+    ASSERT_LT(dCentre, dCorner);
+    const double g = ((dCentre + dCorner) / 2.0 + dCorner) / 2.0;
+    ASSERT_EQ(2u, op.GetCoefficients().size());
+    EXPECT_NEAR(dCentre / g, op.GetCoefficients()[0], 1e-12);
+    EXPECT_EQ(1.0, op.GetCoefficients()[1]);
 }
 
 TEST(StandardBrushOps3DTest, FlattenMovesEveryVertexTowardTheWeightedPlane)
