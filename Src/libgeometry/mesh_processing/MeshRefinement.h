@@ -330,6 +330,8 @@ public:
     float GetSmoothingAlpha() const { return m_fSmoothingAlpha; }
     float GetMinEdgeLength() const { return m_fMinEdgeLength; }
     float GetMaxEdgeLength() const { return m_fMaxEdgeLength; }
+    int GetCollapseTest() const { return m_nCollapseTest; }
+    float GetCollapseNormalAngle() const { return m_fCollapseNormalAngle; }
 
 private:
     VFTriangleMesh* m_pMesh;

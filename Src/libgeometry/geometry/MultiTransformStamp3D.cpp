@@ -1,0 +1,61 @@
+#include "geometry/MultiTransformStamp3D.h"
+
+#include <algorithm>
+
+#include "base/DebugAssert.h"
+
+namespace xgm {
+
+std::string MultiTransformStamp3D::GetClassName() const
+{
+    lgDebugBreak();
+    return "MultiTransformStamp3D";
+}
+
+std::string MultiTransformStamp3D::GetDisplayName() const
+{
+    lgDebugBreak();
+    return "MultiTransformStamp";
+}
+
+std::shared_ptr<ScalarStamp3D> MultiTransformStamp3D::CloneScalarStamp() const
+{
+    auto pClone = std::make_shared<MultiTransformStamp3D>(m_pInner);
+    pClone->m_vTranslations = m_vTranslations;
+    pClone->m_nTranslations = m_nTranslations;
+    return pClone;
+}
+
+void MultiTransformStamp3D::SetRadius(float fRadius)
+{
+    (void)fRadius;
+    lgDebugBreak();
+}
+
+float MultiTransformStamp3D::GetRadius() const
+{
+    return m_pInner->GetRadius();
+}
+
+float MultiTransformStamp3D::Evaluate(float x, float y, float z) const
+{
+    float fValue = 0.0f;
+    for (const Wm4::Vector3f& t : m_vTranslations) {
+        fValue = std::max(fValue, m_pInner->Evaluate(x - t.X(), y - t.Y(), z - t.Z()));
+    }
+    return fValue;
+}
+
+void MultiTransformStamp3D::AddTranslation(const Wm4::Vector3f& vTranslation)
+{
+    m_vTranslations.push_back(vTranslation);
+    m_nTranslations = static_cast<unsigned>(m_vTranslations.size());
+}
+
+void MultiTransformStamp3D::ClearTranslations()
+{
+    m_vTranslations.clear();
+    m_nTranslations = 0;
+}
+
+}  // namespace xgm
