@@ -182,10 +182,11 @@ Outcome RestoreOnce(const uint8_t* pData, size_t nSize, int nBreakMode, bool bFu
 
 // A record may claim ids whose slot tables take up to the restore memory
 // ceiling, several times over in one run (two break modes and a second round
-// trip): a lower ceiling keeps the run within libFuzzer's memory limit.
+// trip), and every slot costs time under the sanitizers: a low ceiling keeps
+// each run within libFuzzer's memory limit and about a second.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    xgm::VFTriangleMesh::SetRestoreMemoryCeiling(uint64_t(256) << 20);
+    xgm::VFTriangleMesh::SetRestoreMemoryCeiling(uint64_t(8) << 20);
     return 0;
 }
 

@@ -759,6 +759,12 @@ std::vector<std::pair<std::string, std::vector<unsigned char>>> SeedRecords()
     wide.nVertexChunkSize = 64;
     wide.nTriangleChunkSize = 28;
     seeds.emplace_back("valid_long_chunks_v4", meshtest::RecordBytes(wide));
+    // Few elements whose ids lie far above their number, as in a region cut
+    // from a larger mesh (within the fuzz drivers' memory ceiling).
+    RecordContents sparse = TwoTriangleRecord(4);
+    sparse.vVertices[3].nID = 30011;
+    sparse.vTriangles[1] = MakeTriangle(60013, 1, 30011, 2, 7);
+    seeds.emplace_back("valid_sparse_high_ids_v4", meshtest::RecordBytes(sparse));
     RecordContents twice = TwoTriangleRecord(3);
     twice.vTriangles[1] = MakeTriangle(2, 2, 0, 1);
     seeds.emplace_back("same_vertices_twice_v3", meshtest::RecordBytes(twice));
