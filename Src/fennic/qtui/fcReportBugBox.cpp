@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpacerItem>
 #include <QUrl>
 
@@ -73,6 +74,50 @@ QPlainTextEdit* TextBox(const char* pName, QWidget* pParent)
 QString Encoded(const QString& sValue)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(sValue));
+}
+
+// What the user typed (or chose, or may edit) enters the report as literal
+// text. In the HTML copies: &, <, > and " become character references.
+QString HtmlText(const QString& sText)
+{
+    return sText.toHtmlEscaped();
+}
+
+// In the tracker's wiki markup: every character the markup gives a meaning
+// (macros, links, tables, text effects, lists, emoticons) is escaped with a
+// backslash; a backslash itself, which would escape the next character or
+// with a second one break the line, becomes its character reference; and a
+// line that would start a heading or a quotation block ("h1." .. "h6.",
+// "bq.") has its dot escaped.
+QString MarkupText(const QString& sText)
+{
+    static const QString kSpecial = QStringLiteral("{}[]|*_+-^~?!#():;");
+    QString sOut;
+    sOut.reserve(sText.size() * 2);
+    bool bLineStart = true;
+    for (int i = 0; i < sText.size(); ++i) {
+        const QChar c = sText[i];
+        if (bLineStart) {
+            static const QRegularExpression kBlock(QStringLiteral("^[ \\t]*(h[1-6]|bq)\\."));
+            const QRegularExpressionMatch match = kBlock.match(sText.mid(i, 16));
+            if (match.hasMatch()) {
+                sOut += sText.mid(i, match.capturedLength() - 1) + QStringLiteral("\\.");
+                i += match.capturedLength() - 1;
+                bLineStart = false;
+                continue;
+            }
+        }
+        bLineStart = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        if (c == QLatin1Char('\\')) {
+            sOut += QStringLiteral("&#92;");
+        } else {
+            if (kSpecial.contains(c)) {
+                sOut += QLatin1Char('\\');
+            }
+            sOut += c;
+        }
+    }
+    return sOut;
 }
 
 }  // namespace
@@ -215,15 +260,16 @@ void fcReportBugBox::SetMode(int nMode)
 QString fcReportBugBox::MakeBugDescription() const
 {
     const bool bTool = m_pTool->currentIndex() != 0;
-    QString s = tr("User Reported Bug : ") + (bTool ? m_pTool->currentText() : tr("General")) + QString(31, ' ');
+    const QString sTool = MarkupText(m_pTool->currentText());
+    QString s = tr("User Reported Bug : ") + (bTool ? sTool : tr("General")) + QString(31, ' ');
     s += QStringLiteral(" {panel:title=Tool") + QLatin1String(kPanel) +
-         (bTool ? m_pTool->currentText() : tr("No specific tool selected by the user")) + QStringLiteral("{panel}");
-    s += QStringLiteral("{panel:title=More Details") + QLatin1String(kPanel) + m_pDetails->toPlainText() +
+         (bTool ? sTool : tr("No specific tool selected by the user")) + QStringLiteral("{panel}");
+    s += QStringLiteral("{panel:title=More Details") + QLatin1String(kPanel) + MarkupText(m_pDetails->toPlainText()) +
          QStringLiteral("{panel}");
-    s += QStringLiteral("{panel:title=Special Details") + QLatin1String(kPanel) + m_pSpecial->toPlainText() +
-         QStringLiteral("{panel}");
+    s += QStringLiteral("{panel:title=Special Details") + QLatin1String(kPanel) +
+         MarkupText(m_pSpecial->toPlainText()) + QStringLiteral("{panel}");
     if (m_pUseInfo->isChecked()) {
-        s += QStringLiteral("{panel:title=Environment") + QLatin1String(kPanel) + m_pInfo->toPlainText() +
+        s += QStringLiteral("{panel:title=Environment") + QLatin1String(kPanel) + MarkupText(m_pInfo->toPlainText()) +
              QStringLiteral("{panel}");
     }
     return s;
@@ -239,12 +285,14 @@ QString fcReportBugBox::MakeBugHtml(bool bForUser) const
         s += tr("Dear Fennic,<p>I am sending you a bug report. Following is the text of report<br>");
     }
     s += QStringLiteral("<hr>");
-    s += m_pTool->currentIndex() != 0 ? tr("<strong>Tool : ") + m_pTool->currentText() + tr("</strong><br><br>")
-                                       : tr("<strong>Tool : General</strong><br><br>");
-    s += tr("<strong>More Details</strong><br><br>") + m_pDetails->toPlainText() + QStringLiteral("<br><br>");
-    s += tr("<strong>Special Details</strong><br><br>") + m_pSpecial->toPlainText() + QStringLiteral("<br><br>");
+    s += m_pTool->currentIndex() != 0
+             ? tr("<strong>Tool : ") + HtmlText(m_pTool->currentText()) + tr("</strong><br><br>")
+             : tr("<strong>Tool : General</strong><br><br>");
+    s += tr("<strong>More Details</strong><br><br>") + HtmlText(m_pDetails->toPlainText()) + QStringLiteral("<br><br>");
+    s += tr("<strong>Special Details</strong><br><br>") + HtmlText(m_pSpecial->toPlainText()) +
+         QStringLiteral("<br><br>");
     if (m_pUseInfo->isChecked()) {
-        s += tr("<strong>Environment</strong><br><br>") + m_pInfo->toPlainText() + QStringLiteral("<br>");
+        s += tr("<strong>Environment</strong><br><br>") + HtmlText(m_pInfo->toPlainText()) + QStringLiteral("<br>");
     }
     s += bForUser ? tr("<p>Thank You,<br> Fennic Support") : QStringLiteral("<hr><p>");
     s += QStringLiteral("</body></html>");

@@ -166,6 +166,61 @@ TEST_F(ReportBugBoxTest, WithoutTheMachineBoxNoMachineInformationIsSent)
     EXPECT_TRUE(m_pBox->MakeBugDescription().startsWith(QStringLiteral("User Reported Bug : ") + sTool));
 }
 
+// What the user typed or chose arrives as literal text: escaped in the HTML
+// copies and in the tracker markup, so that it can neither add markup nor
+// close the report's own.
+TEST_F(ReportBugBoxTest, UserTextArrivesAsLiteralText)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* pTyped;
+        const char* pHtml;    // in both HTML copies
+        const char* pMarkup;  // in the description
+    };
+    const Case cases[] = {
+        {"<script>alert(\"x\")</script> & more", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; more",
+         "<script>alert\\(\"x\"\\)</script> & more"},
+        {"{panel}*bold* [link|http://a.b] {code}x{code}", "{panel}*bold* [link|http://a.b] {code}x{code}",
+         "\\{panel\\}\\*bold\\* \\[link\\|http\\://a.b\\] \\{code\\}x\\{code\\}"},
+        {"h1. Heading\n bq. quote\n# one\n- two :) (y)", "h1. Heading\n bq. quote\n# one\n- two :) (y)",
+         "h1\\. Heading\n bq\\. quote\n\\# one\n\\- two \\:\\) \\(y\\)"},
+        {"C:\\path\\{x}", "C:\\path\\{x}", "C\\:&#92;path&#92;\\{x\\}"},
+    };
+    m_Server.Answer(200, "success");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pTyped);
+        m_pBox->ResetForm();
+        m_pBox->GetToolList()->setItemText(2, QString::fromUtf8(c.pTyped));
+        m_pBox->GetToolList()->setCurrentIndex(2);
+        m_pBox->GetDetailsEdit()->setPlainText(QString::fromUtf8(c.pTyped));
+        m_pBox->GetSpecialEdit()->setPlainText(QString::fromUtf8(c.pTyped));
+        m_pBox->GetInfoEdit()->setPlainText(QString::fromUtf8(c.pTyped));
+        m_pBox->show();
+        m_Server.vRequests.clear();
+        fc::test::ScriptedBoxes boxes;
+        QTest::mouseClick(m_pBox->GetOkButton(), Qt::LeftButton);
+        ASSERT_EQ(m_Server.vRequests.size(), 1u);
+        std::map<QString, QString> fields = FormFields(m_Server.vRequests[0].sBody);
+        const QString sHtml = QString::fromUtf8(c.pHtml);
+        const QString sMarkup = QString::fromUtf8(c.pMarkup);
+        for (const char* pField : {"user_html", "fc_html"}) {
+            const QString& sCopy = fields[QLatin1String(pField)];
+            EXPECT_TRUE(sCopy.contains(QStringLiteral("<strong>Tool : ") + sHtml + QStringLiteral("</strong>")))
+                << pField << ": " << sCopy.toStdString();
+            EXPECT_EQ(sCopy.count(sHtml), 4) << pField;
+            EXPECT_EQ(sCopy.count(QStringLiteral("<script>")), 0) << pField;
+        }
+        const QString& sDescription = fields[QStringLiteral("description")];
+        EXPECT_TRUE(sDescription.startsWith(QStringLiteral("User Reported Bug : ") + sMarkup))
+            << sDescription.toStdString();
+        // Tool heading and panel, details, special details, environment.
+        EXPECT_EQ(sDescription.count(sMarkup), 5) << sDescription.toStdString();
+        // The report's own panels stay the only ones.
+        EXPECT_EQ(sDescription.count(QStringLiteral("{panel}")), 4);
+    }
+}
+
 // ---- proxy login ------------------------------------------------------------------------
 
 // An HTTP proxy that takes only "user" / "secret" and then refuses to

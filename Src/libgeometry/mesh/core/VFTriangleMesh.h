@@ -387,7 +387,23 @@ public:
     // the mesh is touched: on false the mesh is as before the call, or empty
     // when a triangle of an otherwise valid record could not be inserted, and
     // the cursor is back where it was. On true the cursor stands after the record.
+    // Element ids may lie anywhere below the slot tables' limit, however few
+    // elements are stored (a region cut from a large mesh keeps its ids), as
+    // long as the slot tables those ids need (RestoreSlotBytes) stay within the
+    // restore memory ceiling; a record claiming more is refused.
     bool Restore(class BinarySerializer& s);
+
+    // Bytes of the slot tables (vertex slots with their adjacency records and
+    // in-use bits, triangle slots) that ids below nVertexBound and
+    // nTriangleBound take.
+    static uint64_t RestoreSlotBytes(uint64_t nVertexBound, uint64_t nTriangleBound);
+    // The most slot-table memory a restored record may claim through its ids:
+    // DefaultRestoreMemoryCeiling (2 GiB: a region of a mesh of up to about
+    // 11 million vertices and 22 million triangles) unless a process lowers or
+    // raises it (fuzz drivers run with less memory). Process-wide; thread-safe.
+    static constexpr uint64_t DefaultRestoreMemoryCeiling = uint64_t(2) << 30;
+    static uint64_t GetRestoreMemoryCeiling();
+    static void SetRestoreMemoryCeiling(uint64_t nBytes);
 
     // The two auxiliary floats of a vertex (vAux), for the mesh utilities that
     // carry or read them (sub-mesh extraction, UV helpers). No validity check.

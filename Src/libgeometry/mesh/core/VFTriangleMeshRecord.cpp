@@ -20,13 +20,16 @@
 //
 // Restore reads outside data. It walks the whole record once without touching
 // the mesh (tag, header, counts against the bytes left, block lengths, ids
-// against the stored bounds and the slot bounds, unique ids, triangle corners
-// that are three distinct restored vertices, no two triangles on the same
-// three vertices) and only then replaces the mesh: a refused record leaves
-// the mesh as it was. Coordinates that are not finite become 0.
+// against the stored bounds and the slot bounds, the memory the slot tables
+// for those ids would take against the restore memory ceiling, unique ids,
+// triangle corners that are three distinct restored vertices, no two
+// triangles on the same three vertices) and only then replaces the mesh: a
+// refused record leaves the mesh as it was. Coordinates that are not finite
+// become 0.
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -67,22 +70,12 @@ static_assert(sizeof(TriangleChunk) == 24, "TriangleChunk is stored as 24 bytes"
 const char* const VersionTags[] = {"VFMesh 1.0", "VFMesh 1.1", "VFMesh 1.2", "VFMesh 1.3"};
 constexpr int CurrentVersion = 4;
 
-// A hostile header can name ids near 2^31 for a handful of elements, which
-// would make the slot tables hundreds of gigabytes. Restored ids stay below
-// these bounds, which hold every mesh the program edits (8M vertices and 16M
-// triangles, about a gigabyte of slot tables) however many of its elements
-// were removed before the store; above them the id range may be at most
-// MaxSlotsPerElement times the number of stored elements, as in a whole mesh
-// of that size with some removed elements.
-constexpr uint64_t MaxVertexSlots = uint64_t(1) << 23;
-constexpr uint64_t MaxTriangleSlots = uint64_t(1) << 24;
-constexpr uint64_t MaxSlotsPerElement = 64;
-
-uint64_t SlotAllowance(uint32_t nCount, uint64_t nFloor)
-{
-    const uint64_t nScaled = MaxSlotsPerElement * nCount;
-    return nScaled > nFloor ? nScaled : nFloor;
-}
+// A hostile record can name ids near 2^31 for a handful of elements, which
+// would make the slot tables hundreds of gigabytes; a region cut from a large
+// mesh names ids as high with few elements, and restores. The two differ only
+// in the memory their ids claim: the restore takes what the slot tables for
+// the id ranges need, up to the ceiling, whatever the number of elements.
+std::atomic<uint64_t> s_nRestoreMemoryCeiling{VFTriangleMesh::DefaultRestoreMemoryCeiling};
 
 // Where the parts of one record lie in the buffer.
 struct RecordLayout
@@ -275,9 +268,8 @@ const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
         }
         nTriangleRange = std::max<uint64_t>(nTriangleRange, uint64_t(tID) + 1);
     }
-    if (nVertexRange > SlotAllowance(layout.nVertexCount, MaxVertexSlots) ||
-        nTriangleRange > SlotAllowance(layout.nTriangleCount, MaxTriangleSlots)) {
-        return "id range far larger than the number of stored elements";
+    if (VFTriangleMesh::RestoreSlotBytes(nVertexRange, nTriangleRange) > VFTriangleMesh::GetRestoreMemoryCeiling()) {
+        return "ids claim more memory than the restore memory ceiling";
     }
 
     BitSet vertices(static_cast<size_t>(nVertexRange));
@@ -314,6 +306,25 @@ void ReportRefusal(const char* pReason)
 }
 
 }  // namespace
+
+uint64_t VFTriangleMesh::RestoreSlotBytes(uint64_t nVertexBound, uint64_t nTriangleBound)
+{
+    // Per vertex id its slot and adjacency record, and a bit per 8 ids; per
+    // triangle id its slot. (64-bit: ids below 2^31 cannot overflow.)
+    const uint64_t nVertexBytes = nVertexBound * (sizeof(VertexTable::RefEntry) + sizeof(VertexData)) +
+                                  (nVertexBound + 7) / 8;
+    return nVertexBytes + nTriangleBound * sizeof(TriangleTable::RefEntry);
+}
+
+uint64_t VFTriangleMesh::GetRestoreMemoryCeiling()
+{
+    return s_nRestoreMemoryCeiling.load(std::memory_order_relaxed);
+}
+
+void VFTriangleMesh::SetRestoreMemoryCeiling(uint64_t nBytes)
+{
+    s_nRestoreMemoryCeiling.store(nBytes, std::memory_order_relaxed);
+}
 
 bool VFTriangleMesh::Store(BinarySerializer& s) const
 {

@@ -3,15 +3,19 @@
 // The header is read line by line; every property of the vertex and face
 // elements is kept in declaration order, so that the body is read the way the
 // header lays it out: properties we do not use are skipped by their size (or
-// by their word, in ASCII), whatever their position. Type names come in both
-// spellings ("float" or "float32", "uchar" or "uint8", "int" or "int32", ...).
-// Positions (float or double), normals (float or double) and colours (8-bit
-// or floating point) are read; faces become triangle fans, and ASCII polygons
-// of more than three corners also become polygon records of the surface.
-// Counts come from the file: they are checked against what the file holds
-// before anything is sized by them. A file that ends within its faces keeps
-// the faces read before, with a warning; one that ends within its vertices
-// fails. Lines of any length are read.
+// by their word, in ASCII), whatever their position. Every scalar type of the
+// format, in both spellings ("char" or "int8", "uchar" or "uint8", "short" or
+// "int16", "ushort" or "uint16", "int" or "int32", "uint" or "uint32", "float"
+// or "float32", "double" or "float64"), stands wherever a type stands:
+// positions, normals and colours of any type are read (integer colours other
+// than bytes are scaled from their type's range), and list counts and indices
+// take any integer type, signed types read with their sign. Faces become
+// triangle fans, and ASCII polygons of more than three corners also become
+// polygon records of the surface. Counts come from the file: they are checked
+// against what the file holds before anything is sized by them. A file with
+// fewer vertex or face records than its header declares keeps the records it
+// holds, with a warning that names the element and both counts; blank lines
+// of an ASCII body are no records. Lines of any length are read.
 
 #include "mesh/io/MeshFileReader.h"
 
@@ -124,21 +128,34 @@ bool IsIntegerType(const std::string& sType)
     return IsIntegerType(ScalarTypeOf(sType));
 }
 
-// Colour components: bytes (0..255) or floating point (0..1).
-bool IsColourType(ScalarType eType)
-{
-    return eType == ScalarType::UInt8 || IsFloatType(eType);
-}
-
 // Types of a face's vertex-index list: any integer type, in either spelling.
 bool PLYListTypeKnown(const std::string& sType)
 {
     return IsIntegerType(sType);
 }
 
-unsigned PLYListTypeSize(const std::string& sType)
+bool IsSignedType(ScalarType eType)
 {
-    return ScalarTypeSize(sType);
+    return eType == ScalarType::Int8 || eType == ScalarType::Int16 || eType == ScalarType::Int32;
+}
+
+// The largest value of an integer type.
+double IntegerTypeMax(ScalarType eType)
+{
+    switch (eType) {
+    case ScalarType::Int8:
+        return 127.0;
+    case ScalarType::UInt8:
+        return 255.0;
+    case ScalarType::Int16:
+        return 32767.0;
+    case ScalarType::UInt16:
+        return 65535.0;
+    case ScalarType::Int32:
+        return 2147483647.0;
+    default:
+        return 4294967295.0;
+    }
 }
 
 float ByteToUnit(unsigned nValue)
@@ -235,6 +252,17 @@ double ReadFloat64LE(const unsigned char* p)
     return d;
 }
 
+// A little-endian integer of the type (signed types sign-extended).
+int64_t ReadIntegerLE(const unsigned char* p, ScalarType eType)
+{
+    const unsigned nSize = ScalarTypeSize(eType);
+    const uint64_t n = ReadUnsignedLE(p, nSize);
+    if (IsSignedType(eType) && nSize < 8 && (n >> (8 * nSize - 1)) != 0) {
+        return static_cast<int64_t>(n) - (int64_t(1) << (8 * nSize));
+    }
+    return static_cast<int64_t>(n);
+}
+
 // A little-endian value of the type, as a double.
 double ReadScalarLE(const unsigned char* p, ScalarType eType)
 {
@@ -260,12 +288,16 @@ double ReadScalarLE(const unsigned char* p, ScalarType eType)
     }
 }
 
-// A colour component: bytes are scaled from 0..255, floats taken as they are
-// (one that is not finite counts as full).
+// A colour component: bytes are scaled from 0..255, other integers from 0 to
+// their type's largest value (clamped to 0..1), floats taken as they are (one
+// that is not finite counts as full).
 float ColourComponent(double dValue, ScalarType eType)
 {
     if (eType == ScalarType::UInt8) {
         return ByteToUnit(static_cast<unsigned>(dValue));
+    }
+    if (IsIntegerType(eType)) {
+        return static_cast<float>(std::min(1.0, std::max(0.0, dValue / IntegerTypeMax(eType))));
     }
     const float f = static_cast<float>(dValue);
     return std::isfinite(f) ? f : 1.0f;
@@ -310,10 +342,10 @@ struct Header
     bool bDuplicateElement = false;
     // Property index within the vertex element per slot, -1 when not declared.
     int slots[SlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    bool bPositionsFloat = true;
-    bool bPositionsDouble = true;
-    bool bNormalsFloat = true;   // float or double
-    bool bColoursKnown = true;   // bytes or floats
+    // Every declared position, normal and colour property has a type of the format.
+    bool bPositionsKnown = true;
+    bool bNormalsKnown = true;
+    bool bColoursKnown = true;
     // Type of each declared slot (ScalarType::Unknown when not declared).
     ScalarType slotTypes[SlotCount] = {ScalarType::Unknown, ScalarType::Unknown, ScalarType::Unknown,
                                        ScalarType::Unknown, ScalarType::Unknown, ScalarType::Unknown,
@@ -321,8 +353,6 @@ struct Header
                                        ScalarType::Unknown};
     // Property index of the vertex-index list in the face element, -1 when none is usable.
     int nIndexList = -1;
-    unsigned nListCountSize = 4;
-    unsigned nListIndexSize = 4;
     // Property index of the texture-coordinate list in the face element, -1 when absent.
     int nTexCoordList = -1;
 
@@ -381,24 +411,22 @@ void Header::ApplyLine(const std::vector<std::string>& vWords)
                 slots[s] = nIndex;
                 const ScalarType eType = ScalarTypeOf(prop.sType);
                 slotTypes[s] = eType;
+                const bool bKnown = eType != ScalarType::Unknown;
                 if (s <= SlotZ) {
-                    bPositionsFloat = bPositionsFloat && eType == ScalarType::Float32;
-                    bPositionsDouble = bPositionsDouble && eType == ScalarType::Float64;
+                    bPositionsKnown = bPositionsKnown && bKnown;
                 } else if (s <= SlotNZ) {
-                    bNormalsFloat = bNormalsFloat && IsFloatType(eType);
+                    bNormalsKnown = bNormalsKnown && bKnown;
                 } else {
-                    bColoursKnown = bColoursKnown && IsColourType(eType);
+                    bColoursKnown = bColoursKnown && bKnown;
                 }
             }
         } else if (bInFace && prop.bList && vWords.size() == 5) {
             if (prop.sName == "vertex_indices" || prop.sName == "vertex_index") {
                 if (PLYListTypeKnown(prop.sCountType) && PLYListTypeKnown(prop.sType)) {
                     nIndexList = nIndex;
-                    nListCountSize = PLYListTypeSize(prop.sCountType);
-                    nListIndexSize = PLYListTypeSize(prop.sType);
                 }
             } else if (prop.sName == "texcoord") {
-                if (ScalarTypeOf(prop.sCountType) == ScalarType::UInt8 && IsFloatType(ScalarTypeOf(prop.sType))) {
+                if (IsIntegerType(prop.sCountType) && IsFloatType(ScalarTypeOf(prop.sType))) {
                     nTexCoordList = nIndex;
                 }
             }
@@ -425,10 +453,19 @@ private:
         m_sError = pText;
         return false;
     }
-    // The file ended after nRead of its faces: those are kept.
-    void WarnTruncatedFaces(uint64_t nRead)
+    // The file holds nRead of the declared records of an element ("vertices"
+    // or "faces"): those are kept.
+    void WarnTruncated(const char* pElements, uint64_t nRead, int64_t nDeclared)
     {
         m_vWarnings.push_back("PLY file is truncated: read " + std::to_string(nRead) + " of " +
+                              std::to_string(nDeclared) + " " + pElements);
+    }
+    // Face record nRead claims a negative number of list items: the records
+    // after it cannot be placed, the faces before are kept.
+    void WarnDamagedFace(uint64_t nRead)
+    {
+        m_vWarnings.push_back("PLY face record " + std::to_string(nRead) +
+                              " has a negative list count: read " + std::to_string(nRead) + " of " +
                               std::to_string(m_Header.FaceCount()) + " faces");
     }
     bool ReadHeader();
@@ -490,10 +527,10 @@ bool PLYReader::CheckHeader()
     if (h.nIndexList < 0) {
         return Fail(kFaceType);
     }
-    if (!h.bPositionsFloat && !h.bPositionsDouble) {
+    if (!h.bPositionsKnown) {
         return Fail(kPositionType);
     }
-    if (!h.bNormalsFloat) {
+    if (!h.bNormalsKnown) {
         return Fail(kNormalType);
     }
     if (!h.bColoursKnown) {
@@ -571,12 +608,24 @@ bool PLYReader::ReadAsciiBody()
     std::string sStorage;
     std::vector<const char*> vWords;
     uint64_t nLines = 0;
-    for (int64_t i = 0; i < h.VertexCount(); ++i) {
+    for (int64_t i = 0; i < h.VertexCount();) {
         if (!ReadLine(m_pFile, sLine)) {
-            return Fail(kTruncated);  // faces cannot name vertices the file does not hold
+            // Faces cannot name vertices the file does not hold.
+            if (i == 0) {
+                return Fail(kTruncated);
+            }
+            WarnTruncated("vertices", static_cast<uint64_t>(i), h.VertexCount());
+            if (h.FaceCount() > 0) {
+                WarnTruncated("faces", 0, h.FaceCount());
+            }
+            return true;
         }
         ++nLines;
         SplitBodyWords(sLine.c_str(), vWords, sStorage);
+        if (vWords.empty()) {
+            continue;
+        }
+        ++i;
         if (vWords.size() < nVertexWords) {
             return Fail(kInvalidVertex);
         }
@@ -612,9 +661,9 @@ bool PLYReader::ReadAsciiBody()
     }
 
     std::vector<unsigned> vIndices;
-    for (int64_t i = 0; i < h.FaceCount(); ++i) {
+    for (int64_t i = 0; i < h.FaceCount();) {
         if (!ReadLine(m_pFile, sLine)) {
-            WarnTruncatedFaces(static_cast<uint64_t>(i));
+            WarnTruncated("faces", static_cast<uint64_t>(i), h.FaceCount());
             break;
         }
         ++nLines;
@@ -622,6 +671,7 @@ bool PLYReader::ReadAsciiBody()
         if (vWords.empty()) {
             continue;
         }
+        ++i;
         // Walk the face properties in declaration order over the words.
         size_t nWord = 0;
         bool bFound = false;
@@ -685,8 +735,11 @@ bool PLYReader::ReadBinaryBody()
         vOffsets.push_back(nRecordSize);
         nRecordSize += ScalarTypeSize(prop.sType);
     }
-    const uint64_t nVertexCount = static_cast<uint64_t>(h.VertexCount());
-    if (nRecordSize == 0 || nVertexCount > (nFileSize - std::min(nFileSize, m_nBodyStart)) / nRecordSize) {
+    // Only the whole records the file holds are read.
+    const uint64_t nWholeRecords =
+        nRecordSize == 0 ? 0 : (nFileSize - std::min(nFileSize, m_nBodyStart)) / nRecordSize;
+    const uint64_t nVertexCount = std::min(static_cast<uint64_t>(h.VertexCount()), nWholeRecords);
+    if (nVertexCount == 0 && h.VertexCount() > 0) {
         return Fail(kTruncated);
     }
 
@@ -725,6 +778,13 @@ bool PLYReader::ReadBinaryBody()
                                      BytesRead());
         }
     }
+    if (nVertexCount < static_cast<uint64_t>(h.VertexCount())) {
+        WarnTruncated("vertices", nVertexCount, h.VertexCount());
+        if (h.FaceCount() > 0) {
+            WarnTruncated("faces", 0, h.FaceCount());
+        }
+        return true;
+    }
 
     std::vector<unsigned> vIndices;
     std::vector<unsigned char> vBytes;
@@ -751,27 +811,32 @@ bool PLYReader::ReadBinaryBody()
             const unsigned nItemSize = ScalarTypeSize(prop.sType);
             if (!prop.bList) {
                 if (!readBytes(nItemSize)) {
-                    WarnTruncatedFaces(i);
+                    WarnTruncated("faces", i, h.FaceCount());
                     return true;
                 }
                 continue;
             }
-            const unsigned nCountSize = ScalarTypeSize(prop.sCountType);
-            if (!readBytes(nCountSize)) {
-                WarnTruncatedFaces(i);
+            const ScalarType eCountType = ScalarTypeOf(prop.sCountType);
+            if (!readBytes(ScalarTypeSize(eCountType))) {
+                WarnTruncated("faces", i, h.FaceCount());
                 return true;
             }
-            // Counts are unsigned whatever the declared signedness.
-            const uint64_t n = ReadUnsignedLE(vBytes.data(), nCountSize);
+            const int64_t nCount = ReadIntegerLE(vBytes.data(), eCountType);
+            if (nCount < 0) {
+                WarnDamagedFace(i);
+                return true;
+            }
+            const uint64_t n = static_cast<uint64_t>(nCount);
             if (!readBytes(n * nItemSize)) {
-                WarnTruncatedFaces(i);
+                WarnTruncated("faces", i, h.FaceCount());
                 return true;
             }
             if (static_cast<int>(p) == h.nIndexList) {
+                // A negative index names no vertex: the face is skipped.
+                const ScalarType eIndexType = ScalarTypeOf(prop.sType);
                 vIndices.resize(static_cast<size_t>(n));
                 for (uint64_t k = 0; k < n; ++k) {
-                    vIndices[k] = detail::ToIndex(
-                        static_cast<int64_t>(ReadUnsignedLE(vBytes.data() + k * nItemSize, nItemSize)));
+                    vIndices[k] = detail::ToIndex(ReadIntegerLE(vBytes.data() + k * nItemSize, eIndexType));
                 }
             } else if (static_cast<int>(p) == h.nTexCoordList) {
                 nTexValues = static_cast<int64_t>(n);

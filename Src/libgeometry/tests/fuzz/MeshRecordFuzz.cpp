@@ -180,6 +180,16 @@ Outcome RestoreOnce(const uint8_t* pData, size_t nSize, int nBreakMode, bool bFu
 
 }  // namespace
 
+// A record may claim ids whose slot tables take up to the restore memory
+// ceiling, several times over in one run (two break modes and a second round
+// trip), and every slot costs time under the sanitizers: a low ceiling keeps
+// each run within libFuzzer's memory limit and about a second.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    xgm::VFTriangleMesh::SetRestoreMemoryCeiling(uint64_t(8) << 20);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     FuzzCheckBothBreakModes(RestoreOnce, pData, nSize);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -278,6 +279,235 @@ TEST(PLYReaderTest, SizedTypeNamesAndFloatColours)
     }
 }
 
+// A closed cube of 12 triangles, each face property written the way common
+// exporters write it.
+const char* const kCubePly =
+    "ply\n"
+    "format ascii 1.0\n"
+    "comment a unit cube, outward triangles\n"
+    "element vertex 8\n"
+    "property float32 x\n"
+    "property float32 y\n"
+    "property float32 z\n"
+    "element face 12\n"
+    "property list uint8 int32 vertex_index\n"
+    "end_header\n"
+    "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n"
+    "3 0 2 3\n3 0 3 1\n3 4 5 7\n3 4 7 6\n3 0 1 5\n3 0 5 4\n"
+    "3 2 6 7\n3 2 7 3\n3 0 4 6\n3 0 6 2\n3 1 3 7\n3 1 7 5\n";
+
+// The cube's triangles, vertex v at (v & 1, (v >> 1) & 1, (v >> 2) & 1).
+const unsigned kCubeTriangles[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                        {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+
+void ExpectClosedCube(const PLYRead& r)
+{
+    ASSERT_TRUE(r.bOK) << r.sError;
+    const xgm::VFTriangleMesh& mesh = *r.pSurface->GetMesh();
+    ASSERT_EQ(mesh.GetVertexCount(), 8u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 12u);
+    EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+    Wm4::Vector3f vPos;
+    mesh.GetVertex(6, vPos);
+    EXPECT_EQ(vPos, Wm4::Vector3f(0, 1, 1));
+}
+
+TEST(PLYReaderTest, CubeWithByteCountsAndIntIndices)
+{
+    ExpectClosedCube(ReadPLY("cube.ply", kCubePly));
+}
+
+// Every scalar type word of the format, in both spellings.
+struct TypeWord
+{
+    const char* pName;
+    bool bFloat;
+    bool bSigned;
+    unsigned nSize;
+    double dFull;  // the value of a full colour component
+};
+const TypeWord kTypeWords[] = {
+    {"char", false, true, 1, 127.0},          {"int8", false, true, 1, 127.0},
+    {"uchar", false, false, 1, 255.0},        {"uint8", false, false, 1, 255.0},
+    {"short", false, true, 2, 32767.0},       {"int16", false, true, 2, 32767.0},
+    {"ushort", false, false, 2, 65535.0},     {"uint16", false, false, 2, 65535.0},
+    {"int", false, true, 4, 2147483647.0},    {"int32", false, true, 4, 2147483647.0},
+    {"uint", false, false, 4, 4294967295.0},  {"uint32", false, false, 4, 4294967295.0},
+    {"float", true, true, 4, 1.0},            {"float32", true, true, 4, 1.0},
+    {"double", true, true, 8, 1.0},           {"float64", true, true, 8, 1.0},
+};
+
+// A value of the type, little-endian (integers in two's complement).
+void AppendValue(std::string& s, const TypeWord& t, double d)
+{
+    if (t.bFloat) {
+        if (t.nSize == 4) {
+            meshiotest::AppendFloat(s, static_cast<float>(d));
+        } else {
+            AppendDouble(s, d);
+        }
+        return;
+    }
+    const uint64_t n = d < 0 ? static_cast<uint64_t>(static_cast<int64_t>(d)) : static_cast<uint64_t>(d);
+    for (unsigned b = 0; b < t.nSize; ++b) {
+        AppendByte(s, static_cast<unsigned>((n >> (8 * b)) & 0xFF));
+    }
+}
+
+std::string TextValue(double d)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.17g", d);
+    return buffer;
+}
+
+// The cube with every type word in each place a type stands: the vertex
+// properties (positions, normals and colours), the list count and the list
+// index, in ASCII and in binary. A floating-point count or index has no
+// meaning and is refused.
+TEST(PLYReaderTest, EveryTypeWordInEveryPlace)
+{
+    const TypeWord kFloat = {"float", true, true, 4, 1.0};
+    const TypeWord kUChar = {"uchar", false, false, 1, 255.0};
+    const TypeWord kInt = {"int", false, true, 4, 0.0};
+    enum Place
+    {
+        Property,
+        Count,
+        Index
+    };
+    const char* const kPlaceNames[] = {"property", "list count", "list index"};
+    for (const TypeWord& t : kTypeWords) {
+        for (Place ePlace : {Property, Count, Index}) {
+            for (bool bBinary : {false, true}) {
+                SCOPED_TRACE(std::string(t.pName) + " as " + kPlaceNames[ePlace] + (bBinary ? ", binary" : ", ascii"));
+                const TypeWord& vertexType = ePlace == Property ? t : kFloat;
+                const TypeWord& countType = ePlace == Count ? t : kUChar;
+                const TypeWord& indexType = ePlace == Index ? t : kInt;
+                std::string sProps;
+                for (const char* pName : {"x", "y", "z", "nx", "ny", "nz", "red", "green", "blue"}) {
+                    sProps += std::string("property ") + vertexType.pName + " " + pName + "\n";
+                }
+                std::string s = Header(bBinary ? "binary_little_endian" : "ascii", 8, sProps, 12,
+                                       std::string("property list ") + countType.pName + " " + indexType.pName +
+                                           " vertex_index\n");
+                auto value = [&](const TypeWord& type, double d, bool bLast) {
+                    if (bBinary) {
+                        AppendValue(s, type, d);
+                    } else {
+                        s += TextValue(d) + (bLast ? "\n" : " ");
+                    }
+                };
+                for (unsigned v = 0; v < 8; ++v) {
+                    const double record[9] = {double(v & 1), double((v >> 1) & 1), double((v >> 2) & 1),
+                                              0.0, 1.0, 0.0, vertexType.dFull, 0.0, vertexType.dFull};
+                    for (int k = 0; k < 9; ++k) {
+                        value(vertexType, record[k], k == 8);
+                    }
+                }
+                for (const auto& tri : kCubeTriangles) {
+                    value(countType, 3, false);
+                    for (int k = 0; k < 3; ++k) {
+                        value(indexType, tri[k], k == 2);
+                    }
+                }
+                const PLYRead r = ReadPLY("types.ply", s);
+                if (ePlace != Property && t.bFloat) {
+                    EXPECT_FALSE(r.bOK);
+                    EXPECT_EQ(r.sError, "face property has unknown type");
+                    continue;
+                }
+                ExpectClosedCube(r);
+                if (!r.bOK) {
+                    continue;
+                }
+                Wm4::Vector3f vPos, vNormal;
+                r.pSurface->GetMesh()->GetVertex(7, vPos, &vNormal);
+                EXPECT_EQ(vPos, Wm4::Vector3f(1, 1, 1));
+                EXPECT_EQ(vNormal, Wm4::Vector3f(0, 1, 0));
+                Wm4::Vector4f vColour;
+                r.pSurface->GetMesh()->GetVertexColor(7, vColour);
+                EXPECT_EQ(vColour, Wm4::Vector4f(1, 0, 1, 1));
+            }
+        }
+    }
+}
+
+// Signed counts and indices keep their sign: a negative index names no vertex
+// (it is not the vertex its bytes would name unsigned), and a negative count
+// leaves the following records unplaceable, so the faces before it are kept.
+TEST(PLYReaderTest, SignedListValuesKeepTheirSign)
+{
+    const TypeWord kChar = {"char", false, true, 1, 127.0};
+    struct Case
+    {
+        const char* pName;
+        const char* pFaceList;
+        std::vector<std::vector<double>> faces;  // the count first
+        unsigned nTriangles;
+        std::vector<std::string> vWarnings;
+    };
+    const Case cases[] = {
+        {"negindex.ply", "property list uchar char vertex_indices\n", {{3, 0, 1, -1}, {3, 0, 1, 2}}, 1, {}},
+        {"negcount.ply",
+         "property list char uchar vertex_indices\n",
+         {{3, 0, 1, 2}, {-3, 0, 2, 3}, {3, 1, 2, 3}},
+         1,
+         {"PLY face record 1 has a negative list count: read 1 of 3 faces"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        // 256 vertices, so that index byte 0xFF read unsigned would name one.
+        std::string s = Header("binary_little_endian", 256, kXYZ, static_cast<int>(c.faces.size()), c.pFaceList);
+        for (int v = 0; v < 256; ++v) {
+            for (float f : {float(v % 16), float(v / 16), 0.0f}) {
+                meshiotest::AppendFloat(s, f);
+            }
+        }
+        for (const auto& face : c.faces) {
+            const bool bCountSigned = std::strstr(c.pFaceList, "list char") != nullptr;
+            AppendByte(s, static_cast<unsigned>(static_cast<int>(face[0])) & 0xFF);
+            for (size_t k = 1; k < face.size(); ++k) {
+                if (bCountSigned) {
+                    AppendByte(s, static_cast<unsigned>(face[k]));
+                } else {
+                    AppendValue(s, kChar, face[k]);
+                }
+            }
+        }
+        const PLYRead r = ReadPLY(c.pName, s);
+        ASSERT_TRUE(r.bOK) << r.sError;
+        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), c.nTriangles);
+        EXPECT_EQ(r.vWarnings, c.vWarnings);
+    }
+}
+
+// The types of one record may differ from property to property.
+TEST(PLYReaderTest, MixedPositionTypes)
+{
+    const std::string sProps = "property float x\nproperty double y\nproperty short z\n";
+    std::string sBinary = Header("binary_little_endian", 3, sProps, 1);
+    for (int v = 0; v < 3; ++v) {
+        meshiotest::AppendFloat(sBinary, v == 1 ? 1.0f : 0.0f);
+        AppendDouble(sBinary, v == 2 ? 1.0 : 0.0);
+        AppendUInt16(sBinary, static_cast<uint16_t>(-v));
+    }
+    AppendByte(sBinary, 3);
+    for (uint32_t i : {0u, 1u, 2u}) {
+        meshiotest::AppendUInt32(sBinary, i);
+    }
+    const std::string sAscii = Header("ascii", 3, sProps, 1) + "0 0 0\n1 0 -1\n0 1 -2\n3 0 1 2\n";
+    for (const auto& c : {std::make_pair("mixed.ply", sBinary), std::make_pair("mixed_ascii.ply", sAscii)}) {
+        SCOPED_TRACE(c.first);
+        const PLYRead r = ReadPLY(c.first, c.second);
+        ASSERT_TRUE(r.bOK) << r.sError;
+        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 1u);
+        Wm4::Vector3f vPos;
+        r.pSurface->GetMesh()->GetVertex(2, vPos);
+        EXPECT_EQ(vPos, Wm4::Vector3f(0, 1, -2));
+    }
+}
+
 TEST(PLYReaderTest, FacesAndPolygons)
 {
     struct Case
@@ -423,11 +653,14 @@ TEST(PLYReaderTest, HeaderErrors)
          "face property has unknown type"},
         {"facetype.ply", Header("ascii", 3, kXYZ, 1, "property list uchar float vertex_indices\n") + sCube,
          "face property has unknown type"},
-        {"mixed.ply", Header("ascii", 3, "property float x\nproperty double y\nproperty float z\n", 1) + sCube,
+        // Type words the format does not define.
+        {"positiontype.ply", Header("ascii", 3, "property float x\nproperty int64 y\nproperty float z\n", 1) + sCube,
          "position property has unknown type"},
-        {"normals.ply", Header("ascii", 3, kXYZ + "property int nx\nproperty int ny\nproperty int nz\n", 1),
+        {"normals.ply", Header("ascii", 3, kXYZ + "property float16 nx\nproperty float ny\nproperty float nz\n", 1),
          "normal property has unknown type"},
-        {"colours.ply", Header("ascii", 3, kXYZ + "property short red\n", 1), "color property has unknown type"},
+        {"colours.ply", Header("ascii", 3, kXYZ + "property uint64 red\n", 1), "color property has unknown type"},
+        {"counttype.ply", Header("ascii", 3, kXYZ, 1, "property list float32 int vertex_indices\n") + sCube,
+         "face property has unknown type"},
         {"noz.ply", Header("ascii", 3, "property float x\nproperty float y\n", 1), "no vertex position properties"},
         {"negative.ply", Header("ascii", -1, kXYZ, 1) + sCube, "invalid element count"},
         {"negfaces.ply", Header("binary_little_endian", 0, kXYZ, -5), "invalid element count"},
@@ -440,13 +673,11 @@ TEST(PLYReaderTest, HeaderErrors)
         {"shortvertex.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n1 0\n0 1 0\n3 0 1 2\n", "invalid vertex record"},
         {"nan.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\nnan 0 0\n0 1 0\n3 0 1 2\n",
          "PLY file holds a coordinate that is not a finite number"},
-        {"truncated.ply", Header("binary_little_endian", 3, kXYZ, 1) + std::string(20, '\0'), "PLY file is truncated"},
-        // An ASCII body whose vertex count runs past its lines.
-        {"shortascii.ply", Header("ascii", 4, kXYZ, 1) + "0 0 0\n1 0 0\n0 1 0\n", "PLY file is truncated"},
+        // Not one whole vertex record: nothing to keep.
+        {"truncated.ply", Header("binary_little_endian", 3, kXYZ, 1) + std::string(10, '\0'), "PLY file is truncated"},
+        {"novertexline.ply", Header("ascii", 3, kXYZ, 1) + "\n\n", "PLY file is truncated"},
         {"beyondfloat.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n1e39 0 0\n0 1 0\n3 0 1 2\n",
          "PLY file holds a coordinate that is not a finite number"},
-        {"hugecount.ply", Header("binary_little_endian", 2000000000, kXYZ, 1) + std::string(36, '\0'),
-         "PLY file is truncated"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -479,29 +710,60 @@ TEST(PLYReaderTest, LongLines)
     EXPECT_TRUE(r.vWarnings.empty());
 }
 
-// A file that ends within its faces keeps the faces before, with a warning.
-TEST(PLYReaderTest, TruncatedFacesAreKept)
+// A file with fewer vertex or face records than its header declares keeps
+// the records it holds, with a warning naming the element and both counts.
+TEST(PLYReaderTest, ShortBodiesKeepWhatWasRead)
 {
-    std::string sBinary = Header("binary_little_endian", 3, kXYZ, 2);
-    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
-        meshiotest::AppendFloat(sBinary, f);
+    const float kTriangle[9] = {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f};
+    std::string sBinaryFaces = Header("binary_little_endian", 3, kXYZ, 2);
+    for (float f : kTriangle) {
+        meshiotest::AppendFloat(sBinaryFaces, f);
     }
-    AppendByte(sBinary, 3);
+    AppendByte(sBinaryFaces, 3);
     for (uint32_t i : {0u, 1u, 2u}) {
-        meshiotest::AppendUInt32(sBinary, i);
+        meshiotest::AppendUInt32(sBinaryFaces, i);
     }
     // The second face claims 255 indices that the file does not hold.
-    AppendByte(sBinary, 255);
-    meshiotest::AppendUInt32(sBinary, 0);
-    // An ASCII body whose face count runs past its lines.
-    const std::string sAscii = Header("ascii", 3, kXYZ, 3) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
-    for (const auto& c : {std::make_pair("shortfaces.ply", sBinary), std::make_pair("shortfaces_ascii.ply", sAscii)}) {
-        SCOPED_TRACE(c.first);
-        const PLYRead r = ReadPLY(c.first, c.second);
+    AppendByte(sBinaryFaces, 255);
+    meshiotest::AppendUInt32(sBinaryFaces, 0);
+
+    // Three whole vertex records of the two thousand million declared, and
+    // half a fourth.
+    std::string sBinaryVertices = Header("binary_little_endian", 2000000000, kXYZ, 1);
+    for (float f : kTriangle) {
+        meshiotest::AppendFloat(sBinaryVertices, f);
+    }
+    sBinaryVertices += std::string(6, '\0');
+
+    struct Case
+    {
+        const char* pName;
+        std::string sBytes;
+        unsigned nVertices;
+        unsigned nTriangles;
+        std::vector<std::string> vWarnings;
+    };
+    const Case cases[] = {
+        {"shortfaces.ply", sBinaryFaces, 3, 1, {"PLY file is truncated: read 1 of 2 faces"}},
+        {"shortfaces_ascii.ply", Header("ascii", 3, kXYZ, 3) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", 3, 1,
+         {"PLY file is truncated: read 1 of 3 faces"}},
+        // Blank lines at the end are no face records.
+        {"blanktail_ascii.ply", Header("ascii", 3, kXYZ, 5) + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n\n  \n\r\n\n", 3, 1,
+         {"PLY file is truncated: read 1 of 5 faces"}},
+        {"shortvertices_ascii.ply", Header("ascii", 4, kXYZ, 1) + "0 0 0\n1 0 0\n\n0 1 0\n", 3, 0,
+         {"PLY file is truncated: read 3 of 4 vertices", "PLY file is truncated: read 0 of 1 faces"}},
+        {"shortvertices.ply", sBinaryVertices, 3, 0,
+         {"PLY file is truncated: read 3 of 2000000000 vertices", "PLY file is truncated: read 0 of 1 faces"}},
+        // Blank lines between records are skipped; the counts hold.
+        {"blanklines_ascii.ply", Header("ascii", 3, kXYZ, 1) + "0 0 0\n\n1 0 0\n0 1 0\n\n3 0 1 2\n", 3, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const PLYRead r = ReadPLY(c.pName, c.sBytes);
         ASSERT_TRUE(r.bOK) << r.sError;
-        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), 1u);
-        const std::string sOf = sBinary == c.second ? " of 2 faces" : " of 3 faces";
-        EXPECT_EQ(r.vWarnings, std::vector<std::string>{"PLY file is truncated: read 1" + sOf});
+        EXPECT_EQ(r.pSurface->GetMesh()->GetVertexCount(), c.nVertices);
+        EXPECT_EQ(r.pSurface->GetMesh()->GetTriangleCount(), c.nTriangles);
+        EXPECT_EQ(r.vWarnings, c.vWarnings);
     }
 }
 

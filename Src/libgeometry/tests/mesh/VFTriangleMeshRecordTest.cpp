@@ -349,6 +349,53 @@ TEST_F(VFTriangleMeshRecordTest, SmallRegionOfALargeMeshReadsBack)
     EXPECT_TRUE(CheckMeshConsistency(restored));
 }
 
+// A region of a few thousand triangles cut from a mesh whose triangle ids run
+// past 2^24 and vertex ids past 2^23 (as in a mesh of 17 million triangles):
+// the record restores, and stores again to the same bytes. (The record is
+// made by the tests' writer, which agrees with Store byte for byte.)
+TEST_F(VFTriangleMeshRecordTest, RegionOfAMeshWithIdsPast2To24RoundTripsByteExactly)
+{
+    const unsigned nSide = 40;  // 40 x 40 vertices, 3042 triangles
+    const unsigned nTopVertex = (1u << 23) + 1000;
+    const unsigned nTopTriangle = (1u << 24) + 2000;
+    const unsigned nTriangles = 2 * (nSide - 1) * (nSide - 1);
+    // The region's ids are scattered as a cut leaves them: every 7th vertex
+    // id and every 3rd triangle id up to the top ones.
+    auto vertexID = [&](unsigned i, unsigned j) {
+        return nTopVertex - 7 * ((nSide - 1 - j) * nSide + (nSide - 1 - i));
+    };
+    RecordContents rec;
+    for (unsigned j = 0; j < nSide; ++j) {
+        for (unsigned i = 0; i < nSide; ++i) {
+            rec.vVertices.push_back(MakeVertex(vertexID(i, j), float(i), float(j), 0.1f * float(i % 3)));
+        }
+    }
+    unsigned tID = nTopTriangle - 3 * (nTriangles - 1);
+    for (unsigned j = 0; j + 1 < nSide; ++j) {
+        for (unsigned i = 0; i + 1 < nSide; ++i) {
+            rec.vTriangles.push_back(
+                MakeTriangle(tID, vertexID(i, j), vertexID(i + 1, j), vertexID(i + 1, j + 1), int32_t(i / 10)));
+            rec.vTriangles.push_back(
+                MakeTriangle(tID + 3, vertexID(i, j), vertexID(i + 1, j + 1), vertexID(i, j + 1), int32_t(j / 10)));
+            tID += 6;
+        }
+    }
+    const std::vector<unsigned char> bytes = meshtest::RecordBytes(rec);
+
+    RecordMesh restored;
+    BinarySerializer s;
+    s.SetBuffer(bytes);
+    ASSERT_TRUE(restored.Restore(s));
+    EXPECT_EQ(s.GetCursor(), s.GetSize());
+    EXPECT_EQ(restored.GetVertexCount(), nSide * nSide);
+    EXPECT_EQ(restored.GetTriangleCount(), nTriangles);
+    EXPECT_EQ(restored.GetMaxVertexID(), nTopVertex + 1);
+    EXPECT_EQ(restored.GetMaxTriangleID(), nTopTriangle + 1);
+    EXPECT_EQ(restored.CountOpenEdges(), 4 * (nSide - 1));
+    EXPECT_EQ(restored.GetNextGroupID(), 4u);
+    EXPECT_TRUE(meshtest::StoredBytes(restored) == bytes);
+}
+
 TEST_F(VFTriangleMeshRecordTest, RecordsFollowEachOtherInOneBuffer)
 {
     RecordMesh first;
@@ -593,6 +640,63 @@ TEST_P(MeshRecordDamage, IsRefusedInBothBreakModes)
 INSTANTIATE_TEST_SUITE_P(VFTriangleMeshRecord, MeshRecordDamage, ::testing::ValuesIn(DamageCases),
                          [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.pName; });
 
+// Claimed ids are judged by the memory their slot tables would take, against
+// the restore memory ceiling, whatever the number of stored elements.
+TEST_F(VFTriangleMeshRecordTest, ClaimedIdsAreJudgedByTheirMemory)
+{
+    struct CeilingGuard
+    {
+        uint64_t nOld = RecordMesh::GetRestoreMemoryCeiling();
+        ~CeilingGuard() { RecordMesh::SetRestoreMemoryCeiling(nOld); }
+    } guard;
+    // Per vertex id a 56-byte slot, an 80-byte adjacency record and a bit;
+    // per triangle id a 24-byte slot.
+    EXPECT_EQ(RecordMesh::RestoreSlotBytes(8, 0), 8u * 136 + 1);
+    EXPECT_EQ(RecordMesh::RestoreSlotBytes(9, 10), 9u * 136 + 2 + 10 * 24);
+    EXPECT_EQ(RecordMesh::GetRestoreMemoryCeiling(), RecordMesh::DefaultRestoreMemoryCeiling);
+
+    // Two triangles on four vertices whose highest ids are nTopVertex and nTopTriangle.
+    auto record = [](uint32_t nTopVertex, uint32_t nTopTriangle) {
+        RecordContents rec = TwoTriangleRecord(4);
+        rec.vVertices[3].nID = nTopVertex;
+        rec.vTriangles[1] = MakeTriangle(nTopTriangle, 1, nTopVertex, 2, 7);
+        return meshtest::RecordBytes(rec);
+    };
+    const uint64_t kDefault = RecordMesh::DefaultRestoreMemoryCeiling;
+    struct Case
+    {
+        const char* pName;
+        uint32_t nTopVertex;
+        uint32_t nTopTriangle;
+        uint64_t nCeiling;
+        bool bRestores;
+    };
+    const Case cases[] = {
+        {"at the ceiling", 99999, 199999, RecordMesh::RestoreSlotBytes(100000, 200000), true},
+        {"one vertex id past it", 100000, 199999, RecordMesh::RestoreSlotBytes(100000, 200000), false},
+        {"one triangle id past it", 99999, 200000, RecordMesh::RestoreSlotBytes(100000, 200000), false},
+        {"vertex ids near 2^31", 0x7FFFFF00, 2, kDefault, false},
+        {"triangle ids near 2^31", 4, 0x7FFFFF00, kDefault, false},
+        {"vertex ids past 2^24", (1u << 24) + 5, 2, kDefault, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        RecordMesh::SetRestoreMemoryCeiling(c.nCeiling);
+        RecordMesh mesh, before;
+        BuildBystander(mesh);
+        BuildBystander(before);
+        const bool bRestored = RestoreBytes(mesh, record(c.nTopVertex, c.nTopTriangle));
+        EXPECT_EQ(bRestored, c.bRestores);
+        if (bRestored) {
+            EXPECT_EQ(mesh.GetMaxVertexID(), c.nTopVertex + 1);
+            EXPECT_EQ(mesh.GetMaxTriangleID(), c.nTopTriangle + 1);
+            EXPECT_TRUE(mesh.IsTriangle(c.nTopTriangle));
+        } else {
+            EXPECT_TRUE(meshtest::SameMesh(mesh, before));
+        }
+    }
+}
+
 TEST_F(VFTriangleMeshRecordTest, EveryTruncationIsRefused)
 {
     RecordMesh source;
@@ -655,6 +759,12 @@ std::vector<std::pair<std::string, std::vector<unsigned char>>> SeedRecords()
     wide.nVertexChunkSize = 64;
     wide.nTriangleChunkSize = 28;
     seeds.emplace_back("valid_long_chunks_v4", meshtest::RecordBytes(wide));
+    // Few elements whose ids lie far above their number, as in a region cut
+    // from a larger mesh (within the fuzz drivers' memory ceiling).
+    RecordContents sparse = TwoTriangleRecord(4);
+    sparse.vVertices[3].nID = 30011;
+    sparse.vTriangles[1] = MakeTriangle(60013, 1, 30011, 2, 7);
+    seeds.emplace_back("valid_sparse_high_ids_v4", meshtest::RecordBytes(sparse));
     RecordContents twice = TwoTriangleRecord(3);
     twice.vTriangles[1] = MakeTriangle(2, 2, 0, 1);
     seeds.emplace_back("same_vertices_twice_v3", meshtest::RecordBytes(twice));
