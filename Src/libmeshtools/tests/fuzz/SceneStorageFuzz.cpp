@@ -163,6 +163,14 @@ FuzzRestoreOutcome ReadOnce(const uint8_t* pData, size_t nSize, int nBreakMode, 
 
 }  // namespace
 
+// Mesh records may claim ids whose slot tables take up to the restore memory
+// ceiling; a low one keeps every run within libFuzzer's memory limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    xgm::VFTriangleMesh::SetRestoreMemoryCeiling(uint64_t(8) << 20);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     FuzzCheckBothBreakModes(ReadOnce, pData, nSize);
