@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 
 #include "PolygonTestUtil.h"
@@ -229,6 +231,37 @@ TEST(PartEditing, ThinnessFindsNarrowRegions)
                 << p;
         }
     }
+}
+
+TEST(PartEditing, ThinnessOnAStarFindsItsThinArmsOnly)
+{
+    // Eight arms from a disc of radius 4 out to radius 8, alternately 0.4
+    // and 2 wide at their base: with width 0.5 the narrow arms are thin
+    // along their whole length, the wide ones only at their tips.
+    const double inner = 4, outer = 8;
+    part_t::ring_t star;
+    for (int k = 0; k < 8; ++k) {
+        const double a = 2 * M_PI * k / 8, half = (k % 2 ? 1.0 : 0.2) / inner;
+        for (const auto& p : {std::make_pair(inner, a - half), std::make_pair(outer, a), std::make_pair(inner, a + half)})
+            star.push_back(Vec2(p.first * std::cos(p.second), p.first * std::sin(p.second)));
+    }
+    part_t part(0, 0);
+    part.install_polygon(star, blue, 0);
+    part.check_thinness(0.5);
+    ASSERT_EQ(part.errors.size(), 1u);
+    const auto thin = boost::dynamic_pointer_cast<quillfab::thin_part_error_t>(part.errors[0]);
+    ASSERT_TRUE(thin);
+    std::vector<bool> found(8, false);
+    for (const part_t::ring_t& region : thin->regions) {
+        const Vec2 c = quillfab::polygon_centroid(region);
+        double a = std::atan2(c[1], c[0]);
+        if (a < 0) a += 2 * M_PI;
+        const int arm = int(std::lround(a / (2 * M_PI / 8))) % 8;
+        // A wide arm is thin only near its tip, the narrow ones far down.
+        if (arm % 2) EXPECT_GT(c.length(), outer - 2) << "region at " << c;
+        found[size_t(arm)] = true;
+    }
+    for (int k = 0; k < 8; k += 2) EXPECT_TRUE(found[size_t(k)]) << "narrow arm " << k;
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 // Offsets (plain, robust, clamped, open), simplification and the erosion of
 // rings by their offsets.
 
+#include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "PolygonTestUtil.h"
+#include "fab/geom/bounding_box.h"
 #include "fab/geom/error.h"
+#include "fab/polygon/boolean.h"
 #include "fab/polygon/offset.h"
 #include "fab/polygon/simplify.h"
 #include "quill/debug.h"
@@ -92,6 +100,83 @@ TEST(PolygonOffset, RobustDropsCollapsedEdges)
     EXPECT_LT(signed_poly_area(inverted), 0);
     EXPECT_EQ(failure_of([] { polygon_offset(polygon_t{Vec2(), Vec2(1.0, 0.0)}, 0.1, true); }),
               "quillfab::polygon_offset: n >= 3");
+}
+
+/// The rings of a file under the test data folder: the ring count, then per
+/// ring its point count and x y pairs.
+polygon_set_t read_rings(const std::string& name)
+{
+    std::ifstream in(std::string(FENNIC_FAB_TEST_DATA_DIR) + "/" + name);
+    size_t rings = 0;
+    in >> rings;
+    polygon_set_t set(rings);
+    for (polygon_t& ring : set) {
+        size_t n = 0;
+        in >> n;
+        ring.resize(n);
+        for (Vec2& p : ring) in >> p[0] >> p[1];
+    }
+    EXPECT_TRUE(in) << name;
+    return set;
+}
+
+/// The area of Clipper's miter offset of the rings by d, with a miter limit
+/// high enough that no corner is squared off.
+double clipper_miter_offset_area(const polygon_set_t& rings, double d)
+{
+    const double scale = 1e9;
+    ClipperLib::ClipperOffset offset(1e6);
+    for (const polygon_t& ring : rings) {
+        ClipperLib::Path path;
+        for (const Vec2& p : ring)
+            path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::llround(p[0] * scale)),
+                                                ClipperLib::cInt(std::llround(p[1] * scale))));
+        offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    }
+    ClipperLib::Paths result;
+    offset.Execute(result, d * scale);
+    double area = 0;
+    for (const ClipperLib::Path& path : result) area += ClipperLib::Area(path);
+    return std::fabs(area) / (scale * scale);
+}
+
+TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
+{
+    // Inward, the sides of a star's sharp spikes reverse and go, and each
+    // dropped line lets its neighbours meet, whose edge may collapse only
+    // then. United, no corner of the offset may lie nearer the outline than
+    // the offset distance.
+    struct Case
+    {
+        std::string name;
+        polygon_set_t rings;
+        bool clipper_area;  // the united area is Clipper's miter offset's
+    };
+    std::vector<Case> cases{{"star_offset_inward_103.txt", read_rings("star_offset_inward_103.txt"), true},
+                            {"star_offset_inward_109.txt", read_rings("star_offset_inward_109.txt"), false}};
+    for (unsigned seed = 0; seed < 100; ++seed) {
+        polytest::RingSource source(seed);
+        cases.push_back({"star of seed " + std::to_string(seed), {source.star(60, Vec2(0.0, 0.0), 10)}, false});
+    }
+    const double d = -0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const polygon_set_t united = polygon_union(polygon_offset(c.rings, d, true));
+        ASSERT_FALSE(united.empty());
+        double nearest = std::numeric_limits<double>::max();
+        for (const polygon_t& ring : united)
+            for (const Vec2& p : ring) {
+                nearest = std::min(nearest, polygon_distance(c.rings, p));
+                EXPECT_TRUE(polygon_inside(c.rings, p)) << p;
+            }
+        // The union moves every coordinate by up to 1e-9 of the set's size.
+        const quillfab::box_t<2> box = quillfab::bounding_box<2>(c.rings);
+        const double jitter = 1e-9 * std::max(box.max[0] - box.min[0], box.max[1] - box.min[1]);
+        EXPECT_GE(nearest, -d - 1e-9 - 2 * jitter);
+        if (!c.clipper_area) continue;
+        const double expected = clipper_miter_offset_area(c.rings, d);
+        EXPECT_NEAR(poly_area(united), expected, 1e-6 * expected);
+    }
 }
 
 TEST(PolygonOffset, SpikeIsADegeneracyNotACrash)

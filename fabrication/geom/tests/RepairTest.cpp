@@ -14,6 +14,8 @@
 
 #include "MeshTestUtil.h"
 #include "fab/intersections/degenerate_intersections.h"
+#include "fab/io/mesh_io.h"
+#include "fab/io/stl.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/levelset/levelset.h"
 #include "fab/mesh/detail/repair_steps.h"
@@ -82,6 +84,100 @@ TEST(RepairMesh, InsideOutSphereComesBackOutward)
     repair(mesh);
     EXPECT_NEAR(volume, mesh.volume(), 1e-3 * volume);
     expect_printable(mesh);
+}
+
+/// The mesh that the tolerant reader makes of a file under the test data
+/// folder, or of a soup written to a scratch file.
+TriMesh read_tolerantly(const std::string& file, bool zip)
+{
+    TriMesh mesh;
+    quillfab::safe_read_mesh(mesh, file, 1e-8, 1e-8, zip, true, OpenMesh::IO::Options());
+    return mesh;
+}
+
+std::string data_file(const std::string& name)
+{
+    return std::string(FENNIC_FAB_TEST_DATA_DIR) + "/" + name;
+}
+
+std::string scratch_stl(const std::vector<quillfab::triangle_t<3>>& soup, const std::string& name)
+{
+    const std::string file = testing::TempDir() + "/" + name + ".stl";
+    quillfab::write_stl(file, soup, true);
+    return file;
+}
+
+std::vector<quillfab::triangle_t<3>> two_cubes(int n, const Vec3& second)
+{
+    std::vector<quillfab::triangle_t<3>> soup = geomtest::cube_soup(n);
+    const std::vector<quillfab::triangle_t<3>> other = geomtest::cube_soup(n, second);
+    soup.insert(soup.end(), other.begin(), other.end());
+    return soup;
+}
+
+TEST(RepairMesh, CubesTouchingAlongAnEdgeOrFaceStayTwoOutwardSolids)
+{
+    // Zipping pairs the sheets at the shared edges; each cube is closed, so
+    // neither may be turned inside out to make a pairing fit.
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"edge of 1 segment", scratch_stl(two_cubes(1, Vec3(1, 1, 0)), "edge1")},
+        {"edge of 2 segments", scratch_stl(two_cubes(2, Vec3(1, 1, 0)), "edge2")},
+        {"edge of 5 segments", scratch_stl(two_cubes(5, Vec3(1, 1, 0)), "edge5")},
+        {"face patch", scratch_stl(two_cubes(2, Vec3(1, 0.25, 0)), "patch")},
+        {"zip_cubes_edge_n2.stl", data_file("zip_cubes_edge_n2.stl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriMesh mesh = read_tolerantly(c.file, true);
+        EXPECT_FALSE(mesh.has_boundary());
+        for (const auto& component : quillfab::get_connected_components(mesh))
+            EXPECT_GT(quillfab::measure_volume(mesh, component), 0);
+        EXPECT_NEAR(mesh.volume(), 2.0, 1e-9);
+        repair(mesh);
+        EXPECT_NEAR(mesh.volume(), 2.0, 2e-3);
+        expect_printable(mesh);
+    }
+}
+
+TEST(RepairMesh, NothingSolidToRepairIsAnErrorNotDone)
+{
+    TriMesh triangle;
+    triangle.add_face(triangle.add_vertex(TriMesh::Point(0, 0, 0)), triangle.add_vertex(TriMesh::Point(1, 0, 0)),
+                      triangle.add_vertex(TriMesh::Point(0, 1, 0)));
+    TriMesh points;
+    points.add_vertex(TriMesh::Point(0, 0, 0));
+    struct Case
+    {
+        const char* name;
+        TriMesh mesh;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty mesh", TriMesh(), "has no triangles"},
+        {"isolated vertex", points, "has no triangles"},
+        {"single triangle", triangle, "encloses no volume"},
+        {"open sheet", read_tolerantly(data_file("open_sheet.stl"), false), "encloses no volume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriMesh mesh = c.mesh;
+        testing::internal::CaptureStdout();
+        std::string what = "no error";
+        try {
+            quillfab::repair_mesh(mesh, 1e-6, 179, 1e-5, 0);
+        } catch (const quillfab::repair_error& e) {
+            what = e.what();
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(what.find("repair_mesh: "), std::string::npos) << what;
+        EXPECT_NE(what.find(c.why), std::string::npos) << what;
+        EXPECT_EQ(out.find("repair done."), std::string::npos) << out;
+    }
 }
 
 TEST(RepairMesh, SmallInteriorBubbleIsRemoved)

@@ -236,6 +236,13 @@ void NonManifoldMesh::zip(bool verbose)
             }
     }
 
+    // The edges of each patch that carry a single face. A patch without any
+    // is closed: its orientation is that of the solid it bounds, and turning
+    // it around to fit a pairing would turn that solid inside out.
+    std::vector<uint64_t> open_edges(patches.size(), 0);
+    for (uint64_t e = 0; e < n_edges(); ++e)
+        if (edge_records[e].faces.size() == 1) ++open_edges[size_t(face_records[edge_records[e].faces[0]].patch)];
+
     while (!heap.empty()) {
         const zip_candidate_t cand = heap.top();
         heap.pop();
@@ -244,9 +251,16 @@ void NonManifoldMesh::zip(bool verbose)
         const bool c = consistently_oriented(f, g);
         const int32_t P = face_records[f].patch, Q = face_records[g].patch;
         if (P == Q && !c) continue;
+        bool p_keeps = patches[size_t(P)].size() >= patches[size_t(Q)].size();
+        if (P != Q && !c) {
+            // Only an open patch is turned around; two closed ones that
+            // disagree are not paired.
+            const bool p_closed = open_edges[size_t(P)] == 0, q_closed = open_edges[size_t(Q)] == 0;
+            if (p_closed && q_closed) continue;
+            if (p_closed != q_closed) p_keeps = p_closed;
+        }
         if (!can_zip(E[size_t(cand.zip)], zl, cand.p, cand.q)) continue;
         if (P != Q) {
-            const bool p_keeps = patches[size_t(P)].size() >= patches[size_t(Q)].size();
             const int32_t keeper = p_keeps ? P : Q, donor = p_keeps ? Q : P;
             id_set moved;
             moved.swap(patches[size_t(donor)]);
@@ -255,6 +269,8 @@ void NonManifoldMesh::zip(bool verbose)
                 face_records[u].patch = keeper;
                 patches[size_t(keeper)].insert(u);
             }
+            open_edges[size_t(keeper)] += open_edges[size_t(donor)];
+            open_edges[size_t(donor)] = 0;
         }
         for (size_t i = 0; i < E[size_t(cand.zip)].size(); ++i)
             edge_records[E[size_t(cand.zip)][i]].pairs.emplace_back(zl[i][size_t(cand.p)], zl[i][size_t(cand.q)]);

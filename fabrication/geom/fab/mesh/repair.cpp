@@ -29,6 +29,16 @@ double diagonal(const Box& box)
     return (box.max - box.min).length();
 }
 
+size_t triangle_count(const TriMesh& mesh)
+{
+    size_t n = 0;
+    for (auto f : mesh.faces()) {
+        (void)f;
+        ++n;
+    }
+    return n;
+}
+
 int eat(TriMesh& mesh, double size) { return eat_thin_parts(mesh, size, 1e-5, 1e-5); }
 
 void fix(TriMesh& mesh, bool force) { fix_self_intersections(mesh, 0, force); }
@@ -62,6 +72,10 @@ void final_fix(TriMesh& mesh, double thin, double u, int max_rounds)
 void repair_mesh(TriMesh& mesh, double bubble_fraction, double skinny_angle, double short_edge_fraction,
                  double offset_fraction)
 {
+    // A mesh without triangles bounds no solid: there is nothing to repair,
+    // and nothing may be reported done.
+    if (triangle_count(mesh) == 0) throw repair_error("repair_mesh: the mesh has no triangles to repair.");
+
     // Close and orient.
     remove_isolated_vertices(mesh);
     mesh.fill_holes(std::numeric_limits<double>::max());
@@ -97,6 +111,17 @@ void repair_mesh(TriMesh& mesh, double bubble_fraction, double skinny_angle, dou
 
     // Final fix, in a bounded number of rounds.
     detail::final_fix(mesh, thin, 1e-6 * diagonal(mesh.bounding_box()), repair_final_rounds);
+
+    // An empty result is no repair: say why nothing solid is left.
+    if (triangle_count(mesh) == 0) {
+        if (!(volume > 1e-12 * size * size * size))
+            throw repair_error(
+                "repair_mesh: nothing solid is left: the mesh encloses no volume once its holes are closed (an open "
+                "sheet or a flat surface).");
+        throw repair_error(
+            "repair_mesh: nothing solid is left: every part of the mesh was thinner than the thin-part size or a "
+            "bubble.");
+    }
     std::cout << "repair done." << std::endl;
 }
 

@@ -13,7 +13,8 @@
 
 namespace quillfab {
 
-/// Thrown when the final fix of repair_mesh runs out of rounds.
+/// Thrown when repair_mesh has nothing solid to give: no triangles to start
+/// with, nothing left at the end, or a final fix out of rounds.
 class repair_error : public std::runtime_error
 {
 public:
@@ -31,7 +32,8 @@ constexpr int repair_final_rounds = 10;
 /// non-zero offset_fraction passes the surface through an offset by that
 /// fraction of the diagonal and back. Progress goes to standard output,
 /// ending with "repair done.". Failures pass to the caller with the mesh as
-/// far as it got: nonclosed_error when holes remain, the assertion error of a
+/// far as it got: repair_error when the mesh has no triangles or nothing
+/// solid is left of it (the reason named), nonclosed_error when holes remain, the assertion error of a
 /// failed internal check (the mesh garbage-collected), and repair_error when
 /// the final fix still finds a degenerate contact or an intersection after
 /// repair_final_rounds rounds.

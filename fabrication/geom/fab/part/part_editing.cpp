@@ -106,17 +106,22 @@ void part_t::check_thinness(double width)
 {
     const ring_list_t simplified = polygon_simplify(polygons, 1e-4);
     const ring_list_t moved_in = polygon_offset(simplified, -width, true);
-    // Where the part is narrower than twice the width the moved edges cross
-    // over and enclose loops of reversed orientation (winding -1).
-    const ring_list_t loops = split_polygons(moved_in, -1);
+    // Where a strip of the part is narrower than twice the width its moved
+    // edges cross over and enclose loops of reversed orientation (winding
+    // -1). Tapering arms and bridges vanish from the moved-in part instead:
+    // moved back out, it leaves them out, and what it leaves out of the part
+    // is thin as well.
+    ring_list_t candidates = split_polygons(moved_in, -1);
+    const ring_list_t moved_back = polygon_union(polygon_offset(moved_in, width, true));
+    for (ring_t& lost : polygon_difference(polygons, moved_back)) candidates.push_back(std::move(lost));
     ring_list_t thin;
-    for (ring_t loop : loops) {
+    for (ring_t loop : candidates) {
         const double area = signed_poly_area(loop);
         if (!(std::fabs(area) > width * width / 10)) continue;
         if (area < 0) std::reverse(loop.begin(), loop.end());
         thin.push_back(std::move(loop));
     }
-    ring_list_t regions = polygon_intersection(thin, polygons);
+    ring_list_t regions = polygon_intersection(polygon_union(thin), polygons);
     if (!regions.empty()) errors.push_back(boost::make_shared<thin_part_error_t>(std::move(regions)));
 }
 

@@ -84,23 +84,43 @@ public:
         count = n;
     }
 
-    /// One walk from the first line to the last, dropping the lines that
-    /// leave no edge of their own.
+    /// Walks from the first line to the last, dropping the lines that leave
+    /// no edge of their own, and walks again until a walk drops nothing:
+    /// dropping a line makes its neighbours meet, and an edge between them
+    /// can collapse only then.
     void drop_collapsed()
     {
-        const double neighbour_limit = std::pow(2 * std::sin(M_PI / 8), 2);
+        while (drop_collapsed_once()) {
+        }
+    }
+
+    /// One walk from the first line to the last; whether it dropped a line.
+    bool drop_collapsed_once()
+    {
+        bool dropped = false;
         for (int l = 0; l < static_cast<int>(lines.size()) && count >= 3; ++l) {
+            if (removed(l)) continue;
             const offset_line_t& L = lines[l];
             const offset_line_t& P = lines[prev[l]];
             const offset_line_t& N = lines[next[l]];
             bool drop = (L.normal - P.normal).squared_length() < small || (N.normal - L.normal).squared_length() < small;
-            if (!drop && (P.normal + N.normal).squared_length() >= neighbour_limit) {
+            // The edge is tested whenever its neighbours can meet once it
+            // is gone: only neighbours facing opposite ways (a strip offset
+            // past its middle, which turns inside out) keep it untested. A
+            // sharp spike's sides are more than 135 degrees apart, and an
+            // edge between them that is left reversed puts a loop of the
+            // wrong winding next to the outline.
+            if (!drop && (P.normal + N.normal).squared_length() >= small) {
                 const Vec2 x1 = intersect(P, L);
                 const Vec2 x2 = intersect(L, N);
                 drop = (x2 - x1).dot(Vec2(-L.normal[1], L.normal[0])) <= 0;
             }
-            if (drop) unlink(l);
+            if (drop) {
+                unlink(l);
+                dropped = true;
+            }
         }
+        return dropped;
     }
 
     /// One vertex per remaining line, where it meets its predecessor,

@@ -23,8 +23,8 @@ struct offset_line_t
 /// Plain mode (robust false): every vertex moved by its miter offset; as many
 /// points as the ring, loops left in place. Robust mode: one line per edge,
 /// shifted by d; lines parallel to a neighbour, or whose offset edge shrinks
-/// to nothing or reverses between neighbours at most 135 degrees apart, are
-/// dropped in one walk; the result has one vertex per remaining line (the
+/// to nothing or reverses between neighbours that do not face opposite ways,
+/// are dropped, walk after walk until a walk drops none; the result has one vertex per remaining line (the
 /// first is the offset of the ring's last point), empty when fewer than three
 /// remain. Robust mode needs three points ("n >= 3"); consecutive edges that
 /// run back on each other (a 180 degree spike) have no corner and throw
