@@ -341,20 +341,20 @@ void GroupBoundarySmoothOp3D::ApplyToMesh(VFTriangleMesh& mesh, BrushROI& roi, c
                 continue;
             }
             const unsigned vID = roi.vVertices[i];
-            float a;
+            // Multiplied in RobustSmooth's order, so that a region without
+            // group borders gets its results exactly.
+            float a = s2 * roi.vWeights[i];
             Wm4::Vector3f vTarget;
             if (roi.vBoundary[i]) {
                 vTarget = SmoothingTarget(mesh, roi, i);
-                a = s2;
             } else if (m_vGroupBorder[i]) {
                 vTarget = MeshUtils::GetGroupBoundaryNeighbourCentroid(mesh, vID);
-                a = static_cast<float>(s2 * m_vCoefficients[i]) * 0.1f;
+                a = static_cast<float>(a * m_vCoefficients[i]) * 0.1f;
             } else {
                 vTarget = MeshUtils::GetMeanValueCentroid(mesh, vID);
-                a = static_cast<float>(s2 * m_vCoefficients[i]);
+                a = static_cast<float>(a * m_vCoefficients[i]);
             }
-            a *= roi.vWeights[i];
-            roi.vNewPositions[i] = a * vTarget + (1.0f - a) * Position(mesh, vID);
+            roi.vNewPositions[i] = (1.0f - a) * Position(mesh, vID) + a * vTarget;
         }
         roi.ApplyPositions(mesh);
     }
