@@ -157,6 +157,46 @@ TEST(StandardBrushOpsUVTest, WeightsComeFromTheUVsNotThePositions)
     EXPECT_NEAR(0.25f, Pos(mesh, GridID(1, 0)).Z(), kTol);
 }
 
+// Zero weight everywhere, or every vertex held on the boundary: no mesh-path
+// operation moves anything or lists a vertex.
+TEST(StandardBrushOpsUVTest, SkippedVerticesNeverMove)
+{
+    const OpFactory ops[] = {Make<xgm::DrawOpUV>(),           Make<xgm::Draw2OpUV>(-1.0f),
+                             Make<xgm::Draw2DisplacedLayeredOpUV>(), Make<xgm::Draw2DisplacedMaxOpUV>(),
+                             Make<xgm::InflateOpUV>(),        Make<xgm::SmoothInflateOpUV>(),
+                             Make<xgm::SmoothOpUV>()};
+    struct Row
+    {
+        const char* pWhat;
+        bool bStrip;  // every strip vertex is a boundary vertex
+        float fWeight;
+        bool bHold;
+    };
+    const Row rows[] = {{"zero weight", false, 0.0f, false}, {"held boundary", true, 1.0f, true}};
+    for (const Row& row : rows) {
+        for (const OpFactory& make : ops) {
+            VFTriangleMesh mesh;
+            if (row.bStrip) {
+                brushtest::MakeStrip(mesh);
+            } else {
+                brushtest::MakeGrid(mesh);
+            }
+            brushtest::Lift(mesh, 1, 0.3f);
+            const std::vector<Vector3f> vBefore = Positions(mesh);
+            BrushROI roi;
+            FillRegion(mesh, roi);
+            xgm::BrushContext context;
+            context.pMesh = &mesh;
+            BrushSettings settings = SettingsOf(0.7f, 3);
+            settings.bHoldBoundary = row.bHold;
+            const auto pOp = make();
+            pOp->Apply(context, roi, settings, brushtest::FlatStampUV(2.0f, row.fWeight), nullptr);
+            EXPECT_EQ(vBefore, Positions(mesh)) << pOp->GetClassName() << " " << row.pWhat;
+            EXPECT_TRUE(roi.vModified.empty()) << pOp->GetClassName() << " " << row.pWhat;
+        }
+    }
+}
+
 // ---- the displacement path ------------------------------------------------------------------------
 
 class DisplacedUVTest : public ::testing::Test
@@ -197,12 +237,17 @@ TEST_F(DisplacedUVTest, DisplacementIsTheMeshMoveOverSqrt2S)
         OpFactory make;
         float fStrength;
         float fRadius;
+        bool bFlat;  // every vertex moves alike, so the centre's smoothing step is zero
     };
-    const Row rows[] = {{"DrawMax s0.5", Make<xgm::Draw2DisplacedMaxOpUV>(), 0.5f, 1.0f},
-                        {"DrawMax s0.8 r2", Make<xgm::Draw2DisplacedMaxOpUV>(), 0.8f, 2.0f},
-                        {"Draw3 s0.3", Make<xgm::Draw2DisplacedLayeredOpUV>(), 0.3f, 1.5f}};
+    const Row rows[] = {{"DrawMax s0.5", Make<xgm::Draw2DisplacedMaxOpUV>(), 0.5f, 1.0f, false},
+                        {"DrawMax s0.8 r2", Make<xgm::Draw2DisplacedMaxOpUV>(), 0.8f, 2.0f, false},
+                        {"Draw3 s0.3", Make<xgm::Draw2DisplacedLayeredOpUV>(), 0.3f, 1.5f, false},
+                        {"Draw2 flat s0.5", Make<xgm::Draw2OpUV>(-1.0f), 0.5f, 1.0f, true},
+                        {"Draw2 flat s0.7 r3", Make<xgm::Draw2OpUV>(-1.0f), 0.7f, 3.0f, true}};
     for (const Row& row : rows) {
-        const auto pStamp = brushtest::SpotStampUV(row.fRadius, Vector2f(0, 0));
+        const std::shared_ptr<ScalarStampUV> pStamp =
+            row.bFlat ? std::shared_ptr<ScalarStampUV>(brushtest::FlatStampUV(row.fRadius, 1.0f))
+                      : std::shared_ptr<ScalarStampUV>(brushtest::SpotStampUV(row.fRadius, Vector2f(0, 0)));
         VFTriangleMesh plain;
         brushtest::MakeGrid(plain);
         BrushROI roi;
