@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "Brushes/ColorBrushOps.h"
+#include "Brushes/GeometryBrushOps3D.h"
 #include "Brushes/StandardBrushOps3D.h"
+#include "Brushes/StandardBrushOpsUV.h"
 
 namespace fc {
 
@@ -26,6 +29,9 @@ void RegisterStandardBrushOps3D(BrushSettingsManager& manager)
         std::make_shared<xgm::RefineOp3D>(),
         std::make_shared<xgm::ReduceOp3D>(),
         std::make_shared<xgm::NonUniformReduceOp3D>(),
+        std::make_shared<xgm::AttractOp3D>(),
+        std::make_shared<xgm::ZipperEdgeOp3D>(),
+        std::make_shared<xgm::PaintVertexOp3D>(),
     };
     for (const std::shared_ptr<xgm::BrushOperation>& pPrototype : vPrototypes) {
         manager.AddBrushOperationPrototype(pPrototype);
@@ -35,6 +41,32 @@ void RegisterStandardBrushOps3D(BrushSettingsManager& manager)
     }
     if (!manager.GetSecondaryVolBrush()) {
         manager.SetSecondaryVolBrush(pRobustSmooth);
+    }
+}
+
+void RegisterStandardBrushOpsUV(BrushSettingsManager& manager)
+{
+    const std::shared_ptr<xgm::BrushOperationUV> pDraw2 = std::make_shared<xgm::Draw2OpUV>(-1.0f);
+    const std::shared_ptr<xgm::BrushOperationUV> pShrinkSmooth = std::make_shared<xgm::SmoothOpUV>();
+    const std::shared_ptr<xgm::BrushOperation> vPrototypes[] = {
+        pShrinkSmooth,
+        std::make_shared<xgm::SmoothInflateOpUV>(),
+        std::make_shared<xgm::DrawOpUV>(),
+        pDraw2,
+        std::make_shared<xgm::Draw2DisplacedLayeredOpUV>(),
+        std::make_shared<xgm::Draw2DisplacedMaxOpUV>(),
+        std::make_shared<xgm::InflateOpUV>(),
+        std::make_shared<xgm::PaintVertexOpUV>(),
+        std::make_shared<xgm::SmoothColorOpUV>(),
+    };
+    for (const std::shared_ptr<xgm::BrushOperation>& pPrototype : vPrototypes) {
+        manager.AddBrushOperationPrototype(pPrototype);
+    }
+    if (!manager.GetPrimarySurfBrush()) {
+        manager.SetPrimarySurfBrush(pDraw2);
+    }
+    if (!manager.GetSecondarySurfBrush()) {
+        manager.SetSecondarySurfBrush(pShrinkSmooth);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Brushes/BrushContext.h"
+#include "Brushes/BrushOpSupport.h"
 #include "Brushes/BrushROI.h"
 #include "Brushes/BrushSettings.h"
 #include "Core/MeshToolsAssert.h"
@@ -19,73 +20,9 @@ namespace xgm {
 
 namespace {
 
+using namespace brushop;
+
 constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDirectionEpsilon = 0.000001f;
-// Area-weighted vertex normals.
-constexpr int kAreaWeightedNormals = 1;
-
-float InvertSign(const BrushSettings& settings)
-{
-    return settings.bInvert ? -1.0f : 1.0f;
-}
-
-float StrengthSquared(const BrushSettings& settings)
-{
-    return settings.fStrength * settings.fStrength;
-}
-
-Wm4::Vector3f Position(const VFTriangleMesh& mesh, unsigned vID)
-{
-    Wm4::Vector3f v;
-    mesh.GetVertex(vID, v);
-    return v;
-}
-
-// v normalised, or the zero vector when it is 1e-6 long or shorter.
-Wm4::Vector3f SafeNormalized(const Wm4::Vector3f& v)
-{
-    const float fLength = v.Length();
-    return fLength > kDirectionEpsilon ? v / fLength : Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-// The normalised sum of w_i n_i over every region vertex, skipped ones too.
-Wm4::Vector3f AverageNormal(const VFTriangleMesh& mesh, const BrushROI& roi)
-{
-    Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
-        Wm4::Vector3f vPosition, vNormal;
-        mesh.GetVertex(roi.vVertices[i], vPosition, &vNormal);
-        vSum += roi.vWeights[i] * vNormal;
-    }
-    return SafeNormalized(vSum);
-}
-
-// The neighbour mean a smoothing pass pulls a vertex toward: over its
-// flagged boundary neighbours when it carries the boundary bit, over its whole
-// one-ring otherwise; its own position when there is no such neighbour.
-Wm4::Vector3f SmoothingTarget(const VFTriangleMesh& mesh, const BrushROI& roi, size_t i)
-{
-    const unsigned vID = roi.vVertices[i];
-    const Wm4::Vector3f c = roi.vBoundary[i] ? MeshUtils::GetBoundaryNeighbourCentroid(mesh, vID, true)
-                                             : MeshUtils::GetOneRingCentroid(mesh, vID);
-    if (c.X() == FLT_MAX && c.Y() == FLT_MAX && c.Z() == FLT_MAX) {
-        return Position(mesh, vID);
-    }
-    return c;
-}
-
-// Proposes p_i + vDirection * fScale_i for every non-skipped vertex, then
-// writes. fnScale gives the step length of entry i.
-template <class Step>
-void MoveAndWrite(VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
-{
-    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
-        if (!roi.vSkip[i]) {
-            roi.vNewPositions[i] = Position(mesh, roi.vVertices[i]) + fnStep(i);
-        }
-    }
-    roi.ApplyPositions(mesh);
-}
 
 // One move of a drag: every non-skipped vertex by w_i vStep, written; then the
 // own stamp follows by vStep and the weights are evaluated under it again.
@@ -102,20 +39,6 @@ void AimMovedStamp(TransformedStamp3D& movedStamp, const std::shared_ptr<ScalarS
 {
     movedStamp.SetInnerStamp(pStamp);
     movedStamp.SetOrigin(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-}
-
-// Fields every operation writes besides its own column values.
-void WriteCommonDefaults(BrushSettings& settings, float fStrength, int32_t nIterations)
-{
-    settings.fStrength = fStrength;
-    settings.nIterations = nIterations;
-    settings.bHoldBoundary = false;
-}
-
-void WriteRefinementDefaults(BrushSettings& settings, float fRefinement, float fReduce)
-{
-    settings.fRefinement = fRefinement;
-    settings.fReduce = fReduce;
 }
 
 // Minimum fReduce s r 0.4, no maximum: collapses only.
@@ -172,8 +95,7 @@ void StandardBrushOp3D::RunFrame(const BrushContext* pContext, VFTriangleMesh& m
 void StandardBrushOp3D::SetScaledEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& settings,
                                                  const ScalarStamp3D& stamp, float fScale)
 {
-    const float fMax = (1.5f - settings.fRefinement) * stamp.GetRadius() * fScale;
-    refinement.SetEdgeLengthRange(fMax * 0.5f * settings.fReduce, fMax);
+    brushop::SetScaledEdgeLengthRange(refinement, settings, stamp.GetRadius(), fScale);
 }
 
 // ---- Draw ------------------------------------------------------------------------------------
@@ -303,26 +225,32 @@ void InflateOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSetting
     SetScaledEdgeLengthRange(refinement, settings, *pStamp, 0.2f);
 }
 
-void InflateOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
-                           const std::shared_ptr<ScalarStamp3D>& pStamp)
+void InflateOp3D::InflateAlongNormals(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
+                                      float fRadius, std::vector<Wm4::Vector3f>& vNormals)
 {
     const size_t n = roi.vVertices.size();
-    m_vNormals.resize(n);
+    vNormals.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Wm4::Vector3f vPosition;
-        mesh.GetVertex(roi.vVertices[i], vPosition, &m_vNormals[i]);
+        mesh.GetVertex(roi.vVertices[i], vPosition, &vNormals[i]);
     }
-    const float fScale = pStamp->GetRadius() * StrengthSquared(settings) * 0.005f * InvertSign(settings);
+    const float fScale = fRadius * StrengthSquared(settings) * 0.005f * InvertSign(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
-        MoveAndWrite(mesh, roi, [&](size_t i) { return m_vNormals[i] * (roi.vWeights[i] * fScale); });
+        MoveAndWrite(mesh, roi, [&](size_t i) { return vNormals[i] * (roi.vWeights[i] * fScale); });
         if (nPass + 1 < settings.nIterations) {
             for (size_t i = 0; i < n; ++i) {
                 if (!roi.vSkip[i]) {
-                    m_vNormals[i] = MeshUtils::EstimateNormal(mesh, roi.vVertices[i], kAreaWeightedNormals);
+                    vNormals[i] = MeshUtils::EstimateNormal(mesh, roi.vVertices[i], kAreaWeightedNormals);
                 }
             }
         }
     }
+}
+
+void InflateOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
+                           const std::shared_ptr<ScalarStamp3D>& pStamp)
+{
+    InflateAlongNormals(mesh, roi, settings, pStamp->GetRadius(), m_vNormals);
 }
 
 // ---- Move ------------------------------------------------------------------------------------
@@ -414,6 +342,11 @@ void SmoothOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettin
                           const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
     (void)pStamp;
+    ShrinkSmooth(mesh, roi, settings);
+}
+
+void SmoothOp3D::ShrinkSmooth(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings)
+{
     const float s2 = StrengthSquared(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         for (size_t i = 0; i < roi.vVertices.size(); ++i) {
@@ -446,11 +379,12 @@ void RobustSmoothOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSe
     SetScaledEdgeLengthRange(refinement, settings, *pStamp, 0.5f);
 }
 
-void RobustSmoothOp3D::ComputeCoefficients(const VFTriangleMesh& mesh, const BrushROI& roi, float fRadius)
+double RobustSmoothOp3D::ComputeAreaCoefficients(const VFTriangleMesh& mesh, const BrushROI& roi, float fRadius,
+                                                 std::vector<double>& vCoefficients)
 {
     const size_t n = roi.vVertices.size();
     const double dDiscArea = static_cast<double>(kPi) * static_cast<double>(fRadius) * static_cast<double>(fRadius);
-    m_vCoefficients.assign(n, 1.0);
+    vCoefficients.assign(n, 1.0);
     std::vector<bool> vValid(n, false);
     double dSum = 0.0;
     double dMax = 0.0;
@@ -460,7 +394,7 @@ void RobustSmoothOp3D::ComputeCoefficients(const VFTriangleMesh& mesh, const Bru
             continue;
         }
         const double dAlpha = dDiscArea / MeshUtils::GetMixedVoronoiArea(mesh, roi.vVertices[i]);
-        m_vCoefficients[i] = dAlpha;
+        vCoefficients[i] = dAlpha;
         if (std::isfinite(dAlpha)) {
             vValid[i] = true;
             dSum += dAlpha;
@@ -469,24 +403,25 @@ void RobustSmoothOp3D::ComputeCoefficients(const VFTriangleMesh& mesh, const Bru
         }
     }
     if (nValid == 0) {
-        m_vCoefficients.assign(n, 1.0);
-        return;
+        vCoefficients.assign(n, 1.0);
+        return 1.0;
     }
     const double dMean = dSum / nValid;
     const double fDiv = (dMean + dMax) / 2.0;
-    fcASSERT_AS(std::isfinite(fDiv), "_finite(fDiv)");
     for (size_t i = 0; i < n; ++i) {
         if (roi.vSkip[i]) {
             continue;
         }
-        m_vCoefficients[i] = vValid[i] ? std::min(1.0, std::max(0.0, m_vCoefficients[i] / fDiv)) : dMean / fDiv;
+        vCoefficients[i] = vValid[i] ? std::min(1.0, std::max(0.0, vCoefficients[i] / fDiv)) : dMean / fDiv;
     }
+    return fDiv;
 }
 
 void RobustSmoothOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                                 const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    ComputeCoefficients(mesh, roi, pStamp->GetRadius());
+    const double fDiv = ComputeAreaCoefficients(mesh, roi, pStamp->GetRadius(), m_vCoefficients);
+    fcASSERT_AS(std::isfinite(fDiv), "_finite(fDiv)");
     const float s2 = StrengthSquared(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         for (size_t i = 0; i < roi.vVertices.size(); ++i) {

@@ -129,6 +129,11 @@ public:
     void SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                          const std::shared_ptr<ScalarStamp3D>& pStamp) override;
 
+    /// The inflation passes for a stamp of radius fRadius; the surface
+    /// Inflate runs them too.
+    static void InflateAlongNormals(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
+                                    float fRadius, std::vector<Wm4::Vector3f>& vNormals);
+
 protected:
     void Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                   const std::shared_ptr<ScalarStamp3D>& pStamp) override;
@@ -197,6 +202,9 @@ public:
     void SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                          const std::shared_ptr<ScalarStamp3D>& pStamp) override;
 
+    /// The smoothing passes; the surface ShrinkSmooth runs them too.
+    static void ShrinkSmooth(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings);
+
 protected:
     void Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                   const std::shared_ptr<ScalarStamp3D>& pStamp) override;
@@ -218,13 +226,19 @@ public:
     /// The area coefficients of the last application, one per region vertex.
     const std::vector<double>& GetCoefficients() const { return m_vCoefficients; }
 
+    /// Per region vertex: the stamp's disc area pi r^2 over the vertex's
+    /// mixed Voronoi area, divided by the mean of the mean and the largest
+    /// finite ratio and clamped to [0, 1] (a non-finite ratio takes the mean
+    /// over that divisor; every coefficient is 1 when none is finite).
+    /// Answers the divisor (1 when none is finite), for the caller to check.
+    static double ComputeAreaCoefficients(const VFTriangleMesh& mesh, const BrushROI& roi, float fRadius,
+                                          std::vector<double>& vCoefficients);
+
 protected:
     void Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                   const std::shared_ptr<ScalarStamp3D>& pStamp) override;
 
 private:
-    void ComputeCoefficients(const VFTriangleMesh& mesh, const BrushROI& roi, float fRadius);
-
     std::vector<double> m_vCoefficients;
 };
 

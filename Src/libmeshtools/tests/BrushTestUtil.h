@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the brush tests, built in code: a 5x5 vertex grid, a hexagonal
-// fan, a boundary strip, and a stamp whose weights a test writes as a
-// function.
+// fan, a boundary strip, and 3-D and UV stamps whose weights a test writes as
+// a function.
 
 #include <cmath>
 #include <functional>
@@ -36,6 +36,43 @@ private:
     float m_fRadius;
     std::function<float(const Wm4::Vector3f&)> m_fn;
 };
+
+/// A UV stamp given as a function of the UV point, with a fixed radius.
+class FunctionStampUV : public xgm::ScalarStampUV
+{
+public:
+    FunctionStampUV(float fRadius, std::function<float(const Wm4::Vector2f&)> fn) : m_fRadius(fRadius), m_fn(std::move(fn))
+    {
+    }
+    std::string GetClassName() const override { return "FunctionStampUV"; }
+    std::string GetDisplayName() const override { return "FunctionStampUV"; }
+    std::shared_ptr<xgm::ScalarStampUV> CloneScalarStamp() const override
+    {
+        return std::make_shared<FunctionStampUV>(*this);
+    }
+    void SetRadius(float fRadius) override { m_fRadius = fRadius; }
+    float GetRadius() const override { return m_fRadius; }
+    using IFunctionUVToScalar::Evaluate;
+    float Evaluate(float u, float v) const override { return m_fn(Wm4::Vector2f(u, v)); }
+
+private:
+    float m_fRadius;
+    std::function<float(const Wm4::Vector2f&)> m_fn;
+};
+
+/// UV weight fWeight within 0.5 of vCentre, 0 elsewhere.
+inline std::shared_ptr<FunctionStampUV> SpotStampUV(float fRadius, const Wm4::Vector2f& vCentre, float fWeight = 1.0f)
+{
+    return std::make_shared<FunctionStampUV>(fRadius, [vCentre, fWeight](const Wm4::Vector2f& uv) {
+        return (uv - vCentre).Length() < 0.5f ? fWeight : 0.0f;
+    });
+}
+
+/// The same UV weight everywhere.
+inline std::shared_ptr<FunctionStampUV> FlatStampUV(float fRadius, float fWeight)
+{
+    return std::make_shared<FunctionStampUV>(fRadius, [fWeight](const Wm4::Vector2f&) { return fWeight; });
+}
 
 /// Weight fWeight within 0.5 of vCentre, 0 elsewhere.
 inline std::shared_ptr<FunctionStamp> SpotStamp(float fRadius, const Wm4::Vector3f& vCentre, float fWeight = 1.0f)
@@ -121,6 +158,17 @@ inline void Lift(xgm::VFTriangleMesh& mesh, unsigned vID, float z)
     Wm4::Vector3f v = Pos(mesh, vID);
     v.Z() = z;
     mesh.SetVertex(vID, v);
+}
+
+/// The UV of each listed vertex: its x and y (the grid's own plane).
+inline std::vector<Wm4::Vector2f> PlanarUVs(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vVertices)
+{
+    std::vector<Wm4::Vector2f> vUVs;
+    for (unsigned vID : vVertices) {
+        const Wm4::Vector3f p = Pos(mesh, vID);
+        vUVs.emplace_back(p.X(), p.Y());
+    }
+    return vUVs;
 }
 
 /// Every vertex id of the mesh, ascending.

@@ -1,0 +1,133 @@
+#pragma once
+// Small pieces the brush operations share: the sign of an inverted stroke,
+// the squared strength, the weighted average normal of a region, the
+// smoothing target of a vertex, a move-and-write pass, the default-settings
+// writers and the general edge-length rule of SetupRefinement.
+//
+// Only the brush operation sources include this.
+
+#include <cfloat>
+#include <cstdint>
+
+#include "Brushes/BrushROI.h"
+#include "Brushes/BrushSettings.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsWeights.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace xgm {
+namespace brushop {
+
+constexpr float kDirectionEpsilon = 0.000001f;
+// Area-weighted vertex normals.
+constexpr int kAreaWeightedNormals = 1;
+
+/// -1 when the stroke inverts, else +1.
+inline float InvertSign(const BrushSettings& settings)
+{
+    return settings.bInvert ? -1.0f : 1.0f;
+}
+
+inline float StrengthSquared(const BrushSettings& settings)
+{
+    return settings.fStrength * settings.fStrength;
+}
+
+inline Wm4::Vector3f Position(const VFTriangleMesh& mesh, unsigned vID)
+{
+    Wm4::Vector3f v;
+    mesh.GetVertex(vID, v);
+    return v;
+}
+
+/// Length and unit direction of v; both zero when it is 1e-6 long or shorter.
+inline void LengthAndDirection(const Wm4::Vector3f& v, float& fLength, Wm4::Vector3f& vDirection)
+{
+    fLength = v.Length();
+    if (fLength <= kDirectionEpsilon) {
+        fLength = 0.0f;
+        vDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    } else {
+        vDirection = v / fLength;
+    }
+}
+
+/// v normalised, or the zero vector when it is 1e-6 long or shorter.
+inline Wm4::Vector3f SafeNormalized(const Wm4::Vector3f& v)
+{
+    float fLength;
+    Wm4::Vector3f vDirection;
+    LengthAndDirection(v, fLength, vDirection);
+    return vDirection;
+}
+
+/// The normalised sum of w_i n_i over every region vertex, skipped ones too,
+/// from the normals stored in the mesh.
+inline Wm4::Vector3f AverageNormal(const VFTriangleMesh& mesh, const BrushROI& roi)
+{
+    Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
+    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
+        Wm4::Vector3f vPosition, vNormal;
+        mesh.GetVertex(roi.vVertices[i], vPosition, &vNormal);
+        vSum += roi.vWeights[i] * vNormal;
+    }
+    return SafeNormalized(vSum);
+}
+
+/// The neighbour mean a smoothing pass pulls a vertex toward: over its
+/// flagged boundary neighbours when it carries the boundary bit, over its
+/// whole one-ring otherwise; its own position when there is no such
+/// neighbour.
+inline Wm4::Vector3f SmoothingTarget(const VFTriangleMesh& mesh, const BrushROI& roi, size_t i)
+{
+    const unsigned vID = roi.vVertices[i];
+    const Wm4::Vector3f c = roi.vBoundary[i] ? MeshUtils::GetBoundaryNeighbourCentroid(mesh, vID, true)
+                                             : MeshUtils::GetOneRingCentroid(mesh, vID);
+    if (c.X() == FLT_MAX && c.Y() == FLT_MAX && c.Z() == FLT_MAX) {
+        return Position(mesh, vID);
+    }
+    return c;
+}
+
+/// Proposes p_i + fnStep(i) for every non-skipped vertex, then writes.
+template <class Step>
+void MoveAndWrite(VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
+{
+    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
+        if (!roi.vSkip[i]) {
+            roi.vNewPositions[i] = Position(mesh, roi.vVertices[i]) + fnStep(i);
+        }
+    }
+    roi.ApplyPositions(mesh);
+}
+
+/// Fields every operation writes besides its own column values.
+inline void WriteCommonDefaults(BrushSettings& settings, float fStrength, int32_t nIterations)
+{
+    settings.fStrength = fStrength;
+    settings.nIterations = nIterations;
+    settings.bHoldBoundary = false;
+}
+
+inline void WriteRefinementDefaults(BrushSettings& settings, float fRefinement, float fReduce)
+{
+    settings.fRefinement = fRefinement;
+    settings.fReduce = fReduce;
+}
+
+/// Maximum edge length fMax, minimum half of it times fReduce.
+inline void SetEdgeLengthRangeBelow(MeshRefinement& refinement, const BrushSettings& settings, float fMax)
+{
+    refinement.SetEdgeLengthRange(fMax * 0.5f * settings.fReduce, fMax);
+}
+
+/// The general rule: maximum (1.5 - fRefinement) r fScale.
+inline void SetScaledEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& settings, float fRadius,
+                                     float fScale)
+{
+    SetEdgeLengthRangeBelow(refinement, settings, (1.5f - settings.fRefinement) * fRadius * fScale);
+}
+
+}  // namespace brushop
+}  // namespace xgm
