@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "BrushTools/StandardBrushOpsRegistration.h"
 #include "Brushes/BrushOperation.h"
 #include "Brushes/BrushOperation3D.h"
 #include "Brushes/BrushOperationUV.h"
@@ -103,7 +104,11 @@ std::shared_ptr<PersistentBrushSettingsManager> PersistentBrushSettingsManager::
 {
     std::shared_ptr<PersistentBrushSettingsManager>& pInstance = InstanceHolder();
     if (!pInstance) {
+        // The program's brushes: every standard operation is offered, and the
+        // stored choices below can name any of them.
         pInstance = std::make_shared<PersistentBrushSettingsManager>();
+        RegisterStandardBrushOps3D(*pInstance);
+        RegisterStandardBrushOpsUV(*pInstance);
     }
     return pInstance;
 }

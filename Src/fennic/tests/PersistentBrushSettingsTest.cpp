@@ -363,6 +363,18 @@ TEST(PersistentBrushSettingsPartTest, BothFormsOfTheInstanceAreTheSameManager)
     EXPECT_EQ(pShared, pShared->shared_from_this());
 }
 
+// The program's manager offers every standard brush, so stored choices can
+// name any of them, and starts from the standard defaults.
+TEST(PersistentBrushSettingsPartTest, TheProgramsManagerOffersTheStandardBrushes)
+{
+    const std::shared_ptr<PersistentBrushSettingsManager> pShared = PersistentBrushSettingsManager::GetSharedInstance();
+    for (const char* pName : {"Draw2Op3D", "RobustSmoothOp3D", "Draw2OpUV", "SmoothOpUV"}) {
+        EXPECT_NE(pShared->FindBrushOperation(pName), nullptr) << pName;
+    }
+    ASSERT_NE(pShared->GetPrimaryVolBrush(), nullptr);
+    ASSERT_NE(pShared->GetPrimarySurfBrush(), nullptr);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc
