@@ -72,6 +72,10 @@ public:
 
     void ProcessBlock(IBlockData* pData, unsigned nBlock) override
     {
+        // Without a tree a query would try to build one, on several threads at once.
+        if (m_Octree.IsEmpty()) {
+            return;
+        }
         auto* pSliceData = static_cast<MeshStepSlicer_SlicingJob_Data*>(pData);
         MeshStepSlicer::Slice& slice = (*m_pSlices)[nBlock];
         const float h = slice.fHeight;
@@ -268,6 +272,10 @@ bool MeshStepSlicer::Compute(std::shared_ptr<IParallelJobManager> pJobManager)
         m_sError = "no surface to slice";
         DebugPrintf("[MeshStepSlicer::Compute] %s\n", m_sError.c_str());
         return false;
+    }
+    if (m_pSurface->GetMesh()->GetTriangleCount() == 0) {
+        // Nothing to cut: no slices, no components.
+        return true;
     }
     if (!MakePlanes()) {
         DebugPrintf("[MeshStepSlicer::Compute] %s\n", m_sError.c_str());

@@ -102,7 +102,7 @@ public:
     // False with an error text, and the earlier results emptied, when there
     // is no mesh or the step cannot make a finite stack of planes (not
     // positive, lost in the float spacing at the top height, or more than
-    // MaxSliceCount planes).
+    // MaxSliceCount planes). A mesh without triangles gives no slices.
     bool Compute(std::shared_ptr<IParallelJobManager> pJobManager);
     const std::string& GetError() const { return m_sError; }
 

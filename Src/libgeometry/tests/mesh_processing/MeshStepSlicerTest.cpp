@@ -334,6 +334,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedStep{"EndlessTop", 1.0f, 0.0f, std::numeric_limits<float>::infinity()}),
     [](const ::testing::TestParamInfo<RefusedStep>& info) { return info.param.pName; });
 
+TEST(MeshStepSlicer, EmptyMeshGivesNoSlices)
+{
+    SlicedSurface s;
+    s.Bind(0.5f);
+    EXPECT_TRUE(s.Compute(std::make_shared<samplingtest::ThreadedJobManager>(3)));
+    EXPECT_TRUE(s.slicer.GetSlices().empty());
+    EXPECT_TRUE(s.slicer.GetComponents().empty());
+}
+
 TEST(MeshStepSlicer, ThreadedAndCallingThreadManagersGiveTheSameResult)
 {
     SlicedSurface a, b;
