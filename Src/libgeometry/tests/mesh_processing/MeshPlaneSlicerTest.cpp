@@ -297,6 +297,27 @@ INSTANTIATE_TEST_SUITE_P(Planes, MeshPlaneSlicerLattice,
                                            LatticePlane{V3f(3, 2, 0), V3f(1, 0, -1)},
                                            LatticePlane{V3f(2, 2, 0), V3f(1, -1, 0)}));
 
+TEST(MeshPlaneSlicer, WithoutSnappingOnPlaneVerticesAreReportedAndNothingBreaks)
+{
+    VFTriangleMesh terraces;
+    AddTerraces(terraces, 6);
+    const std::vector<unsigned char> vBefore = Snapshot(terraces);
+    MeshPlaneSlicer slicer;
+    slicer.SetSnapOnPlaneVertices(false);
+    slicer.SetMesh(&terraces, nullptr);
+    slicer.SetPlane(Plane(V3f(0, 0, 0), V3f(0, 0, 1)));
+    xgm::DebugOutputCapture capture;
+    EXPECT_TRUE(slicer.Compute());
+    EXPECT_EQ(Snapshot(terraces), vBefore);
+    EXPECT_NE(capture.Text().find("Count is 3   origin is 0.000000 0.000000 0.000000\n"), std::string::npos);
+    // A vertex on the plane is not kept; its crossings sit on it.
+    for (auto it = terraces.VerticesBegin(); it != terraces.VerticesEnd(); ++it) {
+        V3f p;
+        terraces.GetVertex(*it, p);
+        EXPECT_EQ(slicer.GetVertexMap()[*it] != IMesh::InvalidID, p[2] < 0.0f);
+    }
+}
+
 // Makes output vertices until the budget runs out, then throws.
 class ThrowingMesh : public VFTriangleMesh
 {
