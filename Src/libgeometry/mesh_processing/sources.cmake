@@ -70,3 +70,10 @@ list(APPEND XGM_SOURCES
   mesh_processing/UVSetUVSource.cpp
   mesh_processing/VFMeshMask.cpp
 )
+
+# Slicing: one plane that keeps the negative side of a mesh, and a stack of
+# horizontal planes grouped into components.
+list(APPEND XGM_SOURCES
+  mesh_processing/MeshPlaneSlicer.cpp
+  mesh_processing/MeshStepSlicer.cpp
+)
