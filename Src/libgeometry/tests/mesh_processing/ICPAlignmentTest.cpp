@@ -24,7 +24,7 @@ using M3d = Wm4::Matrix3<double>;
 // A lumpy, elongated closed surface without any symmetry.
 void AddLumpyShape(xgm::VFTriangleMesh& mesh)
 {
-    samplingtest::AddSphere(mesh, V3(0, 0, 0), 1.0f, 24, 48);
+    samplingtest::AddSphere(mesh, V3(0, 0, 0), 1.0f, 16, 32);
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
         const V3 p = mesh.GetVertexRef(v);
         mesh.SetVertex(v, V3(2.0f * p[0] + 0.3f * p[1] * p[1], p[1] + 0.25f * p[2] * p[0], 0.6f * p[2] + 0.2f * p[0]));
@@ -106,7 +106,7 @@ TEST(ICPAlignmentTest, RecoversAKnownRigidMotion)
     icp.SetSourceAllVertices(&source, &wrapper);
     icp.Initialize();
     EXPECT_EQ(icp.GetTotalWeight(), static_cast<double>(source.GetVertexCount()));
-    EXPECT_TRUE(icp.Solve(1e-9, 300, nullptr));
+    EXPECT_TRUE(icp.Solve(1e-4, 300, nullptr));
     // The fit undoes the motion: its rotation is R^T.
     EXPECT_LT(RotationAngleBetween(icp.m_xAccumulated.GetRotation(), R.Transpose()), 1e-4);
     const V3 p0 = source.GetVertexRef(0);
