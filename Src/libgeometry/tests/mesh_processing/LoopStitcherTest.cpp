@@ -258,6 +258,90 @@ TEST(LoopStitcherTest, AnInteriorFirstEdgeIsReported)
     EXPECT_NE(capture.Text().find("pMesh->IsBoundaryEdge(eID)"), std::string::npos) << capture.Text();
 }
 
+// A downward fan whose rim vertices sit at the given angles (degrees) on the
+// unit circle, and an upward fan of six above it.
+struct UnevenFans
+{
+    explicit UnevenFans(const std::vector<double>& vDegrees, float fRadius = 1.0f)
+    {
+        const unsigned c = mesh.AppendVertex(V3(0, 0, 0));
+        for (double d : vDegrees) {
+            const double a = d * 3.14159265358979323846 / 180.0;
+            vRim.push_back(mesh.AppendVertex(
+                V3(fRadius * static_cast<float>(std::cos(a)), fRadius * static_cast<float>(std::sin(a)), 0)));
+        }
+        const size_t n = vRim.size();
+        for (size_t i = 0; i < n; ++i) {
+            mesh.AppendTriangle(c, vRim[(i + 1) % n], vRim[i]);
+        }
+        const unsigned c2 = mesh.AppendVertex(V3(0, 0, 1));
+        for (int i = 0; i < 6; ++i) {
+            const double a = 2.0 * 3.14159265358979323846 * i / 6;
+            vUpper.push_back(mesh.AppendVertex(V3(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 1)));
+        }
+        for (int i = 0; i < 6; ++i) {
+            mesh.AppendTriangle(c2, vUpper[i], vUpper[(i + 1) % 6]);
+        }
+    }
+    // The rim in the direction its triangles run along it.
+    std::vector<unsigned> OrientedRim() const
+    {
+        std::vector<unsigned> v = {vRim[0]};
+        for (size_t i = vRim.size() - 1; i > 0; --i) {
+            v.push_back(vRim[i]);
+        }
+        return v;
+    }
+
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vRim, vUpper;
+};
+
+struct MidpointCase
+{
+    int nStart, nEnd;  // nEnd < 0: the opposite vertex of nStart
+    int nExpected;
+};
+
+TEST(LoopStitcherTest, MidpointsFollowArcLength)
+{
+    // Loop positions 0..4 at 0, 300, 200, 20 and 10 degrees: edges 1, 1.53,
+    // 2, 0.17 and 0.17 long.
+    UnevenFans fans({0.0, 10.0, 20.0, 200.0, 300.0});
+    xgm::LoopStitcher stitcher;
+    ASSERT_TRUE(stitcher.Initialize(&fans.mesh, fans.OrientedRim(), fans.vUpper));
+    ASSERT_EQ(stitcher.GetLoop1(), fans.OrientedRim());
+    ASSERT_TRUE(stitcher.Compute());
+    const MidpointCase cases[] = {
+        {1, 4, 2},   // the last vertex whose arc length does not pass half
+        {2, 0, 3},   // a first edge longer than half the section: the vertex after the start
+        {3, 1, 0},   // across the loop end
+        {4, 1, 0},   // two edges: the middle vertex
+        {3, -1, 1},  // opposite vertices
+        {0, -1, 1},
+    };
+    for (const MidpointCase& c : cases) {
+        const int nGot = c.nEnd < 0 ? stitcher.FindOppositeVertex(1, c.nStart)
+                                    : stitcher.FindSectionMidpoint(1, c.nStart, c.nEnd);
+        EXPECT_EQ(nGot, c.nExpected) << c.nStart << " " << c.nEnd;
+    }
+}
+
+TEST(LoopStitcherTest, ALoopWithoutLengthStillGivesAWholeStrip)
+{
+    // Every rim vertex at the centre: no section has a midpoint.
+    UnevenFans fans({0.0, 90.0, 180.0, 270.0}, 0.0f);
+    xgm::DebugOutputCapture capture;
+    xgm::LoopStitcher stitcher;
+    ASSERT_TRUE(stitcher.Initialize(&fans.mesh, fans.vRim, fans.vUpper));
+    ASSERT_TRUE(stitcher.Compute());
+    const unsigned nBefore = fans.mesh.GetTriangleCount();
+    stitcher.AppendStripToMesh(&fans.mesh, nullptr, 1);
+    EXPECT_EQ(fans.mesh.GetTriangleCount(), nBefore + 10u);
+    EXPECT_TRUE(ClosedAndOriented(fans.mesh));
+    EXPECT_NE(capture.Text().find("nMidpoint != -1"), std::string::npos);
+}
+
 TEST(LoopStitcherTest, EdgeOrientationsFollowTheTrianglesOnTheEdge)
 {
     TwoFans fans(6, 6, 0.0f);
