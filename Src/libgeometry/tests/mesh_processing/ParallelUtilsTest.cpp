@@ -124,12 +124,15 @@ TEST(ParallelUtilsTest, WholeMeshFormsSkipFreedVerticesAndListFormsUseEveryIdGiv
     mesh.RemoveVertex(0);  // a corner: a freed id below the id bound
     ASSERT_FALSE(mesh.IsVertex(0));
     ASSERT_TRUE(mesh.IsVertex(1));
+    // The freed slot's stored record, which no job may write.
+    const V3 vFreedSlot = mesh.GetVertexRef(0);
 
     xgm::DebugOutputCapture capture;
     ParallelUtils::ProjectVertices(&mesh, &octree, nullptr);
     ParallelUtils::EstimateNormals(&mesh, nullptr);
     ParallelUtils::SampleVertexColors(&mesh, &target, &octree, nullptr);
     EXPECT_EQ(capture.Text().find("lgASSERT"), std::string::npos) << capture.Text();
+    EXPECT_EQ(mesh.GetVertexRef(0), vFreedSlot);
     for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
         if (mesh.IsVertex(v)) {
             EXPECT_EQ(mesh.GetVertexRef(v)[2], 0.0f) << v;
