@@ -81,23 +81,24 @@ struct Inputs
     unsigned nSteps = 10;
 };
 
-const Inputs& GetInputs()
+// Read only by the runs; not const because the surface and the solver take
+// plain mesh pointers.
+Inputs& GetInputs()
 {
-    static const Inputs inputs;
+    static Inputs inputs;
     return inputs;
 }
 
 void BM_ICPAlignment(benchmark::State& state)
 {
-    const Inputs& in = GetInputs();
+    Inputs& in = GetInputs();
     double fMax = 0.0;
     for (auto _ : state) {
-        xgm::VFTriangleMesh target(in.target);
-        xgm::VFTriangleMesh source(in.source);
-        xgm::GSurface surface(&target, nullptr, false);
+        // A new surface over the target: its octree is built by the first step.
+        xgm::GSurface surface(&in.target, nullptr, false);
         xgm::GSurfaceTargetWrapper wrapper(&surface);
         xgm::ICPAlignment icp;
-        icp.SetSourceAllVertices(&source, &wrapper);
+        icp.SetSourceAllVertices(&in.source, &wrapper);
         icp.Initialize();
         icp.RunSteps(in.nSteps);
         fMax = icp.GetStats().fMax;
