@@ -91,8 +91,13 @@ public:
     unsigned NumBlocks() override { return static_cast<unsigned>(pVertices->size()); }
     void ProcessBlock(IBlockData*, unsigned nBlock) override
     {
+        // Listed ids are used whether live or not, but never beyond the table.
+        const unsigned vID = (*pVertices)[nBlock];
+        if (vID >= pMesh->GetMaxVertexID()) {
+            return;
+        }
         Wm4::Vector3f vPos, vNearest;
-        pMesh->GetVertex((*pVertices)[nBlock], vPos);
+        pMesh->GetVertex(vID, vPos);
         unsigned tID = IMesh::InvalidID;
         if (pTarget->FindNearestPoint(vPos, vNearest, tID)) {
             (*pOut)[nBlock] = vNearest;
@@ -156,6 +161,9 @@ public:
         unsigned vID = nBlock;
         if (pVertices != nullptr) {
             vID = (*pVertices)[nBlock];
+            if (vID >= pMesh->GetMaxVertexID()) {
+                return;
+            }
         } else if (!pMesh->IsVertex(vID)) {
             return;
         }

@@ -36,8 +36,9 @@ namespace ParallelUtils {
 void ProjectVertices(xgm::VFTriangleMesh* pMesh, xgm::IMeshSpatialDS* pTarget, xgm::IParallelJobManager* pManager);
 
 // vPositions[i] = nearest target point of vertex vVertices[i] (every id is
-// used as given). vPositions is grown to the id count when shorter; a longer
-// list keeps its tail. The mesh is not changed.
+// used as given; an id beyond the mesh's id bound leaves its entry as it was).
+// vPositions is grown to the id count when shorter; a longer list keeps its
+// tail. The mesh is not changed.
 bool ProjectVertexList(xgm::VFTriangleMesh* pMesh, const std::vector<unsigned>& vVertices,
                        xgm::IMeshSpatialDS* pTarget, xgm::IParallelJobManager* pManager,
                        std::vector<Wm4::Vector3f>& vPositions);
@@ -54,7 +55,8 @@ bool ProjectPointsToTarget(const std::vector<Wm4::Vector3f>& vPoints, xgm::ISpat
 bool ProjectPointsToTarget(const std::vector<Wm4::Vector3d>& vPoints, xgm::ISpatialTargetQuery* pTarget,
                            xgm::IParallelJobManager* pManager, std::vector<Wm4::Vector3d>& vOut);
 
-// Area-weighted normals of every live vertex, or of the listed vertices.
+// Area-weighted normals of every live vertex, or of the listed vertices (ids
+// beyond the mesh's id bound are skipped).
 void EstimateNormals(xgm::VFTriangleMesh* pMesh, xgm::IParallelJobManager* pManager);
 void EstimateNormals(xgm::VFTriangleMesh* pMesh, const std::vector<unsigned>& vVertices,
                      xgm::IParallelJobManager* pManager);

@@ -147,6 +147,13 @@ TEST(ParallelUtilsTest, WholeMeshFormsSkipFreedVerticesAndListFormsUseEveryIdGiv
     for (size_t i = 0; i < vIDs.size(); ++i) {
         EXPECT_EQ(vOut[i], mesh.GetVertexRef(vIDs[i])) << i;
     }
+
+    // An id beyond the id bound is never read or written.
+    std::vector<V3> vBeyond(2, V3(7, 7, 7));
+    EXPECT_TRUE(ParallelUtils::ProjectVertexList(&mesh, {1000000, 1}, &octree, nullptr, vBeyond));
+    EXPECT_EQ(vBeyond[0], V3(7, 7, 7));
+    EXPECT_EQ(vBeyond[1], mesh.GetVertexRef(1));
+    ParallelUtils::EstimateNormals(&mesh, {1000000, 1}, nullptr);
 }
 
 TEST(ParallelUtilsTest, OutputListsAreSizedAsEachFormPromises)
