@@ -302,6 +302,42 @@ TEST(MeshAttractorTest, StepVerticesCapsStepsAndGivesTheSameMeshOnWorkerThreads)
     EXPECT_EQ(vRuns[0], vRuns[1]);
 }
 
+TEST(MeshAttractorTest, RefinementRoundsLayTheMeshOnTheTargetAndRestoreTheEdgeRange)
+{
+    for (int nRounds : {0, 5}) {
+        SCOPED_TRACE(nRounds);
+        xgm::VFTriangleMesh mesh;
+        AddDisc(mesh, 6, 0.02f);
+        // A gentle bump, so that the tangent-plane pass has work to do.
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            const V3 p = mesh.GetVertexRef(v);
+            mesh.SetVertex(v, V3(p[0], p[1], p[2] + 0.01f * std::cos(3.0f * p[0])));
+        }
+        PartialPlaneTarget plane(1.0f, FLT_MAX);
+        xgm::MeshAttractor attractor;
+        attractor.SetMesh(&mesh);
+        attractor.SetTarget(&plane);
+        attractor.SetOption(false);
+        const float e = MeanEdgeLength(mesh);
+        xgm::MeshRefinement refine;
+        attractor.ConfigureRefinement(&refine, e);
+        attractor.AttractWithRefinement(e, &refine, nRounds);
+        EXPECT_EQ(refine.GetMinEdgeLength(), 0.0f);
+        EXPECT_FLOAT_EQ(refine.GetMaxEdgeLength(), e * 1.3333334f);
+        float fHighest = 0.0f;
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            if (mesh.IsVertex(v)) {
+                fHighest = std::max(fHighest, std::fabs(mesh.GetVertexRef(v)[2]));
+            }
+        }
+        if (nRounds == 0) {
+            EXPECT_GT(fHighest, 0.02f);
+        } else {
+            EXPECT_LT(fHighest, 1e-3f);
+        }
+    }
+}
+
 TEST(MeshAttractorTest, StepTimersBelongToTheInstance)
 {
     xgm::VFTriangleMesh mesh;
