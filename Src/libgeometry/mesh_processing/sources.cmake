@@ -32,6 +32,10 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshRefinementSplit.cpp
   mesh_processing/MeshRefinementTipCollapse.cpp
   mesh_processing/MeshSurfaceFunction.cpp
+  mesh_processing/ParallelUtils.cpp
+  mesh_processing/MeshAttractor.cpp
+  mesh_processing/ICPAlignment.cpp
+  mesh_processing/LoopStitcher.cpp
   mesh_processing/MeshUtilsBoundaryLoops.cpp
   mesh_processing/MeshUtilsCleanup.cpp
   mesh_processing/MeshUtilsComponents.cpp

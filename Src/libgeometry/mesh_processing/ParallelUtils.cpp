@@ -1,0 +1,432 @@
+#include "mesh_processing/ParallelUtils.h"
+
+#include <cfloat>
+
+#include "base/DebugAssert.h"
+#include "geometry/VectorUtil.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/ISpatialTargetQuery.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh_processing/MeshSurfaceFunction.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/NullBlockData.h"
+#include "mesh_processing/ParallelJobs.h"
+#include "spatial/IMeshOctree.h"
+
+namespace xgm {
+
+namespace {
+
+// Runs the job on the lent manager, or on the calling thread without one.
+bool RunOnManager(ISimpleBlockJob& job, IParallelJobManager* pManager)
+{
+    TrivialParallelJobManager local;
+    IParallelJobManager* pRun = pManager != nullptr ? pManager : &local;
+    return pRun->RunJob(&job, nullptr);
+}
+
+// Builds the index on the calling thread when it is lazy, so that no block
+// builds it while others query.
+void PrepareIndex(IMeshSpatialDS* pTarget, unsigned nBlocks)
+{
+    if (pTarget != nullptr && nBlocks > 0) {
+        pTarget->GetBounds();
+    }
+}
+
+void PrepareTarget(ISpatialTargetQuery* pTarget, unsigned nBlocks)
+{
+    if (pTarget != nullptr && nBlocks > 0) {
+        pTarget->Prepare();
+    }
+}
+
+void PrepareOctree(IMeshOctree* pOctree)
+{
+    if (pOctree != nullptr && pOctree->GetRoot() == nullptr) {
+        pOctree->Rebuild();
+    }
+}
+
+// Every job below hands each block an empty NullBlockData.
+class ParallelUtilsJob : public ISimpleBlockJob
+{
+public:
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<NullBlockData>(); }
+};
+
+}  // namespace
+
+class ParallelUtils_ProjectJob : public ParallelUtilsJob
+{
+public:
+    VFTriangleMesh* pMesh = nullptr;
+    IMeshSpatialDS* pTarget = nullptr;
+
+    unsigned NumBlocks() override { return pMesh->GetMaxVertexID(); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        if (!pMesh->IsVertex(nBlock)) {
+            return;
+        }
+        Wm4::Vector3f vPos, vNearest;
+        pMesh->GetVertex(nBlock, vPos);
+        unsigned tID = IMesh::InvalidID;
+        if (pTarget->FindNearestPoint(vPos, vNearest, tID)) {
+            pMesh->SetVertex(nBlock, vNearest);
+        }
+    }
+};
+
+class ParallelUtils_ProjectJobVertexList : public ParallelUtilsJob
+{
+public:
+    VFTriangleMesh* pMesh = nullptr;
+    const std::vector<unsigned>* pVertices = nullptr;
+    std::vector<Wm4::Vector3f>* pOut = nullptr;
+    IMeshSpatialDS* pTarget = nullptr;
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(pVertices->size()); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        // Listed ids are used whether live or not, but never beyond the table.
+        const unsigned vID = (*pVertices)[nBlock];
+        if (vID >= pMesh->GetMaxVertexID()) {
+            return;
+        }
+        Wm4::Vector3f vPos, vNearest;
+        pMesh->GetVertex(vID, vPos);
+        unsigned tID = IMesh::InvalidID;
+        if (pTarget->FindNearestPoint(vPos, vNearest, tID)) {
+            (*pOut)[nBlock] = vNearest;
+        }
+    }
+};
+
+template <class Real>
+class ParallelUtils_ProjectJobPointList : public ParallelUtilsJob
+{
+public:
+    const std::vector<Wm4::Vector3<Real>>* pPoints = nullptr;
+    std::vector<Wm4::Vector3<Real>>* pOut = nullptr;
+    IMeshSpatialDS* pTarget = nullptr;
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(pPoints->size()); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        const Wm4::Vector3<Real>& p = (*pPoints)[nBlock];
+        const Wm4::Vector3f vQuery(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        Wm4::Vector3f vNearest;
+        unsigned tID = IMesh::InvalidID;
+        if (pTarget->FindNearestPoint(vQuery, vNearest, tID)) {
+            (*pOut)[nBlock] = Wm4::Vector3<Real>(vNearest[0], vNearest[1], vNearest[2]);
+        }
+    }
+};
+
+template <class Real>
+class ParallelUtils_ProjectJobPointList2 : public ParallelUtilsJob
+{
+public:
+    const std::vector<Wm4::Vector3<Real>>* pPoints = nullptr;
+    std::vector<Wm4::Vector3<Real>>* pOut = nullptr;
+    ISpatialTargetQuery* pTarget = nullptr;
+
+    unsigned NumBlocks() override { return static_cast<unsigned>(pPoints->size()); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        const Wm4::Vector3<Real>& p = (*pPoints)[nBlock];
+        const Wm4::Vector3f vQuery(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+        Wm4::Vector3f vNearest;
+        if (pTarget->FindNearestPoint(vQuery, vNearest, nullptr, FLT_MAX)) {
+            (*pOut)[nBlock] = Wm4::Vector3<Real>(vNearest[0], vNearest[1], vNearest[2]);
+        }
+    }
+};
+
+class ParallelUtils_EstimateNormalsJob : public ParallelUtilsJob
+{
+public:
+    VFTriangleMesh* pMesh = nullptr;
+    const std::vector<unsigned>* pVertices = nullptr;
+
+    unsigned NumBlocks() override
+    {
+        return pVertices != nullptr ? static_cast<unsigned>(pVertices->size()) : pMesh->GetMaxVertexID();
+    }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        unsigned vID = nBlock;
+        if (pVertices != nullptr) {
+            vID = (*pVertices)[nBlock];
+            if (vID >= pMesh->GetMaxVertexID()) {
+                return;
+            }
+        } else if (!pMesh->IsVertex(vID)) {
+            return;
+        }
+        pMesh->SetNormal(vID, MeshUtils::EstimateNormal(*pMesh, vID, 1));
+    }
+};
+
+namespace {
+
+// Nearest source point of a target vertex and its barycentric coordinates.
+struct ColorSample
+{
+    Wm4::Vector3f vPos, vNormal, vNearest, vBary;
+    unsigned tID = IMesh::InvalidID;
+    unsigned nTri[3] = {0, 0, 0};
+};
+
+bool FindColorSample(const VFTriangleMesh& target, unsigned vID, const VFTriangleMesh& source, IMeshOctree& octree,
+                     ColorSample& s)
+{
+    target.GetVertex(vID, s.vPos, &s.vNormal);
+    if (!octree.FindNearestPoint(s.vPos, s.vNearest, s.tID) || !source.IsTriangle(s.tID)) {
+        return false;
+    }
+    source.GetTriangle(s.tID, s.nTri);
+    Wm4::Vector3f vTri[3];
+    source.GetTriVertices(s.tID, vTri);
+    float b0 = 0, b1 = 0, b2 = 0;
+    BarycentricCoords(vTri[0], vTri[1], vTri[2], s.vNearest, b0, b1, b2);
+    s.vBary = Wm4::Vector3f(b0, b1, 1.0f - b0 - b1);
+    return true;
+}
+
+void StoreClamped(VFTriangleMesh& mesh, unsigned vID, const Wm4::Vector4f& vColor)
+{
+    Wm4::Vector4f vClamped;
+    for (int k = 0; k < 4; ++k) {
+        vClamped[k] = Clamp<float>(vColor[k], 0.0f, 1.0f);
+    }
+    mesh.SetVertexColor(vID, vClamped);
+}
+
+}  // namespace
+
+class ParallelUtils_SampleVertexColorsJob : public ParallelUtilsJob
+{
+public:
+    VFTriangleMesh* pTarget = nullptr;
+    VFTriangleMesh* pSource = nullptr;
+    IMeshOctree* pOctree = nullptr;
+
+    unsigned NumBlocks() override { return pTarget->GetMaxVertexID(); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        ColorSample s;
+        if (!pTarget->IsVertex(nBlock) || !FindColorSample(*pTarget, nBlock, *pSource, *pOctree, s)) {
+            return;
+        }
+        Wm4::Vector4f c[3];
+        for (int k = 0; k < 3; ++k) {
+            pSource->GetVertexColor(s.nTri[k], c[k]);
+        }
+        Wm4::Vector4f vColor;
+        for (int k = 0; k < 4; ++k) {
+            vColor[k] = (s.vBary[0] * c[0][k] + s.vBary[1] * c[1][k]) + s.vBary[2] * c[2][k];
+        }
+        StoreClamped(*pTarget, nBlock, vColor);
+    }
+};
+
+class ParallelUtils_SampleVertexColorsFromMeshSurfaceFunction : public ParallelUtilsJob
+{
+public:
+    VFTriangleMesh* pTarget = nullptr;
+    VFTriangleMesh* pSource = nullptr;
+    IMeshOctree* pOctree = nullptr;
+    MeshSurfaceFunction* pFunction = nullptr;
+
+    unsigned NumBlocks() override { return pTarget->GetMaxVertexID(); }
+    void ProcessBlock(IBlockData*, unsigned nBlock) override
+    {
+        ColorSample s;
+        if (!pTarget->IsVertex(nBlock) || !FindColorSample(*pTarget, nBlock, *pSource, *pOctree, s)) {
+            return;
+        }
+        StoreClamped(*pTarget, nBlock,
+                     pFunction->EvaluateAtTriangle(s.vPos, s.vNormal, s.vNearest, s.tID, s.nTri, s.vBary));
+    }
+};
+
+}  // namespace xgm
+
+namespace ParallelUtils {
+
+using namespace xgm;
+
+void ProjectVertices(VFTriangleMesh* pMesh, IMeshSpatialDS* pTarget, IParallelJobManager* pManager)
+{
+    if (pMesh == nullptr || pTarget == nullptr) {
+        return;
+    }
+    ParallelUtils_ProjectJob job;
+    job.pMesh = pMesh;
+    job.pTarget = pTarget;
+    PrepareIndex(pTarget, job.NumBlocks());
+    RunOnManager(job, pManager);
+}
+
+bool ProjectVertexList(VFTriangleMesh* pMesh, const std::vector<unsigned>& vVertices, IMeshSpatialDS* pTarget,
+                       IParallelJobManager* pManager, std::vector<Wm4::Vector3f>& vPositions)
+{
+    if (vPositions.size() < vVertices.size()) {
+        vPositions.resize(vVertices.size(), Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    }
+    if (vVertices.empty()) {
+        return true;
+    }
+    if (pMesh == nullptr || pTarget == nullptr) {
+        return false;
+    }
+    ParallelUtils_ProjectJobVertexList job;
+    job.pMesh = pMesh;
+    job.pVertices = &vVertices;
+    job.pOut = &vPositions;
+    job.pTarget = pTarget;
+    PrepareIndex(pTarget, job.NumBlocks());
+    return RunOnManager(job, pManager);
+}
+
+namespace {
+
+template <class Real>
+bool RunPointList(const std::vector<Wm4::Vector3<Real>>& vPoints, IMeshSpatialDS* pTarget,
+                  IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
+{
+    if (vPoints.empty()) {
+        return true;
+    }
+    // An output shorter than the list would be written past its end.
+    if (pTarget == nullptr || vOut.size() < vPoints.size()) {
+        lgASSERT(vOut.size() >= vPoints.size());
+        return false;
+    }
+    ParallelUtils_ProjectJobPointList<Real> job;
+    job.pPoints = &vPoints;
+    job.pOut = &vOut;
+    job.pTarget = pTarget;
+    PrepareIndex(pTarget, job.NumBlocks());
+    return RunOnManager(job, pManager);
+}
+
+template <class Real>
+bool RunPointList2(const std::vector<Wm4::Vector3<Real>>& vPoints, ISpatialTargetQuery* pTarget,
+                   IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
+{
+    if (vPoints.empty()) {
+        return true;
+    }
+    if (pTarget == nullptr || vOut.size() < vPoints.size()) {
+        lgASSERT(vOut.size() >= vPoints.size());
+        return false;
+    }
+    ParallelUtils_ProjectJobPointList2<Real> job;
+    job.pPoints = &vPoints;
+    job.pOut = &vOut;
+    job.pTarget = pTarget;
+    PrepareTarget(pTarget, job.NumBlocks());
+    return RunOnManager(job, pManager);
+}
+
+template <class Real>
+void GrowTo(std::vector<Wm4::Vector3<Real>>& vOut, size_t nCount)
+{
+    if (vOut.size() < nCount) {
+        vOut.resize(nCount, Wm4::Vector3<Real>(0, 0, 0));
+    }
+}
+
+}  // namespace
+
+bool ProjectPoints(const std::vector<Wm4::Vector3f>& vPoints, IMeshSpatialDS* pTarget, IParallelJobManager* pManager,
+                   std::vector<Wm4::Vector3f>& vOut)
+{
+    return RunPointList(vPoints, pTarget, pManager, vOut);
+}
+
+bool ProjectPoints(const std::vector<Wm4::Vector3d>& vPoints, IMeshSpatialDS* pTarget, IParallelJobManager* pManager,
+                   std::vector<Wm4::Vector3d>& vOut)
+{
+    GrowTo(vOut, vPoints.size());
+    return RunPointList(vPoints, pTarget, pManager, vOut);
+}
+
+bool ProjectPointsToTarget(const std::vector<Wm4::Vector3f>& vPoints, ISpatialTargetQuery* pTarget,
+                           IParallelJobManager* pManager, std::vector<Wm4::Vector3f>& vOut)
+{
+    return RunPointList2(vPoints, pTarget, pManager, vOut);
+}
+
+bool ProjectPointsToTarget(const std::vector<Wm4::Vector3d>& vPoints, ISpatialTargetQuery* pTarget,
+                           IParallelJobManager* pManager, std::vector<Wm4::Vector3d>& vOut)
+{
+    GrowTo(vOut, vPoints.size());
+    return RunPointList2(vPoints, pTarget, pManager, vOut);
+}
+
+void EstimateNormals(VFTriangleMesh* pMesh, IParallelJobManager* pManager)
+{
+    if (pMesh == nullptr) {
+        return;
+    }
+    ParallelUtils_EstimateNormalsJob job;
+    job.pMesh = pMesh;
+    RunOnManager(job, pManager);
+}
+
+void EstimateNormals(VFTriangleMesh* pMesh, const std::vector<unsigned>& vVertices, IParallelJobManager* pManager)
+{
+    if (pMesh == nullptr || vVertices.empty()) {
+        return;
+    }
+    ParallelUtils_EstimateNormalsJob job;
+    job.pMesh = pMesh;
+    job.pVertices = &vVertices;
+    RunOnManager(job, pManager);
+}
+
+void SampleVertexColors(VFTriangleMesh* pTarget, VFTriangleMesh* pSource, IMeshOctree* pSourceOctree,
+                        IParallelJobManager* pManager)
+{
+    if (pTarget == nullptr || pSource == nullptr || pSourceOctree == nullptr) {
+        return;
+    }
+    PrepareOctree(pSourceOctree);
+    ParallelUtils_SampleVertexColorsJob job;
+    job.pTarget = pTarget;
+    job.pSource = pSource;
+    job.pOctree = pSourceOctree;
+    RunOnManager(job, pManager);
+}
+
+void SampleVertexColorsFromMaterials(VFTriangleMesh* pTarget, GSurface* pSource, IParallelJobManager* pManager)
+{
+    if (pTarget == nullptr || pSource == nullptr) {
+        return;
+    }
+    const bool bHasLayer = pSource->GetUVLayerCount() >= 1;
+    const bool bHasMaterials = pSource->GetMaterialSet() != nullptr;
+    lgASSERT_AS(bHasLayer, "pSource->UVLayers().size() >= 1");
+    lgASSERT_AS(bHasMaterials, "pSource->GetMaterials() != MaterialSetPtr()");
+    if (!bHasLayer || !bHasMaterials) {
+        return;
+    }
+    MeshMaterialSurfaceFunction function;
+    function.SetMesh(pSource->GetMesh(), &pSource->GetOctree());
+    function.SetMaterials(pSource->GetUVLayer(0, false), pSource->GetMaterialSet().get());
+    PrepareOctree(&pSource->GetOctree());
+    ParallelUtils_SampleVertexColorsFromMeshSurfaceFunction job;
+    job.pTarget = pTarget;
+    job.pSource = pSource->GetMesh();
+    job.pOctree = &pSource->GetOctree();
+    job.pFunction = &function;
+    RunOnManager(job, pManager);
+}
+
+}  // namespace ParallelUtils
