@@ -107,6 +107,26 @@ TEST(MaterialUtilsTest, CopiedIslandTexturesShowTheSameColours)
         EXPECT_NE(layer.GetTriangleGroup(t), 0u) << t;
         EXPECT_TRUE(pSurface->GetMaterialSet()->GetMaterial(int32_t(layer.GetTriangleGroup(t))));
     }
+    // The islands' UV boxes do not overlap: in a shared atlas each reads its own texels.
+    const std::vector<V3> vUVs = LayerUVs(layer);
+    if (layer.GetTriangleGroup(0u) == layer.GetTriangleGroup(2u)) {
+        float fLeftMax[2] = {-1.0f, -1.0f}, fRightMin[2] = {2.0f, 2.0f}, fLeftMin[2] = {2.0f, 2.0f},
+              fRightMax[2] = {-1.0f, -1.0f};
+        for (size_t v = 0; v < 8; ++v) {
+            for (int k = 0; k < 2; ++k) {
+                if (v < 4) {
+                    fLeftMin[k] = std::min(fLeftMin[k], vUVs[v][k]);
+                    fLeftMax[k] = std::max(fLeftMax[k], vUVs[v][k]);
+                } else {
+                    fRightMin[k] = std::min(fRightMin[k], vUVs[v][k]);
+                    fRightMax[k] = std::max(fRightMax[k], vUVs[v][k]);
+                }
+            }
+        }
+        const bool bApart = fLeftMax[0] <= fRightMin[0] || fRightMax[0] <= fLeftMin[0] ||
+                            fLeftMax[1] <= fRightMin[1] || fRightMax[1] <= fLeftMin[1];
+        EXPECT_TRUE(bApart);
+    }
     for (size_t i = 0; i < vPoints.size(); ++i) {
         const V4 after = MU::SampleSurfaceColor(*pSurface, vPoints[i]);
         for (int k = 0; k < 4; ++k) {
