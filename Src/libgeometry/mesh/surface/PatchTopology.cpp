@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/BinarySerializer.h"
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "mesh/detail/PointBounds.h"
 #include "mesh/surface/GSurface.h"
@@ -194,10 +195,31 @@ void PatchTopology::FillFace(const VFTriangleMesh& mesh, TFace& face, uint32_t t
     } else {
         face.vTriangles.clear();
         if (mesh.IsTriangle(tSeed)) {
-            // The flood fill borrows a flag bit of the mesh for the call.
-            VFTriangleMesh& editable = const_cast<VFTriangleMesh&>(mesh);
-            SameGroupValidityFunction sameGroup(&mesh);
-            MeshIndexUtil::FindConnectedTriangles(editable, tSeed, face.vTriangles, &sameGroup);
+            // Depth-first over edge neighbours of the seed's group, in the
+            // order of MeshIndexUtil::FindConnectedTriangles; the marks live in
+            // a bit set of the flood's own instead of a mesh flag bit, whose
+            // clearing would cost a pass over every triangle record per patch.
+            const uint32_t nGroup = mesh.GetTriangleGroup(tSeed);
+            BitSet marked(mesh.GetMaxTriangleID());
+            marked.Set(tSeed);
+            face.vTriangles.push_back(tSeed);
+            std::vector<uint32_t> vStack(1, tSeed);
+            while (!vStack.empty()) {
+                const uint32_t x = vStack.back();
+                vStack.pop_back();
+                unsigned nNbrs[3];
+                mesh.GetTriNeighbourTris(x, nNbrs);
+                for (unsigned n : nNbrs) {
+                    if (n == kInvalid || n >= marked.size()) {
+                        continue;
+                    }
+                    if (!marked.Get(n) && mesh.GetTriangleGroup(n) == nGroup) {
+                        face.vTriangles.push_back(n);
+                        vStack.push_back(n);
+                    }
+                    marked.Set(n);
+                }
+            }
         }
     }
     std::vector<uint32_t> vLive;
