@@ -5,5 +5,6 @@ list(APPEND XGM_SOURCES
   image/ImageIO.cpp
   image/ImagePacker.cpp
   image/ImplicitPolygonizer.cpp
+  image/PPMImageReadWrite.cpp
   image/SurfaceUVPatchSampler.cpp
 )

@@ -31,6 +31,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshRefinementSmooth.cpp
   mesh_processing/MeshRefinementSplit.cpp
   mesh_processing/MeshRefinementTipCollapse.cpp
+  mesh_processing/MaterialUtils.cpp
   mesh_processing/MeshSurfaceFunction.cpp
   mesh_processing/ParallelUtils.cpp
   mesh_processing/MeshAttractor.cpp

@@ -2,5 +2,6 @@
 # the builder of a cut mesh's UV layer.
 list(APPEND XGM_SOURCES
   parameterization/MeshCurveExpMap.cpp
+  parameterization/PatchTopologyBuilder.cpp
   parameterization/UVLayerMeshBuilder.cpp
 )

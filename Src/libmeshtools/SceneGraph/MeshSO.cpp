@@ -5,6 +5,8 @@
 
 #include "SceneGraph/MeshSO.h"
 
+#include <algorithm>
+
 #include "Core/MeshToolsAssert.h"
 #include "SceneGraph/MeshSOHistoryNodes.h"
 #include "mesh/changes/ISurfaceChangeRecord.h"
@@ -16,6 +18,8 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
+#include "mesh/surface/PatchTopology.h"
+#include "parameterization/PatchTopologyBuilder.h"
 #include "Brushes/AppendSurface.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 
@@ -129,6 +133,43 @@ void MeshSO::UpdateSpatial(bool bIncremental)
     m_pSurface->UpdateSpatialStructures(bIncremental, false, m_bCompactOctreeOnUpdate);
 }
 
+void MeshSO::UpdatePatchTopology(const Wm4::AxisAlignedBox3f* pRemovedBox, const Wm4::AxisAlignedBox3f* pChangedBox)
+{
+    if (!m_bMaintainPatchTopology || !m_pSurface) {
+        return;
+    }
+    xgm::PatchTopologyBuilder builder(m_pSurface, m_pSurface->GetPatchTopology());
+    xgm::PatchTopologyUpdateResult result;
+    if (pRemovedBox != nullptr && pChangedBox != nullptr) {
+        Wm4::AxisAlignedBox3f box = *pRemovedBox;
+        for (int k = 0; k < 3; ++k) {
+            box.Min[k] = std::min(box.Min[k], pChangedBox->Min[k]);
+            box.Max[k] = std::max(box.Max[k], pChangedBox->Max[k]);
+        }
+        builder.UpdateWithinBounds(box, &result);
+    } else {
+        builder.RebuildAll(&result);
+    }
+    m_PatchTopologyChangedSignal.Emit(Self());
+}
+
+void MeshSO::SetMaintainPatchTopology(bool bMaintain)
+{
+    if (bMaintain == m_bMaintainPatchTopology) {
+        return;
+    }
+    m_bMaintainPatchTopology = bMaintain;
+    if (!m_pSurface) {
+        return;
+    }
+    if (bMaintain) {
+        xgm::PatchTopologyBuilder(m_pSurface, m_pSurface->GetPatchTopology()).RebuildAll();
+    } else {
+        m_pSurface->GetPatchTopology()->Clear();
+    }
+    m_PatchTopologyChangedSignal.Emit(Self());
+}
+
 // ---- changes through the object ---------------------------------------------------------
 
 void MeshSO::ApplyMeshChange(const std::shared_ptr<xgm::MeshChange>& pChange)
@@ -191,6 +232,7 @@ void MeshSO::ApplyMeshChangeDirect(const std::shared_ptr<xgm::MeshChange>& pChan
     AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
     pChange->Apply(*m_pSurface, bRedo, true, true, nullptr);
     UpdateSpatial(true);
+    UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
 }
 
@@ -203,6 +245,7 @@ void MeshSO::ApplyMeshChangeSetDirect(const std::shared_ptr<xgm::MeshChangeSet>&
     AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
     pChangeSet->Apply(*m_pSurface, bRedo, true, true);
     UpdateSpatial(true);
+    UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
 }
 
@@ -215,6 +258,7 @@ void MeshSO::ApplySurfaceChangeDirect(const std::shared_ptr<xgm::SurfaceChange>&
     AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, true);
     pChange->Apply(*m_pSurface, bRedo, true);
     UpdateSpatial(true);
+    UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
 }
 
@@ -271,6 +315,7 @@ void MeshSO::EndExternalMeshChange(const std::shared_ptr<xgm::MeshChange>& pChan
         pChange->CaptureAddedUVLayer(*m_pSurface);
     }
     UpdateSpatial(bAccumulateBounds);
+    UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
     RecordNode(std::make_shared<MeshSOMeshChangedHistoryNode>(GetID(), pChange));
 }
@@ -292,6 +337,7 @@ void MeshSO::EndExternalMeshChangeSet(const std::shared_ptr<xgm::MeshChangeSet>&
         pChangeSet->ApplyUVLayers(*m_pSurface, true);
     }
     UpdateSpatial(bAccumulateBounds);
+    UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
     RecordNode(std::make_shared<MeshSOMeshChangedSetHistoryNode>(GetID(), pChangeSet));
 }
@@ -307,6 +353,7 @@ void MeshSO::EndExternalSurfaceChange(const std::shared_ptr<xgm::SurfaceChange>&
     const xgm::ChangeBounds bounds = BoundsOf(*pChange);
     AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
     UpdateSpatial(bAccumulateBounds);
+    UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
     RecordNode(std::make_shared<MeshSOSurfaceChangedHistoryNode>(GetID(), pChange));
 }
@@ -339,6 +386,7 @@ void MeshSO::NotifyMeshChanged(bool bIncremental)
         ResetAccumulatedBounds();
     }
     UpdateSpatial(bIncremental);
+    UpdatePatchTopology(nullptr, nullptr);
     // The listeners see the accumulated box before it is reset.
     NotifyChanged(SOChanged);
     m_bExpMapValid = false;

@@ -186,6 +186,15 @@ public:
     MeshChangedSignal& GetMeshChangedSignal() { return m_MeshChangedSignal; }
     MaterialChangedSignal& GetMaterialChangedSignal() { return m_MaterialChangedSignal; }
 
+    /// While on (off by default), the surface's face-group patch graph is kept
+    /// up to date: switching on rebuilds it, switching off empties it, and
+    /// every mesh, change-set or surface change updates it within the change's
+    /// two boxes (NotifyMeshChanged rebuilds it); each time the
+    /// patch-topology-changed signal follows. Vertex changes leave it alone.
+    void SetMaintainPatchTopology(bool bMaintain);
+    bool GetMaintainPatchTopology() const { return m_bMaintainPatchTopology; }
+    MeshChangedSignal& GetPatchTopologyChangedSignal() { return m_PatchTopologyChangedSignal; }
+
 protected:
     /// A new empty object of this class (Clone fills it).
     virtual std::shared_ptr<MeshSO> MakeEmpty() const;
@@ -203,6 +212,9 @@ private:
     void AccumulateOrReset(const Wm4::AxisAlignedBox3f& removedBox, const Wm4::AxisAlignedBox3f& changedBox,
                            bool bAccumulate);
     void UpdateSpatial(bool bIncremental);
+    // With the switch on: the patch graph updated within the union of the two
+    // boxes (rebuilt without boxes), then the patch-topology-changed signal.
+    void UpdatePatchTopology(const Wm4::AxisAlignedBox3f* pRemovedBox, const Wm4::AxisAlignedBox3f* pChangedBox);
     void EndExternalChange();
     // Pushes the node out through the history signal unless the scene is
     // undoing or redoing or there is none. False when nothing was recorded.
@@ -211,6 +223,8 @@ private:
 
     MeshChangedSignal m_MeshChangedSignal;
     MaterialChangedSignal m_MaterialChangedSignal;
+    MeshChangedSignal m_PatchTopologyChangedSignal;
+    bool m_bMaintainPatchTopology = false;
     std::shared_ptr<xgm::GSurface> m_pSurface;
     std::string m_sFilename;
     xgm::XForm3d m_FileTransform;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "mesh/changes/VertexChange.h"
 #include "mesh/core/IDMap.h"
 #include "mesh/surface/MaterialSet.h"
+#include "mesh/surface/PatchTopology.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "platform/DebugOutput.h"
 
@@ -787,6 +789,56 @@ TEST(SceneArchiveTest, VersionTextsGiveTheirNumber)
     EXPECT_EQ(3u, archive.GetVersionNumber());
     EXPECT_FALSE(archive.GetSharedResource());
 }
+
+// ---- patch topology upkeep ---------------------------------------------------------------
+
+TEST(MeshSOPatchTopologyTest, KeptUpToDateWhileSwitchedOn)
+{
+    MeshRig rig;
+    xgm::VFTriangleMesh& mesh = rig.Mesh();
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        mesh.SetTriangleGroup(*it, *it < 6 ? 1u : 2u);
+    }
+    int nSignals = 0;
+    xgm::ScopedSignalConnection connection(
+        rig.pObject->GetPatchTopologyChangedSignal().Connect([&nSignals](std::shared_ptr<MeshSO>) { ++nSignals; }));
+    auto pTopology = rig.Surface().GetPatchTopology();
+    EXPECT_TRUE(pTopology->IsEmpty());
+
+    rig.pObject->SetMaintainPatchTopology(true);
+    EXPECT_EQ(nSignals, 1);
+    EXPECT_EQ(pTopology->GetFaceCount(), 2u);
+    rig.pObject->SetMaintainPatchTopology(true);  // no change, no signal
+    EXPECT_EQ(nSignals, 1);
+
+    // A mesh change: the moved box's triangles are all in one group.
+    rig.pObject->ApplyMeshChange(MoveChangeFor(rig.Surface()));
+    EXPECT_EQ(nSignals, 2);
+    std::set<unsigned> groups;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        groups.insert(mesh.GetTriangleGroup(*it));
+    }
+    EXPECT_EQ(pTopology->GetFaceCount(), groups.size());
+    EXPECT_TRUE(pTopology->FindFaceForGroup(*groups.begin()));
+
+    // Vertex changes leave the graph alone.
+    rig.pObject->ApplyVertexChange(MoveVertices(mesh));
+    EXPECT_EQ(nSignals, 2);
+
+    // A direct edit: rebuilt.
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        mesh.SetTriangleGroup(*it, 7u);
+    }
+    rig.pObject->NotifyMeshChanged(false);
+    EXPECT_EQ(nSignals, 3);
+    EXPECT_EQ(pTopology->GetFaceCount(), 1u);
+    EXPECT_TRUE(pTopology->FindFaceForGroup(7u));
+
+    rig.pObject->SetMaintainPatchTopology(false);
+    EXPECT_EQ(nSignals, 4);
+    EXPECT_TRUE(pTopology->IsEmpty());
+}
+
 
 }  // namespace
 }  // namespace test

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/BinarySerializer.h"
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "mesh/detail/PointBounds.h"
 #include "mesh/surface/GSurface.h"
@@ -194,10 +195,31 @@ void PatchTopology::FillFace(const VFTriangleMesh& mesh, TFace& face, uint32_t t
     } else {
         face.vTriangles.clear();
         if (mesh.IsTriangle(tSeed)) {
-            // The flood fill borrows a flag bit of the mesh for the call.
-            VFTriangleMesh& editable = const_cast<VFTriangleMesh&>(mesh);
-            SameGroupValidityFunction sameGroup(&mesh);
-            MeshIndexUtil::FindConnectedTriangles(editable, tSeed, face.vTriangles, &sameGroup);
+            // Depth-first over edge neighbours of the seed's group, in the
+            // order of MeshIndexUtil::FindConnectedTriangles; the marks live in
+            // a bit set of the flood's own instead of a mesh flag bit, whose
+            // clearing would cost a pass over every triangle record per patch.
+            const uint32_t nGroup = mesh.GetTriangleGroup(tSeed);
+            BitSet marked(mesh.GetMaxTriangleID());
+            marked.Set(tSeed);
+            face.vTriangles.push_back(tSeed);
+            std::vector<uint32_t> vStack(1, tSeed);
+            while (!vStack.empty()) {
+                const uint32_t x = vStack.back();
+                vStack.pop_back();
+                unsigned nNbrs[3];
+                mesh.GetTriNeighbourTris(x, nNbrs);
+                for (unsigned n : nNbrs) {
+                    if (n == kInvalid || n >= marked.size()) {
+                        continue;
+                    }
+                    if (!marked.Get(n) && mesh.GetTriangleGroup(n) == nGroup) {
+                        face.vTriangles.push_back(n);
+                        vStack.push_back(n);
+                    }
+                    marked.Set(n);
+                }
+            }
         }
     }
     std::vector<uint32_t> vLive;
@@ -285,6 +307,25 @@ std::shared_ptr<TEdge> PatchTopology::AddEdge(uint32_t eSeed)
     return pEdge;
 }
 
+bool PatchTopology::IsCurveEnd(const VFTriangleMesh& mesh, uint32_t vID, uint32_t nGroupA, uint32_t nGroupB) const
+{
+    if (IsVertex(vID)) {
+        return true;
+    }
+    // Where the two groups meet in a cross (more than two border edges of the
+    // pair at the vertex), no walk can tell which way the curve goes on.
+    std::vector<unsigned> vRing;
+    mesh.GetVertexOneRing(vID, vRing, false);
+    int nBorderEdges = 0;
+    for (unsigned w : vRing) {
+        const uint32_t e = mesh.FindEdge(vID, w);
+        if (e != kInvalid && EdgeSeparatesGroups(mesh, e, nGroupA, nGroupB) && ++nBorderEdges > 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void PatchTopology::TraceEdge(const VFTriangleMesh& mesh, TEdge& edge, uint32_t eSeed) const
 {
     lgASSERT(mesh.IsEdge(eSeed));
@@ -323,7 +364,7 @@ void PatchTopology::TraceEdge(const VFTriangleMesh& mesh, TEdge& edge, uint32_t 
     const uint32_t vEnds[2] = {u0, u1};
     for (int nEnd = 0; nEnd < 2; ++nEnd) {
         const uint32_t u = vEnds[nEnd];
-        if (!IsVertex(u)) {
+        if (!IsCurveEnd(mesh, u, gA, gB)) {
             vRing.clear();
             mesh.GetVertexOneRing(u, vRing, false);
             for (unsigned w : vRing) {
@@ -351,10 +392,14 @@ void PatchTopology::TraceEdge(const VFTriangleMesh& mesh, TEdge& edge, uint32_t 
         edge.vEdgeVertices.push_back(OrderedPair(dir.from, dir.w));
         edge.MeshEdges.insert(dir.k);
 
+        // A curve ends at the first patch vertex or crossing it reaches, also
+        // when that is the direction's first vertex: a walk that stepped past
+        // it would take in the next curve's edges, and where the walk starts
+        // would decide which curve owns them.
         bool bClosedNow = false;
         uint32_t c = dir.w;
         uint32_t p = dir.k;
-        do {
+        while (!IsCurveEnd(mesh, c, gA, gB)) {
             bool bStepped = false;
             vRing.clear();
             mesh.GetVertexOneRing(c, vRing, false);
@@ -384,7 +429,7 @@ void PatchTopology::TraceEdge(const VFTriangleMesh& mesh, TEdge& edge, uint32_t 
             if (!bStepped) {
                 break;
             }
-        } while (!IsVertex(c));
+        }
 
         std::reverse(edge.vEdgeVertices.begin(), edge.vEdgeVertices.end());
         if (bClosedNow) {
@@ -490,6 +535,13 @@ bool PatchTopology::FindWithinBounds(const Wm4::AxisAlignedBox3f& box, BoundsQue
         }
     }
     return !result.vVertices.empty() || !result.vEdges.empty() || !result.vFaces.empty();
+}
+
+void PatchTopology::GetAllElements(BoundsQueryResult& result) const
+{
+    result.vVertices.insert(result.vVertices.end(), m_Vertices.begin(), m_Vertices.end());
+    result.vEdges.insert(result.vEdges.end(), m_Edges.begin(), m_Edges.end());
+    result.vFaces.insert(result.vFaces.end(), m_Faces.begin(), m_Faces.end());
 }
 
 std::set<uint32_t> PatchTopology::GetGroupEdgeIDs(uint32_t nGroupID) const

@@ -156,6 +156,8 @@ public:
     // Appends (ascending ids) the vertices in the box and the edges and patches
     // whose bounds overlap or touch it; true when anything is listed afterwards.
     bool FindWithinBounds(const Wm4::AxisAlignedBox3f& box, BoundsQueryResult& result) const;
+    // Appends every element, ascending ids.
+    void GetAllElements(BoundsQueryResult& result) const;
     bool HasFace(uint32_t nID) const { return FindFace(nID) != nullptr; }
     bool HasEdge(uint32_t nID) const { return FindEdge(nID) != nullptr; }
     // The mesh vertex already has a patch vertex.
@@ -190,6 +192,8 @@ private:
 
     void FillFace(const VFTriangleMesh& mesh, TFace& face, uint32_t tSeed, const std::vector<uint32_t>* pTriangles);
     void TraceEdge(const VFTriangleMesh& mesh, TEdge& edge, uint32_t eSeed) const;
+    // A patch vertex, or a vertex with more than two mesh edges between the two groups.
+    bool IsCurveEnd(const VFTriangleMesh& mesh, uint32_t vID, uint32_t nGroupA, uint32_t nGroupB) const;
 
     std::weak_ptr<GSurface> m_pSurface;
     uint32_t m_nNextFaceID;

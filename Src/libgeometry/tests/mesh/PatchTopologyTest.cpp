@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "VFTriangleMeshTestUtil.h"
@@ -133,6 +134,45 @@ TEST(PatchTopologyTest, SeedBetweenTwoPatchVerticesIsOneEdgeLong)
     EXPECT_TRUE(pTopology->RemoveVertex(pV1->nID));
     EXPECT_FALSE(pTopology->IsVertex(9));
     EXPECT_FALSE(pTopology->RemoveVertex(pV1->nID));
+}
+
+TEST(PatchTopologyTest, CurvesEndAtTheFirstPatchVertexOrCrossing)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned nx, ny;
+        unsigned (*group)(unsigned, unsigned);
+        unsigned vPatchVertex;      // InvalidID for none
+        EdgePair seed;
+        std::vector<EdgePair> vExpected;  // mesh edges of the curve
+    };
+    const Case cases[] = {
+        // Stripes 6 x 4: the border x = 2 runs 2, 9, 16, 23, 30. A patch
+        // vertex one step from the seed ends the curve there.
+        {"patch vertex next to the seed", 6, 4, [](unsigned i, unsigned) { return (i == 2 || i == 3) ? 2u : 1u; }, 16,
+         {2, 9}, {{2, 9}, {9, 16}}},
+        // 2 x 2 checkerboard: the centre 4 has four edges between the two
+        // groups and is no patch vertex; no walk goes through it.
+        {"crossing", 2, 2, [](unsigned i, unsigned j) { return (i + j) % 2 == 0 ? 1u : 2u; }, IMesh::InvalidID,
+         {1, 4}, {{1, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pSurface = MakeGroupedGrid(c.nx, c.ny, c.group);
+        const VFTriangleMesh& mesh = *pSurface->GetMesh();
+        auto pTopology = pSurface->GetPatchTopology();
+        if (c.vPatchVertex != IMesh::InvalidID) {
+            pTopology->AddVertex(c.vPatchVertex);
+        }
+        auto pEdge = pTopology->AddEdge(mesh.FindEdge(c.seed.first, c.seed.second));
+        ASSERT_TRUE(pEdge);
+        std::set<uint32_t> expected;
+        for (const EdgePair& e : c.vExpected) {
+            expected.insert(mesh.FindEdge(e.first, e.second));
+        }
+        EXPECT_EQ(pEdge->MeshEdges, expected);
+    }
 }
 
 TEST(PatchTopologyTest, FacesCoverTheSeedsPieceOfTheirGroup)
