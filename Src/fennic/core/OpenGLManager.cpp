@@ -1,4 +1,4 @@
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 
 #include <QGLContext>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "libgui/RenderLoopFreeze.h"
+#include "core/RenderLoopFreeze.h"
 
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 
 namespace fc {
 

@@ -1,10 +1,10 @@
-#include "libgui/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContext.h"
 
 #include "Core/ToolManager.h"
-#include "libgui/HelpDatabase.h"
-#include "libgui/ProgressTrackingExecutor.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/ToolManagerInputHandler.h"
+#include "libgui/toolui/HelpDatabase.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
 

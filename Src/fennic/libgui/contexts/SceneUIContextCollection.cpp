@@ -1,4 +1,4 @@
-#include "libgui/SceneUIContextCollection.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
 
 #include <algorithm>
 
@@ -9,12 +9,12 @@
 #include "SceneGraph/IStorableElement.h"
 #include "SceneGraph/SemanticDB.h"
 #include "base/DebugAssert.h"
-#include "libgui/MeshSORenderer.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
-#include "qtui/GraphicsViewScene3D.h"
+#include "qtui/view/GraphicsViewScene3D.h"
 #include "mesh/surface/GSurface.h"
 #include "geometry/VectorUtil.h"
 

@@ -1,11 +1,11 @@
-#include "libgui/SceneUIContextRegistrations.h"
+#include "libgui/contexts/SceneUIContextRegistrations.h"
 
 #include "Core/ToolManager.h"
-#include "libgui/HelpDatabase.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
-#include "libgui/ToolManagerInputHandler.h"
+#include "libgui/toolui/HelpDatabase.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/fcSetup.h"
 

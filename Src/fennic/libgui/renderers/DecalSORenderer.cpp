@@ -1,4 +1,4 @@
-#include "libgui/DecalSORenderer.h"
+#include "libgui/renderers/DecalSORenderer.h"
 
 #include "SceneGraph/DecalSO.h"
 #include "base/DebugAssert.h"

@@ -3,7 +3,7 @@
 // the zoom, and the three axes in red, green and blue, as long as the decal's
 // radius. The decal's image itself is not drawn here.
 
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/SORenderer.h"
 
 namespace fc {
 

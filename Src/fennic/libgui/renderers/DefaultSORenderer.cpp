@@ -1,4 +1,4 @@
-#include "libgui/DefaultSORenderer.h"
+#include "libgui/renderers/DefaultSORenderer.h"
 
 #include "geometry/GLDraw.h"
 #include "platform/GLApi.h"

@@ -5,7 +5,7 @@
 // position), so that the object is still visible. It pushes no attributes and
 // uses the current lighting state.
 
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/SORenderer.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "libgui/FaceColorSources.h"
+#include "libgui/renderers/FaceColorSources.h"
 
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsEdits.h"

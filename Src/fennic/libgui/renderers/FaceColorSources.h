@@ -2,7 +2,7 @@
 // The mesh object renderer's own face colour sources: the colour of each
 // triangle's face group, and plain white.
 
-#include "libgui/IFaceColorSource.h"
+#include "libgui/renderers/IFaceColorSource.h"
 
 namespace xgm {
 class VFTriangleMesh;

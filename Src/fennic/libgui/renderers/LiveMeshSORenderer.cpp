@@ -1,8 +1,8 @@
-#include "libgui/LiveMeshSORenderer.h"
+#include "libgui/renderers/LiveMeshSORenderer.h"
 
 #include "base/DebugAssert.h"
-#include "libgui/MeshRendererSupport.h"
-#include "libgui/OpenGLManager.h"
+#include "libgui/renderers/MeshRendererSupport.h"
+#include "core/OpenGLManager.h"
 #include "mesh/surface/GSurface.h"
 #include "sg/LiveMeshSO.h"
 #include "sg/Renderer.h"

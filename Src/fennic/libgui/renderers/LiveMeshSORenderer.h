@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "base/Signal.h"
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/SORenderer.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "libgui/MeshRendererSupport.h"
+#include "libgui/renderers/MeshRendererSupport.h"
 
 #include "SceneGraph/Camera.h"
 #include "platform/GLApi.h"

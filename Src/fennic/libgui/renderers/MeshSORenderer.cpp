@@ -1,4 +1,4 @@
-#include "libgui/MeshSORenderer.h"
+#include "libgui/renderers/MeshSORenderer.h"
 
 #include <cfloat>
 
@@ -6,10 +6,10 @@
 #include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
 #include "core/TextureCache.h"
-#include "libgui/FaceColorSources.h"
-#include "libgui/MeshRendererSupport.h"
-#include "libgui/OpenGLManager.h"
-#include "libgui/UVLayerMeshBufferAppender.h"
+#include "libgui/renderers/FaceColorSources.h"
+#include "libgui/renderers/MeshRendererSupport.h"
+#include "core/OpenGLManager.h"
+#include "libgui/renderers/UVLayerMeshBufferAppender.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"

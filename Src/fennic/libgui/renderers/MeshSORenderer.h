@@ -24,8 +24,8 @@
 
 #include "base/Signal.h"
 #include "core/VertexBufferManager.h"
-#include "libgui/BufferROI.h"
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/BufferROI.h"
+#include "libgui/renderers/SORenderer.h"
 #include "spatial/OctreeFaceDecomposition.h"
 #include "spatial/ViewFrustum.h"
 #include "wm4/Wm4AxisAlignedBox2.h"

@@ -1,4 +1,4 @@
-#include "libgui/PivotSORenderer.h"
+#include "libgui/renderers/PivotSORenderer.h"
 
 #include <cmath>
 

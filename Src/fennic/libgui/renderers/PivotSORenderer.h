@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "base/Signal.h"
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/SORenderer.h"
 #include "tools/GeometrySet.h"
 
 namespace xgm {

@@ -1,4 +1,4 @@
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/SORenderer.h"
 
 #include "SceneGraph/SceneObject.h"
 

@@ -1,4 +1,4 @@
-#include "libgui/SceneRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
 
 #include <QColor>
 
@@ -16,13 +16,13 @@
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "base/DebugAssert.h"
 #include "geometry/GLDraw.h"
-#include "libgui/DefaultSORenderer.h"
-#include "libgui/IRenderable.h"
-#include "libgui/LiveMeshSORenderer.h"
-#include "libgui/MeshSORenderer.h"
-#include "libgui/PivotSORenderer.h"
-#include "libgui/StaticReferenceMeshSORenderer.h"
-#include "libgui/ToolRenderer.h"
+#include "libgui/renderers/DefaultSORenderer.h"
+#include "libgui/renderers/IRenderable.h"
+#include "libgui/renderers/LiveMeshSORenderer.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/PivotSORenderer.h"
+#include "libgui/renderers/StaticReferenceMeshSORenderer.h"
+#include "libgui/renderers/ToolRenderer.h"
 #include "sg/LiveMeshSO.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"

@@ -18,7 +18,7 @@
 
 #include "base/Signal.h"
 #include "core/VertexBufferManager.h"
-#include "libgui/SORenderer.h"
+#include "libgui/renderers/SORenderer.h"
 #include "spatial/OctreeFaceDecomposition.h"
 #include "spatial/ViewFrustum.h"
 #include "wm4/Wm4AxisAlignedBox2.h"

@@ -1,11 +1,11 @@
-#include "libgui/ToolRenderer.h"
+#include "libgui/renderers/ToolRenderer.h"
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
-#include "libgui/RenderableTool.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/ToolManagerInputHandler.h"
-#include "libgui/ToolUI.h"
+#include "libgui/toolui/RenderableTool.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/toolui/ToolUI.h"
 
 namespace fc {
 namespace {

@@ -1,7 +1,7 @@
-#include "libgui/UVLayerMeshBufferAppender.h"
+#include "libgui/renderers/UVLayerMeshBufferAppender.h"
 
 #include "core/MaterialSortedVertex3Buffer.h"
-#include "libgui/IFaceColorSource.h"
+#include "libgui/renderers/IFaceColorSource.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 

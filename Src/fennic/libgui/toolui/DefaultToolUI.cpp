@@ -1,7 +1,7 @@
-#include "libgui/DefaultToolUI.h"
+#include "libgui/toolui/DefaultToolUI.h"
 
 #include "Core/Tool.h"
-#include "libgui/RenderableTool.h"
+#include "libgui/toolui/RenderableTool.h"
 
 namespace fc {
 namespace {

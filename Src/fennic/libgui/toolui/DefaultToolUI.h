@@ -13,7 +13,7 @@
 // widget set an event. Hold ticks, the warning text, binding, settings and
 // shutdown are the base's.
 
-#include "libgui/ToolUI.h"
+#include "libgui/toolui/ToolUI.h"
 
 namespace fc {
 

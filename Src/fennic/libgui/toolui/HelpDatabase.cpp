@@ -1,4 +1,4 @@
-#include "libgui/HelpDatabase.h"
+#include "libgui/toolui/HelpDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>

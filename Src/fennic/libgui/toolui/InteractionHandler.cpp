@@ -1,4 +1,4 @@
-#include "libgui/InteractionHandler.h"
+#include "libgui/toolui/InteractionHandler.h"
 
 namespace fc {
 

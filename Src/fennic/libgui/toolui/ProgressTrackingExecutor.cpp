@@ -1,10 +1,10 @@
-#include "libgui/ProgressTrackingExecutor.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
 
 #include <any>
 #include <utility>
 
-#include "libgui/ToolManagerProgressMonitor.h"
-#include "qtui/MainWindow.h"
+#include "libgui/toolui/ToolManagerProgressMonitor.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/fcLog.h"
 
 namespace fc {

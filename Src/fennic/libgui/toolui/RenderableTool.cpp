@@ -1,8 +1,8 @@
-#include "libgui/RenderableTool.h"
+#include "libgui/toolui/RenderableTool.h"
 
 #include <QString>
 
-#include "libgui/ToolUI.h"
+#include "libgui/toolui/ToolUI.h"
 
 namespace fc {
 

@@ -9,7 +9,7 @@
 //
 // UI thread only.
 
-#include "libgui/InteractionHandler.h"
+#include "libgui/toolui/InteractionHandler.h"
 
 class QString;
 

@@ -1,4 +1,4 @@
-#include "libgui/ToolErrorBoxes.h"
+#include "libgui/toolui/ToolErrorBoxes.h"
 
 #include "sys/ModalBoxes.h"
 

@@ -1,4 +1,4 @@
-#include "libgui/ToolManagerInputHandler.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -11,9 +11,9 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
-#include "libgui/DefaultToolUI.h"
-#include "libgui/ToolErrorBoxes.h"
-#include "libgui/ToolUI.h"
+#include "libgui/toolui/DefaultToolUI.h"
+#include "libgui/toolui/ToolErrorBoxes.h"
+#include "libgui/toolui/ToolUI.h"
 #include "platform/DebugOutput.h"
 #include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"

@@ -30,7 +30,7 @@
 
 #include "Core/ToolErrorHandler.h"
 #include "base/Signal.h"
-#include "libgui/InteractionHandler.h"
+#include "libgui/toolui/InteractionHandler.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "libgui/ToolManagerProgressMonitor.h"
+#include "libgui/toolui/ToolManagerProgressMonitor.h"
 
 #include <utility>
 

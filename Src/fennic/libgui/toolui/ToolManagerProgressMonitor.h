@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "qtui/QThreadedProgressMonitor.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 
 namespace fc {
 

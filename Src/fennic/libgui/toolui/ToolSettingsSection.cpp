@@ -1,4 +1,4 @@
-#include "libgui/ToolSettingsSection.h"
+#include "libgui/toolui/ToolSettingsSection.h"
 
 #include <utility>
 

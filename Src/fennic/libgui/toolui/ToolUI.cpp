@@ -1,4 +1,4 @@
-#include "libgui/ToolUI.h"
+#include "libgui/toolui/ToolUI.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -6,10 +6,10 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/ToolSettingsSection.h"
-#include "libgui/WidgetSet.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/widgets/WidgetSet.h"
 
 namespace fc {
 namespace {

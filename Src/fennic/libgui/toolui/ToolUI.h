@@ -26,7 +26,7 @@
 
 #include <memory>
 
-#include "libgui/InteractionHandler.h"
+#include "libgui/toolui/InteractionHandler.h"
 
 class QString;
 

@@ -1,4 +1,4 @@
-#include "libgui/Widget.h"
+#include "libgui/widgets/Widget.h"
 
 #include "SceneGraph/Camera.h"
 

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "libgui/InteractionHandler.h"
+#include "libgui/toolui/InteractionHandler.h"
 
 namespace xgm {
 class Camera;

@@ -1,9 +1,9 @@
-#include "libgui/WidgetSet.h"
+#include "libgui/widgets/WidgetSet.h"
 
 #include <algorithm>
 
 #include "Core/MeshToolsAssert.h"
-#include "libgui/Widget.h"
+#include "libgui/widgets/Widget.h"
 
 namespace fc {
 namespace {

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "libgui/IRenderable.h"
-#include "libgui/InteractionHandler.h"
+#include "libgui/renderers/IRenderable.h"
+#include "libgui/toolui/InteractionHandler.h"
 
 namespace fc {
 

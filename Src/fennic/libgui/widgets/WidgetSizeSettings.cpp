@@ -1,4 +1,4 @@
-#include "libgui/WidgetSizeSettings.h"
+#include "libgui/widgets/WidgetSizeSettings.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "qtui/ProgressInputFilter.h"
+#include "qtui/dialogs/ProgressInputFilter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

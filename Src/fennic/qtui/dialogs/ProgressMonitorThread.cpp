@@ -1,11 +1,11 @@
-#include "qtui/ProgressMonitorThread.h"
+#include "qtui/dialogs/ProgressMonitorThread.h"
 
 #include <QCoreApplication>
 
 #include <exception>
 #include <new>
 
-#include "qtui/ISlowFunction.h"
+#include "qtui/dialogs/ISlowFunction.h"
 #include "sys/fcLog.h"
 
 namespace fc {

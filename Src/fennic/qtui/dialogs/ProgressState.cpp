@@ -1,4 +1,4 @@
-#include "qtui/ProgressState.h"
+#include "qtui/dialogs/ProgressState.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "qtui/QCustomMessageBox.h"
+#include "qtui/dialogs/QCustomMessageBox.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "qtui/QCustomMessageBox2.h"
+#include "qtui/dialogs/QCustomMessageBox2.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "qtui/QTProxyLoginDialog.h"
+#include "qtui/dialogs/QTProxyLoginDialog.h"
 
 #include <QFrame>
 #include <QLabel>

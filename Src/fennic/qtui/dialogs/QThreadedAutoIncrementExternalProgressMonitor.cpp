@@ -1,4 +1,4 @@
-#include "qtui/QThreadedAutoIncrementExternalProgressMonitor.h"
+#include "qtui/dialogs/QThreadedAutoIncrementExternalProgressMonitor.h"
 
 #include <QProgressBar>
 #include <QTimer>

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "qtui/QThreadedExternalProgressMonitor.h"
+#include "qtui/dialogs/QThreadedExternalProgressMonitor.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "qtui/QThreadedExternalProgressMonitor.h"
+#include "qtui/dialogs/QThreadedExternalProgressMonitor.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "qtui/ProgressInputFilter.h"
-#include "qtui/ProgressMonitorThread.h"
+#include "qtui/dialogs/ProgressInputFilter.h"
+#include "qtui/dialogs/ProgressMonitorThread.h"
 
 namespace fc {
 

@@ -16,8 +16,8 @@
 #include <any>
 
 #include "base/ProgressMonitor.h"
-#include "qtui/ISlowFunction.h"
-#include "qtui/ProgressState.h"
+#include "qtui/dialogs/ISlowFunction.h"
+#include "qtui/dialogs/ProgressState.h"
 
 class QTimer;
 

@@ -1,4 +1,4 @@
-#include "qtui/QThreadedProgressMonitor.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "libgui/RenderLoopFreeze.h"
-#include "qtui/MainWindow.h"
-#include "qtui/ProgressInputFilter.h"
-#include "qtui/ProgressMonitorThread.h"
+#include "core/RenderLoopFreeze.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/ProgressInputFilter.h"
+#include "qtui/dialogs/ProgressMonitorThread.h"
 #include "sys/UIStyle.h"
 
 namespace fc {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "base/ProgressMonitor.h"
-#include "qtui/ISlowFunction.h"
-#include "qtui/ProgressState.h"
+#include "qtui/dialogs/ISlowFunction.h"
+#include "qtui/dialogs/ProgressState.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,4 +1,4 @@
-#include "qtui/fcAboutBox.h"
+#include "qtui/dialogs/fcAboutBox.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -13,8 +13,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "qtui/MainWindow.h"
-#include "qtui/fcUpgradeDialog.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/fcUpgradeDialog.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 #include "sys/UIStyle.h"

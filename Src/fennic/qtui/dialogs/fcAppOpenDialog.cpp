@@ -1,4 +1,4 @@
-#include "qtui/fcAppOpenDialog.h"
+#include "qtui/dialogs/fcAppOpenDialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "qtui/UIManager.h"
 
 namespace fc {

@@ -1,4 +1,4 @@
-#include "qtui/fcReportBugBox.h"
+#include "qtui/dialogs/fcReportBugBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QSpacerItem>
 #include <QUrl>
 
-#include "qtui/fcUpgradeDialog.h"
+#include "qtui/dialogs/fcUpgradeDialog.h"
 #include "sys/AbstractUI.h"
 #include "sys/ModalBoxes.h"
 #include "sys/UIStyle.h"

@@ -1,4 +1,4 @@
-#include "qtui/fcSettingsDialog.h"
+#include "qtui/dialogs/fcSettingsDialog.h"
 
 #include <QIcon>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "qtui/fcUpgradeDialog.h"
+#include "qtui/dialogs/fcUpgradeDialog.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"

@@ -1,4 +1,4 @@
-#include "qtui/FileCommandHost.h"
+#include "qtui/files/FileCommandHost.h"
 
 #include <QFileInfo>
 

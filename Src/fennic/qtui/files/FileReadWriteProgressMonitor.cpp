@@ -1,4 +1,4 @@
-#include "qtui/FileReadWriteProgressMonitor.h"
+#include "qtui/files/FileReadWriteProgressMonitor.h"
 
 #include "mesh/io/MeshIO.h"
 #include "sys/AbstractUI.h"

@@ -5,7 +5,7 @@
 // monitor as the target's progress sink before Run and does not touch the
 // target until Run has returned.
 
-#include "qtui/QThreadedProgressMonitor.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 
 namespace xgm {
 class MeshIO;

@@ -1,4 +1,4 @@
-#include "qtui/ImportCommands.h"
+#include "qtui/files/ImportCommands.h"
 
 #include <QFileInfo>
 
@@ -10,9 +10,9 @@
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
-#include "qtui/FileCommandHost.h"
-#include "qtui/MeshImporter.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/files/MeshImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/FileDialogs.h"

@@ -1,4 +1,4 @@
-#include "qtui/MeshExporter.h"
+#include "qtui/files/MeshExporter.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,9 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
 #include "platform/DebugOutput.h"
-#include "qtui/FileCommandHost.h"
-#include "qtui/FileReadWriteProgressMonitor.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/files/FileReadWriteProgressMonitor.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/FileDialogs.h"

@@ -1,11 +1,11 @@
-#include "qtui/PartsFolderImporter.h"
+#include "qtui/files/PartsFolderImporter.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 
-#include "qtui/FileCommandHost.h"
+#include "qtui/files/FileCommandHost.h"
 #include "sys/AbstractUI.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"

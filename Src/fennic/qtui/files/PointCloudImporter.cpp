@@ -1,4 +1,4 @@
-#include "qtui/PointCloudImporter.h"
+#include "qtui/files/PointCloudImporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,10 +9,10 @@
 
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/Scene.h"
-#include "qtui/FileCommandHost.h"
-#include "qtui/ImportCommands.h"
-#include "qtui/MeshImporter.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/files/ImportCommands.h"
+#include "qtui/files/MeshImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/FileDialogs.h"

@@ -1,4 +1,4 @@
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/SceneFileCommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "spatial/ViewFrustum.h"
-#include "qtui/FileCommandHost.h"
+#include "qtui/files/FileCommandHost.h"
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"

@@ -1,4 +1,4 @@
-#include "qtui/ApplicationEventFilter.h"
+#include "qtui/mainwindow/ApplicationEventFilter.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -36,10 +36,10 @@
 #include <vector>
 
 #include "base/Signal.h"
-#include "libgui/SceneUIContextCollection.h"
-#include "qtui/QModelStatusText.h"
-#include "qtui/QSceneGraphWidget.h"
-#include "qtui/QToolStatusText.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/widgets/QModelStatusText.h"
+#include "qtui/panels/QSceneGraphWidget.h"
+#include "qtui/widgets/QToolStatusText.h"
 
 class QGraphicsProxyWidget;
 class QLabel;

@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QKeySequence>
 
-#include "qtui/MainWindow.h"
-#include "qtui/QActionExt.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/mainwindow/QActionExt.h"
 #include "qtui/UIManager.h"
 #include "sys/AbstractUI.h"
 

@@ -2,7 +2,7 @@
 // the actions and menus are connected to their final slots, and does nothing
 // until its feature comes.
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
 

@@ -4,8 +4,8 @@
 // commands (scene files replace the scene, mesh files start a new one), for
 // which it is also the commands' host on the main window.
 
-#include "qtui/FileCommandHost.h"
-#include "qtui/MainWindow.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
 

@@ -2,15 +2,15 @@
 // meshes, Open, Save, Save As, Export, point clouds, parts folders and files dropped on the 3D view. They run the
 // file commands on the window's document, which is their host.
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 
-#include "qtui/FileCommandHost.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/ImportCommands.h"
-#include "qtui/MeshExporter.h"
-#include "qtui/PartsFolderImporter.h"
-#include "qtui/PointCloudImporter.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/files/ImportCommands.h"
+#include "qtui/files/MeshExporter.h"
+#include "qtui/files/PartsFolderImporter.h"
+#include "qtui/files/PointCloudImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/Config.h"
 
 namespace fc {

@@ -12,8 +12,8 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolParameterSet.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/SceneUIContext.h"
-#include "qtui/MainWindow.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/Config.h"
 
 namespace fc {

@@ -11,7 +11,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
 #include "sys/AbstractUI.h"

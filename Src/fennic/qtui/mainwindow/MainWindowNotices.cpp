@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/MainWindow.h"
-#include "qtui/QTProxyLoginDialog.h"
-#include "qtui/SinglePaneGraphicsView.h"
-#include "qtui/fcUpgradeDialog.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/QTProxyLoginDialog.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/dialogs/fcUpgradeDialog.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 

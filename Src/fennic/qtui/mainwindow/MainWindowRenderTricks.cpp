@@ -8,11 +8,11 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sg/MeshBakedLighting.h"
 
 namespace fc {

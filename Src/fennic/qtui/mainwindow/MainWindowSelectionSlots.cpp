@@ -8,8 +8,8 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "SelectionTools/FaceSelectionTool.h"
-#include "libgui/SceneUIContext.h"
-#include "qtui/MainWindow.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "qtui/UIManager.h"
 
 namespace fc {

@@ -1,4 +1,4 @@
-#include "qtui/MainWindowToolInitializers.h"
+#include "qtui/mainwindow/MainWindowToolInitializers.h"
 
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/IBoolean.h"

@@ -5,9 +5,9 @@
 
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/SceneUIContext.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/MainWindow.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/Config.h"
 
 namespace fc {

@@ -1,8 +1,8 @@
-#include "qtui/QActionExt.h"
+#include "qtui/mainwindow/QActionExt.h"
 
 #include <QEvent>
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "qtui/BrushSizeValueMapping.h"
+#include "qtui/panels/BrushSizeValueMapping.h"
 
 #include <cmath>
 

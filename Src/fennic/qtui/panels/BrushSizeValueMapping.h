@@ -2,7 +2,7 @@
 // The brush-size mapping of size sliders: value = minimum + span * t^2 for a
 // track position t in 0..1, so that small sizes get most of the track.
 
-#include "qtui/QSliderBar.h"
+#include "qtui/widgets/QSliderBar.h"
 
 class BrushSizeValueMapping : public QSliderBar::ValueMapping
 {

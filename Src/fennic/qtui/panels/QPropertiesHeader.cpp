@@ -1,4 +1,4 @@
-#include "qtui/QPropertiesHeader.h"
+#include "qtui/panels/QPropertiesHeader.h"
 
 #include "sys/UIStyle.h"
 

@@ -1,4 +1,4 @@
-#include "qtui/QPropertiesPanelWidget.h"
+#include "qtui/panels/QPropertiesPanelWidget.h"
 
 #include "sys/UIStyle.h"
 

@@ -1,4 +1,4 @@
-#include "qtui/QSceneGraphWidget.h"
+#include "qtui/panels/QSceneGraphWidget.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -8,7 +8,7 @@
 
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "qtui/UIManager.h"
 
 namespace fc {

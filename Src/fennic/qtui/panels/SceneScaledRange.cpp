@@ -1,4 +1,4 @@
-#include "qtui/SceneScaledRange.h"
+#include "qtui/panels/SceneScaledRange.h"
 
 #include <cmath>
 

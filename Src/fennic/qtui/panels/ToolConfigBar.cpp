@@ -1,4 +1,4 @@
-#include "qtui/ToolConfigBar.h"
+#include "qtui/panels/ToolConfigBar.h"
 
 ToolConfigBar::ToolConfigBar(void* pOwnerData, QWidget* pParent, bool bFramed)
     : QPropertiesPanelWidget(pParent, Qt::WindowFlags(), bFramed), m_pOwnerData(pOwnerData)

@@ -3,7 +3,7 @@
 // analysis, brush and units bars): a properties panel that keeps an untyped
 // pointer handed over by the subclass that creates it (not owned).
 
-#include "qtui/QPropertiesPanelWidget.h"
+#include "qtui/panels/QPropertiesPanelWidget.h"
 
 class ToolConfigBar : public QPropertiesPanelWidget
 {

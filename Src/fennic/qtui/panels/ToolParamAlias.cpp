@@ -1,4 +1,4 @@
-#include "qtui/ToolParamAlias.h"
+#include "qtui/panels/ToolParamAlias.h"
 
 #include "Core/Tool.h"
 

@@ -1,14 +1,14 @@
-#include "qtui/ToolParamWidget.h"
+#include "qtui/panels/ToolParamWidget.h"
 
 #include <QListWidgetItem>
 #include <QVariant>
 
 #include "Core/Tool.h"
-#include "qtui/QCustomCombobox.h"
-#include "qtui/QNumericLineEditWithLabel.h"
-#include "qtui/QToggleBox.h"
-#include "qtui/ToolParamAlias.h"
-#include "qtui/ToolPropsTrueFalseFn.h"
+#include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
+#include "qtui/widgets/QToggleBox.h"
+#include "qtui/panels/ToolParamAlias.h"
+#include "qtui/panels/ToolPropsTrueFalseFn.h"
 
 namespace {
 

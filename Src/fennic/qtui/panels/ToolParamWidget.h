@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "qtui/QSliderBar.h"
+#include "qtui/widgets/QSliderBar.h"
 
 namespace fc {
 class Tool;

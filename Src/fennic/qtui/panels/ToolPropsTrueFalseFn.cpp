@@ -1,4 +1,4 @@
-#include "qtui/ToolPropsTrueFalseFn.h"
+#include "qtui/panels/ToolPropsTrueFalseFn.h"
 
 #include <algorithm>
 #include <iterator>

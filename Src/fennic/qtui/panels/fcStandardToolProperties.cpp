@@ -1,4 +1,4 @@
-#include "qtui/fcStandardToolProperties.h"
+#include "qtui/panels/fcStandardToolProperties.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,12 +14,12 @@
 #include <cfloat>
 
 #include "Core/Tool.h"
-#include "qtui/QCustomCombobox.h"
-#include "qtui/QNumericLineEditWithLabel.h"
-#include "qtui/QPropertiesHeader.h"
-#include "qtui/QSliderBar.h"
-#include "qtui/QToggleBox.h"
-#include "qtui/ToolParamWidget.h"
+#include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
+#include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/widgets/QSliderBar.h"
+#include "qtui/widgets/QToggleBox.h"
+#include "qtui/panels/ToolParamWidget.h"
 #include "qtui/UIManager.h"
 #include "sys/UIStyle.h"
 

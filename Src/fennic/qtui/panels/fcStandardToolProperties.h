@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "base/Signal.h"
-#include "qtui/QPropertiesPanelWidget.h"
+#include "qtui/panels/QPropertiesPanelWidget.h"
 
 class QBoxLayout;
 class QPropertiesHeader;

@@ -2,7 +2,7 @@
 // loop. Input routing and camera operations are in
 // GraphicsViewScene3DInput.cpp and GraphicsViewScene3DCamera.cpp.
 
-#include "qtui/GraphicsViewScene3D.h"
+#include "qtui/view/GraphicsViewScene3D.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -19,17 +19,17 @@
 #include "base/DebugAssert.h"
 #include "base/DebugGeometry.h"
 #include "core/PersistentBrushSettingsManager.h"
-#include "core/fcFrameBufferManager.h"
+#include "qtui/view/fcFrameBufferManager.h"
 #include "geometry/GLDraw.h"
-#include "libgui/InteractionHandler.h"
-#include "libgui/OpenGLManager.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
-#include "libgui/SceneUIContextRegistrations.h"
-#include "libgui/ToolRenderer.h"
+#include "libgui/toolui/InteractionHandler.h"
+#include "core/OpenGLManager.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "libgui/contexts/SceneUIContextRegistrations.h"
+#include "libgui/renderers/ToolRenderer.h"
 #include "libraries/ShaderLibrary.h"
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "platform/GLApi.h"
 #include "prx/model/PrinterBed.h"
 #include "sg/LiveAnalysisManager.h"

@@ -1,4 +1,4 @@
-#include "qtui/InputEvent.h"
+#include "qtui/view/InputEvent.h"
 
 namespace fc {
 

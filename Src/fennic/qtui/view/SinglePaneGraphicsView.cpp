@@ -1,4 +1,4 @@
-#include "qtui/SinglePaneGraphicsView.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,8 +10,8 @@
 
 #include "SceneGraph/Scene.h"
 #include "geometry/GLDraw.h"
-#include "libgui/SceneUIContext.h"
-#include "qtui/GraphicsViewScene3D.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"

@@ -1,4 +1,4 @@
-#include "core/fcFrameBufferManager.h"
+#include "qtui/view/fcFrameBufferManager.h"
 
 #include <QGLWidget>
 #include <QGraphicsScene>

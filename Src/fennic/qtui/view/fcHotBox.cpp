@@ -1,4 +1,4 @@
-#include "qtui/fcHotBox.h"
+#include "qtui/view/fcHotBox.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -18,9 +18,9 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
-#include "qtui/BrushSizeValueMapping.h"
-#include "qtui/QDraggableButton.h"
-#include "qtui/QSliderBar.h"
+#include "qtui/panels/BrushSizeValueMapping.h"
+#include "qtui/widgets/QDraggableButton.h"
+#include "qtui/widgets/QSliderBar.h"
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
 

@@ -1,6 +1,6 @@
-#include "qtui/QCustomCombobox.h"
+#include "qtui/widgets/QCustomCombobox.h"
 
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/UIStyle.h"
 
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "qtui/QDraggableButton.h"
+#include "qtui/widgets/QDraggableButton.h"
 
 #include <QApplication>
 #include <QMouseEvent>

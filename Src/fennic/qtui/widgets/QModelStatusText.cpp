@@ -1,4 +1,4 @@
-#include "qtui/QModelStatusText.h"
+#include "qtui/widgets/QModelStatusText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +13,8 @@
 #include "sys/AbstractUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/MainWindow.h"
-#include "qtui/SinglePaneGraphicsView.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace fc {
 

@@ -1,6 +1,6 @@
-#include "qtui/QNumericLineEditWithLabel.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
 
-#include "qtui/QSliderBarLineEdit.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "sys/UIStyle.h"
 
 #include "geometry/VectorUtil.h"

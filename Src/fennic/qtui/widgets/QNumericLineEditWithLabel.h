@@ -12,7 +12,7 @@
 // While its entry has the keyboard focus the row is the application's focused
 // text entry; Escape then moves the focus off the entry, which commits it.
 
-#include "qtui/IFocusedTextEntryWidget.h"
+#include "qtui/widgets/IFocusedTextEntryWidget.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "qtui/QSliderBar.h"
+#include "qtui/widgets/QSliderBar.h"
 
-#include "qtui/QSliderBarLineEdit.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "sys/UIStyle.h"
 
 #include "geometry/VectorUtil.h"

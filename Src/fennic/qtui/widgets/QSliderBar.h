@@ -23,7 +23,7 @@
 // commit of the entry, changed or not; sliderValueSet carries the new
 // internal value.
 
-#include "qtui/IFocusedTextEntryWidget.h"
+#include "qtui/widgets/IFocusedTextEntryWidget.h"
 
 #include <QWidget>
 

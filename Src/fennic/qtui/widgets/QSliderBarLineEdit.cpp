@@ -1,4 +1,4 @@
-#include "qtui/QSliderBarLineEdit.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "qtui/QToggleBox.h"
+#include "qtui/widgets/QToggleBox.h"
 
 #include "sys/UIStyle.h"
 

@@ -1,9 +1,9 @@
-#include "qtui/QToolStatusText.h"
+#include "qtui/widgets/QToolStatusText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "libgui/HelpDatabase.h"
+#include "libgui/toolui/HelpDatabase.h"
 
 namespace fc {
 

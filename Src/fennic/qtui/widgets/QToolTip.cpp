@@ -1,4 +1,4 @@
-#include "qtui/QToolTip.h"
+#include "qtui/widgets/QToolTip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "qtui/QWidgetCloseOnMouseExit.h"
+#include "qtui/widgets/QWidgetCloseOnMouseExit.h"
 
 namespace fc {
 

@@ -19,7 +19,7 @@
 #include "core/TextureCache.h"
 #include "core/VertexBufferManager.h"
 #include "image/Image.h"
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 #include "mesh/surface/MaterialSet.h"
 
 namespace {

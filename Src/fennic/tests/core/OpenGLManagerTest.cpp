@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "GLTestSupport.h"
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 #include "platform/DebugOutput.h"
 
 namespace {

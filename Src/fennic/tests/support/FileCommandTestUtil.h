@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
-#include "qtui/FileCommandHost.h"
+#include "qtui/files/FileCommandHost.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
 #include "sys/OptionsDialog.h"

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 
 namespace fc {
 namespace test {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 #include "platform/GLApi.h"
 #include "platform/GLRecorder.h"
 

@@ -14,7 +14,7 @@
 #include "Core/ToolManager.h"
 #include "GLTestSupport.h"
 #include "SceneGraph/Camera.h"
-#include "libgui/SceneRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
 #include "sg/Renderer.h"
 
 namespace fc {

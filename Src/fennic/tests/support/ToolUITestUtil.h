@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Core/Tool.h"
-#include "libgui/InteractionHandler.h"
-#include "libgui/ToolUI.h"
-#include "libgui/Widget.h"
-#include "qtui/InputEvent.h"
+#include "libgui/toolui/InteractionHandler.h"
+#include "libgui/toolui/ToolUI.h"
+#include "libgui/widgets/Widget.h"
+#include "qtui/view/InputEvent.h"
 
 namespace fc {
 namespace test {

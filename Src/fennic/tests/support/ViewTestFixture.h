@@ -23,10 +23,10 @@
 
 #include "FennicTestUtil.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/SinglePaneGraphicsView.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace fc {
 namespace test {

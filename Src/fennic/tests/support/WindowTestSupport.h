@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FennicTestUtil.h"
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
 namespace test {

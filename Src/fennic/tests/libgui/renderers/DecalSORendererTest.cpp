@@ -11,7 +11,7 @@
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/DecalSO.h"
-#include "libgui/DecalSORenderer.h"
+#include "libgui/renderers/DecalSORenderer.h"
 #include "platform/DebugOutput.h"
 #include "sg/Renderer.h"
 

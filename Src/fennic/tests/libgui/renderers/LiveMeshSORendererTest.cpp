@@ -17,7 +17,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "StateRecordingRenderer.h"
 #include "core/PackedLiveMesh.h"
-#include "libgui/LiveMeshSORenderer.h"
+#include "libgui/renderers/LiveMeshSORenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"

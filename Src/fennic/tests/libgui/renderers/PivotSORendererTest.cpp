@@ -14,8 +14,8 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/PivotSORenderer.h"
-#include "libgui/SceneRenderer.h"
+#include "libgui/renderers/PivotSORenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
 #include "platform/DebugOutput.h"
 #include "sg/Renderer.h"
 

@@ -20,7 +20,7 @@
 #include "SceneRenderTargetTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/SceneRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
 #include "sg/Renderer.h"
 #include "sys/Config.h"
 

@@ -14,16 +14,16 @@
 
 #include "ManagerTestUtil.h"
 #include "ToolUITestUtil.h"
-#include "libgui/DefaultToolUI.h"
+#include "libgui/toolui/DefaultToolUI.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
-#include "libgui/RenderableTool.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/ToolManagerInputHandler.h"
-#include "libgui/ToolRenderer.h"
-#include "libgui/WidgetSet.h"
-#include "qtui/InputEvent.h"
+#include "libgui/toolui/RenderableTool.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/renderers/ToolRenderer.h"
+#include "libgui/widgets/WidgetSet.h"
+#include "qtui/view/InputEvent.h"
 
 namespace fc {
 namespace {

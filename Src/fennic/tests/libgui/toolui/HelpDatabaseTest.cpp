@@ -13,7 +13,7 @@
 
 #include "FennicTestUtil.h"
 #include "ToolRegistrationFixture.h"
-#include "libgui/HelpDatabase.h"
+#include "libgui/toolui/HelpDatabase.h"
 #include "sys/Config.h"
 #include "sys/fcSetup.h"
 

@@ -16,10 +16,10 @@
 
 #include "Core/ToolManager.h"
 #include "base/ProgressMonitor.h"
-#include "libgui/ProgressTrackingExecutor.h"
-#include "libgui/RenderLoopFreeze.h"
-#include "libgui/SceneUIContext.h"
-#include "qtui/QThreadedProgressMonitor.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
+#include "core/RenderLoopFreeze.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "LazyTestApplication.h"
 
 namespace {

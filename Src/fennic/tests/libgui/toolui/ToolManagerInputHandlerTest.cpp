@@ -18,13 +18,13 @@
 #include "FennicTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "ToolUITestUtil.h"
-#include "libgui/DefaultToolUI.h"
-#include "libgui/ToolErrorBoxes.h"
-#include "libgui/ToolManagerInputHandler.h"
-#include "libgui/ToolSettingsSection.h"
-#include "libgui/WidgetSet.h"
+#include "libgui/toolui/DefaultToolUI.h"
+#include "libgui/toolui/ToolErrorBoxes.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/widgets/WidgetSet.h"
 #include "platform/DebugOutput.h"
-#include "qtui/InputEvent.h"
+#include "qtui/view/InputEvent.h"
 #include "sys/Config.h"
 #include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"
@@ -104,7 +104,7 @@ TEST(ToolManagerInputHandlerTest, RegistrationKeepsTheLaterPrototypeAndRefusesId
         SCOPED_TRACE(nId);
         xgm::DebugOutputCapture capture;
         rig.pHandler->RegisterToolUI(nId, std::make_shared<RecordingUI>(rig.pShared));
-        EXPECT_NE(capture.Text().find("[Src/fennic/libgui/ToolManagerInputHandler:"), std::string::npos);
+        EXPECT_NE(capture.Text().find("[Src/fennic/libgui/toolui/ToolManagerInputHandler:"), std::string::npos);
         EXPECT_NE(capture.Text().find("] - (unsigned int)eType < m_vToolUIRegistry.size()"), std::string::npos);
         EXPECT_EQ(rig.pHandler->GetToolUIPrototype(nId), nullptr);
     }
@@ -434,8 +434,8 @@ TEST(ToolManagerInputHandlerTest, AReportFromAToolThatIsNotOnTopShowsNothingAndA
     EXPECT_TRUE(pBoxes->vBoxes.empty());
     const std::string sText = capture.Text();
     size_t nReports = 0;
-    for (size_t at = sText.find("[Src/fennic/libgui/ToolManagerInputHandler:"); at != std::string::npos;
-         at = sText.find("[Src/fennic/libgui/ToolManagerInputHandler:", at + 1)) {
+    for (size_t at = sText.find("[Src/fennic/libgui/toolui/ToolManagerInputHandler:"); at != std::string::npos;
+         at = sText.find("[Src/fennic/libgui/toolui/ToolManagerInputHandler:", at + 1)) {
         ++nReports;
     }
     EXPECT_EQ(nReports, 3u);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ToolUITestUtil.h"
-#include "libgui/WidgetSet.h"
+#include "libgui/widgets/WidgetSet.h"
 #include "platform/DebugOutput.h"
-#include "qtui/InputEvent.h"
+#include "qtui/view/InputEvent.h"
 
 namespace fc {
 namespace {
@@ -138,7 +138,7 @@ TEST(WidgetSetTest, RemovingAWidgetThatIsNotInTheSetIsReportedAndChangesNothing)
     auto pStranger = std::make_shared<RecordingWidget>("x", &vOther);
     xgm::DebugOutputCapture capture;
     rig.pSet->RemoveWidget(pStranger);
-    EXPECT_NE(capture.Text().find("lgASSERT FAILED - [Src/fennic/libgui/WidgetSet:"), std::string::npos)
+    EXPECT_NE(capture.Text().find("lgASSERT FAILED - [Src/fennic/libgui/widgets/WidgetSet:"), std::string::npos)
         << capture.Text();
     EXPECT_NE(capture.Text().find("] - found != m_vWidgets.end()"), std::string::npos);
     rig.pSet->Render(nullptr);

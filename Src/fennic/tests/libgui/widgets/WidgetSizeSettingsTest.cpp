@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libgui/WidgetSizeSettings.h"
+#include "libgui/widgets/WidgetSizeSettings.h"
 
 namespace fc {
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "libgui/RenderLoopFreeze.h"
-#include "qtui/QCustomMessageBox.h"
-#include "qtui/QCustomMessageBox2.h"
+#include "core/RenderLoopFreeze.h"
+#include "qtui/dialogs/QCustomMessageBox.h"
+#include "qtui/dialogs/QCustomMessageBox2.h"
 #include "sys/Config.h"
 #include "sys/OptionsDialog.h"
 #include "LazyTestApplication.h"

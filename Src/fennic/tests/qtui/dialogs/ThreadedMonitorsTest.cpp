@@ -30,12 +30,12 @@
 #include <thread>
 #include <vector>
 
-#include "libgui/RenderLoopFreeze.h"
+#include "core/RenderLoopFreeze.h"
 #include "platform/DebugOutput.h"
-#include "qtui/ProgressState.h"
-#include "qtui/QThreadedAutoIncrementExternalProgressMonitor.h"
-#include "qtui/QThreadedExternalProgressMonitor.h"
-#include "qtui/QThreadedProgressMonitor.h"
+#include "qtui/dialogs/ProgressState.h"
+#include "qtui/dialogs/QThreadedAutoIncrementExternalProgressMonitor.h"
+#include "qtui/dialogs/QThreadedExternalProgressMonitor.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "sys/fcLog.h"
 #include "LazyTestApplication.h"
 

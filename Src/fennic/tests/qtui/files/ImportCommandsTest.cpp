@@ -7,9 +7,9 @@
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/Scene.h"
-#include "qtui/ImportCommands.h"
-#include "qtui/MeshImporter.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/ImportCommands.h"
+#include "qtui/files/MeshImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/Config.h"
 
 namespace {

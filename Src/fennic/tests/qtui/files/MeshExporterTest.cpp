@@ -25,9 +25,9 @@
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/io/MeshFileWriter.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/MeshExporter.h"
-#include "qtui/MeshImporter.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/MeshExporter.h"
+#include "qtui/files/MeshImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 

@@ -16,7 +16,7 @@
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/MeshImporter.h"
+#include "qtui/files/MeshImporter.h"
 #include "sys/Config.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/Scene.h"
-#include "qtui/PartsFolderImporter.h"
-#include "qtui/PointCloudImporter.h"
-#include "qtui/SceneFileCommands.h"
+#include "qtui/files/PartsFolderImporter.h"
+#include "qtui/files/PointCloudImporter.h"
+#include "qtui/files/SceneFileCommands.h"
 #include "sys/Config.h"
 #include "sys/FileDialogs.h"
 

@@ -14,8 +14,8 @@
 
 #include "FileCommandTestUtil.h"
 #include "mesh/io/MeshIO.h"
-#include "qtui/FileReadWriteProgressMonitor.h"
-#include "qtui/QThreadedProgressMonitor.h"
+#include "qtui/files/FileReadWriteProgressMonitor.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "sys/AbstractUI.h"
 
 namespace {

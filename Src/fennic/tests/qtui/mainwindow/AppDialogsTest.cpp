@@ -21,8 +21,8 @@
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
 #include "WindowTestSupport.h"
-#include "qtui/QTProxyLoginDialog.h"
-#include "qtui/fcReportBugBox.h"
+#include "qtui/dialogs/QTProxyLoginDialog.h"
+#include "qtui/dialogs/fcReportBugBox.h"
 #include "sys/Config.h"
 
 namespace {

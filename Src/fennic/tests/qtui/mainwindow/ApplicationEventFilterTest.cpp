@@ -15,7 +15,7 @@
 #include <string>
 
 #include "WindowTestSupport.h"
-#include "qtui/ApplicationEventFilter.h"
+#include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/fcUserData.h"
 #include "sys/DevelopmentSwitchRegistry.h"
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "WindowTestSupport.h"
-#include "qtui/QCustomCombobox.h"
+#include "qtui/widgets/QCustomCombobox.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "Core/ToolRegistry.h"
 #include "SceneGraph/Camera.h"
 #include "WindowTestSupport.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/QDraggableButton.h"
-#include "qtui/QSliderBar.h"
-#include "qtui/SinglePaneGraphicsView.h"
-#include "qtui/fcHotBox.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/widgets/QDraggableButton.h"
+#include "qtui/widgets/QSliderBar.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/view/fcHotBox.h"
 #include "sys/Config.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
-#include "qtui/QActionExt.h"
+#include "qtui/mainwindow/QActionExt.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "WindowTestSupport.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/FileCommandHost.h"
-#include "qtui/QSceneGraphWidget.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/panels/QSceneGraphWidget.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 

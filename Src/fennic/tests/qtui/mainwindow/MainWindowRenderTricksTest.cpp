@@ -12,7 +12,7 @@
 #include "SceneGraph/Scene.h"
 #include "base/DebugGeometry.h"
 #include "Core/ActionHistory.h"
-#include "libgui/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContext.h"
 #include "sg/LiveMeshManager.h"
 #include "SceneGraph/SceneArchive.h"
 #include "ManagerTestUtil.h"

@@ -20,15 +20,15 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
-#include "libgui/HelpDatabase.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
+#include "libgui/toolui/HelpDatabase.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/QModelStatusText.h"
-#include "qtui/QToolStatusText.h"
-#include "qtui/SinglePaneGraphicsView.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/widgets/QModelStatusText.h"
+#include "qtui/widgets/QToolStatusText.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
 

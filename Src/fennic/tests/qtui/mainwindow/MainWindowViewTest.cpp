@@ -17,9 +17,9 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
-#include "libgui/SceneUIContext.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/SinglePaneGraphicsView.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
 
 namespace {

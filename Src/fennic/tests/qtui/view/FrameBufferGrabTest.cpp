@@ -2,7 +2,7 @@
 // whose scene clears the background blue and one marker rectangle red, read
 // back through the grab manager in all three forms.
 
-#include "core/fcFrameBufferManager.h"
+#include "qtui/view/fcFrameBufferManager.h"
 
 #include <gtest/gtest.h>
 

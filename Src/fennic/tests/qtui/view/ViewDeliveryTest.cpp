@@ -18,10 +18,10 @@
 #include "ManagerTestUtil.h"
 #include "ToolUITestUtil.h"
 #include "ViewTestFixture.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/ToolManagerInputHandler.h"
-#include "libgui/WidgetSet.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/widgets/WidgetSet.h"
 
 namespace fc {
 namespace {

@@ -11,9 +11,9 @@
 #include "Core/ToolManager.h"
 #include "ViewTestFixture.h"
 #include "core/PersistentBrushSettingsManager.h"
-#include "core/fcFrameBufferManager.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
+#include "qtui/view/fcFrameBufferManager.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
 
 namespace fc {
 namespace {

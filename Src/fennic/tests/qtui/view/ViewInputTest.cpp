@@ -20,13 +20,13 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "ViewTestFixture.h"
-#include "libgui/InteractionHandler.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/ToolManagerInputHandler.h"
-#include "qtui/IFocusedTextEntryWidget.h"
-#include "qtui/InputEvent.h"
+#include "libgui/toolui/InteractionHandler.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "qtui/widgets/IFocusedTextEntryWidget.h"
+#include "qtui/view/InputEvent.h"
 #include "qtui/UIManager.h"
-#include "qtui/fcHotBox.h"
+#include "qtui/view/fcHotBox.h"
 
 namespace fc {
 namespace {

@@ -20,12 +20,12 @@
 #include "Core/ToolTypeTable.h"
 #include "FennicTestUtil.h"
 #include "ViewTestFixture.h"
-#include "libgui/HelpDatabase.h"
-#include "libgui/SceneRenderer.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/ToolManagerInputHandler.h"
-#include "libgui/ToolRenderer.h"
-#include "libgui/ToolUI.h"
+#include "libgui/toolui/HelpDatabase.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/renderers/ToolRenderer.h"
+#include "libgui/toolui/ToolUI.h"
 #include "platform/DebugOutput.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/fcSetup.h"
@@ -210,7 +210,7 @@ TEST(ToolUIRegistryTest, IdsOutsideTheRegistryAreReportedAndIgnored)
     EXPECT_EQ(nullptr, handler.GetToolUIPrototype(998));
     xgm::DebugOutputCapture debug;
     handler.RegisterToolUI(1000, pUI);
-    EXPECT_NE(debug.Text().find("lgASSERT FAILED - [Src/fennic/libgui/ToolManagerInputHandler:"), std::string::npos)
+    EXPECT_NE(debug.Text().find("lgASSERT FAILED - [Src/fennic/libgui/toolui/ToolManagerInputHandler:"), std::string::npos)
         << debug.Text();
     EXPECT_NE(debug.Text().find("(unsigned int)eType < m_vToolUIRegistry.size()"), std::string::npos);
     EXPECT_EQ(nullptr, handler.GetToolUIPrototype(1000));

@@ -16,8 +16,8 @@
 #include <limits>
 #include <memory>
 
-#include "qtui/QNumericLineEditWithLabel.h"
-#include "qtui/QSliderBarLineEdit.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/UIManager.h"
 #include "LazyTestApplication.h"
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "qtui/QPropertiesHeader.h"
-#include "qtui/QPropertiesPanelWidget.h"
+#include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/panels/QPropertiesPanelWidget.h"
 #include "LazyTestApplication.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "qtui/QSliderBar.h"
-#include "qtui/QSliderBarLineEdit.h"
+#include "qtui/widgets/QSliderBar.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "LazyTestApplication.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "qtui/QToggleBox.h"
+#include "qtui/widgets/QToggleBox.h"
 #include "LazyTestApplication.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "SceneGraph/Scene.h"
 #include "ToolPanelTestUtil.h"
 #include "geometry/XForm3.h"
-#include "qtui/SceneScaledRange.h"
-#include "qtui/ToolParamAlias.h"
-#include "qtui/ToolParamWidget.h"
-#include "qtui/ToolPropsTrueFalseFn.h"
+#include "qtui/panels/SceneScaledRange.h"
+#include "qtui/panels/ToolParamAlias.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/ToolPropsTrueFalseFn.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "qtui/QToolTip.h"
-#include "qtui/QWidgetCloseOnMouseExit.h"
+#include "qtui/widgets/QToolTip.h"
+#include "qtui/widgets/QWidgetCloseOnMouseExit.h"
 #include "LazyTestApplication.h"
 
 namespace {
