@@ -83,15 +83,18 @@ if(FENNIC_SANITIZE)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
 endif()
 
-# How long the longest test programs ran (seconds, from ctest; 2026-12-18, six
-# jobs on a loaded machine), so that a fresh tree starts them first and a short
+# How long the longest test programs ran (seconds, from ctest; 2026-12-18, the
+# cold run on two cores), so that a fresh tree starts them first and a short
 # program, not a long one, ends the test run (ctest takes a tree's own times
 # once it has run). Programs not listed start after these, in the order they
 # are declared.
 set(FENNIC_TEST_COSTS
-  fennic_renderer_tests=260 fennic_window_tests=209 fennic_startup_tests=194
-  fennic_gl_tests=181 fennic_view_tests=165 fennic_sg_tests=115 fennic_live_tests=70
-  fennic_file_tests=46 fennic_toolui_tests=31 fennic_sys_tests=30
+  quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 xgm_spatial_tests=57
+  fennic_window_tests=53 xgm_mesh_core_tests=48 xgm_make_solid_tests=34
+  fennic_renderer_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
+  xgm_refinement_tests=24 fennic_view_tests=21 quill_core_tests=18
+  quillfab_geom_tests=17 fennic_gl_tests=14 fennic_startup_tests=13
+  quillfab_polygon_tests=11 fennic_dialog_tests=11
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
