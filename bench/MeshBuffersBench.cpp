@@ -15,7 +15,7 @@
 
 #include "BenchEnv.h"
 #include "SceneGraph/MeshSO.h"
-#include "libgui/MeshSORenderer.h"
+#include "libgui/renderers/MeshSORenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 

@@ -41,9 +41,9 @@
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/io/MeshFileWriter.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/FileCommandHost.h"
-#include "qtui/MeshExporter.h"
-#include "qtui/MeshImporter.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/files/MeshExporter.h"
+#include "qtui/files/MeshImporter.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 

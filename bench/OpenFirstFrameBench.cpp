@@ -40,12 +40,12 @@
 #include "SceneGraph/Scene.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
-#include "qtui/FileCommandHost.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/ImportCommands.h"
-#include "qtui/SinglePaneGraphicsView.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/files/ImportCommands.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "Core/Tool.h"
-#include "qtui/ToolParamWidget.h"
-#include "qtui/fcStandardToolProperties.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/fcStandardToolProperties.h"
 
 namespace {
 

@@ -47,13 +47,13 @@
 #include "BenchMeshFiles.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/SceneUIContext.h"
-#include "libgui/SceneUIContextCollection.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/GraphicsViewScene3D.h"
-#include "qtui/SinglePaneGraphicsView.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
 

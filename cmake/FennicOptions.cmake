@@ -83,6 +83,25 @@ if(FENNIC_SANITIZE)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
 endif()
 
+# How long the longest test programs ran (seconds, from ctest; 2026-12-18, the
+# cold run on two cores), so that a fresh tree starts them first and a short
+# program, not a long one, ends the test run (ctest takes a tree's own times
+# once it has run). Programs not listed start after these, in the order they
+# are declared.
+set(FENNIC_TEST_COSTS
+  quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 xgm_spatial_tests=57
+  fennic_window_tests=53 xgm_mesh_core_tests=48 xgm_make_solid_tests=34
+  fennic_renderer_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
+  xgm_refinement_tests=24 fennic_view_tests=21 quill_core_tests=18
+  quillfab_geom_tests=17 fennic_gl_tests=14 fennic_startup_tests=13
+  quillfab_polygon_tests=11 fennic_dialog_tests=11
+)
+foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
+  string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
+  list(GET _fennic_cost 0 _fennic_cost_name)
+  list(GET _fennic_cost 1 FENNIC_TEST_COST_${_fennic_cost_name})
+endforeach()
+
 # fennic_optimize_test_sources(SOURCE...): test sources of the current folder
 # that compute heavy references themselves (CGAL's corefinement or exact
 # distances) are built at -O1 after all, as the libraries are, without the
@@ -116,6 +135,11 @@ function(fennic_add_gtest name)
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
   # over the caller's environment.
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${ARG_ENVIRONMENT}")
+  # Programs that ran long in earlier runs start first (see FENNIC_TEST_COSTS),
+  # so that a short program, not a long one, ends the run.
+  if(DEFINED FENNIC_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${FENNIC_TEST_COST_${name}})
+  endif()
 endfunction()
 
 # Precompiled headers.

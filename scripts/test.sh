@@ -177,13 +177,16 @@ fi
 t_fuzz=$(( $(now) - t0 ))
 
 # The threaded job manager's tests once more, in a ThreadSanitizer tree of
-# their own (build/tsan) that builds only what they need, with the test
-# tree's optimisation and line tables.
+# their own (build/tsan) that builds only what they need, with line tables
+# and without optimisation: the tree is built for one short program, whose
+# run the optimiser would shorten by less than it lengthens the build (and
+# ThreadSanitizer sees every access of unoptimised code).
 t0=$(now)
 tsan_failed=0
+TSAN_FLAGS="-O0 -gline-tables-only"
 cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$TSAN_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$TSAN_FLAGS" \
   -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_C_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"

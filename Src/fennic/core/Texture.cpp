@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/DebugAssert.h"
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
 

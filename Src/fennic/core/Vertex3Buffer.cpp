@@ -8,7 +8,7 @@
 
 #include "base/DebugAssert.h"
 #include "base/Timestamp.h"
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
 

@@ -1,7 +1,7 @@
 #include "sg/MeshRenderCache.h"
 
 #include "base/DebugAssert.h"
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 #include "platform/GLApi.h"
 #include "sg/MeshDrawOptions.h"
 #include "sg/Renderer.h"

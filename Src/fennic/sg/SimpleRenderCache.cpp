@@ -1,6 +1,6 @@
 #include "sg/SimpleRenderCache.h"
 
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 
 namespace fc {
 

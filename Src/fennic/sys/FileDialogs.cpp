@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "libgui/OpenGLManager.h"
+#include "core/OpenGLManager.h"
 
 namespace fc {
 

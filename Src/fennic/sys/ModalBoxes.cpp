@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "libgui/RenderLoopFreeze.h"
-#include "qtui/MainWindow.h"
-#include "qtui/QCustomMessageBox.h"
+#include "core/RenderLoopFreeze.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/QCustomMessageBox.h"
 
 namespace fc {
 

@@ -2,9 +2,9 @@
 
 #include <QPointer>
 
-#include "libgui/RenderLoopFreeze.h"
-#include "qtui/MainWindow.h"
-#include "qtui/QCustomMessageBox2.h"
+#include "core/RenderLoopFreeze.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/QCustomMessageBox2.h"
 #include "sys/Config.h"
 
 namespace fc {

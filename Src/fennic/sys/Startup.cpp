@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "base/DebugAssert.h"
-#include "qtui/ApplicationEventFilter.h"
-#include "qtui/MainWindow.h"
+#include "qtui/mainwindow/ApplicationEventFilter.h"
+#include "qtui/mainwindow/MainWindow.h"
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/AutoSaveManager.h"

@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "FuzzCheck.h"
-#include "libgui/HelpDatabase.h"
+#include "libgui/toolui/HelpDatabase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "FuzzCheck.h"
-#include "qtui/fcUpgradeDialog.h"
+#include "qtui/dialogs/fcUpgradeDialog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

@@ -1,0 +1,560 @@
+#include "libgui/renderers/MeshSORenderer.h"
+
+#include <cfloat>
+
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "base/DebugAssert.h"
+#include "core/TextureCache.h"
+#include "libgui/renderers/FaceColorSources.h"
+#include "libgui/renderers/MeshRendererSupport.h"
+#include "core/OpenGLManager.h"
+#include "libgui/renderers/UVLayerMeshBufferAppender.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "platform/DebugOutput.h"
+#include "platform/GLApi.h"
+#include "sg/Renderer.h"
+#include "sg/Shader.h"
+#include "sg/ShaderManager.h"
+#include "sys/Config.h"
+
+namespace fc {
+
+namespace {
+
+bool SameColor(const Wm4::Vector4f& a, const Wm4::Vector4f& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+Config* Configuration() { return Config::GetInstance(); }
+
+}  // namespace
+
+Wm4::AxisAlignedBox3f EmptyBox3f() { return Wm4::AxisAlignedBox3f(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX); }
+
+void GrowBox(Wm4::AxisAlignedBox3f& box, const Wm4::AxisAlignedBox3f& other)
+{
+    for (int i = 0; i < 3; ++i) {
+        box.Min[i] = other.Min[i] < box.Min[i] ? other.Min[i] : box.Min[i];
+        box.Max[i] = other.Max[i] > box.Max[i] ? other.Max[i] : box.Max[i];
+    }
+}
+
+void ActiveBufferAccumulator::ProcessBuffer(xgm::IVertex3Buffer* pBuffer)
+{
+    if (pBuffer != nullptr && pBuffer->GetVertexCount() != 0 &&
+        dynamic_cast<xgm::ISpatiallyBoundedBuffer*>(pBuffer) != nullptr) {
+        m_pBuffers->push_back(pBuffer);
+    }
+}
+
+MeshSORenderer::MeshSORenderer(const std::shared_ptr<MeshSO>& pMeshSO)
+    : SORenderer(pMeshSO),
+      m_pMeshSO(pMeshSO),
+      m_ActiveBounds(EmptyBox3f()),
+      m_DirtyBounds(EmptyBox3f()),
+      m_ROIBounds(EmptyBox3f())
+{
+    m_EditROI.Bounds = EmptyBox3f();
+    m_pTextureCache = std::make_shared<xgm::TextureCache>();
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (pSurface && pSurface->GetMaterialSet()) {
+        m_pTextureCache->SetMaterialSet(pSurface->GetMaterialSet());
+    }
+    m_BufferManager.SetMaterialProvider(m_pTextureCache);
+
+    if (pSurface) {
+        // Bound to this renderer while it lives; the destructor disconnects.
+        m_MeshChangedConnection = m_pMeshSO->GetMeshChangedSignal().Connect(
+            [this](std::shared_ptr<MeshSO> pObject) { OnMeshChanged(pObject); });
+        m_MaterialChangedConnection = m_pMeshSO->GetMaterialChangedSignal().Connect(
+            [this](std::shared_ptr<MeshSO> pObject, std::shared_ptr<xgm::Material> pMaterial,
+                   Wm4::AxisAlignedBox2i rect) { OnMaterialRegionChanged(pObject, pMaterial, rect); });
+        m_Decomposition.SetBufferManager(&m_BufferManager, false);
+        m_pAppender = new UVLayerMeshBufferAppender();
+        m_Decomposition.SetBufferAppender(m_pAppender, true);
+        BindSurface();
+        ChooseColorSource(false);
+        SetNormalModeFromConfig();
+
+        m_nBufferHardMax = 1000;
+        m_Decomposition.SetMaxTrianglesPerBuffer(m_nBufferHardMax);
+        UpdateBuffersPolicy();
+    }
+    m_bBufferUpdatesEnabled = true;
+    m_nROITimestamp = 0;
+    InvalidateAll();
+}
+
+MeshSORenderer::~MeshSORenderer()
+{
+    m_MeshChangedConnection.Disconnect();
+    m_MaterialChangedConnection.Disconnect();
+    if (m_nBoundaryList != 0) {
+        OpenGLManager::Get()->DeleteDisplayList(m_nBoundaryList);
+    }
+    // The decomposition goes before the buffer manager it fills.
+    m_Decomposition.SetBufferManager(nullptr, false);
+}
+
+std::shared_ptr<SORenderer> MeshSORenderer::CloneFor(const std::shared_ptr<SceneObject>& pObject)
+{
+    const std::shared_ptr<MeshSO> pMeshSO = std::dynamic_pointer_cast<MeshSO>(pObject);
+    lgASSERT_AS(pMeshSO != nullptr, "pMeshSO");
+    return std::make_shared<MeshSORenderer>(pMeshSO);
+}
+
+void MeshSORenderer::OnCameraChanged() { m_bIsUpToDate = false; }
+
+void MeshSORenderer::OnSettingsChanged() { m_bIsUpToDate = false; }
+
+bool MeshSORenderer::IsCachedFrameCurrent() { return m_bIsUpToDate; }
+
+xgm::ViewFrustum MeshSORenderer::CurrentView(Renderer* pRenderer) const
+{
+    return meshrender::CurrentView(pRenderer, m_bPartialRedraw, m_PartialRedrawView);
+}
+
+void MeshSORenderer::Render(Renderer* pRenderer, const SORenderFlags* pFlags)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (pRenderer == nullptr || pFlags == nullptr || !pSurface || m_pAppender == nullptr) {
+        return;
+    }
+    const bool bTransparentTarget = Configuration()->GetRenderTargetTransparent();
+    const bool bVisible = m_pMeshSO->IsVisible();
+
+    meshrender::ObjectDrawState state(pRenderer, pFlags->bScenePass, pFlags->bSelected);
+
+    bool bAllowOverlays = true;
+    const Wm4::Vector4f red(1.0f, 0.0f, 0.0f, 1.0f);
+
+    if ((!bVisible || (pFlags->bScenePass && pFlags->bTarget && bTransparentTarget)) &&
+        pRenderer->m_bShadersAvailable) {
+        state.PushXRay(pFlags->bSelected, pFlags->bTarget);
+        if (!SameColor(pRenderer->m_MainColor, red)) {
+            pRenderer->m_MainColor = red;
+            pRenderer->MarkStateChanged();
+        }
+        bAllowOverlays = false;
+    }
+    if (pFlags->bScenePass && pFlags->bTarget && !bTransparentTarget) {
+        pRenderer->SetMainColor(red);
+        bAllowOverlays = false;
+    }
+
+    if (m_bBufferUpdatesEnabled) {
+        RenderBuffered(pRenderer, bAllowOverlays, pFlags);
+    } else if (m_bEditROIActive) {
+        RenderEditROI(pRenderer, pFlags);
+    } else {
+        const xgm::ViewFrustum view = CurrentView(pRenderer);
+        const xgm::MeshDisplacement* pDisplacement =
+            m_pMeshSO->HasRenderDisplacement() ? m_pMeshSO->GetRenderDisplacement() : nullptr;
+        if (pSurface->GetUVLayerCount() > 0) {
+            pRenderer->m_bEnableTexture = true;
+        }
+        pRenderer->m_pTextureCache = m_pTextureCache;
+        pRenderer->DrawOctreeSurface(pSurface.get(), pRenderer->m_MainColor, &pSurface->GetOctree(), &view,
+                                     pDisplacement, nullptr);
+        pRenderer->m_pTextureCache.reset();
+        if (bAllowOverlays) {
+            if (pRenderer->m_bDrawWireframe) {
+                pRenderer->DrawWireframe(pSurface.get());
+            }
+            if (pRenderer->m_bShowBoundaryEdges || pRenderer->m_bShowNonManifoldEdges) {
+                DrawBoundaryList(pRenderer);
+            }
+        }
+        m_bIsUpToDate = true;
+    }
+
+    if (pFlags->bScenePass && pFlags->bTarget && bTransparentTarget && pRenderer->m_bShadersAvailable) {
+        if (std::shared_ptr<Shader> pXRay = meshrender::DefaultXRayShader(pRenderer)) {
+            int nDepthTest = 0;
+            float fMinTransparency = 0.0f;
+            pXRay->SetIntParameter("xray_override_enable", 1);
+            pXRay->GetIntParameter("xray_enable_depthtest", nDepthTest);
+            pXRay->SetIntParameter("xray_enable_depthtest", 1);
+            pXRay->GetFloatParameter("xray_min_transparency", fMinTransparency);
+            pXRay->SetFloatParameter("xray_min_transparency", 0.2f);
+            const float color[4] = {0.7f, 0.7f, 1.0f, 1.0f};
+            pXRay->SetFloatVectorParameter("xray_override_color", color);
+            if (m_bBufferUpdatesEnabled) {
+                RenderBuffered(pRenderer, false, pFlags);
+            } else {
+                xgm::ViewFrustum view;
+                if (pRenderer->GetCamera()) {
+                    pRenderer->GetCamera()->GetWorldToScreenTransform(view);
+                }
+                pRenderer->DrawOctreeSurface(pSurface.get(), pRenderer->m_MainColor, &pSurface->GetOctree(), &view,
+                                             nullptr, nullptr);
+            }
+            pXRay->SetIntParameter("xray_enable_depthtest", nDepthTest);
+            pXRay->SetFloatParameter("xray_min_transparency", fMinTransparency);
+        }
+    }
+}
+
+void MeshSORenderer::RenderBuffered(Renderer* pRenderer, bool bAllowOverlays, const SORenderFlags* pFlags)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (!pSurface || m_pAppender == nullptr) {
+        return;
+    }
+    UpdateBuffers();
+    const xgm::ViewFrustum view = CurrentView(pRenderer);
+    if (pSurface->GetUVLayerCount() > 0) {
+        pRenderer->m_bEnableTexture = true;
+    }
+    const bool bSuspendWireframe = !bAllowOverlays && pRenderer->m_bDrawWireframe;
+    if (bSuspendWireframe) {
+        pRenderer->m_bDrawWireframe = false;
+        pRenderer->MarkStateChanged();
+    }
+    pRenderer->DrawMeshImmediate(pSurface.get(), pRenderer->m_MainColor, m_vActiveBuffers, &m_ActiveBounds, &view,
+                                 pFlags != nullptr ? &pFlags->DrawOptions : nullptr);
+    pRenderer->m_bEnableTexture = false;
+    if (bAllowOverlays) {
+        if (pRenderer->m_bDrawWireframe) {
+            pRenderer->DrawWireframe(pSurface.get());
+        }
+        if (pRenderer->m_bShowBoundaryEdges || pRenderer->m_bShowNonManifoldEdges) {
+            DrawBoundaryList(pRenderer);
+        }
+    }
+    if (bSuspendWireframe) {
+        pRenderer->m_bDrawWireframe = true;
+        pRenderer->MarkStateChanged();
+    }
+    m_bIsUpToDate = true;
+}
+
+void MeshSORenderer::RenderEditROI(Renderer* pRenderer, const SORenderFlags*)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (!pSurface) {
+        return;
+    }
+    xgm::ViewFrustum view = m_EditROIView;
+    if (!m_bEditROIHasView && pRenderer->GetCamera()) {
+        pRenderer->GetCamera()->GetWorldToScreenTransform(view);
+    }
+    const xgm::MeshDisplacement* pDisplacement =
+        m_pMeshSO->HasRenderDisplacement() ? m_pMeshSO->GetRenderDisplacement() : nullptr;
+    pRenderer->DrawOctreeSurfaceFiltered(pSurface.get(), pRenderer->m_MainColor, m_EditROI, &pSurface->GetOctree(),
+                                         &view, pDisplacement);
+}
+
+void MeshSORenderer::BindSurface()
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (!pSurface || m_pAppender == nullptr || pSurface == m_pBoundSurface) {
+        return;
+    }
+    m_pBoundSurface = pSurface;
+    m_Decomposition.Initialize(pSurface->GetMesh(), &pSurface->GetOctree());
+    m_pAppender->m_pMesh = pSurface->GetMesh();
+    m_pAppender->m_pUVLayer = pSurface->GetUVLayerCount() > 0 ? pSurface->GetUVLayer(0, false) : nullptr;
+    const bool bGroupColors = m_pAppender->m_pColorSource && m_pAppender->m_pColorSource == m_pDefaultColorSource;
+    m_pDefaultColorSource = std::make_shared<GroupColorSource>(pSurface->GetMesh());
+    if (bGroupColors) {
+        m_pAppender->m_pColorSource = m_pDefaultColorSource;
+    }
+}
+
+uint32_t MeshSORenderer::NextBufferHardMax(uint32_t nCurrent, uint32_t nTriangles)
+{
+    uint32_t nCandidate = nTriangles / 250u;
+    nCandidate = nCandidate < 1000u ? 1000u : (nCandidate > 25000u ? 25000u : nCandidate);
+    const float fRatio = static_cast<float>(nCurrent) / static_cast<float>(nCandidate);
+    return (fRatio < 0.5f || fRatio > 2.0f) ? nCandidate : nCurrent;
+}
+
+void MeshSORenderer::InvalidateAll()
+{
+    m_Decomposition.Invalidate();
+    m_DirtyBounds = EmptyBox3f();
+    m_nUpdateMode = 1;
+    m_bBuffersValid = false;
+}
+
+void MeshSORenderer::InvalidateBuffers(const Wm4::AxisAlignedBox3f* pBox)
+{
+    if (pBox != nullptr && m_nUpdateMode != 1) {
+        GrowBox(m_DirtyBounds, *pBox);
+        m_nUpdateMode = 2;
+        m_bBuffersValid = false;
+    } else {
+        InvalidateAll();
+    }
+}
+
+void MeshSORenderer::UpdateBuffers()
+{
+    if (m_pMeshSO && m_pMeshSO->HasAccumulatedBounds()) {
+        const Wm4::AxisAlignedBox3f box = m_pMeshSO->GetAccumulatedBounds();
+        InvalidateBuffers(&box);
+        m_pMeshSO->ResetAccumulatedBounds();
+    }
+    if (m_bBuffersValid || m_pAppender == nullptr) {
+        return;
+    }
+    if (m_nUpdateMode == 2) {
+        m_Decomposition.UpdateBuffers(m_DirtyBounds);
+        m_DirtyBounds = EmptyBox3f();
+    } else {
+        m_Decomposition.ValidateBuffers();
+    }
+    m_nUpdateMode = 0;
+
+    m_vActiveBuffers.clear();
+    ActiveBufferAccumulator accumulator(&m_vActiveBuffers);
+    m_Decomposition.ProcessActiveBuffers(accumulator);
+    m_ActiveBounds = EmptyBox3f();
+    for (xgm::IVertex3Buffer* pBuffer : m_vActiveBuffers) {
+        GrowBox(m_ActiveBounds, static_cast<xgm::ISpatiallyBoundedBuffer*>(
+                                    dynamic_cast<xgm::ISpatiallyBoundedBuffer*>(pBuffer))
+                                    ->GetBounds());
+    }
+    m_bBuffersValid = true;
+}
+
+void MeshSORenderer::UpdateBuffersPolicy()
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (!pSurface) {
+        return;
+    }
+    const uint32_t nCandidate = NextBufferHardMax(m_nBufferHardMax, pSurface->GetMesh()->GetTriangleCount());
+    if (nCandidate != m_nBufferHardMax) {
+        xgm::DebugPrintf("[MeshSORenderer::UpdateBuffersPolicy] updated hard max from %d to %d\n",
+                         static_cast<int>(m_nBufferHardMax), static_cast<int>(nCandidate));
+        m_nBufferHardMax = nCandidate;
+        m_Decomposition.SetMaxTrianglesPerBuffer(nCandidate);
+        InvalidateAll();
+    }
+}
+
+void MeshSORenderer::ChooseColorSource(bool bAllowOverride)
+{
+    if (m_pAppender == nullptr) {
+        return;
+    }
+    if (bAllowOverride && m_pOverrideColorSource) {
+        m_pAppender->m_pColorSource = m_pOverrideColorSource;
+        return;
+    }
+    switch (Configuration()->GetMeshColorMode()) {
+    case 1:
+        m_pAppender->m_pColorSource = m_pDefaultColorSource;
+        break;
+    case 2:
+        m_pAppender->m_pColorSource = std::make_shared<ConstantColorSource>();
+        break;
+    default:
+        m_pAppender->m_pColorSource.reset();
+        break;
+    }
+}
+
+void MeshSORenderer::SetNormalModeFromConfig()
+{
+    if (m_pAppender == nullptr) {
+        return;
+    }
+    const uint32_t nMode = Configuration()->GetMeshNormalMode();
+    m_pAppender->m_nNormalMode = (nMode == 1 || nMode == 2) ? static_cast<int>(nMode) : 0;
+}
+
+void MeshSORenderer::OnColorModeChanged()
+{
+    if (!m_bBufferUpdatesEnabled) {
+        return;
+    }
+    UpdateBuffersPolicy();
+    InvalidateAll();
+    ChooseColorSource(true);
+}
+
+void MeshSORenderer::OnNormalModeChanged()
+{
+    if (!m_bBufferUpdatesEnabled) {
+        return;
+    }
+    UpdateBuffersPolicy();
+    InvalidateAll();
+    SetNormalModeFromConfig();
+}
+
+void MeshSORenderer::SetColorSource(std::shared_ptr<xgm::IFaceColorSource> pSource)
+{
+    if (!pSource) {
+        ClearColorSource();
+        return;
+    }
+    if (pSource == m_pOverrideColorSource) {
+        return;
+    }
+    m_pOverrideColorSource = pSource;
+    if (m_pAppender != nullptr) {
+        m_pAppender->m_pColorSource = pSource;
+    }
+    OnColorModeChanged();
+}
+
+void MeshSORenderer::ClearColorSource()
+{
+    if (!m_pOverrideColorSource) {
+        return;
+    }
+    m_pOverrideColorSource.reset();
+    ChooseColorSource(false);
+    OnColorModeChanged();
+}
+
+void MeshSORenderer::SetPartialRedrawView(const xgm::ScreenBoundsAccumulator& view)
+{
+    m_PartialRedrawView = view;
+    m_bPartialRedraw = true;
+}
+
+void MeshSORenderer::SetBufferROI(uint64_t nNewTimeStamp, const BufferROI* pROI)
+{
+    if (nNewTimeStamp == m_nROITimestamp) {
+        return;
+    }
+    xgm::DebugOutput("[MeshSORenderer::SetBufferROI] ROI timestamp changed, updating ROI\n");
+    lgASSERT_AS(nNewTimeStamp != 0, "nNewTimeStamp != 0");
+    lgASSERT_AS(pROI != nullptr, "pROI != NULL");
+    if (pROI == nullptr) {
+        return;
+    }
+    if (m_nROITimestamp != 0) {
+        ClearBufferROI();
+    }
+    m_nROITimestamp = nNewTimeStamp;
+    RefreshBufferROI(*pROI);
+}
+
+void MeshSORenderer::RefreshBufferROI(const BufferROI& roi)
+{
+    if (m_pAppender != nullptr) {
+        m_pAppender->m_bHighlightFlagged = (roi.nMode == 1);
+    }
+    m_Decomposition.SetTriangleFilter(roi.pTriangles, true, roi.nMode == 1);
+    m_ROIBounds = roi.Bounds;
+    const Wm4::AxisAlignedBox3f box = roi.bHasUpdateBounds ? roi.UpdateBounds : m_ROIBounds;
+    InvalidateBuffers(&box);
+}
+
+void MeshSORenderer::ClearBufferROI()
+{
+    m_Decomposition.SetTriangleFilter(nullptr, true, false);
+    if (m_pAppender != nullptr) {
+        m_pAppender->m_bHighlightFlagged = false;
+    }
+    const Wm4::AxisAlignedBox3f box = m_ROIBounds;
+    InvalidateBuffers(&box);
+    m_nROITimestamp = 0;
+    m_ROIBounds = EmptyBox3f();
+}
+
+void MeshSORenderer::BeginEditROI(const BufferROI* pROI, const xgm::ViewFrustum* pView)
+{
+    if (pROI == nullptr) {
+        return;
+    }
+    if (m_bEditROIActive) {
+        m_bEditROIActive = false;
+        m_bEditROIHasView = false;
+        ClearBufferROI();
+    }
+    m_EditROI = *pROI;
+    m_bEditROIActive = true;
+    m_bEditROIHasView = pView != nullptr;
+    if (pView != nullptr) {
+        m_EditROIView = *pView;
+    }
+    SetBufferROI(1, pROI);
+}
+
+void MeshSORenderer::UpdateEditROI(const BufferROI* pROI, const xgm::ViewFrustum* pView)
+{
+    if (!m_bEditROIActive || pROI == nullptr) {
+        return;
+    }
+    m_EditROI = *pROI;
+    m_bEditROIHasView = pView != nullptr;
+    if (pView != nullptr) {
+        m_EditROIView = *pView;
+    }
+    RefreshBufferROI(*pROI);
+}
+
+void MeshSORenderer::EndEditROI()
+{
+    m_bEditROIActive = false;
+    m_bEditROIHasView = false;
+    ClearBufferROI();
+}
+
+void MeshSORenderer::DrawBoundaryList(Renderer* pRenderer)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (!pSurface) {
+        return;
+    }
+    meshrender::CallOrCompileList(m_nBoundaryList, m_bBoundaryListValid, [&] {
+        pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), Wm4::Vector4f(0.03f, 0.03f, 0.78f, 1.0f));
+        if (m_pMeshSO->GetTypeName() == "NonManifoldMeshSO") {
+            pRenderer->DrawPoints(pSurface->GetMesh(), Wm4::Vector4f(0.14f, 0.9f, 0.14f, 1.0f), false);
+        } else {
+            pRenderer->DrawPoints(pSurface->GetMesh(), Wm4::Vector4f(0.83f, 0.07f, 0.07f, 1.0f), true);
+        }
+    });
+}
+
+void MeshSORenderer::OnMeshChanged(const std::shared_ptr<MeshSO>&)
+{
+    m_bBoundaryListValid = false;
+    m_bIsUpToDate = false;
+    if (m_pMeshSO && m_pMeshSO->GetSurface() != m_pBoundSurface) {
+        // A replaced surface (undo of a replacement, a new import): nothing of
+        // the old one may be drawn or kept.
+        BindSurface();
+        m_pMeshSO->ResetAccumulatedBounds();
+    }
+    if (m_pMeshSO && m_pMeshSO->HasAccumulatedBounds()) {
+        const Wm4::AxisAlignedBox3f box = m_pMeshSO->GetAccumulatedBounds();
+        InvalidateBuffers(&box);
+        m_pMeshSO->ResetAccumulatedBounds();
+    } else {
+        UpdateBuffersPolicy();
+        InvalidateAll();
+    }
+}
+
+void MeshSORenderer::OnMaterialRegionChanged(const std::shared_ptr<MeshSO>&,
+                                             const std::shared_ptr<xgm::Material>& pMaterial,
+                                             const Wm4::AxisAlignedBox2i&)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pMeshSO ? m_pMeshSO->GetSurface() : nullptr;
+    if (pSurface && m_pTextureCache->GetMaterialSet() != pSurface->GetMaterialSet()) {
+        m_pTextureCache->SetMaterialSet(pSurface->GetMaterialSet());
+        InvalidateAll();
+        m_pMeshSO->ResetAccumulatedBounds();
+    }
+    if (pSurface && m_pAppender != nullptr && m_pAppender->m_pUVLayer == nullptr && pSurface->GetUVLayerCount() > 0) {
+        m_pAppender->m_pUVLayer = pSurface->GetUVLayer(0, false);
+    }
+    if (pMaterial) {
+        m_pTextureCache->ReleaseTexture(static_cast<int>(pMaterial->GetID()));
+    }
+}
+
+}  // namespace fc

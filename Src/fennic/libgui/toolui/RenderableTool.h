@@ -1,0 +1,37 @@
+#pragma once
+// The extra base of tools that take the 3D view's input and draw themselves.
+//
+// A tool that derives from both Tool and RenderableTool gets its input through
+// the default tool UI, which forwards every pointer, wheel and key event to
+// the tool's input-handler operations and answers with the tool's result (a
+// capture then names the tool). Its error texts are asked of the tool too.
+// Drawing happens in the tool's three passes.
+//
+// UI thread only.
+
+#include "libgui/toolui/InteractionHandler.h"
+
+class QString;
+
+namespace fc {
+
+class RenderableTool : public InteractionHandler
+{
+public:
+    ~RenderableTool() override;
+
+    /// The tool's 3D pass; nothing here.
+    virtual void Render(Renderer* pRenderer);
+    /// The overlay pass; nothing here.
+    virtual void RenderOverlay(Renderer* pRenderer);
+    /// The pass after the depth clear; nothing here.
+    virtual void RenderOnTop(Renderer* pRenderer);
+    /// Title and text of the box for a fatal error with the code; here the
+    /// generic "Error" texts every tool UI starts with.
+    virtual void GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);
+    /// Title and text of the abort-or-continue question with the code; here
+    /// the generic "Continue?" texts.
+    virtual void GetAbortContinueMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);
+};
+
+}  // namespace fc

@@ -1,0 +1,278 @@
+#include "qtui/files/SceneFileCommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "core/IFrameBufferManager.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneArchive.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "spatial/ViewFrustum.h"
+#include "qtui/files/FileCommandHost.h"
+#include "sys/AbstractUI.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/Config.h"
+#include "sys/FCCompressor.h"
+#include "sys/FileDialogs.h"
+#include "sys/ModalBoxes.h"
+#include "sys/UsageCaptureManager.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+
+namespace {
+
+void ShowError(const QString& sText, const QString& sPath)
+{
+    ShowModalMessageBox(QObject::tr("Error"), sText.arg(sPath), ModalIconCritical, QObject::tr("Ok"));
+}
+
+QString UnreadableText()
+{
+    return QObject::tr("File %1 could not be read. Possibly the file is corrupt, or dependencies are missing.");
+}
+
+// The archive of the file, or empty when it cannot be read.
+std::shared_ptr<SceneArchive> ReadArchive(const QString& sPath)
+{
+    std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
+    if (!pArchive->ReadSingleFile(xgm::AbstractUI::ToUtf8String(sPath))) {
+        return nullptr;
+    }
+    return pArchive;
+}
+
+// Stores the scene and replaces the file only once the whole archive is on
+// disk (QSaveFile writes beside it and renames over it on commit).
+bool WriteScene(Scene& scene, const QString& sPath)
+{
+    std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
+    scene.Store(pArchive);
+    std::ostringstream bytes(std::ios::binary);
+    if (!pArchive->WriteSingleFileStream(bytes)) {
+        return false;
+    }
+    const std::string sBytes = bytes.str();
+    QSaveFile file(sPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fcLog::Printf("[MainWindow::SaveScene] cannot open %s: %s", sPath.toUtf8().constData(),
+                      file.errorString().toUtf8().constData());
+        return false;
+    }
+    if (file.write(sBytes.data(), static_cast<qint64>(sBytes.size())) != static_cast<qint64>(sBytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// After an open or an append outside the print context.
+void ShowSceneUI(FileCommandHost& host, const Scene& scene)
+{
+    if (host.IsPrintContextCurrent()) {
+        return;
+    }
+    host.HideStartupOpenDialog();
+    if (scene.GetObjects().size() >= 2) {
+        host.ShowObjectBrowser();
+    }
+}
+
+void ReportSave(const Scene& scene)
+{
+    double fTriangles = 0;
+    double fVertices = 0;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        if (pMesh != nullptr && pMesh->GetSurface() != nullptr) {
+            fTriangles += pMesh->GetSurface()->GetMesh()->GetTriangleCount();
+            fVertices += pMesh->GetSurface()->GetMesh()->GetVertexCount();
+        }
+    }
+    kelGA::CommandWithParamsSignal().Emit(
+        "Fennic.File.Save",
+        kelGA::CMD_PARAMS{{"triangles", static_cast<float>(fTriangles)}, {"vertices", static_cast<float>(fVertices)}});
+}
+
+}  // namespace
+
+SceneFileCommands::SceneFileCommands(FileCommandHost& host) : m_Host(host) {}
+
+bool SceneFileCommands::OpenSceneFile(const QString& sPath, bool bRememberFile)
+{
+    const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
+    pContext->GetToolManager()->CancelActiveTool();
+    const std::shared_ptr<SceneArchive> pArchive = ReadArchive(sPath);
+    if (pArchive == nullptr) {
+        ShowError(UnreadableText(), sPath);
+        return false;
+    }
+    m_Host.SetLastImportFolder(QFileInfo(sPath).absolutePath());
+    if (bRememberFile) {
+        Config::GetInstance()->SetLastLoadedFile(sPath);
+    }
+    const std::shared_ptr<Scene> pScene = pContext->GetScene();
+    pScene->Clear();
+    if (!pScene->Restore(pArchive)) {
+        ShowError(QObject::tr("File %1 could not be read. It might have been created with a newer version of Fennic."),
+                  sPath);
+        return false;
+    }
+    pScene->ClearModified();
+    m_Host.SetSceneFileName(sPath);
+    m_Host.CheckSceneUVLayers();
+    pContext->GetActionHistory()->Clear();
+    pContext->GetActionHistory()->PushInteractionGuard();
+    m_Host.SetTitleForFile(sPath);
+    ShowSceneUI(m_Host, *pScene);
+    return true;
+}
+
+bool SceneFileCommands::AppendSceneFile(const QString& sPath)
+{
+    const std::shared_ptr<SceneArchive> pArchive = ReadArchive(sPath);
+    if (pArchive == nullptr) {
+        ShowError(UnreadableText(), sPath);
+        return false;
+    }
+    const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
+    const std::shared_ptr<Scene> pScene = pContext->GetScene();
+    if (!pScene->AppendFromArchive(pArchive)) {
+        ShowError(QObject::tr("File %1 could not be appended. Possibly the file is corrupt, or dependencies are "
+                              "missing."),
+                  sPath);
+        return false;
+    }
+    pContext->GetActionHistory()->PushInteractionGuard();
+    ShowSceneUI(m_Host, *pScene);
+    return true;
+}
+
+bool SceneFileCommands::SaveSceneFile(const QString& sPath)
+{
+    return WriteScene(*m_Host.GetFileToolsContext()->GetScene(), sPath);
+}
+
+bool SceneFileCommands::SaveScene(bool bAsNew)
+{
+    if (bAsNew || !m_Host.HasSceneFile()) {
+        QString sPath = ChooseSaveFileName(m_Host.GetDialogParent(), QObject::tr("Save As"),
+                                           m_Host.SaveDialogFolder(), QObject::tr("Fennic Format (*.fnx)"));
+        if (sPath.isEmpty()) {
+            return false;
+        }
+        // A name typed without a suffix still makes a scene file that the
+        // open command lists.
+        if (QFileInfo(sPath).suffix().isEmpty()) {
+            sPath += QStringLiteral(".fnx");
+        }
+        m_Host.SetSceneFileName(sPath);
+        m_Host.SetLastSaveFolder(QFileInfo(sPath).absolutePath());
+        if (!m_Host.IsPrintContextCurrent()) {
+            m_Host.SetTitleForFile(sPath);
+        }
+    }
+    const QString sPath = m_Host.GetSceneFileName();
+    UsageCaptureManager::GetInstance()->DocumentSaved(sPath);
+    const std::shared_ptr<Scene> pScene = m_Host.GetFileToolsContext()->GetScene();
+    const bool bWritten = WriteScene(*pScene, sPath);
+    if (bWritten) {
+        pScene->ClearModified();
+    } else {
+        ShowModalMessageBox(QObject::tr("Fennic"), QObject::tr("Error writing file %1").arg(sPath),
+                            ModalIconCritical, QObject::tr("Ok"));
+    }
+    if (!m_Host.IsPrintContextCurrent()) {
+        ReportSave(*pScene);
+    }
+    return bWritten;
+}
+
+void SceneFileCommands::OpenFileCommand()
+{
+    const std::shared_ptr<Scene> pScene = m_Host.GetFileToolsContext()->GetScene();
+    if (!pScene->GetObjects().empty() && pScene->IsModified()) {
+        // Only "Yes" discards: closing the question keeps the scene.
+        const int nChoice = ShowModalChoiceBox(
+            QObject::tr("Discard?"),
+            QObject::tr("Opening a file will discard the current scene, which has unsaved changes. <br>Are you "
+                        "sure you want to do this?"),
+            QStringList{QObject::tr("Yes"), QObject::tr("No")}, false, ModalIconQuestion, 75);
+        if (nChoice != 0) {
+            return;
+        }
+    }
+    m_Host.SetCurrentAssetID(QString());
+    const QString sFolder = m_Host.OpenDialogFolder();
+    const QString sPath =
+        ChooseOpenFileName(m_Host.GetDialogParent(), QObject::tr("Open Scene"), sFolder, QObject::tr("fnx Files (*.fnx)"));
+    if (!sPath.isEmpty()) {
+        UsageCaptureManager::GetInstance()->DocumentOpened(sPath);
+        OpenSceneFile(sPath, true);
+    }
+    m_Host.RaiseStartupOpenDialog();
+}
+
+QString SceneFileCommands::PrivateTemporaryFolder()
+{
+    // Not the shared system folder under a fixed name: another user could
+    // have put a link there. QTemporaryDir makes a fresh owner-only folder.
+    static QTemporaryDir s_Folder(QDir::tempPath() + QStringLiteral("/fennic-XXXXXX"));
+    return s_Folder.isValid() ? s_Folder.path() : QString();
+}
+
+QString SceneFileCommands::SaveSceneThumbnail()
+{
+    const QString sFolder = PrivateTemporaryFolder();
+    const QString sPath = sFolder + QStringLiteral("/thumbnail.png");
+    QFile file(sPath);
+    if (sFolder.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+        return sPath;
+    }
+    file.close();
+    const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
+    const std::shared_ptr<ToolManager> pToolManager = pContext->GetToolManager();
+    // A region without size is the whole view.
+    Wm4::AxisAlignedBox2f region(0, 0, 0, 0);
+    if (const std::shared_ptr<xgm::Camera> pCamera = pToolManager->GetCamera()) {
+        xgm::ViewFrustum view;
+        pCamera->GetWorldToScreenTransform(view);
+        xgm::ScreenBoundsAccumulator bounds;
+        bounds.SetView(view);
+        bounds.SetMargin(5);
+        for (const std::shared_ptr<SceneObject>& pObject : pContext->GetScene()->GetObjects()) {
+            const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+            if (pMesh == nullptr || pMesh->GetSurface() == nullptr) {
+                continue;
+            }
+            const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+            Wm4::Vector3f vPosition;
+            for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+                if (mesh.IsVertex(vID)) {
+                    mesh.GetVertex(vID, vPosition);
+                    bounds.AddPoint(vPosition);
+                }
+            }
+        }
+        if (bounds.IsValid()) {
+            region = bounds.GetScreenRect(false);
+        }
+    }
+    if (const std::shared_ptr<xgm::IFrameBufferManager> pGrabber = pToolManager->GetImageRenderer()) {
+        pGrabber->GrabToFile(sPath, region, 0, true);
+    }
+    return sPath;
+}
+
+}  // namespace fc

@@ -1,0 +1,216 @@
+// Help documents and web pages (the PDF help files of the application folder
+// in the configured locale, the product's pages in the system browser), the
+// feedback mail, the bug-report box, the about box, the preferences, the
+// hand-off to Velto Design, the asset-library list choice and the folder of
+// the point-cloud converter.
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "Core/ToolManager.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/files/MeshExporter.h"
+#include "qtui/files/PointCloudImporter.h"
+#include "qtui/UIManager.h"
+#include "qtui/dialogs/fcAboutBox.h"
+#include "qtui/dialogs/fcReportBugBox.h"
+#include "qtui/dialogs/fcSettingsDialog.h"
+#include "sys/AbstractUI.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/VeltoDesignLink.h"
+
+#ifndef FENNIC_PRODUCT_SITE
+#define FENNIC_PRODUCT_SITE "https://www.fennic.example"
+#endif
+#ifndef FENNIC_SOCIAL_SITE
+#define FENNIC_SOCIAL_SITE "https://social.fennic.example"
+#endif
+#ifndef FENNIC_VIDEO_SITE
+#define FENNIC_VIDEO_SITE "https://video.fennic.example"
+#endif
+#ifndef FENNIC_SUPPORT_ADDRESS
+#define FENNIC_SUPPORT_ADDRESS "support@fennic.example"
+#endif
+
+namespace fc {
+
+namespace {
+
+// The help document of the base name for the configured locale: the
+// locale's own file for the two locales that have one, else the default.
+void OpenHelpDocument(const QString& sBaseName)
+{
+    const QString sLocale = Config::GetInstance()->GetLocale();
+    QString sFile = sBaseName;
+    if (sLocale == QLatin1String("zh_CN") || sLocale == QLatin1String("ja_JP")) {
+        sFile += QLatin1Char('_') + sLocale;
+    }
+    sFile += QLatin1String(".pdf");
+    const QString sPath = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs") + QDir::separator() + sFile;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(sPath));
+}
+
+void OpenPage(const QString& sSite, const char* pPath)
+{
+    QDesktopServices::openUrl(QUrl(sSite + QLatin1String(pPath)));
+}
+
+}  // namespace
+
+void MainWindow::open3DPrintingInfo()
+{
+    kelGA::CommandSignal().Emit("Fennic.AppLaunchDialog.3DPrintingInfo");
+    OpenHelpDocument(QStringLiteral("printing3dinfo"));
+}
+
+void MainWindow::openKeyboardShortcutsDocument()
+{
+    kelGA::CommandSignal().Emit("Fennic.AppLaunchDialog.KeyboardShortcuts");
+    OpenHelpDocument(QStringLiteral("hotkeys"));
+}
+
+void MainWindow::OnToolHelp()
+{
+    if (m_pCurrentContext != nullptr && m_pCurrentContext->GetToolManager()->HasActiveTool()) {
+        UIManager::GetInstance()->LaunchToolTipWindow();
+    } else {
+        openKeyboardShortcutsDocument();
+    }
+}
+
+void MainWindow::OnOpenOnlineHelp()
+{
+    OpenPage(m_sCommunitySite, "/fennic");
+}
+
+void MainWindow::OnOpenOnlineForum()
+{
+    OpenPage(QStringLiteral(FENNIC_PRODUCT_SITE), "/forum/");
+}
+
+void MainWindow::OnOpenTwitter()
+{
+    OpenPage(QStringLiteral(FENNIC_SOCIAL_SITE), "/fennic");
+}
+
+void MainWindow::OnOpenYouTube()
+{
+    OpenPage(QStringLiteral(FENNIC_VIDEO_SITE), "/fennic");
+}
+
+void MainWindow::OnEmailFeedback()
+{
+    // The body is encoded as a query value: its brackets and spaces stay text.
+    QUrl mail(QStringLiteral("mailto:") + QLatin1String(FENNIC_SUPPORT_ADDRESS));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Feedback"));
+    query.addQueryItem(QStringLiteral("body"), tr("[[ We love feedback, good or bad. Tell us everything! ]]"));
+    mail.setQuery(query);
+    QDesktopServices::openUrl(mail);
+}
+
+void MainWindow::OnReportBug()
+{
+    fcReportBugBox* pBox = fcReportBugBox::GetInstance();
+    pBox->SetMode(0);
+    pBox->show();
+}
+
+namespace {
+
+void ShowAboutBox(MainWindow* pWindow, bool bAtUsageDataSection)
+{
+    auto* pBox = new fcAboutBox(pWindow);
+    pBox->setStyleSheet(QStringLiteral("QFrame { border: 0px solid grey; }"));
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    if (bAtUsageDataSection) {
+        // The pane knows its full height only once laid out.
+        pBox->ensurePolished();
+        pBox->adjustSize();
+        pBox->layout()->activate();
+        pBox->ScrollToEnd();
+    }
+    pBox->show();
+    if (bAtUsageDataSection) {
+        pBox->ScrollToEnd();
+    }
+}
+
+}  // namespace
+
+void MainWindow::OnShowAboutBox()
+{
+    ShowAboutBox(this, false);
+}
+
+void MainWindow::OnShowAboutBoxAnalyticsSection()
+{
+    ShowAboutBox(this, true);
+}
+
+void MainWindow::SetCollectingAnalyticsData(bool bCollect)
+{
+    Config::GetInstance()->SetCollectingAnalyticsData(bCollect);
+}
+
+void MainWindow::OnPreferences()
+{
+    fcSettingsDialog* pDialog = fcSettingsDialog::GetInstance(this);
+    pDialog->tabChanged(0);
+    pDialog->show();
+}
+
+void MainWindow::OnSendToVeltoDesign()
+{
+    const QString sTitle = tr("Sending model to Velto Design");
+    const std::wstring sExecutable = FindVeltoDesignExecutable();
+    if (sExecutable.empty()) {
+        const int nChoice = ShowModalChoiceBox(
+            sTitle,
+            tr("It looks like Velto Design is not installed on your system. Would you like to download Velto Design?"),
+            QStringList{tr("Yes"), tr("No")}, false, ModalIconQuestion);
+        if (nChoice == 0) {
+            QDesktopServices::openUrl(QUrl(m_sCommunitySite + QStringLiteral("/design")));
+        }
+        return;
+    }
+    QString sPath;
+    if (auto* pHost = dynamic_cast<FileCommandHost*>(m_pDocument.get())) {
+        sPath = MeshExporter(*pHost).ExportSceneToTempFile(QStringLiteral("FCtoVeltoDesign"), QStringLiteral("stl"),
+                                                           true);
+    }
+    if (sPath.isEmpty()) {
+        ShowModalMessageBox(sTitle, tr("Oops something went wrong. Not able to send Model to Velto Design."),
+                            ModalIconWarning, tr("Ok"));
+        return;
+    }
+    SendFileToVeltoDesign(sExecutable, sPath.toStdWString());
+}
+
+void MainWindow::OnCurrentLibraryTypeChanged(int nType)
+{
+    ShowLibraryList(nType == 1 || nType == 2 ? nType : 0);
+}
+
+void MainWindow::ShowLibraryList(int nType)
+{
+    // The lists themselves come with the asset libraries; until then the
+    // panel only remembers which one it shows.
+    m_nShownLibraryList = nType;
+}
+
+QString MainWindow::GetConverterFolder() const
+{
+    // In development mode without "_Tesselin" this is the program's folder,
+    // not an empty one: the converter is never looked for at the file
+    // system's root.
+    return PointCloudImporter::GetConverterFolder();
+}
+
+}  // namespace fc

@@ -1,0 +1,214 @@
+// The one-key hot keys, whose meaning depends on the running tool: I, O, X
+// and Y start what the running tool's type calls for; Q steps the running tool's
+// most used setting, or reopens the last opened file in an empty scene.
+
+#include <QString>
+
+#include <cmath>
+#include <memory>
+
+#include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolParameterSet.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "sys/Config.h"
+
+namespace fc {
+
+namespace {
+
+// Tool types the hot keys tell apart.
+enum : int32_t
+{
+    kFaceSelectionTool = 2,
+    kSmoothBoundaryTool = 5,
+    kFacePlanarCutTool = 8,
+    kReduceTool = 13,
+    kExtrudeTool = 15,
+    kExtractTool = 16,
+    kOffsetTool = 20,
+    kSmoothTool = 22,
+    kStampTool = 35,
+    kBooleanTool = 39,
+    kSimpleCutTool = 44,
+    kFitPrimitiveTool = 54
+};
+
+// What Q set the smoothness of a smooth-boundary tool from, shared by every
+// such tool of the process; 9999 until a first Q saved a value.
+double g_dSavedSmoothness = 9999.0;
+
+// One change of the running tool's parameters, made as the property panel
+// makes it; with bCommit the change is closed as one undo step.
+template <typename Change>
+void ChangeParameters(Tool& tool, bool bCommit, Change change)
+{
+    tool.BeginParameterEdit();
+    change(*tool.GetParameterSet());
+    if (bCommit && tool.GetParameterSet()->EndValuesChange()) {
+        tool.PushInteractionGuard();
+    }
+}
+
+void InvertBoolean(Tool& tool, const char* pName, bool bCommit)
+{
+    ChangeParameters(tool, bCommit, [pName](ToolParameterSet& set) {
+        bool bValue = false;
+        if (set.GetBooleanValue(pName, bValue)) {
+            set.SetBooleanValue(pName, !bValue);
+        }
+    });
+}
+
+void StepRunningTool(Tool& tool)
+{
+    switch (tool.GetType()) {
+    case kFaceSelectionTool:
+        ChangeParameters(tool, false, [](ToolParameterSet& set) {
+            int nBrush = 0;
+            if (set.GetIntValue("brushType", nBrush)) {
+                set.SetIntValue("brushType", nBrush == 2 ? 0 : 2);
+            }
+        });
+        break;
+    case kSimpleCutTool:
+    case kFacePlanarCutTool:
+        ChangeParameters(tool, true, [](ToolParameterSet& set) {
+            int nCut = 0;
+            if (set.GetIntValue("cutType", nCut)) {
+                set.SetIntValue("cutType", nCut == 0 ? 1 : (nCut == 1 ? 4 : 0));
+            }
+        });
+        break;
+    case kSmoothBoundaryTool:
+        ChangeParameters(tool, true, [](ToolParameterSet& set) {
+            float fSmoothness = 0.0f;
+            if (!set.GetFloatValue("smoothness", fSmoothness)) {
+                return;
+            }
+            if (fSmoothness != 0.0f) {
+                g_dSavedSmoothness = fSmoothness;
+                set.SetFloatValue("smoothness", 0.0f);
+            } else {
+                set.SetFloatValue("smoothness", static_cast<float>(g_dSavedSmoothness));
+            }
+        });
+        break;
+    case kSmoothTool:
+        ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue("scale", 100000.0f); });
+        break;
+    case kReduceTool:
+        ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue("percentage", 0.9f); });
+        break;
+    case kExtrudeTool:
+    case kExtractTool:
+        ChangeParameters(tool, false, [](ToolParameterSet& set) {
+            int nDirection = 0;
+            if (set.GetIntValue("directionType", nDirection)) {
+                set.SetIntValue("directionType", nDirection == 0 ? 1 : 0);
+            }
+        });
+        break;
+    case kOffsetTool:
+        InvertBoolean(tool, "connected", false);
+        break;
+    case kFitPrimitiveTool:
+        InvertBoolean(tool, "createNewObjects", false);
+        break;
+    case kStampTool:
+        InvertBoolean(tool, "snapDimension", false);
+        break;
+    case kBooleanTool:
+        InvertBoolean(tool, "preserveGroupBoundaryEdges", true);
+        break;
+    default:
+        // The repair-all commands of the analyses and the support commands of
+        // the overhang tool come with those tools.
+        break;
+    }
+}
+
+}  // namespace
+
+void MainWindow::OnHotKey_I()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+        OnInvert();
+    } else {
+        OnBeginInspector();
+    }
+}
+
+void MainWindow::OnHotKey_O()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    // Without face selection O starts the overhang analysis, which comes with
+    // the overhang tool.
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+        OnOptimizeSelectionBoundary();
+    }
+}
+
+void MainWindow::OnHotKey_X()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (pManager->HasActiveTool()) {
+        if (pManager->GetActiveToolType() == kFaceSelectionTool) {
+            OnBeginDiscard();
+            OnBeginSelection();
+        }
+    } else if (m_pCurrentContext->GetScene()->GetObjects().size() >= 2) {
+        OnBeginDeleteSelectedObjects();
+    }
+}
+
+void MainWindow::OnHotKey_Y()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+        OnBeginSeparate();
+    } else {
+        OnBeginCombine();
+    }
+}
+
+void MainWindow::OnHotKey_Q()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (pManager->HasActiveTool()) {
+        if (const std::shared_ptr<Tool> pTool = pManager->GetActiveTool()) {
+            StepRunningTool(*pTool);
+        }
+        return;
+    }
+    const Config* pConfig = Config::GetInstance();
+    const QString sPath = pConfig->GetLastLoadedFile();
+    if (!m_pCurrentContext->GetScene()->GetObjects().empty() || sPath.isEmpty()) {
+        return;
+    }
+    if (sPath.endsWith(QLatin1String(".fnx"), Qt::CaseInsensitive)) {
+        m_pDocument->OpenSceneFile(sPath);
+    } else {
+        m_pDocument->ImportMeshFile(sPath, pConfig->GetAlwaysImportTextures());
+    }
+}
+
+void MainWindow::OnHotKey_Z() {}
+
+}  // namespace fc

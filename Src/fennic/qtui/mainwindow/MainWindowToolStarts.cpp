@@ -1,0 +1,581 @@
+// The slots that start a tool on the scene's selection: each decides whether
+// the tool may start now, which objects it gets and what happens to a tool
+// that is already running, then hands the start to the current context's
+// tool manager. The starts from a face selection hand the new tool the
+// selected triangles and, for most tools, bring the face selection back with
+// the tool's result when it is accepted.
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/StandardToolInitializers.h"
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolSequenceActions.h"
+#include "SceneGraph/Scene.h"
+#include "sg/LiveMeshSO.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "base/DebugAssert.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/mainwindow/MainWindowToolInitializers.h"
+#include "qtui/UIManager.h"
+#include "qtui/dialogs/fcAppOpenDialog.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/UsageCaptureManager.h"
+#include "tools/LiveMesh_DuplicateInitializer.h"
+
+namespace fc {
+
+namespace {
+
+// Tool type ids of the starts below (the tool type table's).
+enum : unsigned int
+{
+    kFaceSelection = 2,
+    kStrokeSelection = 3,
+    kSmoothBoundary = 5,
+    kBridge = 6,
+    kFacePlanarCut = 8,
+    kDiscard = 9,
+    kReplace = 12,
+    kReduce = 13,
+    kRemesh = 14,
+    kExtrude = 15,
+    kExtract = 16,
+    kHandle = 17,
+    kStitchBoundary = 18,
+    kJoinBoundary = 19,
+    kOffset = 20,
+    kFlipNormals = 21,
+    kSmooth = 22,
+    kDeform = 23,
+    kFaceTransform = 24,
+    kFaceVariationalMove = 25,
+    kAttractToTarget = 26,
+    kAlignToTarget = 27,
+    kSurfaceBrush = 32,
+    kSmoothBrush = 33,
+    kVolumeBrush = 34,
+    kStamp = 35,
+    kInspector = 36,
+    kWeldCracks = 37,
+    kMirror = 38,
+    kBoolean = 39,
+    kCombine = 40,
+    kDuplicate = 42,
+    kTransformSO = 43,
+    kSimpleCutSO = 44,
+    kAlignSO = 45,
+    kSeparate = 41,
+    kSeparateShells = 46,
+    kMakeSolid = 47,
+    kMakePattern = 48,
+    kHollow = 49,
+    kCreateFaceGroup = 50,
+    kGenerateFaceGroups = 51,
+    kCurveHandle = 52,
+    kHair = 53,
+    kFitPrimitive = 54,
+    kUnwrap = 55,
+    kSetUV = 56,
+    kUVLayout = 57,
+    kStability = 58,
+    kMeasuring = 60,
+    kStrength = 61,
+    kSliceAnalysis = 62,
+    kThicknessAnalysis = 63,
+    kOrientation = 64,
+    kPrintBedLayout = 65,
+    kDeviationAnalysis = 66,
+    kClearanceAnalysis = 67,
+    kMeshQuery = 68,
+    kPythonMeshEdit = 69,
+    kCreateInteriorSurface = 71,
+    kExtractExteriorSurface = 72,
+    kSplitNonManifoldSurface = 73,
+    kUnits = 501,
+    kUnifyPatches = 502,
+    kConvexDecomposition = 503,
+    kCreatePivot = 506
+};
+
+QString Generic(const char* pText)
+{
+    return QCoreApplication::translate("QObject", pText);
+}
+
+void ShowOkMessage(const QString& sHeading, const QString& sText)
+{
+    ShowModalMessageBox(sHeading, sText, ModalIconWarning, Generic("Ok"));
+}
+
+}  // namespace
+
+// How one slot starts its tool.
+struct MainWindow::DirectToolStart
+{
+    enum Count
+    {
+        AnyCount,
+        ExactlyOne,   // else nothing
+        AtLeastOne,   // else nothing
+        AtLeastTwo,   // else the combine message
+        AtMostOne     // else the separate-shells message
+    };
+    enum Objects
+    {
+        AllSelected,
+        FirstSelected,
+        NoObjects
+    };
+    enum Running
+    {
+        LeaveRunning,
+        AcceptAndEndAll,
+        EndAll
+    };
+
+    unsigned int nTool;
+    bool bGate;
+    Count eCount;
+    Objects eObjects;
+    Running eRunning;
+};
+
+std::shared_ptr<Tool> MainWindow::StartTool(const DirectToolStart& start, ToolInitializer* pInitializer)
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    if (start.bGate && !pManager->CanActivateTool(start.nTool, nullptr)) {
+        return nullptr;
+    }
+    const ToolManager::ObjectList vSelection = pScene->GetSelection();
+    const size_t nSelected = vSelection.size();
+    switch (start.eCount) {
+    case DirectToolStart::AnyCount:
+        break;
+    case DirectToolStart::ExactlyOne:
+        if (nSelected != 1) {
+            return nullptr;
+        }
+        break;
+    case DirectToolStart::AtLeastOne:
+        if (nSelected < 1) {
+            return nullptr;
+        }
+        break;
+    case DirectToolStart::AtLeastTwo:
+        if (nSelected < 2) {
+            ShowOkMessage(tr("Fennic"), tr("You must select at least two objects to combine"));
+            return nullptr;
+        }
+        break;
+    case DirectToolStart::AtMostOne:
+        if (nSelected > 1) {
+            ShowOkMessage(QStringLiteral("Separate Shells"), QStringLiteral("Cannot operate on multiple selections."));
+            return nullptr;
+        }
+        break;
+    }
+    ToolManager::ObjectList vObjects;
+    if (start.eObjects == DirectToolStart::AllSelected) {
+        vObjects = vSelection;
+    } else if (start.eObjects == DirectToolStart::FirstSelected && !vSelection.empty()) {
+        vObjects.push_back(vSelection.front());
+    }
+    if (start.eRunning != DirectToolStart::LeaveRunning && pManager->HasActiveTool()) {
+        if (start.eRunning == DirectToolStart::AcceptAndEndAll) {
+            pManager->AcceptActiveTool();
+        }
+        pManager->CancelAllTools(true);
+    }
+    return pManager->ActivateTool(start.nTool, vObjects, pInitializer, nullptr, false);
+}
+
+bool MainWindow::BeginBoolean(const std::shared_ptr<SceneUIContext>& pContext, int nMode)
+{
+    if (pContext->GetScene()->GetSelection().size() != 2) {
+        ShowOkMessage(Generic("Fennic"), Generic("Sorry, currently you can only apply a Boolean to a pair of objects."));
+        return false;
+    }
+    const ToolManager::ObjectList vObjects = pContext->GetScene()->GetSelection();
+    BooleanInitializer initializer(nMode);
+    pContext->GetToolManager()->ActivateTool(kBoolean, vObjects, &initializer, nullptr, false);
+    return true;
+}
+
+namespace {
+
+void BooleanSlot(MainWindow& window, GraphicsViewScene3D* pView, int nMode)
+{
+    const std::shared_ptr<SceneUIContext> pContext = window.GetSceneUIContext();
+    if (pView == nullptr || pContext == nullptr || !pContext->GetToolManager()->CanActivateTool(kBoolean, nullptr)) {
+        return;
+    }
+    const bool bOK = window.BeginBoolean(pContext, nMode);
+    lgASSERT(bOK);
+}
+
+}  // namespace
+
+void MainWindow::OnBeginBooleanUnion()
+{
+    BooleanSlot(*this, m_pScene3D, 0);
+}
+
+void MainWindow::OnBeginBooleanDifference()
+{
+    BooleanSlot(*this, m_pScene3D, 1);
+}
+
+void MainWindow::OnBeginBooleanIntersection()
+{
+    BooleanSlot(*this, m_pScene3D, 2);
+}
+
+// ---- starts without a closing step ---------------------------------------------
+
+#define FC_DIRECT_START(SLOT, TOOL, GATE, COUNT, OBJECTS, RUNNING)                                            \
+    void MainWindow::SLOT()                                                                                   \
+    {                                                                                                         \
+        StartTool({TOOL, GATE, DirectToolStart::COUNT, DirectToolStart::OBJECTS, DirectToolStart::RUNNING}); \
+    }
+
+FC_DIRECT_START(OnBeginAlignSO, kAlignSO, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginClearanceAnalysis, kClearanceAnalysis, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginCombine, kCombine, true, AtLeastTwo, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginConvexDecomposition, kConvexDecomposition, false, AtLeastOne, AllSelected, EndAll)
+FC_DIRECT_START(OnBeginCreateInteriorSurface, kCreateInteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginCurveHandle, kCurveHandle, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginDeviationAnalysis, kDeviationAnalysis, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginExtractExteriorSurface, kExtractExteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginGenerateFaceGroups, kGenerateFaceGroups, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginHollow, kHollow, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginInspector, kInspector, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMakePattern, kMakePattern, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMakeSolid, kMakeSolid, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMeasuring, kMeasuring, true, AtLeastOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMeshQuery, kMeshQuery, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMirror, kMirror, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginOrientationOptimization, kOrientation, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginPrintBedLayout, kPrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSelection, kFaceSelection, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginSeparateShells, kSeparateShells, false, AtMostOne, AllSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginSliceAnalysis, kSliceAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSmoothBrush, kSmoothBrush, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginSOPlaneCut, kSimpleCutSO, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSOTransform, kTransformSO, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSplitNonManifoldSurface, kSplitNonManifoldSurface, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginStabilityAnalysis, kStability, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginStrengthAnalysis, kStrength, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginStrokeSelection, kStrokeSelection, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginThicknessAnalysis, kThicknessAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginUnifyPatches, kUnifyPatches, false, AtLeastOne, AllSelected, EndAll)
+FC_DIRECT_START(OnBeginUnwrap, kUnwrap, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginUVLayout, kUVLayout, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginWeldCracks, kWeldCracks, true, ExactlyOne, FirstSelected, LeaveRunning)
+
+#undef FC_DIRECT_START
+
+// ---- starts with a closing step -------------------------------------------------
+
+void MainWindow::OnBeginBrush()
+{
+    // The brush-texture list beside the view comes with the asset library.
+    if (StartTool({kSurfaceBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+                   DirectToolStart::AcceptAndEndAll}) != nullptr) {
+        m_bLastBrushWasSurface = true;
+    }
+}
+
+void MainWindow::OnBeginVolBrush()
+{
+    if (StartTool({kVolumeBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+                   DirectToolStart::AcceptAndEndAll}) != nullptr) {
+        m_bLastBrushWasSurface = false;
+    }
+}
+
+void MainWindow::OnBeginStamp()
+{
+    // The polygon list beside the view comes with the asset library.
+    StartTool({kStamp, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+               DirectToolStart::AcceptAndEndAll});
+}
+
+void MainWindow::OnBeginDuplicate()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr ||
+        !m_pCurrentContext->GetToolManager()->CanActivateTool(kDuplicate, nullptr)) {
+        return;
+    }
+    // The duplicate of a single live mesh is a snapshot.
+    const Scene::ObjectList vSelection = m_pCurrentContext->GetScene()->GetSelection();
+    std::unique_ptr<ToolInitializer> pInitializer;
+    if (vSelection.size() == 1 && std::dynamic_pointer_cast<LiveMeshSO>(vSelection[0]) != nullptr) {
+        pInitializer = std::make_unique<LiveMesh_DuplicateInitializer>();
+    }
+    StartTool({kDuplicate, false, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
+               DirectToolStart::LeaveRunning},
+              pInitializer.get());
+    ShowObjectBrowser();
+}
+
+void MainWindow::OnBeginCreatePivot()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    // A pivot is placed on the area picked with the face selection when one
+    // runs: its triangles are taken before the running tools end.
+    CreateOrientedElementTool_SelectionInitializer initializer;
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool())) {
+        initializer.m_Triangles = pSelection->GetSelectedTriangles();
+    }
+    StartTool({kCreatePivot, true, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
+               DirectToolStart::AcceptAndEndAll},
+              initializer.m_Triangles.empty() ? nullptr : &initializer);
+}
+
+void MainWindow::OnConfigureSceneUnits()
+{
+    if (IsPrxContextCurrent()) {
+        if (m_pScene3D != nullptr) {
+            m_pScene3D->ShowHotBox();
+        }
+        return;
+    }
+    StartTool({kUnits, false, DirectToolStart::AnyCount, DirectToolStart::NoObjects,
+               DirectToolStart::AcceptAndEndAll});
+}
+
+// ---- dispatching ------------------------------------------------------------------
+
+void MainWindow::OnBeginPlaneCut()
+{
+    if (m_pCurrentContext != nullptr && m_pCurrentContext->GetToolManager()->CanActivateTool(kFacePlanarCut, nullptr)) {
+        OnBeginFacePlanarCut();
+    } else {
+        OnBeginSOPlaneCut();
+    }
+}
+
+void MainWindow::OnBeginTransform()
+{
+    if (m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (pManager->CanActivateTool(kTransformSO, nullptr)) {
+        OnBeginSOTransform();
+    } else if (pManager->CanActivateTool(kFaceTransform, nullptr)) {
+        OnBeginFaceTransform();
+    }
+}
+
+// ---- deleting ---------------------------------------------------------------------
+
+void MainWindow::OnBeginDeleteSelected()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (pScene->GetObjects().empty()) {
+        return;
+    }
+    if (pManager->HasActiveTool() && pManager->GetActiveToolType() == static_cast<int32_t>(kFaceSelection)) {
+        OnBeginDiscard();
+        OnBeginSelection();
+    } else if (!pManager->HasActiveTool() && pScene->GetObjects().size() >= 2) {
+        OnBeginDeleteSelectedObjects();
+    }
+    if (!pScene->GetObjects().empty()) {
+        return;
+    }
+    InitializeUI(false);
+    UIManager::GetInstance()->DisableActionBar();
+    if (ObjectBrowserVisible()) {
+        OnToggleObjectBrowser();
+    }
+    if (m_pShowPrinterBedItem != nullptr && m_pShowPrinterBedItem->isChecked()) {
+        Config::GetInstance()->SetDrawPrintBed_FCView(false);
+    }
+    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance()) {
+        pDialog->ShowOverView(true);
+    }
+}
+
+void MainWindow::OnBeginDeleteSelectedObjects()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    const Scene::ObjectList vSelection = pScene->GetSelection();
+    for (const auto& pObject : vSelection) {
+        pScene->RemoveSceneObject(pObject);
+    }
+    UsageCaptureManager::GetInstance()->ToolStarted(QStringLiteral("OnDeleteSelectedObjects"));
+    m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+    m_pScene3D->InvalidateView(true);
+}
+
+// ---- starts from the face selection ---------------------------------------------
+
+void MainWindow::BeginToolFromFaceSelection(const std::shared_ptr<SceneUIContext>& pContext, unsigned int nTool,
+                                            const std::shared_ptr<ToolSequenceAction>& pSequenceAction,
+                                            std::unique_ptr<ToolInitializer> pExtraInitializer)
+{
+    const std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
+    if (!pManager->CanActivateTool(nTool, nullptr)) {
+        return;
+    }
+    const auto pSelectionTool = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool());
+    if (pSelectionTool == nullptr) {
+        return;
+    }
+    const ToolManager::ObjectList vSelection = pContext->GetScene()->GetSelection();
+    if (vSelection.size() != 1) {
+        return;
+    }
+    ToolInitializerSequence sequence;
+    sequence.Add(new FromFaceSelectionTool_Initializer(pSelectionTool));
+    sequence.Add(pExtraInitializer.release());
+    pManager->ActivateTool(nTool, vSelection, &sequence, pSequenceAction, false);
+}
+
+namespace {
+
+enum AfterSelectionStart
+{
+    NoRestore,
+    RestoreSelection
+};
+
+// A face-selection start of the window: silent without the 3D view.
+void StartFromFaceSelection(MainWindow& window, unsigned int nTool, AfterSelectionStart eAfter,
+                            std::unique_ptr<ToolInitializer> pExtraInitializer = nullptr)
+{
+    const std::shared_ptr<SceneUIContext> pContext = window.GetSceneUIContext();
+    if (window.GetGraphicsViewScene() == nullptr || pContext == nullptr) {
+        return;
+    }
+    std::shared_ptr<ToolSequenceAction> pRestore;
+    if (eAfter == RestoreSelection) {
+        pRestore = std::make_shared<RestoreSelectionSequenceAction>();
+    }
+    window.BeginToolFromFaceSelection(pContext, nTool, pRestore, std::move(pExtraInitializer));
+}
+
+}  // namespace
+
+#define FC_SELECTION_START(SLOT, TOOL, AFTER) \
+    void MainWindow::SLOT() { StartFromFaceSelection(*this, TOOL, AFTER); }
+
+FC_SELECTION_START(OnBeginBridge, kBridge, RestoreSelection)
+FC_SELECTION_START(OnBeginCreateFaceGroup, kCreateFaceGroup, NoRestore)
+FC_SELECTION_START(OnBeginDeform, kDeform, RestoreSelection)
+FC_SELECTION_START(OnBeginExtract, kExtract, RestoreSelection)
+FC_SELECTION_START(OnBeginExtrude, kExtrude, RestoreSelection)
+FC_SELECTION_START(OnBeginFacePlanarCut, kFacePlanarCut, NoRestore)
+FC_SELECTION_START(OnBeginFaceTransform, kFaceTransform, RestoreSelection)
+FC_SELECTION_START(OnBeginFaceVariationalMove, kFaceVariationalMove, RestoreSelection)
+FC_SELECTION_START(OnBeginFitPrimitive, kFitPrimitive, RestoreSelection)
+FC_SELECTION_START(OnBeginHair, kHair, NoRestore)
+FC_SELECTION_START(OnBeginHandle, kHandle, RestoreSelection)
+FC_SELECTION_START(OnBeginJoinBoundary, kJoinBoundary, RestoreSelection)
+FC_SELECTION_START(OnBeginOffset, kOffset, RestoreSelection)
+FC_SELECTION_START(OnBeginReduce, kReduce, RestoreSelection)
+FC_SELECTION_START(OnBeginRemesh, kRemesh, RestoreSelection)
+FC_SELECTION_START(OnBeginReplace, kReplace, RestoreSelection)
+FC_SELECTION_START(OnBeginSetUV, kSetUV, RestoreSelection)
+FC_SELECTION_START(OnBeginSmooth, kSmooth, RestoreSelection)
+FC_SELECTION_START(OnBeginSmoothBoundary, kSmoothBoundary, RestoreSelection)
+FC_SELECTION_START(OnBeginStitchBoundary, kStitchBoundary, NoRestore)
+
+#undef FC_SELECTION_START
+
+void MainWindow::OnBeginAlignToTarget()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    if (m_pCurrentContext->GetScene()->GetTargetSO() == nullptr) {
+        ShowOkMessage(tr("No target surface set"),
+                      tr("Please set target surface using the Object Browser or the Actions menu."));
+        return;
+    }
+    StartFromFaceSelection(*this, kAlignToTarget, RestoreSelection);
+}
+
+void MainWindow::OnBeginAttractToTarget()
+{
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    if (pScene->GetObjects().size() < 2) {
+        ShowOkMessage(tr("Not enough objects"),
+                      tr("Surfaces can only be attracted towards different surfaces present in the scene."));
+        return;
+    }
+    if (pScene->GetTargetSO() == nullptr) {
+        ShowOkMessage(tr("No target surface set"),
+                      tr("Please set target surface using the Object Browser or the Actions menu."));
+        return;
+    }
+    StartFromFaceSelection(*this, kAttractToTarget, RestoreSelection);
+}
+
+void MainWindow::OnBeginClearFaceGroup()
+{
+    StartFromFaceSelection(*this, kCreateFaceGroup, NoRestore, std::make_unique<SetClearGroupTool_Initializer>());
+}
+
+void MainWindow::OnBeginDiscard()
+{
+    StartFromFaceSelection(*this, kDiscard, NoRestore);
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->InvalidateView(true);
+    }
+}
+
+void MainWindow::OnBeginFlipNormals()
+{
+    StartFromFaceSelection(*this, kFlipNormals, NoRestore);
+    if (m_pScene3D != nullptr) {
+        m_pScene3D->InvalidateView(true);
+    }
+}
+
+void MainWindow::OnBeginSeparate()
+{
+    if (m_pScene3D == nullptr) {
+        return;
+    }
+    StartFromFaceSelection(*this, kSeparate, NoRestore);
+    ShowObjectBrowser();
+}
+
+void MainWindow::OnBeginTestPythonMeshEdit()
+{
+    if (m_pCurrentContext == nullptr || m_pCurrentContext->GetScene()->GetSelection().empty()) {
+        return;
+    }
+    StartFromFaceSelection(*this, kPythonMeshEdit, NoRestore);
+}
+
+}  // namespace fc

@@ -1,0 +1,810 @@
+// The 3D view's scene: construction, the contexts, repaints and the render
+// loop. Input routing and camera operations are in
+// GraphicsViewScene3DInput.cpp and GraphicsViewScene3DCamera.cpp.
+
+#include "qtui/view/GraphicsViewScene3D.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QGLFramebufferObject>
+#include <QGLContext>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <cmath>
+
+#include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "base/DebugAssert.h"
+#include "base/DebugGeometry.h"
+#include "core/PersistentBrushSettingsManager.h"
+#include "qtui/view/fcFrameBufferManager.h"
+#include "geometry/GLDraw.h"
+#include "libgui/toolui/InteractionHandler.h"
+#include "core/OpenGLManager.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "libgui/contexts/SceneUIContextRegistrations.h"
+#include "libgui/renderers/ToolRenderer.h"
+#include "libraries/ShaderLibrary.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "platform/GLApi.h"
+#include "prx/model/PrinterBed.h"
+#include "sg/LiveAnalysisManager.h"
+#include "sg/LiveMeshManager.h"
+#include "sg/Renderer.h"
+#include "spatial/ViewFrustum.h"
+#include "sys/AbstractUI.h"
+#include "sys/Config.h"
+#include "sys/SpaceInputDevice.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+namespace {
+
+// Tool type ids whose tools want the view's background transparent.
+constexpr int MakePartToolType = 28;
+constexpr int MakeSolidPartToolType = 29;
+// What the scene sends with the added flag (4) for the first object of an empty scene.
+constexpr SOChangedFlagSet FirstObjectAddedFlag = 16;
+
+void ColorToFloats(const QColor& color, float v[4])
+{
+    qreal r = 0, g = 0, b = 0, a = 1;
+    color.getRgbF(&r, &g, &b, &a);
+    v[0] = static_cast<float>(r);
+    v[1] = static_cast<float>(g);
+    v[2] = static_cast<float>(b);
+    v[3] = static_cast<float>(a);
+}
+
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCollection>& pContexts)
+    : QGraphicsScene(nullptr),
+      m_pContexts(pContexts),
+      m_pCamera(std::make_shared<xgm::Camera>()),
+      m_pFrameBufferManager(std::make_shared<FCAppFrameBufferManager>())
+{
+    m_pFrameBufferManager->SetScene(this);
+    if (std::shared_ptr<SceneUIContext> pMain = m_pContexts->GetContext(SceneUIContextCollection::MainContextName)) {
+        SetUpMainContext(pMain);
+    }
+    if (std::shared_ptr<SceneUIContext> pPrint = m_pContexts->GetContext(SceneUIContextCollection::PrintContextName)) {
+        SetUpPrintContext(pPrint);
+    }
+    // The registry attaches the view to the active context only: its scene's
+    // and tool manager's notifications repaint the view, and the view listens
+    // to that scene, until the next switch.
+    m_pContexts->SetGraphicsScene(this);
+
+    // A frame refused while a modal box or a file operation had the render
+    // loop frozen is drawn once the loop thaws: nothing else may ask for one
+    // (the box may have hidden no part of the view, or the scene changed
+    // behind it), and the view would go on showing the frame from before.
+    std::weak_ptr<GraphicsViewScene3D*> pAliveForThaw = m_pAliveToken;
+    m_vConnections.emplace_back(OpenGLManager::Get()->GetThawedSignal().Connect([pAliveForThaw] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pAliveForThaw] {
+                std::shared_ptr<GraphicsViewScene3D*> p = pAliveForThaw.lock();
+                if (p != nullptr && (*p)->m_bFrameRefusedWhileFrozen) {
+                    (*p)->m_bFrameRefusedWhileFrozen = false;
+                    (*p)->update();
+                }
+            },
+            Qt::QueuedConnection);
+    }));
+
+    // The 3D mouse: its button fits the view, its motion moves the camera. The
+    // device's signals cannot be disconnected, so the slots hold the scene
+    // weakly through a token that dies with it.
+    std::weak_ptr<GraphicsViewScene3D*> pAlive = m_pAliveToken;
+    SpaceInputDevice::ButtonSignal().Connect([pAlive] {
+        if (std::shared_ptr<GraphicsViewScene3D*> p = pAlive.lock()) {
+            (*p)->ReCenterView();
+        }
+    });
+    SpaceInputDevice::MotionSignal().Connect([pAlive](double tx, double ty, double tz, double rx, double ry,
+                                                      double rz) {
+        if (std::shared_ptr<GraphicsViewScene3D*> p = pAlive.lock()) {
+            (*p)->OnSpaceDeviceMotion(tx, ty, tz, rx, ry, rz);
+        }
+    });
+
+    Config* pConfig = Config::GetInstance();
+    m_nNavigationMode = pConfig->GetNavigationMode() == 1 ? 1 : 0;
+
+    connect(this, &QGraphicsScene::sceneRectChanged, this, &GraphicsViewScene3D::onSceneRectChanged);
+    m_RepeatTimer.setInterval(10);
+    m_RepeatTimer.setSingleShot(false);
+    connect(&m_RepeatTimer, &QTimer::timeout, this, &GraphicsViewScene3D::onRepeatTimerTimeout);
+}
+
+GraphicsViewScene3D::~GraphicsViewScene3D()
+{
+    m_pAliveToken.reset();
+    m_vConnections.clear();
+    if (m_pContexts->GetGraphicsScene() == this) {
+        m_pContexts->SetGraphicsScene(nullptr);
+    }
+    DeleteFrameCache();
+}
+
+void GraphicsViewScene3D::SetUpMainContext(const std::shared_ptr<SceneUIContext>& pContext)
+{
+    m_pCurrentContext = pContext;
+    pContext->GetToolManager()->SetBrushSettingsManager(PersistentBrushSettingsManager::GetSharedInstance());
+    RunSceneUIContextRegistrations(*pContext);
+    m_fMoveScale = 1.0f;
+    m_bResetCachesOnNextFrame = false;
+
+    pContext->GetToolManager()->SetImageRenderer(m_pFrameBufferManager);
+    pContext->GetToolManager()->SetCamera(m_pCamera);
+    if (std::shared_ptr<LiveAnalysisManager> pAnalyses = pContext->GetLiveAnalysisManager()) {
+        pAnalyses->SetCamera(m_pCamera);
+        // Results come from the analysis thread, which only posts a repaint to
+        // the UI thread; there the token tells whether the scene still exists.
+        std::weak_ptr<GraphicsViewScene3D*> pAlive = m_pAliveToken;
+        m_vConnections.emplace_back(pAnalyses->GetAnalysisChangedSignal().Connect([pAlive] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [pAlive] {
+                    if (std::shared_ptr<GraphicsViewScene3D*> p = pAlive.lock()) {
+                        (*p)->RepaintKeepingCaches();
+                    }
+                },
+                Qt::QueuedConnection);
+        }));
+        pAnalyses->StartBackgroundThread();
+    }
+    if (std::shared_ptr<LiveMeshManager> pLiveMeshes = pContext->GetLiveMeshManager()) {
+        pLiveMeshes->StartThreads();
+    }
+
+}
+
+void GraphicsViewScene3D::SetUpPrintContext(const std::shared_ptr<SceneUIContext>& pContext)
+{
+    RunSceneUIContextRegistrations(*pContext);
+    pContext->GetToolManager()->SetImageRenderer(m_pFrameBufferManager);
+    pContext->GetToolManager()->SetCamera(m_pCamera);
+}
+
+bool GraphicsViewScene3D::IsPrintContextActive() const
+{
+    return m_pContexts->GetActiveContextName() == SceneUIContextCollection::PrintContextName;
+}
+
+// ---- repaints ----------------------------------------------------------------------------------
+
+void GraphicsViewScene3D::RepaintKeepingCaches()
+{
+    update();
+    m_bResetCachesOnNextFrame = false;
+}
+
+void GraphicsViewScene3D::InvalidateView(bool bResetCaches)
+{
+    update();
+    m_bResetCachesOnNextFrame = bResetCaches;
+    if (bResetCaches && m_pCurrentContext != nullptr) {
+        if (std::shared_ptr<SceneRenderer> pSceneRenderer = m_pCurrentContext->GetSceneRenderer()) {
+            pSceneRenderer->OnSettingsChanged();
+        }
+        m_pCurrentContext->GetToolManager()->NotifyViewInvalidated();
+    }
+}
+
+void GraphicsViewScene3D::OnCameraChanged()
+{
+    if (m_pCurrentContext != nullptr) {
+        m_pCurrentContext->GetToolManager()->NotifyCameraChanged();
+        if (std::shared_ptr<SceneRenderer> pSceneRenderer = m_pCurrentContext->GetSceneRenderer()) {
+            pSceneRenderer->OnCameraChanged();
+        }
+    }
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::SetColorScheme(const VisualScheme& scheme)
+{
+    m_ColorScheme = scheme;
+    ApplyColorScheme();
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::ApplyColorScheme()
+{
+    if (m_pRenderer == nullptr) {
+        return;
+    }
+    m_pRenderer->m_MainColor = m_ColorScheme.MainColor;
+    m_pRenderer->m_BackColor = m_ColorScheme.BackColor;
+    m_pRenderer->m_WireframeColor = m_ColorScheme.WireframeColor;
+    m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor;
+    m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor;
+}
+
+void GraphicsViewScene3D::OnToolStackChanged()
+{
+    RepaintKeepingCaches();
+}
+
+void GraphicsViewScene3D::OnActiveToolChanged()
+{
+    RepaintKeepingCaches();
+}
+
+void GraphicsViewScene3D::OnToolManagerUpdated()
+{
+    RepaintKeepingCaches();
+}
+
+void GraphicsViewScene3D::onSceneRectChanged(const QRectF& rect)
+{
+    m_SceneRect = rect;
+    SetupView(true);
+    OnCameraChanged();
+}
+
+// ---- scene listener --------------------------------------------------------------------------
+
+void GraphicsViewScene3D::OnSceneCleared()
+{
+    if (IsPrintContextActive()) {
+        return;
+    }
+    m_pCurrentContext->GetToolManager()->DeactivateAllTools();
+    if (Config::GetInstance()->GetResetCameraOnNewScene()) {
+        m_CameraHistory.Clear();
+        ResetCameraToStart();
+        m_pCamera->ResetOrbitAngles();
+        m_pCamera->UpdateOrthoExtents();
+    }
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, SOChangedFlagSet flags)
+{
+    m_vSelectionClickCache.clear();
+    if (IsPrintContextActive()) {
+        return;
+    }
+    if ((flags & FirstObjectAddedFlag) != 0) {
+        if (!m_bMainViewShowsPrintBed) {
+            prx::InitializePrinterBed();
+        }
+        m_bMainViewShowsPrintBed = true;
+        const Wm4::AxisAlignedBox3f box = VisibleBounds();
+        UpdateMoveScale(box);
+        if (Config::GetInstance()->GetResetCameraOnNewScene()) {
+            ResetCameraAround(box);
+        }
+    } else if ((flags & SORemoved) != 0) {
+        ShowObjectBrowserFromView();
+    } else if ((flags & SOAdded) != 0) {
+        // A second object makes the browser worth showing; decals are not listed in it.
+        const std::shared_ptr<Scene> pScene = m_pContexts->GetActiveContext()->GetScene();
+        if (pScene != nullptr && pScene->GetObjects().size() >= 2 && !pScene->IsDecal(pObject)) {
+            ShowObjectBrowserFromView();
+        }
+    }
+    InvalidateView(true);
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+void GraphicsViewScene3D::RestoreSettings()
+{
+    fcLog::Printf("[GraphicsViewScene3D::RestoreSettings] Selected shader name is [%s]\n",
+                  Config::GetInstance()->GetActiveShaderName().toUtf8().constData());
+    if (!m_bGLInitialized) {
+        initializeGL();
+    }
+}
+
+void GraphicsViewScene3D::SetActiveShader(const std::shared_ptr<ShaderLibraryItem>& pItem)
+{
+    if (pItem == nullptr) {
+        return;
+    }
+    if (m_pRenderer != nullptr) {
+        m_pRenderer->SetActiveShader(pItem);
+    }
+    Config::GetInstance()->SetSelectedShaderName(pItem->GetName());
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::ToggleWireframe()
+{
+    if (m_pRenderer == nullptr) {
+        return;
+    }
+    m_pRenderer->m_bDrawWireframe = !m_pRenderer->m_bDrawWireframe;
+    m_pRenderer->MarkStateChanged();
+    OnCameraChanged();
+}
+
+void GraphicsViewScene3D::ToggleBoundaryInfo()
+{
+    if (m_pRenderer == nullptr) {
+        return;
+    }
+    m_pRenderer->m_bShowBoundaryEdges = !m_pRenderer->m_bShowBoundaryEdges;
+    m_pRenderer->m_bShowNonManifoldEdges = m_pRenderer->m_bShowBoundaryEdges;
+    m_pRenderer->MarkStateChanged();
+    OnCameraChanged();
+}
+
+void GraphicsViewScene3D::SetAdvancedOpenGLEnabled(bool bEnabled)
+{
+    m_bUseBlit = m_bHaveBlit && bEnabled;
+    m_bUseFrameCache = m_bHaveFBO && bEnabled;
+    DeleteFrameCache();
+    if (m_pRenderer != nullptr) {
+        m_pRenderer->SetShadersEnabled(bEnabled);
+    }
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::DisableAdvancedOpenGL(const char* pReason)
+{
+    fcLog::Printf("  [GraphicsViewScene3D::initializeGL] disabling Advanced OpenGL because %s", pReason);
+    m_bUseBlit = false;
+    m_bUseFrameCache = false;
+    DeleteFrameCache();
+    m_pRenderer->SetShadersEnabled(false);
+    InvalidateView(true);
+}
+
+void GraphicsViewScene3D::DeleteFrameCache()
+{
+    delete m_pFrameCache;
+    m_pFrameCache = nullptr;
+}
+
+// ---- GL set-up -------------------------------------------------------------------------------------
+
+void GraphicsViewScene3D::initializeGL()
+{
+    fcLog::Printf("[System Information] %s", xgm::AbstractUI::GetSystemInfoString().toUtf8().constData());
+
+    // The platform's framebuffer capabilities need a current context, so they
+    // are read here rather than at construction.
+    m_bHaveBlit = QGLFramebufferObject::hasOpenGLFramebufferBlit();
+    m_bHaveFBO = QGLFramebufferObject::hasOpenGLFramebufferObjects();
+    m_bUseBlit = m_bHaveBlit;
+    m_bUseFrameCache = m_bHaveFBO;
+    fcLog::Printf("  [GraphicsViewScene3D] [HaveGLBlit %d   HaveGLFBO %d]", m_bHaveBlit ? 1 : 0, m_bHaveFBO ? 1 : 0);
+
+    fcLog::Printf("  [GraphicsViewScene3D::initializeGL] Creating Camera");
+    ResetCameraToStart();
+
+    fcLog::Printf("  [GraphicsViewScene3D::initializeGL] Creating Renderer");
+    m_pRenderer = std::make_unique<Renderer>(m_pCamera);
+    m_pRenderer->SetForceFaceNormals(false);
+    m_pRenderer->SetShowBoundaryEdges(true);
+    m_pRenderer->SetShowNonManifoldEdges(false);
+    m_pRenderer->SetWireframeEnabled(false);
+    m_pRenderer->m_bRenderingToFrameCache = false;
+    m_pRenderer->SetLineWidth(Config::GetInstance()->GetWireframeLineWidth());
+    ApplyColorScheme();
+
+    LogGLErrors("  [GraphicsViewScene3D::initializeGL] before PreInitialize,", true, false);
+    m_pRenderer->Initialize();
+    if (!m_pRenderer->m_bShadersAvailable) {
+        DisableAdvancedOpenGL("Shaders are not available");
+    }
+
+    fcLog::Printf("  [GraphicsViewScene3D::initializeGL] Initializing OpenGL State");
+    LogGLErrors("  [GraphicsViewScene3D::initializeGL] before SetupState,", true, false);
+    SetupState();
+    fcLog::Printf("     [GraphicsViewScene3D::initializeGL] done SetupState()");
+
+    if (Config::GetInstance()->IsBasicRendering()) {
+        DisableAdvancedOpenGL("Basic Rendering mode is enabled");
+    }
+    fcLog::Printf("     [GraphicsViewScene3D::initializeGL] done configuring Advanced OpenGL");
+    xgm::LoadGLSecondaryColor();
+    LogGLErrors("  [GraphicsViewScene3D::initializeGL] done,", true, false);
+    m_bGLInitialized = true;
+}
+
+void GraphicsViewScene3D::SetupState()
+{
+    xgm::GL().Enable(GL_DEPTH_TEST);
+    LogGLErrors("  [GraphicsViewScene3D::SetupState]", true, false);
+}
+
+void GraphicsViewScene3D::SetupView(bool bResize)
+{
+    xgm::IGLApi& gl = xgm::GL();
+    if (!bResize) {
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+    }
+    if (bResize) {
+        m_pCamera->SetViewport(0, 0, static_cast<int>(m_SceneRect.width()), static_cast<int>(m_SceneRect.height()));
+    }
+
+    Wm4::AxisAlignedBox3f box = VisibleBounds();
+    const Wm4::Vector3f vCenter = 0.5f * (Wm4::Vector3f(box.Min[0], box.Min[1], box.Min[2]) +
+                                          Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2]));
+    const float fDiagonal = (Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2]) -
+                             Wm4::Vector3f(box.Min[0], box.Min[1], box.Min[2]))
+                                .Length();
+    Wm4::Vector3f vEye, vX, vY, vZ;
+    m_pCamera->GetDrawnFrame(vEye, vX, vY, vZ);
+    const float fEyeDistance = (vCenter - vEye).Length();
+
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    m_pCamera->GetViewport(vx, vy, vw, vh);
+    const float fAspect = vh > 0 ? static_cast<float>(vw) / static_cast<float>(vh) : 1.0f;
+    m_pCamera->SetPerspectiveEnabled(!Config::GetInstance()->GetEnableOrthoCamera());
+    m_pCamera->SetPerspective(30.0f, fAspect, 0.01f, fEyeDistance + 1.5f * fDiagonal);
+    if (!bResize) {
+        m_pCamera->ApplyGL();
+        LogGLErrors("  [GraphicsViewScene3D::SetupView]", true, false);
+    }
+}
+
+bool GraphicsViewScene3D::ShouldDrawPrintBed(bool bForce) const
+{
+    Config* pConfig = Config::GetInstance();
+    if (IsPrintContextActive()) {
+        return bForce || pConfig->GetDrawPrintBed();
+    }
+    return m_bMainViewShowsPrintBed && pConfig->GetDrawPrintBed_FCView();
+}
+
+bool GraphicsViewScene3D::UseTransparentBackground() const
+{
+    if (Config::GetInstance()->GetDrawTransparentBackground()) {
+        return true;
+    }
+    const int nType = m_pCurrentContext->GetToolManager()->GetActiveToolType();
+    return nType == MakePartToolType || nType == MakeSolidPartToolType;
+}
+
+void GraphicsViewScene3D::DrawBackgroundGradient(bool bTransparent)
+{
+    Config* pConfig = Config::GetInstance();
+    ColorToFloats(pConfig->GetBackgroundColorBottom(), m_vBackgroundBottom);
+    ColorToFloats(pConfig->GetBackgroundColor(), m_vBackgroundTop);
+
+    xgm::IGLApi& gl = xgm::GL();
+    if (bTransparent) {
+        m_vBackgroundBottom[3] = 0.0f;
+        m_vBackgroundTop[3] = 0.0f;
+        gl.ClearColor(1, 1, 1, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.PushAttrib(GL_ENABLE_BIT);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_BLEND);
+    m_pRenderer->Begin2DOverlay(true);
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    m_pCamera->GetViewport(vx, vy, vw, vh);
+    gl.Begin(GL_QUADS);
+    gl.Color4fv(m_vBackgroundTop);
+    gl.Vertex3f(0, 0, 0);
+    gl.Vertex3f(static_cast<float>(vw), 0, 0);
+    gl.Color4fv(m_vBackgroundBottom);
+    gl.Vertex3f(static_cast<float>(vw), static_cast<float>(vh), 0);
+    gl.Vertex3f(0, static_cast<float>(vh), 0);
+    gl.End();
+    m_pRenderer->End2DOverlay();
+    gl.PopAttrib();
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+}
+
+// ---- frame cache -------------------------------------------------------------------------------------
+
+void GraphicsViewScene3D::initializeFrameCache()
+{
+    if (!m_bUseFrameCache) {
+        m_pFrameCache = nullptr;
+        return;
+    }
+    if (m_pFrameCache == nullptr && QGLContext::currentContext() == nullptr) {
+        lgDebugBreak();
+    }
+    const QSize size = m_SceneRect.size().toSize();
+    if (m_pFrameCache != nullptr && m_pFrameCache->size() == size) {
+        return;
+    }
+    DeleteFrameCache();
+    if (size.isEmpty()) {
+        return;
+    }
+    fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] Trying to create FBO with type CombinedDepthStencil...");
+    QGLFramebufferObjectFormat format;
+    format.setAttachment(QGLFramebufferObject::CombinedDepthStencil);
+    format.setTextureTarget(GL_TEXTURE_2D);
+    format.setInternalTextureFormat(GL_RGBA8);
+    if (Config::GetInstance()->GetEnableMultiSampling()) {
+        format.setSamples(4);
+    }
+    m_pFrameCache = MakeFramebuffer(size, format);
+    if (m_pFrameCache == nullptr) {
+        fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] Failed! returned NULL. Trying standard Depth "
+                      "attachment...");
+        QGLFramebufferObjectFormat depthFormat;
+        depthFormat.setAttachment(QGLFramebufferObject::Depth);
+        depthFormat.setTextureTarget(GL_TEXTURE_2D);
+        depthFormat.setInternalTextureFormat(GL_RGBA);
+        m_pFrameCache = MakeFramebuffer(size, depthFormat);
+        if (m_pFrameCache == nullptr) {
+            fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] Failed! returned NULL. Disabling FBOs...");
+            m_bUseFrameCache = false;
+        }
+    }
+    if (m_pFrameCache != nullptr) {
+        ++m_nFrameCacheCreations;
+        fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] framebuffer created.");
+    } else {
+        fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] giving up on FBO creation.");
+    }
+    LogGLErrors("  [GraphicsViewScene3D::initializeFrameCache]", true, false);
+}
+
+QGLFramebufferObject* GraphicsViewScene3D::MakeFramebuffer(const QSize& size, const QGLFramebufferObjectFormat& format)
+{
+    if (m_FramebufferFactory) {
+        return m_FramebufferFactory(size, format);
+    }
+    return new QGLFramebufferObject(size, format);
+}
+
+bool GraphicsViewScene3D::drawLastFrame()
+{
+    if (m_pFrameCache == nullptr || !m_pFrameCache->isValid()) {
+        return false;
+    }
+    const int nWidth = static_cast<int>(m_SceneRect.width());
+    const int nHeight = static_cast<int>(m_SceneRect.height());
+    if (m_bUseBlit) {
+        const QRect rect(0, 0, nWidth, nHeight);
+        QGLFramebufferObject::blitFramebuffer(nullptr, rect, m_pFrameCache, rect,
+                                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        if (!LogGLErrors("  [GraphicsViewScene3D::drawLastFrame blit]", true, false)) {
+            return true;
+        }
+        fcLog::Printf("  [GraphicsViewScene3D::drawLastFrame] blit failed, falling back to textured quad");
+        m_bHaveBlit = false;
+        m_bUseBlit = false;
+    }
+    if (m_pFrameCache->texture() == 0) {
+        return false;
+    }
+    xgm::IGLApi& gl = xgm::GL();
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    m_pCamera->GetViewport(vx, vy, vw, vh);
+    gl.PushAttrib(GL_ENABLE_BIT);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Ortho(vx, vx + vw, vy, vy + vh, -1, 1);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, m_pFrameCache->texture());
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    gl.Color4f(1, 1, 1, 1);
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(0, 0);
+    gl.Vertex3f(static_cast<float>(vx), static_cast<float>(vy), 0);
+    gl.TexCoord2f(1, 0);
+    gl.Vertex3f(static_cast<float>(vx + vw), static_cast<float>(vy), 0);
+    gl.TexCoord2f(1, 1);
+    gl.Vertex3f(static_cast<float>(vx + vw), static_cast<float>(vy + vh), 0);
+    gl.TexCoord2f(0, 1);
+    gl.Vertex3f(static_cast<float>(vx), static_cast<float>(vy + vh), 0);
+    gl.End();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopAttrib();
+    LogGLErrors("  [GraphicsViewScene3D::drawLastFrame fbo]", true, false);
+    return true;
+}
+
+// ---- the render loop ---------------------------------------------------------------------------------
+
+void GraphicsViewScene3D::drawBackground(QPainter* pPainter, const QRectF&)
+{
+    OpenGLManager* pManager = OpenGLManager::Get();
+    if (pManager->IsRenderLoopFrozen()) {
+        fcLog::DebugPrintf("[GraphicsViewScene3D::drawBackground] render loop frozen\n");
+        m_bFrameRefusedWhileFrozen = true;
+        return;
+    }
+    if (pManager->IsInRenderLoop()) {
+        fcLog::DebugPrintf("[GraphicsViewScene3D::drawBackground] tried to re-enter render loop - not allowed!\n");
+        return;
+    }
+    const bool bMultisample = Config::GetInstance()->GetEnableMultiSampling();
+    if (bMultisample) {
+        pManager->EnableMultisample();
+    }
+
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    gl.PushAttrib(0xfffff);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+
+    if (pPainter != nullptr && pPainter->paintEngine() != nullptr) {
+        const QPaintEngine::Type eType = pPainter->paintEngine()->type();
+        lgASSERT(eType == QPaintEngine::OpenGL || eType == QPaintEngine::OpenGL2);
+    }
+    if (!m_bGLInitialized) {
+        initializeGL();
+    }
+    pManager->BeginRenderLoop();
+    RenderFrame();
+    xgm::CheckGLError(false);
+    pManager->EndRenderLoop();
+
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.PopAttrib();
+    gl.PopClientAttrib();
+
+    pManager->HandleDeferredFreezeRenderLoopRequests();
+    if (bMultisample) {
+        pManager->DisableMultisample();
+    }
+}
+
+void GraphicsViewScene3D::RenderFrame()
+{
+    xgm::IGLApi& gl = xgm::GL();
+    initializeFrameCache();
+    const bool bCacheUsable = m_pFrameCache != nullptr && m_pFrameCache->isValid();
+
+    gl.Enable(GL_DEPTH_TEST);
+    LogGLErrors("  [GraphicsViewScene3D::SetupState]", true, false);
+    SetupView(false);
+    m_pRenderer->SetupHeadLight(m_fMoveScale);
+
+    const bool bTransparent = UseTransparentBackground();
+    DrawBackgroundGradient(bTransparent);
+    m_pRenderer->SetDrawSymmetryPlane(false);
+
+    // The live-analysis step of every frame.
+    std::shared_ptr<ToolManager> pToolManager = m_pCurrentContext->GetToolManager();
+    pToolManager->SetCamera(m_pCamera);
+    if (std::shared_ptr<LiveAnalysisManager> pAnalyses = m_pCurrentContext->GetLiveAnalysisManager()) {
+        pAnalyses->SetCamera(m_pCamera);
+    }
+
+    std::shared_ptr<SceneRenderer> pSceneRenderer = m_pCurrentContext->GetSceneRenderer();
+    std::shared_ptr<Tool> pTool = pToolManager->GetActiveTool();
+    bool bPartial = false;
+    bool bReuse = false;
+    if (pTool != nullptr) {
+        pTool->PreRender();
+        bPartial = pTool->HasChangedRegion();
+        std::shared_ptr<ToolRenderer> pToolRenderer = pSceneRenderer->FindToolRenderer(pTool);
+        bReuse = pToolRenderer != nullptr && pToolRenderer->CanReuseLastFrame();
+    } else {
+        bReuse = pSceneRenderer->IsCachedFrameCurrent();
+    }
+
+    m_pRenderer->m_bRenderingToFrameCache = bCacheUsable;
+    bool bScissored = false;
+    if (m_bResetCachesOnNextFrame) {
+        m_pRenderer->m_bRenderingToFrameCache = false;
+        m_bResetCachesOnNextFrame = false;
+        bReuse = false;
+        bPartial = false;
+    } else {
+        bScissored = bPartial && bCacheUsable && drawLastFrame();
+    }
+
+    if (bPartial && bScissored) {
+        xgm::ScreenBoundsAccumulator region;
+        region.SetView(m_pCamera->ComputeWorldToScreen());
+        pTool->GetChangedRegion(region);
+        const ScissorRect rect = ClampToViewport(region.GetScreenRect(true));
+        gl.Scissor(rect.x, rect.y, rect.nWidth, rect.nHeight);
+        gl.Enable(GL_SCISSOR_TEST);
+    } else {
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+
+    if (bReuse && bCacheUsable) {
+        drawLastFrame();
+        m_pRenderer->SetMaterial();
+        pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
+        m_pRenderer->EmptyHookB();
+    } else {
+        if (bCacheUsable) {
+            m_pFrameCache->bind();
+            DrawBackgroundGradient(bTransparent);
+        }
+        m_pRenderer->SetMaterial();
+        pSceneRenderer->RenderTools(m_pRenderer.get());
+        pSceneRenderer->RenderSceneObjects(m_pRenderer.get());
+        m_pRenderer->RunDeferredDraws(true);
+        if (bCacheUsable) {
+            m_pFrameCache->release();
+            drawLastFrame();
+            if (bScissored) {
+                gl.Disable(GL_SCISSOR_TEST);
+            }
+        }
+
+        pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
+        std::shared_ptr<InteractionHandler> pCapture = m_pInputCapture.lock();
+        const bool bCaptureDraws = pCapture != nullptr && pCapture->WantsCaptureRender();
+        if (bCaptureDraws) {
+            pCapture->RenderCapture(m_pRenderer.get());
+        }
+        if (xgm::AbstractUI::HasRootOverride()) {
+            DrawDebugGeometry(true);
+        }
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
+        if (bCaptureDraws) {
+            pCapture->RenderCaptureOnTop(m_pRenderer.get());
+        }
+        m_pRenderer->EmptyHookB();
+    }
+    if (xgm::AbstractUI::HasRootOverride()) {
+        DrawDebugGeometry(false);
+    }
+}
+
+GraphicsViewScene3D::ScissorRect GraphicsViewScene3D::ClampToViewport(const Wm4::AxisAlignedBox2f& rect) const
+{
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    m_pCamera->GetViewport(vx, vy, vw, vh);
+    auto clamp = [](float f, int lo, int hi) {
+        return static_cast<int>(std::max(static_cast<float>(lo), std::min(static_cast<float>(hi), f)));
+    };
+    const int x0 = clamp(rect.Min[0], vx, vx + vw);
+    const int x1 = clamp(rect.Max[0], vx, vx + vw);
+    const int y0 = clamp(rect.Min[1], vy, vy + vh);
+    const int y1 = clamp(rect.Max[1], vy, vy + vh);
+    return ScissorRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void GraphicsViewScene3D::DrawDebugGeometry(bool bSolids)
+{
+    if (bSolids) {
+        lgDebugDrawSpheres(8, 8);
+        lgDebugDrawCylinders();
+        lgDebugDrawBoxes();
+        return;
+    }
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_ENABLE_BIT | GL_POINT_BIT);
+    gl.Disable(GL_LIGHTING);
+    gl.PointSize(5.0f);
+    lgDebugDrawLines();
+    lgDebugDrawPoints();
+    gl.PopAttrib();
+}
+
+}  // namespace fc

@@ -1,0 +1,352 @@
+#pragma once
+// The 3D view's scene: turns the active scene UI context into pixels and Qt
+// input into tool input.
+//
+// A QGraphicsScene whose background is the whole OpenGL scene. The view
+// widget (SinglePaneGraphicsView) shows it with a QGLWidget viewport, and
+// every repaint runs the render loop in drawBackground:
+//
+//   refused while the OpenGL manager freezes the loop or is inside it
+//   -> state saved, GL set up on the first frame, frame cache (re)made
+//   -> background gradient, live analyses get the camera, the active tool's
+//      pre-render and whether the last frame can be reused
+//   -> either the cached path (last frame copied back, overlay and on-top
+//      passes only) or the full path (3D pass into the frame cache, which is
+//      then copied to the screen; a tool that changed only a region redraws
+//      inside a scissor rectangle over the copied frame)
+//   -> overlay and on-top passes, state restored, deferred freezes applied.
+//
+// The scene owns the view camera, the OpenGL renderer (made on the first
+// frame), the frame cache (a framebuffer object holding the last full 3D
+// frame), the camera history and the input state. Input: presses, drags and
+// the wheel navigate the camera (Alt, the middle button, or the right button
+// in navigation mode 1), go to a handler that captured the pointer, or go to
+// the active context's tool input handler; a press nothing takes selects the
+// object under the pointer, and repeated clicks on one spot cycle through the
+// objects stacked under it.
+//
+// UI thread only. Nothing in the constructor touches OpenGL.
+
+#include <QGraphicsScene>
+#include <QRectF>
+#include <QSize>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/History.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneHitInfo.h"
+#include "base/Signal.h"
+#include "qtui/view/InputEvent.h"
+#include "sys/VisualSchemeManager.h"
+#include "wm4/Wm4AxisAlignedBox2.h"
+#include "wm4/Wm4Vector2.h"
+#include "wm4/Wm4Vector3.h"
+
+class QGLFramebufferObject;
+class fcHotBox;
+class QGLFramebufferObjectFormat;
+class QTabletEvent;
+
+namespace fc {
+
+class FCAppFrameBufferManager;
+class InteractionHandler;
+class Renderer;
+class SceneObject;
+class SceneUIContext;
+class SceneUIContextCollection;
+class ShaderLibraryItem;
+class ToolManagerInputHandler;
+struct InteractionResult;
+
+class GraphicsViewScene3D : public QGraphicsScene, public Scene::IListener
+{
+    Q_OBJECT
+
+public:
+    enum NavigationKind
+    {
+        Orbit = 0,
+        Pan = 1,
+        Zoom = 2
+    };
+
+    /// Takes "Fennic" as the current context and "PRX" as the print context
+    /// and runs their registrations; then sets itself as the registry's view,
+    /// which attaches it to the active context only (its scene's listener,
+    /// repainted by its scene and tools) until the next switch. It clears
+    /// itself from the registry when it goes.
+    explicit GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCollection>& pContexts);
+    ~GraphicsViewScene3D() override;
+
+    /// Emitted when a release has been fully handled.
+    xgm::Signal<> m_InteractionEndedSignal;
+
+    // ---- repaints -----------------------------------------------------------------
+
+    /// Repaints the whole scene. The flag is what the next frame sees (a later
+    /// call before the repaint overwrites it); with true the next frame draws
+    /// everything afresh, and the scene renderer and the tools are told.
+    void InvalidateView(bool bResetCaches);
+    void InvalidateViewAndCaches() { InvalidateView(true); }
+    /// The tools, then the scene renderer, are told; then InvalidateView(true).
+    void OnCameraChanged();
+    virtual void OnToolStackChanged();
+    virtual void OnActiveToolChanged();
+    virtual void OnToolManagerUpdated();
+
+    // ---- contexts and camera ---------------------------------------------------
+
+    std::shared_ptr<xgm::Camera> GetCamera() const { return m_pCamera; }
+    /// What grabs this view's frame buffer; the tool managers of both contexts hold it.
+    std::shared_ptr<FCAppFrameBufferManager> GetFrameBufferManager() const { return m_pFrameBufferManager; }
+    std::shared_ptr<SceneUIContext> GetCurrentContext() const { return m_pCurrentContext; }
+    /// Nothing when the name is the active context's; otherwise shows that
+    /// context and places the camera around its objects.
+    void SwitchContext(const std::string& sName);
+    /// The renderer draws with the scheme's five colours (kept for a renderer
+    /// made later); the view is redrawn with its caches dropped.
+    void SetColorScheme(const VisualScheme& scheme);
+    /// Makes the hot box on first use; when it is hidden, gives it the
+    /// current context, centres it on the main window and shows it.
+    void ShowHotBox();
+    /// Null until the first ShowHotBox.
+    fcHotBox* GetHotBox() const { return m_pHotBox; }
+    /// Looks at the objects' box from a distance of 2.098 x its diagonal.
+    void ReCenterView();
+    void ReCenterViewIf(bool bDoIt)
+    {
+        if (bDoIt) {
+            ReCenterView();
+        }
+    }
+    /// Moves the camera in its image plane so that it looks at the surface
+    /// point under the last click; nothing without a hit.
+    void ReCenterViewAtCursor();
+    void CameraDolly(float fAmount);
+    void CameraPan(float fRight, float fUp);
+    void CameraFreeOrbit(float fDegreesAboutUp, float fDegreesAboutRight);
+    void CameraTurntable(float fAzimuthDegrees, float fElevationDegrees);
+    /// Nothing when eye and target are closer than 1e-5.
+    void SetCameraLookAt(const Wm4::Vector3f& vEye, const Wm4::Vector3f& vTarget, const Wm4::Vector3f& vUp);
+    void NextView();
+    void PreviousView();
+    void ClearCameraAnimation() { m_bNavigationStarted = false; }
+    void SetNavigationMode(int nMode) { m_nNavigationMode = nMode; }
+    int GetNavigationMode() const { return m_nNavigationMode; }
+    const History<xgm::Camera::CameraState>& GetCameraHistory() const { return m_CameraHistory; }
+    float GetMoveScale() const { return m_fMoveScale; }
+
+    // ---- rendering settings -------------------------------------------------------
+
+    /// Runs initializeGL when it has not run; needs the view's context current.
+    void RestoreSettings();
+    /// Draws with the shader-library item from now on and remembers its name
+    /// in the configuration.
+    void SetActiveShader(const std::shared_ptr<ShaderLibraryItem>& pItem);
+    void ToggleWireframe();
+    void ToggleBoundaryInfo();
+    /// Blit and frame cache follow the platform's capabilities and the flag;
+    /// the frame cache is dropped.
+    void SetAdvancedOpenGLEnabled(bool bEnabled);
+    /// Null until the first frame.
+    Renderer* GetRenderer() const { return m_pRenderer.get(); }
+
+    // ---- frame cache (used by the render loop and the view widget) ------------------
+
+    /// Makes or re-makes the frame cache when it is enabled and its size
+    /// differs from the scene rectangle.
+    void initializeFrameCache();
+    /// Copies the frame cache to the window framebuffer: by blit, or (when
+    /// the blit fails, for good) as a textured quad. False without a usable cache.
+    bool drawLastFrame();
+    QGLFramebufferObject* GetFrameCache() const { return m_pFrameCache; }
+    bool IsUsingFrameCache() const { return m_bUseFrameCache; }
+    bool IsUsingBlit() const { return m_bUseBlit; }
+    /// How many times the frame cache was made since construction.
+    int GetFrameCacheCreationCount() const { return m_nFrameCacheCreations; }
+    /// Whether the next frame draws everything afresh.
+    bool IsCacheResetPending() const { return m_bResetCachesOnNextFrame; }
+    /// Makes the frame cache's framebuffer objects (tests: one that fails);
+    /// an empty function restores the default, a new QGLFramebufferObject.
+    using FramebufferFactory = std::function<QGLFramebufferObject*(const QSize&, const QGLFramebufferObjectFormat&)>;
+    void SetFramebufferFactory(FramebufferFactory factory) { m_FramebufferFactory = std::move(factory); }
+
+    // ---- picking --------------------------------------------------------------------
+
+    /// The nearest object under the view position (mesh objects only when
+    /// asked), with its hit; empty without a hit.
+    std::shared_ptr<SceneObject> PickObjectAt(const Wm4::Vector2f& vPosition, bool bMeshOnly, SceneHitInfo& hit);
+    /// Where the ray through the position meets the horizontal plane through
+    /// the scene's world origin; false when it does not in front of the camera.
+    bool IntersectGroundPlane(const Wm4::Vector2f& vPosition, Wm4::Vector3f& vPoint);
+
+    // ---- input entry points ----------------------------------------------------------
+
+    virtual void OnMouseDown(const Wm4::Vector2f& vPosition);
+    virtual void OnMouseDrag(const Wm4::Vector2f& vPosition);
+    virtual void OnMouseUp(const Wm4::Vector2f& vPosition);
+    virtual void OnMouseMove(const Wm4::Vector2f& vPosition);
+    virtual void OnRepeatTick();
+    virtual void OnMouseDoubleClick(const Wm4::Vector2f& vPosition);
+    virtual void OnMouseDoubleClickDrag(const Wm4::Vector2f& vPosition);
+    virtual void OnMouseDoubleClickUp(const Wm4::Vector2f& vPosition);
+    virtual void NavigateCamera(const Wm4::Vector2f& vPosition, const Wm4::Vector2f& vMotion, int nKind, bool bPick);
+    virtual void NavigateCameraByDrag(const MouseEvent& event);
+    virtual void ZoomCamera(float fAmount);
+    /// Pen input the view widget hands on (Qt delivers tablet events to
+    /// widgets, not to graphics scenes): presses, moves and releases of the
+    /// pen become left-button input with the pen's pressure.
+    virtual void OnTabletEvent(QTabletEvent* pEvent);
+    /// While set, tablet events are refused.
+    void SetTabletInputOff(bool bOff) { m_bTabletInputOff = bOff; }
+    const MouseEvent& GetClickEvent() const { return m_ClickEvent; }
+    bool HasInputCapture() const { return !m_pInputCapture.expired(); }
+    /// A mouse button is held in the view or a pen is down on it.
+    bool IsMouseOrPenDown() const { return m_bMouseButtonDown || m_bPenDown; }
+
+    // ---- Scene::IListener -------------------------------------------------------------
+
+    void OnSceneCleared() override;
+    void OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, SOChangedFlagSet flags) override;
+
+public slots:
+    void onSceneRectChanged(const QRectF& rect);
+    void onHotBoxOrbitDragUpdated(QPoint curPos, QPoint lastPos, QPoint startPos);
+    void onHotBoxPanDragUpdated(QPoint curPos, QPoint lastPos, QPoint startPos);
+    void onHotBoxZoomDragUpdated(QPoint curPos, QPoint lastPos, QPoint startPos);
+    void onHotBoxCameraTransformEnd();
+    void onHotBoxFitviewClicked();
+    void onHotBoxRequestsRepaint(bool bNormalsModeModified, bool bColorsModeModified);
+    void onRepeatTimerTimeout();
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* pEvent) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* pEvent) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* pEvent) override;
+    /// The render loop.
+    void drawBackground(QPainter* pPainter, const QRectF& rect) override;
+
+private:
+    void ApplyColorScheme();
+    // Set-up of the contexts.
+    void SetUpMainContext(const std::shared_ptr<SceneUIContext>& pContext);
+    void SetUpPrintContext(const std::shared_ptr<SceneUIContext>& pContext);
+    bool IsPrintContextActive() const;
+
+    struct ScissorRect
+    {
+        int x;
+        int y;
+        int nWidth;
+        int nHeight;
+    };
+
+    // The render loop's steps.
+    void RepaintKeepingCaches();
+    void RenderFrame();
+    ScissorRect ClampToViewport(const Wm4::AxisAlignedBox2f& rect) const;
+    QGLFramebufferObject* MakeFramebuffer(const QSize& size, const QGLFramebufferObjectFormat& format);
+    void OnSpaceDeviceMotion(double tx, double ty, double tz, double rx, double ry, double rz);
+    void HotBoxNavigate(int nKind, const QPoint& current, const QPoint& last);
+    void initializeGL();
+    void SetupState();
+    void SetupView(bool bResize);
+    void DrawBackgroundGradient(bool bTransparent);
+    bool ShouldDrawPrintBed(bool bForce) const;
+    bool UseTransparentBackground() const;
+    void DisableAdvancedOpenGL(const char* pReason);
+    void DeleteFrameCache();
+    void DrawDebugGeometry(bool bSolids);
+
+    // Camera.
+    Wm4::AxisAlignedBox3f VisibleBounds() const;
+    void UpdateMoveScale(const Wm4::AxisAlignedBox3f& box);
+    void ResetCameraAround(const Wm4::AxisAlignedBox3f& box);
+    void ResetCameraToStart();
+    void PushCameraState();
+    bool PickPivotAt(const Wm4::Vector2f& vPosition);
+    void MoveCamera(int nKind, float dx, float dy);
+
+    // Input.
+    void UpdateModifiers(Qt::KeyboardModifiers modifiers);
+    void FillEvent(MouseEvent& event, bool bIsClickEvent, bool bPress, const Wm4::Vector2f& vPosition, bool bLeft,
+                   bool bMiddle, bool bRight, float fPressure);
+    void PressFill(MouseEvent& event, bool bIsClickEvent, const Wm4::Vector2f& vPosition, bool bLeft, bool bMiddle,
+                   bool bRight, float fPressure);
+    bool StartsNavigation(const MouseEvent& event) const;
+    /// Keeps the weak reference, sets the handler's capture flag and, for a
+    /// press, starts the hold-tick timer.
+    void InstallCapture(const InteractionResult& result, bool bStartRepeatTimer);
+    void ReleaseCapture();
+    void RepaintIfHandled(const InteractionResult& result);
+    void SelectionClick();
+    std::shared_ptr<ToolManagerInputHandler> InputHandler() const;
+
+    // ---- fields -----------------------------------------------------------------------
+    std::shared_ptr<SceneUIContext> m_pCurrentContext;
+    std::shared_ptr<SceneUIContextCollection> m_pContexts;
+    float m_vBackgroundBottom[4] = {0, 0, 0, 1};
+    float m_vBackgroundTop[4] = {0, 0, 0, 1};
+    bool m_bGLInitialized = false;
+    bool m_bHaveBlit = false;
+    bool m_bHaveFBO = false;
+    bool m_bUseBlit = false;
+    bool m_bUseFrameCache = false;
+    QRectF m_SceneRect;
+    QGLFramebufferObject* m_pFrameCache = nullptr;
+    int m_nFrameCacheCreations = 0;
+    bool m_bResetCachesOnNextFrame = false;
+    // A frame was asked for while the render loop was frozen.
+    bool m_bFrameRefusedWhileFrozen = false;
+    bool m_bTabletInputOff = false;
+    QTimer m_RepeatTimer;
+    std::weak_ptr<InteractionHandler> m_pInputCapture;
+    MouseEvent m_ClickEvent;
+    bool m_bMouseButtonDown = false;
+    bool m_bPenDown = false;
+    bool m_bPointerInsideView = false;
+    bool m_bDoubleClickState = false;
+    MouseEvent m_DoubleClickEvent;
+    bool m_bAltHeld = false;
+    bool m_bShiftHeld = false;
+    bool m_bCtrlHeld = false;
+    std::shared_ptr<xgm::Camera> m_pCamera;
+    std::shared_ptr<FCAppFrameBufferManager> m_pFrameBufferManager;
+    float m_fCameraDistance = 0.0f;
+    History<xgm::Camera::CameraState> m_CameraHistory;
+    bool m_bCameraChanged = false;
+    float m_fMoveScale = 1.0f;
+    int m_nNavigationMode = 0;
+    bool m_bNavigationStarted = false;
+    int m_nNavigationKind = Orbit;
+    bool m_bHavePivot = false;
+    Wm4::Vector3f m_vPivot{0.0f, 0.0f, 0.0f};
+    bool m_bRightDragNavigationArmed = false;
+    // Owned by its Qt parent, the view.
+    fcHotBox* m_pHotBox = nullptr;
+    std::vector<SceneHitInfo> m_vSelectionClickCache;
+    int m_nSelectionClickIndex = 0;
+    Wm4::Vector2f m_vLastClickPosition{0.0f, 0.0f};
+    std::unique_ptr<Renderer> m_pRenderer;
+    VisualScheme m_ColorScheme = VisualSchemeManager::GetInstance().GetScheme();
+    bool m_bMainViewShowsPrintBed = false;
+    std::vector<xgm::ScopedSignalConnection> m_vConnections;
+    FramebufferFactory m_FramebufferFactory;
+    // Held weakly by the 3D mouse's slots, which cannot be disconnected, and
+    // by the repaints the analysis thread posts; reset on the UI thread first
+    // thing in the destructor.
+    std::shared_ptr<GraphicsViewScene3D*> m_pAliveToken = std::make_shared<GraphicsViewScene3D*>(this);
+};
+
+}  // namespace fc

@@ -1,0 +1,191 @@
+#include "qtui/view/SinglePaneGraphicsView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGLWidget>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QTabletEvent>
+#include <QUrl>
+
+#include "SceneGraph/Scene.h"
+#include "geometry/GLDraw.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "sys/AbstractUI.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+namespace {
+
+const char* ProfileName(QGLFormat::OpenGLContextProfile eProfile)
+{
+    switch (eProfile) {
+    case QGLFormat::NoProfile:
+        return "NoProfile";
+    case QGLFormat::CoreProfile:
+        return "CoreProfile";
+    case QGLFormat::CompatibilityProfile:
+        return "CompatibilityProfile";
+    }
+    return "UNKNOWN PROFILE!";
+}
+
+void LogFormat(const QGLFormat& format)
+{
+    fcLog::Printf("[GLFormat Info] version %d.%d  profile %s", format.majorVersion(), format.minorVersion(),
+                  ProfileName(format.profile()));
+    fcLog::Printf("[GLFormat Info] doubleBuffer %d  depth %d:%d  alpha %d:%d  accum %d:%d  stencil %d:%d  "
+                  "multisample %d:%d  swapinterval %d",
+                  format.doubleBuffer() ? 1 : 0, format.depth() ? 1 : 0, format.depthBufferSize(),
+                  format.alpha() ? 1 : 0, format.alphaBufferSize(), format.accum() ? 1 : 0,
+                  format.accumBufferSize(), format.stencil() ? 1 : 0, format.stencilBufferSize(),
+                  format.sampleBuffers() ? 1 : 0, format.samples(), format.swapInterval());
+}
+
+bool HasFileData(const QMimeData* pData)
+{
+    return pData->hasUrls() || pData->hasFormat(SinglePaneGraphicsView::ShellFileContentsFormat);
+}
+
+}  // namespace
+
+const char* const SinglePaneGraphicsView::PartIdentifierFormat = "text/x-fennic-part-identifier";
+const char* const SinglePaneGraphicsView::ShaderIdentifierFormat = "text/x-fennic-Shader-identifier";
+const char* const SinglePaneGraphicsView::ShellFileContentsFormat =
+    "application/x-qt-windows-mime;value=\"FileContents\"";
+
+SinglePaneGraphicsView::SinglePaneGraphicsView(GraphicsViewScene3D* pScene, QWidget* pParent)
+    : QGraphicsView(pParent), m_pScene(pScene)
+{
+    QGLFormat format = QGLFormat::defaultFormat();
+    format.setAlpha(true);
+    if (Config::GetInstance()->GetEnableMultiSampling()) {
+        format.setSampleBuffers(true);
+        format.setSamples(4);
+    }
+    m_pGLWidget = new QGLWidget(format);
+    LogFormat(m_pGLWidget->format());
+
+    setViewport(m_pGLWidget);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setScene(m_pScene);
+    for (QWidget* pWidget : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_pGLWidget)}) {
+        pWidget->setAttribute(Qt::WA_OpaquePaintEvent);
+        pWidget->setAttribute(Qt::WA_NoSystemBackground);
+        pWidget->setAutoFillBackground(false);
+    }
+    setFrameStyle(0);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    // Drops reach the view through its viewport, which must take them too.
+    m_pGLWidget->setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+SinglePaneGraphicsView::~SinglePaneGraphicsView() = default;
+
+void SinglePaneGraphicsView::paintEvent(QPaintEvent* pEvent)
+{
+    const bool bCurrent = QGLContext::currentContext() != nullptr;
+    if (bCurrent) {
+        xgm::CheckGLError(true);
+    }
+    QGraphicsView::paintEvent(pEvent);
+    if (QGLContext::currentContext() != nullptr) {
+        xgm::CheckGLError(false);
+    }
+}
+
+void SinglePaneGraphicsView::resizeEvent(QResizeEvent* pEvent)
+{
+    if (scene() != nullptr) {
+        scene()->setSceneRect(0, 0, pEvent->size().width(), pEvent->size().height());
+    }
+    QGraphicsView::resizeEvent(pEvent);
+    emit onResized(pEvent->size());
+}
+
+void SinglePaneGraphicsView::tabletEvent(QTabletEvent* pEvent)
+{
+    const QPointF scenePos = mapToScene(pEvent->pos());
+    if (pEvent->type() == QEvent::TabletPress) {
+        if (!m_pScene->items(QRectF(scenePos, QSizeF(1, 1)), Qt::IntersectsItemBoundingRect).isEmpty()) {
+            QWidget::tabletEvent(pEvent);
+            return;
+        }
+    } else if (m_pScene->mouseGrabberItem() != nullptr) {
+        QWidget::tabletEvent(pEvent);
+        return;
+    }
+    m_pScene->OnTabletEvent(pEvent);
+}
+
+void SinglePaneGraphicsView::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    QGraphicsView::dragEnterEvent(pEvent);
+    const QMimeData* pData = pEvent->mimeData();
+    if (pData->hasFormat(PartIdentifierFormat) || pData->hasFormat(ShaderIdentifierFormat) || HasFileData(pData)) {
+        pEvent->acceptProposedAction();
+    }
+}
+
+void SinglePaneGraphicsView::dragMoveEvent(QDragMoveEvent*)
+{
+    // Only the view's own outgoing drags are judged while they move; a drag
+    // started elsewhere is neither accepted nor refused here.
+}
+
+void SinglePaneGraphicsView::dragLeaveEvent(QDragLeaveEvent* pEvent)
+{
+    QGraphicsView::dragLeaveEvent(pEvent);
+}
+
+void SinglePaneGraphicsView::dropEvent(QDropEvent* pEvent)
+{
+    const QMimeData* pData = pEvent->mimeData();
+    if (pData->hasUrls()) {
+        DropUrls(pEvent);
+        return;
+    }
+    if (pData->hasFormat(PartIdentifierFormat) || pData->hasFormat(ShaderIdentifierFormat)) {
+        // The part and shader libraries are not built yet: nothing to look the name up in.
+        fcLog::Printf("[GraphicsViewScene3D] Dropped a library item; no library is loaded");
+        pEvent->acceptProposedAction();
+    }
+}
+
+void SinglePaneGraphicsView::DropUrls(QDropEvent* pEvent)
+{
+    pEvent->setDropAction(Qt::IgnoreAction);
+    pEvent->accept();
+    std::shared_ptr<Scene> pScene = m_pScene->GetCurrentContext()->GetScene();
+    bool bAppend = pScene->GetObjects().empty();
+    bool bAsked = false;
+    for (const QUrl& url : pEvent->mimeData()->urls()) {
+        const QString sPath = url.toLocalFile();
+        if (!bAppend && !bAsked) {
+            bAsked = true;
+            const QString sText = pScene->IsModified() ? tr("Append or Replace?<br>Your scene is <b>Unsaved</b>")
+                                                       : tr("Append or Replace?");
+            const int nChoice = ShowModalChoiceBox(tr("Append or Replace?"), sText,
+                                                   {tr("Append"), tr("Replace"), tr("Cancel")}, false,
+                                                   ModalIconQuestion);
+            if (nChoice != 0 && nChoice != 1) {
+                return;
+            }
+            bAppend = nChoice == 0;
+        }
+        // The answer holds until a file is opened: a "Replace" given for a
+        // file that does not exist replaces the scene with the next one.
+        if (!sPath.isEmpty() && xgm::AbstractUI::FileExists(sPath)) {
+            emit onRequestAppendOrOpenFile(sPath, !bAppend);
+            bAppend = true;
+        }
+    }
+}
+
+}  // namespace fc

@@ -1,0 +1,230 @@
+// What the mesh object renderer and the reference mesh renderer keep between
+// draws, for both: the compiled list of boundary loops (recompiled into the
+// same list after a mesh change), the textures of a material whose image
+// changed, and the partial redraw view that restricts a draw to a screen
+// rectangle.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "MeshBufferTestUtil.h"
+#include "RecordingGLTest.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/StaticReferenceMeshSO.h"
+#include "StateRecordingRenderer.h"
+#include "core/TextureCache.h"
+#include "image/Image.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/StaticReferenceMeshSORenderer.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "sg/Renderer.h"
+#include "spatial/ViewFrustum.h"
+#include "sys/Config.h"
+
+namespace fc {
+namespace {
+
+using Wm4::Vector3f;
+using Wm4::Vector4f;
+
+// One renderer under test, seen through what both kinds offer.
+struct Subject
+{
+    const char* pName;
+    std::shared_ptr<SORenderer> pRenderer;
+    std::shared_ptr<xgm::GSurface> pSurface;
+    std::function<void()> meshChanged;
+    std::function<void(const std::shared_ptr<xgm::Material>&)> materialRegionChanged;
+    std::function<std::shared_ptr<xgm::TextureCache>()> textureCache;
+    std::function<void(Renderer*)> drawBoundaryList;
+    std::function<uint32_t()> boundaryListName;
+    std::function<void(const xgm::ScreenBoundsAccumulator*)> setPartialView;
+};
+
+// Both renderers, each for an object holding a surface made by makeSurface.
+std::vector<Subject> MakeSubjects(const std::function<std::shared_ptr<xgm::GSurface>()>& makeSurface)
+{
+    std::vector<Subject> vSubjects;
+    {
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(makeSurface());
+        auto pRenderer = std::make_shared<MeshSORenderer>(pObject);
+        MeshSORenderer* p = pRenderer.get();
+        vSubjects.push_back(
+            {"mesh object", pRenderer, pObject->GetSurface(), [pObject] { pObject->NotifyMeshChanged(false); },
+             [pObject](const std::shared_ptr<xgm::Material>& pMaterial) {
+                 pObject->GetMaterialChangedSignal().Emit(pObject, pMaterial, Wm4::AxisAlignedBox2i(0, 1, 0, 1));
+             },
+             [p] { return p->GetTextureCache(); }, [p](Renderer* pR) { p->DrawBoundaryList(pR); },
+             [p] { return p->GetBoundaryListName(); },
+             [p](const xgm::ScreenBoundsAccumulator* pView) {
+                 pView != nullptr ? p->SetPartialRedrawView(*pView) : p->ClearPartialRedrawView();
+             }});
+    }
+    {
+        auto pObject = std::make_shared<StaticReferenceMeshSO>();
+        pObject->SetSurface(makeSurface());
+        auto pRenderer = std::make_shared<StaticReferenceMeshSORenderer>(pObject);
+        StaticReferenceMeshSORenderer* p = pRenderer.get();
+        vSubjects.push_back(
+            {"reference", pRenderer, pObject->GetSurface(), [pObject] { pObject->NotifyMeshChanged(); },
+             [pObject](const std::shared_ptr<xgm::Material>& pMaterial) {
+                 pObject->GetMaterialChangedSignal().Emit(pObject, pMaterial, Wm4::AxisAlignedBox2i(0, 1, 0, 1));
+             },
+             [p] { return p->GetTextureCache(); }, [p](Renderer* pR) { p->DrawBoundaryList(pR); },
+             [p] { return p->GetBoundaryListName(); },
+             [p](const xgm::ScreenBoundsAccumulator* pView) {
+                 pView != nullptr ? p->SetPartialRedrawView(*pView) : p->ClearPartialRedrawView();
+             }});
+    }
+    return vSubjects;
+}
+
+class MeshRendererCachesTest : public test::RecordingGLTest
+{
+protected:
+    void SetUp() override
+    {
+        test::RecordingGLTest::SetUp();
+        Config::GetInstance()->SetMeshColorMode(0);
+        Config::GetInstance()->SetMeshNormalMode(0);
+    }
+
+    // Boundary line segments drawn in the boundary colour since the last Clear.
+    size_t BoundarySegments() const
+    {
+        size_t nSegments = 0;
+        for (const xgm::GLRecorder::Batch& batch : m_Rec.Batches()) {
+            if (batch.eMode != GL_LINES) {
+                continue;
+            }
+            for (size_t i = 0; i + 1 < batch.vVertices.size(); i += 2) {
+                const std::array<float, 4>& c = batch.vVertices[i].color;
+                const bool bBoundary = std::fabs(c[0] - 0.03f) < 1e-6f && std::fabs(c[1] - 0.03f) < 1e-6f &&
+                                       std::fabs(c[2] - 0.78f) < 1e-6f && c[3] == 1.0f;
+                nSegments += bBoundary ? 1 : 0;
+            }
+        }
+        return nSegments;
+    }
+
+    std::shared_ptr<xgm::Camera> m_pCamera = std::make_shared<xgm::Camera>();
+};
+
+TEST_F(MeshRendererCachesTest, TheBoundaryListIsCompiledOnceAndRecompiledIntoTheSameListAfterAMeshChange)
+{
+    for (Subject& s : MakeSubjects([] { return test::MakeGridSurface(4); })) {
+        SCOPED_TRACE(s.pName);
+        Renderer renderer(m_pCamera);
+        m_Rec.Clear();
+        s.drawBoundaryList(&renderer);
+        ASSERT_EQ(m_Rec.CountCalls("NewList"), 1u);
+        const uint32_t nList = s.boundaryListName();
+        EXPECT_NE(nList, 0u);
+        EXPECT_EQ(BoundarySegments(), 16u);  // the 4 x 4 grid's rim
+
+        m_Rec.Clear();
+        s.drawBoundaryList(&renderer);
+        EXPECT_EQ(m_Rec.CountCalls("NewList"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("CallList"), 1u);
+        EXPECT_EQ(BoundarySegments(), 16u);
+
+        // Two corner triangles gone: each takes one rim edge and opens two inner edges.
+        xgm::VFTriangleMesh& mesh = *s.pSurface->GetMesh();
+        mesh.RemoveTriangle(0);
+        mesh.RemoveTriangle(31);
+        ASSERT_EQ(mesh.GetTriangleCount(), 30u);
+        s.meshChanged();
+        m_Rec.Clear();
+        s.drawBoundaryList(&renderer);
+        const std::vector<xgm::GLRecorder::Call> vNew = m_Rec.CallsNamed("NewList");
+        ASSERT_EQ(vNew.size(), 1u);
+        EXPECT_EQ(uint32_t(vNew[0].vArgs.at(0)), nList);
+        EXPECT_EQ(s.boundaryListName(), nList);
+        EXPECT_EQ(BoundarySegments(), 18u);
+        EXPECT_TRUE(m_Rec.IsBalanced());
+    }
+}
+
+TEST_F(MeshRendererCachesTest, AChangedMaterialRegionDropsOnlyThatMaterialsTexture)
+{
+    auto pMaterials = std::make_shared<xgm::MaterialSet>();
+    for (const char* pName : {"wood", "stone"}) {
+        pMaterials->CreateMaterial(pName)->SetDiffuseMap(std::make_shared<xgm::Image>(2, 2, 4));
+    }
+    auto makeSurface = [&] {
+        auto pSurface = test::MakeGridSurface(2);
+        pSurface->SetMaterialSet(pMaterials);
+        return pSurface;
+    };
+    for (Subject& s : MakeSubjects(makeSurface)) {
+        SCOPED_TRACE(s.pName);
+        const std::shared_ptr<xgm::TextureCache> pCache = s.textureCache();
+        ASSERT_EQ(pCache->GetMaterialSet(), pMaterials);
+        ASSERT_TRUE(pCache->BindMaterial(0));
+        ASSERT_TRUE(pCache->BindMaterial(1));
+        const std::shared_ptr<xgm::Texture> pStone = pCache->FindTexture(1);
+        ASSERT_NE(pCache->FindTexture(0), nullptr);
+
+        s.materialRegionChanged(pMaterials->GetMaterial(0));
+        EXPECT_EQ(pCache->FindTexture(0), nullptr);
+        EXPECT_EQ(pCache->FindTexture(1), pStone);
+        EXPECT_EQ(pCache->GetBoundID(), xgm::TextureCache::NoMaterial);
+        // The next use loads the image afresh.
+        EXPECT_TRUE(pCache->BindMaterial(0));
+        EXPECT_NE(pCache->FindTexture(0), nullptr);
+    }
+}
+
+TEST_F(MeshRendererCachesTest, APartialRedrawViewRestrictsTheDrawToItsRectangleUntilCleared)
+{
+    const int nWidth = 200, nHeight = 100;
+    m_pCamera->SetViewport(0, 0, nWidth, nHeight);
+    m_pCamera->SetPerspective(50, float(nWidth) / nHeight, 0.5f, 500);
+    // Looking down -Z with Y up (the camera's X axis is up x forward).
+    m_pCamera->SetFrame(Vector3f(5, 5, 20), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(5, 5, 0));
+    xgm::ViewFrustum full;
+    m_pCamera->GetWorldToScreenTransform(full);
+    const Vector3f vInside(2, 3, 0), vOutside(9, 8, 0);
+    ASSERT_TRUE(full.ContainsPoint(vInside));
+    ASSERT_TRUE(full.ContainsPoint(vOutside));
+    xgm::ScreenBoundsAccumulator partial;
+    partial.SetView(full);
+    partial.AddPoint(vInside);
+
+    for (Subject& s : MakeSubjects([] { return test::MakeGridSurface(4); })) {
+        SCOPED_TRACE(s.pName);
+        test::StateRecordingRenderer renderer(m_pCamera);
+        SORenderFlags flags;
+        s.setPartialView(&partial);
+        s.pRenderer->Render(&renderer, &flags);
+        s.setPartialView(nullptr);
+        s.pRenderer->Render(&renderer, &flags);
+        ASSERT_EQ(renderer.m_vDraws.size(), 2u);
+
+        const xgm::ViewFrustum& restricted = renderer.m_vDraws[0].view;
+        EXPECT_TRUE(restricted.ContainsPoint(vInside));
+        EXPECT_FALSE(restricted.ContainsPoint(vOutside));
+        // The rectangle is the point's pixel grown by the 5-pixel margin.
+        float vPixel[2];
+        full.ProjectToViewRect(vInside, vPixel);
+        float vCorner[2];
+        full.ProjectToViewRect(restricted.m_vCorners[0], vCorner);
+        EXPECT_NEAR(std::fabs(vCorner[0] - vPixel[0]), 5.0f, 0.01f);
+        EXPECT_NEAR(std::fabs(vCorner[1] - vPixel[1]), 5.0f, 0.01f);
+
+        const xgm::ViewFrustum& cleared = renderer.m_vDraws[1].view;
+        EXPECT_TRUE(cleared.ContainsPoint(vInside));
+        EXPECT_TRUE(cleared.ContainsPoint(vOutside));
+    }
+}
+
+}  // namespace
+}  // namespace fc

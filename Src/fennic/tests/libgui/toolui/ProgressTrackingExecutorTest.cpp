@@ -1,0 +1,165 @@
+// Long tool jobs of a context run in a progress window: the caller gets the
+// job's answer, a quick job never shows the window, and a job that fails or
+// gives no answer counts as failed instead of throwing into the caller.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "Core/ToolManager.h"
+#include "base/ProgressMonitor.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
+#include "core/RenderLoopFreeze.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
+#include "LazyTestApplication.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Job = std::function<bool(xgm::ProgressMonitor&)>;
+constexpr int kBoundMs = 10000;
+
+QApplication* TestApplication()
+{
+    return fc::test::LazyTestApplication("fennic_dialog_tests");
+}
+
+class NoFreeze : public fc::IRenderLoopFreeze
+{
+public:
+    void RequestFreezeRenderLoop() override {}
+    void UnfreezeRenderLoop() override {}
+};
+
+// Samples, on the UI thread every 10 ms, whether a progress window is shown.
+class WindowWatch
+{
+public:
+    WindowWatch()
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<fc::QThreadedProgressMonitor*>(pWidget) != nullptr && pWidget->isVisible()) {
+                    m_bWindowSeen = true;
+                }
+            }
+            ++m_nTicks;
+        });
+        m_Timer.start(10);
+    }
+    // On the worker: returns once the UI thread has sampled a few times.
+    bool WaitForSamples()
+    {
+        const int nStart = m_nTicks;
+        const auto end = Clock::now() + std::chrono::milliseconds(kBoundMs);
+        while (m_nTicks < nStart + 3) {
+            if (Clock::now() > end) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    bool WindowSeen() const { return m_bWindowSeen; }
+
+private:
+    QTimer m_Timer;
+    std::atomic<int> m_nTicks{0};
+    std::atomic<bool> m_bWindowSeen{false};
+};
+
+class ProgressTrackingExecutorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        m_pPrevious = fc::SetRenderLoopFreeze(&m_NoFreeze);
+    }
+    void TearDown() override { fc::SetRenderLoopFreeze(m_pPrevious); }
+
+private:
+    NoFreeze m_NoFreeze;
+    fc::IRenderLoopFreeze* m_pPrevious = nullptr;
+};
+
+TEST_F(ProgressTrackingExecutorTest, AnswersTheJobsBoolAndFalseForAJobThatFailedOrGaveNone)
+{
+    const std::thread::id uiThread = std::this_thread::get_id();
+    const struct
+    {
+        const char* pName;
+        Job job;
+        bool bExpected;
+    } vCases[] = {
+        {"true", [](xgm::ProgressMonitor&) { return true; }, true},
+        {"false", [](xgm::ProgressMonitor&) { return false; }, false},
+        {"throws", [](xgm::ProgressMonitor&) -> bool { throw std::runtime_error("out of luck"); }, false},
+        {"no job", nullptr, false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        WindowWatch watch;
+        std::atomic<bool> bOffTheUIThread{true};
+        bool bAnswer = !c.bExpected;
+        Job job;
+        if (c.job) {
+            job = [&](xgm::ProgressMonitor& monitor) {
+                bOffTheUIThread = std::this_thread::get_id() != uiThread;
+                EXPECT_TRUE(watch.WaitForSamples());
+                monitor.SetStepCount(2);
+                return c.job(monitor);
+            };
+        }
+        EXPECT_NO_THROW(bAnswer = fc::ProgressTrackingExecutor::GetShared().ExecuteWithResult(job, true));
+        EXPECT_EQ(bAnswer, c.bExpected);
+        EXPECT_TRUE(bOffTheUIThread);
+        // Well under half a second: the window never showed.
+        EXPECT_FALSE(watch.WindowSeen());
+    }
+}
+
+TEST_F(ProgressTrackingExecutorTest, AJobWithoutAnAnswerRunsOnceAndAFailingOneStaysInside)
+{
+    int nRuns = 0;
+    fc::ProgressTrackingExecutor::GetShared().Execute([&](xgm::ProgressMonitor&) { ++nRuns; }, false);
+    EXPECT_EQ(nRuns, 1);
+    EXPECT_NO_THROW(fc::ProgressTrackingExecutor::GetShared().Execute(
+        [](xgm::ProgressMonitor&) { throw std::runtime_error("out of luck"); }, false));
+    EXPECT_NO_THROW(fc::ProgressTrackingExecutor::GetShared().Execute(nullptr, false));
+}
+
+// A context's tool manager runs its jobs through the executor: off the UI
+// thread, with the job's answer.
+TEST_F(ProgressTrackingExecutorTest, AContextsToolManagerRunsItsJobsInTheWindow)
+{
+    auto pContext = std::make_shared<fc::SceneUIContext>("Fennic");
+    pContext->Initialize();
+    const std::thread::id uiThread = std::this_thread::get_id();
+    for (const bool bAnswer : {true, false}) {
+        std::thread::id jobThread = uiThread;
+        EXPECT_EQ(pContext->GetToolManager()->ExecuteBoolFunction(
+                      [&] {
+                          jobThread = std::this_thread::get_id();
+                          return bAnswer;
+                      },
+                      false),
+                  bAnswer);
+        EXPECT_NE(jobThread, uiThread);
+    }
+    int nRuns = 0;
+    pContext->GetToolManager()->ExecuteFunction([&] { ++nRuns; }, false);
+    EXPECT_EQ(nRuns, 1);
+    pContext->Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The object browser slots of the main window, the compact browser of print
+// preparation, the view after a thumbnail and the warning about damaged UV
+// maps.
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "SceneGraph/Scene.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
+#include "ManagerTestUtil.h"
+#include "SceneTestUtil.h"
+#include "WindowTestSupport.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/files/FileCommandHost.h"
+#include "qtui/panels/QSceneGraphWidget.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+
+namespace {
+
+using fc::MainWindow;
+
+class RecordingBoxes : public fc::IModalBoxPresenter
+{
+public:
+    RecordingBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+    ~RecordingBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vTexts.push_back(request.sHeading.toStdString() + ": " + request.sText.toStdString());
+        return 0;
+    }
+    std::vector<std::string> vTexts;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+std::shared_ptr<fc::MeshSO> AddBox(MainWindow* pWindow, float fX = 0)
+{
+    auto pBox = fc::test::MakeBoxObject(Wm4::Vector3f(fX, 0, 0), Wm4::Vector3f(fX + 1, 1, 1));
+    pWindow->GetMainToolsContext()->GetScene()->AddSceneObject(pBox, false);
+    return pBox;
+}
+
+QString BrowserText(MainWindow* pWindow)
+{
+    return pWindow->GetAction(MainWindow::ActShowObjectsBrowser)->text();
+}
+
+class ObjectBrowserTest : public fc::test::WindowTest
+{
+};
+
+TEST_F(ObjectBrowserTest, TheBrowserListsTheSceneAndShowHideSetTheActionText)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_NE(pBrowser, nullptr);
+    AddBox(pWindow);
+    AddBox(pWindow, 2);
+    EXPECT_EQ(pBrowser->GetRowCount(), 2);
+
+    pWindow->HideObjectBrowser();
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
+    pWindow->ShowObjectBrowser();
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Hide Objects Browser"));
+
+    // The browser's own close button.
+    pBrowser->onCloseButtonPressed();
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+}
+
+TEST_F(ObjectBrowserTest, ToggleAnimatesAndIsNotFullyShownMeanwhile)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    pWindow->ShowObjectBrowser();
+
+    pWindow->OnToggleObjectBrowser();
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBrowser->minimizeWidget() > 0.0f && pBrowser->minimizeWidget() < 1.0f; }, 2000));
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible()) << "not visible while animating";
+    // Toggled again mid-way: the text says it will be shown.
+    pWindow->OnToggleObjectBrowser();
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Hide Objects Browser"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pBrowser->minimizeWidget() == 1.0f; }, 2000));
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+}
+
+TEST_F(ObjectBrowserTest, PrintPreparationHasItsCompactBrowserAndKeepsTheMainOneUntouched)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    AddBox(pWindow);
+    pWindow->ShowObjectBrowser();
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+
+    fc::QSceneGraphWidget* pCompact = pWindow->GetPRXObjectBrowser();
+    ASSERT_NE(pCompact, nullptr);
+    EXPECT_EQ(pCompact->size(), QSize(220, 92));
+    EXPECT_EQ(pCompact->minimumSize(), QSize(220, 92));
+    EXPECT_TRUE(pCompact->isHidden());
+    EXPECT_EQ(pCompact->GetList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    for (QPushButton* pButton : pCompact->GetRowToolButtons()) {
+        EXPECT_TRUE(pButton->isHidden());
+    }
+    EXPECT_EQ(pCompact->GetScene(), pWindow->GetPrintToolsContext()->GetScene());
+    EXPECT_EQ(pWindow->GetObjectBrowser()->GetScene(), nullptr);
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+
+    const QString sText = BrowserText(pWindow);
+    pWindow->ShowObjectBrowser();
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible()) << "showing does nothing during print preparation";
+    EXPECT_EQ(BrowserText(pWindow), sText);
+
+    pWindow->SwitchContext(QStringLiteral("Fennic"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pWindow->GetPRXObjectBrowser(), nullptr);
+    EXPECT_EQ(pWindow->GetObjectBrowser()->GetScene(), pWindow->GetMainToolsContext()->GetScene());
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(pWindow->GetObjectBrowser()->GetRowCount(), 1);
+}
+
+// A tool whose accept changes the number of objects.
+TEST_F(ObjectBrowserTest, AnAcceptThatLeavesTwoOrMoreNewObjectsShowsTheBrowser)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pName;
+        int nBefore;
+        int nAdded;  // negative: removed
+        bool bShown;
+    } vCases[] = {
+        {"one becomes two", 1, 1, true},
+        // The view itself shows the browser whenever an object goes.
+        {"two become one", 2, -1, true},
+        {"one stays one", 1, 0, false},
+        {"two stay two", 2, 0, false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        MainWindow* pWindow = MainWindow::GetInstance();
+        const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+        for (int i = 0; i < c.nBefore; ++i) {
+            AddBox(pWindow, 2.0f * i);
+        }
+        pWindow->HideObjectBrowser();
+        const std::shared_ptr<fc::ToolManager> pTools = pWindow->GetMainToolsContext()->GetToolManager();
+        fc::test::ToolSpec spec;
+        spec.nType = fc::test::kOffsetTool;
+        auto pBuilder = std::make_shared<fc::test::FakeBuilder>(spec, nullptr);
+        pBuilder->m_OnBuilt = [&](fc::test::FakeTool& tool) {
+            tool.m_OnApply = [&] {
+                if (c.nAdded > 0) {
+                    AddBox(pWindow, 10);
+                } else if (c.nAdded < 0) {
+                    pScene->RemoveSceneObject(pScene->GetObjects().back());
+                }
+            };
+        };
+        pTools->GetToolRegistry()->ReserveID(fc::test::kOffsetTool);
+        pTools->GetToolRegistry()->RegisterBuilder(fc::test::kOffsetTool, pBuilder);
+        ASSERT_NE(pTools->ActivateTool(fc::test::kOffsetTool, pScene->GetObjects(), nullptr, nullptr, false), nullptr);
+        pWindow->OnAccept();
+        EXPECT_EQ(static_cast<int>(pScene->GetObjects().size()), c.nBefore + c.nAdded);
+        EXPECT_EQ(pWindow->ObjectBrowserVisible(), c.bShown);
+        delete pWindow;
+    }
+}
+
+TEST_F(ObjectBrowserTest, BeforeAThumbnailTheToolEndsTheDecorationsGoAndTheBrowserMinimizes)
+{
+    REQUIRE_DISPLAY();
+    Config* pConfig = Config::GetInstance();
+    MainWindow* pWindow = Window();
+    AddBox(pWindow);
+    AddBox(pWindow, 2);
+    pWindow->ShowObjectBrowser();
+    pConfig->SetDrawGrid(true);
+    pConfig->SetDrawTransparentBackground(false);
+    const std::shared_ptr<fc::ToolManager> pTools = pWindow->GetMainToolsContext()->GetToolManager();
+    fc::test::ToolSpec spec;
+    spec.nType = fc::test::kOffsetTool;
+    pTools->GetToolRegistry()->ReserveID(fc::test::kOffsetTool);
+    pTools->GetToolRegistry()->RegisterBuilder(fc::test::kOffsetTool,
+                                               std::make_shared<fc::test::FakeBuilder>(spec, nullptr));
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+    ASSERT_NE(pTools->ActivateTool(fc::test::kOffsetTool, pScene->GetObjects(), nullptr, nullptr, false), nullptr);
+
+    pWindow->PrepareViewForThumbnail();
+    EXPECT_EQ(pTools->GetActiveTool(), nullptr);
+    EXPECT_FALSE(pConfig->GetDrawGrid());
+    EXPECT_TRUE(pConfig->GetDrawTransparentBackground());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pWindow->GetObjectBrowser()->minimizeWidget() == 0.0f; }, 2000));
+    EXPECT_EQ(pScene->GetObjects().size(), 2u) << "the scene itself is left alone";
+
+    pWindow->RestoreViewAfterThumbnail();
+    EXPECT_TRUE(pConfig->GetDrawGrid());
+    EXPECT_FALSE(pConfig->GetDrawTransparentBackground());
+}
+
+TEST_F(ObjectBrowserTest, TheViewShowsTheBrowserForASecondObjectAndForEveryRemoval)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pName;
+        int nBefore;
+        bool bAdd;  // false: the last object is removed
+        bool bPrint;
+        bool bShown;
+    } vCases[] = {
+        {"the first object", 0, true, false, false},
+        {"a second object", 1, true, false, true},
+        {"a third object", 2, true, false, true},
+        {"one of two removed", 2, false, false, true},
+        {"the only one removed", 1, false, false, true},
+        {"a second object while preparing a print", 1, true, true, false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        MainWindow* pWindow = MainWindow::GetInstance();
+        const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+        for (int i = 0; i < c.nBefore; ++i) {
+            AddBox(pWindow, 2.0f * i);
+        }
+        pWindow->HideObjectBrowser();
+        if (c.bPrint) {
+            pWindow->SwitchContext(QStringLiteral("PRX"));
+        }
+        if (c.bAdd) {
+            AddBox(pWindow, 10);
+        } else {
+            pScene->RemoveSceneObject(pScene->GetObjects().back());
+        }
+        // Coming back from print preparation shows the browser for two objects
+        // of its own accord; what counts is the state before.
+        EXPECT_EQ(pWindow->ObjectBrowserVisible(), c.bShown);
+        delete pWindow;
+    }
+}
+
+TEST_F(ObjectBrowserTest, AfterAThumbnailTheGridIsBackAndTwoObjectsShowTheBrowser)
+{
+    REQUIRE_DISPLAY();
+    Config* pConfig = Config::GetInstance();
+    MainWindow* pWindow = Window();
+    for (const int nObjects : {1, 2}) {
+        SCOPED_TRACE(std::to_string(nObjects) + " objects");
+        if (nObjects == 2) {
+            AddBox(pWindow, 2);
+        } else {
+            AddBox(pWindow);
+        }
+        pConfig->SetDrawGrid(false);
+        pConfig->SetDrawTransparentBackground(true);
+        pWindow->HideObjectBrowser();
+        pWindow->RestoreViewAfterThumbnail();
+        EXPECT_TRUE(pConfig->GetDrawGrid());
+        EXPECT_FALSE(pConfig->GetDrawTransparentBackground());
+        EXPECT_EQ(pWindow->ObjectBrowserVisible(), nObjects == 2);
+    }
+}
+
+TEST_F(ObjectBrowserTest, ADamagedUVLayerIsReportedOnceAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    std::shared_ptr<fc::MeshSO> pBox = AddBox(pWindow);
+    RecordingBoxes boxes;
+    pWindow->CheckSceneUVLayers();
+    EXPECT_TRUE(boxes.vTexts.empty()) << "no UV layer";
+
+    xgm::UVLayerMesh* pLayer = pBox->GetSurface()->GetUVLayer(0, true);
+    ASSERT_NE(pLayer, nullptr);
+    pLayer->SetBaseMesh(nullptr);  // a layer cut off from its mesh fails its check
+    AddBox(pWindow, 2)->GetSurface()->GetUVLayer(0, true)->SetBaseMesh(nullptr);
+    pWindow->CheckSceneUVLayers();
+    ASSERT_EQ(boxes.vTexts.size(), 1u);
+    EXPECT_EQ(boxes.vTexts[0],
+              "Warning: We have detected that this file contains UV maps that are inconsistent and/or corrupted. "
+              "Fennic will attempt to continue, but you may find that many tools are unstable and crash.<br><br>"
+              "You may be able to recover your data by exporting your objects in OBJ or PLY format, and "
+              "re-importing them.");
+    EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 2u);
+
+    // A scene file opened through the file commands is checked the same way.
+    auto* pHost = dynamic_cast<fc::FileCommandHost*>(&pWindow->GetDocument());
+    ASSERT_NE(pHost, nullptr);
+    pHost->CheckSceneUVLayers();
+    EXPECT_EQ(boxes.vTexts.size(), 2u);
+}
+
+}  // namespace

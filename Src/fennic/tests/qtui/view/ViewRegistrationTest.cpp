@@ -1,0 +1,224 @@
+// The 3D view fills its two scene UI contexts at construction: "Fennic" with
+// tool builders, tool UIs, object renderers, tool renderers and help pages,
+// then "PRX" with tool builders, tool UIs, tool renderers and object
+// renderers. Fake factories in the program's factory table record each call
+// with what the contexts hold at that moment.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Tool.h"
+#include "Core/ToolBuilder.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
+#include "Core/ToolTypeTable.h"
+#include "FennicTestUtil.h"
+#include "ViewTestFixture.h"
+#include "libgui/toolui/HelpDatabase.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/renderers/ToolRenderer.h"
+#include "libgui/toolui/ToolUI.h"
+#include "platform/DebugOutput.h"
+#include "sys/ToolFactoryTable.h"
+#include "sys/fcSetup.h"
+
+namespace fc {
+namespace {
+
+class FakeBuilder : public ToolBuilder
+{
+public:
+    bool UsesAcceptCancel() override { return false; }
+    bool CanBuild(const ToolSelectionSummary&) override { return true; }
+    void Build(std::shared_ptr<Tool>&, const std::shared_ptr<ToolManager>&,
+               const std::vector<std::shared_ptr<SceneObject>>&) override
+    {
+    }
+};
+
+class FakeTool : public Tool
+{
+public:
+    explicit FakeTool(std::string sName) : m_sName(std::move(sName)) {}
+    std::string GetTypeName() const override { return m_sName; }
+    int GetAcceptAction() override { return 8; }
+    int GetCancelAction() override { return 16; }
+
+private:
+    std::string m_sName;
+};
+
+class FakeUI : public ToolUI
+{
+public:
+    std::shared_ptr<ToolUI> Clone() override { return std::make_shared<FakeUI>(); }
+};
+
+class FakeToolRenderer : public ToolRenderer
+{
+public:
+    FakeToolRenderer() : ToolRenderer(nullptr) {}
+    std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>&,
+                                                const std::shared_ptr<SceneRenderer>&) override
+    {
+        return std::make_shared<FakeToolRenderer>();
+    }
+};
+
+// The tools faked: the align tool (modelling only), the overhang tool (both
+// contexts) and the print tool (print preparation only).
+const unsigned int FakedTools[] = {45, 59, 504};
+
+class ViewRegistrationTest : public test::ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        // The deform tool's English page, in a resource root of this test's own.
+        m_sRoot = test::TemporaryRoot() + QStringLiteral("/view_registration");
+        const QString sHelp = m_sRoot + QStringLiteral("/Src/fennic/resources/tool_help/");
+        QDir().mkpath(sHelp);
+        test::WriteTextFile(sHelp + QStringLiteral("DeformTool.xml"), "<ToolHelp><Title>Deform Area</Title></ToolHelp>");
+        test::WriteTextFile(sHelp + QStringLiteral("DeformTool.html"), "<p>deform</p>");
+
+        ToolFactoryTable& factories = GetStandardToolFactories();
+        for (unsigned int nType : FakedTools) {
+            const std::string sType = std::to_string(nType);
+            factories.SetBuilderFactory(nType, [this, sType] {
+                Record("builder " + sType);
+                return std::make_shared<FakeBuilder>();
+            });
+            factories.SetUIFactory(nType, [this, sType] {
+                Record("ui " + sType);
+                return std::make_shared<FakeUI>();
+            });
+            const std::string sKey = FindToolType(nType)->pRendererKey;
+            factories.SetRendererFactories(
+                nType, [sKey] { return std::make_shared<FakeTool>(sKey); },
+                [this, sType] {
+                    Record("renderer " + sType);
+                    return std::make_shared<FakeToolRenderer>();
+                });
+        }
+        // The view is made (and fills the contexts) with the help pages' root;
+        // the shader programs the first frame builds come from the source tree.
+        test::ScopedEnvironment root("_HLVD_ROOT", m_sRoot.toUtf8().constData());
+        test::ViewTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        test::ViewTest::TearDown();
+        ToolFactoryTable& factories = GetStandardToolFactories();
+        for (unsigned int nType : FakedTools) {
+            factories.SetBuilderFactory(nType, nullptr);
+            factories.SetUIFactory(nType, nullptr);
+            factories.SetRendererFactories(nType, nullptr, nullptr);
+        }
+        QDir(m_sRoot).removeRecursively();
+    }
+
+    std::shared_ptr<SceneUIContext> PrintContext() const
+    {
+        return m_pContexts->GetContext(SceneUIContextCollection::PrintContextName);
+    }
+
+    // "S" once the context's object renderers are registered, "H" once its help
+    // pages are; "-" for each before.
+    static std::string State(const std::shared_ptr<SceneUIContext>& pContext)
+    {
+        if (pContext == nullptr) {
+            return "??";
+        }
+        std::string s = pContext->GetSceneRenderer()->FindSORendererPrototype("MeshSO") != nullptr ? "S" : "-";
+        s += pContext->GetHelpDatabase()->GetToolTitle(23) == QStringLiteral("Deform Area") ? "H" : "-";
+        return s;
+    }
+
+    void Record(const std::string& sCall)
+    {
+        m_vLog.push_back(sCall + " Fennic:" + State(MainContext()) + " PRX:" + State(PrintContext()));
+    }
+
+    QString m_sRoot;
+    std::vector<std::string> m_vLog;
+};
+
+TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
+{
+    const std::vector<std::string> expected = {
+        // "Fennic": builders, UIs, (object renderers), tool renderers, (help pages)
+        "builder 45 Fennic:-- PRX:--",
+        "builder 59 Fennic:-- PRX:--",
+        "ui 45 Fennic:-- PRX:--",
+        "ui 59 Fennic:-- PRX:--",
+        "renderer 45 Fennic:S- PRX:--",
+        "renderer 59 Fennic:S- PRX:--",
+        // "PRX": builders, UIs, tool renderers, (object renderers)
+        "builder 504 Fennic:SH PRX:--",
+        "builder 59 Fennic:SH PRX:--",
+        "ui 504 Fennic:SH PRX:--",
+        "ui 59 Fennic:SH PRX:--",
+        "renderer 504 Fennic:SH PRX:--",
+        "renderer 59 Fennic:SH PRX:--",
+    };
+    EXPECT_EQ(expected, m_vLog);
+    EXPECT_EQ("S-", State(PrintContext()));  // the print context gets no help pages
+
+    // Each context's pieces hold what its steps registered.
+    struct Row
+    {
+        std::shared_ptr<SceneUIContext> pContext;
+        std::vector<unsigned int> vTools;
+    };
+    const Row rows[] = {{MainContext(), {45, 59}}, {PrintContext(), {504, 59}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pContext->GetName());
+        const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
+        const std::shared_ptr<ToolManagerInputHandler> pHandler = row.pContext->GetToolManagerInputHandler();
+        for (unsigned int nType = 0; nType < ToolManagerInputHandler::ToolUIRegistrySize; ++nType) {
+            const bool bExpected = std::find(row.vTools.begin(), row.vTools.end(), nType) != row.vTools.end();
+            EXPECT_EQ(bExpected, pManager->GetToolRegistry()->FindBuilder(nType) != nullptr) << nType;
+            EXPECT_EQ(bExpected, pHandler->GetToolUIPrototype(nType) != nullptr) << nType;
+        }
+        for (unsigned int nType : row.vTools) {
+            EXPECT_NE(row.pContext->GetSceneRenderer()->FindToolRendererPrototype(FindToolType(nType)->pRendererKey),
+                      nullptr);
+        }
+        EXPECT_NE(row.pContext->GetSceneRenderer()->FindSORendererPrototype("PivotSO"), nullptr);
+    }
+    EXPECT_FALSE(MainContext()->GetToolManager()->CanActivateTool(504, nullptr));
+    EXPECT_TRUE(PrintContext()->GetToolManager()->CanActivateTool(504, nullptr));
+    EXPECT_NE(MainContext()->GetSceneRenderer()->FindSORendererPrototype("MeshSO"),
+              PrintContext()->GetSceneRenderer()->FindSORendererPrototype("MeshSO"));
+}
+
+TEST(ToolUIRegistryTest, IdsOutsideTheRegistryAreReportedAndIgnored)
+{
+    ToolManagerInputHandler handler;
+    auto pUI = std::make_shared<FakeUI>();
+    handler.RegisterToolUI(999, pUI);
+    EXPECT_EQ(pUI, handler.GetToolUIPrototype(999));
+    EXPECT_EQ(nullptr, handler.GetToolUIPrototype(998));
+    xgm::DebugOutputCapture debug;
+    handler.RegisterToolUI(1000, pUI);
+    EXPECT_NE(debug.Text().find("lgASSERT FAILED - [Src/fennic/libgui/toolui/ToolManagerInputHandler:"), std::string::npos)
+        << debug.Text();
+    EXPECT_NE(debug.Text().find("(unsigned int)eType < m_vToolUIRegistry.size()"), std::string::npos);
+    EXPECT_EQ(nullptr, handler.GetToolUIPrototype(1000));
+    // A later registration replaces the prototype.
+    auto pSecond = std::make_shared<FakeUI>();
+    handler.RegisterToolUI(999, pSecond);
+    EXPECT_EQ(pSecond, handler.GetToolUIPrototype(999));
+}
+
+}  // namespace
+}  // namespace fc

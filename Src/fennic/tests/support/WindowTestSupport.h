@@ -1,0 +1,60 @@
+#pragma once
+// Support of the main-window tests: one application object for the program,
+// a window made fresh per test on a fresh settings file, and the slots an
+// object's signal is connected to (read from Qt's own connection dump).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "FennicTestUtil.h"
+#include "qtui/mainwindow/MainWindow.h"
+
+namespace fc {
+namespace test {
+
+inline bool HasDisplay()
+{
+    const char* pDisplay = std::getenv("DISPLAY");
+    return pDisplay != nullptr && *pDisplay != '\0';
+}
+
+// The program's application object (made on first use, kept to the end).
+QApplication& Application();
+
+// Closing the main window quits the application; with no event loop of the
+// application running, that leaves every later local or modal loop returning
+// at once. Runs the application's loop once, which clears it.
+void ClearPendingQuit();
+
+// "Class::slot()" for every receiver of the object's triggered signal, in
+// connection order.
+std::vector<std::string> TriggeredSlots(QObject* pObject);
+
+// A main window made for one test on a fresh settings file, deleted after.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the window (once); the settings and environment are as the test set them.
+    MainWindow* Window();
+    // Shows the window and makes it the active one, so that shortcuts reach it.
+    void ShowAndActivate();
+
+    QString m_sSettingsFile;
+    MainWindow* m_pWindow = nullptr;
+};
+
+}  // namespace test
+}  // namespace fc
+
+#define REQUIRE_DISPLAY()                                       \
+    if (!fc::test::HasDisplay()) {                              \
+        GTEST_SKIP() << "needs a display (run under xvfb-run)"; \
+    }

@@ -1,0 +1,678 @@
+// The program's start-up and shut-down as a user meets them, under a display
+// (xvfb-run): exit codes, the OpenGL checks, the file opened at start-up,
+// exceptions in handlers and out of the event loop, the folder check's
+// answers, and the modal boxes with the render loop frozen. Every box is
+// answered by a scripted presenter except where the real dialog is tested.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QTranslator>
+#include <QWidget>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FennicTestUtil.h"
+#include "ModalDriver.h"
+#include "core/OpenGLManager.h"
+#include "Core/MeshToolsContext.h"
+#include "SceneGraph/Scene.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/dialogs/QCustomMessageBox.h"
+#include "sys/AbstractUI.h"
+#include "sys/AutoSaveManager.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+#include "sys/SafeApplicationWrapper.h"
+#include "sys/SettingsLock.h"
+#include "sys/Startup.h"
+#include "sys/fcLog.h"
+
+namespace {
+
+using xgm::AbstractUI;
+
+bool HasDisplay()
+{
+    return !xgm::GetEnvString("DISPLAY").empty();
+}
+
+#define REQUIRE_DISPLAY()                                         \
+    if (!HasDisplay()) {                                          \
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";   \
+    }
+
+class RecordingAnalytics : public fc::IAnalyticsClient
+{
+public:
+    void Start(const std::string& sCode, const std::string&) override { vCalls.push_back("start " + sCode); }
+    void Stop() override { vCalls.push_back("stop"); }
+    void AppOpened(const std::string& sText) override { vCalls.push_back("opened " + sText); }
+    void AppClosed(const std::string& sText) override { vCalls.push_back("closed " + sText); }
+    void AppCrashed(const std::string& sText) override { vCalls.push_back("crashed " + sText); }
+    void CommandWithParams(const std::string& sEvent, const Parameters& vParameters) override
+    {
+        std::string sCall = "event " + sEvent;
+        for (const auto& parameter : vParameters) {
+            sCall += " " + parameter.first + "=" + parameter.second.toString().toStdString();
+        }
+        vCalls.push_back(sCall);
+    }
+    bool Has(const std::string& sCall) const { return std::find(vCalls.begin(), vCalls.end(), sCall) != vCalls.end(); }
+
+    std::vector<std::string> vCalls;
+};
+
+// Answers boxes from a script (default: the last button) and records them.
+class ScriptedPresenter : public fc::IModalBoxPresenter
+{
+public:
+    ScriptedPresenter() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+    ~ScriptedPresenter() override { fc::SetModalBoxPresenter(m_pPrevious); }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vHeadings.push_back(request.sHeading.toStdString());
+        vFrozen.push_back(OpenGLManager::Get()->IsRenderLoopFrozen());
+        if (!vAnswers.empty()) {
+            const int nAnswer = vAnswers.front();
+            vAnswers.pop_front();
+            return nAnswer;
+        }
+        return request.vCaptions.size() - 1;
+    }
+    bool Showed(const std::string& sHeading) const
+    {
+        return std::find(vHeadings.begin(), vHeadings.end(), sHeading) != vHeadings.end();
+    }
+
+    std::deque<int> vAnswers;
+    std::vector<std::string> vHeadings;
+    std::vector<bool> vFrozen;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+class ScriptedFolderResponder : public xgm::IFolderCheckResponder
+{
+public:
+    ScriptedFolderResponder() : m_pPrevious(AbstractUI::SetFolderCheckResponder(this)) {}
+    ~ScriptedFolderResponder() override { AbstractUI::SetFolderCheckResponder(m_pPrevious); }
+    Choice AskHowToResolve() override
+    {
+        ++nAsked;
+        if (vChoices.empty()) {
+            return Exit;
+        }
+        const Choice choice = vChoices.front();
+        vChoices.pop_front();
+        return choice;
+    }
+    QString ChooseFolder() override
+    {
+        if (vFolders.empty()) {
+            return QString();
+        }
+        const QString sFolder = vFolders.front();
+        vFolders.pop_front();
+        return sFolder;
+    }
+    void ReportInstallationFailed() override { vReports.push_back("installation failed"); }
+    void ReportInvalidFolder() override { vReports.push_back("invalid folder"); }
+
+    std::deque<Choice> vChoices;
+    std::deque<QString> vFolders;
+    std::vector<std::string> vReports;
+    int nAsked = 0;
+
+private:
+    xgm::IFolderCheckResponder* m_pPrevious;
+};
+
+const char* const CheckedFolders[] = {"libraries/default_shaders", "libraries/default_brushtex",
+                                      "libraries/default_polygons", "libraries/parts", "printers", "models"};
+
+QString NewFolder(const char* pName)
+{
+    static int s_nCount = 0;
+    const QString sFolder = fc::test::TemporaryRoot() + QStringLiteral("/startup_%1_%2").arg(++s_nCount).arg(pName);
+    QDir().mkpath(sFolder);
+    return sFolder;
+}
+
+void MakeTree(const QString& sRoot)
+{
+    for (const char* pFolder : CheckedFolders) {
+        QDir().mkpath(sRoot + QLatin1Char('/') + QLatin1String(pFolder));
+    }
+}
+
+std::string History()
+{
+    std::string sHistory;
+    fcLog::GetHistory(sHistory);
+    return sHistory;
+}
+
+// Log text written since the object was made.
+class LogSince
+{
+public:
+    LogSince() : m_nStart(History().size()) {}
+    std::string Text() const { return History().substr(m_nStart); }
+    bool Contains(const std::string& s) const { return Text().find(s) != std::string::npos; }
+
+private:
+    size_t m_nStart;
+};
+
+fc::OpenGLSupport FullOpenGL()
+{
+    fc::OpenGLSupport support;
+    support.bOpenGL = true;
+    std::fill(std::begin(support.vVersions), std::end(support.vVersions), true);
+    support.bFramebufferObjects = true;
+    return support;
+}
+
+// One start of the program in development mode with a complete folder tree,
+// a fresh settings file and the data-collection question already answered.
+class StartupRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_sDevel = NewFolder("devel");
+        m_pRoot = std::make_unique<fc::test::ScopedEnvironment>("_HLVD_ROOT", m_sDevel.toUtf8().constData());
+        MakeTree(m_sDevel + QStringLiteral("/fennic_devel"));
+        fc::test::UseFreshSettingsFile();
+        Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
+        m_Services.pAnalytics = &m_Analytics;
+        m_Services.installerLanguage = [] { return std::string(); };
+        m_Services.probeOpenGL = FullOpenGL;
+    }
+
+    int Run(std::vector<std::string> vArguments)
+    {
+        vArguments.insert(vArguments.begin(), "Fennic");
+        std::vector<char*> vArgv;
+        for (std::string& sArgument : vArguments) {
+            vArgv.push_back(sArgument.data());
+        }
+        vArgv.push_back(nullptr);
+        return fc::FennicMain(static_cast<int>(vArguments.size()), vArgv.data(), m_Services);
+    }
+
+    // The event loop ends with nCode as soon as it runs; pCheck runs first.
+    void ExitLoopWith(int nCode, std::function<void()> check = nullptr)
+    {
+        m_Services.beforeEventLoop = [nCode, check] {
+            if (check) {
+                check();
+            }
+            QTimer::singleShot(0, [nCode] { QCoreApplication::exit(nCode); });
+        };
+    }
+
+    QString m_sDevel;
+    std::unique_ptr<fc::test::ScopedEnvironment> m_pRoot;
+    RecordingAnalytics m_Analytics;
+    ScriptedPresenter m_Presenter;
+    fc::StartupServices m_Services;
+};
+
+TEST_F(StartupRun, TheEventLoopsResultIsTheExitCodeAndTheWindowAppears)
+{
+    REQUIRE_DISPLAY();
+    m_Services.probeOpenGL = nullptr;  // the real driver (Mesa under Xvfb)
+    bool bVisible = false;
+    ExitLoopWith(7, [&] {
+        bVisible = fc::MainWindow::PeekInstance() != nullptr && fc::MainWindow::PeekInstance()->isVisible();
+    });
+    const LogSince log;
+    EXPECT_EQ(Run({}), 7);
+    EXPECT_TRUE(bVisible);
+    EXPECT_EQ(fc::MainWindow::PeekInstance(), nullptr);
+    EXPECT_TRUE(m_Analytics.Has("event Fennic.AppOpen session no. (base 1)=" +
+                                std::to_string(Config::GetInstance()->GetApplicationSession())));
+    EXPECT_EQ(m_Analytics.vCalls.front(), "start QX7TR4");
+    EXPECT_EQ(m_Analytics.vCalls.back(), "stop");
+    EXPECT_TRUE(m_Analytics.Has("opened Fennic started"));
+    EXPECT_TRUE(log.Contains("[Checking for AutoSave]"));
+    EXPECT_TRUE(log.Contains("[calling ResourceManager::InitializeInMainThread]\n [ResourceManager] [HasPBuffers: "));
+    EXPECT_TRUE(log.Contains("   HasFBOs: 0]\n   [OK]\n[Creating Main Window]"));
+    EXPECT_TRUE(log.Contains("[Result is 7]"));
+    EXPECT_TRUE(m_Presenter.vHeadings.empty());
+}
+
+TEST_F(StartupRun, WithoutOpenGLTheProgramSaysSoAndExitsWithMinusOne)
+{
+    REQUIRE_DISPLAY();
+    m_Services.probeOpenGL = [] { return fc::OpenGLSupport(); };
+    EXPECT_EQ(Run({}), -1);
+    EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"OpenGL Support"});
+    EXPECT_TRUE(m_Analytics.Has("event Fennic.AppOpenGL Supported=false"));
+    EXPECT_TRUE(m_Analytics.Has("closed Fennic exited"));
+    EXPECT_EQ(m_Analytics.vCalls.back(), "stop");
+    EXPECT_EQ(Config::GetInstance()->GetApplicationSession(), 0);
+}
+
+TEST_F(StartupRun, OldOpenGLAndNoFramebufferObjectsAreReportedAndTheProgramGoesOn)
+{
+    REQUIRE_DISPLAY();
+    m_Services.probeOpenGL = [] {
+        fc::OpenGLSupport support = FullOpenGL();
+        support.vVersions[0] = false;
+        support.vVersions[5] = false;
+        support.vVersions[6] = false;
+        support.bFramebufferObjects = false;
+        return support;
+    };
+    ExitLoopWith(0);
+    const LogSince log;
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(m_Presenter.vHeadings, (std::vector<std::string>{"No OpenGL 1.1", "OpenGL Framebuffer Objects"}));
+    EXPECT_TRUE(m_Analytics.Has("event Fennic.AppOpenGL1.1 Supported=false"));
+    EXPECT_TRUE(m_Analytics.Has("event Fennic.AppOpenGLFBO Supported=false"));
+    EXPECT_TRUE(log.Contains("[No OpenGL 2.0 support]\n[No OpenGL 2.1 support]"));
+    EXPECT_FALSE(log.Contains("[No OpenGL 1.2 support]"));
+}
+
+TEST_F(StartupRun, RefusingTheFolderCheckExitsWithZeroBeforeTheLog)
+{
+    REQUIRE_DISPLAY();
+    QDir(m_sDevel + QStringLiteral("/fennic_devel/models")).removeRecursively();
+    ScriptedFolderResponder responder;
+    const LogSince log;
+    EXPECT_EQ(Run({"model.stl"}), 0);
+    EXPECT_EQ(responder.nAsked, 1);
+    EXPECT_FALSE(log.Contains("[Begin Log]"));
+    EXPECT_TRUE(m_Analytics.vCalls.empty());
+}
+
+TEST_F(StartupRun, AnyArgumentEnablesTheLogFileAndTheEditionArgumentIgnoresCase)
+{
+    REQUIRE_DISPLAY();
+    bool bLogEnabled = false;
+    ExitLoopWith(0, [&] { bLogEnabled = fcLog::IsEnabled(); });
+    const LogSince log;
+    EXPECT_EQ(Run({"lanthorn_edition_x", "missing.stl"}), 0);
+    EXPECT_TRUE(bLogEnabled);
+    EXPECT_TRUE(Config::GetInstance()->IsLanthornEdition());
+    Config::GetInstance()->SetLanthornEdition(false);
+    // A named file that does not exist: the auto-save check runs instead.
+    EXPECT_TRUE(log.Contains("[Checking for AutoSave]"));
+    EXPECT_FALSE(log.Contains("[Importing file for cmd line]"));
+    const std::string sLogFile =
+        fc::test::ReadTextFile(m_sDevel + QStringLiteral("/fennic_devel/FENNIC_LOG.txt"));
+    EXPECT_NE(sLogFile.find("[Begin Log]"), std::string::npos);
+}
+
+TEST_F(StartupRun, ThePrintFileFromTheEnvironmentIsOpenedInPrintModeAndForgotten)
+{
+    REQUIRE_DISPLAY();
+    const QString sFile = NewFolder("print") + QStringLiteral("/part.OBJ");
+    fc::test::WriteTextFile(sFile, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    fc::test::ScopedEnvironment print("FCPRX_FILE_TO_PRINT", sFile.toUtf8().constData());
+    bool bPrintMode = false;
+    bool bVariableSeen = true;
+    ExitLoopWith(0, [&] {
+        bPrintMode = fc::MainWindow::PeekInstance()->IsPrintMode();
+        bVariableSeen = std::getenv("FCPRX_FILE_TO_PRINT") != nullptr;
+    });
+    const LogSince log;
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_TRUE(bPrintMode);
+    EXPECT_FALSE(bVariableSeen);
+    EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
+    EXPECT_FALSE(log.Contains("[Checking for AutoSave]"));
+}
+
+TEST_F(StartupRun, AStandardExceptionInAHandlerIsLoggedAndTheProgramGoesOn)
+{
+    REQUIRE_DISPLAY();
+    m_Services.beforeEventLoop = [] {
+        QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
+        QTimer::singleShot(20, [] { QCoreApplication::exit(3); });
+    };
+    const LogSince log;
+    EXPECT_EQ(Run({}), 3);
+    EXPECT_TRUE(log.Contains("[SafeApplicationWrapper] unhandled exception! message is handler failed\n"
+                             "[SafeApplicationWrapper] will try to continue, but fennic will likely crash.\n"));
+    EXPECT_FALSE(m_Analytics.Has("crashed Fennic crashed"));
+}
+
+TEST_F(StartupRun, AnExceptionLeavingTheEventLoopOffersTheExportAndExitsWithZero)
+{
+    REQUIRE_DISPLAY();
+    m_Services.beforeEventLoop = [] { QTimer::singleShot(0, [] { throw 42; }); };
+    m_Presenter.vAnswers = {1};
+    const LogSince log;
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Uh-oh..."});
+    EXPECT_TRUE(m_Analytics.Has("crashed Fennic crashed"));
+    EXPECT_TRUE(log.Contains("[Application.exec() threw an exception. Trying to show Auto-Save dialog.]"));
+    EXPECT_TRUE(log.Contains("[Result is 0]"));
+}
+
+TEST_F(StartupRun, TheLanguageComesFromTheStoreElseTheInstallerAndOnlyJapaneseIsTranslated)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* pInstaller;
+        const char* pStored;
+        const char* pLocaleAfter;
+        int nTranslators;
+    };
+    const Case cases[] = {
+        {"", "", "", 0},
+        {"ja-JP", "", "ja_JP", 2},
+        {"ja-JP", "de_DE", "de_DE", 0},
+        {"en-US", "ja", "ja_JP", 2},
+    };
+    for (const Case& c : cases) {
+        fc::test::UseFreshSettingsFile();
+        Config::GetInstance()->SetLocale(QString::fromLatin1(c.pStored));
+        Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
+        const std::string sInstaller = c.pInstaller;
+        m_Services.installerLanguage = [sInstaller] { return sInstaller; };
+        int nTranslators = -1;
+        ExitLoopWith(0, [&] { nTranslators = qApp->findChildren<QTranslator*>().size(); });
+        EXPECT_EQ(Run({}), 0);
+        EXPECT_EQ(nTranslators, c.nTranslators) << c.pInstaller << " / " << c.pStored;
+        Config nextStart;
+        EXPECT_EQ(nextStart.GetLocale().toStdString(), c.pLocaleAfter) << c.pInstaller << " / " << c.pStored;
+        std::string sSystem = c.pInstaller;
+        std::replace(sSystem.begin(), sSystem.end(), '-', '_');
+        EXPECT_EQ(nextStart.GetSystemLocale().toStdString(), sSystem);
+    }
+}
+
+// The usage-data notice shows on the first start, before the event loop,
+// and never again; it leaves the collection setting as it was.
+TEST_F(StartupRun, TheUsageDataNoticeShowsOnTheFirstStartOnlyAndLeavesCollectionAlone)
+{
+    REQUIRE_DISPLAY();
+    for (const bool bCollecting : {false, true}) {
+        {
+            // A first start: the notice has not been shown.
+            QSettings settings(fc::test::UseFreshSettingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Options/UserPreferenceForDataCollectionSet2"), false);
+        }
+        Config::GetInstance()->RestoreConfig();
+        Config::GetInstance()->SetCollectingAnalyticsData(bCollecting);
+        int nShown = 0;
+        std::unique_ptr<fc::test::ModalDriver> pDriver;
+        // The driver's timer needs the program's application object.
+        m_Services.probeOpenGL = [&] {
+            pDriver = std::make_unique<fc::test::ModalDriver>("AnalyticsNotice", [](QWidget* pNotice) {
+                pNotice->findChild<QPushButton*>(QStringLiteral("AnalyticsNoticeOk"))->click();
+            });
+            return FullOpenGL();
+        };
+        for (int nStart = 0; nStart < 2; ++nStart) {
+            bool bRecordedBeforeTheLoop = false;
+            ExitLoopWith(0, [&] {
+                bRecordedBeforeTheLoop = Config::GetInstance()->IsUserPreferenceForDataCollectionSet();
+                nShown += pDriver->nShown;
+                pDriver.reset();
+            });
+            EXPECT_EQ(Run({}), 0);
+            EXPECT_TRUE(bRecordedBeforeTheLoop);
+        }
+        EXPECT_EQ(nShown, 1);
+        Config nextStart;
+        EXPECT_TRUE(nextStart.IsUserPreferenceForDataCollectionSet());
+        EXPECT_EQ(nextStart.GetCollectingAnalyticsData(), bCollecting);
+        EXPECT_TRUE(m_Presenter.vHeadings.empty());
+    }
+}
+
+// A start with a file after a crash: the recovery is offered first and no
+// auto-save of the crashed run is deleted.
+TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
+{
+    REQUIRE_DISPLAY();
+    const QString sHome = NewFolder("crash_home");
+    fc::test::ScopedEnvironment home("HOME", sHome.toUtf8().constData());
+    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    const QString sRoot = sHome + QStringLiteral("/Documents/fennic");
+    MakeTree(sRoot);
+    const QString sAutoSave = sRoot + QStringLiteral("/autosave/autosave_1_2021-01-01_00_00_00.fnx");
+    fc::test::WriteTextFile(sAutoSave, "the crashed run's work");
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("AutoSave/Startup"), 1u);
+        pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
+    }
+    const QString sFile = NewFolder("model") + QStringLiteral("/model.STL");
+    fc::test::WriteTextFile(sFile, "solid x\nendsolid x\n");
+    m_Presenter.vAnswers = {1};  // "Don't Restore"
+    ExitLoopWith(0);
+    const LogSince log;
+    EXPECT_EQ(Run({sFile.toStdString()}), 0);
+    EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Restore"});
+    EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
+    EXPECT_EQ(fc::test::ReadTextFile(sAutoSave), "the crashed run's work");
+}
+
+// ---- The folder check's answers ---------------------------------------------------
+
+class FolderCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_sHome = NewFolder("home");
+        m_pHome = std::make_unique<fc::test::ScopedEnvironment>("HOME", m_sHome.toUtf8().constData());
+        m_pRoot = std::make_unique<fc::test::ScopedEnvironment>("_HLVD_ROOT", nullptr);
+        fc::test::UseFreshSettingsFile();
+        Config::GetInstance()->SetOverrideBasePath(QString());
+    }
+    void TearDown() override { Config::GetInstance()->SetOverrideBasePath(QString()); }
+
+    QString m_sHome;
+    std::unique_ptr<fc::test::ScopedEnvironment> m_pHome;
+    std::unique_ptr<fc::test::ScopedEnvironment> m_pRoot;
+};
+
+TEST_F(FolderCheckTest, InstallOrRepairCopiesTheTemplateIntoAnIncompleteTree)
+{
+    const QString sRoot = m_sHome + QStringLiteral("/Documents/fennic");
+    QDir().mkpath(sRoot + QStringLiteral("/models"));
+    fc::test::WriteTextFile(sRoot + QStringLiteral("/models/mine.stl"), "mine");
+    ASSERT_EQ(AbstractUI::CheckFolderTree(), AbstractUI::FCFOLDER_INCOMPLETE);
+    ScriptedFolderResponder responder;
+    responder.vChoices = {xgm::IFolderCheckResponder::InstallOrRepair};
+    EXPECT_TRUE(AbstractUI::VerifyFennicFolder());
+    EXPECT_EQ(AbstractUI::CheckFolderTree(), AbstractUI::FCFOLDER_OK);
+    EXPECT_EQ(fc::test::ReadTextFile(sRoot + QStringLiteral("/models/mine.stl")), "mine");
+    EXPECT_TRUE(responder.vReports.empty());
+}
+
+TEST_F(FolderCheckTest, AFirstStartInstallsTheTreeAlsoWithoutADocumentsFolder)
+{
+    ASSERT_FALSE(QDir(m_sHome + QStringLiteral("/Documents")).exists());
+    ScriptedFolderResponder responder;
+    EXPECT_TRUE(AbstractUI::InstallFennicFolder());
+    EXPECT_TRUE(AbstractUI::VerifyFennicFolder());
+    EXPECT_EQ(responder.nAsked, 0);
+    EXPECT_EQ(AbstractUI::GetRootFolderPath(false), m_sHome + QStringLiteral("/Documents/fennic/"));
+}
+
+TEST_F(FolderCheckTest, RedirectAcceptsOnlyACompleteTreeAndRemembersIt)
+{
+    const QString sIncomplete = NewFolder("incomplete");
+    const QString sShared = NewFolder("classroom_share");
+    MakeTree(sShared);
+    QDir().mkpath(sShared + QStringLiteral("/libraries"));
+    ScriptedFolderResponder responder;
+    responder.vChoices = {xgm::IFolderCheckResponder::Redirect, xgm::IFolderCheckResponder::Redirect,
+                          xgm::IFolderCheckResponder::Redirect};
+    responder.vFolders = {QString(), sIncomplete, sShared};
+    EXPECT_TRUE(AbstractUI::VerifyFennicFolder());
+    EXPECT_EQ(responder.nAsked, 3);
+    EXPECT_EQ(responder.vReports, std::vector<std::string>{"invalid folder"});
+    EXPECT_EQ(AbstractUI::GetRootFolderPath(false), sShared + QLatin1Char('/'));
+    // The next start reads the redirect from the settings file.
+    Config nextStart;
+    EXPECT_EQ(nextStart.GetOverrideFilesRootPath(), sShared);
+}
+
+TEST_F(FolderCheckTest, ExitAnswersFalseAndAFailedInstallAsksAgain)
+{
+    fc::test::ScopedEnvironment root("_HLVD_ROOT", NewFolder("empty_devel").toUtf8().constData());
+    ScriptedFolderResponder responder;
+    responder.vChoices = {xgm::IFolderCheckResponder::InstallOrRepair, xgm::IFolderCheckResponder::Exit};
+    EXPECT_FALSE(AbstractUI::VerifyFennicFolder());
+    EXPECT_EQ(responder.nAsked, 2);
+    EXPECT_EQ(responder.vReports, std::vector<std::string>{"installation failed"});
+}
+
+// ---- The main window's auto-save and recovery ----------------------------------------
+
+TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
+{
+    if (!HasDisplay()) {
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    }
+    static int s_nArgc = 1;
+    static char s_sName[] = "fennic_startup_tests";
+    static char* s_vArgv[] = {s_sName, nullptr};
+    SafeApplicationWrapper app(s_nArgc, s_vArgv);
+    const QString sHome = NewFolder("window_home");
+    fc::test::ScopedEnvironment home("HOME", sHome.toUtf8().constData());
+    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    fc::test::UseFreshSettingsFile();
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    MakeTree(sHome + QStringLiteral("/Documents/fennic"));
+    const QString sFile = NewFolder("window_model") + QStringLiteral("/part.obj");
+    fc::test::WriteTextFile(sFile, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+
+    // A scene with one object is queued for auto-saving, an empty one not.
+    fc::MainWindow* pWindow = fc::MainWindow::GetInstance();
+    pWindow->OnForceAutosaveGeneration();
+    EXPECT_EQ(pManager->GetQueueLength(), 0u);
+    ASSERT_TRUE(pWindow->GetDocument().OpenFile(sFile));
+    ASSERT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    pWindow->OnForceAutosaveGeneration();
+    ASSERT_EQ(pManager->GetQueueLength(), 1u);
+    ASSERT_TRUE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
+    delete pWindow;
+
+    // The run "crashed": its startup key without a shutdown key.
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        pSettings->setValue(QStringLiteral("AutoSave/Startup"), pManager->GetProcessID());
+        pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
+    }
+    ScriptedPresenter presenter;
+    presenter.vAnswers = {0};  // "Restore"
+    pWindow = fc::MainWindow::GetInstance();
+    pWindow->CheckCrashRecovery();
+    EXPECT_EQ(presenter.vHeadings, std::vector<std::string>{"Restore"});
+    EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), 1u);
+    EXPECT_TRUE(pManager->IsActive());
+    pManager->StopWriter();
+
+    // Closing the window marks a clean end of the run.
+    pWindow->close();
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        EXPECT_EQ(pSettings->value(QStringLiteral("AutoSave/Shutdown")).toUInt(), pManager->GetProcessID());
+    }
+    EXPECT_TRUE(pManager->LastWasCleanShutdown());
+    delete pWindow;
+}
+
+// ---- Modal boxes ---------------------------------------------------------------------
+
+class ModalBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!HasDisplay()) {
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        }
+        static int s_nArgc = 1;
+        static char s_sName[] = "fennic_startup_tests";
+        static char* s_vArgv[] = {s_sName, nullptr};
+        m_pApp = std::make_unique<SafeApplicationWrapper>(s_nArgc, s_vArgv);
+    }
+    void TearDown() override { m_pApp.reset(); }
+
+    // Runs pAct on the box once it is shown (bounded wait, no sleeping).
+    static void WhenBoxShows(std::function<void(QCustomMessageBox*)> act)
+    {
+        auto* pPoll = new QTimer;
+        auto nTries = std::make_shared<int>(0);
+        QObject::connect(pPoll, &QTimer::timeout, [pPoll, act, nTries] {
+            auto* pBox = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+            if (pBox != nullptr && pBox->isVisible()) {
+                pPoll->stop();
+                pPoll->deleteLater();
+                act(pBox);
+            } else if (++*nTries > 500) {
+                pPoll->stop();
+                pPoll->deleteLater();
+                ADD_FAILURE() << "the box did not show";
+                if (QWidget* pModal = QApplication::activeModalWidget()) {
+                    pModal->close();
+                }
+            }
+        });
+        pPoll->start(10);
+    }
+
+    std::unique_ptr<SafeApplicationWrapper> m_pApp;
+};
+
+TEST_F(ModalBoxTest, ChoiceBoxAnswersThePressedIndexOrMinusOneWhenClosed)
+{
+    bool bFrozenWhileOpen = false;
+    WhenBoxShows([&](QCustomMessageBox* pBox) {
+        bFrozenWhileOpen = OpenGLManager::Get()->IsRenderLoopFrozen();
+        EXPECT_EQ(pBox->GetButtonCount(), 3);
+        EXPECT_GE(pBox->GetButton(0)->minimumWidth(), 80);
+        EXPECT_GE(pBox->GetButton(0)->minimumHeight(), 24);
+        pBox->GetButton(1)->click();
+    });
+    EXPECT_EQ(ShowModalChoiceBox("Heading", "Text", {"A", "B", "C"}, false, fc::ModalIconQuestion), 1);
+    EXPECT_TRUE(bFrozenWhileOpen);
+    EXPECT_FALSE(OpenGLManager::Get()->IsRenderLoopFrozen());
+
+    WhenBoxShows([](QCustomMessageBox* pBox) { pBox->close(); });
+    EXPECT_EQ(ShowModalChoiceBox("Heading", "Text", {"A", "B"}, true, fc::ModalIconWarning), -1);
+
+    WhenBoxShows([](QCustomMessageBox* pBox) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(pBox, &escape);
+    });
+    EXPECT_EQ(ShowModalChoiceBox("Heading", "Text", {"A"}, false, fc::ModalIconWarning), -1);
+    EXPECT_FALSE(OpenGLManager::Get()->IsRenderLoopFrozen());
+}
+
+TEST_F(ModalBoxTest, AChoiceWithoutButtonsShowsNothing)
+{
+    ScriptedPresenter presenter;
+    EXPECT_EQ(ShowModalChoiceBox("Heading", "Text", {}, false, fc::ModalIconWarning), -1);
+    EXPECT_TRUE(presenter.vHeadings.empty());
+    EXPECT_EQ(ShowModalChoiceBox("Heading", "Text", {"Only"}, false, fc::ModalIconWarning), 0);
+    EXPECT_EQ(presenter.vFrozen, std::vector<bool>{true});
+}
+
+}  // namespace
