@@ -19,9 +19,10 @@ using xgm::COILSDeformer;
 using xgm::VFTriangleMesh;
 using Wm4::Vector3f;
 
-// An n x n grid of quads over [0, 1]^2 with a smooth bump, ids row by row
-// starting at nFirstID (free slots below it when nFirstID > 0).
-void MakeBumpPatch(VFTriangleMesh& mesh, int n, Vector3f vOffset = Vector3f::ZERO, unsigned nFreeSlots = 0)
+// An n x n grid of quads over [0, fSize]^2 with a smooth bump of the given
+// height, ids row by row after nFreeSlots free vertex slots.
+void MakeBumpPatch(VFTriangleMesh& mesh, int n, Vector3f vOffset = Vector3f::ZERO, unsigned nFreeSlots = 0,
+                   float fBump = 1.0f, float fSize = 1.0f)
 {
     std::vector<unsigned> vFree;
     for (unsigned k = 0; k < nFreeSlots; ++k)
@@ -30,8 +31,8 @@ void MakeBumpPatch(VFTriangleMesh& mesh, int n, Vector3f vOffset = Vector3f::ZER
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
             float x = float(i) / float(n), y = float(j) / float(n);
-            float z = 0.3f * std::sin(3.0f * x) * std::cos(2.0f * y) + 0.2f * x * y;
-            ids.push_back(mesh.AppendVertex(Vector3f(x, y, z) + vOffset));
+            float z = fBump * (0.3f * std::sin(3.0f * x) * std::cos(2.0f * y) + 0.2f * x * y);
+            ids.push_back(mesh.AppendVertex(Vector3f(x, y, 0.0f) * fSize + Vector3f(0.0f, 0.0f, z) + vOffset));
         }
     }
     auto at = [&](int i, int j) { return ids[static_cast<size_t>(j * (n + 1) + i)]; };
@@ -225,8 +226,10 @@ TEST(COILSDeformerTest, LargerLoopIsEncodedAndTheFirstWinsATie)
 
 TEST(COILSDeformerTest, OrderGrowsByDistanceThenIdAndBoundaryComesFirst)
 {
+    // A flat grid on whole-number coordinates, so that symmetric vertices
+    // have exactly equal distances from the boundary.
     VFTriangleMesh mesh;
-    MakeBumpPatch(mesh, 8);
+    MakeBumpPatch(mesh, 8, Vector3f::ZERO, 0, 0.0f, 8.0f);
     COILSDeformer deformer;
     deformer.SetMesh(&mesh);
     deformer.Encode();
@@ -249,7 +252,7 @@ TEST(COILSDeformerTest, OrderGrowsByDistanceThenIdAndBoundaryComesFirst)
             EXPECT_LT(layer.order[k - 1], layer.order[k]);
         }
     }
-    EXPECT_GT(nTies, 0);  // the symmetric front has equal distances
+    EXPECT_GT(nTies, 0);
     // An interior vertex has the identity as its initial boundary frame.
     const xgm::Frame3f* f = deformer.GetInitialBoundaryFrame(layer.order.back());
     EXPECT_EQ(f->GetOrigin(), Vector3f::ZERO);
@@ -441,7 +444,7 @@ TEST(MeshGeoNbrSourceTest, TwoRingIsBothRimsWithoutTheVertexAscending)
     EXPECT_EQ(ring, (std::vector<unsigned>{1, 2, 3, 4, 5}));
     ring.clear();
     twoRing.GetNeighbours(3, ring);
-    EXPECT_EQ(ring, (std::vector<unsigned>{0, 1, 2, 4}));
+    EXPECT_EQ(ring, (std::vector<unsigned>{0, 1, 2, 4, 5}));  // 5 through the rim of 2
     ring.clear();
     twoRing.GetNeighbours(6, ring);
     EXPECT_TRUE(ring.empty());
