@@ -202,6 +202,84 @@ TEST_P(COILSModeTest, VertexNoPathReachesKeepsItsSavedPosition)
 
 INSTANTIATE_TEST_SUITE_P(Modes, COILSModeTest, ::testing::Values(0, 1, 2, 3));
 
+// The options that change how parents are measured or filtered keep the
+// exact reproduction and the rigid covariance.
+TEST(COILSDeformerTest, GeodesicDistancesAndUpwindFilterKeepRigidMotion)
+{
+    struct Case
+    {
+        int nMode;
+        bool bGeodesic, bUpwind;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{3, true, false}, Case{2, false, true}, Case{2, true, true}}) {
+        VFTriangleMesh mesh;
+        MakeBumpPatch(mesh, 7);
+        const auto original = Positions(mesh);
+        COILSDeformer deformer;
+        deformer.SetMesh(&mesh);
+        deformer.SetMode(c.nMode);
+        deformer.m_bGeodesicDistances = c.bGeodesic;
+        deformer.m_bUpwindFilter = c.bUpwind;
+        deformer.Encode();
+        deformer.Reconstruct();
+        EXPECT_LT(MaxDeviation(original, Positions(mesh)), 1e-5f) << "mode " << c.nMode;
+        const Rigid motion = SomeMotion();
+        SetMovedBoundary(deformer, motion);
+        deformer.Reconstruct();
+        std::map<unsigned, Vector3f> moved;
+        for (const auto& entry : original)
+            moved[entry.first] = motion.Apply(entry.second);
+        EXPECT_LT(MaxDeviation(moved, Positions(mesh)), 1e-4f * std::sqrt(2.0f)) << "mode " << c.nMode;
+    }
+}
+
+TEST(COILSDeformerTest, EncodeResetsTheMarkedParameters)
+{
+    VFTriangleMesh mesh;
+    MakeBumpPatch(mesh, 4);
+    COILSDeformer deformer;
+    deformer.SetMesh(&mesh);
+    deformer.m_fWeightExponent = 5.0f;
+    deformer.m_fWeightExponent2 = 6.0f;
+    deformer.m_fInteriorScale = 3.0f;
+    deformer.m_fScaleBlend = 0.9f;
+    deformer.m_fScale = 2.0f;
+    deformer.m_fTwistAngle = 1.0f;
+    deformer.m_fUniformTwist = 0.2f;
+    deformer.m_vTwistOffsets = {0.1f, 0.2f};
+    deformer.m_fWindowFactor = 3.0f;  // not a reset parameter
+    deformer.Encode();
+    EXPECT_EQ(deformer.m_fWeightExponent, 2.0f);
+    EXPECT_EQ(deformer.m_fWeightExponent2, 2.0f);
+    EXPECT_EQ(deformer.m_fInteriorScale, 1.0f);
+    EXPECT_EQ(deformer.m_fScaleBlend, 0.5f);
+    EXPECT_EQ(deformer.m_fScale, 1.0f);
+    EXPECT_EQ(deformer.m_fTwistAngle, 0.0f);
+    EXPECT_EQ(deformer.m_fUniformTwist, 0.0f);
+    EXPECT_TRUE(deformer.m_vTwistOffsets.empty());
+    EXPECT_EQ(deformer.m_fWindowFactor, 3.0f);
+}
+
+TEST(COILSDeformerTest, BoundaryFrameForAnInteriorVertexChangesNothing)
+{
+    VFTriangleMesh mesh;
+    MakeBumpPatch(mesh, 4);
+    const auto original = Positions(mesh);
+    COILSDeformer deformer;
+    deformer.SetMesh(&mesh);
+    deformer.Encode();
+    const unsigned interior = deformer.GetMainLayer()->order.back();
+    const xgm::Frame3f before = *deformer.GetVertexFrame(interior);
+    {
+        xgm::DebugOutputCapture capture;
+        deformer.SetBoundaryVertexFrame(interior, Vector3f(5, 5, 5), Vector3f::UNIT_X, nullptr);
+        EXPECT_NE(capture.Text().find("lgASSERT FAILED"), std::string::npos);
+    }
+    EXPECT_EQ(deformer.GetVertexFrame(interior)->GetOrigin(), before.GetOrigin());
+    deformer.Reconstruct();
+    EXPECT_LT(MaxDeviation(original, Positions(mesh)), 1e-5f);
+}
+
 TEST(COILSDeformerTest, LargerLoopIsEncodedAndTheFirstWinsATie)
 {
     struct Case
