@@ -741,8 +741,12 @@ void COILSDeformer::InitializeBoundary(COILSLayer& layer)
         if (m_fTwistAngle != 0.0f || m_bApplyTwistOffsets) {
             Wm4::Vector3f vAxis = SafeNormalize(cNext - cPrev);
             float fAngle = m_fTwistAngle;
-            if (m_bApplyTwistOffsets)
-                fAngle += m_vTwistOffsets.empty() ? m_fUniformTwist : (i < m_vTwistOffsets.size() ? m_vTwistOffsets[i] : 0.0f);
+            if (m_bApplyTwistOffsets) {
+                if (m_vTwistOffsets.empty())
+                    fAngle += m_fUniformTwist;
+                else if (i < m_vTwistOffsets.size())
+                    fAngle += m_vTwistOffsets[i];
+            }
             Wm4::Matrix3f R(vAxis, fAngle);
             X = R * X;
             Y = R * Y;
