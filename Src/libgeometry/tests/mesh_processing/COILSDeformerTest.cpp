@@ -233,6 +233,35 @@ TEST(COILSDeformerTest, GeodesicDistancesAndUpwindFilterKeepRigidMotion)
     }
 }
 
+// The twist offsets add to the twist angle: per boundary record, or the
+// uniform twist when no per-record offsets are set.
+TEST(COILSDeformerTest, TwistOffsetsAddToTheTwistAngle)
+{
+    struct Case
+    {
+        float fAngle, fUniform, fPerRecord;
+        bool bApply;
+    };
+    std::vector<std::map<unsigned, Vector3f>> results;
+    for (const Case& c : {Case{0.4f, 0.0f, -1.0f, false}, Case{0.0f, 0.4f, -1.0f, true},
+                          Case{0.1f, 0.3f, -1.0f, true}, Case{0.1f, 9.0f, 0.3f, true}}) {
+        VFTriangleMesh mesh;
+        MakeBumpPatch(mesh, 6);
+        COILSDeformer deformer;
+        deformer.SetMesh(&mesh);
+        deformer.m_bApplyTwistOffsets = c.bApply;
+        deformer.Encode();
+        deformer.m_fTwistAngle = c.fAngle;
+        deformer.m_fUniformTwist = c.fUniform;
+        if (c.fPerRecord >= 0.0f)
+            deformer.m_vTwistOffsets.assign(deformer.GetBoundaryVertices()->size(), c.fPerRecord);
+        deformer.Reconstruct();
+        results.push_back(Positions(mesh));
+    }
+    for (size_t k = 1; k < results.size(); ++k)
+        EXPECT_LT(MaxDeviation(results[0], results[k]), 1e-5f) << "case " << k;
+}
+
 TEST(COILSDeformerTest, EncodeResetsTheMarkedParameters)
 {
     VFTriangleMesh mesh;
