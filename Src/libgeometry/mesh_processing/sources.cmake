@@ -71,6 +71,9 @@ list(APPEND XGM_SOURCES
 # Mesh paste: the masked view of a mesh, the UV join mesher and the pairwise distance cache.
 list(APPEND XGM_SOURCES
   mesh_processing/DistanceCache.cpp
+  mesh_processing/NeighbourCache.cpp
+  mesh_processing/MeshGeoNbrSource.cpp
+  mesh_processing/COILSDeformer.cpp
   mesh_processing/UVJoinMesher.cpp
   mesh_processing/UVSetUVSource.cpp
   mesh_processing/VFMeshMask.cpp

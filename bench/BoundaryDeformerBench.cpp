@@ -1,0 +1,168 @@
+// The layered boundary deformer on a 1,521-vertex patch (a 38 x 38 quad grid
+// with a smooth bump) in mode 2, the mode the mesh paste uses for parts of
+// that size: Encode, and Reconstruct after the boundary is bent. Beside it, a
+// reference written here rebuilds the same patch from the same boundary by
+// Laplacian coordinates (uniform weights) with Eigen's SimplicialLLT,
+// factorising and solving in every iteration as a fresh rebuild does.
+//
+// Target: Reconstruct in mode 2 stays well under 30 ms on one core, so the
+// paste preview stays interactive.
+
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Sparse>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/COILSDeformer.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "wm4/Wm4Matrix3.h"
+
+namespace {
+
+using Wm4::Vector3f;
+
+constexpr int GridSize = 38;
+
+void MakePatch(xgm::VFTriangleMesh& mesh)
+{
+    const int n = GridSize;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            float x = float(i) / float(n), y = float(j) / float(n);
+            mesh.AppendVertex(Vector3f(x, y, 0.3f * std::sin(3.0f * x) * std::cos(2.0f * y)));
+        }
+    }
+    auto at = [](int i, int j) { return static_cast<unsigned>(j * (GridSize + 1) + i); };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// The boundary bent about the line x = 0.5 by 0.3 radians on its right half.
+void Bend(Vector3f& p, Vector3f& n)
+{
+    if (p.X() > 0.5f) {
+        Wm4::Matrix3f R(Vector3f::UNIT_Y, 0.3f);
+        p = R * (p - Vector3f(0.5f, 0.0f, 0.0f)) + Vector3f(0.5f, 0.0f, 0.0f);
+        n = R * n;
+    }
+}
+
+void BendBoundary(xgm::COILSDeformer& deformer)
+{
+    for (unsigned v : *deformer.GetBoundaryVertices()) {
+        const xgm::Frame3f* f = deformer.GetInitialBoundaryFrame(v);
+        Vector3f p = f->GetOrigin(), n = f->GetZAxis();
+        Bend(p, n);
+        deformer.SetBoundaryVertexFrame(v, p, n, nullptr);
+    }
+}
+
+void BM_EncodeMode2(benchmark::State& state)
+{
+    xgm::VFTriangleMesh mesh;
+    MakePatch(mesh);
+    xgm::COILSDeformer deformer;
+    deformer.SetMode(2);
+    for (auto _ : state) {
+        deformer.SetMesh(&mesh);
+        benchmark::DoNotOptimize(deformer.Encode());
+    }
+    state.counters["vertices"] = mesh.GetVertexCount();
+}
+BENCHMARK(BM_EncodeMode2)->Unit(benchmark::kMillisecond);
+
+void BM_ReconstructMode2(benchmark::State& state)
+{
+    xgm::VFTriangleMesh mesh;
+    MakePatch(mesh);
+    xgm::COILSDeformer deformer;
+    deformer.SetMesh(&mesh);
+    deformer.SetMode(2);
+    deformer.Encode();
+    BendBoundary(deformer);
+    for (auto _ : state) {
+        deformer.Reconstruct();
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = mesh.GetVertexCount();
+}
+BENCHMARK(BM_ReconstructMode2)->Unit(benchmark::kMillisecond);
+
+// Reference: uniform Laplacian coordinates of the encoded patch, interior
+// solved with the bent boundary fixed.
+void BM_EigenLaplacianRebuild(benchmark::State& state)
+{
+    xgm::VFTriangleMesh mesh;
+    MakePatch(mesh);
+    const unsigned nCount = mesh.GetMaxVertexID();
+    std::vector<std::set<unsigned>> nbrs(nCount);
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned t[3];
+        mesh.GetTriangle(*it, t);
+        for (int k = 0; k < 3; ++k) {
+            nbrs[t[k]].insert(t[(k + 1) % 3]);
+            nbrs[t[k]].insert(t[(k + 2) % 3]);
+        }
+    }
+    std::vector<Vector3f> pos(nCount), nrm(nCount);
+    for (unsigned v = 0; v < nCount; ++v)
+        mesh.GetVertex(v, pos[v], &nrm[v]);
+    std::vector<bool> boundary(nCount, false);
+    for (unsigned v = 0; v < nCount; ++v) {
+        int i = int(v) % (GridSize + 1), j = int(v) / (GridSize + 1);
+        boundary[v] = i == 0 || j == 0 || i == GridSize || j == GridSize;
+    }
+    std::vector<int> index(nCount, -1);
+    int nInterior = 0;
+    for (unsigned v = 0; v < nCount; ++v) {
+        if (!boundary[v])
+            index[v] = nInterior++;
+    }
+    std::vector<Vector3f> moved = pos;
+    for (unsigned v = 0; v < nCount; ++v) {
+        if (boundary[v])
+            Bend(moved[v], nrm[v]);
+    }
+
+    for (auto _ : state) {
+        std::vector<Eigen::Triplet<double>> triplets;
+        Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(nInterior, 3);
+        for (unsigned v = 0; v < nCount; ++v) {
+            if (boundary[v])
+                continue;
+            const int r = index[v];
+            const double deg = double(nbrs[v].size());
+            triplets.emplace_back(r, r, deg);
+            Vector3f delta = pos[v] * float(deg);
+            for (unsigned u : nbrs[v]) {
+                delta -= pos[u];
+                if (boundary[u]) {
+                    for (int c = 0; c < 3; ++c)
+                        rhs(r, c) += moved[u][c];
+                } else {
+                    triplets.emplace_back(r, index[u], -1.0);
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                rhs(r, c) += delta[c];
+        }
+        Eigen::SparseMatrix<double> L(nInterior, nInterior);
+        L.setFromTriplets(triplets.begin(), triplets.end());
+        Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> solver(L);
+        Eigen::MatrixXd x = solver.solve(rhs);
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.counters["vertices"] = nCount;
+}
+BENCHMARK(BM_EigenLaplacianRebuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
