@@ -170,8 +170,10 @@ void ARAPDeformer::SetWeightModes(int nWeightType, int nAreaWeightMode)
 void ARAPDeformer::ClearConstraints()
 {
     m_vConstraints.clear();
-    // The system's diagonal holds the old constraint weights.
+    // The system's diagonal holds the old constraint weights, and a warm solve
+    // would keep using it: the next solve starts over.
     m_bBuilt = false;
+    m_bWarm = false;
 }
 
 void ARAPDeformer::CopyConstraints(const ARAPDeformer& other)

@@ -62,7 +62,8 @@ public:
     virtual int GetAreaWeightMode() const { return m_nAreaWeightMode; }
     // Stores both and rebuilds the records and the system.
     virtual void SetWeightModes(int nWeightType, int nAreaWeightMode);
-    // Drops every constraint; the next full solve rebuilds the system.
+    // Drops every constraint and the warm state; the next solve is a full one
+    // and rebuilds the system.
     virtual void ClearConstraints();
     virtual void CopyConstraints(const ARAPDeformer& other);
     // One record per vertex: a new vertex or a changed weight makes the next
@@ -82,7 +83,9 @@ public:
     // the short warm iteration into pMesh. A null job manager fits the
     // rotations on the calling thread.
     bool Solve(VFTriangleMesh* pMesh, IParallelJobManager* pJobs);
-    // The same with every constrained vertex held exactly on its target.
+    // The same with every constrained vertex held exactly on its target. Its
+    // warm iteration needs the system built from the current constraint list
+    // (the row numbering follows it); after a change the solve is a full one.
     bool SolveFixed(VFTriangleMesh* pMesh, IParallelJobManager* pJobs);
 
     // The proper rotation R (row by row) that best maps the rows of the

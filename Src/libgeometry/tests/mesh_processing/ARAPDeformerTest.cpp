@@ -227,6 +227,16 @@ TEST(ARAPDeformer, FixedSolvePutsConstrainedVerticesExactlyOnTheirTargets)
         }
     }
     EXPECT_EQ(deformer.GetLastGlobalSteps(), 5u);
+
+    // A new constraint changes the row numbering: the next fixed solve is full
+    // and still exact.
+    const unsigned v = GridID(N / 4, N / 2);
+    deformer.SetPositionConstraint(static_cast<int>(v), mesh.GetVertexRef(v) + Wm4::Vector3f(0, 0, 1), 1.0f);
+    ASSERT_TRUE(deformer.SolveFixed(&mesh, &jobs));
+    EXPECT_EQ(deformer.GetLastGlobalSteps(), 11u);
+    for (const xgm::PositionConstraint& c : deformer.GetConstraints()) {
+        EXPECT_EQ(mesh.GetVertexRef(static_cast<unsigned>(c.nVertex)), c.vTarget);
+    }
 }
 
 struct CovarianceCase
@@ -357,6 +367,20 @@ TEST(ARAPDeformer, ClearedConstraintsDoNotLingerInTheSystem)
         }
     };
     HoldBottomRow(deformer);
+    ASSERT_TRUE(deformer.Solve());
+
+    // A warm deformer starts over after ClearConstraints.
+    xgm::TrivialParallelJobManager jobs;
+    VFTriangleMesh output(mesh);
+    ASSERT_TRUE(deformer.Solve(&output, &jobs));
+    ASSERT_TRUE(deformer.IsWarm());
+    deformer.ClearConstraints();
+    EXPECT_FALSE(deformer.IsWarm());
+    HoldBottomRow(deformer);
+    const unsigned nBuilds = deformer.GetBuildCount();
+    ASSERT_TRUE(deformer.Solve(&output, &jobs));
+    EXPECT_EQ(deformer.GetLastGlobalSteps(), 11u);
+    EXPECT_EQ(deformer.GetBuildCount(), nBuilds + 1);
     ASSERT_TRUE(deformer.Solve());
 
     VFTriangleMesh freshMesh;
