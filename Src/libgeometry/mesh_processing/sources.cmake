@@ -22,6 +22,8 @@ list(APPEND XGM_SOURCES
   mesh_processing/DeformerAnchors.cpp
   mesh_processing/LaplacianCurveDeformer.cpp
   mesh_processing/LaplacianDeformer.cpp
+  mesh_processing/RotInvCoordDeformer.cpp
+  mesh_processing/ARAPDeformer.cpp
   mesh_processing/ThinPlateDeformer.cpp
   mesh_processing/MeshProjection.cpp
   mesh_processing/MeshRasterizer.cpp

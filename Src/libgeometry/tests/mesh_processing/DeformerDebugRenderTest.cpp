@@ -4,6 +4,7 @@
 #include "geometry/PolyLoop3.h"
 #include "mesh_processing/LaplacianCurveDeformer.h"
 #include "mesh_processing/LaplacianDeformer.h"
+#include "mesh_processing/RotInvCoordDeformer.h"
 #include "mesh_processing/ThinPlateDeformer.h"
 #include "platform/GLRecorder.h"
 
@@ -43,6 +44,16 @@ TEST(DeformerDebugRender, DrawsConstraintsAndOffsets)
         xgm::ScopedGLApi use(rec);
         deformer.DebugRender();
         CheckDrawing(rec, 2, mesh.GetVertexCount(), vTarget);
+    }
+    {
+        // Three frame axes per vertex in place of the offsets.
+        xgm::RotInvCoordDeformer deformer;
+        deformer.SetMesh(&mesh);
+        deformer.SetPositionConstraint(static_cast<int>(GridID(10, 10)), vTarget, 1.0f);
+        xgm::GLRecorder rec;
+        xgm::ScopedGLApi use(rec);
+        deformer.DebugRender();
+        CheckDrawing(rec, 1, 3 * mesh.GetVertexCount(), vTarget);
     }
     {
         xgm::ThinPlateDeformer deformer;
