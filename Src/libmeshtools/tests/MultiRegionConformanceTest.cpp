@@ -12,6 +12,7 @@
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
+#include "Operators/SurfaceExtractor.h"
 
 namespace {
 
@@ -38,6 +39,23 @@ void OffsetParameters(xgm::MultiComponentMeshEdit& op)
     static_cast<xgm::PythonMultiComponentMeshEdit&>(op).InitializeParameters();
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> Extractor()
+{
+    return std::make_unique<xgm::SurfaceExtractor>();
+}
+
+// The tool's defaults, then the given direction and end modes.
+std::function<void(xgm::MultiComponentMeshEdit&)> ExtractParameters(float fOffset, int nDirection, int nEnd)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& extractor = static_cast<xgm::SurfaceExtractor&>(op);
+        extractor.InitializeParameters();
+        extractor.SetOffset(fOffset);
+        extractor.SetDirectionMode(nDirection, Wm4::Vector3f(0.2f, 0.1f, 1.0f));
+        extractor.SetEndMode(nEnd, xgm::Frame3f());
+    };
+}
+
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
     return [options]() { return std::make_unique<TestEdit>(options); };
@@ -46,15 +64,12 @@ std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions o
 void NoParameters(xgm::MultiComponentMeshEdit&) {}
 
 void WavyGrid(xgm::GSurface& s) { AddGrid(*s.GetMesh(), 8, 0.3f); }
-// The wavy grid with free id slots above its live ids, so that an edit
-// adding elements reuses ids instead of growing the tables (which no undo
-// shrinks).
-void WavyGridWithRoom(xgm::GSurface& s)
+// Free id slots above the live ids, so that an edit adding elements reuses
+// ids instead of growing the tables (which no undo shrinks).
+void AddRoom(xgm::VFTriangleMesh& mesh)
 {
-    xgm::VFTriangleMesh& mesh = *s.GetMesh();
-    AddGrid(mesh, 8, 0.3f);
     std::vector<unsigned> vSpare;
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < 300; ++k) {
         const unsigned a = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 0));
         const unsigned b = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 1, 0));
         const unsigned c = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 1));
@@ -63,6 +78,21 @@ void WavyGridWithRoom(xgm::GSurface& s)
     for (unsigned t : vSpare) {
         mesh.RemoveTriangle(t);
     }
+}
+void WavyGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    AddRoom(*s.GetMesh());
+}
+void SphereWithRoom(xgm::GSurface& s)
+{
+    AddSphere(*s.GetMesh());
+    AddRoom(*s.GetMesh());
+}
+void FinnedGridWithRoom(xgm::GSurface& s)
+{
+    AddFinnedGrid(*s.GetMesh());
+    AddRoom(*s.GetMesh());
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
@@ -104,6 +134,14 @@ const ConformanceRow kRows[] = {
     {"offset_reaching_open_boundary", NormalOffset, WavyGrid, Cells(Union(Block(8, 0, 2, 0, 2), Block(8, 4, 5, 4, 5))),
      OffsetParameters, 2, false},
     {"offset_textured", NormalOffset, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), OffsetParameters, 1, false},
+    // The extracted copy is a separate sheet: its border is open.
+    {"extract_two_regions_own_normals", Extractor, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))), ExtractParameters(0.5f, 1, 0), 2, true},
+    {"extract_caps_flat_on_region_plane", Extractor, SphereWithRoom, SphereCaps, ExtractParameters(0.3f, 2, 1), 3, true},
+    {"extract_reversed_along_x", Extractor, WavyGridWithRoom, Cells(Union(Block(8, 0, 2, 0, 2), Block(8, 4, 5, 4, 5))),
+     ExtractParameters(-0.5f, 4, 0), 2, true},
+    {"extract_beside_nonmanifold_edges", Extractor, FinnedGridWithRoom, Cells(kFinRegions), ExtractParameters(0.4f, 3, 1), 3,
+     true},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
