@@ -13,6 +13,7 @@
 #include "MultiRegionTestUtil.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/SurfaceExtractor.h"
+#include "Operators/SurfaceOffset.h"
 
 namespace {
 
@@ -53,6 +54,22 @@ std::function<void(xgm::MultiComponentMeshEdit&)> ExtractParameters(float fOffse
         extractor.SetOffset(fOffset);
         extractor.SetDirectionMode(nDirection, Wm4::Vector3f(0.2f, 0.1f, 1.0f));
         extractor.SetEndMode(nEnd, xgm::Frame3f());
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Offsetter()
+{
+    return std::make_unique<xgm::SurfaceOffset>();
+}
+
+// The tool's defaults, then the offset and the falloff width.
+std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float fOffset, float fSoften)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& offset = static_cast<xgm::SurfaceOffset&>(op);
+        offset.InitializeParameters();
+        offset.SetOffset(fOffset);
+        offset.SetSoften(fSoften);
     };
 }
 
@@ -115,6 +132,12 @@ std::set<unsigned> SphereCaps(const xgm::VFTriangleMesh& mesh)
     });
 }
 
+// The top and bottom caps, far enough apart that their one-rings stay apart.
+std::set<unsigned> SpherePoles(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) { return std::fabs(c.Z()) > 1.2f; });
+}
+
 // Below the fin (its loop runs along the non-manifold edges), and two more.
 const std::set<unsigned> kFinRegions = Union(Union(Block(8, 2, 5, 2, 3), Block(8, 5, 6, 5, 6)), Block(8, 1, 2, 5, 6));
 
@@ -142,6 +165,14 @@ const ConformanceRow kRows[] = {
      ExtractParameters(-0.5f, 4, 0), 2, true},
     {"extract_beside_nonmanifold_edges", Extractor, FinnedGridWithRoom, Cells(kFinRegions), ExtractParameters(0.4f, 3, 1), 3,
      true},
+    // The separate offset copy is an open sheet; the soft offset moves the
+    // region in place.
+    {"offset_surface_two_regions_copy", Offsetter, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), OffsetSurfaceParameters(0.5f, 0.0f), 2, true},
+    {"offset_surface_reversed_poles", Offsetter, SphereWithRoom, SpherePoles, OffsetSurfaceParameters(-0.3f, 0.0f), 2,
+     true},
+    {"offset_surface_soft_in_place", Offsetter, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)),
+     OffsetSurfaceParameters(0.5f, 1.0f), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
