@@ -244,13 +244,14 @@ bool SurfaceOffset::ApplyEdit(EditROI& eroi, unsigned nROI)
     if (m_fSoften > 0.0f) {
         return ApplySoftOffset(eroi.EditMesh, nROI);
     }
-    if (m_bConnected) {
-        // Joining the copy to the region needs the loop connector, which the
-        // library does not have yet.
-        m_sError = "The connected offset is not available.";
+    if (m_bConnected && m_bHaveUVs) {
+        // The side walls of a textured surface need wall UVs, which the
+        // library cannot make yet.
+        m_sError = "The connected offset of a surface with UVs is not available.";
         return false;
     }
-    return ApplyOffset(eroi.EditMesh, nROI);
+    const int nMode = !m_bConnected ? SeparateCopy : m_vOffsetROIs[nROI].bOpenPatch ? ClosedShell : Replacement;
+    return ApplyOffset(eroi.EditMesh, nROI, nMode);
 }
 
 void SurfaceOffset::GetOutputTriangles(EditROI& /*eroi*/, unsigned nROI, std::vector<unsigned>& vTriangles)
@@ -287,11 +288,11 @@ void SurfaceOffset::ComputeOffsetTargets(const VFTriangleMesh& mesh, unsigned nR
     }
 }
 
-bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI)
+bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMode)
 {
     OffsetROI& oroi = m_vOffsetROIs[nROI];
     ComputeOffsetTargets(editMesh, nROI, m_vTargets);
-    const bool bFixBorder = m_bFixedBoundary;
+    const bool bFixBorder = m_bFixedBoundary || nMode != SeparateCopy;
 
     // The copy of the selected triangles, with its targets.
     oroi.offsetMesh.Clear(false);
@@ -307,8 +308,10 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI)
         }
     }
     m_vTargets.swap(vCopyTargets);
-    if (m_fOffset < 0.0f) {
+    if (m_fOffset < 0.0f && nMode != Replacement) {
         copy.ReverseOrientation(true);
+    } else if (m_fOffset > 0.0f && nMode == ClosedShell) {
+        editMesh.ReverseOrientation(true);
     }
     for (auto it = copy.VerticesBegin(); it != copy.VerticesEnd(); ++it) {
         copy.ClearVertexFlag(*it, FixedVertexBit);
@@ -346,8 +349,109 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI)
     for (auto it = copy.TrianglesBegin(); it != copy.TrianglesEnd(); ++it) {
         oroi.vNewTriangles.push_back(appendTriangleMap.GetNew(*it));
     }
+    if (nMode == Replacement) {
+        for (unsigned tID : oroi.sTriangles) {
+            if (editMesh.IsTriangle(tID)) {
+                editMesh.RemoveTriangle(tID);
+            }
+        }
+    }
+    m_vWallTriangles.clear();
+    if (nMode != SeparateCopy) {
+        BuildWalls(editMesh, oroi, nMode);
+    }
     MeshUtils::EstimateNormals(editMesh, 1, false);
     return true;
+}
+
+int SurfaceOffset::WallRowCount(float fOffset, float fMeanEdgeLength, float fHeightScale)
+{
+    if (!(fMeanEdgeLength > 0.0f)) {
+        return 1;
+    }
+    const float fRows = std::ceil(std::fabs(fHeightScale * fOffset) / fMeanEdgeLength) + 1.0f;
+    // A far offset against tiny edges would ask for rows without end.
+    return fRows < static_cast<float>(MaxWallRows) ? static_cast<int>(fRows) : MaxWallRows;
+}
+
+void SurfaceOffset::BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, int nMode)
+{
+    const int K = WallRowCount(m_fOffset, oroi.fMeanEdgeLength, m_fWallHeightScale);
+    const unsigned nGroup = editMesh.AllocateGroupID();
+    // Whether a triangle of the mesh runs along u -> v.
+    auto DirectedIn = [&editMesh](unsigned u, unsigned v) {
+        const unsigned eID = editMesh.FindEdge(u, v);
+        if (eID == IMesh::InvalidID) {
+            return false;
+        }
+        std::vector<unsigned> vTris;
+        editMesh.GetEdgeTriangles(eID, vTris);
+        for (unsigned tID : vTris) {
+            if (tID == IMesh::InvalidID || !editMesh.IsTriangle(tID)) {
+                continue;
+            }
+            const unsigned* t = editMesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                if (t[j] == u && t[(j + 1) % 3] == v) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i < oroi.vLoops.size(); ++i) {
+        const ROILoop& loop = oroi.vLoops[i];
+        if (nMode == Replacement && (loop.bHasMeshBoundaryEdge || loop.bTouchesMeshBoundary)) {
+            continue;
+        }
+        const std::vector<unsigned>& vInner = loop.vLoop;
+        const std::vector<unsigned>& vOuter = oroi.vOffsetLoops[i];
+        const size_t n = vInner.size();
+        if (n < 2 || vOuter.size() != n ||
+            std::any_of(vOuter.begin(), vOuter.end(), [&](unsigned v) { return !editMesh.IsVertex(v); })) {
+            fcASSERT(false);
+            continue;
+        }
+        // Row r of loop vertex k: row 0 the inner loop, row K the offset loop.
+        std::vector<std::vector<unsigned>> vRows(K + 1, std::vector<unsigned>(n));
+        vRows[0] = vInner;
+        vRows[K] = vOuter;
+        for (int r = 1; r < K; ++r) {
+            const float t = static_cast<float>(r) / static_cast<float>(K);
+            for (size_t k = 0; k < n; ++k) {
+                const Wm4::Vector3f a = editMesh.GetVertexRef(vInner[k]);
+                const Wm4::Vector3f b = editMesh.GetVertexRef(vOuter[k]);
+                vRows[r][k] = editMesh.AppendVertex(a + (b - a) * t);
+            }
+        }
+        // The walls run against the triangles already on the inner edges.
+        bool bFlip = false;
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned a0 = vInner[k], a1 = vInner[(k + 1) % n];
+            if (DirectedIn(a0, a1)) {
+                bFlip = true;
+                break;
+            }
+            if (DirectedIn(a1, a0)) {
+                break;
+            }
+        }
+        for (int r = 0; r < K; ++r) {
+            for (size_t k = 0; k < n; ++k) {
+                const size_t k1 = (k + 1) % n;
+                const unsigned p00 = vRows[r][k], p01 = vRows[r][k1];
+                const unsigned p10 = vRows[r + 1][k], p11 = vRows[r + 1][k1];
+                const unsigned t0 = bFlip ? editMesh.AppendTriangle(p00, p11, p01) : editMesh.AppendTriangle(p00, p01, p11);
+                const unsigned t1 = bFlip ? editMesh.AppendTriangle(p00, p10, p11) : editMesh.AppendTriangle(p00, p11, p10);
+                for (unsigned tID : {t0, t1}) {
+                    if (tID != IMesh::InvalidID) {
+                        editMesh.SetTriangleGroup(tID, nGroup);
+                        m_vWallTriangles.push_back(tID);
+                    }
+                }
+            }
+        }
+    }
 }
 
 bool SurfaceOffset::ApplySoftOffset(VFTriangleMesh& editMesh, unsigned nROI)

@@ -48,7 +48,16 @@ public:
         std::vector<unsigned> vTriangles;
     };
 
+    enum OffsetMode
+    {
+        SeparateCopy = 0,
+        ClosedShell = 1,
+        Replacement = 2
+    };
+
     static constexpr unsigned FixedVertexBit = 17;
+    /// Side walls never get more rows than this.
+    static constexpr int MaxWallRows = 1000;
     static constexpr int MinIterations = 5;
     static constexpr int MaxIterations = 100;
 
@@ -80,6 +89,9 @@ public:
 
     /// Rounds of the solve for an offset and largest step: |offset| / step x 1.5, within [5, 100].
     static int IterationCount(float fOffset, float fMaxStep);
+    /// Rows of a side wall: ceil(|scale x offset| / mean edge) + 1, at most MaxWallRows.
+    static int WallRowCount(float fOffset, float fMeanEdgeLength, float fHeightScale);
+    const std::vector<unsigned>& GetWallTriangles() const { return m_vWallTriangles; }
 
     bool FinalizeEdit(unsigned /*nROI*/) override { return true; }
     bool RequireDisjointROIs() override { return true; }
@@ -107,7 +119,10 @@ public:
     void FindCentroidNearestPoints(const VFTriangleMesh& mesh, NearestPoints& out);
 
 protected:
-    bool ApplyOffset(VFTriangleMesh& mesh, unsigned nROI);
+    bool ApplyOffset(VFTriangleMesh& mesh, unsigned nROI, int nMode);
+    /// K rows of triangles from every loop to its offset loop (closed shell,
+    /// or replacement where loops on the open boundary get none).
+    void BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, int nMode);
     bool ApplySoftOffset(VFTriangleMesh& mesh, unsigned nROI);
     /// The correction step towards distance T along the surface normal at q.
     float CorrectionStep(const Wm4::Vector3f& p, const Wm4::Vector3f& q, unsigned tNearest, float fTarget,
@@ -124,6 +139,8 @@ protected:
     float m_fMeanEdgeLength = 0.0f;
     std::vector<OffsetROI> m_vOffsetROIs;
     std::vector<Wm4::Vector3f> m_vTargets;
+    /// EditMesh ids of the walls of the latest connected edit.
+    std::vector<unsigned> m_vWallTriangles;
 };
 
 }  // namespace xgm

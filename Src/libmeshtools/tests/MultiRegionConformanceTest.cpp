@@ -63,15 +63,18 @@ std::unique_ptr<xgm::MultiComponentMeshEdit> Offsetter()
 }
 
 // The tool's defaults, then the offset and the falloff width.
-std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float fOffset, float fSoften)
+std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float fOffset, float fSoften,
+                                                                           bool bConnected = false)
 {
     return [=](xgm::MultiComponentMeshEdit& op) {
         auto& offset = static_cast<xgm::SurfaceOffset&>(op);
         offset.InitializeParameters();
         offset.SetOffset(fOffset);
         offset.SetSoften(fSoften);
+        offset.SetConnected(bConnected);
     };
 }
+
 
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
@@ -99,6 +102,11 @@ void AddRoom(xgm::VFTriangleMesh& mesh)
 void WavyGridWithRoom(xgm::GSurface& s)
 {
     AddGrid(*s.GetMesh(), 8, 0.3f);
+    AddRoom(*s.GetMesh());
+}
+void SmallGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 3, 0.3f);
     AddRoom(*s.GetMesh());
 }
 void SphereWithRoom(xgm::GSurface& s)
@@ -173,6 +181,14 @@ const ConformanceRow kRows[] = {
      true},
     {"offset_surface_soft_in_place", Offsetter, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)),
      OffsetSurfaceParameters(0.5f, 1.0f), 1, false},
+    // Replacement with side walls keeps the surface closed where it was.
+    {"offset_surface_replaced_with_walls", Offsetter, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), OffsetSurfaceParameters(0.6f, 0.0f, true), 2, false},
+    {"offset_surface_poles_sunk_with_walls", Offsetter, SphereWithRoom, SpherePoles,
+     OffsetSurfaceParameters(-0.3f, 0.0f, true), 2, false},
+    // A whole sheet becomes a closed shell (its open edges close).
+    {"offset_surface_sheet_to_shell", Offsetter, SmallGridWithRoom, Cells(Block(3, 0, 2, 0, 2)),
+     OffsetSurfaceParameters(0.4f, 0.0f, true), 1, true},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {

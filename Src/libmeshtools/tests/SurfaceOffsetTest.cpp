@@ -283,10 +283,109 @@ TEST(SurfaceOffset, SameResultOnOneAndFourWorkers)
     EXPECT_EQ(vPositions[0], vPositions[1]);
 }
 
-TEST(SurfaceOffset, ConnectedModesReportTheyAreUnavailable)
+TEST(SurfaceOffset, WallRowsFollowTheOffsetAndAreCapped)
+{
+    struct Row
+    {
+        float fOffset, fEdge;
+        int nRows;
+    };
+    const Row rows[] = {{0.75f, 0.25f, 4}, {-0.75f, 0.25f, 4}, {0.1f, 1.0f, 2}, {0.0f, 1.0f, 1},
+                        {1e6f, 1e-3f, xgm::SurfaceOffset::MaxWallRows}, {1.0f, 0.0f, 1}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(xgm::SurfaceOffset::WallRowCount(row.fOffset, row.fEdge, 1.0f), row.nRows) << row.fOffset;
+    }
+}
+
+double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d v[3];
+        mesh.GetTriVertices(*it, v);
+        dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
+    }
+    return dVolume;
+}
+
+TEST(SurfaceOffset, ConnectedWholeSheetBecomesAClosedShell)
+{
+    for (float fOffset : {0.5f, -0.5f}) {
+        SCOPED_TRACE(fOffset);
+        xgm::GSurface surface;
+        AddGrid(*surface.GetMesh(), 4, 0.0f);
+        xgm::SurfaceOffset op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(AllTriangles(*surface.GetMesh())));
+        op.InitializeParameters();
+        ASSERT_TRUE(op.GetOffsetROIs()[0].bOpenPatch);
+        op.SetOffset(fOffset);
+        op.SetConnected(true);
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, 0u);
+        EXPECT_TRUE(MeshIsSound(mesh));
+        // Outward-facing: the slab of 4 x 4 x 0.5 has a positive volume.
+        EXPECT_NEAR(SignedVolume(mesh), 8.0, 0.2);
+        const int K = xgm::SurfaceOffset::WallRowCount(fOffset, op.GetOffsetROIs()[0].fMeanEdgeLength, 1.0f);
+        EXPECT_EQ(op.GetWallTriangles().size(), static_cast<size_t>(2 * K * 16));
+    }
+}
+
+TEST(SurfaceOffset, ConnectedInnerRegionIsReplacedWithWalls)
+{
+    for (float fOffset : {0.75f, -0.75f}) {
+        SCOPED_TRACE(fOffset);
+        xgm::GSurface surface;
+        AddGrid(*surface.GetMesh(), 8, 0.0f);
+        xgm::SurfaceOffset op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+        op.InitializeParameters();
+        op.SetOffset(fOffset);
+        op.SetConnected(true);
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, 32u);
+        EXPECT_TRUE(MeshIsSound(mesh));
+        // The selected cells are gone from the plane: nothing flat inside the block.
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(*it, v);
+            const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
+            if (c.X() > 2.2f && c.X() < 5.8f && c.Y() > 2.2f && c.Y() < 5.8f) {
+                EXPECT_GT(std::fabs(c.Z()), 0.05f) << *it;
+            }
+        }
+        // Orientation consistent with the surface: the volume under the raised
+        // (or sunk) block stays signed like the offset.
+        EXPECT_GT(SignedVolume(mesh) * fOffset, 0.0);
+        EXPECT_FALSE(op.GetWallTriangles().empty());
+    }
+}
+
+TEST(SurfaceOffset, ReplacementLeavesLoopsOnTheOpenBoundaryWithoutWalls)
 {
     xgm::GSurface surface;
     AddGrid(*surface.GetMesh(), 8, 0.0f);
+    xgm::SurfaceOffset op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 0, 3, 0, 3)));
+    op.InitializeParameters();
+    ASSERT_FALSE(op.GetOffsetROIs()[0].bOpenPatch);
+    op.SetOffset(0.5f);
+    op.SetConnected(true);
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_TRUE(op.GetWallTriangles().empty());
+}
+
+TEST(SurfaceOffset, ConnectedModesOfATexturedSurfaceAreRefused)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    AddTexture(surface);
     const auto before = StoredBytes(surface);
     xgm::SurfaceOffset op;
     op.Initialize(&surface);
