@@ -19,7 +19,10 @@ namespace xgm {
 
 void SurfaceExtractor::SetOffset(float fOffset)
 {
-    m_fOffset = fOffset;
+    // A non-finite distance would poison every position; the value is kept.
+    if (std::isfinite(fOffset)) {
+        m_fOffset = fOffset;
+    }
     InvalidateEdit();
 }
 

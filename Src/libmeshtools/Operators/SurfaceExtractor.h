@@ -46,6 +46,7 @@ public:
     SurfaceExtractor() = default;
     ~SurfaceExtractor() override = default;
 
+    /// Non-finite values are ignored.
     void SetOffset(float fOffset);
     void SetDirectionMode(int nMode, const Wm4::Vector3f& vDirection);
     /// The frame is kept for the caller; no computation reads it.

@@ -127,7 +127,10 @@ bool HasGroupBoundary(const VFTriangleMesh& mesh)
 
 void SurfaceOffset::SetOffset(float fOffset)
 {
-    m_fOffset = fOffset;
+    // A non-finite distance would poison every position; the value is kept.
+    if (std::isfinite(fOffset)) {
+        m_fOffset = fOffset;
+    }
     InvalidateEdit();
 }
 

@@ -64,6 +64,7 @@ public:
     SurfaceOffset() = default;
     ~SurfaceOffset() override = default;
 
+    /// Non-finite values are ignored.
     void SetOffset(float fOffset);
     /// Clamped to [0, 1].
     void SetDensity(float fDensity);

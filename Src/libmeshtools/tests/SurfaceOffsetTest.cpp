@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "MultiRegionTestUtil.h"
@@ -75,6 +76,11 @@ TEST(SurfaceOffset, SettersClampAndDefaultsFollowTheMeanEdge)
     EXPECT_EQ(op.GetDensity(), 0.0f);
     op.SetSoften(-2.0f);
     EXPECT_EQ(op.GetSoften(), 0.0f);
+    op.SetOffset(0.2f);
+    for (float fBad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        op.SetOffset(fBad);
+        EXPECT_EQ(op.GetOffset(), 0.2f);
+    }
 
     // No regions: the offset stays (no division by zero).
     xgm::GSurface surface;
