@@ -15,6 +15,7 @@
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/UVLayerMeshUtils.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {
@@ -311,8 +312,20 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMo
         }
     }
     m_vTargets.swap(vCopyTargets);
+    // The copy's UVs, remeshed along with it.
+    const bool bUVs = m_bHaveUVs && nROI < m_vUVROIs.size();
+    UVLayerMesh uvCopy;
+    uvCopy.SetBaseMesh(&copy);
+    std::vector<UVLayerMesh*> vLayers;
+    if (bUVs) {
+        UVLayerMeshUtils::GetSubMeshUV(m_vUVROIs[nROI].UVEditMesh, uvCopy, vTriangles, triangleMap, nullptr);
+        vLayers.push_back(&uvCopy);
+    }
     if (m_fOffset < 0.0f && nMode != Replacement) {
         copy.ReverseOrientation(true);
+        if (bUVs) {
+            uvCopy.ReverseOrientation(false);
+        }
     } else if (m_fOffset > 0.0f && nMode == ClosedShell) {
         editMesh.ReverseOrientation(true);
     }
@@ -323,7 +336,7 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMo
         }
     }
 
-    SolveOffset(copy, {}, m_fOffset, oroi.fMeanEdgeLength, bFixBorder, {}, m_vTargets, 0.0f);
+    SolveOffset(copy, vLayers, m_fOffset, oroi.fMeanEdgeLength, bFixBorder, {}, m_vTargets, 0.0f);
 
     // Face groups: kept, or one new group for the whole sheet.
     IDMap groupMap = IdentityMap();
@@ -339,6 +352,11 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMo
         editMesh.InsertMeshAtIDs(copy, appendVertexMap, &appendTriangleMap, nullptr, &groupMap, &group2Map, false);
     } else {
         editMesh.InsertMeshAtIDs(copy, appendVertexMap, &appendTriangleMap, nullptr, nullptr, nullptr, false);
+    }
+    if (bUVs) {
+        IDMap uvVertexMap(IDMap::Sparse);
+        IDMap uvGroupMap = IdentityMap();
+        m_vUVROIs[nROI].UVEditMesh.AppendWithIDMaps(uvCopy, appendTriangleMap, uvVertexMap, nullptr, &uvGroupMap);
     }
     for (size_t k = 0; k < oroi.vLoops.size(); ++k) {
         std::vector<unsigned>& vOut = oroi.vOffsetLoops[k];

@@ -187,6 +187,39 @@ TEST(SurfaceOffset, SeparateCopyLiesAtTheOffsetBesideTheUnchangedRegion)
     }
 }
 
+TEST(SurfaceOffset, TexturedSeparateCopyKeepsItsUVs)
+{
+    for (float fOffset : {0.4f, -0.4f}) {
+        xgm::GSurface surface;
+        AddGrid(*surface.GetMesh(), 8, 0.0f);
+        AddTexture(surface);
+        xgm::SurfaceOffset op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(Block(8, 1, 3, 1, 3)));
+        op.InitializeParameters();
+        op.SetOffset(fOffset);
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        const xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, false);
+        EXPECT_TRUE(pLayer->CheckConsistency());
+        ASSERT_FALSE(op.GetOutputTriangles().empty());
+        for (unsigned tID : op.GetOutputTriangles()) {
+            ASSERT_TRUE(pLayer->IsTriangle(tID)) << tID;
+            // Chart 0 (x below 4): UVs near the xy position / 8, material 0.
+            EXPECT_EQ(pLayer->GetTriangleGroup(tID), 0u);
+            const unsigned* pTri = mesh.GetTriangle(tID);
+            const unsigned* pUV = pLayer->GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                const Wm4::Vector3f& p = mesh.GetVertexRef(pTri[j]);
+                const Wm4::Vector3f& uv = pLayer->GetVertexRef(pUV[j]);
+                EXPECT_NEAR(uv.X(), p.X() / 8.0f, 0.02f);
+                EXPECT_NEAR(uv.Y(), p.Y() / 8.0f, 0.02f);
+            }
+        }
+    }
+}
+
 TEST(SurfaceOffset, SoftOffsetMovesTheRegionInPlaceWithItsBorderHeld)
 {
     xgm::GSurface surface;
