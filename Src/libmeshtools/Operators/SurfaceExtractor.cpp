@@ -187,9 +187,6 @@ Wm4::Vector3f SurfaceExtractor::TriangleDirection(const VFTriangleMesh& mesh, un
 void SurfaceExtractor::MoveCorners(Wm4::Vector3f vCorners[3], const Wm4::Vector3f& vDirection,
                                    const ExtractROI& extroi) const
 {
-    if (m_nEndMode == 2) {
-        lgDebugBreak();
-    }
     const float fDirLengthSq = vDirection.SquaredLength();
     // A zero direction has no plane to lay the copy on: it is moved (by nothing).
     if (m_nEndMode == 1 && m_nDirectionMode >= 2 && fDirLengthSq > 0.0f) {
@@ -210,6 +207,10 @@ bool SurfaceExtractor::ApplyEdit(EditROI& eroi, unsigned nROI)
     ExtractROI& extroi = m_vExtractROIs[nROI];
     VFTriangleMesh& mesh = eroi.EditMesh;
 
+    // End mode 2 is not one the tool offers: it moves like end mode 0.
+    if (m_nEndMode == 2) {
+        lgDebugBreak();
+    }
     // Every corner's move, summed per vertex.
     const unsigned nMaxVertex = mesh.GetMaxVertexID();
     m_vMovedPositions.assign(nMaxVertex, Wm4::Vector3f::ZERO);
