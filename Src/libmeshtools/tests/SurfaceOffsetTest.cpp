@@ -104,16 +104,41 @@ TEST(SurfaceOffset, SettersClampAndDefaultsFollowTheMeanEdge)
     EXPECT_FALSE(op.GetConnected());
 }
 
+// A strip of equilateral triangles of side fSide: every edge has that length.
+void AddEquilateralStrip(xgm::VFTriangleMesh& mesh, float fSide, unsigned nTriangles)
+{
+    const float h = fSide * std::sqrt(3.0f) / 2.0f;
+    std::vector<unsigned> v;
+    for (unsigned i = 0; i < nTriangles + 2; ++i) {
+        v.push_back(mesh.AppendVertex(Wm4::Vector3f(0.5f * fSide * static_cast<float>(i), i % 2 ? h : 0.0f, 0.0f)));
+    }
+    for (unsigned i = 0; i < nTriangles; ++i) {
+        if (i % 2 == 0) {
+            mesh.AppendTriangle(v[i], v[i + 2], v[i + 1]);
+        } else {
+            mesh.AppendTriangle(v[i], v[i + 1], v[i + 2]);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
 TEST(SurfaceOffset, DefaultOffsetRoundsToThreeDecimals)
 {
     struct Row
     {
-        double dMean;
-        double dOffset;
+        float fEdge;
+        float fOffset;
     };
-    for (const Row& row : {Row{0.1234, 0.247}, Row{0.123, 0.246}, Row{0.25, 0.5}}) {
-        EXPECT_NEAR(std::ceil(2.0 * static_cast<double>(static_cast<float>(row.dMean)) * 1000.0 - 0.49) / 1000.0,
-                    row.dOffset, 1e-9);
+    for (const Row& row : {Row{0.1234f, 0.247f}, Row{0.123f, 0.246f}, Row{0.25f, 0.5f}}) {
+        SCOPED_TRACE(row.fEdge);
+        xgm::GSurface surface;
+        AddEquilateralStrip(*surface.GetMesh(), row.fEdge, 6);
+        xgm::SurfaceOffset op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(AllTriangles(*surface.GetMesh())));
+        op.InitializeParameters();
+        EXPECT_NEAR(op.GetMeanEdgeLength(), row.fEdge, 1e-6f);
+        EXPECT_FLOAT_EQ(op.GetOffset(), row.fOffset);
     }
 }
 
