@@ -12,6 +12,8 @@
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
+#include "Operators/SurfaceExtractor.h"
+#include "Operators/SurfaceOffset.h"
 
 namespace {
 
@@ -38,6 +40,42 @@ void OffsetParameters(xgm::MultiComponentMeshEdit& op)
     static_cast<xgm::PythonMultiComponentMeshEdit&>(op).InitializeParameters();
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> Extractor()
+{
+    return std::make_unique<xgm::SurfaceExtractor>();
+}
+
+// The tool's defaults, then the given direction and end modes.
+std::function<void(xgm::MultiComponentMeshEdit&)> ExtractParameters(float fOffset, int nDirection, int nEnd)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& extractor = static_cast<xgm::SurfaceExtractor&>(op);
+        extractor.InitializeParameters();
+        extractor.SetOffset(fOffset);
+        extractor.SetDirectionMode(nDirection, Wm4::Vector3f(0.2f, 0.1f, 1.0f));
+        extractor.SetEndMode(nEnd, xgm::Frame3f());
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Offsetter()
+{
+    return std::make_unique<xgm::SurfaceOffset>();
+}
+
+// The tool's defaults, then the offset and the falloff width.
+std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float fOffset, float fSoften,
+                                                                           bool bConnected = false)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& offset = static_cast<xgm::SurfaceOffset&>(op);
+        offset.InitializeParameters();
+        offset.SetOffset(fOffset);
+        offset.SetSoften(fSoften);
+        offset.SetConnected(bConnected);
+    };
+}
+
+
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
     return [options]() { return std::make_unique<TestEdit>(options); };
@@ -46,15 +84,12 @@ std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions o
 void NoParameters(xgm::MultiComponentMeshEdit&) {}
 
 void WavyGrid(xgm::GSurface& s) { AddGrid(*s.GetMesh(), 8, 0.3f); }
-// The wavy grid with free id slots above its live ids, so that an edit
-// adding elements reuses ids instead of growing the tables (which no undo
-// shrinks).
-void WavyGridWithRoom(xgm::GSurface& s)
+// Free id slots above the live ids, so that an edit adding elements reuses
+// ids instead of growing the tables (which no undo shrinks).
+void AddRoom(xgm::VFTriangleMesh& mesh)
 {
-    xgm::VFTriangleMesh& mesh = *s.GetMesh();
-    AddGrid(mesh, 8, 0.3f);
     std::vector<unsigned> vSpare;
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < 300; ++k) {
         const unsigned a = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 0));
         const unsigned b = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 1, 0));
         const unsigned c = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 1));
@@ -63,6 +98,26 @@ void WavyGridWithRoom(xgm::GSurface& s)
     for (unsigned t : vSpare) {
         mesh.RemoveTriangle(t);
     }
+}
+void WavyGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    AddRoom(*s.GetMesh());
+}
+void SmallGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 3, 0.3f);
+    AddRoom(*s.GetMesh());
+}
+void SphereWithRoom(xgm::GSurface& s)
+{
+    AddSphere(*s.GetMesh());
+    AddRoom(*s.GetMesh());
+}
+void FinnedGridWithRoom(xgm::GSurface& s)
+{
+    AddFinnedGrid(*s.GetMesh());
+    AddRoom(*s.GetMesh());
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
@@ -85,6 +140,12 @@ std::set<unsigned> SphereCaps(const xgm::VFTriangleMesh& mesh)
     });
 }
 
+// The top and bottom caps, far enough apart that their one-rings stay apart.
+std::set<unsigned> SpherePoles(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) { return std::fabs(c.Z()) > 1.2f; });
+}
+
 // Below the fin (its loop runs along the non-manifold edges), and two more.
 const std::set<unsigned> kFinRegions = Union(Union(Block(8, 2, 5, 2, 3), Block(8, 5, 6, 5, 6)), Block(8, 1, 2, 5, 6));
 
@@ -104,6 +165,30 @@ const ConformanceRow kRows[] = {
     {"offset_reaching_open_boundary", NormalOffset, WavyGrid, Cells(Union(Block(8, 0, 2, 0, 2), Block(8, 4, 5, 4, 5))),
      OffsetParameters, 2, false},
     {"offset_textured", NormalOffset, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), OffsetParameters, 1, false},
+    // The extracted copy is a separate sheet: its border is open.
+    {"extract_two_regions_own_normals", Extractor, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))), ExtractParameters(0.5f, 1, 0), 2, true},
+    {"extract_caps_flat_on_region_plane", Extractor, SphereWithRoom, SphereCaps, ExtractParameters(0.3f, 2, 1), 3, true},
+    {"extract_reversed_along_x", Extractor, WavyGridWithRoom, Cells(Union(Block(8, 0, 2, 0, 2), Block(8, 4, 5, 4, 5))),
+     ExtractParameters(-0.5f, 4, 0), 2, true},
+    {"extract_beside_nonmanifold_edges", Extractor, FinnedGridWithRoom, Cells(kFinRegions), ExtractParameters(0.4f, 3, 1), 3,
+     true},
+    // The separate offset copy is an open sheet; the soft offset moves the
+    // region in place.
+    {"offset_surface_two_regions_copy", Offsetter, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), OffsetSurfaceParameters(0.5f, 0.0f), 2, true},
+    {"offset_surface_reversed_poles", Offsetter, SphereWithRoom, SpherePoles, OffsetSurfaceParameters(-0.3f, 0.0f), 2,
+     true},
+    {"offset_surface_soft_in_place", Offsetter, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)),
+     OffsetSurfaceParameters(0.5f, 1.0f), 1, false},
+    // Replacement with side walls keeps the surface closed where it was.
+    {"offset_surface_replaced_with_walls", Offsetter, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), OffsetSurfaceParameters(0.6f, 0.0f, true), 2, false},
+    {"offset_surface_poles_sunk_with_walls", Offsetter, SphereWithRoom, SpherePoles,
+     OffsetSurfaceParameters(-0.3f, 0.0f, true), 2, false},
+    // A whole sheet becomes a closed shell (its open edges close).
+    {"offset_surface_sheet_to_shell", Offsetter, SmallGridWithRoom, Cells(Block(3, 0, 2, 0, 2)),
+     OffsetSurfaceParameters(0.4f, 0.0f, true), 1, true},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
