@@ -353,22 +353,30 @@ void PlanarParameterization::FindBoundaryLoops()
             sEdges.insert(std::make_pair(nV[0], nV[1]));
         }
     }
+    // Pairs by vertex, so that "the first pair in set order that contains the
+    // vertex" is the smallest pair of that vertex's own set.
+    std::map<unsigned, std::set<std::pair<unsigned, unsigned>>> mByVertex;
+    for (const auto& e : sEdges) {
+        mByVertex[e.first].insert(e);
+        mByVertex[e.second].insert(e);
+    }
     while (!sEdges.empty()) {
         unsigned nCur = sEdges.begin()->first;
         BoundaryLoop loop;
         for (;;) {
-            auto it = std::find_if(sEdges.begin(), sEdges.end(), [nCur](const std::pair<unsigned, unsigned>& e) {
-                return e.first == nCur || e.second == nCur;
-            });
-            if (it == sEdges.end()) {
+            auto itV = mByVertex.find(nCur);
+            if (itV == mByVertex.end() || itV->second.empty()) {
                 break;
             }
-            const unsigned nNext = it->first == nCur ? it->second : it->first;
+            const std::pair<unsigned, unsigned> e = *itV->second.begin();
+            const unsigned nNext = e.first == nCur ? e.second : e.first;
             if (!m_pMesh->IsBoundaryVertex(nNext)) {
                 lgDebugBreak();
             }
             loop.vVertices.push_back(nNext);
-            sEdges.erase(it);
+            sEdges.erase(e);
+            mByVertex[e.first].erase(e);
+            mByVertex[e.second].erase(e);
             nCur = nNext;
         }
         if (loop.vVertices.empty()) {

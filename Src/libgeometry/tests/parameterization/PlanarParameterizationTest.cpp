@@ -383,7 +383,8 @@ TEST(PlanarParameterizationTest, CircleModePlacesEqualEdgesAtQuarterTurns)
     param.SetMesh(&mesh);
     ASSERT_TRUE(param.MapBoundary());
     const PlanarParameterization::BoundaryLoop& loop = param.GetBoundaryLoops()[0];
-    ASSERT_EQ(loop.vVertices.size(), 4u);
+    // The walk starts at the far end of the smallest boundary pair (0, 1).
+    EXPECT_EQ(loop.vVertices, (std::vector<unsigned>{1, 2, 3, 0}));
     const float R = 4.0f / (2 * float(kPi));
     for (int k = 0; k < 4; ++k) {
         const float a = float(kPi / 2) * k;
