@@ -374,6 +374,28 @@ TEST(PlanarParameterizationTest, FixedBoundaryMethodsPlaceTheBoundaryAndFail)
     }
 }
 
+TEST(PlanarParameterizationTest, FixedBoundaryLaplacianHoldsThePlacedCircle)
+{
+    VFTriangleMesh mesh;
+    MakeHemisphere(mesh);
+    for (int nMethod : {4, 5, 6}) {
+        PlanarParameterization param;
+        param.m_bScaleToFit = false;
+        param.m_bCenter = false;
+        param.m_nBoundaryMode = 1;
+        param.SetMesh(&mesh);
+        param.SetMethod(nMethod);
+        ASSERT_TRUE(param.Compute()) << nMethod;
+        const PlanarParameterization::BoundaryLoop& loop = param.GetBoundaryLoops()[0];
+        for (size_t k = 0; k < loop.vVertices.size(); ++k) {
+            Vector2f uv;
+            param.GetUV(loop.vVertices[k], uv);
+            EXPECT_NEAR((uv - loop.vUVs[k]).Length(), 0.0f, 1e-5f);
+        }
+        ExpectNoFlips(param, mesh);
+    }
+}
+
 TEST(PlanarParameterizationTest, CircleModePlacesEqualEdgesAtQuarterTurns)
 {
     VFTriangleMesh mesh;
