@@ -11,6 +11,7 @@
 #include "mesh/core/IDMap.h"
 #include "mesh/core/MeshDisplacement.h"
 #include "mesh/core/UVLayerMesh.h"
+#include "parameterization/PlanarParameterization.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/IMeshSpatialDS.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
@@ -446,6 +447,24 @@ float UVLayerMeshUtils::GetLoopUVScale(const VFTriangleMesh& mesh, const UVLayer
         return 1.0f;
     }
     return static_cast<float>((fLayerSum / nSum) / (fBaseSum / nSum));
+}
+
+bool UVLayerMeshUtils::ComputeLayerUVs(UVLayerMesh& layer, VFTriangleMesh& mesh, int nGroup, int nMode)
+{
+    PlanarParameterization param;
+    param.SetMesh(&mesh);
+    param.SetMethod(7);
+    param.m_nBoundaryMode = 3;
+    param.m_nOutputMode = nMode == 1 ? 1 : 2;
+    if (!param.Compute()) {
+        return false;
+    }
+    if (nMode == 1) {
+        layer.BuildFromVertexUVs(mesh, nGroup);
+    } else {
+        layer.BuildFromUVArray(mesh, param.GetUVs(), nGroup);
+    }
+    return true;
 }
 
 }  // namespace xgm

@@ -111,6 +111,13 @@ public:
     // the loop yields no sample or no base length.
     static float GetLoopUVScale(const VFTriangleMesh& mesh, const UVLayerMesh& layer,
                                 const std::vector<unsigned>& vLoop);
+
+    // Fills the layer from a free-boundary conformal map of the whole mesh
+    // (boundary mode 3). Mode 1 writes the UVs into the vertices' own UV pairs
+    // and builds the layer from them; other modes leave the mesh alone and build
+    // the layer from the computed per-vertex UVs. Every triangle goes into
+    // group nGroup. False (layer and mesh untouched) when the map fails.
+    static bool ComputeLayerUVs(UVLayerMesh& layer, VFTriangleMesh& mesh, int nGroup, int nMode);
 };
 
 }  // namespace xgm
