@@ -295,9 +295,11 @@ bool ProjectVertexList(VFTriangleMesh* pMesh, const std::vector<unsigned>& vVert
 
 namespace {
 
-template <class Real>
-bool RunPointList(const std::vector<Wm4::Vector3<Real>>& vPoints, IMeshSpatialDS* pTarget,
-                  IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
+// Projects every point of the list onto the target in blocks; prepare readies
+// the target for that many blocks first.
+template <class Job, class Target, class Real>
+bool RunPointJob(const std::vector<Wm4::Vector3<Real>>& vPoints, Target* pTarget, void (*prepare)(Target*, unsigned),
+                 IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
 {
     if (vPoints.empty()) {
         return true;
@@ -307,31 +309,26 @@ bool RunPointList(const std::vector<Wm4::Vector3<Real>>& vPoints, IMeshSpatialDS
         lgASSERT(vOut.size() >= vPoints.size());
         return false;
     }
-    ParallelUtils_ProjectJobPointList<Real> job;
+    Job job;
     job.pPoints = &vPoints;
     job.pOut = &vOut;
     job.pTarget = pTarget;
-    PrepareIndex(pTarget, job.NumBlocks());
+    prepare(pTarget, job.NumBlocks());
     return RunOnManager(job, pManager);
+}
+
+template <class Real>
+bool RunPointList(const std::vector<Wm4::Vector3<Real>>& vPoints, IMeshSpatialDS* pTarget,
+                  IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
+{
+    return RunPointJob<ParallelUtils_ProjectJobPointList<Real>>(vPoints, pTarget, PrepareIndex, pManager, vOut);
 }
 
 template <class Real>
 bool RunPointList2(const std::vector<Wm4::Vector3<Real>>& vPoints, ISpatialTargetQuery* pTarget,
                    IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
 {
-    if (vPoints.empty()) {
-        return true;
-    }
-    if (pTarget == nullptr || vOut.size() < vPoints.size()) {
-        lgASSERT(vOut.size() >= vPoints.size());
-        return false;
-    }
-    ParallelUtils_ProjectJobPointList2<Real> job;
-    job.pPoints = &vPoints;
-    job.pOut = &vOut;
-    job.pTarget = pTarget;
-    PrepareTarget(pTarget, job.NumBlocks());
-    return RunOnManager(job, pManager);
+    return RunPointJob<ParallelUtils_ProjectJobPointList2<Real>>(vPoints, pTarget, PrepareTarget, pManager, vOut);
 }
 
 template <class Real>
