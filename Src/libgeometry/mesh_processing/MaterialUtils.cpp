@@ -181,6 +181,20 @@ std::shared_ptr<Image> TexturedMap(const MaterialSet* pSet, unsigned nMaterialID
     return pMap;
 }
 
+// The usable diffuse map of a layer triangle's material, with the triangle's
+// mesh and layer corners read into vMesh and vUV; null (corners unread) when
+// the material has none.
+std::shared_ptr<Image> TexturedTriangle(const VFTriangleMesh& mesh, const UVLayerMesh& uvLayer,
+                                        const MaterialSet* pSet, unsigned tID, unsigned vMesh[3], unsigned vUV[3])
+{
+    std::shared_ptr<Image> pMap = TexturedMap(pSet, uvLayer.GetTriangleGroup(tID));
+    if (pMap) {
+        mesh.GetTriangle(tID, vMesh);
+        uvLayer.GetTriangle(tID, vUV);
+    }
+    return pMap;
+}
+
 UVLayerMesh* FirstUVLayer(GSurface& surface)
 {
     return surface.GetUVLayerCount() > 0 ? surface.GetUVLayer(0, false) : nullptr;
@@ -561,13 +575,11 @@ float EstimateLoopTexelDensity(const VFTriangleMesh& mesh, const UVLayerMesh& uv
             if (tID == kInvalid || !mesh.IsTriangle(tID) || !uvLayer.IsTriangle(tID)) {
                 continue;
             }
-            const std::shared_ptr<Image> pMap = TexturedMap(pSet.get(), uvLayer.GetTriangleGroup(tID));
+            unsigned vMesh[3], vUV[3];
+            const std::shared_ptr<Image> pMap = TexturedTriangle(mesh, uvLayer, pSet.get(), tID, vMesh, vUV);
             if (!pMap) {
                 continue;
             }
-            unsigned vMesh[3], vUV[3];
-            mesh.GetTriangle(tID, vMesh);
-            uvLayer.GetTriangle(tID, vUV);
             int ia = -1, ib = -1;
             for (int c = 0; c < 3; ++c) {
                 if (vMesh[c] == a) {
@@ -709,13 +721,11 @@ void TransferTextureToVertexColors(const UVLayerMesh& uvLayer, const std::shared
         if (!mesh.IsTriangle(tID)) {
             continue;
         }
-        const std::shared_ptr<Image> pMap = TexturedMap(pSet.get(), uvLayer.GetTriangleGroup(tID));
+        unsigned vMesh[3], vUV[3];
+        const std::shared_ptr<Image> pMap = TexturedTriangle(mesh, uvLayer, pSet.get(), tID, vMesh, vUV);
         if (!pMap) {
             continue;
         }
-        unsigned vMesh[3], vUV[3];
-        mesh.GetTriangle(tID, vMesh);
-        uvLayer.GetTriangle(tID, vUV);
         for (int k = 0; k < 3; ++k) {
             const Wm4::Vector3f& uv = uvLayer.GetVertexRef(vUV[k]);
             float fValues[4] = {0.0f, 0.0f, 0.0f, 0.0f};
