@@ -1,8 +1,9 @@
 #pragma once
 // Small pieces the brush operations share: the sign of an inverted stroke,
 // the squared strength, the weighted average normal of a region, the
-// smoothing target of a vertex, a move-and-write pass, the default-settings
-// writers and the general edge-length rule of SetupRefinement.
+// smoothing target of a vertex, the region's screen bounds and modified list,
+// a move-and-write pass, the default-settings writers and the general
+// edge-length rule of SetupRefinement.
 //
 // Only the brush operation sources include this.
 
@@ -90,15 +91,39 @@ inline Wm4::Vector3f SmoothingTarget(const VFTriangleMesh& mesh, const BrushROI&
     return c;
 }
 
-/// Proposes p_i + fnStep(i) for every non-skipped vertex, then writes.
+/// Adds the region's non-skipped vertices to the screen bounds, when given.
+inline void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
+{
+    if (pBounds != nullptr) {
+        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
+    }
+}
+
+/// Ends a stroke step: the moved region goes to the bounds and its
+/// non-skipped vertices become the modified list.
+inline void FinishRegion(const VFTriangleMesh& mesh, BrushROI& roi, ScreenBoundsAccumulator* pBounds)
+{
+    AddRegionToBounds(mesh, roi, pBounds);
+    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
+}
+
+/// Proposes p_i + fnStep(i), p_i read from the mesh, for every non-skipped
+/// vertex; writes nothing.
 template <class Step>
-void MoveAndWrite(VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
+void ProposeMoves(const VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
 {
     for (size_t i = 0; i < roi.vVertices.size(); ++i) {
         if (!roi.vSkip[i]) {
             roi.vNewPositions[i] = Position(mesh, roi.vVertices[i]) + fnStep(i);
         }
     }
+}
+
+/// Proposes p_i + fnStep(i) for every non-skipped vertex, then writes.
+template <class Step>
+void MoveAndWrite(VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
+{
+    ProposeMoves(mesh, roi, fnStep);
     roi.ApplyPositions(mesh);
 }
 

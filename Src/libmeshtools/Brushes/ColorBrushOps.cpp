@@ -18,13 +18,6 @@ namespace {
 
 using namespace brushop;
 
-void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
-}
-
 Wm4::Vector4f VertexColor(const VFTriangleMesh& mesh, unsigned vID)
 {
     Wm4::Vector4f vColor;
@@ -66,12 +59,6 @@ void PaintRegion(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& setti
             roi.vNewColors[i] = vNew;
         }
     }
-}
-
-void FinishRegion(const VFTriangleMesh& mesh, BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    AddRegionToBounds(mesh, roi, pBounds);
-    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
 }
 
 // The mean rgb of the vertex's neighbours with alpha 1; false without a

@@ -43,21 +43,6 @@ float StepLimit(const BrushSettings& settings, const ScalarStamp3D& stamp)
     return stamp.GetRadius() * 0.05f * StrengthSquared(settings);
 }
 
-void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
-}
-
-// The last step of every operation here: bounds again, the non-skipped
-// vertices listed as modified.
-void FinishRegion(const VFTriangleMesh& mesh, BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    AddRegionToBounds(mesh, roi, pBounds);
-    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
-}
-
 // ---- ZipperEdge's spans -------------------------------------------------------------------------
 
 // Boundary vertices joined by boundary edges: their set and, when they form

@@ -77,17 +77,13 @@ void StandardBrushOp3D::RunFrame(const BrushContext* pContext, VFTriangleMesh& m
         return;
     }
     roi.Initialize(mesh, pStamp, settings.bHoldBoundary);
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
+    AddRegionToBounds(mesh, roi, pBounds);
     if (!IsRemeshOnly()) {
         Displace(mesh, roi, settings, pStamp);
         if (pContext != nullptr && roi.Attract(*pContext, *pStamp)) {
             roi.ApplyPositions(mesh);
         }
-        if (pBounds != nullptr) {
-            AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-        }
+        AddRegionToBounds(mesh, roi, pBounds);
     }
     SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
 }
