@@ -634,24 +634,6 @@ Wm4::Vector4f SampleSurfaceColor(GSurface& surface, const Wm4::Vector3f& vPoint)
 
 namespace {
 
-// Keys the loop's positions by arc length over n + e walked vertices; the
-// arc length of every walked vertex goes to pArcs.
-void WalkLoop(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, int nExtraSteps,
-              GenericLerpFunction& lerp, std::vector<float>& vArcs, std::vector<unsigned>& vWalked)
-{
-    const size_t n = vLoop.size();
-    const size_t nSteps = n + size_t(std::max(nExtraSteps, 0));
-    float s = 0.0f;
-    for (size_t j = 0; j < nSteps; ++j) {
-        const unsigned vID = vLoop[j % n];
-        const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
-        lerp.AddValue(s, Wm4::Vector4f(p[0], p[1], p[2], 0.0f));
-        vArcs.push_back(s);
-        vWalked.push_back(vID);
-        s += (mesh.GetVertexRef(vLoop[(j + 1) % n]) - p).Length();
-    }
-}
-
 bool LoopIsValid(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
 {
     if (vLoop.empty()) {
@@ -665,18 +647,51 @@ bool LoopIsValid(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
     return true;
 }
 
+// Keys the loop's positions by arc length over n + e walked vertices; the
+// arc length of every walked vertex goes to vArcs. False, with nothing
+// walked, for an empty loop or one with a vertex that is not in the mesh.
+bool WalkLoop(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, int nExtraSteps,
+              GenericLerpFunction& lerp, std::vector<float>& vArcs, std::vector<unsigned>& vWalked)
+{
+    if (!LoopIsValid(mesh, vLoop)) {
+        return false;
+    }
+    const size_t n = vLoop.size();
+    const size_t nSteps = n + size_t(std::max(nExtraSteps, 0));
+    float s = 0.0f;
+    for (size_t j = 0; j < nSteps; ++j) {
+        const unsigned vID = vLoop[j % n];
+        const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
+        lerp.AddValue(s, Wm4::Vector4f(p[0], p[1], p[2], 0.0f));
+        vArcs.push_back(s);
+        vWalked.push_back(vID);
+        s += (mesh.GetVertexRef(vLoop[(j + 1) % n]) - p).Length();
+    }
+    return true;
+}
+
+// Appends the surface colour at a loop point, keyed by its arc length.
+void AppendColorSample(GSurface& surface, const Wm4::Vector3f& vPosition, float fArcLength,
+                       std::vector<LoopColorSample>& vSamples)
+{
+    LoopColorSample sample;
+    sample.position = vPosition;
+    sample.arcLength = fArcLength;
+    sample.color = SampleSurfaceColor(surface, sample.position);
+    vSamples.push_back(sample);
+}
+
 }  // namespace
 
 void SampleLoopColors(GSurface& surface, const std::vector<unsigned>& vLoop, float fSpacing,
                       std::vector<LoopColorSample>& vSamples, int nExtraSteps)
 {
-    if (!LoopIsValid(*surface.GetMesh(), vLoop)) {
-        return;
-    }
     GenericLerpFunction lerp;
     std::vector<float> vArcs;
     std::vector<unsigned> vWalked;
-    WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked);
+    if (!WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked)) {
+        return;
+    }
     const float L = lerp.GetMaxKey();
     const float d = fSpacing > 0.0f && std::isfinite(fSpacing) ? fSpacing : std::max(L, 0.0f);
     const double fCount = d > 0.0f ? std::floor(double(L) / double(d)) : 0.0;
@@ -686,30 +701,21 @@ void SampleLoopColors(GSurface& surface, const std::vector<unsigned>& vLoop, flo
     for (int i = 0; i < c; ++i) {
         const float t = float(i) * d;
         const Wm4::Vector4f p = lerp.Evaluate(t);
-        LoopColorSample sample;
-        sample.position = Wm4::Vector3f(p[0], p[1], p[2]);
-        sample.arcLength = t;
-        sample.color = SampleSurfaceColor(surface, sample.position);
-        vSamples.push_back(sample);
+        AppendColorSample(surface, Wm4::Vector3f(p[0], p[1], p[2]), t, vSamples);
     }
 }
 
 void SampleLoopVertexColors(GSurface& surface, const std::vector<unsigned>& vLoop,
                             std::vector<LoopColorSample>& vSamples, int nExtraSteps)
 {
-    if (!LoopIsValid(*surface.GetMesh(), vLoop)) {
-        return;
-    }
     GenericLerpFunction lerp;
     std::vector<float> vArcs;
     std::vector<unsigned> vWalked;
-    WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked);
+    if (!WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked)) {
+        return;
+    }
     for (size_t j = 0; j < vWalked.size(); ++j) {
-        LoopColorSample sample;
-        sample.position = surface.GetMesh()->GetVertexRef(vWalked[j]);
-        sample.arcLength = vArcs[j];
-        sample.color = SampleSurfaceColor(surface, sample.position);
-        vSamples.push_back(sample);
+        AppendColorSample(surface, surface.GetMesh()->GetVertexRef(vWalked[j]), vArcs[j], vSamples);
     }
 }
 
