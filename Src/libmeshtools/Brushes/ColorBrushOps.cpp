@@ -84,6 +84,23 @@ bool NeighbourColorMean(const VFTriangleMesh& mesh, unsigned vID, Wm4::Vector4f&
     return true;
 }
 
+// The start of a surface stroke: the record with colours from the stamp and
+// the bounds grown; the context's mesh, or null (nothing modified) without a
+// mesh or a stamp.
+VFTriangleMesh* BeginSurfaceStroke(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
+                                   const std::shared_ptr<ScalarStampUV>& pStamp, ScreenBoundsAccumulator* pBounds)
+{
+    fcASSERT(context.pMesh != nullptr);
+    fcASSERT(pStamp != nullptr);
+    if (context.pMesh == nullptr || !pStamp) {
+        roi.vModified.clear();
+        return nullptr;
+    }
+    roi.InitializeUVWithColors(*context.pMesh, *pStamp, settings.bHoldBoundary);
+    AddRegionToBounds(*context.pMesh, roi, pBounds);
+    return context.pMesh;
+}
+
 }  // namespace
 
 // ---- PaintVertex (volume) -----------------------------------------------------------------------------
@@ -144,15 +161,11 @@ void PaintVertexOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSet
 void PaintVertexOpUV::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
                             const std::shared_ptr<ScalarStampUV>& pStamp, ScreenBoundsAccumulator* pBounds)
 {
-    fcASSERT(context.pMesh != nullptr);
-    fcASSERT(pStamp != nullptr);
-    if (context.pMesh == nullptr || !pStamp) {
-        roi.vModified.clear();
+    VFTriangleMesh* pMesh = BeginSurfaceStroke(context, roi, settings, pStamp, pBounds);
+    if (pMesh == nullptr) {
         return;
     }
-    VFTriangleMesh& mesh = *context.pMesh;
-    roi.InitializeUVWithColors(mesh, *pStamp, settings.bHoldBoundary);
-    AddRegionToBounds(mesh, roi, pBounds);
+    VFTriangleMesh& mesh = *pMesh;
     PaintRegion(mesh, roi, settings, m_vColor);
     FinishRegion(mesh, roi, pBounds);
 }
@@ -181,15 +194,11 @@ void SmoothColorOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSet
 void SmoothColorOpUV::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
                             const std::shared_ptr<ScalarStampUV>& pStamp, ScreenBoundsAccumulator* pBounds)
 {
-    fcASSERT(context.pMesh != nullptr);
-    fcASSERT(pStamp != nullptr);
-    if (context.pMesh == nullptr || !pStamp) {
-        roi.vModified.clear();
+    VFTriangleMesh* pMesh = BeginSurfaceStroke(context, roi, settings, pStamp, pBounds);
+    if (pMesh == nullptr) {
         return;
     }
-    VFTriangleMesh& mesh = *context.pMesh;
-    roi.InitializeUVWithColors(mesh, *pStamp, settings.bHoldBoundary);
-    AddRegionToBounds(mesh, roi, pBounds);
+    VFTriangleMesh& mesh = *pMesh;
     const float s2 = StrengthSquared(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         for (size_t i = 0; i < roi.vVertices.size(); ++i) {
