@@ -91,6 +91,28 @@ inline Wm4::Vector3f SmoothingTarget(const VFTriangleMesh& mesh, const BrushROI&
     return c;
 }
 
+/// settings.nIterations smoothing passes, each written at its end: every
+/// non-skipped vertex moves to (1 - a) p + a t with a = s^2 w_i. Boundary
+/// vertices take t from SmoothingTarget; the others from fnInterior(i, vID, a),
+/// which may rescale a.
+template <class Interior>
+void WeightedSmoothingPasses(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings, Interior fnInterior)
+{
+    const float s2 = StrengthSquared(settings);
+    for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
+        for (size_t i = 0; i < roi.vVertices.size(); ++i) {
+            if (roi.vSkip[i]) {
+                continue;
+            }
+            const unsigned vID = roi.vVertices[i];
+            float a = s2 * roi.vWeights[i];
+            const Wm4::Vector3f vTarget = roi.vBoundary[i] ? SmoothingTarget(mesh, roi, i) : fnInterior(i, vID, a);
+            roi.vNewPositions[i] = (1.0f - a) * Position(mesh, vID) + a * vTarget;
+        }
+        roi.ApplyPositions(mesh);
+    }
+}
+
 /// Adds the region's non-skipped vertices to the screen bounds, when given.
 inline void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
 {
