@@ -87,13 +87,9 @@ CDEMVertex::~CDEMVertex() = default;
 
 void CDEMVertex::Clear()
 {
+    ResetState();
     fDistance = 0.0;
     nVertexID = kInvalid;
-    eState = Inactive;
-    vUV = V2d(0.0, 0.0);
-    vAxisSum = V3d(0.0, 0.0, 0.0);
-    fUVWeightSum = 0.0;
-    pVtxNeighbours.reset();
 }
 
 void CDEMVertex::ResetState()
