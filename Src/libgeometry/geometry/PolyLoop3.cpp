@@ -4,6 +4,7 @@
 
 #include "geometry/ClosedContourNearest.h"
 #include "geometry/ClosedContourSmoothing.h"
+#include "geometry/ContourTransforms.h"
 #include "geometry/GeometryQueries.h"
 #include "wm4/Wm4DistVector3Segment3.h"
 
@@ -61,15 +62,7 @@ Wm4::AxisAlignedBox3<Real> PolyLoop3<Real>::GetBounds() const
 template <class Real>
 typename PolyLoop3<Real>::Vector PolyLoop3<Real>::GetCentroid() const
 {
-    if (m_vVertices.empty()) {
-        const Real fMax = Wm4::Math<Real>::MAX_REAL;
-        return Vector(fMax, fMax, fMax);
-    }
-    Vector vSum = Vector::ZERO;
-    for (const Vector& v : m_vVertices) {
-        vSum += v;
-    }
-    return vSum / static_cast<Real>(m_vVertices.size());
+    return contour::Centroid<Real>(m_vVertices);
 }
 
 template <class Real>
@@ -81,27 +74,19 @@ void PolyLoop3<Real>::Reverse()
 template <class Real>
 void PolyLoop3<Real>::Translate(Real dx, Real dy, Real dz)
 {
-    const Vector vOffset(dx, dy, dz);
-    for (Vector& v : m_vVertices) {
-        v += vOffset;
-    }
+    contour::Translate(m_vVertices, Vector(dx, dy, dz));
 }
 
 template <class Real>
 void PolyLoop3<Real>::Scale(Real sx, Real sy, Real sz, const Vector& vCenter)
 {
-    for (Vector& v : m_vVertices) {
-        const Vector vLocal = v - vCenter;
-        v = vCenter + Vector(vLocal[0] * sx, vLocal[1] * sy, vLocal[2] * sz);
-    }
+    contour::Scale(m_vVertices, sx, sy, sz, vCenter);
 }
 
 template <class Real>
 void PolyLoop3<Real>::Rotate(const Wm4::Matrix3<Real>& M, const Vector& vCenter)
 {
-    for (Vector& v : m_vVertices) {
-        v = vCenter + M * (v - vCenter);
-    }
+    contour::Rotate(m_vVertices, M, vCenter);
 }
 
 template <class Real>

@@ -697,8 +697,9 @@ bool SurfaceUVPatchSampler::ChannelMap(int nChannels, int pMap[4]) const
     return true;
 }
 
-void SurfaceUVPatchSampler::GetTexture(std::vector<unsigned char>& vTexture, int& nWidth, int& nHeight,
-                                       int nChannels, std::vector<bool>* pMask) const
+template <class T, class Convert>
+void SurfaceUVPatchSampler::InterleaveGrids(std::vector<T>& vTexture, int& nWidth, int& nHeight, int nChannels,
+                                            std::vector<bool>* pMask, Convert convert) const
 {
     int pMap[4];
     if (!ChannelMap(nChannels, pMap)) {
@@ -715,7 +716,7 @@ void SurfaceUVPatchSampler::GetTexture(std::vector<unsigned char>& vTexture, int
     vTexture.resize(nTexels * nChannels);
     for (size_t i = 0; i < nTexels; ++i) {
         for (int k = 0; k < nChannels; ++k) {
-            vTexture[i * nChannels + k] = ToByte(m_vGrids[pMap[k]][i]);
+            vTexture[i * nChannels + k] = convert(m_vGrids[pMap[k]][i]);
         }
     }
     if (pMask != nullptr) {
@@ -723,30 +724,16 @@ void SurfaceUVPatchSampler::GetTexture(std::vector<unsigned char>& vTexture, int
     }
 }
 
+void SurfaceUVPatchSampler::GetTexture(std::vector<unsigned char>& vTexture, int& nWidth, int& nHeight,
+                                       int nChannels, std::vector<bool>* pMask) const
+{
+    InterleaveGrids(vTexture, nWidth, nHeight, nChannels, pMask, ToByte);
+}
+
 void SurfaceUVPatchSampler::GetTextureFloat(std::vector<float>& vTexture, int& nWidth, int& nHeight, int nChannels,
                                             std::vector<bool>* pMask) const
 {
-    int pMap[4];
-    if (!ChannelMap(nChannels, pMap)) {
-        vTexture.clear();
-        nWidth = nHeight = 0;
-        if (pMask != nullptr) {
-            pMask->clear();
-        }
-        return;
-    }
-    nWidth = m_nGridWidth;
-    nHeight = m_nGridHeight;
-    const size_t nTexels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-    vTexture.resize(nTexels * nChannels);
-    for (size_t i = 0; i < nTexels; ++i) {
-        for (int k = 0; k < nChannels; ++k) {
-            vTexture[i * nChannels + k] = m_vGrids[pMap[k]][i];
-        }
-    }
-    if (pMask != nullptr) {
-        *pMask = m_vFilled;
-    }
+    InterleaveGrids(vTexture, nWidth, nHeight, nChannels, pMask, [](float fValue) { return fValue; });
 }
 
 void SurfaceUVPatchSampler::GetPixelBounds(bool bAbsolute, int& x0, int& y0, int& x1, int& y1) const

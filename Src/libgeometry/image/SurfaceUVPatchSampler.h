@@ -145,6 +145,11 @@ private:
     int TexelOf(float fGridPos, int nSize) const;
     void Normalize();
     bool ChannelMap(int nChannels, int pMap[4]) const;
+    // The texture layout of GetTexture with each grid value passed through
+    // convert.
+    template <class T, class Convert>
+    void InterleaveGrids(std::vector<T>& vTexture, int& nWidth, int& nHeight, int nChannels,
+                         std::vector<bool>* pMask, Convert convert) const;
 
     const VFTriangleMesh* m_pMesh;
     const IUVSource* m_pUVSource;

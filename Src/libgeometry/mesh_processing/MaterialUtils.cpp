@@ -181,6 +181,20 @@ std::shared_ptr<Image> TexturedMap(const MaterialSet* pSet, unsigned nMaterialID
     return pMap;
 }
 
+// The usable diffuse map of a layer triangle's material, with the triangle's
+// mesh and layer corners read into vMesh and vUV; null (corners unread) when
+// the material has none.
+std::shared_ptr<Image> TexturedTriangle(const VFTriangleMesh& mesh, const UVLayerMesh& uvLayer,
+                                        const MaterialSet* pSet, unsigned tID, unsigned vMesh[3], unsigned vUV[3])
+{
+    std::shared_ptr<Image> pMap = TexturedMap(pSet, uvLayer.GetTriangleGroup(tID));
+    if (pMap) {
+        mesh.GetTriangle(tID, vMesh);
+        uvLayer.GetTriangle(tID, vUV);
+    }
+    return pMap;
+}
+
 UVLayerMesh* FirstUVLayer(GSurface& surface)
 {
     return surface.GetUVLayerCount() > 0 ? surface.GetUVLayer(0, false) : nullptr;
@@ -561,13 +575,11 @@ float EstimateLoopTexelDensity(const VFTriangleMesh& mesh, const UVLayerMesh& uv
             if (tID == kInvalid || !mesh.IsTriangle(tID) || !uvLayer.IsTriangle(tID)) {
                 continue;
             }
-            const std::shared_ptr<Image> pMap = TexturedMap(pSet.get(), uvLayer.GetTriangleGroup(tID));
+            unsigned vMesh[3], vUV[3];
+            const std::shared_ptr<Image> pMap = TexturedTriangle(mesh, uvLayer, pSet.get(), tID, vMesh, vUV);
             if (!pMap) {
                 continue;
             }
-            unsigned vMesh[3], vUV[3];
-            mesh.GetTriangle(tID, vMesh);
-            uvLayer.GetTriangle(tID, vUV);
             int ia = -1, ib = -1;
             for (int c = 0; c < 3; ++c) {
                 if (vMesh[c] == a) {
@@ -622,24 +634,6 @@ Wm4::Vector4f SampleSurfaceColor(GSurface& surface, const Wm4::Vector3f& vPoint)
 
 namespace {
 
-// Keys the loop's positions by arc length over n + e walked vertices; the
-// arc length of every walked vertex goes to pArcs.
-void WalkLoop(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, int nExtraSteps,
-              GenericLerpFunction& lerp, std::vector<float>& vArcs, std::vector<unsigned>& vWalked)
-{
-    const size_t n = vLoop.size();
-    const size_t nSteps = n + size_t(std::max(nExtraSteps, 0));
-    float s = 0.0f;
-    for (size_t j = 0; j < nSteps; ++j) {
-        const unsigned vID = vLoop[j % n];
-        const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
-        lerp.AddValue(s, Wm4::Vector4f(p[0], p[1], p[2], 0.0f));
-        vArcs.push_back(s);
-        vWalked.push_back(vID);
-        s += (mesh.GetVertexRef(vLoop[(j + 1) % n]) - p).Length();
-    }
-}
-
 bool LoopIsValid(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
 {
     if (vLoop.empty()) {
@@ -653,18 +647,51 @@ bool LoopIsValid(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
     return true;
 }
 
+// Keys the loop's positions by arc length over n + e walked vertices; the
+// arc length of every walked vertex goes to vArcs. False, with nothing
+// walked, for an empty loop or one with a vertex that is not in the mesh.
+bool WalkLoop(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, int nExtraSteps,
+              GenericLerpFunction& lerp, std::vector<float>& vArcs, std::vector<unsigned>& vWalked)
+{
+    if (!LoopIsValid(mesh, vLoop)) {
+        return false;
+    }
+    const size_t n = vLoop.size();
+    const size_t nSteps = n + size_t(std::max(nExtraSteps, 0));
+    float s = 0.0f;
+    for (size_t j = 0; j < nSteps; ++j) {
+        const unsigned vID = vLoop[j % n];
+        const Wm4::Vector3f& p = mesh.GetVertexRef(vID);
+        lerp.AddValue(s, Wm4::Vector4f(p[0], p[1], p[2], 0.0f));
+        vArcs.push_back(s);
+        vWalked.push_back(vID);
+        s += (mesh.GetVertexRef(vLoop[(j + 1) % n]) - p).Length();
+    }
+    return true;
+}
+
+// Appends the surface colour at a loop point, keyed by its arc length.
+void AppendColorSample(GSurface& surface, const Wm4::Vector3f& vPosition, float fArcLength,
+                       std::vector<LoopColorSample>& vSamples)
+{
+    LoopColorSample sample;
+    sample.position = vPosition;
+    sample.arcLength = fArcLength;
+    sample.color = SampleSurfaceColor(surface, sample.position);
+    vSamples.push_back(sample);
+}
+
 }  // namespace
 
 void SampleLoopColors(GSurface& surface, const std::vector<unsigned>& vLoop, float fSpacing,
                       std::vector<LoopColorSample>& vSamples, int nExtraSteps)
 {
-    if (!LoopIsValid(*surface.GetMesh(), vLoop)) {
-        return;
-    }
     GenericLerpFunction lerp;
     std::vector<float> vArcs;
     std::vector<unsigned> vWalked;
-    WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked);
+    if (!WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked)) {
+        return;
+    }
     const float L = lerp.GetMaxKey();
     const float d = fSpacing > 0.0f && std::isfinite(fSpacing) ? fSpacing : std::max(L, 0.0f);
     const double fCount = d > 0.0f ? std::floor(double(L) / double(d)) : 0.0;
@@ -674,30 +701,21 @@ void SampleLoopColors(GSurface& surface, const std::vector<unsigned>& vLoop, flo
     for (int i = 0; i < c; ++i) {
         const float t = float(i) * d;
         const Wm4::Vector4f p = lerp.Evaluate(t);
-        LoopColorSample sample;
-        sample.position = Wm4::Vector3f(p[0], p[1], p[2]);
-        sample.arcLength = t;
-        sample.color = SampleSurfaceColor(surface, sample.position);
-        vSamples.push_back(sample);
+        AppendColorSample(surface, Wm4::Vector3f(p[0], p[1], p[2]), t, vSamples);
     }
 }
 
 void SampleLoopVertexColors(GSurface& surface, const std::vector<unsigned>& vLoop,
                             std::vector<LoopColorSample>& vSamples, int nExtraSteps)
 {
-    if (!LoopIsValid(*surface.GetMesh(), vLoop)) {
-        return;
-    }
     GenericLerpFunction lerp;
     std::vector<float> vArcs;
     std::vector<unsigned> vWalked;
-    WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked);
+    if (!WalkLoop(*surface.GetMesh(), vLoop, nExtraSteps, lerp, vArcs, vWalked)) {
+        return;
+    }
     for (size_t j = 0; j < vWalked.size(); ++j) {
-        LoopColorSample sample;
-        sample.position = surface.GetMesh()->GetVertexRef(vWalked[j]);
-        sample.arcLength = vArcs[j];
-        sample.color = SampleSurfaceColor(surface, sample.position);
-        vSamples.push_back(sample);
+        AppendColorSample(surface, surface.GetMesh()->GetVertexRef(vWalked[j]), vArcs[j], vSamples);
     }
 }
 
@@ -709,13 +727,11 @@ void TransferTextureToVertexColors(const UVLayerMesh& uvLayer, const std::shared
         if (!mesh.IsTriangle(tID)) {
             continue;
         }
-        const std::shared_ptr<Image> pMap = TexturedMap(pSet.get(), uvLayer.GetTriangleGroup(tID));
+        unsigned vMesh[3], vUV[3];
+        const std::shared_ptr<Image> pMap = TexturedTriangle(mesh, uvLayer, pSet.get(), tID, vMesh, vUV);
         if (!pMap) {
             continue;
         }
-        unsigned vMesh[3], vUV[3];
-        mesh.GetTriangle(tID, vMesh);
-        uvLayer.GetTriangle(tID, vUV);
         for (int k = 0; k < 3; ++k) {
             const Wm4::Vector3f& uv = uvLayer.GetVertexRef(vUV[k]);
             float fValues[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -37,6 +37,24 @@ V3f UnitOrZero(const V3f& v)
     return fLen > 1e-6f ? v / fLen : V3f(0.0f, 0.0f, 0.0f);
 }
 
+// Calls visit(corner ids, corner positions, centroid) for every live triangle
+// in id order.
+template <class Visit>
+void ForEachTriangleCentroid(const VFTriangleMesh& mesh, Visit visit)
+{
+    const unsigned nMaxTriID = mesh.GetMaxTriangleID();
+    for (unsigned tID = 0; tID < nMaxTriID; ++tID) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangle(tID);
+        V3f p[3];
+        mesh.GetTriVertices(tID, p);
+        const V3f c = (p[0] + p[1] + p[2]) * 0.33333334f;
+        visit(pTri, p, c);
+    }
+}
+
 class ScopedSeconds
 {
 public:
@@ -208,21 +226,13 @@ void MeshAttractor::StepTriangles(float s, int, float fMoveLimit)
     lgASSERT(m_pTarget->HasNormals());
     ResetLists();
     unsigned nCorners = 0;
-    const unsigned nMaxTriID = m_pMesh->GetMaxTriangleID();
-    for (unsigned tID = 0; tID < nMaxTriID; ++tID) {
-        if (!m_pMesh->IsTriangle(tID)) {
-            continue;
-        }
-        const unsigned* pTri = m_pMesh->GetTriangle(tID);
-        V3f p[3];
-        m_pMesh->GetTriVertices(tID, p);
+    ForEachTriangleCentroid(*m_pMesh, [&](const unsigned* pTri, const V3f* p, const V3f& c) {
         const V3f n = TriangleNormal(p[0], p[1], p[2]);
-        const V3f c = (p[0] + p[1] + p[2]) * 0.33333334f;
         V3f q, nq;
         // A triangle without a nearest point or without a plane of its own
         // has nothing to ask of its corners.
         if (n == V3f(0.0f, 0.0f, 0.0f) || !NearestPoint(c, q, nq)) {
-            continue;
+            return;
         }
         Frame3f F1(c);
         F1.SetFromNormal(n);
@@ -252,7 +262,7 @@ void MeshAttractor::StepTriangles(float s, int, float fMoveLimit)
             m_fTotalStep += R;
         }
         nCorners += 3;
-    }
+    });
     const unsigned nMaxID = m_pMesh->GetMaxVertexID();
     for (unsigned vID = 0; vID < nMaxID; ++vID) {
         const double w = m_vWeights[vID];
@@ -277,18 +287,10 @@ void MeshAttractor::StepTangentPlanes(float fReach, float)
     }
     ResetLists();
     unsigned nCorners = 0;
-    const unsigned nMaxTriID = m_pMesh->GetMaxTriangleID();
-    for (unsigned tID = 0; tID < nMaxTriID; ++tID) {
-        if (!m_pMesh->IsTriangle(tID)) {
-            continue;
-        }
-        const unsigned* pTri = m_pMesh->GetTriangle(tID);
-        V3f p[3];
-        m_pMesh->GetTriVertices(tID, p);
-        const V3f c = (p[0] + p[1] + p[2]) * 0.33333334f;
+    ForEachTriangleCentroid(*m_pMesh, [&](const unsigned* pTri, const V3f* p, const V3f& c) {
         V3f q, nq;
         if (!NearestPoint(c, q, nq) || Length(c - q) > fReach) {
-            continue;
+            return;
         }
         nCorners += 3;
         for (int k = 0; k < 3; ++k) {
@@ -302,7 +304,7 @@ void MeshAttractor::StepTangentPlanes(float fReach, float)
             m_vSteps[vID] += w;
             m_fTotalStep += U;
         }
-    }
+    });
     const unsigned nMaxID = m_pMesh->GetMaxVertexID();
     for (unsigned vID = 0; vID < nMaxID; ++vID) {
         const float w = m_vSteps[vID];

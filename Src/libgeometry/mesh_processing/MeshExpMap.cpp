@@ -9,6 +9,7 @@
 #include "geometry/VectorUtil.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsWeights.h"
 #include "platform/DebugOutput.h"
 #include "mesh_processing/MinDistances.h"
 
@@ -25,22 +26,6 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr unsigned kParticleBlockSize = 910;
 constexpr unsigned kTableSlack = 2048;
 
-
-// Normalised mean of the normals of the vertex's one-ring neighbours.
-V3f GetOneRingNormal(const VFTriangleMesh& mesh, unsigned vID)
-{
-    V3f vSum(0.0f, 0.0f, 0.0f);
-    IMesh::VtxNbrIterator it;
-    it.vID = vID;
-    mesh.BeginVtxEdges(it);
-    for (unsigned wID = mesh.GetNextVtxNeighbour(it); wID != kInvalid; wID = mesh.GetNextVtxNeighbour(it)) {
-        V3f vNormal;
-        mesh.GetNormal(wID, vNormal);
-        vSum += vNormal;
-    }
-    vSum.Normalize();
-    return vSum;
-}
 
 const char* StateName(int eState)
 {
@@ -133,7 +118,7 @@ DEMVertex* MeshExpMap::GetOrCreateParticle(unsigned vID)
     m_vParticles[vID] = p;
     p->Reset();
     p->m_bInQueue = false;
-    p->m_vNormal = GetOneRingNormal(*m_pMesh, vID);
+    p->m_vNormal = MeshUtils::GetAverageNeighbourNormal(*m_pMesh, vID);
     p->m_nVertexID = vID;
     p->m_eState = DEMVertex::Inactive;
     p->m_dDistance = kInfinite;

@@ -50,6 +50,19 @@ void PrepareOctree(IMeshOctree* pOctree)
     }
 }
 
+// The nearest point of a spatial index or of a target query to q; false when
+// there is none.
+bool NearestOnTarget(IMeshSpatialDS* pTarget, const Wm4::Vector3f& q, Wm4::Vector3f& vNearest)
+{
+    unsigned tID = IMesh::InvalidID;
+    return pTarget->FindNearestPoint(q, vNearest, tID);
+}
+
+bool NearestOnTarget(ISpatialTargetQuery* pTarget, const Wm4::Vector3f& q, Wm4::Vector3f& vNearest)
+{
+    return pTarget->FindNearestPoint(q, vNearest, nullptr, FLT_MAX);
+}
+
 // Every job below hands each block an empty NullBlockData.
 class ParallelUtilsJob : public ISimpleBlockJob
 {
@@ -105,13 +118,15 @@ public:
     }
 };
 
-template <class Real>
+// Projects point nBlock onto the target (through float coordinates); a point
+// without a nearest point keeps its output entry.
+template <class Real, class Target>
 class ParallelUtils_ProjectJobPointList : public ParallelUtilsJob
 {
 public:
     const std::vector<Wm4::Vector3<Real>>* pPoints = nullptr;
     std::vector<Wm4::Vector3<Real>>* pOut = nullptr;
-    IMeshSpatialDS* pTarget = nullptr;
+    Target* pTarget = nullptr;
 
     unsigned NumBlocks() override { return static_cast<unsigned>(pPoints->size()); }
     void ProcessBlock(IBlockData*, unsigned nBlock) override
@@ -119,28 +134,7 @@ public:
         const Wm4::Vector3<Real>& p = (*pPoints)[nBlock];
         const Wm4::Vector3f vQuery(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
         Wm4::Vector3f vNearest;
-        unsigned tID = IMesh::InvalidID;
-        if (pTarget->FindNearestPoint(vQuery, vNearest, tID)) {
-            (*pOut)[nBlock] = Wm4::Vector3<Real>(vNearest[0], vNearest[1], vNearest[2]);
-        }
-    }
-};
-
-template <class Real>
-class ParallelUtils_ProjectJobPointList2 : public ParallelUtilsJob
-{
-public:
-    const std::vector<Wm4::Vector3<Real>>* pPoints = nullptr;
-    std::vector<Wm4::Vector3<Real>>* pOut = nullptr;
-    ISpatialTargetQuery* pTarget = nullptr;
-
-    unsigned NumBlocks() override { return static_cast<unsigned>(pPoints->size()); }
-    void ProcessBlock(IBlockData*, unsigned nBlock) override
-    {
-        const Wm4::Vector3<Real>& p = (*pPoints)[nBlock];
-        const Wm4::Vector3f vQuery(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-        Wm4::Vector3f vNearest;
-        if (pTarget->FindNearestPoint(vQuery, vNearest, nullptr, FLT_MAX)) {
+        if (NearestOnTarget(pTarget, vQuery, vNearest)) {
             (*pOut)[nBlock] = Wm4::Vector3<Real>(vNearest[0], vNearest[1], vNearest[2]);
         }
     }
@@ -295,9 +289,11 @@ bool ProjectVertexList(VFTriangleMesh* pMesh, const std::vector<unsigned>& vVert
 
 namespace {
 
-template <class Real>
-bool RunPointList(const std::vector<Wm4::Vector3<Real>>& vPoints, IMeshSpatialDS* pTarget,
-                  IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
+// Projects every point of the list onto the target in blocks; prepare readies
+// the target for that many blocks first.
+template <class Target, class Real>
+bool RunPointJob(const std::vector<Wm4::Vector3<Real>>& vPoints, Target* pTarget, void (*prepare)(Target*, unsigned),
+                 IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
 {
     if (vPoints.empty()) {
         return true;
@@ -307,30 +303,11 @@ bool RunPointList(const std::vector<Wm4::Vector3<Real>>& vPoints, IMeshSpatialDS
         lgASSERT(vOut.size() >= vPoints.size());
         return false;
     }
-    ParallelUtils_ProjectJobPointList<Real> job;
+    ParallelUtils_ProjectJobPointList<Real, Target> job;
     job.pPoints = &vPoints;
     job.pOut = &vOut;
     job.pTarget = pTarget;
-    PrepareIndex(pTarget, job.NumBlocks());
-    return RunOnManager(job, pManager);
-}
-
-template <class Real>
-bool RunPointList2(const std::vector<Wm4::Vector3<Real>>& vPoints, ISpatialTargetQuery* pTarget,
-                   IParallelJobManager* pManager, std::vector<Wm4::Vector3<Real>>& vOut)
-{
-    if (vPoints.empty()) {
-        return true;
-    }
-    if (pTarget == nullptr || vOut.size() < vPoints.size()) {
-        lgASSERT(vOut.size() >= vPoints.size());
-        return false;
-    }
-    ParallelUtils_ProjectJobPointList2<Real> job;
-    job.pPoints = &vPoints;
-    job.pOut = &vOut;
-    job.pTarget = pTarget;
-    PrepareTarget(pTarget, job.NumBlocks());
+    prepare(pTarget, job.NumBlocks());
     return RunOnManager(job, pManager);
 }
 
@@ -347,27 +324,27 @@ void GrowTo(std::vector<Wm4::Vector3<Real>>& vOut, size_t nCount)
 bool ProjectPoints(const std::vector<Wm4::Vector3f>& vPoints, IMeshSpatialDS* pTarget, IParallelJobManager* pManager,
                    std::vector<Wm4::Vector3f>& vOut)
 {
-    return RunPointList(vPoints, pTarget, pManager, vOut);
+    return RunPointJob(vPoints, pTarget, PrepareIndex, pManager, vOut);
 }
 
 bool ProjectPoints(const std::vector<Wm4::Vector3d>& vPoints, IMeshSpatialDS* pTarget, IParallelJobManager* pManager,
                    std::vector<Wm4::Vector3d>& vOut)
 {
     GrowTo(vOut, vPoints.size());
-    return RunPointList(vPoints, pTarget, pManager, vOut);
+    return RunPointJob(vPoints, pTarget, PrepareIndex, pManager, vOut);
 }
 
 bool ProjectPointsToTarget(const std::vector<Wm4::Vector3f>& vPoints, ISpatialTargetQuery* pTarget,
                            IParallelJobManager* pManager, std::vector<Wm4::Vector3f>& vOut)
 {
-    return RunPointList2(vPoints, pTarget, pManager, vOut);
+    return RunPointJob(vPoints, pTarget, PrepareTarget, pManager, vOut);
 }
 
 bool ProjectPointsToTarget(const std::vector<Wm4::Vector3d>& vPoints, ISpatialTargetQuery* pTarget,
                            IParallelJobManager* pManager, std::vector<Wm4::Vector3d>& vOut)
 {
     GrowTo(vOut, vPoints.size());
-    return RunPointList2(vPoints, pTarget, pManager, vOut);
+    return RunPointJob(vPoints, pTarget, PrepareTarget, pManager, vOut);
 }
 
 void EstimateNormals(VFTriangleMesh* pMesh, IParallelJobManager* pManager)

@@ -11,6 +11,7 @@
 #include "mesh/core/IDMap.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsWeights.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -49,16 +50,8 @@ V3f ToFloat3(const V3d& v)
 // cancel) takes its own stored normal, and failing that +Z.
 V3f OneRingNormal(const VFTriangleMesh& mesh, unsigned vID)
 {
-    V3f vSum(0.0f, 0.0f, 0.0f);
-    IMesh::VtxNbrIterator it;
-    it.vID = vID;
-    mesh.BeginVtxEdges(it);
-    for (unsigned wID = mesh.GetNextVtxNeighbour(it); wID != kInvalid; wID = mesh.GetNextVtxNeighbour(it)) {
-        V3f vNormal;
-        mesh.GetNormal(wID, vNormal);
-        vSum += vNormal;
-    }
-    if (vSum.Normalize() > 0.0f) {
+    const V3f vSum = MeshUtils::GetAverageNeighbourNormal(mesh, vID);
+    if (vSum.SquaredLength() > 0.0f) {
         return vSum;
     }
     V3f vOwn;
@@ -94,13 +87,9 @@ CDEMVertex::~CDEMVertex() = default;
 
 void CDEMVertex::Clear()
 {
+    ResetState();
     fDistance = 0.0;
     nVertexID = kInvalid;
-    eState = Inactive;
-    vUV = V2d(0.0, 0.0);
-    vAxisSum = V3d(0.0, 0.0, 0.0);
-    fUVWeightSum = 0.0;
-    pVtxNeighbours.reset();
 }
 
 void CDEMVertex::ResetState()

@@ -1,8 +1,9 @@
 #pragma once
 // Small pieces the brush operations share: the sign of an inverted stroke,
 // the squared strength, the weighted average normal of a region, the
-// smoothing target of a vertex, a move-and-write pass, the default-settings
-// writers and the general edge-length rule of SetupRefinement.
+// smoothing target of a vertex, the region's screen bounds and modified list,
+// a move-and-write pass, the default-settings writers and the general
+// edge-length rule of SetupRefinement.
 //
 // Only the brush operation sources include this.
 
@@ -90,15 +91,61 @@ inline Wm4::Vector3f SmoothingTarget(const VFTriangleMesh& mesh, const BrushROI&
     return c;
 }
 
-/// Proposes p_i + fnStep(i) for every non-skipped vertex, then writes.
+/// settings.nIterations smoothing passes, each written at its end: every
+/// non-skipped vertex moves to (1 - a) p + a t with a = s^2 w_i. Boundary
+/// vertices take t from SmoothingTarget; the others from fnInterior(i, vID, a),
+/// which may rescale a.
+template <class Interior>
+void WeightedSmoothingPasses(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings, Interior fnInterior)
+{
+    const float s2 = StrengthSquared(settings);
+    for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
+        for (size_t i = 0; i < roi.vVertices.size(); ++i) {
+            if (roi.vSkip[i]) {
+                continue;
+            }
+            const unsigned vID = roi.vVertices[i];
+            float a = s2 * roi.vWeights[i];
+            const Wm4::Vector3f vTarget = roi.vBoundary[i] ? SmoothingTarget(mesh, roi, i) : fnInterior(i, vID, a);
+            roi.vNewPositions[i] = (1.0f - a) * Position(mesh, vID) + a * vTarget;
+        }
+        roi.ApplyPositions(mesh);
+    }
+}
+
+/// Adds the region's non-skipped vertices to the screen bounds, when given.
+inline void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
+{
+    if (pBounds != nullptr) {
+        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
+    }
+}
+
+/// Ends a stroke step: the moved region goes to the bounds and its
+/// non-skipped vertices become the modified list.
+inline void FinishRegion(const VFTriangleMesh& mesh, BrushROI& roi, ScreenBoundsAccumulator* pBounds)
+{
+    AddRegionToBounds(mesh, roi, pBounds);
+    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
+}
+
+/// Proposes p_i + fnStep(i), p_i read from the mesh, for every non-skipped
+/// vertex; writes nothing.
 template <class Step>
-void MoveAndWrite(VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
+void ProposeMoves(const VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
 {
     for (size_t i = 0; i < roi.vVertices.size(); ++i) {
         if (!roi.vSkip[i]) {
             roi.vNewPositions[i] = Position(mesh, roi.vVertices[i]) + fnStep(i);
         }
     }
+}
+
+/// Proposes p_i + fnStep(i) for every non-skipped vertex, then writes.
+template <class Step>
+void MoveAndWrite(VFTriangleMesh& mesh, BrushROI& roi, Step fnStep)
+{
+    ProposeMoves(mesh, roi, fnStep);
     roi.ApplyPositions(mesh);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Brushes/BrushContext.h"
+#include "Brushes/BrushOpSupport.h"
 #include "Core/MeshToolsAssert.h"
 #include "geometry/Stamp.h"
 #include "mesh/core/MeshDisplacement.h"
@@ -23,7 +24,6 @@ constexpr unsigned kBoundaryFlagBit = 1;
 constexpr float kPositionMergeMark = FLT_MAX;
 constexpr float kDisplacementMergeMark = 9999.0f;
 constexpr float kMergeWeightOffset = 0.1f;
-constexpr float kDirectionEpsilon = 0.000001f;
 
 bool IsFltMaxVector(const Wm4::Vector3f& v)
 {
@@ -52,15 +52,30 @@ Wm4::Vector3f DisplacedPosition(const MeshDisplacement& displace, unsigned vID)
     return v;
 }
 
-// Length and unit direction of v; both zero when it is 1e-6 long or shorter.
-void LengthAndDirection(const Wm4::Vector3f& v, float& fLength, Wm4::Vector3f& vDirection)
+using brushop::LengthAndDirection;
+
+// The umbrella Laplacian of every non-skipped region vertex: the mean of its
+// flagged boundary neighbours (boundary vertices) or of its one-ring, less the
+// vertex, with positions read from source. Zero where there is no neighbour.
+template <class Source, class PositionOf>
+void UmbrellaLaplacians(const BrushROI& roi, const Source& source, PositionOf position,
+                        std::vector<Wm4::Vector3f>& vOut)
 {
-    fLength = v.Length();
-    if (fLength <= kDirectionEpsilon) {
-        fLength = 0.0f;
-        vDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    } else {
-        vDirection = v / fLength;
+    vOut.resize(roi.vVertices.size());
+    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
+        if (roi.vSkip[i]) {
+            continue;
+        }
+        const unsigned vID = roi.vVertices[i];
+        const Wm4::Vector3f p = position(source, vID);
+        // Both centroids answer something other than a neighbour mean when
+        // there is none: the Laplacian is then zero.
+        Wm4::Vector3f c = roi.vBoundary[i] ? MeshUtils::GetBoundaryNeighbourCentroid(source, vID, false)
+                                           : MeshUtils::GetOneRingCentroid(source, vID);
+        if (IsFltMaxVector(c)) {
+            c = p;
+        }
+        vOut[i] = c - p;
     }
 }
 
@@ -165,40 +180,12 @@ void BrushROI::UpdateWeights(const VFTriangleMesh& mesh, const ScalarStamp3D& st
 
 void BrushROI::ComputeLaplacians(const VFTriangleMesh& mesh, std::vector<Wm4::Vector3f>& vOut) const
 {
-    vOut.resize(vVertices.size());
-    for (size_t i = 0; i < vVertices.size(); ++i) {
-        if (vSkip[i]) {
-            continue;
-        }
-        const unsigned vID = vVertices[i];
-        const Wm4::Vector3f p = MeshPosition(mesh, vID);
-        // Both centroids answer something other than a neighbour mean when
-        // there is none: the Laplacian is then zero.
-        Wm4::Vector3f c = vBoundary[i] ? MeshUtils::GetBoundaryNeighbourCentroid(mesh, vID, false)
-                                       : MeshUtils::GetOneRingCentroid(mesh, vID);
-        if (IsFltMaxVector(c)) {
-            c = p;
-        }
-        vOut[i] = c - p;
-    }
+    UmbrellaLaplacians(*this, mesh, MeshPosition, vOut);
 }
 
 void BrushROI::ComputeLaplaciansDisplaced(const MeshDisplacement& displace, std::vector<Wm4::Vector3f>& vOut) const
 {
-    vOut.resize(vVertices.size());
-    for (size_t i = 0; i < vVertices.size(); ++i) {
-        if (vSkip[i]) {
-            continue;
-        }
-        const unsigned vID = vVertices[i];
-        const Wm4::Vector3f p = DisplacedPosition(displace, vID);
-        Wm4::Vector3f c = vBoundary[i] ? MeshUtils::GetBoundaryNeighbourCentroid(displace, vID, false)
-                                       : MeshUtils::GetOneRingCentroid(displace, vID);
-        if (IsFltMaxVector(c)) {
-            c = p;
-        }
-        vOut[i] = c - p;
-    }
+    UmbrellaLaplacians(*this, displace, DisplacedPosition, vOut);
 }
 
 void BrushROI::ComputeCotangentLaplacians(const VFTriangleMesh& mesh, std::vector<Wm4::Vector3f>& vOut) const

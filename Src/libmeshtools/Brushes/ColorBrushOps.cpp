@@ -18,13 +18,6 @@ namespace {
 
 using namespace brushop;
 
-void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
-}
-
 Wm4::Vector4f VertexColor(const VFTriangleMesh& mesh, unsigned vID)
 {
     Wm4::Vector4f vColor;
@@ -68,12 +61,6 @@ void PaintRegion(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& setti
     }
 }
 
-void FinishRegion(const VFTriangleMesh& mesh, BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    AddRegionToBounds(mesh, roi, pBounds);
-    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
-}
-
 // The mean rgb of the vertex's neighbours with alpha 1; false without a
 // neighbour.
 bool NeighbourColorMean(const VFTriangleMesh& mesh, unsigned vID, Wm4::Vector4f& vMean)
@@ -95,6 +82,23 @@ bool NeighbourColorMean(const VFTriangleMesh& mesh, unsigned vID, Wm4::Vector4f&
     const float n = static_cast<float>(nCount);
     vMean = Wm4::Vector4f(vSum.X() / n, vSum.Y() / n, vSum.Z() / n, 1.0f);
     return true;
+}
+
+// The start of a surface stroke: the record with colours from the stamp and
+// the bounds grown; the context's mesh, or null (nothing modified) without a
+// mesh or a stamp.
+VFTriangleMesh* BeginSurfaceStroke(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
+                                   const std::shared_ptr<ScalarStampUV>& pStamp, ScreenBoundsAccumulator* pBounds)
+{
+    fcASSERT(context.pMesh != nullptr);
+    fcASSERT(pStamp != nullptr);
+    if (context.pMesh == nullptr || !pStamp) {
+        roi.vModified.clear();
+        return nullptr;
+    }
+    roi.InitializeUVWithColors(*context.pMesh, *pStamp, settings.bHoldBoundary);
+    AddRegionToBounds(*context.pMesh, roi, pBounds);
+    return context.pMesh;
 }
 
 }  // namespace
@@ -157,15 +161,11 @@ void PaintVertexOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSet
 void PaintVertexOpUV::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
                             const std::shared_ptr<ScalarStampUV>& pStamp, ScreenBoundsAccumulator* pBounds)
 {
-    fcASSERT(context.pMesh != nullptr);
-    fcASSERT(pStamp != nullptr);
-    if (context.pMesh == nullptr || !pStamp) {
-        roi.vModified.clear();
+    VFTriangleMesh* pMesh = BeginSurfaceStroke(context, roi, settings, pStamp, pBounds);
+    if (pMesh == nullptr) {
         return;
     }
-    VFTriangleMesh& mesh = *context.pMesh;
-    roi.InitializeUVWithColors(mesh, *pStamp, settings.bHoldBoundary);
-    AddRegionToBounds(mesh, roi, pBounds);
+    VFTriangleMesh& mesh = *pMesh;
     PaintRegion(mesh, roi, settings, m_vColor);
     FinishRegion(mesh, roi, pBounds);
 }
@@ -194,15 +194,11 @@ void SmoothColorOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSet
 void SmoothColorOpUV::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
                             const std::shared_ptr<ScalarStampUV>& pStamp, ScreenBoundsAccumulator* pBounds)
 {
-    fcASSERT(context.pMesh != nullptr);
-    fcASSERT(pStamp != nullptr);
-    if (context.pMesh == nullptr || !pStamp) {
-        roi.vModified.clear();
+    VFTriangleMesh* pMesh = BeginSurfaceStroke(context, roi, settings, pStamp, pBounds);
+    if (pMesh == nullptr) {
         return;
     }
-    VFTriangleMesh& mesh = *context.pMesh;
-    roi.InitializeUVWithColors(mesh, *pStamp, settings.bHoldBoundary);
-    AddRegionToBounds(mesh, roi, pBounds);
+    VFTriangleMesh& mesh = *pMesh;
     const float s2 = StrengthSquared(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         for (size_t i = 0; i < roi.vVertices.size(); ++i) {

@@ -43,21 +43,6 @@ float StepLimit(const BrushSettings& settings, const ScalarStamp3D& stamp)
     return stamp.GetRadius() * 0.05f * StrengthSquared(settings);
 }
 
-void AddRegionToBounds(const VFTriangleMesh& mesh, const BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
-}
-
-// The last step of every operation here: bounds again, the non-skipped
-// vertices listed as modified.
-void FinishRegion(const VFTriangleMesh& mesh, BrushROI& roi, ScreenBoundsAccumulator* pBounds)
-{
-    AddRegionToBounds(mesh, roi, pBounds);
-    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
-}
-
 // ---- ZipperEdge's spans -------------------------------------------------------------------------
 
 // Boundary vertices joined by boundary edges: their set and, when they form
@@ -334,30 +319,16 @@ void GroupBoundarySmoothOp3D::ApplyToMesh(VFTriangleMesh& mesh, BrushROI& roi, c
         }
     }
 
-    const float s2 = StrengthSquared(settings);
-    for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
-        for (size_t i = 0; i < n; ++i) {
-            if (roi.vSkip[i]) {
-                continue;
-            }
-            const unsigned vID = roi.vVertices[i];
-            // Multiplied in RobustSmooth's order, so that a region without
-            // group borders gets its results exactly.
-            float a = s2 * roi.vWeights[i];
-            Wm4::Vector3f vTarget;
-            if (roi.vBoundary[i]) {
-                vTarget = SmoothingTarget(mesh, roi, i);
-            } else if (m_vGroupBorder[i]) {
-                vTarget = MeshUtils::GetGroupBoundaryNeighbourCentroid(mesh, vID);
-                a = static_cast<float>(a * m_vCoefficients[i]) * 0.1f;
-            } else {
-                vTarget = MeshUtils::GetMeanValueCentroid(mesh, vID);
-                a = static_cast<float>(a * m_vCoefficients[i]);
-            }
-            roi.vNewPositions[i] = (1.0f - a) * Position(mesh, vID) + a * vTarget;
+    // The passes of RobustSmooth, so that a region without group borders
+    // gets its results exactly.
+    WeightedSmoothingPasses(mesh, roi, settings, [&](size_t i, unsigned vID, float& a) {
+        if (m_vGroupBorder[i]) {
+            a = static_cast<float>(a * m_vCoefficients[i]) * 0.1f;
+            return MeshUtils::GetGroupBoundaryNeighbourCentroid(mesh, vID);
         }
-        roi.ApplyPositions(mesh);
-    }
+        a = static_cast<float>(a * m_vCoefficients[i]);
+        return MeshUtils::GetMeanValueCentroid(mesh, vID);
+    });
     FinishRegion(mesh, roi, pBounds);
 }
 

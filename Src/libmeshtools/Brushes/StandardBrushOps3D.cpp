@@ -77,17 +77,13 @@ void StandardBrushOp3D::RunFrame(const BrushContext* pContext, VFTriangleMesh& m
         return;
     }
     roi.Initialize(mesh, pStamp, settings.bHoldBoundary);
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
+    AddRegionToBounds(mesh, roi, pBounds);
     if (!IsRemeshOnly()) {
         Displace(mesh, roi, settings, pStamp);
         if (pContext != nullptr && roi.Attract(*pContext, *pStamp)) {
             roi.ApplyPositions(mesh);
         }
-        if (pBounds != nullptr) {
-            AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-        }
+        AddRegionToBounds(mesh, roi, pBounds);
     }
     SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
 }
@@ -422,25 +418,10 @@ void RobustSmoothOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const Brush
 {
     const double fDiv = ComputeAreaCoefficients(mesh, roi, pStamp->GetRadius(), m_vCoefficients);
     fcASSERT_AS(std::isfinite(fDiv), "_finite(fDiv)");
-    const float s2 = StrengthSquared(settings);
-    for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
-        for (size_t i = 0; i < roi.vVertices.size(); ++i) {
-            if (roi.vSkip[i]) {
-                continue;
-            }
-            const unsigned vID = roi.vVertices[i];
-            float a = s2 * roi.vWeights[i];
-            Wm4::Vector3f vTarget;
-            if (roi.vBoundary[i]) {
-                vTarget = SmoothingTarget(mesh, roi, i);
-            } else {
-                a = static_cast<float>(a * m_vCoefficients[i]);
-                vTarget = MeshUtils::GetMeanValueCentroid(mesh, vID);
-            }
-            roi.vNewPositions[i] = (1.0f - a) * Position(mesh, vID) + a * vTarget;
-        }
-        roi.ApplyPositions(mesh);
-    }
+    WeightedSmoothingPasses(mesh, roi, settings, [&](size_t i, unsigned vID, float& a) {
+        a = static_cast<float>(a * m_vCoefficients[i]);
+        return MeshUtils::GetMeanValueCentroid(mesh, vID);
+    });
 }
 
 // ---- BubbleSmooth ----------------------------------------------------------------------------

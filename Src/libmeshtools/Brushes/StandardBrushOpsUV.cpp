@@ -44,17 +44,24 @@ void SetDrawEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& set
     SetEdgeLengthRangeBelow(refinement, settings, (1.5f - 1.25f * settings.fRefinement) * stamp.GetRadius() * 0.3f);
 }
 
+// The bounds grown by the displaced and the mesh positions of the
+// non-skipped vertices.
+void AddDisplacedRegionToBounds(const VFTriangleMesh& mesh, const MeshDisplacement& displace, const BrushROI& roi,
+                                ScreenBoundsAccumulator* pBounds)
+{
+    if (pBounds != nullptr) {
+        AddDisplacedVerticesToBounds(displace, roi.vVertices, roi.vSkip, false, *pBounds);
+    }
+    AddRegionToBounds(mesh, roi, pBounds);
+}
+
 // The start of the displacement path: the record from the layer's
-// current positions, the bounds grown by the displaced and the mesh
-// positions of the non-skipped vertices.
+// current positions, then the bounds.
 void BeginDisplaced(const VFTriangleMesh& mesh, const MeshDisplacement& displace, BrushROI& roi,
                     const BrushSettings& settings, const ScalarStampUV& stamp, ScreenBoundsAccumulator* pBounds)
 {
     roi.InitializeUVDisplaced(displace, stamp, settings.bHoldBoundary);
-    if (pBounds != nullptr) {
-        AddDisplacedVerticesToBounds(displace, roi.vVertices, roi.vSkip, false, *pBounds);
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
+    AddDisplacedRegionToBounds(mesh, displace, roi, pBounds);
 }
 
 // The end of the displacement path: bounds again, the non-skipped
@@ -62,10 +69,7 @@ void BeginDisplaced(const VFTriangleMesh& mesh, const MeshDisplacement& displace
 void EndDisplaced(const VFTriangleMesh& mesh, const MeshDisplacement& displace, BrushROI& roi,
                   ScreenBoundsAccumulator* pBounds)
 {
-    if (pBounds != nullptr) {
-        AddDisplacedVerticesToBounds(displace, roi.vVertices, roi.vSkip, false, *pBounds);
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
+    AddDisplacedRegionToBounds(mesh, displace, roi, pBounds);
     SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
 }
 
@@ -74,11 +78,7 @@ void EndDisplaced(const VFTriangleMesh& mesh, const MeshDisplacement& displace, 
 template <class Step>
 void MoveFromBaseAndWrite(const VFTriangleMesh& mesh, MeshDisplacement& displace, BrushROI& roi, Step fnStep)
 {
-    for (size_t i = 0; i < roi.vVertices.size(); ++i) {
-        if (!roi.vSkip[i]) {
-            roi.vNewPositions[i] = Position(mesh, roi.vVertices[i]) + fnStep(i);
-        }
-    }
+    ProposeMoves(mesh, roi, fnStep);
     roi.ApplyPositionsDisplaced(displace);
 }
 
@@ -97,14 +97,9 @@ void StandardBrushOpUV::Apply(const BrushContext& context, BrushROI& roi, const 
     }
     VFTriangleMesh& mesh = *context.pMesh;
     roi.InitializeUV(mesh, *pStamp, settings.bHoldBoundary);
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
+    AddRegionToBounds(mesh, roi, pBounds);
     Displace(mesh, roi, settings, *pStamp);
-    if (pBounds != nullptr) {
-        AddVerticesToBounds(mesh, roi.vVertices, roi.vSkip, false, *pBounds);
-    }
-    SelectByBit(roi.vVertices, roi.vModified, roi.vSkip, true);
+    FinishRegion(mesh, roi, pBounds);
 }
 
 void StandardBrushOpUV::SetScaledEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& settings,
