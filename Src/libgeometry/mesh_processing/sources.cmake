@@ -37,6 +37,9 @@ list(APPEND XGM_SOURCES
   mesh_processing/MeshSurfaceFunction.cpp
   mesh_processing/ParallelUtils.cpp
   mesh_processing/MeshAttractor.cpp
+  mesh_processing/BorderEdgeCurveSet.cpp
+  mesh_processing/MeshBoundaryMerge.cpp
+  mesh_processing/MeshBoundaryMergeFix.cpp
   mesh_processing/ICPAlignment.cpp
   mesh_processing/LoopStitcher.cpp
   mesh_processing/MeshUtilsBoundaryLoops.cpp

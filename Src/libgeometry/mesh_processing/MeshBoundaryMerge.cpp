@@ -1,0 +1,553 @@
+#include "mesh_processing/MeshBoundaryMerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/DebugAssert.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/BorderEdgeCurveSet.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/NullBlockData.h"
+#include "mesh_processing/ParallelJobs.h"
+#include "mesh_processing/ParallelUtils.h"
+#include "platform/DebugOutput.h"
+#include "spatial/IMeshSpatialDS.h"
+
+namespace xgm {
+
+void BoundaryStepParameters::Set(int nNewMode, float fLength, float fCollapse, float fSmoothing)
+{
+    nMode = nNewMode;
+    if (nNewMode == 0) {
+        fFixedLength = fLength;
+    } else {
+        fLengthScale = fLength;
+    }
+    fCollapseFactor = fCollapse;
+    fSmoothingWeight = fSmoothing;
+}
+
+// Index and position of the list vertex nearest to p; false for an empty list.
+bool FindNearestLoopVertex(const Wm4::Vector3f& p, const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                       Wm4::Vector3f& vNearest, unsigned& nIndex)
+{
+    float fNearestSqr = std::numeric_limits<float>::max();
+    Wm4::Vector3f q;
+    for (unsigned i = 0; i < (unsigned)vLoop.size(); ++i) {
+        mesh.GetVertex(vLoop[i], q);
+        float fDist = (q - p).SquaredLength();
+        if (fDist < fNearestSqr) {
+            fNearestSqr = fDist;
+            vNearest = q;
+            nIndex = i;
+        }
+    }
+    lgASSERT(fNearestSqr != std::numeric_limits<float>::max());
+    return fNearestSqr != std::numeric_limits<float>::max();
+}
+
+namespace {
+
+// Follows the vertices of one loop through a remeshing pass as a set.
+class BoundaryLoopTracker
+{
+public:
+    BoundaryLoopTracker(VFTriangleMesh* pMesh, const std::vector<unsigned>& vLoop) : m_pMesh(pMesh)
+    {
+        for (unsigned v : vLoop) {
+            if (m_pMesh->IsVertex(v) && m_pMesh->IsBoundaryVertex(v)) {
+                m_Vertices.insert(v);
+            }
+        }
+    }
+
+    void Connect(MeshRefinement& refine)
+    {
+        m_vConnections.push_back(refine.EdgeSplitSignal.Connect([this](unsigned a, unsigned b, unsigned c) {
+            if (Has(a) && Has(b) && m_pMesh->IsBoundaryEdge(a, c)) {
+                m_Vertices.insert(c);
+            }
+        }));
+        m_vConnections.push_back(refine.EdgeCollapseSignal.Connect([this](unsigned nKept, unsigned nRemoved) {
+            if (Has(nKept) && Has(nRemoved)) {
+                m_Vertices.erase(nRemoved);
+            }
+        }));
+        m_vConnections.push_back(
+            refine.EdgeFlipSignal.Connect([this](unsigned, unsigned, unsigned c, unsigned d) {
+                if (m_pMesh->IsBoundaryEdge(c, d)) {
+                    DebugOutput("Something weird happened...flip created boundary edge??\n");
+                }
+            }));
+        m_vConnections.push_back(
+            refine.DegenerateTriangleSignal.Connect([this](unsigned a, unsigned b, unsigned c, unsigned) {
+                RemoveDead(a);
+                RemoveDead(b);
+                RemoveDead(c);
+            }));
+    }
+
+    void Disconnect()
+    {
+        for (SignalConnection& connection : m_vConnections) {
+            connection.Disconnect();
+        }
+        m_vConnections.clear();
+    }
+
+    bool Has(unsigned v) const { return m_Vertices.count(v) != 0; }
+
+private:
+    void RemoveDead(unsigned v)
+    {
+        if (Has(v) && !m_pMesh->IsVertex(v)) {
+            m_Vertices.erase(v);
+        }
+    }
+
+    VFTriangleMesh* m_pMesh;
+    std::set<unsigned> m_Vertices;
+    std::vector<SignalConnection> m_vConnections;
+};
+
+// Keeps the ids that are in a set.
+class TriangleSetValidityFunction : public ValidityFunction<unsigned>
+{
+public:
+    explicit TriangleSetValidityFunction(const std::set<unsigned>& set) : m_Set(set) {}
+    bool IsValid(const unsigned& nID) override { return m_Set.count(nID) != 0; }
+
+private:
+    const std::set<unsigned>& m_Set;
+};
+
+}  // namespace
+
+// Moves one loop toward its partner: one block per loop vertex, each writing
+// only its own entry of the new positions.
+class MeshBoundaryMerge_JoinStepJob : public ISimpleBlockJob
+{
+public:
+    MeshBoundaryMerge_JoinStepJob(MeshBoundaryMerge::LoopRecord* pLoop, const MeshBoundaryMerge::LoopRecord* pPartner,
+                                  float fT, bool bPreserveGroupBoundaries,
+                                  std::shared_ptr<std::vector<Wm4::Segment3f>> pSeam)
+        : m_pLoop(pLoop), m_pPartner(pPartner), m_fT(fT), m_bPreserveGroupBoundaries(bPreserveGroupBoundaries),
+          m_pSeam(std::move(pSeam))
+    {
+    }
+
+    unsigned NumBlocks() override { return (unsigned)m_pLoop->vCurLoop.size(); }
+    void MakeBlockData(std::shared_ptr<IBlockData>& pData) override { pData = std::make_shared<NullBlockData>(); }
+
+    void ProcessBlock(IBlockData*, unsigned i) override
+    {
+        const VFTriangleMesh& mesh = *m_pLoop->pMesh;
+        unsigned v = m_pLoop->vCurLoop[i];
+        Wm4::Vector3f p;
+        mesh.GetVertex(v, p);
+        if (m_pSeam && !m_pSeam->empty()) {
+            Wm4::Vector3f q = p;
+            FindNearestPointOnSegments(*m_pSeam, p, q);
+            p = (p + q) * 0.5f;
+        }
+        Wm4::Vector3f w = p;
+        unsigned nIndex = 0;
+        if (!FindNearestLoopVertex(p, *m_pPartner->pMesh, m_pPartner->vCurLoop, w, nIndex)) {
+            w = p;
+        }
+        Wm4::Vector3f vTarget = p;
+        Wm4::Vector3f d = w - p;
+        float fLen = d.Length();
+        if (fLen > 1e-6f) {
+            vTarget = p + (d / fLen) * (fLen * 0.5f * m_fT);
+        }
+        if (m_bPreserveGroupBoundaries && mesh.IsGroupBoundaryVertex(v)) {
+            vTarget = SnapToBorderCurves(v, vTarget);
+        } else if (m_pLoop->pProjectSurf != nullptr) {
+            Wm4::Vector3f vNearest;
+            unsigned tNearest = 0;
+            if (m_pLoop->pProjectSurf->FindNearestPoint(vTarget, vNearest, tNearest)) {
+                vTarget = vNearest;
+            }
+        }
+        m_pLoop->vNewPositions[i] = vTarget;
+    }
+
+private:
+    Wm4::Vector3f SnapToBorderCurves(unsigned v, const Wm4::Vector3f& vTarget) const
+    {
+        const VFTriangleMesh& mesh = *m_pLoop->pMesh;
+        if (!m_pLoop->pBorderCurves) {
+            return vTarget;
+        }
+        std::vector<unsigned> vEdges;
+        mesh.GetVertexEdges(v, vEdges, false);
+        Wm4::Vector3f vBest = vTarget;
+        float fBest = std::numeric_limits<float>::max();
+        for (unsigned eID : vEdges) {
+            if (!mesh.IsGroupBoundaryEdge(eID)) {
+                continue;
+            }
+            int nGroups[2] = {0, 0};
+            mesh.GetEdgeTriangleGroups(eID, nGroups);
+            Wm4::Vector3f q = vTarget;
+            m_pLoop->pBorderCurves->FindNearestPoint(vTarget, (unsigned)nGroups[0], (unsigned)nGroups[1], q);
+            float fDist = (q - vTarget).SquaredLength();
+            if (fDist < fBest) {
+                fBest = fDist;
+                vBest = q;
+            }
+        }
+        return vBest;
+    }
+
+    MeshBoundaryMerge::LoopRecord* m_pLoop;
+    const MeshBoundaryMerge::LoopRecord* m_pPartner;
+    float m_fT;
+    bool m_bPreserveGroupBoundaries;
+    std::shared_ptr<std::vector<Wm4::Segment3f>> m_pSeam;
+};
+
+MeshBoundaryMerge::MeshBoundaryMerge() = default;
+MeshBoundaryMerge::~MeshBoundaryMerge() = default;
+
+void MeshBoundaryMerge::SetChangeTracker(VFTriangleMesh* pMesh, MeshChangeTracker* pTracker)
+{
+    m_Trackers[pMesh] = pTracker;
+}
+
+void MeshBoundaryMerge::AddAllowedRefineTriangles(VFTriangleMesh* pMesh, const std::vector<unsigned>& vTriangles)
+{
+    m_AllowedTriangles[pMesh].insert(vTriangles.begin(), vTriangles.end());
+}
+
+void MeshBoundaryMerge::SetStepParameters(int nMode, float fLength, float fCollapseFactor, float fSmoothingWeight)
+{
+    m_Params.Set(nMode, fLength, fCollapseFactor, fSmoothingWeight);
+}
+
+MeshBoundaryMerge::MeshInfo& MeshBoundaryMerge::GetMeshInfo(VFTriangleMesh* pMesh,
+                                                            const std::vector<UVLayerMesh*>* pUVLayers)
+{
+    std::unique_ptr<MeshInfo>& pInfo = m_MeshInfos[pMesh];
+    if (!pInfo) {
+        pInfo = std::make_unique<MeshInfo>();
+        pInfo->pMesh = pMesh;
+        auto it = m_Trackers.find(pMesh);
+        pInfo->pTracker = (it != m_Trackers.end()) ? it->second : nullptr;
+        if (pUVLayers != nullptr) {
+            pInfo->vUVLayers = *pUVLayers;
+        }
+    }
+    return *pInfo;
+}
+
+void MeshBoundaryMerge::InitializeLoop(LoopRecord& loop)
+{
+    size_t n = loop.vLoop.size();
+    double dSum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        Wm4::Vector3f a, b;
+        loop.pMesh->GetVertex(loop.vLoop[i], a);
+        loop.pMesh->GetVertex(loop.vLoop[(i + 1) % n], b);
+        dSum += (b - a).Length();
+    }
+    loop.fMeanEdgeLength = (n > 0) ? (float)(dSum / (double)n) : 0.0f;
+    loop.vCurLoop = loop.vLoop;
+    loop.vNewPositions.assign(n, Wm4::Vector3f::ZERO);
+    loop.bFailed = false;
+}
+
+void MeshBoundaryMerge::AddLoopPair(VFTriangleMesh* pMesh1, const std::vector<UVLayerMesh*>& vUVLayers1,
+                                    const std::vector<unsigned>& vLoop1, VFTriangleMesh* pMesh2,
+                                    const std::vector<UVLayerMesh*>& vUVLayers2, const std::vector<unsigned>& vLoop2,
+                                    IMeshSpatialDS* pProjectSurf1, IMeshSpatialDS* pProjectSurf2,
+                                    const std::vector<UVLayerMesh*>* pSourceUVLayers1,
+                                    const std::vector<UVLayerMesh*>* pSourceUVLayers2,
+                                    std::shared_ptr<BorderEdgeCurveSet> pBorderCurves1,
+                                    std::shared_ptr<BorderEdgeCurveSet> pBorderCurves2,
+                                    std::shared_ptr<std::vector<Wm4::Segment3f>> pSeamCurve)
+{
+    lgASSERT(vLoop1.size() > 0 && vLoop2.size() > 0);
+    auto pPair = std::make_unique<LoopPair>();
+    pPair->pSeamCurve = std::move(pSeamCurve);
+    auto fill = [this](LoopRecord& loop, VFTriangleMesh* pMesh, const std::vector<UVLayerMesh*>& vUV,
+                       const std::vector<unsigned>& vLoop, IMeshSpatialDS* pSurf,
+                       const std::vector<UVLayerMesh*>* pSource, std::shared_ptr<BorderEdgeCurveSet> pCurves) {
+        loop.pMesh = pMesh;
+        loop.vUVLayers = vUV;
+        loop.vLoop = vLoop;
+        loop.pProjectSurf = pSurf;
+        if (pSource != nullptr) {
+            loop.vSourceUVLayers = *pSource;
+        }
+        loop.pBorderCurves = std::move(pCurves);
+        InitializeLoop(loop);
+    };
+    fill(pPair->Loop1, pMesh1, vUVLayers1, vLoop1, pProjectSurf1, pSourceUVLayers1, std::move(pBorderCurves1));
+    fill(pPair->Loop2, pMesh2, vUVLayers2, vLoop2, pProjectSurf2, pSourceUVLayers2, std::move(pBorderCurves2));
+    m_vLoopPairs.push_back(std::move(pPair));
+
+    MeshInfo& mi1 = GetMeshInfo(pMesh1, &vUVLayers1);
+    if (mi1.pProjectSurf != nullptr && mi1.pProjectSurf != pProjectSurf1) {
+        lgASSERT(mi1.pProjectSurf == pProjectSurf1);
+    }
+    mi1.pProjectSurf = pProjectSurf1;
+    MeshInfo& mi2 = GetMeshInfo(pMesh2, &vUVLayers2);
+    if (mi2.pProjectSurf != nullptr && mi2.pProjectSurf != pProjectSurf2) {
+        lgASSERT(mi2.pProjectSurf == pProjectSurf2);
+    }
+    mi2.pProjectSurf = pProjectSurf2;
+    m_bInitialized = false;
+}
+
+void MeshBoundaryMerge::Setup()
+{
+    for (auto& entry : m_MeshInfos) {
+        MeshInfo& info = *entry.second;
+        info.vLastRefinedRegion.clear();
+        info.AllRefinedTriangles.clear();
+        info.fEdgeScaleSum = 0.0f;
+        info.nEdgeScaleCount = 0;
+    }
+    for (const std::unique_ptr<LoopPair>& pPair : m_vLoopPairs) {
+        float fScale = 0.5f * (pPair->Loop1.fMeanEdgeLength + pPair->Loop2.fMeanEdgeLength);
+        MeshInfo& mi1 = GetMeshInfo(pPair->Loop1.pMesh, nullptr);
+        mi1.fEdgeScaleSum += fScale;
+        mi1.nEdgeScaleCount += 1;
+        MeshInfo& mi2 = GetMeshInfo(pPair->Loop2.pMesh, nullptr);
+        mi2.fEdgeScaleSum += fScale;
+        mi2.nEdgeScaleCount += 1;
+    }
+    m_bRegionsComputed = false;
+    m_bInitialized = true;
+}
+
+double MeshBoundaryMerge::RunJoinStep(LoopRecord& moving, const LoopRecord& partner, float fT,
+                                      const std::shared_ptr<std::vector<Wm4::Segment3f>>& pSeam)
+{
+    moving.vNewPositions.assign(moving.vCurLoop.size(), Wm4::Vector3f::ZERO);
+    MeshBoundaryMerge_JoinStepJob job(&moving, &partner, fT, m_bPreserveGroupBoundaries, pSeam);
+    TrivialParallelJobManager localManager;
+    IParallelJobManager* pManager = (m_pJobManager != nullptr) ? m_pJobManager : &localManager;
+    pManager->RunJob(&job, nullptr);
+    double dMax = 0.0;
+    for (size_t i = 0; i < moving.vCurLoop.size(); ++i) {
+        Wm4::Vector3f p;
+        moving.pMesh->GetVertex(moving.vCurLoop[i], p);
+        dMax = std::max(dMax, (double)(moving.vNewPositions[i] - p).Length());
+    }
+    return dMax;
+}
+
+void MeshBoundaryMerge::ApplyStep(LoopRecord& loop)
+{
+    auto it = m_Trackers.find(loop.pMesh);
+    if (it != m_Trackers.end() && it->second != nullptr) {
+        it->second->MarkVerticesModified(loop.vCurLoop);
+    }
+    for (size_t i = 0; i < loop.vCurLoop.size(); ++i) {
+        loop.pMesh->SetVertex(loop.vCurLoop[i], loop.vNewPositions[i]);
+    }
+}
+
+void MeshBoundaryMerge::Compute(float fT)
+{
+    if (!(fT > 0 && std::isfinite(fT))) {
+        lgASSERT_AS(false, "fT > 0 && _finite(fT)");
+        m_dMaxStep = 0.0;
+        return;
+    }
+    if (!m_bInitialized) {
+        Setup();
+    }
+    double dMaxStep = 0.0;
+    for (const std::unique_ptr<LoopPair>& pPair : m_vLoopPairs) {
+        // Both sides read the positions as they were before either moved.
+        double d1 = RunJoinStep(pPair->Loop1, pPair->Loop2, fT, pPair->pSeamCurve);
+        double d2 = RunJoinStep(pPair->Loop2, pPair->Loop1, fT, pPair->pSeamCurve);
+        dMaxStep = std::max(dMaxStep, std::max(d1, d2));
+        ApplyStep(pPair->Loop1);
+        ApplyStep(pPair->Loop2);
+    }
+    m_dMaxStep = dMaxStep;
+    ComputeRegions();
+    for (auto& entry : m_MeshInfos) {
+        DoRefineStep(*entry.second);
+    }
+}
+
+double MeshBoundaryMerge::GetMaxStep(double& dMaxStep) const
+{
+    dMaxStep = m_dMaxStep;
+    return m_dMaxStep;
+}
+
+void MeshBoundaryMerge::ComputeRegions()
+{
+    for (auto& entry : m_MeshInfos) {
+        MeshInfo& info = *entry.second;
+        info.vLoops.clear();
+        info.vLoopRecords.clear();
+        info.LoopVertices.clear();
+        info.vRefineRegion.clear();
+    }
+    for (const std::unique_ptr<LoopPair>& pPair : m_vLoopPairs) {
+        for (LoopRecord* pLoop : {&pPair->Loop1, &pPair->Loop2}) {
+            MeshInfo& info = GetMeshInfo(pLoop->pMesh, nullptr);
+            info.vLoops.push_back(pLoop->vCurLoop);
+            info.vLoopRecords.push_back(pLoop);
+            info.LoopVertices.insert(pLoop->vCurLoop.begin(), pLoop->vCurLoop.end());
+        }
+    }
+    for (auto& entry : m_MeshInfos) {
+        MeshInfo& info = *entry.second;
+        if (m_bReuseRefinedRegion && m_bRegionsComputed) {
+            info.vRefineRegion = info.vLastRefinedRegion;
+            continue;
+        }
+        MeshIndexUtil::VerticesToTriangles(*info.pMesh, info.LoopVertices, info.vRefineRegion, &m_vScratch);
+        for (int k = 0; k < m_nRefineRings; ++k) {
+            MeshIndexUtil::ExpandByOneRings(*info.pMesh, info.vRefineRegion, &m_vScratch);
+        }
+        auto itAllowed = m_AllowedTriangles.find(info.pMesh);
+        if (itAllowed != m_AllowedTriangles.end()) {
+            std::set<unsigned> lastRegion;
+            if (m_bRegionsComputed) {
+                lastRegion.insert(info.vLastRefinedRegion.begin(), info.vLastRefinedRegion.end());
+            }
+            const std::set<unsigned>& keep = m_bRegionsComputed ? lastRegion : itAllowed->second;
+            std::vector<unsigned> vKept;
+            for (unsigned tID : info.vRefineRegion) {
+                if (keep.count(tID) != 0) {
+                    vKept.push_back(tID);
+                }
+            }
+            info.vRefineRegion.swap(vKept);
+        }
+    }
+    m_bRegionsComputed = true;
+}
+
+void MeshBoundaryMerge::DoRefineStep(MeshInfo& info)
+{
+    float fLength = (m_Params.nMode == 0 || info.nEdgeScaleCount == 0)
+                        ? m_Params.fFixedLength
+                        : m_Params.fLengthScale * info.fEdgeScaleSum / (float)info.nEdgeScaleCount;
+    MeshRefinement refine;
+    refine.Initialize(info.pMesh, nullptr);
+    refine.AddUVLayers(info.vUVLayers);
+    if (info.pTracker != nullptr) {
+        refine.SetChangeTracker(info.pTracker);
+    }
+    refine.SetJobManager(m_pJobManager);
+    refine.SetBoundaryMode(MeshRefinement::BoundaryFree);
+    refine.SetROI(info.vRefineRegion, true);
+    refine.SetEdgeLengthRange(fLength * m_Params.fCollapseFactor, fLength);
+    refine.SetSmoothingAlpha(m_Params.fSmoothingWeight);
+    if (m_bConstrainBoundaryEdges) {
+        refine.ConstrainBoundaryEdges(true);
+        refine.SetSmoothSplitAtBoundaries(false);
+    }
+    refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaries);
+    refine.SetRemoveDegenerateBoundaryTriangles(false);
+
+    std::vector<std::unique_ptr<BoundaryLoopTracker>> vTrackers;
+    for (const std::vector<unsigned>& vLoop : info.vLoops) {
+        vTrackers.push_back(std::make_unique<BoundaryLoopTracker>(info.pMesh, vLoop));
+        vTrackers.back()->Connect(refine);
+    }
+    refine.SetEmitEditSignals(true);
+    refine.RefineStep(nullptr);
+    info.vLastRefinedRegion = refine.GetROI();
+    info.AllRefinedTriangles.insert(info.vLastRefinedRegion.begin(), info.vLastRefinedRegion.end());
+    for (auto& pTracker : vTrackers) {
+        pTracker->Disconnect();
+    }
+
+    if (info.pProjectSurf != nullptr) {
+        MeshIndexUtil::TrianglesToVertices(*info.pMesh, info.vLastRefinedRegion, m_vRegionVertices, &m_vScratch);
+        if (info.pTracker != nullptr) {
+            info.pTracker->MarkVerticesModified(m_vRegionVertices);
+        }
+        m_vProjected.clear();
+        for (unsigned v : m_vRegionVertices) {
+            Wm4::Vector3f p;
+            info.pMesh->GetVertex(v, p);
+            m_vProjected.push_back(p);
+        }
+        ParallelUtils::ProjectVertexList(info.pMesh, m_vRegionVertices, info.pProjectSurf, m_pJobManager,
+                                         m_vProjected);
+        for (size_t i = 0; i < m_vRegionVertices.size(); ++i) {
+            unsigned v = m_vRegionVertices[i];
+            if (m_bPreserveGroupBoundaries && info.pMesh->IsGroupBoundaryVertex(v)) {
+                continue;
+            }
+            info.pMesh->SetVertex(v, m_vProjected[i]);
+        }
+    }
+
+    // Read the loops back from the mesh boundary.
+    std::vector<std::vector<unsigned>> vFound;
+    MeshUtils::FindBoundaryLoops(*info.pMesh, vFound);
+    std::vector<bool> vUsed(vTrackers.size(), false);
+    for (const std::vector<unsigned>& vLoop : vFound) {
+        int k = -1;
+        for (unsigned v : vLoop) {
+            for (size_t t = 0; t < vTrackers.size(); ++t) {
+                if (vTrackers[t]->Has(v)) {
+                    k = (int)t;
+                    break;
+                }
+            }
+            if (k >= 0) {
+                break;
+            }
+        }
+        if (k >= 0) {
+            info.vLoopRecords[k]->vCurLoop = vLoop;
+            vUsed[k] = true;
+        }
+    }
+    int nUsed = (int)std::count(vUsed.begin(), vUsed.end(), true);
+    if (nUsed != (int)vTrackers.size()) {
+        DebugPrintf("[MeshBoundaryMerge::DoRefineStep] Used %d trackers but %d loops\n", nUsed,
+                    (int)vTrackers.size());
+    }
+    // A loop the remesher lost is marked failed rather than kept with stale ids.
+    for (size_t k = 0; k < vTrackers.size(); ++k) {
+        if (!vUsed[k]) {
+            info.vLoopRecords[k]->vCurLoop.clear();
+            info.vLoopRecords[k]->bFailed = true;
+        }
+    }
+}
+
+void MeshBoundaryMerge::GetMergedLoops(std::vector<std::vector<unsigned>>& vLoops1,
+                                       std::vector<std::vector<unsigned>>& vLoops2) const
+{
+    for (const std::unique_ptr<LoopPair>& pPair : m_vLoopPairs) {
+        vLoops1.push_back(pPair->Loop1.vCurLoop);
+        vLoops2.push_back(pPair->Loop2.vCurLoop);
+    }
+}
+
+bool MeshBoundaryMerge::IsLoopFailed(unsigned nPair, int nSide) const
+{
+    if (nPair >= m_vLoopPairs.size()) {
+        return true;
+    }
+    return (nSide == 0) ? m_vLoopPairs[nPair]->Loop1.bFailed : m_vLoopPairs[nPair]->Loop2.bFailed;
+}
+
+void MeshBoundaryMerge::GetRefinedTriangles(VFTriangleMesh* pMesh, std::vector<unsigned>& vTriangles)
+{
+    MeshInfo& info = GetMeshInfo(pMesh, nullptr);
+    vTriangles.insert(vTriangles.end(), info.AllRefinedTriangles.begin(), info.AllRefinedTriangles.end());
+}
+
+}  // namespace xgm
