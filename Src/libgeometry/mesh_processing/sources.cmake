@@ -40,6 +40,8 @@ list(APPEND XGM_SOURCES
   mesh_processing/BorderEdgeCurveSet.cpp
   mesh_processing/MeshBoundaryMerge.cpp
   mesh_processing/MeshBoundaryMergeFix.cpp
+  mesh_processing/AttachBoundarySpanTracker.cpp
+  mesh_processing/MeshBoundaryAttach.cpp
   mesh_processing/ICPAlignment.cpp
   mesh_processing/LoopStitcher.cpp
   mesh_processing/MeshUtilsBoundaryLoops.cpp

@@ -4,6 +4,7 @@ list(APPEND XGM_SOURCES
   mesh/surface/GSurface.cpp
   mesh/surface/GSurfaceArchive.cpp
   mesh/surface/GSurfaceTargetWrapper.cpp
+  mesh/surface/PlaneSpatialTarget.cpp
   mesh/surface/MaterialSet.cpp
   mesh/surface/MaterialSetChange.cpp
   mesh/surface/PatchTopology.cpp
