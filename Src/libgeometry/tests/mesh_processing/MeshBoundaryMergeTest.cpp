@@ -13,8 +13,10 @@
 
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/BorderEdgeCurveSet.h"
+#include "mesh_processing/EdgeWelder.h"
 #include "mesh_processing/MeshBoundaryMerge.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -316,6 +318,83 @@ TEST(MeshBoundaryMergeTest, NonPositiveStepFactorMovesNothing)
         EXPECT_EQ(merge.GetMaxStep(), 0.0);
         EXPECT_EQ(Pos(meshA, a.vHigh[0])[2], 0.0f);
     }
+}
+
+// A hemisphere of radius 1 (upper: z >= 0, lower: z <= 0) with S vertices on
+// its equator ring and K rings; returns the equator ring.
+std::vector<unsigned> AddHemisphere(xgm::VFTriangleMesh& mesh, int S, int K, bool bUpper)
+{
+    const float fSign = bUpper ? 1.0f : -1.0f;
+    unsigned nPole = mesh.AppendVertex(V3(0, 0, fSign));
+    std::vector<std::vector<unsigned>> vRings;
+    for (int k = 1; k <= K; ++k) {
+        double th = 0.5 * kPi * k / K;
+        std::vector<unsigned> vRing;
+        for (int i = 0; i < S; ++i) {
+            double a = 2.0 * kPi * i / S;
+            vRing.push_back(mesh.AppendVertex(V3((float)(std::sin(th) * std::cos(a)),
+                                                 (float)(std::sin(th) * std::sin(a)),
+                                                 k == K ? 0.0f : fSign * (float)std::cos(th))));
+        }
+        vRings.push_back(vRing);
+    }
+    auto tri = [&](unsigned a, unsigned b, unsigned c) {
+        if (bUpper) {
+            mesh.AppendTriangle(a, b, c);
+        } else {
+            mesh.AppendTriangle(a, c, b);
+        }
+    };
+    for (int i = 0; i < S; ++i) {
+        tri(nPole, vRings[0][i], vRings[0][(i + 1) % S]);
+    }
+    for (int k = 0; k + 1 < K; ++k) {
+        for (int i = 0; i < S; ++i) {
+            int j = (i + 1) % S;
+            tri(vRings[k][i], vRings[k + 1][i], vRings[k + 1][j]);
+            tri(vRings[k][i], vRings[k + 1][j], vRings[k][j]);
+        }
+    }
+    return vRings.back();
+}
+
+TEST(MeshBoundaryMergeTest, SphereHalvesOfUnequalTessellationMergeAndWeldClosed)
+{
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vUpper = AddHemisphere(mesh, 40, 8, true);
+    std::vector<unsigned> vLower = AddHemisphere(mesh, 64, 12, false);
+    // Pull the halves apart a little so that the loops must travel.
+    for (unsigned v : vLower) {
+        V3 p = Pos(mesh, v);
+        mesh.SetVertex(v, V3(p[0], p[1], -0.02f));
+    }
+    xgm::MeshBoundaryMerge merge;
+    merge.SetConstrainBoundaryEdges(true);
+    merge.AddLoopPair(&mesh, {}, vUpper, &mesh, {}, vLower);
+    OutputCapture capture;
+    const float fLength = (float)(2.0 * kPi / 52.0);
+    int nIterations = 0;
+    for (; nIterations < 30; ++nIterations) {
+        merge.SetStepParameters(0, fLength, 0.4f, nIterations < 15 ? 0.5f : 0.0f);
+        merge.Compute(1.0f);
+        std::vector<std::vector<unsigned>> v1, v2;
+        merge.GetMergedLoops(v1, v2);
+        ASSERT_TRUE(IsBoundaryLoop(mesh, v1[0])) << nIterations;
+        ASSERT_TRUE(IsBoundaryLoop(mesh, v2[0])) << nIterations;
+        if (merge.GetMaxStep() < 1e-4) {
+            break;
+        }
+    }
+    EXPECT_LT(merge.GetMaxStep(), 1e-4);
+    EXPECT_EQ(capture.Text().find("Used"), std::string::npos);
+    merge.ExplicitlyFixMergeFailures();
+    std::vector<std::vector<unsigned>> v1, v2;
+    merge.GetMergedLoops(v1, v2);
+    ASSERT_EQ(v1[0].size(), v2[0].size());
+    xgm::EdgeWelder welder;
+    welder.Initialize(&mesh);
+    EXPECT_TRUE(welder.WeldEdgeSpans(v1[0], v2[0], false, false));
+    EXPECT_TRUE(MeshUtils::IsClosed(mesh));
 }
 
 // ---- Repair of unequal loops ------------------------------------------------------------
