@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -196,5 +197,48 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackerCase{{1, 2, 3, 4}, true, 1, 4, {1, 2, 3, 4, 99}},
                       TrackerCase{{1, 2, 3, 4}, false, 4, 1, {1, 2, 3, 4}},
                       TrackerCase{{1, 2, 3, 4}, true, 1, 3, {1, 2, 3, 4}}));
+
+}  // namespace
+
+namespace {
+
+// Randomly jittered cuts: the remesher's edits come in different orders, and
+// every loop handed back must be a live boundary loop, or empty and flagged.
+class AttachJitterTest : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(AttachJitterTest, ResultLoopsHoldOnlyLiveBoundaryVertices)
+{
+    std::srand(GetParam());
+    auto jitter = [](float f) { return f * ((float)std::rand() / (float)RAND_MAX - 0.5f); };
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vLoop = AddCutCylinder(mesh, 40, 8, 0.08f);
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        V3 p;
+        mesh.GetVertex(v, p);
+        mesh.SetVertex(v, p + V3(jitter(0.05f), jitter(0.05f), jitter(0.1f)));
+    }
+    xgm::PlaneSpatialTarget plane(V3(0, 0, 0), V3(0, 0, 1));
+    xgm::MeshBoundaryAttach attach;
+    attach.Initialize(&mesh, {}, &plane, nullptr);
+    attach.AddLoop(vLoop);
+    for (int i = 0; i < 6; ++i) {
+        attach.SetStepParameters(1, 0.5f + jitter(0.6f) + 0.3f, 0.5f, 0.1f);
+        attach.Compute(1.0f);
+        std::vector<std::vector<unsigned>> vLoops;
+        attach.GetResultLoops(vLoops);
+        if (attach.IsLoopFailed(0)) {
+            EXPECT_TRUE(vLoops[0].empty());
+        } else {
+            for (unsigned v : vLoops[0]) {
+                ASSERT_TRUE(mesh.IsVertex(v));
+                ASSERT_TRUE(mesh.IsBoundaryVertex(v));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AttachJitterTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 }  // namespace

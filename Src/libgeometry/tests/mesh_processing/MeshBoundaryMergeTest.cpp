@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -396,6 +397,49 @@ TEST(MeshBoundaryMergeTest, SphereHalvesOfUnequalTessellationMergeAndWeldClosed)
     EXPECT_TRUE(welder.WeldEdgeSpans(v1[0], v2[0], false, false));
     EXPECT_TRUE(MeshUtils::IsClosed(mesh));
 }
+
+// Randomly jittered loops and edge lengths: the remesher edits in different
+// orders, and no merged loop ever holds a dead or interior vertex id.
+class MergeJitterTest : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(MergeJitterTest, MergedLoopsHoldOnlyLiveBoundaryVertices)
+{
+    std::srand(GetParam());
+    auto jitter = [](float f) { return f * ((float)std::rand() / (float)RAND_MAX - 0.5f); };
+    xgm::VFTriangleMesh meshA, meshB;
+    Tube a = AddTube(meshA, 20 + std::rand() % 20, -1.0f, 0.0f);
+    Tube b = AddTube(meshB, 20 + std::rand() % 20, 0.2f, 1.2f, jitter(1.0f));
+    for (xgm::VFTriangleMesh* pMesh : {&meshA, &meshB}) {
+        for (unsigned v = 0; v < pMesh->GetMaxVertexID(); ++v) {
+            V3 p = Pos(*pMesh, v);
+            pMesh->SetVertex(v, p + V3(jitter(0.1f), jitter(0.1f), jitter(0.1f)));
+        }
+    }
+    xgm::MeshBoundaryMerge merge;
+    merge.AddLoopPair(&meshA, {}, a.vHigh, &meshB, {}, b.vLow);
+    for (int i = 0; i < 8; ++i) {
+        merge.SetStepParameters(0, 0.15f + std::fabs(jitter(0.4f)), 0.4f, 0.5f);
+        merge.Compute(1.0f);
+        std::vector<std::vector<unsigned>> v1, v2;
+        merge.GetMergedLoops(v1, v2);
+        for (int side = 0; side < 2; ++side) {
+            const xgm::VFTriangleMesh& mesh = side ? meshB : meshA;
+            const std::vector<unsigned>& vLoop = side ? v2[0] : v1[0];
+            if (merge.IsLoopFailed(0, side)) {
+                EXPECT_TRUE(vLoop.empty());
+            }
+            for (unsigned v : vLoop) {
+                ASSERT_TRUE(mesh.IsVertex(v));
+                ASSERT_TRUE(mesh.IsBoundaryVertex(v));
+            }
+        }
+    }
+    merge.ExplicitlyFixMergeFailures();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MergeJitterTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // ---- Repair of unequal loops ------------------------------------------------------------
 
