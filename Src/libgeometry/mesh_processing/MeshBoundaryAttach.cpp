@@ -151,6 +151,43 @@ double MeshBoundaryAttach::MoveStep(LoopRecord& loop, float fT)
     return dMax;
 }
 
+bool MeshBoundaryAttach::InterpolateUV(const UVLayerMesh& layer, unsigned v, unsigned e, unsigned tStart,
+                                       const Wm4::Vector3f& p, Wm4::Vector3f& uv) const
+{
+    // The UV at p inside the nearest of the element's triangles around v
+    // (starting with tStart), mixed with the clamped barycentric coordinates.
+    std::vector<unsigned> vAround;
+    m_pMesh->GetVertexTriangles(v, vAround, false);
+    float fBest = std::numeric_limits<float>::max();
+    bool bFound = false;
+    vAround.insert(vAround.begin(), tStart);
+    for (unsigned g : vAround) {
+        if (!layer.IsTriangle(g)) {
+            continue;
+        }
+        unsigned c[3], el[3];
+        m_pMesh->GetTriangle(g, c);
+        layer.GetTriangle(g, el);
+        if (el[0] != e && el[1] != e && el[2] != e) {
+            continue;
+        }
+        Wm4::Vector3f vCorner[3], vUV[3];
+        for (int k = 0; k < 3; ++k) {
+            m_pMesh->GetVertex(c[k], vCorner[k]);
+            layer.GetVertex(el[k], vUV[k]);
+        }
+        Wm4::Vector3f b = ClampedBarycentric(vCorner[0], vCorner[1], vCorner[2], p);
+        Wm4::Vector3f q = b[0] * vCorner[0] + b[1] * vCorner[1] + b[2] * vCorner[2];
+        float fDist = (q - p).SquaredLength();
+        if (fDist < fBest) {
+            fBest = fDist;
+            uv = b[0] * vUV[0] + b[1] * vUV[1] + b[2] * vUV[2];
+            bFound = true;
+        }
+    }
+    return bFound;
+}
+
 void MeshBoundaryAttach::UpdateUVs(const LoopRecord& loop)
 {
     if (m_vUVLayers.empty()) {
@@ -177,19 +214,15 @@ void MeshBoundaryAttach::UpdateUVs(const LoopRecord& loop)
             unsigned c[3], e[3];
             m_pMesh->GetTriangle(g, c);
             pLayer->GetTriangle(g, e);
-            Wm4::Vector3f vCorner[3], vUV[3];
-            for (int k = 0; k < 3; ++k) {
-                m_pMesh->GetVertex(c[k], vCorner[k]);
-                pLayer->GetVertex(e[k], vUV[k]);
-            }
             for (int k = 0; k < 3; ++k) {
                 auto it = index.find(c[k]);
                 if (it == index.end()) {
                     continue;
                 }
-                Wm4::Vector3f b = ClampedBarycentric(vCorner[0], vCorner[1], vCorner[2], loop.vNewPositions[it->second]);
-                Wm4::Vector3f uv = b[0] * vUV[0] + b[1] * vUV[1] + b[2] * vUV[2];
-                vRecords.emplace_back(e[k], Wm4::Vector3f(uv[0], uv[1], 0.0f));
+                Wm4::Vector3f uv;
+                if (InterpolateUV(*pLayer, c[k], e[k], g, loop.vNewPositions[it->second], uv)) {
+                    vRecords.emplace_back(e[k], Wm4::Vector3f(uv[0], uv[1], 0.0f));
+                }
             }
         }
         for (const auto& record : vRecords) {

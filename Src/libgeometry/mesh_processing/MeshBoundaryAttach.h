@@ -75,6 +75,8 @@ private:
     void Setup();
     double MoveStep(LoopRecord& loop, float fT);
     void UpdateUVs(const LoopRecord& loop);
+    bool InterpolateUV(const UVLayerMesh& layer, unsigned v, unsigned e, unsigned tStart, const Wm4::Vector3f& p,
+                       Wm4::Vector3f& uv) const;
     void ComputeRegions();
     void RemeshPass(MeshRecord& record);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/PlaneSpatialTarget.h"
 #include "mesh_processing/AttachBoundarySpanTracker.h"
@@ -129,6 +130,47 @@ TEST(MeshBoundaryAttachTest, VerticesOnThePlaneDoNotMoveAndStepIsTheDistance)
     mesh.GetVertex(vLoop[1], p);
     EXPECT_NEAR(p[2], 0.2f * 0.6f, 1e-6);
     EXPECT_NEAR(attach.GetMaxStep(), 0.2, 1e-6);
+}
+
+TEST(MeshBoundaryAttachTest, MovedLoopVertexTakesTheUVAtItsNewPosition)
+{
+    const int N = 24;
+    xgm::VFTriangleMesh mesh;
+    std::vector<unsigned> vLoop = AddCutCylinder(mesh, N, 4, 0.0f);
+    V3 p0;
+    mesh.GetVertex(vLoop[5], p0);
+    mesh.SetVertex(vLoop[5], V3(p0[0], p0[1], 0.2f));
+    // UV = (ring index / N, z): linear on every triangle of the side.
+    std::vector<Wm4::Vector2f> vUVs(mesh.GetMaxVertexID());
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        V3 p;
+        mesh.GetVertex(v, p);
+        vUVs[v] = Wm4::Vector2f((float)(v % N) / (float)N, p[2]);
+    }
+    xgm::UVLayerMesh layer;
+    layer.SetBaseMesh(&mesh);
+    layer.BuildFromUVArray(mesh, vUVs, 0);
+    xgm::PlaneSpatialTarget plane(V3(0, 0, 0), V3(0, 0, 1));
+    xgm::MeshBoundaryAttach attach;
+    attach.Initialize(&mesh, {&layer}, &plane, nullptr);
+    attach.AddLoop(vLoop);
+    attach.SetStepParameters(0, 1e30f, 0.0f, 0.0f);
+    attach.Compute(1.0f);
+    unsigned t[3], e[3];
+    std::vector<unsigned> vTris;
+    mesh.GetVertexTriangles(vLoop[5], vTris, false);
+    ASSERT_FALSE(vTris.empty());
+    mesh.GetTriangle(vTris[0], t);
+    layer.GetTriangle(vTris[0], e);
+    for (int k = 0; k < 3; ++k) {
+        if (t[k] == vLoop[5]) {
+            V3 uv;
+            layer.GetVertex(e[k], uv);
+            EXPECT_NEAR(uv[0], 5.0f / N, 1e-5);
+            EXPECT_NEAR(uv[1], 0.1f, 1e-5);
+            EXPECT_EQ(uv[2], 0.0f);
+        }
+    }
 }
 
 TEST(MeshBoundaryAttachTest, AddBeforeInitializeAddsNothing)
