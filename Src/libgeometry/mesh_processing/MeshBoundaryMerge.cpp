@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "base/DebugAssert.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/BorderEdgeCurveSet.h"
 #include "mesh_processing/MeshRefinement.h"
@@ -51,6 +54,42 @@ bool FindNearestLoopVertex(const Wm4::Vector3f& p, const VFTriangleMesh& mesh, c
 }
 
 namespace {
+
+// The UV of the source layer at the surface point nearest to p: the nearest
+// triangle's corner UVs mixed with the point's barycentric coordinates. False
+// when no point is found or the source layer lacks that triangle.
+bool SampleUVOnSurface(IMeshSpatialDS* pSurface, const UVLayerMesh& source, const Wm4::Vector3f& p,
+                       Wm4::Vector2f& uv)
+{
+    Wm4::Vector3f q;
+    unsigned tID = IMesh::InvalidID;
+    const VFTriangleMesh* pBase = source.GetBaseMesh();
+    if (pBase == nullptr || !pSurface->FindNearestPoint(p, q, tID) || !pBase->IsTriangle(tID) ||
+        !source.IsTriangle(tID)) {
+        return false;
+    }
+    unsigned c[3], e[3];
+    pBase->GetTriangle(tID, c);
+    source.GetTriangle(tID, e);
+    Wm4::Vector3f a, b, d, ua, ub, ud;
+    pBase->GetVertex(c[0], a);
+    pBase->GetVertex(c[1], b);
+    pBase->GetVertex(c[2], d);
+    source.GetVertex(e[0], ua);
+    source.GetVertex(e[1], ub);
+    source.GetVertex(e[2], ud);
+    Wm4::Vector3f e0 = b - a, e1 = d - a, r = q - a;
+    float d00 = e0.Dot(e0), d01 = e0.Dot(e1), d11 = e1.Dot(e1), d20 = r.Dot(e0), d21 = r.Dot(e1);
+    float fDenom = d00 * d11 - d01 * d01;
+    if (std::fabs(fDenom) < 1e-20f) {
+        return false;
+    }
+    float fV = (d11 * d20 - d01 * d21) / fDenom;
+    float fW = (d00 * d21 - d01 * d20) / fDenom;
+    Wm4::Vector3f m = (1.0f - fV - fW) * ua + fV * ub + fW * ud;
+    uv = Wm4::Vector2f(m[0], m[1]);
+    return true;
+}
 
 // Follows the vertices of one loop through a remeshing pass as a set.
 class BoundaryLoopTracker
@@ -352,6 +391,51 @@ void MeshBoundaryMerge::ApplyStep(LoopRecord& loop)
     }
     for (size_t i = 0; i < loop.vCurLoop.size(); ++i) {
         loop.pMesh->SetVertex(loop.vCurLoop[i], loop.vNewPositions[i]);
+    }
+    // UVs are re-sampled on the projection surface, one source layer per UV
+    // layer; without them the moved vertices keep their UVs.
+    if (loop.vUVLayers.empty() || loop.pProjectSurf == nullptr ||
+        loop.vSourceUVLayers.size() < loop.vUVLayers.size()) {
+        return;
+    }
+    std::map<unsigned, size_t> index;
+    for (size_t i = 0; i < loop.vCurLoop.size(); ++i) {
+        index[loop.vCurLoop[i]] = i;
+    }
+    std::vector<unsigned> vTris, vAround;
+    for (unsigned v : loop.vCurLoop) {
+        vAround.clear();
+        loop.pMesh->GetVertexTriangles(v, vAround, false);
+        vTris.insert(vTris.end(), vAround.begin(), vAround.end());
+    }
+    std::sort(vTris.begin(), vTris.end());
+    vTris.erase(std::unique(vTris.begin(), vTris.end()), vTris.end());
+    for (size_t b = 0; b < loop.vUVLayers.size(); ++b) {
+        UVLayerMesh* pLayer = loop.vUVLayers[b];
+        const UVLayerMesh* pSource = loop.vSourceUVLayers[b];
+        if (pLayer == nullptr || pSource == nullptr) {
+            continue;
+        }
+        std::vector<std::pair<unsigned, Wm4::Vector3f>> vRecords;
+        for (unsigned g : vTris) {
+            if (!pLayer->IsTriangle(g)) {
+                continue;
+            }
+            unsigned c[3], e[3];
+            loop.pMesh->GetTriangle(g, c);
+            pLayer->GetTriangle(g, e);
+            for (int k = 0; k < 3; ++k) {
+                auto it = index.find(c[k]);
+                Wm4::Vector2f uv;
+                if (it != index.end() && SampleUVOnSurface(loop.pProjectSurf, *pSource,
+                                                           loop.vNewPositions[it->second], uv)) {
+                    vRecords.emplace_back(e[k], Wm4::Vector3f(uv[0], uv[1], 0.0f));
+                }
+            }
+        }
+        for (const auto& record : vRecords) {
+            pLayer->SetVertex(record.first, record.second);
+        }
     }
 }
 

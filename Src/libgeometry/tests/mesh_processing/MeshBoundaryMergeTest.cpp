@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/BorderEdgeCurveSet.h"
 #include "mesh_processing/EdgeWelder.h"
@@ -19,6 +21,8 @@
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshSpatialDS.h"
+#include "wm4/Wm4DistVector3Triangle3.h"
 
 namespace {
 
@@ -247,6 +251,84 @@ TEST(MeshBoundaryMergeTest, GroupBorderVertexSnapsOntoItsBorderCurve)
         }
     }
     EXPECT_EQ(nSnapped, 2);
+}
+
+// Nearest points over every triangle of a mesh, by brute force.
+class BruteForceSurface : public xgm::IMeshSpatialDS
+{
+public:
+    explicit BruteForceSurface(const xgm::VFTriangleMesh& mesh) : m_Mesh(mesh) {}
+    void Clear() override {}
+    Wm4::AxisAlignedBox3f GetBounds() override { return Wm4::AxisAlignedBox3f(); }
+    bool FindRayIntersection(const V3&, const V3&, V3&, unsigned&) override { return false; }
+    bool FindNearestPoint(const V3& p, V3& q, unsigned& tID) override
+    {
+        float fBest = std::numeric_limits<float>::max();
+        for (unsigned t = 0; t < m_Mesh.GetMaxTriangleID(); ++t) {
+            if (!m_Mesh.IsTriangle(t)) {
+                continue;
+            }
+            unsigned c[3];
+            m_Mesh.GetTriangle(t, c);
+            Wm4::Triangle3f tri(Pos(m_Mesh, c[0]), Pos(m_Mesh, c[1]), Pos(m_Mesh, c[2]));
+            Wm4::DistVector3Triangle3f dist(p, tri);
+            float d = dist.Get();
+            if (d < fBest) {
+                fBest = d;
+                q = dist.GetClosestPoint1();
+                tID = t;
+            }
+        }
+        return fBest < std::numeric_limits<float>::max();
+    }
+    void RemoveTriangles(const std::vector<unsigned>&) override {}
+    void InsertTriangles(const std::vector<unsigned>&, unsigned) override {}
+
+private:
+    const xgm::VFTriangleMesh& m_Mesh;
+};
+
+TEST(MeshBoundaryMergeTest, MovedVerticesTakeTheSourceUVAtTheirNewPosition)
+{
+    const int N = 12;
+    xgm::VFTriangleMesh meshA, meshB, source;
+    Tube a = AddTube(meshA, N, -1.0f, 0.0f);
+    Tube b = AddTube(meshB, N, 0.2f, 1.2f);
+    AddTube(source, N, -1.0f, 1.0f);
+    auto uvArray = [N](const xgm::VFTriangleMesh& mesh) {
+        std::vector<Wm4::Vector2f> vUVs(mesh.GetMaxVertexID());
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            vUVs[v] = Wm4::Vector2f((float)(v % N) / (float)N, Pos(mesh, v)[2]);
+        }
+        return vUVs;
+    };
+    xgm::UVLayerMesh layerA, sourceLayer;
+    layerA.SetBaseMesh(&meshA);
+    layerA.BuildFromUVArray(meshA, uvArray(meshA), 0);
+    sourceLayer.SetBaseMesh(&source);
+    sourceLayer.BuildFromUVArray(source, uvArray(source), 0);
+    BruteForceSurface surface(source);
+    std::vector<xgm::UVLayerMesh*> vSources{&sourceLayer};
+    xgm::MeshBoundaryMerge merge;
+    merge.AddLoopPair(&meshA, {&layerA}, a.vHigh, &meshB, {}, b.vLow, &surface, nullptr, &vSources, nullptr);
+    NoRemesh(merge);
+    merge.Compute(1.0f);
+    std::vector<unsigned> vTris;
+    unsigned v = a.vHigh[3];
+    meshA.GetVertexTriangles(v, vTris, false);
+    ASSERT_FALSE(vTris.empty());
+    unsigned t[3], e[3];
+    meshA.GetTriangle(vTris[0], t);
+    layerA.GetTriangle(vTris[0], e);
+    for (int k = 0; k < 3; ++k) {
+        if (t[k] == v) {
+            V3 uv;
+            layerA.GetVertex(e[k], uv);
+            EXPECT_NEAR(uv[0], 3.0f / N, 1e-5);
+            EXPECT_NEAR(uv[1], 0.1f, 1e-5);
+            EXPECT_EQ(uv[2], 0.0f);
+        }
+    }
 }
 
 TEST(BorderEdgeCurveSetTest, GroupOrderSharesOneCurveAndAbsentPairsGiveTheQuery)
