@@ -386,6 +386,12 @@ TEST(MeshBoundaryMergeTest, LostLoopIsMarkedFailedWithAnEmptyList)
     merge.GetMergedLoops(v1, v2);
     EXPECT_TRUE(v1[0].empty());
     EXPECT_NE(capture.Text().find("Used 0 trackers but 1 loops"), std::string::npos);
+    // The owner's weld of the pair is refused and leaves the mesh as it was.
+    unsigned nVerts = meshB.GetVertexCount();
+    xgm::EdgeWelder welder;
+    welder.Initialize(&meshB);
+    EXPECT_FALSE(welder.WeldEdgeSpans(v1[0], v2[0], false, false));
+    EXPECT_EQ(meshB.GetVertexCount(), nVerts);
     (void)a;
 }
 
