@@ -14,6 +14,7 @@
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/SurfaceExtractor.h"
 #include "Operators/SurfaceOffset.h"
+#include "Operators/SurfaceReducer.h"
 
 namespace {
 
@@ -75,6 +76,25 @@ std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float 
     };
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> Reducer()
+{
+    return std::make_unique<xgm::SurfaceReducer>();
+}
+
+// The tool's defaults, then goal, percentage, metric and border option.
+std::function<void(xgm::MultiComponentMeshEdit&)> ReduceParameters(int nGoal, float fPercentage, int nMetric = 1,
+                                                                    bool bPreserveBoundary = true)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& reducer = static_cast<xgm::SurfaceReducer&>(op);
+        reducer.ResetParameters();
+        reducer.SetGoalType(nGoal);
+        reducer.SetPercentage(fPercentage);
+        reducer.SetTriangleCount(20);
+        reducer.SetReduceMetric(nMetric);
+        reducer.SetPreserveBoundary(bPreserveBoundary);
+    };
+}
 
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
@@ -189,6 +209,16 @@ const ConformanceRow kRows[] = {
     // A whole sheet becomes a closed shell (its open edges close).
     {"offset_surface_sheet_to_shell", Offsetter, SmallGridWithRoom, Cells(Block(3, 0, 2, 0, 2)),
      OffsetSurfaceParameters(0.4f, 0.0f, true), 1, true},
+    {"reduce_half_two_regions", Reducer, WavyGridWithRoom, Cells(Union(Block(8, 1, 3, 1, 3), Block(8, 5, 7, 4, 7))),
+     ReduceParameters(0, 0.5f), 2, false},
+    {"reduce_budget_uniform_three_caps", Reducer, SphereWithRoom, SphereCaps, ReduceParameters(1, 0.5f, 0), 3, false},
+    {"reduce_max_deviation_uniform_metric", Reducer, WavyGridWithRoom, Cells(Block(8, 1, 6, 1, 6)),
+     ReduceParameters(2, 0.5f, 0), 1, false},
+    {"reduce_beside_nonmanifold_edges", Reducer, FinnedGridWithRoom, Cells(kFinRegions), ReduceParameters(0, 0.7f), 3,
+     false},
+    {"reduce_reaching_open_boundary", Reducer, WavyGridWithRoom, Cells(Block(8, 0, 3, 0, 3)),
+     ReduceParameters(0, 0.6f), 1, false},
+    {"reduce_textured", Reducer, TexturedGrid, Cells(Block(8, 1, 6, 1, 6)), ReduceParameters(0, 0.5f), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
