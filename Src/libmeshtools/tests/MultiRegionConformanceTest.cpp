@@ -15,6 +15,7 @@
 #include "Operators/SurfaceExtractor.h"
 #include "Operators/SurfaceOffset.h"
 #include "Operators/SurfaceReducer.h"
+#include "Operators/SurfaceRemesher.h"
 
 namespace {
 
@@ -93,6 +94,24 @@ std::function<void(xgm::MultiComponentMeshEdit&)> ReduceParameters(int nGoal, fl
         reducer.SetTriangleCount(20);
         reducer.SetReduceMetric(nMetric);
         reducer.SetPreserveBoundary(bPreserveBoundary);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Remesher()
+{
+    return std::make_unique<xgm::SurfaceRemesher>();
+}
+
+// The tool's defaults, then goal, density and transition width.
+std::function<void(xgm::MultiComponentMeshEdit&)> RemeshParameters(int nGoal, float fDensity, float fBand = 0.0f)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& remesher = static_cast<xgm::SurfaceRemesher&>(op);
+        remesher.ResetParameters();
+        remesher.SetGoalType(nGoal);
+        remesher.SetDensity(fDensity);
+        remesher.SetIterations(4);
+        remesher.SetTransitionWidth(fBand);
     };
 }
 
@@ -218,6 +237,16 @@ const ConformanceRow kRows[] = {
      false},
     {"reduce_reaching_open_boundary", Reducer, WavyGridWithRoom, Cells(Block(8, 0, 3, 0, 3)),
      ReduceParameters(0, 0.6f), 1, false},
+    {"remesh_two_regions_coarser", Remesher, WavyGridWithRoom, Cells(Union(Block(8, 1, 3, 1, 3), Block(8, 5, 7, 4, 7))),
+     RemeshParameters(0, 0.3f), 2, false},
+    {"remesh_sphere_caps_finer", Remesher, SphereWithRoom, SpherePoles, RemeshParameters(0, 0.4f), 2, false},
+    {"remesh_target_length_with_band", Remesher, WavyGridWithRoom, Cells(Block(8, 1, 6, 1, 6)),
+     RemeshParameters(2, 0.5f, 1.0f), 1, false},
+    {"remesh_beside_nonmanifold_edges", Remesher, FinnedGridWithRoom, Cells(kFinRegions), RemeshParameters(1, 0.6f), 3,
+     false},
+    {"remesh_coarser_textured", Remesher, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), RemeshParameters(0, 0.2f), 1, false},
+    {"remesh_linear_subdivision", Remesher, WavyGridWithRoom, Cells(Block(8, 3, 4, 3, 4)), RemeshParameters(3, 0.8f), 1,
+     false},
     {"reduce_textured", Reducer, TexturedGrid, Cells(Block(8, 1, 6, 1, 6)), ReduceParameters(0, 0.5f), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
