@@ -16,6 +16,7 @@
 #include "Operators/SurfaceOffset.h"
 #include "Operators/SurfaceReducer.h"
 #include "Operators/SurfaceRemesher.h"
+#include "Operators/SurfaceUVGenerator.h"
 
 namespace {
 
@@ -115,6 +116,20 @@ std::function<void(xgm::MultiComponentMeshEdit&)> RemeshParameters(int nGoal, fl
     };
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> UVGenerator()
+{
+    return std::make_unique<xgm::SurfaceUVGenerator>();
+}
+
+std::function<void(xgm::MultiComponentMeshEdit&)> UVParameters(unsigned nMapType)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& generator = static_cast<xgm::SurfaceUVGenerator&>(op);
+        generator.InitializeParameters();
+        generator.SetMapType(nMapType);
+    };
+}
+
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
     return [options]() { return std::make_unique<TestEdit>(options); };
@@ -160,6 +175,22 @@ void FinnedGridWithRoom(xgm::GSurface& s)
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
+// The textured grid with free id slots in the mesh and in UV layer 0, for
+// edits that add UV vertices.
+void TexturedGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    AddTexture(s);
+    AddRoom(*s.GetMesh());
+    xgm::UVLayerMesh* pLayer = s.GetUVLayer(0, false);
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        vSpare.push_back(pLayer->AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f)));
+    }
+    for (unsigned u : vSpare) {
+        pLayer->RemoveVertex(u);
+    }
+}
 void TexturedGrid(xgm::GSurface& s)
 {
     AddGrid(*s.GetMesh(), 8, 0.3f);
@@ -247,6 +278,9 @@ const ConformanceRow kRows[] = {
     {"remesh_coarser_textured", Remesher, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), RemeshParameters(0, 0.2f), 1, false},
     {"remesh_linear_subdivision", Remesher, WavyGridWithRoom, Cells(Block(8, 3, 4, 3, 4)), RemeshParameters(3, 0.8f), 1,
      false},
+    {"uv_free_boundary_two_regions_textured", UVGenerator, TexturedGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 4, 6))), UVParameters(0), 2, false},
+    {"uv_rigid_beside_seam_textured", UVGenerator, TexturedGridWithRoom, Cells(Block(8, 3, 4, 2, 5)), UVParameters(1), 1, false},
     {"reduce_textured", Reducer, TexturedGrid, Cells(Block(8, 1, 6, 1, 6)), ReduceParameters(0, 0.5f), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
