@@ -169,6 +169,10 @@ bool SurfaceUVGenerator::ApplyEdit(EditROI& eroi, unsigned nROI)
     // The density of the UVs around, or the region's share of the surface.
     const ROI& roi = m_vROIs[nROI];
     const double fArea = MeshArea(editMesh);
+    if (!(fArea > 0.0) || !(MeshArea(uvMesh) > 0.0)) {
+        // Nothing to spread texels over: the region keeps what it had.
+        return false;
+    }
     double d = 1.0;
     if (roi.UVMesh.GetTriangleCount() == roi.ROIMesh.GetTriangleCount()) {
         const double fRatio = MeshArea(uvMesh) / fArea;

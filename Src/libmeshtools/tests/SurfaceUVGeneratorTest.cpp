@@ -98,3 +98,37 @@ TEST(SurfaceUVGenerator, SurroundingDensityKeepsTexelScale)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SurfaceUVGenerator, UnflattenableRegionStaysWhileOthersGetUVs)
+{
+    // The grid and, apart from it, a fan of triangles whose corners all lie
+    // on one line: no planar map exists for it.
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    std::vector<unsigned> v;
+    for (int k = 0; k < 4; ++k) {
+        v.push_back(mesh.AppendVertex(Wm4::Vector3f(20.0f + static_cast<float>(k), 0.0f, 0.0f)));
+    }
+    const unsigned t0 = mesh.AppendTriangle(v[0], v[1], v[2]);
+    const unsigned t1 = mesh.AppendTriangle(v[0], v[2], v[3]);
+    xgm::SurfaceUVGenerator op;
+    op.Initialize(&surface);
+    std::set<unsigned> sel = mrtest::Block(8, 2, 4, 2, 4);
+    sel.insert(t0);
+    sel.insert(t1);
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.InitializeParameters();
+    op.Validate(false);
+    const auto& rois = op.GetROIs();
+    ASSERT_EQ(rois.size(), 2u);
+    for (size_t i = 0; i < rois.size(); ++i) {
+        const bool bFan = rois[i].sTriangles.count(t0) > 0;
+        const bool bEdited = rois[i].bValid && op.GetEditedROIs()[i].bEdited;
+        EXPECT_EQ(bEdited, !bFan) << i;
+    }
+}
+
+}  // namespace
