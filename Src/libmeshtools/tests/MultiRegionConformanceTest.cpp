@@ -14,6 +14,9 @@
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/SurfaceExtractor.h"
 #include "Operators/SurfaceOffset.h"
+#include "Operators/SurfaceReducer.h"
+#include "Operators/SurfaceRemesher.h"
+#include "Operators/SurfaceUVGenerator.h"
 
 namespace {
 
@@ -75,6 +78,57 @@ std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float 
     };
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> Reducer()
+{
+    return std::make_unique<xgm::SurfaceReducer>();
+}
+
+// The tool's defaults, then goal, percentage, metric and border option.
+std::function<void(xgm::MultiComponentMeshEdit&)> ReduceParameters(int nGoal, float fPercentage, int nMetric = 1,
+                                                                    bool bPreserveBoundary = true)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& reducer = static_cast<xgm::SurfaceReducer&>(op);
+        reducer.ResetParameters();
+        reducer.SetGoalType(nGoal);
+        reducer.SetPercentage(fPercentage);
+        reducer.SetTriangleCount(20);
+        reducer.SetReduceMetric(nMetric);
+        reducer.SetPreserveBoundary(bPreserveBoundary);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Remesher()
+{
+    return std::make_unique<xgm::SurfaceRemesher>();
+}
+
+// The tool's defaults, then goal, density and transition width.
+std::function<void(xgm::MultiComponentMeshEdit&)> RemeshParameters(int nGoal, float fDensity, float fBand = 0.0f)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& remesher = static_cast<xgm::SurfaceRemesher&>(op);
+        remesher.ResetParameters();
+        remesher.SetGoalType(nGoal);
+        remesher.SetDensity(fDensity);
+        remesher.SetIterations(4);
+        remesher.SetTransitionWidth(fBand);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> UVGenerator()
+{
+    return std::make_unique<xgm::SurfaceUVGenerator>();
+}
+
+std::function<void(xgm::MultiComponentMeshEdit&)> UVParameters(unsigned nMapType)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& generator = static_cast<xgm::SurfaceUVGenerator&>(op);
+        generator.InitializeParameters();
+        generator.SetMapType(nMapType);
+    };
+}
 
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
@@ -121,6 +175,22 @@ void FinnedGridWithRoom(xgm::GSurface& s)
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
+// The textured grid with free id slots in the mesh and in UV layer 0, for
+// edits that add UV vertices.
+void TexturedGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    AddTexture(s);
+    AddRoom(*s.GetMesh());
+    xgm::UVLayerMesh* pLayer = s.GetUVLayer(0, false);
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        vSpare.push_back(pLayer->AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f)));
+    }
+    for (unsigned u : vSpare) {
+        pLayer->RemoveVertex(u);
+    }
+}
 void TexturedGrid(xgm::GSurface& s)
 {
     AddGrid(*s.GetMesh(), 8, 0.3f);
@@ -189,6 +259,29 @@ const ConformanceRow kRows[] = {
     // A whole sheet becomes a closed shell (its open edges close).
     {"offset_surface_sheet_to_shell", Offsetter, SmallGridWithRoom, Cells(Block(3, 0, 2, 0, 2)),
      OffsetSurfaceParameters(0.4f, 0.0f, true), 1, true},
+    {"reduce_half_two_regions", Reducer, WavyGridWithRoom, Cells(Union(Block(8, 1, 3, 1, 3), Block(8, 5, 7, 4, 7))),
+     ReduceParameters(0, 0.5f), 2, false},
+    {"reduce_budget_uniform_three_caps", Reducer, SphereWithRoom, SphereCaps, ReduceParameters(1, 0.5f, 0), 3, false},
+    {"reduce_max_deviation_uniform_metric", Reducer, WavyGridWithRoom, Cells(Block(8, 1, 6, 1, 6)),
+     ReduceParameters(2, 0.5f, 0), 1, false},
+    {"reduce_beside_nonmanifold_edges", Reducer, FinnedGridWithRoom, Cells(kFinRegions), ReduceParameters(0, 0.7f), 3,
+     false},
+    {"reduce_reaching_open_boundary", Reducer, WavyGridWithRoom, Cells(Block(8, 0, 3, 0, 3)),
+     ReduceParameters(0, 0.6f), 1, false},
+    {"remesh_two_regions_coarser", Remesher, WavyGridWithRoom, Cells(Union(Block(8, 1, 3, 1, 3), Block(8, 5, 7, 4, 7))),
+     RemeshParameters(0, 0.3f), 2, false},
+    {"remesh_sphere_caps_finer", Remesher, SphereWithRoom, SpherePoles, RemeshParameters(0, 0.4f), 2, false},
+    {"remesh_target_length_with_band", Remesher, WavyGridWithRoom, Cells(Block(8, 1, 6, 1, 6)),
+     RemeshParameters(2, 0.5f, 1.0f), 1, false},
+    {"remesh_beside_nonmanifold_edges", Remesher, FinnedGridWithRoom, Cells(kFinRegions), RemeshParameters(1, 0.6f), 3,
+     false},
+    {"remesh_coarser_textured", Remesher, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), RemeshParameters(0, 0.2f), 1, false},
+    {"remesh_linear_subdivision", Remesher, WavyGridWithRoom, Cells(Block(8, 3, 4, 3, 4)), RemeshParameters(3, 0.8f), 1,
+     false},
+    {"uv_free_boundary_two_regions_textured", UVGenerator, TexturedGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 4, 6))), UVParameters(0), 2, false},
+    {"uv_rigid_beside_seam_textured", UVGenerator, TexturedGridWithRoom, Cells(Block(8, 3, 4, 2, 5)), UVParameters(1), 1, false},
+    {"reduce_textured", Reducer, TexturedGrid, Cells(Block(8, 1, 6, 1, 6)), ReduceParameters(0, 0.5f), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {

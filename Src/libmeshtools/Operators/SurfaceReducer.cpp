@@ -1,0 +1,246 @@
+#include "Operators/SurfaceReducer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "Core/MeshToolsAssert.h"
+#include "Operators/MeshRefinementWatcher.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshReducer.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/RefinementConstraint.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+SurfaceReducer::SurfaceReducer() : m_fMaxDeviation(1000.0f * FLT_EPSILON) {}
+
+SurfaceReducer::~SurfaceReducer() = default;
+
+void SurfaceReducer::SetGoalType(int nGoal)
+{
+    m_nGoalType = nGoal;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetPercentage(float fPercentage)
+{
+    m_fPercentage = fPercentage;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetTriangleCount(int nCount)
+{
+    // A surface whose largest id is 1 or less leaves the range [1, max - 1]
+    // empty: the count then stays at its lower end instead of inverting it.
+    int nUpper = 1;
+    if (m_pSurface != nullptr && m_pSurface->GetMesh() != nullptr) {
+        const unsigned nMax = m_pSurface->GetMesh()->GetMaxTriangleID();
+        nUpper = nMax > 1 ? static_cast<int>(std::min<unsigned>(nMax - 1, static_cast<unsigned>(INT32_MAX))) : 1;
+    }
+    m_nTriangleCount = std::max(1, std::min(nCount, nUpper));
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetMaxDeviation(float fDeviation)
+{
+    m_fMaxDeviation = std::isnan(fDeviation) ? FLT_EPSILON : std::min(std::max(fDeviation, FLT_EPSILON), FLT_MAX);
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetReduceMetric(int nMetric)
+{
+    m_nReduceMetric = nMetric;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetNormalThreshold(float fThreshold)
+{
+    m_fNormalThreshold = fThreshold;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetSmooth(float fSmooth)
+{
+    m_fSmooth = fSmooth;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetPreserveGroups(bool bPreserve)
+{
+    m_bPreserveGroups = bPreserve;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::SetPreserveBoundary(bool bPreserve)
+{
+    m_bPreserveBoundary = bPreserve;
+    InvalidateEdit();
+}
+
+void SurfaceReducer::ResetParameters()
+{
+    // Without regions there is no edge length to average: the mean stays 0
+    // and the bound takes its smallest value.
+    float fSum = 0.0f;
+    for (const RegionInfo& info : m_vRegionInfo) {
+        fSum += info.fAvgEdgeLength;
+    }
+    m_fMeanEdgeLength = m_vRegionInfo.empty() ? 0.0f : fSum / static_cast<float>(m_vRegionInfo.size());
+    m_nGoalType = GoalFraction;
+    m_fPercentage = 0.5f;
+    m_nTriangleCount = 1000;
+    m_fSmooth = 0.05f;
+    m_fNormalThreshold = 0.5f;
+    m_bPreserveBoundary = true;
+    m_bPreserveGroups = false;
+    m_nReduceMetric = MetricShapePreserving;
+    m_fMaxDeviation = std::max(0.5f * m_fMeanEdgeLength, FLT_EPSILON);
+    InvalidateEdit();
+}
+
+int SurfaceReducer::CostModeFor(int nReduceMetric, int nGoalType)
+{
+    // The bounded reduction works only on quadric costs.
+    return nReduceMetric == MetricUniform && nGoalType != GoalMaxDeviation ? 1 : 0;
+}
+
+long long SurfaceReducer::TargetCount(int nGoalType, float fPercentage, int nTriangleCount, unsigned nTriangles)
+{
+    if (nGoalType == GoalFraction) {
+        const double fTarget = (1.0 - static_cast<double>(fPercentage)) * static_cast<double>(nTriangles);
+        if (!std::isfinite(fTarget)) {
+            return nTriangles;
+        }
+        return static_cast<long long>(std::max(std::min(fTarget, 1e15), -1e15));
+    }
+    return std::min<long long>(nTriangles, nTriangleCount);
+}
+
+void SurfaceReducer::ResizeROIData(unsigned nCount)
+{
+    m_vRegionInfo.clear();
+    m_vRegionInfo.resize(nCount);
+}
+
+bool SurfaceReducer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
+{
+    RegionInfo& info = m_vRegionInfo[nROI];
+    const ROI& roi = m_vROIs[nROI];
+    info.vTriangles.clear();
+    for (unsigned tID : m_vComponents[nROI].sTriangles) {
+        info.vTriangles.insert(roi.ROITriangleMap.GetNew(tID));
+    }
+    fcASSERT(info.vTriangles.find(IMesh::InvalidID) == info.vTriangles.end());
+    float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
+    roi.ROIMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
+    info.fAvgEdgeLength = fAverage;
+    return true;
+}
+
+bool SurfaceReducer::ApplyEdit(EditROI& eroi, unsigned nROI)
+{
+    const ROI& roi = m_vROIs[nROI];
+    VFTriangleMesh& surfaceMesh = Mesh();
+    VFTriangleMesh& editMesh = eroi.EditMesh;
+
+    const unsigned nTriangles = roi.ROIMesh.GetTriangleCount();
+    const bool bBounded = m_nGoalType == GoalMaxDeviation;
+    long long nTarget = nTriangles;
+    if (m_nGoalType == GoalFraction || m_nGoalType == GoalTriangleCount) {
+        nTarget = TargetCount(m_nGoalType, m_fPercentage, m_nTriangleCount, nTriangles);
+    }
+    if (!bBounded && nTarget == static_cast<long long>(nTriangles)) {
+        // Nothing to remove (or a goal that asks nothing): the region stays as copied.
+        return true;
+    }
+
+    MeshReducer reducer;
+    reducer.SetMesh(&editMesh);
+
+    // The surface's non-manifold edges inside the region stay; those on the
+    // region's border are tracked for the replacement.
+    auto pConstraint = std::make_shared<RefinementConstraint>(std::vector<RefinementConstraint::EdgePair>(), true);
+    IDMap borderMap(IDMap::Sparse);
+    std::vector<std::pair<unsigned, unsigned>> vBorderPairs;
+    for (auto it = surfaceMesh.EdgesBegin(); it != surfaceMesh.EdgesEnd(); ++it) {
+        const unsigned eID = *it;
+        if (!surfaceMesh.IsNonManifold(eID)) {
+            continue;
+        }
+        unsigned ab[2];
+        surfaceMesh.GetEdgeV(eID, ab);
+        const unsigned a = roi.ROIVertexMap.GetNew(ab[0]);
+        const unsigned b = roi.ROIVertexMap.GetNew(ab[1]);
+        if (a == IMesh::InvalidID || b == IMesh::InvalidID) {
+            continue;
+        }
+        fcASSERT(editMesh.IsVertex(a));
+        fcASSERT(editMesh.IsVertex(b));
+        fcASSERT(editMesh.IsEdge(editMesh.FindEdge(a, b)));
+        // Added one by one: a lone non-manifold edge must stay constrained too.
+        pConstraint->AddEdge(a, b);
+        if (roi.IsROIBorderEdge(surfaceMesh, eID)) {
+            borderMap.SetMapping(ab[0], a);
+            borderMap.SetMapping(ab[1], b);
+            vBorderPairs.emplace_back(ab[0], ab[1]);
+        }
+    }
+    if (!pConstraint->IsEmpty()) {
+        reducer.AddConstraint(pConstraint);
+    }
+
+    auto pWatcher = std::make_unique<MeshRefinementWatcher>(&surfaceMesh, &editMesh, vBorderPairs, borderMap);
+    MeshRefinementWatcher* pWatch = pWatcher.get();
+    SetRefinementWatcher(nROI, std::move(pWatcher));
+    reducer.SetEmitCollapseSignal(true);
+    ScopedSignalConnection connection(reducer.VertexCollapsedSignal.Connect(
+        [pWatch](unsigned vKept, unsigned vRemoved) { pWatch->OnEdgeCollapse(vKept, vRemoved); }));
+
+    if (PreserveUVs() && m_bHaveUVs && nROI < m_vUVROIs.size()) {
+        m_vUVROIs[nROI].UVEditMesh.SetBaseMesh(&editMesh);
+        reducer.AddUVLayer(&m_vUVROIs[nROI].UVEditMesh);
+    }
+
+    reducer.SetPreserveGroupBoundaries(m_bPreserveGroups);
+    reducer.SetPreserveSharpEdges(m_bPreserveGroups);
+    reducer.SetPreserveBoundaries(m_bPreserveBoundary);
+    reducer.SetCostMode(CostModeFor(m_nReduceMetric, m_nGoalType));
+
+    ProgressMonitor* pMonitor = nTriangles > LargeRegionTriangles ? m_pProgress : nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    auto Seconds = [&start]() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (bBounded) {
+        reducer.ReduceToMaxError(m_fMaxDeviation, pMonitor);
+        DebugPrintf("[SurfaceReducer::ApplyEdit] reduce to error %f gave %u triangles, took %f\n",
+                    static_cast<double>(m_fMaxDeviation), editMesh.GetTriangleCount(), Seconds());
+    } else {
+        // A negative target is reached already: nothing collapses.
+        if (nTarget >= 0) {
+            reducer.ReduceToTriangleCount(static_cast<unsigned>(nTarget), pMonitor);
+        }
+        DebugPrintf("[SurfaceReducer::ApplyEdit] reduce to %lld took %f\n", nTarget, Seconds());
+    }
+    if (pMonitor != nullptr && pMonitor->IsCancelled()) {
+        // The reduction stopped part way: the edit job ends here.
+        SetCancelled();
+        return false;
+    }
+    MeshUtils::EstimateNormals(editMesh, 1, false);
+    return true;
+}
+
+bool SurfaceReducer::UpdateUVMaterial(unsigned /*nROI*/, SurfaceChange* /*pChange*/)
+{
+    // Reduced regions keep their UVs: nothing is baked or re-targeted.
+    return true;
+}
+
+}  // namespace xgm

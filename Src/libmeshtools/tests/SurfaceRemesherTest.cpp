@@ -1,0 +1,188 @@
+// The region remesher: the edge length range per goal and density, linear
+// subdivision, the transition band weights and their distances across region
+// recomputation, painted alpha kept, the fairing rounds and cancellation.
+
+#include <gtest/gtest.h>
+
+#include "MultiRegionTestUtil.h"
+#include "Operators/SurfaceRemesher.h"
+
+namespace {
+
+using namespace mrtest;
+
+TEST(SurfaceRemesher, EdgeLengthRangePerGoal)
+{
+    struct Case
+    {
+        int nGoal;
+        float fDensity;
+        float fMin, fMax;  // for average 2 and target length 3
+    };
+    const Case cases[] = {
+        {0, 0.0f, 4.0f, 8.0f},  {0, 0.5f, 1.5f, 3.0f}, {0, 1.0f, 0.5f, 1.0f}, {1, 0.5f, 1.5f, 3.0f},
+        {3, 1.0f, 0.5f, 1.0f},  {2, 0.0f, 2.4f, 4.0f}, {2, 1.0f, 2.4f, 4.0f}, {4, 0.5f, 2.4f, 4.0f},
+        {-1, 0.5f, 2.4f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        float fMin = 0.0f, fMax = 0.0f;
+        xgm::SurfaceRemesher::EdgeLengthRange(c.nGoal, c.fDensity, 3.0f, 2.0f, fMin, fMax);
+        EXPECT_NEAR(fMin, c.fMin, 1e-5f) << c.nGoal << " " << c.fDensity;
+        EXPECT_NEAR(fMax, c.fMax, 1e-5f) << c.nGoal << " " << c.fDensity;
+    }
+    float fMin = 0.0f, fMax = 0.0f;
+    xgm::SurfaceRemesher::EdgeLengthRange(2, 0.5f, 3.0f, 2.0f, fMin, fMax);
+    EXPECT_EQ(fMax, 1.3333334f * 3.0f);
+}
+
+TEST(SurfaceRemesher, BandWeights)
+{
+    const struct
+    {
+        float s, w, fWeight;
+    } cases[] = {{0.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 1.0f - 0.5625f}, {2.0f, 2.0f, 1.0f}, {5.0f, 2.0f, 1.0f},
+                 {FLT_MAX, 2.0f, 1.0f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(xgm::SurfaceRemesher::BandWeight(c.s, c.w), c.fWeight) << c.s;
+    }
+    EXPECT_TRUE(xgm::SurfaceRemesher::IsLinearSubdivision(3, 0.25f));
+    EXPECT_TRUE(xgm::SurfaceRemesher::IsLinearSubdivision(0, 0.0f));
+    EXPECT_FALSE(xgm::SurfaceRemesher::IsLinearSubdivision(0, 0.25f));
+}
+
+// A remesher on the wavy 8 x 8 grid over the given cells, tool defaults.
+struct RemeshFixture
+{
+    explicit RemeshFixture(const std::set<unsigned>& sel, float fWave = 0.3f)
+    {
+        AddGrid(*surface.GetMesh(), 8, fWave);
+        op.Initialize(&surface);
+        EXPECT_TRUE(op.SetEditTriangles(sel));
+        op.ResetParameters();
+    }
+    xgm::GSurface surface;
+    xgm::SurfaceRemesher op;
+};
+
+TEST(SurfaceRemesher, NoSmoothingRemeshesLikeLinearSubdivision)
+{
+    RemeshFixture linear(Block(8, 2, 5, 2, 5));
+    linear.op.SetGoalType(xgm::SurfaceRemesher::GoalLinearSubdivision);
+    linear.op.SetDensity(1.0f);
+    ASSERT_TRUE(linear.op.Validate(false));
+    RemeshFixture plain(Block(8, 2, 5, 2, 5));
+    plain.op.SetDensity(1.0f);
+    plain.op.SetSmooth(0.0f);
+    ASSERT_TRUE(plain.op.Validate(false));
+    const xgm::VFTriangleMesh& a = linear.op.GetEditedROIs()[0].EditMesh;
+    EXPECT_GT(a.GetTriangleCount(), 32u);
+    EXPECT_EQ(GeometryOf(a), GeometryOf(plain.op.GetEditedROIs()[0].EditMesh));
+}
+
+TEST(SurfaceRemesher, ZeroIterationsStillFairs)
+{
+    // No remesh rounds: the fairing rounds smooth without splits or collapses.
+    RemeshFixture fixture(Block(8, 2, 5, 2, 5), 0.0f);
+    xgm::VFTriangleMesh& mesh = *fixture.surface.GetMesh();
+    mesh.SetVertex(GridVertex(8, 4, 4), Wm4::Vector3f(4.3f, 4.2f, 0.0f));
+    ASSERT_TRUE(fixture.op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    fixture.op.SetIterations(0);
+    ASSERT_TRUE(fixture.op.Validate(false));
+    const auto& roi = fixture.op.GetROIs()[0];
+    const xgm::VFTriangleMesh& edit = fixture.op.GetEditedROIs()[0].EditMesh;
+    EXPECT_EQ(edit.GetTriangleCount(), 32u);
+    int nMoved = 0;
+    for (auto it = edit.VerticesBegin(); it != edit.VerticesEnd(); ++it) {
+        const Wm4::Vector3f d = edit.GetVertexRef(*it) - roi.ROIMesh.GetVertexRef(*it);
+        nMoved += d.Length() > 1e-3f ? 1 : 0;
+        EXPECT_NEAR(edit.GetVertexRef(*it).Z(), 0.0f, 1e-5f);
+    }
+    EXPECT_GT(nMoved, 0);
+}
+
+TEST(SurfaceRemesher, TransitionBandSurvivesRegionRecomputation)
+{
+    RemeshFixture fixture(Block(8, 1, 6, 1, 6));
+    fixture.op.SetTransitionWidth(1.0f);
+    ASSERT_TRUE(fixture.op.Validate(false));
+    EXPECT_FLOAT_EQ(fixture.op.GetComputedTransitionBand(), 2.0f);
+    ASSERT_FALSE(fixture.op.GetRegionInfo()[0].vBandDistances.empty());
+    // A new selection rebuilds the regions; the computed band stays 2.
+    ASSERT_TRUE(fixture.op.SetEditTriangles(Block(8, 2, 6, 2, 6)));
+    const auto& region = fixture.op.GetRegionInfo()[0];
+    const auto& roi = fixture.op.GetROIs()[0];
+    ASSERT_GE(region.vBandDistances.size(), roi.ROIMesh.GetMaxVertexID());
+    const unsigned vBorder = roi.ROIVertexMap.GetNew(GridVertex(8, 2, 4));
+    const unsigned vInner = roi.ROIVertexMap.GetNew(GridVertex(8, 4, 4));
+    EXPECT_EQ(region.vBandDistances[vBorder].fDistance, 0.0f);
+    EXPECT_GE(region.vBandDistances[vInner].fDistance, 1.0f);
+    // Within the computed band only the edit re-runs.
+    fixture.op.SetTransitionWidth(1.7f);
+    EXPECT_FLOAT_EQ(fixture.op.GetComputedTransitionBand(), 2.0f);
+    ASSERT_TRUE(fixture.op.Validate(false));
+}
+
+TEST(SurfaceRemesher, BandKeepsPaintedAlphaAndResetsPlainAlpha)
+{
+    for (float fAlpha : {1.0f, 0.5f}) {
+        RemeshFixture fixture(Block(8, 1, 6, 1, 6));
+        xgm::VFTriangleMesh& mesh = *fixture.surface.GetMesh();
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            mesh.SetVertexColor(*it, Wm4::Vector4f(0.2f, 0.4f, 0.6f, fAlpha));
+        }
+        fixture.op.SetEditTriangles(Block(8, 1, 6, 1, 6));
+        fixture.op.SetTransitionWidth(1.5f);
+        ASSERT_TRUE(fixture.op.Validate(false));
+        const xgm::VFTriangleMesh& edit = fixture.op.GetEditedROIs()[0].EditMesh;
+        for (auto it = edit.VerticesBegin(); it != edit.VerticesEnd(); ++it) {
+            Wm4::Vector4f c;
+            edit.GetVertexColor(*it, c);
+            ASSERT_NEAR(c[3], fAlpha, 1e-4f) << *it;
+        }
+    }
+}
+
+class CancelledMonitor : public NullMonitor
+{
+public:
+    CancelledMonitor() { Cancel(); }
+};
+
+TEST(SurfaceRemesher, CancelStopsAtNextCheck)
+{
+    RemeshFixture fixture(Block(8, 1, 6, 1, 6));
+    fixture.op.SetTransitionWidth(1.0f);
+    fixture.op.Validate(false);  // regions and band ready
+    fixture.op.SetDensity(1.0f);
+    CancelledMonitor monitor;
+    EXPECT_FALSE(fixture.op.ComputeEdits(&monitor));
+    EXPECT_EQ(fixture.op.GetCancelState(), 1);
+    // One refinement step at most, and the band weights are gone again.
+    const xgm::VFTriangleMesh& edit = fixture.op.GetEditedROIs()[0].EditMesh;
+    for (auto it = edit.VerticesBegin(); it != edit.VerticesEnd(); ++it) {
+        Wm4::Vector4f c;
+        edit.GetVertexColor(*it, c);
+        ASSERT_EQ(c[3], 1.0f);
+    }
+    ASSERT_NE(fixture.op.GetRefinementWatcher(0), nullptr);
+}
+
+TEST(SurfaceRemesher, ParameterClampsAndDefaults)
+{
+    RemeshFixture fixture(Block(8, 2, 5, 2, 5), 0.0f);
+    xgm::SurfaceRemesher& op = fixture.op;
+    EXPECT_FLOAT_EQ(op.GetEdgeLength(), op.GetMeanEdgeLength());
+    EXPECT_TRUE(op.GetSmoothAcrossGroups());
+    const struct
+    {
+        float fIn, fDensity, fLength;
+    } cases[] = {{-1.0f, 0.0f, 1e-4f}, {0.25f, 0.25f, 0.25f}, {2.0f, 1.0f, 2.0f}, {5000.0f, 1.0f, 1000.0f}};
+    for (const auto& c : cases) {
+        op.SetDensity(c.fIn);
+        op.SetEdgeLength(c.fIn);
+        EXPECT_EQ(op.GetDensity(), c.fDensity) << c.fIn;
+        EXPECT_EQ(op.GetEdgeLength(), c.fLength) << c.fIn;
+    }
+}
+
+}  // namespace
