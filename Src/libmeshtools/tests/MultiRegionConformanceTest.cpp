@@ -14,6 +14,7 @@
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/SurfaceExtractor.h"
 #include "Operators/SurfaceOffset.h"
+#include "Operators/SurfaceReplacer.h"
 
 namespace {
 
@@ -75,6 +76,20 @@ std::function<void(xgm::MultiComponentMeshEdit&)> OffsetSurfaceParameters(float 
     };
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> Replacer()
+{
+    return std::make_unique<xgm::SurfaceReplacer>();
+}
+
+// The tool's defaults, then the replace type.
+std::function<void(xgm::MultiComponentMeshEdit&)> ReplaceParameters(int nType)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& replacer = static_cast<xgm::SurfaceReplacer&>(op);
+        replacer.ResetParameters();
+        replacer.SetReplaceType(nType);
+    };
+}
 
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
@@ -118,6 +133,21 @@ void FinnedGridWithRoom(xgm::GSurface& s)
 {
     AddFinnedGrid(*s.GetMesh());
     AddRoom(*s.GetMesh());
+}
+// The wavy grid with the cell (4, 4) cut out: a hole of four edges.
+void HoledGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    s.GetMesh()->RemoveTriangle(2 * (4 * 8 + 4));
+    s.GetMesh()->RemoveTriangle(2 * (4 * 8 + 4) + 1);
+    AddRoom(*s.GetMesh());
+}
+std::set<unsigned> RingAroundHole(const xgm::VFTriangleMesh&)
+{
+    std::set<unsigned> sel = Block(8, 3, 5, 3, 5);
+    sel.erase(2 * (4 * 8 + 4));
+    sel.erase(2 * (4 * 8 + 4) + 1);
+    return sel;
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
@@ -189,6 +219,19 @@ const ConformanceRow kRows[] = {
     // A whole sheet becomes a closed shell (its open edges close).
     {"offset_surface_sheet_to_shell", Offsetter, SmallGridWithRoom, Cells(Block(3, 0, 2, 0, 2)),
      OffsetSurfaceParameters(0.4f, 0.0f, true), 1, true},
+    // Replacement patches across each region's loop; the hole-filling types
+    // keep the region and close the hole it surrounds.
+    {"replace_base_fill", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(0), 1, false},
+    {"replace_refined_fill_two_regions", Replacer, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))), ReplaceParameters(1), 2, false},
+    {"replace_projected_fill", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(2), 1, false},
+    {"replace_smooth_poles", Replacer, SphereWithRoom, SpherePoles, ReplaceParameters(3), 2, false},
+    {"replace_smooth_grid", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(3), 1, false},
+    {"replace_flat_minimal_without_hole", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(4), 1,
+     false},
+    // Filling the hole removes its open edges.
+    {"replace_flat_minimal_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(4), 1, true},
+    {"replace_flat_remeshed_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(5), 1, true},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
