@@ -545,6 +545,22 @@ bool SurfaceReplacer::BuildFlatFill(ReplaceRegion& region)
         }
         region.vFlatUVs[*it] = Wm4::Vector2d(uv.X(), uv.Y());
     }
+    // The layout may come out mirrored; the placement needs the fill's own
+    // orientation (the region on the left of every border edge).
+    double dSigned = 0.0;
+    for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+        unsigned tv[3];
+        fill.GetTriangle(*it, tv);
+        const Wm4::Vector2d& a = region.vFlatUVs[tv[0]];
+        const Wm4::Vector2d& b = region.vFlatUVs[tv[1]];
+        const Wm4::Vector2d& c = region.vFlatUVs[tv[2]];
+        dSigned += (b.X() - a.X()) * (c.Y() - a.Y()) - (c.X() - a.X()) * (b.Y() - a.Y());
+    }
+    if (dSigned < 0.0) {
+        for (Wm4::Vector2d& uv : region.vFlatUVs) {
+            uv.Y() = -uv.Y();
+        }
+    }
     double dArea = 0.0, dFlat = 0.0;
     for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
         unsigned tv[3];
