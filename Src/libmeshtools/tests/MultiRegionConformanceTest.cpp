@@ -232,6 +232,7 @@ const ConformanceRow kRows[] = {
     // Filling the hole removes its open edges.
     {"replace_flat_minimal_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(4), 1, true},
     {"replace_flat_remeshed_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(5), 1, true},
+    {"replace_smooth_textured", Replacer, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(3), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
