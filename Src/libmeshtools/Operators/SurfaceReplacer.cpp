@@ -112,6 +112,158 @@ float Minimize1(F f, float t0, float t1, float tInitial, int nLevels)
     return x;
 }
 
+bool IsBorderOrOpen(const VFTriangleMesh& mesh, unsigned vID, unsigned nBorder)
+{
+    return vID < nBorder || mesh.IsBoundaryVertex(vID);
+}
+
+// Whether moving vID to vTo keeps every triangle of vID that does not contain
+// vOther facing the way it did, with some area left.
+bool MoveKeepsOrientation(const VFTriangleMesh& mesh, unsigned vID, unsigned vOther, const Wm4::Vector3f& vTo)
+{
+    std::vector<unsigned> vTris;
+    mesh.GetVertexTriangles(vID, vTris, false);
+    for (unsigned tID : vTris) {
+        unsigned tv[3];
+        mesh.GetTriangle(tID, tv);
+        if (tv[0] == vOther || tv[1] == vOther || tv[2] == vOther) {
+            continue;
+        }
+        Wm4::Vector3f p[3], q[3];
+        for (int j = 0; j < 3; ++j) {
+            p[j] = mesh.GetVertexRef(tv[j]);
+            q[j] = tv[j] == vID ? vTo : p[j];
+        }
+        const Wm4::Vector3f nOld = (p[1] - p[0]).Cross(p[2] - p[0]);
+        const Wm4::Vector3f nNew = (q[1] - q[0]).Cross(q[2] - q[0]);
+        if (nOld.Dot(nNew) <= 1e-3f * nOld.Length() * nOld.Length()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float MinAngleCos(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& c)
+{
+    // The largest cosine of the three corners (the smallest angle).
+    const Wm4::Vector3f v[3] = {a, b, c};
+    float fMax = -1.0f;
+    for (int j = 0; j < 3; ++j) {
+        Wm4::Vector3f e1 = v[(j + 1) % 3] - v[j], e2 = v[(j + 2) % 3] - v[j];
+        const float l = e1.Length() * e2.Length();
+        fMax = std::max(fMax, l > 0.0f ? e1.Dot(e2) / l : 1.0f);
+    }
+    return fMax;
+}
+
+// Collapses every interior vertex into its nearest neighbour where the
+// collapse keeps the surface manifold and unfolded, pass after pass, then
+// improves the triangulation by edge flips (at most 25 passes). The first
+// nBorder vertices and the open boundary stay as they are.
+void CleanupPatch(VFTriangleMesh& mesh, unsigned nBorder)
+{
+    bool bCollapsed = true;
+    while (bCollapsed) {
+        bCollapsed = false;
+        std::vector<unsigned> vVerts;
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            vVerts.push_back(*it);
+        }
+        std::vector<unsigned> vRing;
+        for (unsigned vID : vVerts) {
+            if (!mesh.IsVertex(vID) || IsBorderOrOpen(mesh, vID, nBorder)) {
+                continue;
+            }
+            vRing.clear();
+            mesh.GetVertexOneRing(vID, vRing, false);
+            unsigned nNearest = IMesh::InvalidID;
+            float fBest = FLT_MAX;
+            for (unsigned w : vRing) {
+                const float d = (mesh.GetVertexRef(w) - mesh.GetVertexRef(vID)).SquaredLength();
+                if (d < fBest) {
+                    fBest = d;
+                    nNearest = w;
+                }
+            }
+            if (nNearest == IMesh::InvalidID) {
+                continue;
+            }
+            const unsigned eID = mesh.FindEdge(vID, nNearest);
+            const Wm4::Vector3f vTo = mesh.GetVertexRef(nNearest);
+            if (eID == IMesh::InvalidID || !MoveKeepsOrientation(mesh, vID, nNearest, vTo)) {
+                continue;
+            }
+            const Wm4::Vector3f vFrom = mesh.GetVertexRef(vID);
+            mesh.SetVertex(vID, vTo);
+            if (!mesh.CanCollapseEdge(eID)) {
+                mesh.SetVertex(vID, vFrom);
+                continue;
+            }
+            unsigned nRemoved = IMesh::InvalidID, nKept = IMesh::InvalidID;
+            mesh.CollapseEdge(eID, &nRemoved, &nKept);
+            if (mesh.IsVertex(vID) && mesh.IsVertex(nNearest)) {
+                mesh.SetVertex(vID, vFrom);  // the collapse stopped
+                continue;
+            }
+            if (mesh.IsVertex(nNearest)) {
+                mesh.SetVertex(nNearest, vTo);
+            }
+            bCollapsed = true;
+        }
+    }
+    for (int nPass = 0; nPass < 25; ++nPass) {
+        bool bFlipped = false;
+        std::vector<unsigned> vTris;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            vTris.push_back(*it);
+        }
+        for (unsigned tID : vTris) {
+            if (!mesh.IsTriangle(tID)) {
+                continue;
+            }
+            unsigned tv[3];
+            mesh.GetTriangle(tID, tv);
+            for (int j = 0; j < 3; ++j) {
+                const unsigned eID = mesh.FindEdge(tv[j], tv[(j + 1) % 3]);
+                unsigned ev[2], et[2];
+                mesh.GetEdge(eID, ev, et);
+                if (et[0] == IMesh::InvalidID || et[1] == IMesh::InvalidID) {
+                    continue;
+                }
+                unsigned a[3], b[3];
+                mesh.GetTriangle(et[0], a);
+                mesh.GetTriangle(et[1], b);
+                unsigned c = IMesh::InvalidID, d = IMesh::InvalidID;
+                for (int k = 0; k < 3; ++k) {
+                    if (a[k] != ev[0] && a[k] != ev[1]) c = a[k];
+                    if (b[k] != ev[0] && b[k] != ev[1]) d = b[k];
+                }
+                if (c == IMesh::InvalidID || d == IMesh::InvalidID || c == d || mesh.FindEdge(c, d) != IMesh::InvalidID) {
+                    continue;
+                }
+                const Wm4::Vector3f& p0 = mesh.GetVertexRef(ev[0]);
+                const Wm4::Vector3f& p1 = mesh.GetVertexRef(ev[1]);
+                const Wm4::Vector3f& pc = mesh.GetVertexRef(c);
+                const Wm4::Vector3f& pd = mesh.GetVertexRef(d);
+                const float fBefore = std::max(MinAngleCos(p0, p1, pc), MinAngleCos(p0, p1, pd));
+                const float fAfter = std::max(MinAngleCos(pc, pd, p0), MinAngleCos(pc, pd, p1));
+                // The flipped pair must not fold over: both new normals agree
+                // with the old pair's summed normal.
+                const Wm4::Vector3f nOld = mesh.GetTriNormal(et[0]) + mesh.GetTriNormal(et[1]);
+                const Wm4::Vector3f n0 = (pd - pc).Cross(p0 - pc), n1 = (p1 - pc).Cross(pd - pc);
+                if (fAfter < fBefore - 1e-4f && n0.Dot(nOld) > 0.0f && n1.Dot(nOld) > 0.0f &&
+                    n0.Dot(n1) > 0.0f && mesh.FlipEdge(eID)) {
+                    bFlipped = true;
+                    break;
+                }
+            }
+        }
+        if (!bFlipped) {
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 SurfaceReplacer::SurfaceReplacer() = default;
@@ -436,6 +588,8 @@ void SurfaceReplacer::BuildBaseFill(ReplaceRegion& region)
     }
     MeshUtils::EstimateNormals(fill, std::vector<unsigned>{nCenter}, 1, false);
     RefineFill(fill, region.fMinEdgeLength, region.fTargetEdgeLength, 1.0f, m_nRefineRounds, [] {});
+    CleanupPatch(fill, static_cast<unsigned>(n));
+    MeshUtils::EstimateNormals(fill, 1, false);
     region.bBaseFillValid = true;
 }
 

@@ -355,3 +355,42 @@ TEST(SurfaceReplacer, PatchGroups)
 }
 
 }  // namespace
+
+namespace {
+
+// The base fill collapses its interior away: the round loop of a polar cap
+// is triangulated by its border vertices alone.
+TEST(SurfaceReplacer, BaseFillOfARoundLoopHasNoInteriorVertex)
+{
+    xgm::GSurface surface;
+    AddSphere(*surface.GetMesh());
+    CountingReplacer op;
+    op.Initialize(&surface);
+    // Every triangle above the 45-degree latitude: a loop on one latitude.
+    std::set<unsigned> sel;
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        if (v[0].Z() > 1.4f && v[1].Z() > 1.4f && v[2].Z() > 1.4f) {
+            sel.insert(*it);
+        }
+    }
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.ResetParameters();
+    op.SetReplaceType(0);
+    ASSERT_TRUE(op.Validate(false));
+    const auto& region = op.Region(0);
+    const unsigned n = static_cast<unsigned>(region.vBorder.size());
+    EXPECT_EQ(region.BaseFill.GetVertexCount(), n);
+    EXPECT_EQ(region.BaseFill.GetTriangleCount(), n - 2);
+    // After the border chord flips no patch triangle doubles a surface
+    // triangle outside the loop, and every one faces outwards.
+    const xgm::VFTriangleMesh& edit = op.GetEditedROIs()[0].EditMesh;
+    EXPECT_EQ(edit.GetTriangleCount(), n - 2);
+    for (auto it = edit.TrianglesBegin(); it != edit.TrianglesEnd(); ++it) {
+        EXPECT_GT(edit.GetTriNormal(*it).Z(), 0.0f) << *it;
+    }
+}
+
+}  // namespace
