@@ -394,3 +394,50 @@ TEST(SurfaceReplacer, BaseFillOfARoundLoopHasNoInteriorVertex)
 }
 
 }  // namespace
+
+namespace {
+
+// A square region around a centre whose both diagonals are surface edges
+// outside it: every chord of a two-triangle patch doubles one of them, so the
+// flips never settle. The region fails and the surface stays as it was.
+TEST(SurfaceReplacer, UnsettledChordFlipsFailTheRegionOnly)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    auto V = [&](float x, float y, float z) { return mesh.AppendVertex(Wm4::Vector3f(x, y, z)); };
+    const unsigned a = V(0, 0, 0), b = V(1, 0, 0), c = V(1, 1, 0), d = V(0, 1, 0), e = V(0.5f, 0.5f, 0);
+    std::set<unsigned> sel = {mesh.AppendTriangle(a, b, e), mesh.AppendTriangle(b, c, e), mesh.AppendTriangle(c, d, e),
+                              mesh.AppendTriangle(d, a, e)};
+    mesh.AppendTriangle(a, c, V(0.5f, 0.4f, 1));
+    mesh.AppendTriangle(c, a, V(0.5f, 0.6f, -1));
+    mesh.AppendTriangle(b, d, V(0.6f, 0.5f, 2));
+    mesh.AppendTriangle(d, b, V(0.4f, 0.5f, -2));
+    mesh.AppendTriangle(b, a, V(0.5f, -1, 0));
+    mesh.AppendTriangle(c, b, V(2, 0.5f, 0));
+    mesh.AppendTriangle(d, c, V(0.5f, 2, 0));
+    mesh.AppendTriangle(a, d, V(-1, 0.5f, 0));
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.ResetParameters();
+    op.SetDensity(0.0f);
+    op.SetReplaceType(xgm::SurfaceReplacer::RefinedFillPatch);
+    op.Validate(false);
+    ASSERT_EQ(op.GetEditedROIs().size(), 1u);
+    EXPECT_FALSE(op.GetEditedROIs()[0].bEdited);
+    EXPECT_FALSE(op.Region(0).bRefinedFillValid);
+    xgm::SurfaceChange change;
+    op.ComputeSurfaceChange(change);
+    EXPECT_EQ(StoredBytes(surface), before);
+
+    // The base fill ignores the flips' outcome: the same region is edited.
+    op.SetReplaceType(xgm::SurfaceReplacer::BaseFillPatch);
+    EXPECT_TRUE(op.Validate(false));
+    EXPECT_TRUE(op.GetEditedROIs()[0].bEdited);
+    EXPECT_EQ(op.Region(0).BaseFill.GetTriangleCount(), 2u);
+}
+
+}  // namespace
