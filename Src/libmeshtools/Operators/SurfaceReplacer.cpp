@@ -299,7 +299,10 @@ void SurfaceReplacer::SetReplaceType(int nType)
     if (nType == m_nReplaceType) {
         return;
     }
-    if (nType == ProjectedFillPatch || m_nReplaceType == ProjectedFillPatch) {
+    // Type 5 without a hole falls back to type 2's projected fill, so the
+    // refined fill is rebuilt whenever the projection comes or goes.
+    auto Projects = [](int t) { return t == ProjectedFillPatch || t == FlatRemeshedHoles; };
+    if (Projects(nType) != Projects(m_nReplaceType)) {
         InvalidateRefinedFills();
     }
     m_nReplaceType = nType;

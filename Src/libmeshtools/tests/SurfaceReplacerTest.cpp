@@ -134,6 +134,7 @@ TEST(SurfaceReplacer, HoleTypesKeepTheRegionPatchTypesReplaceIt)
             nKept += HasTriangle(mesh, v) ? 1 : 0;
         }
         if (nType >= 4) {
+            EXPECT_FALSE(op.GetEditedROIs()[0].bRenumbered);
             EXPECT_EQ(nKept, static_cast<int>(vRegionTris.size())) << nType;
         } else {
             EXPECT_LT(nKept, static_cast<int>(vRegionTris.size())) << nType;
@@ -438,6 +439,34 @@ TEST(SurfaceReplacer, UnsettledChordFlipsFailTheRegionOnly)
     EXPECT_TRUE(op.Validate(false));
     EXPECT_TRUE(op.GetEditedROIs()[0].bEdited);
     EXPECT_EQ(op.Region(0).BaseFill.GetTriangleCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The refined fill is rebuilt exactly when the projection onto the base
+// fill comes or goes (type 5 without a hole gives type 2's patch).
+TEST(SurfaceReplacer, TypeChangesRebuildTheRefinedFillOnlyWhenProjectionChanges)
+{
+    struct Step
+    {
+        int nType;
+        int nRefinedBuilds;
+    };
+    const Step kSteps[] = {{1, 1}, {1, 1}, {0, 1}, {5, 2}, {2, 2}, {3, 3}, {1, 3}};
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.3f);
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.ResetParameters();
+    for (const Step& step : kSteps) {
+        op.SetReplaceType(step.nType);
+        ASSERT_TRUE(op.Validate(false)) << step.nType;
+        EXPECT_EQ(op.nRefined, step.nRefinedBuilds) << step.nType;
+        EXPECT_EQ(op.nBase, 1);
+    }
 }
 
 }  // namespace
