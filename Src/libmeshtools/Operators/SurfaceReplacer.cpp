@@ -599,7 +599,7 @@ void SurfaceReplacer::BuildBaseFill(ReplaceRegion& region)
 bool SurfaceReplacer::FlipBorderChords(VFTriangleMesh& patch, unsigned nROI) const
 {
     const ReplaceRegion& region = m_vRegions[nROI];
-    const std::set<unsigned>& sComponent = m_vComponents[nROI].sTriangles;
+    const std::set<unsigned>& sComponent = m_vROIs[nROI].sTriangles;
     const VFTriangleMesh& mesh = Mesh();
     const unsigned n = static_cast<unsigned>(region.vLoopVertices.size());
     int nPass = 0;
