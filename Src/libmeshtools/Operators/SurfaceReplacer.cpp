@@ -58,7 +58,7 @@ std::vector<unsigned> AllTriangles(const VFTriangleMesh& mesh)
 }
 
 // Rounds of remeshing over the whole fill with its open boundary held fixed;
-// pProject, when given, receives the fill after every round.
+// afterStep runs after every round, before the normals are recomputed.
 template <class AfterStep>
 void RefineFill(VFTriangleMesh& mesh, float fMin, float fMax, float fAlpha, int nRounds, AfterStep afterStep)
 {
