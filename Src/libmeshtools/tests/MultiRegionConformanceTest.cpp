@@ -17,6 +17,7 @@
 #include "Operators/SurfaceReducer.h"
 #include "Operators/SurfaceRemesher.h"
 #include "Operators/SurfaceUVGenerator.h"
+#include "Operators/SurfaceReplacer.h"
 
 namespace {
 
@@ -127,6 +128,18 @@ std::function<void(xgm::MultiComponentMeshEdit&)> UVParameters(unsigned nMapType
         auto& generator = static_cast<xgm::SurfaceUVGenerator&>(op);
         generator.InitializeParameters();
         generator.SetMapType(nMapType);
+std::unique_ptr<xgm::MultiComponentMeshEdit> Replacer()
+{
+    return std::make_unique<xgm::SurfaceReplacer>();
+}
+
+// The tool's defaults, then the replace type.
+std::function<void(xgm::MultiComponentMeshEdit&)> ReplaceParameters(int nType)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& replacer = static_cast<xgm::SurfaceReplacer&>(op);
+        replacer.ResetParameters();
+        replacer.SetReplaceType(nType);
     };
 }
 
@@ -172,6 +185,21 @@ void FinnedGridWithRoom(xgm::GSurface& s)
 {
     AddFinnedGrid(*s.GetMesh());
     AddRoom(*s.GetMesh());
+}
+// The wavy grid with the cell (4, 4) cut out: a hole of four edges.
+void HoledGridWithRoom(xgm::GSurface& s)
+{
+    AddGrid(*s.GetMesh(), 8, 0.3f);
+    s.GetMesh()->RemoveTriangle(2 * (4 * 8 + 4));
+    s.GetMesh()->RemoveTriangle(2 * (4 * 8 + 4) + 1);
+    AddRoom(*s.GetMesh());
+}
+std::set<unsigned> RingAroundHole(const xgm::VFTriangleMesh&)
+{
+    std::set<unsigned> sel = Block(8, 3, 5, 3, 5);
+    sel.erase(2 * (4 * 8 + 4));
+    sel.erase(2 * (4 * 8 + 4) + 1);
+    return sel;
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
@@ -282,6 +310,20 @@ const ConformanceRow kRows[] = {
      Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 4, 6))), UVParameters(0), 2, false},
     {"uv_rigid_beside_seam_textured", UVGenerator, TexturedGridWithRoom, Cells(Block(8, 3, 4, 2, 5)), UVParameters(1), 1, false},
     {"reduce_textured", Reducer, TexturedGrid, Cells(Block(8, 1, 6, 1, 6)), ReduceParameters(0, 0.5f), 1, false},
+    // Replacement patches across each region's loop; the hole-filling types
+    // keep the region and close the hole it surrounds.
+    {"replace_base_fill", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(0), 1, false},
+    {"replace_refined_fill_two_regions", Replacer, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 4, 6, 4, 6))), ReplaceParameters(1), 2, false},
+    {"replace_projected_fill", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(2), 1, false},
+    {"replace_smooth_poles", Replacer, SphereWithRoom, SpherePoles, ReplaceParameters(3), 2, false},
+    {"replace_smooth_grid", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(3), 1, false},
+    {"replace_flat_minimal_without_hole", Replacer, WavyGridWithRoom, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(4), 1,
+     false},
+    // Filling the hole removes its open edges.
+    {"replace_flat_minimal_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(4), 1, true},
+    {"replace_flat_remeshed_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(5), 1, true},
+    {"replace_smooth_textured", Replacer, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(3), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {

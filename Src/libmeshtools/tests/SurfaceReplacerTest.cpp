@@ -1,0 +1,472 @@
+// The region replacement operator: type dispatch, the fill chain and its
+// caches, the smooth reconstruction on a spherical cap and a plane, island
+// absorption, rejected regions and face groups.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "MultiRegionTestUtil.h"
+#include "Operators/SurfaceReplacer.h"
+
+namespace {
+
+using namespace mrtest;
+
+// Counts the fill builds and exposes the cached fills.
+class CountingReplacer : public xgm::SurfaceReplacer
+{
+public:
+    int nBase = 0, nRefined = 0, nFlat = 0;
+    void BuildBaseFill(ReplaceRegion& region) override
+    {
+        ++nBase;
+        SurfaceReplacer::BuildBaseFill(region);
+    }
+    bool BuildRefinedFill(ReplaceRegion& region, unsigned nROI) override
+    {
+        ++nRefined;
+        return SurfaceReplacer::BuildRefinedFill(region, nROI);
+    }
+    bool BuildFlatFill(ReplaceRegion& region) override
+    {
+        ++nFlat;
+        return SurfaceReplacer::BuildFlatFill(region);
+    }
+    ReplaceRegion& Region(unsigned i) { return m_vRegions[i]; }
+};
+
+void CutCell(xgm::VFTriangleMesh& mesh, unsigned n, unsigned i, unsigned j)
+{
+    mesh.RemoveTriangle(2 * (j * n + i));
+    mesh.RemoveTriangle(2 * (j * n + i) + 1);
+}
+
+std::set<unsigned> Minus(std::set<unsigned> a, const std::set<unsigned>& b)
+{
+    for (unsigned t : b) {
+        a.erase(t);
+    }
+    return a;
+}
+
+using Corners = std::set<std::array<float, 3>>;
+
+Corners TriangleCorners(const xgm::VFTriangleMesh& mesh, unsigned tID)
+{
+    Wm4::Vector3f v[3];
+    mesh.GetTriVertices(tID, v);
+    Corners c;
+    for (const auto& p : v) {
+        c.insert({p.X(), p.Y(), p.Z()});
+    }
+    return c;
+}
+
+// Whether the mesh has a triangle at exactly these corners.
+bool HasTriangle(const xgm::VFTriangleMesh& mesh, const Corners& corners)
+{
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (TriangleCorners(mesh, *it) == corners) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(SurfaceReplacer, ToolLabelsMapToReplaceTypes)
+{
+    const int kTable[][2] = {{0, xgm::SurfaceReplacer::FlatMinimalHoles},
+                             {1, xgm::SurfaceReplacer::FlatRemeshedHoles},
+                             {2, xgm::SurfaceReplacer::SmoothFillPatch}};
+    for (const auto& row : kTable) {
+        EXPECT_EQ(xgm::SurfaceReplacer::ReplaceTypeForToolValue(row[0]), row[1]) << row[0];
+    }
+}
+
+TEST(SurfaceReplacer, DensitySetsTheTargetEdgeLengthOnTheParabola)
+{
+    const float kTable[][2] = {{0.0f, 4.0f}, {0.5f, 1.625f}, {1.0f, 1.0f}};
+    for (const auto& row : kTable) {
+        EXPECT_FLOAT_EQ(xgm::SurfaceReplacer::EdgeLengthFactor(row[0]), row[1]) << row[0];
+        xgm::GSurface surface;
+        AddGrid(*surface.GetMesh(), 8, 0.3f);
+        CountingReplacer op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+        op.ResetParameters();
+        op.SetDensity(row[0]);
+        op.SetReplaceType(0);
+        ASSERT_TRUE(op.Validate(false));
+        EXPECT_NEAR(op.Region(0).fTargetEdgeLength, row[1] * op.Region(0).fAvgEdgeLength, 1e-5f);
+        EXPECT_FLOAT_EQ(op.Region(0).fMinEdgeLength, 0.5f * op.Region(0).fTargetEdgeLength);
+    }
+}
+
+// A ring of cells around a hole: the hole-filling types keep the ring and
+// close the hole, the patch types replace the ring and the hole together.
+TEST(SurfaceReplacer, HoleTypesKeepTheRegionPatchTypesReplaceIt)
+{
+    for (int nType = 0; nType <= 5; ++nType) {
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        AddGrid(mesh, 8, 0.3f);
+        CutCell(mesh, 8, 4, 4);
+        const std::set<unsigned> sel = Minus(Block(8, 3, 5, 3, 5), Block(8, 4, 4, 4, 4));
+        std::vector<Corners> vRegionTris;
+        for (unsigned t : sel) {
+            vRegionTris.push_back(TriangleCorners(mesh, t));
+        }
+        const unsigned nOpenBefore = CountEdges(mesh).nBoundaryEdges;
+        xgm::SurfaceReplacer op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(sel));
+        op.ResetParameters();
+        op.SetReplaceType(nType);
+        ASSERT_TRUE(op.Validate(false)) << nType;
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change)) << nType;
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, nOpenBefore - 4) << nType;
+        int nKept = 0;
+        for (const auto& v : vRegionTris) {
+            nKept += HasTriangle(mesh, v) ? 1 : 0;
+        }
+        if (nType >= 4) {
+            EXPECT_FALSE(op.GetEditedROIs()[0].bRenumbered);
+            EXPECT_EQ(nKept, static_cast<int>(vRegionTris.size())) << nType;
+        } else {
+            EXPECT_LT(nKept, static_cast<int>(vRegionTris.size())) << nType;
+        }
+    }
+}
+
+// The smooth reconstruction rebuilds a spherical cap close to the sphere,
+// meeting the border with the surface's normals and without flipped triangles.
+TEST(SurfaceReplacer, SmoothFillReproducesASphericalCap)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 2.0f;
+    sphere.m_nStacks = 32;
+    sphere.m_nSlices = 48;
+    sphere.Generate(mesh);
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    const std::set<unsigned> sel = SelectWhere(mesh, [](const Wm4::Vector3f& c) { return c.Z() > 1.2f; });
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.ResetParameters();
+    op.SetReplaceType(xgm::SurfaceReplacer::SmoothFillPatch);
+    ASSERT_TRUE(op.Validate(false));
+
+    auto& region = op.Region(0);
+    std::vector<unsigned> vAll;
+    for (auto it = region.FlatFill.VerticesBegin(); it != region.FlatFill.VerticesEnd(); ++it) {
+        vAll.push_back(*it);
+    }
+    const double dObjective = op.OffsetScaleObjective(region, vAll, region.fOffsetScale);
+    EXPECT_LT(dObjective / region.vBorder.size(), 0.05);
+
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    EXPECT_TRUE(MeshIsSound(mesh));
+    ASSERT_FALSE(op.GetOutputTriangles().empty());
+    for (unsigned tID : op.GetOutputTriangles()) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(tID, v);
+        for (const auto& p : v) {
+            EXPECT_NEAR(p.Length(), 2.0f, 0.1f);
+        }
+        const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
+        EXPECT_GT(mesh.GetTriNormal(tID).Dot(c), 0.0f) << tID;
+    }
+}
+
+// A flat loop whose normals are the plane's normal stays flat at every scale.
+TEST(SurfaceReplacer, PlanarLoopGivesAPlanarPatch)
+{
+    for (float fScale : {0.25f, 1.0f, 3.0f}) {
+        xgm::GSurface surface;
+        AddGrid(*surface.GetMesh(), 8, 0.0f);
+        CountingReplacer op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+        op.ResetParameters();
+        op.SetScale(fScale);
+        ASSERT_TRUE(op.Validate(false));
+        for (float t : {0.1f, 1.0f, 3.0f}) {
+            auto& region = op.Region(0);
+            std::vector<unsigned> vAll;
+            for (auto it = region.FlatFill.VerticesBegin(); it != region.FlatFill.VerticesEnd(); ++it) {
+                vAll.push_back(*it);
+            }
+            op.OffsetScaleObjective(region, vAll, t);
+            for (unsigned vID : vAll) {
+                EXPECT_NEAR(region.FlatFill.GetVertexRef(vID).Z(), 0.0f, 1e-5f);
+            }
+        }
+        const xgm::VFTriangleMesh& edit = op.GetEditedROIs()[0].EditMesh;
+        for (auto it = edit.VerticesBegin(); it != edit.VerticesEnd(); ++it) {
+            EXPECT_NEAR(edit.GetVertexRef(*it).Z(), 0.0f, 1e-5f) << fScale;
+        }
+    }
+}
+
+TEST(SurfaceReplacer, ScaleAndRotationRebuildNoFill)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.3f);
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.ResetParameters();
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_EQ(op.nBase, 1);
+    EXPECT_EQ(op.nRefined, 1);
+    EXPECT_EQ(op.nFlat, 1);
+    op.SetScale(2.0f);
+    ASSERT_TRUE(op.Validate(false));
+    op.SetBoundaryRotate(0.5f);
+    ASSERT_TRUE(op.Validate(false));
+    op.SetReplaceType(xgm::SurfaceReplacer::SmoothFillPatch);
+    op.SetCreateNewGroups(true);
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_EQ(op.nBase, 1);
+    EXPECT_EQ(op.nRefined, 1);
+    EXPECT_EQ(op.nFlat, 1);
+    op.SetDensity(0.75f);
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_EQ(op.nBase, 2);
+    EXPECT_EQ(op.nFlat, 2);
+}
+
+// Every fill keeps the border as vertices 0..n-1 in loop order, and the
+// patch's border maps back to them.
+TEST(SurfaceReplacer, BorderVerticesKeepTheirIdsThroughEveryStage)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.3f);
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.ResetParameters();
+    ASSERT_TRUE(op.Validate(false));
+    auto& region = op.Region(0);
+    const unsigned n = static_cast<unsigned>(region.vBorder.size());
+    ASSERT_EQ(n, 16u);
+    for (const xgm::VFTriangleMesh* pFill : {&region.BaseFill, &region.RefinedFill}) {
+        for (unsigned k = 0; k < n; ++k) {
+            ASSERT_TRUE(pFill->IsVertex(k));
+            EXPECT_EQ(pFill->GetVertexRef(k), region.vBorder[k].vPosition) << k;
+        }
+    }
+    const auto& eroi = op.GetEditedROIs()[0];
+    ASSERT_TRUE(eroi.bRenumbered);
+    for (unsigned k = 0; k < n; ++k) {
+        EXPECT_EQ(eroi.EditToNewMap.GetNew(region.vLoopEditVertices[k]), k);
+        EXPECT_EQ(eroi.EditMesh.GetVertexRef(k), region.vBorder[k].vPosition);
+    }
+}
+
+TEST(SurfaceReplacer, SmallIslandIsAbsorbed)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.3f);
+    xgm::SurfaceReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Minus(Block(8, 2, 5, 2, 5), Block(8, 3, 3, 3, 3))));
+    ASSERT_EQ(op.GetROIs().size(), 1u);
+    for (unsigned t : Block(8, 3, 3, 3, 3)) {
+        EXPECT_EQ(op.GetROIs()[0].sTriangles.count(t), 1u) << t;
+    }
+    op.ResetParameters();
+    EXPECT_TRUE(op.Validate(false));
+}
+
+// A large unselected island stays out: the region has two interior loops and
+// is left alone.
+TEST(SurfaceReplacer, RegionWithTwoInteriorLoopsIsNotEdited)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 20, 0.3f);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    xgm::SurfaceReplacer op;
+    op.Initialize(&surface);
+    op.SetEditTriangles(Minus(Block(20, 1, 18, 1, 18), Block(20, 3, 16, 3, 16)));
+    op.ResetParameters();
+    op.Validate(false);
+    for (const auto& eroi : op.GetEditedROIs()) {
+        EXPECT_FALSE(eroi.bEdited);
+    }
+    xgm::SurfaceChange change;
+    op.ComputeSurfaceChange(change);
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+TEST(SurfaceReplacer, ResetWithoutRegionsGivesZeroMean)
+{
+    xgm::SurfaceReplacer op;
+    EXPECT_EQ(op.ResetParameters(), 0.0f);
+    EXPECT_EQ(op.GetMeanEdgeLength(), 0.0f);
+}
+
+// The patch takes the reserved group with "createNewGroups", else the group
+// shared by the triangles outside its loop, else the reserved group.
+TEST(SurfaceReplacer, PatchGroups)
+{
+    struct Row
+    {
+        bool bNewGroups;
+        bool bMixedOutside;
+        bool bExpectReserved;
+    };
+    const Row kRows[] = {{true, false, true}, {false, false, false}, {false, true, true}};
+    for (const Row& row : kRows) {
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        AddGrid(mesh, 8, 0.3f);
+        const unsigned nOutside = 7;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            mesh.SetTriangleGroup(*it, nOutside);
+        }
+        if (row.bMixedOutside) {
+            for (unsigned t : Block(8, 1, 1, 2, 2)) {
+                mesh.SetTriangleGroup(t, 9);
+            }
+        }
+        CountingReplacer op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+        op.ResetParameters();
+        op.SetReplaceType(0);
+        op.SetCreateNewGroups(row.bNewGroups);
+        ASSERT_TRUE(op.Validate(false));
+        const unsigned nExpected = row.bExpectReserved ? op.Region(0).nNewGroupID : nOutside;
+        EXPECT_NE(op.Region(0).nNewGroupID, nOutside);
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        ASSERT_FALSE(op.GetOutputTriangles().empty());
+        for (unsigned tID : op.GetOutputTriangles()) {
+            EXPECT_EQ(mesh.GetTriangleGroup(tID), nExpected) << row.bNewGroups << row.bMixedOutside;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The base fill collapses its interior away: the round loop of a polar cap
+// is triangulated by its border vertices alone.
+TEST(SurfaceReplacer, BaseFillOfARoundLoopHasNoInteriorVertex)
+{
+    xgm::GSurface surface;
+    AddSphere(*surface.GetMesh());
+    CountingReplacer op;
+    op.Initialize(&surface);
+    // Every triangle above the 45-degree latitude: a loop on one latitude.
+    std::set<unsigned> sel;
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        if (v[0].Z() > 1.4f && v[1].Z() > 1.4f && v[2].Z() > 1.4f) {
+            sel.insert(*it);
+        }
+    }
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.ResetParameters();
+    op.SetReplaceType(0);
+    ASSERT_TRUE(op.Validate(false));
+    const auto& region = op.Region(0);
+    const unsigned n = static_cast<unsigned>(region.vBorder.size());
+    EXPECT_EQ(region.BaseFill.GetVertexCount(), n);
+    EXPECT_EQ(region.BaseFill.GetTriangleCount(), n - 2);
+    // After the border chord flips no patch triangle doubles a surface
+    // triangle outside the loop, and every one faces outwards.
+    const xgm::VFTriangleMesh& edit = op.GetEditedROIs()[0].EditMesh;
+    EXPECT_EQ(edit.GetTriangleCount(), n - 2);
+    for (auto it = edit.TrianglesBegin(); it != edit.TrianglesEnd(); ++it) {
+        EXPECT_GT(edit.GetTriNormal(*it).Z(), 0.0f) << *it;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A square region around a centre whose both diagonals are surface edges
+// outside it: every chord of a two-triangle patch doubles one of them, so the
+// flips never settle. The region fails and the surface stays as it was.
+TEST(SurfaceReplacer, UnsettledChordFlipsFailTheRegionOnly)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    auto V = [&](float x, float y, float z) { return mesh.AppendVertex(Wm4::Vector3f(x, y, z)); };
+    const unsigned a = V(0, 0, 0), b = V(1, 0, 0), c = V(1, 1, 0), d = V(0, 1, 0), e = V(0.5f, 0.5f, 0);
+    std::set<unsigned> sel = {mesh.AppendTriangle(a, b, e), mesh.AppendTriangle(b, c, e), mesh.AppendTriangle(c, d, e),
+                              mesh.AppendTriangle(d, a, e)};
+    mesh.AppendTriangle(a, c, V(0.5f, 0.4f, 1));
+    mesh.AppendTriangle(c, a, V(0.5f, 0.6f, -1));
+    mesh.AppendTriangle(b, d, V(0.6f, 0.5f, 2));
+    mesh.AppendTriangle(d, b, V(0.4f, 0.5f, -2));
+    mesh.AppendTriangle(b, a, V(0.5f, -1, 0));
+    mesh.AppendTriangle(c, b, V(2, 0.5f, 0));
+    mesh.AppendTriangle(d, c, V(0.5f, 2, 0));
+    mesh.AppendTriangle(a, d, V(-1, 0.5f, 0));
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sel));
+    op.ResetParameters();
+    op.SetDensity(0.0f);
+    op.SetReplaceType(xgm::SurfaceReplacer::RefinedFillPatch);
+    op.Validate(false);
+    ASSERT_EQ(op.GetEditedROIs().size(), 1u);
+    EXPECT_FALSE(op.GetEditedROIs()[0].bEdited);
+    EXPECT_FALSE(op.Region(0).bRefinedFillValid);
+    xgm::SurfaceChange change;
+    op.ComputeSurfaceChange(change);
+    EXPECT_EQ(StoredBytes(surface), before);
+
+    // The base fill ignores the flips' outcome: the same region is edited.
+    op.SetReplaceType(xgm::SurfaceReplacer::BaseFillPatch);
+    EXPECT_TRUE(op.Validate(false));
+    EXPECT_TRUE(op.GetEditedROIs()[0].bEdited);
+    EXPECT_EQ(op.Region(0).BaseFill.GetTriangleCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The refined fill is rebuilt exactly when the projection onto the base
+// fill comes or goes (type 5 without a hole gives type 2's patch).
+TEST(SurfaceReplacer, TypeChangesRebuildTheRefinedFillOnlyWhenProjectionChanges)
+{
+    struct Step
+    {
+        int nType;
+        int nRefinedBuilds;
+    };
+    const Step kSteps[] = {{1, 1}, {1, 1}, {0, 1}, {5, 2}, {2, 2}, {3, 3}, {1, 3}};
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.3f);
+    CountingReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.ResetParameters();
+    for (const Step& step : kSteps) {
+        op.SetReplaceType(step.nType);
+        ASSERT_TRUE(op.Validate(false)) << step.nType;
+        EXPECT_EQ(op.nRefined, step.nRefinedBuilds) << step.nType;
+        EXPECT_EQ(op.nBase, 1);
+    }
+}
+
+}  // namespace
