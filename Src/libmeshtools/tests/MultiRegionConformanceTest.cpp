@@ -128,6 +128,9 @@ std::function<void(xgm::MultiComponentMeshEdit&)> UVParameters(unsigned nMapType
         auto& generator = static_cast<xgm::SurfaceUVGenerator&>(op);
         generator.InitializeParameters();
         generator.SetMapType(nMapType);
+    };
+}
+
 std::unique_ptr<xgm::MultiComponentMeshEdit> Replacer()
 {
     return std::make_unique<xgm::SurfaceReplacer>();
