@@ -3,7 +3,9 @@
 //
 // Reduction: a closed, bumpy geodesic sphere of 250k, 1M and 4M triangles
 // (radius about 1, in mm) is reduced to a tenth of its triangles by
-// xgm::MeshReducer and, on the same input in the same run, by OpenMesh's
+// xgm::MeshReducer, by the Reduce tool's region operator xgm::SurfaceReducer
+// (the whole surface as one region) and, on the same input in the same run,
+// by OpenMesh's
 // DecimaterT in its usual configuration (quadric module without an error
 // bound, plus the normal-flipping module) and by meshoptimizer's
 // meshopt_simplify (no error bound, so it aims at the same count). The three
@@ -28,14 +30,19 @@
 // Polygon_mesh_processing::isotropic_remeshing with ten iterations at the
 // same target length L, on a closed 1M-triangle torus (R 20 mm, r 8 mm, grid
 // cells twice as long around the ring as around the tube; L the mean edge
-// length) and on the half at x > 0 of a 200k-triangle one, whose border both
-// keep (CGAL: protect_constraints). The four alternate, repetition after
+// length) and on the half at x > 0 of a 200k- and of a 400k-triangle one (a
+// region of 100k and of 200k triangles), whose border all
+// keep (CGAL: protect_constraints). The Remesh tool's region operator
+// xgm::SurfaceRemesher (goal 2 at L, ten rounds, then its fairing rounds) runs
+// on the same inputs, from region set-up to the region replaced in the
+// surface. The five alternate, repetition after
 // repetition (FENNIC_REMESH_REPETITIONS, default 2). Timed: thread CPU time
 // of the remeshing alone (the machine is shared). held_MB and peak_MB are
 // heap bytes from every operator new of this program, over the state before
 // the run: what the result holds afterwards and the highest point on the way.
-// Also: volume_change_pct of the whole closed mesh, mean_edge_per_L and
-// in_range over the region's interior edges, under_1deg (triangles with an
+// Also: volume_change_pct of the whole closed mesh, mean_edge_per_L, in_range
+// and edge_spread (standard deviation over mean of the lengths) over the
+// region's interior edges, under_1deg (triangles with an
 // angle below one degree) and under_1deg_all_on_border (of those, the ones
 // whose three corners are vertices of the input region's border).
 //
@@ -100,6 +107,9 @@
 #include "mesh_processing/MeshReducer.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh/surface/GSurface.h"
+#include "Operators/SurfaceReducer.h"
+#include "Operators/SurfaceRemesher.h"
 #include "spatial/IMeshBVTree.h"
 
 namespace {
@@ -270,7 +280,7 @@ double MinAngleDegrees(const xgm::VFTriangleMesh& mesh, const std::vector<unsign
 // Fraction of the edges whose two triangles are both in vTris that have a
 // length within [fMin, fMax]; also gives the mean length of those edges.
 double FractionInRange(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris, double fMin,
-                       double fMax, double* pMeanLength = nullptr)
+                       double fMax, double* pMeanLength = nullptr, double* pSpread = nullptr)
 {
     std::vector<char> inRegion(mesh.GetMaxTriangleID(), 0);
     for (unsigned tID : vTris) {
@@ -278,7 +288,7 @@ double FractionInRange(const xgm::VFTriangleMesh& mesh, const std::vector<unsign
     }
     std::vector<char> seen(mesh.GetMaxEdgeID(), 0);
     size_t nEdges = 0, nInRange = 0;
-    double fSum = 0.0;
+    double fSum = 0.0, fSumSquares = 0.0;
     for (unsigned tID : vTris) {
         unsigned nTriEdges[3];
         if (!mesh.IsTriangle(tID) || !mesh.GetTriEdges(tID, nTriEdges)) {
@@ -299,6 +309,7 @@ double FractionInRange(const xgm::VFTriangleMesh& mesh, const std::vector<unsign
             const double fLength = (p[1] - p[0]).Length();
             ++nEdges;
             fSum += fLength;
+            fSumSquares += fLength * fLength;
             if (fLength >= fMin && fLength <= fMax) {
                 ++nInRange;
             }
@@ -306,6 +317,12 @@ double FractionInRange(const xgm::VFTriangleMesh& mesh, const std::vector<unsign
     }
     if (pMeanLength != nullptr) {
         *pMeanLength = nEdges > 0 ? fSum / nEdges : 0.0;
+    }
+    if (pSpread != nullptr) {
+        // Standard deviation over mean of the edge lengths.
+        const double fMean = nEdges > 0 ? fSum / nEdges : 0.0;
+        const double fVariance = nEdges > 0 ? std::max(0.0, fSumSquares / nEdges - fMean * fMean) : 0.0;
+        *pSpread = fMean > 0.0 ? std::sqrt(fVariance) / fMean : 0.0;
     }
     return nEdges > 0 ? static_cast<double>(nInRange) / nEdges : 0.0;
 }
@@ -567,7 +584,47 @@ void BM_Reduce_Meshoptimizer(benchmark::State& state)
     ReportReduction(state, result);
 }
 
-// For each input size, at the origin and moved: the three reducers in turn.
+// The Reduce tool's operator on the same input taken as one region (the whole
+// closed surface), at the tool's defaults with the triangle-count goal set to
+// the same target. Timed: region set-up, the edit and the replacement of the
+// region in the surface, i.e. what a user waits for after Accept; the three
+// stages are also reported apart.
+void BM_Reduce_SurfaceReducer(benchmark::State& state)
+{
+    ReduceInput& input = GetReduceInput(state);
+    xgm::GSurface surface;
+    const std::set<unsigned> sRegion(input.vTris.begin(), input.vTris.end());
+    double fSetup = 0.0, fEdit = 0.0, fApply = 0.0;
+    for (auto _ : state) {
+        *surface.GetMesh() = input.mesh;
+        const Clock::time_point t0 = Clock::now();
+        xgm::SurfaceReducer op;
+        op.Initialize(&surface);
+        const bool bRegion = op.SetEditTriangles(sRegion);
+        op.ResetParameters();
+        op.SetGoalType(xgm::SurfaceReducer::GoalTriangleCount);
+        op.SetTriangleCount(static_cast<int>(input.nTarget));
+        const Clock::time_point t1 = Clock::now();
+        const bool bEdited = bRegion && op.Validate(false);
+        const Clock::time_point t2 = Clock::now();
+        const bool bApplied = bEdited && op.ApplyToSurface(surface);
+        const Clock::time_point t3 = Clock::now();
+        fSetup = Seconds(t0, t1);
+        fEdit = Seconds(t1, t2);
+        fApply = Seconds(t2, t3);
+        state.SetIterationTime(Seconds(t0, t3));
+        if (!bApplied) {
+            state.SkipWithError("the region reduction failed");
+            return;
+        }
+    }
+    state.counters["setup_ms"] = fSetup * 1000.0;
+    state.counters["edit_ms"] = fEdit * 1000.0;
+    state.counters["apply_ms"] = fApply * 1000.0;
+    ReportReduction(state, *surface.GetMesh());
+}
+
+// For each input size, at the origin and moved: the four reducers in turn.
 void RegisterReductions()
 {
     std::vector<int64_t> vSizes = {250000, 1000000, 4000000};
@@ -577,6 +634,7 @@ void RegisterReductions()
     }
     const std::pair<const char*, void (*)(benchmark::State&)> reducers[] = {
         {"BM_Reduce_MeshReducer", BM_Reduce_MeshReducer},
+        {"BM_Reduce_SurfaceReducer", BM_Reduce_SurfaceReducer},
         {"BM_Reduce_OpenMeshDecimater", BM_Reduce_OpenMeshDecimater},
         {"BM_Reduce_Meshoptimizer", BM_Reduce_Meshoptimizer}};
     for (int64_t nSize : vSizes) {
@@ -949,8 +1007,10 @@ void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm
     state.counters["under_1deg"] = static_cast<double>(nSlivers);
     state.counters["under_1deg_all_on_border"] = static_cast<double>(nBorderSlivers);
     double fMean = 0.0;
-    state.counters["in_range"] = FractionInRange(result, vResultROI, 0.8 * L, 4.0 / 3.0 * L, &fMean);
+    double fSpread = 0.0;
+    state.counters["in_range"] = FractionInRange(result, vResultROI, 0.8 * L, 4.0 / 3.0 * L, &fMean, &fSpread);
     state.counters["mean_edge_per_L"] = fMean / L;
+    state.counters["edge_spread"] = fSpread;
     state.counters["volume_change_pct"] = 100.0 * (MeshVolume(result) - input.fVolume) / input.fVolume;
     state.counters["held_MB"] = static_cast<double>(nHeldBytes) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = static_cast<double>(nPeakBytes) / (1024.0 * 1024.0);
@@ -990,6 +1050,62 @@ void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInp
         state.SetIterationTime(fCpu);
     }
     ReportSideBySide(state, *pInput, mesh, vResultROI, fCpu, nHeld, nPeak);
+}
+
+// The Remesh tool's operator on the same region: goal 2 (target edge length L,
+// which asks the refinement for [0.8 L, 4/3 L] as above), ten rounds, the
+// tool's other defaults (its ten fairing rounds included). Timed: thread CPU
+// time from region set-up to the region replaced in the surface. The
+// surface's triangles outside the region keep their ids, so the result's
+// region is every triangle that is not one of them.
+void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pInput)
+{
+    RemeshInput& base = pInput->base;
+    xgm::GSurface surface;
+    const std::set<unsigned> sRegion(base.vROI.begin(), base.vROI.end());
+    std::vector<unsigned> vResultROI;
+    double fCpu = 0.0;
+    int64_t nHeld = 0, nPeak = 0;
+    for (auto _ : state) {
+        *surface.GetMesh() = base.mesh;
+        const int64_t nBefore = g_nHeapHeld.load();
+        ResetHeapPeak();
+        const double t0 = ThreadCpuSeconds();
+        bool bApplied = false;
+        {
+            xgm::SurfaceRemesher op;
+            op.Initialize(&surface);
+            if (op.SetEditTriangles(sRegion)) {
+                op.ResetParameters();
+                op.SetGoalType(xgm::SurfaceRemesher::GoalTargetEdgeLength);
+                op.SetEdgeLength(base.fTargetLength);
+                op.SetIterations(kRemeshSteps);
+                bApplied = op.Validate(false) && op.ApplyToSurface(surface);
+            }
+        }
+        fCpu = ThreadCpuSeconds() - t0;
+        nHeld = g_nHeapHeld.load() - nBefore;
+        nPeak = g_nHeapPeak.load() - nBefore;
+        state.SetIterationTime(fCpu);
+        if (!bApplied) {
+            state.SkipWithError("the region remesh failed");
+            return;
+        }
+    }
+    const xgm::VFTriangleMesh& result = *surface.GetMesh();
+    std::vector<char> outside(base.mesh.GetMaxTriangleID(), 0);
+    for (unsigned tID : AllTriangles(base.mesh)) {
+        outside[tID] = 1;
+    }
+    for (unsigned tID : base.vROI) {
+        outside[tID] = 0;
+    }
+    for (unsigned tID : AllTriangles(result)) {
+        if (tID >= outside.size() || outside[tID] == 0) {
+            vResultROI.push_back(tID);
+        }
+    }
+    ReportSideBySide(state, *pInput, result, vResultROI, fCpu, nHeld, nPeak);
 }
 
 // CGAL's isotropic_remeshing of the same region at the same length, ten
@@ -1076,7 +1192,8 @@ void RegisterSideBySide()
         size_t nTriangles;
         bool bWhole;
     };
-    const Case cases[] = {{"Torus", nLarge, true}, {"TorusHalf", nSmall, false}};
+    // The half of a torus twice as large gives a region of nSmall triangles.
+    const Case cases[] = {{"Torus", nLarge, true}, {"TorusHalf", nSmall, false}, {"TorusHalf", 2 * nSmall, false}};
     for (const Case& c : cases) {
         for (size_t nRep = 0; nRep < nReps; ++nRep) {
             const std::string sSuffix = std::string("/") + c.szName + "/" + std::to_string(c.nTriangles) + "/rep" +
@@ -1099,6 +1216,11 @@ void RegisterSideBySide()
                     ->UseManualTime()
                     ->Iterations(1);
             }
+            benchmark::RegisterBenchmark(("BM_SideBySide_SurfaceRemesher" + sSuffix).c_str(),
+                                         [Input](benchmark::State& s) { BM_SideBySide_SurfaceRemesher(s, Input()); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
             benchmark::RegisterBenchmark(("BM_SideBySide_CgalIsotropic" + sSuffix).c_str(),
                                          [Input](benchmark::State& s) { BM_SideBySide_CgalIsotropic(s, Input()); })
                 ->Unit(benchmark::kMillisecond)
