@@ -131,6 +131,15 @@ void SurfaceOffset::SetOffset(float fOffset)
     // A non-finite distance would poison every position; the value is kept.
     if (std::isfinite(fOffset)) {
         m_fOffset = fOffset;
+        // Nor may a typed-in distance reach far beyond the surface: the solve
+        // and the walls grow with it.
+        if (m_pSurface != nullptr && m_pSurface->GetMesh()->GetVertexCount() > 0) {
+            Wm4::AxisAlignedBox3f box;
+            m_pSurface->GetMesh()->GetBounds(box);
+            const Wm4::Vector3f vDiagonal(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]);
+            const float fLimit = MaxOffsetPerBoundsDiagonal * std::max(vDiagonal.Length(), 1e-6f);
+            m_fOffset = std::min(std::max(m_fOffset, -fLimit), fLimit);
+        }
     }
     InvalidateEdit();
 }
@@ -336,7 +345,27 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMo
         }
     }
 
-    SolveOffset(copy, vLayers, m_fOffset, oroi.fMeanEdgeLength, bFixBorder, {}, m_vTargets, 0.0f);
+    // The loop edges of the copy survive the remeshing, so that the offset
+    // loops still run along the copy's border when the walls are built.
+    std::vector<std::pair<unsigned, unsigned>> vFixedEdges;
+    for (const ROILoop& loop : oroi.vLoops) {
+        std::vector<unsigned> vMapped;
+        for (unsigned vID : loop.vLoop) {
+            const unsigned c = vertexMap.GetNew(vID);
+            if (c != IMesh::InvalidID && copy.IsVertex(c)) {
+                vMapped.push_back(c);
+            }
+        }
+        for (size_t i = 0; i + 1 < vMapped.size(); ++i) {
+            const bool bEdge = copy.IsEdge(copy.FindEdge(vMapped[i], vMapped[i + 1]));
+            fcASSERT(bEdge);
+            if (bEdge) {
+                vFixedEdges.emplace_back(vMapped[i], vMapped[i + 1]);
+            }
+        }
+    }
+
+    SolveOffset(copy, vLayers, m_fOffset, oroi.fMeanEdgeLength, bFixBorder, vFixedEdges, m_vTargets, 0.0f);
 
     // Face groups: kept, or one new group for the whole sheet.
     IDMap groupMap = IdentityMap();

@@ -58,13 +58,16 @@ public:
     static constexpr unsigned FixedVertexBit = 17;
     /// Side walls never get more rows than this.
     static constexpr int MaxWallRows = 1000;
+    /// The offset stays within this many diagonals of the surface's bounding box.
+    static constexpr float MaxOffsetPerBoundsDiagonal = 10.0f;
     static constexpr int MinIterations = 5;
     static constexpr int MaxIterations = 100;
 
     SurfaceOffset() = default;
     ~SurfaceOffset() override = default;
 
-    /// Non-finite values are ignored.
+    /// Non-finite values are ignored; with a surface, clamped to
+    /// MaxOffsetPerBoundsDiagonal diagonals of its bounding box.
     void SetOffset(float fOffset);
     /// Clamped to [0, 1].
     void SetDensity(float fDensity);

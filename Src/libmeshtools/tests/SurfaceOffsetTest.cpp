@@ -347,6 +347,120 @@ TEST(SurfaceOffset, SameResultOnOneAndFourWorkers)
     EXPECT_EQ(vPositions[0], vPositions[1]);
 }
 
+// Runs each job on the calling thread and checks, around every job, that the
+// surface octree is built when the job starts and not rebuilt while it runs.
+class OctreeWatchingJobManager : public xgm::IParallelJobManager
+{
+public:
+    explicit OctreeWatchingJobManager(xgm::IMeshOctree& octree) : m_octree(octree)
+    {
+        m_connection = m_octree.m_NodeReleasedSignal.Connect([this](const xgm::IMeshOctree::OctreeNode*) {
+            if (m_bInJob) {
+                ++m_nReleasedInJobs;
+            }
+        });
+    }
+    bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction*) override
+    {
+        ++m_nJobs;
+        m_nUnbuiltAtStart += m_octree.IsEmpty() ? 1 : 0;
+        const auto* pRoot = m_octree.GetRoot();
+        m_bInJob = true;
+        pJob->Begin();
+        std::vector<std::shared_ptr<xgm::IBlockData>> vData(1);
+        pJob->MakeBlockData(vData[0]);
+        for (unsigned b = 0; b < pJob->NumBlocks(); ++b) {
+            pJob->ProcessBlock(vData[0].get(), b);
+        }
+        pJob->Finish(vData);
+        m_bInJob = false;
+        m_nRootChanges += m_octree.GetRoot() != pRoot ? 1 : 0;
+        return true;
+    }
+
+    int m_nJobs = 0;
+    int m_nUnbuiltAtStart = 0;
+    int m_nRootChanges = 0;
+    int m_nReleasedInJobs = 0;
+
+private:
+    xgm::IMeshOctree& m_octree;
+    xgm::ScopedSignalConnection m_connection;
+    bool m_bInJob = false;
+};
+
+TEST(SurfaceOffset, NearestPointJobsNeverBuildTheOctree)
+{
+    // A fresh surface (no octree yet), and one whose octree went stale when
+    // the mesh changed after it was built.
+    for (bool bStale : {false, true}) {
+        SCOPED_TRACE(bStale);
+        xgm::GSurface surface;
+        AddUnitSphere(*surface.GetMesh());
+        if (bStale) {
+            surface.GetOctree().GetBounds();
+            surface.GetOctree().Clear();
+        }
+        OctreeWatchingJobManager jobs(surface.GetOctree());
+        xgm::SurfaceOffset op;
+        op.SetParallelJobManager(&jobs);
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(AllTriangles(*surface.GetMesh())));
+        op.InitializeParameters();
+        op.SetOffset(0.1f);
+        ASSERT_TRUE(op.Validate(false));
+        EXPECT_GT(jobs.m_nJobs, 0);
+        EXPECT_EQ(jobs.m_nUnbuiltAtStart, 0);
+        EXPECT_EQ(jobs.m_nRootChanges, 0);
+        EXPECT_EQ(jobs.m_nReleasedInJobs, 0);
+    }
+}
+
+TEST(SurfaceOffset, OffsetStaysWithinTenDiagonalsOfTheSurface)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 4, 0.0f);  // 4 x 4 x 0: diagonal 4 sqrt 2
+    xgm::SurfaceOffset op;
+    op.SetOffset(1e9f);  // no surface yet: kept as typed
+    EXPECT_EQ(op.GetOffset(), 1e9f);
+    op.Initialize(&surface);
+    const float fLimit = 10.0f * 4.0f * std::sqrt(2.0f);
+    const struct
+    {
+        float fIn, fStored;
+    } rows[] = {{0.5f, 0.5f}, {-3.0f, -3.0f}, {1e9f, fLimit}, {-1e30f, -fLimit}, {fLimit, fLimit}};
+    for (const auto& row : rows) {
+        op.SetOffset(row.fIn);
+        EXPECT_NEAR(op.GetOffset(), row.fStored, 1e-4f) << row.fIn;
+    }
+}
+
+TEST(SurfaceOffset, CopyBorderKeepsTheRegionLoopEdges)
+{
+    // Without a fixed boundary the copy's border may move, but its loop edges
+    // stay edges.
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.3f);
+    xgm::SurfaceOffset op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.InitializeParameters();
+    op.SetDensity(0.0f);
+    op.SetOffset(0.5f);
+    ASSERT_TRUE(op.Validate(false));
+    const xgm::SurfaceOffset::OffsetROI& oroi = op.GetOffsetROIs()[0];
+    const xgm::VFTriangleMesh& edit = op.GetEditedROIs()[0].EditMesh;
+    ASSERT_EQ(oroi.vOffsetLoops.size(), 1u);
+    const std::vector<unsigned>& loop = oroi.vOffsetLoops[0];
+    ASSERT_EQ(loop.size(), oroi.vLoops[0].vLoop.size());
+    // Every loop edge but the one that closes the loop is held.
+    for (size_t i = 0; i + 1 < loop.size(); ++i) {
+        const unsigned a = loop[i], b = loop[i + 1];
+        ASSERT_TRUE(edit.IsVertex(a) && edit.IsVertex(b)) << i;
+        EXPECT_TRUE(edit.IsBoundaryEdge(edit.FindEdge(a, b))) << i;
+    }
+}
+
 TEST(SurfaceOffset, WallRowsFollowTheOffsetAndAreCapped)
 {
     struct Row
