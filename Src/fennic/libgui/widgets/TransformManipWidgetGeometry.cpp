@@ -35,6 +35,13 @@ const Color kSizeGrey(0.5f, 0.5f, 0.5f, 1.0f);
 const Color kSizeAtOne(0.83f, 0.07f, 0.07f, 1.0f);
 const float kPi = 3.14159265358979f;
 
+// Rulers and grids draw a tick per step over the extent: a step that is not
+// positive, or so small that the ticks would run into the thousands, draws none.
+bool IsDrawableStep(float fStep, float fExtent)
+{
+    return fStep > 0.0f && std::isfinite(fStep) && std::isfinite(fExtent) && fExtent / fStep < 4096.0f;
+}
+
 Color Faded(Color c, float fFade)
 {
     c[3] *= fFade;
@@ -177,8 +184,10 @@ void TransformManipWidget::AppendMoveSnapDisplay(float H, const xgm::Frame3f& bi
     xgm::Frame3f frame;
     xgm::MakeAxisBillboardFrame(frame, m_vDragStartFrame.GetOrigin(), vAxis, vEye);
     m_Geometry.m_nPickID = 0;
-    m_Geometry.AppendRuler(frame, m_Drag.vDragAxis, m_Drag.vNearestFullStep, 4.0f * H, kBlack, kGridLine,
-                           m_nTranslateSnapTicks, m_fSnapStepLocal);
+    if (IsDrawableStep(m_fSnapStepLocal, 4.0f * H)) {
+        m_Geometry.AppendRuler(frame, m_Drag.vDragAxis, m_Drag.vNearestFullStep, 4.0f * H, kBlack, kGridLine,
+                               m_nTranslateSnapTicks, m_fSnapStepLocal);
+    }
     xgm::Frame3f marker = frame;
     marker.GetOrigin() = m_Drag.vLabelAnchor;
     m_Geometry.AppendBorderedDisc(marker, 0.1f * H, kStartMarker, kInvisible);
@@ -221,7 +230,7 @@ void TransformManipWidget::AppendPlaneSnapDisplay(float F, float H, const xgm::F
     const float fStep = m_fSnapStepLocal;
     const float b = std::fmin(fStep, 3.0f * H);
     m_Geometry.m_nPickID = 0;
-    if (fStep > 0.0f) {
+    if (IsDrawableStep(fStep, b)) {
         const float fHalf = (std::floor(b / fStep) + 1.0f) * 1.5f * fStep;
         xgm::GeometrySet::Color square(1.0f, 1.0f, 1.0f, 0.7f);
         xgm::Frame3f squareFrame = Moved(snapFrame, n * (-0.01f * F));
@@ -230,7 +239,9 @@ void TransformManipWidget::AppendPlaneSnapDisplay(float F, float H, const xgm::F
         m_Geometry.AppendRectangle(Wm4::Vector4f(-fHalf, -fHalf, fHalf, fHalf), square);
         m_Geometry.m_vFrame = saved;
     }
-    m_Geometry.AppendGrid(u, v, m_Drag.vNearestFullStep, b, kGridLine, m_nTranslateSnapTicks, fStep);
+    if (IsDrawableStep(fStep, b)) {
+        m_Geometry.AppendGrid(u, v, m_Drag.vNearestFullStep, b, kGridLine, m_nTranslateSnapTicks, fStep);
+    }
     xgm::Frame3f marker = snapFrame;
     marker.GetOrigin() = m_Drag.vLabelAnchor;
     m_Geometry.AppendBorderedDisc(marker, 0.1f * H, kStartMarker, kInvisible);
