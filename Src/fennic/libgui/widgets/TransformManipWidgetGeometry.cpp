@@ -42,6 +42,14 @@ bool IsDrawableStep(float fStep, float fExtent)
     return fStep > 0.0f && std::isfinite(fStep) && std::isfinite(fExtent) && fExtent / fStep < 4096.0f;
 }
 
+// The arrow frame of an axis: X along the axis, the XY plane facing the eye.
+xgm::Frame3f AxisFrame(const Vector3f& p, const Vector3f& n, const Vector3f& vEye)
+{
+    xgm::Frame3f frame;
+    xgm::MakeAxisBillboardFrame(frame, p, n, vEye);
+    return frame;
+}
+
 Color Faded(Color c, float fFade)
 {
     c[3] *= fFade;
@@ -167,8 +175,7 @@ void TransformManipWidget::AppendArrows(float s, float G, float H, const Vector3
         if (!(fFade > 0.0f)) {
             continue;
         }
-        xgm::Frame3f frame;
-        xgm::MakeAxisBillboardFrame(frame, m_vGizmoFrame.GetOrigin() + vAxis * G, vAxis, vEye);
+        const xgm::Frame3f frame = AxisFrame(m_vGizmoFrame.GetOrigin() + vAxis * G, vAxis, vEye);
         const bool bActive = m_nActivePart == nID;
         m_Geometry.m_nPickID = nID;
         m_Geometry.AppendScaledFlatArrow(frame, H, s, Faded(bActive ? kFillActive[i] : kFill[i], fFade),
@@ -181,8 +188,7 @@ void TransformManipWidget::AppendMoveSnapDisplay(float H, const xgm::Frame3f& bi
 {
     const int i = m_nActivePart - XArrow;
     const Vector3f vAxis = m_vDragStartFrame.GetAxis(i);
-    xgm::Frame3f frame;
-    xgm::MakeAxisBillboardFrame(frame, m_vDragStartFrame.GetOrigin(), vAxis, vEye);
+    const xgm::Frame3f frame = AxisFrame(m_vDragStartFrame.GetOrigin(), vAxis, vEye);
     m_Geometry.m_nPickID = 0;
     if (IsDrawableStep(m_fSnapStepLocal, 4.0f * H)) {
         m_Geometry.AppendRuler(frame, m_Drag.vDragAxis, m_Drag.vNearestFullStep, 4.0f * H, kBlack, kGridLine,
@@ -318,8 +324,7 @@ void TransformManipWidget::AppendScaleSquares(float G, float g, float f, const V
         if (!(fFade > 0.0f)) {
             continue;
         }
-        xgm::Frame3f frame;
-        xgm::MakeAxisBillboardFrame(frame, m_vGizmoFrame.GetOrigin() + vAxis * G, vAxis, vEye);
+        xgm::Frame3f frame = AxisFrame(m_vGizmoFrame.GetOrigin() + vAxis * G, vAxis, vEye);
         frame.SetOrigin(vAxis * g - frame.GetAxis(1) * (f / 2.0f), true);
         const bool bActive = m_nActivePart == nID;
         m_Geometry.m_nPickID = nID;

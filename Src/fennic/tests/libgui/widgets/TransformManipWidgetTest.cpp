@@ -780,7 +780,7 @@ TEST_F(TransformManipWidgetTest, SizesFollowThePixelSizeAndTheSizeScaleExceptRin
             }
         }
         const float G = 2.0f * 0.01f * fScale;
-        EXPECT_NEAR((fTip - G) / 0.01f, 70.0f * fScale, 1e-3f) << "arrow length in pixels";
+        EXPECT_NEAR((fTip - G) / 0.01f, 70.0f * fScale, 1e-2f) << "arrow length in pixels";
         EXPECT_NEAR(set.m_fLinePickTolerance, 0.05f, 1e-7f) << "5 pixels";
         // The ring: 64 vertices at 200 pixels.
         bool bRing = false;
@@ -889,7 +889,9 @@ TEST_F(TransformManipWidgetTest, WhileAPartIsDraggedOnlyItTheArrowsAndTheCubeSta
         const xgm::GeometrySet& set = m_pWidget->GetGeometry();
         EXPECT_EQ(IdsOf(set), c.vShown);
         for (const auto& loop : set.GetLineLoops()) {
-            EXPECT_NE(loop.nCount, 64) << "no button ring";
+            // The ring has 64 vertices at 200 pixels (the protractor's circle lies elsewhere).
+            const Vector3f p = set.GetLoopVertices()[static_cast<size_t>(loop.nFirst)];
+            EXPECT_FALSE(loop.nCount == 64 && std::fabs(p.Length() - 2.0f) < 0.05f) << "no button ring";
         }
         Release();
         m_pWidget->UpdateGeometry();

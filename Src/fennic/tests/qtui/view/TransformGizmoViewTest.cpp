@@ -39,6 +39,8 @@ protected:
         pConfig->SetEnableTransformSnapping(bSnapping);
         pConfig->SetEnableTransformAbsoluteSnapping(false);
         pConfig->SetTransformTranslateSnapTicks(4);
+        // The view's far plane follows the scene's bounds: an empty scene reports these.
+        MainScene()->SetDefaultBounds(Wm4::AxisAlignedBox3f(-4, 4, -4, 4, -4, 4));
         m_pViewScene->SetCameraLookAt(Wm4::Vector3f(0, 0, 10), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
 
         std::shared_ptr<SceneUIContext> pContext = MainContext();
