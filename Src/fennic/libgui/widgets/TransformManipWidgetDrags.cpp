@@ -337,7 +337,8 @@ void TransformManipWidget::DragAxisScale(const Wm4::Vector2f& vScreen, int nAxis
     Vector3f s = m_Drag.vStartScale;
     s[nAxis] = d.Dot(vDelta) > 0.0f ? m_Drag.vStartScale[nAxis] + vDelta.Length()
                                      : m_Drag.vStartScale[nAxis] - vDelta.Length();
-    if (s[nAxis] < 0.0f) {
+    // A factor of exactly 0 would flatten the object as surely as a negative one.
+    if (s[nAxis] <= 0.0f) {
         s[nAxis] = 1e-5f;
     }
     const double fSizeOne = m_Drag.vSizeAtScaleOne[0];

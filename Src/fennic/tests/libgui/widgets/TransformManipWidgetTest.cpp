@@ -329,8 +329,8 @@ TEST_F(TransformManipDragTest, RotationSnapsToFiveDegreesOnlyNearTheProtractor)
 
 TEST_F(TransformManipDragTest, AxisScaleGivesOnePerLocalUnitAndStopsAboveZero)
 {
-    // One local unit (100 px) outward: 2; 150 px inward passes zero: 1e-5.
-    const std::pair<float, float> cases[] = {{100.0f, 2.0f}, {-150.0f, 1e-5f}, {-50.0f, 0.5f}};
+    // One local unit (100 px) outward: 2; 150 px inward passes zero: 1e-5; exactly to zero: 1e-5 too.
+    const std::pair<float, float> cases[] = {{100.0f, 2.0f}, {-150.0f, 1e-5f}, {-50.0f, 0.5f}, {-100.0f, 1e-5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         SetUp();
@@ -449,6 +449,59 @@ TEST_F(TransformManipDragTest, MovesUseTheTranslationOfTargetsThatCountFromTheir
     EXPECT_EQ(m_pTarget->Count("SetTranslation"), 1);
     EXPECT_EQ(m_pTarget->Count("SetOrigin"), 0);
     EXPECT_NEAR(m_pTarget->m_vOrigin[0], 0.5f, 1e-5f);
+}
+
+TEST_F(TransformManipDragTest, InTheObjectsFrameTheArrowsFollowTheFrameSourcesAxes)
+{
+    // Frame mode 1, the frame turned a quarter about Z: the X arrow points along world Y.
+    Prepare(false, Snap::Off);
+    m_pTarget->m_vOrigin = Vector3f(0, 0, 0);
+    auto pSource = std::make_shared<FixedFrameSource>();
+    pSource->m_Frame.Rotate(Wm4::Matrix3f(Vector3f(0, 0, 1), kPi / 2), true);
+    m_pWidget->SetFrameSource(pSource);
+    m_pWidget->SetFrameMode(1);
+    const Vector2f vStart = ToPixel(Vector3f(0, 0.37f, 0));
+    Press(vStart);
+    ASSERT_EQ(m_pWidget->GetActivePart(), TMW::XArrow);
+    DragTo(vStart + Vector2f(15, -40));  // 40 px up: +0.4 along world Y; sideways ignored
+    EXPECT_NEAR(m_pTarget->m_vOrigin[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(m_pTarget->m_vOrigin[1], 0.4f, 1e-5f);
+
+    // A target with frame modes decides the mode at every build.
+    m_pTarget->m_bHasFrameMode = true;
+    m_pTarget->m_nFrameMode = 0;
+    Release();
+    m_pWidget->UpdateGeometry();
+    EXPECT_EQ(m_pWidget->GetFrameMode(), 0);
+    EXPECT_NEAR(m_pWidget->GetGizmoFrame().GetAxis(0)[0], 1.0f, 1e-6f);
+}
+
+TEST_F(TransformManipDragTest, StartMarkersSitAtTheStartOriginOrThePressedPoint)
+{
+    // Relative snapping: the axis move marks the start origin, the plane move the pressed point.
+    Prepare(false, Snap::Relative);
+    const Vector3f vA = m_pTarget->m_vOrigin;
+    Press(ToPixel(vA + PartPoint(TMW::XArrow)));
+    EXPECT_EQ(m_pWidget->GetDragState().vLabelAnchor, vA);
+    Release();
+    const Vector2f vPlane = ToPixel(vA + PartPoint(TMW::XYTriangle));
+    Press(vPlane);
+    ASSERT_EQ(m_pWidget->GetActivePart(), TMW::XYTriangle);
+    const Vector3f vAnchor = m_pWidget->GetDragState().vLabelAnchor;
+    EXPECT_NEAR(vAnchor[0], vA[0] + 0.15f, 0.006f);
+    EXPECT_NEAR(vAnchor[1], vA[1] + 0.15f, 0.006f);
+}
+
+TEST_F(TransformManipWidgetTest, HitTestGivesTheDistanceAlongThePickRay)
+{
+    m_pWidget->UpdateGeometry();
+    float fDistance = -1.0f;
+    // The eye is 10 above the XY plane; the ray starts on the near plane (1 in front of it).
+    const Vector2f vArrow = ToPixel(PartPoint(TMW::XArrow));
+    EXPECT_TRUE(m_pWidget->HitTest(vArrow[0], vArrow[1], fDistance));
+    EXPECT_NEAR(fDistance, 9.0f, 1e-3f);
+    EXPECT_FALSE(m_pWidget->HitTest(5, 5, fDistance));
+    EXPECT_EQ(fDistance, 0.0f);
 }
 
 // ---- rays along the drag's line or plane ---------------------------------------------------------
