@@ -18,6 +18,8 @@
 #include "TransformGizmoTestUtil.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "platform/DebugOutput.h"
+#include "platform/GLApi.h"
+#include "platform/GLRecorder.h"
 #include "qtui/view/InputEvent.h"
 #include "sys/Config.h"
 
@@ -950,6 +952,35 @@ TEST_F(TransformManipWidgetTest, WhileAPartIsDraggedOnlyItTheArrowsAndTheCubeSta
         m_pWidget->UpdateGeometry();
         EXPECT_EQ(IdsOf(m_pWidget->GetGeometry()), all);
     }
+}
+
+TEST_F(TransformManipWidgetTest, TheOnTopPassSetsItsStateInsideOneBalancedAttributePush)
+{
+    xgm::GLRecorder recorder;
+    xgm::ScopedGLApi use(recorder);
+    m_pWidget->RenderOnTop(nullptr);
+    std::vector<std::string> vState;
+    for (const xgm::GLRecorder::Call& call : recorder.Calls()) {
+        if (call.sName == "PushAttrib" || call.sName == "PopAttrib" || call.sName == "Enable" ||
+            call.sName == "Disable" || call.sName == "BlendFunc" || call.sName == "LineWidth") {
+            std::string sCall = call.sName;
+            for (double f : call.vArgs) {
+                sCall += " " + std::to_string(static_cast<long long>(f));
+            }
+            vState.push_back(sCall);
+        }
+    }
+    ASSERT_GE(vState.size(), 8u);
+    const std::vector<std::string> vExpectedStart = {
+        "PushAttrib " + std::to_string(GL_ENABLE_BIT | GL_LINE_BIT), "Disable " + std::to_string(GL_LIGHTING),
+        "Enable " + std::to_string(GL_DEPTH_TEST),                   "Enable " + std::to_string(GL_BLEND),
+        "BlendFunc " + std::to_string(GL_SRC_ALPHA) + " " + std::to_string(GL_ONE_MINUS_SRC_ALPHA),
+        "Enable " + std::to_string(GL_CULL_FACE),                   "LineWidth 2"};
+    EXPECT_EQ(std::vector<std::string>(vState.begin(), vState.begin() + 7), vExpectedStart);
+    EXPECT_EQ(vState.back(), "PopAttrib");
+    EXPECT_EQ(recorder.AttribDepth(), 0);
+    EXPECT_EQ(recorder.MatrixDepth(), 0);
+    EXPECT_FALSE(recorder.Batches().empty()) << "the gizmo was drawn";
 }
 
 TEST_F(TransformManipWidgetTest, ProtractorRadiusGrowsWithTheRotateTicks)
