@@ -1014,6 +1014,8 @@ TEST_F(TransformManipWidgetTest, SnappedDragsShowTheirLabels)
         {TMW::XArrow, Snap::Relative, {37, 0}, "0.2500"},
         {TMW::XArrow, Snap::Absolute, {37, 0}, "0.0000"},
         {TMW::XYTriangle, Snap::Relative, {37, -62}, "0.2500, 0.5000"},
+        // Sizes count from 1 without a dimension source: 1.37 -> 1.25 (relative, offset 0).
+        {TMW::XSquare, Snap::Relative, {37, 0}, "1.2500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sLabel);
@@ -1028,6 +1030,20 @@ TEST_F(TransformManipWidgetTest, SnappedDragsShowTheirLabels)
         }
         EXPECT_EQ(vTexts, std::vector<std::string>{c.sLabel});
     }
+    // Uniform: 1.2 -> 1.25 on every axis, one size label each.
+    SetUp();
+    SetSnap(Snap::Relative);
+    const Vector2f vCentre = ToPixel(Vector3f(0, 0, 0));
+    Press(vCentre);
+    ASSERT_EQ(m_pWidget->GetActivePart(), TMW::CenterCube);
+    DragTo(vCentre + Vector2f(100, 0));
+    std::vector<std::string> vSizes;
+    for (const auto& label : m_pWidget->GetGeometry().GetLabels()) {
+        vSizes.push_back(label.text);
+    }
+    EXPECT_EQ(vSizes, (std::vector<std::string>{"1.2500", "1.2500", "1.2500"}));
+    EXPECT_EQ(m_pWidget->GetDragState().nSnappedAxis, 0) << "equal distances: the lowest axis";
+
     SetUp();
     Press(ToPixel(PartPoint(TMW::ZArc)));
     DragTo(ToPixel(Vector3f(1.5f * std::cos(t), 1.5f * std::sin(t), 0)));
