@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QLayout>
+#include <QTranslator>
 
 #include "BrushTools/IBrush.h"
 #include "BrushTools/IBrushFilterProp.h"
@@ -39,6 +41,8 @@
 namespace {
 
 using Rows = std::vector<std::string>;
+using fc::test::MakeBoxObject;
+using fc::test::ManagerRig;
 
 /// A tool of the given type with the surface-brush interfaces.
 class FakeBrushTool : public fc::Tool,
@@ -289,6 +293,44 @@ TEST_P(BrushPanelBuildersTest, MatchesItsGoldenTable)
 
 INSTANTIATE_TEST_SUITE_P(Panels, BrushPanelBuildersTest, ::testing::ValuesIn(GoldenCases),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.pName; });
+
+/// Translates every text of the builders to "T:" and the text.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* pContext, const char* pSource, const char* /*pDisambiguation*/,
+                      int /*n*/) const override
+    {
+        if (QLatin1String(pContext) != QLatin1String("fcPropertiesBarBuilder")) {
+            return QString();
+        }
+        return QStringLiteral("T:") + QString::fromUtf8(pSource);
+    }
+};
+
+TEST_F(BrushPanelBuildersTest, OnlyTheExteriorSurfacesLabelStaysEnglish)
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QWidget parent;
+    fcStandardToolProperties* pFilters = fcPropertiesBarBuilder::BuildIBrushFilterPropProperties(Brush(99), &parent);
+    fcStandardToolProperties* pSelection =
+        fcPropertiesBarBuilder::BuildISelectionFilterPropProperties(FaceSelection(std::make_shared<fc::NonManifoldMeshSO>()), &parent);
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(pFilters->GetTitle(), QString("T:Filters"));
+    std::vector<QString> vLabels;
+    for (const auto& pSpec : pFilters->GetParamWidgets()) {
+        vLabels.push_back(pSpec->m_sLabel);
+    }
+    EXPECT_EQ(vLabels, (std::vector<QString>{"T:Fixed Boundary", "T:Preserve Groups", "T:Restrict to Group",
+                                             "Restrict to Exterior Surfaces"}));
+    const auto& vSelectionRows = pSelection->GetParamWidgets();
+    ASSERT_EQ(vSelectionRows.size(), 6u);
+    EXPECT_EQ(static_cast<const ToolParamLabel&>(*vSelectionRows[0]).m_sSecondText, QString("T:right-click-drag"));
+    EXPECT_EQ(vSelectionRows[4]->m_sLabel, QString("T:Restrict To Exterior Faces"));
+}
 
 // ---- the dispatcher -------------------------------------------------------------------------
 
