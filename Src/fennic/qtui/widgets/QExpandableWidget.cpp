@@ -31,7 +31,10 @@ QExpandableWidget::QExpandableWidget(QWidget* pParent, Qt::WindowFlags flags) : 
 
 QExpandableWidget::~QExpandableWidget() = default;
 
-void QExpandableWidget::SetViewRedrawRequest(std::function<void()> request) { ViewRedrawRequest() = std::move(request); }
+void QExpandableWidget::SetViewRedrawRequest(std::function<void()> request)
+{
+    ViewRedrawRequest() = std::move(request);
+}
 
 void QExpandableWidget::toggled(bool /*bIgnored*/)
 {

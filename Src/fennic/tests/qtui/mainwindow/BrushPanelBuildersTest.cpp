@@ -315,8 +315,8 @@ TEST_F(BrushPanelBuildersTest, OnlyTheExteriorSurfacesLabelStaysEnglish)
     QCoreApplication::installTranslator(&translator);
     QWidget parent;
     fcStandardToolProperties* pFilters = fcPropertiesBarBuilder::BuildIBrushFilterPropProperties(Brush(99), &parent);
-    fcStandardToolProperties* pSelection =
-        fcPropertiesBarBuilder::BuildISelectionFilterPropProperties(FaceSelection(std::make_shared<fc::NonManifoldMeshSO>()), &parent);
+    fcStandardToolProperties* pSelection = fcPropertiesBarBuilder::BuildISelectionFilterPropProperties(
+        FaceSelection(std::make_shared<fc::NonManifoldMeshSO>()), &parent);
     QCoreApplication::removeTranslator(&translator);
 
     EXPECT_EQ(pFilters->GetTitle(), QString("T:Filters"));

@@ -156,9 +156,13 @@ TEST(FlyoutWidgetTest, ClosesOnLeaveOnlyWhileAskedAndAlwaysOnFocusOut)
     fc::QFlyoutWidget flyout(20);
     EXPECT_EQ(flyout.arrowY(), 19);
     EXPECT_EQ(flyout.content()->objectName(), QString("FlyoutBackground"));
-    // Frameless, and of the plain widget type.
-    EXPECT_EQ(flyout.windowType(), Qt::Widget);
     EXPECT_TRUE(flyout.windowFlags().testFlag(Qt::FramelessWindowHint));
+    {
+        // Inside a parent it is a plain widget, not a window of its own.
+        QWidget parent;
+        fc::QFlyoutWidget child(20, &parent);
+        EXPECT_EQ(child.windowType(), Qt::Widget);
+    }
     flyout.setArrowPosition(-3);
     EXPECT_EQ(flyout.arrowY(), 19);
     flyout.resize(120, 80);
