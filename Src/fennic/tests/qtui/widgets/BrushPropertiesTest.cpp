@@ -30,6 +30,7 @@
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/panels/fcBrushProperties.h"
 #include "qtui/panels/fcVolBrushProperties.h"
+#include "qtui/widgets/QExpandableWidget.h"
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToggleBox.h"
 
@@ -368,6 +369,17 @@ TEST_F(BrushPanelTest, ResetToDefaultsAsksTheBrushOnceAndFollowsIt)
     EXPECT_DOUBLE_EQ(Slider("strengthSlider")->mappedValue(), 0.5);
 }
 
+TEST_F(BrushPanelTest, TheHeaderFoldsTheBodyAway)
+{
+    QExpandableWidget::SetViewRedrawRequest([] {});
+    QWidget* pBody = Child<QWidget>(m_pPanel.get(), "fcBrushPropertiesMainPanel");
+    ASSERT_TRUE(pBody->isVisible());
+    Child<QPropertiesHeader>(m_pPanel.get(), "header")->toggleExpanded();
+    QTRY_VERIFY_WITH_TIMEOUT(!pBody->isVisible(), 2000);
+    QExpandableWidget::SetViewRedrawRequest(nullptr);
+    EXPECT_EQ(m_pBrush->m_Log.Take(), Calls{});
+}
+
 TEST_F(BrushPanelTest, AnInactiveBrushKeepsItsValues)
 {
     m_pBrush->m_bActive = false;
@@ -491,6 +503,16 @@ TEST_F(VolBrushPanelTest, StoredDepthsInTheSnapBandOrBeyondTheTrackAreWrittenBac
     m_pBrush->SetDepth(-0.8f);
     EXPECT_EQ(m_pBrush->m_fDepth, -0.5f);
     EXPECT_EQ(Depth()->roundedValue(), -50);
+}
+
+TEST_F(VolBrushPanelTest, ResetAndTheCustomPlaneButtonGoWhereTheyBelong)
+{
+    Child<QPropertiesHeader>(m_pPanel.get(), "header")->resetToDefaultsAction()->trigger();
+    EXPECT_EQ(m_pBrush->m_Log.Take(), (Calls{"reset"}));
+    QSignalSpy requested(fc::UIManager::GetInstance(), &fc::UIManager::symmetryCustomPlanePanelRequested);
+    m_pPanel->show();
+    QTest::mouseClick(Child<QPushButton>(m_pPanel.get(), "symmetryCustomPlaneBtn"), Qt::LeftButton);
+    EXPECT_EQ(requested.count(), 1);
 }
 
 TEST_F(VolBrushPanelTest, TogglesWriteAndCompleteAndTheRowsFollowSupport)

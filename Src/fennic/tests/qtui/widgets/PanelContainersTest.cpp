@@ -185,6 +185,17 @@ TEST(FlyoutWidgetTest, ClosesOnLeaveOnlyWhileAskedAndAlwaysOnFocusOut)
     QApplication::sendEvent(&flyout, &leave);
     EXPECT_FALSE(flyout.isVisible());
     EXPECT_EQ(hidden.count(), 2);
+
+    // Deactivating its window closes it too, unless that is switched off.
+    flyout.show();
+    flyout.m_bHideOnDeactivate = false;
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&flyout, &deactivate);
+    EXPECT_TRUE(flyout.isVisible());
+    flyout.m_bHideOnDeactivate = true;
+    QApplication::sendEvent(&flyout, &deactivate);
+    EXPECT_FALSE(flyout.isVisible());
+    EXPECT_EQ(hidden.count(), 3);
 }
 
 TEST(FlyoutWidgetTest, DrawsItsArrowTipAtTheArrowPosition)
