@@ -21,6 +21,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/panels/fcPropertiesBarBuilder.h"
 #include "qtui/widgets/QToolStatusText.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "sys/AnalyticsSignals.h"
@@ -39,6 +40,16 @@ UIManager* UIManager::GetInstance()
 void UIManager::Initialize(bool bPrintMode)
 {
     m_bPrintMode = bPrintMode;
+    RegisterStandardToolPanels();
+}
+
+void UIManager::RegisterStandardToolPanels()
+{
+    if (m_bStandardPanelsRegistered) {
+        return;
+    }
+    m_bStandardPanelsRegistered = true;
+    fcPropertiesBarBuilder::RegisterBrushPanels(*this);
 }
 
 void UIManager::EnableActionBar()
@@ -121,7 +132,7 @@ void UIManager::UpdateToolPanel()
     m_pToolSection->show();
 }
 
-void UIManager::CreateSymmetryCustomPLaneToolPanel() {}
+void UIManager::CreateSymmetryCustomPLaneToolPanel() { emit symmetryCustomPlanePanelRequested(); }
 
 void UIManager::updateActionBarForActiveSelection() {}
 

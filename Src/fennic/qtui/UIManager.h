@@ -84,7 +84,14 @@ public:
     using ToolPanelTest = std::function<bool(const std::shared_ptr<Tool>&)>;
     using ToolPanelBuilder = std::function<QWidget*(std::shared_ptr<Tool>, QWidget*)>;
     void AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuilder build);
-    void ClearToolPropertiesBuilders() { m_vPanelBuilders.clear(); }
+    void ClearToolPropertiesBuilders()
+    {
+        m_vPanelBuilders.clear();
+        m_bStandardPanelsRegistered = false;
+    }
+    /// Adds the program's own panel builders (the brush and selection
+    /// panels) once, until the builders are cleared; Initialize calls it.
+    void RegisterStandardToolPanels();
     QWidget* CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent);
     // The property section shown for the active tool; null when none is.
     QWidget* GetToolPropertiesWidget() const { return m_pToolSection; }
@@ -95,7 +102,8 @@ public slots:
     // deleted with the tool's end (the panels refresh themselves meanwhile).
     void UpdateToolPanel();
     // Opens the panel that sets the custom symmetry plane (a tool panel's
-    // symmetry button); the panel comes with the brush panels, nothing yet.
+    // custom-plane button). The panel itself is not built yet: the request
+    // is only announced by symmetryCustomPlanePanelRequested().
     void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
@@ -119,6 +127,9 @@ public slots:
     // "Fennic.Tooltip.PanelClicked" first.
     void LaunchToolTipWindow();
 
+signals:
+    void symmetryCustomPlanePanelRequested();
+
 public:
     // The open help window of a tool title; null when there is none.
     QWidget* FindHelpWindow(const QString& sTitle) const;
@@ -141,6 +152,7 @@ private:
     QPointer<QWidget> m_pWheelPanel;
     bool m_bPrintMode = false;
     bool m_bActionBarEnabled = false;
+    bool m_bStandardPanelsRegistered = false;
     // The native ids of the open tool help windows, by tool title.
     std::map<QString, WId> m_mHelpWindows;
 };

@@ -60,6 +60,10 @@ public:
     void SetShowSettingsButton(bool bShow) { m_bShowSettingsButton = bShow; }
     void SetShowExpandButton(bool bShow) { m_bShowExpandButton = bShow; }
     void SetShowHeader(bool bShow) { m_bShowHeader = bShow; }
+    const std::string& GetGroupName() const { return m_sGroupName; }
+    QString GetTitle() const { return m_sTitle; }
+    bool GetShowSettingsButton() const { return m_bShowSettingsButton; }
+    bool GetShowExpandButton() const { return m_bShowExpandButton; }
 
     void AddParamWidget(std::shared_ptr<ToolParamWidget> pSpec);
 

@@ -3,47 +3,44 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-QDraggableButton::QDraggableButton(QWidget* pParent) : QPushButton(pParent) {}
+#include <cmath>
+
+QDraggableButton::QDraggableButton(QWidget* pParent) : QPushButton(pParent) { setCheckable(false); }
 
 void QDraggableButton::mousePressEvent(QMouseEvent* pEvent)
 {
-    if (pEvent->button() == Qt::LeftButton) {
-        m_bPressed = true;
-        m_bDragging = false;
-        m_StartPos = m_LastPos = pEvent->globalPos();
-    }
+    m_bTracking = false;
+    m_bDragging = false;
     QPushButton::mousePressEvent(pEvent);
+    if (pEvent->isAccepted()) {
+        m_CurPos = m_LastPos = m_StartPos = pEvent->globalPos();
+        m_bTracking = true;
+    }
 }
 
 void QDraggableButton::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    if (!m_bPressed) {
-        QPushButton::mouseMoveEvent(pEvent);
+    QPushButton::mouseMoveEvent(pEvent);
+    if (!m_bTracking || !(m_bDragging || pEvent->isAccepted())) {
         return;
     }
-    const QPoint pos = pEvent->globalPos();
-    if (!m_bDragging && (pos - m_StartPos).manhattanLength() < QApplication::startDragDistance()) {
-        return;
+    m_CurPos = pEvent->globalPos();
+    const float fDX = static_cast<float>(m_CurPos.x() - m_LastPos.x());
+    const float fDY = static_cast<float>(m_LastPos.y() - m_CurPos.y());
+    if (!m_bDragging && std::sqrt(fDX * fDX + fDY * fDY) > static_cast<float>(QApplication::startDragDistance())) {
+        m_bDragging = true;
+        emit dragStarted();
     }
-    m_bDragging = true;
-    emit dragUpdated(pos, m_LastPos, m_StartPos);
-    m_LastPos = pos;
-    pEvent->accept();
+    if (m_bDragging) {
+        emit dragUpdated(m_CurPos, m_LastPos, m_StartPos);
+        m_LastPos = m_CurPos;
+    }
 }
 
 void QDraggableButton::mouseReleaseEvent(QMouseEvent* pEvent)
 {
-    const bool bWasDragging = m_bDragging && pEvent->button() == Qt::LeftButton;
-    if (pEvent->button() == Qt::LeftButton) {
-        m_bPressed = false;
-        m_bDragging = false;
-    }
-    if (bWasDragging) {
-        // A drag is not a click.
-        setDown(false);
-        pEvent->accept();
-        emit dragEnded();
-        return;
-    }
     QPushButton::mouseReleaseEvent(pEvent);
+    m_bDragging = false;
+    m_bTracking = false;
+    emit dragEnded();
 }

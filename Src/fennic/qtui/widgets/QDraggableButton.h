@@ -1,11 +1,11 @@
 #pragma once
-// A push button that can also be dragged: while the left button is held and
-// the pointer has moved past the drag distance, every move reports
-// dragUpdated(current, last, start) in global coordinates, and the release
-// reports dragEnded() instead of a click. A press and release without a drag
-// is an ordinary click.
-//
-// First version: no drag cursor or styles of its own.
+// A push button that also reports drags that start on it. Once the pointer,
+// with the press accepted, has moved farther than the start-drag distance
+// from the press, dragStarted() is emitted and then every move reports
+// dragUpdated(current, last, start) in screen coordinates. Every release
+// emits dragEnded(), whether or not a drag happened; the button's own press,
+// move and release handling runs as usual, so a release over the button is
+// still a click. The button is never checkable.
 
 #include <QPoint>
 #include <QPushButton>
@@ -20,6 +20,7 @@ public:
     bool isDragging() const { return m_bDragging; }
 
 signals:
+    void dragStarted();
     void dragUpdated(QPoint curPos, QPoint lastPos, QPoint startPos);
     void dragEnded();
 
@@ -29,8 +30,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
-    bool m_bPressed = false;
-    bool m_bDragging = false;
-    QPoint m_StartPos;
+    bool m_bTracking = false;
     QPoint m_LastPos;
+    QPoint m_StartPos;
+    QPoint m_CurPos;
+    bool m_bDragging = false;
 };

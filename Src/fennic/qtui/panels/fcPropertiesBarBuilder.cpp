@@ -1,0 +1,224 @@
+#include "qtui/panels/fcPropertiesBarBuilder.h"
+
+#include "BrushTools/IBrush.h"
+#include "BrushTools/IBrushFilterProp.h"
+#include "BrushTools/IMeshRefinement.h"
+#include "BrushTools/IVolBrush.h"
+#include "BrushTools/VolumeBrushTool.h"
+#include "Core/Tool.h"
+#include "SceneGraph/MeshSO.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "SelectionTools/ISelectionFilterProp.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/BrushSizeValueMapping.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/fcBrushProperties.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+#include "qtui/panels/fcVolBrushProperties.h"
+
+namespace {
+
+constexpr int SmoothBrushToolType = 33;
+constexpr int FaceSelectionToolType = 2;
+/// QSliderBar's decimal value kind.
+constexpr int DecimalValueType = 2;
+
+/// Steps 1 to 3 of every build: the panel, bound to the tool and group, with
+/// its title and settings button.
+fcStandardToolProperties* StartPanel(const std::shared_ptr<fc::Tool>& pTool, QWidget* pParent, const char* pGroup,
+                                     const QString& sTitle, bool bFramed, bool bSettingsButton)
+{
+    auto* pPanel = new fcStandardToolProperties(pParent, bFramed);
+    pPanel->SetTool(pTool, pGroup);
+    pPanel->SetTitle(sTitle);
+    pPanel->SetShowSettingsButton(bSettingsButton);
+    return pPanel;
+}
+
+std::shared_ptr<ToolParamSliderBar> AddSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel)
+{
+    auto pSlider = std::make_shared<ToolParamSliderBar>(pTool, pKey, sLabel);
+    pSlider->SetRange(0.0f, 1.0f);
+    pPanel->AddParamWidget(pSlider);
+    return pSlider;
+}
+
+void AddBrushSizeSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                        const QString& sLabel)
+{
+    AddSlider(pPanel, pTool, "size", sLabel)->SetValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
+}
+
+std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel)
+{
+    auto pToggle = std::make_shared<ToolParamToggleBox>(pTool, pKey, sLabel);
+    pPanel->AddParamWidget(pToggle);
+    return pToggle;
+}
+
+/// Whether the tool is a face selection whose object is a non-manifold mesh.
+bool SelectsOnNonManifoldMesh(const std::shared_ptr<fc::Tool>& pTool)
+{
+    if (pTool == nullptr || pTool->GetType() != FaceSelectionToolType) {
+        return false;
+    }
+    auto* pSelection = dynamic_cast<fc::FaceSelectionTool*>(pTool.get());
+    if (pSelection == nullptr) {
+        return false;
+    }
+    const std::shared_ptr<fc::MeshSO> pTarget = pSelection->GetTargetObject();
+    return pTarget != nullptr && pTarget->GetTypeName() == "NonManifoldMeshSO";
+}
+
+}  // namespace
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                        QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IBrush", tr("Brush"), false, true);
+    AddSlider(pPanel, pTool, "strength", tr("Strength"));
+    AddBrushSizeSlider(pPanel, pTool, tr("Size"));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushSelectProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                              QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IBrush", tr("Select"), true, true);
+    auto* pBrush = dynamic_cast<fc::IBrush*>(pTool.get());
+    if (pBrush != nullptr && pBrush->SupportsBrushType()) {
+        pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(tr("Brush Mode"), tr("q")));
+        auto pType = std::make_shared<ToolParamModeSelection>(pTool, "brushType", tr("Type"));
+        pType->AddItem(0, tr("Sphere Brush"));
+        pType->AddItem(1, tr("SphereDisc Brush"));
+        pType->AddItem(2, tr("Unwrap Brush"));
+        pPanel->AddParamWidget(pType);
+    }
+    AddBrushSizeSlider(pPanel, pTool, tr("Size"));
+    AddToggle(pPanel, pTool, "symmetry", tr("Symmetry"))->SetHasSymmetryButton(true);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushFilterPropProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                  QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IBrushFilterProp", tr("Filters"), true, false);
+    bool bBrushOnTarget = false;
+    bool bAttractToTarget = false;
+    if (auto* pVolumeBrush = dynamic_cast<fc::VolumeBrushTool*>(pTool.get())) {
+        bBrushOnTarget = pVolumeBrush->CanBrushOnTarget();
+        bAttractToTarget = pVolumeBrush->CanAttractToTarget();
+    }
+    AddToggle(pPanel, pTool, "holdBoundary", tr("Fixed Boundary"));
+    AddToggle(pPanel, pTool, "preserveGroups", tr("Preserve Groups"));
+    AddToggle(pPanel, pTool, "restrictToGroup", tr("Restrict to Group"));
+    // Shown in English under every translation.
+    AddToggle(pPanel, pTool, "restrictToExterior", QStringLiteral("Restrict to Exterior Surfaces"));
+    if (bBrushOnTarget) {
+        AddToggle(pPanel, pTool, "brushOnTarget", tr("Brush On Target"));
+    }
+    if (bAttractToTarget) {
+        AddSlider(pPanel, pTool, "attractStrength", tr("Attract To Target"));
+    }
+    pPanel->Finalize(true);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildISelectionFilterPropProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                      QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "ISelectionFilterProp", tr("Filters"), true, false);
+    const bool bNonManifold = SelectsOnNonManifoldMesh(pTool);
+    pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(tr("Expand Mode"), tr("right-click-drag")));
+    auto pMode = std::make_shared<ToolParamModeSelection>(pTool, "expandMode", tr("Expand Mode"));
+    pMode->AddItem(0, tr("Geodesic Distance"));
+    pMode->AddItem(1, tr("Crease Angle"));
+    pMode->AddItem(2, tr("Vertex Color Similarity"));
+    pPanel->AddParamWidget(pMode);
+    pPanel->AddParamWidget(std::make_shared<ToolParamSpacer>(4));
+    AddToggle(pPanel, pTool, "allowBackFaces", tr("Allow Back Faces"));
+    if (bNonManifold) {
+        AddToggle(pPanel, pTool, "restrictToExterior", tr("Restrict To Exterior Faces"));
+    }
+    auto pCrease = std::make_shared<ToolParamSliderBar>(pTool, "creaseAngleThreshold", tr("Crease Angle Thresh"));
+    pCrease->SetRange(0.0f, 89.95f);
+    pCrease->SetValueType(DecimalValueType);
+    pCrease->SetPrecision(2);
+    pPanel->AddParamWidget(pCrease);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBrushProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                              QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "ISmoothBrush", tr("SmoothBrush"), false, false);
+    AddToggle(pPanel, pTool, "holdBoundary", tr("Fixed Boundary"));
+    auto pWeights = std::make_shared<ToolParamModeSelection>(pTool, "weightMode", tr("Type"));
+    pWeights->AddItem(0, tr("Uniform Weights"));
+    pWeights->AddItem(1, tr("Cotan Weights"));
+    pPanel->AddParamWidget(pWeights);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeshRefinementProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                 QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IMeshRefinement", tr("Refinement"), true, true);
+    AddToggle(pPanel, pTool, "enableRefinement", tr("Enable Refinement"));
+    AddSlider(pPanel, pTool, "refine", tr("Refine"));
+    AddSlider(pPanel, pTool, "reduce", tr("Reduce"));
+    AddSlider(pPanel, pTool, "refineSmooth", tr("Smooth"));
+    auto* pRefinement = dynamic_cast<fc::IMeshRefinement*>(pTool.get());
+    if (pRefinement != nullptr && pRefinement->SupportsAdaptiveRefinement()) {
+        AddSlider(pPanel, pTool, "refineAdaptive", tr("Adaptivity"));
+    }
+    pPanel->Finalize(true);
+    return pPanel;
+}
+
+void fcPropertiesBarBuilder::RegisterBrushPanels(fc::UIManager& manager)
+{
+    using ToolPtr = std::shared_ptr<fc::Tool>;
+    auto isBrushOfType = [](int nType) {
+        return [nType](const ToolPtr& pTool) {
+            return dynamic_cast<fc::IBrush*>(pTool.get()) != nullptr && pTool->GetType() == nType;
+        };
+    };
+    manager.AddToolPropertiesBuilder(isBrushOfType(SmoothBrushToolType), &BuildIBrushProperties);
+    manager.AddToolPropertiesBuilder(isBrushOfType(SmoothBrushToolType), &BuildISmoothBrushProperties);
+    manager.AddToolPropertiesBuilder(isBrushOfType(FaceSelectionToolType), &BuildIBrushSelectProperties);
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) {
+            const int nType = pTool->GetType();
+            return dynamic_cast<fc::IBrush*>(pTool.get()) != nullptr && nType != SmoothBrushToolType &&
+                   nType != FaceSelectionToolType;
+        },
+        [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
+            auto* pPanel = new fcBrushProperties(pParent);
+            pPanel->SetBrush(std::dynamic_pointer_cast<fc::IBrush>(pTool));
+            return pPanel;
+        });
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IVolBrush*>(pTool.get()) != nullptr; },
+        [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
+            auto* pPanel = new fcVolBrushProperties(pParent);
+            pPanel->SetVolBrush(std::dynamic_pointer_cast<fc::IVolBrush>(pTool));
+            return pPanel;
+        });
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IMeshRefinement*>(pTool.get()) != nullptr; },
+        &BuildIMeshRefinementProperties);
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::ISelectionFilterProp*>(pTool.get()) != nullptr; },
+        &BuildISelectionFilterPropProperties);
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IBrushFilterProp*>(pTool.get()) != nullptr; },
+        &BuildIBrushFilterPropProperties);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The builders of the tool property panels that are described as lists of
+// parameter-widget specs: each makes one fcStandardToolProperties bound to a
+// parameter group of the tool, fills it with rows and finishes it. What a
+// builder decides at build time (optional rows) stays until the panels are
+// built again.
+//
+// RegisterBrushPanels adds the brush and selection panels to the UI
+// manager's tool-properties dispatcher, with the hand-made brush panels.
+
+#include <QCoreApplication>
+
+#include <memory>
+
+class QWidget;
+class fcStandardToolProperties;
+
+namespace fc {
+class Tool;
+class UIManager;
+}  // namespace fc
+
+class fcPropertiesBarBuilder
+{
+    Q_DECLARE_TR_FUNCTIONS(fcPropertiesBarBuilder)
+
+public:
+    /// "Brush" (group "IBrush"): strength and size, for the smoothing brush.
+    static fcStandardToolProperties* BuildIBrushProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Select" (group "IBrush"): brush type rows when the tool supports
+    /// brush types, then size and symmetry, for the face selection tool.
+    static fcStandardToolProperties* BuildIBrushSelectProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Filters" (group "IBrushFilterProp"), starts collapsed; a volume brush
+    /// tool with a projection target also gets the target rows.
+    static fcStandardToolProperties* BuildIBrushFilterPropProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                     QWidget* pParent);
+    /// "Filters" (group "ISelectionFilterProp"); the exterior row only for a
+    /// face selection on a non-manifold mesh object.
+    static fcStandardToolProperties* BuildISelectionFilterPropProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                         QWidget* pParent);
+    /// "SmoothBrush" (group "ISmoothBrush"): boundary and weight mode.
+    static fcStandardToolProperties* BuildISmoothBrushProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Refinement" (group "IMeshRefinement"), starts collapsed; adaptivity
+    /// only when the tool supports adaptive refinement.
+    static fcStandardToolProperties* BuildIMeshRefinementProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                    QWidget* pParent);
+
+    /// Adds, in this order: for fc::IBrush tools, "Brush" and "SmoothBrush"
+    /// (smoothing brush, type 33), "Select" (face selection, type 2) or a
+    /// bound fcBrushProperties (any other type); for fc::IVolBrush tools a
+    /// bound fcVolBrushProperties; then the "Refinement", selection
+    /// "Filters" and brush "Filters" panels of the tools with those
+    /// interfaces.
+    static void RegisterBrushPanels(fc::UIManager& manager);
+};

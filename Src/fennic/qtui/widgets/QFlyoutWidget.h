@@ -1,0 +1,48 @@
+#pragma once
+// A frameless panel with a speech-bubble arrow on its left edge. Users put
+// their widgets into content(). It hides itself and emits hidden() when the
+// pointer leaves it, its window is deactivated or it loses the keyboard
+// focus, each while the matching flag is set (all three start set; users may
+// clear them directly).
+
+#include <QWidget>
+
+namespace fc {
+
+class QFlyoutWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// arrowPosition: where the arrow sits on the left edge (its top is one
+    /// pixel above).
+    explicit QFlyoutWidget(int nArrowPosition, QWidget* pParent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~QFlyoutWidget() override;
+
+    /// The panel body.
+    QWidget* content() const { return m_pContent; }
+    /// Moves the top of the arrow to y when y is 0 or more (no repaint).
+    void setArrowPosition(int nY);
+    int arrowY() const { return m_nArrowY; }
+
+    bool m_bHideOnLeave = true;
+    bool m_bHideOnDeactivate = true;
+    bool m_bHideOnFocusOut = true;
+
+signals:
+    void hidden();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    void HideAndReport();
+
+    QWidget* m_pContent = nullptr;
+    int m_nArrowY;
+};
+
+}  // namespace fc
