@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "AnalysisTools/SupportPostGraphElement.h"
 #include "Core/MeshToolsAssert.h"
 #include "SceneGraph/ISceneObjectHost.h"
 #include "SceneGraph/IStorableElement.h"
@@ -51,7 +52,12 @@ struct SemanticDB::ReadResult
     std::vector<PendingRecord> vRecords;
 };
 
-SemanticDB::SemanticDB(ISceneObjectHost* pScene) : m_pScene(pScene) {}
+SemanticDB::SemanticDB(ISceneObjectHost* pScene) : m_pScene(pScene)
+{
+    // The built-in element type: the overhang tool's support graphs.
+    const SupportPostGraphElement prototype;
+    RegisterTypeFactory(&prototype);
+}
 
 SemanticDB::~SemanticDB() = default;
 

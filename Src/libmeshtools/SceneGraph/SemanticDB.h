@@ -39,7 +39,8 @@ class SemanticDB
 {
 public:
     /// The scene finds objects by ID when a block is read; it may be null,
-    /// and then every stored record is dropped on reading.
+    /// and then every stored record is dropped on reading. A new database
+    /// has the "SupportPostGraphElement" type registered.
     explicit SemanticDB(ISceneObjectHost* pScene);
     virtual ~SemanticDB();
 

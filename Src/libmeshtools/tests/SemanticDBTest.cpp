@@ -222,7 +222,7 @@ TEST_P(SemanticDBSkipTest, AnUnusableRecordIsSkippedAndTheNextOneRead)
 INSTANTIATE_TEST_SUITE_P(
     Reasons, SemanticDBSkipTest,
     ::testing::Values(SkippedRecordCase{"ObjectNotInScene", 987654, "IntList", {2}, 0},
-                      SkippedRecordCase{"UnregisteredType", 0, "SupportPostGraphElement", {2}, 0},
+                      SkippedRecordCase{"UnregisteredType", 0, "UnknownElement", {2}, 0},
                       SkippedRecordCase{"ElementRefusesItsData", 0, "IntList", {-2}, 0},
                       SkippedRecordCase{"SizesDisagree", 0, "IntList", {2}, 4}),
     [](const ::testing::TestParamInfo<SkippedRecordCase>& info) { return std::string(info.param.pName); });

@@ -1,0 +1,7 @@
+#include "fabrication/SupportGenPolicy.h"
+
+namespace xgm {
+
+SupportGenPolicy::~SupportGenPolicy() = default;
+
+}  // namespace xgm
