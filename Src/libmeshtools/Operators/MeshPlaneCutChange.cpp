@@ -281,7 +281,8 @@ bool MeshPlaneCut::GetChange_TwoSides(const std::shared_ptr<SurfaceChange>& pCha
                         }
                     }
                 }
-                std::reverse(vFirstM.begin(), vFirstM.end());
+                // Each side's curves run along that side's boundary winding,
+                // so the two run opposite ways, as the welder wants them.
                 welder.WeldEdgeSpans(vFirstM, vSecondM[nBest], false, false);
             }
         };
