@@ -153,9 +153,11 @@ public:
         IDMap groups2 = IdentityMap();
         m_Mesh.InsertMeshAtIDs(m_M, vertexMap, &triangleMap, &m_Weld, &groups, &groups2, false);
         if (m_bUV && m_MUV.GetTriangleCount() > 0) {
+            IDMap uvFixed(IDMap::Sparse);
+            FindSharedUVVertices(uvFixed);
             IDMap uvVertexMap(IDMap::Sparse);
             IDMap uvGroups = IdentityMap();
-            m_pLayer->AppendWithIDMaps(m_MUV, triangleMap, uvVertexMap, nullptr, &uvGroups);
+            m_pLayer->AppendWithIDMaps(m_MUV, triangleMap, uvVertexMap, &uvFixed, &uvGroups);
         }
         if (m_bUpdateOctree) {
             m_Surface.GetOctree().InsertMappedTriangles(&m_M, triangleMap);
@@ -166,6 +168,54 @@ public:
             pAdded->SetAddedUVTriangles(*m_pLayer);
         }
         m_pChange->AddChange(pAdded);
+    }
+
+    // Where a welded border vertex keeps a UV vertex of the same UV in the
+    // triangles outside the region, M's UV vertex there becomes that one, so
+    // that the region border does not turn into a seam.
+    void FindSharedUVVertices(IDMap& uvFixed) const
+    {
+        std::map<unsigned, std::vector<unsigned>> candidates;
+        std::vector<unsigned> vTris;
+        for (auto it = m_MUV.TrianglesBegin(); it != m_MUV.TrianglesEnd(); ++it) {
+            if (!m_M.IsTriangle(*it)) {
+                continue;
+            }
+            const unsigned* tBase = m_M.GetTriangle(*it);
+            const unsigned* tUV = m_MUV.GetTriangle(*it);
+            for (int j = 0; j < 3; ++j) {
+                const unsigned b = m_Weld.GetNew(tBase[j]);
+                if (b == IDMap::InvalidID || !m_Mesh.IsVertex(b) || uvFixed.GetNew(tUV[j]) != IDMap::InvalidID) {
+                    continue;
+                }
+                auto found = candidates.find(b);
+                if (found == candidates.end()) {
+                    std::vector<unsigned> vUV;
+                    vTris.clear();
+                    m_Mesh.GetVertexTriangles(b, vTris, false);
+                    for (unsigned tID : vTris) {
+                        if (!m_pLayer->IsTriangle(tID)) {
+                            continue;
+                        }
+                        const unsigned* t = m_Mesh.GetTriangle(tID);
+                        for (int k = 0; k < 3; ++k) {
+                            if (t[k] == b) {
+                                vUV.push_back(m_pLayer->GetTriangle(tID)[k]);
+                            }
+                        }
+                    }
+                    found = candidates.emplace(b, std::move(vUV)).first;
+                }
+                const Wm4::Vector3f& uv = m_MUV.GetVertexRef(tUV[j]);
+                for (unsigned u : found->second) {
+                    const Wm4::Vector3f& other = m_pLayer->GetVertexRef(u);
+                    if (other.X() == uv.X() && other.Y() == uv.Y()) {
+                        uvFixed.SetMapping(tUV[j], u);
+                        break;
+                    }
+                }
+            }
+        }
     }
 
     GSurface& m_Surface;

@@ -167,12 +167,16 @@ void MeshPlaneCut::GenerateDelaunayFill(bool bRemesh, const Frame3f& frame, cons
         settings.fEpsilon = 2.220446049250313e-16;
         settings.nQueryType = Delaunay2Settings<double>::QueryReal;
         delaunay.SetSettings(settings);
+        size_t nLongest = 1;
+        for (const auto& vLoop : vLoops) {
+            nLongest = std::max(nLongest, vLoop.size());
+        }
         std::vector<unsigned> vDelaunayToFill;
         std::vector<std::vector<int>> vDelaunayLoops(vSetLoops.size());
         for (size_t i = 0; i < vSetLoops.size(); ++i) {
             const size_t k = static_cast<size_t>(vSetLoops[i]);
             for (size_t j = 0; j < vPoints[k].size(); ++j) {
-                const int nIndex = delaunay.AddVertex(vPoints[k][j], static_cast<int>(k * 0x10000 + j));
+                const int nIndex = delaunay.AddVertex(vPoints[k][j], static_cast<int>((k + 1) * nLongest + j));
                 vDelaunayLoops[i].push_back(nIndex);
                 if (vDelaunayToFill.size() <= static_cast<size_t>(nIndex)) {
                     vDelaunayToFill.resize(static_cast<size_t>(nIndex) + 1, IMesh::InvalidID);

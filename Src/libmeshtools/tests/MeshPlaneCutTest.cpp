@@ -379,12 +379,25 @@ TEST(MeshPlaneCut, SliceThroughSphereCentreLeavesTheLoopOnThePlaneAndKeepsBorder
     const std::vector<unsigned> vBorder = cut.GetRegionBorderVertices();
     ASSERT_FALSE(vBorder.empty());
 
+    // UV vertices per border vertex: the border must not become a seam.
+    const UVLayerMesh& layer = *pSurface->GetUVLayer(0, false);
+    auto UVVerticesAt = [&](unsigned b) {
+        std::set<unsigned> uv;
+        layer.GetUVVertices(b, uv);
+        return uv.size();
+    };
+    std::map<unsigned, size_t> uvBefore;
+    for (unsigned b : vBorder) {
+        uvBefore[b] = UVVerticesAt(b);
+    }
+
     auto pChange = std::make_shared<SurfaceChange>();
     ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
     for (unsigned b : vBorder) {
         if (SignedDistance(plane, positions[b]) > 0.0f) {
             ASSERT_TRUE(mesh.IsVertex(b)) << b;
             EXPECT_EQ(mesh.GetVertexRef(b), positions[b]);
+            EXPECT_EQ(UVVerticesAt(b), uvBefore[b]) << b;
         }
     }
     // The open boundary is the loop, on the plane.
