@@ -411,7 +411,10 @@ void MeshPlaneCut::AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM,
                 std::vector<unsigned> vCut = MapLoop(vLoops[k], cutToM);
                 std::vector<unsigned> vFill = MapLoop(vFillLoops[k], vertexMap);
                 std::reverse(vFill.begin(), vFill.end());
-                const bool bOK = welder.WeldEdgeSpans(vCut, vFill, true, true);
+                // Merged, not joined: the cap's border lies exactly on the
+                // cut's, and joining coincident edges would only add flat
+                // triangles between them.
+                const bool bOK = welder.WeldEdgeSpans(vCut, vFill, false, true);
                 fcASSERT(bOK);
             }
         }

@@ -749,6 +749,79 @@ TEST(MeshPlaneCut, SliceGroupsKeepsTheSurfaceConnectedAndRegroupsTheRemovedSide)
     }
 }
 
+// An open wavy sheet: the plane leaves open spans, not loops.
+TEST(MeshPlaneCut, OpenSpansAreCutAndWeldedButNotCapped)
+{
+    for (int nCutType : {0, 4}) {
+        SCOPED_TRACE(nCutType);
+        auto pSurface = std::make_shared<GSurface>();
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        const int n = 12;
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i) {
+                mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), static_cast<float>(j),
+                                                0.3f * std::sin(0.7f * static_cast<float>(i + j))));
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                const unsigned a = static_cast<unsigned>(j * (n + 1) + i);
+                mesh.AppendTriangle(a, a + 1, a + n + 2);
+                mesh.AppendTriangle(a, a + n + 2, a + n + 1);
+            }
+        }
+        FinishSurface(*pSurface, true);
+        const EdgeCounts before = CountEdges(mesh);
+        const std::string signature = Signature(*pSurface);
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        cut.SetPlane(PlaneAt(Wm4::Vector3f(5.55f, 0, 0), Wm4::Vector3f(1, 0.2f, 0)));
+        cut.SetCutType(nCutType);
+        cut.SetFillType(2);
+        ASSERT_TRUE(cut.Validate());
+        EXPECT_TRUE(cut.GetLoops().empty());
+        ASSERT_EQ(cut.GetSpans().size(), 1u);
+        auto pChange = std::make_shared<SurfaceChange>();
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+        EXPECT_EQ(CountComponents(mesh), 1);
+        if (nCutType == 4) {
+            // Welded back: the open border is as long as before, give or take the cut's two ends.
+            EXPECT_LE(std::abs(CountEdges(mesh).nBoundary - before.nBoundary), 4);
+        }
+        pChange->Apply(*pSurface, false, true);
+        EXPECT_EQ(Signature(*pSurface), signature);
+    }
+}
+
+TEST(MeshPlaneCut, WeldedFillsCloseTheCutLikePlacedOnes)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const std::string before = Signature(*pSurface);
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(2);
+    cut.SetWeldFills(true);
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+    EXPECT_EQ(CountEdges(mesh).nNonManifold, 0);
+    // Nothing flat joins the cap to the cut.
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        EXPECT_GT((p[1] - p[0]).Cross(p[2] - p[0]).Length(), 1e-8f) << *it;
+    }
+    pChange->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+}
+
 // ---- Caching --------------------------------------------------------------------------------
 
 TEST(MeshPlaneCut, AChangeOfFillTypeAloneRerunsOnlyTheFillStage)
