@@ -5,7 +5,7 @@
 // The input is a latitude/longitude sphere of about 1M triangles
 // (FENNIC_BENCH_PLANECUT_SLICES x FENNIC_BENCH_PLANECUT_STACKS, default
 // 1000 x 500), so a plane across it crosses about 2 x slices = 2k triangles.
-// The plane lies near the top pole (y = 9.99 of radius 10), keeping the large
+// The plane lies near a pole (z = 9.99 of radius 10), keeping the large
 // side, so the removed cap is small and the time is that of the region around
 // the plane. Every iteration times Validate and GetChange of a fresh cut (the
 // octree is built beforehand); the undo that puts the mesh back runs outside
@@ -70,18 +70,19 @@ Input& TheInput()
     return *pInput;
 }
 
-// Keeps y < PlaneHeight (the frame's Z axis points into the kept side).
+// Keeps z < PlaneHeight (the frame's Z axis points into the kept side); the
+// sphere's poles lie on the Z axis.
 xgm::Frame3f CutPlane()
 {
-    xgm::Frame3f frame(Wm4::Vector3f(0.0f, PlaneHeight, 0.0f));
-    frame.SetFromNormal(Wm4::Vector3f(0.0f, -1.0f, 0.0f));
+    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, PlaneHeight));
+    frame.SetFromNormal(Wm4::Vector3f(0.0f, 0.0f, -1.0f));
     return frame;
 }
 
-// CGAL keeps the negative side of its plane: y - h < 0.
+// CGAL keeps the negative side of its plane: z - h < 0.
 Kernel::Plane_3 CgalPlane()
 {
-    return Kernel::Plane_3(0, 1, 0, -double(PlaneHeight));
+    return Kernel::Plane_3(0, 0, 1, -double(PlaneHeight));
 }
 
 void BM_MeshPlaneCut(benchmark::State& state)
