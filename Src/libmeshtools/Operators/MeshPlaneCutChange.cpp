@@ -94,6 +94,10 @@ bool MeshPlaneCut::GetChange(const std::shared_ptr<SurfaceChange>& pChange, bool
             bOK = false;
             break;
     }
+    // The cached cut names triangles of the surface as it was: the next
+    // Validate or GetChange must cut the edited surface afresh. The fields
+    // keep describing the edit until then.
+    InvalidateAll();
     if (pNewGroups != nullptr) {
         *pNewGroups = m_NewGroups;
     }

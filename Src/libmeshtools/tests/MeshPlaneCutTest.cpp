@@ -857,6 +857,34 @@ TEST(MeshPlaneCut, AChangeOfFillTypeAloneRerunsOnlyTheFillStage)
     EXPECT_GT(cut.GetEdgeLength(), 0.0f);
 }
 
+// A second GetChange without a setter in between cuts the edited surface, not
+// the triangle ids of the first cut.
+TEST(MeshPlaneCut, ASecondChangeRecutsTheEditedSurface)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const std::string before = Signature(*pSurface);
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0.3f, 1)));
+    cut.SetCutType(1);
+    cut.SetFillType(2);
+    auto pFirst = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pFirst, nullptr, nullptr));
+    const std::string afterFirst = Signature(*pSurface);
+    EXPECT_EQ(cut.GetCutComputeCount(), 1);
+    auto pSecond = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pSecond, nullptr, nullptr));
+    EXPECT_EQ(cut.GetCutComputeCount(), 2);
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+    pSecond->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), afterFirst);
+    pFirst->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+}
+
 TEST(MeshPlaneCut, CutTypesAndFillsNotBuiltHereAreRefusedWithoutAnEdit)
 {
     auto pSurface = MakeSphere();
