@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cfloat>
 #include <map>
+#include <set>
 
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshPlaneCut.h"

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshPlaneCut.h"
@@ -460,7 +462,8 @@ void MeshPlaneCut::CleanupCutLoops(VFTriangleMesh& mesh, UVLayerMesh* pUVLayer,
                     vRing.push_back(nV[0] == m ? nV[1] : nV[0]);
                 }
                 for (unsigned w : vRing) {
-                    if (mesh.FindEdge(m, w) != IMesh::InvalidID && TryFlipCutEdge(mesh, pUVLayer, plane, vLoopVertices, m, w)) {
+                    if (mesh.FindEdge(m, w) != IMesh::InvalidID &&
+                        TryFlipCutEdge(mesh, pUVLayer, plane, vLoopVertices, m, w)) {
                         bFlipped = true;
                     }
                 }

@@ -370,9 +370,9 @@ TEST(MeshPlaneCut, SliceThroughSphereCentreLeavesTheLoopOnThePlaneAndKeepsBorder
     ASSERT_EQ(cut.GetLoops().size(), 1u);
     EXPECT_TRUE(cut.GetFillSurfaces().empty());
     const Wm4::AxisAlignedBox3f bounds = pSurface->GetMesh()->GetBounds();
-    const float fTolerance =
-        1e-6f * Wm4::Vector3f(bounds.Max[0] - bounds.Min[0], bounds.Max[1] - bounds.Min[1], bounds.Max[2] - bounds.Min[2])
-                    .Length();
+    const Wm4::Vector3f vDiagonal(bounds.Max[0] - bounds.Min[0], bounds.Max[1] - bounds.Min[1],
+                                  bounds.Max[2] - bounds.Min[2]);
+    const float fTolerance = 1e-6f * vDiagonal.Length();
     for (unsigned v : cut.GetLoops()[0]) {
         EXPECT_LT(std::fabs(SignedDistance(plane, cut.GetCutMesh().GetVertexRef(v))), fTolerance);
     }
@@ -617,6 +617,49 @@ TEST(MeshPlaneCut, DelaunayCapFillsByNestingParity)
         // One group per connected piece of the cap.
         EXPECT_EQ(vGroups.size(), bIsland ? 2u : 1u);
     }
+}
+
+// An outer loop with two holes, an island in the first: the cap covers the
+// outer area less the holes, plus the island, whatever the loops' order.
+TEST(MeshPlaneCut, DelaunayCapLeavesEveryHoleOpen)
+{
+    VFTriangleMesh points;
+    auto Square = [&](float x0, float y0, float x1, float y1, bool bCounterClockwise) {
+        std::vector<unsigned> v{points.AppendVertex(Wm4::Vector3f(x0, y0, 0)),
+                                points.AppendVertex(Wm4::Vector3f(x1, y0, 0)),
+                                points.AppendVertex(Wm4::Vector3f(x1, y1, 0)),
+                                points.AppendVertex(Wm4::Vector3f(x0, y1, 0))};
+        if (!bCounterClockwise) {
+            std::reverse(v.begin(), v.end());
+        }
+        return v;
+    };
+    const std::vector<std::vector<unsigned>> vLoops{Square(2, -2, 6, 2, false), Square(-10, -10, 10, 10, true),
+                                                    Square(-5, -1, -3, 1, true), Square(-6, -2, -2, 2, false)};
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetFillType(2);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
+    std::vector<std::vector<unsigned>> vFillLoops;
+    std::vector<VFTriangleMesh> vFills;
+    cut.GenerateFillSurfaces(true, plane, points, vLoops, vFillLoops, vFills);
+    ASSERT_EQ(vFills.size(), 1u);
+    const VFTriangleMesh& fill = vFills[0];
+    double fArea = 0.0;
+    for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        fill.GetTriVertices(*it, p);
+        const Wm4::Vector3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
+        EXPECT_LT(n.Z(), 0.0f);
+        fArea += 0.5 * n.Length();
+        const Wm4::Vector3f c = fill.GetTriCentroid(*it);
+        const bool bInHoleB = c.X() > 2 && c.X() < 6 && std::fabs(c.Y()) < 2;
+        const bool bInHoleA = c.X() > -6 && c.X() < -2 && std::fabs(c.Y()) < 2;
+        const bool bInIsland = c.X() > -5 && c.X() < -3 && std::fabs(c.Y()) < 1;
+        EXPECT_FALSE(bInHoleB) << *it;
+        EXPECT_FALSE(bInHoleA && !bInIsland) << *it;
+    }
+    EXPECT_NEAR(fArea, 400.0 - 16.0 - 16.0 + 4.0, 1e-3);
 }
 
 TEST(MeshPlaneCut, FanFillMakesOneCapPerLoopFacingTheRemovedSide)
