@@ -268,11 +268,15 @@ struct TableCell
 {
     int nCutType;
     int nFillType;
+    // The UV sphere, or the torus with a sphere in its hole (three loops, two
+    // of them nested, on a surface of two components).
+    bool bTorus = false;
 };
 
 std::string CellName(const ::testing::TestParamInfo<TableCell>& info)
 {
-    return "Cut" + std::to_string(info.param.nCutType) + "Fill" + std::to_string(info.param.nFillType);
+    return std::string(info.param.bTorus ? "Torus" : "Sphere") + "Cut" + std::to_string(info.param.nCutType) + "Fill" +
+           std::to_string(info.param.nFillType);
 }
 
 class PlaneCutTable : public ::testing::TestWithParam<TableCell>
@@ -282,10 +286,15 @@ class PlaneCutTable : public ::testing::TestWithParam<TableCell>
 TEST_P(PlaneCutTable, EditsSoundlyAndUndoesExactly)
 {
     const TableCell cell = GetParam();
-    auto pSurface = MakeSphere();
+    auto pSurface = cell.bTorus ? MakeTorus(true) : MakeSphere();
+    if (cell.bTorus) {
+        std::vector<int> vCharts(pSurface->GetMesh()->GetMaxTriangleID(), 0);
+        uvtest::BuildChartLayer(*pSurface->GetMesh(), *pSurface->GetUVLayer(0, true), vCharts);
+    }
     VFTriangleMesh& mesh = *pSurface->GetMesh();
     pSurface->GetOctree().Rebuild();
     const std::string before = Signature(*pSurface);
+    const int nComponentsBefore = CountComponents(mesh);
 
     MeshPlaneCut cut;
     cut.SetVerbosity(0);
@@ -314,7 +323,7 @@ TEST_P(PlaneCutTable, EditsSoundlyAndUndoesExactly)
     } else {
         EXPECT_GT(counts.nBoundary, 0);
     }
-    const int nExpectedComponents = cell.nCutType == MeshPlaneCut::CutKeepBoth ? 2 : 1;
+    const int nExpectedComponents = nComponentsBefore * (cell.nCutType == MeshPlaneCut::CutKeepBoth ? 2 : 1);
     EXPECT_EQ(CountComponents(mesh), nExpectedComponents);
     if (cell.nCutType == MeshPlaneCut::CutDiscardHalf) {
         for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
@@ -346,7 +355,8 @@ TEST_P(PlaneCutTable, EditsSoundlyAndUndoesExactly)
 INSTANTIATE_TEST_SUITE_P(CutAndFill, PlaneCutTable,
                          ::testing::Values(TableCell{0, 0}, TableCell{0, 1}, TableCell{0, 2}, TableCell{0, 3},
                                            TableCell{1, 0}, TableCell{1, 1}, TableCell{1, 2}, TableCell{1, 3},
-                                           TableCell{4, 0}, TableCell{4, 1}, TableCell{4, 2}, TableCell{4, 3}),
+                                           TableCell{4, 0}, TableCell{4, 1}, TableCell{4, 2}, TableCell{4, 3},
+                                           TableCell{0, 2, true}, TableCell{1, 3, true}, TableCell{4, 0, true}),
                          CellName);
 
 // ---- The geometric slice --------------------------------------------------------------------
