@@ -1,0 +1,243 @@
+#pragma once
+// The plane cut operator behind the object-level cut tool and the face planar
+// cut tool: cuts the triangle mesh of one surface (or a set of its triangles)
+// by a plane, optionally closes the openings with planar caps, and hands the
+// edit back as one undoable change.
+//
+// The side into which the plane frame's Z axis n points is kept; triangles
+// with n . (p - origin) below zero are removed. Caps face the removed side
+// (normals -n).
+//
+// A preview-then-commit operator: setters, then Validate (any number of
+// times; the cut and the fills are cached separately, so a change of fill
+// type alone recomputes only the caps), then GetChange once per accepted edit.
+// The stages, in order:
+//
+//   cut     the triangles the plane crosses (found through the surface's
+//           octree, which skips nodes wholly in front of the plane) grow by one
+//           ring into a region mesh; the region is sliced exactly along the
+//           plane, once per kept side; CleanupCutLoops then removes the slivers
+//           that exact slicing leaves next to the plane;
+//   fills   one fan per loop, or one constrained Delaunay cap over all loops
+//           (filled by nesting parity, so holes stay open and islands in them
+//           close), optionally remeshed;
+//   change  the removed triangles go, the sliced pieces and the caps are welded
+//           onto the region border and inserted, UV layer 0, the octree and the
+//           face groups follow, and every step is recorded.
+//
+// Cut types 0 (discard half), 1 (keep both sides as closed pieces) and 4
+// (slice into groups: both sides welded back, the removed side in new face
+// groups) are built; fill types 0 to 3. The refine-and-attach cut types and
+// the grid fill are not: Validate and GetChange answer false for them and
+// change nothing.
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "base/BitSet.h"
+#include "geometry/Frame3.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
+
+namespace xgm {
+
+class GSurface;
+class ISpatialTargetQuery;
+class SurfaceChange;
+
+class MeshPlaneCut
+{
+public:
+    enum CutType
+    {
+        CutDiscardHalf = 0,
+        CutKeepBoth = 1,
+        CutProjectBoundary = 2,
+        CutAttachBoundary = 3,
+        CutSliceGroups = 4
+    };
+    enum FillType
+    {
+        FillNone = 0,
+        FillFan = 1,
+        FillMinimal = 2,
+        FillRemeshed = 3,
+        FillGrid = 4
+    };
+
+    /// Cut-loop edges at most this long are collapsed, and interior vertices
+    /// nearer than this to a loop vertex are merged into it.
+    static constexpr float LoopCollapseTolerance = 1e-4f;
+
+    MeshPlaneCut();
+    virtual ~MeshPlaneCut();
+    MeshPlaneCut(const MeshPlaneCut&) = delete;
+    MeshPlaneCut& operator=(const MeshPlaneCut&) = delete;
+
+    // ---- Setters ---------------------------------------------------------------------
+
+    /// Clears the projection surface and the triangle set; invalidates everything.
+    void SetSurface(std::shared_ptr<GSurface> pSurface);
+    /// Restricts the cut to these triangles (call right after SetSurface); does not invalidate.
+    void SetTriangleSet(const std::set<unsigned>& triangles);
+    void SetTriangleSet(const std::vector<unsigned>& vTriangles);
+    /// Origin on the plane, Z axis the normal (the kept side).
+    void SetPlane(const Frame3f& frame);
+    void SetCutType(int nType);
+    /// Invalidates the fill stage only.
+    void SetFillType(int nType);
+    void SetFastMode(bool bFast);
+    void SetProjectionSurface(std::shared_ptr<ISpatialTargetQuery> pProjection);
+    /// Target edge length of remeshed caps; disabled: 1.5 x the sliced region's
+    /// average edge length. Takes effect at the next computation of the cut.
+    void SetEdgeLength(bool bEnable, float fLength);
+    void SetWeldFills(bool bWeld) { m_bWeldFills = bWeld; }
+    void SetVerbosity(int nVerbosity) { m_nVerbosity = nVerbosity; }
+    void Invalidate();
+
+    // ---- Queries ---------------------------------------------------------------------
+
+    bool Validate();
+    const VFTriangleMesh& GetCutMesh() const { return m_refineMesh; }
+    const std::vector<VFTriangleMesh>& GetFillSurfaces() const { return m_FillSurfaces; }
+    const Frame3f& GetPlaneFrame() const { return m_PlaneFrame; }
+    const BitSet& GetRemovedTriangles(Wm4::AxisAlignedBox3f& bounds) const;
+
+    /// Edits the surface and appends the undo records to pChange. pbUVChanged
+    /// and pNewGroups (face group, side) may be null. False, changing nothing,
+    /// when the cut cannot be computed.
+    bool GetChange(const std::shared_ptr<SurfaceChange>& pChange, bool* pbUVChanged,
+                   std::vector<std::pair<int, int>>* pNewGroups);
+
+    int GetCutType() const { return m_nCutType; }
+    int GetFillType() const { return m_nFillType; }
+    float GetEdgeLength() const { return m_fEdgeLength; }
+    const std::vector<std::pair<int, int>>& GetNewGroups() const { return m_NewGroups; }
+
+    // Read access to the cached cut (renderers, tests).
+    const VFTriangleMesh& GetSecondSideMesh() const { return m_SecondSideMesh; }
+    const std::vector<VFTriangleMesh>& GetSecondSideFillSurfaces() const { return m_SecondSideFillSurfaces; }
+    const std::vector<std::vector<unsigned>>& GetLoops() const { return m_Loops; }
+    const std::vector<std::vector<unsigned>>& GetSpans() const { return m_Spans; }
+    const std::vector<std::vector<unsigned>>& GetSecondSideLoops() const { return m_SecondSideLoops; }
+    const std::vector<std::vector<unsigned>>& GetFillLoops() const { return m_FillLoops; }
+    const std::vector<unsigned>& GetRegionBorderVertices() const { return m_RegionBorderVertices; }
+    const std::vector<unsigned>& GetCrossingTriangles() const { return m_CrossingTriangles; }
+    const std::vector<unsigned>& GetBelowTriangles() const { return m_BelowTriangles; }
+    const VFTriangleMesh& GetRegionMesh() const { return m_RegionMesh; }
+    /// Region vertex -> cut-mesh vertex (InvalidID: cut away or merged).
+    const std::vector<unsigned>& GetSliceVertexMap() const { return m_SliceVertexMap; }
+    const std::vector<unsigned>& GetSecondSideVertexMap() const { return m_SecondSideVertexMap; }
+    const std::vector<std::pair<int, int>>& GetLoopEdges() const { return m_LoopEdges; }
+
+    /// How often each stage ran since construction.
+    int GetCutComputeCount() const { return m_nCutComputeCount; }
+    int GetFillComputeCount() const { return m_nFillComputeCount; }
+
+    // ---- Stages (public for the tests and the grid fill) ------------------------------
+
+    bool ComputeResult();
+    bool ComputePlaneCut_GeometricSlice(bool bBothSides);
+    /// Removes the slivers next to the plane: collapses loop edges of length at
+    /// most LoopCollapseTolerance, flips edges at the loops, merges interior
+    /// vertices nearer than the tolerance into loop vertices; every vertex-map
+    /// entry whose target was touched becomes InvalidID, and loop entries of
+    /// vertices that no longer exist are dropped.
+    static void CleanupCutLoops(VFTriangleMesh& mesh, UVLayerMesh* pUVLayer, std::vector<std::vector<unsigned>>& vLoops,
+                                const Wm4::Vector3f& vNormal, float fConstant, std::vector<unsigned>& vVertexMap,
+                                bool bClosed);
+    static bool CanCollapseToLoopVertex(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoopVertices,
+                                        unsigned w, unsigned m);
+    void GenerateFillSurfaces(bool bNoRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                              const std::vector<std::vector<unsigned>>& vLoops,
+                              std::vector<std::vector<unsigned>>& vFillLoops,
+                              std::vector<VFTriangleMesh>& vFillSurfaces);
+
+protected:
+    void InvalidateAll();
+    void InvalidateFills();
+
+    // Cut-stage steps.
+    void FindCrossingTriangles(const Wm4::Vector3f& vNormal, float fConstant);
+    void ComputeRegionBorderVertices();
+    void ExtractRegionSubMesh(UVLayerMesh* pSurfaceUV);
+    bool SliceRegion(const Frame3f& slicePlane, VFTriangleMesh& output, UVLayerMesh* pOutputUV,
+                     std::vector<unsigned>& vVertexMap, std::vector<std::vector<unsigned>>& vLoops,
+                     std::vector<std::vector<unsigned>>& vSpans, bool bUV);
+
+    // Fill-stage steps.
+    void GenerateFanFills(bool bNoRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                          const std::vector<std::vector<unsigned>>& vLoops,
+                          std::vector<std::vector<unsigned>>& vFillLoops,
+                          std::vector<VFTriangleMesh>& vFillSurfaces);
+    void GenerateDelaunayFill(bool bRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                              const std::vector<std::vector<unsigned>>& vLoops,
+                              std::vector<std::vector<unsigned>>& vFillLoops,
+                              std::vector<VFTriangleMesh>& vFillSurfaces);
+
+    // Change-stage steps.
+    bool GetChange_OneSide(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged);
+    bool GetChange_TwoSides(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged, bool bSliceGroups);
+    void AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM, const std::vector<std::vector<unsigned>>& vLoops,
+                            const std::vector<std::vector<unsigned>>& vFillLoops,
+                            std::vector<VFTriangleMesh>& vFills, int nSide);
+
+    bool m_bFastMode = false;
+    int m_nCutType = CutDiscardHalf;
+    int m_nFillType = FillRemeshed;
+    bool m_bWeldFills = false;
+    std::shared_ptr<GSurface> m_pSurface;
+    std::set<unsigned> m_TriangleSet;
+    bool m_bUseTriangleSet = false;
+    Wm4::AxisAlignedBox3f m_SurfaceBounds;
+    Frame3f m_PlaneFrame;
+    std::shared_ptr<ISpatialTargetQuery> m_pProjectionSurface;
+    float m_fEdgeLength;
+    float m_fRequestedEdgeLength = 0.0f;
+
+    BitSet m_RemovedTriangles;
+    Wm4::AxisAlignedBox3f m_CutBounds;
+    VFTriangleMesh m_refineMesh;
+    UVLayerMesh m_refineUV;
+
+    bool m_bValid = false;
+    bool m_bCutComputed = false;
+
+    std::vector<unsigned> m_CrossingTriangles;
+    std::vector<unsigned> m_RegionBorderVertices;
+    std::vector<unsigned> m_BelowTriangles;
+
+    VFTriangleMesh m_RegionMesh;
+    IDMap m_RegionVertexMap;
+    IDMap m_RegionTriangleMap;
+    std::vector<unsigned> m_SliceVertexMap;
+    UVLayerMesh m_RegionUV;
+    IDMap m_RegionUVVertexMap;
+
+    VFTriangleMesh m_SecondSideMesh;
+    std::vector<unsigned> m_SecondSideVertexMap;
+    UVLayerMesh m_SecondSideUV;
+
+    std::vector<std::vector<unsigned>> m_Loops;
+    std::vector<std::vector<unsigned>> m_SecondSideLoops;
+    std::vector<std::vector<unsigned>> m_Spans;
+    std::vector<std::vector<unsigned>> m_SecondSideSpans;
+    std::vector<VFTriangleMesh> m_FillSurfaces;
+    std::vector<VFTriangleMesh> m_SecondSideFillSurfaces;
+    std::vector<std::vector<unsigned>> m_FillLoops;
+    std::vector<std::vector<unsigned>> m_SecondSideFillLoops;
+    std::vector<std::pair<int, int>> m_LoopEdges;
+
+    bool m_bFillsComputed = false;
+    std::vector<std::pair<int, int>> m_NewGroups;
+    int m_nVerbosity = 2;
+
+    int m_nCutComputeCount = 0;
+    int m_nFillComputeCount = 0;
+};
+
+}  // namespace xgm

@@ -1,0 +1,298 @@
+// The fill stage of the plane cut: fan caps per loop, or one constrained
+// Delaunay cap over all loops filled by nesting parity, optionally remeshed.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "Core/MeshToolsAssert.h"
+#include "Operators/MeshPlaneCut.h"
+#include "Operators/MeshPlaneCutRoutines.h"
+#include "geometry/Polygon2.h"
+#include "mesh_processing/Delaunay2.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsSubMesh.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+void SetAllNormals(VFTriangleMesh& mesh, const Wm4::Vector3f& vNormal)
+{
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.SetNormal(*it, vNormal);
+    }
+}
+
+std::vector<unsigned> AllTriangles(const VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vTris;
+    MeshUtils::GetAllTriangleIDs(mesh, vTris);
+    return vTris;
+}
+
+double Orient2(const Wm4::Vector2d& a, const Wm4::Vector2d& b, const Wm4::Vector2d& c)
+{
+    return (b - a).DotPerp(c - a);
+}
+
+}  // namespace
+
+void MeshPlaneCut::GenerateFillSurfaces(bool bNoRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                                        const std::vector<std::vector<unsigned>>& vLoops,
+                                        std::vector<std::vector<unsigned>>& vFillLoops,
+                                        std::vector<VFTriangleMesh>& vFillSurfaces)
+{
+    const int nFillType = (m_nCutType == CutSliceGroups) ? FillNone : m_nFillType;
+    switch (nFillType) {
+        case FillNone:
+            vFillLoops.clear();
+            vFillSurfaces.clear();
+            break;
+        case FillFan:
+            GenerateFanFills(bNoRemesh, frame, cutMesh, vLoops, vFillLoops, vFillSurfaces);
+            break;
+        case FillMinimal:
+            GenerateDelaunayFill(false, frame, cutMesh, vLoops, vFillLoops, vFillSurfaces);
+            break;
+        case FillRemeshed:
+            GenerateDelaunayFill(!bNoRemesh, frame, cutMesh, vLoops, vFillLoops, vFillSurfaces);
+            break;
+        default:
+            lgASSERT_AS(false, "false");
+            vFillLoops.clear();
+            vFillSurfaces.clear();
+            break;
+    }
+}
+
+void MeshPlaneCut::GenerateFanFills(bool bNoRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                                    const std::vector<std::vector<unsigned>>& vLoops,
+                                    std::vector<std::vector<unsigned>>& vFillLoops,
+                                    std::vector<VFTriangleMesh>& vFillSurfaces)
+{
+    const Wm4::Vector3f vFillNormal = -frame.GetZAxis();
+    vFillLoops.assign(vLoops.size(), std::vector<unsigned>());
+    vFillSurfaces.assign(vLoops.size(), VFTriangleMesh());
+    for (size_t k = 0; k < vLoops.size(); ++k) {
+        const std::vector<unsigned>& vLoop = vLoops[k];
+        if (vLoop.size() < 3) {
+            continue;
+        }
+        VFTriangleMesh& fill = vFillSurfaces[k];
+        std::vector<unsigned>& q = vFillLoops[k];
+        Wm4::Vector3d vSum(0.0, 0.0, 0.0);
+        for (unsigned v : vLoop) {
+            const Wm4::Vector3f& p = cutMesh.GetVertexRef(v);
+            q.push_back(fill.AppendVertex(p, &vFillNormal));
+            vSum += Wm4::Vector3d(p.X(), p.Y(), p.Z());
+        }
+        vSum /= static_cast<double>(vLoop.size());
+        const Wm4::Vector3f vCentre(static_cast<float>(vSum.X()), static_cast<float>(vSum.Y()),
+                                    static_cast<float>(vSum.Z()));
+        const unsigned c = fill.AppendVertex(vCentre, &vFillNormal);
+        const size_t n = q.size();
+        for (size_t j = 0; j < n; ++j) {
+            fill.AppendTriangle(c, q[(j + 1) % n], q[j]);
+        }
+        if (!bNoRemesh) {
+            MeshRefinement refine;
+            refine.Initialize(&fill, nullptr);
+            refine.SetFixedBoundary(true);
+            refine.SetROI(AllTriangles(fill), false);
+            refine.SetEdgeLengthRange(0.5f * m_fEdgeLength, m_fEdgeLength);
+            refine.SetSmoothingAlpha(0.8f);
+            for (int nStep = 0; nStep < 5; ++nStep) {
+                refine.RefineStep(nullptr);
+            }
+            SetAllNormals(fill, vFillNormal);
+        }
+    }
+}
+
+void MeshPlaneCut::GenerateDelaunayFill(bool bRemesh, const Frame3f& frame, const VFTriangleMesh& cutMesh,
+                                        const std::vector<std::vector<unsigned>>& vLoops,
+                                        std::vector<std::vector<unsigned>>& vFillLoops,
+                                        std::vector<VFTriangleMesh>& vFillSurfaces)
+{
+    const Wm4::Vector3f vFillNormal = -frame.GetZAxis();
+    const Wm4::Vector3d vFillNormalD(vFillNormal.X(), vFillNormal.Y(), vFillNormal.Z());
+    Frame3d planeFrame(Wm4::Vector3d(frame.GetOrigin().X(), frame.GetOrigin().Y(), frame.GetOrigin().Z()),
+                       Wm4::Vector3d(frame.GetAxisX().X(), frame.GetAxisX().Y(), frame.GetAxisX().Z()),
+                       Wm4::Vector3d(frame.GetAxisY().X(), frame.GetAxisY().Y(), frame.GetAxisY().Z()),
+                       Wm4::Vector3d(frame.GetZAxis().X(), frame.GetZAxis().Y(), frame.GetZAxis().Z()));
+    planeFrame.AlignZAxis(vFillNormalD);
+
+    vFillSurfaces.assign(1, VFTriangleMesh());
+    vFillLoops.assign(vLoops.size(), std::vector<unsigned>());
+    VFTriangleMesh& fill = vFillSurfaces[0];
+
+    std::vector<std::vector<Wm4::Vector2d>> vPoints(vLoops.size());
+    for (size_t k = 0; k < vLoops.size(); ++k) {
+        for (unsigned v : vLoops[k]) {
+            const Wm4::Vector3f& p = cutMesh.GetVertexRef(v);
+            vPoints[k].push_back(planeFrame.ToPlaneUV(Wm4::Vector3d(p.X(), p.Y(), p.Z()), 2));
+            vFillLoops[k].push_back(fill.AppendVertex(p, &vFillNormal));
+        }
+    }
+
+    // Loops that cannot bound an area take no part in the nesting.
+    std::vector<int> vUsable;
+    std::vector<std::vector<Wm4::Vector2d>> vUsablePoints;
+    for (size_t k = 0; k < vLoops.size(); ++k) {
+        if (vLoops[k].size() >= 3) {
+            vUsable.push_back(static_cast<int>(k));
+            vUsablePoints.push_back(vPoints[k]);
+        }
+    }
+    std::vector<NestedLoopSet> vSets;
+    FindNestedLoops(vUsablePoints, vSets);
+
+    for (const NestedLoopSet& set : vSets) {
+        // All loops of the set in one triangulation; a loop's inside gets its
+        // nesting depth + 1 and its outside the depth, so areas inside an odd
+        // number of loops (caps and islands) have odd labels, holes even ones.
+        std::vector<int> vSetLoops;
+        std::vector<int> vDepth;
+        for (size_t nLayer = 0; nLayer < set.vLayers.size(); ++nLayer) {
+            for (int nLocal : set.vLayers[nLayer]) {
+                vSetLoops.push_back(vUsable[static_cast<size_t>(nLocal)]);
+                vDepth.push_back(static_cast<int>(nLayer));
+            }
+        }
+        Delaunay2<double> delaunay;
+        Delaunay2Settings<double> settings;
+        settings.bRemoveOutside = true;
+        settings.fEpsilon = 2.220446049250313e-16;
+        settings.nQueryType = Delaunay2Settings<double>::QueryReal;
+        delaunay.SetSettings(settings);
+        size_t nLongest = 1;
+        for (const auto& vLoop : vLoops) {
+            nLongest = std::max(nLongest, vLoop.size());
+        }
+        std::vector<unsigned> vDelaunayToFill;
+        std::vector<std::vector<int>> vDelaunayLoops(vSetLoops.size());
+        for (size_t i = 0; i < vSetLoops.size(); ++i) {
+            const size_t k = static_cast<size_t>(vSetLoops[i]);
+            for (size_t j = 0; j < vPoints[k].size(); ++j) {
+                const int nIndex = delaunay.AddVertex(vPoints[k][j], static_cast<int>((k + 1) * nLongest + j));
+                vDelaunayLoops[i].push_back(nIndex);
+                if (vDelaunayToFill.size() <= static_cast<size_t>(nIndex)) {
+                    vDelaunayToFill.resize(static_cast<size_t>(nIndex) + 1, IMesh::InvalidID);
+                }
+                vDelaunayToFill[static_cast<size_t>(nIndex)] = vFillLoops[k][j];
+            }
+            const std::vector<int>& vDL = vDelaunayLoops[i];
+            for (size_t j = 0; j < vDL.size(); ++j) {
+                delaunay.AddConstraintEdge(vDL[j], vDL[(j + 1) % vDL.size()]);
+            }
+        }
+        if (!delaunay.Compute()) {
+            DebugPrintf("[MeshPlaneCut::GenerateFillSurfaces] the cut loops could not be triangulated\n");
+            continue;
+        }
+        VFTriangleMesh scratch;
+        const int nAxes[2] = {0, 1};
+        delaunay.ExtractMesh(&scratch, nullptr, nAxes);
+        const std::vector<Wm4::Vector2d>& vDPoints = delaunay.GetVertices();
+
+        // Labels at the constraints, then flooded.
+        std::vector<int> vLabel(scratch.GetMaxTriangleID(), -1);
+        std::vector<unsigned> vStack;
+        for (size_t i = 0; i < vDelaunayLoops.size(); ++i) {
+            std::vector<int> vDL = vDelaunayLoops[i];
+            Polygon2d polygon;
+            for (int n : vDL) {
+                polygon.AppendVertex(vDPoints[static_cast<size_t>(n)]);
+            }
+            if (polygon.IsClockwise()) {
+                std::reverse(vDL.begin(), vDL.end());
+            }
+            for (size_t j = 0; j < vDL.size(); ++j) {
+                const unsigned a = static_cast<unsigned>(vDL[j]);
+                const unsigned b = static_cast<unsigned>(vDL[(j + 1) % vDL.size()]);
+                const unsigned eID = scratch.FindEdge(a, b);
+                if (eID == IMesh::InvalidID) {
+                    continue;
+                }
+                std::vector<unsigned> vTris;
+                scratch.GetEdgeTriangles(eID, vTris);
+                for (unsigned tID : vTris) {
+                    if (tID == IMesh::InvalidID) {
+                        continue;
+                    }
+                    const unsigned c = scratch.GetOtherTriVertex(tID, a, b);
+                    if (c == IMesh::InvalidID) {
+                        continue;
+                    }
+                    const bool bLeft = Orient2(vDPoints[a], vDPoints[b], vDPoints[c]) > 0.0;
+                    vLabel[tID] = vDepth[i] + (bLeft ? 1 : 0);
+                    vStack.push_back(tID);
+                }
+            }
+        }
+        while (!vStack.empty()) {
+            const unsigned tID = vStack.back();
+            vStack.pop_back();
+            unsigned nNbrs[3];
+            scratch.GetTriNeighbourTris(tID, nNbrs);
+            for (unsigned nbr : nNbrs) {
+                if (nbr != IMesh::InvalidID && vLabel[nbr] < 0) {
+                    vLabel[nbr] = vLabel[tID];
+                    vStack.push_back(nbr);
+                }
+            }
+        }
+
+        for (auto it = scratch.TrianglesBegin(); it != scratch.TrianglesEnd(); ++it) {
+            const int nLabel = vLabel[*it];
+            if (nLabel < 0 || nLabel % 2 == 0) {
+                continue;
+            }
+            const unsigned* t = scratch.GetTriangle(*it);
+            unsigned f[3];
+            bool bValid = true;
+            for (int j = 0; j < 3; ++j) {
+                f[j] = t[j] < vDelaunayToFill.size() ? vDelaunayToFill[t[j]] : IMesh::InvalidID;
+                bValid = bValid && f[j] != IMesh::InvalidID && fill.IsVertex(f[j]);
+            }
+            if (!bValid) {
+                lgASSERT_AS(false, "false");
+                continue;
+            }
+            if (f[0] == f[1] || f[0] == f[2] || f[1] == f[2]) {
+                lgASSERT_AS(false, "false");
+                continue;
+            }
+            // Wound to face -n.
+            const Wm4::Vector3f e1 = fill.GetVertexRef(f[1]) - fill.GetVertexRef(f[0]);
+            const Wm4::Vector3f e2 = fill.GetVertexRef(f[2]) - fill.GetVertexRef(f[0]);
+            if (e1.Cross(e2).Dot(vFillNormal) < 0.0f) {
+                std::swap(f[1], f[2]);
+            }
+            const unsigned tNew = fill.AppendTriangle(f[0], f[1], f[2]);
+            if (tNew != IMesh::InvalidID) {
+                fill.SetTriangleGroup(tNew, static_cast<unsigned>(nLabel));
+            }
+        }
+    }
+    SetAllNormals(fill, vFillNormal);
+
+    if (bRemesh && fill.GetTriangleCount() > 0) {
+        MeshRefinement refine;
+        refine.Initialize(&fill, nullptr);
+        refine.SetFixedBoundary(true);
+        refine.SetSplitInterpolation(0);
+        refine.SetROI(AllTriangles(fill), false);
+        refine.SetEdgeLengthRange(0.5f * m_fEdgeLength, m_fEdgeLength);
+        refine.SetSmoothingAlpha(1.0f);
+        refine.SetPreventNormalFlips(true);
+        for (int nStep = 0; nStep < 5; ++nStep) {
+            refine.RefineStep(nullptr);
+        }
+        SetAllNormals(fill, vFillNormal);
+    }
+}
+
+}  // namespace xgm

@@ -1,0 +1,990 @@
+#include "Operators/MeshPlaneCut.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChangeTestUtil.h"
+#include "UVLayerTestUtil.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+
+namespace xgm {
+namespace {
+
+// ---- Fixtures built in code ---------------------------------------------------------------
+
+// A closed latitude/longitude sphere: poles and nStacks - 1 rings of nSlices
+// vertices (an even nStacks puts a ring on z = cz).
+void AddUVSphere(VFTriangleMesh& mesh, const Wm4::Vector3f& c, float r, int nStacks, int nSlices)
+{
+    const float pi = 3.14159265358979f;
+    const unsigned top = mesh.AppendVertex(c + Wm4::Vector3f(0, 0, r));
+    std::vector<std::vector<unsigned>> rings;
+    for (int i = 1; i < nStacks; ++i) {
+        const float phi = pi * static_cast<float>(i) / static_cast<float>(nStacks);
+        std::vector<unsigned> ring;
+        for (int j = 0; j < nSlices; ++j) {
+            const float theta = 2.0f * pi * static_cast<float>(j) / static_cast<float>(nSlices);
+            const float z = (2 * i == nStacks) ? 0.0f : r * std::cos(phi);
+            ring.push_back(mesh.AppendVertex(
+                c + Wm4::Vector3f(r * std::sin(phi) * std::cos(theta), r * std::sin(phi) * std::sin(theta), z)));
+        }
+        rings.push_back(ring);
+    }
+    const unsigned bottom = mesh.AppendVertex(c + Wm4::Vector3f(0, 0, -r));
+    const int n = nSlices;
+    for (int j = 0; j < n; ++j) {
+        mesh.AppendTriangle(top, rings[0][j], rings[0][(j + 1) % n]);
+    }
+    for (size_t i = 0; i + 1 < rings.size(); ++i) {
+        for (int j = 0; j < n; ++j) {
+            const unsigned a = rings[i][j], b = rings[i][(j + 1) % n];
+            const unsigned d = rings[i + 1][j], e = rings[i + 1][(j + 1) % n];
+            mesh.AppendTriangle(a, d, e);
+            mesh.AppendTriangle(a, e, b);
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        mesh.AppendTriangle(bottom, rings.back()[(j + 1) % n], rings.back()[j]);
+    }
+}
+
+// A closed torus about the Z axis (outward normals).
+void AddTorus(VFTriangleMesh& mesh, float R, float r, int nMajor, int nMinor)
+{
+    const float pi = 3.14159265358979f;
+    std::vector<std::vector<unsigned>> v(nMajor);
+    for (int i = 0; i < nMajor; ++i) {
+        const float u = 2.0f * pi * (static_cast<float>(i) + 0.5f) / static_cast<float>(nMajor);
+        for (int j = 0; j < nMinor; ++j) {
+            const float w = 2.0f * pi * (static_cast<float>(j) + 0.5f) / static_cast<float>(nMinor);
+            const float rr = R + r * std::cos(w);
+            v[i].push_back(mesh.AppendVertex(Wm4::Vector3f(rr * std::cos(u), rr * std::sin(u), r * std::sin(w))));
+        }
+    }
+    for (int i = 0; i < nMajor; ++i) {
+        for (int j = 0; j < nMinor; ++j) {
+            const unsigned a = v[i][j], b = v[(i + 1) % nMajor][j];
+            const unsigned c = v[(i + 1) % nMajor][(j + 1) % nMinor], d = v[i][(j + 1) % nMinor];
+            mesh.AppendTriangle(a, b, c);
+            mesh.AppendTriangle(a, c, d);
+        }
+    }
+}
+
+void FinishSurface(GSurface& surface, bool bUV)
+{
+    VFTriangleMesh& mesh = *surface.GetMesh();
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    std::vector<int> vCharts(mesh.GetMaxTriangleID(), -1);
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const bool bRight = mesh.GetTriCentroid(*it).X() >= 0.0f;
+        mesh.SetTriangleGroup(*it, bRight ? 1u : 0u);
+        vCharts[*it] = bRight ? 1 : 0;
+    }
+    if (bUV) {
+        uvtest::BuildChartLayer(mesh, *surface.GetUVLayer(0, true), vCharts);
+    }
+}
+
+// The UV sphere of radius 2 with the two groups (x < 0, x >= 0) and a UV layer
+// whose charts follow the groups.
+std::shared_ptr<GSurface> MakeSphere(bool bUV = true, int nStacks = 12, int nSlices = 16)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    AddUVSphere(*pSurface->GetMesh(), Wm4::Vector3f(0, 0, 0), 2.0f, nStacks, nSlices);
+    FinishSurface(*pSurface, bUV);
+    return pSurface;
+}
+
+std::shared_ptr<GSurface> MakeTorus(bool bIsland)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    AddTorus(*pSurface->GetMesh(), 3.0f, 1.0f, 32, 12);
+    if (bIsland) {
+        AddUVSphere(*pSurface->GetMesh(), Wm4::Vector3f(0, 0, 0), 1.0f, 9, 16);
+    }
+    FinishSurface(*pSurface, false);
+    return pSurface;
+}
+
+// A tetrahedron with its apex up: a horizontal cut crosses three edges.
+std::shared_ptr<GSurface> MakeTetrahedron()
+{
+    auto pSurface = std::make_shared<GSurface>();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const unsigned a = mesh.AppendVertex(Wm4::Vector3f(1, 0, 0));
+    const unsigned b = mesh.AppendVertex(Wm4::Vector3f(-0.5f, 0.866f, 0));
+    const unsigned c = mesh.AppendVertex(Wm4::Vector3f(-0.5f, -0.866f, 0));
+    const unsigned d = mesh.AppendVertex(Wm4::Vector3f(0, 0, 1.5f));
+    mesh.AppendTriangle(a, c, b);
+    mesh.AppendTriangle(a, b, d);
+    mesh.AppendTriangle(b, c, d);
+    mesh.AppendTriangle(c, a, d);
+    FinishSurface(*pSurface, false);
+    return pSurface;
+}
+
+Frame3f PlaneAt(const Wm4::Vector3f& origin, Wm4::Vector3f normal)
+{
+    normal.Normalize();
+    Frame3f frame(origin);
+    frame.SetFromNormal(normal);
+    return frame;
+}
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+// Live vertices (id, position, normal) and triangles (id, corners, both
+// groups), and UV layer 0: what an exact undo must bring back.
+std::string Signature(GSurface& surface)
+{
+    const VFTriangleMesh& mesh = *surface.GetMesh();
+    std::ostringstream out;
+    out.precision(9);
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const Wm4::Vector3f& p = mesh.GetVertexRef(*it);
+        Wm4::Vector3f n;
+        mesh.GetNormal(*it, n);
+        out << "v" << *it << ":" << p.X() << "," << p.Y() << "," << p.Z() << "/" << n.X() << "," << n.Y() << ","
+            << n.Z() << ";";
+    }
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        out << "t" << *it << ":" << t[0] << "," << t[1] << "," << t[2] << ",g" << mesh.GetTriangleGroup(*it) << ","
+            << mesh.GetTriangleSecondaryGroup(*it) << ";";
+    }
+    if (surface.GetUVLayerCount() > 0) {
+        out << changetest::LayerSignature(*surface.GetUVLayer(0, false));
+    }
+    return out.str();
+}
+
+struct EdgeCounts
+{
+    int nBoundary = 0;
+    int nNonManifold = 0;
+};
+
+EdgeCounts CountEdges(const VFTriangleMesh& mesh)
+{
+    EdgeCounts counts;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        vTris.clear();
+        mesh.GetEdgeTriangles(*it, vTris);
+        const long n = std::count_if(vTris.begin(), vTris.end(), [](unsigned t) { return t != IMesh::InvalidID; });
+        counts.nBoundary += n == 1 ? 1 : 0;
+        counts.nNonManifold += n > 2 ? 1 : 0;
+    }
+    return counts;
+}
+
+// Every triangle edge is met once in each direction by its two triangles.
+bool ConsistentlyOriented(const VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> directed;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            if (++directed[{t[j], t[(j + 1) % 3]}] > 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int CountComponents(const VFTriangleMesh& mesh)
+{
+    std::vector<int> vSeen(mesh.GetMaxTriangleID(), 0);
+    int nComponents = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (vSeen[*it]) {
+            continue;
+        }
+        ++nComponents;
+        std::vector<unsigned> vStack{*it};
+        vSeen[*it] = 1;
+        while (!vStack.empty()) {
+            const unsigned t = vStack.back();
+            vStack.pop_back();
+            unsigned nbrs[3];
+            mesh.GetTriNeighbourTris(t, nbrs);
+            for (unsigned n : nbrs) {
+                if (n != IMesh::InvalidID && !vSeen[n]) {
+                    vSeen[n] = 1;
+                    vStack.push_back(n);
+                }
+            }
+        }
+    }
+    return nComponents;
+}
+
+// No dead corner, no vertex without triangles, no triangle twice.
+::testing::AssertionResult MeshIsSound(const VFTriangleMesh& mesh)
+{
+    std::set<std::vector<unsigned>> seen;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        std::vector<unsigned> key(t, t + 3);
+        for (unsigned v : key) {
+            if (!mesh.IsVertex(v)) {
+                return ::testing::AssertionFailure() << "triangle " << *it << " names dead vertex " << v;
+            }
+        }
+        std::sort(key.begin(), key.end());
+        if (!seen.insert(key).second) {
+            return ::testing::AssertionFailure() << "triangle " << *it << " repeats another";
+        }
+    }
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        if (mesh.GetTriangleCount(*it) == 0) {
+            return ::testing::AssertionFailure() << "vertex " << *it << " has no triangle";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+float SignedDistance(const Frame3f& plane, const Wm4::Vector3f& p)
+{
+    return plane.GetZAxis().Dot(p - plane.GetOrigin());
+}
+
+// ---- The cut x fill table: soundness and exact undo ----------------------------------------
+
+struct TableCell
+{
+    int nCutType;
+    int nFillType;
+    // The UV sphere, or the torus with a sphere in its hole (three loops, two
+    // of them nested, on a surface of two components).
+    bool bTorus = false;
+};
+
+std::string CellName(const ::testing::TestParamInfo<TableCell>& info)
+{
+    return std::string(info.param.bTorus ? "Torus" : "Sphere") + "Cut" + std::to_string(info.param.nCutType) + "Fill" +
+           std::to_string(info.param.nFillType);
+}
+
+class PlaneCutTable : public ::testing::TestWithParam<TableCell>
+{
+};
+
+TEST_P(PlaneCutTable, EditsSoundlyAndUndoesExactly)
+{
+    const TableCell cell = GetParam();
+    auto pSurface = cell.bTorus ? MakeTorus(true) : MakeSphere();
+    if (cell.bTorus) {
+        std::vector<int> vCharts(pSurface->GetMesh()->GetMaxTriangleID(), 0);
+        uvtest::BuildChartLayer(*pSurface->GetMesh(), *pSurface->GetUVLayer(0, true), vCharts);
+    }
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    pSurface->GetOctree().Rebuild();
+    const std::string before = Signature(*pSurface);
+    const int nComponentsBefore = CountComponents(mesh);
+
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    // Tilted, through the centre.
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0.1f, 0.05f, 0.0f), Wm4::Vector3f(0.2f, 0.1f, 1.0f));
+    cut.SetPlane(plane);
+    cut.SetCutType(cell.nCutType);
+    cut.SetFillType(cell.nFillType);
+    ASSERT_TRUE(cut.Validate());
+
+    auto pChange = std::make_shared<SurfaceChange>();
+    bool bUV = false;
+    std::vector<std::pair<int, int>> vNewGroups;
+    ASSERT_TRUE(cut.GetChange(pChange, &bUV, &vNewGroups));
+    EXPECT_TRUE(bUV);
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+    EXPECT_TRUE(ConsistentlyOriented(mesh));
+    const EdgeCounts counts = CountEdges(mesh);
+    EXPECT_EQ(counts.nNonManifold, 0);
+
+    const bool bFilled = cell.nFillType != 0 && cell.nCutType != MeshPlaneCut::CutSliceGroups;
+    if (bFilled || cell.nCutType == MeshPlaneCut::CutSliceGroups) {
+        EXPECT_EQ(counts.nBoundary, 0);
+    } else {
+        EXPECT_GT(counts.nBoundary, 0);
+    }
+    const int nExpectedComponents = nComponentsBefore * (cell.nCutType == MeshPlaneCut::CutKeepBoth ? 2 : 1);
+    EXPECT_EQ(CountComponents(mesh), nExpectedComponents);
+    if (cell.nCutType == MeshPlaneCut::CutDiscardHalf) {
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            EXPECT_GT(SignedDistance(plane, mesh.GetVertexRef(*it)), -1e-5f);
+        }
+    }
+    std::set<int> sides;
+    for (const auto& g : vNewGroups) {
+        sides.insert(g.second);
+    }
+    if (cell.nCutType == MeshPlaneCut::CutKeepBoth && cell.nFillType != 0) {
+        EXPECT_EQ(sides, (std::set<int>{0, 1}));
+    }
+    if (cell.nCutType == MeshPlaneCut::CutDiscardHalf && cell.nFillType != 0) {
+        EXPECT_EQ(sides, (std::set<int>{0}));
+    }
+
+    const std::string after = Signature(*pSurface);
+    EXPECT_NE(after, before);
+    pChange->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+    pChange->Apply(*pSurface, true, true);
+    EXPECT_EQ(Signature(*pSurface), after);
+    pChange->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutAndFill, PlaneCutTable,
+                         ::testing::Values(TableCell{0, 0}, TableCell{0, 1}, TableCell{0, 2}, TableCell{0, 3},
+                                           TableCell{1, 0}, TableCell{1, 1}, TableCell{1, 2}, TableCell{1, 3},
+                                           TableCell{4, 0}, TableCell{4, 1}, TableCell{4, 2}, TableCell{4, 3},
+                                           TableCell{0, 2, true}, TableCell{1, 3, true}, TableCell{4, 0, true}),
+                         CellName);
+
+// ---- The geometric slice --------------------------------------------------------------------
+
+TEST(MeshPlaneCut, SliceThroughSphereCentreLeavesTheLoopOnThePlaneAndKeepsBorderIds)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    std::map<unsigned, Wm4::Vector3f> positions;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        positions[*it] = mesh.GetVertexRef(*it);
+    }
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
+    cut.SetPlane(plane);
+    cut.SetCutType(0);
+    cut.SetFillType(0);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_EQ(cut.GetLoops().size(), 1u);
+    EXPECT_TRUE(cut.GetFillSurfaces().empty());
+    const Wm4::AxisAlignedBox3f bounds = pSurface->GetMesh()->GetBounds();
+    const Wm4::Vector3f vDiagonal(bounds.Max[0] - bounds.Min[0], bounds.Max[1] - bounds.Min[1],
+                                  bounds.Max[2] - bounds.Min[2]);
+    const float fTolerance = 1e-6f * vDiagonal.Length();
+    for (unsigned v : cut.GetLoops()[0]) {
+        EXPECT_LT(std::fabs(SignedDistance(plane, cut.GetCutMesh().GetVertexRef(v))), fTolerance);
+    }
+    const std::vector<unsigned> vBorder = cut.GetRegionBorderVertices();
+    ASSERT_FALSE(vBorder.empty());
+
+    // UV vertices per border vertex: the border must not become a seam.
+    const UVLayerMesh& layer = *pSurface->GetUVLayer(0, false);
+    auto UVVerticesAt = [&](unsigned b) {
+        std::set<unsigned> uv;
+        layer.GetUVVertices(b, uv);
+        return uv.size();
+    };
+    std::map<unsigned, size_t> uvBefore;
+    for (unsigned b : vBorder) {
+        uvBefore[b] = UVVerticesAt(b);
+    }
+
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    for (unsigned b : vBorder) {
+        if (SignedDistance(plane, positions[b]) > 0.0f) {
+            ASSERT_TRUE(mesh.IsVertex(b)) << b;
+            EXPECT_EQ(mesh.GetVertexRef(b), positions[b]);
+            EXPECT_EQ(UVVerticesAt(b), uvBefore[b]) << b;
+        }
+    }
+    // The open boundary is the loop, on the plane.
+    int nBoundaryVertices = 0;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        if (mesh.IsBoundaryVertex(*it)) {
+            ++nBoundaryVertices;
+            EXPECT_LT(std::fabs(SignedDistance(plane, mesh.GetVertexRef(*it))), fTolerance);
+        }
+    }
+    EXPECT_EQ(nBoundaryVertices, static_cast<int>(cut.GetLoops()[0].size()));
+}
+
+TEST(MeshPlaneCut, TrianglesTouchingThePlaneAtAVertexOrLyingInItAreCrossing)
+{
+    auto pSurface = MakeTetrahedron();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    // Through the base: the base triangle lies in the plane, the sides touch it with an edge.
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(0);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_EQ(cut.GetCrossingTriangles().size(), 4u);
+    EXPECT_TRUE(cut.GetBelowTriangles().empty());
+    // Through the apex only.
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 1.5f), Wm4::Vector3f(0, 0, 1)));
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_EQ(cut.GetCrossingTriangles().size(), 4u);  // three touch the apex, the base joins by one ring
+}
+
+TEST(MeshPlaneCut, APlaneMissingTheSurfaceValidatesWithAnEmptyCut)
+{
+    auto pSurface = MakeSphere();
+    const std::string before = Signature(*pSurface);
+    for (int nFill = 0; nFill <= 3; ++nFill) {
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, -5), Wm4::Vector3f(0, 0, 1)));
+        cut.SetFillType(nFill);
+        ASSERT_TRUE(cut.Validate());
+        EXPECT_EQ(cut.GetCutMesh().GetTriangleCount(), 0u);
+        EXPECT_TRUE(cut.GetLoops().empty());
+        for (const auto& fill : cut.GetFillSurfaces()) {
+            EXPECT_EQ(fill.GetTriangleCount(), 0u);
+        }
+        auto pChange = std::make_shared<SurfaceChange>();
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        EXPECT_EQ(Signature(*pSurface), before);
+    }
+}
+
+TEST(MeshPlaneCut, ASurfaceWithoutUVLayersCutsWithoutThem)
+{
+    auto pSurface = MakeSphere(false);
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(2);
+    bool bUV = true;
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, &bUV, nullptr));
+    EXPECT_FALSE(bUV);
+    EXPECT_EQ(pSurface->GetUVLayerCount(), 0u);
+    EXPECT_EQ(CountEdges(*pSurface->GetMesh()).nBoundary, 0);
+}
+
+// A plane a hair's breadth from a ring of the sphere: crossings land within
+// the collapse tolerance of each other and of the ring's vertices, so the
+// clean-up collapses loop edges, merges ring vertices into loop vertices and
+// must drop the map entries of the merged vertices.
+TEST(MeshPlaneCut, LoopCleanupInvalidatesTheMapEntriesOfMergedVertices)
+{
+    for (float fOffset : {-4e-5f, 4e-5f}) {
+        SCOPED_TRACE(fOffset);
+        auto pSurface = MakeSphere(true, 12, 16);
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        // The ring above the equator.
+        const float zRing = 2.0f * std::cos(3.14159265358979f * 5.0f / 12.0f);
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, zRing + fOffset), Wm4::Vector3f(0, 0, 1));
+        cut.SetPlane(plane);
+        cut.SetCutType(1);
+        cut.SetFillType(2);
+        ASSERT_TRUE(cut.Validate());
+
+        const VFTriangleMesh& region = cut.GetRegionMesh();
+        int nKeptAbove = 0, nDropped = 0;
+        for (const std::vector<unsigned>* pMap : {&cut.GetSliceVertexMap(), &cut.GetSecondSideVertexMap()}) {
+            const VFTriangleMesh& side = pMap == &cut.GetSliceVertexMap() ? cut.GetCutMesh() : cut.GetSecondSideMesh();
+            for (unsigned r = 0; r < pMap->size(); ++r) {
+                const unsigned s = (*pMap)[r];
+                if (s != IMesh::InvalidID) {
+                    EXPECT_TRUE(side.IsVertex(s)) << r;
+                }
+            }
+        }
+        for (unsigned r = 0; r < cut.GetSliceVertexMap().size(); ++r) {
+            if (!region.IsVertex(r) || SignedDistance(plane, region.GetVertexRef(r)) <= 0.0f) {
+                continue;
+            }
+            ++nKeptAbove;
+            nDropped += cut.GetSliceVertexMap()[r] == IMesh::InvalidID ? 1 : 0;
+        }
+        EXPECT_GT(nKeptAbove, 0);
+        if (fOffset < 0.0f) {
+            // The ring lies just in front of the plane: its vertices merge into the loop.
+            EXPECT_GT(nDropped, 0);
+        }
+        // Short loop edges are gone.
+        for (const auto* pLoops : {&cut.GetLoops(), &cut.GetSecondSideLoops()}) {
+            const VFTriangleMesh& side = pLoops == &cut.GetLoops() ? cut.GetCutMesh() : cut.GetSecondSideMesh();
+            for (const auto& vLoop : *pLoops) {
+                ASSERT_GE(vLoop.size(), 3u);
+                for (size_t i = 0; i < vLoop.size(); ++i) {
+                    EXPECT_TRUE(side.IsVertex(vLoop[i]));
+                    const float fLength =
+                        (side.GetVertexRef(vLoop[i]) - side.GetVertexRef(vLoop[(i + 1) % vLoop.size()])).Length();
+                    EXPECT_GT(fLength, MeshPlaneCut::LoopCollapseTolerance);
+                }
+            }
+        }
+
+        const std::string before = Signature(*pSurface);
+        auto pChange = std::make_shared<SurfaceChange>();
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+        EXPECT_EQ(CountComponents(mesh), 2);
+        pChange->Apply(*pSurface, false, true);
+        EXPECT_EQ(Signature(*pSurface), before);
+    }
+}
+
+// ---- Fills ----------------------------------------------------------------------------------
+
+TEST(MeshPlaneCut, DelaunayCapUsesOnlyLoopVerticesAndRemeshedCapAddsOnlyInteriorOnes)
+{
+    auto pSurface = MakeSphere();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.25f), Wm4::Vector3f(0, 0, 1));
+    cut.SetPlane(plane);
+    cut.SetEdgeLength(true, 0.3f);
+    cut.SetFillType(2);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_EQ(cut.GetLoops().size(), 1u);
+    const size_t nLoop = cut.GetLoops()[0].size();
+    ASSERT_EQ(cut.GetFillSurfaces().size(), 1u);
+    const VFTriangleMesh& minimal = cut.GetFillSurfaces()[0];
+    EXPECT_EQ(minimal.GetVertexCount(), nLoop);
+    EXPECT_EQ(minimal.GetTriangleCount(), nLoop - 2);
+
+    cut.SetFillType(3);
+    ASSERT_TRUE(cut.Validate());
+    const VFTriangleMesh& remeshed = cut.GetFillSurfaces()[0];
+    EXPECT_GT(remeshed.GetVertexCount(), nLoop);
+    const std::vector<unsigned>& vFillLoop = cut.GetFillLoops()[0];
+    ASSERT_EQ(vFillLoop.size(), nLoop);
+    std::set<unsigned> loopSet(vFillLoop.begin(), vFillLoop.end());
+    for (size_t i = 0; i < nLoop; ++i) {
+        EXPECT_EQ(remeshed.GetVertexRef(vFillLoop[i]), cut.GetCutMesh().GetVertexRef(cut.GetLoops()[0][i]));
+    }
+    for (auto it = remeshed.VerticesBegin(); it != remeshed.VerticesEnd(); ++it) {
+        EXPECT_EQ(remeshed.IsBoundaryVertex(*it), loopSet.count(*it) != 0) << *it;
+        EXPECT_LT(std::fabs(SignedDistance(plane, remeshed.GetVertexRef(*it))), 1e-4f);
+        Wm4::Vector3f n;
+        remeshed.GetNormal(*it, n);
+        EXPECT_LT((n + plane.GetZAxis()).Length(), 1e-5f);
+    }
+    for (auto it = remeshed.TrianglesBegin(); it != remeshed.TrianglesEnd(); ++it) {
+        EXPECT_LT(remeshed.GetTriNormal(*it).Dot(plane.GetZAxis()), 0.0f);
+    }
+}
+
+// The torus cut across its hole leaves an annulus; with a sphere in the hole
+// the sphere's loop is an island inside the annulus's hole.
+TEST(MeshPlaneCut, DelaunayCapFillsByNestingParity)
+{
+    for (bool bIsland : {false, true}) {
+        SCOPED_TRACE(bIsland);
+        auto pSurface = MakeTorus(bIsland);
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.05f), Wm4::Vector3f(0, 0, 1));
+        cut.SetPlane(plane);
+        cut.SetFillType(2);
+        ASSERT_TRUE(cut.Validate());
+        ASSERT_EQ(cut.GetLoops().size(), bIsland ? 3u : 2u);
+        const VFTriangleMesh& fill = cut.GetFillSurfaces()[0];
+        bool bIslandFilled = false;
+        for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+            const Wm4::Vector3f c = fill.GetTriCentroid(*it);
+            const float rho = std::sqrt(c.X() * c.X() + c.Y() * c.Y());
+            if (rho < 1.0f) {
+                bIslandFilled = true;
+            } else {
+                // Never in the hole of the annulus (between the island and the torus).
+                EXPECT_GT(rho, 1.9f);
+            }
+        }
+        EXPECT_EQ(bIslandFilled, bIsland);
+
+        auto pChange = std::make_shared<SurfaceChange>();
+        std::vector<std::pair<int, int>> vGroups;
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, &vGroups));
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+        EXPECT_TRUE(ConsistentlyOriented(mesh));
+        // One group per connected piece of the cap.
+        EXPECT_EQ(vGroups.size(), bIsland ? 2u : 1u);
+    }
+}
+
+// An outer loop with two holes, an island in the first: the cap covers the
+// outer area less the holes, plus the island, whatever the loops' order.
+TEST(MeshPlaneCut, DelaunayCapLeavesEveryHoleOpen)
+{
+    VFTriangleMesh points;
+    auto Square = [&](float x0, float y0, float x1, float y1, bool bCounterClockwise) {
+        std::vector<unsigned> v{points.AppendVertex(Wm4::Vector3f(x0, y0, 0)),
+                                points.AppendVertex(Wm4::Vector3f(x1, y0, 0)),
+                                points.AppendVertex(Wm4::Vector3f(x1, y1, 0)),
+                                points.AppendVertex(Wm4::Vector3f(x0, y1, 0))};
+        if (!bCounterClockwise) {
+            std::reverse(v.begin(), v.end());
+        }
+        return v;
+    };
+    const std::vector<std::vector<unsigned>> vLoops{Square(2, -2, 6, 2, false), Square(-10, -10, 10, 10, true),
+                                                    Square(-5, -1, -3, 1, true), Square(-6, -2, -2, 2, false)};
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetFillType(2);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
+    std::vector<std::vector<unsigned>> vFillLoops;
+    std::vector<VFTriangleMesh> vFills;
+    cut.GenerateFillSurfaces(true, plane, points, vLoops, vFillLoops, vFills);
+    ASSERT_EQ(vFills.size(), 1u);
+    const VFTriangleMesh& fill = vFills[0];
+    double fArea = 0.0;
+    for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        fill.GetTriVertices(*it, p);
+        const Wm4::Vector3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
+        EXPECT_LT(n.Z(), 0.0f);
+        fArea += 0.5 * n.Length();
+        const Wm4::Vector3f c = fill.GetTriCentroid(*it);
+        const bool bInHoleB = c.X() > 2 && c.X() < 6 && std::fabs(c.Y()) < 2;
+        const bool bInHoleA = c.X() > -6 && c.X() < -2 && std::fabs(c.Y()) < 2;
+        const bool bInIsland = c.X() > -5 && c.X() < -3 && std::fabs(c.Y()) < 1;
+        EXPECT_FALSE(bInHoleB) << *it;
+        EXPECT_FALSE(bInHoleA && !bInIsland) << *it;
+    }
+    EXPECT_NEAR(fArea, 400.0 - 16.0 - 16.0 + 4.0, 1e-3);
+}
+
+TEST(MeshPlaneCut, FanFillMakesOneCapPerLoopFacingTheRemovedSide)
+{
+    auto pSurface = MakeTetrahedron();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.75f), Wm4::Vector3f(0, 0, -1));
+    cut.SetPlane(plane);
+    cut.SetFillType(1);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_EQ(cut.GetLoops().size(), 1u);
+    ASSERT_EQ(cut.GetLoops()[0].size(), 3u);
+
+    // Before remeshing: three triangles round the centre.
+    std::vector<std::vector<unsigned>> vFillLoops;
+    std::vector<VFTriangleMesh> vFills;
+    cut.GenerateFillSurfaces(true, plane, cut.GetCutMesh(), cut.GetLoops(), vFillLoops, vFills);
+    ASSERT_EQ(vFills.size(), 1u);
+    EXPECT_EQ(vFills[0].GetTriangleCount(), 3u);
+    EXPECT_EQ(vFills[0].GetVertexCount(), 4u);
+    for (auto it = vFills[0].TrianglesBegin(); it != vFills[0].TrianglesEnd(); ++it) {
+        EXPECT_GT(vFills[0].GetTriNormal(*it).Dot(-plane.GetZAxis()), 0.99f);
+    }
+    // Loops under three vertices stay open.
+    cut.GenerateFillSurfaces(true, plane, cut.GetCutMesh(), {{cut.GetLoops()[0][0], cut.GetLoops()[0][1]}},
+                             vFillLoops, vFills);
+    ASSERT_EQ(vFills.size(), 1u);
+    EXPECT_EQ(vFills[0].GetTriangleCount(), 0u);
+
+    auto pChange = std::make_shared<SurfaceChange>();
+    std::vector<std::pair<int, int>> vGroups;
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, &vGroups));
+    ASSERT_EQ(vGroups.size(), 1u);
+    const VFTriangleMesh& mesh = *pSurface->GetMesh();
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+    int nCapTriangles = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (static_cast<int>(mesh.GetTriangleGroup(*it)) == vGroups[0].first) {
+            ++nCapTriangles;
+            EXPECT_GT(mesh.GetTriNormal(*it).Dot(-plane.GetZAxis()), 0.99f);
+        }
+    }
+    EXPECT_GT(nCapTriangles, 0);
+}
+
+TEST(MeshPlaneCut, FanFillGivesEveryLoopItsOwnGroup)
+{
+    auto pSurface = MakeTorus(false);
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    // Across the ring: two separate loops.
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0.05f, 0, 0), Wm4::Vector3f(1, 0, 0)));
+    cut.SetFillType(1);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_EQ(cut.GetLoops().size(), 2u);
+    EXPECT_EQ(cut.GetFillSurfaces().size(), 2u);
+    auto pChange = std::make_shared<SurfaceChange>();
+    std::vector<std::pair<int, int>> vGroups;
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, &vGroups));
+    ASSERT_EQ(vGroups.size(), 2u);
+    EXPECT_NE(vGroups[0].first, vGroups[1].first);
+    EXPECT_EQ(CountEdges(*pSurface->GetMesh()).nBoundary, 0);
+}
+
+// ---- Cut types 1 and 4 -----------------------------------------------------------------------
+
+TEST(MeshPlaneCut, KeepBothGivesTwoClosedPiecesWithOpposedCaps)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1));
+    cut.SetPlane(plane);
+    cut.SetCutType(1);
+    cut.SetFillType(2);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_EQ(cut.GetSecondSideFillSurfaces().size(), 1u);
+    const VFTriangleMesh& second = cut.GetSecondSideFillSurfaces()[0];
+    ASSERT_GT(second.GetTriangleCount(), 0u);
+    for (auto it = second.TrianglesBegin(); it != second.TrianglesEnd(); ++it) {
+        EXPECT_GT(second.GetTriNormal(*it).Dot(plane.GetZAxis()), 0.99f);
+    }
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    EXPECT_EQ(CountComponents(mesh), 2);
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+    std::set<int> sides;
+    for (const auto& g : cut.GetNewGroups()) {
+        sides.insert(g.second);
+    }
+    EXPECT_EQ(sides, (std::set<int>{0, 1}));
+}
+
+TEST(MeshPlaneCut, SliceGroupsKeepsTheSurfaceConnectedAndRegroupsTheRemovedSide)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const unsigned nTriangles = mesh.GetTriangleCount();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1));
+    cut.SetPlane(plane);
+    cut.SetCutType(4);
+    for (int nFill = 1; nFill <= 3; ++nFill) {
+        cut.SetFillType(nFill);
+        ASSERT_TRUE(cut.Validate());
+        EXPECT_TRUE(cut.GetFillSurfaces().empty());
+    }
+    auto pChange = std::make_shared<SurfaceChange>();
+    std::vector<std::pair<int, int>> vGroups;
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, &vGroups));
+    EXPECT_EQ(CountComponents(mesh), 1);
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+    EXPECT_GT(mesh.GetTriangleCount(), nTriangles);
+    std::set<int> newGroups;
+    for (const auto& g : vGroups) {
+        newGroups.insert(g.first);
+        EXPECT_EQ(g.second, 0);
+    }
+    ASSERT_FALSE(newGroups.empty());
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const bool bBehind = SignedDistance(plane, mesh.GetTriCentroid(*it)) < 0.0f;
+        EXPECT_EQ(newGroups.count(static_cast<int>(mesh.GetTriangleGroup(*it))) != 0, bBehind) << *it;
+    }
+}
+
+// An open wavy sheet: the plane leaves open spans, not loops.
+TEST(MeshPlaneCut, OpenSpansAreCutAndWeldedButNotCapped)
+{
+    for (int nCutType : {0, 4}) {
+        SCOPED_TRACE(nCutType);
+        auto pSurface = std::make_shared<GSurface>();
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        const int n = 12;
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i) {
+                mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), static_cast<float>(j),
+                                                0.3f * std::sin(0.7f * static_cast<float>(i + j))));
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                const unsigned a = static_cast<unsigned>(j * (n + 1) + i);
+                mesh.AppendTriangle(a, a + 1, a + n + 2);
+                mesh.AppendTriangle(a, a + n + 2, a + n + 1);
+            }
+        }
+        FinishSurface(*pSurface, true);
+        const EdgeCounts before = CountEdges(mesh);
+        const std::string signature = Signature(*pSurface);
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        cut.SetPlane(PlaneAt(Wm4::Vector3f(5.55f, 0, 0), Wm4::Vector3f(1, 0.2f, 0)));
+        cut.SetCutType(nCutType);
+        cut.SetFillType(2);
+        ASSERT_TRUE(cut.Validate());
+        EXPECT_TRUE(cut.GetLoops().empty());
+        ASSERT_EQ(cut.GetSpans().size(), 1u);
+        auto pChange = std::make_shared<SurfaceChange>();
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+        EXPECT_EQ(CountComponents(mesh), 1);
+        if (nCutType == 4) {
+            // Welded back: the open border is as long as before, give or take the cut's two ends.
+            EXPECT_LE(std::abs(CountEdges(mesh).nBoundary - before.nBoundary), 4);
+        }
+        pChange->Apply(*pSurface, false, true);
+        EXPECT_EQ(Signature(*pSurface), signature);
+    }
+}
+
+TEST(MeshPlaneCut, WeldedFillsCloseTheCutLikePlacedOnes)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const std::string before = Signature(*pSurface);
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(2);
+    cut.SetWeldFills(true);
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+    EXPECT_EQ(CountEdges(mesh).nNonManifold, 0);
+    // Nothing flat joins the cap to the cut.
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        EXPECT_GT((p[1] - p[0]).Cross(p[2] - p[0]).Length(), 1e-8f) << *it;
+    }
+    pChange->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+}
+
+// ---- Caching --------------------------------------------------------------------------------
+
+TEST(MeshPlaneCut, AChangeOfFillTypeAloneRerunsOnlyTheFillStage)
+{
+    auto pSurface = MakeSphere();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(0);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_EQ(cut.GetCutComputeCount(), 1);
+    EXPECT_EQ(cut.GetFillComputeCount(), 1);
+    cut.SetFillType(2);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_EQ(cut.GetCutComputeCount(), 1);
+    EXPECT_EQ(cut.GetFillComputeCount(), 2);
+    EXPECT_EQ(cut.GetFillSurfaces().size(), 1u);
+    cut.SetEdgeLength(true, 0.5f);  // takes effect with the next cut
+    cut.SetWeldFills(false);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_EQ(cut.GetFillComputeCount(), 2);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.2f), Wm4::Vector3f(0, 0, 1)));
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_EQ(cut.GetCutComputeCount(), 2);
+    EXPECT_EQ(cut.GetFillComputeCount(), 3);
+    EXPECT_EQ(cut.GetEdgeLength(), 0.5f);
+    cut.SetEdgeLength(false, 0.0f);
+    cut.SetCutType(0);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_NE(cut.GetEdgeLength(), 0.5f);
+    EXPECT_GT(cut.GetEdgeLength(), 0.0f);
+}
+
+// A second GetChange without a setter in between cuts the edited surface, not
+// the triangle ids of the first cut.
+TEST(MeshPlaneCut, ASecondChangeRecutsTheEditedSurface)
+{
+    auto pSurface = MakeSphere();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const std::string before = Signature(*pSurface);
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0.3f, 1)));
+    cut.SetCutType(1);
+    cut.SetFillType(2);
+    auto pFirst = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pFirst, nullptr, nullptr));
+    const std::string afterFirst = Signature(*pSurface);
+    EXPECT_EQ(cut.GetCutComputeCount(), 1);
+    auto pSecond = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pSecond, nullptr, nullptr));
+    EXPECT_EQ(cut.GetCutComputeCount(), 2);
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+    pSecond->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), afterFirst);
+    pFirst->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+}
+
+TEST(MeshPlaneCut, CutTypesAndFillsNotBuiltHereAreRefusedWithoutAnEdit)
+{
+    auto pSurface = MakeSphere();
+    const std::string before = Signature(*pSurface);
+    for (const TableCell cell : {TableCell{2, 0}, TableCell{3, 2}, TableCell{0, 4}}) {
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
+        cut.SetCutType(cell.nCutType);
+        cut.SetFillType(cell.nFillType);
+        EXPECT_FALSE(cut.Validate());
+        auto pChange = std::make_shared<SurfaceChange>();
+        EXPECT_FALSE(cut.GetChange(pChange, nullptr, nullptr));
+        EXPECT_TRUE(pChange->GetChanges().empty());
+        EXPECT_EQ(Signature(*pSurface), before);
+    }
+}
+
+TEST(MeshPlaneCut, ATriangleSetLimitsTheCut)
+{
+    auto pSurface = MakeSphere();
+    const VFTriangleMesh& mesh = *pSurface->GetMesh();
+    std::set<unsigned> selection;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (mesh.GetTriCentroid(*it).X() > 0.5f) {
+            selection.insert(*it);
+        }
+    }
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetTriangleSet(selection);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(0);
+    ASSERT_TRUE(cut.Validate());
+    ASSERT_FALSE(cut.GetCrossingTriangles().empty());
+    for (unsigned t : cut.GetBelowTriangles()) {
+        EXPECT_EQ(selection.count(t), 1u) << t;
+    }
+    const std::string before = Signature(*pSurface);
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    EXPECT_TRUE(MeshIsSound(*pSurface->GetMesh()));
+    pChange->Apply(*pSurface, false, true);
+    EXPECT_EQ(Signature(*pSurface), before);
+}
+
+}  // namespace
+}  // namespace xgm
