@@ -365,6 +365,7 @@ TEST_F(SampleToolTest, AcceptCodesAreCarriedOut)
          {"deactivate", "shutdown", "apply"}, 1, true},
         {"4 closes", ToolActionClose, false, "", {"deactivate", "shutdown"}, 1, false},
         {"2 stays", ToolActionStayActive, false, "49*", {}, 0, false},
+        {"16 cancels all", ToolActionCancelAll, false, "", {"deactivate", "shutdown"}, 1, false},
         {"cancel closes", ToolActionApply, true, "", {"deactivate", "shutdown"}, 1, false},
     };
     std::vector<std::string> vLog;
