@@ -7,12 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGLWidget>
+#include <QGraphicsItem>
 #include <QKeySequence>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
@@ -27,9 +33,44 @@ namespace {
 
 using fc::MainWindow;
 
+// The pixels whose colour differs by more than 3 in a channel.
+size_t PixelsDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    size_t n = 0;
+    for (size_t k = 0; k + 3 < a.size() && k + 3 < b.size(); k += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a[k + c]) - int(b[k + c])) > 3) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// Turns the widget's buffer swaps off, so that the back buffer holds the last
+// frame when it is read (setAutoBufferSwap is protected).
+void KeepBackBuffer(QGLWidget* pWidget)
+{
+    struct Access : QGLWidget
+    {
+        using QGLWidget::setAutoBufferSwap;
+    };
+    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
+    (pWidget->*pSet)(false);
+}
+
 class DiscardFlipWindowTest : public fc::test::WindowTest
 {
 protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
     // A shown window with the full menu bar, one grid object selected and the
     // face-selection builder; the real discard and flip builders stay.
     void Prepare()
@@ -65,6 +106,22 @@ protected:
     std::string State() const { return fc::test::SceneState(*m_pScene); }
     unsigned TriangleCount() const { return m_pObject->GetSurface()->GetMesh()->GetTriangleCount(); }
     void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
+    // The 3D drawing alone (the widgets laid over the view hidden), read back.
+    std::vector<unsigned char> Frame()
+    {
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            pItem->hide();
+        }
+        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+        KeepBackBuffer(pWidget);
+        Draw();
+        pWidget->makeCurrent();
+        std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+        return vBytes;
+    }
 
     std::shared_ptr<fc::SceneUIContext> m_pContext;
     std::shared_ptr<fc::ToolManager> m_pManager;
@@ -131,13 +188,19 @@ TEST_F(DiscardFlipWindowTest, XOnEveryFaceRemovesTheObjectAndUndoBringsItBack)
     const std::string sBefore = State();
     const size_t nObjects = m_pScene->GetObjects().size();
 
+    const std::vector<unsigned char> vShown = Frame();
+
     QTest::keyClick(Window(), Qt::Key_X);
-    Draw();
     EXPECT_EQ(m_pScene->GetObjects().size(), nObjects - 1);
+    const std::vector<unsigned char> vGone = Frame();
+    const size_t nDrawn = PixelsDiffering(vGone, vShown);
+    EXPECT_GT(nDrawn, 100u);  // the object is no longer drawn
     QTest::keySequence(Window(), QKeySequence::Undo);
-    Draw();
     EXPECT_EQ(m_pScene->GetObjects().size(), nObjects);
     EXPECT_EQ(State(), sBefore);
+    const std::vector<unsigned char> vBack = Frame();
+    // Drawn again where it was (the selection's highlight may differ).
+    EXPECT_GT(PixelsDiffering(vBack, vGone), nDrawn * 9 / 10);
 }
 
 TEST_F(DiscardFlipWindowTest, FlipNormalsReversesTheSelectedFacesAndUndoRedoRepeatIt)
