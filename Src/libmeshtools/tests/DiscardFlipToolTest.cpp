@@ -30,6 +30,7 @@ struct OneShotTest : public ::testing::Test
         rig.pScene->AddSceneObject(MakeBoxObject(Wm4::Vector3f(5, 0, 0), Wm4::Vector3f(6, 1, 1)), false);
         pObject = rig.AddSelected(MakeGridObject(4));
     }
+    void TearDown() override { EXPECT_EQ(rig.AssertionReports(), ""); }
     xgm::GSurface& Surface() { return *pObject->GetSurface(); }
     /// Selects the faces, starts the tool on them and returns what the
     /// manager answered.

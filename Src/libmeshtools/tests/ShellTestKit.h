@@ -35,6 +35,7 @@
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
+#include "platform/DebugOutput.h"
 
 namespace fc {
 namespace test {
@@ -319,9 +320,25 @@ protected:
 
 /// A tools context with the face-selection builder, the real discard and
 /// flip-normals builders and the sample tool's builder registered, the
-/// counting executor installed and the errors recorded.
+/// counting executor installed, the errors recorded and the debug output
+/// captured (a test expects no assertion report unless it asks for one).
 struct ShellRig : ManagerRig
 {
+    /// The assertion reports written since the rig was made.
+    std::string AssertionReports() const
+    {
+        std::istringstream lines(capture.Text());
+        std::string sLine, sReports;
+        while (std::getline(lines, sLine)) {
+            if (sLine.find("ASSERT FAILED") != std::string::npos) {
+                sReports += sLine + "\n";
+            }
+        }
+        return sReports;
+    }
+
+    xgm::DebugOutputCapture capture;
+
     ShellRig()
     {
         pManager->SetProgressTrackingExecutor(&executor);

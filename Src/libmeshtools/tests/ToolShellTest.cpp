@@ -186,6 +186,7 @@ TEST(ShellToolBuilderTest, ASummaryThatPassesWithAWrongObjectBuildsNoTool)
 struct SampleToolTest : public ::testing::Test
 {
     void SetUp() override { pObject = rig.AddSelected(MakeGridObject(4)); }
+    void TearDown() override { EXPECT_EQ(rig.AssertionReports(), ""); }
     size_t HistorySize() const { return rig.pHistory->GetSize(); }
 
     ShellRig rig;
