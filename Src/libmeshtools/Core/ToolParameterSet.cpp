@@ -304,6 +304,53 @@ bool ToolParameterSet::EndValuesChange()
     return true;
 }
 
+namespace {
+
+bool SameValue(const ToolParameterValue& a, const ToolParameterValue& b)
+{
+    switch (a.eType) {
+    case FloatToolParameter:
+        return a.fValue == b.fValue;
+    case IntToolParameter:
+        return a.nValue == b.nValue;
+    case BooleanToolParameter:
+        return a.bValue == b.bValue;
+    case Vector3fToolParameter:
+        return a.vVector3f == b.vVector3f;
+    case Matrix3fToolParameter:
+        return a.mMatrix3f == b.mMatrix3f;
+    case Frame3fToolParameter:
+        return a.frame3f.GetOrigin() == b.frame3f.GetOrigin() && a.frame3f.GetScale() == b.frame3f.GetScale() &&
+               a.frame3f.GetRotation() == b.frame3f.GetRotation();
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+bool ToolParameterSet::HasValueChangedSinceSnapshot() const
+{
+    if (!m_bSnapshotTaken) {
+        return false;
+    }
+    std::vector<ToolParameterValue> vOld;
+    std::vector<ToolParameterValue> vNew;
+    RecordChanges(vOld, vNew);
+    for (size_t k = 0; k < vOld.size(); ++k) {
+        if (vOld[k].eType != vNew[k].eType || !SameValue(vOld[k], vNew[k])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ToolParameterSet::DiscardValuesChange()
+{
+    m_bSnapshotTaken = false;
+    m_vSnapshot.clear();
+}
+
 void ToolParameterSet::SnapshotValues()
 {
     m_vSnapshot.clear();

@@ -106,6 +106,11 @@ public:
     /// returns true. False, with nothing emitted, without a snapshot or when no
     /// parameter was recorded.
     bool EndValuesChange();
+    /// Whether a snapshot is open and some snapshotted parameter's current
+    /// value differs from it (exact comparison).
+    bool HasValueChangedSinceSnapshot() const;
+    /// Closes an open snapshot without emitting anything; nothing without one.
+    void DiscardValuesChange();
     /// Writes each record through the setter of its kind, in list order; records
     /// whose name is gone are skipped, records of an unknown kind are reported
     /// and skipped. Returns true.

@@ -15,7 +15,9 @@
 
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
+#include "Core/ShellToolBuilder.h"
 #include "Core/ToolBuilder.h"
+#include "Core/ToolBuilderRules.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeTable.h"
@@ -498,6 +500,35 @@ TEST(ToolFactoryTableTest, TheStandardFactoriesAgreeWithTheTable)
             EXPECT_NE(pMake->makeRenderer(), nullptr);
         }
     }
+}
+
+// The edit and object tools register builders that judge by their type's
+// row of the builder rules; discard and flip normals are among them.
+TEST(ToolFactoryTableTest, TheEditAndObjectToolsRegisterRuleBuilders)
+{
+    ToolFactoryTable factories;
+    AddStandardToolFactories(factories);
+    size_t nRows = 0;
+    const ToolBuilderRule* pRows = ToolBuilderRules::GetRows(nRows);
+    std::set<unsigned int> registered;
+    for (size_t k = 0; k < nRows; ++k) {
+        SCOPED_TRACE("tool type " + std::to_string(pRows[k].nType));
+        const auto* pMake = factories.FindBuilderFactory(pRows[k].nType);
+        if (pMake == nullptr) {
+            continue;
+        }
+        registered.insert(pRows[k].nType);
+        const std::shared_ptr<ToolBuilder> pBuilder = (*pMake)();
+        EXPECT_NE(std::dynamic_pointer_cast<ShellToolBuilder>(pBuilder), nullptr);
+        EXPECT_EQ(pBuilder->UsesAcceptCancel(), pRows[k].bUsesAcceptCancel);
+        ToolSelectionSummary faces;
+        faces.stateFlags = ToolSelectionSummary::ToolActive | ToolSelectionSummary::HasSelection;
+        faces.selectedCount = 1;
+        faces.meshCount = 1;
+        EXPECT_EQ(pBuilder->CanBuild(faces), pRows[k].canBuild(faces));
+    }
+    EXPECT_EQ(registered.count(9), 1u);
+    EXPECT_EQ(registered.count(21), 1u);
 }
 
 TEST(ToolFactoryTableTest, AnEmptyFactoryRemovesTheEntry)

@@ -186,7 +186,12 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
         const std::shared_ptr<ToolManagerInputHandler> pHandler = row.pContext->GetToolManagerInputHandler();
         for (unsigned int nType = 0; nType < ToolManagerInputHandler::ToolUIRegistrySize; ++nType) {
             const bool bExpected = std::find(row.vTools.begin(), row.vTools.end(), nType) != row.vTools.end();
-            EXPECT_EQ(bExpected, pManager->GetToolRegistry()->FindBuilder(nType) != nullptr) << nType;
+            // The main context also gets the builders of the tools already built
+            // (the standard factories), which make no UI of their own.
+            const bool bBuilt = row.pContext == MainContext() &&
+                                GetStandardToolFactories().FindBuilderFactory(nType) != nullptr &&
+                                GetStandardToolFactories().FindUIFactory(nType) == nullptr;
+            EXPECT_EQ(bExpected || bBuilt, pManager->GetToolRegistry()->FindBuilder(nType) != nullptr) << nType;
             EXPECT_EQ(bExpected, pHandler->GetToolUIPrototype(nType) != nullptr) << nType;
         }
         for (unsigned int nType : row.vTools) {

@@ -1,0 +1,168 @@
+#include "Core/ToolBuilderRules.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "Core/ToolBuilder.h"
+#include "SceneGraph/DecalSO.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
+
+namespace fc {
+
+namespace {
+
+typedef ToolBuilderRule::ObjectList ObjectList;
+typedef ToolSelectionSummary S;
+
+bool Has(const S& s, int nFlag) { return (s.stateFlags & nFlag) != 0; }
+bool NoToolActive(const S& s) { return !Has(s, S::ToolActive); }
+bool FaceSelectionActive(const S& s) { return Has(s, S::ToolActive) && Has(s, S::HasSelection); }
+
+// ---- tests of the summary ------------------------------------------------------------
+
+bool Always(const S&) { return true; }
+bool TwoMeshes(const S& s) { return s.selectedCount == 2 && s.meshCount == 2; }
+bool OneSolidCandidate(const S& s) { return (s.meshCount == 1 || s.nonManifoldCount == 1) && NoToolActive(s); }
+bool OneMeshNoTool(const S& s) { return s.selectedCount == 1 && s.meshCount == 1 && NoToolActive(s); }
+bool OneSolidCandidateNoSelection(const S& s)
+{
+    return OneSolidCandidate(s) && !Has(s, S::HasSelection);
+}
+bool OneNonManifoldNoTool(const S& s)
+{
+    return s.selectedCount == 1 && s.nonManifoldCount == 1 && NoToolActive(s) && !Has(s, S::HasSelection);
+}
+bool SomeSelectedNoTool(const S& s) { return s.selectedCount >= 1 && NoToolActive(s); }
+bool OneObjectInFaceSelection(const S& s) { return s.selectedCount == 1 && FaceSelectionActive(s); }
+bool OneObjectInFaceSelectionWithTarget(const S& s)
+{
+    return OneObjectInFaceSelection(s) && Has(s, S::HasProjectionTarget);
+}
+bool SomeSelectedIdleTransientOrFaces(const S& s)
+{
+    return s.selectedCount != 0 && (NoToolActive(s) || Has(s, S::ToolTransient) || Has(s, S::HasSelection));
+}
+bool SomeSelected(const S& s) { return s.selectedCount > 0; }
+bool NoBusyToolNoFaces(const S& s)
+{
+    return !(Has(s, S::ToolActive) && !Has(s, S::ToolTransient)) && !Has(s, S::HasSelection);
+}
+bool OneSelected(const S& s) { return s.selectedCount == 1; }
+
+// ---- target pickers ------------------------------------------------------------------
+
+bool IsMesh(const std::shared_ptr<SceneObject>& p) { return dynamic_cast<MeshSO*>(p.get()) != nullptr; }
+
+bool NoTargets(const ObjectList&, ObjectList& vTargets)
+{
+    vTargets.clear();
+    return true;
+}
+// Exactly one object selected, and it is a mesh object (non-manifold ones too).
+bool TheOneMesh(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    if (vSelected.size() != 1 || !IsMesh(vSelected[0])) {
+        return false;
+    }
+    vTargets = vSelected;
+    return true;
+}
+bool TheOneNonManifold(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    if (vSelected.size() != 1 || dynamic_cast<NonManifoldMeshSO*>(vSelected[0].get()) == nullptr) {
+        return false;
+    }
+    vTargets = vSelected;
+    return true;
+}
+bool TwoMeshObjects(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    if (vSelected.size() != 2 || !IsMesh(vSelected[0]) || !IsMesh(vSelected[1])) {
+        return false;
+    }
+    vTargets = vSelected;
+    return true;
+}
+// A mesh object, then a decal.
+bool MeshThenDecal(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    if (vSelected.size() != 2 || !IsMesh(vSelected[0]) || dynamic_cast<DecalSO*>(vSelected[1].get()) == nullptr) {
+        return false;
+    }
+    vTargets = vSelected;
+    return true;
+}
+// The mesh objects among the selection, in order; at least one.
+bool SomeMeshes(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    vTargets.clear();
+    std::copy_if(vSelected.begin(), vSelected.end(), std::back_inserter(vTargets), IsMesh);
+    return !vTargets.empty();
+}
+// Exactly one mesh object among the selection.
+bool ExactlyOneMeshAmong(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    return SomeMeshes(vSelected, vTargets) && vTargets.size() == 1;
+}
+// The first mesh object among the selection.
+bool FirstMeshAmong(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    if (!SomeMeshes(vSelected, vTargets)) {
+        return false;
+    }
+    vTargets.resize(1);
+    return true;
+}
+// The transformable objects that are not pivots, in order; possibly none.
+bool TransformablesButPivots(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    vTargets.clear();
+    for (const std::shared_ptr<SceneObject>& p : vSelected) {
+        if (dynamic_cast<TransformableSceneObject*>(p.get()) != nullptr && dynamic_cast<PivotSO*>(p.get()) == nullptr) {
+            vTargets.push_back(p);
+        }
+    }
+    return true;
+}
+
+// Ascending by id.
+const ToolBuilderRule g_Rules[] = {
+    {9, true, OneObjectInFaceSelection, TheOneMesh},             // discard
+    {10, true, Always, MeshThenDecal},                           // drop
+    {11, true, Always, MeshThenDecal},                           // drop solid part
+    {15, true, OneObjectInFaceSelection, TheOneMesh},            // extrude
+    {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
+    {23, true, FaceSelectionActive, TheOneMesh},                 // deform
+    {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
+    {39, true, TwoMeshes, TwoMeshObjects},                       // boolean
+    {45, true, SomeSelectedNoTool, SomeMeshes},                  // align objects
+    {47, true, OneSolidCandidate, TheOneMesh},                   // make solid
+    {48, true, OneSolidCandidate, TheOneMesh},                   // make pattern
+    {49, true, OneMeshNoTool, TheOneMesh},                       // hollow
+    {54, true, OneObjectInFaceSelection, TheOneMesh},            // fit primitive
+    {71, false, OneSolidCandidateNoSelection, TheOneMesh},       // interior surface
+    {72, true, OneNonManifoldNoTool, TheOneNonManifold},         // extract exterior surface
+    {501, false, NoBusyToolNoFaces, NoTargets},                  // units
+    {502, true, SomeSelected, SomeMeshes},                       // unify patches
+    {503, true, OneSelected, FirstMeshAmong},                    // convex decomposition
+    {506, false, SomeSelectedIdleTransientOrFaces, TransformablesButPivots},  // create pivot
+    {525, true, SomeSelected, SomeMeshes},                       // vector-graphics export
+};
+
+}  // namespace
+
+const ToolBuilderRule* ToolBuilderRules::Find(unsigned int nType)
+{
+    const auto it = std::lower_bound(std::begin(g_Rules), std::end(g_Rules), nType,
+                                     [](const ToolBuilderRule& row, unsigned int n) { return row.nType < n; });
+    return it != std::end(g_Rules) && it->nType == nType ? &*it : nullptr;
+}
+
+const ToolBuilderRule* ToolBuilderRules::GetRows(size_t& nCount)
+{
+    nCount = std::size(g_Rules);
+    return g_Rules;
+}
+
+}  // namespace fc
