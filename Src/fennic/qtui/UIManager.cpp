@@ -49,6 +49,12 @@ void UIManager::EnableActionBar()
     m_bActionBarEnabled = true;
 }
 
+void UIManager::EnableMainInterface()
+{
+    m_bMainInterfaceEnabled = true;
+    UpdateToolPanel();
+}
+
 void UIManager::DisableActionBar()
 {
     m_bActionBarEnabled = false;

@@ -45,6 +45,11 @@ public:
     void EnableActionBar();
     void DisableActionBar();
     bool IsActionBarEnabled() const { return m_bActionBarEnabled; }
+    // Enables the main interface once the launch panel is out of the way:
+    // the tool panel follows the active tool again (the tool palette's
+    // buttons are enabled here when the palette exists).
+    void EnableMainInterface();
+    bool IsMainInterfaceEnabled() const { return m_bMainInterfaceEnabled; }
 
     // Cancels the running tool of the main window's current context.
     void CancelAllTools();
@@ -141,6 +146,7 @@ private:
     QPointer<QWidget> m_pWheelPanel;
     bool m_bPrintMode = false;
     bool m_bActionBarEnabled = false;
+    bool m_bMainInterfaceEnabled = false;
     // The native ids of the open tool help windows, by tool title.
     std::map<QString, WId> m_mHelpWindows;
 };
