@@ -102,7 +102,11 @@ void fcLoginWebView::onPageLoadFinished(bool)
 {
     m_pProgress->hide();
     const QUrl url = m_pView->url();
-    if (FindSessionInUrl(url.toString()).isEmpty() || !IsSignInOrigin(url)) {
+    // The web engine keeps the braces of a session percent-encoded.
+    QString sText = url.toString(QUrl::FullyEncoded);
+    sText.replace(QLatin1String("%7B"), QLatin1String("{"), Qt::CaseInsensitive);
+    sText.replace(QLatin1String("%7D"), QLatin1String("}"), Qt::CaseInsensitive);
+    if (FindSessionInUrl(sText).isEmpty() || !IsSignInOrigin(url)) {
         return;
     }
     const QUrlQuery query(url);

@@ -132,7 +132,7 @@ public:
 
 // Opens the view on the server's "/login" and waits until a page has loaded
 // at a path other than "/login" (or a load failed).
-struct Run
+struct SignInRun
 {
     QPointer<fcLoginWebView> pView;
     std::unique_ptr<QSignalSpy> pSessions;
@@ -140,7 +140,7 @@ struct Run
     bool bLastLoadOk = false;
 };
 
-void OpenAndWait(Run& run, const QString& sAddress)
+void OpenAndWait(SignInRun& run, const QString& sAddress)
 {
     run.pView = new fcLoginWebView(nullptr);
     run.pSessions = std::make_unique<QSignalSpy>(run.pView.data(), &fcLoginWebView::onGetSessionId);
@@ -158,7 +158,7 @@ void OpenAndWait(Run& run, const QString& sAddress)
     QCoreApplication::processEvents();
 }
 
-void CloseView(Run& run)
+void CloseView(SignInRun& run)
 {
     if (!run.pView.isNull()) {
         run.pView->close();
@@ -189,7 +189,7 @@ TEST_P(SignInRedirectTest, OnlyAnHttpsPageOfTheSignInHostWithTheSessionFirstHand
     const RedirectCase& c = GetParam();
     SignInServer signIn(TrustedCertificate());
     signIn.redirect = c.to;
-    Run run;
+    SignInRun run;
     OpenAndWait(run, signIn.server.Url("/login?afc=QX7TR4"));
     EXPECT_TRUE(run.bLastLoadOk);
     if (c.bSession) {
@@ -250,7 +250,7 @@ TEST(SignInView, APlainHttpPageCannotHandOverASession)
     signIn.redirect = [&plain](const LocalHttpServer&) {
         return plain.Url("/done?Session=") + Braced() + QStringLiteral("&SecureSession=x");
     };
-    Run run;
+    SignInRun run;
     OpenAndWait(run, signIn.server.Url("/login"));
     EXPECT_TRUE(run.bLastLoadOk);
     EXPECT_EQ(plain.vRequests.size(), 1u);
@@ -266,7 +266,7 @@ TEST(SignInView, AServerWithAnUntrustedCertificateShowsNothing)
     untrusted.redirect = [](const LocalHttpServer& s) {
         return s.Url("/done?Session=") + Braced() + QStringLiteral("&SecureSession=x");
     };
-    Run run;
+    SignInRun run;
     OpenAndWait(run, untrusted.server.Url("/login"));
     EXPECT_FALSE(run.bLastLoadOk);
     EXPECT_TRUE(untrusted.server.vRequests.empty());
