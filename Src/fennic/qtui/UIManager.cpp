@@ -53,6 +53,7 @@ void UIManager::EnableMainInterface()
 {
     m_bMainInterfaceEnabled = true;
     UpdateToolPanel();
+    emit mainInterfaceEnabled();
 }
 
 void UIManager::DisableActionBar()

@@ -94,6 +94,10 @@ public:
     // The property section shown for the active tool; null when none is.
     QWidget* GetToolPropertiesWidget() const { return m_pToolSection; }
 
+signals:
+    // The main interface was enabled (the launch panel went out of the way).
+    void mainInterfaceEnabled();
+
 public slots:
     // Shows the property section of the main window's active tool over the
     // left side of the 3D view, made anew when the active tool changed and

@@ -246,7 +246,7 @@ public:
     // The account service's sign-in page, in the user's language.
     QString GetSignInUrl() const;
     // The sign-in dialog while it is open (null otherwise).
-    QDialog* GetLoginView() const { return m_pLoginView; }
+    QDialog* GetLoginView() const;
     bool IsSignedIn() const { return m_bSignedIn; }
     void SetSignedIn(bool bSignedIn) { m_bSignedIn = bSignedIn; }
     bool IsUpgradeCheckEnabled() const { return m_bUpgradeCheckEnabled; }

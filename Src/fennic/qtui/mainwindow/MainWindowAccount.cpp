@@ -20,6 +20,11 @@ QString MainWindow::GetSignInUrl() const
            QStringLiteral("&display=mobile&register=false&ssl=true&secure=1&locale=") + sLanguage;
 }
 
+QDialog* MainWindow::GetLoginView() const
+{
+    return m_pLoginView.data();
+}
+
 void MainWindow::OnSignIn()
 {
     if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
