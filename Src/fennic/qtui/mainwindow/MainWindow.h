@@ -245,6 +245,8 @@ public:
     void OnLoginSessionReceived(const QString& sSession, const QString& sSecureSession);
     // The account service's sign-in page, in the user's language.
     QString GetSignInUrl() const;
+    // The account service's base address (tests point it at 127.0.0.1).
+    void SetApiBase(const QString& sBase);
     // The sign-in dialog while it is open (null otherwise).
     QDialog* GetLoginView() const;
     bool IsSignedIn() const { return m_bSignedIn; }

@@ -25,6 +25,12 @@ QDialog* MainWindow::GetLoginView() const
     return m_pLoginView.data();
 }
 
+void MainWindow::SetApiBase(const QString& sBase)
+{
+    m_sApiBase = sBase;
+    m_sApiV2Base = m_sApiBase + QStringLiteral("/api/v2/");
+}
+
 void MainWindow::OnSignIn()
 {
     if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {

@@ -23,6 +23,7 @@
 
 #include "LazyTestApplication.h"
 #include "LocalHttpServer.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/dialogs/fcLoginWebView.h"
 
 namespace {
@@ -280,9 +281,13 @@ TEST(SignInView, TheWindowItsBarAndTheWebSettings)
     QWebSettings* pGlobal = QWebSettings::globalSettings();
     const bool bLocalToRemote = pGlobal->testAttribute(QWebSettings::LocalContentCanAccessRemoteUrls);
     const bool bExtras = pGlobal->testAttribute(QWebSettings::DeveloperExtrasEnabled);
+    const int nManagers = kelGA::QMarketplaceManager::GetInstance()->GetRegisteredCount();
     // Nothing listens on port 9 of the loopback host: the page fails quickly.
     QPointer<fcLoginWebView> pView = new fcLoginWebView(nullptr);
     pView->OpenLoginPage(510, 450, QStringLiteral("https://127.0.0.1:9/login"));
+    // The page's network manager answers proxy questions through the
+    // online-library manager while it lives.
+    EXPECT_EQ(kelGA::QMarketplaceManager::GetInstance()->GetRegisteredCount(), nManagers + 1);
     EXPECT_EQ(pView->windowTitle(), QStringLiteral("Sign In"));
     EXPECT_EQ(pView->objectName(), QStringLiteral("LoginWebView"));
     EXPECT_EQ(pView->windowModality(), Qt::ApplicationModal);
@@ -306,6 +311,7 @@ TEST(SignInView, TheWindowItsBarAndTheWebSettings)
     pView->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pView.isNull());
+    EXPECT_EQ(kelGA::QMarketplaceManager::GetInstance()->GetRegisteredCount(), nManagers);
 }
 
 struct OriginCase
