@@ -1,14 +1,13 @@
 #include "qtui/dialogs/fcAppOpenDialog.h"
 
 #include <QEvent>
+#include <QMutex>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QVBoxLayout>
-
-#include <mutex>
 
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
@@ -32,10 +31,12 @@ const char* const kSecondRowStyle =
     "border-color: #6b6864; image : url(:/%1);}QPushButton:hover { background-color:  #ede8e4; color: #444240; "
     "border-color: #6b6864; image : url(:/none.png); }";
 
-// Held while a button's action runs; shared by all seven buttons.
-std::mutex& ActionLock()
+// Held while a button's action runs; shared by all seven buttons. A click
+// arriving from inside a running action (a file dialog's event loop) comes on
+// the same thread: QMutex refuses it rather than locking twice.
+QMutex& ActionLock()
 {
-    static std::mutex s_Lock;
+    static QMutex s_Lock;
     return s_Lock;
 }
 
@@ -196,10 +197,13 @@ void fcAppOpenDialog::CentreOverView()
 
 void fcAppOpenDialog::RunAction(const char* pCommand, const std::function<void()>& action)
 {
-    std::unique_lock<std::mutex> lock(ActionLock(), std::try_to_lock);
-    if (!lock.owns_lock()) {
+    if (!ActionLock().tryLock()) {
         return;
     }
+    struct Unlock
+    {
+        ~Unlock() { ActionLock().unlock(); }
+    } unlock;
     if (pCommand != nullptr) {
         kelGA::CommandSignal().Emit(pCommand);
     }

@@ -63,6 +63,9 @@ void ColorPicker::hueChanged(int nHue)
 
 void ColorPicker::svChanged(QColor color)
 {
+    if (!color.isValid()) {
+        return;
+    }
     const QColor hsv = color.toHsv();
     m_Color = QColor::fromHsv(m_Color.hsvHue() < 0 ? 0 : m_Color.hsvHue(), hsv.hsvSaturation(), hsv.value(), 255);
     Redraw();
