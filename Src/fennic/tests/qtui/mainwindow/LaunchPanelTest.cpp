@@ -144,6 +144,16 @@ TEST_F(LaunchPanelTest, ThePanelHasItsSevenButtonsOverTheViewBackground)
         EXPECT_EQ(e.pButton->font().bold(), e.bBold);
         EXPECT_TRUE(e.pButton->isFlat());
     }
+    // Japanese captions of the second row are smaller; the first row keeps
+    // its size.
+    Config::GetInstance()->SetLocale(QStringLiteral("ja_JP"));
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    Window()->show();
+    m_pPanel = fcAppOpenDialog::GetInstance();
+    EXPECT_EQ(m_pPanel->GetBunnyButton()->font().pixelSize(), 13);
+    EXPECT_EQ(m_pPanel->GetKeyboardButton()->font().pixelSize(), 13);
+    EXPECT_EQ(m_pPanel->GetImportButton()->font().pixelSize(), 14);
 }
 
 struct ButtonCase
