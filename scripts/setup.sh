@@ -16,6 +16,8 @@ PACKAGES=(
   libspnav-dev
   # OpenSSL: the OAuth signature tests check HMAC-SHA1 against it
   libssl-dev
+  # the openssl program: the sign-in tests make throw-away certificates with it
+  openssl
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # numerics and geometry
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-random-dev

@@ -60,6 +60,13 @@ void UIManager::EnableActionBar()
     m_bActionBarEnabled = true;
 }
 
+void UIManager::EnableMainInterface()
+{
+    m_bMainInterfaceEnabled = true;
+    UpdateToolPanel();
+    emit mainInterfaceEnabled();
+}
+
 void UIManager::DisableActionBar()
 {
     m_bActionBarEnabled = false;

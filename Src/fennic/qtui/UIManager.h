@@ -45,6 +45,11 @@ public:
     void EnableActionBar();
     void DisableActionBar();
     bool IsActionBarEnabled() const { return m_bActionBarEnabled; }
+    // Enables the main interface once the launch panel is out of the way:
+    // the tool panel follows the active tool again (the tool palette's
+    // buttons are enabled here when the palette exists).
+    void EnableMainInterface();
+    bool IsMainInterfaceEnabled() const { return m_bMainInterfaceEnabled; }
 
     // Cancels the running tool of the main window's current context.
     void CancelAllTools();
@@ -95,6 +100,10 @@ public:
     QWidget* CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent);
     // The property section shown for the active tool; null when none is.
     QWidget* GetToolPropertiesWidget() const { return m_pToolSection; }
+
+signals:
+    // The main interface was enabled (the launch panel went out of the way).
+    void mainInterfaceEnabled();
 
 public slots:
     // Shows the property section of the main window's active tool over the
@@ -153,6 +162,7 @@ private:
     bool m_bPrintMode = false;
     bool m_bActionBarEnabled = false;
     bool m_bStandardPanelsRegistered = false;
+    bool m_bMainInterfaceEnabled = false;
     // The native ids of the open tool help windows, by tool title.
     std::map<QString, WId> m_mHelpWindows;
 };

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "qtui/dialogs/AboutDocument.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/dialogs/fcUpgradeDialog.h"
 #include "sys/AnalyticsSignals.h"
@@ -25,14 +25,6 @@ const char* const kCheckBoxStyle =
     "QCheckBox { color: #444240; } QCheckBox::indicator { width: 16px; height: 16px; } "
     "QCheckBox::indicator:unchecked { border-image: url(:/checkbox.png); } "
     "QCheckBox::indicator:checked { image: url(:/checkmark.png); border-image: url(:/checkbox.png); }";
-const char* const kButtonStyle =
-    "QPushButton { background-color: #afa19d; color: white; border-width: 1px; border-style: solid; "
-    "border-radius: 4px; border-color: #6b6864; } QPushButton:hover { background-color: #b3afab; }";
-const char* const kScrollBarStyle =
-    "QScrollBar:vertical  {background: transparent; width: 10px; }QScrollBar::add-line:vertical { width: 0px;  "
-    "height: 0px;}QScrollBar::sub-line:vertical { width: 0px;  height: 0px;}QScrollBar::handle:vertical "
-    "{background: #afa19d; border-radius: 5px; min-height: 10px; }";
-
 QFont Sized(QFont font, int nPixels, bool bBold)
 {
     font.setPixelSize(nPixels);
@@ -111,13 +103,9 @@ fcAboutBox::fcAboutBox(QWidget* pParent) : QDialog(pParent)
     m_pContentLabel->setOpenExternalLinks(true);
     m_pContentLabel->setTextFormat(Qt::RichText);
     m_pContentLabel->setWordWrap(true);
-    QFile content(QStringLiteral(":/aboutbox.html"));
-    if (content.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_pContentLabel->setText(QString::fromUtf8(content.readAll()));
-    } else {
-        m_pContentLabel->setText(tr("<font color=\"F0F0F0\">ERROR: ABOUT CONTENT MISSING</font>"));
-    }
-    m_pContentView->setStyleSheet(style.GetPanelWidgetStyle() + QLatin1String(kScrollBarStyle));
+    m_pContentLabel->setText(
+        fc::ReadAboutDocument(tr("<font color=\"F0F0F0\">ERROR: ABOUT CONTENT MISSING</font>")));
+    m_pContentView->setStyleSheet(style.GetPanelWidgetStyle() + QLatin1String(fc::kAboutScrollBarStyle));
     m_pContentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pContentView->setWidgetResizable(true);
     m_pContentView->setWidget(m_pContentLabel);
@@ -132,7 +120,7 @@ fcAboutBox::fcAboutBox(QWidget* pParent) : QDialog(pParent)
     m_pCheckUpdate->setFont(style.GetFont());
     m_pUpdateButton = new QPushButton(this);
     m_pUpdateButton->setObjectName(QStringLiteral("updateButton"));
-    m_pUpdateButton->setStyleSheet(QLatin1String(kButtonStyle));
+    m_pUpdateButton->setStyleSheet(QLatin1String(fc::kAboutButtonStyle));
     m_pUpdateButton->setDefault(false);
     m_pUpdateButton->setAutoDefault(false);
     m_pUpdateButton->setFlat(true);
@@ -151,7 +139,7 @@ fcAboutBox::fcAboutBox(QWidget* pParent) : QDialog(pParent)
     m_pDataCollection->setFont(style.GetFont());
     m_pCloseButton = new QPushButton(this);
     m_pCloseButton->setObjectName(QStringLiteral("closeButton"));
-    m_pCloseButton->setStyleSheet(QLatin1String(kButtonStyle));
+    m_pCloseButton->setStyleSheet(QLatin1String(fc::kAboutButtonStyle));
     m_pCloseButton->setDefault(false);
     m_pCloseButton->setAutoDefault(false);
     m_pCloseButton->setFlat(true);

@@ -519,10 +519,10 @@ void MainWindow::keyPressEvent(QKeyEvent* pEvent)
 
 void MainWindow::resizeEvent(QResizeEvent* pEvent)
 {
-    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance(); pDialog != nullptr && pDialog->isVisible()) {
-        pDialog->Recenter();
-    }
     QMainWindow::resizeEvent(pEvent);
+    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance()) {
+        pDialog->onMainWindowMoved();
+    }
 }
 
 void MainWindow::showEvent(QShowEvent*) {}

@@ -41,6 +41,7 @@
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/widgets/QToolStatusText.h"
 
+class QDialog;
 class QGraphicsProxyWidget;
 class QLabel;
 class QProgressBar;
@@ -239,6 +240,15 @@ public:
     QString GetSession() const { return m_sSession; }
     QString GetSecureSession() const { return m_sSecureSession; }
     void SetSessions(const QString& sSession, const QString& sSecureSession);
+    // The web sign-in handed over a session: kept, the user signed in and
+    // the menu bar refreshed for the active context.
+    void OnLoginSessionReceived(const QString& sSession, const QString& sSecureSession);
+    // The account service's sign-in page, in the user's language.
+    QString GetSignInUrl() const;
+    // The account service's base address (tests point it at 127.0.0.1).
+    void SetApiBase(const QString& sBase);
+    // The sign-in dialog while it is open (null otherwise).
+    QDialog* GetLoginView() const;
     bool IsSignedIn() const { return m_bSignedIn; }
     void SetSignedIn(bool bSignedIn) { m_bSignedIn = bSignedIn; }
     bool IsUpgradeCheckEnabled() const { return m_bUpgradeCheckEnabled; }
@@ -552,6 +562,7 @@ private:
     QString m_sParentAssetId;
     QString m_sApiBase;
     QString m_sApiV2Base;
+    QPointer<QDialog> m_pLoginView;
     QString m_sCommunitySite;
     QString m_sSiteApplicationCode;
     fcUserData* m_pUserData = nullptr;

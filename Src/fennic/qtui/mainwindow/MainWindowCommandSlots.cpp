@@ -13,7 +13,6 @@ void MainWindow::OnExportSVG() {}
 void MainWindow::OnVelto() {}
 void MainWindow::OnSaveToMarketPlace() {}
 void MainWindow::OnSaveCopyToMarketPlace() {}
-void MainWindow::OnSignIn() {}
 void MainWindow::OnSignOut() {}
 void MainWindow::OnGoPremium() {}
 void MainWindow::OnGoPremiumAfterLogIn() {}

@@ -1,13 +1,17 @@
 #pragma once
 // A web server on 127.0.0.1 for tests: answers every request with the status
 // and body set beforehand, or with what a function makes of the request (or
-// closes the connection without answering), and keeps what it was sent.
+// closes the connection without answering), and keeps what it was sent. Given
+// a certificate and its key, it speaks https.
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +22,32 @@
 
 namespace fc {
 namespace test {
+
+// Hands out plain sockets, or TLS server sockets when it has a certificate.
+class LocalTcpServer : public QTcpServer
+{
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr nSocket) override
+    {
+        if (certificate.isNull()) {
+            QTcpServer::incomingConnection(nSocket);
+            return;
+        }
+        auto* pSocket = new QSslSocket(this);
+        if (!pSocket->setSocketDescriptor(nSocket)) {
+            delete pSocket;
+            return;
+        }
+        pSocket->setLocalCertificate(certificate);
+        pSocket->setPrivateKey(key);
+        addPendingConnection(pSocket);
+        pSocket->startServerEncryption();
+    }
+};
 
 class LocalHttpServer
 {
@@ -30,8 +60,10 @@ public:
         QByteArray sBody;
     };
 
-    LocalHttpServer()
+    LocalHttpServer(const QSslCertificate& certificate = QSslCertificate(), const QSslKey& key = QSslKey())
     {
+        m_Server.certificate = certificate;
+        m_Server.key = key;
         EXPECT_TRUE(m_Server.listen(QHostAddress::LocalHost, 0));
         QObject::connect(&m_Server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* pSocket = m_Server.nextPendingConnection()) {
@@ -41,9 +73,14 @@ public:
         });
     }
 
-    QString Url(const char* pPath) const
+    QString Url(const char* pPath) const { return UrlOn("127.0.0.1", pPath); }
+    // The address under another name of the loopback host ("localhost").
+    QString UrlOn(const char* pHost, const char* pPath) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_Server.serverPort()).arg(QLatin1String(pPath));
+        return QStringLiteral("%1://%2:%3%4")
+            .arg(QLatin1String(m_Server.certificate.isNull() ? "http" : "https"), QLatin1String(pHost))
+            .arg(m_Server.serverPort())
+            .arg(QLatin1String(pPath));
     }
 
     // The answer to every later request; a status of 0 closes the
@@ -94,7 +131,7 @@ private:
         pSocket->disconnectFromHost();
     }
 
-    QTcpServer m_Server;
+    LocalTcpServer m_Server;
     std::map<QTcpSocket*, QByteArray> m_Buffers;
     int m_nStatus = 200;
     QByteArray m_sBody;

@@ -1,0 +1,58 @@
+// The main window's sign-in to the online account: the web sign-in dialog on
+// the account service's sign-in page, and the session it hands back.
+
+#include "qtui/mainwindow/MainWindow.h"
+
+#include "qtui/dialogs/QMarketplaceManager.h"
+#include "qtui/dialogs/fcLoginWebView.h"
+#include "sys/Config.h"
+#include "sys/ModalBoxes.h"
+
+namespace fc {
+
+QString MainWindow::GetSignInUrl() const
+{
+    QString sLanguage = Config::GetInstance()->GetLocale().left(2);
+    if (sLanguage.isEmpty()) {
+        sLanguage = QStringLiteral("en");
+    }
+    return m_sApiV2Base + QStringLiteral("login?afc=") + m_sApplicationCode +
+           QStringLiteral("&display=mobile&register=false&ssl=true&secure=1&locale=") + sLanguage;
+}
+
+QDialog* MainWindow::GetLoginView() const
+{
+    return m_pLoginView.data();
+}
+
+void MainWindow::SetApiBase(const QString& sBase)
+{
+    m_sApiBase = sBase;
+    m_sApiV2Base = m_sApiBase + QStringLiteral("/api/v2/");
+}
+
+void MainWindow::OnSignIn()
+{
+    if (!kelGA::QMarketplaceManager::GetInstance()->IsNetworkAvailable()) {
+        ShowModalMessageBox(tr("Fennic"),
+                            QStringLiteral("Oops..! you are not connected to internet. Please check your internet "
+                                           "connectivity and try again later."),
+                            1, tr("Ok"));
+        return;
+    }
+    auto* pView = new fcLoginWebView(this);
+    m_pLoginView = pView;
+    pView->OpenLoginPage(510, 450, GetSignInUrl());
+    pView->show();
+}
+
+void MainWindow::OnLoginSessionReceived(const QString& sSession, const QString& sSecureSession)
+{
+    SetSessions(sSession, sSecureSession);
+    m_bSignedIn = true;
+    if (!m_bPrintMode) {
+        BuildMenuBarForSituation();
+    }
+}
+
+}  // namespace fc

@@ -1,0 +1,378 @@
+// The launch panel over the empty 3D view: what each button reports and then
+// does, clicks ignored while an earlier action still runs, the library button
+// without a network, the centring over the view, and hiding it enabling the
+// main interface. The about box: the update setting reported and stored, the
+// usage-data setting stored silently, the missing-document line.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileCommandTestUtil.h"
+#include "SceneGraph/Scene.h"
+#include "UrlCatcher.h"
+#include "WindowTestSupport.h"
+#include "qtui/UIManager.h"
+#include "qtui/dialogs/AboutDocument.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
+#include "qtui/dialogs/fcAboutBox.h"
+#include "qtui/dialogs/fcAppOpenDialog.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "sys/AbstractUI.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/Config.h"
+
+namespace {
+
+using fc::MainWindow;
+using fc::fcAppOpenDialog;
+using fc::test::ScriptedBoxes;
+using fc::test::ScriptedFileDialogs;
+
+// Every analytics command reported while it lives, with its parameters.
+class AnalyticsRecorder
+{
+public:
+    AnalyticsRecorder()
+        : m_Plain(kelGA::CommandSignal().Connect([this](std::string sName) { vCommands.push_back(sName); })),
+          m_WithParams(kelGA::CommandWithParamsSignal().Connect([this](std::string sName, kelGA::CMD_PARAMS params) {
+              vCommands.push_back(sName);
+              vParams.push_back(std::move(params));
+          }))
+    {
+    }
+    ~AnalyticsRecorder()
+    {
+        m_Plain.Disconnect();
+        m_WithParams.Disconnect();
+    }
+    std::vector<std::string> vCommands;
+    std::vector<kelGA::CMD_PARAMS> vParams;
+
+private:
+    xgm::SignalConnection m_Plain;
+    xgm::SignalConnection m_WithParams;
+};
+
+// A closed four-triangle mesh under the name in the sample models folder.
+void WriteSampleModel(const char* pName)
+{
+    QFile file(xgm::AbstractUI::GetModelsPath(true) + QLatin1String(pName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n");
+}
+
+class LaunchPanelTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        fc::test::ClearPendingQuit();
+        Window()->resize(1001, 777);
+        Window()->show();
+        m_pPanel = fcAppOpenDialog::GetInstance();
+        m_pPanel->ShowOverView(true);
+    }
+    void TearDown() override
+    {
+        kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck(nullptr);
+        fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
+        WindowTest::TearDown();
+    }
+
+    // The panel's top-left centred over the 3D view, each half rounded toward
+    // zero.
+    QPoint CentredPosition() const
+    {
+        const QWidget* pView = Window()->GetGraphicsView();
+        const QPoint topLeft = pView->mapTo(Window(), QPoint(0, 0));
+        return QPoint(topLeft.x() + pView->width() / 2 - m_pPanel->width() / 2,
+                      topLeft.y() + pView->height() / 2 - m_pPanel->height() / 2);
+    }
+    MainWindow* Window() const { return const_cast<LaunchPanelTest*>(this)->WindowTest::Window(); }
+
+    QPointer<fcAppOpenDialog> m_pPanel;
+};
+
+TEST_F(LaunchPanelTest, ThePanelHasItsSevenButtonsOverTheViewBackground)
+{
+    REQUIRE_DISPLAY();
+    EXPECT_EQ(m_pPanel->objectName(), QStringLiteral("ImportDialog"));
+    EXPECT_EQ(m_pPanel->size(), QSize(444, 216));
+    EXPECT_EQ(m_pPanel->parentWidget(), Window());
+    EXPECT_TRUE(m_pPanel->styleSheet().contains(Config::GetInstance()->GetBackgroundColorTop().name()));
+    struct Expected
+    {
+        QPushButton* pButton;
+        const char* pName;
+        const char* pText;
+        QSize size;
+        int nPixels;
+        bool bBold;
+    };
+    const Expected buttons[] = {
+        {m_pPanel->GetImportButton(), "importButton", "Import", {140, 102}, 14, true},
+        {m_pPanel->GetOpenButton(), "openButton", "Open", {140, 102}, 14, true},
+        {m_pPanel->GetMarketPlaceButton(), "marketPlaceButton", "Velto", {140, 102}, 14, true},
+        {m_pPanel->GetBunnyButton(), "bunnyButton", "Import\nBunny", {102, 102}, 15, false},
+        {m_pPanel->GetSphereButton(), "sphereButton", "Import\nSphere", {102, 102}, 15, false},
+        {m_pPanel->GetPlaneButton(), "planeButton", "Import\nPlane", {102, 102}, 15, false},
+        {m_pPanel->GetKeyboardButton(), "keyboardButton", "Keyboard\nShortcuts", {102, 102}, 15, false},
+    };
+    for (const Expected& e : buttons) {
+        SCOPED_TRACE(e.pName);
+        EXPECT_EQ(e.pButton->objectName(), QLatin1String(e.pName));
+        EXPECT_EQ(e.pButton->text(), QLatin1String(e.pText));
+        EXPECT_EQ(e.pButton->size(), e.size);
+        EXPECT_EQ(e.pButton->font().pixelSize(), e.nPixels);
+        EXPECT_EQ(e.pButton->font().bold(), e.bBold);
+        EXPECT_TRUE(e.pButton->isFlat());
+    }
+    // Japanese captions of the second row are smaller; the first row keeps
+    // its size.
+    Config::GetInstance()->SetLocale(QStringLiteral("ja_JP"));
+    delete m_pWindow;
+    m_pWindow = nullptr;
+    Window()->show();
+    m_pPanel = fcAppOpenDialog::GetInstance();
+    EXPECT_EQ(m_pPanel->GetBunnyButton()->font().pixelSize(), 13);
+    EXPECT_EQ(m_pPanel->GetKeyboardButton()->font().pixelSize(), 13);
+    EXPECT_EQ(m_pPanel->GetImportButton()->font().pixelSize(), 14);
+}
+
+struct ButtonCase
+{
+    const char* pName;
+    QPushButton* (fcAppOpenDialog::*button)() const;
+    std::vector<std::string> vCommands;
+    // The sample model written beforehand (imported by the click), or null.
+    const char* pSample;
+    // A file dialog opens (and is cancelled).
+    bool bFileDialog;
+    // The keyboard-shortcuts document opens.
+    bool bDocument;
+};
+
+TEST_F(LaunchPanelTest, EachButtonReportsItsCommandAndThenActs)
+{
+    REQUIRE_DISPLAY();
+    const ButtonCase cases[] = {
+        {"import", &fcAppOpenDialog::GetImportButton, {"Fennic.AppLaunchDialog.Import"}, nullptr, true, false},
+        {"open", &fcAppOpenDialog::GetOpenButton, {"Fennic.AppLaunchDialog.Open"}, nullptr, true, false},
+        {"bunny", &fcAppOpenDialog::GetBunnyButton, {"Fennic.AppLaunchDialog.ImportBunny"}, "bunnyr.obj", false,
+         false},
+        {"sphere", &fcAppOpenDialog::GetSphereButton, {"Fennic.AppLaunchDialog.ImportSphere"}, "sphere.obj", false,
+         false},
+        {"plane", &fcAppOpenDialog::GetPlaneButton, {"Fennic.AppLaunchDialog.ImportPlane"}, "plane.obj", false,
+         false},
+        // The panel reports nothing itself; the shortcuts document is the
+        // window's command, which reports its own.
+        {"keyboard", &fcAppOpenDialog::GetKeyboardButton, {"Fennic.AppLaunchDialog.KeyboardShortcuts"}, nullptr,
+         false, true},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        if (c.pSample != nullptr) {
+            WriteSampleModel(c.pSample);
+        }
+        ASSERT_TRUE(Window()->GetMainToolsContext()->GetScene()->GetObjects().empty());
+        ScriptedBoxes boxes;
+        ScriptedFileDialogs dialogs;
+        fc::test::UrlCatcher urls;
+        AnalyticsRecorder recorder;
+        std::vector<std::string> vReportedBeforeDialog;
+        dialogs.onAsked = [&] { vReportedBeforeDialog = recorder.vCommands; };
+        QTest::mouseClick((m_pPanel->*c.button)(), Qt::LeftButton);
+        EXPECT_EQ(recorder.vCommands, c.vCommands);
+        EXPECT_EQ(dialogs.vTitles.size(), c.bFileDialog ? 1u : 0u);
+        if (c.bFileDialog) {
+            EXPECT_EQ(vReportedBeforeDialog, c.vCommands) << "reported before the file dialog opened";
+        }
+        EXPECT_EQ(Window()->GetMainToolsContext()->GetScene()->GetObjects().size(), c.pSample != nullptr ? 1u : 0u);
+        EXPECT_TRUE(boxes.vAsked.empty());
+        ASSERT_EQ(urls.vOpened.size(), c.bDocument ? 1u : 0u);
+        if (c.bDocument) {
+            EXPECT_TRUE(urls.vOpened[0].toString().contains(QStringLiteral("hotkeys")));
+        }
+        // A fresh window (and panel) for the next case.
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        Window()->show();
+        m_pPanel = fcAppOpenDialog::GetInstance();
+        m_pPanel->ShowOverView(true);
+    }
+}
+
+TEST_F(LaunchPanelTest, ClicksWhileAFileDialogIsOpenDoNothing)
+{
+    REQUIRE_DISPLAY();
+    WriteSampleModel("bunnyr.obj");
+    ScriptedBoxes boxes;
+    ScriptedFileDialogs dialogs;
+    AnalyticsRecorder recorder;
+    int nOnline = 0;
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    fcAppOpenDialog::SetOnlineLibraryOpener([&nOnline] { ++nOnline; });
+    dialogs.onAsked = [&] {
+        // The user clicks the other buttons while the dialog is up.
+        for (QPushButton* pButton : {m_pPanel->GetImportButton(), m_pPanel->GetOpenButton(),
+                                     m_pPanel->GetMarketPlaceButton(), m_pPanel->GetBunnyButton()}) {
+            QTest::mouseClick(pButton, Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(m_pPanel->GetImportButton(), Qt::LeftButton);
+    EXPECT_EQ(recorder.vCommands, std::vector<std::string>{"Fennic.AppLaunchDialog.Import"});
+    EXPECT_EQ(dialogs.vTitles.size(), 1u);
+    EXPECT_EQ(nOnline, 0);
+    EXPECT_TRUE(Window()->GetMainToolsContext()->GetScene()->GetObjects().empty());
+    // Once the action returned, the next click acts.
+    dialogs.onAsked = nullptr;
+    QTest::mouseClick(m_pPanel->GetOpenButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.vTitles.size(), 2u);
+}
+
+TEST_F(LaunchPanelTest, TheLibraryButtonNeedsANetwork)
+{
+    REQUIRE_DISPLAY();
+    AnalyticsRecorder recorder;
+    int nOnline = 0;
+    fcAppOpenDialog::SetOnlineLibraryOpener([&nOnline] { ++nOnline; });
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return false; });
+    {
+        ScriptedBoxes boxes;
+        QTest::mouseClick(m_pPanel->GetMarketPlaceButton(), Qt::LeftButton);
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Fennic"));
+        EXPECT_EQ(boxes.vAsked[0].sText, QStringLiteral("Oops..! you are not connected to internet. Please check your "
+                                                        "internet connectivity and try again later."));
+        EXPECT_EQ(boxes.vAsked[0].vCaptions, QStringList{QStringLiteral("Ok")});
+        EXPECT_EQ(nOnline, 0);
+    }
+    kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    {
+        ScriptedBoxes boxes;
+        QTest::mouseClick(m_pPanel->GetMarketPlaceButton(), Qt::LeftButton);
+        EXPECT_TRUE(boxes.vAsked.empty());
+        EXPECT_EQ(nOnline, 1);
+    }
+    EXPECT_TRUE(recorder.vCommands.empty());
+}
+
+TEST_F(LaunchPanelTest, ThePanelStaysCentredOverTheViewWhileShown)
+{
+    REQUIRE_DISPLAY();
+    QApplication::processEvents();
+    EXPECT_TRUE(m_pPanel->isVisible());
+    EXPECT_EQ(m_pPanel->pos(), CentredPosition());
+    for (const QSize& size : {QSize(1200, 801), QSize(903, 667)}) {
+        Window()->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(m_pPanel->pos(), CentredPosition()) << size.width() << " x " << size.height();
+    }
+    // Moved away, then the window moves: back in the middle.
+    m_pPanel->move(3, 4);
+    Window()->move(Window()->pos() + QPoint(17, 9));
+    emit Window()->onWindowMoved();
+    EXPECT_EQ(m_pPanel->pos(), CentredPosition());
+
+    // Hidden: the interface is enabled, and nothing moves the panel.
+    QSignalSpy enabled(fc::UIManager::GetInstance(), &fc::UIManager::mainInterfaceEnabled);
+    m_pPanel->ShowOverView(false);
+    EXPECT_FALSE(m_pPanel->isVisible());
+    EXPECT_EQ(enabled.count(), 1);
+    EXPECT_TRUE(fc::UIManager::GetInstance()->IsMainInterfaceEnabled());
+    m_pPanel->move(3, 4);
+    Window()->resize(1100, 700);
+    QApplication::processEvents();
+    emit Window()->onWindowMoved();
+    EXPECT_EQ(m_pPanel->pos(), QPoint(3, 4));
+}
+
+// ---- the about box ---------------------------------------------------------------------------
+
+class AboutBoxTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (fc::test::HasDisplay()) {
+            fc::test::ClearPendingQuit();
+        }
+    }
+    void TearDown() override
+    {
+        fc::SetAboutDocumentPath(QString());
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(AboutBoxTest, OnlyTheUpdateSettingIsReportedAndBothAreStoredAtOnce)
+{
+    REQUIRE_DISPLAY();
+    Config::GetInstance()->SetCollectingAnalyticsData(false);
+    Config::GetInstance()->SetCheckUpdatesAutomatically(false);
+    AnalyticsRecorder recorder;
+    QPointer<fcAboutBox> pBox = new fcAboutBox(Window());
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(recorder.vCommands.empty()) << "nothing is on, nothing is reported on opening";
+    auto* pUpdates = pBox->findChild<QCheckBox*>(QStringLiteral("checkUpdate"));
+    auto* pCollection = pBox->findChild<QCheckBox*>(QStringLiteral("dataCollection"));
+    pUpdates->click();
+    pUpdates->click();
+    pCollection->click();
+    ASSERT_EQ(recorder.vCommands,
+              (std::vector<std::string>{"Fennic.AppEnableUpdateCheck", "Fennic.AppEnableUpdateCheck"}));
+    ASSERT_EQ(recorder.vParams.size(), 2u);
+    EXPECT_EQ(recorder.vParams[0], (kelGA::CMD_PARAMS{{"Enabled", 1.0f}}));
+    EXPECT_EQ(recorder.vParams[1], (kelGA::CMD_PARAMS{{"Enabled", 0.0f}}));
+    Config stored;
+    EXPECT_TRUE(stored.GetCollectingAnalyticsData());
+    EXPECT_FALSE(stored.GetCheckUpdatesAutomatically());
+    pBox->close();
+}
+
+TEST_F(AboutBoxTest, OpeningWithTheUpdateSettingOnReportsAndStoresItAgain)
+{
+    REQUIRE_DISPLAY();
+    Config::GetInstance()->SetCollectingAnalyticsData(true);
+    Config::GetInstance()->SetCheckUpdatesAutomatically(true);
+    AnalyticsRecorder recorder;
+    QPointer<fcAboutBox> pBox = new fcAboutBox(Window());
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_EQ(recorder.vCommands, std::vector<std::string>{"Fennic.AppEnableUpdateCheck"});
+    ASSERT_EQ(recorder.vParams.size(), 1u);
+    EXPECT_EQ(recorder.vParams[0], (kelGA::CMD_PARAMS{{"Enabled", 1.0f}}));
+    Config stored;
+    EXPECT_TRUE(stored.GetCheckUpdatesAutomatically());
+    EXPECT_TRUE(stored.GetCollectingAnalyticsData());
+    pBox->close();
+}
+
+TEST_F(AboutBoxTest, WithoutTheAboutDocumentTheErrorLineShows)
+{
+    REQUIRE_DISPLAY();
+    fc::SetAboutDocumentPath(QStringLiteral(":/no_such_document.html"));
+    fcAboutBox box(Window());
+    EXPECT_EQ(box.GetContentLabel()->text(),
+              QStringLiteral("<font color=\"F0F0F0\">ERROR: ABOUT CONTENT MISSING</font>"));
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("headerLabel3"))->text(), QStringLiteral("Version: 11.0.544"));
+}
+
+}  // namespace
