@@ -277,6 +277,9 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
             dJoinTime += Seconds() - t0;
         }
         if (IsCancelled(pMonitor)) {
+            // A join finished just before the cancel is not a result: the
+            // state is Cancelled, so Validate must keep answering false.
+            m_bJoined = false;
             m_eLastResult = Cancelled;
             return false;
         }

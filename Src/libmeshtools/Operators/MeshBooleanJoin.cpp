@@ -121,7 +121,11 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     }
     // 4-5. The refined region and its normals.
     vROI = refine.GetROI();
-    ParallelUtils::EstimateNormals(&mesh, TriangleVertices(mesh, vROI), m_pJobManager);
+    const std::vector<unsigned> vVertices = TriangleVertices(mesh, vROI);
+    if (pTracker != nullptr) {
+        pTracker->MarkVerticesModified(vVertices);
+    }
+    ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
     return true;
 }
 

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +263,51 @@ int CountSelfIntersections(const xgm::VFTriangleMesh& mesh)
     return nCount;
 }
 
+// Every live vertex (position, normal, colour, auxiliary values) and every
+// live triangle (corners, both groups) under the same ids, bit for bit. The
+// id bounds are not compared: taking appended elements out again leaves
+// their slots free at the end of the tables.
+::testing::AssertionResult SameContent(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
+{
+    if (a.GetVertexCount() != b.GetVertexCount() || a.GetTriangleCount() != b.GetTriangleCount()) {
+        return ::testing::AssertionFailure() << "counts " << a.GetVertexCount() << "/" << b.GetVertexCount() << ", "
+                                             << a.GetTriangleCount() << "/" << b.GetTriangleCount();
+    }
+    for (unsigned v = 0; v < a.GetMaxVertexID(); ++v) {
+        if (!a.IsVertex(v)) {
+            continue;
+        }
+        if (!b.IsVertex(v)) {
+            return ::testing::AssertionFailure() << "vertex " << v << " missing";
+        }
+        V3 pa, pb, na, nb;
+        a.GetVertex(v, pa, &na);
+        b.GetVertex(v, pb, &nb);
+        Wm4::Vector4f ca, cb;
+        a.GetVertexColor(v, ca);
+        b.GetVertexColor(v, cb);
+        if (std::memcmp(&pa, &pb, sizeof(pa)) != 0 || std::memcmp(&na, &nb, sizeof(na)) != 0 ||
+            std::memcmp(&ca, &cb, sizeof(ca)) != 0 || !(a.GetVertexAux(v) == b.GetVertexAux(v))) {
+            return ::testing::AssertionFailure() << "vertex " << v << " differs";
+        }
+    }
+    for (unsigned t = 0; t < a.GetMaxTriangleID(); ++t) {
+        if (!a.IsTriangle(t)) {
+            continue;
+        }
+        if (!b.IsTriangle(t)) {
+            return ::testing::AssertionFailure() << "triangle " << t << " missing";
+        }
+        const unsigned* ta = a.GetTriangleVertexIDs(t);
+        const unsigned* tb = b.GetTriangleVertexIDs(t);
+        if (ta[0] != tb[0] || ta[1] != tb[1] || ta[2] != tb[2] || a.GetTriangleGroup(t) != b.GetTriangleGroup(t) ||
+            a.GetTriangleSecondaryGroup(t) != b.GetTriangleSecondaryGroup(t)) {
+            return ::testing::AssertionFailure() << "triangle " << t << " differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Runs the boolean the way the boolean tool does: preview, completion, change.
 bool RunToolFlow(MeshBoolean& op, xgm::MeshChange& change)
 {
@@ -294,16 +341,16 @@ std::vector<PairCase> PairCases()
 {
     const V3 o(0, 0, 0), one(1, 1, 1), half(0.5f, 0.5f, 0.5f);
     return {
-        {"OffsetCubes", [=](auto& m) { AddBox(m, o, one, 5); }, [=](auto& m) { AddBox(m, half, one + half, 5); },
+        {"OffsetCubes", [=](auto& m) { AddBox(m, o, one, 16); }, [=](auto& m) { AddBox(m, half, one + half, 16); },
          false, true, true},
         {"CubeSphere", [=](auto& m) { AddBox(m, o, one, 8); },
          [=](auto& m) { AddSphere(m, V3(0.9f, 0.85f, 0.8f), 0.5f, 32, 20); }, false, true, true},
         {"Spheres2k", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 32); },
          [=](auto& m) { AddSphere(m, V3(0.6f, 0.3f, 0.2f), 0.9f, 32, 32); }, false, true, true},
-        {"CoplanarCubes", [=](auto& m) { AddBox(m, o, one, 5); },
-         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 5); }, false, true, false},
-        {"CoplanarCubesRobust", [=](auto& m) { AddBox(m, o, one, 5); },
-         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 5); }, true, true, false},
+        {"CoplanarCubes", [=](auto& m) { AddBox(m, o, one, 16); },
+         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, false, true, false},
+        {"CoplanarCubesRobust", [=](auto& m) { AddBox(m, o, one, 16); },
+         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, true, true, false},
         {"TorusCylinder", [=](auto& m) { AddTorus(m, 1.0f, 0.35f, 48, 20); },
          [=](auto& m) { AddCylinder(m, 1.0f, 0.05f, 0.15f, -1.0f, 1.0f, 24, 20); }, false, true, true},
         {"SheetSolid", [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); },
@@ -329,6 +376,7 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
     auto pTool = MakeSurface(c.tool);
     const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
     const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+    const xgm::VFTriangleMesh original(*pTarget->GetMesh());
 
     xgm::DebugOutputCapture quiet;
     MeshBoolean op;
@@ -366,7 +414,7 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
     }
 
     change.Apply(*pTarget, false, true, false);
-    EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore) << c.pName << " op " << nOp;
+    EXPECT_TRUE(SameContent(original, *pTarget->GetMesh())) << c.pName << " op " << nOp;
 }
 
 std::vector<TableParam> TableParams()
@@ -393,8 +441,10 @@ TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
 {
     const double exact[3] = {1.875, 0.875, 0.125};
     for (int nOp = 0; nOp < 3; ++nOp) {
-        auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 5); });
-        auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 5); });
+        // Fine enough that the seam's rounding stays well under 1 % of the
+        // smallest result (the intersection, an eighth of a cube).
+        auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 16); });
+        auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 16); });
         auto reference = booltest::ReferenceVolume(nOp, ToPlain(*pTarget->GetMesh()), ToPlain(*pTool->GetMesh()));
         ASSERT_TRUE(reference.has_value());
         EXPECT_NEAR(*reference, exact[nOp], 1e-9);
@@ -404,7 +454,8 @@ TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
         op.SetSurfaceA(pTarget);
         op.SetSurfaceB(pTool);
         xgm::MeshChange change;
-        ASSERT_TRUE(RunToolFlow(op, change));
+        const bool bOK = RunToolFlow(op, change);
+        ASSERT_TRUE(bOK);
         change.Apply(*pTarget, true, true, false);
         EXPECT_NEAR(SignedVolume(*pTarget->GetMesh()), exact[nOp], 0.01 * exact[nOp]);
     }
