@@ -5,10 +5,12 @@
 
 namespace Wm4 {
 
-// Find reports the intersection set: a segment (two points) where the
-// triangles cross, one point where they only touch, and, when coplanar
-// intersections are reported, the overlap polygon (up to six points) of two
-// coplanar triangles.
+// Find reports where two triangles meet: a segment (two points) where they
+// cross, one point where they only touch at a point. Coplanar triangles that
+// overlap (touching counts) intersect when coplanar intersections are
+// reported, with no points. Corners within a small tolerance (relative to the
+// coordinates' size) of the other plane count as on it. A triangle without
+// area meets nothing. Never aborts on degenerate input.
 template <class Real>
 class IntrTriangle3Triangle3
 {
@@ -27,7 +29,7 @@ public:
     // The same, also computing the intersection set.
     bool Find();
 
-    // 0 to 6 after Find.
+    // 0 to 2 after Find.
     int GetQuantity() const { return m_iQuantity; }
     const Vector3<Real>& GetPoint(int i) const { return m_akPoint[i]; }
     // After Find: the triangles lie in one plane.
