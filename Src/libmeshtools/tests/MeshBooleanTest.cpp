@@ -655,10 +655,6 @@ TEST(MeshBooleanScheduleTest, PreviewRunsExactlyItsJoinStepsAndCompletionAtMostT
 
 TEST(MeshBooleanScheduleTest, EdgeLengthAndPassesFollowTheInputsAndLevels)
 {
-    // A tool whose cut loops can never be paired fails every level: the three
-    // loop pairs of a target against one big loop (here forced by a maximum
-    // depth) - instead use the level count of a failing removal: a tool that
-    // touches the target only in a single coplanar face gives no kept loop.
     Inputs in = OffsetCubes();
     xgm::DebugOutputCapture quiet;
     MeshBoolean op;
@@ -667,7 +663,7 @@ TEST(MeshBooleanScheduleTest, EdgeLengthAndPassesFollowTheInputsAndLevels)
     op.SetTargetLengthScale(0.5f);
     ASSERT_TRUE(op.Validate());
     // Both cubes have 0.2-spaced grids: the mean edge of a hit triangle is
-    // (0.2 + 0.2 + 0.2828) / 3; the level edge is half of that.
+    // (0.2 + 0.2 + 0.2828) / 3; the level edge is half of that, with 2 + 2 passes.
     const float fAvg = (0.2f + 0.2f + 0.28284271f) / 3.0f;
     EXPECT_NEAR(op.GetTargetEdgeLength(), 0.5f * fAvg, 1e-4f);
     EXPECT_EQ(op.GetRefineSteps(), 2 + 2);
@@ -676,10 +672,8 @@ TEST(MeshBooleanScheduleTest, EdgeLengthAndPassesFollowTheInputsAndLevels)
 
 TEST(MeshBooleanScheduleTest, AFailingLevelRetriesFinerUpToMaxDepthPlusOneLevels)
 {
-    // An intersection whose kept regions are all removed as debris fails
-    // every level: tiny overlap with robust debris removal. Instead, the
-    // intersection of two cubes touching along one coplanar face keeps no
-    // region inside the other, so InitializeOperation fails on every level.
+    // Two cubes touching along a face: the touching triangles are cut away,
+    // but no region of either lies inside the other, so no level keeps a loop.
     for (int nDepth : {0, 2}) {
         xgm::DebugOutputCapture quiet;
         MeshBoolean op;
@@ -689,10 +683,8 @@ TEST(MeshBooleanScheduleTest, AFailingLevelRetriesFinerUpToMaxDepthPlusOneLevels
         op.SetMaxRefineDepth(nDepth);
         EXPECT_FALSE(op.Validate());
         EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
-        if (op.GetRefinementCount() > 0) {
-            EXPECT_EQ(op.GetLevelsTried(), nDepth + 1);
-            EXPECT_EQ(op.GetRefinementCount(), nDepth + 1);
-        }
+        EXPECT_EQ(op.GetLevelsTried(), nDepth + 1);
+        EXPECT_EQ(op.GetRefinementCount(), nDepth + 1);
     }
 }
 
@@ -824,6 +816,89 @@ TEST(MeshBooleanRobustTest, JitterUsesTheLegacySequenceSeededPerWalk)
         EXPECT_EQ(vCounts[0], vCounts[1]);
         EXPECT_EQ(vCounts[0], fDelta > 0.0f ? 1u : 0u) << fDelta;
     }
+}
+
+
+// ---- UV layers and post-reduction -----------------------------------------------------------
+
+// A layer over every triangle: each vertex's UV is its (x, y), every triangle in the group.
+void BuildPlanarLayer(xgm::GSurface& surface, unsigned nLayer, int nGroup)
+{
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    std::vector<Wm4::Vector2f> vUVs(mesh.GetMaxVertexID());
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            V3 p;
+            mesh.GetVertex(v, p);
+            vUVs[v] = Wm4::Vector2f(p[0], p[1]);
+        }
+    }
+    surface.GetUVLayer(nLayer, true)->BuildFromUVArray(mesh, vUVs, nGroup);
+}
+
+TEST(MeshBooleanUVTest, ToolTrianglesJoinTheTargetsFirstLayerThroughTheMaterialMap)
+{
+    Inputs in = OffsetCubes();
+    BuildPlanarLayer(*in.pTarget, 0, 0);
+    BuildPlanarLayer(*in.pTool, 0, 1);
+    const changetest::Snapshot before = changetest::TakeSnapshot(*in.pTarget);
+    const xgm::VFTriangleMesh original(*in.pTarget->GetMesh());
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.m_MaterialMap = {{1u, 5u}};
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    change.Apply(*in.pTarget, true, true, false);
+    const xgm::UVLayerMesh& layer = *in.pTarget->GetUVLayer(0, false);
+    EXPECT_TRUE(layer.CheckConsistency());
+    int nTool = 0;
+    for (unsigned t = 0; t < layer.GetMaxTriangleID(); ++t) {
+        if (layer.IsTriangle(t)) {
+            EXPECT_TRUE(in.pTarget->GetMesh()->IsTriangle(t)) << t;
+            EXPECT_NE(layer.GetTriangleGroup(t), 1u) << "a tool material that the map sends elsewhere";
+            nTool += layer.GetTriangleGroup(t) == 5u ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nTool, 0);
+    change.Apply(*in.pTarget, false, true, false);
+    EXPECT_TRUE(SameContent(original, *in.pTarget->GetMesh()));
+    EXPECT_EQ(changetest::LayerSignature(*in.pTarget->GetUVLayer(0, false)), before.layers[0]);
+}
+
+TEST(MeshBooleanUVTest, InputsWithoutLayersGiveAChangeWithoutUVParts)
+{
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    EXPECT_FALSE(change.HasSubMeshUV());
+    EXPECT_FALSE(change.HasAddedSubMeshUV());
+}
+
+TEST(MeshBooleanReduceTest, PostReductionKeepsTheResultClosedAndUndoable)
+{
+    // Fine inputs, refined four times finer around the cut, then coarsened back.
+    Inputs in = {MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 16); }),
+                 MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 16); })};
+    const xgm::VFTriangleMesh original(*in.pTarget->GetMesh());
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetPostReduce(true);
+    op.SetTargetLengthScale(0.25f);
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    change.Apply(*in.pTarget, true, true, false);
+    EXPECT_TRUE(MeshUtils::IsClosed(*in.pTarget->GetMesh()));
+    EXPECT_NEAR(SignedVolume(*in.pTarget->GetMesh()), 1.875, 0.01 * 1.875);
+    change.Apply(*in.pTarget, false, true, false);
+    EXPECT_TRUE(SameContent(original, *in.pTarget->GetMesh()));
 }
 
 }  // namespace
