@@ -706,12 +706,12 @@ TEST(MeshBooleanLoopTest, ThreeTargetLoopsAgainstTwoLeaveTheThirdUnmatched)
     xgm::VFTriangleMesh target, tool;
     std::vector<std::vector<unsigned>> vTarget = {AddLoop(target, 0, 0, 0), AddLoop(target, 5, 0, 0),
                                                   AddLoop(target, 10, 0, 0)};
-    std::vector<std::vector<unsigned>> vTool = {AddLoop(tool, 10, 0, 0.01f), AddLoop(tool, 0, 0, 0.01f)};
+    std::vector<std::vector<unsigned>> vTool = {AddLoop(tool, 5, 0, 0.01f), AddLoop(tool, 0, 0, 0.01f)};
     xgm::DebugOutputCapture quiet;
     MeshBoolean op;
     op.SetLoopsForMatching(target, vTarget, tool, vTool);
     EXPECT_EQ(op.FindJoinLoopPairs(), MeshBoolean::SomeLoopsUnpaired);
-    EXPECT_EQ(op.GetUnmatchedTargetLoops(), std::vector<unsigned>({1u}));
+    EXPECT_EQ(op.GetUnmatchedTargetLoops(), std::vector<unsigned>({2u}));
     EXPECT_TRUE(op.GetUnmatchedToolLoops().empty());
     ASSERT_EQ(op.GetMerge().NumPairs(), 2u);
     std::vector<xgm::PolyLoop3<float>> vT, vB;
@@ -719,7 +719,7 @@ TEST(MeshBooleanLoopTest, ThreeTargetLoopsAgainstTwoLeaveTheThirdUnmatched)
     ASSERT_EQ(vT.size(), 1u);
     EXPECT_TRUE(vB.empty());
     ASSERT_EQ(vT[0].GetVertexCount(), 4u);
-    EXPECT_NEAR(vT[0].GetVertex(0)[0], 5.1f, 1e-6f);
+    EXPECT_NEAR(vT[0].GetVertex(0)[0], 10.1f, 1e-6f);
 }
 
 TEST(MeshBooleanLoopTest, LoopCountsMoreThanAHundredApartAddNoPair)
