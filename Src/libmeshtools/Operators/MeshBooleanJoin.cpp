@@ -447,19 +447,17 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
             }
         }
         for (UVLayerMesh& toolLayer : m_ToolUVLayers) {
-            unsigned nMaxGroup = 0;
+            // Only the materials the layer uses are mapped (ids may be sparse
+            // and large); one the map does not name keeps its id.
+            std::set<unsigned> groups;
             for (unsigned t = 0; t < toolLayer.GetMaxTriangleID(); ++t) {
                 if (toolLayer.IsTriangle(t)) {
-                    nMaxGroup = std::max(nMaxGroup, toolLayer.GetTriangleGroup(t));
+                    groups.insert(toolLayer.GetTriangleGroup(t));
                 }
             }
-            unsigned nMaxTarget = nMaxGroup;
-            for (const auto& entry : m_MaterialMap) {
-                nMaxTarget = std::max(nMaxTarget, entry.second);
-            }
-            IDMap groupMap(IDMap::Dense);
-            groupMap.Initialize(nMaxGroup + 1, nMaxTarget + 1);
-            for (unsigned g = 0; g <= nMaxGroup; ++g) {
+            IDMap groupMap(IDMap::Sparse);
+            groupMap.Initialize(IMesh::InvalidID, IMesh::InvalidID);
+            for (unsigned g : groups) {
                 auto it = m_MaterialMap.find(g);
                 groupMap.SetMapping(g, it != m_MaterialMap.end() ? it->second : g);
             }
