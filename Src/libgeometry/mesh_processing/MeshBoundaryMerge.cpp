@@ -554,6 +554,9 @@ void MeshBoundaryMerge::DoRefineStep(MeshInfo& info)
     }
 
     if (info.pProjectSurf != nullptr) {
+        // The helper appends: start from an empty list, or the ids of the
+        // previous mesh and step would be projected too.
+        m_vRegionVertices.clear();
         MeshIndexUtil::TrianglesToVertices(*info.pMesh, info.vLastRefinedRegion, m_vRegionVertices, &m_vScratch);
         if (info.pTracker != nullptr) {
             info.pTracker->MarkVerticesModified(m_vRegionVertices);

@@ -5,11 +5,11 @@
 
 // Wild Magic 5 provides the triangle-triangle and ray-segment queries; its
 // headers stay in this file.
+#include "wm4/Wm4IntrTriangle3Triangle3.h"
 #include "wm4/Wm4Wm5Bridge.h"
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wextra"
 #include "Wm5DistRay3Segment3.h"
-#include "Wm5IntrTriangle3Triangle3.h"
 #include "Wm5Ray3.h"
 #pragma GCC diagnostic pop
 
@@ -128,17 +128,12 @@ bool TestTriangleTriangleIntersection(const Wm4::Vector3<Real>& a0, const Wm4::V
                                       const Wm4::Vector3<Real>& a2, const Wm4::Vector3<Real>& b0,
                                       const Wm4::Vector3<Real>& b1, const Wm4::Vector3<Real>& b2)
 {
-    using Wm4::Wm5Bridge::ToWm5;
-    const Wm5::Triangle3<Real> kTriangle0(ToWm5(a0), ToWm5(a1), ToWm5(a2));
-    const Wm5::Triangle3<Real> kTriangle1(ToWm5(b0), ToWm5(b1), ToWm5(b2));
-    Wm5::IntrTriangle3Triangle3<Real> kQuery(kTriangle0, kTriangle1);
-    kQuery.mReportCoplanarIntersections = false;
-    if (!kQuery.Find()) {
-        return false;
-    }
-    const int nType = kQuery.GetIntersectionType();
-    return nType != Wm5::Intersector<Real, Wm5::Vector3<Real>>::IT_EMPTY &&
-           nType != Wm5::Intersector<Real, Wm5::Vector3<Real>>::IT_POINT;
+    // Our own query: Wild Magic 5's aborts on some degenerate pairs (a
+    // line through a triangle corner), and this test sees every triangle pair
+    // of a mesh.
+    Wm4::IntrTriangle3Triangle3<Real> kQuery(Wm4::Triangle3<Real>(a0, a1, a2), Wm4::Triangle3<Real>(b0, b1, b2));
+    kQuery.ReportCoplanarIntersections = false;
+    return kQuery.Find() && kQuery.GetQuantity() == 2;
 }
 
 template <class RealA, class RealB>

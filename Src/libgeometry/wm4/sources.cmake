@@ -12,4 +12,5 @@ list(APPEND XGM_SOURCES
   wm4/Wm4IntrRay2Ray2.cpp
   wm4/Wm4IntrRay3Sphere3.cpp
   wm4/Wm4IntrRay3Triangle3.cpp
+  wm4/Wm4IntrTriangle3Triangle3.cpp
 )

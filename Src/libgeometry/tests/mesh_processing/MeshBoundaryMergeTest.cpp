@@ -331,6 +331,42 @@ TEST(MeshBoundaryMergeTest, MovedVerticesTakeTheSourceUVAtTheirNewPosition)
     }
 }
 
+// The projection after each remeshing pass works on the vertices of that
+// mesh's refined region only: a list left over from the other mesh (with ids
+// beyond this mesh's) must not be projected too.
+TEST(MeshBoundaryMergeTest, ProjectionTouchesOnlyTheRemeshedMeshsOwnVertices)
+{
+    for (int nOrder = 0; nOrder < 2; ++nOrder) {
+        xgm::VFTriangleMesh big, small;
+        Tube a = AddTube(big, 48, -1.0f, 0.0f);
+        Tube b = AddTube(small, 6, 0.2f, 1.2f);
+        xgm::VFTriangleMesh bigSource(big), smallSource(small);
+        BruteForceSurface bigSurface(bigSource), smallSurface(smallSource);
+        xgm::MeshBoundaryMerge merge;
+        if (nOrder == 0) {
+            merge.AddLoopPair(&big, {}, a.vHigh, &small, {}, b.vLow, &bigSurface, &smallSurface);
+        } else {
+            merge.AddLoopPair(&small, {}, b.vLow, &big, {}, a.vHigh, &smallSurface, &bigSurface);
+        }
+        merge.SetStepParameters(0, 0.5f, 0.4f, 0.0f);
+        OutputCapture capture;
+        for (int i = 0; i < 3; ++i) {
+            merge.Compute(1.0f);
+        }
+        // With a stale list the small mesh was written at ids of the big one
+        // (outside its tables; the address sanitizer stops there).
+        for (xgm::VFTriangleMesh* pMesh : {&big, &small}) {
+            for (unsigned v = 0; v < pMesh->GetMaxVertexID(); ++v) {
+                if (pMesh->IsVertex(v)) {
+                    const V3 p = Pos(*pMesh, v);
+                    EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
+                }
+            }
+        }
+        EXPECT_EQ(small.GetMaxVertexID() <= 64u, true) << "the small mesh grew to the big one's ids";
+    }
+}
+
 TEST(BorderEdgeCurveSetTest, GroupOrderSharesOneCurveAndAbsentPairsGiveTheQuery)
 {
     xgm::BorderEdgeCurveSet set;

@@ -1,0 +1,378 @@
+// Settings, state machine and the level loop of the mesh boolean. The steps
+// live in MeshBooleanIntersection.cpp (cut and contained-triangle removal),
+// MeshBooleanLoops.cpp (loop pairing) and MeshBooleanJoin.cpp (refinement,
+// joining, reduction and the result change).
+
+#include "Operators/MeshBoolean.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Operators/IntrCurveTraversal.h"
+#include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/BorderEdgeCurveSet.h"
+#include "mesh_processing/MeshBoundaryMerge.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Step text and cancellation check; true when the monitor asks to cancel.
+bool ReportStep(ProgressMonitor* pMonitor, unsigned nLevel, unsigned nStep, const char* pText)
+{
+    if (pMonitor == nullptr) {
+        return false;
+    }
+    pMonitor->SetTextArgs(nLevel, 0);
+    pMonitor->SetProgress(nStep, 6, std::string(pText));
+    return pMonitor->IsCancelled();
+}
+
+bool IsCancelled(ProgressMonitor* pMonitor)
+{
+    return pMonitor != nullptr && pMonitor->IsCancelled();
+}
+
+}  // namespace
+
+MeshBoolean::MeshBoolean() : m_pMerge(std::make_unique<MeshBoundaryMerge>()) {}
+
+MeshBoolean::~MeshBoolean() = default;
+
+void MeshBoolean::Invalidate()
+{
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_eLastResult = Outdated;
+}
+
+void MeshBoolean::SetSurfaceA(std::shared_ptr<GSurface> pSurface)
+{
+    // A new input makes the cached intersection stale.
+    if (pSurface != m_pTarget) {
+        m_pInputIntersection.reset();
+    }
+    m_pTarget = std::move(pSurface);
+    Invalidate();
+}
+
+void MeshBoolean::SetSurfaceB(std::shared_ptr<GSurface> pSurface)
+{
+    if (pSurface != m_pTool) {
+        m_pInputIntersection.reset();
+    }
+    m_pTool = std::move(pSurface);
+    Invalidate();
+}
+
+void MeshBoolean::SetOperationType(int nType)
+{
+    m_nOperationType = nType;
+    Invalidate();
+}
+
+void MeshBoolean::SetSolutionType(int nType)
+{
+    m_nSolutionType = nType;
+    Invalidate();
+}
+
+void MeshBoolean::SetFastPreview(bool bEnable)
+{
+    m_bFastPreview = bEnable;
+    Invalidate();
+}
+
+void MeshBoolean::SetTrackChanges(bool bEnable)
+{
+    m_bTrackChanges = bEnable;
+    if (bEnable && !m_pChangeTracker) {
+        m_pChangeTracker = std::make_unique<MeshChangeTracker>();
+    }
+    Invalidate();
+}
+
+void MeshBoolean::SetConstrainBoundaries(bool bEnable)
+{
+    m_bConstrainBoundaries = bEnable;
+    Invalidate();
+}
+
+void MeshBoolean::SetPreserveGroupBoundaryEdges(bool bEnable)
+{
+    m_bPreserveGroupBoundaryEdges = bEnable;
+    Invalidate();
+}
+
+void MeshBoolean::SetUseIntersectionCurves(bool bEnable)
+{
+    m_bUseIntersectionCurves = bEnable;
+    m_pInputIntersection.reset();
+    Invalidate();
+}
+
+void MeshBoolean::SetPreviewIterations(int nIterations)
+{
+    m_nPreviewIterations = nIterations;
+    Invalidate();
+}
+
+void MeshBoolean::SetPostReduce(bool bEnable)
+{
+    m_bPostReduce = bEnable;
+    Invalidate();
+}
+
+void MeshBoolean::SetMaxRefineDepth(int nDepth)
+{
+    m_nMaxRefineDepth = nDepth;
+    Invalidate();
+}
+
+void MeshBoolean::SetMergeRings(int nRings)
+{
+    m_nMergeRings = nRings;
+    Invalidate();
+}
+
+void MeshBoolean::SetTargetLengthScale(float fScale)
+{
+    m_fTargetLengthScale = fScale;
+    Invalidate();
+}
+
+void MeshBoolean::SetRobustMode(bool bEnable, float fDelta)
+{
+    m_bRobustMode = bEnable;
+    m_fRobustModeDelta = bEnable ? fDelta : 0.0f;
+    m_pInputIntersection.reset();
+    Invalidate();
+}
+
+void MeshBoolean::ComputeEdgeStatistics()
+{
+    const IntrCurveTraversal& intr = *m_pInputIntersection;
+    m_fTargetMinEdge = m_fTargetMaxEdge = m_fTargetAvgEdge = 0.0f;
+    m_fToolMinEdge = m_fToolMaxEdge = m_fToolAvgEdge = 0.0f;
+    if (!intr.m_Hits1.empty()) {
+        MeshUtils::GetEdgeLengthStatistics(*m_pTarget->GetMesh(), intr.m_Hits1, m_fTargetMinEdge, m_fTargetMaxEdge,
+                                           m_fTargetAvgEdge);
+    }
+    if (!intr.m_Hits2.empty()) {
+        MeshUtils::GetEdgeLengthStatistics(*m_pTool->GetMesh(), intr.m_Hits2, m_fToolMinEdge, m_fToolMaxEdge,
+                                           m_fToolAvgEdge);
+    }
+    m_fTargetEdgeLength = std::min(m_fTargetAvgEdge, m_fToolAvgEdge) * m_fTargetLengthScale;
+    const float L = m_fTargetEdgeLength;
+    if (L > 0.0f && std::isfinite(L)) {
+        m_nRefineSteps = std::max((int)(m_fTargetAvgEdge / L), (int)(m_fToolAvgEdge / L)) + 2;
+    } else {
+        m_nRefineSteps = 2;
+    }
+}
+
+bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
+{
+    if (m_bJoined) {
+        return true;
+    }
+    if (m_eLastResult != Outdated) {
+        lgASSERT_AS(m_eLastResult != Success, "m_eLastResult != Success");
+        return false;
+    }
+    ++m_nValidationCount;
+    m_eLastResult = Failed;
+    m_nLevelsTried = 0;
+    const double dStart = Seconds();
+
+    // Without both inputs there is nothing to compute.
+    if (!m_pTarget || !m_pTool || m_pTarget->GetMesh() == nullptr || m_pTool->GetMesh() == nullptr) {
+        DebugPrintf("[MeshBoolean::Validate] missing input surface\n");
+        return false;
+    }
+
+    if (ReportStep(pMonitor, 1, 1, "Level %1 - Computing Intersection...")) {
+        return false;
+    }
+    ValidateIntersection();
+    ComputeEdgeStatistics();
+
+    double dMeshTime = 0.0, dJoinTime = 0.0;
+    bool bHopeless = false;
+    for (int nLevel = 1;; ++nLevel) {
+        m_nLevelsTried = nLevel;
+        if (m_nVerbosity > 0) {
+            DebugPrintf("[MeshBoolean::Validate] iteration %d\n", nLevel - 1);
+        }
+        if (!m_bRefinementValid) {
+            ReportStep(pMonitor, (unsigned)nLevel, 2, "Level %1 - Refining...");
+            const double t0 = Seconds();
+            UpdateRefinement(pMonitor);
+            m_bOperationInitialized = false;
+            dMeshTime += Seconds() - t0;
+            if (m_nVerbosity > 0) {
+                DebugPrintf("  [MeshBoolean::Validate] UpdateRefinement() time: %f\n", Seconds() - t0);
+            }
+        }
+        if (IsCancelled(pMonitor)) {
+            m_eLastResult = Cancelled;
+            return false;
+        }
+        if (!m_bRefinementValid) {
+            return false;
+        }
+        if (!m_bOperationInitialized) {
+            ReportStep(pMonitor, (unsigned)nLevel, 3, "Level %1 - Annihilation...");
+            const double t0 = Seconds();
+            m_bOperationInitialized = InitializeOperation(m_nOperationType);
+            if (!m_bOperationInitialized) {
+                DebugPrintf("[MeshBoolean::Validate] InitializeOperation failed\n");
+            }
+            m_bJoined = false;
+            dMeshTime += Seconds() - t0;
+            if (m_nVerbosity > 0) {
+                DebugPrintf("  [MeshBoolean::Validate] InitializeOperation() time: %f\n", Seconds() - t0);
+            }
+        }
+        if (IsCancelled(pMonitor)) {
+            m_eLastResult = Cancelled;
+            return false;
+        }
+        if (m_bOperationInitialized && !m_bJoined) {
+            const double t0 = Seconds();
+            ReportStep(pMonitor, (unsigned)nLevel, 4, "Level %1 - Matching Loops...");
+            m_UnmatchedTargetLoops.clear();
+            m_UnmatchedToolLoops.clear();
+            const int r = FindJoinLoopPairs();
+            if (m_nVerbosity > 1) {
+                DebugPrintf("    [MeshBoolean::Validate] FindJoinLoopPairs() time: %f\n", Seconds() - t0);
+            }
+            if (r != AllLoopsPaired) {
+                DebugPrintf("[MeshBoolean::Validate] FindJoinLoopPairs failed\n");
+                bHopeless = (r == LoopCountsTooDifferent);
+            } else {
+                ReportStep(pMonitor, (unsigned)nLevel, 5, "Level %1 - Joining...");
+                const double t1 = Seconds();
+                if (JoinSurfaces(false, nullptr)) {
+                    m_bJoined = true;
+                } else {
+                    DebugPrintf("[MeshBoolean::Validate] JoinSurfaces failed\n");
+                }
+                if (m_nVerbosity > 1) {
+                    DebugPrintf("    [MeshBoolean::Validate] JoinSurfaces() time: %f\n", Seconds() - t1);
+                }
+            }
+            dJoinTime += Seconds() - t0;
+        }
+        if (IsCancelled(pMonitor)) {
+            // A join finished just before the cancel is not a result: the
+            // state is Cancelled, so Validate must keep answering false.
+            m_bJoined = false;
+            m_eLastResult = Cancelled;
+            return false;
+        }
+        if (m_bJoined) {
+            m_eLastResult = Success;
+            break;
+        }
+        if (bHopeless) {
+            break;
+        }
+        if (nLevel - 1 < m_nMaxRefineDepth) {
+            m_nRefineSteps += 1;
+            m_fTargetEdgeLength *= 0.75f;
+            m_bRefinementValid = false;
+            continue;
+        }
+        break;
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("  [MeshBoolean::Validate] loop-join time: %f\n", dJoinTime);
+        DebugPrintf("[MeshBoolean::Validate] Total Time: %f\n", Seconds() - dStart);
+        DebugPrintf("[MeshBoolean::Validate] total mesh overhead time: %f\n", dMeshTime);
+    }
+    return m_bJoined;
+}
+
+bool MeshBoolean::Validate_CompleteFastPreview(ProgressMonitor* pMonitor)
+{
+    if (!m_bFastPreview || !m_bJoined) {
+        return false;
+    }
+    if (!m_bTrackChanges || !m_pChangeTracker) {
+        lgASSERT_AS(false, "false");
+    }
+    const double dStart = Seconds();
+    if (m_nVerbosity > 0) {
+        DebugPrintf("[MeshBoolean::Validate_CompleteFastPreview]\n");
+    }
+    if (!JoinSurfaces(true, pMonitor)) {
+        DebugPrintf("[MeshBoolean::Validate_CompleteFastPreview] JoinSurfaces update failed\n");
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("  [MeshBoolean::Validate] JoinSurfaces() time: %f\n", Seconds() - dStart);
+    }
+    if (IsCancelled(pMonitor)) {
+        return false;
+    }
+    if (m_bPostReduce) {
+        ReduceRefinedRegions(pMonitor);
+    }
+    m_bFastPreview = false;
+    if (m_nVerbosity > 0) {
+        double dMin = 0.0, dMax = 0.0, dMean = 0.0, dVariance = 0.0, dDeviation = 0.0;
+        m_pMerge->GetLoopEdgeStatistics(dMin, dMax, dMean, dVariance, dDeviation);
+        DebugPrintf("  [MeshBoolean] final boundary loop stats:  target %f  edge min %f   max %f   avg %f  variance %f  "
+                    "stddev %f\n",
+                    m_fTargetEdgeLength, dMin, dMax, dMean, dVariance, dDeviation);
+        DebugPrintf("[MeshBoolean::Validate_CompleteFastPreview] Total Time: %f\n", Seconds() - dStart);
+    }
+    return true;
+}
+
+void MeshBoolean::GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops,
+                                    std::vector<PolyLoop3<float>>& vToolLoops) const
+{
+    auto fill = [](const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vLoops,
+                   const std::vector<unsigned>& vIndices, std::vector<PolyLoop3<float>>& vOut) {
+        vOut.resize(vIndices.size());
+        for (size_t k = 0; k < vIndices.size(); ++k) {
+            vOut[k].Clear();
+            if (vIndices[k] >= vLoops.size()) {
+                continue;
+            }
+            for (unsigned v : vLoops[vIndices[k]]) {
+                Wm4::Vector3f p = Wm4::Vector3f::ZERO;
+                if (mesh.IsVertex(v)) {
+                    mesh.GetVertex(v, p);
+                }
+                vOut[k].AppendVertex(p);
+            }
+        }
+    };
+    fill(m_TargetMesh, m_TargetLoops, m_UnmatchedTargetLoops, vTargetLoops);
+    fill(m_ToolMesh, m_ToolLoops, m_UnmatchedToolLoops, vToolLoops);
+}
+
+std::vector<UVLayerMesh*> MeshBoolean::LayerPointers(std::vector<UVLayerMesh>& vLayers)
+{
+    std::vector<UVLayerMesh*> vOut;
+    for (UVLayerMesh& layer : vLayers) {
+        vOut.push_back(&layer);
+    }
+    return vOut;
+}
+
+}  // namespace xgm

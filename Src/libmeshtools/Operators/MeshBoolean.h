@@ -1,0 +1,236 @@
+#pragma once
+// Union, difference and intersection of two triangle surfaces, the target
+// (surface A) and the tool (surface B), by refinement and boundary merging.
+//
+// Validate copies both inputs into working meshes, refines the copies around
+// the triangles that cross the other input, deletes every working triangle
+// that crosses the other input, keeps each region next to the cut by whether
+// it lies inside or outside the other input, pairs the open cut loops of the
+// two working meshes and lets a MeshBoundaryMerge grow the paired loops onto
+// each other. A level that fails is retried with 0.75 times the edge length
+// and one more refinement pass, at most MaxRefineDepth + 1 levels.
+//
+// With fast preview on, Validate joins with a short schedule;
+// Validate_CompleteFastPreview finishes the same merge. ComputeResultChange
+// (fast preview off, change tracking on) appends the tool part to the target
+// part, welds the seams and hands out the target's whole edit as one
+// MeshChange. The inputs are never modified.
+//
+// Result states: Outdated (a setter ran) -> Failed (a computation started)
+// -> Success (joined), Failed or Cancelled. In Failed and Cancelled, Validate
+// returns false without work until a setter runs.
+//
+// Not thread-safe: one thread at a time. Block jobs inside run on
+// m_pJobManager when set. Robust-mode jitter comes from a generator of the
+// operator's intersection walks (seeded 311371371 at every walk), so results
+// do not depend on the worker count or on anything else drawing numbers.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "geometry/PolyLoop3.h"
+#include "mesh/core/UVLayerMesh.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "spatial/IMeshOctree.h"
+
+namespace xgm {
+
+class BorderEdgeCurveSet;
+class GSurface;
+class IParallelJobManager;
+class IntrCurveTraversal;
+class MeshBoundaryMerge;
+class MeshChange;
+class MeshChangeTracker;
+class ProgressMonitor;
+
+class MeshBoolean
+{
+public:
+    enum OperationType
+    {
+        Union = 0,
+        Difference = 1,
+        Intersection = 2
+    };
+
+    enum ResultState
+    {
+        Success = 0,
+        Outdated = 1,
+        Failed = 2,
+        Cancelled = 3
+    };
+
+    // FindJoinLoopPairs results.
+    enum LoopPairResult
+    {
+        AllLoopsPaired = 0,
+        SomeLoopsUnpaired = 1,
+        LoopCountsTooDifferent = 2,
+        MatchingFailed = 3
+    };
+
+    MeshBoolean();
+    virtual ~MeshBoolean();
+    MeshBoolean(const MeshBoolean&) = delete;
+    MeshBoolean& operator=(const MeshBoolean&) = delete;
+
+    // Runs block jobs; null runs them on the calling thread.
+    IParallelJobManager* m_pJobManager = nullptr;
+    // Tool material id -> target material id, used when the tool's UV
+    // triangles are appended into the target's first UV layer.
+    std::map<uint32_t, uint32_t> m_MaterialMap;
+
+    void SetSurfaceA(std::shared_ptr<GSurface> pSurface);
+    void SetSurfaceB(std::shared_ptr<GSurface> pSurface);
+    void SetOperationType(int nType);
+    void SetSolutionType(int nType);
+    void SetFastPreview(bool bEnable);
+    // True creates the change tracker when there is none; false keeps it.
+    void SetTrackChanges(bool bEnable);
+    void SetConstrainBoundaries(bool bEnable);
+    void SetPreserveGroupBoundaryEdges(bool bEnable);
+    void SetUseIntersectionCurves(bool bEnable);
+    void SetPreviewIterations(int nIterations);
+    void SetPostReduce(bool bEnable);
+    void SetMaxRefineDepth(int nDepth);
+    void SetMergeRings(int nRings);
+    void SetTargetLengthScale(float fScale);
+    // The delta (world units) is kept only while robust mode is on.
+    void SetRobustMode(bool bEnable, float fDelta);
+
+    // Computes when the state is Outdated; returns whether the loops are joined.
+    bool Validate(ProgressMonitor* pMonitor = nullptr);
+    // Finishes a fast-preview result (more join and refine steps, optional
+    // reduction) and switches fast preview off.
+    bool Validate_CompleteFastPreview(ProgressMonitor* pMonitor = nullptr);
+    // The target's edit as one change; false with fast preview on, without
+    // tracking, or when there is no joined result.
+    bool ComputeResultChange(MeshChange& change);
+
+    // The vertex positions of every unmatched target and tool loop, in loop order.
+    void GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops, std::vector<PolyLoop3<float>>& vToolLoops) const;
+
+    int GetLastResult() const { return m_eLastResult; }
+    int GetValidationCount() const { return m_nValidationCount; }
+    const VFTriangleMesh& GetTargetMesh() const { return m_TargetMesh; }
+    const VFTriangleMesh& GetToolMesh() const { return m_ToolMesh; }
+
+    // ---- Read access for tests and diagnostics ---------------------------------------------
+    float GetTargetEdgeLength() const { return m_fTargetEdgeLength; }
+    int GetRefineSteps() const { return m_nRefineSteps; }
+    bool GetFastPreview() const { return m_bFastPreview; }
+    const MeshBoundaryMerge& GetMerge() const { return *m_pMerge; }
+    const std::vector<std::vector<unsigned>>& GetTargetLoops() const { return m_TargetLoops; }
+    const std::vector<std::vector<unsigned>>& GetToolLoops() const { return m_ToolLoops; }
+    const std::vector<unsigned>& GetUnmatchedTargetLoops() const { return m_UnmatchedTargetLoops; }
+    const std::vector<unsigned>& GetUnmatchedToolLoops() const { return m_UnmatchedToolLoops; }
+    // Join and refine steps run by the last JoinSurfaces, and levels tried by the last computation.
+    int GetLastJoinSteps() const { return m_nLastJoinSteps; }
+    int GetLastRefineStepsRun() const { return m_nLastMergeRefineSteps; }
+    int GetLevelsTried() const { return m_nLevelsTried; }
+    // Work counters: refinements and contained-triangle removals run so far.
+    int GetRefinementCount() const { return m_nRefinementCount; }
+
+    // ---- Loop matching (public for its tests) ----------------------------------------------
+
+    // For each loop vertex, the index of the other mesh's loop holding its
+    // nearest loop vertex (ties: the earlier loop, then the earlier vertex).
+    void FindNearestLoopPerVertex(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                                  const VFTriangleMesh& otherMesh,
+                                  const std::vector<std::vector<unsigned>>& vOtherLoops, std::vector<unsigned>& vVotes);
+    // Greedy pairing by vote score (votes / sum of the two loop sizes); false
+    // when either list is empty or no pair was taken.
+    static bool FindBestPairCorrespondences(const std::vector<std::vector<unsigned>>& vTargetVotes,
+                                            const std::vector<std::vector<unsigned>>& vToolVotes,
+                                            std::vector<std::pair<unsigned, unsigned>>& vPairs);
+    // Pairs m_TargetLoops with m_ToolLoops and fills the merge (LoopPairResult).
+    int FindJoinLoopPairs();
+    // Test access: copies the meshes into the working meshes and sets the cut loops the pairing works on.
+    void SetLoopsForMatching(const VFTriangleMesh& targetMesh, const std::vector<std::vector<unsigned>>& vTargetLoops,
+                             const VFTriangleMesh& toolMesh, const std::vector<std::vector<unsigned>>& vToolLoops);
+
+protected:
+    // Intersection and contained-triangle removal.
+    void ValidateIntersection();
+    bool InitializeOperation(int nOperationType);
+    bool RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, IMeshOctree* pOtherOctree,
+                                  const std::set<unsigned>& hitTriangles, std::vector<std::vector<unsigned>>& vLoops,
+                                  bool bKeepInside, MeshChangeTracker* pTracker, int nDebrisLimit);
+
+    // Refinement, joining, reduction.
+    void UpdateRefinement(ProgressMonitor* pMonitor);
+    bool RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, const std::set<unsigned>& hits,
+                       std::vector<unsigned>& vROI, float fMaxLength, int nPasses, MeshChangeTracker* pTracker,
+                       ProgressMonitor* pMonitor);
+    bool JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor);
+    void ReduceRefinedRegions(ProgressMonitor* pMonitor);
+
+private:
+    void Invalidate();
+    void ComputeEdgeStatistics();
+    void CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers);
+    static std::vector<UVLayerMesh*> LayerPointers(std::vector<UVLayerMesh>& vLayers);
+    static void RemoveTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                const std::vector<unsigned>& vTriangles, MeshChangeTracker* pTracker);
+    std::shared_ptr<BorderEdgeCurveSet> ExtractGroupBorderEdges(const VFTriangleMesh& mesh,
+                                                                const std::set<unsigned>& triangles) const;
+
+    int m_eLastResult = Outdated;
+    int m_nValidationCount = 0;
+    int m_nOperationType = Union;
+    int m_nSolutionType = 1;
+    bool m_bFastPreview = true;
+    bool m_bConstrainBoundaries = true;
+    bool m_bPreserveGroupBoundaryEdges = false;
+    bool m_bUseIntersectionCurves = true;
+    int m_nPreviewIterations = 2;
+    bool m_bPostReduce = false;
+    float m_fTargetLengthScale = 1.0f;
+    int m_nMergeRings = 2;
+    bool m_bRobustMode = false;
+    float m_fRobustModeDelta = 0.0f;
+
+    std::shared_ptr<GSurface> m_pTarget;
+    float m_fTargetMinEdge = 0.0f, m_fTargetMaxEdge = 0.0f, m_fTargetAvgEdge = 0.0f;
+    std::shared_ptr<GSurface> m_pTool;
+    float m_fToolMinEdge = 0.0f, m_fToolMaxEdge = 0.0f, m_fToolAvgEdge = 0.0f;
+
+    int m_nMaxRefineDepth = 3;
+    float m_fTargetEdgeLength = 0.0f;
+    int m_nRefineSteps = 0;
+    bool m_bTrackChanges = false;
+    std::unique_ptr<MeshChangeTracker> m_pChangeTracker;
+
+    VFTriangleMesh m_TargetMesh;
+    IMeshOctree m_TargetOctree;
+    std::vector<UVLayerMesh> m_TargetUVLayers;
+    VFTriangleMesh m_ToolMesh;
+    IMeshOctree m_ToolOctree;
+    std::vector<UVLayerMesh> m_ToolUVLayers;
+    std::vector<unsigned> m_TargetROI, m_ToolROI;
+    bool m_bRefinementValid = false;
+
+    std::unique_ptr<IntrCurveTraversal> m_pInputIntersection;
+    IMeshOctree* m_pTargetOctreeInput = nullptr;
+    IMeshOctree* m_pToolOctreeInput = nullptr;
+    std::vector<std::vector<unsigned>> m_TargetLoops, m_ToolLoops;
+
+    bool m_bOperationInitialized = false;
+    bool m_bJoined = false;
+    // Replaced by a fresh merge at every FindJoinLoopPairs.
+    std::unique_ptr<MeshBoundaryMerge> m_pMerge;
+    std::shared_ptr<BorderEdgeCurveSet> m_pTargetGroupBorders, m_pToolGroupBorders;
+    std::vector<unsigned> m_UnmatchedTargetLoops, m_UnmatchedToolLoops;
+    int m_nVerbosity = 2;
+
+    int m_nLastJoinSteps = 0;
+    int m_nLastMergeRefineSteps = 0;
+    int m_nLevelsTried = 0;
+    int m_nRefinementCount = 0;
+};
+
+}  // namespace xgm

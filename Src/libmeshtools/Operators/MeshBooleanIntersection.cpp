@@ -1,0 +1,315 @@
+// The mesh boolean's cut: the cached intersection of the inputs, the
+// intersection of the refined working meshes, and the removal of the
+// crossing triangles and of the regions the operation does not keep.
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+
+#include "Operators/IntrCurveTraversal.h"
+#include "Operators/MeshBoolean.h"
+#include "base/BitSet.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Boundary loops of the mesh whose vertices all lie in the set.
+void FindStrippedLoops(const VFTriangleMesh& mesh, const BitSet& stripped, std::vector<std::vector<unsigned>>& vOut)
+{
+    std::vector<std::vector<unsigned>> vLoops;
+    MeshUtils::FindBoundaryLoops(mesh, vLoops);
+    vOut.clear();
+    for (std::vector<unsigned>& vLoop : vLoops) {
+        bool bAll = !vLoop.empty();
+        for (unsigned v : vLoop) {
+            if (v >= stripped.size() || !stripped.Get(v)) {
+                bAll = false;
+                break;
+            }
+        }
+        if (bAll) {
+            vOut.push_back(std::move(vLoop));
+        }
+    }
+}
+
+// Grows the edge-connected region from the seeds (marking it in bRegion) and
+// returns the centroid of the last triangle added.
+Wm4::Vector3f CollectConnectedRegion(const VFTriangleMesh& mesh, const std::vector<unsigned>& vSeeds, BitSet& marked,
+                                     std::vector<unsigned>& vRegion)
+{
+    std::vector<unsigned> vStack;
+    for (unsigned t : vSeeds) {
+        if (!marked.Get(t)) {
+            marked.Set(t);
+            vRegion.push_back(t);
+            vStack.push_back(t);
+        }
+    }
+    while (!vStack.empty()) {
+        const unsigned t = vStack.back();
+        vStack.pop_back();
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(t, nNbrs);
+        for (unsigned n : nNbrs) {
+            if (n != IMesh::InvalidID && mesh.IsTriangle(n) && !marked.Get(n)) {
+                marked.Set(n);
+                vRegion.push_back(n);
+                vStack.push_back(n);
+            }
+        }
+    }
+    Wm4::Vector3f vCentroid = Wm4::Vector3f::ZERO;
+    if (!vRegion.empty()) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(vRegion.back(), v);
+        vCentroid = (v[0] + v[1] + v[2]) * 0.33333334f;
+    }
+    return vCentroid;
+}
+
+}  // namespace
+
+void MeshBoolean::RemoveTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                  const std::vector<unsigned>& vTriangles, MeshChangeTracker* pTracker)
+{
+    for (unsigned t : vTriangles) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        if (pTracker != nullptr) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            pTracker->MarkVertexModified(pTri[0]);
+            pTracker->MarkVertexModified(pTri[1]);
+            pTracker->MarkVertexModified(pTri[2]);
+            pTracker->MarkTriangleModified(t);
+        }
+        mesh.RemoveTriangle(t);
+        for (UVLayerMesh& layer : vUVLayers) {
+            if (layer.IsTriangle(t)) {
+                layer.RemoveTriangle(t);
+            }
+        }
+    }
+}
+
+void MeshBoolean::ValidateIntersection()
+{
+    if (m_pInputIntersection) {
+        return;
+    }
+    const double t0 = Seconds();
+    m_pInputIntersection = std::make_unique<IntrCurveTraversal>();
+    if (m_bRobustMode) {
+        m_pInputIntersection->m_fRobustDelta = m_fRobustModeDelta;
+    }
+    if (m_bUseIntersectionCurves) {
+        m_pInputIntersection->m_pSegments = std::make_shared<std::vector<Wm4::Segment3f>>();
+    }
+    m_pInputIntersection->Run(m_pTarget->GetMesh(), &m_pTarget->GetOctree(), m_pTool->GetMesh(),
+                              &m_pTool->GetOctree());
+    if (m_nVerbosity > 0) {
+        DebugPrintf("[MeshBoolean::ValidateIntersection] FindIntersection time is %f\n", Seconds() - t0);
+    }
+}
+
+bool MeshBoolean::InitializeOperation(int nOperationType)
+{
+    m_bOperationInitialized = false;
+    double t0 = Seconds();
+    IntrCurveTraversal intr;
+    if (m_bRobustMode) {
+        intr.m_fRobustDelta = m_fRobustModeDelta;
+    }
+    intr.Run(&m_TargetMesh, &m_TargetOctree, &m_ToolMesh, &m_ToolOctree);
+    DebugPrintf("[MeshBoolean::InitializeOperation] found %d and %d intersections\n", (int)intr.m_Hits1.size(),
+                (int)intr.m_Hits2.size());
+    if (m_nVerbosity > 0) {
+        DebugPrintf("    [MeshBoolean::InitializeOperation] FindIntersection() time: %f\n", Seconds() - t0);
+    }
+
+    DebugPrintf("[MeshDebug::InitializeOperation] processing Target\n");
+    m_pTargetOctreeInput = &m_pTarget->GetOctree();
+    m_pToolOctreeInput = &m_pTool->GetOctree();
+    const int nDebrisLimit = m_bRobustMode ? 5 : 0;
+    t0 = Seconds();
+    m_TargetLoops.clear();
+    if (!RemoveContainedTriangles(m_TargetMesh, m_TargetUVLayers, m_pToolOctreeInput, intr.m_Hits1, m_TargetLoops,
+                                  nOperationType == Intersection, m_bTrackChanges ? m_pChangeTracker.get() : nullptr, nDebrisLimit)) {
+        return false;
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("    [MeshBoolean::InitializeOperation] Target RemoveContainedTriangles() time: %f\n",
+                    Seconds() - t0);
+    }
+
+    DebugPrintf("[MeshDebug::InitializeOperation] processing Tool\n");
+    t0 = Seconds();
+    m_ToolLoops.clear();
+    if (!RemoveContainedTriangles(m_ToolMesh, m_ToolUVLayers, m_pTargetOctreeInput, intr.m_Hits2, m_ToolLoops,
+                                  nOperationType == Difference || nOperationType == Intersection, nullptr,
+                                  nDebrisLimit)) {
+        return false;
+    }
+    if (nOperationType == Difference) {
+        m_ToolMesh.ReverseOrientation(true);
+        for (UVLayerMesh& layer : m_ToolUVLayers) {
+            layer.ReverseOrientation(false);
+        }
+        for (std::vector<unsigned>& vLoop : m_ToolLoops) {
+            std::reverse(vLoop.begin(), vLoop.end());
+        }
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("    [MeshBoolean::InitializeOperation] Tool RemoveContainedTriangles() time: %f\n",
+                    Seconds() - t0);
+    }
+    m_bOperationInitialized = true;
+    return true;
+}
+
+bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                           IMeshOctree* pOtherOctree, const std::set<unsigned>& hitTriangles,
+                                           std::vector<std::vector<unsigned>>& vLoops, bool bKeepInside,
+                                           MeshChangeTracker* pTracker, int nDebrisLimit)
+{
+    // 1. Strip the crossing triangles.
+    double t0 = Seconds();
+    BitSet stripped(mesh.GetMaxVertexID());
+    std::vector<unsigned> vStrip;
+    for (unsigned t : hitTriangles) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            stripped.Set(pTri[j]);
+        }
+        vStrip.push_back(t);
+    }
+    RemoveTriangles(mesh, vUVLayers, vStrip, pTracker);
+    if (m_nVerbosity > 1) {
+        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  initial strip time: %f\n", Seconds() - t0);
+    }
+
+    // 2. Open every vertex that a cut loop passes twice, until the cut loops are simple.
+    t0 = Seconds();
+    std::vector<std::vector<unsigned>> vCutLoops;
+    for (;;) {
+        FindStrippedLoops(mesh, stripped, vCutLoops);
+        std::map<unsigned, int> uses;
+        for (const std::vector<unsigned>& vLoop : vCutLoops) {
+            for (unsigned v : vLoop) {
+                ++uses[v];
+            }
+        }
+        std::vector<unsigned> vBad;
+        for (const auto& use : uses) {
+            if (use.second > 1) {
+                vBad.push_back(use.first);
+            }
+        }
+        DebugPrintf("              [RemoveContainedTriangles] found %d non-manifold vertices\n", (int)vBad.size());
+        if (vBad.empty()) {
+            break;
+        }
+        std::set<unsigned> around;
+        std::vector<unsigned> vTris;
+        for (unsigned v : vBad) {
+            mesh.GetVertexTriangles(v, vTris, false);
+            around.insert(vTris.begin(), vTris.end());
+        }
+        std::vector<unsigned> vRemove(around.begin(), around.end());
+        for (unsigned t : vRemove) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            for (int j = 0; j < 3; ++j) {
+                stripped.Set(pTri[j]);
+            }
+        }
+        RemoveTriangles(mesh, vUVLayers, vRemove, pTracker);
+    }
+    if (m_nVerbosity > 1) {
+        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  nonmanifold verts time: %f\n", Seconds() - t0);
+    }
+
+    // 3. The cut loops.
+    if (vCutLoops.empty()) {
+        return false;
+    }
+    DebugPrintf("          Found %d merge loops\n", (int)vCutLoops.size());
+
+    // 4-5. One region per connected part next to the cut.
+    t0 = Seconds();
+    BitSet marked(mesh.GetMaxTriangleID());
+    std::vector<std::vector<unsigned>> vRegions;
+    std::vector<Wm4::Vector3f> vTestPoints;
+    std::vector<int> vLoopRegion(vCutLoops.size(), -1);
+    std::vector<int> vTriRegion(mesh.GetMaxTriangleID(), -1);
+    std::vector<unsigned> vTris;
+    for (size_t i = 0; i < vCutLoops.size(); ++i) {
+        std::vector<unsigned> vSeeds;
+        for (unsigned v : vCutLoops[i]) {
+            mesh.GetVertexTriangles(v, vTris, false);
+            vSeeds.insert(vSeeds.end(), vTris.begin(), vTris.end());
+        }
+        if (vSeeds.empty()) {
+            continue;
+        }
+        if (marked.Get(vSeeds[0])) {
+            vLoopRegion[i] = vTriRegion[vSeeds[0]];
+            continue;
+        }
+        vRegions.emplace_back();
+        vTestPoints.push_back(CollectConnectedRegion(mesh, vSeeds, marked, vRegions.back()));
+        vLoopRegion[i] = (int)vRegions.size() - 1;
+        for (unsigned t : vRegions.back()) {
+            vTriRegion[t] = vLoopRegion[i];
+        }
+    }
+
+    // 6. Inside or outside the other input.
+    std::vector<bool> vKeep(vRegions.size(), false);
+    for (size_t r = 0; r < vRegions.size(); ++r) {
+        const bool bInside = pOtherOctree->IsInside(vTestPoints[r], 32, IMeshOctree::InsideByParity);
+        vKeep[r] = (bInside == bKeepInside);
+    }
+    if (m_nVerbosity > 1) {
+        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  inside/outside time: %f\n", Seconds() - t0);
+    }
+
+    // 7-8. Remove the regions not kept, and kept debris below the limit.
+    t0 = Seconds();
+    for (size_t r = 0; r < vRegions.size(); ++r) {
+        if (vKeep[r] && nDebrisLimit > 0 && (int)vRegions[r].size() < nDebrisLimit) {
+            vKeep[r] = false;
+        }
+        if (!vKeep[r]) {
+            RemoveTriangles(mesh, vUVLayers, vRegions[r], pTracker);
+        }
+    }
+
+    // 9. The loops of the kept regions.
+    vLoops.clear();
+    for (size_t i = 0; i < vCutLoops.size(); ++i) {
+        if (vLoopRegion[i] >= 0 && vKeep[(size_t)vLoopRegion[i]]) {
+            vLoops.push_back(vCutLoops[i]);
+        }
+    }
+    if (m_nVerbosity > 1) {
+        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  output loops time: %f\n", Seconds() - t0);
+    }
+    return !vLoops.empty();
+}
+
+}  // namespace xgm

@@ -1,0 +1,500 @@
+// The mesh boolean's working meshes: copying and refining them around the
+// intersection, driving the boundary merge, coarsening the refined regions,
+// and the result change (tool part appended, seams welded).
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "Operators/IntrCurveTraversal.h"
+#include "Operators/MeshBoolean.h"
+#include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/core/IDMap.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/BorderEdgeCurveSet.h"
+#include "mesh_processing/EdgeWelder.h"
+#include "mesh_processing/MeshBoundaryMerge.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/ParallelUtils.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsCancelled(ProgressMonitor* pMonitor)
+{
+    return pMonitor != nullptr && pMonitor->IsCancelled();
+}
+
+// The ascending vertex list of the live triangles.
+std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
+{
+    std::set<unsigned> vertices;
+    for (unsigned t : vTriangles) {
+        if (mesh.IsTriangle(t)) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            vertices.insert(pTri, pTri + 3);
+        }
+    }
+    return std::vector<unsigned>(vertices.begin(), vertices.end());
+}
+
+}  // namespace
+
+void MeshBoolean::CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers)
+{
+    mesh.Copy(*input.GetMesh(), false);
+    vUVLayers.clear();
+    GSurface& source = const_cast<GSurface&>(input);
+    vUVLayers.reserve(source.GetUVLayerCount());
+    for (unsigned k = 0; k < source.GetUVLayerCount(); ++k) {
+        const UVLayerMesh* pLayer = source.GetUVLayer(k, false);
+        if (pLayer == nullptr) {
+            continue;
+        }
+        vUVLayers.emplace_back(*pLayer);
+        vUVLayers.back().SetBaseMesh(&mesh);
+    }
+}
+
+bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                const std::set<unsigned>& hits, std::vector<unsigned>& vROI, float fMaxLength,
+                                int nPasses, MeshChangeTracker* pTracker, ProgressMonitor* pMonitor)
+{
+    // 1. The hit triangles and every triangle sharing a vertex with one.
+    std::set<unsigned> roi;
+    std::vector<unsigned> vTris;
+    for (unsigned t : hits) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            mesh.GetVertexTriangles(pTri[j], vTris, false);
+            roi.insert(vTris.begin(), vTris.end());
+        }
+    }
+    std::vector<unsigned> vStart(roi.begin(), roi.end());
+
+    // 2. Split-only refinement of the region.
+    MeshRefinement refine;
+    refine.Initialize(&mesh, nullptr);
+    if (m_pJobManager != nullptr) {
+        refine.SetJobManager(m_pJobManager);
+    }
+    for (UVLayerMesh& layer : vUVLayers) {
+        refine.AddUVLayer(&layer);
+    }
+    refine.SetBoundaryMode(MeshRefinement::BoundaryFixed);
+    refine.SetPreserveROIBoundary(true);
+    if (pTracker != nullptr) {
+        refine.SetChangeTracker(pTracker);
+    }
+    refine.SetROI(vStart, pTracker != nullptr);
+    if (m_bConstrainBoundaries) {
+        refine.ConstrainBoundaryEdges(true);
+    }
+    refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
+    refine.SetSmoothingAlpha(0.0f);
+    refine.SetEdgeLengthRange(0.0f, fMaxLength);
+    refine.SetSplitInterpolation(0);
+    refine.SetEnableTipCollapse(false);
+    refine.SetEnableFlips(false);
+
+    // 3. Every pass splits the region's edges longer than the maximum.
+    for (int i = 0; i < nPasses; ++i) {
+        refine.RefineStep(pMonitor);
+        if (IsCancelled(pMonitor)) {
+            return false;
+        }
+    }
+    // 4-5. The refined region and its normals.
+    vROI = refine.GetROI();
+    const std::vector<unsigned> vVertices = TriangleVertices(mesh, vROI);
+    if (pTracker != nullptr) {
+        pTracker->MarkVerticesModified(vVertices);
+    }
+    ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
+    return true;
+}
+
+void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
+{
+    lgASSERT_AS(m_pInputIntersection != nullptr, "m_pInputIntersection != NULL");
+    if (!m_pInputIntersection || m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty()) {
+        return;
+    }
+    ++m_nRefinementCount;
+    const float L = m_fTargetEdgeLength;
+    DebugPrintf("[MeshBoolean::UpdateRefinement] Refinement params are minlen %f  maxlen %f  steps %d\n", L * 0.5f, L,
+                m_nRefineSteps);
+
+    // Target: copy, restart the change record, refine.
+    double t0 = Seconds();
+    m_TargetROI.clear();
+    CopyInput(*m_pTarget, m_TargetMesh, m_TargetUVLayers);
+    MeshChangeTracker* pTracker = nullptr;
+    if (m_bTrackChanges) {
+        // The tracker takes its layers before it binds the mesh, so a fresh
+        // one is made for the fresh layer copies of every level.
+        m_pChangeTracker = std::make_unique<MeshChangeTracker>();
+        for (UVLayerMesh& layer : m_TargetUVLayers) {
+            m_pChangeTracker->AddUVLayer(&layer);
+        }
+        m_pChangeTracker->Initialize(&m_TargetMesh);
+        pTracker = m_pChangeTracker.get();
+    }
+    if (!RefineMeshROI(m_TargetMesh, m_TargetUVLayers, m_pInputIntersection->m_Hits1, m_TargetROI, L, m_nRefineSteps,
+                       pTracker, pMonitor)) {
+        return;
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] copy/refine target time is %f\n", Seconds() - t0);
+    }
+
+    // Tool: the same, untracked.
+    t0 = Seconds();
+    m_ToolROI.clear();
+    CopyInput(*m_pTool, m_ToolMesh, m_ToolUVLayers);
+    if (!RefineMeshROI(m_ToolMesh, m_ToolUVLayers, m_pInputIntersection->m_Hits2, m_ToolROI, L, m_nRefineSteps,
+                       nullptr, pMonitor)) {
+        return;
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] copy/refine tool time is %f\n", Seconds() - t0);
+    }
+
+    // Octrees over the refined regions only.
+    t0 = Seconds();
+    m_TargetOctree.SetMesh(&m_TargetMesh);
+    m_TargetOctree.SetMaxDepthFromTriangleCount(m_TargetROI.size());
+    m_TargetOctree.Rebuild(&m_TargetROI);
+    m_ToolOctree.SetMesh(&m_ToolMesh);
+    m_ToolOctree.SetMaxDepthFromTriangleCount(m_ToolROI.size());
+    m_ToolOctree.Rebuild(&m_ToolROI);
+    if (m_nVerbosity > 0) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] create octrees time is %f\n", Seconds() - t0);
+    }
+
+    t0 = Seconds();
+    if (m_bPreserveGroupBoundaryEdges) {
+        m_pTargetGroupBorders = ExtractGroupBorderEdges(*m_pTarget->GetMesh(), m_pInputIntersection->m_Hits1);
+        m_pToolGroupBorders = ExtractGroupBorderEdges(*m_pTool->GetMesh(), m_pInputIntersection->m_Hits2);
+    } else {
+        m_pTargetGroupBorders.reset();
+        m_pToolGroupBorders.reset();
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] extract group border edges time is %f\n", Seconds() - t0);
+    }
+    m_bRefinementValid = true;
+}
+
+std::shared_ptr<BorderEdgeCurveSet> MeshBoolean::ExtractGroupBorderEdges(const VFTriangleMesh& mesh,
+                                                                         const std::set<unsigned>& triangles) const
+{
+    auto pSet = std::make_shared<BorderEdgeCurveSet>();
+    std::set<std::pair<unsigned, unsigned>> done;
+    for (unsigned t : triangles) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(t, nNbrs);
+        const unsigned nGroup = mesh.GetTriangleGroup(t);
+        for (int j = 0; j < 3; ++j) {
+            const unsigned a = pTri[j], b = pTri[(j + 1) % 3];
+            // The neighbour across edge (a, b).
+            unsigned nOther = IMesh::InvalidID;
+            for (unsigned n : nNbrs) {
+                if (n != IMesh::InvalidID && mesh.IsTriangle(n)) {
+                    const unsigned* pN = mesh.GetTriangleVertexIDs(n);
+                    const bool bHasA = pN[0] == a || pN[1] == a || pN[2] == a;
+                    const bool bHasB = pN[0] == b || pN[1] == b || pN[2] == b;
+                    if (bHasA && bHasB) {
+                        nOther = n;
+                    }
+                }
+            }
+            const unsigned nOtherGroup = nOther != IMesh::InvalidID ? mesh.GetTriangleGroup(nOther) : IMesh::InvalidID;
+            if (nOtherGroup == nGroup || !done.insert({std::min(a, b), std::max(a, b)}).second) {
+                continue;
+            }
+            Wm4::Vector3f pa, pb;
+            mesh.GetVertex(a, pa);
+            mesh.GetVertex(b, pb);
+            pSet->AddSegment(pa, pb, nGroup, nOtherGroup);
+        }
+    }
+    return pSet;
+}
+
+bool MeshBoolean::JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor)
+{
+    MeshBoundaryMerge& merge = *m_pMerge;
+    const double dStart = Seconds();
+    if (m_nVerbosity > 1) {
+        DebugPrintf("    [MeshBoolean::JoinSurfaces] merging %d loop pairs\n", (int)merge.NumPairs());
+    }
+    int nJoinSteps = 25, nRefineSteps = 25, nMinJoin = 0;
+    if (m_bFastPreview && bComplete) {
+        nJoinSteps = 10;
+        nRefineSteps = 5;
+    } else if (m_bFastPreview) {
+        nJoinSteps = m_nPreviewIterations;
+        nRefineSteps = 0;
+        nMinJoin = m_nPreviewIterations;
+    }
+    const int nTotal = nJoinSteps + nRefineSteps;
+    const float L = m_fTargetEdgeLength;
+    m_nLastJoinSteps = 0;
+    m_nLastMergeRefineSteps = 0;
+
+    double err = 0.0;
+    for (int i = 0; i < nJoinSteps; ++i) {
+        if (pMonitor != nullptr) {
+            pMonitor->SetTextArgs((unsigned)(i + 1), (unsigned)nJoinSteps);
+            pMonitor->SetProgress((unsigned)i, (unsigned)nTotal, std::string("Joining %1/%2..."));
+            if (pMonitor->IsCancelled()) {
+                return false;
+            }
+        }
+        const double t0 = Seconds();
+        merge.SetStepParameters(0, L, 0.4f, 0.5f);
+        merge.Compute(1.0f);
+        err = merge.GetMaxStep();
+        ++m_nLastJoinSteps;
+        if (m_nVerbosity > 1) {
+            DebugPrintf("      [JoinStep %d] time is %3.5f  err is %6.5f  (stop tolerance %f)\n", i, Seconds() - t0,
+                        err, 0.1f * L);
+        }
+        if (err < 0.1 * L && i + 1 >= nMinJoin) {
+            break;
+        }
+    }
+    if (m_nVerbosity > 1) {
+        DebugPrintf("     [JoinStep] final error is %f\n", err);
+    }
+    for (int j = 0; j < nRefineSteps; ++j) {
+        if (pMonitor != nullptr) {
+            pMonitor->SetTextArgs((unsigned)(j + 1), (unsigned)nRefineSteps);
+            pMonitor->SetProgress((unsigned)(nJoinSteps + j), (unsigned)nTotal, std::string("Refining %1/%2..."));
+            if (pMonitor->IsCancelled()) {
+                return false;
+            }
+        }
+        const double t0 = Seconds();
+        merge.SetStepParameters(0, L, 0.4f, 0.0f);
+        merge.Compute(1.0f);
+        err = merge.GetMaxStep();
+        ++m_nLastMergeRefineSteps;
+        if (m_nVerbosity > 1) {
+            DebugPrintf("      [RefineStep %d] time is %3.5f  err is %6.5f (stop tolerance %f)\n", j, Seconds() - t0,
+                        err, 0.025f * L);
+        }
+        if (err < 0.025 * L) {
+            break;
+        }
+    }
+    if (nRefineSteps > 0 && m_nVerbosity > 1) {
+        DebugPrintf("     [RefineStep] final error is %f\n", err);
+    }
+    if (bComplete && m_bPreserveGroupBoundaryEdges) {
+        merge.ExplicitlyFixMergeFailures();
+    }
+    if (m_nVerbosity > 1) {
+        DebugPrintf("    [MeshBoolean::JoinSurfaces] total time was %f\n", Seconds() - dStart);
+    }
+    return true;
+}
+
+void MeshBoolean::ReduceRefinedRegions(ProgressMonitor* pMonitor)
+{
+    for (int nSide = 0; nSide < 2; ++nSide) {
+        if (pMonitor != nullptr) {
+            pMonitor->SetTextArgs((unsigned)(nSide + 1), 0);
+            pMonitor->SetProgress((unsigned)nSide, 2, std::string("Reducing mesh %1..."));
+            if (pMonitor->IsCancelled()) {
+                return;
+            }
+        }
+        VFTriangleMesh& mesh = nSide == 0 ? m_TargetMesh : m_ToolMesh;
+        std::vector<UVLayerMesh>& vLayers = nSide == 0 ? m_TargetUVLayers : m_ToolUVLayers;
+        std::vector<unsigned>& vROI = nSide == 0 ? m_TargetROI : m_ToolROI;
+        const float b = nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
+        IMeshOctree* pInput = nSide == 0 ? m_pTargetOctreeInput : m_pToolOctreeInput;
+
+        std::set<unsigned> region;
+        for (unsigned t : vROI) {
+            if (mesh.IsTriangle(t)) {
+                region.insert(t);
+            }
+        }
+        std::vector<unsigned> vMerged;
+        m_pMerge->GetRefinedTriangles(&mesh, vMerged);
+        for (unsigned t : vMerged) {
+            if (mesh.IsTriangle(t)) {
+                region.insert(t);
+            }
+        }
+        if (region.empty() || !(b > 0.0f)) {
+            continue;
+        }
+        std::vector<unsigned> vRegion(region.begin(), region.end());
+        float fMin = 0.0f, fMax = 0.0f, a = 0.0f;
+        MeshUtils::GetEdgeLengthStatistics(mesh, vRegion, fMin, fMax, a);
+        if (!(a > 0.0f) || std::max(a, b) / std::min(a, b) < 1.5f) {
+            continue;
+        }
+        MeshChangeTracker* pTracker = (nSide == 0 && m_bTrackChanges) ? m_pChangeTracker.get() : nullptr;
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        if (m_pJobManager != nullptr) {
+            refine.SetJobManager(m_pJobManager);
+        }
+        for (UVLayerMesh& layer : vLayers) {
+            refine.AddUVLayer(&layer);
+        }
+        if (pTracker != nullptr) {
+            refine.SetChangeTracker(pTracker);
+        }
+        refine.SetBoundaryMode(MeshRefinement::BoundaryFixed);
+        refine.SetPreserveROIBoundary(true);
+        refine.SetROI(vRegion, pTracker != nullptr);
+        if (m_bConstrainBoundaries) {
+            refine.ConstrainBoundaryEdges(false);
+        }
+        refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
+        refine.SetPreventNormalFlips(true);
+        refine.SetEdgeLengthRange(0.4f * b, 1.3333334f * b);
+        refine.SetSmoothingAlpha(1.0f);
+        for (int i = 0; i < m_nRefineSteps; ++i) {
+            refine.RefineStep(pMonitor);
+        }
+        refine.SetPreserveROIBoundary(false);
+        refine.RefineStep(pMonitor);
+        refine.RefineStep(pMonitor);
+
+        std::vector<unsigned> vVertices = TriangleVertices(mesh, refine.GetROI());
+        if (pInput != nullptr && !vVertices.empty()) {
+            std::vector<Wm4::Vector3f> vPositions;
+            ParallelUtils::ProjectVertexList(&mesh, vVertices, pInput, m_pJobManager, vPositions);
+            for (size_t i = 0; i < vVertices.size() && i < vPositions.size(); ++i) {
+                if (pTracker != nullptr) {
+                    pTracker->MarkVertexModified(vVertices[i]);
+                }
+                mesh.SetVertex(vVertices[i], vPositions[i]);
+            }
+            ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
+        }
+        vROI = refine.GetROI();
+    }
+}
+
+bool MeshBoolean::ComputeResultChange(MeshChange& change)
+{
+    if (m_bFastPreview || !m_bTrackChanges || !m_pChangeTracker) {
+        return false;
+    }
+    if (!Validate(nullptr)) {
+        return false;
+    }
+    if (m_ToolMesh.GetTriangleCount() == 0) {
+        return false;
+    }
+    MeshChangeTracker* pTracker = m_pChangeTracker.get();
+
+    // 2. The merged loops.
+    std::vector<std::vector<unsigned>> vTargetLoops, vToolLoops;
+    m_pMerge->GetMergedLoops(vTargetLoops, vToolLoops);
+
+    // 3. The tool part goes into the target at new ids.
+    std::vector<unsigned> vVertexMap(m_ToolMesh.GetMaxVertexID(), IMesh::InvalidID);
+    std::vector<unsigned> vTriangleMap(m_ToolMesh.GetMaxTriangleID(), IMesh::InvalidID);
+    for (unsigned v = 0; v < m_ToolMesh.GetMaxVertexID(); ++v) {
+        if (m_ToolMesh.IsVertex(v)) {
+            vVertexMap[v] = m_TargetMesh.AppendVertex(v, m_ToolMesh);
+        }
+    }
+    for (unsigned t = 0; t < m_ToolMesh.GetMaxTriangleID(); ++t) {
+        if (m_ToolMesh.IsTriangle(t)) {
+            const unsigned* pTri = m_ToolMesh.GetTriangleVertexIDs(t);
+            vTriangleMap[t] = m_TargetMesh.AppendTriangleInGroup(vVertexMap[pTri[0]], vVertexMap[pTri[1]],
+                                                                 vVertexMap[pTri[2]], m_ToolMesh.GetTriangleGroup(t),
+                                                                 m_ToolMesh.GetTriangleSecondaryGroup(t));
+        }
+    }
+
+    // 4. The tool's UV layers go into the target's first layer.
+    if (!m_TargetUVLayers.empty()) {
+        IDMap triangleMap(IDMap::Dense);
+        triangleMap.Initialize(m_ToolMesh.GetMaxTriangleID(), m_TargetMesh.GetMaxTriangleID());
+        for (unsigned t = 0; t < (unsigned)vTriangleMap.size(); ++t) {
+            if (vTriangleMap[t] != IMesh::InvalidID) {
+                triangleMap.SetMapping(t, vTriangleMap[t]);
+            }
+        }
+        for (UVLayerMesh& toolLayer : m_ToolUVLayers) {
+            // Only the materials the layer uses are mapped (ids may be sparse
+            // and large); one the map does not name keeps its id.
+            std::set<unsigned> groups;
+            for (unsigned t = 0; t < toolLayer.GetMaxTriangleID(); ++t) {
+                if (toolLayer.IsTriangle(t)) {
+                    groups.insert(toolLayer.GetTriangleGroup(t));
+                }
+            }
+            IDMap groupMap(IDMap::Sparse);
+            groupMap.Initialize(IMesh::InvalidID, IMesh::InvalidID);
+            for (unsigned g : groups) {
+                auto it = m_MaterialMap.find(g);
+                groupMap.SetMapping(g, it != m_MaterialMap.end() ? it->second : g);
+            }
+            IDMap vertexMap(IDMap::Dense);
+            m_TargetUVLayers[0].AppendWithIDMaps(toolLayer, triangleMap, vertexMap, nullptr, &groupMap);
+        }
+    }
+
+    // 5-6. Weld each pair's loops into one seam.
+    EdgeWelder welder;
+    welder.Initialize(&m_TargetMesh, pTracker);
+    welder.SetOptions(true, 20);
+    for (size_t k = 0; k < vTargetLoops.size() && k < vToolLoops.size(); ++k) {
+        std::vector<unsigned> vMapped;
+        bool bValid = !vToolLoops[k].empty() && !vTargetLoops[k].empty();
+        for (unsigned v : vToolLoops[k]) {
+            if (v >= vVertexMap.size() || vVertexMap[v] == IMesh::InvalidID) {
+                bValid = false;
+                break;
+            }
+            vMapped.push_back(vVertexMap[v]);
+        }
+        if (!bValid) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] loop pair %d has no merged loops to weld\n", (int)k);
+            continue;
+        }
+        welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
+    }
+
+    // 7. The working target no longer matches a preview.
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_eLastResult = Outdated;
+
+    // 8-9. The whole edit as one change.
+    return pTracker->AccumulateChange(change, false);
+}
+
+}  // namespace xgm

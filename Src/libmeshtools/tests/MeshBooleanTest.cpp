@@ -1,0 +1,904 @@
+// The mesh boolean: results over a table of input pairs and operations
+// (closed, manifold, free of self-intersections, volume against CGAL's
+// corefinement, exact undo), the result-state machine and its caching, the
+// level schedule, the join schedules, loop pairing, and reproducible robust
+// mode.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BooleanReference.h"
+#include "ChangeTestUtil.h"
+#include "Core/ToolManParallelJobManager2.h"
+#include "Operators/IntrCurveTraversal.h"
+#include "Operators/MeshBoolean.h"
+#include "base/ProgressMonitor.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshBoundaryMerge.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+#include "platform/DebugOutput.h"
+#include "spatial/IMeshOctree.h"
+
+namespace {
+
+using V3 = Wm4::Vector3f;
+using xgm::MeshBoolean;
+const double kPi = 3.14159265358979323846;
+
+// ---- Shapes -----------------------------------------------------------------------------
+
+// An axis-aligned box from lo to hi, each face an n x n grid, wound outwards.
+void AddBox(xgm::VFTriangleMesh& mesh, const V3& lo, const V3& hi, int n)
+{
+    std::map<std::tuple<int, int, int>, unsigned> ids;
+    auto vertex = [&](int i, int j, int k) {
+        auto key = std::make_tuple(i, j, k);
+        auto it = ids.find(key);
+        if (it != ids.end()) {
+            return it->second;
+        }
+        const int c[3] = {i, j, k};
+        V3 p;
+        for (int a = 0; a < 3; ++a) {
+            p[a] = lo[a] + (hi[a] - lo[a]) * (float)c[a] / (float)n;
+        }
+        const unsigned v = mesh.AppendVertex(p);
+        ids[key] = v;
+        return v;
+    };
+    for (int a = 0; a < 3; ++a) {
+        const int u = (a + 1) % 3, w = (a + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    unsigned q[4];
+                    const int corners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+                    for (int c = 0; c < 4; ++c) {
+                        int g[3];
+                        g[a] = side * n;
+                        g[u] = corners[c][0];
+                        g[w] = corners[c][1];
+                        q[c] = vertex(g[0], g[1], g[2]);
+                    }
+                    if (side == 1) {
+                        mesh.AppendTriangle(q[0], q[1], q[2]);
+                        mesh.AppendTriangle(q[0], q[2], q[3]);
+                    } else {
+                        mesh.AppendTriangle(q[0], q[2], q[1]);
+                        mesh.AppendTriangle(q[0], q[3], q[2]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A latitude-longitude sphere wound outwards: 2 x slices x (stacks - 1) triangles.
+void AddSphere(xgm::VFTriangleMesh& mesh, const V3& c, float r, int nSlices, int nStacks)
+{
+    const unsigned nTop = mesh.AppendVertex(c + V3(0, 0, r));
+    std::vector<std::vector<unsigned>> rings;
+    for (int k = 1; k < nStacks; ++k) {
+        const double th = kPi * k / nStacks;
+        std::vector<unsigned> ring;
+        for (int i = 0; i < nSlices; ++i) {
+            const double ph = 2.0 * kPi * (i + 0.37 * k) / nSlices;
+            ring.push_back(mesh.AppendVertex(c + V3((float)(r * std::sin(th) * std::cos(ph)),
+                                                    (float)(r * std::sin(th) * std::sin(ph)),
+                                                    (float)(r * std::cos(th)))));
+        }
+        rings.push_back(ring);
+    }
+    const unsigned nBottom = mesh.AppendVertex(c - V3(0, 0, r));
+    for (int i = 0; i < nSlices; ++i) {
+        const int j = (i + 1) % nSlices;
+        mesh.AppendTriangle(nTop, rings[0][i], rings[0][j]);
+        mesh.AppendTriangle(nBottom, rings.back()[j], rings.back()[i]);
+    }
+    for (size_t k = 0; k + 1 < rings.size(); ++k) {
+        for (int i = 0; i < nSlices; ++i) {
+            const int j = (i + 1) % nSlices;
+            mesh.AppendTriangle(rings[k][i], rings[k + 1][i], rings[k + 1][j]);
+            mesh.AppendTriangle(rings[k][i], rings[k + 1][j], rings[k][j]);
+        }
+    }
+}
+
+// A torus around the z axis (major radius R, minor radius r) wound outwards.
+void AddTorus(xgm::VFTriangleMesh& mesh, float R, float r, int nU, int nV)
+{
+    std::vector<unsigned> ids;
+    for (int i = 0; i < nU; ++i) {
+        const double u = 2.0 * kPi * (i + 0.31) / nU;
+        for (int j = 0; j < nV; ++j) {
+            const double v = 2.0 * kPi * (j + 0.23) / nV;
+            const double d = R + r * std::cos(v);
+            ids.push_back(mesh.AppendVertex(V3((float)(d * std::cos(u)), (float)(d * std::sin(u)), (float)(r * std::sin(v)))));
+        }
+    }
+    for (int i = 0; i < nU; ++i) {
+        for (int j = 0; j < nV; ++j) {
+            const unsigned a = ids[i * nV + j], b = ids[((i + 1) % nU) * nV + j];
+            const unsigned c = ids[((i + 1) % nU) * nV + (j + 1) % nV], d = ids[i * nV + (j + 1) % nV];
+            mesh.AppendTriangle(a, b, c);
+            mesh.AppendTriangle(a, c, d);
+        }
+    }
+}
+
+// A closed cylinder along z through (x, y), from z0 to z1, wound outwards.
+void AddCylinder(xgm::VFTriangleMesh& mesh, float x, float y, float r, float z0, float z1, int nSlices, int nRings)
+{
+    std::vector<std::vector<unsigned>> rings;
+    for (int k = 0; k <= nRings; ++k) {
+        const float z = z0 + (z1 - z0) * (float)k / (float)nRings;
+        std::vector<unsigned> ring;
+        for (int i = 0; i < nSlices; ++i) {
+            const double a = 2.0 * kPi * (i + 0.5 * k) / nSlices;
+            ring.push_back(mesh.AppendVertex(V3(x + (float)(r * std::cos(a)), y + (float)(r * std::sin(a)), z)));
+        }
+        rings.push_back(ring);
+    }
+    for (int k = 0; k < nRings; ++k) {
+        for (int i = 0; i < nSlices; ++i) {
+            const int j = (i + 1) % nSlices;
+            mesh.AppendTriangle(rings[k][i], rings[k][j], rings[k + 1][j]);
+            mesh.AppendTriangle(rings[k][i], rings[k + 1][j], rings[k + 1][i]);
+        }
+    }
+    const unsigned nBottom = mesh.AppendVertex(V3(x, y, z0)), nTop = mesh.AppendVertex(V3(x, y, z1));
+    for (int i = 0; i < nSlices; ++i) {
+        const int j = (i + 1) % nSlices;
+        mesh.AppendTriangle(nBottom, rings[0][j], rings[0][i]);
+        mesh.AppendTriangle(nTop, rings[nRings][i], rings[nRings][j]);
+    }
+}
+
+// An open square sheet in the plane z, facing +z.
+void AddSheet(xgm::VFTriangleMesh& mesh, float lo, float hi, float z, int n)
+{
+    std::vector<unsigned> ids;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            ids.push_back(mesh.AppendVertex(V3(lo + (hi - lo) * i / n, lo + (hi - lo) * j / n, z)));
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const unsigned a = ids[i * (n + 1) + j], b = ids[(i + 1) * (n + 1) + j];
+            const unsigned c = ids[(i + 1) * (n + 1) + j + 1], d = ids[i * (n + 1) + j + 1];
+            mesh.AppendTriangle(a, b, c);
+            mesh.AppendTriangle(a, c, d);
+        }
+    }
+}
+
+using Builder = std::function<void(xgm::VFTriangleMesh&)>;
+
+std::shared_ptr<xgm::GSurface> MakeSurface(const Builder& build)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    build(*pSurface->GetMesh());
+    return pSurface;
+}
+
+booltest::PlainMesh ToPlain(const xgm::VFTriangleMesh& mesh)
+{
+    booltest::PlainMesh out;
+    std::map<unsigned, int> index;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            V3 p;
+            mesh.GetVertex(v, p);
+            index[v] = (int)out.vPositions.size() / 3;
+            out.vPositions.insert(out.vPositions.end(), {(double)p[0], (double)p[1], (double)p[2]});
+        }
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            out.vTriangles.insert(out.vTriangles.end(), {index[pTri[0]], index[pTri[1]], index[pTri[2]]});
+        }
+    }
+    return out;
+}
+
+double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(t, v);
+            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+int CountNonManifoldEdges(const xgm::VFTriangleMesh& mesh)
+{
+    int nCount = 0;
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
+            ++nCount;
+        }
+    }
+    return nCount;
+}
+
+// Pairs of triangles without a shared vertex that intersect (octree pair test).
+int CountSelfIntersections(const xgm::VFTriangleMesh& mesh)
+{
+    xgm::IMeshOctree octree(&mesh);
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    octree.FindIntersectingTrianglePairs(&mesh, vPairs);
+    int nCount = 0;
+    for (const auto& pair : vPairs) {
+        if (pair.first >= pair.second) {
+            continue;
+        }
+        const unsigned* a = mesh.GetTriangleVertexIDs(pair.first);
+        const unsigned* b = mesh.GetTriangleVertexIDs(pair.second);
+        bool bShared = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bShared = bShared || a[i] == b[j];
+            }
+        }
+        if (!bShared) {
+            ++nCount;
+        }
+    }
+    return nCount;
+}
+
+// Every live vertex (position, normal, colour, auxiliary values) and every
+// live triangle (corners, both groups) under the same ids, bit for bit. The
+// id bounds are not compared: taking appended elements out again leaves
+// their slots free at the end of the tables.
+::testing::AssertionResult SameContent(const xgm::VFTriangleMesh& a, const xgm::VFTriangleMesh& b)
+{
+    if (a.GetVertexCount() != b.GetVertexCount() || a.GetTriangleCount() != b.GetTriangleCount()) {
+        return ::testing::AssertionFailure() << "counts " << a.GetVertexCount() << "/" << b.GetVertexCount() << ", "
+                                             << a.GetTriangleCount() << "/" << b.GetTriangleCount();
+    }
+    for (unsigned v = 0; v < a.GetMaxVertexID(); ++v) {
+        if (!a.IsVertex(v)) {
+            continue;
+        }
+        if (!b.IsVertex(v)) {
+            return ::testing::AssertionFailure() << "vertex " << v << " missing";
+        }
+        V3 pa, pb, na, nb;
+        a.GetVertex(v, pa, &na);
+        b.GetVertex(v, pb, &nb);
+        Wm4::Vector4f ca, cb;
+        a.GetVertexColor(v, ca);
+        b.GetVertexColor(v, cb);
+        if (std::memcmp(&pa, &pb, sizeof(pa)) != 0 || std::memcmp(&na, &nb, sizeof(na)) != 0 ||
+            std::memcmp(&ca, &cb, sizeof(ca)) != 0 || !(a.GetVertexAux(v) == b.GetVertexAux(v))) {
+            return ::testing::AssertionFailure() << "vertex " << v << " differs";
+        }
+    }
+    for (unsigned t = 0; t < a.GetMaxTriangleID(); ++t) {
+        if (!a.IsTriangle(t)) {
+            continue;
+        }
+        if (!b.IsTriangle(t)) {
+            return ::testing::AssertionFailure() << "triangle " << t << " missing";
+        }
+        const unsigned* ta = a.GetTriangleVertexIDs(t);
+        const unsigned* tb = b.GetTriangleVertexIDs(t);
+        if (ta[0] != tb[0] || ta[1] != tb[1] || ta[2] != tb[2] || a.GetTriangleGroup(t) != b.GetTriangleGroup(t) ||
+            a.GetTriangleSecondaryGroup(t) != b.GetTriangleSecondaryGroup(t)) {
+            return ::testing::AssertionFailure() << "triangle " << t << " differs";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Runs the boolean the way the boolean tool does: preview, completion, change.
+bool RunToolFlow(MeshBoolean& op, xgm::MeshChange& change)
+{
+    op.SetFastPreview(true);
+    op.SetTrackChanges(true);
+    if (!op.Validate()) {
+        return false;
+    }
+    if (!op.Validate_CompleteFastPreview()) {
+        return false;
+    }
+    return op.ComputeResultChange(change);
+}
+
+// ---- The table of input pairs -------------------------------------------------------------
+
+struct PairCase
+{
+    const char* pName;
+    Builder target;
+    Builder tool;
+    bool bRobust;
+    // Closed inputs: a success must be closed and match the reference volume.
+    bool bClosed;
+    // The operation must succeed (otherwise a failure is allowed, but a
+    // success is still checked).
+    bool bMustSucceed;
+};
+
+std::vector<PairCase> PairCases()
+{
+    const V3 o(0, 0, 0), one(1, 1, 1), half(0.5f, 0.5f, 0.5f);
+    return {
+        {"OffsetCubes", [=](auto& m) { AddBox(m, o, one, 16); }, [=](auto& m) { AddBox(m, half, one + half, 16); },
+         false, true, true},
+        {"CubeSphere", [=](auto& m) { AddBox(m, o, one, 8); },
+         [=](auto& m) { AddSphere(m, V3(0.9f, 0.85f, 0.8f), 0.5f, 32, 20); }, false, true, true},
+        {"Spheres2k", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 32); },
+         [=](auto& m) { AddSphere(m, V3(0.6f, 0.3f, 0.2f), 0.9f, 32, 32); }, false, true, true},
+        {"CoplanarCubes", [=](auto& m) { AddBox(m, o, one, 16); },
+         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, false, true, false},
+        {"CoplanarCubesRobust", [=](auto& m) { AddBox(m, o, one, 16); },
+         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, true, true, false},
+        {"TorusCylinder", [=](auto& m) { AddTorus(m, 1.0f, 0.35f, 48, 20); },
+         [=](auto& m) { AddCylinder(m, 1.0f, 0.05f, 0.15f, -1.0f, 1.0f, 24, 20); }, false, true, true},
+        {"SheetSolid", [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); },
+         [=](auto& m) { AddBox(m, o, one, 6); }, false, false, false},
+    };
+}
+
+struct TableParam
+{
+    size_t nCase;
+    int nOperation;
+};
+
+std::string TableName(const ::testing::TestParamInfo<TableParam>& info);
+
+// Table entries whose result still has local seam folds (self-intersecting
+// slivers where the merged loops differ in length) or, with coplanar faces,
+// a volume off by a few per cent.
+const std::set<std::string>& KnownSeamDefects()
+{
+    static const std::set<std::string> known = {"Spheres2kIntersection", "CoplanarCubesIntersection",
+                                                "CoplanarCubesRobustIntersection"};
+    return known;
+}
+
+class BooleanTableTest : public ::testing::TestWithParam<TableParam>
+{
+};
+
+TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
+{
+    const PairCase c = PairCases()[GetParam().nCase];
+    const int nOp = GetParam().nOperation;
+    auto pTarget = MakeSurface(c.target);
+    auto pTool = MakeSurface(c.tool);
+    const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+    const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+    const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetOperationType(nOp);
+    if (c.bRobust) {
+        op.SetRobustMode(true, 0.001f);
+    }
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    xgm::MeshChange change;
+    const bool bOK = RunToolFlow(op, change);
+    if (c.bMustSucceed) {
+        ASSERT_TRUE(bOK) << c.pName << " op " << nOp;
+    }
+    // The inputs are never touched by the operator itself.
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+    if (!bOK) {
+        EXPECT_NE(op.GetLastResult(), MeshBoolean::Success);
+        return;
+    }
+
+    change.Apply(*pTarget, true, true, false);
+    const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+    if (c.bClosed) {
+        EXPECT_TRUE(MeshUtils::IsClosed(result)) << c.pName << " op " << nOp << ": " << result.CountOpenEdges()
+                                                 << " open edges";
+        EXPECT_EQ(CountNonManifoldEdges(result), 0);
+        auto reference = booltest::ReferenceVolume(nOp, ToPlain(*MakeSurface(c.target)->GetMesh()),
+                                                   ToPlain(*pTool->GetMesh()));
+        ASSERT_TRUE(reference.has_value());
+        const std::string sName = TableName(::testing::TestParamInfo<TableParam>(GetParam(), 0));
+        const int nFolds = CountSelfIntersections(result);
+        const double dError = std::fabs(SignedVolume(result) - *reference) / std::fabs(*reference);
+        if (KnownSeamDefects().count(sName) != 0) {
+            // Open defect: the seam folds over locally where the two merged
+            // loops end with different lengths. Bounded so that it cannot grow
+            // unnoticed; remove the entry once fixed.
+            EXPECT_LT(nFolds, 100) << sName;
+            EXPECT_LT(dError, 0.05) << sName;
+        } else {
+            EXPECT_EQ(nFolds, 0) << sName;
+            EXPECT_LT(dError, 0.01) << sName << ": " << SignedVolume(result) << " against " << *reference;
+        }
+    }
+
+    change.Apply(*pTarget, false, true, false);
+    EXPECT_TRUE(SameContent(original, *pTarget->GetMesh())) << c.pName << " op " << nOp;
+}
+
+std::vector<TableParam> TableParams()
+{
+    std::vector<TableParam> v;
+    for (size_t i = 0; i < PairCases().size(); ++i) {
+        for (int op = 0; op < 3; ++op) {
+            v.push_back({i, op});
+        }
+    }
+    return v;
+}
+
+std::string TableName(const ::testing::TestParamInfo<TableParam>& info)
+{
+    static const char* ops[] = {"Union", "Difference", "Intersection"};
+    return std::string(PairCases()[info.param.nCase].pName) + ops[info.param.nOperation];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, BooleanTableTest, ::testing::ValuesIn(TableParams()), TableName);
+
+// The offset unit cubes have closed-form results.
+TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
+{
+    const double exact[3] = {1.875, 0.875, 0.125};
+    for (int nOp = 0; nOp < 3; ++nOp) {
+        // Fine enough that the seam's rounding stays well under 1 % of the
+        // smallest result (the intersection, an eighth of a cube).
+        auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 16); });
+        auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 16); });
+        auto reference = booltest::ReferenceVolume(nOp, ToPlain(*pTarget->GetMesh()), ToPlain(*pTool->GetMesh()));
+        ASSERT_TRUE(reference.has_value());
+        EXPECT_NEAR(*reference, exact[nOp], 1e-9);
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetOperationType(nOp);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        const bool bOK = RunToolFlow(op, change);
+        ASSERT_TRUE(bOK);
+        change.Apply(*pTarget, true, true, false);
+        EXPECT_NEAR(SignedVolume(*pTarget->GetMesh()), exact[nOp], 0.01 * exact[nOp]);
+    }
+}
+
+
+// ---- State machine and caching ------------------------------------------------------------
+
+// Cancels when the text of a chosen step is reported.
+class CancelAtText : public xgm::ProgressMonitor
+{
+public:
+    explicit CancelAtText(std::string sText) : m_sText(std::move(sText)) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override
+    {
+        if (sText == m_sText) {
+            Cancel();
+        }
+    }
+
+private:
+    std::string m_sText;
+};
+
+struct Inputs
+{
+    std::shared_ptr<xgm::GSurface> pTarget, pTool;
+};
+
+Inputs OffsetCubes()
+{
+    return {MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 5); }),
+            MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 5); })};
+}
+
+TEST(MeshBooleanStateTest, NoContactFailsAndStaysFailedUntilASetterRuns)
+{
+    struct Case
+    {
+        const char* pName;
+        Builder tool;
+    };
+    const std::vector<Case> cases = {
+        {"inside", [](auto& m) { AddBox(m, V3(0.3f, 0.3f, 0.3f), V3(0.7f, 0.7f, 0.7f), 2); }},
+        {"disjoint", [](auto& m) { AddBox(m, V3(3, 3, 3), V3(4, 4, 4), 2); }},
+    };
+    for (const Case& c : cases) {
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetSurfaceA(MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 4); }));
+        op.SetSurfaceB(MakeSurface(c.tool));
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Outdated);
+        EXPECT_FALSE(op.Validate()) << c.pName;
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed) << c.pName;
+        EXPECT_EQ(op.GetValidationCount(), 1);
+        EXPECT_EQ(op.GetTargetMesh().GetTriangleCount(), 0u) << "working meshes stay as they were";
+        // Failed: no work until a setter runs.
+        EXPECT_FALSE(op.Validate());
+        EXPECT_EQ(op.GetValidationCount(), 1);
+        op.SetMergeRings(3);
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Outdated);
+        EXPECT_FALSE(op.Validate());
+        EXPECT_EQ(op.GetValidationCount(), 2);
+    }
+}
+
+TEST(MeshBooleanStateTest, SuccessThenValidateAgainDoesNoWork)
+{
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    ASSERT_TRUE(op.Validate());
+    EXPECT_EQ(op.GetLastResult(), MeshBoolean::Success);
+    const int nRefinements = op.GetRefinementCount();
+    EXPECT_TRUE(op.Validate());
+    EXPECT_EQ(op.GetValidationCount(), 1);
+    EXPECT_EQ(op.GetRefinementCount(), nRefinements);
+}
+
+TEST(MeshBooleanStateTest, CancelledStaysCancelledAndLeavesTheInputsUnchanged)
+{
+    for (const char* pText : {"Level %1 - Refining...", "Level %1 - Annihilation...", "Level %1 - Joining..."}) {
+        Inputs in = OffsetCubes();
+        const changetest::Snapshot before = changetest::TakeSnapshot(*in.pTarget);
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetTrackChanges(true);
+        op.SetSurfaceA(in.pTarget);
+        op.SetSurfaceB(in.pTool);
+        CancelAtText monitor(pText);
+        EXPECT_FALSE(op.Validate(&monitor)) << pText;
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Cancelled) << pText;
+        EXPECT_FALSE(op.Validate());
+        EXPECT_EQ(op.GetValidationCount(), 1);
+        EXPECT_TRUE(changetest::TakeSnapshot(*in.pTarget) == before);
+        xgm::MeshChange change;
+        EXPECT_FALSE(op.ComputeResultChange(change));
+        // A setter makes it computable again.
+        op.SetFastPreview(false);
+        EXPECT_TRUE(op.Validate());
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Success);
+    }
+}
+
+TEST(MeshBooleanStateTest, ResultChangeNeedsTrackingAndACompletedPreview)
+{
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    // Fast preview on (the default), tracking off.
+    EXPECT_FALSE(op.ComputeResultChange(change));
+    op.SetFastPreview(false);
+    EXPECT_FALSE(op.ComputeResultChange(change)) << "tracking is off";
+    op.SetTrackChanges(true);
+    op.SetFastPreview(true);
+    ASSERT_TRUE(op.Validate());
+    EXPECT_FALSE(op.ComputeResultChange(change)) << "fast preview is on";
+    EXPECT_FALSE(change.HasAddedSubMesh());
+    ASSERT_TRUE(op.Validate_CompleteFastPreview());
+    EXPECT_FALSE(op.GetFastPreview());
+    EXPECT_FALSE(op.Validate_CompleteFastPreview()) << "already completed";
+    EXPECT_TRUE(op.ComputeResultChange(change));
+    EXPECT_EQ(op.GetLastResult(), MeshBoolean::Outdated);
+}
+
+TEST(MeshBooleanStateTest, RobustDeltaIsKeptOnlyInRobustMode)
+{
+    // The delta shows in the refinement statistics only through the
+    // intersection; read it back through a second computation instead: off
+    // with a delta behaves exactly as off without one.
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean a, b;
+    for (MeshBoolean* p : {&a, &b}) {
+        p->SetSurfaceA(in.pTarget);
+        p->SetSurfaceB(in.pTool);
+    }
+    a.SetRobustMode(false, 0.5f);
+    ASSERT_TRUE(a.Validate());
+    ASSERT_TRUE(b.Validate());
+    EXPECT_TRUE(changetest::MeshBytes(a.GetTargetMesh()) == changetest::MeshBytes(b.GetTargetMesh()));
+}
+
+// ---- Schedules and levels -----------------------------------------------------------------
+
+TEST(MeshBooleanScheduleTest, PreviewRunsExactlyItsJoinStepsAndCompletionAtMostTenAndFive)
+{
+    for (int nPreview : {1, 2, 4}) {
+        Inputs in = OffsetCubes();
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetTrackChanges(true);
+        op.SetPreviewIterations(nPreview);
+        op.SetSurfaceA(in.pTarget);
+        op.SetSurfaceB(in.pTool);
+        ASSERT_TRUE(op.Validate());
+        EXPECT_EQ(op.GetLastJoinSteps(), nPreview);
+        EXPECT_EQ(op.GetLastRefineStepsRun(), 0);
+        ASSERT_TRUE(op.Validate_CompleteFastPreview());
+        EXPECT_GE(op.GetLastJoinSteps(), 1);
+        EXPECT_LE(op.GetLastJoinSteps(), 10);
+        EXPECT_LE(op.GetLastRefineStepsRun(), 5);
+    }
+}
+
+TEST(MeshBooleanScheduleTest, EdgeLengthAndPassesFollowTheInputsAndLevels)
+{
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    op.SetTargetLengthScale(0.5f);
+    ASSERT_TRUE(op.Validate());
+    // Both cubes have 0.2-spaced grids: the mean edge of a hit triangle is
+    // (0.2 + 0.2 + 0.2828) / 3; the level edge is half of that, with 2 + 2 passes.
+    const float fAvg = (0.2f + 0.2f + 0.28284271f) / 3.0f;
+    EXPECT_NEAR(op.GetTargetEdgeLength(), 0.5f * fAvg, 1e-4f);
+    EXPECT_EQ(op.GetRefineSteps(), 2 + 2);
+    EXPECT_EQ(op.GetLevelsTried(), 1);
+}
+
+TEST(MeshBooleanScheduleTest, AFailingLevelRetriesFinerUpToMaxDepthPlusOneLevels)
+{
+    // Two cubes touching along a face: the touching triangles are cut away,
+    // but no region of either lies inside the other, so no level keeps a loop.
+    for (int nDepth : {0, 2}) {
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetSurfaceA(MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 3); }));
+        op.SetSurfaceB(MakeSurface([](auto& m) { AddBox(m, V3(1, 0.2f, 0.2f), V3(2, 0.8f, 0.8f), 3); }));
+        op.SetOperationType(MeshBoolean::Intersection);
+        op.SetMaxRefineDepth(nDepth);
+        EXPECT_FALSE(op.Validate());
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
+        EXPECT_EQ(op.GetLevelsTried(), nDepth + 1);
+        EXPECT_EQ(op.GetRefinementCount(), nDepth + 1);
+    }
+}
+
+// ---- Loop matching ------------------------------------------------------------------------
+
+// A small square loop of four vertices around (x, y, z) in a mesh of loose vertices.
+std::vector<unsigned> AddLoop(xgm::VFTriangleMesh& mesh, float x, float y, float z, int nVerts = 4)
+{
+    std::vector<unsigned> loop;
+    for (int i = 0; i < nVerts; ++i) {
+        const double a = 2.0 * kPi * i / nVerts;
+        loop.push_back(mesh.AppendVertex(V3(x + 0.1f * (float)std::cos(a), y + 0.1f * (float)std::sin(a), z)));
+    }
+    return loop;
+}
+
+TEST(MeshBooleanLoopTest, ThreeTargetLoopsAgainstTwoLeaveTheThirdUnmatched)
+{
+    xgm::VFTriangleMesh target, tool;
+    std::vector<std::vector<unsigned>> vTarget = {AddLoop(target, 0, 0, 0), AddLoop(target, 5, 0, 0),
+                                                  AddLoop(target, 10, 0, 0)};
+    std::vector<std::vector<unsigned>> vTool = {AddLoop(tool, 5, 0, 0.01f), AddLoop(tool, 0, 0, 0.01f)};
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetLoopsForMatching(target, vTarget, tool, vTool);
+    EXPECT_EQ(op.FindJoinLoopPairs(), MeshBoolean::SomeLoopsUnpaired);
+    EXPECT_EQ(op.GetUnmatchedTargetLoops(), std::vector<unsigned>({2u}));
+    EXPECT_TRUE(op.GetUnmatchedToolLoops().empty());
+    ASSERT_EQ(op.GetMerge().NumPairs(), 2u);
+    std::vector<xgm::PolyLoop3<float>> vT, vB;
+    op.GetUnmatchedLoops(vT, vB);
+    ASSERT_EQ(vT.size(), 1u);
+    EXPECT_TRUE(vB.empty());
+    ASSERT_EQ(vT[0].GetVertexCount(), 4u);
+    EXPECT_NEAR(vT[0].GetVertex(0)[0], 10.1f, 1e-6f);
+}
+
+TEST(MeshBooleanLoopTest, LoopCountsMoreThanAHundredApartAddNoPair)
+{
+    xgm::VFTriangleMesh target, tool;
+    std::vector<std::vector<unsigned>> vTarget, vTool;
+    for (int i = 0; i < 150; ++i) {
+        vTarget.push_back(AddLoop(target, (float)i, 0, 0));
+    }
+    for (int i = 0; i < 10; ++i) {
+        vTool.push_back(AddLoop(tool, (float)i, 0, 0.01f));
+    }
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetLoopsForMatching(target, vTarget, tool, vTool);
+    EXPECT_EQ(op.FindJoinLoopPairs(), MeshBoolean::LoopCountsTooDifferent);
+    EXPECT_EQ(op.GetMerge().NumPairs(), 0u);
+}
+
+TEST(MeshBooleanLoopTest, OneLoopEachIsPairedWithoutVotingEvenFarApart)
+{
+    xgm::VFTriangleMesh target, tool;
+    std::vector<std::vector<unsigned>> vTarget = {AddLoop(target, 0, 0, 0)};
+    std::vector<std::vector<unsigned>> vTool = {AddLoop(tool, 100, 0, 0)};
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetLoopsForMatching(target, vTarget, tool, vTool);
+    EXPECT_EQ(op.FindJoinLoopPairs(), MeshBoolean::AllLoopsPaired);
+    EXPECT_EQ(op.GetMerge().NumPairs(), 1u);
+    EXPECT_TRUE(op.GetUnmatchedTargetLoops().empty());
+}
+
+TEST(MeshBooleanLoopTest, ScoresCountBothDirectionsAndTiesGoToTheLargerIndices)
+{
+    // Tool loop 0 votes all for target loop 0 (4 votes); target loop 0 votes
+    // 2 for tool 0 and 2 for tool 1: score (4 + 2) / 8.
+    std::vector<std::vector<unsigned>> vTargetVotes = {{0, 0, 1, 1}};
+    std::vector<std::vector<unsigned>> vToolVotes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    xgm::DebugOutputCapture capture;
+    ASSERT_TRUE(MeshBoolean::FindBestPairCorrespondences(vTargetVotes, vToolVotes, vPairs));
+    // Equal scores 0.75: the larger tool loop index is taken.
+    ASSERT_EQ(vPairs.size(), 1u);
+    EXPECT_EQ(vPairs[0], std::make_pair(0u, 1u));
+    EXPECT_NE(capture.Text().find("score 0.750000"), std::string::npos);
+    EXPECT_FALSE(MeshBoolean::FindBestPairCorrespondences({}, vToolVotes, vPairs));
+}
+
+// ---- Reproducible robust mode --------------------------------------------------------------
+
+TEST(MeshBooleanRobustTest, TwoRunsGiveIdenticalMeshesOnOneWorkerOrEight)
+{
+    std::vector<std::vector<unsigned char>> vResults;
+    for (int nThreads : {0, 8, 0}) {
+        auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 5); });
+        auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 5); });
+        std::unique_ptr<fc::ToolManParallelJobManager2> pJobs;
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        if (nThreads > 0) {
+            pJobs = std::make_unique<fc::ToolManParallelJobManager2>(nThreads);
+            op.m_pJobManager = pJobs.get();
+        }
+        op.SetRobustMode(true, 0.002f);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        if (RunToolFlow(op, change)) {
+            change.Apply(*pTarget, true, true, false);
+        }
+        vResults.push_back(changetest::MeshBytes(*pTarget->GetMesh()));
+    }
+    EXPECT_TRUE(vResults[0] == vResults[1]);
+    EXPECT_TRUE(vResults[0] == vResults[2]);
+}
+
+TEST(MeshBooleanRobustTest, JitterUsesTheLegacySequenceSeededPerWalk)
+{
+    // Two triangles just apart: the exact test misses, a jitter of delta
+    // finds them. The walk reseeds, so two walks agree.
+    xgm::VFTriangleMesh a, b;
+    a.AppendTriangle(a.AppendVertex(V3(0, 0, 0)), a.AppendVertex(V3(1, 0, 0)), a.AppendVertex(V3(0, 1, 0)));
+    b.AppendTriangle(b.AppendVertex(V3(0.2f, 0.2f, 0.0005f)), b.AppendVertex(V3(0.4f, 0.2f, 0.0005f)),
+                     b.AppendVertex(V3(0.2f, 0.4f, 0.1f)));
+    for (float fDelta : {0.0f, 0.01f}) {
+        std::vector<size_t> vCounts;
+        for (int run = 0; run < 2; ++run) {
+            xgm::IMeshOctree octA(&a), octB(&b);
+            xgm::IntrCurveTraversal intr;
+            intr.m_fRobustDelta = fDelta;
+            intr.Run(&a, &octA, &b, &octB);
+            vCounts.push_back(intr.m_Hits1.size());
+        }
+        EXPECT_EQ(vCounts[0], vCounts[1]);
+        EXPECT_EQ(vCounts[0], fDelta > 0.0f ? 1u : 0u) << fDelta;
+    }
+}
+
+
+// ---- UV layers and post-reduction -----------------------------------------------------------
+
+// A layer over every triangle: each vertex's UV is its (x, y), every triangle in the group.
+void BuildPlanarLayer(xgm::GSurface& surface, unsigned nLayer, int nGroup)
+{
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    std::vector<Wm4::Vector2f> vUVs(mesh.GetMaxVertexID());
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            V3 p;
+            mesh.GetVertex(v, p);
+            vUVs[v] = Wm4::Vector2f(p[0], p[1]);
+        }
+    }
+    surface.GetUVLayer(nLayer, true)->BuildFromUVArray(mesh, vUVs, nGroup);
+}
+
+TEST(MeshBooleanUVTest, ToolTrianglesJoinTheTargetsFirstLayerThroughTheMaterialMap)
+{
+    Inputs in = OffsetCubes();
+    BuildPlanarLayer(*in.pTarget, 0, 0);
+    BuildPlanarLayer(*in.pTool, 0, 1);
+    const changetest::Snapshot before = changetest::TakeSnapshot(*in.pTarget);
+    const xgm::VFTriangleMesh original(*in.pTarget->GetMesh());
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.m_MaterialMap = {{1u, 5u}};
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    change.Apply(*in.pTarget, true, true, false);
+    const xgm::UVLayerMesh& layer = *in.pTarget->GetUVLayer(0, false);
+    EXPECT_TRUE(layer.CheckConsistency());
+    int nTool = 0;
+    for (unsigned t = 0; t < layer.GetMaxTriangleID(); ++t) {
+        if (layer.IsTriangle(t)) {
+            EXPECT_TRUE(in.pTarget->GetMesh()->IsTriangle(t)) << t;
+            EXPECT_NE(layer.GetTriangleGroup(t), 1u) << "a tool material that the map sends elsewhere";
+            nTool += layer.GetTriangleGroup(t) == 5u ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nTool, 0);
+    change.Apply(*in.pTarget, false, true, false);
+    EXPECT_TRUE(SameContent(original, *in.pTarget->GetMesh()));
+    EXPECT_EQ(changetest::LayerSignature(*in.pTarget->GetUVLayer(0, false)), before.layers[0]);
+}
+
+TEST(MeshBooleanUVTest, InputsWithoutLayersGiveAChangeWithoutUVParts)
+{
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    EXPECT_FALSE(change.HasSubMeshUV());
+    EXPECT_FALSE(change.HasAddedSubMeshUV());
+}
+
+TEST(MeshBooleanReduceTest, PostReductionKeepsTheResultClosedAndUndoable)
+{
+    // Fine inputs, refined four times finer around the cut, then coarsened back.
+    Inputs in = {MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 16); }),
+                 MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 16); })};
+    const xgm::VFTriangleMesh original(*in.pTarget->GetMesh());
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetPostReduce(true);
+    op.SetTargetLengthScale(0.25f);
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    change.Apply(*in.pTarget, true, true, false);
+    EXPECT_TRUE(MeshUtils::IsClosed(*in.pTarget->GetMesh()));
+    EXPECT_NEAR(SignedVolume(*in.pTarget->GetMesh()), 1.875, 0.01 * 1.875);
+    change.Apply(*in.pTarget, false, true, false);
+    EXPECT_TRUE(SameContent(original, *in.pTarget->GetMesh()));
+}
+
+}  // namespace

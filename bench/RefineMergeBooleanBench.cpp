@@ -1,0 +1,211 @@
+// The union of two closed spheres by the refine-and-merge mesh boolean
+// (xgm::MeshBoolean) side by side with CGAL's corefine_and_compute_union, on
+// the same input, in one run.
+//
+// Input: two UV spheres of about 100k triangles each (FENNIC_BOOLEAN_BENCH_
+// TRIANGLES per sphere), radius 1, the second offset by half a radius and its
+// tessellation turned by a fixed rotation (general position). Each run works
+// on fresh surfaces made outside the timing. The boolean runs its block jobs
+// on a pool of FENNIC_BOOLEAN_BENCH_THREADS workers (default 8).
+//
+// Benchmarks:
+//   BM_MeshBooleanUnion        Validate (fast preview), Validate_CompleteFastPreview
+//                              and ComputeResultChange, as the boolean tool accepts
+//   BM_MeshBooleanFastPreview  Validate alone: the interactive preview
+//   BM_CgalCorefineAndComputeUnion  Epick kernel, Surface_mesh
+//
+// Counters: valid (1 when the method reports success), volume of the result
+// (ours: the target with the change applied), faces of the result.
+
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "BenchEnv.h"
+#include "Core/ToolManParallelJobManager2.h"
+#include "Operators/MeshBoolean.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+
+namespace {
+
+using V3d = Wm4::Vector3d;
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A unit UV sphere of 2 segments (rings - 1) triangles around the centre, its
+// points turned about the axis by the angle.
+void AddSphere(xgm::VFTriangleMesh& mesh, int rings, int segments, const V3d& centre, V3d axis, double angle)
+{
+    axis.Normalize();
+    const auto turn = [&](const V3d& p) {
+        return p * std::cos(angle) + axis.Cross(p) * std::sin(angle) + axis * (axis.Dot(p) * (1 - std::cos(angle)));
+    };
+    const auto at = [&](double theta, double phi) {
+        const V3d p = centre + turn(V3d(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)));
+        return mesh.AppendVertex(Wm4::Vector3f((float)p[0], (float)p[1], (float)p[2]));
+    };
+    const unsigned north = at(0, 0), south = at(kPi, 0);
+    std::vector<std::vector<unsigned>> row(rings - 1);
+    for (int r = 1; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            row[r - 1].push_back(at(kPi * r / rings, 2 * kPi * s / segments));
+        }
+    }
+    for (int s = 0; s < segments; ++s) {
+        const int t = (s + 1) % segments;
+        mesh.AppendTriangle(north, row[0][s], row[0][t]);
+        for (int r = 0; r + 1 < rings - 1; ++r) {
+            mesh.AppendTriangle(row[r][s], row[r + 1][s], row[r + 1][t]);
+            mesh.AppendTriangle(row[r][s], row[r + 1][t], row[r][t]);
+        }
+        mesh.AppendTriangle(south, row[rings - 2][t], row[rings - 2][s]);
+    }
+}
+
+struct Input
+{
+    xgm::VFTriangleMesh first, second;
+};
+
+const Input& TheInput()
+{
+    static const std::unique_ptr<Input> input = [] {
+        auto in = std::make_unique<Input>();
+        const size_t triangles = benchenv::EnvSize("FENNIC_BOOLEAN_BENCH_TRIANGLES", 100000);
+        const int n = std::max(4, static_cast<int>(std::lround(std::sqrt(double(triangles) / 2))));
+        AddSphere(in->first, n, n, V3d(0, 0, 0), V3d(0, 0, 1), 0);
+        AddSphere(in->second, n, n, V3d(0.5, 0, 0), V3d(0.3, 1, 0.7), 0.9);
+        return in;
+    }();
+    return *input;
+}
+
+std::shared_ptr<xgm::GSurface> MakeSurface(const xgm::VFTriangleMesh& mesh)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    *pSurface->GetMesh() = mesh;
+    pSurface->GetOctree().Rebuild();
+    return pSurface;
+}
+
+double Volume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            Wm4::Vector3d v[3];
+            mesh.GetTriVertices(t, v);
+            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+fc::ToolManParallelJobManager2& Jobs()
+{
+    static fc::ToolManParallelJobManager2 jobs((int)benchenv::EnvSize("FENNIC_BOOLEAN_BENCH_THREADS", 8));
+    return jobs;
+}
+
+void RunBoolean(benchmark::State& state, bool bComplete)
+{
+    const Input& in = TheInput();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(in.first);
+        auto pTool = MakeSurface(in.second);
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        state.ResumeTiming();
+        pOp->SetFastPreview(true);
+        pOp->SetTrackChanges(true);
+        pOp->SetSurfaceA(pTarget);
+        pOp->SetSurfaceB(pTool);
+        bool bValid = pOp->Validate();
+        xgm::MeshChange change;
+        if (bComplete) {
+            bValid = bValid && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        }
+        state.PauseTiming();
+        double dVolume = 0.0;
+        size_t nFaces = 0;
+        if (bValid && bComplete) {
+            change.Apply(*pTarget, true, false, false);
+            dVolume = Volume(*pTarget->GetMesh());
+            nFaces = pTarget->GetMesh()->GetTriangleCount();
+        } else if (bValid) {
+            nFaces = pOp->GetTargetMesh().GetTriangleCount() + pOp->GetToolMesh().GetTriangleCount();
+        }
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["volume"] = dVolume;
+        state.counters["faces"] = double(nFaces);
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_MeshBooleanUnion(benchmark::State& state)
+{
+    RunBoolean(state, true);
+}
+
+void BM_MeshBooleanFastPreview(benchmark::State& state)
+{
+    RunBoolean(state, false);
+}
+
+CgalMesh ToCgal(const xgm::VFTriangleMesh& mesh)
+{
+    CgalMesh out;
+    std::vector<CgalMesh::Vertex_index> vIndex(mesh.GetMaxVertexID());
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            Wm4::Vector3f p;
+            mesh.GetVertex(v, p);
+            vIndex[v] = out.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+        }
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            const unsigned* c = mesh.GetTriangleVertexIDs(t);
+            out.add_face(vIndex[c[0]], vIndex[c[1]], vIndex[c[2]]);
+        }
+    }
+    return out;
+}
+
+void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
+{
+    const Input& in = TheInput();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<CgalMesh>(ToCgal(in.first));
+        auto b = std::make_unique<CgalMesh>(ToCgal(in.second));
+        auto out = std::make_unique<CgalMesh>();
+        state.ResumeTiming();
+        const bool bValid = PMP::corefine_and_compute_union(*a, *b, *out);
+        state.PauseTiming();
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["volume"] = bValid ? PMP::volume(*out) : 0.0;
+        state.counters["faces"] = double(out->number_of_faces());
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
