@@ -7,6 +7,7 @@
 #include "base/DebugAssert.h"
 #include "libgui/widgets/Constraint.h"
 #include "libgui/widgets/ConstraintTarget.h"
+#include "libgui/widgets/ViewTranslateConstraint.h"
 #include "libgui/widgets/WidgetSizeSettings.h"
 #include "platform/GLApi.h"
 #include "qtui/view/InputEvent.h"

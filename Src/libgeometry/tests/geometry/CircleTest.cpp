@@ -98,16 +98,20 @@ TEST(CircleTest, NearestPointToRayMatchesDenseSampling)
     const float fRadius = 1.5f;
     const Circle circle(vCenter, vNormal, fRadius, 5.0f);
 
+    // The samples as three flat coordinate arrays: the search below runs 10^9 times.
     const int nSamples = 100000;
-    std::vector<Vector3d> vSamples(nSamples);
+    std::vector<double> vX(nSamples), vY(nSamples), vZ(nSamples);
     for (int i = 0; i < nSamples; ++i) {
         const double a = 2.0 * M_PI * double(i) / double(nSamples);
         const Vector3f& u = circle.GetU();
         const Vector3f& v = circle.GetV();
-        for (int k = 0; k < 3; ++k) {
-            vSamples[size_t(i)][k] = double(vCenter[k]) + double(fRadius) * (std::cos(a) * u[k] + std::sin(a) * v[k]);
-        }
+        vX[size_t(i)] = double(vCenter[0]) + double(fRadius) * (std::cos(a) * u[0] + std::sin(a) * v[0]);
+        vY[size_t(i)] = double(vCenter[1]) + double(fRadius) * (std::cos(a) * u[1] + std::sin(a) * v[1]);
+        vZ[size_t(i)] = double(vCenter[2]) + double(fRadius) * (std::cos(a) * u[2] + std::sin(a) * v[2]);
     }
+    const double* pX = vX.data();
+    const double* pY = vY.data();
+    const double* pZ = vZ.data();
 
     int nHits = 0, nMisses = 0;
     for (int nRay = 0; nRay < 10000; ++nRay) {
@@ -122,10 +126,11 @@ TEST(CircleTest, NearestPointToRayMatchesDenseSampling)
 
         double fBest = 1e300, fBestParameter = 0.0;
         int nBest = 0;
+        const double ox = od[0], oy = od[1], oz = od[2], dx = dd[0], dy = dd[1], dz = dd[2];
         for (int i = 0; i < nSamples; ++i) {
-            const Vector3d w = vSamples[size_t(i)] - od;
-            const double t = w.Dot(dd);
-            const double fSqr = w.SquaredLength() - t * t;
+            const double wx = pX[i] - ox, wy = pY[i] - oy, wz = pZ[i] - oz;
+            const double t = wx * dx + wy * dy + wz * dz;
+            const double fSqr = wx * wx + wy * wy + wz * wz - t * t;
             if (fSqr < fBest) {
                 fBest = fSqr;
                 fBestParameter = t;

@@ -128,21 +128,32 @@ TEST_F(HandleWidgetSetTest, DragStepsPutTheHandleOnThePointerRaysViewPlanePoint)
     EXPECT_EQ(m_pSet->OnMouseDrag(before).nCode, 1);  // nothing picked yet: nothing moves
     EXPECT_EQ(m_pA->m_nChanges + m_pB->m_nChanges, 0);
 
-    ASSERT_NE(m_pSet->UpdateHoverHandle(m_View.RayTo(Vector3f(1, 0.5f, 0))), nullptr);
-    m_pSet->DragActiveWithRay(m_View.RayTo(Vector3f(1.25f, 0.75f, 0)));
-    EXPECT_NEAR((m_pB->GetPosition() - Vector3f(1.25f, 0.75f, 0)).Length(), 0.0f, 1e-5f);
+    // The plane of the drag: through the handle as drawn, facing the eye.
+    const Vector3f vStart = m_pB->GetPosition();
+    Vector3f n = vStart - m_View.view.eye;
+    n.Normalize();
+    auto OnPlane = [&](const Ray3f& ray) {
+        return ray.Origin + ray.Direction * (n.Dot(vStart - ray.Origin) / n.Dot(ray.Direction));
+    };
+    ASSERT_NE(m_pSet->UpdateHoverHandle(m_View.RayTo(vStart)), nullptr);
+    const Ray3f first = m_View.RayTo(Vector3f(1.25f, 0.75f, 0));
+    m_pSet->DragActiveWithRay(first);
+    EXPECT_NEAR((m_pB->GetPosition() - OnPlane(first)).Length(), 0.0f, 1e-5f);
     MouseEvent drag;
     const Ray3f ray = m_View.RayTo(Vector3f(2, -1, 0));
     drag.vRayOrigin = ray.Origin;
     drag.vRayDirection = ray.Direction;
     EXPECT_EQ(m_pSet->OnMouseDrag(drag).nCode, 1);
-    EXPECT_NEAR((m_pB->GetPosition() - Vector3f(2, -1, 0)).Length(), 0.0f, 1e-5f);
+    EXPECT_NEAR((m_pB->GetPosition() - OnPlane(ray)).Length(), 0.0f, 1e-5f);
+    EXPECT_NEAR((m_pB->GetPosition() - vStart).Dot(n), 0.0f, 1e-5f);
     EXPECT_EQ(m_pA->GetPosition(), Vector3f(0, 0, 0));
 
     // A ray parallel to the view plane, or pointing away from it: the handle stays.
     const Vector3f vKept = m_pB->GetPosition();
     const int nChanges = m_pB->m_nChanges;
-    m_pSet->DragActiveWithRay(Ray3f(Vector3f(0, 0, 1), Vector3f(1, 0, 0)));
+    Vector3f vAlong = n.Cross(Vector3f(1, 0, 0));
+    vAlong.Normalize();
+    m_pSet->DragActiveWithRay(Ray3f(Vector3f(0, 0, 1), vAlong));
     m_pSet->DragActiveWithRay(Ray3f(Vector3f(0, 0, 1), Vector3f(0, 0, 1)));
     EXPECT_EQ(m_pB->GetPosition(), vKept);
     EXPECT_EQ(m_pB->m_nChanges, nChanges);
