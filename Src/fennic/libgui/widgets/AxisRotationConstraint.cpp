@@ -241,6 +241,7 @@ void AxisRotationConstraint::Render(const WidgetViewState& view)
     gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     const float afAmbient[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, afAmbient);
+    gl.Enable(GL_COLOR_MATERIAL);
     gl.ColorMaterial(GL_BACK, GL_AMBIENT);
     gl.Color3f(0.6f, 0.6f, 0.6f);
     gl.ColorMaterial(GL_FRONT, GL_AMBIENT);

@@ -18,6 +18,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/toolui/ToolUI.h"
+#include "libgui/widgets/Constraint.h"
 #include "libgui/widgets/HandleWidgetSet.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "qtui/view/InputEvent.h"
