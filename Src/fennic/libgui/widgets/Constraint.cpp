@@ -172,7 +172,8 @@ void Constraint::DrawHandleGeometry(GeometrySet& geometry, float fAlpha, unsigne
         gl.DepthFunc(GL_LEQUAL);
     }
     geometry.m_fAlpha = fAlpha;
-    geometry.m_vLineColor = m_bPinned ? GeometrySet::Color(1.0f, 0.0f, 0.0f, 1.0f) : GeometrySet::Color(0.0f, 0.0f, 0.0f, 1.0f);
+    geometry.m_vLineColor =
+        m_bPinned ? GeometrySet::Color(1.0f, 0.0f, 0.0f, 1.0f) : GeometrySet::Color(0.0f, 0.0f, 0.0f, 1.0f);
     gl.LineWidth(1.5f);
     geometry.Render(true, false);
     gl.PopAttrib();

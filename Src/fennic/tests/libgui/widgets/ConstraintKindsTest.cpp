@@ -106,7 +106,8 @@ TEST_F(ConstraintKindsTest, VectorFadesOutAndStopsPickingWhenSeenAlongItsAxis)
         float fFade;
     };
     const Vector3f a(0, 0, 1);
-    for (const Row& row : std::vector<Row>{{0.0f, 0.0f}, {0.0029f, 0.0f}, {0.019f, 0.5f}, {0.035f, 1.0f}, {0.5f, 1.0f}}) {
+    const std::vector<Row> vRows{{0.0f, 0.0f}, {0.0029f, 0.0f}, {0.019f, 0.5f}, {0.035f, 1.0f}, {0.5f, 1.0f}};
+    for (const Row& row : vRows) {
         for (float fSign : {1.0f, -1.0f}) {
             SCOPED_TRACE(row.e);
             const float c = 1.0f - row.e;
@@ -148,7 +149,8 @@ TEST_F(ConstraintKindsTest, PlaneDeltaIsRelativeAndRefusesRaysThatGiveNoPlanePoi
     }
 
     // Parallel to the plane, or meeting it only behind the ray's origin.
-    for (const Ray3f& ray : {Ray3f(Vector3f(0, 0, 1), Vector3f(1, 0, 0)), Ray3f(Vector3f(0, 0, 1), Vector3f(0, 0, 1))}) {
+    const Ray3f parallel(Vector3f(0, 0, 1), Vector3f(1, 0, 0)), away(Vector3f(0, 0, 1), Vector3f(0, 0, 1));
+    for (const Ray3f& ray : {parallel, away}) {
         Vector3f vDelta(7, 7, 7);
         bool bRelative = false;
         EXPECT_FALSE(c.UpdateTranslate(ray, c.GetFrame(), vDelta, bRelative));
