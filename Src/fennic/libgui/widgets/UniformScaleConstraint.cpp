@@ -72,8 +72,8 @@ void UniformScaleConstraint::Render(const WidgetViewState& view)
     m_CubeFrame = m_bUseFrame ? m_FrameCopy : Frame3f(m_vPosition);
     m_CubeFrame.GetScale() = Vector3f(1.0f, 1.0f, 1.0f);
     BeginHandleGeometry(m_Geometry, m_CubeFrame);
-    m_Geometry.AppendBox(GetColor(), fc::WidgetSizeSettings::GetWidgetScale() * view.sizeFactor * 0.5f * 0.2f, true,
-                         GeometrySet::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    const float fEdge = fc::WidgetSizeSettings::GetWidgetScale() * view.sizeFactor * m_fHandleSize * 0.2f;
+    m_Geometry.AppendBox(GetColor(), fEdge, true, GeometrySet::Color(0.0f, 0.0f, 0.0f, 1.0f));
     m_vViewNormal = view.viewDirection;
     DrawHandleGeometry(m_Geometry, 1.0f, GL_ENABLE_BIT | GL_LINE_BIT, false);
 }

@@ -26,6 +26,8 @@ public:
     bool UpdateTranslate(const Wm4::Ray3f& ray, const Frame3f& frame, Wm4::Vector3f& vDelta,
                          bool& bRelative) override;
 
+    /// Kept with the other handles' sizes; the sphere is sized in pixels instead.
+    float GetHandleSize() const { return m_fHandleSize; }
     const GeometrySet& GetGeometry() const { return m_Geometry; }
     const Frame3f& GetHandleFrame() const { return m_HandleFrame; }
 
