@@ -4,6 +4,7 @@
 # points, mirrored) and the image-textured UV stamp.
 list(APPEND XGM_SOURCES
   geometry/AxisBoxSet.cpp
+  geometry/Circle.cpp
   geometry/FalloffStamps.cpp
   geometry/Frame2.cpp
   geometry/Frame3.cpp

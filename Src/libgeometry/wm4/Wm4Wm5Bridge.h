@@ -9,12 +9,17 @@
 // The Wild Magic include folder is a system include path of the library, so
 // warnings from its inline code stay quiet.
 #include "Wm5Box3.h"
+#include "Wm5Circle3.h"
+#include "Wm5DistLine3Circle3.h"
+#include "Wm5DistLine3Ray3.h"
+#include "Wm5DistPoint3Circle3.h"
 #include "Wm5DistLine3Box3.h"
 #include "Wm5DistPoint3Box3.h"
 #include "Wm5DistPoint3Segment3.h"
 #include "Wm5DistPoint3Triangle3.h"
 #include "Wm5IntrRay2Ray2.h"
 #include "Wm5Line3.h"
+#include "Wm5Ray3.h"
 #include "Wm5Ray2.h"
 #include "Wm5Segment3.h"
 #include "Wm5Triangle3.h"
@@ -22,6 +27,7 @@
 #include "Wm5Vector3.h"
 
 #include "wm4/Wm4Box3.h"
+#include "wm4/Wm4Circle3.h"
 #include "wm4/Wm4Ray2.h"
 #include "wm4/Wm4Segment3.h"
 #include "wm4/Wm4Triangle3.h"
@@ -80,6 +86,14 @@ template <class Real>
 inline Wm5::Ray2<Real> ToWm5(const Ray2<Real>& kRay)
 {
     return Wm5::Ray2<Real>(ToWm5(kRay.Origin), ToWm5(kRay.Direction));
+}
+
+// Wild Magic 5's circle has the same fields under other names.
+template <class Real>
+inline Wm5::Circle3<Real> ToWm5(const Circle3<Real>& kCircle)
+{
+    return Wm5::Circle3<Real>(ToWm5(kCircle.Center), ToWm5(kCircle.U), ToWm5(kCircle.V), ToWm5(kCircle.N),
+                              kCircle.Radius);
 }
 
 }  // namespace Wm5Bridge

@@ -1,12 +1,15 @@
 # The Wm4 distance and intersection queries (the value types are header-only).
 list(APPEND XGM_SOURCES
   wm4/Wm4ConvexHull2.cpp
+  wm4/Wm4DistLine3Circle3.cpp
+  wm4/Wm4DistLine3Ray3.cpp
   wm4/Wm4DistRay3Box3.cpp
   wm4/Wm4DistRay3Triangle3.cpp
   wm4/Wm4DistSegment3Box3.cpp
   wm4/Wm4DistSegment3Segment3.cpp
   wm4/Wm4DistSegment3Triangle3.cpp
   wm4/Wm4DistTriangle3Triangle3.cpp
+  wm4/Wm4DistVector3Circle3.cpp
   wm4/Wm4DistVector3Segment3.cpp
   wm4/Wm4DistVector3Triangle3.cpp
   wm4/Wm4IntrRay2Ray2.cpp
