@@ -533,6 +533,66 @@ TEST(SupportForestGenerator, FindBestTipOffset)
     EXPECT_FALSE(pSlab->FindBestTipOffset(V3f(0, 4, 0), V3f(0, 3, 0), fCone, vOut, false));
 }
 
+// A node with a lower node, a parent and a branch: the lean of each edge from
+// the frame's up axis, and the clearance of the moved edges.
+TEST(SupportForestGenerator, CanMoveNodeToChecksLeanAndClearance)
+{
+    auto pGen = MakeGenerator();
+    voxeltest::AppendBox(*pGen->m_pSurface->GetMesh(), V3f(3, 0, -1), V3f(5, 8, 1));
+    MeshChanged(*pGen);
+    pGen->SetSupportGraph(std::make_shared<SupportPostGraph>());
+    SupportPostGraph& graph = *pGen->GetSupportGraph();
+    graph.BaseFrame = pGen->m_GroundFrame;
+    NodeHandle hUpper = graph.AddNode(V3f(0, 8, 0), 0.5f);
+    NodeHandle hNode = graph.AddNode(V3f(0, 5, 0), 0.5f);
+    NodeHandle hLower = graph.AddNode(V3f(0, 2, 0), 0.5f);
+    NodeHandle hBranch = graph.AddNode(V3f(-1, 3, 0), 0.5f);
+    graph.Link(hUpper, hNode);
+    graph.Link(hNode, hLower);
+    graph.AddBranch(hNode, hBranch);
+    // At its place: the branch leans 26.6 degrees, the others stand upright.
+    EXPECT_NEAR(pGen->MaxIncidentEdgeAngle(hNode, V3f(0, 5, 0), false), std::atan(0.5f), 1e-5f);
+    // Moved 2 sideways: the parent edge leans atan(2/3), the lower edge atan(2/3)
+    // too; ignoring the lower edge leaves the parent's.
+    EXPECT_NEAR(pGen->MaxIncidentEdgeAngle(hNode, V3f(2, 5, 0), false), std::atan(3.0f / 2.0f), 1e-5f);
+    EXPECT_NEAR(pGen->MaxIncidentEdgeAngle(hNode, V3f(-1, 5, 0), true), std::atan(1.0f / 3.0f), 1e-5f);
+    // Within the 45-degree cone and clear / within it but the parent edge
+    // cuts the box / outside the cone.
+    EXPECT_TRUE(pGen->CanMoveNodeTo(hNode, V3f(-0.5f, 5, 0), false, false));
+    EXPECT_FALSE(pGen->CanMoveNodeTo(hNode, V3f(-3.5f, 5, 0), false, true));
+    EXPECT_TRUE(pGen->CanMoveNodeTo(hNode, V3f(1.5f, 5.5f, 0), false, true));
+    graph.SetNodePosition(hUpper, V3f(3.5f, 9, 0));  // the parent now stands over the box
+    EXPECT_FALSE(pGen->CanMoveNodeTo(hNode, V3f(1.5f, 6.5f, 0), true, false));
+    EXPECT_TRUE(pGen->CanMoveNodeTo(hNode, V3f(1.5f, 6.5f, 0), true, true));
+}
+
+// The stage lines go to the debug output and the stage texts to the monitor;
+// a cancelled ground visibility job keeps no ground terminators.
+TEST(SupportForestGenerator, InitializeGraphReportsItsStagesAndCanBeCancelled)
+{
+    for (bool bCancel : {false, true}) {
+        auto pGen = MakeGenerator();
+        voxeltest::AppendBox(*pGen->m_pSurface->GetMesh(), V3f(-1, 2, -1), V3f(1, 3, 1));
+        MeshChanged(*pGen);
+        xgm::TrivialParallelJobManager jobs;
+        pGen->m_pJobManager = &jobs;
+        // Two stage texts, then the job's first report.
+        voxeltest::CancellingMonitor monitor(bCancel ? 3 : -1);
+        pGen->m_pProgress = &monitor;
+        xgm::DebugOutputCapture capture;
+        Seed(*pGen, {Tip(V3f(0, 2, 0))});
+        const std::string sText = capture.Text();
+        EXPECT_NE(sText.find("[SupportForestGenerator] InitializeGraph: tips took "), std::string::npos);
+        EXPECT_NE(sText.find("[SupportForestGenerator] InitializeGraph: object terminators took "),
+                  std::string::npos);
+        EXPECT_NE(sText.find("[SupportForestGenerator] InitializeGraph: ground terminators took "),
+                  std::string::npos);
+        EXPECT_EQ(monitor.vTexts, (std::vector<std::string>{"Sampling surface...", "Sampling ground plane..."}));
+        EXPECT_EQ(Nodes(*pGen->GetSupportGraph(), IsGroundNode).empty(), bCancel);
+        EXPECT_EQ(Nodes(*pGen->GetSupportGraph(), IsTipNode).size(), 1u);
+    }
+}
+
 // ---- terminator sampling ------------------------------------------------------------------
 
 // A 10 x 10 square through the origin tilted by the angle (degrees) from
