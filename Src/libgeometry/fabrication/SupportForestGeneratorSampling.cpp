@@ -19,6 +19,9 @@ namespace {
 
 typedef Wm4::Vector3f V3f;
 
+// Rounding allowance of a trilinear blend of eight equal values.
+const float kGridRounding = 1e-5f;
+
 // Every edge of the triangle has a squared length of at least FLT_EPSILON.
 bool HasUsableEdges(const V3f p[3])
 {
@@ -266,7 +269,10 @@ void SupportForestGenerator_GroundVisibilityJob::ProcessBlock(IBlockData* pData,
     const V3f& p = m_pSampler->GetSamples()[nBlock].vPosition;
     if (m_pGrid != nullptr) {
         const V3f vRead = p + m_pGenerator->m_GroundFrame.GetZAxis() * m_fGridOffset;
-        if (m_pGrid->TrilinearValue(vRead) == -1.0f) {
+        // Inside cells hold -1, so -1 means all eight cells around the point
+        // are inside. The blend of eight weights can miss -1 by a rounding
+        // step, which must not let a foot deep inside the object through.
+        if (m_pGrid->TrilinearValue(vRead) <= -1.0f + kGridRounding) {
             m_vVisible[nBlock] = 0;
             return;
         }

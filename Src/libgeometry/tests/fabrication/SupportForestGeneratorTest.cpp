@@ -663,6 +663,19 @@ TEST(SupportForestGenerator, GroundVisibilityJobGivesTheSameSetOnAnyWorkerCount)
     const std::vector<V3f> v1 = Sample(&one);
     const std::vector<V3f> v8 = Sample(&eight);
     const std::vector<V3f> vNone = Sample(nullptr);
+    // A wide block standing on the ground: the job reads the object's volume
+    // first, so no foot is kept deep inside it, where no surface is near
+    // enough for the geometry tests to see it.
+    auto pGen = MakeGenerator();
+    voxeltest::AppendBox(*pGen->m_pSurface->GetMesh(), V3f(-8, 0, -8), V3f(8, 2, 8));
+    MeshChanged(*pGen);
+    pGen->m_pJobManager = &eight;
+    std::vector<V3f> vWide;
+    pGen->SampleGroundTerminators(vWide, 0.5f, pGen->m_GroundFrame);
+    ASSERT_FALSE(vWide.empty());
+    for (const V3f& p : vWide) {
+        EXPECT_FALSE(std::fabs(p.X()) < 7.5f && std::fabs(p.Z()) < 7.5f) << p.X() << " " << p.Z();
+    }
     ASSERT_FALSE(v1.empty());
     EXPECT_EQ(v1, v8);
     // Neither path keeps a foot under the pillar or the low block.
