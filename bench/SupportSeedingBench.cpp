@@ -158,7 +158,7 @@ bool OctreeRayBlocked(xgm::IMeshOctree& octree, const V3f& a, const V3f& b)
     d.Normalize();
     V3f vHit;
     unsigned tHit = 0;
-    return octree.FindAnyRayIntersection(a, d, vHit, tHit, 1.1f * L) && (vHit - a).Dot(d) < L;
+    return octree.FindAnyRayIntersection(a, d, vHit, tHit, L) && (vHit - a).Dot(d) < L;
 }
 
 bool CgalRayBlocked(const V3f& a, const V3f& b)

@@ -36,14 +36,15 @@ float AngleFromAxis(V3f v, const V3f& vAxis)
 bool SupportForestGenerator::IsSegmentBlocked(const V3f& a, const V3f& b, SegmentKind eKind, float fClearance)
 {
     IMeshOctree& octree = m_pSurface->GetOctree();
-    // 1-2. The straight ray: a hit strictly before b blocks.
+    // 1-2. The straight ray: a hit strictly before b blocks. Any hit below the
+    // length answers that; the nearest hit is not needed.
     V3f d = b - a;
     const float L = d.Length();
     if (L > 1e-6f) {
         d.Normalize();
         V3f vHit;
         unsigned tHit = kInvalid;
-        if (octree.FindAnyRayIntersection(a, d, vHit, tHit, 1.1f * L) && (vHit - a).Dot(d) < L) {
+        if (octree.FindAnyRayIntersection(a, d, vHit, tHit, L) && (vHit - a).Dot(d) < L) {
             return true;
         }
     }

@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SegmentCase{"zero length far away", V3f(5, 3, 0), V3f(5, 3, 0), -1.0f, false},
                       SegmentCase{"zero length whose volume crosses a side", V3f(0.8f, 3, 0), V3f(0.8f, 3, 0),
                                   -1.0f, true},
-                      SegmentCase{"ray hit beyond b within the search", V3f(0, 8, 0), V3f(0, 4.2f, 0), -1.0f,
+                      SegmentCase{"ray hit just beyond b", V3f(0, 8, 0), V3f(0, 4.2f, 0), -1.0f,
                                   false},
                       SegmentCase{"stops short of the object", V3f(0, 8, 0), V3f(0, 4.4f, 0), -1.0f, false},
                       // The ray's hit is not closer than b; the end section lying
