@@ -1,8 +1,11 @@
-# 3D-printing support structures: the printer-kind support policies and the
-# support post graph with its stored record.
+# 3D-printing support structures: the printer-kind support policies, the
+# support post graph with its stored record, and the support forest generator.
 list(APPEND XGM_SOURCES
   fabrication/Generic3DPrintPolicy.cpp
   fabrication/StandardSupportPolicies.cpp
+  fabrication/SupportForestGenerator.cpp
+  fabrication/SupportForestGeneratorClearance.cpp
+  fabrication/SupportForestGeneratorSampling.cpp
   fabrication/SupportGenPolicy.cpp
   fabrication/SupportPostGraph.cpp
   fabrication/SupportPostGraphPaths.cpp

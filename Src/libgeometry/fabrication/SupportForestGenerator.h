@@ -1,0 +1,204 @@
+#pragma once
+// The support forest generator: turns the overhang points of an object into
+// tree-shaped support posts on a SupportPostGraph.
+//
+// The generator seeds the graph with three kinds of anchor: tips (contact
+// points under overhangs, each with a short tip post below it), object
+// terminators (landing points on upward-facing parts of the object) and ground
+// terminators (landing points on the build plate). Later stages let every open
+// lower end (m_Front) descend until it meets an anchor or another branch.
+//
+// Every vertical of the generator comes from m_GroundFrame: heights, flat-face
+// tests, lean angles and sampling directions are all measured along its Z
+// axis, so a scene gives the same forest whichever world axis is up. Its
+// origin lies on the ground plane.
+//
+// Clearance tests and clear-point searches ask the object's octree and build
+// their test volumes in m_TestMesh, so one generator runs them on one thread
+// at a time. Only the ground visibility job spreads over the job manager.
+//
+// Angles passed to the clearance searches are in radians; m_fMaxDraftAngle is
+// in degrees.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "fabrication/SupportPostGraph.h"
+#include "geometry/Frame3.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshPointSampler.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace xgm {
+
+class GSurface;
+class IParallelJobManager;
+class ISupportGeometryGenerator;
+class ProgressMonitor;
+class SupportGenPolicy;
+
+class SupportForestGenerator
+{
+public:
+    typedef SupportPostGraph::NodeHandle NodeHandle;
+    /// A point to support: the point sampler's record (position, triangle and,
+    /// for a vertex tip, vertex id; IMesh::InvalidID inside a triangle).
+    typedef MeshPointSampler::Sample TipRecord;
+
+    /// Kinds of the segment clearance test.
+    enum SegmentKind
+    {
+        /// Both ends get the post radius.
+        PostSegment = 0,
+        /// The second point gets the disc radius.
+        PostToFootSegment = 1,
+        /// A thin cylinder without clearance.
+        RodSegment = 2
+    };
+
+    /// The defaults below; the policy is a Generic3DPrintPolicy copied from the
+    /// standard FDM policy.
+    SupportForestGenerator();
+    ~SupportForestGenerator();
+    SupportForestGenerator(const SupportForestGenerator&) = delete;
+    SupportForestGenerator& operator=(const SupportForestGenerator&) = delete;
+
+    // ---- graph and seeding -------------------------------------------------------
+
+    /// Works on the given graph from now on.
+    void SetSupportGraph(std::shared_ptr<SupportPostGraph> pGraph);
+    std::shared_ptr<SupportPostGraph> GetSupportGraph() const { return m_pGraph; }
+    /// Orders m_vTips by height along the up axis, then x, y and z.
+    void SortTips();
+    /// Seeds the graph (which must exist and be empty) with the tips of
+    /// m_vTips (sorted), the object terminators and the ground terminators;
+    /// the open lower ends of the tips go into m_Front.
+    void InitializeGraph();
+
+    // ---- small shared operations ------------------------------------------------
+
+    /// True with the bed region off; otherwise whether the point lies in the
+    /// region's horizontal range at least fClearance from its nearest side.
+    bool IsInBedRegion(const Wm4::Vector3f& vPoint, float fClearance) const;
+    /// The least horizontal distance of the point to a side of the bed region.
+    float BedRegionDistance(const Wm4::Vector3f& vPoint) const;
+    /// Saves the clearance and sets a new one (more than 10 saved values are
+    /// reported, and the value is still saved).
+    void PushTolerance(float fValue);
+    /// Restores the last saved clearance (reported, and nothing changes, when
+    /// none is saved).
+    void PopTolerance();
+    /// The position of the graph node nearest to the point when it lies within
+    /// 3 post radii; false otherwise.
+    bool FindNearbyNodePosition(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vPosition);
+    /// Height of the point above the ground plane.
+    float HeightAboveGround(const Wm4::Vector3f& vPoint) const;
+    /// Whether a triangle around the vertex lies within the limit angle
+    /// (degrees) of horizontal, facing up or down.
+    bool IsFlatVertex(unsigned vID, float fLimitDegrees) const;
+    /// Whether all three vertices of the triangle are flat.
+    bool IsFlatTriangle(unsigned tID, float fLimitDegrees) const;
+
+    // ---- clearance tests and clear-point searches ---------------------------------
+
+    /// Whether a post of the kind from a to b would meet the object (or leave
+    /// the bed region). A negative clearance stands for m_fClearance.
+    bool IsSegmentBlocked(const Wm4::Vector3f& a, const Wm4::Vector3f& b, SegmentKind eKind, float fClearance);
+    /// Whether the node may stand at the point: its edges within the growth
+    /// cone and, unless bAngleOnly, clear of the object.
+    bool CanMoveNodeTo(NodeHandle hNode, const Wm4::Vector3f& vPoint, bool bIgnoreLowerEdge, bool bAngleOnly);
+    /// The largest lean from the vertical (radians) of the node's edges with
+    /// the node at the point.
+    float MaxIncidentEdgeAngle(NodeHandle hNode, const Wm4::Vector3f& vPoint, bool bLowerIsGround);
+    /// The non-tip node strictly lower than the point within the downward cone
+    /// that is nearest in L1 distance below the limit; None() when there is none.
+    NodeHandle FindNearestNodeInCone(const Wm4::Vector3f& vPoint, float fConeAngle, float fMaxDistance);
+    /// A clear point one step lower, steered toward the nearest node below (or
+    /// the ground frame's origin).
+    bool ProbeStep(const Wm4::Vector3f& vPoint, float fStepLength, float fConeAngle, Wm4::Vector3f& vOut);
+    /// A better place for a node at the depth of vNodePoint under (bAbove:
+    /// over) vTipPoint: the ring point farthest from the object whose nearest
+    /// object point lies on the right side. False, with vOut untouched, when
+    /// none is found.
+    bool FindBestTipOffset(const Wm4::Vector3f& vTipPoint, const Wm4::Vector3f& vNodePoint, float fConeAngle,
+                           Wm4::Vector3f& vOut, bool bAbove);
+    /// Where the downward cone lines from a and b (half-angle from the up
+    /// direction, radians) meet in the vertical plane through both; false
+    /// when they do not meet below both points. Coinciding points give their
+    /// midpoint.
+    static bool ComputeConeJoinPoint(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& vUp,
+                                     float fHalfAngle, Wm4::Vector3f& vOut);
+
+    // ---- terminator sampling ----------------------------------------------------
+
+    /// Evenly spaced points on the object's faces within the angle (degrees)
+    /// of the up axis.
+    void SampleObjectTerminators(std::vector<Wm4::Vector3f>& vPoints, const Wm4::Vector3f& vUpAxis, float fAngle);
+    /// A lattice over the ground under the object, keeping the points where a
+    /// foot can stand.
+    void SampleGroundTerminators(std::vector<Wm4::Vector3f>& vPoints, float fSpacing, const Frame3f& groundFrame);
+    /// Whether a foot (disc radius r1, post radius r2, height h) at the ground
+    /// point stays clear of the object; the foot volume is built into pMesh
+    /// (a temporary mesh when null) only when the object comes near.
+    bool IsGroundSampleVisible(const Wm4::Vector3f& vSample, float r1, float r2, float h, VFTriangleMesh* pMesh);
+
+    // ---- data -------------------------------------------------------------------
+
+    ProgressMonitor* m_pProgress;
+    IParallelJobManager* m_pJobManager;
+    std::shared_ptr<GSurface> m_pSurface;
+    ISupportGeometryGenerator* m_pGeometrySink;
+    Frame3f m_GroundFrame;
+    std::shared_ptr<SupportGenPolicy> m_pPolicy;
+    float m_fMillimetre;
+    float m_fLayerHeight;
+    float m_fPostRadius;
+    float m_fTipRadius;
+    float m_fTipHeight;
+    float m_fDiscRadius;
+    float m_fDiscHeight;
+    float m_fDiscFlare;
+    float m_fClearance;
+    float m_fSurfaceSampleDensity;
+    int32_t m_nStrutThreshold;
+    uint32_t m_nMeshSides;
+    int32_t m_nOptimizeRounds;
+    bool m_bAllowTopSupport;
+    Wm4::AxisAlignedBox3f m_BedRegion;
+    bool m_bUseBedRegion;
+    int32_t m_nAbortedMode;
+    float m_fMaxDraftAngle;
+    std::shared_ptr<SupportPostGraph> m_pGraph;
+    std::vector<TipRecord> m_vTips;
+    std::set<NodeHandle, SupportPostGraph::TopOrder> m_Front;
+    std::vector<NodeHandle> m_vAborted;
+    std::vector<float> m_vToleranceStack;
+    VFTriangleMesh m_ScratchMesh;
+    VFTriangleMesh m_TestMesh;
+
+private:
+    Wm4::Vector3f UpAxis() const { return m_GroundFrame.GetZAxis(); }
+    // Growth cone half-angle in radians: 90 degrees minus the draft angle.
+    float GrowthConeAngle() const;
+    // The two world axes that span the bed region's horizontal range: those
+    // other than the one closest to the up axis.
+    void BedAxes(int& nFirst, int& nSecond) const;
+    // The seeding stages.
+    void AddTipNodes();
+    void AddTipNode(const TipRecord& tip);
+    void AddObjectTerminators();
+    void AddGroundTerminators();
+    // Appends an edge that keeps the graph's empty flag and links it.
+    void AddLinkedEdge(NodeHandle hUpper, NodeHandle hLower);
+    // Builds the test volume of the segment into m_TestMesh.
+    void BuildSegmentVolume(const Wm4::Vector3f& a, const Wm4::Vector3f& b, SegmentKind eKind, float ra, float rb,
+                            float fClearance);
+    // The ring points of FindBestTipOffset around the centre.
+    void AppendTipOffsetRing(const Wm4::Vector3f& vCenter, int nRing, float fRadius,
+                             std::vector<Wm4::Vector3f>& vPoints) const;
+};
+
+}  // namespace xgm
