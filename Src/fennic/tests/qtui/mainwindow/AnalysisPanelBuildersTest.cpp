@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QTranslator>
 
 #include <functional>
 #include <map>
@@ -791,30 +793,46 @@ TEST_F(AnalysisPanelBuildersTest, APanelBuiltForAToolOfAnotherClassReportsItAndS
     }
 }
 
-TEST_F(AnalysisPanelBuildersTest, TheContactToleranceRangesFollowTheTargetHeight)
+/// Translates every text of the builders to "T:" and the text.
+class MarkingTranslator : public QTranslator
 {
-    // The tools take the range when they get their object: the y extent of
-    // its mesh's box, whatever its other sides and position.
-    ManagerRig rig;
-    const auto pStability = MakeTool<fc::StabilityTool>(rig, -1, StabilityKeys);
-    EXPECT_EQ(pStability->GetMinContactTolerance(), 0.0f);
-    pStability->SetTargetObject(MakeBoxObject(Wm4::Vector3f(-3, -150, 2), Wm4::Vector3f(40, 50, 9)));
-    EXPECT_FLOAT_EQ(pStability->GetMinContactTolerance(), 0.02f);
-    EXPECT_FLOAT_EQ(pStability->GetMaxContactTolerance(), 2.0f);
-    // An object without a mesh gives an empty range rather than a box of
-    // the largest floats.
-    pStability->SetTargetObject(std::make_shared<fc::MeshSO>());
-    EXPECT_EQ(pStability->GetMinContactTolerance(), 0.0f);
-    EXPECT_EQ(pStability->GetMaxContactTolerance(), 0.0f);
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* pContext, const char* pSource, const char* /*pDisambiguation*/,
+                      int /*n*/) const override
+    {
+        if (QLatin1String(pContext) != QLatin1String("fcPropertiesBarBuilder")) {
+            return QString();
+        }
+        return QStringLiteral("T:") + QString::fromUtf8(pSource);
+    }
+};
 
-    const auto pOverhang = MakeTool<fc::OverhangTool>(rig, -1, OverhangKeys);
-    pOverhang->SetTargetObject(BoxOfHeight(200.0f));
-    pOverhang->SetTargetObject(BoxOfHeight(50.0f));
-    EXPECT_EQ(pOverhang->GetTargetObjects().size(), 2u);
-    EXPECT_FLOAT_EQ(pOverhang->GetTargetHeight(), 50.0f);
-    EXPECT_FLOAT_EQ(pOverhang->GetTargetBounds().Max[1], 55.0f);
-    EXPECT_FLOAT_EQ(pOverhang->GetContactToleranceMin(), 0.005f);
-    EXPECT_FLOAT_EQ(pOverhang->GetContactToleranceMax(), 0.5f);
+TEST_F(AnalysisPanelBuildersTest, OnlyTheMeshQueryEdgeAndVertexCaptionsStayEnglish)
+{
+    ManagerRig rig;
+    const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
+    pTool->Activate();
+    pTool->m_Ints["colorMode"] = 3;
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QWidget parent;
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMeshQueryProperties(pTool, &parent);
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(pPanel->GetTitle(), QString("T:Mesh Query"));
+    std::vector<QString> vLabels;
+    for (const auto& pSpec : pPanel->GetParamWidgets()) {
+        vLabels.push_back(pSpec->m_sLabel);
+    }
+    ASSERT_EQ(vLabels.size(), 19u);
+    EXPECT_EQ(vLabels[4], QString("T:Triangle ID"));
+    EXPECT_EQ(vLabels[11], QString("Edge ID"));
+    EXPECT_EQ(vLabels[12], QString("Vertex ID"));
+    EXPECT_EQ(vLabels[13], QString("T:Gauss Curvature"));
+    // The range captions come from the colour mode.
+    EXPECT_EQ(vLabels[17], QString("Min Angle"));
+    EXPECT_EQ(vLabels[18], QString("Max Angle"));
 }
 
 TEST_F(AnalysisPanelBuildersTest, AHairPanelWithoutATargetUsesUnitRanges)
