@@ -95,7 +95,8 @@ public:
         m_bStandardPanelsRegistered = false;
     }
     /// Adds the program's own panel builders (the brush and selection
-    /// panels) once, until the builders are cleared; Initialize calls it.
+    /// panels, then the analysis, hair, stamp and print-preparation panels)
+    /// once, until the builders are cleared; Initialize calls it.
     void RegisterStandardToolPanels();
     QWidget* CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent);
     // The property section shown for the active tool; null when none is.

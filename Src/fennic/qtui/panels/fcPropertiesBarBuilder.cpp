@@ -11,6 +11,7 @@
 #include "SelectionTools/ISelectionFilterProp.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/BrushSizeValueMapping.h"
+#include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
 #include "qtui/panels/fcBrushProperties.h"
 #include "qtui/panels/fcStandardToolProperties.h"
@@ -18,44 +19,15 @@
 
 namespace {
 
+using namespace PanelBuildSteps;
+
 constexpr int SmoothBrushToolType = 33;
 constexpr int FaceSelectionToolType = 2;
-/// QSliderBar's decimal value kind.
-constexpr int DecimalValueType = 2;
-
-/// Steps 1 to 3 of every build: the panel, bound to the tool and group, with
-/// its title and settings button.
-fcStandardToolProperties* StartPanel(const std::shared_ptr<fc::Tool>& pTool, QWidget* pParent, const char* pGroup,
-                                     const QString& sTitle, bool bFramed, bool bSettingsButton)
-{
-    auto* pPanel = new fcStandardToolProperties(pParent, bFramed);
-    pPanel->SetTool(pTool, pGroup);
-    pPanel->SetTitle(sTitle);
-    pPanel->SetShowSettingsButton(bSettingsButton);
-    return pPanel;
-}
-
-std::shared_ptr<ToolParamSliderBar> AddSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
-                                              const char* pKey, const QString& sLabel)
-{
-    auto pSlider = std::make_shared<ToolParamSliderBar>(pTool, pKey, sLabel);
-    pSlider->SetRange(0.0f, 1.0f);
-    pPanel->AddParamWidget(pSlider);
-    return pSlider;
-}
 
 void AddBrushSizeSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
                         const QString& sLabel)
 {
     AddSlider(pPanel, pTool, "size", sLabel)->SetValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
-}
-
-std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
-                                              const char* pKey, const QString& sLabel)
-{
-    auto pToggle = std::make_shared<ToolParamToggleBox>(pTool, pKey, sLabel);
-    pPanel->AddParamWidget(pToggle);
-    return pToggle;
 }
 
 /// Whether the tool is a face selection whose object is a non-manifold mesh.

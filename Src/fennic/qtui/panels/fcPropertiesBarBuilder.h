@@ -45,6 +45,66 @@ public:
     static fcStandardToolProperties* BuildIMeshRefinementProperties(std::shared_ptr<fc::Tool> pTool,
                                                                     QWidget* pParent);
 
+    // The analysis and measuring panels: unframed, finished expanded, each
+    // with its header icon. Units texts and unit-dependent bounds are read
+    // from the scene of the tool's manager once, when the panel is built.
+
+    /// "Clearance" (group "IClearanceAnalysis").
+    static fcStandardToolProperties* BuildIClearanceAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                       QWidget* pParent);
+    /// "Deviation" (group "IDeviationAnalysis").
+    static fcStandardToolProperties* BuildIDeviationAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                       QWidget* pParent);
+    /// "Slicing" (group "ISliceAnalysis"): millimetre scenes get their own
+    /// bounds and 3 decimals, other units 4.
+    static fcStandardToolProperties* BuildISliceAnalysisProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Stability" (group "IStabilityAnalysis"): the contact-tolerance track
+    /// is the stability tool's range at build time.
+    static fcStandardToolProperties* BuildIStabilityAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                       QWidget* pParent);
+    /// "Strength" (group "IStrengthAnalysis").
+    static fcStandardToolProperties* BuildIStrengthAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                      QWidget* pParent);
+    /// "Inspector" (group "IDefectRepair").
+    static fcStandardToolProperties* BuildIDefectRepairProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Measure" (group "IMeasure"), without a header.
+    static fcStandardToolProperties* BuildIMeasureProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Mesh Query" (group "IMeshQuery"): the two colour-range entries follow
+    /// the colour mode through their aliases and captions.
+    static fcStandardToolProperties* BuildIMeshQueryProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Thickness" (group "IThicknessAnalysis").
+    static fcStandardToolProperties* BuildIThicknessAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                       QWidget* pParent);
+
+    /// "Hair Patch" (group "IHairPatch"): length and curl radius ranges follow
+    /// the diagonal of the target mesh object's box at build time (1 without
+    /// a target or with an empty one).
+    static fcStandardToolProperties* BuildIHairPatchProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Stamp Options" (group "StampToolConfiguration"), without a header.
+    static fcStandardToolProperties* BuildStampToolConfigurationProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                           QWidget* pParent);
+
+    // The print-preparation panels.
+
+    /// "Overhangs" (group "IOverhangAnalysis"), framed: the contact-tolerance
+    /// track is the overhang tool's range at build time.
+    static fcStandardToolProperties* BuildIOverhangAnalysisProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                      QWidget* pParent);
+    /// "Support Generator" (group "ISupportGenerator"), framed, starts
+    /// collapsed.
+    static fcStandardToolProperties* BuildISupportGeneratorProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                      QWidget* pParent);
+    /// "Advanced Support" (group "ISupportGenerator"), framed, starts
+    /// collapsed, no settings button.
+    static fcStandardToolProperties* BuildISupportGeneratorAdvancedProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                              QWidget* pParent);
+    /// "Layout/Packing" (group "IPrintBedLayout").
+    static fcStandardToolProperties* BuildIPrintBedLayoutProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                    QWidget* pParent);
+    /// "Orientation" (group "IPrintOrientation").
+    static fcStandardToolProperties* BuildIPrintOrientationProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                      QWidget* pParent);
+
     /// Adds, in this order: for fc::IBrush tools, "Brush" and "SmoothBrush"
     /// (smoothing brush, type 33), "Select" (face selection, type 2) or a
     /// bound fcBrushProperties (any other type); for fc::IVolBrush tools a
@@ -52,4 +112,12 @@ public:
     /// "Filters" and brush "Filters" panels of the tools with those
     /// interfaces.
     static void RegisterBrushPanels(fc::UIManager& manager);
+    /// Adds the analysis and measuring panels by tool type (clearance 67,
+    /// deviation 66, slicing 62, strength 61, inspector 36, measuring 60,
+    /// mesh query 68, thickness 63), the stability panel for
+    /// fc::IStabilityAnalysis tools, "Hair Patch" (53) and "Stamp Options"
+    /// (35); then "Overhangs" for fc::IOverhangAnalysis tools, "Support
+    /// Generator" and "Advanced Support" for the overhang tool's type (59),
+    /// "Layout/Packing" (65) and "Orientation" (64).
+    static void RegisterAnalysisAndPrintPanels(fc::UIManager& manager);
 };

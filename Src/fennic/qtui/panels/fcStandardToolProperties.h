@@ -64,6 +64,8 @@ public:
     QString GetTitle() const { return m_sTitle; }
     bool GetShowSettingsButton() const { return m_bShowSettingsButton; }
     bool GetShowExpandButton() const { return m_bShowExpandButton; }
+    bool GetShowHeader() const { return m_bShowHeader; }
+    QString GetIcon() const { return m_sIconName; }
 
     void AddParamWidget(std::shared_ptr<ToolParamWidget> pSpec);
 

@@ -1,0 +1,84 @@
+#include "qtui/panels/PanelBuildSteps.h"
+
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "mesh/core/LengthUnits.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+
+namespace PanelBuildSteps {
+
+fcStandardToolProperties* StartPanel(const std::shared_ptr<fc::Tool>& pTool, QWidget* pParent, const char* pGroup,
+                                     const QString& sTitle, bool bFramed, bool bSettingsButton)
+{
+    auto* pPanel = new fcStandardToolProperties(pParent, bFramed);
+    pPanel->SetTool(pTool, pGroup);
+    pPanel->SetTitle(sTitle);
+    pPanel->SetShowSettingsButton(bSettingsButton);
+    return pPanel;
+}
+
+std::shared_ptr<ToolParamSliderBar> AddSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel)
+{
+    return AddSlider(pPanel, pTool, pKey, sLabel, 0.0f, 1.0f, PercentValueType);
+}
+
+std::shared_ptr<ToolParamSliderBar> AddSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel, float fMin, float fMax,
+                                              int nValueType)
+{
+    auto pSlider = std::make_shared<ToolParamSliderBar>(pTool, pKey, sLabel);
+    pSlider->SetRange(fMin, fMax);
+    pSlider->SetValueType(nValueType);
+    pPanel->AddParamWidget(pSlider);
+    return pSlider;
+}
+
+std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel)
+{
+    auto pToggle = std::make_shared<ToolParamToggleBox>(pTool, pKey, sLabel);
+    pPanel->AddParamWidget(pToggle);
+    return pToggle;
+}
+
+std::shared_ptr<ToolParamModeSelection> AddModeSelection(fcStandardToolProperties* pPanel,
+                                                         const std::shared_ptr<fc::Tool>& pTool, const char* pKey,
+                                                         const QString& sLabel)
+{
+    auto pMode = std::make_shared<ToolParamModeSelection>(pTool, pKey, sLabel);
+    pPanel->AddParamWidget(pMode);
+    return pMode;
+}
+
+std::shared_ptr<ToolParamTextEdit> AddTextEdit(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                               const char* pKey, const QString& sLabel)
+{
+    auto pEdit = std::make_shared<ToolParamTextEdit>(pTool, pKey, sLabel);
+    pPanel->AddParamWidget(pEdit);
+    return pEdit;
+}
+
+void AddLabel(fcStandardToolProperties* pPanel, const QString& sLabel)
+{
+    pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(sLabel, QString()));
+}
+
+void AddSpacer(fcStandardToolProperties* pPanel, int nHeight)
+{
+    pPanel->AddParamWidget(std::make_shared<ToolParamSpacer>(nHeight));
+}
+
+int GetSceneUnits(const std::shared_ptr<fc::Tool>& pTool)
+{
+    const std::shared_ptr<fc::ToolManager> pManager = pTool != nullptr ? pTool->GetToolManager() : nullptr;
+    return pManager != nullptr ? pManager->GetSceneUnits() : MillimeterUnits;
+}
+
+void SetSceneUnits(ToolParamSliderBar& slider, int nUnits)
+{
+    slider.SetUnits(true, 1.0f, xgm::GetUnitsAbbreviation(nUnits));
+}
+
+}  // namespace PanelBuildSteps

@@ -1,0 +1,57 @@
+#pragma once
+// The steps that every fcPropertiesBarBuilder panel shares: starting a panel
+// bound to a tool and group, and appending the common kinds of rows. Each
+// Add function appends the row to the panel and returns it for further
+// settings (settings must be made before the panel is finished).
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class fcStandardToolProperties;
+class QWidget;
+class ToolParamModeSelection;
+class ToolParamSliderBar;
+class ToolParamTextEdit;
+class ToolParamToggleBox;
+
+namespace fc {
+class Tool;
+}
+
+namespace PanelBuildSteps {
+
+/// QSliderBar's value kinds: percent of the track, decimal, integer.
+constexpr int PercentValueType = 0;
+constexpr int DecimalValueType = 2;
+constexpr int IntegerValueType = 3;
+constexpr int MillimeterUnits = 3;
+
+/// The panel, bound to the tool and group, with its title and settings button.
+fcStandardToolProperties* StartPanel(const std::shared_ptr<fc::Tool>& pTool, QWidget* pParent, const char* pGroup,
+                                     const QString& sTitle, bool bFramed, bool bSettingsButton);
+
+/// A slider over 0..1 (percent).
+std::shared_ptr<ToolParamSliderBar> AddSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel);
+/// A slider over the range with the value type.
+std::shared_ptr<ToolParamSliderBar> AddSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel, float fMin, float fMax,
+                                              int nValueType);
+std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                              const char* pKey, const QString& sLabel);
+std::shared_ptr<ToolParamModeSelection> AddModeSelection(fcStandardToolProperties* pPanel,
+                                                         const std::shared_ptr<fc::Tool>& pTool, const char* pKey,
+                                                         const QString& sLabel);
+std::shared_ptr<ToolParamTextEdit> AddTextEdit(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
+                                               const char* pKey, const QString& sLabel);
+void AddLabel(fcStandardToolProperties* pPanel, const QString& sLabel);
+void AddSpacer(fcStandardToolProperties* pPanel, int nHeight);
+
+/// The unit code of the scene of the tool's manager (millimetres without one).
+int GetSceneUnits(const std::shared_ptr<fc::Tool>& pTool);
+/// Shows the units' abbreviation beside the slider, at scale 1.
+void SetSceneUnits(ToolParamSliderBar& slider, int nUnits);
+
+}  // namespace PanelBuildSteps

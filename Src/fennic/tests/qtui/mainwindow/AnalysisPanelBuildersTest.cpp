@@ -1,0 +1,906 @@
+// The builder panels of the analysis and measuring tools, the hair and stamp
+// tools and the print-preparation tools as golden tables (header, group,
+// rows in order with their settings) for every scene unit code and three
+// target sizes, each built on a fake tool that registers the panel's groups
+// and keys and logs every write; the drop-downs that write ids (overhang
+// presets, pack metric, mesh query colour mode) and the mesh query's range
+// entries that follow the colour mode; the tool-class checks; and the panels
+// the UI manager's dispatcher stacks for each tool. Drop-downs need the main
+// window (their lists are its children), so these tests need a display.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QTranslator>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AnalysisTools/OrientationTool.h"
+#include "AnalysisTools/OverhangTool.h"
+#include "AnalysisTools/PrintBedLayoutTool.h"
+#include "AnalysisTools/SliceAnalysisTool.h"
+#include "AnalysisTools/StabilityTool.h"
+#include "AnalysisTools/StrengthTool.h"
+#include "Core/ISelectedAreaManipulationTool.h"
+#include "Core/ToolManager.h"
+#include "ManagerTestUtil.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SceneTestUtil.h"
+#include "WindowTestSupport.h"
+#include "platform/DebugOutput.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/panels/ToolParamAlias.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/fcPropertiesBarBuilder.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+#include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using Calls = std::vector<std::string>;
+using fc::test::MakeBoxObject;
+using fc::test::ManagerRig;
+
+// ---- fake tools ---------------------------------------------------------------------------
+
+/// The groups and keys a fake tool registers: "f:" float, "i:" integer and
+/// "b:" boolean parameters.
+struct KeySet
+{
+    std::vector<std::string> vGroups;
+    std::vector<std::string> vKeys;
+};
+
+/// A tool of the base class whose parameters are the key set's, each held in
+/// a map, with checkpoint and reset handlers for every group. Every setter
+/// and handler call is logged ("overhangPreset=3", "checkpoint IMeshQuery").
+template <class Base>
+class KeyedTool : public Base
+{
+public:
+    KeyedTool(int nType, const KeySet& keys) : m_nType(nType)
+    {
+        fc::ToolParameterSet& set = *this->GetParameterSet();
+        for (const std::string& sSpec : keys.vKeys) {
+            const std::string sName = sSpec.substr(2);
+            switch (sSpec[0]) {
+            case 'f': {
+                float& fField = m_Floats[sName];
+                set.AddFloatParameter(fc::ToolFloatParameter(
+                    sName, [&fField] { return fField; }, [this, sName, &fField](float f) {
+                        Log(sName, f);
+                        fField = f;
+                    }));
+                break;
+            }
+            case 'i': {
+                int& nField = m_Ints[sName];
+                set.AddIntParameter(fc::ToolIntParameter(
+                    sName, [&nField] { return nField; }, [this, sName, &nField](int n) {
+                        Log(sName, n);
+                        nField = n;
+                    }));
+                break;
+            }
+            default: {
+                bool& bField = m_Bools[sName];
+                set.AddBooleanParameter(fc::ToolBooleanParameter(
+                    sName, [&bField] { return bField; }, [this, sName, &bField](bool b) {
+                        Log(sName, b);
+                        bField = b;
+                    }));
+            }
+            }
+        }
+        for (const std::string& sGroup : keys.vGroups) {
+            set.AddGroup(sGroup);
+            set.SetGroupHandlers(
+                sGroup, [this, sGroup] { m_vCalls.push_back("checkpoint " + sGroup); },
+                [this, sGroup] { m_vCalls.push_back("reset " + sGroup); });
+        }
+    }
+
+    int GetType() const override { return m_nType >= 0 ? m_nType : Base::GetType(); }
+    int GetAcceptAction() override { return fc::ToolActionClose; }
+    int GetCancelAction() override { return fc::ToolActionClose; }
+
+    Calls TakeCalls()
+    {
+        Calls vCalls;
+        vCalls.swap(m_vCalls);
+        return vCalls;
+    }
+
+    std::map<std::string, float> m_Floats;
+    std::map<std::string, int> m_Ints;
+    std::map<std::string, bool> m_Bools;
+    Calls m_vCalls;
+
+private:
+    template <class T>
+    void Log(const std::string& sName, T value)
+    {
+        std::ostringstream text;
+        text << sName << '=' << value;
+        m_vCalls.push_back(text.str());
+    }
+
+    int m_nType;
+};
+
+/// A tool editing a selected area of a target mesh object (the hair tool's
+/// interfaces).
+class AreaTool : public fc::Tool, public fc::ISelectedAreaManipulationTool
+{
+public:
+    std::shared_ptr<fc::MeshSO> GetTargetSO() override { return m_pTarget; }
+    void SetSelectedTriangles(const std::set<int>& sTriangles) override { m_Triangles = sTriangles; }
+    std::set<int>& GetSelectedTriangles() override { return m_Triangles; }
+
+    std::shared_ptr<fc::MeshSO> m_pTarget;
+    std::set<int> m_Triangles;
+};
+
+// The keys of each panel.
+const KeySet ClearanceKeys = {{"IClearanceAnalysis"}, {"f:minClearanceWorld", "b:symmetric"}};
+const KeySet DeviationKeys = {{"IDeviationAnalysis"}, {"f:maxDeviationWorld", "b:symmetric"}};
+const KeySet SliceKeys = {{"ISliceAnalysis"}, {"f:sliceHeight", "f:minFeatureSize"}};
+const KeySet StabilityKeys = {{"IStabilityAnalysis"}, {"f:contactTolerance"}};
+const KeySet StrengthKeys = {{"IStrengthAnalysis"}, {"b:showSections"}};
+const KeySet InspectorKeys = {{"IDefectRepair"}, {"i:replaceType", "f:smallComponentThreshold"}};
+const KeySet MeasureKeys = {{"IMeasure"}, {"i:snapMode"}};
+const KeySet MeshQueryKeys = {
+    {"IMeshQuery"},
+    {"i:colorMode", "f:triangleID", "f:groupID", "f:triAspectRatio", "f:triMinAngle", "f:triMaxAngle", "f:edgeID",
+     "f:vertexID", "f:vertexGaussCurvature", "f:vertexMeanCurvature", "f:colorMinInteriorAngle",
+     "f:colorMaxInteriorAngle", "f:colorMinCurvature", "f:colorMaxCurvature", "f:colorInvalidRange"}};
+const KeySet ThicknessKeys = {{"IThicknessAnalysis"}, {"f:minThicknessWorld"}};
+const KeySet HairKeys = {{"IHairPatch"},
+                         {"f:density", "f:length", "f:curlPitch", "f:curlRadius", "f:hairStiffness", "f:tipStiffness",
+                          "f:gravityStrength", "f:baseRadius", "f:tipRadius", "i:curvePoints", "i:fillHairDensity",
+                          "i:hairCount", "b:objectCollision", "b:showTubes"}};
+const KeySet StampKeys = {{"StampToolConfiguration"}, {"b:snapDimension"}};
+const KeySet OverhangKeys = {
+    {"IOverhangAnalysis", "ISupportGenerator"},
+    {"i:overhangPreset", "f:overhangAngleTolerance", "f:contactTolerance", "f:verticalOffset", "f:maxDraftAngle",
+     "f:density", "f:layerHeight", "f:postTopSize", "f:postTipSize", "f:postDiscSize", "b:allowTopSupport",
+     "i:optimizeRounds", "f:solidMinOffset", "f:postTipHeight", "f:postDiscHeight", "f:strutDensity",
+     "i:postResolution"}};
+const KeySet BedLayoutKeys = {
+    {"IPrintBedLayout"},
+    {"i:transformationType", "i:packingQuality", "i:bedOrigin", "i:packMetric", "f:borderWidth"}};
+const KeySet OrientationKeys = {
+    {"IPrintOrientation"},
+    {"f:overhangAngleDeg", "f:strengthWeight", "f:supportVolumeWeight", "f:supportSurfaceAreaWeight"}};
+
+/// The logged calls of any of the fake tools.
+Calls TakeCalls(const std::shared_ptr<fc::Tool>& pTool)
+{
+    if (auto* p = dynamic_cast<KeyedTool<fc::Tool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<AreaTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<fc::SliceAnalysisTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<fc::StabilityTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<fc::StrengthTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<fc::OverhangTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<fc::PrintBedLayoutTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<fc::OrientationTool>*>(pTool.get())) return p->TakeCalls();
+    ADD_FAILURE() << "not a fake tool";
+    return {};
+}
+
+/// The scene the tool works in: its units and the size of the target.
+struct Setting
+{
+    int nUnits;
+    float fSize;
+};
+
+/// A box object whose diagonal is the size.
+std::shared_ptr<fc::MeshSO> BoxOfDiagonal(float fSize)
+{
+    return MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(fSize * 2 / 3, fSize / 3, fSize * 2 / 3));
+}
+
+/// A box object whose height (extent along y) is the size.
+std::shared_ptr<fc::MeshSO> BoxOfHeight(float fSize)
+{
+    return MakeBoxObject(Wm4::Vector3f(-1, 5, -1), Wm4::Vector3f(1, 5 + fSize, 1));
+}
+
+template <class Base>
+std::shared_ptr<KeyedTool<Base>> MakeTool(ManagerRig& rig, int nType, const KeySet& keys)
+{
+    auto pTool = std::make_shared<KeyedTool<Base>>(nType, keys);
+    pTool->SetToolManager(rig.pManager);
+    return pTool;
+}
+
+using ToolMaker = std::function<std::shared_ptr<fc::Tool>(ManagerRig&, float)>;
+
+template <class Base>
+ToolMaker Plain(int nType, const KeySet& keys)
+{
+    return [nType, keys](ManagerRig& rig, float) { return MakeTool<Base>(rig, nType, keys); };
+}
+
+std::shared_ptr<fc::Tool> MakeHairTool(ManagerRig& rig, float fDiagonal)
+{
+    auto pTool = MakeTool<AreaTool>(rig, 53, HairKeys);
+    pTool->m_pTarget = BoxOfDiagonal(fDiagonal);
+    rig.pScene->AddSceneObject(pTool->m_pTarget, false);
+    return pTool;
+}
+
+std::shared_ptr<fc::Tool> MakeStabilityTool(ManagerRig& rig, float fHeight)
+{
+    auto pTool = MakeTool<fc::StabilityTool>(rig, -1, StabilityKeys);
+    pTool->SetTargetObject(BoxOfHeight(fHeight));
+    return pTool;
+}
+
+std::shared_ptr<KeyedTool<fc::OverhangTool>> MakeOverhangTool(ManagerRig& rig, float fHeight)
+{
+    auto pTool = MakeTool<fc::OverhangTool>(rig, -1, OverhangKeys);
+    pTool->SetTargetObject(BoxOfHeight(fHeight));
+    return pTool;
+}
+
+// ---- descriptions -------------------------------------------------------------------------
+
+std::string DescribeRow(const ToolParamWidget& spec)
+{
+    std::ostringstream text;
+    const std::string sLabel = spec.m_sLabel.toStdString();
+    switch (spec.m_eType) {
+    case ToolParamWidget::Spacer:
+        text << "Spacer " << spec.m_nHeight;
+        break;
+    case ToolParamWidget::Label:
+        text << "Label \"" << sLabel << '"';
+        if (!static_cast<const ToolParamLabel&>(spec).m_sSecondText.isEmpty()) {
+            text << " second text";
+        }
+        break;
+    case ToolParamWidget::ToggleBox:
+        text << "Toggle " << spec.m_sParamName << " \"" << sLabel << '"';
+        break;
+    case ToolParamWidget::SliderBar: {
+        const auto& slider = static_cast<const ToolParamSliderBar&>(spec);
+        text << "Slider " << spec.m_sParamName << " \"" << sLabel << "\" " << slider.m_fMin << ".." << slider.m_fMax;
+        if (slider.m_bHasShownRange) {
+            text << " shown " << slider.m_fShownMin << ".." << slider.m_fShownMax;
+        }
+        text << " type " << slider.m_nValueType << " precision " << slider.m_nPrecision;
+        if (slider.m_bHasUnits) {
+            text << " units \"" << slider.m_sUnits << "\" scale " << slider.m_fUnitsScale;
+        }
+        break;
+    }
+    case ToolParamWidget::ModeSelection:
+        text << "Mode " << spec.m_sParamName << " \"" << sLabel << '"';
+        for (const auto& item : static_cast<const ToolParamModeSelection&>(spec).m_vItems) {
+            text << ' ' << item.first << '=' << item.second.toStdString();
+        }
+        break;
+    case ToolParamWidget::TextEdit: {
+        const auto& edit = static_cast<const ToolParamTextEdit&>(spec);
+        text << "Text " << spec.m_sParamName << " \"" << sLabel << "\" precision " << edit.m_nPrecision;
+        if (dynamic_cast<const MeshQueryTool_MinMaxParamAlias*>(edit.m_pAlias.get()) != nullptr) {
+            text << " range alias";
+        }
+        if (dynamic_cast<const MeshQueryTool_MinMaxParamLabelSource*>(spec.m_pLabelSource.get()) != nullptr) {
+            text << " range caption";
+        }
+        break;
+    }
+    default:
+        text << "type " << spec.m_eType;
+    }
+    if (spec.m_pEnabledFn != nullptr) {
+        text << " predicate";
+    }
+    return text.str();
+}
+
+/// "Title group framed|unframed settings|nosettings expand|noexpand
+/// header|noheader icon=name collapsed|expanded".
+std::string DescribePanel(const fcStandardToolProperties& panel)
+{
+    std::ostringstream text;
+    const QString sIcon = panel.GetIcon();
+    text << panel.GetTitle().toStdString() << ' ' << panel.GetGroupName() << ' '
+         << (panel.isFramed() ? "framed" : "unframed") << ' '
+         << (panel.GetShowSettingsButton() ? "settings" : "nosettings") << ' '
+         << (panel.GetShowExpandButton() ? "expand" : "noexpand") << ' '
+         << (panel.GetShowHeader() ? "header" : "noheader") << " icon="
+         << (sIcon.isEmpty() ? std::string("none") : sIcon.toStdString()) << ' '
+         << (panel.GetRowsWidget()->isHidden() ? "collapsed" : "expanded");
+    return text.str();
+}
+
+// ---- golden tables ------------------------------------------------------------------------
+
+std::string Units(int nUnits)
+{
+    switch (nUnits) {
+    case 1:
+        return "cm";
+    case 2:
+        return "in";
+    case 3:
+        return "mm";
+    default:
+        return "??";
+    }
+}
+
+/// The units text of a slider: " units \"mm\" scale 1".
+std::string In(int nUnits) { return " units \"" + Units(nUnits) + "\" scale 1"; }
+
+/// The contact-tolerance track for an object of the height.
+std::string ToleranceTrack(float fHeight)
+{
+    if (fHeight == 0.5f) return "5e-05..0.005";
+    if (fHeight == 2.0f) return "0.0002..0.02";
+    return "0.02..2";  // 200
+}
+
+using Builder = std::function<fcStandardToolProperties*(std::shared_ptr<fc::Tool>, QWidget*)>;
+
+struct GoldenCase
+{
+    const char* pName;
+    Builder build;
+    ToolMaker makeTool;
+    std::string sPanel;
+    std::function<Rows(const Setting&)> rows;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* pStream) { *pStream << c.pName; }
+
+const char* const InspectorIcon = "icon=analysis_inspector_icon2x.png";
+const char* const OverhangsIcon = "icon=analysis_overhangs_icon2x.png";
+
+Rows MeshQueryRows(const Setting&)
+{
+    // The tool starts in colour mode 1: the range entries read " -- ".
+    return {"Label \"Color Mode\"",
+            "Mode colorMode \"Color Mode\" 0=Vertex Position 1=Surface Normal 2=Aspect Ratio 3=Internal Angle "
+            "4=Gaussian Curvature 5=Mean Curvature",
+            "Spacer 4",
+            "Label \"Selected Triangle\"",
+            "Text triangleID \"Triangle ID\" precision 4",
+            "Text groupID \"FaceGroup ID\" precision 4",
+            "Text triAspectRatio \"Aspect Ratio\" precision 4",
+            "Text triMinAngle \"Min Angle\" precision 4",
+            "Text triMaxAngle \"Max Angle\" precision 4",
+            "Spacer 4",
+            "Label \"Nearest Points\"",
+            "Text edgeID \"Edge ID\" precision 4",
+            "Text vertexID \"Vertex ID\" precision 4",
+            "Text vertexGaussCurvature \"Gauss Curvature\" precision 5",
+            "Text vertexMeanCurvature \"Mean Curvature\" precision 5",
+            "Spacer 4",
+            "Label \"Color Range\"",
+            "Text x \" -- \" precision 4 range alias range caption",
+            "Text x \" -- \" precision 4 range alias range caption"};
+}
+
+Rows HairRows(const Setting& s)
+{
+    std::string sLength = "0.02..2", sCurl = "0..0.1";
+    if (s.fSize == 0.5f) {
+        sLength = "0.005..0.5";
+        sCurl = "0..0.025";
+    } else if (s.fSize == 200.0f) {
+        sLength = "2..200";
+        sCurl = "0..10";
+    }
+    return {"Slider curvePoints \"Points\" 2..100 type 3 precision 2",
+            "Slider density \"Density\" 0..1 type 0 precision 2",
+            "Slider length \"Length\" " + sLength + " type 2 precision 2",
+            "Slider curlRadius \"Curl Radius\" " + sCurl + " type 2 precision 2",
+            "Slider curlPitch \"Curl Pitch\" 0..50 type 2 precision 2",
+            "Toggle objectCollision \"Obj Collisions\"",
+            "Slider hairStiffness \"HairStiff\" 0..1 type 0 precision 2",
+            "Slider tipStiffness \"TipStiff\" 0..1 type 0 precision 2",
+            "Slider gravityStrength \"Gravity\" -0.002..0.002 type 2 precision 2",
+            "Slider baseRadius \"Base Radius\" 0.1..3 type 2 precision 2",
+            "Slider tipRadius \"Tip Radius\" 0.1..3 type 2 precision 2",
+            "Slider fillHairDensity \"Fill Density\" 0..10 type 3 precision 2",
+            "Toggle showTubes \"Show Tubes\"",
+            "Slider hairCount \"NumHairs\" 0..99999 type 3 precision 2"};
+}
+
+Rows OverhangRows(const Setting& s)
+{
+    return {"Label \"Preset\"",
+            "Mode overhangPreset \"Preset\" 0=(Custom Settings) 1=Replicator 3mm Defaults 2=Replicator 2mm Defaults "
+            "3=Replicator BigTips (use Convert To Solid!) 4=Replicator Dense (use Convert To Solid!) "
+            "5=Ultimaker2 (Quennick's settings) 6=Dremel 3D Idea Builder 7=SLA/DLP Printer 8=Halvard Lanthorn",
+            "Spacer 3",
+            "Slider overhangAngleTolerance \"Angle Thresh\" 0..90 type 2 precision 2",
+            "Slider contactTolerance \"Contact Tol\" " + ToleranceTrack(s.fSize) + " type 0 precision 2",
+            std::string("Slider verticalOffset \"Y-Offset\" ") + (s.nUnits == 3 ? "0..10" : "0..1") +
+                " type 2 precision 2" + In(s.nUnits)};
+}
+
+Rows SupportRows(const Setting& s)
+{
+    const std::string u = " type 2 precision 3" + In(s.nUnits);
+    const Rows vHead = {"Slider maxDraftAngle \"Max Angle\" 10..70 type 3 precision 2",
+                        "Slider density \"Density\" 0..1 type 0 precision 2"};
+    Rows vRows = vHead;
+    if (s.nUnits == 3) {
+        vRows.insert(vRows.end(), {"Slider layerHeight \"Layer Height\" 0.025..0.3" + u,
+                                   "Slider postTopSize \"Post Diameter\" 0.01..10" + u,
+                                   "Slider postTipSize \"Tip Diameter\" 0.01..2 shown 0.0025..10" + u,
+                                   "Slider postDiscSize \"Base Diameter\" 0.01..40" + u});
+    } else {
+        vRows.insert(vRows.end(), {"Slider layerHeight \"Layer Height\" 0.005..0.05" + u,
+                                   "Slider postTopSize \"Post Diameter\" 0.001..1" + u,
+                                   "Slider postTipSize \"Tip Diameter\" 0.001..0.2 shown 0.00025..1" + u,
+                                   "Slider postDiscSize \"Base Diameter\" 0.001..4" + u});
+    }
+    return vRows;
+}
+
+Rows AdvancedSupportRows(const Setting& s)
+{
+    const bool bMm = s.nUnits == 3;
+    const std::string sHeights = bMm ? "0.01..10 type 2 precision 2" : "0.001..1 type 2 precision 3";
+    return {"Toggle allowTopSupport \"Allow Top Connections\"",
+            "Slider optimizeRounds \"Optimization\" 0..100 shown 0..500 type 3 precision 2",
+            std::string("Slider solidMinOffset \"Solid Min Offset\" ") +
+                (bMm ? "0..0.5 shown 0..1" : "0..0.05 shown 0..0.1") + " type 2 precision 2",
+            "Slider postTipHeight \"Tip Height\" " + sHeights + In(s.nUnits),
+            "Slider postDiscHeight \"Base Height\" " + sHeights + In(s.nUnits),
+            "Slider strutDensity \"Strut Density\" 0..1 type 0 precision 2",
+            "Slider postResolution \"Post Sides\" 3..32 type 3 precision 2"};
+}
+
+Rows BedLayoutRows(const Setting& s)
+{
+    return {"Label \"Transformation Mode\"",
+            "Mode transformationType \"Transformation\" 0=2D Move 1=2D Move & Rotate",
+            "Spacer 1",
+            "Label \"Packing Quality\"",
+            "Mode packingQuality \"Quality\" 0=Fastest 1=Medium Quality 2=Max Quality",
+            "Spacer 1",
+            "Label \"Packing Origin\"",
+            "Mode bedOrigin \"Bed Origin\" 0=Rear Left Corner 1=Centered",
+            "Spacer 1",
+            "Label \"Packing Style\"",
+            "Mode packMetric \"Pack Type\" 0=Circular 2=Square 3=Left-to-Right",
+            "Spacer 3",
+            std::string("Slider borderWidth \"Border Width\" ") +
+                (s.nUnits == 3 ? "0..3 shown 0..100" : "0..0.3 shown 0..10") + " type 2 precision 2" + In(s.nUnits)};
+}
+
+const GoldenCase GoldenCases[] = {
+    {"Clearance", &fcPropertiesBarBuilder::BuildIClearanceAnalysisProperties, Plain<fc::Tool>(67, ClearanceKeys),
+     std::string("Clearance IClearanceAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+     [](const Setting& s) {
+         return Rows{"Slider minClearanceWorld \"Min Clearance\" 0..5 type 2 precision 3" + In(s.nUnits),
+                     "Toggle symmetric \"Bi-Directional\""};
+     }},
+    {"Deviation", &fcPropertiesBarBuilder::BuildIDeviationAnalysisProperties, Plain<fc::Tool>(66, DeviationKeys),
+     std::string("Deviation IDeviationAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+     [](const Setting& s) {
+         return Rows{"Slider maxDeviationWorld \"Max Deviation\" 0..5 type 2 precision 3" + In(s.nUnits),
+                     "Toggle symmetric \"Bi-Directional\""};
+     }},
+    {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties,
+     Plain<fc::SliceAnalysisTool>(-1, SliceKeys),
+     std::string("Slicing ISliceAnalysis unframed settings noexpand header ") + OverhangsIcon + " expanded",
+     [](const Setting& s) {
+         if (s.nUnits == 3) {
+             return Rows{"Slider sliceHeight \"HeightStep\" 0.005..0.5 type 2 precision 3" + In(3),
+                         "Slider minFeatureSize \"Min Size\" 0.001..5 type 2 precision 3" + In(3)};
+         }
+         return Rows{"Slider sliceHeight \"HeightStep\" 0.0005..0.05 type 2 precision 4" + In(s.nUnits),
+                     "Slider minFeatureSize \"Min Size\" 0.01..0.5 type 2 precision 4" + In(s.nUnits)};
+     }},
+    {"Stability", &fcPropertiesBarBuilder::BuildIStabilityAnalysisProperties, &MakeStabilityTool,
+     "Stability IStabilityAnalysis unframed nosettings noexpand header icon=analysis_stability_icon2x.png expanded",
+     [](const Setting& s) {
+         return Rows{"Slider contactTolerance \"Contact Tol\" " + ToleranceTrack(s.fSize) + " type 0 precision 2"};
+     }},
+    {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, Plain<fc::StrengthTool>(-1, StrengthKeys),
+     "Strength IStrengthAnalysis unframed nosettings noexpand header icon=analysis_strength_icon2x.png expanded",
+     [](const Setting&) { return Rows{"Toggle showSections \"Show Sections\""}; }},
+    {"Inspector", &fcPropertiesBarBuilder::BuildIDefectRepairProperties, Plain<fc::Tool>(36, InspectorKeys),
+     std::string("Inspector IDefectRepair unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+     [](const Setting&) {
+         return Rows{"Label \"Hole Fill Mode\"",
+                     "Mode replaceType \"Fill Type\" 0=Minimal Fill 1=Flat Fill 2=Smooth Fill", "Spacer 3",
+                     "Slider smallComponentThreshold \"Small Thresh\" 0..0.02 type 2 precision 3"};
+     }},
+    {"Measure", &fcPropertiesBarBuilder::BuildIMeasureProperties, Plain<fc::Tool>(60, MeasureKeys),
+     "Measure IMeasure unframed nosettings noexpand noheader icon=analysis_measure_icon2x.png expanded",
+     [](const Setting&) {
+         return Rows{"Label \"Snapping Mode\"",
+                     "Mode snapMode \"Snap Mode\" 0=No Snapping 1=Snap To Vertices 2=Snap To Edges "
+                     "3=Snap To Group Borders"};
+     }},
+    {"MeshQuery", &fcPropertiesBarBuilder::BuildIMeshQueryProperties, Plain<fc::Tool>(68, MeshQueryKeys),
+     "Mesh Query IMeshQuery unframed settings noexpand header icon=analysis_meshquery_icon2x.png expanded",
+     &MeshQueryRows},
+    {"Thickness", &fcPropertiesBarBuilder::BuildIThicknessAnalysisProperties, Plain<fc::Tool>(63, ThicknessKeys),
+     std::string("Thickness IThicknessAnalysis unframed nosettings noexpand header ") + InspectorIcon + " expanded",
+     [](const Setting&) {
+         return Rows{"Slider minThicknessWorld \"Min Thickness\" 0.001..5 shown 0.001..1000 type 2 precision 2"};
+     }},
+    {"HairPatch", &fcPropertiesBarBuilder::BuildIHairPatchProperties, &MakeHairTool,
+     "Hair Patch IHairPatch unframed settings expand header icon=none expanded", &HairRows},
+    {"StampOptions", &fcPropertiesBarBuilder::BuildStampToolConfigurationProperties, Plain<fc::Tool>(35, StampKeys),
+     "Stamp Options StampToolConfiguration unframed nosettings noexpand noheader icon=none expanded",
+     [](const Setting&) { return Rows{"Toggle snapDimension \"Snap Dimension\""}; }},
+    {"Overhangs", &fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties, &MakeOverhangTool,
+     std::string("Overhangs IOverhangAnalysis framed settings expand header ") + OverhangsIcon + " expanded",
+     &OverhangRows},
+    {"SupportGenerator", &fcPropertiesBarBuilder::BuildISupportGeneratorProperties, &MakeOverhangTool,
+     "Support Generator ISupportGenerator framed settings expand header icon=none collapsed", &SupportRows},
+    {"AdvancedSupport", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties, &MakeOverhangTool,
+     "Advanced Support ISupportGenerator framed nosettings expand header icon=none collapsed", &AdvancedSupportRows},
+    {"LayoutPacking", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties,
+     Plain<fc::PrintBedLayoutTool>(-1, BedLayoutKeys),
+     std::string("Layout/Packing IPrintBedLayout unframed settings noexpand header ") + OverhangsIcon + " expanded",
+     &BedLayoutRows},
+    {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties,
+     Plain<fc::OrientationTool>(-1, OrientationKeys),
+     std::string("Orientation IPrintOrientation unframed settings noexpand header ") + OverhangsIcon + " expanded",
+     [](const Setting&) {
+         return Rows{"Slider overhangAngleDeg \"Overhang Angle\" 0..90 type 2 precision 2",
+                     "Slider strengthWeight \"Strength Weight\" 0..1 type 0 precision 2",
+                     "Slider supportVolumeWeight \"Support Vol Weight\" 0..1 type 0 precision 2",
+                     "Slider supportSurfaceAreaWeight \"Support Area Weight\" 0..1 type 0 precision 2"};
+     }},
+};
+
+class AnalysisPanelBuildersTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        fc::test::WindowTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        }
+        Window();
+    }
+};
+
+class AnalysisPanelGoldenTest : public AnalysisPanelBuildersTest, public ::testing::WithParamInterface<GoldenCase>
+{
+};
+
+TEST_P(AnalysisPanelGoldenTest, MatchesItsGoldenTableInEveryUnitAndSizeAndWritesNothing)
+{
+    const GoldenCase& c = GetParam();
+    for (int nUnits : {1, 2, 3, 99}) {
+        for (float fSize : {0.5f, 2.0f, 200.0f}) {
+            SCOPED_TRACE(testing::Message() << "units " << nUnits << ", size " << fSize);
+            ManagerRig rig;
+            rig.pScene->SetUnits(nUnits, false);
+            const std::shared_ptr<fc::Tool> pTool = c.makeTool(rig, fSize);
+            pTool->Activate();
+            xgm::DebugOutputCapture debug;
+            QWidget parent;
+            fcStandardToolProperties* pPanel = c.build(pTool, &parent);
+            ASSERT_NE(pPanel, nullptr);
+            EXPECT_EQ(pPanel->parentWidget(), &parent);
+            EXPECT_EQ(DescribePanel(*pPanel), c.sPanel);
+            EXPECT_EQ(pPanel->GetHeader()->title(), pPanel->GetTitle());
+            EXPECT_EQ(pPanel->GetHeader()->isHidden(), !pPanel->GetShowHeader());
+            Rows vRows;
+            for (const std::shared_ptr<ToolParamWidget>& pSpec : pPanel->GetParamWidgets()) {
+                vRows.push_back(DescribeRow(*pSpec));
+                EXPECT_NE(pSpec->m_pWidget, nullptr) << vRows.back();
+            }
+            EXPECT_EQ(vRows, c.rows({nUnits, fSize}));
+            // Opening a panel neither writes a parameter nor closes an edit,
+            // and a tool of the panel's class passes the class check.
+            EXPECT_EQ(TakeCalls(pTool), Calls());
+            EXPECT_EQ(debug.Text(), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, AnalysisPanelGoldenTest, ::testing::ValuesIn(GoldenCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.pName; });
+
+// ---- drop-downs and the mesh query's range entries ----------------------------------------
+
+QCustomCombobox* ComboOf(const fcStandardToolProperties& panel, size_t nRow)
+{
+    return qobject_cast<QCustomCombobox*>(panel.GetParamWidgets().at(nRow)->m_pWidget.data());
+}
+
+TEST_F(AnalysisPanelBuildersTest, EachOverhangPresetIsWrittenOnceWithOneCheckpoint)
+{
+    ManagerRig rig;
+    const auto pTool = MakeOverhangTool(rig, 50.0f);
+    QWidget parent;
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties(pTool, &parent);
+    QCustomCombobox* pPresets = ComboOf(*pPanel, 1);
+    ASSERT_NE(pPresets, nullptr);
+    ASSERT_EQ(pPresets->count(), 9);
+    for (int nPreset : {3, 8, 0, 5}) {
+        SCOPED_TRACE(nPreset);
+        pPresets->setCurrentIndex(nPreset);
+        EXPECT_EQ(pTool->TakeCalls(),
+                  (Calls{"overhangPreset=" + std::to_string(nPreset), "checkpoint IOverhangAnalysis"}));
+        EXPECT_EQ(pTool->m_Ints["overhangPreset"], nPreset);
+    }
+    // A tool 50 high offers contact tolerances 0.005..0.5.
+    const auto& tolerance = static_cast<const ToolParamSliderBar&>(*pPanel->GetParamWidgets().at(4));
+    EXPECT_FLOAT_EQ(tolerance.m_fMin, 0.005f);
+    EXPECT_FLOAT_EQ(tolerance.m_fMax, 0.5f);
+}
+
+TEST_F(AnalysisPanelBuildersTest, PackMetricRowsWriteAndShowTheirOwnIds)
+{
+    ManagerRig rig;
+    const auto pTool = MakeTool<fc::PrintBedLayoutTool>(rig, -1, BedLayoutKeys);
+    pTool->m_Ints["packMetric"] = 3;
+    QWidget parent;
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties(pTool, &parent);
+    QCustomCombobox* pMetric = ComboOf(*pPanel, 10);
+    ASSERT_NE(pMetric, nullptr);
+    // A stored 3 shows its own label, not the third row's.
+    EXPECT_EQ(pMetric->text(), QString("Left-to-Right"));
+    EXPECT_EQ(pTool->TakeCalls(), Calls());
+
+    // The drop-down lists the ids 0, 2, 3; each row writes its own id.
+    const auto& metric = static_cast<const ToolParamModeSelection&>(*pPanel->GetParamWidgets().at(10));
+    const int nSquareRow = metric.FindRowOfID(2);
+    ASSERT_GE(nSquareRow, 0);
+    pMetric->setCurrentIndex(nSquareRow);
+    EXPECT_EQ(pMetric->text(), QString("Square"));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=2", "checkpoint IPrintBedLayout"}));
+    pMetric->setCurrentIndex(metric.FindRowOfID(0));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=0", "checkpoint IPrintBedLayout"}));
+    pMetric->setCurrentIndex(metric.FindRowOfID(3));
+    EXPECT_EQ(pTool->TakeCalls(), (Calls{"packMetric=3", "checkpoint IPrintBedLayout"}));
+
+    // The tool's own 2 shows "Square" once it reports its group changed.
+    pTool->m_Ints["packMetric"] = 2;
+    pTool->GetParameterSet()->NotifyGroupChanged("IPrintBedLayout");
+    EXPECT_EQ(pMetric->text(), QString("Square"));
+    EXPECT_EQ(pTool->TakeCalls(), Calls());
+}
+
+struct RangeCase
+{
+    int nMode;
+    const char* pMinCaption;
+    const char* pMaxCaption;
+    const char* pMinKey;
+    float fMin;
+    float fMax;
+};
+
+TEST_F(AnalysisPanelBuildersTest, MeshQueryRangeEntriesFollowTheColourMode)
+{
+    ManagerRig rig;
+    const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
+    pTool->m_Ints["colorMode"] = 1;
+    pTool->m_Floats["colorMinInteriorAngle"] = 10.0f;
+    pTool->m_Floats["colorMaxInteriorAngle"] = 170.0f;
+    pTool->m_Floats["colorMinCurvature"] = 0.25f;
+    pTool->m_Floats["colorMaxCurvature"] = 4.0f;
+    pTool->m_Floats["colorInvalidRange"] = -1.0f;
+    pTool->Activate();
+    QWidget parent;
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMeshQueryProperties(pTool, &parent);
+    QCustomCombobox* pMode = ComboOf(*pPanel, 1);
+    ASSERT_NE(pMode, nullptr);
+    const auto& vSpecs = pPanel->GetParamWidgets();
+    const std::shared_ptr<ToolParamWidget> pMinSpec = vSpecs.at(17);
+    const std::shared_ptr<ToolParamWidget> pMaxSpec = vSpecs.at(18);
+    auto* pMinEntry = qobject_cast<QNumericLineEditWithLabel*>(pMinSpec->m_pWidget.data());
+    auto* pMaxEntry = qobject_cast<QNumericLineEditWithLabel*>(pMaxSpec->m_pWidget.data());
+    ASSERT_NE(pMinEntry, nullptr);
+    ASSERT_NE(pMaxEntry, nullptr);
+    EXPECT_EQ(pTool->TakeCalls(), Calls());
+
+    const RangeCase cases[] = {
+        {0, " -- ", " -- ", "colorInvalidRange", -1.0f, -1.0f},
+        {1, " -- ", " -- ", "colorInvalidRange", -1.0f, -1.0f},
+        {2, " -- ", " -- ", "colorInvalidRange", -1.0f, -1.0f},
+        {3, "Min Angle", "Max Angle", "colorMinInteriorAngle", 10.0f, 170.0f},
+        {4, "Max Radius", "Min Radius", "colorMinCurvature", 0.25f, 4.0f},
+        {5, "Max Radius", "Min Radius", "colorMinCurvature", 0.25f, 4.0f},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.nMode);
+        // Start from another mode so that every pick is a change.
+        pTool->m_Ints["colorMode"] = c.nMode == 0 ? 5 : 0;
+        pTool->GetParameterSet()->NotifyGroupChanged("IMeshQuery");
+        pTool->TakeCalls();
+
+        pMode->setCurrentIndex(static_cast<const ToolParamModeSelection&>(*vSpecs.at(1)).FindRowOfID(c.nMode));
+        EXPECT_EQ(pTool->TakeCalls(), (Calls{"colorMode=" + std::to_string(c.nMode), "checkpoint IMeshQuery"}));
+
+        // The tool reports the change: the entries follow without writing.
+        pTool->GetParameterSet()->NotifyGroupChanged("IMeshQuery");
+        EXPECT_EQ(pMinSpec->m_sLabel, QString(c.pMinCaption));
+        EXPECT_EQ(pMaxSpec->m_sLabel, QString(c.pMaxCaption));
+        EXPECT_FLOAT_EQ(static_cast<float>(pMinEntry->value()), c.fMin);
+        EXPECT_FLOAT_EQ(static_cast<float>(pMaxEntry->value()), c.fMax);
+        EXPECT_EQ(pTool->TakeCalls(), Calls());
+
+        // A typed minimum goes to the mode's parameter.
+        pMinEntry->lineEdit()->setText(QStringLiteral("7"));
+        QTest::keyClick(pMinEntry->lineEdit(), Qt::Key_Return);
+        const Calls vTyped = pTool->TakeCalls();
+        ASSERT_FALSE(vTyped.empty());
+        EXPECT_EQ(vTyped.front(), std::string(c.pMinKey) + "=7");
+        pTool->m_Floats[c.pMinKey] = c.fMin;
+    }
+}
+
+// ---- class checks --------------------------------------------------------------------------
+
+struct ClassCheck
+{
+    const char* pName;
+    Builder build;
+    int nType;
+    const KeySet* pKeys;
+};
+
+TEST_F(AnalysisPanelBuildersTest, APanelBuiltForAToolOfAnotherClassReportsItAndStillBuilds)
+{
+    const ClassCheck checks[] = {
+        {"Slicing", &fcPropertiesBarBuilder::BuildISliceAnalysisProperties, 62, &SliceKeys},
+        {"Stability", &fcPropertiesBarBuilder::BuildIStabilityAnalysisProperties, 58, &StabilityKeys},
+        {"Strength", &fcPropertiesBarBuilder::BuildIStrengthAnalysisProperties, 61, &StrengthKeys},
+        {"Overhangs", &fcPropertiesBarBuilder::BuildIOverhangAnalysisProperties, 59, &OverhangKeys},
+        {"Support Generator", &fcPropertiesBarBuilder::BuildISupportGeneratorProperties, 59, &OverhangKeys},
+        {"Advanced Support", &fcPropertiesBarBuilder::BuildISupportGeneratorAdvancedProperties, 59, &OverhangKeys},
+        {"Layout/Packing", &fcPropertiesBarBuilder::BuildIPrintBedLayoutProperties, 65, &BedLayoutKeys},
+        {"Orientation", &fcPropertiesBarBuilder::BuildIPrintOrientationProperties, 64, &OrientationKeys},
+    };
+    for (const ClassCheck& check : checks) {
+        SCOPED_TRACE(check.pName);
+        ManagerRig rig;
+        // The right type id, but not the tool class the panel expects.
+        const auto pTool = MakeTool<fc::Tool>(rig, check.nType, *check.pKeys);
+        xgm::DebugOutputCapture debug;
+        QWidget parent;
+        fcStandardToolProperties* pPanel = check.build(pTool, &parent);
+        ASSERT_NE(pPanel, nullptr);
+        EXPECT_EQ(pPanel->GetTitle(), QString(check.pName));
+        EXPECT_NE(debug.Text().find("lgASSERT FAILED"), std::string::npos) << debug.Text();
+        EXPECT_NE(debug.Text().find("pMyTool"), std::string::npos) << debug.Text();
+        EXPECT_EQ(pTool->TakeCalls(), Calls());
+    }
+}
+
+/// Translates every text of the builders to "T:" and the text.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* pContext, const char* pSource, const char* /*pDisambiguation*/,
+                      int /*n*/) const override
+    {
+        if (QLatin1String(pContext) != QLatin1String("fcPropertiesBarBuilder")) {
+            return QString();
+        }
+        return QStringLiteral("T:") + QString::fromUtf8(pSource);
+    }
+};
+
+TEST_F(AnalysisPanelBuildersTest, OnlyTheMeshQueryEdgeAndVertexCaptionsStayEnglish)
+{
+    ManagerRig rig;
+    const auto pTool = MakeTool<fc::Tool>(rig, 68, MeshQueryKeys);
+    pTool->Activate();
+    pTool->m_Ints["colorMode"] = 3;
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QWidget parent;
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMeshQueryProperties(pTool, &parent);
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(pPanel->GetTitle(), QString("T:Mesh Query"));
+    std::vector<QString> vLabels;
+    for (const auto& pSpec : pPanel->GetParamWidgets()) {
+        vLabels.push_back(pSpec->m_sLabel);
+    }
+    ASSERT_EQ(vLabels.size(), 19u);
+    EXPECT_EQ(vLabels[4], QString("T:Triangle ID"));
+    EXPECT_EQ(vLabels[11], QString("Edge ID"));
+    EXPECT_EQ(vLabels[12], QString("Vertex ID"));
+    EXPECT_EQ(vLabels[13], QString("T:Gauss Curvature"));
+    // The range captions come from the colour mode.
+    EXPECT_EQ(vLabels[17], QString("Min Angle"));
+    EXPECT_EQ(vLabels[18], QString("Max Angle"));
+}
+
+TEST_F(AnalysisPanelBuildersTest, AHairPanelWithoutATargetUsesUnitRanges)
+{
+    ManagerRig rig;
+    const auto pTool = MakeTool<AreaTool>(rig, 53, HairKeys);
+    QWidget parent;
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIHairPatchProperties(pTool, &parent);
+    const auto& vSpecs = pPanel->GetParamWidgets();
+    ASSERT_EQ(vSpecs.size(), 14u);
+    EXPECT_EQ(DescribeRow(*vSpecs[2]), "Slider length \"Length\" 0.01..1 type 2 precision 2");
+    EXPECT_EQ(DescribeRow(*vSpecs[3]), "Slider curlRadius \"Curl Radius\" 0..0.05 type 2 precision 2");
+    // So does an empty target.
+    pTool->m_pTarget = std::make_shared<fc::MeshSO>();
+    pPanel = fcPropertiesBarBuilder::BuildIHairPatchProperties(pTool, &parent);
+    EXPECT_EQ(DescribeRow(*pPanel->GetParamWidgets()[2]), "Slider length \"Length\" 0.01..1 type 2 precision 2");
+}
+
+// ---- the dispatcher -----------------------------------------------------------------------
+
+std::vector<std::string> SectionPanels(const std::shared_ptr<fc::Tool>& pTool, QWidget* pParent)
+{
+    std::vector<std::string> vPanels;
+    std::unique_ptr<QWidget> pSection(fc::UIManager::GetInstance()->CreateToolPropertiesWidget(pTool, pParent));
+    if (pSection == nullptr) {
+        return vPanels;
+    }
+    for (int i = 0; i < pSection->layout()->count(); ++i) {
+        if (auto* pStandard = qobject_cast<fcStandardToolProperties*>(pSection->layout()->itemAt(i)->widget())) {
+            vPanels.push_back(pStandard->GetTitle().toStdString());
+        }
+    }
+    return vPanels;
+}
+
+TEST_F(AnalysisPanelBuildersTest, EachToolGetsItsPanelsInOrder)
+{
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->RegisterStandardToolPanels();
+    ManagerRig rig;
+    QWidget parent;
+    using Panels = std::vector<std::string>;
+    struct Dispatch
+    {
+        std::shared_ptr<fc::Tool> pTool;
+        Panels vPanels;
+    };
+    const Dispatch dispatches[] = {
+        {MakeTool<fc::Tool>(rig, 67, ClearanceKeys), {"Clearance"}},
+        {MakeTool<fc::Tool>(rig, 66, DeviationKeys), {"Deviation"}},
+        {MakeTool<fc::SliceAnalysisTool>(rig, -1, SliceKeys), {"Slicing"}},
+        {MakeStabilityTool(rig, 200.0f), {"Stability"}},
+        {MakeTool<fc::StrengthTool>(rig, -1, StrengthKeys), {"Strength"}},
+        {MakeTool<fc::Tool>(rig, 36, InspectorKeys), {"Inspector"}},
+        {MakeTool<fc::Tool>(rig, 60, MeasureKeys), {"Measure"}},
+        {MakeTool<fc::Tool>(rig, 68, MeshQueryKeys), {"Mesh Query"}},
+        {MakeTool<fc::Tool>(rig, 63, ThicknessKeys), {"Thickness"}},
+        {MakeHairTool(rig, 2.0f), {"Hair Patch"}},
+        {MakeTool<fc::Tool>(rig, 35, StampKeys), {"Stamp Options"}},
+        {MakeOverhangTool(rig, 200.0f), {"Overhangs", "Support Generator", "Advanced Support"}},
+        {MakeTool<fc::PrintBedLayoutTool>(rig, -1, BedLayoutKeys), {"Layout/Packing"}},
+        {MakeTool<fc::OrientationTool>(rig, -1, OrientationKeys), {"Orientation"}},
+        {MakeTool<fc::Tool>(rig, 69, ClearanceKeys), {}},
+    };
+    for (const Dispatch& d : dispatches) {
+        SCOPED_TRACE(d.pTool->GetType());
+        EXPECT_EQ(SectionPanels(d.pTool, &parent), d.vPanels);
+    }
+}
+
+}  // namespace
