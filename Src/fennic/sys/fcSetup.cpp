@@ -9,6 +9,7 @@
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeTable.h"
 #include "libgui/toolui/HelpDatabase.h"
+#include "libgui/toolui/TransformToolFactories.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "sys/AbstractUI.h"
@@ -102,10 +103,11 @@ void RegisterRenderers(const unsigned int (&order)[N], ToolContextFlag eContext,
 
 }  // namespace
 
-void AddStandardToolFactories(ToolFactoryTable&)
+void AddStandardToolFactories(ToolFactoryTable& factories)
 {
     // Each tool subsystem adds its tools' factories here through its own
-    // registration function, as its tools are built. None is built yet.
+    // registration function, as its tools are built.
+    AddTransformToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()
