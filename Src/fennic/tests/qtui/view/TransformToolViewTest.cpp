@@ -154,8 +154,8 @@ TEST_F(TransformToolViewTest, DraggingTheXArrowMovesThePreviewAndAcceptUndoRedoM
         EXPECT_EQ(vAfter[k][2], vBefore[k][2]);
     }
     test::Pixels accepted = Frame();
-    EXPECT_TRUE(Covered(accepted, vMoved));
-    EXPECT_FALSE(Covered(accepted, Vector3f(0.0f, 0.0f, 0.5f)));
+    EXPECT_TRUE(Covered(accepted, vMoved + Vector3f(-0.3f, -0.3f, 0.5f)));
+    EXPECT_FALSE(Covered(accepted, Vector3f(-0.3f, -0.3f, 0.5f)));  // (the origin marker sits at the centre)
 
     std::shared_ptr<ActionHistory> pHistory = MainContext()->GetToolManager()->GetActionHistory();
     pHistory->Undo(false);
