@@ -9,6 +9,7 @@
 #include "Core/ToolRegistry.h"
 #include "Core/ToolTypeTable.h"
 #include "libgui/toolui/HelpDatabase.h"
+#include "libgui/toolui/TransformToolFactories.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "sys/AbstractUI.h"
@@ -110,6 +111,7 @@ void AddStandardToolFactories(ToolFactoryTable& factories)
     AddEditToolFactories(factories);
     AddObjectToolFactories(factories);
     AddPartToolFactories(factories);
+    AddTransformToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()

@@ -129,6 +129,8 @@ bool PivotSORenderer::IsCachedFrameCurrent() { return false; }
 
 bool PivotSORenderer::DrawsDeferred() { return true; }
 
+bool PivotSORenderer::IsFixedSize() { return true; }
+
 void PivotSORenderer::DrawPivotGeometry(Renderer* pRenderer, const SORenderFlags& flags)
 {
     if (m_pPivotSO == nullptr || pRenderer == nullptr) {

@@ -51,6 +51,8 @@ public:
     void OnSettingsChanged() override;
     bool IsCachedFrameCurrent() override;
     bool DrawsDeferred() override;
+    /// True: a pivot keeps its size.
+    bool IsFixedSize() override;
 
     /// Draws the gizmo (the deferred draw calls it).
     void DrawPivotGeometry(Renderer* pRenderer, const SORenderFlags& flags);

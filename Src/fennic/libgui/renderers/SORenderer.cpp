@@ -16,4 +16,6 @@ bool SORenderer::IsCachedFrameCurrent() { return false; }
 
 bool SORenderer::DrawsDeferred() { return false; }
 
+bool SORenderer::IsFixedSize() { return false; }
+
 }  // namespace fc

@@ -53,6 +53,10 @@ public:
     virtual bool IsCachedFrameCurrent();
     /// Whether the renderer draws through a deferred draw instead of in Render.
     virtual bool DrawsDeferred();
+    /// Whether the object keeps its size on screen whatever transform it is
+    /// drawn under (a pivot), so that a tool drawing it scaled undoes the
+    /// scale about its centre. False here.
+    virtual bool IsFixedSize();
 
     /// The object; null once it is gone.
     std::shared_ptr<SceneObject> GetSceneObject() const { return m_pSceneObject.lock(); }

@@ -179,7 +179,8 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
         std::shared_ptr<SceneUIContext> pContext;
         std::vector<unsigned int> vTools;
     };
-    const Row rows[] = {{MainContext(), {45, 59}}, {PrintContext(), {504, 59}}};
+    // Besides the faked tools, "Fennic" holds the transform tool (43), which the program registers itself.
+    const Row rows[] = {{MainContext(), {43, 45, 59}}, {PrintContext(), {504, 59}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pContext->GetName());
         const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
