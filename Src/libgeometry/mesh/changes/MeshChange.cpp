@@ -197,6 +197,8 @@ void StoreUVPart(MeshChange::UVSubMeshPart& part, const VFTriangleMesh& uvSubMes
                  const IDMap& triangleMap, bool bMapIsLayerToSub)
 {
     part.m_Mesh.Copy(uvSubMesh, false);
+    part.m_nLayerNextGroupID = IMesh::InvalidID;
+    part.m_nLayerVertexBound = IMesh::InvalidID;
     part.m_vVertexIDs.assign(uvSubMesh.GetMaxVertexID(), IMesh::InvalidID);
     for (auto it = uvSubMesh.VerticesBegin(); it != uvSubMesh.VerticesEnd(); ++it) {
         part.m_vVertexIDs[*it] = bMapIsLayerToSub ? vertexMap.GetOld(*it) : vertexMap.GetNew(*it);
@@ -222,6 +224,13 @@ const MeshChange::UVSubMeshPart& OwnPartOf(const MeshChange::UVSubMeshPart& laye
         return *vOthers[nLayer - 1];
     }
     return layer0;
+}
+
+// Whether layer nLayer replays a part of its own (a layer without one replays
+// layer 0's, whose counter is not the layer's).
+bool OwnsUVPart(const MeshChange::UVSubMeshPart& layer0, const MeshChange::UVSubMeshPart& part, size_t nLayer)
+{
+    return nLayer == 0 || &part != &layer0;
 }
 
 // The part of layer nLayer's own, made (empty) when there is none yet.
@@ -327,6 +336,8 @@ void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer
     IDMap triangleMap(IDMap::Dense);
     MeshUtils::GetSubMesh(layer, subMesh, vTriangles, &vertexMap, &triangleMap, false);
     SetRemovedUVPart(nLayer, subMesh, vertexMap, triangleMap);
+    RemovedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
+    RemovedUVPartSlot(nLayer).m_nLayerVertexBound = layer.GetMaxVertexID();
 }
 
 void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer, const BitSet& triangles)
@@ -336,14 +347,18 @@ void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer
     IDMap triangleMap(IDMap::Dense);
     MeshUtils::GetSubMesh(layer, subMesh, triangles, &vertexMap, &triangleMap, false);
     SetRemovedUVPart(nLayer, subMesh, vertexMap, triangleMap);
+    RemovedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
+    RemovedUVPartSlot(nLayer).m_nLayerVertexBound = layer.GetMaxVertexID();
 }
 
-void MeshChange::SetRemovedUVPart(const UVLayerMesh& /*layer*/, const VFTriangleMesh& uvSubMesh,
+void MeshChange::SetRemovedUVPart(const UVLayerMesh& layer, const VFTriangleMesh& uvSubMesh,
                                   const IDMap& vertexMap, const IDMap& triangleMap)
 {
     // A part given for layer 0 alone replaces whatever the other layers had.
     m_vLayerSubMeshUV.clear();
     SetRemovedUVPart(0, uvSubMesh, vertexMap, triangleMap);
+    RemovedUVPartSlot(0).m_nLayerNextGroupID = layer.GetNextGroupID();
+    RemovedUVPartSlot(0).m_nLayerVertexBound = layer.GetMaxVertexID();
 }
 
 void MeshChange::SetRemovedUVPart(unsigned nLayer, const VFTriangleMesh& uvSubMesh, const IDMap& vertexMap,
@@ -368,13 +383,15 @@ void MeshChange::SetAddedUVTriangles(unsigned nLayer, const UVLayerMesh& layer)
     vertexMap.Invert();
     triangleMap.Invert();
     SetAddedUVPart(nLayer, subMesh, vertexMap, triangleMap);
+    AddedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
 }
 
-void MeshChange::SetAddedUVPart(const VFTriangleMesh& uvSubMesh, const UVLayerMesh& /*layer*/,
+void MeshChange::SetAddedUVPart(const VFTriangleMesh& uvSubMesh, const UVLayerMesh& layer,
                                 const IDMap& vertexMap, const IDMap& triangleMap)
 {
     m_vLayerAddedSubMeshUV.clear();
     SetAddedUVPart(0, uvSubMesh, vertexMap, triangleMap);
+    AddedUVPartSlot(0).m_nLayerNextGroupID = layer.GetNextGroupID();
 }
 
 void MeshChange::SetAddedUVPart(unsigned nLayer, const VFTriangleMesh& uvSubMesh, const IDMap& vertexMap,
@@ -489,12 +506,23 @@ void MeshChange::ApplyToUVLayer(UVLayerMesh& layer, unsigned nLayer, bool bForwa
         RemoveUVPart(RemovedUVPartOf(nLayer), layer);
         if (m_bHasAddedSubMeshUV) {
             InsertUVPart(AddedUVPartOf(nLayer), layer, true);
+            if (OwnsUVPart(m_AddedSubMeshUV, AddedUVPartOf(nLayer), nLayer) &&
+                AddedUVPartOf(nLayer).m_nLayerNextGroupID != IMesh::InvalidID) {
+                layer.RestoreNextGroupID(AddedUVPartOf(nLayer).m_nLayerNextGroupID);
+            }
         }
     } else {
         if (m_bHasAddedSubMeshUV) {
             RemoveUVPart(AddedUVPartOf(nLayer), layer);
         }
         InsertUVPart(RemovedUVPartOf(nLayer), layer, false);
+        // The edit's material ids raised the counter; the state before it had
+        // the lower one (it is part of the layer's stored form).
+        if (OwnsUVPart(m_SubMeshUV, RemovedUVPartOf(nLayer), nLayer) &&
+            RemovedUVPartOf(nLayer).m_nLayerNextGroupID != IMesh::InvalidID) {
+            layer.RestoreNextGroupID(RemovedUVPartOf(nLayer).m_nLayerNextGroupID);
+            layer.TrimFreeVertexIDs(RemovedUVPartOf(nLayer).m_nLayerVertexBound);
+        }
     }
 }
 

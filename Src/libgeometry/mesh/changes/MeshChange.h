@@ -70,6 +70,13 @@ public:
         UVLayerMesh m_Mesh;
         std::vector<unsigned> m_vTriangleIDs;
         std::vector<unsigned> m_vVertexIDs;
+        // The layer's next group id in the state the part belongs to (before
+        // the edit for a removed part, after it for an added one), when the
+        // layer was given: an application that ends in that state puts it back.
+        unsigned m_nLayerNextGroupID = IMesh::InvalidID;
+        // The layer's vertex id bound in that state: an undo trims the free ids
+        // the edit's UV vertices left above it.
+        unsigned m_nLayerVertexBound = IMesh::InvalidID;
     };
 
     MeshChange();
