@@ -199,6 +199,7 @@ void StoreUVPart(MeshChange::UVSubMeshPart& part, const VFTriangleMesh& uvSubMes
     part.m_Mesh.Copy(uvSubMesh, false);
     part.m_nLayerNextGroupID = IMesh::InvalidID;
     part.m_nLayerVertexBound = IMesh::InvalidID;
+    part.m_nLayerTriangleBound = IMesh::InvalidID;
     part.m_vVertexIDs.assign(uvSubMesh.GetMaxVertexID(), IMesh::InvalidID);
     for (auto it = uvSubMesh.VerticesBegin(); it != uvSubMesh.VerticesEnd(); ++it) {
         part.m_vVertexIDs[*it] = bMapIsLayerToSub ? vertexMap.GetOld(*it) : vertexMap.GetNew(*it);
@@ -288,6 +289,8 @@ void MeshChange::SetRemovedPart(const VFTriangleMesh& mesh, const VFTriangleMesh
     // Extraction copies neither the flag words nor (for shared vertices) is it
     // bound to: the part keeps the surface's own values of its vertices.
     PackPart(part, subMesh, mesh, vertexMap, triangleMap, true);
+    part.m_nMeshVertexBound = mesh.GetMaxVertexID();
+    part.m_nMeshTriangleBound = mesh.GetMaxTriangleID();
     std::vector<unsigned> vSurfaceTriangles;
     for (unsigned tID : part.m_vTriangleIDs) {
         if (tID != IMesh::InvalidID) {
@@ -338,6 +341,7 @@ void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer
     SetRemovedUVPart(nLayer, subMesh, vertexMap, triangleMap);
     RemovedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
     RemovedUVPartSlot(nLayer).m_nLayerVertexBound = layer.GetMaxVertexID();
+    RemovedUVPartSlot(nLayer).m_nLayerTriangleBound = layer.GetMaxTriangleID();
 }
 
 void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer, const BitSet& triangles)
@@ -349,6 +353,7 @@ void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer
     SetRemovedUVPart(nLayer, subMesh, vertexMap, triangleMap);
     RemovedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
     RemovedUVPartSlot(nLayer).m_nLayerVertexBound = layer.GetMaxVertexID();
+    RemovedUVPartSlot(nLayer).m_nLayerTriangleBound = layer.GetMaxTriangleID();
 }
 
 void MeshChange::SetRemovedUVPart(const UVLayerMesh& layer, const VFTriangleMesh& uvSubMesh,
@@ -359,6 +364,7 @@ void MeshChange::SetRemovedUVPart(const UVLayerMesh& layer, const VFTriangleMesh
     SetRemovedUVPart(0, uvSubMesh, vertexMap, triangleMap);
     RemovedUVPartSlot(0).m_nLayerNextGroupID = layer.GetNextGroupID();
     RemovedUVPartSlot(0).m_nLayerVertexBound = layer.GetMaxVertexID();
+    RemovedUVPartSlot(0).m_nLayerTriangleBound = layer.GetMaxTriangleID();
 }
 
 void MeshChange::SetRemovedUVPart(unsigned nLayer, const VFTriangleMesh& uvSubMesh, const IDMap& vertexMap,
@@ -462,6 +468,14 @@ void MeshChange::Apply(GSurface& surface, bool bForward, bool bUpdateOctree, boo
             RemovePart(m_AddedSubMesh, mesh, pOctree, pPolygons, pBounds);
         }
         ReinsertRemovedPart(mesh, pOctree, pPolygons, pBounds);
+        // The edit's new elements left free ids above the bounds the mesh had;
+        // its stored form is again the one from before the edit.
+        if (m_SubMesh.m_nMeshVertexBound != IMesh::InvalidID) {
+            mesh.TrimFreeVertexIDs(m_SubMesh.m_nMeshVertexBound);
+        }
+        if (m_SubMesh.m_nMeshTriangleBound != IMesh::InvalidID) {
+            mesh.TrimFreeTriangleIDs(m_SubMesh.m_nMeshTriangleBound);
+        }
     }
     // The UV layers follow the triangles of the base mesh; they do not depend
     // on the base mesh's state, so one pass after it does.
@@ -522,6 +536,7 @@ void MeshChange::ApplyToUVLayer(UVLayerMesh& layer, unsigned nLayer, bool bForwa
             RemovedUVPartOf(nLayer).m_nLayerNextGroupID != IMesh::InvalidID) {
             layer.RestoreNextGroupID(RemovedUVPartOf(nLayer).m_nLayerNextGroupID);
             layer.TrimFreeVertexIDs(RemovedUVPartOf(nLayer).m_nLayerVertexBound);
+            layer.TrimFreeTriangleIDs(RemovedUVPartOf(nLayer).m_nLayerTriangleBound);
         }
     }
 }

@@ -548,6 +548,8 @@ public:
     // stored form is again the one from before the edit. False, with nothing
     // changed, when a vertex at or above nBound is live.
     bool TrimFreeVertexIDs(unsigned nBound);
+    // The same for the triangle id bound.
+    bool TrimFreeTriangleIDs(unsigned nBound);
     // Groups (and secondary groups when pGroups2 is given) of the edge's two
     // triangle slots; InvalidID for an empty slot.
     void GetEdgeTriangleGroups(unsigned eID, int nGroups[2], int* pGroups2 = nullptr) const;

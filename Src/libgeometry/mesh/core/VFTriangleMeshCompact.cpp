@@ -260,4 +260,20 @@ bool VFTriangleMesh::TrimFreeVertexIDs(unsigned nBound)
     return true;
 }
 
+bool VFTriangleMesh::TrimFreeTriangleIDs(unsigned nBound)
+{
+    const unsigned nMax = m_vTriangles.size();
+    if (nBound >= nMax) {
+        return nBound == nMax;
+    }
+    for (unsigned tID = nBound; tID < nMax; ++tID) {
+        if (m_vTriangles.isValid(tID)) {
+            return false;
+        }
+    }
+    m_vTriangles.resize(nBound, false);
+    m_vTriangles.rebuildFreeList();
+    return true;
+}
+
 }  // namespace xgm
