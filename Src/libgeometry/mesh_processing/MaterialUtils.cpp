@@ -444,6 +444,56 @@ void BuildPatchTexture(GSurface& surface, const std::vector<unsigned>& vExclude,
     }
 }
 
+void TransferPatchTexture(GSurface& surface, const VFTriangleMesh& patchMesh, const UVLayerMesh& patchUVs,
+                          std::shared_ptr<Image>& pImage)
+{
+    const std::shared_ptr<MaterialSet> pSet = surface.GetMaterialSet();
+    UVLayerMesh* pLayer = FirstUVLayer(surface);
+    if (!pSet || pLayer == nullptr ||
+        std::none_of(pSet->GetMaterials().begin(), pSet->GetMaterials().end(),
+                     [](const std::shared_ptr<Material>& pMaterial) { return pMaterial && pMaterial->DiffuseMap(); })) {
+        return;
+    }
+    // 1. The patch's UVs fitted into the patch square.
+    UVLayerMesh uvs(patchUVs);
+    const std::vector<unsigned> vTriangles = LayerTriangles(uvs);
+    if (!FitIntoPatchSquare(uvs, vTriangles)) {
+        return;
+    }
+    // 2. Every texel the patch covers shows the surface's texel nearest to its
+    // patch point. The octree is built here, before any sample asks it.
+    surface.GetOctree().GetBounds();
+    MeshMaterialSurfaceFunction colors;
+    colors.SetMesh(surface.GetMesh(), &surface.GetOctree());
+    colors.SetMaterials(pLayer, pSet.get());
+    SurfaceUVPatchSampler sampler;
+    sampler.SetSource(&patchMesh, &uvs);
+    sampler.SetTriangles(vTriangles);
+    sampler.SetResolution(pSet->GetDefaultTextureSize());
+    const float fDefaults[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    sampler.SetFunction(&colors, fDefaults);
+    sampler.InitializeGrids();
+    sampler.EvaluateBatch();
+    sampler.SplatBatch();
+    std::vector<unsigned char> vGrid;
+    int nWidth = 0, nHeight = 0;
+    sampler.GetTexture(vGrid, nWidth, nHeight, 4);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    sampler.GetPixelBounds(true, x0, y0, x1, y1);
+    if (nWidth <= 0 || nHeight <= 0 || x1 < x0 + nWidth || y1 < y0 + nHeight) {
+        return;
+    }
+    // 3. The image from texel (0, 0) on: the grid starts at (x0, y0), the
+    // texels before it stay white.
+    std::vector<unsigned char> vBytes(size_t(x1) * size_t(y1) * 4, 255);
+    for (int y = 0; y < nHeight; ++y) {
+        std::copy(vGrid.begin() + ptrdiff_t(y) * nWidth * 4, vGrid.begin() + ptrdiff_t(y + 1) * nWidth * 4,
+                  vBytes.begin() + (ptrdiff_t(y0 + y) * x1 + x0) * 4);
+    }
+    pImage = std::make_shared<Image>();
+    pImage->InitializeFromBuffer(uint32_t(x1), uint32_t(y1), 4, vBytes.data(), Image::ChannelOrderRGBA, false);
+}
+
 bool PlacePatchTexture(const std::shared_ptr<Image>& pImage, GSurface& surface, UVLayerMesh& uvLayer,
                        const std::vector<unsigned>& vTriangles, const Wm4::Vector2f& vImageOrigin)
 {

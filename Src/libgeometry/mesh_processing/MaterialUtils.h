@@ -104,6 +104,16 @@ void GeneratePatchTexture(std::shared_ptr<Image>& pImage, GSurface& surface,
                           const std::vector<std::vector<unsigned>>& vLoops, VFTriangleMesh& mesh,
                           const std::vector<unsigned>& vTriangles, UVLayerMesh& uvLayer);
 
+// Bakes the surface's texture, as the patch mesh sees it (each texel shows the
+// texel of the surface point nearest to its patch point), into *pImage (a new
+// four-channel image) for the patch's UVs fitted into the patch square as
+// BuildPatchTexture fits them. The image's first texel sits at UV (0, 0) of
+// the fitted layout, so UVs fitted the same way and then moved by the image's
+// place in a map show it. Nothing when the surface has no UV layer or no
+// material with a diffuse map, or the patch has no UV area.
+void TransferPatchTexture(GSurface& surface, const VFTriangleMesh& patchMesh, const UVLayerMesh& patchUVs,
+                          std::shared_ptr<Image>& pImage);
+
 // Copies, per UV island of the ROI, the part of its material's map the island
 // uses (plus a margin of p texels) into the set as a new image, and moves the
 // island's UVs and material id onto it so that every point keeps its texel.

@@ -449,6 +449,22 @@ float UVLayerMeshUtils::GetLoopUVScale(const VFTriangleMesh& mesh, const UVLayer
     return static_cast<float>((fLayerSum / nSum) / (fBaseSum / nSum));
 }
 
+bool UVLayerMeshUtils::NormalizeToUnitSquare(UVLayerMesh& layer)
+{
+    const Wm4::AxisAlignedBox3f box = layer.GetBounds();
+    const float fExtent = std::max(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1]);
+    if (!(fExtent > 0.0f) || !std::isfinite(fExtent)) {
+        return false;
+    }
+    const Wm4::Vector3f vCentre((box.Min[0] + box.Max[0]) * 0.5f, (box.Min[1] + box.Max[1]) * 0.5f, 0.0f);
+    for (auto it = layer.VerticesBegin(); it != layer.VerticesEnd(); ++it) {
+        Wm4::Vector3f& p = layer.GetVertexRef(*it);
+        p = (p - vCentre) / fExtent + Wm4::Vector3f(0.5f, 0.5f, 0.0f);
+        p.Z() = 0.0f;
+    }
+    return true;
+}
+
 bool UVLayerMeshUtils::ComputeLayerUVs(UVLayerMesh& layer, VFTriangleMesh& mesh, int nGroup, int nMode)
 {
     PlanarParameterization param;

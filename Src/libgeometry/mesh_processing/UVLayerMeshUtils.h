@@ -112,6 +112,11 @@ public:
     static float GetLoopUVScale(const VFTriangleMesh& mesh, const UVLayerMesh& layer,
                                 const std::vector<unsigned>& vLoop);
 
+    // Scales the whole layer uniformly so that the larger of its x and y
+    // extents is 1 and moves it so that its bounds' centre is (0.5, 0.5, 0).
+    // False (layer untouched) when it has no extent or a non-finite one.
+    static bool NormalizeToUnitSquare(UVLayerMesh& layer);
+
     // Fills the layer from a free-boundary conformal map of the whole mesh
     // (boundary mode 3). Mode 1 writes the UVs into the vertices' own UV pairs
     // and builds the layer from them; other modes leave the mesh alone and build

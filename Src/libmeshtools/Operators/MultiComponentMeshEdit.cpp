@@ -8,18 +8,22 @@
 #include "base/IExectionController.h"
 #include "base/ProgressMonitor.h"
 #include "image/Image.h"
+#include "image/SurfaceUVPatchSampler.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/changes/VertexChange.h"
 #include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/VertexColorFunction.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
 #include "mesh/surface/MaterialSetChange.h"
+#include "mesh_processing/MeshSurfaceFunction.h"
 #include "mesh_processing/MeshUtilsComponents.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "mesh_processing/UVLayerMeshUtils.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshOctree.h"
 
 namespace xgm {
 
@@ -383,12 +387,83 @@ void MultiComponentMeshEdit::FinalizeEdits()
     }
 }
 
-bool MultiComponentMeshEdit::FinalizeEdit(unsigned /*nROI*/)
+bool MultiComponentMeshEdit::FinalizeEdit(unsigned nROI)
 {
-    // A replaced region of a textured surface would get a fresh UV patch and
-    // its vertex colours baked here; that needs the planar parameterization
-    // and the patch sampler, which the library does not have yet.
+    // A replaced region of a surface with UVs that the operator does not carry
+    // through the edit gets a fresh UV patch, and its vertex colours become
+    // the patch's texture.
+    if (GetChangeType() == ReplaceRegions && m_bHaveUVs && !PreserveUVs() && m_pSurface->GetUVLayerCount() > 0) {
+        BuildUnitSquareUVROI(nROI);
+        BakeVertexColorImage(nROI);
+    }
     return true;
+}
+
+void MultiComponentMeshEdit::BuildUnitSquareUVROI(unsigned nROI)
+{
+    EditROI& eroi = m_vEditedROIs[nROI];
+    UVROI& uvroi = m_vUVROIs[nROI];
+    // A failed flattening keeps what the UV copy held; the steps below still run.
+    UVLayerMeshUtils::ComputeLayerUVs(uvroi.UVEditMesh, eroi.EditMesh, -1, 0);
+    uvroi.UVEditMesh.SetBaseMesh(&eroi.EditMesh);
+    UVLayerMeshUtils::NormalizeToUnitSquare(uvroi.UVEditMesh);
+
+    // The texel density of the UVs around the region, at most the unit square.
+    std::set<unsigned> sEdit;
+    for (auto it = eroi.EditMesh.TrianglesBegin(); it != eroi.EditMesh.TrianglesEnd(); ++it) {
+        sEdit.insert(*it);
+    }
+    const float s0 = UVLayerMeshUtils::GetAreaScale(Mesh(), *m_pSurface->GetUVLayer(0, false),
+                                                    m_vComponents[nROI].sTriangles);
+    float s = s0 / UVLayerMeshUtils::GetAreaScale(eroi.EditMesh, uvroi.UVEditMesh, sEdit);
+    if (s > 1.0f) {
+        fcASSERT(false);
+        s = 1.0f;
+    }
+    // Scaled about the origin, then moved onto it: the baked image's first
+    // texel is the one at UV (0, 0), and the change building moves the UVs by
+    // the image's place in its map.
+    const Wm4::AxisAlignedBox3f box = uvroi.UVEditMesh.GetBounds();
+    const Wm4::Vector3f vMin(box.Min[0] * s, box.Min[1] * s, 0.0f);
+    for (auto it = uvroi.UVEditMesh.VerticesBegin(); it != uvroi.UVEditMesh.VerticesEnd(); ++it) {
+        Wm4::Vector3f& p = uvroi.UVEditMesh.GetVertexRef(*it);
+        p = p * s - vMin;
+        p.Z() = 0.0f;
+    }
+    // A new patch: none of its UV vertices stands for one of the layer's.
+    uvroi.bUVRenumbered = true;
+    uvroi.UVEditToNewMap = IDMap(IDMap::Sparse);
+}
+
+void MultiComponentMeshEdit::BakeVertexColorImage(unsigned nROI)
+{
+    EditROI& eroi = m_vEditedROIs[nROI];
+    UVROI& uvroi = m_vUVROIs[nROI];
+    const std::shared_ptr<MaterialSet> pSet = m_pSurface->GetMaterialSet(false);
+    const unsigned n = pSet ? pSet->GetDefaultTextureSize() : MaterialSet().GetDefaultTextureSize();
+    IMeshOctree octree(&eroi.EditMesh);
+    octree.GetBounds();
+    VertexColorFunction vertexColors(&eroi.EditMesh);
+    MeshVtxInterpSurfaceFunction colors;
+    colors.SetMesh(&eroi.EditMesh, &octree);
+    colors.SetVertexFunction(&vertexColors, false);
+    SurfaceUVPatchSampler sampler;
+    sampler.SetSource(&eroi.EditMesh, &uvroi.UVEditMesh);
+    sampler.SetResolution(n);
+    const float fDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    sampler.SetFunction(&colors, fDefaults);
+    sampler.InitializeGrids();
+    sampler.EvaluateBatch();
+    sampler.SplatBatch();
+    std::vector<unsigned char> vBytes;
+    int nWidth = 0, nHeight = 0;
+    sampler.GetTexture(vBytes, nWidth, nHeight, 4);
+    uvroi.pMatImage.reset();
+    if (nWidth > 0 && nHeight > 0) {
+        uvroi.pMatImage = std::make_shared<Image>();
+        uvroi.pMatImage->InitializeFromBuffer(uint32_t(nWidth), uint32_t(nHeight), 4, vBytes.data(),
+                                              Image::ChannelOrderRGBA, false);
+    }
 }
 
 void MultiComponentMeshEdit::ResetRegionProgress()

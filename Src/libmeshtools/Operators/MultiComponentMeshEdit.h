@@ -181,7 +181,16 @@ public:
     virtual void PostInitializeEditROIs() {}
     virtual bool ApplyEdit(EditROI& /*eroi*/, unsigned /*nROI*/) { return true; }
     virtual void GetOutputTriangles(EditROI& /*eroi*/, unsigned /*nROI*/, std::vector<unsigned>& /*vTriangles*/) {}
+    /// By default, a replaced region of a surface with UVs whose operator does
+    /// not carry UVs gets a fresh UV patch (BuildUnitSquareUVROI) with its
+    /// vertex colours baked into its texture (BakeVertexColorImage).
     virtual bool FinalizeEdit(unsigned nROI);
+    /// The region's EditMesh flattened into its UVEditMesh, fitted into the
+    /// unit square at the texel density of the UVs around it and moved onto
+    /// the origin.
+    void BuildUnitSquareUVROI(unsigned nROI);
+    /// The region's vertex colours baked over its UV patch into pMatImage.
+    void BakeVertexColorImage(unsigned nROI);
 
     // ---- Change building ----------------------------------------------------------------
 

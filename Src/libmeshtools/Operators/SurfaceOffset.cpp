@@ -16,6 +16,7 @@
 #include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/UVLayerMeshUtils.h"
+#include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
 
 namespace xgm {
@@ -123,6 +124,91 @@ bool HasGroupBoundary(const VFTriangleMesh& mesh)
     }
     return false;
 }
+
+// The UVs of one side wall: a strip at the texel density of the offset loop
+// (UV length per unit of 3-D length), u along the loop's arc length and v up
+// the wall's height, starting at the UV the offset copy has at the loop's
+// first vertex, in that copy triangle's material. Every wall corner gets a
+// UV vertex of its own (row r, column k; column n repeats column 0 one loop
+// length further on).
+class WallStripUVs
+{
+public:
+    struct Corner
+    {
+        int r;
+        size_t k;
+    };
+
+    void Build(const VFTriangleMesh& mesh, const UVLayerMesh& uvs, const std::vector<unsigned>& vInner,
+               const std::vector<unsigned>& vOuter, int nRows, float fHeight)
+    {
+        const size_t n = vInner.size();
+        m_nRows = nRows;
+        m_vArc.assign(n + 1, 0.0f);
+        for (size_t k = 1; k <= n; ++k) {
+            m_vArc[k] = m_vArc[k - 1] + (mesh.GetVertexRef(vInner[k % n]) - mesh.GetVertexRef(vInner[k - 1])).Length();
+        }
+        m_fHeight = fHeight;
+        m_fScale = UVLayerMeshUtils::GetLoopUVScale(mesh, uvs, vOuter);
+        if (!(m_fScale > 0.0f) || !std::isfinite(m_fScale)) {
+            m_fScale = 1.0f;
+        }
+        // The copy's UV and material at the offset loop's first vertex.
+        std::vector<unsigned> vTris;
+        mesh.GetVertexTriangles(vOuter[0], vTris, false);
+        for (unsigned tID : vTris) {
+            if (!uvs.IsTriangle(tID)) {
+                continue;
+            }
+            const unsigned* t = mesh.GetTriangle(tID);
+            const unsigned* q = uvs.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                if (t[j] == vOuter[0]) {
+                    const Wm4::Vector3f& uv = uvs.GetVertexRef(q[j]);
+                    m_vOrigin = Wm4::Vector2f(uv.X(), uv.Y());
+                    m_nGroup = uvs.GetTriangleGroup(tID);
+                    m_bFound = true;
+                    break;
+                }
+            }
+            if (m_bFound) {
+                break;
+            }
+        }
+        m_vIDs.assign(size_t(nRows + 1) * (n + 1), IMesh::InvalidID);
+        m_nColumns = n + 1;
+    }
+
+    void Insert(UVLayerMesh& uvs, unsigned tID, Corner a, Corner b, Corner c)
+    {
+        const unsigned u[3] = {VertexOf(uvs, a), VertexOf(uvs, b), VertexOf(uvs, c)};
+        if (uvs.InsertTriangle(tID, u[0], u[1], u[2])) {
+            uvs.SetTriangleGroup(tID, m_nGroup);
+        }
+    }
+
+private:
+    unsigned VertexOf(UVLayerMesh& uvs, Corner c)
+    {
+        unsigned& id = m_vIDs[size_t(c.r) * m_nColumns + c.k];
+        if (id == IMesh::InvalidID) {
+            const float v = m_nRows > 0 ? m_fHeight * float(c.r) / float(m_nRows) : 0.0f;
+            id = uvs.AppendVertex(Wm4::Vector3f(m_vOrigin.X() + m_fScale * m_vArc[c.k], m_vOrigin.Y() + m_fScale * v, 0.0f));
+        }
+        return id;
+    }
+
+    std::vector<float> m_vArc;
+    std::vector<unsigned> m_vIDs;
+    size_t m_nColumns = 0;
+    int m_nRows = 0;
+    float m_fHeight = 0.0f;
+    float m_fScale = 1.0f;
+    Wm4::Vector2f m_vOrigin = Wm4::Vector2f(0.0f, 0.0f);
+    unsigned m_nGroup = 0;
+    bool m_bFound = false;
+};
 
 }  // namespace
 
@@ -257,14 +343,30 @@ bool SurfaceOffset::ApplyEdit(EditROI& eroi, unsigned nROI)
     if (m_fSoften > 0.0f) {
         return ApplySoftOffset(eroi.EditMesh, nROI);
     }
-    if (m_bConnected && m_bHaveUVs) {
-        // The side walls of a textured surface need wall UVs, which the
-        // library cannot make yet.
-        m_sError = "The connected offset of a surface with UVs is not available.";
-        return false;
-    }
     const int nMode = !m_bConnected ? SeparateCopy : m_vOffsetROIs[nROI].bOpenPatch ? ClosedShell : Replacement;
     return ApplyOffset(eroi.EditMesh, nROI, nMode);
+}
+
+bool SurfaceOffset::FinalizeEdit(unsigned nROI)
+{
+    if (m_fSoften > 0.0f || !m_bConnected || !m_bHaveUVs || nROI >= m_vOffsetROIs.size() ||
+        m_vOffsetROIs[nROI].bOpenPatch || nROI >= m_vUVROIs.size()) {
+        return true;
+    }
+    // The wall UVs, one line per UV vertex, for whoever reads the debug output.
+    const UVLayerMesh& uvs = m_vUVROIs[nROI].UVEditMesh;
+    std::set<unsigned> sVertices;
+    for (unsigned tID : m_vWallTriangles) {
+        if (uvs.IsTriangle(tID)) {
+            const unsigned* q = uvs.GetTriangle(tID);
+            sVertices.insert(q, q + 3);
+        }
+    }
+    for (unsigned uID : sVertices) {
+        const Wm4::Vector3f& uv = uvs.GetVertexRef(uID);
+        DebugPrintf("SurfaceOffset::FinalizeEdit uv: %f %f %f\n", uv.X(), uv.Y(), uv.Z());
+    }
+    return true;
 }
 
 void SurfaceOffset::GetOutputTriangles(EditROI& /*eroi*/, unsigned nROI, std::vector<unsigned>& vTriangles)
@@ -404,11 +506,19 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMo
             if (editMesh.IsTriangle(tID)) {
                 editMesh.RemoveTriangle(tID);
             }
+            if (bUVs && m_vUVROIs[nROI].UVEditMesh.IsTriangle(tID)) {
+                m_vUVROIs[nROI].UVEditMesh.RemoveTriangle(tID);
+            }
         }
     }
     m_vWallTriangles.clear();
     if (nMode != SeparateCopy) {
-        BuildWalls(editMesh, oroi, nMode);
+        // With UVs the region reports no output triangles: the copy and its
+        // walls take the region's place in the texture's layout as they are.
+        if (bUVs) {
+            oroi.vNewTriangles.clear();
+        }
+        BuildWalls(editMesh, oroi, nMode, bUVs ? &m_vUVROIs[nROI].UVEditMesh : nullptr);
     }
     MeshUtils::EstimateNormals(editMesh, 1, false);
     return true;
@@ -424,7 +534,7 @@ int SurfaceOffset::WallRowCount(float fOffset, float fMeanEdgeLength, float fHei
     return fRows < static_cast<float>(MaxWallRows) ? static_cast<int>(fRows) : MaxWallRows;
 }
 
-void SurfaceOffset::BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, int nMode)
+void SurfaceOffset::BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, int nMode, UVLayerMesh* pUVs)
 {
     const int K = WallRowCount(m_fOffset, oroi.fMeanEdgeLength, m_fWallHeightScale);
     const unsigned nGroup = editMesh.AllocateGroupID();
@@ -486,6 +596,10 @@ void SurfaceOffset::BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, 
                 break;
             }
         }
+        WallStripUVs strip;
+        if (pUVs != nullptr) {
+            strip.Build(editMesh, *pUVs, vInner, vOuter, K, std::fabs(m_fWallHeightScale * m_fOffset));
+        }
         for (int r = 0; r < K; ++r) {
             for (size_t k = 0; k < n; ++k) {
                 const size_t k1 = (k + 1) % n;
@@ -497,6 +611,19 @@ void SurfaceOffset::BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, 
                     if (tID != IMesh::InvalidID) {
                         editMesh.SetTriangleGroup(tID, nGroup);
                         m_vWallTriangles.push_back(tID);
+                    }
+                }
+                if (pUVs != nullptr) {
+                    // Column k + 1 of the strip (not column 0) closes the loop,
+                    // so the texture runs on round the last quad.
+                    const size_t c1 = k + 1;
+                    if (t0 != IMesh::InvalidID) {
+                        bFlip ? strip.Insert(*pUVs, t0, {r, k}, {r + 1, c1}, {r, c1})
+                              : strip.Insert(*pUVs, t0, {r, k}, {r, c1}, {r + 1, c1});
+                    }
+                    if (t1 != IMesh::InvalidID) {
+                        bFlip ? strip.Insert(*pUVs, t1, {r, k}, {r + 1, k}, {r + 1, c1})
+                              : strip.Insert(*pUVs, t1, {r, k}, {r + 1, c1}, {r + 1, k});
                     }
                 }
             }

@@ -97,7 +97,8 @@ public:
     static int WallRowCount(float fOffset, float fMeanEdgeLength, float fHeightScale);
     const std::vector<unsigned>& GetWallTriangles() const { return m_vWallTriangles; }
 
-    bool FinalizeEdit(unsigned /*nROI*/) override { return true; }
+    /// Writes the wall UVs of a connected, textured region to the debug output.
+    bool FinalizeEdit(unsigned nROI) override;
     bool RequireDisjointROIs() override { return true; }
     bool RequireManifoldLoops() override { return true; }
     bool AllowMeshBoundaryEdges() override { return true; }
@@ -126,7 +127,8 @@ protected:
     bool ApplyOffset(VFTriangleMesh& mesh, unsigned nROI, int nMode);
     /// K rows of triangles from every loop to its offset loop (closed shell,
     /// or replacement where loops on the open boundary get none).
-    void BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, int nMode);
+    /// With pUVs (the region's UV copy) the walls get UVs there too.
+    void BuildWalls(VFTriangleMesh& editMesh, const OffsetROI& oroi, int nMode, UVLayerMesh* pUVs);
     bool ApplySoftOffset(VFTriangleMesh& mesh, unsigned nROI);
     /// The correction step towards distance T along the surface normal at q.
     float CorrectionStep(const Wm4::Vector3f& p, const Wm4::Vector3f& q, unsigned tNearest, float fTarget,

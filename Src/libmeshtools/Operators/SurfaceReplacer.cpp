@@ -8,11 +8,13 @@
 #include "platform/DebugOutput.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MaterialUtils.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/PolygonWeights.h"
 #include "mesh_processing/SimpleHoleFiller.h"
+#include "mesh_processing/UVLayerMeshUtils.h"
 #include "parameterization/PlanarParameterization.h"
 #include "spatial/IMeshOctree.h"
 
@@ -959,6 +961,37 @@ void SurfaceReplacer::GetOutputTriangles(EditROI& eroi, unsigned /*nROI*/, std::
     }
 }
 
-bool SurfaceReplacer::FinalizeEdit(unsigned /*nROI*/) { return true; }
+bool SurfaceReplacer::FinalizeEdit(unsigned nROI)
+{
+    if (!m_bHaveUVs) {
+        return true;
+    }
+    // The patch gets UVs of its own and the surface's texture as it looked
+    // there, fitted into a small square at the corner of UV space.
+    EditROI& eroi = m_vEditedROIs[nROI];
+    UVROI& uvroi = m_vUVROIs[nROI];
+    uvroi.pMatImage.reset();
+    if (!UVLayerMeshUtils::ComputeLayerUVs(uvroi.UVEditMesh, eroi.EditMesh, 0, 0)) {
+        // A patch that cannot be flattened leaves its region as it was.
+        DebugPrintf("[SurfaceReplacer::FinalizeEdit] region %u could not be parameterized\n", nROI);
+        eroi.bEdited = false;
+        return false;
+    }
+    uvroi.UVEditMesh.SetBaseMesh(&eroi.EditMesh);
+    MaterialUtils::TransferPatchTexture(*m_pSurface, eroi.EditMesh, uvroi.UVEditMesh, uvroi.pMatImage);
+    if (UVLayerMeshUtils::NormalizeToUnitSquare(uvroi.UVEditMesh)) {
+        const Wm4::AxisAlignedBox3f box = uvroi.UVEditMesh.GetBounds();
+        const float fExtent = std::max(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1]);
+        if (fExtent > m_fMaxUVPatchSize) {
+            const float fScale = m_fMaxUVPatchSize / fExtent;
+            for (auto it = uvroi.UVEditMesh.VerticesBegin(); it != uvroi.UVEditMesh.VerticesEnd(); ++it) {
+                uvroi.UVEditMesh.GetVertexRef(*it) *= fScale;
+            }
+        }
+    }
+    uvroi.bUVRenumbered = true;
+    uvroi.UVEditToNewMap = IDMap(IDMap::Sparse);
+    return true;
+}
 
 }  // namespace xgm

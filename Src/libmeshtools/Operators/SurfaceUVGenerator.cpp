@@ -12,6 +12,7 @@
 #include "mesh/surface/MaterialSet.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "mesh_processing/MeshUtilsMeasures.h"
+#include "mesh_processing/UVLayerMeshUtils.h"
 #include "parameterization/PlanarParameterization.h"
 
 namespace xgm {
@@ -154,16 +155,8 @@ bool SurfaceUVGenerator::ApplyEdit(EditROI& eroi, unsigned nROI)
     m_vUVROIs[nROI].UVEditToNewMap = IDMap(IDMap::Sparse);
 
     // Into the unit square: larger extent 1, centred on (0.5, 0.5).
-    const Wm4::AxisAlignedBox3f box = uvMesh.GetBounds();
-    const float fExtent = std::max(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1]);
-    if (!(fExtent > 0.0f) || !std::isfinite(fExtent)) {
+    if (!UVLayerMeshUtils::NormalizeToUnitSquare(uvMesh)) {
         return false;
-    }
-    const Wm4::Vector3f vCentre((box.Min[0] + box.Max[0]) * 0.5f, (box.Min[1] + box.Max[1]) * 0.5f, 0.0f);
-    for (auto it = uvMesh.VerticesBegin(); it != uvMesh.VerticesEnd(); ++it) {
-        Wm4::Vector3f& p = uvMesh.GetVertexRef(*it);
-        p = (p - vCentre) / fExtent + Wm4::Vector3f(0.5f, 0.5f, 0.0f);
-        p.Z() = 0.0f;
     }
 
     // The density of the UVs around, or the region's share of the surface.

@@ -419,8 +419,30 @@ TEST_P(IdentityReplacement, KeepsGeometryAndBorderIdsAndRenewsTheRest)
                 EXPECT_EQ(layer.GetTriangleGroup(t), centroid.X() / 3.0f < 4.0f ? 0u : 1u);
             }
         } else {
+            // Each region gets a fresh UV patch of its own (no UV vertex
+            // shared with the layer's), in a material whose map holds the
+            // region's baked vertex colours.
+            const std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet();
+            std::set<unsigned> sPatchUVs;
             for (unsigned t : op.GetOutputTriangles()) {
-                EXPECT_FALSE(layer.IsTriangle(t));
+                ASSERT_TRUE(layer.IsTriangle(t));
+                const std::shared_ptr<xgm::Material> pMaterial =
+                    pSet->GetMaterial(static_cast<int32_t>(layer.GetTriangleGroup(t)));
+                ASSERT_TRUE(pMaterial && pMaterial->DiffuseMap()) << t;
+                const unsigned* q = layer.GetTriangle(t);
+                for (int j = 0; j < 3; ++j) {
+                    sPatchUVs.insert(q[j]);
+                    const Wm4::Vector3f& uv = layer.GetVertexRef(q[j]);
+                    EXPECT_TRUE(uv.X() >= 0.0f && uv.X() <= 1.0f && uv.Y() >= 0.0f && uv.Y() <= 1.0f) << t;
+                }
+            }
+            for (auto it = layer.TrianglesBegin(); it != layer.TrianglesEnd(); ++it) {
+                if (sAdded.count(*it) == 0) {
+                    const unsigned* q = layer.GetTriangle(*it);
+                    for (int j = 0; j < 3; ++j) {
+                        EXPECT_EQ(sPatchUVs.count(q[j]), 0u) << "UV vertex " << q[j] << " shared with " << *it;
+                    }
+                }
             }
         }
     }
@@ -836,6 +858,33 @@ TEST(PythonMultiComponentMeshEdit, NoRegionMeansNoChangeAndNoNumbersFromNothing)
     xgm::SurfaceChange change;
     EXPECT_FALSE(op.ComputeSurfaceChange(change));
     EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+// An operator that does not carry UVs gives a replaced region of a textured
+// surface a fresh patch whose texture holds the region's vertex colours.
+TEST(MultiComponentMeshEdit, UncarriedRegionGetsItsVertexColoursAsTexture)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    AddTexture(surface);
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.SetVertexColor(*it, Wm4::Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
+    }
+    TestEdit op(With([](TestOptions& o) { o.bPreserveUVs = false; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 4, 2, 4)));
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    ASSERT_TRUE(op.GetUVROIs()[0].pMatImage);
+    for (unsigned tID : op.GetOutputTriangles()) {
+        const Wm4::Vector4f c = TexelAtCentroid(surface, tID);
+        EXPECT_LT(c[0], 0.1f) << tID;
+        EXPECT_GT(c[1], 0.9f) << tID;
+    }
+    change.Apply(surface, false, true);
     EXPECT_EQ(StoredBytes(surface), before);
 }
 

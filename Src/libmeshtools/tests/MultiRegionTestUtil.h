@@ -25,6 +25,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshSurfaceFunction.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 
 namespace mrtest {
@@ -147,6 +148,8 @@ inline void AddTexture(xgm::GSurface& surface)
     // Atlas maps start opaque black, the colour an undone image placement
     // leaves behind.
     const std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet(true);
+    // Textures baked for new patches are sized by this; small keeps them quick.
+    pSet->SetDefaultTextureSize(256);
     for (int k = 0; k < 2; ++k) {
         const std::shared_ptr<xgm::Material> pMaterial = pSet->AddGeneratedMaterial(true, 64, true);
         xgm::Image& map = *pMaterial->DiffuseMap();
@@ -156,6 +159,32 @@ inline void AddTexture(xgm::GSurface& surface)
             }
         }
     }
+}
+
+// Every texel of every material map of the surface set to one colour.
+inline void PaintMaps(xgm::GSurface& surface, const unsigned char rgba[4])
+{
+    for (const std::shared_ptr<xgm::Material>& pMaterial : surface.GetMaterialSet()->GetMaterials()) {
+        xgm::Image& map = *pMaterial->DiffuseMap();
+        for (unsigned y = 0; y < map.Height(); ++y) {
+            for (unsigned x = 0; x < map.Width(); ++x) {
+                std::copy(rgba, rgba + 4, map.GetPixel(x, y));
+            }
+        }
+    }
+}
+
+// The texel layer 0 and its material show at the triangle's centroid.
+inline Wm4::Vector4f TexelAtCentroid(xgm::GSurface& surface, unsigned tID)
+{
+    xgm::MeshMaterialSurfaceFunction colors;
+    colors.SetMesh(surface.GetMesh(), &surface.GetOctree());
+    colors.SetMaterials(surface.GetUVLayer(0, false), surface.GetMaterialSet().get());
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    const unsigned* t = mesh.GetTriangle(tID);
+    const Wm4::Vector3f c = (mesh.GetVertexRef(t[0]) + mesh.GetVertexRef(t[1]) + mesh.GetVertexRef(t[2])) / 3.0f;
+    return colors.EvaluateAtTriangle(c, mesh.GetTriNormal(tID), c, tID, t,
+                                     Wm4::Vector3f(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f));
 }
 
 // Triangles whose centroid passes the test.

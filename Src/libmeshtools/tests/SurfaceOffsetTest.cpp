@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <limits>
 #include <thread>
 
+#include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/SurfaceOffset.h"
 #include "mesh_processing/ParallelJobs.h"
+#include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
 
 namespace {
@@ -559,7 +562,11 @@ TEST(SurfaceOffset, ReplacementLeavesLoopsOnTheOpenBoundaryWithoutWalls)
     EXPECT_TRUE(op.GetWallTriangles().empty());
 }
 
-TEST(SurfaceOffset, ConnectedModesOfATexturedSurfaceAreRefused)
+// A connected offset of a textured surface: the copy keeps the region's UVs,
+// the walls get a strip of UVs of their own at the loop's texel density, the
+// region reports no output triangles, the wall UVs go to the debug output
+// (never to standard output), and undo restores the stored surface exactly.
+TEST(SurfaceOffset, ConnectedOffsetOfATexturedSurfaceGivesTheWallsUVs)
 {
     xgm::GSurface surface;
     AddGrid(*surface.GetMesh(), 8, 0.0f);
@@ -570,10 +577,43 @@ TEST(SurfaceOffset, ConnectedModesOfATexturedSurfaceAreRefused)
     ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
     op.InitializeParameters();
     op.SetConnected(true);
-    EXPECT_FALSE(op.Validate(false));
+    op.SetOffset(0.5f);
+    xgm::DebugOutputCapture capture;
+    ::testing::internal::CaptureStdout();
     xgm::SurfaceChange change;
-    EXPECT_FALSE(op.ComputeSurfaceChange(change));
-    EXPECT_FALSE(op.GetError().empty());
+    const bool bOK = op.ComputeSurfaceChange(change);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(bOK) << op.GetError();
+    EXPECT_TRUE(op.GetOutputTriangles().empty());
+    EXPECT_NE(capture.Text().find("SurfaceOffset::FinalizeEdit uv: "), std::string::npos);
+
+    // Every triangle has its UVs, and the walls' UVs span the wall: the
+    // strip's v runs over the offset at the loop's texel density (1/8).
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+    unsigned nMissing = 0;
+    float fMinV = FLT_MAX, fMaxV = -FLT_MAX;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (!layer.IsTriangle(*it)) {
+            ++nMissing;
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        if (std::fabs(v[0].Z() - v[1].Z()) > 1e-3f || std::fabs(v[0].Z() - v[2].Z()) > 1e-3f) {
+            // A wall triangle (the sheets are flat).
+            const unsigned* q = layer.GetTriangle(*it);
+            for (int j = 0; j < 3; ++j) {
+                fMinV = std::min(fMinV, layer.GetVertexRef(q[j]).Y());
+                fMaxV = std::max(fMaxV, layer.GetVertexRef(q[j]).Y());
+            }
+        }
+    }
+    EXPECT_EQ(nMissing, 0u);
+    EXPECT_NEAR(fMaxV - fMinV, 0.5f / 8.0f, 1e-4f);
+
+    change.Apply(surface, false, true);
     EXPECT_EQ(StoredBytes(surface), before);
 }
 

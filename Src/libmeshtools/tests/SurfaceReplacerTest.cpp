@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "MultiRegionTestUtil.h"
+#include "base/BinarySerializer.h"
 #include "Operators/SurfaceReplacer.h"
 
 namespace {
@@ -467,6 +468,55 @@ TEST(SurfaceReplacer, TypeChangesRebuildTheRefinedFillOnlyWhenProjectionChanges)
         EXPECT_EQ(op.nRefined, step.nRefinedBuilds) << step.nType;
         EXPECT_EQ(op.nBase, 1);
     }
+}
+
+// On a textured surface the patch gets UVs of its own, fitted into a square of
+// side 1/32 at the corner of UV space before the texture is placed, and a
+// texture that shows what the surface showed there.
+TEST(SurfaceReplacer, TexturedPatchGetsASmallSquareOfTheSurfaceTexture)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    AddTexture(surface);
+    const unsigned char red[4] = {255, 0, 0, 255};
+    PaintMaps(surface, red);
+    xgm::SurfaceReplacer op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.ResetParameters();
+    op.SetReplaceType(xgm::SurfaceReplacer::SmoothFillPatch);
+    ASSERT_TRUE(op.Validate(true));
+    const Wm4::AxisAlignedBox3f box = op.GetUVROIs()[0].UVEditMesh.GetBounds();
+    EXPECT_NEAR(std::max(box.Max[0] - box.Min[0], box.Max[1] - box.Min[1]), 0.03125f, 1e-6f);
+    EXPECT_GE(box.Min[0], -1e-6f);
+    EXPECT_GE(box.Min[1], -1e-6f);
+    EXPECT_LE(box.Max[0], 0.03125f + 1e-6f);
+    EXPECT_LE(box.Max[1], 0.03125f + 1e-6f);
+    ASSERT_TRUE(op.GetUVROIs()[0].pMatImage);
+
+    // Undo puts the mesh and its UV layer back exactly. (An undone image
+    // placement leaves its atlas rectangle opaque black, not red: the
+    // conformance table checks the whole stored surface on black atlases.)
+    auto MeshAndLayerBytes = [&surface]() {
+        xgm::BinarySerializer s;
+        surface.GetMesh()->Store(s);
+        surface.GetUVLayer(0, false)->Store(s);
+        return s.GetBuffer();
+    };
+    const std::vector<unsigned char> before = MeshAndLayerBytes();
+    const size_t nMaterialsBefore = surface.GetMaterialSet()->GetMaterialCount();
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    ASSERT_FALSE(op.GetOutputTriangles().empty());
+    for (unsigned tID : op.GetOutputTriangles()) {
+        ASSERT_TRUE(surface.GetUVLayer(0, false)->IsTriangle(tID));
+        const Wm4::Vector4f c = TexelAtCentroid(surface, tID);
+        EXPECT_GT(c[0], 0.9f) << tID;
+        EXPECT_LT(c[1], 0.1f) << tID;
+    }
+    change.Apply(surface, false, true);
+    EXPECT_EQ(surface.GetMaterialSet()->GetMaterialCount(), nMaterialsBefore);
+    EXPECT_EQ(MeshAndLayerBytes(), before);
 }
 
 }  // namespace

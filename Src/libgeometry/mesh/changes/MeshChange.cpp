@@ -197,6 +197,9 @@ void StoreUVPart(MeshChange::UVSubMeshPart& part, const VFTriangleMesh& uvSubMes
                  const IDMap& triangleMap, bool bMapIsLayerToSub)
 {
     part.m_Mesh.Copy(uvSubMesh, false);
+    part.m_nLayerNextGroupID = IMesh::InvalidID;
+    part.m_nLayerVertexBound = IMesh::InvalidID;
+    part.m_nLayerTriangleBound = IMesh::InvalidID;
     part.m_vVertexIDs.assign(uvSubMesh.GetMaxVertexID(), IMesh::InvalidID);
     for (auto it = uvSubMesh.VerticesBegin(); it != uvSubMesh.VerticesEnd(); ++it) {
         part.m_vVertexIDs[*it] = bMapIsLayerToSub ? vertexMap.GetOld(*it) : vertexMap.GetNew(*it);
@@ -222,6 +225,13 @@ const MeshChange::UVSubMeshPart& OwnPartOf(const MeshChange::UVSubMeshPart& laye
         return *vOthers[nLayer - 1];
     }
     return layer0;
+}
+
+// Whether layer nLayer replays a part of its own (a layer without one replays
+// layer 0's, whose counter is not the layer's).
+bool OwnsUVPart(const MeshChange::UVSubMeshPart& layer0, const MeshChange::UVSubMeshPart& part, size_t nLayer)
+{
+    return nLayer == 0 || &part != &layer0;
 }
 
 // The part of layer nLayer's own, made (empty) when there is none yet.
@@ -279,6 +289,8 @@ void MeshChange::SetRemovedPart(const VFTriangleMesh& mesh, const VFTriangleMesh
     // Extraction copies neither the flag words nor (for shared vertices) is it
     // bound to: the part keeps the surface's own values of its vertices.
     PackPart(part, subMesh, mesh, vertexMap, triangleMap, true);
+    part.m_nMeshVertexBound = mesh.GetMaxVertexID();
+    part.m_nMeshTriangleBound = mesh.GetMaxTriangleID();
     std::vector<unsigned> vSurfaceTriangles;
     for (unsigned tID : part.m_vTriangleIDs) {
         if (tID != IMesh::InvalidID) {
@@ -327,6 +339,9 @@ void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer
     IDMap triangleMap(IDMap::Dense);
     MeshUtils::GetSubMesh(layer, subMesh, vTriangles, &vertexMap, &triangleMap, false);
     SetRemovedUVPart(nLayer, subMesh, vertexMap, triangleMap);
+    RemovedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
+    RemovedUVPartSlot(nLayer).m_nLayerVertexBound = layer.GetMaxVertexID();
+    RemovedUVPartSlot(nLayer).m_nLayerTriangleBound = layer.GetMaxTriangleID();
 }
 
 void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer, const BitSet& triangles)
@@ -336,14 +351,20 @@ void MeshChange::SetRemovedUVTriangles(unsigned nLayer, const UVLayerMesh& layer
     IDMap triangleMap(IDMap::Dense);
     MeshUtils::GetSubMesh(layer, subMesh, triangles, &vertexMap, &triangleMap, false);
     SetRemovedUVPart(nLayer, subMesh, vertexMap, triangleMap);
+    RemovedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
+    RemovedUVPartSlot(nLayer).m_nLayerVertexBound = layer.GetMaxVertexID();
+    RemovedUVPartSlot(nLayer).m_nLayerTriangleBound = layer.GetMaxTriangleID();
 }
 
-void MeshChange::SetRemovedUVPart(const UVLayerMesh& /*layer*/, const VFTriangleMesh& uvSubMesh,
+void MeshChange::SetRemovedUVPart(const UVLayerMesh& layer, const VFTriangleMesh& uvSubMesh,
                                   const IDMap& vertexMap, const IDMap& triangleMap)
 {
     // A part given for layer 0 alone replaces whatever the other layers had.
     m_vLayerSubMeshUV.clear();
     SetRemovedUVPart(0, uvSubMesh, vertexMap, triangleMap);
+    RemovedUVPartSlot(0).m_nLayerNextGroupID = layer.GetNextGroupID();
+    RemovedUVPartSlot(0).m_nLayerVertexBound = layer.GetMaxVertexID();
+    RemovedUVPartSlot(0).m_nLayerTriangleBound = layer.GetMaxTriangleID();
 }
 
 void MeshChange::SetRemovedUVPart(unsigned nLayer, const VFTriangleMesh& uvSubMesh, const IDMap& vertexMap,
@@ -368,13 +389,15 @@ void MeshChange::SetAddedUVTriangles(unsigned nLayer, const UVLayerMesh& layer)
     vertexMap.Invert();
     triangleMap.Invert();
     SetAddedUVPart(nLayer, subMesh, vertexMap, triangleMap);
+    AddedUVPartSlot(nLayer).m_nLayerNextGroupID = layer.GetNextGroupID();
 }
 
-void MeshChange::SetAddedUVPart(const VFTriangleMesh& uvSubMesh, const UVLayerMesh& /*layer*/,
+void MeshChange::SetAddedUVPart(const VFTriangleMesh& uvSubMesh, const UVLayerMesh& layer,
                                 const IDMap& vertexMap, const IDMap& triangleMap)
 {
     m_vLayerAddedSubMeshUV.clear();
     SetAddedUVPart(0, uvSubMesh, vertexMap, triangleMap);
+    AddedUVPartSlot(0).m_nLayerNextGroupID = layer.GetNextGroupID();
 }
 
 void MeshChange::SetAddedUVPart(unsigned nLayer, const VFTriangleMesh& uvSubMesh, const IDMap& vertexMap,
@@ -445,6 +468,14 @@ void MeshChange::Apply(GSurface& surface, bool bForward, bool bUpdateOctree, boo
             RemovePart(m_AddedSubMesh, mesh, pOctree, pPolygons, pBounds);
         }
         ReinsertRemovedPart(mesh, pOctree, pPolygons, pBounds);
+        // The edit's new elements left free ids above the bounds the mesh had;
+        // its stored form is again the one from before the edit.
+        if (m_SubMesh.m_nMeshVertexBound != IMesh::InvalidID) {
+            mesh.TrimFreeVertexIDs(m_SubMesh.m_nMeshVertexBound);
+        }
+        if (m_SubMesh.m_nMeshTriangleBound != IMesh::InvalidID) {
+            mesh.TrimFreeTriangleIDs(m_SubMesh.m_nMeshTriangleBound);
+        }
     }
     // The UV layers follow the triangles of the base mesh; they do not depend
     // on the base mesh's state, so one pass after it does.
@@ -489,12 +520,24 @@ void MeshChange::ApplyToUVLayer(UVLayerMesh& layer, unsigned nLayer, bool bForwa
         RemoveUVPart(RemovedUVPartOf(nLayer), layer);
         if (m_bHasAddedSubMeshUV) {
             InsertUVPart(AddedUVPartOf(nLayer), layer, true);
+            if (OwnsUVPart(m_AddedSubMeshUV, AddedUVPartOf(nLayer), nLayer) &&
+                AddedUVPartOf(nLayer).m_nLayerNextGroupID != IMesh::InvalidID) {
+                layer.RestoreNextGroupID(AddedUVPartOf(nLayer).m_nLayerNextGroupID);
+            }
         }
     } else {
         if (m_bHasAddedSubMeshUV) {
             RemoveUVPart(AddedUVPartOf(nLayer), layer);
         }
         InsertUVPart(RemovedUVPartOf(nLayer), layer, false);
+        // The edit's material ids raised the counter; the state before it had
+        // the lower one (it is part of the layer's stored form).
+        if (OwnsUVPart(m_SubMeshUV, RemovedUVPartOf(nLayer), nLayer) &&
+            RemovedUVPartOf(nLayer).m_nLayerNextGroupID != IMesh::InvalidID) {
+            layer.RestoreNextGroupID(RemovedUVPartOf(nLayer).m_nLayerNextGroupID);
+            layer.TrimFreeVertexIDs(RemovedUVPartOf(nLayer).m_nLayerVertexBound);
+            layer.TrimFreeTriangleIDs(RemovedUVPartOf(nLayer).m_nLayerTriangleBound);
+        }
     }
 }
 

@@ -58,6 +58,11 @@ public:
         // k, IMesh::InvalidID where the part has no element k.
         std::vector<unsigned> m_vTriangleIDs;
         std::vector<unsigned> m_vVertexIDs;
+        // The surface mesh's vertex and triangle id bounds when the removed
+        // part was taken (before the edit): an undo trims the free ids the
+        // edit's new elements left above them. InvalidID when not known.
+        unsigned m_nMeshVertexBound = IMesh::InvalidID;
+        unsigned m_nMeshTriangleBound = IMesh::InvalidID;
         // The polygons that held the part's triangles when it was last taken
         // out of the surface (restored with it).
         std::vector<MeshPolygons::Polygon> m_vPolygons;
@@ -70,6 +75,14 @@ public:
         UVLayerMesh m_Mesh;
         std::vector<unsigned> m_vTriangleIDs;
         std::vector<unsigned> m_vVertexIDs;
+        // The layer's next group id in the state the part belongs to (before
+        // the edit for a removed part, after it for an added one), when the
+        // layer was given: an application that ends in that state puts it back.
+        unsigned m_nLayerNextGroupID = IMesh::InvalidID;
+        // The layer's vertex and triangle id bounds in that state: an undo
+        // trims the free ids the edit's UV elements left above them.
+        unsigned m_nLayerVertexBound = IMesh::InvalidID;
+        unsigned m_nLayerTriangleBound = IMesh::InvalidID;
     };
 
     MeshChange();

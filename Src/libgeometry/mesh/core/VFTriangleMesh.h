@@ -540,6 +540,16 @@ public:
     // The next unused group id, which is then taken.
     unsigned AllocateGroupID();
     unsigned GetNextGroupID() const { return m_nNextGroupID; }
+    // Puts the counter back to a value it had before an edit that an undo
+    // takes back (the groups above it left with the edit's triangles).
+    void RestoreNextGroupID(unsigned nNextGroupID) { m_nNextGroupID = nNextGroupID; }
+    // Lowers the vertex id bound to nBound when every id from nBound on is
+    // free (as an undo of an edit that appended vertices leaves them), so the
+    // stored form is again the one from before the edit. False, with nothing
+    // changed, when a vertex at or above nBound is live.
+    bool TrimFreeVertexIDs(unsigned nBound);
+    // The same for the triangle id bound.
+    bool TrimFreeTriangleIDs(unsigned nBound);
     // Groups (and secondary groups when pGroups2 is given) of the edge's two
     // triangle slots; InvalidID for an empty slot.
     void GetEdgeTriangleGroups(unsigned eID, int nGroups[2], int* pGroups2 = nullptr) const;

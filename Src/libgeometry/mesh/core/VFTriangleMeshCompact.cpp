@@ -244,4 +244,36 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
     return vMaxID != vMax || tMaxID != tMax || eMaxID != eMax || bVerticesMoved || bTrianglesMoved || bEdgesMoved;
 }
 
+bool VFTriangleMesh::TrimFreeVertexIDs(unsigned nBound)
+{
+    const unsigned nMax = m_vVertices.size();
+    if (nBound >= nMax) {
+        return nBound == nMax;
+    }
+    for (unsigned vID = nBound; vID < nMax; ++vID) {
+        if (m_vVertices.isValid(vID)) {
+            return false;
+        }
+    }
+    m_vVertices.resize(nBound, false);
+    m_vVertices.rebuildFreeList();
+    return true;
+}
+
+bool VFTriangleMesh::TrimFreeTriangleIDs(unsigned nBound)
+{
+    const unsigned nMax = m_vTriangles.size();
+    if (nBound >= nMax) {
+        return nBound == nMax;
+    }
+    for (unsigned tID = nBound; tID < nMax; ++tID) {
+        if (m_vTriangles.isValid(tID)) {
+            return false;
+        }
+    }
+    m_vTriangles.resize(nBound, false);
+    m_vTriangles.rebuildFreeList();
+    return true;
+}
+
 }  // namespace xgm
