@@ -14,6 +14,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/ToolFactoryTable.h"
+#include "tools/BrushToolFactories.h"
 
 namespace fc {
 
@@ -102,10 +103,11 @@ void RegisterRenderers(const unsigned int (&order)[N], ToolContextFlag eContext,
 
 }  // namespace
 
-void AddStandardToolFactories(ToolFactoryTable&)
+void AddStandardToolFactories(ToolFactoryTable& factories)
 {
     // Each tool subsystem adds its tools' factories here through its own
-    // registration function, as its tools are built. None is built yet.
+    // registration function, as its tools are built.
+    AddBrushToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()
