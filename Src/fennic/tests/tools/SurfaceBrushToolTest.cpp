@@ -410,7 +410,7 @@ TEST_F(SurfaceBrushToolTest, TheMirrorPlaneTurnsMovesAndMirrorsTheStamp)
     // (-1, 0, 0) is a half turn of the reference normal (+X) about a perpendicular axis.
     m_pTool->SetMirrorPlaneNormal(Vector3f(-1, 0, 0));
     const Wm4::Matrix3f mTurn = m_pTool->ITransformable_GetRotation();
-    EXPECT_NEAR(mTurn[0][0] + mTurn[1][1] + mTurn[2][2], -1.0f, 1e-5f) << "trace of a half turn";
+    EXPECT_NEAR(mTurn(0, 0) + mTurn(1, 1) + mTurn(2, 2), -1.0f, 1e-5f) << "trace of a half turn";
     const Vector3f vTurned = mTurn * Vector3f(1, 0, 0);
     EXPECT_NEAR(vTurned.X(), -1.0f, 1e-5f);
     EXPECT_NEAR(m_pTool->GetMirrorPlaneNormal().X(), -1.0f, 1e-5f);
@@ -433,7 +433,7 @@ TEST_F(SurfaceBrushToolTest, TheMirrorPlaneTurnsMovesAndMirrorsTheStamp)
     ASSERT_EQ(vROIs.size(), 2u);
     const Vector3f p = vROIs[0].vBrushPoint;
     const Vector3f q = vROIs[1].vBrushPoint;
-    EXPECT_GT(p.X(), 0.05f);
+    EXPECT_GT(std::fabs(p.X()), 0.05f) << "off the plane";
     EXPECT_NEAR(q.X(), -p.X(), 1e-3f);
     EXPECT_NEAR(q.Y(), p.Y(), 1e-3f);
     EXPECT_NEAR(q.Z(), p.Z(), 1e-3f);

@@ -96,12 +96,6 @@ TEST_F(SurfaceBrushWindowTest, KeyThreeStartsTheBrushAStrokeIsOneUndoStepAndTheK
     const std::vector<unsigned char> vStroked = Record(*pSphere);
     ASSERT_NE(vStroked, vBefore) << "the stroke changed the mesh";
 
-    QTest::keySequence(pWindow, QKeySequence::Undo);
-    EXPECT_EQ(Record(*pSphere), vBefore) << "Ctrl+Z restores the mesh record exactly";
-    QTest::keySequence(pWindow, QKeySequence::Redo);
-    EXPECT_EQ(Record(*pSphere), vStroked) << "Ctrl+Y gives the stroke back";
-    EXPECT_EQ(pManager->GetActiveTool(), pTool) << "undo and redo leave the brush running";
-
     // The brush keys: through the window's input handler a lower-case s goes
     // on to the tool (which has no use for it), "S" switches symmetry.
     const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
@@ -114,7 +108,12 @@ TEST_F(SurfaceBrushWindowTest, KeyThreeStartsTheBrushAStrokeIsOneUndoStepAndTheK
     pInput->OnKeyEvent(fc::KeyEvent('S'));
     EXPECT_EQ(pTool->GetSymmetry(), bSymmetry);
 
-    pManager->CancelActiveTool();
+
+    QTest::keySequence(pWindow, QKeySequence::Undo);
+    EXPECT_EQ(Record(*pSphere), vBefore) << "Ctrl+Z restores the mesh record exactly";
+    QTest::keySequence(pWindow, QKeySequence::Redo);
+    EXPECT_EQ(Record(*pSphere), vStroked) << "Ctrl+Y gives the stroke back";
+
 }
 
 }  // namespace

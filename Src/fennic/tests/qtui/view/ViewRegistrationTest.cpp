@@ -180,12 +180,17 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
         std::vector<unsigned int> vTools;
     };
     const Row rows[] = {{MainContext(), {45, 59}}, {PrintContext(), {504, 59}}};
+    // The modelling tools that are built (the surface brush, 32) register a
+    // builder and a UI of their own in the modelling context.
+    const std::vector<unsigned int> vBuilt = {32};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pContext->GetName());
         const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
         const std::shared_ptr<ToolManagerInputHandler> pHandler = row.pContext->GetToolManagerInputHandler();
         for (unsigned int nType = 0; nType < ToolManagerInputHandler::ToolUIRegistrySize; ++nType) {
-            const bool bExpected = std::find(row.vTools.begin(), row.vTools.end(), nType) != row.vTools.end();
+            const bool bExpected = std::find(row.vTools.begin(), row.vTools.end(), nType) != row.vTools.end() ||
+                                   (row.pContext == MainContext() &&
+                                    std::find(vBuilt.begin(), vBuilt.end(), nType) != vBuilt.end());
             EXPECT_EQ(bExpected, pManager->GetToolRegistry()->FindBuilder(nType) != nullptr) << nType;
             EXPECT_EQ(bExpected, pHandler->GetToolUIPrototype(nType) != nullptr) << nType;
         }
