@@ -29,6 +29,7 @@
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
+#include "platform/GLApi.h"
 #include "qtui/view/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"
@@ -38,7 +39,6 @@ namespace fc {
 namespace {
 
 constexpr unsigned kInvalid = 0xFFFFFFFFu;
-constexpr float kHalfPi = 1.57079632679489662f;
 constexpr float kPi = 3.14159265358979324f;
 
 double SecondsSince(const std::chrono::steady_clock::time_point& start)
@@ -858,7 +858,66 @@ InteractionResult SurfaceBrushTool::OnKeyEvent(const KeyEvent& event)
     return InteractionResult();
 }
 
-void SurfaceBrushTool::RenderOverlay(Renderer*) {}
+void SurfaceBrushTool::RenderOverlay(Renderer*)
+{
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    gl.Disable(GL_LIGHTING);
+
+    // The symmetry plane while it is edited: a grey grid of 31 lines each way.
+    if (Shared()->IsEditingSymmetryPlane()) {
+        gl.LineWidth(1.0f);
+        gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
+        const Wm4::Vector3f vOrigin = m_PlaneFrame.GetOrigin();
+        const Wm4::Vector3f vX = m_PlaneFrame.GetAxisX();
+        const Wm4::Vector3f vY = m_PlaneFrame.GetAxisY();
+        gl.Begin(GL_LINES);
+        for (int k = -15; k <= 15; ++k) {
+            const float t = 0.1f * static_cast<float>(k);
+            gl.Vertex3fv(vOrigin + t * vX - 1.5f * vY);
+            gl.Vertex3fv(vOrigin + t * vX + 1.5f * vY);
+            gl.Vertex3fv(vOrigin - 1.5f * vX + t * vY);
+            gl.Vertex3fv(vOrigin + 1.5f * vX + t * vY);
+        }
+        gl.End();
+    }
+
+    if (m_bBrushPlaced) {
+        // Red where the region lies, grey at the raw hit when it is apart from it.
+        gl.Disable(GL_DEPTH_TEST);
+        gl.PointSize(5.0f);
+        gl.Begin(GL_POINTS);
+        gl.Color4f(1.0f, 0.0f, 0.0f, 1.0f);
+        gl.Vertex3fv(m_vPrevPosition);
+        if (m_bSymmetry) {
+            gl.Vertex3fv(m_vMirrorPrevPosition);
+        }
+        gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
+        if ((m_vHitPoint - m_vPrevPosition).SquaredLength() > 0.0001f) {
+            gl.Vertex3fv(m_vHitPoint);
+        }
+        if (m_bSymmetry && (m_vMirrorHitPoint - m_vMirrorPrevPosition).SquaredLength() > 0.0001f) {
+            gl.Vertex3fv(m_vMirrorHitPoint);
+        }
+        gl.End();
+
+        // The brush circle in the first region's stamp frame.
+        if (!m_vROIs.empty()) {
+            const xgm::Frame3f& frame = m_vROIs[0].frame;
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl.Color4f(0.4f, 0.4f, 0.4f, 0.7f);
+            gl.Begin(GL_LINE_LOOP);
+            for (int k = 0; k < 32; ++k) {
+                const float a = 2.0f * kPi * static_cast<float>(k) / 32.0f;
+                gl.Vertex3fv(frame.GetOrigin() + m_fBrushRadius * (std::cos(a) * frame.GetAxisX() +
+                                                                   std::sin(a) * frame.GetAxisY()));
+            }
+            gl.End();
+        }
+    }
+    gl.PopAttrib();
+}
 
 // ---- placing the brush ---------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -18,6 +19,8 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "geometry/TexturedStampUV.h"
+#include "image/Image.h"
 #include "ViewTestFixture.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -309,6 +312,26 @@ TEST_F(SurfaceBrushToolTest, CtrlAtThePressInvertsAndShiftSwitchesToTheSecondary
     EXPECT_FALSE(m_pTool->IsSecondaryBrushActive());
     m_pTool->PreRenderUpdate();
     m_pTool->OnMouseUp(At(CentreX(), CentreY()));
+}
+
+TEST_F(SurfaceBrushToolTest, ABrushImageModulatesTheStampBlackPressesNothingWhitePressesTheFalloff)
+{
+    for (unsigned char nGrey : {0, 255}) {
+        SCOPED_TRACE("grey " + std::to_string(nGrey));
+        Start();
+        auto pImage = std::make_shared<xgm::Image>(8, 8, 1);
+        std::fill(pImage->Bytes().begin(), pImage->Bytes().end(), nGrey);
+        m_pShared->SetPrimaryBrushTexture(pImage);
+        EXPECT_NE(std::dynamic_pointer_cast<xgm::TexturedStampUV>(m_pTool->GetActiveStamp()), nullptr)
+            << "the image reached the tool through the texture signal";
+        const std::vector<Vector3f> vBefore = Positions(Mesh());
+        Stroke(CentreX(), CentreY(), 0.0f, 0);
+        EXPECT_EQ(m_pTool->GetAppliedStampCount(), 1);
+        EXPECT_EQ(Positions(Mesh()) != vBefore, nGrey != 0);
+        m_pShared->SetPrimaryBrushTexture(nullptr);
+        EXPECT_EQ(std::dynamic_pointer_cast<xgm::TexturedStampUV>(m_pTool->GetActiveStamp()), nullptr);
+        m_pManager->CancelActiveTool();
+    }
 }
 
 // ---- setters -----------------------------------------------------------------------------
