@@ -298,6 +298,7 @@ void SurfaceBrushTool::BindSurface()
 {
     DetachDisplacement();
     std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    m_pSurface = pSurface;
     m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
     m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
     m_pDisplacement.reset();

@@ -48,6 +48,7 @@
 
 namespace xgm {
 class BrushOperationUV;
+class GSurface;
 class IMeshOctree;
 class Image;
 class MeshChangeTracker;
@@ -298,6 +299,8 @@ private:
     void NotifyPlaneChanged();
 
     std::shared_ptr<MeshSO> m_pTarget;
+    // Kept while bound, so that the mesh outlives the displacement attached to it.
+    std::shared_ptr<xgm::GSurface> m_pSurface;
     xgm::VFTriangleMesh* m_pMesh = nullptr;
     xgm::IMeshOctree* m_pOctree = nullptr;
     std::unique_ptr<xgm::MeshExpMap> m_pExpMap;

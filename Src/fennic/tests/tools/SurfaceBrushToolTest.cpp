@@ -19,6 +19,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
 #include "geometry/TexturedStampUV.h"
 #include "image/Image.h"
 #include "ViewTestFixture.h"
@@ -29,6 +30,7 @@
 #include "qtui/view/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "tools/SurfaceBrushTool.h"
+#include "tools/SurfaceBrushToolBuilder.h"
 #include "tools/SurfaceBrushToolUI.h"
 
 namespace fc {
@@ -69,6 +71,46 @@ size_t CountOf(const std::string& sText, const std::string& sPiece)
         ++n;
     }
     return n;
+}
+
+// ---- the builder ---------------------------------------------------------------------------
+
+TEST(SurfaceBrushToolBuilderTest, BuildsForExactlyOneSelectedObjectWhenNoToolOrATransientOneRuns)
+{
+    struct Case
+    {
+        int32_t nSelected;
+        int32_t nFlags;
+        bool bCanBuild;
+    };
+    const int32_t nActive = ToolSelectionSummary::ToolActive;
+    const int32_t nTransient = ToolSelectionSummary::ToolTransient;
+    const Case vCases[] = {{1, 0, true},       {1, nActive | nTransient, true}, {1, nActive, false},
+                           {0, 0, false},      {2, 0, false},                   {2, nActive | nTransient, false}};
+    SurfaceBrushToolBuilder builder;
+    EXPECT_FALSE(builder.UsesAcceptCancel());
+    for (const Case& c : vCases) {
+        ToolSelectionSummary summary;
+        summary.selectedCount = c.nSelected;
+        summary.stateFlags = c.nFlags;
+        EXPECT_EQ(builder.CanBuild(summary), c.bCanBuild) << c.nSelected << " selected, flags " << c.nFlags;
+    }
+
+    // Only a single mesh object gets a brush, bound to it.
+    std::shared_ptr<Tool> pTool;
+    const std::shared_ptr<MeshSO> pSphere = MakeSphereObject();
+    builder.Build(pTool, nullptr, {pSphere, MakeSphereObject()});
+    EXPECT_EQ(pTool, nullptr);
+    builder.Build(pTool, nullptr, {std::make_shared<PivotSO>()});
+    EXPECT_EQ(pTool, nullptr);
+    builder.Build(pTool, nullptr, {pSphere});
+    auto pBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool);
+    ASSERT_NE(pBrush, nullptr);
+    EXPECT_EQ(pBrush->GetTargetSO(), pSphere);
+    EXPECT_EQ(pBrush->GetTypeName(), "SurfBrush");
+    EXPECT_EQ(pBrush->GetType(), 32);
+    EXPECT_TRUE(pBrush->IsTransient());
+    pBrush->Shutdown();
 }
 
 class SurfaceBrushToolTest : public test::ViewTest
