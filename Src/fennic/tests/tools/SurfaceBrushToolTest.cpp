@@ -376,6 +376,46 @@ TEST_F(SurfaceBrushToolTest, ABrushImageModulatesTheStampBlackPressesNothingWhit
     }
 }
 
+TEST_F(SurfaceBrushToolTest, DepthMovesTheBrushAlongTheRayOrIntoTheMiddleOfAThinWall)
+{
+    struct Case
+    {
+        float fDepth;
+        float fRadius;
+        bool bMidpoint;  // else the hit moved by depth x radius along the ray
+    };
+    // The sphere is 2 thick along the central ray: a wall thinner than 2r
+    // whose middle lies within depth x radius is entered in its middle.
+    const Case vCases[] = {{0.0f, 0.3f, false}, {0.5f, 0.3f, false}, {-0.5f, 0.3f, false}, {0.9f, 1.2f, true},
+                           {0.5f, 1.2f, false}};
+    Start();
+    const std::shared_ptr<xgm::BrushOperation> pOperation = m_pTool->GetPrimaryBrush();
+    for (const Case& c : vCases) {
+        SCOPED_TRACE("depth " + std::to_string(c.fDepth) + " radius " + std::to_string(c.fRadius));
+        m_pShared->GetSettings(pOperation).fDepth = c.fDepth;
+        m_pTool->SetPrimaryBrush(pOperation->Clone());
+        m_pTool->SetSize(c.fRadius);
+        const MouseEvent hover = At(CentreX(), CentreY(), false);
+        m_pTool->OnMouseMove(hover);
+        std::vector<Vector3f> vHits;
+        std::vector<Vector3f> vPositions;
+        std::vector<const Vector3f*> vRefs;
+        m_pTool->AppendBrushIndicator(vHits, vPositions, vRefs);
+        const Vector3f vHit = vHits.back();
+        const Vector3f vBrush = vPositions.back();
+        EXPECT_NEAR(vHit.Length(), 1.0f, 0.01f) << "the raw hit lies on the sphere";
+        if (c.bMidpoint) {
+            EXPECT_NEAR(vBrush.Length(), 0.0f, 0.02f);
+        } else {
+            Vector3f vRay = hover.vRayDirection;
+            vRay.Normalize();
+            const Vector3f vExpected = vHit + c.fDepth * c.fRadius * vRay;
+            EXPECT_NEAR((vBrush - vExpected).Length(), 0.0f, 1e-4f);
+        }
+    }
+    m_pShared->GetSettings(pOperation).fDepth = 0.0f;
+}
+
 // ---- setters -----------------------------------------------------------------------------
 
 TEST_F(SurfaceBrushToolTest, SettersClampActOnChangesOnlyAndOnlyWhileActiveExceptRefinement)
