@@ -16,6 +16,7 @@
 #include "sys/Config.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/ToolSubsystemFactories.h"
+#include "tools/BrushToolFactories.h"
 
 namespace fc {
 
@@ -112,6 +113,7 @@ void AddStandardToolFactories(ToolFactoryTable& factories)
     AddObjectToolFactories(factories);
     AddPartToolFactories(factories);
     AddTransformToolFactories(factories);
+    AddBrushToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()

@@ -124,9 +124,13 @@ public:
     virtual bool GetSymmetric() const { return m_bSymmetric; }
     virtual void SetSurfSnap(bool bSurfSnap) { m_bSurfSnap = bSurfSnap; }
     virtual bool GetSurfSnap() const { return m_bSurfSnap; }
-    /// Read and written by the surface brush tool only.
+    /// Read and written by the surface brush tool only: its mirrored brush
+    /// point is found by casting the mirrored view ray.
     virtual void SetSurfaceBrushFlag(bool bFlag) { m_bSurfaceBrushFlag = bFlag; }
     virtual bool GetSurfaceBrushFlag() const { return m_bSurfaceBrushFlag; }
+    /// The surface brush's stamp frame turns with the stroke direction.
+    virtual void SetAlignToStroke(bool bAlign) { m_bAlignToStroke = bAlign; }
+    virtual bool GetAlignToStroke() const { return m_bAlignToStroke; }
     virtual void SetLazyness(float fLazyness) { m_fLazyness = fLazyness; }
     virtual float GetLazyness() const { return m_fLazyness; }
     virtual void SetCreaseAngleThreshold(float fThreshold) { m_fCreaseAngleThreshold = fThreshold; }
@@ -184,6 +188,7 @@ private:
     Wm4::Vector3f m_vSymmetryOrigin;
     bool m_bSurfSnap = false;
     bool m_bSurfaceBrushFlag = false;
+    bool m_bAlignToStroke = false;
     bool m_bContinuous = true;
     float m_fLazyness = 0.0f;
     bool m_bRestrictToGroup = false;

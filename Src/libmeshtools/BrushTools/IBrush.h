@@ -13,6 +13,7 @@
 // default settings.
 
 #include "base/Signal.h"
+#include "wm4/Wm4Vector4.h"
 
 namespace fc {
 
@@ -52,6 +53,11 @@ public:
     virtual bool SupportsLazyness() { return false; }
     virtual float GetLazyness() { return 0.0f; }
     virtual void SetLazyness(float /*fLazyness*/) {}
+    /// The paint colour, red, green, blue and alpha in [0, 1]; tools without
+    /// one answer opaque white.
+    virtual bool SupportsColor() { return false; }
+    virtual Wm4::Vector4f GetColor() { return Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f); }
+    virtual void SetColor(const Wm4::Vector4f& /*vColor*/) {}
 
     virtual void OnInteractionCompleted() {}
     virtual void ResetToDefaults() {}

@@ -98,7 +98,7 @@ void Tool::Shutdown()
 
 void Tool::Apply() {}
 
-void Tool::PreRender() {}
+void Tool::PreRenderUpdate() {}
 
 void Tool::OnCameraChanged() { FlushAsyncParameterChange(true); }
 

@@ -139,7 +139,7 @@ public:
     /// Does a one-shot tool's work; nothing in the base.
     virtual void Apply();
     /// Called on the active tool before each frame is drawn; nothing in the base.
-    virtual void PreRender();
+    virtual void PreRenderUpdate();
     /// The camera moved: flushes a pending asynchronous change.
     virtual void OnCameraChanged();
     /// The whole view must be redrawn; nothing in the base.

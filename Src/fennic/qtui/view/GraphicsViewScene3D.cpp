@@ -701,7 +701,7 @@ void GraphicsViewScene3D::RenderFrame()
     bool bPartial = false;
     bool bReuse = false;
     if (pTool != nullptr) {
-        pTool->PreRender();
+        pTool->PreRenderUpdate();
         bPartial = pTool->HasChangedRegion();
         std::shared_ptr<ToolRenderer> pToolRenderer = pSceneRenderer->FindToolRenderer(pTool);
         bReuse = pToolRenderer != nullptr && pToolRenderer->CanReuseLastFrame();

@@ -181,12 +181,17 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     };
     // Besides the faked tools, "Fennic" holds the transform tool (43), which the program registers itself.
     const Row rows[] = {{MainContext(), {43, 45, 59}}, {PrintContext(), {504, 59}}};
+    // Other modelling tools that are built (the surface brush, 32) register a
+    // builder and a UI of their own in the modelling context.
+    const std::vector<unsigned int> vBuilt = {32};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pContext->GetName());
         const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
         const std::shared_ptr<ToolManagerInputHandler> pHandler = row.pContext->GetToolManagerInputHandler();
         for (unsigned int nType = 0; nType < ToolManagerInputHandler::ToolUIRegistrySize; ++nType) {
-            const bool bExpected = std::find(row.vTools.begin(), row.vTools.end(), nType) != row.vTools.end();
+            const bool bExpected = std::find(row.vTools.begin(), row.vTools.end(), nType) != row.vTools.end() ||
+                                   (row.pContext == MainContext() &&
+                                    std::find(vBuilt.begin(), vBuilt.end(), nType) != vBuilt.end());
             // The main context also gets the builders of the tools already built
             // (the standard factories), which make no UI of their own.
             const bool bBuilt = row.pContext == MainContext() &&

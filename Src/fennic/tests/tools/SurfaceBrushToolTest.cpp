@@ -1,0 +1,589 @@
+// The surface brush on a sphere in a shown view: scripted strokes (synthetic
+// pointer records with the view camera's rays, one PreRenderUpdate per frame),
+// the spacing rule, displacement strokes, the setters of its interfaces, the
+// symmetry plane, the brush switches and its tool UI's keys.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "Brushes/BrushOperationUV.h"
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
+#include "geometry/TexturedStampUV.h"
+#include "image/Image.h"
+#include "ViewTestFixture.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "platform/DebugOutput.h"
+#include "qtui/view/InputEvent.h"
+#include "spatial/IMeshOctree.h"
+#include "tools/SurfaceBrushTool.h"
+#include "tools/SurfaceBrushToolBuilder.h"
+#include "tools/SurfaceBrushToolUI.h"
+
+namespace fc {
+namespace {
+
+using Wm4::Vector3f;
+
+std::shared_ptr<MeshSO> MakeSphereObject()
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = 24;
+    sphere.m_nSlices = 32;
+    sphere.Generate(*pMesh);
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    return pObject;
+}
+
+std::vector<Vector3f> Positions(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<Vector3f> v;
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            Vector3f p;
+            mesh.GetVertex(vID, p);
+            v.push_back(p);
+        }
+    }
+    return v;
+}
+
+size_t CountOf(const std::string& sText, const std::string& sPiece)
+{
+    size_t n = 0;
+    for (size_t at = sText.find(sPiece); at != std::string::npos; at = sText.find(sPiece, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// ---- the builder ---------------------------------------------------------------------------
+
+TEST(SurfaceBrushToolBuilderTest, BuildsForExactlyOneSelectedObjectWhenNoToolOrATransientOneRuns)
+{
+    struct Case
+    {
+        int32_t nSelected;
+        int32_t nFlags;
+        bool bCanBuild;
+    };
+    const int32_t nActive = ToolSelectionSummary::ToolActive;
+    const int32_t nTransient = ToolSelectionSummary::ToolTransient;
+    const Case vCases[] = {{1, 0, true},       {1, nActive | nTransient, true}, {1, nActive, false},
+                           {0, 0, false},      {2, 0, false},                   {2, nActive | nTransient, false}};
+    SurfaceBrushToolBuilder builder;
+    EXPECT_FALSE(builder.UsesAcceptCancel());
+    for (const Case& c : vCases) {
+        ToolSelectionSummary summary;
+        summary.selectedCount = c.nSelected;
+        summary.stateFlags = c.nFlags;
+        EXPECT_EQ(builder.CanBuild(summary), c.bCanBuild) << c.nSelected << " selected, flags " << c.nFlags;
+    }
+
+    // Only a single mesh object gets a brush, bound to it.
+    std::shared_ptr<Tool> pTool;
+    const std::shared_ptr<MeshSO> pSphere = MakeSphereObject();
+    builder.Build(pTool, nullptr, {pSphere, MakeSphereObject()});
+    EXPECT_EQ(pTool, nullptr);
+    builder.Build(pTool, nullptr, {std::make_shared<PivotSO>()});
+    EXPECT_EQ(pTool, nullptr);
+    builder.Build(pTool, nullptr, {pSphere});
+    auto pBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool);
+    ASSERT_NE(pBrush, nullptr);
+    EXPECT_EQ(pBrush->GetTargetSO(), pSphere);
+    EXPECT_EQ(pBrush->GetTypeName(), "SurfBrush");
+    EXPECT_EQ(pBrush->GetType(), 32);
+    EXPECT_TRUE(pBrush->IsTransient());
+    pBrush->Shutdown();
+}
+
+class SurfaceBrushToolTest : public test::ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        test::ViewTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        MainScene()->SetDefaultBounds(Wm4::AxisAlignedBox3f(-4, 4, -4, 4, -4, 4));
+        m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 5), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+        m_pSphere = MakeSphereObject();
+        MainScene()->AddSceneObject(m_pSphere, true);
+        m_pManager = MainContext()->GetToolManager();
+        m_pManager->GetActionHistory()->PushInteractionGuard();
+        m_pShared = m_pManager->GetBrushSettingsManager();
+        m_pShared->SetBrushSize(0.3f);
+        m_pShared->SetSymmetric(false);
+        m_pShared->SetAlignToStroke(false);
+        m_pShared->SetLazyness(0.0f);
+        m_pShared->SetSymmetryOrigin(Vector3f(0, 0, 0));
+        m_pShared->SetSymmetryRotation(Wm4::Matrix3f::IDENTITY);
+        Frame();
+    }
+
+    void TearDown() override
+    {
+        if (m_pManager != nullptr) {
+            m_pManager->CancelActiveTool();
+        }
+        m_pTool.reset();
+        test::ViewTest::TearDown();
+    }
+
+    // Starts the brush on the sphere with the named primary operation.
+    void Start(const char* pOperation = "Draw2OpUV")
+    {
+        m_pTool = std::dynamic_pointer_cast<SurfaceBrushTool>(
+            m_pManager->ActivateTool(32, {m_pSphere}, nullptr, nullptr, false));
+        ASSERT_NE(m_pTool, nullptr);
+        ASSERT_TRUE(m_pTool->IsActive());
+        auto pPrototype = m_pShared->FindBrushOperation(pOperation);
+        ASSERT_NE(pPrototype, nullptr) << pOperation;
+        m_pTool->SetPrimaryBrush(pPrototype->Clone());
+        m_pTool->SetEnableRefinement(false);
+    }
+
+    xgm::VFTriangleMesh& Mesh() const { return *m_pSphere->GetSurface()->GetMesh(); }
+
+    MouseEvent At(float x, float y, bool bLeft = true) const
+    {
+        MouseEvent event(x, y);
+        event.bLeft = bLeft;
+        m_pViewScene->GetCamera()->GetPixelRay(x, y, event.vRayOrigin, event.vRayDirection, false);
+        event.bRayValid = true;
+        return event;
+    }
+
+    // Press, one frame, then for each step a drag and a frame, and the release.
+    void Stroke(float x0, float y0, float dx, int nSteps, bool bCtrl = false)
+    {
+        MouseEvent press = At(x0, y0);
+        press.bCtrl = bCtrl;
+        m_pTool->OnMouseDown(press);
+        m_pTool->PreRenderUpdate();
+        for (int k = 1; k <= nSteps; ++k) {
+            m_pTool->OnMouseDrag(At(x0 + dx * static_cast<float>(k), y0));
+            m_pTool->PreRenderUpdate();
+        }
+        m_pTool->OnMouseUp(At(x0 + dx * static_cast<float>(nSteps), y0));
+    }
+
+    // World length of the pointer path along the sphere's front, from the
+    // brush positions the tool reports.
+    float CentreX() const { return Width * 0.5f; }
+    float CentreY() const { return Height * 0.5f; }
+
+    std::shared_ptr<MeshSO> m_pSphere;
+    std::shared_ptr<ToolManager> m_pManager;
+    std::shared_ptr<BrushSettingsManager> m_pShared;
+    std::shared_ptr<SurfaceBrushTool> m_pTool;
+};
+
+// ---- strokes -----------------------------------------------------------------------------
+
+TEST_F(SurfaceBrushToolTest, PressAndReleaseWithoutMotionStampOnceUnlessAlignedToTheStroke)
+{
+    for (bool bAlign : {false, true}) {
+        SCOPED_TRACE(bAlign ? "align to stroke" : "plain");
+        Start();
+        m_pTool->SetAlignToStroke(bAlign);
+        const std::vector<Vector3f> vBefore = Positions(Mesh());
+        const uint32_t nHistory = m_pManager->GetActionHistory()->GetSize();
+        Stroke(CentreX(), CentreY(), 0.0f, 0);
+        EXPECT_EQ(m_pTool->GetAppliedStampCount(), bAlign ? 0 : 1);
+        EXPECT_EQ(Positions(Mesh()) != vBefore, !bAlign);
+        // One mesh change and its guard for a stroke that changed the mesh; nothing otherwise.
+        EXPECT_EQ(m_pManager->GetActionHistory()->GetSize() - nHistory, bAlign ? 0u : 2u);
+        m_pTool->SetAlignToStroke(false);
+        m_pManager->CancelActiveTool();
+    }
+}
+
+TEST_F(SurfaceBrushToolTest, SpacingHoldsStampsBackUntilTheBrushTravelledTwiceSpacingTimesRadius)
+{
+    struct Case
+    {
+        float fSpacing;
+        int nSteps;
+        float fStepPixels;
+    };
+    const Case vCases[] = {{0.0f, 6, 2.0f}, {0.25f, 12, 2.0f}, {0.5f, 10, 3.0f}, {1.0f, 8, 1.0f}};
+    for (const Case& c : vCases) {
+        SCOPED_TRACE("spacing " + std::to_string(c.fSpacing));
+        Start();
+        m_pTool->SetSpacing(c.fSpacing);
+        ASSERT_EQ(m_pTool->GetSpacing(), c.fSpacing);
+        const float r = m_pTool->GetSize();
+        xgm::DebugOutputCapture capture;
+
+        // The world path: the brush positions of each sample.
+        MouseEvent press = At(CentreX() - 10.0f, CentreY());
+        m_pTool->OnMouseDown(press);
+        m_pTool->PreRenderUpdate();
+        float fLength = 0.0f;
+        std::vector<Vector3f> vHits;
+        std::vector<Vector3f> vPositions;
+        std::vector<const Vector3f*> vRefs;
+        m_pTool->AppendBrushIndicator(vHits, vPositions, vRefs);
+        Vector3f vLast = vHits.back();
+        for (int k = 1; k <= c.nSteps; ++k) {
+            m_pTool->OnMouseDrag(At(CentreX() - 10.0f + c.fStepPixels * static_cast<float>(k), CentreY()));
+            m_pTool->AppendBrushIndicator(vHits, vPositions, vRefs);
+            fLength += (vHits.back() - vLast).Length();
+            vLast = vHits.back();
+            m_pTool->PreRenderUpdate();
+        }
+        m_pTool->OnMouseUp(At(CentreX(), CentreY()));
+        const int nStamps = m_pTool->GetAppliedStampCount();
+        const size_t nDropped = CountOf(capture.Text(), "Distance ");
+        if (c.fSpacing == 0.0f) {
+            EXPECT_EQ(nStamps, c.nSteps + 1) << "every frame with a sample stamps";
+            EXPECT_EQ(nDropped, 0u);
+        } else {
+            EXPECT_LE(nStamps, static_cast<int>(std::floor(fLength / (2.0f * c.fSpacing * r))) + 1);
+            EXPECT_GE(nStamps, 1);
+            EXPECT_EQ(static_cast<int>(nDropped), c.nSteps + 1 - nStamps) << "one line per dropped sample";
+            EXPECT_NE(capture.Text().find("   threshold "), std::string::npos);
+        }
+        m_pTool->SetSpacing(0.0f);
+        m_pManager->CancelActiveTool();
+    }
+}
+
+TEST_F(SurfaceBrushToolTest, AStrokeIsOneUndoStepThatRestoresTheMeshExactly)
+{
+    Start();
+    const std::vector<Vector3f> vBefore = Positions(Mesh());
+    Stroke(CentreX() - 10.0f, CentreY(), 2.0f, 8);
+    const std::vector<Vector3f> vAfter = Positions(Mesh());
+    ASSERT_NE(vAfter, vBefore);
+    ASSERT_GT(m_pTool->GetAppliedStampCount(), 1);
+    m_pManager->GetActionHistory()->Undo(false);
+    EXPECT_EQ(Positions(Mesh()), vBefore);
+    m_pManager->GetActionHistory()->Redo(false);
+    EXPECT_EQ(Positions(Mesh()), vAfter);
+}
+
+TEST_F(SurfaceBrushToolTest, ADisplacementStrokeBakesAndLeavesNoDisplacementInTheOctree)
+{
+    Start("Draw2DisplacedLayeredOpUV");
+    const std::vector<Vector3f> vBefore = Positions(Mesh());
+    MouseEvent press = At(CentreX(), CentreY());
+    m_pTool->OnMouseDown(press);
+    EXPECT_TRUE(m_pTool->IsDisplacementMode());
+    m_pTool->PreRenderUpdate();
+    EXPECT_EQ(Positions(Mesh()), vBefore) << "the mesh waits for the release";
+    m_pTool->OnMouseUp(At(CentreX(), CentreY()));
+    EXPECT_FALSE(m_pTool->IsDisplacementMode());
+    EXPECT_EQ(m_pSphere->GetSurface()->GetOctree().GetDisplacement(), nullptr);
+    EXPECT_NE(Positions(Mesh()), vBefore) << "baked at the release";
+    m_pManager->GetActionHistory()->Undo(false);
+    EXPECT_EQ(Positions(Mesh()), vBefore);
+}
+
+TEST_F(SurfaceBrushToolTest, EachApplicationReleasesItsRefinementAndLogsItsTimes)
+{
+    Start();
+    m_pTool->SetEnableRefinement(true);
+    xgm::DebugOutputCapture capture;
+    const unsigned nTriangles = Mesh().GetTriangleCount();
+    Stroke(CentreX(), CentreY(), 0.0f, 0);
+    EXPECT_EQ(m_pTool->GetAppliedStampCount(), 1);
+    EXPECT_FALSE(m_pTool->HoldsRefinement());
+    EXPECT_NE(Mesh().GetTriangleCount(), nTriangles) << "the refinement ran";
+    const std::string sLog = capture.Text();
+    EXPECT_EQ(CountOf(sLog, "[SurfaceBrushTool::ApplySurfaceBrush] displace mesh: "), 1u);
+    EXPECT_EQ(CountOf(sLog, "[SurfaceBrushTool::ApplySurfaceBrush] refine, update octree, est normals: "), 1u);
+    EXPECT_EQ(CountOf(sLog, "[SurfaceBrushTool::ApplySurfaceBrush] total time: "), 1u);
+    EXPECT_EQ(CountOf(sLog, "[SurfaceBrushTool::OnMouseUp] EmitBrushStrokeChanged time: "), 1u);
+    EXPECT_EQ(CountOf(sLog, "[SurfaceBrushTool::OnMouseUp] Compact time: "), 1u);
+}
+
+TEST_F(SurfaceBrushToolTest, CtrlAtThePressInvertsAndShiftSwitchesToTheSecondaryBrush)
+{
+    Start();
+    // The vertex nearest the view's centre: pushed out by Draw2, pulled in inverted.
+    const float vRadius[2] = {0.0f, 0.0f};
+    (void)vRadius;
+    for (bool bCtrl : {false, true}) {
+        SCOPED_TRACE(bCtrl ? "ctrl" : "plain");
+        double dBefore = 0.0;
+        for (const Vector3f& p : Positions(Mesh())) {
+            dBefore += p.Length();
+        }
+        Stroke(CentreX(), CentreY(), 0.0f, 0, bCtrl);
+        double dAfter = 0.0;
+        for (const Vector3f& p : Positions(Mesh())) {
+            dAfter += p.Length();
+        }
+        if (bCtrl) {
+            EXPECT_LT(dAfter, dBefore);
+        } else {
+            EXPECT_GT(dAfter, dBefore);
+        }
+    }
+
+    EXPECT_FALSE(m_pTool->IsSecondaryBrushActive());
+    EXPECT_EQ(m_pTool->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::ShiftPressed))).nCode,
+              InteractionResult::Handled);
+    EXPECT_TRUE(m_pTool->IsSecondaryBrushActive());
+    EXPECT_EQ(m_pTool->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::ShiftReleased))).nCode,
+              InteractionResult::Handled);
+    EXPECT_FALSE(m_pTool->IsSecondaryBrushActive());
+    // During a stroke Shift is not taken.
+    m_pTool->OnMouseDown(At(CentreX(), CentreY()));
+    EXPECT_EQ(m_pTool->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::ShiftPressed))).nCode,
+              InteractionResult::NotHandled);
+    EXPECT_FALSE(m_pTool->IsSecondaryBrushActive());
+    m_pTool->PreRenderUpdate();
+    m_pTool->OnMouseUp(At(CentreX(), CentreY()));
+}
+
+TEST_F(SurfaceBrushToolTest, ABrushImageModulatesTheStampBlackPressesNothingWhitePressesTheFalloff)
+{
+    for (unsigned char nGrey : {0, 255}) {
+        SCOPED_TRACE("grey " + std::to_string(nGrey));
+        Start();
+        auto pImage = std::make_shared<xgm::Image>(8, 8, 1);
+        std::fill(pImage->Bytes().begin(), pImage->Bytes().end(), nGrey);
+        m_pShared->SetPrimaryBrushTexture(pImage);
+        EXPECT_NE(std::dynamic_pointer_cast<xgm::TexturedStampUV>(m_pTool->GetActiveStamp()), nullptr)
+            << "the image reached the tool through the texture signal";
+        const std::vector<Vector3f> vBefore = Positions(Mesh());
+        Stroke(CentreX(), CentreY(), 0.0f, 0);
+        EXPECT_EQ(m_pTool->GetAppliedStampCount(), 1);
+        EXPECT_EQ(Positions(Mesh()) != vBefore, nGrey != 0);
+        m_pShared->SetPrimaryBrushTexture(nullptr);
+        EXPECT_EQ(std::dynamic_pointer_cast<xgm::TexturedStampUV>(m_pTool->GetActiveStamp()), nullptr);
+        m_pManager->CancelActiveTool();
+    }
+}
+
+TEST_F(SurfaceBrushToolTest, DepthMovesTheBrushAlongTheRayOrIntoTheMiddleOfAThinWall)
+{
+    struct Case
+    {
+        float fDepth;
+        float fRadius;
+        bool bMidpoint;  // else the hit moved by depth x radius along the ray
+    };
+    // The sphere is 2 thick along the central ray: a wall thinner than 2r
+    // whose middle lies within depth x radius is entered in its middle.
+    const Case vCases[] = {{0.0f, 0.3f, false}, {0.5f, 0.3f, false}, {-0.5f, 0.3f, false}, {0.9f, 1.2f, true},
+                           {0.5f, 1.2f, false}};
+    Start();
+    const std::shared_ptr<xgm::BrushOperation> pOperation = m_pTool->GetPrimaryBrush();
+    for (const Case& c : vCases) {
+        SCOPED_TRACE("depth " + std::to_string(c.fDepth) + " radius " + std::to_string(c.fRadius));
+        m_pShared->GetSettings(pOperation).fDepth = c.fDepth;
+        m_pTool->SetPrimaryBrush(pOperation->Clone());
+        m_pTool->SetSize(c.fRadius);
+        const MouseEvent hover = At(CentreX(), CentreY(), false);
+        m_pTool->OnMouseMove(hover);
+        std::vector<Vector3f> vHits;
+        std::vector<Vector3f> vPositions;
+        std::vector<const Vector3f*> vRefs;
+        m_pTool->AppendBrushIndicator(vHits, vPositions, vRefs);
+        const Vector3f vHit = vHits.back();
+        const Vector3f vBrush = vPositions.back();
+        EXPECT_NEAR(vHit.Length(), 1.0f, 0.01f) << "the raw hit lies on the sphere";
+        if (c.bMidpoint) {
+            EXPECT_NEAR(vBrush.Length(), 0.0f, 0.02f);
+        } else {
+            Vector3f vRay = hover.vRayDirection;
+            vRay.Normalize();
+            const Vector3f vExpected = vHit + c.fDepth * c.fRadius * vRay;
+            EXPECT_NEAR((vBrush - vExpected).Length(), 0.0f, 1e-4f);
+        }
+    }
+    m_pShared->GetSettings(pOperation).fDepth = 0.0f;
+}
+
+// ---- setters -----------------------------------------------------------------------------
+
+TEST_F(SurfaceBrushToolTest, SettersClampActOnChangesOnlyAndOnlyWhileActiveExceptRefinement)
+{
+    Start();
+    int nBrushSignals = 0;
+    int nRefineSignals = 0;
+    xgm::ScopedSignalConnection a(m_pTool->GetBrushChangedSignal().Connect([&] { ++nBrushSignals; }));
+    xgm::ScopedSignalConnection b(m_pTool->GetRefinementChangedSignal().Connect([&] { ++nRefineSignals; }));
+
+    struct FloatCase
+    {
+        const char* pName;
+        void (SurfaceBrushTool::*set)(float);
+        float (SurfaceBrushTool::*get)();
+        float fValue;
+        float fStored;
+    };
+    const FloatCase vFloats[] = {
+        {"refine 1.7", &SurfaceBrushTool::SetRefine, &SurfaceBrushTool::GetRefine, 1.7f, 1.0f},
+        {"refine -0.2", &SurfaceBrushTool::SetRefine, &SurfaceBrushTool::GetRefine, -0.2f, 0.0f},
+        {"reduce 2", &SurfaceBrushTool::SetReduce, &SurfaceBrushTool::GetReduce, 2.0f, 1.0f},
+        {"refineSmooth 0.3", &SurfaceBrushTool::SetRefineSmooth, &SurfaceBrushTool::GetRefineSmooth, 0.3f, 0.3f},
+        {"refineAdaptive -1", &SurfaceBrushTool::SetRefineAdaptive, &SurfaceBrushTool::GetRefineAdaptive, -1.0f,
+         0.0f},
+        {"strength 1.5", &SurfaceBrushTool::SetStrength, &SurfaceBrushTool::GetStrength, 1.5f, 1.0f},
+        {"strength -0.2", &SurfaceBrushTool::SetStrength, &SurfaceBrushTool::GetStrength, -0.2f, 0.0f},
+        {"spacing 3", &SurfaceBrushTool::SetSpacing, &SurfaceBrushTool::GetSpacing, 3.0f, 1.0f},
+        {"size 100", &SurfaceBrushTool::SetSize, &SurfaceBrushTool::GetSize, 100.0f, 3.2f},
+        {"size 0", &SurfaceBrushTool::SetSize, &SurfaceBrushTool::GetSize, 0.0f, 0.00016f},
+        {"lazyness 0.5", &SurfaceBrushTool::SetLazyness, &SurfaceBrushTool::GetLazyness, 0.5f, 0.5f},
+    };
+    for (const FloatCase& c : vFloats) {
+        SCOPED_TRACE(c.pName);
+        (m_pTool.get()->*c.set)(c.fValue);
+        EXPECT_FLOAT_EQ((m_pTool.get()->*c.get)(), c.fStored);
+        const int nBrush = nBrushSignals;
+        const int nRefine = nRefineSignals;
+        (m_pTool.get()->*c.set)(c.fValue);
+        EXPECT_EQ(nBrushSignals, nBrush) << "an unchanged value emits nothing";
+        EXPECT_EQ(nRefineSignals, nRefine);
+    }
+
+    // NaN never equals the stored value: it is stored and announced again.
+    const int nRefine = nRefineSignals;
+    m_pTool->SetRefine(std::numeric_limits<float>::quiet_NaN());
+    m_pTool->SetRefine(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(nRefineSignals, nRefine + 2);
+    EXPECT_TRUE(std::isnan(m_pTool->GetRefine()));
+    m_pTool->SetRefine(0.5f);
+
+    // "]" then "[" gives the radius back.
+    m_pTool->SetSize(0.3f);
+    m_pTool->OnKeyEvent(KeyEvent(']'));
+    EXPECT_FLOAT_EQ(m_pTool->GetSize(), 0.33f);
+    m_pTool->OnKeyEvent(KeyEvent('['));
+    EXPECT_FLOAT_EQ(m_pTool->GetSize(), 0.3f);
+
+    // Inactive: the brush and filter setters change nothing, the refinement setters still act.
+    m_pTool->Deactivate();
+    const float fStrength = m_pTool->GetStrength();
+    const bool bHold = m_pShared->GetHoldBoundary();
+    const int nBrush = nBrushSignals;
+    m_pTool->SetStrength(fStrength > 0.5f ? 0.1f : 0.9f);
+    m_pTool->SetSize(0.7f);
+    m_pTool->SetHoldBoundary(!bHold);
+    m_pTool->SetSymmetry(!m_pTool->GetSymmetry());
+    EXPECT_EQ(m_pTool->GetStrength(), fStrength);
+    EXPECT_FLOAT_EQ(m_pTool->GetSize(), 0.3f);
+    EXPECT_EQ(m_pShared->GetHoldBoundary(), bHold);
+    EXPECT_EQ(nBrushSignals, nBrush);
+    m_pTool->SetRefine(0.25f);
+    EXPECT_FLOAT_EQ(m_pTool->GetRefine(), 0.25f);
+    m_pTool->SetEnableRefinement(true);
+    EXPECT_TRUE(m_pTool->GetEnableRefinement());
+    m_pTool->Activate();
+}
+
+TEST_F(SurfaceBrushToolTest, ASliderDragEndingWhereItBeganLeavesNoHistoryNode)
+{
+    Start();
+    const uint32_t nHistory = m_pManager->GetActionHistory()->GetSize();
+    const float fStrength = m_pTool->GetStrength();
+    m_pTool->SetStrength(fStrength * 0.5f);
+    m_pTool->SetStrength(fStrength);
+    m_pTool->OnInteractionCompleted();
+    m_pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("IMeshRefinement");
+    m_pTool->GetParameterSet()->NotifyPotentialStateCheckpoint("IBrushFilterProp");
+    EXPECT_EQ(m_pManager->GetActionHistory()->GetSize(), nHistory);
+}
+
+// ---- the symmetry plane ---------------------------------------------------------------------
+
+TEST_F(SurfaceBrushToolTest, TheMirrorPlaneTurnsMovesAndMirrorsTheStamp)
+{
+    Start();
+    // (-1, 0, 0) is a half turn of the reference normal (+X) about a perpendicular axis.
+    m_pTool->SetMirrorPlaneNormal(Vector3f(-1, 0, 0));
+    const Wm4::Matrix3f mTurn = m_pTool->ITransformable_GetRotation();
+    EXPECT_NEAR(mTurn(0, 0) + mTurn(1, 1) + mTurn(2, 2), -1.0f, 1e-5f) << "trace of a half turn";
+    const Vector3f vTurned = mTurn * Vector3f(1, 0, 0);
+    EXPECT_NEAR(vTurned.X(), -1.0f, 1e-5f);
+    EXPECT_NEAR(m_pTool->GetMirrorPlaneNormal().X(), -1.0f, 1e-5f);
+    m_pTool->ResetSymmetryPlane();
+    EXPECT_NEAR(m_pTool->GetMirrorPlaneNormal().X(), 1.0f, 1e-6f);
+
+    // Origin moves within sqrt(FLT_EPSILON) are ignored.
+    m_pTool->ITransformable_SetOrigin(Vector3f(0.0003f, 0, 0));
+    EXPECT_EQ(m_pTool->ITransformable_GetOrigin(), Vector3f(0, 0, 0));
+    m_pTool->ITransformable_SetOrigin(Vector3f(0.001f, 0, 0));
+    EXPECT_EQ(m_pTool->ITransformable_GetOrigin(), Vector3f(0.001f, 0, 0));
+    m_pTool->ITransformable_SetOrigin(Vector3f(0, 0, 0));
+
+    // With symmetry and the plane x = 0 a stamp right of the centre has its
+    // mirror at the surface point nearest (-x, y, z), frame axes reflected.
+    m_pTool->SetSymmetry(true);
+    m_pTool->OnMouseMove(At(CentreX() + 15.0f, CentreY() - 5.0f, false));
+    m_pTool->PreRenderUpdate();
+    const std::vector<SurfaceBrushTool::ROI>& vROIs = m_pTool->GetROIs();
+    ASSERT_EQ(vROIs.size(), 2u);
+    const Vector3f p = vROIs[0].vBrushPoint;
+    const Vector3f q = vROIs[1].vBrushPoint;
+    EXPECT_GT(std::fabs(p.X()), 0.05f) << "off the plane";
+    EXPECT_NEAR(q.X(), -p.X(), 1e-3f);
+    EXPECT_NEAR(q.Y(), p.Y(), 1e-3f);
+    EXPECT_NEAR(q.Z(), p.Z(), 1e-3f);
+    for (int nAxis = 0; nAxis < 3; ++nAxis) {
+        const Vector3f a = vROIs[0].frame.GetAxis(nAxis);
+        const Vector3f b = vROIs[1].frame.GetAxis(nAxis);
+        EXPECT_NEAR(b.X(), -a.X(), 1e-5f) << "axis " << nAxis;
+        EXPECT_NEAR(b.Y(), a.Y(), 1e-5f) << "axis " << nAxis;
+        EXPECT_NEAR(b.Z(), a.Z(), 1e-5f) << "axis " << nAxis;
+    }
+    EXPECT_FALSE(vROIs[1].vROIVertices.empty());
+    m_pTool->SetSymmetry(false);
+}
+
+// ---- the tool UI ------------------------------------------------------------------------------
+
+TEST_F(SurfaceBrushToolTest, TheUIKeysToggleTheOptionsAndLowerCaseSReachesTheTool)
+{
+    Start();
+    auto pUI = std::make_shared<SurfaceBrushToolUI>();
+    pUI->BindToTool(m_pTool, m_pManager);
+    struct KeyCase
+    {
+        char c;
+        const char* pParameter;
+    };
+    const KeyCase vKeys[] = {{'R', "enableRefinement"}, {'r', "enableRefinement"}, {'B', "holdBoundary"},
+                             {'b', "holdBoundary"},     {'G', "preserveGroups"},   {'g', "preserveGroups"},
+                             {'E', "restrictToGroup"},  {'e', "restrictToGroup"}};
+    for (const KeyCase& k : vKeys) {
+        SCOPED_TRACE(std::string(1, k.c));
+        bool bBefore = false;
+        ASSERT_TRUE(m_pTool->GetParameterSet()->GetBooleanValue(k.pParameter, bBefore));
+        EXPECT_EQ(pUI->OnKeyEvent(KeyEvent(k.c)).nCode, InteractionResult::Handled);
+        bool bAfter = false;
+        m_pTool->GetParameterSet()->GetBooleanValue(k.pParameter, bAfter);
+        EXPECT_NE(bAfter, bBefore);
+    }
+    const bool bSymmetry = m_pTool->GetSymmetry();
+    EXPECT_EQ(pUI->OnKeyEvent(KeyEvent('s')).nCode, InteractionResult::NotHandled) << "the tool has no use for s";
+    EXPECT_EQ(m_pTool->GetSymmetry(), bSymmetry);
+    EXPECT_EQ(pUI->OnKeyEvent(KeyEvent('S')).nCode, InteractionResult::Handled);
+    EXPECT_NE(m_pTool->GetSymmetry(), bSymmetry);
+    pUI->Shutdown();
+}
+
+}  // namespace
+}  // namespace fc

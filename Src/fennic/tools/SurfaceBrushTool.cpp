@@ -1,0 +1,1539 @@
+#include "tools/SurfaceBrushTool.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "Brushes/AlignFrameToViewUp.h"
+#include "Brushes/BrushContext.h"
+#include "Brushes/BrushOperationUV.h"
+#include "Core/MeshToolsAssert.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "base/DebugAssert.h"
+#include "core/PersistentBrushSettingsManager.h"
+#include "geometry/FalloffStamps.h"
+#include "geometry/TexturedStampUV.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/MeshDisplacement.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshExpMap.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "platform/DebugOutput.h"
+#include "platform/GLApi.h"
+#include "qtui/view/InputEvent.h"
+#include "spatial/IMeshOctree.h"
+#include "spatial/ViewFrustum.h"
+
+namespace fc {
+
+namespace {
+
+constexpr unsigned kInvalid = 0xFFFFFFFFu;
+constexpr float kPi = 3.14159265358979324f;
+
+double SecondsSince(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
+
+// Clamps to [0, 1] keeping NaN, which then counts as a change.
+float ClampUnit(float f) { return std::isnan(f) ? f : Clamp01(f); }
+
+// Triangles of one face group (restrict to group).
+class GroupROIFilter : public xgm::ValidityFunction<unsigned>
+{
+public:
+    GroupROIFilter(const xgm::VFTriangleMesh* pMesh, unsigned nGroup) : m_pMesh(pMesh), m_nGroup(nGroup) {}
+    bool IsValid(const unsigned& tID) override
+    {
+        return m_pMesh->IsTriangle(tID) && m_pMesh->GetTriangleGroup(tID) == m_nGroup;
+    }
+
+private:
+    const xgm::VFTriangleMesh* m_pMesh;
+    unsigned m_nGroup;
+};
+
+// The rotation (axis-angle) turning unit a onto unit b; identity when they
+// are parallel, a half turn about a perpendicular axis when opposite.
+Wm4::Matrix3f RotationBetween(Wm4::Vector3f a, Wm4::Vector3f b)
+{
+    a.Normalize();
+    b.Normalize();
+    const float fDot = std::max(-1.0f, std::min(1.0f, a.Dot(b)));
+    Wm4::Vector3f vAxis = a.Cross(b);
+    if (vAxis.Length() < 1e-6f) {
+        if (fDot > 0.0f) {
+            return Wm4::Matrix3f::IDENTITY;
+        }
+        // Opposite: any axis perpendicular to a.
+        vAxis = std::fabs(a.X()) < 0.9f ? a.Cross(Wm4::Vector3f(1.0f, 0.0f, 0.0f))
+                                        : a.Cross(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+        vAxis.Normalize();
+        return Wm4::Matrix3f(vAxis, kPi);
+    }
+    vAxis.Normalize();
+    return Wm4::Matrix3f(vAxis, std::acos(fDot));
+}
+
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------------
+
+SurfaceBrushTool::SurfaceBrushTool()
+    : m_pExpMap(std::make_unique<xgm::MeshExpMap>()),
+      m_pChangeTracker(std::make_unique<xgm::MeshChangeTracker>()),
+      m_pTexturedStamp(std::make_shared<xgm::TexturedStampUV>(nullptr)),
+      m_pRefinementFalloff(std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f)),
+      m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>())
+{
+    m_pRefinementFalloff = std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.5f);
+    m_PlaneBaseFrame = ReferenceFrame();
+    m_PlaneFrame = m_PlaneBaseFrame;
+    UpdatePlane();
+
+    ToolParameterSet* pSet = GetParameterSet();
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "restrictToGroup", [this] { return GetRestrictToGroup(); }, [this](bool b) { SetRestrictToGroup(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+    pSet->AddGroup("IBrushFilterProp");
+    pSet->SetGroupHandlers(
+        "IBrushFilterProp", [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
+    pSet->AddFloatParameter(
+        ToolFloatParameter("refine", [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
+    pSet->AddFloatParameter(
+        ToolFloatParameter("reduce", [this] { return GetReduce(); }, [this](float f) { SetReduce(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
+    pSet->AddGroup("IMeshRefinement");
+    pSet->SetGroupHandlers(
+        "IMeshRefinement", [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
+    pSet->AddVector3fParameter(ToolVector3fParameter(
+        "origin", [this] { return ITransformable_GetOrigin(); },
+        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
+    pSet->AddVector3fParameter(ToolVector3fParameter(
+        "normal", [this] { return GetMirrorPlaneNormal(); },
+        [this](const Wm4::Vector3f& v) { SetMirrorPlaneNormal(v); }));
+    pSet->AddMatrix3fParameter(ToolMatrix3fParameter(
+        "rotation", [this] { return ITransformable_GetRotation(); },
+        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
+    pSet->AddGroup(ITransformable::InterfaceName());
+}
+
+SurfaceBrushTool::~SurfaceBrushTool()
+{
+    if (m_pMesh != nullptr && m_pDisplacement != nullptr && m_bDisplacementAttached) {
+        m_pMesh->RemoveVertexAttribute(m_pDisplacement.get());
+    }
+}
+
+BrushSettingsManager* SurfaceBrushTool::Shared() const
+{
+    if (std::shared_ptr<ToolManager> pManager = GetToolManager()) {
+        if (std::shared_ptr<BrushSettingsManager> pSettings = pManager->GetBrushSettingsManager()) {
+            return pSettings.get();
+        }
+    }
+    return PersistentBrushSettingsManager::GetSharedInstance().get();
+}
+
+void SurfaceBrushTool::SetToolManager(std::weak_ptr<ToolManager> pManager)
+{
+    Tool::SetToolManager(std::move(pManager));
+    LoadSharedSettings();
+}
+
+void SurfaceBrushTool::LoadSharedSettings()
+{
+    BrushSettingsManager* pShared = Shared();
+    m_fBrushRadius = pShared->GetBrushSize();
+    m_vBrushColor = pShared->GetBrushColor();
+    m_bSymmetry = pShared->GetSymmetric();
+    m_bMirrorByRay = pShared->GetSurfaceBrushFlag();
+    m_bAlignToStroke = pShared->GetAlignToStroke();
+    m_fLazyness = pShared->GetLazyness();
+    m_pPrimaryOperation = pShared->GetPrimarySurfBrush();
+    m_pSecondaryOperation = pShared->GetSecondarySurfBrush();
+    if (m_pPrimaryOperation != nullptr) {
+        m_PrimarySettings = pShared->GetSettings(m_pPrimaryOperation);
+    }
+    if (m_pSecondaryOperation != nullptr) {
+        m_SecondarySettings = pShared->GetSettings(m_pSecondaryOperation);
+    }
+    m_pPrimaryStamp = pShared->GetPrimarySurfStamp();
+    m_pSecondaryStamp = pShared->GetSecondarySurfStamp();
+    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
+        if (pStamp != nullptr) {
+            pStamp->SetRadius(m_fBrushRadius);
+        }
+    }
+    m_pPrimaryTexture = pShared->GetPrimaryBrushTexture();
+    m_pSecondaryTexture = pShared->GetSecondaryBrushTexture();
+}
+
+// ---- BrushTool -----------------------------------------------------------------------------
+
+void SurfaceBrushTool::SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
+{
+    auto pUV = std::dynamic_pointer_cast<xgm::BrushOperationUV>(pOperation);
+    if (pUV == nullptr) {
+        return;
+    }
+    m_pPrimaryOperation = pUV;
+    m_PrimarySettings = Shared()->GetSettings(pUV);
+    Shared()->SetPrimarySurfBrush(pUV);
+    NotifyBrushSettingsChanged();
+    NotifyRefinementSettingsChanged();
+}
+
+std::shared_ptr<xgm::BrushOperation> SurfaceBrushTool::GetPrimaryBrush() { return m_pPrimaryOperation; }
+
+void SurfaceBrushTool::SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
+{
+    auto pUV = std::dynamic_pointer_cast<xgm::ScalarStampUV>(pStamp);
+    if (pUV == nullptr) {
+        return;
+    }
+    m_pPrimaryStamp = pUV;
+    m_pPrimaryStamp->SetRadius(m_fBrushRadius);
+    Shared()->SetPrimarySurfStamp(pUV);
+}
+
+std::shared_ptr<xgm::Stamp> SurfaceBrushTool::GetPrimaryStamp() { return m_pPrimaryStamp; }
+
+void SurfaceBrushTool::SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
+{
+    auto pUV = std::dynamic_pointer_cast<xgm::BrushOperationUV>(pOperation);
+    if (pUV == nullptr) {
+        return;
+    }
+    m_pSecondaryOperation = pUV;
+    m_SecondarySettings = Shared()->GetSettings(pUV);
+    Shared()->SetSecondarySurfBrush(pUV);
+    NotifyBrushSettingsChanged();
+    NotifyRefinementSettingsChanged();
+}
+
+std::shared_ptr<xgm::BrushOperation> SurfaceBrushTool::GetSecondaryBrush() { return m_pSecondaryOperation; }
+
+void SurfaceBrushTool::SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
+{
+    auto pUV = std::dynamic_pointer_cast<xgm::ScalarStampUV>(pStamp);
+    if (pUV == nullptr) {
+        return;
+    }
+    m_pSecondaryStamp = pUV;
+    m_pSecondaryStamp->SetRadius(m_fBrushRadius);
+    Shared()->SetSecondarySurfStamp(pUV);
+}
+
+std::shared_ptr<xgm::Stamp> SurfaceBrushTool::GetSecondaryStamp() { return m_pSecondaryStamp; }
+
+std::shared_ptr<MeshSO> SurfaceBrushTool::GetTargetSO() { return m_pTarget; }
+
+void SurfaceBrushTool::SetTarget(std::shared_ptr<MeshSO> pTarget)
+{
+    if (m_pTarget != nullptr) {
+        m_pTarget->PopOwner();
+    }
+    m_pTarget = std::move(pTarget);
+    if (m_pTarget == nullptr) {
+        return;
+    }
+    m_pTarget->PushOwner(this);
+    m_TargetConnection = xgm::ScopedSignalConnection(
+        m_pTarget->GetMeshChangedSignal().Connect([this](std::shared_ptr<MeshSO>) { OnTargetMeshChanged(); }));
+    m_TextureConnection = xgm::ScopedSignalConnection(
+        Shared()->GetTextureChangedSignal().Connect([this](int nWhich) { OnTextureChanged(nWhich); }));
+}
+
+void SurfaceBrushTool::OnTextureChanged(int nWhich)
+{
+    if (nWhich == 0) {
+        m_pPrimaryTexture = Shared()->GetPrimaryBrushTexture();
+    } else {
+        m_pSecondaryTexture = Shared()->GetSecondaryBrushTexture();
+    }
+}
+
+void SurfaceBrushTool::OnTargetMeshChanged()
+{
+    // An outside change (undo, redo, another edit) while no stroke runs: the
+    // surface may have been replaced, and the tracker must start from the
+    // mesh as it is now.
+    if (!m_bActive || m_bStrokeActive || m_pTarget == nullptr) {
+        return;
+    }
+    if (m_pTarget->GetSurface() == nullptr || m_pTarget->GetSurface()->GetMesh() != m_pMesh) {
+        BindSurface();
+    } else {
+        m_pChangeTracker->BeginTracking(false);
+    }
+    m_vROIs.clear();
+    m_bBoundsReset = true;
+}
+
+// ---- life cycle ----------------------------------------------------------------------------
+
+void SurfaceBrushTool::BindSurface()
+{
+    DetachDisplacement();
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    m_pSurface = pSurface;
+    m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
+    m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
+    m_pDisplacement.reset();
+    m_pChangeTracker = std::make_unique<xgm::MeshChangeTracker>();
+    m_pExpMap = std::make_unique<xgm::MeshExpMap>();
+    m_vROIs.clear();
+    if (m_pMesh == nullptr) {
+        return;
+    }
+    m_pOctree->Compact(false);
+    m_pOctree->SetTrackChangedNodes(true);
+    m_pExpMap->SetSurface(m_pMesh);
+    m_pDisplacement = std::make_unique<xgm::MeshDisplacement>(m_pMesh);
+    m_pDisplacement->SetTrackChanges(true);
+    for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
+        m_pChangeTracker->AddUVLayer(pSurface->GetUVLayer(k, false));
+    }
+    m_pChangeTracker->Initialize(m_pMesh);
+}
+
+bool SurfaceBrushTool::Activate()
+{
+    Tool::Activate();
+    m_fSizeScale = 16.0f;
+    BindSurface();
+    LoadSharedSettings();
+    BrushSettingsManager* pShared = Shared();
+    m_vPlaneOrigin = pShared->GetSymmetryOrigin();
+    m_mPlaneRotation = pShared->GetSymmetryRotation();
+    m_PlaneBaseFrame = ReferenceFrame();
+    m_PlaneBaseFrame.SetOrigin(m_vPlaneOrigin);
+    UpdatePlane();
+    m_bBoundsReset = true;
+    m_bBrushPlaced = false;
+    m_bTopologyChanged = false;
+    m_BrushChangedSignal.Emit();
+    return true;
+}
+
+bool SurfaceBrushTool::Deactivate()
+{
+    if (m_bStrokeActive) {
+        EndStroke();
+    }
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    if (m_bTopologyChanged && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
+        pSurface->GetPolygons()->Clear();
+    }
+    if (m_pOctree != nullptr && pSurface != nullptr && &pSurface->GetOctree() == m_pOctree) {
+        m_pOctree->Compact(false);
+        m_pOctree->SetTrackChangedNodes(false);
+    }
+    DetachDisplacement();
+    Tool::Deactivate();
+    return true;
+}
+
+void SurfaceBrushTool::Shutdown()
+{
+    Tool::Shutdown();
+    m_TargetConnection = xgm::ScopedSignalConnection();
+    m_TextureConnection = xgm::ScopedSignalConnection();
+    if (m_pTarget != nullptr) {
+        m_pTarget->PopOwner();
+    }
+}
+
+void SurfaceBrushTool::UpdateSpatialStructures()
+{
+    if (m_bStrokeActive) {
+        EndStroke();
+    }
+    PublishFrame(Shared()->GetSymmetryFrame());
+    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
+        m_pTarget->GetSurface()->UpdateSpatialStructures(true, false, true);
+    }
+}
+
+int SurfaceBrushTool::GetAcceptAction()
+{
+    UpdateSpatialStructures();
+    return ToolActionApply;
+}
+
+int SurfaceBrushTool::GetCancelAction()
+{
+    UpdateSpatialStructures();
+    return ToolActionClose;
+}
+
+void SurfaceBrushTool::OnCameraChanged()
+{
+    Tool::OnCameraChanged();
+    m_pScreenBounds->Reset();
+    m_bBoundsReset = true;
+}
+
+void SurfaceBrushTool::OnViewInvalidated()
+{
+    m_pScreenBounds->Reset();
+    m_bBoundsReset = true;
+}
+
+bool SurfaceBrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }
+
+void SurfaceBrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region)
+{
+    region.AddBounds(*m_pScreenBounds);
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+std::shared_ptr<xgm::BrushOperationUV> SurfaceBrushTool::ActiveOperation() const
+{
+    return m_bSecondary ? m_pSecondaryOperation : m_pPrimaryOperation;
+}
+
+void SurfaceBrushTool::SelectBrush(bool bSecondary)
+{
+    if (bSecondary == m_bSecondary) {
+        return;
+    }
+    m_bSecondary = bSecondary;
+    m_RefinementChangedSignal.Emit();
+    m_FilterChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
+}
+
+void SurfaceBrushTool::NotifyBrushSettingsChanged()
+{
+    if (std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation()) {
+        Shared()->SetSettings(pOperation, ActiveSettings());
+    }
+    m_BrushChangedSignal.Emit();
+    m_FilterChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    NotifyListeners();
+}
+
+void SurfaceBrushTool::NotifyRefinementSettingsChanged()
+{
+    if (std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation()) {
+        Shared()->SetSettings(pOperation, ActiveSettings());
+    }
+    m_RefinementChangedSignal.Emit();
+    NotifyListeners();
+    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+}
+
+float SurfaceBrushTool::GetStrength() { return ActiveSettings().fStrength; }
+
+void SurfaceBrushTool::SetStrength(float fStrength)
+{
+    fStrength = Clamp01(fStrength);
+    if (!m_bActive || fStrength == ActiveSettings().fStrength) {
+        return;
+    }
+    ActiveSettings().fStrength = fStrength;
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::SetSize(float fSize)
+{
+    fSize = std::max(m_fSizeScale * 0.00001f, std::min(m_fSizeScale * 0.2f, fSize));
+    if (!m_bActive || fSize == m_fBrushRadius) {
+        return;
+    }
+    m_fBrushRadius = fSize;
+    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
+        if (pStamp != nullptr) {
+            pStamp->SetRadius(fSize);
+        }
+    }
+    Shared()->SetBrushSize(fSize);
+    NotifyBrushSettingsChanged();
+}
+
+float SurfaceBrushTool::GetSpacing() { return ActiveSettings().fSpacing; }
+
+void SurfaceBrushTool::SetSpacing(float fSpacing)
+{
+    fSpacing = Clamp01(fSpacing);
+    if (!m_bActive || fSpacing == ActiveSettings().fSpacing) {
+        return;
+    }
+    ActiveSettings().fSpacing = fSpacing;
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::SetSymmetry(bool bSymmetry)
+{
+    if (!m_bActive || bSymmetry == m_bSymmetry) {
+        return;
+    }
+    m_bSymmetry = bSymmetry;
+    Shared()->SetSymmetric(bSymmetry);
+    m_bBoundsReset = true;
+    NotifyBrushSettingsChanged();
+}
+
+bool SurfaceBrushTool::GetFlow() { return Shared()->GetContinuous(); }
+
+void SurfaceBrushTool::SetFlow(bool bFlow)
+{
+    if (!m_bActive || bFlow == Shared()->GetContinuous()) {
+        return;
+    }
+    Shared()->SetContinuous(bFlow);
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::SetAlignToStroke(bool bAlign)
+{
+    if (!m_bActive || bAlign == m_bAlignToStroke) {
+        return;
+    }
+    m_bAlignToStroke = bAlign;
+    Shared()->SetAlignToStroke(bAlign);
+    m_bBoundsReset = true;
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::SetLazyness(float fLazyness)
+{
+    fLazyness = Clamp01(fLazyness);
+    if (!m_bActive || fLazyness == m_fLazyness) {
+        return;
+    }
+    m_fLazyness = fLazyness;
+    Shared()->SetLazyness(fLazyness);
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::SetColor(const Wm4::Vector4f& vColor)
+{
+    if (!m_bActive || vColor == m_vBrushColor) {
+        return;
+    }
+    m_vBrushColor = vColor;
+    Shared()->SetBrushColor(vColor);
+    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), BrushColorChanged);
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::ResetToDefaults()
+{
+    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
+    if (!m_bActive || pOperation == nullptr) {
+        return;
+    }
+    xgm::BrushSettings defaults;
+    pOperation->GetDefaultSettings(defaults);
+    ActiveSettings() = defaults;
+    NotifyBrushSettingsChanged();
+}
+
+void SurfaceBrushTool::SetEnableRefinement(bool bEnable)
+{
+    if (bEnable == ActiveSettings().bRefine) {
+        return;
+    }
+    ActiveSettings().bRefine = bEnable;
+    NotifyRefinementSettingsChanged();
+}
+
+void SurfaceBrushTool::SetRefinementValue(float& fField, float fValue)
+{
+    fValue = ClampUnit(fValue);
+    // A NaN never equals the stored value, so it is stored (and announced).
+    if (fValue == fField) {
+        return;
+    }
+    fField = fValue;
+    NotifyRefinementSettingsChanged();
+}
+
+void SurfaceBrushTool::SetRefine(float fRefine) { SetRefinementValue(ActiveSettings().fRefinement, fRefine); }
+void SurfaceBrushTool::SetReduce(float fReduce) { SetRefinementValue(ActiveSettings().fReduce, fReduce); }
+void SurfaceBrushTool::SetRefineSmooth(float fSmooth)
+{
+    SetRefinementValue(ActiveSettings().fRefineSmoothing, fSmooth);
+}
+void SurfaceBrushTool::SetRefineAdaptive(float fAdaptive)
+{
+    SetRefinementValue(ActiveSettings().fRefineAdaptivity, fAdaptive);
+}
+
+void SurfaceBrushTool::ResetRefinementDefaults()
+{
+    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
+    if (!m_bActive || pOperation == nullptr) {
+        return;
+    }
+    xgm::BrushSettings defaults;
+    pOperation->GetDefaultSettings(defaults);
+    ActiveSettings() = defaults;
+    NotifyRefinementSettingsChanged();
+}
+
+void SurfaceBrushTool::SetFilterFlag(bool (BrushSettingsManager::*getter)() const,
+                                     void (BrushSettingsManager::*setter)(bool), bool bValue)
+{
+    BrushSettingsManager* pShared = Shared();
+    if (!m_bActive || (pShared->*getter)() == bValue) {
+        return;
+    }
+    (pShared->*setter)(bValue);
+    NotifyBrushSettingsChanged();
+}
+
+bool SurfaceBrushTool::GetRestrictToGroup() { return Shared()->GetRestrictToGroup(); }
+void SurfaceBrushTool::SetRestrictToGroup(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetRestrictToGroup, &BrushSettingsManager::SetRestrictToGroup, b);
+}
+bool SurfaceBrushTool::GetRestrictToExterior() { return Shared()->GetRestrictToExterior(); }
+void SurfaceBrushTool::SetRestrictToExterior(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetRestrictToExterior, &BrushSettingsManager::SetRestrictToExterior, b);
+}
+bool SurfaceBrushTool::GetHoldBoundary() { return Shared()->GetHoldBoundary(); }
+void SurfaceBrushTool::SetHoldBoundary(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetHoldBoundary, &BrushSettingsManager::SetHoldBoundary, b);
+}
+bool SurfaceBrushTool::GetPreserveGroups() { return Shared()->GetPreserveGroups(); }
+void SurfaceBrushTool::SetPreserveGroups(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetPreserveGroups, &BrushSettingsManager::SetPreserveGroups, b);
+}
+
+// ---- symmetry plane ------------------------------------------------------------------------
+
+xgm::Frame3f SurfaceBrushTool::ReferenceFrame()
+{
+    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    frame.AlignZAxis(Wm4::Vector3f(1.0f, 0.0f, 0.0f));
+    return frame;
+}
+
+void SurfaceBrushTool::UpdatePlane()
+{
+    m_PlaneFrame = m_PlaneBaseFrame;
+    m_PlaneFrame.SetOrigin(m_vPlaneOrigin);
+    m_PlaneFrame.Rotate(m_mPlaneRotation, true);
+    m_vPlaneNormal = m_PlaneFrame.GetZAxis();
+    m_fPlaneConstant = m_vPlaneNormal.Dot(m_PlaneFrame.GetOrigin());
+}
+
+void SurfaceBrushTool::StorePlane()
+{
+    BrushSettingsManager* pShared = Shared();
+    pShared->SetSymmetryOrigin(m_vPlaneOrigin);
+    pShared->SetSymmetryFrame(m_PlaneFrame);
+    pShared->SetSymmetryRotation(m_mPlaneRotation);
+}
+
+void SurfaceBrushTool::NotifyPlaneChanged()
+{
+    m_bBoundsReset = true;
+    m_ToolChangedSignal.Emit(shared_from_this());
+    NotifyListeners();
+}
+
+void SurfaceBrushTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
+{
+    if ((vOrigin - m_vPlaneOrigin).SquaredLength() <= FLT_EPSILON) {
+        return;
+    }
+    m_vPlaneOrigin = vOrigin;
+    UpdatePlane();
+    StorePlane();
+    NotifyPlaneChanged();
+}
+
+void SurfaceBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
+{
+    if (mRotation == m_mPlaneRotation) {
+        return;
+    }
+    m_mPlaneRotation = mRotation;
+    UpdatePlane();
+    StorePlane();
+    NotifyPlaneChanged();
+}
+
+Wm4::Vector3f SurfaceBrushTool::GetMirrorPlaneNormal() const { return m_PlaneFrame.GetZAxis(); }
+
+void SurfaceBrushTool::SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal)
+{
+    if (vNormal.Length() < 1e-8f) {
+        return;
+    }
+    ITransformable_SetRotation(RotationBetween(ReferenceFrame().GetZAxis(), vNormal));
+}
+
+void SurfaceBrushTool::ResetSymmetryPlane()
+{
+    m_PlaneBaseFrame = ReferenceFrame();
+    m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
+    UpdatePlane();
+    StorePlane();
+    NotifyPlaneChanged();
+}
+
+Wm4::Vector3f SurfaceBrushTool::Reflect(const Wm4::Vector3f& vPoint) const
+{
+    return vPoint - 2.0f * (m_vPlaneNormal.Dot(vPoint) - m_fPlaneConstant) * m_vPlaneNormal;
+}
+
+Wm4::Vector3f SurfaceBrushTool::ReflectVector(const Wm4::Vector3f& vVector) const
+{
+    return vVector - 2.0f * m_vPlaneNormal.Dot(vVector) * m_vPlaneNormal;
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+InteractionResult SurfaceBrushTool::OnMouseMove(const MouseEvent& event)
+{
+    SelectBrush(event.bShift);
+    m_bInvert = event.bCtrl;
+    if (event.bRayValid) {
+        PlaceBrushAt(event.vPosition, event.vRayOrigin, event.vRayDirection);
+    }
+    return InteractionResult(InteractionResult::Handled);
+}
+
+InteractionResult SurfaceBrushTool::OnMouseDown(const MouseEvent& event)
+{
+    if (event.bLeft) {
+        m_fPressure = event.fPressure;
+        SelectBrush(event.bShift);
+        if (m_bActive && m_pMesh != nullptr && ActiveOperation() != nullptr && event.bRayValid) {
+            PlaceBrushAt(event.vPosition, event.vRayOrigin, event.vRayDirection);
+            m_vLazyPoint = event.vPosition;
+            m_bStrokeActive = true;
+            m_bFirstStampDone = false;
+            m_bSamplePending = true;
+            m_fDistanceSinceStamp = 0.0f;
+            m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+            ChooseDisplacementMode();
+            m_bInvert = event.bCtrl;
+            m_pTarget->BeginExternalChange();
+        }
+        std::shared_ptr<InteractionHandler> pSelf =
+            std::static_pointer_cast<SurfaceBrushTool>(shared_from_this());
+        return InteractionResult::MakeCapture(pSelf);
+    }
+    if (event.bRight) {
+        m_bStrengthDrag = true;
+        m_vStrengthDragPrev = event.vPosition;
+        std::shared_ptr<InteractionHandler> pSelf =
+            std::static_pointer_cast<SurfaceBrushTool>(shared_from_this());
+        return InteractionResult::MakeCapture(pSelf);
+    }
+    return InteractionResult();
+}
+
+InteractionResult SurfaceBrushTool::OnMouseDrag(const MouseEvent& event)
+{
+    if (event.bLeft) {
+        m_fPressure = event.fPressure;
+        if (!m_bStrokeActive || !event.bRayValid) {
+            return InteractionResult(InteractionResult::Handled);
+        }
+        Wm4::Vector3f vOrigin = event.vRayOrigin;
+        Wm4::Vector3f vDirection = event.vRayDirection;
+        Wm4::Vector2f vPoint = event.vPosition;
+        const float fLazy = std::min(m_fLazyness, 0.9f);
+        if (fLazy > 0.0f) {
+            const float fWeight = std::sqrt(fLazy);
+            vPoint = event.vPosition * (1.0f - fWeight) + m_vLazyPoint * fWeight;
+            m_vLazyPoint = vPoint;
+            std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+            if (pCamera != nullptr) {
+                pCamera->GetPixelRay(vPoint.X(), vPoint.Y(), vOrigin, vDirection, false);
+            }
+        }
+        ContinueStroke(vPoint, vOrigin, vDirection);
+        return InteractionResult(InteractionResult::Handled);
+    }
+    if (event.bRight && m_bStrengthDrag) {
+        const float dx = event.vPosition.X() - m_vStrengthDragPrev.X();
+        const float dy = event.vPosition.Y() - m_vStrengthDragPrev.Y();
+        m_vStrengthDragPrev = event.vPosition;
+        SetStrength(GetStrength() + (dx - dy) * 0.002f);
+        return InteractionResult(InteractionResult::Handled);
+    }
+    return InteractionResult();
+}
+
+InteractionResult SurfaceBrushTool::OnMouseUp(const MouseEvent& event)
+{
+    if (event.bLeft) {
+        SelectBrush(event.bShift);
+        if (m_bStrokeActive) {
+            EndStroke();
+            return InteractionResult(InteractionResult::Handled);
+        }
+        return InteractionResult();
+    }
+    if (m_bStrengthDrag) {
+        m_bStrengthDrag = false;
+        return InteractionResult(InteractionResult::Handled);
+    }
+    return InteractionResult();
+}
+
+InteractionResult SurfaceBrushTool::OnMouseHeld(const MouseEvent& event)
+{
+    if (event.bLeft && GetFlow()) {
+        return OnMouseDrag(event);
+    }
+    return InteractionResult();
+}
+
+InteractionResult SurfaceBrushTool::OnMouseWheel(const SlideEvent& event)
+{
+    if (event.bCtrl) {
+        SetStrength(GetStrength() + (event.fAmount > 0.0f ? 0.02f : -0.02f));
+    } else {
+        SetSize(m_fBrushRadius * (event.fAmount > 0.0f ? 1.1f : 0.9090909f));
+    }
+    return InteractionResult(InteractionResult::Handled);
+}
+
+InteractionResult SurfaceBrushTool::OnKeyEvent(const KeyEvent& event)
+{
+    if (event.nCode == KeyEvent::NoCode) {
+        switch (event.cCharacter) {
+            case ']':
+                SetSize(m_fBrushRadius * 1.1f);
+                return InteractionResult(InteractionResult::Handled);
+            case '[':
+                SetSize(m_fBrushRadius / 1.1f);
+                return InteractionResult(InteractionResult::Handled);
+            case 'R':
+            case 'r':
+                SetEnableRefinement(!GetEnableRefinement());
+                return InteractionResult(InteractionResult::Handled);
+            default:
+                return InteractionResult();
+        }
+    }
+    if (event.nCode == KeyEvent::ShiftPressed || event.nCode == KeyEvent::ShiftReleased) {
+        if (m_bStrokeActive) {
+            return InteractionResult();
+        }
+        SelectBrush(event.nCode == KeyEvent::ShiftPressed);
+        if (m_bBrushPlaced) {
+            PlaceBrushAt(m_vLastScreenPoint, m_vLastRayOrigin, m_vLastRayDirection);
+        }
+        return InteractionResult(InteractionResult::Handled);
+    }
+    return InteractionResult();
+}
+
+void SurfaceBrushTool::RenderOverlay(Renderer*)
+{
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    gl.Disable(GL_LIGHTING);
+
+    // The symmetry plane while it is edited: a grey grid of 31 lines each way.
+    if (Shared()->IsEditingSymmetryPlane()) {
+        gl.LineWidth(1.0f);
+        gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
+        const Wm4::Vector3f vOrigin = m_PlaneFrame.GetOrigin();
+        const Wm4::Vector3f vX = m_PlaneFrame.GetAxisX();
+        const Wm4::Vector3f vY = m_PlaneFrame.GetAxisY();
+        gl.Begin(GL_LINES);
+        for (int k = -15; k <= 15; ++k) {
+            const float t = 0.1f * static_cast<float>(k);
+            gl.Vertex3fv(vOrigin + t * vX - 1.5f * vY);
+            gl.Vertex3fv(vOrigin + t * vX + 1.5f * vY);
+            gl.Vertex3fv(vOrigin - 1.5f * vX + t * vY);
+            gl.Vertex3fv(vOrigin + 1.5f * vX + t * vY);
+        }
+        gl.End();
+    }
+
+    if (m_bBrushPlaced) {
+        // Red where the region lies, grey at the raw hit when it is apart from it.
+        gl.Disable(GL_DEPTH_TEST);
+        gl.PointSize(5.0f);
+        gl.Begin(GL_POINTS);
+        gl.Color4f(1.0f, 0.0f, 0.0f, 1.0f);
+        gl.Vertex3fv(m_vPrevPosition);
+        if (m_bSymmetry) {
+            gl.Vertex3fv(m_vMirrorPrevPosition);
+        }
+        gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
+        if ((m_vHitPoint - m_vPrevPosition).SquaredLength() > 0.0001f) {
+            gl.Vertex3fv(m_vHitPoint);
+        }
+        if (m_bSymmetry && (m_vMirrorHitPoint - m_vMirrorPrevPosition).SquaredLength() > 0.0001f) {
+            gl.Vertex3fv(m_vMirrorHitPoint);
+        }
+        gl.End();
+
+        // The brush circle in the first region's stamp frame.
+        if (!m_vROIs.empty()) {
+            const xgm::Frame3f& frame = m_vROIs[0].frame;
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl.Color4f(0.4f, 0.4f, 0.4f, 0.7f);
+            gl.Begin(GL_LINE_LOOP);
+            for (int k = 0; k < 32; ++k) {
+                const float a = 2.0f * kPi * static_cast<float>(k) / 32.0f;
+                gl.Vertex3fv(frame.GetOrigin() + m_fBrushRadius * (std::cos(a) * frame.GetAxisX() +
+                                                                   std::sin(a) * frame.GetAxisY()));
+            }
+            gl.End();
+        }
+    }
+    gl.PopAttrib();
+}
+
+// ---- placing the brush ---------------------------------------------------------------------
+
+bool SurfaceBrushTool::FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
+                                    Wm4::Vector3f& vBrushPoint, Wm4::Vector3f& vHit, unsigned& nTriangle,
+                                    Wm4::Vector3f& vNormal)
+{
+    if (m_pOctree == nullptr || m_pMesh == nullptr) {
+        return false;
+    }
+    std::vector<xgm::IMeshOctree::RayHit> vHits;
+    if (!m_pOctree->FindAllRayIntersections(vOrigin, vDirection, vHits, true) || vHits.empty()) {
+        return false;
+    }
+    vHit = vHits[0].vHit;
+    nTriangle = vHits[0].tID;
+    vNormal = MeshUtils::GetInterpolatedNormal(*m_pMesh, nTriangle, vHit);
+    vBrushPoint = vHit;
+    const float fDepth = ActiveSettings().fDepth;
+    if (std::fabs(fDepth) > 0.0001f) {
+        const float t = fDepth * m_fBrushRadius;
+        const float e = (fDepth < 0.0f || vHits.size() < 2) ? FLT_MAX : (vHits[1].vHit - vHits[0].vHit).Length();
+        if (e < 2.0f * m_fBrushRadius && e * 0.5f < t) {
+            vBrushPoint = 0.5f * (vHits[0].vHit + vHits[1].vHit);
+        } else {
+            Wm4::Vector3f vUnit = vDirection;
+            vUnit.Normalize();
+            vBrushPoint = vHit + t * vUnit;
+        }
+    }
+    return true;
+}
+
+Wm4::Vector3f SurfaceBrushTool::ProjectToBrushPlane(const Wm4::Vector3f& vOrigin,
+                                                    const Wm4::Vector3f& vDirection) const
+{
+    Wm4::Vector3f vPoint = m_BrushFrame.GetOrigin();
+    m_BrushFrame.RayPlaneIntersection(vOrigin, vDirection, vPoint, nullptr, 2);
+    return vPoint;
+}
+
+void SurfaceBrushTool::PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin,
+                                    const Wm4::Vector3f& vDirection)
+{
+    m_vLastScreenPoint = vScreen;
+    m_vStrokeScreenPoint = vScreen;
+    m_vLastRayOrigin = vOrigin;
+    m_vLastRayDirection = vDirection;
+    m_fDistanceSinceStamp = 0.0f;
+    m_fScreenDistanceSinceTurn = 0.0f;
+
+    Wm4::Vector3f vBrushPoint;
+    Wm4::Vector3f vHit;
+    Wm4::Vector3f vNormal;
+    unsigned nTriangle = kInvalid;
+    const bool bHit = FindBrushHit(vOrigin, vDirection, vBrushPoint, vHit, nTriangle, vNormal);
+    if (!bHit) {
+        vBrushPoint = ProjectToBrushPlane(vOrigin, vDirection);
+        vHit = vBrushPoint;
+    }
+    m_vHitPoint = vHit;
+
+    // The brush frame faces the camera.
+    m_BrushFrame = xgm::Frame3f(vBrushPoint);
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    Wm4::Vector3f vViewAxis = pCamera != nullptr ? pCamera->GetZAxis() : -vDirection;
+    if (vViewAxis.Length() < 1e-8f) {
+        vViewAxis = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    }
+    m_BrushFrame.AlignZAxis(vViewAxis);
+
+    const Wm4::Vector3f vProjected = bHit ? vBrushPoint : ProjectToBrushPlane(vOrigin, vDirection);
+    m_vPrevPosition = vProjected;
+    m_vCurPosition = vProjected;
+    m_vDirectionAnchor = vProjected;
+    if (m_bSymmetry) {
+        m_vMirrorPrevPosition = Reflect(m_vPrevPosition);
+        m_vMirrorCurPosition = Reflect(m_vCurPosition);
+        UpdateMirrorSide(bHit, vOrigin, vDirection);
+        m_vMirrorPrevPosition = m_vMirrorCurPosition;
+    }
+    m_bBrushPlaced = true;
+}
+
+void SurfaceBrushTool::UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection)
+{
+    if (bHit && m_bMirrorByRay) {
+        const Wm4::Vector3f vMirrorOrigin = Reflect(vOrigin);
+        const Wm4::Vector3f vMirrorDirection = ReflectVector(vDirection);
+        Wm4::Vector3f vBrushPoint;
+        Wm4::Vector3f vHit;
+        Wm4::Vector3f vNormal;
+        unsigned nTriangle = kInvalid;
+        if (FindBrushHit(vMirrorOrigin, vMirrorDirection, vBrushPoint, vHit, nTriangle, vNormal)) {
+            m_vMirrorPrevPosition = m_vMirrorCurPosition;
+            m_vMirrorCurPosition = vBrushPoint;
+            m_vMirrorHitPoint = vHit;
+            return;
+        }
+    }
+    m_vMirrorHitPoint = Reflect(m_vHitPoint);
+    m_vMirrorPrevPosition = Reflect(m_vPrevPosition);
+    m_vMirrorCurPosition = Reflect(m_vCurPosition);
+}
+
+void SurfaceBrushTool::ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin,
+                                      const Wm4::Vector3f& vDirection)
+{
+    if (m_bSamplePending) {
+        return;
+    }
+    m_fScreenDistanceSinceTurn += (vScreen - m_vStrokeScreenPoint).Length();
+    m_vStrokeScreenPoint = vScreen;
+    m_vLastScreenPoint = vScreen;
+    m_vLastRayOrigin = vOrigin;
+    m_vLastRayDirection = vDirection;
+    m_bSamplePending = true;
+
+    Wm4::Vector3f vBrushPoint;
+    Wm4::Vector3f vHit;
+    Wm4::Vector3f vNormal;
+    unsigned nTriangle = kInvalid;
+    if (!FindBrushHit(vOrigin, vDirection, vBrushPoint, vHit, nTriangle, vNormal)) {
+        return;
+    }
+    m_vHitPoint = vHit;
+    m_vPrevPosition = m_vCurPosition;
+    m_vCurPosition = vBrushPoint;
+    if (m_bSymmetry) {
+        UpdateMirrorSide(true, vOrigin, vDirection);
+    }
+}
+
+// ---- the per-frame step --------------------------------------------------------------------
+
+std::shared_ptr<xgm::ScalarStampUV> SurfaceBrushTool::GetActiveStamp()
+{
+    std::shared_ptr<xgm::ScalarStampUV> pStamp = m_bSecondary ? m_pSecondaryStamp : m_pPrimaryStamp;
+    const std::shared_ptr<xgm::Image>& pTexture = m_bSecondary ? m_pSecondaryTexture : m_pPrimaryTexture;
+    if (pTexture != nullptr && pStamp != nullptr) {
+        m_pTexturedStamp->SetBaseStamp(pStamp);
+        m_pTexturedStamp->SetImage(pTexture);
+        return m_pTexturedStamp;
+    }
+    return pStamp;
+}
+
+std::shared_ptr<xgm::ScalarStampUV> SurfaceBrushTool::GetRefinementStamp()
+{
+    const float fPrimaryRadius = m_pPrimaryStamp != nullptr ? m_pPrimaryStamp->GetRadius() : m_fBrushRadius;
+    m_pRefinementFalloff->SetRadius(0.75f * (fPrimaryRadius / 0.5f));
+    return m_pRefinementFalloff;
+}
+
+void SurfaceBrushTool::ComputeROIUVs(ROI& roi, float fRadius)
+{
+    m_pExpMap->Reset();
+    m_pExpMap->SetPreserveDistances(false);
+    m_pExpMap->SetLimitToSquare(true);
+    m_pExpMap->Compute(roi.frame, roi.nTriangle, fRadius * 1.41421356f);
+    m_pExpMap->GetUVs(roi.vROIVertices, roi.vROIVertexUVs);
+    m_pExpMap->ExtendByOneRing();
+    for (Wm4::Vector2f& uv : roi.vROIVertexUVs) {
+        uv = -uv;
+    }
+    // The refinement reads its weights at the vertex UVs. They are written
+    // into the mesh only for a stamp that is about to be applied, after the
+    // vertices are saved for the stroke's undo record, so that merely
+    // hovering over the mesh leaves it untouched.
+    if (m_bStrokeActive && m_bSamplePending && !m_bDisplacementMode) {
+        std::vector<unsigned> vReached;
+        std::vector<Wm4::Vector2f> vScratch;
+        m_pExpMap->GetUVs(vReached, vScratch);
+        for (unsigned vID : vReached) {
+            m_pChangeTracker->MarkVertexTrianglesModified(vID);
+        }
+        m_pExpMap->CopyUVsToMesh(*m_pMesh);
+    }
+}
+
+void SurfaceBrushTool::GatherROITriangles(ROI& roi)
+{
+    roi.vTriangles.clear();
+    const bool bRestrictToGroup = Shared()->GetRestrictToGroup();
+    if (bRestrictToGroup && roi.nTriangle != kInvalid && m_pMesh->IsTriangle(roi.nTriangle)) {
+        GroupROIFilter filter(m_pMesh, m_pMesh->GetTriangleGroup(roi.nTriangle));
+        MeshIndexUtil::VerticesToTriangles(*m_pMesh, roi.vROIVertices, roi.vTriangles, nullptr, &filter);
+        std::set<unsigned> inGroup;
+        for (unsigned tID : roi.vTriangles) {
+            unsigned nTri[3];
+            m_pMesh->GetTriangle(tID, nTri);
+            inGroup.insert(nTri, nTri + 3);
+        }
+        std::vector<unsigned> vKept;
+        std::vector<Wm4::Vector2f> vKeptUVs;
+        for (size_t i = 0; i < roi.vROIVertices.size(); ++i) {
+            const unsigned vID = roi.vROIVertices[i];
+            if (inGroup.count(vID) != 0 && !m_pMesh->IsGroupBoundaryVertex(vID)) {
+                vKept.push_back(vID);
+                vKeptUVs.push_back(roi.vROIVertexUVs[i]);
+            }
+        }
+        roi.vROIVertices.swap(vKept);
+        roi.vROIVertexUVs.swap(vKeptUVs);
+        roi.vTriangles.clear();
+        MeshIndexUtil::VerticesToTriangles(*m_pMesh, roi.vROIVertices, roi.vTriangles);
+    } else {
+        MeshIndexUtil::VerticesToTriangles(*m_pMesh, roi.vROIVertices, roi.vTriangles);
+    }
+    if (Shared()->GetRestrictToExterior()) {
+        xgm::IsOutsideTriangle outside(m_pMesh);
+        std::set<unsigned> onOutside;
+        for (unsigned tID : roi.vTriangles) {
+            if (outside.IsValid(tID)) {
+                unsigned nTri[3];
+                m_pMesh->GetTriangle(tID, nTri);
+                onOutside.insert(nTri, nTri + 3);
+            }
+        }
+        std::vector<unsigned> vKept;
+        std::vector<Wm4::Vector2f> vKeptUVs;
+        for (size_t i = 0; i < roi.vROIVertices.size(); ++i) {
+            if (onOutside.count(roi.vROIVertices[i]) != 0) {
+                vKept.push_back(roi.vROIVertices[i]);
+                vKeptUVs.push_back(roi.vROIVertexUVs[i]);
+            }
+        }
+        roi.vROIVertices.swap(vKept);
+        roi.vROIVertexUVs.swap(vKeptUVs);
+    }
+}
+
+void SurfaceBrushTool::PreRenderUpdate()
+{
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    if (pCamera != nullptr) {
+        const xgm::ScreenBoundsAccumulator saved = *m_pScreenBounds;
+        m_pScreenBounds->SetView(pCamera->ComputeWorldToScreen());
+        m_pScreenBounds->AddBounds(saved);
+    }
+    if (!m_bActive || !m_bBrushPlaced || m_pMesh == nullptr || m_pOctree == nullptr) {
+        return;
+    }
+
+    // The regions lie at the start of the last stroke segment.
+    m_vROIs.resize(m_bSymmetry ? 2 : 1);
+    for (size_t k = 0; k < m_vROIs.size(); ++k) {
+        ROI& roi = m_vROIs[k];
+        const std::shared_ptr<xgm::ScalarStampUV> pStamp = GetActiveStamp();
+        const float fRadius = pStamp != nullptr ? pStamp->GetRadius() : m_fBrushRadius;
+        const Wm4::Vector3f vAt = k == 0 ? m_vPrevPosition : m_vMirrorPrevPosition;
+        Wm4::Vector3f vNearest = vAt;
+        unsigned nTriangle = kInvalid;
+        if (!m_pOctree->FindNearestPoint(vAt, vNearest, nTriangle)) {
+            m_vROIs.clear();
+            return;
+        }
+        roi.vBrushPoint = vNearest;
+        roi.nTriangle = nTriangle;
+        if (k == 0) {
+            roi.frame = xgm::Frame3f(vNearest);
+            Wm4::Vector3f vNormal = MeshUtils::GetInterpolatedNormal(*m_pMesh, nTriangle, vNearest);
+            if (vNormal.Length() < 1e-6f) {
+                vNormal = MeshUtils::GetTriNormal(*m_pMesh, nTriangle);
+            }
+            roi.frame.AlignZAxis(vNormal);
+            if (pCamera != nullptr) {
+                AlignFrameToViewUp(roi.frame, *pCamera);
+            }
+            if (m_bAlignToStroke && m_bSamplePending) {
+                if (!m_bFirstStampDone) {
+                    m_bSamplePending = false;
+                    m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+                } else {
+                    Wm4::Vector3f vDir = m_vCurPosition - m_vDirectionAnchor;
+                    vDir.Normalize();
+                    if (m_vStrokeDirection == Wm4::Vector3f(0.0f, 0.0f, 0.0f)) {
+                        m_vStrokeDirection = vDir;
+                    } else if (m_fScreenDistanceSinceTurn > 5.0f) {
+                        m_vStrokeDirection += vDir;
+                        m_vDirectionAnchor = m_vCurPosition;
+                        m_fScreenDistanceSinceTurn = 0.0f;
+                    }
+                    m_vStrokeDirection.Normalize();
+                    if (m_vStrokeDirection.Length() > 0.5f) {
+                        const Wm4::Matrix3f mTurn = RotationBetween(roi.frame.GetAxisX(), m_vStrokeDirection);
+                        roi.frame.Rotate(mTurn, true);
+                        roi.frame.AlignZAxis(vNormal);
+                    }
+                }
+            }
+        } else {
+            const xgm::Frame3f& first = m_vROIs[0].frame;
+            roi.frame = xgm::Frame3f(vNearest);
+            roi.frame.SetAxes(ReflectVector(first.GetAxisX()), ReflectVector(first.GetAxisY()),
+                              ReflectVector(first.GetZAxis()));
+        }
+        ComputeROIUVs(roi, fRadius);
+        GatherROITriangles(roi);
+        fcASSERT_AS(roi.vROIVertexUVs.size() == roi.vROIVertices.size(),
+                    "m_vROIs[k].vROIVertexUVs.size() == m_vROIs[k].vROIVertices.size()");
+    }
+    m_vRefinementTriangles.clear();
+
+    // Spacing: the first stamp of a stroke is never held back.
+    if (m_bStrokeActive && !m_bFirstStampDone) {
+        m_bFirstStampDone = true;
+    } else if (m_bSamplePending && ActiveSettings().fSpacing > 0.0f) {
+        m_fDistanceSinceStamp += (m_vCurPosition - m_vPrevPosition).Length();
+        const float fThreshold = 2.0f * ActiveSettings().fSpacing * m_fBrushRadius;
+        if (fThreshold > m_fDistanceSinceStamp) {
+            xgm::DebugPrintf("Distance %f   threshold %f\n", m_fDistanceSinceStamp, fThreshold);
+            m_bSamplePending = false;
+        }
+    }
+    m_bViewReady = true;
+
+    if (m_bStrokeActive && m_bSamplePending) {
+        if (ApplySurfaceBrush() && m_pScreenBounds->IsValid()) {
+            m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
+        }
+        m_fDistanceSinceStamp = 0.0f;
+        m_bSamplePending = false;
+    } else {
+        for (const ROI& roi : m_vROIs) {
+            xgm::AddTrianglesToBounds(*m_pMesh, roi.vTriangles, *m_pScreenBounds);
+            m_vRefinementTriangles.insert(m_vRefinementTriangles.end(), roi.vTriangles.begin(), roi.vTriangles.end());
+        }
+    }
+    if (m_bBoundsReset) {
+        m_pScreenBounds->Reset();
+        m_bBoundsReset = false;
+    }
+}
+
+// ---- applying the brush --------------------------------------------------------------------
+
+bool SurfaceBrushTool::ApplyAtRegions(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
+                                      const std::shared_ptr<xgm::ScalarStampUV>& pStamp,
+                                      std::vector<unsigned>& vModified)
+{
+    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
+    xgm::BrushContext context;
+    context.pSurface = m_pTarget->GetSurface().get();
+    context.pMesh = &mesh;
+    context.pDisplacement = m_bDisplacementMode ? m_pDisplacement.get() : nullptr;
+    context.pOctree = m_pOctree;
+    context.pChangeTracker = m_pChangeTracker.get();
+
+    std::vector<xgm::BrushROI> vResults;
+    for (size_t i = 0; i < m_vROIs.size(); ++i) {
+        ROI& roi = m_vROIs[i];
+        m_pChangeTracker->MarkTrianglesModified(roi.vTriangles);
+        const Wm4::Vector3f vPosition = i == 0 ? m_vCurPosition : m_vMirrorCurPosition;
+        pOperation->SetPositionNormal(vPosition, roi.frame.GetZAxis());
+        roi.brush = xgm::BrushROI();
+        roi.brush.vStampCenter = roi.vBrushPoint;
+        roi.brush.vNearestPoint = roi.vBrushPoint;
+        roi.brush.nNearestTriangle = roi.nTriangle;
+        roi.brush.vVertices = roi.vROIVertices;
+        roi.brush.vUVs = roi.vROIVertexUVs;
+        roi.brush.vTriangles = roi.vTriangles;
+        pOperation->Apply(context, roi.brush, settings, pStamp, m_pScreenBounds.get());
+        if (m_vROIs.size() > 1) {
+            // Every region works on the same surface: its result is kept and
+            // its moves are taken back until the merge.
+            if (m_bDisplacementMode) {
+                roi.brush.RestorePositionsDisplaced(*m_pDisplacement);
+            } else {
+                roi.brush.RestorePositions(mesh);
+            }
+        }
+        vResults.push_back(roi.brush);
+    }
+    if (vResults.size() > 1) {
+        if (m_bDisplacementMode) {
+            int nMode = 0;
+            float fScale = 1.0f;
+            pOperation->GetDisplacementBlend(nMode, fScale);
+            xgm::MergeROIDisplacements(vResults, *m_pDisplacement, nMode, fScale * pStamp->GetRadius());
+        } else {
+            xgm::MergeROIPositions(vResults, mesh);
+        }
+    }
+    xgm::GetModifiedVertices(vResults, vModified);
+    return true;
+}
+
+void SurfaceBrushTool::RefineUnderBrush(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
+                                        std::vector<unsigned>& vTriangles)
+{
+    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
+    std::shared_ptr<xgm::ScalarStampUV> pRefinementStamp = GetRefinementStamp();
+    // One refinement per application, released when the application ends:
+    // nothing reads it afterwards, and it must not outlive the mesh it is
+    // bound to.
+    xgm::MeshRefinement refinement;
+    m_bHoldsRefinement = true;
+    pOperation->SetupRefinement(refinement, settings, pRefinementStamp);
+    refinement.SetSmoothingAlpha(settings.fRefineSmoothing * 0.7f);
+    refinement.SetEdgeScaleFunctionUV(pRefinementStamp.get());
+    if (!m_bDisplacementMode) {
+        refinement.SetSmoothingDampingFunctionUV(pRefinementStamp.get());
+    }
+    refinement.SetFixedBoundary(settings.bHoldBoundary);
+    refinement.SetPreserveGroupBoundaries(settings.bPreserveGroups);
+    if (settings.fRefineAdaptivity > 0.0f) {
+        const float fDegrees = 5.0f + 10.0f * (1.0f - settings.fRefineAdaptivity);
+        refinement.SetCollapseAngles(-FLT_MAX, fDegrees * kPi / 180.0f);
+    }
+
+    xgm::AddTrianglesToBounds(mesh, vTriangles, *m_pScreenBounds);
+    if (m_bDisplacementMode) {
+        m_pOctree->ResetDisplacedTriangles(vTriangles);
+    }
+    m_pOctree->RemoveTriangles(vTriangles);
+    refinement.Initialize(&mesh, m_bDisplacementMode ? m_pDisplacement.get() : nullptr);
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
+    for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
+        refinement.AddUVLayer(pSurface->GetUVLayer(k, false));
+    }
+    refinement.SetChangeTracker(m_pChangeTracker.get());
+    refinement.SetROI(vTriangles, true);
+    if (settings.bRefine) {
+        refinement.RefineStep(nullptr);
+        refinement.UpdateSpatialIndex(m_pOctree, false);
+        m_bTopologyChanged = true;
+        vTriangles = refinement.GetROI();
+    } else {
+        m_pOctree->InsertTriangles(vTriangles);
+    }
+    if (m_bDisplacementMode) {
+        m_pOctree->UpdateDisplacedTriangles(vTriangles);
+    }
+    xgm::AddTrianglesToBounds(mesh, vTriangles, *m_pScreenBounds);
+    m_bHoldsRefinement = false;
+}
+
+bool SurfaceBrushTool::ApplySurfaceBrush()
+{
+    if (!m_bViewReady || m_pMesh == nullptr || ActiveOperation() == nullptr) {
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    xgm::VFTriangleMesh& mesh = *m_pMesh;
+
+    xgm::BrushSettings& settings = ActiveSettings();
+    settings.bInvert = m_bInvert;
+    const float fStrength = settings.fStrength;
+    settings.fStrength = fStrength * std::sqrt(m_fPressure);
+    ActiveOperation()->SetColor(m_vBrushColor);
+    settings.bHoldBoundary = Shared()->GetHoldBoundary();
+    settings.bPreserveGroups = Shared()->GetPreserveGroups();
+
+    const std::shared_ptr<xgm::ScalarStampUV> pStamp = GetActiveStamp();
+    std::vector<unsigned> vModified;
+    if (pStamp != nullptr) {
+        ApplyAtRegions(mesh, settings, pStamp, vModified);
+    }
+    m_vModifiedVertices = vModified;
+    if (m_bDisplacementMode) {
+        MeshUtils::EstimateNormals(*m_pDisplacement, vModified, 1, false);
+    } else {
+        MeshUtils::EstimateNormals(mesh, vModified, 1, false);
+    }
+    xgm::DebugPrintf("[SurfaceBrushTool::ApplySurfaceBrush] displace mesh: %2.5f  (modifiedV %7d)\n",
+                     SecondsSince(start), static_cast<int>(vModified.size()));
+    const auto refineStart = std::chrono::steady_clock::now();
+
+    std::vector<unsigned> vTriangles;
+    MeshIndexUtil::VerticesToTriangles(mesh, vModified, vTriangles);
+    if (!m_bDisplacementMode) {
+        xgm::IsOutsideTriangle outside(&mesh);
+        MeshIndexUtil::FilterInPlace(vTriangles, outside);
+    }
+    if (!vTriangles.empty()) {
+        RefineUnderBrush(mesh, settings, vTriangles);
+    }
+
+    // Normals of the region after the pass, then one smoothing step.
+    std::vector<unsigned> vRegion;
+    MeshIndexUtil::TrianglesToVertices(mesh, vTriangles, vRegion);
+    if (m_bDisplacementMode) {
+        MeshUtils::EstimateNormals(*m_pDisplacement, vRegion, 1, false);
+    } else {
+        MeshUtils::EstimateNormals(mesh, vRegion, 1, false);
+        std::vector<Wm4::Vector3f> vSmoothed(vRegion.size());
+        for (size_t i = 0; i < vRegion.size(); ++i) {
+            Wm4::Vector3f vOwn;
+            mesh.GetNormal(vRegion[i], vOwn);
+            Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
+            xgm::IMesh::VtxNbrIterator it;
+            it.vID = vRegion[i];
+            mesh.BeginVtxEdges(it);
+            for (unsigned nID = mesh.GetNextVtxNeighbour(it); nID != kInvalid; nID = mesh.GetNextVtxNeighbour(it)) {
+                Wm4::Vector3f vNormal;
+                mesh.GetNormal(nID, vNormal);
+                vSum += vNormal;
+            }
+            vSum.Normalize();
+            vSmoothed[i] = 0.25f * vOwn + 0.75f * vSum;
+        }
+        for (size_t i = 0; i < vRegion.size(); ++i) {
+            mesh.SetNormal(vRegion[i], vSmoothed[i]);
+        }
+    }
+
+    settings.fStrength = fStrength;
+    ++m_nAppliedStamps;
+    xgm::DebugPrintf("[SurfaceBrushTool::ApplySurfaceBrush] refine, update octree, est normals: %2.5f\n",
+                     SecondsSince(refineStart));
+    m_pExpMap->Reset();
+    xgm::DebugPrintf("[SurfaceBrushTool::ApplySurfaceBrush] total time: %2.5f\n", SecondsSince(start));
+    return true;
+}
+
+// ---- displacement mode and the end of a stroke ---------------------------------------------
+
+void SurfaceBrushTool::ChooseDisplacementMode()
+{
+    std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
+    if (pOperation != nullptr && pOperation->UsesDisplacement() && m_pDisplacement != nullptr) {
+        if (!m_bDisplacementAttached) {
+            m_pMesh->AddVertexAttribute(m_pDisplacement.get());
+            m_pTarget->SetRenderDisplacement(m_pDisplacement.get());
+            m_bDisplacementAttached = true;
+        }
+        m_pDisplacement->BeginNewStamp();
+        m_pOctree->SetDisplacement(m_pDisplacement.get());
+        m_bDisplacementMode = true;
+    } else {
+        DetachDisplacement();
+        m_bDisplacementMode = false;
+    }
+}
+
+void SurfaceBrushTool::DetachDisplacement()
+{
+    if (!m_bDisplacementAttached) {
+        return;
+    }
+    if (m_pMesh != nullptr && m_pDisplacement != nullptr) {
+        m_pMesh->RemoveVertexAttribute(m_pDisplacement.get());
+    }
+    if (m_pTarget != nullptr) {
+        m_pTarget->SetRenderDisplacement(nullptr);
+    }
+    m_bDisplacementAttached = false;
+}
+
+void SurfaceBrushTool::EndStroke()
+{
+    m_bStrokeActive = false;
+    m_bFirstStampDone = false;
+    m_bInvert = false;
+    m_bSamplePending = false;
+    if (m_bDisplacementMode) {
+        const auto start = std::chrono::steady_clock::now();
+        // Every displaced vertex is saved for the undo record before the
+        // bake writes it into the mesh.
+        std::vector<unsigned> vChanged(m_pDisplacement->GetChangedVertices().begin(),
+                                       m_pDisplacement->GetChangedVertices().end());
+        for (unsigned vID : vChanged) {
+            if (m_pMesh->IsVertex(vID)) {
+                m_pChangeTracker->MarkVertexTrianglesModified(vID);
+            }
+        }
+        m_pDisplacement->ApplyToMesh(m_pOctree, false);
+        m_pOctree->ClearDisplacement();
+        m_bDisplacementMode = false;
+        xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] bake time: %f\n", SecondsSince(start));
+    }
+    auto start = std::chrono::steady_clock::now();
+    EmitBrushStrokeChanged();
+    xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] EmitBrushStrokeChanged time: %f\n", SecondsSince(start));
+    start = std::chrono::steady_clock::now();
+    int nCount = 0;
+    if (m_pOctree != nullptr) {
+        m_pOctree->CompactChangedNodes(nCount);
+    }
+    xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] Compact time: %f\n", SecondsSince(start));
+}
+
+void SurfaceBrushTool::EmitBrushStrokeChanged()
+{
+    if (m_pTarget == nullptr || !m_pTarget->IsInExternalChange()) {
+        return;
+    }
+    const bool bAny = !m_pChangeTracker->GetSavedVertices().empty() ||
+                      !m_pChangeTracker->GetSavedTriangles().empty() ||
+                      !m_pChangeTracker->GetAddedTriangles().empty();
+    auto pChange = std::make_shared<xgm::MeshChange>();
+    if (bAny) {
+        m_pChangeTracker->AccumulateChange(*pChange, false);
+    }
+    m_pChangeTracker->BeginTracking(false);
+    if (!bAny) {
+        // A stroke that changed nothing leaves no history node.
+        m_pTarget->CancelExternalChange();
+        return;
+    }
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
+    m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0);
+    if (m_bTopologyChanged && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
+        pSurface->GetPolygons()->Clear();
+    }
+    PushInteractionGuard();
+}
+
+void SurfaceBrushTool::AppendBrushIndicator(std::vector<Wm4::Vector3f>& vHits, std::vector<Wm4::Vector3f>& vPositions,
+                                            std::vector<const Wm4::Vector3f*>& vHitRefs) const
+{
+    vHits.push_back(m_vHitPoint);
+    vPositions.push_back(m_vPrevPosition);
+    vHitRefs.push_back(&vHits.back());
+}
+
+}  // namespace fc

@@ -1,0 +1,377 @@
+#pragma once
+// The surface brush ("SurfBrush", tool type 32): sculpting on the surface of
+// one mesh object with brush operations whose stamps are evaluated in a local
+// parameterisation of the surface around the brush point.
+//
+// Input only records where the brush is: a press places it and starts a
+// stroke, every drag records one pending stroke sample (further drags are
+// dropped until it is consumed). The work is done once per drawn frame in
+// PreRenderUpdate: the brush regions are built at the previous sample (and,
+// with symmetry, at its mirror in the symmetry plane), the spacing test
+// decides whether the pending sample is stamped, and ApplySurfaceBrush moves
+// the region's vertices, optionally refines the triangles under the brush
+// and keeps the octree and normals current. The release turns everything the
+// stroke did into one undoable mesh change of the object.
+//
+// The tool has a primary and a secondary brush (an operation, a stamp and a
+// settings record each; Shift switches outside a stroke), Ctrl at the press
+// inverts the operation for the stroke. Brush choices and options live in the
+// tool manager's brush settings, so the next brush tool starts where this one
+// stopped. The refinement and filter settings are the parameter groups
+// "IMeshRefinement" and "IBrushFilterProp", the symmetry plane is the
+// "ITransformable" group ("origin", "normal", "rotation").
+//
+// Setters of the brush and filter settings act only while the tool is active
+// and the value changes; the refinement setters act at any time. None records
+// an undo step.
+//
+// UI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "BrushTools/BrushTool.h"
+#include "BrushTools/IBrush.h"
+#include "BrushTools/IBrushFilterProp.h"
+#include "BrushTools/IMeshRefinement.h"
+#include "Brushes/BrushROI.h"
+#include "Brushes/BrushSettings.h"
+#include "Core/ITransformable.h"
+#include "base/Signal.h"
+#include "geometry/Frame3.h"
+#include "libgui/toolui/RenderableTool.h"
+#include "wm4/Wm4Matrix3.h"
+#include "wm4/Wm4Vector2.h"
+#include "wm4/Wm4Vector3.h"
+#include "wm4/Wm4Vector4.h"
+
+namespace xgm {
+class BrushOperationUV;
+class GSurface;
+class IMeshOctree;
+class Image;
+class MeshChangeTracker;
+class MeshDisplacement;
+class MeshExpMap;
+class ScalarStampUV;
+class ScreenBoundsAccumulator;
+class TexturedStampUV;
+class VFTriangleMesh;
+class WyvillDiscStampUV;
+}  // namespace xgm
+
+namespace fc {
+
+class BrushSettingsManager;
+class MeshSO;
+
+class SurfaceBrushTool : public BrushTool,
+                         public RenderableTool,
+                         public IBrush,
+                         public IMeshRefinement,
+                         public IBrushFilterProp,
+                         public ITransformable
+{
+public:
+    /// One brush region: the place of one stamp of an application.
+    struct ROI
+    {
+        Wm4::Vector3f vBrushPoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+        unsigned nTriangle = 0xFFFFFFFFu;
+        xgm::Frame3f frame;
+        std::vector<unsigned> vROIVertices;
+        std::vector<Wm4::Vector2f> vROIVertexUVs;
+        std::vector<unsigned> vTriangles;
+        /// The operation's per-vertex results.
+        xgm::BrushROI brush;
+    };
+
+    /// Inactive; the symmetry plane is x = 0.
+    SurfaceBrushTool();
+    ~SurfaceBrushTool() override;
+
+    // ---- Tool -------------------------------------------------------------------------
+
+    int GetType() const override { return 32; }
+    std::string GetTypeName() const override { return "SurfBrush"; }
+    bool IsTransient() const override { return true; }
+    /// Also reads the brush settings of the manager.
+    void SetToolManager(std::weak_ptr<ToolManager> pManager) override;
+    bool Activate() override;
+    bool Deactivate() override;
+    void Shutdown() override;
+    /// Ends a running stroke (recorded), publishes the symmetry frame and
+    /// brings the surface's spatial structures up to date; 8 (apply and pop).
+    int GetAcceptAction() override;
+    /// The same steps; 4 (pop).
+    int GetCancelAction() override;
+    /// The per-frame stroke step.
+    void PreRenderUpdate() override;
+    void OnCameraChanged() override;
+    void OnViewInvalidated() override;
+    bool HasChangedRegion() override;
+    void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
+
+    // ---- BrushTool -----------------------------------------------------------------------
+
+    void SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
+    std::shared_ptr<xgm::BrushOperation> GetPrimaryBrush() override;
+    void SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
+    std::shared_ptr<xgm::Stamp> GetPrimaryStamp() override;
+    void SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
+    std::shared_ptr<xgm::BrushOperation> GetSecondaryBrush() override;
+    void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
+    std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
+    bool IsSymmetric() override { return m_bSymmetry; }
+    bool IsSecondaryBrushActive() override { return m_bSecondary; }
+    void SetBrushColor(const Wm4::Vector4f& vColor) override { SetColor(vColor); }
+    Wm4::Vector4f GetBrushColor() override { return m_vBrushColor; }
+    /// Binds the tool to the object (pushed on its owner stack).
+    void SetTarget(std::shared_ptr<MeshSO> pTarget) override;
+    std::shared_ptr<MeshSO> GetTargetSO() override;
+
+    /// Z axis of the symmetry plane's current frame.
+    Wm4::Vector3f GetMirrorPlaneNormal() const;
+    /// Turns the reference frame's Z axis (world X) onto the normal and makes
+    /// that the plane's rotation.
+    void SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal);
+    /// Back to the plane x = 0 through the origin.
+    void ResetSymmetryPlane();
+
+    // ---- input ------------------------------------------------------------------------
+
+    InteractionResult OnMouseDown(const MouseEvent& event) override;
+    InteractionResult OnMouseDrag(const MouseEvent& event) override;
+    InteractionResult OnMouseUp(const MouseEvent& event) override;
+    InteractionResult OnMouseMove(const MouseEvent& event) override;
+    InteractionResult OnMouseHeld(const MouseEvent& event) override;
+    InteractionResult OnMouseWheel(const SlideEvent& event) override;
+    InteractionResult OnKeyEvent(const KeyEvent& event) override;
+    void RenderOverlay(Renderer* pRenderer) override;
+
+    // ---- IBrush -------------------------------------------------------------------------
+
+    bool IsEnabled() override { return true; }
+    bool SupportsStrength() override { return true; }
+    float GetStrength() override;
+    void SetStrength(float fStrength) override;
+    bool SupportsSize() override { return true; }
+    float GetSize() override { return m_fBrushRadius; }
+    void SetSize(float fSize) override;
+    bool SupportsSpacing() override { return true; }
+    float GetSpacing() override;
+    void SetSpacing(float fSpacing) override;
+    bool SupportsSymmetry() override { return true; }
+    bool GetSymmetry() override { return m_bSymmetry; }
+    void SetSymmetry(bool bSymmetry) override;
+    bool SupportsFlow() override { return true; }
+    bool GetFlow() override;
+    void SetFlow(bool bFlow) override;
+    bool SupportsAlignToStroke() override { return true; }
+    bool GetAlignToStroke() override { return m_bAlignToStroke; }
+    void SetAlignToStroke(bool bAlign) override;
+    bool SupportsLazyness() override { return true; }
+    float GetLazyness() override { return m_fLazyness; }
+    void SetLazyness(float fLazyness) override;
+    bool SupportsColor() override { return true; }
+    Wm4::Vector4f GetColor() override { return m_vBrushColor; }
+    void SetColor(const Wm4::Vector4f& vColor) override;
+    /// The active brush operation's defaults replace the active record.
+    void ResetToDefaults() override;
+
+    // ---- IMeshRefinement ---------------------------------------------------------------
+
+    bool SupportsAdaptiveRefinement() override { return true; }
+    bool IsMeshRefinementAvailable() override { return true; }
+    bool HasEnableRefinement() override { return true; }
+    bool GetEnableRefinement() override { return ActiveSettings().bRefine; }
+    void SetEnableRefinement(bool bEnable) override;
+    bool HasRefine() override { return true; }
+    float GetRefine() override { return ActiveSettings().fRefinement; }
+    void SetRefine(float fRefine) override;
+    bool HasReduce() override { return true; }
+    float GetReduce() override { return ActiveSettings().fReduce; }
+    void SetReduce(float fReduce) override;
+    bool HasRefineSmooth() override { return true; }
+    float GetRefineSmooth() override { return ActiveSettings().fRefineSmoothing; }
+    void SetRefineSmooth(float fSmooth) override;
+    bool HasRefineAdaptive() override { return true; }
+    float GetRefineAdaptive() override { return ActiveSettings().fRefineAdaptivity; }
+    void SetRefineAdaptive(float fAdaptive) override;
+    void ResetRefinementDefaults() override;
+
+    // ---- IBrushFilterProp --------------------------------------------------------------
+
+    bool IsBrushFilterAvailable() override { return true; }
+    bool HasRestrictToGroup() override { return true; }
+    bool GetRestrictToGroup() override;
+    void SetRestrictToGroup(bool bRestrict) override;
+    bool HasRestrictToExterior() override { return true; }
+    bool GetRestrictToExterior() override;
+    void SetRestrictToExterior(bool bRestrict) override;
+    bool HasHoldBoundary() override { return true; }
+    bool GetHoldBoundary() override;
+    void SetHoldBoundary(bool bHold) override;
+    bool HasPreserveGroups() override { return true; }
+    bool GetPreserveGroups() override;
+    void SetPreserveGroups(bool bPreserve) override;
+
+    // ---- ITransformable (the symmetry plane) ------------------------------------------
+
+    Wm4::Vector3f ITransformable_GetOrigin() override { return m_vPlaneOrigin; }
+    void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
+    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+    bool ITransformable_CanScale() override { return false; }
+    Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(1.0f, 1.0f, 1.0f); }
+    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
+    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mPlaneRotation; }
+    void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
+    bool ITransformable_HasFrame() override { return true; }
+    xgm::Frame3f ITransformable_GetBaseFrame() override { return ReferenceFrame(); }
+    xgm::Frame3f ITransformable_GetFrame() override { return m_PlaneFrame; }
+
+    // ---- strokes ---------------------------------------------------------------------------
+
+    /// One application of the active operation at every region; false, doing
+    /// nothing, until the per-frame step has run.
+    bool ApplySurfaceBrush();
+    /// Appends the raw hit point, the previous brush position and the
+    /// address of the entry just appended to the first list.
+    void AppendBrushIndicator(std::vector<Wm4::Vector3f>& vHits, std::vector<Wm4::Vector3f>& vPositions,
+                              std::vector<const Wm4::Vector3f*>& vHitRefs) const;
+    const std::vector<ROI>& GetROIs() const { return m_vROIs; }
+    bool IsStrokeActive() const { return m_bStrokeActive; }
+    bool IsSamplePending() const { return m_bSamplePending; }
+    bool IsBrushPlaced() const { return m_bBrushPlaced; }
+    bool IsDisplacementMode() const { return m_bDisplacementMode; }
+    /// Stamps applied since the tool was made.
+    int GetAppliedStampCount() const { return m_nAppliedStamps; }
+    /// The stamp the active brush uses (the textured stamp when it has an image).
+    std::shared_ptr<xgm::ScalarStampUV> GetActiveStamp();
+    /// The stamp that weights the refinement.
+    std::shared_ptr<xgm::ScalarStampUV> GetRefinementStamp();
+    /// Whether the last application kept a refinement object (never: it is
+    /// released at the end of each application).
+    bool HoldsRefinement() const { return m_bHoldsRefinement; }
+
+private:
+    // The settings every step reads and writes.
+    BrushSettingsManager* Shared() const;
+    xgm::BrushSettings& ActiveSettings() { return m_bSecondary ? m_SecondarySettings : m_PrimarySettings; }
+    std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const;
+    void LoadSharedSettings();
+    void SelectBrush(bool bSecondary);
+    void NotifyBrushSettingsChanged();
+    void NotifyRefinementSettingsChanged();
+    void SetRefinementValue(float& fField, float fValue);
+    void SetFilterFlag(bool (BrushSettingsManager::*getter)() const, void (BrushSettingsManager::*setter)(bool),
+                       bool bValue);
+
+    // Brush placement and strokes.
+    bool FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vBrushPoint,
+                      Wm4::Vector3f& vHit, unsigned& nTriangle, Wm4::Vector3f& vNormal);
+    Wm4::Vector3f ProjectToBrushPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const;
+    void PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
+    void ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
+    void UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
+    Wm4::Vector3f Reflect(const Wm4::Vector3f& vPoint) const;
+    Wm4::Vector3f ReflectVector(const Wm4::Vector3f& vVector) const;
+    void ComputeROIUVs(ROI& roi, float fRadius);
+    void GatherROITriangles(ROI& roi);
+    void EndStroke();
+    void EmitBrushStrokeChanged();
+    void ChooseDisplacementMode();
+    void DetachDisplacement();
+    bool ApplyAtRegions(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
+                        const std::shared_ptr<xgm::ScalarStampUV>& pStamp, std::vector<unsigned>& vModified);
+    void RefineUnderBrush(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,
+                          std::vector<unsigned>& vTriangles);
+    void BindSurface();
+    void OnTargetMeshChanged();
+    void OnTextureChanged(int nWhich);
+    void UpdateSpatialStructures();
+
+    // Symmetry plane.
+    static xgm::Frame3f ReferenceFrame();
+    void UpdatePlane();
+    void StorePlane();
+    void NotifyPlaneChanged();
+
+    std::shared_ptr<MeshSO> m_pTarget;
+    // Kept while bound, so that the mesh outlives the displacement attached to it.
+    std::shared_ptr<xgm::GSurface> m_pSurface;
+    xgm::VFTriangleMesh* m_pMesh = nullptr;
+    xgm::IMeshOctree* m_pOctree = nullptr;
+    std::unique_ptr<xgm::MeshExpMap> m_pExpMap;
+    bool m_bDisplacementMode = false;
+    bool m_bDisplacementAttached = false;
+    std::unique_ptr<xgm::MeshDisplacement> m_pDisplacement;
+    std::vector<unsigned> m_vModifiedVertices;
+    std::unique_ptr<xgm::MeshChangeTracker> m_pChangeTracker;
+    xgm::ScopedSignalConnection m_TargetConnection;
+    xgm::ScopedSignalConnection m_TextureConnection;
+
+    // Symmetry plane.
+    Wm4::Vector3f m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    xgm::Frame3f m_PlaneBaseFrame;
+    Wm4::Matrix3f m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
+    xgm::Frame3f m_PlaneFrame;
+    Wm4::Vector3f m_vPlaneNormal = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
+    float m_fPlaneConstant = 0.0f;
+
+    float m_fSizeScale = 1.0f;
+    bool m_bStrokeActive = false;
+    bool m_bFirstStampDone = false;
+    bool m_bBoundsReset = true;
+    bool m_bInvert = false;
+    bool m_bSecondary = false;
+    bool m_bSymmetry = false;
+    bool m_bMirrorByRay = false;
+    float m_fBrushRadius = 0.15f;
+    bool m_bStrengthDrag = false;
+    Wm4::Vector2f m_vStrengthDragPrev = Wm4::Vector2f(0.0f, 0.0f);
+
+    std::shared_ptr<xgm::BrushOperationUV> m_pPrimaryOperation;
+    xgm::BrushSettings m_PrimarySettings;
+    std::shared_ptr<xgm::BrushOperationUV> m_pSecondaryOperation;
+    xgm::BrushSettings m_SecondarySettings;
+    std::shared_ptr<xgm::ScalarStampUV> m_pPrimaryStamp;
+    std::shared_ptr<xgm::ScalarStampUV> m_pSecondaryStamp;
+    Wm4::Vector4f m_vBrushColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    std::shared_ptr<xgm::Image> m_pPrimaryTexture;
+    std::shared_ptr<xgm::Image> m_pSecondaryTexture;
+    std::shared_ptr<xgm::TexturedStampUV> m_pTexturedStamp;
+    std::shared_ptr<xgm::WyvillDiscStampUV> m_pRefinementFalloff;
+
+    std::vector<ROI> m_vROIs;
+    bool m_bViewReady = false;
+    bool m_bBrushPlaced = false;
+    Wm4::Vector2f m_vLastScreenPoint = Wm4::Vector2f(0.0f, 0.0f);
+    Wm4::Vector2f m_vStrokeScreenPoint = Wm4::Vector2f(0.0f, 0.0f);
+    Wm4::Vector2f m_vLazyPoint = Wm4::Vector2f(0.0f, 0.0f);
+    Wm4::Vector3f m_vLastRayOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vLastRayDirection = Wm4::Vector3f(0.0f, 0.0f, -1.0f);
+    float m_fPressure = 1.0f;
+    xgm::Frame3f m_BrushFrame;
+    float m_fDistanceSinceStamp = 0.0f;
+    bool m_bAlignToStroke = false;
+    float m_fScreenDistanceSinceTurn = 0.0f;
+    Wm4::Vector3f m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vDirectionAnchor = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    float m_fLazyness = 0.0f;
+    Wm4::Vector3f m_vPrevPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vCurPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vHitPoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vMirrorPrevPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vMirrorCurPosition = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vMirrorHitPoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    bool m_bSamplePending = false;
+    std::vector<unsigned> m_vRefinementTriangles;
+    std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
+    bool m_bTopologyChanged = false;
+    bool m_bHoldsRefinement = false;
+    int m_nAppliedStamps = 0;
+};
+
+}  // namespace fc

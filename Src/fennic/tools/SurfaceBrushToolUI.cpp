@@ -1,0 +1,134 @@
+#include "tools/SurfaceBrushToolUI.h"
+
+#include <vector>
+
+#include "Core/MeshToolsAssert.h"
+#include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/view/InputEvent.h"
+#include "spatial/IMeshOctree.h"
+#include "tools/SurfaceBrushTool.h"
+
+namespace fc {
+
+InteractionResult SurfaceBrushToolUI::OnMouseDown(const MouseEvent& event)
+{
+    return m_pTool != nullptr ? m_pTool->OnMouseDown(event) : InteractionResult();
+}
+
+InteractionResult SurfaceBrushToolUI::OnMouseDrag(const MouseEvent& event)
+{
+    return m_pTool != nullptr ? m_pTool->OnMouseDrag(event) : InteractionResult();
+}
+
+InteractionResult SurfaceBrushToolUI::OnMouseUp(const MouseEvent& event)
+{
+    return m_pTool != nullptr ? m_pTool->OnMouseUp(event) : InteractionResult();
+}
+
+InteractionResult SurfaceBrushToolUI::OnMouseMove(const MouseEvent& event)
+{
+    return m_pTool != nullptr ? m_pTool->OnMouseMove(event) : InteractionResult();
+}
+
+InteractionResult SurfaceBrushToolUI::OnMouseHeld(const MouseEvent& event)
+{
+    return m_pTool != nullptr ? m_pTool->OnMouseHeld(event) : InteractionResult();
+}
+
+InteractionResult SurfaceBrushToolUI::OnMouseWheel(const SlideEvent& event)
+{
+    return m_pTool != nullptr ? m_pTool->OnMouseWheel(event) : InteractionResult();
+}
+
+InteractionResult SurfaceBrushToolUI::OnKeyEvent(const KeyEvent& event)
+{
+    if (m_pTool == nullptr) {
+        return InteractionResult();
+    }
+    const InteractionResult handled(InteractionResult::Handled);
+    if (event.nCode == KeyEvent::NoCode) {
+        switch (event.cCharacter) {
+            case ']':
+                m_pTool->SetSize(m_pTool->GetSize() * 1.1f);
+                return handled;
+            case '[':
+                m_pTool->SetSize(m_pTool->GetSize() / 1.1f);
+                return handled;
+            case 'R':
+            case 'r':
+                ToggleParameter("enableRefinement");
+                return handled;
+            case 'S':
+                m_pTool->SetSymmetry(!m_pTool->GetSymmetry());
+                return handled;
+            case 'B':
+            case 'b':
+                ToggleParameter("holdBoundary");
+                return handled;
+            case 'G':
+            case 'g':
+                ToggleParameter("preserveGroups");
+                return handled;
+            case 'E':
+            case 'e':
+                ToggleParameter("restrictToGroup");
+                return handled;
+            case 'P':
+            case 'p':
+                PickColor();
+                return handled;
+            default:
+                break;
+        }
+    }
+    return m_pTool->OnKeyEvent(event);
+}
+
+void SurfaceBrushToolUI::ToggleParameter(const char* pName)
+{
+    ToolParameterSet* pSet = m_pTool->GetParameterSet();
+    bool bValue = false;
+    if (pSet->GetBooleanValue(pName, bValue)) {
+        pSet->SetBooleanValue(pName, !bValue);
+    }
+}
+
+void SurfaceBrushToolUI::PickColor()
+{
+    std::vector<Wm4::Vector3f> vHits;
+    std::vector<Wm4::Vector3f> vPositions;
+    std::vector<const Wm4::Vector3f*> vHitRefs;
+    vHits.reserve(1);
+    m_pTool->AppendBrushIndicator(vHits, vPositions, vHitRefs);
+    std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetSO();
+    if (vHitRefs.empty() || pTarget == nullptr || pTarget->GetSurface() == nullptr) {
+        return;
+    }
+    const Wm4::Vector3f vAt = *vHitRefs.front();
+    std::shared_ptr<xgm::GSurface> pSurface = pTarget->GetSurface();
+    Wm4::Vector3f vNearest;
+    unsigned nTriangle = 0;
+    if (!pSurface->GetOctree().FindNearestPoint(vAt, vNearest, nTriangle)) {
+        return;
+    }
+    m_pTool->SetBrushColor(pSurface->GetMesh()->TriInterpolatedColor(nTriangle, vNearest));
+}
+
+std::shared_ptr<ToolUI> SurfaceBrushToolUI::Clone() { return std::make_shared<SurfaceBrushToolUI>(); }
+
+void SurfaceBrushToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager)
+{
+    ToolUI::BindToTool(pTool, pManager);
+    m_pTool = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool);
+    fcASSERT_AS(m_pTool != nullptr, "m_pTool");
+}
+
+void SurfaceBrushToolUI::Shutdown()
+{
+    ToolUI::Shutdown();
+    m_pTool.reset();
+}
+
+}  // namespace fc
