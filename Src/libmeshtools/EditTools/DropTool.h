@@ -1,22 +1,18 @@
 #pragma once
-// What the drop tool offers its properties panel beyond its two settings
-// interfaces: the part it places. The tool itself derives from this class.
+// What the drop tool offers its properties panel beyond its settings
+// interfaces (fc::IDragDrop and, through the decal tool, fc::IDecal): the
+// part it places. The tool derives from this class and the two interfaces.
 
 #include <memory>
-
-#include "EditTools/IDecal.h"
-#include "EditTools/IDragDrop.h"
 
 namespace fc {
 
 class MeshSO;
 
-class DropTool : public IDragDrop, public IDecal
+class DropTool
 {
 public:
-    ~DropTool() override = default;
-
-    bool IsEnabled() override { return true; }
+    virtual ~DropTool() = default;
 
     /// The part (a mesh object) that the tool drops; empty when it holds none.
     virtual std::shared_ptr<MeshSO> GetPart() = 0;

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "EditTools/IHoleFiller.h"
+#include "qtui/panels/BrushPanelForm.h"
 #include "qtui/panels/OffsetPanelForm.h"
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/widgets/QCustomCombobox.h"
@@ -83,7 +84,8 @@ fcHoleFillProperties::fcHoleFillProperties(QWidget* pParent)
     connect(f.pScaleBox, &QDoubleSpinBox::editingFinished, this, &fcHoleFillProperties::interactionCompleted);
     connect(f.pBulgeBox, &QDoubleSpinBox::editingFinished, this, &fcHoleFillProperties::interactionCompleted);
 
-    setFixedWidth(UIStyle::GetInstance()->GetPropertiesPanelInnerWidth());
+    // The style's inner panel width (the panel width minus 4).
+    setFixedWidth(BrushPanelForm::PanelWidth() - 4);
     f.pHeader->setTitle(tr("Hole Fill"));
     f.pTypeCombo->setStyleSheet(UIStyle::GetInstance()->GetComboBoxStyle());
     f.pTypeCombo->addItem(tr("COILS"));
