@@ -89,6 +89,9 @@ public:
     QString label() const;
     int valueType() const { return m_nValueType; }
     int precision() const { return m_nPrecision; }
+    /// The track range.
+    double minimum() const { return m_fMin; }
+    double maximum() const { return m_fMax; }
     double visibleMinimum() const { return m_fVisibleMin; }
     double visibleMaximum() const { return m_fVisibleMax; }
     /// Pixels of track over which the range is spread, from 5 px in.
