@@ -50,6 +50,7 @@ void UIManager::RegisterStandardToolPanels()
     }
     m_bStandardPanelsRegistered = true;
     fcPropertiesBarBuilder::RegisterBrushPanels(*this);
+    fcPropertiesBarBuilder::RegisterSolidPanels(*this);
 }
 
 void UIManager::EnableActionBar()
