@@ -593,7 +593,16 @@ protected:
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
         }
         Window();
+        m_pParent = std::make_unique<QWidget>();
     }
+
+    void TearDown() override
+    {
+        m_pParent.reset();
+        fc::test::WindowTest::TearDown();
+    }
+
+    QWidget* Parent() const { return m_pParent.get(); }
 
     /// The tool, bound to the rig's manager in a scene of the units.
     template <class ToolType>
@@ -605,7 +614,7 @@ protected:
     }
 
     ManagerRig m_Rig;
-    QWidget m_Parent;
+    std::unique_ptr<QWidget> m_pParent;
 };
 
 class SolidPanelGoldenTest : public SolidPanelBuildersTest, public ::testing::WithParamInterface<GoldenParam>
@@ -622,11 +631,11 @@ TEST_P(SolidPanelGoldenTest, MatchesItsGoldenTable)
         MarkingTranslator translator;
         QCoreApplication::installTranslator(&translator);
         fc::test::ScopedEnvironment root("_HLVD_ROOT", c.bRootOverride ? "/nonexistent-root" : nullptr);
-        pPanel = c.build(pTool, &m_Parent);
+        pPanel = c.build(pTool, Parent());
         QCoreApplication::removeTranslator(&translator);
     }
     ASSERT_NE(pPanel, nullptr);
-    EXPECT_EQ(pPanel->parentWidget(), &m_Parent);
+    EXPECT_EQ(pPanel->parentWidget(), Parent());
     EXPECT_EQ(DescribePanel(*pPanel), c.sPanel);
     EXPECT_EQ(pPanel->GetHeader()->title(), pPanel->GetTitle());
     EXPECT_EQ(DescribeRows(*pPanel), c.rows(nUnits));
@@ -650,7 +659,7 @@ TEST_F(SolidPanelBuildersTest, CoPlanarityIsOfferedOnlyInADifferenceAndDeltaFoll
     for (const int nOperation : {0, 1, 2}) {
         SCOPED_TRACE(nOperation);
         auto pTool = InScene(BooleanTool(nOperation), 2);
-        fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIBooleanProperties(pTool, &m_Parent);
+        fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIBooleanProperties(pTool, Parent());
         ASSERT_EQ(pPanel->GetParamWidgets().size(), 14u);
         const auto& vRows = pPanel->GetParamWidgets();
         for (const bool bRobust : {false, true}) {
@@ -665,7 +674,7 @@ TEST_F(SolidPanelBuildersTest, CoPlanarityIsOfferedOnlyInADifferenceAndDeltaFoll
 TEST_F(SolidPanelBuildersTest, MakeSolidRowsFollowTheSolidType)
 {
     auto pTool = InScene(MakeSolid(false), 3);
-    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMakeSolidProperties(pTool, &m_Parent);
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMakeSolidProperties(pTool, Parent());
     const std::vector<int> vAll = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     auto without = [&](std::vector<int> vOff) {
         std::vector<int> vRows;
@@ -690,7 +699,7 @@ TEST_F(SolidPanelBuildersTest, ColorModeListWritesItemIds)
     for (const bool bMaterials : {false, true}) {
         SCOPED_TRACE(bMaterials);
         auto pTool = InScene(MakeSolid(bMaterials), 3);
-        fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMakeSolidProperties(pTool, &m_Parent);
+        fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIMakeSolidProperties(pTool, Parent());
         const auto& spec = static_cast<const ToolParamModeSelection&>(*pPanel->GetParamWidgets()[3]);
         auto* pCombo = qobject_cast<QCustomCombobox*>(spec.m_pWidget.data());
         ASSERT_NE(pCombo, nullptr);
@@ -746,7 +755,7 @@ TEST_F(SolidPanelBuildersTest, HollowSnapsTypedRadiusAndTaper)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nUnits) + " " + c.pText);
         auto pTool = InScene(HollowTool(), c.nUnits);
-        fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIHollowProperties(pTool, &m_Parent);
+        fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildIHollowProperties(pTool, Parent());
         EXPECT_NEAR(TypeInto(*pPanel, *pTool, c.nRow, QString::fromLatin1(c.pText)), c.fExpected, 1e-5);
     }
 }
@@ -754,7 +763,7 @@ TEST_F(SolidPanelBuildersTest, HollowSnapsTypedRadiusAndTaper)
 TEST_F(SolidPanelBuildersTest, GenerateComplexRowsFollowThePairMode)
 {
     auto pTool = InScene(std::make_shared<FakeInteriorSurfaceTool>(), 3);
-    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, &m_Parent);
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     const std::vector<int> vLabels = {1, 6, 7};
     const std::vector<int> vFill = {1, 2, 3, 4, 5, 6, 7};
     const std::vector<int> vOffset = {1, 6, 7, 8};
@@ -785,7 +794,7 @@ TEST_F(SolidPanelBuildersTest, GenerateComplexChecksAnswerFalseForOtherTools)
 {
     auto pTool = InScene(BooleanTool(1), 3);
     pTool->Activate();
-    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, &m_Parent);
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     EXPECT_EQ(EnabledRows(*pPanel), (std::vector<int>{1, 6, 7}));
     EXPECT_TRUE(pTool->m_Store.vWrites.empty());
     pTool->Deactivate();
@@ -805,7 +814,7 @@ TEST_F(SolidPanelBuildersTest, BuildingGenerateComplexKeepsTheUsersFillOptions)
     set.SetBooleanValue("remesh", false);
     set.SetBooleanValue("projectToFlat", true);
     for (int nBuild = 0; nBuild < 2; ++nBuild) {
-        fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, &m_Parent);
+        fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     }
     ASSERT_TRUE(set.GetBooleanValue("remesh", bRemesh));
     ASSERT_TRUE(set.GetBooleanValue("projectToFlat", bFlat));
@@ -814,7 +823,7 @@ TEST_F(SolidPanelBuildersTest, BuildingGenerateComplexKeepsTheUsersFillOptions)
     EXPECT_TRUE(pTool->m_Store.vWrites.empty());
 
     // The defaults are the tool's own reset, which the panel's gear calls.
-    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, &m_Parent);
+    fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     const auto& vRows = pPanel->GetParamWidgets();
     pPanel->resetToDefaults();
     ASSERT_TRUE(set.GetBooleanValue("remesh", bRemesh));
@@ -856,13 +865,13 @@ TEST_F(SolidPanelBuildersTest, EachToolTypeGetsItsPanelsInOrder)
     fc::UIManager* pUI = fc::UIManager::GetInstance();
     pUI->RegisterStandardToolPanels();
     using Panels = std::vector<std::string>;
-    EXPECT_EQ(SectionPanels(BooleanTool(2), &m_Parent), (Panels{"Intersection"}));
-    EXPECT_EQ(SectionPanels(MakeSolid(false), &m_Parent), (Panels{"Make Solid", "Advanced"}));
-    EXPECT_EQ(SectionPanels(MakeSolidPartTool(), &m_Parent), (Panels{"Make Solid Part"}));
-    EXPECT_EQ(SectionPanels(HollowTool(), &m_Parent), (Panels{"Hollow"}));
-    EXPECT_EQ(SectionPanels(MakePatternTool(), &m_Parent), (Panels{"Make Pattern", "Gradient"}));
-    EXPECT_EQ(SectionPanels(std::make_shared<FakeInteriorSurfaceTool>(), &m_Parent), (Panels{"Generate Complex"}));
-    EXPECT_EQ(SectionPanels(ExportSVGTool(), &m_Parent), (Panels{"Export SVG"}));
+    EXPECT_EQ(SectionPanels(BooleanTool(2), Parent()), (Panels{"Intersection"}));
+    EXPECT_EQ(SectionPanels(MakeSolid(false), Parent()), (Panels{"Make Solid", "Advanced"}));
+    EXPECT_EQ(SectionPanels(MakeSolidPartTool(), Parent()), (Panels{"Make Solid Part"}));
+    EXPECT_EQ(SectionPanels(HollowTool(), Parent()), (Panels{"Hollow"}));
+    EXPECT_EQ(SectionPanels(MakePatternTool(), Parent()), (Panels{"Make Pattern", "Gradient"}));
+    EXPECT_EQ(SectionPanels(std::make_shared<FakeInteriorSurfaceTool>(), Parent()), (Panels{"Generate Complex"}));
+    EXPECT_EQ(SectionPanels(ExportSVGTool(), Parent()), (Panels{"Export SVG"}));
 }
 
 }  // namespace
