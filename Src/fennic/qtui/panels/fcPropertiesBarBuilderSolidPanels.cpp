@@ -164,7 +164,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBooleanProperties(std::s
 
     AddLabel(pPanel, QStringLiteral("Solution Mode"));
     AddMode(pPanel, pTool, "solutionType", QStringLiteral("Type"),
-            {{0, QStringLiteral("Fast Approximate")}, {1, QStringLiteral("Precise")}, {2, QStringLiteral("Max Quality")}});
+            {{0, QStringLiteral("Fast Approximate")},
+             {1, QStringLiteral("Precise")},
+             {2, QStringLiteral("Max Quality")}});
     AddSpacer(pPanel, 4);
     pPanel->AddParamWidget(
         MakeSlider(pTool, "maxRefineDepth", QStringLiteral("Search Depth"), 0.0f, 10.0f, IntegerValueType));

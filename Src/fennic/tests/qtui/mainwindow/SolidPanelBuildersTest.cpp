@@ -148,7 +148,8 @@ public:
                         {"solidCellSize", "meshCellSize", "offsetDistanceWorld", "minThicknessWorld",
                          "edgeCollapseThresh"},
                         {}});
-        RegisterParams(*this, m_Store, "IMakeSolidAdvanced", {{}, {}, {"closeHoles", "autoRepair", "transferFaceGroups"}});
+        RegisterParams(*this, m_Store, "IMakeSolidAdvanced",
+                       {{}, {}, {"closeHoles", "autoRepair", "transferFaceGroups"}});
     }
     int GetAcceptAction() override { return 4; }
     int GetCancelAction() override { return 4; }
@@ -426,7 +427,8 @@ Rows HollowRows(int nUnits)
                                "Slider holesPerComponent \"T:Holes Per Hollow\" 1..4 shown 1..100 type 3"};
     Rows vRows;
     if (nUnits == 3) {
-        vRows.push_back("Slider offsetDistanceWorld \"T:Offset Distance\" 0..4 shown 0..50 type 2 precision 2" + sUnits);
+        vRows.push_back("Slider offsetDistanceWorld \"T:Offset Distance\" 0..4 shown 0..50 type 2 precision 2" +
+                        sUnits);
         vRows.insert(vRows.end(), vResolutions.begin(), vResolutions.end());
         vRows.push_back("Slider holeRadiusWorld \"T:Hole Radius\" 0.5..3 shown 0.5..10 type 2 precision 2" + sUnits +
                         " snap 1/0.1 snap 1.5/0.1 snap 2/0.1 snap 2.5/0.1");
