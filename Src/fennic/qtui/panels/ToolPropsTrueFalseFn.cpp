@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Core/Tool.h"
+#include "CreationTools/CreateInteriorSurfaceTool.h"
 
 bool ConstantBoolParamTrueFalseFn::Evaluate(std::shared_ptr<fc::Tool>) { return m_bValue; }
 
@@ -36,4 +37,30 @@ bool SimpleIntParamTrueFalseFn::Evaluate(std::shared_ptr<fc::Tool> pTool)
     }
     const bool bMatch = std::find(std::begin(m_anValues), std::end(m_anValues), nValue) != std::end(m_anValues);
     return bMatch != m_bInvert;
+}
+
+namespace {
+
+/// The mode of the interior-surface tool's selected pair; 0 for any other
+/// tool or without a valid pair.
+int SelectedPairMode(const std::shared_ptr<fc::Tool>& pTool)
+{
+    const auto* pInterior = dynamic_cast<const fc::CreateInteriorSurfaceTool*>(pTool.get());
+    if (pInterior == nullptr || !pInterior->HasValidSelectedPair()) {
+        return 0;
+    }
+    return pInterior->GetSelectedPairMode();
+}
+
+}  // namespace
+
+bool ValidSelectionAndModeIsFillCheck::Evaluate(std::shared_ptr<fc::Tool> pTool)
+{
+    return SelectedPairMode(pTool) == 1;
+}
+
+bool ValidSelectionAndModeIsOffsetCheck::Evaluate(std::shared_ptr<fc::Tool> pTool)
+{
+    const int nMode = SelectedPairMode(pTool);
+    return nMode == 2 || nMode == 3;
 }

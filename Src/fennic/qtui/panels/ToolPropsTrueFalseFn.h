@@ -55,3 +55,18 @@ private:
     int m_anValues[4];
     bool m_bInvert;
 };
+
+/// Whether the tool is an interior-surface tool with a valid selected pair of
+/// face groups whose mode is 1 (fill); false for any other tool.
+class ValidSelectionAndModeIsFillCheck : public ToolPropsTrueFalseFn
+{
+public:
+    bool Evaluate(std::shared_ptr<fc::Tool> pTool) override;
+};
+
+/// The same as ValidSelectionAndModeIsFillCheck with mode 2 or 3 (offset).
+class ValidSelectionAndModeIsOffsetCheck : public ToolPropsTrueFalseFn
+{
+public:
+    bool Evaluate(std::shared_ptr<fc::Tool> pTool) override;
+};

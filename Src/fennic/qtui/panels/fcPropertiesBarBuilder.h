@@ -120,4 +120,40 @@ public:
     /// Generator" and "Advanced Support" for the overhang tool's type (59),
     /// "Layout/Packing" (65) and "Orientation" (64).
     static void RegisterAnalysisAndPrintPanels(fc::UIManager& manager);
+
+    // ---- the solid-editing, pattern, interior-surface and export tools ----
+    // (fcPropertiesBarBuilderSolidPanels.cpp)
+
+    /// "Union", "Difference" or "Intersection" by "operationType" (group
+    /// "IBoolean"); the developer rows only with "_HLVD_ROOT" set. Its
+    /// texts are not translated.
+    static fcStandardToolProperties* BuildIBooleanProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Make Solid" (group "IMakeSolid"); "Material-to-Vertex" only when the
+    /// make-solid tool offers that colour-transfer mode.
+    static fcStandardToolProperties* BuildIMakeSolidProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Advanced" (group "IMakeSolidAdvanced"), starts collapsed.
+    static fcStandardToolProperties* BuildIMakeSolidAdvancedProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                       QWidget* pParent);
+    /// "Make Solid Part" (group "MakeSolidPart").
+    static fcStandardToolProperties* BuildMakeSolidPartProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Hollow" (group "IHollow").
+    static fcStandardToolProperties* BuildIHollowProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Make Pattern" (group "IMakePattern").
+    static fcStandardToolProperties* BuildIMakePatternProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Gradient" (group "IMakePatternGradient").
+    static fcStandardToolProperties* BuildIMakePatternGradientProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                         QWidget* pParent);
+    /// "Generate Complex" (group "GenerateComplex"): fill rows enabled in
+    /// fill mode, the offset row in the offset modes. Writes nothing into
+    /// the tool.
+    static fcStandardToolProperties* BuildGenerateComplexProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                    QWidget* pParent);
+    /// "Export SVG" (group "ExportSVG"); its texts are not translated.
+    static fcStandardToolProperties* BuildExportSVGProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+
+    /// Adds the panels above by tool type: boolean (39); make solid (47)
+    /// "Make Solid" then "Advanced"; solid part (29); hollow (49); make
+    /// pattern (48) "Make Pattern" then "Gradient"; interior surface (71);
+    /// vector-graphics export (525).
+    static void RegisterSolidPanels(fc::UIManager& manager);
 };

@@ -62,6 +62,7 @@ public:
     void SetShowHeader(bool bShow) { m_bShowHeader = bShow; }
     const std::string& GetGroupName() const { return m_sGroupName; }
     QString GetTitle() const { return m_sTitle; }
+    QString GetIconName() const { return m_sIconName; }
     bool GetShowSettingsButton() const { return m_bShowSettingsButton; }
     bool GetShowExpandButton() const { return m_bShowExpandButton; }
     bool GetShowHeader() const { return m_bShowHeader; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Core/MeshToolsContext.h"
+#include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
 #include "ToolPanelTestUtil.h"
@@ -136,6 +137,51 @@ TEST(ToolParamSpecTest, PredicatesAnswerFromTheToolsParameters)
         spec.SetEnabledFn(c.pFn);
         EXPECT_EQ(c.bExpected, spec.IsEnabled());
     }
+}
+
+class InteriorSurfaceTool : public fc::CreateInteriorSurfaceTool
+{
+public:
+    int GetAcceptAction() override { return fc::ToolActionApply; }
+    int GetCancelAction() override { return fc::ToolActionClose; }
+};
+
+TEST(ToolParamSpecTest, InteriorSurfaceChecksFollowTheSelectedPairsMode)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bActive;
+        bool bPair;
+        int nMode;
+        bool bFill;
+        bool bOffset;
+    };
+    const Case cases[] = {
+        {"fill", true, true, 1, true, false},          {"offset 2", true, true, 2, false, true},
+        {"offset 3", true, true, 3, false, true},      {"no mode", true, true, 0, false, false},
+        {"unknown mode", true, true, 4, false, false}, {"no pair", true, false, 1, false, false},
+        {"inactive", false, true, 1, false, false},    {"inactive offset", false, true, 2, false, false},
+    };
+    ValidSelectionAndModeIsFillCheck fill;
+    ValidSelectionAndModeIsOffsetCheck offset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pTool = std::make_shared<InteriorSurfaceTool>();
+        pTool->SetSelectedPair({4, 7});
+        pTool->SetSelectedPairMode(c.nMode);
+        if (!c.bPair) {
+            pTool->SetSelectedPair(fc::CreateInteriorSurfaceTool::InvalidPair);
+        }
+        if (c.bActive) {
+            pTool->Activate();
+        }
+        EXPECT_EQ(fill.Evaluate(pTool), c.bFill);
+        EXPECT_EQ(offset.Evaluate(pTool), c.bOffset);
+    }
+    // Any other tool, or none, answers false.
+    EXPECT_FALSE(fill.Evaluate(std::make_shared<BareTool>()));
+    EXPECT_FALSE(offset.Evaluate(nullptr));
 }
 
 // ---- the mesh query's range bounds ---------------------------------------------------------------

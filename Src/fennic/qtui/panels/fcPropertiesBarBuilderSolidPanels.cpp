@@ -1,0 +1,473 @@
+// The builder panels of the solid-editing tools (boolean, make solid, solid
+// part, hollow), the make-pattern tool, the interior-surface tool and the
+// vector-graphics export tool. Unit-dependent ranges are fixed when a panel
+// is built, from the scene units of the tool's manager.
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "EditTools/MakeSolidTool.h"
+#include "mesh/core/LengthUnits.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/ToolPropsTrueFalseFn.h"
+#include "qtui/panels/fcPropertiesBarBuilder.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+#include "sys/AbstractUI.h"
+
+namespace {
+
+constexpr int Millimeters = 3;
+constexpr int Centimeters = 1;
+constexpr int Inches = 2;
+
+// QSliderBar's value kinds.
+constexpr int PercentValueType = 0;
+constexpr int DecimalValueType = 2;
+constexpr int IntegerValueType = 3;
+
+constexpr int BooleanToolType = 39;
+constexpr int MakeSolidToolType = 47;
+constexpr int MakeSolidPartToolType = 29;
+constexpr int HollowToolType = 49;
+constexpr int MakePatternToolType = 48;
+constexpr int InteriorSurfaceToolType = 71;
+constexpr int ExportSVGToolType = 525;
+
+using ToolPtr = std::shared_ptr<fc::Tool>;
+using Items = std::initializer_list<std::pair<int, QString>>;
+
+struct PanelHeader
+{
+    const char* pGroup;
+    QString sTitle;
+    bool bFramed;
+    bool bSettingsButton;
+    bool bCollapseButton;
+    const char* pIcon;
+};
+
+/// Steps 1 to 3 of every build: the panel, bound to the tool and group, with
+/// its header.
+fcStandardToolProperties* StartPanel(const ToolPtr& pTool, QWidget* pParent, const PanelHeader& header)
+{
+    auto* pPanel = new fcStandardToolProperties(pParent, header.bFramed);
+    pPanel->SetTool(pTool, header.pGroup);
+    pPanel->SetTitle(header.sTitle);
+    pPanel->SetShowSettingsButton(header.bSettingsButton);
+    pPanel->SetShowExpandButton(header.bCollapseButton);
+    if (header.pIcon != nullptr) {
+        pPanel->SetIcon(QString::fromLatin1(header.pIcon));
+    }
+    return pPanel;
+}
+
+/// The scene's unit code; a tool without a manager counts as millimetres,
+/// the manager's own answer without a scene.
+int SceneUnits(const ToolPtr& pTool)
+{
+    const std::shared_ptr<fc::ToolManager> pManager = pTool != nullptr ? pTool->GetToolManager() : nullptr;
+    return pManager != nullptr ? pManager->GetSceneUnits() : Millimeters;
+}
+
+void AddLabel(fcStandardToolProperties* pPanel, const QString& sText)
+{
+    pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(sText, QString()));
+}
+
+void AddSpacer(fcStandardToolProperties* pPanel, int nHeight)
+{
+    pPanel->AddParamWidget(std::make_shared<ToolParamSpacer>(nHeight));
+}
+
+std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
+                                              const char* pKey, const QString& sLabel)
+{
+    auto pToggle = std::make_shared<ToolParamToggleBox>(pTool, pKey, sLabel);
+    pPanel->AddParamWidget(pToggle);
+    return pToggle;
+}
+
+std::shared_ptr<ToolParamModeSelection> AddMode(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
+                                                const char* pKey, const QString& sLabel, Items items)
+{
+    auto pMode = std::make_shared<ToolParamModeSelection>(pTool, pKey, sLabel);
+    for (const auto& item : items) {
+        pMode->AddItem(item.first, item.second);
+    }
+    pPanel->AddParamWidget(pMode);
+    return pMode;
+}
+
+/// A slider spec with its track range and value kind; the caller adds it
+/// after the remaining settings.
+std::shared_ptr<ToolParamSliderBar> MakeSlider(const ToolPtr& pTool, const char* pKey, const QString& sLabel,
+                                               float fMin, float fMax, int nValueType)
+{
+    auto pSlider = std::make_shared<ToolParamSliderBar>(pTool, pKey, sLabel);
+    pSlider->SetRange(fMin, fMax);
+    pSlider->SetValueType(nValueType);
+    return pSlider;
+}
+
+/// A decimal slider in scene units with the visible range and decimals.
+std::shared_ptr<ToolParamSliderBar> MakeLengthSlider(const ToolPtr& pTool, const char* pKey, const QString& sLabel,
+                                                     float fMin, float fMax, float fShownMin, float fShownMax,
+                                                     int nUnits, int nPrecision)
+{
+    auto pSlider = MakeSlider(pTool, pKey, sLabel, fMin, fMax, DecimalValueType);
+    pSlider->SetShownRange(fShownMin, fShownMax);
+    pSlider->SetUnits(true, 1.0f, xgm::GetUnitsAbbreviation(nUnits));
+    pSlider->SetPrecision(nPrecision);
+    return pSlider;
+}
+
+/// The resolution sliders of the solid tools: integers, track 8..512,
+/// typed values up to 4096.
+void AddResolutionSlider(fcStandardToolProperties* pPanel, const ToolPtr& pTool, const char* pKey,
+                         const QString& sLabel, std::shared_ptr<ToolPropsTrueFalseFn> pEnabled = nullptr)
+{
+    auto pSlider = MakeSlider(pTool, pKey, sLabel, 8.0f, 512.0f, IntegerValueType);
+    pSlider->SetShownRange(8.0f, 4096.0f);
+    if (pEnabled != nullptr) {
+        pSlider->SetEnabledFn(std::move(pEnabled));
+    }
+    pPanel->AddParamWidget(pSlider);
+}
+
+std::shared_ptr<ToolPropsTrueFalseFn> WhenIntIs(const char* pKey, int nValue, bool bInvert)
+{
+    return std::make_shared<SimpleIntParamTrueFalseFn>(pKey, nValue, nValue, nValue, nValue, bInvert);
+}
+
+}  // namespace
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBooleanProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                          QWidget* pParent)
+{
+    // This panel's texts are shown in English under every translation.
+    int nOperation = 0;
+    if (pTool != nullptr) {
+        pTool->GetParameterSet()->GetIntValue("operationType", nOperation);
+    }
+    QString sTitle = QStringLiteral("Union");
+    if (nOperation == 1) {
+        sTitle = QStringLiteral("Difference");
+    } else if (nOperation == 2) {
+        sTitle = QStringLiteral("Intersection");
+    }
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"IBoolean", sTitle, false, true, false, nullptr});
+
+    AddLabel(pPanel, QStringLiteral("Solution Mode"));
+    AddMode(pPanel, pTool, "solutionType", QStringLiteral("Type"),
+            {{0, QStringLiteral("Fast Approximate")},
+             {1, QStringLiteral("Precise")},
+             {2, QStringLiteral("Max Quality")}});
+    AddSpacer(pPanel, 4);
+    pPanel->AddParamWidget(
+        MakeSlider(pTool, "maxRefineDepth", QStringLiteral("Search Depth"), 0.0f, 10.0f, IntegerValueType));
+    AddToggle(pPanel, pTool, "preserveGroupBoundaryEdges", QStringLiteral("Preserve Group Borders"));
+    AddToggle(pPanel, pTool, "postReduce", QStringLiteral("Auto-Reduce Result"));
+    AddSpacer(pPanel, 4);
+
+    // Developer rows.
+    if (xgm::AbstractUI::HasRootOverride()) {
+        AddToggle(pPanel, pTool, "useIntersectionCurves", QStringLiteral("Use Intersection Curves"));
+        pPanel->AddParamWidget(MakeSlider(pTool, "previewIterations", QStringLiteral("Preview Iterations"), 0.0f,
+                                          20.0f, IntegerValueType));
+        auto pScale =
+            MakeSlider(pTool, "targetLengthScale", QStringLiteral("Target Edge Scale"), 0.25f, 4.0f, DecimalValueType);
+        pScale->SetShownRange(0.01f, 100.0f);
+        pScale->SetPrecision(2);
+        pPanel->AddParamWidget(pScale);
+        pPanel->AddParamWidget(
+            MakeSlider(pTool, "mergeRings", QStringLiteral("Merge Border Rings"), 1.0f, 6.0f, IntegerValueType));
+        // Co-planarity handling only works in a difference.
+        auto pRobust = std::make_shared<ToolParamToggleBox>(pTool, "robustMode", QStringLiteral("Handle Co-Planarity"));
+        if (nOperation != 1) {
+            pRobust->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
+        }
+        pPanel->AddParamWidget(pRobust);
+        const int nUnits = SceneUnits(pTool);
+        auto pDelta = std::make_shared<ToolParamTextEdit>(pTool, "robustModeDelta", QStringLiteral("   Delta"));
+        pDelta->SetSuffix(true, xgm::GetUnitsAbbreviation(nUnits));
+        pDelta->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>("robustMode", true));
+        pPanel->AddParamWidget(pDelta);
+    }
+    AddSpacer(pPanel, 4);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                            QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"IMakeSolid", tr("Make Solid"), true, true, false, "make_solid2x.png"});
+    const int nUnits = SceneUnits(pTool);
+    const bool bMillimeters = nUnits == Millimeters;
+    const float s = bMillimeters ? 1.0f : 0.1f;
+    const int p = bMillimeters ? 2 : 3;
+    // Only the make-solid tool can offer material colours.
+    auto* pMakeSolid = dynamic_cast<fc::MakeSolidTool*>(pTool.get());
+    const bool bMaterials = pMakeSolid != nullptr &&
+                            pMakeSolid->IsColorTransferModeAvailable(fc::MakeSolidTool::MaterialToVertexColorTransfer);
+
+    AddLabel(pPanel, tr("Solid Type"));
+    AddMode(pPanel, pTool, "solidType", tr("Type"),
+            {{0, tr("Blocky")}, {1, tr("Fast")}, {2, tr("Accurate")}, {3, tr("Sharp Edge Preserve")}});
+    AddLabel(pPanel, tr("Color Transfer Mode"));
+    auto pColors = AddMode(pPanel, pTool, "colorTransferMode", tr("Color Mode"),
+                           {{0, tr("No Colors")}, {1, tr("Automatic")}, {2, tr("Vertex-to-Vertex")}});
+    if (bMaterials) {
+        pColors->AddItem(fc::MakeSolidTool::MaterialToVertexColorTransfer, tr("Material-to-Vertex"));
+    }
+    AddSpacer(pPanel, 4);
+    AddResolutionSlider(pPanel, pTool, "solidResolution", tr("Solid Accuracy"));
+    auto pSolidCell = std::make_shared<ToolParamTextEdit>(pTool, "solidCellSize", tr("    Cell Size"));
+    pSolidCell->SetSuffix(true, xgm::GetUnitsAbbreviation(nUnits));
+    pSolidCell->SetPrecision(3);
+    pPanel->AddParamWidget(pSolidCell);
+    AddSpacer(pPanel, 4);
+
+    // Everything but the blocky solid remeshes; only the accurate one offsets.
+    AddResolutionSlider(pPanel, pTool, "meshResolution", tr("Mesh Density"), WhenIntIs("solidType", 0, true));
+    auto pMeshCell = std::make_shared<ToolParamTextEdit>(pTool, "meshCellSize", tr("    Cell Size"));
+    pMeshCell->SetSuffix(true, xgm::GetUnitsAbbreviation(nUnits));
+    pMeshCell->SetPrecision(3);
+    pMeshCell->SetEnabledFn(WhenIntIs("solidType", 0, true));
+    pPanel->AddParamWidget(pMeshCell);
+    AddSpacer(pPanel, 4);
+    auto pOffset = MakeLengthSlider(pTool, "offsetDistanceWorld", tr("Offset Distance"), -s, s, -10.0f * s,
+                                    10.0f * s, nUnits, p);
+    pOffset->SetEnabledFn(WhenIntIs("solidType", 2, false));
+    pPanel->AddParamWidget(pOffset);
+    auto pThickness = MakeLengthSlider(pTool, "minThicknessWorld", tr("Min Thickness"), 0.0f, 2.0f * s, 0.0f,
+                                       10.0f * s, nUnits, p);
+    pThickness->SetEnabledFn(WhenIntIs("solidType", 2, false));
+    pPanel->AddParamWidget(pThickness);
+    auto pCull = MakeSlider(pTool, "edgeCollapseThresh", tr("Cull Edges Threshold"), 0.0f, 0.5f, PercentValueType);
+    pCull->SetEnabledFn(WhenIntIs("solidType", 0, true));
+    pPanel->AddParamWidget(pCull);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidAdvancedProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                    QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"IMakeSolidAdvanced", tr("Advanced"), true, true, true, nullptr});
+    AddToggle(pPanel, pTool, "closeHoles", tr("Close Open Boundaries"));
+    AddToggle(pPanel, pTool, "autoRepair", tr("Auto-Repair Result"));
+    AddToggle(pPanel, pTool, "transferFaceGroups", tr("Transfer Groups"));
+    pPanel->Finalize(true);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildMakeSolidPartProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                               QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"MakeSolidPart", tr("Make Solid Part"), false, false, false, nullptr});
+    AddMode(pPanel, pTool, "operationPref", tr("OpType"),
+            {{0, tr("No Preference")},
+             {1, tr("Append To Mesh")},
+             {2, tr("Create New Object")},
+             {3, tr("Boolean Union")},
+             {4, tr("Boolean Subtract")}});
+    AddToggle(pPanel, pTool, "fixedSize", tr("Maintain Dimensions"));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHollowProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                         QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"IHollow", tr("Hollow"), false, true, false, "hollow2x.png"});
+    const int nUnits = SceneUnits(pTool);
+    const bool bMillimeters = nUnits == Millimeters;
+    // v scales the ranges; w is the base of the snap points, snapped to
+    // within a tenth of v. Outside millimetres the snap points are a tenth of
+    // the millimetre ones (w = 0.1), so that they fall inside the tenfold
+    // smaller tracks just as the millimetre points do in theirs.
+    const float v = bMillimeters ? 1.0f : 0.1f;
+    const float w = bMillimeters ? 1.0f : 0.1f;
+    const int p = bMillimeters ? 2 : 3;
+    const double fTolerance = 0.1f * v;
+
+    pPanel->AddParamWidget(MakeLengthSlider(pTool, "offsetDistanceWorld", tr("Offset Distance"), 0.0f, 4.0f * v,
+                                            0.0f, 50.0f * v, nUnits, p));
+    AddResolutionSlider(pPanel, pTool, "solidResolution", tr("Solid Accuracy"));
+    AddResolutionSlider(pPanel, pTool, "meshResolution", tr("Mesh Density"));
+    auto pHoles = MakeSlider(pTool, "holesPerComponent", tr("Holes Per Hollow"), 1.0f, 4.0f, IntegerValueType);
+    pHoles->SetShownRange(1.0f, 100.0f);
+    pPanel->AddParamWidget(pHoles);
+    auto pRadius = MakeLengthSlider(pTool, "holeRadiusWorld", tr("Hole Radius"), 0.5f * v, 3.0f * v, 0.5f * v,
+                                    10.0f * v, nUnits, p);
+    for (const float fPoint : {w, 1.5f * w, 2.0f * w, 2.5f * w}) {
+        pRadius->m_vSnapValues.emplace_back(fPoint, fTolerance);
+    }
+    pPanel->AddParamWidget(pRadius);
+    auto pTaper =
+        MakeLengthSlider(pTool, "holeTaperWorld", tr("Hole Taper"), -v, v, -5.0f * v, 10.0f * v, nUnits, p);
+    for (const float fPoint : {0.0f, 0.5f * w, w}) {
+        pTaper->m_vSnapValues.emplace_back(fPoint, fTolerance);
+    }
+    pPanel->AddParamWidget(pTaper);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                              QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"IMakePattern", tr("Make Pattern"), true, true, false, "pattern2x.png"});
+    const int nUnits = SceneUnits(pTool);
+    const bool bMillimeters = nUnits == Millimeters;
+    const float x = bMillimeters ? 1.0f : 0.1f;
+    const int P = bMillimeters ? 3 : 4;
+
+    AddLabel(pPanel, tr("Pattern Type"));
+    AddMode(pPanel, pTool, "pattern", tr("Pattern"),
+            {{0, tr("Edges")},
+             {1, tr("Dual Edges")},
+             {2, tr("Mesh + Delaunay Edges")},
+             {3, tr("Mesh + Delaunay Dual Edges")},
+             {4, tr("Tiled Tubes")},
+             {5, tr("Tiled Spheres")},
+             {6, tr("Lattice")},
+             {7, tr("Random Primitives (Volume)")},
+             {8, tr("Random Primitives (Surface)")},
+             {9, tr("FaceGroup Borders")}});
+    AddSpacer(pPanel, 3);
+    AddLabel(pPanel, tr("Tiling Mode"));
+    AddMode(pPanel, pTool, "tiling", tr("Tiling"), {{0, tr("Regular Grid")}, {1, tr("Hex Grid")}});
+    AddSpacer(pPanel, 3);
+    pPanel->AddParamWidget(MakeLengthSlider(pTool, "dimension1", tr("Element Dimension"), 0.5f * x, 10.0f * x,
+                                            0.1f * x, 500.0f * x, nUnits, P));
+    pPanel->AddParamWidget(MakeLengthSlider(pTool, "spacing1", tr("Element Spacing"), x, 15.0f * x, 0.1f * x,
+                                            500.0f * x, nUnits, P));
+    AddSpacer(pPanel, 3);
+    AddLabel(pPanel, tr("Composition Mode"));
+    AddMode(pPanel, pTool, "compositionMode", tr("Composition"), {{0, tr("Subtract")}, {1, tr("Intersect")}});
+    AddToggle(pPanel, pTool, "clipToSurface", tr("Clip To Surface"));
+    AddSpacer(pPanel, 3);
+    auto pSmoothing = MakeSlider(pTool, "smoothingIters", tr("Grid Smoothing"), 0.0f, 10.0f, IntegerValueType);
+    pSmoothing->SetShownRange(0.0f, 50.0f);
+    pPanel->AddParamWidget(pSmoothing);
+    // The resolutions are multipliers: their units text is "x" in every scene.
+    for (const auto& row : {std::make_pair("gridResolutionScale", tr("Grid Resolution")),
+                            std::make_pair("meshResolutionScale", tr("Mesh Resolution"))}) {
+        auto pScale = MakeSlider(pTool, row.first, row.second, 0.5f, 2.0f, DecimalValueType);
+        pScale->SetShownRange(0.1f, 10.0f);
+        pScale->SetPrecision(2);
+        pScale->SetUnits(true, 1.0f, "x");
+        pPanel->AddParamWidget(pScale);
+    }
+    pPanel->AddParamWidget(MakeSlider(pTool, "edgeCollapseThresh", tr("Reduce"), 0.0f, 0.5f, PercentValueType));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternGradientProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                      QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"IMakePatternGradient", tr("Gradient"), true, true, true, "pattern2x.png"});
+    AddMode(pPanel, pTool, "dimensionGradient", tr("Dimension"),
+            {{0, tr("No Gradient")}, {1, tr("Line Gradient")}, {2, tr("Sphere Gradient")}});
+    for (const auto& row : {std::make_pair("gradientValue0", tr("Start Scale")),
+                            std::make_pair("gradientValue1", tr("End Scale"))}) {
+        auto pScale = MakeSlider(pTool, row.first, row.second, 0.2f, 3.0f, DecimalValueType);
+        pScale->SetShownRange(0.05f, 10.0f);
+        pPanel->AddParamWidget(pScale);
+    }
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildGenerateComplexProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                 QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"GenerateComplex", tr("Generate Complex"), false, false, false, "decompose2x.png"});
+    const auto pFill = std::make_shared<ValidSelectionAndModeIsFillCheck>();
+    const auto pOffsetMode = std::make_shared<ValidSelectionAndModeIsOffsetCheck>();
+
+    // The builder shows "remesh" and "projectToFlat" as the tool holds them:
+    // their defaults come from the tool's own reset, so that rebuilding the
+    // panel never overwrites what the user chose.
+    AddLabel(pPanel, tr("Fill Options"));
+    AddToggle(pPanel, pTool, "remesh", tr("Remesh"))->SetEnabledFn(pFill);
+    auto pRefine = MakeSlider(pTool, "refineIters", tr("Refine Iterations"), 0.0f, 100.0f, IntegerValueType);
+    pRefine->SetEnabledFn(pFill);
+    pPanel->AddParamWidget(pRefine);
+    AddToggle(pPanel, pTool, "projectToFlat", tr("Project to Flat"))->SetEnabledFn(pFill);
+    auto pSmooth = MakeSlider(pTool, "postSmoothAlpha", tr("Smoothing Strength"), 0.0f, 1.0f, DecimalValueType);
+    pSmooth->SetEnabledFn(pFill);
+    pPanel->AddParamWidget(pSmooth);
+    AddSpacer(pPanel, 4);
+
+    AddLabel(pPanel, tr("Offset Options"));
+    const int nUnits = SceneUnits(pTool);
+    const float y = (nUnits == Centimeters || nUnits == Inches) ? 1.0f : 10.0f;
+    auto pOffset = MakeSlider(pTool, "offsetDistanceWorld", tr("Offset Distance"), 0.0f, y, DecimalValueType);
+    pOffset->SetShownRange(0.0f, 100.0f * y);
+    pOffset->SetUnits(true, 1.0f, xgm::GetUnitsAbbreviation(nUnits));
+    if (nUnits != Millimeters) {
+        pOffset->SetPrecision(3);
+    }
+    pOffset->SetEnabledFn(pOffsetMode);
+    pPanel->AddParamWidget(pOffset);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildExportSVGProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                           QWidget* pParent)
+{
+    // This panel's texts are shown in English under every translation.
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, {"ExportSVG", QStringLiteral("Export SVG"), true, false, false, nullptr});
+    AddLabel(pPanel, QStringLiteral("SVG Format"));
+    AddMode(pPanel, pTool, "svgType", QStringLiteral("SVG Type"),
+            {{0, QStringLiteral("Inkscape SVG")}, {1, QStringLiteral("Illustrator SVG")}});
+    AddLabel(pPanel, QStringLiteral("Boundary Mode & Color"));
+    AddMode(pPanel, pTool, "boundaryMode", QStringLiteral("Boundary Mode"),
+            {{0, QStringLiteral("No Boundaries")}, {1, QStringLiteral("Polygons")}, {2, QStringLiteral("Paths")}});
+    AddMode(pPanel, pTool, "boundaryFillColorMode", QStringLiteral("Boundary Color"),
+            {{0, QStringLiteral("No Fill")}, {1, QStringLiteral("Group Color")}});
+    AddSpacer(pPanel, 4);
+    AddToggle(pPanel, pTool, "includeEdges", QStringLiteral("Internal Edge Lines"));
+    AddToggle(pPanel, pTool, "includeFaces", QStringLiteral("Face Polygons"));
+    AddSpacer(pPanel, 4);
+    AddLabel(pPanel, QStringLiteral("Face Color"));
+    AddMode(pPanel, pTool, "faceFillColorMode", QStringLiteral("Face Color"),
+            {{0, QStringLiteral("No Color")},
+             {1, QStringLiteral("Group Color")},
+             {2, QStringLiteral("Vertex Color")},
+             {3, QStringLiteral("Lighting Color")}});
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+void fcPropertiesBarBuilder::RegisterSolidPanels(fc::UIManager& manager)
+{
+    auto isType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
+    manager.AddToolPropertiesBuilder(isType(BooleanToolType), &BuildIBooleanProperties);
+    manager.AddToolPropertiesBuilder(isType(MakeSolidToolType), &BuildIMakeSolidProperties);
+    manager.AddToolPropertiesBuilder(isType(MakeSolidToolType), &BuildIMakeSolidAdvancedProperties);
+    manager.AddToolPropertiesBuilder(isType(MakeSolidPartToolType), &BuildMakeSolidPartProperties);
+    manager.AddToolPropertiesBuilder(isType(HollowToolType), &BuildIHollowProperties);
+    manager.AddToolPropertiesBuilder(isType(MakePatternToolType), &BuildIMakePatternProperties);
+    manager.AddToolPropertiesBuilder(isType(MakePatternToolType), &BuildIMakePatternGradientProperties);
+    manager.AddToolPropertiesBuilder(isType(InteriorSurfaceToolType), &BuildGenerateComplexProperties);
+    manager.AddToolPropertiesBuilder(isType(ExportSVGToolType), &BuildExportSVGProperties);
+}
