@@ -12,6 +12,7 @@
 #include "EditTools/MakeSolidTool.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
+#include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
 #include "qtui/panels/ToolPropsTrueFalseFn.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int Millimeters = 3;
 constexpr int Centimeters = 1;
 constexpr int Inches = 2;
-
-// QSliderBar's value kinds.
-constexpr int PercentValueType = 0;
-constexpr int DecimalValueType = 2;
-constexpr int IntegerValueType = 3;
 
 constexpr int BooleanToolType = 39;
 constexpr int MakeSolidToolType = 47;
@@ -65,40 +61,27 @@ fcStandardToolProperties* StartPanel(const ToolPtr& pTool, QWidget* pParent, con
     return pPanel;
 }
 
-/// The scene's unit code; a tool without a manager counts as millimetres,
-/// the manager's own answer without a scene.
+using PanelBuildSteps::AddLabel;
+using PanelBuildSteps::AddSpacer;
+using PanelBuildSteps::AddToggle;
+using PanelBuildSteps::DecimalValueType;
+using PanelBuildSteps::IntegerValueType;
+using PanelBuildSteps::PercentValueType;
+
+/// The scene's unit code (millimetres for a tool without a manager).
 int SceneUnits(const ToolPtr& pTool)
 {
-    const std::shared_ptr<fc::ToolManager> pManager = pTool != nullptr ? pTool->GetToolManager() : nullptr;
-    return pManager != nullptr ? pManager->GetSceneUnits() : Millimeters;
-}
-
-void AddLabel(fcStandardToolProperties* pPanel, const QString& sText)
-{
-    pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(sText, QString()));
-}
-
-void AddSpacer(fcStandardToolProperties* pPanel, int nHeight)
-{
-    pPanel->AddParamWidget(std::make_shared<ToolParamSpacer>(nHeight));
-}
-
-std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
-                                              const char* pKey, const QString& sLabel)
-{
-    auto pToggle = std::make_shared<ToolParamToggleBox>(pTool, pKey, sLabel);
-    pPanel->AddParamWidget(pToggle);
-    return pToggle;
+    return PanelBuildSteps::GetSceneUnits(pTool);
 }
 
 std::shared_ptr<ToolParamModeSelection> AddMode(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
                                                 const char* pKey, const QString& sLabel, Items items)
 {
-    auto pMode = std::make_shared<ToolParamModeSelection>(pTool, pKey, sLabel);
+    // Items first: the row is already in the panel, which is finished later.
+    auto pMode = PanelBuildSteps::AddModeSelection(pPanel, pTool, pKey, sLabel);
     for (const auto& item : items) {
         pMode->AddItem(item.first, item.second);
     }
-    pPanel->AddParamWidget(pMode);
     return pMode;
 }
 
