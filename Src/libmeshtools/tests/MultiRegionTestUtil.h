@@ -98,6 +98,70 @@ inline void AddSphere(xgm::VFTriangleMesh& mesh)
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
+// Two flat 4 x 4 sheets facing each other across the gap 4 < y < 5: the
+// second sheet is the first moved by (0, 5, 0). Sheet 1 cell (i, j) has
+// triangles 2 (4 j + i) and 2 (4 j + i) + 1; sheet 2 cells follow from 32.
+inline void AddFacingSheets(xgm::VFTriangleMesh& mesh)
+{
+    for (int nSheet = 0; nSheet < 2; ++nSheet) {
+        const unsigned nBase = mesh.GetVertexCount();
+        for (unsigned j = 0; j <= 4; ++j) {
+            for (unsigned i = 0; i <= 4; ++i) {
+                mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), static_cast<float>(j) + 5.0f * nSheet, 0.0f));
+            }
+        }
+        for (unsigned j = 0; j < 4; ++j) {
+            for (unsigned i = 0; i < 4; ++i) {
+                const unsigned a = nBase + j * 5 + i, b = a + 1, c = a + 5, d = c + 1;
+                mesh.AppendTriangle(a, b, d);
+                mesh.AppendTriangle(a, d, c);
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Cells [i0, i1] x [j0, j1] of sheet nSheet of AddFacingSheets.
+inline std::set<unsigned> SheetBlock(int nSheet, unsigned i0, unsigned i1, unsigned j0, unsigned j1)
+{
+    std::set<unsigned> sel;
+    for (unsigned t : Block(4, i0, i1, j0, j1)) {
+        sel.insert(t + 32u * static_cast<unsigned>(nSheet));
+    }
+    return sel;
+}
+
+// A closed torus around the z axis (radii 3 and 1), nU x nV cells with
+// outward normals; cell (i, j) has triangles 2 (j nU + i) and 2 (j nU + i) + 1.
+inline void AddTorus(xgm::VFTriangleMesh& mesh, unsigned nU = 24, unsigned nV = 12)
+{
+    const float fPi = 3.14159265f;
+    std::vector<unsigned> ids;
+    for (unsigned j = 0; j < nV; ++j) {
+        for (unsigned i = 0; i < nU; ++i) {
+            const float u = 2.0f * fPi * static_cast<float>(i) / static_cast<float>(nU);
+            const float v = 2.0f * fPi * static_cast<float>(j) / static_cast<float>(nV);
+            const float w = 3.0f + std::cos(v);
+            ids.push_back(mesh.AppendVertex(Wm4::Vector3f(w * std::cos(u), w * std::sin(u), std::sin(v))));
+        }
+    }
+    for (unsigned j = 0; j < nV; ++j) {
+        for (unsigned i = 0; i < nU; ++i) {
+            const unsigned a = ids[j * nU + i], b = ids[j * nU + (i + 1) % nU];
+            const unsigned c = ids[((j + 1) % nV) * nU + i], d = ids[((j + 1) % nV) * nU + (i + 1) % nU];
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Triangles whose centroid lies within fRadius of p.
+inline std::set<unsigned> DiskAround(const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& p, float fRadius)
+{
+    return SelectWhere(mesh, [=](const Wm4::Vector3f& c) { return (c - p).Length() < fRadius; });
+}
+
 // The 8 x 8 grid with a fin standing on the line y = 4 from x = 2 to x = 6:
 // the grid edges along it get a third triangle (non-manifold edges).
 inline void AddFinnedGrid(xgm::VFTriangleMesh& mesh)
