@@ -248,6 +248,8 @@ bool BoundaryBridge::BuildBridgeFaces(VFTriangleMesh& mesh, std::vector<unsigned
     options.fSmoothAlpha = 1.0f;
     options.fEdgeLengthScale = 1.0f;
     options.bProjectToInitialFill = false;
+    // The gap sides of the polygon are not edges yet.
+    options.bAllowMissingSides = true;
     filler.FillHole(vPolygon, options);
     std::vector<unsigned> vBand;
     filler.GetAddedTriangles(vBand, false);

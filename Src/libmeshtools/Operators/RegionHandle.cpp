@@ -2,6 +2,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "mesh/core/MeshIndexUtil.h"
+#include "mesh_processing/FaceGroupUtils.h"
 #include "mesh_processing/LoopStitcher.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsNormals.h"
@@ -87,14 +88,33 @@ void RegionHandle::AppendTubeMesh(VFTriangleMesh& mesh, const std::vector<unsign
     rimMap.Initialize(static_cast<unsigned>(vLoopA.size() + vLoopB.size() + 100), mesh.GetMaxVertexID());
     stitcher.BuildStripMesh(&strip, &rimMap, nGroupID);
 
+    IDMap vertexMap(IDMap::Sparse);
+    IDMap triangleMap(IDMap::Sparse);
+    IDMap groupMap(IDMap::Shift);
+    groupMap.SetShift(0);
+    mesh.InsertMeshAtIDs(strip, vertexMap, &triangleMap, &rimMap, &groupMap, nullptr, false);
+    std::vector<unsigned> vTube;
+    for (auto it = strip.TrianglesBegin(); it != strip.TrianglesEnd(); ++it) {
+        const unsigned tAppend = triangleMap.GetNew(*it);
+        const bool bLive = tAppend != IMesh::InvalidID && mesh.IsTriangle(tAppend);
+        fcASSERT_AS(bLive, "tmp.IsTriangle(tID) && mesh.IsTriangle(tAppendID)");
+        // An id that fails the check never reaches the new selection.
+        if (bLive) {
+            vTube.push_back(tAppend);
+        }
+    }
+
+    // The strip is refined where it stands, with the rings around it: a
+    // refinement of the detached strip could join two rim vertices that a
+    // ring triangle already joins, which the weld would turn into a
+    // non-manifold edge. The rims (the region's border) stay as they are.
     const int nPasses = static_cast<int>(fRefine * 20.0f);
-    if (fRefine > 0.0f) {
+    if (fRefine > 0.0f && !vTube.empty()) {
         MeshRefinement refine;
-        refine.Initialize(&strip, nullptr);
+        refine.Initialize(&mesh, nullptr);
         refine.SetSplitInterpolation(0);
-        std::vector<unsigned> vAll;
-        MeshIndexUtil::GetAllTriangles(strip, vAll);
-        refine.SetROI(vAll, false);
+        refine.SetROI(vTube, false);
+        refine.SetPreserveROIBoundary(true);
         refine.SetBoundaryMode(MeshRefinement::BoundaryFixed);
         const float L = stitcher.GetAverageEdgeLength();
         refine.SetEdgeLengthRange(0.5f * L, L);
@@ -102,24 +122,11 @@ void RegionHandle::AppendTubeMesh(VFTriangleMesh& mesh, const std::vector<unsign
         for (int k = 0; k < nPasses; ++k) {
             refine.RefineStep(nullptr);
         }
+        vTube = refine.GetROI();
+        FaceGroupUtils::SetTrianglesGroup(mesh, vTube, static_cast<unsigned>(nGroupID));
     }
-
-    IDMap vertexMap(IDMap::Sparse);
-    IDMap triangleMap(IDMap::Sparse);
-    IDMap groupMap(IDMap::Shift);
-    groupMap.SetShift(0);
-    mesh.InsertMeshAtIDs(strip, vertexMap, &triangleMap, &rimMap, &groupMap, nullptr, false);
-    if (pNewFaces == nullptr) {
-        return;
-    }
-    for (auto it = strip.TrianglesBegin(); it != strip.TrianglesEnd(); ++it) {
-        const unsigned tAppend = triangleMap.GetNew(*it);
-        const bool bLive = tAppend != IMesh::InvalidID && mesh.IsTriangle(tAppend);
-        fcASSERT_AS(bLive, "tmp.IsTriangle(tID) && mesh.IsTriangle(tAppendID)");
-        // An id that fails the check never reaches the new selection.
-        if (bLive) {
-            pNewFaces->push_back(tAppend);
-        }
+    if (pNewFaces != nullptr) {
+        pNewFaces->insert(pNewFaces->end(), vTube.begin(), vTube.end());
     }
 }
 

@@ -156,12 +156,6 @@ inline void AddTorus(xgm::VFTriangleMesh& mesh, unsigned nU = 24, unsigned nV = 
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
-// Triangles whose centroid lies within fRadius of p.
-inline std::set<unsigned> DiskAround(const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& p, float fRadius)
-{
-    return SelectWhere(mesh, [=](const Wm4::Vector3f& c) { return (c - p).Length() < fRadius; });
-}
-
 // The 8 x 8 grid with a fin standing on the line y = 4 from x = 2 to x = 6:
 // the grid edges along it get a third triangle (non-manifold edges).
 inline void AddFinnedGrid(xgm::VFTriangleMesh& mesh)
@@ -222,6 +216,21 @@ inline void AddTexture(xgm::GSurface& surface)
     }
 }
 
+// Free id slots above the live ids, so that an edit adding elements reuses
+// ids instead of growing the tables (which no undo shrinks).
+inline void AddRoom(xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        const unsigned a = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 0));
+        const unsigned b = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 1, 0));
+        const unsigned c = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 1));
+        vSpare.push_back(mesh.AppendTriangle(a, b, c));
+    }
+    for (unsigned t : vSpare) {
+        mesh.RemoveTriangle(t);
+    }
+}
 // Triangles whose centroid passes the test.
 inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
                                       const std::function<bool(const Wm4::Vector3f&)>& test)
@@ -236,6 +245,12 @@ inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
         }
     }
     return sel;
+}
+
+// Triangles whose centroid lies within fRadius of p.
+inline std::set<unsigned> DiskAround(const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& p, float fRadius)
+{
+    return SelectWhere(mesh, [=](const Wm4::Vector3f& c) { return (c - p).Length() < fRadius; });
 }
 
 // ---- A test operator ----------------------------------------------------------------------
