@@ -102,21 +102,13 @@ bool BoundaryBridge::ApplyEdit(EditROI& eroi, unsigned nROI)
         return false;
     }
 
-    IDMap triangleMap(IDMap::Sparse);
-    AppendFirstRegion(eroi, &triangleMap);
+    AppendFirstRegion();
     std::vector<unsigned> vA, vB;
     for (unsigned v : vSpans0[iBest1]) {
         vA.push_back(m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v)));
     }
     for (unsigned v : vSpans1[iBest2]) {
         vB.push_back(m_vROIs[1].ROIVertexMap.GetNew(v));
-    }
-    if (m_bHaveUVs && m_vUVROIs[0].UVEditMesh.GetTriangleCount() > 0) {
-        IDMap uvVertexMap(IDMap::Sparse);
-        IDMap uvGroupMap(IDMap::Shift);
-        uvGroupMap.SetShift(0);
-        m_vUVROIs[1].UVEditMesh.AppendWithIDMaps(m_vUVROIs[0].UVEditMesh, triangleMap, uvVertexMap, nullptr,
-                                                 &uvGroupMap);
     }
     const bool bFilled =
         BuildBridgeFaces(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);

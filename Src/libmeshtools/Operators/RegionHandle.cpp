@@ -45,9 +45,15 @@ bool RegionHandle::ApplyEdit(EditROI& eroi, unsigned nROI)
     }
     // Open the region: its triangles go, its inner vertices with them; the
     // border vertices stay on the ring and form the rim of the opening.
+    UVLayerMesh& uvMesh = m_vUVROIs[nROI].UVEditMesh;
     for (unsigned tID : rec.vTriangles) {
         if (mesh.IsTriangle(tID)) {
             mesh.RemoveTriangle(tID);
+        }
+        // Its carried UV triangle goes with it: the id may be handed out
+        // again to a tube triangle.
+        if (uvMesh.IsTriangle(tID)) {
+            uvMesh.RemoveTriangle(tID);
         }
     }
     if (nROI == 1) {
@@ -56,7 +62,7 @@ bool RegionHandle::ApplyEdit(EditROI& eroi, unsigned nROI)
         if (!BothRegionsReady()) {
             return false;
         }
-        AppendFirstRegion(eroi, nullptr);
+        AppendFirstRegion();
         std::vector<unsigned> vLoopB;
         for (unsigned v : m_vExtROIs[0].vLoops[0].vLoop) {
             vLoopB.push_back(m_FirstToSecondMap.GetNew(v));

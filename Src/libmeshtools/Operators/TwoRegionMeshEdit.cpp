@@ -81,12 +81,19 @@ bool TwoRegionMeshEdit::BothRegionsReady() const
            !m_vExtROIs[1].vLoops.empty();
 }
 
-void TwoRegionMeshEdit::AppendFirstRegion(EditROI& eroi, IDMap* pTriangleMap)
+void TwoRegionMeshEdit::AppendFirstRegion()
 {
     m_FirstToSecondMap = IDMap(m_FirstToSecondMap.GetMode());
+    m_UVFirstToSecondMap = IDMap(IDMap::Sparse);
+    IDMap triangleMap(IDMap::Sparse);
     IDMap groupMap = IdentityMap();
-    eroi.EditMesh.InsertMeshAtIDs(m_vEditedROIs[0].EditMesh, m_FirstToSecondMap, pTriangleMap, nullptr, &groupMap,
-                                  nullptr, false);
+    m_vEditedROIs[1].EditMesh.InsertMeshAtIDs(m_vEditedROIs[0].EditMesh, m_FirstToSecondMap, &triangleMap, nullptr,
+                                              &groupMap, nullptr, false);
+    if (m_vUVROIs.size() == 2 && m_vUVROIs[0].UVEditMesh.GetTriangleCount() > 0) {
+        IDMap uvGroupMap = IdentityMap();
+        m_vUVROIs[1].UVEditMesh.AppendWithIDMaps(m_vUVROIs[0].UVEditMesh, triangleMap, m_UVFirstToSecondMap, nullptr,
+                                                 &uvGroupMap);
+    }
 }
 
 bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
@@ -154,6 +161,7 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     UVLayerMesh uvCompactCopy;
     const VFTriangleMesh* pInsert = &E;
     const UVLayerMesh* pUVInsert = &UV1;
+    IDMap uvCompaction = IdentityMap();
     if (CompactBeforeInsert() && !E.IsCompact()) {
         IDMap vertexCompaction(IDMap::Dense);
         IDMap triangleCompaction(IDMap::Dense);
@@ -170,7 +178,7 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
             tID = triangleCompaction.GetNew(tID);
         }
         if (pLayer != nullptr && UV1.GetTriangleCount() > 0) {
-            IDMap uvCompaction(IDMap::Dense);
+            uvCompaction = IDMap(IDMap::Dense);
             uvCompactCopy.CopyWithIDMaps(UV1, uvCompaction, triangleCompaction, true);
             pUVInsert = &uvCompactCopy;
         }
@@ -202,9 +210,26 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     // The added part is read back from the layer, so that a redo brings back
     // what the layer holds.
     if (pLayer != nullptr && pUVInsert->GetTriangleCount() > 0) {
+        // The UV vertices the regions share with UV triangles outside them
+        // are welded back, so that no seam opens along the regions' borders.
+        IDMap uvWeldMap(IDMap::Sparse);
+        for (unsigned k = 0; k < 2; ++k) {
+            const ROI& roi = m_vROIs[k];
+            for (unsigned uID : roi.sUVBorderVertices) {
+                const unsigned uLayer = roi.UVVertexMap.GetOld(uID);
+                unsigned uInsert = k == 0 ? m_UVFirstToSecondMap.GetNew(uID) : uID;
+                if (uInsert != IMesh::InvalidID) {
+                    uInsert = uvCompaction.GetNew(uInsert);
+                }
+                if (uLayer != IMesh::InvalidID && uInsert != IMesh::InvalidID && pLayer->IsVertex(uLayer) &&
+                    pUVInsert->IsVertex(uInsert)) {
+                    uvWeldMap.SetMapping(uInsert, uLayer);
+                }
+            }
+        }
         IDMap uvVertexMap(IDMap::Sparse);
         IDMap uvGroupMap = IdentityMap();
-        pLayer->AppendWithIDMaps(*pUVInsert, triangleMap, uvVertexMap, nullptr, &uvGroupMap);
+        pLayer->AppendWithIDMaps(*pUVInsert, triangleMap, uvVertexMap, &uvWeldMap, &uvGroupMap);
         std::vector<unsigned> vAddedUV;
         for (auto it = pUVInsert->TrianglesBegin(); it != pUVInsert->TrianglesEnd(); ++it) {
             const unsigned tID = triangleMap.GetNew(*it);

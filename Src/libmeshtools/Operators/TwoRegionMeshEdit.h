@@ -63,9 +63,10 @@ protected:
     /// Whether the regions' UV triangles leave every UV layer (else layer 0).
     virtual bool RemoveFromEveryUVLayer() const = 0;
 
-    /// Empties m_FirstToSecondMap and appends region 0's EditMesh to eroi's
-    /// (filling the map); pTriangleMap receives the triangle ids when given.
-    void AppendFirstRegion(EditROI& eroi, IDMap* pTriangleMap);
+    /// Empties m_FirstToSecondMap and appends region 0's EditMesh to region
+    /// 1's (filling the map), and region 0's carried UV triangles to region
+    /// 1's UV copy at the appended triangles' ids.
+    void AppendFirstRegion();
     /// Both regions valid and their records filled (region 0 edited before).
     bool BothRegionsReady() const;
 
@@ -73,6 +74,8 @@ protected:
     bool m_bFlip = false;
     std::vector<ExtendedROI> m_vExtROIs;
     IDMap m_FirstToSecondMap{IDMap::Sparse};
+    /// Region 0 UVEditMesh vertex -> region 1 UVEditMesh vertex.
+    IDMap m_UVFirstToSecondMap{IDMap::Sparse};
 };
 
 }  // namespace xgm

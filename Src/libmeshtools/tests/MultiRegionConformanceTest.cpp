@@ -223,6 +223,21 @@ void TorusWithRoom(xgm::GSurface& s)
     AddTorus(*s.GetMesh());
     AddRoom(*s.GetMesh());
 }
+// The textured facing sheets, with free id slots in the mesh and UV layer 0.
+void TexturedFacingSheetsWithRoom(xgm::GSurface& s)
+{
+    AddFacingSheets(*s.GetMesh());
+    AddTexture(s);
+    AddRoom(*s.GetMesh());
+    xgm::UVLayerMesh* pLayer = s.GetUVLayer(0, false);
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        vSpare.push_back(pLayer->AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f)));
+    }
+    for (unsigned u : vSpare) {
+        pLayer->RemoveVertex(u);
+    }
+}
 // Row 3 of sheet 1 and row 0 of sheet 2: each reaches the facing edge once.
 std::set<unsigned> FacingRows(const xgm::VFTriangleMesh&)
 {
@@ -369,6 +384,11 @@ const ConformanceRow kRows[] = {
     {"handle_torus_inner_disks", Handle, TorusWithRoom, TorusInnerDisks, JoinParameters(0.5f, false), 2, false},
     {"handle_torus_unrefined_flipped", Handle, TorusWithRoom, TorusInnerDisks, JoinParameters(0.0f, true), 2, false},
     {"handle_sphere_poles", Handle, SphereWithRoom, SpherePoles, JoinParameters(1.0f, false), 2, false},
+    // UV layer 0 carried: the regions keep their UV triangles, the new faces
+    // have none.
+    {"bridge_textured_sheets", Bridge, TexturedFacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
+    {"handle_textured_grid", Handle, TexturedGridWithRoom, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
+     JoinParameters(0.5f, false), 2, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
@@ -446,6 +466,63 @@ TEST_P(OperatorConformance, CommitsASoundChangeThatUndoesAndRedoesExactly)
     change.Apply(surface, false, true);
     EXPECT_EQ(StoredBytes(surface), before);
 }
+
+// Rows whose selection holds an invalid region or one the operator cannot
+// join: the edit is not committed, the surface stays byte for byte as it was
+// and no change is recorded.
+struct RefusedRow
+{
+    const char* pName;
+    std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> MakeOperator;
+    std::function<void(xgm::GSurface&)> BuildFixture;
+    std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> Select;
+    std::function<void(xgm::MultiComponentMeshEdit&)> SetParameters;
+};
+
+// Two disks on the torus's inner equator whose one-rings overlap.
+std::set<unsigned> TorusOverlappingRings(const xgm::VFTriangleMesh& mesh)
+{
+    return Union(DiskAround(mesh, Wm4::Vector3f(2.0f, 0.0f, 0.0f), 0.4f),
+                 DiskAround(mesh, Wm4::Vector3f(2.0f, 1.2f, 0.0f), 0.4f));
+}
+
+const RefusedRow kRefusedRows[] = {
+    // A whole sheet: every loop edge open, no span to bridge.
+    {"bridge_whole_sheet_has_no_span", Bridge, FacingSheetsWithRoom,
+     Cells(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0))), JoinParameters(0.5f, false)},
+    {"handle_band_overlap", Handle, TorusWithRoom, TorusOverlappingRings, JoinParameters(0.5f, false)},
+    // Region 0's loop runs on the grid's open boundary.
+    {"handle_loop_on_open_boundary", Handle, WavyGridWithRoom, Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 5, 6, 3, 4))),
+     JoinParameters(0.5f, false)},
+    {"handle_second_loop_on_open_boundary", Handle, WavyGridWithRoom,
+     Cells(Union(Block(8, 2, 3, 3, 4), Block(8, 6, 7, 3, 4))), JoinParameters(0.5f, false)},
+};
+
+class RefusedConformance : public ::testing::TestWithParam<RefusedRow>
+{
+};
+
+TEST_P(RefusedConformance, LeavesTheSurfaceAndReportsFailure)
+{
+    const RefusedRow& row = GetParam();
+    xgm::GSurface surface;
+    row.BuildFixture(surface);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    std::unique_ptr<xgm::MultiComponentMeshEdit> pOp = row.MakeOperator();
+    pOp->Initialize(&surface);
+    ASSERT_TRUE(pOp->SetEditTriangles(row.Select(*surface.GetMesh())));
+    ASSERT_EQ(pOp->GetROIs().size(), 2u);
+    row.SetParameters(*pOp);
+    pOp->Validate(false);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(pOp->ComputeSurfaceChange(change));
+    EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_TRUE(pOp->GetOutputTriangles().empty());
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedConformance, ::testing::ValuesIn(kRefusedRows),
+                         [](const ::testing::TestParamInfo<RefusedRow>& info) { return info.param.pName; });
 
 INSTANTIATE_TEST_SUITE_P(Rows, OperatorConformance, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ConformanceRow>& info) { return info.param.pName; });
