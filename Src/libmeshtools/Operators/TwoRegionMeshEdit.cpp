@@ -210,12 +210,14 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     // The added part is read back from the layer, so that a redo brings back
     // what the layer holds.
     if (pLayer != nullptr && pUVInsert->GetTriangleCount() > 0) {
-        // The UV vertices the regions share with UV triangles outside them
-        // are welded back, so that no seam opens along the regions' borders.
+        // The regions' UV vertices that UV triangles outside them still use
+        // (alive in the layer after the removal) are welded back, so that no
+        // seam opens along the regions' borders, corners included.
         IDMap uvWeldMap(IDMap::Sparse);
         for (unsigned k = 0; k < 2; ++k) {
             const ROI& roi = m_vROIs[k];
-            for (unsigned uID : roi.sUVBorderVertices) {
+            for (auto it = roi.UVMesh.VerticesBegin(); it != roi.UVMesh.VerticesEnd(); ++it) {
+                const unsigned uID = *it;
                 const unsigned uLayer = roi.UVVertexMap.GetOld(uID);
                 unsigned uInsert = k == 0 ? m_UVFirstToSecondMap.GetNew(uID) : uID;
                 if (uInsert != IMesh::InvalidID) {

@@ -260,6 +260,30 @@ TEST(BoundaryBridgeOperator, WholeSheetGivesNoSpanAndTheCommitLeavesTheSurface)
     EXPECT_EQ(StoredBytes(run.surface), run.before);
 }
 
+TEST(BoundaryBridgeOperator, TexturedRegionsKeepTheirUVsWithoutANewSeam)
+{
+    xgm::GSurface surface;
+    AddFacingSheets(*surface.GetMesh());
+    AddTexture(surface);
+    AddRoom(*surface.GetMesh());
+    const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
+    const unsigned nUVVertices = layer.GetVertexCount();
+    const unsigned nUVTriangles = layer.GetTriangleCount();
+    BoundaryBridge bridge;
+    bridge.Initialize(&surface);
+    ASSERT_TRUE(bridge.SetEditTriangles(FacingRows()));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(bridge.ComputeSurfaceChange(change));
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+    // Both regions' UV triangles are back, on the UV vertices the rest of
+    // the sheets use; the band has none.
+    EXPECT_EQ(layer.GetTriangleCount(), nUVTriangles);
+    EXPECT_EQ(layer.GetVertexCount(), nUVVertices);
+    for (unsigned t : bridge.GetOutputTriangles()) {
+        EXPECT_FALSE(layer.IsTriangle(t));
+    }
+}
+
 struct MessageCase
 {
     const char* pName;
