@@ -170,6 +170,20 @@ TEST(BoundaryBridgeBand, BReversedExactlyWhenTheCrossedPairingIsCheaper)
     }
 }
 
+TEST(BoundaryBridgeBand, AnUnfilledPolygonFailsTheBand)
+{
+    xgm::VFTriangleMesh mesh;
+    AddFacingSheets(mesh);
+    const unsigned nTriangles = mesh.GetTriangleCount();
+    // Span A runs along interior edges of sheet 1 (row y = 3): the filler
+    // refuses the polygon, and the band is not reported as made.
+    std::vector<unsigned> vBand = {99};
+    EXPECT_FALSE(BoundaryBridge::BuildBridgeFaces(mesh, {3 * 5 + 1, 3 * 5 + 2, 3 * 5 + 3}, {25 + 3, 25 + 2, 25 + 1},
+                                                  0.5f, &vBand, 7));
+    EXPECT_EQ(mesh.GetTriangleCount(), nTriangles);
+    EXPECT_EQ(vBand, std::vector<unsigned>{99});
+}
+
 // ---- Bridge: the operator --------------------------------------------------------------
 
 struct BridgeRun
