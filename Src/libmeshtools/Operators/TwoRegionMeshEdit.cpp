@@ -252,4 +252,13 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     return !change.GetChanges().empty();
 }
 
+bool TwoRegionMeshEdit::ApplyReplacement(GSurface& surface)
+{
+    if (&surface != m_pSurface) {
+        return false;
+    }
+    SurfaceChange change;
+    return ComputeReplacementChange(change);
+}
+
 }  // namespace xgm

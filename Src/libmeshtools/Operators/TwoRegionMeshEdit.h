@@ -53,6 +53,9 @@ public:
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;
     void PostInitializeEditROIs() override {}
     bool ComputeReplacementChange(SurfaceChange& change) override;
+    /// The same commit without keeping its record (the base's per-region
+    /// replacement would not join the regions).
+    bool ApplyReplacement(GSurface& surface) override;
 
 protected:
     /// The triangles of region 1's EditMesh that the connection created.

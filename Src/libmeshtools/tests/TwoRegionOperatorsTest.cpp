@@ -251,6 +251,16 @@ TEST(BoundaryBridgeOperator, BandsTheFacingStretchesInRegionOnesGroup)
     }
 }
 
+TEST(BoundaryBridgeOperator, ApplyToSurfaceMakesTheSameJoin)
+{
+    BridgeRun recorded(FacingRows());
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(recorded.bridge.ComputeSurfaceChange(change));
+    BridgeRun direct(FacingRows());
+    ASSERT_TRUE(direct.bridge.ApplyToSurface(direct.surface));
+    EXPECT_EQ(GeometryOf(*direct.surface.GetMesh()), GeometryOf(*recorded.surface.GetMesh()));
+}
+
 TEST(BoundaryBridgeOperator, FlipChangesNothingButRecomputes)
 {
     BridgeRun run(FacingRows());
