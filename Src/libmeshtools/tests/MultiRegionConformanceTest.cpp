@@ -249,12 +249,7 @@ std::set<unsigned> TwoStretches(const xgm::VFTriangleMesh&)
 {
     return Union(Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(0, 2, 3, 2, 2)), SheetBlock(1, 1, 2, 0, 0));
 }
-// Two disks facing each other across the torus's hole.
-std::set<unsigned> TorusInnerDisks(const xgm::VFTriangleMesh& mesh)
-{
-    return Union(DiskAround(mesh, Wm4::Vector3f(2.0f, 0.0f, 0.0f), 0.6f),
-                 DiskAround(mesh, Wm4::Vector3f(-2.0f, 0.0f, 0.0f), 0.6f));
-}
+
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
 // The textured grid with free id slots in the mesh and in UV layer 0, for
 // edits that add UV vertices.
@@ -381,8 +376,8 @@ const ConformanceRow kRows[] = {
     {"bridge_facing_sheets", Bridge, FacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
     {"bridge_facing_sheets_unrefined", Bridge, FacingSheetsWithRoom, FacingRows, JoinParameters(0.0f, false), 2, true},
     {"bridge_two_spans_closest_wins", Bridge, FacingSheetsWithRoom, TwoStretches, JoinParameters(1.0f, true), 2, true},
-    {"handle_torus_inner_disks", Handle, TorusWithRoom, TorusInnerDisks, JoinParameters(0.5f, false), 2, false},
-    {"handle_torus_unrefined_flipped", Handle, TorusWithRoom, TorusInnerDisks, JoinParameters(0.0f, true), 2, false},
+    {"handle_torus_inner_disks", Handle, TorusWithRoom, Cells(TorusInnerDisks()), JoinParameters(0.5f, false), 2, false},
+    {"handle_torus_unrefined_flipped", Handle, TorusWithRoom, Cells(TorusInnerDisks()), JoinParameters(0.0f, true), 2, false},
     {"handle_sphere_poles", Handle, SphereWithRoom, SpherePoles, JoinParameters(1.0f, false), 2, false},
     // UV layer 0 carried: the regions keep their UV triangles, the new faces
     // have none.
@@ -479,11 +474,10 @@ struct RefusedRow
     std::function<void(xgm::MultiComponentMeshEdit&)> SetParameters;
 };
 
-// Two disks on the torus's inner equator whose one-rings overlap.
-std::set<unsigned> TorusOverlappingRings(const xgm::VFTriangleMesh& mesh)
+// Two disks on the torus's inner equator one cell apart: their one-rings overlap.
+std::set<unsigned> TorusOverlappingRings(const xgm::VFTriangleMesh&)
 {
-    return Union(DiskAround(mesh, Wm4::Vector3f(2.0f, 0.0f, 0.0f), 0.4f),
-                 DiskAround(mesh, Wm4::Vector3f(2.0f, 1.2f, 0.0f), 0.4f));
+    return Union(TorusCells(0, 1, 5, 6), TorusCells(3, 4, 5, 6));
 }
 
 const RefusedRow kRefusedRows[] = {

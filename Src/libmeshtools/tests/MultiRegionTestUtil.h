@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GSurfaceTestUtil.h"
+#include "VFTriangleMeshCompactionTestUtil.h"
 #include "Operators/MeshRefinementWatcher.h"
 #include "Operators/MultiComponentMeshEdit.h"
 #include "base/ProgressMonitor.h"
@@ -131,29 +132,32 @@ inline std::set<unsigned> SheetBlock(int nSheet, unsigned i0, unsigned i1, unsig
     return sel;
 }
 
-// A closed torus around the z axis (radii 3 and 1), nU x nV cells with
-// outward normals; cell (i, j) has triangles 2 (j nU + i) and 2 (j nU + i) + 1.
-inline void AddTorus(xgm::VFTriangleMesh& mesh, unsigned nU = 24, unsigned nV = 12)
+// The closed 24 x 12 torus of the mesh tests (radii 2 and 1), with
+// area-weighted normals; cell (i, j) has triangles 2 (24 j + i) and
+// 2 (24 j + i) + 1, and row j = 6 runs along the inner equator (radius 1).
+inline void AddTorus(xgm::VFTriangleMesh& mesh)
 {
-    const float fPi = 3.14159265f;
-    std::vector<unsigned> ids;
-    for (unsigned j = 0; j < nV; ++j) {
-        for (unsigned i = 0; i < nU; ++i) {
-            const float u = 2.0f * fPi * static_cast<float>(i) / static_cast<float>(nU);
-            const float v = 2.0f * fPi * static_cast<float>(j) / static_cast<float>(nV);
-            const float w = 3.0f + std::cos(v);
-            ids.push_back(mesh.AppendVertex(Wm4::Vector3f(w * std::cos(u), w * std::sin(u), std::sin(v))));
-        }
-    }
-    for (unsigned j = 0; j < nV; ++j) {
-        for (unsigned i = 0; i < nU; ++i) {
-            const unsigned a = ids[j * nU + i], b = ids[j * nU + (i + 1) % nU];
-            const unsigned c = ids[((j + 1) % nV) * nU + i], d = ids[((j + 1) % nV) * nU + (i + 1) % nU];
-            mesh.AppendTriangle(a, b, d);
-            mesh.AppendTriangle(a, d, c);
-        }
-    }
+    meshtest::AddTorus(mesh, 24, 12);
     MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Cells [i0, i1] x [j0, j1] of AddTorus.
+inline std::set<unsigned> TorusCells(unsigned i0, unsigned i1, unsigned j0, unsigned j1)
+{
+    std::set<unsigned> sel;
+    for (unsigned j = j0; j <= j1; ++j) {
+        for (unsigned i = i0; i <= i1; ++i) {
+            sel.insert(2 * (j * 24 + i));
+            sel.insert(2 * (j * 24 + i) + 1);
+        }
+    }
+    return sel;
+}
+
+// Two 2 x 2 disks on the inner equator, facing each other across the hole.
+inline std::set<unsigned> TorusInnerDisks()
+{
+    return Union(TorusCells(0, 1, 5, 6), TorusCells(12, 13, 5, 6));
 }
 
 // The 8 x 8 grid with a fin standing on the line y = 4 from x = 2 to x = 6:
@@ -245,12 +249,6 @@ inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
         }
     }
     return sel;
-}
-
-// Triangles whose centroid lies within fRadius of p.
-inline std::set<unsigned> DiskAround(const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& p, float fRadius)
-{
-    return SelectWhere(mesh, [=](const Wm4::Vector3f& c) { return (c - p).Length() < fRadius; });
 }
 
 // ---- A test operator ----------------------------------------------------------------------

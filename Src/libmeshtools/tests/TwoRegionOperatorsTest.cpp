@@ -400,13 +400,6 @@ TEST(TwoRegionParameters, EveryRecomputationReservesOneGroupPerValidRegion)
 
 // ---- Handle -----------------------------------------------------------------------------------
 
-// The two disks on the torus's inner equator, facing each other across the hole.
-std::set<unsigned> InnerDisks(const xgm::VFTriangleMesh& mesh)
-{
-    return Union(DiskAround(mesh, Wm4::Vector3f(2.0f, 0.0f, 0.0f), 0.6f),
-                 DiskAround(mesh, Wm4::Vector3f(-2.0f, 0.0f, 0.0f), 0.6f));
-}
-
 struct HandleRun
 {
     xgm::GSurface surface;
@@ -429,7 +422,8 @@ TEST(RegionHandleOperator, TubeJoinsTheRimsOfTheRemovedDisks)
     for (float fRefine : {0.0f, 0.04f, 0.5f, 1.0f}) {
         HandleRun run;
         xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
-        const std::set<unsigned> sel = InnerDisks(mesh);
+        const std::set<unsigned> sel = TorusInnerDisks();
+        const std::vector<Wm4::Vector3f> vCentres = {mesh.GetVertexRef(6 * 24 + 1), mesh.GetVertexRef(6 * 24 + 13)};
         ASSERT_TRUE(run.handle.SetEditTriangles(sel));
         ASSERT_EQ(run.handle.GetROIs().size(), 2u);
         run.handle.SetRefine(fRefine);
@@ -447,13 +441,12 @@ TEST(RegionHandleOperator, TubeJoinsTheRimsOfTheRemovedDisks)
         EXPECT_EQ(counts.nNonManifoldEdges, 0);
         // A torus with a handle: genus 2.
         EXPECT_EQ(EulerCharacteristic(mesh), -2);
-        // No triangle is left inside either disk.
-        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-            Wm4::Vector3f v[3];
-            mesh.GetTriVertices(*it, v);
-            const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
-            EXPECT_GT((c - Wm4::Vector3f(2.0f, 0.0f, 0.0f)).Length(), 0.3f);
-            EXPECT_GT((c - Wm4::Vector3f(-2.0f, 0.0f, 0.0f)).Length(), 0.3f);
+        // Nothing is left at either disk's centre vertex (cell corners (1, 6)
+        // and (13, 6)).
+        for (const Wm4::Vector3f& p : vCentres) {
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                EXPECT_GT((mesh.GetVertexRef(*it) - p).Length(), 1e-3f);
+            }
         }
         const std::set<unsigned>& sTube = run.handle.GetOutputTriangles();
         for (unsigned t : sTube) {
@@ -480,7 +473,7 @@ TEST(RegionHandleOperator, TubeJoinsTheRimsOfTheRemovedDisks)
 TEST(RegionHandleOperator, FlipPairsTheHalvesTheOtherWay)
 {
     HandleRun run;
-    ASSERT_TRUE(run.handle.SetEditTriangles(InnerDisks(*run.surface.GetMesh())));
+    ASSERT_TRUE(run.handle.SetEditTriangles(TorusInnerDisks()));
     run.handle.SetRefine(0.0f);
     ASSERT_TRUE(run.handle.Validate(false));
     const auto tube = GeometryOf(run.handle.GetEditedROIs()[1].EditMesh);
@@ -493,17 +486,11 @@ TEST(RegionHandleOperator, FlipPairsTheHalvesTheOtherWay)
 TEST(RegionHandleOperator, RefusesOtherThanTwoSingleLoopRegions)
 {
     HandleRun run;
-    xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
-    EXPECT_FALSE(run.handle.SetEditTriangles(DiskAround(mesh, Wm4::Vector3f(2.0f, 0.0f, 0.0f), 0.6f)));
+    EXPECT_FALSE(run.handle.SetEditTriangles(TorusCells(0, 1, 5, 6)));
     EXPECT_EQ(run.handle.GetError(), "You must select two separate regions to create a handle");
     // A band around the tube (a ring of faces) has two loops: it would leave
     // a hole the tube does not close.
-    std::set<unsigned> band;
-    for (unsigned j = 0; j < 12; ++j) {
-        band.insert(2 * (j * 24 + 6));
-        band.insert(2 * (j * 24 + 6) + 1);
-    }
-    EXPECT_FALSE(run.handle.SetEditTriangles(Union(band, DiskAround(mesh, Wm4::Vector3f(-2.0f, 0.0f, 0.0f), 0.6f))));
+    EXPECT_FALSE(run.handle.SetEditTriangles(Union(TorusCells(6, 6, 0, 11), TorusCells(12, 13, 5, 6))));
     EXPECT_EQ(run.handle.GetError(), "The input regions to a handle may not have multiple boundary loops");
     EXPECT_EQ(StoredBytes(run.surface), run.before);
 }
@@ -512,9 +499,7 @@ TEST(RegionHandleOperator, InvalidRegionNeverReachesTheSurface)
 {
     // Overlapping one-rings: region 1 is invalid.
     HandleRun run;
-    xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
-    const std::set<unsigned> sel = Union(DiskAround(mesh, Wm4::Vector3f(2.0f, 0.0f, 0.0f), 0.4f),
-                                         DiskAround(mesh, Wm4::Vector3f(2.0f, 1.2f, 0.0f), 0.4f));
+    const std::set<unsigned> sel = Union(TorusCells(0, 1, 5, 6), TorusCells(3, 4, 5, 6));
     ASSERT_TRUE(run.handle.SetEditTriangles(sel));
     ASSERT_EQ(run.handle.GetROIs().size(), 2u);
     EXPECT_FALSE(run.handle.GetROIs()[1].bValid);
