@@ -251,6 +251,25 @@ TEST(BoundaryBridgeOperator, BandsTheFacingStretchesInRegionOnesGroup)
     }
 }
 
+TEST(BoundaryBridgeOperator, OfTwoStretchesTheOneFacingTheOtherRegionIsBridged)
+{
+    // Region 0 reaches the top edge (x 1..3) and, apart from it, the right
+    // side (y 2..3); the top faces region 1.
+    BridgeRun run(Union(Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(0, 2, 3, 2, 2)), SheetBlock(1, 1, 2, 0, 0)));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(run.bridge.ComputeSurfaceChange(change));
+    const xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
+    ASSERT_FALSE(run.bridge.GetOutputTriangles().empty());
+    for (unsigned t : run.bridge.GetOutputTriangles()) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        for (const auto& p : v) {
+            EXPECT_GE(p.Y(), 4.0f - 1e-4f);
+            EXPECT_LE(p.X(), 3.0f + 1e-4f);
+        }
+    }
+}
+
 TEST(BoundaryBridgeOperator, ApplyToSurfaceMakesTheSameJoin)
 {
     BridgeRun recorded(FacingRows());
