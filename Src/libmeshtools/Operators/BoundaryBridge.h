@@ -55,6 +55,10 @@ public:
 protected:
     const std::vector<unsigned>& NewFaces() const override { return m_vBridgeFaces; }
     std::vector<unsigned>& NewFaces() override { return m_vBridgeFaces; }
+    const char* NewFaceCheckText() const override
+    {
+        return "eroi.EditMesh.IsTriangle(m_vBridgeFaces[k]) && inputMesh.IsTriangle(tOutputID)";
+    }
     bool CompactBeforeInsert() const override { return true; }
     bool RemoveFromEveryUVLayer() const override { return false; }
 

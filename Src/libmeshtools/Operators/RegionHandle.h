@@ -38,6 +38,10 @@ public:
 protected:
     const std::vector<unsigned>& NewFaces() const override { return m_vTubeFaces; }
     std::vector<unsigned>& NewFaces() override { return m_vTubeFaces; }
+    const char* NewFaceCheckText() const override
+    {
+        return "eroi.EditMesh.IsTriangle(m_vTubeFaces[k]) && inputMesh.IsTriangle(tOutputID)";
+    }
     bool CompactBeforeInsert() const override { return false; }
     bool RemoveFromEveryUVLayer() const override { return true; }
 

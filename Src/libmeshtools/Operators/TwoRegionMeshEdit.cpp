@@ -199,7 +199,7 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     for (unsigned f : vNewFaces) {
         const unsigned t = f == IMesh::InvalidID ? IMesh::InvalidID : triangleMap.GetNew(f);
         const bool bLive = f != IMesh::InvalidID && pInsert->IsTriangle(f) && t != IMesh::InvalidID && mesh.IsTriangle(t);
-        fcASSERT_AS(bLive, "eroi.EditMesh.IsTriangle(m_vNewFaces[k]) && inputMesh.IsTriangle(tOutputID)");
+        fcASSERT_AS(bLive, NewFaceCheckText());
         if (bLive) {
             m_sOutputTriangles.insert(t);
         }

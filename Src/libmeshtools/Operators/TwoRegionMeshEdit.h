@@ -61,6 +61,8 @@ protected:
     /// The triangles of region 1's EditMesh that the connection created.
     virtual const std::vector<unsigned>& NewFaces() const = 0;
     virtual std::vector<unsigned>& NewFaces() = 0;
+    /// The text the commit reports when a new face did not land in the surface.
+    virtual const char* NewFaceCheckText() const = 0;
     /// Whether region 1's EditMesh is inserted densely renumbered.
     virtual bool CompactBeforeInsert() const = 0;
     /// Whether the regions' UV triangles leave every UV layer (else layer 0).
