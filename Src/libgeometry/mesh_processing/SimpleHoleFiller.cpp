@@ -407,6 +407,28 @@ SimpleHoleFiller::SimpleHoleFiller() : m_pMesh(nullptr), fLastMinEdgeLength(0.0f
 
 SimpleHoleFiller::~SimpleHoleFiller() = default;
 
+namespace {
+
+// The polygon's vertices lie on the open boundary and each side is either a
+// boundary edge or not an edge at all.
+bool IsBoundaryPolygon(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
+{
+    for (unsigned vID : vLoop) {
+        if (!mesh.IsVertex(vID) || mesh.IsIsolatedVertex(vID) || !mesh.IsBoundaryVertex(vID)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < vLoop.size(); ++i) {
+        const unsigned eID = mesh.FindEdge(vLoop[i], vLoop[(i + 1) % vLoop.size()]);
+        if (eID != IMesh::InvalidID && !mesh.IsBoundaryEdge(eID)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SimpleHoleFiller::FillHole(const std::vector<unsigned>& vLoop, const FillOptions& options)
 {
     if (m_pMesh == nullptr) {
@@ -448,7 +470,8 @@ bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOpt
     // A loop of fewer than three vertices, or one that does not run along the
     // mesh's boundary, has no hole to close: patching it would add
     // non-manifold edges.
-    if (vLoop.size() < 3 || !mesh.IsValidBoundaryLoop(vLoop)) {
+    if (vLoop.size() < 3 ||
+        !(options.bAllowMissingSides ? IsBoundaryPolygon(mesh, vLoop) : mesh.IsValidBoundaryLoop(vLoop))) {
         return true;
     }
     std::reverse(vLoop.begin(), vLoop.end());

@@ -26,6 +26,10 @@ public:
         float fSmoothAlpha = 0.0f;          // > 0: 5 smoothing passes after it
         float fEdgeLengthScale = 1.0f;      // scales the target edge length
         bool bProjectToInitialFill = false;  // keep its vertices on the first fill
+        // A side of the loop that no edge joins yet is accepted and becomes an
+        // open edge of the patch (a polygon bridging two open borders); the
+        // sides that are edges must still be boundary edges.
+        bool bAllowMissingSides = false;
     };
 
     SimpleHoleFiller();

@@ -11,7 +11,9 @@
 
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "Operators/BoundaryBridge.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
+#include "Operators/RegionHandle.h"
 #include "Operators/SurfaceExtractor.h"
 #include "Operators/SurfaceOffset.h"
 #include "Operators/SurfaceReducer.h"
@@ -146,6 +148,27 @@ std::function<void(xgm::MultiComponentMeshEdit&)> ReplaceParameters(int nType)
     };
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> Bridge()
+{
+    return std::make_unique<xgm::BoundaryBridge>();
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Handle()
+{
+    return std::make_unique<xgm::RegionHandle>();
+}
+
+// The tool's defaults, then refine and flip.
+std::function<void(xgm::MultiComponentMeshEdit&)> JoinParameters(float fRefine, bool bFlip)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& join = static_cast<xgm::TwoRegionMeshEdit&>(op);
+        join.ResetParameters();
+        join.SetRefine(fRefine);
+        join.SetFlip(bFlip);
+    };
+}
+
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
     return [options]() { return std::make_unique<TestEdit>(options); };
@@ -154,21 +177,6 @@ std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions o
 void NoParameters(xgm::MultiComponentMeshEdit&) {}
 
 void WavyGrid(xgm::GSurface& s) { AddGrid(*s.GetMesh(), 8, 0.3f); }
-// Free id slots above the live ids, so that an edit adding elements reuses
-// ids instead of growing the tables (which no undo shrinks).
-void AddRoom(xgm::VFTriangleMesh& mesh)
-{
-    std::vector<unsigned> vSpare;
-    for (int k = 0; k < 300; ++k) {
-        const unsigned a = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 0));
-        const unsigned b = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 1, 0));
-        const unsigned c = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 1));
-        vSpare.push_back(mesh.AppendTriangle(a, b, c));
-    }
-    for (unsigned t : vSpare) {
-        mesh.RemoveTriangle(t);
-    }
-}
 void WavyGridWithRoom(xgm::GSurface& s)
 {
     AddGrid(*s.GetMesh(), 8, 0.3f);
@@ -205,6 +213,43 @@ std::set<unsigned> RingAroundHole(const xgm::VFTriangleMesh&)
     return sel;
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
+void FacingSheetsWithRoom(xgm::GSurface& s)
+{
+    AddFacingSheets(*s.GetMesh());
+    AddRoom(*s.GetMesh());
+}
+void TorusWithRoom(xgm::GSurface& s)
+{
+    AddTorus(*s.GetMesh());
+    AddRoom(*s.GetMesh());
+}
+// The textured facing sheets, with free id slots in the mesh and UV layer 0.
+void TexturedFacingSheetsWithRoom(xgm::GSurface& s)
+{
+    AddFacingSheets(*s.GetMesh());
+    AddTexture(s);
+    AddRoom(*s.GetMesh());
+    xgm::UVLayerMesh* pLayer = s.GetUVLayer(0, false);
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        vSpare.push_back(pLayer->AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f)));
+    }
+    for (unsigned u : vSpare) {
+        pLayer->RemoveVertex(u);
+    }
+}
+// Row 3 of sheet 1 and row 0 of sheet 2: each reaches the facing edge once.
+std::set<unsigned> FacingRows(const xgm::VFTriangleMesh&)
+{
+    return Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(1, 1, 2, 0, 0));
+}
+// Region 0 runs twice along the open boundary: along the facing top edge
+// (cells 1, 2 of row 3) and down the right side (cell 3 of row 2).
+std::set<unsigned> TwoStretches(const xgm::VFTriangleMesh&)
+{
+    return Union(Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(0, 2, 3, 2, 2)), SheetBlock(1, 1, 2, 0, 0));
+}
+
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
 // The textured grid with free id slots in the mesh and in UV layer 0, for
 // edits that add UV vertices.
@@ -327,6 +372,18 @@ const ConformanceRow kRows[] = {
     {"replace_flat_minimal_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(4), 1, true},
     {"replace_flat_remeshed_fills_hole", Replacer, HoledGridWithRoom, RingAroundHole, ReplaceParameters(5), 1, true},
     {"replace_smooth_textured", Replacer, TexturedGrid, Cells(Block(8, 2, 5, 2, 5)), ReplaceParameters(3), 1, false},
+    // The band closes the two facing stretches and opens the two gap edges.
+    {"bridge_facing_sheets", Bridge, FacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
+    {"bridge_facing_sheets_unrefined", Bridge, FacingSheetsWithRoom, FacingRows, JoinParameters(0.0f, false), 2, true},
+    {"bridge_two_spans_closest_wins", Bridge, FacingSheetsWithRoom, TwoStretches, JoinParameters(1.0f, true), 2, true},
+    {"handle_torus_inner_disks", Handle, TorusWithRoom, Cells(TorusInnerDisks()), JoinParameters(0.5f, false), 2, false},
+    {"handle_torus_unrefined_flipped", Handle, TorusWithRoom, Cells(TorusInnerDisks()), JoinParameters(0.0f, true), 2, false},
+    {"handle_sphere_poles", Handle, SphereWithRoom, SpherePoles, JoinParameters(1.0f, false), 2, false},
+    // UV layer 0 carried: the regions keep their UV triangles, the new faces
+    // have none.
+    {"bridge_textured_sheets", Bridge, TexturedFacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
+    {"handle_textured_grid", Handle, TexturedGridWithRoom, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
+     JoinParameters(0.5f, false), 2, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
@@ -404,6 +461,62 @@ TEST_P(OperatorConformance, CommitsASoundChangeThatUndoesAndRedoesExactly)
     change.Apply(surface, false, true);
     EXPECT_EQ(StoredBytes(surface), before);
 }
+
+// Rows whose selection holds an invalid region or one the operator cannot
+// join: the edit is not committed, the surface stays byte for byte as it was
+// and no change is recorded.
+struct RefusedRow
+{
+    const char* pName;
+    std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> MakeOperator;
+    std::function<void(xgm::GSurface&)> BuildFixture;
+    std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> Select;
+    std::function<void(xgm::MultiComponentMeshEdit&)> SetParameters;
+};
+
+// Two disks on the torus's inner equator one cell apart: their one-rings overlap.
+std::set<unsigned> TorusOverlappingRings(const xgm::VFTriangleMesh&)
+{
+    return Union(TorusCells(0, 1, 5, 6), TorusCells(3, 4, 5, 6));
+}
+
+const RefusedRow kRefusedRows[] = {
+    // A whole sheet: every loop edge open, no span to bridge.
+    {"bridge_whole_sheet_has_no_span", Bridge, FacingSheetsWithRoom,
+     Cells(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0))), JoinParameters(0.5f, false)},
+    {"handle_band_overlap", Handle, TorusWithRoom, TorusOverlappingRings, JoinParameters(0.5f, false)},
+    // Region 0's loop runs on the grid's open boundary.
+    {"handle_loop_on_open_boundary", Handle, WavyGridWithRoom, Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 5, 6, 3, 4))),
+     JoinParameters(0.5f, false)},
+    {"handle_second_loop_on_open_boundary", Handle, WavyGridWithRoom,
+     Cells(Union(Block(8, 2, 3, 3, 4), Block(8, 6, 7, 3, 4))), JoinParameters(0.5f, false)},
+};
+
+class RefusedConformance : public ::testing::TestWithParam<RefusedRow>
+{
+};
+
+TEST_P(RefusedConformance, LeavesTheSurfaceAndReportsFailure)
+{
+    const RefusedRow& row = GetParam();
+    xgm::GSurface surface;
+    row.BuildFixture(surface);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    std::unique_ptr<xgm::MultiComponentMeshEdit> pOp = row.MakeOperator();
+    pOp->Initialize(&surface);
+    ASSERT_TRUE(pOp->SetEditTriangles(row.Select(*surface.GetMesh())));
+    ASSERT_EQ(pOp->GetROIs().size(), 2u);
+    row.SetParameters(*pOp);
+    pOp->Validate(false);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(pOp->ComputeSurfaceChange(change));
+    EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_TRUE(pOp->GetOutputTriangles().empty());
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedConformance, ::testing::ValuesIn(kRefusedRows),
+                         [](const ::testing::TestParamInfo<RefusedRow>& info) { return info.param.pName; });
 
 INSTANTIATE_TEST_SUITE_P(Rows, OperatorConformance, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ConformanceRow>& info) { return info.param.pName; });

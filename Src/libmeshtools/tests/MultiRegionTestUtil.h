@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GSurfaceTestUtil.h"
+#include "VFTriangleMeshCompactionTestUtil.h"
 #include "Operators/MeshRefinementWatcher.h"
 #include "Operators/MultiComponentMeshEdit.h"
 #include "base/ProgressMonitor.h"
@@ -97,6 +98,67 @@ inline void AddSphere(xgm::VFTriangleMesh& mesh)
     sphere.m_nSlices = 16;
     sphere.Generate(mesh);
     MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Two flat 4 x 4 sheets facing each other across the gap 4 < y < 5: the
+// second sheet is the first moved by (0, 5, 0). Sheet 1 cell (i, j) has
+// triangles 2 (4 j + i) and 2 (4 j + i) + 1; sheet 2 cells follow from 32.
+inline void AddFacingSheets(xgm::VFTriangleMesh& mesh)
+{
+    for (int nSheet = 0; nSheet < 2; ++nSheet) {
+        const unsigned nBase = mesh.GetVertexCount();
+        for (unsigned j = 0; j <= 4; ++j) {
+            for (unsigned i = 0; i <= 4; ++i) {
+                mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), static_cast<float>(j) + 5.0f * nSheet, 0.0f));
+            }
+        }
+        for (unsigned j = 0; j < 4; ++j) {
+            for (unsigned i = 0; i < 4; ++i) {
+                const unsigned a = nBase + j * 5 + i, b = a + 1, c = a + 5, d = c + 1;
+                mesh.AppendTriangle(a, b, d);
+                mesh.AppendTriangle(a, d, c);
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Cells [i0, i1] x [j0, j1] of sheet nSheet of AddFacingSheets.
+inline std::set<unsigned> SheetBlock(int nSheet, unsigned i0, unsigned i1, unsigned j0, unsigned j1)
+{
+    std::set<unsigned> sel;
+    for (unsigned t : Block(4, i0, i1, j0, j1)) {
+        sel.insert(t + 32u * static_cast<unsigned>(nSheet));
+    }
+    return sel;
+}
+
+// The closed 24 x 12 torus of the mesh tests (radii 2 and 1), with
+// area-weighted normals; cell (i, j) has triangles 2 (24 j + i) and
+// 2 (24 j + i) + 1, and row j = 6 runs along the inner equator (radius 1).
+inline void AddTorus(xgm::VFTriangleMesh& mesh)
+{
+    meshtest::AddTorus(mesh, 24, 12);
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Cells [i0, i1] x [j0, j1] of AddTorus.
+inline std::set<unsigned> TorusCells(unsigned i0, unsigned i1, unsigned j0, unsigned j1)
+{
+    std::set<unsigned> sel;
+    for (unsigned j = j0; j <= j1; ++j) {
+        for (unsigned i = i0; i <= i1; ++i) {
+            sel.insert(2 * (j * 24 + i));
+            sel.insert(2 * (j * 24 + i) + 1);
+        }
+    }
+    return sel;
+}
+
+// Two 2 x 2 disks on the inner equator, facing each other across the hole.
+inline std::set<unsigned> TorusInnerDisks()
+{
+    return Union(TorusCells(0, 1, 5, 6), TorusCells(12, 13, 5, 6));
 }
 
 // The 8 x 8 grid with a fin standing on the line y = 4 from x = 2 to x = 6:
@@ -185,6 +247,22 @@ inline Wm4::Vector4f TexelAtCentroid(xgm::GSurface& surface, unsigned tID)
     const Wm4::Vector3f c = (mesh.GetVertexRef(t[0]) + mesh.GetVertexRef(t[1]) + mesh.GetVertexRef(t[2])) / 3.0f;
     return colors.EvaluateAtTriangle(c, mesh.GetTriNormal(tID), c, tID, t,
                                      Wm4::Vector3f(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f));
+}
+
+// Free id slots above the live ids, so that an edit adding elements reuses
+// ids instead of growing the tables (which no undo shrinks).
+inline void AddRoom(xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        const unsigned a = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 0));
+        const unsigned b = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 1, 0));
+        const unsigned c = mesh.AppendVertex(Wm4::Vector3f(20.0f + k, 0, 1));
+        vSpare.push_back(mesh.AppendTriangle(a, b, c));
+    }
+    for (unsigned t : vSpare) {
+        mesh.RemoveTriangle(t);
+    }
 }
 
 // Triangles whose centroid passes the test.

@@ -376,4 +376,54 @@ TEST(SimpleHoleFillerTest, LoopsThatAreNoHolesAreLeftAlone)
     EXPECT_TRUE(added.empty());
 }
 
+// Two squares side by side with a unit gap: the polygon along their facing
+// sides and across the gap is filled only when missing sides are allowed.
+TEST(SimpleHoleFillerTest, PolygonAcrossAGapNeedsMissingSidesAllowed)
+{
+    VFTriangleMesh mesh;
+    const unsigned a0 = mesh.AppendVertex(Wm4::Vector3f(0, 0, 0)), a1 = mesh.AppendVertex(Wm4::Vector3f(1, 0, 0));
+    const unsigned a2 = mesh.AppendVertex(Wm4::Vector3f(1, 1, 0)), a3 = mesh.AppendVertex(Wm4::Vector3f(0, 1, 0));
+    const unsigned b0 = mesh.AppendVertex(Wm4::Vector3f(2, 0, 0)), b1 = mesh.AppendVertex(Wm4::Vector3f(3, 0, 0));
+    const unsigned b2 = mesh.AppendVertex(Wm4::Vector3f(3, 1, 0)), b3 = mesh.AppendVertex(Wm4::Vector3f(2, 1, 0));
+    mesh.AppendTriangle(a0, a1, a2);
+    mesh.AppendTriangle(a0, a2, a3);
+    mesh.AppendTriangle(b0, b1, b2);
+    mesh.AppendTriangle(b0, b2, b3);
+    const std::vector<unsigned> vPolygon = {a2, a1, b0, b3};
+    SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    SimpleHoleFiller::FillOptions options;
+    filler.FillHole(vPolygon, options);
+    std::vector<unsigned> added;
+    filler.GetAddedTriangles(added, false);
+    EXPECT_TRUE(added.empty());
+
+    options.bAllowMissingSides = true;
+    filler.FillHole(vPolygon, options);
+    filler.GetAddedTriangles(added, false);
+    ASSERT_FALSE(added.empty());
+    // The facing sides gain their second triangle; the gap sides are open.
+    EXPECT_FALSE(mesh.IsBoundaryEdge(a1, a2));
+    EXPECT_FALSE(mesh.IsBoundaryEdge(b0, b3));
+    EXPECT_TRUE(mesh.IsBoundaryEdge(a1, b0));
+    EXPECT_TRUE(mesh.IsBoundaryEdge(a2, b3));
+    // Consistent orientation: every interior edge is run once each way.
+    std::set<std::pair<unsigned, unsigned>> directed;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_TRUE(directed.insert({t[j], t[(j + 1) % 3]}).second);
+        }
+    }
+    // An existing side that is not open refuses the polygon.
+    VFTriangleMesh closed;
+    AddSphere(closed);
+    SimpleHoleFiller other;
+    other.SetMesh(&closed);
+    other.FillHole({0, 1, 2}, options);
+    std::vector<unsigned> none;
+    other.GetAddedTriangles(none, false);
+    EXPECT_TRUE(none.empty());
+}
+
 }  // namespace

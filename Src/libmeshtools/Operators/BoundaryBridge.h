@@ -1,0 +1,69 @@
+#pragma once
+// Bridge: spans the gap between two selected regions that reach the mesh's
+// open boundary with a band of new triangles. Along each region's border the
+// stretches that run on the open boundary (spans) are found; the pair of
+// spans, one per region, that lie closest together is joined by a hole fill
+// of the polygon they make, refined towards the spans' edge length and put in
+// region 1's reserved face group. The regions themselves are carried through
+// unchanged (fresh normals only) and re-inserted with the band.
+
+#include <string>
+#include <vector>
+
+#include "Operators/TwoRegionMeshEdit.h"
+
+namespace xgm {
+
+class BoundaryBridge : public TwoRegionMeshEdit
+{
+public:
+    using Span = std::vector<unsigned>;
+
+    BoundaryBridge();
+    ~BoundaryBridge() override;
+
+    bool AllowMeshBoundaryEdges() override { return true; }
+    bool AllowMeshBoundaryVertices() override { return true; }
+    bool KeepROITriangles() override { return true; }
+    bool ValidateComponents(std::string& sError) override;
+    void ExpandROI(ComponentInfo& /*component*/, ROI& /*roi*/) override {}
+    bool ApplyEdit(EditROI& eroi, unsigned nROI) override;
+
+    /// Appends the loop's runs of consecutive open-boundary edges, each as its
+    /// vertices in loop order; true when vSpans is not empty afterwards. The
+    /// walk may start at any edge that is not open, the last one included.
+    static bool FindBoundarySpans(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                                  std::vector<Span>& vSpans);
+    /// The pair of smallest SpanDistance (the earlier on ties); -1 for none.
+    static void SelectClosestSpanPair(const VFTriangleMesh& mesh, const std::vector<Span>& vSpans1,
+                                      const std::vector<Span>& vSpans2, int& iBest1, int& iBest2);
+    /// Mean distance of the two spans: the cheaper end pairing plus, for each
+    /// interior vertex, the distance to the nearest vertex of the other span,
+    /// over the spans' edge count.
+    static float SpanDistance(const VFTriangleMesh& mesh, const Span& vA, const Span& vB);
+    /// Index in vList of the vertex nearest to p (the first of equals); -1 if empty.
+    static int FindNearestVertex(const VFTriangleMesh& mesh, const std::vector<unsigned>& vList,
+                                 const Wm4::Vector3f& p);
+    /// Fills the polygon A, reversed B with a band (B reversed first when the
+    /// crossed pairing of the ends is cheaper), refines it for fRefine > 0 and
+    /// puts it in nGroupID. False when the fill did not close the polygon.
+    static bool BuildBridgeFaces(VFTriangleMesh& mesh, std::vector<unsigned> vA, std::vector<unsigned> vB,
+                                 float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID);
+
+    const std::vector<unsigned>& GetBridgeFaces() const { return m_vBridgeFaces; }
+
+protected:
+    const std::vector<unsigned>& NewFaces() const override { return m_vBridgeFaces; }
+    std::vector<unsigned>& NewFaces() override { return m_vBridgeFaces; }
+    const char* NewFaceCheckText() const override
+    {
+        return "eroi.EditMesh.IsTriangle(m_vBridgeFaces[k]) && inputMesh.IsTriangle(tOutputID)";
+    }
+    bool CompactBeforeInsert() const override { return true; }
+    bool RemoveFromEveryUVLayer() const override { return false; }
+
+private:
+    std::vector<unsigned> m_vBridgeFaces;
+};
+
+}  // namespace xgm

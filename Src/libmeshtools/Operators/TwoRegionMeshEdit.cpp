@@ -1,0 +1,264 @@
+#include "Operators/TwoRegionMeshEdit.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Core/MeshToolsAssert.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsSubMesh.h"
+#include "platform/DebugOutput.h"
+
+namespace xgm {
+
+namespace {
+
+// A map that keeps every id (shift mode, shift 0).
+IDMap IdentityMap()
+{
+    IDMap map(IDMap::Shift);
+    map.SetShift(0);
+    return map;
+}
+
+}  // namespace
+
+TwoRegionMeshEdit::TwoRegionMeshEdit() = default;
+
+TwoRegionMeshEdit::~TwoRegionMeshEdit() = default;
+
+void TwoRegionMeshEdit::SetRefine(float fRefine)
+{
+    m_fRefine = std::min(std::max(fRefine, 0.0f), 1.0f);
+    InvalidateEdit();
+}
+
+void TwoRegionMeshEdit::SetFlip(bool bFlip)
+{
+    m_bFlip = bFlip;
+    InvalidateEdit();
+}
+
+void TwoRegionMeshEdit::ResetParameters()
+{
+    m_fRefine = 0.5f;
+    m_bFlip = false;
+}
+
+void TwoRegionMeshEdit::ResizeROIData(unsigned nCount)
+{
+    m_vExtROIs.clear();
+    m_vExtROIs.resize(nCount);
+}
+
+bool TwoRegionMeshEdit::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
+{
+    const ComponentInfo& component = m_vComponents[nROI];
+    const ROI& roi = m_vROIs[nROI];
+    ExtendedROI& rec = m_vExtROIs[nROI];
+    rec.vLoops = component.vLoops;
+    for (unsigned tID : component.sTriangles) {
+        rec.vTriangles.insert(roi.ROITriangleMap.GetNew(tID));
+    }
+    fcASSERT_AS(rec.vTriangles.find(IMesh::InvalidID) == rec.vTriangles.end(),
+                "extroi.vTriangles.find(IMesh::InvalidID) == extroi.vTriangles.end()");
+    for (ROILoop& loop : rec.vLoops) {
+        for (unsigned& v : loop.vLoop) {
+            v = roi.ROIVertexMap.GetNew(v);
+        }
+    }
+    // Reserved on the surface itself: every recomputation takes one id per
+    // valid region, committed or not.
+    rec.nGroupID = static_cast<int>(Mesh().AllocateGroupID());
+    return true;
+}
+
+bool TwoRegionMeshEdit::BothRegionsReady() const
+{
+    return m_vROIs.size() == 2 && m_vExtROIs.size() == 2 && m_vEditedROIs.size() == 2 && m_vROIs[0].bValid &&
+           m_vROIs[1].bValid && m_vEditedROIs[0].bEdited && !m_vExtROIs[0].vLoops.empty() &&
+           !m_vExtROIs[1].vLoops.empty();
+}
+
+void TwoRegionMeshEdit::AppendFirstRegion()
+{
+    m_FirstToSecondMap = IDMap(m_FirstToSecondMap.GetMode());
+    m_UVFirstToSecondMap = IDMap(IDMap::Sparse);
+    IDMap triangleMap(IDMap::Sparse);
+    IDMap groupMap = IdentityMap();
+    m_vEditedROIs[1].EditMesh.InsertMeshAtIDs(m_vEditedROIs[0].EditMesh, m_FirstToSecondMap, &triangleMap, nullptr,
+                                              &groupMap, nullptr, false);
+    if (m_vUVROIs.size() == 2 && m_vUVROIs[0].UVEditMesh.GetTriangleCount() > 0) {
+        IDMap uvGroupMap = IdentityMap();
+        m_vUVROIs[1].UVEditMesh.AppendWithIDMaps(m_vUVROIs[0].UVEditMesh, triangleMap, m_UVFirstToSecondMap, nullptr,
+                                                 &uvGroupMap);
+    }
+}
+
+bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
+{
+    if (m_pSurface == nullptr || !Validate(false)) {
+        return false;
+    }
+    // Both regions must be valid and edited, with one loop each, and region
+    // 1's edit must hold the join; anything less would cut triangles out of
+    // the surface that are never put back.
+    if (m_vROIs.size() != 2 || m_vEditedROIs.size() != 2 || !m_vROIs[0].bValid || !m_vROIs[1].bValid ||
+        !m_vEditedROIs[0].bEdited || !m_vEditedROIs[1].bEdited || m_vROIs[0].vLoops.size() != 1 ||
+        m_vROIs[1].vLoops.size() != 1 || NewFaces().empty()) {
+        DebugPrintf("[TwoRegionMeshEdit::ComputeReplacementChange] the two regions were not joined\n");
+        return false;
+    }
+    GSurface& surface = *m_pSurface;
+    VFTriangleMesh& mesh = Mesh();
+    MeshPolygons* pPolygons = surface.GetPolygons();
+    const bool bOctree = !surface.GetOctree().IsEmpty();
+    VFTriangleMesh& E = m_vEditedROIs[1].EditMesh;
+    UVLayerMesh& UV1 = m_vUVROIs[1].UVEditMesh;
+
+    // Removed part: both regions, from the mesh and the UV layers.
+    auto pChange = std::make_shared<MeshChange>();
+    std::vector<unsigned> vRemoved(m_vROIs[0].sTriangles.begin(), m_vROIs[0].sTriangles.end());
+    vRemoved.insert(vRemoved.end(), m_vROIs[1].sTriangles.begin(), m_vROIs[1].sTriangles.end());
+    pChange->SetRemovedTriangles(mesh, vRemoved, pPolygons);
+    UVLayerMesh* pLayer = surface.GetUVLayerCount() > 0 ? surface.GetUVLayer(0, false) : nullptr;
+    if (RemoveFromEveryUVLayer()) {
+        for (unsigned k = 0; k < surface.GetUVLayerCount(); ++k) {
+            if (const UVLayerMesh* pK = surface.GetUVLayer(k, false)) {
+                pChange->SetRemovedUVTriangles(k, *pK, vRemoved);
+            }
+        }
+    } else if (pLayer != nullptr) {
+        pChange->SetRemovedUVTriangles(*pLayer, vRemoved);
+    }
+    pChange->Apply(surface, true, bOctree, pPolygons != nullptr);
+
+    // Welding: E's copies of both regions' loop vertices -> the surface
+    // vertices themselves.
+    IDMap weldMap(IDMap::Sparse);
+    std::vector<unsigned> vWelded;
+    for (unsigned v : m_vROIs[0].vLoops[0].vLoop) {
+        const unsigned e = m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v));
+        fcASSERT_AS(e != IMesh::InvalidID, "vToROI2 != IMesh::InvalidID");
+        if (e != IMesh::InvalidID) {
+            weldMap.SetMapping(e, v);
+            vWelded.push_back(e);
+        }
+    }
+    for (unsigned v : m_vROIs[1].vLoops[0].vLoop) {
+        const unsigned e = m_vROIs[1].ROIVertexMap.GetNew(v);
+        if (e != IMesh::InvalidID) {
+            weldMap.SetMapping(e, v);
+            vWelded.push_back(e);
+        }
+    }
+
+    // Compaction: a densely numbered copy of E (and of its UV triangles), the
+    // weld map and the new-face list moved onto its ids.
+    std::vector<unsigned>& vNewFaces = NewFaces();
+    VFTriangleMesh compactCopy;
+    UVLayerMesh uvCompactCopy;
+    const VFTriangleMesh* pInsert = &E;
+    const UVLayerMesh* pUVInsert = &UV1;
+    IDMap uvCompaction = IdentityMap();
+    if (CompactBeforeInsert() && !E.IsCompact()) {
+        IDMap vertexCompaction(IDMap::Dense);
+        IDMap triangleCompaction(IDMap::Dense);
+        compactCopy.CopyWithMaps(E, vertexCompaction, &triangleCompaction, true);
+        IDMap compactWeld(IDMap::Sparse);
+        for (unsigned e : vWelded) {
+            const unsigned c = vertexCompaction.GetNew(e);
+            if (c != IMesh::InvalidID) {
+                compactWeld.SetMapping(c, weldMap.GetNew(e));
+            }
+        }
+        weldMap = compactWeld;
+        for (unsigned& tID : vNewFaces) {
+            tID = triangleCompaction.GetNew(tID);
+        }
+        if (pLayer != nullptr && UV1.GetTriangleCount() > 0) {
+            uvCompaction = IDMap(IDMap::Dense);
+            uvCompactCopy.CopyWithIDMaps(UV1, uvCompaction, triangleCompaction, true);
+            pUVInsert = &uvCompactCopy;
+        }
+        pInsert = &compactCopy;
+    }
+
+    // Insertion, groups kept.
+    IDMap vertexMap(IDMap::Sparse);
+    IDMap triangleMap(IDMap::Sparse);
+    IDMap groupMap = IdentityMap();
+    mesh.InsertMeshAtIDs(*pInsert, vertexMap, &triangleMap, &weldMap, &groupMap, nullptr, false);
+    if (bOctree) {
+        surface.GetOctree().InsertMappedTriangles(&mesh, triangleMap);
+    }
+
+    // The new selection: the connection's faces, live ids only.
+    m_sOutputTriangles.clear();
+    for (unsigned f : vNewFaces) {
+        const unsigned t = f == IMesh::InvalidID ? IMesh::InvalidID : triangleMap.GetNew(f);
+        const bool bLive = f != IMesh::InvalidID && pInsert->IsTriangle(f) && t != IMesh::InvalidID && mesh.IsTriangle(t);
+        fcASSERT_AS(bLive, NewFaceCheckText());
+        if (bLive) {
+            m_sOutputTriangles.insert(t);
+        }
+    }
+    pChange->SetAddedPart(*pInsert, mesh, vertexMap, triangleMap);
+
+    // UV layer 0: the carried UV triangles land at their 3-D triangles' ids.
+    // The added part is read back from the layer, so that a redo brings back
+    // what the layer holds.
+    if (pLayer != nullptr && pUVInsert->GetTriangleCount() > 0) {
+        // The regions' UV vertices that UV triangles outside them still use
+        // (alive in the layer after the removal) are welded back, so that no
+        // seam opens along the regions' borders, corners included.
+        IDMap uvWeldMap(IDMap::Sparse);
+        for (unsigned k = 0; k < 2; ++k) {
+            const ROI& roi = m_vROIs[k];
+            for (auto it = roi.UVMesh.VerticesBegin(); it != roi.UVMesh.VerticesEnd(); ++it) {
+                const unsigned uID = *it;
+                const unsigned uLayer = roi.UVVertexMap.GetOld(uID);
+                unsigned uInsert = k == 0 ? m_UVFirstToSecondMap.GetNew(uID) : uID;
+                if (uInsert != IMesh::InvalidID) {
+                    uInsert = uvCompaction.GetNew(uInsert);
+                }
+                if (uLayer != IMesh::InvalidID && uInsert != IMesh::InvalidID && pLayer->IsVertex(uLayer) &&
+                    pUVInsert->IsVertex(uInsert)) {
+                    uvWeldMap.SetMapping(uInsert, uLayer);
+                }
+            }
+        }
+        IDMap uvVertexMap(IDMap::Sparse);
+        IDMap uvGroupMap = IdentityMap();
+        pLayer->AppendWithIDMaps(*pUVInsert, triangleMap, uvVertexMap, &uvWeldMap, &uvGroupMap);
+        std::vector<unsigned> vAddedUV;
+        for (auto it = pUVInsert->TrianglesBegin(); it != pUVInsert->TrianglesEnd(); ++it) {
+            const unsigned tID = triangleMap.GetNew(*it);
+            if (tID != IMesh::InvalidID && pLayer->IsTriangle(tID)) {
+                vAddedUV.push_back(tID);
+            }
+        }
+        VFTriangleMesh addedUV;
+        IDMap addedUVVertexMap(IDMap::Sparse);
+        IDMap addedUVTriangleMap(IDMap::Sparse);
+        MeshUtils::GetSubMesh(*pLayer, addedUV, vAddedUV, &addedUVVertexMap, &addedUVTriangleMap, false);
+        addedUVVertexMap.Invert();
+        addedUVTriangleMap.Invert();
+        pChange->SetAddedUVPart(addedUV, *pLayer, addedUVVertexMap, addedUVTriangleMap);
+    }
+
+    change.AddChange(pChange);
+    return !change.GetChanges().empty();
+}
+
+bool TwoRegionMeshEdit::ApplyReplacement(GSurface& surface)
+{
+    if (&surface != m_pSurface) {
+        return false;
+    }
+    SurfaceChange change;
+    return ComputeReplacementChange(change);
+}
+
+}  // namespace xgm

@@ -1,0 +1,533 @@
+// The two-region join operators: the bridge's spans, span choice, band and
+// validation; the handle's tube on a torus; the shared parameters, group
+// reservation and the commit that refuses unless both regions were joined.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <map>
+
+#include "ChangeTestUtil.h"
+#include "MultiRegionTestUtil.h"
+#include "Operators/BoundaryBridge.h"
+#include "Operators/RegionHandle.h"
+#include "mesh/changes/SurfaceChange.h"
+
+namespace {
+
+using namespace mrtest;
+using xgm::BoundaryBridge;
+using xgm::RegionHandle;
+
+// Every edge with two triangles is run in opposite directions by them.
+::testing::AssertionResult ConsistentlyOriented(const xgm::VFTriangleMesh& mesh)
+{
+    std::map<std::pair<unsigned, unsigned>, int> directed;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            if (++directed[{t[j], t[(j + 1) % 3]}] > 1) {
+                return ::testing::AssertionFailure() << "edge " << t[j] << "-" << t[(j + 1) % 3] << " run twice";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+int EulerCharacteristic(const xgm::VFTriangleMesh& mesh)
+{
+    return static_cast<int>(mesh.GetVertexCount()) - static_cast<int>(mesh.GetEdgeCount()) +
+           static_cast<int>(mesh.GetTriangleCount());
+}
+
+// ---- Bridge: spans ------------------------------------------------------------------------
+
+// The two-triangle square (0,0) (1,0) (1,1) (0,1); triangle 0 is a, b, d.
+struct Square
+{
+    xgm::VFTriangleMesh mesh;
+    Square() { AddGrid(mesh, 1, 0.0f); }
+};
+
+struct SpanCase
+{
+    const char* pName;
+    unsigned n;                                     // grid size
+    std::vector<std::pair<unsigned, unsigned>> vLoop;  // grid vertices (i, j)
+    std::vector<std::vector<std::pair<unsigned, unsigned>>> vSpans;
+};
+
+const SpanCase kSpanCases[] = {
+    // Triangle a, b, d of one square: its only interior edge (the diagonal) is
+    // the loop's last edge; the walk still starts there.
+    {"only_interior_edge_last", 1, {{0, 0}, {1, 0}, {1, 1}}, {{{0, 0}, {1, 0}, {1, 1}}}},
+    {"only_interior_edge_first", 1, {{1, 1}, {0, 0}, {1, 0}}, {{{0, 0}, {1, 0}, {1, 1}}}},
+    // Cells (1..2, 3) of a 4 x 4 grid: one stretch along y = 4.
+    {"one_stretch", 4, {{1, 3}, {3, 3}, {3, 4}, {2, 4}, {1, 4}}, {{{3, 4}, {2, 4}, {1, 4}}}},
+    // The whole row j = 1: one open edge on each side, two spans.
+    {"two_stretches",
+     4,
+     {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {3, 2}, {2, 2}, {1, 2}, {0, 2}},
+     {{{4, 1}, {4, 2}}, {{0, 2}, {0, 1}}}},
+    // The whole sheet: every loop edge open, no span.
+    {"every_edge_open", 1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {}},
+    // An interior square: no open edge, no span.
+    {"no_edge_open", 4, {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {}},
+};
+
+class SpanTable : public ::testing::TestWithParam<SpanCase>
+{
+};
+
+TEST_P(SpanTable, FindsEachRunOfOpenEdges)
+{
+    const SpanCase& c = GetParam();
+    xgm::VFTriangleMesh mesh;
+    AddGrid(mesh, c.n, 0.0f);
+    std::vector<unsigned> vLoop;
+    for (const auto& ij : c.vLoop) {
+        vLoop.push_back(GridVertex(c.n, ij.first, ij.second));
+    }
+    std::vector<BoundaryBridge::Span> vSpans;
+    EXPECT_EQ(BoundaryBridge::FindBoundarySpans(mesh, vLoop, vSpans), !c.vSpans.empty());
+    std::vector<BoundaryBridge::Span> vExpected;
+    for (const auto& span : c.vSpans) {
+        vExpected.emplace_back();
+        for (const auto& ij : span) {
+            vExpected.back().push_back(GridVertex(c.n, ij.first, ij.second));
+        }
+    }
+    EXPECT_EQ(vSpans, vExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, SpanTable, ::testing::ValuesIn(kSpanCases),
+                         [](const ::testing::TestParamInfo<SpanCase>& info) { return info.param.pName; });
+
+TEST(BoundaryBridgeSpans, SpanDistanceTakesTheCheaperEndPairingAndInteriorNearest)
+{
+    xgm::VFTriangleMesh mesh;
+    AddGrid(mesh, 4, 0.0f);
+    auto V = [](unsigned i, unsigned j) { return GridVertex(4, i, j); };
+    // Parallel: ends 1 + 1, no interior, two edges.
+    EXPECT_FLOAT_EQ(BoundaryBridge::SpanDistance(mesh, {V(0, 0), V(1, 0)}, {V(0, 1), V(1, 1)}), 1.0f);
+    // The same reversed: the crossed pairing is the cheaper one.
+    EXPECT_FLOAT_EQ(BoundaryBridge::SpanDistance(mesh, {V(0, 0), V(1, 0)}, {V(1, 1), V(0, 1)}), 1.0f);
+    // Interior vertices: (1,0) nearest (1,2) at 2, (1,2) nearest (1,0) at 2;
+    // ends 2 + 2; four edges.
+    EXPECT_FLOAT_EQ(BoundaryBridge::SpanDistance(mesh, {V(0, 0), V(1, 0), V(2, 0)}, {V(0, 2), V(1, 2), V(2, 2)}),
+                    8.0f / 4.0f);
+    EXPECT_EQ(BoundaryBridge::FindNearestVertex(mesh, {}, Wm4::Vector3f(0, 0, 0)), -1);
+    // Equal distances: the first.
+    EXPECT_EQ(BoundaryBridge::FindNearestVertex(mesh, {V(2, 0), V(0, 0), V(1, 1)}, Wm4::Vector3f(1, 0, 0)), 0);
+}
+
+TEST(BoundaryBridgeSpans, ClosestPairWinsAndTiesKeepTheEarlier)
+{
+    xgm::VFTriangleMesh mesh;
+    AddGrid(mesh, 4, 0.0f);
+    auto V = [](unsigned i, unsigned j) { return GridVertex(4, i, j); };
+    const BoundaryBridge::Span near1 = {V(0, 0), V(1, 0)};
+    const BoundaryBridge::Span far1 = {V(0, 4), V(1, 4)};
+    const BoundaryBridge::Span target = {V(0, 1), V(1, 1)};
+    int i = -2, j = -2;
+    BoundaryBridge::SelectClosestSpanPair(mesh, {far1, near1}, {target}, i, j);
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(j, 0);
+    // One span each: chosen without measuring (even if degenerate).
+    BoundaryBridge::SelectClosestSpanPair(mesh, {far1}, {{V(3, 3)}}, i, j);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(j, 0);
+    // Equal mean distances (mirror images about y = 2): the first.
+    const BoundaryBridge::Span middle = {V(0, 2), V(1, 2)};
+    BoundaryBridge::SelectClosestSpanPair(mesh, {middle}, {{V(1, 4), V(0, 4)}, {V(0, 0), V(1, 0)}}, i, j);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(j, 0);
+}
+
+TEST(BoundaryBridgeBand, BReversedExactlyWhenTheCrossedPairingIsCheaper)
+{
+    for (bool bReversedInput : {false, true}) {
+        xgm::VFTriangleMesh mesh;
+        AddFacingSheets(mesh);
+        // Sheet 1's top edge and sheet 2's bottom edge, both from x = 1 to 3.
+        std::vector<unsigned> vA = {4 * 5 + 1, 4 * 5 + 2, 4 * 5 + 3};
+        std::vector<unsigned> vB = {25 + 3, 25 + 2, 25 + 1};
+        if (bReversedInput) {
+            std::reverse(vB.begin(), vB.end());
+        }
+        std::vector<unsigned> vBand;
+        ASSERT_TRUE(BoundaryBridge::BuildBridgeFaces(mesh, vA, vB, 0.0f, &vBand, 7));
+        ASSERT_FALSE(vBand.empty());
+        // Whatever the input direction, the band closes x = 1 with x = 1 and
+        // x = 3 with x = 3: the gap edges are vertical.
+        EXPECT_NE(mesh.FindEdge(4 * 5 + 1, 25 + 1), xgm::IMesh::InvalidID);
+        EXPECT_NE(mesh.FindEdge(4 * 5 + 3, 25 + 3), xgm::IMesh::InvalidID);
+        for (unsigned t : vBand) {
+            EXPECT_EQ(mesh.GetTriangleGroup(t), 7u);
+        }
+        EXPECT_TRUE(ConsistentlyOriented(mesh));
+        EXPECT_EQ(CountEdges(mesh).nNonManifoldEdges, 0);
+    }
+}
+
+TEST(BoundaryBridgeBand, AnUnfilledPolygonFailsTheBand)
+{
+    xgm::VFTriangleMesh mesh;
+    AddFacingSheets(mesh);
+    const unsigned nTriangles = mesh.GetTriangleCount();
+    // Span A runs along interior edges of sheet 1 (row y = 3): the filler
+    // refuses the polygon, and the band is not reported as made.
+    std::vector<unsigned> vBand = {99};
+    EXPECT_FALSE(BoundaryBridge::BuildBridgeFaces(mesh, {3 * 5 + 1, 3 * 5 + 2, 3 * 5 + 3}, {25 + 3, 25 + 2, 25 + 1},
+                                                  0.5f, &vBand, 7));
+    EXPECT_EQ(mesh.GetTriangleCount(), nTriangles);
+    EXPECT_EQ(vBand, std::vector<unsigned>{99});
+}
+
+// ---- Bridge: the operator --------------------------------------------------------------
+
+struct BridgeRun
+{
+    xgm::GSurface surface;
+    BoundaryBridge bridge;
+    std::vector<unsigned char> before;
+    changetest::Snapshot snapshot;
+
+    explicit BridgeRun(const std::set<unsigned>& sel)
+    {
+        AddFacingSheets(*surface.GetMesh());
+        AddRoom(*surface.GetMesh());
+        before = StoredBytes(surface);
+        snapshot = changetest::TakeSnapshot(surface);
+        bridge.Initialize(&surface);
+        bridge.SetEditTriangles(sel);
+    }
+};
+
+// Row 3 of sheet 1 and row 0 of sheet 2, columns 1 and 2: each reaches its
+// sheet's facing edge in one stretch.
+std::set<unsigned> FacingRows()
+{
+    return Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(1, 1, 2, 0, 0));
+}
+
+TEST(BoundaryBridgeOperator, BandsTheFacingStretchesInRegionOnesGroup)
+{
+    for (float fRefine : {0.0f, 0.5f, 1.0f}) {
+        BridgeRun run(FacingRows());
+        xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
+        const int nBoundaryBefore = CountEdges(mesh).nBoundaryEdges;
+        const unsigned nTriangles = mesh.GetTriangleCount();
+        run.bridge.SetRefine(fRefine);
+        ASSERT_TRUE(run.bridge.Validate(false));
+        const int nGroup = run.bridge.GetExtendedROIs()[1].nGroupID;
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(run.bridge.ComputeSurfaceChange(change)) << fRefine;
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(ConsistentlyOriented(mesh));
+        const MeshCounts counts = CountEdges(mesh);
+        EXPECT_EQ(counts.nNonManifoldEdges, 0);
+        // The two stretches (2 edges each) are closed; the gap edges open.
+        EXPECT_EQ(counts.nBoundaryEdges, nBoundaryBefore - 4 + 2);
+        const std::set<unsigned>& sBand = run.bridge.GetOutputTriangles();
+        ASSERT_FALSE(sBand.empty());
+        EXPECT_EQ(mesh.GetTriangleCount(), nTriangles + sBand.size());
+        for (unsigned t : sBand) {
+            ASSERT_TRUE(mesh.IsTriangle(t));
+            EXPECT_EQ(mesh.GetTriangleGroup(t), static_cast<unsigned>(nGroup));
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(t, v);
+            for (const auto& p : v) {
+                EXPECT_GE(p.Y(), 4.0f - 1e-4f);
+                EXPECT_LE(p.Y(), 5.0f + 1e-4f);
+            }
+        }
+        if (fRefine == 0.0f) {
+            // The filler's triangles: no vertex but the spans'.
+            EXPECT_EQ(mesh.GetVertexCount(), 50u);
+        }
+        change.Apply(run.surface, false, true);
+        EXPECT_TRUE(changetest::TakeSnapshot(run.surface) == run.snapshot);
+    }
+}
+
+TEST(BoundaryBridgeOperator, OfTwoStretchesTheOneFacingTheOtherRegionIsBridged)
+{
+    // Region 0 reaches the top edge (x 1..3) and, apart from it, the right
+    // side (y 2..3); the top faces region 1.
+    BridgeRun run(Union(Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(0, 2, 3, 2, 2)), SheetBlock(1, 1, 2, 0, 0)));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(run.bridge.ComputeSurfaceChange(change));
+    const xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
+    ASSERT_FALSE(run.bridge.GetOutputTriangles().empty());
+    for (unsigned t : run.bridge.GetOutputTriangles()) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        for (const auto& p : v) {
+            EXPECT_GE(p.Y(), 4.0f - 1e-4f);
+            EXPECT_LE(p.X(), 3.0f + 1e-4f);
+        }
+    }
+}
+
+TEST(BoundaryBridgeOperator, ApplyToSurfaceMakesTheSameJoin)
+{
+    BridgeRun recorded(FacingRows());
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(recorded.bridge.ComputeSurfaceChange(change));
+    BridgeRun direct(FacingRows());
+    ASSERT_TRUE(direct.bridge.ApplyToSurface(direct.surface));
+    EXPECT_EQ(GeometryOf(*direct.surface.GetMesh()), GeometryOf(*recorded.surface.GetMesh()));
+}
+
+TEST(BoundaryBridgeOperator, FlipChangesNothingButRecomputes)
+{
+    BridgeRun run(FacingRows());
+    ASSERT_TRUE(run.bridge.Validate(false));
+    const auto band = GeometryOf(run.bridge.GetEditedROIs()[1].EditMesh);
+    run.bridge.SetFlip(true);
+    EXPECT_FALSE(run.bridge.IsEditComputed());
+    ASSERT_TRUE(run.bridge.Validate(false));
+    EXPECT_EQ(GeometryOf(run.bridge.GetEditedROIs()[1].EditMesh), band);
+}
+
+TEST(BoundaryBridgeOperator, WholeSheetGivesNoSpanAndTheCommitLeavesTheSurface)
+{
+    BridgeRun run(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0)));
+    ASSERT_TRUE(run.bridge.IsROIValid());
+    run.bridge.Validate(false);
+    EXPECT_FALSE(run.bridge.GetEditedROIs()[1].bEdited);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(run.bridge.ComputeSurfaceChange(change));
+    EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_EQ(StoredBytes(run.surface), run.before);
+}
+
+TEST(BoundaryBridgeOperator, TexturedRegionsKeepTheirUVsWithoutANewSeam)
+{
+    xgm::GSurface surface;
+    AddFacingSheets(*surface.GetMesh());
+    AddTexture(surface);
+    AddRoom(*surface.GetMesh());
+    const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
+    const unsigned nUVVertices = layer.GetVertexCount();
+    const unsigned nUVTriangles = layer.GetTriangleCount();
+    BoundaryBridge bridge;
+    bridge.Initialize(&surface);
+    ASSERT_TRUE(bridge.SetEditTriangles(FacingRows()));
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(bridge.ComputeSurfaceChange(change));
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
+    // Both regions' UV triangles are back, on the UV vertices the rest of
+    // the sheets use; the band has none.
+    EXPECT_EQ(layer.GetTriangleCount(), nUVTriangles);
+    EXPECT_EQ(layer.GetVertexCount(), nUVVertices);
+    for (unsigned t : bridge.GetOutputTriangles()) {
+        EXPECT_FALSE(layer.IsTriangle(t));
+    }
+}
+
+struct MessageCase
+{
+    const char* pName;
+    std::function<std::set<unsigned>()> Select;
+    const char* pMessage;
+};
+
+const MessageCase kBridgeMessages[] = {
+    {"one_region", [] { return SheetBlock(0, 1, 2, 3, 3); }, "You must select two separate regions to create a bridge"},
+    {"three_regions", [] { return Union(FacingRows(), SheetBlock(0, 0, 0, 0, 0)); },
+     "You must select two separate regions to create a bridge"},
+    // The first region is a ring (two loops), the second touches no open
+    // edge: the loop count of region 0 is reported first.
+    {"first_two_loops_second_interior",
+     [] {
+         std::set<unsigned> ring = SheetBlock(0, 0, 2, 0, 2);
+         ring.erase(2 * (4 * 1 + 1));
+         ring.erase(2 * (4 * 1 + 1) + 1);
+         return Union(ring, SheetBlock(1, 1, 2, 1, 2));
+     },
+     "The input regions to a bridge may not have multiple boundary loops"},
+    {"second_interior", [] { return Union(SheetBlock(0, 1, 2, 3, 3), SheetBlock(1, 1, 2, 1, 2)); },
+     "The input regions to a bridge must contain boundary edges"},
+};
+
+class BridgeMessages : public ::testing::TestWithParam<MessageCase>
+{
+};
+
+TEST_P(BridgeMessages, RefusesInOrder)
+{
+    BridgeRun run(GetParam().Select());
+    EXPECT_FALSE(run.bridge.IsROIValid());
+    EXPECT_EQ(run.bridge.GetError(), GetParam().pMessage);
+    EXPECT_TRUE(run.bridge.GetROIs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, BridgeMessages, ::testing::ValuesIn(kBridgeMessages),
+                         [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.pName; });
+
+// ---- Shared parameters and records ------------------------------------------------------
+
+TEST(TwoRegionParameters, RefineClampsAndInvalidatesResetDoesNot)
+{
+    BridgeRun run(FacingRows());
+    ASSERT_TRUE(run.bridge.Validate(false));
+    run.bridge.SetRefine(-1.0f);
+    EXPECT_EQ(run.bridge.GetRefine(), 0.0f);
+    EXPECT_FALSE(run.bridge.IsEditComputed());
+    ASSERT_TRUE(run.bridge.Validate(false));
+    run.bridge.SetRefine(2.0f);
+    EXPECT_EQ(run.bridge.GetRefine(), 1.0f);
+    EXPECT_FALSE(run.bridge.IsEditComputed());
+    run.bridge.SetRefine(0.9f);
+    run.bridge.SetFlip(true);
+    ASSERT_TRUE(run.bridge.Validate(false));
+    run.bridge.ResetParameters();
+    EXPECT_EQ(run.bridge.GetRefine(), 0.5f);
+    EXPECT_FALSE(run.bridge.GetFlip());
+    EXPECT_TRUE(run.bridge.IsEditComputed());
+}
+
+TEST(TwoRegionParameters, EveryRecomputationReservesOneGroupPerValidRegion)
+{
+    BridgeRun run(FacingRows());
+    xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
+    const unsigned nNext = mesh.GetNextGroupID();
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(run.bridge.RecomputeROI());
+    }
+    EXPECT_EQ(mesh.GetNextGroupID(), nNext + 6);
+    const auto& recs = run.bridge.GetExtendedROIs();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].nGroupID + 1, recs[1].nGroupID);
+    // The record holds the component in EditMesh ids.
+    EXPECT_EQ(recs[0].vTriangles.size(), 4u);
+    EXPECT_EQ(recs[0].vTriangles.count(xgm::IMesh::InvalidID), 0u);
+
+    // The handle: a region touching the open boundary is invalid and takes none.
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    RegionHandle handle;
+    handle.Initialize(&surface);
+    const unsigned nHandleNext = surface.GetMesh()->GetNextGroupID();
+    ASSERT_TRUE(handle.SetEditTriangles(Union(Block(8, 0, 1, 3, 4), Block(8, 5, 6, 3, 4))));
+    EXPECT_FALSE(handle.GetROIs()[0].bValid);
+    EXPECT_TRUE(handle.GetROIs()[1].bValid);
+    EXPECT_EQ(surface.GetMesh()->GetNextGroupID(), nHandleNext + 1);
+}
+
+// ---- Handle -----------------------------------------------------------------------------------
+
+struct HandleRun
+{
+    xgm::GSurface surface;
+    RegionHandle handle;
+    std::vector<unsigned char> before;
+    changetest::Snapshot snapshot;
+
+    HandleRun()
+    {
+        AddTorus(*surface.GetMesh());
+        AddRoom(*surface.GetMesh());
+        before = StoredBytes(surface);
+        snapshot = changetest::TakeSnapshot(surface);
+        handle.Initialize(&surface);
+    }
+};
+
+TEST(RegionHandleOperator, TubeJoinsTheRimsOfTheRemovedDisks)
+{
+    for (float fRefine : {0.0f, 0.04f, 0.5f, 1.0f}) {
+        HandleRun run;
+        xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
+        const std::set<unsigned> sel = TorusInnerDisks();
+        const std::vector<Wm4::Vector3f> vCentres = {mesh.GetVertexRef(6 * 24 + 1), mesh.GetVertexRef(6 * 24 + 13)};
+        ASSERT_TRUE(run.handle.SetEditTriangles(sel));
+        ASSERT_EQ(run.handle.GetROIs().size(), 2u);
+        run.handle.SetRefine(fRefine);
+        ASSERT_TRUE(run.handle.Validate(false));
+        const auto& recs = run.handle.GetExtendedROIs();
+        const size_t nRims = recs[0].vLoops[0].vLoop.size() + recs[1].vLoops[0].vLoop.size();
+        const unsigned nVertices = mesh.GetVertexCount();
+        const int nGroup = recs[1].nGroupID;
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(run.handle.ComputeSurfaceChange(change)) << fRefine;
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(ConsistentlyOriented(mesh));
+        const MeshCounts counts = CountEdges(mesh);
+        EXPECT_EQ(counts.nBoundaryEdges, 0);
+        EXPECT_EQ(counts.nNonManifoldEdges, 0);
+        // A torus with a handle: genus 2.
+        EXPECT_EQ(EulerCharacteristic(mesh), -2);
+        // Nothing is left at either disk's centre vertex (cell corners (1, 6)
+        // and (13, 6)).
+        for (const Wm4::Vector3f& p : vCentres) {
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                EXPECT_GT((mesh.GetVertexRef(*it) - p).Length(), 1e-3f);
+            }
+        }
+        const std::set<unsigned>& sTube = run.handle.GetOutputTriangles();
+        for (unsigned t : sTube) {
+            ASSERT_TRUE(mesh.IsTriangle(t));
+            EXPECT_EQ(mesh.GetTriangleGroup(t), static_cast<unsigned>(nGroup));
+        }
+        unsigned nInGroup = 0;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            nInGroup += mesh.GetTriangleGroup(*it) == static_cast<unsigned>(nGroup) ? 1 : 0;
+        }
+        EXPECT_EQ(nInGroup, sTube.size());
+        if (fRefine < 0.05f) {
+            // No refinement pass: the stitcher's strip on the rim vertices.
+            EXPECT_EQ(sTube.size(), nRims) << fRefine;
+            EXPECT_LT(mesh.GetVertexCount(), nVertices);
+        } else {
+            EXPECT_GT(sTube.size(), nRims) << fRefine;
+        }
+        change.Apply(run.surface, false, true);
+        EXPECT_TRUE(changetest::TakeSnapshot(run.surface) == run.snapshot);
+    }
+}
+
+TEST(RegionHandleOperator, FlipPairsTheHalvesTheOtherWay)
+{
+    HandleRun run;
+    ASSERT_TRUE(run.handle.SetEditTriangles(TorusInnerDisks()));
+    run.handle.SetRefine(0.0f);
+    ASSERT_TRUE(run.handle.Validate(false));
+    const auto tube = GeometryOf(run.handle.GetEditedROIs()[1].EditMesh);
+    run.handle.SetFlip(true);
+    EXPECT_FALSE(run.handle.IsEditComputed());
+    ASSERT_TRUE(run.handle.Validate(false));
+    EXPECT_NE(GeometryOf(run.handle.GetEditedROIs()[1].EditMesh), tube);
+}
+
+TEST(RegionHandleOperator, RefusesOtherThanTwoSingleLoopRegions)
+{
+    HandleRun run;
+    EXPECT_FALSE(run.handle.SetEditTriangles(TorusCells(0, 1, 5, 6)));
+    EXPECT_EQ(run.handle.GetError(), "You must select two separate regions to create a handle");
+    // A band around the tube (a ring of faces) has two loops: it would leave
+    // a hole the tube does not close.
+    EXPECT_FALSE(run.handle.SetEditTriangles(Union(TorusCells(6, 6, 0, 11), TorusCells(12, 13, 5, 6))));
+    EXPECT_EQ(run.handle.GetError(), "The input regions to a handle may not have multiple boundary loops");
+    EXPECT_EQ(StoredBytes(run.surface), run.before);
+}
+
+TEST(RegionHandleOperator, InvalidRegionNeverReachesTheSurface)
+{
+    // Overlapping one-rings: region 1 is invalid.
+    HandleRun run;
+    const std::set<unsigned> sel = Union(TorusCells(0, 1, 5, 6), TorusCells(3, 4, 5, 6));
+    ASSERT_TRUE(run.handle.SetEditTriangles(sel));
+    ASSERT_EQ(run.handle.GetROIs().size(), 2u);
+    EXPECT_FALSE(run.handle.GetROIs()[1].bValid);
+    run.handle.Validate(false);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(run.handle.ComputeSurfaceChange(change));
+    EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_TRUE(run.handle.GetOutputTriangles().empty());
+    EXPECT_EQ(StoredBytes(run.surface), run.before);
+}
+
+}  // namespace
