@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <set>
@@ -69,6 +70,18 @@ bool InsidePolygon(const std::vector<Vector2f>& poly, const Vector2f& p)
     return bInside;
 }
 
+// Distance from p to the polygon's boundary.
+float BoundaryDistance(const std::vector<Vector2f>& poly, const Vector2f& p)
+{
+    float fMin = FLT_MAX;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Vector2f d = poly[i] - poly[j];
+        const float t = std::clamp((p - poly[j]).Dot(d) / d.SquaredLength(), 0.0f, 1.0f);
+        fMin = std::min(fMin, (p - (poly[j] + t * d)).Length());
+    }
+    return fMin;
+}
+
 double Area(const xgm::VFTriangleMesh& mesh)
 {
     double fArea = 0;
@@ -123,12 +136,18 @@ struct Insertion
     }
 
     // Every triangle whose centroid lies in the polygon is in a region group,
-    // every other triangle in none of them.
+    // every other triangle in none of them. A polygon point within 0.001
+    // (barycentric) of an edge moves onto it, so triangles whose centroid is
+    // that close to the polygon's boundary may fall on either side.
     ::testing::AssertionResult GroupsFollow(const std::vector<Vector2f>& poly) const
     {
         const std::set<unsigned> regions(vGroups.begin(), vGroups.end());
         for (const unsigned t : LiveTriangles(mesh)) {
-            const bool bInside = InsidePolygon(poly, Centroid(mesh, t));
+            const Vector2f vCentroid = Centroid(mesh, t);
+            if (BoundaryDistance(poly, vCentroid) < 2e-3f) {
+                continue;
+            }
+            const bool bInside = InsidePolygon(poly, vCentroid);
             if (bInside != (regions.count(mesh.GetTriangleGroup(t)) != 0)) {
                 return ::testing::AssertionFailure() << "triangle " << t << " inside " << bInside << " group "
                                                      << mesh.GetTriangleGroup(t);
@@ -138,19 +157,19 @@ struct Insertion
     }
 };
 
+// A polygon star-shaped around the centre: angles in increasing order, one
+// per slice of the circle, so that no two consecutive ones are half a turn
+// apart (the polygon is then simple).
 std::vector<Vector2f> StarPolygon(std::mt19937& rng, bool bConvex, Vector2f vCentre, float fRadius)
 {
     std::uniform_int_distribution<int> count(bConvex ? 3 : 5, 24);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const int n = count(rng);
-    std::vector<float> angles;
-    for (int k = 0; k < n; ++k) angles.push_back(unit(rng) * 6.2831853f);
-    std::sort(angles.begin(), angles.end());
     std::vector<Vector2f> poly;
     for (int k = 0; k < n; ++k) {
-        if (k > 0 && angles[k] - angles[k - 1] < 0.02f) continue;
+        const float fAngle = (static_cast<float>(k) + 0.8f * unit(rng)) / static_cast<float>(n) * 6.2831853f;
         const float r = bConvex ? fRadius : fRadius * (0.3f + 0.7f * unit(rng));
-        poly.push_back(vCentre + r * Vector2f(std::cos(angles[k]), std::sin(angles[k])));
+        poly.push_back(vCentre + r * Vector2f(std::cos(fAngle), std::sin(fAngle)));
     }
     return poly;
 }
@@ -160,7 +179,7 @@ TEST(InsertPolygonTest, RandomPolygonsBecomeClosedContoursAroundOneRegion)
     std::mt19937 rng(17);
     std::uniform_int_distribution<unsigned> cells(3, 14);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int nCase = 0; nCase < 120; ++nCase) {
+    for (int nCase = 0; nCase < 200; ++nCase) {
         SCOPED_TRACE(nCase);
         Insertion ins;
         const unsigned nx = cells(rng), ny = cells(rng);
@@ -169,7 +188,6 @@ TEST(InsertPolygonTest, RandomPolygonsBecomeClosedContoursAroundOneRegion)
         const float fRadius = 0.45f * static_cast<float>(std::min(nx, ny)) * (0.2f + 0.8f * unit(rng));
         const std::vector<Vector2f> poly =
             StarPolygon(rng, bConvex, Vector2f(0.5f * static_cast<float>(nx), 0.5f * static_cast<float>(ny)), fRadius);
-        if (poly.size() < 3) continue;
         const double fAreaBefore = Area(ins.mesh);
         const long nEulerBefore = Euler(ins.mesh);
         const unsigned nGroupBefore = ins.mesh.GetNextGroupID();
