@@ -21,6 +21,9 @@ using Wm4::Vector2f;
 using Wm4::Vector3f;
 constexpr unsigned InvalidID = IMesh::InvalidID;
 constexpr float DegenerateBarycentric = 0.001f;
+// A point closer than this fraction of an edge's length to its end is taken
+// to lie on the end vertex.
+constexpr float CoincidentFraction = 1e-6f;
 
 // One crossing of a mesh edge by a polygon segment.
 struct EdgeSplitCandidate
@@ -340,6 +343,14 @@ unsigned PolygonInserter::FaceSplitDegenerate(unsigned tID, const Vector2f& p, c
     const Vector2f uvA = m_Mesh.GetVertexAux(nVerts[0]), uvB = m_Mesh.GetVertexAux(nVerts[1]);
     const float fLength = (uvB - uvA).Length();
     const float t = fLength > 0.0f ? std::clamp((p - uvA).Length() / fLength, 0.0f, 1.0f) : 0.0f;
+    // A point on an end of the edge is that vertex: splitting there would
+    // make a zero-length edge and break the contour through it.
+    if (t * fLength <= CoincidentFraction * fLength) {
+        return nVerts[0];
+    }
+    if ((1.0f - t) * fLength <= CoincidentFraction * fLength) {
+        return nVerts[1];
+    }
     const Vector3f vPosition = (1.0f - t) * m_Mesh.GetVertexRef(nVerts[0]) + t * m_Mesh.GetVertexRef(nVerts[1]);
     const Vector2f uv = (1.0f - t) * uvA + t * uvB;
 

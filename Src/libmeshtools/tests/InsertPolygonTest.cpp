@@ -10,6 +10,7 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshOctree.h"
 
 namespace {
 
@@ -296,6 +297,21 @@ TEST(InsertPolygonTest, PointNearAnEdgeSplitsIt)
     }
 }
 
+TEST(InsertPolygonTest, PointOnAMeshVertexMapsToIt)
+{
+    std::mt19937 rng(1);
+    Insertion ins;
+    BuildPlanarMesh(ins.mesh, 2, 2, 0.5f, 0.0f, rng, ins.vLoop);
+    const unsigned nVertices = ins.mesh.GetVertexCount();
+    xgm::PlanarPolygon polygon;
+    polygon.vVertices = {{0.5f, 0.5f}};
+    polygon.vEdges = {{0, 0}};
+    ins.Run(polygon);
+    ASSERT_EQ(1u, ins.vertexMap.size());
+    EXPECT_EQ(4u, ins.vertexMap.at(0));
+    EXPECT_EQ(nVertices, ins.mesh.GetVertexCount());
+}
+
 TEST(InsertPolygonTest, PointOnANonManifoldEdgeStaysUnmapped)
 {
     Insertion ins;
@@ -385,6 +401,32 @@ TEST(InsertPolygonTest, EnclosedRegionsGetConsecutiveGroups)
         std::vector<unsigned> expected;
         for (int s = 0; s < k; ++s) expected.push_back(nNext + static_cast<unsigned>(s));
         EXPECT_EQ(expected, ins.vGroups) << k;
+    }
+}
+
+TEST(InsertPolygonTest, AnOctreeGuidesTheSearchToTheSameResult)
+{
+    std::mt19937 rng(23);
+    for (int nCase = 0; nCase < 10; ++nCase) {
+        SCOPED_TRACE(nCase);
+        Insertion plain, guided;
+        std::mt19937 rngCopy = rng;
+        BuildPlanarMesh(plain.mesh, 12, 12, 1.0f, 0.3f, rng, plain.vLoop);
+        BuildPlanarMesh(guided.mesh, 12, 12, 1.0f, 0.3f, rngCopy, guided.vLoop);
+        const std::vector<Vector2f> poly = StarPolygon(rng, nCase % 2 == 0, Vector2f(6, 6), 4.5f);
+        plain.Run(xgm::MakeClosedPolygon(poly));
+
+        xgm::IMeshOctree octree(&guided.mesh);
+        octree.GetBounds();
+        std::vector<xgm::UVLayerMesh*> vLayers;
+        xgm::InsertPolygon(guided.mesh, vLayers, &octree, xgm::MakeClosedPolygon(poly), guided.vLoop,
+                           guided.vertexMap, guided.splits, guided.vGroups, &guided.report);
+        EXPECT_EQ(0u, guided.report.nUnmappedPoints);
+        EXPECT_EQ(0u, guided.report.nSkippedEdges);
+        EXPECT_EQ(0u, guided.report.nFailedSplits);
+        EXPECT_EQ(plain.mesh.GetTriangleCount(), guided.mesh.GetTriangleCount());
+        EXPECT_EQ(plain.vGroups, guided.vGroups);
+        EXPECT_TRUE(guided.GroupsFollow(poly));
     }
 }
 
