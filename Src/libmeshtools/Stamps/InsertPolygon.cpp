@@ -194,7 +194,23 @@ unsigned PolygonInserter::FindContainingTriangle(const Vector2f& p)
         Vector3f vNearest;
         unsigned tNearest = InvalidID;
         if (m_pOctree->FindNearestPoint(ToWorld(p), vNearest, tNearest) && m_Mesh.IsTriangle(tNearest)) {
-            return contains(tNearest) ? tNearest : InvalidID;
+            if (contains(tNearest)) {
+                return tNearest;
+            }
+            // On a point near an edge or a corner, the nearest triangle can be a
+            // neighbour of the one holding it: look around its corners.
+            const unsigned* pTri = m_Mesh.GetTriangleVertexIDs(tNearest);
+            const unsigned nCorners[3] = {pTri[0], pTri[1], pTri[2]};
+            std::vector<unsigned> vRing;
+            for (const unsigned vID : nCorners) {
+                m_Mesh.GetVertexTriangles(vID, vRing, false);
+                for (const unsigned tID : vRing) {
+                    if (m_Mesh.IsTriangle(tID) && contains(tID)) {
+                        return tID;
+                    }
+                }
+            }
+            return InvalidID;
         }
     }
     const unsigned nMax = m_Mesh.GetMaxTriangleID();
