@@ -692,6 +692,39 @@ void PolygonInserter::CloseAlongBoundary(const std::vector<unsigned>& vLoop, Con
 
 // ---- regions -----------------------------------------------------------------------------------
 
+// Every triangle reached from tSeed across edges the filter lets through,
+// seed first. Unlike MeshIndexUtil::FindConnectedTriangles, a neighbour the
+// filter refuses from one side stays reachable from another, so a contour
+// edge with the same region on both sides (an open contour) cuts nothing off.
+void FloodRegion(const VFTriangleMesh& mesh, unsigned tSeed, EdgeLoopCrossingFilter& filter,
+                 std::vector<bool>& visited, std::vector<unsigned>& vRegion)
+{
+    vRegion.clear();
+    vRegion.push_back(tSeed);
+    visited[tSeed] = true;
+    for (size_t k = 0; k < vRegion.size(); ++k) {
+        const unsigned t = vRegion[k];
+        unsigned nEdges[3];
+        mesh.GetTriEdges(t, nEdges);
+        for (const unsigned eID : nEdges) {
+            if (eID == InvalidID) {
+                continue;
+            }
+            std::vector<unsigned> vTris;
+            mesh.GetEdgeTriangles(eID, vTris);
+            for (const unsigned n : vTris) {
+                if (n == InvalidID || n == t || n >= visited.size() || visited[n] || !mesh.IsTriangle(n)) {
+                    continue;
+                }
+                if (filter.IsValid(t, n)) {
+                    visited[n] = true;
+                    vRegion.push_back(n);
+                }
+            }
+        }
+    }
+}
+
 void AssignEnclosedRegionGroups(VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
                                 EdgeLoopCrossingFilter& filter, std::vector<unsigned>& vRegionGroups)
 {
@@ -713,24 +746,17 @@ void AssignEnclosedRegionGroups(VFTriangleMesh& mesh, const std::vector<unsigned
     const unsigned nMax = mesh.GetMaxTriangleID();
     std::vector<bool> visited(nMax, false);
     std::vector<unsigned> vRegion;
-    MeshIndexUtil::FindConnectedTriangles(mesh, tSeed, vRegion, &filter);
-    for (const unsigned t : vRegion) {
-        visited[t] = true;
-    }
+    FloodRegion(mesh, tSeed, filter, visited, vRegion);
     unsigned g = mesh.AllocateGroupID();
     for (unsigned tID = 0; tID < nMax; ++tID) {
         if (!mesh.IsTriangle(tID) || visited[tID]) {
             continue;
         }
-        visited[tID] = true;
-        mesh.SetTriangleGroup(tID, g);
-        vRegionGroups.push_back(g);
-        vRegion.clear();
-        MeshIndexUtil::FindConnectedTriangles(mesh, tID, vRegion, &filter);
+        FloodRegion(mesh, tID, filter, visited, vRegion);
         for (const unsigned t : vRegion) {
-            visited[t] = true;
             mesh.SetTriangleGroup(t, g);
         }
+        vRegionGroups.push_back(g);
         g = mesh.AllocateGroupID();
     }
 }

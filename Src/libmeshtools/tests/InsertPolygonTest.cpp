@@ -367,16 +367,19 @@ TEST(InsertPolygonTest, LeavingAndReenteringClosesAlongTheShorterBoundarySide)
 
 TEST(InsertPolygonTest, OddBoundaryCrossingsAreReported)
 {
+    std::mt19937 rng(9);
     Insertion ins;
-    UnitSquare(ins.mesh, ins.vLoop);
+    BuildPlanarMesh(ins.mesh, 6, 6, 1.0f / 6.0f, 0.2f, rng, ins.vLoop);
     xgm::PlanarPolygon polygon;
-    polygon.vVertices = {{0.6f, 0.3f}, {1.5f, 0.4f}};
+    polygon.vVertices = {{0.2f, 0.3f}, {1.5f, 0.4f}};
     polygon.vEdges = {{0, 1}};
     ::testing::internal::CaptureStderr();
     ins.Run(polygon);
     const std::string text = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, text.find(" @@@@@@@ odd number of boundary edge splits \n"));
     EXPECT_EQ(1u, ins.splits.size());
+    // The open contour separates nothing: every triangle stays reachable.
+    EXPECT_TRUE(ins.vGroups.empty());
 }
 
 TEST(InsertPolygonTest, EnclosedRegionsGetConsecutiveGroups)
