@@ -360,7 +360,17 @@ TEST(InsertPolygonTest, LeavingAndReenteringClosesAlongTheShorterBoundarySide)
     EXPECT_EQ(1u, ins.report.nUnmappedPoints);
     EXPECT_EQ(0u, ins.report.nSkippedEdges);
     EXPECT_FALSE(ins.report.IsComplete());
-    // One region: the polygon clipped to the square.
+    // Two boundary splits: where the polygon leaves (last split of edge 1-2)
+    // and where it comes back (first split of edge 2-3).
+    ASSERT_EQ(1u, ins.splits.count({1, 2}));
+    ASSERT_EQ(1u, ins.splits.count({2, 3}));
+    const unsigned vExit = ins.splits.at({1, 2}).back(), vEntry = ins.splits.at({2, 3}).front();
+    EXPECT_FLOAT_EQ(1.0f, ins.mesh.GetVertexAux(vExit).X());
+    EXPECT_FLOAT_EQ(1.0f, ins.mesh.GetVertexAux(vEntry).X());
+    EXPECT_TRUE(ins.mesh.IsBoundaryVertex(vExit));
+    EXPECT_TRUE(ins.mesh.IsBoundaryVertex(vEntry));
+    // One region: the polygon clipped to the square, so closed along the
+    // short stretch of the right side between the two splits.
     ASSERT_EQ(1u, ins.vGroups.size());
     EXPECT_TRUE(ins.GroupsFollow(poly));
 }
