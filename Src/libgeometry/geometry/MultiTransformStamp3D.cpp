@@ -41,7 +41,11 @@ float MultiTransformStamp3D::Evaluate(float x, float y, float z) const
 {
     float fValue = 0.0f;
     for (const Wm4::Vector3f& t : m_vTranslations) {
-        fValue = std::max(fValue, m_pInner->Evaluate(x - t.X(), y - t.Y(), z - t.Z()));
+        const float v = m_pInner->Evaluate(x - t.X(), y - t.Y(), z - t.Z());
+        // Taken unless the value so far is larger, so a NaN comes through.
+        if (!(fValue > v)) {
+            fValue = v;
+        }
     }
     return fValue;
 }

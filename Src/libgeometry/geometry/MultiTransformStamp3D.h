@@ -28,8 +28,9 @@ public:
     float GetRadius() const override;
 
     using IFunctionXYZToScalar::Evaluate;
-    /// max over the translations t of inner(x - t); 0 for none. The inner
-    /// stamp must be set when there is a translation.
+    /// max over the translations t of inner(x - t) and 0 (0 for none); an
+    /// inner NaN is passed on. The inner stamp must be set when there is a
+    /// translation.
     float Evaluate(float x, float y, float z) const override;
 
     void AddTranslation(const Wm4::Vector3f& vTranslation);

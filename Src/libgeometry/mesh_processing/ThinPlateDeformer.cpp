@@ -222,6 +222,13 @@ bool ThinPlateDeformer::SetConstraint(unsigned vID, const Wm4::Vector3f& vPositi
     return false;
 }
 
+void ThinPlateDeformer::ClearConstraints()
+{
+    m_Constraints.clear();
+    m_bSystemMatrixValid = false;
+    m_bSolutionReady = false;
+}
+
 bool ThinPlateDeformer::SetConstraintPosition(unsigned vID, const Wm4::Vector3f& vPosition)
 {
     auto it = m_Constraints.find(vID);

@@ -92,6 +92,8 @@ public:
     // one (position always; type unless Unchanged; weight) and for a vertex
     // outside the ROI (ignored).
     bool SetConstraint(unsigned vID, const Wm4::Vector3f& vPosition, float fWeight, unsigned nType);
+    // Forgets every constraint; the next Solve refactorises.
+    void ClearConstraints();
     // Only for constrained ROI vertices; false otherwise.
     bool SetConstraintPosition(unsigned vID, const Wm4::Vector3f& vPosition);
     bool SetConstraintWeight(unsigned vID, float fWeight);

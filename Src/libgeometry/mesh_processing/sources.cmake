@@ -25,6 +25,7 @@ list(APPEND XGM_SOURCES
   mesh_processing/RotInvCoordDeformer.cpp
   mesh_processing/ARAPDeformer.cpp
   mesh_processing/ThinPlateDeformer.cpp
+  mesh_processing/ThinPlateRegionSmoother.cpp
   mesh_processing/MeshProjection.cpp
   mesh_processing/MeshRasterizer.cpp
   mesh_processing/MeshRefinement.cpp

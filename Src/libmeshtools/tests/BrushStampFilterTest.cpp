@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -62,6 +65,43 @@ TEST(BrushStampTest, MultiTranslationStampTakesTheLargestValue)
         stamp.ClearTranslations();
         EXPECT_EQ(0u, stamp.GetTranslationCount());
         EXPECT_EQ(0.0f, stamp.Evaluate(row.vPoint)) << row.pName;
+    }
+}
+
+TEST(BrushStampTest, MultiTranslationStampNeverGoesBelowZeroAndClonesEvaluateAlike)
+{
+    struct Row
+    {
+        const char* pName;
+        std::function<float(const Vector3f&)> inner;
+        float fExpected;  // at the origin, translations (1, 0, 0) and (0, 2, 0)
+    };
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {"all inner values negative", [](const Vector3f& p) { return -1.0f - p.Length(); }, 0.0f},
+        {"largest of the inner values", [](const Vector3f& p) { return 3.0f - p.Length(); }, 2.0f},
+        {"NaN is taken", [fNaN](const Vector3f&) { return fNaN; }, fNaN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        xgm::MultiTransformStamp3D stamp(std::make_shared<brushtest::FunctionStamp>(1.0f, row.inner));
+        stamp.AddTranslation(Vector3f(1, 0, 0));
+        stamp.AddTranslation(Vector3f(0, 2, 0));
+        const auto pClone = stamp.CloneScalarStamp();
+        for (const Vector3f& p : {Vector3f(0, 0, 0), Vector3f(0.5f, 1.5f, -2.0f), Vector3f(7, 1, 0)}) {
+            const float fValue = stamp.Evaluate(p);
+            if (std::isnan(fValue)) {
+                EXPECT_TRUE(std::isnan(pClone->Evaluate(p)));
+            } else {
+                EXPECT_EQ(fValue, pClone->Evaluate(p));
+            }
+        }
+        const float fAtOrigin = stamp.Evaluate(Vector3f(0, 0, 0));
+        if (std::isnan(row.fExpected)) {
+            EXPECT_TRUE(std::isnan(fAtOrigin));
+        } else {
+            EXPECT_EQ(row.fExpected, fAtOrigin);
+        }
     }
 }
 

@@ -66,6 +66,19 @@ void GSurface::RebindSpatialStructures()
     m_Octree.SetMesh(m_pMesh);
 }
 
+void GSurface::Copy(const GSurface& other)
+{
+    if (&other == this) {
+        return;
+    }
+    ReleaseUVLayers();
+    EnsureOwnsMesh();
+    if (m_pPolygons == nullptr && other.m_pPolygons != nullptr) {
+        m_pPolygons = new MeshPolygons();
+    }
+    CopyFrom(other);
+}
+
 void GSurface::CopyFrom(const GSurface& other)
 {
     EnsureOwnsMesh();

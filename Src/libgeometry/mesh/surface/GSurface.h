@@ -77,6 +77,11 @@ public:
     // included); see CopyFrom in GSurface.cpp. The patch topology is not copied.
     GSurface(const GSurface& other);
     GSurface& operator=(const GSurface&) = delete;
+    // Makes this surface a copy of other, as the copy constructor does: mesh
+    // (same ids), polygons, UV and normal lists, layers (this surface's own
+    // are released first), materials and tags; the spatial indices are
+    // rebound. Copying a surface onto itself changes nothing.
+    void Copy(const GSurface& other);
     virtual ~GSurface();
 
     // ---- Parts -----------------------------------------------------------------

@@ -98,6 +98,37 @@ TEST_F(GSurfaceSampleTest, CopyKeepsIdsAndBindsLayersToItsOwnMesh)
     EXPECT_EQ(copy.GetPolygons()->GetPolygonUVs(1), (std::vector<unsigned>{0, 1, 2, 3}));
 }
 
+TEST_F(GSurfaceSampleTest, CopyReplacesEverythingATargetHeld)
+{
+    const std::vector<unsigned char> expected = surftest::StoredBytes(sample);
+    struct Row
+    {
+        const char* pName;
+        bool bWrapping;
+    };
+    for (const Row& row : {Row{"owning target with layers", false}, Row{"wrapping target", true}}) {
+        SCOPED_TRACE(row.pName);
+        VFTriangleMesh wrapped;
+        wrapped.AppendVertex(Wm4::Vector3f(1, 2, 3));
+        const std::vector<unsigned char> wrappedBytes = MeshBytes(wrapped);
+        GSurface owning;
+        GSurface wrapping(&wrapped, nullptr, false);
+        GSurface& target = row.bWrapping ? wrapping : owning;
+        if (!row.bWrapping) {
+            surftest::BuildSampleSurface(target);
+            target.GetMesh()->AppendVertex(Wm4::Vector3f(9, 9, 9));
+            target.GetUVLayer(3, true);
+        }
+        target.Copy(sample);
+        EXPECT_EQ(expected, surftest::StoredBytes(target));
+        ASSERT_EQ(2u, target.GetUVLayerCount());
+        EXPECT_EQ(target.GetMesh(), target.GetUVLayer(0, false)->GetBaseMesh());
+        EXPECT_EQ(wrappedBytes, MeshBytes(wrapped));
+    }
+    sample.Copy(sample);
+    EXPECT_EQ(expected, surftest::StoredBytes(sample));
+}
+
 TEST(GSurfaceTest, CopyOfSurfaceWithoutPolygonsOrMaterialsHasNone)
 {
     VFTriangleMesh mesh;
