@@ -4,10 +4,15 @@
 #include <memory>
 
 #include "Core/MeshToolsAssert.h"
+#include "image/Image.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh/surface/MaterialSetChange.h"
+#include "mesh_processing/MaterialUtils.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
+#include "mesh_processing/UVLayerMeshUtils.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -116,6 +121,8 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     const bool bOctree = !surface.GetOctree().IsEmpty();
     VFTriangleMesh& E = m_vEditedROIs[1].EditMesh;
     UVLayerMesh& UV1 = m_vUVROIs[1].UVEditMesh;
+    // While the regions are still in the surface that is sampled.
+    AddNewFaceUVs(change);
 
     // Removed part: both regions, from the mesh and the UV layers.
     auto pChange = std::make_shared<MeshChange>();
@@ -250,6 +257,70 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
 
     change.AddChange(pChange);
     return !change.GetChanges().empty();
+}
+
+void TwoRegionMeshEdit::AddNewFaceUVs(SurfaceChange& change)
+{
+    GSurface& surface = *m_pSurface;
+    const std::shared_ptr<MaterialSet> pSet = surface.GetMaterialSet();
+    if (!m_bHaveUVs || surface.GetUVLayerCount() == 0 || !pSet || m_vUVROIs.size() != 2) {
+        return;
+    }
+    VFTriangleMesh& E = m_vEditedROIs[1].EditMesh;
+    UVLayerMesh& UV1 = m_vUVROIs[1].UVEditMesh;
+    std::vector<unsigned> vFaces;
+    for (unsigned f : NewFaces()) {
+        if (f != IMesh::InvalidID && E.IsTriangle(f) && !UV1.IsTriangle(f)) {
+            vFaces.push_back(f);
+        }
+    }
+    if (vFaces.empty()) {
+        return;
+    }
+    // The new faces flattened into a patch of their own, with the texture the
+    // surface shows around them baked for it; without either they keep no UVs.
+    VFTriangleMesh patch;
+    IDMap vertexMap(IDMap::Sparse), triangleMap(IDMap::Sparse);
+    MeshUtils::GetSubMesh(E, patch, vFaces, &vertexMap, &triangleMap, true);
+    UVLayerMesh patchUVs;
+    patchUVs.SetBaseMesh(&patch);
+    if (!UVLayerMeshUtils::ComputeLayerUVs(patchUVs, patch, 0, 0)) {
+        DebugPrintf("[TwoRegionMeshEdit::AddNewFaceUVs] the new faces could not be flattened\n");
+        return;
+    }
+    std::shared_ptr<Image> pImage;
+    MaterialUtils::TransferPatchTexture(surface, patch, patchUVs, pImage);
+    if (!pImage) {
+        return;
+    }
+    pSet->BeginChange();
+    const MaterialImagePlacement placement = pSet->FindOrAddMaterialForImage(*pImage);
+    if (!placement.pMaterial || !placement.pMaterial->DiffuseMap()) {
+        pSet->RevertChange();
+        return;
+    }
+    if (const std::shared_ptr<MaterialSetChangeList> pList = pSet->EndChange()) {
+        change.AddChange(std::shared_ptr<MaterialSetChange>(pList));
+    }
+    // The UVs in the layout the texture was baked for (the patch square),
+    // moved onto the image's place in its map.
+    UVLayerMeshUtils::NormalizeToUnitSquare(patchUVs);
+    const Image& map = *placement.pMaterial->DiffuseMap();
+    const Wm4::Vector3f vShift(float(placement.x) / float(map.Width()), float(placement.y) / float(map.Height()), 0.0f);
+    const float fExtent = MaterialUtils::GetPatchUVExtent();
+    IDMap uvVertexMap(IDMap::Sparse);
+    for (auto it = patchUVs.VerticesBegin(); it != patchUVs.VerticesEnd(); ++it) {
+        uvVertexMap.SetMapping(*it, UV1.AppendVertex(patchUVs.GetVertexRef(*it) * fExtent + vShift));
+    }
+    const unsigned nMaterial = static_cast<unsigned>(placement.pMaterial->GetID());
+    for (auto it = patchUVs.TrianglesBegin(); it != patchUVs.TrianglesEnd(); ++it) {
+        const unsigned* q = patchUVs.GetTriangle(*it);
+        const unsigned tE = triangleMap.GetOld(*it);
+        if (tE != IMesh::InvalidID &&
+            UV1.InsertTriangle(tE, uvVertexMap.GetNew(q[0]), uvVertexMap.GetNew(q[1]), uvVertexMap.GetNew(q[2]))) {
+            UV1.SetTriangleGroup(tE, nMaterial);
+        }
+    }
 }
 
 bool TwoRegionMeshEdit::ApplyReplacement(GSurface& surface)

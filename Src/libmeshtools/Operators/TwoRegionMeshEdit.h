@@ -53,6 +53,10 @@ public:
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;
     void PostInitializeEditROIs() override {}
     bool ComputeReplacementChange(SurfaceChange& change) override;
+    /// On a textured surface the connection's new faces get a UV patch of
+    /// their own in region 1's UV copy, with the texture the surface shows
+    /// around them packed into the material set (recorded in the change).
+    void AddNewFaceUVs(SurfaceChange& change);
     /// The same commit without keeping its record (the base's per-region
     /// replacement would not join the regions).
     bool ApplyReplacement(GSurface& surface) override;

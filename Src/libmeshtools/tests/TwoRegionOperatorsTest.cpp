@@ -308,6 +308,8 @@ TEST(BoundaryBridgeOperator, TexturedRegionsKeepTheirUVsWithoutANewSeam)
     xgm::GSurface surface;
     AddFacingSheets(*surface.GetMesh());
     AddTexture(surface);
+    const unsigned char red[4] = {255, 0, 0, 255};
+    PaintMaps(surface, red);
     AddRoom(*surface.GetMesh());
     const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
     const unsigned nUVVertices = layer.GetVertexCount();
@@ -319,12 +321,19 @@ TEST(BoundaryBridgeOperator, TexturedRegionsKeepTheirUVsWithoutANewSeam)
     ASSERT_TRUE(bridge.ComputeSurfaceChange(change));
     EXPECT_TRUE(changetest::SurfaceIsConsistent(surface));
     // Both regions' UV triangles are back, on the UV vertices the rest of
-    // the sheets use; the band has none.
-    EXPECT_EQ(layer.GetTriangleCount(), nUVTriangles);
-    EXPECT_EQ(layer.GetVertexCount(), nUVVertices);
+    // the sheets use; the band has a UV patch of its own (new UV vertices
+    // only) showing the texture around it.
+    std::set<unsigned> sBandUVs;
     for (unsigned t : bridge.GetOutputTriangles()) {
-        EXPECT_FALSE(layer.IsTriangle(t));
+        ASSERT_TRUE(layer.IsTriangle(t));
+        const unsigned* q = layer.GetTriangle(t);
+        sBandUVs.insert(q, q + 3);
+        const Wm4::Vector4f c = TexelAtCentroid(surface, t);
+        EXPECT_GT(c[0], 0.9f) << t;
+        EXPECT_LT(c[1], 0.1f) << t;
     }
+    EXPECT_EQ(layer.GetTriangleCount(), nUVTriangles + bridge.GetOutputTriangles().size());
+    EXPECT_EQ(layer.GetVertexCount(), nUVVertices + sBandUVs.size());
 }
 
 struct MessageCase
