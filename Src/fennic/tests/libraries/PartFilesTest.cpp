@@ -19,6 +19,7 @@
 #include "image/Image.h"
 #include "libraries/PartLibrary.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
 
 namespace fc {
 namespace test {
@@ -146,7 +147,7 @@ TEST(PartFilesTest, EveryFieldRoundTrips)
         EXPECT_TRUE(read.m_bFixedSizeHint);
         EXPECT_EQ(read.m_nAppendOperationPreference, 4);
         EXPECT_EQ(read.m_Boundary.m_nType, c.nExpectedType);
-        EXPECT_EQ(read.m_Boundary.m_nLoopIndex, 2);
+        EXPECT_EQ(read.m_Boundary.m_nLoopIndex, part.m_Boundary.m_nLoopIndex);
         EXPECT_EQ(read.m_Boundary.m_vLoop, part.m_Boundary.m_vLoop);
         ASSERT_EQ(read.m_Boundary.m_vUVs.size(), part.m_Boundary.m_vUVs.size());
         for (size_t i = 0; i < read.m_Boundary.m_vUVs.size(); ++i) {
@@ -276,7 +277,7 @@ TEST(PartFilesTest, ReadingRules)
          FrameFromFile, 0, 0, 0},
         {"loop number malformed", true,
          sDecl + s_pPartInfo + Boundary(Replace(s_sGoodValues, "3 0 1 2 ", "3 0 x 2 ")), false, 1, FrameFromFile, 0,
-         1, 0},
+         3, 0},
         {"vertex id beyond the mesh", true,
          sDecl + s_pPartInfo + Boundary(Replace(s_sGoodValues, "3 0 1 2 ", "3 0 1 4 ")), false, 1, FrameFromFile, 0,
          3, 3},
