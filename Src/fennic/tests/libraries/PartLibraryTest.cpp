@@ -31,7 +31,7 @@ void WritePart(const QString& sPath, bool bWithIcon = false)
     ASSERT_TRUE(PartLibrary::WritePartFiles(part, sPath));
 }
 
-QStringList FileNames(const PartLibrary& library, std::vector<PartLibrary::PartHandle>& vParts)
+QStringList FileNames(std::vector<PartLibrary::PartHandle>& vParts)
 {
     QStringList vNames;
     for (const auto& hPart : vParts) {
@@ -89,7 +89,7 @@ TEST(PartLibraryTest, ScansFilesDescendingThenSubfoldersInNameOrder)
 
     std::vector<PartLibrary::PartHandle> vParts;
     library.GetParts(vParts, false);
-    EXPECT_EQ(FileNames(library, vParts),
+    EXPECT_EQ(FileNames(vParts),
               QStringList({"c.obj", "B.obj", "a.obj", "in_alpha.obj", "in_beta.obj"}));
     EXPECT_EQ(vFolderSignals, std::vector<QString>({"Alpha", "beta"}));
     std::vector<PartLibrary::FolderHandle> vFolders;
