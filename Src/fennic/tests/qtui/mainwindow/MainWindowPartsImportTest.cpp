@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGLWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,12 +16,15 @@
 #include <memory>
 #include <vector>
 
+#include "FileCommandTestUtil.h"
 #include "WindowTestSupport.h"
 #include "image/Image.h"
 #include "libraries/PartLibrary.h"
 #include "libraries/UserPartLibraryServices.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/AbstractUI.h"
+#include "sys/AutoSaveManager.h"
 #include "sys/FileDialogs.h"
 #include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"
@@ -102,6 +106,19 @@ size_t PartCount(fc::PartLibrary& library)
 
 class PartsImportWindowTest : public fc::test::WindowTest
 {
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+        pManager->StopWriter();
+        while (pManager->GetQueueLength() > 0) {
+            pManager->TakeNextArchive();
+        }
+    }
 };
 
 TEST_F(PartsImportWindowTest, ImportedPartsAreStoredInTheUserLibraryAndListedAfterARestart)
@@ -116,14 +133,20 @@ TEST_F(PartsImportWindowTest, ImportedPartsAreStoredInTheUserLibraryAndListedAft
     WriteQuadPart(sSource + "/sub/table.obj");
 
     FolderChooser chooser(sSource);
+    fc::test::ScriptedBoxes scripted;
     CountingBoxes boxes;
     MainWindow* pWindow = Window();
     pWindow->InitializeUI(false);
     ShowAndActivate();
+    // The File menu lists the command once a model is open.
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sSource + "/chair.obj", false), 1);
+    ASSERT_TRUE(pWindow->HasSceneObjects());
+    pWindow->BuildMenuBarForSituation();
     QAction* pImport = FindMenuEntry(pWindow, QStringLiteral("File"), QStringLiteral("Import Parts Folder"));
     ASSERT_NE(pImport, nullptr);
+    const size_t nBoxesBefore = boxes.vHeadings.size();
     pImport->trigger();
-    EXPECT_TRUE(boxes.vHeadings.empty());
+    EXPECT_EQ(boxes.vHeadings.size(), nBoxesBefore) << "no \"No Parts!\" or \"No Valid Parts!\"";
 
     const QDir user(sUser);
     EXPECT_EQ(user.entryList({"*_importedPart.obj"}, QDir::Files).size(), 2);
@@ -133,6 +156,7 @@ TEST_F(PartsImportWindowTest, ImportedPartsAreStoredInTheUserLibraryAndListedAft
     EXPECT_EQ(PartCount(*UserLibrary()), 2u);
 
     // A restart: the window and its libraries go, a new window loads them.
+    pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
     delete m_pWindow;
     m_pWindow = nullptr;
     fc::test::ClearPendingQuit();
