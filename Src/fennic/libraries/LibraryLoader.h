@@ -15,16 +15,20 @@
 // so a stop mid-scan leaves the remaining requests unloaded. The destructor
 // stops the thread. Jobs posted before the stop and run after the owner is
 // gone do nothing: each holds a weak reference to the loader's live token.
+//
+// The locks are the standard library's, which ThreadSanitizer sees; the end
+// of the thread is published through an atomic flag as well, because Qt's
+// own hand-over inside QThread::wait is invisible to it.
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,15 +63,15 @@ public:
     /// Appends the request and wakes the thread. Any thread.
     void AddRequest(const Request& request)
     {
-        QMutexLocker lock(&m_RequestMutex);
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
         m_Requests.push_back(request);
-        m_WakeUp.wakeAll();
+        m_WakeUp.notify_all();
     }
 
     /// Moves the oldest request into request; false when none is pending.
     bool TakeRequest(Request& request)
     {
-        QMutexLocker lock(&m_RequestMutex);
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
         if (m_Requests.empty()) {
             return false;
         }
@@ -91,7 +95,7 @@ public:
             fcLog::Printf("  [%s] load failed: %s", m_sName.c_str(), e.what());
         }
         if (pItem != nullptr) {
-            QMutexLocker lock(&m_LoadedMutex);
+            std::lock_guard<std::mutex> lock(m_LoadedMutex);
             m_vLoaded.push_back(std::move(pItem));
             std::weak_ptr<int> pToken = m_pLiveToken;
             MergeFunction merge = m_Merge;
@@ -108,7 +112,7 @@ public:
     /// Moves out every finished item, oldest first. UI thread.
     std::vector<std::shared_ptr<Item>> TakeLoaded()
     {
-        QMutexLocker lock(&m_LoadedMutex);
+        std::lock_guard<std::mutex> lock(m_LoadedMutex);
         std::vector<std::shared_ptr<Item>> vLoaded;
         vLoaded.swap(m_vLoaded);
         return vLoaded;
@@ -117,7 +121,7 @@ public:
     /// Number of requests not yet taken by the thread.
     size_t PendingCount()
     {
-        QMutexLocker lock(&m_RequestMutex);
+        std::lock_guard<std::mutex> lock(m_RequestMutex);
         return m_Requests.size();
     }
 
@@ -129,16 +133,13 @@ public:
         {
             // Taken while the thread is inside its wait (or before its next
             // flag check), so the wake-up cannot fall between check and wait.
-            QMutexLocker lock(&m_WaitMutex);
-            m_WakeUp.wakeAll();
-        }
-        {
-            QMutexLocker lock(&m_RequestMutex);
-            m_WakeUp.wakeAll();
+            std::lock_guard<std::mutex> lock(m_WaitMutex);
+            m_WakeUp.notify_all();
         }
         if (isRunning()) {
             wait();
         }
+        m_bFinished.load(std::memory_order_acquire);
         m_pLiveToken.reset();
     }
 
@@ -149,19 +150,19 @@ protected:
     {
         setPriority(QThread::LowPriority);
         {
-            QMutexLocker lock(&m_WaitMutex);
+            std::unique_lock<std::mutex> lock(m_WaitMutex);
             if (!m_bStop.load()) {
-                m_WakeUp.wait(&m_WaitMutex, 250);
+                m_WakeUp.wait_for(lock, std::chrono::milliseconds(250));
             }
         }
         fcLog::Printf("  [%s] Thread Starting...", m_sName.c_str());
-        unsigned long nWait = 1000;
+        int nWait = 1000;
         while (true) {
-            QMutexLocker lock(&m_WaitMutex);
+            std::unique_lock<std::mutex> lock(m_WaitMutex);
             if (m_bStop.load()) {
-                return;
+                break;
             }
-            m_WakeUp.wait(&m_WaitMutex, nWait);
+            m_WakeUp.wait_for(lock, std::chrono::milliseconds(nWait));
             if (nWait < 30000) {
                 nWait += 1000;
             }
@@ -169,6 +170,7 @@ protected:
                 QThread::msleep(1);
             }
         }
+        m_bFinished.store(true, std::memory_order_release);
     }
 
 private:
@@ -177,12 +179,13 @@ private:
     MergeFunction m_Merge;
 
     std::deque<Request> m_Requests;
-    QMutex m_RequestMutex;
-    QWaitCondition m_WakeUp;
-    QMutex m_WaitMutex;
+    std::mutex m_RequestMutex;
+    std::condition_variable m_WakeUp;
+    std::mutex m_WaitMutex;
     std::vector<std::shared_ptr<Item>> m_vLoaded;
-    QMutex m_LoadedMutex;
+    std::mutex m_LoadedMutex;
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bFinished{false};
     std::shared_ptr<int> m_pLiveToken;
 };
 
