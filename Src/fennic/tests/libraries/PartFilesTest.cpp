@@ -180,6 +180,20 @@ TEST(PartFilesTest, IconTravelsInThePngCompanion)
     EXPECT_EQ(read.m_pIcon->GetPixel(3, 3)[1], 255);
 }
 
+TEST(PartFilesTest, CopiesOfAPartHaveTheirOwnSurfaceAndShareTheIcon)
+{
+    xgm::MeshPart part = GoldenPart();
+    part.m_pIcon = std::make_shared<xgm::Image>(2, 2, 4);
+    xgm::MeshPart copy;
+    copy = part;
+    copy.Mesh().AppendVertex(Wm4::Vector3f(9, 9, 9));
+    EXPECT_EQ(part.Mesh().GetVertexCount(), 4u);
+    EXPECT_EQ(copy.Mesh().GetVertexCount(), 5u);
+    EXPECT_EQ(copy.m_pIcon, part.m_pIcon);
+    EXPECT_EQ(copy.m_Boundary.m_vLoop, part.m_Boundary.m_vLoop);
+    EXPECT_EQ(copy.m_nUnits, 2);
+}
+
 // ---- Reading rules ------------------------------------------------------------------
 
 const char* const s_pPartInfo =
