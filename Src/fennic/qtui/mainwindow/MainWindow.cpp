@@ -1,7 +1,5 @@
 #include "qtui/mainwindow/MainWindow.h"
 
-#include "libraries/UserPartLibraryServices.h"
-
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -25,6 +23,7 @@
 #include "sg/LiveMeshManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/contexts/SceneUIContextCollection.h"
+#include "libraries/UserPartLibraryServices.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindowDocument.h"
