@@ -23,6 +23,7 @@
 #include "sg/LiveMeshManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/contexts/SceneUIContextCollection.h"
+#include "libraries/UserPartLibraryServices.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindowDocument.h"
@@ -252,6 +253,8 @@ MainWindow::~MainWindow()
     // The view goes before its scene, the scene (with the object browser)
     // before the contexts.
     delete m_pPRXObjectBrowser.data();
+    // Stops the part library's loader before anything it posts to could go.
+    m_pPartLibraries.reset();
     delete m_pLibraryEnclosure.data();
     // The tool help text has no parent.
     delete m_pToolStatusText.data();
@@ -346,7 +349,10 @@ void MainWindow::InitializeUI(bool bPrintMode)
     UIManager::GetInstance()->Initialize(bPrintMode);
     if (!bPrintMode) {
         BuildEmptySceneMenuBar();
-        // The asset libraries are loaded here once they exist.
+        // The user part library starts loading its parts in the background.
+        if (m_pPartLibraries == nullptr) {
+            m_pPartLibraries = std::make_unique<UserPartLibraryServices>();
+        }
         m_bLibrariesInitialized = true;
     }
     static bool s_bUpgradeCheckStarted = false;

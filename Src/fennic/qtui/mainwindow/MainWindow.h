@@ -60,6 +60,7 @@ class Tool;
 class ToolInitializer;
 class ToolManager;
 class ToolSequenceAction;
+class UserPartLibraryServices;
 class fcUserData;
 
 // The document behind the window.
@@ -587,6 +588,8 @@ private:
     QPointer<QToolStatusText> m_pToolStatusText;
     QPointer<QModelStatusText> m_pModelStatusText;
     bool m_bLibrariesInitialized = false;
+    // The part library that File > Import Parts Folder fills.
+    std::unique_ptr<UserPartLibraryServices> m_pPartLibraries;
     std::array<QAction*, ActionCount> m_vActions{};
     QPointer<QAction> m_pShowGridItem;
     QPointer<QAction> m_pShowPrinterBedItem;
