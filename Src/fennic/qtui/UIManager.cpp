@@ -51,6 +51,7 @@ void UIManager::RegisterStandardToolPanels()
     m_bStandardPanelsRegistered = true;
     fcPropertiesBarBuilder::RegisterBrushPanels(*this);
     fcPropertiesBarBuilder::RegisterAnalysisAndPrintPanels(*this);
+    fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(*this);
 }
 
 void UIManager::EnableActionBar()
