@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidgetItem>
 #include <QTest>
 
 #include <cctype>
@@ -40,6 +41,7 @@
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QNumericLineEditWithLabel.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/widgets/QToggleBox.h"
 #include "sys/Config.h"
 
@@ -658,7 +660,7 @@ struct TransformRig
 {
     TransformRig()
     {
-        fc::Config* pConfig = fc::Config::GetInstance();
+        Config* pConfig = Config::GetInstance();
         pConfig->SetEnableTransformSnapping(false);
         pConfig->SetTransformFrameType(100);
         pContext->Initialize();
