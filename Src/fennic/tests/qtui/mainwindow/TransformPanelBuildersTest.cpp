@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidgetItem>
 #include <QTest>
+#include <QTranslator>
 
 #include <cctype>
 #include <cmath>
@@ -35,6 +38,7 @@
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/toolui/TransformSOToolUI.h"
 #include "platform/DebugOutput.h"
+#include "qtui/UIManager.h"
 #include "qtui/panels/ToolParamWidget.h"
 #include "qtui/panels/TransformParamAliases.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
@@ -876,6 +880,93 @@ TEST_F(TransformPanelBuildersTest, TransformPanelSnappingRowsFollowSnappingAndUn
     pUniform = qobject_cast<QToggleBox*>(WidgetOf(*pPanel, 17));
     ASSERT_NE(pUniform, nullptr);
     EXPECT_TRUE(pUniform->isChecked());
+}
+
+// ---- translation and the dispatcher -----------------------------------------------------------
+
+/// Translates every text of the builders to "T:" and the text.
+class MarkingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* pContext, const char* pSource, const char*, int) const override
+    {
+        if (QLatin1String(pContext) != QLatin1String("fcPropertiesBarBuilder")) return QString();
+        return QStringLiteral("T:") + QString::fromUtf8(pSource);
+    }
+};
+
+TEST_F(TransformPanelBuildersTest, PlaneCutAlignToTargetAndFixedBoundaryStayEnglish)
+{
+    ManagerRig rig;
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QWidget parent;
+    fcStandardToolProperties* pCut =
+        fcPropertiesBarBuilder::BuildISurfaceCutProperties(MakeTool(rig, SurfaceCutKeys), &parent);
+    fcStandardToolProperties* pAlign =
+        fcPropertiesBarBuilder::BuildIAlignToTargetProperties(MakeTool(rig, AlignToTargetKeys), &parent);
+    fcStandardToolProperties* pFace =
+        fcPropertiesBarBuilder::BuildIFaceTransformProperties(MakeTool(rig, FaceTransformKeys), &parent);
+    fcStandardToolProperties* pAttract =
+        fcPropertiesBarBuilder::BuildIAttractToTargetProperties(MakeTool(rig, AttractKeys), &parent);
+    QCoreApplication::removeTranslator(&translator);
+
+    EXPECT_EQ(pCut->GetTitle(), QString("Plane Cut"));
+    EXPECT_EQ(RowsOf(*pCut).at(1), "Mode cutType \"Type\" 0=Cut (Discard Half) 1=Slice (Keep Both) 4=Slice Groups");
+    EXPECT_EQ(pAlign->GetTitle(), QString("Align To Target"));
+    EXPECT_EQ(pAlign->GetParamWidgets().at(1)->m_sLabel, QString("Error Tolerance"));
+    EXPECT_EQ(pFace->GetTitle(), QString("T:Face Transform"));
+    EXPECT_EQ(pFace->GetParamWidgets().at(0)->m_sLabel, QString("T:Shared Frame"));
+    EXPECT_EQ(pFace->GetParamWidgets().at(1)->m_sLabel, QString("Fixed Boundary"));
+    EXPECT_EQ(pAttract->GetTitle(), QString("T:Attract"));
+}
+
+/// A fake tool of a type.
+class TypedTool : public KeyedTool
+{
+public:
+    TypedTool(int nType, const KeySet& keys) : KeyedTool(keys.vGroups, keys.vKeys), m_nType(nType) {}
+    int GetType() const override { return m_nType; }
+
+private:
+    int m_nType;
+};
+
+std::vector<std::string> SectionPanels(const std::shared_ptr<fc::Tool>& pTool, QWidget* pParent)
+{
+    std::vector<std::string> vPanels;
+    std::unique_ptr<QWidget> pSection(fc::UIManager::GetInstance()->CreateToolPropertiesWidget(pTool, pParent));
+    if (pSection == nullptr) return vPanels;
+    for (int i = 0; i < pSection->layout()->count(); ++i) {
+        if (auto* pStandard = qobject_cast<fcStandardToolProperties*>(pSection->layout()->itemAt(i)->widget())) {
+            vPanels.push_back(pStandard->GetTitle().toStdString());
+        }
+    }
+    return vPanels;
+}
+
+TEST_F(TransformPanelBuildersTest, EachToolGetsItsPanel)
+{
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    ManagerRig rig;
+    QWidget parent;
+    using Panels = std::vector<std::string>;
+    const std::pair<int, Panels> dispatches[] = {
+        {45, {"Align"}},          {27, {"Align To Target"}}, {44, {"Plane Cut"}},     {8, {"Plane Cut"}},
+        {26, {"Attract"}},        {11, {"Drop Solid"}},      {70, {"Create Pivot"}},  {24, {"Face Transform"}},
+        {25, {"Soft Transform"}}, {17, {"Tube Handle"}},     {52, {"Add Tube"}},      {69, {}},
+    };
+    for (const auto& d : dispatches) {
+        SCOPED_TRACE(d.first);
+        auto pTool = std::make_shared<TypedTool>(d.first, KeySet{{"IAlign"}, {}});
+        pTool->SetToolManager(rig.pManager);
+        EXPECT_EQ(SectionPanels(pTool, &parent), d.second);
+    }
+    // The transform tool (T) gets "Transform".
+    TransformRig transform;
+    ASSERT_NE(transform.pTool, nullptr);
+    EXPECT_EQ(SectionPanels(transform.pTool, &parent), Panels{"Transform"});
 }
 
 }  // namespace
