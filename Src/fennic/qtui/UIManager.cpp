@@ -52,6 +52,7 @@ void UIManager::RegisterStandardToolPanels()
     fcPropertiesBarBuilder::RegisterBrushPanels(*this);
     fcPropertiesBarBuilder::RegisterAnalysisAndPrintPanels(*this);
     fcPropertiesBarBuilder::RegisterSolidPanels(*this);
+    fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(*this);
 }
 
 void UIManager::EnableActionBar()

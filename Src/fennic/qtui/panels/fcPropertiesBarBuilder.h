@@ -105,6 +105,48 @@ public:
     static fcStandardToolProperties* BuildIPrintOrientationProperties(std::shared_ptr<fc::Tool> pTool,
                                                                       QWidget* pParent);
 
+    // The transform and units panels, the align, cut, attract and drop-solid
+    // panels and the creation and face-transform panels. Units texts and
+    // unit- or scale-dependent bounds are read once, when the panel is built.
+
+    /// "Transform" (group "ITransformable"): frame, translation, rotation,
+    /// scale and size entries through the transform aliases; "Uniform
+    /// Scaling " is on in every new panel and never stored in the tool.
+    static fcStandardToolProperties* BuildITransformableProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                   QWidget* pParent);
+    /// "Dimensions" (group "ISceneSize").
+    static fcStandardToolProperties* BuildISceneSizeProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Set From Measurements" (group "IDimensionSet").
+    static fcStandardToolProperties* BuildIDimensionSetProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Align" (group "IAlign").
+    static fcStandardToolProperties* BuildIAlignProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Align To Target" (group "IAlignToTarget"), untranslated captions.
+    static fcStandardToolProperties* BuildIAlignToTargetProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                   QWidget* pParent);
+    /// "Plane Cut" (group "ISurfaceCut"), untranslated texts.
+    static fcStandardToolProperties* BuildISurfaceCutProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Attract" (group "IAttractToTarget").
+    static fcStandardToolProperties* BuildIAttractToTargetProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                     QWidget* pParent);
+    /// "Drop Solid" (group "IDragDropSolid", also refreshed by "IDecal"):
+    /// bounds from the scene's scale, never empty.
+    static fcStandardToolProperties* BuildIDragDropSolidProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                   QWidget* pParent);
+    /// "Create Pivot" (group "ICreateElement").
+    static fcStandardToolProperties* BuildICreateElementProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                   QWidget* pParent);
+    /// "Face Transform" (group "IFaceTransform").
+    static fcStandardToolProperties* BuildIFaceTransformProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                   QWidget* pParent);
+    /// "Soft Transform" (group "IFaceVariationalTransform").
+    static fcStandardToolProperties* BuildIFaceVariationalTransformProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                              QWidget* pParent);
+    /// "Tube Handle" (group "IHandle").
+    static fcStandardToolProperties* BuildIHandleProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Add Tube" (group "ICurveHandle"): the type-dependent rows follow
+    /// "curveType".
+    static fcStandardToolProperties* BuildICurveHandleProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+
     /// Adds, in this order: for fc::IBrush tools, "Brush" and "SmoothBrush"
     /// (smoothing brush, type 33), "Select" (face selection, type 2) or a
     /// bound fcBrushProperties (any other type); for fc::IVolBrush tools a
@@ -156,4 +198,10 @@ public:
     /// pattern (48) "Make Pattern" then "Gradient"; interior surface (71);
     /// vector-graphics export (525).
     static void RegisterSolidPanels(fc::UIManager& manager);
+    /// Adds "Transform" for fc::ITransformable tools, then by tool type
+    /// "Align" (45), "Align To Target" (27), "Plane Cut" (44 and 8),
+    /// "Attract" (26), "Drop Solid" (11), "Create Pivot" (70), "Face
+    /// Transform" (24), "Soft Transform" (25), "Tube Handle" (17) and "Add
+    /// Tube" (52).
+    static void RegisterTransformAndCreationPanels(fc::UIManager& manager);
 };
