@@ -57,6 +57,26 @@ TransformSOTool::TransformSOTool()
             m_nFrameMode = n;
             EndChange();
         }));
+    // The names the transform panel reads and writes: the same values, the
+    // origin as the moved base frame's origin, in world units.
+    set.AddVector3fParameter(ToolVector3fParameter(
+        "translationWorld", [this] { return m_vTranslation; },
+        [this](const Wm4::Vector3f& v) {
+            m_vTranslation = v;
+            EndChange();
+        }));
+    set.AddVector3fParameter(ToolVector3fParameter(
+        "originWorld", [this] { return m_BaseFrame.GetOrigin() + m_vTranslation; },
+        [this](const Wm4::Vector3f& v) {
+            m_vTranslation = v - m_BaseFrame.GetOrigin();
+            EndChange();
+        }));
+    set.AddIntParameter(ToolIntParameter(
+        "pivotFrameMode", [this] { return m_nFrameMode; },
+        [this](int n) {
+            m_nFrameMode = n;
+            EndChange();
+        }));
     set.AddGroup(ITransformable::InterfaceName());
     set.SetGroupHandlers(
         ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); }, [] {});

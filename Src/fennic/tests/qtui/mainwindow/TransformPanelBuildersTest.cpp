@@ -679,13 +679,16 @@ struct TransformRig
             pManager->ActivateTool(kTransformSOTool, pContext->GetScene()->GetSelection(), nullptr, nullptr, false));
         if (pTool == nullptr) return;
         pUI = TransformParamAliases::FindTransformUI(pTool);
-        for (const char* pKey : {"translationWorld", "originWorld"}) {
-            Wm4::Vector3f& v = m_Vectors[pKey];
-            v = Wm4::Vector3f::ZERO;
-            pTool->GetParameterSet()->AddVector3fParameter(
-                fc::ToolVector3fParameter(pKey, [&v] { return v; }, [&v](const Wm4::Vector3f& w) { v = w; }));
-        }
     }
+    // The tool's own world-unit vectors ("translationWorld", "originWorld").
+    Wm4::Vector3f Vector(const char* pKey) const
+    {
+        Wm4::Vector3f v(-99.0f, -99.0f, -99.0f);
+        pTool->GetParameterSet()->GetVector3fValue(pKey, v);
+        return v;
+    }
+    // The origin of the tool's base frame, where "originWorld" starts.
+    Wm4::Vector3f BaseOrigin() const { return pTool->ITransformable_GetBaseFrame().GetOrigin(); }
     ~TransformRig() { pContext->Shutdown(); }
 
     Wm4::Vector3f Scale() const { return pTool->ITransformable_GetScale(); }
@@ -694,7 +697,6 @@ struct TransformRig
     std::shared_ptr<fc::ToolManager> pManager;
     std::shared_ptr<fc::TransformSOTool> pTool;
     std::shared_ptr<fc::TransformSOToolUI> pUI;
-    std::map<std::string, Wm4::Vector3f> m_Vectors;
 };
 
 Wm4::Matrix3f RotationZ(float fAngle)
@@ -795,11 +797,15 @@ TEST_F(TransformPanelBuildersTest, TranslationEditsTheOriginOnlyUnderAbsoluteSna
         SCOPED_TRACE(c.pKey);
         rig.pUI->SetSnappingEnabled(c.bSnap);
         rig.pUI->SetAbsoluteSnapping(c.bAbsolute);
-        rig.m_Vectors["translationWorld"] = Wm4::Vector3f::ZERO;
-        rig.m_Vectors["originWorld"] = Wm4::Vector3f::ZERO;
+        rig.pTool->ITransformable_SetTranslation(Wm4::Vector3f::ZERO);
+        const Wm4::Vector3f vOrigin = rig.BaseOrigin();
         fValue += 1.0f;
         translateY.SetValue(rig.pTool, "translateY", fValue);
-        EXPECT_EQ(rig.m_Vectors[c.pKey], Wm4::Vector3f(0.0f, fValue, 0.0f));
+        // Y is written, x and z stay: of the translation, or of the origin.
+        const bool bOrigin = std::string(c.pKey) == "originWorld";
+        const Wm4::Vector3f vExpected = bOrigin ? Wm4::Vector3f(vOrigin.X(), fValue, vOrigin.Z())
+                                                : Wm4::Vector3f(0.0f, fValue, 0.0f);
+        EXPECT_EQ(rig.Vector(c.pKey), vExpected);
         float fRead = 0.0f;
         translateY.GetValue(rig.pTool, "translateY", fRead);
         EXPECT_EQ(fRead, fValue);
@@ -818,7 +824,7 @@ TEST_F(TransformPanelBuildersTest, OnlyRotationAndScaleAliasesWorkWhileTheToolIs
 
     float f = -7.0f;
     TransformTranslateToolParamAlias(0).SetValue(rig.pTool, "translateX", 3.0f);
-    EXPECT_EQ(rig.m_Vectors["translationWorld"], Wm4::Vector3f::ZERO);
+    EXPECT_EQ(rig.Vector("translationWorld"), Wm4::Vector3f::ZERO);
     TransformTranslateToolParamAlias(0).GetValue(rig.pTool, "translateX", f);
     WorldDimensionToolParamAlias(0, nullptr).GetValue(rig.pTool, "dimensionX", f);
     TransformSnapStepSizeToolParamAlias().GetValue(rig.pTool, "snapStep", f);
