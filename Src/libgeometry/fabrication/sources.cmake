@@ -5,6 +5,8 @@ list(APPEND XGM_SOURCES
   fabrication/StandardSupportPolicies.cpp
   fabrication/SupportForestGenerator.cpp
   fabrication/SupportForestGeneratorClearance.cpp
+  fabrication/SupportForestGeneratorGrowth.cpp
+  fabrication/SupportForestGeneratorRecovery.cpp
   fabrication/SupportForestGeneratorSampling.cpp
   fabrication/SupportGenPolicy.cpp
   fabrication/SupportPostGraph.cpp
