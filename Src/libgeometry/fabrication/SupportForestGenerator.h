@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "fabrication/SupportPostGraph.h"
@@ -39,6 +40,7 @@ class IParallelJobManager;
 class ISupportGeometryGenerator;
 class ProgressMonitor;
 class SupportGenPolicy;
+class SurfaceChange;
 
 class SupportForestGenerator
 {
@@ -166,6 +168,34 @@ public:
     /// any, without the test) gives the ground point.
     bool ProbeRelaxedDirection(const Wm4::Vector3f& vPoint, float fConeAngle, bool bTestClearance,
                                Wm4::Vector3f& vGroundPoint);
+
+    // ---- the generation run ---------------------------------------------------------
+
+    /// A full run on the seeded graph: growth, pruning and optimisation,
+    /// struts and bracing, then one mesh per path handed to m_pGeometrySink
+    /// and recorded in the change.
+    void Generate(std::shared_ptr<SurfaceChange> pChange);
+    /// One pruning pass (the text names the pass); true when it changed the graph.
+    bool PruneBranches(const std::string& sPassText);
+    /// Relaxes the free nodes of the grown forest.
+    void OptimizateSupportGraph2();
+    /// Props heavily loaded nodes on struts.
+    void GenerateStruts();
+    /// Braces long posts against the object.
+    void GenerateBracing();
+
+    // ---- support meshes ---------------------------------------------------------------
+
+    /// Hands one closed mesh per path of the graph to m_pGeometrySink, and
+    /// writes the id it returns into the path's edges. True when any mesh
+    /// was made.
+    bool GenerateSupportMeshes(std::shared_ptr<SurfaceChange> pChange);
+    /// Appends the tube through the path's nodes (upper end first) to the
+    /// mesh: horizontal sections, straight runs reduced to their ends, and a
+    /// flared or straight foot at a ground node.
+    bool BuildPathMesh(const std::vector<NodeHandle>& vNodes, VFTriangleMesh& mesh);
+    /// Appends a capped rod between the points with the end radii.
+    void AppendRod(const Wm4::Vector3f& a, const Wm4::Vector3f& b, float ra, float rb, VFTriangleMesh& mesh) const;
 
     // ---- terminator sampling ----------------------------------------------------
 

@@ -6,7 +6,10 @@ list(APPEND XGM_SOURCES
   fabrication/SupportForestGenerator.cpp
   fabrication/SupportForestGeneratorClearance.cpp
   fabrication/SupportForestGeneratorGrowth.cpp
+  fabrication/SupportForestGeneratorMeshes.cpp
+  fabrication/SupportForestGeneratorPasses.cpp
   fabrication/SupportForestGeneratorRecovery.cpp
+  fabrication/SupportForestGeneratorRun.cpp
   fabrication/SupportForestGeneratorSampling.cpp
   fabrication/SupportGenPolicy.cpp
   fabrication/SupportPostGraph.cpp

@@ -190,6 +190,9 @@ void ExpectTerminatorJoin(Scene& s, float fDraft, float fLean, bool bJoined)
     NodeHandle hTop = s.GroundTerminatorAt(vTop - V3f(0, 0.5f, 0));
     ASSERT_TRUE(s.Gen().GrowFront());
     ASSERT_NE(n->hNext, s.Graph().None());
+    if (bJoined) {
+        EXPECT_TRUE(PassesThrough(s.Graph(), n, hTop));
+    }
     // A direct join heads straight for the top; steps lean 0, 20, 40 or 60 degrees.
     V3f vFirst = n->hNext->vPosition - n->vPosition;
     V3f vToTop = vTop - n->vPosition;
