@@ -125,13 +125,15 @@ inline void ExpectConsistent(SupportPostGraph& graph)
     for (auto& node : graph.Nodes) {
         nodes.insert(&node);
     }
+    std::set<std::pair<const SupportPostGraph::Node*, const SupportPostGraph::Node*>> edges;
     for (const auto& e : graph.vEdges) {
         ASSERT_TRUE(nodes.count(&*e.hFrom) == 1 && nodes.count(&*e.hTo) == 1);
+        edges.insert(std::make_pair(&*e.hFrom, &*e.hTo));
     }
     for (NodeHandle h = graph.Nodes.begin(); h != graph.Nodes.end(); ++h) {
         if (h->hNext != graph.None()) {
             ASSERT_EQ(nodes.count(&*h->hNext), 1u);
-            EXPECT_TRUE(graph.FindEdge(h, h->hNext) != graph.vEdges.end());
+            EXPECT_EQ(edges.count(std::make_pair(&*h, &*h->hNext)), 1u);
             EXPECT_NE(std::find(h->hNext->vParents.begin(), h->hNext->vParents.end(), h), h->hNext->vParents.end());
         }
         for (const NodeHandle& hParent : h->vParents) {
