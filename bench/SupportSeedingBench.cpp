@@ -11,6 +11,11 @@
 //                              volume against the object's octree)
 //   BM_SegmentRay_Octree       the ray part on the object's octree
 //   BM_SegmentRay_CgalAabbTree the same segments through CGAL
+//   BM_Generate/<workers>      a whole run on 1 and 8 workers, with each
+//                              stage's seconds as counters: sampling
+//                              (InitializeGraph), growth (GrowForest) and
+//                              meshes (GenerateSupportMeshes); the tidying
+//                              passes of Generate change nothing yet
 // Counters: blocked (segments reported blocked); mismatches (ray verdicts
 // that differ from CGAL's).
 //
@@ -25,6 +30,7 @@
 #include <CGAL/Simple_cartesian.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -32,6 +38,7 @@
 
 #include "BenchEnv.h"
 #include "Core/ToolManParallelJobManager2.h"
+#include "fabrication/ISupportGeometryGenerator.h"
 #include "fabrication/SupportForestGenerator.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -233,8 +240,64 @@ void BM_SegmentRay_CgalAabbTree(benchmark::State& state)
     state.counters["blocked"] = static_cast<double>(nBlocked);
 }
 
+// Counts the meshes and their triangles.
+class CountingSink : public xgm::ISupportGeometryGenerator
+{
+public:
+    bool AppendGeometry(const xgm::VFTriangleMesh& mesh, std::shared_ptr<xgm::SurfaceChange>, int& nGroupID) override
+    {
+        nGroupID = static_cast<int>(nMeshes++);
+        nTriangles += mesh.GetTriangleCount();
+        return true;
+    }
+    size_t nMeshes = 0;
+    size_t nTriangles = 0;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Generate(benchmark::State& state)
+{
+    const Scene& scene = TheScene();
+    fc::ToolManParallelJobManager2 jobs(static_cast<int>(state.range(0)));
+    double fSampling = 0.0, fGrowth = 0.0, fMeshes = 0.0;
+    size_t nNodes = 0, nMeshes = 0, nTriangles = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        auto pGen = MakeGenerator(&jobs);
+        pGen->m_pGeometrySink = &sink;
+        pGen->m_vTips = scene.vTips;
+        pGen->SortTips();
+        pGen->SetSupportGraph(std::make_shared<xgm::SupportPostGraph>());
+        auto start = std::chrono::steady_clock::now();
+        pGen->InitializeGraph();
+        fSampling += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        pGen->GrowForest();
+        fGrowth += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        pGen->GenerateSupportMeshes(nullptr);
+        fMeshes += SecondsSince(start);
+        nNodes = pGen->GetSupportGraph()->Nodes.size();
+        nMeshes = sink.nMeshes;
+        nTriangles = sink.nTriangles;
+    }
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["sampling_s"] = fSampling / n;
+    state.counters["growth_s"] = fGrowth / n;
+    state.counters["meshes_s"] = fMeshes / n;
+    state.counters["tips"] = static_cast<double>(scene.vTips.size());
+    state.counters["nodes"] = static_cast<double>(nNodes);
+    state.counters["meshes"] = static_cast<double>(nMeshes);
+    state.counters["mesh_triangles"] = static_cast<double>(nTriangles);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Generate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_InitializeGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SegmentBlocked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SegmentRay_Octree)->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "fabrication/SupportPostGraph.h"
@@ -39,6 +40,7 @@ class IParallelJobManager;
 class ISupportGeometryGenerator;
 class ProgressMonitor;
 class SupportGenPolicy;
+class SurfaceChange;
 
 class SupportForestGenerator
 {
@@ -132,6 +134,69 @@ public:
     static bool ComputeConeJoinPoint(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& vUp,
                                      float fHalfAngle, Wm4::Vector3f& vOut);
 
+    // ---- growth --------------------------------------------------------------------
+
+    /// Lets every open lower end of m_Front descend until it reaches a
+    /// terminator, another branch or a join shared with a neighbour: the front
+    /// walk, the dangling-tip repair, then recovery of what is still aborted
+    /// (by m_nAbortedMode) and the tree numbers.
+    void GrowForest();
+    /// The front walk: the highest front node first joins a clear merge or
+    /// terminator candidate, else steps down, else goes to m_vAborted.
+    /// Returns false when cancelled through the progress monitor.
+    bool GrowFront();
+    /// Retries, at clearance 0 and last failed first, the aborted nodes that
+    /// hang straight from a tip; a walk that ends in the air leaves its last
+    /// node on m_vAborted.
+    void GrowDanglingTips();
+
+    // ---- aborted branch recovery ---------------------------------------------------
+
+    /// Wider cones (up to 80 degrees) at half the clearance, then straight
+    /// rays to the ground; leaves in the list the nodes it could not place.
+    void HandleAborted_RelaxedTolerances(std::vector<NodeHandle>& vAborted);
+    /// Connects every node to a node in a wider cone or straight down to a new
+    /// foot, without clearance tests.
+    void HandleAborted_IgnoreCollisions(std::vector<NodeHandle>& vAborted);
+    /// Removes each node and re-hangs its parents, removing in turn those that
+    /// find no carrier; tips stay without edges. Empties the list.
+    void HandleAborted_BacktrackThenDelete(std::vector<NodeHandle>& vAborted);
+    /// Removes the nodes and everything above them. Empties the list.
+    void HandleAborted_Delete(std::vector<NodeHandle>& vAborted);
+    /// Casts 96 rays in three cones (1/3, 2/3 and all of the angle, radians)
+    /// from the point to the ground plane; the first whose post is clear (or
+    /// any, without the test) gives the ground point.
+    bool ProbeRelaxedDirection(const Wm4::Vector3f& vPoint, float fConeAngle, bool bTestClearance,
+                               Wm4::Vector3f& vGroundPoint);
+
+    // ---- the generation run ---------------------------------------------------------
+
+    /// A full run on the seeded graph: growth, pruning and optimisation,
+    /// struts and bracing, then one mesh per path handed to m_pGeometrySink
+    /// and recorded in the change.
+    void Generate(std::shared_ptr<SurfaceChange> pChange);
+    /// One pruning pass (the text names the pass); true when it changed the graph.
+    bool PruneBranches(const std::string& sPassText);
+    /// Relaxes the free nodes of the grown forest.
+    void OptimizateSupportGraph2();
+    /// Props heavily loaded nodes on struts.
+    void GenerateStruts();
+    /// Braces long posts against the object.
+    void GenerateBracing();
+
+    // ---- support meshes ---------------------------------------------------------------
+
+    /// Hands one closed mesh per path of the graph to m_pGeometrySink, and
+    /// writes the id it returns into the path's edges. True when any mesh
+    /// was made.
+    bool GenerateSupportMeshes(std::shared_ptr<SurfaceChange> pChange);
+    /// Appends the tube through the path's nodes (upper end first) to the
+    /// mesh: horizontal sections, straight runs reduced to their ends, and a
+    /// flared or straight foot at a ground node.
+    bool BuildPathMesh(const std::vector<NodeHandle>& vNodes, VFTriangleMesh& mesh);
+    /// Appends a capped rod between the points with the end radii.
+    void AppendRod(const Wm4::Vector3f& a, const Wm4::Vector3f& b, float ra, float rb, VFTriangleMesh& mesh) const;
+
     // ---- terminator sampling ----------------------------------------------------
 
     /// Evenly spaced points on the object's faces within the angle (degrees)
@@ -196,6 +261,30 @@ private:
     // Builds the test volume of the segment into m_TestMesh.
     void BuildSegmentVolume(const Wm4::Vector3f& a, const Wm4::Vector3f& b, SegmentKind eKind, float ra, float rb,
                             float fClearance);
+    // One way to continue a growing node.
+    struct JoinCandidate;
+    void FindMergeCandidates(NodeHandle hNode, std::vector<JoinCandidate>& vOut);
+    void FindTerminatorCandidates(NodeHandle hNode, std::vector<JoinCandidate>& vOut);
+    void FindConeCandidates(NodeHandle hNode, std::vector<JoinCandidate>& vOut);
+    // Ascending cost, equal cost by the candidate node's ID.
+    static void SortCandidates(std::vector<JoinCandidate>& v);
+    const JoinCandidate* SelectClearCandidate(NodeHandle hNode, const std::vector<JoinCandidate>& vCandidates,
+                                              bool& bDoDirectJoin);
+    // The number of nodes added.
+    int JoinToCandidate(NodeHandle hNode, const JoinCandidate& candidate, bool bDoDirectJoin);
+    bool StepDown(NodeHandle hNode, Wm4::Vector3f& vStep);
+    NodeHandle AppendStepNode(NodeHandle hNode, const Wm4::Vector3f& vStep);
+    // A foot at the ground point, its attachment a disc height above, and a
+    // segmented post from the node down to the attachment.
+    void ConnectToGround(NodeHandle hNode, const Wm4::Vector3f& vGroundPoint);
+    // Where the ray from the point meets the ground plane; false when it
+    // does not descend.
+    bool GroundPointAlong(const Wm4::Vector3f& vPoint, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vOut) const;
+    // Nodes in the downward cone (degrees), nearest first (equal: lower ID).
+    void NodesInConeByDistance(NodeHandle hNode, float fAngleDegrees, float fDistance, bool bObjects, bool bGround,
+                               std::vector<NodeHandle>& vOut);
+    // Removes every edge naming the node, then the node (also from m_Front).
+    void RemoveGrowthNode(NodeHandle hNode);
     // The ring points of FindBestTipOffset around the centre.
     void AppendTipOffsetRing(const Wm4::Vector3f& vCenter, int nRing, float fRadius,
                              std::vector<Wm4::Vector3f>& vPoints) const;

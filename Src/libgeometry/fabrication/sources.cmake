@@ -5,6 +5,11 @@ list(APPEND XGM_SOURCES
   fabrication/StandardSupportPolicies.cpp
   fabrication/SupportForestGenerator.cpp
   fabrication/SupportForestGeneratorClearance.cpp
+  fabrication/SupportForestGeneratorGrowth.cpp
+  fabrication/SupportForestGeneratorMeshes.cpp
+  fabrication/SupportForestGeneratorPasses.cpp
+  fabrication/SupportForestGeneratorRecovery.cpp
+  fabrication/SupportForestGeneratorRun.cpp
   fabrication/SupportForestGeneratorSampling.cpp
   fabrication/SupportGenPolicy.cpp
   fabrication/SupportPostGraph.cpp
