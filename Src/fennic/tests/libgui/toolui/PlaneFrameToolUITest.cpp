@@ -50,7 +50,11 @@ public:
     std::shared_ptr<MeshSO> m_pObject;
 };
 
-using FakeCutTool = FakePlaneTool<ISimpleCut>;
+class FakeCutTool : public FakePlaneTool<ISimpleCut>
+{
+public:
+    xgm::MeshPlaneCut* GetPlaneCut() override { return nullptr; }
+};
 using FakeMirrorTool = FakePlaneTool<IMirror>;
 using UI = PlaneFrameToolUI;
 
