@@ -55,7 +55,14 @@ class FakeCutTool : public FakePlaneTool<ISimpleCut>
 public:
     xgm::MeshPlaneCut* GetPlaneCut() override { return nullptr; }
 };
-using FakeMirrorTool = FakePlaneTool<IMirror>;
+class FakeMirrorTool : public FakePlaneTool<IMirror>
+{
+public:
+    bool ValidateMirror() override { return true; }
+    const xgm::VFTriangleMesh* GetMirrorResultMesh() override { return nullptr; }
+    xgm::Frame3f GetMirrorPlaneFrame() override { return ITransformable_GetFrame(); }
+    const xgm::BitSet* GetEditRegion(xgm::AxisBoxSet*) override { return nullptr; }
+};
 using UI = PlaneFrameToolUI;
 
 class PlaneToolUIRig : public ::testing::Test
