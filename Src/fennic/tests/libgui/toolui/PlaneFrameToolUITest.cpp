@@ -225,6 +225,23 @@ TEST_P(PlaneToolUITest, OrthographicPlaneHoldsTheViewDirectionAndTheLine)
     EXPECT_NEAR(n.Length(), 1.0f, 1e-5f);
 }
 
+TEST_P(PlaneToolUITest, PerspectivePlaneHoldsBothPointerRays)
+{
+    m_pCamera->SetPerspectiveEnabled(true);
+    m_pTool->m_vOrigin = Vector3f(9.0f, 9.0f, 0.0f);  // the widgets away from the line
+    // A line away from the screen centre: the plane through the eye is tilted.
+    const Vector2f vFrom(192.0f, 196.0f), vTo(208.0f, 193.0f);  // the square spans 190..210
+    Gesture(vFrom, vTo);
+    ASSERT_GT(m_pTool->ChangeCount(), 0);
+    const Vector3f n = Normal();
+    Vector3f oa, ob, a, b;
+    m_pCamera->GetPixelRay(vFrom[0], vFrom[1], oa, a, false);
+    m_pCamera->GetPixelRay(vTo[0], vTo[1], ob, b, false);
+    EXPECT_NEAR(n.Dot(a), 0.0f, 1e-5f);
+    EXPECT_NEAR(n.Dot(b), 0.0f, 1e-5f);
+    EXPECT_NEAR(n.Length(), 1.0f, 1e-5f);
+}
+
 TEST_P(PlaneToolUITest, DragOverEmptySpaceChangesNothing)
 {
     Gesture(ToPixel(Vector3f(1.2f, 1.2f, 0.0f)), ToPixel(Vector3f(1.9f, -1.9f, 0.0f)));
