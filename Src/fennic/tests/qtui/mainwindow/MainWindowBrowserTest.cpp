@@ -23,6 +23,7 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/files/FileCommandHost.h"
+#include "qtui/panels/QSceneGraphUtilWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"

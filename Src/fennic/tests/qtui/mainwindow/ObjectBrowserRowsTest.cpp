@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <string>
@@ -225,7 +226,7 @@ TEST_F(ObjectBrowserRowsTest, PlainCtrlAndShiftPressesSelectAsOneTable)
         {"plain press on a selected row keeps it alone", "011000", 2, Qt::NoModifier, "001000"},
         {"ctrl adds", "010000", 4, Qt::ControlModifier, "010010"},
         {"ctrl on a selected row does not deselect", "010010", 4, Qt::ControlModifier, "010010"},
-        {"shift below the last selected row", "010000", 4, Qt::ShiftModifier, "010110"},
+        {"shift below the last selected row: b+1..a", "010000", 4, Qt::ShiftModifier, "011110"},
         {"shift above the last selected row: a..b-1", "000010", 1, Qt::ShiftModifier, "011110"},
         {"shift above with an earlier selection", "100010", 2, Qt::ShiftModifier, "101110"},
         {"shift on the last selected row adds nothing", "000100", 3, Qt::ShiftModifier, "000100"},
@@ -472,14 +473,25 @@ TEST_F(ObjectBrowserWindowTest, DeletingFromTheBrowserIsUndoneAndTheLastObjectBr
     EXPECT_EQ(pBrowser->GetRowCount(), 2);
 
     // Renaming through the browser is undone too.
-    pBrowser->GetRow(1)->BeginRename();
-    pBrowser->GetRow(1)->GetNameEdit()->setText(QStringLiteral("renamed"));
-    QTest::keyClick(pBrowser->GetRow(1)->GetNameEdit(), Qt::Key_Return);
-    EXPECT_EQ(pB->GetName(), L"renamed");
+    const auto rowOf = [pBrowser](const std::shared_ptr<SceneObject>& pObject) {
+        for (int i = 0; i < pBrowser->GetRowCount(); ++i) {
+            if (pBrowser->GetRowObject(i) == pObject) {
+                return pBrowser->GetRow(i);
+            }
+        }
+        return static_cast<QObjectItemWidget*>(nullptr);
+    };
+    QObjectItemWidget* pRowB = rowOf(pB);
+    ASSERT_NE(pRowB, nullptr);
     const std::wstring sBefore = pB->GetName();
+    pRowB->BeginRename();
+    pRowB->GetNameEdit()->setText(QStringLiteral("renamed"));
+    QTest::keyClick(pRowB->GetNameEdit(), Qt::Key_Return);
+    EXPECT_EQ(pB->GetName(), L"renamed");
+    EXPECT_EQ(pRowB->GetName(), QStringLiteral("renamed"));
     pWindow->GetAction(fc::MainWindow::ActUndo)->trigger();
-    EXPECT_NE(pB->GetName(), L"renamed");
-    EXPECT_EQ(pBrowser->GetRow(1)->GetName().toStdWString(), pB->GetName());
+    EXPECT_EQ(pB->GetName(), sBefore);
+    EXPECT_EQ(rowOf(pB)->GetName().toStdWString(), sBefore);
 
     // Deleting everything closes the browser, disables the action bar and
     // shows the launch panel.
@@ -504,16 +516,17 @@ TEST_F(ObjectBrowserWindowTest, PrintPreparationCutsLongNames)
 {
     REQUIRE_DISPLAY();
     fc::MainWindow* pWindow = Window();
-    const std::shared_ptr<fc::Scene> pScene = pWindow->GetPrintToolsContext()->GetScene();
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+    QSceneGraphWidget* pCompact = pWindow->GetPRXObjectBrowser();
+    ASSERT_NE(pCompact, nullptr);
+    const std::shared_ptr<fc::Scene> pScene = pCompact->GetScene();
+    ASSERT_NE(pScene, nullptr);
     auto pLong = fc::test::MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
     auto pShort = fc::test::MakeBoxObject(Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(3, 1, 1));
     pScene->AddSceneObject(pLong, false);
     pScene->AddSceneObject(pShort, false);
-    pScene->SetObjectName(pLong, L"abcdefghijklmnopqrst", true);
-    pScene->SetObjectName(pShort, L"abcdefghijklmnop", true);
-    pWindow->SwitchContext(QStringLiteral("PRX"));
-    QSceneGraphWidget* pCompact = pWindow->GetPRXObjectBrowser();
-    ASSERT_NE(pCompact, nullptr);
+    ASSERT_TRUE(pScene->SetObjectName(pLong, L"abcdefghijklmnopqrst", true));
+    ASSERT_TRUE(pScene->SetObjectName(pShort, L"abcdefghijklmnop", true));
     ASSERT_EQ(pCompact->GetRowCount(), 2);
     EXPECT_EQ(pCompact->GetRow(0)->GetName(), QStringLiteral("abcdefghijklmnop..."));
     EXPECT_EQ(pCompact->GetRow(1)->GetName(), QStringLiteral("abcdefghijklmnop"));
