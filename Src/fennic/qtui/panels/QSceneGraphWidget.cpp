@@ -64,20 +64,20 @@ int RowKindOf(const std::string& sType)
 
 QString FilterStyle(const QString& sBase)
 {
-    return QStringLiteral("QToolButton { background-color: transparent;  border-image: url(:/%12x.png) 0 0 0 0 "
+    return QStringLiteral("QToolButton { background-color: transparent;  border-image: url(:/@2x.png) 0 0 0 0 "
                           "stretch stretch; } QToolButton:checked { background-color: transparent;  border-image: "
-                          "url(:/%1_checked2x.png) 0 0 0 0 stretch stretch; } QToolButton:hover { "
-                          "background-color: transparent;  border-image: url(:/%1_hover2x.png) 0 0 0 0 stretch "
+                          "url(:/@_checked2x.png) 0 0 0 0 stretch stretch; } QToolButton:hover { "
+                          "background-color: transparent;  border-image: url(:/@_hover2x.png) 0 0 0 0 stretch "
                           "stretch; }")
-        .arg(sBase);
+        .replace(QLatin1Char('@'), sBase);
 }
 
 QString ActionStyle(const QString& sBase)
 {
-    return QStringLiteral("QPushButton { background-color: transparent;  border-image: url(:/%12x.png) 0 0 0 0 "
-                          "stretch stretch; } QPushButton:hover { border-image: url(:/%1_hover2x.png) 0 0 0 0 "
+    return QStringLiteral("QPushButton { background-color: transparent;  border-image: url(:/@2x.png) 0 0 0 0 "
+                          "stretch stretch; } QPushButton:hover { border-image: url(:/@_hover2x.png) 0 0 0 0 "
                           "stretch stretch; }")
-        .arg(sBase);
+        .replace(QLatin1Char('@'), sBase);
 }
 
 }  // namespace

@@ -150,6 +150,37 @@ TEST_F(ObjectBrowserRowsTest, OnlyMeshesAndFilteredPivotsGetRowsOfTheirKind)
     EXPECT_EQ(compact.GetRow(0)->GetTargetButton(), nullptr);
 }
 
+std::vector<std::string>* g_pMessages = nullptr;
+
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& sText)
+{
+    if (g_pMessages != nullptr) {
+        g_pMessages->push_back(sText.toStdString());
+    }
+}
+
+TEST_F(ObjectBrowserRowsTest, EveryStyleSheetOfTheBrowserAndItsRowsParses)
+{
+    REQUIRE_DISPLAY();
+    std::vector<std::string> vMessages;
+    g_pMessages = &vMessages;
+    const QtMessageHandler previous = qInstallMessageHandler(RecordMessage);
+    {
+        QSceneGraphWidget browser(false, nullptr, 10);
+        browser.SetScene(m_pScene);
+        Add("MeshSO", "a");
+        Add("StaticReferenceMeshSO", "r");
+        browser.setMinimizeWidget(1.0f, false);
+        browser.GetRow(0)->PressRow(Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    g_pMessages = nullptr;
+    for (const std::string& sMessage : vMessages) {
+        EXPECT_EQ(sMessage.find("Could not parse stylesheet"), std::string::npos) << sMessage;
+    }
+}
+
 TEST_F(ObjectBrowserRowsTest, ScriptedNotificationsKeepRowsInLayoutOrderAndDeleteLater)
 {
     REQUIRE_DISPLAY();
