@@ -245,8 +245,9 @@ bool Scene::IsInObjects(const std::shared_ptr<SceneObject>& pObject) const { ret
 
 void Scene::SelectObject(const std::shared_ptr<SceneObject>& pObject, bool bToggle, bool bExclusive)
 {
-    // An empty object would put a null entry into the selection.
-    if (!pObject || pObject == m_pProjectionTarget) {
+    // An empty object would put a null entry into the selection, and an
+    // object of another scene would let later commands act on it here.
+    if (!pObject || pObject == m_pProjectionTarget || (!IsInObjects(pObject) && !IsDecal(pObject))) {
         return;
     }
     ObjectList vSelected;

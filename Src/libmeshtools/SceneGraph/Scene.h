@@ -154,7 +154,8 @@ public:
     // deselected, either list possibly empty) and emits the selection signal;
     // only DeselectObject of an object that is not selected does nothing.
 
-    /// Nothing for the projection target or an empty object. With bExclusive
+    /// Nothing for the projection target, an empty object or an object that
+    /// is not in this scene. With bExclusive
     /// every selected object is deselected first; with bToggle a selected
     /// object is deselected, otherwise an unselected one is appended.
     void SelectObject(const std::shared_ptr<SceneObject>& pObject, bool bToggle, bool bExclusive);

@@ -175,6 +175,15 @@ const SceneCase kSceneCases[] = {
      [](SceneRig& r) { r.pScene->SetProjectionTarget(r.AddBox()); },
      [](SceneRig& r) { r.pScene->SelectObject(r.vBoxes[0], false, false); }, {}, {},
      [](SceneRig& r) { EXPECT_FALSE(r.pScene->HasSelection()); }},
+    {"AnObjectOfAnotherSceneIsNotSelected", AddOne,
+     [](SceneRig& r) {
+         Scene other;
+         auto pForeign = MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+         other.AddSceneObject(pForeign, false);
+         r.pScene->SelectObject(pForeign, false, true);
+     },
+     {}, {},
+     [](SceneRig& r) { EXPECT_FALSE(r.pScene->HasSelection()); }},
     {"TargetingASelectedObjectRecordsTheTargetThenTheSelection",
      [](SceneRig& r) { r.AddBox(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1), true); },
      [](SceneRig& r) { r.pScene->SetProjectionTarget(r.vBoxes[0]); }, {kTarget, kSelection},

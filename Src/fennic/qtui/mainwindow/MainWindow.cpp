@@ -281,7 +281,7 @@ void MainWindow::Initialize3DView()
     connect(m_pView, &SinglePaneGraphicsView::onRequestAppendOrOpenFile, this, &MainWindow::OnRequestAppendOrOpenFile);
     m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
     fcLog::Printf("   [MainWindow::Initialize3DView] [Creating ToolHelpWidget]");
-    m_pToolStatusText = new QToolStatusText(nullptr);
+    m_pToolStatusText = new QToolStatusText(true, nullptr);
     m_pToolStatusText->SetHelpDatabase(m_pContexts->GetContext(SceneUIContextCollection::MainContextName)->GetHelpDatabase());
     m_pToolStatusText->hide();
 

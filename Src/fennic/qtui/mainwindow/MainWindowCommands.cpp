@@ -20,9 +20,11 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/contexts/SceneUIContextCollection.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/panels/QSceneGraphUtilWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
@@ -222,11 +224,14 @@ void MainWindow::CreatePRXObjectBrowser()
                                            "QScrollBar::sub-line:vertical { width: 0px;  height: 0px;}"
                                            "QScrollBar::handle:vertical {background: #a5a19d; border-radius: "
                                            "2px; min-height: 5px;}"));
-    pBrowser->GetList()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pBrowser->GetScrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pBrowser->hide();
-    for (QPushButton* pButton : pBrowser->GetRowToolButtons()) {
-        pButton->hide();
-    }
+    // The compact form has no title bar, filters, row commands or grip, so
+    // it can be neither dragged nor used for renaming.
+    pBrowser->GetTitleBar()->hide();
+    pBrowser->GetFilterBox()->hide();
+    pBrowser->GetActionBox()->hide();
+    pBrowser->GetResizeGrip()->hide();
     connect(this, &MainWindow::onObjectsToggleVisibility, pBrowser, &QSceneGraphWidget::onObjectsToggleVisibility);
     pBrowser->SetScene(m_pCurrentContext->GetScene());
     m_pPRXObjectBrowser = pBrowser;

@@ -1,188 +1,705 @@
 #include "qtui/panels/QSceneGraphWidget.h"
 
+#include <QGraphicsView>
 #include <QHBoxLayout>
-#include <QListWidget>
-#include <QPropertyAnimation>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <unordered_set>
 
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
-#include "qtui/mainwindow/MainWindow.h"
+#include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/fcAppOpenDialog.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/panels/QObjectItemWidget.h"
+#include "qtui/panels/QSceneGraphUtilWidget.h"
+#include "sys/UIStyle.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace fc {
 
 namespace {
 
-// Each row remembers its object's id.
-constexpr int ObjectIdRole = Qt::UserRole + 1;
+const char* const ScrollAreaStyle =
+    "QWidget { border : none; background-color : #ffffff; color:#6b6864;}QScrollBar:vertical  {background-color: "
+    "transparent; width: 10px; }QScrollBar::add-line:vertical { width: 0px;  height: 0px;}QScrollBar::sub-line:"
+    "vertical { width: 0px;  height: 0px;}QScrollBar::add-page:vertical {background-color: transparent; "
+    "background: none;}QScrollBar::sub-page:vertical {background-color: transparent; background: none;}"
+    "QScrollBar::handle:vertical {background: #afa19d; border-radius: 5px; min-height: 10px; }QScrollBar:"
+    "horizontal {background-color: transparent; height: 10px; }QScrollBar::add-line:horizontal { width: 0px;  "
+    "height: 0px;}QScrollBar::sub-line:horizontal { width: 0px;  height: 0px;}QScrollBar::add-page:horizontal "
+    "{background-color: transparent; background: none;}QScrollBar::sub-page:horizontal {background-color: "
+    "transparent; background: none;}QScrollBar::handle:horizontal {background: #afa19d; border-radius: 5px; "
+    "min-width: 10px; }";
+
+// The row kind of an object's type name; -1 for a kind never listed.
+int RowKindOf(const std::string& sType)
+{
+    if (sType == "MeshSO") {
+        return QObjectItemWidget::KindMesh;
+    }
+    if (sType == "StaticReferenceMeshSO") {
+        return QObjectItemWidget::KindStaticReference;
+    }
+    if (sType == "LiveMeshSO") {
+        return QObjectItemWidget::KindLiveMesh;
+    }
+    if (sType == "PivotSO") {
+        return QObjectItemWidget::KindPivot;
+    }
+    if (sType == "NonManifoldMeshSO") {
+        return QObjectItemWidget::KindNonManifold;
+    }
+    return -1;
+}
+
+QString FilterStyle(const QString& sBase)
+{
+    return QStringLiteral("QToolButton { background-color: transparent;  border-image: url(:/@2x.png) 0 0 0 0 "
+                          "stretch stretch; } QToolButton:checked { background-color: transparent;  border-image: "
+                          "url(:/@_checked2x.png) 0 0 0 0 stretch stretch; } QToolButton:hover { "
+                          "background-color: transparent;  border-image: url(:/@_hover2x.png) 0 0 0 0 stretch "
+                          "stretch; }")
+        .replace(QLatin1Char('@'), sBase);
+}
+
+QString ActionStyle(const QString& sBase)
+{
+    return QStringLiteral("QPushButton { background-color: transparent;  border-image: url(:/@2x.png) 0 0 0 0 "
+                          "stretch stretch; } QPushButton:hover { border-image: url(:/@_hover2x.png) 0 0 0 0 "
+                          "stretch stretch; }")
+        .replace(QLatin1Char('@'), sBase);
+}
 
 }  // namespace
 
-QSceneGraphWidget::QSceneGraphWidget(bool bCompact, QWidget* pParent, int nSideMargin)
-    : QWidget(pParent), m_bCompact(bCompact), m_nSideMargin(nSideMargin)
+QSceneGraphWidget::QSceneGraphWidget(bool bHideTargetButtons, QWidget* pParent, int nListMargin)
+    : QWidget(pParent), m_bHideTargetButtons(bHideTargetButtons)
 {
-    setObjectName(QStringLiteral("SceneGraphWidget"));
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(nSideMargin, 0, nSideMargin, 0);
-    auto* pTitle = new QHBoxLayout;
-    m_pCloseButton = new QPushButton(QStringLiteral("x"), this);
-    m_pCloseButton->setObjectName(QStringLiteral("SceneGraphCloseButton"));
-    m_pCloseButton->setFixedSize(16, 16);
-    connect(m_pCloseButton, &QPushButton::clicked, this, &QSceneGraphWidget::onCloseButtonPressed);
-    pTitle->addStretch();
-    pTitle->addWidget(m_pCloseButton);
-    pLayout->addLayout(pTitle);
-    m_pList = new QListWidget(this);
-    m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    pLayout->addWidget(m_pList);
-    auto* pTools = new QHBoxLayout;
-    for (const char* pName : {"Duplicate", "Delete", "Combine", "Separate"}) {
-        auto* pButton = new QPushButton(tr(pName), this);
-        m_vRowTools.push_back(pButton);
-        pTools->addWidget(pButton);
-    }
-    pLayout->addLayout(pTools);
-    connect(m_pList, &QListWidget::itemChanged, this, [this](QListWidgetItem* pItem) {
-        const std::shared_ptr<Scene> pScene = m_pScene.lock();
-        if (pScene == nullptr) {
-            return;
-        }
-        const std::shared_ptr<SceneObject> pObject = pScene->FindObjectByID(pItem->data(ObjectIdRole).toInt());
-        const bool bVisible = pItem->checkState() == Qt::Checked;
-        if (pObject != nullptr && pObject->IsVisible() != bVisible) {
-            pObject->SetVisible(bVisible);
-        }
-    });
-    resize(m_bCompact ? QSize(220, 92) : QSize(200, 240));
+    setObjectName(QStringLiteral("ObjectBrowser"));
+    setStyleSheet(QStringLiteral(
+        "QWidget#ObjectBrowser { background-color: #ede8e4; color : #6b6864; border : 1px solid #96938f; }"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    m_pTitleLabel = new QLabel(tr("Object Browser"), this);
+    QFont titleFont = UIStyle::GetInstance() != nullptr ? UIStyle::GetInstance()->GetTinyFont() : QFont();
+    titleFont.setBold(true);
+    m_pTitleLabel->setFont(titleFont);
+    m_pTitleLabel->setStyleSheet(QStringLiteral("QLabel{ background-color: #ede8e4; color : #6b6864; }"));
+
+    m_pCloseButton = new QPushButton(this);
+    m_pCloseButton->setFixedSize(12, 12);
+    m_pCloseButton->setCheckable(true);
+    m_pCloseButton->setFlat(true);
+    m_pCloseButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background-color: transparent;  border-image: url(:/close.png) 0 0 0 0 stretch stretch; } "
+        "QPushButton:hover { border-image: url(:/close_hover.png) 0 0 0 0 stretch stretch; }"));
+    connect(m_pCloseButton, &QPushButton::pressed, this, &QSceneGraphWidget::onCloseButtonPressed);
+
+    m_pTitleBar = new QWidget(this);
+    m_pTitleBar->setFixedHeight(26);
+    auto* pTitleLayout = new QHBoxLayout(m_pTitleBar);
+    pTitleLayout->setContentsMargins(10, 0, 10, 0);
+    pTitleLayout->setSpacing(0);
+    pTitleLayout->addWidget(m_pTitleLabel, 0, Qt::AlignLeft);
+    pTitleLayout->addWidget(m_pCloseButton, 0, Qt::AlignRight);
+
+    auto* pMainLayout = new QVBoxLayout(this);
+    pMainLayout->setSpacing(0);
+    pMainLayout->setContentsMargins(0, 0, 0, 0);
+    pMainLayout->addWidget(m_pTitleBar);
+
+    auto* pListRow = new QHBoxLayout;
+    pListRow->setSpacing(0);
+    pListRow->setContentsMargins(nListMargin, 2, nListMargin, 2);
+    m_pScrollArea = new QScrollArea(this);
+    m_pScrollArea->setObjectName(QStringLiteral("scrollarea"));
+    m_pScrollArea->setFocusPolicy(Qt::NoFocus);
+    m_pScrollArea->setWidgetResizable(true);
+    m_pScrollArea->setStyleSheet(QLatin1String(ScrollAreaStyle));
+    m_pListWidget = new QWidget;
+    m_pListWidget->setObjectName(QStringLiteral("scrollWidget"));
+    m_pListWidget->setFocusPolicy(Qt::NoFocus);
+    m_pListWidget->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_pListWidget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    auto* pListLayout = new QVBoxLayout(m_pListWidget);
+    pListLayout->setContentsMargins(0, 0, 0, 0);
+    pListLayout->setSpacing(0);
+    pListLayout->setAlignment(Qt::AlignTop);
+    m_pScrollArea->setWidget(m_pListWidget);
+    pListRow->addWidget(m_pScrollArea);
+
+    m_pFilterBox = new QWidget(this);
+    m_pFilterBox->setFixedSize(37, 26);
+    auto* pFilterLayout = new QHBoxLayout(m_pFilterBox);
+    pFilterLayout->setContentsMargins(0, 6, 4, 6);
+    pFilterLayout->setSpacing(5);
+    const auto makeFilter = [this, pFilterLayout](bool bChecked, const QString& sTip, const QString& sImage) {
+        auto* pButton = new QToolButton(this);
+        pButton->setFixedSize(14, 14);
+        pButton->setCheckable(true);
+        pButton->setAutoRaise(true);
+        pButton->setChecked(bChecked);
+        pButton->setToolTip(sTip);
+        pButton->setStyleSheet(FilterStyle(sImage));
+        pFilterLayout->addWidget(pButton, 0, Qt::AlignLeft);
+        return pButton;
+    };
+    m_pMeshesButton = makeFilter(m_bShowMeshes, tr("Hide/Show Meshes"), QStringLiteral("show_meshes"));
+    m_pPivotsButton = makeFilter(m_bShowPivots, tr("Hide/Show Pivots"), QStringLiteral("show_pivots"));
+    connect(m_pMeshesButton, &QToolButton::toggled, this, &QSceneGraphWidget::onToggleMeshesVisibility);
+    connect(m_pPivotsButton, &QToolButton::toggled, this, &QSceneGraphWidget::onTogglePivotsVisibility);
+
+    m_pActionBox = new QWidget(this);
+    m_pActionBox->setFixedSize(47, 26);
+    auto* pActionLayout = new QHBoxLayout(m_pActionBox);
+    pActionLayout->setContentsMargins(0, 6, 4, 6);
+    pActionLayout->setSpacing(15);
+    const auto makeAction = [this, pActionLayout](const QString& sTip, const QString& sImage) {
+        auto* pButton = new QPushButton(this);
+        pButton->setFixedSize(14, 14);
+        pButton->setFlat(true);
+        pButton->setToolTip(sTip);
+        pButton->setStyleSheet(ActionStyle(sImage));
+        pActionLayout->addWidget(pButton, 0, Qt::AlignRight);
+        return pButton;
+    };
+    m_pDuplicateButton = makeAction(tr("Duplicate"), QStringLiteral("objbduplicate"));
+    m_pDeleteButton = makeAction(tr("Delete"), QStringLiteral("trash"));
+    connect(m_pDuplicateButton, &QPushButton::pressed, this, &QSceneGraphWidget::onDupClicked);
+    connect(m_pDeleteButton, &QPushButton::pressed, this, &QSceneGraphWidget::onDeleteClicked);
+
+    m_pResizeGrip = new QSceneGraphUtilWidget(this, this);
+    m_pResizeGrip->setFixedSize(12, 12);
+    m_pResizeGrip->setStyleSheet(QStringLiteral(
+        "QWidget { background-color: transparent;  border-image: url(:/resize_objs_bwsr_normal.png) 0 0 0 0 "
+        "stretch stretch; } QWidget:hover { border-image: url(:/resize_objs_bwsr.png) 0 0 0 0 stretch stretch; }"));
+
+    auto* pBottomRow = new QHBoxLayout;
+    pBottomRow->setContentsMargins(0, 0, 0, 0);
+    pBottomRow->setSpacing(0);
+    pBottomRow->setAlignment(Qt::AlignRight);
+    pBottomRow->addSpacerItem(new QSpacerItem(10, 1));
+    pBottomRow->addWidget(m_pFilterBox, 0, Qt::AlignLeft);
+    pBottomRow->addSpacerItem(new QSpacerItem(25, 1, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pBottomRow->addWidget(m_pActionBox, 0, Qt::AlignRight | Qt::AlignHCenter);
+    pBottomRow->addWidget(m_pResizeGrip, 0, Qt::AlignRight | Qt::AlignBottom);
+    pMainLayout->addLayout(pListRow);
+    pMainLayout->addLayout(pBottomRow);
+
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    pMainLayout->activate();
+    resize(MinimumWidth, MinimumHeight);
+    // Hidden until shown.
+    hide();
 }
 
-QSceneGraphWidget::~QSceneGraphWidget()
-{
-    for (xgm::SignalConnection& connection : m_vConnections) {
-        connection.Disconnect();
-    }
-}
+QSceneGraphWidget::~QSceneGraphWidget() { DisconnectScene(); }
 
-void QSceneGraphWidget::SetScene(const std::shared_ptr<Scene>& pScene)
+void QSceneGraphWidget::DisconnectScene()
 {
     for (xgm::SignalConnection& connection : m_vConnections) {
         connection.Disconnect();
     }
     m_vConnections.clear();
+}
+
+void QSceneGraphWidget::SetScene(const std::shared_ptr<Scene>& pScene)
+{
+    DisconnectScene();
     m_pScene = pScene;
     if (pScene != nullptr) {
-        const auto rebuild = [this](auto&&...) { Rebuild(); };
-        m_vConnections.push_back(pScene->GetObjectChangedSignal().Connect(rebuild));
-        m_vConnections.push_back(pScene->GetSceneClearedSignal().Connect(rebuild));
-        m_vConnections.push_back(pScene->GetProjectionTargetSignal().Connect(rebuild));
+        m_vConnections.push_back(pScene->GetSelectionSignal().Connect([this] { SyncSelectionFromScene(); }));
+        m_vConnections.push_back(pScene->GetObjectChangedSignal().Connect(
+            [this](std::shared_ptr<SceneObject> pObject, SOChangedFlagSet nFlags) {
+                OnSceneObjectChanged(pObject, nFlags);
+            }));
+        m_vConnections.push_back(pScene->GetSceneClearedSignal().Connect([this] { OnSceneReset(); }));
     }
-    Rebuild();
+    // Rows of the previous scene would act on objects of another scene.
+    m_pRenamingRow = nullptr;
+    RebuildRows();
+    SyncSelectionFromScene();
 }
 
-void QSceneGraphWidget::Rebuild()
+bool QSceneGraphWidget::AcceptsObject(const std::shared_ptr<SceneObject>& pObject) const
 {
-    const QSignalBlocker blocker(m_pList);
-    m_pList->clear();
-    const std::shared_ptr<Scene> pScene = m_pScene.lock();
-    if (pScene == nullptr) {
+    const int nKind = RowKindOf(pObject->GetTypeName());
+    if (nKind == QObjectItemWidget::KindPivot) {
+        return m_bShowPivots;
+    }
+    return nKind >= 0 && m_bShowMeshes;
+}
+
+QString QSceneGraphWidget::FormatRowName(const std::shared_ptr<SceneObject>& pObject)
+{
+    QString sName = QString::fromStdWString(pObject->GetName());
+    if (IsPrxContextCurrent() && sName.size() >= 17) {
+        sName = sName.left(16) + QStringLiteral("...");
+    }
+    return sName;
+}
+
+void QSceneGraphWidget::AppendRow(const std::shared_ptr<SceneObject>& pObject)
+{
+    auto* pRow = new QObjectItemWidget(FormatRowName(pObject), pObject, !m_bHideTargetButtons, nullptr);
+    pRow->SetBrowser(this);
+    const int nKind = RowKindOf(pObject->GetTypeName());
+    if (nKind > 0) {
+        pRow->SetObjectKind(nKind);
+    }
+    pRow->SetTargetChecked(m_pScene != nullptr && m_pScene->GetTargetSO() == pObject);
+    m_pListWidget->layout()->addWidget(pRow);
+    m_vRows.push_back(Row{pObject, pRow});
+}
+
+void QSceneGraphWidget::RebuildRows()
+{
+    QLayout* pLayout = m_pListWidget->layout();
+    while (QLayoutItem* pItem = pLayout->takeAt(0)) {
+        if (QWidget* pWidget = pItem->widget()) {
+            pWidget->hide();
+            pWidget->deleteLater();
+        }
+        delete pItem;
+    }
+    m_vRows.clear();
+    m_vSelectedRows.clear();
+    m_pRenamingRow = nullptr;
+    if (m_pScene == nullptr) {
         return;
     }
-    for (const std::shared_ptr<SceneObject>& pObject : pScene->GetObjects()) {
-        auto* pItem = new QListWidgetItem(QString::fromStdWString(pObject->GetName()), m_pList);
-        pItem->setData(ObjectIdRole, pObject->GetID());
-        pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
-        pItem->setCheckState(pObject->IsVisible() ? Qt::Checked : Qt::Unchecked);
+    for (const std::shared_ptr<SceneObject>& pObject : m_pScene->GetObjects()) {
+        if (AcceptsObject(pObject)) {
+            AppendRow(pObject);
+        }
     }
-    SyncTargetChecks();
 }
 
-int QSceneGraphWidget::GetRowCount() const
+void QSceneGraphWidget::AfterRowsChanged()
 {
-    return m_pList->count();
+    m_pListWidget->adjustSize();
+    m_pRenamingRow = nullptr;
+    SyncSelectionFromScene();
+}
+
+void QSceneGraphWidget::OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, uint32_t nFlags)
+{
+    if (m_bUpdating || pObject == nullptr || !AcceptsObject(pObject)) {
+        return;
+    }
+    const auto found = std::find_if(m_vRows.begin(), m_vRows.end(),
+                                    [&pObject](const Row& row) { return row.pObject == pObject; });
+    if (nFlags & SOAdded) {
+        if (found != m_vRows.end()) {
+            return;
+        }
+        AppendRow(pObject);
+    } else if (nFlags & SORemoved) {
+        if (found != m_vRows.end()) {
+            QObjectItemWidget* pWidget = found->pWidget;
+            RemoveSelectedRow(pWidget);
+            m_vRows.erase(found);
+            m_pListWidget->layout()->removeWidget(pWidget);
+            pWidget->hide();
+            pWidget->deleteLater();
+        }
+    } else if (nFlags & SOChanged) {
+        if (found != m_vRows.end()) {
+            if (found->pWidget == nullptr) {
+                qCritical("assertion failed: objectNode");
+                return;
+            }
+            found->pWidget->SetName(FormatRowName(pObject));
+        }
+    } else {
+        RebuildRows();
+    }
+    AfterRowsChanged();
+}
+
+void QSceneGraphWidget::OnSceneReset()
+{
+    RebuildRows();
+    AfterRowsChanged();
+}
+
+void QSceneGraphWidget::SyncSelectionFromScene()
+{
+    if (m_bUpdating) {
+        return;
+    }
+    m_bUpdating = true;
+    m_vSelectedRows.clear();
+    std::unordered_set<const SceneObject*> selected;
+    if (m_pScene != nullptr) {
+        for (const std::shared_ptr<SceneObject>& pObject : m_pScene->GetSelection()) {
+            selected.insert(pObject.get());
+        }
+    }
+    for (const Row& row : m_vRows) {
+        row.pWidget->SetSelected(selected.count(row.pObject.get()) != 0);
+        if (!row.pObject->IsVisible() && !row.pWidget->IsVisibilityChecked()) {
+            row.pWidget->SetVisibilityChecked(true);
+        }
+    }
+    m_bUpdating = false;
+}
+
+void QSceneGraphWidget::AddSelectedRow(QObjectItemWidget* pRow) { m_vSelectedRows.push_back(pRow); }
+
+void QSceneGraphWidget::RemoveSelectedRow(QObjectItemWidget* pRow)
+{
+    m_vSelectedRows.erase(std::remove(m_vSelectedRows.begin(), m_vSelectedRows.end(), pRow), m_vSelectedRows.end());
+    if (m_pRenamingRow == pRow) {
+        m_pRenamingRow = nullptr;
+    }
+}
+
+int QSceneGraphWidget::IndexOfRow(const QObjectItemWidget* pRow) const
+{
+    for (size_t i = 0; i < m_vRows.size(); ++i) {
+        if (m_vRows[i].pWidget == pRow) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+QObjectItemWidget* QSceneGraphWidget::GetLayoutRow(int i) const
+{
+    QLayoutItem* pItem = m_pListWidget->layout()->itemAt(i);
+    return pItem != nullptr ? qobject_cast<QObjectItemWidget*>(pItem->widget()) : nullptr;
+}
+
+int QSceneGraphWidget::GetLayoutRowCount() const { return m_pListWidget->layout()->count(); }
+
+bool QSceneGraphWidget::IsCloseButtonVisible() const { return m_pCloseButton->isVisibleTo(this); }
+
+void QSceneGraphWidget::PressRow(QObjectItemWidget* pRow, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers == Qt::ShiftModifier) {
+        SelectRangeTo(pRow);
+        listItemSelectionChanged();
+        return;
+    }
+    for (const Row& row : m_vRows) {
+        QObjectItemWidget* pWidget = row.pWidget;
+        if (pWidget == pRow) {
+            if (!pWidget->IsSelected()) {
+                pWidget->MarkSelected();
+                m_vSelectedRows.push_back(pWidget);
+            }
+        } else if (pWidget->IsSelected() && modifiers != Qt::ControlModifier) {
+            pWidget->MarkUnselected();
+            m_vSelectedRows.erase(std::remove(m_vSelectedRows.begin(), m_vSelectedRows.end(), pWidget),
+                                  m_vSelectedRows.end());
+        }
+    }
+    listItemSelectionChanged();
+}
+
+void QSceneGraphWidget::SelectRangeTo(QObjectItemWidget* pRow)
+{
+    const int a = IndexOfRow(pRow);
+    if (a < 0) {
+        return;
+    }
+    int b = -1;
+    for (int i = 0; i < GetRowCount(); ++i) {
+        if (m_vRows[i].pWidget->IsSelected()) {
+            b = i;
+        }
+    }
+    const int nFirst = b < a ? b + 1 : a;
+    const int nEnd = b < a ? a + 1 : b;
+    for (int i = nFirst; i < nEnd; ++i) {
+        QObjectItemWidget* pWidget = m_vRows[i].pWidget;
+        pWidget->MarkSelected();
+        m_vSelectedRows.push_back(pWidget);
+    }
+}
+
+void QSceneGraphWidget::listItemSelectionChanged()
+{
+    if (m_bUpdating) {
+        return;
+    }
+    if (m_vSelectedRows.empty() || m_pScene == nullptr) {
+        SyncSelectionFromScene();
+        return;
+    }
+    m_bUpdating = true;
+    const std::shared_ptr<SceneObject> pTarget = m_pScene->GetTargetSO();
+    std::vector<std::shared_ptr<SceneObject>> vCollected;
+    for (QObjectItemWidget* pRow : m_vSelectedRows) {
+        std::shared_ptr<SceneObject> pObject = pRow->GetSceneObject();
+        if (pObject != nullptr && pObject != pTarget) {
+            vCollected.push_back(std::move(pObject));
+        }
+    }
+    if (!vCollected.empty()) {
+        m_pScene->ClearSelection();
+        for (const std::shared_ptr<SceneObject>& pObject : vCollected) {
+            m_pScene->SelectObject(pObject, false, false);
+        }
+    }
+    m_bUpdating = false;
+    SyncSelectionFromScene();
+}
+
+void QSceneGraphWidget::RenameObject(QObjectItemWidget* pRow, const QString& sName)
+{
+    const int nIndex = IndexOfRow(pRow);
+    if (nIndex < 0 || m_pScene == nullptr) {
+        return;
+    }
+    const std::shared_ptr<SceneObject> pObject = m_vRows[nIndex].pObject;
+    m_bUpdating = true;
+    m_pScene->SetObjectName(pObject, sName.toStdWString(), true);
+    m_bUpdating = false;
+    pRow->SetName(FormatRowName(pObject));
+}
+
+void QSceneGraphWidget::ToggleObjectVisibility(QObjectItemWidget* pRow)
+{
+    const std::shared_ptr<SceneObject> pObject = pRow->GetSceneObject();
+    if (pObject == nullptr || m_pScene == nullptr) {
+        return;
+    }
+    const Scene::ObjectList& vObjects = m_pScene->GetObjects();
+    if (std::find(vObjects.begin(), vObjects.end(), pObject) == vObjects.end()) {
+        // A stale row: keep its button as the object is.
+        pRow->SetVisibilityChecked(!pObject->IsVisible());
+        return;
+    }
+    m_bUpdating = true;
+    pObject->SetVisible(!pObject->IsVisible());
+    pRow->SetVisibilityChecked(!pObject->IsVisible());
+    m_bUpdating = false;
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow != nullptr && !pWindow->IsPrxContextCurrent()) {
+        UIManager::GetInstance()->updateActionBarForActiveSelection();
+    }
+    if (pWindow != nullptr) {
+        pWindow->Invalidate3DView();
+    }
+}
+
+void QSceneGraphWidget::SetTargetFromRow(bool bChecked)
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr) {
+        return;
+    }
+    if (bChecked) {
+        pWindow->OnSetTargetSurface();
+    } else {
+        pWindow->OnClearTargetSurface();
+    }
 }
 
 void QSceneGraphWidget::SyncTargetChecks()
 {
-    const std::shared_ptr<Scene> pScene = m_pScene.lock();
-    const std::shared_ptr<SceneObject> pTarget = pScene != nullptr ? pScene->GetTargetSO() : nullptr;
-    for (int i = 0; i < m_pList->count(); ++i) {
-        QListWidgetItem* pItem = m_pList->item(i);
-        QFont font = pItem->font();
-        font.setBold(pTarget != nullptr && pItem->data(ObjectIdRole).toInt() == pTarget->GetID());
-        pItem->setFont(font);
+    const std::shared_ptr<SceneObject> pTarget = m_pScene != nullptr ? m_pScene->GetTargetSO() : nullptr;
+    for (const Row& row : m_vRows) {
+        row.pWidget->SetTargetChecked(pTarget != nullptr && row.pObject == pTarget);
     }
 }
 
 void QSceneGraphWidget::SyncVisibilityChecks()
 {
-    const std::shared_ptr<Scene> pScene = m_pScene.lock();
-    if (pScene == nullptr) {
+    for (const Row& row : m_vRows) {
+        row.pWidget->SetVisibilityChecked(!row.pObject->IsVisible());
+    }
+}
+
+void QSceneGraphWidget::onObjectsToggleVisibility(bool bShowAll)
+{
+    if (m_vRows.empty()) {
         return;
     }
-    const QSignalBlocker blocker(m_pList);
-    for (int i = 0; i < m_pList->count(); ++i) {
-        QListWidgetItem* pItem = m_pList->item(i);
-        const std::shared_ptr<SceneObject> pObject = pScene->FindObjectByID(pItem->data(ObjectIdRole).toInt());
-        pItem->setCheckState(pObject != nullptr && pObject->IsVisible() ? Qt::Checked : Qt::Unchecked);
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (bShowAll) {
+        for (const Row& row : m_vRows) {
+            row.pWidget->SetVisibilityChecked(false);
+        }
+    } else {
+        for (QObjectItemWidget* pRow : m_vSelectedRows) {
+            pRow->ToggleVisibilityButton();
+        }
+        if (pWindow != nullptr) {
+            pWindow->OnToggleVisibility();
+        }
+    }
+    if (pWindow != nullptr && !pWindow->IsPrxContextCurrent()) {
+        UIManager::GetInstance()->updateActionBarForActiveSelection();
     }
 }
 
-void QSceneGraphWidget::setMinimizeWidget(float fValue, bool bReplace)
+void QSceneGraphWidget::onDeleteClicked()
 {
-    m_fMinimize = fValue;
-    setVisible(fValue == 1.0f);
-    if (bReplace && parentWidget() != nullptr) {
-        OnUpdatePosition(parentWidget()->size());
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr) {
+        return;
+    }
+    pWindow->OnBeginDeleteSelectedObjects();
+    const std::shared_ptr<SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    if (pContext == nullptr || !pContext->GetScene()->GetObjects().empty()) {
+        return;
+    }
+    pWindow->InitializeUI(false);
+    UIManager::GetInstance()->DisableActionBar();
+    if (m_fMinimizeWidget == 1.0f) {
+        pWindow->OnToggleObjectBrowser();
+    }
+    if (fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance()) {
+        pDialog->ShowOverView(true);
     }
 }
 
-void QSceneGraphWidget::toggleMinimize()
+void QSceneGraphWidget::onDupClicked()
 {
-    if (m_pAnimation != nullptr) {
-        m_pAnimation->stop();
-        delete m_pAnimation;
+    if (m_vRows.empty()) {
+        return;
     }
-    m_pAnimation = new QPropertyAnimation(this, "minimizeWidget", this);
-    m_pAnimation->setDuration(ToggleDurationMs);
-    m_pAnimation->setStartValue(m_fMinimize);
-    m_pAnimation->setEndValue(m_fMinimize == 1.0f ? 0.0f : 1.0f);
-    m_pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->OnBeginDuplicate();
+    }
 }
 
-void QSceneGraphWidget::onCloseButtonPressed()
+void QSceneGraphWidget::onToggleMeshesVisibility(bool bShow)
 {
-    setMinimizeWidget(0.0f, false);
-    emit close();
+    if (bShow == m_bShowMeshes) {
+        return;
+    }
+    m_bShowMeshes = bShow;
+    RebuildRows();
+    SyncSelectionFromScene();
+}
+
+void QSceneGraphWidget::onTogglePivotsVisibility(bool bShow)
+{
+    if (bShow == m_bShowPivots) {
+        return;
+    }
+    m_bShowPivots = bShow;
+    RebuildRows();
+    SyncSelectionFromScene();
 }
 
 void QSceneGraphWidget::OnUpdatePosition(const QSize& size)
 {
-    // Along the right edge of the view, below its top margin.
-    move(size.width() - width() - m_nSideMargin, m_bCompact ? 0 : 10);
+    m_ParentSize = size;
+    setMinimizeWidget(m_fMinimizeWidget, true);
+    if (!m_bPlaced) {
+        m_nPositionX = static_cast<int>(static_cast<float>(size.width() - width() - 50));
+        m_nPositionY = static_cast<int>(static_cast<float>(size.height() - height() - 50));
+        move(m_nPositionX, m_nPositionY);
+        m_PlacedParentSize = size;
+        m_bPlaced = true;
+    }
 }
 
-void QSceneGraphWidget::onObjectsToggleVisibility(bool all)
+void QSceneGraphWidget::setMinimizeWidget(float fValue, bool bReposition)
 {
-    const std::shared_ptr<Scene> pScene = m_pScene.lock();
-    if (pScene == nullptr || m_pList->count() == 0) {
-        return;
-    }
-    if (all) {
-        SyncVisibilityChecks();
-        return;
-    }
-    // The window toggles the scene's selection; the rows' buttons then show
-    // what the objects are (flipping the buttons alone would toggle only the
-    // rows picked in this list, which need not be the scene's selection).
-    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
-        pWindow->OnToggleVisibility();
-        SyncVisibilityChecks();
-        if (!pWindow->IsPrxContextCurrent()) {
-            UIManager::GetInstance()->updateActionBarForActiveSelection();
+    if (fValue == 1.0f) {
+        if (bReposition && m_bPlaced && m_ParentSize.isValid()) {
+            if (m_PlacedParentSize.width() > 0 && m_PlacedParentSize.height() > 0) {
+                m_nPositionX = m_ParentSize.width() * m_nPositionX / m_PlacedParentSize.width();
+                m_nPositionY = m_ParentSize.height() * m_nPositionY / m_PlacedParentSize.height();
+            } else {
+                // Placed against an empty parent: nothing to scale from, so
+                // place it again by the corner rule.
+                m_nPositionX = m_ParentSize.width() - width() - 50;
+                m_nPositionY = m_ParentSize.height() - height() - 50;
+            }
+            move(m_nPositionX, m_nPositionY);
+            m_PlacedParentSize = m_ParentSize;
         }
+        show();
+    } else {
+        hide();
     }
+    m_fMinimizeWidget = fValue;
+    m_bShown = fValue == 1.0f;
+}
+
+void QSceneGraphWidget::toggleMinimize()
+{
+    if (m_bShown) {
+        hide();
+        m_fMinimizeWidget = 0.0f;
+        m_bShown = false;
+    } else {
+        show();
+        m_fMinimizeWidget = 1.0f;
+        m_bShown = true;
+    }
+}
+
+void QSceneGraphWidget::onCloseButtonPressed()
+{
+    emit close();
+    if (m_bShown) {
+        toggleMinimize();
+    }
+}
+
+void QSceneGraphWidget::mousePressEvent(QMouseEvent* pEvent)
+{
+    m_nPressX = pEvent->pos().x();
+    m_nPressY = pEvent->pos().y();
+}
+
+void QSceneGraphWidget::mouseReleaseEvent(QMouseEvent*)
+{
+    m_nPressX = 0;
+    m_nPressY = 0;
+}
+
+void QSceneGraphWidget::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    if (!IsCloseButtonVisible()) {
+        return;
+    }
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr || pWindow->GetGraphicsView() == nullptr) {
+        return;
+    }
+    const QRectF rect = pWindow->GetGraphicsView()->sceneRect();
+    const int nPanel = UIStyle::GetInstance() != nullptr ? UIStyle::GetInstance()->GetPropertiesPanelInnerWidth() : 0;
+    const int nX = pEvent->globalPos().x() - m_nPressX;
+    const int nY = pEvent->globalPos().y() - m_nPressY;
+    const bool bFitsX = rect.left() + nPanel + 5 <= nX && nX + width() <= rect.right();
+    const bool bFitsY = rect.top() <= nY && nY + height() <= rect.bottom();
+    if (!bFitsX && !bFitsY) {
+        return;
+    }
+    if (bFitsX) {
+        m_nPositionX = nX;
+    }
+    if (bFitsY) {
+        m_nPositionY = nY;
+    }
+    move(m_nPositionX, m_nPositionY);
+}
+
+void QSceneGraphWidget::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 }  // namespace fc

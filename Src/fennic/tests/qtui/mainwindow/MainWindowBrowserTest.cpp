@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
 
@@ -23,6 +23,7 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/files/FileCommandHost.h"
+#include "qtui/panels/QSceneGraphUtilWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
@@ -86,7 +87,7 @@ TEST_F(ObjectBrowserTest, TheBrowserListsTheSceneAndShowHideSetTheActionText)
     EXPECT_FALSE(pWindow->ObjectBrowserVisible());
 }
 
-TEST_F(ObjectBrowserTest, ToggleAnimatesAndIsNotFullyShownMeanwhile)
+TEST_F(ObjectBrowserTest, ToggleHidesAndShowsAtOnceAndTheCloseButtonHides)
 {
     REQUIRE_DISPLAY();
     MainWindow* pWindow = Window();
@@ -95,13 +96,16 @@ TEST_F(ObjectBrowserTest, ToggleAnimatesAndIsNotFullyShownMeanwhile)
 
     pWindow->OnToggleObjectBrowser();
     EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pBrowser->minimizeWidget() > 0.0f && pBrowser->minimizeWidget() < 1.0f; }, 2000));
-    EXPECT_FALSE(pWindow->ObjectBrowserVisible()) << "not visible while animating";
-    // Toggled again mid-way: the text says it will be shown.
+    EXPECT_EQ(pBrowser->minimizeWidget(), 0.0f);
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
     pWindow->OnToggleObjectBrowser();
     EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Hide Objects Browser"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pBrowser->minimizeWidget() == 1.0f; }, 2000));
+    EXPECT_EQ(pBrowser->minimizeWidget(), 1.0f);
     EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+
+    QTest::mousePress(pBrowser->GetCloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(pWindow->ObjectBrowserVisible());
+    EXPECT_EQ(BrowserText(pWindow), QStringLiteral("Show Objects Browser"));
 }
 
 TEST_F(ObjectBrowserTest, PrintPreparationHasItsCompactBrowserAndKeepsTheMainOneUntouched)
@@ -117,9 +121,10 @@ TEST_F(ObjectBrowserTest, PrintPreparationHasItsCompactBrowserAndKeepsTheMainOne
     EXPECT_EQ(pCompact->size(), QSize(220, 92));
     EXPECT_EQ(pCompact->minimumSize(), QSize(220, 92));
     EXPECT_TRUE(pCompact->isHidden());
-    EXPECT_EQ(pCompact->GetList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    for (QPushButton* pButton : pCompact->GetRowToolButtons()) {
-        EXPECT_TRUE(pButton->isHidden());
+    EXPECT_EQ(pCompact->GetScrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    for (QWidget* pPart : {pCompact->GetTitleBar(), pCompact->GetFilterBox(), pCompact->GetActionBox(),
+                           static_cast<QWidget*>(pCompact->GetResizeGrip())}) {
+        EXPECT_TRUE(pPart->isHidden());
     }
     EXPECT_EQ(pCompact->GetScene(), pWindow->GetPrintToolsContext()->GetScene());
     EXPECT_EQ(pWindow->GetObjectBrowser()->GetScene(), nullptr);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
@@ -31,6 +34,14 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
+
+// A tool with nothing to do, for the tool text.
+class QuietTool : public fc::Tool
+{
+public:
+    int GetAcceptAction() override { return 0; }
+    int GetCancelAction() override { return 0; }
+};
 
 using fc::MainWindow;
 using fc::QModelStatusText;
@@ -102,17 +113,56 @@ TEST_F(StatusTextTest, TheWindowMakesTheToolTextHiddenOverTheModellingHelp)
 
     // A known id shows its texts, an unknown one the placeholders, and
     // clearing empties all three.
-    pToolText->SetTool(77, nullptr);
+    const auto pTool = std::make_shared<QuietTool>();
+    pToolText->SetTool(77, pTool);
     EXPECT_EQ(pToolText->GetTitle(), QStringLiteral("Plane Cut"));
     EXPECT_EQ(pToolText->GetShortDescription(), QStringLiteral("Cuts with a plane"));
     EXPECT_EQ(pToolText->GetHelpText(), QStringLiteral("<p>Drag the plane.</p>"));
-    pToolText->SetTool(78, nullptr);
+    pToolText->SetTool(78, pTool);
     EXPECT_EQ(pToolText->GetTitle(), pHelp->GetToolTitle(78));
     EXPECT_EQ(pToolText->GetTitle(), QStringLiteral("ToolTitle"));
+    EXPECT_EQ(pToolText->GetShortDescription(), QStringLiteral("Short Tool Description"));
+    EXPECT_EQ(pToolText->GetHelpText(), QStringLiteral("Tool Help Text"));
+    EXPECT_TRUE(pToolText->isHidden()) << "setting a tool never shows the panel";
     pToolText->ClearTool();
     EXPECT_TRUE(pToolText->GetTitle().isEmpty());
     EXPECT_TRUE(pToolText->GetShortDescription().isEmpty());
     EXPECT_TRUE(pToolText->GetHelpText().isEmpty());
+}
+
+TEST_F(StatusTextTest, TheToolTextUnfoldsItsHelpSlidesAwayAndFadesOutWhenCleared)
+{
+    REQUIRE_DISPLAY();
+    QToolStatusText text(false, nullptr);
+    EXPECT_EQ(text.width(), 250);
+    EXPECT_TRUE(text.isHidden());
+    text.show();
+    const int nFolded = text.height();
+    text.GetMoreLessButton()->click();
+    EXPECT_EQ(text.GetMoreLessButton()->text(), QStringLiteral("-"));
+    EXPECT_FALSE(text.GetHelpView()->isHidden());
+    EXPECT_EQ(text.height(), nFolded + 250);
+    text.GetMoreLessButton()->click();
+    EXPECT_EQ(text.GetMoreLessButton()->text(), QStringLiteral("+"));
+    EXPECT_EQ(text.height(), nFolded);
+
+    // A click on the panel leaves a 10-pixel strip of a 1000-pixel parent.
+    text.OnUpdatePosition(QSize(1000, 800));
+    EXPECT_EQ(text.pos(), QPoint(750, 0));
+    QTest::mouseClick(&text, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(text.IsMinimized());
+    EXPECT_EQ(text.x(), 990);
+    QTest::mouseClick(&text, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(text.x(), 750);
+
+    // Without fading, clearing hides at once; with fading after the fade.
+    text.ClearTool();
+    EXPECT_TRUE(text.isHidden());
+    QToolStatusText fading(true, nullptr);
+    fading.show();
+    fading.ClearTool();
+    EXPECT_FALSE(fading.isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fading.isHidden(); }, 2000));
 }
 
 TEST_F(StatusTextTest, TheCountsFloatOverTheViewAndFollowItsSize)

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 
 #include <QAction>
 #include <QSignalSpy>
@@ -18,6 +17,8 @@
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "qtui/panels/QObjectItemWidget.h"
+#include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
@@ -126,9 +127,8 @@ TEST_F(ViewSlotsTest, TheToggleVisibilityActionTogglesTheScenesSelection)
     scene.AddSceneObject(pSelected, false);
     scene.AddSceneObject(pOther, false);
     scene.SelectObject(pSelected, false, true);
-    QListWidget* pList = pWindow->GetObjectBrowser()->GetList();
-    ASSERT_EQ(pList->count(), 2);
-    pList->clearSelection();  // nothing picked in the browser itself
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_EQ(pBrowser->GetRowCount(), 2);
 
     QAction* pToggle = pWindow->GetAction(fc::MainWindow::ActToggleVisibility);
     for (bool bShownAfter : {false, true}) {
@@ -136,8 +136,9 @@ TEST_F(ViewSlotsTest, TheToggleVisibilityActionTogglesTheScenesSelection)
         pToggle->trigger();
         EXPECT_EQ(pSelected->IsVisible(), bShownAfter);
         EXPECT_TRUE(pOther->IsVisible());
-        EXPECT_EQ(pList->item(0)->checkState() == Qt::Checked, bShownAfter);
-        EXPECT_EQ(pList->item(1)->checkState(), Qt::Checked);
+        // An eye button is checked while its object is hidden.
+        EXPECT_EQ(pBrowser->GetRow(0)->IsVisibilityChecked(), !bShownAfter);
+        EXPECT_FALSE(pBrowser->GetRow(1)->IsVisibilityChecked());
     }
 }
 
