@@ -146,14 +146,4 @@ void TransformSOToolRenderer::Render(Renderer* pRenderer)
     gl.PopMatrix();
 }
 
-void TransformSOToolRenderer::RenderOverlay(Renderer*) {}
-
-void TransformSOToolRenderer::RenderOnTop(Renderer*) {}
-
-void TransformSOToolRenderer::OnCameraChanged() {}
-
-void TransformSOToolRenderer::OnSettingsChanged() {}
-
-bool TransformSOToolRenderer::CanReuseLastFrame() { return false; }
-
 }  // namespace fc

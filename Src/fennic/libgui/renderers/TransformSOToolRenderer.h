@@ -40,12 +40,6 @@ public:
     std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
     void Render(Renderer* pRenderer) override;
-    void RenderOverlay(Renderer* pRenderer) override;
-    void RenderOnTop(Renderer* pRenderer) override;
-    void OnCameraChanged() override;
-    void OnSettingsChanged() override;
-    /// False: the preview may change at any frame.
-    bool CanReuseLastFrame() override;
 
     const std::vector<std::shared_ptr<SORenderer>>& GetObjectRenderers() const { return m_vRenderers; }
 
