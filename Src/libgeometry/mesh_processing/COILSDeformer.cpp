@@ -2,32 +2,25 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 
 #include "base/DebugAssert.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/COILSDeformerSupport.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/RotInvCoordDeformer.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshBVTree.h"
 
 namespace xgm {
 
 namespace {
 
-double Now()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Unit vector, or zero for a vector of length 1e-6 or less.
-Wm4::Vector3f SafeNormalize(const Wm4::Vector3f& v)
-{
-    float fLength = v.Length();
-    return (fLength > 1e-6f) ? v / fLength : Wm4::Vector3f::ZERO;
-}
+using coils::FrameFromNormal;
+using coils::Now;
+using coils::SafeNormalize;
 
 float PointSegmentDistance(const Wm4::Vector3f& p, const Wm4::Vector3f& a, const Wm4::Vector3f& b)
 {
@@ -43,15 +36,6 @@ float SmoothRise(float x)
 {
     float q = 1.0f - x * x;
     return 1.0f - q * q * q;
-}
-
-Frame3f FrameFromNormal(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vNormal)
-{
-    Wm4::Vector3f n = SafeNormalize(vNormal), u, w;
-    if (n == Wm4::Vector3f::ZERO)
-        n = Wm4::Vector3f::UNIT_Z;
-    ComputePerpVectors(n, u, w, true);
-    return Frame3f(vOrigin, u, w, n);
 }
 
 // The frame turned by R, keeping the origin, with the axes re-orthonormalised.
@@ -78,6 +62,10 @@ COILSVertexRecord::COILSVertexRecord()
 {
 }
 
+COILSLayer::COILSLayer() : nMode(3), nLastBoundaryAdjacent(0), fMaxBoundaryDistance(0.0f) {}
+
+COILSLayer::~COILSLayer() = default;
+
 COILSDeformer::COILSDeformer()
     : m_nBoundaryLoop(-1),
       m_eMode(3),
@@ -99,6 +87,9 @@ COILSDeformer::COILSDeformer()
       m_nMaxParents(~0u),
       m_bDistanceFalloff(true),
       m_bParentWeights(true),
+      m_bOptimizeFrames(false),
+      m_bPerVertexTwist(true),
+      m_fTimeLimit(0.0f),
       m_fUniformTwist(0.0f),
       m_pMesh(nullptr),
       m_fMinEdgeLength(0.0f),
@@ -107,9 +98,42 @@ COILSDeformer::COILSDeformer()
       m_Random(RandomSeed),
       m_DistanceCache(false),
       m_PositionSource(nullptr),
-      m_OneRingSource(nullptr, false)
+      m_OneRingSource(nullptr, false),
+      m_pDetailMesh(nullptr),
+      m_pBaseMesh(new VFTriangleMesh()),
+      m_pBaseTree(new IMeshBVTree(nullptr)),
+      m_fMaxReferenceArea(0.0f)
 {
     m_DistanceCache.SetCalculator(this);
+    SetClock(Clock());
+}
+
+void COILSDeformer::SetClock(Clock clock)
+{
+    m_Clock = clock ? std::move(clock) : Clock(&Now);
+}
+
+void COILSDeformer::SetMode(int nMode)
+{
+    if ((m_eMode == 4 || m_eMode == 5) && m_pDetailMesh != nullptr) {
+        if (m_pMesh == m_pBaseMesh.get())
+            RestoreInitialVertices();
+        VFTriangleMesh* pDetail = m_pDetailMesh;
+        SetMesh(pDetail);
+        m_pDetailMesh = nullptr;
+        m_pDetailLayer.reset();
+        m_BaseVertexMap.clear();
+    }
+    m_eMode = nMode;
+}
+
+unsigned COILSDeformer::MapBoundaryVertex(unsigned vID)
+{
+    if (m_eMode != 4 && m_eMode != 5)
+        return vID;
+    // An unmapped vertex must not drive base vertex 0: it maps to nothing.
+    auto it = m_BaseVertexMap.find(vID);
+    return it != m_BaseVertexMap.end() ? it->second : IMesh::InvalidID;
 }
 
 COILSDeformer::~COILSDeformer() = default;
@@ -164,6 +188,8 @@ void COILSDeformer::Reset()
     m_fTwistAngle = 0.0f;
     m_fUniformTwist = 0.0f;
     m_vTwistOffsets.clear();
+    m_vReferenceAreas.clear();
+    m_fMaxReferenceArea = 0.0f;
 
     // Pairs are keyed by vertex id, so the cache covers every id below the
     // maximum, whichever storage is in use.
@@ -183,6 +209,11 @@ void COILSDeformer::InvalidateWeights(bool bDeferred)
     for (auto& pLayer : m_vLayers) {
         for (unsigned vID : pLayer->order)
             pLayer->records[vID].bWeightsValid = false;
+    }
+    if (m_pDetailLayer != nullptr) {
+        // A detail boundary vertex keeps its single parent at weight 1.
+        for (unsigned vID : m_pDetailLayer->order)
+            m_pDetailLayer->records[vID].bWeightsValid = m_pDetailLayer->records[vID].bIsBoundary;
     }
     m_bWeightsDirty = false;
 }
@@ -217,6 +248,8 @@ const Frame3f* COILSDeformer::GetVertexFrame(unsigned vID) const
 void COILSDeformer::SetBoundaryVertexFrame(unsigned vID, const Wm4::Vector3f& vPosition,
                                            const Wm4::Vector3f& vNormal, const ExtraTriangles* pExtraTriangles)
 {
+    if (vID == IMesh::InvalidID)
+        return;
     if (m_vLayers.empty()) {
         lgASSERT(!"SetBoundaryVertexFrame before Encode");
         return;
@@ -247,12 +280,22 @@ bool COILSDeformer::Encode()
         lgASSERT(!"Encode without a mesh");
         return true;
     }
-    bool bResult = EncodeLayers();
+    bool bResult;
+    if (m_eMode == 4)
+        bResult = EncodeBaseAndDetail();
+    else if (m_eMode == 5)
+        bResult = EncodeBaseAndDetailRotInv();
+    else
+        bResult = EncodeLayers();
 
     int nEncoded = 0;
     for (auto& pLayer : m_vLayers) {
         for (unsigned vID : pLayer->order)
             nEncoded += (pLayer->boundarySet.count(vID) == 0) ? 1 : 0;
+    }
+    if (m_pDetailLayer != nullptr && m_pDetailMesh != nullptr) {
+        for (unsigned vID : m_pDetailLayer->order)
+            nEncoded += (m_pDetailLayer->boundarySet.count(vID) == 0) ? 1 : 0;
     }
     DebugPrintf("      %d Encoded points\n", nEncoded);
     DebugPrintf("  Encode time: %6.3f\n", Now() - fStart);
@@ -629,7 +672,7 @@ void COILSDeformer::ValidateWeights(COILSLayer& layer, unsigned vID, bool bFirst
     if (rec.bWeightsValid)
         return;
     std::vector<COILSParent>& vParents = rec.vParents;
-    const float fBDist = layer.boundaryDistance[vID];
+    const float fBDist = vID < layer.boundaryDistance.size() ? layer.boundaryDistance[vID] : 0.0f;
     const float fMaxBDist = layer.fMaxBoundaryDistance;
 
     double fSum = 0.0;
@@ -638,7 +681,7 @@ void COILSDeformer::ValidateWeights(COILSLayer& layer, unsigned vID, bool bFirst
         float fWeight;
         if (m_eWeightKind == 1) {
             float fPower = 2.0f;
-            if (bFirstLayer) {
+            if (bFirstLayer && layer.nMode != 4) {
                 fPower = m_fWeightExponent;
                 if (m_bBlendExponent && m_fWeightExponent != m_fWeightExponent2) {
                     float t = SmoothRise(fMaxBDist > 0.0f ? fBDist / fMaxBDist : 0.0f);
@@ -653,13 +696,15 @@ void COILSDeformer::ValidateWeights(COILSLayer& layer, unsigned vID, bool bFirst
             fWeight = 1.0f / static_cast<float>(vParents.size());
         }
 
-        const float fParentBDist = layer.boundaryDistance[parent.nParent];
-        if (m_bDistanceFalloff && layer.boundarySet.count(parent.nParent) == 0) {
+        // The detail layer (mode 4) has no boundary distances: no falloff and no parent weights there.
+        const bool bDetail = layer.nMode == 4;
+        const float fParentBDist = bDetail ? 0.0f : layer.boundaryDistance[parent.nParent];
+        if (m_bDistanceFalloff && !bDetail && layer.boundarySet.count(parent.nParent) == 0) {
             float h = std::fabs(fBDist - fParentBDist);
             if (h < m_fMinEdgeLength)
                 fWeight *= SmoothRise(h / m_fMinEdgeLength);
         }
-        if (m_bParentWeights)
+        if (m_bParentWeights && !bDetail)
             fWeight *= parent.fParentWeight;
         if (layer.nMode == 2) {
             float h = std::fabs(fBDist - fParentBDist) / (m_fWindowFactor * m_fAvgEdgeLength * m_fFalloffFactor);
@@ -710,9 +755,26 @@ void COILSDeformer::Reconstruct()
     double fStart = Now();
     DebugPrintf("[Reconstruct]\n");
     RestoreInitialVertices();
-    if (m_bWeightsDirty)
-        InvalidateWeights(false);
-    Decode(false);
+    COILSLayer& layer = *m_vLayers[0];
+    if (layer.pSolver != nullptr) {
+        if (m_bOptimizeFrames)
+            OptimizeUniformTwist();
+        DecodeRotInv(true, true);
+    } else {
+        if (m_bWeightsDirty)
+            InvalidateWeights(false);
+        if (m_bOptimizeFrames) {
+            const float fTwist = m_fTwistAngle, fInteriorScale = m_fInteriorScale;
+            m_fTwistAngle = 0.0f;
+            double fOptStart = Now();
+            ResetBoundaryTwist();
+            OptimizeBoundaryTwist(layer, m_bPerVertexTwist);
+            DebugPrintf("  FrameOpt time: %f\n", Now() - fOptStart);
+            m_fTwistAngle = fTwist;
+            m_fInteriorScale = fInteriorScale;
+        }
+        Decode(false);
+    }
     DebugPrintf("  Total Reconstruct() time: %f\n", Now() - fStart);
 }
 
@@ -858,11 +920,20 @@ void COILSDeformer::Decode(bool bQuick)
             normalFixed[v] = true;
         }
     }
-    if (!bQuick) {
-        DebugPrintf("      ValidateWeights() accum time: %f\n", fValidateTime);
-        DebugPrintf("      ReconstructVertFrame() accum time: %f\n", fFrameTime);
-        DebugPrintf("    Decode time: %f\n", Now() - fStart);
+    if (bQuick)
+        return;
+    const bool bDetail = HasDetail();
+    double fDetailTime = 0.0;
+    if (bDetail) {
+        double fDetailStart = Now();
+        Decode_Detail();
+        fDetailTime = Now() - fDetailStart;
     }
+    DebugPrintf("      ValidateWeights() accum time: %f\n", fValidateTime);
+    DebugPrintf("      ReconstructVertFrame() accum time: %f\n", fFrameTime);
+    if (bDetail)
+        DebugPrintf("      Decode_Detail() time: %f\n", fDetailTime);
+    DebugPrintf("    Decode time: %f\n", Now() - fStart);
 }
 
 }  // namespace xgm

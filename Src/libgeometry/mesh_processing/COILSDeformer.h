@@ -14,6 +14,24 @@
 // 2 a window of the order by boundary distance, 3 (and any other) the
 // two-ring neighbours encoded earlier.
 //
+// Modes 4 and 5 are for large patches. Encode reduces the patch (the detail
+// mesh) to a base mesh of at most 1,024 vertices with the same boundary loop,
+// encodes the base mesh, and records every detail vertex as offsets from the
+// frames of a few nearby base vertices (the detail layer). Mode 4 encodes the
+// base mesh as mode 2 does; mode 5 deforms it with the rotation-invariant
+// coordinates solver, held by the boundary frames. After Encode the current
+// mesh (GetMesh) is the base mesh: callers map each detail boundary vertex
+// through MapBoundaryVertex before SetBoundaryVertexFrame. Reconstruct writes
+// the detail mesh's positions and normals. SetMode away from 4 or 5 binds the
+// detail mesh again, in the shape of the last reconstruction.
+//
+// ReconstructWithFrameOpt also searches for the twist of the boundary frames
+// about the boundary that fits best, under a time limit read from the clock
+// (SetClock): in modes 0 to 4 the boundary normals of the rebuilt surface
+// against the normals given (one uniform twist, then optionally one per
+// boundary vertex), in mode 5 the change of the base mesh's triangle areas (a
+// uniform twist).
+//
 // Calling order: SetMesh; m_nBoundaryLoop, SetMode, m_bApplyTwistOffsets;
 // Encode; the parameters (those reset by Encode must be set after it); for
 // each boundary vertex MapBoundaryVertex then SetBoundaryVertexFrame;
@@ -28,6 +46,7 @@
 // goes on. One object serves one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -46,6 +65,8 @@
 
 namespace xgm {
 
+class IMeshBVTree;
+class RotInvCoordDeformer;
 class VFTriangleMesh;
 struct COILSLayer;
 struct COILSParent;
@@ -55,6 +76,23 @@ class COILSDeformer : public DistanceCache::DistanceCalculator, public IBoundary
 public:
     // Seed of the generator, taken at every reset.
     static constexpr uint32_t RandomSeed = 0xBCCFBE75u;
+    // Largest base mesh that modes 4 and 5 keep without reducing it.
+    static constexpr unsigned MaxBaseVertices = 1024;
+
+    // Seconds on a monotonic clock; the twist search measures its time limit with it.
+    using Clock = std::function<double()>;
+
+    // What the last base mesh generation did: the merge distance it started
+    // with and ended with, its rounds (each up to 10 reduction steps) and the
+    // steps of each round.
+    struct BaseMeshReport
+    {
+        unsigned nDetailVertices = 0;
+        unsigned nBaseVertices = 0;
+        float fInitialMergeDistance = 0.0f;
+        float fFinalMergeDistance = 0.0f;
+        std::vector<int> vRoundSteps;
+    };
 
     COILSDeformer();
     COILSDeformer(const COILSDeformer&) = delete;
@@ -73,8 +111,12 @@ public:
     // A frame at the origin with identity axes for a vertex without a boundary record.
     const Frame3f* GetInitialBoundaryFrame(unsigned vID) const override;
     const Frame3f* GetVertexFrame(unsigned vID) const override;
+    // InvalidID (what MapBoundaryVertex gives for an unmapped vertex) is ignored.
     void SetBoundaryVertexFrame(unsigned vID, const Wm4::Vector3f& vPosition, const Wm4::Vector3f& vNormal,
                                 const ExtraTriangles* pExtraTriangles) override;
+    // Modes 4 and 5: the base vertex under a detail boundary vertex of the
+    // chosen loop, InvalidID for any other vertex. Other modes: the vertex.
+    unsigned MapBoundaryVertex(unsigned vID) override;
     void SetTwistAngle(float fAngle) override { m_fTwistAngle = fAngle; }
     float GetTwistAngle() const override { return m_fTwistAngle; }
     void SetInteriorScale(float fScale) override { m_fInteriorScale = fScale; }
@@ -84,22 +126,41 @@ public:
 
     // Binds a mesh (not owned) and starts over.
     void SetMesh(VFTriangleMesh* pMesh);
-    void SetMode(int nMode) { m_eMode = nMode; }
+    // Leaving mode 4 or 5 with a detail mesh held binds the detail mesh again
+    // (in its last reconstructed shape) and restores the base mesh.
+    void SetMode(int nMode);
+    int GetMode() const { return m_eMode; }
     // true: the weights are recomputed at the next Reconstruct. false: every
     // weight is marked stale now.
     void InvalidateWeights(bool bDeferred);
     void SetReferenceFrame(const Frame3f& frame) { m_ReferenceFrame = frame; }
     void SetScale(float fScale) { m_fScale = fScale; }
+    // Reconstruct with the boundary twist optimised for at most fTimeLimit
+    // seconds (per boundary vertex as well when bPerVertex, modes 0 to 4).
+    // m_bApplyTwistOffsets is set meanwhile and restored afterwards.
+    void ReconstructWithFrameOpt(bool bPerVertex, float fTimeLimit);
+    // Ten in-place passes along the loop (cyclic), each offset moving a fifth
+    // of the way to the mean of its neighbours; fewer than 3 offsets stay.
+    static void SmoothTwistOffsets(std::vector<float>& vOffsets);
+    // Replaces the clock of the time limits (a steady clock by default; an
+    // empty function restores it).
+    void SetClock(Clock clock);
 
     // Read access for callers and tests.
     const COILSLayer* GetMainLayer() const { return m_vLayers.empty() ? nullptr : m_vLayers[0].get(); }
     const std::set<unsigned>& GetEncodedSet() const { return m_EncodedSet; }
     const NeighbourCache& GetOneRingCache() const { return m_OneRingCache; }
     const NeighbourCache& GetTwoRingCache() const { return m_TwoRingCache; }
+    // Modes 4 and 5, after Encode.
+    const COILSLayer* GetDetailLayer() const { return m_pDetailLayer.get(); }
+    VFTriangleMesh* GetDetailMesh() const { return m_pDetailMesh; }
+    const VFTriangleMesh& GetBaseMesh() const { return *m_pBaseMesh; }
+    const std::map<unsigned, unsigned>& GetBaseVertexMap() const { return m_BaseVertexMap; }
+    const BaseMeshReport& GetBaseMeshReport() const { return m_BaseReport; }
 
     // ---- settings (callers write them directly); (reset) ones return to their default at every Encode ----
     int m_nBoundaryLoop;           // -1: the loop with the most vertices, the first on a tie
-    int m_eMode;                   // 0 .. 3 here
+    int m_eMode;                   // 0 .. 5
     bool m_bGeodesicDistances;     // parent distances along the two-ring graph
     bool m_bUpwindFilter;          // mode 2: parents whose whole one-ring came before the vertex
     int m_eWeightKind;             // 0 uniform, 1 inverse distance power, 2 Gaussian; others uniform
@@ -119,6 +180,10 @@ public:
     unsigned m_nMaxParents;        // all bits set: every parent
     bool m_bDistanceFalloff;
     bool m_bParentWeights;
+    // The twist search.
+    bool m_bOptimizeFrames;              // set only during ReconstructWithFrameOpt
+    bool m_bPerVertexTwist;              // modes 0 to 4: search one twist per boundary vertex too
+    float m_fTimeLimit;                  // seconds, set by ReconstructWithFrameOpt
     float m_fUniformTwist;               // (reset)
     std::vector<float> m_vTwistOffsets;  // (reset: emptied) one per boundary record, in record order
 
@@ -145,6 +210,27 @@ private:
     Frame3f ReconstructVertFrame(const COILSLayer& layer, unsigned vID) const;
     void FixNormal(COILSLayer& layer, unsigned vID);
 
+    // Modes 4 and 5.
+    bool HasDetail() const;
+    bool EncodeBaseAndDetail();
+    bool EncodeBaseAndDetailRotInv();
+    void PrepareBaseMesh();
+    void GenerateBaseMesh();
+    bool EncodeLayerRotInv(COILSLayer& layer);
+    void EncodeDetailLayer();
+    void CollectDetailParents(const Wm4::Vector3f& vPosition, std::set<unsigned>& parents);
+    void Decode_Detail();
+    void DecodeRotInv(bool bDetail, bool bVerbose);
+    Frame3f RotInvFrameConstraint(const COILSLayer& layer, unsigned vID) const;
+
+    // The twist search.
+    void ResetBoundaryTwist();
+    float BoundaryNormalError();
+    void OptimizeBoundaryTwist(COILSLayer& layer, bool bPerVertex);
+    float AreaDistortionError(bool bFirst);
+    void OptimizeUniformTwist();
+    double Elapsed(double fStart) const;
+
     VFTriangleMesh* m_pMesh;
     Wm4::AxisAlignedBox3f m_Bounds;
     float m_fMinEdgeLength;
@@ -163,6 +249,19 @@ private:
     MeshGeoNbrSource m_GeoNbrSource;
     NeighbourCache m_TwoRingCache;
     GraphDistanceSolver m_GraphDistances;
+
+    // Modes 4 and 5.
+    VFTriangleMesh* m_pDetailMesh;
+    std::unique_ptr<VFTriangleMesh> m_pBaseMesh;
+    std::unique_ptr<IMeshBVTree> m_pBaseTree;
+    std::unique_ptr<COILSLayer> m_pDetailLayer;
+    std::map<unsigned, unsigned> m_BaseVertexMap;
+    BaseMeshReport m_BaseReport;
+
+    // The twist search.
+    Clock m_Clock;
+    std::vector<float> m_vReferenceAreas;  // mode 5: base triangle areas as encoded, by triangle id
+    float m_fMaxReferenceArea;
 };
 
 // ---- encoded records ----
@@ -217,8 +316,11 @@ struct COILSLayer
     float fMaxBoundaryDistance;
     std::vector<COILSBoundaryVertex*> boundaryList;
     std::vector<COILSVertexRecord> records;  // by vertex id, sized by the maximum vertex id
+    std::unique_ptr<RotInvCoordDeformer> pSolver;           // mode 5: deforms the base mesh
+    std::map<unsigned, Frame3f> relativeBoundaryFrames;     // mode 5: the solver's frame in the boundary frame
 
-    COILSLayer() : nMode(3), nLastBoundaryAdjacent(0), fMaxBoundaryDistance(0.0f) {}
+    COILSLayer();
+    ~COILSLayer();
 };
 
 }  // namespace xgm

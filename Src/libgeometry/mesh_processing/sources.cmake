@@ -82,6 +82,8 @@ list(APPEND XGM_SOURCES
   mesh_processing/NeighbourCache.cpp
   mesh_processing/MeshGeoNbrSource.cpp
   mesh_processing/COILSDeformer.cpp
+  mesh_processing/COILSDeformerDetail.cpp
+  mesh_processing/COILSDeformerTwist.cpp
   mesh_processing/UVJoinMesher.cpp
   mesh_processing/UVSetUVSource.cpp
   mesh_processing/VFMeshMask.cpp
