@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesh/core/VFTriangleMesh.h"
+#include "BoundaryDeformerTestUtil.h"
 #include "mesh_processing/COILSDeformer.h"
 #include "mesh_processing/MeshGeoNbrSource.h"
 #include "mesh_processing/MeshUtilsNormals.h"
@@ -18,56 +19,7 @@ namespace {
 using xgm::COILSDeformer;
 using xgm::VFTriangleMesh;
 using Wm4::Vector3f;
-
-// An n x n grid of quads over [0, fSize]^2 with a smooth bump of the given
-// height, ids row by row after nFreeSlots free vertex slots.
-void MakeBumpPatch(VFTriangleMesh& mesh, int n, Vector3f vOffset = Vector3f::ZERO, unsigned nFreeSlots = 0,
-                   float fBump = 1.0f, float fSize = 1.0f)
-{
-    std::vector<unsigned> vFree;
-    for (unsigned k = 0; k < nFreeSlots; ++k)
-        vFree.push_back(mesh.AppendVertex(Vector3f(9.0f, 9.0f, 9.0f)));
-    std::vector<unsigned> ids;
-    for (int j = 0; j <= n; ++j) {
-        for (int i = 0; i <= n; ++i) {
-            float x = float(i) / float(n), y = float(j) / float(n);
-            float z = fBump * (0.3f * std::sin(3.0f * x) * std::cos(2.0f * y) + 0.2f * x * y);
-            ids.push_back(mesh.AppendVertex(Vector3f(x, y, 0.0f) * fSize + Vector3f(0.0f, 0.0f, z) + vOffset));
-        }
-    }
-    auto at = [&](int i, int j) { return ids[static_cast<size_t>(j * (n + 1) + i)]; };
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
-    }
-    for (unsigned v : vFree)
-        mesh.RemoveVertex(v);
-    MeshUtils::EstimateNormals(mesh, 1, false);
-}
-
-std::map<unsigned, Vector3f> Positions(const VFTriangleMesh& mesh)
-{
-    std::map<unsigned, Vector3f> out;
-    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it)
-        mesh.GetVertex(*it, out[*it]);
-    return out;
-}
-
-struct Rigid
-{
-    Wm4::Matrix3f R;
-    Vector3f t;
-    Vector3f Apply(const Vector3f& p) const { return R * p + t; }
-};
-
-Rigid SomeMotion()
-{
-    Vector3f axis(0.3f, -0.5f, 0.8f);
-    axis.Normalize();
-    return Rigid{Wm4::Matrix3f(axis, 0.7f), Vector3f(0.4f, -1.2f, 2.5f)};
-}
+using namespace coilstest;
 
 // Feeds every boundary vertex its encoded position and normal, moved by the motion.
 void SetMovedBoundary(COILSDeformer& deformer, const Rigid& motion)
@@ -76,18 +28,6 @@ void SetMovedBoundary(COILSDeformer& deformer, const Rigid& motion)
         const xgm::Frame3f* f = deformer.GetInitialBoundaryFrame(deformer.MapBoundaryVertex(v));
         deformer.SetBoundaryVertexFrame(v, motion.Apply(f->GetOrigin()), motion.R * f->GetZAxis(), nullptr);
     }
-}
-
-float MaxDeviation(const std::map<unsigned, Vector3f>& a, const std::map<unsigned, Vector3f>& b)
-{
-    float fMax = 0.0f;
-    for (const auto& entry : a) {
-        const Vector3f& q = b.at(entry.first);
-        if (!std::isfinite(q.X()) || !std::isfinite(q.Y()) || !std::isfinite(q.Z()))
-            return INFINITY;
-        fMax = std::max(fMax, (entry.second - q).Length());
-    }
-    return fMax;
 }
 
 class COILSModeTest : public ::testing::TestWithParam<int>
