@@ -5,8 +5,15 @@
 // Laplacian coordinates (uniform weights) with Eigen's SimplicialLLT,
 // factorising and solving in every iteration as a fresh rebuild does.
 //
-// Target: Reconstruct in mode 2 stays well under 30 ms on one core, so the
-// paste preview stays interactive.
+// Large patches: Reconstruct in modes 4 and 5 on a 20,164-vertex patch (a
+// 140 x 140 grid; FENNIC_BOUNDARY_BENCH_SIDE sets the side), where only the
+// base mesh of at most 1,024 vertices is solved and the detail rides on it;
+// beside them the same Eigen reference on the full patch with no base mesh,
+// once factorising in every iteration and once with the factor kept.
+//
+// Targets: Reconstruct in mode 2 stays well under 30 ms on one core, so the
+// paste preview stays interactive; modes 4 and 5 on the large patch stay well
+// below the full-patch reference.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +23,7 @@
 #include <set>
 #include <vector>
 
+#include "BenchEnv.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/COILSDeformer.h"
 #include "mesh_processing/MeshUtilsNormals.h"
@@ -27,16 +35,21 @@ using Wm4::Vector3f;
 
 constexpr int GridSize = 38;
 
-void MakePatch(xgm::VFTriangleMesh& mesh)
+int LargeGridSize()
 {
-    const int n = GridSize;
+    static const int nSide = static_cast<int>(benchenv::EnvSize("FENNIC_BOUNDARY_BENCH_SIDE", 140));
+    return nSide;
+}
+
+void MakePatch(xgm::VFTriangleMesh& mesh, int n = GridSize)
+{
     for (int j = 0; j <= n; ++j) {
         for (int i = 0; i <= n; ++i) {
             float x = float(i) / float(n), y = float(j) / float(n);
             mesh.AppendVertex(Vector3f(x, y, 0.3f * std::sin(3.0f * x) * std::cos(2.0f * y)));
         }
     }
-    auto at = [](int i, int j) { return static_cast<unsigned>(j * (GridSize + 1) + i); };
+    auto at = [n](int i, int j) { return static_cast<unsigned>(j * (n + 1) + i); };
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
@@ -65,6 +78,54 @@ void BendBoundary(xgm::COILSDeformer& deformer)
         deformer.SetBoundaryVertexFrame(v, p, n, nullptr);
     }
 }
+
+// Modes 4 and 5: the patch's own boundary, bent, given to the base vertices it maps to.
+void BendPatchBoundary(xgm::COILSDeformer& deformer, const xgm::VFTriangleMesh& patch,
+                       const std::vector<unsigned>& loop)
+{
+    for (unsigned v : loop) {
+        Vector3f p, n;
+        patch.GetVertex(v, p, &n);
+        Bend(p, n);
+        deformer.SetBoundaryVertexFrame(deformer.MapBoundaryVertex(v), p, n, nullptr);
+    }
+}
+
+void ReconstructLargePatch(benchmark::State& state, int nMode)
+{
+    xgm::VFTriangleMesh mesh;
+    MakePatch(mesh, LargeGridSize());
+    std::vector<unsigned> loop;
+    const int n = LargeGridSize();
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        int i = int(v) % (n + 1), j = int(v) / (n + 1);
+        if (i == 0 || j == 0 || i == n || j == n)
+            loop.push_back(v);
+    }
+    xgm::COILSDeformer deformer;
+    deformer.SetMesh(&mesh);
+    deformer.SetMode(nMode);
+    deformer.Encode();
+    BendPatchBoundary(deformer, mesh, loop);
+    for (auto _ : state) {
+        deformer.Reconstruct();
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = mesh.GetVertexCount();
+    state.counters["base_vertices"] = deformer.GetBaseMesh().GetVertexCount();
+}
+
+void BM_ReconstructMode4Large(benchmark::State& state)
+{
+    ReconstructLargePatch(state, 4);
+}
+BENCHMARK(BM_ReconstructMode4Large)->Unit(benchmark::kMillisecond);
+
+void BM_ReconstructMode5Large(benchmark::State& state)
+{
+    ReconstructLargePatch(state, 5);
+}
+BENCHMARK(BM_ReconstructMode5Large)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeMode2(benchmark::State& state)
 {
@@ -98,11 +159,13 @@ void BM_ReconstructMode2(benchmark::State& state)
 BENCHMARK(BM_ReconstructMode2)->Unit(benchmark::kMillisecond);
 
 // Reference: uniform Laplacian coordinates of the encoded patch, interior
-// solved with the bent boundary fixed.
-void BM_EigenLaplacianRebuild(benchmark::State& state)
+// solved with the bent boundary fixed; the grid side is the argument. With
+// bKeepFactor the matrix is factorised once and every iteration only solves.
+void EigenLaplacianRebuild(benchmark::State& state, bool bKeepFactor)
 {
+    const int nSide = static_cast<int>(state.range(0));
     xgm::VFTriangleMesh mesh;
-    MakePatch(mesh);
+    MakePatch(mesh, nSide);
     const unsigned nCount = mesh.GetMaxVertexID();
     std::vector<std::set<unsigned>> nbrs(nCount);
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
@@ -118,8 +181,8 @@ void BM_EigenLaplacianRebuild(benchmark::State& state)
         mesh.GetVertex(v, pos[v], &nrm[v]);
     std::vector<bool> boundary(nCount, false);
     for (unsigned v = 0; v < nCount; ++v) {
-        int i = int(v) % (GridSize + 1), j = int(v) / (GridSize + 1);
-        boundary[v] = i == 0 || j == 0 || i == GridSize || j == GridSize;
+        int i = int(v) % (nSide + 1), j = int(v) / (nSide + 1);
+        boundary[v] = i == 0 || j == 0 || i == nSide || j == nSide;
     }
     std::vector<int> index(nCount, -1);
     int nInterior = 0;
@@ -133,9 +196,10 @@ void BM_EigenLaplacianRebuild(benchmark::State& state)
             Bend(moved[v], nrm[v]);
     }
 
-    for (auto _ : state) {
+    // The system and right-hand side of the rebuild.
+    auto assemble = [&](Eigen::SparseMatrix<double>& L, Eigen::MatrixXd& rhs) {
         std::vector<Eigen::Triplet<double>> triplets;
-        Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(nInterior, 3);
+        rhs = Eigen::MatrixXd::Zero(nInterior, 3);
         for (unsigned v = 0; v < nCount; ++v) {
             if (boundary[v])
                 continue;
@@ -155,14 +219,41 @@ void BM_EigenLaplacianRebuild(benchmark::State& state)
             for (int c = 0; c < 3; ++c)
                 rhs(r, c) += delta[c];
         }
-        Eigen::SparseMatrix<double> L(nInterior, nInterior);
+        L.resize(nInterior, nInterior);
         L.setFromTriplets(triplets.begin(), triplets.end());
+    };
+
+    Eigen::SparseMatrix<double> L;
+    Eigen::MatrixXd rhs;
+    Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> kept;
+    if (bKeepFactor) {
+        assemble(L, rhs);
+        kept.compute(L);
+    }
+    for (auto _ : state) {
+        if (bKeepFactor) {
+            Eigen::MatrixXd x = kept.solve(rhs);
+            benchmark::DoNotOptimize(x.data());
+            continue;
+        }
+        assemble(L, rhs);
         Eigen::SimplicialLLT<Eigen::SparseMatrix<double>> solver(L);
         Eigen::MatrixXd x = solver.solve(rhs);
         benchmark::DoNotOptimize(x.data());
     }
     state.counters["vertices"] = nCount;
 }
-BENCHMARK(BM_EigenLaplacianRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_EigenLaplacianRebuild(benchmark::State& state)
+{
+    EigenLaplacianRebuild(state, false);
+}
+BENCHMARK(BM_EigenLaplacianRebuild)->Arg(GridSize)->Arg(LargeGridSize())->Unit(benchmark::kMillisecond);
+
+void BM_EigenLaplacianSolveKeptFactor(benchmark::State& state)
+{
+    EigenLaplacianRebuild(state, true);
+}
+BENCHMARK(BM_EigenLaplacianSolveKeptFactor)->Arg(LargeGridSize())->Unit(benchmark::kMillisecond);
 
 }  // namespace
