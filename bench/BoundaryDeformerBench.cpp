@@ -6,7 +6,7 @@
 // factorising and solving in every iteration as a fresh rebuild does.
 //
 // Large patches: Reconstruct in modes 4 and 5 on a 20,164-vertex patch (a
-// 140 x 140 grid; FENNIC_BOUNDARY_BENCH_SIDE sets the side), where only the
+// 141 x 141 grid; FENNIC_BOUNDARY_BENCH_SIDE sets the side), where only the
 // base mesh of at most 1,024 vertices is solved and the detail rides on it;
 // beside them the same Eigen reference on the full patch with no base mesh,
 // once factorising in every iteration and once with the factor kept.
@@ -37,7 +37,7 @@ constexpr int GridSize = 38;
 
 int LargeGridSize()
 {
-    static const int nSide = static_cast<int>(benchenv::EnvSize("FENNIC_BOUNDARY_BENCH_SIDE", 140));
+    static const int nSide = static_cast<int>(benchenv::EnvSize("FENNIC_BOUNDARY_BENCH_SIDE", 141));
     return nSide;
 }
 
