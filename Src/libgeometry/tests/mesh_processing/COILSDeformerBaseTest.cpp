@@ -155,6 +155,67 @@ TEST(COILSBaseMeshTest, LargePatchIsReducedOnTheLargestLoopWithGrowingMergeDista
     EXPECT_EQ(deformer.GetBoundaryVertices()->size(), outer.size());
 }
 
+TEST(COILSBaseMeshTest, ReductionStartsAboveTheLimit)
+{
+    struct Case
+    {
+        int nGrid;
+        unsigned nVertices;
+        bool bReduced;
+    };
+    const Case cases[] = {{31, 1024, false}, {32, 1089, true}};
+    for (const Case& c : cases) {
+        VFTriangleMesh mesh;
+        MakeBumpPatch(mesh, c.nGrid);
+        ASSERT_EQ(mesh.GetVertexCount(), c.nVertices);
+        COILSDeformer deformer;
+        deformer.SetMesh(&mesh);
+        deformer.SetMode(5);
+        deformer.Encode();
+        const unsigned nBase = deformer.GetBaseMesh().GetVertexCount();
+        EXPECT_EQ(deformer.GetBaseMeshReport().vRoundSteps.empty(), !c.bReduced) << c.nGrid;
+        EXPECT_LE(nBase, COILSDeformer::MaxBaseVertices) << c.nGrid;
+        if (!c.bReduced)
+            EXPECT_EQ(nBase, c.nVertices);
+    }
+}
+
+TEST(COILSBaseMeshTest, TiedLoopsFollowTheFirst)
+{
+    // An open tube of 16 around and 80 high: two loops of 16.
+    VFTriangleMesh mesh;
+    const int nAround = 16, nHigh = 80;
+    for (int j = 0; j <= nHigh; ++j) {
+        for (int i = 0; i < nAround; ++i) {
+            const float a = 6.2831853f * float(i) / float(nAround);
+            mesh.AppendVertex(Vector3f(std::cos(a), std::sin(a), 0.1f * float(j)));
+        }
+    }
+    auto at = [&](int i, int j) { return unsigned(j * nAround + (i % nAround)); };
+    for (int j = 0; j < nHigh; ++j) {
+        for (int i = 0; i < nAround; ++i) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    const Snapshot patch = Take(mesh);
+    ASSERT_EQ(patch.loops.size(), 2u);
+    ASSERT_EQ(patch.loops[0].size(), patch.loops[1].size());
+
+    COILSDeformer deformer;
+    deformer.SetMesh(&mesh);
+    deformer.SetMode(4);
+    deformer.Encode();
+    EXPECT_FALSE(deformer.GetBaseMeshReport().vRoundSteps.empty());
+    const auto& map = deformer.GetBaseVertexMap();
+    ASSERT_EQ(map.size(), patch.loops[0].size());
+    for (unsigned v : patch.loops[0])
+        EXPECT_EQ(map.count(v), 1u) << v;
+    for (unsigned v : patch.loops[1])
+        EXPECT_EQ(deformer.MapBoundaryVertex(v), IMesh::InvalidID) << v;
+}
+
 TEST(COILSBaseMeshTest, EncodeEndsWhenTheLoopAloneExceedsTheLimit)
 {
     // Two rows of 1,101 vertices: every vertex is on the boundary, nothing can merge.
