@@ -83,6 +83,8 @@ bool COILSDeformer::EncodeBaseAndDetail()
     m_eMode = 2;
     bool bResult = EncodeLayers();
     m_eMode = 4;
+    if (m_vLayers.empty())
+        return bResult;  // no boundary loop: nothing to carry the detail
 
     DebugPrintf("    Encoding detail layer...\n");
     double fStart = Now();

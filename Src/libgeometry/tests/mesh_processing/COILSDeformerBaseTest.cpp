@@ -240,6 +240,36 @@ TEST(COILSBaseMeshTest, EncodeEndsWhenTheLoopAloneExceedsTheLimit)
     EXPECT_EQ(deformer.GetBaseVertexMap().size(), mesh.GetVertexCount());
 }
 
+TEST(COILSBaseMeshTest, MeshWithoutBoundaryEncodesNothing)
+{
+    // A closed octahedron, and an empty mesh.
+    VFTriangleMesh closed;
+    const Vector3f corners[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3f& c : corners)
+        closed.AppendVertex(c);
+    const unsigned faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                  {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    for (const auto& f : faces)
+        closed.AppendTriangle(f[0], f[1], f[2]);
+    MeshUtils::EstimateNormals(closed, 1, false);
+    VFTriangleMesh empty;
+
+    for (VFTriangleMesh* pMesh : {&closed, &empty}) {
+        for (int nMode : {4, 5}) {
+            const auto before = Positions(*pMesh);
+            COILSDeformer deformer;
+            deformer.SetMesh(pMesh);
+            deformer.SetMode(nMode);
+            deformer.Encode();
+            EXPECT_EQ(deformer.GetMainLayer(), nullptr);
+            EXPECT_EQ(deformer.MapBoundaryVertex(0), IMesh::InvalidID);
+            deformer.Reconstruct();
+            deformer.ReconstructWithFrameOpt(true, 0.0f);
+            EXPECT_EQ(MaxDeviation(before, Positions(*pMesh)), 0.0f);
+        }
+    }
+}
+
 struct PatchCase
 {
     int nMode;
