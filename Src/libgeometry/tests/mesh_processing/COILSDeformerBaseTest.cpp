@@ -303,6 +303,9 @@ TEST_P(COILSLargeModeTest, RoundTripAndRigidMotionOfTheBoundary)
     ASSERT_TRUE(deformer.Encode());
     ASSERT_EQ(deformer.GetDetailMesh(), &mesh);
 
+    // Encode leaves the encoded frames in place, and the caller may give them again.
+    deformer.Reconstruct();
+    EXPECT_LT(MaxDeviation(patch.positions, Positions(mesh)), fTolerance);
     SetMovedPatchBoundary(deformer, patch, Identity());
     deformer.Reconstruct();
     EXPECT_LT(MaxDeviation(patch.positions, Positions(mesh)), fTolerance);
