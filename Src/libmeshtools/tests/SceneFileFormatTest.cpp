@@ -614,7 +614,11 @@ TEST(SceneFileOrderTest, ObjectsComeBackInTheByteOrderOfTheirKeys)
     ASSERT_TRUE(pPivot);
     EXPECT_EQ(target.pScene->GetObjects()[0], pPivot->GetLinkedSO()) << "linked through the UUID";
     pPivot->DetachFromParent();
-    EXPECT_TRUE(target.pScene->GetSemanticDB()) << "no database record: an empty database";
+    // No database record: the database stays as a new scene's.
+    xgm::BinarySerializer restored, fresh;
+    target.pScene->GetSemanticDB()->Serialize(restored);
+    SceneRig().pScene->GetSemanticDB()->Serialize(fresh);
+    EXPECT_EQ(fresh.GetBuffer(), restored.GetBuffer());
 }
 
 TEST(SceneFileBlockTest, ABlockLengthThatDisagreesWithTheDirectoryFailsTheRead)
