@@ -162,8 +162,8 @@ public:
     double GetExtraValueB() override { return 2.75; }
     bool IsVisible() override { return m_bVisible; }
 
-    // Far outside the view, so that the guide draws nothing in it.
-    xgm::Frame3f m_Frame{Vector3f(60.0f, 61.0f, 2.0f)};
+    // Behind the camera, so that the guide draws nothing in the view.
+    xgm::Frame3f m_Frame{Vector3f(6.0f, 7.0f, 20.0f)};
     int m_nType = LengthAlongX;
     bool m_bExtras = true;
     bool m_bVisible = true;
@@ -179,7 +179,7 @@ protected:
             return;
         }
         MainScene()->SetDefaultBounds(Wm4::AxisAlignedBox3f(-4, 4, -4, 4, -4, 4));
-        m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 10), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+        m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 4), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
     }
 
     // A tool whose UI puts the widget made by makeWidget in its widget set.
@@ -259,7 +259,8 @@ TEST_F(PlacementWidgetViewTest, MoveDragPlacesTheItemUnderTheCursorAndUndoRestor
     const QPoint vCentre = PixelOf(before.frame.GetOrigin());
     Press(vCentre);
     EXPECT_EQ(m_pGizmo->GetActiveHandle(), DecalManipWidget::MoveHandle);
-    const QPoint vTo = vCentre + QPoint(25, -10);
+    const QPoint vTo = PixelOf(Vector3f(0.4f, 0.3f, 0.0f));
+    ASSERT_GT((vTo - vCentre).manhattanLength(), 10) << "a move of some pixels";
     MoveTo(vTo);
     Release(vTo);
     EXPECT_EQ(m_pGizmo->GetActiveHandle(), DecalManipWidget::NoHandle);
@@ -374,8 +375,16 @@ TEST_F(PlacementWidgetViewTest, HandlesKeepTheirPixelSizesWhenTheCameraMovesAway
 class DimensionReadoutViewTest : public PlacementWidgetViewTest
 {
 protected:
-    static constexpr int W = 320;
-    static constexpr int H = 240;
+    // The view's own size.
+    static constexpr int W = Width;
+    static constexpr int H = Height;
+
+    /// A pixel box in window coordinates (y up), ends excluded.
+    struct Box
+    {
+        int x0, y0, x1, y1;
+        bool Contains(int x, int y, int m) const { return x >= x0 - m && x < x1 + m && y >= y0 - m && y < y1 + m; }
+    };
 
     void SetUp() override
     {
@@ -383,8 +392,6 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        m_pView->resize(W, H);
-        QTRY_VERIFY(m_pView->viewport()->width() == W && m_pView->viewport()->height() == H);
         ASSERT_NO_FATAL_FAILURE(StartTool([this] {
             m_pWidget = std::make_shared<DimensionManipWidget>();
             m_pWidget->SetCamera(m_pViewScene->GetCamera());
@@ -393,77 +400,83 @@ protected:
             m_pWidget->SetSource(m_pSource);
             return m_pWidget;
         }));
+        int x = 0, y = 0, nWidth = 0, nHeight = 0;
+        m_pViewScene->GetCamera()->GetViewport(x, y, nWidth, nHeight);
+        ASSERT_EQ(nWidth, W);
+        ASSERT_EQ(nHeight, H);
     }
 
-    // Pixels (window coordinates, y up) of the frame that are near the colour.
-    static bool HasColour(const test::Pixels& frame, int x0, int y0, int x1, int y1, const std::array<int, 3>& c,
-                          int nTolerance)
+    // The frames with the source hidden and shown.
+    void DrawBoth()
     {
-        for (int y = std::max(y0, 0); y < std::min(y1, frame.nHeight); ++y) {
-            for (int x = std::max(x0, 0); x < std::min(x1, frame.nWidth); ++x) {
-                if (test::Near(frame.At(x, y), c, nTolerance)) {
-                    return true;
-                }
+        m_pSource->m_bVisible = false;
+        m_Hidden = Frame();
+        m_pSource->m_bVisible = true;
+        m_Shown = Frame();
+    }
+
+    // The box of a text of width w standing at height y (its baseline), within the view.
+    static Box TextBox(float w, int y)
+    {
+        return Box{std::max(0, static_cast<int>(W - w - 10.0f)), y, W - 10 + 1, std::min(H, y + 24)};
+    }
+
+    // Changed pixels inside the box near the colour; and changed pixels outside every box (margin m).
+    int ChangedNear(const Box& box, const std::array<int, 3>& c, int nTolerance) const
+    {
+        int n = 0;
+        for (int y = box.y0; y < box.y1; ++y) {
+            for (int x = box.x0; x < box.x1; ++x) {
+                n += m_Shown.At(x, y) != m_Hidden.At(x, y) && test::Near(m_Shown.At(x, y), c, nTolerance) ? 1 : 0;
             }
         }
-        return false;
+        return n;
+    }
+    int ChangedOutside(const std::vector<Box>& vBoxes, int m) const
+    {
+        int n = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                bool bInside = false;
+                for (const Box& box : vBoxes) {
+                    bInside = bInside || box.Contains(x, y, m);
+                }
+                n += !bInside && m_Shown.At(x, y) != m_Hidden.At(x, y) ? 1 : 0;
+            }
+        }
+        return n;
     }
 
     std::shared_ptr<FixedDimensionSource> m_pSource = std::make_shared<FixedDimensionSource>();
     std::shared_ptr<DimensionManipWidget> m_pWidget;
+    test::Pixels m_Hidden, m_Shown;
 };
 
 TEST_F(DimensionReadoutViewTest, ValueAndExtrasAreDrawnInTheirBoxes)
 {
-    int x = 0, y = 0, nWidth = 0, nHeight = 0;
-    m_pViewScene->GetCamera()->GetViewport(x, y, nWidth, nHeight);
-    ASSERT_EQ(nWidth, W);
-    ASSERT_EQ(nHeight, H);
-    m_pSource->m_bVisible = false;
-    const test::Pixels hidden = Frame();
-    m_pSource->m_bVisible = true;
-    const test::Pixels shown = Frame();
-
+    DrawBoth();
     const float w = xgm::GeometrySet::MeasureText("2.75000", 24.0f);
-    const int x0 = static_cast<int>(W - w - 10.0f), x1 = W - 10 + 2;
+    const Box value = TextBox(w, H / 2), below = TextBox(w, H / 2 - 44), above = TextBox(w, H / 2 + 44);
     const std::array<int, 3> kBlack{0, 0, 0}, kGrey{178, 178, 178};
-    EXPECT_TRUE(HasColour(shown, x0, H / 2, x1, H / 2 + 24, kBlack, 30)) << "the value, in black";
-    EXPECT_TRUE(HasColour(shown, x0, H / 2 - 44, x1, H / 2 - 20, kGrey, 12)) << "extra A, 44 below";
-    EXPECT_TRUE(HasColour(shown, x0, H / 2 + 44, x1, H / 2 + 68, kGrey, 12)) << "extra B, 44 above";
-    EXPECT_FALSE(HasColour(hidden, x0, H / 2, x1, H / 2 + 24, kBlack, 30)) << "a hidden source draws nothing";
-
-    // Outside the three text boxes (with their background margins) nothing changed.
-    const int m = 6;
-    int nChanged = 0;
-    for (int py = 0; py < H; ++py) {
-        for (int px = 0; px < W; ++px) {
-            const bool bInBox = px >= x0 - m && px < x1 + m &&
-                                ((py >= H / 2 - m && py < H / 2 + 24 + m) ||
-                                 (py >= H / 2 - 44 - m && py < H / 2 - 20 + m) ||
-                                 (py >= H / 2 + 44 - m && py < H / 2 + 68 + m));
-            if (!bInBox && shown.At(px, py) != hidden.At(px, py)) {
-                ++nChanged;
-            }
-        }
-    }
-    EXPECT_EQ(nChanged, 0);
+    EXPECT_GT(ChangedNear(value, kBlack, 40), 20) << "the value, in black";
+    EXPECT_GT(ChangedNear(below, kGrey, 20), 20) << "extra A, 44 below";
+    EXPECT_GT(ChangedNear(above, kGrey, 20), 20) << "extra B, 44 above";
+    EXPECT_EQ(ChangedNear(value, kGrey, 20), 0) << "the value is not grey";
+    EXPECT_EQ(ChangedNear(below, kBlack, 40), 0) << "the extras are not black";
+    // Nothing else changed (a few pixels of margin for the text's background).
+    EXPECT_EQ(ChangedOutside({value, below, above}, 6), 0);
 }
 
 TEST_F(DimensionReadoutViewTest, PointReadoutShowsTheThreeCoordinates)
 {
+    // Wider than this view: its right end stands 10 pixels from the edge.
     m_pSource->m_nType = IDimensionSource::Point;
-    m_pSource->m_bVisible = false;
-    const test::Pixels hidden = Frame();
-    m_pSource->m_bVisible = true;
-    const test::Pixels shown = Frame();
-    const float w = xgm::GeometrySet::MeasureText("60.00000 61.00000 2.00000", 24.0f);
-    ASSERT_LT(w, W - 20.0f);
-    const int x0 = static_cast<int>(W - w - 10.0f);
-    EXPECT_TRUE(HasColour(shown, x0, H / 2, W - 8, H / 2 + 24, {0, 0, 0}, 30));
-    EXPECT_FALSE(HasColour(shown, x0, H / 2 - 44, W - 8, H / 2 - 20, {178, 178, 178}, 12)) << "no extras";
-    EXPECT_FALSE(HasColour(hidden, x0, H / 2, W - 8, H / 2 + 24, {0, 0, 0}, 30));
-    // Its left end: the text starts no further left than w + 10 from the right edge.
-    EXPECT_FALSE(HasColour(shown, 0, H / 2, x0 - 6, H / 2 + 24, {0, 0, 0}, 30));
+    DrawBoth();
+    const float w = xgm::GeometrySet::MeasureText("6.00000 7.00000 20.00000", 24.0f);
+    const Box value = TextBox(w, H / 2);
+    EXPECT_GT(ChangedNear(value, {0, 0, 0}, 40), 20);
+    EXPECT_GT(ChangedNear(Box{W - 24, H / 2, W - 10, H / 2 + 24}, {0, 0, 0}, 40), 0) << "the last digit";
+    EXPECT_EQ(ChangedOutside({value}, 6), 0) << "no extras, no guide in view";
 }
 
 }  // namespace
