@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "PlacementWidgetTestUtil.h"
+#include "SceneGraph/PivotSO.h"
+#include "SceneGraph/Scene.h"
 #include "libgui/widgets/DecalManipWidget.h"
 #include "platform/GLRecorder.h"
 
@@ -139,6 +141,31 @@ TEST_F(DecalManipWidgetTest, MovesFollowTheSurfaceAndMissesKeepTheItem)
     ASSERT_TRUE(m_pDecal->Undo());
     EXPECT_EQ(m_pDecal->m_Now.frame.GetOrigin(), before.GetOrigin());
     EXPECT_EQ(m_pDecal->m_Now.frame.GetRotation(), before.GetRotation());
+}
+
+TEST_F(DecalManipWidgetTest, AMoveOverAPivotTakesThePivotsFrameWithItsYAsTheNormal)
+{
+    auto pScene = std::make_shared<Scene>();
+    pScene->AddSceneObject(m_pTarget, false);
+    auto pPivot = std::make_shared<PivotSO>();
+    const Vector3f X(1, 0, 0), Y(0, 0, 1), Z(0, -1, 0);
+    pPivot->SetFrame(xgm::Frame3f(Vector3f(0.5f, 0.3f, 0.0f), X, Y, Z));
+    pPivot->SetRadius(0.1f);
+    pScene->AddSceneObject(pPivot, false);
+
+    ASSERT_EQ(Press(Offset(0, 0)).nCode, InteractionResult::Capture);
+    DragTo(ToPixel(Vector3f(0.53f, 0.32f, 0.0f)));
+    const xgm::Frame3f f = m_pDecal->GetFrame();
+    EXPECT_NEAR((f.GetOrigin() - Vector3f(0.5f, 0.3f, 0.0f)).Length(), 0.0f, 1e-4f) << "onto the pivot";
+    // (X, Y, Z) of the pivot become (-Z, -X, Y), then Z follows the surface normal.
+    EXPECT_GT(f.GetAxisX().Dot(-Z), 0.95f);
+    EXPECT_GT(f.GetAxisY().Dot(-X), 0.95f);
+    EXPECT_GT(f.GetZAxis().Dot(Y), 0.95f);
+
+    // Off the pivot the item follows the surface again.
+    DragTo(Offset(-40, -40));
+    EXPECT_NEAR((m_pDecal->GetFrame().GetOrigin() - (Centre() + Vector3f(-0.4f, -0.4f, 0.0f))).Length(), 0.0f, 1e-5f);
+    Release();
 }
 
 TEST_F(DecalManipWidgetTest, RotationAddsTheUnwrappedAngleChange)
