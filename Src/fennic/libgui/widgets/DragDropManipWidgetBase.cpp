@@ -121,7 +121,8 @@ void DragDropManipWidgetBase::TwistStep(const MouseEvent& event)
     }
     Vector3f h0, h1;
     // A ray along the plane meets it nowhere: that step twists nothing.
-    if (!m_frame.RayPlaneIntersection(o0, d0, h0, nullptr, 2) || !m_frame.RayPlaneIntersection(o1, d1, h1, nullptr, 2)) {
+    if (!m_frame.RayPlaneIntersection(o0, d0, h0, nullptr, 2) ||
+        !m_frame.RayPlaneIntersection(o1, d1, h1, nullptr, 2)) {
         return;
     }
     const Vector3f X = m_frame.GetAxisX(), Y = m_frame.GetAxisY(), O = m_frame.GetOrigin();
