@@ -6,8 +6,14 @@
 // A setter given a value equal to the stored one does nothing; otherwise the
 // tool changes the decal and emits the change signal, synchronously.
 // OnInteractionCompleted ends an edit: the tool records it as one undo step.
+//
+// The on-surface gizmo places the item through the frame, rotation and scale
+// operations and ends each handle drag with EndEdit, which records the drag
+// as one undo step when the tool changed since it began. The defaults suit a
+// tool that places nothing: an identity frame, no rotation, no scale.
 
 #include "base/Signal.h"
+#include "geometry/Frame3.h"
 
 namespace fc {
 
@@ -26,6 +32,20 @@ public:
     virtual void SetSize(float /*fSize*/) {}
 
     virtual void OnInteractionCompleted() {}
+
+    /// Origin on the target surface, Z along the surface normal, X and Y in
+    /// the tangent plane.
+    virtual xgm::Frame3f GetFrame() { return xgm::Frame3f(); }
+    /// Moves the item to the frame when its origin differs from the current one.
+    virtual void SetFrame(const xgm::Frame3f& /*frame*/) {}
+    /// Radians about the frame's Z axis.
+    virtual float GetRotation() { return 0.0f; }
+    virtual void SetRotation(float /*fAngle*/) {}
+    /// The item's size in world units; the setter keeps it positive.
+    virtual float GetScale() { return 0.0f; }
+    virtual void SetScale(float /*fScale*/) {}
+    /// Once after each handle drag.
+    virtual void EndEdit() {}
 
     DecalChangedSignal& GetDecalChangedSignal() { return m_DecalChangedSignal; }
 

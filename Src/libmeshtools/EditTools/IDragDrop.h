@@ -8,6 +8,10 @@
 // equal to the stored one does nothing; otherwise the tool applies it to the
 // drop and emits the change signal, synchronously. OnInteractionCompleted
 // ends an edit: the tool records it as one undo step.
+//
+// The drop gizmo's orientation handles tilt and twist the part through
+// SetOrientation at every drag step and end each such drag with
+// EndOrientationEdit, which records it as one undo step when the tool changed.
 
 #include "base/Signal.h"
 
@@ -59,6 +63,10 @@ public:
     virtual void SetTweakRadius(float /*fRadius*/) {}
 
     virtual void OnInteractionCompleted() {}
+
+    /// Tilt, heading and twist of the part, in radians.
+    virtual void SetOrientation(float /*fTilt*/, float /*fHeading*/, float /*fTwist*/) {}
+    virtual void EndOrientationEdit() {}
 
     DragDropChangedSignal& GetDragDropChangedSignal() { return m_DragDropChangedSignal; }
 
