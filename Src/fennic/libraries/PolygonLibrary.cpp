@@ -319,7 +319,8 @@ void PolygonLibrary::Import(const QString& sPathArgument)
         }
         sPath = QFileInfo(sPath).absoluteFilePath();
     }
-    // Without a folder the copy would land in the working directory.
+    // Without a folder the copy would land in the working directory; a pipe
+    // or device would block the copy.
     if (m_sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
         return;
     }

@@ -157,8 +157,9 @@ void ShaderLibrary::Import(const QString& sPathArgument)
         }
         sPath = QFileInfo(sPath).absoluteFilePath();
     }
-    // Without a folder the copy would land in the working directory.
-    if (m_sFolder.isEmpty() || !xgm::AbstractUI::FileExists(sPath)) {
+    // Without a folder the copy would land in the working directory; a pipe
+    // or device would block the copy.
+    if (m_sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
         return;
     }
     const QString sTarget = FreeImportTarget(m_sFolder, sPath);

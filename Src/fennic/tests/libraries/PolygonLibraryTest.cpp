@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "LibraryTestUtil.h"
 #include "image/Image.h"
 #include "libraries/LibraryLoader.h"
@@ -190,6 +192,11 @@ TEST(PolygonLibraryTest, FilesThatAreNoFlatSimplePolygonAreRefusedWithTheirReaso
     EXPECT_FALSE(PolygonLibrary::LoadPart(sFolder + "/missing.obj", part, sError));
     EXPECT_EQ(sError.toStdString(), "Could not read file. Perhaps it is not an OBJ mesh?");
     EXPECT_FALSE(PolygonLibrary::LoadPart(sFolder, part, sError));
+    // A pipe named like a mesh is refused at once instead of blocking the reader.
+    const QString sPipe = sFolder + "/pipe.obj";
+    ASSERT_EQ(mkfifo(sPipe.toUtf8().constData(), 0600), 0);
+    EXPECT_FALSE(PolygonLibrary::LoadPart(sPipe, part, sError));
+    EXPECT_EQ(sError.toStdString(), "Could not read file. Perhaps it is not an OBJ mesh?");
 }
 
 TEST(PolygonLibraryTest, ASquareInTheXZPlaneIsTurnedCentredAndScaledToUnitSize)
@@ -287,9 +294,12 @@ TEST(PolygonLibraryTest, ImportsTakeTheNextFreeNameAndGoToTheFront)
     EXPECT_EQ(library.GetPart(library.FindPart("star_2"))->GetPath(), sFolder + "/star_2.obj");
     EXPECT_TRUE(boxes.vBoxes.empty());
 
-    // A missing source does nothing.
+    // A missing source does nothing, and neither does a pipe (its copy would block).
     library.Import(sSource + "/none.obj");
+    ASSERT_EQ(mkfifo((sSource + "/pipe.obj").toUtf8().constData(), 0600), 0);
+    library.Import(sSource + "/pipe.obj");
     EXPECT_EQ(rows.vRows.size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(sFolder + "/pipe.obj"));
 }
 
 TEST(PolygonLibraryTest, ARejectedImportShowsTheReasonAndLeavesNoCopy)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "LibraryTestUtil.h"
 #include "image/Image.h"
 #include "libraries/LibraryLoader.h"
@@ -176,6 +178,13 @@ TEST(ShaderLibraryTest, AnImportTakesTheNextFreeNameAndIsAnnouncedAtRowOne)
     EXPECT_EQ(rows.vRows, std::vector<int>({1}));
     EXPECT_EQ(Names(library).first(), "glossy_1");
     EXPECT_TRUE(boxes.vBoxes.empty());
+
+    // Neither a missing source nor a pipe (its copy would block) is imported.
+    library.Import(sSource + "/none.png");
+    ASSERT_EQ(mkfifo((sSource + "/pipe.png").toUtf8().constData(), 0600), 0);
+    library.Import(sSource + "/pipe.png");
+    EXPECT_EQ(rows.vRows.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(sFolder + "/pipe.png"));
 }
 
 TEST(ShaderLibraryTest, AnImportThatIsNoImageFailsVisiblyAndKeepsTheCopy)
