@@ -50,8 +50,9 @@ void LibraryManager::InitializeFromPath(const QString& sLibrariesPath)
 {
     fcLog::Printf("[LibraryManager::InitializeFromPath] path %s", sLibrariesPath.toLocal8Bit().constData());
     if (!xgm::AbstractUI::DirectoryExists(sLibrariesPath)) {
-        xgm::AbstractUI::ShowMessageBox(false, Tr("[LibraryManager::InitializeFromPath] cannot find folder") + sLibrariesPath,
-                                        Tr("Folder Not Found"));
+        xgm::AbstractUI::ShowMessageBox(
+            false, Tr("[LibraryManager::InitializeFromPath] cannot find folder") + sLibrariesPath,
+            Tr("Folder Not Found"));
         return;
     }
     QStringList vFolders;

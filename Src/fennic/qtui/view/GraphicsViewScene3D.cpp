@@ -307,20 +307,23 @@ void GraphicsViewScene3D::RestoreSettings()
 {
     fcLog::Printf("[GraphicsViewScene3D::RestoreSettings] Selected shader name is [%s]\n",
                   Config::GetInstance()->GetActiveShaderName().toUtf8().constData());
-    if (!m_bGLInitialized) {
-        // The programs are built in the view's context; without a shown view
-        // there is none yet, and painting initialises GL later.
-        QGLWidget* pWidget = nullptr;
-        for (QGraphicsView* pView : views()) {
-            pWidget = qobject_cast<QGLWidget*>(pView->viewport());
-            if (pWidget != nullptr) {
-                break;
-            }
+    // GL work happens in the view's context; before the view is shown there
+    // is none yet, and its first paint initialises GL instead.
+    QGLWidget* pWidget = nullptr;
+    for (QGraphicsView* pView : views()) {
+        pWidget = qobject_cast<QGLWidget*>(pView->viewport());
+        if (pWidget != nullptr) {
+            break;
         }
-        if (pWidget == nullptr || !pWidget->isValid() || !pWidget->isVisible()) {
+    }
+    const bool bHasContext = pWidget != nullptr && pWidget->isValid() && pWidget->isVisible();
+    if (bHasContext) {
+        pWidget->makeCurrent();
+    }
+    if (!m_bGLInitialized) {
+        if (!bHasContext) {
             return;
         }
-        pWidget->makeCurrent();
         initializeGL();
     }
     const QString sName = Config::GetInstance()->GetActiveShaderName();
