@@ -24,6 +24,7 @@
 #include "ViewTestFixture.h"
 #include "WindowTestSupport.h"
 #include "libraries/LibraryManager.h"
+#include "qtui/files/FileCommandHost.h"
 #include "libraries/ShaderLibrary.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/GraphicsViewScene3D.h"
@@ -154,6 +155,13 @@ TEST_F(MainWindowShaderLibraryTest, TheConfiguredShaderIsRestoredAndAChosenLight
     EXPECT_EQ(nBackgroundChanged, 0);
     EXPECT_GT(nChanged, nModel * 9 / 10);
     EXPECT_GT(nRed, nModel * 9 / 10);
+
+    // A textured import switches the view to the library's unlit textured program.
+    auto* pHost = dynamic_cast<FileCommandHost*>(&pWindow->GetDocument());
+    ASSERT_NE(pHost, nullptr);
+    pHost->EnableTextureShader();
+    EXPECT_EQ(programs.pActive, programs.pTexturedUnlit);
+    EXPECT_EQ(pConfig->GetActiveShaderName(), QStringLiteral("//TEXTURED_UNLIT"));
 }
 
 }  // namespace
