@@ -4,13 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 
 #include "base/DebugAssert.h"
-#include "core/ImageReadWrite.h"
 #include "image/Image.h"
+#include "libraries/LibraryFiles.h"
 #include "libraries/LibraryLoader.h"
 #include "platform/DebugOutput.h"
 #include "sys/AbstractUI.h"
@@ -20,29 +19,14 @@ namespace fc {
 
 namespace {
 
-// QImage's 32-bit ARGB pixels are B, G, R, A in memory (little-endian).
-const uint32_t s_pARGBToRGBA[4] = {2, 1, 0, 3};
-
-// The 32-bit ARGB picture as a four-channel R, G, B, A image, rows as Qt
-// holds them (top-down).
 std::shared_ptr<xgm::Image> ToImage(const QImage& picture)
 {
-    const uint32_t nWidth = static_cast<uint32_t>(picture.width());
-    const uint32_t nHeight = static_cast<uint32_t>(picture.height());
-    std::vector<unsigned char> vPacked(static_cast<size_t>(nWidth) * nHeight * 4);
-    for (uint32_t y = 0; y < nHeight; ++y) {
-        std::copy_n(picture.constScanLine(static_cast<int>(y)), nWidth * 4,
-                    vPacked.data() + static_cast<size_t>(y) * nWidth * 4);
-    }
-    auto pImage = std::make_shared<xgm::Image>(0, 0, 4);
-    pImage->InitializeFromBuffer(nWidth, nHeight, 4, vPacked.data(), s_pARGBToRGBA, false);
-    return pImage;
+    return ImageFromPicture(picture);
 }
 
 QImage IconPicture(const QImage& picture)
 {
-    return picture.scaled(BrushTextureLibrary::IconSize, BrushTextureLibrary::IconSize, Qt::IgnoreAspectRatio,
-                          Qt::FastTransformation);
+    return ScaledIconPicture(picture, BrushTextureLibrary::IconSize);
 }
 
 QImage FilledPicture(QRgb color)
@@ -79,15 +63,7 @@ BrushTextureLibrary::~BrushTextureLibrary()
 
 bool BrushTextureLibrary::CompareNamesNoCase(const QString& a, const QString& b)
 {
-    const int nCommon = std::min(a.size(), b.size());
-    for (int i = 0; i < nCommon; ++i) {
-        const ushort ca = a[i].toLower().unicode();
-        const ushort cb = b[i].toLower().unicode();
-        if (ca != cb) {
-            return ca < cb;
-        }
-    }
-    return a.size() < b.size();
+    return CompareLibraryNames(a, b);
 }
 
 bool BrushTextureLibrary::Initialize(const QString& sFolder)
@@ -103,9 +79,8 @@ bool BrushTextureLibrary::Initialize(const QString& sFolder)
             QCoreApplication::translate("BrushTextureLibrary", "Folder Read Error"));
         return false;
     }
-    std::sort(vFiles.begin(), vFiles.end(), CompareNamesNoCase);
-    std::reverse(vFiles.begin(), vFiles.end());
-    m_sFolder = sFolder.endsWith(QLatin1Char('/')) ? sFolder : sFolder + QLatin1Char('/');
+    SortLibraryNamesDescending(vFiles);
+    m_sFolder = WithTrailingSlash(sFolder);
 
     xgm::AbstractUI::RegisterCompiledResources();
     QImage solid(QStringLiteral(":/brushTex_default.png"));
@@ -162,15 +137,12 @@ void BrushTextureLibrary::ImportTexture(const QString& sPathArgument)
         }
         sPath = QFileInfo(sPath).absoluteFilePath();
     }
-    // Without a folder the copy would land in the working directory.
-    if (m_sFolder.isEmpty() || !xgm::AbstractUI::FileExists(sPath)) {
+    // Without a folder the copy would land in the working directory; a pipe
+    // or device would block the copy.
+    if (m_sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
         return;
     }
-    const QFileInfo source(sPath);
-    QString sTarget = m_sFolder + source.fileName();
-    for (int n = 1; xgm::AbstractUI::FileExists(sTarget); ++n) {
-        sTarget = m_sFolder + QStringLiteral("%1_%2.%3").arg(source.baseName()).arg(n).arg(source.suffix());
-    }
+    const QString sTarget = FreeImportTarget(m_sFolder, sPath);
     if (!QFile::copy(sPath, sTarget)) {
         return;
     }
@@ -249,21 +221,9 @@ std::shared_ptr<BrushTexture> BrushTextureLibrary::FindAndLoadTexture(const QStr
 
 bool BrushTextureLibrary::LoadBrushTexture(const QString& sPath, BrushTexture& entry)
 {
-    QImageReader reader(sPath);
-    const QSize claimed = reader.size();
-    const auto tooLarge = [](const QSize& size) {
-        return size.width() > xgm::QtImageReadWriteImpl::MaxSide || size.height() > xgm::QtImageReadWriteImpl::MaxSide ||
-               static_cast<long long>(size.width()) * size.height() > xgm::QtImageReadWriteImpl::MaxPixels;
-    };
-    if (claimed.isValid() && tooLarge(claimed)) {
-        return false;
-    }
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull() || tooLarge(picture.size())) {
+    if (!ReadLibraryPicture(sPath, picture)) {
         return false;
-    }
-    if (picture.format() != QImage::Format_ARGB32) {
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
     }
     std::shared_ptr<xgm::Image> pImage = ToImage(picture);
     pImage->Flip(false, true);

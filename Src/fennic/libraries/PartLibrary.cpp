@@ -16,6 +16,7 @@
 #include "core/ImageReadWrite.h"
 #include "image/Image.h"
 #include "image/ImageIO.h"
+#include "libraries/LibraryFiles.h"
 #include "libraries/LibraryLoader.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/io/MeshFileReader.h"
@@ -31,19 +32,6 @@ namespace fc {
 namespace {
 
 const uint32_t s_pRGBA[4] = {0, 1, 2, 3};
-
-// Holds the calling thread's numeric locale at "C" for its lifetime.
-class CNumericLocale
-{
-public:
-    CNumericLocale() : m_sPrevious(xgm::AbstractUI::SetNumericLocale("C")) {}
-    ~CNumericLocale() { xgm::AbstractUI::RestoreNumericLocale(m_sPrevious); }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    std::string m_sPrevious;
-};
 
 // Folder-name order: letter case ignored, a prefix first.
 bool FolderNameLess(const QString& a, const QString& b)
@@ -364,7 +352,7 @@ std::shared_ptr<xgm::Image> PartLibrary::MakeIcon(int nSize, const std::shared_p
 bool PartLibrary::ReadPartFiles(const QString& objPath, xgm::MeshPart& part, Wm4::AxisAlignedBox3f& outBounds,
                                 bool& bBoundaryValid)
 {
-    CNumericLocale locale;
+    ScopedCNumericLocale locale;
     bBoundaryValid = false;
     std::shared_ptr<xgm::GSurface> pSurface;
     try {
@@ -506,7 +494,7 @@ void PartLibrary::BuildPartDescription(const xgm::MeshPart& part, xgm::Serialize
 
 bool PartLibrary::WritePartFiles(const Part& libraryPart, const QString& objPath)
 {
-    CNumericLocale locale;
+    ScopedCNumericLocale locale;
     const xgm::MeshPart& part = libraryPart.m_Part;
     auto pIO = std::make_shared<xgm::ImageIO>();
     pIO->SetImplementation(std::make_shared<xgm::QtImageReadWriteImpl>());

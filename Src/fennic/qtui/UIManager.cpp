@@ -59,6 +59,10 @@ void UIManager::EnableActionBar()
 {
     if (MainWindow* pWindow = MainWindow::PeekInstance()) {
         pWindow->BuildFullMenuBar();
+        // The view takes its stored settings again, the chosen shader among them.
+        if (GraphicsViewScene3D* pScene = pWindow->GetGraphicsViewScene()) {
+            pScene->RestoreSettings();
+        }
     }
     m_bActionBarEnabled = true;
 }

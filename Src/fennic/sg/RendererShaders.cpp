@@ -14,7 +14,7 @@
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
 #include "image/Image.h"
-#include "libraries/ShaderLibrary.h"
+#include "libraries/ShaderLibraryItem.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
 #include "sg/MeshDrawOptions.h"

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "base/DebugAssert.h"
+#include "libraries/LibraryManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/AbstractUI.h"
@@ -377,6 +378,8 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     // 26. Shut-down.
     fcLog::Printf("[Deleting Main Window]");
     delete MainWindow::PeekInstance();
+    // The libraries' loaders end before the application object they post to.
+    LibraryManager::GetInstance()->StopLoaders();
     AutoSaveManager::GetInstance()->StopWriter();
     fcLog::Printf("[Result is %d]", nResult);
     fcLog::Disable();

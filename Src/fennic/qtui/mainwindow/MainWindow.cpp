@@ -1,5 +1,6 @@
 #include "qtui/mainwindow/MainWindow.h"
 
+#include <QDir>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -23,7 +24,8 @@
 #include "sg/LiveMeshManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/contexts/SceneUIContextCollection.h"
-#include "libraries/UserPartLibraryServices.h"
+#include "libraries/CurrentPartLibraryServices.h"
+#include "libraries/LibraryManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindowDocument.h"
@@ -253,7 +255,6 @@ MainWindow::~MainWindow()
     // The view goes before its scene, the scene (with the object browser)
     // before the contexts.
     delete m_pPRXObjectBrowser.data();
-    // Stops the part library's loader before anything it posts to could go.
     m_pPartLibraries.reset();
     delete m_pLibraryEnclosure.data();
     // The tool help text has no parent.
@@ -349,11 +350,11 @@ void MainWindow::InitializeUI(bool bPrintMode)
     UIManager::GetInstance()->Initialize(bPrintMode);
     if (!bPrintMode) {
         BuildEmptySceneMenuBar();
-        // The user part library starts loading its parts in the background.
+        // The asset libraries start loading their entries in the background.
+        InitializeLibraries();
         if (m_pPartLibraries == nullptr) {
-            m_pPartLibraries = std::make_unique<UserPartLibraryServices>();
+            m_pPartLibraries = std::make_unique<CurrentPartLibraryServices>();
         }
-        m_bLibrariesInitialized = true;
     }
     static bool s_bUpgradeCheckStarted = false;
     if (!s_bUpgradeCheckStarted) {
@@ -361,6 +362,21 @@ void MainWindow::InitializeUI(bool bPrintMode)
         QTimer::singleShot(0, this, &MainWindow::OnInitializeUpgradeCheck);
         RunTestHarness();
     }
+}
+
+void MainWindow::InitializeLibraries()
+{
+    if (m_bLibrariesInitialized) {
+        return;
+    }
+    // Made when missing; a folder that cannot be made is reported by the
+    // manager ("Folder Not Found") rather than ending the program.
+    const QString sLibraries = xgm::AbstractUI::GetLibrariesPath(false);
+    if (!xgm::AbstractUI::DirectoryExists(sLibraries)) {
+        QDir().mkpath(sLibraries);
+    }
+    LibraryManager::GetInstance()->InitializeFromPath(sLibraries);
+    m_bLibrariesInitialized = true;
 }
 
 void MainWindow::RestoreLoginSession()

@@ -60,7 +60,7 @@ class Tool;
 class ToolInitializer;
 class ToolManager;
 class ToolSequenceAction;
-class UserPartLibraryServices;
+class CurrentPartLibraryServices;
 class fcUserData;
 
 // The document behind the window.
@@ -268,6 +268,9 @@ public:
     // background, the list area, two strips and two lines); a later call only
     // empties the list area for the next list.
     void BuildLibraryPanel();
+    // Once per window: the library manager makes the asset libraries from the
+    // application's libraries folder (made when missing).
+    void InitializeLibraries();
     QWidget* GetLibraryEnclosure() const { return m_pLibraryEnclosure; }
     QWidget* GetLibraryList() const { return m_pLibraryList; }
     // The full bar with objects in the scene, else the empty-scene one; the
@@ -588,8 +591,8 @@ private:
     QPointer<QToolStatusText> m_pToolStatusText;
     QPointer<QModelStatusText> m_pModelStatusText;
     bool m_bLibrariesInitialized = false;
-    // The part library that File > Import Parts Folder fills.
-    std::unique_ptr<UserPartLibraryServices> m_pPartLibraries;
+    // File > Import Parts Folder's way to the current part library.
+    std::unique_ptr<CurrentPartLibraryServices> m_pPartLibraries;
     std::array<QAction*, ActionCount> m_vActions{};
     QPointer<QAction> m_pShowGridItem;
     QPointer<QAction> m_pShowPrinterBedItem;

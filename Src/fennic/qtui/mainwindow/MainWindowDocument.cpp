@@ -6,6 +6,8 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/ShaderLibrary.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/files/ImportCommands.h"
 #include "qtui/files/MeshExporter.h"
@@ -160,6 +162,19 @@ void MainWindowDocument::CloseBusyDialog()
 {
     if (MainWindow* pWindow = MainWindow::PeekInstance()) {
         pWindow->CloseProgressDialog();
+    }
+}
+
+void MainWindowDocument::EnableTextureShader()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    const std::shared_ptr<ShaderLibrary> pShaders = LibraryManager::GetInstance()->GetCurrentShaderLibrary();
+    if (pWindow == nullptr || pWindow->GetGraphicsViewScene() == nullptr || pShaders == nullptr) {
+        return;
+    }
+    const ShaderLibrary::ItemHandle hTextured = pShaders->FindShader(QStringLiteral("//TEXTURED_UNLIT"));
+    if (pShaders->IsValidShader(hTextured)) {
+        pWindow->GetGraphicsViewScene()->SetActiveShader(pShaders->GetShader(hTextured));
     }
 }
 

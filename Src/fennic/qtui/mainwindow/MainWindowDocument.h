@@ -46,6 +46,8 @@ public:
     void ShowBusyDialog(const QString& sText) override;
     void CloseBusyDialog() override;
     void InvalidateView() override;
+    /// "//TEXTURED_UNLIT" of the current shader library, when there is one.
+    void EnableTextureShader() override;
     void CheckSceneUVLayers() override;
     QString GetSceneFileName() const override;
     void SetSceneFileName(const QString& sPath) override;

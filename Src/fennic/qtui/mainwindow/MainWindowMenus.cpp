@@ -309,6 +309,7 @@ QBoxLayout* Tight(QBoxLayout* pLayout)
 
 void MainWindow::BuildLibraryPanel()
 {
+    InitializeLibraries();
     if (m_pLibraryList != nullptr) {
         for (QObject* pChild : m_pLibraryList->children()) {
             delete pChild;

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QGLFramebufferObject>
 #include <QGLContext>
+#include <QGLWidget>
+#include <QGraphicsView>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -28,6 +30,7 @@
 #include "libgui/contexts/SceneUIContextCollection.h"
 #include "libgui/contexts/SceneUIContextRegistrations.h"
 #include "libgui/renderers/ToolRenderer.h"
+#include "libraries/LibraryManager.h"
 #include "libraries/ShaderLibrary.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "platform/GLApi.h"
@@ -304,8 +307,44 @@ void GraphicsViewScene3D::RestoreSettings()
 {
     fcLog::Printf("[GraphicsViewScene3D::RestoreSettings] Selected shader name is [%s]\n",
                   Config::GetInstance()->GetActiveShaderName().toUtf8().constData());
+    // GL work happens in the view's context; before the view is shown there
+    // is none yet, and its first paint initialises GL instead.
+    QGLWidget* pWidget = nullptr;
+    for (QGraphicsView* pView : views()) {
+        pWidget = qobject_cast<QGLWidget*>(pView->viewport());
+        if (pWidget != nullptr) {
+            break;
+        }
+    }
+    const bool bHasContext = pWidget != nullptr && pWidget->isValid() && pWidget->isVisible();
+    if (bHasContext) {
+        pWidget->makeCurrent();
+    }
     if (!m_bGLInitialized) {
+        if (!bHasContext) {
+            return;
+        }
         initializeGL();
+    }
+    const QString sName = Config::GetInstance()->GetActiveShaderName();
+    if (m_pRenderer == nullptr || !m_pRenderer->m_bShadersAvailable || sName.isEmpty()) {
+        return;
+    }
+    const std::shared_ptr<ShaderLibrary> pShaders = LibraryManager::GetInstance()->GetCurrentShaderLibrary();
+    if (pShaders == nullptr) {
+        return;
+    }
+    std::shared_ptr<ShaderLibraryItem> pItem;
+    const ShaderLibrary::ItemHandle hItem = pShaders->FindShader(sName);
+    if (pShaders->IsValidShader(hItem)) {
+        pItem = pShaders->GetShader(hItem);
+    }
+    if (pItem == nullptr) {
+        // A light image of an earlier run the loader may not have delivered yet.
+        pItem = pShaders->FindAndLoadItem(sName);
+    }
+    if (pItem != nullptr) {
+        m_pRenderer->SetActiveShader(pItem);
     }
 }
 

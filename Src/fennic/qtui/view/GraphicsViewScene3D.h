@@ -145,7 +145,10 @@ public:
 
     // ---- rendering settings -------------------------------------------------------
 
-    /// Runs initializeGL when it has not run; needs the view's context current.
+    /// Runs initializeGL when it has not run (in the shown view's context;
+    /// without one nothing happens), then draws with the configured shader:
+    /// its entry in the current shader library, else a light image of the
+    /// library's folder whose file name contains it.
     void RestoreSettings();
     /// Draws with the shader-library item from now on and remembers its name
     /// in the configuration.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "LibraryTestUtil.h"
 #include "image/Image.h"
 #include "libraries/BrushTextureLibrary.h"
@@ -129,6 +131,12 @@ TEST(BrushTextureLibraryTest, ImportTakesTheNextFreeNameAndRowOne)
     ASSERT_EQ(rows.vRows, std::vector<int>({1}));
     EXPECT_EQ(rows.vNames, QStringList({"leaf_2"}));
     EXPECT_EQ(Names(library).first(), "leaf_2");
+
+    // A pipe is not imported (its copy would block).
+    ASSERT_EQ(mkfifo((sSource + "/pipe.png").toUtf8().constData(), 0600), 0);
+    library.ImportTexture(sSource + "/pipe.png");
+    EXPECT_EQ(rows.vRows.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(sFolder + "/pipe.png"));
 }
 
 TEST(BrushTextureLibraryTest, NonImageImportFailsVisiblyAndKeepsTheCopy)

@@ -155,6 +155,9 @@ void MakeTree(const QString& sRoot)
     for (const char* pFolder : CheckedFolders) {
         QDir().mkpath(sRoot + QLatin1Char('/') + QLatin1String(pFolder));
     }
+    // The installed tree also holds the program's own part library, which the
+    // library manager reads at start-up (a missing one is reported).
+    QDir().mkpath(sRoot + QStringLiteral("/libraries/parts/default"));
 }
 
 std::string History()

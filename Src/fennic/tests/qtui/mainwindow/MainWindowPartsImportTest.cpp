@@ -1,6 +1,7 @@
 // File > Import Parts Folder in the real window: the parts of the chosen
-// folder are copied into the user part library ("parts/user"), and a window
-// made afterwards (a restart) loads them again in the background.
+// folder are copied into the current part library, here the user library
+// ("parts/user") chosen as the part filter does, and a window made afterwards
+// (a restart) loads them again in the background.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@
 #include "WindowTestSupport.h"
 #include "image/Image.h"
 #include "libraries/PartLibrary.h"
-#include "libraries/UserPartLibraryServices.h"
+#include "libraries/LibraryManager.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/AbstractUI.h"
@@ -91,10 +92,18 @@ QAction* FindMenuEntry(MainWindow* pWindow, const QString& sMenu, const QString&
     return nullptr;
 }
 
-std::shared_ptr<fc::PartLibrary> UserLibrary()
+// The user part library the latest window's start made (the manager keeps
+// the libraries of earlier windows as well).
+std::shared_ptr<fc::PartLibrary> NewestUserLibrary()
 {
-    auto* pServices = dynamic_cast<fc::UserPartLibraryServices*>(&fc::PartLibraryServices::Get());
-    return pServices != nullptr ? pServices->GetUserLibrary() : nullptr;
+    const std::vector<std::shared_ptr<fc::PartLibrary>> vLibraries =
+        fc::LibraryManager::GetInstance()->GetPartLibraries();
+    for (auto it = vLibraries.rbegin(); it != vLibraries.rend(); ++it) {
+        if ((*it)->GetLibraryType() == 1) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 size_t PartCount(fc::PartLibrary& library)
@@ -137,6 +146,9 @@ TEST_F(PartsImportWindowTest, ImportedPartsAreStoredInTheUserLibraryAndListedAft
     CountingBoxes boxes;
     MainWindow* pWindow = Window();
     pWindow->InitializeUI(false);
+    const std::shared_ptr<fc::PartLibrary> pUser = NewestUserLibrary();
+    ASSERT_NE(pUser, nullptr);
+    fc::LibraryManager::GetInstance()->SetCurrentPartLibrary(pUser);
     ShowAndActivate();
     // The File menu lists the command once a model is open.
     ASSERT_EQ(pWindow->OpenFileAtStartup(sSource + "/chair.obj", false), 1);
@@ -152,8 +164,8 @@ TEST_F(PartsImportWindowTest, ImportedPartsAreStoredInTheUserLibraryAndListedAft
     EXPECT_EQ(user.entryList({"*_importedPart.obj"}, QDir::Files).size(), 2);
     EXPECT_EQ(user.entryList({"*_importedPart.obj.prt"}, QDir::Files).size(), 2);
     EXPECT_EQ(user.entryList({"*_importedPart.obj.png"}, QDir::Files).size(), 2);
-    ASSERT_NE(UserLibrary(), nullptr);
-    EXPECT_EQ(PartCount(*UserLibrary()), 2u);
+    EXPECT_EQ(fc::LibraryManager::GetInstance()->GetCurrentPartLibrary(), pUser);
+    EXPECT_EQ(PartCount(*pUser), 2u);
 
     // A restart: the window and its libraries go, a new window loads them.
     pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
@@ -162,8 +174,9 @@ TEST_F(PartsImportWindowTest, ImportedPartsAreStoredInTheUserLibraryAndListedAft
     fc::test::ClearPendingQuit();
     pWindow = Window();
     pWindow->InitializeUI(false);
-    const std::shared_ptr<fc::PartLibrary> pLibrary = UserLibrary();
+    const std::shared_ptr<fc::PartLibrary> pLibrary = NewestUserLibrary();
     ASSERT_NE(pLibrary, nullptr);
+    ASSERT_NE(pLibrary, pUser);
     QElapsedTimer timer;
     timer.start();
     while (PartCount(*pLibrary) < 2 && timer.elapsed() < 20000) {
