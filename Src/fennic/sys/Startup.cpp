@@ -155,7 +155,7 @@ bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
 
 bool IsStartupFileName(const QString& sName)
 {
-    for (const char* pSuffix : {".fnx", ".obj", ".ply", ".stl", ".amf"}) {
+    for (const char* pSuffix : {".fnx", ".obj", ".ply", ".stl", ".amf", ".off"}) {
         if (sName.endsWith(QLatin1String(pSuffix), Qt::CaseInsensitive)) {
             return true;
         }

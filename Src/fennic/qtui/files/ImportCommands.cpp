@@ -91,7 +91,7 @@ void ImportCommands::ImportFileCommand(bool bWithTextures, bool bAsReference)
         m_Host.SetPointCloudAppend(bAppend);
     }
     const QString sPath = ChooseOpenFileName(m_Host.GetDialogParent(), QObject::tr("Open Mesh"), m_Host.OpenDialogFolder(),
-                                             QObject::tr("Mesh Files (*.obj *.ply *.stl *.amf *.fnx)"));
+                                             QObject::tr("Mesh Files (*.obj *.ply *.stl *.amf *.off *.fnx)"));
     if (!sPath.isEmpty()) {
         UsageCaptureManager::GetInstance()->DocumentOpened(sPath);
         std::vector<std::shared_ptr<SceneObject>> vObjects;
@@ -148,7 +148,9 @@ bool ImportCommands::OpenOrImportFile(const QString& sPath)
         bOpened = SceneFileCommands(m_Host).OpenSceneFile(sPath, false);
     } else {
         std::vector<std::shared_ptr<SceneObject>> vObjects;
-        bOpened = MeshImporter(m_Host).Import(sPath, false, false, false, false, vObjects);
+        MeshImporter importer(m_Host);
+        importer.SetReportProblems(true);
+        bOpened = importer.Import(sPath, false, false, false, false, vObjects);
     }
     m_Host.InvalidateView();
     return bOpened;

@@ -121,6 +121,51 @@ void DecideMaterials(xgm::GSurface& surface, bool bWithTextures, unsigned nIndex
     surface.RemoveUVLayers();
 }
 
+// Coordinates no model has: beyond this, or not finite numbers, a mesh is
+// damaged (and would leave the camera nothing it can frame).
+constexpr double kLargestCoordinate = 1e12;
+
+// Why the read meshes cannot be imported, or an empty text when they can.
+QString FindUnusableCoordinates(const xgm::MeshFileReader& reader)
+{
+    for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
+        const xgm::VFTriangleMesh& mesh = *reader.GetMesh(i)->GetMesh();
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            if (!mesh.IsVertex(v)) {
+                continue;
+            }
+            const Wm4::Vector3f& p = mesh.GetVertexRef(v);
+            for (int k = 0; k < 3; ++k) {
+                if (!std::isfinite(p[k]) || std::fabs(static_cast<double>(p[k])) > kLargestCoordinate) {
+                    return QObject::tr("the mesh has coordinates that are not finite numbers or lie beyond 1e12 "
+                                       "(vertex %1), so it was not imported")
+                        .arg(v);
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+// What a read had to leave out: logged, and shown when the user asked for the file.
+void ReportReadWarnings(const QString& sPath, const std::vector<std::string>& vWarnings, bool bInteractive)
+{
+    if (vWarnings.empty()) {
+        return;
+    }
+    QStringList lines;
+    for (const std::string& sWarning : vWarnings) {
+        fcLog::Printf("[MainWindow::Import] %s: %s", sPath.toUtf8().constData(), sWarning.c_str());
+        lines << QString::fromStdString(sWarning).toHtmlEscaped();
+    }
+    if (bInteractive) {
+        ShowModalMessageBox(QObject::tr("Warning"),
+                            QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2")
+                                .arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>"))),
+                            ModalIconWarning, QObject::tr("Ok"));
+    }
+}
+
 bool IsTextured(const std::shared_ptr<SceneObject>& pObject)
 {
     std::shared_ptr<xgm::GSurface> pSurface;
@@ -135,6 +180,13 @@ bool IsTextured(const std::shared_ptr<SceneObject>& pObject)
 }  // namespace
 
 MeshImporter::MeshImporter(FileCommandHost& host) : m_Host(host) {}
+
+bool MeshImporter::IsMeshFileName(const QString& sPath)
+{
+    const QString sSuffix = QFileInfo(sPath).suffix().toLower();
+    return sSuffix == QLatin1String("obj") || sSuffix == QLatin1String("off") || sSuffix == QLatin1String("stl") ||
+           sSuffix == QLatin1String("ply") || sSuffix == QLatin1String("amf");
+}
 
 bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsReference, bool bAppend, bool bInteractive,
                           std::vector<std::shared_ptr<SceneObject>>& vObjects)
@@ -158,14 +210,21 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
     xgm::MeshFileReader reader(xgm::AbstractUI::ToWString(sPath));
     reader.SetReadGroupsAsFaceGroups(pConfig->GetReadOBJGroupsAsFaceGroups());
     reader.SetSTLWeldStrategy(WeldStrategy(pConfig->GetSTLMergeTechnique()));
-    if (!ReadMeshFile(reader, m_Host, bInteractive) || reader.GetMeshCount() == 0) {
-        if (bInteractive) {
-            ShowModalMessageBox(QObject::tr("Error opening file :"),
-                                QStringLiteral("%1: %2").arg(sPath, QString::fromStdString(reader.GetError())),
+    const bool bRead = ReadMeshFile(reader, m_Host, bInteractive) && reader.GetMeshCount() > 0;
+    QString sProblem = bRead ? FindUnusableCoordinates(reader) : QString::fromStdString(reader.GetError());
+    if (!bRead && sProblem.isEmpty()) {
+        sProblem = QObject::tr("the file holds no mesh that could be read");
+    }
+    if (!sProblem.isEmpty()) {
+        fcLog::Printf("[MainWindow::Import] could not read %s: %s", sPath.toUtf8().constData(),
+                      sProblem.toUtf8().constData());
+        if (bInteractive || m_bReportProblems) {
+            ShowModalMessageBox(QObject::tr("Error opening file :"), QStringLiteral("%1: %2").arg(sPath, sProblem),
                                 ModalIconCritical, QObject::tr("Ok"));
         }
         return false;
     }
+    ReportReadWarnings(sPath, reader.GetWarnings(), bInteractive || m_bReportProblems);
 
     auto pImageIO = std::make_shared<xgm::ImageIO>();
     pImageIO->SetImplementation(std::make_shared<xgm::QtImageReadWriteImpl>());

@@ -50,6 +50,12 @@ public:
     /// no mesh.
     bool Import(const QString& sPath, bool bWithTextures, bool bAsReference, bool bAppend, bool bInteractive,
                 std::vector<std::shared_ptr<SceneObject>>& vObjects);
+    /// Shows read failures and warnings in boxes also when not interactive
+    /// (a file the user named on the command line).
+    void SetReportProblems(bool bReport) { m_bReportProblems = bReport; }
+    /// Whether the name ends in the suffix of a mesh format the readers take
+    /// (OBJ, OFF, STL, PLY, AMF; any case).
+    static bool IsMeshFileName(const QString& sPath);
 
     /// A new mesh object moved from file into scene coordinates, then through
     /// the adjustment when there is one, added, named after the file and
@@ -81,6 +87,7 @@ public:
 
 private:
     FileCommandHost& m_Host;
+    bool m_bReportProblems = false;
 };
 
 }  // namespace fc

@@ -20,6 +20,7 @@
 #include "mesh/surface/GSurface.h"
 #include "spatial/ViewFrustum.h"
 #include "qtui/files/FileCommandHost.h"
+#include "qtui/files/MeshImporter.h"
 #include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
@@ -113,6 +114,13 @@ bool SceneFileCommands::OpenSceneFile(const QString& sPath, bool bRememberFile)
 {
     const std::shared_ptr<MeshToolsContext> pContext = m_Host.GetFileToolsContext();
     pContext->GetToolManager()->CancelActiveTool();
+    if (MeshImporter::IsMeshFileName(sPath)) {
+        // A mesh file given where a scene is expected opens as a new scene of
+        // that mesh rather than failing as a damaged scene file.
+        std::vector<std::shared_ptr<SceneObject>> vObjects;
+        return MeshImporter(m_Host).Import(sPath, Config::GetInstance()->GetAlwaysImportTextures(), false, false,
+                                           true, vObjects);
+    }
     const std::shared_ptr<SceneArchive> pArchive = ReadArchive(sPath);
     if (pArchive == nullptr) {
         ShowError(UnreadableText(), sPath);

@@ -54,6 +54,7 @@ const char* const kTruncated = "STL file is truncated";
 const char* const kNoFacets = "STL file has a solid without facets";
 const char* const kNoFiniteFacets = "STL file holds no facet whose coordinates are finite numbers";
 const char* const kNoCompleteFacets = "STL file holds no complete facet";
+const char* const kText = "The file holds text that is not an STL solid (it does not start with \"solid\")";
 
 const size_t kHeaderSize = 80;
 const size_t kFacetSize = 50;
@@ -403,6 +404,19 @@ bool AddBinaryFacet(const unsigned char* pRecord, FacetSink& soup, EdgeStats& st
 }
 
 // True when every byte from the current position to the end is zero.
+// Whether the bytes are all printable ASCII or text whitespace, as in a text
+// file and never in the float fields of a binary facet.
+bool IsPlainText(const unsigned char* p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (!(c >= 0x20 && c < 0x7F) && c != '\n' && c != '\r' && c != '\t') {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RestIsZero(FILE* pFile)
 {
     int c;
@@ -703,6 +717,12 @@ bool MeshFileReader::Read_STL_BINARY()
         }
         const uint64_t nWhole = (nRemaining - 4) / kFacetSize;
         uint32_t nFacets = ReadUInt32LE(countBytes);
+        if (!bAnySolid && nFacets != nWhole && IsPlainText(header, kHeaderSize) && IsPlainText(countBytes, 4)) {
+            // A text file given an STL name: its count is text too and
+            // disagrees with the size, and its "facets" would be letters.
+            m_sError = kText;
+            return false;
+        }
         if (bAnySolid && (nFacets == 0 || nFacets > nWhole)) {
             // Not a further solid: padding or other bytes some exporters add.
             if (!RestIsZero(pFile.get())) {

@@ -307,6 +307,16 @@ TEST(STLReaderTest, DamagedFilesFailWithAText)
         {"ascii without loops", "solid x\nendsolid x\n", "STL file has a solid without facets"},
         {"ascii short loop", "solid x\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n",
          "STL file holds no complete facet"},
+        // A text file with an STL name would otherwise read as a binary solid
+        // whose count and facets are letters.
+        {"text", std::string(20 * 26, 'x').replace(0, 26, "hello, this is not a mesh\n"),
+         "The file holds text that is not an STL solid (it does not start with \"solid\")"},
+        {"text lines", [] {
+             std::string s;
+             for (int i = 0; i < 30; ++i) s += "v 1.0 2.0 3.0\r\n";
+             return s;
+         }(),
+         "The file holds text that is not an STL solid (it does not start with \"solid\")"},
     };
     for (const Case& c : cases) {
         const ReadOutcome out = ReadFile("damaged.stl", c.sBytes);

@@ -1,0 +1,275 @@
+// Damaged and unexpected files in the real window: every way in (the file
+// named at start-up, File > Import, a dropped file, File > Open) says what
+// was wrong in a box naming the file and in the log, keeps only what the
+// reader calls sound and leaves the scene alone when nothing was; meshes with
+// coordinates no model has are refused; File > Open given a mesh opens it as
+// a new scene; the import dialog lists OFF files.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FennicTestUtil.h"
+#include "FileCommandTestUtil.h"
+#include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "SceneGraph/Scene.h"
+#include "WindowTestSupport.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "sys/AutoSaveManager.h"
+#include "sys/Config.h"
+#include "sys/Startup.h"
+#include "sys/fcLog.h"
+
+namespace {
+
+using namespace fc;
+
+void PutU32(std::string& s, uint32_t n)
+{
+    for (int k = 0; k < 4; ++k) {
+        s.push_back(static_cast<char>((n >> (8 * k)) & 0xFF));
+    }
+}
+
+void PutFloat(std::string& s, float f)
+{
+    uint32_t n = 0;
+    static_assert(sizeof(n) == sizeof(f), "32-bit floats");
+    std::memcpy(&n, &f, sizeof(n));
+    PutU32(s, n);
+}
+
+// A binary STL of an octahedron of the given radius claiming nClaimed facets
+// (8 are there).
+std::string Octahedron(uint32_t nClaimed, float fRadius = 1.0f)
+{
+    const float v[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const int f[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    std::string s(80, ' ');
+    PutU32(s, nClaimed);
+    for (const auto& t : f) {
+        for (int k = 0; k < 3; ++k) {
+            PutFloat(s, 0.0f);
+        }
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 0; k < 3; ++k) {
+                PutFloat(s, v[t[c]][k] * (k == 0 ? fRadius : 1.0f));
+            }
+        }
+        s += std::string(2, '\0');
+    }
+    return s;
+}
+
+std::string PlyOctahedron(int nFaces)
+{
+    std::string s =
+        "ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\nproperty float z\n"
+        "element face 8\nproperty list uchar int vertex_indices\nend_header\n"
+        "1 0 0\n-1 0 0\n0 1 0\n0 -1 0\n0 0 1\n0 0 -1\n";
+    const char* faces[8] = {"3 0 2 4\n", "3 2 1 4\n", "3 1 3 4\n", "3 3 0 4\n",
+                            "3 2 0 5\n", "3 1 2 5\n", "3 3 1 5\n", "3 0 3 5\n"};
+    for (int i = 0; i < nFaces; ++i) {
+        s += faces[i];
+    }
+    return s;
+}
+
+std::string LogText()
+{
+    std::string s;
+    fcLog::GetHistory(s);
+    return s;
+}
+
+struct DamagedCase
+{
+    const char* pName;
+    const char* pFile;
+    std::function<std::string()> bytes;
+    const char* pHeading;  // the box shown
+    const char* pSaid;     // a phrase the box and the log hold
+    size_t nTriangles;     // of the scene's one object; 0: nothing imported
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.pName; }
+
+enum class Way
+{
+    StartUp,
+    ImportCommand,
+    Dropped
+};
+
+using DamagedParam = std::tuple<DamagedCase, Way>;
+
+class FileWindowTest : public fc::test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        Config::GetInstance()->SetDrawGrid(false);
+        m_sFolder = fc::test::NewTestFolder();
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+        pManager->StopWriter();
+        while (pManager->GetQueueLength() > 0) {
+            pManager->TakeNextArchive();
+        }
+    }
+
+    QString Write(const char* pName, const std::string& sBytes)
+    {
+        const QString sPath = m_sFolder + QLatin1Char('/') + QLatin1String(pName);
+        QFile file(sPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sBytes.data(), static_cast<qint64>(sBytes.size()));
+        return sPath;
+    }
+
+    std::shared_ptr<Scene> TheScene() { return m_pWindow->GetMainToolsContext()->GetScene(); }
+
+    QString m_sFolder;
+};
+
+class MainWindowDamagedFilesTest : public FileWindowTest, public ::testing::WithParamInterface<DamagedParam>
+{
+};
+
+std::string DamagedName(const ::testing::TestParamInfo<DamagedParam>& info)
+{
+    static const char* ways[] = {"StartUp", "ImportCommand", "Dropped"};
+    return std::string(std::get<0>(info.param).pName) + ways[static_cast<int>(std::get<1>(info.param))];
+}
+
+const DamagedCase kDamaged[] = {
+    {"CutShort", "cut.stl", [] { return Octahedron(8).substr(0, 84 + 6 * 50 + 20); }, "Warning",
+     "STL file is truncated: read 6 of 8 facets", 6},
+    {"ClaimsMore", "more.stl", [] { return Octahedron(1000); }, "Warning",
+     "STL file is truncated: read 8 of 1000 facets", 8},
+    {"TextNamedStl", "notes.stl", [] { return std::string(40, 'x') + "\nthis is a shopping list, not a mesh\n"
+                                              + std::string(400, 'y'); },
+     "Error opening file :", "does not start with \"solid\"", 0},
+    {"PlyShort", "short.ply", [] { return PlyOctahedron(5); }, "Warning", "PLY file is truncated", 5},
+    {"Absurd", "far.stl", [] { return Octahedron(8, 1e13f); }, "Error opening file :", "beyond 1e12", 0},
+    {"NotFinite", "nan.stl", [] { return Octahedron(8, std::nanf("")); }, "Error opening file :", "finite", 0},
+};
+
+TEST_P(MainWindowDamagedFilesTest, AreNeverSilentAndKeepOnlyWhatIsSound)
+{
+    REQUIRE_DISPLAY();
+    const DamagedCase& c = std::get<0>(GetParam());
+    const Way way = std::get<1>(GetParam());
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    const QString sPath = Write(c.pFile, c.bytes());
+    const size_t nLogBefore = LogText().size();
+
+    switch (way) {
+    case Way::StartUp:
+        pWindow->OpenFileAtStartup(sPath, false);
+        break;
+    case Way::ImportCommand:
+        dialogs.qPaths = {sPath};
+        pWindow->OnImportFile();
+        break;
+    case Way::Dropped:
+        pWindow->OnRequestAppendOrOpenFile(sPath, false);
+        break;
+    }
+
+    std::vector<const fc::test::ScriptedBoxes::Asked*> vShown;
+    for (const auto& asked : boxes.vAsked) {
+        if (asked.sHeading == QLatin1String(c.pHeading)) {
+            vShown.push_back(&asked);
+        }
+    }
+    ASSERT_EQ(vShown.size(), 1u) << "one box";
+    EXPECT_TRUE(vShown[0]->sText.contains(sPath)) << vShown[0]->sText.toStdString();
+    EXPECT_TRUE(vShown[0]->sText.contains(QString::fromUtf8(c.pSaid).toHtmlEscaped()) ||
+                vShown[0]->sText.contains(QString::fromUtf8(c.pSaid)))
+        << vShown[0]->sText.toStdString();
+    const std::string sLog = LogText().substr(nLogBefore);
+    EXPECT_NE(sLog.find(c.pSaid), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find(sPath.toStdString()), std::string::npos) << sLog;
+
+    if (c.nTriangles == 0) {
+        EXPECT_TRUE(TheScene()->GetObjects().empty()) << "nothing sound was read";
+    } else {
+        ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(TheScene()->GetObjects()[0]);
+        ASSERT_TRUE(pMesh);
+        EXPECT_EQ(pMesh->GetSurface()->GetMesh()->GetTriangleCount(), c.nTriangles);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MainWindowDamagedFilesTest,
+                         ::testing::Combine(::testing::ValuesIn(kDamaged),
+                                            ::testing::Values(Way::StartUp, Way::ImportCommand, Way::Dropped)),
+                         DamagedName);
+
+class MainWindowOpenMeshTest : public FileWindowTest
+{
+};
+
+// File > Open given a mesh: a new scene of that mesh, not "possibly corrupt".
+TEST_F(MainWindowOpenMeshTest, OpenGivenAMeshOpensItAsANewScene)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    // The import dialog offers OFF files.
+    dialogs.qPaths = {QString()};
+    pWindow->OnImportFile();
+    ASSERT_FALSE(dialogs.vFilters.isEmpty());
+    EXPECT_TRUE(dialogs.vFilters.back().contains(QStringLiteral("*.off"))) << dialogs.vFilters.back().toStdString();
+
+    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
+    const QString sBox = m_sFolder + QStringLiteral("/box.STL");
+    fc::test::WriteBoxSTL(sBox, vMin, vMax);
+    const QString sOff = Write("octa.off", "OFF\n6 8 0\n1 0 0\n-1 0 0\n0 1 0\n0 -1 0\n0 0 1\n0 0 -1\n"
+                                            "3 0 2 4\n3 2 1 4\n3 1 3 4\n3 3 0 4\n3 2 0 5\n3 1 2 5\n3 3 1 5\n3 0 3 5\n");
+    for (const QString& sPath : {sBox, sOff}) {
+        SCOPED_TRACE(sPath.toStdString());
+        boxes.vAsked.clear();
+        boxes.qAnswers = {0};  // discard the scene opened before
+        dialogs.qPaths = {sPath};
+        pWindow->OnOpenFile();
+        for (const auto& asked : boxes.vAsked) {
+            EXPECT_FALSE(asked.sText.contains(QStringLiteral("could not be read"))) << asked.sText.toStdString();
+        }
+        ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+        EXPECT_TRUE(pWindow->windowTitle().endsWith(QFileInfo(sPath).fileName())) << pWindow->windowTitle().toStdString();
+    }
+
+    // An OFF file named at start-up opens too.
+    EXPECT_TRUE(IsStartupFileName(sOff));
+    EXPECT_EQ(pWindow->OpenFileAtStartup(sOff, false), 1);
+    EXPECT_EQ(TheScene()->GetObjects().size(), 1u);
+}
+
+}  // namespace
