@@ -5,8 +5,10 @@ list(APPEND XGM_SOURCES
   fabrication/StandardSupportPolicies.cpp
   fabrication/SupportForestGenerator.cpp
   fabrication/SupportForestGeneratorClearance.cpp
+  fabrication/SupportForestGeneratorEditing.cpp
   fabrication/SupportForestGeneratorGrowth.cpp
   fabrication/SupportForestGeneratorMeshes.cpp
+  fabrication/SupportForestGeneratorOptimize.cpp
   fabrication/SupportForestGeneratorPasses.cpp
   fabrication/SupportForestGeneratorRecovery.cpp
   fabrication/SupportForestGeneratorRun.cpp
