@@ -21,8 +21,9 @@ const unsigned kInvalid = 0xFFFFFFFFu;
 
 std::string Signature(SupportPostGraph& graph)
 {
+    // Positions to the bit.
     std::ostringstream s;
-    s << graph.nNextID << ' ' << graph.bIsEmpty << ';';
+    s << std::hexfloat << graph.nNextID << ' ' << graph.bIsEmpty << ';';
     for (const auto& n : graph.Nodes) {
         s << n.nID << ' ' << n.vPosition.X() << ' ' << n.vPosition.Y() << ' ' << n.vPosition.Z() << ' ' << n.fRadius
           << ' ' << n.bIsTip << n.bIsGround << n.bIsObject << ' ' << n.nSupportedCount << ' '

@@ -42,8 +42,9 @@ std::vector<NodeHandle> Post(Scene& s, const std::vector<V3f>& vPoints, bool bTi
 
 std::string Signature(SupportPostGraph& graph)
 {
+    // Positions to the bit.
     std::ostringstream s;
-    s << graph.nNextID << ' ' << graph.bIsEmpty << ';';
+    s << std::hexfloat << graph.nNextID << ' ' << graph.bIsEmpty << ';';
     for (const auto& n : graph.Nodes) {
         s << n.nID << ' ' << n.vPosition.X() << ' ' << n.vPosition.Y() << ' ' << n.vPosition.Z() << ' '
           << n.nSupportedCount << ' ' << (n.hNext == graph.None() ? -1 : n.hNext->nID) << " p";
