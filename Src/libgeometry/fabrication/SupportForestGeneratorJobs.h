@@ -26,6 +26,7 @@ namespace xgm {
 class GSurface;
 class MeshPointSampler;
 class SupportForestGenerator;
+class SupportPostCrossingIndex;
 
 /// Per-worker scratch mesh for the foot test volumes.
 class SupportForestGenerator_GroundVisibilityJob_Data : public IBlockData
@@ -88,6 +89,9 @@ public:
     float m_fParentWeight = 0.25f;
     /// Read only during the job; may be null (then nothing is cached).
     const SupportForestGenerator_OptimizeForceCache* m_pCache = nullptr;
+    /// The graph's post crossings by height (may be null: then the graph is
+    /// asked, with the same result).
+    const SupportPostCrossingIndex* m_pCrossings = nullptr;
     /// The up direction and two horizontal axes.
     Wm4::Vector3f m_vUp = Wm4::Vector3f(0.0f, 1.0f, 0.0f);
     Wm4::Vector3f m_vAxisA = Wm4::Vector3f(1.0f, 0.0f, 0.0f);

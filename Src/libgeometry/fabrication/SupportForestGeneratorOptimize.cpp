@@ -10,6 +10,7 @@
 #include "base/ProgressMonitor.h"
 #include "fabrication/SupportForestGenerator.h"
 #include "fabrication/SupportForestGeneratorJobs.h"
+#include "fabrication/SupportPostCrossingIndex.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
 
@@ -131,7 +132,11 @@ void SupportForestGenerator_ComputeOptimizeForcesJob::ProcessBlock(IBlockData*, 
     // the node and count with a zero pull.
     V3f T(0.0f, 0.0f, 0.0f);
     std::vector<V3f> vCrossings;
-    m_pGraph->FindPostCrossings(p, vCrossings, FLT_MAX, m_vUp);
+    if (m_pCrossings != nullptr) {
+        m_pCrossings->FindPostCrossings(p, vCrossings, FLT_MAX);
+    } else {
+        m_pGraph->FindPostCrossings(p, vCrossings, FLT_MAX, m_vUp);
+    }
     int nCrossings = 0;
     for (const V3f& c : vCrossings) {
         const float d2 = (c - p).SquaredLength();
@@ -268,6 +273,9 @@ void SupportForestGenerator::OptimizateSupportGraph2()
         const float fInfluence = 50.0f * m_fPostRadius;
         job.m_fInfluenceRadius2 = fInfluence * fInfluence;
         job.m_pCache = &cache;
+        SupportPostCrossingIndex crossings;
+        crossings.Build(graph, vUp, 2.0f * m_fPostRadius);
+        job.m_pCrossings = &crossings;
         job.m_vUp = vUp;
         job.m_vAxisA = m_GroundFrame.GetAxisX();
         job.m_vAxisB = m_GroundFrame.GetAxisY();

@@ -14,6 +14,7 @@ list(APPEND XGM_SOURCES
   fabrication/SupportForestGeneratorRun.cpp
   fabrication/SupportForestGeneratorSampling.cpp
   fabrication/SupportGenPolicy.cpp
+  fabrication/SupportPostCrossingIndex.cpp
   fabrication/SupportPostGraph.cpp
   fabrication/SupportPostGraphPaths.cpp
   fabrication/SupportPostGraphRecord.cpp
