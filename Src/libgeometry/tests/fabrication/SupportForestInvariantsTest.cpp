@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -221,7 +220,8 @@ TEST_P(SupportRunInvariants, Hold)
     for (const auto& n : graph.Nodes) {
         nStruts += static_cast<int>(n.vBranches.size());
     }
-    std::cout << CaseName(c) << ": " << nStruts << " struts, " << nRods << " rods\n";
+    RecordProperty("struts", nStruts);
+    RecordProperty("rods", nRods);
     xgm::VFTriangleMesh object;
     std::vector<V3f> vUnused;
     BuildFixture(c.eFixture, FixtureScale(c), object, vUnused);
