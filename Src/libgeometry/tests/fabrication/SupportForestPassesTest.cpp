@@ -336,10 +336,16 @@ TEST(SupportOptimisation, FixedNodesStayAndMovesKeepWithinTheCone)
 {
     WallScene scene(2.0f);
     SupportForestGenerator& gen = scene.s.Gen();
+    // A second post that lands on the object.
+    const auto landing = Post(scene.s, {V3f(1, 8, 2), V3f(1, 7, 2), V3f(1, 6, 2)}, true, false);
+    landing.back()->bIsObject = true;
+    const V3f vLanding = landing.back()->vPosition;
     const V3f vTip = scene.post[0]->vPosition;
     const V3f vFootOffset = scene.post[3]->vPosition - scene.post[2]->vPosition;
     gen.OptimizateSupportGraph2();
     EXPECT_EQ(vTip, scene.post[0]->vPosition);
+    EXPECT_EQ(vLanding, landing.back()->vPosition);
+    EXPECT_NE(V3f(1, 7, 2), landing[1]->vPosition) << "the node above the landing moves";
     EXPECT_GT(scene.post[1]->vPosition.X(), 0.5f);
     EXPECT_GT(scene.post[2]->vPosition.X(), 0.5f) << "the foot's upper node moves";
     const V3f vOffset = scene.post[3]->vPosition - scene.post[2]->vPosition;
