@@ -13,9 +13,13 @@
 //   BM_SegmentRay_CgalAabbTree the same segments through CGAL
 //   BM_Generate/<workers>      a whole run on 1 and 8 workers, with each
 //                              stage's seconds as counters: sampling
-//                              (InitializeGraph), growth (GrowForest) and
-//                              meshes (GenerateSupportMeshes); the tidying
-//                              passes of Generate change nothing yet
+//                              (InitializeGraph), growth (GrowForest), pruning
+//                              (both series of passes), optimisation (20
+//                              rounds; its forces job is the part spread over
+//                              the workers), struts (threshold 27, the middle
+//                              of the strut density range) with bracing when
+//                              the policy asks for it, and meshes
+//                              (GenerateSupportMeshes)
 // Counters: blocked (segments reported blocked); mismatches (ray verdicts
 // that differ from CGAL's).
 //
@@ -39,6 +43,7 @@
 #include "BenchEnv.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "fabrication/ISupportGeometryGenerator.h"
+#include "fabrication/SupportGenPolicy.h"
 #include "fabrication/SupportForestGenerator.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -263,7 +268,11 @@ void BM_Generate(benchmark::State& state)
 {
     const Scene& scene = TheScene();
     fc::ToolManParallelJobManager2 jobs(static_cast<int>(state.range(0)));
-    double fSampling = 0.0, fGrowth = 0.0, fMeshes = 0.0;
+    double fSampling = 0.0, fGrowth = 0.0, fPruning = 0.0, fOptimisation = 0.0, fStruts = 0.0, fMeshes = 0.0;
+    const auto prune = [](xgm::SupportForestGenerator& gen) {
+        for (int nPass = 1; nPass <= 5 && gen.PruneBranches(""); ++nPass) {
+        }
+    };
     size_t nNodes = 0, nMeshes = 0, nTriangles = 0;
     for (auto _ : state) {
         CountingSink sink;
@@ -279,6 +288,24 @@ void BM_Generate(benchmark::State& state)
         pGen->GrowForest();
         fGrowth += SecondsSince(start);
         start = std::chrono::steady_clock::now();
+        prune(*pGen);
+        fPruning += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        pGen->m_nOptimizeRounds = 20;
+        pGen->OptimizateSupportGraph2();
+        fOptimisation += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        prune(*pGen);
+        fPruning += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        pGen->m_nStrutThreshold = 27;
+        pGen->GenerateStruts();
+        const float fBraceSpacing = pGen->m_pPolicy->GetBraceSpacing();
+        if (fBraceSpacing > 1.0f && fBraceSpacing < 100.0f) {
+            pGen->GenerateBracing();
+        }
+        fStruts += SecondsSince(start);
+        start = std::chrono::steady_clock::now();
         pGen->GenerateSupportMeshes(nullptr);
         fMeshes += SecondsSince(start);
         nNodes = pGen->GetSupportGraph()->Nodes.size();
@@ -288,6 +315,9 @@ void BM_Generate(benchmark::State& state)
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["sampling_s"] = fSampling / n;
     state.counters["growth_s"] = fGrowth / n;
+    state.counters["pruning_s"] = fPruning / n;
+    state.counters["optimisation_s"] = fOptimisation / n;
+    state.counters["struts_bracing_s"] = fStruts / n;
     state.counters["meshes_s"] = fMeshes / n;
     state.counters["tips"] = static_cast<double>(scene.vTips.size());
     state.counters["nodes"] = static_cast<double>(nNodes);

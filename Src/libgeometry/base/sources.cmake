@@ -11,6 +11,7 @@ list(APPEND XGM_SOURCES
   base/DataStore.cpp
   base/DebugAssert.cpp
   base/DebugGeometry.cpp
+  base/EdgeNetwork3.cpp
   base/ProgressMonitor.cpp
   base/RegularFile.cpp
   base/Serializer.cpp

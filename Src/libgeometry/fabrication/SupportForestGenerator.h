@@ -175,14 +175,61 @@ public:
     /// struts and bracing, then one mesh per path handed to m_pGeometrySink
     /// and recorded in the change.
     void Generate(std::shared_ptr<SurfaceChange> pChange);
-    /// One pruning pass (the text names the pass); true when it changed the graph.
+    /// One pruning pass (the text names the pass): a single-parent branch
+    /// whose drop to a connectable node is clearly shorter than its drop to
+    /// its chain's end is cut there and joined straight to that node. True
+    /// when a branch was rerouted.
     bool PruneBranches(const std::string& sPassText);
-    /// Relaxes the free nodes of the grown forest.
+    /// Whether the drop from the node to the target is below 0.7 times its
+    /// drop to the chain's end.
+    static bool IsWorthRerouting(NodeHandle hNode, NodeHandle hChainEnd, NodeHandle hTarget);
+    /// Relaxes the free nodes of the grown forest: m_nOptimizeRounds rounds of
+    /// forces toward the object, neighbouring posts and the branches above,
+    /// each node then moved a bounded, clear step within the growth cone.
     void OptimizateSupportGraph2();
-    /// Props heavily loaded nodes on struts.
+    /// Turns the direction toward the horizontal centroid of the node's
+    /// neighbours when that lies within 30 degrees of it; false otherwise.
+    bool ReaimTowardNeighbours(NodeHandle hNode, Wm4::Vector3f& vDirection, bool bLowerIsGround);
+    /// Reports (lgASSERT) lower and upper edges leaning 50 degrees or more
+    /// with the node at the point; changes nothing.
+    void CheckIncidentEdgeAngles(NodeHandle hNode, const Wm4::Vector3f& vPoint, bool bLowerIsGround);
+    /// Props heavily loaded nodes (more than m_nStrutThreshold nodes above)
+    /// on struts to neighbouring trees, halving their load each time.
     void GenerateStruts();
-    /// Braces long posts against the object.
+    /// Braces long posts by horizontal rods to neighbouring posts, near the
+    /// ground and every brace spacing up.
     void GenerateBracing();
+    /// A node below the given one that a strut or post may join: the best
+    /// strut candidate, else a node resting on a terminator, at least 10
+    /// degrees away from the node's links and (bTestClearance) clear of the
+    /// object. The cone angle is in radians. None() when there is none.
+    NodeHandle FindConnectableNode(NodeHandle hNode, float fConeAngle, float fMaxDistance, bool bTestClearance);
+    /// The nearest point on another post at the point's height, between the
+    /// distances, that a rod from the point reaches clear of the object.
+    bool FindBraceTarget(const Wm4::Vector3f& vPoint, float fMinDistance, float fMaxDistance, Wm4::Vector3f& vOut);
+
+    // ---- hand-made supports ------------------------------------------------------------
+
+    /// Takes the sampler's points as the tips of a new run: sorts them, makes
+    /// a new empty graph and seeds it.
+    void InitializeWithTips(const MeshPointSampler& tipSampler);
+    /// A post from P (a surface point, which gets a tip, or a point snapped to
+    /// an existing node) straight down to the ground point G.
+    bool AddSupportToGround(const Wm4::Vector3f& P, bool bSurfacePoint, const Wm4::Vector3f& G,
+                            std::shared_ptr<SurfaceChange> pChange, bool bTestClearance);
+    /// A strut from the existing node nearest to P to the forest.
+    bool AddBranchFromNode(const Wm4::Vector3f& P, std::shared_ptr<SurfaceChange> pChange);
+    /// A tip at the surface point P, joined to the forest.
+    bool AddSupportFromSurface(const Wm4::Vector3f& P, std::shared_ptr<SurfaceChange> pChange);
+    /// A support between two points, each a surface point (a tip above, a
+    /// landing on the object below) or a point snapped to an existing node;
+    /// the higher point is the upper end whichever comes first.
+    bool AddSupportBetweenPoints(const Wm4::Vector3f& P, bool bPSurface, const Wm4::Vector3f& Q, bool bQSurface,
+                                 std::shared_ptr<SurfaceChange> pChange, bool bTestClearance);
+    /// A horizontal rod from the existing node nearest to P, at its height
+    /// below Q, to the object (bToObject) or to the nearest other post.
+    bool AddConnectorRod(const Wm4::Vector3f& P, const Wm4::Vector3f& Q, bool bToObject,
+                         std::shared_ptr<SurfaceChange> pChange, bool bTestClearance);
 
     // ---- support meshes ---------------------------------------------------------------
 
@@ -285,6 +332,17 @@ private:
                                std::vector<NodeHandle>& vOut);
     // Removes every edge naming the node, then the node (also from m_Front).
     void RemoveGrowthNode(NodeHandle hNode);
+    // Hand-made supports: the existing node within 10 post radii of the
+    // point, or None(); whether the surface point's tip post ends at least a
+    // foot height above the ground; a tip node at P with its lower node;
+    // the mesh of a node list handed to the sink with its id on the list's
+    // edges; a strut from the node to the forest after the prefix nodes.
+    NodeHandle SnapToNode(const Wm4::Vector3f& vPoint);
+    bool IsTipPointAboveFoot(const Wm4::Vector3f& P) const;
+    NodeHandle MakeTip(const Wm4::Vector3f& P, NodeHandle& hLower);
+    bool EmitGeometry(const std::vector<NodeHandle>& vNodes, std::shared_ptr<SurfaceChange> pChange);
+    bool ConnectNodeToForest(NodeHandle hNode, std::shared_ptr<SurfaceChange> pChange, bool bTestClearance,
+                             const std::vector<NodeHandle>& vPrefix);
     // The ring points of FindBestTipOffset around the centre.
     void AppendTipOffsetRing(const Wm4::Vector3f& vCenter, int nRing, float fRadius,
                              std::vector<Wm4::Vector3f>& vPoints) const;

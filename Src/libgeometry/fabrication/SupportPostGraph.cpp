@@ -317,24 +317,28 @@ void SupportPostGraph::CollectTerminatorCandidates(const Wm4::Vector3f& vApex, c
 }
 
 void SupportPostGraph::FindPostCrossings(const Wm4::Vector3f& vPoint, std::vector<Wm4::Vector3f>& vOut,
-                                         float fRadius)
+                                         float fRadius, const Wm4::Vector3f& vUp)
 {
+    // With the world Y axis as up each height is exactly the y coordinate.
+    const float fPoint = vPoint.Dot(vUp);
     for (const Edge& edge : vEdges) {
         if (edge.hFrom->vParents.empty() || edge.hTo->hNext == None()) {
             continue;
         }
         const Wm4::Vector3f& vFrom = edge.hFrom->vPosition;
         const Wm4::Vector3f& vTo = edge.hTo->vPosition;
-        if (!(vPoint.Y() <= vFrom.Y() && vPoint.Y() >= vTo.Y())) {
+        const float fFrom = vFrom.Dot(vUp);
+        const float fTo = vTo.Dot(vUp);
+        if (!(fPoint <= fFrom && fPoint >= fTo)) {
             continue;
         }
         Wm4::Vector3f vCrossing;
-        if (vPoint.Y() == vFrom.Y()) {
+        if (fPoint == fFrom) {
             vCrossing = vFrom;
-        } else if (vPoint.Y() == vTo.Y()) {
+        } else if (fPoint == fTo) {
             vCrossing = vTo;
         } else {
-            const float t = (vFrom.Y() - vPoint.Y()) / (vFrom.Y() - vTo.Y());
+            const float t = (fFrom - fPoint) / (fFrom - fTo);
             vCrossing = vFrom + (vTo - vFrom) * t;
         }
         if ((vCrossing - vPoint).Length() < fRadius) {

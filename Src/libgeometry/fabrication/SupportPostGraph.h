@@ -166,9 +166,11 @@ public:
     /// and within the angle around it.
     void CollectTerminatorCandidates(const Wm4::Vector3f& vApex, const Wm4::Vector3f& vAxis, float fAngle,
                                      float fMaxDistance, std::vector<NodeHandle>& vOut);
-    /// Where the inner post segments cross the horizontal (world Y) plane
-    /// through the point, for the crossings closer than the radius.
-    void FindPostCrossings(const Wm4::Vector3f& vPoint, std::vector<Wm4::Vector3f>& vOut, float fRadius);
+    /// Where the inner post segments cross the horizontal plane through the
+    /// point, for the crossings closer than the radius. Heights are measured
+    /// along the unit up axis (world Y unless given).
+    void FindPostCrossings(const Wm4::Vector3f& vPoint, std::vector<Wm4::Vector3f>& vOut, float fRadius,
+                           const Wm4::Vector3f& vUp = Wm4::Vector3f(0.0f, 1.0f, 0.0f));
 
     // ---- structure edits ------------------------------------------------------------
 

@@ -5,13 +5,16 @@ list(APPEND XGM_SOURCES
   fabrication/StandardSupportPolicies.cpp
   fabrication/SupportForestGenerator.cpp
   fabrication/SupportForestGeneratorClearance.cpp
+  fabrication/SupportForestGeneratorEditing.cpp
   fabrication/SupportForestGeneratorGrowth.cpp
   fabrication/SupportForestGeneratorMeshes.cpp
+  fabrication/SupportForestGeneratorOptimize.cpp
   fabrication/SupportForestGeneratorPasses.cpp
   fabrication/SupportForestGeneratorRecovery.cpp
   fabrication/SupportForestGeneratorRun.cpp
   fabrication/SupportForestGeneratorSampling.cpp
   fabrication/SupportGenPolicy.cpp
+  fabrication/SupportPostCrossingIndex.cpp
   fabrication/SupportPostGraph.cpp
   fabrication/SupportPostGraphPaths.cpp
   fabrication/SupportPostGraphRecord.cpp

@@ -1,8 +1,9 @@
 // Whole generation runs on a fixture set (a table on one pillar, an arch, a
-// bowl opening downwards), each with the FDM and the SLA policy: every
-// supported tip reaches the ground or the object, no post meets the object
-// (an independent CGAL check), no edge leans beyond the recovery cap, every
-// mesh is closed, and the worker count does not change the forest.
+// bowl opening downwards), each with the FDM and the SLA policy and with
+// every pass on (pruning, 20 optimisation rounds, struts, bracing): every
+// supported tip reaches the ground or the object, no post or rod meets the
+// object (an independent CGAL check), no post leans beyond the recovery cap,
+// every mesh is closed, and the worker count does not change the forest.
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,10 @@ void BuildFixture(Fixture eFixture, float fScale, xgm::VFTriangleMesh& mesh, std
     }
 }
 
-// A seeded generator with the policy's sizes, as the overhang tool sets it up.
-std::unique_ptr<Scene> MakeRun(const RunCase& c, xgm::IParallelJobManager* pJobs, RecordingSink& sink)
+// A seeded generator with the policy's sizes, as the overhang tool sets it up;
+// with bAllPasses also struts (threshold 5) and bracing every 5 units.
+std::unique_ptr<Scene> MakeRun(const RunCase& c, xgm::IParallelJobManager* pJobs, RecordingSink& sink,
+                               bool bAllPasses = false)
 {
     auto pScene = std::make_unique<Scene>();
     SupportForestGenerator& gen = pScene->Gen();
@@ -102,6 +105,10 @@ std::unique_ptr<Scene> MakeRun(const RunCase& c, xgm::IParallelJobManager* pJobs
         pPolicy = std::make_shared<xgm::Generic3DPrintPolicy>(xgm::StandardSLAPolicy());
     } else {
         pPolicy = std::make_shared<xgm::Generic3DPrintPolicy>(xgm::StandardFDMPolicy());
+    }
+    if (bAllPasses) {
+        pPolicy->m_fBraceSpacing = 5.0f;
+        gen.m_nStrutThreshold = 5;
     }
     gen.m_pPolicy = pPolicy;
     gen.m_fLayerHeight = pPolicy->GetLayerHeight();
@@ -167,7 +174,8 @@ TEST_P(SupportRunInvariants, Hold)
     const RunCase& c = GetParam();
     samplingtest::ThreadedJobManager eight(8);
     RecordingSink sink1;
-    auto pRun = MakeRun(c, &eight, sink1);
+    auto pRun = MakeRun(c, &eight, sink1, true);
+    EXPECT_EQ(20, pRun->Gen().m_nOptimizeRounds);
     pRun->Gen().Generate(nullptr);
     SupportPostGraph& graph = pRun->Graph();
     SupportForestGenerator& gen = pRun->Gen();
@@ -191,17 +199,29 @@ TEST_P(SupportRunInvariants, Hold)
     EXPECT_GT(nTips, 0);
     EXPECT_GT(nSupported, nTips / 2) << "most tips find support";
 
-    // (ii) No post meets the object, (iii) no edge leans beyond the cap.
+    // (ii) No post or rod meets the object, (iii) no post leans beyond the
+    // cap; rods (kind 1) are horizontal and thinner.
     xgm::VFTriangleMesh posts;
+    int nStruts = 0, nRods = 0;
     for (const auto& e : graph.vEdges) {
         // Tips touch the object by design; the seeded feet were placed by
         // the ground sampling, not by growth.
         if (e.hFrom->bIsTip || e.hTo->bIsObject || graph.TerminatorTops.count(e.hFrom) != 0) {
             continue;
         }
+        if (e.nKind == 1) {
+            ++nRods;
+            AppendPost(posts, e.hFrom->vPosition, e.hTo->vPosition, 0.7f * gen.m_fPostRadius);
+            continue;
+        }
         AppendPost(posts, e.hFrom->vPosition, e.hTo->vPosition, 0.9f * gen.m_fPostRadius);
         EXPECT_LE(Lean(e.hFrom->vPosition, e.hTo->vPosition), 80.0f * kDegree + 1e-4f);
     }
+    for (const auto& n : graph.Nodes) {
+        nStruts += static_cast<int>(n.vBranches.size());
+    }
+    RecordProperty("struts", nStruts);
+    RecordProperty("rods", nRods);
     xgm::VFTriangleMesh object;
     std::vector<V3f> vUnused;
     BuildFixture(c.eFixture, FixtureScale(c), object, vUnused);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "SupportGraphTestUtil.h"
+#include "fabrication/SupportPostCrossingIndex.h"
 #include "fabrication/SupportPostGraph.h"
 #include "mesh/changes/MeshTransform.h"
 #include "platform/DebugOutput.h"
@@ -439,6 +442,66 @@ TEST(SupportPostGraphTest, ApplyTransformMovesPositionsAndTheOriginOnly)
     EXPECT_FLOAT_EQ(1.5f, s.hJoin->fRadius);
     graph.ApplyTransform(transform, true);
     EXPECT_EQ(Wm4::Vector3f(0.5f, 6.0f, 0.0f), s.hJoin->vPosition);
+}
+
+// The height-slab index finds the same post crossings as the graph, bit for
+// bit and in edge order: chains with level, rising and long segments, queries
+// at node heights, between them and outside the range, with two up axes.
+TEST(SupportPostGraphTest, CrossingIndexMatchesTheGraphsCrossings)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+    SupportPostGraph graph;
+    std::vector<NodeHandle> vAll;
+    for (int nChain = 0; nChain < 12; ++nChain) {
+        NodeHandle hPrev = graph.None();
+        float y = 12.0f + coordinate(random);
+        for (int k = 0; k < 8; ++k) {
+            const NodeHandle h = graph.AddNode(Wm4::Vector3f(coordinate(random), y, coordinate(random)), 1.0f);
+            vAll.push_back(h);
+            if (hPrev != graph.None()) {
+                graph.AddEdge(hPrev, h, true);
+                hPrev->hNext = h;
+                h->vParents.push_back(hPrev);
+            }
+            hPrev = h;
+            // Mostly down, sometimes level, now and then up or a long drop.
+            const int nKind = k % 5;
+            y += nKind == 1 ? 0.0f : nKind == 3 ? 0.7f : nKind == 4 ? -9.0f : -1.3f;
+        }
+    }
+    for (const Wm4::Vector3f& vUp : {Wm4::Vector3f(0, 1, 0), Wm4::Vector3f(0.6f, 0.8f, 0.0f)}) {
+        for (float fSlab : {1.0f, 0.01f, 1000.0f}) {
+            xgm::SupportPostCrossingIndex index;
+            index.Build(graph, vUp, fSlab);
+            std::vector<Wm4::Vector3f> vPoints;
+            for (const NodeHandle& h : vAll) {
+                vPoints.push_back(h->vPosition);
+            }
+            for (int k = 0; k < 200; ++k) {
+                vPoints.push_back(Wm4::Vector3f(coordinate(random), 3.0f * coordinate(random), coordinate(random)));
+            }
+            for (const Wm4::Vector3f& p : vPoints) {
+                for (float fRadius : {FLT_MAX, 6.0f}) {
+                    std::vector<Wm4::Vector3f> vGraph, vIndex;
+                    graph.FindPostCrossings(p, vGraph, fRadius, vUp);
+                    index.FindPostCrossings(p, vIndex, fRadius);
+                    ASSERT_EQ(vGraph.size(), vIndex.size());
+                    for (size_t i = 0; i < vGraph.size(); ++i) {
+                        for (int c = 0; c < 3; ++c) {
+                            ASSERT_EQ(vGraph[i][c], vIndex[i][c]);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    xgm::SupportPostCrossingIndex empty;
+    SupportPostGraph none;
+    empty.Build(none, Wm4::Vector3f(0, 1, 0), 1.0f);
+    std::vector<Wm4::Vector3f> vOut;
+    empty.FindPostCrossings(Wm4::Vector3f(0, 0, 0), vOut, FLT_MAX);
+    EXPECT_TRUE(vOut.empty());
 }
 
 }  // namespace

@@ -118,17 +118,22 @@ inline bool PassesThrough(SupportPostGraph& graph, NodeHandle h, NodeHandle hTar
     return false;
 }
 
-// Links, parents and edges agree, and every edge names listed nodes.
+// Links, parents and edges agree, and every edge names listed nodes. A
+// connector (kind 1 edge) puts its upper node among the lower node's parents
+// without a next-node link.
 inline void ExpectConsistent(SupportPostGraph& graph)
 {
     std::set<const SupportPostGraph::Node*> nodes;
     for (auto& node : graph.Nodes) {
         nodes.insert(&node);
     }
-    std::set<std::pair<const SupportPostGraph::Node*, const SupportPostGraph::Node*>> edges;
+    std::set<std::pair<const SupportPostGraph::Node*, const SupportPostGraph::Node*>> edges, connectors;
     for (const auto& e : graph.vEdges) {
         ASSERT_TRUE(nodes.count(&*e.hFrom) == 1 && nodes.count(&*e.hTo) == 1);
         edges.insert(std::make_pair(&*e.hFrom, &*e.hTo));
+        if (e.nKind == 1) {
+            connectors.insert(std::make_pair(&*e.hFrom, &*e.hTo));
+        }
     }
     for (NodeHandle h = graph.Nodes.begin(); h != graph.Nodes.end(); ++h) {
         if (h->hNext != graph.None()) {
@@ -138,7 +143,13 @@ inline void ExpectConsistent(SupportPostGraph& graph)
         }
         for (const NodeHandle& hParent : h->vParents) {
             ASSERT_EQ(nodes.count(&*hParent), 1u);
-            EXPECT_EQ(hParent->hNext, h);
+            if (connectors.count(std::make_pair(&*hParent, &*h)) == 0) {
+                EXPECT_EQ(hParent->hNext, h);
+            }
+        }
+        for (const NodeHandle& hBranch : h->vBranches) {
+            ASSERT_EQ(nodes.count(&*hBranch), 1u);
+            EXPECT_EQ(edges.count(std::make_pair(&*h, &*hBranch)), 1u);
         }
     }
 }
