@@ -52,6 +52,19 @@ std::shared_ptr<ToolParamModeSelection> AddModeSelection(fcStandardToolPropertie
     return pMode;
 }
 
+std::shared_ptr<ToolParamModeSelection> AddModeSelection(fcStandardToolProperties* pPanel,
+                                                         const std::shared_ptr<fc::Tool>& pTool, const char* pKey,
+                                                         const QString& sLabel, ModeItems items)
+{
+    // Items go into the row already in the panel: the panel makes its
+    // widgets only when finished.
+    auto pMode = AddModeSelection(pPanel, pTool, pKey, sLabel);
+    for (const auto& item : items) {
+        pMode->AddItem(item.first, item.second);
+    }
+    return pMode;
+}
+
 std::shared_ptr<ToolParamTextEdit> AddTextEdit(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
                                                const char* pKey, const QString& sLabel)
 {

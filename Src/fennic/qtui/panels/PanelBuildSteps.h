@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 class fcStandardToolProperties;
 class QWidget;
@@ -44,6 +46,11 @@ std::shared_ptr<ToolParamToggleBox> AddToggle(fcStandardToolProperties* pPanel, 
 std::shared_ptr<ToolParamModeSelection> AddModeSelection(fcStandardToolProperties* pPanel,
                                                          const std::shared_ptr<fc::Tool>& pTool, const char* pKey,
                                                          const QString& sLabel);
+/// A drop-down with its items (id, caption) in the order given.
+using ModeItems = std::initializer_list<std::pair<int, QString>>;
+std::shared_ptr<ToolParamModeSelection> AddModeSelection(fcStandardToolProperties* pPanel,
+                                                         const std::shared_ptr<fc::Tool>& pTool, const char* pKey,
+                                                         const QString& sLabel, ModeItems items);
 std::shared_ptr<ToolParamTextEdit> AddTextEdit(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
                                                const char* pKey, const QString& sLabel);
 void AddLabel(fcStandardToolProperties* pPanel, const QString& sLabel);
