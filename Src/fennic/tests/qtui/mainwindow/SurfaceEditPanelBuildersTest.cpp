@@ -971,6 +971,9 @@ float TypeInto(const fcStandardToolProperties& panel, FakeSurfaceTool& tool, con
     if (pBar == nullptr) {
         return NAN;
     }
+    // From a value on the track that no case types, so that every typed
+    // value is a change.
+    pBar->setSliderValue(pBar->minimum() + 0.75 * (pBar->maximum() - pBar->minimum()));
     tool.TakeWrites();
     pBar->lineEdit()->setText(QString::fromLatin1(pText));
     pBar->onLineEditUpdateValue();
