@@ -5,7 +5,6 @@
 // panels are built again.
 
 #include <cmath>
-#include <initializer_list>
 #include <memory>
 
 #include "Core/ISelectedAreaManipulationTool.h"
@@ -28,7 +27,6 @@ namespace {
 
 using ToolPtr = std::shared_ptr<fc::Tool>;
 
-constexpr int CenteredPercentValueType = 1;
 constexpr int CentimeterUnits = 1;
 constexpr int InchUnits = 2;
 
@@ -42,35 +40,6 @@ constexpr float NoTargetMaxTriangles = 100000.0f;
 constexpr float NoTargetShownMin = 1.0f;
 constexpr float NoTargetShownMax = 10000000.0f;
 constexpr float MinTriangleCount = 3.0f;
-
-/// Whether the tool's integer parameter is one of the values (inverted: is
-/// none of them); false while the tool has no such parameter.
-std::shared_ptr<ToolPropsTrueFalseFn> IntIn(const char* pKey, std::initializer_list<int> values,
-                                            bool bInvert = false)
-{
-    int anValues[4];
-    int i = 0;
-    for (const int nValue : values) {
-        anValues[i++] = nValue;
-    }
-    // The predicate tests four values; the last one fills the unused places.
-    for (; i < 4; ++i) {
-        anValues[i] = anValues[i - 1];
-    }
-    return std::make_shared<SimpleIntParamTrueFalseFn>(pKey, anValues[0], anValues[1], anValues[2], anValues[3],
-                                                       bInvert);
-}
-
-fcStandardToolProperties* StartUnframedPanel(const ToolPtr& pTool, QWidget* pParent, const char* pGroup,
-                                             const QString& sTitle, bool bSettingsButton, const char* pIcon)
-{
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, pGroup, sTitle, false, bSettingsButton);
-    pPanel->SetShowExpandButton(false);
-    if (pIcon != nullptr) {
-        pPanel->SetIcon(QString::fromLatin1(pIcon));
-    }
-    return pPanel;
-}
 
 /// The target edge length of a remesh tool in scene units; the default when
 /// the tool has none, or holds one that could not span a track.
@@ -118,7 +87,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIRemeshProperties(std::sh
 {
     const int nUnits = GetSceneUnits(pTool);
     const float L = RemeshEdgeLength(pTool);
-    fcStandardToolProperties* pPanel = StartUnframedPanel(pTool, pParent, "IRemesh", tr("Remesh"), true, nullptr);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IRemesh", tr("Remesh"), false, true, false, nullptr);
 
     AddLabel(pPanel, tr("Remesh Mode"));
     AddModeSelection(pPanel, pTool, "goalType", tr("Remesh Type"),
@@ -129,14 +98,14 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIRemeshProperties(std::sh
     AddSpacer(pPanel, 3);
     auto pDensity = AddSlider(pPanel, pTool, "density", tr("Density"), 0.0f, 1.0f, CenteredPercentValueType);
     pDensity->SetUnits(true, 1.0f, "%");
-    pDensity->SetEnabledFn(IntIn("goalType", {0, 1, 3}));
+    pDensity->SetEnabledFn(WhenIntIn("goalType", {0, 1, 3}));
     auto pEdgeLength = AddSlider(pPanel, pTool, "edgeLengthWorld", tr("Edge Length"), 0.25f * L, 2.0f * L,
                                  DecimalValueType);
     pEdgeLength->SetShownRange(0.01f * L, 100.0f * L);
     SetSceneUnits(*pEdgeLength, nUnits);
-    pEdgeLength->SetEnabledFn(IntIn("goalType", {2}));
-    AddSlider(pPanel, pTool, "smooth", tr("Regularity"))->SetEnabledFn(IntIn("goalType", {3}, true));
-    AddSlider(pPanel, pTool, "normalThreshold", tr("Threshold"))->SetEnabledFn(IntIn("goalType", {1}));
+    pEdgeLength->SetEnabledFn(WhenIntIn("goalType", {2}));
+    AddSlider(pPanel, pTool, "smooth", tr("Regularity"))->SetEnabledFn(WhenIntIn("goalType", {3}, true));
+    AddSlider(pPanel, pTool, "normalThreshold", tr("Threshold"))->SetEnabledFn(WhenIntIn("goalType", {1}));
     AddSlider(pPanel, pTool, "iterations", tr("Iterations"), 1.0f, 30.0f, IntegerValueType)
         ->SetShownRange(1.0f, 1000.0f);
     // The transition shows a percent of its track beside the scene's unit.
@@ -167,7 +136,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReduceProperties(std::sh
     // A target too small for a track above 3 gets the track of no target.
     const unsigned nTriangles = ReduceTargetTriangles(pTool);
     const bool bTargetTrack = nTriangles > 4;
-    fcStandardToolProperties* pPanel = StartUnframedPanel(pTool, pParent, "IReduce", tr("Reduce"), true, nullptr);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IReduce", tr("Reduce"), false, true, false, nullptr);
 
     AddLabel(pPanel, tr("Reduce Target"));
     AddModeSelection(pPanel, pTool, "goalType", tr("Reduce Type"),
@@ -178,20 +147,20 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReduceProperties(std::sh
     AddSpacer(pPanel, 3);
     auto pPercentage = AddSlider(pPanel, pTool, "percentage", tr("Percentage"), 0.0f, 1.0f, PercentValueType);
     pPercentage->SetUnits(true, 1.0f, "%");
-    pPercentage->SetEnabledFn(IntIn("goalType", {0}));
+    pPercentage->SetEnabledFn(WhenIntIn("goalType", {0}));
     auto pCount = AddSlider(pPanel, pTool, "triangleCount", tr("Tri Count"), MinTriangleCount,
                             bTargetTrack ? static_cast<float>(nTriangles - 1) : NoTargetMaxTriangles,
                             IntegerValueType);
     if (!bTargetTrack) {
         pCount->SetShownRange(NoTargetShownMin, NoTargetShownMax);
     }
-    pCount->SetEnabledFn(IntIn("goalType", {1}));
+    pCount->SetEnabledFn(WhenIntIn("goalType", {1}));
     auto pDeviation =
         AddSlider(pPanel, pTool, "maxDeviationWorld", tr("Max Deviation"), 0.01f * S, S, DecimalValueType);
     pDeviation->SetShownRange(0.001f * S, 100.0f * S);
     pDeviation->SetPrecision(DeviationDecimals(nUnits));
     SetSceneUnits(*pDeviation, nUnits);
-    pDeviation->SetEnabledFn(IntIn("goalType", {2}));
+    pDeviation->SetEnabledFn(WhenIntIn("goalType", {2}));
     AddToggle(pPanel, pTool, "preserveBoundary", tr("Preserve Boundaries"));
     AddToggle(pPanel, pTool, "preserveGroups", QStringLiteral("Preserve Group Boundaries"));
     pPanel->Finalize(false);
@@ -202,7 +171,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUVGeneratorProperties(st
                                                                               QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartUnframedPanel(pTool, pParent, "IUVGenerator", tr("UV Generator"), false, nullptr);
+        StartPanel(pTool, pParent, "IUVGenerator", tr("UV Generator"), false, false, false, nullptr);
     AddModeSelection(pPanel, pTool, "mapType", tr("Type"), {{0, tr("Conformal")}, {1, tr("Rigid")}});
     AddSlider(pPanel, pTool, "inputSmoothingAlpha", tr("Input Smoothing"), 0.0f, 0.1f, PercentValueType);
     pPanel->Finalize(false);
@@ -214,7 +183,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUnwrapProperties(std::sh
 {
     // This panel's texts are shown in English under every translation.
     fcStandardToolProperties* pPanel =
-        StartUnframedPanel(pTool, pParent, "IUnwrap", QStringLiteral("Unwrap"), false, "unwrap2x.png");
+        StartPanel(pTool, pParent, "IUnwrap", QStringLiteral("Unwrap"), false, false, false, "unwrap2x.png");
     const int nUnits = GetSceneUnits(pTool);
 
     AddLabel(pPanel, QStringLiteral("Unwrap Elements"));
@@ -238,9 +207,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUnwrapProperties(std::sh
         QString sLabel;
         std::shared_ptr<ToolPropsTrueFalseFn> pEnabled;
     } entries[] = {
-        {"packingWidth", QStringLiteral("    Width"), IntIn("packingMode", {2})},
-        {"packingHeight", QStringLiteral("    Height"), IntIn("packingMode", {2})},
-        {"packingBorder", QStringLiteral("    Border"), IntIn("packingMode", {2, 1})},
+        {"packingWidth", QStringLiteral("    Width"), WhenIntIn("packingMode", {2})},
+        {"packingHeight", QStringLiteral("    Height"), WhenIntIn("packingMode", {2})},
+        {"packingBorder", QStringLiteral("    Border"), WhenIntIn("packingMode", {2, 1})},
     };
     for (const auto& entry : entries) {
         auto pEdit = AddTextEdit(pPanel, pTool, entry.pKey, entry.sLabel);

@@ -22,7 +22,6 @@ namespace {
 
 using ToolPtr = std::shared_ptr<fc::Tool>;
 
-constexpr int CenteredPercentValueType = 1;
 
 constexpr int SmoothBoundaryToolType = 5;
 constexpr int BridgeToolType = 6;
@@ -31,24 +30,6 @@ constexpr int SmoothToolType = 22;
 constexpr int GenerateFaceGroupsToolType = 51;
 constexpr int FitPrimitiveToolType = 54;
 constexpr int UnwrapToolType = 55;
-
-fcStandardToolProperties* StartUnframedPanel(const ToolPtr& pTool, QWidget* pParent, const char* pGroup,
-                                             const QString& sTitle, bool bSettingsButton, const char* pIcon = nullptr)
-{
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, pGroup, sTitle, false, bSettingsButton);
-    pPanel->SetShowExpandButton(false);
-    if (pIcon != nullptr) {
-        pPanel->SetIcon(QString::fromLatin1(pIcon));
-    }
-    return pPanel;
-}
-
-/// Whether the tool's integer parameter is nValue (inverted: is not);
-/// false while the tool has no such parameter.
-std::shared_ptr<ToolPropsTrueFalseFn> IntIs(const char* pKey, int nValue, bool bInvert = false)
-{
-    return std::make_shared<SimpleIntParamTrueFalseFn>(pKey, nValue, nValue, nValue, nValue, bInvert);
-}
 
 /// Whether the scene of the tool's manager has a projection target now.
 bool HasProjectionTarget(const ToolPtr& pTool)
@@ -62,7 +43,8 @@ bool HasProjectionTarget(const ToolPtr& pTool)
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBridgeProperties(std::shared_ptr<fc::Tool> pTool,
                                                                          QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartUnframedPanel(pTool, pParent, "IBridge", tr("Bridge"), false);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IBridge", tr("Bridge"), false, false, false, nullptr);
     AddSlider(pPanel, pTool, "refine", tr("Refine"));
     pPanel->Finalize(false);
     return pPanel;
@@ -71,7 +53,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBridgeProperties(std::sh
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOffsetProperties(std::shared_ptr<fc::Tool> pTool,
                                                                          QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartUnframedPanel(pTool, pParent, "IOffset", tr("Offset"), true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IOffset", tr("Offset"), false, true, false, nullptr);
     const int nUnits = GetSceneUnits(pTool);
 
     auto pDistance = AddSlider(pPanel, pTool, "offsetWorld", tr("Distance"), -10.0f, 10.0f, DecimalValueType);
@@ -95,8 +78,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOffsetProperties(std::sh
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReplaceProperties(std::shared_ptr<fc::Tool> pTool,
                                                                           QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartUnframedPanel(pTool, pParent, "IReplace", tr("Replace"), true);
-    const auto pSmoothFill = IntIs("replaceType", 2);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IReplace", tr("Replace"), false, true, false, nullptr);
+    const auto pSmoothFill = WhenIntIn("replaceType", {2});
     // The bulge track spans a half turn either way; its text, a centred
     // percent, reads -50 to 50.
     const float fPi = static_cast<float>(4.0 * std::atan(1.0));
@@ -106,7 +90,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReplaceProperties(std::s
                      {{0, tr("Flat Minimal")}, {1, tr("Flat Remeshed")}, {2, tr("Smooth MVC")}});
     AddSpacer(pPanel, 3);
     AddSlider(pPanel, pTool, "density", tr("Refine"))
-        ->SetEnabledFn(std::make_shared<SimpleIntParamTrueFalseFn>("replaceType", 2, 1, 1, 1, false));
+        ->SetEnabledFn(WhenIntIn("replaceType", {2, 1}));
     AddSlider(pPanel, pTool, "smooth", tr("Smooth"))->SetEnabledFn(pSmoothFill);
     AddSlider(pPanel, pTool, "scale", tr("Scale"), 0.1f, 4.0f, DecimalValueType)->SetEnabledFn(pSmoothFill);
     AddSlider(pPanel, pTool, "boundaryRotate", tr("Bulge"), -fPi, fPi, CenteredPercentValueType)
@@ -120,7 +104,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBoundaryProperties
                                                                                  QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartUnframedPanel(pTool, pParent, "ISmoothBoundary", tr("Smooth Boundary"), true);
+        StartPanel(pTool, pParent, "ISmoothBoundary", tr("Smooth Boundary"), false, true, false, nullptr);
     AddSlider(pPanel, pTool, "smoothness", tr("Smoothness"));
     AddSlider(pPanel, pTool, "preserveShape", tr("Preserve Shape"));
     AddSlider(pPanel, pTool, "iterations", tr("Iterations"), 0.0f, 100.0f, IntegerValueType)
@@ -143,7 +127,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::
 {
     // This panel's texts are shown in English under every translation.
     fcStandardToolProperties* pPanel =
-        StartUnframedPanel(pTool, pParent, "ISmoother", QStringLiteral("Smooth"), true);
+        StartPanel(pTool, pParent, "ISmoother", QStringLiteral("Smooth"), false, true, false, nullptr);
     AddLabel(pPanel, QStringLiteral("Smoothing Type"));
     AddModeSelection(pPanel, pTool, "smoothType", QStringLiteral("Type"),
                      {{0, QStringLiteral("Shape Preserving")},
@@ -154,7 +138,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::
     pSmooth->m_vSnapValues.emplace_back(0.0, static_cast<double>(0.1f));
     auto pScale = AddSlider(pPanel, pTool, "scale", QStringLiteral("Smoothing Scale"), 1.0f, 100.0f, DecimalValueType);
     pScale->SetShownRange(0.01f, 10000.0f);
-    pScale->SetEnabledFn(IntIs("smoothType", 2, true));
+    pScale->SetEnabledFn(WhenIntIn("smoothType", {2}, true));
     AddSlider(pPanel, pTool, "constraintRings", QStringLiteral("Constraint Rings"), 1.0f, 10.0f, IntegerValueType);
     pPanel->Finalize(false);
     return pPanel;
@@ -163,8 +147,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceGroupGeneratorProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                      QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartUnframedPanel(pTool, pParent, "IFaceGroupGenerator", tr("Face Group"),
-                                                          true, "generate_face_groups2x.png");
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IFaceGroupGenerator", tr("Face Group"), false,
+                                                  true, false, "generate_face_groups2x.png");
     AddLabel(pPanel, tr("Mode"));
     AddModeSelection(pPanel, pTool, "mode", tr("Mode"), {{0, tr("Edge Angle")}, {1, tr("Normal Angle")}});
     AddSlider(pPanel, pTool, "angleThreshold", tr("Angle Thresh"), 0.0f, 80.0f, DecimalValueType);
@@ -177,7 +161,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFitPrimitiveProperties(s
                                                                                QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartUnframedPanel(pTool, pParent, "IFitPrimitive", tr("Fit Primitive"), true);
+        StartPanel(pTool, pParent, "IFitPrimitive", tr("Fit Primitive"), false, true, false, nullptr);
     AddLabel(pPanel, tr("Primitive Type"));
     AddModeSelection(pPanel, pTool, "primitiveType", tr("Primitive"),
                      {{0, tr("Square")},
