@@ -49,15 +49,8 @@ struct PanelHeader
 /// its header.
 fcStandardToolProperties* StartPanel(const ToolPtr& pTool, QWidget* pParent, const PanelHeader& header)
 {
-    auto* pPanel = new fcStandardToolProperties(pParent, header.bFramed);
-    pPanel->SetTool(pTool, header.pGroup);
-    pPanel->SetTitle(header.sTitle);
-    pPanel->SetShowSettingsButton(header.bSettingsButton);
-    pPanel->SetShowExpandButton(header.bCollapseButton);
-    if (header.pIcon != nullptr) {
-        pPanel->SetIcon(QString::fromLatin1(header.pIcon));
-    }
-    return pPanel;
+    return PanelBuildSteps::StartPanel(pTool, pParent, header.pGroup, header.sTitle, header.bFramed,
+                                       header.bSettingsButton, header.bCollapseButton, header.pIcon);
 }
 
 using PanelBuildSteps::AddLabel;
@@ -112,7 +105,7 @@ void AddResolutionSlider(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
 
 std::shared_ptr<ToolPropsTrueFalseFn> WhenIntIs(const char* pKey, int nValue, bool bInvert)
 {
-    return std::make_shared<SimpleIntParamTrueFalseFn>(pKey, nValue, nValue, nValue, nValue, bInvert);
+    return PanelBuildSteps::WhenIntIn(pKey, {nValue}, bInvert);
 }
 
 }  // namespace
