@@ -53,6 +53,7 @@ void UIManager::RegisterStandardToolPanels()
     fcPropertiesBarBuilder::RegisterAnalysisAndPrintPanels(*this);
     fcPropertiesBarBuilder::RegisterSolidPanels(*this);
     fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(*this);
+    fcPropertiesBarBuilder::RegisterSurfaceEditPanels(*this);
 }
 
 void UIManager::EnableActionBar()

@@ -95,8 +95,9 @@ public:
         m_bStandardPanelsRegistered = false;
     }
     /// Adds the program's own panel builders (the brush and selection
-    /// panels, then the analysis, hair, stamp and print-preparation panels)
-    /// once, until the builders are cleared; Initialize calls it.
+    /// panels, then the analysis, hair, stamp and print-preparation panels,
+    /// the solid-tool, transform and creation panels and the surface-edit
+    /// panels) once, until the builders are cleared; Initialize calls it.
     void RegisterStandardToolPanels();
     QWidget* CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent);
     // The property section shown for the active tool; null when none is.

@@ -193,6 +193,44 @@ public:
     /// "Export SVG" (group "ExportSVG"); its texts are not translated.
     static fcStandardToolProperties* BuildExportSVGProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
 
+    // ---- the remesh, reduce and UV tools (fcPropertiesBarBuilderRemesh.cpp) ----
+
+    /// "Remesh" (group "IRemesh"): the edge length and transition tracks
+    /// scale with the tool's "edgeLengthWorld" at build time; rows follow
+    /// "goalType" and "findSharpEdges".
+    static fcStandardToolProperties* BuildIRemeshProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Reduce" (group "IReduce"): the triangle budget spans up to one less
+    /// than the live triangles of the target object at build time (the
+    /// no-target track for a target of 4 triangles or fewer); the deviation
+    /// track is 0.01 to 1 mm in scene units. Rows follow "goalType".
+    static fcStandardToolProperties* BuildIReduceProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "UV Generator" (group "IUVGenerator").
+    static fcStandardToolProperties* BuildIUVGeneratorProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Unwrap" (group "IUnwrap"), untranslated texts; the pack entries
+    /// follow "packingMode".
+    static fcStandardToolProperties* BuildIUnwrapProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+
+    // ---- the surface-edit tools (fcPropertiesBarBuilderSurfaceEdit.cpp) ----
+
+    /// "Bridge" (group "IBridge").
+    static fcStandardToolProperties* BuildIBridgeProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Offset" (group "IOffset"): lengths in scene units, the distance with
+    /// 3 decimals outside millimetres.
+    static fcStandardToolProperties* BuildIOffsetProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Replace" (group "IReplace"): the fill settings follow "replaceType".
+    static fcStandardToolProperties* BuildIReplaceProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Smooth Boundary" (group "ISmoothBoundary"): "Project to Target" stays
+    /// disabled when the scene had no projection target at build time.
+    static fcStandardToolProperties* BuildISmoothBoundaryProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                    QWidget* pParent);
+    /// "Smooth" (group "ISmoother"), untranslated texts.
+    static fcStandardToolProperties* BuildISmootherProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+    /// "Face Group" (group "IFaceGroupGenerator").
+    static fcStandardToolProperties* BuildIFaceGroupGeneratorProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                        QWidget* pParent);
+    /// "Fit Primitive" (group "IFitPrimitive").
+    static fcStandardToolProperties* BuildIFitPrimitiveProperties(std::shared_ptr<fc::Tool> pTool, QWidget* pParent);
+
     /// Adds the panels above by tool type: boolean (39); make solid (47)
     /// "Make Solid" then "Advanced"; solid part (29); hollow (49); make
     /// pattern (48) "Make Pattern" then "Gradient"; interior surface (71);
@@ -204,4 +242,10 @@ public:
     /// Transform" (24), "Soft Transform" (25), "Tube Handle" (17) and "Add
     /// Tube" (52).
     static void RegisterTransformAndCreationPanels(fc::UIManager& manager);
+    /// Adds, by tool type, "Smooth" (22), "Smooth Boundary" (5), "Offset"
+    /// (20), "Bridge" (6), "Face Group" (51), "Unwrap" (55) and "Fit
+    /// Primitive" (54). The remesh, reduce, replace and UV-generator panels
+    /// go to the tools with those parameter interfaces, which register them
+    /// with their interfaces.
+    static void RegisterSurfaceEditPanels(fc::UIManager& manager);
 };

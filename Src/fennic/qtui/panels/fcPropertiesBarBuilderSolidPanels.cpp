@@ -34,7 +34,6 @@ constexpr int InteriorSurfaceToolType = 71;
 constexpr int ExportSVGToolType = 525;
 
 using ToolPtr = std::shared_ptr<fc::Tool>;
-using Items = std::initializer_list<std::pair<int, QString>>;
 
 struct PanelHeader
 {
@@ -50,18 +49,12 @@ struct PanelHeader
 /// its header.
 fcStandardToolProperties* StartPanel(const ToolPtr& pTool, QWidget* pParent, const PanelHeader& header)
 {
-    auto* pPanel = new fcStandardToolProperties(pParent, header.bFramed);
-    pPanel->SetTool(pTool, header.pGroup);
-    pPanel->SetTitle(header.sTitle);
-    pPanel->SetShowSettingsButton(header.bSettingsButton);
-    pPanel->SetShowExpandButton(header.bCollapseButton);
-    if (header.pIcon != nullptr) {
-        pPanel->SetIcon(QString::fromLatin1(header.pIcon));
-    }
-    return pPanel;
+    return PanelBuildSteps::StartPanel(pTool, pParent, header.pGroup, header.sTitle, header.bFramed,
+                                       header.bSettingsButton, header.bCollapseButton, header.pIcon);
 }
 
 using PanelBuildSteps::AddLabel;
+using PanelBuildSteps::AddModeSelection;
 using PanelBuildSteps::AddSpacer;
 using PanelBuildSteps::AddToggle;
 using PanelBuildSteps::DecimalValueType;
@@ -72,17 +65,6 @@ using PanelBuildSteps::PercentValueType;
 int SceneUnits(const ToolPtr& pTool)
 {
     return PanelBuildSteps::GetSceneUnits(pTool);
-}
-
-std::shared_ptr<ToolParamModeSelection> AddMode(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
-                                                const char* pKey, const QString& sLabel, Items items)
-{
-    // Items first: the row is already in the panel, which is finished later.
-    auto pMode = PanelBuildSteps::AddModeSelection(pPanel, pTool, pKey, sLabel);
-    for (const auto& item : items) {
-        pMode->AddItem(item.first, item.second);
-    }
-    return pMode;
 }
 
 /// A slider spec with its track range and value kind; the caller adds it
@@ -123,7 +105,7 @@ void AddResolutionSlider(fcStandardToolProperties* pPanel, const ToolPtr& pTool,
 
 std::shared_ptr<ToolPropsTrueFalseFn> WhenIntIs(const char* pKey, int nValue, bool bInvert)
 {
-    return std::make_shared<SimpleIntParamTrueFalseFn>(pKey, nValue, nValue, nValue, nValue, bInvert);
+    return PanelBuildSteps::WhenIntIn(pKey, {nValue}, bInvert);
 }
 
 }  // namespace
@@ -146,7 +128,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBooleanProperties(std::s
         StartPanel(pTool, pParent, {"IBoolean", sTitle, false, true, false, nullptr});
 
     AddLabel(pPanel, QStringLiteral("Solution Mode"));
-    AddMode(pPanel, pTool, "solutionType", QStringLiteral("Type"),
+    AddModeSelection(pPanel, pTool, "solutionType", QStringLiteral("Type"),
             {{0, QStringLiteral("Fast Approximate")},
              {1, QStringLiteral("Precise")},
              {2, QStringLiteral("Max Quality")}});
@@ -201,10 +183,10 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidProperties(std:
                             pMakeSolid->IsColorTransferModeAvailable(fc::MakeSolidTool::MaterialToVertexColorTransfer);
 
     AddLabel(pPanel, tr("Solid Type"));
-    AddMode(pPanel, pTool, "solidType", tr("Type"),
+    AddModeSelection(pPanel, pTool, "solidType", tr("Type"),
             {{0, tr("Blocky")}, {1, tr("Fast")}, {2, tr("Accurate")}, {3, tr("Sharp Edge Preserve")}});
     AddLabel(pPanel, tr("Color Transfer Mode"));
-    auto pColors = AddMode(pPanel, pTool, "colorTransferMode", tr("Color Mode"),
+    auto pColors = AddModeSelection(pPanel, pTool, "colorTransferMode", tr("Color Mode"),
                            {{0, tr("No Colors")}, {1, tr("Automatic")}, {2, tr("Vertex-to-Vertex")}});
     if (bMaterials) {
         pColors->AddItem(fc::MakeSolidTool::MaterialToVertexColorTransfer, tr("Material-to-Vertex"));
@@ -257,7 +239,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildMakeSolidPartProperties(s
 {
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, {"MakeSolidPart", tr("Make Solid Part"), false, false, false, nullptr});
-    AddMode(pPanel, pTool, "operationPref", tr("OpType"),
+    AddModeSelection(pPanel, pTool, "operationPref", tr("OpType"),
             {{0, tr("No Preference")},
              {1, tr("Append To Mesh")},
              {2, tr("Create New Object")},
@@ -318,7 +300,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternProperties(st
     const int P = bMillimeters ? 3 : 4;
 
     AddLabel(pPanel, tr("Pattern Type"));
-    AddMode(pPanel, pTool, "pattern", tr("Pattern"),
+    AddModeSelection(pPanel, pTool, "pattern", tr("Pattern"),
             {{0, tr("Edges")},
              {1, tr("Dual Edges")},
              {2, tr("Mesh + Delaunay Edges")},
@@ -331,7 +313,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternProperties(st
              {9, tr("FaceGroup Borders")}});
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Tiling Mode"));
-    AddMode(pPanel, pTool, "tiling", tr("Tiling"), {{0, tr("Regular Grid")}, {1, tr("Hex Grid")}});
+    AddModeSelection(pPanel, pTool, "tiling", tr("Tiling"), {{0, tr("Regular Grid")}, {1, tr("Hex Grid")}});
     AddSpacer(pPanel, 3);
     pPanel->AddParamWidget(MakeLengthSlider(pTool, "dimension1", tr("Element Dimension"), 0.5f * x, 10.0f * x,
                                             0.1f * x, 500.0f * x, nUnits, P));
@@ -339,7 +321,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternProperties(st
                                             500.0f * x, nUnits, P));
     AddSpacer(pPanel, 3);
     AddLabel(pPanel, tr("Composition Mode"));
-    AddMode(pPanel, pTool, "compositionMode", tr("Composition"), {{0, tr("Subtract")}, {1, tr("Intersect")}});
+    AddModeSelection(pPanel, pTool, "compositionMode", tr("Composition"),
+                     {{0, tr("Subtract")}, {1, tr("Intersect")}});
     AddToggle(pPanel, pTool, "clipToSurface", tr("Clip To Surface"));
     AddSpacer(pPanel, 3);
     auto pSmoothing = MakeSlider(pTool, "smoothingIters", tr("Grid Smoothing"), 0.0f, 10.0f, IntegerValueType);
@@ -364,7 +347,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakePatternGradientPrope
 {
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, {"IMakePatternGradient", tr("Gradient"), true, true, true, "pattern2x.png"});
-    AddMode(pPanel, pTool, "dimensionGradient", tr("Dimension"),
+    AddModeSelection(pPanel, pTool, "dimensionGradient", tr("Dimension"),
             {{0, tr("No Gradient")}, {1, tr("Line Gradient")}, {2, tr("Sphere Gradient")}});
     for (const auto& row : {std::make_pair("gradientValue0", tr("Start Scale")),
                             std::make_pair("gradientValue1", tr("End Scale"))}) {
@@ -420,19 +403,19 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildExportSVGProperties(std::
     fcStandardToolProperties* pPanel =
         StartPanel(pTool, pParent, {"ExportSVG", QStringLiteral("Export SVG"), true, false, false, nullptr});
     AddLabel(pPanel, QStringLiteral("SVG Format"));
-    AddMode(pPanel, pTool, "svgType", QStringLiteral("SVG Type"),
+    AddModeSelection(pPanel, pTool, "svgType", QStringLiteral("SVG Type"),
             {{0, QStringLiteral("Inkscape SVG")}, {1, QStringLiteral("Illustrator SVG")}});
     AddLabel(pPanel, QStringLiteral("Boundary Mode & Color"));
-    AddMode(pPanel, pTool, "boundaryMode", QStringLiteral("Boundary Mode"),
+    AddModeSelection(pPanel, pTool, "boundaryMode", QStringLiteral("Boundary Mode"),
             {{0, QStringLiteral("No Boundaries")}, {1, QStringLiteral("Polygons")}, {2, QStringLiteral("Paths")}});
-    AddMode(pPanel, pTool, "boundaryFillColorMode", QStringLiteral("Boundary Color"),
+    AddModeSelection(pPanel, pTool, "boundaryFillColorMode", QStringLiteral("Boundary Color"),
             {{0, QStringLiteral("No Fill")}, {1, QStringLiteral("Group Color")}});
     AddSpacer(pPanel, 4);
     AddToggle(pPanel, pTool, "includeEdges", QStringLiteral("Internal Edge Lines"));
     AddToggle(pPanel, pTool, "includeFaces", QStringLiteral("Face Polygons"));
     AddSpacer(pPanel, 4);
     AddLabel(pPanel, QStringLiteral("Face Color"));
-    AddMode(pPanel, pTool, "faceFillColorMode", QStringLiteral("Face Color"),
+    AddModeSelection(pPanel, pTool, "faceFillColorMode", QStringLiteral("Face Color"),
             {{0, QStringLiteral("No Color")},
              {1, QStringLiteral("Group Color")},
              {2, QStringLiteral("Vertex Color")},

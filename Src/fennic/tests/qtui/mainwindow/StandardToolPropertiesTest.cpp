@@ -404,6 +404,8 @@ TEST_F(StandardToolPropertiesTest, TheActiveToolsPanelsFloatOverTheViewUntilTheT
     {
         ~BuildersCleared() { fc::UIManager::GetInstance()->ClearToolPropertiesBuilders(); }
     } cleared;
+    // Only this test's builders: the program's own serve the offset tool too.
+    pUI->ClearToolPropertiesBuilders();
     std::vector<std::string> vBuilt;
     auto isOffset = [](const std::shared_ptr<fc::Tool>& pTool) { return pTool->GetType() == fc::test::kOffsetTool; };
     auto makePanel = [&vBuilt](const char* pTitle) {

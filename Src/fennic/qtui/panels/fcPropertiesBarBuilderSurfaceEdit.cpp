@@ -1,0 +1,192 @@
+// The builder panels of the tools that edit a selected area or a whole
+// surface: bridge, offset, replace (fill), smooth boundary, smooth, generate
+// face groups and fit primitive. What a builder reads from the scene (the
+// units, whether there is a projection target) is read once, when the panel
+// is built.
+
+#include <cmath>
+#include <memory>
+
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/PanelBuildSteps.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/ToolPropsTrueFalseFn.h"
+#include "qtui/panels/fcPropertiesBarBuilder.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+
+using namespace PanelBuildSteps;
+
+namespace {
+
+using ToolPtr = std::shared_ptr<fc::Tool>;
+
+
+constexpr int SmoothBoundaryToolType = 5;
+constexpr int BridgeToolType = 6;
+constexpr int OffsetToolType = 20;
+constexpr int SmoothToolType = 22;
+constexpr int GenerateFaceGroupsToolType = 51;
+constexpr int FitPrimitiveToolType = 54;
+constexpr int UnwrapToolType = 55;
+
+/// Whether the scene of the tool's manager has a projection target now.
+bool HasProjectionTarget(const ToolPtr& pTool)
+{
+    const std::shared_ptr<fc::ToolManager> pManager = pTool != nullptr ? pTool->GetToolManager() : nullptr;
+    return pManager != nullptr && pManager->GetProjectionTarget() != nullptr;
+}
+
+}  // namespace
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBridgeProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                         QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IBridge", tr("Bridge"), false, false, false, nullptr);
+    AddSlider(pPanel, pTool, "refine", tr("Refine"));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOffsetProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                         QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IOffset", tr("Offset"), false, true, false, nullptr);
+    const int nUnits = GetSceneUnits(pTool);
+
+    auto pDistance = AddSlider(pPanel, pTool, "offsetWorld", tr("Distance"), -10.0f, 10.0f, DecimalValueType);
+    pDistance->SetShownRange(-1000.0f, 1000.0f);
+    SetSceneUnits(*pDistance, nUnits);
+    if (nUnits != MillimeterUnits) {
+        pDistance->SetPrecision(3);
+    }
+    AddSlider(pPanel, pTool, "density", tr("Accuracy"));
+    AddSlider(pPanel, pTool, "smooth", tr("Regularity"));
+    auto pSoften = AddSlider(pPanel, pTool, "softenWorld", tr("Soft Transition"), 0.0f, 50.0f, DecimalValueType);
+    pSoften->SetShownRange(0.0f, 1000.0f);
+    SetSceneUnits(*pSoften, nUnits);
+    AddToggle(pPanel, pTool, "connected", tr("Connected"));
+    AddToggle(pPanel, pTool, "fixedBoundary", tr("Preserve Boundary"));
+    AddToggle(pPanel, pTool, "preserveGroups", tr("Preserve Groups"));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReplaceProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                          QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IReplace", tr("Replace"), false, true, false, nullptr);
+    const auto pSmoothFill = WhenIntIn("replaceType", {2});
+    // The bulge track spans a half turn either way; its text, a centred
+    // percent, reads -50 to 50.
+    const float fPi = static_cast<float>(4.0 * std::atan(1.0));
+
+    AddLabel(pPanel, tr("Replace/Fill Type"));
+    AddModeSelection(pPanel, pTool, "replaceType", tr("Type"),
+                     {{0, tr("Flat Minimal")}, {1, tr("Flat Remeshed")}, {2, tr("Smooth MVC")}});
+    AddSpacer(pPanel, 3);
+    AddSlider(pPanel, pTool, "density", tr("Refine"))
+        ->SetEnabledFn(WhenIntIn("replaceType", {2, 1}));
+    AddSlider(pPanel, pTool, "smooth", tr("Smooth"))->SetEnabledFn(pSmoothFill);
+    AddSlider(pPanel, pTool, "scale", tr("Scale"), 0.1f, 4.0f, DecimalValueType)->SetEnabledFn(pSmoothFill);
+    AddSlider(pPanel, pTool, "boundaryRotate", tr("Bulge"), -fPi, fPi, CenteredPercentValueType)
+        ->SetEnabledFn(pSmoothFill);
+    AddToggle(pPanel, pTool, "createNewGroups", QStringLiteral("Create New Groups"));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBoundaryProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                 QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "ISmoothBoundary", tr("Smooth Boundary"), false, true, false, nullptr);
+    AddSlider(pPanel, pTool, "smoothness", tr("Smoothness"));
+    AddSlider(pPanel, pTool, "preserveShape", tr("Preserve Shape"));
+    AddSlider(pPanel, pTool, "iterations", tr("Iterations"), 0.0f, 100.0f, IntegerValueType)
+        ->SetShownRange(0.0f, 1000.0f);
+    AddSlider(pPanel, pTool, "expandLoops", tr("Border Rings"), 0.0f, 10.0f, IntegerValueType);
+    AddToggle(pPanel, pTool, "preserveBoundary", tr("Preserve Mesh Boundary"));
+    AddToggle(pPanel, pTool, "preserveGroupBorders", QStringLiteral("Preserve Group Borders"));
+    // Projecting needs a target; one added while the panel is shown is
+    // offered when the panels are built again.
+    auto pProject = AddToggle(pPanel, pTool, "projectToTarget", QStringLiteral("Project to Target"));
+    if (!HasProjectionTarget(pTool)) {
+        pProject->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
+    }
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmootherProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                           QWidget* pParent)
+{
+    // This panel's texts are shown in English under every translation.
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "ISmoother", QStringLiteral("Smooth"), false, true, false, nullptr);
+    AddLabel(pPanel, QStringLiteral("Smoothing Type"));
+    AddModeSelection(pPanel, pTool, "smoothType", QStringLiteral("Type"),
+                     {{0, QStringLiteral("Shape Preserving")},
+                      {1, QStringLiteral("Uniform Triangles")},
+                      {2, QStringLiteral("Max Smoothness")}});
+    // Values within a tenth of no smoothing snap to it.
+    auto pSmooth = AddSlider(pPanel, pTool, "smooth", QStringLiteral("Smoothing"), -2.0f, 1.0f, DecimalValueType);
+    pSmooth->m_vSnapValues.emplace_back(0.0, static_cast<double>(0.1f));
+    auto pScale = AddSlider(pPanel, pTool, "scale", QStringLiteral("Smoothing Scale"), 1.0f, 100.0f, DecimalValueType);
+    pScale->SetShownRange(0.01f, 10000.0f);
+    pScale->SetEnabledFn(WhenIntIn("smoothType", {2}, true));
+    AddSlider(pPanel, pTool, "constraintRings", QStringLiteral("Constraint Rings"), 1.0f, 10.0f, IntegerValueType);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFaceGroupGeneratorProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                                     QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IFaceGroupGenerator", tr("Face Group"), false,
+                                                  true, false, "generate_face_groups2x.png");
+    AddLabel(pPanel, tr("Mode"));
+    AddModeSelection(pPanel, pTool, "mode", tr("Mode"), {{0, tr("Edge Angle")}, {1, tr("Normal Angle")}});
+    AddSlider(pPanel, pTool, "angleThreshold", tr("Angle Thresh"), 0.0f, 80.0f, DecimalValueType);
+    AddSlider(pPanel, pTool, "smallGroupThreshold", QStringLiteral("Size Thresh"), 0.0f, 50.0f, IntegerValueType);
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFitPrimitiveProperties(std::shared_ptr<fc::Tool> pTool,
+                                                                               QWidget* pParent)
+{
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, "IFitPrimitive", tr("Fit Primitive"), false, true, false, nullptr);
+    AddLabel(pPanel, tr("Primitive Type"));
+    AddModeSelection(pPanel, pTool, "primitiveType", tr("Primitive"),
+                     {{0, tr("Square")},
+                      {1, tr("Rectangle")},
+                      {2, tr("Cylinder")},
+                      {3, tr("Sphere from plane")},
+                      {4, tr("Sphere best-fit")},
+                      {5, tr("Disc from plane")},
+                      {6, tr("Linear Sweep")},
+                      {7, tr("Convex Hull")}});
+    AddSpacer(pPanel, 3);
+    AddToggle(pPanel, pTool, "singlePrimitive", tr("Single Primitive"));
+    AddToggle(pPanel, pTool, "createNewObjects", tr("Create New Objects"));
+    pPanel->Finalize(false);
+    return pPanel;
+}
+
+void fcPropertiesBarBuilder::RegisterSurfaceEditPanels(fc::UIManager& manager)
+{
+    auto ofType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
+    manager.AddToolPropertiesBuilder(ofType(SmoothToolType), &BuildISmootherProperties);
+    manager.AddToolPropertiesBuilder(ofType(SmoothBoundaryToolType), &BuildISmoothBoundaryProperties);
+    manager.AddToolPropertiesBuilder(ofType(OffsetToolType), &BuildIOffsetProperties);
+    manager.AddToolPropertiesBuilder(ofType(BridgeToolType), &BuildIBridgeProperties);
+    manager.AddToolPropertiesBuilder(ofType(GenerateFaceGroupsToolType), &BuildIFaceGroupGeneratorProperties);
+    manager.AddToolPropertiesBuilder(ofType(UnwrapToolType), &BuildIUnwrapProperties);
+    manager.AddToolPropertiesBuilder(ofType(FitPrimitiveToolType), &BuildIFitPrimitiveProperties);
+}
