@@ -2,15 +2,16 @@
 
 #include <memory>
 
+#include "EditTools/BooleanTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
 
-void AddEditToolFactories(ToolFactoryTable&)
+void AddEditToolFactories(ToolFactoryTable& factories)
 {
-    // None of these tools is built yet.
+    factories.SetBuilderFactory(BooleanTool::TypeID, [] { return std::make_shared<BooleanToolBuilder>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

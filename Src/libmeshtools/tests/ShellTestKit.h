@@ -84,6 +84,59 @@ inline std::string SceneState(const Scene& scene)
     return out.str();
 }
 
+/// Per object id, a hash-like text of what the object holds: every live
+/// vertex (id, position, normal, colour), every live triangle (id, corners,
+/// both group ids), every UV layer and the material set. Unlike SceneState it
+/// leaves out the mesh tables' id bounds, which stay where they were when
+/// undo takes appended elements out again, and it does not depend on the
+/// order of the scene's objects.
+inline std::map<int32_t, std::string> ObjectContentStates(const Scene& scene)
+{
+    std::map<int32_t, std::string> states;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        std::ostringstream out;
+        if (pMesh != nullptr && pMesh->GetSurface() != nullptr) {
+            xgm::GSurface& surface = *pMesh->GetSurface();
+            const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+            std::string sBytes;
+            auto add = [&sBytes](const void* p, size_t n) { sBytes.append(static_cast<const char*>(p), n); };
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                Wm4::Vector3f p, n;
+                Wm4::Vector4f c;
+                mesh.GetVertex(*it, p, &n);
+                mesh.GetVertexColor(*it, c);
+                const unsigned v = *it;
+                add(&v, sizeof(v));
+                add(&p, sizeof(p));
+                add(&n, sizeof(n));
+                add(&c, sizeof(c));
+            }
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                const unsigned t[6] = {*it,
+                                       mesh.GetTriangle(*it)[0],
+                                       mesh.GetTriangle(*it)[1],
+                                       mesh.GetTriangle(*it)[2],
+                                       mesh.GetTriangleGroup(*it),
+                                       mesh.GetTriangleSecondaryGroup(*it)};
+                add(t, sizeof(t));
+            }
+            out << std::hash<std::string>()(sBytes);
+            for (unsigned k = 0; k < surface.GetUVLayerCount(); ++k) {
+                out << "/" << std::hash<std::string>()(changetest::LayerSignature(*surface.GetUVLayer(k, false)));
+            }
+            if (const auto pMaterials = surface.GetMaterialSet()) {
+                xgm::BinarySerializer s;
+                pMaterials->Store(s, nullptr);
+                const auto& bytes = s.GetBuffer();
+                out << "/m" << std::hash<std::string>()(std::string(bytes.begin(), bytes.end()));
+            }
+        }
+        states[pObject->GetID()] = out.str();
+    }
+    return states;
+}
+
 // ---- the executor ------------------------------------------------------------------------------
 
 /// Runs every guarded function at once on the calling thread and counts them.
