@@ -5,6 +5,7 @@
 #include "EditTools/BooleanTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/FlipNormalsTool.h"
+#include "libgui/renderers/BooleanToolRenderer.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
@@ -12,6 +13,9 @@ namespace fc {
 void AddEditToolFactories(ToolFactoryTable& factories)
 {
     factories.SetBuilderFactory(BooleanTool::TypeID, [] { return std::make_shared<BooleanToolBuilder>(); });
+    factories.SetRendererFactories(
+        BooleanTool::TypeID, [] { return std::make_shared<BooleanTool>(); },
+        [] { return std::make_shared<BooleanToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChangeTestUtil.h"
@@ -52,6 +53,74 @@ inline std::shared_ptr<MeshSO> MakeGridObject(unsigned n)
     auto pObject = std::make_shared<MeshSO>();
     pObject->SetSurface(pSurface);
     return pObject;
+}
+
+/// A mesh object: the axis-aligned box from lo to hi, each face an n x n
+/// grid, wound outwards.
+inline std::shared_ptr<MeshSO> MakeGridBoxObject(const Wm4::Vector3f& lo, const Wm4::Vector3f& hi, int n)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    std::map<std::tuple<int, int, int>, unsigned> ids;
+    auto vertex = [&](int i, int j, int k) {
+        const auto key = std::make_tuple(i, j, k);
+        const auto it = ids.find(key);
+        if (it != ids.end()) {
+            return it->second;
+        }
+        const int c[3] = {i, j, k};
+        Wm4::Vector3f p;
+        for (int a = 0; a < 3; ++a) {
+            p[a] = lo[a] + (hi[a] - lo[a]) * static_cast<float>(c[a]) / static_cast<float>(n);
+        }
+        return ids[key] = mesh.AppendVertex(p);
+    };
+    for (int a = 0; a < 3; ++a) {
+        const int u = (a + 1) % 3, w = (a + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    unsigned q[4];
+                    const int corners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+                    for (int c = 0; c < 4; ++c) {
+                        int g[3];
+                        g[a] = side * n;
+                        g[u] = corners[c][0];
+                        g[w] = corners[c][1];
+                        q[c] = vertex(g[0], g[1], g[2]);
+                    }
+                    if (side == 1) {
+                        mesh.AppendTriangle(q[0], q[1], q[2]);
+                        mesh.AppendTriangle(q[0], q[2], q[3]);
+                    } else {
+                        mesh.AppendTriangle(q[0], q[2], q[1]);
+                        mesh.AppendTriangle(q[0], q[3], q[2]);
+                    }
+                }
+            }
+        }
+    }
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+/// The enclosed volume of a closed mesh.
+inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* v = mesh.GetTriangle(*it);
+        Wm4::Vector3f a, b, c;
+        mesh.GetVertex(v[0], a);
+        mesh.GetVertex(v[1], b);
+        mesh.GetVertex(v[2], c);
+        dVolume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                    double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                    double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
+                   6.0;
+    }
+    return dVolume;
 }
 
 /// A hash-like text of everything undo must bring back: per object in scene
