@@ -35,6 +35,20 @@ namespace {
 
 using fc::MainWindow;
 
+// The pixels in the hue of the preview's part of A, (0.7, 0.7, 1.0) shaded:
+// blue well above red and green. The scene draws mesh objects in white and
+// the background and grid in greys.
+size_t BluePixels(const std::vector<unsigned char>& v)
+{
+    size_t n = 0;
+    for (size_t k = 0; k + 3 < v.size(); k += 4) {
+        if (int(v[k + 2]) > int(v[k]) + 30 && int(v[k + 2]) > int(v[k + 1]) + 30) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 // Turns the widget's buffer swaps off, so that the back buffer holds the last
 // frame when it is read (setAutoBufferSwap is protected).
 void KeepBackBuffer(QGLWidget* pWidget)
@@ -60,31 +74,22 @@ protected:
 
     void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
 
-    // The pixels of the 3D drawing alone (the widgets laid over the view
-    // hidden) that differ from the corner pixel, the background.
-    size_t DrawnPixels()
+    // The 3D drawing alone (the widgets laid over the view hidden), read back.
+    std::vector<unsigned char> Frame()
     {
         for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
             pItem->hide();
         }
         QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
         KeepBackBuffer(pWidget);
+        Window()->Invalidate3DView();
         Draw();
         pWidget->makeCurrent();
         std::vector<unsigned char> v(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, v.data());
-        size_t n = 0;
-        for (size_t k = 0; k + 3 < v.size(); k += 4) {
-            for (size_t c = 0; c < 3; ++c) {
-                if (std::abs(int(v[k + c]) - int(v[c])) > 3) {
-                    ++n;
-                    break;
-                }
-            }
-        }
-        return n;
+        return v;
     }
 
     // Two unit cubes offset by half along x, both selected (A first), one
@@ -94,6 +99,8 @@ protected:
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
+        // The panels start-up registers (another test may have cleared them).
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -123,6 +130,8 @@ TEST_F(BooleanWindowTest, DifferenceShowsThePanelAcceptLeavesOneObjectAndUndoBri
               nullptr);
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
     ASSERT_EQ(before.size(), 2u);
+    // The scene draws the cubes in white.
+    EXPECT_LT(BluePixels(Frame()), 100u);
 
     Window()->OnBeginBooleanDifference();
     const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
@@ -135,8 +144,8 @@ TEST_F(BooleanWindowTest, DifferenceShowsThePanelAcceptLeavesOneObjectAndUndoBri
     ASSERT_EQ(vPanels.size(), 1);
     EXPECT_EQ(vPanels[0]->GetHeader()->title(), QString("Difference"));
     // The tool holds both objects, so the scene does not draw them: what
-    // shows is the tool's preview.
-    EXPECT_GT(DrawnPixels(), 100u);
+    // shows where they stand is the tool's preview.
+    EXPECT_GT(BluePixels(Frame()), 10000u);
     EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
 
     Window()->OnAccept();
