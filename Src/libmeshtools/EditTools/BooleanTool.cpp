@@ -77,7 +77,8 @@ bool BooleanTool::Activate()
     Tool::Activate();
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
     if (pManager != nullptr) {
-        m_pBoolean->m_pJobManager = pManager->GetJobManager().get();
+        m_pJobManager = pManager->GetJobManager();
+        m_pBoolean->m_pJobManager = m_pJobManager.get();
     }
     m_pBoolean->SetFastPreview(true);
     m_pBoolean->SetTrackChanges(true);

@@ -28,6 +28,7 @@
 #include "EditTools/IBoolean.h"
 
 namespace xgm {
+class IParallelJobManager;
 class MeshBoolean;
 class MeshChangeSet;
 }  // namespace xgm
@@ -150,6 +151,9 @@ private:
     bool m_bRobustMode = false;
     float m_fRobustModeDelta = 0.01f;
     std::unique_ptr<xgm::MeshBoolean> m_pBoolean;
+    // The job manager the operator runs its block jobs on, kept alive while
+    // the operator may use it.
+    std::shared_ptr<xgm::IParallelJobManager> m_pJobManager;
     std::shared_ptr<xgm::MeshChangeSet> m_pChangeSet;
 };
 
