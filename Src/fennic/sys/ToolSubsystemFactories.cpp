@@ -2,15 +2,20 @@
 
 #include <memory>
 
+#include "EditTools/BooleanTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/FlipNormalsTool.h"
+#include "libgui/renderers/BooleanToolRenderer.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
 
-void AddEditToolFactories(ToolFactoryTable&)
+void AddEditToolFactories(ToolFactoryTable& factories)
 {
-    // None of these tools is built yet.
+    factories.SetBuilderFactory(BooleanTool::TypeID, [] { return std::make_shared<BooleanToolBuilder>(); });
+    factories.SetRendererFactories(
+        BooleanTool::TypeID, [] { return std::make_shared<BooleanTool>(); },
+        [] { return std::make_shared<BooleanToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -102,18 +102,21 @@ public:
     // The delta (world units) is kept only while robust mode is on.
     void SetRobustMode(bool bEnable, float fDelta);
 
+    // The three steps a tool runs are virtual, so that a tool can be given a
+    // stand-in operator.
     // Computes when the state is Outdated; returns whether the loops are joined.
-    bool Validate(ProgressMonitor* pMonitor = nullptr);
+    virtual bool Validate(ProgressMonitor* pMonitor = nullptr);
     // Finishes a fast-preview result (more join and refine steps, optional
     // reduction) and switches fast preview off.
-    bool Validate_CompleteFastPreview(ProgressMonitor* pMonitor = nullptr);
+    virtual bool Validate_CompleteFastPreview(ProgressMonitor* pMonitor = nullptr);
     // The target's edit as one change; false with fast preview on, without
     // tracking, or when there is no joined result.
-    bool ComputeResultChange(MeshChange& change);
+    virtual bool ComputeResultChange(MeshChange& change);
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
     void GetUnmatchedLoops(std::vector<PolyLoop3<float>>& vTargetLoops, std::vector<PolyLoop3<float>>& vToolLoops) const;
 
+    int GetOperationType() const { return m_nOperationType; }
     int GetLastResult() const { return m_eLastResult; }
     int GetValidationCount() const { return m_nValidationCount; }
     const VFTriangleMesh& GetTargetMesh() const { return m_TargetMesh; }

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChangeTestUtil.h"
@@ -54,6 +55,74 @@ inline std::shared_ptr<MeshSO> MakeGridObject(unsigned n)
     return pObject;
 }
 
+/// A mesh object: the axis-aligned box from lo to hi, each face an n x n
+/// grid, wound outwards.
+inline std::shared_ptr<MeshSO> MakeGridBoxObject(const Wm4::Vector3f& lo, const Wm4::Vector3f& hi, int n)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    std::map<std::tuple<int, int, int>, unsigned> ids;
+    auto vertex = [&](int i, int j, int k) {
+        const auto key = std::make_tuple(i, j, k);
+        const auto it = ids.find(key);
+        if (it != ids.end()) {
+            return it->second;
+        }
+        const int c[3] = {i, j, k};
+        Wm4::Vector3f p;
+        for (int a = 0; a < 3; ++a) {
+            p[a] = lo[a] + (hi[a] - lo[a]) * static_cast<float>(c[a]) / static_cast<float>(n);
+        }
+        return ids[key] = mesh.AppendVertex(p);
+    };
+    for (int a = 0; a < 3; ++a) {
+        const int u = (a + 1) % 3, w = (a + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    unsigned q[4];
+                    const int corners[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+                    for (int c = 0; c < 4; ++c) {
+                        int g[3];
+                        g[a] = side * n;
+                        g[u] = corners[c][0];
+                        g[w] = corners[c][1];
+                        q[c] = vertex(g[0], g[1], g[2]);
+                    }
+                    if (side == 1) {
+                        mesh.AppendTriangle(q[0], q[1], q[2]);
+                        mesh.AppendTriangle(q[0], q[2], q[3]);
+                    } else {
+                        mesh.AppendTriangle(q[0], q[2], q[1]);
+                        mesh.AppendTriangle(q[0], q[3], q[2]);
+                    }
+                }
+            }
+        }
+    }
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+/// The enclosed volume of a closed mesh.
+inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* v = mesh.GetTriangle(*it);
+        Wm4::Vector3f a, b, c;
+        mesh.GetVertex(v[0], a);
+        mesh.GetVertex(v[1], b);
+        mesh.GetVertex(v[2], c);
+        dVolume += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                    double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                    double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
+                   6.0;
+    }
+    return dVolume;
+}
+
 /// A hash-like text of everything undo must bring back: per object in scene
 /// order its id, mesh bytes (positions, normals, colours, both group ids),
 /// polygons, every UV layer and the material set.
@@ -82,6 +151,59 @@ inline std::string SceneState(const Scene& scene)
         out << ";";
     }
     return out.str();
+}
+
+/// Per object id, a hash-like text of what the object holds: every live
+/// vertex (id, position, normal, colour), every live triangle (id, corners,
+/// both group ids), every UV layer and the material set. Unlike SceneState it
+/// leaves out the mesh tables' id bounds, which stay where they were when
+/// undo takes appended elements out again, and it does not depend on the
+/// order of the scene's objects.
+inline std::map<int32_t, std::string> ObjectContentStates(const Scene& scene)
+{
+    std::map<int32_t, std::string> states;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        std::ostringstream out;
+        if (pMesh != nullptr && pMesh->GetSurface() != nullptr) {
+            xgm::GSurface& surface = *pMesh->GetSurface();
+            const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+            std::string sBytes;
+            auto add = [&sBytes](const void* p, size_t n) { sBytes.append(static_cast<const char*>(p), n); };
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                Wm4::Vector3f p, n;
+                Wm4::Vector4f c;
+                mesh.GetVertex(*it, p, &n);
+                mesh.GetVertexColor(*it, c);
+                const unsigned v = *it;
+                add(&v, sizeof(v));
+                add(&p, sizeof(p));
+                add(&n, sizeof(n));
+                add(&c, sizeof(c));
+            }
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                const unsigned t[6] = {*it,
+                                       mesh.GetTriangle(*it)[0],
+                                       mesh.GetTriangle(*it)[1],
+                                       mesh.GetTriangle(*it)[2],
+                                       mesh.GetTriangleGroup(*it),
+                                       mesh.GetTriangleSecondaryGroup(*it)};
+                add(t, sizeof(t));
+            }
+            out << std::hash<std::string>()(sBytes);
+            for (unsigned k = 0; k < surface.GetUVLayerCount(); ++k) {
+                out << "/" << std::hash<std::string>()(changetest::LayerSignature(*surface.GetUVLayer(k, false)));
+            }
+            if (const auto pMaterials = surface.GetMaterialSet()) {
+                xgm::BinarySerializer s;
+                pMaterials->Store(s, nullptr);
+                const auto& bytes = s.GetBuffer();
+                out << "/m" << std::hash<std::string>()(std::string(bytes.begin(), bytes.end()));
+            }
+        }
+        states[pObject->GetID()] = out.str();
+    }
+    return states;
 }
 
 // ---- the executor ------------------------------------------------------------------------------

@@ -402,19 +402,14 @@ bool MaterialSet::RemoveMaterial(int32_t nID)
     return false;
 }
 
-bool MaterialSet::AppendMaterials(const MaterialSet& other, bool bAllowRemap, IDMap* pIDMap, bool bShare)
+bool MaterialSet::PlanMergeIds(const MaterialSet& other, bool bAllowRemap, IDMap& plan) const
 {
-    IDMap localMap;
-    IDMap& idMap = pIDMap != nullptr ? *pIDMap : localMap;
-    // A snapshot, so that appending a set to itself walks its materials once;
-    // such materials are always copied, never linked twice.
-    const MaterialList others = other.m_Materials;
-    if (&other == this) {
-        bShare = false;
-    }
+    return PlanNewIDs(other.m_Materials, bAllowRemap, plan, nullptr);
+}
 
-    // Every id is settled before anything is appended.
-    std::vector<int32_t> vNewIDs;
+bool MaterialSet::PlanNewIDs(const MaterialList& others, bool bAllowRemap, IDMap& plan,
+                             std::vector<int32_t>* pNewIDs) const
+{
     std::set<int32_t> taken;
     int64_t nCounter = m_nNextID;
     auto NextFreeID = [&]() {
@@ -436,9 +431,30 @@ bool MaterialSet::AppendMaterials(const MaterialSet& other, bool bAllowRemap, ID
         } else if (taken.count(nID) != 0) {
             nNewID = NextFreeID();
         }
-        idMap[nID] = nNewID;
+        plan[nID] = nNewID;
         taken.insert(nNewID);
-        vNewIDs.push_back(nNewID);
+        if (pNewIDs != nullptr) {
+            pNewIDs->push_back(nNewID);
+        }
+    }
+    return true;
+}
+
+bool MaterialSet::AppendMaterials(const MaterialSet& other, bool bAllowRemap, IDMap* pIDMap, bool bShare)
+{
+    IDMap localMap;
+    IDMap& idMap = pIDMap != nullptr ? *pIDMap : localMap;
+    // A snapshot, so that appending a set to itself walks its materials once;
+    // such materials are always copied, never linked twice.
+    const MaterialList others = other.m_Materials;
+    if (&other == this) {
+        bShare = false;
+    }
+
+    // Every id is settled before anything is appended.
+    std::vector<int32_t> vNewIDs;
+    if (!PlanNewIDs(others, bAllowRemap, idMap, &vNewIDs)) {
+        return false;
     }
 
     size_t i = 0;

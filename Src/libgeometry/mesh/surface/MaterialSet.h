@@ -166,6 +166,11 @@ public:
     // skipping ids already given. The old-to-new map is written to pIDMap when
     // given. With bShare the shared objects take the new ids.
     bool AppendMaterials(const MaterialSet& other, bool bAllowRemap, IDMap* pIDMap = nullptr, bool bShare = false);
+    // The ids AppendMaterials would give the other set's materials, written
+    // to plan (old id -> new id) without changing either set. Without
+    // bAllowRemap the plan stops at the first id this set already has and the
+    // result is false; true when every material got an id.
+    bool PlanMergeIds(const MaterialSet& other, bool bAllowRemap, IDMap& plan) const;
     // Gives every material whose id is a key of the map the mapped id. False,
     // changing nothing, when two materials would end up with one id.
     bool RemapMaterialIDs(const IDMap& idMap);
@@ -244,6 +249,9 @@ private:
     uint32_t NextIDAfterMaterials() const;
     // The next id (skipping ids in use), which then grows by one.
     int32_t TakeNextID();
+    // The planning of AppendMaterials and PlanMergeIds: old -> new id into
+    // plan and, when given, each listed material's new id in list order.
+    bool PlanNewIDs(const MaterialList& others, bool bAllowRemap, IDMap& plan, std::vector<int32_t>* pNewIDs) const;
     void Record(std::shared_ptr<MaterialSetChange> pChange);
 
     DiffuseMapChangedSignal m_DiffuseMapChanged;

@@ -228,11 +228,18 @@ TEST(MaterialSetTest, AppendMaterialsMapsTakenIDs)
     for (const AppendCase& c : cases) {
         std::shared_ptr<MaterialSet> pTarget = SetWithIDs(c.target, "t");
         std::shared_ptr<MaterialSet> pOther = SetWithIDs(c.other, "o");
+        // The plan gives the ids the append then uses, and changes neither set.
+        MaterialSet::IDMap plan;
+        const uint32_t nNextBefore = pTarget->GetNextID();
+        EXPECT_EQ(pTarget->PlanMergeIds(*pOther, c.bAllowRemap, plan), c.bResult) << c.pName;
+        EXPECT_EQ(IDs(*pTarget), c.target) << c.pName;
+        EXPECT_EQ(pTarget->GetNextID(), nNextBefore) << c.pName;
         MaterialSet::IDMap idMap;
         EXPECT_EQ(pTarget->AppendMaterials(*pOther, c.bAllowRemap, &idMap), c.bResult) << c.pName;
         EXPECT_EQ(IDs(*pTarget), c.after) << c.pName;
         if (c.bResult) {
             EXPECT_EQ(idMap, c.idMap) << c.pName;
+            EXPECT_EQ(plan, c.idMap) << c.pName;
         }
         EXPECT_EQ(pTarget->GetNextID(), c.nNextID) << c.pName;
         // Appended materials are copies unless shared; the other set keeps its ids.

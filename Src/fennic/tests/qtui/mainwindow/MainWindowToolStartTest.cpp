@@ -210,6 +210,24 @@ public:
     int GetOperationType() const override { return m_nOperation; }
     void SetOperationType(int nType) override { m_nOperation = nType >= 0 && nType <= 2 ? nType : 0; }
     int m_nOperation = 0;
+    // The settings the starts never touch.
+    bool SupportsOperationType() override { return true; }
+    bool IsOperationTypeEnabled() override { return true; }
+    bool SupportsSolutionType() override { return false; }
+    void SetSolutionType(int) override {}
+    int GetSolutionType() override { return 0; }
+    bool SupportsMaxRefineDepth() override { return false; }
+    int GetMaxRefineDepth() override { return 0; }
+    void SetMaxRefineDepth(int) override {}
+    bool SupportsPreviewIterations() override { return false; }
+    int GetPreviewIterations() override { return 0; }
+    void SetPreviewIterations(int) override {}
+    bool SupportsPreserveGroupBoundaryEdges() override { return false; }
+    bool GetPreserveGroupBoundaryEdges() override { return false; }
+    void SetPreserveGroupBoundaryEdges(bool) override {}
+    bool SupportsPostReduce() override { return false; }
+    bool GetPostReduce() override { return false; }
+    void SetPostReduce(bool) override {}
 };
 
 class FakeFaceGroupTool : public fc::CreateFaceGroupTool

@@ -1,0 +1,468 @@
+#include "EditTools/BooleanTool.h"
+
+#include <algorithm>
+
+#include "Core/MeshToolsAssert.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
+#include "EditTools/PivotLinks.h"
+#include "Operators/MeshBoolean.h"
+#include "SceneGraph/MeshSO.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/changes/MeshChangeSet.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh/surface/MaterialSetChange.h"
+
+namespace fc {
+
+namespace {
+
+const char* const kGroup = "IBoolean";
+
+// The robust-mode offset, 0.01 millimetres.
+constexpr float kDefaultRobustDeltaMillimeters = 0.01f;
+
+int NonNegative(int n) { return n < 0 ? 0 : n; }
+
+}  // namespace
+
+BooleanTool::BooleanTool() : BooleanTool(std::make_unique<xgm::MeshBoolean>()) {}
+
+BooleanTool::BooleanTool(std::unique_ptr<xgm::MeshBoolean> pOperator) : m_pBoolean(std::move(pOperator))
+{
+    RegisterParameters();
+}
+
+BooleanTool::~BooleanTool() { ReleaseTargets(); }
+
+void BooleanTool::RegisterParameters()
+{
+    ToolParameterSet& set = *GetParameterSet();
+    set.AddIntParameter(ToolIntParameter(
+        "operationType", [this] { return GetOperationType(); }, [this](int n) { SetOperationType(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        "solutionType", [this] { return GetSolutionType(); }, [this](int n) { SetSolutionType(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        "maxRefineDepth", [this] { return GetMaxRefineDepth(); }, [this](int n) { SetMaxRefineDepth(n); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "preserveGroupBoundaryEdges", [this] { return GetPreserveGroupBoundaryEdges(); },
+        [this](bool b) { SetPreserveGroupBoundaryEdges(b); }));
+    set.AddBooleanParameter(
+        ToolBooleanParameter("postReduce", [this] { return GetPostReduce(); }, [this](bool b) { SetPostReduce(b); }));
+    set.AddIntParameter(ToolIntParameter(
+        "previewIterations", [this] { return GetPreviewIterations(); }, [this](int n) { SetPreviewIterations(n); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        "targetLengthScale", [this] { return GetTargetLengthScale(); }, [this](float f) { SetTargetLengthScale(f); }));
+    set.AddIntParameter(
+        ToolIntParameter("mergeRings", [this] { return GetMergeRings(); }, [this](int n) { SetMergeRings(n); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "useIntersectionCurves", [this] { return GetUseIntersectionCurves(); },
+        [this](bool b) { SetUseIntersectionCurves(b); }));
+    set.AddBooleanParameter(
+        ToolBooleanParameter("robustMode", [this] { return GetRobustMode(); }, [this](bool b) { SetRobustMode(b); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        "robustModeDelta", [this] { return GetRobustModeDelta(); }, [this](float f) { SetRobustModeDelta(f); }));
+    ToolShell::AddGroup(
+        *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
+}
+
+int BooleanTool::GetType() const { return TypeID; }
+
+std::string BooleanTool::GetTypeName() const { return "Boolean"; }
+
+bool BooleanTool::Activate()
+{
+    Tool::Activate();
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    if (pManager != nullptr) {
+        m_pJobManager = pManager->GetJobManager();
+        m_pBoolean->m_pJobManager = m_pJobManager.get();
+    }
+    m_pBoolean->SetFastPreview(true);
+    m_pBoolean->SetTrackChanges(true);
+    m_pBoolean->SetConstrainBoundaries(true);
+    SetDefaults();
+    if (m_pObjectA != nullptr && m_pObjectB != nullptr) {
+        m_pBoolean->SetSurfaceA(m_pObjectA->GetSurface());
+        m_pBoolean->SetSurfaceB(m_pObjectB->GetSurface());
+    }
+
+    // B's materials will join A's set: their ids are settled now, so that the
+    // result's triangles from B can refer to them.
+    m_materialMap.clear();
+    const std::shared_ptr<xgm::MaterialSet> pMaterialsB =
+        m_pObjectB != nullptr && m_pObjectB->GetSurface() != nullptr ? m_pObjectB->GetSurface()->GetMaterialSet()
+                                                                      : nullptr;
+    if (pMaterialsB != nullptr && m_pObjectA != nullptr && m_pObjectA->GetSurface() != nullptr) {
+        const std::shared_ptr<xgm::MaterialSet> pMaterialsA = m_pObjectA->GetSurface()->GetMaterialSet(true);
+        xgm::MaterialSet::IDMap plan;
+        pMaterialsA->PlanMergeIds(*pMaterialsB, true, plan);
+        m_materialMap.insert(plan.begin(), plan.end());
+    }
+
+    NotifyParametersChanged();
+    ToolShell::BeginActivationSnapshot(*this);
+    PushActivationChange(true);
+    return true;
+}
+
+bool BooleanTool::Deactivate()
+{
+    Tool::Deactivate();
+    PushActivationChange(false);
+    return true;
+}
+
+void BooleanTool::Update()
+{
+    ApplyAsyncParameterChange(true);
+    Tool::Update();
+}
+
+void BooleanTool::OnBeforeDeactivate()
+{
+    // The values as they stand, so that undoing into the tool finds them.
+    ToolParameterSet& set = *GetParameterSet();
+    set.BeginValuesChange();
+    set.EndValuesChange();
+}
+
+void BooleanTool::Shutdown()
+{
+    Tool::Shutdown();
+    ReleaseTargets();
+}
+
+int BooleanTool::GetAcceptAction()
+{
+    FlushAsyncParameterChange(true);
+    m_pChangeSet = std::make_shared<xgm::MeshChangeSet>();
+    auto pChange = std::make_shared<xgm::MeshChange>();
+    fcASSERT(m_pBoolean);
+    // Accept may come before any preview was drawn: the preview is computed
+    // first when it is out of date, then completed.
+    xgm::MeshBoolean* pBoolean = m_pBoolean.get();
+    const bool bCompleted = ToolShell::ComputeOnDemand(
+        *this, [pBoolean] { return pBoolean->Validate(nullptr) && pBoolean->Validate_CompleteFastPreview(nullptr); });
+    if (bCompleted) {
+        m_pBoolean->m_MaterialMap.clear();
+        for (const auto& entry : m_materialMap) {
+            m_pBoolean->m_MaterialMap[static_cast<uint32_t>(entry.first)] = static_cast<uint32_t>(entry.second);
+        }
+        if (m_pBoolean->ComputeResultChange(*pChange)) {
+            m_pChangeSet->AddChange(pChange);
+            return ToolActionApply;
+        }
+    }
+    m_pChangeSet.reset();
+    ReportFatalError(100);
+    return ToolActionCancelAll;
+}
+
+int BooleanTool::GetCancelAction()
+{
+    FlushAsyncParameterChange(true);
+    return ToolActionClose;
+}
+
+void BooleanTool::ApplyAsyncParameterChange(bool)
+{
+    CommitParameterEdit();
+}
+
+void BooleanTool::Apply()
+{
+    if (m_pObjectA == nullptr || m_pObjectB == nullptr || m_pChangeSet == nullptr) {
+        return;
+    }
+    const std::shared_ptr<xgm::GSurface> pSurfaceA = m_pObjectA->GetSurface();
+    const std::shared_ptr<xgm::GSurface> pSurfaceB = m_pObjectB->GetSurface();
+
+    // 1. B's materials join A's set under the planned ids, as a recorded
+    //    change of A so that undo takes them out again.
+    const std::shared_ptr<xgm::MaterialSet> pMaterialsB = pSurfaceB != nullptr ? pSurfaceB->GetMaterialSet() : nullptr;
+    if (pMaterialsB != nullptr && pSurfaceA != nullptr) {
+        const std::shared_ptr<xgm::MaterialSet> pMaterialsA = pSurfaceA->GetMaterialSet(true);
+        xgm::MaterialSet::IDMap materialMap;
+        m_pObjectA->BeginExternalChange();
+        pMaterialsA->BeginChange();
+        pMaterialsA->AppendMaterials(*pMaterialsB, true, &materialMap, false);
+        const std::shared_ptr<xgm::MaterialSetChangeList> pAdded = pMaterialsA->EndChange();
+        auto pChange = std::make_shared<xgm::SurfaceChange>();
+        if (pAdded != nullptr) {
+            pChange->AddChange(std::shared_ptr<xgm::MaterialSetChange>(pAdded));
+        }
+        m_pObjectA->EndExternalSurfaceChange(pChange, false, false);
+        fcASSERT(materialMap.size() == m_materialMap.size());
+        for (const auto& mapEntry : materialMap) {
+            const auto it = m_materialMap.find(mapEntry.first);
+            fcASSERT_AS(it != m_materialMap.end() && it->second == mapEntry.second,
+                        "m_materialMap[first] == mapEntry.second");
+        }
+    }
+
+    // 2. The result replaces A's mesh.
+    m_pObjectA->ApplyMeshChangeSet(m_pChangeSet);
+
+    // 3. B's pivots follow A.
+    const bool bOK = TransferLinkedPivots(m_pObjectB, m_pObjectA);
+    fcASSERT(bOK);
+
+    // 4. B leaves the scene.
+    m_pObjectB->RequestRemoval();
+}
+
+void BooleanTool::SetTargets(const std::shared_ptr<MeshSO>& pObjectA, const std::shared_ptr<MeshSO>& pObjectB)
+{
+    ReleaseTargets();
+    m_pObjectA = pObjectA;
+    m_pObjectB = pObjectB;
+    if (m_pObjectA != nullptr) {
+        m_pObjectA->PushOwner(this);
+    }
+    if (m_pObjectB != nullptr) {
+        m_pObjectB->PushOwner(this);
+    }
+    m_bHoldsTargets = true;
+}
+
+void BooleanTool::ReleaseTargets()
+{
+    if (!m_bHoldsTargets) {
+        return;
+    }
+    if (m_pObjectA != nullptr) {
+        m_pObjectA->PopOwner();
+    }
+    if (m_pObjectB != nullptr) {
+        m_pObjectB->PopOwner();
+    }
+    m_bHoldsTargets = false;
+}
+
+void BooleanTool::Compute(bool bWithProgress)
+{
+    fcASSERT(m_pBoolean);
+    if (m_pBoolean->GetLastResult() != xgm::MeshBoolean::Outdated) {
+        return;
+    }
+    if (!bWithProgress) {
+        m_pBoolean->Validate(nullptr);
+        return;
+    }
+    xgm::MeshBoolean* pBoolean = m_pBoolean.get();
+    ToolShell::ComputeOnDemand(*this, [pBoolean] { return pBoolean->Validate(nullptr); });
+}
+
+// ---- defaults, notification, history ----------------------------------------------------------
+
+void BooleanTool::SetDefaults()
+{
+    m_bPreserveGroupBoundaryEdges = true;
+    m_pBoolean->SetPreserveGroupBoundaryEdges(m_bPreserveGroupBoundaryEdges);
+    m_bPostReduce = true;
+    m_pBoolean->SetPostReduce(m_bPostReduce);
+    m_nSolutionType = 1;
+    m_pBoolean->SetSolutionType(m_nSolutionType);
+    m_nMaxRefineDepth = 2;
+    m_pBoolean->SetMaxRefineDepth(m_nMaxRefineDepth);
+    m_nPreviewIterations = 2;
+    m_pBoolean->SetPreviewIterations(m_nPreviewIterations);
+    m_fTargetLengthScale = 1.0f;
+    m_pBoolean->SetTargetLengthScale(m_fTargetLengthScale);
+    m_nMergeRings = 2;
+    m_pBoolean->SetMergeRings(m_nMergeRings);
+    m_bUseIntersectionCurves = false;
+    m_pBoolean->SetUseIntersectionCurves(m_bUseIntersectionCurves);
+    m_bRobustMode = false;
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    m_fRobustModeDelta = pManager != nullptr ? pManager->MillimetersToWorld(kDefaultRobustDeltaMillimeters)
+                                             : kDefaultRobustDeltaMillimeters;
+    HandRobustModeToOperator();
+}
+
+void BooleanTool::HandRobustModeToOperator()
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const float fDelta = pManager != nullptr ? pManager->WorldToScene(m_fRobustModeDelta) : m_fRobustModeDelta;
+    m_pBoolean->SetRobustMode(m_bRobustMode, fDelta);
+}
+
+void BooleanTool::NotifyParametersChanged()
+{
+    ToolShell::NotifyParametersChanged(*this, m_ParametersChangedSignal, kGroup);
+}
+
+void BooleanTool::PushActivationChange(bool bActivated)
+{
+    ToolShell::PushActivationChange(
+        *this, [bActivated] { return std::make_shared<BooleanActivationChangedHistoryNode>(bActivated); });
+}
+
+bool BooleanTool::CommitParameterEdit()
+{
+    ToolParameterSet& set = *GetParameterSet();
+    if (!set.HasValueChangedSinceSnapshot()) {
+        set.DiscardValuesChange();
+        return false;
+    }
+    if (!set.EndValuesChange()) {
+        return false;
+    }
+    PushInteractionGuard();
+    return true;
+}
+
+void BooleanTool::OnStateCheckpoint()
+{
+    if (IsUpdated()) {
+        CommitParameterEdit();
+    }
+}
+
+void BooleanTool::OnResetToDefaults()
+{
+    ToolShell::ResetToDefaults(
+        *this, [this] { SetDefaults(); }, [this] { NotifyParametersChanged(); });
+}
+
+// ---- settings ----------------------------------------------------------------------------------
+
+bool BooleanTool::SupportsOperationType() { return true; }
+bool BooleanTool::IsOperationTypeEnabled() { return true; }
+int BooleanTool::GetOperationType() const { return m_pBoolean->GetOperationType(); }
+
+void BooleanTool::SetOperationType(int nType)
+{
+    const int nMapped = (nType == Difference || nType == Intersection) ? nType : Union;
+    if (nMapped != m_pBoolean->GetOperationType()) {
+        m_pBoolean->SetOperationType(nMapped);
+        NotifyParametersChanged();
+    }
+}
+
+bool BooleanTool::SupportsSolutionType() { return true; }
+int BooleanTool::GetSolutionType() { return m_nSolutionType; }
+
+void BooleanTool::SetSolutionType(int nType)
+{
+    ToolShell::SetParameter(*this, m_nSolutionType, nType, [&] {
+        m_pBoolean->SetSolutionType(m_nSolutionType);
+        NotifyParametersChanged();
+    });
+}
+
+bool BooleanTool::SupportsMaxRefineDepth() { return true; }
+int BooleanTool::GetMaxRefineDepth() { return m_nMaxRefineDepth; }
+
+void BooleanTool::SetMaxRefineDepth(int nDepth)
+{
+    ToolShell::SetParameter(*this, m_nMaxRefineDepth, NonNegative(nDepth), [&] {
+        m_pBoolean->SetMaxRefineDepth(m_nMaxRefineDepth);
+        NotifyParametersChanged();
+    });
+}
+
+bool BooleanTool::SupportsPreviewIterations() { return true; }
+int BooleanTool::GetPreviewIterations() { return m_nPreviewIterations; }
+
+void BooleanTool::SetPreviewIterations(int nIterations)
+{
+    ToolShell::SetParameter(*this, m_nPreviewIterations, NonNegative(nIterations), [&] {
+        m_pBoolean->SetPreviewIterations(m_nPreviewIterations);
+        NotifyParametersChanged();
+    });
+}
+
+bool BooleanTool::SupportsPreserveGroupBoundaryEdges() { return true; }
+bool BooleanTool::GetPreserveGroupBoundaryEdges() { return m_bPreserveGroupBoundaryEdges; }
+
+void BooleanTool::SetPreserveGroupBoundaryEdges(bool bPreserve)
+{
+    ToolShell::SetParameter(*this, m_bPreserveGroupBoundaryEdges, bPreserve, [&] {
+        m_pBoolean->SetPreserveGroupBoundaryEdges(m_bPreserveGroupBoundaryEdges);
+        NotifyParametersChanged();
+    });
+}
+
+bool BooleanTool::SupportsPostReduce() { return true; }
+bool BooleanTool::GetPostReduce() { return m_bPostReduce; }
+
+void BooleanTool::SetPostReduce(bool bReduce)
+{
+    ToolShell::SetParameter(*this, m_bPostReduce, bReduce, [&] {
+        m_pBoolean->SetPostReduce(m_bPostReduce);
+        NotifyParametersChanged();
+    });
+}
+
+float BooleanTool::GetTargetLengthScale() { return m_fTargetLengthScale; }
+
+void BooleanTool::SetTargetLengthScale(float fScale)
+{
+    ToolShell::SetParameter(*this, m_fTargetLengthScale, std::min(std::max(fScale, 0.01f), 100.0f), [&] {
+        m_pBoolean->SetTargetLengthScale(m_fTargetLengthScale);
+        NotifyParametersChanged();
+    });
+}
+
+int BooleanTool::GetMergeRings() { return m_nMergeRings; }
+
+void BooleanTool::SetMergeRings(int nRings)
+{
+    ToolShell::SetParameter(*this, m_nMergeRings, NonNegative(nRings), [&] {
+        m_pBoolean->SetMergeRings(m_nMergeRings);
+        NotifyParametersChanged();
+    });
+}
+
+bool BooleanTool::GetUseIntersectionCurves() { return m_bUseIntersectionCurves; }
+
+void BooleanTool::SetUseIntersectionCurves(bool bUse)
+{
+    ToolShell::SetParameter(*this, m_bUseIntersectionCurves, bUse, [&] {
+        m_pBoolean->SetUseIntersectionCurves(m_bUseIntersectionCurves);
+        NotifyParametersChanged();
+    });
+}
+
+bool BooleanTool::GetRobustMode() { return m_bRobustMode; }
+
+void BooleanTool::SetRobustMode(bool bRobust)
+{
+    ToolShell::SetParameter(*this, m_bRobustMode, bRobust, [&] {
+        HandRobustModeToOperator();
+        NotifyParametersChanged();
+    });
+}
+
+float BooleanTool::GetRobustModeDelta() { return m_fRobustModeDelta; }
+
+void BooleanTool::SetRobustModeDelta(float fDelta)
+{
+    ToolShell::SetParameter(*this, m_fRobustModeDelta, std::min(std::max(fDelta, 0.000001f), 10000.0f), [&] {
+        HandRobustModeToOperator();
+        NotifyParametersChanged();
+    });
+}
+
+// ---- builder -----------------------------------------------------------------------------------
+
+BooleanToolBuilder::BooleanToolBuilder() : ShellToolBuilder(BooleanTool::TypeID) {}
+
+std::shared_ptr<Tool> BooleanToolBuilder::MakeTool() { return std::make_shared<BooleanTool>(); }
+
+void BooleanToolBuilder::BindTargets(Tool& tool, const ObjectList& vTargets)
+{
+    static_cast<BooleanTool&>(tool).SetTargets(std::dynamic_pointer_cast<MeshSO>(vTargets[0]),
+                                               std::dynamic_pointer_cast<MeshSO>(vTargets[1]));
+}
+
+}  // namespace fc
+
+BooleanActivationChangedHistoryNode::BooleanActivationChangedHistoryNode(bool bActivated)
+    : fc::ActivationChangedHistoryNode("BooleanTool", bActivated)
+{
+}

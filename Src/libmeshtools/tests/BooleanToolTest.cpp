@@ -1,0 +1,425 @@
+// The boolean tool in a real tools context: the three operations on two
+// offset cubes with one undo step, B's materials carried into A under the
+// planned ids, B's pivots moved to A, the settings' clamps and reset, the
+// selections it refuses, and an operator that fails at accept.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EditTools/BooleanTool.h"
+#include "Operators/MeshBoolean.h"
+#include "SceneGraph/PivotSO.h"
+#include "ShellTestKit.h"
+#include "mesh/core/UVLayerMesh.h"
+
+namespace fc {
+namespace test {
+namespace {
+
+using V3 = Wm4::Vector3f;
+
+struct BooleanRig : ShellRig
+{
+    BooleanRig() { RegisterBuilder(BooleanTool::TypeID, std::make_shared<BooleanToolBuilder>()); }
+
+    void AddPair(const std::shared_ptr<MeshSO>& pA, const std::shared_ptr<MeshSO>& pB)
+    {
+        pObjectA = pA;
+        pObjectB = pB;
+        pScene->AddSceneObject(pA, false);
+        pScene->AddSceneObject(pB, false);
+        pScene->ClearSelection();
+        pScene->SelectObject(pA, false, false);
+        pScene->SelectObject(pB, false, false);
+        pHistory->PushInteractionGuard();
+    }
+
+    std::shared_ptr<BooleanTool> Start(int nOperation)
+    {
+        auto pTool = std::dynamic_pointer_cast<BooleanTool>(
+            pManager->ActivateTool(BooleanTool::TypeID, pScene->GetSelection(), nullptr, nullptr, false));
+        if (pTool != nullptr) {
+            pTool->SetOperationType(nOperation);
+        }
+        return pTool;
+    }
+
+    bool InScene(const std::shared_ptr<SceneObject>& pObject) const
+    {
+        for (const auto& p : pScene->GetObjects()) {
+            if (p == pObject) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<MeshSO> pObjectA, pObjectB;
+};
+
+// ---- the three operations --------------------------------------------------------------------
+
+struct OperationCase
+{
+    const char* pName;
+    int nOperation;
+    double dVolume;
+    double dTolerance;
+};
+
+class BooleanOperationTest : public ::testing::TestWithParam<OperationCase>
+{
+};
+
+TEST_P(BooleanOperationTest, TheResultReplacesABGoesAndOneUndoRestoresBoth)
+{
+    const OperationCase c = GetParam();
+    BooleanRig rig;
+    // Offset along x only: four faces of each cube are coplanar with the other's.
+    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 24), MakeGridBoxObject(V3(0.5f, 0, 0), V3(1.5f, 1, 1), 24));
+    const auto before = ObjectContentStates(*rig.pScene);
+    ASSERT_EQ(before.size(), 2u);
+    const void* pOwnerA = rig.pObjectA->GetOwner();
+
+    auto pTool = rig.Start(c.nOperation);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetObjectA(), rig.pObjectA);
+    EXPECT_EQ(pTool->GetObjectB(), rig.pObjectB);
+    pTool->Compute(true);  // the preview, as the renderer asks for it
+    EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+    EXPECT_EQ(ObjectContentStates(*rig.pScene), before) << "nothing reaches the scene before accept";
+
+    rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
+    EXPECT_TRUE(rig.InScene(rig.pObjectA));
+    EXPECT_FALSE(rig.InScene(rig.pObjectB));
+    EXPECT_EQ(rig.pObjectA->GetOwner(), pOwnerA);
+    EXPECT_NEAR(SignedVolume(*rig.pObjectA->GetSurface()->GetMesh()), c.dVolume, c.dTolerance) << c.pName;
+    EXPECT_EQ(rig.pObjectA->GetSurface()->GetMesh()->CountOpenEdges(), 0u) << c.pName;
+
+    rig.pHistory->Undo(false);
+    EXPECT_TRUE(rig.InScene(rig.pObjectB));
+    EXPECT_EQ(ObjectContentStates(*rig.pScene), before) << c.pName;
+    EXPECT_EQ(rig.AssertionReports(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, BooleanOperationTest,
+                         // Open defect of the mesh boolean: the intersection of
+                         // cubes sharing coplanar faces loses a sliver along the
+                         // coplanar seams (about 4 % of the result at this
+                         // resolution). Bounded so that it cannot grow unnoticed;
+                         // tighten to 1e-3 once fixed.
+                         ::testing::Values(OperationCase{"Union", IBoolean::Union, 1.5, 1e-3},
+                                           OperationCase{"Difference", IBoolean::Difference, 0.5, 1e-3},
+                                           OperationCase{"Intersection", IBoolean::Intersection, 0.5, 0.03}),
+                         [](const ::testing::TestParamInfo<OperationCase>& info) { return info.param.pName; });
+
+TEST(BooleanToolTest, CancelAfterAPreviewLeavesBothObjectsAsTheyWere)
+{
+    BooleanRig rig;
+    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 4), MakeGridBoxObject(V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 4));
+    const std::string sBefore = SceneState(*rig.pScene);
+    const void* pOwnerA = rig.pObjectA->GetOwner();
+    const void* pOwnerB = rig.pObjectB->GetOwner();
+    auto pTool = rig.Start(IBoolean::Difference);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(rig.pObjectA->GetOwner(), pTool.get());
+    EXPECT_EQ(rig.pObjectB->GetOwner(), pTool.get());
+    pTool->Compute(false);
+    EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+    rig.pManager->CancelActiveTool();
+    EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+    EXPECT_EQ(rig.pObjectA->GetOwner(), pOwnerA);
+    EXPECT_EQ(rig.pObjectB->GetOwner(), pOwnerB);
+    EXPECT_EQ(rig.AssertionReports(), "");
+}
+
+// ---- materials -------------------------------------------------------------------------------
+
+// A UV layer over every triangle (UV = x, y), each triangle in the group that
+// groupOf gives from its normal's largest component.
+void AddLayer(MeshSO& object, const std::function<unsigned(const V3&)>& groupOf)
+{
+    xgm::GSurface& surface = *object.GetSurface();
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    std::vector<Wm4::Vector2f> vUVs(mesh.GetMaxVertexID());
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        V3 p;
+        mesh.GetVertex(v, p);
+        vUVs[v] = Wm4::Vector2f(p[0], p[1]);
+    }
+    xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, true);
+    layer.BuildFromUVArray(mesh, vUVs, 0);
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            layer.SetTriangleGroup(t, groupOf(mesh.GetTriNormal(t)));
+        }
+    }
+}
+
+void AddMaterials(MeshSO& object, const char* pPrefix, const std::vector<int32_t>& vIDs)
+{
+    const auto pSet = object.GetSurface()->GetMaterialSet(true);
+    for (int32_t nID : vIDs) {
+        auto pMaterial = std::make_shared<xgm::Material>();
+        pMaterial->SetName(pPrefix + std::to_string(nID));
+        pMaterial->SetID(nID);
+        pSet->AddMaterial(pMaterial);
+    }
+}
+
+std::vector<int32_t> MaterialIDs(const MeshSO& object)
+{
+    std::vector<int32_t> v;
+    if (const auto pSet = object.GetSurface()->GetMaterialSet()) {
+        for (const auto& pMaterial : pSet->GetMaterials()) {
+            v.push_back(pMaterial->GetID());
+        }
+    }
+    return v;
+}
+
+struct MaterialCase
+{
+    const char* pName;
+    std::vector<int32_t> vMaterialsA;  // empty: A has no material set
+    std::map<int, int> plan;           // B's ids 3 and 7 -> ids in A
+    std::vector<int32_t> vAfter;       // A's material ids after accept
+};
+
+TEST(BooleanToolTest, BsMaterialsJoinAUnderThePlannedIdsAndBsTrianglesReferToThem)
+{
+    const MaterialCase cases[] = {
+        {"A without materials", {}, {{3, 3}, {7, 7}}, {3, 7}},
+        {"A with materials 3 and 4", {3, 4}, {{3, 5}, {7, 7}}, {3, 4, 5, 7}},
+    };
+    for (const MaterialCase& c : cases) {
+        BooleanRig rig;
+        auto pA = MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 4);
+        auto pB = MakeGridBoxObject(V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 4);
+        const unsigned nGroupA = c.vMaterialsA.empty() ? 0u : 3u;
+        AddLayer(*pA, [nGroupA](const V3&) { return nGroupA; });
+        if (!c.vMaterialsA.empty()) {
+            AddMaterials(*pA, "a", c.vMaterialsA);
+        }
+        // B: the faces across x in material 7, the others in material 3.
+        AddLayer(*pB, [](const V3& n) { return std::fabs(n[0]) > 0.5f ? 7u : 3u; });
+        AddMaterials(*pB, "b", {3, 7});
+        rig.AddPair(pA, pB);
+
+        auto pTool = rig.Start(IBoolean::Union);
+        ASSERT_NE(pTool, nullptr) << c.pName;
+        EXPECT_EQ(pTool->GetMaterialPlan(), c.plan) << c.pName;
+        rig.pManager->AcceptActiveTool();
+        ASSERT_TRUE(rig.pErrors->vReports.empty()) << c.pName;
+        EXPECT_EQ(MaterialIDs(*pA), c.vAfter) << c.pName;
+        EXPECT_EQ(rig.AssertionReports(), "") << c.pName << ": the plan and the applied map agree";
+
+        // The result's layer refers to A's own group and to B's materials
+        // under their new ids only.
+        std::set<unsigned> groups;
+        const xgm::UVLayerMesh& layer = *pA->GetSurface()->GetUVLayer(0, false);
+        for (unsigned t = 0; t < layer.GetMaxTriangleID(); ++t) {
+            if (layer.IsTriangle(t)) {
+                groups.insert(layer.GetTriangleGroup(t));
+            }
+        }
+        std::set<unsigned> expected = {nGroupA};
+        for (const auto& entry : c.plan) {
+            expected.insert(static_cast<unsigned>(entry.second));
+        }
+        EXPECT_EQ(groups, expected) << c.pName;
+
+        // Undo takes the added materials out again.
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(MaterialIDs(*pA), c.vMaterialsA) << c.pName;
+    }
+}
+
+// ---- pivots ----------------------------------------------------------------------------------
+
+TEST(BooleanToolTest, APivotLinkedToBFollowsAAndUndoLinksItBack)
+{
+    BooleanRig rig;
+    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 4), MakeGridBoxObject(V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 4));
+    auto pPivot = std::make_shared<PivotSO>();
+    pPivot->SetFrame(xgm::Frame3f(V3(1.5f, 1.0f, 1.0f)));
+    rig.pScene->AddSceneObject(pPivot, false);
+    pPivot->SetParentSO(rig.pObjectB);
+    auto pFree = std::make_shared<PivotSO>();
+    rig.pScene->AddSceneObject(pFree, false);
+    rig.pHistory->PushInteractionGuard();
+
+    ASSERT_NE(rig.Start(IBoolean::Difference), nullptr);
+    rig.pManager->AcceptActiveTool();
+    ASSERT_TRUE(rig.pErrors->vReports.empty());
+    EXPECT_EQ(pPivot->GetLinkedSO(), rig.pObjectA);
+    EXPECT_EQ(pFree->GetLinkedSO(), nullptr);
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(pPivot->GetLinkedSO(), rig.pObjectB);
+    pPivot->DetachFromParent();
+    EXPECT_EQ(rig.AssertionReports(), "");
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+struct ClampCase
+{
+    const char* pKey;
+    float fSet;
+    float fStored;
+};
+
+TEST(BooleanToolTest, SettingsAreClampedAsTheyAreStored)
+{
+    const ClampCase cases[] = {
+        {"targetLengthScale", 0.0f, 0.01f}, {"targetLengthScale", 1000.0f, 100.0f},
+        {"robustModeDelta", 0.0f, 1e-6f},   {"robustModeDelta", 20000.0f, 10000.0f},
+        {"operationType", 5.0f, 0.0f},      {"operationType", 2.0f, 2.0f},
+        {"solutionType", -1.0f, -1.0f},     {"maxRefineDepth", -1.0f, 0.0f},
+        {"previewIterations", -1.0f, 0.0f}, {"mergeRings", -1.0f, 0.0f},
+    };
+    for (const ClampCase& c : cases) {
+        BooleanRig rig;
+        rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 1), MakeGridBoxObject(V3(0.5f, 0, 0), V3(1.5f, 1, 1), 1));
+        auto pTool = rig.Start(IBoolean::Difference);
+        ASSERT_NE(pTool, nullptr);
+        ToolParameterSet& set = *pTool->GetParameterSet();
+        if (set.FindParameterType(c.pKey) == FloatToolParameter) {
+            set.SetFloatValue(c.pKey, c.fSet);
+            float f = 0.0f;
+            ASSERT_TRUE(set.GetFloatValue(c.pKey, f));
+            EXPECT_FLOAT_EQ(f, c.fStored) << c.pKey << " " << c.fSet;
+        } else {
+            set.SetIntValue(c.pKey, static_cast<int>(c.fSet));
+            int n = 0;
+            ASSERT_TRUE(set.GetIntValue(c.pKey, n));
+            EXPECT_EQ(n, static_cast<int>(c.fStored)) << c.pKey << " " << c.fSet;
+        }
+        rig.pManager->CancelActiveTool();
+    }
+}
+
+TEST(BooleanToolTest, ResetRestoresTheDefaultsButKeepsTheOperation)
+{
+    BooleanRig rig;
+    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 1), MakeGridBoxObject(V3(0.5f, 0, 0), V3(1.5f, 1, 1), 1));
+    auto pTool = rig.Start(IBoolean::Intersection);
+    ASSERT_NE(pTool, nullptr);
+    ToolParameterSet& set = *pTool->GetParameterSet();
+    set.SetIntValue("mergeRings", 5);
+    set.SetBooleanValue("postReduce", false);
+    set.SetFloatValue("targetLengthScale", 3.0f);
+    set.NotifyPotentialStateCheckpoint("IBoolean");
+    set.ResetToDefaults("IBoolean");
+    int nRings = 0, nOperation = 0;
+    bool bReduce = false;
+    float fScale = 0.0f;
+    set.GetIntValue("mergeRings", nRings);
+    set.GetBooleanValue("postReduce", bReduce);
+    set.GetFloatValue("targetLengthScale", fScale);
+    set.GetIntValue("operationType", nOperation);
+    EXPECT_EQ(nRings, 2);
+    EXPECT_TRUE(bReduce);
+    EXPECT_EQ(fScale, 1.0f);
+    EXPECT_EQ(nOperation, IBoolean::Intersection);
+    rig.pManager->CancelActiveTool();
+}
+
+// ---- selections it refuses -------------------------------------------------------------------
+
+TEST(BooleanToolTest, TheToolStartsOnlyOnTwoPlainMeshObjects)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<std::shared_ptr<SceneObject>()> third;  // joins the two meshes, or replaces B
+        bool bReplaceB;
+    };
+    const Case cases[] = {
+        {"three meshes", [] { return MakeGridBoxObject(V3(2, 0, 0), V3(3, 1, 1), 1); }, false},
+        {"a mesh and a pivot", [] { return std::make_shared<PivotSO>(); }, true},
+        {"a mesh and a non-manifold object",
+         [] {
+             auto p = std::make_shared<NonManifoldMeshSO>();
+             p->SetSurface(MakeBoxSurface(V3(0.5f, 0, 0), V3(1.5f, 1, 1)));
+             return std::static_pointer_cast<SceneObject>(p);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        BooleanRig rig;
+        auto pA = MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 1);
+        auto pB = MakeGridBoxObject(V3(0.5f, 0, 0), V3(1.5f, 1, 1), 1);
+        auto pOther = c.third();
+        rig.pScene->AddSceneObject(pA, false);
+        rig.pScene->AddSceneObject(pB, false);
+        rig.pScene->AddSceneObject(pOther, false);
+        rig.pScene->ClearSelection();
+        rig.pScene->SelectObject(pA, false, false);
+        if (!c.bReplaceB) {
+            rig.pScene->SelectObject(pB, false, false);
+        }
+        rig.pScene->SelectObject(pOther, false, false);
+        const void* pOwnerA = pA->GetOwner();
+        EXPECT_FALSE(rig.pManager->CanActivateTool(BooleanTool::TypeID, nullptr)) << c.pName;
+        EXPECT_EQ(rig.pManager->ActivateTool(BooleanTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false),
+                  nullptr)
+            << c.pName;
+        EXPECT_EQ(pA->GetOwner(), pOwnerA) << c.pName;
+    }
+}
+
+// ---- a failure at accept ---------------------------------------------------------------------
+
+// A mesh boolean whose completion fails.
+class FailingBoolean : public xgm::MeshBoolean
+{
+public:
+    bool Validate_CompleteFastPreview(xgm::ProgressMonitor*) override { return false; }
+};
+
+class FailingBooleanBuilder : public BooleanToolBuilder
+{
+protected:
+    std::shared_ptr<Tool> MakeTool() override
+    {
+        return std::make_shared<BooleanTool>(std::make_unique<FailingBoolean>());
+    }
+};
+
+TEST(BooleanToolTest, AFailedCompletionReportsError100AnswersSixteenAndChangesNothing)
+{
+    BooleanRig rig;
+    rig.RegisterBuilder(BooleanTool::TypeID, std::make_shared<FailingBooleanBuilder>());
+    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 4), MakeGridBoxObject(V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 4));
+    const std::string sBefore = SceneState(*rig.pScene);
+    const void* pOwnerA = rig.pObjectA->GetOwner();
+    const void* pOwnerB = rig.pObjectB->GetOwner();
+
+    auto pTool = rig.Start(IBoolean::Difference);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
+    EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+
+    rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(rig.pErrors->vReports, (std::vector<std::string>{"fatal 100", "fatal 100"}));
+    EXPECT_EQ(rig.Stack(), "");
+    EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+    EXPECT_TRUE(rig.InScene(rig.pObjectB));
+    EXPECT_EQ(rig.pObjectA->GetOwner(), pOwnerA);
+    EXPECT_EQ(rig.pObjectB->GetOwner(), pOwnerB);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace fc
