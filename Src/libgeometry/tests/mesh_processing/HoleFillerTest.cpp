@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/HoleFiller.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "platform/DebugOutput.h"
@@ -474,6 +476,328 @@ TEST(HoleFillerGenerators, ParamGenRefusesTwoLoopsAndKeepsItsOutput)
     edittest::AddIcosphere(closed, 1);
     EXPECT_FALSE(filler.MakeFillMesh_ParamGen(closed, output));
     EXPECT_EQ(MeshHash(output), nOutput);
+}
+
+
+// ---- The filler ---------------------------------------------------------------------------------
+
+std::set<unsigned> SphereCap(const VFTriangleMesh& mesh)
+{
+    return TrianglesWhere(mesh, [](const Vector3f& p) { return p.Z() > 0.5f; });
+}
+
+// Every fill vertex on the fill's boundary, paired through the map, sits on its base loop vertex.
+void ExpectBorderMapsOntoTheLoop(HoleFiller& filler, const VFTriangleMesh& base, const char* pName)
+{
+    xgm::IDMap map;
+    ASSERT_TRUE(filler.GetFillToBaseVertexMap(map)) << pName;
+    const VFTriangleMesh& fill = filler.GetFillMesh();
+    std::vector<std::vector<unsigned>> vLoops;
+    MeshUtils::FindBoundaryLoops(fill, vLoops);
+    ASSERT_EQ(vLoops.size(), 1u) << pName;
+    ASSERT_EQ(vLoops[0].size(), filler.GetLoopMaps()[0].vLoop1.size()) << pName;
+    for (unsigned f : vLoops[0]) {
+        const unsigned b = map.GetOld(f);
+        ASSERT_NE(b, IMesh::InvalidID) << pName;
+        EXPECT_EQ(map.GetNew(b), f);
+        EXPECT_TRUE(SameBits(fill.GetVertexRef(f), base.GetVertexRef(b))) << pName << " " << f;
+    }
+}
+
+TEST(HoleFiller, EveryTypeFillsACapWithABorderOnTheLoopAndUVs)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    const uint64_t nHash = MeshHash(*sphere.GetMesh());
+    const std::set<unsigned> cap = SphereCap(*sphere.GetMesh());
+    const HoleFiller::HoleFillType types[] = {HoleFiller::COILS, HoleFiller::RotInvCoord, HoleFiller::Membrane};
+    for (HoleFiller::HoleFillType eType : types) {
+        Filled f(sphere, eType, cap);
+        ASSERT_TRUE(f.bCut) << eType;
+        ASSERT_TRUE(f.filler.IsValid()) << eType;
+        const VFTriangleMesh& fill = f.filler.GetFillMesh();
+        EXPECT_EQ(f.filler.GetLoopMaps().size(), 1u);
+        ExpectBorderMapsOntoTheLoop(f.filler, *sphere.GetMesh(), "cap");
+        ASSERT_TRUE(fill.HasUVSet(0)) << eType;
+        for (auto it = fill.VerticesBegin(); it != fill.VerticesEnd(); ++it) {
+            Wm4::Vector2f uv;
+            EXPECT_TRUE(fill.GetUV(*it, 0, uv)) << eType;
+            const Vector3f p = fill.GetVertexRef(*it);
+            EXPECT_TRUE(std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z())) << eType;
+        }
+        // The cap's interior lies above the loop's plane; a fill shaped by
+        // the surface around it bulges the same way, a membrane stays near it.
+        EXPECT_NE(f.filler.GetCenterVertex(), IMesh::InvalidID);
+        EXPECT_GT(f.filler.GetCenterFrame().GetOrigin().Z(), 0.45f) << eType;
+    }
+    EXPECT_EQ(MeshHash(*sphere.GetMesh()), nHash);
+}
+
+TEST(HoleFiller, MembraneOfAPlanarRoundHoleIsFlatAndCarriesUVs)
+{
+    Vector3f axis(0.3f, 0.4f, 0.86f);
+    axis.Normalize();
+    const Wm4::Matrix3f R(axis, 0.6f);
+    GSurface plane;
+    MakePlane(plane, 20, 20, R);
+    const Vector3f c = R * Vector3f(10.0f, 0.0f, 10.0f), n = R * Vector3f(0.0f, 1.0f, 0.0f);
+    const std::set<unsigned> hole =
+        TrianglesWhere(*plane.GetMesh(), [&](const Vector3f& p) { return (p - c).Length() < 6.0f; });
+    Filled f(plane, HoleFiller::Membrane, hole);
+    ASSERT_TRUE(f.bCut);
+    ASSERT_TRUE(f.filler.IsValid());
+    const VFTriangleMesh& fill = f.filler.GetFillMesh();
+    EXPECT_GT(fill.GetVertexCount(), f.filler.GetLoopMaps()[0].vLoop1.size());
+    for (auto it = fill.VerticesBegin(); it != fill.VerticesEnd(); ++it) {
+        EXPECT_LT(std::fabs((fill.GetVertexRef(*it) - c).Dot(n)), 1e-5f) << *it;
+        Wm4::Vector2f uv;
+        EXPECT_TRUE(fill.GetUV(*it, 0, uv));
+    }
+    // UV areas were scaled to the 3-D area.
+    EXPECT_NEAR(MeshUtils::ComputeUVArea(fill, 0), MeshUtils::ComputeArea(fill), 1e-3 * MeshUtils::ComputeArea(fill));
+    ExpectBorderMapsOntoTheLoop(f.filler, *plane.GetMesh(), "round hole");
+}
+
+TEST(HoleFiller, FillsOfRandomBlobRegionsFindExactlyOneLoopMap)
+{
+    int nRegions = 0;
+    for (uint32_t nSeed = 1; nRegions < 50; ++nSeed) {
+        GSurface blob;
+        MakeBlob(blob, nSeed);
+        const VFTriangleMesh& mesh = *blob.GetMesh();
+        xgm::LegacyRandom random(nSeed * 7919u);
+        const unsigned tSeed = unsigned(random.Next()) % mesh.GetMaxTriangleID();
+        const float fRadius = 0.35f + 0.6f * float(random.Next()) / float(xgm::LegacyRandom::Max);
+        const std::set<unsigned> region = BallRegion(mesh, tSeed, fRadius);
+        ++nRegions;
+        const uint64_t nHash = MeshHash(mesh);
+        for (HoleFiller::HoleFillType eType : {HoleFiller::COILS, HoleFiller::RotInvCoord}) {
+            HoleFiller filler;
+            filler.SetFillType(eType);
+            filler.SetSurface(&blob);
+            // The twist search's time limit is read from this clock: a second per call keeps the run short.
+            double fNow = 0.0;
+            filler.GetCOILSDeformer().SetClock([&fNow]() { return fNow += 0.25; });
+            ASSERT_TRUE(filler.SetCutRegion(region)) << "seed " << nSeed << " type " << eType;
+            EXPECT_EQ(filler.GetLoopMaps().size(), 1u) << "seed " << nSeed << " type " << eType;
+            EXPECT_TRUE(filler.IsValid()) << "seed " << nSeed << " type " << eType;
+            ExpectBorderMapsOntoTheLoop(filler, mesh, "blob");
+        }
+        EXPECT_EQ(MeshHash(mesh), nHash) << nSeed;
+    }
+}
+
+TEST(HoleFiller, AnAnnulusIsFilledAcrossOneLoopOnly)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    const VFTriangleMesh& mesh = *sphere.GetMesh();
+    const std::set<unsigned> band =
+        TrianglesWhere(mesh, [](const Vector3f& p) { return p.Z() > -0.3f && p.Z() < 0.5f; });
+    // The region's two loops: the one nearer the equator is the longer.
+    VFTriangleMesh cut;
+    xgm::IDMap map;
+    GetSubMeshForTest(mesh, cut, std::vector<unsigned>(band.begin(), band.end()), &map);
+    std::vector<std::vector<unsigned>> vLoops;
+    MeshUtils::FindBoundaryLoops(cut, vLoops);
+    ASSERT_EQ(vLoops.size(), 2u);
+    const float fLength0 = MeshUtils::GetLoopLength(cut, vLoops[0]), fLength1 = MeshUtils::GetLoopLength(cut, vLoops[1]);
+    const std::vector<unsigned>& vLonger = fLength0 > fLength1 ? vLoops[0] : vLoops[1];
+    const std::vector<unsigned>& vShorter = fLength0 > fLength1 ? vLoops[1] : vLoops[0];
+    ASSERT_NE(vLonger.size(), vShorter.size());
+    struct Case
+    {
+        unsigned nSeed;  // base mesh id
+        size_t nLoop;
+    };
+    const Case cases[] = {{IMesh::InvalidID, vLonger.size()}, {map.GetOld(vShorter[3]), vShorter.size()}};
+    for (const Case& c : cases) {
+        Filled f(sphere, HoleFiller::Membrane, band, c.nSeed);
+        ASSERT_TRUE(f.bCut) << c.nSeed;
+        ASSERT_EQ(f.filler.GetLoopMaps().size(), 1u);
+        EXPECT_EQ(f.filler.GetLoopMaps()[0].vLoop1.size(), c.nLoop) << c.nSeed;
+        std::vector<std::vector<unsigned>> vFillLoops;
+        MeshUtils::FindBoundaryLoops(f.filler.GetFillMesh(), vFillLoops);
+        ASSERT_EQ(vFillLoops.size(), 1u);
+        EXPECT_EQ(vFillLoops[0].size(), c.nLoop);
+        ExpectBorderMapsOntoTheLoop(f.filler, mesh, "annulus");
+    }
+}
+
+TEST(HoleFiller, BulgeAndScaleReshapeCOILSAndRotInvCoordFillsButNotMembranes)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    const std::set<unsigned> cap = SphereCap(*sphere.GetMesh());
+    struct Case
+    {
+        HoleFiller::HoleFillType eType;
+        bool bReshapes;
+    };
+    const Case cases[] = {{HoleFiller::COILS, true}, {HoleFiller::RotInvCoord, true}, {HoleFiller::Membrane, false}};
+    for (const Case& c : cases) {
+        Filled f(sphere, c.eType, cap);
+        ASSERT_TRUE(f.filler.IsValid()) << c.eType;
+        const unsigned nVertices = f.filler.GetFillMesh().GetVertexCount();
+        const std::vector<Vector3f> vBefore = AllPositions(f.filler.GetFillMesh());
+
+        xgm::DebugOutputCapture capture;
+        f.filler.GetBoundaryDeformer()->SetTwistAngle(0.4f);
+        f.filler.InvalidateDeformation();
+        ASSERT_TRUE(f.filler.IsValid());
+        const std::vector<Vector3f> vBulged = AllPositions(f.filler.GetFillMesh());
+        EXPECT_EQ(f.filler.GetFillMesh().GetVertexCount(), nVertices) << c.eType;
+        EXPECT_EQ(vBulged != vBefore, c.bReshapes) << c.eType;
+
+        f.filler.SetScale(1.5f);
+        ASSERT_TRUE(f.filler.IsValid());
+        const std::vector<Vector3f> vScaled = AllPositions(f.filler.GetFillMesh());
+        EXPECT_EQ(f.filler.GetFillMesh().GetVertexCount(), nVertices) << c.eType;
+        EXPECT_EQ(vScaled != vBulged, c.bReshapes) << c.eType;
+        // Neither change regenerates the fill.
+        EXPECT_EQ(capture.Text().find("Circle Mesh generation"), std::string::npos) << c.eType;
+        ExpectBorderMapsOntoTheLoop(f.filler, *sphere.GetMesh(), "reshaped");
+    }
+}
+
+TEST(HoleFiller, RotInvCoordScaleReadsBackAsSetWhileTheDeformerAddsTheOffset)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    Filled f(sphere, HoleFiller::RotInvCoord, SphereCap(*sphere.GetMesh()));
+    ASSERT_TRUE(f.filler.IsValid());
+    EXPECT_GT(f.filler.GetScaleOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(f.filler.GetScale(), 1.0f);
+    for (float fScale : {1.7f, 0.6f, 1.0f}) {
+        f.filler.SetScale(fScale);
+        EXPECT_FLOAT_EQ(f.filler.GetScale(), fScale);
+        EXPECT_FLOAT_EQ(f.filler.GetCOILSDeformer().m_fScale, fScale + f.filler.GetScaleOffset());
+    }
+    // Another type reads the deformer's own value.
+    f.filler.SetFillType(HoleFiller::Membrane);
+    EXPECT_FLOAT_EQ(f.filler.GetScale(), 1.0f + f.filler.GetScaleOffset());
+}
+
+TEST(HoleFiller, TypeAndSeedChangesRegenerateAndARepeatedCutKeepsTheFill)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    const std::set<unsigned> cap = SphereCap(*sphere.GetMesh());
+    Filled f(sphere, HoleFiller::Membrane, cap);
+    ASSERT_TRUE(f.filler.IsValid());
+    const uint64_t nFill = MeshHash(f.filler.GetFillMesh());
+    {
+        xgm::DebugOutputCapture capture;
+        EXPECT_TRUE(f.filler.SetCutRegion(cap));
+        EXPECT_TRUE(f.filler.IsValid());
+        EXPECT_EQ(capture.Text().find("Circle Mesh generation"), std::string::npos);
+        EXPECT_EQ(MeshHash(f.filler.GetFillMesh()), nFill);
+    }
+    using Change = std::function<void(HoleFiller&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"type", [](HoleFiller& h) { h.SetFillType(HoleFiller::COILS); }},
+        {"seed", [](HoleFiller& h) { h.SetSeedVertex(h.GetLoopMaps()[0].vLoop1[0]); }},
+        {"surface", [&](HoleFiller& h) { h.SetSurface(&sphere); }},
+    };
+    for (const auto& change : changes) {
+        xgm::DebugOutputCapture capture;
+        change.second(f.filler);
+        EXPECT_FALSE(f.filler.IsFillValid()) << change.first;
+        EXPECT_TRUE(f.filler.IsValid()) << change.first;
+        EXPECT_NE(capture.Text().find("Circle Mesh generation"), std::string::npos) << change.first;
+    }
+    // A different region is a different hole.
+    xgm::DebugOutputCapture capture;
+    const std::set<unsigned> smaller =
+        TrianglesWhere(*sphere.GetMesh(), [](const Vector3f& p) { return p.Z() > 0.7f; });
+    EXPECT_TRUE(f.filler.SetCutRegion(smaller));
+    EXPECT_NE(capture.Text().find("Circle Mesh generation"), std::string::npos);
+    EXPECT_LT(f.filler.GetLoopMaps()[0].vLoop1.size(), f.filler.GetCutMesh().GetVertexCount());
+}
+
+TEST(HoleFiller, ADisconnectedRegionIsRefusedAndKeepsTheEarlierFill)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    const std::set<unsigned> cap = SphereCap(*sphere.GetMesh());
+    Filled f(sphere, HoleFiller::COILS, cap);
+    ASSERT_TRUE(f.filler.IsValid());
+    const uint64_t nFill = MeshHash(f.filler.GetFillMesh());
+    const uint64_t nBase = MeshHash(*sphere.GetMesh());
+    std::set<unsigned> twoPatches = cap;
+    for (unsigned t : TrianglesWhere(*sphere.GetMesh(), [](const Vector3f& p) { return p.Z() < -0.8f; }))
+        twoPatches.insert(t);
+    for (const std::set<unsigned>& region : {twoPatches, std::set<unsigned>()}) {
+        xgm::DebugOutputCapture capture;
+        EXPECT_FALSE(f.filler.SetCutRegion(region));
+        EXPECT_NE(capture.Text().find("[HoleFiller::SetCutRegion] selection is not connected\n"), std::string::npos);
+        EXPECT_TRUE(f.filler.IsValid());
+        EXPECT_EQ(MeshHash(f.filler.GetFillMesh()), nFill);
+        EXPECT_EQ(f.filler.GetCutTriangles(), std::vector<unsigned>(cap.begin(), cap.end()));
+    }
+    EXPECT_EQ(MeshHash(*sphere.GetMesh()), nBase);
+}
+
+TEST(HoleFiller, AFailedCutReportsNotValidUntilTheNextGoodCut)
+{
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    const VFTriangleMesh& mesh = *sphere.GetMesh();
+    Filled f(sphere, HoleFiller::RotInvCoord, SphereCap(mesh));
+    ASSERT_TRUE(f.filler.IsValid());
+    // The whole closed sphere has no loop to fill.
+    std::set<unsigned> all;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it)
+        all.insert(*it);
+    {
+        xgm::DebugOutputCapture capture;
+        EXPECT_FALSE(f.filler.SetCutRegion(all));
+        EXPECT_NE(capture.Text().find("[HoleFiller::SetCutRegion] ValidateDeformer failed\n"), std::string::npos);
+    }
+    EXPECT_FALSE(f.filler.IsValid());
+    f.filler.SetScale(1.2f);
+    f.filler.InvalidateDeformation();
+    f.filler.Validate();
+    EXPECT_FALSE(f.filler.IsValid());
+    EXPECT_FALSE(f.filler.GetFillToBaseVertexMap(*std::make_unique<xgm::IDMap>()));
+    EXPECT_TRUE(f.filler.SetCutRegion(SphereCap(mesh)));
+    EXPECT_TRUE(f.filler.IsValid());
+}
+
+TEST(HoleFiller, NoSurfaceOrAnUnknownTypeFailsCleanly)
+{
+    HoleFiller filler;
+    EXPECT_FALSE(filler.SetCutRegion({0, 1, 2}));
+    EXPECT_FALSE(filler.IsValid());
+    GSurface sphere;
+    MakeIcosphere(sphere);
+    filler.SetSurface(&sphere);
+    filler.SetFillType(static_cast<HoleFiller::HoleFillType>(2));
+    EXPECT_FALSE(filler.SetCutRegion(SphereCap(*sphere.GetMesh())));
+    EXPECT_FALSE(filler.IsValid());
+}
+
+
+TEST(HoleFiller, AStraightSidedSlotIsFilledWithoutFlatTriangles)
+{
+    // Loop vertices along straight sides: the disc's ears between three
+    // consecutive loop vertices would become triangles without area.
+    GSurface slot;
+    MakePlane(slot, 80, 8);
+    const std::set<unsigned> region = TrianglesWhere(
+        *slot.GetMesh(), [](const Vector3f& p) { return p.Z() > 3 && p.Z() < 5 && p.X() > 5 && p.X() < 75; });
+    for (HoleFiller::HoleFillType eType : {HoleFiller::COILS, HoleFiller::RotInvCoord, HoleFiller::Membrane}) {
+        Filled f(slot, eType, region);
+        ASSERT_TRUE(f.bCut) << eType;
+        ASSERT_TRUE(f.filler.IsValid()) << eType;
+        const VFTriangleMesh& fill = f.filler.GetFillMesh();
+        for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+            Vector3f p[3];
+            fill.GetTriVertices(*it, p);
+            EXPECT_GT((p[1] - p[0]).Cross(p[2] - p[0]).Length(), 1e-4f) << eType << " " << *it;
+        }
+        ExpectBorderMapsOntoTheLoop(f.filler, *slot.GetMesh(), "slot");
+    }
 }
 
 }  // namespace
