@@ -75,8 +75,12 @@ void HoleFiller::SetFillType(HoleFillType eType)
     m_eFillType = eType;
     m_bFillValid = false;
     m_bDeformed = false;
-    if (eType == RotInvCoord)
+    if (eType == RotInvCoord) {
+        // The deformer's scale carries the offset; take it out with the offset
+        // so that the scale read back stays the one last set.
+        m_COILSDeformer.SetScale(m_COILSDeformer.m_fScale - m_fScaleOffset);
         m_fScaleOffset = 0.0f;
+    }
 }
 
 float HoleFiller::GetScale() const
@@ -277,6 +281,8 @@ bool HoleFiller::MakeFill_COILS()
     // the search below finds stays applied at every later reconstruction.
     m_COILSDeformer.m_bApplyTwistOffsets = true;
     m_COILSDeformer.Encode();
+    // Encoding resets the deformer's scale: no offset is left in it.
+    m_fScaleOffset = 0.0f;
     UpdateDeformation_COILS();
     m_COILSDeformer.ReconstructWithFrameOpt(true, TwistSearchSeconds);
     m_COILSDeformer.SetReferenceFrame(m_CenterFrame);
@@ -364,7 +370,9 @@ float HoleFiller::FillEnergy()
 void HoleFiller::ScaleOptimization()
 {
     const auto start = std::chrono::steady_clock::now();
-    const float fSaved = m_COILSDeformer.m_fScale;
+    // The scale last set, without the offset of an earlier fill (a new seed or
+    // surface keeps it in the deformer's scale).
+    const float fSaved = m_COILSDeformer.m_fScale - m_fScaleOffset;
     m_COILSDeformer.SetScale(1.0f);
     UpdateDeformation_RotInvCoord();
     float fCurrent = FillEnergy();

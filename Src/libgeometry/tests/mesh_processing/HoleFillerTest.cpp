@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VFTriangleMeshEditTestUtil.h"
@@ -673,9 +674,23 @@ TEST(HoleFiller, RotInvCoordScaleReadsBackAsSetWhileTheDeformerAddsTheOffset)
         EXPECT_FLOAT_EQ(f.filler.GetScale(), fScale);
         EXPECT_FLOAT_EQ(f.filler.GetCOILSDeformer().m_fScale, fScale + f.filler.GetScaleOffset());
     }
+    // Regenerating keeps the value set; the deformer gets the new offset only.
+    f.filler.SetScale(1.7f);
+    const std::pair<const char*, std::function<void(HoleFiller&)>> regenerations[] = {
+        {"type", [](HoleFiller& h) { h.SetFillType(HoleFiller::RotInvCoord); }},
+        {"seed", [](HoleFiller& h) { h.SetSeedVertex(h.GetLoopMaps()[0].vLoop1[2]); }},
+        {"surface", [&](HoleFiller& h) { h.SetSurface(&sphere); }},
+    };
+    for (const auto& regeneration : regenerations) {
+        regeneration.second(f.filler);
+        EXPECT_FLOAT_EQ(f.filler.GetScale(), 1.7f) << regeneration.first;
+        ASSERT_TRUE(f.filler.IsValid()) << regeneration.first;
+        EXPECT_FLOAT_EQ(f.filler.GetScale(), 1.7f) << regeneration.first;
+        EXPECT_FLOAT_EQ(f.filler.GetCOILSDeformer().m_fScale, 1.7f + f.filler.GetScaleOffset()) << regeneration.first;
+    }
     // Another type reads the deformer's own value.
     f.filler.SetFillType(HoleFiller::Membrane);
-    EXPECT_FLOAT_EQ(f.filler.GetScale(), 1.0f + f.filler.GetScaleOffset());
+    EXPECT_FLOAT_EQ(f.filler.GetScale(), 1.7f + f.filler.GetScaleOffset());
 }
 
 TEST(HoleFiller, TypeAndSeedChangesRegenerateAndARepeatedCutKeepsTheFill)
