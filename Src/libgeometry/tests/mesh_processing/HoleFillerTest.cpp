@@ -55,6 +55,12 @@ std::set<unsigned> TrianglesWhere(const VFTriangleMesh& mesh, const std::functio
 }
 
 // The edge-connected triangles around tSeed whose centroids lie within fRadius of tSeed's.
+// The unit-wide slot between x = 5 and x = 75 of the plane.
+bool InSlot(const Vector3f& p)
+{
+    return p.Z() > 4 && p.Z() < 5 && p.X() > 5 && p.X() < 75;
+}
+
 std::set<unsigned> BallRegion(const VFTriangleMesh& mesh, unsigned tSeed, float fRadius)
 {
     const Vector3f c = Centroid(mesh, tSeed);
@@ -266,7 +272,7 @@ TEST(HoleFillerCircleUV, CircleKeepsTheLoopEdgeLengths)
     Case cases[] = {
         {"cap", &sphere, TrianglesWhere(*sphere.GetMesh(), [](const Vector3f& p) { return p.Z() > 0.55f; })},
         {"slot", &slot,
-         TrianglesWhere(*slot.GetMesh(), [](const Vector3f& p) { return p.Z() > 4 && p.Z() < 5 && p.X() > 5 && p.X() < 75; })},
+         TrianglesWhere(*slot.GetMesh(), InSlot)},
     };
     for (Case& c : cases) {
         VFTriangleMesh cut, disc;
@@ -419,7 +425,7 @@ TEST(HoleFillerGenerators, BordersSitExactlyOnTheLoop)
         {"cap", &sphere, TrianglesWhere(*sphere.GetMesh(), [](const Vector3f& p) { return p.Z() > 0.4f; })},
         {"blob", &blob, BallRegion(*blob.GetMesh(), 100, 0.8f)},
         {"slot", &slot,
-         TrianglesWhere(*slot.GetMesh(), [](const Vector3f& p) { return p.Z() > 4 && p.Z() < 5 && p.X() > 5 && p.X() < 75; })},
+         TrianglesWhere(*slot.GetMesh(), InSlot)},
     };
     for (Case& c : cases) {
         const VFTriangleMesh& base = *c.pSurface->GetMesh();
@@ -602,7 +608,8 @@ TEST(HoleFiller, AnAnnulusIsFilledAcrossOneLoopOnly)
     std::vector<std::vector<unsigned>> vLoops;
     MeshUtils::FindBoundaryLoops(cut, vLoops);
     ASSERT_EQ(vLoops.size(), 2u);
-    const float fLength0 = MeshUtils::GetLoopLength(cut, vLoops[0]), fLength1 = MeshUtils::GetLoopLength(cut, vLoops[1]);
+    const float fLength0 = MeshUtils::GetLoopLength(cut, vLoops[0]);
+    const float fLength1 = MeshUtils::GetLoopLength(cut, vLoops[1]);
     const std::vector<unsigned>& vLonger = fLength0 > fLength1 ? vLoops[0] : vLoops[1];
     const std::vector<unsigned>& vShorter = fLength0 > fLength1 ? vLoops[1] : vLoops[0];
     ASSERT_NE(vLonger.size(), vShorter.size());
