@@ -9,6 +9,8 @@ list(APPEND XGM_SOURCES
   mesh_processing/DelaunayProjector.cpp
   mesh_processing/EdgeWelder.cpp
   mesh_processing/FaceGroupUtils.cpp
+  mesh_processing/HoleFiller.cpp
+  mesh_processing/HoleFillerGenerators.cpp
   mesh_processing/GraphDistanceSolver.cpp
   mesh_processing/ImplicitFunction.cpp
   mesh_processing/MeshDebug.cpp

@@ -1,0 +1,211 @@
+// The hole filler (fill types COILS and RotInvCoord) side by side with CGAL's
+// Polygon_mesh_processing::triangulate_refine_and_fair_hole, on the same hole
+// of the same input, in one run.
+//
+// Input: a bumpy latitude-longitude sphere with 500 vertices per row; the cap
+// above row 8 is the region to fill, so its loop has 500 vertices
+// (FENNIC_HOLE_FILL_BENCH_LOOP changes the count). The filler gets the cap's
+// triangles as its cut region and makes the fill (cut, generators, loop
+// pairing, parameterisation and shaping, the twist search included); CGAL
+// gets the sphere without the cap and fills its one border. Building the
+// meshes is not timed.
+//
+// Counters:
+//   fill_vertices  vertices of the fill (for CGAL: the loop's plus the added ones)
+//   fill_faces     triangles of the fill
+//   min_angle      smallest corner angle of a fill triangle, degrees
+
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <vector>
+
+#include "BenchEnv.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/HoleFiller.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRings = 60;
+constexpr int kCapRows = 8;
+
+struct Input
+{
+    int segments = 0;
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<int, 3>> triangles;
+    std::vector<int> capTriangles;  // indices into triangles
+};
+
+double BumpyRadius(double x, double y, double z)
+{
+    return 1 + 0.06 * std::sin(5 * x + 1) * std::sin(4 * y + 2) * std::sin(3 * z + 0.5);
+}
+
+// Vertex 0 is the north pole, 1 the south pole; row r (1 .. kRings-1) holds
+// segments vertices from 2 + (r-1) segments.
+Input MakeInput()
+{
+    Input in;
+    in.segments = int(benchenv::EnvSize("FENNIC_HOLE_FILL_BENCH_LOOP", 500));
+    const int S = in.segments;
+    auto add = [&](double theta, double phi) {
+        const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi), z = std::cos(theta);
+        const double r = BumpyRadius(x, y, z);
+        in.points.push_back({r * x, r * y, r * z});
+    };
+    add(0, 0);
+    add(kPi, 0);
+    for (int r = 1; r < kRings; ++r) {
+        for (int s = 0; s < S; ++s)
+            add(kPi * r / kRings, 2 * kPi * s / S);
+    }
+    auto v = [&](int r, int s) { return 2 + (r - 1) * S + ((s % S) + S) % S; };
+    for (int s = 0; s < S; ++s) {
+        in.capTriangles.push_back(int(in.triangles.size()));
+        in.triangles.push_back({0, v(1, s), v(1, s + 1)});
+    }
+    for (int r = 1; r + 1 < kRings; ++r) {
+        for (int s = 0; s < S; ++s) {
+            if (r < kCapRows) {
+                in.capTriangles.push_back(int(in.triangles.size()));
+                in.capTriangles.push_back(int(in.triangles.size()) + 1);
+            }
+            in.triangles.push_back({v(r, s), v(r + 1, s), v(r + 1, s + 1)});
+            in.triangles.push_back({v(r, s), v(r + 1, s + 1), v(r, s + 1)});
+        }
+    }
+    for (int s = 0; s < S; ++s)
+        in.triangles.push_back({1, v(kRings - 1, s + 1), v(kRings - 1, s)});
+    return in;
+}
+
+const Input& TheInput()
+{
+    static const Input input = MakeInput();
+    return input;
+}
+
+template <class P>
+double MinCornerAngle(const P& a, const P& b, const P& c)
+{
+    const P p[3] = {a, b, c};
+    double fMin = 180.0;
+    for (int k = 0; k < 3; ++k) {
+        double u[3], w[3];
+        for (int j = 0; j < 3; ++j) {
+            u[j] = double(p[(k + 1) % 3][j]) - double(p[k][j]);
+            w[j] = double(p[(k + 2) % 3][j]) - double(p[k][j]);
+        }
+        const double d = u[0] * w[0] + u[1] * w[1] + u[2] * w[2];
+        const double lu = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const double lw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        if (lu > 0 && lw > 0)
+            fMin = std::min(fMin, std::acos(std::max(-1.0, std::min(1.0, d / (lu * lw)))) * 180.0 / kPi);
+    }
+    return fMin;
+}
+
+// state.range(0): the fill type (0 COILS, 1 RotInvCoord).
+void BM_HoleFiller(benchmark::State& state)
+{
+    const Input& input = TheInput();
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    for (const auto& p : input.points)
+        mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2])));
+    for (const auto& t : input.triangles)
+        mesh.AppendTriangle(unsigned(t[0]), unsigned(t[1]), unsigned(t[2]));
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    const std::set<unsigned> cap(input.capTriangles.begin(), input.capTriangles.end());
+    const auto eType = static_cast<xgm::HoleFiller::HoleFillType>(state.range(0));
+
+    for (auto _ : state) {
+        xgm::HoleFiller filler;
+        filler.SetFillType(eType);
+        filler.SetSurface(&surface);
+        const auto t0 = Clock::now();
+        const bool bDone = filler.SetCutRegion(cap) && filler.IsValid();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        if (!bDone) {
+            state.SkipWithError("the fill failed");
+            break;
+        }
+        const xgm::VFTriangleMesh& fill = filler.GetFillMesh();
+        double fMinAngle = 180.0;
+        for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+            Wm4::Vector3f p[3];
+            fill.GetTriVertices(*it, p);
+            fMinAngle = std::min(fMinAngle, MinCornerAngle(p[0], p[1], p[2]));
+        }
+        state.counters["fill_vertices"] = double(fill.GetVertexCount());
+        state.counters["fill_faces"] = double(fill.GetTriangleCount());
+        state.counters["min_angle"] = fMinAngle;
+    }
+}
+
+void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
+{
+    const Input& input = TheInput();
+    std::vector<bool> inCap(input.triangles.size(), false);
+    for (int t : input.capTriangles)
+        inCap[size_t(t)] = true;
+    for (auto _ : state) {
+        SurfaceMesh mesh;
+        for (const auto& p : input.points)
+            mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+        for (size_t i = 0; i < input.triangles.size(); ++i) {
+            if (inCap[i])
+                continue;
+            const auto& t = input.triangles[i];
+            mesh.add_face(SurfaceMesh::Vertex_index(t[0]), SurfaceMesh::Vertex_index(t[1]),
+                          SurfaceMesh::Vertex_index(t[2]));
+        }
+        // The cap's own vertices are left isolated; they take no part.
+        const auto t0 = Clock::now();
+        SurfaceMesh::Halfedge_index border;
+        for (SurfaceMesh::Halfedge_index h : mesh.halfedges()) {
+            if (mesh.is_border(h)) {
+                border = h;
+                break;
+            }
+        }
+        std::vector<SurfaceMesh::Face_index> faces;
+        std::vector<SurfaceMesh::Vertex_index> vertices;
+        CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(mesh, border, std::back_inserter(faces),
+                                                                        std::back_inserter(vertices));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+
+        double fMinAngle = 180.0;
+        for (SurfaceMesh::Face_index f : faces) {
+            std::vector<Kernel::Point_3> p;
+            for (SurfaceMesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
+                p.push_back(mesh.point(v));
+            fMinAngle = std::min(fMinAngle, MinCornerAngle(p[0], p[1], p[2]));
+        }
+        state.counters["fill_vertices"] = double(vertices.size() + size_t(input.segments));
+        state.counters["fill_faces"] = double(faces.size());
+        state.counters["min_angle"] = fMinAngle;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_HoleFiller)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CgalTriangulateRefineAndFairHole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
