@@ -216,6 +216,15 @@ void AutoSaveManager::DeleteAllAutoSaves()
     }
 }
 
+void AutoSaveManager::ReleaseRecoveredAutoSaves()
+{
+    if (!m_bRecoveredPending) {
+        return;
+    }
+    m_bRecoveredPending = false;
+    DeleteAllAutoSaves();
+}
+
 void AutoSaveManager::PruneAutoSaves(int nKeep)
 {
     const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);

@@ -76,6 +76,14 @@ public:
     void DeleteAllAutoSaves();
     // Keeps the nKeep newest auto-saves of this process (by name).
     void PruneAutoSaves(int nKeep);
+    // A restored auto-save is the only copy of the user's work until the
+    // restored scene is saved: the start keeps the recovered files, and they
+    // go only when the scene was saved or the user closed without saving.
+    void KeepRecoveredAutoSaves() { m_bRecoveredPending = true; }
+    bool HasRecoveredAutoSaves() const { return m_bRecoveredPending; }
+    // Deletes the auto-saves (DeleteAllAutoSaves) when recovered ones were
+    // kept; does nothing otherwise.
+    void ReleaseRecoveredAutoSaves();
 
     // Writes one archive (see the file comment); true when it was written.
     bool AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArchive);
@@ -102,6 +110,7 @@ private:
     bool IsOtherRunningProcessFile(const QString& sName) const;
 
     std::atomic<bool> m_bActive{false};
+    bool m_bRecoveredPending = false;
     xgm::AbstractMutex m_Lock;
     std::list<std::shared_ptr<fc::SceneArchive>> m_vQueue;
     std::unique_ptr<fc::AutoSaveWriterThread> m_pWriter;

@@ -147,6 +147,8 @@ public:
 
     bool IsModified() const { return m_bModified; }
     void ClearModified() { m_bModified = false; }
+    /// Counts the scene as unsaved (a scene recovered from an auto-save).
+    void MarkModified() { m_bModified = true; }
 
     // ---- selection and projection target ------------------------------------------
     //

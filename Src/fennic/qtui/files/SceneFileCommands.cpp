@@ -22,6 +22,7 @@
 #include "qtui/files/FileCommandHost.h"
 #include "qtui/files/MeshImporter.h"
 #include "sys/AbstractUI.h"
+#include "sys/AutoSaveManager.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 #include "sys/FCCompressor.h"
@@ -197,6 +198,7 @@ bool SceneFileCommands::SaveScene(bool bAsNew)
     const bool bWritten = WriteScene(*pScene, sPath);
     if (bWritten) {
         pScene->ClearModified();
+        AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
     } else {
         ShowModalMessageBox(QObject::tr("Fennic"), QObject::tr("Error writing file %1").arg(sPath),
                             ModalIconCritical, QObject::tr("Ok"));

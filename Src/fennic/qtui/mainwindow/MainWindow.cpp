@@ -579,6 +579,8 @@ void MainWindow::closeEvent(QCloseEvent* pEvent)
             pEvent->ignore();
             return;
         }
+        // Saved or let go: recovered auto-saves are no longer the only copy.
+        AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
     }
     ShutDownLiveManagers();
     PersistentBrushSettingsManager::GetInstance()->SaveSettings(*OpenApplicationSettings());

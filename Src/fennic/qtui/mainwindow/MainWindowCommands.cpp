@@ -450,11 +450,16 @@ bool MainWindow::OfferCrashRecovery()
     if (nChoice != 0) {
         return false;
     }
+    // The recovered files stay until the restored scene is saved or the user
+    // closes without saving it.
+    pManager->KeepRecoveredAutoSaves();
     if (std::shared_ptr<SceneArchive> pArchive = pManager->LoadMostRecentAutoSave()) {
         if (m_pDocument->RestoreScene(pArchive)) {
             m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
             GetMainToolsContext()->GetActionHistory()->Clear();
             GetMainToolsContext()->GetActionHistory()->PushInteractionGuard();
+            // Recovered work has no file yet: closing asks to save it.
+            GetMainToolsContext()->GetScene()->MarkModified();
         } else {
             fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
         }
@@ -469,7 +474,7 @@ void MainWindow::CheckCrashRecovery()
     if (!bRestoreChosen && !HasSceneObjects()) {
         fcAppOpenDialog::GetInstance()->ShowOverView(true);
     }
-    AutoSaveManager::GetInstance()->WriteStartupKey(true);
+    AutoSaveManager::GetInstance()->WriteStartupKey(!AutoSaveManager::GetInstance()->HasRecoveredAutoSaves());
 }
 
 }  // namespace fc

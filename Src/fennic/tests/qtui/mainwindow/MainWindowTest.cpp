@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -24,6 +25,8 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
 #include "SceneGraph/SceneHistoryNodes.h"
+#include "FileCommandTestUtil.h"
+#include "FennicTestUtil.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -592,6 +595,78 @@ TEST_F(MainWindowTest, CrashRecoveryAsksOnlyAfterACrashAndShowsTheOpenDialogUnle
         EXPECT_EQ(pWindow->GetMainToolsContext()->GetScene()->GetObjects().size(), c.nObjects);
         EXPECT_EQ(fc::UIManager::GetInstance()->IsActionBarEnabled(), c.nAnswer == 0 && c.bCrashed);
         EXPECT_TRUE(pManager->IsActive()) << "this run's start is recorded";
+        delete pWindow;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Recovery loses nothing: a scene of two objects auto-saved by a run that did
+// not shut down comes back, counts as unsaved (closing asks), and its
+// auto-saves stay until the scene is saved or the user lets it go.
+TEST_F(MainWindowTest, ARestoredSceneIsUnsavedAndItsAutoSavesStayUntilSavedOrLetGo)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    const QString sFolder = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("autosave");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    AutoSaveManager* pManager = AutoSaveManager::GetInstance();
+    const QStringList vAutoSaveFilter{QStringLiteral("autosave_*.fnx")};
+    const struct
+    {
+        const char* pName;
+        int nCloseAnswer;  // 0 Save (to a file), 1 Don't Save, 2 Cancel
+        bool bClosed;
+        bool bAutoSavesKept;
+    } vCases[] = {
+        {"Cancel", 2, false, true},
+        {"Don't Save", 1, true, false},
+        {"Save", 0, true, false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pName);
+        pManager->DeleteAllAutoSaves();
+        {
+            // A run with a model and a second one appended, auto-saved, then killed.
+            MainWindow* pWindow = MainWindow::GetInstance();
+            AddBox(pWindow);
+            AddBox(pWindow);
+            pWindow->OnForceAutosaveGeneration();
+            ASSERT_EQ(pManager->GetQueueLength(), 1u);
+            ASSERT_TRUE(pManager->AutoSaveFile(pManager->TakeNextArchive()));
+            delete pWindow;
+            const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+            pSettings->setValue(QStringLiteral("AutoSave/Startup"), pManager->GetProcessID());
+            pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
+        }
+        ASSERT_EQ(QDir(sFolder).entryList(vAutoSaveFilter, QDir::Files).size(), 1);
+
+        MainWindow* pWindow = MainWindow::GetInstance();
+        pWindow->show();
+        fc::UIManager::GetInstance()->DisableActionBar();
+        ScriptedBoxes boxes;
+        boxes.vAnswers = {0};  // Restore
+        pWindow->CheckCrashRecovery();
+        pManager->StopWriter();
+        const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+        ASSERT_EQ(pScene->GetObjects().size(), 2u);
+        EXPECT_TRUE(pScene->IsModified()) << "recovered work has no file yet";
+        EXPECT_EQ(QDir(sFolder).entryList(vAutoSaveFilter, QDir::Files).size(), 1) << "kept while unsaved";
+
+        fc::test::ScriptedFileDialogs dialogs;
+        const QString sSaved = fc::test::NewTestFolder() + QStringLiteral("/recovered.fnx");
+        dialogs.qPaths = {sSaved};
+        boxes.vHeadings.clear();
+        boxes.vAnswers = {c.nCloseAnswer};
+        EXPECT_EQ(pWindow->close(), c.bClosed);
+        EXPECT_EQ(boxes.vHeadings,
+                  std::vector<std::string>{"Save changes to the current Fennic document before exiting?"});
+        EXPECT_EQ(QDir(sFolder).entryList(vAutoSaveFilter, QDir::Files).size(), c.bAutoSavesKept ? 1 : 0);
+        EXPECT_EQ(QFileInfo(sSaved).isFile(), c.nCloseAnswer == 0);
+        pManager->ReleaseRecoveredAutoSaves();
         delete pWindow;
     }
 }
