@@ -4,12 +4,17 @@
 
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QGraphicsItem>
 #include <QGraphicsProxyWidget>
 #include <QTimer>
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "UIManagerTestSupport.h"
+#include "libgui/toolui/HelpDatabase.h"
+#include "qtui/widgets/QToolStatusText.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -276,6 +281,62 @@ TEST_F(PanelSwitchTest, ASecondTipReplacesTheFirstAndRestartsTheTimer)
     EXPECT_EQ(1, nTips);
     UI()->OnToolTipTimeOut();
     EXPECT_FALSE(UI()->GetToolTip()->isVisible());
+}
+
+// One tool's help: a title and a page of a given number of lines.
+class LinesHelp : public HelpDatabase
+{
+public:
+    LinesHelp(QString sTitle, int nLines) : m_sTitle(std::move(sTitle))
+    {
+        for (int i = 0; i < nLines; ++i) {
+            m_sHelp += QStringLiteral("Line %1<br>").arg(i);
+        }
+    }
+    const QString& GetToolTitle(unsigned int) const override { return m_sTitle; }
+    const QString& GetShortDescription(unsigned int) const override { return m_sTitle; }
+    const QString& GetHelpText(unsigned int) const override { return m_sHelp; }
+
+private:
+    QString m_sTitle;
+    QString m_sHelp;
+};
+
+TEST_F(PanelSwitchTest, TheHelpWindowIsAsTallAsItsTextUpTo600Pixels)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Prepare();
+    AddTool(20);
+    QToolStatusText* pStatus = pWindow->GetToolStatusText();
+    const auto pSavedHelp = pStatus->GetHelpDatabase();
+    const struct
+    {
+        const char* pTitle;
+        int nLines;
+        bool bScrolls;
+    } cases[] = {{"Long", 80, true}, {"Short", 8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pTitle);
+        pStatus->SetHelpDatabase(std::make_shared<LinesHelp>(QString(c.pTitle), c.nLines));
+        const std::shared_ptr<Tool> pTool = Start(20);
+        ASSERT_NE(nullptr, pTool);
+        pStatus->SetTool(20, pTool);
+        UI()->LaunchToolTipWindow();
+        auto* pHelp = qobject_cast<QScrollArea*>(UI()->FindHelpWindow(QString(c.pTitle)));
+        ASSERT_NE(nullptr, pHelp);
+        QApplication::processEvents();
+        const int nContent = pHelp->widget()->sizeHint().height();
+        EXPECT_EQ(506, pHelp->width());
+        EXPECT_EQ(std::min(nContent, 600), pHelp->height());
+        EXPECT_EQ(c.bScrolls, nContent > 600);
+        EXPECT_EQ(c.bScrolls, pHelp->verticalScrollBar()->maximum() > 0);
+        // Asked again, the same window comes back.
+        UI()->LaunchToolTipWindow();
+        EXPECT_EQ(pHelp, UI()->FindHelpWindow(QString(c.pTitle)));
+        pHelp->close();
+        m_pManager->CancelAllTools(false);
+    }
+    pStatus->SetHelpDatabase(pSavedHelp);
 }
 
 }  // namespace
