@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QGraphicsProxyWidget>
@@ -484,10 +485,43 @@ void UIManager::OnCancelViaEscape()
     OnCancel();
 }
 
-void UIManager::printerFileSaveScene() {}
+namespace {
 
-void UIManager::printerFileSaveSceneAs() {}
+// A print-preparation file command's event, with the scene's object count.
+void ReportFileCommand(MainWindow* pWindow, const char* pEvent)
+{
+    float fObjects = 0.0f;
+    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
+        fObjects = static_cast<float>(pWindow->GetSceneUIContext()->GetScene()->GetObjects().size());
+    }
+    kelGA::CommandWithParamsSignal().Emit(pEvent, kelGA::CMD_PARAMS{{"objects", fObjects}});
+}
 
+}  // namespace
+
+void UIManager::printerFileSaveScene()
+{
+    MainWindow* pWindow = Window();
+    ReportFileCommand(pWindow, "Fennic.PRX.File.SaveScene");
+    // The print side panel's own save comes with the print tool.
+    if (pWindow != nullptr) {
+        pWindow->OnSaveFile();
+    }
+}
+
+void UIManager::printerFileSaveSceneAs()
+{
+    MainWindow* pWindow = Window();
+    ReportFileCommand(pWindow, "Fennic.PRX.File.SaveSceneAs");
+    if (pWindow != nullptr) {
+        if (pWindow->GetSaveSceneItem() != nullptr) {
+            pWindow->GetSaveSceneItem()->setEnabled(true);
+        }
+        pWindow->OnSaveAsFile();
+    }
+}
+
+// The export of the scene for printing comes with the print tool.
 void UIManager::printerFileSave() {}
 
 }  // namespace fc

@@ -228,6 +228,38 @@ TEST_F(ActionBarTest, EachSlotSendsItsExactEvent)
     }
 }
 
+// A document that saves nothing, so that the file commands open no dialog.
+class SilentDocument : public IMainWindowDocument
+{
+public:
+    bool HasObjects() const override { return false; }
+    bool StoreScene(const std::shared_ptr<SceneArchive>&) override { return false; }
+    bool RestoreScene(const std::shared_ptr<SceneArchive>&) override { return false; }
+    bool OpenFile(const QString&) override { return false; }
+    bool SaveScene() override { return false; }
+    void ExportFile() override {}
+};
+
+TEST_F(ActionBarTest, PrintFileCommandsReportTheObjectCount)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Prepare();
+    pWindow->SetDocument(std::make_unique<SilentDocument>());
+    Objects(3, 3);
+    std::vector<std::pair<std::string, kelGA::CMD_PARAMS>> vEvents;
+    xgm::ScopedSignalConnection connection(kelGA::CommandWithParamsSignal().Connect(
+        [&vEvents](const std::string& s, const kelGA::CMD_PARAMS& params) { vEvents.emplace_back(s, params); }));
+    UI()->printerFileSaveScene();
+    UI()->printerFileSaveSceneAs();
+    ASSERT_EQ(2u, vEvents.size());
+    EXPECT_EQ("Fennic.PRX.File.SaveScene", vEvents[0].first);
+    EXPECT_EQ("Fennic.PRX.File.SaveSceneAs", vEvents[1].first);
+    for (const auto& event : vEvents) {
+        EXPECT_EQ((kelGA::CMD_PARAMS{{"objects", 3.0f}}), event.second);
+    }
+    pWindow->SetDocument(nullptr);
+}
+
 TEST_F(ActionBarTest, UnbuiltTargetsLeaveTheirButtonsDisabled)
 {
     REQUIRE_DISPLAY();
