@@ -114,10 +114,10 @@ public:
     // For tests and the panels of other subsystems that set a mode themselves.
     void SetPanelMode(int nMode) { m_nPanelMode = nMode; }
     void SetCategoryPanel(int nCategory) { m_nCategoryPanel = nCategory; }
-    // The panel mode of a tool id (-1 for the one-shot tools' ids is never
-    // returned: they give 20, 21, 22 and 30), with whether Extrude could
-    // start (face selection) and whether the tool finishes with
-    // Accept/Cancel (ids outside the table).
+    // The panel mode of a tool id, given whether Extrude could start (face
+    // selection: 4, else 3) and whether the tool finishes with Accept/Cancel
+    // (ids outside the table: 8, else 0). The one-shot tools give 20, 21, 22
+    // and 30.
     static int PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel);
     static bool IsOneShotTool(int nToolType);
     // Builds the panel of a mode (nothing for 0, 1, 20, 21, 22, 30, 33 and
@@ -357,7 +357,6 @@ private:
     void CreateActionBar();
     void ApplyButtonAvailability();
     void SetSixLooks(bool bActive);
-    void UncheckSix();
     // Accepts the active tool, then cancels every tool with a guard.
     void AcceptAndStop();
     void BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows);

@@ -245,11 +245,6 @@ void UIManager::SetSixLooks(bool bActive)
     }
 }
 
-void UIManager::UncheckSix()
-{
-    UncheckCategoryButtons();
-}
-
 void UIManager::AcceptAndStop()
 {
     const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
@@ -275,7 +270,7 @@ void UIManager::updateActionBarForActiveSelection()
     if (vSelection.empty() || (vSelection.size() == 1 && nVisible == 0)) {
         AcceptAndStop();
         SetSixLooks(false);
-        UncheckSix();
+        UncheckCategoryButtons();
         ClearPanel();
         return;
     }
@@ -476,7 +471,7 @@ void UIManager::userActionBarDisabledButton()
         UpdateToolTipWidget(tr("Select only one object in the object browser to activate these tools."), false, true);
     }
     ClearPanel();
-    UncheckSix();
+    UncheckCategoryButtons();
 }
 
 void UIManager::userActionBarMake()

@@ -34,6 +34,9 @@ struct UIManager::PaletteRow
     bool bTranslated;
     const char* pIcon;
     void (UIManager::*slot)();
+    // The window command the slot runs: a row whose command this build
+    // lacks is disabled.
+    const char* pWindowSlot;
 };
 
 namespace {
@@ -249,6 +252,9 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
         pInside->addSpacing(6);
         pInside->addWidget(pIcon, 0, Qt::AlignLeft | Qt::AlignVCenter);
         connect(pRowButton, &QPushButton::clicked, this, row.slot);
+        if (!HasWindowSlot(row.pWindowSlot)) {
+            pRowButton->setEnabled(false);
+        }
         pColumn->addWidget(pRowButton);
     }
     pShell->adjustSize();
@@ -337,70 +343,70 @@ namespace {
 // The edit palette, in its order: Combine and the booleans need more than
 // one visible selected object; the last four labels are never translated.
 const UIManager::PaletteRow s_EditRows[] = {
-    {38, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png", &UIManager::userEditActionMirror},
+    {38, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png", &UIManager::userEditActionMirror, "OnBeginMirror"},
     {42, false, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true, "duplicate2x.png",
-     &UIManager::userEditActionDuplicate},
+     &UIManager::userEditActionDuplicate, "OnBeginDuplicate"},
     {43, false, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"), true, "transform2x.png",
-     &UIManager::userEditActionTransform},
-    {45, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png", &UIManager::userEditActionAlign},
+     &UIManager::userEditActionTransform, "OnBeginSOTransform"},
+    {45, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png", &UIManager::userEditActionAlign, "OnBeginAlignSO"},
     {506, false, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true, "create_pivot2x.png",
-     &UIManager::userEditActionCreatePivot},
+     &UIManager::userEditActionCreatePivot, "OnBeginCreatePivot"},
     {44, false, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true, "plane_cut2x.png",
-     &UIManager::userEditActionPlaneCut},
-    {40, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png", &UIManager::userEditActionCombine},
+     &UIManager::userEditActionPlaneCut, "OnBeginSOPlaneCut"},
+    {40, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png", &UIManager::userEditActionCombine, "OnBeginCombine"},
     {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"), true, "boolean_union2x.png",
-     &UIManager::userEditActionUnion},
+     &UIManager::userEditActionUnion, "OnBeginBooleanUnion"},
     {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true, "boolean_difference2x.png",
-     &UIManager::userEditActionDifference},
+     &UIManager::userEditActionDifference, "OnBeginBooleanDifference"},
     {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true, "boolean_intersection2x.png",
-     &UIManager::userEditActionIntersection},
+     &UIManager::userEditActionIntersection, "OnBeginBooleanIntersection"},
     {37, false, QT_TRANSLATE_NOOP("fc::UIManager", "Close Cracks"), true, "close_cracks2x.png",
-     &UIManager::userEditActionWeldCracks},
+     &UIManager::userEditActionWeldCracks, "OnBeginWeldCracks"},
     {51, false, QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true, "generate_face_groups2x.png",
-     &UIManager::userEditActionGenerateFaceGroups},
+     &UIManager::userEditActionGenerateFaceGroups, "OnBeginGenerateFaceGroups"},
     {47, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true, "make_solid2x.png",
-     &UIManager::userEditActionMakeSolid},
-    {49, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png", &UIManager::userEditActionHollow},
+     &UIManager::userEditActionMakeSolid, "OnBeginMakeSolid"},
+    {49, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png", &UIManager::userEditActionHollow, "OnBeginHollow"},
     {48, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"), true, "pattern2x.png",
-     &UIManager::userEditActionMakePattern},
+     &UIManager::userEditActionMakePattern, "OnBeginMakePattern"},
     {505, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true, "make_slices2x.png",
-     &UIManager::userActionBarMake},
+     &UIManager::userActionBarMake, "OnBeginMake"},
     {46, false, QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true, "separate_shells.png",
-     &UIManager::userActionBarSeparateShells},
-    {52, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png", &UIManager::userActionBarAddTube},
-    {55, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap},
-    {71, false, "Generate Complex", false, "decompose2x.png", &UIManager::userEditActionCreateInteriorSurface},
-    {72, false, "Filter Complex", false, "make_solid2x.png", &UIManager::userEditActionExtractExteriorSurface},
-    {73, false, "Split Complex", false, "splitcomplex2x.png", &UIManager::userEditActionSplitNonManifoldSurface},
+     &UIManager::userActionBarSeparateShells, "OnBeginSeparateShells"},
+    {52, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png", &UIManager::userActionBarAddTube, "OnBeginCurveHandle"},
+    {55, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap, "OnBeginUnwrap"},
+    {71, false, "Generate Complex", false, "decompose2x.png", &UIManager::userEditActionCreateInteriorSurface, "OnBeginCreateInteriorSurface"},
+    {72, false, "Filter Complex", false, "make_solid2x.png", &UIManager::userEditActionExtractExteriorSurface, "OnBeginExtractExteriorSurface"},
+    {73, false, "Split Complex", false, "splitcomplex2x.png", &UIManager::userEditActionSplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface"},
 };
 
 const UIManager::PaletteRow s_AnalysisRows[] = {
     {36, false, QT_TRANSLATE_NOOP("fc::UIManager", "Inspector"), true, "analysis_inspector_icon2x.png",
-     &UIManager::userAnalysisActionInspector},
+     &UIManager::userAnalysisActionInspector, "OnBeginInspector"},
     {501, false, QT_TRANSLATE_NOOP("fc::UIManager", "Units/Dimensions"), true, "analysis_units_icon2x.png",
-     &UIManager::userAnalysisActionUnits},
+     &UIManager::userAnalysisActionUnits, "OnConfigureSceneUnits"},
     {60, true, QT_TRANSLATE_NOOP("fc::UIManager", "Measure"), true, "analysis_measure_icon2x.png",
-     &UIManager::userAnalysisActionMeasure},
+     &UIManager::userAnalysisActionMeasure, "OnBeginMeasuring"},
     {68, true, QT_TRANSLATE_NOOP("fc::UIManager", "Mesh Query"), true, "analysis_meshquery_icon2x.png",
-     &UIManager::userAnalysisActionMeshQuery},
+     &UIManager::userAnalysisActionMeshQuery, "OnBeginMeshQuery"},
     {66, false, QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true, "analysis_measure_icon2x.png",
-     &UIManager::userAnalysisActionDeviation},
+     &UIManager::userAnalysisActionDeviation, "OnBeginDeviationAnalysis"},
     {67, false, QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true, "analysis_measure_icon2x.png",
-     &UIManager::userAnalysisActionClearance},
+     &UIManager::userAnalysisActionClearance, "OnBeginClearanceAnalysis"},
     {63, false, QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true, "analysis_thickness_icon2x.png",
-     &UIManager::userAnalysisActionThickness},
+     &UIManager::userAnalysisActionThickness, "OnBeginThicknessAnalysis"},
     {61, false, QT_TRANSLATE_NOOP("fc::UIManager", "Strength"), true, "analysis_strength_icon2x.png",
-     &UIManager::userAnalysisActionStrength},
+     &UIManager::userAnalysisActionStrength, "OnBeginStrengthAnalysis"},
     {58, false, QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true, "analysis_stability_icon2x.png",
-     &UIManager::userAnalysisActionStability},
+     &UIManager::userAnalysisActionStability, "OnBeginStabilityAnalysis"},
     {64, false, QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true, "analysis_orient_icon2x.png",
-     &UIManager::userAnalysisActionOrientation},
+     &UIManager::userAnalysisActionOrientation, "OnBeginOrientationOptimization"},
     {65, false, QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true, "analysis_packing_icon2x.png",
-     &UIManager::userAnalysisActionPrintBedLayout},
+     &UIManager::userAnalysisActionPrintBedLayout, "OnBeginPrintBedLayout"},
     {59, false, QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true, "analysis_overhangs_icon2x.png",
-     &UIManager::userAnalysisActionOverhangs},
+     &UIManager::userAnalysisActionOverhangs, "OnBeginOverhangAnalysis"},
     {62, false, QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true, "analysis_slicing_icon2x.png",
-     &UIManager::userAnalysisActionSlicing},
+     &UIManager::userAnalysisActionSlicing, "OnBeginSliceAnalysis"},
 };
 
 const UIManager::PaletteRow* EditRows(size_t& nCount)

@@ -17,12 +17,14 @@
 
 #include "BrushTools/IBrush.h"
 #include "Core/ActionHistory.h"
+#include "FileCommandTestUtil.h"
 #include "SelectionTools/ISelectionFilterProp.h"
 #include "UIManagerTestSupport.h"
 #include "qtui/panels/fcBrushProperties.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "sys/UIStyle.h"
 #include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
 
 namespace fc {
@@ -366,6 +368,102 @@ TEST_F(PanelsTest, CtrlZAndCtrlYUndoAndRedoWhileAnEntryIsTyped)
     UI()->HandleKeyPress(&plain);
     EXPECT_FALSE(plain.isAccepted());
     EXPECT_EQ(1u, m_pScene->GetSelection().size());
+}
+
+TEST_F(PanelsTest, TheAnalysisPaletteListsItsRowsInOrderAndDisablesMissingCommands)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    for (int nType : {36, 501, 60, 68, 66, 67, 63, 61, 58, 64, 65, 59, 62}) {
+        AddTool(nType);
+    }
+    Objects(1, 1);
+    UI()->CreateAnalysisToolPanel();
+    ASSERT_NE(nullptr, Palette());
+    EXPECT_EQ(9, UI()->GetPanelMode());
+    EXPECT_TRUE(UI()->GetAnalysisButton()->isChecked());
+    EXPECT_EQ((std::vector<QString>{"Inspector", "Units/Dimensions", "Measure", "Mesh Query", "Deviation", "Clearance",
+                                    "Thickness", "Strength", "Stability", "Orientation", "Layout/Packing", "Overhangs",
+                                    "Slicing"}),
+              ButtonTexts(Palette()));
+    // The overhang analysis has no window command in this build.
+    for (QPushButton* pButton : Palette()->findChildren<QPushButton*>()) {
+        EXPECT_EQ(pButton->text() != "Overhangs", pButton->isEnabled()) << pButton->text().toStdString();
+    }
+}
+
+TEST_F(PanelsTest, ASessionThroughTheEditAndAnalysisPalettes)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    AddTool(38);
+    AddTool(36);
+    Objects(1, 1);
+    UI()->updateActionBarForActiveSelection();
+    ShowAndActivate();
+    CommandSink sink;
+    auto clickRow = [](const char* pLabel) {
+        ASSERT_NE(nullptr, Palette());
+        for (QPushButton* pButton : Palette()->findChildren<QPushButton*>()) {
+            if (pButton->text() == pLabel) {
+                QTest::mouseClick(pButton, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << pLabel;
+    };
+    QTest::mouseClick(UI()->GetEditButton(), Qt::LeftButton);
+    EXPECT_EQ(10, UI()->GetPanelMode());
+    clickRow("Mirror");
+    ASSERT_NE(nullptr, m_pManager->GetActiveTool());
+    EXPECT_EQ(38, m_pManager->GetActiveTool()->GetType());
+    EXPECT_EQ(7, UI()->GetPanelMode());
+    QPushButton* pAccept = Palette()->findChild<QPushButton*>("AcceptButton");
+    ASSERT_NE(nullptr, pAccept);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+    EXPECT_EQ(10, UI()->GetPanelMode());
+    Flush();
+    QTest::mouseClick(UI()->GetAnalysisButton(), Qt::LeftButton);
+    EXPECT_EQ(9, UI()->GetPanelMode());
+    clickRow("Inspector");
+    ASSERT_NE(nullptr, m_pManager->GetActiveTool());
+    EXPECT_EQ(12, UI()->GetPanelMode());
+    QPushButton* pCancel = Palette()->findChild<QPushButton*>("CancelButton");
+    ASSERT_NE(nullptr, pCancel);
+    QTest::mouseClick(pCancel, Qt::LeftButton);
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+    EXPECT_EQ(9, UI()->GetPanelMode());
+    Flush();
+    EXPECT_EQ((std::vector<std::string>{"Fennic.Edits.Mirror", "Fennic.Analysis.Inspector"}), sink.vCommands);
+}
+
+TEST_F(PanelsTest, SeparateShellsReportsTheNewObjectsOrThatThereWereNone)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Prepare();
+    std::shared_ptr<FakeBuilder> pBuilder = AddTool(46);
+    ScriptedBoxes boxes;
+    Objects(1, 1);
+    pBuilder->m_OnBuilt = [this](FakeTool&) {
+        for (int i = 0; i < 2; ++i) {
+            m_pScene->AddSceneObject(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), false);
+        }
+    };
+    UI()->userActionBarSeparateShells();
+    ASSERT_NE(nullptr, UI()->GetToolTip());
+    EXPECT_EQ(QString("2 New objects created by the Separate Shells tool."),
+              UI()->GetToolTip()->findChildren<QLabel*>().front()->text());
+    EXPECT_TRUE(pWindow->ObjectBrowserVisible());
+    EXPECT_TRUE(boxes.vAsked.empty());
+
+    m_pManager->CancelAllTools(false);
+    pBuilder->m_OnBuilt = nullptr;
+    Objects(1, 1);
+    UI()->userActionBarSeparateShells();
+    ASSERT_EQ(1u, boxes.vAsked.size());
+    EXPECT_EQ(QString("Separate Shells"), boxes.vAsked[0].sHeading);
+    EXPECT_EQ(QString("No multiple shells found."), boxes.vAsked[0].sText);
 }
 
 }  // namespace
