@@ -302,6 +302,52 @@ private:
     QString m_sHelp;
 };
 
+TEST_F(PanelSwitchTest, BeforeTheInterfaceIsEnabledNothingFollowsTheTool)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    m_pManager = pWindow->GetSceneUIContext()->GetToolManager();
+    m_pScene = pWindow->GetSceneUIContext()->GetScene();
+    EXPECT_FALSE(UI()->IsUIEnabled());
+    AddTool(38);
+    Objects(1, 1);
+    ASSERT_NE(nullptr, Start(38));
+    UI()->UpdateToolPanel();
+    UI()->UpdateToolTipWidget(QStringLiteral("hidden"), false, false);
+    EXPECT_EQ(0, UI()->GetPanelMode());
+    EXPECT_TRUE(UI()->GetPanelWidgets().isEmpty());
+    EXPECT_EQ(nullptr, UI()->GetToolTip());
+    UI()->EnableUI();
+    UI()->UpdateToolPanel();
+    EXPECT_EQ(7, UI()->GetPanelMode());
+}
+
+TEST_F(PanelSwitchTest, TheToolsShortDescriptionBecomesATipUnlessItIsThePlaceholder)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Prepare();
+    AddTool(20);
+    QToolStatusText* pStatus = pWindow->GetToolStatusText();
+    const auto pSavedHelp = pStatus->GetHelpDatabase();
+    for (const char* pDescription : {"Drag to offset the faces.", "Short Tool Description"}) {
+        SCOPED_TRACE(pDescription);
+        pStatus->SetHelpDatabase(std::make_shared<LinesHelp>(QString(pDescription), 1));
+        const std::shared_ptr<Tool> pTool = Start(20);
+        ASSERT_NE(nullptr, pTool);
+        pStatus->SetTool(20, pTool);
+        delete UI()->GetToolTip();
+        UI()->UpdateToolTipWidget();
+        const bool bPlaceholder = std::string(pDescription) == "Short Tool Description";
+        ASSERT_EQ(!bPlaceholder, UI()->GetToolTip() != nullptr);
+        if (!bPlaceholder) {
+            EXPECT_EQ(QString(pDescription), UI()->GetToolTip()->findChildren<QLabel*>().front()->text());
+        }
+        m_pManager->CancelAllTools(false);
+    }
+    pStatus->SetHelpDatabase(pSavedHelp);
+}
+
 TEST_F(PanelSwitchTest, TheHelpWindowIsAsTallAsItsTextUpTo600Pixels)
 {
     REQUIRE_DISPLAY();

@@ -466,6 +466,25 @@ TEST_F(PanelsTest, SeparateShellsReportsTheNewObjectsOrThatThereWereNone)
     EXPECT_EQ(QString("No multiple shells found."), boxes.vAsked[0].sText);
 }
 
+TEST_F(PanelsTest, DuplicateTellsHowManyObjectsItMade)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    std::shared_ptr<FakeBuilder> pBuilder = AddTool(42);
+    Objects(1, 1);
+    pBuilder->m_OnBuilt = [this](FakeTool&) {
+        m_pScene->AddSceneObject(MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1)), false);
+    };
+    CommandSink sink;
+    UI()->userEditActionDuplicate();
+    EXPECT_EQ(std::vector<std::string>{"Fennic.Edits.Duplicate"}, sink.vCommands);
+    ASSERT_NE(nullptr, UI()->GetToolTip());
+    EXPECT_EQ(QString("1 New objects created by the Duplicate tool."),
+              UI()->GetToolTip()->findChildren<QLabel*>().front()->text());
+    // The tip has no help button and takes the focus.
+    EXPECT_FALSE(UI()->GetToolTip()->GetHelpButton()->isVisibleTo(UI()->GetToolTip()));
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc
