@@ -247,8 +247,8 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
         auto* pIcon = new QWidget;
         pIcon->setObjectName(QLatin1String(row.pIcon));
         pIcon->setFixedSize(16, 16);
-        pIcon->setStyleSheet(
-            QStringLiteral("QWidget{ border-image: url(:/%1); background-color: none; }").arg(QLatin1String(row.pIcon)));
+        pIcon->setStyleSheet(QStringLiteral("QWidget{ border-image: url(:/%1); background-color: none; }")
+                                 .arg(QLatin1String(row.pIcon)));
         pInside->addSpacing(6);
         pInside->addWidget(pIcon, 0, Qt::AlignLeft | Qt::AlignVCenter);
         connect(pRowButton, &QPushButton::clicked, this, row.slot);
@@ -343,17 +343,20 @@ namespace {
 // The edit palette, in its order: Combine and the booleans need more than
 // one visible selected object; the last four labels are never translated.
 const UIManager::PaletteRow s_EditRows[] = {
-    {38, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png", &UIManager::userEditActionMirror, "OnBeginMirror"},
+    {38, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png",
+     &UIManager::userEditActionMirror, "OnBeginMirror"},
     {42, false, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true, "duplicate2x.png",
      &UIManager::userEditActionDuplicate, "OnBeginDuplicate"},
     {43, false, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"), true, "transform2x.png",
      &UIManager::userEditActionTransform, "OnBeginSOTransform"},
-    {45, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png", &UIManager::userEditActionAlign, "OnBeginAlignSO"},
+    {45, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png",
+     &UIManager::userEditActionAlign, "OnBeginAlignSO"},
     {506, false, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true, "create_pivot2x.png",
      &UIManager::userEditActionCreatePivot, "OnBeginCreatePivot"},
     {44, false, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true, "plane_cut2x.png",
      &UIManager::userEditActionPlaneCut, "OnBeginSOPlaneCut"},
-    {40, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png", &UIManager::userEditActionCombine, "OnBeginCombine"},
+    {40, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png",
+     &UIManager::userEditActionCombine, "OnBeginCombine"},
     {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"), true, "boolean_union2x.png",
      &UIManager::userEditActionUnion, "OnBeginBooleanUnion"},
     {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true, "boolean_difference2x.png",
@@ -366,18 +369,23 @@ const UIManager::PaletteRow s_EditRows[] = {
      &UIManager::userEditActionGenerateFaceGroups, "OnBeginGenerateFaceGroups"},
     {47, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true, "make_solid2x.png",
      &UIManager::userEditActionMakeSolid, "OnBeginMakeSolid"},
-    {49, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png", &UIManager::userEditActionHollow, "OnBeginHollow"},
+    {49, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png",
+     &UIManager::userEditActionHollow, "OnBeginHollow"},
     {48, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"), true, "pattern2x.png",
      &UIManager::userEditActionMakePattern, "OnBeginMakePattern"},
     {505, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true, "make_slices2x.png",
      &UIManager::userActionBarMake, "OnBeginMake"},
     {46, false, QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true, "separate_shells.png",
      &UIManager::userActionBarSeparateShells, "OnBeginSeparateShells"},
-    {52, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png", &UIManager::userActionBarAddTube, "OnBeginCurveHandle"},
+    {52, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png",
+     &UIManager::userActionBarAddTube, "OnBeginCurveHandle"},
     {55, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap, "OnBeginUnwrap"},
-    {71, false, "Generate Complex", false, "decompose2x.png", &UIManager::userEditActionCreateInteriorSurface, "OnBeginCreateInteriorSurface"},
-    {72, false, "Filter Complex", false, "make_solid2x.png", &UIManager::userEditActionExtractExteriorSurface, "OnBeginExtractExteriorSurface"},
-    {73, false, "Split Complex", false, "splitcomplex2x.png", &UIManager::userEditActionSplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface"},
+    {71, false, "Generate Complex", false, "decompose2x.png",
+     &UIManager::userEditActionCreateInteriorSurface, "OnBeginCreateInteriorSurface"},
+    {72, false, "Filter Complex", false, "make_solid2x.png",
+     &UIManager::userEditActionExtractExteriorSurface, "OnBeginExtractExteriorSurface"},
+    {73, false, "Split Complex", false, "splitcomplex2x.png",
+     &UIManager::userEditActionSplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface"},
 };
 
 const UIManager::PaletteRow s_AnalysisRows[] = {
