@@ -313,6 +313,9 @@ public slots:
     void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
+    // Puts the active brush's symmetry plane back to its default (the
+    // surface brush's; the other brushes' planes come with those tools).
+    void ResetCustomSymmetryPlane();
     void updateActionBarForActiveSelection();
     void OnUpdateCloseButtonPosition(const QSize& size);
     // The print-preparation menu's "Save Scene", "Save Scene as..." and

@@ -19,6 +19,7 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/UIStyle.h"
+#include "tools/SurfaceBrushTool.h"
 
 namespace fc {
 
@@ -288,6 +289,17 @@ void UIManager::UpdateOverhangPanelButtons(bool bSupportsExist)
     set(m_pOptimizeOrientationButton, !bSupportsExist);
     set(m_pRemoveSupportsButton, bSupportsExist);
     set(m_pConvertToSolidButton, bSupportsExist);
+}
+
+void UIManager::ResetCustomSymmetryPlane()
+{
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    if (auto pSurfaceBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool)) {
+        pSurfaceBrush->ResetSymmetryPlane();
+    }
 }
 
 // ---- the switches of the sculpt and select panels ------------------------------------------------

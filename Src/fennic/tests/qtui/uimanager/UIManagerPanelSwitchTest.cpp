@@ -15,6 +15,7 @@
 #include "UIManagerTestSupport.h"
 #include "libgui/toolui/HelpDatabase.h"
 #include "qtui/widgets/QToolStatusText.h"
+#include "tools/SurfaceBrushTool.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -346,6 +347,20 @@ TEST_F(PanelSwitchTest, TheToolsShortDescriptionBecomesATipUnlessItIsThePlacehol
         m_pManager->CancelAllTools(false);
     }
     pStatus->SetHelpDatabase(pSavedHelp);
+}
+
+TEST_F(PanelSwitchTest, ResettingTheCustomPlanePutsTheSurfaceBrushsPlaneBack)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    Objects(1, 1);
+    const auto pBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(Start(32));
+    ASSERT_NE(nullptr, pBrush);
+    pBrush->SetMirrorPlaneNormal(Wm4::Vector3f(0, 1, 0));
+    ASSERT_GT(pBrush->GetMirrorPlaneNormal().Y(), 0.99f);
+    UI()->ResetCustomSymmetryPlane();
+    EXPECT_GT(std::abs(pBrush->GetMirrorPlaneNormal().X()), 0.99f);
+    EXPECT_LT(std::abs(pBrush->GetMirrorPlaneNormal().Y()), 1e-5f);
 }
 
 TEST_F(PanelSwitchTest, TheHelpWindowIsAsTallAsItsTextUpTo600Pixels)
