@@ -13,6 +13,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev qtscript5-dev
   libqt5webkit5-dev
   qtkeychain-qt5-dev
+  # lrelease: the translation tests compile their .ts fixtures into .qm files
+  qttools5-dev-tools
   libspnav-dev
   # OpenSSL: the OAuth signature tests check HMAC-SHA1 against it
   libssl-dev

@@ -1,29 +1,36 @@
 #include "qtui/UIManager.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QScrollArea>
+#include <QDockWidget>
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMetaObject>
+#include <QScrollArea>
 #include <QSize>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
-#include "Core/Tool.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "qtui/view/GraphicsViewScene3D.h"
-#include "qtui/widgets/IFocusedTextEntryWidget.h"
+#include "qtui/UISlotGuard.h"
+#include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/IFocusedTextEntryWidget.h"
 #include "qtui/widgets/QToolStatusText.h"
-#include "qtui/dialogs/fcAppOpenDialog.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/UIStyle.h"
 
@@ -37,10 +44,96 @@ UIManager* UIManager::GetInstance()
     return s_pManager;
 }
 
+MainWindow* UIManager::Window()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow != m_pServedWindow.data()) {
+        // Another window (tests make one per case): its panels, modes and
+        // widgets start afresh; the old widgets went with the old window.
+        m_pServedWindow = pWindow;
+        m_bUIEnabled = false;
+        m_nPanelMode = 0;
+        m_nCategoryPanel = 0;
+        m_nPanelTop = 0;
+        m_lPanelWidgets.clear();
+        m_pSectionTool.reset();
+        m_pToolSection = nullptr;
+    }
+    return pWindow;
+}
+
+std::shared_ptr<ToolManager> UIManager::CurrentToolManager()
+{
+    MainWindow* pWindow = Window();
+    const std::shared_ptr<SceneUIContext> pContext = pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
+    return pContext != nullptr ? pContext->GetToolManager() : nullptr;
+}
+
+std::shared_ptr<Tool> UIManager::ActiveTool()
+{
+    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    return pTools != nullptr ? pTools->GetActiveTool() : nullptr;
+}
+
+bool UIManager::HasWindowSlot(const char* pSlot)
+{
+    const MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr) {
+        return false;
+    }
+    const QByteArray signature = QByteArray(pSlot) + "()";
+    return pWindow->metaObject()->indexOfSlot(signature.constData()) >= 0;
+}
+
+bool UIManager::CallWindowSlot(const char* pSlot)
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr || !HasWindowSlot(pSlot)) {
+        return false;
+    }
+    return QMetaObject::invokeMethod(pWindow, pSlot, Qt::DirectConnection);
+}
+
+QWidget* UIManager::AddWidgetToView(QWidget* pWidget)
+{
+    MainWindow* pWindow = Window();
+    GraphicsViewScene3D* pScene3D = pWindow != nullptr ? pWindow->GetGraphicsViewScene() : nullptr;
+    if (pScene3D == nullptr) {
+        return pWidget;
+    }
+    QGraphicsProxyWidget* pItem = pScene3D->addWidget(pWidget);
+    pItem->setFlag(QGraphicsItem::ItemIsMovable);
+    pItem->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    return pWidget;
+}
+
 void UIManager::Initialize(bool bPrintMode)
 {
     m_bPrintMode = bPrintMode;
     RegisterStandardToolPanels();
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr || pWindow->GetGraphicsViewScene() == nullptr || m_pToolPropertiesPanel != nullptr) {
+        return;
+    }
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    m_pToolPropertiesPanel = new QWidget;
+    m_pToolPropertiesPanel->setObjectName(QStringLiteral("ToolPropertiesPanel"));
+    if (pStyle->GetPropertiesPanelWidth() > 0) {
+        m_pToolPropertiesPanel->setFixedWidth(pStyle->GetPropertiesPanelWidth());
+    }
+    m_pToolPropertiesPanel->setStyleSheet(pStyle->GetTransparentWidgetStyle() + pStyle->GetSliderStyle() +
+                                          pStyle->GetToggleBoxStyle() + pStyle->GetCheckBoxStyle() +
+                                          pStyle->GetComboBoxStyle() + pStyle->GetSpinBoxStyle());
+    AddWidgetToView(m_pToolPropertiesPanel);
+    m_pToolPropertiesPanel->hide();
+    CreateActionBar();
+    if (!bPrintMode && m_pActionBar != nullptr) {
+        m_pActionBar->show();
+    }
+    if (pWindow->GetGraphicsView() != nullptr) {
+        connect(pWindow->GetGraphicsView(), &SinglePaneGraphicsView::onResized, this, &UIManager::OnUpdatePosition,
+                Qt::UniqueConnection);
+    }
 }
 
 void UIManager::RegisterStandardToolPanels()
@@ -56,20 +149,35 @@ void UIManager::RegisterStandardToolPanels()
     fcPropertiesBarBuilder::RegisterSurfaceEditPanels(*this);
 }
 
-void UIManager::EnableActionBar()
+void UIManager::EnableUI()
 {
-    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+    MainWindow* pWindow = Window();
+    if (pWindow != nullptr) {
         pWindow->BuildFullMenuBar();
         // The view takes its stored settings again, the chosen shader among them.
         if (GraphicsViewScene3D* pScene = pWindow->GetGraphicsViewScene()) {
             pScene->RestoreSettings();
         }
     }
+    for (QToolbarButton* pButton : GetCategoryButtons()) {
+        pButton->setEnabled(true);
+    }
     m_bActionBarEnabled = true;
+    ApplyButtonAvailability();
+    ClearPanel();
+    m_bUIEnabled = true;
 }
 
 void UIManager::EnableMainInterface()
 {
+    // The launch panel went away over an empty scene: the menu bar stays the
+    // empty scene's.
+    Window();
+    for (QToolbarButton* pButton : GetCategoryButtons()) {
+        pButton->setEnabled(true);
+    }
+    ApplyButtonAvailability();
+    m_bUIEnabled = true;
     m_bMainInterfaceEnabled = true;
     UpdateToolPanel();
     emit mainInterfaceEnabled();
@@ -78,13 +186,158 @@ void UIManager::EnableMainInterface()
 void UIManager::DisableActionBar()
 {
     m_bActionBarEnabled = false;
+    for (QToolbarButton* pButton : GetCategoryButtons()) {
+        pButton->setEnabled(false);
+    }
+}
+
+void UIManager::ShowActionBar(bool bShow)
+{
+    if (m_pActionBar != nullptr) {
+        m_pActionBar->setVisible(bShow);
+    }
+}
+
+QList<QWidget*> UIManager::GetPanelWidgets() const
+{
+    QList<QWidget*> lWidgets;
+    for (const QPointer<QWidget>& pWidget : m_lPanelWidgets) {
+        if (pWidget != nullptr) {
+            lWidgets.append(pWidget);
+        }
+    }
+    return lWidgets;
+}
+
+namespace {
+
+// Schedules the children of a container for deletion and removes its layout.
+void EmptyContainer(QWidget* pContainer)
+{
+    for (QObject* pChild : pContainer->children()) {
+        if (pChild->isWidgetType()) {
+            static_cast<QWidget*>(pChild)->hide();
+        }
+        pChild->deleteLater();
+    }
+    delete pContainer->layout();
+}
+
+}  // namespace
+
+void UIManager::ClearPanel()
+{
+    MainWindow* pWindow = Window();
+    m_nPanelTop = 0;
+    // Deleted once control is back in the event loop: the panel may hold the
+    // button whose click got here.
+    for (const QPointer<QWidget>& pWidget : m_lPanelWidgets) {
+        if (pWidget != nullptr) {
+            pWidget->hide();
+            pWidget->deleteLater();
+        }
+    }
+    m_lPanelWidgets.clear();
+    m_pToolSection = nullptr;
+    m_pSectionTool.reset();
+    if (pWindow != nullptr && pWindow->GetLibraryEnclosure() != nullptr) {
+        pWindow->GetLibraryEnclosure()->hide();
+        if (QGraphicsProxyWidget* pItem = pWindow->GetLibraryEnclosure()->graphicsProxyWidget()) {
+            pItem->setPos(0, 0);
+        } else {
+            pWindow->GetLibraryEnclosure()->move(0, 0);
+        }
+    }
+    if (m_pLibraryHeader != nullptr) {
+        m_pLibraryHeader->hide();
+    }
+    if (m_pPartsMenu != nullptr) {
+        m_pPartsMenu->hide();
+    }
+    if (m_pToolPropertiesPanel != nullptr) {
+        EmptyContainer(m_pToolPropertiesPanel);
+        m_pToolPropertiesPanel->hide();
+    }
+    if (m_pSliceOffsetSlider != nullptr) {
+        m_pSliceOffsetSlider->hide();
+        m_pSliceOffsetSlider->deleteLater();
+        m_pSliceOffsetSlider = nullptr;
+    }
+}
+
+void UIManager::RebuildToolPropertiesPanel()
+{
+    if (m_pToolPropertiesPanel == nullptr) {
+        return;
+    }
+    EmptyContainer(m_pToolPropertiesPanel);
+    auto* pLayout = new QVBoxLayout;
+    pLayout->setAlignment(Qt::AlignTop);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
+    pLayout->addWidget(CreateToolPropertiesWidget(true));
+    m_pToolPropertiesPanel->setLayout(pLayout);
+    m_pToolPropertiesPanel->show();
+    m_pToolSection = m_pToolPropertiesPanel;
+    m_pSectionTool = ActiveTool();
+}
+
+void UIManager::CreatePropertiesOnlyPanel()
+{
+    ClearPanel();
+    RebuildToolPropertiesPanel();
+    if (m_pToolPropertiesPanel == nullptr) {
+        return;
+    }
+    if (QGraphicsProxyWidget* pItem = m_pToolPropertiesPanel->graphicsProxyWidget()) {
+        pItem->setPos(4, 2);
+    }
+}
+
+void UIManager::UncheckCategoryButtons()
+{
+    for (QToolbarButton* pButton : {m_pFennicButton.data(), m_pSelectButton.data(), m_pSculptButton.data(),
+                                    m_pStampButton.data(), m_pEditButton.data(), m_pAnalysisButton.data()}) {
+        if (pButton != nullptr) {
+            pButton->setChecked(false);
+        }
+    }
+}
+
+void UIManager::SetWidgetEnabledWithLabels(QWidget* pWidget, bool bEnabled)
+{
+    if (pWidget == nullptr || pWidget->isEnabled() == bEnabled) {
+        return;
+    }
+    pWidget->setEnabled(bEnabled);
+    QLayout* pLayout = pWidget->layout();
+    if (pLayout == nullptr) {
+        return;
+    }
+    for (int i = 0; i < pLayout->count(); ++i) {
+        if (auto* pLabel = qobject_cast<QLabel*>(pLayout->itemAt(i)->widget())) {
+            pLabel->setStyleSheet(bEnabled ? QStringLiteral("color : #6b6864;") : QStringLiteral("color : #b7b4b2;"));
+        }
+    }
 }
 
 void UIManager::CancelAllTools()
 {
-    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
-        pWindow->OnCancel();
+    m_nPanelMode = 0;
+    const std::shared_ptr<ToolManager> pCurrent = CurrentToolManager();
+    if (pCurrent != nullptr && pCurrent->HasActiveTool()) {
+        // A tool that stays on top after its cancel ends the loop.
+        for (std::shared_ptr<ToolManager> pMain = GetMainToolManager(); pMain != nullptr && pMain->HasActiveTool();
+             pMain = GetMainToolManager()) {
+            const std::shared_ptr<Tool> pTop = pMain->GetActiveTool();
+            pMain->CancelActiveTool();
+            if (pMain->GetActiveTool() == pTop) {
+                break;
+            }
+        }
     }
+    OnCancel();
 }
 
 void UIManager::AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuilder build)
@@ -94,62 +347,37 @@ void UIManager::AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuild
     }
 }
 
+void UIManager::AddToolSections(QBoxLayout* pColumn, const std::shared_ptr<Tool>& pTool, QWidget* pParent)
+{
+    for (const PanelBuilderEntry& entry : m_vPanelBuilders) {
+        if (!entry.appliesTo(pTool)) {
+            continue;
+        }
+        if (QWidget* pPanel = entry.build(pTool, pParent)) {
+            pColumn->addWidget(pPanel);
+        }
+    }
+}
+
 QWidget* UIManager::CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent)
 {
     if (pTool == nullptr) {
         return nullptr;
     }
-    QWidget* pSection = nullptr;
-    for (const PanelBuilderEntry& entry : m_vPanelBuilders) {
-        if (!entry.appliesTo(pTool)) {
-            continue;
-        }
-        QWidget* pPanel = entry.build(pTool, pParent);
-        if (pPanel == nullptr) {
-            continue;
-        }
-        if (pSection == nullptr) {
-            pSection = new QWidget;
-            pSection->setObjectName(QStringLiteral("toolProperties"));
-            auto* pLayout = new QVBoxLayout(pSection);
-            pLayout->setSpacing(0);
-            pLayout->setContentsMargins(0, 0, 0, 0);
-        }
-        pSection->layout()->addWidget(pPanel);
+    auto* pSection = new QWidget;
+    pSection->setObjectName(QStringLiteral("toolProperties"));
+    auto* pLayout = new QVBoxLayout(pSection);
+    pLayout->setSpacing(0);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    AddToolSections(pLayout, pTool, pParent);
+    if (pLayout->count() == 0) {
+        delete pSection;
+        return nullptr;
     }
     return pSection;
 }
 
-void UIManager::UpdateToolPanel()
-{
-    MainWindow* pWindow = MainWindow::PeekInstance();
-    const std::shared_ptr<SceneUIContext> pContext = pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
-    const std::shared_ptr<ToolManager> pTools = pContext != nullptr ? pContext->GetToolManager() : nullptr;
-    const std::shared_ptr<Tool> pTool = pTools != nullptr ? pTools->GetActiveTool() : nullptr;
-    if (pTool != nullptr && pTool == m_pSectionTool.lock()) {
-        return;
-    }
-    delete m_pToolSection.data();
-    m_pSectionTool = pTool;
-    GraphicsViewScene3D* pScene3D = pWindow != nullptr ? pWindow->GetGraphicsViewScene() : nullptr;
-    if (pTool == nullptr || pScene3D == nullptr) {
-        return;
-    }
-    m_pToolSection = CreateToolPropertiesWidget(pTool, pWindow);
-    if (m_pToolSection == nullptr) {
-        return;
-    }
-    // The panels float over the left side of the view, as the object
-    // browser does over its right side.
-    m_pToolSection->setParent(nullptr);
-    QGraphicsProxyWidget* pItem = pScene3D->addWidget(m_pToolSection);
-    pItem->setPos(10, 10);
-    m_pToolSection->show();
-}
-
 void UIManager::CreateSymmetryCustomPLaneToolPanel() { emit symmetryCustomPlanePanelRequested(); }
-
-void UIManager::updateActionBarForActiveSelection() {}
 
 void UIManager::OnUpdateCloseButtonPosition(const QSize&) {}
 
@@ -173,7 +401,7 @@ void UIManager::ClosePopup()
 
 void UIManager::HandleKeyPress(QKeyEvent* pEvent)
 {
-    MainWindow* pWindow = MainWindow::PeekInstance();
+    MainWindow* pWindow = Window();
     if (pWindow == nullptr || pWindow->GetSceneUIContext() == nullptr) {
         pEvent->ignore();
         return;
@@ -204,7 +432,7 @@ void UIManager::HandleKeyPress(QKeyEvent* pEvent)
     switch (nKey) {
     case Qt::Key_A:
         if (!bCtrl && !bTyping && bAccepts) {
-            pWindow->OnAccept();
+            OnAccept();
             pEvent->accept();
             return;
         }
@@ -229,7 +457,7 @@ void UIManager::HandleKeyPress(QKeyEvent* pEvent)
             return;
         }
         if (!bTyping && bAccepts) {
-            pWindow->OnAccept();
+            OnAccept();
             pEvent->accept();
             return;
         }
@@ -242,12 +470,9 @@ void UIManager::HandleKeyPress(QKeyEvent* pEvent)
 
 void UIManager::OnSymmetryCustomPLaneAccept()
 {
-    MainWindow* pWindow = MainWindow::PeekInstance();
-    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
-        const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
-        if (pTools != nullptr && pTools->GetBrushSettingsManager() != nullptr) {
-            pTools->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
-        }
+    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    if (pTools != nullptr && pTools->GetBrushSettingsManager() != nullptr) {
+        pTools->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
     }
     UpdateToolPanel();
 }
@@ -265,25 +490,43 @@ void UIManager::OnCancelViaEscape()
     OnCancel();
 }
 
-void UIManager::OnCancel()
+namespace {
+
+// A print-preparation file command's event, with the scene's object count.
+void ReportFileCommand(MainWindow* pWindow, const char* pEvent)
 {
-    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
-        pWindow->OnCancel();
+    float fObjects = 0.0f;
+    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
+        fObjects = static_cast<float>(pWindow->GetSceneUIContext()->GetScene()->GetObjects().size());
+    }
+    kelGA::CommandWithParamsSignal().Emit(pEvent, kelGA::CMD_PARAMS{{"objects", fObjects}});
+}
+
+}  // namespace
+
+void UIManager::printerFileSaveScene()
+{
+    MainWindow* pWindow = Window();
+    ReportFileCommand(pWindow, "Fennic.PRX.File.SaveScene");
+    // The print side panel's own save comes with the print tool.
+    if (pWindow != nullptr) {
+        pWindow->OnSaveFile();
     }
 }
 
-void UIManager::userAnalysisActionUnits()
+void UIManager::printerFileSaveSceneAs()
 {
-    kelGA::CommandSignal().Emit("Fennic.Analysis.Units");
-    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
-        pWindow->OnConfigureSceneUnits();
+    MainWindow* pWindow = Window();
+    ReportFileCommand(pWindow, "Fennic.PRX.File.SaveSceneAs");
+    if (pWindow != nullptr) {
+        if (pWindow->GetSaveSceneItem() != nullptr) {
+            pWindow->GetSaveSceneItem()->setEnabled(true);
+        }
+        pWindow->OnSaveAsFile();
     }
 }
 
-void UIManager::printerFileSaveScene() {}
-
-void UIManager::printerFileSaveSceneAs() {}
-
+// The export of the scene for printing comes with the print tool.
 void UIManager::printerFileSave() {}
 
 }  // namespace fc
@@ -306,10 +549,6 @@ bool UIManager::IsOverPanel(int nX, int nY) const
 
 namespace {
 
-// The guard of the UI manager's slots that must not run inside themselves: a
-// call made while one runs is dropped.
-std::mutex s_uiSlotMutex;
-
 QWidget* FindTopLevel(WId nId)
 {
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
@@ -330,12 +569,12 @@ QWidget* UIManager::FindHelpWindow(const QString& sTitle) const
 
 void UIManager::LaunchToolTipWindow()
 {
-    std::unique_lock<std::mutex> guard(s_uiSlotMutex, std::try_to_lock);
-    if (!guard.owns_lock()) {
+    UISlotGuard guard;
+    if (!guard.OwnsLock()) {
         return;
     }
     kelGA::CommandSignal().Emit("Fennic.Tooltip.PanelClicked");
-    MainWindow* pWindow = MainWindow::PeekInstance();
+    MainWindow* pWindow = Window();
     QToolStatusText* pStatus = pWindow != nullptr ? pWindow->GetToolStatusText() : nullptr;
     if (pStatus == nullptr) {
         return;

@@ -1,20 +1,27 @@
 #pragma once
-// The UI manager: the tool panels and the action bar around the 3D view. This
-// first version holds what the main window asks of it: initialisation per
-// mode, enabling and disabling the interface (enabling builds the full menu
-// bar), the Escape key with its interceptor, cancelling tools, the open
-// pop-up panel that a press in the 3D view closes, the panel that takes the
-// wheel over the view, and the slots
-// that the window's actions and the print-preparation menu reach, and the
-// tool-properties dispatcher with the active tool's property section. The
-// action bar and the tool-tip box themselves are not built yet; their update
-// slots do nothing.
+// The UI manager: the action bar at the left edge of the main window, the
+// action panel that stands over the top-left corner of the 3D view and
+// follows the active tool through the panel modes, Accept and Cancel, the
+// tool properties widget of the active tool, the edit and analysis palettes,
+// the tool-tip box, the tool help windows and the keys no tool took.
+//
+// The panels of some panel modes come with their tools' subsystems; until a
+// mode has its own builder, the mode shows the active tool's properties
+// widget in a plain panel shell. Buttons whose tool, panel or window command
+// does not exist in this build are disabled rather than doing nothing.
+// Main-window commands are reached by slot name, so that a command the
+// window does not offer yet is known as missing.
+//
+// Every non-owning widget field is a guarded pointer: panels are deleted
+// when the next panel replaces them, and a late signal must find null, not a
+// freed widget.
 //
 // A process-wide QObject made on first use; UI thread only.
 
 #include <QObject>
 
 #include <QPointer>
+#include <QString>
 #include <qwindowdefs.h>
 
 #include <functional>
@@ -23,13 +30,23 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractSlider;
+class QBoxLayout;
+class QDockWidget;
 class QKeyEvent;
+class QPushButton;
 class QSize;
+class QTimer;
+class QVBoxLayout;
 class QWidget;
 
 namespace fc {
 
+class MainWindow;
+class QToolTip;
+class QToolbarButton;
 class Tool;
+class ToolManager;
 
 class UIManager : public QObject
 {
@@ -37,21 +54,30 @@ class UIManager : public QObject
 public:
     static UIManager* GetInstance();
 
-    // Sets the interface up for the mode (print mode or modelling).
+    // Builds the tool properties container and the action bar (once per
+    // main window) and shows the bar unless the program prints a file.
     void Initialize(bool bPrintMode);
     bool IsPrintMode() const { return m_bPrintMode; }
 
-    // Builds the main window's full menu bar and enables the action bar.
-    void EnableActionBar();
+    // Makes the action interface live: the full menu bar, the bar's buttons
+    // enabled (those whose target is missing stay disabled), the panels
+    // cleared; from now on the panel switch and the tool tips work.
+    void EnableUI();
+    bool IsUIEnabled() const { return m_bUIEnabled; }
+    // The same as EnableUI (the main window's name for it).
+    void EnableActionBar() { EnableUI(); }
+    // Disables the ten category buttons and the Gallery button.
     void DisableActionBar();
     bool IsActionBarEnabled() const { return m_bActionBarEnabled; }
-    // Enables the main interface once the launch panel is out of the way:
-    // the tool panel follows the active tool again (the tool palette's
-    // buttons are enabled here when the palette exists).
+    // Enables the main interface once the launch panel is out of the way
+    // (EnableUI) and announces it.
     void EnableMainInterface();
     bool IsMainInterfaceEnabled() const { return m_bMainInterfaceEnabled; }
+    void ShowActionBar(bool bShow);
 
-    // Cancels the running tool of the main window's current context.
+    // Sets the panel mode to 0 and cancels the main tool manager's tools top
+    // first (stopping when a cancel leaves the same tool on top), then
+    // OnCancel.
     void CancelAllTools();
 
     // The Escape key is first offered to the interceptor; it answers true
@@ -75,17 +101,95 @@ public:
     // dialog opens the keyboard shortcuts; in print preparation W toggles the
     // wireframe and F1 opens the tool help; otherwise A, Return and Enter
     // accept a tool finished with Accept/Cancel (not while typing, A not with
-    // Ctrl), and Ctrl+Z and Ctrl+Y undo and redo while a text entry has the
+    // Ctrl), Return and Enter accept the custom symmetry plane while it is
+    // edited, and Ctrl+Z and Ctrl+Y undo and redo while a text entry has the
     // focus. A key it takes is accepted; any other is ignored, so that Qt's
     // own key handling (the window's shortcuts) gets it.
     void HandleKeyPress(QKeyEvent* pEvent);
 
-    // The tool-properties dispatcher. Each panel builder says which tools it
-    // serves and makes a panel for one of them, on the given parent (the
-    // main window); tool subsystems add theirs in the order their panels
-    // stack. CreateToolPropertiesWidget makes the property section of a
-    // tool: every applicable builder's panel, in that order, in one vertical
-    // layout on a new widget; null when no builder serves the tool.
+    // ---- panel modes ------------------------------------------------------------
+    int GetPanelMode() const { return m_nPanelMode; }
+    int GetCategoryPanel() const { return m_nCategoryPanel; }
+    int GetPanelTop() const { return m_nPanelTop; }
+    // For tests and the panels of other subsystems that set a mode themselves.
+    void SetPanelMode(int nMode) { m_nPanelMode = nMode; }
+    void SetCategoryPanel(int nCategory) { m_nCategoryPanel = nCategory; }
+    // The panel mode of a tool id, given whether Extrude could start (face
+    // selection: 4, else 3) and whether the tool finishes with Accept/Cancel
+    // (ids outside the table: 8, else 0). The one-shot tools give 20, 21, 22
+    // and 30.
+    static int PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel);
+    static bool IsOneShotTool(int nToolType);
+    // Builds the panel of a mode (nothing for 0, 1, 20, 21, 22, 30, 33 and
+    // unknown modes).
+    void ShowPanelForMode(unsigned int nMode);
+    // Hides and schedules for deletion every panel widget, resets the panel
+    // top, hides the library pane, the tool properties container and the
+    // slider.
+    void ClearPanel();
+    // Refills the tool properties container with the active tool's widget.
+    void RebuildToolPropertiesPanel();
+    // Modes 18, 31 and 32: the tool properties container at (4, 2).
+    void CreatePropertiesOnlyPanel();
+    void UncheckCategoryButtons();
+    // The widgets of the current panel (shells), in the order they were added.
+    QList<QWidget*> GetPanelWidgets() const;
+    // The container of the tool properties widget (null before Initialize).
+    QWidget* GetToolPropertiesPanel() const { return m_pToolPropertiesPanel; }
+    // Enables or disables a panel entry and recolours the labels of its layout.
+    void SetWidgetEnabledWithLabels(QWidget* pWidget, bool bEnabled);
+    // True when the tool can start now; Boolean (39) and Combine (40) also
+    // need more than one visible selected object, Measure (60) at least one.
+    bool CanStartToolForSelection(unsigned int nToolType);
+    // Enables the overhang row's buttons for whether supports exist.
+    void UpdateOverhangPanelButtons(bool bSupportsExist);
+
+    // The building blocks of the panels: a shell in the view at (4, 2) with
+    // its column; a header (adds 36 to the panel top) with its separator; a
+    // full-width button; the Accept/Cancel (or Export/Cancel) row.
+    QWidget* CreatePanelShell(QVBoxLayout*& pColumn);
+    void AddPanelHeader(QVBoxLayout* pColumn, const QString& sTitle, const QString& sIcon);
+    QPushButton* CreateWideActionButton(const QString& sLabel);
+    QWidget* CreateAcceptCancelRow(bool bExport);
+
+    // ---- the action bar ---------------------------------------------------------
+    QDockWidget* GetActionBar() const;
+    // The ten category buttons in the column's order, then the Gallery button.
+    std::vector<QToolbarButton*> GetCategoryButtons() const;
+    QToolbarButton* GetGalleryButton() const;
+    QToolbarButton* GetEditButton() const;
+    QToolbarButton* GetAnalysisButton() const;
+    QToolbarButton* GetSelectButton() const;
+    QToolbarButton* GetFennicButton() const;
+    // Size kind of the category buttons for the 3D view's height: 2 (44 px)
+    // up to 624, 1 (54 px) up to 724, 0 (64 px) above.
+    static int ButtonSizeKindForViewHeight(int nHeight);
+    void UpdateActionBarButtonSize(const QSize& size);
+
+    // ---- tool tips ---------------------------------------------------------------
+    QToolTip* GetToolTip() const;
+    QTimer* GetToolTipTimer() const;
+
+    // ---- the make (slices) panel's values ----------------------------------------
+    // The make tool takes the panel's method, direction and thickness through
+    // this function (set by the subsystem that registers the make tool); it
+    // answers false when the tool is not a make tool.
+    using MakeValuesReceiver = std::function<bool(Tool&, int nMethod, int nDirection, double dThickness)>;
+    void SetMakeValuesReceiver(MakeValuesReceiver receiver) { m_MakeValuesReceiver = std::move(receiver); }
+    void SetMakeValues(int nMethod, int nDirection, double dThickness)
+    {
+        m_nMakeMethod = nMethod;
+        m_nMakeDirection = nDirection;
+        m_dMakeThickness = dThickness;
+    }
+
+    // ---- the tool-properties dispatcher -----------------------------------------
+    // Each panel builder says which tools it serves and makes a panel for one
+    // of them, on the given parent (the main window); tool subsystems add
+    // theirs in the order their panels stack. CreateToolPropertiesWidget
+    // (tool, parent) makes the property sections of a tool: every applicable
+    // builder's panel, in that order, in one vertical layout on a new widget;
+    // null when no builder serves the tool.
     using ToolPanelTest = std::function<bool(const std::shared_ptr<Tool>&)>;
     using ToolPanelBuilder = std::function<QWidget*(std::shared_ptr<Tool>, QWidget*)>;
     void AddToolPropertiesBuilder(ToolPanelTest appliesTo, ToolPanelBuilder build);
@@ -100,7 +204,15 @@ public:
     /// panels) once, until the builders are cleared; Initialize calls it.
     void RegisterStandardToolPanels();
     QWidget* CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pTool, QWidget* pParent);
-    // The property section shown for the active tool; null when none is.
+    // The tool properties widget of the active tool ("ToolPropertiesWidget",
+    // the properties panel width): its sections, then the Clear Selection row
+    // (face selection), the overhang buttons (overhang tool) and, when asked
+    // and the tool finishes with Accept/Cancel and its id is not excluded,
+    // the Accept/Cancel row. Never null; the caller owns it.
+    QWidget* CreateToolPropertiesWidget(bool bWithAcceptCancel);
+    // Whether a tool id may get the Accept/Cancel row.
+    static bool IsAcceptCancelExcluded(int nToolType);
+    // The panel that shows the active tool's properties; null when none does.
     QWidget* GetToolPropertiesWidget() const { return m_pToolSection; }
 
 signals:
@@ -108,24 +220,105 @@ signals:
     void mainInterfaceEnabled();
 
 public slots:
-    // Shows the property section of the main window's active tool over the
-    // left side of the 3D view, made anew when the active tool changed and
-    // deleted with the tool's end (the panels refresh themselves meanwhile).
+    // ---- the action bar's slots -------------------------------------------------
+    void userActionBarFennic();
+    void userActionBarImport();
+    void userActionBarSelect();
+    void userActionBarSculpt();
+    void userActionBarStamp();
+    void userActionBarEdits();
+    void userActionBarAnalysis();
+    void userActionBarShaders();
+    void userActionBarMake();
+    void userActionBarSeparateShells();
+    void userActionBarExport();
+    void userActionBarPRX();
+    void userActionBarGallery();
+    void userActionBarDisabledButton();
+    void userActionBarAddTube();
+
+    // ---- palettes ----------------------------------------------------------------
+    void CreateEditToolPanel();
+    void CreateEdit_AcceptPanel();
+    void CreateAnalysisToolPanel();
+
+    // ---- the switches of the sculpt and select panels ----------------------------
+    void OnVolumeSurfaceToggle(bool toggled);
+    void OnPaintLassoToggle(bool toggled);
+
+    // ---- the edit slots ----------------------------------------------------------
+    void userEditActionMirror();
+    void userEditActionDuplicate();
+    void userEditActionTransform();
+    void userEditActionCreatePivot();
+    void userEditActionAlign();
+    void userEditActionAlignToTarget();
+    void userEditActionPlaneCut();
+    void userEditActionCombine();
+    void userEditActionUnion();
+    void userEditActionIntersection();
+    void userEditActionDifference();
+    void userEditActionWeldCracks();
+    void userEditActionMakeSolid();
+    void userEditActionCreateInteriorSurface();
+    void userEditActionExtractExteriorSurface();
+    void userEditActionSplitNonManifoldSurface();
+    void userEditActionMakePattern();
+    void userEditActionHollow();
+    void userEditActionGenerateFaceGroups();
+    void userEditActionUnwrap();
+    void OnAcceptEdits();
+    void OnCancelEdits();
+
+    // ---- the analysis slots ------------------------------------------------------
+    void userAnalysisActionInspector();
+    void userAnalysisActionThickness();
+    void userAnalysisActionUnits();
+    void userAnalysisActionMeasure();
+    void userAnalysisActionMeshQuery();
+    void userAnalysisActionStability();
+    void userAnalysisActionOrientation();
+    void userAnalysisActionPrintBedLayout();
+    void userAnalysisActionStrength();
+    void userAnalysisActionOverhangs();
+    void userAnalysisActionSlicing();
+    void userAnalysisActionDeviation();
+    void userAnalysisActionClearance();
+
+    // The panel switch: derives the panel mode from the active tool (or the
+    // checked category button) and builds its panel when the mode changed
+    // (or the panel shows another tool); shows the action bar, except in
+    // print preparation.
     void UpdateToolPanel();
+
+    // ---- tool tips and positions ---------------------------------------------------
+    // A new tool-tip box with the message at (0.3 w, 0.9 h) of the view,
+    // hidden after 8 s; replaces the one shown.
+    void UpdateToolTipWidget(QString msg, bool bHasExtendedHelp = true, bool bSetFocus = true);
+    // The active tool's short description as a tool tip.
+    void UpdateToolTipWidget();
+    void OnUpdatePosition(const QSize& size);
+    void OnUpdateToolTipPosition(const QSize& size);
+    void OnToolTipTimeOut();
+
+    // ---- accept and cancel ---------------------------------------------------------
+    void OnAccept();
+    // Cancels the running tool's operation and leads to the panel of the mode.
+    void OnCancel();
+    // Escape: a focused text entry, then the interceptor, else OnCancel.
+    void OnCancelViaEscape();
+
     // Opens the panel that sets the custom symmetry plane (a tool panel's
     // custom-plane button). The panel itself is not built yet: the request
     // is only announced by symmetryCustomPlanePanelRequested().
     void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
+    // Puts the active brush's symmetry plane back to its default (the
+    // surface brush's; the other brushes' planes come with those tools).
+    void ResetCustomSymmetryPlane();
     void updateActionBarForActiveSelection();
     void OnUpdateCloseButtonPosition(const QSize& size);
-    // Escape: the interceptor, else OnCancel.
-    void OnCancelViaEscape();
-    // Cancels the running tool's operation.
-    void OnCancel();
-    // Reports "Fennic.Analysis.Units" and opens the scene-units dialog.
-    void userAnalysisActionUnits();
     // The print-preparation menu's "Save Scene", "Save Scene as..." and
     // "Export" (they come with the print tool).
     void printerFileSaveScene();
@@ -145,6 +338,14 @@ public:
     // The open help window of a tool title; null when there is none.
     QWidget* FindHelpWindow(const QString& sTitle) const;
 
+    // Runs a slot of the main window by name; false when there is no window
+    // or the window has no such slot.
+    static bool CallWindowSlot(const char* pSlot);
+    static bool HasWindowSlot(const char* pSlot);
+
+    // A palette button's row (the palettes' tables).
+    struct PaletteRow;
+
 private:
     UIManager() = default;
 
@@ -153,10 +354,24 @@ private:
         ToolPanelTest appliesTo;
         ToolPanelBuilder build;
     };
+    // Starts afresh when the main window it served was replaced.
+    MainWindow* Window();
+    std::shared_ptr<ToolManager> CurrentToolManager();
+    std::shared_ptr<Tool> ActiveTool();
+    void CreateActionBar();
+    void ApplyButtonAvailability();
+    void SetSixLooks(bool bActive);
+    // Accepts the active tool, then cancels every tool with a guard.
+    void AcceptAndStop();
+    void BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows);
+    void ShowToolPropertiesShell();
+    void AddToolSections(QBoxLayout* pColumn, const std::shared_ptr<Tool>& pTool, QWidget* pParent);
+    QWidget* CreateClearSelectionRow();
+    QWidget* CreateOverhangRow();
+    void RunEditSlot(const char* pEvent, const char* pWindowSlot);
+    QWidget* AddWidgetToView(QWidget* pWidget);
 
     std::vector<PanelBuilderEntry> m_vPanelBuilders;
-    QPointer<QWidget> m_pToolSection;
-    std::weak_ptr<Tool> m_pSectionTool;
     EscapeInterceptor m_EscapeInterceptor;
     QPointer<QWidget> m_pOpenPopup;
     QPointer<QAbstractButton> m_pPopupToggle;
@@ -167,6 +382,47 @@ private:
     bool m_bMainInterfaceEnabled = false;
     // The native ids of the open tool help windows, by tool title.
     std::map<QString, WId> m_mHelpWindows;
+
+    QPointer<MainWindow> m_pServedWindow;
+    bool m_bUIEnabled = false;
+    QList<QPointer<QWidget>> m_lPanelWidgets;
+    QPointer<QWidget> m_pToolPropertiesPanel;
+    // The panel holding the shown tool's properties, and that tool.
+    QPointer<QWidget> m_pToolSection;
+    std::weak_ptr<Tool> m_pSectionTool;
+    int m_nPanelMode = 0;
+    int m_nCategoryPanel = 0;
+    int m_nPanelTop = 0;
+    int m_nMakeDirection = 2;
+    int m_nMakeMethod = 0;
+    double m_dMakeThickness = 0.0;
+    MakeValuesReceiver m_MakeValuesReceiver;
+    QPointer<QAbstractSlider> m_pSliceOffsetSlider;
+    QPointer<QDockWidget> m_pActionBar;
+    QPointer<QToolbarButton> m_pImportButton;
+    QPointer<QToolbarButton> m_pFennicButton;
+    QPointer<QToolbarButton> m_pSelectButton;
+    QPointer<QToolbarButton> m_pSculptButton;
+    QPointer<QToolbarButton> m_pStampButton;
+    QPointer<QToolbarButton> m_pEditButton;
+    QPointer<QToolbarButton> m_pAnalysisButton;
+    QPointer<QToolbarButton> m_pShadersButton;
+    QPointer<QToolbarButton> m_pExportButton;
+    QPointer<QToolbarButton> m_pPRXButton;
+    QPointer<QToolbarButton> m_pGalleryButton;
+    QPointer<QWidget> m_pToolTip;
+    QPointer<QTimer> m_pToolTipTimer;
+    QPointer<QWidget> m_pShadersPanel;
+    QPointer<QWidget> m_pEditsMenu;
+    QPointer<QWidget> m_pConvertToMenu;
+    QPointer<QWidget> m_pDeformMenu;
+    QPointer<QWidget> m_pSelectionMenu;
+    QPointer<QWidget> m_pPartsMenu;
+    QPointer<QWidget> m_pLibraryHeader;
+    QPointer<QPushButton> m_pGenerateSupportButton;
+    QPointer<QPushButton> m_pRemoveSupportsButton;
+    QPointer<QPushButton> m_pOptimizeOrientationButton;
+    QPointer<QPushButton> m_pConvertToSolidButton;
 };
 
 }  // namespace fc

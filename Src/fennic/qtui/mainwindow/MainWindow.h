@@ -138,6 +138,8 @@ public:
     // empty-scene menu bar; starts the upgrade check once per process.
     void InitializeUI(bool bPrintMode);
     bool IsPrintMode() const { return m_bPrintMode; }
+    // Whether the last sculpting tool started was the surface brush.
+    bool WasLastBrushSurface() const { return m_bLastBrushWasSurface; }
     // Restores the asset-library sign-in of the last run (no asset library
     // yet: nothing to restore), then rebuilds the menu bar for the situation.
     void RestoreLoginSession();

@@ -423,6 +423,8 @@ TEST_F(StandardToolPropertiesTest, TheActiveToolsPanelsFloatOverTheViewUntilTheT
     pUI->AddToolPropertiesBuilder([](const std::shared_ptr<fc::Tool>&) { return false; }, makePanel("Other"));
     pUI->AddToolPropertiesBuilder(isOffset, makePanel("Advanced"));
 
+    // The panels follow the active tool once the interface is enabled.
+    pUI->EnableUI();
     const std::shared_ptr<fc::ToolManager> pTools = pWindow->GetMainToolsContext()->GetToolManager();
     pTools->GetToolRegistry()->ReserveID(fc::test::kOffsetTool);
     pTools->GetToolRegistry()->RegisterBuilder(fc::test::kOffsetTool,
@@ -446,6 +448,8 @@ TEST_F(StandardToolPropertiesTest, TheActiveToolsPanelsFloatOverTheViewUntilTheT
 
     pWindow->OnCancel();
     EXPECT_EQ(nullptr, pTools->GetActiveTool());
+    // The panel is deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(nullptr, pSection);
     EXPECT_EQ(nullptr, pUI->GetToolPropertiesWidget());
 }

@@ -1,0 +1,434 @@
+// The edit and analysis palettes, the edit accept panel, and the building
+// blocks every panel of the UI manager is made of: the shell, the header,
+// the wide button and the Accept/Cancel row.
+
+#include "qtui/UIManager.h"
+
+#include <QFrame>
+#include <QGraphicsProxyWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneObject.h"
+#include "base/DebugAssert.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/panels/QPropertiesPanelWidget.h"
+#include "qtui/widgets/QToolbarButton.h"
+#include "sys/UIStyle.h"
+
+namespace fc {
+
+// One palette button: its test (a tool id the tool manager can start, or
+// the stricter selection test), its label, icon and slot.
+struct UIManager::PaletteRow
+{
+    unsigned int nTool;
+    bool bSelectionTest;
+    const char* pLabel;
+    bool bTranslated;
+    const char* pIcon;
+    void (UIManager::*slot)();
+    // The window command the slot runs: a row whose command this build
+    // lacks is disabled.
+    const char* pWindowSlot;
+};
+
+namespace {
+
+const UIManager::PaletteRow* EditRows(size_t& nCount);
+const UIManager::PaletteRow* AnalysisRows(size_t& nCount);
+
+}  // namespace
+
+// ---- building blocks --------------------------------------------------------------------------------
+
+QWidget* UIManager::CreatePanelShell(QVBoxLayout*& pColumn)
+{
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto* pShell = new QPropertiesPanelWidget(nullptr, Qt::WindowFlags(), true);
+    pShell->setContentsMargins(0, 0, 0, 0);
+    pShell->setStyleSheet(pStyle->GetPanelWidgetStyle() + pStyle->GetSliderStyle() + pStyle->GetToggleBoxStyle() +
+                          pStyle->GetCheckBoxStyle() + pStyle->GetComboBoxStyle() + pStyle->GetSpinBoxStyle());
+    if (pStyle->GetPropertiesPanelWidth() > 0) {
+        pShell->setFixedWidth(pStyle->GetPropertiesPanelWidth());
+    }
+    AddWidgetToView(pShell);
+    m_lPanelWidgets.append(pShell);
+    if (QGraphicsProxyWidget* pItem = pShell->graphicsProxyWidget()) {
+        pItem->setPos(4, 2);
+    } else {
+        pShell->move(4, 2);
+    }
+    pColumn = new QVBoxLayout(pShell);
+    pColumn->setAlignment(Qt::AlignTop);
+    pColumn->setSpacing(4);
+    pColumn->setContentsMargins(4, 4, 4, 4);
+    return pShell;
+}
+
+void UIManager::AddPanelHeader(QVBoxLayout* pColumn, const QString& sTitle, const QString& sIcon)
+{
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto* pHeader = new QWidget;
+    pHeader->setObjectName(QStringLiteral("PanelHeader"));
+    pHeader->setContentsMargins(0, 0, 0, 0);
+    pHeader->setFont(pStyle->GetFont());
+    if (pStyle->GetPropertiesPanelWidth() - 4 > 0) {
+        pHeader->setFixedWidth(pStyle->GetPropertiesPanelWidth() - 4);
+    }
+    pHeader->setFixedHeight(32);
+    pHeader->setStyleSheet(
+        QStringLiteral("QWidget { background-color: transparent; border: none; color : #6b6864;}"));
+    auto* pRow = new QHBoxLayout(pHeader);
+    pRow->setContentsMargins(10, 8, 0, 8);
+    pRow->setSpacing(10);
+    if (!sIcon.isEmpty()) {
+        auto* pIcon = new QWidget;
+        pIcon->setFixedSize(16, 16);
+        pIcon->setStyleSheet(QStringLiteral("QWidget{ border-image: url(:/%1); background-color: none; }").arg(sIcon));
+        pRow->addWidget(pIcon);
+    }
+    auto* pTitle = new QLabel(sTitle);
+    pTitle->setFixedHeight(16);
+    pTitle->setFont(pStyle->GetFont());
+    pRow->addWidget(pTitle, 0, Qt::AlignVCenter);
+    pColumn->addWidget(pHeader);
+    m_nPanelTop += 36;
+    auto* pLine = new QFrame;
+    if (pStyle->GetPropertiesPanelWidth() - 4 > 0) {
+        pLine->setFixedWidth(pStyle->GetPropertiesPanelWidth() - 4);
+    }
+    pLine->setFixedHeight(1);
+    pLine->setFrameShape(QFrame::HLine);
+    pLine->setStyleSheet(QStringLiteral("background-color : #6b6864; border : none;"));
+    pColumn->addWidget(pLine, 0, Qt::AlignHCenter);
+}
+
+QPushButton* UIManager::CreateWideActionButton(const QString& sLabel)
+{
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto* pButton = new QPushButton(sLabel);
+    pButton->setFont(pStyle->GetFont());
+    if (pStyle->GetPropertiesPanelWidth() - 24 > 0) {
+        pButton->setFixedWidth(pStyle->GetPropertiesPanelWidth() - 24);
+    }
+    pButton->setFixedHeight(24);
+    pButton->setFlat(true);
+    pButton->setStyleSheet(pStyle->GetButtonStyle());
+    return pButton;
+}
+
+QWidget* UIManager::CreateAcceptCancelRow(bool bExport)
+{
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto* pRow = new QWidget;
+    pRow->setObjectName(QStringLiteral("AcceptCancelRow"));
+    pRow->setFixedSize(std::max(0, pStyle->GetPropertiesPanelWidth() - 24), pStyle->GetPrimaryButtonHeight());
+    auto* pLayout = new QHBoxLayout(pRow);
+    pLayout->setMargin(0);
+    pLayout->setSpacing(10);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    auto makeButton = [pStyle](const QString& sCaption, int nWidth, int nHeight) {
+        auto* pButton = new QPushButton(sCaption);
+        pButton->setFont(pStyle->GetFont());
+        if (nWidth != -1) {
+            pButton->setFixedWidth(nWidth);
+        }
+        if (nHeight != -1) {
+            pButton->setFixedHeight(nHeight);
+        }
+        pButton->setFlat(true);
+        pButton->setStyleSheet(pStyle->GetButtonStyle());
+        return pButton;
+    };
+    QPushButton* pAccept = makeButton(bExport ? pStyle->GetExportText() : pStyle->GetAcceptText(),
+                                      pStyle->GetPrimaryButtonWidth(), pStyle->GetPrimaryButtonHeight());
+    pAccept->setObjectName(QStringLiteral("AcceptButton"));
+    connect(pAccept, &QPushButton::clicked, this, &UIManager::OnAccept);
+    QPushButton* pCancel =
+        makeButton(pStyle->GetCancelText(), pStyle->GetSecondaryButtonWidth(), pStyle->GetSecondaryButtonHeight());
+    pCancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(pCancel, &QPushButton::clicked, this, &UIManager::OnCancel);
+    pLayout->addWidget(pAccept);
+    pLayout->addWidget(pCancel);
+    pRow->setStyleSheet(pStyle->GetPanelWidgetStyle());
+    return pRow;
+}
+
+// ---- the palettes ----------------------------------------------------------------------------------
+
+bool UIManager::CanStartToolForSelection(unsigned int nToolType)
+{
+    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    if (pTools == nullptr) {
+        return false;
+    }
+    const bool bCan = pTools->CanActivateTool(nToolType, nullptr);
+    MainWindow* pWindow = Window();
+    size_t nVisible = 0;
+    if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
+        const Scene::ObjectList vSelection = pWindow->GetSceneUIContext()->GetScene()->GetSelection();
+        for (const std::shared_ptr<SceneObject>& pObject : vSelection) {
+            if (pObject != nullptr && pObject->IsVisible()) {
+                ++nVisible;
+            }
+        }
+    }
+    if (nToolType == 39 || nToolType == 40) {
+        return bCan && nVisible > 1;
+    }
+    if (nToolType == 60) {
+        return bCan && nVisible >= 1;
+    }
+    return bCan;
+}
+
+void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows)
+{
+    ClearPanel();
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr || pWindow->GetSceneUIContext() == nullptr ||
+        pWindow->GetSceneUIContext()->GetScene()->GetSelection().empty()) {
+        return;
+    }
+    m_nCategoryPanel = nCategory;
+    m_nPanelMode = 0;
+    // Every running tool is cancelled first, top first; a tool that stays on
+    // top after its cancel ends the loop.
+    for (std::shared_ptr<ToolManager> pMain = GetMainToolManager(); pMain != nullptr && pMain->HasActiveTool();
+         pMain = GetMainToolManager()) {
+        const std::shared_ptr<Tool> pTop = pMain->GetActiveTool();
+        pMain->CancelActiveTool();
+        if (pMain->GetActiveTool() == pTop) {
+            break;
+        }
+    }
+    OnCancel();
+    ClearPanel();
+    if (pButton != nullptr) {
+        pButton->setChecked(true);
+    }
+    m_nPanelMode = nCategory;
+
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pShell->setObjectName(nCategory == 10 ? QStringLiteral("EditPalette") : QStringLiteral("AnalysisPalette"));
+    pColumn->setContentsMargins(6, 6, 6, 6);
+    pColumn->setSpacing(4);
+    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    for (size_t i = 0; i < nRows; ++i) {
+        const PaletteRow& row = pRows[i];
+        const bool bShown = row.bSelectionTest ? CanStartToolForSelection(row.nTool)
+                                               : pTools != nullptr && pTools->CanActivateTool(row.nTool, nullptr);
+        if (!bShown) {
+            continue;
+        }
+        const QString sLabel = row.bTranslated ? tr(row.pLabel) : QString::fromLatin1(row.pLabel);
+        auto* pRowButton = new QPushButton(sLabel);
+        pRowButton->setFont(pStyle->GetSmallFont());
+        if (pStyle->GetToolPaneButtonWidth() > 0) {
+            pRowButton->setFixedWidth(pStyle->GetToolPaneButtonWidth());
+        }
+        if (pStyle->GetToolPaneButtonHeight() > 0) {
+            pRowButton->setFixedHeight(pStyle->GetToolPaneButtonHeight());
+        }
+        pRowButton->setFlat(true);
+        pRowButton->setStyleSheet(pStyle->GetFlatButtonStyle());
+        pRowButton->setProperty("fcToolId", row.nTool);
+        auto* pInside = new QHBoxLayout(pRowButton);
+        pInside->setContentsMargins(0, 0, 0, 0);
+        auto* pIcon = new QWidget;
+        pIcon->setObjectName(QLatin1String(row.pIcon));
+        pIcon->setFixedSize(16, 16);
+        pIcon->setStyleSheet(QStringLiteral("QWidget{ border-image: url(:/%1); background-color: none; }")
+                                 .arg(QLatin1String(row.pIcon)));
+        pInside->addSpacing(6);
+        pInside->addWidget(pIcon, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        connect(pRowButton, &QPushButton::clicked, this, row.slot);
+        if (!HasWindowSlot(row.pWindowSlot)) {
+            pRowButton->setEnabled(false);
+        }
+        pColumn->addWidget(pRowButton);
+    }
+    pShell->adjustSize();
+    m_nCategoryPanel = 0;
+}
+
+void UIManager::CreateEditToolPanel()
+{
+    size_t nRows = 0;
+    const PaletteRow* pRows = EditRows(nRows);
+    BuildPalette(10, m_pEditButton, pRows, nRows);
+}
+
+void UIManager::CreateAnalysisToolPanel()
+{
+    size_t nRows = 0;
+    const PaletteRow* pRows = AnalysisRows(nRows);
+    BuildPalette(9, m_pAnalysisButton, pRows, nRows);
+}
+
+void UIManager::CreateEdit_AcceptPanel()
+{
+    ClearPanel();
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pShell->setObjectName(QStringLiteral("EditAcceptPanel"));
+    pColumn->setContentsMargins(2, 2, 2, 2);
+    pColumn->setSpacing(0);
+    auto* pBottom = new QHBoxLayout;
+    bool bShown = true;
+    switch (pTool->GetType()) {
+    case 38:
+    case 43: {
+        const bool bMirror = pTool->GetType() == 38;
+        AddPanelHeader(pColumn, bMirror ? tr("Mirror") : tr("Transform"),
+                       bMirror ? QStringLiteral("mirror2x.png") : QStringLiteral("transform2x.png"));
+        pBottom->setContentsMargins(10, 10, 10, 10);
+        pBottom->addWidget(pProperties);
+        break;
+    }
+    case 44:
+    case 45:
+    case 51:
+    case 55: {
+        auto* pBox = new QVBoxLayout;
+        pBox->setContentsMargins(0, 0, 0, 0);
+        pBox->addWidget(pProperties);
+        pColumn->addLayout(pBox);
+        pBottom->setContentsMargins(10, 10, 10, 10);
+        pBottom->addWidget(CreateAcceptCancelRow(false));
+        break;
+    }
+    case 72:
+    case 73: {
+        auto* pBox = new QVBoxLayout;
+        pBox->setContentsMargins(0, 0, 0, 0);
+        pBox->addWidget(pProperties);
+        pColumn->addLayout(pBox);
+        break;
+    }
+    case 49:
+        // The hollow tool has a panel of its own.
+        lgASSERT(pTool->GetType() != 49);
+        bShown = false;
+        break;
+    default:
+        bShown = false;
+        break;
+    }
+    if (!bShown) {
+        delete pProperties;
+    }
+    pColumn->addLayout(pBottom);
+    pShell->adjustSize();
+    m_pToolSection = pShell;
+    m_pSectionTool = pTool;
+}
+
+namespace {
+
+// The edit palette, in its order: Combine and the booleans need more than
+// one visible selected object; the last four labels are never translated.
+const UIManager::PaletteRow s_EditRows[] = {
+    {38, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png",
+     &UIManager::userEditActionMirror, "OnBeginMirror"},
+    {42, false, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true, "duplicate2x.png",
+     &UIManager::userEditActionDuplicate, "OnBeginDuplicate"},
+    {43, false, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"), true, "transform2x.png",
+     &UIManager::userEditActionTransform, "OnBeginSOTransform"},
+    {45, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png",
+     &UIManager::userEditActionAlign, "OnBeginAlignSO"},
+    {506, false, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true, "create_pivot2x.png",
+     &UIManager::userEditActionCreatePivot, "OnBeginCreatePivot"},
+    {44, false, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true, "plane_cut2x.png",
+     &UIManager::userEditActionPlaneCut, "OnBeginSOPlaneCut"},
+    {40, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png",
+     &UIManager::userEditActionCombine, "OnBeginCombine"},
+    {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"), true, "boolean_union2x.png",
+     &UIManager::userEditActionUnion, "OnBeginBooleanUnion"},
+    {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true, "boolean_difference2x.png",
+     &UIManager::userEditActionDifference, "OnBeginBooleanDifference"},
+    {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true, "boolean_intersection2x.png",
+     &UIManager::userEditActionIntersection, "OnBeginBooleanIntersection"},
+    {37, false, QT_TRANSLATE_NOOP("fc::UIManager", "Close Cracks"), true, "close_cracks2x.png",
+     &UIManager::userEditActionWeldCracks, "OnBeginWeldCracks"},
+    {51, false, QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true, "generate_face_groups2x.png",
+     &UIManager::userEditActionGenerateFaceGroups, "OnBeginGenerateFaceGroups"},
+    {47, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true, "make_solid2x.png",
+     &UIManager::userEditActionMakeSolid, "OnBeginMakeSolid"},
+    {49, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png",
+     &UIManager::userEditActionHollow, "OnBeginHollow"},
+    {48, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"), true, "pattern2x.png",
+     &UIManager::userEditActionMakePattern, "OnBeginMakePattern"},
+    {505, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true, "make_slices2x.png",
+     &UIManager::userActionBarMake, "OnBeginMake"},
+    {46, false, QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true, "separate_shells.png",
+     &UIManager::userActionBarSeparateShells, "OnBeginSeparateShells"},
+    {52, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png",
+     &UIManager::userActionBarAddTube, "OnBeginCurveHandle"},
+    {55, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap, "OnBeginUnwrap"},
+    {71, false, "Generate Complex", false, "decompose2x.png",
+     &UIManager::userEditActionCreateInteriorSurface, "OnBeginCreateInteriorSurface"},
+    {72, false, "Filter Complex", false, "make_solid2x.png",
+     &UIManager::userEditActionExtractExteriorSurface, "OnBeginExtractExteriorSurface"},
+    {73, false, "Split Complex", false, "splitcomplex2x.png",
+     &UIManager::userEditActionSplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface"},
+};
+
+const UIManager::PaletteRow s_AnalysisRows[] = {
+    {36, false, QT_TRANSLATE_NOOP("fc::UIManager", "Inspector"), true, "analysis_inspector_icon2x.png",
+     &UIManager::userAnalysisActionInspector, "OnBeginInspector"},
+    {501, false, QT_TRANSLATE_NOOP("fc::UIManager", "Units/Dimensions"), true, "analysis_units_icon2x.png",
+     &UIManager::userAnalysisActionUnits, "OnConfigureSceneUnits"},
+    {60, true, QT_TRANSLATE_NOOP("fc::UIManager", "Measure"), true, "analysis_measure_icon2x.png",
+     &UIManager::userAnalysisActionMeasure, "OnBeginMeasuring"},
+    {68, true, QT_TRANSLATE_NOOP("fc::UIManager", "Mesh Query"), true, "analysis_meshquery_icon2x.png",
+     &UIManager::userAnalysisActionMeshQuery, "OnBeginMeshQuery"},
+    {66, false, QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true, "analysis_measure_icon2x.png",
+     &UIManager::userAnalysisActionDeviation, "OnBeginDeviationAnalysis"},
+    {67, false, QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true, "analysis_measure_icon2x.png",
+     &UIManager::userAnalysisActionClearance, "OnBeginClearanceAnalysis"},
+    {63, false, QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true, "analysis_thickness_icon2x.png",
+     &UIManager::userAnalysisActionThickness, "OnBeginThicknessAnalysis"},
+    {61, false, QT_TRANSLATE_NOOP("fc::UIManager", "Strength"), true, "analysis_strength_icon2x.png",
+     &UIManager::userAnalysisActionStrength, "OnBeginStrengthAnalysis"},
+    {58, false, QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true, "analysis_stability_icon2x.png",
+     &UIManager::userAnalysisActionStability, "OnBeginStabilityAnalysis"},
+    {64, false, QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true, "analysis_orient_icon2x.png",
+     &UIManager::userAnalysisActionOrientation, "OnBeginOrientationOptimization"},
+    {65, false, QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true, "analysis_packing_icon2x.png",
+     &UIManager::userAnalysisActionPrintBedLayout, "OnBeginPrintBedLayout"},
+    {59, false, QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true, "analysis_overhangs_icon2x.png",
+     &UIManager::userAnalysisActionOverhangs, "OnBeginOverhangAnalysis"},
+    {62, false, QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true, "analysis_slicing_icon2x.png",
+     &UIManager::userAnalysisActionSlicing, "OnBeginSliceAnalysis"},
+};
+
+const UIManager::PaletteRow* EditRows(size_t& nCount)
+{
+    nCount = sizeof(s_EditRows) / sizeof(s_EditRows[0]);
+    return s_EditRows;
+}
+
+const UIManager::PaletteRow* AnalysisRows(size_t& nCount)
+{
+    nCount = sizeof(s_AnalysisRows) / sizeof(s_AnalysisRows[0]);
+    return s_AnalysisRows;
+}
+
+}  // namespace
+
+}  // namespace fc

@@ -1,0 +1,422 @@
+// The decision layer of the UI manager: which panel mode the active tool
+// gets, what Accept and Cancel do in each mode, and the slots that start the
+// tools of the edit and analysis palettes.
+
+#include "qtui/UIManager.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "qtui/UISlotGuard.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/widgets/IFocusedTextEntryWidget.h"
+#include "qtui/widgets/QToolTip.h"
+#include "qtui/widgets/QToolbarButton.h"
+#include "sys/AnalyticsSignals.h"
+#include "sys/UIStyle.h"
+#include "tools/SurfaceBrushTool.h"
+
+namespace fc {
+
+namespace {
+
+void Report(const char* pEvent)
+{
+    kelGA::CommandSignal().Emit(pEvent);
+}
+
+// The tool ids of the switch's table, in the order they are tested.
+struct ToolMode
+{
+    int nTool;
+    int nMode;
+};
+
+const ToolMode s_ToolModes[] = {
+    {10, 6},  {45, 7},  {38, 7},  {44, 7},  {51, 7},  {55, 7},  {72, 7},  {73, 7},  {39, 19}, {34, 5},
+    {32, 5},  {49, 11}, {71, 38}, {36, 12}, {63, 13}, {501, 14}, {60, 15}, {58, 17}, {59, 18}, {48, 31},
+    {47, 32}, {61, 23}, {62, 24}, {66, 25}, {67, 26}, {68, 16}, {64, 34}, {65, 35}, {27, 37}, {35, 2},
+    {42, 20}, {46, 30}, {37, 21}, {9, 22},  {504, 27}, {505, 29}, {506, 36}};
+
+}  // namespace
+
+bool UIManager::IsOneShotTool(int nToolType)
+{
+    return nToolType == 42 || nToolType == 46 || nToolType == 37 || nToolType == 9;
+}
+
+int UIManager::PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel)
+{
+    if (nToolType == 2) {
+        return bExtrudeCanStart ? 4 : 3;
+    }
+    for (const ToolMode& row : s_ToolModes) {
+        if (row.nTool == nToolType) {
+            return row.nMode;
+        }
+    }
+    return bUsesAcceptCancel ? 8 : 0;
+}
+
+void UIManager::UpdateToolPanel()
+{
+    MainWindow* pWindow = Window();
+    if (!m_bUIEnabled || pWindow == nullptr) {
+        return;
+    }
+    for (QWidget* pMenu : {m_pEditsMenu.data(), m_pConvertToMenu.data(), m_pDeformMenu.data(),
+                           m_pSelectionMenu.data()}) {
+        if (pMenu != nullptr) {
+            pMenu->hide();
+        }
+    }
+    const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    if (pTools != nullptr && pTools->GetBrushSettingsManager() != nullptr) {
+        pTools->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
+    }
+    const std::shared_ptr<Tool> pTool = pTools != nullptr ? pTools->GetActiveTool() : nullptr;
+    int nNewMode = 0;
+    if (pTool != nullptr) {
+        const int nType = pTool->GetType();
+        const bool bExtrude = nType == 2 && pTools->CanActivateTool(15, nullptr);
+        nNewMode = PanelModeForTool(nType, bExtrude, pTools->ActiveToolUsesAcceptCancel());
+        if (IsOneShotTool(nType)) {
+            // The one-shot tools leave the panel and the bar as they are.
+            m_nPanelMode = nNewMode;
+            return;
+        }
+    } else {
+        if (m_pFennicButton != nullptr && m_pFennicButton->isChecked()) {
+            nNewMode = 1;
+        } else if (m_pEditButton != nullptr && m_pEditButton->isChecked()) {
+            nNewMode = 10;
+        } else if (m_pAnalysisButton != nullptr && m_pAnalysisButton->isChecked()) {
+            nNewMode = 9;
+        }
+        if (m_nPanelMode == 22) {
+            // Discard ran: back to selecting faces.
+            CallWindowSlot("OnBeginSelection");
+            return;
+        }
+        if (m_nPanelMode == 7 || m_nPanelMode == 20 || m_nPanelMode == 21 || m_nPanelMode == 30) {
+            nNewMode = 10;
+        }
+    }
+    // A panel bound to another tool than the active one is rebuilt even when
+    // the mode stays: its controls would act on a tool that no longer runs.
+    const std::shared_ptr<Tool> pShown = m_pSectionTool.lock();
+    const bool bStale = pShown != nullptr && pShown != pTool;
+    if (nNewMode == m_nPanelMode && !bStale) {
+        return;
+    }
+    if (nNewMode == 0) {
+        if (m_nPanelMode == 10 || m_nPanelMode == 9) {
+            nNewMode = m_nPanelMode;
+            m_nPanelMode = 0;
+        } else if (m_nCategoryPanel == 0) {
+            m_nPanelMode = 0;
+            UncheckCategoryButtons();
+            ClearPanel();
+        } else {
+            // A palette is being built: its panels stay as they are.
+            nNewMode = m_nPanelMode;
+        }
+    }
+    if (nNewMode != m_nPanelMode || bStale) {
+        ClearPanel();
+        m_nPanelMode = nNewMode;
+        ShowPanelForMode(static_cast<unsigned int>(nNewMode));
+    }
+    if (pWindow->IsPrxContextCurrent()) {
+        UncheckCategoryButtons();
+        ShowActionBar(false);
+    } else {
+        ShowActionBar(true);
+    }
+}
+
+void UIManager::ShowPanelForMode(unsigned int nMode)
+{
+    switch (nMode) {
+    case 7:
+        CreateEdit_AcceptPanel();
+        break;
+    case 9:
+        CreateAnalysisToolPanel();
+        break;
+    case 10:
+        CreateEditToolPanel();
+        break;
+    case 18:
+    case 31:
+    case 32:
+        CreatePropertiesOnlyPanel();
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+        // These modes' own panels come with their tools' subsystems; until
+        // then the tool's properties widget stands in a plain shell.
+        ShowToolPropertiesShell();
+        break;
+    default:
+        break;
+    }
+}
+
+void UIManager::ShowToolPropertiesShell()
+{
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pColumn->setContentsMargins(2, 2, 2, 2);
+    pColumn->setSpacing(0);
+    pColumn->addWidget(pProperties);
+    pShell->adjustSize();
+    m_pToolSection = pShell;
+    m_pSectionTool = pTool;
+}
+
+// ---- accept and cancel ---------------------------------------------------------------------------
+
+void UIManager::OnAccept()
+{
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr) {
+        return;
+    }
+    if (m_nPanelMode == 7) {
+        pWindow->OnAccept();
+        CreateEditToolPanel();
+        return;
+    }
+    if (m_nPanelMode == 29) {
+        const std::shared_ptr<Tool> pTool = ActiveTool();
+        if (pTool != nullptr && m_MakeValuesReceiver) {
+            m_MakeValuesReceiver(*pTool, m_nMakeMethod, m_nMakeDirection, m_dMakeThickness);
+        }
+        CallWindowSlot("OnMakeSlicesDoSlicing");
+        return;
+    }
+    pWindow->OnAccept();
+}
+
+void UIManager::OnCancel()
+{
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr) {
+        return;
+    }
+    ClearPanel();
+    UncheckCategoryButtons();
+    const int nMode = m_nPanelMode;
+    if (nMode == 7 || nMode == 19 || nMode == 29 || nMode == 31 || nMode == 32) {
+        pWindow->OnCancel();
+        CreateEditToolPanel();
+    } else if (nMode == 18 && pWindow->IsPrxContextCurrent()) {
+        CallWindowSlot("OnBeginPrintPreview");
+    } else if ((nMode >= 12 && nMode <= 18) || (nMode >= 23 && nMode <= 26) || nMode == 34 || nMode == 35) {
+        CreateAnalysisToolPanel();
+    } else {
+        pWindow->OnCancel();
+        m_nPanelMode = 0;
+    }
+    if (m_pToolTip != nullptr && m_pToolTip->isVisible()) {
+        m_pToolTip->hide();
+    }
+}
+
+void UIManager::OnAcceptEdits()
+{
+    if (MainWindow* pWindow = Window()) {
+        pWindow->OnAccept();
+    }
+    CreateEditToolPanel();
+}
+
+void UIManager::OnCancelEdits()
+{
+    if (MainWindow* pWindow = Window()) {
+        pWindow->OnCancel();
+    }
+    CreateEditToolPanel();
+}
+
+void UIManager::UpdateOverhangPanelButtons(bool bSupportsExist)
+{
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto set = [pStyle](QPushButton* pButton, bool bEnabled) {
+        if (pButton == nullptr) {
+            return;
+        }
+        // A button whose window command is missing stays disabled.
+        bEnabled = bEnabled && !pButton->property("fcMissingCommand").toBool();
+        pButton->setEnabled(bEnabled);
+        pButton->setStyleSheet(bEnabled ? pStyle->GetButtonStyle() : pStyle->GetLightButtonStyle());
+    };
+    set(m_pGenerateSupportButton, !bSupportsExist);
+    set(m_pOptimizeOrientationButton, !bSupportsExist);
+    set(m_pRemoveSupportsButton, bSupportsExist);
+    set(m_pConvertToSolidButton, bSupportsExist);
+}
+
+void UIManager::ResetCustomSymmetryPlane()
+{
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    if (auto pSurfaceBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool)) {
+        pSurfaceBrush->ResetSymmetryPlane();
+    }
+}
+
+// ---- the switches of the sculpt and select panels ------------------------------------------------
+
+void UIManager::OnVolumeSurfaceToggle(bool toggled)
+{
+    UISlotGuard guard;
+    if (!guard.OwnsLock()) {
+        return;
+    }
+    Report(toggled ? "Fennic.Sculpt.Surface" : "Fennic.Sculpt.Volume");
+    CallWindowSlot(toggled ? "OnBeginBrush" : "OnBeginVolBrush");
+}
+
+void UIManager::OnPaintLassoToggle(bool toggled)
+{
+    UISlotGuard guard;
+    if (!guard.OwnsLock()) {
+        return;
+    }
+    Report(toggled ? "Fennic.Select.Lasso" : "Fennic.Select.Paint");
+    CallWindowSlot(toggled ? "OnSelectLassoMode" : "OnSelectPaintMode");
+}
+
+// ---- the tool-starting slots ---------------------------------------------------------------------
+
+void UIManager::RunEditSlot(const char* pEvent, const char* pWindowSlot)
+{
+    Report(pEvent);
+    CallWindowSlot(pWindowSlot);
+}
+
+void UIManager::userEditActionMirror() { RunEditSlot("Fennic.Edits.Mirror", "OnBeginMirror"); }
+
+void UIManager::userEditActionDuplicate()
+{
+    Report("Fennic.Edits.Duplicate");
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr || pWindow->GetSceneUIContext() == nullptr) {
+        return;
+    }
+    const std::shared_ptr<Scene> pScene = pWindow->GetSceneUIContext()->GetScene();
+    const size_t nBefore = pScene->GetObjects().size();
+    pWindow->OnBeginDuplicate();
+    const size_t nAfter = pScene->GetObjects().size();
+    if (nAfter > nBefore) {
+        UpdateToolTipWidget(tr("%1 New objects created by the Duplicate tool.").arg(nAfter - nBefore), false, true);
+    }
+}
+
+void UIManager::userEditActionTransform() { RunEditSlot("Fennic.Edits.Transform", "OnBeginSOTransform"); }
+void UIManager::userEditActionCreatePivot() { RunEditSlot("Fennic.Creation.CreatePivot", "OnBeginCreatePivot"); }
+void UIManager::userEditActionAlign() { RunEditSlot("Fennic.Edits.Align", "OnBeginAlignSO"); }
+void UIManager::userEditActionAlignToTarget() { RunEditSlot("Fennic.Edits.AlignToTarget", "OnBeginAlignToTarget"); }
+void UIManager::userEditActionPlaneCut() { RunEditSlot("Fennic.Edits.PlaneCut", "OnBeginSOPlaneCut"); }
+void UIManager::userEditActionCombine() { RunEditSlot("Fennic.Edits.Combine", "OnBeginCombine"); }
+void UIManager::userEditActionUnion() { RunEditSlot("Fennic.Edits.Union", "OnBeginBooleanUnion"); }
+void UIManager::userEditActionIntersection()
+{
+    RunEditSlot("Fennic.Edits.Intersection", "OnBeginBooleanIntersection");
+}
+void UIManager::userEditActionDifference() { RunEditSlot("Fennic.Edits.Difference", "OnBeginBooleanDifference"); }
+void UIManager::userEditActionWeldCracks() { RunEditSlot("Fennic.Edits.WeldCracks", "OnBeginWeldCracks"); }
+void UIManager::userEditActionMakeSolid() { RunEditSlot("Fennic.Edits.MakeSolid", "OnBeginMakeSolid"); }
+void UIManager::userEditActionCreateInteriorSurface()
+{
+    RunEditSlot("Fennic.Edits.GenerateComplex", "OnBeginCreateInteriorSurface");
+}
+void UIManager::userEditActionExtractExteriorSurface()
+{
+    RunEditSlot("Fennic.Edits.ExtractExteriorSurface", "OnBeginExtractExteriorSurface");
+}
+void UIManager::userEditActionSplitNonManifoldSurface()
+{
+    RunEditSlot("Fennic.Edits.SplitNonManifoldSurface", "OnBeginSplitNonManifoldSurface");
+}
+void UIManager::userEditActionMakePattern() { RunEditSlot("Fennic.Edits.MakePattern", "OnBeginMakePattern"); }
+void UIManager::userEditActionHollow() { RunEditSlot("Fennic.Edits.Hollow", "OnBeginHollow"); }
+void UIManager::userEditActionGenerateFaceGroups()
+{
+    RunEditSlot("Fennic.Edits.GenerateFaceGroups", "OnBeginGenerateFaceGroups");
+}
+void UIManager::userEditActionUnwrap() { RunEditSlot("Fennic.Edits.Unwrap", "OnBeginUnwrap"); }
+
+void UIManager::userAnalysisActionInspector() { RunEditSlot("Fennic.Analysis.Inspector", "OnBeginInspector"); }
+void UIManager::userAnalysisActionThickness()
+{
+    RunEditSlot("Fennic.Analysis.Thickness", "OnBeginThicknessAnalysis");
+}
+void UIManager::userAnalysisActionUnits() { RunEditSlot("Fennic.Analysis.Units", "OnConfigureSceneUnits"); }
+void UIManager::userAnalysisActionMeasure() { RunEditSlot("Fennic.Analysis.Measure", "OnBeginMeasuring"); }
+void UIManager::userAnalysisActionMeshQuery() { RunEditSlot("Fennic.Analysis.MeshQuery", "OnBeginMeshQuery"); }
+void UIManager::userAnalysisActionStability()
+{
+    RunEditSlot("Fennic.Analysis.Stability", "OnBeginStabilityAnalysis");
+}
+void UIManager::userAnalysisActionOrientation()
+{
+    RunEditSlot("Fennic.Analysis.Orientation", "OnBeginOrientationOptimization");
+}
+void UIManager::userAnalysisActionPrintBedLayout()
+{
+    RunEditSlot("Fennic.Analysis.PrintBedLayout", "OnBeginPrintBedLayout");
+}
+void UIManager::userAnalysisActionStrength() { RunEditSlot("Fennic.Analysis.Strength", "OnBeginStrengthAnalysis"); }
+void UIManager::userAnalysisActionOverhangs()
+{
+    RunEditSlot("Fennic.Analysis.Overhangs", "OnBeginOverhangAnalysis");
+}
+void UIManager::userAnalysisActionSlicing() { RunEditSlot("Fennic.Analysis.Slicing", "OnBeginSliceAnalysis"); }
+void UIManager::userAnalysisActionDeviation()
+{
+    RunEditSlot("Fennic.Analysis.Deviation", "OnBeginDeviationAnalysis");
+}
+void UIManager::userAnalysisActionClearance()
+{
+    RunEditSlot("Fennic.Analysis.Clearance", "OnBeginClearanceAnalysis");
+}
+
+}  // namespace fc
