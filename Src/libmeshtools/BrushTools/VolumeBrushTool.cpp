@@ -1144,7 +1144,15 @@ void VolumeBrushTool::GatherRegions()
             MeshIndexUtil::VerticesToEnclosedTriangles(mesh, outside, vEnclosed);
             roi.vTriangles.insert(roi.vTriangles.end(), vEnclosed.begin(), vEnclosed.end());
             SortUnique(roi.vTriangles);
-            roi.vVertices.assign(outside.begin(), outside.end());
+            // Only vertices the region already took: the exterior test must
+            // not bring back the group borders the group filter left out.
+            std::vector<unsigned> vKept;
+            for (unsigned vID : roi.vVertices) {
+                if (outside.count(vID) != 0) {
+                    vKept.push_back(vID);
+                }
+            }
+            roi.vVertices.swap(vKept);
         }
     }
 }
@@ -1357,6 +1365,13 @@ bool VolumeBrushTool::ApplyBrush()
             }
         }
         remesher.AddConstraint(std::make_shared<xgm::RefinementConstraint>(fixedEdges, false));
+        // The shared constraint alone lets an edge be split along its line;
+        // a fixed edge is also never split or flipped.
+        for (const auto& edge : fixedEdges) {
+            if (edge.first < edge.second) {
+                remesher.AddConstrainedEdge(edge.first, edge.second);
+            }
+        }
         if (settings.bRefine) {
             remesher.RefineStep(nullptr);
             remesher.UpdateSpatialIndex(m_pOctree, false);

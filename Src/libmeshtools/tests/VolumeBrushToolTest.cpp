@@ -294,22 +294,37 @@ TEST(VolumeBrushToolTest, AMirroredStampOnThePlaneMovesSharedVerticesOnce)
 {
     // A sphere symmetric about x = 0; a stamp centred on the plane covers the
     // same vertices twice. Merged, they move as far as one stamp moves them.
-    std::vector<unsigned char> vSingle, vSymmetric;
+    std::vector<Vector3f> vSingle, vSymmetric;
     for (bool bSymmetric : {false, true}) {
         BrushRig rig(MakeSphere(24, 32));
         rig.Start();
         rig.pTool->SetEnableRefinement(false);
         rig.pTool->SetSymmetry(bSymmetric);
-        rig.Stroke({Front(0.0f, 0.1f), Front(0.0f, 0.1f)});
-        (bSymmetric ? vSymmetric : vSingle) = Record(rig.Mesh());
-        if (bSymmetric) {
-            ASSERT_EQ(rig.pTool->GetStampRecords().size(), 2u);
-            const Vector3f c0 = rig.pTool->GetStampRecords()[0].vStampCenter;
-            const Vector3f c1 = rig.pTool->GetStampRecords()[1].vStampCenter;
-            EXPECT_NEAR(c1.X(), -c0.X(), 1e-6f);
+        rig.pTool->SetBrushHitAtPoint(Front(0.0f, 0.1f));
+        rig.pTool->PreRenderUpdate();
+        EXPECT_EQ(rig.pTool->GetStampRecords().size(), bSymmetric ? 2u : 1u);
+        rig.pTool->BeginStroke(1.0f);
+        rig.pTool->PreRenderUpdate();
+        rig.pTool->EndStroke();
+        std::vector<Vector3f>& vMoves = bSymmetric ? vSymmetric : vSingle;
+        const xgm::VFTriangleMesh& mesh = rig.Mesh();
+        for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+            Vector3f p;
+            mesh.GetVertex(vID, p);
+            vMoves.push_back(p);
         }
     }
-    EXPECT_EQ(vSymmetric, vSingle);
+    ASSERT_EQ(vSymmetric.size(), vSingle.size());
+    const xgm::VFTriangleMesh* pReference = MakeSphere(24, 32);
+    float fLargest = 0.0f;
+    for (unsigned vID = 0; vID < vSingle.size(); ++vID) {
+        Vector3f p;
+        pReference->GetVertex(vID, p);
+        fLargest = std::max(fLargest, (vSingle[vID] - p).Length());
+        EXPECT_NEAR((vSymmetric[vID] - vSingle[vID]).Length(), 0.0f, 1e-5f) << vID;
+    }
+    delete pReference;
+    EXPECT_GT(fLargest, 1e-3f);
 
     // Off the plane the mirrored stamp moves the mirror-image vertices.
     BrushRig rig(MakeSphere(24, 32));
@@ -317,7 +332,15 @@ TEST(VolumeBrushToolTest, AMirroredStampOnThePlaneMovesSharedVerticesOnce)
     rig.pTool->SetEnableRefinement(false);
     rig.pTool->SetSymmetry(true);
     const xgm::VFTriangleMesh before(rig.Mesh());
-    rig.Stroke({Front(0.5f, 0.0f), Front(0.5f, 0.0f)});
+    rig.pTool->SetBrushHitAtPoint(Front(0.5f, 0.0f));
+    rig.pTool->PreRenderUpdate();
+    ASSERT_EQ(rig.pTool->GetStampRecords().size(), 2u);
+    const Vector3f c0 = rig.pTool->GetStampRecords()[0].vStampCenter;
+    const Vector3f c1 = rig.pTool->GetStampRecords()[1].vStampCenter;
+    EXPECT_NEAR((c1 - Vector3f(-c0.X(), c0.Y(), c0.Z())).Length(), 0.0f, 1e-6f) << "the mirror image of the centre";
+    rig.pTool->BeginStroke(1.0f);
+    rig.pTool->PreRenderUpdate();
+    rig.pTool->EndStroke();
     float fMovedRight = 0.0f, fMovedLeft = 0.0f;
     for (unsigned vID = 0; vID < before.GetMaxVertexID(); ++vID) {
         Vector3f p, q;
@@ -383,9 +406,11 @@ TEST(VolumeBrushToolTest, ARefiningStrokeKeepsTheFinEdgeAndWithPreserveGroupsThe
     };
     for (bool bPreserve : {true, false}) {
         BrushRig box(MakeGroupedBox(12));
-        box.Start(std::make_shared<xgm::SmoothOp3D>());
+        // Remeshing alone: only the remesher moves vertices.
+        box.Start(std::make_shared<xgm::RefineOp3D>());
         box.pTool->SetEnableRefinement(true);
         box.pTool->SetRefine(1.0f);
+        box.pTool->SetRefineSmooth(1.0f);
         box.pTool->SetPreserveGroups(bPreserve);
         const size_t nGroupsBefore = [&] {
             std::set<unsigned> g;
@@ -409,7 +434,15 @@ TEST(VolumeBrushToolTest, ARefiningStrokeKeepsTheFinEdgeAndWithPreserveGroupsThe
                 EXPECT_TRUE(bFound) << "border vertex " << p.X() << " " << p.Y() << " " << p.Z();
             }
         } else {
-            EXPECT_NE(vBorderAfter.size(), vBorderBefore.size()) << "free borders are remeshed";
+            size_t nKept = 0;
+            for (const Vector3f& p : vBorderBefore) {
+                bool bFound = false;
+                for (const Vector3f& q : vBorderAfter) {
+                    bFound = bFound || (p - q).Length() < 1e-5f;
+                }
+                nKept += bFound ? 1 : 0;
+            }
+            EXPECT_LT(nKept, vBorderBefore.size()) << "free borders are remeshed";
         }
         std::set<unsigned> groupsAfter;
         for (unsigned t = 0; t < box.Mesh().GetMaxTriangleID(); ++t) {
@@ -570,7 +603,7 @@ TEST(VolumeBrushToolTest, RestrictToGroupKeepsTheStrokeOnTheFirstStampsGroup)
         rig.Mesh().GetVertex(vID, q);
         if ((p - q).Length() > 0.0f) {
             EXPECT_NEAR(p.Z(), 1.0f, 1e-6f) << "only side 5 moves";
-            EXPECT_FALSE(before.IsGroupBoundaryVertex(vID)) << "border vertices stay";
+            EXPECT_FALSE(before.IsGroupBoundaryVertex(vID)) << "border vertices stay ";
         }
     }
 }
