@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/DrawPlaneGrid.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "BrushTools/VolumeBrushToolBuilder.h"
 #include "Brushes/StandardBrushOps3D.h"
@@ -37,6 +38,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/DebugOutput.h"
+#include "platform/GLRecorder.h"
 #include "spatial/IMeshOctree.h"
 
 namespace fc {
@@ -686,6 +688,50 @@ TEST(VolumeBrushToolTest, SettersClampActOnChangesAndMostOnlyWhileActive)
     pSet->ResetToDefaults("IBrushFilterProp");
     EXPECT_TRUE(rig.pTool->GetHoldBoundary());
     EXPECT_NE(rig.pTool->GetStrength(), 0.05f);
+}
+
+// ---- the plane grid ------------------------------------------------------------------------
+
+TEST(DrawPlaneGridTest, CountPlusOneSegmentsEachWayOverTheSquareAroundTheOrigin)
+{
+    struct Case
+    {
+        int nCount;
+        float fSpacing;
+        float fHalf;
+    };
+    const Case cases[] = {{30, 0.1f, 1.5f}, {4, 0.5f, 1.0f}, {0, 0.1f, 0.0f}};
+    // A frame at (1, 2, 3) in the plane x = 1.
+    xgm::Frame3f frame(Vector3f(1.0f, 2.0f, 3.0f));
+    frame.AlignZAxis(Vector3f(1.0f, 0.0f, 0.0f));
+    const Vector3f vU = frame.GetAxisX(), vV = frame.GetAxisY();
+    for (const Case& c : cases) {
+        xgm::GLRecorder rec;
+        xgm::ScopedGLApi use(rec);
+        DrawPlaneGrid(frame, c.nCount, c.fSpacing);
+        ASSERT_EQ(rec.CountBatches(), 1u) << c.nCount;
+        ASSERT_EQ(rec.CountPrimitives(GL_LINES), 2u * static_cast<size_t>(c.nCount + 1)) << c.nCount;
+        const std::vector<xgm::GLRecorder::Vertex> vPoints = rec.VerticesOf(GL_LINES);
+        float fMaxU = 0.0f, fMaxV = 0.0f;
+        for (size_t i = 0; i < vPoints.size(); i += 2) {
+            const Vector3f a(vPoints[i].pos[0], vPoints[i].pos[1], vPoints[i].pos[2]);
+            const Vector3f b(vPoints[i + 1].pos[0], vPoints[i + 1].pos[1], vPoints[i + 1].pos[2]);
+            EXPECT_NEAR(a.X(), 1.0f, 1e-6f);
+            EXPECT_NEAR(b.X(), 1.0f, 1e-6f);
+            // Each segment runs along one axis across the whole square.
+            const Vector3f d = b - a;
+            const bool bAlongU = std::fabs(d.Dot(vV)) < 1e-5f;
+            const bool bAlongV = std::fabs(d.Dot(vU)) < 1e-5f;
+            EXPECT_TRUE(bAlongU || bAlongV);
+            EXPECT_NEAR(d.Length(), 2.0f * c.fHalf, 1e-5f);
+            for (const Vector3f& p : {a, b}) {
+                fMaxU = std::max(fMaxU, std::fabs((p - frame.GetOrigin()).Dot(vU)));
+                fMaxV = std::max(fMaxV, std::fabs((p - frame.GetOrigin()).Dot(vV)));
+            }
+        }
+        EXPECT_NEAR(fMaxU, c.fHalf, 1e-5f);
+        EXPECT_NEAR(fMaxV, c.fHalf, 1e-5f);
+    }
 }
 
 }  // namespace
