@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/VolumeBrushTool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
 #include "Core/Tool.h"
@@ -26,6 +27,7 @@
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/UIStyle.h"
+#include "tools/SurfaceBrushTool.h"
 
 namespace fc {
 
@@ -245,6 +247,28 @@ void UIManager::OnSymmetryCustomPLaneAccept()
         }
     }
     UpdateToolPanel();
+}
+
+void UIManager::ResetCustomSymmetryPlane()
+{
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    if (pWindow == nullptr || pWindow->GetSceneUIContext() == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
+    const std::shared_ptr<Tool> pTool = pTools != nullptr ? pTools->GetActiveTool() : nullptr;
+    if (pTool == nullptr) {
+        return;
+    }
+    if (pTool->GetType() == 34) {
+        if (auto pVolume = std::dynamic_pointer_cast<VolumeBrushTool>(pTool)) {
+            pVolume->ResetSymmetryPlane();
+        }
+    } else if (pTool->GetType() == 32) {
+        if (auto pSurface = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool)) {
+            pSurface->ResetSymmetryPlane();
+        }
+    }
 }
 
 void UIManager::OnCancelViaEscape()

@@ -117,6 +117,9 @@ public slots:
     void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
+    // Puts the active brush tool's symmetry plane (volume or surface brush)
+    // back to x = 0 through the origin; other tools are left alone.
+    void ResetCustomSymmetryPlane();
     void updateActionBarForActiveSelection();
     void OnUpdateCloseButtonPosition(const QSize& size);
     // Escape: the interceptor, else OnCancel.

@@ -50,6 +50,7 @@ public:
     void PolygonMode(GLenum eFace, GLenum eMode) override { glPolygonMode(eFace, eMode); }
     void PolygonOffset(GLfloat fFactor, GLfloat fUnits) override { glPolygonOffset(fFactor, fUnits); }
     void DepthFunc(GLenum eFunc) override { glDepthFunc(eFunc); }
+    void AlphaFunc(GLenum eFunc, GLclampf fRef) override { glAlphaFunc(eFunc, fRef); }
     void DepthMask(GLboolean bFlag) override { glDepthMask(bFlag); }
     void BlendFunc(GLenum eSrc, GLenum eDst) override { glBlendFunc(eSrc, eDst); }
     void ShadeModel(GLenum eMode) override { glShadeModel(eMode); }

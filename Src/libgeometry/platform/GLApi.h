@@ -70,6 +70,7 @@ public:
     virtual void PolygonMode(GLenum eFace, GLenum eMode) = 0;
     virtual void PolygonOffset(GLfloat fFactor, GLfloat fUnits) = 0;
     virtual void DepthFunc(GLenum eFunc) = 0;
+    virtual void AlphaFunc(GLenum eFunc, GLclampf fRef) = 0;
     virtual void DepthMask(GLboolean bFlag) = 0;
     virtual void BlendFunc(GLenum eSrc, GLenum eDst) = 0;
     virtual void ShadeModel(GLenum eMode) = 0;

@@ -492,6 +492,10 @@ void GLRecorder::PolygonMode(GLenum eFace, GLenum eMode)
 
 void GLRecorder::PolygonOffset(GLfloat fFactor, GLfloat fUnits) { LogState("PolygonOffset", {fFactor, fUnits}); }
 void GLRecorder::DepthFunc(GLenum eFunc) { LogState("DepthFunc", {static_cast<double>(eFunc)}); }
+void GLRecorder::AlphaFunc(GLenum eFunc, GLclampf fRef)
+{
+    LogState("AlphaFunc", {static_cast<double>(eFunc), static_cast<double>(fRef)});
+}
 void GLRecorder::DepthMask(GLboolean bFlag) { LogState("DepthMask", {static_cast<double>(bFlag)}); }
 
 void GLRecorder::BlendFunc(GLenum eSrc, GLenum eDst)

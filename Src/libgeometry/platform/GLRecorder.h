@@ -153,6 +153,7 @@ public:
     void PolygonMode(GLenum eFace, GLenum eMode) override;
     void PolygonOffset(GLfloat fFactor, GLfloat fUnits) override;
     void DepthFunc(GLenum eFunc) override;
+    void AlphaFunc(GLenum eFunc, GLclampf fRef) override;
     void DepthMask(GLboolean bFlag) override;
     void BlendFunc(GLenum eSrc, GLenum eDst) override;
     void ShadeModel(GLenum eMode) override;

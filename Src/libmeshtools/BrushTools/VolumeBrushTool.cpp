@@ -895,6 +895,7 @@ bool VolumeBrushTool::UpdateHitPoint(const Wm4::Vector3f& vOrigin, const Wm4::Ve
     unsigned nTriangle = kInvalid;
     const bool bHit = m_bBrushOnTarget ? CastTarget(vOrigin, vDirection, vCentre, vSurface)
                                        : CastMesh(vOrigin, vDirection, vCentre, vSurface, nTriangle);
+    m_bHitOnSurface = bHit;
     if (!bHit) {
         vCentre = CastPlane(vOrigin, vDirection);
         vSurface = vCentre;

@@ -250,6 +250,8 @@ public:
     // ---- queries for the UI, renderer and tests ---------------------------------------------
 
     bool IsHitValid() const { return m_bHitValid; }
+    /// Whether the last UpdateHitPoint met the mesh (or the projection target).
+    bool IsHitOnSurface() const { return m_bHitOnSurface; }
     bool IsStampPending() const { return m_bStampPending; }
     const std::vector<xgm::BrushROI>& GetStampRecords() const { return m_vROIs; }
     /// The triangles of the regions shown while hovering (ascending).
@@ -357,6 +359,7 @@ private:
     Wm4::Vector3f m_vMirrorSampleCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     Wm4::Vector3f m_vMirrorSurfacePoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     bool m_bHitValid = false;
+    bool m_bHitOnSurface = false;
 
     // Stroke state.
     float m_fPressure = 1.0f;
