@@ -15,6 +15,7 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Brushes/BrushOperationUV.h"
+#include "Brushes/StandardBrushOpsUV.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
@@ -586,6 +587,25 @@ TEST_F(SurfaceBrushToolTest, TheUIKeysToggleTheOptionsAndLowerCaseSReachesTheToo
     EXPECT_EQ(pUI->OnKeyEvent(KeyEvent('S')).nCode, InteractionResult::Handled);
     EXPECT_NE(m_pTool->GetSymmetry(), bSymmetry);
     pUI->Shutdown();
+}
+
+// A draw operation that asks for its own stamp to weight the refinement.
+class StampWeightedDrawOpUV : public xgm::Draw2OpUV
+{
+public:
+    bool IsRemeshOnly() const override { return true; }
+};
+
+TEST_F(SurfaceBrushToolTest, AnOperationAskingForItsStampWeightsTheRefinementWithIt)
+{
+    Start();
+    m_pTool->SetSize(0.2f);
+    const std::shared_ptr<xgm::ScalarStampUV> pWider = m_pTool->GetRefinementStamp();
+    ASSERT_NE(pWider, nullptr);
+    EXPECT_NE(pWider, m_pTool->GetActiveStamp()) << "the wider falloff by default";
+    EXPECT_NEAR(pWider->GetRadius(), 0.2f * 1.5f, 1e-6f);
+    m_pTool->SetPrimaryBrush(std::make_shared<StampWeightedDrawOpUV>());
+    EXPECT_EQ(m_pTool->GetRefinementStamp(), m_pTool->GetActiveStamp());
 }
 
 TEST_F(SurfaceBrushToolTest, PTakesTheMeshColourUnderTheBrushAndIsHandled)

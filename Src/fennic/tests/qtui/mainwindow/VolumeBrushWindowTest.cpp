@@ -25,6 +25,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
@@ -125,6 +126,13 @@ TEST_F(VolumeBrushWindowTest, KeyTwoStartsTheBrushADragSculptsAndAStrokeIsOneUnd
     const std::vector<unsigned char> vStroked = Record(*pSphere);
     ASSERT_NE(vStroked, vBefore) << "the stroke changed the mesh";
     EXPECT_NE(Frame(), vFrameBefore) << "the stroke changed the drawn sphere";
+
+    // The custom-plane panel's reset puts the plane back to x = 0.
+    pTool->ITransformable_SetOrigin(Wm4::Vector3f(0.5f, 0.0f, 0.0f));
+    pTool->SetSymmetryNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    fc::UIManager::GetInstance()->ResetCustomSymmetryPlane();
+    EXPECT_EQ(pTool->ITransformable_GetOrigin(), Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR((pTool->GetSymmetryNormal() - Wm4::Vector3f(1.0f, 0.0f, 0.0f)).Length(), 0.0f, 1e-6f);
 
     QTest::keySequence(pWindow, QKeySequence::Undo);
     EXPECT_EQ(Record(*pSphere), vBefore) << "Ctrl+Z restores the mesh record exactly";
