@@ -54,7 +54,8 @@ xgm::VFTriangleMesh* MakeSphere(int n)
 }
 
 // Stacks and slices for the triangle count, and the brush radius whose
-// spherical cap holds about 3k vertices.
+// stamp region (the surface within a box of that half-size) holds about 3k
+// vertices.
 struct Size
 {
     int n;
@@ -66,12 +67,14 @@ Size SizeFor(int nTriangles)
     const int n = static_cast<int>(std::sqrt(nTriangles / 2.0));
     const double fVertices = 0.5 * nTriangles;
     const double fArea = 3000.0 / (fVertices / (4.0 * 3.14159265));
-    return {n, static_cast<float>(std::sqrt(fArea / 3.14159265))};
+    return {n, static_cast<float>(0.5 * std::sqrt(fArea))};
 }
 
+// Along the equator (the generated sphere's poles are on Z, where its
+// triangles crowd).
 Vector3f OnSphere(float fAngle)
 {
-    return Vector3f(std::sin(fAngle), 0.2f, std::cos(fAngle)) / std::sqrt(1.04f);
+    return Vector3f(std::cos(fAngle), std::sin(fAngle), 0.2f) / std::sqrt(1.04f);
 }
 
 void BM_VolumeBrushStamp(benchmark::State& state, bool bRefine)
