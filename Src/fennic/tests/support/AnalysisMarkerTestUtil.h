@@ -64,6 +64,7 @@ public:
         m_pTarget = pTarget;
         m_pTracker = pTracker;
     }
+    int GetType() const override { return m_nType; }
     int GetAcceptAction() override { return ToolActionApply; }
     int GetCancelAction() override { return ToolActionClose; }
 
@@ -80,6 +81,8 @@ public:
     }
 
     std::shared_ptr<FakeDefectTracker> m_pFakeTracker;
+    /// The id it is registered under.
+    int m_nType = 36;
     bool m_bRepairSucceeds = false;
     std::function<void()> m_fnRepair;
     std::vector<std::shared_ptr<xgm::MeshDefect>> m_vRepairRequests;
@@ -139,6 +142,7 @@ private:
 class FakeStabilityTool : public StabilityTool
 {
 public:
+    int GetType() const override { return m_nType; }
     int GetAcceptAction() override { return ToolActionApply; }
     int GetCancelAction() override { return ToolActionClose; }
 
@@ -155,6 +159,8 @@ public:
     void SetTolerance(float f) { m_fContactTolerance = f; }
     void Change() { m_StabilityChangedSignal.Emit(); }
 
+    /// The id it is registered under.
+    int m_nType = 58;
     int m_nCentreCalls = 0;
 };
 

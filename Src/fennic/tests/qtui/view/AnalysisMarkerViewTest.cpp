@@ -156,6 +156,8 @@ protected:
         }
         MainScene()->SetDefaultBounds(Wm4::AxisAlignedBox3f(-4, 4, -4, 4, -4, 4));
         m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 9), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+        // Right presses go to the tools, not to camera navigation.
+        m_pViewScene->SetNavigationMode(0);
         m_pBox = std::make_shared<MeshSO>();
         m_pBox->SetSurface(test::MakeBoxSurface(Vector3f(-1, -1, -1), Vector3f(1, 1, 1)));
         m_pBox->GetSurface()->UpdateSpatialStructures(false, false, false);
@@ -201,6 +203,8 @@ protected:
             return;
         }
         m_pTracker->Recompute({m_pA, m_pB});
+        m_pTool = std::make_shared<test::FakeInspectorTool>(m_pBox, m_pTracker);
+        m_pTool->m_nType = static_cast<int>(kInspectorTool);
         ASSERT_NO_FATAL_FAILURE(Start(kInspectorTool, m_pTool, std::make_shared<InspectorUIWatch>()));
         std::shared_ptr<InspectorToolUI> pUI = InspectorUIWatch::s_pBound.lock();
         ASSERT_NE(pUI, nullptr);
@@ -212,7 +216,7 @@ protected:
     QPoint BallPixel(const DefectPtr& p) const { return PixelOf(m_pWidget->GetPlacements().at(p).vBall); }
 
     std::shared_ptr<test::FakeDefectTracker> m_pTracker = std::make_shared<test::FakeDefectTracker>();
-    std::shared_ptr<test::FakeInspectorTool> m_pTool = std::make_shared<test::FakeInspectorTool>(m_pBox, m_pTracker);
+    std::shared_ptr<test::FakeInspectorTool> m_pTool;
     DefectPtr m_pA = std::make_shared<test::FakeDefect>(1, Vector3f(0.05f, 0.05f, 1.0f));
     DefectPtr m_pB = std::make_shared<test::FakeDefect>(2, Vector3f(-0.5f, -0.1f, 1.0f));
     std::shared_ptr<InspectorManipWidget> m_pWidget;
@@ -336,6 +340,7 @@ TEST_F(RegionsViewTest, EveryClickKindOnABallReportsItsRegionAndLayersMoveBallsI
     for (const auto& kind : kinds) {
         for (const auto& pRegion : {std::shared_ptr<IRegionOfInterest>(m_pOnS),
                                     std::shared_ptr<IRegionOfInterest>(m_pInner)}) {
+            SCOPED_TRACE(testing::Message() << "button " << kind.first << ", modifiers " << kind.second);
             m_vSelected.clear();
             Click(BallPixel(pRegion), kind.first, kind.second);
             EXPECT_EQ(m_vSelected, std::vector<std::shared_ptr<IRegionOfInterest>>{pRegion});
@@ -352,6 +357,7 @@ TEST_F(RegionsViewTest, EveryClickKindOnABallReportsItsRegionAndLayersMoveBallsI
 TEST_F(AnalysisMarkerViewTest, TheMassPropertiesBallIsDrawnButPressesAndReleasesPassThroughIt)
 {
     auto pTool = std::make_shared<test::FakeStabilityTool>();
+    pTool->m_nType = static_cast<int>(kStabilityTool);
     pTool->SetTarget(m_pBox);
     pTool->SetBase(xgm::Frame3f(Vector3f(0, -1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)));
     pTool->SetSupport({Vector2f(-1, -1), Vector2f(1, -1), Vector2f(1, 1), Vector2f(-1, 1)});
