@@ -151,15 +151,19 @@ void MassPropsWidget::UpdateGeometry()
     G[1] = m_bounds.Min[1];
     m_vCentre = C;
 
-    m_nStability = ClassifyCentre(C);
-    const Color colour = m_nStability == Outside ? kRed : (m_nStability == NearEdge ? kYellow : kGreen);
-    MarkerBallLayout::AppendBall(m_geometry, C, a, colour, 1);
-
-    m_geometry.m_fLineWidth = 1.0f;
-    m_geometry.AppendLine(C, G, kBlack);
-    m_geometry.AppendLine(G - Vector3f(a, 0.0f, 0.0f), G + Vector3f(a, 0.0f, 0.0f), kBlack);
-    m_geometry.AppendLine(G - Vector3f(0.0f, 0.0f, a), G + Vector3f(0.0f, 0.0f, a), kBlack);
-    AppendWallCrosses(C, a);
+    // A centre that is not a number (an object without volume) has no ball,
+    // plumb line or rays, and counts as outside.
+    const bool bFinite = std::isfinite(C[0]) && std::isfinite(C[1]) && std::isfinite(C[2]);
+    m_nStability = bFinite ? ClassifyCentre(C) : Outside;
+    if (bFinite) {
+        const Color colour = m_nStability == Outside ? kRed : (m_nStability == NearEdge ? kYellow : kGreen);
+        MarkerBallLayout::AppendBall(m_geometry, C, a, colour, 1);
+        m_geometry.m_fLineWidth = 1.0f;
+        m_geometry.AppendLine(C, G, kBlack);
+        m_geometry.AppendLine(G - Vector3f(a, 0.0f, 0.0f), G + Vector3f(a, 0.0f, 0.0f), kBlack);
+        m_geometry.AppendLine(G - Vector3f(0.0f, 0.0f, a), G + Vector3f(0.0f, 0.0f, a), kBlack);
+        AppendWallCrosses(C, a);
+    }
 
     m_geometry.m_fLineWidth = 2.0f;
     const std::vector<Vector2f> vSupport = m_pTool->GetSupportPolygon();

@@ -11,6 +11,8 @@
 // tool gives the centre of mass in world coordinates, so it is mapped through
 // the scene transform before it is drawn, projected or cast from; the floor
 // frame, the support polygon and the bounds are scene coordinates already.
+// A centre that is not a number (an object without volume) gets no ball,
+// plumb line or rays and counts as outside.
 //
 // It takes no input: presses and releases pass on to other handlers and it is
 // never picked. The drawing is built at the first on-top draw and kept until

@@ -19,6 +19,8 @@
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "platform/GLApi.h"
+#include "platform/GLRecorder.h"
 
 namespace fc {
 namespace {
@@ -41,6 +43,34 @@ Color BallColour(const xgm::GeometrySet& set, int nID)
         }
     }
     return Color(0, 0, 0, 0);
+}
+
+/// Whether the recorder saw the call with the first argument.
+bool Saw(const xgm::GLRecorder& rec, const char* pName, GLenum eArg)
+{
+    for (const auto& call : rec.CallsNamed(pName)) {
+        if (!call.vArgs.empty() && call.vArgs[0] == static_cast<double>(eArg)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The draw state of the markers: lighting off, depth test, blending, culling, lines 2 wide, all restored.
+void ExpectMarkerDrawState(const xgm::GLRecorder& rec)
+{
+    EXPECT_TRUE(Saw(rec, "Disable", GL_LIGHTING));
+    EXPECT_TRUE(Saw(rec, "Enable", GL_DEPTH_TEST));
+    EXPECT_TRUE(Saw(rec, "Enable", GL_BLEND));
+    EXPECT_TRUE(Saw(rec, "Enable", GL_CULL_FACE));
+    EXPECT_TRUE(Saw(rec, "BlendFunc", GL_SRC_ALPHA));
+    ASSERT_FALSE(rec.Calls().empty());
+    EXPECT_EQ(rec.Calls().front().sName, "PushAttrib");
+    EXPECT_EQ(rec.Calls().front().vArgs, std::vector<double>{static_cast<double>(GL_ENABLE_BIT | GL_LINE_BIT)});
+    EXPECT_EQ(rec.Calls().back().sName, "PopAttrib");
+    EXPECT_TRUE(rec.IsBalanced());
+    EXPECT_EQ(rec.MisuseCount(), 0u);
+    EXPECT_GT(rec.CountPrimitives(), 0u);
 }
 
 class MarkerWidgetTest : public test::PlacementWidgetTest
@@ -313,6 +343,19 @@ TEST_F(InspectorWidgetTest, TheLayoutRunsOnlyWhenTheTrackerSignalsAndIdsFollowTh
     EXPECT_NE(Ball(a), vA) << "spread again, now among three and with a larger r";
 }
 
+TEST_F(InspectorWidgetTest, BallsAreDrawnInTheOverlayPassOnlyWithTheGLStateRestored)
+{
+    m_pTracker->Recompute({Defect(1, Vector3f(0, 0, 1)), Defect(3, Vector3f(0.5f, 0, 1))});
+    xgm::GLRecorder rec;
+    xgm::ScopedGLApi use(rec);
+    m_pWidget->Render(nullptr);
+    m_pWidget->RenderOnTop(nullptr);
+    EXPECT_TRUE(rec.Calls().empty());
+    m_pWidget->RenderOverlay(nullptr);
+    EXPECT_EQ(m_pWidget->GetMarkers().size(), 2u) << "the overlay pass builds the geometry";
+    ExpectMarkerDrawState(rec);
+}
+
 TEST_F(InspectorWidgetTest, AWidgetGoneBeforeItsTrackerIsNotCalledByTheTrackersSignal)
 {
     m_pUI->Shutdown();
@@ -397,6 +440,19 @@ TEST_F(RegionsWidgetTest, APressedBallIsWhiteWhileItsLineKeepsTheRegionsColour)
     m_pWidget->OnMouseUp(Click(Ball(p), true, false, false, false));
     m_pWidget->UpdateGeometry();
     EXPECT_EQ(BallColour(m_pWidget->GetGeometry(), 1), p->m_Colour);
+}
+
+TEST_F(RegionsWidgetTest, BallsAreDrawnInTheOverlayPassOnlyWithTheGLStateRestored)
+{
+    m_pSource->Change({Region(Vector3f(0, 0, 1))});
+    xgm::GLRecorder rec;
+    xgm::ScopedGLApi use(rec);
+    m_pWidget->Render(nullptr);
+    m_pWidget->RenderOnTop(nullptr);
+    EXPECT_TRUE(rec.Calls().empty());
+    m_pWidget->RenderOverlay(nullptr);
+    EXPECT_EQ(m_pWidget->GetMarkers().size(), 1u);
+    ExpectMarkerDrawState(rec);
 }
 
 TEST_F(RegionsWidgetTest, LayersMoveBallsTwoBallRadiiInwardEach)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "platform/GLApi.h"
+#include "platform/GLRecorder.h"
 
 namespace fc {
 namespace {
@@ -169,6 +172,18 @@ TEST_F(MassPropsWidgetTest, TheSupportPolygonIsARedLoopOnTheFloorAndAnEmptyOneDr
     EXPECT_EQ(BallColour(m_pWidget->GetGeometry()), kRed);
 }
 
+TEST_F(MassPropsWidgetTest, ACentreThatIsNotANumberDrawsOnlyTheFloorAndCountsAsOutside)
+{
+    m_pTool->SetCentre(Vector3d(std::nan(""), 0.0, 0.0));
+    m_pTool->Change();
+    m_pWidget->UpdateGeometry();
+    EXPECT_EQ(m_pWidget->GetStability(), MassPropsWidget::Outside);
+    EXPECT_TRUE(m_pWidget->GetGeometry().GetSegments().empty()) << "no plumb line and no rays";
+    EXPECT_TRUE(m_pWidget->GetGeometry().GetStrips().empty()) << "no ball";
+    EXPECT_EQ(Loops(m_pWidget->GetGeometry(), kRed).size(), 1u);
+    EXPECT_EQ(m_pWidget->GetGeometry().GetQuads().size(), 1u);
+}
+
 TEST_F(MassPropsWidgetTest, PlumbLineFloorCrossAndContactRectangle)
 {
     PlaceCentre(Vector3f(0.25f, 0.5f, -0.25f));
@@ -252,6 +267,28 @@ TEST_F(MassPropsWidgetTest, TheDrawingIsKeptUntilTheToolSignalsAChange)
     m_pWidget->UpdateGeometry();
     EXPECT_EQ(m_pWidget->GetBuildCount(), 2);
     EXPECT_FLOAT_EQ(m_pWidget->GetPixelSize(), fZoomed);
+}
+
+TEST_F(MassPropsWidgetTest, DrawnInTheOnTopPassOnlyWithTheGLStateRestored)
+{
+    PlaceCentre(Vector3f(0, 0, 0));
+    xgm::GLRecorder rec;
+    xgm::ScopedGLApi use(rec);
+    m_pWidget->Render(nullptr);
+    m_pWidget->RenderOverlay(nullptr);
+    EXPECT_TRUE(rec.Calls().empty());
+    EXPECT_EQ(m_pWidget->GetBuildCount(), 0);
+    m_pWidget->RenderOnTop(nullptr);
+    EXPECT_EQ(m_pWidget->GetBuildCount(), 1);
+    ASSERT_FALSE(rec.Calls().empty());
+    EXPECT_EQ(rec.Calls().front().sName, "PushAttrib");
+    EXPECT_EQ(rec.Calls().back().sName, "PopAttrib");
+    EXPECT_TRUE(rec.IsBalanced());
+    EXPECT_EQ(rec.MisuseCount(), 0u);
+    EXPECT_GT(rec.CountPrimitives(), 0u);
+    // Drawn again from the cache: no rebuild.
+    m_pWidget->RenderOnTop(nullptr);
+    EXPECT_EQ(m_pWidget->GetBuildCount(), 1);
 }
 
 TEST_F(MassPropsWidgetTest, PressesAndReleasesPassThroughAndTheWidgetIsNeverPicked)
