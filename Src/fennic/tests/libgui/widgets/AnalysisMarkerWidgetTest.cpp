@@ -398,7 +398,8 @@ TEST_F(RegionsWidgetTest, EveryClickKindReportsTheRegionOnceOnRelease)
     m_pSource->Change({p});
     m_pWidget->UpdateGeometry();
     const bool kinds[][4] = {
-        {true, false, false, false}, {false, true, false, false}, {true, false, true, false}, {true, false, false, true}};
+        {true, false, false, false}, {false, true, false, false}, {true, false, true, false},
+        {true, false, false, true}};
     for (const auto& k : kinds) {
         m_vSelected.clear();
         const MouseEvent event = Click(Ball(p), k[0], k[1], k[2], k[3]);

@@ -317,8 +317,8 @@ protected:
 
     test::CallLog m_vLog;
     std::shared_ptr<test::FakeRegionsSource> m_pSource = std::make_shared<test::FakeRegionsSource>();
-    std::shared_ptr<test::FakeRegion> m_pOnS =
-        std::make_shared<test::FakeRegion>(Vector3f(0.3f, 0.1f, 1.0f), 0, xgm::GeometrySet::Color(0.43f, 0.43f, 0.78f, 1));
+    std::shared_ptr<test::FakeRegion> m_pOnS = std::make_shared<test::FakeRegion>(
+        Vector3f(0.3f, 0.1f, 1.0f), 0, xgm::GeometrySet::Color(0.43f, 0.43f, 0.78f, 1));
     std::shared_ptr<test::FakeRegion> m_pInner = std::make_shared<test::FakeRegion>(
         Vector3f(-0.4f, -0.2f, 1.0f), 1, xgm::GeometrySet::Color(0.43f, 0.43f, 0.78f, 1));
     std::shared_ptr<RegionsActionWidget> m_pWidget;
