@@ -551,7 +551,10 @@ bool OverhangTracker::RemoveSupportAt(const V3f&, unsigned tID, std::shared_ptr<
                 // Reversed, so that the first parent is walked first.
                 for (auto it = hCur->vParents.rbegin(); it != hCur->vParents.rend(); ++it) {
                     SupportPostGraph::EdgeHandle hEdge = pGraph->FindEdge(*it, hCur);
-                    if (hEdge != pGraph->vEdges.end()) {
+                    // Only support groups go: an edge without a mesh, or a
+                    // graph from a file whose tag names a group of the object
+                    // itself, must not take the object's triangles with it.
+                    if (hEdge != pGraph->vEdges.end() && m_SupportGroups.count(hEdge->nTag) != 0) {
                         groups.insert(hEdge->nTag);
                     }
                     if (visited.insert(&**it).second) {

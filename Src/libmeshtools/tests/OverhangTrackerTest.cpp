@@ -479,7 +479,9 @@ TEST(OverhangTrackerTest, SecondSearchSkipsTaggedSupports)
 
 // A cube with five support pieces written into it, and a graph whose edges
 // name them: tips T1 and T2 into A (g1, g2), A down to B and the ground (g3),
-// a separate post (g4); g5 is named by no edge.
+// a separate post (g4); g5 is named by no edge. Two more edges lead into A:
+// one whose mesh was never made and one whose tag names the cube's own group
+// (as a graph read from a damaged file might): neither may remove anything.
 struct RemovalScene
 {
     std::shared_ptr<xgm::GSurface> pSurface = MakeSurface({Cell{0, 0, 0}}, 20.0f);
@@ -511,6 +513,8 @@ struct RemovalScene
         edge(A, B, g[3]);
         edge(B, G, g[3]);
         edge(T3, G3, g[4]);
+        edge(node(48, 28), A, SupportPostGraph::InvalidTag);
+        edge(node(52, 28), A, static_cast<int>(pSurface->GetMesh()->GetTriangleGroup(0)));
         EXPECT_TRUE(pTracker->RestoreFromGraph(pGraph));
     }
     unsigned TriangleOf(int nGroup) { return GroupTriangles(*pSurface->GetMesh(), nGroup).front(); }
