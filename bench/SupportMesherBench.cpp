@@ -8,7 +8,8 @@
 //            cylinders (signed distances, 3 voxels each side) and
 //            tools::volumeToMesh at 0, voxel size = our cell size (oneTBB)
 //
-// Reported per run: the time of each stage and the result's triangle count.
+// Reported per run: the time of each stage (ours: the field, the polygoniser
+// and the cleaning apart) and the result's triangle count.
 // FENNIC_SUPPORT_MESHER_BENCH_POSTS sets another number of posts.
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,11 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchEnv.h"
+#include "base/ProgressMonitor.h"
 #include "fabrication/SupportMesher.h"
 #include "fabrication/SupportPostGraph.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -41,6 +44,23 @@ double Milliseconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
+
+// Notes when the cleaning stage starts.
+class CleaningClock : public xgm::ProgressMonitor
+{
+public:
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string& sText) override
+    {
+        if (sText == "Cleaning...") {
+            tCleaning = Clock::now();
+        }
+    }
+    Clock::time_point tCleaning;
+};
 
 struct Post
 {
@@ -118,9 +138,12 @@ void BM_SupportMesher_Ours(benchmark::State& state)
         const auto t0 = Clock::now();
         mesher.GenerateSolid(grid, nullptr);
         const auto t1 = Clock::now();
-        mesher.MeshGrid(grid, surface, nullptr);
+        CleaningClock clock;
+        mesher.MeshGrid(grid, surface, &clock);
         const auto t2 = Clock::now();
         state.counters["field_ms"] = Milliseconds(t0, t1);
+        state.counters["polygonize_ms"] = Milliseconds(t1, clock.tCleaning);
+        state.counters["clean_ms"] = Milliseconds(clock.tCleaning, t2);
         state.counters["mesh_ms"] = Milliseconds(t1, t2);
         state.counters["total_ms"] = Milliseconds(t0, t2);
         state.counters["faces"] = static_cast<double>(surface.GetMesh()->GetTriangleCount());

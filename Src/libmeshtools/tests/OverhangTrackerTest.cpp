@@ -26,6 +26,7 @@
 #include "fabrication/SupportPostGraph.h"
 #include "mesh/changes/IndexTagMapChange.h"
 #include "mesh/changes/MeshChange.h"
+#include "mesh/changes/MeshTransform.h"
 #include "mesh/changes/SurfaceChange.h"
 
 namespace {
@@ -167,11 +168,33 @@ TEST(OverhangTrackerTest, TableSelectsTheUndersideWithLoopsAroundTheLegs)
     }
     EXPECT_EQ(legs, (std::set<std::pair<int, int>>{{0, 0}, {w - 1, 0}, {0, w - 1}, {w - 1, w - 1}}));
 
-    // The region boundary drawn as line loops.
+    // The region boundary drawn as line loops, one per loop, through its vertices.
     xgm::GeometryBuffer buffer;
     pTracker->DrawRegionLoops(&buffer);
+    ASSERT_EQ(buffer.m_LineLoops.size(), vLoops.size());
+    auto itLine = buffer.m_LineLoops.begin();
+    for (const auto& vLoop : vLoops) {
+        ASSERT_EQ(itLine->vPoints.size(), vLoop.size());
+        for (size_t k = 0; k < vLoop.size(); ++k) {
+            V3f p;
+            mesh.GetVertex(vLoop[k], p);
+            EXPECT_EQ(itLine->vPoints[k], p);
+        }
+        ++itLine;
+    }
     V3f vFirst;
-    EXPECT_EQ(pTracker->GetOverhang()->GetFirstLoopPoint(&vFirst), vFirst);
+    EXPECT_EQ(pTracker->GetOverhang()->GetFirstLoopPoint(&vFirst), buffer.m_LineLoops.front().vPoints.front());
+    EXPECT_EQ(vFirst, buffer.m_LineLoops.front().vPoints.front());
+
+    // Moving the object moves the base plane with it, in the search state too.
+    auto pMove = std::make_shared<xgm::MeshTransform>();
+    xgm::XForm3d shift;
+    shift.SetTranslation(Wm4::Vector3d(1, 2, 3));
+    pMove->Set(shift);
+    const V3f vBefore = pTracker->GetBaseFrame().GetOrigin();
+    pTracker->ApplyTransform(pMove, true);
+    EXPECT_EQ(pTracker->GetBaseFrame().GetOrigin(), vBefore + V3f(1, 2, 3));
+    EXPECT_EQ(pTracker->GetOverhang()->GetBaseFrame().GetOrigin(), vBefore + V3f(1, 2, 3));
 }
 
 // A slanted face and, far below, a small ground triangle: with the tolerance
