@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "OverhangTestUtil.h"
@@ -28,6 +29,7 @@
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/MeshTransform.h"
 #include "mesh/changes/SurfaceChange.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -350,7 +352,12 @@ TEST(OverhangTrackerTest, CentimetreScene)
 {
     auto pSurface = MakeSurface(TableCells(6, 3), 1.0f);  // 6 x 4 x 6 cm
     auto pTracker = MakeTracker(pSurface);
-    pTracker->SetWorldToSceneXForm(std::make_shared<xgm::IdentityCoordinateXForm3<float>>(), 1);
+    {
+        xgm::DebugOutputCapture capture;
+        pTracker->SetWorldToSceneXForm(std::make_shared<xgm::IdentityCoordinateXForm3<float>>(), 1);
+        // From millimetres: ten of them in a centimetre.
+        EXPECT_NE(capture.Text().find("Units are centimeters - scale is 10.000000\n"), std::string::npos);
+    }
     pTracker->ResetSupportParameters();
     EXPECT_NEAR(pTracker->GetPostTopSize(false), 0.3f, 1e-6f);
     EXPECT_NEAR(pTracker->GetLayerHeight(false), 0.02f, 1e-6f);
@@ -661,6 +668,20 @@ TEST(OverhangTrackerTest, FaceGroupFilterKeepsGroupsWhenItGrows)
     EXPECT_TRUE(filter.Accept(kInvalid));
     mesh.SetTriangleGroup(2, kInvalid);
     EXPECT_TRUE(filter.Accept(2));
+}
+
+TEST(OverhangTrackerTest, BedBoundsWithoutTransformAreReportedAndNotMapped)
+{
+    auto pTracker = std::make_shared<OverhangTracker>();
+    xgm::DebugOutputCapture capture;
+    pTracker->SetBedBounds(Wm4::AxisAlignedBox3f(-10, 10, 0, 5, -10, 10));
+    EXPECT_TRUE(pTracker->HasBedBounds());
+    EXPECT_NE(capture.Text().find("m_pWorldToSceneXForm"), std::string::npos);
+    EXPECT_EQ(pTracker->GetSceneBedBounds().Max[0], 0.0f);
+    pTracker->SetWorldToSceneXForm(std::make_shared<ScaleXForm>(3.0f), 3);
+    pTracker->SetBedBounds(Wm4::AxisAlignedBox3f(-10, 10, 0, 5, -10, 10));
+    EXPECT_EQ(pTracker->GetSceneBedBounds().Max[0], 30.0f);
+    EXPECT_EQ(pTracker->GetSceneBedBounds().Min[2], -30.0f);
 }
 
 TEST(OverhangTrackerTest, IsOverBasePlane)

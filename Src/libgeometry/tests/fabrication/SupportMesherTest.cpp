@@ -212,6 +212,23 @@ TEST(SupportMesherTest, FootKeepsItsBaseRadiusThenFlares)
     EXPECT_GT(mesher.SegmentValue(edge, V3f(0, -0.0001f, 0)), 0.0f);
 }
 
+// A foot less than half a millimetre tall (unit scale 10: a scene unit is
+// 10 mm) is a vertical cylinder of the ground node's radius over the ground
+// node, however its top leans.
+TEST(SupportMesherTest, ShortFootIsAStraightCylinder)
+{
+    auto pGraph = MakeGraph();
+    NodeHandle hTop = pGraph->AddNode(V3f(0.01f, 0.02f, 0), 0.01f);
+    NodeHandle hGround = AddLinked(*pGraph, hTop, V3f(0, 0, 0), 0.2f);
+    hGround->bIsGround = true;
+    SupportMesher mesher(pGraph.get(), 10.0f);
+    const SupportPostGraph::Edge edge = pGraph->vEdges.front();
+    for (float y : {0.002f, 0.015f, 0.025f}) {
+        EXPECT_NEAR(RadiusAt(mesher, edge, y, 0, 0), 0.2f, 1e-4) << y;
+        EXPECT_NEAR(mesher.SegmentValue(edge, V3f(0, y, 0.2f)), 0.0f, 1e-5) << y;
+    }
+}
+
 // A foot whose post continues up and sideways: its top lies along the post
 // above, |p1 - p0| + U from the ground node.
 TEST(SupportMesherTest, FootTopFollowsThePostAbove)
