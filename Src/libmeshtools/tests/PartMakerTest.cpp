@@ -512,6 +512,14 @@ TEST(PartMakerPart, FailuresLeaveThePartAlone)
     EXPECT_EQ(part.m_nPartType, 5u);
     EXPECT_EQ(part.Mesh().GetVertexCount(), 0u);
 
+    // An empty selection, or one of ids that are not triangles, has no rim either.
+    PartMaker empty;
+    empty.SetSurface(&sphere);
+    EXPECT_FALSE(empty.SetSelection({}));
+    EXPECT_FALSE(empty.SetSelection({100000, 0xFFFFFFFFu}));
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_TRUE(empty.GetBoundaryLoops().empty());
+
     // No source surface.
     PartMaker bare;
     EXPECT_FALSE(bare.SetSelection({0, 1}));
