@@ -16,6 +16,7 @@ namespace fc {
 
 namespace {
 
+// The last rule is closed: Qt drops a whole sheet that does not parse.
 const char* const kShaderListStyle =
     "QScrollBar:vertical  {background: white; width: 10px; }"
     "QScrollBar::add-line:vertical { width: 0px;  height: 0px;}"
@@ -26,7 +27,7 @@ const char* const kShaderListStyle =
     "background-color: transparent; }"
     "QListView::item:hover { background-color: transparent; border-image: url(:/stamp_selection.png); }"
     "QListView::item:selected { background-color: transparent; border-image: url(:/stamp_selection.png); }"
-    "QListView::item:selected:active { background-color: transparent; border-image: url(:/stamp_selection.png);";
+    "QListView::item:selected:active { background-color: transparent; border-image: url(:/stamp_selection.png); }";
 
 }  // namespace
 
