@@ -151,7 +151,7 @@ signals:
 
 public:
     // The category button the shaders pop-up belongs to (the action bar's).
-    void SetShadersButton(QAbstractButton* pButton) { m_pShadersButton = pButton; }
+    void SetShadersButton(QAbstractButton* pButton);
     QWidget* GetShadersPanel() const { return m_pShadersPanel; }
     QShaderLibraryListView* GetShaderListView() const;
 

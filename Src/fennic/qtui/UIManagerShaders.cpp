@@ -83,6 +83,11 @@ void UIManager::CreateShadersToolPanel()
     m_pShadersPanel->move(buttonPos.x() + 54, buttonPos.y());
 }
 
+void UIManager::SetShadersButton(QAbstractButton* pButton)
+{
+    m_pShadersButton = pButton;
+}
+
 QShaderLibraryListView* UIManager::GetShaderListView() const
 {
     return m_pShaderListView;
