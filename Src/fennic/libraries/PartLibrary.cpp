@@ -224,6 +224,7 @@ void PartLibrary::RemovePart(PartHandle hPart)
     QFile::remove(pPart->m_sPath);
     QFile::remove(pPart->m_sPath + QStringLiteral(".prt"));
     QFile::remove(pPart->m_sPath + QStringLiteral(".png"));
+    m_PartRemoved(hPart);
     m_Parts.erase(hPart);
 }
 
