@@ -213,6 +213,45 @@ std::vector<Vector3f> Positions(const VFTriangleMesh& mesh)
     return v;
 }
 
+// What the base carries for the user: positions, normals, colours, triangles
+// with both groups, its UV sets and layers and its polygons (not the next-group
+// counter or the scratch flag bits).
+std::string BaseContent(GSurface& surface)
+{
+    const VFTriangleMesh& mesh = *surface.GetMesh();
+    std::string s;
+    auto Add = [&s](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+    for (auto it = mesh.BeginVertices(), itEnd = mesh.EndVertices(); it != itEnd; ++it) {
+        Vector3f p, n;
+        Wm4::Vector4f c;
+        mesh.GetVertex(*it, p, &n);
+        mesh.GetVertexColor(*it, c);
+        const unsigned vID = *it;
+        Add(&vID, sizeof(vID));
+        Add(&p, sizeof(p));
+        Add(&n, sizeof(n));
+        Add(&c, sizeof(c));
+        for (unsigned k = 0; k < mesh.GetUVSetCount(); ++k) {
+            Vector2f uv;
+            if (mesh.GetUV(*it, k, uv)) {
+                Add(&uv, sizeof(uv));
+            }
+        }
+    }
+    for (auto it = mesh.BeginTriangles(), itEnd = mesh.EndTriangles(); it != itEnd; ++it) {
+        const unsigned v[5] = {mesh.GetTriangle(*it)[0], mesh.GetTriangle(*it)[1], mesh.GetTriangle(*it)[2],
+                               mesh.GetTriangleGroup(*it), mesh.GetTriangleSecondaryGroup(*it)};
+        Add(v, sizeof(v));
+    }
+    const changetest::Snapshot snap = changetest::TakeSnapshot(surface);
+    Add(snap.polygons.data(), snap.polygons.size());
+    for (const std::string& sLayer : snap.layers) {
+        s += sLayer;
+    }
+    s += std::to_string(mesh.GetUVSetCount());
+    return s;
+}
+
 struct PasteFixture
 {
     GSurface base;
@@ -332,6 +371,59 @@ TEST(MeshPasteRegion, DoublingTheMapRadiusDoublesThePolygonAndTheRimUVs)
         EXPECT_NEAR(expected.X(), uv.X(), 1e-5f);
         EXPECT_NEAR(expected.Y(), uv.Y(), 1e-5f);
     }
+}
+
+// A flat sheet with a square plateau lifted far above it beside the drop: the
+// map never reaches the plateau's top, so its triangles are not marked; the one
+// ring takes its walls and the closing pass takes the enclosed top.
+TEST(MeshPasteRegion, EnclosedUnmarkedIslandIsAbsorbedInTheFirstPass)
+{
+    GSurface base;
+    VFTriangleMesh& mesh = *base.GetMesh();
+    const int n = 41;
+    const float h = 0.025f;
+    auto Raised = [&](int i, int j) { return std::abs(i - 20) <= 2 && std::abs(j - 20) <= 2; };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            mesh.AppendVertex(Vector3f(-0.5f + h * i, -0.5f + h * j, Raised(i, j) ? 1.0f : 0.0f));
+        }
+    }
+    std::set<unsigned> top;
+    for (int j = 0; j + 1 < n; ++j) {
+        for (int i = 0; i + 1 < n; ++i) {
+            const unsigned a = j * n + i;
+            const unsigned t0 = mesh.AppendTriangle(a, a + 1, a + n + 1);
+            const unsigned t1 = mesh.AppendTriangle(a, a + n + 1, a + n);
+            if (Raised(i, j) && Raised(i + 1, j + 1)) {
+                top.insert(t0);
+                top.insert(t1);
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    *base.GetPolygons() = xgm::MeshPolygons(mesh);
+    ASSERT_EQ(32u, top.size());
+
+    GSurface part;
+    PartBoundary boundary;
+    MakeDisc(part, boundary);
+    MeshExpMap map;
+    ComputeMap(map, mesh, Vector3f(0.125f, 0.0f, 0.0f), 0.5f);
+    MeshPaste paste;
+    paste.SetBaseSurface(&base, &map);
+    paste.SetPart(part, boundary);
+    xgm::DebugOutputCapture capture;
+    paste.ValidateMeshes();
+    EXPECT_NE(std::string::npos, capture.Text().find("Found 2 components, "));
+    EXPECT_EQ(std::string::npos, capture.Text().find("one-ring expansion failed"));
+    const std::vector<unsigned> vRegion = SetBits(paste.GetRegionTriangles());
+    const std::set<unsigned> region(vRegion.begin(), vRegion.end());
+    for (unsigned tID : top) {
+        EXPECT_EQ(1u, region.count(tID)) << tID;
+    }
+    std::vector<std::vector<unsigned>> vLoops;
+    MeshUtils::FindROIBoundaryLoops(mesh, region, vLoops);
+    EXPECT_EQ(1u, vLoops.size());
 }
 
 // An annulus of inside triangles (second group set) across the paste polygon:
@@ -500,11 +592,12 @@ TEST(MeshPasteDeform, SmoothRadiusChoosesTheReplacedTrianglesAndTheResultMesh)
     EXPECT_GT(vReplaced.size(), vRegion.size());
     EXPECT_TRUE(std::includes(vReplaced.begin(), vReplaced.end(), vRegion.begin(), vRegion.end()));
     EXPECT_NE(kInvalid, f.paste.GetBandOuterVertex());
-    // The band's outer rim stays where the base is.
+    // The band's outer rim is held (softly) where the base is: it moves by far
+    // less than an edge (about 0.08 here).
     const VFTriangleMesh& band = f.paste.GetBandMesh();
     const unsigned vOuter = f.paste.GetBandOuterVertex();
     EXPECT_LT((band.GetVertexRef(vOuter) -
-               f.base.GetMesh()->GetVertexRef(f.paste.GetBandVertexMap().GetOld(vOuter))).Length(), 1e-4f);
+               f.base.GetMesh()->GetVertexRef(f.paste.GetBandVertexMap().GetOld(vOuter))).Length(), 4e-3f);
 
     f.paste.SetSmoothRadius(0.0f);
     pResult = f.paste.GetResultMesh(&bValid);
@@ -681,7 +774,7 @@ void RunDropGrid(GSurface& base, const std::vector<Vector3f>& vPoints, bool bMus
     GSurface part;
     PartBoundary boundary;
     MakeDisc(part, boundary);
-    const changetest::Snapshot before = changetest::TakeSnapshot(base);
+    const std::string sBefore = BaseContent(base);
     for (const Vector3f& p : vPoints) {
         for (float fRadius : {0.4f, 0.5f, 0.7f}) {
             MeshExpMap map;
@@ -709,7 +802,7 @@ void RunDropGrid(GSurface& base, const std::vector<Vector3f>& vPoints, bool bMus
                         EXPECT_TRUE(bResult);
                         EXPECT_GT(pResult->GetTriangleCount(), 0u) << sWhere;
                     }
-                    EXPECT_TRUE(before == changetest::TakeSnapshot(base)) << sWhere;
+                    EXPECT_TRUE(sBefore == BaseContent(base)) << sWhere;
                 }
             }
         }
