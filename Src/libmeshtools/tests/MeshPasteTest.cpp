@@ -542,6 +542,44 @@ TEST(MeshPastePart, FlipMirrorsAboutTheCentroidAndTwiceGivesThePartBack)
 
 // ---- Deformation, offset, band and groups ---------------------------------------------------------
 
+// The merged mesh: the part attached to the region's rim, which keeps the base
+// positions, with the part's rim on the sphere and the part close to it.
+TEST(MeshPasteDeform, ResultJoinsThePartToTheRegionRimOnTheSurface)
+{
+    PasteFixture f;
+    bool bValid = false;
+    const VFTriangleMesh* pResult = f.paste.GetResultMesh(&bValid);
+    ASSERT_TRUE(bValid);
+    ASSERT_NE(nullptr, pResult);
+    std::vector<std::vector<unsigned>> vLoops;
+    std::set<unsigned> all;
+    for (auto it = pResult->BeginTriangles(), itEnd = pResult->EndTriangles(); it != itEnd; ++it) {
+        all.insert(*it);
+    }
+    ASSERT_TRUE(MeshUtils::FindROIBoundaryLoops(*pResult, all, vLoops));
+    ASSERT_EQ(1u, vLoops.size());
+    // The outer rim is made of region vertices at their base positions.
+    xgm::UVJoinMesher& join = f.paste.GetJoinMesher();
+    for (unsigned vMerged : vLoops[0]) {
+        const unsigned vRegion = join.GetRegionVertexMap().GetOld(vMerged);
+        ASSERT_NE(kInvalid, vRegion);
+        const unsigned vBase = f.paste.GetRegionVertexMap().GetOld(vRegion);
+        EXPECT_LT((pResult->GetVertexRef(vMerged) - f.base.GetMesh()->GetVertexRef(vBase)).Length(), 1e-6f);
+    }
+    for (uint32_t vPart : f.boundary.m_vLoop) {
+        const unsigned vMerged = join.GetPasteVertexMap().GetNew(vPart);
+        ASSERT_NE(kInvalid, vMerged);
+        EXPECT_NEAR(1.0f, pResult->GetVertexRef(vMerged).Length(), 5e-3f);
+    }
+    for (auto it = pResult->BeginTriangles(), itEnd = pResult->EndTriangles(); it != itEnd; ++it) {
+        Vector3f vTri[3];
+        pResult->GetTriVertices(*it, vTri);
+        for (const Vector3f& p : vTri) {
+            EXPECT_NEAR(1.0f, p.Length(), 0.05f);
+        }
+    }
+}
+
 TEST(MeshPasteDeform, OffsetLiftsTheRimTargetsAlongTheDropNormal)
 {
     // Base 50 across (the unit sphere scaled by 25); the part keeps its size
@@ -769,13 +807,17 @@ TEST(MeshPasteState, SliderChangesRedoOnlyTheDeformation)
 
 // ---- Grid of drops ----------------------------------------------------------------------------
 
-void RunDropGrid(GSurface& base, const std::vector<Vector3f>& vPoints, bool bMustSucceed)
+// Every drop validates without an assertion and leaves the base as it was;
+// the drops flagged in vMustSucceed also give a result.
+void RunDropGrid(GSurface& base, const std::vector<Vector3f>& vPoints, const std::vector<bool>& vMustSucceed)
 {
     GSurface part;
     PartBoundary boundary;
     MakeDisc(part, boundary);
     const std::string sBefore = BaseContent(base);
-    for (const Vector3f& p : vPoints) {
+    for (size_t nPoint = 0; nPoint < vPoints.size(); ++nPoint) {
+        const Vector3f& p = vPoints[nPoint];
+        const bool bMustSucceed = vMustSucceed[nPoint];
         for (float fRadius : {0.4f, 0.5f, 0.7f}) {
             MeshExpMap map;
             ComputeMap(map, *base.GetMesh(), p, fRadius);
@@ -819,17 +861,17 @@ TEST(MeshPasteGrid, DropsOnTheSphereValidate)
         const float r = std::sqrt(1.0f - z * z);
         vPoints.emplace_back(r * std::cos(a), r * std::sin(a), z);
     }
-    RunDropGrid(base, vPoints, true);
+    RunDropGrid(base, vPoints, std::vector<bool>(vPoints.size(), true));
 }
 
-TEST(MeshPasteGrid, DropsOnASharpBoxValidateOrFailCleanly)
+TEST(MeshPasteGrid, DropsOnASharpBoxValidate)
 {
     GSurface base;
     MakeSharpBox(base);
     std::vector<Vector3f> vPoints = {{0, 0, 1},       {0.5f, 0.3f, 1}, {1, 0.2f, -0.4f}, {1, 1, 0.3f},
                                      {-1, 0.9f, 0.9f}, {0.1f, -1, 0},  {0.95f, -1, 0.5f}, {-1, -1, -1},
                                      {0, 1, 0},       {-0.6f, 0, -1}};
-    RunDropGrid(base, vPoints, false);
+    RunDropGrid(base, vPoints, std::vector<bool>(vPoints.size(), true));
 }
 
 }  // namespace
