@@ -82,6 +82,7 @@ MeshPaste::MeshPaste()
       m_fBaseSize(0.0f),
       m_pExpMap(nullptr),
       m_RegionBox(EmptyBox3()),
+      m_BandBox(EmptyBox3()),
       m_nFallbackGroup(kInvalid),
       m_fScaleRatio(1.0f),
       m_UVBox(0, 0, 0, 0),
@@ -757,10 +758,11 @@ void MeshPaste::ValidateSmoothROI()
 
     // 3. The band: selected and not in the region.
     m_BandBits = BitSet(m_pBaseMesh->GetMaxTriangleID());
+    m_BandBox = m_RegionBox;
     for (unsigned tID : selection.GetSelectionSet()) {
         if (tID < m_BandBits.size() && !m_RegionBits.Get(tID) && m_pBaseMesh->IsTriangle(tID)) {
             m_BandBits.Set(tID);
-            GrowBoxByTriangle(m_RegionBox, *m_pBaseMesh, tID);
+            GrowBoxByTriangle(m_BandBox, *m_pBaseMesh, tID);
         }
     }
 
@@ -950,7 +952,7 @@ const BitSet& MeshPaste::GetReplacedTriangles()
 Wm4::AxisAlignedBox3f MeshPaste::GetRegionBounds()
 {
     Validate();
-    return m_RegionBox;
+    return m_bBandMode ? m_BandBox : m_RegionBox;
 }
 
 }  // namespace xgm

@@ -132,7 +132,8 @@ public:
     // Validates; the base triangles the paste replaces (the band's and the
     // region's in band mode, the region's otherwise).
     const BitSet& GetReplacedTriangles();
-    // Validates; the box of the replaced triangles.
+    // Validates; the box of the replaced triangles (the region's, in band mode
+    // grown by the band's).
     Wm4::AxisAlignedBox3f GetRegionBounds();
 
     // ---- Read access for the commit, the drop tool and tests ------------------------------
@@ -219,6 +220,7 @@ private:
     BitSet m_RegionBits;
     std::set<unsigned> m_RegionSet;
     Wm4::AxisAlignedBox3f m_RegionBox;
+    Wm4::AxisAlignedBox3f m_BandBox;  // the region's box grown by the band
     unsigned m_nFallbackGroup;
 
     // Scale state.

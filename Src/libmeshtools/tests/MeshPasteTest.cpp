@@ -620,10 +620,24 @@ TEST(MeshPasteDeform, SmoothRadiusChoosesTheReplacedTrianglesAndTheResultMesh)
     EXPECT_EQ(&f.paste.GetJoinMesher().GetJoinedMesh(), pResult);
     EXPECT_EQ(SetBits(f.paste.GetRegionTriangles()), SetBits(f.paste.GetReplacedTriangles()));
 
+    const Wm4::AxisAlignedBox3f regionBox = f.paste.GetRegionBounds();
     f.paste.SetSmoothRadius(0.05f);
     pResult = f.paste.GetResultMesh(&bValid);
     ASSERT_TRUE(bValid);
     EXPECT_TRUE(f.paste.IsBandMode());
+    // The bounds cover every replaced triangle, and grow with the band.
+    const Wm4::AxisAlignedBox3f bandBox = f.paste.GetRegionBounds();
+    EXPECT_GT(bandBox.Max[0] - bandBox.Min[0], regionBox.Max[0] - regionBox.Min[0]);
+    for (unsigned tID : SetBits(f.paste.GetReplacedTriangles())) {
+        Vector3f vTri[3];
+        f.base.GetMesh()->GetTriVertices(tID, vTri);
+        for (const Vector3f& p : vTri) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(p[k], bandBox.Min[k]);
+                EXPECT_LE(p[k], bandBox.Max[k]);
+            }
+        }
+    }
     EXPECT_EQ(&f.paste.GetBandMesh(), pResult);
     const std::vector<unsigned> vRegion = SetBits(f.paste.GetRegionTriangles());
     const std::vector<unsigned> vReplaced = SetBits(f.paste.GetReplacedTriangles());
@@ -642,6 +656,11 @@ TEST(MeshPasteDeform, SmoothRadiusChoosesTheReplacedTrianglesAndTheResultMesh)
     ASSERT_TRUE(bValid);
     EXPECT_FALSE(f.paste.IsBandMode());
     EXPECT_EQ(vRegion, SetBits(f.paste.GetReplacedTriangles()));
+    const Wm4::AxisAlignedBox3f backBox = f.paste.GetRegionBounds();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(regionBox.Min[k], backBox.Min[k]);
+        EXPECT_EQ(regionBox.Max[k], backBox.Max[k]);
+    }
 }
 
 TEST(MeshPasteDeform, JoinTrianglesTakeTheRegionGroupOrTheNearestBaseGroup)
