@@ -580,6 +580,30 @@ TEST(MeshPasteDeform, ResultJoinsThePartToTheRegionRimOnTheSurface)
     }
 }
 
+// Both deform types, with the full and the light optimisation pass, give a
+// valid result without an assertion, the part's rim on the sphere.
+TEST(MeshPasteDeform, EachDeformTypeAndOptimisationStrengthValidates)
+{
+    for (int nType : {0, 1}) {
+        for (bool bLight : {false, true}) {
+            PasteFixture f;
+            f.paste.SetDeformType(nType);
+            f.paste.SetLightOptimization(bLight);
+            EXPECT_EQ(bLight, f.paste.GetLightOptimization());
+            xgm::DebugOutputCapture capture;
+            ASSERT_TRUE(f.paste.Validate()) << nType << bLight;
+            EXPECT_EQ(std::string::npos, capture.Text().find("lgASSERT FAILED")) << capture.Text();
+            EXPECT_NE(std::string::npos, capture.Text().find("  Cleanup and Decoding time was "));
+            const VFTriangleMesh& merged = f.paste.GetJoinMesher().GetJoinedMesh();
+            for (uint32_t vPart : f.boundary.m_vLoop) {
+                const unsigned vMerged = f.paste.GetJoinMesher().GetPasteVertexMap().GetNew(vPart);
+                ASSERT_NE(kInvalid, vMerged);
+                EXPECT_NEAR(1.0f, merged.GetVertexRef(vMerged).Length(), 5e-3f) << nType << bLight;
+            }
+        }
+    }
+}
+
 TEST(MeshPasteDeform, OffsetLiftsTheRimTargetsAlongTheDropNormal)
 {
     // Base 50 across (the unit sphere scaled by 25); the part keeps its size
