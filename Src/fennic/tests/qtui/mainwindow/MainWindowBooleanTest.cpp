@@ -101,6 +101,9 @@ protected:
         ShowAndActivate();
         // The panels start-up registers (another test may have cleared them).
         fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        // The panels follow tools only once the interface is enabled, as it
+        // is when a model is open.
+        fc::UIManager::GetInstance()->EnableMainInterface();
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
