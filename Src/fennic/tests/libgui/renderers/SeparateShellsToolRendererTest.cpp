@@ -127,7 +127,8 @@ TEST_F(SeparateShellsToolRendererTest, WhileTheToolIsActiveOnlyItsTargetIsDrawn)
 
     const auto pTool = m_pManager->ActivateTool(m_nStayingID, {m_vObjects[1]}, nullptr, nullptr, false);
     ASSERT_NE(pTool, nullptr);
-    const auto pRenderer = std::dynamic_pointer_cast<SeparateShellsToolRenderer>(m_pSceneRenderer->GetToolRenderer(pTool));
+    const auto pRenderer =
+        std::dynamic_pointer_cast<SeparateShellsToolRenderer>(m_pSceneRenderer->GetToolRenderer(pTool));
     ASSERT_NE(pRenderer, nullptr);
     EXPECT_TRUE(pRenderer->HidesSceneObjects());
     EXPECT_FALSE(pRenderer->CanReuseLastFrame());
