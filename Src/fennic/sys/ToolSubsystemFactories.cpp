@@ -3,9 +3,16 @@
 #include <memory>
 
 #include "EditTools/BooleanTool.h"
+#include "EditTools/CombineTool.h"
 #include "EditTools/DiscardTool.h"
+#include "EditTools/DuplicateSOTool.h"
 #include "EditTools/FlipNormalsTool.h"
+#include "EditTools/SeparateShellsTool.h"
+#include "EditTools/SeparateTool.h"
+#include "EditTools/WeldCracksTool.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/SeparateShellsToolRenderer.h"
+#include "libgui/toolui/SeparateShellsToolUI.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
@@ -22,6 +29,16 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
 {
     factories.SetBuilderFactory(DiscardTool::TypeID, [] { return std::make_shared<DiscardToolBuilder>(); });
     factories.SetBuilderFactory(FlipNormalsTool::TypeID, [] { return std::make_shared<FlipNormalsToolBuilder>(); });
+    factories.SetBuilderFactory(CombineTool::TypeID, [] { return std::make_shared<CombineToolBuilder>(); });
+    factories.SetBuilderFactory(SeparateTool::TypeID, [] { return std::make_shared<SeparateToolBuilder>(); });
+    factories.SetBuilderFactory(DuplicateSOTool::TypeID, [] { return std::make_shared<DuplicateSOToolBuilder>(); });
+    factories.SetBuilderFactory(WeldCracksTool::TypeID, [] { return std::make_shared<WeldCracksToolBuilder>(); });
+    factories.SetBuilderFactory(SeparateShellsTool::TypeID,
+                                [] { return std::make_shared<SeparateShellsToolBuilder>(); });
+    factories.SetUIFactory(SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsToolUI>(); });
+    factories.SetRendererFactories(
+        SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsTool>(); },
+        [] { return std::make_shared<SeparateShellsToolRenderer>(); });
 }
 
 void AddPartToolFactories(ToolFactoryTable&)

@@ -49,6 +49,8 @@ bool NoBusyToolNoFaces(const S& s)
     return !(Has(s, S::ToolActive) && !Has(s, S::ToolTransient)) && !Has(s, S::HasSelection);
 }
 bool OneSelected(const S& s) { return s.selectedCount == 1; }
+bool AtLeastTwoSelected(const S& s) { return s.selectedCount >= 2; }
+bool OneMeshSelected(const S& s) { return s.selectedCount == 1 && s.meshCount == 1; }
 
 // ---- target pickers ------------------------------------------------------------------
 
@@ -114,6 +116,17 @@ bool FirstMeshAmong(const ObjectList& vSelected, ObjectList& vTargets)
     vTargets.resize(1);
     return true;
 }
+// The mesh objects among the selection, in order; at least two.
+bool AtLeastTwoMeshesAmong(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    return SomeMeshes(vSelected, vTargets) && vTargets.size() >= 2;
+}
+// Every selected object, in order.
+bool AllSelected(const ObjectList& vSelected, ObjectList& vTargets)
+{
+    vTargets = vSelected;
+    return !vTargets.empty();
+}
 // The transformable objects that are not pivots, in order; possibly none.
 bool TransformablesButPivots(const ObjectList& vSelected, ObjectList& vTargets)
 {
@@ -135,8 +148,13 @@ const ToolBuilderRule g_Rules[] = {
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
     {23, true, FaceSelectionActive, TheOneMesh},                 // deform
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
+    {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks
     {39, true, TwoMeshes, TwoMeshObjects},                       // boolean
+    {40, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},       // combine
+    {41, true, OneObjectInFaceSelection, TheOneMesh},            // separate
+    {42, true, SomeSelectedNoTool, AllSelected},                 // duplicate
     {45, true, SomeSelectedNoTool, SomeMeshes},                  // align objects
+    {46, true, OneMeshSelected, TheOneMesh},                     // separate shells
     {47, true, OneSolidCandidate, TheOneMesh},                   // make solid
     {48, true, OneSolidCandidate, TheOneMesh},                   // make pattern
     {49, true, OneMeshNoTool, TheOneMesh},                       // hollow

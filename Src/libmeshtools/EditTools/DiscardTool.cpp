@@ -2,9 +2,8 @@
 
 #include <vector>
 
+#include "EditTools/ObjectSplitSteps.h"
 #include "SceneGraph/MeshSO.h"
-#include "mesh/changes/MeshChange.h"
-#include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 
@@ -27,17 +26,7 @@ void DiscardTool::Apply()
         pTarget->RequestRemoval();
         return;
     }
-    pTarget->BeginExternalChange();
-    auto pChange = std::make_shared<xgm::MeshChange>();
-    const std::vector<unsigned> vTriangles(sTriangles.begin(), sTriangles.end());
-    pChange->SetRemovedTriangles(mesh, vTriangles, pSurface->GetPolygons());
-    for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
-        if (const xgm::UVLayerMesh* pLayer = pSurface->GetUVLayer(k, false)) {
-            pChange->SetRemovedUVTriangles(k, *pLayer, vTriangles);
-        }
-    }
-    pChange->Apply(*pSurface, true, true, true);
-    pTarget->EndExternalMeshChange(pChange, true, false);
+    RemoveTrianglesRecorded(*pTarget, std::vector<unsigned>(sTriangles.begin(), sTriangles.end()), true, false);
 }
 
 std::shared_ptr<ActivationChangedHistoryNode> DiscardTool::MakeActivationNode(bool bActivated) const

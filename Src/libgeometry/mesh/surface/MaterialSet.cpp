@@ -383,6 +383,17 @@ bool MaterialSet::AddMaterial(const std::shared_ptr<Material>& pMaterial)
     return true;
 }
 
+bool MaterialSet::InsertMaterial(const std::shared_ptr<Material>& pMaterial)
+{
+    lgASSERT(!m_bInChange);
+    if (!pMaterial || GetMaterial(pMaterial->GetID())) {
+        return false;
+    }
+    m_Materials.push_back(pMaterial);
+    m_nNextID = std::max(m_nNextID, static_cast<uint32_t>(pMaterial->GetID()) + 1u);
+    return true;
+}
+
 bool MaterialSet::RemoveMaterial(int32_t nID)
 {
     for (auto it = m_Materials.begin(); it != m_Materials.end(); ++it) {

@@ -155,6 +155,10 @@ public:
     // set; otherwise appends it and raises the next id above its id. Not
     // recorded; meant for use outside changes.
     bool AddMaterial(const std::shared_ptr<Material>& pMaterial);
+    // As AddMaterial, but a name already in the set is accepted (only the id
+    // must be free): puts back a material that AppendMaterials appended under
+    // a repeated name, or copies such a material into another set.
+    bool InsertMaterial(const std::shared_ptr<Material>& pMaterial);
     // Unlinks the first material with the id; the next id becomes 1 + the
     // largest remaining id (0 for an empty set). False when no material has it.
     bool RemoveMaterial(int32_t nID);

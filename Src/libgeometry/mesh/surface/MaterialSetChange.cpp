@@ -14,10 +14,11 @@ std::shared_ptr<Material> CloneOf(const std::shared_ptr<Material>& pMaterial)
     return pMaterial ? pMaterial->Clone() : std::make_shared<Material>();
 }
 
-// Failures are reported and the remaining records of a list still run.
+// Failures are reported and the remaining records of a list still run. A
+// material that came in under a name the set already had comes back so.
 void AddCopy(MaterialSet& set, const Material& material)
 {
-    bool bOK = set.AddMaterial(material.Clone());
+    bool bOK = set.InsertMaterial(material.Clone());
     lgASSERT(bOK);
 }
 

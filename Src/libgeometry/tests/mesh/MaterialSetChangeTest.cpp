@@ -86,6 +86,12 @@ TEST(MaterialSetChangeTest, EditsRecordWhatUndoAndRedoReplay)
              other.CreateMaterial("y");
              set.AppendMaterials(other, true);
          }, "added added "},
+        {"append names the set has", [](MaterialSet& set) {
+             MaterialSet other;
+             other.CreateMaterial("b");
+             other.CreateMaterial("a");
+             set.AppendMaterials(other, true);
+         }, "added added "},
         {"generated", [](MaterialSet& set) { set.AddGeneratedMaterial(true, 4, true); }, "added "},
         {"pack two images", [](MaterialSet& set) {
              set.FindOrAddMaterialForImage(*Block(4, 4, 9));

@@ -100,6 +100,14 @@ TEST(MaterialSetTest, AddAndRemoveKeepTheNextIDAboveEveryID)
     pSameName->SetID(3);
     pSameName->SetName("nine");
     EXPECT_FALSE(set.AddMaterial(pSameName));
+    // Insertion takes a repeated name but never a taken id.
+    auto pSameID = std::make_shared<Material>();
+    pSameID->SetID(9);
+    pSameID->SetName("other");
+    EXPECT_FALSE(set.InsertMaterial(pSameID));
+    EXPECT_TRUE(set.InsertMaterial(pSameName));
+    EXPECT_EQ(set.GetMaterial(3), pSameName);
+    EXPECT_TRUE(set.RemoveMaterial(3));
     set.SetActiveMaterial(pMaterial);
     EXPECT_TRUE(set.RemoveMaterial(9));
     EXPECT_EQ(set.GetNextID(), 0u);

@@ -1,0 +1,126 @@
+#include "EditTools/SeparateShellsTool.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Core/MeshToolsAssert.h"
+#include "Core/ToolManager.h"
+#include "EditTools/ObjectSplitSteps.h"
+#include "EditTools/PivotLinks.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
+#include "SceneGraph/Scene.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsComponents.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
+
+namespace fc {
+
+int SeparateShellsTool::GetType() const { return TypeID; }
+
+std::string SeparateShellsTool::GetTypeName() const { return "SeparateShells"; }
+
+int SeparateShellsTool::GetAcceptAction()
+{
+    m_vComponents.clear();
+    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
+        MeshUtils::GetConnectedComponents(*m_pTarget->GetSurface()->GetMesh(), m_vComponents);
+    }
+    return ToolActionApply;
+}
+
+void SeparateShellsTool::SetObjects(const ObjectList& vObjects)
+{
+    SetTargets(vObjects);
+    m_pTarget = vObjects.empty() ? nullptr : std::dynamic_pointer_cast<MeshSO>(vObjects.front());
+}
+
+std::wstring SeparateShellsTool::MakeShellName(const std::wstring& sName, int k)
+{
+    const size_t nShell = sName.rfind(L"(shell");
+    const size_t nClose = sName.rfind(L')');
+    if (nShell != std::wstring::npos && nClose != std::wstring::npos && nClose > nShell) {
+        return sName.substr(0, nClose) + L"_" + std::to_wstring(k) + L")";
+    }
+    return sName + L" (shell " + std::to_wstring(k) + L")";
+}
+
+void SeparateShellsTool::Apply()
+{
+    const size_t nComponents = m_vComponents.size();
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<Scene> pScene = pManager != nullptr ? pManager->GetScene() : nullptr;
+    if (nComponents <= 1 || m_pTarget == nullptr || m_pTarget->GetSurface() == nullptr || pScene == nullptr) {
+        return;
+    }
+    xgm::GSurface& surface = *m_pTarget->GetSurface();
+
+    // Step 2: the shells by area, largest first; on equal areas the later shell first.
+    std::vector<std::pair<size_t, double>> vInfo;
+    for (size_t i = 0; i < nComponents; ++i) {
+        vInfo.emplace_back(i, MeshUtils::ComputeArea(*surface.GetMesh(), m_vComponents[i]));
+    }
+    std::sort(vInfo.begin(), vInfo.end(), [](const std::pair<size_t, double>& a, const std::pair<size_t, double>& b) {
+        return a.second != b.second ? a.second > b.second : a.first > b.first;
+    });
+    fcASSERT_AS(vInfo.size() == nComponents, "vInfo.size() == nComponents");
+
+    // Steps 3-4: the target keeps the largest shell under the first name.
+    const std::wstring sName = m_pTarget->GetName();
+    auto nameObject = [&](const std::shared_ptr<SceneObject>& pObject, int k) {
+        pScene->SetObjectName(pObject, pScene->MakeUniqueName(MakeShellName(sName, k)), true);
+    };
+    nameObject(m_pTarget, 1);
+
+    // Step 5: every further shell into an object of its own.
+    std::vector<unsigned> vMoved;
+    std::vector<std::shared_ptr<MeshSO>> vResults;
+    for (size_t k = 1; k < vInfo.size(); ++k) {
+        const std::vector<unsigned>& vShell = m_vComponents[vInfo[k].first];
+        vMoved.insert(vMoved.end(), vShell.begin(), vShell.end());
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(CopyTrianglesToNewSurface(surface, vShell));
+        pObject->SetFileTransform(m_pTarget->GetFileTransform(), false);
+        pObject->SetFilename(m_pTarget->GetFilename());
+        pScene->ClearSelection();
+        pScene->AddSceneObject(pObject, true);
+        pManager->AddNewObjectID(pObject);
+        nameObject(pObject, static_cast<int>(k + 1));
+        vResults.push_back(pObject);
+    }
+
+    // Step 6: the moved triangles leave the target.
+    std::sort(vMoved.begin(), vMoved.end());
+    RemoveTrianglesRecorded(*m_pTarget, vMoved, true, true);
+
+    // Step 7: the target's pivots follow the nearest result.
+    if (!vResults.empty()) {
+        vResults.push_back(m_pTarget);
+        std::vector<std::shared_ptr<PivotSO>> vPivots;
+        if (FindPivotsLinkedTo(m_pTarget, vPivots)) {
+            LinkPivotsToNearestObjects(vPivots, vResults, static_cast<int>(vResults.size() - 1));
+        }
+    }
+}
+
+std::shared_ptr<ActivationChangedHistoryNode> SeparateShellsTool::MakeActivationNode(bool bActivated) const
+{
+    return std::make_shared<SeparateShellsActivationChangedHistoryNode>(bActivated);
+}
+
+SeparateShellsToolBuilder::SeparateShellsToolBuilder() : ShellToolBuilder(SeparateShellsTool::TypeID) {}
+
+std::shared_ptr<Tool> SeparateShellsToolBuilder::MakeTool() { return std::make_shared<SeparateShellsTool>(); }
+
+void SeparateShellsToolBuilder::BindTargets(Tool& tool, const ObjectList& vTargets)
+{
+    static_cast<SeparateShellsTool&>(tool).SetObjects(vTargets);
+}
+
+}  // namespace fc
+
+SeparateShellsActivationChangedHistoryNode::SeparateShellsActivationChangedHistoryNode(bool bActivated)
+    : fc::ActivationChangedHistoryNode("SeparateShellsTool", bActivated)
+{
+}
