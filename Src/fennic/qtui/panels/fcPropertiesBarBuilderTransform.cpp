@@ -5,6 +5,7 @@
 
 #include "Core/ITransformable.h"
 #include "Core/Tool.h"
+#include "CreationTools/ICreateElement.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
@@ -476,7 +477,10 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
         &BuildISurfaceCutProperties);
     manager.AddToolPropertiesBuilder(ofType(26), &BuildIAttractToTargetProperties);
     manager.AddToolPropertiesBuilder(ofType(11), &BuildIDragDropSolidProperties);
-    manager.AddToolPropertiesBuilder(ofType(70), &BuildICreateElementProperties);
+    // Every element-placing tool (the create-pivot tool is one).
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::ICreateElement*>(pTool.get()) != nullptr; },
+        &BuildICreateElementProperties);
     manager.AddToolPropertiesBuilder(ofType(24), &BuildIFaceTransformProperties);
     manager.AddToolPropertiesBuilder(ofType(25), &BuildIFaceVariationalTransformProperties);
     manager.AddToolPropertiesBuilder(ofType(17), &BuildIHandleProperties);
