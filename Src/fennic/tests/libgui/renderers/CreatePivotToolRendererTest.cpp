@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
 #include "libgui/renderers/CreatePivotToolRenderer.h"

@@ -16,7 +16,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
-#include "SceneTestUtil.h"
+#include "ShellTestKit.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/CreatePivotToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
@@ -31,7 +31,11 @@ namespace {
 
 using V3 = Wm4::Vector3f;
 
-const char* const kSection = "CREATE_PIVOT_TOOL";
+// The tool's settings section, named as every tool's is.
+const std::string kSection = Tool::TypeToString(CreatePivotTool::TypeID);
+
+// Settings left by an earlier test (the settings live in memory) are set aside.
+void ForgetStoredSettings() { Config::GetInstance()->SetToolSettingInt(kSection, "SettingsVersion", 0); }
 
 bool Near(const V3& a, const V3& b, float fTolerance = 1e-4f) { return (a - b).Length() <= fTolerance; }
 
@@ -48,7 +52,7 @@ struct PivotRig
                                                      std::make_shared<CreatePivotToolBuilder>());
         pContext->GetToolManagerInputHandler()->RegisterToolUI(CreatePivotTool::TypeID,
                                                                 std::make_shared<CreatePivotToolUI>());
-        pCube = test::MakeBoxObject(V3(-1, -1, -1), V3(1, 1, 1));
+        pCube = test::MakeGridBoxObject(V3(-1, -1, -1), V3(1, 1, 1), 4);
         pScene->AddSceneObject(pCube, false);
         pScene->SelectObject(pCube, false, true);
         pHistory->PushInteractionGuard();
@@ -63,12 +67,14 @@ struct PivotRig
         pUI = pTool != nullptr ? std::dynamic_pointer_cast<CreatePivotToolUI>(
                                      pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool))
                                : nullptr;
+        pHistory->PushInteractionGuard();
         return pTool != nullptr && pUI != nullptr;
     }
     /// Ends every tool, as starting another one does.
     void End()
     {
         pManager->CancelAllTools(true);
+        EXPECT_EQ(pManager->GetActiveTool(), nullptr);
     }
 
     static MouseEvent Ray(const V3& vOrigin, const V3& vDirection)
@@ -118,6 +124,7 @@ struct PivotRig
 TEST(CreatePivotToolTest, TheToolIsTransientWithoutAcceptAndStartsFromItsDefaults)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     CreatePivotToolBuilder builder;
     EXPECT_FALSE(builder.UsesAcceptCancel());
@@ -149,6 +156,7 @@ TEST(CreatePivotToolTest, TheToolIsTransientWithoutAcceptAndStartsFromItsDefault
 TEST(CreatePivotToolTest, ADoubleClickDropsANumberedPivotAtTheClickWithYUpAsOneUndoStep)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     ASSERT_TRUE(rig.Start());
     rig.DoubleClick(0.2f, 0.3f);
@@ -170,7 +178,7 @@ TEST(CreatePivotToolTest, ADoubleClickDropsANumberedPivotAtTheClickWithYUpAsOneU
     ASSERT_EQ(vPivots.size(), 1u);
     EXPECT_EQ(vPivots[0]->GetName(), L"Pivot1");
     EXPECT_TRUE(Near(vPivots[0]->GetFrame().GetOrigin(), V3(0.2f, 1, 0.3f)));
-    EXPECT_TRUE(Near(vPivots[0]->GetFrame().GetAxisY(), V3(0, 1, 0), 2e-2f));
+    EXPECT_TRUE(Near(vPivots[0]->GetFrame().GetAxisY(), V3(0, 1, 0)));
     EXPECT_EQ(vPivots[0]->GetLinkedSO(), nullptr);
     EXPECT_FALSE(rig.pScene->IsSelected(vPivots[0])) << "added without selecting it";
     rig.DoubleClick(0.2f, 0.3f);
@@ -193,6 +201,7 @@ TEST(CreatePivotToolTest, ADoubleClickDropsANumberedPivotAtTheClickWithYUpAsOneU
 TEST(CreatePivotToolTest, SymmetricDropsAMirroredPairAndLinkedPivotsFollowTheirObject)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     ASSERT_TRUE(rig.Start());
     rig.pTool->SetSymmetric(true);
@@ -231,6 +240,7 @@ TEST(CreatePivotToolTest, SymmetricDropsAMirroredPairAndLinkedPivotsFollowTheirO
 TEST(CreatePivotToolTest, QDropsOneFromTheLastToolsFrameAndKeepsTheMode)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     ASSERT_TRUE(rig.Start());
     rig.pTool->SetPositionMode(4);
@@ -252,6 +262,7 @@ TEST(CreatePivotToolTest, QDropsOneFromTheLastToolsFrameAndKeepsTheMode)
 TEST(CreatePivotToolTest, SymmetricAndOffsetEditsBecomeOneUndoStepEachAtTheCheckpoint)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     ASSERT_TRUE(rig.Start());
     rig.pTool->Update();
@@ -274,6 +285,7 @@ TEST(CreatePivotToolTest, SymmetricAndOffsetEditsBecomeOneUndoStepEachAtTheCheck
 TEST(CreatePivotToolTest, SettingsStoredAtShutdownComeBackAtTheNextActivation)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     ASSERT_TRUE(rig.Start());
     rig.pTool->SetPositionMode(2);
@@ -295,22 +307,21 @@ TEST(CreatePivotToolTest, SettingsStoredAtShutdownComeBackAtTheNextActivation)
     EXPECT_TRUE(rig.pTool->GetLinkToTarget());
     rig.End();
 
-    // Undo brings the tool back and takes it away again: its UI neither reads
-    // nor writes the settings meanwhile.
-    pConfig->SetToolSettingInt(kSection, "PositionMode", 6);
-    rig.pHistory->Undo(false);
-    ASSERT_NE(rig.pManager->GetActiveTool(), nullptr);
-    auto pBack = std::dynamic_pointer_cast<CreatePivotTool>(rig.pManager->GetActiveTool());
-    ASSERT_NE(pBack, nullptr);
-    EXPECT_NE(pBack->GetPositionMode(), 6);
-    rig.pHistory->Redo(false);
+    // Undoing the start ends the tool: its UI stores nothing meanwhile.
+    ASSERT_TRUE(rig.Start());
+    rig.pTool->SetPositionMode(7);
+    for (int k = 0; k < 3 && rig.pManager->GetActiveTool() != nullptr; ++k) {
+        rig.pHistory->Undo(false);
+    }
+    ASSERT_EQ(rig.pManager->GetActiveTool(), nullptr);
     ASSERT_TRUE(pConfig->GetToolSettingInt(kSection, "PositionMode", nValue));
-    EXPECT_EQ(nValue, 6);
+    EXPECT_EQ(nValue, 2);
 }
 
 TEST(CreatePivotToolTest, ASelectedPivotIsNoTargetAndRaysPassThroughIt)
 {
     test::UseFreshSettingsFile();
+    ForgetStoredSettings();
     PivotRig rig;
     auto pPivot = std::make_shared<PivotSO>();
     pPivot->SetRadius(0.5f);

@@ -1,7 +1,7 @@
 // Create Pivot in the real main window: the command on a selected cube, a
 // click on the cube's top in the view and a double click there make one pivot
 // at that point with its Y axis up; the Undo key takes it away; with "Link To
-// Target" switched on by T, moving the cube moves the new pivot with it.
+// Target" switched on in the panel, moving the cube moves the new pivot with it.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToggleBox.h"
 #include "SceneGraph/Camera.h"
 #include "tools/CreatePivotTool.h"
 
@@ -143,9 +145,20 @@ TEST_F(CreatePivotWindowTest, WithLinkToTargetTheNewPivotFollowsTheCube)
     Window()->OnBeginCreatePivot();
     const auto pTool = std::dynamic_pointer_cast<fc::CreatePivotTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
+    // "Link To Target" switched on in the tool's panel (T in the view is the
+    // window's Transform shortcut).
+    QWidget* pSection = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pSection, nullptr);
+    QToggleBox* pLink = nullptr;
+    for (QToggleBox* pBox : pSection->findChildren<QToggleBox*>()) {
+        if (pBox->text() == QStringLiteral("Link To Target")) {
+            pLink = pBox;
+        }
+    }
+    ASSERT_NE(pLink, nullptr);
+    QTest::mouseClick(pLink, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    ASSERT_TRUE(pTool->GetLinkToTarget());
     QWidget* pViewport = Window()->GetGraphicsView()->viewport();
-    QTest::keyClick(pViewport, Qt::Key_T);
-    ASSERT_TRUE(pTool->GetLinkToTarget()) << "T switches Link To Target on";
     const QPoint vAt = Pixel(Vector3f(-0.2f, 0.5f, 0.1f));
     QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
     QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
