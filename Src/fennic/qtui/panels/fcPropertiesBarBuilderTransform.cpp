@@ -5,7 +5,6 @@
 
 #include "Core/ITransformable.h"
 #include "Core/Tool.h"
-#include "CreationTools/ICreateElement.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
@@ -477,9 +476,9 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
         &BuildISurfaceCutProperties);
     manager.AddToolPropertiesBuilder(ofType(26), &BuildIAttractToTargetProperties);
     manager.AddToolPropertiesBuilder(ofType(11), &BuildIDragDropSolidProperties);
-    // Every element-placing tool (the create-pivot tool is one).
+    // The element-placing tools: their base type and the create-pivot tool.
     manager.AddToolPropertiesBuilder(
-        [](const ToolPtr& pTool) { return dynamic_cast<fc::ICreateElement*>(pTool.get()) != nullptr; },
+        [](const ToolPtr& pTool) { return pTool->GetType() == 70 || pTool->GetType() == 506; },
         &BuildICreateElementProperties);
     manager.AddToolPropertiesBuilder(ofType(24), &BuildIFaceTransformProperties);
     manager.AddToolPropertiesBuilder(ofType(25), &BuildIFaceVariationalTransformProperties);

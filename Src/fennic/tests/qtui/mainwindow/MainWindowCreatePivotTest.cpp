@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGLWidget>
 #include <QKeySequence>
 #include <QTest>
 
@@ -53,6 +54,8 @@ protected:
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
         fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        // The panels follow the active tool once the interface is enabled.
+        fc::UIManager::GetInstance()->EnableUI();
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -85,6 +88,14 @@ protected:
         return QPoint(static_cast<int>(vScreen[0]), nHeight - 1 - static_cast<int>(vScreen[1]));
     }
 
+    /// QTest's double click ends with the double-click event; the button's
+    /// release follows it, as the user's does.
+    static void DoubleClick(QWidget* pViewport, const QPoint& vAt)
+    {
+        QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
+    }
+
     std::vector<std::shared_ptr<fc::PivotSO>> Pivots() const
     {
         std::vector<std::shared_ptr<fc::PivotSO>> v;
@@ -114,12 +125,12 @@ TEST_F(CreatePivotWindowTest, AClickAndADoubleClickOnTheTopMakeOnePivotThereThat
     ASSERT_EQ(pTool->GetTargets().size(), 1u);
 
     QWidget* pViewport = Window()->GetGraphicsView()->viewport();
-    const Vector3f vTop(0.1f, 0.5f, 0.2f);
+    const Vector3f vTop(0.05f, 0.5f, -0.05f);
     const QPoint vAt = Pixel(vTop);
     QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
     ASSERT_TRUE(pTool->HasPreviewFrame()) << "the click places the preview";
     EXPECT_TRUE(Pivots().empty());
-    QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
+    DoubleClick(pViewport, vAt);
     Draw();
     const auto vPivots = Pivots();
     ASSERT_EQ(vPivots.size(), 1u);
@@ -127,9 +138,14 @@ TEST_F(CreatePivotWindowTest, AClickAndADoubleClickOnTheTopMakeOnePivotThereThat
     EXPECT_EQ(sName.substr(0, 5), L"Pivot");
     EXPECT_GT(sName.size(), 5u);
     EXPECT_TRUE(std::iswdigit(sName[5]));
-    // A pixel holds about 0.01 of the scene here.
+    // Where the ray through the clicked pixel meets the top.
+    Vector3f vRayOrigin, vRayDirection;
+    ASSERT_TRUE(Window()->GetGraphicsViewScene()->GetCamera()->GetPixelRay(
+        static_cast<float>(vAt.x()), static_cast<float>(vAt.y()), vRayOrigin, vRayDirection, false));
+    const Vector3f vClicked = vRayOrigin + ((0.5f - vRayOrigin[1]) / vRayDirection[1]) * vRayDirection;
     const xgm::Frame3f frame = vPivots[0]->GetFrame();
-    EXPECT_NEAR((frame.GetOrigin() - vTop).Length(), 0.0f, 0.03f);
+    EXPECT_NEAR((frame.GetOrigin() - vClicked).Length(), 0.0f, 2e-3f)
+        << frame.GetOrigin()[0] << " " << frame.GetOrigin()[2] << " / " << vClicked[0] << " " << vClicked[2];
     EXPECT_NEAR(frame.GetOrigin()[1], 0.5f, 1e-4f);
     EXPECT_NEAR((frame.GetAxisY() - Vector3f(0, 1, 0)).Length(), 0.0f, 1e-4f);
 
@@ -159,9 +175,9 @@ TEST_F(CreatePivotWindowTest, WithLinkToTargetTheNewPivotFollowsTheCube)
     QTest::mouseClick(pLink, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     ASSERT_TRUE(pTool->GetLinkToTarget());
     QWidget* pViewport = Window()->GetGraphicsView()->viewport();
-    const QPoint vAt = Pixel(Vector3f(-0.2f, 0.5f, 0.1f));
+    const QPoint vAt = Pixel(Vector3f(-0.05f, 0.5f, 0.05f));
     QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
-    QTest::mouseDClick(pViewport, Qt::LeftButton, Qt::NoModifier, vAt);
+    DoubleClick(pViewport, vAt);
     auto vPivots = Pivots();
     ASSERT_EQ(vPivots.size(), 1u);
     EXPECT_EQ(vPivots[0]->GetLinkedSO(), m_pCube);
