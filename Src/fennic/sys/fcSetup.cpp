@@ -17,6 +17,7 @@
 #include "sys/ToolFactoryTable.h"
 #include "sys/ToolSubsystemFactories.h"
 #include "tools/BrushToolFactories.h"
+#include "tools/CreatePivotToolFactories.h"
 
 namespace fc {
 
@@ -114,6 +115,7 @@ void AddStandardToolFactories(ToolFactoryTable& factories)
     AddPartToolFactories(factories);
     AddTransformToolFactories(factories);
     AddBrushToolFactories(factories);
+    AddCreatePivotToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()

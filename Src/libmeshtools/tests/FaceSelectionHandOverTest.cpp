@@ -103,6 +103,7 @@ class FakeElementTool : public CreateOrientedElementTool
 public:
     int GetAcceptAction() override { return ToolActionStayActive; }
     int GetCancelAction() override { return ToolActionClose; }
+    void CreateElement(const xgm::Frame3f&, const std::shared_ptr<SceneObject>&) override {}
 };
 
 TEST(ElementSelectionInitializerTest, HandsItsTrianglesToAnElementToolOnly)

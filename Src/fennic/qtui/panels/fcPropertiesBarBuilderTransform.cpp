@@ -476,7 +476,10 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
         &BuildISurfaceCutProperties);
     manager.AddToolPropertiesBuilder(ofType(26), &BuildIAttractToTargetProperties);
     manager.AddToolPropertiesBuilder(ofType(11), &BuildIDragDropSolidProperties);
-    manager.AddToolPropertiesBuilder(ofType(70), &BuildICreateElementProperties);
+    // The element-placing tools: their base type and the create-pivot tool.
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return pTool->GetType() == 70 || pTool->GetType() == 506; },
+        &BuildICreateElementProperties);
     manager.AddToolPropertiesBuilder(ofType(24), &BuildIFaceTransformProperties);
     manager.AddToolPropertiesBuilder(ofType(25), &BuildIFaceVariationalTransformProperties);
     manager.AddToolPropertiesBuilder(ofType(17), &BuildIHandleProperties);

@@ -257,6 +257,7 @@ public:
     int GetType() const override { return 506; }
     int GetAcceptAction() override { return fc::ToolActionStayActive; }
     int GetCancelAction() override { return fc::ToolActionClose; }
+    void CreateElement(const xgm::Frame3f&, const std::shared_ptr<fc::SceneObject>&) override {}
 };
 
 // Builds one kind of tool for the objects it is given.
