@@ -15,6 +15,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/ToolFactoryTable.h"
+#include "sys/AnalysisToolFactories.h"
 #include "sys/ToolSubsystemFactories.h"
 #include "tools/BrushToolFactories.h"
 
@@ -114,6 +115,7 @@ void AddStandardToolFactories(ToolFactoryTable& factories)
     AddPartToolFactories(factories);
     AddTransformToolFactories(factories);
     AddBrushToolFactories(factories);
+    AddAnalysisToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()
