@@ -15,6 +15,7 @@
 #include "OverhangTestUtil.h"
 #include "Operators/OverhangTracker.h"
 #include "SceneGraph/SemanticDB.h"
+#include "fabrication/SupportPostGraph.h"
 #include "ShellTestKit.h"
 
 namespace {

@@ -167,7 +167,7 @@ void OverhangToolRenderer::DrawStrutPreview(Renderer* pRenderer)
     const Wm4::Vector3f vBottom = a[1] >= b[1] ? b : a;
     const std::shared_ptr<ToolManager> pManager = m_pTool->GetToolManager();
     const float s = pManager != nullptr ? static_cast<float>(pManager->GetWorldToSceneScale()) : 1.0f;
-    m_PreviewMesh.Clear();
+    m_PreviewMesh.Clear(false);
     xgm::GeneralizedCylinderGenerator tube;
     Wm4::Vector4f color;
     float q = 0.0f;
