@@ -210,9 +210,14 @@ int OverhangTool::GetCancelAction()
     return ToolActionClose;
 }
 
-void OverhangTool::ApplyAsyncParameterChange(bool)
+void OverhangTool::ApplyAsyncParameterChange(bool) { CommitValuesChange(); }
+
+void OverhangTool::CommitValuesChange()
 {
-    if (GetParameterSet()->EndValuesChange()) {
+    // The parameter set records every value of a snapshot, changed or not:
+    // an unchanged snapshot stays open, so no empty step reaches the history.
+    ToolParameterSet& set = *GetParameterSet();
+    if (set.HasValueChangedSinceSnapshot() && set.EndValuesChange()) {
         PushInteractionGuard();
     }
 }
@@ -386,8 +391,8 @@ void OverhangTool::NotifyPotentialStateCheckpoint()
         m_pTracker->Reset();
         m_bParametersChanged = false;
     }
-    if (IsUpdated() && GetParameterSet()->EndValuesChange()) {
-        PushInteractionGuard();
+    if (IsUpdated()) {
+        CommitValuesChange();
     }
 }
 

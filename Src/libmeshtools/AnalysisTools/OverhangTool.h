@@ -188,6 +188,8 @@ private:
     void NotifyOverhangAnalysisChanged();
     void NotifySupportGeneratorChanged();
     void InvalidateWithoutSupports();
+    // Ends the parameter snapshot as one step and a guard when a value changed.
+    void CommitValuesChange();
     bool RunEdit(const std::function<bool(std::shared_ptr<xgm::SurfaceChange>)>& fEdit);
     // Common frame of the setters: false while inactive or unchanged; else
     // BeginParameterEdit and true.

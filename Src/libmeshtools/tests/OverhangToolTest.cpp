@@ -46,6 +46,8 @@ protected:
         if (pTool != nullptr && !pTool->IsUpdated()) {
             pTool->Update();
         }
+        // The start is a step of its own, as the window's interactions are.
+        rig.pHistory->PushInteractionGuard();
         return pTool;
     }
     void End() { rig.pManager->CancelActiveTool(); }
@@ -165,6 +167,7 @@ TEST_F(OverhangToolTest, APresetIsOneUndoStep)
     pTool->SetOverhangPreset(8);
     ASSERT_NEAR(pTool->GetLayerHeight(), 0.025f, 1e-6f);
     rig.pHistory->Undo(false);
+    EXPECT_TRUE(pTool->IsActive());
     EXPECT_NEAR(pTool->GetLayerHeight(), 0.2f, 1e-6f);
     EXPECT_NEAR(pTool->GetVerticalOffset(), 0.0f, 1e-6f);
     EXPECT_EQ(pTool->GetOverhangPreset(), 0);

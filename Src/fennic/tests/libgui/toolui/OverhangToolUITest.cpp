@@ -64,7 +64,7 @@ TEST(OverhangToolUITest, SettingsSavedInCentimetresRestoreEqualInMillimetres)
         cm.pTool->SetDensity(0.4f);
         cm.pUI->SaveSettings();
     }
-    fc::Config* pConfig = fc::Config::GetInstance();
+    Config* pConfig = Config::GetInstance();
     int nVersion = 0;
     ASSERT_TRUE(pConfig->GetToolSettingInt("OVERHANG_TOOL", "SettingsVersion", nVersion));
     EXPECT_EQ(nVersion, 205);
@@ -93,7 +93,7 @@ TEST(OverhangToolUITest, SettingsSavedInCentimetresRestoreEqualInMillimetres)
 TEST(OverhangToolUITest, AnotherVersionAppliesPresetOneAndAStoredPresetWins)
 {
     fc::test::UseFreshSettingsFile();
-    fc::Config* pConfig = fc::Config::GetInstance();
+    Config* pConfig = Config::GetInstance();
     pConfig->SetToolSettingInt("OVERHANG_TOOL", "SettingsVersion", 204);
     pConfig->SetToolSettingFloat("OVERHANG_TOOL", "Density", 0.1f);
     {
