@@ -1,6 +1,7 @@
 // The overhang tool in the shown main window: O on a selected table starts
 // it, the overhang panel's Generate Support button grows posts into the
-// table, and Ctrl+Z gives the scene back byte for byte, Ctrl+Y the supports.
+// table, Ctrl+Z gives the scene back byte for byte, Ctrl+Y the supports, and
+// Remove Support takes them all out as one undo step.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,16 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsAndUndoRestoresTheScen
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(Triangles(), nBefore);
     QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sWith);
+
+    // Remove Support takes every post out in one step.
+    QAbstractButton* pRemove = PanelButton(QStringLiteral("Remove Support"));
+    ASSERT_NE(pRemove, nullptr);
+    ASSERT_TRUE(pRemove->isEnabled());
+    QTest::mouseClick(pRemove, Qt::LeftButton);
+    EXPECT_EQ(Triangles(), nBefore);
+    EXPECT_FALSE(pTool->HasSupportGeometry());
+    QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(State(), sWith);
 }
 
