@@ -15,6 +15,7 @@
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/ToolFactoryTable.h"
+#include "sys/AnalysisToolFactories.h"
 #include "sys/ToolSubsystemFactories.h"
 #include "tools/BrushToolFactories.h"
 #include "tools/CreatePivotToolFactories.h"
@@ -116,6 +117,7 @@ void AddStandardToolFactories(ToolFactoryTable& factories)
     AddTransformToolFactories(factories);
     AddBrushToolFactories(factories);
     AddCreatePivotToolFactories(factories);
+    AddAnalysisToolFactories(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()

@@ -481,6 +481,9 @@ public slots:
     void OnBeginBooleanIntersection();
     void OnBeginCombine();
     void OnBeginInspector();
+    void OnBeginOverhangAnalysis();
+    void OnOverhangsSupportAll();
+    void OnOverhangsRemoveAllSupport();
     void OnBeginClearanceAnalysis();
     void OnBeginConvexDecomposition();
     void OnBeginCreateInteriorSurface();

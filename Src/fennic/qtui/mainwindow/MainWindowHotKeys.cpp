@@ -150,10 +150,11 @@ void MainWindow::OnHotKey_O()
     if (m_pCurrentContext == nullptr) {
         return;
     }
-    // Without face selection O starts the overhang analysis, which comes with
-    // the overhang tool.
+    // Without face selection O starts the overhang analysis.
     if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
         OnOptimizeSelectionBoundary();
+    } else {
+        OnBeginOverhangAnalysis();
     }
 }
 

@@ -87,6 +87,7 @@ enum : unsigned int
     kSetUV = 56,
     kUVLayout = 57,
     kStability = 58,
+    kOverhang = 59,
     kMeasuring = 60,
     kStrength = 61,
     kSliceAnalysis = 62,
@@ -267,6 +268,7 @@ FC_DIRECT_START(OnBeginMakeSolid, kMakeSolid, true, AnyCount, FirstSelected, Lea
 FC_DIRECT_START(OnBeginMeasuring, kMeasuring, true, AtLeastOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginMeshQuery, kMeshQuery, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginMirror, kMirror, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginOverhangAnalysis, kOverhang, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginOrientationOptimization, kOrientation, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginPrintBedLayout, kPrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginSelection, kFaceSelection, false, ExactlyOne, FirstSelected, AcceptAndEndAll)

@@ -57,6 +57,13 @@ using fc::test::ManagerRig;
 
 // ---- fake tools ---------------------------------------------------------------------------
 
+/// An overhang tool without its own parameters: the fake registers the keys.
+class BareOverhangTool : public fc::OverhangTool
+{
+public:
+    BareOverhangTool() : fc::OverhangTool(NoParameters{}) {}
+};
+
 /// The groups and keys a fake tool registers: "f:" float, "i:" integer and
 /// "b:" boolean parameters.
 struct KeySet
@@ -195,7 +202,7 @@ Calls TakeCalls(const std::shared_ptr<fc::Tool>& pTool)
     if (auto* p = dynamic_cast<KeyedTool<fc::SliceAnalysisTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::StabilityTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::StrengthTool>*>(pTool.get())) return p->TakeCalls();
-    if (auto* p = dynamic_cast<KeyedTool<fc::OverhangTool>*>(pTool.get())) return p->TakeCalls();
+    if (auto* p = dynamic_cast<KeyedTool<BareOverhangTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::PrintBedLayoutTool>*>(pTool.get())) return p->TakeCalls();
     if (auto* p = dynamic_cast<KeyedTool<fc::OrientationTool>*>(pTool.get())) return p->TakeCalls();
     ADD_FAILURE() << "not a fake tool";
@@ -252,9 +259,9 @@ std::shared_ptr<fc::Tool> MakeStabilityTool(ManagerRig& rig, float fHeight)
     return pTool;
 }
 
-std::shared_ptr<KeyedTool<fc::OverhangTool>> MakeOverhangTool(ManagerRig& rig, float fHeight)
+std::shared_ptr<KeyedTool<BareOverhangTool>> MakeOverhangTool(ManagerRig& rig, float fHeight)
 {
-    auto pTool = MakeTool<fc::OverhangTool>(rig, -1, OverhangKeys);
+    auto pTool = MakeTool<BareOverhangTool>(rig, -1, OverhangKeys);
     pTool->SetTargetObject(BoxOfHeight(fHeight));
     return pTool;
 }
