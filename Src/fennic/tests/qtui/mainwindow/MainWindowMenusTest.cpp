@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
 #include "sys/Config.h"
 #include "sys/DevelopmentSwitchRegistry.h"
@@ -313,6 +314,60 @@ TEST_F(MenuBarTest, TheLibraryPanelIsBuiltOnceAndLaterCallsOnlyEmptyItsList)
     EXPECT_EQ(pWindow->GetLibraryList(), pList);
     EXPECT_EQ(pFrame->geometry(), geometry);
     EXPECT_TRUE(pWatch.isNull()) << "the list area is emptied for the next list";
+}
+
+}  // namespace
+
+namespace {
+
+// Commands that are not built yet never do nothing silently: their window
+// actions and menu items are disabled and say so, and palette rows naming
+// them count as missing.
+TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(Settings);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    std::vector<QAction*> vEntries;
+    for (QAction* pMenuAction : pWindow->menuBar()->actions()) {
+        for (QAction* pEntry : pMenuAction->menu()->actions()) {
+            vEntries.push_back(pEntry);
+        }
+    }
+    for (int i = 0; i < MainWindow::ActionCount; ++i) {
+        vEntries.push_back(pWindow->GetAction(static_cast<MainWindow::ActionId>(i)));
+    }
+    int nUnbuilt = 0;
+    for (QAction* pEntry : vEntries) {
+        if (pEntry == nullptr || pEntry->isSeparator()) {
+            continue;
+        }
+        bool bUnbuilt = false;
+        for (const std::string& sSlot : fc::test::TriggeredSlots(pEntry)) {
+            bUnbuilt = bUnbuilt || (sSlot.find("MainWindow::") != std::string::npos &&
+                                    MainWindow::IsUnbuiltCommand(sSlot.substr(sSlot.rfind("::") + 2).c_str()));
+        }
+        SCOPED_TRACE(pEntry->text().toStdString());
+        if (bUnbuilt) {
+            ++nUnbuilt;
+            EXPECT_FALSE(pEntry->isEnabled());
+            EXPECT_TRUE(pEntry->toolTip().endsWith(QStringLiteral("is not available yet"))) << pEntry->toolTip().toStdString();
+        }
+    }
+    EXPECT_GT(nUnbuilt, 0) << "the table of unbuilt commands reaches the menus";
+
+    const struct
+    {
+        const char* pSlot;
+        bool bUnbuilt;
+    } names[] = {{"OnExportSVG", true}, {"1OnCopy()", true}, {"OnBeginMakePart", true},
+                 {"OnOpenFile", false}, {"1OnImportFile()", false}, {nullptr, false}};
+    for (const auto& n : names) {
+        EXPECT_EQ(MainWindow::IsUnbuiltCommand(n.pSlot), n.bUnbuilt) << (n.pSlot ? n.pSlot : "null");
+    }
+    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnBeginMakePart")) << "its palette row is disabled";
+    EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnOpenFile"));
 }
 
 }  // namespace
