@@ -314,8 +314,8 @@ public slots:
     void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
-    // Puts the active brush's symmetry plane back to its default (the
-    // surface brush's; the other brushes' planes come with those tools).
+    // Puts the active brush tool's symmetry plane (volume or surface brush)
+    // back to x = 0 through the origin; other tools are left alone.
     void ResetCustomSymmetryPlane();
     void updateActionBarForActiveSelection();
     void OnUpdateCloseButtonPosition(const QSize& size);

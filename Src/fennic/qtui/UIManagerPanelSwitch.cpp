@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/VolumeBrushTool.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
@@ -299,6 +300,8 @@ void UIManager::ResetCustomSymmetryPlane()
     }
     if (auto pSurfaceBrush = std::dynamic_pointer_cast<SurfaceBrushTool>(pTool)) {
         pSurfaceBrush->ResetSymmetryPlane();
+    } else if (auto pVolumeBrush = std::dynamic_pointer_cast<VolumeBrushTool>(pTool)) {
+        pVolumeBrush->ResetSymmetryPlane();
     }
 }
 

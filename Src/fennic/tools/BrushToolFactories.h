@@ -1,6 +1,7 @@
 #pragma once
-// The factories of the brush tools that are built: the surface brush's
-// builder and tool UI (it draws itself and has no renderer).
+// The factories of the brush tools: the surface brush's builder and tool UI
+// (it draws itself and has no renderer), the volume brush's builder, tool UI
+// and renderer.
 
 namespace fc {
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/DrawPlaneGrid.h"
 #include "Brushes/AlignFrameToViewUp.h"
 #include "Brushes/BrushContext.h"
 #include "Brushes/BrushOperationUV.h"
@@ -18,6 +19,11 @@
 #include "core/PersistentBrushSettingsManager.h"
 #include "geometry/FalloffStamps.h"
 #include "geometry/TexturedStampUV.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/BrushTargetPass.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshDisplacement.h"
@@ -32,7 +38,9 @@
 #include "platform/GLApi.h"
 #include "qtui/view/InputEvent.h"
 #include "spatial/IMeshOctree.h"
+#include "sg/Renderer.h"
 #include "spatial/ViewFrustum.h"
+#include "tools/SurfaceBrushToolUI.h"
 
 namespace fc {
 
@@ -859,6 +867,46 @@ InteractionResult SurfaceBrushTool::OnKeyEvent(const KeyEvent& event)
     return InteractionResult();
 }
 
+void SurfaceBrushTool::Render(Renderer* pRenderer)
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const auto pContext =
+        pManager != nullptr ? std::dynamic_pointer_cast<SceneUIContext>(pManager->GetContext()) : nullptr;
+    const std::shared_ptr<ToolManagerInputHandler> pInput =
+        pContext != nullptr ? pContext->GetToolManagerInputHandler() : nullptr;
+    if (pInput != nullptr) {
+        if (auto pUI = std::dynamic_pointer_cast<SurfaceBrushToolUI>(
+                pInput->FindActiveToolUI(std::static_pointer_cast<Tool>(shared_from_this())))) {
+            if (Shared()->IsEditingSymmetryPlane()) {
+                pUI->ShowSymmetryPlaneWidget();
+            } else {
+                pUI->HideSymmetryPlaneWidget();
+            }
+        }
+    }
+    const std::shared_ptr<SceneRenderer> pSceneRenderer = GetSceneRenderer();
+    const std::shared_ptr<MeshSORenderer> pMeshRenderer =
+        pSceneRenderer != nullptr && m_pTarget != nullptr
+            ? std::dynamic_pointer_cast<MeshSORenderer>(pSceneRenderer->FindSORenderer(m_pTarget))
+            : nullptr;
+    if (pMeshRenderer == nullptr) {
+        return;
+    }
+    BrushTargetPass pass;
+    pass.bSymmetric = m_bSymmetry;
+    pass.planeFrame = m_PlaneFrame;
+    pass.mPlaneRotation = m_mPlaneRotation;
+    xgm::ScreenBoundsAccumulator region;
+    if (HasChangedRegion()) {
+        if (pRenderer != nullptr && pRenderer->GetCamera() != nullptr) {
+            region.SetView(pRenderer->GetCamera()->ComputeWorldToScreen());
+        }
+        GetChangedRegion(region);
+        pass.pRedrawRegion = &region;
+    }
+    RenderBrushTarget(pRenderer, *pMeshRenderer, pass);
+}
+
 void SurfaceBrushTool::RenderOverlay(Renderer*)
 {
     xgm::IGLApi& gl = xgm::GL();
@@ -869,18 +917,7 @@ void SurfaceBrushTool::RenderOverlay(Renderer*)
     if (Shared()->IsEditingSymmetryPlane()) {
         gl.LineWidth(1.0f);
         gl.Color4f(0.5f, 0.5f, 0.5f, 1.0f);
-        const Wm4::Vector3f vOrigin = m_PlaneFrame.GetOrigin();
-        const Wm4::Vector3f vX = m_PlaneFrame.GetAxisX();
-        const Wm4::Vector3f vY = m_PlaneFrame.GetAxisY();
-        gl.Begin(GL_LINES);
-        for (int k = -15; k <= 15; ++k) {
-            const float t = 0.1f * static_cast<float>(k);
-            gl.Vertex3fv(vOrigin + t * vX - 1.5f * vY);
-            gl.Vertex3fv(vOrigin + t * vX + 1.5f * vY);
-            gl.Vertex3fv(vOrigin - 1.5f * vX + t * vY);
-            gl.Vertex3fv(vOrigin + 1.5f * vX + t * vY);
-        }
-        gl.End();
+        DrawPlaneGrid(m_PlaneFrame, 30, 0.1f);
     }
 
     if (m_bBrushPlaced) {
@@ -1068,6 +1105,10 @@ std::shared_ptr<xgm::ScalarStampUV> SurfaceBrushTool::GetActiveStamp()
 
 std::shared_ptr<xgm::ScalarStampUV> SurfaceBrushTool::GetRefinementStamp()
 {
+    const std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation();
+    if (pOperation != nullptr && pOperation->IsRemeshOnly()) {
+        return GetActiveStamp();
+    }
     const float fPrimaryRadius = m_pPrimaryStamp != nullptr ? m_pPrimaryStamp->GetRadius() : m_fBrushRadius;
     m_pRefinementFalloff->SetRadius(0.75f * (fPrimaryRadius / 0.5f));
     return m_pRefinementFalloff;

@@ -148,6 +148,11 @@ public:
     InteractionResult OnMouseHeld(const MouseEvent& event) override;
     InteractionResult OnMouseWheel(const SlideEvent& event) override;
     InteractionResult OnKeyEvent(const KeyEvent& event) override;
+    /// The 3D pass: the mesh object (the scene leaves objects a tool owns to
+    /// the tool), with the symmetry plane handed to the surface shader and,
+    /// during a stroke, only the changed screen region redrawn; shows the
+    /// UI's plane gizmo while the plane is edited.
+    void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
 
     // ---- IBrush -------------------------------------------------------------------------
@@ -249,7 +254,9 @@ public:
     int GetAppliedStampCount() const { return m_nAppliedStamps; }
     /// The stamp the active brush uses (the textured stamp when it has an image).
     std::shared_ptr<xgm::ScalarStampUV> GetActiveStamp();
-    /// The stamp that weights the refinement.
+    /// The stamp that weights the refinement: the active stamp when the
+    /// active operation weights the refinement with its own stamp (the
+    /// remesh-only operations), else the wider refinement falloff.
     std::shared_ptr<xgm::ScalarStampUV> GetRefinementStamp();
     /// Whether the last application kept a refinement object (never: it is
     /// released at the end of each application).

@@ -8,44 +8,92 @@
 #include "mesh/surface/GSurface.h"
 #include "qtui/view/InputEvent.h"
 #include "spatial/IMeshOctree.h"
+#include "libgui/widgets/TransformManipWidget.h"
 #include "tools/SurfaceBrushTool.h"
 
 namespace fc {
 
+SurfaceBrushToolUI_TransformFrame::SurfaceBrushToolUI_TransformFrame(std::shared_ptr<SurfaceBrushToolUI> pUI)
+    : m_pUI(std::move(pUI))
+{
+}
+
+xgm::Frame3f SurfaceBrushToolUI_TransformFrame::GetFrame()
+{
+    const std::shared_ptr<SurfaceBrushTool>& pTool = m_pUI != nullptr ? m_pUI->GetBoundTool() : nullptr;
+    return pTool != nullptr ? pTool->ITransformable_GetFrame() : xgm::Frame3f();
+}
+
 InteractionResult SurfaceBrushToolUI::OnMouseDown(const MouseEvent& event)
 {
-    return m_pTool != nullptr ? m_pTool->OnMouseDown(event) : InteractionResult();
+    if (m_pTool == nullptr) {
+        return InteractionResult();
+    }
+    if (IsEditingSymmetryPlane()) {
+        return m_PlaneEditing.OnMouseDown(*this, event, ToolUI::OnMouseDown(event));
+    }
+    return m_pTool->OnMouseDown(event);
 }
 
 InteractionResult SurfaceBrushToolUI::OnMouseDrag(const MouseEvent& event)
 {
-    return m_pTool != nullptr ? m_pTool->OnMouseDrag(event) : InteractionResult();
+    if (m_pTool == nullptr) {
+        return InteractionResult();
+    }
+    if (IsEditingSymmetryPlane()) {
+        return m_PlaneEditing.OnMouseDrag(ToolUI::OnMouseDrag(event));
+    }
+    return m_pTool->OnMouseDrag(event);
 }
 
 InteractionResult SurfaceBrushToolUI::OnMouseUp(const MouseEvent& event)
 {
-    return m_pTool != nullptr ? m_pTool->OnMouseUp(event) : InteractionResult();
+    if (m_pTool == nullptr) {
+        return InteractionResult();
+    }
+    if (IsEditingSymmetryPlane()) {
+        return m_PlaneEditing.OnMouseUp(*this, event, m_pTool, ToolUI::OnMouseUp(event));
+    }
+    return m_pTool->OnMouseUp(event);
 }
 
 InteractionResult SurfaceBrushToolUI::OnMouseMove(const MouseEvent& event)
 {
-    return m_pTool != nullptr ? m_pTool->OnMouseMove(event) : InteractionResult();
+    if (m_pTool == nullptr || IsEditingSymmetryPlane()) {
+        return InteractionResult();
+    }
+    return m_pTool->OnMouseMove(event);
 }
 
 InteractionResult SurfaceBrushToolUI::OnMouseHeld(const MouseEvent& event)
 {
-    return m_pTool != nullptr ? m_pTool->OnMouseHeld(event) : InteractionResult();
+    if (m_pTool == nullptr || IsEditingSymmetryPlane()) {
+        return InteractionResult();
+    }
+    return m_pTool->OnMouseHeld(event);
 }
 
 InteractionResult SurfaceBrushToolUI::OnMouseWheel(const SlideEvent& event)
 {
-    return m_pTool != nullptr ? m_pTool->OnMouseWheel(event) : InteractionResult();
+    if (m_pTool == nullptr) {
+        return InteractionResult();
+    }
+    if (IsEditingSymmetryPlane()) {
+        return ToolUI::OnMouseWheel(event);
+    }
+    return m_pTool->OnMouseWheel(event);
 }
 
 InteractionResult SurfaceBrushToolUI::OnKeyEvent(const KeyEvent& event)
 {
     if (m_pTool == nullptr) {
         return InteractionResult();
+    }
+    if (IsEditingSymmetryPlane()) {
+        if (event.nCode == KeyEvent::NoCode && event.cCharacter == 'A') {
+            SymmetryPlaneEditing::AcceptPlane(*this);
+        }
+        return ToolUI::OnKeyEvent(event);
     }
     const InteractionResult handled(InteractionResult::Handled);
     if (event.nCode == KeyEvent::NoCode) {
@@ -127,8 +175,25 @@ void SurfaceBrushToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const st
 
 void SurfaceBrushToolUI::Shutdown()
 {
+    m_PlaneEditing.ReleasePivot();
     ToolUI::Shutdown();
+    HideSymmetryPlaneWidget();
     m_pTool.reset();
+}
+
+void SurfaceBrushToolUI::ShowSymmetryPlaneWidget()
+{
+    m_PlaneEditing.Show(*this, [this] { return CreateSymmetryPlaneWidget(); });
+}
+
+void SurfaceBrushToolUI::HideSymmetryPlaneWidget() { m_PlaneEditing.Hide(*this); }
+
+std::shared_ptr<TransformManipWidget> SurfaceBrushToolUI::CreateSymmetryPlaneWidget()
+{
+    return SymmetryPlaneEditing::MakeWidget(
+        *this, m_pTool,
+        std::make_shared<SurfaceBrushToolUI_TransformFrame>(
+            std::static_pointer_cast<SurfaceBrushToolUI>(shared_from_this())));
 }
 
 }  // namespace fc

@@ -492,7 +492,6 @@ void GLRecorder::PolygonMode(GLenum eFace, GLenum eMode)
 
 void GLRecorder::PolygonOffset(GLfloat fFactor, GLfloat fUnits) { LogState("PolygonOffset", {fFactor, fUnits}); }
 void GLRecorder::DepthFunc(GLenum eFunc) { LogState("DepthFunc", {static_cast<double>(eFunc)}); }
-
 void GLRecorder::AlphaFunc(GLenum eFunc, GLclampf fRef)
 {
     LogState("AlphaFunc", {static_cast<double>(eFunc), static_cast<double>(fRef)});

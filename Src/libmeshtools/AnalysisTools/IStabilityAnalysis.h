@@ -1,13 +1,28 @@
 #pragma once
 // The parameters of a stability analysis (group "IStabilityAnalysis"); the
 // stability tool is the tool that has it. The property panel is chosen by it.
+//
+// The change signal fires whenever a stability parameter changes, before the
+// tool updates; the mass-properties widget redraws from it.
+
+#include "base/Signal.h"
 
 namespace fc {
 
 class IStabilityAnalysis
 {
 public:
+    typedef xgm::Signal<> StabilityChangedSignal;
+
     virtual ~IStabilityAnalysis() = default;
+
+    /// The "contactTolerance" parameter, in scene units.
+    virtual float GetContactTolerance() const = 0;
+
+    StabilityChangedSignal& GetStabilityChangedSignal() { return m_StabilityChangedSignal; }
+
+protected:
+    StabilityChangedSignal m_StabilityChangedSignal;
 };
 
 }  // namespace fc

@@ -1,12 +1,316 @@
 #include "BrushTools/VolumeBrushTool.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/VolumeBrushROIFilters.h"
+#include "BrushTools/VolumeBrushStampBuilder.h"
+#include "Brushes/BrushContext.h"
+#include "Brushes/BrushOperation3D.h"
+#include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "geometry/Stamp.h"
+#include "mesh/changes/MeshChange.h"
+#include "mesh/changes/VertexChange.h"
+#include "mesh/core/MeshChangeTracker.h"
+#include "mesh/core/MeshIndexUtil.h"
+#include "mesh/core/MeshPolygons.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh/surface/ISpatialTargetQuery.h"
+#include "mesh_processing/MeshRefinement.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/RefinementConstraint.h"
+#include "platform/DebugOutput.h"
+#include "spatial/IMeshOctree.h"
+#include "spatial/ViewFrustum.h"
 
 namespace fc {
 
-VolumeBrushTool::VolumeBrushTool() = default;
+namespace {
+
+constexpr unsigned kInvalid = 0xFFFFFFFFu;
+constexpr float kPi = 3.14159265358979324f;
+// Squared origin moves up to this (2^-23) leave the symmetry plane alone.
+constexpr float kOriginTolerance = 1.1920929e-7f;
+constexpr float kNormalSmoothing = 0.25f;
+
+double SecondsSince(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Clamps keeping NaN, which then counts as a change.
+float ClampTo(float f, float fMin, float fMax) { return std::isnan(f) ? f : std::max(fMin, std::min(fMax, f)); }
+
+// Floats differ when not equal or unordered.
+bool Differs(float a, float b) { return !(a == b); }
+
+// The rotation turning unit a onto unit b; a half turn about a perpendicular
+// axis when they are opposite.
+Wm4::Matrix3f RotationBetween(Wm4::Vector3f a, Wm4::Vector3f b)
+{
+    a.Normalize();
+    b.Normalize();
+    const float fDot = std::max(-1.0f, std::min(1.0f, a.Dot(b)));
+    Wm4::Vector3f vAxis = a.Cross(b);
+    if (vAxis.Length() < 1e-6f) {
+        if (fDot > 0.0f) {
+            return Wm4::Matrix3f::IDENTITY;
+        }
+        vAxis = std::fabs(a.X()) < 0.9f ? a.Cross(Wm4::Vector3f(1.0f, 0.0f, 0.0f))
+                                        : a.Cross(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+        vAxis.Normalize();
+        return Wm4::Matrix3f(vAxis, kPi);
+    }
+    vAxis.Normalize();
+    return Wm4::Matrix3f(vAxis, std::acos(fDot));
+}
+
+// The triangles of vRegion reachable from tSeed across edges through
+// triangles of the region the filter accepts (the seed included when it
+// passes), ascending; empty when the seed is not in the region or refused.
+void KeepConnected(const xgm::VFTriangleMesh& mesh, std::vector<unsigned>& vRegion, unsigned tSeed,
+                   xgm::ValidityFunction<unsigned>& filter)
+{
+    std::unordered_set<unsigned> candidates(vRegion.begin(), vRegion.end());
+    vRegion.clear();
+    if (candidates.count(tSeed) == 0 || !filter.IsValid(tSeed)) {
+        return;
+    }
+    std::unordered_set<unsigned> reached{tSeed};
+    std::vector<unsigned> vStack{tSeed};
+    while (!vStack.empty()) {
+        const unsigned tID = vStack.back();
+        vStack.pop_back();
+        vRegion.push_back(tID);
+        std::vector<unsigned> vNeighbours;
+        mesh.GetTriNeighbourTris(tID, vNeighbours);
+        for (unsigned nID : vNeighbours) {
+            if (nID == kInvalid || candidates.count(nID) == 0 || reached.count(nID) != 0) {
+                continue;
+            }
+            reached.insert(nID);
+            if (filter.IsValid(nID)) {
+                vStack.push_back(nID);
+            }
+        }
+    }
+    std::sort(vRegion.begin(), vRegion.end());
+}
+
+void SortUnique(std::vector<unsigned>& v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------------
+
+VolumeBrushTool::VolumeBrushTool()
+    : m_pChangeTracker(std::make_unique<xgm::MeshChangeTracker>()),
+      m_pStamps(std::make_unique<VolumeBrushStampBuilder>()),
+      m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>())
+{
+    m_PlaneBaseFrame = ReferenceFrame();
+    UpdatePlane();
+
+    ToolParameterSet* pSet = GetParameterSet();
+    pSet->AddFloatParameter(
+        ToolFloatParameter("strength", [this] { return GetStrength(); }, [this](float f) { SetStrength(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter("size", [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter("depth", [this] { return GetDepth(); }, [this](float f) { SetDepth(f); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "volumetric", [this] { return GetVolumetric(); }, [this](bool b) { SetVolumetric(b); }));
+    pSet->AddBooleanParameter(
+        ToolBooleanParameter("symmetric", [this] { return GetSymmetry(); }, [this](bool b) { SetSymmetry(b); }));
+    pSet->AddBooleanParameter(
+        ToolBooleanParameter("surfSnap", [this] { return GetSnapping(); }, [this](bool b) { SetSnapping(b); }));
+    pSet->AddFloatParameter(
+        ToolFloatParameter("lazyness", [this] { return GetLazyness(); }, [this](float f) { SetLazyness(f); }));
+    pSet->AddBooleanParameter(
+        ToolBooleanParameter("continuous", [this] { return GetFlow(); }, [this](bool b) { SetFlow(b); }));
+    pSet->AddGroup("IVolBrush");
+    pSet->SetGroupHandlers(
+        "IVolBrush", [this] { OnInteractionCompleted(); }, [this] { ResetToDefaults(); });
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
+    pSet->AddFloatParameter(
+        ToolFloatParameter("refine", [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
+    pSet->AddFloatParameter(
+        ToolFloatParameter("reduce", [this] { return GetReduce(); }, [this](float f) { SetReduce(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
+    pSet->AddGroup("IMeshRefinement");
+    pSet->SetGroupHandlers(
+        "IMeshRefinement", [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "restrictToGroup", [this] { return GetRestrictToGroup(); }, [this](bool b) { SetRestrictToGroup(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "restrictToExterior", [this] { return GetRestrictToExterior(); },
+        [this](bool b) { SetRestrictToExterior(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+    pSet->AddBooleanParameter(ToolBooleanParameter(
+        "brushOnTarget", [this] { return GetBrushOnTarget(); }, [this](bool b) { SetBrushOnTarget(b); }));
+    pSet->AddFloatParameter(ToolFloatParameter(
+        "attractStrength", [this] { return GetAttractStrength(); }, [this](float f) { SetAttractStrength(f); }));
+    pSet->AddGroup("IBrushFilterProp");
+    pSet->SetGroupHandlers(
+        "IBrushFilterProp", [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
+    pSet->AddVector3fParameter(ToolVector3fParameter(
+        "origin", [this] { return ITransformable_GetOrigin(); },
+        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
+    pSet->AddVector3fParameter(ToolVector3fParameter(
+        "normal", [this] { return GetSymmetryNormal(); }, [this](const Wm4::Vector3f& v) { SetSymmetryNormal(v); }));
+    pSet->AddMatrix3fParameter(ToolMatrix3fParameter(
+        "rotation", [this] { return ITransformable_GetRotation(); },
+        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
+    pSet->AddGroup(ITransformable::InterfaceName());
+}
 
 VolumeBrushTool::~VolumeBrushTool() = default;
+
+BrushSettingsManager* VolumeBrushTool::Shared() const
+{
+    if (std::shared_ptr<ToolManager> pManager = GetToolManager()) {
+        if (std::shared_ptr<BrushSettingsManager> pSettings = pManager->GetBrushSettingsManager()) {
+            return pSettings.get();
+        }
+    }
+    if (m_pOwnSettings == nullptr) {
+        const_cast<VolumeBrushTool*>(this)->m_pOwnSettings = std::make_unique<BrushSettingsManager>();
+    }
+    return m_pOwnSettings.get();
+}
+
+void VolumeBrushTool::SetToolManager(std::weak_ptr<ToolManager> pManager)
+{
+    Tool::SetToolManager(std::move(pManager));
+    LoadSharedSettings();
+}
+
+void VolumeBrushTool::LoadSharedSettings()
+{
+    BrushSettingsManager* pShared = Shared();
+    m_fSize = pShared->GetBrushSize();
+    m_vColor = pShared->GetBrushColor();
+    m_bSymmetric = pShared->GetSymmetric();
+    m_bSurfSnap = pShared->GetSurfSnap();
+    m_fLazyness = pShared->GetLazyness();
+    m_bBrushOnTarget = false;
+    m_fAttractStrength = 0.0f;
+    m_pPrimaryOperation = pShared->GetPrimaryVolBrush();
+    m_pSecondaryOperation = pShared->GetSecondaryVolBrush();
+    if (m_pPrimaryOperation != nullptr) {
+        m_PrimarySettings = pShared->GetSettings(m_pPrimaryOperation);
+    }
+    if (m_pSecondaryOperation != nullptr) {
+        m_SecondarySettings = pShared->GetSettings(m_pSecondaryOperation);
+    }
+    m_pPrimaryStamp = pShared->GetPrimaryVolStamp();
+    m_pSecondaryStamp = pShared->GetSecondaryVolStamp();
+    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
+        if (pStamp != nullptr) {
+            pStamp->SetRadius(m_fSize);
+        }
+    }
+}
+
+// ---- BrushTool -----------------------------------------------------------------------------
+
+void VolumeBrushTool::SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
+{
+    auto p3D = std::dynamic_pointer_cast<xgm::BrushOperation3D>(pOperation);
+    if (p3D == nullptr) {
+        return;
+    }
+    m_pPrimaryOperation = p3D;
+    m_PrimarySettings = Shared()->GetSettings(p3D);
+    Shared()->SetPrimaryVolBrush(p3D);
+    m_BrushChangedSignal.Emit();
+    m_FilterChangedSignal.Emit();
+    m_RefinementChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    NotifyListeners();
+}
+
+std::shared_ptr<xgm::BrushOperation> VolumeBrushTool::GetPrimaryBrush() { return m_pPrimaryOperation; }
+
+void VolumeBrushTool::SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
+{
+    auto p3D = std::dynamic_pointer_cast<xgm::ScalarStamp3D>(pStamp);
+    if (p3D == nullptr) {
+        return;
+    }
+    m_pPrimaryStamp = p3D;
+    m_pPrimaryStamp->SetRadius(m_fSize);
+    Shared()->SetPrimaryVolStamp(p3D);
+}
+
+std::shared_ptr<xgm::Stamp> VolumeBrushTool::GetPrimaryStamp() { return m_pPrimaryStamp; }
+
+void VolumeBrushTool::SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation)
+{
+    auto p3D = std::dynamic_pointer_cast<xgm::BrushOperation3D>(pOperation);
+    if (p3D == nullptr) {
+        return;
+    }
+    m_pSecondaryOperation = p3D;
+    m_SecondarySettings = Shared()->GetSettings(p3D);
+    Shared()->SetSecondaryVolBrush(p3D);
+    m_BrushChangedSignal.Emit();
+    m_FilterChangedSignal.Emit();
+    m_RefinementChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    NotifyListeners();
+}
+
+std::shared_ptr<xgm::BrushOperation> VolumeBrushTool::GetSecondaryBrush() { return m_pSecondaryOperation; }
+
+void VolumeBrushTool::SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
+{
+    auto p3D = std::dynamic_pointer_cast<xgm::ScalarStamp3D>(pStamp);
+    if (p3D == nullptr) {
+        return;
+    }
+    m_pSecondaryStamp = p3D;
+    m_pSecondaryStamp->SetRadius(m_fSize);
+    Shared()->SetSecondaryVolStamp(p3D);
+}
+
+std::shared_ptr<xgm::Stamp> VolumeBrushTool::GetSecondaryStamp() { return m_pSecondaryStamp; }
+
+void VolumeBrushTool::SetTarget(std::shared_ptr<MeshSO> pTarget)
+{
+    if (m_pTarget != nullptr) {
+        m_TargetConnection = xgm::ScopedSignalConnection();
+        m_pTarget->PopOwner();
+    }
+    m_pTarget = std::move(pTarget);
+    if (m_pTarget == nullptr) {
+        return;
+    }
+    m_pTarget->PushOwner(this);
+    m_TargetConnection = xgm::ScopedSignalConnection(
+        m_pTarget->GetMeshChangedSignal().Connect([this](std::shared_ptr<MeshSO>) { OnTargetMeshChanged(0); }));
+}
 
 bool VolumeBrushTool::CanBrushOnTarget()
 {
@@ -16,6 +320,1151 @@ bool VolumeBrushTool::CanBrushOnTarget()
 
 bool VolumeBrushTool::CanAttractToTarget() { return CanBrushOnTarget(); }
 
-bool VolumeBrushTool::SupportsAdaptiveRefinement() { return true; }
+std::shared_ptr<xgm::BrushOperation3D> VolumeBrushTool::GetActiveOperation() const
+{
+    return m_bSecondary ? m_pSecondaryOperation : m_pPrimaryOperation;
+}
+
+std::shared_ptr<xgm::ScalarStamp3D> VolumeBrushTool::ActiveStamp() const
+{
+    return m_bSecondary ? m_pSecondaryStamp : m_pPrimaryStamp;
+}
+
+bool VolumeBrushTool::FollowsSurface() const
+{
+    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
+    return pOperation == nullptr || pOperation->FollowsSurface();
+}
+
+void VolumeBrushTool::OnTargetMeshChanged(int)
+{
+    // An undo, redo or another edit while no stroke runs: the tracker starts
+    // again from the mesh as it is now.
+    if (!m_bActive || m_bStrokeActive || m_pTarget == nullptr || m_pMesh == nullptr) {
+        return;
+    }
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
+    if (pSurface == nullptr || pSurface->GetMesh() != m_pMesh) {
+        // The surface was replaced: bind the new one.
+        m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
+        m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
+        m_pChangeTracker = std::make_unique<xgm::MeshChangeTracker>();
+        if (m_pMesh != nullptr) {
+            for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
+                m_pChangeTracker->AddUVLayer(pSurface->GetUVLayer(k, false));
+            }
+            m_pChangeTracker->Initialize(m_pMesh);
+        }
+    } else {
+        m_pChangeTracker->BeginTracking(false);
+    }
+    m_vROIs.clear();
+    m_bRegionReady = false;
+    m_bBoundsReset = true;
+}
+
+// ---- life cycle ----------------------------------------------------------------------------
+
+bool VolumeBrushTool::Activate()
+{
+    Tool::Activate();
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    m_pMesh = pSurface != nullptr ? pSurface->GetMesh() : nullptr;
+    m_pOctree = pSurface != nullptr ? &pSurface->GetOctree() : nullptr;
+    m_fSizeBase = 16.0f;
+    m_pChangeTracker = std::make_unique<xgm::MeshChangeTracker>();
+    if (m_pMesh != nullptr) {
+        m_pOctree->Compact(false);
+        m_pOctree->SetTrackChangedNodes(true);
+        for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
+            m_pChangeTracker->AddUVLayer(pSurface->GetUVLayer(k, false));
+        }
+        m_pChangeTracker->Initialize(m_pMesh);
+        m_pMesh->UpdateBoundaryFlags();
+    }
+    BrushSettingsManager* pShared = Shared();
+    m_vPlaneOrigin = pShared->GetSymmetryOrigin();
+    m_mPlaneRotation = pShared->GetSymmetryRotation();
+    m_PlaneBaseFrame = ReferenceFrame();
+    m_PlaneBaseFrame.SetOrigin(m_vPlaneOrigin);
+    UpdatePlane();
+    m_bBoundsReset = true;
+    m_bHitValid = false;
+    m_bRegionReady = false;
+    m_bPolygonsStale = false;
+    m_bButtonDown = false;
+    m_BrushChangedSignal.Emit();
+    return true;
+}
+
+bool VolumeBrushTool::Deactivate()
+{
+    if (m_bStrokeActive) {
+        EndStroke();
+    }
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
+    if (m_bPolygonsStale && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
+        pSurface->GetPolygons()->Clear();
+    }
+    if (m_pOctree != nullptr && pSurface != nullptr && &pSurface->GetOctree() == m_pOctree) {
+        m_pOctree->Compact(false);
+        m_pOctree->SetTrackChangedNodes(false);
+    }
+    m_bPolygonsStale = false;
+    Tool::Deactivate();
+    return true;
+}
+
+void VolumeBrushTool::Shutdown()
+{
+    Tool::Shutdown();
+    m_TargetConnection = xgm::ScopedSignalConnection();
+    if (m_pTarget != nullptr) {
+        m_pTarget->PopOwner();
+    }
+}
+
+void VolumeBrushTool::UpdateSpatialStructures()
+{
+    if (m_bStrokeActive) {
+        EndStroke();
+    }
+    PublishFrame(Shared()->GetSymmetryFrame());
+    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
+        m_pTarget->GetSurface()->UpdateSpatialStructures(true, false, true);
+    }
+}
+
+int VolumeBrushTool::GetAcceptAction()
+{
+    UpdateSpatialStructures();
+    return ToolActionApply;
+}
+
+int VolumeBrushTool::GetCancelAction()
+{
+    UpdateSpatialStructures();
+    return ToolActionClose;
+}
+
+void VolumeBrushTool::OnCameraChanged()
+{
+    Tool::OnCameraChanged();
+    m_pScreenBounds->Reset();
+    m_bBoundsReset = true;
+}
+
+void VolumeBrushTool::OnViewInvalidated()
+{
+    m_pScreenBounds->Reset();
+    m_bBoundsReset = true;
+}
+
+bool VolumeBrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }
+
+void VolumeBrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) { region.AddBounds(*m_pScreenBounds); }
+
+// ---- settings ------------------------------------------------------------------------------
+
+void VolumeBrushTool::NotifyBrushChanged()
+{
+    if (std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation()) {
+        Shared()->SetSettings(pOperation, ActiveSettings());
+    }
+    m_BrushChangedSignal.Emit();
+    m_FilterChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    NotifyListeners();
+}
+
+void VolumeBrushTool::NotifyRefinementChanged()
+{
+    if (std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation()) {
+        Shared()->SetSettings(pOperation, ActiveSettings());
+    }
+    m_RefinementChangedSignal.Emit();
+    NotifyListeners();
+    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+}
+
+void VolumeBrushTool::SetStrength(float fStrength)
+{
+    fStrength = ClampTo(fStrength, 0.0f, 1.0f);
+    if (!m_bActive || !Differs(fStrength, ActiveSettings().fStrength)) {
+        return;
+    }
+    ActiveSettings().fStrength = fStrength;
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetSize(float fSize)
+{
+    fSize = ClampTo(fSize, m_fSizeBase * 0.00001f, m_fSizeBase * 0.2f);
+    if (!m_bActive || !Differs(fSize, m_fSize)) {
+        return;
+    }
+    m_fSize = fSize;
+    for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
+        if (pStamp != nullptr) {
+            pStamp->SetRadius(fSize);
+        }
+    }
+    Shared()->SetBrushSize(fSize);
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetDepth(float fDepth)
+{
+    fDepth = ClampTo(fDepth, -1.0f, 1.0f);
+    if (!m_bActive || !Differs(fDepth, ActiveSettings().fDepth)) {
+        return;
+    }
+    ActiveSettings().fDepth = fDepth;
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetVolumetric(bool bVolumetric)
+{
+    if (!m_bActive || bVolumetric == ActiveSettings().bVolumetric) {
+        return;
+    }
+    ActiveSettings().bVolumetric = bVolumetric;
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetSymmetry(bool bSymmetric)
+{
+    if (!m_bActive || bSymmetric == m_bSymmetric) {
+        return;
+    }
+    m_bSymmetric = bSymmetric;
+    m_bBoundsReset = true;
+    Shared()->SetSymmetric(bSymmetric);
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetSnapping(bool bSnap)
+{
+    if (!m_bActive || bSnap == m_bSurfSnap) {
+        return;
+    }
+    m_bSurfSnap = bSnap;
+    Shared()->SetSurfSnap(bSnap);
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetLazyness(float fLazyness)
+{
+    if (!m_bActive || !Differs(fLazyness, m_fLazyness)) {
+        return;
+    }
+    m_fLazyness = fLazyness;
+    Shared()->SetLazyness(fLazyness);
+    NotifyBrushChanged();
+}
+
+bool VolumeBrushTool::GetFlow() { return Shared()->GetContinuous(); }
+
+void VolumeBrushTool::SetFlow(bool bContinuous)
+{
+    if (!m_bActive || bContinuous == Shared()->GetContinuous()) {
+        return;
+    }
+    Shared()->SetContinuous(bContinuous);
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetColor(const Wm4::Vector4f& vColor)
+{
+    if (!m_bActive || vColor == m_vColor) {
+        return;
+    }
+    m_vColor = vColor;
+    Shared()->SetBrushColor(vColor);
+    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), BrushColorChanged);
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetBrushOnTarget(bool bOnTarget)
+{
+    if (!m_bActive || bOnTarget == m_bBrushOnTarget) {
+        return;
+    }
+    m_bBrushOnTarget = bOnTarget;
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetAttractStrength(float fStrength)
+{
+    if (!m_bActive || !Differs(fStrength, m_fAttractStrength)) {
+        return;
+    }
+    m_fAttractStrength = fStrength;
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::ResetToDefaults()
+{
+    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
+    if (!m_bActive || pOperation == nullptr) {
+        return;
+    }
+    xgm::BrushSettings defaults;
+    pOperation->GetDefaultSettings(defaults);
+    xgm::BrushSettings& active = ActiveSettings();
+    active.fStrength = defaults.fStrength;
+    active.fSpacing = defaults.fSpacing;
+    active.fDepth = defaults.fDepth;
+    active.nIterations = defaults.nIterations;
+    active.bVolumetric = defaults.bVolumetric;
+    active.bInvert = defaults.bInvert;
+    NotifyBrushChanged();
+}
+
+void VolumeBrushTool::SetEnableRefinement(bool bEnable)
+{
+    if (bEnable == ActiveSettings().bRefine) {
+        return;
+    }
+    ActiveSettings().bRefine = bEnable;
+    NotifyRefinementChanged();
+}
+
+void VolumeBrushTool::SetRefinementValue(float& fField, float fValue)
+{
+    fValue = ClampTo(fValue, 0.0f, 1.0f);
+    if (!Differs(fValue, fField)) {
+        return;
+    }
+    fField = fValue;
+    NotifyRefinementChanged();
+}
+
+void VolumeBrushTool::SetRefine(float fRefine) { SetRefinementValue(ActiveSettings().fRefinement, fRefine); }
+void VolumeBrushTool::SetReduce(float fReduce) { SetRefinementValue(ActiveSettings().fReduce, fReduce); }
+void VolumeBrushTool::SetRefineSmooth(float fSmooth) { SetRefinementValue(ActiveSettings().fRefineSmoothing, fSmooth); }
+void VolumeBrushTool::SetRefineAdaptive(float fAdaptive)
+{
+    SetRefinementValue(ActiveSettings().fRefineAdaptivity, fAdaptive);
+}
+
+void VolumeBrushTool::ResetRefinementDefaults()
+{
+    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
+    if (!m_bActive || pOperation == nullptr) {
+        return;
+    }
+    xgm::BrushSettings defaults;
+    pOperation->GetDefaultSettings(defaults);
+    xgm::BrushSettings& active = ActiveSettings();
+    active.bRefine = defaults.bRefine;
+    active.fRefinement = defaults.fRefinement;
+    active.fReduce = defaults.fReduce;
+    active.fRefineSmoothing = defaults.fRefineSmoothing;
+    active.fRefineAdaptivity = defaults.fRefineAdaptivity;
+    active.bHoldBoundary = defaults.bHoldBoundary;
+    active.bPreserveGroups = defaults.bPreserveGroups;
+    NotifyRefinementChanged();
+}
+
+void VolumeBrushTool::SetFilterFlag(bool (BrushSettingsManager::*getter)() const,
+                                    void (BrushSettingsManager::*setter)(bool), bool bValue)
+{
+    BrushSettingsManager* pShared = Shared();
+    if (!m_bActive || (pShared->*getter)() == bValue) {
+        return;
+    }
+    (pShared->*setter)(bValue);
+    NotifyBrushChanged();
+}
+
+bool VolumeBrushTool::GetRestrictToGroup() { return Shared()->GetRestrictToGroup(); }
+void VolumeBrushTool::SetRestrictToGroup(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetRestrictToGroup, &BrushSettingsManager::SetRestrictToGroup, b);
+}
+bool VolumeBrushTool::GetRestrictToExterior() { return Shared()->GetRestrictToExterior(); }
+void VolumeBrushTool::SetRestrictToExterior(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetRestrictToExterior, &BrushSettingsManager::SetRestrictToExterior, b);
+}
+bool VolumeBrushTool::GetHoldBoundary() { return Shared()->GetHoldBoundary(); }
+void VolumeBrushTool::SetHoldBoundary(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetHoldBoundary, &BrushSettingsManager::SetHoldBoundary, b);
+}
+bool VolumeBrushTool::GetPreserveGroups() { return Shared()->GetPreserveGroups(); }
+void VolumeBrushTool::SetPreserveGroups(bool b)
+{
+    SetFilterFlag(&BrushSettingsManager::GetPreserveGroups, &BrushSettingsManager::SetPreserveGroups, b);
+}
+
+void VolumeBrushTool::SetSecondaryBrushActive(bool bSecondary)
+{
+    if (bSecondary == m_bSecondary) {
+        return;
+    }
+    m_bSecondary = bSecondary;
+    m_BrushChangedSignal.Emit();
+    m_RefinementChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    m_FilterChangedSignal.Emit();
+    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
+}
+
+// ---- symmetry plane ------------------------------------------------------------------------
+
+xgm::Frame3f VolumeBrushTool::ReferenceFrame()
+{
+    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    frame.AlignZAxis(Wm4::Vector3f(1.0f, 0.0f, 0.0f));
+    return frame;
+}
+
+void VolumeBrushTool::UpdatePlane()
+{
+    m_PlaneFrame = m_PlaneBaseFrame;
+    m_PlaneFrame.SetOrigin(m_vPlaneOrigin);
+    m_PlaneFrame.Rotate(m_mPlaneRotation, true);
+    m_vPlaneNormal = m_PlaneFrame.GetZAxis();
+    m_fPlaneConstant = m_vPlaneNormal.Dot(m_PlaneFrame.GetOrigin());
+}
+
+void VolumeBrushTool::StorePlane()
+{
+    BrushSettingsManager* pShared = Shared();
+    pShared->SetSymmetryOrigin(m_vPlaneOrigin);
+    pShared->SetSymmetryFrame(m_PlaneFrame);
+    pShared->SetSymmetryRotation(m_mPlaneRotation);
+}
+
+void VolumeBrushTool::NotifyPlaneChanged()
+{
+    m_bBoundsReset = true;
+    m_ToolChangedSignal.Emit(shared_from_this());
+    NotifyListeners();
+}
+
+void VolumeBrushTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
+{
+    if (!((vOrigin - m_vPlaneOrigin).SquaredLength() > kOriginTolerance)) {
+        return;
+    }
+    m_vPlaneOrigin = vOrigin;
+    UpdatePlane();
+    StorePlane();
+    NotifyPlaneChanged();
+}
+
+void VolumeBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
+{
+    if (std::equal(static_cast<const float*>(mRotation), static_cast<const float*>(mRotation) + 9,
+                   static_cast<const float*>(m_mPlaneRotation))) {
+        return;
+    }
+    m_mPlaneRotation = mRotation;
+    UpdatePlane();
+    StorePlane();
+    NotifyPlaneChanged();
+}
+
+void VolumeBrushTool::SetSymmetryNormal(const Wm4::Vector3f& vNormal)
+{
+    if (!(vNormal.Length() >= 1e-8f)) {
+        return;
+    }
+    ITransformable_SetRotation(RotationBetween(ReferenceFrame().GetZAxis(), vNormal));
+}
+
+void VolumeBrushTool::ResetSymmetryPlane()
+{
+    m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    m_PlaneBaseFrame = ReferenceFrame();
+    m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
+    UpdatePlane();
+    StorePlane();
+    NotifyPlaneChanged();
+}
+
+Wm4::Vector3f VolumeBrushTool::Reflect(const Wm4::Vector3f& vPoint) const
+{
+    return vPoint - 2.0f * (m_vPlaneNormal.Dot(vPoint) - m_fPlaneConstant) * m_vPlaneNormal;
+}
+
+Wm4::Vector3f VolumeBrushTool::ReflectVector(const Wm4::Vector3f& vVector) const
+{
+    return vVector - 2.0f * m_vPlaneNormal.Dot(vVector) * m_vPlaneNormal;
+}
+
+// ---- hit testing ---------------------------------------------------------------------------
+
+bool VolumeBrushTool::CastMesh(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
+                               Wm4::Vector3f& vSurface, unsigned& nTriangle)
+{
+    if (m_pOctree == nullptr || m_pMesh == nullptr) {
+        return false;
+    }
+    std::vector<xgm::IMeshOctree::RayHit> vHits;
+    if (!m_pOctree->FindAllRayIntersections(vOrigin, vDirection, vHits, true) || vHits.empty()) {
+        return false;
+    }
+    vSurface = vHits[0].vHit;
+    nTriangle = vHits[0].tID;
+    vCentre = vSurface;
+    const float fDepth = ActiveSettings().fDepth;
+    if (std::fabs(fDepth) > 0.0001f) {
+        const float t = (fDepth >= 0.0f && vHits.size() >= 2) ? (vHits[1].vHit - vHits[0].vHit).Length() : FLT_MAX;
+        const float g = m_fSize * fDepth;
+        // A thin wall: the centre goes no further than its middle.
+        if (t < 2.0f * m_fSize && t * 0.5f < g) {
+            vCentre = 0.5f * (vHits[0].vHit + vHits[1].vHit);
+        } else {
+            Wm4::Vector3f vUnit = vDirection;
+            vUnit.Normalize();
+            vCentre = vSurface + g * vUnit;
+        }
+    }
+    return true;
+}
+
+bool VolumeBrushTool::CastTarget(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection,
+                                 Wm4::Vector3f& vCentre, Wm4::Vector3f& vSurface)
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<xgm::ISpatialTargetQuery> pTarget =
+        pManager != nullptr ? pManager->GetProjectionTarget() : nullptr;
+    if (pTarget == nullptr || !pTarget->HasRayIntersection()) {
+        return false;
+    }
+    Wm4::Vector3f vHit;
+    Wm4::Vector3f vNormal;
+    if (!pTarget->FindRayIntersection(vOrigin, vDirection, vHit, &vNormal)) {
+        return false;
+    }
+    vSurface = vHit;
+    vCentre = vHit;
+    const float fDepth = ActiveSettings().fDepth;
+    if (std::fabs(fDepth) > 0.0001f) {
+        Wm4::Vector3f vUnit = vDirection;
+        vUnit.Normalize();
+        vCentre = vHit + m_fSize * fDepth * vUnit;
+    }
+    return true;
+}
+
+Wm4::Vector3f VolumeBrushTool::CastPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const
+{
+    Wm4::Vector3f vPoint = m_BrushFrame.GetOrigin();
+    m_BrushFrame.RayPlaneIntersection(vOrigin, vDirection, vPoint, nullptr, 2);
+    return vPoint;
+}
+
+void VolumeBrushTool::SetBrushFrame(const Wm4::Vector3f& vCentre, const Wm4::Vector3f& vRayDirection)
+{
+    m_BrushFrame = xgm::Frame3f(vCentre);
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    Wm4::Vector3f vView = pCamera != nullptr ? pCamera->GetZAxis() : -vRayDirection;
+    if (vView.Length() < 1e-8f) {
+        vView = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    }
+    m_BrushFrame.AlignZAxis(vView);
+}
+
+Wm4::Vector3f VolumeBrushTool::NearestSurfacePoint(const Wm4::Vector3f& vPoint) const
+{
+    Wm4::Vector3f vNearest = vPoint;
+    unsigned nTriangle = kInvalid;
+    if (m_pOctree != nullptr && m_pOctree->FindNearestPoint(vPoint, vNearest, nTriangle)) {
+        return vNearest;
+    }
+    return vPoint;
+}
+
+void VolumeBrushTool::MirrorAllPoints()
+{
+    m_vMirrorSurfacePoint = Reflect(m_vSurfacePoint);
+    m_vMirrorStampCentre = Reflect(m_vStampCentre);
+    m_vMirrorSampleCentre = Reflect(m_vSampleCentre);
+}
+
+bool VolumeBrushTool::UpdateHitPoint(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection)
+{
+    Wm4::Vector3f vCentre;
+    Wm4::Vector3f vSurface;
+    unsigned nTriangle = kInvalid;
+    const bool bHit = m_bBrushOnTarget ? CastTarget(vOrigin, vDirection, vCentre, vSurface)
+                                       : CastMesh(vOrigin, vDirection, vCentre, vSurface, nTriangle);
+    m_bHitOnSurface = bHit;
+    if (!bHit) {
+        vCentre = CastPlane(vOrigin, vDirection);
+        vSurface = vCentre;
+    }
+    SetBrushFrame(vCentre, vDirection);
+    m_vStampCentre = vCentre;
+    m_vSampleCentre = vCentre;
+    m_vSurfacePoint = vSurface;
+    if (m_bSymmetric) {
+        bool bMirrored = false;
+        if (bHit && !m_bBrushOnTarget && m_bSurfSnap && FollowsSurface()) {
+            Wm4::Vector3f vMirrorCentre;
+            Wm4::Vector3f vMirrorSurface;
+            unsigned nMirrorTriangle = kInvalid;
+            if (CastMesh(Reflect(vOrigin), ReflectVector(vDirection), vMirrorCentre, vMirrorSurface,
+                         nMirrorTriangle)) {
+                m_vMirrorStampCentre = vMirrorCentre;
+                m_vMirrorSampleCentre = vMirrorCentre;
+                m_vMirrorSurfacePoint = vMirrorSurface;
+                bMirrored = true;
+            }
+        }
+        if (!bMirrored) {
+            MirrorAllPoints();
+        }
+    }
+    m_bHitValid = true;
+    return true;
+}
+
+bool VolumeBrushTool::SetBrushHitAtPoint(const Wm4::Vector3f& vPoint)
+{
+    SetBrushFrame(vPoint, Wm4::Vector3f(0.0f, 0.0f, -1.0f));
+    m_vSurfacePoint = vPoint;
+    const Wm4::Vector3f q = FollowsSurface() ? NearestSurfacePoint(vPoint) : vPoint;
+    m_vStampCentre = q;
+    m_vSampleCentre = q;
+    if (m_bSymmetric) {
+        MirrorAllPoints();
+        if (FollowsSurface()) {
+            m_vMirrorSampleCentre = NearestSurfacePoint(m_vMirrorSampleCentre);
+        }
+    }
+    m_bHitValid = true;
+    return true;
+}
+
+void VolumeBrushTool::BeginStroke(float fPressure)
+{
+    m_fPressure = fPressure;
+    if (m_bStrokeActive || m_pTarget == nullptr || m_pMesh == nullptr) {
+        return;
+    }
+    m_bStrokeActive = true;
+    m_bStampPending = true;
+    m_bRefineStroke = ActiveSettings().bRefine;
+    m_nStrokeGroup = kInvalid;
+    if (!m_pTarget->IsInExternalChange()) {
+        m_pTarget->BeginExternalChange();
+    }
+}
+
+void VolumeBrushTool::ContinueStroke(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, float fPressure,
+                                     bool bApply)
+{
+    m_fPressure = fPressure;
+    if (m_bStampPending) {
+        return;
+    }
+    m_bStampPending = bApply;
+    m_vStampCentre = m_vSampleCentre;
+    Wm4::Vector3f vCentre;
+    Wm4::Vector3f vSurface;
+    unsigned nTriangle = kInvalid;
+    if (m_bBrushOnTarget) {
+        if (CastTarget(vOrigin, vDirection, vCentre, vSurface)) {
+            m_vSampleCentre = vCentre;
+            m_vSurfacePoint = vSurface;
+        }
+        if (m_bSymmetric) {
+            MirrorAllPoints();
+        }
+        return;
+    }
+    if (FollowsSurface()) {
+        const bool bHit = CastMesh(vOrigin, vDirection, vCentre, vSurface, nTriangle);
+        if (bHit) {
+            m_vSampleCentre = vCentre;
+            m_vSurfacePoint = vSurface;
+        }
+        if (m_bSymmetric) {
+            bool bMirrored = false;
+            if (m_bSurfSnap) {
+                Wm4::Vector3f vMirrorCentre;
+                Wm4::Vector3f vMirrorSurface;
+                unsigned nMirrorTriangle = kInvalid;
+                if (bHit && CastMesh(Reflect(vOrigin), ReflectVector(vDirection), vMirrorCentre, vMirrorSurface,
+                                     nMirrorTriangle)) {
+                    m_vMirrorStampCentre = m_vMirrorSampleCentre;
+                    m_vMirrorSampleCentre = vMirrorCentre;
+                    m_vMirrorSurfacePoint = vMirrorSurface;
+                    bMirrored = true;
+                } else if (!bHit) {
+                    // A miss: the mirrored stamp follows its own previous sample.
+                    m_vMirrorStampCentre = m_vMirrorSampleCentre;
+                    bMirrored = true;
+                }
+            }
+            if (!bMirrored) {
+                MirrorAllPoints();
+            }
+        }
+        return;
+    }
+    // Move and drag samples stay on the camera-facing plane of the last hit.
+    m_vSampleCentre = CastPlane(vOrigin, vDirection);
+    m_vSurfacePoint = m_vSampleCentre;
+    if (m_bSymmetric) {
+        MirrorAllPoints();
+    }
+}
+
+void VolumeBrushTool::ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply)
+{
+    m_fPressure = fPressure;
+    if (m_bStampPending) {
+        return;
+    }
+    m_bStampPending = bApply;
+    m_vSurfacePoint = vPoint;
+    const Wm4::Vector3f q = FollowsSurface() ? NearestSurfacePoint(vPoint) : vPoint;
+    m_vStampCentre = m_vSampleCentre;
+    m_vSampleCentre = q;
+    if (m_bSymmetric) {
+        MirrorAllPoints();
+        if (FollowsSurface()) {
+            m_vMirrorSampleCentre = NearestSurfacePoint(m_vMirrorSampleCentre);
+        }
+    }
+}
+
+void VolumeBrushTool::EndStroke()
+{
+    if (!m_bStrokeActive) {
+        return;
+    }
+    m_bStrokeActive = false;
+    m_bStampPending = false;
+    RecordStroke();
+    m_bRefineStroke = false;
+    if (m_pOctree != nullptr) {
+        int nCount = 0;
+        m_pOctree->CompactChangedNodes(nCount);
+    }
+}
+
+void VolumeBrushTool::GetBrushIndicator(std::vector<Wm4::Vector3f>& vSamples, std::vector<Wm4::Vector3f>& vStamps,
+                                        std::vector<Wm4::Vector3f>& vSurface) const
+{
+    const size_t n = m_bSymmetric ? 2 : 1;
+    vSamples.resize(n);
+    vStamps.resize(n);
+    vSurface.resize(n);
+    vSamples[0] = m_vSampleCentre;
+    vStamps[0] = m_vStampCentre;
+    vSurface[0] = m_vSurfacePoint;
+    if (n == 2) {
+        vSamples[1] = m_vMirrorSampleCentre;
+        vStamps[1] = m_vMirrorStampCentre;
+        vSurface[1] = m_vMirrorSurfacePoint;
+    }
+}
+
+// ---- the per-frame update ------------------------------------------------------------------
+
+void VolumeBrushTool::GatherRegions()
+{
+    xgm::VFTriangleMesh& mesh = *m_pMesh;
+    m_vROIs.resize(m_bSymmetric ? 2 : 1);
+    m_pScreenBounds->AddPoint(m_vStampCentre);
+    if (m_bSymmetric) {
+        m_pScreenBounds->AddPoint(m_vMirrorStampCentre);
+    }
+    const std::shared_ptr<xgm::ScalarStamp3D> pStamp = ActiveStamp();
+    const float r = pStamp != nullptr ? pStamp->GetRadius() : m_fSize;
+    for (size_t k = 0; k < m_vROIs.size(); ++k) {
+        xgm::BrushROI& roi = m_vROIs[k];
+        const Wm4::Vector3f vCentre = k == 0 ? m_vStampCentre : m_vMirrorStampCentre;
+        const Wm4::AxisAlignedBox3f box(vCentre.X() - r, vCentre.X() + r, vCentre.Y() - r, vCentre.Y() + r,
+                                        vCentre.Z() - r, vCentre.Z() + r);
+        roi.vTriangles.clear();
+        m_pOctree->CollectTrianglesInBox(box, roi.vTriangles);
+        roi.vStampCenter = vCentre;
+        roi.vNearestPoint = vCentre;
+        roi.nNearestTriangle = kInvalid;
+        m_pOctree->FindNearestPoint(vCentre, roi.vNearestPoint, roi.nNearestTriangle);
+    }
+
+    const bool bVolumetric = ActiveSettings().bVolumetric;
+    const bool bRestrictToGroup = Shared()->GetRestrictToGroup();
+    if (!bVolumetric || bRestrictToGroup) {
+        VBT_TriangleROIFilter filter(&mesh);
+        if (bRestrictToGroup) {
+            if (m_nStrokeGroup == kInvalid && mesh.IsTriangle(m_vROIs[0].nNearestTriangle)) {
+                m_nStrokeGroup = mesh.GetTriangleGroup(m_vROIs[0].nNearestTriangle);
+            }
+            filter.SetGroupTest(true, m_nStrokeGroup);
+        }
+        if (bVolumetric) {
+            m_pStamps->SetFalloff(pStamp);
+            m_pStamps->SetOperation(GetActiveOperation());
+            m_pStamps->SetStampCentres(m_vStampCentre, m_vMirrorStampCentre);
+            filter.SetStampTest(true, m_pStamps->BuildDisplacementStamp(true, m_bSymmetric, -1));
+        }
+        for (xgm::BrushROI& roi : m_vROIs) {
+            KeepConnected(mesh, roi.vTriangles, roi.nNearestTriangle, filter);
+        }
+    }
+
+    for (xgm::BrushROI& roi : m_vROIs) {
+        roi.vVertices.clear();
+        if (bRestrictToGroup) {
+            VBT_VertexROIFilter vertexFilter(&mesh);
+            vertexFilter.SetGroupBorderTest(true);
+            MeshIndexUtil::TrianglesToVertices(mesh, roi.vTriangles, roi.vVertices, nullptr, &vertexFilter);
+        } else {
+            MeshIndexUtil::TrianglesToVertices(mesh, roi.vTriangles, roi.vVertices);
+        }
+        std::sort(roi.vVertices.begin(), roi.vVertices.end());
+        roi.vTriangles.clear();
+        MeshIndexUtil::VerticesToTriangles(mesh, roi.vVertices, roi.vTriangles);
+        SortUnique(roi.vTriangles);
+    }
+
+    if (Shared()->GetRestrictToExterior()) {
+        ExteriorSurfaceTriangleROIFilter exterior(&mesh);
+        for (xgm::BrushROI& roi : m_vROIs) {
+            std::set<unsigned> outside;
+            for (unsigned tID : roi.vTriangles) {
+                if (exterior.IsValid(tID)) {
+                    unsigned nTri[3];
+                    mesh.GetTriangle(tID, nTri);
+                    outside.insert(nTri, nTri + 3);
+                }
+            }
+            std::vector<unsigned> vEnclosed;
+            MeshIndexUtil::VerticesToEnclosedTriangles(mesh, outside, vEnclosed);
+            roi.vTriangles.insert(roi.vTriangles.end(), vEnclosed.begin(), vEnclosed.end());
+            SortUnique(roi.vTriangles);
+            // Only vertices the region already took: the exterior test must
+            // not bring back the group borders the group filter left out.
+            std::vector<unsigned> vKept;
+            for (unsigned vID : roi.vVertices) {
+                if (outside.count(vID) != 0) {
+                    vKept.push_back(vID);
+                }
+            }
+            roi.vVertices.swap(vKept);
+        }
+    }
+}
+
+void VolumeBrushTool::PreRenderUpdate()
+{
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    if (pCamera != nullptr) {
+        const xgm::ScreenBoundsAccumulator saved = *m_pScreenBounds;
+        m_pScreenBounds->SetView(pCamera->ComputeWorldToScreen());
+        m_pScreenBounds->AddBounds(saved);
+    }
+    if (!m_bHitValid || m_pMesh == nullptr || m_pOctree == nullptr) {
+        return;
+    }
+    GatherRegions();
+    m_vRegionTriangles.clear();
+    m_bRegionReady = true;
+
+    if (m_bStrokeActive && m_bStampPending) {
+        const bool bApplied = m_bRefineStroke ? ApplyBrush() : ApplyDisplacementOnly();
+        m_bStampPending = false;
+        if (bApplied && m_pScreenBounds->IsValid()) {
+            m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
+        }
+    } else {
+        bool bAny = false;
+        for (const xgm::BrushROI& roi : m_vROIs) {
+            bAny = bAny || !roi.vVertices.empty();
+        }
+        if (bAny) {
+            for (const xgm::BrushROI& roi : m_vROIs) {
+                for (unsigned vID : roi.vVertices) {
+                    Wm4::Vector3f v;
+                    m_pMesh->GetVertex(vID, v);
+                    m_pScreenBounds->AddPoint(v);
+                }
+                m_vRegionTriangles.insert(m_vRegionTriangles.end(), roi.vTriangles.begin(), roi.vTriangles.end());
+            }
+            const std::shared_ptr<xgm::ScalarStamp3D> pStamp = ActiveStamp();
+            const float r = pStamp != nullptr ? pStamp->GetRadius() : m_fSize;
+            const Wm4::Vector3f& c = m_vStampCentre;
+            m_pScreenBounds->AddBox(
+                Wm4::AxisAlignedBox3f(c.X() - r, c.X() + r, c.Y() - r, c.Y() + r, c.Z() - r, c.Z() + r));
+            SortUnique(m_vRegionTriangles);
+        }
+    }
+    if (m_bBoundsReset) {
+        m_pScreenBounds->Reset();
+        m_bBoundsReset = false;
+    }
+}
+
+// ---- stroke application --------------------------------------------------------------------
+
+void VolumeBrushTool::BuildContext(xgm::BrushContext& context) const
+{
+    context.pSurface = m_pTarget->GetSurface().get();
+    context.pMesh = m_pMesh;
+    context.pDisplacement = nullptr;
+    context.pOctree = m_pOctree;
+    context.pChangeTracker = m_pChangeTracker.get();
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    context.pProjectionTarget = pManager != nullptr ? pManager->GetProjectionTarget() : nullptr;
+    context.fAttractStrength = (!m_bSecondary && m_fAttractStrength > 0.0f) ? m_fAttractStrength : 0.0f;
+}
+
+float VolumeBrushTool::PrepareSettings(xgm::BrushSettings& settings)
+{
+    settings.bInvert = m_bStrokeModifier;
+    const float fStrength = settings.fStrength;
+    settings.fStrength = fStrength * std::sqrt(std::max(0.0f, m_fPressure));
+    settings.bHoldBoundary = Shared()->GetHoldBoundary();
+    settings.bPreserveGroups = Shared()->GetPreserveGroups();
+    m_fLastAppliedStrength = settings.fStrength;
+    return fStrength;
+}
+
+void VolumeBrushTool::DisplaceStamps(bool bMarkTriangles, xgm::BrushSettings& settings)
+{
+    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
+    xgm::BrushContext context;
+    BuildContext(context);
+    pOperation->SetColor(m_vColor);
+    m_pStamps->SetFalloff(ActiveStamp());
+    m_pStamps->SetOperation(pOperation);
+    m_pStamps->SetStampCentres(m_vStampCentre, m_vMirrorStampCentre);
+    for (size_t k = 0; k < m_vROIs.size(); ++k) {
+        xgm::BrushROI& roi = m_vROIs[k];
+        if (bMarkTriangles) {
+            m_pChangeTracker->MarkTrianglesModified(roi.vTriangles);
+        } else {
+            m_pChangeTracker->MarkVerticesModified(roi.vVertices);
+        }
+        pOperation->SetPositionNormal(m_vStampCentre, m_vSampleCentre);
+        if (k == 1) {
+            pOperation->SetPositionNormal(m_vMirrorStampCentre, m_vMirrorSampleCentre);
+        }
+        const std::shared_ptr<xgm::ScalarStamp3D> pStamp =
+            m_pStamps->BuildDisplacementStamp(true, m_bSymmetric, static_cast<int>(k));
+        pOperation->Apply(context, roi, settings, pStamp, m_pScreenBounds.get());
+        if (m_vROIs.size() > 1) {
+            // Both stamps start from the same mesh; the merge combines them.
+            roi.RestorePositions(*m_pMesh);
+        }
+    }
+    if (m_vROIs.size() > 1) {
+        xgm::MergeROIPositions(m_vROIs, *m_pMesh);
+    }
+    xgm::GetModifiedVertices(m_vROIs, m_vModifiedVertices);
+}
+
+void VolumeBrushTool::SmoothNormals(const std::vector<unsigned>& vVertices, float fWeight)
+{
+    xgm::VFTriangleMesh& mesh = *m_pMesh;
+    std::vector<Wm4::Vector3f> vSmoothed(vVertices.size());
+    for (size_t i = 0; i < vVertices.size(); ++i) {
+        Wm4::Vector3f vOwn;
+        mesh.GetNormal(vVertices[i], vOwn);
+        Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
+        xgm::IMesh::VtxNbrIterator it;
+        it.vID = vVertices[i];
+        mesh.BeginVtxEdges(it);
+        for (unsigned nID = mesh.GetNextVtxNeighbour(it); nID != kInvalid; nID = mesh.GetNextVtxNeighbour(it)) {
+            Wm4::Vector3f vNormal;
+            mesh.GetNormal(nID, vNormal);
+            vSum += vNormal;
+        }
+        vSum.Normalize();
+        vSmoothed[i] = fWeight * vOwn + (1.0f - fWeight) * vSum;
+    }
+    for (size_t i = 0; i < vVertices.size(); ++i) {
+        mesh.SetNormal(vVertices[i], vSmoothed[i]);
+    }
+}
+
+bool VolumeBrushTool::ApplyBrush()
+{
+    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
+    if (!m_bRegionReady || m_pMesh == nullptr || pOperation == nullptr || ActiveStamp() == nullptr) {
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto step = start;
+    xgm::VFTriangleMesh& mesh = *m_pMesh;
+    xgm::BrushSettings& settings = ActiveSettings();
+    const float fStrength = PrepareSettings(settings);
+    DisplaceStamps(true, settings);
+    MeshUtils::EstimateNormals(mesh, m_vModifiedVertices, 1, false);
+    xgm::DebugPrintf("[VolumeBrushTool::Apply] displace mesh: %2.5f  (modifiedV %7d)\n", SecondsSince(step),
+                     static_cast<int>(m_vModifiedVertices.size()));
+    step = std::chrono::steady_clock::now();
+
+    std::vector<unsigned> vTouched;
+    MeshIndexUtil::VerticesToTriangles(mesh, m_vModifiedVertices, vTouched);
+    SortUnique(vTouched);
+    if (Shared()->GetRestrictToExterior()) {
+        ExteriorSurfaceTriangleROIFilter exterior(&mesh);
+        MeshIndexUtil::FilterInPlace(vTouched, exterior);
+    }
+
+    {
+        // One remesher per application, released when it ends: nothing reads
+        // it afterwards, and it must not outlive the mesh and tracker it is
+        // bound to.
+        xgm::MeshRefinement remesher;
+        m_bHoldsRemesher = true;
+        remesher.Initialize(&mesh, nullptr);
+        pOperation->SetupRefinement(remesher, settings, m_pStamps->BuildDisplacementStamp(true, m_bSymmetric, -1));
+        m_fLastSmoothingAlpha = settings.fRefineSmoothing * 0.7f;
+        remesher.SetSmoothingAlpha(m_fLastSmoothingAlpha);
+        remesher.SetSmoothingDampingFunction3D(m_pStamps->BuildRefinementWeightStamp(true, m_bSymmetric, 0.0f).get());
+        remesher.SetFixedBoundary(Shared()->GetHoldBoundary());
+        remesher.SetPreserveROIBoundary(false);
+        remesher.SetEdgeScaleFunction3D(m_pStamps->BuildRefinementWeightStamp(true, m_bSymmetric, 0.0f).get());
+        const float a = settings.fRefineAdaptivity;
+        if (a > 0.0f) {
+            m_fLastAdaptiveAngle = (5.0f + 10.0f * (1.0f - a)) * kPi / 180.0f;
+            remesher.SetCollapseTest(xgm::MeshRefinement::CollapseTestKeepNormals);
+            remesher.SetCollapseAngles(-kPi, m_fLastAdaptiveAngle);
+        } else {
+            m_fLastAdaptiveAngle = -1.0f;
+            remesher.SetCollapseTest(xgm::MeshRefinement::CollapseTestPlainLength);
+        }
+        xgm::AddTrianglesToBounds(mesh, vTouched, *m_pScreenBounds);
+        m_pOctree->RemoveTriangles(vTouched);
+        std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
+        for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
+            remesher.AddUVLayer(pSurface->GetUVLayer(k, false));
+        }
+        remesher.SetChangeTracker(m_pChangeTracker.get());
+        remesher.SetROI(vTouched, false);
+        if (Shared()->GetPreserveGroups()) {
+            remesher.ConstrainBoundaryEdges(true);
+        }
+        // Non-manifold edges touching the region stay as they are.
+        std::set<std::pair<unsigned, unsigned>> fixedEdges;
+        for (unsigned tID : vTouched) {
+            unsigned nEdges[3];
+            if (!mesh.GetTriEdges(tID, nEdges)) {
+                continue;
+            }
+            for (unsigned eID : nEdges) {
+                if (mesh.IsNonManifold(eID)) {
+                    unsigned nV[2];
+                    mesh.GetEdgeV(eID, nV);
+                    fixedEdges.insert(std::make_pair(nV[0], nV[1]));
+                    fixedEdges.insert(std::make_pair(nV[1], nV[0]));
+                }
+            }
+        }
+        remesher.AddConstraint(std::make_shared<xgm::RefinementConstraint>(fixedEdges, false));
+        // The shared constraint alone lets an edge be split along its line;
+        // a fixed edge is also never split or flipped.
+        for (const auto& edge : fixedEdges) {
+            if (edge.first < edge.second) {
+                remesher.AddConstrainedEdge(edge.first, edge.second);
+            }
+        }
+        if (settings.bRefine) {
+            remesher.RefineStep(nullptr);
+            remesher.UpdateSpatialIndex(m_pOctree, false);
+            m_bPolygonsStale = true;
+            vTouched = remesher.GetROI();
+        } else {
+            m_pOctree->InsertTriangles(vTouched);
+        }
+    }
+    m_bHoldsRemesher = false;
+
+    xgm::AddTrianglesToBounds(mesh, vTouched, *m_pScreenBounds);
+    std::vector<unsigned> vRegion;
+    MeshIndexUtil::TrianglesToVertices(mesh, vTouched, vRegion);
+    std::sort(vRegion.begin(), vRegion.end());
+    MeshUtils::EstimateNormals(mesh, vRegion, 1, false);
+    for (unsigned vID : vRegion) {
+        mesh.UpdateBoundaryFlag(vID);
+    }
+    SmoothNormals(vRegion, kNormalSmoothing);
+    settings.fStrength = fStrength;
+    ++m_nAppliedStamps;
+    xgm::DebugPrintf("[VolumeBrushTool::Apply] refine, update octree, est normals: %2.5f\n", SecondsSince(step));
+    xgm::DebugPrintf("[VolumeBrushTool::Apply] total time: %2.5f\n", SecondsSince(start));
+    return true;
+}
+
+bool VolumeBrushTool::ApplyDisplacementOnly()
+{
+    const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
+    if (!m_bRegionReady || m_pMesh == nullptr || pOperation == nullptr || ActiveStamp() == nullptr) {
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto step = start;
+    xgm::VFTriangleMesh& mesh = *m_pMesh;
+    xgm::BrushSettings& settings = ActiveSettings();
+    const float fStrength = PrepareSettings(settings);
+    DisplaceStamps(false, settings);
+    xgm::DebugPrintf("[VolumeBrushTool::ApplyDisplacementOnly] displace mesh: %2.5f  (modifiedV %7d)\n",
+                     SecondsSince(step), static_cast<int>(m_vModifiedVertices.size()));
+    step = std::chrono::steady_clock::now();
+
+    std::vector<unsigned> vTouched;
+    MeshIndexUtil::VerticesToTriangles(mesh, m_vModifiedVertices, vTouched);
+    SortUnique(vTouched);
+    m_pOctree->RemoveTriangles(vTouched);
+    m_pOctree->InsertTriangles(vTouched);
+    xgm::AddTrianglesToBounds(mesh, vTouched, *m_pScreenBounds);
+    MeshUtils::EstimateNormals(mesh, m_vModifiedVertices, 1, false);
+    for (unsigned vID : m_vModifiedVertices) {
+        mesh.UpdateBoundaryFlag(vID);
+    }
+    SmoothNormals(m_vModifiedVertices, kNormalSmoothing);
+    settings.fStrength = fStrength;
+    ++m_nAppliedStamps;
+    xgm::DebugPrintf("[VolumeBrushTool::ApplyDisplacementOnly] refine, update octree, est normals: %2.5f\n",
+                     SecondsSince(step));
+    xgm::DebugPrintf("[VolumeBrushTool::ApplyDisplacementOnly] total time: %2.5f\n", SecondsSince(start));
+    return true;
+}
+
+void VolumeBrushTool::RecordStroke()
+{
+    if (m_pTarget == nullptr || !m_pTarget->IsInExternalChange()) {
+        return;
+    }
+    const bool bAny = !m_pChangeTracker->GetSavedVertices().empty() ||
+                      !m_pChangeTracker->GetSavedTriangles().empty() ||
+                      !m_pChangeTracker->GetAddedTriangles().empty();
+    if (!bAny) {
+        // A stroke that touched nothing leaves no history node.
+        m_pChangeTracker->BeginTracking(false);
+        m_pTarget->CancelExternalChange();
+        return;
+    }
+    std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
+    if (m_bRefineStroke) {
+        auto pChange = std::make_shared<xgm::MeshChange>();
+        m_pChangeTracker->AccumulateChange(*pChange, false);
+        m_pChangeTracker->BeginTracking(false);
+        m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0);
+    } else {
+        auto pChange = std::make_shared<xgm::VertexChange>();
+        m_pChangeTracker->GetVertexChange(*pChange, false);
+        m_pChangeTracker->BeginTracking(false);
+        m_pTarget->EndExternalVertexChange(pChange, true);
+    }
+    if (m_bPolygonsStale && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
+        pSurface->GetPolygons()->Clear();
+    }
+    PushInteractionGuard();
+}
 
 }  // namespace fc

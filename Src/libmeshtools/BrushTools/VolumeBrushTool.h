@@ -1,29 +1,386 @@
 #pragma once
-// The volume (sculpting) brush tool: a brush tool with the volume brush
-// settings. This first version holds what its property panels ask of it:
-// whether it can brush onto, and attract to, the scene's projection target.
-// The brush operations, stamps and strokes come with the tool itself.
+// The volume (sculpting) brush ("VolBrush", tool type 34): the user drags over
+// one mesh object and every stroke sample becomes a stamp that the active 3D
+// brush operation applies to the vertices near it; the touched region is then
+// refined or coarsened, or only its spatial structures refreshed.
+//
+// Input only places the brush: UpdateHitPoint (hover), BeginStroke,
+// ContinueStroke (pointer rays) or SetBrushHitAtPoint / ContinueStrokeAtPoint
+// (points, for stored commands). The work is done once per drawn frame in
+// PreRenderUpdate: the region of every stamp (two when symmetric) is gathered
+// and at most one pending stamp is applied. A stamp always lands one sample
+// behind the pointer; a sample that arrives while a stamp is pending is
+// dropped. EndStroke records the stroke as one history step of the mesh
+// object: a region replacement when the stroke began with refinement on, a
+// vertex change otherwise.
+//
+// The tool carries a primary and a secondary brush (operation, settings
+// record and falloff each); brush choices and shared options live in the
+// tool manager's brush settings so the next brush tool starts where this one
+// stopped. Setters of the brush and filter values act only while the tool is
+// active and the value changes; the refinement and symmetry-plane setters act
+// at any time. None records an undo step.
+//
+// UI thread only.
+
+#include <memory>
+#include <vector>
 
 #include "BrushTools/BrushTool.h"
 #include "BrushTools/IBrushFilterProp.h"
 #include "BrushTools/IMeshRefinement.h"
 #include "BrushTools/IVolBrush.h"
+#include "Brushes/BrushROI.h"
+#include "Brushes/BrushSettings.h"
+#include "Core/ITransformable.h"
+#include "base/Signal.h"
+#include "geometry/Frame3.h"
+#include "wm4/Wm4Matrix3.h"
+#include "wm4/Wm4Vector3.h"
+#include "wm4/Wm4Vector4.h"
+
+namespace xgm {
+class BrushOperation3D;
+class IMeshOctree;
+class MeshChangeTracker;
+class ScalarStamp3D;
+class ScreenBoundsAccumulator;
+class VFTriangleMesh;
+struct BrushContext;
+}  // namespace xgm
 
 namespace fc {
 
-class VolumeBrushTool : public BrushTool, public IVolBrush, public IMeshRefinement, public IBrushFilterProp
+class BrushSettingsManager;
+class VolumeBrushStampBuilder;
+
+class VolumeBrushTool : public BrushTool,
+                        public IVolBrush,
+                        public IMeshRefinement,
+                        public IBrushFilterProp,
+                        public ITransformable
 {
 public:
+    /// Inactive; the symmetry plane is x = 0.
     VolumeBrushTool();
     ~VolumeBrushTool() override;
+
+    // ---- Tool -------------------------------------------------------------------------
+
+    int GetType() const override { return 34; }
+    std::string GetTypeName() const override { return "VolBrush"; }
+    bool IsTransient() const override { return true; }
+    /// Also loads the brushes and shared values of the manager's brush settings.
+    void SetToolManager(std::weak_ptr<ToolManager> pManager) override;
+    bool Activate() override;
+    bool Deactivate() override;
+    void Shutdown() override;
+    /// Ends a running stroke (recorded), publishes the symmetry frame and
+    /// brings the surface's spatial structures up to date; 8 (apply and pop).
+    int GetAcceptAction() override;
+    /// The same steps; 4 (pop).
+    int GetCancelAction() override;
+    /// Gathers the stamp regions and applies at most one pending stamp.
+    void PreRenderUpdate() override;
+    void OnCameraChanged() override;
+    void OnViewInvalidated() override;
+    bool HasChangedRegion() override;
+    void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
+
+    // ---- BrushTool ----------------------------------------------------------------------
+
+    /// Only 3D operations are taken.
+    void SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
+    std::shared_ptr<xgm::BrushOperation> GetPrimaryBrush() override;
+    /// Only 3D stamps are taken.
+    void SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
+    std::shared_ptr<xgm::Stamp> GetPrimaryStamp() override;
+    void SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOperation) override;
+    std::shared_ptr<xgm::BrushOperation> GetSecondaryBrush() override;
+    void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
+    std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
+    bool IsSymmetric() override { return m_bSymmetric; }
+    bool IsSecondaryBrushActive() override { return m_bSecondary; }
+    void SetBrushColor(const Wm4::Vector4f& vColor) override { SetColor(vColor); }
+    Wm4::Vector4f GetBrushColor() override { return m_vColor; }
+    /// Binds the tool to the object (pushed on its owner stack).
+    void SetTarget(std::shared_ptr<MeshSO> pTarget) override;
+    std::shared_ptr<MeshSO> GetTargetSO() override { return m_pTarget; }
 
     /// True when the tool's manager has a projection target.
     virtual bool CanBrushOnTarget();
     /// The same test as CanBrushOnTarget.
     virtual bool CanAttractToTarget();
+    bool GetBrushOnTarget() const { return m_bBrushOnTarget; }
+    void SetBrushOnTarget(bool bOnTarget);
+    float GetAttractStrength() const { return m_fAttractStrength; }
+    void SetAttractStrength(float fStrength);
+    /// The plane normal (third axis of the current symmetry frame).
+    Wm4::Vector3f GetSymmetryNormal() const { return m_PlaneFrame.GetZAxis(); }
+    /// Turns the default plane's normal (+X) onto the vector and makes that
+    /// the plane's rotation.
+    void SetSymmetryNormal(const Wm4::Vector3f& vNormal);
+    /// Back to the plane x = 0 through the origin.
+    void ResetSymmetryPlane();
 
-    /// True.
-    bool SupportsAdaptiveRefinement() override;
+    // ---- IVolBrush ----------------------------------------------------------------------
+
+    bool SupportsStrength() override { return true; }
+    float GetStrength() override { return ActiveSettings().fStrength; }
+    void SetStrength(float fStrength) override;
+    bool SupportsSize() override { return true; }
+    float GetSize() override { return m_fSize; }
+    void SetSize(float fSize) override;
+    bool SupportsDepth() override { return true; }
+    float GetDepth() override { return ActiveSettings().fDepth; }
+    void SetDepth(float fDepth) override;
+    bool SupportsVolumetric() override { return true; }
+    bool GetVolumetric() override { return ActiveSettings().bVolumetric; }
+    void SetVolumetric(bool bVolumetric) override;
+    bool SupportsSymmetry() override { return true; }
+    bool GetSymmetry() override { return m_bSymmetric; }
+    void SetSymmetry(bool bSymmetric) override;
+    /// "surfSnap": the mirrored stroke is cast at the mesh.
+    bool SupportsSnapping() override { return true; }
+    bool GetSnapping() override { return m_bSurfSnap; }
+    void SetSnapping(bool bSnap) override;
+    bool SupportsLazyness() override { return true; }
+    float GetLazyness() override { return m_fLazyness; }
+    void SetLazyness(float fLazyness) override;
+    /// "continuous": the UI keeps stamping while the button is held still.
+    bool SupportsFlow() override { return true; }
+    bool GetFlow() override;
+    void SetFlow(bool bContinuous) override;
+    Wm4::Vector4f GetColor() const { return m_vColor; }
+    void SetColor(const Wm4::Vector4f& vColor);
+    /// The active operation's defaults for strength, spacing, depth,
+    /// iterations, volumetric and invert; the filters are left alone.
+    void ResetToDefaults() override;
+
+    // ---- IMeshRefinement ---------------------------------------------------------------
+
+    bool SupportsAdaptiveRefinement() override { return true; }
+    bool IsMeshRefinementAvailable() override { return true; }
+    bool HasEnableRefinement() override { return true; }
+    bool GetEnableRefinement() override { return ActiveSettings().bRefine; }
+    void SetEnableRefinement(bool bEnable) override;
+    bool HasRefine() override { return true; }
+    float GetRefine() override { return ActiveSettings().fRefinement; }
+    void SetRefine(float fRefine) override;
+    bool HasReduce() override { return true; }
+    float GetReduce() override { return ActiveSettings().fReduce; }
+    void SetReduce(float fReduce) override;
+    bool HasRefineSmooth() override { return true; }
+    float GetRefineSmooth() override { return ActiveSettings().fRefineSmoothing; }
+    void SetRefineSmooth(float fSmooth) override;
+    bool HasRefineAdaptive() override { return true; }
+    float GetRefineAdaptive() override { return ActiveSettings().fRefineAdaptivity; }
+    void SetRefineAdaptive(float fAdaptive) override;
+    void ResetRefinementDefaults() override;
+
+    // ---- IBrushFilterProp --------------------------------------------------------------
+
+    bool IsBrushFilterAvailable() override { return true; }
+    bool HasRestrictToGroup() override { return true; }
+    bool GetRestrictToGroup() override;
+    void SetRestrictToGroup(bool bRestrict) override;
+    bool HasRestrictToExterior() override { return true; }
+    bool GetRestrictToExterior() override;
+    void SetRestrictToExterior(bool bRestrict) override;
+    bool HasHoldBoundary() override { return true; }
+    bool GetHoldBoundary() override;
+    void SetHoldBoundary(bool bHold) override;
+    bool HasPreserveGroups() override { return true; }
+    bool GetPreserveGroups() override;
+    void SetPreserveGroups(bool bPreserve) override;
+    /// The same reset as the brush values' (the filters are not touched).
+    void ResetFilterDefaults() override { ResetToDefaults(); }
+
+    // ---- ITransformable (the symmetry plane) ------------------------------------------
+
+    Wm4::Vector3f ITransformable_GetOrigin() override { return m_vPlaneOrigin; }
+    /// Moves below 2^-23 (squared) are ignored.
+    void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
+    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+    bool ITransformable_CanScale() override { return false; }
+    Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
+    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mPlaneRotation; }
+    void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
+    bool ITransformable_HasFrame() override { return true; }
+    xgm::Frame3f ITransformable_GetBaseFrame() override { return ReferenceFrame(); }
+    xgm::Frame3f ITransformable_GetFrame() override { return m_PlaneFrame; }
+
+    // ---- hit testing and strokes --------------------------------------------------------
+
+    /// Places the brush where the ray meets the mesh (or the projection
+    /// target, or the camera-facing plane through the last brush point).
+    /// Always true.
+    bool UpdateHitPoint(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
+    /// The point form of UpdateHitPoint. Always true.
+    bool SetBrushHitAtPoint(const Wm4::Vector3f& vPoint);
+    void BeginStroke(float fPressure);
+    /// One stroke sample; with bApply it makes a stamp pending.
+    void ContinueStroke(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, float fPressure,
+                        bool bApply);
+    void ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply);
+    /// Records the stroke; nothing unless one is active.
+    void EndStroke();
+    bool IsStrokeActive() const { return m_bStrokeActive; }
+    void SetButtonDown() { m_bButtonDown = true; }
+    void ClearButtonDown() { m_bButtonDown = false; }
+    bool IsButtonDown() const { return m_bButtonDown; }
+    /// Switches to the secondary (true) or primary brush.
+    void SetSecondaryBrushActive(bool bSecondary);
+    /// Inverts the operation of the stamps that follow.
+    void SetStrokeModifier(bool bModifier) { m_bStrokeModifier = bModifier; }
+    /// Sample centres, stamp centres and surface points, one each (two when
+    /// symmetric, the mirrored ones second).
+    void GetBrushIndicator(std::vector<Wm4::Vector3f>& vSamples, std::vector<Wm4::Vector3f>& vStamps,
+                           std::vector<Wm4::Vector3f>& vSurface) const;
+
+    // ---- stroke application -------------------------------------------------------------
+
+    /// Displaces the stamp regions, then refines or coarsens the touched
+    /// triangles; false, doing nothing, until a frame has gathered the regions.
+    bool ApplyBrush();
+    /// Displaces the stamp regions and refreshes the octree and normals only.
+    bool ApplyDisplacementOnly();
+
+    // ---- queries for the UI, renderer and tests ---------------------------------------------
+
+    bool IsHitValid() const { return m_bHitValid; }
+    /// Whether the last UpdateHitPoint met the mesh (or the projection target).
+    bool IsHitOnSurface() const { return m_bHitOnSurface; }
+    bool IsStampPending() const { return m_bStampPending; }
+    const std::vector<xgm::BrushROI>& GetStampRecords() const { return m_vROIs; }
+    /// The triangles of the regions shown while hovering (ascending).
+    const std::vector<unsigned>& GetCurrentRegion() const { return m_vRegionTriangles; }
+    /// The modified vertices of the last application (ascending).
+    const std::vector<unsigned>& GetModifiedVertices() const { return m_vModifiedVertices; }
+    /// Stamps applied since the tool was made.
+    int GetAppliedStampCount() const { return m_nAppliedStamps; }
+    /// Whether a remesher outlives the application that made it (never: it is
+    /// released when Apply returns).
+    bool HoldsRemesher() const { return m_bHoldsRemesher; }
+    /// The adaptive collapse angle of the last Apply in radians; negative when
+    /// adaptive refinement was off.
+    float GetLastAdaptiveAngle() const { return m_fLastAdaptiveAngle; }
+    /// The smoothing weight handed to the remesher by the last Apply.
+    float GetLastSmoothingAlpha() const { return m_fLastSmoothingAlpha; }
+    /// The strength the operation saw at the last stamp.
+    float GetLastAppliedStrength() const { return m_fLastAppliedStrength; }
+    /// The stroke's face group (restrictToGroup), InvalidID while unset.
+    unsigned GetStrokeGroup() const { return m_nStrokeGroup; }
+    std::shared_ptr<xgm::BrushOperation3D> GetActiveOperation() const;
+
+private:
+    BrushSettingsManager* Shared() const;
+    xgm::BrushSettings& ActiveSettings() { return m_bSecondary ? m_SecondarySettings : m_PrimarySettings; }
+    std::shared_ptr<xgm::ScalarStamp3D> ActiveStamp() const;
+    bool FollowsSurface() const;
+    void LoadSharedSettings();
+    void NotifyBrushChanged();
+    void NotifyRefinementChanged();
+    void SetRefinementValue(float& fField, float fValue);
+    void SetFilterFlag(bool (BrushSettingsManager::*getter)() const, void (BrushSettingsManager::*setter)(bool),
+                       bool bValue);
+    void OnTargetMeshChanged(int nFlags);
+    void UpdateSpatialStructures();
+
+    // Hit testing.
+    bool CastMesh(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
+                  Wm4::Vector3f& vSurface, unsigned& nTriangle);
+    bool CastTarget(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
+                    Wm4::Vector3f& vSurface);
+    Wm4::Vector3f CastPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const;
+    void SetBrushFrame(const Wm4::Vector3f& vCentre, const Wm4::Vector3f& vRayDirection);
+    Wm4::Vector3f NearestSurfacePoint(const Wm4::Vector3f& vPoint) const;
+    void MirrorAllPoints();
+    Wm4::Vector3f Reflect(const Wm4::Vector3f& vPoint) const;
+    Wm4::Vector3f ReflectVector(const Wm4::Vector3f& vVector) const;
+
+    // Regions and application.
+    void GatherRegions();
+    void BuildContext(xgm::BrushContext& context) const;
+    float PrepareSettings(xgm::BrushSettings& settings);
+    void DisplaceStamps(bool bMarkTriangles, xgm::BrushSettings& settings);
+    void SmoothNormals(const std::vector<unsigned>& vVertices, float fWeight);
+    void RecordStroke();
+
+    // Symmetry plane.
+    static xgm::Frame3f ReferenceFrame();
+    void UpdatePlane();
+    void StorePlane();
+    void NotifyPlaneChanged();
+
+    std::shared_ptr<MeshSO> m_pTarget;
+    xgm::VFTriangleMesh* m_pMesh = nullptr;
+    xgm::IMeshOctree* m_pOctree = nullptr;
+    std::unique_ptr<xgm::MeshChangeTracker> m_pChangeTracker;
+    xgm::ScopedSignalConnection m_TargetConnection;
+    bool m_bPolygonsStale = false;
+    // Used when the tool manager has no brush settings of its own.
+    std::unique_ptr<BrushSettingsManager> m_pOwnSettings;
+
+    std::shared_ptr<xgm::BrushOperation3D> m_pPrimaryOperation;
+    xgm::BrushSettings m_PrimarySettings;
+    std::shared_ptr<xgm::BrushOperation3D> m_pSecondaryOperation;
+    xgm::BrushSettings m_SecondarySettings;
+    std::shared_ptr<xgm::ScalarStamp3D> m_pPrimaryStamp;
+    std::shared_ptr<xgm::ScalarStamp3D> m_pSecondaryStamp;
+    bool m_bSecondary = false;
+    std::unique_ptr<VolumeBrushStampBuilder> m_pStamps;
+
+    float m_fSize = 0.15f;
+    bool m_bSymmetric = false;
+    bool m_bSurfSnap = false;
+    float m_fLazyness = 0.0f;
+    bool m_bBrushOnTarget = false;
+    float m_fAttractStrength = 0.0f;
+    Wm4::Vector4f m_vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
+    unsigned m_nStrokeGroup = 0xFFFFFFFFu;
+    float m_fSizeBase = 1.0f;
+
+    // Symmetry plane.
+    Wm4::Vector3f m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    xgm::Frame3f m_PlaneBaseFrame;
+    Wm4::Matrix3f m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
+    xgm::Frame3f m_PlaneFrame;
+    Wm4::Vector3f m_vPlaneNormal = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
+    float m_fPlaneConstant = 0.0f;
+
+    // Hit state.
+    xgm::Frame3f m_BrushFrame;
+    Wm4::Vector3f m_vStampCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vSampleCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vSurfacePoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vMirrorStampCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vMirrorSampleCentre = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    Wm4::Vector3f m_vMirrorSurfacePoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    bool m_bHitValid = false;
+    bool m_bHitOnSurface = false;
+
+    // Stroke state.
+    float m_fPressure = 1.0f;
+    bool m_bStrokeActive = false;
+    bool m_bRefineStroke = false;
+    bool m_bStampPending = false;
+    bool m_bStrokeModifier = false;
+    bool m_bButtonDown = false;
+    bool m_bRegionReady = false;
+
+    std::vector<xgm::BrushROI> m_vROIs;
+    std::vector<unsigned> m_vModifiedVertices;
+    std::vector<unsigned> m_vRegionTriangles;
+    std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
+    bool m_bBoundsReset = false;
+
+    int m_nAppliedStamps = 0;
+    bool m_bHoldsRemesher = false;
+    float m_fLastAdaptiveAngle = -1.0f;
+    float m_fLastSmoothingAlpha = 0.0f;
+    float m_fLastAppliedStrength = 0.0f;
 };
 
 }  // namespace fc

@@ -57,8 +57,11 @@ DefaultToolRenderer::DefaultToolRenderer(const std::shared_ptr<Tool>& pTool) : T
 DefaultToolRenderer::~DefaultToolRenderer() = default;
 
 std::shared_ptr<ToolRenderer> DefaultToolRenderer::CreateForTool(const std::shared_ptr<Tool>& pTool,
-                                                                 const std::shared_ptr<SceneRenderer>&)
+                                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
+    if (RenderableTool* pRenderable = AsRenderable(pTool)) {
+        pRenderable->SetSceneRenderer(pSceneRenderer);
+    }
     return std::make_shared<DefaultToolRenderer>(pTool);
 }
 

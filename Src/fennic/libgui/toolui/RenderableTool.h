@@ -9,11 +9,15 @@
 //
 // UI thread only.
 
+#include <memory>
+
 #include "libgui/toolui/InteractionHandler.h"
 
 class QString;
 
 namespace fc {
+
+class SceneRenderer;
 
 class RenderableTool : public InteractionHandler
 {
@@ -32,6 +36,15 @@ public:
     /// Title and text of the abort-or-continue question with the code; here
     /// the generic "Continue?" texts.
     virtual void GetAbortContinueMessage(unsigned int nErrorCode, QString& sTitle, QString& sText);
+
+    /// The scene renderer that draws the tool, set when its tool renderer is
+    /// made; empty before (a tool that draws objects it owns finds their
+    /// renderers there).
+    void SetSceneRenderer(const std::weak_ptr<SceneRenderer>& pSceneRenderer) { m_pSceneRenderer = pSceneRenderer; }
+    std::shared_ptr<SceneRenderer> GetSceneRenderer() const { return m_pSceneRenderer.lock(); }
+
+private:
+    std::weak_ptr<SceneRenderer> m_pSceneRenderer;
 };
 
 }  // namespace fc

@@ -466,9 +466,9 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildICurveHandleProperties(st
 void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& manager)
 {
     auto ofType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
-    manager.AddToolPropertiesBuilder(
-        [](const ToolPtr& pTool) { return dynamic_cast<fc::ITransformable*>(pTool.get()) != nullptr; },
-        &BuildITransformableProperties);
+    // Only the object transform tool: the brushes' symmetry plane and the
+    // plane tools' frames are transformable too, but have panels of their own.
+    manager.AddToolPropertiesBuilder(ofType(43), &BuildITransformableProperties);
     manager.AddToolPropertiesBuilder(ofType(45), &BuildIAlignProperties);
     manager.AddToolPropertiesBuilder(ofType(27), &BuildIAlignToTargetProperties);
     manager.AddToolPropertiesBuilder(

@@ -15,6 +15,7 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Brushes/BrushOperationUV.h"
+#include "Brushes/StandardBrushOpsUV.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
@@ -32,6 +33,9 @@
 #include "tools/SurfaceBrushTool.h"
 #include "tools/SurfaceBrushToolBuilder.h"
 #include "tools/SurfaceBrushToolUI.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "sg/Renderer.h"
 
 namespace fc {
 namespace {
@@ -583,6 +587,97 @@ TEST_F(SurfaceBrushToolTest, TheUIKeysToggleTheOptionsAndLowerCaseSReachesTheToo
     EXPECT_EQ(pUI->OnKeyEvent(KeyEvent('S')).nCode, InteractionResult::Handled);
     EXPECT_NE(m_pTool->GetSymmetry(), bSymmetry);
     pUI->Shutdown();
+}
+
+// A draw operation that asks for its own stamp to weight the refinement.
+class StampWeightedDrawOpUV : public xgm::Draw2OpUV
+{
+public:
+    bool IsRemeshOnly() const override { return true; }
+};
+
+TEST_F(SurfaceBrushToolTest, AnOperationAskingForItsStampWeightsTheRefinementWithIt)
+{
+    Start();
+    m_pTool->SetSize(0.2f);
+    const std::shared_ptr<xgm::ScalarStampUV> pWider = m_pTool->GetRefinementStamp();
+    ASSERT_NE(pWider, nullptr);
+    EXPECT_NE(pWider, m_pTool->GetActiveStamp()) << "the wider falloff by default";
+    EXPECT_NEAR(pWider->GetRadius(), 0.2f * 1.5f, 1e-6f);
+    m_pTool->SetPrimaryBrush(std::make_shared<StampWeightedDrawOpUV>());
+    EXPECT_EQ(m_pTool->GetRefinementStamp(), m_pTool->GetActiveStamp());
+}
+
+TEST_F(SurfaceBrushToolTest, PTakesTheMeshColourUnderTheBrushAndIsHandled)
+{
+    // Red on the right half of the sphere, blue on the left.
+    xgm::VFTriangleMesh& mesh = Mesh();
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        Vector3f p;
+        mesh.GetVertex(vID, p);
+        mesh.SetVertexColor(vID, p.X() > 0.0f ? Wm4::Vector4f(1, 0, 0, 1) : Wm4::Vector4f(0, 0, 1, 1));
+    }
+    Start();
+    auto pUI = std::make_shared<SurfaceBrushToolUI>();
+    pUI->BindToTool(m_pTool, m_pManager);
+    struct Case
+    {
+        float dx;
+        char c;
+    };
+    const Case cases[] = {{15.0f, 'P'}, {-15.0f, 'p'}, {15.0f, 'p'}};
+    for (const Case& c : cases) {
+        const MouseEvent at = At(CentreX() + c.dx, CentreY(), false);
+        pUI->OnMouseMove(at);
+        EXPECT_EQ(pUI->OnKeyEvent(KeyEvent(c.c)).nCode, InteractionResult::Handled);
+        // Red where the ray meets the sphere at positive x, else blue.
+        const float fHitX =
+            at.vRayOrigin.X() + at.vRayDirection.X() * (at.vRayOrigin.Z() - 1.0f) / -at.vRayDirection.Z();
+        const int nChannel = fHitX > 0.0f ? 0 : 2;
+        const Wm4::Vector4f vColor = m_pTool->GetBrushColor();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(vColor[k], k == nChannel ? 1.0f : 0.0f, 1e-4f) << c.dx << " channel " << k;
+        }
+    }
+    pUI->Shutdown();
+}
+
+TEST_F(SurfaceBrushToolTest, WhileThePlaneIsEditedNoEventReachesTheToolAndTheGizmoShows)
+{
+    Start();
+    auto pUI = std::dynamic_pointer_cast<SurfaceBrushToolUI>(
+        MainContext()->GetToolManagerInputHandler()->FindActiveToolUI(m_pTool));
+    ASSERT_NE(pUI, nullptr);
+    m_pShared->SetEditingSymmetryPlane(true);
+    Frame();
+    ASSERT_NE(pUI->GetPlaneWidget(), nullptr) << "the tool's 3D pass shows the gizmo";
+    const std::vector<Vector3f> vBefore = Positions(Mesh());
+    pUI->OnMouseDown(At(CentreX(), CentreY()));
+    m_pTool->PreRenderUpdate();
+    pUI->OnMouseUp(At(CentreX(), CentreY()));
+    EXPECT_FALSE(m_pTool->IsStrokeActive());
+    EXPECT_EQ(Positions(Mesh()), vBefore) << "no stroke while editing";
+    const float fSize = m_pTool->GetSize();
+    EXPECT_EQ(pUI->OnKeyEvent(KeyEvent(']')).nCode, InteractionResult::NotHandled);
+    EXPECT_EQ(m_pTool->GetSize(), fSize);
+    pUI->OnKeyEvent(KeyEvent('A'));
+    EXPECT_FALSE(m_pShared->IsEditingSymmetryPlane());
+    Frame();
+    EXPECT_EQ(pUI->GetPlaneWidget(), nullptr);
+}
+
+TEST_F(SurfaceBrushToolTest, TheSculptedSphereIsDrawnByTheToolWithItsSymmetryPlane)
+{
+    Start();
+    const test::Pixels during = Frame();
+    // The object the tool owns is still on screen: the middle pixel is the
+    // sphere's, not the background's.
+    EXPECT_FALSE(test::Near(during.At(Width / 2, Height / 2), during.At(2, 2), 8));
+    Renderer* pRenderer = m_pViewScene->GetRenderer();
+    m_pTool->SetSymmetry(true);
+    Frame();
+    EXPECT_FALSE(pRenderer->m_bDrawSymmetryPlane) << "switched off again after the pass";
+    EXPECT_TRUE(pRenderer->GetShowBoundaryEdges());
 }
 
 }  // namespace

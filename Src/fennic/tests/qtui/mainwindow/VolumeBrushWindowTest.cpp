@@ -1,0 +1,143 @@
+// The volume brush in the shown main window: key 2 starts it on the selected
+// sphere, a QTest drag over the sphere sculpts it and changes the drawn
+// frame, Ctrl+Z gives the mesh record back byte for byte and Ctrl+Y the
+// stroked one.
+
+#include <gtest/gtest.h>
+
+#include <QGLWidget>
+#include <QGraphicsItem>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include "BrushTools/VolumeBrushTool.h"
+#include "Brushes/StandardBrushOps3D.h"
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "WindowTestSupport.h"
+#include "base/BinarySerializer.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+
+namespace {
+
+using fc::MainWindow;
+
+std::vector<unsigned char> Record(const fc::MeshSO& object)
+{
+    xgm::BinarySerializer s;
+    object.GetSurface()->GetMesh()->Store(s);
+    return s.GetBuffer();
+}
+
+void KeepBackBuffer(QGLWidget* pWidget)
+{
+    struct Access : QGLWidget
+    {
+        using QGLWidget::setAutoBufferSwap;
+    };
+    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
+    (pWidget->*pSet)(false);
+}
+
+class VolumeBrushWindowTest : public fc::test::WindowTest
+{
+protected:
+    // The 3D drawing alone (the widgets laid over the view hidden), read back.
+    std::vector<unsigned char> Frame()
+    {
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            pItem->hide();
+        }
+        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+        KeepBackBuffer(pWidget);
+        Window()->GetGraphicsView()->viewport()->repaint();
+        pWidget->makeCurrent();
+        std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+        return vBytes;
+    }
+};
+
+TEST_F(VolumeBrushWindowTest, KeyTwoStartsTheBrushADragSculptsAndAStrokeIsOneUndoStep)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = 24;
+    sphere.m_nSlices = 32;
+    sphere.Generate(*pMesh);
+    auto pSphere = std::make_shared<fc::MeshSO>();
+    pSphere->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    const std::shared_ptr<fc::MeshToolsContext> pContext = pWindow->GetMainToolsContext();
+    pContext->GetScene()->AddSceneObject(pSphere, true);
+    pContext->GetScene()->SelectObject(pSphere, false, true);
+    pContext->GetActionHistory()->PushInteractionGuard();
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    pScene3D->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    pViewport->repaint();
+
+    // Key 2 starts the volume brush on the selection.
+    QTest::keyClick(pWindow, Qt::Key_2);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    auto pTool = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetTargetSO(), pSphere);
+    pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+    pTool->SetEnableRefinement(false);
+    pTool->SetSize(0.4f);
+    pTool->SetStrength(1.0f);
+
+    const std::vector<unsigned char> vBefore = Record(*pSphere);
+    const std::vector<unsigned char> vFrameBefore = Frame();
+    const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre - QPoint(30, 0));
+    ASSERT_TRUE(pTool->IsStrokeActive()) << "the press on the sphere began a stroke";
+    pViewport->repaint();
+    for (int k = 1; k <= 6; ++k) {
+        const QPoint vTo = vCentre + QPoint(-30 + 10 * k, 0);
+        QMouseEvent move(QEvent::MouseMove, vTo, pViewport->mapToGlobal(vTo), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &move);
+        pViewport->repaint();
+    }
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(30, 0));
+    EXPECT_FALSE(pTool->IsStrokeActive());
+    EXPECT_GE(pTool->GetAppliedStampCount(), 2);
+    const std::vector<unsigned char> vStroked = Record(*pSphere);
+    ASSERT_NE(vStroked, vBefore) << "the stroke changed the mesh";
+    EXPECT_NE(Frame(), vFrameBefore) << "the stroke changed the drawn sphere";
+
+    // The custom-plane panel's reset puts the plane back to x = 0.
+    pTool->ITransformable_SetOrigin(Wm4::Vector3f(0.5f, 0.0f, 0.0f));
+    pTool->SetSymmetryNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    fc::UIManager::GetInstance()->ResetCustomSymmetryPlane();
+    EXPECT_EQ(pTool->ITransformable_GetOrigin(), Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR((pTool->GetSymmetryNormal() - Wm4::Vector3f(1.0f, 0.0f, 0.0f)).Length(), 0.0f, 1e-6f);
+
+    QTest::keySequence(pWindow, QKeySequence::Undo);
+    EXPECT_EQ(Record(*pSphere), vBefore) << "Ctrl+Z restores the mesh record exactly";
+    QTest::keySequence(pWindow, QKeySequence::Redo);
+    EXPECT_EQ(Record(*pSphere), vStroked) << "Ctrl+Y gives the stroke back";
+}
+
+}  // namespace

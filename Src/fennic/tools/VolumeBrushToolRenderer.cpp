@@ -1,0 +1,191 @@
+#include "tools/VolumeBrushToolRenderer.h"
+
+#include <QOpenGLContext>
+
+#include <map>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/DrawPlaneGrid.h"
+#include "BrushTools/VolumeBrushTool.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "base/DebugAssert.h"
+#include "geometry/GLDraw.h"
+#include "libgui/renderers/BrushTargetPass.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "platform/GLApi.h"
+#include "sg/Renderer.h"
+#include "tools/VolumeBrushToolUI.h"
+
+namespace fc {
+
+namespace {
+
+const char* const kSource = "VolumeBrushToolRenderer.cpp";
+
+// The cursor sphere's display list of each GL context (the recorder's draws
+// have no context and share one key).
+std::map<const void*, GLuint>& SphereLists()
+{
+    static std::map<const void*, GLuint> lists;
+    return lists;
+}
+
+const void* CurrentContextKey() { return QOpenGLContext::currentContext(); }
+
+void DrawUnitSphere()
+{
+    xgm::IGLApi& gl = xgm::GL();
+    GLuint& nList = SphereLists()[CurrentContextKey()];
+    if (nList == 0) {
+        nList = gl.GenLists(1);
+        if (nList == 0) {
+            xgm::DrawSphere(1.0f, 32, 32);
+            return;
+        }
+        gl.NewList(nList, GL_COMPILE);
+        xgm::DrawSphere(1.0f, 32, 32);
+        gl.EndList();
+    }
+    gl.CallList(nList);
+}
+
+}  // namespace
+
+VolumeBrushToolRenderer::VolumeBrushToolRenderer(const std::shared_ptr<VolumeBrushTool>& pTool,
+                                                 const std::shared_ptr<MeshSORenderer>& pMeshRenderer)
+    : ToolRenderer(pTool), m_pTool(pTool), m_pMeshRenderer(pMeshRenderer)
+{
+}
+
+VolumeBrushToolRenderer::~VolumeBrushToolRenderer() = default;
+
+unsigned int VolumeBrushToolRenderer::GetSphereList()
+{
+    const auto it = SphereLists().find(CurrentContextKey());
+    return it != SphereLists().end() ? it->second : 0u;
+}
+
+std::shared_ptr<ToolRenderer> VolumeBrushToolRenderer::CreateForTool(
+    const std::shared_ptr<Tool>& pTool, const std::shared_ptr<SceneRenderer>& pSceneRenderer)
+{
+    std::shared_ptr<VolumeBrushTool> pBrush = std::dynamic_pointer_cast<VolumeBrushTool>(pTool);
+    if (pBrush == nullptr) {
+        (lgASSERT)(kSource, __LINE__, "pTool");
+        return nullptr;
+    }
+    std::shared_ptr<SORenderer> pSORen =
+        pSceneRenderer != nullptr && pBrush->GetTargetSO() != nullptr
+            ? pSceneRenderer->FindSORenderer(pBrush->GetTargetSO())
+            : nullptr;
+    if (pSORen == nullptr) {
+        (lgASSERT)(kSource, __LINE__, "pSORen");
+        return nullptr;
+    }
+    std::shared_ptr<MeshSORenderer> pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
+    if (pMeshSORen == nullptr) {
+        (lgASSERT)(kSource, __LINE__, "pMeshSORen");
+        return nullptr;
+    }
+    return std::make_shared<VolumeBrushToolRenderer>(pBrush, pMeshSORen);
+}
+
+void VolumeBrushToolRenderer::Render(Renderer* pRenderer)
+{
+    if (pRenderer == nullptr || m_pTool == nullptr || m_pMeshRenderer == nullptr) {
+        return;
+    }
+    BrushTargetPass pass;
+    pass.bSymmetric = m_pTool->IsSymmetric();
+    if (m_pTool->HasChangedRegion()) {
+        m_RedrawRegion.Reset();
+        if (pRenderer->GetCamera() != nullptr) {
+            m_RedrawRegion.SetView(pRenderer->GetCamera()->ComputeWorldToScreen());
+        }
+        m_pTool->GetChangedRegion(m_RedrawRegion);
+        pass.pRedrawRegion = &m_RedrawRegion;
+    }
+    pass.planeFrame = m_pTool->ITransformable_GetFrame();
+    pass.mPlaneRotation = m_pTool->ITransformable_GetRotation();
+
+    if (auto pUI = std::dynamic_pointer_cast<VolumeBrushToolUI>(GetToolUI())) {
+        if (pUI->IsEditingSymmetryPlane()) {
+            pUI->ShowSymmetryPlaneWidget();
+        } else {
+            pUI->HideSymmetryPlaneWidget();
+        }
+    }
+    RenderBrushTarget(pRenderer, *m_pMeshRenderer, pass);
+}
+
+void VolumeBrushToolRenderer::RenderOverlay(Renderer*)
+{
+    if (m_pTool == nullptr || !m_pTool->IsActive()) {
+        return;
+    }
+    const bool bStroking = m_pTool->IsStrokeActive();
+    const bool bSymmetric = m_pTool->IsSymmetric();
+    const float r = m_pTool->GetSize();
+    m_pTool->GetBrushIndicator(m_vPositions, m_vSecond, m_vHits);
+    xgm::IGLApi& gl = xgm::GL();
+
+    // Hit markers.
+    gl.PushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_LIGHTING);
+    gl.PointSize(5.0f);
+    gl.Begin(GL_POINTS);
+    gl.Color3f(1.0f, 0.0f, 0.0f);
+    gl.Vertex3fv(m_vPositions[0]);
+    if (bSymmetric) {
+        gl.Vertex3fv(m_vPositions[1]);
+    }
+    if ((m_vHits[0] - m_vPositions[0]).SquaredLength() > 1e-4f) {
+        gl.Color3f(0.5f, 0.5f, 0.5f);
+        gl.Vertex3fv(m_vHits[0]);
+        if (bSymmetric) {
+            gl.Vertex3fv(m_vHits[1]);
+        }
+    }
+    gl.End();
+
+    // The brush sphere, once, at the first brush position.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.Enable(GL_LIGHTING);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.Enable(GL_ALPHA_TEST);
+    gl.AlphaFunc(GL_NOTEQUAL, 0.0f);
+    gl.PushMatrix();
+    gl.PushAttrib(GL_ENABLE_BIT);
+    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    gl.Translatef(m_vPositions[0].X(), m_vPositions[0].Y(), m_vPositions[0].Z());
+    gl.Scalef(r, r, r);
+    gl.Color4f(1.0f, 1.0f, 1.0f, bStroking ? 0.1f : 0.2f);
+    DrawUnitSphere();
+    gl.DepthMask(GL_TRUE);
+    gl.PopAttrib();
+    gl.PopMatrix();
+    gl.PopAttrib();
+
+    // The symmetry plane while it is edited.
+    const std::shared_ptr<ToolManager> pManager = m_pTool->GetToolManager();
+    if (pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr &&
+        pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane()) {
+        gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+        gl.Disable(GL_LIGHTING);
+        gl.LineWidth(1.0f);
+        gl.Color3f(0.5f, 0.5f, 0.5f);
+        DrawPlaneGrid(m_pTool->ITransformable_GetFrame(), 30, 0.1f);
+        gl.PopAttrib();
+    }
+}
+
+void VolumeBrushToolRenderer::RenderOnTop(Renderer*) {}
+
+}  // namespace fc
