@@ -217,6 +217,7 @@ public:
     // The selection counts follow the current scene's selection, the tool
     // panel is updated and, when asked, the action bar.
     void OnSelectionChanged(bool bUpdateActionBar) override;
+    void OnSceneObjectsAddedOrRemoved() override { FollowSceneWithMenuBar(); }
     // The 3D view and its scene.
     SinglePaneGraphicsView* GetGraphicsView() const { return m_pView; }
     // The modelling object browser over the view, and the compact one of

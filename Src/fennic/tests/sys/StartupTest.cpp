@@ -321,21 +321,28 @@ TEST_F(StartupRun, AnyArgumentEnablesTheLogFileAndTheEditionArgumentIgnoresCase)
     EXPECT_NE(sLogFile.find("[Begin Log]"), std::string::npos);
 }
 
-TEST_F(StartupRun, ThePrintFileFromTheEnvironmentIsOpenedInPrintModeAndForgotten)
+// The print workspace is not built yet: a start asking for it says so and
+// opens the file in the modelling window.
+TEST_F(StartupRun, ThePrintFileFromTheEnvironmentIsOpenedAndForgottenAndTheMissingPrintWorkspaceIsReported)
 {
     REQUIRE_DISPLAY();
     const QString sFile = NewFolder("print") + QStringLiteral("/part.OBJ");
     fc::test::WriteTextFile(sFile, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     fc::test::ScopedEnvironment print("FCPRX_FILE_TO_PRINT", sFile.toUtf8().constData());
-    bool bPrintMode = false;
+    bool bPrintMode = true;
     bool bVariableSeen = true;
+    size_t nObjects = 0;
     ExitLoopWith(0, [&] {
         bPrintMode = fc::MainWindow::PeekInstance()->IsPrintMode();
         bVariableSeen = std::getenv("FCPRX_FILE_TO_PRINT") != nullptr;
+        nObjects = fc::MainWindow::PeekInstance()->GetMainToolsContext()->GetScene()->GetObjects().size();
     });
     const LogSince log;
     EXPECT_EQ(Run({}), 0);
-    EXPECT_TRUE(bPrintMode);
+    EXPECT_FALSE(bPrintMode);
+    EXPECT_EQ(nObjects, 1u);
+    EXPECT_TRUE(log.Contains("the print workspace is not available yet"));
+    EXPECT_TRUE(m_Presenter.Showed("Print"));
     EXPECT_FALSE(bVariableSeen);
     EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
     EXPECT_FALSE(log.Contains("[Checking for AutoSave]"));

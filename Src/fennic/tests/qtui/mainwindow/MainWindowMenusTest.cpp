@@ -88,7 +88,7 @@ const Snapshot Full = Snapshot{
     "[File]", "#8", "#9", "#15", "-", "#10", "#11", "#12", "-", "#1", "#2", "#3", "#4", "-",
     "Import Parts Folder -> OnImportPartsFolder()", "-", "Import Reference -> OnImportReferenceFile()", "-",
     "#5", "#6", "-", "#14", "-", "Preferences <Ctrl+Enter> -> OnPreferences()", "-", "#13", "-", "Exit -> close()",
-    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> -> OnCopy()", "-",
+    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> off -> OnCopy()", "-",
     "Configure Units -> OnConfigureSceneUnits()", "-", "#22", "#23",
     "[View]", "Recenter View -> OnReCenterView()", "#18", "#16", "#17", "#19", "#20", "#21", "-", "#83", "#84",
     "Show Grid (x) -> OnToggledShowGrid()", "Show Printer Bed ( ) -> OnToggledShowPrintbedFCView()",
@@ -115,9 +115,9 @@ const Snapshot Print = Snapshot{
 const Snapshot DevelopmentCommands = {
     "[.fc]", "Dump History -> OnDebugDumpHistory()", "Clear History -> OnDebugClearHistory()",
     "Force Autosave -> OnForceAutosaveGeneration()", "Clear Debug Geometry <$> -> OnDebugClearGeometry()", "-",
-    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties -> OnAnalyzeMassProperties()", "#33",
+    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties off -> OnAnalyzeMassProperties()", "#33",
     "Per-Vertex AO color -> OnTestRenderTricks()", "Run Current XGMHack -> OnTestVoxelize()",
-    "List Parameters -> OnListParametersForCurrentTool()"};
+    "List Parameters off -> OnListParametersForCurrentTool()"};
 
 // The view settings the snapshots show.
 const std::string Settings = "[Options]\nShowGroundPlaneGrid=true\nShowPrintbed_FCView=false\nEnableOrthoCamera=false\n"
@@ -239,11 +239,11 @@ TEST_F(MenuBarTest, TheAccountMenuNamesTheSignedInUserInEveryBar)
     fc::fcUserData* pUser = fc::fcUserData::GetInstance();
     pUser->SetDisplayName(QStringLiteral("Ann"));
     pWindow->SetSignedIn(true);
-    const Snapshot Free = {"[( Free User ) Ann]", "My Project -> OnMyProjects()", "Go Premium -> OnGoPremiumAfterLogIn()",
-                           "More -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
-                           "Sign Out -> OnSignOut()"};
-    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project -> OnMyProjects()", "More -> OnMore()", "-",
-                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out -> OnSignOut()"};
+    const Snapshot Free = {"[( Free User ) Ann]", "My Project off -> OnMyProjects()", "Go Premium off -> OnGoPremiumAfterLogIn()",
+                           "More off -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
+                           "Sign Out off -> OnSignOut()"};
+    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project off -> OnMyProjects()", "More off -> OnMore()", "-",
+                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out off -> OnSignOut()"};
     for (const bool bPremium : {false, true}) {
         pUser->SetPremium(bPremium);
         const Snapshot& account = bPremium ? Premium : Free;
