@@ -468,7 +468,8 @@ TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
         pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
     }
     const QString sFile = NewFolder("model") + QStringLiteral("/model.STL");
-    fc::test::WriteTextFile(sFile, "solid x\nendsolid x\n");
+    fc::test::WriteTextFile(sFile, "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                   "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n");
     m_Presenter.vAnswers = {1};  // "Don't Restore"
     ExitLoopWith(0);
     const LogSince log;
@@ -590,7 +591,7 @@ TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
         pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
     }
     ScriptedPresenter presenter;
-    presenter.vAnswers = {0};  // "Restore"
+    presenter.vAnswers = {0, 1};  // "Restore", then "Don't Save" when closing
     pWindow = fc::MainWindow::GetInstance();
     pWindow->CheckCrashRecovery();
     EXPECT_EQ(presenter.vHeadings, std::vector<std::string>{"Restore"});
@@ -598,8 +599,10 @@ TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
     EXPECT_TRUE(pManager->IsActive());
     pManager->StopWriter();
 
-    // Closing the window marks a clean end of the run.
+    // Closing the window asks to save the recovered work (it has no file)
+    // and marks a clean end of the run.
     pWindow->close();
+    EXPECT_EQ(presenter.vHeadings, (std::vector<std::string>{"Restore", "Save changes to the current Fennic document before exiting?"}));
     {
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         EXPECT_EQ(pSettings->value(QStringLiteral("AutoSave/Shutdown")).toUInt(), pManager->GetProcessID());
