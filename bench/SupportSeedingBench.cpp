@@ -249,7 +249,7 @@ void BM_SegmentRay_CgalAabbTree(benchmark::State& state)
 class CountingSink : public xgm::ISupportGeometryGenerator
 {
 public:
-    bool AppendGeometry(const xgm::VFTriangleMesh& mesh, std::shared_ptr<xgm::SurfaceChange>, int& nGroupID) override
+    bool GenerateGeometry(const xgm::VFTriangleMesh& mesh, std::shared_ptr<xgm::SurfaceChange>, int& nGroupID) override
     {
         nGroupID = static_cast<int>(nMeshes++);
         nTriangles += mesh.GetTriangleCount();

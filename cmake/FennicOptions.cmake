@@ -89,7 +89,7 @@ endif()
 # once it has run). Programs not listed start after these, in the order they
 # are declared.
 set(FENNIC_TEST_COSTS
-  quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 xgm_spatial_tests=57
+  quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 fc_parts_tests=60 xgm_spatial_tests=57
   fennic_window_tests=53 xgm_mesh_core_tests=48 xgm_make_solid_tests=34
   fennic_renderer_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
   xgm_refinement_tests=24 fennic_view_tests=21 quill_core_tests=18

@@ -170,6 +170,7 @@ void BrushTextureLibrary::DiscardTexture(TextureHandle hTexture)
     QFile::remove(pEntry->GetPath());
     const auto it = std::find(m_Entries.begin(), m_Entries.end(), pEntry);
     if (it != m_Entries.end()) {
+        ItemRemoved(it);
         m_Entries.erase(it);
     }
 }

@@ -84,6 +84,9 @@ public:
     static bool CompareNamesNoCase(const QString& a, const QString& b);
 
     boost::signals2::signal<void(TextureHandle, int)> ItemAdded;
+    // Sent for an entry about to leave the list (its handle still valid), so
+    // that every list showing it drops its row first.
+    boost::signals2::signal<void(TextureHandle)> ItemRemoved;
 
 private:
     void AddBuiltIn(const QString& sName, const QImage& picture);

@@ -69,11 +69,8 @@ bool IsBoundaryConsistent(const xgm::PartBoundary& boundary, const xgm::VFTriang
     if (nLoop == 0) {
         return false;
     }
-    const unsigned nVertices = mesh.GetVertexCount();
-    for (uint32_t vID : boundary.m_vLoop) {
-        if (vID >= nVertices || !mesh.IsVertex(vID)) {
-            return false;
-        }
+    if (!boundary.AreLoopVerticesValid(mesh)) {
+        return false;
     }
     const bool bUVs = boundary.m_vUVs.empty() || boundary.m_vUVs.size() == nLoop;
     const bool bNormals = boundary.m_vNormals.empty() || boundary.m_vNormals.size() == nLoop;
@@ -227,6 +224,7 @@ void PartLibrary::RemovePart(PartHandle hPart)
     QFile::remove(pPart->m_sPath);
     QFile::remove(pPart->m_sPath + QStringLiteral(".prt"));
     QFile::remove(pPart->m_sPath + QStringLiteral(".png"));
+    m_PartRemoved(hPart);
     m_Parts.erase(hPart);
 }
 

@@ -134,6 +134,9 @@ public:
     static bool WritePartFiles(const Part& part, const QString& objPath);
 
     boost::signals2::signal<void(PartHandle, int)> m_PartAdded;
+    // Sent for an entry about to leave the list (its handle still valid), so
+    // that every list showing it drops its row first.
+    boost::signals2::signal<void(PartHandle)> m_PartRemoved;
     boost::signals2::signal<void(FolderHandle, int)> m_FolderAdded;
 
 private:

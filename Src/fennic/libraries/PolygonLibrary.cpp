@@ -352,6 +352,7 @@ void PolygonLibrary::Discard(PartHandle hPart)
     }
     const auto it = std::find(m_Parts.begin(), m_Parts.end(), pPart);
     if (it != m_Parts.end()) {
+        ItemRemoved(it);
         m_Parts.erase(it);
     }
 }

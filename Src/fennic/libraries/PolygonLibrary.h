@@ -109,6 +109,9 @@ public:
     static bool WritePartMesh(const PolygonLibraryPart& part, const QString& sPath);
 
     boost::signals2::signal<void(PartHandle, int)> ItemAdded;
+    // Sent for an entry about to leave the list (its handle still valid), so
+    // that every list showing it drops its row first.
+    boost::signals2::signal<void(PartHandle)> ItemRemoved;
 
 private:
     void PushFront(std::shared_ptr<PolygonLibraryPart> pPart);

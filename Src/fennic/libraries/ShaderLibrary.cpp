@@ -189,6 +189,7 @@ void ShaderLibrary::Discard(ItemHandle hItem)
     }
     const auto it = std::find(m_Items.begin(), m_Items.end(), pItem);
     if (it != m_Items.end()) {
+        ItemRemoved(it);
         m_Items.erase(it);
     }
 }

@@ -89,6 +89,9 @@ public:
     static bool LoadLightImage(const QString& sPath, ShaderLibraryItem& item);
 
     boost::signals2::signal<void(ItemHandle, int)> ItemAdded;
+    // Sent for an entry about to leave the list (its handle still valid), so
+    // that every list showing it drops its row first.
+    boost::signals2::signal<void(ItemHandle)> ItemRemoved;
 
 private:
     void PushFront(std::shared_ptr<ShaderLibraryItem> pItem);

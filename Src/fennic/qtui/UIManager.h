@@ -43,6 +43,7 @@ class QWidget;
 namespace fc {
 
 class MainWindow;
+class QShaderLibraryListView;
 class QToolTip;
 class QToolbarButton;
 class Tool;
@@ -331,10 +332,23 @@ public slots:
     // "Fennic.Tooltip.PanelClicked" first.
     void LaunchToolTipWindow();
 
+    // The shaders pop-up: built on first use with the current shader
+    // library's list, then shown beside the Shaders button and given the
+    // focus. Its hiding pops the button out again.
+    void CreateShadersToolPanel();
+    void HideShadersPanel();
+    // Imports a light image into the shader library through the pop-up's list.
+    void ImportShader();
+
 signals:
     void symmetryCustomPlanePanelRequested();
 
 public:
+    // The category button the shaders pop-up belongs to (the action bar's).
+    void SetShadersButton(QAbstractButton* pButton);
+    QWidget* GetShadersPanel() const { return m_pShadersPanel; }
+    QShaderLibraryListView* GetShaderListView() const;
+
     // The open help window of a tool title; null when there is none.
     QWidget* FindHelpWindow(const QString& sTitle) const;
 
@@ -380,6 +394,9 @@ private:
     bool m_bActionBarEnabled = false;
     bool m_bStandardPanelsRegistered = false;
     bool m_bMainInterfaceEnabled = false;
+    // The button the shaders pop-up belongs to, and the pop-up's list.
+    QPointer<QAbstractButton> m_pShadersPopupButton;
+    QPointer<QShaderLibraryListView> m_pShaderListView;
     // The native ids of the open tool help windows, by tool title.
     std::map<QString, WId> m_mHelpWindows;
 

@@ -4,6 +4,8 @@
 
 #include "qtui/UIManager.h"
 
+#include "libraries/LibraryManager.h"
+
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -134,6 +136,7 @@ void UIManager::CreateActionBar()
     m_pEditButton = makeButton("Edit", "Edit", "edit", 0, false);
     m_pAnalysisButton = makeButton("Analysis", "Analysis", "analysis", 0, false);
     m_pShadersButton = makeButton("Shaders", "Shaders", "shader", 0, false);
+    SetShadersButton(m_pShadersButton);
     m_pExportButton = makeButton("Export", "Export", "export", 0, false);
     m_pPRXButton = makeButton("Print", "3D Print", "print", 0, false);
     m_pGalleryButton = makeButton("Gallery", "Gallery", "sculpt", 1, true);
@@ -217,10 +220,10 @@ void UIManager::ApplyButtonAvailability()
     disableUnless(m_pSelectButton, HasBuilder(pTools, kFaceSelectionTool));
     disableUnless(m_pSculptButton, HasBuilder(pTools, kSurfaceBrushTool) || HasBuilder(pTools, kVolumeBrushTool));
     disableUnless(m_pStampButton, HasBuilder(pTools, kStampTool));
-    // The part library palette, the shader library and the gallery come with
-    // the asset panels; print preparation with the print tool.
+    // The part library palette and the gallery come with the asset panels;
+    // print preparation with the print tool.
     disableUnless(m_pFennicButton, false);
-    disableUnless(m_pShadersButton, false);
+    disableUnless(m_pShadersButton, LibraryManager::GetInstance()->GetCurrentShaderLibrary() != nullptr);
     disableUnless(m_pGalleryButton, false);
     disableUnless(m_pPRXButton, HasWindowSlot("OnBeginPrintPreview"));
 }
@@ -415,7 +418,9 @@ void UIManager::userActionBarShaders()
         return;
     }
     Report("Fennic.Actionbar.Shaders");
-    // The shader library pop-up comes with the asset panels.
+    if (LibraryManager::GetInstance()->GetCurrentShaderLibrary() != nullptr) {
+        CreateShadersToolPanel();
+    }
 }
 
 void UIManager::userActionBarExport()

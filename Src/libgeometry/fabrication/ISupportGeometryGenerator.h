@@ -17,7 +17,7 @@ public:
     virtual ~ISupportGeometryGenerator() = default;
     /// Takes a copy of the mesh into the support geometry, recorded in the
     /// change; nGroupID receives the id the copy got. False when it was not kept.
-    virtual bool AppendGeometry(const VFTriangleMesh& mesh, std::shared_ptr<SurfaceChange> pChange,
+    virtual bool GenerateGeometry(const VFTriangleMesh& mesh, std::shared_ptr<SurfaceChange> pChange,
                                 int& nGroupID) = 0;
 };
 

@@ -61,7 +61,7 @@ bool SupportForestGenerator::EmitGeometry(const std::vector<NodeHandle>& vNodes,
     VFTriangleMesh mesh;
     BuildPathMesh(vNodes, mesh);
     int nID = SupportPostGraph::InvalidTag;
-    if (m_pGeometrySink == nullptr || !m_pGeometrySink->AppendGeometry(mesh, pChange, nID)) {
+    if (m_pGeometrySink == nullptr || !m_pGeometrySink->GenerateGeometry(mesh, pChange, nID)) {
         return false;
     }
     for (size_t i = 0; i + 1 < vNodes.size(); ++i) {
@@ -331,7 +331,7 @@ bool SupportForestGenerator::AddConnectorRod(const V3f& P, const V3f& Q, bool bT
     m_TestMesh.Clear(false);
     AppendRod(hNode->vPosition, hRod->vPosition, 0.75f * hNode->fRadius, 0.75f * hRod->fRadius, m_TestMesh);
     int nID = SupportPostGraph::InvalidTag;
-    if (m_pGeometrySink == nullptr || !m_pGeometrySink->AppendGeometry(m_TestMesh, pChange, nID)) {
+    if (m_pGeometrySink == nullptr || !m_pGeometrySink->GenerateGeometry(m_TestMesh, pChange, nID)) {
         return false;
     }
     const SupportPostGraph::EdgeHandle itEdge = graph.FindEdge(hRod, hNode);

@@ -148,7 +148,7 @@ bool SupportForestGenerator::GenerateSupportMeshes(std::shared_ptr<SurfaceChange
         // A path of one node gives no triangles; the sink gets no empty mesh.
         int nID = SupportPostGraph::InvalidTag;
         if (m_pGeometrySink != nullptr && m_TestMesh.GetTriangleCount() > 0 &&
-            m_pGeometrySink->AppendGeometry(m_TestMesh, pChange, nID)) {
+            m_pGeometrySink->GenerateGeometry(m_TestMesh, pChange, nID)) {
             for (SupportPostGraph::Edge* pEdge : path.vEdges) {
                 pEdge->nTag = nID;
             }

@@ -1,5 +1,6 @@
 # 3D-printing support structures: the printer-kind support policies, the
-# support post graph with its stored record, and the support forest generator.
+# support post graph with its stored record, the support forest generator and
+# the solid mesher that turns a graph into one printable mesh.
 list(APPEND XGM_SOURCES
   fabrication/Generic3DPrintPolicy.cpp
   fabrication/StandardSupportPolicies.cpp
@@ -13,6 +14,8 @@ list(APPEND XGM_SOURCES
   fabrication/SupportForestGeneratorRecovery.cpp
   fabrication/SupportForestGeneratorRun.cpp
   fabrication/SupportForestGeneratorSampling.cpp
+  fabrication/SupportMesher.cpp
+  fabrication/SupportMesherGridImplicit.cpp
   fabrication/SupportGenPolicy.cpp
   fabrication/SupportPostCrossingIndex.cpp
   fabrication/SupportPostGraph.cpp

@@ -521,6 +521,16 @@ void MeshExpMap::StoreUVsInMap(spvector<Wm4::Vector2f>& map) const
     }
 }
 
+void MeshExpMap::StoreUVsInMap(IMesh::UVSet& uvSet) const
+{
+    for (const DEMVertex* p : m_vTouchedParticles) {
+        if (IsComputed(p)) {
+            uvSet.SetUVAndGrow(p->m_nVertexID,
+                               Wm4::Vector2f(static_cast<float>(p->m_vUV[0]), static_cast<float>(p->m_vUV[1])));
+        }
+    }
+}
+
 void MeshExpMap::GetEnclosedTriangles(std::vector<unsigned>& vTriangles, float fMaxDistance) const
 {
     if (m_pMesh == nullptr) {

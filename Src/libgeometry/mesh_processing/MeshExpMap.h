@@ -19,6 +19,7 @@
 #include "base/MemoryPool.h"
 #include "base/spvector.h"
 #include "geometry/Frame3.h"
+#include "mesh/core/IMesh.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 
@@ -90,6 +91,8 @@ public:
     // Writes the computed UVs into the meshes' per-vertex UVs (the vertex aux pair).
     void CopyUVsToMesh(VFTriangleMesh& mesh) const;
     void StoreUVsInMap(spvector<Wm4::Vector2f>& map) const;
+    // The same into a per-vertex UV set (grown as needed).
+    void StoreUVsInMap(IMesh::UVSet& uvSet) const;
     // Appends the triangles whose three vertices are computed closer than
     // fMaxDistance (every computed vertex when it is 0 or negative).
     void GetEnclosedTriangles(std::vector<unsigned>& vTriangles, float fMaxDistance) const;

@@ -49,7 +49,7 @@ public:
     UVJoinMesher();
     UVJoinMesher(const UVJoinMesher&) = delete;
     UVJoinMesher& operator=(const UVJoinMesher&) = delete;
-    ~UVJoinMesher();
+    virtual ~UVJoinMesher();
 
     // Stores the region and finds its boundary loops; true when it has exactly one.
     bool SetRegionMesh(VFTriangleMesh* pRegion);
@@ -63,8 +63,9 @@ public:
     // The one pasted loop to use, or -1 for all.
     void SetPasteLoop(int nLoop) { m_nPasteLoop = nLoop; }
 
-    // Builds the joined mesh, the maps and the pasted-triangle bits.
-    bool Compute();
+    // Builds the joined mesh, the maps and the pasted-triangle bits. Virtual so
+    // that an owner's tests can count or replace the join.
+    virtual bool Compute();
     // Copies the pasted mesh's positions and normals onto the joined mesh;
     // the welded boundary vertices only with bAll.
     void UpdatePastePositions(bool bAll);

@@ -136,14 +136,14 @@ void VFMeshMask::SetMesh(const VFTriangleMesh* pMesh)
     m_TriangleMask.resize(m_nMaxTriangleID);
 }
 
-void VFMeshMask::ShowTrianglesWithUVs(const std::vector<bool>& vFlags)
+void VFMeshMask::ShowTrianglesWithUVs(const std::vector<bool>& vFlags, const IMesh::UVSet* pUVs)
 {
     for (unsigned tID = 0; tID < vFlags.size(); ++tID) {
         if (!vFlags[tID]) {
             continue;
         }
         Wm4::Vector2f uv[3];
-        if (!m_pMesh->GetTriUVs(tID, 0, uv)) {
+        if (pUVs == nullptr || !pUVs->GetTriUVs(m_pMesh->GetTriangle(tID), uv)) {
             continue;
         }
         m_TriangleMask.set(tID, true);
@@ -158,6 +158,14 @@ void VFMeshMask::ShowTrianglesWithUVs(const std::vector<bool>& vFlags)
 bool VFMeshMask::InitializeFromUVPolygon(const VFTriangleMesh* pMesh, const std::vector<Wm4::Vector2f>& vPolygon,
                                          bool bUnsupported, bool bLargestComponentOnly)
 {
+    const IMesh::UVSet* pUVs = pMesh != nullptr && pMesh->HasUVSet(0) ? pMesh->GetUVSetPointer(0) : nullptr;
+    return InitializeFromUVPolygon(pMesh, pUVs, vPolygon, bUnsupported, bLargestComponentOnly);
+}
+
+bool VFMeshMask::InitializeFromUVPolygon(const VFTriangleMesh* pMesh, const IMesh::UVSet* pUVs,
+                                         const std::vector<Wm4::Vector2f>& vPolygon, bool bUnsupported,
+                                         bool bLargestComponentOnly)
+{
     if (bUnsupported || pMesh == nullptr) {
         return false;
     }
@@ -168,11 +176,11 @@ bool VFMeshMask::InitializeFromUVPolygon(const VFTriangleMesh* pMesh, const std:
     const Polygon2<float> polygon(vPolygon);
     std::vector<bool> vFlags(pMesh->GetMaxTriangleID(), false);
     std::set<unsigned> marked;
-    if (pMesh->HasUVSet(0)) {
+    if (pUVs != nullptr) {
         for (auto it = pMesh->BeginTriangles(), itEnd = pMesh->EndTriangles(); it != itEnd; ++it) {
             const unsigned tID = *it;
             Wm4::Vector2f uv[3];
-            if (!pMesh->GetTriUVs(tID, 0, uv)) {
+            if (!pUVs->GetTriUVs(pMesh->GetTriangle(tID), uv)) {
                 continue;
             }
             bool bOverlaps = polygon.Contains(uv[0]) || polygon.Contains(uv[1]) || polygon.Contains(uv[2]);
@@ -204,7 +212,7 @@ bool VFMeshMask::InitializeFromUVPolygon(const VFTriangleMesh* pMesh, const std:
         }
     }
 
-    ShowTrianglesWithUVs(vFlags);
+    ShowTrianglesWithUVs(vFlags, pUVs);
     return true;
 }
 
@@ -221,7 +229,7 @@ bool VFMeshMask::InitializeFromUVs(const VFTriangleMesh* pMesh, bool bUnsupporte
             vFlags[*it] = true;
         }
     }
-    ShowTrianglesWithUVs(vFlags);
+    ShowTrianglesWithUVs(vFlags, pMesh->HasUVSet(0) ? pMesh->GetUVSetPointer(0) : nullptr);
     return true;
 }
 

@@ -53,6 +53,12 @@ public:
     // false at once.
     bool InitializeFromUVPolygon(const VFTriangleMesh* pMesh, const std::vector<Wm4::Vector2f>& vPolygon,
                                  bool bUnsupported, bool bLargestComponentOnly);
+    // The same with the UVs read from pUVs (per base vertex id) instead of the
+    // base's set 0, so that a caller can keep its parameterisation apart from
+    // the base's own UVs. A null set marks nothing.
+    bool InitializeFromUVPolygon(const VFTriangleMesh* pMesh, const IMesh::UVSet* pUVs,
+                                 const std::vector<Wm4::Vector2f>& vPolygon, bool bUnsupported,
+                                 bool bLargestComponentOnly);
     // Shows every base triangle with UVs in the base's set 0 (no polygon, no
     // component filter).
     bool InitializeFromUVs(const VFTriangleMesh* pMesh, bool bUnsupported);
@@ -128,8 +134,8 @@ private:
     bool TestTriangle(unsigned tID) const { return m_TriangleMask.has(tID); }
     void BindUVSetAndTree();
     // Step of the UV initialisers: shows the flagged triangles in ascending id
-    // order with their corners and the corners' UVs from the base's set 0.
-    void ShowTrianglesWithUVs(const std::vector<bool>& vFlags);
+    // order with their corners and the corners' UVs from pUVs.
+    void ShowTrianglesWithUVs(const std::vector<bool>& vFlags, const IMesh::UVSet* pUVs);
 
     const VFTriangleMesh* m_pMesh;
     unsigned m_nMaxVertexID;

@@ -44,6 +44,7 @@
 class QDialog;
 class QGraphicsProxyWidget;
 class QLabel;
+class QListView;
 class QProgressBar;
 class QTimer;
 
@@ -283,6 +284,8 @@ public:
     void InitializeLibraries();
     QWidget* GetLibraryEnclosure() const { return m_pLibraryEnclosure; }
     QWidget* GetLibraryList() const { return m_pLibraryList; }
+    // The list view the library panel shows; null when it shows none.
+    QListView* GetLibraryListView() const;
     // The full bar with objects in the scene, else the empty-scene one; the
     // print bar while "PRX" is current.
     void BuildMenuBarForSituation();

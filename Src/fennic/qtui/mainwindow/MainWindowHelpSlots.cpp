@@ -4,15 +4,25 @@
 // hand-off to Velto Design, the asset-library list choice and the folder of
 // the point-cloud converter.
 
+#include <QCommonStyle>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QDir>
 #include <QUrl>
+#include <QScrollBar>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 #include "Core/ToolManager.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libraries/LibraryManager.h"
 #include "qtui/files/FileCommandHost.h"
+#include "qtui/librarylists/QBrushTextureLibraryListModel.h"
+#include "qtui/librarylists/QBrushTextureLibraryListView.h"
+#include "qtui/librarylists/QPartLibraryListModel.h"
+#include "qtui/librarylists/QPartLibraryListView.h"
+#include "qtui/librarylists/QPolygonPartLibraryListModel.h"
+#include "qtui/librarylists/QPolygonPartLibraryListView.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/files/MeshExporter.h"
 #include "qtui/files/PointCloudImporter.h"
@@ -224,9 +234,75 @@ void MainWindow::OnCurrentLibraryTypeChanged(int nType)
 
 void MainWindow::ShowLibraryList(int nType)
 {
-    // The lists themselves come with the asset libraries; until then the
-    // panel only remembers which one it shows.
     m_nShownLibraryList = nType;
+    if (m_pLibraryList == nullptr) {
+        return;
+    }
+    // The old view, its layout (the models stay children of the window and
+    // stay bound).
+    for (QObject* pChild : m_pLibraryList->children()) {
+        delete pChild;
+    }
+    LibraryManager* pManager = LibraryManager::GetInstance();
+    QListView* pView = nullptr;
+    if (nType == 0) {
+        auto* pParts = new QPartLibraryListView(nullptr);
+        pParts->setDragEnabled(true);
+        pParts->setAcceptDrops(true);
+        pParts->setDropIndicatorShown(true);
+        pView = pParts;
+    } else if (nType == 1) {
+        pView = new QBrushTextureLibraryListView(nullptr);
+    } else if (nType == 2) {
+        pView = new QPolygonPartLibraryListView(nullptr);
+    } else {
+        return;
+    }
+    if (nType != 0) {
+        pView->setDragEnabled(false);
+        pView->setAcceptDrops(false);
+        pView->setDropIndicatorShown(false);
+    }
+    pView->setViewMode(QListView::IconMode);
+    pView->setIconSize(QSize(100, 100));
+    pView->setGridSize(QSize(124, 124));
+    pView->setSpacing(0);
+    pView->setFlow(QListView::TopToBottom);
+    pView->setWrapping(false);
+    pView->setMovement(QListView::Snap);
+    pView->setFrameShadow(QFrame::Sunken);
+    auto* pScrollStyle = new QCommonStyle;
+    pScrollStyle->setParent(pView);
+    pView->verticalScrollBar()->setStyle(pScrollStyle);
+    pView->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    if (nType == 0) {
+        auto* pModel = new QPartLibraryListModel(this);
+        pView->setModel(pModel);
+        pModel->SetLibrary(pManager->GetCurrentPartLibrary());
+        connect(this, SIGNAL(OnAddCurrentPartToLibrary()), pModel, SLOT(ExternalAddCurrentPartToLibrary()));
+    } else if (nType == 1) {
+        auto* pModel = new QBrushTextureLibraryListModel(this);
+        pView->setModel(pModel);
+        pModel->SetLibrary(pManager->GetCurrentBrushTextureLibrary());
+        static_cast<QBrushTextureLibraryListView*>(pView)->InitializeSelection();
+    } else {
+        auto* pModel = new QPolygonPartLibraryListModel(this);
+        pView->setModel(pModel);
+        pModel->SetLibrary(pManager->GetCurrentPolygonLibrary());
+        static_cast<QPolygonPartLibraryListView*>(pView)->ConnectSelectionModel();
+    }
+    auto* pLayout = new QVBoxLayout;
+    pLayout->setContentsMargins(0, 2, 0, 2);
+    pLayout->setSpacing(0);
+    pLayout->addWidget(pView);
+    m_pLibraryList->setLayout(pLayout);
+}
+
+QListView* MainWindow::GetLibraryListView() const
+{
+    return m_pLibraryList != nullptr ? m_pLibraryList->findChild<QListView*>(QString(), Qt::FindDirectChildrenOnly)
+                                     : nullptr;
 }
 
 QString MainWindow::GetConverterFolder() const

@@ -342,9 +342,7 @@ void MainWindow::BuildLibraryPanel()
 {
     InitializeLibraries();
     if (m_pLibraryList != nullptr) {
-        for (QObject* pChild : m_pLibraryList->children()) {
-            delete pChild;
-        }
+        ShowLibraryList(0);
         return;
     }
     const UIStyle& style = *UIStyle::GetInstance();
@@ -397,6 +395,7 @@ void MainWindow::BuildLibraryPanel()
 
     m_pLibraryEnclosure = pFrame;
     m_pLibraryList = pList;
+    ShowLibraryList(0);
 }
 
 }  // namespace fc

@@ -1,5 +1,6 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGLWidget>
@@ -10,6 +11,8 @@
 
 #include "SceneGraph/Scene.h"
 #include "geometry/GLDraw.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/ShaderLibrary.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/AbstractUI.h"
@@ -43,6 +46,17 @@ void LogFormat(const QGLFormat& format)
                   format.alpha() ? 1 : 0, format.alphaBufferSize(), format.accum() ? 1 : 0,
                   format.accumBufferSize(), format.stencil() ? 1 : 0, format.stencilBufferSize(),
                   format.sampleBuffers() ? 1 : 0, format.samples(), format.swapInterval());
+}
+
+// The first name of a library list's drag data (QStrings in a Qt 4.8 data
+// stream); empty when there is none.
+QString ReadDroppedName(const QByteArray& bytes)
+{
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_8);
+    QString sName;
+    stream >> sName;
+    return stream.status() == QDataStream::Ok ? sName : QString();
 }
 
 bool HasFileData(const QMimeData* pData)
@@ -151,9 +165,22 @@ void SinglePaneGraphicsView::dropEvent(QDropEvent* pEvent)
         DropUrls(pEvent);
         return;
     }
-    if (pData->hasFormat(PartIdentifierFormat) || pData->hasFormat(ShaderIdentifierFormat)) {
-        // The part and shader libraries are not built yet: nothing to look the name up in.
-        fcLog::Printf("[GraphicsViewScene3D] Dropped a library item; no library is loaded");
+    if (pData->hasFormat(ShaderIdentifierFormat)) {
+        const QString sName = ReadDroppedName(pData->data(ShaderIdentifierFormat));
+        const std::shared_ptr<ShaderLibrary> pShaders = LibraryManager::GetInstance()->GetCurrentShaderLibrary();
+        const std::shared_ptr<ShaderLibraryItem> pItem =
+            pShaders != nullptr ? pShaders->GetShader(pShaders->FindShader(sName)) : nullptr;
+        if (pItem != nullptr) {
+            m_pScene->SetActiveShader(pItem);
+        }
+        pEvent->acceptProposedAction();
+        return;
+    }
+    if (pData->hasFormat(PartIdentifierFormat)) {
+        // Placing a dropped part needs the part drop tools, which are not
+        // built yet: the drop is only logged.
+        fcLog::Printf("[GraphicsViewScene3D] Dropped %s\n",
+                      ReadDroppedName(pData->data(PartIdentifierFormat)).toUtf8().constData());
         pEvent->acceptProposedAction();
     }
 }

@@ -195,6 +195,46 @@ TEST(MeshExpMap, ExtendByOneRingAddsExactlyOneRing)
     EXPECT_GT(vAll.size(), vNear.size());
 }
 
+// A per-vertex UV set receives the computed UVs and the estimates stored
+// since, and nothing for the vertices the map never reached.
+TEST(MeshExpMap, StoreUVsInASetCarriesComputedAndStoredUVs)
+{
+    xgm::VFTriangleMesh mesh;
+    samplingtest::AddPlane(mesh, 2.0f, 20);
+    MeshExpMap map;
+    map.SetSurface(&mesh);
+    const Vector3f o(0.02f, 0.03f, 0.0f);
+    map.Compute(xgm::Frame3f(o), NearestTriangle(mesh, o), 0.5f);
+    unsigned vOutside = xgm::IMesh::InvalidID;
+    for (auto it = mesh.BeginVertices(); it != mesh.EndVertices() && vOutside == xgm::IMesh::InvalidID; ++it) {
+        Wm4::Vector2f uv;
+        if (!map.IsComputed(*it) && map.GetVertexUV(*it, uv, false)) {
+            vOutside = *it;
+        }
+    }
+    ASSERT_NE(xgm::IMesh::InvalidID, vOutside);
+    Wm4::Vector2f vStored;
+    ASSERT_TRUE(map.GetVertexUV(vOutside, vStored, true));
+
+    xgm::IMesh::UVSet uvs;
+    map.StoreUVsInMap(uvs);
+    std::vector<unsigned> vVertices;
+    std::vector<Wm4::Vector2f> vUVs;
+    map.GetUVs(vVertices, vUVs);
+    EXPECT_EQ(vVertices.size(), uvs.GetEntryCount());
+    for (size_t i = 0; i < vVertices.size(); ++i) {
+        Wm4::Vector2f uv;
+        ASSERT_TRUE(uvs.GetUV(vVertices[i], uv));
+        EXPECT_EQ(vUVs[i], uv);
+    }
+    Wm4::Vector2f uv;
+    ASSERT_TRUE(uvs.GetUV(vOutside, uv));
+    EXPECT_EQ(vStored, uv);
+    for (auto it = mesh.BeginVertices(); it != mesh.EndVertices(); ++it) {
+        EXPECT_EQ(map.IsComputed(*it), uvs.GetUV(*it, uv)) << *it;
+    }
+}
+
 TEST(MeshExpMap, ResetThenComputeMatchesAFreshMap)
 {
     xgm::VFTriangleMesh mesh;

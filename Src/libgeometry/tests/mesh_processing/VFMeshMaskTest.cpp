@@ -590,6 +590,39 @@ TEST_F(MaskFromPolygon, ATinyPolygonInsideOneUVTriangleShowsExactlyThatTriangle)
     }
 }
 
+// UVs handed in as a set of their own replace the base's set 0: the base's
+// UVs moved far away, the given set holds the grid's true UVs.
+TEST_F(MaskFromPolygon, UVsFromAGivenSetAreReadInsteadOfTheBaseSetZero)
+{
+    const std::vector<V2> polygon = {V2(-0.05f, -0.05f), V2(0.55f, -0.05f), V2(0.55f, 0.05f), V2(0.45f, 0.45f),
+                                     V2(-0.05f, 0.45f)};
+    VFMeshMask expected;
+    ASSERT_TRUE(expected.InitializeFromUVPolygon(&m_Base, polygon, false, true));
+
+    IMesh::UVSet own;
+    own.Initialize(m_Base);
+    for (unsigned v : VertexIDs(m_Base)) {
+        V2 uv;
+        if (m_Base.GetUV(v, 0, uv)) {
+            own.SetUV(v, uv);
+            m_Base.SetUV(v, 0, uv + V2(100.0f, 100.0f));
+        }
+    }
+    VFMeshMask fromBase;
+    EXPECT_FALSE(fromBase.InitializeFromUVPolygon(&m_Base, polygon, false, true));
+    VFMeshMask fromSet;
+    ASSERT_TRUE(fromSet.InitializeFromUVPolygon(&m_Base, &own, polygon, false, true));
+    EXPECT_EQ(Shown(expected), Shown(fromSet));
+    for (unsigned v : VertexIDs(fromSet)) {
+        V2 a, b;
+        ASSERT_TRUE(fromSet.GetUV(v, 0, a));
+        ASSERT_TRUE(own.GetUV(v, b));
+        EXPECT_EQ(a, b);
+    }
+    VFMeshMask none;
+    EXPECT_FALSE(none.InitializeFromUVPolygon(&m_Base, nullptr, polygon, false, true));
+}
+
 TEST_F(MaskFromPolygon, RefusalsAndEmptyResults)
 {
     VFMeshMask mask;

@@ -190,7 +190,7 @@ inline bool IsClosedManifold(const xgm::VFTriangleMesh& mesh)
 class RecordingSink : public xgm::ISupportGeometryGenerator
 {
 public:
-    bool AppendGeometry(const xgm::VFTriangleMesh& mesh, std::shared_ptr<xgm::SurfaceChange>, int& nGroupID) override
+    bool GenerateGeometry(const xgm::VFTriangleMesh& mesh, std::shared_ptr<xgm::SurfaceChange>, int& nGroupID) override
     {
         vMeshes.push_back(std::make_unique<xgm::VFTriangleMesh>(mesh));
         nGroupID = 100 + static_cast<int>(vMeshes.size()) - 1;

@@ -1,0 +1,110 @@
+// The UI manager's shaders pop-up.
+
+#include <QAbstractButton>
+#include <QCommonStyle>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "libraries/LibraryManager.h"
+#include "qtui/UIManager.h"
+#include "qtui/librarylists/QShaderLibraryListModel.h"
+#include "qtui/librarylists/QShaderLibraryListView.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+
+namespace fc {
+
+namespace {
+
+// The last rule is closed: Qt drops a whole sheet that does not parse.
+const char* const kShaderListStyle =
+    "QScrollBar:vertical  {background: white; width: 10px; }"
+    "QScrollBar::add-line:vertical { width: 0px;  height: 0px;}"
+    "QScrollBar::sub-line:vertical { width: 0px;  height: 0px;}"
+    "QScrollBar::handle:vertical {background: #888480; border-radius: 5px; min-height: 10px; }"
+    "QListView { background-color : white; border : none; }"
+    "QListView::item { padding-top: 7px; padding-left: 7px; padding-bottom: 7px; padding-right: 7px; "
+    "background-color: transparent; }"
+    "QListView::item:hover { background-color: transparent; border-image: url(:/stamp_selection.png); }"
+    "QListView::item:selected { background-color: transparent; border-image: url(:/stamp_selection.png); }"
+    "QListView::item:selected:active { background-color: transparent; border-image: url(:/stamp_selection.png); }";
+
+}  // namespace
+
+void UIManager::CreateShadersToolPanel()
+{
+    MainWindow* pWindow = MainWindow::GetInstance();
+    if (m_pShadersPanel == nullptr) {
+        auto* pPanel = new QFlyoutWidget(36);
+        pPanel->m_bHideOnLeave = false;
+        pPanel->m_bHideOnFocusOut = false;
+        m_pShadersPanel = pPanel;
+
+        auto* pView = new QShaderLibraryListView(nullptr);
+        m_pShaderListView = pView;
+        pView->setStyleSheet(QLatin1String(kShaderListStyle));
+        pView->setDragEnabled(true);
+        pView->setAcceptDrops(false);
+        pView->setDropIndicatorShown(false);
+        pView->setViewMode(QListView::IconMode);
+        pView->setIconSize(QSize(50, 50));
+        pView->setContentsMargins(5, 5, 5, 5);
+        pView->setSpacing(2);
+        pView->setFlow(QListView::LeftToRight);
+        pView->setWrapping(true);
+        pView->setMovement(QListView::Snap);
+        pView->setFrameShadow(QFrame::Sunken);
+        auto* pScrollStyle = new QCommonStyle;
+        pScrollStyle->setParent(pView);
+        pView->verticalScrollBar()->setStyle(pScrollStyle);
+        pView->setAttribute(Qt::WA_MacShowFocusRect, false);
+        pView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        pView->setFixedWidth(373);
+
+        auto* pModel = new QShaderLibraryListModel(pWindow);
+        pView->setModel(pModel);
+        pModel->SetLibrary(LibraryManager::GetInstance()->GetCurrentShaderLibrary());
+
+        auto* pLayout = new QVBoxLayout(pPanel->content());
+        pLayout->setContentsMargins(10, 10, 10, 10);
+        pLayout->setSpacing(0);
+        pLayout->addWidget(pView);
+        pPanel->content()->setFixedHeight(164);
+
+        pPanel->setParent(pWindow);
+        pPanel->adjustSize();
+        if (m_pShadersPopupButton != nullptr) {
+            connect(pPanel, SIGNAL(hidden()), m_pShadersPopupButton, SLOT(toggle()));
+        }
+    }
+    m_pShadersPanel->show();
+    m_pShadersPanel->setFocus();
+    const QPoint buttonPos = m_pShadersPopupButton != nullptr ? m_pShadersPopupButton->pos() : QPoint(0, 0);
+    m_pShadersPanel->move(buttonPos.x() + 54, buttonPos.y());
+}
+
+void UIManager::SetShadersButton(QAbstractButton* pButton)
+{
+    m_pShadersPopupButton = pButton;
+}
+
+QShaderLibraryListView* UIManager::GetShaderListView() const
+{
+    return m_pShaderListView;
+}
+
+void UIManager::HideShadersPanel()
+{
+    if (m_pShadersPanel != nullptr) {
+        m_pShadersPanel->hide();
+    }
+}
+
+void UIManager::ImportShader()
+{
+    if (m_pShaderListView != nullptr) {
+        m_pShaderListView->import_Shader();
+    }
+}
+
+}  // namespace fc

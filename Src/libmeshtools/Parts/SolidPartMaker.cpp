@@ -1,0 +1,79 @@
+#include "Parts/SolidPartMaker.h"
+
+#include "Parts/MeshPart.h"
+#include "Parts/PartMaker.h"
+#include "base/DebugAssert.h"
+#include "geometry/XForm3.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsEdits.h"
+
+namespace xgm {
+
+SolidPartMaker::SolidPartMaker() : m_pSurface(nullptr), m_bValid(false)
+{
+    m_Bounds = Wm4::AxisAlignedBox3f(0, 0, 0, 0, 0, 0);
+}
+
+bool SolidPartMaker::SetSurface(GSurface* pSurface)
+{
+    m_pSurface = pSurface;
+    m_bValid = true;
+    return true;
+}
+
+bool SolidPartMaker::SetSelection(const std::set<unsigned>& triangles)
+{
+    if (m_pSurface == nullptr) {
+        lgASSERT_AS(false, "m_pSurface != NULL");
+        return false;
+    }
+    const VFTriangleMesh& source = *m_pSurface->GetMesh();
+    m_SelectedTriangles.Resize(source.GetMaxTriangleID());
+    for (unsigned tID : triangles) {
+        if (source.IsTriangle(tID)) {
+            m_SelectedTriangles.Set(tID);
+        }
+    }
+    m_pSurface->GetSubSurface(m_PartSurface, m_SelectedTriangles, m_PartVertexMap, nullptr);
+    m_PartSurface.UpdateSpatialStructures(false, false, false);
+    m_Bounds = m_PartSurface.GetMesh()->GetBounds();
+
+    m_bValid = false;
+    const Wm4::Vector3f vCentre(0.5f * (m_Bounds.Min[0] + m_Bounds.Max[0]), 0.5f * (m_Bounds.Min[1] + m_Bounds.Max[1]),
+                                0.5f * (m_Bounds.Min[2] + m_Bounds.Max[2]));
+    m_Frame = Frame3f(vCentre);
+    m_Frame.SetFromNormal(Wm4::Vector3f::UNIT_Y);
+    return true;
+}
+
+bool SolidPartMaker::Validate()
+{
+    m_bValid = true;
+    return true;
+}
+
+const GSurface& SolidPartMaker::GetSurface()
+{
+    m_bValid = true;
+    return m_PartSurface;
+}
+
+bool SolidPartMaker::GetPart(MeshPart& part, double fScale)
+{
+    m_bValid = true;
+    part.m_nPartType = 1;
+    part.SetSurface(m_PartSurface);
+    part.m_Frame = m_Frame;
+    // Scale 1 is the copy itself: transforming would only re-round normals.
+    if (fScale != 1.0) {
+        const Wm4::Vector3f& o = m_Frame.GetOrigin();
+        const Wm4::Vector3d vCentre(o.X(), o.Y(), o.Z());
+        const XForm3d transform(Wm4::Vector3d::ZERO, fScale, Wm4::Matrix3d::IDENTITY, vCentre);
+        MeshUtils::Transform(part.Mesh(), transform);
+        part.Surface().UpdateSpatialStructures(false, false, false);
+    }
+    PartMaker::CopyUsedMaterials(*m_pSurface, part.Surface());
+    return true;
+}
+
+}  // namespace xgm
