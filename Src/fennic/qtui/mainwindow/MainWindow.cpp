@@ -375,6 +375,13 @@ void MainWindow::InitializeLibraries()
     if (!xgm::AbstractUI::DirectoryExists(sLibraries)) {
         QDir().mkpath(sLibraries);
     }
+    // The default part library's folder too: a tree without it (never
+    // installed, or emptied by the user) starts with an empty library rather
+    // than a read error at every start.
+    const QString sDefaultParts = xgm::AbstractUI::GetPartsPath() + QStringLiteral("/default");
+    if (xgm::AbstractUI::DirectoryExists(sLibraries) && !xgm::AbstractUI::DirectoryExists(sDefaultParts)) {
+        QDir().mkpath(sDefaultParts);
+    }
     LibraryManager::GetInstance()->InitializeFromPath(sLibraries);
     m_bLibrariesInitialized = true;
 }
