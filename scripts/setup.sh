@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential g++ cmake ninja-build ccache git pkg-config
+  # python3: the build makes the sample models and the help documents with scripts of ours
+  python3
   clang-14 libclang-rt-14-dev lld-14
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -82,7 +82,7 @@ bool UIManager::HasWindowSlot(const char* pSlot)
         return false;
     }
     const QByteArray signature = QByteArray(pSlot) + "()";
-    return pWindow->metaObject()->indexOfSlot(signature.constData()) >= 0;
+    return pWindow->metaObject()->indexOfSlot(signature.constData()) >= 0 && !MainWindow::IsUnbuiltCommand(pSlot);
 }
 
 bool UIManager::CallWindowSlot(const char* pSlot)

@@ -153,6 +153,11 @@ bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
 
 }  // namespace
 
+// The print workspace (its tool, panels and bed view) is not built yet: a
+// start that asks for it says so and opens the modelling window instead of
+// an empty print window.
+constexpr bool kPrintWorkspaceBuilt = false;
+
 bool IsStartupFileName(const QString& sName)
 {
     for (const char* pSuffix : {".fnx", ".obj", ".ply", ".stl", ".amf", ".off"}) {
@@ -320,7 +325,14 @@ int FennicMain(int argc, char** argv, const StartupServices& services)
     if (!sPrintVariable.isEmpty()) {
         xgm::SetEnvString(PrintFileVariable, std::string());
     }
-    const StartupFileChoice choice = ChooseStartupFile(QCoreApplication::arguments(), sPrintVariable);
+    StartupFileChoice choice = ChooseStartupFile(QCoreApplication::arguments(), sPrintVariable);
+    if (choice.bPrintMode && !kPrintWorkspaceBuilt) {
+        fcLog::Printf("[Print mode] the print workspace is not available yet: opening the modelling window");
+        ShowModalMessageBox(Tr("Print"),
+                            Tr("The print workspace is not available yet. Fennic opens in the modelling window."),
+                            ModalIconWarning, Tr("Ok"));
+        choice.bPrintMode = false;
+    }
     pWindow->InitializeUI(choice.bPrintMode);
 
     // 20-21. 3D mouse, showing, event filter.

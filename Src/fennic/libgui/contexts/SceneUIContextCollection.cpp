@@ -149,6 +149,12 @@ void SceneUIContextCollection::Attach(const std::shared_ptr<SceneUIContext>& pCo
     }));
     m_vConnections.emplace_back(pManager->m_ToolSignal2Relay.Connect([this] { OnToolSelectionChanged(); }));
     m_vConnections.emplace_back(pScene->GetSelectionSignal().Connect([this] { OnSceneSelectionChanged(); }));
+    m_vConnections.emplace_back(pScene->GetObjectChangedSignal().Connect(
+        [pListener](const std::shared_ptr<SceneObject>&, SOChangedFlagSet flags) {
+            if (pListener != nullptr && (flags & (SOAdded | SORemoved)) != 0) {
+                pListener->OnSceneObjectsAddedOrRemoved();
+            }
+        }));
     if (pView == nullptr) {
         return;
     }

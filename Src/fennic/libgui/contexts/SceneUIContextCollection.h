@@ -38,6 +38,8 @@ public:
     /// The active scene's selection changed; the action bar follows it in the
     /// modelling context only.
     virtual void OnSelectionChanged(bool bUpdateActionBar) = 0;
+    /// An object was added to or removed from the active scene.
+    virtual void OnSceneObjectsAddedOrRemoved() {}
 };
 
 class SceneUIContextCollection

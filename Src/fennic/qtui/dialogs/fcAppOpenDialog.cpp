@@ -245,7 +245,10 @@ void fcAppOpenDialog::_velto()
         if (OnlineLibraryOpener()) {
             OnlineLibraryOpener()();
         } else {
-            OnWindow(&MainWindow::OnVelto);
+            // The online library's browser is not built yet: say so rather
+            // than doing nothing.
+            ShowModalMessageBox(QStringLiteral("Fennic"), tr("The online library is not available yet."),
+                                ModalIconNone, tr("Ok"));
         }
     });
 }

@@ -267,6 +267,8 @@ MeshExporter::Result MeshExporter::ExportObjects(const QString& sPath, const Obj
     writer.SetTransform(pScene->GetSceneTransform().GetInverse());
     if (pConfig->GetUpDirection() == 1) {
         writer.AddTransform(YUpToZUp());
+        // The written data has +Z up: a COLLADA file says so.
+        writer.m_bZUp = true;
     }
     if (!WriteWithProgress(writer, m_Host)) {
         sError = writer.GetError();

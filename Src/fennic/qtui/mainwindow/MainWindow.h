@@ -126,6 +126,11 @@ public:
     static MainWindow* GetInstance();
     // The window when it exists, else null (never makes it).
     static MainWindow* PeekInstance();
+    /// Whether the slot (a name, or a SLOT() text) belongs to a command that
+    /// is not built yet.
+    static bool IsUnbuiltCommand(const char* pSlot);
+    /// Disables the action and gives it a tip saying it is not available yet.
+    static void MarkNotAvailableYet(QAction* pAction);
 
     ~MainWindow() override;
 
@@ -213,6 +218,7 @@ public:
     // The selection counts follow the current scene's selection, the tool
     // panel is updated and, when asked, the action bar.
     void OnSelectionChanged(bool bUpdateActionBar) override;
+    void OnSceneObjectsAddedOrRemoved() override { FollowSceneWithMenuBar(); }
     // The 3D view and its scene.
     SinglePaneGraphicsView* GetGraphicsView() const { return m_pView; }
     // The modelling object browser over the view, and the compact one of
@@ -266,6 +272,8 @@ public:
     void BuildFullMenuBar();
     void BuildEmptySceneMenuBar();
     void BuildPRXMenuBar();
+    /// Which bar is up: 0 none yet, 1 the empty scene's, 2 the full one, 3 print's.
+    int GetMenuBarKind() const { return m_nMenuBarKind; }
     // The frame of the asset-library list beside the view: made once (a
     // transparent enclosure "LibraryWidgetEnclosure" with its translucent
     // background, the list area, two strips and two lines); a later call only
@@ -547,6 +555,11 @@ private:
     void CreateActions();
     // Clears the bar (old menus go too), sets its style and font.
     void BeginMenuBar();
+    // Between the empty scene's and the full bar, the bar follows whether the
+    // scene has objects (switched once control is back in the event loop, so
+    // that a menu's own command never deletes its menu).
+    void FollowSceneWithMenuBar();
+    int m_nMenuBarKind = 0;
     QMenu* AddMenu(const QString& sTitle);
     void AddDevelopmentMenu(bool bCommands);
     void AddAccountMenu();

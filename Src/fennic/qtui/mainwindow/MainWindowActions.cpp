@@ -218,6 +218,9 @@ void MainWindow::CreateActions()
         }
         QObject* pReceiver = row.eReceiver == Manager ? static_cast<QObject*>(UIManager::GetInstance()) : this;
         connect(pAction, SIGNAL(triggered()), pReceiver, row.pSlot);
+        if (row.eReceiver == Window && IsUnbuiltCommand(row.pSlot)) {
+            MarkNotAvailableYet(pAction);
+        }
         m_vActions[row.eId] = pAction;
     }
 }

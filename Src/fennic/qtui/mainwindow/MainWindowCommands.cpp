@@ -204,6 +204,7 @@ void MainWindow::OnSelectionChanged(bool bUpdateActionBar)
     if (bUpdateActionBar) {
         UIManager::GetInstance()->updateActionBarForActiveSelection();
     }
+    FollowSceneWithMenuBar();
 }
 
 // ---- the object browser ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QCommonStyle>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QDir>
 #include <QUrl>
 #include <QScrollBar>
@@ -34,6 +35,7 @@
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 #include "sys/VeltoDesignLink.h"
+#include "sys/fcLog.h"
 
 #ifndef FENNIC_PRODUCT_SITE
 #define FENNIC_PRODUCT_SITE "https://www.fennic.example"
@@ -52,23 +54,45 @@ namespace fc {
 
 namespace {
 
+// Opens a document or page with the desktop's program for it; says so when
+// there is none, rather than doing nothing.
+void OpenWithDesktop(const QUrl& url, const QString& sWhat)
+{
+    if (!QDesktopServices::openUrl(url)) {
+        ShowModalMessageBox(QObject::tr("Fennic"),
+                            QObject::tr("No program was found to open %1.").arg(sWhat.toHtmlEscaped()),
+                            ModalIconWarning, QObject::tr("Ok"));
+    }
+}
+
 // The help document of the base name for the configured locale: the
-// locale's own file for the two locales that have one, else the default.
+// locale's own file for the two locales that have one (the default when
+// that file is not installed), else the default.
 void OpenHelpDocument(const QString& sBaseName)
 {
+    const QString sFolder = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs") + QDir::separator();
     const QString sLocale = Config::GetInstance()->GetLocale();
-    QString sFile = sBaseName;
+    QString sPath = sFolder + sBaseName + QLatin1String(".pdf");
     if (sLocale == QLatin1String("zh_CN") || sLocale == QLatin1String("ja_JP")) {
-        sFile += QLatin1Char('_') + sLocale;
+        const QString sLocalised = sFolder + sBaseName + QLatin1Char('_') + sLocale + QLatin1String(".pdf");
+        if (QFileInfo(sLocalised).isFile() || !QFileInfo(sPath).isFile()) {
+            sPath = sLocalised;
+        }
     }
-    sFile += QLatin1String(".pdf");
-    const QString sPath = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs") + QDir::separator() + sFile;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(sPath));
+    if (!QFileInfo(sPath).isFile()) {
+        fcLog::Printf("[MainWindow] help document %s is missing", sPath.toUtf8().constData());
+        ShowModalMessageBox(QObject::tr("Help"),
+                            QObject::tr("The help document %1 is not installed.").arg(sPath.toHtmlEscaped()),
+                            ModalIconWarning, QObject::tr("Ok"));
+        return;
+    }
+    OpenWithDesktop(QUrl::fromLocalFile(sPath), sPath);
 }
 
 void OpenPage(const QString& sSite, const char* pPath)
 {
-    QDesktopServices::openUrl(QUrl(sSite + QLatin1String(pPath)));
+    const QString sAddress = sSite + QLatin1String(pPath);
+    OpenWithDesktop(QUrl(sAddress), sAddress);
 }
 
 }  // namespace
@@ -122,7 +146,7 @@ void MainWindow::OnEmailFeedback()
     query.addQueryItem(QStringLiteral("subject"), QStringLiteral("Feedback"));
     query.addQueryItem(QStringLiteral("body"), tr("[[ We love feedback, good or bad. Tell us everything! ]]"));
     mail.setQuery(query);
-    QDesktopServices::openUrl(mail);
+    OpenWithDesktop(mail, QStringLiteral(FENNIC_SUPPORT_ADDRESS));
 }
 
 void MainWindow::OnReportBug()

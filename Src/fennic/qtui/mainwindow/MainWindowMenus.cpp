@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -36,7 +37,11 @@ QString WebSiteName()
 QAction* AddItem(QMenu* pMenu, const QString& sText, QObject* pReceiver, const char* pSlot,
                  const QKeySequence& shortcut = QKeySequence())
 {
-    return pMenu->addAction(sText, pReceiver, pSlot, shortcut);
+    QAction* pItem = pMenu->addAction(sText, pReceiver, pSlot, shortcut);
+    if (qobject_cast<MainWindow*>(pReceiver) != nullptr && MainWindow::IsUnbuiltCommand(pSlot)) {
+        MainWindow::MarkNotAvailableYet(pItem);
+    }
+    return pItem;
 }
 
 QAction* AddCheckItem(QMenu* pMenu, const QString& sText, QObject* pReceiver, const char* pSlot, bool bChecked)
@@ -94,6 +99,7 @@ void MainWindow::AddHelpEntries(QMenu* pHelp, bool bToolHelp, bool bPrintingInfo
 
 void MainWindow::BuildFullMenuBar()
 {
+    m_nMenuBarKind = 2;
     BeginMenuBar();
     const Config* pConfig = Config::GetInstance();
 
@@ -154,6 +160,7 @@ void MainWindow::BuildFullMenuBar()
 
 void MainWindow::BuildEmptySceneMenuBar()
 {
+    m_nMenuBarKind = 1;
     BeginMenuBar();
 
     QMenu* pFile = AddMenu(tr("File"));
@@ -182,6 +189,7 @@ void MainWindow::BuildEmptySceneMenuBar()
 
 void MainWindow::BuildPRXMenuBar()
 {
+    m_nMenuBarKind = 3;
     BeginMenuBar();
     UIManager* pManager = UIManager::GetInstance();
 
@@ -211,6 +219,29 @@ void MainWindow::BuildPRXMenuBar()
     AddItem(pFeedback, tr("Report a Bug"), this, SLOT(OnReportBug()));
 
     AddAccountMenu();
+}
+
+void MainWindow::FollowSceneWithMenuBar()
+{
+    auto Wanted = [this] { return HasSceneObjects() ? 2 : 1; };
+    if ((m_nMenuBarKind != 1 && m_nMenuBarKind != 2) || m_nMenuBarKind == Wanted() || IsPrxContextCurrent()) {
+        return;
+    }
+    QPointer<MainWindow> pThis(this);
+    QMetaObject::invokeMethod(
+        this,
+        [pThis, Wanted] {
+            if (pThis == nullptr || (pThis->m_nMenuBarKind != 1 && pThis->m_nMenuBarKind != 2) ||
+                pThis->m_nMenuBarKind == Wanted() || pThis->IsPrxContextCurrent()) {
+                return;
+            }
+            if (Wanted() == 2) {
+                pThis->BuildFullMenuBar();
+            } else {
+                pThis->BuildEmptySceneMenuBar();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::BuildMenuBarForSituation()

@@ -119,7 +119,17 @@ void GraphicsViewScene3D::ReCenterView()
     UpdateMoveScale(box);
 
     const Wm4::Vector3f vCenter = BoxCenter(box);
-    const float r = (BoxMax(box) - BoxMin(box)).Length();
+    float r = (BoxMax(box) - BoxMin(box)).Length();
+    if (!std::isfinite(r) || !std::isfinite(vCenter.X()) || !std::isfinite(vCenter.Y()) ||
+        !std::isfinite(vCenter.Z())) {
+        // Nothing that can be framed: the camera stays where it is.
+        return;
+    }
+    if (!(r > 0.0f)) {
+        // A point or an empty scene: frame a box of the move scale's size,
+        // never put the eye on its target.
+        r = m_fMoveScale;
+    }
     Wm4::Vector3f vEye, vX, vY, vZ;
     m_pCamera->GetDrawnFrame(vEye, vX, vY, vZ);
     // The field of view enters multiplied by 180/pi, not by pi/180: for 30
@@ -127,7 +137,11 @@ void GraphicsViewScene3D::ReCenterView()
     // what users know the fit to look like.
     const float f = m_pCamera->GetFieldOfView();
     const float k = 0.6f * r * static_cast<float>(M_PI / 2.0) / std::tan(f * static_cast<float>(180.0 / M_PI));
-    m_pCamera->SetFrame(vCenter - k * vZ, vX, vY, vCenter);
+    const Wm4::Vector3f vNewEye = vCenter - k * vZ;
+    if (!std::isfinite(vNewEye.X()) || !std::isfinite(vNewEye.Y()) || !std::isfinite(vNewEye.Z())) {
+        return;
+    }
+    m_pCamera->SetFrame(vNewEye, vX, vY, vCenter);
     m_pCamera->UpdateOrthoExtents();
     OnCameraChanged();
 }

@@ -321,21 +321,28 @@ TEST_F(StartupRun, AnyArgumentEnablesTheLogFileAndTheEditionArgumentIgnoresCase)
     EXPECT_NE(sLogFile.find("[Begin Log]"), std::string::npos);
 }
 
-TEST_F(StartupRun, ThePrintFileFromTheEnvironmentIsOpenedInPrintModeAndForgotten)
+// The print workspace is not built yet: a start asking for it says so and
+// opens the file in the modelling window.
+TEST_F(StartupRun, ThePrintFileFromTheEnvironmentIsOpenedAndForgottenAndTheMissingPrintWorkspaceIsReported)
 {
     REQUIRE_DISPLAY();
     const QString sFile = NewFolder("print") + QStringLiteral("/part.OBJ");
     fc::test::WriteTextFile(sFile, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     fc::test::ScopedEnvironment print("FCPRX_FILE_TO_PRINT", sFile.toUtf8().constData());
-    bool bPrintMode = false;
+    bool bPrintMode = true;
     bool bVariableSeen = true;
+    size_t nObjects = 0;
     ExitLoopWith(0, [&] {
         bPrintMode = fc::MainWindow::PeekInstance()->IsPrintMode();
         bVariableSeen = std::getenv("FCPRX_FILE_TO_PRINT") != nullptr;
+        nObjects = fc::MainWindow::PeekInstance()->GetMainToolsContext()->GetScene()->GetObjects().size();
     });
     const LogSince log;
     EXPECT_EQ(Run({}), 0);
-    EXPECT_TRUE(bPrintMode);
+    EXPECT_FALSE(bPrintMode);
+    EXPECT_EQ(nObjects, 1u);
+    EXPECT_TRUE(log.Contains("the print workspace is not available yet"));
+    EXPECT_TRUE(m_Presenter.Showed("Print"));
     EXPECT_FALSE(bVariableSeen);
     EXPECT_TRUE(log.Contains("[Importing file for cmd line]"));
     EXPECT_FALSE(log.Contains("[Checking for AutoSave]"));
@@ -461,7 +468,8 @@ TEST_F(StartupRun, AStartWithAFileAfterACrashOffersRecoveryAndKeepsTheAutoSaves)
         pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
     }
     const QString sFile = NewFolder("model") + QStringLiteral("/model.STL");
-    fc::test::WriteTextFile(sFile, "solid x\nendsolid x\n");
+    fc::test::WriteTextFile(sFile, "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                   "vertex 0 1 0\nendloop\nendfacet\nendsolid x\n");
     m_Presenter.vAnswers = {1};  // "Don't Restore"
     ExitLoopWith(0);
     const LogSince log;
@@ -583,7 +591,7 @@ TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
         pSettings->remove(QStringLiteral("AutoSave/Shutdown"));
     }
     ScriptedPresenter presenter;
-    presenter.vAnswers = {0};  // "Restore"
+    presenter.vAnswers = {0, 1};  // "Restore", then "Don't Save" when closing
     pWindow = fc::MainWindow::GetInstance();
     pWindow->CheckCrashRecovery();
     EXPECT_EQ(presenter.vHeadings, std::vector<std::string>{"Restore"});
@@ -591,8 +599,10 @@ TEST(MainWindowTest, AnImportedSceneIsAutoSavedAndRestoredAfterACrash)
     EXPECT_TRUE(pManager->IsActive());
     pManager->StopWriter();
 
-    // Closing the window marks a clean end of the run.
+    // Closing the window asks to save the recovered work (it has no file)
+    // and marks a clean end of the run.
     pWindow->close();
+    EXPECT_EQ(presenter.vHeadings, (std::vector<std::string>{"Restore", "Save changes to the current Fennic document before exiting?"}));
     {
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         EXPECT_EQ(pSettings->value(QStringLiteral("AutoSave/Shutdown")).toUInt(), pManager->GetProcessID());

@@ -85,6 +85,7 @@ public:
     bool m_bWriteGroupNames;              // OBJ "g fcGroup%d" line before each group run
     int32_t m_bWriteAlpha;                // COLLADA 4th colour component
     bool m_bKeepVertexIDs;                // OBJ vertex line k+1 holds vertex id k
+    bool m_bZUp = false;                  // COLLADA up axis: +Z in the written data (else +Y)
 
     // ---- Shared helpers of the format writers -------------------------------
     // printf's %g of the value widened to double with nPrecision digits, in

@@ -122,7 +122,7 @@ bool MeshFileWriter::WriteCOLLADA()
     out.Line("    <authoring_tool>fennic</authoring_tool>");
     out.Line("  </contributor>");
     out.Line(UnitLine(m_eUnits));
-    out.Line("  <up_axis>Y_UP</up_axis>");
+    out.Line(m_bZUp ? "  <up_axis>Z_UP</up_axis>" : "  <up_axis>Y_UP</up_axis>");
     out.Line("</asset>");
 
     const char* const kPositionParams[] = {"X", "Y", "Z"};

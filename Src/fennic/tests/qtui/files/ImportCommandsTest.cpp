@@ -115,7 +115,7 @@ TEST_F(ImportCommandsTest, TheFlipChoiceIsStoredBeforeTheFileDialogOpens)
     ImportCommands(m_Host).ImportFileCommand(false, false);
     EXPECT_EQ(nUpAtDialog, 0u);
     EXPECT_EQ(m_Dialogs.vTitles, QStringList{QStringLiteral("Open Mesh")});
-    EXPECT_EQ(m_Dialogs.vFilters, QStringList{QStringLiteral("Mesh Files (*.obj *.ply *.stl *.amf *.fnx)")});
+    EXPECT_EQ(m_Dialogs.vFilters, QStringList{QStringLiteral("Mesh Files (*.obj *.ply *.stl *.amf *.off *.fnx)")});
     EXPECT_EQ(GetScene().GetObjects().size(), 2u);
     EXPECT_TRUE(m_Host.GetPointCloudAppend());
 }
@@ -152,9 +152,12 @@ TEST_F(ImportCommandsTest, StartUpOpensScenesAndImportsMeshesWithoutBoxes)
     EXPECT_EQ(GetScene().GetObjects().size(), 1u);
     EXPECT_FALSE(m_Host.HasSceneFile());
     EXPECT_EQ(m_Host.sTitle.toStdString(), "Halvard Fennic - box.stl");
-    EXPECT_FALSE(commands.OpenOrImportFile(m_sFolder + QStringLiteral("/missing.stl")));
-    // Scene-file errors are boxes of their own; mesh errors are silent here.
     EXPECT_TRUE(m_Boxes.vAsked.empty());
+    // A mesh named at start-up that cannot be read is reported, naming the file.
+    EXPECT_FALSE(commands.OpenOrImportFile(m_sFolder + QStringLiteral("/missing.stl")));
+    ASSERT_EQ(m_Boxes.vAsked.size(), 1u);
+    EXPECT_EQ(m_Boxes.vAsked[0].sHeading.toStdString(), "Error opening file :");
+    EXPECT_TRUE(m_Boxes.vAsked[0].sText.contains(QStringLiteral("missing.stl")));
 }
 
 }  // namespace

@@ -347,6 +347,21 @@ TEST_F(MeshExport, COLLADAColoursAreRGB)
     EXPECT_TRUE(sText.contains(QStringLiteral("name=\"B\"")));
 }
 
+// The up axis a COLLADA file states is the one its data has: +Z when the
+// export turned the scene's +Y up into +Z.
+TEST_F(MeshExport, COLLADAStatesTheUpAxisOfItsData)
+{
+    AddMesh(Tetrahedron({0, 0, 0}, 1));
+    for (const auto& c : {std::make_pair(0, "<up_axis>Y_UP</up_axis>"), std::make_pair(1, "<up_axis>Z_UP</up_axis>")}) {
+        SCOPED_TRACE(c.first);
+        Config::GetInstance()->SetUpDirection(c.first);
+        const QString sPath = Path(QStringLiteral("up%1.dae").arg(c.first));
+        ASSERT_EQ(Export(sPath, GetScene().GetObjects()), MeshExporter::Written) << m_sError;
+        EXPECT_TRUE(FileBytes(sPath).contains(c.second));
+    }
+    Config::GetInstance()->SetUpDirection(0);
+}
+
 TEST_F(MeshExport, PivotsAreSkippedAndAListWithoutMeshesFails)
 {
     auto pPivot = std::make_shared<PivotSO>();

@@ -180,8 +180,16 @@ TEST_F(ActionTableTest, EveryActionMatchesItsRowOfTheCommandTable)
         EXPECT_EQ(pAction->parent(), pWindow);
         EXPECT_EQ(pAction->text().toStdString(), row.pText);
         // Without a tooltip of its own an action shows its text.
+        // A command that is not built yet says so instead.
         const QString sNoTip = QAction(QString::fromUtf8(row.pText)).toolTip();
-        EXPECT_EQ(pAction->toolTip().toStdString(), (row.pToolTip != nullptr ? QString::fromUtf8(row.pToolTip) : sNoTip).toStdString());
+        const QString sTip = row.pToolTip != nullptr ? QString::fromUtf8(row.pToolTip) : sNoTip;
+        const std::string sSlot(row.pSlot);
+        const bool bUnbuilt = sSlot.rfind("fc::MainWindow::", 0) == 0 &&
+                              MainWindow::IsUnbuiltCommand(sSlot.substr(sSlot.rfind("::") + 2).c_str());
+        EXPECT_EQ(pAction->toolTip().toStdString(),
+                  bUnbuilt ? (QString::fromUtf8(row.pText).remove(QLatin1Char('&')) + QStringLiteral(" is not available yet")).toStdString()
+                           : sTip.toStdString());
+        EXPECT_EQ(pAction->isEnabled(), !bUnbuilt);
         EXPECT_EQ(Texts(pAction->shortcuts()), Texts(ExpectedKeys(row)));
         EXPECT_EQ(pAction->shortcutContext(), row.eContext);
         EXPECT_EQ(pAction->autoRepeat(), row.bAutoRepeat);

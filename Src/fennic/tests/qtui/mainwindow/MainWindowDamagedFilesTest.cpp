@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenuBar>
 
 #include <cmath>
 #include <cstdint>
@@ -270,6 +272,46 @@ TEST_F(MainWindowOpenMeshTest, OpenGivenAMeshOpensItAsANewScene)
     EXPECT_TRUE(IsStartupFileName(sOff));
     EXPECT_EQ(pWindow->OpenFileAtStartup(sOff, false), 1);
     EXPECT_EQ(TheScene()->GetObjects().size(), 1u);
+}
+
+// Importing into an empty scene brings the full menu bar (Save among it);
+// removing the last object brings the empty scene's bar back.
+TEST_F(MainWindowOpenMeshTest, TheMenuBarFollowsWhetherTheSceneHasObjects)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    pWindow->BuildEmptySceneMenuBar();
+    auto MenuTexts = [pWindow] {
+        QStringList v;
+        for (QAction* pMenu : pWindow->menuBar()->actions()) {
+            v << pMenu->text();
+        }
+        return v;
+    };
+    const QStringList vEmpty = MenuTexts();
+    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 1, 1};
+    const QString sBox = m_sFolder + QStringLiteral("/box.stl");
+    fc::test::WriteBoxSTL(sBox, vMin, vMax);
+    dialogs.qPaths = {sBox};
+    pWindow->OnImportFile();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+    EXPECT_EQ(pWindow->GetMenuBarKind(), 2);
+    EXPECT_NE(MenuTexts(), vEmpty);
+    ASSERT_NE(pWindow->GetAction(MainWindow::ActSave), nullptr);
+    EXPECT_TRUE(pWindow->GetAction(MainWindow::ActSave)->isEnabled());
+
+    TheScene()->SelectAll();
+    for (const auto& pObject : std::vector<std::shared_ptr<SceneObject>>(TheScene()->GetObjects())) {
+        TheScene()->RemoveSceneObject(pObject);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pWindow->GetMenuBarKind(), 1);
+    EXPECT_EQ(MenuTexts(), vEmpty);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGraphicsProxyWidget>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "FennicTestUtil.h"
+#include "FileCommandTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "UrlCatcher.h"
 #include "WindowTestSupport.h"
@@ -28,6 +31,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QToolStatusText.h"
 #include "qtui/UIManager.h"
+#include "sys/AbstractUI.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/Config.h"
 
@@ -55,6 +59,12 @@ TEST_F(HelpCommandsTest, HelpDocumentsFollowTheLocale)
         {"fr_FR", &fc::MainWindow::OnToolHelp, "hotkeys.pdf"},
     };
     fc::MainWindow* pWindow = Window();
+    // The documents as a build installs them.
+    const QString sFolder = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs/");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    for (const Case& c : cases) {
+        fc::test::WriteTextFile(sFolder + QLatin1String(c.pFile), "%PDF-1.4\n");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pLocale) + " " + c.pFile);
         Config::GetInstance()->SetLocale(QLatin1String(c.pLocale));
@@ -164,6 +174,46 @@ TEST_F(HelpCommandsTest, ToolHelpWithARunningToolOpensItsHelpWindowOnce)
     }
     connection.Disconnect();
     pStatus->SetHelpDatabase(pSavedHelp);
+}
+
+// A document that is not installed is never opened silently: a localised
+// one falls back to the default, and a missing default is reported.
+TEST_F(HelpCommandsTest, MissingHelpDocumentsAreReportedOrFallBackToTheDefault)
+{
+    REQUIRE_DISPLAY();
+    fc::MainWindow* pWindow = Window();
+    const QString sFolder = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs/");
+    QDir(sFolder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    fc::test::WriteTextFile(sFolder + QStringLiteral("hotkeys.pdf"), "%PDF-1.4\n");
+    const struct
+    {
+        const char* pLocale;
+        void (fc::MainWindow::*pCommand)();
+        const char* pOpened;  // null: nothing opened, a box instead
+    } cases[] = {
+        {"ja_JP", &fc::MainWindow::openKeyboardShortcutsDocument, "hotkeys.pdf"},
+        {"en_US", &fc::MainWindow::openKeyboardShortcutsDocument, "hotkeys.pdf"},
+        {"en_US", &fc::MainWindow::open3DPrintingInfo, nullptr},
+        {"zh_CN", &fc::MainWindow::open3DPrintingInfo, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLocale);
+        Config::GetInstance()->SetLocale(QLatin1String(c.pLocale));
+        UrlCatcher catcher;
+        fc::test::ScriptedBoxes boxes;
+        (pWindow->*c.pCommand)();
+        if (c.pOpened != nullptr) {
+            ASSERT_EQ(catcher.vOpened.size(), 1u);
+            EXPECT_TRUE(catcher.vOpened[0].toLocalFile().endsWith(QLatin1String("/help_docs/") + c.pOpened));
+            EXPECT_TRUE(boxes.vAsked.empty());
+        } else {
+            EXPECT_TRUE(catcher.vOpened.empty());
+            ASSERT_EQ(boxes.vAsked.size(), 1u);
+            EXPECT_EQ(boxes.vAsked[0].sHeading.toStdString(), "Help");
+            EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("printing3dinfo")));
+        }
+    }
 }
 
 TEST_F(HelpCommandsTest, WebPagesOpenTheirPaths)

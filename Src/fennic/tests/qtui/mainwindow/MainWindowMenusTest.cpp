@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "qtui/UIManager.h"
 #include "qtui/fcUserData.h"
 #include "sys/Config.h"
 #include "sys/DevelopmentSwitchRegistry.h"
@@ -87,7 +88,7 @@ const Snapshot Full = Snapshot{
     "[File]", "#8", "#9", "#15", "-", "#10", "#11", "#12", "-", "#1", "#2", "#3", "#4", "-",
     "Import Parts Folder -> OnImportPartsFolder()", "-", "Import Reference -> OnImportReferenceFile()", "-",
     "#5", "#6", "-", "#14", "-", "Preferences <Ctrl+Enter> -> OnPreferences()", "-", "#13", "-", "Exit -> close()",
-    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> -> OnCopy()", "-",
+    "[Actions]", "#25", "#26", "#27", "#28", "-", "Copy <Ctrl+C> off -> OnCopy()", "-",
     "Configure Units -> OnConfigureSceneUnits()", "-", "#22", "#23",
     "[View]", "Recenter View -> OnReCenterView()", "#18", "#16", "#17", "#19", "#20", "#21", "-", "#83", "#84",
     "Show Grid (x) -> OnToggledShowGrid()", "Show Printer Bed ( ) -> OnToggledShowPrintbedFCView()",
@@ -114,9 +115,9 @@ const Snapshot Print = Snapshot{
 const Snapshot DevelopmentCommands = {
     "[.fc]", "Dump History -> OnDebugDumpHistory()", "Clear History -> OnDebugClearHistory()",
     "Force Autosave -> OnForceAutosaveGeneration()", "Clear Debug Geometry <$> -> OnDebugClearGeometry()", "-",
-    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties -> OnAnalyzeMassProperties()", "#33",
+    "#30", "#31", "Curve Handle -> OnBeginCurveHandle()", "-", "Mass Properties off -> OnAnalyzeMassProperties()", "#33",
     "Per-Vertex AO color -> OnTestRenderTricks()", "Run Current XGMHack -> OnTestVoxelize()",
-    "List Parameters -> OnListParametersForCurrentTool()"};
+    "List Parameters off -> OnListParametersForCurrentTool()"};
 
 // The view settings the snapshots show.
 const std::string Settings = "[Options]\nShowGroundPlaneGrid=true\nShowPrintbed_FCView=false\nEnableOrthoCamera=false\n"
@@ -238,11 +239,11 @@ TEST_F(MenuBarTest, TheAccountMenuNamesTheSignedInUserInEveryBar)
     fc::fcUserData* pUser = fc::fcUserData::GetInstance();
     pUser->SetDisplayName(QStringLiteral("Ann"));
     pWindow->SetSignedIn(true);
-    const Snapshot Free = {"[( Free User ) Ann]", "My Project -> OnMyProjects()", "Go Premium -> OnGoPremiumAfterLogIn()",
-                           "More -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
-                           "Sign Out -> OnSignOut()"};
-    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project -> OnMyProjects()", "More -> OnMore()", "-",
-                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out -> OnSignOut()"};
+    const Snapshot Free = {"[( Free User ) Ann]", "My Project off -> OnMyProjects()", "Go Premium off -> OnGoPremiumAfterLogIn()",
+                           "More off -> OnMore()", "-", "Configure Proxy -> OnConfigureProxy()", "-",
+                           "Sign Out off -> OnSignOut()"};
+    const Snapshot Premium = {"[( Premium User ) Ann]", "My Project off -> OnMyProjects()", "More off -> OnMore()", "-",
+                              "Configure Proxy -> OnConfigureProxy()", "-", "Sign Out off -> OnSignOut()"};
     for (const bool bPremium : {false, true}) {
         pUser->SetPremium(bPremium);
         const Snapshot& account = bPremium ? Premium : Free;
@@ -313,6 +314,60 @@ TEST_F(MenuBarTest, TheLibraryPanelIsBuiltOnceAndLaterCallsOnlyEmptyItsList)
     EXPECT_EQ(pWindow->GetLibraryList(), pList);
     EXPECT_EQ(pFrame->geometry(), geometry);
     EXPECT_TRUE(pWatch.isNull()) << "the list area is emptied for the next list";
+}
+
+}  // namespace
+
+namespace {
+
+// Commands that are not built yet never do nothing silently: their window
+// actions and menu items are disabled and say so, and palette rows naming
+// them count as missing.
+TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
+{
+    REQUIRE_DISPLAY();
+    UseSettings(Settings);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    std::vector<QAction*> vEntries;
+    for (QAction* pMenuAction : pWindow->menuBar()->actions()) {
+        for (QAction* pEntry : pMenuAction->menu()->actions()) {
+            vEntries.push_back(pEntry);
+        }
+    }
+    for (int i = 0; i < MainWindow::ActionCount; ++i) {
+        vEntries.push_back(pWindow->GetAction(static_cast<MainWindow::ActionId>(i)));
+    }
+    int nUnbuilt = 0;
+    for (QAction* pEntry : vEntries) {
+        if (pEntry == nullptr || pEntry->isSeparator()) {
+            continue;
+        }
+        bool bUnbuilt = false;
+        for (const std::string& sSlot : fc::test::TriggeredSlots(pEntry)) {
+            bUnbuilt = bUnbuilt || (sSlot.find("MainWindow::") != std::string::npos &&
+                                    MainWindow::IsUnbuiltCommand(sSlot.substr(sSlot.rfind("::") + 2).c_str()));
+        }
+        SCOPED_TRACE(pEntry->text().toStdString());
+        if (bUnbuilt) {
+            ++nUnbuilt;
+            EXPECT_FALSE(pEntry->isEnabled());
+            EXPECT_TRUE(pEntry->toolTip().endsWith(QStringLiteral("is not available yet"))) << pEntry->toolTip().toStdString();
+        }
+    }
+    EXPECT_GT(nUnbuilt, 0) << "the table of unbuilt commands reaches the menus";
+
+    const struct
+    {
+        const char* pSlot;
+        bool bUnbuilt;
+    } names[] = {{"OnExportSVG", true}, {"1OnCopy()", true}, {"OnBeginMakePart", true},
+                 {"OnOpenFile", false}, {"1OnImportFile()", false}, {nullptr, false}};
+    for (const auto& n : names) {
+        EXPECT_EQ(MainWindow::IsUnbuiltCommand(n.pSlot), n.bUnbuilt) << (n.pSlot ? n.pSlot : "null");
+    }
+    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnBeginMakePart")) << "its palette row is disabled";
+    EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnOpenFile"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QKeyEvent>
 #include <QGraphicsProxyWidget>
 #include <QMouseEvent>
@@ -487,6 +489,36 @@ TEST_F(ViewInputTest, ReCenterViewStandsOffTheBoxCentreByAbout2Point098TimesItsD
     EXPECT_LT((m_pViewScene->GetCamera()->GetTarget() - vCenter).Length(), 1e-4f);
     EXPECT_NEAR((Eye() - vCenter).Length() / r, 2.098f, 0.002f);
     EXPECT_FLOAT_EQ(m_pViewScene->GetMoveScale(), 2.0f);
+}
+
+// Recentring never leaves the camera with a frame that is not finite or has
+// its eye on its target: an empty scene, a point, a huge model and the scene
+// after that model is gone again.
+TEST_F(ViewInputTest, ReCenterViewKeepsAFiniteCameraWithItsEyeOffItsTarget)
+{
+    auto ExpectSound = [this](const char* pWhat) {
+        const Vector3f vEye = Eye();
+        const Vector3f vTarget = m_pViewScene->GetCamera()->GetTarget();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(std::isfinite(vEye[k]) && std::isfinite(vTarget[k])) << pWhat;
+        }
+        EXPECT_GT((vEye - vTarget).Length(), 0.0f) << pWhat;
+    };
+    m_pViewScene->ReCenterView();
+    ExpectSound("empty scene");
+    const auto pPoint = test::MakeBoxObject(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    MainScene()->AddSceneObject(pPoint, false);
+    m_pViewScene->ReCenterView();
+    ExpectSound("a point");
+    const auto pHuge = test::MakeBoxObject(Vector3f(-1e11f, 0, 0), Vector3f(1e11f, 1, 1));
+    MainScene()->AddSceneObject(pHuge, false);
+    m_pViewScene->ReCenterView();
+    ExpectSound("a huge model");
+    MainScene()->RemoveSceneObject(pHuge);
+    m_pViewScene->ReCenterView();
+    ExpectSound("the huge model removed");
+    EXPECT_LT((m_pViewScene->GetCamera()->GetTarget() - Vector3f(1, 1, 1)).Length(), 1e-4f)
+        << "the remaining model is in view again";
 }
 
 TEST_F(ViewInputTest, CameraRequestsThatChangeNothing)
