@@ -5,10 +5,23 @@
 #include "EditTools/BooleanTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/FlipNormalsTool.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/FaceSelectionToolRenderer.h"
+#include "libgui/toolui/FaceSelectionToolUI.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
+
+void AddSelectionToolFactories(ToolFactoryTable& factories)
+{
+    factories.SetBuilderFactory(FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionToolBuilder>(); });
+    factories.SetUIFactory(FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionToolUI>(); });
+    factories.SetRendererFactories(
+        FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionTool>(); },
+        [] { return std::make_shared<FaceSelectionToolRenderer>(); });
+}
 
 void AddEditToolFactories(ToolFactoryTable& factories)
 {
