@@ -214,13 +214,7 @@ void FaceSelectionTool::OnBeforeDeactivate()
     RecordSelectionChange(false);
 }
 
-void FaceSelectionTool::Shutdown()
-{
-    Tool::Shutdown();
-    if (m_pTargetSO != nullptr) {
-        m_pTargetSO->PopOwner();
-    }
-}
+void FaceSelectionTool::Shutdown() { Tool::Shutdown(); }
 
 int FaceSelectionTool::GetAcceptAction() { return ToolActionStayActive; }
 
@@ -477,9 +471,6 @@ std::array<float, 16> FaceSelectionTool::GetSymmetryReflection() const
 
 void FaceSelectionTool::SetTarget(const std::shared_ptr<MeshSO>& pTarget)
 {
-    if (pTarget != nullptr) {
-        pTarget->PushOwner(this);
-    }
     m_pTargetSO = pTarget;
 }
 
@@ -610,7 +601,6 @@ void FaceSelectionTool::RecordSelectionChange(bool bInteractive)
         pNode = std::make_shared<SelectionChangedHistoryNode_Silent>(std::move(before), m_RecordedSelection);
     }
     ForwardHistoryNode(pNode);
-    m_SelectionChangedSignal.Emit(shared_from_this());
 }
 
 void FaceSelectionTool::FinishChange(bool bRecord)

@@ -139,7 +139,8 @@ public:
     /// Publishes the symmetry frame and records the selection as the tool
     /// leaves (a silent node).
     void OnBeforeDeactivate() override;
-    /// Base step, then gives up the hold on the target.
+    /// Base step. The target stays with the scene, which draws it (the edit
+    /// tools that follow take it over while they run).
     void Shutdown() override;
     /// 2: the tool stays active.
     int GetAcceptAction() override;
@@ -207,8 +208,7 @@ public:
 
     // ---- target and selection ---------------------------------------------------------
 
-    /// The object whose triangles are selected; set once, by the builder, which
-    /// gives the tool a hold on it (released at shut-down).
+    /// The object whose triangles are selected; set once, by the builder.
     void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
     std::shared_ptr<MeshSO> GetTargetObject() const { return m_pTargetSO; }
     /// The selected triangle ids, ascending (empty before the first activation).

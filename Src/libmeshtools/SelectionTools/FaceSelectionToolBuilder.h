@@ -11,8 +11,7 @@ public:
     bool UsesAcceptCancel() override { return false; }
     /// Exactly one object selected, and no tool active or a transient one.
     bool CanBuild(const ToolSelectionSummary& summary) override;
-    /// Nothing unless the one selected object is a mesh object; the tool
-    /// then holds the object (its owner stack) until it shuts down.
+    /// Nothing unless the one selected object is a mesh object.
     void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
                const std::vector<std::shared_ptr<SceneObject>>& vSelected) override;
 };

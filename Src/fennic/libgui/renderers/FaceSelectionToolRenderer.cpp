@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
@@ -141,7 +144,13 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
         m_pMeshRenderer->UpdateEditROI(&m_Region, nullptr);
         m_bSelectionChanged = false;
     }
-    m_pMeshRenderer->Render(pRenderer, nullptr);
+    // An object its scene still owns is drawn by the scene renderer.
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<MeshToolsContext> pContext = pManager != nullptr ? pManager->GetContext() : nullptr;
+    const std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetObject();
+    if (pTarget != nullptr && (pContext == nullptr || pTarget->GetOwner() != pContext->GetScene().get())) {
+        m_pMeshRenderer->Render(pRenderer, nullptr);
+    }
     if (bSymmetric) {
         pRenderer->SetDrawSymmetryPlane(false);
     }
