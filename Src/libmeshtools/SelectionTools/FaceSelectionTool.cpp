@@ -485,7 +485,15 @@ void FaceSelectionTool::SetSelection(const std::set<unsigned>& triangles, bool b
         return;
     }
     const int nSelectMode = (nMode == AddToSelection || nMode == RemoveFromSelection) ? nMode : ReplaceSelection;
-    m_pSelection->Select(triangles, nSelectMode);
+    if (nSelectMode == ReplaceSelection) {
+        // A given selection replaces the old one as it is: only adding asks
+        // the filter (the hand-overs put back exactly what an edit produced).
+        m_pSelection->SetTriangleFilter([](unsigned) { return true; });
+        m_pSelection->Select(triangles, ReplaceSelection);
+        InstallTriangleFilter();
+    } else {
+        m_pSelection->Select(triangles, nSelectMode);
+    }
     FinishChange(bRecord);
 }
 

@@ -217,7 +217,8 @@ public:
     xgm::SurfaceAreaSelection* GetSelection() const { return m_pSelection.get(); }
 
     /// Applies the set: AddToSelection adds the live triangles the filter
-    /// accepts, RemoveFromSelection removes, any other mode replaces.
+    /// accepts, RemoveFromSelection removes, any other mode replaces the
+    /// selection by the set's live triangles.
     void SetSelection(const std::set<unsigned>& triangles, bool bRecord, int nMode);
     /// Inverts over the whole mesh, or with bConnected only within the largest
     /// unselected region that touches the selection. An empty selection stays.

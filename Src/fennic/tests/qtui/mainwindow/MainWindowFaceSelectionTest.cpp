@@ -27,6 +27,7 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -126,8 +127,8 @@ protected:
     {
         return std::dynamic_pointer_cast<FaceSelectionTool>(m_pManager->GetActiveTool());
     }
-    QWidget* Viewport() const { return Window()->GetGraphicsView()->viewport(); }
-    QPoint Centre() const { return QPoint(Viewport()->width() / 2, Viewport()->height() / 2); }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    QPoint Centre() { return QPoint(Viewport()->width() / 2, Viewport()->height() / 2); }
     void Draw() { Viewport()->repaint(); }
 
     std::vector<unsigned char> Frame()
@@ -146,7 +147,7 @@ protected:
         return vBytes;
     }
     // The pixel at a viewport point (rows read bottom up).
-    std::array<int, 3> Pixel(const std::vector<unsigned char>& vBytes, const QPoint& p) const
+    std::array<int, 3> Pixel(const std::vector<unsigned char>& vBytes, const QPoint& p)
     {
         QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
         const size_t k = (static_cast<size_t>(pWidget->height() - 1 - p.y()) * pWidget->width() + p.x()) * 4;
@@ -443,18 +444,18 @@ TEST_F(FaceSelectionWindowTest, SelectVisibleModeFollowsTheModifiers)
         bool bKeepsSeed;
         bool bSelectsVisible;
     };
-    // Back triangle 0 near the far pole is the seed; Shift adds, Shift+Ctrl replaces.
-    unsigned nBack = 0;
+    // The seed is the cap around the far pole, hidden from the camera; Shift
+    // adds, Shift+Ctrl replaces, Ctrl removes.
+    Triangles seed;
     const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
     for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t) && mesh.GetTriCentroid(t).Z() < -0.9f) {
-            nBack = t;
-            break;
+        if (mesh.IsTriangle(t) && mesh.GetTriCentroid(t).Z() < -0.8f) {
+            seed.insert(t);
         }
     }
     for (const Row& r : {Row{Qt::ShiftModifier, true, true}, Row{Qt::ShiftModifier | Qt::ControlModifier, false, true},
                          Row{Qt::ControlModifier, true, false}}) {
-        Tool()->SetSelection({nBack}, false, FaceSelectionTool::ReplaceSelection);
+        Tool()->SetSelection(seed, false, FaceSelectionTool::ReplaceSelection);
         QTest::keyPress(Window(), Qt::Key_Shift, r.modifiers);
         QApplication::processEvents();
         if (QApplication::keyboardModifiers() != r.modifiers) {
@@ -464,8 +465,8 @@ TEST_F(FaceSelectionWindowTest, SelectVisibleModeFollowsTheModifiers)
         Window()->GetAction(MainWindow::ActSelectVisible)->trigger();
         QTest::keyRelease(Window(), Qt::Key_Shift, Qt::NoModifier);
         const Triangles s = Tool()->GetSelectedTriangles();
-        EXPECT_EQ(s.count(nBack) == 1, r.bKeepsSeed);
-        EXPECT_EQ(s.size() > 1, r.bSelectsVisible);
+        EXPECT_EQ(s.count(*seed.begin()) == 1, r.bKeepsSeed);
+        EXPECT_EQ(s.size() > seed.size(), r.bSelectsVisible);
     }
 }
 
