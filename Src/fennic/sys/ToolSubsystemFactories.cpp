@@ -10,12 +10,25 @@
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
+#include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
+
+void AddSelectionToolFactories(ToolFactoryTable& factories)
+{
+    factories.SetBuilderFactory(FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionToolBuilder>(); });
+    factories.SetUIFactory(FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionToolUI>(); });
+    factories.SetRendererFactories(
+        FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionTool>(); },
+        [] { return std::make_shared<FaceSelectionToolRenderer>(); });
+}
 
 void AddEditToolFactories(ToolFactoryTable& factories)
 {

@@ -7,6 +7,8 @@ namespace fc {
 
 class ToolFactoryTable;
 
+/// Face selection.
+void AddSelectionToolFactories(ToolFactoryTable& factories);
 /// Edit and creation tools (boolean, make solid, make pattern, hollow, drop,
 /// align, extrude, ...).
 void AddEditToolFactories(ToolFactoryTable& factories);

@@ -111,6 +111,7 @@ void AddStandardToolFactories(ToolFactoryTable& factories)
 {
     // Each tool subsystem adds its tools' factories through its own
     // registration function, as its tools are built.
+    AddSelectionToolFactories(factories);
     AddEditToolFactories(factories);
     AddObjectToolFactories(factories);
     AddPartToolFactories(factories);

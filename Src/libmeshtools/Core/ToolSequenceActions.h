@@ -6,9 +6,15 @@
 // that tool has been accepted, the action starts the face-selection tool
 // again on the same object and, as that activation's initializer, selects
 // the area the finished tool reports.
+//
+// SetSelectionSequenceAction is chained after a tool (the analysis tools use
+// it) to start the face-selection tool on a given object with given
+// triangles selected. A copy made by Clone carries neither, and then starts
+// nothing.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,7 @@
 namespace fc {
 
 class ISelectedAreaManipulationTool;
+class SceneObject;
 
 class RestoreSelectionSequenceAction : public ToolSequenceAction, public ToolInitializer
 {
@@ -47,6 +54,42 @@ public:
 
 private:
     std::shared_ptr<ISelectedAreaManipulationTool> m_pSelectionSource;
+};
+
+class SetSelectionSequenceAction : public ToolSequenceAction, public ToolInitializer
+{
+public:
+    SetSelectionSequenceAction();
+    ~SetSelectionSequenceAction() override;
+
+    /// Stores the object and adds the ids to the stored set (ids of earlier
+    /// calls stay; negative ids are skipped).
+    void SetSelection(const std::shared_ptr<SceneObject>& pTarget, const std::vector<int>& vTriangles);
+    std::shared_ptr<SceneObject> GetTarget() const { return m_pTarget; }
+    const std::set<int>& GetTriangles() const { return m_Triangles; }
+
+    // ---- ToolSequenceAction ----------------------------------------------------------
+
+    /// "SetSelection".
+    std::string GetName() const override;
+    /// Makes the target the only selected object and starts the
+    /// face-selection tool on it with this action as initializer. Without a
+    /// target, or with a target no longer in the scene, nothing is selected
+    /// or started.
+    void Run(std::shared_ptr<Tool>& pNextTool, const std::shared_ptr<ToolManager>& pManager,
+             const std::vector<std::shared_ptr<Tool>>& vCompletedTools) override;
+    /// A new action with no target and no triangles.
+    std::shared_ptr<ToolSequenceAction> Clone() const override;
+
+    // ---- ToolInitializer -----------------------------------------------------------
+
+    /// Replaces the new face-selection tool's selection by the stored
+    /// triangles, as one undo step; Continue.
+    int32_t OnAfterActivate(const std::shared_ptr<Tool>& pTool) override;
+
+private:
+    std::shared_ptr<SceneObject> m_pTarget;
+    std::set<int> m_Triangles;
 };
 
 }  // namespace fc

@@ -528,6 +528,7 @@ public slots:
     void OnExpandToConnectedGroups();
     void OnExpandToSameGroups();
     void OnSelectVisible();
+    void OnSelectVisible(int nMode);
     void OnCopy();
     void OnAnalyzeMassProperties();
     void OnListParametersForCurrentTool();
@@ -551,6 +552,8 @@ protected:
 
 private:
     MainWindow();
+    // Redraws the view with its caches dropped and updates the browser's target marks.
+    void RefreshTargetSurface();
     void Initialize3DView();
     void CreateActions();
     // Clears the bar (old menus go too), sets its style and font.

@@ -20,9 +20,7 @@ namespace {
 const char* const kUnbuiltCommands[] = {
     "OnExportSVG", "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore", "OnBeginMakePart", "OnBeginMakeSolidPart",
-    "OnBeginMakePolygon", "OnSetTargetSurface", "OnClearTargetSurface", "OnSelectAll", "OnExpandSelectionOneRing",
-    "OnContractSelectionOneRing", "OnExpandToConnected", "OnExpandToConnectedGroups", "OnExpandToSameGroups",
-    "OnSelectVisible", "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
+    "OnBeginMakePolygon", "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
 };
 
 }  // namespace
@@ -76,16 +74,7 @@ void MainWindow::OnBeginMakePart() {}
 void MainWindow::OnBeginMakeSolidPart() {}
 void MainWindow::OnBeginMakePolygon() {}
 
-// Selection, copy, target surface and the running tool.
-void MainWindow::OnSetTargetSurface() {}
-void MainWindow::OnClearTargetSurface() {}
-void MainWindow::OnSelectAll() {}
-void MainWindow::OnExpandSelectionOneRing() {}
-void MainWindow::OnContractSelectionOneRing() {}
-void MainWindow::OnExpandToConnected() {}
-void MainWindow::OnExpandToConnectedGroups() {}
-void MainWindow::OnExpandToSameGroups() {}
-void MainWindow::OnSelectVisible() {}
+// Copy and the running tool.
 void MainWindow::OnCopy() {}
 void MainWindow::OnAnalyzeMassProperties() {}
 void MainWindow::OnListParametersForCurrentTool() {}

@@ -271,7 +271,6 @@ FC_DIRECT_START(OnBeginMirror, kMirror, true, ExactlyOne, AllSelected, LeaveRunn
 FC_DIRECT_START(OnBeginOverhangAnalysis, kOverhang, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginOrientationOptimization, kOrientation, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginPrintBedLayout, kPrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginSelection, kFaceSelection, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
 FC_DIRECT_START(OnBeginSeparateShells, kSeparateShells, false, AtMostOne, AllSelected, AcceptAndEndAll)
 FC_DIRECT_START(OnBeginSliceAnalysis, kSliceAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginSmoothBrush, kSmoothBrush, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
@@ -290,6 +289,17 @@ FC_DIRECT_START(OnBeginWeldCracks, kWeldCracks, true, ExactlyOne, FirstSelected,
 #undef FC_DIRECT_START
 
 // ---- starts with a closing step -------------------------------------------------
+
+void MainWindow::OnBeginSelection()
+{
+    // Starting face selection is a step of its own: undoing the first stroke
+    // keeps the tool with the selection it started with.
+    if (StartTool({kFaceSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+                   DirectToolStart::AcceptAndEndAll}) != nullptr &&
+        m_pCurrentContext != nullptr) {
+        m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+    }
+}
 
 void MainWindow::OnBeginBrush()
 {

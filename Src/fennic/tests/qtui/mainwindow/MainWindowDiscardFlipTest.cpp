@@ -1,8 +1,9 @@
 // Discard and Flip Normals in the real main window: the builders the window
 // registers at start-up, the X key and the "Flip Normals" action on a face
-// selection, and Undo / Redo by their keys. The face-selection tool has no
-// builder of its own yet, so the test registers the kit's selection builder
-// and selects the faces through the tool's selection API, as painting would.
+// selection, and Undo / Redo by their keys. The test registers the kit's
+// selection builder in place of the real one and selects the faces through
+// the tool's selection API, as painting would (painting itself is tested in
+// MainWindowFaceSelectionTest).
 
 #include <gtest/gtest.h>
 

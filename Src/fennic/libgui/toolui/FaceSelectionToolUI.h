@@ -1,0 +1,99 @@
+#pragma once
+// The tool UI of the face selection tool: turns 3D-view input into the tool's
+// gestures.
+//
+//   left press on the target        paint stroke (Shift or Ctrl at the press
+//                                   removes); in lasso mode with nothing
+//                                   selected, a curve drawn on the surface
+//   left press off the target       freehand lasso; a release within the
+//                                   lasso spacing of the press turns it into
+//                                   a polygon of clicks, closed by a click
+//                                   within 25 px of its first point
+//   lasso mode                      nothing selected: replace; Shift adds,
+//                                   Ctrl removes
+//   right drag                      grow by geodesic distance (0.02 a pixel)
+//                                   or flood by crease angle (0.025) or
+//                                   colour (0.005), dragging right or up grows
+//   Ctrl + wheel                    grow by 0.2 a notch, one asynchronous change
+//   wheel, ] and [                  brush size x 1.1 or / 1.1
+//   double click on the target      along the open boundary under the brush,
+//                                   or the face group (colour mode 1, no
+//                                   Shift) or the region under it
+//   double click on another mesh    the target's triangles inside it
+//
+// The brush type persists as "BrushAreaType" in the tool's settings section.
+// UI thread only.
+
+#include <memory>
+
+#include "geometry/Frame3.h"
+#include "libgui/toolui/ToolUI.h"
+#include "wm4/Wm4Vector2.h"
+
+namespace fc {
+
+class FaceSelectionTool;
+struct SceneHitInfo;
+
+class FaceSelectionToolUI : public ToolUI
+{
+public:
+    /// The gesture in progress.
+    enum FaceSelectionUIState
+    {
+        Idle = 0,
+        PaintStroke = 1,
+        SurfaceCurve = 2,
+        LassoDrag = 3,
+        PolygonLasso = 4,
+        GeodesicGrow = 5,
+        ExpandContract = 6,
+        SymmetryPlaneEdit = 7
+    };
+
+    FaceSelectionToolUI();
+    ~FaceSelectionToolUI() override;
+
+    InteractionResult OnMouseDown(const MouseEvent& event) override;
+    InteractionResult OnMouseDrag(const MouseEvent& event) override;
+    InteractionResult OnMouseUp(const MouseEvent& event) override;
+    InteractionResult OnMouseMove(const MouseEvent& event) override;
+    bool WantsDoubleClick() override { return true; }
+    InteractionResult OnMouseDoubleClick(const MouseEvent& event) override;
+    InteractionResult OnMouseDoubleClickUp(const MouseEvent& event) override;
+    InteractionResult OnMouseWheel(const SlideEvent& event) override;
+    InteractionResult OnKeyEvent(const KeyEvent& event) override;
+    std::shared_ptr<ToolUI> Clone() override;
+    void BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager) override;
+    /// Reads "BrushAreaType"; a missing value leaves the tool's brush type.
+    void RestoreSettings() override;
+    /// Writes "BrushAreaType", then the base shutdown.
+    void Shutdown() override;
+
+    int GetState() const { return m_eState; }
+
+private:
+    bool FindTargetHit(const MouseEvent& event, bool bPrevious, xgm::Frame3f& frame, unsigned& nTriangle) const;
+    int LassoMode(const MouseEvent& event) const;
+    void StartLasso(const Wm4::Vector2f& vPosition);
+    void SelectTrianglesInsideHitObject(const std::shared_ptr<class SceneObject>& pObject, int nMode);
+    void FlushAsyncChange();
+
+    std::shared_ptr<FaceSelectionTool> m_pTool;
+    int m_eState = Idle;
+    bool m_bDoubleClickPending = false;
+    Wm4::Vector2f m_vDragStart{0.0f, 0.0f};
+    float m_fStartAmount = 0.0f;
+    float m_fWheelSum = 0.0f;
+    Wm4::Vector2f m_vLastPoint{0.0f, 0.0f};
+    float m_fLassoSpacing = 2.0f;
+    // Modifiers held at the press that started the gesture.
+    bool m_bPressShift = false;
+    bool m_bPressCtrl = false;
+    // The history position right after the last paint stroke was recorded:
+    // a double click undoes that stroke only while nothing came after it.
+    bool m_bStrokeRecorded = false;
+    unsigned m_nStrokePosition = 0;
+};
+
+}  // namespace fc

@@ -1,0 +1,599 @@
+// The face selection tool on its own: brush stamps and their limits, lassos,
+// floods, visibility, its parameters and symmetry reflection, one undo step
+// per gesture (with queued work applied before the step is recorded), the
+// builder, and the set-selection sequence action.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "Core/ActionHistory.h"
+#include "Core/ToolParameterSet.h"
+#include "Core/ToolSequenceActions.h"
+#include "ManagerTestUtil.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
+#include "SceneTestUtil.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "SelectionTools/FaceSelectionToolBuilder.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "platform/GLRecorder.h"
+
+namespace fc {
+namespace test {
+namespace {
+
+typedef std::set<unsigned> Triangles;
+using V3 = Wm4::Vector3f;
+
+// A unit sphere about the origin with outward vertex normals.
+std::shared_ptr<xgm::GSurface> MakeSphereSurface(unsigned nRings, unsigned nSectors)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    auto add = [&](double fTheta, double fPhi) {
+        const V3 n(static_cast<float>(std::sin(fTheta) * std::cos(fPhi)),
+                   static_cast<float>(std::sin(fTheta) * std::sin(fPhi)), static_cast<float>(std::cos(fTheta)));
+        return mesh.AppendVertex(n, &n);
+    };
+    const unsigned nNorth = add(0.0, 0.0);
+    std::vector<std::vector<unsigned>> rings;
+    for (unsigned r = 1; r < nRings; ++r) {
+        std::vector<unsigned> ring;
+        for (unsigned s = 0; s < nSectors; ++s) {
+            ring.push_back(add(M_PI * r / nRings, 2.0 * M_PI * s / nSectors));
+        }
+        rings.push_back(ring);
+    }
+    const unsigned nSouth = add(M_PI, 0.0);
+    for (unsigned s = 0; s < nSectors; ++s) {
+        const unsigned s1 = (s + 1) % nSectors;
+        mesh.AppendTriangle(nNorth, rings.front()[s], rings.front()[s1]);
+        for (size_t r = 0; r + 1 < rings.size(); ++r) {
+            mesh.AppendTriangle(rings[r][s], rings[r + 1][s], rings[r + 1][s1]);
+            mesh.AppendTriangle(rings[r][s], rings[r + 1][s1], rings[r][s1]);
+        }
+        mesh.AppendTriangle(nSouth, rings.back()[s1], rings.back()[s]);
+    }
+    return pSurface;
+}
+
+std::shared_ptr<MeshSO> ObjectOf(const std::shared_ptr<xgm::GSurface>& pSurface)
+{
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+// A tools context with the real face-selection builder, a camera looking
+// down -Z from (0, 0, 5) at a 200 x 200 view, GL calls recorded.
+struct SelectionRig : ManagerRig
+{
+    xgm::GLRecorder gl;
+    xgm::ScopedGLApi scopedGL{gl};
+    std::shared_ptr<xgm::Camera> pCamera = std::make_shared<xgm::Camera>();
+
+    SelectionRig()
+    {
+        pManager->GetToolRegistry()->ReserveID(FaceSelectionTool::TypeID);
+        pManager->GetToolRegistry()->RegisterBuilder(FaceSelectionTool::TypeID,
+                                                     std::make_shared<FaceSelectionToolBuilder>());
+        pCamera->SetPerspective(40.0f, 1.0f, 0.1f, 100.0f);
+        pCamera->SetViewport(0, 0, 200, 200);
+        Look(V3(0.0f, 0.0f, 5.0f), V3(-1.0f, 0.0f, 0.0f), V3(0.0f, 1.0f, 0.0f), V3(0.0f, 0.0f, -1.0f));
+        pManager->SetCamera(pCamera);
+    }
+    void Look(const V3& vEye, const V3& vX, const V3& vY, const V3& vZ)
+    {
+        pCamera->SetFrames(vEye, vX, vY, vZ, vEye, vX, vY, vZ);
+    }
+    std::shared_ptr<FaceSelectionTool> Start(const std::shared_ptr<MeshSO>& pObject)
+    {
+        pScene->AddSceneObject(pObject, false);
+        pScene->ClearSelection();
+        pScene->SelectObject(pObject, false, false);
+        pHistory->PushInteractionGuard();
+        auto pTool = std::dynamic_pointer_cast<FaceSelectionTool>(
+            pManager->ActivateTool(FaceSelectionTool::TypeID, pScene->GetSelection(), nullptr, nullptr, false));
+        pHistory->PushInteractionGuard();
+        return pTool;
+    }
+};
+
+// The stamp frame at the surface point nearest p.
+void StampAt(FaceSelectionTool& tool, const V3& p)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = tool.GetTargetObject()->GetSurface();
+    V3 vNearest;
+    unsigned tID = 0;
+    ASSERT_TRUE(pSurface->GetOctree().FindNearestPoint(p, vNearest, tID));
+    V3 a, b, n;
+    pSurface->GetMesh()->GetTriInterpolatedFrame(tID, vNearest, a, b, n);
+    tool.SetCurrentStamp(xgm::Frame3f(vNearest, a, b, n), tID);
+}
+
+Triangles Paint(FaceSelectionTool& tool, const V3& p, bool bSelect = true)
+{
+    tool.BeginPaintSelection();
+    StampAt(tool, p);
+    tool.AddStamp(bSelect);
+    tool.EndPaintSelection();
+    return tool.GetSelectedTriangles();
+}
+
+bool AllOnSide(const xgm::VFTriangleMesh& mesh, const Triangles& triangles, float fSign)
+{
+    for (unsigned tID : triangles) {
+        if (mesh.GetTriCentroid(tID).X() * fSign <= 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(FaceSelectionToolTest, BuilderTakesOneMeshObjectOnly)
+{
+    SelectionRig rig;
+    FaceSelectionToolBuilder builder;
+    std::shared_ptr<Tool> pTool;
+    builder.Build(pTool, rig.pManager, {std::make_shared<PivotSO>()});
+    EXPECT_EQ(pTool, nullptr);
+    auto pMesh = MakeBoxObject(V3(0, 0, 0), V3(1, 1, 1));
+    builder.Build(pTool, rig.pManager, {pMesh, pMesh});
+    EXPECT_EQ(pTool, nullptr);
+    builder.Build(pTool, rig.pManager, {pMesh});
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<FaceSelectionTool>(pTool)->GetTargetObject(), pMesh);
+}
+
+TEST(FaceSelectionToolTest, BrushStampLimits)
+{
+    struct Case {
+        const char* pName;
+        int nBrush;
+        float fSize;
+        V3 vAt;             // the stamp is at the surface point nearest this
+        bool bAllowBack;
+        float fCrease;
+        bool bSymmetric;
+        size_t nMin, nMax;  // selected triangle count
+        float fSide;        // every selected centroid has x * side > 0 (0: not checked)
+    };
+    const Case cases[] = {
+        {"front stamp, geodesic disc", 2, 0.3f, V3(0.2f, 0.1f, 1.0f), false, 0.0f, false, 4, 200, 0.0f},
+        {"front stamp, sphere", 0, 0.3f, V3(0.2f, 0.1f, 1.0f), false, 0.0f, false, 4, 200, 0.0f},
+        {"front stamp, connected", 1, 0.3f, V3(0.2f, 0.1f, 1.0f), false, 0.0f, false, 4, 200, 0.0f},
+        {"back face selects nothing", 2, 0.3f, V3(0.1f, 0.1f, -1.0f), false, 0.0f, false, 0, 0, 0.0f},
+        {"back face allowed", 2, 0.3f, V3(0.1f, 0.1f, -1.0f), true, 0.0f, false, 4, 200, 0.0f},
+        {"edge-on still paints", 0, 0.1f, V3(0.988f, 0.0f, 0.151f), false, 0.0f, false, 1, 200, 0.0f},
+        {"crease 90 takes the stamp triangle", 0, 0.5f, V3(0.3f, 0.2f, 1.0f), false, 90.0f, false, 1, 1, 0.0f},
+        {"size 0 takes the stamp triangle", 0, 0.0f, V3(0.3f, 0.2f, 1.0f), false, 0.0f, false, 1, 1, 0.0f},
+        {"without symmetry one side", 0, 0.25f, V3(0.5f, 0.0f, 0.85f), false, 0.0f, false, 2, 200, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        SelectionRig rig;
+        auto pTool = rig.Start(ObjectOf(MakeSphereSurface(24, 32)));
+        ASSERT_NE(pTool, nullptr);
+        pTool->SetBrushType(c.nBrush);
+        pTool->SetSize(c.fSize);
+        pTool->SetAllowBackFaces(c.bAllowBack);
+        pTool->SetCreaseAngleThreshold(c.fCrease);
+        pTool->SetSymmetry(c.bSymmetric);
+        const Triangles selected = Paint(*pTool, c.vAt);
+        EXPECT_GE(selected.size(), c.nMin);
+        EXPECT_LE(selected.size(), c.nMax);
+        if (c.fSide != 0.0f) {
+            EXPECT_TRUE(AllOnSide(*pTool->GetTargetObject()->GetSurface()->GetMesh(), selected, c.fSide));
+        }
+    }
+}
+
+TEST(FaceSelectionToolTest, SymmetricStampAlsoSelectsTheMirror)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(24, 32)));
+    pTool->SetBrushType(0);
+    pTool->SetSize(0.25f);
+    const Triangles one = Paint(*pTool, V3(0.5f, 0.0f, 0.85f));
+    pTool->SetSelection({}, false, FaceSelectionTool::ReplaceSelection);
+    pTool->SetSymmetry(true);
+    const Triangles both = Paint(*pTool, V3(0.5f, 0.0f, 0.85f));
+    const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+    Triangles left;
+    for (unsigned t : both) {
+        if (mesh.GetTriCentroid(t).X() < 0.0f) {
+            left.insert(t);
+        }
+    }
+    EXPECT_FALSE(left.empty());
+    EXPECT_EQ(both.size(), one.size() + left.size());
+    EXPECT_EQ(pTool->GetStampFrames().size(), 2u);
+}
+
+TEST(FaceSelectionToolTest, DeselectingStrokeRemovesWhatASelectingStrokeAdds)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(24, 32)));
+    pTool->SetSize(0.3f);
+    const Triangles added = Paint(*pTool, V3(0.0f, 0.0f, 1.0f));
+    ASSERT_FALSE(added.empty());
+    pTool->SelectConnectedOrAll(false, false);
+    const size_t nAll = pTool->GetSelectedTriangles().size();
+    const Triangles left = Paint(*pTool, V3(0.0f, 0.0f, 1.0f), false);
+    EXPECT_EQ(left.size(), nAll - added.size());
+    for (unsigned t : added) {
+        EXPECT_EQ(left.count(t), 0u);
+    }
+}
+
+TEST(FaceSelectionToolTest, RestrictToExteriorSkipsInteriorTriangles)
+{
+    for (bool bRestrict : {true, false}) {
+        SCOPED_TRACE(bRestrict);
+        SelectionRig rig;
+        auto pSurface = MakeSphereSurface(12, 16);
+        xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+        // The upper cap is an interior sheet (it has a back face group).
+        Triangles interior;
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            if (mesh.GetTriCentroid(t).Z() > 0.5f) {
+                mesh.SetTriangleSecondaryGroup(t, 7);
+                interior.insert(t);
+            }
+        }
+        auto pTool = rig.Start(ObjectOf(pSurface));
+        pTool->SetRestrictToExterior(bRestrict);
+        pTool->SetSize(0.2f);
+        EXPECT_EQ(Paint(*pTool, V3(0.0f, 0.1f, 1.0f)).empty(), bRestrict);
+        pTool->SelectConnectedOrAll(false, false);
+        const Triangles all = pTool->GetSelectedTriangles();
+        for (unsigned t : interior) {
+            EXPECT_EQ(all.count(t) != 0, !bRestrict);
+        }
+    }
+}
+
+TEST(FaceSelectionToolTest, OneUndoStepPerStrokeAndQueuedStampsCountAtRelease)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(24, 32)));
+    pTool->SetSize(0.2f);
+    pTool->SetApplyImmediately(false);
+    pTool->BeginPaintSelection();
+    StampAt(*pTool, V3(0.0f, 0.0f, 1.0f));
+    pTool->AddStamp(true);
+    pTool->PreRenderUpdate();
+    const Triangles first = pTool->GetSelectedTriangles();
+    ASSERT_FALSE(first.empty());
+    StampAt(*pTool, V3(0.4f, 0.0f, 0.9f));
+    pTool->AddStamp(true);
+    EXPECT_EQ(pTool->GetPendingStamps().size(), 1u);
+    pTool->EndPaintSelection();  // no frame drawn since the last stamp
+    const Triangles stroke = pTool->GetSelectedTriangles();
+    EXPECT_GT(stroke.size(), first.size());
+    rig.pHistory->PushInteractionGuard();
+
+    rig.pHistory->Undo(false);
+    EXPECT_TRUE(pTool->GetSelectedTriangles().empty());
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(pTool->GetSelectedTriangles(), stroke);
+}
+
+TEST(FaceSelectionToolTest, FreehandLassoAgreesInBothDirectionsAndPolygonMatches)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(24, 32)));
+    // A dense square outline, a point every pixel, and the same points backwards.
+    const std::vector<Wm4::Vector2f> vCorners = {{80, 80}, {120, 80}, {120, 120}, {80, 120}, {80, 81}};
+    std::vector<Wm4::Vector2f> vDense;
+    for (size_t k = 0; k + 1 < vCorners.size(); ++k) {
+        for (int i = 0; i < 40; ++i) {
+            vDense.push_back(vCorners[k] + (vCorners[k + 1] - vCorners[k]) * (float(i) / 40.0f));
+        }
+    }
+    auto lasso = [&](const std::vector<Wm4::Vector2f>& vPoints, bool bPolygon) {
+        pTool->SetSelection({}, false, FaceSelectionTool::ReplaceSelection);
+        pTool->BeginLasso();
+        for (const Wm4::Vector2f& v : vPoints) {
+            pTool->AddLassoPoint(v);
+        }
+        EXPECT_TRUE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, bPolygon));
+        return pTool->GetSelectedTriangles();
+    };
+    const Triangles cw = lasso(vDense, false);
+    const Triangles ccw = lasso(std::vector<Wm4::Vector2f>(vDense.rbegin(), vDense.rend()), false);
+    const Triangles polygon = lasso(vCorners, true);
+    const size_t nTotal = pTool->GetTargetObject()->GetSurface()->GetMesh()->GetTriangleCount();
+    EXPECT_FALSE(cw.empty());
+    EXPECT_EQ(cw, ccw);
+    EXPECT_LT(cw.size(), nTotal / 2);  // the smaller side is the inside
+    EXPECT_FALSE(polygon.empty());
+    EXPECT_LT(polygon.size(), nTotal / 2);
+    // Fewer than two points: no change, no step.
+    pTool->BeginLasso();
+    pTool->AddLassoPoint(Wm4::Vector2f(10, 10));
+    const uint32_t nSize = rig.pHistory->GetSize();
+    EXPECT_TRUE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, false));
+    EXPECT_EQ(rig.pHistory->GetSize(), nSize);
+    EXPECT_FALSE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, false));
+}
+
+TEST(FaceSelectionToolTest, CreaseFloodOnACappedCylinderStopsAtTheCaps)
+{
+    SelectionRig rig;
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::CylinderGenerator cylinder;
+    cylinder.m_nSegments = 4;
+    cylinder.Generate(*pSurface->GetMesh());
+    auto pTool = rig.Start(ObjectOf(pSurface));
+    const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    Triangles side, seed;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t) && static_cast<int>(mesh.GetTriangleGroup(t)) == cylinder.m_nSideGroupID) {
+            side.insert(t);
+        }
+    }
+    ASSERT_FALSE(side.empty());
+    seed.insert(*side.begin());
+    pTool->SetSelection(seed, true, FaceSelectionTool::ReplaceSelection);
+    pTool->SetExpandMode(FaceSelectionTool::CreaseAngle);
+    ASSERT_TRUE(pTool->BeginExpandContract());
+    pTool->SetExpandContractAmount(30.0f, false);  // no renderer: floods at once
+    EXPECT_EQ(pTool->GetSelectedTriangles(), side);
+    pTool->SetExpandContractAmount(0.0f, false);
+    EXPECT_EQ(pTool->GetSelectedTriangles(), seed);
+    pTool->SetExpandContractAmount(120.0f, false);  // clamped to 90: caps too
+    EXPECT_EQ(pTool->GetExpandContractAmount(), 90.0f);
+    EXPECT_GT(pTool->GetSelectedTriangles().size(), side.size());
+    EXPECT_TRUE(pTool->EndExpandContract());
+}
+
+TEST(FaceSelectionToolTest, ColourFloodTakesTrianglesOfTheSeedsColour)
+{
+    SelectionRig rig;
+    auto pSurface = MakeSphereSurface(12, 16);
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        V3 p;
+        mesh.GetVertex(v, p);
+        mesh.SetVertexColor(v, p.X() > 0.05f ? Wm4::Vector4f(1, 0, 0, 1) : Wm4::Vector4f(0, 0, 1, 1));
+    }
+    auto pTool = rig.Start(ObjectOf(pSurface));
+    pTool->SetApplyImmediately(false);  // a renderer is bound: work waits for a frame
+    unsigned nSeed = 0;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.GetTriCentroid(t).X() > 0.8f) {
+            nSeed = t;
+            break;
+        }
+    }
+    pTool->SetSelection({nSeed}, true, FaceSelectionTool::ReplaceSelection);
+    pTool->SetExpandMode(FaceSelectionTool::VertexColor);
+    ASSERT_TRUE(pTool->BeginExpandContract());
+    pTool->SetExpandContractAmount(0.3f, false);
+    EXPECT_EQ(pTool->GetSelectedTriangles().size(), 1u);
+    pTool->EndExpandContract();  // the release floods before recording
+    const Triangles flooded = pTool->GetSelectedTriangles();
+    EXPECT_GT(flooded.size(), 10u);
+    for (unsigned t : flooded) {
+        const unsigned* pV = mesh.GetTriangle(t);
+        for (int k = 0; k < 3; ++k) {
+            Wm4::Vector4f c;
+            mesh.GetVertexColor(pV[k], c);
+            EXPECT_EQ(c.X(), 1.0f);
+        }
+    }
+    rig.pHistory->PushInteractionGuard();
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(pTool->GetSelectedTriangles(), Triangles({nSeed}));
+}
+
+TEST(FaceSelectionToolTest, GrowAppliesThePendingDistanceAtRelease)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(24, 32)));
+    EXPECT_FALSE(pTool->BeginGeodesicGrow());  // nothing selected
+    pTool->SetSize(0.1f);
+    const Triangles seed = Paint(*pTool, V3(0.0f, 0.0f, 1.0f));
+    pTool->SetApplyImmediately(false);
+    ASSERT_TRUE(pTool->BeginGeodesicGrow());
+    pTool->SetGrowDistance(3.0f, false);
+    EXPECT_EQ(pTool->GetSelectedTriangles(), seed);
+    pTool->EndGeodesicGrow();
+    EXPECT_GT(pTool->GetSelectedTriangles().size(), seed.size());
+    EXPECT_FLOAT_EQ(pTool->GetGrowDistance(), 3.0f);
+}
+
+// A box with its corner (1, 1, 1) towards the eye; the three far faces are
+// split by the diagonal through the hidden corner (0, 0, 0), except that with
+// bOtherDiagonal the z = 0 face is split by its other diagonal, giving a far
+// triangle whose three corners are all on the silhouette.
+std::shared_ptr<MeshSO> CornerBox(bool bOtherDiagonal)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    for (int i = 0; i < 8; ++i) {
+        mesh.AppendVertex(V3((i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 1.0f : 0.0f));
+    }
+    const unsigned faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int f = 0; f < 6; ++f) {
+        const unsigned* q = faces[f];
+        if (f == 0 && bOtherDiagonal) {
+            mesh.AppendTriangle(q[1], q[2], q[3]);
+            mesh.AppendTriangle(q[1], q[3], q[0]);
+        } else {
+            mesh.AppendTriangle(q[0], q[1], q[2]);
+            mesh.AppendTriangle(q[0], q[2], q[3]);
+        }
+    }
+    return ObjectOf(pSurface);
+}
+
+TEST(FaceSelectionToolTest, SelectVisibleFromACorner)
+{
+    for (bool bOther : {false, true}) {
+        SCOPED_TRACE(bOther);
+        SelectionRig rig;
+        const V3 vEye(4.5f, 4.0f, 5.0f);
+        V3 z = V3(0.5f, 0.5f, 0.5f) - vEye;
+        z.Normalize();
+        V3 x = V3(0, 1, 0).Cross(z);
+        x.Normalize();
+        const V3 y = z.Cross(x);
+        rig.Look(vEye, x, y, z);
+        auto pTool = rig.Start(CornerBox(bOther));
+        pTool->SelectVisible(true, FaceSelectionTool::ReplaceSelection);
+        const Triangles expected = bOther ? Triangles{0, 2, 3, 6, 7, 10, 11} : Triangles{2, 3, 6, 7, 10, 11};
+        EXPECT_EQ(pTool->GetSelectedTriangles(), expected);
+    }
+}
+
+TEST(FaceSelectionToolTest, SelectVisibleWithEverythingBehindTheCamera)
+{
+    for (int nMode : {FaceSelectionTool::AddToSelection, FaceSelectionTool::ReplaceSelection}) {
+        SelectionRig rig;
+        rig.Look(V3(0, 0, 5), V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1));  // looking away
+        auto pTool = rig.Start(CornerBox(false));
+        pTool->SetSelection({0, 1}, false, FaceSelectionTool::ReplaceSelection);
+        pTool->SelectVisible(true, nMode);
+        EXPECT_EQ(pTool->GetSelectedTriangles().empty(), nMode == FaceSelectionTool::ReplaceSelection);
+    }
+}
+
+TEST(FaceSelectionToolTest, ParametersClampResetAndReflect)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(8, 8)));
+    ToolParameterSet& set = *pTool->GetParameterSet();
+    struct Row {
+        float fIn, fOut;
+    };
+    for (const Row& r : {Row{120.0f, 90.0f}, Row{-5.0f, 0.0f}, Row{45.0f, 45.0f}}) {
+        set.SetFloatValue("creaseAngleThreshold", r.fIn);
+        float f = -1.0f;
+        ASSERT_TRUE(set.GetFloatValue("creaseAngleThreshold", f));
+        EXPECT_EQ(f, r.fOut);
+    }
+    set.SetBooleanValue("allowBackFaces", true);
+    set.SetBooleanValue("restrictToExterior", false);
+    set.SetIntValue("expandMode", 2);
+    set.ResetToDefaults("ISelectionFilterProp");
+    float fCrease = -1.0f;
+    bool bBack = false, bExterior = true;
+    int nMode = 0;
+    set.GetFloatValue("creaseAngleThreshold", fCrease);
+    set.GetBooleanValue("allowBackFaces", bBack);
+    set.GetBooleanValue("restrictToExterior", bExterior);
+    set.GetIntValue("expandMode", nMode);
+    EXPECT_EQ(fCrease, 0.0f);
+    EXPECT_TRUE(bBack);
+    EXPECT_FALSE(bExterior);
+    EXPECT_EQ(nMode, 2);
+    if (rig.pManager->GetBrushSettingsManager() != nullptr) {
+        EXPECT_EQ(rig.pManager->GetBrushSettingsManager()->GetCreaseAngleThreshold(), 0.0f);
+    }
+
+    // An inactive tool ignores its setters.
+    FaceSelectionTool idle;
+    idle.SetSize(3.0f);
+    EXPECT_EQ(idle.GetSize(), 0.0f);
+
+    // The reflection through the plane (p, n): I - 2nn^T and 2(n.p)n.
+    V3 n(1.0f, 2.0f, 2.0f);
+    n.Normalize();
+    const V3 p(0.5f, -1.0f, 2.0f);
+    pTool->ITransformable_SetOrigin(p);
+    pTool->SetNormal(n);
+    const std::array<float, 16> m = pTool->GetSymmetryReflection();
+    const V3 origin = pTool->ITransformable_GetFrame().GetOrigin();
+    const V3 normal = pTool->ITransformable_GetFrame().GetZAxis();
+    EXPECT_NEAR((normal - n).Length(), 0.0f, 1e-5f);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(m[r * 4 + c], (r == c ? 1.0f : 0.0f) - 2.0f * n[r] * n[c], 1e-5f);
+        }
+        EXPECT_NEAR(m[r * 4 + 3], 2.0f * n.Dot(origin) * n[r], 1e-5f);
+        EXPECT_EQ(m[12 + r], 0.0f);
+    }
+    EXPECT_EQ(m[15], 1.0f);
+    // A point on the plane stays, a point off it goes to its mirror.
+    const V3 q = p + 0.7f * n;
+    V3 reflected;
+    for (int r = 0; r < 3; ++r) {
+        reflected[r] = m[r * 4] * q.X() + m[r * 4 + 1] * q.Y() + m[r * 4 + 2] * q.Z() + m[r * 4 + 3];
+    }
+    EXPECT_NEAR((reflected - (p - 0.7f * n)).Length(), 0.0f, 1e-5f);
+}
+
+TEST(FaceSelectionToolTest, SetSelectionSequenceActionAccumulatesAndNeedsATarget)
+{
+    SelectionRig rig;
+    auto pObject = ObjectOf(MakeSphereSurface(8, 8));
+    rig.pScene->AddSceneObject(pObject, false);
+    SetSelectionSequenceAction action;
+    action.SetSelection(pObject, {1, 2});
+    action.SetSelection(pObject, {2, 5, -1});
+    EXPECT_EQ(action.GetTriangles(), std::set<int>({1, 2, 5}));
+    EXPECT_EQ(action.GetName(), "SetSelection");
+
+    auto pFlip = std::make_shared<FaceSelectionTool>();
+    std::shared_ptr<Tool> pNew;
+    const std::shared_ptr<ToolSequenceAction> pClone = action.Clone();
+    pClone->Run(pNew, rig.pManager, {pFlip});
+    EXPECT_EQ(pNew, nullptr);
+    EXPECT_TRUE(rig.pScene->GetSelection().empty());
+
+    action.Run(pNew, rig.pManager, {pFlip});
+    auto pTool = std::dynamic_pointer_cast<FaceSelectionTool>(pNew);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetSelectedTriangles(), Triangles({1, 2, 5}));
+    ASSERT_EQ(rig.pScene->GetSelection().size(), 1u);
+    EXPECT_EQ(rig.pScene->GetSelection()[0], pObject);
+}
+
+TEST(FaceSelectionToolTest, WholeSelectionCommandsAreOneStepEach)
+{
+    SelectionRig rig;
+    auto pTool = rig.Start(ObjectOf(MakeSphereSurface(12, 16)));
+    pTool->SetSelection({20}, true, FaceSelectionTool::ReplaceSelection);
+    rig.pHistory->PushInteractionGuard();
+    struct Step {
+        const char* pName;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"grow one ring", [&] { pTool->GrowSelectionOneRing(true, 1); }},
+        {"contract one ring", [&] { pTool->ContractSelectionOneRing(true, 1); }},
+        {"grow two rings", [&] { pTool->GrowSelectionOneRing(true, 2); }},
+        {"connected", [&] { pTool->SelectConnectedOrAll(true, true); }},
+    };
+    std::vector<Triangles> vStates{pTool->GetSelectedTriangles()};
+    for (const Step& s : steps) {
+        s.run();
+        rig.pHistory->PushInteractionGuard();
+        vStates.push_back(pTool->GetSelectedTriangles());
+    }
+    EXPECT_GT(vStates[1].size(), vStates[0].size());
+    EXPECT_EQ(vStates[2], vStates[0]);
+    EXPECT_EQ(vStates[4].size(), 2u * 16u * 11u);
+    for (size_t k = steps.size(); k > 0; --k) {
+        SCOPED_TRACE(steps[k - 1].pName);
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(pTool->GetSelectedTriangles(), vStates[k - 1]);
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace fc
