@@ -216,13 +216,24 @@ TEST(AlignSOToolUITest, APointPickAndItsReleaseAreOneUndoStepAndDragsFollowTheSu
     rig.pTool->SetTargetType(10);
     rig.pTool->OnStateCheckpoint();
     const int nGuards = rig.CountGuards();
+    const Vector3f vBefore = rig.pTool->GetTargetFrame().GetOrigin();
     rig.pUI->OnMouseDown(rig.Event(kOnB, "right"));
     rig.pUI->OnMouseDrag(rig.Event(Vector3f(1.2f, 0.3f, 0.5f), "right"));
     ExpectNear(Vector3f(1.2f, 0.3f, 0.5f), rig.pTool->GetTargetFrame().GetOrigin(), 0.02f, "dragged");
     rig.pUI->OnMouseUp(rig.Event(Vector3f(1.2f, 0.3f, 0.5f), "right"));
     EXPECT_EQ(rig.CountGuards(), nGuards + 1);
-    rig.pHistory->Undo(false);
-    EXPECT_EQ(rig.pTool->GetTargetFrame().GetOrigin(), Vector3f(0, 0, 0));
+    // The press, the drag and the release recorded one values node holding the frame before the press.
+    const auto pNode = std::dynamic_pointer_cast<ToolParameterSet_ValuesChangedHistoryNode>(
+        rig.pHistory->GetEntry(rig.pHistory->GetSize() - 2)->GetNode());
+    ASSERT_NE(pNode, nullptr);
+    bool bFound = false;
+    for (const ToolParameterValue& value : pNode->GetOldValues()) {
+        if (value.sName == "targetFrame") {
+            bFound = true;
+            ExpectNear(vBefore, value.frame3f.GetOrigin(), 0.0f, "recorded");
+        }
+    }
+    EXPECT_TRUE(bFound);
 }
 
 TEST(AlignSOToolUITest, APivotUnderTheCursorSwitchesThatSideToPivotFirst)

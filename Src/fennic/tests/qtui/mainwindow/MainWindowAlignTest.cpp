@@ -76,18 +76,18 @@ protected:
         return v;
     }
 
-    // The pixel (rows from the bottom) that sees the point, and whether it differs from the background.
-    bool Covered(const std::vector<unsigned char>& v, const Vector3f& p)
+    // Whether the pixel (rows from the bottom) that sees the point differs between two frames.
+    bool Changed(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, const Vector3f& p)
     {
         Wm4::Vector2f s;
         m_pManager->GetCamera()->WorldToScreen(p, s);
         const int x = static_cast<int>(s[0]), y = static_cast<int>(s[1]);
         if (x < 0 || y < 0 || x >= GL()->width() || y >= GL()->height()) {
+            ADD_FAILURE() << "off screen";
             return false;
         }
-        const unsigned char* q = &v[(static_cast<size_t>(y) * GL()->width() + x) * 4];
-        return std::abs(q[0] - m_Background[0]) + std::abs(q[1] - m_Background[1]) + std::abs(q[2] - m_Background[2]) >
-               24;
+        const size_t k = (static_cast<size_t>(y) * GL()->width() + x) * 4;
+        return std::abs(a[k] - b[k]) + std::abs(a[k + 1] - b[k + 1]) + std::abs(a[k + 2] - b[k + 2]) > 24;
     }
 
     // The widget point that sees the world point.
@@ -109,26 +109,23 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
-        m_pA = fc::test::MakeGridBoxObject(Vector3f(0, 0, 0), Vector3f(1, 1, 1), 8);
-        m_pB = fc::test::MakeGridBoxObject(Vector3f(2, 0, 0), Vector3f(3, 0.5f, 1), 8);
+        m_pA = fc::test::MakeGridBoxObject(Vector3f(3, 0, 0), Vector3f(4, 1, 1), 8);
+        m_pB = fc::test::MakeGridBoxObject(Vector3f(5, 0, 0), Vector3f(6, 0.5f, 1), 8);
         m_pScene->AddSceneObject(m_pA, false);
         m_pScene->AddSceneObject(m_pB, false);
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pA, false, false);
         m_pContext->GetActionHistory()->PushInteractionGuard();
-        pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(1.5f, 4.0f, 6.0f), Vector3f(1.5f, 0.5f, 0.5f),
+        pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(4.5f, 4.0f, 6.0f), Vector3f(4.5f, 0.5f, 0.5f),
                                                          Vector3f(0, 1, 0));
-        const std::vector<unsigned char> v = Frame();
-        for (int i = 0; i < 3; ++i) {
-            m_Background[i] = v[static_cast<size_t>(i)];
-        }
+        m_vBefore = Frame();
     }
 
     std::shared_ptr<fc::SceneUIContext> m_pContext;
     std::shared_ptr<fc::ToolManager> m_pManager;
     std::shared_ptr<fc::Scene> m_pScene;
     std::shared_ptr<fc::MeshSO> m_pA, m_pB;
-    int m_Background[3] = {0, 0, 0};
+    std::vector<unsigned char> m_vBefore;
 };
 
 TEST_F(AlignWindowTest, SurfacePointOntoSurfacePointTurnsAOverOntoBAndUndoRestoresIt)
@@ -148,8 +145,8 @@ TEST_F(AlignWindowTest, SurfacePointOntoSurfacePointTurnsAOverOntoBAndUndoRestor
     Frame();
 
     QWidget* pViewport = Window()->GetGraphicsView()->viewport();
-    QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, ToWidget(Vector3f(0.5f, 1.0f, 0.5f)));
-    QTest::mouseClick(pViewport, Qt::LeftButton, Qt::ShiftModifier, ToWidget(Vector3f(2.5f, 0.5f, 0.5f)));
+    QTest::mouseClick(pViewport, Qt::LeftButton, Qt::NoModifier, ToWidget(Vector3f(3.5f, 1.0f, 0.5f)));
+    QTest::mouseClick(pViewport, Qt::LeftButton, Qt::ShiftModifier, ToWidget(Vector3f(5.5f, 0.5f, 0.5f)));
     EXPECT_NEAR(pTool->GetSourceFrame().GetOrigin()[1], 1.0f, 1e-4f);
     EXPECT_NEAR(pTool->GetTargetFrame().GetOrigin()[1], 0.5f, 1e-4f);
     EXPECT_NEAR(pTool->GetSourceFrame().GetAxisY()[1], 1.0f, 1e-4f);
@@ -162,7 +159,7 @@ TEST_F(AlignWindowTest, SurfacePointOntoSurfacePointTurnsAOverOntoBAndUndoRestor
     const Wm4::AxisAlignedBox3f box = m_pA->GetBounds(false);
     EXPECT_NEAR(box.Min[1], 0.5f, 0.03f);
     EXPECT_NEAR(box.Max[1], 1.5f, 0.03f);
-    EXPECT_NEAR(0.5f * (box.Min[0] + box.Max[0]), 2.5f, 0.03f);
+    EXPECT_NEAR(0.5f * (box.Min[0] + box.Max[0]), 5.5f, 0.03f);
     const xgm::VFTriangleMesh& mesh = *m_pA->GetSurface()->GetMesh();
     size_t nFacingDown = 0;
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
@@ -175,11 +172,13 @@ TEST_F(AlignWindowTest, SurfacePointOntoSurfacePointTurnsAOverOntoBAndUndoRestor
     }
     EXPECT_EQ(nFacingDown, 2u * 8u * 8u);
 
-    // The contact line: A's front face just above it, B's just below, nothing above A.
+    // Along the contact line: above it A's front face appears where there was
+    // nothing, below it B's front face is as it was; A's old place is empty.
     const std::vector<unsigned char> v = Frame();
-    EXPECT_TRUE(Covered(v, Vector3f(2.5f, 0.6f, 1.0f)));
-    EXPECT_TRUE(Covered(v, Vector3f(2.5f, 0.4f, 1.0f)));
-    EXPECT_FALSE(Covered(v, Vector3f(2.5f, 1.8f, 0.5f)));
+    EXPECT_TRUE(Changed(m_vBefore, v, Vector3f(5.5f, 0.6f, 1.0f)));
+    EXPECT_TRUE(Changed(m_vBefore, v, Vector3f(5.5f, 1.4f, 1.0f)));
+    EXPECT_FALSE(Changed(m_vBefore, v, Vector3f(5.5f, 0.4f, 1.0f)));
+    EXPECT_TRUE(Changed(m_vBefore, v, Vector3f(3.5f, 0.5f, 1.0f)));
 
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
