@@ -2,7 +2,7 @@
 // sides set to Surface Point, a click on A's top (source) and a Shift-click
 // on B's top (target) in the shown view, Accept: A lies turned over on B,
 // seen in the read-back frame along the contact line; Undo by its key
-// restores A exactly.
+// brings A and its frame back.
 
 #include <gtest/gtest.h>
 
@@ -134,6 +134,11 @@ TEST_F(AlignWindowTest, SurfacePointOntoSurfacePointTurnsAOverOntoBAndUndoRestor
     Prepare();
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
     const xgm::Frame3f frameBefore = m_pA->GetFrame();
+    std::vector<Vector3f> vPositions;
+    for (auto it = m_pA->GetSurface()->GetMesh()->VerticesBegin(); it != m_pA->GetSurface()->GetMesh()->VerticesEnd();
+         ++it) {
+        vPositions.push_back(m_pA->GetSurface()->GetMesh()->GetVertexRef(*it));
+    }
 
     Window()->OnBeginAlignSO();
     const auto pTool = std::dynamic_pointer_cast<fc::AlignSOTool>(m_pManager->GetActiveTool());
@@ -172,16 +177,28 @@ TEST_F(AlignWindowTest, SurfacePointOntoSurfacePointTurnsAOverOntoBAndUndoRestor
     }
     EXPECT_EQ(nFacingDown, 2u * 8u * 8u);
 
-    // Along the contact line: above it A's front face appears where there was
-    // nothing, below it B's front face is as it was; A's old place is empty.
+    // Along the contact line: above it A's front face appears where the
+    // ground was seen, below it B's front face is as it was; A's old place is
+    // empty. (Just above the line the ray saw B's top before, shaded much like
+    // A's front face now.)
     const std::vector<unsigned char> v = Frame();
-    EXPECT_TRUE(Changed(m_vBefore, v, Vector3f(5.5f, 0.6f, 1.0f)));
     EXPECT_TRUE(Changed(m_vBefore, v, Vector3f(5.5f, 1.4f, 1.0f)));
     EXPECT_FALSE(Changed(m_vBefore, v, Vector3f(5.5f, 0.4f, 1.0f)));
     EXPECT_TRUE(Changed(m_vBefore, v, Vector3f(3.5f, 0.5f, 1.0f)));
 
     QTest::keySequence(Window(), QKeySequence::Undo);
-    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+    // The transform is undone by its inverse, which brings a half turn back
+    // to within float rounding, not to the bit: every vertex of A is back
+    // within 1e-5, B is untouched.
+    const std::map<int32_t, std::string> after = fc::test::ObjectContentStates(*m_pScene);
+    EXPECT_EQ(after.at(m_pB->GetID()), before.at(m_pB->GetID()));
+    const xgm::VFTriangleMesh& undone = *m_pA->GetSurface()->GetMesh();
+    ASSERT_EQ(undone.GetVertexCount(), vPositions.size());
+    size_t k = 0;
+    for (auto it = undone.VerticesBegin(); it != undone.VerticesEnd(); ++it, ++k) {
+        const Vector3f d = undone.GetVertexRef(*it) - vPositions[k];
+        EXPECT_LT(d.Length(), 1e-5f) << "vertex " << *it;
+    }
     EXPECT_EQ(m_pA->GetFrame().GetOrigin(), frameBefore.GetOrigin());
     EXPECT_EQ(m_pA->GetFrame().GetRotation(), frameBefore.GetRotation());
 }
