@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "EditTools/AlignSOTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
 #include "EditTools/DiscardTool.h"
@@ -12,9 +13,11 @@
 #include "EditTools/WeldCracksTool.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
+#include "libgui/renderers/AlignSOToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
+#include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -36,6 +39,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         BooleanTool::TypeID, [] { return std::make_shared<BooleanTool>(); },
         [] { return std::make_shared<BooleanToolRenderer>(); });
+    factories.SetBuilderFactory(AlignSOTool::TypeID, [] { return std::make_shared<AlignSOToolBuilder>(); });
+    factories.SetUIFactory(AlignSOTool::TypeID, [] { return std::make_shared<AlignSOToolUI>(); });
+    factories.SetRendererFactories(
+        AlignSOTool::TypeID, [] { return std::make_shared<AlignSOTool>(); },
+        [] { return std::make_shared<AlignSOToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)
