@@ -7,6 +7,9 @@
 #include "EditTools/FlipNormalsTool.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "sys/ToolFactoryTable.h"
+#include "tools/UnitsTool.h"
+#include "tools/UnitsToolRenderer.h"
+#include "tools/UnitsToolUI.h"
 
 namespace fc {
 
@@ -22,6 +25,11 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
 {
     factories.SetBuilderFactory(DiscardTool::TypeID, [] { return std::make_shared<DiscardToolBuilder>(); });
     factories.SetBuilderFactory(FlipNormalsTool::TypeID, [] { return std::make_shared<FlipNormalsToolBuilder>(); });
+    factories.SetBuilderFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolBuilder>(); });
+    factories.SetUIFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolUI>(); });
+    factories.SetRendererFactories(
+        UnitsTool::TypeID, [] { return std::make_shared<UnitsTool>(); },
+        [] { return std::make_shared<UnitsToolRenderer>(nullptr); });
 }
 
 void AddPartToolFactories(ToolFactoryTable&)

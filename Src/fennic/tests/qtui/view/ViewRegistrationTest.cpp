@@ -181,10 +181,10 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     };
     // Besides the faked tools, "Fennic" holds the transform tool (43), which the program registers itself.
     const Row rows[] = {{MainContext(), {43, 45, 59}}, {PrintContext(), {504, 59}}};
-    // Other modelling tools that are built (the surface brush, 32, and the
-    // volume brush, 34) register a builder and a UI of their own in the
-    // modelling context.
-    const std::vector<unsigned int> vBuilt = {32, 34};
+    // Other modelling tools that are built (the surface brush, 32, the
+    // volume brush, 34, and the units tool, 501) register a builder and a UI
+    // of their own in the modelling context.
+    const std::vector<unsigned int> vBuilt = {32, 34, 501};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pContext->GetName());
         const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
