@@ -33,6 +33,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QNumericLineEditWithLabel.h"
+#include "qtui/widgets/QSliderBarLineEdit.h"
 #include "tools/Dimension.h"
 #include "tools/DimensionMarkup.h"
 #include "tools/UnitsTool.h"
