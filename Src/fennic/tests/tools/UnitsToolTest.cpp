@@ -270,8 +270,8 @@ const FitCase kFitCases[] = {
     {"ZeroTarget", {10}, {0}, 1.0, 10.0f, 10.0f},
     {"NegativeTarget", {10}, {-4}, 1.0, 14.0f, 14.0f},
     {"ZeroLengthDimension", {0, 10}, {5, 10}, 1.0, 2.5f, 5.0f},
-    {"RatioAbove1e7", {1}, {2e7f}, 1.0, 2e7f - 1.0f, 2e7f - 1.0f},
-    {"RatioBelow1e-6", {1000}, {1e-4f}, 1.0, 1000.0f, 1000.0f},
+    {"RatioAboveTenMillion", {1}, {2e7f}, 1.0, 2e7f - 1.0f, 2e7f - 1.0f},
+    {"RatioBelowAMillionth", {1000}, {1e-4f}, 1.0, 1000.0f, 1000.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitTest, ::testing::ValuesIn(kFitCases),
