@@ -21,6 +21,9 @@
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "sys/ToolFactoryTable.h"
+#include "tools/UnitsTool.h"
+#include "tools/UnitsToolRenderer.h"
+#include "tools/UnitsToolUI.h"
 
 namespace fc {
 
@@ -60,6 +63,11 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsTool>(); },
         [] { return std::make_shared<SeparateShellsToolRenderer>(); });
+    factories.SetBuilderFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolBuilder>(); });
+    factories.SetUIFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolUI>(); });
+    factories.SetRendererFactories(
+        UnitsTool::TypeID, [] { return std::make_shared<UnitsTool>(); },
+        [] { return std::make_shared<UnitsToolRenderer>(nullptr); });
 }
 
 void AddPartToolFactories(ToolFactoryTable&)

@@ -469,6 +469,8 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
     // Only the object transform tool: the brushes' symmetry plane and the
     // plane tools' frames are transformable too, but have panels of their own.
     manager.AddToolPropertiesBuilder(ofType(43), &BuildITransformableProperties);
+    manager.AddToolPropertiesBuilder(ofType(501), &BuildISceneSizeProperties);
+    manager.AddToolPropertiesBuilder(ofType(501), &BuildIDimensionSetProperties);
     manager.AddToolPropertiesBuilder(ofType(45), &BuildIAlignProperties);
     manager.AddToolPropertiesBuilder(ofType(27), &BuildIAlignToTargetProperties);
     manager.AddToolPropertiesBuilder(
