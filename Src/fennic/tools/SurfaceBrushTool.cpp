@@ -104,8 +104,7 @@ SurfaceBrushTool::SurfaceBrushTool()
     : m_pExpMap(std::make_unique<xgm::MeshExpMap>()),
       m_pChangeTracker(std::make_unique<xgm::MeshChangeTracker>()),
       m_pTexturedStamp(std::make_shared<xgm::TexturedStampUV>(nullptr)),
-      m_pRefinementFalloff(std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f)),
-      m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>())
+      m_pRefinementFalloff(std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f))
 {
     m_pRefinementFalloff = std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.5f);
     m_PlaneBaseFrame = ReferenceFrame();
@@ -383,38 +382,6 @@ void SurfaceBrushTool::UpdateSpatialStructures()
     if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
         m_pTarget->GetSurface()->UpdateSpatialStructures(true, false, true);
     }
-}
-
-int SurfaceBrushTool::GetAcceptAction()
-{
-    UpdateSpatialStructures();
-    return ToolActionApply;
-}
-
-int SurfaceBrushTool::GetCancelAction()
-{
-    UpdateSpatialStructures();
-    return ToolActionClose;
-}
-
-void SurfaceBrushTool::OnCameraChanged()
-{
-    Tool::OnCameraChanged();
-    m_pScreenBounds->Reset();
-    m_bBoundsReset = true;
-}
-
-void SurfaceBrushTool::OnViewInvalidated()
-{
-    m_pScreenBounds->Reset();
-    m_bBoundsReset = true;
-}
-
-bool SurfaceBrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }
-
-void SurfaceBrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region)
-{
-    region.AddBounds(*m_pScreenBounds);
 }
 
 // ---- settings ------------------------------------------------------------------------------

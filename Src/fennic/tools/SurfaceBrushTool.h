@@ -101,17 +101,8 @@ public:
     bool Activate() override;
     bool Deactivate() override;
     void Shutdown() override;
-    /// Ends a running stroke (recorded), publishes the symmetry frame and
-    /// brings the surface's spatial structures up to date; 8 (apply and pop).
-    int GetAcceptAction() override;
-    /// The same steps; 4 (pop).
-    int GetCancelAction() override;
     /// The per-frame stroke step.
     void PreRenderUpdate() override;
-    void OnCameraChanged() override;
-    void OnViewInvalidated() override;
-    bool HasChangedRegion() override;
-    void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
 
     // ---- BrushTool -----------------------------------------------------------------------
 
@@ -297,7 +288,7 @@ private:
     void BindSurface();
     void OnTargetMeshChanged();
     void OnTextureChanged(int nWhich);
-    void UpdateSpatialStructures();
+    void UpdateSpatialStructures() override;
 
     // Symmetry plane.
     static xgm::Frame3f ReferenceFrame();
@@ -330,7 +321,6 @@ private:
     float m_fSizeScale = 1.0f;
     bool m_bStrokeActive = false;
     bool m_bFirstStampDone = false;
-    bool m_bBoundsReset = true;
     bool m_bInvert = false;
     bool m_bSecondary = false;
     bool m_bSymmetry = false;
@@ -375,7 +365,6 @@ private:
     Wm4::Vector3f m_vMirrorHitPoint = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     bool m_bSamplePending = false;
     std::vector<unsigned> m_vRefinementTriangles;
-    std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
     bool m_bTopologyChanged = false;
     bool m_bHoldsRefinement = false;
     int m_nAppliedStamps = 0;

@@ -1,32 +1,9 @@
 #include "tools/SurfaceBrushToolBuilder.h"
 
-#include "SceneGraph/MeshSO.h"
 #include "tools/SurfaceBrushTool.h"
 
 namespace fc {
 
-bool SurfaceBrushToolBuilder::CanBuild(const ToolSelectionSummary& summary)
-{
-    const bool bToolActive = (summary.stateFlags & ToolSelectionSummary::ToolActive) != 0;
-    const bool bTransient = (summary.stateFlags & ToolSelectionSummary::ToolTransient) != 0;
-    return summary.selectedCount == 1 && (!bToolActive || bTransient);
-}
-
-void SurfaceBrushToolBuilder::Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
-                                    const std::vector<std::shared_ptr<SceneObject>>& vSelected)
-{
-    pTool.reset();
-    if (vSelected.size() != 1) {
-        return;
-    }
-    std::shared_ptr<MeshSO> pMesh = std::dynamic_pointer_cast<MeshSO>(vSelected[0]);
-    if (pMesh == nullptr) {
-        return;
-    }
-    auto pBrush = std::make_shared<SurfaceBrushTool>();
-    pBrush->SetToolManager(pManager);
-    pBrush->SetTarget(pMesh);
-    pTool = pBrush;
-}
+std::shared_ptr<BrushTool> SurfaceBrushToolBuilder::MakeBrushTool() { return std::make_shared<SurfaceBrushTool>(); }
 
 }  // namespace fc

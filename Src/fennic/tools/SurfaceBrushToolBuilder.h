@@ -1,21 +1,14 @@
 #pragma once
 // Makes the surface brush for the one selected mesh object.
 
-#include "Core/ToolBuilder.h"
+#include "BrushTools/BrushToolBuilder.h"
 
 namespace fc {
 
-class SurfaceBrushToolBuilder : public ToolBuilder
+class SurfaceBrushToolBuilder : public BrushToolBuilder
 {
-public:
-    /// False: the brush is ended by starting another tool.
-    bool UsesAcceptCancel() override { return false; }
-    /// Exactly one selected object, and no tool or a transient one active.
-    bool CanBuild(const ToolSelectionSummary& summary) override;
-    /// A surface brush bound to the object when the list holds exactly one
-    /// mesh object; nothing otherwise.
-    void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
-               const std::vector<std::shared_ptr<SceneObject>>& vSelected) override;
+protected:
+    std::shared_ptr<BrushTool> MakeBrushTool() override;
 };
 
 }  // namespace fc

@@ -5,9 +5,11 @@
 // brush bar and panels when the brush configuration changes while the tool is
 // active.
 //
-// The base only owns the signal; the concrete tools supply every operation
-// and emit the signal with their own change kinds. Destroying the tool
-// disconnects every slot still connected to it.
+// The base owns the signal and the screen region the strokes changed (reset
+// when the camera moves or the view is invalidated); accepting or cancelling
+// the tool first brings the edited surface up to date. The concrete tools
+// supply every other operation and emit the signal with their own change
+// kinds. Destroying the tool disconnects every slot still connected to it.
 
 #include <memory>
 
@@ -18,6 +20,7 @@
 
 namespace xgm {
 class BrushOperation;
+class ScreenBoundsAccumulator;
 class Stamp;
 }  // namespace xgm
 
@@ -64,6 +67,26 @@ public:
     virtual Wm4::Vector4f GetBrushColor() = 0;
     /// The mesh object the strokes edit.
     virtual void SetTarget(std::shared_ptr<MeshSO> pTarget) = 0;
+
+    /// Ends a running stroke (recorded), publishes the symmetry frame and
+    /// brings the surface's spatial structures up to date; 8 (apply and pop).
+    int GetAcceptAction() override;
+    /// The same steps; 4 (pop).
+    int GetCancelAction() override;
+    /// Forgets the changed region; the next frame starts a new one.
+    void OnCameraChanged() override;
+    void OnViewInvalidated() override;
+    bool HasChangedRegion() override;
+    void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
+
+protected:
+    /// The accept and cancel step of the concrete tool; nothing in the base.
+    virtual void UpdateSpatialStructures() {}
+
+    /// The screen region the strokes changed since the last reset.
+    std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
+    /// Set to drop the changed region at the start of the next frame.
+    bool m_bBoundsReset = true;
 };
 
 }  // namespace fc

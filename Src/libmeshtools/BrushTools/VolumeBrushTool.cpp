@@ -119,9 +119,9 @@ void SortUnique(std::vector<unsigned>& v)
 
 VolumeBrushTool::VolumeBrushTool()
     : m_pChangeTracker(std::make_unique<xgm::MeshChangeTracker>()),
-      m_pStamps(std::make_unique<VolumeBrushStampBuilder>()),
-      m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>())
+      m_pStamps(std::make_unique<VolumeBrushStampBuilder>())
 {
+    m_bBoundsReset = false;
     m_PlaneBaseFrame = ReferenceFrame();
     UpdatePlane();
 
@@ -434,35 +434,6 @@ void VolumeBrushTool::UpdateSpatialStructures()
         m_pTarget->GetSurface()->UpdateSpatialStructures(true, false, true);
     }
 }
-
-int VolumeBrushTool::GetAcceptAction()
-{
-    UpdateSpatialStructures();
-    return ToolActionApply;
-}
-
-int VolumeBrushTool::GetCancelAction()
-{
-    UpdateSpatialStructures();
-    return ToolActionClose;
-}
-
-void VolumeBrushTool::OnCameraChanged()
-{
-    Tool::OnCameraChanged();
-    m_pScreenBounds->Reset();
-    m_bBoundsReset = true;
-}
-
-void VolumeBrushTool::OnViewInvalidated()
-{
-    m_pScreenBounds->Reset();
-    m_bBoundsReset = true;
-}
-
-bool VolumeBrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }
-
-void VolumeBrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) { region.AddBounds(*m_pScreenBounds); }
 
 // ---- settings ------------------------------------------------------------------------------
 

@@ -75,17 +75,8 @@ public:
     bool Activate() override;
     bool Deactivate() override;
     void Shutdown() override;
-    /// Ends a running stroke (recorded), publishes the symmetry frame and
-    /// brings the surface's spatial structures up to date; 8 (apply and pop).
-    int GetAcceptAction() override;
-    /// The same steps; 4 (pop).
-    int GetCancelAction() override;
     /// Gathers the stamp regions and applies at most one pending stamp.
     void PreRenderUpdate() override;
-    void OnCameraChanged() override;
-    void OnViewInvalidated() override;
-    bool HasChangedRegion() override;
-    void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
 
     // ---- BrushTool ----------------------------------------------------------------------
 
@@ -286,7 +277,7 @@ private:
     void SetFilterFlag(bool (BrushSettingsManager::*getter)() const, void (BrushSettingsManager::*setter)(bool),
                        bool bValue);
     void OnTargetMeshChanged(int nFlags);
-    void UpdateSpatialStructures();
+    void UpdateSpatialStructures() override;
 
     // Hit testing.
     bool CastMesh(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vCentre,
@@ -373,8 +364,6 @@ private:
     std::vector<xgm::BrushROI> m_vROIs;
     std::vector<unsigned> m_vModifiedVertices;
     std::vector<unsigned> m_vRegionTriangles;
-    std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
-    bool m_bBoundsReset = false;
 
     int m_nAppliedStamps = 0;
     bool m_bHoldsRemesher = false;
