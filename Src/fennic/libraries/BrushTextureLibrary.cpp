@@ -13,7 +13,6 @@
 #include "libraries/LibraryLoader.h"
 #include "platform/DebugOutput.h"
 #include "sys/AbstractUI.h"
-#include "sys/FileDialogs.h"
 
 namespace fc {
 
@@ -120,30 +119,15 @@ BrushTextureLibrary::TextureHandle BrushTextureLibrary::AddTexture(const QString
 
 void BrushTextureLibrary::MergeLoaded()
 {
-    for (std::shared_ptr<BrushTexture>& pEntry : m_pLoader->TakeLoaded()) {
-        m_Entries.push_back(std::move(pEntry));
-        ItemAdded(std::prev(m_Entries.cend()), static_cast<int>(m_Entries.size()) - 1);
-    }
+    AppendLoadedItems(m_Entries, m_pLoader->TakeLoaded(), ItemAdded);
 }
 
 void BrushTextureLibrary::ImportTexture(const QString& sPathArgument)
 {
-    QString sPath = sPathArgument;
-    if (sPath.isEmpty()) {
-        sPath = ChooseOpenFileName(nullptr, QCoreApplication::translate("BrushTextureLibrary", "Open Image"), QString(),
-                                   QCoreApplication::translate("BrushTextureLibrary", "Image Files (*.png *.xpm *.jpg)"));
-        if (sPath.isEmpty()) {
-            return;
-        }
-        sPath = QFileInfo(sPath).absoluteFilePath();
-    }
-    // Without a folder the copy would land in the working directory; a pipe
-    // or device would block the copy.
-    if (m_sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
-        return;
-    }
-    const QString sTarget = FreeImportTarget(m_sFolder, sPath);
-    if (!QFile::copy(sPath, sTarget)) {
+    const QString sTarget = CopyIntoLibraryFolder(
+        m_sFolder, sPathArgument, QCoreApplication::translate("BrushTextureLibrary", "Open Image"),
+        QCoreApplication::translate("BrushTextureLibrary", "Image Files (*.png *.xpm *.jpg)"));
+    if (sTarget.isEmpty()) {
         return;
     }
     auto pEntry = std::make_shared<BrushTexture>();
@@ -168,40 +152,27 @@ void BrushTextureLibrary::DiscardTexture(TextureHandle hTexture)
     }
     const std::shared_ptr<BrushTexture> pEntry = *hTexture;
     QFile::remove(pEntry->GetPath());
-    const auto it = std::find(m_Entries.begin(), m_Entries.end(), pEntry);
-    if (it != m_Entries.end()) {
-        ItemRemoved(it);
-        m_Entries.erase(it);
-    }
+    RemoveLibraryItem(m_Entries, pEntry, ItemRemoved);
 }
 
 BrushTextureLibrary::TextureHandle BrushTextureLibrary::FindTexture(const QString& sName) const
 {
-    return std::find_if(m_Entries.cbegin(), m_Entries.cend(),
-                        [&sName](const auto& pEntry) { return pEntry->GetName() == sName; });
+    return FindLibraryItem(m_Entries, sName);
 }
 
 std::shared_ptr<BrushTexture> BrushTextureLibrary::GetTexture(TextureHandle hTexture) const
 {
-    return hTexture == m_Entries.end() ? nullptr : *hTexture;
+    return LibraryItemAt(m_Entries, hTexture);
 }
 
 std::vector<BrushTextureLibrary::TextureHandle> BrushTextureLibrary::GetHandles() const
 {
-    std::vector<TextureHandle> vHandles;
-    for (auto it = m_Entries.cbegin(); it != m_Entries.cend(); ++it) {
-        vHandles.push_back(it);
-    }
-    return vHandles;
+    return LibraryHandles(m_Entries);
 }
 
 std::shared_ptr<xgm::Image> BrushTextureLibrary::GetIcon(TextureHandle hTexture) const
 {
-    if (hTexture == m_Entries.end()) {
-        return nullptr;
-    }
-    lgASSERT_AS((*hTexture)->GetIcon() != nullptr, "(*handle)->GetIcon() != NULL");
-    return (*hTexture)->GetIcon();
+    return LibraryIconAt(m_Entries, hTexture);
 }
 
 std::shared_ptr<BrushTexture> BrushTextureLibrary::FindAndLoadTexture(const QString& sText) const

@@ -1,5 +1,6 @@
 #include "libraries/LibraryFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 #include "core/ImageReadWrite.h"
 #include "image/Image.h"
 #include "sys/AbstractUI.h"
+#include "sys/FileDialogs.h"
 
 namespace fc {
 
@@ -63,6 +65,29 @@ QString FreeImportTarget(const QString& sFolder, const QString& sSourcePath)
     QString sTarget = sFolder + source.fileName();
     for (int n = 1; xgm::AbstractUI::FileExists(sTarget); ++n) {
         sTarget = sFolder + QStringLiteral("%1_%2.%3").arg(source.baseName()).arg(n).arg(source.suffix());
+    }
+    return sTarget;
+}
+
+QString CopyIntoLibraryFolder(const QString& sFolder, const QString& sPathArgument, const QString& sDialogTitle,
+                              const QString& sFilter)
+{
+    QString sPath = sPathArgument;
+    if (sPath.isEmpty()) {
+        sPath = ChooseOpenFileName(nullptr, sDialogTitle, QString(), sFilter);
+        if (sPath.isEmpty()) {
+            return QString();
+        }
+        sPath = QFileInfo(sPath).absoluteFilePath();
+    }
+    // Without a folder the copy would land in the working directory; a pipe
+    // or device would block the copy.
+    if (sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
+        return QString();
+    }
+    const QString sTarget = FreeImportTarget(sFolder, sPath);
+    if (!QFile::copy(sPath, sTarget)) {
+        return QString();
     }
     return sTarget;
 }

@@ -28,7 +28,6 @@
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/DebugOutput.h"
 #include "sys/AbstractUI.h"
-#include "sys/FileDialogs.h"
 
 namespace fc {
 
@@ -311,21 +310,9 @@ PolygonLibrary::PartHandle PolygonLibrary::AddGeneratedPart(const xgm::VFTriangl
 
 void PolygonLibrary::Import(const QString& sPathArgument)
 {
-    QString sPath = sPathArgument;
-    if (sPath.isEmpty()) {
-        sPath = ChooseOpenFileName(nullptr, Tr("Open Polygon Mesh"), QString(), Tr("Mesh Files (*.obj)"));
-        if (sPath.isEmpty()) {
-            return;
-        }
-        sPath = QFileInfo(sPath).absoluteFilePath();
-    }
-    // Without a folder the copy would land in the working directory; a pipe
-    // or device would block the copy.
-    if (m_sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
-        return;
-    }
-    const QString sTarget = FreeImportTarget(m_sFolder, sPath);
-    if (!QFile::copy(sPath, sTarget)) {
+    const QString sTarget =
+        CopyIntoLibraryFolder(m_sFolder, sPathArgument, Tr("Open Polygon Mesh"), Tr("Mesh Files (*.obj)"));
+    if (sTarget.isEmpty()) {
         return;
     }
     auto pPart = std::make_shared<PolygonLibraryPart>();
@@ -350,48 +337,32 @@ void PolygonLibrary::Discard(PartHandle hPart)
     if (!pPart->GetPath().isEmpty()) {
         QFile::remove(pPart->GetPath());
     }
-    const auto it = std::find(m_Parts.begin(), m_Parts.end(), pPart);
-    if (it != m_Parts.end()) {
-        ItemRemoved(it);
-        m_Parts.erase(it);
-    }
+    RemoveLibraryItem(m_Parts, pPart, ItemRemoved);
 }
 
 void PolygonLibrary::MergeLoaded()
 {
-    for (std::shared_ptr<PolygonLibraryPart>& pPart : m_pLoader->TakeLoaded()) {
-        m_Parts.push_back(std::move(pPart));
-        ItemAdded(std::prev(m_Parts.cend()), static_cast<int>(m_Parts.size()) - 1);
-    }
+    AppendLoadedItems(m_Parts, m_pLoader->TakeLoaded(), ItemAdded);
 }
 
 PolygonLibrary::PartHandle PolygonLibrary::FindPart(const QString& sName) const
 {
-    return std::find_if(m_Parts.cbegin(), m_Parts.cend(),
-                        [&sName](const auto& pPart) { return pPart->GetName() == sName; });
+    return FindLibraryItem(m_Parts, sName);
 }
 
 std::shared_ptr<PolygonLibraryPart> PolygonLibrary::GetPart(PartHandle hPart) const
 {
-    return hPart == m_Parts.end() ? nullptr : *hPart;
+    return LibraryItemAt(m_Parts, hPart);
 }
 
 std::vector<PolygonLibrary::PartHandle> PolygonLibrary::GetHandles() const
 {
-    std::vector<PartHandle> vHandles;
-    for (auto it = m_Parts.cbegin(); it != m_Parts.cend(); ++it) {
-        vHandles.push_back(it);
-    }
-    return vHandles;
+    return LibraryHandles(m_Parts);
 }
 
 std::shared_ptr<xgm::Image> PolygonLibrary::GetIcon(PartHandle hPart) const
 {
-    if (hPart == m_Parts.end()) {
-        return nullptr;
-    }
-    lgASSERT_AS((*hPart)->GetIcon() != nullptr, "(*handle)->GetIcon() != NULL");
-    return (*hPart)->GetIcon();
+    return LibraryIconAt(m_Parts, hPart);
 }
 
 }  // namespace fc

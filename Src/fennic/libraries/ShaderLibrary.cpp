@@ -13,7 +13,6 @@
 #include "libraries/LibraryLoader.h"
 #include "platform/DebugOutput.h"
 #include "sys/AbstractUI.h"
-#include "sys/FileDialogs.h"
 
 namespace fc {
 
@@ -141,29 +140,14 @@ ShaderLibrary::ItemHandle ShaderLibrary::AddShader(const QString& sName, const Q
 
 void ShaderLibrary::MergeLoaded()
 {
-    for (std::shared_ptr<ShaderLibraryItem>& pItem : m_pLoader->TakeLoaded()) {
-        m_Items.push_back(std::move(pItem));
-        ItemAdded(std::prev(m_Items.cend()), static_cast<int>(m_Items.size()) - 1);
-    }
+    AppendLoadedItems(m_Items, m_pLoader->TakeLoaded(), ItemAdded);
 }
 
 void ShaderLibrary::Import(const QString& sPathArgument)
 {
-    QString sPath = sPathArgument;
-    if (sPath.isEmpty()) {
-        sPath = ChooseOpenFileName(nullptr, Tr("Open Image"), QString(), Tr("Image Files (*.png *.xpm *.jpg)"));
-        if (sPath.isEmpty()) {
-            return;
-        }
-        sPath = QFileInfo(sPath).absoluteFilePath();
-    }
-    // Without a folder the copy would land in the working directory; a pipe
-    // or device would block the copy.
-    if (m_sFolder.isEmpty() || !QFileInfo(sPath).isFile()) {
-        return;
-    }
-    const QString sTarget = FreeImportTarget(m_sFolder, sPath);
-    if (!QFile::copy(sPath, sTarget)) {
+    const QString sTarget =
+        CopyIntoLibraryFolder(m_sFolder, sPathArgument, Tr("Open Image"), Tr("Image Files (*.png *.xpm *.jpg)"));
+    if (sTarget.isEmpty()) {
         return;
     }
     auto pItem = std::make_shared<ShaderLibraryItem>();
@@ -187,40 +171,27 @@ void ShaderLibrary::Discard(ItemHandle hItem)
     if (pItem->GetKind() == ShaderLibraryItem::LightImage && !pItem->GetPath().startsWith(QLatin1Char(':'))) {
         QFile::remove(pItem->GetPath());
     }
-    const auto it = std::find(m_Items.begin(), m_Items.end(), pItem);
-    if (it != m_Items.end()) {
-        ItemRemoved(it);
-        m_Items.erase(it);
-    }
+    RemoveLibraryItem(m_Items, pItem, ItemRemoved);
 }
 
 ShaderLibrary::ItemHandle ShaderLibrary::FindShader(const QString& sName) const
 {
-    return std::find_if(m_Items.cbegin(), m_Items.cend(),
-                        [&sName](const auto& pItem) { return pItem->GetName() == sName; });
+    return FindLibraryItem(m_Items, sName);
 }
 
 std::shared_ptr<ShaderLibraryItem> ShaderLibrary::GetShader(ItemHandle hItem) const
 {
-    return hItem == m_Items.end() ? nullptr : *hItem;
+    return LibraryItemAt(m_Items, hItem);
 }
 
 std::vector<ShaderLibrary::ItemHandle> ShaderLibrary::GetHandles() const
 {
-    std::vector<ItemHandle> vHandles;
-    for (auto it = m_Items.cbegin(); it != m_Items.cend(); ++it) {
-        vHandles.push_back(it);
-    }
-    return vHandles;
+    return LibraryHandles(m_Items);
 }
 
 std::shared_ptr<xgm::Image> ShaderLibrary::GetIcon(ItemHandle hItem) const
 {
-    if (hItem == m_Items.end()) {
-        return nullptr;
-    }
-    lgASSERT_AS((*hItem)->GetIcon() != nullptr, "(*handle)->GetIcon() != NULL");
-    return (*hItem)->GetIcon();
+    return LibraryIconAt(m_Items, hItem);
 }
 
 std::shared_ptr<ShaderLibraryItem> ShaderLibrary::FindAndLoadItem(const QString& sText) const

@@ -57,17 +57,23 @@ bool PartMaker::SetSelection(const std::set<unsigned>& triangles)
         lgASSERT_AS(false, "m_pSurface != NULL");
         return false;
     }
-    const VFTriangleMesh& source = *m_pSurface->GetMesh();
-    m_SelectedTriangles.Resize(source.GetMaxTriangleID());
+    m_Bounds = ExtractSelection(*m_pSurface, triangles, m_SelectedTriangles, m_PartSurface, m_PartVertexMap);
+    return SetUpBoundary();
+}
+
+Wm4::AxisAlignedBox3f PartMaker::ExtractSelection(const GSurface& source, const std::set<unsigned>& triangles,
+                                                 BitSet& selected, GSurface& partSurface, IDMap& vertexMap)
+{
+    const VFTriangleMesh& mesh = *source.GetMesh();
+    selected.Resize(mesh.GetMaxTriangleID());
     for (unsigned tID : triangles) {
-        if (source.IsTriangle(tID)) {
-            m_SelectedTriangles.Set(tID);
+        if (mesh.IsTriangle(tID)) {
+            selected.Set(tID);
         }
     }
-    m_pSurface->GetSubSurface(m_PartSurface, m_SelectedTriangles, m_PartVertexMap, nullptr);
-    m_PartSurface.UpdateSpatialStructures(false, false, false);
-    m_Bounds = m_PartSurface.GetMesh()->GetBounds();
-    return SetUpBoundary();
+    source.GetSubSurface(partSurface, selected, vertexMap, nullptr);
+    partSurface.UpdateSpatialStructures(false, false, false);
+    return partSurface.GetMesh()->GetBounds();
 }
 
 float PartMaker::BoundsDiagonal() const

@@ -82,6 +82,13 @@ public:
     /// gets a clone of that set holding only the materials UV layer 0 uses.
     static void CopyUsedMaterials(const GSurface& source, GSurface& partSurface);
 
+    /// Marks the listed triangles that exist in source in selected (sized to
+    /// source's triangle IDs), copies them out as partSurface (vertexMap from
+    /// source to part vertices) with fresh spatial structures, and returns
+    /// partSurface's bounds.
+    static Wm4::AxisAlignedBox3f ExtractSelection(const GSurface& source, const std::set<unsigned>& triangles,
+                                                  BitSet& selected, GSurface& partSurface, IDMap& vertexMap);
+
     /// Every loop entry k marked missing takes the UV and normal of the
     /// nearest unmarked loop vertex other than k (first of equally near ones);
     /// false when there is none. The boundary's lists hold one entry per loop

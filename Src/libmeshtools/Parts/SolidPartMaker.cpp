@@ -27,16 +27,8 @@ bool SolidPartMaker::SetSelection(const std::set<unsigned>& triangles)
         lgASSERT_AS(false, "m_pSurface != NULL");
         return false;
     }
-    const VFTriangleMesh& source = *m_pSurface->GetMesh();
-    m_SelectedTriangles.Resize(source.GetMaxTriangleID());
-    for (unsigned tID : triangles) {
-        if (source.IsTriangle(tID)) {
-            m_SelectedTriangles.Set(tID);
-        }
-    }
-    m_pSurface->GetSubSurface(m_PartSurface, m_SelectedTriangles, m_PartVertexMap, nullptr);
-    m_PartSurface.UpdateSpatialStructures(false, false, false);
-    m_Bounds = m_PartSurface.GetMesh()->GetBounds();
+    m_Bounds =
+        PartMaker::ExtractSelection(*m_pSurface, triangles, m_SelectedTriangles, m_PartSurface, m_PartVertexMap);
 
     m_bValid = false;
     const Wm4::Vector3f vCentre(0.5f * (m_Bounds.Min[0] + m_Bounds.Max[0]), 0.5f * (m_Bounds.Min[1] + m_Bounds.Max[1]),

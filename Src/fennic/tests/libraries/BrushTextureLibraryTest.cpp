@@ -21,39 +21,12 @@ namespace fc {
 namespace test {
 namespace {
 
-// A 4 x 4 picture: red top row, blue bottom row, green between.
-void WritePicture(const QString& sPath)
-{
-    QImage picture(4, 4, QImage::Format_ARGB32);
-    picture.fill(qRgba(0, 255, 0, 255));
-    for (int x = 0; x < 4; ++x) {
-        picture.setPixel(x, 0, qRgba(255, 0, 0, 255));
-        picture.setPixel(x, 3, qRgba(0, 0, 255, 255));
-    }
-    ASSERT_TRUE(picture.save(sPath));
-}
-
 QStringList Names(const BrushTextureLibrary& library)
 {
-    QStringList vNames;
-    for (const auto& hTexture : library.GetHandles()) {
-        vNames.append(library.GetTexture(hTexture)->GetName());
-    }
-    return vNames;
+    return LibraryNames<&BrushTextureLibrary::GetTexture>(library);
 }
 
-struct Rows
-{
-    explicit Rows(BrushTextureLibrary& library)
-    {
-        library.ItemAdded.connect([this, &library](BrushTextureLibrary::TextureHandle hTexture, int nRow) {
-            vNames.append(library.GetTexture(hTexture)->GetName());
-            vRows.push_back(nRow);
-        });
-    }
-    QStringList vNames;
-    std::vector<int> vRows;
-};
+using Rows = AddedRows<BrushTextureLibrary, &BrushTextureLibrary::GetTexture>;
 
 TEST(BrushTextureLibraryTest, EmptyFolderGivesTheTwoBuiltInEntries)
 {
@@ -163,11 +136,7 @@ TEST(BrushTextureLibraryTest, FindDiscardAndFindAndLoad)
     WritePicture(sFolder + "/stone.png");
     WritePicture(sFolder + "/stone.jpg");
     BrushTextureLibrary library;
-    ASSERT_TRUE(library.Initialize(sFolder));
-    library.GetLoader().Stop();
-    while (library.GetLoader().LoadNext()) {
-    }
-    library.MergeLoaded();
+    ASSERT_NO_FATAL_FAILURE(InitializeAndLoad(library, sFolder));
     EXPECT_EQ(Names(library), QStringList({"//DUMMY", "//SOLID", "stone", "stone"}));
     const auto hStone = library.FindTexture("stone");
     EXPECT_EQ(library.GetTexture(hStone)->GetPath(), sFolder + "/stone.png");

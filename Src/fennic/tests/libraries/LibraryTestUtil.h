@@ -1,12 +1,17 @@
 #pragma once
 // Small helpers of the asset-library tests: a part over a unit quad, a fresh
-// folder per test, running the UI-thread queue until a condition holds, and
-// a recording stand-in for the modal boxes.
+// folder per test, a small striped picture, the names and rows of the folder
+// libraries, loading their queue on the test's thread, running the UI-thread
+// queue until a condition holds, and a recording stand-in for the modal boxes.
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <functional>
@@ -44,6 +49,57 @@ inline QString FreshFolder(const QString& sName)
     QDir(sPath).removeRecursively();
     QDir().mkpath(sPath);
     return sPath;
+}
+
+// A 4 x 4 picture: red top row, blue bottom row, green between.
+inline void WritePicture(const QString& sPath)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 255, 0, 255));
+    for (int x = 0; x < 4; ++x) {
+        picture.setPixel(x, 0, qRgba(255, 0, 0, 255));
+        picture.setPixel(x, 3, qRgba(0, 0, 255, 255));
+    }
+    ASSERT_TRUE(picture.save(sPath));
+}
+
+// The entry names of a folder library in its order; Get is its accessor from
+// handle to entry.
+template <auto Get, class Library>
+QStringList LibraryNames(const Library& library)
+{
+    QStringList vNames;
+    for (const auto& hEntry : library.GetHandles()) {
+        vNames.append((library.*Get)(hEntry)->GetName());
+    }
+    return vNames;
+}
+
+// The names and rows a folder library announces through ItemAdded.
+template <class Library, auto Get>
+struct AddedRows
+{
+    explicit AddedRows(Library& library)
+    {
+        library.ItemAdded.connect([this, &library](auto hEntry, int nRow) {
+            vNames.append((library.*Get)(hEntry)->GetName());
+            vRows.push_back(nRow);
+        });
+    }
+    QStringList vNames;
+    std::vector<int> vRows;
+};
+
+// Initialises the folder library on the folder and loads its queue on this
+// thread, after stopping the library's own loader.
+template <class Library>
+void InitializeAndLoad(Library& library, const QString& sFolder)
+{
+    ASSERT_TRUE(library.Initialize(sFolder));
+    library.GetLoader().Stop();
+    while (library.GetLoader().LoadNext()) {
+    }
+    library.MergeLoaded();
 }
 
 // Runs the UI-thread queue and Qt's events until done() holds or 20 s pass.

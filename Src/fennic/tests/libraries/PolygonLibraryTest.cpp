@@ -75,11 +75,7 @@ void WriteObj(const QString& sPath, const std::string& sText)
 
 QStringList Names(const PolygonLibrary& library)
 {
-    QStringList vNames;
-    for (const auto& hPart : library.GetHandles()) {
-        vNames.append(library.GetPart(hPart)->GetName());
-    }
-    return vNames;
+    return LibraryNames<&PolygonLibrary::GetPart>(library);
 }
 
 QStringList FolderFiles(const QString& sFolder)
@@ -87,28 +83,7 @@ QStringList FolderFiles(const QString& sFolder)
     return QDir(sFolder).entryList(QDir::Files, QDir::Name);
 }
 
-struct Rows
-{
-    explicit Rows(PolygonLibrary& library)
-    {
-        library.ItemAdded.connect([this, &library](PolygonLibrary::PartHandle hPart, int nRow) {
-            vNames.append(library.GetPart(hPart)->GetName());
-            vRows.push_back(nRow);
-        });
-    }
-    QStringList vNames;
-    std::vector<int> vRows;
-};
-
-// Initialises the library on the folder and loads its queue on this thread.
-void InitializeAndLoad(PolygonLibrary& library, const QString& sFolder)
-{
-    ASSERT_TRUE(library.Initialize(sFolder));
-    library.GetLoader().Stop();
-    while (library.GetLoader().LoadNext()) {
-    }
-    library.MergeLoaded();
-}
+using Rows = AddedRows<PolygonLibrary, &PolygonLibrary::GetPart>;
 
 TEST(PolygonLibraryTest, FolderPartsFollowTheDiscInDescendingOrderAndOnlyLowerCaseObjIsRead)
 {

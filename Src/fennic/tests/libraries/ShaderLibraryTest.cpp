@@ -23,25 +23,9 @@ namespace fc {
 namespace test {
 namespace {
 
-// A 4 x 4 picture: red top row, blue bottom row, green between.
-void WritePicture(const QString& sPath)
-{
-    QImage picture(4, 4, QImage::Format_ARGB32);
-    picture.fill(qRgba(0, 255, 0, 255));
-    for (int x = 0; x < 4; ++x) {
-        picture.setPixel(x, 0, qRgba(255, 0, 0, 255));
-        picture.setPixel(x, 3, qRgba(0, 0, 255, 255));
-    }
-    ASSERT_TRUE(picture.save(sPath));
-}
-
 QStringList Names(const ShaderLibrary& library)
 {
-    QStringList vNames;
-    for (const auto& hItem : library.GetHandles()) {
-        vNames.append(library.GetShader(hItem)->GetName());
-    }
-    return vNames;
+    return LibraryNames<&ShaderLibrary::GetShader>(library);
 }
 
 std::vector<int> Pixel(const xgm::Image& image, uint32_t x, uint32_t y)
@@ -50,30 +34,10 @@ std::vector<int> Pixel(const xgm::Image& image, uint32_t x, uint32_t y)
     return std::vector<int>(p, p + 4);
 }
 
-struct Rows
-{
-    explicit Rows(ShaderLibrary& library)
-    {
-        library.ItemAdded.connect([this, &library](ShaderLibrary::ItemHandle hItem, int nRow) {
-            vNames.append(library.GetShader(hItem)->GetName());
-            vRows.push_back(nRow);
-        });
-    }
-    QStringList vNames;
-    std::vector<int> vRows;
-};
+using Rows = AddedRows<ShaderLibrary, &ShaderLibrary::GetShader>;
 
 const QStringList s_vBuiltIns = {"//OVERHANG",      "//KEL_GLOSSY", "//PHONG",     "//TEXTURED_UNLIT",
                                  "//TEXTURED",      "//XRAY",       "//UVCHECKER", "//OVERHANG"};
-
-void InitializeAndLoad(ShaderLibrary& library, const QString& sFolder)
-{
-    ASSERT_TRUE(library.Initialize(sFolder));
-    library.GetLoader().Stop();
-    while (library.GetLoader().LoadNext()) {
-    }
-    library.MergeLoaded();
-}
 
 TEST(ShaderLibraryTest, AnEmptyFolderGivesTheEightBuiltInEntriesInOrder)
 {
