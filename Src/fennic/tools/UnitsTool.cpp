@@ -192,6 +192,8 @@ void UnitsTool::SetWorldZ(float fSize) { SetWorldSize(fSize, 2); }
 
 void UnitsTool::OnSceneSizeCheckpoint() { PushInteractionGuard(); }
 
+// The tool has no defaults: its values are read from the scene and its
+// dimensions, so resetting a group changes nothing.
 void UnitsTool::OnSceneSizeReset() {}
 
 // ---- dimensions -------------------------------------------------------------------------

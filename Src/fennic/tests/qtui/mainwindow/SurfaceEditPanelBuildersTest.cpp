@@ -251,7 +251,7 @@ Condition NotIn(const char* pKey, std::set<int> values) { return {Condition::Int
 Condition IsOn(const char* pKey) { return {Condition::BoolIsTrue, pKey, {}}; }
 Condition Never() { return {Condition::Never, "", {}}; }
 
-/// One row of a golden table. Sliders start on the spec defaults (track
+/// One row of a golden table. Sliders start on the builder's defaults (track
 /// 0..1, value type 0, precision 2) and the table sets what differs.
 struct Row
 {
