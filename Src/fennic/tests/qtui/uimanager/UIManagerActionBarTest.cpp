@@ -264,13 +264,15 @@ TEST_F(ActionBarTest, UnbuiltTargetsLeaveTheirButtonsDisabled)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    // Without a face-selection builder Select is disabled, with one enabled.
-    EXPECT_FALSE(UI()->GetSelectButton()->isEnabled());
+    // Select follows the face-selection builder start-up registers; the part
+    // library palette (Fennic) is not built, so its button stays disabled.
+    EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
     EXPECT_FALSE(UI()->GetFennicButton()->isEnabled());
     EXPECT_TRUE(UI()->GetEditButton()->isEnabled());
     AddTool(2, false);
     UI()->EnableUI();
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
+    EXPECT_FALSE(UI()->GetFennicButton()->isEnabled());
 }
 
 TEST_F(ActionBarTest, ClickingAnUnavailableButtonExplainsWhy)

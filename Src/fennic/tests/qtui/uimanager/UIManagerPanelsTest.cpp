@@ -386,9 +386,10 @@ TEST_F(PanelsTest, TheAnalysisPaletteListsItsRowsInOrderAndDisablesMissingComman
                                     "Thickness", "Strength", "Stability", "Orientation", "Layout/Packing", "Overhangs",
                                     "Slicing"}),
               ButtonTexts(Palette()));
-    // The overhang analysis has no window command in this build.
+    // Every row has its window command in this build, the overhang analysis
+    // included.
     for (QPushButton* pButton : Palette()->findChildren<QPushButton*>()) {
-        EXPECT_EQ(pButton->text() != "Overhangs", pButton->isEnabled()) << pButton->text().toStdString();
+        EXPECT_TRUE(pButton->isEnabled()) << pButton->text().toStdString();
     }
 }
 
