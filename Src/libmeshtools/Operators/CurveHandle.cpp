@@ -724,6 +724,9 @@ void CurveHandle::GenerateTubeMesh(VFTriangleMesh& mesh, bool bRemesh)
     refine.SetPreserveROIBoundary(true);
     refine.SetEdgeLengthRange(0.5f * L, L);
     refine.SetSmoothingAlpha(1.0f);
+    // Curvature-adaptive collapses: only where the normals around stay within 5 degrees.
+    refine.SetCollapseTest(MeshRefinement::CollapseTestKeepNormals);
+    refine.SetCollapseAngles(-3.14159265f, 5.0f * 3.14159265f / 180.0f);
     for (int k = 0; k < 10; ++k) {
         refine.RefineStep(nullptr);
         for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {

@@ -15,6 +15,7 @@
 #include "Operators/CreateInteriorSurface.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/MaterialSet.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/SimpleHoleFiller.h"
@@ -386,6 +387,27 @@ TEST(CreateInteriorSurfaceTest, ResultGivesEveryLoopEdgeThreeTriangles)
     EXPECT_GT(nInterior, 0u);
     for (auto it = result.VerticesBegin(); it != result.VerticesEnd(); ++it) {
         EXPECT_FALSE(result.IsIsolatedVertex(*it)) << *it;
+    }
+}
+
+TEST(CreateInteriorSurfaceTest, ResultCarriesLayersAndMaterials)
+{
+    auto pSurface = MakeThreeGroupCapsule();
+    pSurface->GetUVLayer(0, true);
+    std::shared_ptr<xgm::MaterialSet> pMaterials = pSurface->GetMaterialSet(true);
+    CreateInteriorSurface op;
+    op.Initialize(pSurface.get(), 0.1f);
+    op.SetSurfaceType(BoundaryID(2, 3), CreateInteriorSurface::SurfaceType_Fill);
+    std::shared_ptr<xgm::GSurface> pResult = op.MakeResultSurface();
+    ASSERT_NE(nullptr, pResult);
+    EXPECT_EQ(1u, pResult->GetUVLayerCount());
+    ASSERT_NE(nullptr, pResult->GetMaterialSet());
+    EXPECT_NE(pMaterials, pResult->GetMaterialSet());
+    // Input ids are kept: every input vertex sits where it was.
+    const xgm::VFTriangleMesh& input = *pSurface->GetMesh();
+    for (auto it = input.VerticesBegin(); it != input.VerticesEnd(); ++it) {
+        ASSERT_TRUE(pResult->GetMesh()->IsVertex(*it));
+        EXPECT_EQ(input.GetVertexRef(*it), pResult->GetMesh()->GetVertexRef(*it));
     }
 }
 

@@ -520,10 +520,22 @@ TEST(CurveHandleTest, RemeshedTubeStaysClosedOnTheTube)
     handle.SetSurface(pSphere);
     handle.SetStartRadius(1.0f);
     handle.InitializeStraight(OnSphere(10.0f, 0.5f, 0.0f), OnSphere(10.0f, 0.9f, 0.4f));
-    xgm::VFTriangleMesh tube;
+    xgm::VFTriangleMesh plain, tube;
+    handle.GenerateTubeMesh(plain, false);
     handle.GenerateTubeMesh(tube, true);
     ASSERT_GT(tube.GetTriangleCount(), 0u);
     EXPECT_EQ(0u, tube.CountOpenEdges());
+    EXPECT_NE(plain.GetTriangleCount(), tube.GetTriangleCount());
+    // Every vertex stays on the straight tube (its caps overhang by the radius).
+    const Wm4::Vector3f a = handle.GetStartFrame().GetOrigin(), b = handle.GetEndFrame().GetOrigin();
+    const Wm4::Vector3f vAxis = (b - a) / (b - a).Length();
+    for (auto it = tube.VerticesBegin(); it != tube.VerticesEnd(); ++it) {
+        const Wm4::Vector3f d = tube.GetVertexRef(*it) - a;
+        const float fAlong = d.Dot(vAxis);
+        EXPECT_LE((d - fAlong * vAxis).Length(), 1.0f + 1e-3f);
+        EXPECT_GE(fAlong, -1.0f - 1e-3f);
+        EXPECT_LE(fAlong, (b - a).Length() + 1.0f + 1e-3f);
+    }
 }
 
 TEST(CurveHandleTest, BezierBulgesAlongOrAgainstTheNormals)
