@@ -469,6 +469,25 @@ TEST(CurveHandleTest, StraightCurvePointCountFollowsTheDiagonal)
     }
 }
 
+TEST(CurveHandleTest, AxisLineRunsFromTheSnappedStartAlongTheAxis)
+{
+    auto pSphere = MakeSphere(10.0f);
+    xgm::CurveHandle handle;
+    handle.SetSurface(pSphere);
+    const float fDiagonal = handle.GetDiagonal();
+    handle.InitializeAxisLine(OnSphere(10.0f, 1.3f, 0.7f), Wm4::Vector3f(0.0f, 1.0f, 0.0f), 0.25f * fDiagonal);
+    const Wm4::Vector3f a = handle.GetStartFrame().GetOrigin();
+    EXPECT_LT((handle.GetStartFrame().GetZAxis() - Wm4::Vector3f(0.0f, 1.0f, 0.0f)).Length(), 1e-5f);
+    EXPECT_LT((handle.GetEndFrame().GetOrigin() - (a + Wm4::Vector3f(0.0f, 0.25f * fDiagonal, 0.0f))).Length(), 1e-4f);
+    const auto& vPoints = handle.GetCurve()->GetRestCurve().GetVertices();
+    ASSERT_EQ(26u, vPoints.size());
+    EXPECT_EQ(a, vPoints.front());
+    for (const Wm4::Vector3f& p : vPoints) {
+        EXPECT_NEAR(a.X(), p.X(), 1e-4f);
+        EXPECT_NEAR(a.Z(), p.Z(), 1e-4f);
+    }
+}
+
 TEST(CurveHandleTest, TubeWithEndRadiusZeroKeepsTheStartRadius)
 {
     auto pSphere = MakeSphere(10.0f);
