@@ -427,6 +427,26 @@ bool IsBoundaryPolygon(const VFTriangleMesh& mesh, const std::vector<unsigned>& 
     return true;
 }
 
+// Every vertex is live and distinct from the others, and every side is an
+// edge of the mesh (boundary or interior).
+bool IsEdgeLoop(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
+{
+    for (size_t i = 0; i < vLoop.size(); ++i) {
+        if (!mesh.IsVertex(vLoop[i]) || mesh.IsIsolatedVertex(vLoop[i])) {
+            return false;
+        }
+        for (size_t j = i + 1; j < vLoop.size(); ++j) {
+            if (vLoop[i] == vLoop[j]) {
+                return false;
+            }
+        }
+        if (mesh.FindEdge(vLoop[i], vLoop[(i + 1) % vLoop.size()]) == IMesh::InvalidID) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SimpleHoleFiller::FillHole(const std::vector<unsigned>& vLoop, const FillOptions& options)
@@ -470,8 +490,15 @@ bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOpt
     // A loop of fewer than three vertices, or one that does not run along the
     // mesh's boundary, has no hole to close: patching it would add
     // non-manifold edges.
-    if (vLoop.size() < 3 ||
-        !(options.bAllowMissingSides ? IsBoundaryPolygon(mesh, vLoop) : mesh.IsValidBoundaryLoop(vLoop))) {
+    bool bFillable = false;
+    if (options.bAllowInteriorLoop) {
+        bFillable = IsEdgeLoop(mesh, vLoop);
+    } else if (options.bAllowMissingSides) {
+        bFillable = IsBoundaryPolygon(mesh, vLoop);
+    } else {
+        bFillable = mesh.IsValidBoundaryLoop(vLoop);
+    }
+    if (vLoop.size() < 3 || !bFillable) {
         return true;
     }
     std::reverse(vLoop.begin(), vLoop.end());

@@ -30,6 +30,10 @@ public:
         // open edge of the patch (a polygon bridging two open borders); the
         // sides that are edges must still be boundary edges.
         bool bAllowMissingSides = false;
+        // The loop may run over edges that already have two triangles (a
+        // membrane spanning a closed surface): its sides then get a third
+        // triangle, which makes them non-manifold. Every side must be an edge.
+        bool bAllowInteriorLoop = false;
     };
 
     SimpleHoleFiller();
@@ -40,7 +44,8 @@ public:
 
     // Splits the loop (vertex ids along boundary edges, at least three) into
     // simple loops and fills each. True.
-    bool FillHole(const std::vector<unsigned>& vLoop, const FillOptions& options);
+    // Virtual so that callers can watch or replace the filling.
+    virtual bool FillHole(const std::vector<unsigned>& vLoop, const FillOptions& options);
     // Takes the mesh's boundary loops once and fills each in order. True.
     bool FillAllHoles(const FillOptions& options);
 

@@ -14,6 +14,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/MeshUtilsROI.h"
 #include "mesh_processing/SimpleHoleFiller.h"
 #include "platform/LegacyRandom.h"
 
@@ -424,6 +425,54 @@ TEST(SimpleHoleFillerTest, PolygonAcrossAGapNeedsMissingSidesAllowed)
     std::vector<unsigned> none;
     other.GetAddedTriangles(none, false);
     EXPECT_TRUE(none.empty());
+}
+
+// A loop over interior edges (the equator of a closed sphere) is no hole;
+// with interior loops allowed it gets a membrane, every loop edge a third
+// triangle, and no mesh vertex moves.
+TEST(SimpleHoleFillerTest, InteriorLoopIsSpannedOnlyWhenAllowed)
+{
+    VFTriangleMesh mesh;
+    AddSphere(mesh);
+    std::set<unsigned> upper;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (mesh.GetTriCentroid(*it).Z() > 0.0f) {
+            upper.insert(*it);
+        }
+    }
+    std::vector<std::vector<unsigned>> vLoops;
+    ASSERT_TRUE(MeshUtils::FindROIBoundaryLoops(mesh, upper, vLoops));
+    ASSERT_EQ(1u, vLoops.size());
+    const std::vector<unsigned>& vEquator = vLoops[0];
+    const Snapshot before = Take(mesh);
+
+    SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    SimpleHoleFiller::FillOptions options;
+    filler.FillHole(vEquator, options);
+    std::vector<unsigned> added;
+    filler.GetAddedTriangles(added, true);
+    EXPECT_TRUE(added.empty());
+
+    options.bAllowInteriorLoop = true;
+    filler.FillHole(vEquator, options);
+    filler.GetAddedTriangles(added, true);
+    ASSERT_FALSE(added.empty());
+    for (size_t i = 0; i < vEquator.size(); ++i) {
+        std::vector<unsigned> vTris;
+        mesh.GetEdgeTriangles(mesh.FindEdge(vEquator[i], vEquator[(i + 1) % vEquator.size()]), vTris);
+        EXPECT_EQ(3u, vTris.size());
+    }
+    const Snapshot after = Take(mesh);
+    for (const auto& entry : before.vertices) {
+        EXPECT_EQ(entry.second.first, after.vertices.at(entry.first).first);
+    }
+    // A loop whose sides are not all edges is still refused.
+    std::vector<unsigned> vSkipping(vEquator.begin(), vEquator.end());
+    vSkipping.erase(vSkipping.begin() + 1);
+    const size_t nBefore = mesh.GetTriangleCount();
+    filler.FillHole(vSkipping, options);
+    EXPECT_EQ(nBefore, mesh.GetTriangleCount());
 }
 
 }  // namespace
