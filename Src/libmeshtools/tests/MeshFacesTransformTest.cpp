@@ -165,6 +165,37 @@ TEST(FaceTransform, ScaleAloneTakesRowsFromTheDisplacement)
     }, 1e-4f);
 }
 
+// A cap on the sphere's side (normal along +x) stretched by 2 along z: along
+// the pivot frame's Z axis (the cap's normal) in mode 1, along world z otherwise.
+TEST(FaceTransform, PivotFrameModeChoosesTheScaleAxes)
+{
+    for (int nMode = 0; nMode < 2; ++nMode) {
+        xgm::GSurface surface;
+        AddSphere(*surface.GetMesh());
+        MeshFacesTransform op;
+        Start(op, surface, SelectWhere(*surface.GetMesh(), [](const Wm4::Vector3f& c) {
+                  return c.X() > 1.4f && std::fabs(c.Z()) < 0.55f;
+              }));
+        ASSERT_EQ(op.GetROIs().size(), 1u);
+        op.SetPivotFrameMode(nMode);
+        op.SetScale(Wm4::Vector3f(1.0f, 1.0f, 2.0f));
+        ASSERT_TRUE(op.Validate(false));
+        const xgm::Frame3f f = op.GetPivotFrame();
+        EXPECT_GT(f.GetZAxis().X(), 0.99f);
+        ExpectMovedFaces(op, 0, [&](const Wm4::Vector3f& p) {
+            Wm4::Vector3f q = p - f.GetOrigin();
+            if (nMode == 1) {
+                f.ToFrameV(q);
+                q.Z() *= 2.0f;
+                f.FromFrameV(q);
+            } else {
+                q.Z() *= 2.0f;
+            }
+            return q + f.GetOrigin();
+        }, 1e-4f);
+    }
+}
+
 TEST(FaceTransform, DistanceLineGoesToTheDebugOutput)
 {
     xgm::GSurface surface;

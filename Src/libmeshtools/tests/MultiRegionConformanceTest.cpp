@@ -243,6 +243,15 @@ std::set<unsigned> RingAroundHole(const xgm::VFTriangleMesh&)
     sel.erase(2 * (4 * 8 + 4) + 1);
     return sel;
 }
+// The cells around the 2 x 2 island of cells (3, 3) .. (4, 4).
+std::set<unsigned> RingAroundIsland(const xgm::VFTriangleMesh&)
+{
+    std::set<unsigned> sel = Block(8, 2, 5, 2, 5);
+    for (unsigned t : Block(8, 3, 4, 3, 4)) {
+        sel.erase(t);
+    }
+    return sel;
+}
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
 void FacingSheetsWithRoom(xgm::GSurface& s)
 {
@@ -440,6 +449,9 @@ const ConformanceRow kRows[] = {
      TransformParameters(Wm4::Vector3f(0.2f, 0.1f, 0.9f), kUnitScale, kZAxis, 0.0f), 2, false},
     {"transform_scale_one_region_textured", FacesTransform, TexturedGridWithRoom, Cells(Block(8, 2, 5, 2, 5)),
      TransformParameters(kNoMove, Wm4::Vector3f(0.5f, 0.5f, 1.0f), kZAxis, 10.0f, true, 0.3f), 1, false},
+    // A ring around an unselected island: two loops, two strips.
+    {"transform_ring_around_island", FacesTransform, WavyGridWithRoom, RingAroundIsland,
+     TransformParameters(Wm4::Vector3f(0.1f, 0.0f, 0.7f), kUnitScale, kZAxis, 5.0f, true, 0.2f), 1, false},
     {"transform_open_boundary_strips", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f), 1, true},
     {"transform_open_boundary_fixed", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
