@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "ChangeTestUtil.h"
@@ -580,6 +581,45 @@ TEST(FaceTransformTexture, PatchWiderThanTheUnitSquareIsScaledToIt)
     EXPECT_LT(fMax[1] - fMin[1], 1.0f);
     ASSERT_TRUE(join.pImage);
     EXPECT_LE(join.pImage->Width(), 16u + 4u);
+}
+
+// A strip image small enough for one of the 64-texel atlases: the strip's
+// UVs, made for maps of the default size 256, address the atlas's texels.
+TEST(FaceTransformTexture, StripUVsFollowTheSizeOfTheMapThatTookTheImage)
+{
+    xgm::GSurface surface;
+    // Texel density 2 per unit: the loop of 8 is 16 texels long.
+    TexturedGridScaled(surface, 0.25f);
+    MeshFacesTransform op;
+    Start(op, surface, Block(8, 3, 4, 3, 4));
+    op.SetTranslation(Wm4::Vector3f(0.0f, 0.0f, 1.0f));
+    const unsigned nFirstGroup = surface.GetMesh()->GetNextGroupID();
+    const size_t nMaterialsBefore = surface.GetMaterialSet()->GetMaterialCount();
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    EXPECT_EQ(surface.GetMaterialSet()->GetMaterialCount(), nMaterialsBefore);
+    const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    const xgm::UVLayerMesh& layer = *surface.GetUVLayer(0, false);
+    float fMin = FLT_MAX, fMax = -FLT_MAX;
+    int nStrip = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (mesh.GetTriangleGroup(*it) < nFirstGroup) {
+            continue;
+        }
+        ++nStrip;
+        ASSERT_TRUE(layer.IsTriangle(*it));
+        const auto pMaterial = surface.GetMaterialSet()->GetMaterial(static_cast<int>(layer.GetTriangleGroup(*it)));
+        ASSERT_TRUE(pMaterial && pMaterial->DiffuseMap());
+        const float W = static_cast<float>(pMaterial->DiffuseMap()->Width());
+        EXPECT_EQ(W, 64.0f);
+        const unsigned* pTri = layer.GetTriangle(*it);
+        for (int j = 0; j < 3; ++j) {
+            fMin = std::min(fMin, layer.GetVertexRef(pTri[j]).X() * W);
+            fMax = std::max(fMax, layer.GetVertexRef(pTri[j]).X() * W);
+        }
+    }
+    EXPECT_EQ(nStrip, 16);
+    EXPECT_NEAR(fMax - fMin, 16.0f, 0.01f);
 }
 
 }  // namespace
