@@ -12,6 +12,7 @@
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/BoundaryBridge.h"
+#include "Operators/MeshFacesTransform.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/RegionHandle.h"
 #include "Operators/SurfaceExtractor.h"
@@ -169,6 +170,36 @@ std::function<void(xgm::MultiComponentMeshEdit&)> JoinParameters(float fRefine, 
     };
 }
 
+std::unique_ptr<xgm::MultiComponentMeshEdit> FacesTransform()
+{
+    return std::make_unique<xgm::MeshFacesTransform>();
+}
+
+// The tool's defaults, then the given shared-frame choice, harden, boundary
+// fix and the translation, scale and rotation (angle about the given axis)
+// of every region.
+std::function<void(xgm::MultiComponentMeshEdit&)> TransformParameters(Wm4::Vector3f vTranslation, Wm4::Vector3f vScale,
+                                                                      Wm4::Vector3f vAxis, float fDegrees,
+                                                                      bool bShared = true, float fHarden = 0.0f,
+                                                                      bool bFixBoundary = false)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& transform = static_cast<xgm::MeshFacesTransform&>(op);
+        transform.InitializeParameters();
+        transform.SetSharedFrame(bShared);
+        transform.SetUseSharedOrigin(bShared);
+        transform.SetHarden(fHarden);
+        transform.SetFixBoundary(bFixBoundary);
+        transform.SetTranslation(vTranslation);
+        transform.SetScale(vScale);
+        transform.SetRotation(Wm4::Matrix3f(vAxis, fDegrees * 3.14159265f / 180.0f));
+    };
+}
+
+const Wm4::Vector3f kNoMove(0.0f, 0.0f, 0.0f);
+const Wm4::Vector3f kUnitScale(1.0f, 1.0f, 1.0f);
+const Wm4::Vector3f kZAxis(0.0f, 0.0f, 1.0f);
+
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
     return [options]() { return std::make_unique<TestEdit>(options); };
@@ -210,6 +241,15 @@ std::set<unsigned> RingAroundHole(const xgm::VFTriangleMesh&)
     std::set<unsigned> sel = Block(8, 3, 5, 3, 5);
     sel.erase(2 * (4 * 8 + 4));
     sel.erase(2 * (4 * 8 + 4) + 1);
+    return sel;
+}
+// The cells around the 2 x 2 island of cells (3, 3) .. (4, 4).
+std::set<unsigned> RingAroundIsland(const xgm::VFTriangleMesh&)
+{
+    std::set<unsigned> sel = Block(8, 2, 5, 2, 5);
+    for (unsigned t : Block(8, 3, 4, 3, 4)) {
+        sel.erase(t);
+    }
     return sel;
 }
 void Sphere(xgm::GSurface& s) { AddSphere(*s.GetMesh()); }
@@ -283,6 +323,14 @@ std::set<unsigned> SphereCaps(const xgm::VFTriangleMesh& mesh)
 {
     return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
         return c.Z() > 1.2f || c.Z() < -1.2f || (c.X() > 1.4f && std::fabs(c.Z()) < 0.6f);
+    });
+}
+
+// Three smaller caps, whose one-rings stay apart.
+std::set<unsigned> SphereCapsApart(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
+        return c.Z() > 1.7f || c.Z() < -1.7f || (c.X() > 1.4f && std::fabs(c.Z()) < 0.55f);
     });
 }
 
@@ -384,6 +432,30 @@ const ConformanceRow kRows[] = {
     {"bridge_textured_sheets", Bridge, TexturedFacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
     {"handle_textured_grid", Handle, TexturedGridWithRoom, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
      JoinParameters(0.5f, false), 2, false},
+    // Moved faces joined back by strips: the surface stays closed where it
+    // was, except where a loop runs on the open boundary without the fix.
+    {"transform_translate_one_region", FacesTransform, WavyGridWithRoom, Cells(Block(8, 2, 4, 2, 4)),
+     TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f), 1, false},
+    {"transform_rotate_two_regions_own_frames", FacesTransform, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 4, 6))),
+     TransformParameters(kNoMove, kUnitScale, kZAxis, 25.0f, false, 0.5f), 2, false},
+    {"transform_scale_three_caps_hardened", FacesTransform, SphereWithRoom, SphereCapsApart,
+     TransformParameters(kNoMove, Wm4::Vector3f(1.3f, 1.3f, 0.6f), kZAxis, 0.0f, true, 0.8f), 3, false},
+    {"transform_rotate_three_caps_own_frames", FacesTransform, SphereWithRoom, SphereCapsApart,
+     TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 0.4f), kUnitScale, Wm4::Vector3f(1.0f, 0.0f, 0.0f), 15.0f, false), 3,
+     false},
+    {"transform_translate_two_regions_textured", FacesTransform, TexturedGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
+     TransformParameters(Wm4::Vector3f(0.2f, 0.1f, 0.9f), kUnitScale, kZAxis, 0.0f), 2, false},
+    {"transform_scale_one_region_textured", FacesTransform, TexturedGridWithRoom, Cells(Block(8, 2, 5, 2, 5)),
+     TransformParameters(kNoMove, Wm4::Vector3f(0.5f, 0.5f, 1.0f), kZAxis, 10.0f, true, 0.3f), 1, false},
+    // A ring around an unselected island: two loops, two strips.
+    {"transform_ring_around_island", FacesTransform, WavyGridWithRoom, RingAroundIsland,
+     TransformParameters(Wm4::Vector3f(0.1f, 0.0f, 0.7f), kUnitScale, kZAxis, 5.0f, true, 0.2f), 1, false},
+    {"transform_open_boundary_strips", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
+     TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f), 1, true},
+    {"transform_open_boundary_fixed", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
+     TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f, true, 0.0f, true), 1, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
