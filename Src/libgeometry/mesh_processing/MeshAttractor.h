@@ -44,9 +44,6 @@ public:
     void SetTarget(ISpatialTargetQuery* pTarget) { m_pTarget = pTarget; }
     // Sets m_bHoldBoundary.
     void SetOption(bool bHoldBoundary) { m_bHoldBoundary = bHoldBoundary; }
-    // Sets m_fNormalOffset: the signed distance from the target at which the
-    // mesh settles.
-    void SetTargetOffset(float fOffset) { m_fNormalOffset = fOffset; }
 
     // One StepV pass: step length s, neighbour-blended directions, vertices
     // whose step is not below fMoveLimit stay.

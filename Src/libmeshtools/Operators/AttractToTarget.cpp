@@ -168,7 +168,7 @@ bool AttractToTarget::ApplyEdit(EditROI& eroi, unsigned nROI)
     attractor.SetMesh(&editMesh);
     attractor.SetTarget(m_pTarget.get());
     attractor.SetOption(bKeepBorder);
-    attractor.SetTargetOffset(m_fOffset);
+    attractor.m_fNormalOffset = m_fOffset;
     if (m_pJobManager != nullptr) {
         attractor.m_pJobManager = m_pJobManager;
     }

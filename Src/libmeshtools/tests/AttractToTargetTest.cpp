@@ -11,6 +11,7 @@
 
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "Core/ToolManParallelJobManager2.h"
 #include "Operators/AttractToTarget.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh_processing/MeshAttractor.h"
@@ -375,6 +376,51 @@ TEST(AttractToTargetTest, EveryEditWritesItsTimeToTheDebugOutput)
     }
     EXPECT_EQ(nCount, 2u);
     EXPECT_NE(sText.find("[AttractToTarget::SolveAttract_V2] StepV"), std::string::npos);
+}
+
+TEST(AttractToTargetTest, FourWorkersGiveTheSameResultAsTheCallingThread)
+{
+    std::vector<std::map<unsigned, V3>> vPositions;
+    std::vector<std::vector<std::vector<unsigned>>> vTriangles;
+    for (unsigned nWorkers : {0u, 4u}) {
+        xgm::GSurface surface;
+        BumpyCap(surface, 2);
+        const auto pJobs = nWorkers > 0 ? fc::MakeToolJobManager(nWorkers) : nullptr;
+        xgm::AttractToTarget op;
+        op.SetParallelJobManager(pJobs.get());
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(BumpSelection(2)));
+        op.InitializeParameters();
+        op.SetTarget(CapSphere());
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        vPositions.push_back(Positions(*surface.GetMesh()));
+        vTriangles.push_back(TriangleList(*surface.GetMesh()));
+    }
+    EXPECT_EQ(vPositions[0], vPositions[1]);
+    EXPECT_EQ(vTriangles[0], vTriangles[1]);
+}
+
+TEST(AttractToTargetTest, ARemeshedRegionThatCannotBeFlattenedIsLeftAsItWas)
+{
+    // A whole closed sphere has no border to flatten it from.
+    xgm::GSurface surface;
+    AddSphere(*surface.GetMesh());
+    AddTexture(surface);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    std::set<unsigned> sAll;
+    for (auto it = surface.GetMesh()->TrianglesBegin(); it != surface.GetMesh()->TrianglesEnd(); ++it) {
+        sAll.insert(*it);
+    }
+    auto pOp = MakeAttract(surface, sAll, std::make_shared<SphereTarget>(V3(0, 0, 0), 2.1f), 1);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(pOp->ComputeSurfaceChange(change));
+    EXPECT_TRUE(change.GetChanges().empty());
+    EXPECT_EQ(StoredBytes(surface), before);
+    // Without remeshing the vertices move and keep their UVs.
+    pOp->SetRefinementMode(0);
+    ASSERT_TRUE(pOp->ComputeSurfaceChange(change));
+    EXPECT_NE(StoredBytes(surface), before);
 }
 
 // Records the order in which the regions are edited.

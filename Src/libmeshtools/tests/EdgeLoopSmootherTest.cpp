@@ -377,6 +377,30 @@ TEST(EdgeLoopSmootherTest, EachRegionGetsANewGroupAndUndoRestoresTheSurfaceExact
     EXPECT_EQ(StoredBytes(surface), after);
 }
 
+TEST(EdgeLoopSmootherTest, AWholeClosedComponentHasNoLoopAndOnlyChangesGroup)
+{
+    xgm::GSurface surface;
+    AddSphere(*surface.GetMesh());
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    const std::map<unsigned, V3> before = Positions(mesh);
+    const std::vector<unsigned char> bytes = StoredBytes(surface);
+    std::set<unsigned> sAll;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        sAll.insert(*it);
+    }
+    auto pOp = MakeSmoother(surface, sAll);
+    ASSERT_EQ(pOp->GetROIs().size(), 1u);
+    EXPECT_TRUE(pOp->GetROIs()[0].sTriangles.empty());
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(pOp->ComputeSurfaceChange(change));
+    EXPECT_EQ(Positions(mesh), before);
+    for (unsigned tID : sAll) {
+        EXPECT_EQ(mesh.GetTriangleGroup(tID), static_cast<unsigned>(pOp->GetLoopData()[0].nGroupID));
+    }
+    change.Apply(surface, false, true);
+    EXPECT_EQ(StoredBytes(surface), bytes);
+}
+
 // Sum of squared differences between the loop's turning angles and their mean.
 float TurningAngleVariation(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop)
 {
