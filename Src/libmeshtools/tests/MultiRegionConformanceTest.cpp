@@ -11,8 +11,10 @@
 
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "Operators/AttractToTarget.h"
 #include "Operators/BoundaryBridge.h"
 #include "Operators/MeshFacesTransform.h"
+#include "Operators/EdgeLoopSmoother.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/RegionHandle.h"
 #include "Operators/SurfaceExtractor.h"
@@ -199,6 +201,44 @@ std::function<void(xgm::MultiComponentMeshEdit&)> TransformParameters(Wm4::Vecto
 const Wm4::Vector3f kNoMove(0.0f, 0.0f, 0.0f);
 const Wm4::Vector3f kUnitScale(1.0f, 1.0f, 1.0f);
 const Wm4::Vector3f kZAxis(0.0f, 0.0f, 1.0f);
+// The smoother with the given band width (the band decides which regions
+// are disjoint, so it is set before the regions are made).
+std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Smoother(int nExpandLoops)
+{
+    return [=]() {
+        auto pSmoother = std::make_unique<xgm::EdgeLoopSmoother>();
+        pSmoother->SetExpandLoops(nExpandLoops);
+        return pSmoother;
+    };
+}
+
+// The open-boundary option and the iterations; the rest as constructed.
+std::function<void(xgm::MultiComponentMeshEdit&)> SmoothParameters(bool bPreserveBoundary, int nIterations)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& smoother = static_cast<xgm::EdgeLoopSmoother&>(op);
+        smoother.SetPreserveBoundary(bPreserveBoundary);
+        smoother.SetIterations(nIterations);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Attract()
+{
+    return std::make_unique<xgm::AttractToTarget>();
+}
+
+// The tool's defaults, a sphere about (0, 0, -10) as the target, then the
+// refinement mode and the sharp-edge pass.
+std::function<void(xgm::MultiComponentMeshEdit&)> AttractParameters(float fRadius, int nMode, bool bSharpEdges = false)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& attract = static_cast<xgm::AttractToTarget&>(op);
+        attract.InitializeParameters();
+        attract.SetTarget(std::make_shared<SphereTarget>(Wm4::Vector3f(0.0f, 0.0f, -10.0f), fRadius));
+        attract.SetRefinementMode(nMode);
+        attract.SetFindSharpEdges(bSharpEdges);
+    };
+}
 
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
@@ -291,6 +331,34 @@ std::set<unsigned> TwoStretches(const xgm::VFTriangleMesh&)
 }
 
 void FinnedGrid(xgm::GSurface& s) { AddFinnedGrid(*s.GetMesh()); }
+void WavyGrid14(xgm::GSurface& s) { AddGrid(*s.GetMesh(), 14, 0.3f); }
+// A 16 x 16 grid of 0.1 cells on the sphere of radius 10 about (0, 0, -10),
+// with two bumps, and free id slots.
+void BumpyCapWithRoom(xgm::GSurface& s)
+{
+    AddCapGrid(*s.GetMesh(), 16, 0.1f, 10.0f, {{-0.4f, 0.0f}, {0.4f, 0.1f}});
+    AddRoom(*s.GetMesh());
+}
+void TexturedBumpyCapWithRoom(xgm::GSurface& s)
+{
+    AddCapGrid(*s.GetMesh(), 16, 0.1f, 10.0f, {{-0.4f, 0.0f}, {0.4f, 0.1f}});
+    AddTexture(s);
+    AddRoom(*s.GetMesh());
+    xgm::UVLayerMesh* pLayer = s.GetUVLayer(0, false);
+    std::vector<unsigned> vSpare;
+    for (int k = 0; k < 300; ++k) {
+        vSpare.push_back(pLayer->AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f)));
+    }
+    for (unsigned u : vSpare) {
+        pLayer->RemoveVertex(u);
+    }
+}
+// The cells around the two bumps of BumpyCapWithRoom.
+std::set<unsigned> CapBumps(const xgm::VFTriangleMesh&)
+{
+    return Union(Block(16, 2, 6, 5, 10), Block(16, 10, 14, 6, 11));
+}
+
 // The textured grid with free id slots in the mesh and in UV layer 0, for
 // edits that add UV vertices.
 void TexturedGridWithRoom(xgm::GSurface& s)
@@ -456,6 +524,17 @@ const ConformanceRow kRows[] = {
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f), 1, true},
     {"transform_open_boundary_fixed", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f, true, 0.0f, true), 1, false},
+    // Loop smoothing moves vertices and regroups the selections.
+    {"smooth_two_regions", Smoother(2), WavyGrid14, Cells(Union(Block(14, 1, 3, 1, 2), Block(14, 10, 12, 10, 12))),
+     SmoothParameters(false, 10), 2, false},
+    {"smooth_reaching_open_boundary", Smoother(2), WavyGrid14,
+     Cells(Union(Block(14, 0, 3, 3, 6), Block(14, 10, 13, 10, 13))), SmoothParameters(true, 10), 2, false},
+    {"smooth_sphere_poles", Smoother(1), Sphere, SpherePoles, SmoothParameters(false, 5), 2, false},
+    {"attract_remeshed_two_regions", Attract, BumpyCapWithRoom, CapBumps, AttractParameters(10.0f, 1), 2, false},
+    {"attract_vertices_only", Attract, BumpyCapWithRoom, CapBumps, AttractParameters(10.0f, 0), 2, false},
+    {"attract_remeshed_sharp_edges_offset_target", Attract, BumpyCapWithRoom, CapBumps,
+     AttractParameters(10.05f, 1, true), 2, false},
+    {"attract_remeshed_textured", Attract, TexturedBumpyCapWithRoom, CapBumps, AttractParameters(10.0f, 1), 2, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {

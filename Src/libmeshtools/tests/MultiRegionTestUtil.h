@@ -24,6 +24,7 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh/surface/ISpatialTargetQuery.h"
 #include "mesh/surface/MaterialSet.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshSurfaceFunction.h"
@@ -88,6 +89,73 @@ inline std::set<unsigned> Union(std::set<unsigned> a, const std::set<unsigned>& 
     a.insert(b.begin(), b.end());
     return a;
 }
+
+// A bump on a cap grid: its centre (x, y), radius and height.
+struct CapBump
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float fRadius = 0.25f;
+    float fHeight = 0.08f;
+};
+
+// An n x n grid of cells of side h lying on the sphere of radius R about
+// (0, 0, -R), centred on the origin: vertex (i, j) at x = (i - n/2) h,
+// y = (j - n/2) h, with ids and triangles as in AddGrid (Block selects its
+// cells). Every vertex is lifted by fLift, and by (1 - (d/r)^2) x height within
+// distance r of a bump's centre. Normals are area-weighted.
+inline void AddCapGrid(xgm::VFTriangleMesh& mesh, unsigned n, float h, float R, const std::vector<CapBump>& vBumps,
+                       float fLift = 0.0f)
+{
+    for (unsigned j = 0; j <= n; ++j) {
+        for (unsigned i = 0; i <= n; ++i) {
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(n)) * h;
+            const float y = (static_cast<float>(j) - 0.5f * static_cast<float>(n)) * h;
+            float z = std::sqrt(R * R - x * x - y * y) - R + fLift;
+            for (const CapBump& bump : vBumps) {
+                const float d = std::sqrt((x - bump.x) * (x - bump.x) + (y - bump.y) * (y - bump.y));
+                if (d < bump.fRadius) {
+                    z += (1.0f - (d / bump.fRadius) * (d / bump.fRadius)) * bump.fHeight;
+                }
+            }
+            mesh.AppendVertex(Wm4::Vector3f(x, y, z));
+        }
+    }
+    for (unsigned j = 0; j < n; ++j) {
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned a = j * (n + 1) + i, b = a + 1, c = (j + 1) * (n + 1) + i, d = c + 1;
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// The exact sphere about a centre as a spatial target, with outward normals.
+class SphereTarget : public xgm::ISpatialTargetQuery
+{
+public:
+    SphereTarget(const Wm4::Vector3f& vCentre, float fRadius) : m_vCentre(vCentre), m_fRadius(fRadius) {}
+    bool FindNearestPoint(const Wm4::Vector3f& p, Wm4::Vector3f& q, Wm4::Vector3f* pNormal, float) override
+    {
+        Wm4::Vector3f n = p - m_vCentre;
+        if (n.Normalize() == 0.0f) {
+            return false;
+        }
+        q = m_vCentre + m_fRadius * n;
+        if (pNormal != nullptr) {
+            *pNormal = n;
+        }
+        return true;
+    }
+    bool HasNormals() override { return true; }
+    // Distance of p from the sphere.
+    float Distance(const Wm4::Vector3f& p) const { return std::fabs((p - m_vCentre).Length() - m_fRadius); }
+
+private:
+    Wm4::Vector3f m_vCentre;
+    float m_fRadius;
+};
 
 // A closed latitude/longitude sphere of radius 2.
 inline void AddSphere(xgm::VFTriangleMesh& mesh)
