@@ -13,6 +13,7 @@
 #include "MultiRegionTestUtil.h"
 #include "Operators/BoundaryBridge.h"
 #include "Operators/MeshFacesTransform.h"
+#include "Operators/MeshFacesVariationalMove.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/RegionHandle.h"
 #include "Operators/SurfaceExtractor.h"
@@ -199,6 +200,43 @@ std::function<void(xgm::MultiComponentMeshEdit&)> TransformParameters(Wm4::Vecto
 const Wm4::Vector3f kNoMove(0.0f, 0.0f, 0.0f);
 const Wm4::Vector3f kUnitScale(1.0f, 1.0f, 1.0f);
 const Wm4::Vector3f kZAxis(0.0f, 0.0f, 1.0f);
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> VariationalMove()
+{
+    return std::make_unique<xgm::MeshFacesVariationalMove>();
+}
+
+struct MoveSettings
+{
+    int nType = 0;
+    Wm4::Vector3f vTranslation = Wm4::Vector3f(0.0f, 0.0f, 0.5f);
+    float fFalloff = 1.5f;
+    Wm4::Vector3f vAxis = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    float fDegrees = 0.0f;
+    bool bShared = true;
+    int nContinuity = 0;
+    bool bRefine = false;
+    bool bHold = false;
+};
+
+// The tool's defaults, then the settings.
+std::function<void(xgm::MultiComponentMeshEdit&)> MoveParameters(std::function<void(MoveSettings&)> set)
+{
+    MoveSettings m;
+    set(m);
+    return [m](xgm::MultiComponentMeshEdit& op) {
+        auto& move = static_cast<xgm::MeshFacesVariationalMove&>(op);
+        move.InitializeParameters();
+        move.SetFalloffDistance(m.fFalloff);
+        move.SetTransitionType(m.nType);
+        move.SetSharedFrame(m.bShared);
+        move.SetBoundaryContinuity(m.nContinuity);
+        move.SetRefineMesh(m.bRefine);
+        move.SetHoldBoundary(m.bHold);
+        move.SetTranslation(m.vTranslation);
+        move.SetRotation(Wm4::Matrix3f(m.vAxis, m.fDegrees * 3.14159265f / 180.0f));
+    };
+}
 
 std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> Test(TestOptions options)
 {
@@ -456,6 +494,49 @@ const ConformanceRow kRows[] = {
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f), 1, true},
     {"transform_open_boundary_fixed", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f, true, 0.0f, true), 1, false},
+    // Variational moves: the regions and their zones move in place, or the
+    // zones are remeshed and the regions replaced.
+    {"variational_laplacian_two_regions", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
+     MoveParameters([](MoveSettings& m) { m.vTranslation = Wm4::Vector3f(0.1f, 0.2f, 0.6f); }), 2, false},
+    {"variational_arap_two_regions_own_frames", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), MoveParameters([](MoveSettings& m) {
+         m.nType = 1;
+         m.vAxis = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
+         m.fDegrees = 15.0f;
+         m.bShared = false;
+     }),
+     2, false},
+    {"variational_smooth_continuity_three_caps", VariationalMove, Sphere, SphereCapsApart,
+     MoveParameters([](MoveSettings& m) {
+         m.nType = 2;
+         m.fFalloff = 0.0f;
+         m.nContinuity = 1;
+         m.vTranslation = Wm4::Vector3f(0.0f, 0.1f, 0.3f);
+     }),
+     3, false},
+    {"variational_open_boundary_two_regions", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 6, 7, 3, 4))), MoveParameters([](MoveSettings& m) { m.nType = 0; }), 2,
+     false},
+    {"variational_open_boundary_held_smooth", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 6, 7, 3, 4))), MoveParameters([](MoveSettings& m) {
+         m.nType = 2;
+         m.bHold = true;
+     }),
+     2, false},
+    {"variational_relaxed_refined_two_regions", VariationalMove, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), MoveParameters([](MoveSettings& m) {
+         m.nType = 3;
+         m.bRefine = true;
+         m.vTranslation = Wm4::Vector3f(0.0f, 0.0f, 1.2f);
+     }),
+     2, false},
+    {"variational_laplacian_refined_textured", VariationalMove, TexturedGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), MoveParameters([](MoveSettings& m) {
+         m.bRefine = true;
+         m.vTranslation = Wm4::Vector3f(0.0f, 0.0f, 1.2f);
+     }),
+     2, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
