@@ -589,3 +589,64 @@ TEST(VariationalMove, RefineMeshReplacesTheRegions)
 }
 
 }  // namespace
+
+// ---- Frames ----------------------------------------------------------------------------------------
+
+namespace {
+
+TEST(VariationalMove, PivotFrameAndExtentsOfACentrePatch)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 10, 0.0f);
+    MeshFacesVariationalMove op;
+    Start(op, surface, Block(10, 4, 5, 4, 5));
+    const xgm::Frame3f frame = op.GetPivotFrame();
+    EXPECT_LT((frame.GetOrigin() - Wm4::Vector3f(5.0f, 5.0f, 0.0f)).Length(), 1e-5f);
+    EXPECT_LT((frame.GetZAxis() - Wm4::Vector3f(0.0f, 0.0f, 1.0f)).Length(), 1e-5f);
+    double fMin = 0.0, fMax = 0.0;
+    op.GetExtentsAlongAxis(Wm4::Vector3f(1.0f, 0.0f, 0.0f), fMin, fMax);
+    EXPECT_DOUBLE_EQ(fMin, 4.0);
+    EXPECT_DOUBLE_EQ(fMax, 6.0);
+    op.SetTranslation(Wm4::Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_LT((op.GetTransformedPivotFrame().GetOrigin() - Wm4::Vector3f(6.0f, 7.0f, 3.0f)).Length(), 1e-5f);
+
+    // Scaling along the pivot frame about its origin.
+    op.SetTranslation(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    op.SetScale(Wm4::Vector3f(2.0f, 2.0f, 1.0f));
+    const Wm4::Vector3f p = op.TransformPoint(op.GetRegionTransform(0), Wm4::Vector3f(6.0f, 5.0f, 0.0f));
+    EXPECT_LT((p - Wm4::Vector3f(7.0f, 5.0f, 0.0f)).Length(), 1e-5f);
+}
+
+// The two poles of a sphere: a move along region 0's normal carries over to
+// a move along region 1's own normal without a shared frame, and stays as
+// given with one.
+TEST(VariationalMove, OwnFramesCarryRegionZeroMotion)
+{
+    xgm::GSurface surface;
+    AddSphere(*surface.GetMesh());
+    MeshFacesVariationalMove op;
+    Start(op, surface, SelectWhere(*surface.GetMesh(), [](const Wm4::Vector3f& c) { return std::fabs(c.Z()) > 1.2f; }));
+    // The narrowest zones, which stay apart.
+    op.SetFalloffDistance(0.0f);
+    ASSERT_TRUE(op.Validate(false));
+    ASSERT_EQ(op.GetTransformROIs().size(), 2u);
+    ASSERT_TRUE(op.GetROIs()[0].bValid && op.GetROIs()[1].bValid);
+    const Wm4::Vector3f n0 = op.GetTransformROIs()[0].vNormal, n1 = op.GetTransformROIs()[1].vNormal;
+    EXPECT_LT(n0.Dot(n1), -0.99f);
+    const Wm4::Vector3f t = n0 * 0.5f;
+    op.SetTranslation(t);
+    EXPECT_LT((op.GetRegionTransform(1).vTranslation - t).Length(), 1e-6f);
+    op.SetSharedFrame(false);
+    EXPECT_LT((op.GetRegionTransform(1).vTranslation - n1 * 0.5f).Length(), 1e-4f);
+    EXPECT_LT((op.GetPivotFrame().GetOrigin() - op.GetTransformROIs()[0].Frame.GetOrigin()).Length(), 1e-6f);
+    // Only the first component's extent without a shared frame.
+    double fMin = 0.0, fMax = 0.0;
+    op.GetExtentsAlongAxis(n0, fMin, fMax);
+    EXPECT_GT(fMin, 0.5);
+    op.SetSharedFrame(true);
+    op.GetExtentsAlongAxis(n0, fMin, fMax);
+    EXPECT_LT(fMin, -1.0);
+    EXPECT_GT(fMax, 1.0);
+}
+
+}  // namespace
