@@ -15,6 +15,7 @@
 #include "Operators/BoundaryBridge.h"
 #include "Operators/MeshFacesTransform.h"
 #include "Operators/EdgeLoopSmoother.h"
+#include "Operators/MeshFacesVariationalMove.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "Operators/RegionHandle.h"
 #include "Operators/SurfaceExtractor.h"
@@ -237,6 +238,43 @@ std::function<void(xgm::MultiComponentMeshEdit&)> AttractParameters(float fRadiu
         attract.SetTarget(std::make_shared<SphereTarget>(Wm4::Vector3f(0.0f, 0.0f, -10.0f), fRadius));
         attract.SetRefinementMode(nMode);
         attract.SetFindSharpEdges(bSharpEdges);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> VariationalMove()
+{
+    return std::make_unique<xgm::MeshFacesVariationalMove>();
+}
+
+struct MoveSettings
+{
+    int nType = 0;
+    Wm4::Vector3f vTranslation = Wm4::Vector3f(0.0f, 0.0f, 0.5f);
+    float fFalloff = 1.5f;
+    Wm4::Vector3f vAxis = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+    float fDegrees = 0.0f;
+    bool bShared = true;
+    int nContinuity = 0;
+    bool bRefine = false;
+    bool bHold = false;
+};
+
+// The tool's defaults, then the settings.
+std::function<void(xgm::MultiComponentMeshEdit&)> MoveParameters(std::function<void(MoveSettings&)> set)
+{
+    MoveSettings m;
+    set(m);
+    return [m](xgm::MultiComponentMeshEdit& op) {
+        auto& move = static_cast<xgm::MeshFacesVariationalMove&>(op);
+        move.InitializeParameters();
+        move.SetFalloffDistance(m.fFalloff);
+        move.SetTransitionType(m.nType);
+        move.SetSharedFrame(m.bShared);
+        move.SetBoundaryContinuity(m.nContinuity);
+        move.SetRefineMesh(m.bRefine);
+        move.SetHoldBoundary(m.bHold);
+        move.SetTranslation(m.vTranslation);
+        move.SetRotation(Wm4::Matrix3f(m.vAxis, m.fDegrees * 3.14159265f / 180.0f));
     };
 }
 
@@ -535,6 +573,49 @@ const ConformanceRow kRows[] = {
     {"attract_remeshed_sharp_edges_offset_target", Attract, BumpyCapWithRoom, CapBumps,
      AttractParameters(10.05f, 1, true), 2, false},
     {"attract_remeshed_textured", Attract, TexturedBumpyCapWithRoom, CapBumps, AttractParameters(10.0f, 1), 2, false},
+    // Variational moves: the regions and their zones move in place, or the
+    // zones are remeshed and the regions replaced.
+    {"variational_laplacian_two_regions", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
+     MoveParameters([](MoveSettings& m) { m.vTranslation = Wm4::Vector3f(0.1f, 0.2f, 0.6f); }), 2, false},
+    {"variational_arap_two_regions_own_frames", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), MoveParameters([](MoveSettings& m) {
+         m.nType = 1;
+         m.vAxis = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
+         m.fDegrees = 15.0f;
+         m.bShared = false;
+     }),
+     2, false},
+    {"variational_smooth_continuity_three_caps", VariationalMove, Sphere, SphereCapsApart,
+     MoveParameters([](MoveSettings& m) {
+         m.nType = 2;
+         m.fFalloff = 0.0f;
+         m.nContinuity = 1;
+         m.vTranslation = Wm4::Vector3f(0.0f, 0.1f, 0.3f);
+     }),
+     3, false},
+    {"variational_open_boundary_two_regions", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 6, 7, 3, 4))), MoveParameters([](MoveSettings& m) { m.nType = 0; }), 2,
+     false},
+    {"variational_open_boundary_held_smooth", VariationalMove, WavyGrid,
+     Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 6, 7, 3, 4))), MoveParameters([](MoveSettings& m) {
+         m.nType = 2;
+         m.bHold = true;
+     }),
+     2, false},
+    {"variational_relaxed_refined_two_regions", VariationalMove, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), MoveParameters([](MoveSettings& m) {
+         m.nType = 3;
+         m.bRefine = true;
+         m.vTranslation = Wm4::Vector3f(0.0f, 0.0f, 1.2f);
+     }),
+     2, false},
+    {"variational_laplacian_refined_textured", VariationalMove, TexturedGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))), MoveParameters([](MoveSettings& m) {
+         m.bRefine = true;
+         m.vTranslation = Wm4::Vector3f(0.0f, 0.0f, 1.2f);
+     }),
+     2, false},
     {"identity_uvs_carried_two_regions", Test(Options([](TestOptions& o) { o.bPreserveUVs = true; })), TexturedGrid,
      Cells(Union(Block(8, 2, 5, 2, 3), Block(8, 1, 2, 5, 6))), NoParameters, 2, false},
     {"identity_uvs_with_placed_images", Test(Options([](TestOptions& o) {
