@@ -264,7 +264,7 @@ TEST_F(FaceGroupsWindowTest, GenerateFromThePaletteShowsOneColourPerSideAndAccep
     const std::vector<Side> vSides = Sides();
     const auto nVisible =
         static_cast<size_t>(std::count_if(vSides.begin(), vSides.end(), [](const Side& s) { return s.bVisible; }));
-    ASSERT_GE(nVisible, 1u);
+    ASSERT_GE(nVisible, 2u);
     for (const Side& side : vSides) {
         if (side.bVisible) {
             EXPECT_LT(Saturation(At(side.vCenter)), 0.15f) << "drawn white before";
