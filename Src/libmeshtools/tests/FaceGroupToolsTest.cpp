@@ -117,11 +117,15 @@ TEST(FaceGroupToolsTest, CreateTakesTheNextFreeGroupClearWritesZeroAndEachUndoes
         const auto vReported = rig.pManager->GetNewGroupIDs();
         ASSERT_EQ(vReported.size(), 1u);
         EXPECT_EQ(vReported[0].nGroupID, int32_t(c.nExpectedGroup));
+        // The run's own entries, in order, among the manager's.
         const std::vector<std::string> vEntries = rig.Entries();
-        ASSERT_GT(vEntries.size(), nEntries);
-        EXPECT_NE(std::find(vEntries.begin() + long(nEntries), vEntries.end(),
-                            "[CreateFaceGroupTool - ActivationChanged (Activated)]"),
-                  vEntries.end());
+        auto at = vEntries.begin() + long(nEntries);
+        for (const char* pEntry : {"[CreateFaceGroupTool - ActivationChanged (Activated)]",
+                                   "[CreateFaceGroupTool - ActivationChanged (Deactivated)]",
+                                   "[MeshSO - SurfaceChanged]", "guard"}) {
+            at = std::find(at, vEntries.end(), pEntry);
+            EXPECT_NE(at, vEntries.end()) << pEntry;
+        }
         EXPECT_EQ(vEntries.back(), "guard");
         const std::string sAfter = SceneState(*rig.pScene);
 
