@@ -1,5 +1,6 @@
 // The face-group tools in the real main window: "Generate Face Groups" from
-// the edit palette on a cube shows one group colour per visible face, Accept
+// the edit palette on a cube, its mode switched in the panel, shows one group
+// colour per visible face, Accept
 // writes the groups and Ctrl+Z / Ctrl+Y take them back and forth; Ctrl+G on a
 // face selection gives the faces a new group, drawn in its colour, and
 // Ctrl+Shift+G clears it, each undone by Ctrl+Z. The face selection is made
@@ -39,6 +40,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
 
@@ -289,6 +291,17 @@ TEST_F(FaceGroupsWindowTest, GenerateFromThePaletteShowsOneColourPerSideAndAccep
     const auto pTool = std::dynamic_pointer_cast<fc::GenerateFaceGroupsTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(State(), sBefore) << "the preview writes nothing";
+
+    // The panel's mode row switches to the normal-deviation test (a cube
+    // still gives one group per side).
+    QWidget* pProperties = pUI->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QCustomCombobox* pMode = pProperties->findChild<QCustomCombobox*>("Mode");
+    ASSERT_NE(pMode, nullptr);
+    pMode->setCurrentIndex(1);
+    EXPECT_EQ(pTool->GetMode(), 1);
+    ASSERT_NE(pTool->GetGenerator(), nullptr);
+    EXPECT_EQ(pTool->GetGenerator()->GetMode(), 1);
 
     // One colour per visible side: the colour of the group the preview gives it.
     Frame();
