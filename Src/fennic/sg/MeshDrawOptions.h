@@ -6,6 +6,9 @@ namespace fc {
 
 struct MeshDrawOptions
 {
+    /// Colour every triangle by its face group, whatever the configured mesh
+    /// colour mode.
+    bool bGroupColors = false;
     /// Shade with face normals.
     bool bFaceNormals = false;
     /// Texture coordinates from the vertices' own UV values.

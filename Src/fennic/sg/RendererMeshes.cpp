@@ -65,7 +65,8 @@ MeshStyle ChooseMeshStyle(const Renderer& renderer, const MeshDrawOptions& optio
     } else if (nNormalSetting == 2) {
         style.nNormalMode = CornerNormals;
     }
-    if (!options.bNoGroupColors && (renderer.m_bForceGroupColors || nColorSetting == 1)) {
+    if (options.bGroupColors ||
+        (!options.bNoGroupColors && (renderer.m_bForceGroupColors || nColorSetting == 1))) {
         style.nColorMode = GroupColors;
     } else if (!options.bNoVertexColors && !renderer.m_bNoVertexColors) {
         style.nColorMode = VertexColors;

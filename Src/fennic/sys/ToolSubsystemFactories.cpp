@@ -5,9 +5,11 @@
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
+#include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DuplicateSOTool.h"
 #include "EditTools/FlipNormalsTool.h"
+#include "EditTools/GenerateFaceGroupsTool.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
@@ -16,6 +18,7 @@
 #include "libgui/renderers/AlignSOToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
+#include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
@@ -63,6 +66,13 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsTool>(); },
         [] { return std::make_shared<SeparateShellsToolRenderer>(); });
+    factories.SetBuilderFactory(CreateFaceGroupTool::TypeID,
+                                [] { return std::make_shared<CreateFaceGroupToolBuilder>(); });
+    factories.SetBuilderFactory(GenerateFaceGroupsTool::TypeID,
+                                [] { return std::make_shared<GenerateFaceGroupsToolBuilder>(); });
+    factories.SetRendererFactories(
+        GenerateFaceGroupsTool::TypeID, [] { return std::make_shared<GenerateFaceGroupsTool>(); },
+        [] { return std::make_shared<GenerateFaceGroupsToolRenderer>(); });
     factories.SetBuilderFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolBuilder>(); });
     factories.SetUIFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolUI>(); });
     factories.SetRendererFactories(

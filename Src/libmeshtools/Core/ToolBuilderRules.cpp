@@ -158,6 +158,8 @@ const ToolBuilderRule g_Rules[] = {
     {47, true, OneSolidCandidate, TheOneMesh},                   // make solid
     {48, true, OneSolidCandidate, TheOneMesh},                   // make pattern
     {49, true, OneMeshNoTool, TheOneMesh},                       // hollow
+    {50, true, OneObjectInFaceSelection, TheOneMesh},            // create face group
+    {51, true, OneMeshNoTool, TheOneMesh},                       // generate face groups
     {54, true, OneObjectInFaceSelection, TheOneMesh},            // fit primitive
     {71, false, OneSolidCandidateNoSelection, TheOneMesh},       // interior surface
     {72, true, OneNonManifoldNoTool, TheOneNonManifold},         // extract exterior surface

@@ -49,23 +49,26 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     };
     const Case cases[] = {
         {"nothing selected", Summary(0, 0, 0), {10, 11, 501}},
-        {"one mesh", Summary(0, 1, 1), {10, 11, 37, 42, 45, 46, 47, 48, 49, 71, 501, 502, 503, 506, 525}},
+        {"one mesh", Summary(0, 1, 1), {10, 11, 37, 42, 45, 46, 47, 48, 49, 51, 71, 501, 502, 503, 506, 525}},
         {"one non-manifold object", Summary(0, 1, 0, 1), {10, 11, 42, 45, 47, 48, 71, 72, 501, 502, 503, 506, 525}},
         {"two meshes", Summary(0, 2, 2), {10, 11, 39, 40, 42, 45, 501, 502, 506, 525}},
         {"a mesh and a pivot", Summary(0, 2, 1, 0, 1), {10, 11, 40, 42, 45, 47, 48, 71, 501, 502, 506, 525}},
         {"one pivot", Summary(0, 1, 0, 0, 1), {10, 11, 42, 45, 501, 502, 503, 506, 525}},
-        {"faces selected on one mesh", Summary(kFaces, 1, 1), {9, 10, 11, 15, 21, 23, 41, 46, 54, 502, 503, 506, 525}},
+        {"faces selected on one mesh", Summary(kFaces, 1, 1),
+         {9, 10, 11, 15, 21, 23, 41, 46, 50, 54, 502, 503, 506, 525}},
         {"faces selected, projection target", Summary(kFaces | S::HasProjectionTarget, 1, 1),
-         {9, 10, 11, 15, 21, 23, 27, 41, 46, 54, 502, 503, 506, 525}},
+         {9, 10, 11, 15, 21, 23, 27, 41, 46, 50, 54, 502, 503, 506, 525}},
         {"face selection empty", Summary(S::ToolActive, 1, 1), {10, 11, 46, 502, 503, 525}},
         {"a transient tool", Summary(S::ToolActive | S::ToolTransient, 1, 1), {10, 11, 46, 501, 502, 503, 506, 525}},
         {"faces selected, two meshes", Summary(kFaces, 2, 2), {10, 11, 23, 39, 40, 502, 506, 525}},
         {"no tool, projection target", Summary(S::HasProjectionTarget, 1, 1),
-         {10, 11, 37, 42, 45, 46, 47, 48, 49, 71, 501, 502, 503, 506, 525}},
+         {10, 11, 37, 42, 45, 46, 47, 48, 49, 51, 71, 501, 502, 503, 506, 525}},
     };
     size_t nRows = 0;
     const ToolBuilderRule* pRows = ToolBuilderRules::GetRows(nRows);
-    ASSERT_EQ(nRows, 25u);  // the 18 builders of the edit and object tools, discard, flip normals and the object tools
+    // The 18 builders of the edit and object tools, discard, flip normals, the
+    // object tools and the two face-group tools.
+    ASSERT_EQ(nRows, 27u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         for (size_t k = 0; k < nRows; ++k) {

@@ -1,0 +1,125 @@
+#pragma once
+// Generate face groups (tool type 51, "GenerateFaceGroups"): splits every
+// triangle of one mesh object into groups of nearly coplanar triangles with
+// an xgm::FaceGroupGenerator, previewed while the user changes the mode, the
+// angle threshold and the small-group threshold, and written when the user
+// accepts (8) as one undoable surface change. Cancel (4) writes nothing.
+//
+// The parameters "mode", "angleThreshold" (degrees, clamped to [0, 90]) and
+// "smallGroupThreshold" (values below 1 become 0) form the group
+// "IFaceGroupGenerator". Every activation makes a new generator with the
+// defaults 0, 10 and 0. A setter does nothing while the tool is inactive or
+// for the current value; otherwise it opens the parameter edit, hands the
+// value to the generator (which drops its result) and notifies: the changed
+// signal (the preview renderer listens), the group's panels, the listeners.
+// Each ended interaction that changed a value is one undo step.
+//
+// The generator computes on demand, when the preview or Apply asks for the
+// groups; it takes its group ids from the target's mesh. UI thread only.
+
+#include <memory>
+#include <string>
+
+#include "Core/ActivationChangedHistoryNode.h"
+#include "Core/ShellToolBuilder.h"
+#include "Core/Tool.h"
+#include "base/Signal.h"
+
+namespace xgm {
+class FaceGroupGenerator;
+}
+
+namespace fc {
+
+class MeshSO;
+
+class GenerateFaceGroupsTool : public Tool
+{
+public:
+    static constexpr int TypeID = 51;
+    static constexpr const char* ParameterGroup = "IFaceGroupGenerator";
+
+    /// Registers the three parameters and the group with its handlers.
+    GenerateFaceGroupsTool();
+    ~GenerateFaceGroupsTool() override;
+
+    /// 51.
+    int GetType() const override;
+    /// "GenerateFaceGroups".
+    std::string GetTypeName() const override;
+    /// Base activation, a new generator on the target's surface with the
+    /// defaults, copied into the tool, notification, the "Activated" node.
+    bool Activate() override;
+    /// Base deactivation, then the "Deactivated" node.
+    bool Deactivate() override;
+    /// Base shutdown, then gives the target back (once).
+    void Shutdown() override;
+    /// 8.
+    int GetAcceptAction() override;
+    /// 4.
+    int GetCancelAction() override;
+    /// Writes the current groups (computed first when needed) into the target
+    /// as one surface change; an empty change when there are none.
+    void Apply() override;
+
+    virtual int GetMode() const;
+    virtual void SetMode(int nMode);
+    /// True.
+    virtual bool SupportsAngleThreshold() const;
+    virtual float GetAngleThreshold() const;
+    virtual void SetAngleThreshold(float fDegrees);
+    virtual int GetSmallGroupThreshold() const;
+    virtual void SetSmallGroupThreshold(int nCount);
+    /// The group's checkpoint: when updated and a value changed, one values
+    /// node and an interaction guard.
+    virtual void NotifyPotentialStateCheckpoint();
+    /// The group's reset: while active, the generator's defaults, copied into
+    /// the tool, notified.
+    virtual void ResetToDefaults();
+    virtual int GetModeAsInt();
+    virtual void SetModeAsInt(int nMode);
+    virtual std::shared_ptr<MeshSO> GetTargetSO();
+
+    /// Stores the object and pushes the tool onto its owner stack; the builder calls it.
+    void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
+    /// The generator of the current activation (none before the first); the
+    /// preview reads its groups.
+    xgm::FaceGroupGenerator* GetGenerator() const { return m_pGenerator.get(); }
+
+    /// Emitted whenever a parameter or the result changes.
+    xgm::Signal<> m_ChangedSignal;
+
+private:
+    void CopyGeneratorValues();
+    void NotifyParametersChanged();
+    void PushActivationChange(bool bActivated);
+    void ReleaseTarget();
+
+    std::shared_ptr<MeshSO> m_pTargetSO;
+    bool m_bHoldsTarget = false;
+    std::unique_ptr<xgm::FaceGroupGenerator> m_pGenerator;
+    int m_nMode = 0;
+    float m_fAngleThreshold = 10.0f;
+    int m_nSmallGroupThreshold = 0;
+};
+
+/// Builds the tool on the one selected object, a mesh object, while no tool
+/// is active.
+class GenerateFaceGroupsToolBuilder : public ShellToolBuilder
+{
+public:
+    GenerateFaceGroupsToolBuilder();
+
+protected:
+    std::shared_ptr<Tool> MakeTool() override;
+    void BindTargets(Tool& tool, const ObjectList& vTargets) override;
+};
+
+}  // namespace fc
+
+/// "[GenerateFaceGroupsTool - ActivationChanged (Activated)]" / "(Deactivated)".
+class GenerateFaceGroupsActivationChangedHistoryNode : public fc::ActivationChangedHistoryNode
+{
+public:
+    explicit GenerateFaceGroupsActivationChangedHistoryNode(bool bActivated);
+};
