@@ -82,7 +82,7 @@ protected:
         return m_pWidget->GetGeometry();
     }
 
-    /// The arrow of candidate k: its head, shaft and border (the first of each with its id).
+    /// The arrow of candidate k: its head and shaft (the first of each with its id) and border.
     struct Arrow
     {
         const xgm::GeometrySet::Triangle* pHead = nullptr;
@@ -100,9 +100,8 @@ protected:
         for (const auto& q : set.GetQuads()) {
             if (q.nID == nID && a.pShaft == nullptr) a.pShaft = &q;
         }
-        for (const auto& l : set.GetLineLoops()) {
-            if (l.nID == nID && a.pBorder == nullptr) a.pBorder = &l;
-        }
+        // Outlines are not pickable: the arrows' loops come in candidate order.
+        if (k < set.GetLineLoops().size()) a.pBorder = &set.GetLineLoops()[k];
         return a;
     }
 
