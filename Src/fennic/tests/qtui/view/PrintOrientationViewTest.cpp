@@ -65,9 +65,11 @@ protected:
             return;
         }
         MainScene()->SetDefaultBounds(Wm4::AxisAlignedBox3f(-4, 4, -4, 4, -4, 4));
-        m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 6), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
-        m_pBox = test::MakeBoxObject(Vector3f(-1.0f, -0.15f, -0.15f), Vector3f(1.0f, 0.15f, 0.15f));
+        // About 140 pixels long in the view: the arrows, which step back 90
+        // pixels from its half diagonal, start near its middle.
+        m_pBox = test::MakeBoxObject(Vector3f(-3.6f, -0.54f, -0.54f), Vector3f(3.6f, 0.54f, 0.54f));
         MainScene()->AddSceneObject(m_pBox, false);
+        m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 13), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
         m_pTool = std::make_shared<test::FakeOrientationTool>(m_pBox);
         // The best candidate lies along +X, the other along the XY diagonal.
         m_pTool->m_pFakeOptimizer->m_vPlanned = {
@@ -154,7 +156,7 @@ TEST_F(PrintOrientationViewTest, StartingTheToolAnalysesOnceAndPreviewsTheBestCa
     // The best candidate's direction is turned to +Y, so the long box stands upright.
     const Vector3f vTurned = m_pTool->ITransformable_GetRotation() * Vector3f(1, 0, 0);
     EXPECT_NEAR((vTurned - Vector3f(0, 1, 0)).Length(), 0.0f, 1e-5f);
-    const QPoint vTop = PixelOf(Vector3f(0.95f, 0, 0.15f));
+    const QPoint vTop = PixelOf(Vector3f(1.5f, 0, 0.54f));
     const QPoint vCentre = PixelOf(Vector3f(0, 0, 0));
     EXPECT_LT(vTop.y(), vCentre.y() - 10) << "the box's end is drawn above its centre";
     EXPECT_FALSE(m_pWidget->GetGeometry().GetQuads().empty()) << "the arrows were drawn";
@@ -163,24 +165,23 @@ TEST_F(PrintOrientationViewTest, StartingTheToolAnalysesOnceAndPreviewsTheBestCa
 TEST_F(PrintOrientationViewTest, AClickOnAnotherCandidatesArrowSelectsItAndThePreviewTurns)
 {
     ASSERT_NO_FATAL_FAILURE(StartTool());
-    // A pixel of the upright box's end that no arrow covers before or after.
+    // Pixels of the upright box that no arrow covers now.
     const test::Pixels& before = m_vBefore;
     const std::array<int, 3> background = before.At(0, 0);
-    QPoint vEnd;
-    bool bFound = false;
-    for (const Vector3f& p : {Vector3f(-0.9f, 0, 0.15f), Vector3f(0.9f, 0, 0.15f), Vector3f(-0.7f, 0.1f, 0.15f),
-                              Vector3f(0.7f, -0.1f, 0.15f)}) {
-        const QPoint v = PixelOf(p);
+    auto isFree = [this](const QPoint& v) {
         float fDistance = 0.0f;
-        if (v.x() > 2 && v.y() > 2 && v.x() < Width - 3 && v.y() < Height - 3 &&
-            !m_pWidget->HitTest(static_cast<float>(v.x()), static_cast<float>(v.y()), fDistance) &&
-            !test::Near(before.At(v.x(), Height - 1 - v.y()), background, 8)) {
-            vEnd = v;
-            bFound = true;
-            break;
+        return v.x() > 2 && v.y() > 2 && v.x() < Width - 3 && v.y() < Height - 3 &&
+               !m_pWidget->HitTest(static_cast<float>(v.x()), static_cast<float>(v.y()), fDistance);
+    };
+    std::vector<QPoint> vBoxPixels;
+    // The lower half of the upright box, away from its middle.
+    for (int i = 5; i <= 10; ++i) {
+        const QPoint v = PixelOf(Vector3f(-0.2f * static_cast<float>(i), 0.0f, 0.54f));
+        if (isFree(v) && !test::Near(before.At(v.x(), Height - 1 - v.y()), background, 8)) {
+            vBoxPixels.push_back(v);
         }
     }
-    ASSERT_TRUE(bFound) << "a pixel of the box outside the arrows";
+    ASSERT_FALSE(vBoxPixels.empty()) << "pixels of the box outside the arrows";
 
     const QPoint vArrow = ArrowPixel(1);
     Press(vArrow);
@@ -190,14 +191,16 @@ TEST_F(PrintOrientationViewTest, AClickOnAnotherCandidatesArrowSelectsItAndThePr
     const Vector3f vTurned = m_pTool->ITransformable_GetRotation() * Vector3f(0.70710678f, 0.70710678f, 0);
     EXPECT_NEAR((vTurned - Vector3f(0, 1, 0)).Length(), 0.0f, 1e-5f);
 
+    // Where the upright box was, outside the arrows of both frames, the
+    // turned box leaves background behind at its ends.
     const test::Pixels after = Frame();
-    float fDistance = 0.0f;
-    if (!m_pWidget->HitTest(static_cast<float>(vEnd.x()), static_cast<float>(vEnd.y()), fDistance)) {
-        EXPECT_FALSE(test::Near(after.At(vEnd.x(), Height - 1 - vEnd.y()),
-                                before.At(vEnd.x(), Height - 1 - vEnd.y()), 8))
-            << "the box turned away from where its end was";
+    int nUncovered = 0;
+    for (const QPoint& v : vBoxPixels) {
+        if (isFree(v) && test::Near(after.At(v.x(), Height - 1 - v.y()), background, 8)) {
+            ++nUncovered;
+        }
     }
-    EXPECT_FALSE(after == before);
+    EXPECT_GT(nUncovered, 0) << "the drawn box turned (" << vBoxPixels.size() << " box pixels watched)";
 }
 
 TEST_F(PrintOrientationViewTest, PressOnOneArrowAndReleaseOnTheOtherOrAClickOnNothingSelectsNothing)
