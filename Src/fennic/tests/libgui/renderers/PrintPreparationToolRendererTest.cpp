@@ -399,6 +399,24 @@ TEST_F(PrintBedLayoutToolRendererTest, ExtraBedsGetRedBordersBesideTheRealBedOnT
     }
 }
 
+TEST_F(PrintBedLayoutToolRendererTest, BordersLieAboutTheWorldOriginInTheScene)
+{
+    auto pContext = std::make_shared<MeshToolsContext>();
+    pContext->Initialize();
+    xgm::XForm3d sceneTransform;
+    sceneTransform.SetTranslation(Vector3d(3.0, -2.0, 1.5));
+    pContext->GetScene()->SetSceneTransform(sceneTransform);
+    m_pTool->SetToolManager(pContext->GetToolManager());
+    m_pPacker->SetLayout(ThreeBeds());
+    Frame();
+    const std::vector<xgm::GLRecorder::Vertex> v = m_Rec.VerticesOf(GL_LINE_LOOP);
+    ASSERT_EQ(v.size(), 8u);
+    // Bed 1's first corner: o + (B.min.x + 110, 0, B.min.z), o = (3, -2, 1.5).
+    EXPECT_NEAR(v[0].pos[0], 3.0f - 50.0f + 110.0f, 1e-4f);
+    EXPECT_NEAR(v[0].pos[1], -2.0f, 1e-4f) << "on the scene's floor height";
+    EXPECT_NEAR(v[0].pos[2], 1.5f - 25.0f, 1e-4f);
+}
+
 TEST_F(PrintBedLayoutToolRendererTest, WhenTheCountsDifferTheObjectsAreDrawnWhereTheyAre)
 {
     xgm::PackedLayout layout = ThreeBeds();
