@@ -2,9 +2,15 @@
 
 #include <memory>
 
+#include "AnalysisTools/OrientationTool.h"
 #include "AnalysisTools/OverhangTool.h"
+#include "AnalysisTools/PrintBedLayoutTool.h"
+#include "libgui/renderers/OrientationToolRenderer.h"
 #include "libgui/renderers/OverhangToolRenderer.h"
+#include "libgui/renderers/PrintBedLayoutToolRenderer.h"
+#include "libgui/toolui/OrientationToolUI.h"
 #include "libgui/toolui/OverhangToolUI.h"
+#include "libgui/toolui/PrintBedLayoutToolUI.h"
 #include "sys/ToolFactoryTable.h"
 
 namespace fc {
@@ -16,6 +22,16 @@ void AddAnalysisToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         OverhangTool::TypeID, [] { return std::make_shared<OverhangTool>(); },
         [] { return std::make_shared<OverhangToolRenderer>(nullptr, nullptr); });
+
+    // The print-preparation tools' UIs and renderers; their builders come with the tools.
+    factories.SetUIFactory(OrientationTool::TypeID, [] { return std::make_shared<OrientationToolUI>(); });
+    factories.SetRendererFactories(
+        OrientationTool::TypeID, [] { return std::make_shared<OrientationTool>(); },
+        [] { return std::make_shared<OrientationToolRenderer>(); });
+    factories.SetUIFactory(PrintBedLayoutTool::TypeID, [] { return std::make_shared<PrintBedLayoutToolUI>(); });
+    factories.SetRendererFactories(
+        PrintBedLayoutTool::TypeID, [] { return std::make_shared<PrintBedLayoutTool>(); },
+        [] { return std::make_shared<PrintBedLayoutToolRenderer>(); });
 }
 
 }  // namespace fc

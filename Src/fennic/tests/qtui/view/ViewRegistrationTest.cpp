@@ -186,6 +186,9 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // 501, and Create Pivot, 506) register a builder and a UI of their own in
     // the modelling context.
     const std::vector<unsigned int> vBuilt = {2, 32, 34, 46, 501, 506};
+    // The orientation (64) and print-bed layout (65) tools' UIs come ahead of
+    // the tools and their builders.
+    const std::vector<unsigned int> vUIOnly = {64, 65};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pContext->GetName());
         const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
@@ -200,7 +203,9 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
                                 GetStandardToolFactories().FindBuilderFactory(nType) != nullptr &&
                                 GetStandardToolFactories().FindUIFactory(nType) == nullptr;
             EXPECT_EQ(bExpected || bBuilt, pManager->GetToolRegistry()->FindBuilder(nType) != nullptr) << nType;
-            EXPECT_EQ(bExpected, pHandler->GetToolUIPrototype(nType) != nullptr) << nType;
+            const bool bUIOnly = row.pContext == MainContext() &&
+                                 std::find(vUIOnly.begin(), vUIOnly.end(), nType) != vUIOnly.end();
+            EXPECT_EQ(bExpected || bUIOnly, pHandler->GetToolUIPrototype(nType) != nullptr) << nType;
         }
         for (unsigned int nType : row.vTools) {
             EXPECT_NE(row.pContext->GetSceneRenderer()->FindToolRendererPrototype(FindToolType(nType)->pRendererKey),
