@@ -210,7 +210,7 @@ void MainWindow::OnSendToVeltoDesign()
             tr("It looks like Velto Design is not installed on your system. Would you like to download Velto Design?"),
             QStringList{tr("Yes"), tr("No")}, false, ModalIconQuestion);
         if (nChoice == 0) {
-            QDesktopServices::openUrl(QUrl(m_sCommunitySite + QStringLiteral("/design")));
+            OpenPage(m_sCommunitySite, "/design");
         }
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QGLWidget>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
@@ -24,7 +26,10 @@
 #include "mesh/surface/GSurface.h"
 #include "qtui/files/FileCommandHost.h"
 #include "qtui/panels/QSceneGraphUtilWidget.h"
+#include "qtui/panels/QObjectItemWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
 #include "sys/ModalBoxes.h"
 
@@ -312,6 +317,88 @@ TEST_F(ObjectBrowserTest, ADamagedUVLayerIsReportedOnceAndChangesNothing)
     ASSERT_NE(pHost, nullptr);
     pHost->CheckSceneUVLayers();
     EXPECT_EQ(boxes.vTexts.size(), 2u);
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    int nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint) {
+            ++nPaints;
+        }
+        return false;
+    }
+};
+
+// The colour drawn at the middle of the view by its last paint.
+unsigned ViewCentrePixel(MainWindow* pWindow)
+{
+    QGLWidget* pWidget = pWindow->GetGraphicsView()->GetGLWidget();
+    pWidget->makeCurrent();
+    unsigned char vRGBA[4] = {0, 0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(pWidget->width() / 2, pWidget->height() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, vRGBA);
+    return (unsigned(vRGBA[0]) << 16) | (unsigned(vRGBA[1]) << 8) | unsigned(vRGBA[2]);
+}
+
+// Runs the event loop until the widget painted again, at most two seconds.
+bool WaitForPaint(const PaintCounter& counter, int nBefore)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (counter.nPaints == nBefore && timer.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return counter.nPaints > nBefore;
+}
+
+// A click on a row's eye button is drawn by the view's next paint, which it
+// asks for itself: the object goes from the frame and comes back.
+TEST_F(ObjectBrowserTest, TheEyeButtonRedrawsTheViewAtOnce)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+    const std::shared_ptr<fc::MeshSO> pBox = fc::test::MakeBoxObject(Wm4::Vector3f(-1, -1, -1), Wm4::Vector3f(1, 1, 1));
+    pWindow->GetMainToolsContext()->GetScene()->AddSceneObject(pBox, false);
+    pWindow->ShowObjectBrowser();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_EQ(pBrowser->GetRowCount(), 1);
+    pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 6), Wm4::Vector3f(0, 0, 0),
+                                                     Wm4::Vector3f(0, 1, 0));
+    QGLWidget* pGL = pWindow->GetGraphicsView()->GetGLWidget();
+    struct Access : QGLWidget
+    {
+        using QGLWidget::setAutoBufferSwap;
+    };
+    void (QGLWidget::*pKeepBackBuffer)(bool) = &Access::setAutoBufferSwap;
+    (pGL->*pKeepBackBuffer)(false);
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    pViewport->repaint();
+    const unsigned nShown = ViewCentrePixel(pWindow);
+
+    PaintCounter counter(pViewport);
+    QPushButton* pEye = pBrowser->GetRow(0)->GetEyeButton();
+    int nBefore = counter.nPaints;
+    QTest::mouseClick(pEye, Qt::LeftButton);
+    EXPECT_FALSE(pBox->IsVisible());
+    ASSERT_TRUE(WaitForPaint(counter, nBefore)) << "hiding asked for a paint";
+    EXPECT_NE(ViewCentrePixel(pWindow), nShown) << "the hidden box is gone from the frame";
+
+    nBefore = counter.nPaints;
+    QTest::mouseClick(pEye, Qt::LeftButton);
+    EXPECT_TRUE(pBox->IsVisible());
+    ASSERT_TRUE(WaitForPaint(counter, nBefore)) << "showing asked for a paint";
+    EXPECT_EQ(ViewCentrePixel(pWindow), nShown) << "the box is drawn again";
+    (pGL->*pKeepBackBuffer)(true);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenuBar>
+#include <QTest>
 
 #include <cmath>
 #include <cstdint>
@@ -312,6 +314,54 @@ TEST_F(MainWindowOpenMeshTest, TheMenuBarFollowsWhetherTheSceneHasObjects)
     QCoreApplication::processEvents();
     EXPECT_EQ(pWindow->GetMenuBarKind(), 1);
     EXPECT_EQ(MenuTexts(), vEmpty);
+}
+
+// After an import into an empty scene, the full bar's Save, Save As and
+// Export keys act on the imported object.
+TEST_F(MainWindowOpenMeshTest, SaveSaveAsAndExportKeysActOnImportedObjects)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    pWindow->BuildEmptySceneMenuBar();
+    const float vMin[3] = {0, 0, 0}, vMax[3] = {1, 2, 3};
+    const QString sBox = m_sFolder + QStringLiteral("/box.stl");
+    fc::test::WriteBoxSTL(sBox, vMin, vMax);
+    dialogs.qPaths = {sBox};
+    pWindow->OnImportFile();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+    ASSERT_EQ(pWindow->GetMenuBarKind(), 2);
+
+    const struct
+    {
+        QKeySequence keys;
+        const char* pFile;
+    } cases[] = {
+        {QKeySequence::Save, "saved.fnx"},
+        {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), "saved as.fnx"},
+        {QKeySequence(Qt::CTRL + Qt::Key_E), "exported.stl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pFile);
+        const QString sPath = m_sFolder + QLatin1Char('/') + QLatin1String(c.pFile);
+        dialogs.qPaths = {sPath};
+        const int nAsked = dialogs.vTitles.size();
+        QTest::keySequence(pWindow, c.keys);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.vTitles.size(), nAsked + 1) << "the key asked where to write";
+        ASSERT_TRUE(QFileInfo(sPath).isFile());
+        EXPECT_GT(QFileInfo(sPath).size(), 0);
+    }
+    // The exported file holds the imported box, and the saved scene opens to it.
+    EXPECT_EQ(pWindow->OpenFileAtStartup(m_sFolder + QStringLiteral("/exported.stl"), false), 1);
+    ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+    const auto pMesh = std::dynamic_pointer_cast<MeshSO>(TheScene()->GetObjects()[0]);
+    ASSERT_TRUE(pMesh);
+    EXPECT_EQ(pMesh->GetSurface()->GetMesh()->GetTriangleCount(), 12);
 }
 
 }  // namespace

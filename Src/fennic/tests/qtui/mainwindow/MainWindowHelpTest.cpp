@@ -238,6 +238,49 @@ TEST_F(HelpCommandsTest, WebPagesOpenTheirPaths)
     }
 }
 
+// With no program on the desktop to open a page, document or mail (no
+// xdg-open or browser on the path), every link says so in a box instead of
+// doing nothing.
+TEST_F(HelpCommandsTest, LinksWithNoProgramToOpenThemSaySo)
+{
+    REQUIRE_DISPLAY();
+    const QString sFolder = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs/");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    fc::test::WriteTextFile(sFolder + QStringLiteral("hotkeys.pdf"), "%PDF-1.4\n");
+    Config::GetInstance()->SetLocale(QStringLiteral("en_US"));
+    const QString sEmpty = fc::test::NewTestFolder();
+    const QByteArray path = sEmpty.toLocal8Bit();
+    fc::test::ScopedEnvironment noPath("PATH", path.constData());
+    fc::test::ScopedEnvironment noBrowser("BROWSER", nullptr);
+    fc::test::ScopedEnvironment noDefault("DEFAULT_BROWSER", nullptr);
+    const struct
+    {
+        void (fc::MainWindow::*pCommand)();
+        const char* pNamed;
+    } cases[] = {
+        {&fc::MainWindow::OnOpenOnlineHelp, "/fennic"},
+        {&fc::MainWindow::OnOpenOnlineForum, "/forum/"},
+        {&fc::MainWindow::OnEmailFeedback, "@"},
+        {&fc::MainWindow::openKeyboardShortcutsDocument, "hotkeys.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pNamed);
+        fc::test::ScriptedBoxes boxes;
+        (Window()->*c.pCommand)();
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_TRUE(boxes.vAsked[0].sText.startsWith(QStringLiteral("No program was found to open")))
+            << boxes.vAsked[0].sText.toStdString();
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QLatin1String(c.pNamed))) << boxes.vAsked[0].sText.toStdString();
+    }
+    // The offer to download the design program, taken, says so too.
+    fc::test::ScriptedBoxes boxes;
+    boxes.qAnswers = {0};
+    Window()->OnSendToVeltoDesign();
+    ASSERT_EQ(boxes.vAsked.size(), 2u);
+    EXPECT_TRUE(boxes.vAsked[1].sText.startsWith(QStringLiteral("No program was found to open")));
+    EXPECT_TRUE(boxes.vAsked[1].sText.contains(QStringLiteral("/design")));
+}
+
 int BannerItems(fc::GraphicsViewScene3D* pScene)
 {
     int n = 0;
