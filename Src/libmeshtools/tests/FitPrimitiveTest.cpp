@@ -151,10 +151,19 @@ TEST(FitPrimitiveFits, HemisphereBestFitIsTheLeastSquaresSphere)
     Start(op, surface, AllTriangles(*surface.GetMesh()), FitPrimitive::SphereBestFit);
     ASSERT_TRUE(op.Validate(false));
     const xgm::Frame3f F = op.GetPrimitiveFrame(0);
-    // Centroids sit a little inside the sphere; the vertices on it.
-    EXPECT_LT((F.GetOrigin() - Wm4::Vector3f(1.0f, 2.0f, 3.0f)).Length(), 5e-3f);
+    // The least-squares sphere of the samples (centroids sit a little inside
+    // the sphere, the vertices on it), close to the true one.
+    std::vector<Wm4::Vector3d> vSamples;
+    Wm4::Vector3d vMean, vNormal;
+    op.CollectFitSamples(0, true, true, vSamples, vMean, vNormal);
+    Wm4::Sphere3d lsq(vMean, 0.0);
+    Wm4::SphereFit3(int(vSamples.size()), vSamples.data(), 50, lsq);
     const xgm::VFTriangleMesh& mesh = op.GetFitROIs()[0].PrimitiveMesh;
-    EXPECT_NEAR((mesh.GetVertexRef(0) - F.GetOrigin()).Length(), 3.0f, 5e-3f);
+    EXPECT_LT((F.GetOrigin() - Wm4::Vector3f(float(lsq.Center[0]), float(lsq.Center[1]), float(lsq.Center[2]))).Length(),
+              1e-5f);
+    EXPECT_NEAR((mesh.GetVertexRef(0) - F.GetOrigin()).Length(), float(lsq.Radius), 1e-5f);
+    EXPECT_LT((F.GetOrigin() - Wm4::Vector3f(1.0f, 2.0f, 3.0f)).Length(), 1e-2f);
+    EXPECT_NEAR(lsq.Radius, 3.0, 1e-2);
     EXPECT_EQ(op.GetFitROIs()[0].PrimitiveMesh.GetVertexCount(), 32u * 31u + 2u);
 }
 
