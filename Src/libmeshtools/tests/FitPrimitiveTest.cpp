@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 
+#include "EditTools/FitPrimitiveTransformAdapter.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/FitPrimitive.h"
 #include "mesh/core/MeshIndexUtil.h"
@@ -456,6 +457,53 @@ TEST(FitPrimitiveRegions, DefaultsAreTheMeanEdgeLengthAndTypeZero)
     EXPECT_LT(fMean, 1.42f);
     EXPECT_EQ(op.GetPrimitiveType(), 0);
     EXPECT_FALSE(op.GetSinglePrimitive());
+}
+
+// ---- The gizmo adapter -------------------------------------------------------------------------
+
+TEST(FitPrimitiveAdapter, PassesPositionsAsTranslationsFromTheFittedCentre)
+{
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    FitPrimitive op;
+    Start(op, surface, Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6)), FitPrimitive::DiscFromPlane);
+    ASSERT_TRUE(op.Validate(false));
+    fc::FitPrimitiveTransformAdapter adapter(&op, 1);
+    const Wm4::Vector3f vCentre = op.GetPrimitiveCenter(1);
+    EXPECT_EQ(adapter.ITransformable_GetTranslation(), vCentre);
+    EXPECT_TRUE(adapter.ITransformable_HasFrame());
+    EXPECT_TRUE(adapter.ITransformable_CanScale());
+
+    // A step below the float epsilon (squared) changes nothing and keeps the edit.
+    adapter.ITransformable_SetTranslation(vCentre + Wm4::Vector3f(2e-4f, 0.0f, 0.0f));
+    EXPECT_TRUE(op.IsEditComputed());
+    EXPECT_EQ(adapter.ITransformable_GetTranslation(), vCentre);
+
+    adapter.ITransformable_SetTranslation(vCentre + Wm4::Vector3f(0.0f, 0.0f, 2.0f));
+    EXPECT_FALSE(op.IsEditComputed());
+    EXPECT_EQ(op.GetPrimitiveTranslation(1), Wm4::Vector3f(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(op.GetPrimitiveTranslation(0), Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_LT((adapter.ITransformable_GetFrame().GetOrigin() - vCentre - Wm4::Vector3f(0.0f, 0.0f, 2.0f)).Length(),
+              1e-6f);
+    EXPECT_EQ(adapter.ITransformable_GetBaseFrame().GetOrigin(), vCentre);
+
+    ASSERT_TRUE(op.Validate(false));
+    adapter.ITransformable_SetScale(Wm4::Vector3f(1.0f, 1.0f, 1.0f));
+    adapter.ITransformable_SetRotation(Wm4::Matrix3f::IDENTITY);
+    EXPECT_TRUE(op.IsEditComputed());
+    adapter.ITransformable_SetScale(Wm4::Vector3f(2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(op.GetPrimitiveScale(1), Wm4::Vector3f(2.0f, 1.0f, 1.0f));
+    const Wm4::Matrix3f R(Wm4::Vector3f(0.0f, 0.0f, 1.0f), 0.25f);
+    adapter.ITransformable_SetRotation(R);
+    EXPECT_EQ(op.GetPrimitiveRotation(1), R);
+
+    // A type change refits; the adapter reads the reset transform back.
+    op.SetPrimitiveType(FitPrimitive::Square);
+    ASSERT_TRUE(op.Validate(false));
+    adapter.Refresh();
+    EXPECT_EQ(adapter.ITransformable_GetRotation(), Wm4::Matrix3f::IDENTITY);
+    EXPECT_EQ(adapter.ITransformable_GetScale(), Wm4::Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(adapter.ITransformable_GetTranslation(), op.GetPrimitiveCenter(1));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST(Wm4ApprFits, BoxesOfATurnedBlock)
     EXPECT_LT((aligned.Center - O).Length(), 1e-12);
 
     const Wm4::Box3d minBox = Wm4::ContMinBox(int(v.size()), v.data(), 1e-4);
-    EXPECT_NEAR(minBox.Extent[0] * minBox.Extent[1] * minBox.Extent[2], 12.0, 1e-6);
+    // Half extents 3, 2 and 1.
+    EXPECT_NEAR(minBox.Extent[0] * minBox.Extent[1] * minBox.Extent[2], 6.0, 1e-6);
     EXPECT_LT((minBox.Center - O).Length(), 1e-6);
 
     // The Gaussian box contains every point.
