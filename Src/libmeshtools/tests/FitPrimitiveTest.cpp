@@ -304,6 +304,28 @@ TEST(FitPrimitiveTransform, ScaleDoublesTheFrameXExtentAboutTheOrigin)
     EXPECT_EQ(edit.GetTriangleCount(), op.GetROIs()[0].ROIMesh.GetTriangleCount() + vTris.size());
 }
 
+// A rectangle turned a quarter about its normal is refitted along the turned
+// axes, so once the turn is applied it covers the patch again.
+TEST(FitPrimitiveTransform, TurnedRectangleIsRemeasuredAlongTheTurnedAxes)
+{
+    xgm::GSurface surface;
+    AddSurface(*surface.GetMesh(), 12, 4, false,
+               [](double u, double v) { return Wm4::Vector3d(-3.0 + 6.0 * u, -1.0 + 2.0 * v, 1.0); }, 0.0);
+    FitPrimitive op;
+    Start(op, surface, AllTriangles(*surface.GetMesh()), FitPrimitive::Rectangle);
+    ASSERT_TRUE(op.Validate(false));
+    const xgm::Frame3f F = op.GetPrimitiveFrame(0);
+    op.SetPrimitiveRotation(0, Wm4::Matrix3f(F.GetAxis(2), float(M_PI / 2.0)));
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_FALSE(op.GetFitROIs()[0].bRotationBaked);
+    xgm::VFTriangleMesh shown;
+    op.GetTransformedPrimitive(0, shown);
+    const Wm4::AxisAlignedBox3f b = shown.GetBounds();
+    EXPECT_NEAR(b.Max[0] - b.Min[0], 6.0f, 1e-4f);
+    EXPECT_NEAR(b.Max[1] - b.Min[1], 2.0f, 1e-4f);
+    EXPECT_NEAR(b.Max[2], 1.0f, 1e-5f);
+}
+
 struct BakeCase
 {
     int nType;
