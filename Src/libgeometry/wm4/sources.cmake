@@ -1,6 +1,7 @@
 # The Wm4 distance and intersection queries and the orthogonal plane fit (the
 # value types are header-only).
 list(APPEND XGM_SOURCES
+  wm4/Wm4ApprFits3.cpp
   wm4/Wm4ApprPlaneFit3.cpp
   wm4/Wm4ConvexHull2.cpp
   wm4/Wm4DistLine3Circle3.cpp

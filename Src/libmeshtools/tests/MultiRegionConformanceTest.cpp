@@ -13,6 +13,7 @@
 #include "MultiRegionTestUtil.h"
 #include "Operators/AttractToTarget.h"
 #include "Operators/BoundaryBridge.h"
+#include "Operators/FitPrimitive.h"
 #include "Operators/MeshFacesTransform.h"
 #include "Operators/EdgeLoopSmoother.h"
 #include "Operators/MeshFacesVariationalMove.h"
@@ -170,6 +171,30 @@ std::function<void(xgm::MultiComponentMeshEdit&)> JoinParameters(float fRefine, 
         join.ResetParameters();
         join.SetRefine(fRefine);
         join.SetFlip(bFlip);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> PrimitiveFitter()
+{
+    return std::make_unique<xgm::FitPrimitive>();
+}
+
+// The given primitive type, single or one per region, and a user move,
+// scale and turn of primitive 0.
+std::function<void(xgm::MultiComponentMeshEdit&)> FitParameters(int nType, bool bSingle,
+                                                                Wm4::Vector3f vTranslation = Wm4::Vector3f(0, 0, 0),
+                                                                Wm4::Vector3f vScale = Wm4::Vector3f(1, 1, 1),
+                                                                float fDegrees = 0.0f)
+{
+    return [=](xgm::MultiComponentMeshEdit& op) {
+        auto& fit = static_cast<xgm::FitPrimitive&>(op);
+        fit.InitializeParameters();
+        fit.SetPrimitiveType(nType);
+        fit.SetSinglePrimitive(bSingle);
+        fit.Validate(false);
+        fit.SetPrimitiveTranslation(0, vTranslation);
+        fit.SetPrimitiveScale(0, vScale);
+        fit.SetPrimitiveRotation(0, Wm4::Matrix3f(Wm4::Vector3f(1.0f, 0.0f, 0.0f), fDegrees * 3.14159265f / 180.0f));
     };
 }
 
@@ -562,6 +587,19 @@ const ConformanceRow kRows[] = {
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f), 1, true},
     {"transform_open_boundary_fixed", FacesTransform, WavyGridWithRoom, Cells(Block(8, 0, 1, 3, 4)),
      TransformParameters(Wm4::Vector3f(0.0f, 0.0f, 1.0f), kUnitScale, kZAxis, 0.0f, true, 0.0f, true), 1, false},
+    // Fitted primitives added as shells beside their regions: the flat ones
+    // bring open edges, the closed ones none.
+    {"fit_squares_two_regions", PrimitiveFitter, WavyGridWithRoom,
+     Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 4, 6))),
+     FitParameters(0, false, Wm4::Vector3f(0.0f, 0.0f, 0.5f), Wm4::Vector3f(1.5f, 1.0f, 1.0f), 10.0f), 2, true},
+    {"fit_spheres_three_caps", PrimitiveFitter, SphereWithRoom, SphereCapsApart, FitParameters(4, false), 3, false},
+    {"fit_one_hull_three_caps", PrimitiveFitter, SphereWithRoom, SphereCapsApart,
+     FitParameters(7, true, Wm4::Vector3f(0.0f, 0.3f, 0.0f)), 3, false},
+    {"fit_disc_textured", PrimitiveFitter, TexturedGridWithRoom, Cells(Block(8, 2, 5, 2, 5)),
+     FitParameters(5, false, kNoMove, kUnitScale, 30.0f), 1, true},
+    {"fit_cylinders_turned_three_caps", PrimitiveFitter, SphereWithRoom, SphereCapsApart,
+     FitParameters(2, false, kNoMove, kUnitScale, 30.0f), 3, false},
+    {"fit_one_sweep_three_caps", PrimitiveFitter, SphereWithRoom, SphereCapsApart, FitParameters(6, true), 3, false},
     // Loop smoothing moves vertices and regroups the selections.
     {"smooth_two_regions", Smoother(2), WavyGrid14, Cells(Union(Block(14, 1, 3, 1, 2), Block(14, 10, 12, 10, 12))),
      SmoothParameters(false, 10), 2, false},
