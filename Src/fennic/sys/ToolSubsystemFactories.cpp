@@ -43,12 +43,14 @@ namespace {
 class RendererKeyTool : public Tool
 {
 public:
-    explicit RendererKeyTool(std::string sKey) : m_sKey(std::move(sKey)) {}
+    RendererKeyTool(int nType, std::string sKey) : m_nType(nType), m_sKey(std::move(sKey)) {}
+    int GetType() const override { return m_nType; }
     std::string GetTypeName() const override { return m_sKey; }
     int GetAcceptAction() override { return ToolActionClose; }
     int GetCancelAction() override { return ToolActionClose; }
 
 private:
+    int m_nType;
     std::string m_sKey;
 };
 
@@ -84,7 +86,7 @@ void AddEditToolFactories(ToolFactoryTable& factories)
         const ToolTypeInfo* pRow = FindToolType(nType);
         const std::string sKey = pRow != nullptr && pRow->pRendererKey != nullptr ? pRow->pRendererKey : "";
         factories.SetRendererFactories(
-            nType, [sKey] { return std::make_shared<RendererKeyTool>(sKey); },
+            nType, [nType, sKey] { return std::make_shared<RendererKeyTool>(static_cast<int>(nType), sKey); },
             [] { return std::make_shared<FaceSelectionEditToolRenderer>(); });
     }
     factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });

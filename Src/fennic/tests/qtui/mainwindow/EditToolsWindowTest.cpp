@@ -90,6 +90,10 @@ protected:
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
+        // The panels start-up registers, following the active tool once the
+        // interface is enabled.
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -156,6 +160,7 @@ protected:
         }
         QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
         KeepBackBuffer(pWidget);
+        Window()->Invalidate3DView();
         Draw();
         pWidget->makeCurrent();
         std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
