@@ -468,8 +468,10 @@ TEST_F(EditToolsTest, ReduceParametersFollowTheirTable)
     EXPECT_EQ(pTool->GetReduceMetric(), 1);
     EXPECT_EQ(nSignals, 3);
 
-    // The deviation in world units, with a scene in centimetres.
+    // The deviation in world units, in a scene whose world units differ from its own.
+    m_Rig.pScene->SetUnits(1, true);  // centimetres
     const double dScale = m_Rig.pManager->GetSceneToWorldScale();
+    ASSERT_NE(dScale, 1.0);
     set.SetFloatValue("maxDeviationWorld", 0.3f);
     EXPECT_FLOAT_EQ(pTool->GetMaxDeviation(), m_Rig.pManager->WorldToScene(0.3f));
     EXPECT_TRUE(set.GetFloatValue("maxDeviationWorld", f));
@@ -583,7 +585,9 @@ TEST_F(EditToolsTest, RemeshParametersFollowTheirTable)
     EXPECT_FLOAT_EQ(fMin, 1.5f);
     EXPECT_FLOAT_EQ(fMax, 3.0f);
 
-    // World-unit keys.
+    // World-unit keys, in a scene whose world units differ from its own.
+    m_Rig.pScene->SetUnits(1, true);  // centimetres
+    ASSERT_NE(m_Rig.pManager->GetWorldToSceneScale(), 1.0);
     set.SetFloatValue("edgeLengthWorld", 0.2f);
     EXPECT_FLOAT_EQ(pTool->GetEdgeLength(), static_cast<float>(0.2 * m_Rig.pManager->GetWorldToSceneScale()));
     set.SetFloatValue("transitionWidthWorld", 0.4f);
