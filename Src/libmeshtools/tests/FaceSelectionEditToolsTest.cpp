@@ -20,6 +20,7 @@
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
+#include "ChangeTestUtil.h"
 #include "GSurfaceTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "MultiRegionTestUtil.h"
@@ -677,6 +678,32 @@ TEST_F(EditToolsTest, BuildersWantOneObjectInAFaceSelection)
         EXPECT_EQ(remesh.CanBuild(summary), c.bCan);
         EXPECT_EQ(setUV.CanBuild(summary), c.bCan);
     }
+}
+
+TEST_F(EditToolsTest, SetUVGivesTheAreaNewUVsAndTheSelectionComesBackOnLiveTriangles)
+{
+    const Triangles half = Hemisphere();
+    const std::vector<unsigned char> meshBefore = changetest::MeshBytes(Mesh());
+    auto pTool = Start<SetUVTool>(SetUVTool::TypeID, half);
+    ASSERT_NE(pTool, nullptr);
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(Mesh().GetTriangleCount(), 2u * 12u * 16u - 2u * 16u);
+    auto pRestored = ActiveSelection();
+    ASSERT_NE(pRestored, nullptr);
+    const Triangles restored = pRestored->GetSelectedTriangles();
+    EXPECT_EQ(restored.size(), half.size());
+    const xgm::UVLayerMesh* pLayer = m_pSphere->GetSurface()->GetUVLayer(0, false);
+    ASSERT_NE(pLayer, nullptr);
+    for (unsigned tID : restored) {
+        EXPECT_TRUE(Mesh().IsTriangle(tID)) << tID;
+        EXPECT_TRUE(pLayer->IsTriangle(tID)) << tID;
+    }
+    // Undo gives the mesh back exactly (the operator's UV layer and material,
+    // made when it was bound, stay on the surface).
+    m_Rig.pHistory->Undo(false);
+    m_Rig.pHistory->Undo(false);
+    EXPECT_EQ(changetest::MeshBytes(Mesh()), meshBefore);
+    EXPECT_EQ(pLayer->GetTriangleCount(), 0u);
 }
 
 }  // namespace
