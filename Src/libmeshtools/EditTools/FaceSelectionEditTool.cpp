@@ -74,6 +74,10 @@ int FaceSelectionEditTool::GetAcceptAction()
     FlushAsyncParameterChange(true);
     const int nAction = GetEditAcceptAction();
     if (nAction == ToolActionApply && !ValidateEdit()) {
+        if (IsEditCancelled()) {
+            // The user stopped the computation: the tool stays as it is.
+            return ToolActionStayActive;
+        }
         // The edit cannot be computed: the user is told, and the tool closes
         // without writing anything.
         ReportFatalError(EditFailedErrorCode);
@@ -154,6 +158,8 @@ void FaceSelectionEditTool::RecordActivationChange(bool bActivated)
 }
 
 bool FaceSelectionEditTool::ValidateEdit() { return true; }
+
+bool FaceSelectionEditTool::IsEditCancelled() { return false; }
 
 std::set<unsigned> FaceSelectionEditTool::GetValidSelectedTriangles() const
 {
@@ -271,6 +277,11 @@ void FaceSelectionEditTool::OnOperatorROIChanged()
     if (const std::shared_ptr<Tool> pSelf = weak_from_this().lock()) {
         m_ToolChangedSignal.Emit(pSelf);
     }
+}
+
+bool FaceSelectionEditTool::OperatorCancelled(const xgm::MultiComponentMeshEdit* pOp)
+{
+    return pOp != nullptr && pOp->GetCancelState() == 1;
 }
 
 void FaceSelectionEditTool::CommitWithGuard(bool bPushGuard)

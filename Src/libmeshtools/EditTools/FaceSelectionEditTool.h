@@ -15,7 +15,8 @@
 //   accept:     a pending asynchronous change is flushed, the edit is
 //               validated (an edit that cannot be computed is reported
 //               through the error handler and the tool closes without
-//               applying), then GetEditAcceptAction;
+//               applying; one whose computation the user cancelled keeps
+//               the tool open), then GetEditAcceptAction;
 //   Apply:      ApplyEdit, then the result triangles; a failed edit records
 //               nothing, leaves the mesh as it was and keeps the selection;
 //   cancel:     flush, then close (the mesh is never touched);
@@ -139,6 +140,9 @@ protected:
     /// Whether the edit can be computed now; accepting asks it before the
     /// edit is applied. True here.
     virtual bool ValidateEdit();
+    /// Whether the user cancelled the last computation of the edit (its
+    /// progress window); false here.
+    virtual bool IsEditCancelled();
 
     /// The selected ids that are triangles of the target's mesh.
     std::set<unsigned> GetValidSelectedTriangles() const;
@@ -160,9 +164,11 @@ protected:
     static int OperatorPreviewVersion(const xgm::MultiComponentMeshEdit* pOp);
     /// The operator's output triangles as result triangles.
     static void OperatorResultTriangles(const xgm::MultiComponentMeshEdit* pOp, std::set<int>& sResult);
-    /// Whether the operator computes a result (through the tool manager's
-    /// guarded execution when there is one).
+    /// Whether the operator computes a result (its jobs run through the
+    /// execution controller it was given).
     bool ValidateOperator(xgm::MultiComponentMeshEdit* pOp);
+    /// Whether the operator's last computation was cancelled.
+    static bool OperatorCancelled(const xgm::MultiComponentMeshEdit* pOp);
     /// The group-handler pattern: the tool was updated and a value changed
     /// since the open snapshot: values node and guard.
     void CommitWithGuard(bool bPushGuard);

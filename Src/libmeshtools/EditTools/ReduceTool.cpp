@@ -103,6 +103,8 @@ void ReduceTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPush
 
 bool ReduceTool::ValidateEdit() { return ValidateOperator(m_pReducer.get()); }
 
+bool ReduceTool::IsEditCancelled() { return OperatorCancelled(m_pReducer.get()); }
+
 template <class T, class Store>
 void ReduceTool::ChangeParameter(const T& current, const T& value, Store store)
 {

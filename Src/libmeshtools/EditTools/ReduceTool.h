@@ -82,6 +82,7 @@ public:
 
 protected:
     bool ValidateEdit() override;
+    bool IsEditCancelled() override;
 
 private:
     /// The operator's parameters to the defaults, then every copy read back.

@@ -108,6 +108,8 @@ void RemeshTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPush
 
 bool RemeshTool::ValidateEdit() { return ValidateOperator(m_pRemesher.get()); }
 
+bool RemeshTool::IsEditCancelled() { return OperatorCancelled(m_pRemesher.get()); }
+
 template <class T, class Store>
 void RemeshTool::ChangeParameter(const T& current, const T& value, Store store)
 {

@@ -95,6 +95,7 @@ public:
 
 protected:
     bool ValidateEdit() override;
+    bool IsEditCancelled() override;
 
 private:
     void ResetOperatorParameters();

@@ -85,6 +85,8 @@ void SetUVTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushG
 
 bool SetUVTool::ValidateEdit() { return ValidateOperator(m_pGenerator.get()); }
 
+bool SetUVTool::IsEditCancelled() { return OperatorCancelled(m_pGenerator.get()); }
+
 void SetUVTool::SetMapType(int nMapType)
 {
     if (nMapType == m_nMapType) {

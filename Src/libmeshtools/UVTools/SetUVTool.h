@@ -58,6 +58,7 @@ public:
 
 protected:
     bool ValidateEdit() override;
+    bool IsEditCancelled() override;
 
 private:
     void NotifyParametersChanged();

@@ -128,6 +128,7 @@ public:
 
 protected:
     bool ValidateEdit() override { return ValidateOperator(&m_Operator); }
+    bool IsEditCancelled() override { return OperatorCancelled(&m_Operator); }
 };
 
 class TestEditToolBuilder : public ToolBuilder
@@ -315,6 +316,23 @@ TEST_F(EditToolsTest, AnEditThatCannotBeComputedIsReportedAndRecordsNothing)
     EXPECT_EQ(pDirect->GetTrianglesToRestore(), std::set<int>({1, 2, 3}));
     EXPECT_NE(capture.Text().find("[Src/libmeshtools/tests/TestEditTool:"), std::string::npos);
     pDirect->Shutdown();
+}
+
+TEST_F(EditToolsTest, AcceptingAComputationTheUserCancelledKeepsTheToolOpen)
+{
+    const std::vector<unsigned char> before = Bytes(m_pSphere);
+    auto pTool = Start<TestEditTool>(kTestToolType, Hemisphere());
+    ASSERT_NE(pTool, nullptr);
+    pTool->m_Operator.SetCancelled();
+    m_Rig.pErrors->vReports.clear();
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+    EXPECT_EQ(m_Rig.Stack(), "2 69*");
+    EXPECT_EQ(Bytes(m_pSphere), before);
+    // A new computation, and the accept goes through.
+    pTool->m_Operator.InvalidateEdit();
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(m_Rig.Stack(), "2*");
 }
 
 TEST_F(EditToolsTest, SelectionSetsAndTheActivationNodeRestoreTheStartingArea)
