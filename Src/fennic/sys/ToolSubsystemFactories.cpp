@@ -1,6 +1,8 @@
 #include "sys/ToolSubsystemFactories.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/BooleanTool.h"
@@ -10,25 +12,55 @@
 #include "EditTools/DuplicateSOTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
+#include "EditTools/ReduceTool.h"
+#include "EditTools/RemeshTool.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
+#include "Core/ToolTypeTable.h"
+#include "UVTools/SetUVTool.h"
 #include "libgui/renderers/AlignSOToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
+#include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
+#include "libgui/toolui/SetUVToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "tools/UnitsTool.h"
 #include "tools/UnitsToolRenderer.h"
 #include "tools/UnitsToolUI.h"
 
 namespace fc {
+
+namespace {
+
+// Stands for a tool whose class is not built yet when its renderer prototype
+// is registered: it only answers the renderer key of its type.
+class RendererKeyTool : public Tool
+{
+public:
+    RendererKeyTool(int nType, std::string sKey) : m_nType(nType), m_sKey(std::move(sKey)) {}
+    int GetType() const override { return m_nType; }
+    std::string GetTypeName() const override { return m_sKey; }
+    int GetAcceptAction() override { return ToolActionClose; }
+    int GetCancelAction() override { return ToolActionClose; }
+
+private:
+    int m_nType;
+    std::string m_sKey;
+};
+
+// The tools that edit a selected area and share the edit renderer.
+const unsigned int kEditRendererTypes[] = {26, 6, 16, 15, 24, 25, 17, 19, 20, 13, 14, 12, 5, 18, 54, 69};
+
+}  // namespace
 
 void AddSelectionToolFactories(ToolFactoryTable& factories)
 {
@@ -50,6 +82,23 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         AlignSOTool::TypeID, [] { return std::make_shared<AlignSOTool>(); },
         [] { return std::make_shared<AlignSOToolRenderer>(); });
+
+    // The edit renderer serves every tool that edits a selected area; set UV
+    // has its own.
+    for (unsigned int nType : kEditRendererTypes) {
+        const ToolTypeInfo* pRow = FindToolType(nType);
+        const std::string sKey = pRow != nullptr && pRow->pRendererKey != nullptr ? pRow->pRendererKey : "";
+        factories.SetRendererFactories(
+            nType, [nType, sKey] { return std::make_shared<RendererKeyTool>(static_cast<int>(nType), sKey); },
+            [] { return std::make_shared<FaceSelectionEditToolRenderer>(); });
+    }
+    factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });
+    factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
+    factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
+    factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
+    factories.SetRendererFactories(
+        SetUVTool::TypeID, [] { return std::make_shared<SetUVTool>(); },
+        [] { return std::make_shared<SetUVToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

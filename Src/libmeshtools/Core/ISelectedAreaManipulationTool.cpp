@@ -11,6 +11,8 @@ namespace fc {
 
 const std::set<int>& ISelectedAreaManipulationTool::GetSelectedTrianglesConst() { return GetSelectedTriangles(); }
 
+const std::set<int>& ISelectedAreaManipulationTool::GetTrianglesToRestore() { return GetSelectedTrianglesConst(); }
+
 void ISelectedAreaManipulationTool::ComputeSelectionBounds(Wm4::AxisAlignedBox3f& box)
 {
     for (int k = 0; k < 3; ++k) {

@@ -23,6 +23,9 @@ public:
     virtual std::set<int>& GetSelectedTriangles() = 0;
     /// What GetSelectedTriangles returns.
     virtual const std::set<int>& GetSelectedTrianglesConst();
+    /// The triangles the face selection takes when it comes back after the
+    /// tool was accepted; GetSelectedTrianglesConst here.
+    virtual const std::set<int>& GetTrianglesToRestore();
     /// The box of the selected triangles' vertices. An empty selection (or no
     /// target) gives the empty box: every minimum at the largest float, every
     /// maximum at its negative. Ids that are not triangles of the mesh are

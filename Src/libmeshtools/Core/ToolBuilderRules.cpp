@@ -144,6 +144,8 @@ const ToolBuilderRule g_Rules[] = {
     {9, true, OneObjectInFaceSelection, TheOneMesh},             // discard
     {10, true, Always, MeshThenDecal},                           // drop
     {11, true, Always, MeshThenDecal},                           // drop solid part
+    {13, true, OneObjectInFaceSelection, TheOneMesh},            // reduce
+    {14, true, OneObjectInFaceSelection, TheOneMesh},            // remesh
     {15, true, OneObjectInFaceSelection, TheOneMesh},            // extrude
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
     {23, true, FaceSelectionActive, TheOneMesh},                 // deform
@@ -161,6 +163,7 @@ const ToolBuilderRule g_Rules[] = {
     {50, true, OneObjectInFaceSelection, TheOneMesh},            // create face group
     {51, true, OneMeshNoTool, TheOneMesh},                       // generate face groups
     {54, true, OneObjectInFaceSelection, TheOneMesh},            // fit primitive
+    {56, true, OneObjectInFaceSelection, TheOneMesh},            // set UV
     {71, false, OneSolidCandidateNoSelection, TheOneMesh},       // interior surface
     {72, true, OneNonManifoldNoTool, TheOneNonManifold},         // extract exterior surface
     {501, false, NoBusyToolNoFaces, NoTargets},                  // units

@@ -51,7 +51,7 @@ int32_t RestoreSelectionSequenceAction::OnAfterActivate(const std::shared_ptr<To
         return Continue;
     }
     std::set<unsigned> triangles;
-    for (int tID : m_pSelectionSource->GetSelectedTrianglesConst()) {
+    for (int tID : m_pSelectionSource->GetTrianglesToRestore()) {
         if (tID >= 0) {
             triangles.insert(triangles.end(), static_cast<unsigned>(tID));
         }

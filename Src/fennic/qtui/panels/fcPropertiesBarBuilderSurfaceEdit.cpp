@@ -9,6 +9,9 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/IReduce.h"
+#include "EditTools/IRemesh.h"
+#include "UVTools/IUVGenerator.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
@@ -189,4 +192,14 @@ void fcPropertiesBarBuilder::RegisterSurfaceEditPanels(fc::UIManager& manager)
     manager.AddToolPropertiesBuilder(ofType(GenerateFaceGroupsToolType), &BuildIFaceGroupGeneratorProperties);
     manager.AddToolPropertiesBuilder(ofType(UnwrapToolType), &BuildIUnwrapProperties);
     manager.AddToolPropertiesBuilder(ofType(FitPrimitiveToolType), &BuildIFitPrimitiveProperties);
+    // The remesh, reduce and set-UV tools are found by their parameter interfaces.
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IRemesh*>(pTool.get()) != nullptr; },
+        &BuildIRemeshProperties);
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IReduce*>(pTool.get()) != nullptr; },
+        &BuildIReduceProperties);
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IUVGenerator*>(pTool.get()) != nullptr; },
+        &BuildIUVGeneratorProperties);
 }

@@ -1,0 +1,258 @@
+// The tools that edit a face selection in the shown main window: a sphere of
+// 10,000 triangles, S, half of it selected, Shift+R starts Reduce with its
+// panel, the panel's percentage reduces the half, the preview is drawn,
+// Accept makes one undo step and brings the face selection back with the
+// result, Ctrl+Z gives the mesh back byte for byte and Ctrl+Y the result; R
+// starts Remesh and Escape leaves the mesh as it was. The faces are selected
+// through the face selection's own API, as painting would.
+
+#include <gtest/gtest.h>
+
+#include <QGLWidget>
+#include <QGraphicsItem>
+#include <QKeySequence>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "EditTools/ReduceTool.h"
+#include "EditTools/RemeshTool.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "ShellTestKit.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/FaceSelectionEditToolRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QSliderBar.h"
+
+namespace {
+
+using fc::MainWindow;
+
+// Turns the widget's buffer swaps off, so that the back buffer holds the last
+// frame when it is read (setAutoBufferSwap is protected).
+void KeepBackBuffer(QGLWidget* pWidget)
+{
+    struct Access : QGLWidget
+    {
+        using QGLWidget::setAutoBufferSwap;
+    };
+    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
+    (pWidget->*pSet)(false);
+}
+
+// Pixels in the orange of the renderer's selection colour, lit or not.
+size_t OrangePixels(const std::vector<unsigned char>& vBytes)
+{
+    size_t n = 0;
+    for (size_t k = 0; k + 3 < vBytes.size(); k += 4) {
+        const int r = vBytes[k], g = vBytes[k + 1], b = vBytes[k + 2];
+        if (r > 80 && r > g + 40 && g > b + 20) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+class EditToolsWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    // A shown window holding one selected sphere of 10,000 triangles.
+    void Prepare()
+    {
+        MainWindow* pWindow = Window();
+        pWindow->BuildFullMenuBar();
+        ShowAndActivate();
+        // The panels start-up registers, following the active tool once the
+        // interface is enabled.
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 20.0f;
+        sphere.m_nStacks = 51;
+        sphere.m_nSlices = 100;
+        sphere.Generate(*pSurface->GetMesh());
+        MeshUtils::EstimateNormals(*pSurface->GetMesh(), 1, false);
+        m_pObject = std::make_shared<fc::MeshSO>();
+        m_pObject->SetSurface(pSurface);
+        m_pScene->AddSceneObject(m_pObject, false);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pObject, false, false);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    const xgm::VFTriangleMesh& Mesh() const { return *m_pObject->GetSurface()->GetMesh(); }
+
+    // S, then the half of the sphere facing +x selected as one undo step.
+    std::set<unsigned> SelectHemisphere()
+    {
+        QTest::keyClick(Window(), Qt::Key_S);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        EXPECT_NE(pSelection, nullptr);
+        std::set<unsigned> half;
+        for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+            const unsigned* t = Mesh().GetTriangle(*it);
+            if (Mesh().GetVertexRef(t[0]).X() + Mesh().GetVertexRef(t[1]).X() + Mesh().GetVertexRef(t[2]).X() > 0.0f) {
+                half.insert(*it);
+            }
+        }
+        if (pSelection != nullptr) {
+            pSelection->SetSelection(half, true, fc::FaceSelectionTool::ReplaceSelection);
+            m_pContext->GetActionHistory()->PushInteractionGuard();
+        }
+        return half;
+    }
+
+    // The shown panel's slider with the caption.
+    QSliderBar* PanelSlider(const QString& sCaption) const
+    {
+        QWidget* pSection = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+        if (pSection == nullptr) {
+            return nullptr;
+        }
+        for (QSliderBar* pBar : pSection->findChildren<QSliderBar*>()) {
+            if (pBar->objectName() == sCaption) {
+                return pBar;
+            }
+        }
+        return nullptr;
+    }
+
+    std::string State() const { return fc::test::SceneState(*m_pScene); }
+    void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
+    // The 3D drawing alone (the widgets laid over the view hidden), read back.
+    std::vector<unsigned char> Frame()
+    {
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            pItem->hide();
+        }
+        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+        KeepBackBuffer(pWidget);
+        Window()->Invalidate3DView();
+        Draw();
+        pWidget->makeCurrent();
+        std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            pItem->show();
+        }
+        return vBytes;
+    }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::shared_ptr<fc::MeshSO> m_pObject;
+};
+
+TEST_F(EditToolsWindowTest, ShiftRReducesTheSelectedHalfAndUndoGivesTheMeshBack)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    ASSERT_EQ(Mesh().GetTriangleCount(), 10000u);
+    const std::set<unsigned> half = SelectHemisphere();
+    const size_t n = half.size();
+    ASSERT_GT(n, 4000u);
+    const std::string sBefore = State();
+
+    QTest::keyClick(Window(), Qt::Key_R, Qt::ShiftModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::ReduceTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetSelectedTrianglesConst().size(), n);
+
+    // The panel's percentage: first a quarter, then the half (each one step).
+    QSliderBar* pPercentage = PanelSlider(QStringLiteral("Percentage"));
+    ASSERT_NE(pPercentage, nullptr);
+    for (double fValue : {0.25, 0.5}) {
+        pPercentage->setSliderValue(fValue);
+        pPercentage->editingFinished();
+        EXPECT_FLOAT_EQ(pTool->GetPercentage(), static_cast<float>(fValue));
+    }
+
+    // The preview: the reduced half, drawn in the selection colour.
+    const std::vector<unsigned char> vFrame = Frame();
+    const auto pRenderer = std::dynamic_pointer_cast<fc::FaceSelectionEditToolRenderer>(
+        m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
+    ASSERT_NE(pRenderer, nullptr);
+    ASSERT_EQ(pRenderer->GetPreview().size(), 1u);
+    const size_t nTarget = static_cast<size_t>(std::trunc((1.0 - 0.5) * static_cast<double>(n)));
+    EXPECT_EQ(pRenderer->GetPreview()[0].vMeshes.front()->GetTriangleCount(), nTarget);
+    EXPECT_GT(OrangePixels(vFrame), 500u);
+    EXPECT_EQ(Mesh().GetTriangleCount(), 10000u);
+
+    const uint32_t nStepsBefore = m_pContext->GetActionHistory()->GetSize();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_EQ(Mesh().GetTriangleCount(), 10000u - n + nTarget);
+    const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    const std::set<unsigned> restored = pSelection->GetSelectedTriangles();
+    EXPECT_EQ(restored.size(), nTarget);
+    for (unsigned tID : restored) {
+        EXPECT_TRUE(Mesh().IsTriangle(tID));
+    }
+    EXPECT_GT(m_pContext->GetActionHistory()->GetSize(), nStepsBefore);
+    const std::string sAfter = State();
+
+    // The new face selection is the step after the edit; the edit itself one step.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(Mesh().GetTriangleCount(), 10000u);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sAfter);
+}
+
+TEST_F(EditToolsWindowTest, RStartsRemeshAndEscapeLeavesTheMeshAsItWas)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::set<unsigned> half = SelectHemisphere();
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_R);
+    const auto pTool = std::dynamic_pointer_cast<fc::RemeshTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NE(PanelSlider(QStringLiteral("Density")), nullptr);
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    Draw();
+    EXPECT_EQ(m_pManager->GetActiveTool() == pTool, false);
+    EXPECT_EQ(State(), sBefore);
+}
+
+}  // namespace
