@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "CreationTools/CreateInteriorSurfaceTool.h"
+#include "CreationTools/ExtractExteriorSurfaceTool.h"
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
@@ -15,9 +17,11 @@
 #include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "libgui/renderers/AlignSOToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
+#include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -47,6 +51,15 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         AlignSOTool::TypeID, [] { return std::make_shared<AlignSOTool>(); },
         [] { return std::make_shared<AlignSOToolRenderer>(); });
+    factories.SetBuilderFactory(CreateInteriorSurfaceTool::TypeID,
+                                [] { return std::make_shared<CreateInteriorSurfaceToolBuilder>(); });
+    factories.SetUIFactory(CreateInteriorSurfaceTool::TypeID,
+                           [] { return std::make_shared<CreateInteriorSurfaceToolUI>(); });
+    factories.SetRendererFactories(
+        CreateInteriorSurfaceTool::TypeID, [] { return std::make_shared<CreateInteriorSurfaceTool>(); },
+        [] { return std::make_shared<CreateInteriorSurfaceToolRenderer>(); });
+    factories.SetBuilderFactory(ExtractExteriorSurfaceTool::TypeID,
+                                [] { return std::make_shared<ExtractExteriorSurfaceToolBuilder>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

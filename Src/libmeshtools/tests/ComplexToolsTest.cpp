@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,41 +14,14 @@
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "CreationTools/ExtractExteriorSurfaceTool.h"
 #include "Operators/ExtractExteriorSurface.h"
+#include "ComplexTestUtil.h"
 #include "ShellTestKit.h"
-#include "mesh_processing/MeshGenerators.h"
 
 namespace fc {
 namespace test {
 namespace {
 
 typedef CreateInteriorSurfaceTool::SurfaceKey Key;
-
-/// A sphere of 8 latitude bands, each triangle painted with the group of its
-/// band: vBandGroups[0] is the top band.
-std::shared_ptr<xgm::GSurface> BandedSphere(const std::vector<unsigned>& vBandGroups)
-{
-    auto pSurface = std::make_shared<xgm::GSurface>();
-    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 1.0f;
-    sphere.m_nStacks = 8;
-    sphere.m_nSlices = 12;
-    sphere.Generate(mesh);
-    const float fPi = 3.14159265f;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        const Wm4::Vector3f c = mesh.GetTriCentroid(*it);
-        const float fPolar = std::acos(std::max(-1.0f, std::min(1.0f, c.Z() / c.Length())));
-        const int nBand = std::min(7, static_cast<int>(fPolar / (fPi / 8.0f)));
-        mesh.SetTriangleGroup(*it, vBandGroups[static_cast<size_t>(nBand)]);
-    }
-    pSurface->UpdateSpatialStructures(false, false, false);
-    return pSurface;
-}
-
-/// Two groups (1 on top, 2 below): one border.
-std::shared_ptr<xgm::GSurface> TwoGroupSphere() { return BandedSphere({1, 1, 1, 1, 2, 2, 2, 2}); }
-/// Three groups (3, 2, 1 from the top): the borders (1, 2) and (2, 3).
-std::shared_ptr<xgm::GSurface> ThreeGroupSphere() { return BandedSphere({3, 3, 2, 2, 2, 2, 1, 1}); }
 
 /// Answers "cancelled" without running the job, as a progress window whose
 /// Cancel was pressed.
