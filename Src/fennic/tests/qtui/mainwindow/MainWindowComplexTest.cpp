@@ -49,8 +49,11 @@ protected:
     void Prepare()
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
+        // As start-up does: the UI manager's action bar and panels, then the
+        // full menu bar of a window with a model.
+        pWindow->InitializeUI(false);
         ShowAndActivate();
+        pWindow->BuildFullMenuBar();
         UI()->RegisterStandardToolPanels();
         UI()->EnableUI();
         m_pContext = pWindow->GetSceneUIContext();
@@ -86,6 +89,7 @@ protected:
     // the tool.
     void StartFromPalette(int nToolId)
     {
+        ASSERT_NE(UI()->GetEditButton(), nullptr);
         UI()->GetEditButton()->click();
         QApplication::processEvents();
         QPushButton* pRow = PanelButton(nullptr, nToolId);
