@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "ComplexTestUtil.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
@@ -25,6 +27,7 @@
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "qtui/view/InputEvent.h"
 #include "sg/MeshDrawOptions.h"
 
 namespace fc {
@@ -98,6 +101,96 @@ TEST(CreateInteriorSurfaceToolUITest, TheEdgePairPutsAMissingSideSecond)
     const auto& vLoops = pTool->GetInteriorSurfaceOperator()->GetBoundaries()[0].m_vLoops;
     ASSERT_FALSE(vLoops.empty());
     EXPECT_EQ(CreateInteriorSurfaceToolUI::GetEdgeGroupPair(mesh, vLoops[0][0], vLoops[0][1]), Key(1, 2));
+}
+
+/// The UI bound to an active tool in a tools context with a camera; rays are
+/// cast from outside the unit sphere straight at a point on it.
+class InteriorUIRig
+{
+public:
+    explicit InteriorUIRig(const std::vector<unsigned>& vBands)
+    {
+        m_pContext->Initialize();
+        m_pManager = m_pContext->GetToolManager();
+        m_pManager->SetCamera(std::make_shared<xgm::Camera>());
+        m_pTool = std::make_shared<CreateInteriorSurfaceTool>();
+        m_pTool->SetToolManager(m_pManager);
+        m_pTool->SetTargetObject(test::MeshObjectOf(test::BandedSphere(vBands)));
+        m_pTool->Activate();
+        m_UI.BindToTool(m_pTool, m_pManager);
+    }
+    ~InteriorUIRig() { m_UI.Shutdown(); }
+
+    /// A ray at the point p of the sphere (or, with bMiss, pointing away).
+    static MouseEvent At(const Wm4::Vector3f& p, bool bMiss = false)
+    {
+        MouseEvent event;
+        event.bLeft = true;
+        event.bRayValid = true;
+        Wm4::Vector3f vDirection = p;
+        vDirection.Normalize();
+        event.vRayOrigin = vDirection * 3.0f;
+        event.vRayDirection = bMiss ? vDirection : -vDirection;
+        return event;
+    }
+    /// A point of the first loop of the operator's border k.
+    Wm4::Vector3f OnBorder(size_t k) const
+    {
+        const auto& vLoop = m_pTool->GetInteriorSurfaceOperator()->GetBoundaries()[k].m_vLoops[0];
+        Wm4::Vector3f a, b;
+        const xgm::VFTriangleMesh& mesh = *m_pTool->GetTargetObject()->GetSurface()->GetMesh();
+        mesh.GetVertex(vLoop[0], a);
+        mesh.GetVertex(vLoop[1], b);
+        return (a + b) * 0.5f;
+    }
+    void Click(const MouseEvent& down, const MouseEvent& up)
+    {
+        m_UI.OnMouseDown(down);
+        m_UI.OnMouseUp(up);
+    }
+    void DoubleClick(const MouseEvent& event)
+    {
+        Click(event, event);
+        m_UI.OnMouseDoubleClick(event);
+        m_UI.OnMouseDoubleClickUp(event);
+    }
+
+    std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
+    std::shared_ptr<ToolManager> m_pManager;
+    std::shared_ptr<CreateInteriorSurfaceTool> m_pTool;
+    CreateInteriorSurfaceToolUI m_UI;
+};
+
+TEST(CreateInteriorSurfaceToolUITest, AClickOnABorderMakesItCurrentAndADoubleClickTogglesItsFill)
+{
+    InteriorUIRig rig({3, 3, 2, 2, 2, 2, 1, 1});
+    const auto& vBoundaries = rig.m_pTool->GetInteriorSurfaceOperator()->GetBoundaries();
+    ASSERT_EQ(vBoundaries.size(), 2u);
+    const Key second = vBoundaries[1].m_boundaryID;
+
+    // A miss is not handled: the camera may take it.
+    EXPECT_EQ(rig.m_UI.OnMouseDown(InteriorUIRig::At(rig.OnBorder(1), true)).nCode, InteractionResult::NotHandled);
+    // Pressed on the border, released off the object: nothing.
+    rig.Click(InteriorUIRig::At(rig.OnBorder(1)), InteriorUIRig::At(rig.OnBorder(1), true));
+    EXPECT_EQ(rig.m_pTool->GetCurrentSurfaceIndex(), -1);
+    // Hover shows the border.
+    rig.m_UI.OnMouseMove(InteriorUIRig::At(rig.OnBorder(1)));
+    int nHovered = -1;
+    EXPECT_NE(rig.m_UI.GetHoveredBoundary(nHovered), nullptr);
+    EXPECT_EQ(rig.m_UI.GetBoundaries()[static_cast<size_t>(nHovered)].pair, second);
+
+    rig.Click(InteriorUIRig::At(rig.OnBorder(1)), InteriorUIRig::At(rig.OnBorder(1)));
+    EXPECT_EQ(rig.m_pTool->GetCurrentSurfaceIndex(), 1);
+    EXPECT_EQ(rig.m_pTool->GetInteriorSurfaceOperator()->GetSelectedBoundary(), second);
+
+    rig.DoubleClick(InteriorUIRig::At(rig.OnBorder(1)));
+    EXPECT_EQ(rig.m_pTool->GetSurfaceMode(second), 1);
+    rig.DoubleClick(InteriorUIRig::At(rig.OnBorder(1)));
+    EXPECT_EQ(rig.m_pTool->GetSurfaceMode(second), 0);
+    // An offset border turns into a fill.
+    rig.m_pTool->SetSurfaceMode(second, 2);
+    rig.DoubleClick(InteriorUIRig::At(rig.OnBorder(1)));
+    EXPECT_EQ(rig.m_pTool->GetSurfaceMode(second), 1);
 }
 
 // ---- the renderer --------------------------------------------------------------------------------
