@@ -112,7 +112,9 @@ public:
     {
         m_pContext->Initialize();
         m_pManager = m_pContext->GetToolManager();
-        m_pManager->SetCamera(std::make_shared<xgm::Camera>());
+        auto pCamera = std::make_shared<xgm::Camera>();
+        pCamera->SetViewport(0, 0, 800, 600);
+        m_pManager->SetCamera(pCamera);
         m_pTool = std::make_shared<CreateInteriorSurfaceTool>();
         m_pTool->SetToolManager(m_pManager);
         m_pTool->SetTargetObject(test::MeshObjectOf(test::BandedSphere(vBands)));
@@ -191,6 +193,38 @@ TEST(CreateInteriorSurfaceToolUITest, AClickOnABorderMakesItCurrentAndADoubleCli
     rig.m_pTool->SetSurfaceMode(second, 2);
     rig.DoubleClick(InteriorUIRig::At(rig.OnBorder(1)));
     EXPECT_EQ(rig.m_pTool->GetSurfaceMode(second), 1);
+}
+
+TEST(CreateInteriorSurfaceToolUITest, ADoubleClickOnARegionMakesItsGroupAShellOnItsSide)
+{
+    InteriorUIRig rig({3, 3, 2, 2, 2, 2, 1, 1});
+    const auto& vBoundaries = rig.m_pTool->GetInteriorSurfaceOperator()->GetBoundaries();
+    ASSERT_EQ(vBoundaries.size(), 2u);
+    ASSERT_EQ(vBoundaries[0].m_boundaryID, Key(1, 2));
+    ASSERT_EQ(vBoundaries[1].m_boundaryID, Key(2, 3));
+    struct Case
+    {
+        float fZ;
+        unsigned nGroup;
+        Key pair;
+        int nMode;
+    };
+    // The bottom pole is group 1, first of (1, 2); the top pole group 3,
+    // second of (2, 3).
+    for (const Case& c : {Case{-1.0f, 1, Key(1, 2), 2}, Case{1.0f, 3, Key(2, 3), 3}}) {
+        SCOPED_TRACE(c.nGroup);
+        rig.m_pTool->SetSurfaceModes({{Key(1, 2), 0}, {Key(2, 3), 0}});
+        const MouseEvent pole = InteriorUIRig::At(Wm4::Vector3f(0.0f, 0.0f, c.fZ));
+        rig.m_UI.OnMouseMove(pole);
+        int nRegion = -1;
+        ASSERT_NE(rig.m_UI.GetHoveredRegion(nRegion), nullptr);
+        EXPECT_EQ(rig.m_UI.GetRegions()[static_cast<size_t>(nRegion)].nGroupID, static_cast<int>(c.nGroup));
+        // A single click on a region does nothing.
+        rig.Click(pole, pole);
+        EXPECT_EQ(rig.m_pTool->GetSurfaceMode(c.pair), 0);
+        rig.DoubleClick(pole);
+        EXPECT_EQ(rig.m_pTool->GetSurfaceMode(c.pair), c.nMode);
+    }
 }
 
 // ---- the renderer --------------------------------------------------------------------------------
