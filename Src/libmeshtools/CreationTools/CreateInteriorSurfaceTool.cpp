@@ -2,12 +2,41 @@
 
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "Core/ToolStateChange.h"
 #include "CreationTools/DerivedObjectSteps.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
+
+namespace {
+
+// A pick of the current surface, undone by picking the old one again.
+class CurrentSurfaceChange : public ToolStateChange
+{
+public:
+    CurrentSurfaceChange(int nOld, int nNew) : m_nOld(nOld), m_nNew(nNew) {}
+    bool Apply(const std::shared_ptr<Tool>& pTool) override { return Set(pTool, m_nNew); }
+    bool Revert(const std::shared_ptr<Tool>& pTool) override { return Set(pTool, m_nOld); }
+    std::string Describe() const override { return "[CreateInteriorSurfaceTool - CurrentSurfaceChanged]"; }
+
+private:
+    static bool Set(const std::shared_ptr<Tool>& pTool, int nIndex)
+    {
+        const auto pInterior = std::dynamic_pointer_cast<CreateInteriorSurfaceTool>(pTool);
+        if (pInterior == nullptr) {
+            return false;
+        }
+        pInterior->RestoreCurrentSurfaceIndex(nIndex);
+        return true;
+    }
+
+    int m_nOld;
+    int m_nNew;
+};
+
+}  // namespace
 
 CreateInteriorSurfaceTool::CreateInteriorSurfaceTool() { RegisterParameters(); }
 
@@ -229,9 +258,23 @@ void CreateInteriorSurfaceTool::SetCurrentSurfaceIndex(int nIndex)
     // snapshot BeginParameterEdit opens is dropped once the switch is made.
     ToolShell::OnStateCheckpoint(*this);
     BeginParameterEdit();
+    const int nOld = m_nCurrentSurfaceIndex;
+    RestoreCurrentSurfaceIndex(nIndex);
+    GetParameterSet()->DiscardValuesChange();
+    // The pick itself is one undo step, so that undoing an earlier edit
+    // finds the surface it was made on current again.
+    if (GetToolManager() != nullptr) {
+        PushToolStateChange(std::make_shared<CurrentSurfaceChange>(nOld, nIndex), true);
+    }
+}
+
+void CreateInteriorSurfaceTool::RestoreCurrentSurfaceIndex(int nIndex)
+{
+    if (m_pOperator == nullptr) {
+        return;
+    }
     m_nCurrentSurfaceIndex = nIndex;
     m_pOperator->SetSelectedBoundary(m_pOperator->GetBoundaryID(nIndex));
-    GetParameterSet()->DiscardValuesChange();
     NotifyParametersChanged();
 }
 

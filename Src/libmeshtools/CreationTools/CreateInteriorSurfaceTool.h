@@ -94,8 +94,12 @@ public:
     /// While active and for another index: closes an open edit of the old
     /// surface (checkpoint), stores the index, makes the operator's surface
     /// at that index current (none for an index outside its list) and
-    /// notifies. The switch itself is no undoable change of values.
+    /// notifies. The switch is no change of values: it is recorded as a
+    /// tool-state change of its own (one undo step, with a manager).
     virtual void SetCurrentSurfaceIndex(int nIndex);
+    /// Makes the index and its surface current and notifies; nothing is
+    /// recorded (undo and redo of a pick use it).
+    void RestoreCurrentSurfaceIndex(int nIndex);
     /// When updated and a value changed since the snapshot: one values node
     /// and an interaction guard.
     virtual void OnStateCheckpoint();

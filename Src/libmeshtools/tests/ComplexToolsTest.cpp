@@ -268,10 +268,9 @@ TEST_F(ComplexToolsTest, AnUnchangedSmoothingStrengthRecordsNothingAndAChangedOn
     auto pTool = rig.StartInterior();
     ASSERT_NE(pTool, nullptr);
     ToolParameterSet& set = *pTool->GetParameterSet();
-    const uint32_t nHistory = rig.pHistory->GetSize();
-    // Picking the surface is no change of values: undoing it must not write
-    // another surface's values into this one.
+    // Picking the surface is no change of values.
     pTool->SetCurrentSurfaceIndex(0);
+    const uint32_t nHistory = rig.pHistory->GetSize();
     set.NotifyPotentialStateCheckpoint(CreateInteriorSurfaceTool::ParameterGroup);
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
 
@@ -285,6 +284,35 @@ TEST_F(ComplexToolsTest, AnUnchangedSmoothingStrengthRecordsNothingAndAChangedOn
     EXPECT_EQ(pTool->GetPostSmoothAlpha(), 0.25f);
     rig.pHistory->Undo(false);
     EXPECT_EQ(pTool->GetPostSmoothAlpha(), 0.0f);
+    rig.pManager->CancelActiveTool();
+}
+
+TEST_F(ComplexToolsTest, UndoingAPickBringsBackTheSurfaceAnEarlierEditWasMadeOn)
+{
+    auto pBall = rig.Add(std::make_shared<MeshSO>(), ThreeGroupSphere(), L"Ball");
+    rig.Select({pBall});
+    auto pTool = rig.StartInterior();
+    ASSERT_NE(pTool, nullptr);
+    auto pOperator = pTool->GetInteriorSurfaceOperator();
+    const Key first = pOperator->GetBoundaryID(0), second = pOperator->GetBoundaryID(1);
+    ToolParameterSet& set = *pTool->GetParameterSet();
+    pTool->SetCurrentSurfaceIndex(0);
+    set.SetIntValue("refineIters", 3);
+    set.NotifyPotentialStateCheckpoint(CreateInteriorSurfaceTool::ParameterGroup);
+    pTool->SetCurrentSurfaceIndex(1);
+    EXPECT_EQ(pOperator->GetRefineIterations(first), 3);
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(pTool->GetCurrentSurfaceIndex(), 0);
+    EXPECT_EQ(pOperator->GetSelectedBoundary(), first);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(pOperator->GetRefineIterations(first), 10) << "the edit is undone on its own surface";
+    EXPECT_EQ(pOperator->GetRefineIterations(second), 10) << "the other surface is untouched";
+    rig.pHistory->Redo(false);
+    rig.pHistory->Redo(false);
+    EXPECT_EQ(pOperator->GetRefineIterations(first), 3);
+    EXPECT_EQ(pTool->GetCurrentSurfaceIndex(), 1);
+    EXPECT_EQ(pOperator->GetRefineIterations(second), 10);
     rig.pManager->CancelActiveTool();
 }
 
