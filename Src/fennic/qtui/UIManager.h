@@ -152,6 +152,9 @@ public:
     void AddPanelHeader(QVBoxLayout* pColumn, const QString& sTitle, const QString& sIcon);
     QPushButton* CreateWideActionButton(const QString& sLabel);
     QWidget* CreateAcceptCancelRow(bool bExport);
+    // Mode 38: the interior-surface tool's properties, "Auto-Generate" and
+    // an Accept/Cancel row.
+    void CreateInteriorSurfaceToolPanel();
 
     // ---- the action bar ---------------------------------------------------------
     QDockWidget* GetActionBar() const;
@@ -270,6 +273,10 @@ public slots:
     void userEditActionUnwrap();
     void OnAcceptEdits();
     void OnCancelEdits();
+    // The interior-surface panel's "Auto-Generate": every border of the
+    // active interior-surface tool gets a fill, then the surfaces are
+    // computed; nothing for any other tool.
+    void CreateInteriorSurfaceToolPanel_AutoGenerate();
 
     // ---- the analysis slots ------------------------------------------------------
     void userAnalysisActionInspector();

@@ -158,6 +158,9 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 32:
         CreatePropertiesOnlyPanel();
         break;
+    case 38:
+        CreateInteriorSurfaceToolPanel();
+        break;
     case 2:
     case 3:
     case 4:
@@ -182,7 +185,6 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 35:
     case 36:
     case 37:
-    case 38:
         // These modes' own panels come with their tools' subsystems; until
         // then the tool's properties widget stands in a plain shell.
         ShowToolPropertiesShell();

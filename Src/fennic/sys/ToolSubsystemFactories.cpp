@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "CreationTools/CreateInteriorSurfaceTool.h"
+#include "CreationTools/ExtractExteriorSurfaceTool.h"
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
@@ -24,11 +26,13 @@
 #include "libgui/renderers/AlignSOToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
+#include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
+#include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
@@ -99,6 +103,15 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         SetUVTool::TypeID, [] { return std::make_shared<SetUVTool>(); },
         [] { return std::make_shared<SetUVToolRenderer>(); });
+    factories.SetBuilderFactory(CreateInteriorSurfaceTool::TypeID,
+                                [] { return std::make_shared<CreateInteriorSurfaceToolBuilder>(); });
+    factories.SetUIFactory(CreateInteriorSurfaceTool::TypeID,
+                           [] { return std::make_shared<CreateInteriorSurfaceToolUI>(); });
+    factories.SetRendererFactories(
+        CreateInteriorSurfaceTool::TypeID, [] { return std::make_shared<CreateInteriorSurfaceTool>(); },
+        [] { return std::make_shared<CreateInteriorSurfaceToolRenderer>(); });
+    factories.SetBuilderFactory(ExtractExteriorSurfaceTool::TypeID,
+                                [] { return std::make_shared<ExtractExteriorSurfaceToolBuilder>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -41,15 +41,15 @@ bool SimpleIntParamTrueFalseFn::Evaluate(std::shared_ptr<fc::Tool> pTool)
 
 namespace {
 
-/// The mode of the interior-surface tool's selected pair; 0 for any other
-/// tool or without a valid pair.
+/// The mode of the interior-surface tool's current surface (its selected
+/// pair of face groups); 0 for any other tool, while inactive or without one.
 int SelectedPairMode(const std::shared_ptr<fc::Tool>& pTool)
 {
     const auto* pInterior = dynamic_cast<const fc::CreateInteriorSurfaceTool*>(pTool.get());
-    if (pInterior == nullptr || !pInterior->HasValidSelectedPair()) {
+    if (pInterior == nullptr || !pInterior->HasCurrentSurface()) {
         return 0;
     }
-    return pInterior->GetSelectedPairMode();
+    return pInterior->GetCurrentMode();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QTranslator>
 
+#include "ComplexTestUtil.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "FennicTestUtil.h"
@@ -195,21 +196,14 @@ std::shared_ptr<FakePanelTool> MakePatternTool()
     return pTool;
 }
 
-/// The interior-surface tool with the keys the tool itself does not yet
-/// register ("remesh" and "projectToFlat" are its own).
-class FakeInteriorSurfaceTool : public fc::CreateInteriorSurfaceTool
+/// The interior-surface tool on a sphere painted in three groups (borders
+/// (1, 2) and (2, 3)), not yet active.
+std::shared_ptr<fc::CreateInteriorSurfaceTool> InteriorSurfaceTool()
 {
-public:
-    FakeInteriorSurfaceTool()
-    {
-        RegisterParams(*this, m_Store, "",
-                       {{"refineIters"}, {"postSmoothAlpha", "offsetDistanceWorld"}, {}});
-    }
-    int GetAcceptAction() override { return 4; }
-    int GetCancelAction() override { return 4; }
-
-    ParamStore m_Store;
-};
+    auto pTool = std::make_shared<fc::CreateInteriorSurfaceTool>();
+    pTool->SetTargetObject(fc::test::MeshObjectOf(fc::test::ThreeGroupSphere()));
+    return pTool;
+}
 
 std::shared_ptr<FakePanelTool> ExportSVGTool()
 {
@@ -559,7 +553,7 @@ const GoldenCase GoldenCases[] = {
      "T:Gradient | IMakePatternGradient framed settings collapse expanded icon pattern2x.png",
      MakePatternGradientRows},
     {"GenerateComplex", &fcPropertiesBarBuilder::BuildGenerateComplexProperties,
-     [] { return std::make_shared<FakeInteriorSurfaceTool>(); },
+     [] { return InteriorSurfaceTool(); },
      "T:Generate Complex | GenerateComplex unframed nosettings nocollapse expanded icon decompose2x.png",
      GenerateComplexRows},
     {"ExportSVG", &fcPropertiesBarBuilder::BuildExportSVGProperties, [] { return ExportSVGTool(); },
@@ -764,32 +758,34 @@ TEST_F(SolidPanelBuildersTest, HollowSnapsTypedRadiusAndTaper)
 
 TEST_F(SolidPanelBuildersTest, GenerateComplexRowsFollowThePairMode)
 {
-    auto pTool = InScene(std::make_shared<FakeInteriorSurfaceTool>(), 3);
+    auto pTool = InScene(InteriorSurfaceTool(), 3);
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     const std::vector<int> vLabels = {1, 6, 7};
     const std::vector<int> vFill = {1, 2, 3, 4, 5, 6, 7};
     const std::vector<int> vOffset = {1, 6, 7, 8};
 
-    pTool->SetSelectedPair({1, 2});
-    pTool->SetSelectedPairMode(1);
     EXPECT_EQ(EnabledRows(*pPanel), vLabels) << "inactive tool";
     pTool->Activate();
+    EXPECT_EQ(EnabledRows(*pPanel), vLabels) << "no current surface";
+    pTool->SetCurrentSurfaceIndex(0);
+    pTool->SetMode(1);
     EXPECT_EQ(EnabledRows(*pPanel), vFill);
     for (const int nMode : {2, 3}) {
-        pTool->SetSelectedPairMode(nMode);
+        pTool->SetMode(nMode);
         EXPECT_EQ(EnabledRows(*pPanel), vOffset) << nMode;
     }
-    pTool->SetSelectedPairMode(0);
+    pTool->SetMode(0);
     EXPECT_EQ(EnabledRows(*pPanel), vLabels);
-    // Another pair has its own mode; no pair enables nothing.
-    pTool->SetSelectedPair({3, 4});
+    // Another surface has its own mode; an index past the end is no surface.
+    pTool->SetCurrentSurfaceIndex(1);
     EXPECT_EQ(EnabledRows(*pPanel), vLabels);
-    pTool->SetSelectedPairMode(1);
-    pTool->SetSelectedPair(fc::CreateInteriorSurfaceTool::InvalidPair);
+    pTool->SetMode(1);
+    pTool->SetCurrentSurfaceIndex(7);
     EXPECT_EQ(EnabledRows(*pPanel), vLabels);
-    pTool->SetSelectedPair({3, 4});
+    pTool->SetCurrentSurfaceIndex(1);
     EXPECT_EQ(EnabledRows(*pPanel), vFill);
     pTool->Deactivate();
+    EXPECT_EQ(EnabledRows(*pPanel), vLabels);
 }
 
 TEST_F(SolidPanelBuildersTest, GenerateComplexChecksAnswerFalseForOtherTools)
@@ -802,9 +798,11 @@ TEST_F(SolidPanelBuildersTest, GenerateComplexChecksAnswerFalseForOtherTools)
     pTool->Deactivate();
 }
 
-TEST_F(SolidPanelBuildersTest, BuildingGenerateComplexKeepsTheUsersFillOptions)
+TEST_F(SolidPanelBuildersTest, BuildingOrResettingGenerateComplexKeepsTheUsersFillOptions)
 {
-    auto pTool = InScene(std::make_shared<FakeInteriorSurfaceTool>(), 3);
+    auto pTool = InScene(InteriorSurfaceTool(), 3);
+    pTool->Activate();
+    pTool->SetCurrentSurfaceIndex(0);
     fc::ToolParameterSet& set = *pTool->GetParameterSet();
     bool bRemesh = false;
     bool bFlat = true;
@@ -822,23 +820,22 @@ TEST_F(SolidPanelBuildersTest, BuildingGenerateComplexKeepsTheUsersFillOptions)
     ASSERT_TRUE(set.GetBooleanValue("projectToFlat", bFlat));
     EXPECT_FALSE(bRemesh);
     EXPECT_TRUE(bFlat);
-    EXPECT_TRUE(pTool->m_Store.vWrites.empty());
 
-    // The defaults are the tool's own reset, which the panel's gear calls.
+    // The tool's reset changes no value, and the panel shows them as they are.
     fcStandardToolProperties* pPanel = fcPropertiesBarBuilder::BuildGenerateComplexProperties(pTool, Parent());
     const auto& vRows = pPanel->GetParamWidgets();
     pPanel->resetToDefaults();
     ASSERT_TRUE(set.GetBooleanValue("remesh", bRemesh));
     ASSERT_TRUE(set.GetBooleanValue("projectToFlat", bFlat));
-    EXPECT_TRUE(bRemesh);
-    EXPECT_FALSE(bFlat);
-    // And the panel shows them.
+    EXPECT_FALSE(bRemesh);
+    EXPECT_TRUE(bFlat);
     auto isChecked = [](const ToolParamWidget& spec) {
         auto* pBox = qobject_cast<QToggleBox*>(spec.m_pWidget.data());
         return pBox != nullptr && pBox->isChecked();
     };
-    EXPECT_TRUE(isChecked(*vRows[1]));
-    EXPECT_FALSE(isChecked(*vRows[3]));
+    EXPECT_FALSE(isChecked(*vRows[1]));
+    EXPECT_TRUE(isChecked(*vRows[3]));
+    pTool->Deactivate();
 }
 
 // ---- the dispatcher -------------------------------------------------------------------------
@@ -872,7 +869,7 @@ TEST_F(SolidPanelBuildersTest, EachToolTypeGetsItsPanelsInOrder)
     EXPECT_EQ(SectionPanels(MakeSolidPartTool(), Parent()), (Panels{"Make Solid Part"}));
     EXPECT_EQ(SectionPanels(HollowTool(), Parent()), (Panels{"Hollow"}));
     EXPECT_EQ(SectionPanels(MakePatternTool(), Parent()), (Panels{"Make Pattern", "Gradient"}));
-    EXPECT_EQ(SectionPanels(std::make_shared<FakeInteriorSurfaceTool>(), Parent()), (Panels{"Generate Complex"}));
+    EXPECT_EQ(SectionPanels(InteriorSurfaceTool(), Parent()), (Panels{"Generate Complex"}));
     EXPECT_EQ(SectionPanels(ExportSVGTool(), Parent()), (Panels{"Export SVG"}));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Core/MeshToolsContext.h"
+#include "ComplexTestUtil.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
@@ -139,13 +140,6 @@ TEST(ToolParamSpecTest, PredicatesAnswerFromTheToolsParameters)
     }
 }
 
-class InteriorSurfaceTool : public fc::CreateInteriorSurfaceTool
-{
-public:
-    int GetAcceptAction() override { return fc::ToolActionApply; }
-    int GetCancelAction() override { return fc::ToolActionClose; }
-};
-
 TEST(ToolParamSpecTest, InteriorSurfaceChecksFollowTheSelectedPairsMode)
 {
     struct Case
@@ -167,14 +161,17 @@ TEST(ToolParamSpecTest, InteriorSurfaceChecksFollowTheSelectedPairsMode)
     ValidSelectionAndModeIsOffsetCheck offset;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
-        auto pTool = std::make_shared<InteriorSurfaceTool>();
-        pTool->SetSelectedPair({4, 7});
-        pTool->SetSelectedPairMode(c.nMode);
+        auto pTool = std::make_shared<fc::CreateInteriorSurfaceTool>();
+        pTool->SetTargetObject(fc::test::MeshObjectOf(fc::test::TwoGroupSphere()));
+        pTool->Activate();
+        pTool->SetCurrentSurfaceIndex(0);
+        pTool->SetMode(c.nMode);
         if (!c.bPair) {
-            pTool->SetSelectedPair(fc::CreateInteriorSurfaceTool::InvalidPair);
+            // An index past the end of the surfaces: no pair is selected.
+            pTool->SetCurrentSurfaceIndex(1);
         }
-        if (c.bActive) {
-            pTool->Activate();
+        if (!c.bActive) {
+            pTool->Deactivate();
         }
         EXPECT_EQ(fill.Evaluate(pTool), c.bFill);
         EXPECT_EQ(offset.Evaluate(pTool), c.bOffset);
