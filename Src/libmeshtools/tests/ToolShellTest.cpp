@@ -54,9 +54,9 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
         {"two meshes", Summary(0, 2, 2), {10, 11, 39, 40, 42, 45, 501, 502, 506, 525}},
         {"a mesh and a pivot", Summary(0, 2, 1, 0, 1), {10, 11, 40, 42, 45, 47, 48, 71, 501, 502, 506, 525}},
         {"one pivot", Summary(0, 1, 0, 0, 1), {10, 11, 42, 45, 501, 502, 503, 506, 525}},
-        {"faces selected on one mesh", Summary(kFaces, 1, 1), {9, 10, 11, 15, 21, 23, 41, 46, 54, 502, 503, 506, 525}},
+        {"faces selected on one mesh", Summary(kFaces, 1, 1), {9, 10, 11, 15, 21, 23, 30, 41, 46, 54, 502, 503, 506, 525}},
         {"faces selected, projection target", Summary(kFaces | S::HasProjectionTarget, 1, 1),
-         {9, 10, 11, 15, 21, 23, 27, 41, 46, 54, 502, 503, 506, 525}},
+         {9, 10, 11, 15, 21, 23, 27, 30, 41, 46, 54, 502, 503, 506, 525}},
         {"face selection empty", Summary(S::ToolActive, 1, 1), {10, 11, 46, 502, 503, 525}},
         {"a transient tool", Summary(S::ToolActive | S::ToolTransient, 1, 1), {10, 11, 46, 501, 502, 503, 506, 525}},
         {"faces selected, two meshes", Summary(kFaces, 2, 2), {10, 11, 23, 39, 40, 502, 506, 525}},
@@ -65,7 +65,7 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     };
     size_t nRows = 0;
     const ToolBuilderRule* pRows = ToolBuilderRules::GetRows(nRows);
-    ASSERT_EQ(nRows, 25u);  // the 18 builders of the edit and object tools, discard, flip normals and the object tools
+    ASSERT_EQ(nRows, 26u);  // the 18 builders of the edit and object tools, discard, flip normals, the object tools and make polygon
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         for (size_t k = 0; k < nRows; ++k) {
