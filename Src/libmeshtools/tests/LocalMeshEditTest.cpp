@@ -192,17 +192,16 @@ TEST(LocalMeshEditTest, NamesAndMakeNewGiveOwnClassWithDefaultCircle)
 
 TEST(LocalMeshEditTest, ClockwiseAndCounterClockwiseShapesStoreSameMirroredPolygon)
 {
-    // An asymmetric outline, so that mirroring and order show.
-    const std::vector<Vector2f> vOutline = {Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 1), Vector2f(1, 2),
-                                            Vector2f(0, 1)};
+    // An outline without mirror symmetry, so that mirroring and order show.
+    const std::vector<Vector2f> vOutline = {Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 2), Vector2f(0, 1)};
     xgm::InsertPolyLineEditUV ccw, cw;
     const xgm::VFTriangleMesh meshCCW = FanMesh(vOutline, false), meshCW = FanMesh(vOutline, true);
     ccw.SetPolygonFromMesh(&meshCCW);
     cw.SetPolygonFromMesh(&meshCW);
     const std::vector<Vector2f>& a = ccw.GetPolygon().GetVertices();
     const std::vector<Vector2f>& b = cw.GetPolygon().GetVertices();
-    ASSERT_EQ(5u, a.size());
-    ASSERT_EQ(5u, b.size());
+    ASSERT_EQ(4u, a.size());
+    ASSERT_EQ(4u, b.size());
     // The same cyclic sequence.
     size_t nShift = 0;
     while (nShift < b.size() && (b[nShift] - a[0]).Length() > 1e-5f) ++nShift;
@@ -210,15 +209,18 @@ TEST(LocalMeshEditTest, ClockwiseAndCounterClockwiseShapesStoreSameMirroredPolyg
     for (size_t k = 0; k < a.size(); ++k) {
         EXPECT_LT((a[k] - b[(k + nShift) % b.size()]).Length(), 1e-5f) << k;
     }
-    // Mirrored in x: outline box [0, 2] x [0, 2], centre (1, 1), scale 1; the
-    // apex (1, 2) stays at (0, 1), the corner (2, 0) goes to (-1, -1).
+    // Mirrored in x, then centred: (2, 2) goes to (-1, 1) and (0, 1) to (1, 0);
+    // unmirrored they would be (1, 1) and (-1, 0).
     auto has = [&](const Vector2f& q) {
         return std::any_of(a.begin(), a.end(), [&](const Vector2f& p) { return (p - q).Length() < 1e-5f; });
     };
-    EXPECT_TRUE(has(Vector2f(0.0f, 1.0f)));
-    EXPECT_TRUE(has(Vector2f(-1.0f, -1.0f)));
-    EXPECT_TRUE(has(Vector2f(-1.0f, 0.0f)));
-    EXPECT_FALSE(has(Vector2f(1.0f, -1.0f)));
+    EXPECT_TRUE(has(Vector2f(-1.0f, 1.0f)));
+    EXPECT_TRUE(has(Vector2f(1.0f, 0.0f)));
+    EXPECT_FALSE(has(Vector2f(1.0f, 1.0f)));
+    EXPECT_FALSE(has(Vector2f(-1.0f, 0.0f)));
+    // Counter-clockwise after mirroring would be clockwise: the stored order
+    // is the counter-clockwise loop mirrored.
+    EXPECT_TRUE(ccw.GetPolygon().IsClockwise());
 }
 
 TEST(LocalMeshEditTest, TwoToOnePolygonStoredTwoWideOneHigh)
