@@ -434,6 +434,8 @@ namespace {
 class PlainCustomSO : public fc::CustomSO
 {
 public:
+    PlainCustomSO() = default;
+    explicit PlainCustomSO(std::shared_ptr<void> p) : fc::CustomSO(std::move(p)) {}
     std::shared_ptr<fc::SceneObject> Clone() override { return std::make_shared<PlainCustomSO>(); }
 };
 
@@ -451,4 +453,9 @@ TEST(CustomSOTest, GenericNameEmptyBoxNoHit)
     fc::SceneHitInfo hit;
     EXPECT_FALSE(so.FindRayIntersection(Wm4::Ray3f(Vector3f(0, 0, 5), Vector3f(0, 0, -1)), hit));
     EXPECT_TRUE(std::is_abstract<fc::CustomSO>::value);
+
+    // The pointer handed to the other constructor is released, not kept.
+    auto pHanded = std::make_shared<int>(7);
+    PlainCustomSO released(pHanded);
+    EXPECT_EQ(1, pHanded.use_count());
 }
