@@ -217,6 +217,7 @@ public:
     // ---- Style setters (count real changes only) -------------------------------------------
 
     void SetWireframeEnabled(bool bEnabled);
+    bool IsWireframeEnabled() const { return m_bDrawWireframe; }
     void SetShowNonManifoldEdges(bool bShow);
     void SetShowBoundaryEdges(bool bShow);
     bool GetShowNonManifoldEdges() const { return m_bShowNonManifoldEdges; }

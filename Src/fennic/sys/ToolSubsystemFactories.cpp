@@ -37,6 +37,8 @@
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "sys/ToolFactoryTable.h"
+#include "libgui/renderers/MakePolygonToolRenderer.h"
+#include "tools/MakePolygonTool.h"
 #include "tools/UnitsTool.h"
 #include "tools/UnitsToolRenderer.h"
 #include "tools/UnitsToolUI.h"
@@ -142,9 +144,12 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
         [] { return std::make_shared<UnitsToolRenderer>(nullptr); });
 }
 
-void AddPartToolFactories(ToolFactoryTable&)
+void AddPartToolFactories(ToolFactoryTable& factories)
 {
-    // None of these tools is built yet.
+    factories.SetBuilderFactory(MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonToolBuilder>(); });
+    factories.SetRendererFactories(
+        MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonTool>(); },
+        [] { return std::make_shared<MakePolygonToolRenderer>(); });
 }
 
 }  // namespace fc

@@ -4,6 +4,7 @@
 #include "Brushes/BrushOperation3D.h"
 #include "Brushes/BrushOperationUV.h"
 #include "Core/MeshToolsAssert.h"
+#include "Stamps/LocalMeshEdit.h"
 #include "geometry/FalloffStamps.h"
 #include "geometry/VectorUtil.h"
 
@@ -64,6 +65,14 @@ BrushSettingsManager::BrushSettingsManager()
     m_pSecondarySurfStamp = std::make_shared<xgm::CosineStampUV>(1.0f);
     m_pPrimaryVolStamp = std::make_shared<xgm::WyvillDiscStamp3D>(1.0f, 0.3f);
     m_pSecondaryVolStamp = std::make_shared<xgm::CosineStamp3D>(1.0f);
+    m_pStampEdit = std::make_shared<xgm::InsertPolyLineEditUV>();
+}
+
+void BrushSettingsManager::SetStampEdit(const std::shared_ptr<xgm::LocalMeshEdit>& pEdit)
+{
+    if (pEdit != nullptr) {
+        m_pStampEdit = pEdit->MakeNew();
+    }
 }
 
 BrushSettingsManager::~BrushSettingsManager() = default;

@@ -37,6 +37,7 @@ class BrushOperation;
 class BrushOperation3D;
 class BrushOperationUV;
 class Image;
+class LocalMeshEdit;
 class ScalarStamp3D;
 class ScalarStampUV;
 class Stamp;
@@ -83,6 +84,14 @@ public:
     virtual void SetPrimaryVolStamp(const std::shared_ptr<xgm::ScalarStamp3D>& pStamp);
     virtual std::shared_ptr<xgm::ScalarStamp3D> GetSecondaryVolStamp() const;
     virtual void SetSecondaryVolStamp(const std::shared_ptr<xgm::ScalarStamp3D>& pStamp);
+
+    // ---- stamp edit ------------------------------------------------------------------
+    // The local mesh edit the stamp tool presses (a new polyline insert by
+    // default). The getter answers the stored edit itself; the setter stores a
+    // new edit of the argument's kind (MakeNew). A null argument keeps the edit.
+
+    virtual std::shared_ptr<xgm::LocalMeshEdit> GetStampEdit() const { return m_pStampEdit; }
+    virtual void SetStampEdit(const std::shared_ptr<xgm::LocalMeshEdit>& pEdit);
 
     // ---- brush textures --------------------------------------------------------------
     // Stored and answered as they are (null allowed). Every set emits the
@@ -207,6 +216,7 @@ private:
     std::shared_ptr<xgm::BrushOperation3D> m_pSecondaryVolBrush;
     std::shared_ptr<xgm::ScalarStamp3D> m_pPrimaryVolStamp;
     std::shared_ptr<xgm::ScalarStamp3D> m_pSecondaryVolStamp;
+    std::shared_ptr<xgm::LocalMeshEdit> m_pStampEdit;
 
     std::shared_ptr<xgm::Image> m_pPrimaryBrushTexture;
     std::shared_ptr<xgm::Image> m_pSecondaryBrushTexture;

@@ -150,6 +150,7 @@ const ToolBuilderRule g_Rules[] = {
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
     {23, true, FaceSelectionActive, TheOneMesh},                 // deform
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
+    {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
     {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks
     {39, true, TwoMeshes, TwoMeshObjects},                       // boolean
     {40, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},       // combine

@@ -6,6 +6,8 @@ namespace fc {
 
 CustomSO::CustomSO() = default;
 
+CustomSO::CustomSO(std::shared_ptr<void> pUnused) { pUnused.reset(); }
+
 CustomSO::~CustomSO() = default;
 
 std::string CustomSO::GetTypeName() const { return "GenericCustomSO"; }

@@ -2,6 +2,8 @@
 // The base of scene objects that live in the scene but are never stored with
 // it (the scene's Store skips them): no bounds, nothing to hit.
 
+#include <memory>
+
 #include "SceneGraph/SceneObject.h"
 
 namespace fc {
@@ -10,6 +12,8 @@ class CustomSO : public SceneObject
 {
 public:
     CustomSO();
+    /// Takes a pointer it does not use and releases at once.
+    explicit CustomSO(std::shared_ptr<void> pUnused);
     ~CustomSO() override;
 
     /// "GenericCustomSO".

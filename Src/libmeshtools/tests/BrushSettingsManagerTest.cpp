@@ -13,6 +13,7 @@
 
 #include "Brushes/BrushOperation3D.h"
 #include "Brushes/BrushOperationUV.h"
+#include "Stamps/LocalMeshEdit.h"
 #include "geometry/FalloffStamps.h"
 #include "image/Image.h"
 
@@ -575,3 +576,19 @@ TEST(BrushSettingsManagerTest, EveryTextureSetSignalsWhichTextureChanged)
 }  // namespace
 }  // namespace test
 }  // namespace fc
+
+TEST(BrushSettingsManagerTest, TheStampEditIsAPolylineInsertUntilAnotherKindIsSet)
+{
+    fc::BrushSettingsManager manager;
+    const std::shared_ptr<xgm::LocalMeshEdit> pDefault = manager.GetStampEdit();
+    ASSERT_NE(pDefault, nullptr);
+    EXPECT_EQ("InsertPolylineEditUV", pDefault->GetTypeName());
+    EXPECT_EQ(pDefault, manager.GetStampEdit());  // the stored edit itself
+
+    const auto pHole = std::make_shared<xgm::InsertHoleEditUV>();
+    manager.SetStampEdit(pHole);
+    EXPECT_EQ("InsertHoleEditUV", manager.GetStampEdit()->GetTypeName());
+    EXPECT_NE(pHole, manager.GetStampEdit());  // a new edit of that kind
+    manager.SetStampEdit(nullptr);
+    EXPECT_EQ("InsertHoleEditUV", manager.GetStampEdit()->GetTypeName());
+}

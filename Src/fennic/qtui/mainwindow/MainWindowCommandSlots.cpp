@@ -20,7 +20,7 @@ namespace {
 const char* const kUnbuiltCommands[] = {
     "OnExportSVG", "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore", "OnBeginMakePart", "OnBeginMakeSolidPart",
-    "OnBeginMakePolygon", "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
+    "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
 };
 
 }  // namespace
@@ -69,10 +69,9 @@ void MainWindow::OnGoPremiumAfterLogIn() {}
 void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
 
-// Making parts, solid parts and polygons from a face selection.
+// Making parts and solid parts from a face selection.
 void MainWindow::OnBeginMakePart() {}
 void MainWindow::OnBeginMakeSolidPart() {}
-void MainWindow::OnBeginMakePolygon() {}
 
 // Copy and the running tool.
 void MainWindow::OnCopy() {}

@@ -21,6 +21,8 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "base/DebugAssert.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/PolygonLibrary.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/MainWindowToolInitializers.h"
@@ -30,6 +32,7 @@
 #include "sys/ModalBoxes.h"
 #include "sys/UsageCaptureManager.h"
 #include "tools/LiveMesh_DuplicateInitializer.h"
+#include "tools/MakePolygonTool.h"
 
 namespace fc {
 
@@ -493,6 +496,43 @@ void StartFromFaceSelection(MainWindow& window, unsigned int nTool, AfterSelecti
 }
 
 }  // namespace
+
+// Convert to Stamp: the make-polygon tool on the face selection; its polygons
+// go to the current polygon library. A region without one suitable boundary
+// loop refuses to start, and the user is told.
+void MainWindow::OnBeginMakePolygon()
+{
+    const std::shared_ptr<SceneUIContext> pContext = GetSceneUIContext();
+    if (GetGraphicsViewScene() == nullptr || pContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
+    if (!pManager->CanActivateTool(MakePolygonTool::TypeID, nullptr)) {
+        return;
+    }
+    const auto pSelectionTool = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool());
+    const ToolManager::ObjectList vSelection = pContext->GetScene()->GetSelection();
+    if (pSelectionTool == nullptr || vSelection.size() != 1) {
+        return;
+    }
+    ToolInitializerSequence sequence;
+    sequence.Add(new FromFaceSelectionTool_Initializer(pSelectionTool));
+    const auto pTool = std::dynamic_pointer_cast<MakePolygonTool>(
+        pManager->ActivateTool(MakePolygonTool::TypeID, vSelection, &sequence, nullptr, false));
+    if (pTool == nullptr) {
+        ShowModalMessageBox(tr("Fennic"),
+                            tr("Make Stamp failed to initialize. Most likely your selection does not have any "
+                               "suitable boundary loops."),
+                            ModalIconWarning, tr("Ok"));
+        return;
+    }
+    const std::weak_ptr<PolygonLibrary> pLibrary = LibraryManager::GetInstance()->GetCurrentPolygonLibrary();
+    pTool->GetPolygonMadeSignal().Connect([pLibrary](const xgm::PolygonPart& part, const std::string& sFilename) {
+        if (const std::shared_ptr<PolygonLibrary> pCurrent = pLibrary.lock()) {
+            pCurrent->AddGeneratedPart(part, sFilename);
+        }
+    });
+}
 
 #define FC_SELECTION_START(SLOT, TOOL, AFTER) \
     void MainWindow::SLOT() { StartFromFaceSelection(*this, TOOL, AFTER); }
