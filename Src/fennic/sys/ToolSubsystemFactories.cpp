@@ -10,6 +10,7 @@
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
+#include "EditTools/SplitNonManifoldSurfaceTool.h"
 #include "EditTools/WeldCracksTool.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
@@ -17,6 +18,7 @@
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
+#include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
@@ -63,6 +65,11 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsTool>(); },
         [] { return std::make_shared<SeparateShellsToolRenderer>(); });
+    factories.SetBuilderFactory(SplitNonManifoldSurfaceTool::TypeID,
+                                [] { return std::make_shared<SplitNonManifoldSurfaceToolBuilder>(); });
+    factories.SetRendererFactories(
+        SplitNonManifoldSurfaceTool::TypeID, [] { return std::make_shared<SplitNonManifoldSurfaceTool>(); },
+        [] { return std::make_shared<SplitNonManifoldSurfaceToolRenderer>(); });
     factories.SetBuilderFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolBuilder>(); });
     factories.SetUIFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolUI>(); });
     factories.SetRendererFactories(
