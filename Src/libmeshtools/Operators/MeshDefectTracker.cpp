@@ -461,8 +461,10 @@ MeshDefectTracker::DefectPtr MeshDefectTracker::FindDefectForTriangle(unsigned t
     return found != m_mapT.end() ? found->second : nullptr;
 }
 
-bool MeshDefectTracker::TryRepair(const DefectPtr& pDefect, const std::shared_ptr<SurfaceChange>& pChange)
+bool MeshDefectTracker::TryRepair(const DefectPtr& pGiven, const std::shared_ptr<SurfaceChange>& pChange)
 {
+    // The caller may pass an entry of the list itself, which the unlink frees.
+    const DefectPtr pDefect = pGiven;
     const auto found = std::find(m_listDefects.begin(), m_listDefects.end(), pDefect);
     if (pDefect == nullptr || found == m_listDefects.end()) {
         return false;
@@ -537,8 +539,9 @@ uint64_t MeshDefectTracker::TryAutoRepairAll(const std::shared_ptr<SurfaceChange
     return static_cast<uint64_t>(m_listDefects.size());
 }
 
-void MeshDefectTracker::RemoveDefect(const DefectPtr& pDefect)
+void MeshDefectTracker::RemoveDefect(const DefectPtr& pGiven)
 {
+    const DefectPtr pDefect = pGiven;
     const auto found = std::find(m_listDefects.begin(), m_listDefects.end(), pDefect);
     if (found != m_listDefects.end()) {
         m_listDefects.erase(found);

@@ -103,7 +103,8 @@ TEST(MeshDefectTracker, HoleOfACubeIsOneBoundaryDefectThatFlatFillCloses)
     xgm::ScopedSignalConnection connection(
         tracker.m_sigDefectRepaired.Connect([&](std::shared_ptr<MeshDefect> p) { pRepaired = p; }));
     auto pChange = std::make_shared<SurfaceChange>();
-    ASSERT_TRUE(tracker.TryRepair(pDefect, pChange));
+    // Handed the list's own entry, which the repair unlinks.
+    ASSERT_TRUE(tracker.TryRepair(tracker.GetDefects().front(), pChange));
     EXPECT_EQ(pRepaired, pDefect);
     EXPECT_TRUE(tracker.GetDefects().empty());
     EXPECT_EQ(pChange->GetChanges().size(), 1u);

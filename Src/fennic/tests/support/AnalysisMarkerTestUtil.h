@@ -72,6 +72,11 @@ public:
         m_pDefectTracker = pTracker;
     }
     int GetType() const override { return m_nType; }
+    /// Not the real tool's name: the inspector's renderer, registered under
+    /// that, needs a target in the scene, which these tests do without.
+    std::string GetTypeName() const override { return "FakeInspector"; }
+    /// Keeps the list the test set: no search on activation.
+    bool Activate() override { return Tool::Activate(); }
     int GetAcceptAction() override { return ToolActionApply; }
     int GetCancelAction() override { return ToolActionClose; }
 
@@ -150,6 +155,11 @@ class FakeStabilityTool : public StabilityTool
 {
 public:
     int GetType() const override { return m_nType; }
+    /// Not the real tool's name: the inspector's renderer, registered under
+    /// that, needs a target in the scene, which these tests do without.
+    std::string GetTypeName() const override { return "FakeInspector"; }
+    /// Keeps the list the test set: no search on activation.
+    bool Activate() override { return Tool::Activate(); }
     int GetAcceptAction() override { return ToolActionApply; }
     int GetCancelAction() override { return ToolActionClose; }
 

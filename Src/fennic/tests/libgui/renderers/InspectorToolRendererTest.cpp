@@ -104,13 +104,28 @@ protected:
     PrimitiveRecorder m_Renderer{m_pCamera};
 };
 
-// A grid with a hole (boundary defects), a bow-tie (non-manifold) and a tiny
+// A grid with a hole (boundary defects), a non-manifold edge and a tiny
 // square (small component).
 void DefectSampler(xgm::VFTriangleMesh& m)
 {
     test::AddGrid(m, 9, 9, {{4, 4}});
-    test::AddGrid(m, 9, 9, {{3, 3}, {4, 4}}, 1.0f, Vector3f(20, 0, 0));
     test::AddGrid(m, 1, 1, {}, 0.01f, Vector3f(40, 0, 0));
+    // Two tetrahedra sharing an edge: a non-manifold edge.
+    const Vector3f o(20, 0, 0);
+    const unsigned a = m.AppendVertex(o + Vector3f(0, 0, 0));
+    const unsigned b = m.AppendVertex(o + Vector3f(5, 0, 0));
+    const unsigned c = m.AppendVertex(o + Vector3f(2.5f, 5, 0));
+    const unsigned d = m.AppendVertex(o + Vector3f(2.5f, 1.5f, 5));
+    const unsigned e = m.AppendVertex(o + Vector3f(2.5f, -5, 0));
+    const unsigned f = m.AppendVertex(o + Vector3f(2.5f, -1.5f, -5));
+    m.AppendTriangle(a, c, b);
+    m.AppendTriangle(a, b, d);
+    m.AppendTriangle(b, c, d);
+    m.AppendTriangle(c, a, d);
+    m.AppendTriangle(a, b, e);
+    m.AppendTriangle(a, f, b);
+    m.AppendTriangle(b, f, e);
+    m.AppendTriangle(e, f, a);
 }
 
 TEST_F(InspectorToolRendererTest, TheTargetIsDrawnWithoutHighlightsAndTheSwitchesTakeTheSecondsValue)

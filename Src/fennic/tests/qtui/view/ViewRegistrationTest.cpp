@@ -182,10 +182,10 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // Besides the faked tools, "Fennic" holds the transform tool (43), which the program registers itself.
     const Row rows[] = {{MainContext(), {43, 45, 59}}, {PrintContext(), {504, 59}}};
     // Other modelling tools that are built (face selection, 2, the surface
-    // brush, 32, the volume brush, 34, Separate Shells, 46, the units tool,
-    // 501, and Create Pivot, 506) register a builder and a UI of their own in
-    // the modelling context.
-    const std::vector<unsigned int> vBuilt = {2, 32, 34, 46, 501, 506};
+    // brush, 32, the volume brush, 34, the inspector, 36, Separate Shells, 46,
+    // the units tool, 501, and Create Pivot, 506) register a builder and a UI
+    // of their own in the modelling context.
+    const std::vector<unsigned int> vBuilt = {2, 32, 34, 36, 46, 501, 506};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pContext->GetName());
         const std::shared_ptr<ToolManager> pManager = row.pContext->GetToolManager();
