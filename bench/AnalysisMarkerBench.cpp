@@ -29,7 +29,8 @@
 #include <random>
 #include <vector>
 
-#include "AnalysisTools/InspectorTool.h"
+#include "EditTools/InspectorTool.h"
+#include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "libgui/toolui/InspectorToolUI.h"
@@ -37,8 +38,6 @@
 #include "libgui/widgets/MarkerBallLayout.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "mesh_processing/MeshDefect.h"
-#include "mesh_processing/MeshDefectTracker.h"
 
 namespace {
 
@@ -61,13 +60,17 @@ class Defect final : public xgm::MeshDefect
 public:
     Defect(int nType, const Vector3f& v) : m_nType(nType), m_v(v) {}
     int GetType() const override { return m_nType; }
-    Vector3f GetLocation(Vector3f* pSecond) const override
+    void Draw(xgm::GeometryBuffer&) const override {}
+    Vector3f& GetLocation(Vector3f& vPosition, Vector3f* pNormal) const override
     {
-        if (pSecond != nullptr) {
-            *pSecond = m_v;
+        if (pNormal != nullptr) {
+            *pNormal = Vector3f(0.0f, 0.0f, 1.0f);
         }
-        return m_v;
+        vPosition = m_v;
+        return vPosition;
     }
+    void GetTriangles(std::vector<unsigned>&) const override {}
+    bool Repair(const std::shared_ptr<xgm::SurfaceChange>&) override { return false; }
 
 private:
     int m_nType;
@@ -79,8 +82,8 @@ class Tracker final : public xgm::MeshDefectTracker
 public:
     void Recompute(const std::vector<std::shared_ptr<xgm::MeshDefect>>& v)
     {
-        m_vDefects = v;
-        m_DefectsChangedSignal.Emit();
+        m_listDefects.assign(v.begin(), v.end());
+        m_sigDefectsChanged.Emit();
     }
 };
 
@@ -89,8 +92,8 @@ class Inspector final : public fc::InspectorTool
 public:
     Inspector(const std::shared_ptr<fc::MeshSO>& pTarget, const std::shared_ptr<Tracker>& pTracker)
     {
-        m_pTarget = pTarget;
-        m_pTracker = pTracker;
+        m_pTargetSO = pTarget;
+        m_pDefectTracker = pTracker;
     }
     int GetAcceptAction() override { return 8; }
     int GetCancelAction() override { return 4; }
@@ -175,7 +178,8 @@ struct Rig
 void BM_InspectorLayout(benchmark::State& state)
 {
     Rig rig;
-    const std::vector<std::shared_ptr<xgm::MeshDefect>> vDefects = rig.pTracker->GetDefects();
+    const std::vector<std::shared_ptr<xgm::MeshDefect>> vDefects(rig.pTracker->GetDefects().begin(),
+                                                                 rig.pTracker->GetDefects().end());
     for (auto _ : state) {
         rig.pTracker->Recompute(vDefects);
         rig.pUI->GetWidget()->UpdateGeometry();

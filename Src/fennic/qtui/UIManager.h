@@ -245,6 +245,8 @@ public slots:
     void CreateEditToolPanel();
     void CreateEdit_AcceptPanel();
     void CreateAnalysisToolPanel();
+    /// The inspector's properties with Accept/Cancel, then "Auto Repair All" and "Done".
+    void CreateInspectorToolPanel();
 
     // ---- the switches of the sculpt and select panels ----------------------------
     void OnVolumeSurfaceToggle(bool toggled);

@@ -153,6 +153,9 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 10:
         CreateEditToolPanel();
         break;
+    case 12:
+        CreateInspectorToolPanel();
+        break;
     case 18:
     case 31:
     case 32:
@@ -168,7 +171,6 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 6:
     case 8:
     case 11:
-    case 12:
     case 13:
     case 14:
     case 15:
@@ -206,6 +208,32 @@ void UIManager::ShowToolPropertiesShell()
     pColumn->setContentsMargins(2, 2, 2, 2);
     pColumn->setSpacing(0);
     pColumn->addWidget(pProperties);
+    pShell->adjustSize();
+    m_pToolSection = pShell;
+    m_pSectionTool = pTool;
+}
+
+void UIManager::CreateInspectorToolPanel()
+{
+    ClearPanel();
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pColumn->setContentsMargins(2, 2, 2, 10);
+    pColumn->setSpacing(10);
+    QPushButton* pRepairAll = CreateWideActionButton(tr("Auto Repair All"));
+    pRepairAll->setObjectName(QStringLiteral("InspectorRepairAllButton"));
+    connect(pRepairAll, &QPushButton::clicked, this, [this]() { CallWindowSlot("OnInspectorRepairAll"); });
+    QPushButton* pDone = CreateWideActionButton(tr("Done"));
+    pDone->setObjectName(QStringLiteral("InspectorDoneButton"));
+    connect(pDone, &QPushButton::clicked, this, &UIManager::CreateAnalysisToolPanel);
+    pColumn->addWidget(pProperties);
+    pColumn->addWidget(pRepairAll, 0, Qt::AlignHCenter);
+    pColumn->addWidget(pDone, 0, Qt::AlignHCenter);
     pShell->adjustSize();
     m_pToolSection = pShell;
     m_pSectionTool = pTool;

@@ -18,6 +18,7 @@
 #include "EditTools/RemeshTool.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
+#include "EditTools/SplitNonManifoldSurfaceTool.h"
 #include "EditTools/WeldCracksTool.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
@@ -31,6 +32,7 @@
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
+#include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
@@ -137,6 +139,11 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         GenerateFaceGroupsTool::TypeID, [] { return std::make_shared<GenerateFaceGroupsTool>(); },
         [] { return std::make_shared<GenerateFaceGroupsToolRenderer>(); });
+    factories.SetBuilderFactory(SplitNonManifoldSurfaceTool::TypeID,
+                                [] { return std::make_shared<SplitNonManifoldSurfaceToolBuilder>(); });
+    factories.SetRendererFactories(
+        SplitNonManifoldSurfaceTool::TypeID, [] { return std::make_shared<SplitNonManifoldSurfaceTool>(); },
+        [] { return std::make_shared<SplitNonManifoldSurfaceToolRenderer>(); });
     factories.SetBuilderFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolBuilder>(); });
     factories.SetUIFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolUI>(); });
     factories.SetRendererFactories(

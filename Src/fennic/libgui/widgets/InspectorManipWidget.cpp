@@ -1,15 +1,18 @@
 #include "libgui/widgets/InspectorManipWidget.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
 #include <vector>
 
-#include "AnalysisTools/InspectorTool.h"
+#include "EditTools/InspectorTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "libgui/toolui/InspectorToolUI.h"
 #include "libgui/widgets/MarkerBallLayout.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "mesh_processing/MeshDefect.h"
-#include "mesh_processing/MeshDefectTracker.h"
+#include "Operators/MeshDefectTracker.h"
 #include "qtui/view/InputEvent.h"
 
 namespace fc {
@@ -70,14 +73,31 @@ void InspectorManipWidget::SetToolUI(const std::shared_ptr<InspectorToolUI>& pTo
     if (m_pTool == nullptr) {
         return;
     }
-    const std::shared_ptr<MeshSO> pTarget = m_pTool->GetTarget();
+    const std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetSO();
     if (pTarget != nullptr && pTarget->GetSurface() != nullptr && pTarget->GetSurface()->GetMesh() != nullptr) {
         m_bounds = pTarget->GetSurface()->GetMesh()->GetBounds();
     }
     const std::shared_ptr<xgm::MeshDefectTracker> pTracker = m_pTool->GetDefectAnalysis();
     if (pTracker != nullptr) {
-        // The connection is dropped by the destructor, before the widget is gone.
-        m_TrackerConnection = pTracker->GetDefectsChangedSignal().Connect([this]() { m_bLayoutDirty = true; });
+        // The tracker may signal from the worker of a repair-all: the mark is
+        // then handed to the UI thread, for a widget that is still there. The
+        // connection is dropped by the destructor, before the widget is gone.
+        const std::weak_ptr<Widget> pSelf = weak_from_this();
+        m_TrackerConnection = pTracker->m_sigDefectsChanged.Connect([this, pSelf]() {
+            QCoreApplication* pApp = QCoreApplication::instance();
+            if (pApp == nullptr || QThread::currentThread() == pApp->thread()) {
+                m_bLayoutDirty = true;
+                return;
+            }
+            QMetaObject::invokeMethod(
+                pApp,
+                [pSelf]() {
+                    if (const std::shared_ptr<Widget> pWidget = pSelf.lock()) {
+                        static_cast<InspectorManipWidget&>(*pWidget).m_bLayoutDirty = true;
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     }
 }
 
@@ -149,6 +169,10 @@ void InspectorManipWidget::UpdateGeometry()
     if (pCamera == nullptr) {
         return;
     }
+    if (m_pTool != nullptr && m_pTool->IsRepairRunning()) {
+        // The tracker's list is being rebuilt elsewhere: keep the last geometry.
+        return;
+    }
     if (m_bLayoutDirty) {
         m_repairFailed.clear();
         m_placements.clear();
@@ -170,7 +194,7 @@ void InspectorManipWidget::UpdateGeometry()
             m_markers[nCounter++] = pDefect;
             if (m_bLayoutDirty || m_placements.count(pDefect) == 0) {
                 Placement placement;
-                placement.vLocation = pDefect->GetLocation(&placement.vSecond);
+                pDefect->GetLocation(placement.vLocation, &placement.vSecond);
                 placement.vBall = MarkerBallLayout::StartPosition(vCentre, R, placement.vLocation);
                 if (!m_bLayoutDirty) {
                     // Entered without a change signal: unspread until the next layout.

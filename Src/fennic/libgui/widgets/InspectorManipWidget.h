@@ -18,7 +18,9 @@
 // only rebuilds the geometry from the kept placements, numbering the balls
 // 1, 2, 3 ... in the tracker's order. A defect that entered the list without
 // a signal gets its start position, unspread, until the next layout. The
-// bounds are taken once, by SetToolUI. UI thread only.
+// bounds are taken once, by SetToolUI. UI thread only; the tracker's change
+// signal may come from another thread and is handed over to the UI thread.
+// While the tool repairs all defects the geometry is kept as it was.
 
 #include <functional>
 #include <map>

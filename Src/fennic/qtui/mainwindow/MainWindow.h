@@ -532,6 +532,7 @@ public slots:
     void OnCopy();
     void OnAnalyzeMassProperties();
     void OnListParametersForCurrentTool();
+    void OnInspectorRepairAll();
 
 signals:
     // Emitted when a file was opened at start-up (the path).

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisTools/InspectorTool.h"
 #include "AnalysisTools/StabilityTool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/InspectorTool.h"
+#include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
 #include "libgui/widgets/IRegionsSource.h"
-#include "mesh_processing/MeshDefect.h"
-#include "mesh_processing/MeshDefectTracker.h"
 
 namespace fc {
 namespace test {
@@ -28,28 +27,36 @@ class FakeDefect final : public xgm::MeshDefect
 public:
     FakeDefect(int nType, const Wm4::Vector3f& vSpot) : m_nType(nType), m_vSpot(vSpot) {}
     int GetType() const override { return m_nType; }
-    Wm4::Vector3f GetLocation(Wm4::Vector3f* pSecond) const override
+    void Draw(xgm::GeometryBuffer&) const override {}
+    Wm4::Vector3f& GetLocation(Wm4::Vector3f& vPosition, Wm4::Vector3f* pNormal) const override
     {
-        if (pSecond != nullptr) {
-            *pSecond = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+        if (pNormal != nullptr) {
+            *pNormal = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
         }
-        return m_vSpot;
+        vPosition = m_vSpot;
+        return vPosition;
     }
+    void GetTriangles(std::vector<unsigned>& vTriangles) const override
+    {
+        vTriangles.insert(vTriangles.end(), m_vTriangles.begin(), m_vTriangles.end());
+    }
+    bool Repair(const std::shared_ptr<xgm::SurfaceChange>&) override { return false; }
 
     int m_nType;
     Wm4::Vector3f m_vSpot;
+    std::vector<unsigned> m_vTriangles;
 };
 
 class FakeDefectTracker final : public xgm::MeshDefectTracker
 {
 public:
     /// Replaces the list without a signal.
-    void SetDefects(const std::vector<std::shared_ptr<xgm::MeshDefect>>& v) { m_vDefects = v; }
+    void SetDefects(const std::vector<std::shared_ptr<xgm::MeshDefect>>& v) { m_listDefects.assign(v.begin(), v.end()); }
     /// Replaces the list and signals the change, as a new search does.
     void Recompute(const std::vector<std::shared_ptr<xgm::MeshDefect>>& v)
     {
-        m_vDefects = v;
-        m_DefectsChangedSignal.Emit();
+        m_listDefects.assign(v.begin(), v.end());
+        m_sigDefectsChanged.Emit();
     }
 };
 
@@ -61,10 +68,15 @@ public:
     FakeInspectorTool(const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<FakeDefectTracker>& pTracker)
         : m_pFakeTracker(pTracker)
     {
-        m_pTarget = pTarget;
-        m_pTracker = pTracker;
+        m_pTargetSO = pTarget;
+        m_pDefectTracker = pTracker;
     }
     int GetType() const override { return m_nType; }
+    /// Not the real tool's name: the inspector's renderer, registered under
+    /// that, needs a target in the scene, which these tests do without.
+    std::string GetTypeName() const override { return "FakeInspector"; }
+    /// Keeps the list the test set: no search on activation.
+    bool Activate() override { return Tool::Activate(); }
     int GetAcceptAction() override { return ToolActionApply; }
     int GetCancelAction() override { return ToolActionClose; }
 
@@ -143,6 +155,11 @@ class FakeStabilityTool : public StabilityTool
 {
 public:
     int GetType() const override { return m_nType; }
+    /// Not the real tool's name: the inspector's renderer, registered under
+    /// that, needs a target in the scene, which these tests do without.
+    std::string GetTypeName() const override { return "FakeInspector"; }
+    /// Keeps the list the test set: no search on activation.
+    bool Activate() override { return Tool::Activate(); }
     int GetAcceptAction() override { return ToolActionApply; }
     int GetCancelAction() override { return ToolActionClose; }
 

@@ -120,6 +120,11 @@ protected:
     }
 
     DefectPtr Defect(int nType, const Vector3f& p) { return std::make_shared<test::FakeDefect>(nType, p); }
+    static Vector3f Spot(const DefectPtr& pDefect)
+    {
+        Vector3f v;
+        return pDefect->GetLocation(v);
+    }
     /// The ball of a defect, as placed.
     Vector3f Ball(const DefectPtr& p) const { return m_pWidget->GetPlacements().at(p).vBall; }
     int IdOf(const DefectPtr& p) const
@@ -190,7 +195,7 @@ TEST_F(InspectorWidgetTest, TwoBallsAtNearlyOneSpotEndAboutABallRadiusApartAndFa
     EXPECT_LT(d, 1.1f * kr);
     EXPECT_NEAR(Ball(a).Length(), kR, 1e-4f);
     EXPECT_NEAR(Ball(b).Length(), kR, 1e-4f);
-    const Vector3f vStart = MarkerBallLayout::StartPosition(Vector3f(0, 0, 0), kR, far->GetLocation());
+    const Vector3f vStart = MarkerBallLayout::StartPosition(Vector3f(0, 0, 0), kR, Spot(far));
     EXPECT_LT((Ball(far) - vStart).Length(), 1e-5f) << "farther than R/4 from the others: untouched";
 }
 
@@ -326,7 +331,7 @@ TEST_F(InspectorWidgetTest, TheLayoutRunsOnlyWhenTheTrackerSignalsAndIdsFollowTh
     EXPECT_EQ(IdOf(c), 1);
     EXPECT_EQ(IdOf(a), 2);
     EXPECT_EQ(Ball(a), vA) << "kept";
-    const Vector3f vStart = MarkerBallLayout::StartPosition(Vector3f(0, 0, 0), kR, c->GetLocation());
+    const Vector3f vStart = MarkerBallLayout::StartPosition(Vector3f(0, 0, 0), kR, Spot(c));
     EXPECT_LT((Ball(c) - vStart * ((kR + 2 * kr) / kR)).Length(), 1e-4f);
 
     // Zooming rebuilds the geometry but keeps the layout.

@@ -182,10 +182,10 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // Besides the faked tools, "Fennic" holds the transform tool (43), which the program registers itself.
     const Row rows[] = {{MainContext(), {43, 45, 59}}, {PrintContext(), {504, 59}}};
     // Other modelling tools that are built (face selection, 2, the surface
-    // brush, 32, the volume brush, 34, Separate Shells, 46, Set UV, 56,
-    // Generate Complex, 71, the units tool, 501, and Create Pivot, 506)
-    // register a builder and a UI of their own in the modelling context.
-    const std::vector<unsigned int> vBuilt = {2, 32, 34, 46, 56, 71, 501, 506};
+    // brush, 32, the volume brush, 34, the inspector, 36, Separate Shells, 46,
+    // Set UV, 56, Generate Complex, 71, the units tool, 501, and Create Pivot,
+    // 506) register a builder and a UI of their own in the modelling context.
+    const std::vector<unsigned int> vBuilt = {2, 32, 34, 36, 46, 56, 71, 501, 506};
     // The orientation (64) and print-bed layout (65) tools' UIs come ahead of
     // the tools and their builders.
     const std::vector<unsigned int> vUIOnly = {64, 65};

@@ -1,0 +1,349 @@
+// The inspector and the split of a non-manifold object in the real main
+// window: I on a cube less one face starts the inspector with its panel and
+// draws the hole blue; repairing the hole's marker is one undo
+// step and Ctrl+Z gives back the very same mesh; a selected defect leaves
+// face selection on exactly the hole's triangles; Auto Repair All
+// mends the mesh on the progress window's worker; the edit palette's Split
+// Complex makes the pieces and Ctrl+Z takes them away.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGLWidget>
+#include <QGraphicsItem>
+#include <QPushButton>
+#include <QTest>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "DefectTestMeshes.h"
+#include "EditTools/InspectorTool.h"
+#include "EditTools/SplitNonManifoldSurfaceTool.h"
+#include "Operators/MeshDefectTracker.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "ShellTestKit.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/InspectorToolUI.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/widgets/InspectorManipWidget.h"
+#include "mesh/surface/GSurface.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToolbarButton.h"
+
+namespace {
+
+using fc::MainWindow;
+using Wm4::Vector3f;
+
+void KeepBackBuffer(QGLWidget* pWidget)
+{
+    struct Access : QGLWidget
+    {
+        using QGLWidget::setAutoBufferSwap;
+    };
+    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
+    (pWidget->*pSet)(false);
+}
+
+std::shared_ptr<fc::MeshSO> Object(void (*build)(xgm::VFTriangleMesh&), bool bNonManifold = false)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    build(*pSurface->GetMesh());
+    std::shared_ptr<fc::MeshSO> pObject =
+        bNonManifold ? std::make_shared<fc::NonManifoldMeshSO>() : std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+class InspectorWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    QGLWidget* GL() { return Window()->GetGraphicsView()->GetGLWidget(); }
+
+    /// Draws a frame and reads it back (rows from the bottom, RGBA).
+    std::vector<unsigned char> Frame()
+    {
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            pItem->hide();
+        }
+        KeepBackBuffer(GL());
+        Window()->Invalidate3DView();
+        Window()->GetGraphicsView()->viewport()->repaint();
+        GL()->makeCurrent();
+        std::vector<unsigned char> v(static_cast<size_t>(GL()->width()) * GL()->height() * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GL()->width(), GL()->height(), GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+        return v;
+    }
+    /// Frames until two in a row are the same (the camera may still be
+    /// moving to the look-at it was given), at most 50.
+    std::vector<unsigned char> SettledFrame()
+    {
+        std::vector<unsigned char> last = Frame();
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(20);
+            std::vector<unsigned char> next = Frame();
+            if (next == last) {
+                break;
+            }
+            last.swap(next);
+        }
+        return last;
+    }
+    /// A shown window with the one selected object, one undo step.
+    void Prepare(const std::shared_ptr<fc::MeshSO>& pObject, const std::wstring& sName)
+    {
+        MainWindow* pWindow = Window();
+        pWindow->BuildFullMenuBar();
+        ShowAndActivate();
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        m_pHistory = m_pContext->GetActionHistory();
+        m_pObject = pObject;
+        m_pScene->AddSceneObject(pObject, false);
+        m_pScene->SetObjectName(pObject, sName, true);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(pObject, false, false);
+        m_pHistory->PushInteractionGuard();
+        pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(0.5f, 2.2f, 3.2f), Vector3f(0.5f, 0.5f, 0.5f),
+                                                         Vector3f(0, 1, 0));
+        // Right presses go to the tools, not to camera navigation.
+        pWindow->GetGraphicsViewScene()->SetNavigationMode(0);
+    }
+    std::shared_ptr<fc::InspectorTool> Inspector() const
+    {
+        return std::dynamic_pointer_cast<fc::InspectorTool>(m_pManager->GetActiveTool());
+    }
+    std::shared_ptr<fc::InspectorToolUI> InspectorUI() const
+    {
+        return std::dynamic_pointer_cast<fc::InspectorToolUI>(
+            m_pContext->GetToolManagerInputHandler()->FindActiveToolUI(Inspector()));
+    }
+    std::vector<std::string> NodesSince(uint32_t nFirst) const
+    {
+        std::vector<std::string> v;
+        for (uint32_t k = nFirst; k < m_pHistory->GetSize(); ++k) {
+            const auto pEntry = m_pHistory->GetEntry(k);
+            v.push_back(pEntry != nullptr && pEntry->GetNode() != nullptr ? pEntry->GetNode()->Describe() : "");
+        }
+        return v;
+    }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::shared_ptr<fc::ActionHistory> m_pHistory;
+    std::shared_ptr<fc::MeshSO> m_pObject;
+};
+
+void CubeLessTop(xgm::VFTriangleMesh& m) { fc::test::AddCube(m, 3, 1); }
+
+TEST_F(InspectorWindowTest, IStartsTheInspectorAndAMarkerClickRepairsTheHoleAsOneUndoStep)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object(CubeLessTop), L"Open");
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pTool = Inspector();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetType(), 36);
+    EXPECT_EQ(fc::UIManager::GetInstance()->GetPanelMode(), 12);
+    QWidget* pPanel = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pPanel, nullptr);
+    const QList<fcStandardToolProperties*> vProperties = pPanel->findChildren<fcStandardToolProperties*>();
+    ASSERT_EQ(vProperties.size(), 1);
+    EXPECT_EQ(vProperties.front()->GetTitle(), QString("Inspector"));
+    EXPECT_NE(pPanel->findChild<QPushButton*>("InspectorRepairAllButton"), nullptr);
+    ASSERT_EQ(pTool->GetDefectAnalysis()->GetDefects().size(), 1u);
+
+    // The hole's border is drawn blue, 4 pixels wide (the object's own
+    // boundary highlighting is off while the inspector draws it).
+    const std::vector<unsigned char> frame = SettledFrame();
+    size_t nBlue = 0;
+    for (size_t k = 0; k + 3 < frame.size(); k += 4) {
+        nBlue += (frame[k] < 60 && frame[k + 1] < 60 && frame[k + 2] > 180) ? 1 : 0;
+    }
+    EXPECT_GT(nBlue, 2000u);
+
+    const uint32_t nHistory = m_pHistory->GetSize();
+    // What a plain left click on the marker asks for.
+    ASSERT_TRUE(pTool->RepairDefect(pTool->GetDefectAnalysis()->GetDefects().front()));
+    QApplication::processEvents();
+    EXPECT_TRUE(pTool->GetDefectAnalysis()->GetDefects().empty());
+    const std::vector<std::string> vNodes = NodesSince(nHistory);
+    ASSERT_EQ(vNodes.size(), 2u);
+    EXPECT_EQ(vNodes.back(), "[InteractionGuard]");
+    EXPECT_EQ(Inspector(), pTool);
+    Frame();
+    EXPECT_TRUE(InspectorUI()->GetWidget()->GetMarkers().empty());
+    const std::map<int32_t, std::string> repaired = fc::test::ObjectContentStates(*m_pScene);
+    EXPECT_NE(repaired, before);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), repaired);
+}
+
+TEST_F(InspectorWindowTest, ASelectedDefectLeavesFaceSelectionOnTheHolesTriangles)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object(CubeLessTop), L"Open");
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pTool = Inspector();
+    ASSERT_NE(pTool, nullptr);
+    std::vector<unsigned> vTriangles;
+    pTool->GetDefectAnalysis()->GetDefects().front()->GetTriangles(vTriangles);
+    ASSERT_FALSE(vTriangles.empty());
+    SettledFrame();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+    const uint32_t nHistory = m_pHistory->GetSize();
+
+    // What the widget reports for a right or Shift/Ctrl click on the marker;
+    // the switch waits until the report has returned.
+    InspectorUI()->GetWidget()->m_signalDefectSelected.Emit(pTool->GetDefectAnalysis()->GetDefects().front());
+    EXPECT_EQ(Inspector(), pTool);
+    std::shared_ptr<fc::FaceSelectionTool> pSelection;
+    for (int i = 0; i < 100 && pSelection == nullptr; ++i) {
+        QApplication::processEvents();
+        pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    }
+    ASSERT_NE(pSelection, nullptr);
+    EXPECT_EQ(pSelection->GetSelectedTriangles(), std::set<unsigned>(vTriangles.begin(), vTriangles.end()));
+    // The selection's own record is the silent kind, which undo passes over.
+    for (const std::string& sNode : NodesSince(nHistory)) {
+        EXPECT_NE(sNode, "[FaceSelectionTool - SelectionChanged]");
+    }
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+TEST_F(InspectorWindowTest, ADefectWithoutTrianglesLeavesTheInspectorRunning)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object(CubeLessTop), L"Open");
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pTool = Inspector();
+    ASSERT_NE(pTool, nullptr);
+    InspectorUI()->OnDefectSelected(
+        std::make_shared<SmallComponentDefect>(m_pObject->GetSurface(), std::vector<unsigned>{}));
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Inspector(), pTool);
+}
+
+// The panel's Auto Repair All runs the passes behind the progress window; the
+// hole and the tiny piece are gone as one undo step.
+TEST_F(InspectorWindowTest, AutoRepairAllMendsTheMeshAsOneUndoStep)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object([](xgm::VFTriangleMesh& m) {
+                fc::test::AddCube(m, 4, 1);
+                fc::test::AddCube(m, 1, -1, 0.05f, Vector3f(2, 0, 0));
+            }),
+            L"Broken");
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pTool = Inspector();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(pTool->GetDefectAnalysis()->GetDefects().size(), 2u);
+    SettledFrame();
+    const uint32_t nHistory = m_pHistory->GetSize();
+    QPushButton* pRepairAll =
+        fc::UIManager::GetInstance()->GetToolPropertiesWidget()->findChild<QPushButton*>("InspectorRepairAllButton");
+    ASSERT_NE(pRepairAll, nullptr);
+    QTest::mouseClick(pRepairAll, Qt::LeftButton);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(pTool->GetDefectAnalysis()->GetDefects().empty());
+    EXPECT_FALSE(pTool->IsRepairRunning());
+    EXPECT_EQ(NodesSince(nHistory).size(), 2u);
+    Frame();
+    EXPECT_TRUE(InspectorUI()->GetWidget()->GetMarkers().empty());
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+// Two closed cubes in groups 1 and 2 and an open square in group 3.
+void ThreePieces(xgm::VFTriangleMesh& m)
+{
+    fc::test::AddCube(m, 1);
+    fc::test::AddCube(m, 1, -1, 1.0f, Vector3f(3, 0, 0));
+    fc::test::AddGrid(m, 1, 1, {}, 1.0f, Vector3f(6, 0, 0));
+    for (unsigned tID = 0; tID < m.GetMaxTriangleID(); ++tID) {
+        m.SetTriangleGroup(tID, tID < 12 ? 1 : (tID < 24 ? 2 : 3));
+    }
+}
+
+TEST_F(InspectorWindowTest, SplitComplexFromTheEditPaletteMakesThePiecesAndUndoTakesThemAway)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object(ThreePieces, true), L"Part");
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->CreateEditToolPanel();
+    const QList<QWidget*> vPanels = pUI->GetPanelWidgets();
+    ASSERT_FALSE(vPanels.isEmpty());
+    QWidget* pPalette = vPanels.back();
+    QPushButton* pSplit = nullptr;
+    for (QPushButton* pButton : pPalette->findChildren<QPushButton*>()) {
+        if (pButton->text() == "Split Complex") {
+            pSplit = pButton;
+        }
+    }
+    ASSERT_NE(pSplit, nullptr);
+    ASSERT_TRUE(pSplit->isEnabled());
+    QTest::mouseClick(pSplit, Qt::LeftButton);
+    QApplication::processEvents();
+
+    ASSERT_EQ(m_pScene->GetObjects().size(), 4u);
+    EXPECT_NE(m_pScene->FindObjectByName(L"Part (split 0)"), nullptr);
+    EXPECT_NE(m_pScene->FindObjectByName(L"Part (split 1)"), nullptr);
+    ASSERT_EQ(m_pScene->GetSelection().size(), 1u);
+    EXPECT_EQ(m_pScene->GetSelection().front()->GetName(), L"Part (split 2)");
+    EXPECT_FALSE(m_pObject->IsVisible());
+    EXPECT_FALSE(m_pManager->HasActiveTool());
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+    EXPECT_TRUE(m_pObject->IsVisible());
+}
+
+}  // namespace
