@@ -153,6 +153,9 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 10:
         CreateEditToolPanel();
         break;
+    case 37:
+        CreateAlignToTargetToolPanel();
+        break;
     case 18:
     case 31:
     case 32:
@@ -181,7 +184,6 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 34:
     case 35:
     case 36:
-    case 37:
     case 38:
         // These modes' own panels come with their tools' subsystems; until
         // then the tool's properties widget stands in a plain shell.

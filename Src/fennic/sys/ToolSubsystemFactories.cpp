@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "EditTools/AlignSOTool.h"
+#include "EditTools/AlignToTargetTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
 #include "EditTools/DiscardTool.h"
@@ -14,10 +15,12 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "libgui/renderers/AlignSOToolRenderer.h"
+#include "libgui/renderers/AlignToTargetToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
+#include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -47,6 +50,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         AlignSOTool::TypeID, [] { return std::make_shared<AlignSOTool>(); },
         [] { return std::make_shared<AlignSOToolRenderer>(); });
+    factories.SetBuilderFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolBuilder>(); });
+    factories.SetUIFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolUI>(); });
+    factories.SetRendererFactories(
+        AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetTool>(); },
+        [] { return std::make_shared<AlignToTargetToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/SceneProjectionTargetWrapper.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/changes/MeshTransform.h"
 #include "mesh/core/MeshIndexUtil.h"
@@ -186,11 +188,24 @@ void AlignToTargetTool::InitializeAlignment()
 
 void AlignToTargetTool::UpdateAlignment()
 {
-    if (m_pAlignment == nullptr) {
-        InitializeAlignment();
-    }
     if (m_bSolving) {
         return;
+    }
+    // The scene's target may have gone or changed since the alignment was
+    // set up: none leaves nothing to align to, another one starts afresh.
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    if (pManager != nullptr && m_pAlignment != nullptr) {
+        const std::shared_ptr<Scene> pScene = pManager->GetScene();
+        const std::shared_ptr<SceneObject> pSceneTarget = pScene != nullptr ? pScene->GetTargetSO() : nullptr;
+        const auto pWrapper = std::dynamic_pointer_cast<SceneProjectionTargetWrapper>(m_pTargetQuery);
+        if (pSceneTarget == nullptr) {
+            m_pTargetQuery.reset();
+        } else if (pWrapper == nullptr || pWrapper->GetObject() != pSceneTarget) {
+            m_pAlignment.reset();
+        }
+    }
+    if (m_pAlignment == nullptr) {
+        InitializeAlignment();
     }
     // No target, or no vertex to move: there is nothing to align, and the
     // nearest-point search must never run against an empty target.
@@ -202,7 +217,6 @@ void AlignToTargetTool::UpdateAlignment()
         return;
     }
     m_bSolving = true;
-    const std::shared_ptr<ToolManager> pManager = GetToolManager();
     if (pManager != nullptr) {
         pManager->ExecuteProgressJob([this](xgm::ProgressMonitor* pProgress) { return RunAlignmentSolve(pProgress); },
                                      true);

@@ -406,6 +406,23 @@ TEST(AlignToTargetToolTest, ATargetRemovedWhileActiveGivesNoAlignment)
     }
 }
 
+TEST(AlignToTargetToolTest, ATargetRemovedAfterASolveGivesNoAlignmentAtTheNextUpdate)
+{
+    TargetRig rig;
+    auto pTool = rig.Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_FALSE(IsIdentity(pTool->GetCurrentTransform()));
+    rig.pScene->ClearProjectionTarget();
+    pTool->UpdateAlignment();
+    EXPECT_TRUE(IsIdentity(pTool->GetCurrentTransform()));
+    EXPECT_EQ(pTool->GetStatus(), AlignToTargetTool::NoTarget);
+    // A target set again is aligned to afresh.
+    rig.pScene->SetProjectionTarget(rig.pTarget);
+    pTool->UpdateAlignment();
+    EXPECT_EQ(pTool->GetStatus(), AlignToTargetTool::Aligned);
+    EXPECT_FALSE(IsIdentity(pTool->GetCurrentTransform()));
+}
+
 TEST(AlignToTargetToolTest, TheBuilderWantsAProjectionTargetAndAFaceSelection)
 {
     TargetRig rig;
