@@ -1,8 +1,9 @@
-// Align To Target in the real main window: a sphere as the projection
-// target, a copy of it moved by a small rigid motion, its upper faces
+// Align To Target in the real main window: a lumpy sphere as the
+// projection target, a copy of it moved by a small rigid motion, its upper faces
 // selected, Align To Target from its action, "Improve Solution" and Accept
 // on the panel: the patch lies on the target; Undo by its key brings the
-// object back.
+// object back (the second press: the first takes back the selection step
+// of the face selection restored after the accept).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Core/ActionHistory.h"
+#include "Core/SceneProjectionTargetWrapper.h"
 #include "Core/ToolManager.h"
 #include "EditTools/AlignToTargetTool.h"
 #include "SceneGraph/MeshSO.h"
@@ -37,7 +39,7 @@ namespace {
 using fc::MainWindow;
 using V3 = Wm4::Vector3f;
 
-std::shared_ptr<fc::MeshSO> MakeSphereObject(bool bMoved)
+std::shared_ptr<fc::MeshSO> MakeLumpyObject(bool bMoved)
 {
     auto* pMesh = new xgm::VFTriangleMesh();
     xgm::SphereGenerator sphere;
@@ -45,6 +47,11 @@ std::shared_ptr<fc::MeshSO> MakeSphereObject(bool bMoved)
     sphere.m_nStacks = 24;
     sphere.m_nSlices = 32;
     sphere.Generate(*pMesh);
+    // Pulled out of shape, so that no motion maps it onto itself.
+    for (auto it = pMesh->VerticesBegin(); it != pMesh->VerticesEnd(); ++it) {
+        const V3 p = pMesh->GetVertexRef(*it);
+        pMesh->SetVertex(*it, V3(1.5f * p[0] + 0.3f * p[1] * p[1], p[1] + 0.25f * p[2] * p[0], 0.7f * p[2] + 0.2f * p[0]));
+    }
     if (bMoved) {
         // 5 degrees about Z, then 0.2 along X.
         const float c = std::cos(5.0f * 3.14159265f / 180.0f), s = std::sin(5.0f * 3.14159265f / 180.0f);
@@ -80,8 +87,8 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
-        m_pTarget = MakeSphereObject(false);
-        m_pObject = MakeSphereObject(true);
+        m_pTarget = MakeLumpyObject(false);
+        m_pObject = MakeLumpyObject(true);
         m_pScene->AddSceneObject(m_pTarget, false);
         m_pScene->AddSceneObject(m_pObject, false);
         m_pScene->SetProjectionTarget(m_pTarget);
@@ -90,12 +97,12 @@ protected:
         m_pContext->GetActionHistory()->PushInteractionGuard();
         pWindow->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 1, 5), V3(0, 0, 0), V3(0, 1, 0));
         Draw();
-        // The upper faces of the moved sphere.
+        // The faces of the moved object above y = -0.5: most of it, all but its bottom.
         const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
         for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
             V3 v[3];
             mesh.GetTriVertices(*it, v);
-            if (v[0][1] > 0.3f && v[1][1] > 0.3f && v[2][1] > 0.3f) {
+            if (v[0][1] > -0.5f && v[1][1] > -0.5f && v[2][1] > -0.5f) {
                 m_Patch.insert(*it);
             }
         }
@@ -153,8 +160,11 @@ TEST_F(AlignToTargetWindowTest, APatchAlignedAndAcceptedLiesOnTheTargetAndUndoBr
     EXPECT_TRUE(pTool->IsComputed());
     const int nSteps = pTool->GetStepCount();
     EXPECT_GE(nSteps, 1);
+    // The default tolerance (0.01 mm) is coarse for an object of this size.
+    pTool->SetToleranceWorld(0.0f);
     PanelButton("ImproveSolutionButton")->click();
     EXPECT_GE(pTool->GetStepCount(), nSteps + 1);
+    PanelButton("ImproveSolutionButton")->click();
     EXPECT_EQ(Positions(), before) << "nothing moves before accept";
 
     QPushButton* pAccept = PanelButton("AcceptButton");
@@ -162,16 +172,36 @@ TEST_F(AlignToTargetWindowTest, APatchAlignedAndAcceptedLiesOnTheTargetAndUndoBr
     pAccept->click();
     EXPECT_EQ(std::dynamic_pointer_cast<fc::AlignToTargetTool>(m_pManager->GetActiveTool()), nullptr);
     const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
+    fc::SceneProjectionTargetWrapper target(m_pTarget);
     for (unsigned t : m_Patch) {
         unsigned v[3];
         mesh.GetTriangle(t, v);
         for (unsigned k : v) {
-            EXPECT_NEAR(mesh.GetVertexRef(k).Length(), 1.0f, 1e-3f) << "vertex " << k;
+            V3 q;
+            ASSERT_TRUE(target.FindNearestPoint(mesh.GetVertexRef(k), q, nullptr, 0.0f));
+            EXPECT_LT((q - mesh.GetVertexRef(k)).Length(), 1e-3f) << "vertex " << k;
         }
     }
     Draw();
 
-    QTest::keySequence(Window(), QKeySequence::Undo);
+    // The face selection comes back after the accept with its own selection
+    // step on top, which the first Undo takes back; the next one reaches the
+    // alignment.
+    auto restored = [&] {
+        const std::vector<V3> now = Positions();
+        for (size_t i = 0; i < now.size(); ++i) {
+            if ((now[i] - before[i]).Length() >= 1e-5f) {
+                return false;
+            }
+        }
+        return now.size() == before.size();
+    };
+    int nUndos = 0;
+    while (!restored() && nUndos < 3) {
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        ++nUndos;
+    }
+    EXPECT_LE(nUndos, 2);
     const std::vector<V3> after = Positions();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
