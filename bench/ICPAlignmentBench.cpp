@@ -10,6 +10,10 @@
 // FENNIC_BENCH_ICP_STACKS (default 159) sets the sphere's stacks; slices are
 // twice that, so the default gives 99 856 triangles. FENNIC_BENCH_ICP_STEPS
 // (default 10) sets the step count.
+//
+// The "patch" pair is the align-to-target tool's load: 50 steps of the upper
+// half of the moved shape (50 176 vertices) against a 200 704-triangle
+// target (224 stacks), the patch moved by 5 degrees and 0.2 units.
 
 #include <benchmark/benchmark.h>
 
@@ -42,10 +46,12 @@ using V3 = Wm4::Vector3f;
 
 struct Inputs
 {
-    Inputs()
+    /// bPatch: the tool's load (see the head of the file); otherwise the whole shape.
+    explicit Inputs(bool bPatch)
     {
-        const int nStacks = static_cast<int>(benchenv::EnvSize("FENNIC_BENCH_ICP_STACKS", 159));
-        nSteps = static_cast<unsigned>(benchenv::EnvSize("FENNIC_BENCH_ICP_STEPS", 10));
+        const int nStacks =
+            bPatch ? 224 : static_cast<int>(benchenv::EnvSize("FENNIC_BENCH_ICP_STACKS", 159));
+        nSteps = bPatch ? 50u : static_cast<unsigned>(benchenv::EnvSize("FENNIC_BENCH_ICP_STEPS", 10));
         xgm::SphereGenerator gen;
         gen.m_fRadius = 1.0f;
         gen.m_nStacks = nStacks;
@@ -57,10 +63,17 @@ struct Inputs
             target.SetVertex(v, V3(2.0f * p[0] + 0.3f * p[1] * p[1], p[1] + 0.25f * p[2] * p[0], 0.6f * p[2] + 0.2f * p[0]));
         }
         source.Copy(target, false);
-        Eigen::Matrix3d R(Eigen::AngleAxisd(10.0 * M_PI / 180.0, Eigen::Vector3d(1, 1, 0).normalized()));
+        for (unsigned v = 0; v < source.GetMaxVertexID(); ++v) {
+            if (!bPatch || source.GetVertexRef(v)[1] > 0.0f) {
+                vSourceIDs.push_back(v);
+            }
+        }
+        const double fAngle = bPatch ? 5.0 : 10.0;
+        const Eigen::Vector3d t = bPatch ? Eigen::Vector3d(0.2, 0.0, 0.0) : Eigen::Vector3d(0.1, -0.05, 0.08);
+        Eigen::Matrix3d R(Eigen::AngleAxisd(fAngle * M_PI / 180.0, Eigen::Vector3d(1, 1, 0).normalized()));
         for (unsigned v = 0; v < source.GetMaxVertexID(); ++v) {
             const V3 p = source.GetVertexRef(v);
-            const Eigen::Vector3d q = R * Eigen::Vector3d(p[0], p[1], p[2]) + Eigen::Vector3d(0.1, -0.05, 0.08);
+            const Eigen::Vector3d q = R * Eigen::Vector3d(p[0], p[1], p[2]) + t;
             source.SetVertex(v, V3(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2])));
         }
         for (unsigned t = 0; t < target.GetMaxTriangleID(); ++t) {
@@ -69,13 +82,14 @@ struct Inputs
             triangles.emplace_back(CgalPoint(p[0][0], p[0][1], p[0][2]), CgalPoint(p[1][0], p[1][1], p[1][2]),
                                    CgalPoint(p[2][0], p[2][1], p[2][2]));
         }
-        for (unsigned v = 0; v < source.GetMaxVertexID(); ++v) {
+        for (unsigned v : vSourceIDs) {
             const V3 p = source.GetVertexRef(v);
             points.emplace_back(p[0], p[1], p[2]);
         }
     }
 
     xgm::VFTriangleMesh target, source;
+    std::vector<unsigned> vSourceIDs;
     CgalTriangles triangles;
     std::vector<Eigen::Vector3d> points;
     unsigned nSteps = 10;
@@ -85,34 +99,41 @@ struct Inputs
 // plain mesh pointers.
 Inputs& GetInputs()
 {
-    static Inputs inputs;
+    static Inputs inputs(false);
     return inputs;
 }
 
-void BM_ICPAlignment(benchmark::State& state)
+Inputs& GetPatchInputs()
 {
-    Inputs& in = GetInputs();
+    static Inputs inputs(true);
+    return inputs;
+}
+
+void BM_ICPAlignment(benchmark::State& state, Inputs& (*getInputs)())
+{
+    Inputs& in = getInputs();
     double fMax = 0.0;
     for (auto _ : state) {
         // A new surface over the target: its octree is built by the first step.
         xgm::GSurface surface(&in.target, nullptr, false);
         xgm::GSurfaceTargetWrapper wrapper(&surface);
         xgm::ICPAlignment icp;
-        icp.SetSourceAllVertices(&in.source, &wrapper);
+        icp.SetSource(&in.source, in.vSourceIDs, &wrapper);
         icp.Initialize();
         icp.RunSteps(in.nSteps);
         fMax = icp.GetStats().fMax;
         benchmark::DoNotOptimize(icp.m_xAccumulated);
     }
     state.counters["triangles"] = static_cast<double>(in.target.GetTriangleCount());
+    state.counters["source_vertices"] = static_cast<double>(in.vSourceIDs.size());
     state.counters["last_max_deviation"] = fMax;
 }
 
 // Reference: AABB-tree pairing and a JacobiSVD solve per step, with the
 // transform composed as rotation about the initial centroid.
-void BM_ReferenceCgalAabbEigenSvd(benchmark::State& state)
+void BM_ReferenceCgalAabbEigenSvd(benchmark::State& state, Inputs& (*getInputs)())
 {
-    const Inputs& in = GetInputs();
+    const Inputs& in = getInputs();
     double fMax = 0.0;
     for (auto _ : state) {
         CgalTree tree(in.triangles.begin(), in.triangles.end());
@@ -163,7 +184,9 @@ void BM_ReferenceCgalAabbEigenSvd(benchmark::State& state)
     state.counters["last_max_deviation"] = fMax;
 }
 
-BENCHMARK(BM_ICPAlignment)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceCgalAabbEigenSvd)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ICPAlignment, whole, &GetInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReferenceCgalAabbEigenSvd, whole, &GetInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ICPAlignment, patch, &GetPatchInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReferenceCgalAabbEigenSvd, patch, &GetPatchInputs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

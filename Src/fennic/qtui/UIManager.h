@@ -132,6 +132,9 @@ public:
     void RebuildToolPropertiesPanel();
     // Modes 18, 31 and 32: the tool properties container at (4, 2).
     void CreatePropertiesOnlyPanel();
+    // Mode 37: the align-to-target tool's properties, "Improve Solution",
+    // "Reset", a status line and Accept/Cancel.
+    void CreateAlignToTargetToolPanel();
     void UncheckCategoryButtons();
     // The widgets of the current panel (shells), in the order they were added.
     QList<QWidget*> GetPanelWidgets() const;
@@ -279,6 +282,11 @@ public slots:
     // active interior-surface tool gets a fill, then the surfaces are
     // computed; nothing for any other tool.
     void CreateInteriorSurfaceToolPanel_AutoGenerate();
+
+    // ---- the align-to-target panel's buttons: one more solve, or back to the
+    // identity, of the active tool when it is an align-to-target tool ----------
+    void AlignToTargetToolPanel_Update();
+    void AlignToTargetToolPanel_Reset();
 
     // ---- the analysis slots ------------------------------------------------------
     void userAnalysisActionInspector();

@@ -156,6 +156,9 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 12:
         CreateInspectorToolPanel();
         break;
+    case 37:
+        CreateAlignToTargetToolPanel();
+        break;
     case 18:
     case 31:
     case 32:
@@ -186,7 +189,6 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 34:
     case 35:
     case 36:
-    case 37:
         // These modes' own panels come with their tools' subsystems; until
         // then the tool's properties widget stands in a plain shell.
         ShowToolPropertiesShell();

@@ -7,6 +7,7 @@
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "CreationTools/ExtractExteriorSurfaceTool.h"
 #include "EditTools/AlignSOTool.h"
+#include "EditTools/AlignToTargetTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
 #include "EditTools/CreateFaceGroupTool.h"
@@ -25,6 +26,7 @@
 #include "Core/ToolTypeTable.h"
 #include "UVTools/SetUVTool.h"
 #include "libgui/renderers/AlignSOToolRenderer.h"
+#include "libgui/renderers/AlignToTargetToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
@@ -35,6 +37,7 @@
 #include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
+#include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
@@ -116,6 +119,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
         [] { return std::make_shared<CreateInteriorSurfaceToolRenderer>(); });
     factories.SetBuilderFactory(ExtractExteriorSurfaceTool::TypeID,
                                 [] { return std::make_shared<ExtractExteriorSurfaceToolBuilder>(); });
+    factories.SetBuilderFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolBuilder>(); });
+    factories.SetUIFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolUI>(); });
+    factories.SetRendererFactories(
+        AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetTool>(); },
+        [] { return std::make_shared<AlignToTargetToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)
