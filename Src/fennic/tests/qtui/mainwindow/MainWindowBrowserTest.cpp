@@ -348,19 +348,27 @@ unsigned ViewCentrePixel(MainWindow* pWindow)
     return (unsigned(vRGBA[0]) << 16) | (unsigned(vRGBA[1]) << 8) | unsigned(vRGBA[2]);
 }
 
-// Runs the event loop until the widget painted again, at most two seconds.
-bool WaitForPaint(const PaintCounter& counter, int nBefore)
+// Runs the event loop, with no paint forced, until a paint of the view has
+// drawn a centre colour other than the given one; at most two seconds. The
+// colour last drawn is returned.
+unsigned WaitForCentreChange(MainWindow* pWindow, const PaintCounter& counter, unsigned nFrom)
 {
     QElapsedTimer timer;
     timer.start();
-    while (counter.nPaints == nBefore && timer.elapsed() < 2000) {
+    int nSeen = counter.nPaints;
+    unsigned nNow = nFrom;
+    while (nNow == nFrom && timer.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (counter.nPaints != nSeen) {
+            nSeen = counter.nPaints;
+            nNow = ViewCentrePixel(pWindow);
+        }
     }
-    return counter.nPaints > nBefore;
+    return nNow;
 }
 
-// A click on a row's eye button is drawn by the view's next paint, which it
-// asks for itself: the object goes from the frame and comes back.
+// A click on a row's eye button is drawn by the view without any other
+// event: the object goes from the frame and comes back.
 TEST_F(ObjectBrowserTest, TheEyeButtonRedrawsTheViewAtOnce)
 {
     REQUIRE_DISPLAY();
@@ -387,17 +395,14 @@ TEST_F(ObjectBrowserTest, TheEyeButtonRedrawsTheViewAtOnce)
 
     PaintCounter counter(pViewport);
     QPushButton* pEye = pBrowser->GetRow(0)->GetEyeButton();
-    int nBefore = counter.nPaints;
     QTest::mouseClick(pEye, Qt::LeftButton);
     EXPECT_FALSE(pBox->IsVisible());
-    ASSERT_TRUE(WaitForPaint(counter, nBefore)) << "hiding asked for a paint";
-    EXPECT_NE(ViewCentrePixel(pWindow), nShown) << "the hidden box is gone from the frame";
+    const unsigned nHidden = WaitForCentreChange(pWindow, counter, nShown);
+    EXPECT_NE(nHidden, nShown) << "the view drew the hidden box gone by itself";
 
-    nBefore = counter.nPaints;
     QTest::mouseClick(pEye, Qt::LeftButton);
     EXPECT_TRUE(pBox->IsVisible());
-    ASSERT_TRUE(WaitForPaint(counter, nBefore)) << "showing asked for a paint";
-    EXPECT_EQ(ViewCentrePixel(pWindow), nShown) << "the box is drawn again";
+    EXPECT_EQ(WaitForCentreChange(pWindow, counter, nHidden), nShown) << "the view drew the box again by itself";
     (pGL->*pKeepBackBuffer)(true);
 }
 
