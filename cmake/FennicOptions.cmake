@@ -133,8 +133,9 @@ function(fennic_add_gtest name)
   fennic_target_pch(${name} gtest ${ARG_PCH})
   add_test(NAME ${name} COMMAND ${name})
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
-  # over the caller's environment.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${ARG_ENVIRONMENT}")
+  # over the caller's environment. The time limit stops a hung program; the
+  # window programs take several minutes on a busy two-core machine.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${ARG_ENVIRONMENT}")
   # Programs that ran long in earlier runs start first (see FENNIC_TEST_COSTS),
   # so that a short program, not a long one, ends the run.
   if(DEFINED FENNIC_TEST_COST_${name})
