@@ -85,6 +85,14 @@ std::string FaceVariationalMoveTool::GetTypeName() const { return "FaceVariation
 void FaceVariationalMoveTool::GetResultTriangles(std::set<int>& sResult)
 {
     OperatorResultTriangles(m_pOperator.get(), sResult);
+    // A pure vertex move keeps every triangle id, and the operator reports
+    // output triangles only for region replacements: the selected triangles
+    // are the result.
+    if (sResult.empty() && m_pOperator->GetChangeType() == xgm::MultiComponentMeshEdit::MoveVertices) {
+        for (unsigned tID : GetValidSelectedTriangles()) {
+            sResult.insert(static_cast<int>(tID));
+        }
+    }
 }
 
 void FaceVariationalMoveTool::GetPreviewRegions(std::vector<PreviewRegion>& vRegions)

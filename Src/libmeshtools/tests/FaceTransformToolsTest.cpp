@@ -337,8 +337,11 @@ void ExpectAcceptAndUndo(const std::shared_ptr<T>& pTool, ManagerRig& rig, const
     pTool->ITransformable_EndInteraction();
     rig.pManager->AcceptActiveTool();
     EXPECT_NE(changetest::MeshBytes(mesh), before);
-    EXPECT_NE(std::dynamic_pointer_cast<FaceSelectionTool>(rig.pManager->GetActiveTool()), nullptr)
-        << "the selection comes back";
+    const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(rig.pManager->GetActiveTool());
+    EXPECT_NE(pSelection, nullptr) << "the selection comes back";
+    if (pSelection != nullptr) {
+        EXPECT_FALSE(pSelection->GetSelectedTriangles().empty()) << "with the moved region";
+    }
     rig.pHistory->Undo(false);
     rig.pHistory->Undo(false);
     EXPECT_EQ(changetest::MeshBytes(mesh), before);

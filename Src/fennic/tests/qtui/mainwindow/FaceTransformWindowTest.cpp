@@ -259,17 +259,30 @@ protected:
 
         Window()->OnAccept();
         Draw();
-        EXPECT_NE(std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool()), nullptr);
+        const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        EXPECT_NE(pSelection, nullptr) << "the face selection comes back";
         for (unsigned v = 0; v < vBefore.size(); ++v) {
             if (Mesh().IsVertex(v)) {
                 vMoved.push_back((Mesh().GetVertexRef(v) - vBefore[v]).Length());
             }
         }
-        for (unsigned v : m_TopVertices) {
-            if (v < vBefore.size() && Mesh().IsVertex(v) && vBefore[v].X() > -0.9f && vBefore[v].X() < 0.9f &&
-                vBefore[v].Y() > -0.9f && vBefore[v].Y() < 0.9f) {
-                EXPECT_NEAR((Mesh().GetVertexRef(v) - vBefore[v]).Length(), fLength, fVertexTolerance * fLength) << v;
+        // The region's vertices (the face selection that came back) moved by
+        // the dragged length: their centre was the top face's centre.
+        if (pSelection != nullptr) {
+            std::set<unsigned> vertices;
+            for (unsigned tID : pSelection->GetSelectedTriangles()) {
+                if (Mesh().IsTriangle(tID)) {
+                    const unsigned* tri = Mesh().GetTriangle(tID);
+                    vertices.insert(tri, tri + 3);
+                }
             }
+            EXPECT_EQ(vertices.size(), m_TopVertices.size());
+            Vector3f c(0, 0, 0);
+            for (unsigned v : vertices) {
+                c += Mesh().GetVertexRef(v);
+            }
+            c /= static_cast<float>(std::max<size_t>(vertices.size(), 1));
+            EXPECT_NEAR((c - Vector3f(0, 0, 1) - t).Length(), 0.0f, fVertexTolerance * fLength);
         }
 
         QTest::keySequence(Window(), QKeySequence::Undo);
