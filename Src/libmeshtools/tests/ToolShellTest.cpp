@@ -67,7 +67,8 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     size_t nRows = 0;
     const ToolBuilderRule* pRows = ToolBuilderRules::GetRows(nRows);
     // The 18 builders of the edit and object tools, discard, flip normals, the
-    // object tools, the two face-group tools, and reduce, remesh, set UV, face transform and soft transform.
+    // object tools, the two face-group tools, reduce, remesh, set UV, face
+    // transform and soft transform.
     ASSERT_EQ(nRows, 32u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
