@@ -13,6 +13,8 @@
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DuplicateSOTool.h"
+#include "EditTools/FaceTransformTool.h"
+#include "EditTools/FaceVariationalMoveTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
 #include "EditTools/ReduceTool.h"
@@ -39,6 +41,7 @@
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
+#include "libgui/toolui/FaceTransformToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -105,6 +108,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     }
     factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });
     factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
+    factories.SetBuilderFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolBuilder>(); });
+    factories.SetBuilderFactory(FaceVariationalMoveTool::TypeID,
+                                [] { return std::make_shared<FaceVariationalMoveToolBuilder>(); });
+    factories.SetUIFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolUI>(); });
+    factories.SetUIFactory(FaceVariationalMoveTool::TypeID, [] { return std::make_shared<FaceVariationalMoveToolUI>(); });
     factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
     factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
     factories.SetRendererFactories(

@@ -35,6 +35,7 @@ bool OneNonManifoldNoTool(const S& s)
 }
 bool SomeSelectedNoTool(const S& s) { return s.selectedCount >= 1 && NoToolActive(s); }
 bool OneObjectInFaceSelection(const S& s) { return s.selectedCount == 1 && FaceSelectionActive(s); }
+bool OneMeshInFaceSelection(const S& s) { return OneObjectInFaceSelection(s) && s.meshCount == 1; }
 bool OneObjectInFaceSelectionWithTarget(const S& s)
 {
     return OneObjectInFaceSelection(s) && Has(s, S::HasProjectionTarget);
@@ -149,6 +150,8 @@ const ToolBuilderRule g_Rules[] = {
     {15, true, OneObjectInFaceSelection, TheOneMesh},            // extrude
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
     {23, true, FaceSelectionActive, TheOneMesh},                 // deform
+    {24, true, OneMeshInFaceSelection, TheOneMesh},              // face transform
+    {25, true, OneObjectInFaceSelection, TheOneMesh},            // soft transform
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
     {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
     {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks

@@ -109,6 +109,8 @@ public:
     /// Whether a snapshot is open and some snapshotted parameter's current
     /// value differs from it (exact comparison).
     bool HasValueChangedSinceSnapshot() const;
+    /// Whether a snapshot is open (a change is under way).
+    bool IsValuesChangeOpen() const { return m_bSnapshotTaken; }
     /// Closes an open snapshot without emitting anything; nothing without one.
     void DiscardValuesChange();
     /// Writes each record through the setter of its kind, in list order; records
