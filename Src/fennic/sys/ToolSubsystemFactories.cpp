@@ -35,6 +35,7 @@
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
+#include "libgui/toolui/FitPrimitiveToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -99,6 +100,7 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     }
     factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });
     factories.SetBuilderFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolBuilder>(); });
+    factories.SetUIFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolUI>(); });
     factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
     factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
     factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
