@@ -180,7 +180,7 @@ TEST(FitPrimitiveToolUITest, CreateNewObjectsIsKeptForTheNextRunWithoutAVersion)
     EXPECT_TRUE(bValue);
 }
 
-TEST(FitPrimitiveToolUITest, AToolOfAnotherClassLeavesTheUIUnbound)
+TEST(FitPrimitiveToolUITest, ACloneIsANewUnboundUI)
 {
     FitUIRig rig;
     auto pOther = std::make_shared<FitPrimitiveToolUI>();
