@@ -17,6 +17,7 @@
 #include "EditTools/FaceVariationalMoveTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
+#include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/SeparateShellsTool.h"
@@ -42,6 +43,7 @@
 #include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/FaceTransformToolUI.h"
+#include "libgui/toolui/FitPrimitiveToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "sys/ToolFactoryTable.h"
@@ -107,6 +109,8 @@ void AddEditToolFactories(ToolFactoryTable& factories)
             [] { return std::make_shared<FaceSelectionEditToolRenderer>(); });
     }
     factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });
+    factories.SetBuilderFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolBuilder>(); });
+    factories.SetUIFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolUI>(); });
     factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
     factories.SetBuilderFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolBuilder>(); });
     factories.SetBuilderFactory(FaceVariationalMoveTool::TypeID,

@@ -3,7 +3,9 @@
 // panel, the panel's percentage reduces the half, the preview is drawn,
 // Accept makes one undo step and brings the face selection back with the
 // result, Ctrl+Z gives the mesh back byte for byte and Ctrl+Y the result; R
-// starts Remesh and Escape leaves the mesh as it was. The faces are selected
+// starts Remesh and Escape leaves the mesh as it was; P on a selected tube
+// with the panel's Cylinder adds a cylinder shell of the tube's radius as the
+// new selection, and Ctrl+Z gives the mesh back byte for byte. The faces are selected
 // through the face selection's own API, as painting would.
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +28,8 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EditTools/FitPrimitiveTool.h"
+#include "GSurfaceTestUtil.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "SceneGraph/MeshSO.h"
@@ -42,6 +47,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QSliderBar.h"
 
 namespace {
@@ -87,6 +93,18 @@ protected:
     // A shown window holding one selected sphere of 10,000 triangles.
     void Prepare()
     {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 20.0f;
+        sphere.m_nStacks = 51;
+        sphere.m_nSlices = 100;
+        sphere.Generate(*pSurface->GetMesh());
+        PrepareWith(pSurface);
+    }
+
+    // A shown window holding one selected object with the surface.
+    void PrepareWith(const std::shared_ptr<xgm::GSurface>& pSurface)
+    {
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
@@ -98,12 +116,6 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
-        auto pSurface = std::make_shared<xgm::GSurface>();
-        xgm::SphereGenerator sphere;
-        sphere.m_fRadius = 20.0f;
-        sphere.m_nStacks = 51;
-        sphere.m_nSlices = 100;
-        sphere.Generate(*pSurface->GetMesh());
         MeshUtils::EstimateNormals(*pSurface->GetMesh(), 1, false);
         m_pObject = std::make_shared<fc::MeshSO>();
         m_pObject->SetSurface(pSurface);
@@ -148,6 +160,24 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // A shown window holding one selected open tube of radius 10 along Z
+    // (from z = 0 to z = 50, without caps: long enough for the fit to start
+    // along its axis).
+    void PrepareTube()
+    {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::CylinderGenerator tube;
+        tube.m_nSlices = 64;
+        tube.m_nSegments = 8;
+        tube.m_StartCircle.fRadius = 10.0f;
+        tube.m_StartCircle.bCap = false;
+        tube.m_EndCircle.fRadius = 10.0f;
+        tube.m_EndCircle.bCap = false;
+        tube.m_EndCircle.vOrigin = Wm4::Vector3f(0.0f, 0.0f, 50.0f);
+        tube.Generate(*pSurface->GetMesh());
+        PrepareWith(pSurface);
     }
 
     std::string State() const { return fc::test::SceneState(*m_pScene); }
@@ -253,6 +283,76 @@ TEST_F(EditToolsWindowTest, RStartsRemeshAndEscapeLeavesTheMeshAsItWas)
     Draw();
     EXPECT_EQ(m_pManager->GetActiveTool() == pTool, false);
     EXPECT_EQ(State(), sBefore);
+}
+
+TEST_F(EditToolsWindowTest, PFitsACylinderToTheSelectedTubeAndUndoGivesTheMeshBack)
+{
+    REQUIRE_DISPLAY();
+    PrepareTube();
+    const size_t nTotal = Mesh().GetTriangleCount();
+    ASSERT_GT(nTotal, 0u);
+    // S, then every face selected, as painting would.
+    QTest::keyClick(Window(), Qt::Key_S);
+    auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    std::set<unsigned> patch;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        patch.insert(*it);
+    }
+    pSelection->SetSelection(patch, true, fc::FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    const std::vector<unsigned char> before = surftest::StoredBytes(*m_pObject->GetSurface());
+
+    QTest::keyClick(Window(), Qt::Key_P);
+    const auto pTool = std::dynamic_pointer_cast<fc::FitPrimitiveTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetPrimitiveCount(), 1u);
+    // The panel's primitive type: Cylinder.
+    QWidget* pPanel = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pPanel, nullptr);
+    auto* pType = pPanel->findChild<QCustomCombobox*>(QStringLiteral("Primitive"));
+    ASSERT_NE(pType, nullptr);
+    pType->setCurrentIndex(2);
+    EXPECT_EQ(pTool->GetPrimitiveType(), 2);
+    Draw();
+
+    Window()->OnAccept();
+    Draw();
+    pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    // The patch's triangles stay; the shell is the new selection.
+    for (unsigned tID : patch) {
+        EXPECT_TRUE(Mesh().IsTriangle(tID));
+    }
+    const std::set<unsigned> shell = pSelection->GetSelectedTriangles();
+    // Radii about the tube's axis: the patch's, and the shell's largest
+    // (its rim; cap centres lie on the axis).
+    float fPatchRadius = 0.0f;
+    for (unsigned tID : patch) {
+        const unsigned* t = Mesh().GetTriangle(tID);
+        for (int k = 0; k < 3; ++k) {
+            const Wm4::Vector3f& v = Mesh().GetVertexRef(t[k]);
+            fPatchRadius = std::max(fPatchRadius, std::sqrt(v.X() * v.X() + v.Y() * v.Y()));
+        }
+    }
+    EXPECT_EQ(shell.size(), Mesh().GetTriangleCount() - nTotal);
+    ASSERT_FALSE(shell.empty());
+    float fRadius = 0.0f;
+    for (unsigned tID : shell) {
+        EXPECT_EQ(patch.count(tID), 0u);
+        const unsigned* t = Mesh().GetTriangle(tID);
+        for (int k = 0; k < 3; ++k) {
+            const Wm4::Vector3f& v = Mesh().GetVertexRef(t[k]);
+            fRadius = std::max(fRadius, std::sqrt(v.X() * v.X() + v.Y() * v.Y()));
+        }
+    }
+    EXPECT_NEAR(fRadius, fPatchRadius, 0.01f * fPatchRadius);
+
+    // The new face selection is the step after the edit; the edit itself one step.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(surftest::StoredBytes(*m_pObject->GetSurface()), before);
 }
 
 }  // namespace
