@@ -16,6 +16,10 @@
 #include "EditTools/GenerateFaceGroupsTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
+#include "EditTools/OffsetTool.h"
+#include "EditTools/ExtractTool.h"
+#include "EditTools/ReplaceTool.h"
+#include "EditTools/AttractToTargetTool.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
@@ -98,6 +102,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     }
     factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });
     factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
+    factories.SetBuilderFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolBuilder>(); });
+    factories.SetBuilderFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolBuilder>(); });
+    factories.SetBuilderFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolBuilder>(); });
+    factories.SetBuilderFactory(AttractToTargetTool::TypeID,
+                                [] { return std::make_shared<AttractToTargetToolBuilder>(); });
     factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
     factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
     factories.SetRendererFactories(
