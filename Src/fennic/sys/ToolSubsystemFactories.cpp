@@ -20,6 +20,7 @@
 #include "EditTools/ExtractTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "EditTools/AttractToTargetTool.h"
+#include "libgui/toolui/SurfaceEditToolUIs.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
@@ -107,6 +108,12 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetBuilderFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolBuilder>(); });
     factories.SetBuilderFactory(AttractToTargetTool::TypeID,
                                 [] { return std::make_shared<AttractToTargetToolBuilder>(); });
+    factories.SetUIFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolUI>(); });
+    factories.SetUIFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolUI>(); });
+    factories.SetUIFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolUI>(); });
+    factories.SetUIFactory(AttractToTargetTool::TypeID, [] { return std::make_shared<AttractToTargetToolUI>(); });
+    factories.SetUIFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolUI>(); });
+    factories.SetUIFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolUI>(); });
     factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
     factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
     factories.SetRendererFactories(
