@@ -20,6 +20,11 @@
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
+#include "EditTools/OffsetTool.h"
+#include "EditTools/ExtractTool.h"
+#include "EditTools/ReplaceTool.h"
+#include "EditTools/AttractToTargetTool.h"
+#include "libgui/toolui/SurfaceEditToolUIs.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
@@ -117,6 +122,17 @@ void AddEditToolFactories(ToolFactoryTable& factories)
                                 [] { return std::make_shared<FaceVariationalMoveToolBuilder>(); });
     factories.SetUIFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolUI>(); });
     factories.SetUIFactory(FaceVariationalMoveTool::TypeID, [] { return std::make_shared<FaceVariationalMoveToolUI>(); });
+    factories.SetBuilderFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolBuilder>(); });
+    factories.SetBuilderFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolBuilder>(); });
+    factories.SetBuilderFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolBuilder>(); });
+    factories.SetBuilderFactory(AttractToTargetTool::TypeID,
+                                [] { return std::make_shared<AttractToTargetToolBuilder>(); });
+    factories.SetUIFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolUI>(); });
+    factories.SetUIFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolUI>(); });
+    factories.SetUIFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolUI>(); });
+    factories.SetUIFactory(AttractToTargetTool::TypeID, [] { return std::make_shared<AttractToTargetToolUI>(); });
+    factories.SetUIFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolUI>(); });
+    factories.SetUIFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolUI>(); });
     factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
     factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
     factories.SetRendererFactories(

@@ -19,7 +19,17 @@ SceneProjectionTargetWrapper::SceneProjectionTargetWrapper(std::shared_ptr<Scene
 
 SceneProjectionTargetWrapper::~SceneProjectionTargetWrapper() = default;
 
-void SceneProjectionTargetWrapper::Prepare() {}
+void SceneProjectionTargetWrapper::Prepare()
+{
+    // A mesh object builds its search tree on the first query; one query here,
+    // on the calling thread, keeps the parallel queries that follow from
+    // building it at the same time.
+    if (auto* pMesh = dynamic_cast<MeshSO*>(m_pObject.get())) {
+        xgm::Frame3f projected;
+        unsigned nTriangle = 0;
+        pMesh->FindNearestFrame(xgm::Frame3f(Wm4::Vector3f::ZERO), projected, &nTriangle);
+    }
+}
 
 bool SceneProjectionTargetWrapper::FindNearestPoint(const Wm4::Vector3f& vPoint, Wm4::Vector3f& vNearest,
                                                     Wm4::Vector3f* pNormal, float)

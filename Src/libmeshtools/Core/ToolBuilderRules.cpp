@@ -145,13 +145,17 @@ const ToolBuilderRule g_Rules[] = {
     {9, true, OneObjectInFaceSelection, TheOneMesh},             // discard
     {10, true, Always, MeshThenDecal},                           // drop
     {11, true, Always, MeshThenDecal},                           // drop solid part
+    {12, true, OneObjectInFaceSelection, TheOneMesh},            // replace
     {13, true, OneObjectInFaceSelection, TheOneMesh},            // reduce
     {14, true, OneObjectInFaceSelection, TheOneMesh},            // remesh
     {15, true, OneObjectInFaceSelection, TheOneMesh},            // extrude
+    {16, true, OneObjectInFaceSelection, TheOneMesh},            // extract
+    {20, true, OneObjectInFaceSelection, TheOneMesh},            // offset
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
     {23, true, FaceSelectionActive, TheOneMesh},                 // deform
     {24, true, OneMeshInFaceSelection, TheOneMesh},              // face transform
     {25, true, OneObjectInFaceSelection, TheOneMesh},            // soft transform
+    {26, true, OneObjectInFaceSelectionWithTarget, TheOneMesh},  // attract to target
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
     {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
     {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "SceneGraph/Scene.h"
-#include "SelectionTools/ExtractTool.h"
+#include "Core/ISelectedAreaManipulationTool.h"
 #include "SelectionTools/IExtract.h"
 #include "qtui/panels/OffsetPanelForm.h"
 #include "qtui/panels/QPropertiesHeader.h"
@@ -63,7 +63,7 @@ void fcExtractProperties::SetExtract(std::shared_ptr<fc::IExtract> pExtract)
     if (m_pExtract != nullptr) {
         m_ExtractConnection = m_pExtract->GetExtractChangedSignal().Connect([this]() { UpdateWidgets(); });
     }
-    if (auto* pTool = dynamic_cast<fc::ExtractTool*>(m_pExtract.get())) {
+    if (auto* pTool = dynamic_cast<fc::ISelectedAreaManipulationTool*>(m_pExtract.get())) {
         OffsetPanelForm::SizeOffsetTrack(m_pForm->pOffsetSlider, *pTool, m_fWorldScale);
     }
     UpdateWidgets();

@@ -14,6 +14,7 @@
 #include <QGraphicsItem>
 #include <QKeySequence>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,14 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EditTools/AttractToTargetTool.h"
+#include "EditTools/ExtractTool.h"
 #include "EditTools/FitPrimitiveTool.h"
-#include "GSurfaceTestUtil.h"
+#include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
+#include "EditTools/ReplaceTool.h"
+#include "GSurfaceTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -181,6 +186,30 @@ protected:
     }
 
     std::string State() const { return fc::test::SceneState(*m_pScene); }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    void Key(Qt::Key key) { QTest::keyClick(Viewport(), key); }
+    // A wheel notch over the view; with the default navigation the plain
+    // wheel zooms and Ctrl+wheel goes to the tool.
+    void Wheel(int nDelta, Qt::KeyboardModifiers modifiers)
+    {
+        const QPoint pos(Viewport()->width() / 2, Viewport()->height() / 2);
+        QWheelEvent event(pos, Viewport()->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Viewport(), &event);
+    }
+    uint32_t Steps() const { return m_pContext->GetActionHistory()->GetSize(); }
+    // Accepts, then two Ctrl+Z (the face selection after the edit, the edit)
+    // give back the scene as it was before the tool.
+    void AcceptThenUndo(const std::string& sBefore)
+    {
+        Window()->OnAccept();
+        Draw();
+        EXPECT_NE(State(), sBefore);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        EXPECT_EQ(State(), sBefore);
+    }
     void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
     // The 3D drawing alone (the widgets laid over the view hidden), read back.
     std::vector<unsigned char> Frame()
@@ -353,6 +382,125 @@ TEST_F(EditToolsWindowTest, PFitsACylinderToTheSelectedTubeAndUndoGivesTheMeshBa
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(surftest::StoredBytes(*m_pObject->GetSurface()), before);
+}
+
+TEST_F(EditToolsWindowTest, CtrlDOffsetsTheHalfWithUpArrowsAsOneStep)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectHemisphere();
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_D, Qt::ControlModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::OffsetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const float fStart = pTool->GetOffset();
+    EXPECT_GT(fStart, 0.0f);
+    for (int k = 0; k < 3; ++k) {
+        Key(Qt::Key_Up);
+    }
+    EXPECT_TRUE(pTool->IsAsyncChangePending(2));
+    EXPECT_FLOAT_EQ(pTool->GetOffset(), fStart + 0.003f);
+    AcceptThenUndo(sBefore);
+}
+
+TEST_F(EditToolsWindowTest, ShiftDExtractsWithWheelNudgesAndUpCommitsThem)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectHemisphere();
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_D, Qt::ShiftModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::ExtractEditTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const float fStart = pTool->GetOffset();
+    const uint32_t nSteps = Steps();
+    for (int k = 0; k < 3; ++k) {
+        Wheel(-120, Qt::ControlModifier);
+    }
+    EXPECT_NEAR(pTool->GetOffset(), fStart - 0.003f, 1e-6f);
+    EXPECT_TRUE(pTool->IsAsyncChangePending(1));
+    EXPECT_EQ(Steps(), nSteps);
+    // Up commits the wheel change as one step and opens a key change; Delete
+    // after it counts as handled and leaves the tool and the selection alone.
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(pTool->IsAsyncChangePending(1));
+    EXPECT_TRUE(pTool->IsAsyncChangePending(2));
+    EXPECT_GT(Steps(), nSteps);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    AcceptThenUndo(sBefore);
+}
+
+TEST_F(EditToolsWindowTest, FStartsEraseAndFillAndQCyclesTheFillTypeOneStepEach)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectHemisphere();
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_F);
+    const auto pTool = std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetReplaceType(), 2);
+    Draw();
+    for (int nExpected : {0, 1, 2}) {
+        const uint32_t nSteps = Steps();
+        Key(Qt::Key_Q);
+        Draw();
+        EXPECT_EQ(pTool->GetReplaceType(), nExpected);
+        EXPECT_EQ(Steps(), nSteps + 2);  // the values node and its guard
+    }
+    AcceptThenUndo(sBefore);
+}
+
+TEST_F(EditToolsWindowTest, AttractToTargetMovesTheHalfOntoTheTarget)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 22.0f;
+    sphere.m_nStacks = 20;
+    sphere.m_nSlices = 30;
+    sphere.Generate(*pSurface->GetMesh());
+    MeshUtils::EstimateNormals(*pSurface->GetMesh(), 1, false);
+    auto pTarget = std::make_shared<fc::MeshSO>();
+    pTarget->SetSurface(pSurface);
+    m_pScene->AddSceneObject(pTarget, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+
+    // Without a target the tool itself refuses to start, silently.
+    SelectHemisphere();
+    {
+        fc::AttractToTargetTool tool;
+        EXPECT_FALSE(tool.InitializeEdit());
+    }
+    m_pScene->SetProjectionTarget(pTarget);
+    const std::string sBefore = State();
+    Window()->OnBeginAttractToTarget();
+    const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    pTool->GetParameterSet()->SetBooleanValue("enableRefinement", false);
+    Window()->OnAccept();
+    Draw();
+    const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    double dSum = 0.0;
+    size_t n = 0;
+    for (unsigned tID : pSelection->GetSelectedTriangles()) {
+        const unsigned* t = Mesh().GetTriangle(tID);
+        for (int k = 0; k < 3; ++k) {
+            dSum += Mesh().GetVertexRef(t[k]).Length();
+            ++n;
+        }
+    }
+    ASSERT_GT(n, 0u);
+    EXPECT_GT(dSum / static_cast<double>(n), 21.0);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
 }
 
 }  // namespace

@@ -1,0 +1,379 @@
+// The user interfaces of the tools that edit a selected area, without a
+// window: the nudges of the extract, offset, replace and remesh keys and
+// wheel as asynchronous changes, and the settings sections of the offset,
+// attract, reduce and remesh UIs (versions, the millimetre offset rule,
+// "SaveToolSettings", undo and redo, the order of the written keys).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/StandardToolInitializers.h"
+#include "Core/ToolSequenceActions.h"
+#include "EditTools/AttractToTargetTool.h"
+#include "EditTools/ExtractTool.h"
+#include "EditTools/OffsetTool.h"
+#include "EditTools/ReduceTool.h"
+#include "EditTools/RemeshTool.h"
+#include "EditTools/ReplaceTool.h"
+#include "FennicTestUtil.h"
+#include "ManagerTestUtil.h"
+#include "Operators/SurfaceReplacer.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/toolui/SurfaceEditToolUIs.h"
+#include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/widgets/WidgetSet.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "qtui/view/InputEvent.h"
+#include "sys/Config.h"
+
+namespace fc {
+namespace test {
+namespace {
+
+class SurfaceEditToolUIsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseFreshSettingsFile();
+        ToolRegistry& registry = *m_Rig.pManager->GetToolRegistry();
+        registry.ReserveID(FaceSelectionTool::TypeID);
+        registry.RegisterBuilder(FaceSelectionTool::TypeID, std::make_shared<SelectionToolBuilder>());
+        Register<OffsetToolBuilder>(OffsetTool::TypeID);
+        Register<ExtractToolBuilder>(ExtractEditTool::TypeID);
+        Register<ReplaceToolBuilder>(ReplaceTool::TypeID);
+        Register<AttractToTargetToolBuilder>(AttractToTargetTool::TypeID);
+        Register<ReduceToolBuilder>(ReduceTool::TypeID);
+        Register<RemeshToolBuilder>(RemeshTool::TypeID);
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 2.0f;
+        sphere.m_nStacks = 12;
+        sphere.m_nSlices = 16;
+        sphere.Generate(*pSurface->GetMesh());
+        MeshUtils::EstimateNormals(*pSurface->GetMesh(), 1, false);
+        m_pSphere = std::make_shared<MeshSO>();
+        m_pSphere->SetSurface(pSurface);
+        m_Rig.pScene->AddSceneObject(m_pSphere, true);
+    }
+
+    template <class Builder>
+    void Register(int nType)
+    {
+        m_Rig.pManager->GetToolRegistry()->ReserveID(static_cast<unsigned int>(nType));
+        m_Rig.pManager->GetToolRegistry()->RegisterBuilder(static_cast<unsigned int>(nType),
+                                                           std::make_shared<Builder>());
+    }
+
+    // The face selection holding the +x half, then the tool from it.
+    template <class T>
+    std::shared_ptr<T> Start(int nType)
+    {
+        auto pSelection =
+            std::dynamic_pointer_cast<FaceSelectionTool>(m_Rig.Activate(FaceSelectionTool::TypeID, {m_pSphere}));
+        EXPECT_NE(pSelection, nullptr);
+        if (pSelection == nullptr) {
+            return nullptr;
+        }
+        const xgm::VFTriangleMesh& mesh = *m_pSphere->GetSurface()->GetMesh();
+        std::set<unsigned> half;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            const unsigned* t = mesh.GetTriangle(*it);
+            if (mesh.GetVertexRef(t[0]).X() + mesh.GetVertexRef(t[1]).X() + mesh.GetVertexRef(t[2]).X() > 0.0f) {
+                half.insert(*it);
+            }
+        }
+        pSelection->SetSelection(half, true, FaceSelectionTool::ReplaceSelection);
+        ToolInitializerSequence sequence;
+        sequence.Add(new FromFaceSelectionTool_Initializer(pSelection));
+        m_Rig.pHistory->PushInteractionGuard();
+        auto pTool = std::dynamic_pointer_cast<T>(
+            m_Rig.Activate(nType, {m_pSphere}, &sequence, std::make_shared<RestoreSelectionSequenceAction>()));
+        if (pTool != nullptr) {
+            pTool->Update();
+        }
+        return pTool;
+    }
+
+    template <class UI>
+    std::shared_ptr<UI> Bind(const std::shared_ptr<Tool>& pTool)
+    {
+        auto pUI = std::make_shared<UI>();
+        pUI->BindToTool(pTool, m_Rig.pManager);
+        return pUI;
+    }
+
+    ManagerRig m_Rig;
+    std::shared_ptr<MeshSO> m_pSphere;
+};
+
+bool Handled(const InteractionResult& r) { return r.nCode == InteractionResult::Handled; }
+
+// ---- nudges ---------------------------------------------------------------------------------
+
+TEST_F(SurfaceEditToolUIsTest, ExtractWheelNudgesAreOneChangeCommittedByTheNextKey)
+{
+    auto pTool = Start<ExtractEditTool>(ExtractEditTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<ExtractToolUI>(pTool);
+    const float fStart = pTool->GetOffset();
+    const uint32_t nSteps = m_Rig.pHistory->GetSize();
+
+    EXPECT_TRUE(Handled(pUI->OnMouseWheel(SlideEvent(-1.0f))));
+    EXPECT_FLOAT_EQ(pTool->GetOffset(), fStart - 0.001f);
+    pUI->OnMouseWheel(SlideEvent(-1.0f));
+    pUI->OnMouseWheel(SlideEvent(-1.0f));
+    EXPECT_TRUE(pTool->IsAsyncChangePending(1));
+    EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps);
+
+    // Up commits the wheel change (one step) and opens a key change.
+    EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::UpArrow)))));
+    EXPECT_FALSE(pTool->IsAsyncChangePending(1));
+    EXPECT_TRUE(pTool->IsAsyncChangePending(2));
+    EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps + 2);  // the values node and its guard
+    // Any key while the key change is pending counts as handled.
+    EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::Delete)))));
+    // A wheel step commits the key change.
+    pUI->OnMouseWheel(SlideEvent(1.0f));
+    EXPECT_FALSE(pTool->IsAsyncChangePending(2));
+    EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps + 4);
+    pTool->FlushAsyncParameterChange(true);
+    m_Rig.pHistory->Undo(false);
+    m_Rig.pHistory->Undo(false);
+    m_Rig.pHistory->Undo(false);
+    EXPECT_FLOAT_EQ(pTool->GetOffset(), fStart);
+}
+
+TEST_F(SurfaceEditToolUIsTest, NothingIsHandledBeforeTheOperatorExists)
+{
+    // Tools whose operator is gone stand in for tools that have none yet.
+    struct NoOperatorExtract : ExtractEditTool
+    {
+        bool HasEditOperator() override { return false; }
+    };
+    struct NoOperatorRemesh : RemeshTool
+    {
+        bool HasEditOperator() override { return false; }
+    };
+    auto pExtract = std::make_shared<NoOperatorExtract>();
+    auto pExtractUI = Bind<ExtractToolUI>(pExtract);
+    EXPECT_FALSE(Handled(pExtractUI->OnMouseWheel(SlideEvent(1.0f))));
+    EXPECT_FALSE(Handled(pExtractUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::UpArrow)))));
+    EXPECT_FALSE(pExtract->IsAsyncChangePending(1));
+    EXPECT_FALSE(pExtract->IsAsyncChangePending(2));
+    auto pRemesh = std::make_shared<NoOperatorRemesh>();
+    auto pRemeshUI = Bind<RemeshToolUI>(pRemesh);
+    EXPECT_FALSE(Handled(pRemeshUI->OnKeyEvent(KeyEvent('F'))));
+}
+
+TEST_F(SurfaceEditToolUIsTest, OffsetKeysNudgeAndItsWheelIsNotHandled)
+{
+    auto pTool = Start<OffsetTool>(OffsetTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<OffsetToolUI>(pTool);
+    const float fStart = pTool->GetOffset();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::UpArrow)))));
+    }
+    EXPECT_NEAR(pTool->GetOffset(), fStart + 0.003f, 1e-6f);
+    EXPECT_FALSE(Handled(pUI->OnMouseWheel(SlideEvent(1.0f))));
+    EXPECT_FALSE(pTool->IsAsyncChangePending(2));
+    EXPECT_NEAR(pTool->GetOffset(), fStart + 0.003f, 1e-6f);
+}
+
+TEST_F(SurfaceEditToolUIsTest, ReplaceKeysAndWheel)
+{
+    auto pTool = Start<ReplaceTool>(ReplaceTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<ReplaceToolUI>(pTool);
+    // Q cycles the fill type, one step each, and is not handled.
+    for (int nExpected : {0, 1, 2, 0}) {
+        const uint32_t nSteps = m_Rig.pHistory->GetSize();
+        EXPECT_FALSE(Handled(pUI->OnKeyEvent(KeyEvent('q'))));
+        EXPECT_EQ(pTool->GetReplaceType(), nExpected);
+        EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps + 2);  // the values node and its guard
+    }
+    // Right from operator type 5 wraps to 0, Left back to 5.
+    pTool->GetReplacer()->SetReplaceType(5);
+    EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::RightArrow)))));
+    EXPECT_EQ(pTool->GetReplacer()->GetReplaceType(), 0);
+    pUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::LeftArrow)));
+    EXPECT_EQ(pTool->GetReplacer()->GetReplaceType(), 5);
+    const float fDensity = pTool->GetDensity();
+    pUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::UpArrow)));
+    EXPECT_FLOAT_EQ(pTool->GetDensity(), fDensity + 0.01f);
+    // The wheel (id 3) commits the key change first.
+    EXPECT_TRUE(Handled(pUI->OnMouseWheel(SlideEvent(1.0f))));
+    EXPECT_FALSE(pTool->IsAsyncChangePending(2));
+    EXPECT_TRUE(pTool->IsAsyncChangePending(3));
+    EXPECT_FLOAT_EQ(pTool->GetBoundaryRotate(), 0.01f);
+}
+
+TEST_F(SurfaceEditToolUIsTest, RemeshKeysStepTheDensityAndFlipGroups)
+{
+    auto pTool = Start<RemeshTool>(RemeshTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<RemeshToolUI>(pTool);
+    const struct
+    {
+        float fStart;
+        KeyEvent key;
+        float fExpected;
+    } cases[] = {
+        {0.95f, KeyEvent('F'), 1.0f},
+        {0.05f, KeyEvent('d'), 0.0f},
+        {1.0f, KeyEvent(static_cast<int>(KeyEvent::UpArrow)), 1.01f},
+        {0.5f, KeyEvent(static_cast<int>(KeyEvent::DownArrow)), 0.49f},
+    };
+    for (const auto& c : cases) {
+        pTool->FlushAsyncParameterChange(true);
+        pTool->SetDensity(c.fStart);
+        EXPECT_TRUE(Handled(pUI->OnKeyEvent(c.key)));
+        EXPECT_FLOAT_EQ(pTool->GetDensity(), c.fExpected) << c.fStart;
+    }
+    const bool bGroups = pTool->GetPreserveGroups();
+    EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent('G'))));
+    EXPECT_NE(pTool->GetPreserveGroups(), bGroups);
+    pUI->OnKeyEvent(KeyEvent('g'));
+    EXPECT_EQ(pTool->GetPreserveGroups(), bGroups);
+    EXPECT_FALSE(Handled(pUI->OnKeyEvent(KeyEvent('x'))));
+}
+
+// ---- settings -------------------------------------------------------------------------------
+
+TEST_F(SurfaceEditToolUIsTest, StoredOffsetIsTakenBelowTwiceTheStartingOffset)
+{
+    Config* pConfig = Config::GetInstance();
+    auto pTool = Start<OffsetTool>(OffsetTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<OffsetToolUI>(pTool);
+    ToolManager& manager = *m_Rig.pManager;
+    const float fStartScene = manager.MillimetersToScene(2.0f);
+    const struct
+    {
+        float fStored;
+        float fExpectedMM;
+    } cases[] = {{3.0f, 3.0f}, {5.0f, 2.0f}, {-3.0f, -3.0f}};
+    for (const auto& c : cases) {
+        pTool->SetOffset(fStartScene);
+        pConfig->SetToolSettingInt("OFFSET_TOOL", "SettingsVersion", 205);
+        pConfig->SetToolSettingFloat("OFFSET_TOOL", "offsetMM", c.fStored);
+        pConfig->SetToolSettingFloat("OFFSET_TOOL", "density", 0.7f);
+        pUI->RestoreSettings();
+        EXPECT_NEAR(manager.SceneToMillimeters(pTool->GetOffset()), c.fExpectedMM, 1e-4f) << c.fStored;
+        EXPECT_FLOAT_EQ(pTool->GetDensity(), 0.7f);
+    }
+    // A start at or below zero never takes a stored offset.
+    for (float fStart : {0.0f, -1.0f}) {
+        pTool->SetOffset(fStart);
+        pConfig->SetToolSettingFloat("OFFSET_TOOL", "offsetMM", 0.1f);
+        pUI->RestoreSettings();
+        EXPECT_EQ(pTool->GetOffset(), fStart);
+    }
+    // Another version restores nothing.
+    pTool->SetOffset(fStartScene);
+    pTool->SetDensity(0.5f);
+    pConfig->SetToolSettingInt("OFFSET_TOOL", "SettingsVersion", 206);
+    pUI->RestoreSettings();
+    EXPECT_EQ(pTool->GetDensity(), 0.5f);
+}
+
+TEST_F(SurfaceEditToolUIsTest, ShutdownWritesTheVersionAndEveryKeyAndTheOffsetUIDropsItsWidgets)
+{
+    Config* pConfig = Config::GetInstance();
+    auto pTool = Start<OffsetTool>(OffsetTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<OffsetToolUI>(pTool);
+    pTool->SetDensity(0.3f);
+    pTool->SetConnected(true);
+    pUI->Shutdown();
+    int nVersion = 0;
+    ASSERT_TRUE(pConfig->GetToolSettingInt("OFFSET_TOOL", "SettingsVersion", nVersion));
+    EXPECT_EQ(nVersion, 205);
+    float fMM = 0.0f;
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
+    EXPECT_FLOAT_EQ(fMM, m_Rig.pManager->SceneToMillimeters(pTool->GetOffset()));
+    float fDensity = 0.0f;
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("OFFSET_TOOL", "density", fDensity));
+    EXPECT_FLOAT_EQ(fDensity, 0.3f);
+    bool bConnected = false;
+    ASSERT_TRUE(pConfig->GetToolSettingBool("OFFSET_TOOL", "connected", bConnected));
+    EXPECT_TRUE(bConnected);
+    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
+
+}
+
+TEST_F(SurfaceEditToolUIsTest, ReduceSettingsFollowSaveToolSettingsAndNothingHappensInUndo)
+{
+    Config* pConfig = Config::GetInstance();
+    ASSERT_FALSE(pConfig->GetEnableSavingToolSettings());
+    auto pTool = Start<ReduceTool>(ReduceTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<ReduceToolUI>(pTool);
+    pConfig->SetToolSettingInt("REDUCE_TOOL", "SettingsVersion", 206);
+    pConfig->SetToolSettingFloat("REDUCE_TOOL", "percentage", 0.8f);
+    pUI->RestoreSettings();
+    EXPECT_EQ(pTool->GetPercentage(), 0.5f);
+    pTool->SetPercentage(0.25f);
+    pUI->Shutdown();
+    float f = 0.0f;
+    ASSERT_TRUE(pConfig->GetToolSettingFloat("REDUCE_TOOL", "percentage", f));
+    EXPECT_EQ(f, 0.8f);  // untouched
+
+    pConfig->SetEnableSavingToolSettings(true);
+    auto pUI2 = Bind<ReduceToolUI>(pTool);
+    pUI2->RestoreSettings();
+    EXPECT_FLOAT_EQ(pTool->GetPercentage(), 0.8f);
+    pConfig->SetToolSettingInt("REDUCE_TOOL", "SettingsVersion", 205);
+    pTool->SetPercentage(0.25f);
+    pUI2->RestoreSettings();
+    EXPECT_FLOAT_EQ(pTool->GetPercentage(), 0.25f);
+    pConfig->SetEnableSavingToolSettings(false);
+}
+
+TEST_F(SurfaceEditToolUIsTest, AttractAndRemeshSectionsRoundTrip)
+{
+    auto pTarget = std::make_shared<MeshSO>();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 2.5f;
+    sphere.Generate(*pSurface->GetMesh());
+    pTarget->SetSurface(pSurface);
+    m_Rig.pScene->AddSceneObject(pTarget, false);
+    m_Rig.pScene->SetProjectionTarget(pTarget);
+    auto pAttract = Start<AttractToTargetTool>(AttractToTargetTool::TypeID);
+    ASSERT_NE(pAttract, nullptr);
+    auto pAttractUI = Bind<AttractToTargetToolUI>(pAttract);
+    pAttract->SetSmooth(0.6f);
+    pAttract->SetFindSharpEdges(true);
+    pAttractUI->Shutdown();
+    pAttract->ResetToDefaults();
+    EXPECT_EQ(pAttract->GetSmooth(), 0.2f);
+    pAttractUI->RestoreSettings();
+    EXPECT_FLOAT_EQ(pAttract->GetSmooth(), 0.6f);
+    EXPECT_TRUE(pAttract->GetFindSharpEdges());
+    m_Rig.pManager->CancelActiveTool();
+    m_Rig.pManager->CancelActiveTool();
+
+    auto pRemesh = Start<RemeshTool>(RemeshTool::TypeID);
+    ASSERT_NE(pRemesh, nullptr);
+    auto pRemeshUI = Bind<RemeshToolUI>(pRemesh);
+    pRemesh->SetIterations(7);
+    pRemesh->SetBoundaryMode(2);
+    pRemeshUI->Shutdown();
+    pRemesh->ResetToDefaults();
+    pRemeshUI->RestoreSettings();
+    EXPECT_EQ(pRemesh->GetIterations(), 7);
+    EXPECT_EQ(pRemesh->GetBoundaryMode(), 2);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace fc

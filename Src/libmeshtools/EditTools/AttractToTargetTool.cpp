@@ -1,0 +1,245 @@
+#include "EditTools/AttractToTargetTool.h"
+
+#include "Core/SelectedAreaActivationChangedHistoryNode.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
+#include "Operators/AttractToTarget.h"
+#include "SceneGraph/MeshSO.h"
+#include "platform/DebugOutput.h"
+
+namespace fc {
+
+namespace {
+
+const char* const kGroup = "IAttractToTarget";
+const char* const kSource = "Src/libmeshtools/EditTools/AttractToTargetTool";
+
+/// "[AttractToTargetTool - ActivationChanged (Activated)]" / "(Deactivated)".
+class AttractActivationChangedHistoryNode : public SelectedAreaActivationChangedHistoryNode<AttractToTargetTool>
+{
+public:
+    AttractActivationChangedHistoryNode(bool bActivated, const std::set<int>& sTriangles)
+        : SelectedAreaActivationChangedHistoryNode<AttractToTargetTool>("AttractToTargetTool", bActivated,
+                                                                        sTriangles)
+    {
+    }
+};
+
+}  // namespace
+
+AttractToTargetTool::AttractToTargetTool() : m_pAttractor(std::make_unique<xgm::AttractToTarget>())
+{
+    ToolParameterSet& set = *GetParameterSet();
+    set.AddFloatParameter(ToolFloatParameter(
+        "density", [this] { return GetDensity(); }, [this](float f) { SetDensity(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        "smooth", [this] { return GetSmooth(); }, [this](float f) { SetSmooth(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        "offsetWorld", [this] { return GetOffsetWorld(); }, [this](float f) { SetOffsetWorld(f); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        "normalThreshold", [this] { return GetNormalThreshold(); }, [this](float f) { SetNormalThreshold(f); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "preserveBoundary", [this] { return GetPreserveBoundary(); }, [this](bool b) { SetPreserveBoundary(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "findSharpEdges", [this] { return GetFindSharpEdges(); }, [this](bool b) { SetFindSharpEdges(b); }));
+    ToolShell::AddGroup(*this, kGroup, [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
+}
+
+AttractToTargetTool::~AttractToTargetTool() = default;
+
+int AttractToTargetTool::GetType() const { return TypeID; }
+
+std::string AttractToTargetTool::GetTypeName() const { return "AttractToTarget"; }
+
+void AttractToTargetTool::GetResultTriangles(std::set<int>& sResult)
+{
+    OperatorResultTriangles(m_pAttractor.get(), sResult);
+    if (sResult.empty() && m_pAttractor->GetRefinementMode() == 0) {
+        // Without refinement the operator only moves vertices and names no
+        // new triangles: the selected ones are the area after the edit.
+        for (unsigned tID : GetValidSelectedTriangles()) {
+            sResult.insert(sResult.end(), static_cast<int>(tID));
+        }
+    }
+}
+
+void AttractToTargetTool::GetPreviewRegions(std::vector<PreviewRegion>& vRegions)
+{
+    OperatorPreviewRegions(m_pAttractor.get(), vRegions);
+}
+
+int AttractToTargetTool::GetPreviewVersion() { return OperatorPreviewVersion(m_pAttractor.get()); }
+
+bool AttractToTargetTool::InitializeEdit()
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    std::shared_ptr<xgm::ISpatialTargetQuery> pTarget =
+        pManager != nullptr ? pManager->GetProjectionTarget() : nullptr;
+    if (pTarget == nullptr) {
+        return false;
+    }
+    const bool bOK = BindOperator(*m_pAttractor, true, true);
+    m_pAttractor->SetTarget(std::move(pTarget));
+    ResetOperatorParameters();
+    if (!IsInUndoRedo()) {
+        GetParameterSet()->BeginValuesChange();
+    }
+    NotifyParametersChanged();
+    return bOK;
+}
+
+bool AttractToTargetTool::HasEditOperator() { return m_pAttractor != nullptr; }
+
+const xgm::BitSet* AttractToTargetTool::GetEditROITriangles() { return OperatorROITriangles(m_pAttractor.get()); }
+
+void AttractToTargetTool::GetEditROIBounds(xgm::AxisBoxSet& bounds)
+{
+    OperatorROIBounds(m_pAttractor.get(), bounds);
+}
+
+int AttractToTargetTool::GetEditAcceptAction() { return ToolActionApply; }
+
+bool AttractToTargetTool::ApplyEdit() { return ApplyOperatorEdit(*m_pAttractor, kSource); }
+
+std::shared_ptr<ToolHistoryNode> AttractToTargetTool::MakeActivationChangedHistoryNode(bool bActivated)
+{
+    return std::make_shared<AttractActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());
+}
+
+void AttractToTargetTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
+
+bool AttractToTargetTool::ValidateEdit() { return ValidateOperator(m_pAttractor.get()); }
+
+bool AttractToTargetTool::IsEditCancelled() { return OperatorCancelled(m_pAttractor.get()); }
+
+template <class T, class Store>
+void AttractToTargetTool::ChangeParameter(const T& current, const T& value, Store store)
+{
+    // Floats compare equal only when ordered and equal: NaN is always a change.
+    if (!IsActive() || current == value) {
+        return;
+    }
+    BeginParameterEdit();
+    store();
+    NotifyParametersChanged();
+}
+
+void AttractToTargetTool::SetDensity(float fDensity)
+{
+    ChangeParameter(m_fDensity, fDensity, [&] {
+        m_fDensity = fDensity;
+        m_pAttractor->SetDensity(fDensity);
+    });
+}
+
+void AttractToTargetTool::SetSmooth(float fSmooth)
+{
+    ChangeParameter(m_fSmooth, fSmooth, [&] {
+        m_fSmooth = fSmooth;
+        m_pAttractor->SetSmooth(fSmooth);
+    });
+}
+
+void AttractToTargetTool::SetOffset(float fOffset)
+{
+    ChangeParameter(m_fOffset, fOffset, [&] {
+        m_fOffset = fOffset;
+        m_pAttractor->SetOffset(fOffset);
+    });
+}
+
+void AttractToTargetTool::SetEnableRefinement(bool bEnable)
+{
+    ChangeParameter(m_bEnableRefinement, bEnable, [&] {
+        m_bEnableRefinement = bEnable;
+        m_pAttractor->SetRefinementMode(bEnable ? 1 : 0);
+    });
+}
+
+void AttractToTargetTool::SetNormalThreshold(float fThreshold)
+{
+    ChangeParameter(m_fNormalThreshold, fThreshold, [&] {
+        m_fNormalThreshold = fThreshold;
+        m_pAttractor->SetNormalThreshold(fThreshold);
+    });
+}
+
+void AttractToTargetTool::SetPreserveBoundary(bool bPreserve)
+{
+    ChangeParameter(m_bPreserveBoundary, bPreserve, [&] {
+        m_bPreserveBoundary = bPreserve;
+        m_pAttractor->SetPreserveBoundary(bPreserve);
+    });
+}
+
+void AttractToTargetTool::SetPreserveGroups(bool bPreserve)
+{
+    ChangeParameter(m_bPreserveGroups, bPreserve, [&] {
+        m_bPreserveGroups = bPreserve;
+        m_pAttractor->SetPreserveGroups(bPreserve);
+    });
+}
+
+void AttractToTargetTool::SetFindSharpEdges(bool bFind)
+{
+    ChangeParameter(m_bFindSharpEdges, bFind, [&] {
+        m_bFindSharpEdges = bFind;
+        m_pAttractor->SetFindSharpEdges(bFind);
+    });
+}
+
+float AttractToTargetTool::GetOffsetWorld()
+{
+    xgm::DebugPrintf("Offset is %f\n", static_cast<double>(m_fOffset));
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    return pManager != nullptr ? static_cast<float>(GetOffset() * pManager->GetSceneToWorldScale()) : GetOffset();
+}
+
+void AttractToTargetTool::SetOffsetWorld(float fOffset)
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    SetOffset(pManager != nullptr ? static_cast<float>(fOffset * pManager->GetWorldToSceneScale()) : fOffset);
+}
+
+void AttractToTargetTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
+
+void AttractToTargetTool::ResetToDefaults()
+{
+    ToolShell::ResetToDefaults(*this, [this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
+}
+
+void AttractToTargetTool::ResetOperatorParameters()
+{
+    m_pAttractor->InitializeParameters();
+    const xgm::AttractToTarget& op = *m_pAttractor;
+    m_fDensity = op.GetDensity();
+    m_fSmooth = op.GetSmooth();
+    m_fOffset = op.GetOffset();
+    m_bEnableRefinement = op.GetRefinementMode() != 0;
+    m_fNormalThreshold = op.GetNormalThreshold();
+    m_bPreserveGroups = op.GetPreserveGroups();
+    m_bPreserveBoundary = op.GetPreserveBoundary();
+    m_bFindSharpEdges = op.GetFindSharpEdges();
+}
+
+void AttractToTargetTool::NotifyParametersChanged()
+{
+    ToolShell::NotifyParametersChanged(*this, m_AttractChangedSignal, kGroup);
+}
+
+AttractToTargetToolBuilder::AttractToTargetToolBuilder() : ShellToolBuilder(AttractToTargetTool::TypeID) {}
+
+std::shared_ptr<Tool> AttractToTargetToolBuilder::MakeTool() { return std::make_shared<AttractToTargetTool>(); }
+
+void AttractToTargetToolBuilder::BindTargets(Tool& tool, const ObjectList& vTargets)
+{
+    static_cast<AttractToTargetTool&>(tool).SetTarget(std::dynamic_pointer_cast<MeshSO>(vTargets.front()));
+}
+
+}  // namespace fc

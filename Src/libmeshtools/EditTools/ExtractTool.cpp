@@ -1,0 +1,170 @@
+#include "EditTools/ExtractTool.h"
+
+#include "Core/SelectedAreaActivationChangedHistoryNode.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
+#include "Operators/SurfaceExtractor.h"
+#include "SceneGraph/MeshSO.h"
+
+namespace fc {
+
+namespace {
+
+const char* const kSource = "Src/libmeshtools/EditTools/ExtractTool";
+
+/// "[ExtractTool - ActivationChanged (Activated)]" / "(Deactivated)".
+class ExtractActivationChangedHistoryNode : public SelectedAreaActivationChangedHistoryNode<ExtractEditTool>
+{
+public:
+    ExtractActivationChangedHistoryNode(bool bActivated, const std::set<int>& sTriangles)
+        : SelectedAreaActivationChangedHistoryNode<ExtractEditTool>("ExtractTool", bActivated, sTriangles)
+    {
+    }
+};
+
+}  // namespace
+
+ExtractEditTool::ExtractEditTool() : m_pExtractor(std::make_unique<xgm::SurfaceExtractor>())
+{
+    ToolParameterSet& set = *GetParameterSet();
+    set.AddFloatParameter(ToolFloatParameter(
+        "offset", [this] { return GetOffset(); }, [this](float f) { SetOffset(f); }));
+    set.AddIntParameter(ToolIntParameter(
+        "endType", [this] { return GetEndType(); }, [this](int n) { SetEndType(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        "directionType", [this] { return GetDirection(); }, [this](int n) { SetDirection(n); }));
+}
+
+ExtractEditTool::~ExtractEditTool() = default;
+
+int ExtractEditTool::GetType() const { return TypeID; }
+
+std::string ExtractEditTool::GetTypeName() const { return "Extract"; }
+
+int ExtractEditTool::DirectionModeForType(int nDirectionType)
+{
+    switch (nDirectionType) {
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: return 6;
+    default: return 1;
+    }
+}
+
+int ExtractEditTool::DirectionTypeForMode(int nMode)
+{
+    switch (nMode) {
+    case 2:
+    case 3: return 1;
+    case 4: return 2;
+    case 5: return 3;
+    case 6: return 4;
+    default: return 0;
+    }
+}
+
+void ExtractEditTool::GetResultTriangles(std::set<int>& sResult)
+{
+    OperatorResultTriangles(m_pExtractor.get(), sResult);
+}
+
+void ExtractEditTool::GetPreviewRegions(std::vector<PreviewRegion>& vRegions)
+{
+    OperatorPreviewRegions(m_pExtractor.get(), vRegions);
+}
+
+int ExtractEditTool::GetPreviewVersion() { return OperatorPreviewVersion(m_pExtractor.get()); }
+
+bool ExtractEditTool::InitializeEdit()
+{
+    const bool bOK = BindOperator(*m_pExtractor, false, false);
+    m_pExtractor->InitializeParameters();
+    ReadBackParameters();
+    if (!IsInUndoRedo()) {
+        GetParameterSet()->BeginValuesChange();
+    }
+    m_ExtractChangedSignal.Emit();
+    NotifyListeners();
+    return bOK;
+}
+
+bool ExtractEditTool::HasEditOperator() { return m_pExtractor != nullptr; }
+
+const xgm::BitSet* ExtractEditTool::GetEditROITriangles() { return OperatorROITriangles(m_pExtractor.get()); }
+
+void ExtractEditTool::GetEditROIBounds(xgm::AxisBoxSet& bounds) { OperatorROIBounds(m_pExtractor.get(), bounds); }
+
+int ExtractEditTool::GetEditAcceptAction() { return ToolActionApply; }
+
+bool ExtractEditTool::ApplyEdit() { return ApplyOperatorEdit(*m_pExtractor, kSource); }
+
+std::shared_ptr<ToolHistoryNode> ExtractEditTool::MakeActivationChangedHistoryNode(bool bActivated)
+{
+    return std::make_shared<ExtractActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());
+}
+
+void ExtractEditTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
+
+bool ExtractEditTool::ValidateEdit() { return ValidateOperator(m_pExtractor.get()); }
+
+bool ExtractEditTool::IsEditCancelled() { return OperatorCancelled(m_pExtractor.get()); }
+
+void ExtractEditTool::SetOffset(float fOffset)
+{
+    if (m_fOffset == fOffset) {
+        return;
+    }
+    BeginParameterEdit();
+    m_fOffset = fOffset;
+    m_pExtractor->SetOffset(fOffset);
+    NotifyParametersChanged();
+}
+
+void ExtractEditTool::SetDirection(int nDirection)
+{
+    if (m_nDirectionType == nDirection) {
+        return;
+    }
+    BeginParameterEdit();
+    m_nDirectionType = nDirection;
+    m_pExtractor->SetDirectionMode(DirectionModeForType(nDirection), Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    NotifyParametersChanged();
+}
+
+void ExtractEditTool::SetEndType(int nType)
+{
+    if (m_nEndType == nType) {
+        return;
+    }
+    BeginParameterEdit();
+    m_nEndType = nType;
+    m_pExtractor->SetEndMode(EndModeForType(nType), xgm::Frame3f());
+    NotifyParametersChanged();
+}
+
+void ExtractEditTool::OnInteractionCompleted() { ToolShell::OnStateCheckpoint(*this); }
+
+void ExtractEditTool::ReadBackParameters()
+{
+    m_fOffset = m_pExtractor->GetOffset();
+    m_nDirectionType = DirectionTypeForMode(m_pExtractor->GetDirectionMode());
+    m_nEndType = EndTypeForMode(m_pExtractor->GetEndMode());
+}
+
+void ExtractEditTool::NotifyParametersChanged()
+{
+    m_ExtractChangedSignal.Emit();
+    NotifyListeners();
+}
+
+ExtractToolBuilder::ExtractToolBuilder() : ShellToolBuilder(ExtractEditTool::TypeID) {}
+
+std::shared_ptr<Tool> ExtractToolBuilder::MakeTool() { return std::make_shared<ExtractEditTool>(); }
+
+void ExtractToolBuilder::BindTargets(Tool& tool, const ObjectList& vTargets)
+{
+    static_cast<ExtractEditTool&>(tool).SetTarget(std::dynamic_pointer_cast<MeshSO>(vTargets.front()));
+}
+
+}  // namespace fc

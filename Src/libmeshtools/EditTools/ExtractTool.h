@@ -1,0 +1,103 @@
+#pragma once
+// Extract (tool type 16, "Extract"): copies each connected region of the
+// selected area of one mesh object into a shell of its own, moved away from
+// the surface by an offset (xgm::SurfaceExtractor), previewed live and
+// committed as one undoable change on accept; the face selection comes back
+// with the triangles of the extracted shells.
+//
+// Parameters (no group): "offset" (scene units; twice the regions' mean
+// boundary edge length after activation), "endType" (0 "Offset", 1 "Flat")
+// and "directionType" (0 normal, 1 constant, 2-4 the X, Y and Z axes). The
+// setters act whether or not the tool is active.
+//
+// The class is fc::ExtractEditTool: fc::ExtractTool names the settings face
+// the extract panel binds to, which this tool also offers (IExtract).
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Core/ShellToolBuilder.h"
+#include "EditTools/FaceSelectionEditTool.h"
+#include "SelectionTools/IExtract.h"
+
+namespace xgm {
+class SurfaceExtractor;
+}
+
+namespace fc {
+
+class ExtractEditTool : public FaceSelectionEditTool, public IExtract
+{
+public:
+    static constexpr int TypeID = 16;
+
+    ExtractEditTool();
+    ~ExtractEditTool() override;
+
+    int GetType() const override;
+    std::string GetTypeName() const override;
+
+    /// The operator's direction mode for a direction type (1 for any unknown one).
+    static int DirectionModeForType(int nDirectionType);
+    /// The direction type an operator direction mode reads back as.
+    static int DirectionTypeForMode(int nMode);
+    /// The operator's end mode for an end type, and back.
+    static int EndModeForType(int nEndType) { return nEndType == 1 ? 1 : 0; }
+    static int EndTypeForMode(int nMode) { return nMode == 1 || nMode == 2 ? 1 : 0; }
+
+    // ---- FaceSelectionEditTool ---------------------------------------------------------
+    void GetResultTriangles(std::set<int>& sResult) override;
+    void GetPreviewRegions(std::vector<PreviewRegion>& vRegions) override;
+    int GetPreviewVersion() override;
+    bool InitializeEdit() override;
+    bool HasEditOperator() override;
+    const xgm::BitSet* GetEditROITriangles() override;
+    void GetEditROIBounds(xgm::AxisBoxSet& bounds) override;
+    int GetEditAcceptAction() override;
+    bool ApplyEdit() override;
+    std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
+    void CommitParameterChanges(bool bPushGuard) override;
+
+    // ---- IExtract ----------------------------------------------------------------------
+    bool SupportsOffset() override { return true; }
+    float GetOffset() override { return m_fOffset; }
+    void SetOffset(float fOffset) override;
+    bool SupportsDirection() override { return true; }
+    int GetDirection() override { return m_nDirectionType; }
+    void SetDirection(int nDirection) override;
+    bool SupportsEndType() override { return true; }
+    int GetEndType() override { return m_nEndType; }
+    void SetEndType(int nType) override;
+    /// The checkpoint: a values node and an interaction guard when a value changed.
+    void OnInteractionCompleted() override;
+
+    xgm::SurfaceExtractor* GetExtractor() { return m_pExtractor.get(); }
+
+protected:
+    bool ValidateEdit() override;
+    bool IsEditCancelled() override;
+
+private:
+    void ReadBackParameters();
+    void NotifyParametersChanged();
+
+    std::unique_ptr<xgm::SurfaceExtractor> m_pExtractor;
+    float m_fOffset = 0.0f;
+    int m_nEndType = 0;
+    int m_nDirectionType = 1;
+};
+
+/// Builds the extract tool on the one mesh object selected while the face
+/// selection holds triangles.
+class ExtractToolBuilder : public ShellToolBuilder
+{
+public:
+    ExtractToolBuilder();
+
+protected:
+    std::shared_ptr<Tool> MakeTool() override;
+    void BindTargets(Tool& tool, const ObjectList& vTargets) override;
+};
+
+}  // namespace fc
