@@ -167,6 +167,11 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
         {"PLY property before any element",
          put("p.ply", "ply\nformat ascii 1.0\nproperty float x\nelement vertex 1\nend_header\n0\n"),
          "error reading file "},
+        // A version that is no number leaves OpenMesh's header loop on a
+        // failed stream forever.
+        {"PLY version that is no number",
+         put("v.ply", "ply\nformat ascii (.0\nelement vertex 1\nproperty float x\nend_header\n0\n"),
+         "error reading file "},
         {"PLY count beyond the file",
          put("c.ply", "ply\nformat ascii 1.0\nelement vertex 4000000000\nproperty float x\nend_header\n"),
          "error reading file "},

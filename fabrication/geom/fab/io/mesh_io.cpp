@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -71,7 +72,11 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
             return;
         }
         if (word == "format") {
-            if (!(words >> a >> b) || (a != "ascii" && a != "binary_little_endian" && a != "binary_big_endian"))
+            // The version is read as a number: a word that is none leaves
+            // OpenMesh's header loop on a failed stream that never ends.
+            char* end = nullptr;
+            if (!(words >> a >> b) || (a != "ascii" && a != "binary_little_endian" && a != "binary_big_endian") ||
+                (std::strtod(b.c_str(), &end), end == b.c_str() || *end != '\0'))
                 refuse("a PLY format line");
             format = true;
         } else if (word == "element") {
