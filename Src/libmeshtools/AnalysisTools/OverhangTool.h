@@ -11,7 +11,8 @@
 // turns the preset back to 0, and a preset is one values-changed step.
 //
 // Warnings: 1001 the object is too small for the posts, 1002 no overhangs,
-// 1003 too many posts would be generated.
+// 1003 too many posts would be generated, 1004 no support is left to
+// convert into a solid.
 //
 // UI thread, except GenerateSupports, which the main window may run on a
 // worker while a progress dialog shows (the tool manager's execution lock is
@@ -25,13 +26,16 @@
 #include "AnalysisTools/IOverhangAnalysis.h"
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
+#include "fabrication/SupportPostGraph.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
 
 namespace xgm {
+class GSurface;
 class OverhangTracker;
 class ProgressMonitor;
 class SurfaceChange;
+class VFTriangleMesh;
 }  // namespace xgm
 
 namespace fc {
@@ -42,12 +46,13 @@ class OverhangTool : public Tool, public IOverhangAnalysis
 {
 public:
     static constexpr int TypeID = 59;
-    /// Warning codes (the tool-warning base 1000 plus 1, 2 or 3).
+    /// Warning codes (the tool-warning base 1000 plus 1 to 4).
     enum Warning : unsigned
     {
         WarningTooSmall = 1001,
         WarningNoOverhangs = 1002,
-        WarningTooLarge = 1003
+        WarningTooLarge = 1003,
+        WarningNothingToConvert = 1004
     };
 
     /// Creates the tracker and registers the 18 parameters.
@@ -173,6 +178,27 @@ public:
     bool PickBasePlanePoint(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vPoint);
     /// Whether the triangle is support geometry.
     bool IsOnSupport(unsigned tID) const;
+
+    // ---- supports to a solid (OverhangToolSolid.cpp) -----------------------------------------
+
+    /// Meshes the posts that still have support geometry in the target into
+    /// one solid, kept "solidMinOffset" off the object, and adds it to the
+    /// scene as "<target> Support" (bNewObject) or writes it back into the
+    /// target as support geometry. One recorded step and a guard; false, with
+    /// nothing changed, without a graph, and with warning 1004 when no post
+    /// is left or the solid comes out empty.
+    bool ConvertToSolid(bool bNewObject);
+    /// Whether the surface's nearest point (through its octree's filter) lies
+    /// closer than the radius.
+    static bool IsNearSurface(const Wm4::Vector3f& vPoint, float fRadius, xgm::GSurface& surface);
+    /// Keeps the paths whose every segment runs along support geometry of
+    /// the tag (a tip must also touch it): posts whose triangles were deleted
+    /// from the target drop out.
+    static void FilterSupportPathsBySupportGeometry(std::vector<xgm::SupportPostGraph::Path>& vPaths,
+                                                    xgm::GSurface& target, unsigned nSupportTag);
+    /// Ten passes that move the solid's vertices to at least fOffset outside
+    /// the target (never below fBaseY), smoothing what moved between passes.
+    static void PushSolidOffObject(xgm::VFTriangleMesh& solid, xgm::GSurface& target, float fOffset, float fBaseY);
 
 protected:
     /// The parameters are left to a subclass (panel tests register their own).

@@ -1,7 +1,8 @@
 // The overhang tool in a real tools context: its parameters, clamps and
 // presets, supports generated into a table and undone exactly, removal of all
-// supports as one step, the graph kept between activations, the warnings and
-// the builder's selection rules.
+// supports as one step, the graph kept between activations, supports turned
+// into a solid object or back into the table, the solid pushed off the
+// object, the warnings and the builder's selection rules.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "SceneGraph/SemanticDB.h"
 #include "fabrication/SupportPostGraph.h"
 #include "ShellTestKit.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "spatial/IMeshOctree.h"
 
 namespace {
 
@@ -235,6 +238,144 @@ TEST_F(OverhangToolTest, ACubeHasNoOverhangsAndSaysSo)
     EXPECT_TRUE(rig.pErrors->vReports.empty());
     EXPECT_FALSE(pTool->CanGenerateSupports(true));
     EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"warning 1002"});
+}
+
+// ---- supports to a solid ----------------------------------------------------------------------
+
+class OverhangSolidTest : public OverhangToolTest
+{
+protected:
+    // Supports generated into the table by a started tool.
+    std::shared_ptr<OverhangTool> StartWithSupports()
+    {
+        auto pTool = Start();
+        if (pTool == nullptr) {
+            return nullptr;
+        }
+        pTool->EnsureOverhangsFound();
+        pTool->GenerateSupports(false, nullptr);
+        return pTool->HasSupportGeometry() ? pTool : nullptr;
+    }
+    unsigned SupportTag() const
+    {
+        return static_cast<unsigned>(rig.pManager->GetSemanticDB()->GetTypeID("SUPPORT_GEOMETRY"));
+    }
+    size_t TaggedGroups() const { return pObject->GetSurface()->GetTagMap().GetIndices(SupportTag()).size(); }
+    // Every vertex of the mesh lies outside the table and not below its base.
+    void ExpectOutsideTheTable(const xgm::VFTriangleMesh& solid)
+    {
+        xgm::IMeshOctree& octree = pObject->GetSurface()->GetOctree();
+        const float fBase = pObject->GetSurface()->GetMesh()->GetBounds().Min[1];
+        int nInside = 0, nBelow = 0;
+        for (unsigned v = 0; v < solid.GetMaxVertexID(); ++v) {
+            if (!solid.IsVertex(v)) {
+                continue;
+            }
+            Wm4::Vector3f p;
+            solid.GetVertex(v, p);
+            nInside += octree.IsInside(p, 1, xgm::IMeshOctree::InsideByParity) ? 1 : 0;
+            nBelow += p[1] < fBase - 1e-4f ? 1 : 0;
+        }
+        EXPECT_EQ(nInside, 0);
+        EXPECT_EQ(nBelow, 0);
+    }
+};
+
+TEST_F(OverhangSolidTest, ANewObjectTakesTheSupportsAndOneUndoBringsThemBack)
+{
+    const unsigned nBare = Triangles();
+    auto pTool = StartWithSupports();
+    ASSERT_NE(pTool, nullptr);
+    const std::string sWith = State();
+    const size_t nObjects = rig.pScene->GetObjects().size();
+
+    ASSERT_TRUE(pTool->ConvertToSolid(true));
+    ASSERT_EQ(rig.pScene->GetObjects().size(), nObjects + 1);
+    auto pSolid = std::dynamic_pointer_cast<fc::MeshSO>(rig.pScene->GetObjects().back());
+    ASSERT_NE(pSolid, nullptr);
+    EXPECT_EQ(pSolid->GetName(), pObject->GetName() + L" Support");
+    const xgm::VFTriangleMesh& solid = *pSolid->GetSurface()->GetMesh();
+    EXPECT_GT(solid.GetTriangleCount(), 0u);
+    EXPECT_EQ(solid.CountOpenEdges(), 0u);
+    ExpectOutsideTheTable(solid);
+    // The table is bare again, with no tag and no stored graph left on it.
+    EXPECT_EQ(Triangles(), nBare);
+    EXPECT_EQ(TaggedGroups(), 0u);
+    EXPECT_EQ(rig.pManager->GetSemanticDB()->FindElement(pObject, "SUPPORT_GRAPH_SEMANTICDB_TAG"), nullptr);
+    EXPECT_FALSE(pTool->HasSupportGeometry());
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(rig.pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(State(), sWith);
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
+}
+
+TEST_F(OverhangSolidTest, ReplacingWritesTheSolidBackAsOneSupportGroup)
+{
+    const unsigned nBare = Triangles();
+    auto pTool = StartWithSupports();
+    ASSERT_NE(pTool, nullptr);
+    const std::string sWith = State();
+    const size_t nObjects = rig.pScene->GetObjects().size();
+    ASSERT_GT(TaggedGroups(), 1u);
+
+    ASSERT_TRUE(pTool->ConvertToSolid(false));
+    EXPECT_EQ(rig.pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(TaggedGroups(), 1u);
+    EXPECT_GT(Triangles(), nBare);
+    EXPECT_TRUE(pTool->HasSupportGeometry()) << "the tracker keeps the graph it came from";
+
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(State(), sWith);
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
+}
+
+// Posts whose triangles were deleted from the table are left out; with none
+// left nothing is converted and the table keeps what it has.
+TEST_F(OverhangSolidTest, NothingLeftToConvertChangesNothingAndSaysSo)
+{
+    auto pTool = StartWithSupports();
+    ASSERT_NE(pTool, nullptr);
+    pTool->RemoveAllSupports(true);
+    ASSERT_NE(pTool->GetTracker()->GetSupportGraph(), nullptr);
+    const std::string sBefore = State();
+    const size_t nObjects = rig.pScene->GetObjects().size();
+
+    EXPECT_FALSE(pTool->ConvertToSolid(true));
+    EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"warning 1004"});
+    EXPECT_EQ(rig.pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(State(), sBefore);
+}
+
+TEST(OverhangSolidOffsetTest, VerticesEndAtTheOffsetOutsideAndNeverBelowTheBase)
+{
+    auto pBox = fc::test::MakeGridBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1), 4);
+    xgm::GSurface& box = *pBox->GetSurface();
+    MeshUtils::EstimateNormals(*box.GetMesh(), 0, false);
+    const float K = 0.1f;
+    struct Case
+    {
+        const char* pName;
+        Wm4::Vector3f p;
+        float fBaseY;
+        Wm4::Vector3f vExpected;  // after the first pass
+    };
+    const Case cases[] = {
+        {"on the top face", {0.5f, 1.0f, 0.5f}, -10.0f, {0.5f, 1.1f, 0.5f}},
+        {"inside near the side", {0.95f, 0.5f, 0.5f}, -10.0f, {1.1f, 0.5f, 0.5f}},
+        {"outside too close", {0.5f, 0.5f, 1.02f}, -10.0f, {0.5f, 0.5f, 1.1f}},
+        {"far away", {0.5f, 0.5f, 3.0f}, -10.0f, {0.5f, 0.5f, 3.0f}},
+        {"pushed below the base", {0.5f, 0.02f, 0.5f}, 0.0f, {0.5f, 0.0f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        // A lone vertex: one pass moves it; the smoothing has no ring to use.
+        xgm::VFTriangleMesh solid;
+        solid.AppendVertex(c.p);
+        fc::OverhangTool::PushSolidOffObject(solid, box, K, c.fBaseY);
+        Wm4::Vector3f q;
+        solid.GetVertex(0, q);
+        EXPECT_LT((q - c.vExpected).Length(), 1e-4f) << c.pName << ": " << q[0] << " " << q[1] << " " << q[2];
+    }
 }
 
 TEST(OverhangToolBuilderTest, BuildsForOneObjectUnlessAToolHoldsASelection)

@@ -334,6 +334,11 @@ void OverhangToolUI::GetWarningMessage(unsigned int nErrorCode, QString& sTitle,
         sText = QStringLiteral("This mesh is very large relative to the support post size. Too many posts will be "
                                "generated. Please try making the mesh smaller with the Units/Dimensions Tool");
         break;
+    case OverhangTool::WarningNothingToConvert:
+        sTitle = QStringLiteral("Nothing To Convert!");
+        sText = QStringLiteral("None of the support posts is left in the mesh, so there is nothing to convert to a "
+                               "solid. The mesh was not changed.");
+        break;
     default:
         break;
     }

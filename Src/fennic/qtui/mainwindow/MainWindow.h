@@ -491,6 +491,7 @@ public slots:
     void OnBeginInspector();
     void OnBeginOverhangAnalysis();
     void OnOverhangsSupportAll();
+    void OnOverhangsGenerateSolid();
     void OnOverhangsRemoveAllSupport();
     void OnBeginClearanceAnalysis();
     void OnBeginConvexDecomposition();

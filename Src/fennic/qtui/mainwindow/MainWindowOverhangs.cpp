@@ -1,6 +1,7 @@
 // The overhang tool's commands of the main window: generating supports under
-// every overhang of the tool's target and removing them all again. Both act
-// on the active overhang tool and do nothing without one.
+// every overhang of the tool's target, turning them into one solid and
+// removing them all again. Each acts on the active overhang tool and does
+// nothing without one (the solid's question is asked first all the same).
 
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "sys/ModalBoxes.h"
 
 namespace fc {
 
@@ -48,6 +50,34 @@ void MainWindow::OnOverhangsSupportAll()
     }
     pTool->GenerateSupports(false, nullptr);
     RefreshOverhangButtons(*pTool);
+}
+
+void MainWindow::OnOverhangsGenerateSolid()
+{
+    // In the print context the supports are always replaced.
+    bool bNewObject = false;
+    if (!IsPrxContextCurrent()) {
+        const int nChoice = ShowModalChoiceBox(
+            tr("Discard Existing Support?"),
+            tr("Would you like to Generate a New Object, or replace your existing support structure? If you Replace "
+               "Existing, you will not be able to edit the support afterwards. We suggest you save a .fnx file before "
+               "continuing."),
+            QStringList{tr("New Object"), tr("Replace Existing"), tr("Cancel")}, false, ModalIconQuestion, 80);
+        if (nChoice != 0 && nChoice != 1) {
+            return;
+        }
+        bNewObject = nChoice == 0;
+    }
+    const std::shared_ptr<OverhangTool> pTool = ActiveOverhangTool(m_pCurrentContext);
+    if (pTool == nullptr) {
+        return;
+    }
+    pTool->ConvertToSolid(bNewObject);
+    if (bNewObject) {
+        ShowObjectBrowser();
+    }
+    RefreshOverhangButtons(*pTool);
+    UpdateToolPanel();
 }
 
 void MainWindow::OnOverhangsRemoveAllSupport()

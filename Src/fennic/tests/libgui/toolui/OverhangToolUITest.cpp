@@ -122,7 +122,8 @@ TEST(OverhangToolUITest, WarningsHaveTheirTitlesAndOtherCodesLeaveTheTextsAlone)
         const char* pStart;
     } cases[] = {{1001, "Too Small!", "This mesh is too small relative to the support post size."},
                  {1002, "No Overhangs!", "This mesh has no overhangs that need to be supported"},
-                 {1003, "Too Large!", "This mesh is very large relative to the support post size. Too many posts"}};
+                 {1003, "Too Large!", "This mesh is very large relative to the support post size. Too many posts"},
+                 {1004, "Nothing To Convert!", "None of the support posts is left in the mesh"}};
     for (const auto& c : cases) {
         QString sTitle, sText;
         ui.GetWarningMessage(c.nCode, sTitle, sText);
@@ -130,7 +131,7 @@ TEST(OverhangToolUITest, WarningsHaveTheirTitlesAndOtherCodesLeaveTheTextsAlone)
         EXPECT_TRUE(sText.startsWith(QString::fromLatin1(c.pStart))) << sText.toStdString();
     }
     QString sTitle = "t", sText = "x";
-    ui.GetWarningMessage(1004, sTitle, sText);
+    ui.GetWarningMessage(1005, sTitle, sText);
     EXPECT_EQ(sTitle, QString("t"));
     EXPECT_EQ(sText, QString("x"));
 }

@@ -1,7 +1,8 @@
 // The overhang tool in the shown main window: O on a selected table starts
 // it, the overhang panel's Generate Support button grows posts into the
 // table, Ctrl+Z gives the scene back byte for byte, Ctrl+Y the supports, and
-// Remove Support takes them all out as one undo step.
+// Remove Support takes them all out as one undo step; Convert to Solid asks
+// whether to make a new object and makes "<table> Support" as one step.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "OverhangTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "FileCommandTestUtil.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -69,7 +71,7 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
-TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsAndUndoRestoresTheScene)
+TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsConvertMakesASolidAndUndoRestores)
 {
     REQUIRE_DISPLAY();
     Prepare();
@@ -104,6 +106,33 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsAndUndoRestoresTheScen
     EXPECT_EQ(Triangles(), nBefore);
     EXPECT_FALSE(pTool->HasSupportGeometry());
     QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sWith);
+
+    // Convert to Solid asks first: Cancel changes nothing.
+    fc::test::ScriptedBoxes boxes;
+    QAbstractButton* pConvert = PanelButton(QStringLiteral("[2] Convert to Solid"));
+    ASSERT_NE(pConvert, nullptr);
+    ASSERT_TRUE(pConvert->isEnabled());
+    boxes.qAnswers = {2};
+    QTest::mouseClick(pConvert, Qt::LeftButton);
+    ASSERT_EQ(boxes.vAsked.size(), 1u);
+    EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Discard Existing Support?"));
+    EXPECT_EQ(boxes.vAsked[0].vCaptions,
+              (QStringList{QStringLiteral("New Object"), QStringLiteral("Replace Existing"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(State(), sWith);
+
+    // New Object: "<table> Support" takes the posts, the table is bare, and
+    // one Ctrl+Z brings the posts back.
+    boxes.qAnswers = {0};
+    QTest::mouseClick(pConvert, Qt::LeftButton);
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    auto pSolid = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().back());
+    ASSERT_NE(pSolid, nullptr);
+    EXPECT_EQ(pSolid->GetName(), m_pObject->GetName() + L" Support");
+    EXPECT_GT(pSolid->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
+    EXPECT_EQ(Triangles(), nBefore);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_EQ(State(), sWith);
 }
 

@@ -134,11 +134,15 @@ TEST_F(PanelsTest, TheOverhangRowHasFiveButtonsInPrintPreparationAndFourElsewher
                                           "Optimize Orientation", "Done"}
                    : std::vector<QString>{"[1] Generate Support", "[2] Convert to Solid", "Remove Support", "Done"};
         EXPECT_EQ(vExpected, ButtonTexts(pRow));
-        // Commands this build lacks leave their buttons disabled, even when
-        // the support state would enable them.
+        // The support state enables Convert to Solid; commands this build
+        // lacks (the print context's orientation search) leave their buttons
+        // disabled all the same.
         UI()->UpdateOverhangPanelButtons(true);
         const QList<QPushButton*> vButtons = pRow->findChildren<QPushButton*>();
-        EXPECT_FALSE(vButtons[1]->isEnabled());
+        EXPECT_TRUE(vButtons[1]->isEnabled());
+        if (bPrint) {
+            EXPECT_FALSE(vButtons[3]->isEnabled());
+        }
         if (!bPrint) {
             EXPECT_TRUE(vButtons.back()->isEnabled());
             m_pScene->ClearSelection();
