@@ -255,6 +255,16 @@ void IMeshOctree::SetMesh(const IMesh* pMesh)
     m_pTriangleFilter = nullptr;
 }
 
+void IMeshOctree::SetTriangleFilter(ITriangleFilter* pFilter)
+{
+    // A query on an unbuilt tree builds it, and building drops the filter: the
+    // query would run unfiltered.
+    if (pFilter != nullptr && m_pRoot == nullptr && m_pMesh != nullptr) {
+        Rebuild();
+    }
+    m_pTriangleFilter = pFilter;
+}
+
 void IMeshOctree::Clear()
 {
     ClearTree();

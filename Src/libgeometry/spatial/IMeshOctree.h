@@ -370,8 +370,9 @@ public:
     void SetMaxDepthFromTriangleCount(size_t nTriangles);
     void SetTrackChangedNodes(bool bTrack) { m_bTrackChangedNodes = bTrack; }
     bool GetTrackChangedNodes() const { return m_bTrackChangedNodes; }
-    // Null clears the filter. Every change of the tree drops it again.
-    void SetTriangleFilter(ITriangleFilter* pFilter) { m_pTriangleFilter = pFilter; }
+    // Null clears the filter. Every change of the tree drops it again; a tree
+    // not built yet is built first, so that the next query keeps the filter.
+    void SetTriangleFilter(ITriangleFilter* pFilter);
     ITriangleFilter* GetTriangleFilter() const { return m_pTriangleFilter; }
 
     // ---- Filing single triangles ----------------------------------------------

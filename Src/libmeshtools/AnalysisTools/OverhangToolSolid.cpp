@@ -66,8 +66,6 @@ class ScopedOctreeFilter
 public:
     ScopedOctreeFilter(xgm::IMeshOctree& octree, xgm::ITriangleFilter* pFilter) : m_Octree(octree)
     {
-        // Building the tree drops any filter, so build it first.
-        m_Octree.GetRootBounds();
         m_Octree.SetTriangleFilter(pFilter);
     }
     ~ScopedOctreeFilter() { m_Octree.SetTriangleFilter(nullptr); }

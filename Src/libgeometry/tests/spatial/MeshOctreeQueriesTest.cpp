@@ -603,6 +603,27 @@ TEST(MeshOctreeQueriesEmptyTest, ATreeWithoutTrianglesIsBuiltButFindsNothing)
     EXPECT_FALSE(octree.IsEmpty());
 }
 
+// Building a tree forgets its filter; a filter set before the first query of
+// an unbuilt tree must still hold for that query.
+TEST(MeshOctreeQueriesEmptyTest, AFilterSetBeforeTheTreeIsBuiltHoldsForTheFirstQuery)
+{
+    VFTriangleMesh mesh;
+    for (float z : {0.0f, 5.0f}) {
+        const unsigned a = mesh.AppendVertex(V3(0.0f, 0.0f, z));
+        const unsigned b = mesh.AppendVertex(V3(1.0f, 0.0f, z));
+        const unsigned c = mesh.AppendVertex(V3(0.0f, 1.0f, z));
+        mesh.AppendTriangle(a, b, c);
+    }
+    IMeshOctree octree(&mesh);
+    FunctionFilter filter([](unsigned tID) { return tID == 1; });
+    octree.SetTriangleFilter(&filter);
+    V3 vNearest;
+    unsigned tID = kNone;
+    ASSERT_TRUE(octree.FindNearestPoint(V3(0.2f, 0.2f, 0.0f), vNearest, tID));
+    EXPECT_EQ(tID, 1u);
+    EXPECT_EQ(octree.GetTriangleFilter(), &filter);
+}
+
 TEST(MeshOctreeQueriesEmptyTest, ZeroRaysAndUnknownModesVoteOutside)
 {
     VFTriangleMesh mesh;
