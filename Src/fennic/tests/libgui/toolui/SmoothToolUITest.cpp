@@ -19,6 +19,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/SmoothToolUI.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
