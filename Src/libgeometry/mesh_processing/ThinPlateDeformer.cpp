@@ -39,6 +39,10 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// The detail scale over a vertex's relative area; exactly 0 without detail,
+// whatever the area.
+float DetailFactor(float a, float fArea) { return a == 0.0f ? 0.0f : a / fArea; }
+
 }  // namespace
 
 struct ThinPlateDeformer::System
@@ -482,12 +486,12 @@ void ThinPlateDeformer::UpdateRHS_ThinPlate()
     const float a = m_fDetailScale;
     for (size_t i = 0; i < n; ++i) {
         const VertexInfo& info = m_vVertexInfo[i];
-        const Wm4::Vector3f vSelf = info.vLaplacian * (a / info.fArea);
+        const Wm4::Vector3f vSelf = info.vLaplacian * DetailFactor(a, info.fArea);
         double dSum[3] = {0.0, 0.0, 0.0};
         double dWeightSum = 0.0;
         for (size_t k = 0; k < info.vNeighbours.size(); ++k) {
             const VertexInfo& other = m_vVertexInfo[info.vNeighbours[k]];
-            const Wm4::Vector3f vOther = other.vLaplacian * (a / other.fArea);
+            const Wm4::Vector3f vOther = other.vLaplacian * DetailFactor(a, other.fArea);
             const double w = info.vWeights[k];
             for (int c = 0; c < 3; ++c) {
                 dSum[c] += w * vOther[c];
