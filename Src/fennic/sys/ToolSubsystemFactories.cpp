@@ -26,6 +26,7 @@
 #include "EditTools/AttractToTargetTool.h"
 #include "libgui/toolui/SurfaceEditToolUIs.h"
 #include "EditTools/SeparateShellsTool.h"
+#include "EditTools/SmoothTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
 #include "EditTools/WeldCracksTool.h"
@@ -42,6 +43,7 @@
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
+#include "libgui/renderers/SmoothToolRenderer.h"
 #include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
@@ -51,6 +53,7 @@
 #include "libgui/toolui/FitPrimitiveToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
+#include "libgui/toolui/SmoothToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "libgui/renderers/MakePolygonToolRenderer.h"
 #include "tools/MakePolygonTool.h"
@@ -152,6 +155,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetTool>(); },
         [] { return std::make_shared<AlignToTargetToolRenderer>(); });
+    factories.SetBuilderFactory(SmoothTool::TypeID, [] { return std::make_shared<SmoothToolBuilder>(); });
+    factories.SetUIFactory(SmoothTool::TypeID, [] { return std::make_shared<SmoothToolUI>(); });
+    factories.SetRendererFactories(
+        SmoothTool::TypeID, [] { return std::make_shared<SmoothTool>(); },
+        [] { return std::make_shared<SmoothToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -39,6 +39,10 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// The detail scale over a vertex's relative area; exactly 0 without detail,
+// whatever the area.
+float DetailFactor(float a, float fArea) { return a == 0.0f ? 0.0f : a / fArea; }
+
 }  // namespace
 
 struct ThinPlateDeformer::System
@@ -383,6 +387,7 @@ bool ThinPlateDeformer::UpdateVertexInfo()
         info.fArea /= m_fMeanArea;
     }
     m_vVertexInfo.swap(vInfo);
+    ++m_nVertexInfoBuilds;
     m_bVertexInfoValid = true;
     m_bSystemMatrixValid = false;
     m_bSolutionReady = false;
@@ -425,6 +430,7 @@ bool ThinPlateDeformer::UpdateSytemMatrix_ThinPlate()
     s.thinPlate = LM * s.L;
     multiply.Report("   Sparse Multiply Time: %f\n");
 
+    ++m_nSystemMatrixBuilds;
     m_bSystemMatrixValid = true;
     m_bSolverMatrixValid = false;
     m_bSolutionReady = false;
@@ -474,14 +480,18 @@ void ThinPlateDeformer::UpdateRHS_ThinPlate()
     System& s = *m_pSystem;
     const size_t n = static_cast<size_t>(m_nVertices);
     s.rhs = TaucsSymmetricSolver::DenseMatrix::Zero(static_cast<Eigen::Index>(n), 3);
+    // The detail term is L M^-1 (a delta), the same operator as the system's
+    // L M^-1 L: with a = 1 the rest shape solves the system exactly, whatever
+    // the areas.
     const float a = m_fDetailScale;
     for (size_t i = 0; i < n; ++i) {
         const VertexInfo& info = m_vVertexInfo[i];
-        const Wm4::Vector3f vSelf = info.vLaplacian * a;
+        const Wm4::Vector3f vSelf = info.vLaplacian * DetailFactor(a, info.fArea);
         double dSum[3] = {0.0, 0.0, 0.0};
         double dWeightSum = 0.0;
         for (size_t k = 0; k < info.vNeighbours.size(); ++k) {
-            const Wm4::Vector3f vOther = m_vVertexInfo[info.vNeighbours[k]].vLaplacian * a;
+            const VertexInfo& other = m_vVertexInfo[info.vNeighbours[k]];
+            const Wm4::Vector3f vOther = other.vLaplacian * DetailFactor(a, other.fArea);
             const double w = info.vWeights[k];
             for (int c = 0; c < 3; ++c) {
                 dSum[c] += w * vOther[c];

@@ -123,6 +123,10 @@ public:
     const std::vector<VertexInfo>& GetVertexInfo() const { return m_vVertexInfo; }
     // Factorisations of the system so far.
     unsigned GetFactorizationCount() const;
+    // Builds of the vertex records (weights, areas, rest Laplacians) and of the
+    // thin-plate matrix so far.
+    unsigned GetVertexInfoBuildCount() const { return m_nVertexInfoBuilds; }
+    unsigned GetSystemMatrixBuildCount() const { return m_nSystemMatrixBuilds; }
 
     // Process-wide switch (off by default): the deformer writes the seconds its
     // steps take to the debug output.
@@ -157,6 +161,8 @@ private:
     bool m_bSystemMatrixValid;
     bool m_bSolverMatrixValid;
     bool m_bSolutionReady;
+    unsigned m_nVertexInfoBuilds = 0;
+    unsigned m_nSystemMatrixBuilds = 0;
 };
 
 }  // namespace xgm

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/DebugAssert.h"
 #include "mesh/changes/VertexChange.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
@@ -163,8 +164,15 @@ void ThinPlateRegionSmoother::EnsureSolved()
         return;
     }
     Prepare();
+    m_bSolveOK = true;
     if (m_RegionMesh.GetVertexCount() > 0) {
-        m_Deformer.Solve();
+        // A system that cannot be solved stops through the strict assertion;
+        // the region keeps its positions and the failure is kept.
+        try {
+            m_bSolveOK = m_Deformer.Solve();
+        } catch (const BreakToDebugger&) {
+            m_bSolveOK = false;
+        }
     }
     MeshUtils::EstimateNormals(m_RegionMesh, 1, false);
     m_bSolved = true;
@@ -179,7 +187,7 @@ const VFTriangleMesh& ThinPlateRegionSmoother::GetResultMesh()
 bool ThinPlateRegionSmoother::MakeVertexChange(VertexChange& change)
 {
     EnsureSolved();
-    if (m_pSurface == nullptr || m_pSurface->GetMesh() == nullptr) {
+    if (!m_bSolveOK || m_pSurface == nullptr || m_pSurface->GetMesh() == nullptr) {
         return false;
     }
     change.SetFromMesh(*m_pSurface->GetMesh(), m_RegionMesh, m_RegionMap);

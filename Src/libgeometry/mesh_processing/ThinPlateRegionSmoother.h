@@ -61,6 +61,9 @@ public:
     float GetSmoothAmount() const { return m_fSmoothAmount; }
     bool IsPrepared() const { return m_bPrepared; }
     bool IsSolved() const { return m_bSolved; }
+    // Whether the last solve succeeded (a region none of whose vertices is
+    // held cannot be solved; its positions then stay as they were).
+    bool IsSolveOK() const { return m_bSolveOK; }
     const BitSet& GetRegion() const { return m_Region; }
     const IDMap& GetRegionMap() const { return m_RegionMap; }
     const Wm4::AxisAlignedBox3f& GetRegionBounds() const { return m_RegionBounds; }
@@ -72,7 +75,8 @@ public:
     void Prepare();
     const VFTriangleMesh& GetResultMesh();
     // Records, for every region vertex, the surface's current and the
-    // smoothed position, normal and colour.
+    // smoothed position, normal and colour. False, with nothing recorded, when
+    // the solve failed.
     bool MakeVertexChange(VertexChange& change);
     // Makes the target a copy of the surface and applies the change forward
     // to it. Returns 1.
@@ -98,6 +102,7 @@ private:
     bool m_bPrepared;
     ThinPlateDeformer m_Deformer;
     bool m_bSolved;
+    bool m_bSolveOK = true;
 };
 
 }  // namespace xgm

@@ -152,6 +152,7 @@ const ToolBuilderRule g_Rules[] = {
     {16, true, OneObjectInFaceSelection, TheOneMesh},            // extract
     {20, true, OneObjectInFaceSelection, TheOneMesh},            // offset
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
+    {22, true, OneObjectInFaceSelection, TheOneMesh},            // smooth
     {23, true, FaceSelectionActive, TheOneMesh},                 // deform
     {24, true, OneMeshInFaceSelection, TheOneMesh},              // face transform
     {25, true, OneObjectInFaceSelection, TheOneMesh},            // soft transform

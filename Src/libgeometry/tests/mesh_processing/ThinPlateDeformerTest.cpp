@@ -354,4 +354,34 @@ TEST(ThinPlateDeformer, DetailScaleOneKeepsTheRestShape)
     EXPECT_LT(MaxDistance(Positions(mesh), rest), 1e-4f);
 }
 
+// The detail term uses the same area weighting as the system: with scale 1
+// the rest shape is the solution whatever the weights and areas.
+TEST(ThinPlateDeformer, DetailScaleOneKeepsTheRestShapeWithEveryWeighting)
+{
+    const int weightings[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const auto& w : weightings) {
+        SCOPED_TRACE("weight type " + std::to_string(w[0]) + ", areas " + std::to_string(w[1]));
+        VFTriangleMesh mesh;
+        MakeGrid(mesh);
+        for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+            const Wm4::Vector3f p = mesh.GetVertexRef(v);
+            mesh.SetVertex(v, Wm4::Vector3f(p.X() + 0.2f * std::sin(1.3f * p.Y()), p.Y(),
+                                            std::sin(0.7f * p.X()) * std::sin(0.5f * p.Y())));
+        }
+        const std::vector<Wm4::Vector3f> rest = Positions(mesh);
+        ThinPlateDeformer deformer;
+        deformer.SetWeightType(w[0]);
+        deformer.SetAreaWeighting(w[1]);
+        deformer.SetMesh(&mesh);
+        deformer.SetROIToWholeMesh();
+        deformer.ConstrainBoundaryRings(10.0f, 2, true);
+        deformer.SetDetailScale(1.0f);
+        ASSERT_TRUE(deformer.Solve());
+        EXPECT_LT(MaxDistance(Positions(mesh), rest), 1e-4f);
+        deformer.SetDetailScale(0.0f);
+        ASSERT_TRUE(deformer.Solve());
+        EXPECT_GT(MaxDistance(Positions(mesh), rest), 0.1f);
+    }
+}
+
 }  // namespace
