@@ -213,6 +213,7 @@ TEST_F(InspectorWindowTest, IStartsTheInspectorAndAMarkerClickRepairsTheHoleAsOn
         nBlue += (frame[k] < 60 && frame[k + 1] < 60 && frame[k + 2] > 180) ? 1 : 0;
     }
     EXPECT_GT(nBlue, 2000u) << nBlue;
+    EXPECT_EQ(InspectorUI()->GetWidget()->GetMarkers().size(), 1u);
 
     const uint32_t nHistory = m_pHistory->GetSize();
     // The ball is drawn where the click finds it: blue a few pixels right of
