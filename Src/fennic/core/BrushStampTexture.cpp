@@ -62,7 +62,7 @@ void BrushStampTexture::Update(const std::shared_ptr<xgm::ScalarStamp3D>& pStamp
     const uint32_t n = m_nSize;
     m_vPixels.clear();
     m_vPixels.reserve(static_cast<size_t>(n) * n * 4);
-    const float fStampRadius = pStamp->GetRadius();
+    const float fStampRadius = pStamp->GetShapeParameter();
     const float h = static_cast<float>(n) * 0.5f;
     for (uint32_t i = 0; i < n; ++i) {
         const float y = (static_cast<float>(i) + 0.5f - h) / h;

@@ -70,11 +70,15 @@ void WriteRecord(QSettings& settings, const xgm::BrushSettings& record)
     settings.setValue("fRefineAdaptivity", record.fRefineAdaptivity);
 }
 
-// The class name of a chosen brush or stamp; empty while nothing is chosen.
+// The stored name of a brush's class or a stamp's type.
+std::string KindName(const xgm::BrushOperation& brush) { return brush.GetClassName(); }
+std::string KindName(const xgm::Stamp& stamp) { return stamp.GetTypeName(); }
+
+// The name of a chosen brush or stamp; empty while nothing is chosen.
 template <class Choice>
 QString NameOf(const std::shared_ptr<Choice>& pChoice)
 {
-    return pChoice ? QString::fromStdString(pChoice->GetClassName()) : QString();
+    return pChoice ? QString::fromStdString(KindName(*pChoice)) : QString();
 }
 
 // Hands the prototype to install when it is of kind Kind; a missing

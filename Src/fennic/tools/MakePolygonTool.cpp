@@ -1,6 +1,8 @@
 #include "tools/MakePolygonTool.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolShell.h"
@@ -10,6 +12,7 @@
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
+#include "parameterization/PlanarParameterization.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4ApprPlaneFit3.h"
 
@@ -136,11 +139,35 @@ bool MakePolygonTool::FlattenByProjection()
 
 bool MakePolygonTool::FlattenByParameterization()
 {
-    // No planar parameterisation is available to this tool: the flattening
-    // fails and the working mesh stays as extracted (nothing in the program
-    // selects this method).
-    xgm::DebugPrintf("[MakePolygonTool] planar parameterisation is not available\n");
-    return false;
+    // The free-boundary conformal map, boundary mode 3, written into each
+    // vertex's own UV pair; the mesh is only moved when every vertex got a
+    // finite UV.
+    xgm::PlanarParameterization param;
+    param.SetMesh(&m_WorkingMesh);
+    param.SetMethod(7);
+    param.m_nBoundaryMode = 3;
+    param.m_nOutputMode = 1;
+    if (!param.Compute()) {
+        xgm::DebugPrintf("[MakePolygonTool] planar parameterisation failed\n");
+        return false;
+    }
+    std::vector<std::pair<unsigned, Wm4::Vector2f>> vUVs;
+    for (auto it = m_WorkingMesh.VerticesBegin(); it != m_WorkingMesh.VerticesEnd(); ++it) {
+        Wm4::Vector2f uv;
+        if (!param.GetUV(*it, uv) || !std::isfinite(uv.X()) || !std::isfinite(uv.Y())) {
+            xgm::DebugPrintf("[MakePolygonTool] planar parameterisation left a vertex without a UV\n");
+            return false;
+        }
+        vUVs.emplace_back(*it, uv);
+    }
+    const Wm4::Vector3f vNormal(0.0f, 1.0f, 0.0f);
+    for (const auto& vertexUV : vUVs) {
+        m_WorkingMesh.SetVertex(vertexUV.first, Wm4::Vector3f(vertexUV.second.X(), vertexUV.second.Y(), 0.0f),
+                                &vNormal);
+    }
+    MeshUtils::Translate(m_WorkingMesh, -xgm::BoxCenter(m_WorkingMesh.GetBounds()));
+    FinishFlattening();
+    return true;
 }
 
 void MakePolygonTool::FinishFlattening()

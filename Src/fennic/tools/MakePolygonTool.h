@@ -7,8 +7,10 @@
 // requires exactly one boundary loop that passes no vertex twice, and
 // flattens the copy into z = 0 centred on the origin: by projection onto the
 // least-squares plane (method 0; a normal within 1 degree of a world axis
-// snaps to that axis) or by a planar parameterisation (method 1). A region
-// without a suitable loop refuses activation. While active the renderer shows
+// snaps to that axis) or by a planar parameterisation (method 1: the
+// free-boundary conformal map, its bounding box then centred on the origin;
+// when it fails the tool still activates, unflattened, and Accept hands over
+// nothing). A region without a suitable loop refuses activation. While active the renderer shows
 // the flat polygon as a 2-D preview in the middle of the view.
 //
 // Accept (8) runs Deactivate, Shutdown and Apply; Apply emits a copy of the

@@ -190,7 +190,7 @@ void SurfaceBrushTool::LoadSharedSettings()
     m_pSecondaryStamp = pShared->GetSecondarySurfStamp();
     for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
         if (pStamp != nullptr) {
-            pStamp->SetRadius(m_fBrushRadius);
+            pStamp->SetShapeParameter(m_fBrushRadius);
         }
     }
     m_pPrimaryTexture = pShared->GetPrimaryBrushTexture();
@@ -221,7 +221,7 @@ void SurfaceBrushTool::SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
         return;
     }
     m_pPrimaryStamp = pUV;
-    m_pPrimaryStamp->SetRadius(m_fBrushRadius);
+    m_pPrimaryStamp->SetShapeParameter(m_fBrushRadius);
     Shared()->SetPrimarySurfStamp(pUV);
 }
 
@@ -249,7 +249,7 @@ void SurfaceBrushTool::SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
         return;
     }
     m_pSecondaryStamp = pUV;
-    m_pSecondaryStamp->SetRadius(m_fBrushRadius);
+    m_pSecondaryStamp->SetShapeParameter(m_fBrushRadius);
     Shared()->SetSecondarySurfStamp(pUV);
 }
 
@@ -446,7 +446,7 @@ void SurfaceBrushTool::SetSize(float fSize)
     m_fBrushRadius = fSize;
     for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
         if (pStamp != nullptr) {
-            pStamp->SetRadius(fSize);
+            pStamp->SetShapeParameter(fSize);
         }
     }
     Shared()->SetBrushSize(fSize);
@@ -1076,8 +1076,8 @@ std::shared_ptr<xgm::ScalarStampUV> SurfaceBrushTool::GetRefinementStamp()
     if (pOperation != nullptr && pOperation->IsRemeshOnly()) {
         return GetActiveStamp();
     }
-    const float fPrimaryRadius = m_pPrimaryStamp != nullptr ? m_pPrimaryStamp->GetRadius() : m_fBrushRadius;
-    m_pRefinementFalloff->SetRadius(0.75f * (fPrimaryRadius / 0.5f));
+    const float fPrimaryRadius = m_pPrimaryStamp != nullptr ? m_pPrimaryStamp->GetShapeParameter() : m_fBrushRadius;
+    m_pRefinementFalloff->SetShapeParameter(0.75f * (fPrimaryRadius / 0.5f));
     return m_pRefinementFalloff;
 }
 
@@ -1176,7 +1176,7 @@ void SurfaceBrushTool::PreRenderUpdate()
     for (size_t k = 0; k < m_vROIs.size(); ++k) {
         ROI& roi = m_vROIs[k];
         const std::shared_ptr<xgm::ScalarStampUV> pStamp = GetActiveStamp();
-        const float fRadius = pStamp != nullptr ? pStamp->GetRadius() : m_fBrushRadius;
+        const float fRadius = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fBrushRadius;
         const Wm4::Vector3f vAt = k == 0 ? m_vPrevPosition : m_vMirrorPrevPosition;
         Wm4::Vector3f vNearest = vAt;
         unsigned nTriangle = kInvalid;
@@ -1306,7 +1306,7 @@ bool SurfaceBrushTool::ApplyAtRegions(xgm::VFTriangleMesh& mesh, const xgm::Brus
             int nMode = 0;
             float fScale = 1.0f;
             pOperation->GetDisplacementBlend(nMode, fScale);
-            xgm::MergeROIDisplacements(vResults, *m_pDisplacement, nMode, fScale * pStamp->GetRadius());
+            xgm::MergeROIDisplacements(vResults, *m_pDisplacement, nMode, fScale * pStamp->GetShapeParameter());
         } else {
             xgm::MergeROIPositions(vResults, mesh);
         }

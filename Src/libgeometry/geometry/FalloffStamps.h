@@ -6,7 +6,7 @@
 // inside and gets the shape's value there, which is 0), and 1 at the centre.
 // All arithmetic is single precision.
 //
-// The class names are the identifiers stored in settings and used by the
+// The type names are the identifiers stored in settings and used by the
 // stamp lists; two are spelt unusually and must stay so: "WvillPointStamp3D"
 // and "WvillDiscStampUV".
 //
@@ -24,18 +24,38 @@ namespace xgm {
 
 namespace detail {
 
-// The radius and the cloning that every falloff stamp shares. Derived is the
-// concrete class; Base is ScalarStamp3D or ScalarStampUV.
+// The cloning of a concrete stamp Derived through its base's clone operation.
 template <class Derived, class Base>
-class FalloffStamp : public Base
+class StampCloner;
+
+template <class Derived>
+class StampCloner<Derived, ScalarStamp3D> : public ScalarStamp3D
 {
 public:
-    std::shared_ptr<Base> CloneScalarStamp() const override
+    std::shared_ptr<ScalarStamp3D> Clone3D() const override
     {
         return std::make_shared<Derived>(static_cast<const Derived&>(*this));
     }
-    void SetRadius(float fRadius) override { m_fRadius = fRadius; }
-    float GetRadius() const override { return m_fRadius; }
+};
+
+template <class Derived>
+class StampCloner<Derived, ScalarStampUV> : public ScalarStampUV
+{
+public:
+    std::shared_ptr<ScalarStampUV> CloneUV() const override
+    {
+        return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+// The radius and the cloning that every falloff stamp shares. Derived is the
+// concrete class; Base is ScalarStamp3D or ScalarStampUV.
+template <class Derived, class Base>
+class FalloffStamp : public StampCloner<Derived, Base>
+{
+public:
+    void SetShapeParameter(float fRadius) override { m_fRadius = fRadius; }
+    float GetShapeParameter() const override { return m_fRadius; }
 
 protected:
     explicit FalloffStamp(float fRadius) : m_fRadius(fRadius) {}
@@ -52,7 +72,7 @@ class CosineStamp3D final : public detail::FalloffStamp<CosineStamp3D, ScalarSta
 {
 public:
     explicit CosineStamp3D(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "CosineStamp3D"; }
+    std::string GetTypeName() const override { return "CosineStamp3D"; }
     std::string GetDisplayName() const override { return "BumpC"; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override;
@@ -63,7 +83,7 @@ class HemisphereStamp3D final : public detail::FalloffStamp<HemisphereStamp3D, S
 {
 public:
     explicit HemisphereStamp3D(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "HemisphereStamp3D"; }
+    std::string GetTypeName() const override { return "HemisphereStamp3D"; }
     std::string GetDisplayName() const override { return "Bubble"; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override;
@@ -74,7 +94,7 @@ class LinearStamp3D final : public detail::FalloffStamp<LinearStamp3D, ScalarSta
 {
 public:
     explicit LinearStamp3D(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "LinearStamp3D"; }
+    std::string GetTypeName() const override { return "LinearStamp3D"; }
     std::string GetDisplayName() const override { return "Linear"; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override;
@@ -85,7 +105,7 @@ class SpikeStamp3D final : public detail::FalloffStamp<SpikeStamp3D, ScalarStamp
 {
 public:
     explicit SpikeStamp3D(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "SpikeStamp3D"; }
+    std::string GetTypeName() const override { return "SpikeStamp3D"; }
     std::string GetDisplayName() const override { return "Spike"; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override;
@@ -98,7 +118,7 @@ class WyvillDiscStamp3D final : public detail::FalloffStamp<WyvillDiscStamp3D, S
 public:
     /// fInnerFraction is fixed for the stamp's life and copied by cloning.
     WyvillDiscStamp3D(float fRadius, float fInnerFraction) : FalloffStamp(fRadius), m_fInnerFraction(fInnerFraction) {}
-    std::string GetClassName() const override { return "WyvillDiscStamp3D"; }
+    std::string GetTypeName() const override { return "WyvillDiscStamp3D"; }
     std::string GetDisplayName() const override { return "FlatBumpW"; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override;
@@ -112,7 +132,7 @@ class WyvillPointStamp3D final : public detail::FalloffStamp<WyvillPointStamp3D,
 {
 public:
     explicit WyvillPointStamp3D(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "WvillPointStamp3D"; }
+    std::string GetTypeName() const override { return "WvillPointStamp3D"; }
     std::string GetDisplayName() const override { return "BumpW"; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override;
@@ -129,7 +149,7 @@ public:
     /// The half-width first, then the value; the value is fixed for the
     /// stamp's life.
     ConstantStampUV(float fHalfWidth, float fValue) : FalloffStamp(fHalfWidth), m_fValue(fValue) {}
-    std::string GetClassName() const override { return "ConstantStampUV"; }
+    std::string GetTypeName() const override { return "ConstantStampUV"; }
     std::string GetDisplayName() const override { return "Constant"; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float u, float v) const override;
@@ -143,7 +163,7 @@ class CosineStampUV final : public detail::FalloffStamp<CosineStampUV, ScalarSta
 {
 public:
     explicit CosineStampUV(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "CosineStampUV"; }
+    std::string GetTypeName() const override { return "CosineStampUV"; }
     std::string GetDisplayName() const override { return "BumpC"; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float u, float v) const override;
@@ -154,7 +174,7 @@ class HemisphereStampUV final : public detail::FalloffStamp<HemisphereStampUV, S
 {
 public:
     explicit HemisphereStampUV(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "HemisphereStampUV"; }
+    std::string GetTypeName() const override { return "HemisphereStampUV"; }
     std::string GetDisplayName() const override { return "Bubble"; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float u, float v) const override;
@@ -166,7 +186,7 @@ class WyvillDiscStampUV final : public detail::FalloffStamp<WyvillDiscStampUV, S
 {
 public:
     WyvillDiscStampUV(float fRadius, float fInnerFraction) : FalloffStamp(fRadius), m_fInnerFraction(fInnerFraction) {}
-    std::string GetClassName() const override { return "WvillDiscStampUV"; }
+    std::string GetTypeName() const override { return "WvillDiscStampUV"; }
     std::string GetDisplayName() const override { return "FlatBumpW"; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float u, float v) const override;
@@ -180,7 +200,7 @@ class WyvillPointStampUV final : public detail::FalloffStamp<WyvillPointStampUV,
 {
 public:
     explicit WyvillPointStampUV(float fRadius) : FalloffStamp(fRadius) {}
-    std::string GetClassName() const override { return "WyvillPointStampUV"; }
+    std::string GetTypeName() const override { return "WyvillPointStampUV"; }
     std::string GetDisplayName() const override { return "BumpW"; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float u, float v) const override;

@@ -15,7 +15,7 @@ MirroredStamp3D::MirroredStamp3D()
 {
 }
 
-std::string MirroredStamp3D::GetClassName() const
+std::string MirroredStamp3D::GetTypeName() const
 {
     lgDebugBreak();
     return "MirroredStamp3D";
@@ -27,20 +27,20 @@ std::string MirroredStamp3D::GetDisplayName() const
     return "MirroredStamp";
 }
 
-std::shared_ptr<ScalarStamp3D> MirroredStamp3D::CloneScalarStamp() const
+std::shared_ptr<ScalarStamp3D> MirroredStamp3D::Clone3D() const
 {
     return std::make_shared<MirroredStamp3D>();
 }
 
-void MirroredStamp3D::SetRadius(float fRadius)
+void MirroredStamp3D::SetShapeParameter(float fRadius)
 {
     (void)fRadius;
     lgDebugBreak();
 }
 
-float MirroredStamp3D::GetRadius() const
+float MirroredStamp3D::GetShapeParameter() const
 {
-    return m_pInner->GetRadius();
+    return m_pInner->GetShapeParameter();
 }
 
 void MirroredStamp3D::SetPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vNormal)

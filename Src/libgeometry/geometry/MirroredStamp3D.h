@@ -17,13 +17,13 @@ public:
     MirroredStamp3D();
 
     /// Both break into the debugger (when enabled) before answering.
-    std::string GetClassName() const override;
+    std::string GetTypeName() const override;
     std::string GetDisplayName() const override;
     /// A default mirrored stamp.
-    std::shared_ptr<ScalarStamp3D> CloneScalarStamp() const override;
+    std::shared_ptr<ScalarStamp3D> Clone3D() const override;
     /// Ignored (breaks into the debugger when enabled).
-    void SetRadius(float fRadius) override;
-    float GetRadius() const override;
+    void SetShapeParameter(float fRadius) override;
+    float GetShapeParameter() const override;
 
     using IFunctionXYZToScalar::Evaluate;
     /// With m = x - 2 (n.x - c) n: inner(m - t) in mirror-only mode, else

@@ -6,7 +6,7 @@
 
 namespace xgm {
 
-std::string MultiTransformStamp3D::GetClassName() const
+std::string MultiTransformStamp3D::GetTypeName() const
 {
     lgDebugBreak();
     return "MultiTransformStamp3D";
@@ -18,7 +18,7 @@ std::string MultiTransformStamp3D::GetDisplayName() const
     return "MultiTransformStamp";
 }
 
-std::shared_ptr<ScalarStamp3D> MultiTransformStamp3D::CloneScalarStamp() const
+std::shared_ptr<ScalarStamp3D> MultiTransformStamp3D::Clone3D() const
 {
     auto pClone = std::make_shared<MultiTransformStamp3D>(m_pInner);
     pClone->m_vTranslations = m_vTranslations;
@@ -26,15 +26,15 @@ std::shared_ptr<ScalarStamp3D> MultiTransformStamp3D::CloneScalarStamp() const
     return pClone;
 }
 
-void MultiTransformStamp3D::SetRadius(float fRadius)
+void MultiTransformStamp3D::SetShapeParameter(float fRadius)
 {
     (void)fRadius;
     lgDebugBreak();
 }
 
-float MultiTransformStamp3D::GetRadius() const
+float MultiTransformStamp3D::GetShapeParameter() const
 {
-    return m_pInner->GetRadius();
+    return m_pInner->GetShapeParameter();
 }
 
 float MultiTransformStamp3D::Evaluate(float x, float y, float z) const

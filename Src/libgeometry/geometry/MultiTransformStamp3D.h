@@ -18,14 +18,14 @@ public:
     explicit MultiTransformStamp3D(const std::shared_ptr<ScalarStamp3D>& pInner) : m_pInner(pInner) {}
 
     /// Both break into the debugger (when enabled) before answering.
-    std::string GetClassName() const override;
+    std::string GetTypeName() const override;
     std::string GetDisplayName() const override;
     /// Shares the inner stamp and copies the translations.
-    std::shared_ptr<ScalarStamp3D> CloneScalarStamp() const override;
+    std::shared_ptr<ScalarStamp3D> Clone3D() const override;
     /// Ignored (breaks into the debugger when enabled): the radius is the
     /// inner stamp's.
-    void SetRadius(float fRadius) override;
-    float GetRadius() const override;
+    void SetShapeParameter(float fRadius) override;
+    float GetShapeParameter() const override;
 
     using IFunctionXYZToScalar::Evaluate;
     /// max over the translations t of inner(x - t) and 0 (0 for none); an

@@ -24,8 +24,8 @@ public:
     /// A new stamp of the same class with the same parameters.
     virtual std::shared_ptr<Stamp> Clone() const = 0;
     /// The identifier by which stamp lists and stored settings find a stamp
-    /// kind; two stamps are of the same kind when their class names are equal.
-    virtual std::string GetClassName() const = 0;
+    /// kind; two stamps are of the same kind when their type names are equal.
+    virtual std::string GetTypeName() const = 0;
     /// The key the user interface translates for the stamp's tooltip.
     virtual std::string GetDisplayName() const = 0;
 };
@@ -34,24 +34,24 @@ public:
 class ScalarStamp3D : public Stamp, public IFunctionXYZToScalar
 {
 public:
-    std::shared_ptr<Stamp> Clone() const override { return CloneScalarStamp(); }
+    std::shared_ptr<Stamp> Clone() const override { return Clone3D(); }
 
-    virtual std::shared_ptr<ScalarStamp3D> CloneScalarStamp() const = 0;
-    /// The falloff radius, in model units.
-    virtual void SetRadius(float fRadius) = 0;
-    virtual float GetRadius() const = 0;
+    virtual std::shared_ptr<ScalarStamp3D> Clone3D() const = 0;
+    /// The shape's one parameter: the falloff radius, in model units.
+    virtual void SetShapeParameter(float fRadius) = 0;
+    virtual float GetShapeParameter() const = 0;
 };
 
 /// A stamp evaluated at UV offsets from its centre.
 class ScalarStampUV : public Stamp, public IFunctionUVToScalar
 {
 public:
-    std::shared_ptr<Stamp> Clone() const override { return CloneScalarStamp(); }
+    std::shared_ptr<Stamp> Clone() const override { return CloneUV(); }
 
-    virtual std::shared_ptr<ScalarStampUV> CloneScalarStamp() const = 0;
-    /// The falloff radius, in UV units.
-    virtual void SetRadius(float fRadius) = 0;
-    virtual float GetRadius() const = 0;
+    virtual std::shared_ptr<ScalarStampUV> CloneUV() const = 0;
+    /// The shape's one parameter: the falloff radius, in UV units.
+    virtual void SetShapeParameter(float fRadius) = 0;
+    virtual float GetShapeParameter() const = 0;
 };
 
 }  // namespace xgm

@@ -25,21 +25,21 @@ TexturedStampUV::TexturedStampUV(std::shared_ptr<Image> pImage) : m_pImage(std::
 
 TexturedStampUV::~TexturedStampUV() = default;
 
-std::shared_ptr<ScalarStampUV> TexturedStampUV::CloneScalarStamp() const
+std::shared_ptr<ScalarStampUV> TexturedStampUV::CloneUV() const
 {
     return std::make_shared<TexturedStampUV>(m_pImage);
 }
 
-void TexturedStampUV::SetRadius(float fRadius)
+void TexturedStampUV::SetShapeParameter(float fRadius)
 {
     if (m_pBaseStamp) {
-        m_pBaseStamp->SetRadius(fRadius);
+        m_pBaseStamp->SetShapeParameter(fRadius);
     }
 }
 
-float TexturedStampUV::GetRadius() const
+float TexturedStampUV::GetShapeParameter() const
 {
-    return m_pBaseStamp ? m_pBaseStamp->GetRadius() : 0.0f;
+    return m_pBaseStamp ? m_pBaseStamp->GetShapeParameter() : 0.0f;
 }
 
 float TexturedStampUV::Evaluate(float u, float v) const
@@ -56,7 +56,7 @@ float TexturedStampUV::Evaluate(float u, float v) const
     if (nWidth == 0 || nHeight == 0 || m_pImage->Channels() == 0) {
         return 0.0f;
     }
-    const float r = m_pBaseStamp->GetRadius();
+    const float r = m_pBaseStamp->GetShapeParameter();
     const long x = PixelIndex(u, r, nWidth);
     const long y = PixelIndex(v, r, nHeight);
     if (x < 0 || y < 0) {

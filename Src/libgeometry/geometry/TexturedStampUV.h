@@ -27,14 +27,14 @@ public:
     explicit TexturedStampUV(std::shared_ptr<Image> pImage = nullptr);
     ~TexturedStampUV() override;
 
-    std::string GetClassName() const override { return "TexturedStampUV"; }
+    std::string GetTypeName() const override { return "TexturedStampUV"; }
     std::string GetDisplayName() const override { return "TexturedStamp"; }
     /// A stamp sharing the same image, without a base stamp.
-    std::shared_ptr<ScalarStampUV> CloneScalarStamp() const override;
+    std::shared_ptr<ScalarStampUV> CloneUV() const override;
     /// Forwards to the base stamp (nothing without one).
-    void SetRadius(float fRadius) override;
+    void SetShapeParameter(float fRadius) override;
     /// The base stamp's radius; 0 without one.
-    float GetRadius() const override;
+    float GetShapeParameter() const override;
 
     void SetBaseStamp(std::shared_ptr<ScalarStampUV> pBase) { m_pBaseStamp = std::move(pBase); }
     const std::shared_ptr<ScalarStampUV>& GetBaseStamp() const { return m_pBaseStamp; }

@@ -4,7 +4,7 @@
 
 namespace xgm {
 
-std::string TransformedStamp3D::GetClassName() const
+std::string TransformedStamp3D::GetTypeName() const
 {
     lgDebugBreak();
     return "TransformedStamp3D";
@@ -16,21 +16,21 @@ std::string TransformedStamp3D::GetDisplayName() const
     return "TransformedStamp";
 }
 
-std::shared_ptr<ScalarStamp3D> TransformedStamp3D::CloneScalarStamp() const
+std::shared_ptr<ScalarStamp3D> TransformedStamp3D::Clone3D() const
 {
     auto pClone = std::make_shared<TransformedStamp3D>();
     pClone->m_Frame = m_Frame;
     return pClone;
 }
 
-void TransformedStamp3D::SetRadius(float fRadius)
+void TransformedStamp3D::SetShapeParameter(float fRadius)
 {
-    m_pInner->SetRadius(fRadius);
+    m_pInner->SetShapeParameter(fRadius);
 }
 
-float TransformedStamp3D::GetRadius() const
+float TransformedStamp3D::GetShapeParameter() const
 {
-    return m_pInner->GetRadius();
+    return m_pInner->GetShapeParameter();
 }
 
 float TransformedStamp3D::Evaluate(float x, float y, float z) const

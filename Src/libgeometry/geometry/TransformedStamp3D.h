@@ -18,14 +18,14 @@ public:
 
     /// Names are asked of the placed falloff, not of the wrapper: both break
     /// into the debugger (when enabled) before answering.
-    std::string GetClassName() const override;
+    std::string GetTypeName() const override;
     std::string GetDisplayName() const override;
     /// A wrapper with the same frame and no inner stamp.
-    std::shared_ptr<ScalarStamp3D> CloneScalarStamp() const override;
+    std::shared_ptr<ScalarStamp3D> Clone3D() const override;
     /// Passed to the inner stamp.
-    void SetRadius(float fRadius) override;
+    void SetShapeParameter(float fRadius) override;
     /// The inner stamp's radius.
-    float GetRadius() const override;
+    float GetShapeParameter() const override;
 
     using IFunctionXYZToScalar::Evaluate;
     /// inner(x - origin). The inner stamp must be set.

@@ -28,10 +28,13 @@ std::shared_ptr<Operation> CopyOf(const std::shared_ptr<Operation>& pOperation)
     return pOperation ? pOperation->Copy() : nullptr;
 }
 
+std::shared_ptr<xgm::ScalarStamp3D> CloneStamp(const xgm::ScalarStamp3D& stamp) { return stamp.Clone3D(); }
+std::shared_ptr<xgm::ScalarStampUV> CloneStamp(const xgm::ScalarStampUV& stamp) { return stamp.CloneUV(); }
+
 template <class ScalarStamp>
 std::shared_ptr<ScalarStamp> CloneOf(const std::shared_ptr<ScalarStamp>& pStamp)
 {
-    return pStamp ? pStamp->CloneScalarStamp() : nullptr;
+    return pStamp ? CloneStamp(*pStamp) : nullptr;
 }
 
 // Stores a new operation made from pOperation; a null argument is a caller's
@@ -50,7 +53,7 @@ void StoreClone(std::shared_ptr<ScalarStamp>& pStored, const std::shared_ptr<Sca
 {
     fcASSERT(pStamp != nullptr);
     if (pStamp) {
-        pStored = pStamp->CloneScalarStamp();
+        pStored = CloneStamp(*pStamp);
     }
 }
 
@@ -267,7 +270,7 @@ std::shared_ptr<xgm::Stamp> BrushSettingsManager::FindStamp(const std::string& s
         return nullptr;
     }
     for (const std::shared_ptr<xgm::Stamp>& pPrototype : m_vStampPrototypes) {
-        if (pPrototype->GetClassName() == sName) {
+        if (pPrototype->GetTypeName() == sName) {
             return pPrototype;
         }
     }

@@ -59,11 +59,11 @@ std::shared_ptr<xgm::ScalarStamp3D> VolumeBrushStampBuilder::BuildRefinementWeig
     std::shared_ptr<xgm::ScalarStamp3D> pWeight = m_pFalloff;
     if (!(m_pOperation && m_pOperation->IsRemeshOnly()) && m_pFalloff) {
         const float d = kDiscInnerFraction;
-        float R = m_pFalloff->GetRadius() / d;
+        float R = m_pFalloff->GetShapeParameter() / d;
         if ((1.0f - d) * R < fExtraRadius) {
             R = fExtraRadius / (1.0f - d);
         }
-        m_pWeightDisc->SetRadius(0.75f * R);
+        m_pWeightDisc->SetShapeParameter(0.75f * R);
         pWeight = m_pWeightDisc;
     }
     if (bSymmetric) {

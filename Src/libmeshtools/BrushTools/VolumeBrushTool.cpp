@@ -226,7 +226,7 @@ void VolumeBrushTool::LoadSharedSettings()
     m_pSecondaryStamp = pShared->GetSecondaryVolStamp();
     for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
         if (pStamp != nullptr) {
-            pStamp->SetRadius(m_fSize);
+            pStamp->SetShapeParameter(m_fSize);
         }
     }
 }
@@ -259,7 +259,7 @@ void VolumeBrushTool::SetPrimaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
         return;
     }
     m_pPrimaryStamp = p3D;
-    m_pPrimaryStamp->SetRadius(m_fSize);
+    m_pPrimaryStamp->SetShapeParameter(m_fSize);
     Shared()->SetPrimaryVolStamp(p3D);
 }
 
@@ -291,7 +291,7 @@ void VolumeBrushTool::SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp)
         return;
     }
     m_pSecondaryStamp = p3D;
-    m_pSecondaryStamp->SetRadius(m_fSize);
+    m_pSecondaryStamp->SetShapeParameter(m_fSize);
     Shared()->SetSecondaryVolStamp(p3D);
 }
 
@@ -477,7 +477,7 @@ void VolumeBrushTool::SetSize(float fSize)
     m_fSize = fSize;
     for (const auto& pStamp : {m_pPrimaryStamp, m_pSecondaryStamp}) {
         if (pStamp != nullptr) {
-            pStamp->SetRadius(fSize);
+            pStamp->SetShapeParameter(fSize);
         }
     }
     Shared()->SetBrushSize(fSize);
@@ -1051,7 +1051,7 @@ void VolumeBrushTool::GatherRegions()
         m_pScreenBounds->AddPoint(m_vMirrorStampCentre);
     }
     const std::shared_ptr<xgm::ScalarStamp3D> pStamp = ActiveStamp();
-    const float r = pStamp != nullptr ? pStamp->GetRadius() : m_fSize;
+    const float r = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fSize;
     for (size_t k = 0; k < m_vROIs.size(); ++k) {
         xgm::BrushROI& roi = m_vROIs[k];
         const Wm4::Vector3f vCentre = k == 0 ? m_vStampCentre : m_vMirrorStampCentre;
@@ -1165,7 +1165,7 @@ void VolumeBrushTool::PreRenderUpdate()
                 m_vRegionTriangles.insert(m_vRegionTriangles.end(), roi.vTriangles.begin(), roi.vTriangles.end());
             }
             const std::shared_ptr<xgm::ScalarStamp3D> pStamp = ActiveStamp();
-            const float r = pStamp != nullptr ? pStamp->GetRadius() : m_fSize;
+            const float r = pStamp != nullptr ? pStamp->GetShapeParameter() : m_fSize;
             const Wm4::Vector3f& c = m_vStampCentre;
             m_pScreenBounds->AddBox(
                 Wm4::AxisAlignedBox3f(c.X() - r, c.X() + r, c.Y() - r, c.Y() + r, c.Z() - r, c.Z() + r));

@@ -244,7 +244,7 @@ void BrushROI::AttractToTarget(const BrushContext& context, const ScalarStamp3D&
         return;
     }
     ISpatialTargetQuery& target = *context.pProjectionTarget;
-    const float fMaxStep = 0.5f * stamp.GetRadius();
+    const float fMaxStep = 0.5f * stamp.GetShapeParameter();
     const float fHalfStrength = 0.5f * context.fAttractStrength;
     const float fScale = fHalfStrength * fHalfStrength;
     for (size_t i = 0; i < vVertices.size(); ++i) {

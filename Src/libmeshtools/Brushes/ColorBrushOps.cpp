@@ -120,7 +120,7 @@ std::shared_ptr<BrushOperation3D> PaintVertexOp3D::Copy() const
 void PaintVertexOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                       const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetRadius(), 0.3f);
+    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetShapeParameter(), 0.3f);
 }
 
 void PaintVertexOp3D::ApplyToMesh(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
@@ -155,7 +155,7 @@ std::shared_ptr<BrushOperationUV> PaintVertexOpUV::Copy() const
 void PaintVertexOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                       const std::shared_ptr<ScalarStampUV>& pStamp)
 {
-    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetRadius(), 0.5f);
+    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetShapeParameter(), 0.5f);
 }
 
 void PaintVertexOpUV::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
@@ -188,7 +188,7 @@ std::shared_ptr<BrushOperationUV> SmoothColorOpUV::Copy() const
 void SmoothColorOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                       const std::shared_ptr<ScalarStampUV>& pStamp)
 {
-    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetRadius(), 0.5f);
+    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetShapeParameter(), 0.5f);
 }
 
 void SmoothColorOpUV::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,

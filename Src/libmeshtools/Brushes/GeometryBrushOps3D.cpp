@@ -40,7 +40,7 @@ void WriteGeometryDefaults(BrushSettings& settings)
 // The step limit of Attract and ZipperEdge: r 0.05 s^2.
 float StepLimit(const BrushSettings& settings, const ScalarStamp3D& stamp)
 {
-    return stamp.GetRadius() * 0.05f * StrengthSquared(settings);
+    return stamp.GetShapeParameter() * 0.05f * StrengthSquared(settings);
 }
 
 // ---- ZipperEdge's spans -------------------------------------------------------------------------
@@ -241,7 +241,7 @@ std::shared_ptr<BrushOperation3D> AttractOp3D::Copy() const
 void AttractOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                   const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetRadius(), 0.3f);
+    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetShapeParameter(), 0.3f);
 }
 
 void AttractOp3D::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,
@@ -294,7 +294,7 @@ std::shared_ptr<BrushOperation3D> GroupBoundarySmoothOp3D::Copy() const
 void GroupBoundarySmoothOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                               const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetRadius(), 0.5f);
+    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetShapeParameter(), 0.5f);
 }
 
 void GroupBoundarySmoothOp3D::ApplyToMesh(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
@@ -308,7 +308,7 @@ void GroupBoundarySmoothOp3D::ApplyToMesh(VFTriangleMesh& mesh, BrushROI& roi, c
     }
     roi.Initialize(mesh, pStamp, settings.bHoldBoundary);
     AddRegionToBounds(mesh, roi, pBounds);
-    const double fDiv = RobustSmoothOp3D::ComputeAreaCoefficients(mesh, roi, pStamp->GetRadius(), m_vCoefficients);
+    const double fDiv = RobustSmoothOp3D::ComputeAreaCoefficients(mesh, roi, pStamp->GetShapeParameter(), m_vCoefficients);
     fcASSERT_AS(std::isfinite(fDiv), "isfinite(fDiv)");
 
     const size_t n = roi.vVertices.size();
@@ -347,7 +347,7 @@ std::shared_ptr<BrushOperation3D> ZipperEdgeOp3D::Copy() const
 void ZipperEdgeOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                      const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetRadius(), 0.3f);
+    SetScaledEdgeLengthRange(refinement, settings, pStamp->GetShapeParameter(), 0.3f);
 }
 
 void ZipperEdgeOp3D::Apply(const BrushContext& context, BrushROI& roi, const BrushSettings& settings,

@@ -44,7 +44,7 @@ void AimMovedStamp(TransformedStamp3D& movedStamp, const std::shared_ptr<ScalarS
 // Minimum fReduce s r 0.4, no maximum: collapses only.
 void SetReduceRange(MeshRefinement& refinement, const BrushSettings& settings, const ScalarStamp3D& stamp)
 {
-    const float fMin = settings.fReduce * settings.fStrength * stamp.GetRadius() * 0.4f;
+    const float fMin = settings.fReduce * settings.fStrength * stamp.GetShapeParameter() * 0.4f;
     refinement.SetEdgeLengthRange(fMin, FLT_MAX);
 }
 
@@ -91,7 +91,7 @@ void StandardBrushOp3D::RunFrame(const BrushContext* pContext, VFTriangleMesh& m
 void StandardBrushOp3D::SetScaledEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& settings,
                                                  const ScalarStamp3D& stamp, float fScale)
 {
-    brushop::SetScaledEdgeLengthRange(refinement, settings, stamp.GetRadius(), fScale);
+    brushop::SetScaledEdgeLengthRange(refinement, settings, stamp.GetShapeParameter(), fScale);
 }
 
 // ---- Draw ------------------------------------------------------------------------------------
@@ -119,7 +119,7 @@ void DrawOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings
 {
     BrushSettings gentler = settings;
     gentler.fStrength = settings.fStrength * 0.75f;
-    m_fInflateFactor = 2.4569f - 1.847f * pStamp->GetRadius();
+    m_fInflateFactor = 2.4569f - 1.847f * pStamp->GetShapeParameter();
     SmoothInflateOp3D::SmoothInflate(mesh, roi, gentler, m_fInflateFactor, m_vNormals);
 }
 
@@ -150,7 +150,7 @@ void Draw2Op3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSetting
 {
     const Wm4::Vector3f vNormal = AverageNormal(mesh, roi);
     const float s2 = StrengthSquared(settings);
-    const float fScale = pStamp->GetRadius() * s2 * m_fDepthFactor * InvertSign(settings);
+    const float fScale = pStamp->GetShapeParameter() * s2 * m_fDepthFactor * InvertSign(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveAndWrite(mesh, roi, [&](size_t i) { return vNormal * (roi.vWeights[i] * roi.vWeights[i] * fScale); });
         roi.SmoothStep(mesh, s2 * 0.4f, m_vScratch);
@@ -191,7 +191,7 @@ void FlattenOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSetti
     }
     const Wm4::Vector3f vCentre = fWeightSum != 0.0f ? vSum / fWeightSum : Wm4::Vector3f(FLT_MAX, FLT_MAX, FLT_MAX);
     const Wm4::Vector3f vNormal = AverageNormal(mesh, roi);
-    const float f = StrengthSquared(settings) * std::sqrt(pStamp->GetRadius()) * 0.2f;
+    const float f = StrengthSquared(settings) * std::sqrt(pStamp->GetShapeParameter()) * 0.2f;
     const float fScale = f * InvertSign(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveAndWrite(mesh, roi, [&](size_t i) {
@@ -246,7 +246,7 @@ void InflateOp3D::InflateAlongNormals(VFTriangleMesh& mesh, BrushROI& roi, const
 void InflateOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                            const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    InflateAlongNormals(mesh, roi, settings, pStamp->GetRadius(), m_vNormals);
+    InflateAlongNormals(mesh, roi, settings, pStamp->GetShapeParameter(), m_vNormals);
 }
 
 // ---- Move ------------------------------------------------------------------------------------
@@ -306,7 +306,7 @@ void PinchOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSetting
 {
     const float fMode = m_nMode == 0 ? -1.0f : 1.0f;
     const float fInvert = settings.bInvert ? 1.0f : -1.0f;
-    const float fScale = StrengthSquared(settings) * pStamp->GetRadius() * 0.01f * fMode * fInvert;
+    const float fScale = StrengthSquared(settings) * pStamp->GetShapeParameter() * 0.01f * fMode * fInvert;
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveAndWrite(mesh, roi, [&](size_t i) {
             const Wm4::Vector3f u = SafeNormalized(m_vPosition - Position(mesh, roi.vVertices[i]));
@@ -416,7 +416,7 @@ double RobustSmoothOp3D::ComputeAreaCoefficients(const VFTriangleMesh& mesh, con
 void RobustSmoothOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                                 const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    const double fDiv = ComputeAreaCoefficients(mesh, roi, pStamp->GetRadius(), m_vCoefficients);
+    const double fDiv = ComputeAreaCoefficients(mesh, roi, pStamp->GetShapeParameter(), m_vCoefficients);
     fcASSERT_AS(std::isfinite(fDiv), "_finite(fDiv)");
     WeightedSmoothingPasses(mesh, roi, settings, [&](size_t i, unsigned vID, float& a) {
         a = static_cast<float>(a * m_vCoefficients[i]);
@@ -502,7 +502,7 @@ void SpikesOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettin
                           const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
     const Wm4::Vector3f vNormal = AverageNormal(mesh, roi);
-    const float fScale = pStamp->GetRadius() * StrengthSquared(settings) * InvertSign(settings);
+    const float fScale = pStamp->GetShapeParameter() * StrengthSquared(settings) * InvertSign(settings);
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveAndWrite(mesh, roi, [&](size_t i) { return vNormal * (roi.vWeights[i] * roi.vWeights[i] * fScale); });
     }
@@ -539,7 +539,7 @@ void TranslateOp3D::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSet
     const Wm4::Vector3f vDelta = m_vNormal - m_vPosition;
     // No sub-step longer than a tenth of the radius; none at all for a
     // radius of 0 (or a count beyond what an int holds).
-    const float fSteps = std::floor(vDelta.Length() / (0.1f * pStamp->GetRadius())) + 1.0f;
+    const float fSteps = std::floor(vDelta.Length() / (0.1f * pStamp->GetShapeParameter())) + 1.0f;
     m_nLastStepCount = std::isfinite(fSteps) && fSteps <= static_cast<float>(INT32_MAX / 2)
                            ? static_cast<int>(fSteps)
                            : 0;
@@ -570,7 +570,7 @@ std::shared_ptr<BrushOperation3D> RefineOp3D::Copy() const
 void RefineOp3D::SetupRefinement(MeshRefinement& refinement, const BrushSettings& settings,
                                  const std::shared_ptr<ScalarStamp3D>& pStamp)
 {
-    const float fMax = (1.5f - settings.fRefinement * settings.fStrength) * pStamp->GetRadius() * 0.15f;
+    const float fMax = (1.5f - settings.fRefinement * settings.fStrength) * pStamp->GetShapeParameter() * 0.15f;
     refinement.SetEdgeLengthRange(fMax * 0.5f * settings.fReduce, fMax);
 }
 

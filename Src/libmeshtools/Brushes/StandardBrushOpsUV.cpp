@@ -41,7 +41,7 @@ void WriteUVDefaults(BrushSettings& settings, int32_t nIterations, float fReduce
 // r 0.3, minimum half of it times fReduce.
 void SetDrawEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& settings, const ScalarStampUV& stamp)
 {
-    SetEdgeLengthRangeBelow(refinement, settings, (1.5f - 1.25f * settings.fRefinement) * stamp.GetRadius() * 0.3f);
+    SetEdgeLengthRangeBelow(refinement, settings, (1.5f - 1.25f * settings.fRefinement) * stamp.GetShapeParameter() * 0.3f);
 }
 
 // The bounds grown by the displaced and the mesh positions of the
@@ -105,7 +105,7 @@ void StandardBrushOpUV::Apply(const BrushContext& context, BrushROI& roi, const 
 void StandardBrushOpUV::SetScaledEdgeLengthRange(MeshRefinement& refinement, const BrushSettings& settings,
                                                  const ScalarStampUV& stamp, float fScale)
 {
-    brushop::SetScaledEdgeLengthRange(refinement, settings, stamp.GetRadius(), fScale);
+    brushop::SetScaledEdgeLengthRange(refinement, settings, stamp.GetShapeParameter(), fScale);
 }
 
 // ---- Draw ------------------------------------------------------------------------------------------
@@ -131,7 +131,7 @@ void DrawOpUV::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings
 {
     BrushSettings gentler = settings;
     gentler.fStrength = settings.fStrength * 0.75f;
-    m_fInflateFactor = 2.4569f - 1.847f * stamp.GetRadius();
+    m_fInflateFactor = 2.4569f - 1.847f * stamp.GetShapeParameter();
     SmoothInflateOp3D::SmoothInflate(mesh, roi, gentler, m_fInflateFactor, m_vNormals);
 }
 
@@ -183,7 +183,7 @@ void Draw2OpUV::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSetting
 {
     const Wm4::Vector3f vNormal = AverageNormal(mesh, roi);
     const float s2 = StrengthSquared(settings);
-    const float fScale = stamp.GetRadius() * s2 * m_fDepthFactor * InvertSign(settings);
+    const float fScale = stamp.GetShapeParameter() * s2 * m_fDepthFactor * InvertSign(settings);
     const float fAlpha = s2 * m_fSmoothingFactor;
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveAndWrite(mesh, roi, [&](size_t i) { return vNormal * (roi.vWeights[i] * roi.vWeights[i] * fScale); });
@@ -206,7 +206,7 @@ void Draw2OpUV::ApplyDisplaced(MeshDisplacement& displace, BrushROI& roi, const 
     BeginDisplaced(mesh, displace, roi, settings, stamp, pBounds);
     const Wm4::Vector3f vNormal = AverageNormal(mesh, roi);
     // The strength enters once here, not squared.
-    const float fScale = stamp.GetRadius() * settings.fStrength * m_fDepthFactor / kSqrt2 * InvertSign(settings);
+    const float fScale = stamp.GetShapeParameter() * settings.fStrength * m_fDepthFactor / kSqrt2 * InvertSign(settings);
     const float fSmoothing = StrengthSquared(settings) * m_fSmoothingFactor;
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveFromBaseAndWrite(mesh, displace, roi,
@@ -272,7 +272,7 @@ void InflateOpUV::SetupRefinement(MeshRefinement& refinement, const BrushSetting
 void InflateOpUV::Displace(VFTriangleMesh& mesh, BrushROI& roi, const BrushSettings& settings,
                            const ScalarStampUV& stamp)
 {
-    InflateOp3D::InflateAlongNormals(mesh, roi, settings, stamp.GetRadius(), m_vNormals);
+    InflateOp3D::InflateAlongNormals(mesh, roi, settings, stamp.GetShapeParameter(), m_vNormals);
 }
 
 // ---- Nudge -----------------------------------------------------------------------------------------
@@ -318,7 +318,7 @@ void NudgeOnSurfaceOpUV::Apply(const BrushContext& context, BrushROI& roi, const
     const VFTriangleMesh& mesh = *displace.GetMesh();
     BeginDisplaced(mesh, displace, roi, settings, *pStamp, pBounds);
     const Wm4::Vector3f vDelta = m_vNormal - m_vPosition;
-    const float fScale = pStamp->GetRadius() * settings.fStrength * m_fDepthFactor / kSqrt2;
+    const float fScale = pStamp->GetShapeParameter() * settings.fStrength * m_fDepthFactor / kSqrt2;
     for (int32_t nPass = 0; nPass < settings.nIterations; ++nPass) {
         MoveFromBaseAndWrite(mesh, displace, roi,
                              [&](size_t i) { return vDelta * (roi.vWeights[i] * roi.vWeights[i] * fScale); });

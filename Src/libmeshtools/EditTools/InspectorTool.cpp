@@ -54,6 +54,7 @@ bool InspectorTool::Deactivate()
 void InspectorTool::Shutdown()
 {
     Tool::Shutdown();
+    m_MeshChangedConnection.Disconnect();
     if (m_pTargetSO != nullptr && m_bOwnerPushed) {
         m_pTargetSO->PopOwner();
         m_bOwnerPushed = false;
@@ -75,8 +76,20 @@ void InspectorTool::SetTarget(const std::shared_ptr<MeshSO>& pTarget)
     m_bOwnerPushed = true;
     m_pTargetSO = pTarget;
     m_pDefectTracker->SetSurface(pTarget->GetSurface());
+    m_MeshChangedConnection = pTarget->GetMeshChangedSignal().Connect([this](std::shared_ptr<MeshSO>) {
+        OnTargetMeshChanged();
+    });
     m_nReplaceType = 1;
     m_fSmallComponentThreshold = 0.01f;
+}
+
+void InspectorTool::OnTargetMeshChanged()
+{
+    if (m_bOwnEdit || IsRepairRunning() || !IsActive()) {
+        return;
+    }
+    m_pDefectTracker->FindDefects();
+    RefreshPanel();
 }
 
 void InspectorTool::RefreshPanel()
@@ -121,7 +134,9 @@ bool InspectorTool::RepairDefect(const std::shared_ptr<xgm::MeshDefect>& pDefect
         m_pTargetSO->CancelExternalChange();
         return false;
     }
+    m_bOwnEdit = true;
     m_pTargetSO->EndExternalSurfaceChange(pChange, true, true);
+    m_bOwnEdit = false;
     PushInteractionGuard();
     return true;
 }
@@ -165,7 +180,9 @@ void InspectorTool::EndRepairAll()
     // or not the search afterwards found fewer defects, so that the history
     // always matches the mesh.
     if (!pChange->GetChanges().empty()) {
+        m_bOwnEdit = true;
         m_pTargetSO->EndExternalSurfaceChange(pChange, true, true);
+        m_bOwnEdit = false;
         PushInteractionGuard();
     } else {
         m_pTargetSO->CancelExternalChange();

@@ -16,6 +16,10 @@
 // the edit, so that the object's listeners and the history are only told on
 // the UI thread. RepairAll does all three on the calling thread. Whatever
 // draws the tracker's list skips it while IsRepairRunning.
+//
+// Any other change of the target's mesh while the tool is active (an undo or
+// redo of a repair, above all) leaves the tracker's ids stale: the tool then
+// searches again, so that the list matches the mesh.
 
 #include <atomic>
 #include <memory>
@@ -23,6 +27,7 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
+#include "base/Signal.h"
 
 namespace xgm {
 class MeshDefect;
@@ -95,8 +100,12 @@ protected:
 
 private:
     void RefreshPanel();
+    /// The target's mesh changed: a search again unless the change is the tool's own.
+    void OnTargetMeshChanged();
 
     bool m_bOwnerPushed = false;
+    bool m_bOwnEdit = false;
+    xgm::ScopedSignalConnection m_MeshChangedConnection;
     std::atomic<bool> m_bRepairRunning{false};
     std::shared_ptr<xgm::SurfaceChange> m_pRepairAllChange;
 };

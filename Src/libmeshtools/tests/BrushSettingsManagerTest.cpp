@@ -263,13 +263,13 @@ TEST(BrushSettingsManagerTest, TheStampPrototypesAreTheElevenShapesInOrder)
         "WvillDiscStampUV",  "CosineStampUV",      "HemisphereStampUV"};
     std::vector<std::string> vActual;
     for (const std::shared_ptr<xgm::Stamp>& pStamp : manager.GetStampPrototypes()) {
-        vActual.push_back(pStamp->GetClassName());
+        vActual.push_back(pStamp->GetTypeName());
         if (auto p3D = std::dynamic_pointer_cast<xgm::ScalarStamp3D>(pStamp)) {
-            EXPECT_EQ(1.0f, p3D->GetRadius()) << vActual.back();
+            EXPECT_EQ(1.0f, p3D->GetShapeParameter()) << vActual.back();
         } else {
             auto pUV = std::dynamic_pointer_cast<xgm::ScalarStampUV>(pStamp);
             ASSERT_TRUE(pUV) << vActual.back();
-            EXPECT_EQ(1.0f, pUV->GetRadius()) << vActual.back();
+            EXPECT_EQ(1.0f, pUV->GetShapeParameter()) << vActual.back();
         }
     }
     EXPECT_EQ(vExpected, vActual);
@@ -298,7 +298,7 @@ TEST(BrushSettingsManagerTest, FindStampMatchesClassNamesExactly)
         EXPECT_EQ(nullptr, manager.FindStamp(pMissing)) << '"' << pMissing << '"';
     }
     for (const std::shared_ptr<xgm::Stamp>& pPrototype : manager.GetStampPrototypes()) {
-        EXPECT_EQ(pPrototype, manager.FindStamp(pPrototype->GetClassName()));
+        EXPECT_EQ(pPrototype, manager.FindStamp(pPrototype->GetTypeName()));
     }
 }
 
@@ -310,12 +310,12 @@ TEST(BrushSettingsManagerTest, TheFourStampChoicesStartAsTheDefaultShapes)
     const auto pPrimaryVol = manager.GetPrimaryVolStamp();
     const auto pSecondaryVol = manager.GetSecondaryVolStamp();
     ASSERT_TRUE(pPrimarySurf && pSecondarySurf && pPrimaryVol && pSecondaryVol);
-    EXPECT_EQ("WvillDiscStampUV", pPrimarySurf->GetClassName());
-    EXPECT_EQ("CosineStampUV", pSecondarySurf->GetClassName());
-    EXPECT_EQ("WyvillDiscStamp3D", pPrimaryVol->GetClassName());
-    EXPECT_EQ("CosineStamp3D", pSecondaryVol->GetClassName());
-    for (float fRadius : {pPrimarySurf->GetRadius(), pSecondarySurf->GetRadius(), pPrimaryVol->GetRadius(),
-                          pSecondaryVol->GetRadius()}) {
+    EXPECT_EQ("WvillDiscStampUV", pPrimarySurf->GetTypeName());
+    EXPECT_EQ("CosineStampUV", pSecondarySurf->GetTypeName());
+    EXPECT_EQ("WyvillDiscStamp3D", pPrimaryVol->GetTypeName());
+    EXPECT_EQ("CosineStamp3D", pSecondaryVol->GetTypeName());
+    for (float fRadius : {pPrimarySurf->GetShapeParameter(), pSecondarySurf->GetShapeParameter(), pPrimaryVol->GetShapeParameter(),
+                          pSecondaryVol->GetShapeParameter()}) {
         EXPECT_EQ(1.0f, fRadius);
     }
     // Inner fractions 0.4 (UV) and 0.3 (3-D).
@@ -326,9 +326,9 @@ TEST(BrushSettingsManagerTest, TheFourStampChoicesStartAsTheDefaultShapes)
 
     // The choices are objects of their own, not the prototypes.
     auto pPrototype = std::dynamic_pointer_cast<xgm::ScalarStampUV>(manager.FindStamp("WvillDiscStampUV"));
-    pPrototype->SetRadius(5.0f);
-    EXPECT_EQ(1.0f, manager.GetPrimarySurfStamp()->GetRadius());
-    pPrototype->SetRadius(1.0f);
+    pPrototype->SetShapeParameter(5.0f);
+    EXPECT_EQ(1.0f, manager.GetPrimarySurfStamp()->GetShapeParameter());
+    pPrototype->SetShapeParameter(1.0f);
 }
 
 // Tools change the stamps they are handed (the surface brush sets their
@@ -340,27 +340,27 @@ TEST(BrushSettingsManagerTest, StampsAreHandedOutAndTakenInAsClones)
     const auto pFirst = manager.GetPrimaryVolStamp();
     const auto pSecond = manager.GetPrimaryVolStamp();
     EXPECT_NE(pFirst, pSecond);
-    pFirst->SetRadius(0.2f);
-    EXPECT_EQ(1.0f, manager.GetPrimaryVolStamp()->GetRadius());
+    pFirst->SetShapeParameter(0.2f);
+    EXPECT_EQ(1.0f, manager.GetPrimaryVolStamp()->GetShapeParameter());
 
     const auto pMine = std::make_shared<xgm::SpikeStamp3D>(0.5f);
     manager.SetSecondaryVolStamp(pMine);
-    pMine->SetRadius(3.0f);
+    pMine->SetShapeParameter(3.0f);
     const auto pStored = manager.GetSecondaryVolStamp();
-    EXPECT_EQ("SpikeStamp3D", pStored->GetClassName());
-    EXPECT_EQ(0.5f, pStored->GetRadius());
+    EXPECT_EQ("SpikeStamp3D", pStored->GetTypeName());
+    EXPECT_EQ(0.5f, pStored->GetShapeParameter());
     EXPECT_NE(pMine, pStored);
 
     const auto pMineUV = std::make_shared<xgm::HemisphereStampUV>(0.25f);
     manager.SetPrimarySurfStamp(pMineUV);
     manager.SetSecondarySurfStamp(std::make_shared<xgm::WyvillPointStampUV>(0.75f));
     manager.SetPrimaryVolStamp(std::make_shared<xgm::LinearStamp3D>(2.0f));
-    EXPECT_EQ("HemisphereStampUV", manager.GetPrimarySurfStamp()->GetClassName());
+    EXPECT_EQ("HemisphereStampUV", manager.GetPrimarySurfStamp()->GetTypeName());
     EXPECT_NE(pMineUV, manager.GetPrimarySurfStamp());
-    EXPECT_EQ(0.75f, manager.GetSecondarySurfStamp()->GetRadius());
-    EXPECT_EQ("LinearStamp3D", manager.GetPrimaryVolStamp()->GetClassName());
+    EXPECT_EQ(0.75f, manager.GetSecondarySurfStamp()->GetShapeParameter());
+    EXPECT_EQ("LinearStamp3D", manager.GetPrimaryVolStamp()->GetTypeName());
     // The other choices stay.
-    EXPECT_EQ("SpikeStamp3D", manager.GetSecondaryVolStamp()->GetClassName());
+    EXPECT_EQ("SpikeStamp3D", manager.GetSecondaryVolStamp()->GetTypeName());
 }
 
 TEST(BrushSettingsManagerTest, ANullStampKeepsTheCurrentChoice)
@@ -370,10 +370,10 @@ TEST(BrushSettingsManagerTest, ANullStampKeepsTheCurrentChoice)
     manager.SetSecondaryVolStamp(nullptr);
     manager.SetPrimarySurfStamp(nullptr);
     manager.SetSecondarySurfStamp(nullptr);
-    EXPECT_EQ("WyvillDiscStamp3D", manager.GetPrimaryVolStamp()->GetClassName());
-    EXPECT_EQ("CosineStamp3D", manager.GetSecondaryVolStamp()->GetClassName());
-    EXPECT_EQ("WvillDiscStampUV", manager.GetPrimarySurfStamp()->GetClassName());
-    EXPECT_EQ("CosineStampUV", manager.GetSecondarySurfStamp()->GetClassName());
+    EXPECT_EQ("WyvillDiscStamp3D", manager.GetPrimaryVolStamp()->GetTypeName());
+    EXPECT_EQ("CosineStamp3D", manager.GetSecondaryVolStamp()->GetTypeName());
+    EXPECT_EQ("WvillDiscStampUV", manager.GetPrimarySurfStamp()->GetTypeName());
+    EXPECT_EQ("CosineStampUV", manager.GetSecondarySurfStamp()->GetTypeName());
 }
 
 // ---- brush choices ------------------------------------------------------------------------

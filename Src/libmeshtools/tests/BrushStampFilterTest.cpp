@@ -35,9 +35,9 @@ TEST(BrushStampTest, TransformedStampEvaluatesRelativeToItsOrigin)
     stamp.SetOrigin(Vector3f(1, 0, 0));
     EXPECT_FLOAT_EQ(1.0f, stamp.Evaluate(Vector3f(1, 0, 0)));
     EXPECT_FLOAT_EQ(0.5f, stamp.Evaluate(Vector3f(0, 0, 0)));
-    stamp.SetRadius(4.0f);
-    EXPECT_EQ(4.0f, pInner->GetRadius());
-    EXPECT_EQ(4.0f, stamp.GetRadius());
+    stamp.SetShapeParameter(4.0f);
+    EXPECT_EQ(4.0f, pInner->GetShapeParameter());
+    EXPECT_EQ(4.0f, stamp.GetShapeParameter());
 }
 
 TEST(BrushStampTest, MultiTranslationStampTakesTheLargestValue)
@@ -87,7 +87,7 @@ TEST(BrushStampTest, MultiTranslationStampNeverGoesBelowZeroAndClonesEvaluateAli
         xgm::MultiTransformStamp3D stamp(std::make_shared<brushtest::FunctionStamp>(1.0f, row.inner));
         stamp.AddTranslation(Vector3f(1, 0, 0));
         stamp.AddTranslation(Vector3f(0, 2, 0));
-        const auto pClone = stamp.CloneScalarStamp();
+        const auto pClone = stamp.Clone3D();
         for (const Vector3f& p : {Vector3f(0, 0, 0), Vector3f(0.5f, 1.5f, -2.0f), Vector3f(7, 1, 0)}) {
             const float fValue = stamp.Evaluate(p);
             if (std::isnan(fValue)) {
@@ -135,14 +135,14 @@ TEST(BrushStampTest, MirroredStampReflectsThroughItsPlane)
 
 TEST(BrushStampTest, WrappersAnswerTheirNames)
 {
-    EXPECT_EQ("TransformedStamp3D", xgm::TransformedStamp3D().GetClassName());
+    EXPECT_EQ("TransformedStamp3D", xgm::TransformedStamp3D().GetTypeName());
     EXPECT_EQ("MultiTransformStamp", xgm::MultiTransformStamp3D().GetDisplayName());
-    EXPECT_EQ("MirroredStamp3D", xgm::MirroredStamp3D().GetClassName());
+    EXPECT_EQ("MirroredStamp3D", xgm::MirroredStamp3D().GetTypeName());
     xgm::MultiTransformStamp3D multi(Cone(2.0f));
     multi.AddTranslation(Vector3f(1, 0, 0));
-    multi.SetRadius(9.0f);  // ignored
-    EXPECT_EQ(2.0f, multi.GetRadius());
-    const auto pClone = std::dynamic_pointer_cast<xgm::MultiTransformStamp3D>(multi.CloneScalarStamp());
+    multi.SetShapeParameter(9.0f);  // ignored
+    EXPECT_EQ(2.0f, multi.GetShapeParameter());
+    const auto pClone = std::dynamic_pointer_cast<xgm::MultiTransformStamp3D>(multi.Clone3D());
     ASSERT_NE(nullptr, pClone);
     EXPECT_EQ(1u, pClone->GetTranslationCount());
     EXPECT_EQ(multi.GetInnerStamp(), pClone->GetInnerStamp());
@@ -208,13 +208,13 @@ TEST(BrushStampTest, RefinementWeightIsAWideDiscExceptForRemeshOnlyOperations)
         builder.SetStampCentres(c, Vector3f(-1, 2, 3));
         const auto pWeight = builder.BuildRefinementWeightStamp(true, false, row.fExtra);
         if (row.fDiscRadius > 0.0f) {
-            EXPECT_FLOAT_EQ(row.fDiscRadius, builder.GetWeightDisc()->GetRadius()) << row.pName;
-            EXPECT_FLOAT_EQ(row.fDiscRadius, pWeight->GetRadius()) << row.pName;
+            EXPECT_FLOAT_EQ(row.fDiscRadius, builder.GetWeightDisc()->GetShapeParameter()) << row.pName;
+            EXPECT_FLOAT_EQ(row.fDiscRadius, pWeight->GetShapeParameter()) << row.pName;
             EXPECT_EQ(1.0f, pWeight->Evaluate(c + Vector3f(0.49f * row.fDiscRadius, 0, 0))) << row.pName;
             EXPECT_GT(1.0f, pWeight->Evaluate(c + Vector3f(0.51f * row.fDiscRadius, 0, 0))) << row.pName;
             EXPECT_EQ(0.0f, pWeight->Evaluate(c + Vector3f(1.01f * row.fDiscRadius, 0, 0))) << row.pName;
         } else {
-            EXPECT_FLOAT_EQ(0.4f, pWeight->GetRadius()) << row.pName;
+            EXPECT_FLOAT_EQ(0.4f, pWeight->GetShapeParameter()) << row.pName;
             EXPECT_FLOAT_EQ(0.5f, pWeight->Evaluate(c + Vector3f(0, 0.2f, 0))) << row.pName;
         }
         // Symmetric: both centres, always.

@@ -21,14 +21,14 @@ public:
     FunctionStamp(float fRadius, std::function<float(const Wm4::Vector3f&)> fn) : m_fRadius(fRadius), m_fn(std::move(fn))
     {
     }
-    std::string GetClassName() const override { return "FunctionStamp"; }
+    std::string GetTypeName() const override { return "FunctionStamp"; }
     std::string GetDisplayName() const override { return "FunctionStamp"; }
-    std::shared_ptr<xgm::ScalarStamp3D> CloneScalarStamp() const override
+    std::shared_ptr<xgm::ScalarStamp3D> Clone3D() const override
     {
         return std::make_shared<FunctionStamp>(*this);
     }
-    void SetRadius(float fRadius) override { m_fRadius = fRadius; }
-    float GetRadius() const override { return m_fRadius; }
+    void SetShapeParameter(float fRadius) override { m_fRadius = fRadius; }
+    float GetShapeParameter() const override { return m_fRadius; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override { return m_fn(Wm4::Vector3f(x, y, z)); }
 
@@ -44,14 +44,14 @@ public:
     FunctionStampUV(float fRadius, std::function<float(const Wm4::Vector2f&)> fn) : m_fRadius(fRadius), m_fn(std::move(fn))
     {
     }
-    std::string GetClassName() const override { return "FunctionStampUV"; }
+    std::string GetTypeName() const override { return "FunctionStampUV"; }
     std::string GetDisplayName() const override { return "FunctionStampUV"; }
-    std::shared_ptr<xgm::ScalarStampUV> CloneScalarStamp() const override
+    std::shared_ptr<xgm::ScalarStampUV> CloneUV() const override
     {
         return std::make_shared<FunctionStampUV>(*this);
     }
-    void SetRadius(float fRadius) override { m_fRadius = fRadius; }
-    float GetRadius() const override { return m_fRadius; }
+    void SetShapeParameter(float fRadius) override { m_fRadius = fRadius; }
+    float GetShapeParameter() const override { return m_fRadius; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float u, float v) const override { return m_fn(Wm4::Vector2f(u, v)); }
 

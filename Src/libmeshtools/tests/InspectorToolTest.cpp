@@ -178,6 +178,66 @@ TEST_F(InspectorToolTest, RepairingADefectIsOneStepThatUndoesExactly)
     EXPECT_EQ(rig.Bytes(pObject), after);
 }
 
+// Undo and redo change the mesh behind the tracker's back: the list follows
+// the mesh each time (the hole is listed again after an undo and gone after a
+// redo), for single repairs and repair-all alike.
+TEST_F(InspectorToolTest, UndoAndRedoOfARepairSearchAgain)
+{
+    struct Case
+    {
+        const char* pName;
+        void (*build)(VFTriangleMesh&);
+        bool bRepairAll;
+        size_t nDefects;
+    };
+    const Case cases[] = {
+        {"single repair", CubeLessFace, false, 1u},
+        {"repair all",
+         [](VFTriangleMesh& m) {
+             AddCube(m, 4, 1);
+             AddCube(m, 1, -1, 0.05f, Vector3f(3, 0, 0));
+         },
+         true, 2u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        InspectorRig local;
+        const auto pObject = local.AddSelected(MeshObject(c.build));
+        const auto pTool = local.StartInspector();
+        ASSERT_NE(pTool, nullptr);
+        const auto pTracker = pTool->GetDefectAnalysis();
+        ASSERT_EQ(pTracker->GetDefects().size(), c.nDefects);
+        // A step boundary after the start, so that an undo takes back the
+        // repair alone and leaves the inspector running.
+        local.pHistory->PushInteractionGuard();
+        int nSignals = 0;
+        xgm::ScopedSignalConnection connection = pTracker->m_sigDefectsChanged.Connect([&nSignals] { ++nSignals; });
+        if (c.bRepairAll) {
+            pTool->RepairAll(nullptr);
+        } else {
+            ASSERT_TRUE(pTool->RepairDefect(pTracker->GetDefects().front()));
+        }
+        ASSERT_TRUE(pTracker->GetDefects().empty());
+        const int nAfterRepair = nSignals;
+
+        local.pHistory->Undo(false);
+        ASSERT_EQ(local.pManager->GetActiveTool(), pTool);
+        EXPECT_EQ(pTracker->GetDefects().size(), c.nDefects);
+        EXPECT_GT(nSignals, nAfterRepair) << "the markers are laid out again";
+        std::vector<unsigned> vTriangles;
+        for (const auto& pDefect : pTracker->GetDefects()) {
+            pDefect->GetTriangles(vTriangles);
+        }
+        for (unsigned tID : vTriangles) {
+            EXPECT_TRUE(pObject->GetSurface()->GetMesh()->IsTriangle(tID)) << "ids of the restored mesh";
+        }
+        local.pHistory->Redo(false);
+        EXPECT_TRUE(pTracker->GetDefects().empty());
+        EXPECT_EQ(local.pManager->GetActiveTool(), pTool);
+        EXPECT_TRUE(local.pErrors->vReports.empty());
+    }
+}
+
 TEST_F(InspectorToolTest, RepairAllOnACleanMeshRecordsNothing)
 {
     const auto pObject = rig.AddSelected(MeshObject(ClosedCube));

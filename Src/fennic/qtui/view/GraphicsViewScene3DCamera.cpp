@@ -211,7 +211,17 @@ void GraphicsViewScene3D::SetCameraLookAt(const Wm4::Vector3f& vEye, const Wm4::
         // Up is parallel to the view direction.
         vNewUp = Wm4::Vector3f(0, 1, 0);
         vX = vNewUp.Cross(vDirection);
+        vX.Normalize();
     }
+    // The camera's axes must be orthonormal: GL's look-at straightens an up
+    // that leans along the view direction by itself, but pixel rays and
+    // screen projections read the camera's own axes, and with a leaning up
+    // they would miss what is drawn. Up becomes the part of it that is
+    // perpendicular to the view direction.
+    Wm4::Vector3f vZ = vDirection;
+    vZ.Normalize();
+    vNewUp = vZ.Cross(vX);
+    vNewUp.Normalize();
     m_pCamera->SetFrame(vEye, vX, vNewUp, vTarget);
     m_bCameraChanged = true;
     OnCameraChanged();

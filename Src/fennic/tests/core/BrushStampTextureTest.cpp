@@ -20,11 +20,11 @@ namespace {
 class FlatStamp : public xgm::ScalarStamp3D
 {
 public:
-    std::shared_ptr<xgm::ScalarStamp3D> CloneScalarStamp() const override { return std::make_shared<FlatStamp>(*this); }
-    std::string GetClassName() const override { return "FlatStamp"; }
+    std::shared_ptr<xgm::ScalarStamp3D> Clone3D() const override { return std::make_shared<FlatStamp>(*this); }
+    std::string GetTypeName() const override { return "FlatStamp"; }
     std::string GetDisplayName() const override { return "Flat"; }
-    void SetRadius(float fRadius) override { m_fRadius = fRadius; }
-    float GetRadius() const override { return m_fRadius; }
+    void SetShapeParameter(float fRadius) override { m_fRadius = fRadius; }
+    float GetShapeParameter() const override { return m_fRadius; }
     using IFunctionXYZToScalar::Evaluate;
     float Evaluate(float x, float y, float z) const override
     {

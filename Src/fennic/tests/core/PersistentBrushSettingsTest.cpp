@@ -95,10 +95,11 @@ std::shared_ptr<const xgm::BrushOperation> Brush(const PersistentBrushSettingsMa
 std::vector<std::string> Choices(const PersistentBrushSettingsManager& manager)
 {
     const auto Name = [](const auto& pChoice) { return pChoice ? pChoice->GetClassName() : std::string("-"); };
+    const auto Type = [](const auto& pChoice) { return pChoice ? pChoice->GetTypeName() : std::string("-"); };
     return {Name(manager.GetPrimaryVolBrush()),  Name(manager.GetSecondaryVolBrush()),
             Name(manager.GetPrimarySurfBrush()), Name(manager.GetSecondarySurfBrush()),
-            Name(manager.GetPrimaryVolStamp()),  Name(manager.GetSecondaryVolStamp()),
-            Name(manager.GetPrimarySurfStamp()), Name(manager.GetSecondarySurfStamp())};
+            Type(manager.GetPrimaryVolStamp()),  Type(manager.GetSecondaryVolStamp()),
+            Type(manager.GetPrimarySurfStamp()), Type(manager.GetSecondarySurfStamp())};
 }
 
 // The nine stored values of a record, as text, for comparisons that name the

@@ -23,9 +23,31 @@ namespace {
 
 using Wm4::Vector3f;
 
+// Builds the tools with the given flatten method, as a caller that sets the
+// method before the activation would.
+class MethodBuilder : public fc::MakePolygonToolBuilder
+{
+public:
+    explicit MethodBuilder(int nMethod) : m_nMethod(nMethod) {}
+
+protected:
+    std::shared_ptr<fc::Tool> MakeTool() override
+    {
+        std::shared_ptr<fc::Tool> pTool = fc::MakePolygonToolBuilder::MakeTool();
+        static_cast<fc::MakePolygonTool&>(*pTool).SetFlattenMethod(m_nMethod);
+        return pTool;
+    }
+
+private:
+    int m_nMethod;
+};
+
 struct PolygonRig : fc::test::ShellRig
 {
-    PolygonRig() { RegisterBuilder(fc::MakePolygonTool::TypeID, std::make_shared<fc::MakePolygonToolBuilder>()); }
+    explicit PolygonRig(int nMethod = 0)
+    {
+        RegisterBuilder(fc::MakePolygonTool::TypeID, std::make_shared<MethodBuilder>(nMethod));
+    }
 
     std::shared_ptr<fc::MakePolygonTool> Start(const std::shared_ptr<fc::MeshSO>& pObject,
                                                const std::set<unsigned>& triangles)
@@ -197,6 +219,58 @@ TEST(MakePolygonToolTest, RegionsWithoutOneSimpleLoopDoNotActivate)
         EXPECT_NE(rig.pManager->GetActiveToolType(), fc::MakePolygonTool::TypeID);
     }
 }
+
+// Method 1 flattens a curved cap (a dome no projection could lay flat without
+// folding) by the planar parameterisation: every vertex in z = 0, the bounds
+// centred on the origin, one boundary loop, no triangle flipped or collapsed,
+// and the accepted polygon is that flat mesh.
+TEST(MakePolygonToolTest, FlattenMethodOneLaysACurvedCapFlatByParameterisation)
+{
+    PolygonRig rig(1);
+    const auto pDome = PlaneObject(Vector3f::UNIT_X, Vector3f::UNIT_Y, 10, 0.2f);
+    xgm::VFTriangleMesh& source = *pDome->GetSurface()->GetMesh();
+    for (auto it = source.VerticesBegin(); it != source.VerticesEnd(); ++it) {
+        Vector3f p;
+        source.GetVertex(*it, p);
+        const float r2 = (p.X() - 1.0f) * (p.X() - 1.0f) + (p.Y() - 1.0f) * (p.Y() - 1.0f);
+        source.SetVertex(*it, Vector3f(p.X(), p.Y(), 2.0f * std::exp(-2.0f * r2)));
+    }
+    const size_t nVertices = source.GetVertexCount();
+    const auto pTool = rig.Start(pDome, AllTriangles(*pDome));
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(1, pTool->GetFlattenMethod());
+    ASSERT_TRUE(pTool->IsFlattened());
+
+    const xgm::VFTriangleMesh& flat = pTool->GetWorkingMesh();
+    EXPECT_EQ(nVertices, flat.GetVertexCount());
+    for (auto it = flat.VerticesBegin(); it != flat.VerticesEnd(); ++it) {
+        Vector3f p;
+        flat.GetVertex(*it, p);
+        EXPECT_EQ(0.0f, p.Z());
+    }
+    const Wm4::AxisAlignedBox3f box = pTool->GetBounds();
+    EXPECT_NEAR(0.0f, box.Min[0] + box.Max[0], 1e-5f);
+    EXPECT_NEAR(0.0f, box.Min[1] + box.Max[1], 1e-5f);
+    EXPECT_GT(box.Max[0] - box.Min[0], 0.1f);
+    EXPECT_EQ(1u, pTool->GetBoundaryLoops().size());
+    // All triangles keep one winding and a real area.
+    int nPositive = 0, nNegative = 0;
+    for (auto it = flat.TrianglesBegin(); it != flat.TrianglesEnd(); ++it) {
+        Vector3f v[3];
+        flat.GetTriVertices(*it, v);
+        const float fArea = (v[1] - v[0]).Cross(v[2] - v[0]).Z();
+        (fArea > 1e-8f ? nPositive : nNegative) += 1;
+    }
+    EXPECT_TRUE(nPositive == 0 || nNegative == 0) << nPositive << " against " << nNegative;
+
+    std::vector<xgm::PolygonPart> vParts;
+    pTool->GetPolygonMadeSignal().Connect(
+        [&](const xgm::PolygonPart& part, const std::string&) { vParts.push_back(part); });
+    rig.pManager->AcceptActiveTool();
+    ASSERT_EQ(1u, vParts.size());
+    EXPECT_EQ(flat.GetTriangleCount(), vParts[0].GetTriangleCount());
+}
+
 
 TEST(MakePolygonToolTest, AcceptEmitsOnePolygonCentredInThePlaneZZero)
 {

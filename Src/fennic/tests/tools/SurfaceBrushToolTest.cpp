@@ -603,7 +603,7 @@ TEST_F(SurfaceBrushToolTest, AnOperationAskingForItsStampWeightsTheRefinementWit
     const std::shared_ptr<xgm::ScalarStampUV> pWider = m_pTool->GetRefinementStamp();
     ASSERT_NE(pWider, nullptr);
     EXPECT_NE(pWider, m_pTool->GetActiveStamp()) << "the wider falloff by default";
-    EXPECT_NEAR(pWider->GetRadius(), 0.2f * 1.5f, 1e-6f);
+    EXPECT_NEAR(pWider->GetShapeParameter(), 0.2f * 1.5f, 1e-6f);
     m_pTool->SetPrimaryBrush(std::make_shared<StampWeightedDrawOpUV>());
     EXPECT_EQ(m_pTool->GetRefinementStamp(), m_pTool->GetActiveStamp());
 }

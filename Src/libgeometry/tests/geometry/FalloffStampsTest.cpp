@@ -70,9 +70,9 @@ float EvaluateAt(const Stamp& stamp, float x, float y, float z = 0.0f)
 float RadiusOf(const Stamp& stamp)
 {
     if (const auto* p3D = dynamic_cast<const ScalarStamp3D*>(&stamp)) {
-        return p3D->GetRadius();
+        return p3D->GetShapeParameter();
     }
-    return dynamic_cast<const ScalarStampUV&>(stamp).GetRadius();
+    return dynamic_cast<const ScalarStampUV&>(stamp).GetShapeParameter();
 }
 
 // ---- values ------------------------------------------------------------------------
@@ -213,7 +213,7 @@ TEST(StampTest, ClassAndDisplayNamesAreTheStoredIdentifiers)
 {
     for (const StampKind& kind : AllKinds()) {
         const std::shared_ptr<Stamp> pStamp = kind.make(1.0f);
-        EXPECT_EQ(kind.pClassName, pStamp->GetClassName());
+        EXPECT_EQ(kind.pClassName, pStamp->GetTypeName());
         EXPECT_EQ(kind.pDisplayName, pStamp->GetDisplayName());
     }
 }
@@ -230,16 +230,16 @@ TEST(StampTest, ClonesCopyEveryParameterAndAreIndependent)
         const std::shared_ptr<Stamp> pClone = pOriginal->Clone();
         ASSERT_TRUE(pClone);
         EXPECT_NE(pOriginal.get(), pClone.get());
-        EXPECT_EQ(pOriginal->GetClassName(), pClone->GetClassName());
+        EXPECT_EQ(pOriginal->GetTypeName(), pClone->GetTypeName());
         EXPECT_EQ(3.0f, RadiusOf(*pClone));
         for (float d : kProbes) {
             EXPECT_EQ(EvaluateAt(*pOriginal, d * 0.6f, d * 0.8f), EvaluateAt(*pClone, d * 0.6f, d * 0.8f)) << d;
         }
 
         if (auto p3D = std::dynamic_pointer_cast<ScalarStamp3D>(pClone)) {
-            p3D->SetRadius(1.0f);
+            p3D->SetShapeParameter(1.0f);
         } else {
-            std::dynamic_pointer_cast<ScalarStampUV>(pClone)->SetRadius(1.0f);
+            std::dynamic_pointer_cast<ScalarStampUV>(pClone)->SetShapeParameter(1.0f);
         }
         EXPECT_EQ(1.0f, RadiusOf(*pClone));
         EXPECT_EQ(3.0f, RadiusOf(*pOriginal));
@@ -250,16 +250,16 @@ TEST(StampTest, ClonesCopyEveryParameterAndAreIndependent)
 TEST(StampTest, CloneOfAWyvillDiscKeepsItsInnerFraction)
 {
     const WyvillDiscStamp3D original(2.0f, 0.3f);
-    const std::shared_ptr<ScalarStamp3D> pClone = original.CloneScalarStamp();
+    const std::shared_ptr<ScalarStamp3D> pClone = original.Clone3D();
     // Inside 0.3 of the radius the clone is flat at 1, as the original.
     EXPECT_EQ(1.0f, pClone->Evaluate(0.59f, 0.0f, 0.0f));
-    pClone->SetRadius(4.0f);
+    pClone->SetShapeParameter(4.0f);
     EXPECT_EQ(1.0f, pClone->Evaluate(1.19f, 0.0f, 0.0f));
     EXPECT_LT(original.Evaluate(1.19f, 0.0f, 0.0f), 1.0f);
-    EXPECT_EQ(2.0f, original.GetRadius());
+    EXPECT_EQ(2.0f, original.GetShapeParameter());
 
     const WyvillDiscStampUV originalUV(2.0f, 0.4f);
-    const std::shared_ptr<ScalarStampUV> pCloneUV = originalUV.CloneScalarStamp();
+    const std::shared_ptr<ScalarStampUV> pCloneUV = originalUV.CloneUV();
     EXPECT_EQ(1.0f, pCloneUV->Evaluate(0.0f, 0.79f));
     EXPECT_LT(pCloneUV->Evaluate(0.0f, 0.81f), 1.0f);
 }

@@ -34,11 +34,11 @@ class FlatStampUV final : public ScalarStampUV
 {
 public:
     explicit FlatStampUV(float fRadius) : m_fRadius(fRadius) {}
-    std::shared_ptr<ScalarStampUV> CloneScalarStamp() const override { return std::make_shared<FlatStampUV>(*this); }
-    std::string GetClassName() const override { return "FlatStampUV"; }
+    std::shared_ptr<ScalarStampUV> CloneUV() const override { return std::make_shared<FlatStampUV>(*this); }
+    std::string GetTypeName() const override { return "FlatStampUV"; }
     std::string GetDisplayName() const override { return "Flat"; }
-    void SetRadius(float fRadius) override { m_fRadius = fRadius; }
-    float GetRadius() const override { return m_fRadius; }
+    void SetShapeParameter(float fRadius) override { m_fRadius = fRadius; }
+    float GetShapeParameter() const override { return m_fRadius; }
     using IFunctionUVToScalar::Evaluate;
     float Evaluate(float, float) const override { return 0.75f; }
 
@@ -110,8 +110,8 @@ TEST(TexturedStampUVTest, WithoutABaseStampOrRadiusItIsZero)
 {
     TexturedStampUV stamp(NumberedImage(1));
     EXPECT_EQ(stamp.Evaluate(0.0f, 0.0f), 0.0f);
-    EXPECT_EQ(stamp.GetRadius(), 0.0f);
-    stamp.SetRadius(3.0f);  // nothing to forward to
+    EXPECT_EQ(stamp.GetShapeParameter(), 0.0f);
+    stamp.SetShapeParameter(3.0f);  // nothing to forward to
     stamp.SetBaseStamp(std::make_shared<ConstantStampUV>(0.0f, 1.0f));
     EXPECT_EQ(stamp.Evaluate(0.0f, 0.0f), 0.0f);
     EXPECT_EQ(stamp.Evaluate(0.5f, -0.5f), 0.0f);
@@ -123,15 +123,15 @@ TEST(TexturedStampUVTest, RadiusGoesToTheBaseAndClonesShareTheImageOnly)
     TexturedStampUV stamp(pImage);
     auto pBase = std::make_shared<ConstantStampUV>(1.0f, 1.0f);
     stamp.SetBaseStamp(pBase);
-    stamp.SetRadius(4.0f);
-    EXPECT_EQ(pBase->GetRadius(), 4.0f);
-    EXPECT_EQ(stamp.GetRadius(), 4.0f);
+    stamp.SetShapeParameter(4.0f);
+    EXPECT_EQ(pBase->GetShapeParameter(), 4.0f);
+    EXPECT_EQ(stamp.GetShapeParameter(), 4.0f);
 
-    auto pClone = std::dynamic_pointer_cast<TexturedStampUV>(stamp.CloneScalarStamp());
+    auto pClone = std::dynamic_pointer_cast<TexturedStampUV>(stamp.CloneUV());
     ASSERT_NE(pClone, nullptr);
     EXPECT_EQ(pClone->GetImage(), pImage);
     EXPECT_EQ(pClone->GetBaseStamp(), nullptr);
-    EXPECT_EQ(pClone->GetClassName(), "TexturedStampUV");
+    EXPECT_EQ(pClone->GetTypeName(), "TexturedStampUV");
     EXPECT_EQ(pClone->GetDisplayName(), "TexturedStamp");
 }
 

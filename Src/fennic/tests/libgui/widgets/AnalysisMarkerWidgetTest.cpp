@@ -21,6 +21,7 @@
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
 #include "platform/GLRecorder.h"
+#include "qtui/view/InputEvent.h"
 
 namespace fc {
 namespace {
@@ -158,6 +159,30 @@ TEST_F(InspectorWidgetTest, TheUIPutsTheWidgetInItsSetAndTheWidgetTakesTheTarget
     pOther->BindToTool(std::make_shared<test::FakeStabilityTool>(), nullptr);
     EXPECT_EQ(pOther->GetWidget(), nullptr) << "a tool of another kind gets no widget";
     EXPECT_EQ(pOther->GetWidgetSet()->GetWidgetCount(), 0u);
+}
+
+// Keys are left to others: the UI answers not handled and offers none of
+// them to its widgets, even to one that would take every key.
+TEST_F(InspectorWidgetTest, KeysAreNotHandledNorOfferedToTheWidgets)
+{
+    struct KeyTaker : Widget
+    {
+        InteractionResult OnKeyEvent(const KeyEvent&) override
+        {
+            ++nKeys;
+            return InteractionResult(InteractionResult::Handled);
+        }
+        void Render(Renderer*) override {}
+        bool HitTest(float, float, float&) override { return false; }
+        int nKeys = 0;
+    };
+    auto pTaker = std::make_shared<KeyTaker>();
+    m_pUI->GetWidgetSet()->AddWidget(pTaker);
+    for (const KeyEvent& key : {KeyEvent('a'), KeyEvent(' '), KeyEvent(static_cast<int>(KeyEvent::Delete)),
+                                KeyEvent(static_cast<int>(KeyEvent::LeftArrow))}) {
+        EXPECT_EQ(m_pUI->OnKeyEvent(key).nCode, InteractionResult::NotHandled);
+    }
+    EXPECT_EQ(pTaker->nKeys, 0);
 }
 
 TEST_F(InspectorWidgetTest, BallsOfTheThreeKindsNearOneSpotSitAtTheirRadiiInTheirColours)

@@ -1,8 +1,8 @@
 // The inspector and the split of a non-manifold object in the real main
 // window: I on a cube less one face starts the inspector with its panel and
-// draws the hole blue; repairing the hole's marker is one undo
-// step and Ctrl+Z gives back the very same mesh; a selected defect leaves
-// face selection on exactly the hole's triangles; Auto Repair All
+// draws the hole blue; a click on the hole's marker repairs it as one undo
+// step, Ctrl+Z gives back the very same mesh and the marker with it; a right
+// click on the marker leaves face selection on exactly the hole's triangles; Auto Repair All
 // mends the mesh on the progress window's worker; the edit palette's Split
 // Complex makes the pieces and Ctrl+Z takes them away.
 
@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@
 #include "EditTools/InspectorTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
 #include "Operators/MeshDefectTracker.h"
+#include "SceneGraph/Camera.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
@@ -131,7 +133,7 @@ protected:
         m_pScene->ClearSelection();
         m_pScene->SelectObject(pObject, false, false);
         m_pHistory->PushInteractionGuard();
-        pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(0.5f, 2.2f, 3.2f), Vector3f(0.5f, 0.5f, 0.5f),
+        pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(0.5f, 2.45f, 3.6f), Vector3f(0.5f, 0.5f, 0.5f),
                                                          Vector3f(0, 1, 0));
         // Right presses go to the tools, not to camera navigation.
         pWindow->GetGraphicsViewScene()->SetNavigationMode(0);
@@ -139,6 +141,25 @@ protected:
     std::shared_ptr<fc::InspectorTool> Inspector() const
     {
         return std::dynamic_pointer_cast<fc::InspectorTool>(m_pManager->GetActiveTool());
+    }
+    /// The view pixel (origin top left) that shows the world point.
+    QPoint PixelOf(const Vector3f& p)
+    {
+        Wm4::Vector2f vScreen;
+        Window()->GetGraphicsViewScene()->GetCamera()->WorldToScreen(p, vScreen);
+        const int nHeight = Window()->GetGraphicsView()->viewport()->height();
+        return QPoint(static_cast<int>(std::floor(vScreen[0])), nHeight - 1 - static_cast<int>(std::floor(vScreen[1])));
+    }
+    /// Where the widget drew the first listed defect's ball.
+    QPoint FirstBall()
+    {
+        const auto pWidget = InspectorUI()->GetWidget();
+        const auto pDefect = Inspector()->GetDefectAnalysis()->GetDefects().front();
+        return PixelOf(pWidget->GetPlacements().at(pDefect).vBall);
+    }
+    void Click(const QPoint& v, Qt::MouseButton button)
+    {
+        QTest::mouseClick(Window()->GetGraphicsView()->viewport(), button, Qt::NoModifier, v);
     }
     std::shared_ptr<fc::InspectorToolUI> InspectorUI() const
     {
@@ -191,11 +212,20 @@ TEST_F(InspectorWindowTest, IStartsTheInspectorAndAMarkerClickRepairsTheHoleAsOn
     for (size_t k = 0; k + 3 < frame.size(); k += 4) {
         nBlue += (frame[k] < 60 && frame[k + 1] < 60 && frame[k + 2] > 180) ? 1 : 0;
     }
-    EXPECT_GT(nBlue, 2000u);
+    EXPECT_GT(nBlue, 2000u) << nBlue;
+    EXPECT_EQ(InspectorUI()->GetWidget()->GetMarkers().size(), 1u);
 
     const uint32_t nHistory = m_pHistory->GetSize();
-    // What a plain left click on the marker asks for.
-    ASSERT_TRUE(pTool->RepairDefect(pTool->GetDefectAnalysis()->GetDefects().front()));
+    // The ball is drawn where the click finds it: blue a few pixels right of
+    // and above its centre (clear of its rings).
+    const QPoint vBall = FirstBall();
+    {
+        const size_t k = (static_cast<size_t>(GL()->height() - 1 - (vBall.y() - 4)) * GL()->width() + vBall.x() + 4) * 4;
+        ASSERT_LT(k + 2, frame.size());
+        EXPECT_LT(frame[k], 60);
+        EXPECT_GT(frame[k + 2], 180);
+    }
+    Click(vBall, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(pTool->GetDefectAnalysis()->GetDefects().empty());
     const std::vector<std::string> vNodes = NodesSince(nHistory);
@@ -215,6 +245,43 @@ TEST_F(InspectorWindowTest, IStartsTheInspectorAndAMarkerClickRepairsTheHoleAsOn
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), repaired);
 }
 
+// Two open cubes side by side: two holes, two markers. Both are clicked away;
+// Ctrl+Z takes back the second repair only, the inspector stays, and the
+// hole's marker comes back, where a click mends it again.
+TEST_F(InspectorWindowTest, UndoingARepairBringsItsMarkerBack)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object([](xgm::VFTriangleMesh& m) {
+                fc::test::AddCube(m, 3, 1, 0.5f, Vector3f(0.0f, 0.25f, 0.25f));
+                fc::test::AddCube(m, 3, 1, 0.5f, Vector3f(0.5f, 0.25f, 0.25f));
+            }),
+            L"Two");
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pTool = Inspector();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(pTool->GetDefectAnalysis()->GetDefects().size(), 2u);
+    SettledFrame();
+    Click(FirstBall(), Qt::LeftButton);
+    ASSERT_EQ(pTool->GetDefectAnalysis()->GetDefects().size(), 1u);
+    const std::map<int32_t, std::string> oneMended = fc::test::ObjectContentStates(*m_pScene);
+    SettledFrame();
+    Click(FirstBall(), Qt::LeftButton);
+    ASSERT_TRUE(pTool->GetDefectAnalysis()->GetDefects().empty());
+    Frame();
+    EXPECT_TRUE(InspectorUI()->GetWidget()->GetMarkers().empty());
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), oneMended);
+    ASSERT_EQ(Inspector(), pTool);
+    ASSERT_EQ(pTool->GetDefectAnalysis()->GetDefects().size(), 1u);
+    SettledFrame();
+    EXPECT_EQ(InspectorUI()->GetWidget()->GetMarkers().size(), 1u);
+    Click(FirstBall(), Qt::LeftButton);
+    EXPECT_TRUE(pTool->GetDefectAnalysis()->GetDefects().empty());
+}
+
 TEST_F(InspectorWindowTest, ASelectedDefectLeavesFaceSelectionOnTheHolesTriangles)
 {
     REQUIRE_DISPLAY();
@@ -230,9 +297,9 @@ TEST_F(InspectorWindowTest, ASelectedDefectLeavesFaceSelectionOnTheHolesTriangle
     const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
     const uint32_t nHistory = m_pHistory->GetSize();
 
-    // What the widget reports for a right or Shift/Ctrl click on the marker;
-    // the switch waits until the report has returned.
-    InspectorUI()->GetWidget()->m_signalDefectSelected.Emit(pTool->GetDefectAnalysis()->GetDefects().front());
+    // A right click on the marker; the switch waits until the widget's
+    // report has returned.
+    Click(FirstBall(), Qt::RightButton);
     EXPECT_EQ(Inspector(), pTool);
     std::shared_ptr<fc::FaceSelectionTool> pSelection;
     for (int i = 0; i < 100 && pSelection == nullptr; ++i) {

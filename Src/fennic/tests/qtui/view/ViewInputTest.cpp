@@ -534,3 +534,40 @@ TEST_F(ViewInputTest, CameraRequestsThatChangeNothing)
 
 }  // namespace
 }  // namespace fc
+
+namespace fc {
+namespace {
+
+// An up that leans along the view direction is straightened: the camera's
+// axes come out orthonormal with up on the given side, and the pixel ray
+// through where a point is projected passes through the point, off the
+// middle of the view too.
+TEST_F(ViewInputTest, LookAtWithALeaningUpKeepsPixelRaysOnWhatIsDrawn)
+{
+    m_pViewScene->SetCameraLookAt(Vector3f(0.5f, 2.2f, 3.2f), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0, 1, 0));
+    m_pView->viewport()->repaint();
+    const std::shared_ptr<xgm::Camera> pCamera = m_pViewScene->GetCamera();
+    Vector3f vEye, vX, vY, vZ;
+    pCamera->GetDrawnFrame(vEye, vX, vY, vZ);
+    EXPECT_NEAR(vX.Length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(vY.Length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(vX.Dot(vY), 0.0f, 1e-5f);
+    EXPECT_NEAR(vY.Dot(vZ), 0.0f, 1e-5f);
+    EXPECT_NEAR(vX.Dot(vZ), 0.0f, 1e-5f);
+    EXPECT_GT(vY.Y(), 0.0f);
+    for (const Vector3f& p : {Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0.4f, 0.2f, 1.0f), Vector3f(1.1f, 1.0f, 0.2f)}) {
+        Wm4::Vector2f vScreen;
+        pCamera->WorldToScreen(p, vScreen);
+        int x = 0, y = 0, nWidth = 0, nHeight = 0;
+        pCamera->GetViewport(x, y, nWidth, nHeight);
+        Vector3f vOrigin, vDirection;
+        // Pixel rays count rows from the top, the projection from the bottom.
+        ASSERT_TRUE(pCamera->GetPixelRay(vScreen[0], static_cast<float>(nHeight) - vScreen[1], vOrigin, vDirection, false));
+        const Vector3f v = p - vOrigin;
+        const float fMiss = (v - vDirection * v.Dot(vDirection)).Length();
+        EXPECT_LT(fMiss, 0.03f) << p.X() << " " << p.Y() << " " << p.Z();
+    }
+}
+
+}  // namespace
+}  // namespace fc
