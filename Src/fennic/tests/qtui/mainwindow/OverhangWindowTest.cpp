@@ -2,22 +2,31 @@
 // it, the overhang panel's Generate Support button grows posts into the
 // table, Ctrl+Z gives the scene back byte for byte, Ctrl+Y the supports, and
 // Remove Support takes them all out as one undo step; Convert to Solid asks
-// whether to make a new object and makes "<table> Support" as one step.
+// whether to make a new object and makes "<table> Support" as one step. Seen
+// from below, a click on the underside adds a post as one undo step and a
+// click on the post takes it away again.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGLWidget>
+#include <QGraphicsItem>
 #include <QKeySequence>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <GL/gl.h>
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "OverhangTestUtil.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "FileCommandTestUtil.h"
@@ -26,19 +35,86 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
 
 using fc::MainWindow;
 
+using Wm4::Vector3f;
+
 class OverhangWindowTest : public fc::test::WindowTest
 {
 protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    QGLWidget* GL() { return Window()->GetGraphicsView()->GetGLWidget(); }
+
+    // Draws a frame into the back buffer and reads it (rows from the bottom, RGBA).
+    std::vector<unsigned char> Frame()
+    {
+        struct Access : QGLWidget
+        {
+            using QGLWidget::setAutoBufferSwap;
+        };
+        void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
+        (GL()->*pSet)(false);
+        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+            pItem->hide();
+        }
+        Window()->Invalidate3DView();
+        Window()->GetGraphicsView()->viewport()->repaint();
+        GL()->makeCurrent();
+        std::vector<unsigned char> v(static_cast<size_t>(GL()->width()) * GL()->height() * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GL()->width(), GL()->height(), GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+        return v;
+    }
+    // Looks at the target from the eye (Y up) and waits until two frames in a
+    // row agree (the camera moves there over a few frames), at most 50.
+    std::vector<unsigned char> LookAt(const Vector3f& vEye, const Vector3f& vTarget)
+    {
+        Window()->GetGraphicsViewScene()->SetCameraLookAt(vEye, vTarget, Vector3f(0, 1, 0));
+        std::vector<unsigned char> last = Frame();
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(20);
+            std::vector<unsigned char> next = Frame();
+            if (next == last) {
+                break;
+            }
+            last.swap(next);
+        }
+        return last;
+    }
+    // The view pixel (origin top left) that shows the world point.
+    QPoint PixelOf(const Vector3f& p)
+    {
+        Wm4::Vector2f vScreen;
+        Window()->GetGraphicsViewScene()->GetCamera()->WorldToScreen(p, vScreen);
+        const int nHeight = Window()->GetGraphicsView()->viewport()->height();
+        return QPoint(static_cast<int>(std::floor(vScreen[0])), nHeight - 1 - static_cast<int>(std::floor(vScreen[1])));
+    }
+    void Click(const Vector3f& p)
+    {
+        QTest::mouseClick(Window()->GetGraphicsView()->viewport(), Qt::LeftButton, Qt::NoModifier, PixelOf(p));
+    }
+
     void Prepare()
     {
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -83,6 +159,7 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsConvertMakesASolidAndU
     auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(pTool->GetTarget(), m_pObject);
+
 
     QAbstractButton* pGenerate = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
@@ -134,6 +211,40 @@ TEST_F(OverhangWindowTest, OStartsTheToolGenerateAddsPostsConvertMakesASolidAndU
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_EQ(State(), sWith);
+}
+
+// The table's slab spans x, z 0..30 and y 15..20 (5 mm cells); its legs stand
+// in the corners, so the middle of the underside is seen from below.
+TEST_F(OverhangWindowTest, AClickOnTheUndersideAddsAPostAndAClickOnThePostTakesItAway)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    Window()->GetGraphicsViewScene()->SetNavigationMode(0);
+    const std::string sBare = State();
+    const unsigned nBare = Triangles();
+    QTest::keyClick(Window(), Qt::Key_O);
+    auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+
+    const Vector3f vUnder(15, 15, 12);
+
+    // A click on the underside: a post down to the base, one undo step.
+    LookAt(Vector3f(15, 2, 50), vUnder);
+    Click(vUnder);
+    EXPECT_GT(Triangles(), nBare);
+    EXPECT_TRUE(pTool->HasSupportGeometry());
+    const std::string sPost = State();
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sBare);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sPost);
+
+    // A click on the post takes it away.
+    LookAt(Vector3f(15, 2, 50), vUnder);
+    Click(Vector3f(15, 8, 12));
+    EXPECT_EQ(Triangles(), nBare);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sPost);
 }
 
 }  // namespace
