@@ -735,6 +735,11 @@ void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange
     // takes the three steps back in reverse order.
     std::shared_ptr<MeshChange> pRemoved;
     if (pWatcher != nullptr) {
+        // The tracker was started before the region was removed: it starts
+        // again from the surface as the removal left it.
+        if (pWatcher->m_pChangeTracker) {
+            pWatcher->m_pChangeTracker->BeginTracking(false);
+        }
         pWatcher->NotifyListeners();
         if (pWatcher->m_pChangeTracker) {
             pWatcher->m_pChangeTracker->AccumulateChange(*pTracked, false);
