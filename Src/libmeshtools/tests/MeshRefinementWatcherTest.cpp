@@ -1,8 +1,8 @@
 // The refinement watcher's replay: edits inside the region leave the base
 // mesh alone; splits and collapses of tracked boundary edges are repeated on
 // it (a tracked edge split twice, tracked edges re-keyed by a collapse, a tip
-// collapse keeping the first vertex that has a base vertex); and a remesh
-// across a non-manifold line commits with the base fin welded to the
+// collapse keeping the first vertex that has a base vertex); and a remesh or
+// reduction across a non-manifold line commits with the base fin welded to the
 // remeshed line edge for edge, undone and redone exactly.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/MeshRefinementWatcher.h"
+#include "Operators/SurfaceReducer.h"
 #include "Operators/SurfaceRemesher.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/SurfaceChange.h"
@@ -189,62 +190,106 @@ TEST(MeshRefinementWatcher, ReplaysOnceWithTheChangeTracked)
     EXPECT_TRUE(f.pWatcher->m_pChangeTracker->AccumulateChange(change, true));
 }
 
-// The finned grid remeshed finer across the fin line (cells on both sides of
-// it): the fin's bottom edges are tracked; after the commit every edge of the
-// remeshed line carries the fin again (no crack, no new boundary edge).
-TEST(MeshRefinementWatcher, RemeshAcrossANonManifoldLineKeepsTheFinWelded)
+// Whether some recorded edit joins the base vertices of a tracked edge.
+bool EditsATrackedEdge(const xgm::MeshRefinementWatcher& watcher)
 {
-    xgm::GSurface surface;
-    AddFinnedGrid(*surface.GetMesh());
-    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
-    const MeshCounts countsBefore = CountEdges(mesh);
-    ASSERT_EQ(countsBefore.nNonManifoldEdges, 4);
-    const changetest::Snapshot snapBefore = changetest::TakeSnapshot(surface);
-
-    xgm::SurfaceRemesher op;
-    op.Initialize(&surface);
-    ASSERT_TRUE(op.SetEditTriangles(Block(8, 1, 6, 3, 4)));
-    op.ResetParameters();
-    op.SetGoalType(0);
-    op.SetDensity(1.0f);
-    op.SetIterations(4);
-    ASSERT_TRUE(op.Validate(false));
-    const xgm::MeshRefinementWatcher* pWatcher = op.GetRefinementWatcher(0);
-    ASSERT_NE(pWatcher, nullptr);
-    ASSERT_EQ(pWatcher->GetTrackedEdges().size(), 4u);
-    bool bSplitTracked = false;
-    for (const auto& pEntry : pWatcher->GetHistory()) {
-        const auto* pSplit = dynamic_cast<const xgm::EdgeSplitHistoryEntry*>(pEntry.get());
-        if (pSplit != nullptr) {
-            const unsigned a = pWatcher->m_originalToEdit.GetOld(pSplit->m_vertexA);
-            const unsigned b = pWatcher->m_originalToEdit.GetOld(pSplit->m_vertexB);
-            bSplitTracked = bSplitTracked || pWatcher->GetTrackedEdges().count({a, b}) != 0 ||
-                            pWatcher->GetTrackedEdges().count({b, a}) != 0;
+    const auto tracked = [&](unsigned a, unsigned b) {
+        a = watcher.m_originalToEdit.GetOld(a);
+        b = watcher.m_originalToEdit.GetOld(b);
+        return watcher.GetTrackedEdges().count({a, b}) != 0 || watcher.GetTrackedEdges().count({b, a}) != 0;
+    };
+    for (const auto& pEntry : watcher.GetHistory()) {
+        if (const auto* pSplit = dynamic_cast<const xgm::EdgeSplitHistoryEntry*>(pEntry.get())) {
+            if (tracked(pSplit->m_vertexA, pSplit->m_vertexB)) {
+                return true;
+            }
+        } else if (const auto* pCollapse = dynamic_cast<const xgm::EdgeCollapseHistoryEntry*>(pEntry.get())) {
+            if (tracked(pCollapse->m_keptVertex, pCollapse->m_removedVertex)) {
+                return true;
+            }
         }
     }
-    ASSERT_TRUE(bSplitTracked) << "the remesh left the fin line alone";
+    return false;
+}
 
-    xgm::SurfaceChange change;
-    ASSERT_TRUE(op.ComputeSurfaceChange(change));
-    EXPECT_TRUE(MeshIsSound(mesh));
-    const MeshCounts countsAfter = CountEdges(mesh);
-    EXPECT_EQ(countsAfter.nBoundaryEdges, countsBefore.nBoundaryEdges);
-    // The base boundary edges around the region, as the replay left them, are
-    // the remeshed line's edges one for one, and each carries the fin.
-    const std::set<Edge>& tracked = pWatcher->GetTrackedEdges();
-    EXPECT_GT(tracked.size(), 4u);
-    EXPECT_EQ(countsAfter.nNonManifoldEdges, static_cast<int>(tracked.size()));
-    for (const Edge& e : tracked) {
-        const unsigned eID = mesh.FindEdge(e.first, e.second);
-        ASSERT_NE(eID, IMesh::InvalidID) << e.first << " " << e.second;
-        EXPECT_TRUE(mesh.IsNonManifold(eID)) << e.first << " " << e.second;
+// The finned grid edited across the fin line (cells on both sides of it):
+// the fin's bottom edges are tracked; after the commit every edge of the
+// edited line carries the fin again (no crack, no new boundary edge), and the
+// change undoes and redoes exactly.
+TEST(MeshRefinementWatcher, EditAcrossANonManifoldLineKeepsTheFinWelded)
+{
+    const struct
+    {
+        const char* pName;
+        std::function<std::unique_ptr<xgm::MultiComponentMeshEdit>()> make;
+        bool bFinerLine;  // the line gains edges (remesh finer) or loses them (reduce)
+    } cases[] = {
+        {"remesh finer",
+         []() {
+             auto pOp = std::make_unique<xgm::SurfaceRemesher>();
+             return std::unique_ptr<xgm::MultiComponentMeshEdit>(std::move(pOp));
+         },
+         true},
+        {"reduce",
+         []() {
+             auto pOp = std::make_unique<xgm::SurfaceReducer>();
+             return std::unique_ptr<xgm::MultiComponentMeshEdit>(std::move(pOp));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        xgm::GSurface surface;
+        AddFinnedGrid(*surface.GetMesh());
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        const MeshCounts countsBefore = CountEdges(mesh);
+        ASSERT_EQ(countsBefore.nNonManifoldEdges, 4);
+        const changetest::Snapshot snapBefore = changetest::TakeSnapshot(surface);
+
+        std::unique_ptr<xgm::MultiComponentMeshEdit> pOp = c.make();
+        pOp->Initialize(&surface);
+        ASSERT_TRUE(pOp->SetEditTriangles(Block(8, 1, 6, 3, 4)));
+        if (auto* pRemesher = dynamic_cast<xgm::SurfaceRemesher*>(pOp.get())) {
+            pRemesher->ResetParameters();
+            pRemesher->SetGoalType(0);
+            pRemesher->SetDensity(1.0f);
+            pRemesher->SetIterations(4);
+        } else {
+            auto* pReducer = static_cast<xgm::SurfaceReducer*>(pOp.get());
+            pReducer->ResetParameters();
+            pReducer->SetPercentage(0.8f);
+        }
+        ASSERT_TRUE(pOp->Validate(false)) << c.pName;
+        const xgm::MeshRefinementWatcher* pWatcher = pOp->GetRefinementWatcher(0);
+        ASSERT_NE(pWatcher, nullptr) << c.pName;
+        ASSERT_EQ(pWatcher->GetTrackedEdges().size(), 4u) << c.pName;
+        ASSERT_TRUE(EditsATrackedEdge(*pWatcher)) << c.pName << ": the edit left the fin line alone";
+
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(pOp->ComputeSurfaceChange(change)) << c.pName;
+        EXPECT_TRUE(MeshIsSound(mesh)) << c.pName;
+        const MeshCounts countsAfter = CountEdges(mesh);
+        EXPECT_EQ(countsAfter.nBoundaryEdges, countsBefore.nBoundaryEdges) << c.pName;
+        // The base boundary edges around the region, as the replay left them,
+        // are the edited line's edges one for one, and each carries the fin.
+        const std::set<Edge>& tracked = pWatcher->GetTrackedEdges();
+        if (c.bFinerLine) {
+            EXPECT_GT(tracked.size(), 4u) << c.pName;
+        } else {
+            EXPECT_LT(tracked.size(), 4u) << c.pName;
+        }
+        EXPECT_EQ(countsAfter.nNonManifoldEdges, static_cast<int>(tracked.size())) << c.pName;
+        for (const Edge& e : tracked) {
+            const unsigned eID = mesh.FindEdge(e.first, e.second);
+            ASSERT_NE(eID, IMesh::InvalidID) << c.pName << " " << e.first << " " << e.second;
+            EXPECT_TRUE(mesh.IsNonManifold(eID)) << c.pName << " " << e.first << " " << e.second;
+        }
+
+        const changetest::Snapshot snapAfter = changetest::TakeSnapshot(surface);
+        change.Apply(surface, false, true);
+        EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapBefore) << c.pName;
+        change.Apply(surface, true, true);
+        EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapAfter) << c.pName;
     }
-
-    const changetest::Snapshot snapAfter = changetest::TakeSnapshot(surface);
-    change.Apply(surface, false, true);
-    EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapBefore);
-    change.Apply(surface, true, true);
-    EXPECT_TRUE(changetest::TakeSnapshot(surface) == snapAfter);
 }
 
 }  // namespace
