@@ -230,6 +230,10 @@ TEST(MeshBoundaryJoin, FacingCylindersJoinIntoOneTubeThatUndoesExactly)
     EXPECT_EQ(surftest::StoredBytes(*pS), before);
     change.Apply(*pS, true, false, false);
     EXPECT_EQ(surftest::StoredBytes(*pS), after);
+
+    // A second weld computes the merge again, on the welded tube.
+    ASSERT_TRUE(join.Weld());
+    EXPECT_TRUE(IsOneTube(mesh, 24 + 16));
 }
 
 TEST(MeshBoundaryJoin, TwoSurfacesAreJoinedInTheFirst)
