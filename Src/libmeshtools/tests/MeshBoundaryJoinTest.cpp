@@ -70,10 +70,18 @@ std::vector<unsigned> AppendGrid(xgm::VFTriangleMesh& mesh, unsigned n, float fC
         }
     }
     std::vector<unsigned> loop;
-    for (unsigned i = 0; i < n; ++i) loop.push_back(ids[i]);
-    for (unsigned j = 0; j < n; ++j) loop.push_back(ids[j * (n + 1) + n]);
-    for (unsigned i = n; i > 0; --i) loop.push_back(ids[n * (n + 1) + i]);
-    for (unsigned j = n; j > 0; --j) loop.push_back(ids[j * (n + 1)]);
+    for (unsigned i = 0; i < n; ++i) {
+        loop.push_back(ids[i]);
+    }
+    for (unsigned j = 0; j < n; ++j) {
+        loop.push_back(ids[j * (n + 1) + n]);
+    }
+    for (unsigned i = n; i > 0; --i) {
+        loop.push_back(ids[n * (n + 1) + i]);
+    }
+    for (unsigned j = n; j > 0; --j) {
+        loop.push_back(ids[j * (n + 1)]);
+    }
     return loop;
 }
 
