@@ -38,6 +38,7 @@ struct EngineLog
     // Set by the test: cancel the monitor during Update, fail Update.
     bool bCancelInUpdate = false;
     bool bFail = false;
+    bool bNoResult = false;
 };
 
 // Hands out a copy of the given mesh as its result; its working surface is
@@ -75,6 +76,9 @@ public:
     }
     xgm::GSurface* TakeResult() override
     {
+        if (m_pLog->bNoResult) {
+            return nullptr;
+        }
         auto* pSurface = new xgm::GSurface();
         pSurface->GetMesh()->Copy(*m_pResultMesh, false);
         return pSurface;
@@ -282,6 +286,14 @@ TEST(MakeSolid, CancelAbortsUntilCleared)
     f.pLog->bFail = true;
     EXPECT_FALSE(f.op.GetResult(nullptr));
     EXPECT_TRUE(f.op.IsAborted());
+
+    // An engine that reports success without a result has failed as well.
+    f.pLog->bFail = false;
+    f.pLog->bNoResult = true;
+    f.op.ClearAborted();
+    EXPECT_FALSE(f.op.GetResult(nullptr));
+    EXPECT_TRUE(f.op.IsAborted());
+    EXPECT_EQ(f.op.GetComputationCount(), 1);
 }
 
 float MaxRadiusError(const xgm::VFTriangleMesh& mesh, float fRadius)
