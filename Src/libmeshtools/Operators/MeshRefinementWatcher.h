@@ -7,8 +7,12 @@
 // change tracker bound to the base mesh; the change building then writes the
 // tracked surface edits into the region's change.
 //
-// This form records and maps; replaying the history onto the base mesh
-// (ApplyHistory) applies each entry's own replay, which does nothing yet.
+// ApplyHistory replays, once and in recording order, the edits that touch a
+// tracked edge: collapses and splits of the edit mesh's copies of tracked
+// base boundary edges are repeated on the base mesh, so that afterwards the
+// base mesh's boundary around the region matches the edited region edge for
+// edge and the two can be welded. Edits inside the region leave the base
+// mesh alone. Inconsistencies are reported as assertions and skipped.
 
 #include <memory>
 #include <set>
@@ -75,8 +79,12 @@ public:
     /// The three vertices of tID are read from the edit mesh now.
     void OnTipCollapse(unsigned vRemoved, unsigned tID);
 
-    /// Every entry's replay, in recording order.
+    /// Every entry's replay, in recording order; only the first call replays.
     void ApplyHistory();
+    /// Repeats the collapse of edit edge (kept, removed) on the base mesh when
+    /// the base edge of their base vertices is tracked; updates the map and
+    /// re-keys the tracked edges of the removed vertex onto the kept one.
+    void ReplayEdgeCollapse(unsigned keptVertex, unsigned removedVertex);
     /// Tells every connected listener, with this watcher.
     void NotifyListeners() { m_Listeners.Emit(this); }
     ListenerSignal& GetListeners() { return m_Listeners; }
@@ -94,6 +102,7 @@ public:
 
 private:
     ListenerSignal m_Listeners;
+    bool m_bHistoryApplied = false;
 };
 
 }  // namespace xgm

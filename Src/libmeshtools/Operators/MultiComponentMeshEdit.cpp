@@ -729,11 +729,23 @@ void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange
         pReplace->Apply(surface, true, bOctree, pPolygons != nullptr);
     }
     MeshRefinementWatcher* pWatcher = GetRefinementWatcher(nROI);
+    // With a watcher the surface edits it replays come after the removal and
+    // may take the ids the removal freed: the removal then gets a record of
+    // its own ahead of them, and the insertion follows them, so that undo
+    // takes the three steps back in reverse order.
+    std::shared_ptr<MeshChange> pRemoved;
     if (pWatcher != nullptr) {
+        // The tracker was started before the region was removed: it starts
+        // again from the surface as the removal left it.
+        if (pWatcher->m_pChangeTracker) {
+            pWatcher->m_pChangeTracker->BeginTracking(false);
+        }
         pWatcher->NotifyListeners();
         if (pWatcher->m_pChangeTracker) {
             pWatcher->m_pChangeTracker->AccumulateChange(*pTracked, false);
         }
+        pRemoved = pReplace;
+        pReplace = std::make_shared<MeshChange>();
     }
 
     // The mesh to insert: EditMesh itself when compact, else a compact copy.
@@ -867,6 +879,9 @@ void MultiComponentMeshEdit::ReplaceRegion(unsigned nROI, SurfaceChange* pChange
     }
 
     if (pChange != nullptr) {
+        if (pRemoved) {
+            pChange->AddChange(pRemoved);
+        }
         pChange->AddChange(pTracked);
         pChange->AddChange(pReplace);
     }

@@ -10,6 +10,7 @@
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshRefinementWatcher.h"
 #include "geometry/VectorUtil.h"
+#include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshRefinement.h"
@@ -280,6 +281,11 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     auto pWatcher = std::make_unique<MeshRefinementWatcher>(&surfaceMesh, &editMesh, vBorderPairs, borderMap);
     MeshRefinementWatcher* pWatch = pWatcher.get();
     SetRefinementWatcher(nROI, std::move(pWatcher));
+    // The surface edits the replay makes are tracked for the region's change;
+    // the replay runs when the region replacement tells the watcher's listeners.
+    pWatch->m_pChangeTracker = std::make_shared<MeshChangeTracker>();
+    pWatch->m_pChangeTracker->Initialize(&surfaceMesh);
+    pWatch->GetListeners().Connect([](MeshRefinementWatcher* pW) { pW->ApplyHistory(); });
     refine.SetEmitEditSignals(true);
     ScopedSignalConnection collapses(refine.EdgeCollapseSignal.Connect(
         [pWatch](unsigned vKept, unsigned vRemoved) { pWatch->OnEdgeCollapse(vKept, vRemoved); }));

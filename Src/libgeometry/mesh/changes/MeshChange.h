@@ -183,6 +183,13 @@ public:
                         std::vector<unsigned>*& pVertexIDs);
     // Moves the removed part from m_Mesh into m_Packed and releases m_Mesh.
     void PackRemovedPart();
+    // The mesh's vertex and triangle id bounds before the edit, for a change
+    // built without SetRemovedTriangles: its undo trims the free ids above them.
+    void SetMeshBounds(unsigned nVertexBound, unsigned nTriangleBound)
+    {
+        m_SubMesh.m_nMeshVertexBound = nVertexBound;
+        m_SubMesh.m_nMeshTriangleBound = nTriangleBound;
+    }
 
     // Read access to the parts (tests, diagnostics).
     const SubMeshPart& GetRemovedSubMesh() const { return m_SubMesh; }

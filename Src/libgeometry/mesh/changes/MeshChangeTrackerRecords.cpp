@@ -106,6 +106,8 @@ bool MeshChangeTracker::AccumulateChange(MeshChange& change, bool bTest)
         (*pRemovedTriangles)[tNew] = entry.first;
     }
     change.PackRemovedPart();
+    // The id bounds of the tracking start: an undo leaves no free ids above them.
+    change.SetMeshBounds(m_nVertexBound, m_nTriangleBound);
 
     if (m_bCheckChanges) {
         VerifyUntouchedTriangles();

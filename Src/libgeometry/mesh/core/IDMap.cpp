@@ -142,6 +142,30 @@ void IDMap::SetMappings(const std::map<unsigned, unsigned>& mOldToNew)
     }
 }
 
+void IDMap::ForgetMapping(unsigned vOld, unsigned vNew)
+{
+    switch (m_eMode) {
+    case Shift:
+        break;
+    case Sparse:
+        if (vOld != InvalidID) {
+            m_mOldToNew.erase(vOld);
+        }
+        if (vNew != InvalidID) {
+            m_mNewToOld.erase(vNew);
+        }
+        break;
+    case Dense:
+        if (vOld < m_vOldToNew.size()) {
+            m_vOldToNew[vOld] = InvalidID;
+        }
+        if (vNew < m_vNewToOld.size()) {
+            m_vNewToOld[vNew] = InvalidID;
+        }
+        break;
+    }
+}
+
 unsigned IDMap::GetNew(unsigned vOld) const
 {
     switch (m_eMode) {

@@ -65,6 +65,11 @@ public:
     // SetMapping for every pair, in ascending order of the old id.
     void SetMappings(const std::map<unsigned, unsigned>& mOldToNew);
 
+    // Drops vOld -> (anything) and vNew -> (anything): afterwards neither id
+    // has a mapping. Either may be InvalidID (that side is left alone).
+    // Shift maps store nothing and are not changed.
+    void ForgetMapping(unsigned vOld, unsigned vNew);
+
     unsigned GetNew(unsigned vOld) const;
     unsigned GetOld(unsigned vNew) const;
 

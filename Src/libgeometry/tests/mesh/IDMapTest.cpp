@@ -82,6 +82,25 @@ TEST_P(IDMapTableModeTest, MappingToInvalidLeavesNoReverseEntry)
     EXPECT_EQ(map.GetOld(IMesh::InvalidID), IMesh::InvalidID);
 }
 
+TEST_P(IDMapTableModeTest, ForgetMappingDropsBothDirections)
+{
+    IDMap map(GetParam());
+    FillSample(map);
+    map.ForgetMapping(2, 1);
+    EXPECT_EQ(map.GetNew(2), IMesh::InvalidID);
+    EXPECT_EQ(map.GetOld(1), IMesh::InvalidID);
+    EXPECT_EQ(map.GetNew(0), 4u);
+    EXPECT_EQ(map.GetOld(4), 0u);
+    // One side alone, and ids outside the tables, change nothing else.
+    map.ForgetMapping(IMesh::InvalidID, 0);
+    EXPECT_EQ(map.GetOld(0), IMesh::InvalidID);
+    EXPECT_EQ(map.GetNew(5), 0u);
+    map.ForgetMapping(100, 100);
+    EXPECT_EQ(map.GetNew(0), 4u);
+    map.SetMapping(2, 3);
+    EXPECT_EQ(map.GetOld(3), 2u);
+}
+
 TEST_P(IDMapTableModeTest, InitializeForgetsEarlierMappings)
 {
     IDMap map(GetParam());
