@@ -164,6 +164,7 @@ void UIManager::EnableUI()
     }
     m_bActionBarEnabled = true;
     ApplyButtonAvailability();
+    CreateLibraryHeader();
     ClearPanel();
     m_bUIEnabled = true;
 }
@@ -377,7 +378,6 @@ QWidget* UIManager::CreateToolPropertiesWidget(const std::shared_ptr<Tool>& pToo
     return pSection;
 }
 
-void UIManager::CreateSymmetryCustomPLaneToolPanel() { emit symmetryCustomPlanePanelRequested(); }
 
 void UIManager::OnUpdateCloseButtonPosition(const QSize&) {}
 

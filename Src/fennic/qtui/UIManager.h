@@ -20,6 +20,8 @@
 
 #include <QObject>
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <qwindowdefs.h>
@@ -43,6 +45,9 @@ class QWidget;
 namespace fc {
 
 class MainWindow;
+class QFlyoutWidget;
+class QPrinterNameWidget;
+class QToolPaneMenuButton;
 class QShaderLibraryListView;
 class QToolTip;
 class QToolbarButton;
@@ -158,6 +163,52 @@ public:
     // Mode 38: the interior-surface tool's properties, "Auto-Generate" and
     // an Accept/Cancel row.
     void CreateInteriorSurfaceToolPanel();
+    // Mode 14: "Units/Dimensions" with the units bar, the tool properties
+    // and "Done" (back to the analysis palette); the bar follows the scene's
+    // settings while it lives.
+    void CreateUnitsToolPanel();
+    // The analysis tools' panels: the tool properties and "Done" (back to
+    // the analysis palette) for thickness (13), measure (15, under a
+    // header), mesh query (16), stability (17), strength (23) and slicing
+    // (24); the tool properties, "Update" and Accept/Cancel for orientation
+    // (34) and print-bed layout (35). The configuration bars of the measure
+    // and stability panels come with the configuration bars.
+    void CreateAnalysisDonePanel(int nMode);
+    void CreatePrintPreparationPanel(int nMode);
+
+    // ---- the selection pop-up menus ------------------------------------------------
+    // The four menus of the select-edit panel (null until first opened) and
+    // their buttons (null while the panel is not up).
+    QFlyoutWidget* GetEditsMenu() const;
+    QFlyoutWidget* GetConvertToMenu() const;
+    QFlyoutWidget* GetDeformMenu() const;
+    QFlyoutWidget* GetSelectionMenu() const;
+    QToolPaneMenuButton* GetEditsMenuButton() const;
+    QToolPaneMenuButton* GetConvertToMenuButton() const;
+    QToolPaneMenuButton* GetDeformMenuButton() const;
+    QToolPaneMenuButton* GetSelectionMenuButton() const;
+    // Opens the menu of one of the menu buttons and gives it; null for any
+    // other button.
+    QWidget* OpenMenuForButton(QToolPaneMenuButton* pButton);
+    // The first shown of the Edit, Convert To, Deform, Modify and Parts menus.
+    QWidget* FindOpenMenu() const;
+
+    // ---- the parts menu and the part folders -----------------------------------------
+    // Refills the folder list from the library manager's part libraries
+    // (paths with a built-in flag, in the libraries' order) and drops the
+    // parts menu, which the next opening builds from the new list.
+    void RefreshPartLibraryFolders();
+    const QList<QPair<QString, bool>>& GetPartLibraryFolders() const { return m_lPartLibraryFolders; }
+    // The header above the part library with the parts menu button; made
+    // once, hidden with the panels.
+    void CreateLibraryHeader();
+    QWidget* GetLibraryHeader() const { return m_pLibraryHeader; }
+    QToolPaneMenuButton* GetPartsMenuButton() const;
+    QFlyoutWidget* GetPartsMenu() const;
+    // The rows of the parts menu that stands.
+    QList<QPrinterNameWidget*> GetPartFilterWidgets() const;
+    // The name of the current part folder (empty until one is chosen).
+    static QString GetActivePartFolder() { return s_strActivePartFolder; }
 
     // ---- the action bar ---------------------------------------------------------
     QDockWidget* GetActionBar() const;
@@ -189,6 +240,38 @@ public:
         m_nMakeDirection = nDirection;
         m_dMakeThickness = dThickness;
     }
+    // The make tool's preview: runs it and gives the number of previewed
+    // slices, or -1 when the tool is not a make tool. And the visual offset
+    // (world units) of the make tool's UI; false when the tool has none.
+    // Both are set by the subsystem that registers the make tool.
+    using MakePreviewRunner = std::function<int(Tool&)>;
+    using MakeVisualOffsetReceiver = std::function<bool(Tool&, double dOffset)>;
+    void SetMakePreviewRunner(MakePreviewRunner runner) { m_MakePreviewRunner = std::move(runner); }
+    void SetMakeVisualOffsetReceiver(MakeVisualOffsetReceiver receiver)
+    {
+        m_MakeVisualOffsetReceiver = std::move(receiver);
+    }
+    int GetMakeMethod() const { return m_nMakeMethod; }
+    int GetMakeDirection() const { return m_nMakeDirection; }
+    double GetMakeThickness() const { return m_dMakeThickness; }
+    // The make panel's visual offset slider below the view (null while no
+    // make panel is up).
+    QAbstractSlider* GetSliceOffsetSlider() const;
+
+    // ---- the units panel's bar -----------------------------------------------------
+    // The units tool's configuration bar, made by the subsystem that builds
+    // the configuration bars: the widget (made on the given parent), the
+    // selection of a row in its three unit selectors (0 cm, 1 mm, 2 in) and
+    // its refresh from the active units tool. Without a factory the units
+    // panel has no bar.
+    struct UnitsBar
+    {
+        QWidget* pWidget = nullptr;
+        std::function<void(int nRow)> setUnitsRow;
+        std::function<void()> updateFromTool;
+    };
+    using UnitsBarFactory = std::function<UnitsBar(QWidget* pParent)>;
+    void SetUnitsBarFactory(UnitsBarFactory factory) { m_UnitsBarFactory = std::move(factory); }
 
     // ---- the tool-properties dispatcher -----------------------------------------
     // Each panel builder says which tools it serves and makes a panel for one
@@ -250,6 +333,47 @@ public slots:
     void CreateAnalysisToolPanel();
     /// The inspector's properties with Accept/Cancel, then "Auto Repair All" and "Done".
     void CreateInspectorToolPanel();
+
+    // ---- the sculpt and selection panels and the selection menus -------------------
+    // Mode 5: the Volume/Surface strip, the brush bar's slot and the tool
+    // properties below them.
+    void CreateSculptToolPanel();
+    // Mode 3: the Brush/Lasso strip and the tool properties; in mode 4 only
+    // the tool properties, below the select-edit panel.
+    void CreateSelectToolPanel();
+    // Mode 4: "Edit...", "Convert To..." (not with a non-manifold object),
+    // "Deform..." and "Modify...", then the select panel.
+    void CreateSelectEditPanel();
+    void OnShowEditsMenu();
+    void OnShowConvertToMenu();
+    void OnShowDeformMenu();
+    void OnShowSelectionMenu();
+    // The pointer entered a menu button (the sender): its menu opens, and
+    // another open menu hides.
+    void OnEnterSelectionMenuButton();
+    // The parts menu: the built-in folders, a line, then the user's folders
+    // (or a note when there are none), each group by name.
+    void OnShowPartsMenu();
+    // Makes the folder of that name the current part folder: the button's
+    // caption and icon, the library holding it current with that folder,
+    // and the library panel rebuilt.
+    void OnPartFilterClicked(const QString& name);
+
+    // ---- the make (slices) panel -----------------------------------------------------
+    // Mode 29: method, direction and thickness, "Compute", Accept/Cancel, and
+    // the visual offset slider below the view (shown once a Compute gives
+    // slices).
+    void CreateMakeToolPanel();
+    void OnMakeToolMethodChange(int index);
+    // Also puts the visual offset slider back to 0 (no new preview).
+    void OnMakeToolDirectionChange(int index);
+    void OnMakeThicknessChanged(double value);
+    void MakeSlicesToolPanel_Update();
+    void MakeSlicesVisualOffsetChanged(int value);
+    // The print-preparation panels' "Update": the orientation search again,
+    // or the bed layout again, of the active tool of that kind.
+    void OrientationToolPanel_Update();
+    void PrintBedLayoutToolPanel_Update();
 
     // ---- the switches of the sculpt and select panels ----------------------------
     void OnVolumeSurfaceToggle(bool toggled);
@@ -327,11 +451,15 @@ public slots:
     void OnCancelViaEscape();
 
     // Opens the panel that sets the custom symmetry plane (a tool panel's
-    // custom-plane button). The panel itself is not built yet: the request
-    // is only announced by symmetryCustomPlanePanelRequested().
+    // custom-plane button; announced by symmetryCustomPlanePanelRequested()):
+    // "Reset Symmetry Plane" and Accept/Cancel; the brush settings edit the
+    // plane, and a transformable tool's plane is saved for Cancel.
     void CreateSymmetryCustomPLaneToolPanel();
     // Ends the editing of the custom symmetry plane (Return and Enter do).
     void OnSymmetryCustomPLaneAccept();
+    // Puts the saved plane back on the tool (when it is transformable), then
+    // ends the editing as Accept does.
+    void OnSymmetryCustomPLaneCancel();
     // Puts the active brush tool's symmetry plane (volume or surface brush)
     // back to x = 0 through the origin; other tools are left alone.
     void ResetCustomSymmetryPlane();
@@ -376,6 +504,8 @@ public:
 
     // A palette button's row (the palettes' tables).
     struct PaletteRow;
+    // A line of a selection pop-up menu (their tables).
+    struct MenuRow;
 
 private:
     UIManager() = default;
@@ -401,6 +531,15 @@ private:
     QWidget* CreateOverhangRow();
     void RunEditSlot(const char* pEvent, const char* pWindowSlot);
     QWidget* AddWidgetToView(QWidget* pWidget);
+    // The selection menus' building blocks.
+    QFlyoutWidget* BuildPopupMenu(QVBoxLayout*& pColumn);
+    QPushButton* CreateMenuRow(const MenuRow& row);
+    QToolPaneMenuButton* CreateMenuButton(const QString& sCaption, void (UIManager::*slot)());
+    QWidget* CreateSwitchStrip(QWidget* pLeftIcon, const QString& sLeft, QWidget* pRightIcon, const QString& sRight,
+                               QPushButton*& pToggle);
+    void ShowSelectionMenu(QPointer<QWidget>& pMenu, const MenuRow* pRows, size_t nRows, int nY,
+                           std::map<int, QPointer<QPushButton>>* pMap, QList<QPointer<QPushButton>>* pList,
+                           QToolPaneMenuButton* pButton);
 
     std::vector<PanelBuilderEntry> m_vPanelBuilders;
     EscapeInterceptor m_EscapeInterceptor;
@@ -431,6 +570,12 @@ private:
     int m_nMakeMethod = 0;
     double m_dMakeThickness = 0.0;
     MakeValuesReceiver m_MakeValuesReceiver;
+    // The plane of the tool when the custom symmetry plane panel opened.
+    float m_vSavedSymmetryOrigin[3] = {0.0f, 0.0f, 0.0f};
+    float m_mSavedSymmetryRotation[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    UnitsBarFactory m_UnitsBarFactory;
+    MakePreviewRunner m_MakePreviewRunner;
+    MakeVisualOffsetReceiver m_MakeVisualOffsetReceiver;
     QPointer<QAbstractSlider> m_pSliceOffsetSlider;
     QPointer<QDockWidget> m_pActionBar;
     QPointer<QToolbarButton> m_pImportButton;
@@ -452,6 +597,23 @@ private:
     QPointer<QWidget> m_pDeformMenu;
     QPointer<QWidget> m_pSelectionMenu;
     QPointer<QWidget> m_pPartsMenu;
+    QPointer<QToolPaneMenuButton> m_pEditsMenuButton;
+    QPointer<QToolPaneMenuButton> m_pConvertToMenuButton;
+    QPointer<QToolPaneMenuButton> m_pDeformMenuButton;
+    QPointer<QToolPaneMenuButton> m_pSelectionMenuButton;
+    QPointer<QToolPaneMenuButton> m_pPartsMenuButton;
+    // The rows of the Edit and Deform menus by tool id, and of the Convert To
+    // and Modify menus in menu order.
+    std::map<int, QPointer<QPushButton>> m_mEditsMenuItems;
+    std::map<int, QPointer<QPushButton>> m_mDeformMenuItems;
+    QList<QPointer<QPushButton>> m_vConvertToMenuItems;
+    QList<QPointer<QPushButton>> m_vSelectionMenuItems;
+    QList<QPair<QString, bool>> m_lPartLibraryFolders;
+    QList<QPointer<QPrinterNameWidget>> m_lPartFilterWidgets;
+    QPointer<QObject> m_pPartsMenuLayout;
+    static QString s_strActivePartFolder;
+    // The sculpt panel's brush bar (the configuration bars are not built yet).
+    QPointer<QWidget> m_pBrushConfigBar;
     QPointer<QWidget> m_pLibraryHeader;
     QPointer<QPushButton> m_pGenerateSupportButton;
     QPointer<QPushButton> m_pRemoveSupportsButton;

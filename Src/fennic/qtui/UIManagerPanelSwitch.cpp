@@ -10,7 +10,9 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Core/Tool.h"
+#include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolRegistry.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
@@ -43,6 +45,20 @@ const ToolMode s_ToolModes[] = {
     {32, 5},  {49, 11}, {71, 38}, {36, 12}, {63, 13}, {501, 14}, {60, 15}, {58, 17}, {59, 18}, {48, 31},
     {47, 32}, {61, 23}, {62, 24}, {66, 25}, {67, 26}, {68, 16}, {64, 34}, {65, 35}, {27, 37}, {35, 2},
     {42, 20}, {46, 30}, {37, 21}, {9, 22},  {504, 27}, {505, 29}, {506, 36}};
+
+// Whether the face selection offers its edit menus: the extrude tool could
+// start. While this build registers no extrude tool, its starting rule is
+// asked directly: one object selected and a selection tool holding a
+// non-empty selection.
+bool FaceEditsCanStart(ToolManager& tools)
+{
+    if (tools.GetToolRegistry() != nullptr && tools.GetToolRegistry()->FindBuilder(15) != nullptr) {
+        return tools.CanActivateTool(15, nullptr);
+    }
+    const ToolSelectionSummary summary = tools.MakeSelectionSummary(nullptr);
+    const int32_t nNeeded = ToolSelectionSummary::ToolActive | ToolSelectionSummary::HasSelection;
+    return summary.selectedCount == 1 && (summary.stateFlags & nNeeded) == nNeeded;
+}
 
 }  // namespace
 
@@ -84,7 +100,7 @@ void UIManager::UpdateToolPanel()
     int nNewMode = 0;
     if (pTool != nullptr) {
         const int nType = pTool->GetType();
-        const bool bExtrude = nType == 2 && pTools->CanActivateTool(15, nullptr);
+        const bool bExtrude = nType == 2 && FaceEditsCanStart(*pTools);
         nNewMode = PanelModeForTool(nType, bExtrude, pTools->ActiveToolUsesAcceptCancel());
         if (IsOneShotTool(nType)) {
             // The one-shot tools leave the panel and the bar as they are.
@@ -167,27 +183,41 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 38:
         CreateInteriorSurfaceToolPanel();
         break;
-    case 2:
     case 3:
+        CreateSelectToolPanel();
+        break;
     case 4:
+        CreateSelectEditPanel();
+        break;
     case 5:
-    case 6:
-    case 8:
-    case 11:
-    case 13:
+        CreateSculptToolPanel();
+        break;
+    case 29:
+        CreateMakeToolPanel();
+        break;
     case 14:
+        CreateUnitsToolPanel();
+        break;
+    case 13:
     case 15:
     case 16:
     case 17:
-    case 19:
     case 23:
     case 24:
+        CreateAnalysisDonePanel(static_cast<int>(nMode));
+        break;
+    case 34:
+    case 35:
+        CreatePrintPreparationPanel(static_cast<int>(nMode));
+        break;
+    case 2:
+    case 6:
+    case 8:
+    case 11:
+    case 19:
     case 25:
     case 26:
     case 27:
-    case 29:
-    case 34:
-    case 35:
     case 36:
         // These modes' own panels come with their tools' subsystems; until
         // then the tool's properties widget stands in a plain shell.

@@ -18,6 +18,7 @@ public:
 
     // The listed buttons (not owned), replacing the previous list.
     void SetMenuButtons(const QList<QPushButton*>& vButtons) { m_vMenuButtons = vButtons; }
+    const QList<QPushButton*>& GetMenuButtons() const { return m_vMenuButtons; }
 
 signals:
     void onEnter();

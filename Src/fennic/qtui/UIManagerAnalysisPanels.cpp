@@ -1,0 +1,102 @@
+// The panels of the analysis tools and of the two print-preparation tools
+// (orientation, print-bed layout): the tool's properties, then "Done" back to
+// the analysis palette, or "Update" and an Accept/Cancel row.
+
+#include "qtui/UIManager.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AnalysisTools/OrientationTool.h"
+#include "AnalysisTools/PrintBedLayoutTool.h"
+#include "Core/Tool.h"
+
+namespace fc {
+
+void UIManager::CreateAnalysisDonePanel(int nMode)
+{
+    ClearPanel();
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pShell->setObjectName(QStringLiteral("AnalysisPanel"));
+    QPushButton* pDone = CreateWideActionButton(tr("Done"));
+    pDone->setObjectName(QStringLiteral("AnalysisDoneButton"));
+    connect(pDone, &QPushButton::clicked, this, &UIManager::CreateAnalysisToolPanel);
+    if (nMode == 15) {
+        // Measure: under its header; its configuration bar would lead.
+        pColumn->setContentsMargins(2, 2, 2, 2);
+        pColumn->setSpacing(0);
+        AddPanelHeader(pColumn, tr("Measure"), QStringLiteral("analysis_measure_icon2x.png"));
+        auto* pInner = new QVBoxLayout;
+        pInner->setContentsMargins(0, 5, 0, 10);
+        pInner->setSpacing(10);
+        pInner->addWidget(pProperties);
+        pInner->addWidget(pDone, 0, Qt::AlignCenter);
+        pColumn->addLayout(pInner);
+    } else {
+        pColumn->setContentsMargins(2, 2, 2, 10);
+        pColumn->setSpacing(nMode == 13 || nMode == 16 ? 10 : 4);
+        pColumn->addWidget(pProperties);
+        pColumn->addWidget(pDone, 0, Qt::AlignCenter);
+    }
+    pShell->adjustSize();
+    m_pToolSection = pShell;
+    m_pSectionTool = pTool;
+}
+
+void UIManager::CreatePrintPreparationPanel(int nMode)
+{
+    ClearPanel();
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pShell->setObjectName(QStringLiteral("PrintPreparationPanel"));
+    pColumn->setContentsMargins(2, 2, 2, 10);
+    pColumn->setSpacing(4);
+    auto* pInner = new QVBoxLayout;
+    pInner->setContentsMargins(0, 0, 0, 0);
+    pInner->addWidget(pProperties);
+    pInner->addSpacing(10);
+    QPushButton* pUpdate = CreateWideActionButton(tr("Update"));
+    pUpdate->setObjectName(QStringLiteral("PanelUpdateButton"));
+    if (nMode == 34) {
+        connect(pUpdate, &QPushButton::clicked, this, &UIManager::OrientationToolPanel_Update);
+    } else {
+        connect(pUpdate, &QPushButton::clicked, this, &UIManager::PrintBedLayoutToolPanel_Update);
+    }
+    pInner->addWidget(pUpdate, 0, Qt::AlignCenter);
+    auto* pRow = new QHBoxLayout;
+    pRow->setContentsMargins(10, 10, 10, 10);
+    pRow->addWidget(CreateAcceptCancelRow(false), 0, Qt::AlignCenter);
+    pColumn->addLayout(pInner);
+    pColumn->addLayout(pRow);
+    pShell->adjustSize();
+    m_pToolSection = pShell;
+    m_pSectionTool = pTool;
+}
+
+void UIManager::OrientationToolPanel_Update()
+{
+    if (const auto pTool = std::dynamic_pointer_cast<OrientationTool>(ActiveTool())) {
+        pTool->ComputeOrientations();
+    }
+}
+
+void UIManager::PrintBedLayoutToolPanel_Update()
+{
+    if (const auto pTool = std::dynamic_pointer_cast<PrintBedLayoutTool>(ActiveTool())) {
+        pTool->ComputeLayout();
+    }
+}
+
+}  // namespace fc

@@ -1,0 +1,70 @@
+#include "qtui/widgets/QPrinterNameWidget.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOption>
+
+#include "sys/UIStyle.h"
+
+namespace fc {
+
+QPrinterNameWidget::QPrinterNameWidget(const QString& sName, const QString& sCaption, const QString& sIconPath,
+                                       bool bWithCheckBox, int nWidth, int nHeight, QWidget* pParent)
+    : QWidget(pParent), m_sName(sName), m_sIconPath(sIconPath)
+{
+    setFixedSize(nWidth, nHeight);
+    auto* pRow = new QHBoxLayout(this);
+    pRow->setContentsMargins(10, 0, 10, 0);
+    pRow->setSpacing(5);
+    pRow->setAlignment(Qt::AlignLeft);
+    if (bWithCheckBox) {
+        m_pCheckBox = new QCheckBox;
+        pRow->addWidget(m_pCheckBox);
+    }
+    auto* pIcon = new QLabel;
+    pIcon->setObjectName(QStringLiteral("RowIcon"));
+    pIcon->setFixedSize(20, 20);
+    pIcon->setPixmap(QPixmap(sIconPath).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pRow->addWidget(pIcon);
+    m_pCaption = new QLabel(sCaption);
+    m_pCaption->setObjectName(QStringLiteral("RowCaption"));
+    m_pCaption->setFont(UIStyle::GetInstance()->GetSmallFont());
+    m_pCaption->setStyleSheet(QStringLiteral("color : #6b6864;"));
+    pRow->addWidget(m_pCaption);
+    SetSelected(false);
+}
+
+QString QPrinterNameWidget::GetCaption() const { return m_pCaption->text(); }
+
+void QPrinterNameWidget::SetSelected(bool bSelected)
+{
+    m_bSelected = bSelected;
+    setStyleSheet(bSelected ? QStringLiteral("QWidget { background-color : #a5a19d; color: white} QWidget:hover { "
+                                             "background-color : #D0CCC8; color: white; }")
+                            : QStringLiteral("QWidget:hover {  background-color : #D0CCC8; color: white; }"));
+}
+
+void QPrinterNameWidget::mousePressEvent(QMouseEvent* pEvent)
+{
+    pEvent->accept();
+    if (m_bSelected) {
+        return;
+    }
+    SetSelected(true);
+    emit OnSelected(m_sName);
+}
+
+void QPrinterNameWidget::paintEvent(QPaintEvent* /*pEvent*/)
+{
+    // Style-sheet backgrounds of a plain QWidget subclass.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+}  // namespace fc

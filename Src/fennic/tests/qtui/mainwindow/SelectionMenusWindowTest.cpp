@@ -1,0 +1,296 @@
+// The face selection's panels and pop-up menus in the shown main window: S
+// on a sphere shows the Brush/Lasso strip; a painted selection turns it into
+// "Edit...", "Convert To...", "Deform..." and "Modify..."; "Edit..." opens
+// its flyout beside the panel with the actions' texts and shortcuts, greys
+// the rows whose tool cannot start, and its "Flip Normals" row makes one
+// undo step; a press on "Edit..." dragged and released over "Reduce" starts
+// Reduce. Key 3 shows the sculpt panel's Volume/Surface strip, whose toggle
+// switches between the two brushes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGLWidget>
+#include <QGraphicsProxyWidget>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrushTools/BrushSettingsManager.h"
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "ShellTestKit.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QToolPaneMenuButton.h"
+#include "sys/UIStyle.h"
+
+namespace {
+
+using fc::MainWindow;
+using V3 = Wm4::Vector3f;
+
+class SelectionMenusWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    // A shown window with the interface enabled, holding one selected sphere
+    // seen from +z.
+    void Prepare()
+    {
+        MainWindow* pWindow = Window();
+        pWindow->InitializeUI(false);
+        pWindow->BuildFullMenuBar();
+        ShowAndActivate();
+        UI()->RegisterStandardToolPanels();
+        UI()->EnableUI();
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        m_pManager->GetBrushSettingsManager()->SetBrushSize(0.15f);
+        auto* pMesh = new xgm::VFTriangleMesh();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 1.0f;
+        sphere.m_nStacks = 24;
+        sphere.m_nSlices = 32;
+        sphere.Generate(*pMesh);
+        m_pObject = std::make_shared<fc::MeshSO>();
+        m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+        m_pScene->AddSceneObject(m_pObject, false);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pObject, false, false);
+        pWindow->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 4), V3(0, 0, 0), V3(0, 1, 0));
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        Draw();
+    }
+
+    static fc::UIManager* UI() { return fc::UIManager::GetInstance(); }
+    std::shared_ptr<fc::FaceSelectionTool> Selection() const
+    {
+        return std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    QPoint Centre() { return QPoint(Viewport()->width() / 2, Viewport()->height() / 2); }
+    void Draw() { Viewport()->repaint(); }
+    std::string State() const { return fc::test::SceneState(*m_pScene); }
+
+    // Where the centre of a widget laid over the view shows in the viewport.
+    QPoint InView(QWidget* pWidget)
+    {
+        QWidget* pTop = pWidget->window();
+        QGraphicsProxyWidget* pItem = pTop->graphicsProxyWidget();
+        EXPECT_NE(pItem, nullptr);
+        if (pItem == nullptr) {
+            return QPoint();
+        }
+        const QPoint inTop = pWidget->mapTo(pTop, pWidget->rect().center());
+        return Window()->GetGraphicsView()->mapFromScene(pItem->mapToScene(QPointF(inTop)));
+    }
+    void Move(const QPoint& p, Qt::MouseButtons buttons)
+    {
+        QMouseEvent move(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    // Lets the event loop show what the panels laid out (their widgets show
+    // once control is back in the loop, as for the user).
+    static void Settle() { QApplication::processEvents(); }
+    void Click(QWidget* pWidget)
+    {
+        Settle();
+        const QPoint p = InView(pWidget);
+        Move(p, Qt::NoButton);
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+    // S (unless the face selection runs), then a paint stroke across the sphere's front.
+    void SelectAndPaint()
+    {
+        if (Selection() == nullptr) {
+            QTest::keyClick(Window(), Qt::Key_S);
+        }
+        ASSERT_NE(Selection(), nullptr);
+        Draw();
+        const QPoint c = Centre();
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, c);
+        for (int k = 1; k <= 3; ++k) {
+            Move(c + QPoint(10 * k, 0), Qt::LeftButton);
+            Draw();
+        }
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(30, 0));
+        Draw();
+        ASSERT_FALSE(Selection()->GetSelectedTriangles().empty());
+    }
+    // The Edit menu's row with the text.
+    QPushButton* EditRow(const QString& sText) const
+    {
+        fc::QFlyoutWidget* pMenu = UI()->GetEditsMenu();
+        if (pMenu == nullptr) {
+            return nullptr;
+        }
+        for (QPushButton* pRow : pMenu->content()->findChildren<QPushButton*>()) {
+            QLabel* pText = pRow->findChild<QLabel*>("MenuRowText");
+            if (pText != nullptr && pText->text() == sText) {
+                return pRow;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::shared_ptr<fc::MeshSO> m_pObject;
+};
+
+TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsReduce)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Selection(), nullptr);
+    EXPECT_EQ(UI()->GetPanelMode(), 3);
+    EXPECT_EQ(UI()->GetEditsMenuButton(), nullptr);
+
+    SelectAndPaint();
+    EXPECT_EQ(UI()->GetPanelMode(), 4);
+    ASSERT_NE(UI()->GetEditsMenuButton(), nullptr);
+    ASSERT_NE(UI()->GetConvertToMenuButton(), nullptr);
+    ASSERT_NE(UI()->GetDeformMenuButton(), nullptr);
+    ASSERT_NE(UI()->GetSelectionMenuButton(), nullptr);
+    EXPECT_EQ(UI()->GetEditsMenuButton()->text(), QString("Edit..."));
+    EXPECT_EQ(UI()->GetConvertToMenuButton()->text(), QString("Convert To..."));
+    EXPECT_EQ(UI()->GetDeformMenuButton()->text(), QString("Deform..."));
+    EXPECT_EQ(UI()->GetSelectionMenuButton()->text(), QString("Modify..."));
+
+    // "Edit..." opens its flyout beside the panel.
+    Click(UI()->GetEditsMenuButton());
+    fc::QFlyoutWidget* pMenu = UI()->GetEditsMenu();
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_TRUE(pMenu->isVisible());
+    ASSERT_NE(pMenu->graphicsProxyWidget(), nullptr);
+    EXPECT_EQ(pMenu->graphicsProxyWidget()->pos(),
+              QPointF(UIStyle::GetInstance()->GetPropertiesPanelWidth() + 5, 2));
+    struct Row
+    {
+        const char* pText;
+        const char* pShortcut;
+    };
+    const Row rows[] = {{"Erase & Fill", "F"}, {"Discard", "X"},   {"Reduce", "Shift+R"}, {"Remesh", "R"},
+                        {"Extrude", "D"},      {"Extract", "Shift+D"}, {"Offset", "Ctrl+D"}, {"Tube Handle", ""},
+                        {"Bridge", "Ctrl+B"},  {"Join", "J"},      {"Weld Boundaries", ""}, {"Separate", "Y"},
+                        {"Plane Cut", ""},     {"Align To Target", ""}, {"Attract To Target", ""},
+                        {"Flip Normals", ""},  {"Fit Primitive", "P"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pText);
+        QPushButton* pRow = EditRow(row.pText);
+        ASSERT_NE(pRow, nullptr);
+        EXPECT_EQ(pRow->findChild<QLabel*>("MenuRowShortcut")->text(), QString(row.pShortcut));
+    }
+    // The tools of these rows start on one object's face selection; the
+    // target tools need a projection target, which the scene has not.
+    for (const char* pText : {"Erase & Fill", "Discard", "Reduce", "Remesh", "Extract", "Offset", "Separate",
+                              "Flip Normals", "Fit Primitive"}) {
+        EXPECT_TRUE(EditRow(pText)->isEnabled()) << pText;
+    }
+    EXPECT_FALSE(EditRow("Align To Target")->isEnabled());
+    EXPECT_FALSE(EditRow("Attract To Target")->isEnabled());
+
+    // Choosing "Flip Normals" is one undo step.
+    const std::string sBefore = State();
+    Click(EditRow("Flip Normals"));
+    Draw();
+    const std::string sFlipped = State();
+    EXPECT_NE(sFlipped, sBefore);
+    EXPECT_FALSE(pMenu->isVisible());
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+
+    // A press on "Edit..." dragged onto "Reduce" and released there starts Reduce.
+    if (Selection() == nullptr || Selection()->GetSelectedTriangles().empty()) {
+        SelectAndPaint();
+    }
+    ASSERT_EQ(UI()->GetPanelMode(), 4);
+    fc::QToolPaneMenuButton* pEdit = UI()->GetEditsMenuButton();
+    ASSERT_NE(pEdit, nullptr);
+    Settle();
+    const QPoint press = InView(pEdit);
+    Move(press, Qt::NoButton);
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    ASSERT_TRUE(UI()->GetEditsMenu()->isVisible());
+    QPushButton* pReduce = EditRow("Reduce");
+    ASSERT_NE(pReduce, nullptr);
+    Settle();
+    const QPoint release = InView(pReduce);
+    Move((press + release) / 2, Qt::LeftButton);
+    Move(release, Qt::LeftButton);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, release);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), 13);
+    EXPECT_FALSE(UI()->GetEditsMenu()->isVisible());
+    QTest::keyClick(Viewport(), Qt::Key_Escape);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+}
+
+TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    QTest::keyClick(Window(), Qt::Key_3);
+    ASSERT_EQ(m_pManager->GetActiveToolType(), 32);
+    EXPECT_EQ(UI()->GetPanelMode(), 5);
+    QWidget* pStrip = nullptr;
+    for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+        if (pPanel->objectName() == "VolumeSurfaceStrip") {
+            pStrip = pPanel;
+        }
+    }
+    ASSERT_NE(pStrip, nullptr);
+    QPushButton* pToggle = pStrip->findChild<QPushButton*>("SwitchToggle");
+    ASSERT_NE(pToggle, nullptr);
+    EXPECT_TRUE(pToggle->isChecked());
+    EXPECT_TRUE(pToggle->isEnabled());
+    ASSERT_NE(UI()->GetToolPropertiesPanel(), nullptr);
+    EXPECT_TRUE(UI()->GetToolPropertiesPanel()->isVisible());
+
+    Click(pToggle);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), 34);
+    EXPECT_EQ(UI()->GetPanelMode(), 5);
+    pStrip = nullptr;
+    for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+        if (pPanel->objectName() == "VolumeSurfaceStrip") {
+            pStrip = pPanel;
+        }
+    }
+    ASSERT_NE(pStrip, nullptr);
+    pToggle = pStrip->findChild<QPushButton*>("SwitchToggle");
+    EXPECT_FALSE(pToggle->isChecked());
+    Click(pToggle);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), 32);
+}
+
+}  // namespace
