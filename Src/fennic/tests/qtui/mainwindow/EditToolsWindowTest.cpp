@@ -13,6 +13,7 @@
 #include <QGLWidget>
 #include <QGraphicsItem>
 #include <QKeySequence>
+#include <QAction>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -41,6 +42,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "UVTools/SetUVTool.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -401,6 +403,55 @@ TEST_F(EditToolsWindowTest, RStartsRemeshAndEscapeLeavesTheMeshAsItWas)
     Draw();
     EXPECT_EQ(m_pManager->GetActiveTool() == pTool, false);
     EXPECT_EQ(State(), sBefore);
+}
+
+TEST_F(EditToolsWindowTest, SetUVCancelledLeavesTheSphereAsItWasAndAcceptedUndoesExactly)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectHemisphere();
+    const std::string sBefore = State();
+    QAction* pAction = Window()->GetAction(MainWindow::ActSetUV);
+    ASSERT_NE(pAction, nullptr);
+    ASSERT_TRUE(pAction->isEnabled());
+    pAction->trigger();
+    auto pTool = std::dynamic_pointer_cast<fc::SetUVTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NE(PanelSlider(QStringLiteral("Input Smoothing")), nullptr);
+    // The preview is drawn in place of the half, the rest of the sphere around it.
+    size_t nSampled = 0;
+    EXPECT_GT(DrawnShareOutsideTheHalf(Frame(), nSampled), 0.95);
+    EXPECT_GT(nSampled, 50u);
+
+    // Escape: nothing of the edit stays on the sphere, not even a UV layer
+    // or a material.
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(m_pObject->GetSurface()->GetUVLayerCount(), 0u);
+    EXPECT_FALSE(m_pObject->GetSurface()->GetMaterialSet());
+
+    // The face selection is back with the half; again, and Accept: one step
+    // that two Ctrl+Z take back byte for byte.
+    const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    EXPECT_GT(pSelection->GetSelectedTriangles().size(), 4000u);
+    pAction->trigger();
+    pTool = std::dynamic_pointer_cast<fc::SetUVTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Window()->OnAccept();
+    Draw();
+    const std::string sAfter = State();
+    EXPECT_NE(sAfter, sBefore);
+    EXPECT_EQ(m_pObject->GetSurface()->GetUVLayerCount(), 1u);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sAfter);
 }
 
 TEST_F(EditToolsWindowTest, PFitsACylinderToTheSelectedTubeAndUndoGivesTheMeshBack)
