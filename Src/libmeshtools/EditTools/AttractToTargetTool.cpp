@@ -211,7 +211,7 @@ void AttractToTargetTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateC
 
 void AttractToTargetTool::ResetToDefaults()
 {
-    ToolShell::ResetToDefaults(*this, [this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
+    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
 }
 
 void AttractToTargetTool::ResetOperatorParameters()

@@ -284,6 +284,14 @@ bool FaceSelectionEditTool::OperatorCancelled(const xgm::MultiComponentMeshEdit*
     return pOp != nullptr && pOp->GetCancelState() == 1;
 }
 
+void FaceSelectionEditTool::ResetParametersAsOneStep(const std::function<void()>& setDefaults,
+                                                     const std::function<void()>& notify)
+{
+    if (ToolShell::ResetToDefaults(*this, setDefaults, notify)) {
+        CommitParameterChanges(true);
+    }
+}
+
 void FaceSelectionEditTool::CommitWithGuard(bool bPushGuard)
 {
     ToolParameterSet& parameters = *GetParameterSet();

@@ -25,6 +25,7 @@
 //               gives up the hold on the object.
 // Nothing is recorded while the history undoes or redoes. UI thread only.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -172,6 +173,11 @@ protected:
     /// The group-handler pattern: the tool was updated and a value changed
     /// since the open snapshot: values node and guard.
     void CommitWithGuard(bool bPushGuard);
+    /// The reset handler of a parameter group: while active, a parameter
+    /// edit, the defaults, the notification, and then the edit is committed
+    /// as its own undo step (the property panel checks only its extra groups
+    /// after a reset, so the reset closes its own edit).
+    void ResetParametersAsOneStep(const std::function<void()>& setDefaults, const std::function<void()>& notify);
     /// The operator's region changed: the tool-changed signal, so that a
     /// renderer takes the new region.
     void OnOperatorROIChanged();

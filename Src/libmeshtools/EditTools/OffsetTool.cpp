@@ -210,8 +210,7 @@ void OffsetTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint
 
 void OffsetTool::ResetToDefaults()
 {
-    ToolShell::ResetToDefaults(
-        *this,
+    ResetParametersAsOneStep(
         [this] {
             m_pOffset->InitializeParameters();
             ReadBackParameters();

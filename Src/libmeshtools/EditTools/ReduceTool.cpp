@@ -217,7 +217,7 @@ void ReduceTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint
 
 void ReduceTool::ResetToDefaults()
 {
-    ToolShell::ResetToDefaults(*this, [this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
+    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
 }
 
 void ReduceTool::ResetOperatorParameters()

@@ -242,7 +242,7 @@ void RemeshTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint
 
 void RemeshTool::ResetToDefaults()
 {
-    ToolShell::ResetToDefaults(*this, [this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
+    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
 }
 
 void RemeshTool::ResetOperatorParameters()

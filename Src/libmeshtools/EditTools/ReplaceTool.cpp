@@ -191,7 +191,7 @@ void ReplaceTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoin
 
 void ReplaceTool::ResetToDefaults()
 {
-    ToolShell::ResetToDefaults(*this, [this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
+    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
 }
 
 void ReplaceTool::ResetOperatorParameters()

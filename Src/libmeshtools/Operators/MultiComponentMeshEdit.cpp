@@ -142,20 +142,19 @@ void MultiComponentMeshEdit::Initialize(GSurface* pSurface)
     m_pSurface = pSurface;
     m_bROIValid = m_bEditComputed = m_bEditFinalized = false;
 
+    // What the operator requires and the surface lacks is only noted here: a
+    // preview that is cancelled must leave the surface exactly as it was.
     const std::shared_ptr<MaterialSet> pMaterials = pSurface->GetMaterialSet();
     m_bHaveMaterials = pMaterials && pMaterials->HasDiffuseMaps();
-    if (RequireMaterialSet() && !m_bHaveMaterials) {
-        const std::shared_ptr<MaterialSet> pSet = pSurface->GetMaterialSet(true);
-        pSet->BeginChange();
-        pSet->AddGeneratedMaterial(true, pSet->GetDefaultTextureSize(), true);
-        m_pMaterialChanges = pSet->EndChange();
+    m_bMakeMaterial = RequireMaterialSet() && !m_bHaveMaterials;
+    if (m_bMakeMaterial) {
         m_bHaveMaterials = true;
     }
 
     const UVLayerMesh* pLayer = pSurface->GetUVLayerCount() > 0 ? pSurface->GetUVLayer(0, false) : nullptr;
     m_bHaveUVs = pLayer != nullptr && pLayer->GetTriangleCount() > 0;
-    if (RequireUVLayer() && !m_bHaveUVs) {
-        pSurface->GetUVLayer(0, true);
+    m_bMakeUVLayer = RequireUVLayer() && pSurface->GetUVLayerCount() == 0;
+    if (RequireUVLayer()) {
         m_bHaveUVs = true;
     }
     m_nEditTimestamp = 1;
@@ -392,7 +391,8 @@ bool MultiComponentMeshEdit::FinalizeEdit(unsigned nROI)
     // A replaced region of a surface with UVs that the operator does not carry
     // through the edit gets a fresh UV patch, and its vertex colours become
     // the patch's texture.
-    if (GetChangeType() == ReplaceRegions && m_bHaveUVs && !PreserveUVs() && m_pSurface->GetUVLayerCount() > 0) {
+    if (GetChangeType() == ReplaceRegions && m_bHaveUVs && !PreserveUVs() &&
+        (m_pSurface->GetUVLayerCount() > 0 || m_bMakeUVLayer)) {
         BuildUnitSquareUVROI(nROI);
         BakeVertexColorImage(nROI);
     }
@@ -413,8 +413,10 @@ void MultiComponentMeshEdit::BuildUnitSquareUVROI(unsigned nROI)
     for (auto it = eroi.EditMesh.TrianglesBegin(); it != eroi.EditMesh.TrianglesEnd(); ++it) {
         sEdit.insert(*it);
     }
-    const float s0 = UVLayerMeshUtils::GetAreaScale(Mesh(), *m_pSurface->GetUVLayer(0, false),
-                                                    m_vComponents[nROI].sTriangles);
+    // A layer the edit has yet to make holds no UVs: no density to follow.
+    const UVLayerMesh* pLayer = m_pSurface->GetUVLayerCount() > 0 ? m_pSurface->GetUVLayer(0, false) : nullptr;
+    const float s0 =
+        pLayer != nullptr ? UVLayerMeshUtils::GetAreaScale(Mesh(), *pLayer, m_vComponents[nROI].sTriangles) : 1.0f;
     float s = s0 / UVLayerMeshUtils::GetAreaScale(eroi.EditMesh, uvroi.UVEditMesh, sEdit);
     if (s > 1.0f) {
         fcASSERT(false);
@@ -617,7 +619,81 @@ UVLayerMesh* LayerZero(GSurface& surface)
     return surface.GetUVLayerCount() > 0 ? surface.GetUVLayer(0, false) : nullptr;
 }
 
+// The UV layer, material set and generated material that an edit gave a
+// surface which had none: forward puts them on again, backward takes them
+// off (the edit's other records are undone before this one).
+class RequiredLayersChange final : public ISurfaceChangeRecord
+{
+public:
+    RequiredLayersChange(bool bAddedLayer, std::shared_ptr<MaterialSet> pAddedSet,
+                         std::shared_ptr<MaterialSetChangeList> pMaterials)
+        : m_bAddedLayer(bAddedLayer), m_pAddedSet(std::move(pAddedSet)), m_pMaterials(std::move(pMaterials))
+    {
+    }
+
+    uint64_t GetMemorySize() const override { return m_pMaterials ? m_pMaterials->GetMemorySize() : 0; }
+
+    void Apply(GSurface& surface, bool bForward, bool /*bUpdateOctree*/) override
+    {
+        if (bForward) {
+            if (m_pAddedSet && !surface.GetMaterialSet()) {
+                surface.SetMaterialSet(m_pAddedSet);
+            }
+            if (m_pMaterials && surface.GetMaterialSet()) {
+                m_pMaterials->Apply(*surface.GetMaterialSet(), true);
+            }
+            if (m_bAddedLayer && surface.GetUVLayerCount() == 0) {
+                surface.GetUVLayer(0, true);
+            }
+            return;
+        }
+        if (m_bAddedLayer && surface.GetUVLayerCount() == 1) {
+            surface.RemoveUVLayers();
+        }
+        if (m_pMaterials && surface.GetMaterialSet()) {
+            m_pMaterials->Apply(*surface.GetMaterialSet(), false);
+        }
+        if (m_pAddedSet && surface.GetMaterialSet() == m_pAddedSet) {
+            surface.SetMaterialSet(nullptr);
+        }
+    }
+
+    void GetBounds(ChangeBounds& /*bounds*/) const override {}
+
+private:
+    bool m_bAddedLayer;
+    std::shared_ptr<MaterialSet> m_pAddedSet;
+    std::shared_ptr<MaterialSetChangeList> m_pMaterials;
+};
+
 }  // namespace
+
+void MultiComponentMeshEdit::MakeRequiredLayers(SurfaceChange* pChange)
+{
+    GSurface& surface = *m_pSurface;
+    const bool bAddLayer = m_bMakeUVLayer && surface.GetUVLayerCount() == 0;
+    std::shared_ptr<MaterialSet> pAddedSet;
+    std::shared_ptr<MaterialSetChangeList> pMaterials;
+    if (m_bMakeMaterial) {
+        const std::shared_ptr<MaterialSet> pExisting = surface.GetMaterialSet();
+        if (!(pExisting && pExisting->HasDiffuseMaps())) {
+            if (!pExisting) {
+                pAddedSet = surface.GetMaterialSet(true);
+            }
+            const std::shared_ptr<MaterialSet> pSet = surface.GetMaterialSet();
+            pSet->BeginChange();
+            pSet->AddGeneratedMaterial(true, pSet->GetDefaultTextureSize(), true);
+            pMaterials = pSet->EndChange();
+        }
+    }
+    if (bAddLayer) {
+        surface.GetUVLayer(0, true);
+    }
+    if (pChange != nullptr && (bAddLayer || pAddedSet || pMaterials)) {
+        pChange->AddChange(std::static_pointer_cast<ISurfaceChangeRecord>(
+            std::make_shared<RequiredLayersChange>(bAddLayer, pAddedSet, pMaterials)));
+    }
+}
 
 bool MultiComponentMeshEdit::ComputeSurfaceChange(SurfaceChange& change)
 {
@@ -653,6 +729,7 @@ bool MultiComponentMeshEdit::PrepareChange(SurfaceChange* pChange)
     if (m_pSurface == nullptr || !Validate(true)) {
         return false;
     }
+    MakeRequiredLayers(pChange);
     if (m_bHaveUVs && !UpdateUVMaterials(pChange)) {
         return false;
     }

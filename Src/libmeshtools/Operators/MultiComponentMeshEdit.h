@@ -237,7 +237,11 @@ public:
     bool IsEditFinalized() const { return m_bEditFinalized; }
     int GetCancelState() const { return m_nCancelState; }
     const std::vector<RegionProgress>& GetRegionProgress() const { return m_vRegionProgress; }
-    const std::shared_ptr<MaterialSetChangeList>& GetMaterialChanges() const { return m_pMaterialChanges; }
+    /// The UV layer and the generated material that the operator requires and
+    /// the bound surface lacks: they are made when the edit is written (and
+    /// are part of its change), never while it is only previewed.
+    bool MakesUVLayer() const { return m_bMakeUVLayer; }
+    bool MakesMaterial() const { return m_bMakeMaterial; }
     Signal<>& GetROIChangedSignal() { return m_ROIChangedSignal; }
 
 protected:
@@ -260,7 +264,8 @@ protected:
     bool m_bEditComputed = false;
     bool m_bEditFinalized = false;
     unsigned m_nEditTimestamp = 0;
-    std::shared_ptr<MaterialSetChangeList> m_pMaterialChanges;
+    bool m_bMakeUVLayer = false;
+    bool m_bMakeMaterial = false;
     std::vector<ROILoop> m_vNonmanifoldLoops;
     IExectionController* m_pExecutionController = nullptr;
     ProgressMonitor* m_pProgress = nullptr;
@@ -272,6 +277,10 @@ protected:
 private:
     // Region replacement, one region at a time.
     bool PrepareChange(SurfaceChange* pChange);
+    /// Gives the surface the layer and material the operator requires and
+    /// lacks; with a change, the record that takes them away again on undo
+    /// goes into it.
+    void MakeRequiredLayers(SurfaceChange* pChange);
     void ReplaceRegion(unsigned nROI, SurfaceChange* pChange);
 };
 

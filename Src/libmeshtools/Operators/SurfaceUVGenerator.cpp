@@ -101,7 +101,7 @@ bool SurfaceUVGenerator::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
 float SurfaceUVGenerator::ComponentUVScale(unsigned nROI) const
 {
     const VFTriangleMesh& mesh = Mesh();
-    const UVLayerMesh* pLayer = m_pSurface->GetUVLayer(0, false);
+    const UVLayerMesh* pLayer = m_pSurface->GetUVLayerCount() > 0 ? m_pSurface->GetUVLayer(0, false) : nullptr;
     if (pLayer == nullptr) {
         return 1.0f;
     }

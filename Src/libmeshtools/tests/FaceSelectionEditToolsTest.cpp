@@ -631,6 +631,39 @@ TEST_F(EditToolsTest, RemeshParametersFollowTheirTable)
     EXPECT_FLOAT_EQ(pTool->GetEdgeLength(), op.GetMeanEdgeLength());
 }
 
+TEST_F(EditToolsTest, AGroupResetIsOneUndoStepOfItsOwn)
+{
+    const struct
+    {
+        int nType;
+        const char* pGroup;
+        const char* pKey;
+        float fDefault;
+    } cases[] = {{ReduceTool::TypeID, "IReduce", "percentage", 0.5f}, {RemeshTool::TypeID, "IRemesh", "density", 0.5f}};
+    for (const auto& c : cases) {
+        const std::shared_ptr<Tool> pTool = c.nType == ReduceTool::TypeID
+                                                ? std::static_pointer_cast<Tool>(Start<ReduceTool>(c.nType, Hemisphere()))
+                                                : std::static_pointer_cast<Tool>(Start<RemeshTool>(c.nType, Hemisphere()));
+        ASSERT_NE(pTool, nullptr) << c.pGroup;
+        ToolParameterSet& set = *pTool->GetParameterSet();
+        set.SetFloatValue(c.pKey, 0.25f);
+        set.NotifyPotentialStateCheckpoint(c.pGroup);
+        const uint32_t nSteps = m_Rig.pHistory->GetSize();
+        // What the property panel does for its main group: the reset alone.
+        set.ResetToDefaults(c.pGroup);
+        float f = 0.0f;
+        EXPECT_TRUE(set.GetFloatValue(c.pKey, f));
+        EXPECT_EQ(f, c.fDefault) << c.pGroup;
+        EXPECT_FALSE(set.IsValuesChangeOpen()) << c.pGroup;
+        EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps + 2) << c.pGroup;  // the values node and its guard
+        m_Rig.pHistory->Undo(false);
+        EXPECT_TRUE(set.GetFloatValue(c.pKey, f));
+        EXPECT_EQ(f, 0.25f) << c.pGroup;
+        m_Rig.pManager->CancelActiveTool();
+        m_Rig.pManager->CancelActiveTool();
+    }
+}
+
 TEST_F(EditToolsTest, SetUVParametersActAtAnyTimeAndItsGroupHasNoReset)
 {
     SetUVTool inactive;
@@ -701,7 +734,7 @@ TEST_F(EditToolsTest, BuildersWantOneObjectInAFaceSelection)
 TEST_F(EditToolsTest, SetUVGivesTheAreaNewUVsAndTheSelectionComesBackOnLiveTriangles)
 {
     const Triangles half = Hemisphere();
-    const std::vector<unsigned char> meshBefore = changetest::MeshBytes(Mesh());
+    const std::vector<unsigned char> before = Bytes(m_pSphere);
     auto pTool = Start<SetUVTool>(SetUVTool::TypeID, half);
     ASSERT_NE(pTool, nullptr);
     m_Rig.pManager->AcceptActiveTool();
@@ -716,12 +749,35 @@ TEST_F(EditToolsTest, SetUVGivesTheAreaNewUVsAndTheSelectionComesBackOnLiveTrian
         EXPECT_TRUE(Mesh().IsTriangle(tID)) << tID;
         EXPECT_TRUE(pLayer->IsTriangle(tID)) << tID;
     }
-    // Undo gives the mesh back exactly (the operator's UV layer and material,
-    // made when it was bound, stay on the surface).
+    const std::vector<unsigned char> after = Bytes(m_pSphere);
+    // Undo gives the surface back exactly: the UV layer and the material the
+    // edit had to make go with it; redo brings them back.
     m_Rig.pHistory->Undo(false);
     m_Rig.pHistory->Undo(false);
-    EXPECT_EQ(changetest::MeshBytes(Mesh()), meshBefore);
-    EXPECT_EQ(pLayer->GetTriangleCount(), 0u);
+    EXPECT_EQ(Bytes(m_pSphere), before);
+    EXPECT_EQ(m_pSphere->GetSurface()->GetUVLayerCount(), 0u);
+    EXPECT_FALSE(m_pSphere->GetSurface()->GetMaterialSet());
+    m_Rig.pHistory->Redo(false);
+    m_Rig.pHistory->Redo(false);
+    EXPECT_EQ(Bytes(m_pSphere), after);
+}
+
+TEST_F(EditToolsTest, CancellingSetUVLeavesTheSurfaceUntouched)
+{
+    const std::vector<unsigned char> before = Bytes(m_pSphere);
+    auto pTool = Start<SetUVTool>(SetUVTool::TypeID, Hemisphere());
+    ASSERT_NE(pTool, nullptr);
+    // The preview is computed, as the renderer asks for it.
+    ASSERT_NE(pTool->GetEditROI(nullptr), nullptr);
+    std::vector<FaceSelectionEditTool::PreviewRegion> vPreview;
+    pTool->GetPreviewRegions(vPreview);
+    EXPECT_FALSE(vPreview.empty());
+    EXPECT_EQ(Bytes(m_pSphere), before);
+    m_Rig.pManager->CancelActiveTool();
+    EXPECT_EQ(Bytes(m_pSphere), before);
+    EXPECT_EQ(m_pSphere->GetSurface()->GetUVLayerCount(), 0u);
+    EXPECT_FALSE(m_pSphere->GetSurface()->GetMaterialSet());
+    EXPECT_EQ(m_Rig.Stack(), "2*");
 }
 
 }  // namespace

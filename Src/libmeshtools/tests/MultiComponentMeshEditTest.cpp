@@ -528,17 +528,21 @@ TEST(MultiComponentMeshEdit, InPlaceReplacementKeepsTheGeometry)
 
 // ---- Materials and images --------------------------------------------------------------------------
 
-TEST(MultiComponentMeshEdit, InitializeMakesTheMaterialAndLayerTheOperatorRequires)
+TEST(MultiComponentMeshEdit, TheRequiredMaterialAndLayerAreNotMadeByBindingOrPreviewing)
 {
     xgm::GSurface surface;
-    AddGrid(*surface.GetMesh(), 4, 0.0f);
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    const std::vector<unsigned char> before = StoredBytes(surface);
     TestEdit op(With([](TestOptions& o) { o.bRequireTexture = true; }));
     op.Initialize(&surface);
-    ASSERT_TRUE(surface.GetMaterialSet());
-    EXPECT_TRUE(surface.GetMaterialSet()->HasDiffuseMaps());
-    EXPECT_TRUE(op.GetMaterialChanges());
-    EXPECT_EQ(surface.GetUVLayerCount(), 1u);
+    EXPECT_TRUE(op.MakesMaterial());
+    EXPECT_TRUE(op.MakesUVLayer());
     EXPECT_EQ(op.GetEditTimestamp(), 1u);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 4, 2, 4)));
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_EQ(StoredBytes(surface), before);
+    EXPECT_FALSE(surface.GetMaterialSet());
+    EXPECT_EQ(surface.GetUVLayerCount(), 0u);
 
     // A surface that has both keeps them as they are.
     xgm::GSurface textured;
@@ -547,7 +551,8 @@ TEST(MultiComponentMeshEdit, InitializeMakesTheMaterialAndLayerTheOperatorRequir
     const size_t nMaterials = textured.GetMaterialSet()->GetMaterialCount();
     TestEdit second(With([](TestOptions& o) { o.bRequireTexture = true; }));
     second.Initialize(&textured);
-    EXPECT_FALSE(second.GetMaterialChanges());
+    EXPECT_FALSE(second.MakesMaterial());
+    EXPECT_FALSE(second.MakesUVLayer());
     EXPECT_EQ(textured.GetMaterialSet()->GetMaterialCount(), nMaterials);
 }
 

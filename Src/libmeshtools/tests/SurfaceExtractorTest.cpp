@@ -187,6 +187,24 @@ TEST(SurfaceExtractor, DefaultOffsetIsTwiceTheBoundaryEdgeToThreeDecimals)
     EXPECT_FLOAT_EQ(op.GetOffset(), 0.3f);
 }
 
+TEST(SurfaceExtractor, BoundaryEdgesOf0_12345GiveTheDefaultOffset0_247)
+{
+    // Cells 0.12345 wide: every edge of the block's boundary loop is that long.
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    AddGrid(mesh, 8, 0.0f);
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.SetVertex(*it, mesh.GetVertexRef(*it) * 0.12345f);
+    }
+    xgm::SurfaceExtractor op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(kBlock));
+    op.InitializeParameters();
+    EXPECT_NEAR(op.GetMeanEdgeLength(), 0.12345f, 1e-6f);
+    // ceil(2000 x 0.12345 - 0.49) / 1000 = ceil(246.41) / 1000.
+    EXPECT_FLOAT_EQ(op.GetOffset(), 0.247f);
+}
+
 TEST(SurfaceExtractor, LoopsCarryOverToTheCopyAndOpenSheetsAreFlagged)
 {
     struct Row

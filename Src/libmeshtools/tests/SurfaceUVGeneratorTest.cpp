@@ -6,6 +6,7 @@
 
 #include "MultiRegionTestUtil.h"
 #include "Operators/SurfaceUVGenerator.h"
+#include "mesh/changes/SurfaceChange.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 
 namespace {
@@ -44,6 +45,35 @@ TEST(SurfaceUVGenerator, PatchScaleFromAreaShareAndCap)
         EXPECT_NEAR(PatchExtent(op.GetUVROIs()[0].UVEditMesh), c.fExtent, 1e-3f) << c.nTextureSize;
     }
     EXPECT_EQ(xgm::SurfaceUVGenerator::MaxPatchScale(1024), 0.9921875f);
+}
+
+TEST(SurfaceUVGenerator, TheLayerAndMaterialItMakesComeAndGoWithTheWrittenEdit)
+{
+    // No UV layer and no material set: previewing leaves the surface alone;
+    // the written edit brings both, and its undo takes them away again.
+    xgm::GSurface surface;
+    AddGrid(*surface.GetMesh(), 8, 0.0f);
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    xgm::SurfaceUVGenerator op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(Block(8, 2, 5, 2, 5)));
+    op.InitializeParameters();
+    ASSERT_TRUE(op.Validate(false));
+    EXPECT_EQ(StoredBytes(surface), before);
+
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change));
+    ASSERT_EQ(surface.GetUVLayerCount(), 1u);
+    EXPECT_GT(surface.GetUVLayer(0, false)->GetTriangleCount(), 0u);
+    ASSERT_TRUE(surface.GetMaterialSet());
+    EXPECT_TRUE(surface.GetMaterialSet()->HasDiffuseMaps());
+    const std::vector<unsigned char> after = StoredBytes(surface);
+    change.Apply(surface, false, true);
+    EXPECT_EQ(StoredBytes(surface), before);
+    EXPECT_EQ(surface.GetUVLayerCount(), 0u);
+    EXPECT_FALSE(surface.GetMaterialSet());
+    change.Apply(surface, true, true);
+    EXPECT_EQ(StoredBytes(surface), after);
 }
 
 TEST(SurfaceUVGenerator, PaletteColourPerRegionAcrossEdits)

@@ -149,7 +149,9 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
     const std::shared_ptr<MeshToolsContext> pContext = pManager != nullptr ? pManager->GetContext() : nullptr;
     const std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetObject();
     if (pTarget != nullptr && (pContext == nullptr || pTarget->GetOwner() != pContext->GetScene().get())) {
-        m_pMeshRenderer->Render(pRenderer, nullptr);
+        // Default flags: the mesh renderer draws nothing without flags.
+        const SORenderFlags flags;
+        m_pMeshRenderer->Render(pRenderer, &flags);
     }
     if (bSymmetric) {
         pRenderer->SetDrawSymmetryPlane(false);

@@ -529,7 +529,24 @@ void MeshSORenderer::OnMeshChanged(const std::shared_ptr<MeshSO>&)
         BindSurface();
         m_pMeshSO->ResetAccumulatedBounds();
     }
-    if (m_pMeshSO && m_pMeshSO->HasAccumulatedBounds()) {
+    // An edit may have made UV layer 0 and a material set, or its undo taken
+    // them away: the buffers read what the surface has now, all of them again.
+    bool bLayerChanged = false;
+    if (m_pMeshSO && m_pAppender != nullptr && m_pMeshSO->GetSurface() == m_pBoundSurface && m_pBoundSurface) {
+        xgm::UVLayerMesh* pLayer =
+            m_pBoundSurface->GetUVLayerCount() > 0 ? m_pBoundSurface->GetUVLayer(0, false) : nullptr;
+        bLayerChanged = pLayer != m_pAppender->m_pUVLayer;
+        m_pAppender->m_pUVLayer = pLayer;
+        if (m_pTextureCache->GetMaterialSet() != m_pBoundSurface->GetMaterialSet()) {
+            m_pTextureCache->SetMaterialSet(m_pBoundSurface->GetMaterialSet());
+            bLayerChanged = true;
+        }
+    }
+    if (bLayerChanged) {
+        UpdateBuffersPolicy();
+        InvalidateAll();
+        m_pMeshSO->ResetAccumulatedBounds();
+    } else if (m_pMeshSO && m_pMeshSO->HasAccumulatedBounds()) {
         const Wm4::AxisAlignedBox3f box = m_pMeshSO->GetAccumulatedBounds();
         InvalidateBuffers(&box);
         m_pMeshSO->ResetAccumulatedBounds();

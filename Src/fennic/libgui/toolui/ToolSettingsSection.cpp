@@ -58,6 +58,16 @@ void ToolSettingsSection::AddBool(const std::string& sKey, std::function<bool()>
                           [sSection, sKey, get] { Config::GetInstance()->SetToolSettingBool(sSection, sKey, get()); }});
 }
 
+std::vector<std::string> ToolSettingsSection::GetKeys() const
+{
+    std::vector<std::string> vKeys;
+    vKeys.reserve(m_vEntries.size());
+    for (const Entry& entry : m_vEntries) {
+        vKeys.push_back(entry.sKey);
+    }
+    return vKeys;
+}
+
 bool ToolSettingsSection::Restore() const
 {
     if (m_nVersion != NoVersion) {

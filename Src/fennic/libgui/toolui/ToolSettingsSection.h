@@ -35,6 +35,8 @@ public:
 
     const std::string& GetSectionName() const { return m_sSection; }
     int GetVersion() const { return m_nVersion; }
+    /// The entries' keys in the order they are read and written.
+    std::vector<std::string> GetKeys() const;
 
     /// Hands each stored entry to its setter, in the order the entries were
     /// added; nothing when the stored version differs. False when ignored.

@@ -169,9 +169,12 @@ TEST_F(FaceSelectionEditToolRendererTest, TheTargetIsNarrowedToTheRegionWhileThe
         FaceSelectionEditToolRenderer().CreateForTool(pTool, m_pSceneRenderer));
     ASSERT_NE(pRenderer, nullptr);
     EXPECT_FALSE(TargetRenderer()->IsEditROIActive());
+    EXPECT_FALSE(TargetRenderer()->IsCachedFrameCurrent());
     pRenderer->Render(&m_Renderer);
     EXPECT_TRUE(pRenderer->IsRegionStarted());
     EXPECT_TRUE(TargetRenderer()->IsEditROIActive());
+    // The tool owns the target, so its pass draws the rest of the object.
+    EXPECT_TRUE(TargetRenderer()->IsCachedFrameCurrent());
     // A change while active only marks the region for the next pass.
     pTool->m_ToolChangedSignal.Emit(pTool);
     EXPECT_FALSE(pRenderer->IsRegionStarted());

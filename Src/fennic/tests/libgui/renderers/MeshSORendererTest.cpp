@@ -16,6 +16,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "base/BitSet.h"
 #include "core/MaterialSortedVertex3Buffer.h"
+#include "core/TextureCache.h"
 #include "core/Vertex3Buffer.h"
 #include "libgui/renderers/FaceColorSources.h"
 #include "libgui/renderers/MeshSORenderer.h"
@@ -461,6 +462,35 @@ TEST_F(MeshSORendererTest, ARendererFollowsAReplacedSurface)
     pObject->SetSurface(MakeGridSurface(6));
     renderer.UpdateBuffers();
     EXPECT_EQ(Emitted(renderer), FromScratch(*pObject->GetSurface(), Expectation()));
+}
+
+TEST_F(MeshSORendererTest, ARendererFollowsAUVLayerAndMaterialSetThatComeAndGo)
+{
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(MakeGridSurface(4));
+    MeshSORenderer renderer(pObject);
+    renderer.UpdateBuffers();
+    xgm::GSurface& surface = *pObject->GetSurface();
+    EXPECT_EQ(renderer.GetAppender()->m_pUVLayer, nullptr);
+
+    // An edit makes layer 0 and a material set: the buffers read them.
+    xgm::UVLayerMesh* pLayer = surface.GetUVLayer(0, true);
+    surface.GetMaterialSet(true);
+    pObject->AccumulateBounds(surface.GetMesh()->GetBounds());
+    pObject->NotifyMeshChanged(false);
+    EXPECT_EQ(renderer.GetAppender()->m_pUVLayer, pLayer);
+    EXPECT_EQ(renderer.GetTextureCache()->GetMaterialSet(), surface.GetMaterialSet());
+    renderer.UpdateBuffers();
+
+    // Its undo takes both away again: nothing of them is read any more.
+    surface.RemoveUVLayers();
+    surface.SetMaterialSet(nullptr);
+    pObject->AccumulateBounds(surface.GetMesh()->GetBounds());
+    pObject->NotifyMeshChanged(false);
+    EXPECT_EQ(renderer.GetAppender()->m_pUVLayer, nullptr);
+    EXPECT_EQ(renderer.GetTextureCache()->GetMaterialSet(), nullptr);
+    renderer.UpdateBuffers();
+    EXPECT_EQ(Emitted(renderer), FromScratch(surface, Expectation()));
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Core/HistoryNode.h"
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
 #include "EditTools/AttractToTargetTool.h"
@@ -42,7 +44,7 @@ class SurfaceEditToolUIsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UseFreshSettingsFile();
+        m_sSettingsFile = UseFreshSettingsFile();
         ToolRegistry& registry = *m_Rig.pManager->GetToolRegistry();
         registry.ReserveID(FaceSelectionTool::TypeID);
         registry.RegisterBuilder(FaceSelectionTool::TypeID, std::make_shared<SelectionToolBuilder>());
@@ -112,6 +114,20 @@ protected:
 
     ManagerRig m_Rig;
     std::shared_ptr<MeshSO> m_pSphere;
+    QString m_sSettingsFile;
+};
+
+// A tool history node that runs an action whenever the history applies it.
+class ActionNode : public ToolHistoryNode
+{
+public:
+    explicit ActionNode(std::function<void()> action) : m_Action(std::move(action)) {}
+    int32_t GetType() const override { return ApplicationState; }
+    std::string Describe() const override { return "[ActionNode]"; }
+    void Apply(const std::shared_ptr<Tool>&, bool) override { m_Action(); }
+
+private:
+    std::function<void()> m_Action;
 };
 
 bool Handled(const InteractionResult& r) { return r.nCode == InteractionResult::Handled; }
@@ -372,6 +388,188 @@ TEST_F(SurfaceEditToolUIsTest, AttractAndRemeshSectionsRoundTrip)
     pRemeshUI->RestoreSettings();
     EXPECT_EQ(pRemesh->GetIterations(), 7);
     EXPECT_EQ(pRemesh->GetBoundaryMode(), 2);
+}
+
+TEST_F(SurfaceEditToolUIsTest, EachUIWritesTheVersionThenItsTableInOrder)
+{
+    const struct
+    {
+        std::function<std::shared_ptr<Tool>()> start;
+        std::function<ToolSettingsSection(const std::shared_ptr<Tool>&)> section;
+        std::string sSection;
+        int nVersion;
+        std::vector<std::string> vKeys;
+    } cases[] = {
+        {[this] { return Start<OffsetTool>(OffsetTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<OffsetToolUI>(p)->MakeSection(); },
+         "OFFSET_TOOL",
+         205,
+         {"offsetMM", "density", "smooth", "connected", "fixedBoundary", "preserveGroups"}},
+        {[this] { return Start<RemeshTool>(RemeshTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<RemeshToolUI>(p)->MakeSection(); },
+         "REMESH_TOOL",
+         205,
+         {"goalType", "iterations", "smooth", "normalThreshold", "preserveGroups", "findSharpEdges",
+          "sharpThreshold", "boundaryMode"}},
+        {[this] { return Start<ReduceTool>(ReduceTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<ReduceToolUI>(p)->MakeSection(); },
+         "REDUCE_TOOL",
+         206,
+         {"goalType", "percentage", "triangleCount", "maxDeviation", "reduceMetric", "preserveBoundary"}},
+    };
+    for (const auto& c : cases) {
+        const std::shared_ptr<Tool> pTool = c.start();
+        ASSERT_NE(pTool, nullptr) << c.sSection;
+        const ToolSettingsSection section = c.section(pTool);
+        EXPECT_EQ(section.GetSectionName(), c.sSection);
+        EXPECT_EQ(section.GetVersion(), c.nVersion) << c.sSection;
+        EXPECT_EQ(section.GetKeys(), c.vKeys) << c.sSection;
+        m_Rig.pManager->CancelActiveTool();
+        m_Rig.pManager->CancelActiveTool();
+    }
+    auto pTarget = std::make_shared<MeshSO>();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 2.5f;
+    sphere.Generate(*pSurface->GetMesh());
+    pTarget->SetSurface(pSurface);
+    m_Rig.pScene->AddSceneObject(pTarget, false);
+    m_Rig.pScene->SetProjectionTarget(pTarget);
+    auto pAttract = Start<AttractToTargetTool>(AttractToTargetTool::TypeID);
+    ASSERT_NE(pAttract, nullptr);
+    const ToolSettingsSection attract = Bind<AttractToTargetToolUI>(pAttract)->MakeSection();
+    EXPECT_EQ(attract.GetSectionName(), "ATTRACT_TO_TARGET_TOOL");
+    EXPECT_EQ(attract.GetVersion(), 205);
+    EXPECT_EQ(attract.GetKeys(), (std::vector<std::string>{"offsetMM", "density", "smooth", "preserveGroups",
+                                                           "enableRefinement", "findSharpEdges"}));
+
+    // Writing: "SettingsVersion" first, then the entries in table order, then
+    // the settings file is stored (new entries are reported as they are made).
+    ToolSettingsSection fresh(9999, 7);
+    const std::vector<std::string> vKeys = {"orderC", "orderA", "orderB"};
+    fresh.AddInt(vKeys[0], [] { return 1; }, [](int) {});
+    fresh.AddFloat(vKeys[1], [] { return 2.0f; }, [](float) {});
+    fresh.AddBool(vKeys[2], [] { return true; }, [](bool) {});
+    RecordingSettingSink sink;
+    fresh.Save();
+    std::vector<std::string> vWritten;
+    for (const auto& report : sink.vReports) {
+        vWritten.push_back(report.sName);
+    }
+    const std::string sPrefix = fresh.GetSectionName() + ": ";
+    EXPECT_EQ(vWritten, (std::vector<std::string>{sPrefix + "SettingsVersion", sPrefix + "orderC",
+                                                  sPrefix + "orderA", sPrefix + "orderB"}));
+    EXPECT_NE(ReadTextFile(m_sSettingsFile).find("orderA="), std::string::npos);
+}
+
+TEST_F(SurfaceEditToolUIsTest, TheOffsetIsStoredInMillimetresAndTheFileIsWrittenAtShutdown)
+{
+    m_Rig.pScene->SetUnits(2, false);  // inches: a scene unit is 25.4 mm
+    auto pTool = Start<OffsetTool>(OffsetTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    const ToolManager& manager = *m_Rig.pManager;
+    pTool->SetOffset(0.25f);
+    const float fExpectedMM = manager.SceneToMillimeters(0.25f);
+    ASSERT_GT(fExpectedMM, 1.0f);
+    Bind<OffsetToolUI>(pTool)->Shutdown();
+    float fMM = 0.0f;
+    ASSERT_TRUE(Config::GetInstance()->GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
+    EXPECT_FLOAT_EQ(fMM, fExpectedMM);
+    // The settings file holds the section: a new start reads it back.
+    EXPECT_NE(ReadTextFile(m_sSettingsFile).find("[ToolSettings_OFFSET_TOOL]"), std::string::npos);
+    Config restarted;
+    int nVersion = 0;
+    ASSERT_TRUE(restarted.GetToolSettingInt("OFFSET_TOOL", "SettingsVersion", nVersion));
+    EXPECT_EQ(nVersion, 205);
+    ASSERT_TRUE(restarted.GetToolSettingFloat("OFFSET_TOOL", "offsetMM", fMM));
+    EXPECT_FLOAT_EQ(fMM, fExpectedMM);
+
+    // Restored into a scene of other units, the millimetres are converted back.
+    m_Rig.pManager->CancelActiveTool();
+    m_Rig.pManager->CancelActiveTool();
+    m_Rig.pScene->SetUnits(3, false);  // millimetres
+    auto pNext = Start<OffsetTool>(OffsetTool::TypeID);
+    ASSERT_NE(pNext, nullptr);
+    pNext->SetOffset(manager.MillimetersToScene(1.5f * fExpectedMM));
+    Bind<OffsetToolUI>(pNext)->RestoreSettings();
+    EXPECT_NEAR(pNext->GetOffset(), manager.MillimetersToScene(fExpectedMM), 1e-4f);
+}
+
+TEST_F(SurfaceEditToolUIsTest, NothingIsSavedOrRestoredWhileTheHistoryUndoesOrRedoes)
+{
+    Config* pConfig = Config::GetInstance();
+    pConfig->SetEnableSavingToolSettings(true);
+    auto pTarget = std::make_shared<MeshSO>();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 2.5f;
+    sphere.Generate(*pSurface->GetMesh());
+    pTarget->SetSurface(pSurface);
+    m_Rig.pScene->AddSceneObject(pTarget, false);
+    m_Rig.pScene->SetProjectionTarget(pTarget);
+
+    // Per UI: its section, a stored float key, the value stored there, the
+    // tool's getter for that key.
+    struct Case
+    {
+        const char* pSection;
+        int nVersion;
+        const char* pKey;
+        float fStored;
+        std::function<std::shared_ptr<Tool>()> start;
+        std::function<std::shared_ptr<ToolUI>(const std::shared_ptr<Tool>&)> bind;
+        std::function<float(Tool&)> get;
+    };
+    const Case cases[] = {
+        {"OFFSET_TOOL", 205, "density", 0.7f, [this] { return Start<OffsetTool>(OffsetTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<OffsetToolUI>(p); },
+         [](Tool& t) { return static_cast<OffsetTool&>(t).GetDensity(); }},
+        {"ATTRACT_TO_TARGET_TOOL", 205, "smooth", 0.7f,
+         [this] { return Start<AttractToTargetTool>(AttractToTargetTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<AttractToTargetToolUI>(p); },
+         [](Tool& t) { return static_cast<AttractToTargetTool&>(t).GetSmooth(); }},
+        {"REMESH_TOOL", 205, "smooth", 0.7f, [this] { return Start<RemeshTool>(RemeshTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<RemeshToolUI>(p); },
+         [](Tool& t) { return static_cast<RemeshTool&>(t).GetSmooth(); }},
+        {"REDUCE_TOOL", 206, "percentage", 0.8f, [this] { return Start<ReduceTool>(ReduceTool::TypeID); },
+         [this](const std::shared_ptr<Tool>& p) { return Bind<ReduceToolUI>(p); },
+         [](Tool& t) { return static_cast<ReduceTool&>(t).GetPercentage(); }},
+    };
+    for (const Case& c : cases) {
+        const std::shared_ptr<Tool> pTool = c.start();
+        ASSERT_NE(pTool, nullptr) << c.pSection;
+        const float fToolValue = c.get(*pTool);
+        ASSERT_NE(fToolValue, c.fStored) << c.pSection;
+        pConfig->SetToolSettingInt(c.pSection, "SettingsVersion", c.nVersion);
+        pConfig->SetToolSettingFloat(c.pSection, c.pKey, c.fStored);
+
+        // While the node is applied, one UI restores and another shuts down.
+        m_Rig.pHistory->PushInteractionGuard();
+        int nApplied = 0;
+        float fSeen = 0.0f;
+        pTool->ForwardHistoryNode(std::make_shared<ActionNode>([&] {
+            ++nApplied;
+            c.bind(pTool)->RestoreSettings();
+            fSeen = c.get(*pTool);
+            c.bind(pTool)->Shutdown();
+        }));
+        m_Rig.pHistory->PushInteractionGuard();
+        m_Rig.pHistory->Undo(false);
+        m_Rig.pHistory->Redo(false);
+        EXPECT_EQ(nApplied, 2) << c.pSection;
+        EXPECT_EQ(fSeen, fToolValue) << c.pSection;
+        EXPECT_EQ(c.get(*pTool), fToolValue) << c.pSection;
+        float fStored = 0.0f;
+        ASSERT_TRUE(pConfig->GetToolSettingFloat(c.pSection, c.pKey, fStored));
+        EXPECT_EQ(fStored, c.fStored) << c.pSection;
+
+        // Outside the history both act.
+        c.bind(pTool)->RestoreSettings();
+        EXPECT_FLOAT_EQ(c.get(*pTool), c.fStored) << c.pSection;
+        m_Rig.pManager->CancelActiveTool();
+        m_Rig.pManager->CancelActiveTool();
+    }
+    pConfig->SetEnableSavingToolSettings(false);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QGLWidget>
 #include <QGraphicsItem>
 #include <QKeySequence>
+#include <QAction>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -37,9 +38,11 @@
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "GSurfaceTestUtil.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "UVTools/SetUVTool.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -52,6 +55,8 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QSliderBar.h"
 
@@ -211,15 +216,19 @@ protected:
         EXPECT_EQ(State(), sBefore);
     }
     void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
-    // The 3D drawing alone (the widgets laid over the view hidden), read back.
-    std::vector<unsigned char> Frame()
+    // The 3D drawing alone (the widgets laid over the view hidden), read back;
+    // with bInvalidate the view first drops its cached frame, else it draws
+    // as it would for any repaint.
+    std::vector<unsigned char> Frame(bool bInvalidate = true)
     {
         for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
             pItem->hide();
         }
         QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
         KeepBackBuffer(pWidget);
-        Window()->Invalidate3DView();
+        if (bInvalidate) {
+            Window()->Invalidate3DView();
+        }
         Draw();
         pWidget->makeCurrent();
         std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
@@ -230,6 +239,46 @@ protected:
             pItem->show();
         }
         return vBytes;
+    }
+
+    // Of the sphere's vertices that face the eye and lie well outside the
+    // selected +x half, the share whose pixel in vFrame shows the object:
+    // neither background (the left pixel of its row: the background runs top
+    // to bottom) nor the orange of the preview, whose inside shows where the
+    // rest of the sphere is missing. The number looked at goes to nSampled.
+    double DrawnShareOutsideTheHalf(const std::vector<unsigned char>& vFrame, size_t& nSampled)
+    {
+        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+        const int w = pWidget->width(), h = pWidget->height();
+        const std::shared_ptr<xgm::Camera> pCamera = m_pManager->GetCamera();
+        const Wm4::Vector3f vEye = pCamera->GetEye();
+        size_t nDrawn = 0;
+        nSampled = 0;
+        for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+            Wm4::Vector3f p, n;
+            Mesh().GetVertex(*it, p, &n);
+            Wm4::Vector3f vToEye = vEye - p;
+            vToEye.Normalize();
+            if (p.X() > -6.0f || n.Dot(vToEye) < 0.3f) {
+                continue;
+            }
+            Wm4::Vector2f s;
+            pCamera->WorldToScreen(p, s);
+            const int x = static_cast<int>(s[0]), y = static_cast<int>(s[1]);
+            if (x < 2 || y < 0 || x >= w || y >= h) {
+                continue;
+            }
+            const size_t k = (static_cast<size_t>(y) * w + x) * 4;
+            const size_t b = static_cast<size_t>(y) * w * 4;
+            int nDiff = 0;
+            for (int c = 0; c < 3; ++c) {
+                nDiff += std::abs(static_cast<int>(vFrame[k + c]) - static_cast<int>(vFrame[b + c]));
+            }
+            const int r = vFrame[k], g = vFrame[k + 1];
+            ++nSampled;
+            nDrawn += nDiff > 24 && r <= g + 40 ? 1 : 0;
+        }
+        return nSampled > 0 ? static_cast<double>(nDrawn) / static_cast<double>(nSampled) : 0.0;
     }
 
     std::shared_ptr<fc::SceneUIContext> m_pContext;
@@ -272,6 +321,14 @@ TEST_F(EditToolsWindowTest, ShiftRReducesTheSelectedHalfAndUndoGivesTheMeshBack)
     EXPECT_EQ(pRenderer->GetPreview()[0].vMeshes.front()->GetTriangleCount(), nTarget);
     EXPECT_GT(OrangePixels(vFrame), 500u);
     EXPECT_EQ(Mesh().GetTriangleCount(), 10000u);
+    // The rest of the sphere is still drawn around the preview: in a frame
+    // drawn afresh and in the frames that follow.
+    for (bool bInvalidate : {true, false, false}) {
+        size_t nSampled = 0;
+        const double fShare = DrawnShareOutsideTheHalf(Frame(bInvalidate), nSampled);
+        EXPECT_GT(nSampled, 50u);
+        EXPECT_GT(fShare, 0.95) << "fresh frame: " << bInvalidate;
+    }
 
     const uint32_t nStepsBefore = m_pContext->GetActionHistory()->GetSize();
     Window()->OnAccept();
@@ -298,6 +355,40 @@ TEST_F(EditToolsWindowTest, ShiftRReducesTheSelectedHalfAndUndoGivesTheMeshBack)
     EXPECT_EQ(State(), sAfter);
 }
 
+TEST_F(EditToolsWindowTest, ThePanelsResetToDefaultsIsOneUndoStep)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectHemisphere();
+    QTest::keyClick(Window(), Qt::Key_R, Qt::ShiftModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::ReduceTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QSliderBar* pPercentage = PanelSlider(QStringLiteral("Percentage"));
+    ASSERT_NE(pPercentage, nullptr);
+    pPercentage->setSliderValue(0.25);
+    pPercentage->editingFinished();
+    ASSERT_FLOAT_EQ(pTool->GetPercentage(), 0.25f);
+
+    // "Reset to Defaults" of the panel's header: the reset is recorded and
+    // closed at once.
+    fcStandardToolProperties* pPanel = nullptr;
+    for (fcStandardToolProperties* p :
+         fc::UIManager::GetInstance()->GetToolPropertiesWidget()->findChildren<fcStandardToolProperties*>()) {
+        if (p->GetHeader() != nullptr && p->GetGroupName() == "IReduce") {
+            pPanel = p;
+        }
+    }
+    ASSERT_NE(pPanel, nullptr);
+    const uint32_t nSteps = Steps();
+    emit pPanel->GetHeader()->resetToDefaults();
+    EXPECT_FLOAT_EQ(pTool->GetPercentage(), 0.5f);
+    EXPECT_FALSE(pTool->GetParameterSet()->IsValuesChangeOpen());
+    EXPECT_EQ(Steps(), nSteps + 2);  // the values node and its guard
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_FLOAT_EQ(pTool->GetPercentage(), 0.25f);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+}
+
 TEST_F(EditToolsWindowTest, RStartsRemeshAndEscapeLeavesTheMeshAsItWas)
 {
     REQUIRE_DISPLAY();
@@ -312,6 +403,55 @@ TEST_F(EditToolsWindowTest, RStartsRemeshAndEscapeLeavesTheMeshAsItWas)
     Draw();
     EXPECT_EQ(m_pManager->GetActiveTool() == pTool, false);
     EXPECT_EQ(State(), sBefore);
+}
+
+TEST_F(EditToolsWindowTest, SetUVCancelledLeavesTheSphereAsItWasAndAcceptedUndoesExactly)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectHemisphere();
+    const std::string sBefore = State();
+    QAction* pAction = Window()->GetAction(MainWindow::ActSetUV);
+    ASSERT_NE(pAction, nullptr);
+    ASSERT_TRUE(pAction->isEnabled());
+    pAction->trigger();
+    auto pTool = std::dynamic_pointer_cast<fc::SetUVTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NE(PanelSlider(QStringLiteral("Input Smoothing")), nullptr);
+    // The preview is drawn in place of the half, the rest of the sphere around it.
+    size_t nSampled = 0;
+    EXPECT_GT(DrawnShareOutsideTheHalf(Frame(), nSampled), 0.95);
+    EXPECT_GT(nSampled, 50u);
+
+    // Escape: nothing of the edit stays on the sphere, not even a UV layer
+    // or a material.
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(m_pObject->GetSurface()->GetUVLayerCount(), 0u);
+    EXPECT_FALSE(m_pObject->GetSurface()->GetMaterialSet());
+
+    // The face selection is back with the half; again, and Accept: one step
+    // that two Ctrl+Z take back byte for byte.
+    const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    EXPECT_GT(pSelection->GetSelectedTriangles().size(), 4000u);
+    pAction->trigger();
+    pTool = std::dynamic_pointer_cast<fc::SetUVTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Window()->OnAccept();
+    Draw();
+    const std::string sAfter = State();
+    EXPECT_NE(sAfter, sBefore);
+    EXPECT_EQ(m_pObject->GetSurface()->GetUVLayerCount(), 1u);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(State(), sAfter);
 }
 
 TEST_F(EditToolsWindowTest, PFitsACylinderToTheSelectedTubeAndUndoGivesTheMeshBack)
