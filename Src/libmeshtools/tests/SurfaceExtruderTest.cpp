@@ -136,6 +136,41 @@ TEST(SurfaceExtruder, TheCapMovesExactlyAndTheWallsGetTheirRows)
     }
 }
 
+TEST(SurfaceExtruder, PatchesOnTheMeshBorderGetWallsOnlyWhereTheyLeaveTheSurface)
+{
+    struct Row
+    {
+        const char* pName;
+        std::set<unsigned> sel;
+        unsigned nInteriorEdges;  // loop edges that are not open boundary edges
+    };
+    const Row rows[] = {
+        {"inside", kSquare, 12},
+        {"one side on the border", Block(8, 0, 2, 2, 4), 9},
+        {"a corner", Block(8, 0, 2, 0, 2), 6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        Extrusion ex(8, row.sel);
+        ex.op.SetOffset(1.0f);
+        ex.op.SetDirectionType(2, Wm4::Vector3f::ZERO);
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(ex.op.ComputeSurfaceChange(change));
+        EXPECT_FALSE(ex.Region().bOpenPatch);
+        const xgm::VFTriangleMesh& mesh = ex.Mesh();
+        EXPECT_EQ(mesh.GetTriangleCount(), ex.nBefore + 2 * 2 * row.nInteriorEdges);
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(ConsistentlyWound(mesh));
+        EXPECT_EQ(CountEdges(mesh).nNonManifoldEdges, 0);
+        for (unsigned tID : ex.op.GetOutputTriangles()) {
+            const unsigned* t = mesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(mesh.GetVertexRef(t[j]).Z(), 1.0f) << tID;
+            }
+        }
+    }
+}
+
 TEST(SurfaceExtruder, HardenAddsCreaseRingsNearBothRims)
 {
     struct Row
