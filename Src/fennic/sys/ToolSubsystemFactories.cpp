@@ -22,6 +22,7 @@
 #include "EditTools/RemeshTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "libgui/toolui/SurfaceEditToolUIs.h"
@@ -127,11 +128,13 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetUIFactory(FaceVariationalMoveTool::TypeID, [] { return std::make_shared<FaceVariationalMoveToolUI>(); });
     factories.SetBuilderFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolBuilder>(); });
     factories.SetBuilderFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolBuilder>(); });
+    factories.SetBuilderFactory(ExtrudeEditTool::TypeID, [] { return std::make_shared<ExtrudeToolBuilder>(); });
     factories.SetBuilderFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolBuilder>(); });
     factories.SetBuilderFactory(AttractToTargetTool::TypeID,
                                 [] { return std::make_shared<AttractToTargetToolBuilder>(); });
     factories.SetUIFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolUI>(); });
     factories.SetUIFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolUI>(); });
+    factories.SetUIFactory(ExtrudeEditTool::TypeID, [] { return std::make_shared<ExtrudeToolUI>(); });
     factories.SetUIFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolUI>(); });
     factories.SetUIFactory(AttractToTargetTool::TypeID, [] { return std::make_shared<AttractToTargetToolUI>(); });
     factories.SetUIFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolUI>(); });

@@ -8,11 +8,14 @@
 #include "Core/ToolManager.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/widgets/SpatialLocation.h"
+#include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "qtui/view/InputEvent.h"
 #include "sys/Config.h"
@@ -259,6 +262,93 @@ void ExtractToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const std::sh
     ToolUI::BindToTool(pTool, pManager);
     m_pTool = std::dynamic_pointer_cast<ExtractEditTool>(pTool);
     fcASSERT_AS(m_pTool != nullptr, "m_pTool");
+}
+
+// ---- extrude --------------------------------------------------------------------------------
+
+namespace {
+
+/// The gizmo's frame: the tool's handle frame, while the tool exists.
+class ExtrudeHandleFrame : public xgm::ISpatialFrame
+{
+public:
+    explicit ExtrudeHandleFrame(std::weak_ptr<ExtrudeEditTool> wTool) : m_wTool(std::move(wTool)) {}
+    xgm::Frame3f GetFrame() override
+    {
+        const std::shared_ptr<ExtrudeEditTool> pTool = m_wTool.lock();
+        return pTool != nullptr ? pTool->ITransformable_GetFrame() : xgm::Frame3f();
+    }
+
+private:
+    std::weak_ptr<ExtrudeEditTool> m_wTool;
+};
+
+}  // namespace
+
+ExtrudeToolUI::~ExtrudeToolUI() = default;
+
+InteractionResult ExtrudeToolUI::OnMouseWheel(const SlideEvent& event)
+{
+    const std::shared_ptr<ExtrudeEditTool> pTool(m_wTool);
+    ExtrudeEditTool* p = pTool.get();
+    return Answer(Nudge(*p, kWheelChange, [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); },
+                        event.fAmount * 0.001f));
+}
+
+InteractionResult ExtrudeToolUI::OnKeyEvent(const KeyEvent& event)
+{
+    const std::shared_ptr<ExtrudeEditTool> pTool(m_wTool);
+    ExtrudeEditTool* p = pTool.get();
+    return OffsetKeys(*p, event, [p] { return p->GetOffset(); }, [p](float f) { p->SetOffset(f); });
+}
+
+std::shared_ptr<ToolUI> ExtrudeToolUI::Clone() { return std::make_shared<ExtrudeToolUI>(); }
+
+void ExtrudeToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager)
+{
+    ToolUI::BindToTool(pTool, pManager);
+    m_wTool = std::dynamic_pointer_cast<ExtrudeEditTool>(pTool);
+    fcASSERT_AS(!m_wTool.expired(), "!m_wTool.expired()");
+}
+
+void ExtrudeToolUI::RestoreSettings()
+{
+    ToolUI::RestoreSettings();
+    const std::shared_ptr<ExtrudeEditTool> pTool = m_wTool.lock();
+    const std::shared_ptr<WidgetSet> pWidgets = GetWidgetSet();
+    if (pTool == nullptr || m_pGizmo != nullptr) {
+        return;
+    }
+    m_pGizmo = std::make_shared<TransformManipWidget>();
+    m_pGizmo->SetCamera(GetCamera());
+    m_pGizmo->SetRotationSnapping(false);
+    m_pGizmo->SetSnappingEnabled(false);
+    // The handle only moves: the three arrows and the three planes.
+    m_pGizmo->SetHandlesEnabled(true, true, true, true, true, true, false, false, false, false, false, false,
+                                false);
+    m_pGizmo->SetTarget(std::shared_ptr<ITransformable>(pTool, static_cast<ITransformable*>(pTool.get())));
+    m_pGizmo->SetFrameSource(std::make_shared<ExtrudeHandleFrame>(m_wTool));
+    m_pGizmo->SetFrameMode(0);
+    if (pWidgets != nullptr) {
+        pWidgets->AddWidget(m_pGizmo);
+    }
+}
+
+void ExtrudeToolUI::Shutdown()
+{
+    ToolUI::Shutdown();
+    GetWidgetSet()->RemoveAllWidgets();
+    m_pGizmo.reset();
+}
+
+void ExtrudeToolUI::GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
+{
+    if (nErrorCode == InteriorFacesErrorCode) {
+        sTitle = QStringLiteral("Extrude Initialization Failed");
+        sText = QStringLiteral("Interior faces selected - cannot perform extrude on interior surface faces");
+        return;
+    }
+    ToolUI::GetFatalErrorMessage(nErrorCode, sTitle, sText);
 }
 
 // ---- replace --------------------------------------------------------------------------------

@@ -1,12 +1,13 @@
 #pragma once
 // The user interfaces of the tools that edit the selected area of a mesh:
 // offset, attract to target, extract, erase and fill (replace), reduce and
-// remesh. They draw nothing. Keys and the wheel nudge one tool parameter at
+// remesh, and extrude. They draw nothing (the extrude UI shows a transform
+// gizmo on the tool's offset handle). Keys and the wheel nudge one tool parameter at
 // a time through the tool's asynchronous parameter change, so that a run of
 // nudges of one kind is one undo step, committed by an event of another
 // kind, a press over the view or a panel edit:
 //
-//   change id 1: the wheel (extract; the offset, attract, reduce and remesh
+//   change id 1: the wheel (extract, extrude; the offset, attract, reduce and remesh
 //                UIs only commit other changes on a wheel step);
 //   change id 2: keys (all);
 //   change id 3: the wheel of the replace UI.
@@ -26,11 +27,13 @@ namespace fc {
 
 class AttractToTargetTool;
 class ExtractEditTool;
+class ExtrudeEditTool;
 class OffsetTool;
 class ReduceTool;
 class RemeshTool;
 class ReplaceTool;
 class ToolSettingsSection;
+class TransformManipWidget;
 
 class OffsetToolUI : public ToolUI
 {
@@ -92,6 +95,38 @@ public:
 
 private:
     std::shared_ptr<ExtractEditTool> m_pTool;
+};
+
+/// Holds its tool weakly: a handler whose tool is gone throws
+/// std::bad_weak_ptr, which the event dispatch catches and logs.
+class ExtrudeToolUI : public ToolUI
+{
+public:
+    /// The tool's error for a selection with interior-surface faces.
+    static constexpr unsigned int InteriorFacesErrorCode = 123;
+
+    ~ExtrudeToolUI() override;
+    /// Nudges "offset" by 0.001 per notch (id 1).
+    InteractionResult OnMouseWheel(const SlideEvent& event) override;
+    /// Up and Down nudge "offset" by 0.001 (id 2); handled while a key change is pending.
+    InteractionResult OnKeyEvent(const KeyEvent& event) override;
+    std::shared_ptr<ToolUI> Clone() override;
+    /// Base binding, then keeps the tool weakly (reported as
+    /// "!m_wTool.expired()" when it is not an extrude tool).
+    void BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager) override;
+    /// Shows the gizmo on the tool's handle (translation only, world axes).
+    void RestoreSettings() override;
+    /// Base shutdown, then removes every widget.
+    void Shutdown() override;
+    /// Code 123: "Extrude Initialization Failed" / "Interior faces selected -
+    /// cannot perform extrude on interior surface faces"; the base's texts otherwise.
+    void GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText) override;
+
+    const std::shared_ptr<TransformManipWidget>& GetHandleGizmo() const { return m_pGizmo; }
+
+private:
+    std::weak_ptr<ExtrudeEditTool> m_wTool;
+    std::shared_ptr<TransformManipWidget> m_pGizmo;
 };
 
 class ReplaceToolUI : public ToolUI

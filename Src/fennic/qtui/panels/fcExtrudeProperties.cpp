@@ -99,7 +99,8 @@ void fcExtrudeProperties::SetExtrude(std::shared_ptr<fc::IExtrude> pExtrude)
     if (m_pExtrude != nullptr) {
         m_ExtrudeConnection = m_pExtrude->GetExtrudeChangedSignal().Connect([this]() { UpdateWidgets(); });
     }
-    if (auto* pTool = dynamic_cast<fc::ExtrudeTool*>(m_pExtrude.get())) {
+    // The extrude tool, or any settings face that also edits a selected area.
+    if (auto* pTool = dynamic_cast<fc::ISelectedAreaManipulationTool*>(m_pExtrude.get())) {
         OffsetPanelForm::SizeOffsetTrack(m_pForm->pOffsetSlider, *pTool, m_fWorldScale);
     }
     UpdateWidgets();

@@ -1,6 +1,7 @@
 // The builder panels of the tools that edit a selected area or a whole
 // surface: bridge, offset, replace (fill), smooth boundary, smooth, generate
-// face groups and fit primitive. What a builder reads from the scene (the
+// face groups and fit primitive; the hand-made extrusion panel of the
+// extrude tool. What a builder reads from the scene (the
 // units, whether there is a projection target) is read once, when the panel
 // is built.
 
@@ -8,7 +9,9 @@
 #include <memory>
 
 #include "Core/Tool.h"
+#include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EditTools/IExtrude.h"
 #include "EditTools/IReduce.h"
 #include "EditTools/IRemesh.h"
 #include "UVTools/IUVGenerator.h"
@@ -16,6 +19,7 @@
 #include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
 #include "qtui/panels/ToolPropsTrueFalseFn.h"
+#include "qtui/panels/fcExtrudeProperties.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 
@@ -192,6 +196,16 @@ void fcPropertiesBarBuilder::RegisterSurfaceEditPanels(fc::UIManager& manager)
     manager.AddToolPropertiesBuilder(ofType(GenerateFaceGroupsToolType), &BuildIFaceGroupGeneratorProperties);
     manager.AddToolPropertiesBuilder(ofType(UnwrapToolType), &BuildIUnwrapProperties);
     manager.AddToolPropertiesBuilder(ofType(FitPrimitiveToolType), &BuildIFitPrimitiveProperties);
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IExtrude*>(pTool.get()) != nullptr; },
+        [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
+            const std::shared_ptr<fc::ToolManager> pManager = pTool->GetToolManager();
+            const std::shared_ptr<fc::MeshToolsContext> pContext =
+                pManager != nullptr ? pManager->GetContext() : nullptr;
+            auto* pPanel = new fcExtrudeProperties(pContext != nullptr ? pContext->GetScene() : nullptr, pParent);
+            pPanel->SetExtrude(std::dynamic_pointer_cast<fc::IExtrude>(pTool));
+            return pPanel;
+        });
     // The remesh, reduce and set-UV tools are found by their parameter interfaces.
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) { return dynamic_cast<fc::IRemesh*>(pTool.get()) != nullptr; },

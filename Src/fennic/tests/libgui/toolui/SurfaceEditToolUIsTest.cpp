@@ -1,6 +1,7 @@
 // The user interfaces of the tools that edit a selected area, without a
-// window: the nudges of the extract, offset, replace and remesh keys and
-// wheel as asynchronous changes, and the settings sections of the offset,
+// window: the nudges of the extract, extrude, offset, replace and remesh keys
+// and wheel as asynchronous changes, the extrude UI's error texts and handle
+// gizmo, and the settings sections of the offset,
 // attract, reduce and remesh UIs (versions, the millimetre offset rule,
 // "SaveToolSettings", undo and redo, the order of the written keys).
 
@@ -17,6 +18,7 @@
 #include "Core/ToolSequenceActions.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
@@ -28,6 +30,7 @@
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/SurfaceEditToolUIs.h"
 #include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -50,6 +53,7 @@ protected:
         registry.RegisterBuilder(FaceSelectionTool::TypeID, std::make_shared<SelectionToolBuilder>());
         Register<OffsetToolBuilder>(OffsetTool::TypeID);
         Register<ExtractToolBuilder>(ExtractEditTool::TypeID);
+        Register<ExtrudeToolBuilder>(ExtrudeEditTool::TypeID);
         Register<ReplaceToolBuilder>(ReplaceTool::TypeID);
         Register<AttractToTargetToolBuilder>(AttractToTargetTool::TypeID);
         Register<ReduceToolBuilder>(ReduceTool::TypeID);
@@ -167,6 +171,77 @@ TEST_F(SurfaceEditToolUIsTest, ExtractWheelNudgesAreOneChangeCommittedByTheNextK
     EXPECT_FLOAT_EQ(pTool->GetOffset(), fStart);
 }
 
+TEST_F(SurfaceEditToolUIsTest, ExtrudeWheelAndArrowsNudgeTheOffsetInTheirOwnChanges)
+{
+    auto pTool = Start<ExtrudeEditTool>(ExtrudeEditTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<ExtrudeToolUI>(pTool);
+    const float fStart = pTool->GetOffset();
+    const uint32_t nSteps = m_Rig.pHistory->GetSize();
+
+    struct Row
+    {
+        bool bWheel;
+        float fAmount;  // wheel amount, or +1 Up / -1 Down
+        float fOffset;  // expected, from the start
+        int nPending;
+        uint32_t nMoreSteps;
+    };
+    const Row rows[] = {
+        {true, 1.0f, 0.001f, 1, 0},    {true, 1.0f, 0.002f, 1, 0},
+        {true, -1.0f, 0.001f, 1, 0},   {false, 1.0f, 0.002f, 2, 2},  // the wheel change is flushed first
+        {false, 1.0f, 0.003f, 2, 2},   {false, -1.0f, 0.002f, 2, 2},
+        {true, -1.0f, 0.001f, 1, 4},  // the key change is flushed first
+    };
+    for (const Row& row : rows) {
+        const InteractionResult r =
+            row.bWheel ? pUI->OnMouseWheel(SlideEvent(row.fAmount))
+                       : pUI->OnKeyEvent(KeyEvent(static_cast<int>(row.fAmount > 0.0f ? KeyEvent::UpArrow
+                                                                                       : KeyEvent::DownArrow)));
+        EXPECT_TRUE(Handled(r));
+        EXPECT_NEAR(pTool->GetOffset(), fStart + row.fOffset, 1e-6f);
+        EXPECT_TRUE(pTool->IsAsyncChangePending(row.nPending));
+        EXPECT_FALSE(pTool->IsAsyncChangePending(3 - row.nPending));
+        EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps + row.nMoreSteps);
+    }
+}
+
+TEST_F(SurfaceEditToolUIsTest, ExtrudeNamesItsInitializationFailureOnly)
+{
+    auto pUI = Bind<ExtrudeToolUI>(std::make_shared<ExtrudeEditTool>());
+    struct Row
+    {
+        unsigned int nCode;
+        const char* pTitle;
+        const char* pText;
+    };
+    const Row rows[] = {
+        {123, "Extrude Initialization Failed",
+         "Interior faces selected - cannot perform extrude on interior surface faces"},
+        {122, "Error", "An unknown fatal error has ocurred in the current Tool. Aborting."},
+        {124, "Error", "An unknown fatal error has ocurred in the current Tool. Aborting."},
+    };
+    for (const Row& row : rows) {
+        QString sTitle, sText;
+        pUI->GetFatalErrorMessage(row.nCode, sTitle, sText);
+        EXPECT_EQ(sTitle, row.pTitle) << row.nCode;
+        EXPECT_EQ(sText, row.pText) << row.nCode;
+    }
+}
+
+TEST_F(SurfaceEditToolUIsTest, ExtrudeGizmoSitsOnTheHandleAndShutdownDropsIt)
+{
+    auto pTool = Start<ExtrudeEditTool>(ExtrudeEditTool::TypeID);
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = Bind<ExtrudeToolUI>(pTool);
+    pUI->RestoreSettings();
+    ASSERT_NE(pUI->GetHandleGizmo(), nullptr);
+    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 1u);
+    pUI->Shutdown();
+    EXPECT_EQ(pUI->GetWidgetSet()->GetWidgetCount(), 0u);
+    EXPECT_EQ(pUI->GetHandleGizmo(), nullptr);
+}
+
 TEST_F(SurfaceEditToolUIsTest, NothingIsHandledBeforeTheOperatorExists)
 {
     // Tools whose operator is gone stand in for tools that have none yet.
@@ -184,6 +259,16 @@ TEST_F(SurfaceEditToolUIsTest, NothingIsHandledBeforeTheOperatorExists)
     EXPECT_FALSE(Handled(pExtractUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::UpArrow)))));
     EXPECT_FALSE(pExtract->IsAsyncChangePending(1));
     EXPECT_FALSE(pExtract->IsAsyncChangePending(2));
+    struct NoOperatorExtrude : ExtrudeEditTool
+    {
+        bool HasEditOperator() override { return false; }
+    };
+    auto pExtrude = std::make_shared<NoOperatorExtrude>();
+    auto pExtrudeUI = Bind<ExtrudeToolUI>(pExtrude);
+    EXPECT_FALSE(Handled(pExtrudeUI->OnMouseWheel(SlideEvent(1.0f))));
+    EXPECT_FALSE(Handled(pExtrudeUI->OnKeyEvent(KeyEvent(static_cast<int>(KeyEvent::DownArrow)))));
+    EXPECT_FALSE(pExtrude->IsAsyncChangePending(1));
+    EXPECT_FALSE(pExtrude->IsAsyncChangePending(2));
     auto pRemesh = std::make_shared<NoOperatorRemesh>();
     auto pRemeshUI = Bind<RemeshToolUI>(pRemesh);
     EXPECT_FALSE(Handled(pRemeshUI->OnKeyEvent(KeyEvent('F'))));

@@ -5,7 +5,9 @@
 // result, Ctrl+Z gives the mesh back byte for byte and Ctrl+Y the result; R
 // starts Remesh and Escape leaves the mesh as it was; P on a selected tube
 // with the panel's Cylinder adds a cylinder shell of the tube's radius as the
-// new selection, and Ctrl+Z gives the mesh back byte for byte. The faces are selected
+// new selection, and Ctrl+Z gives the mesh back byte for byte; D extrudes a
+// patch by a drag of its handle, the moved cap comes back as the selection,
+// and Ctrl+Z gives back mesh and selection. The faces are selected
 // through the face selection's own API, as painting would.
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <QGraphicsItem>
 #include <QKeySequence>
 #include <QAction>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -32,6 +35,8 @@
 #include "Core/ToolManager.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
+#include "Operators/SurfaceExtruder.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
@@ -48,11 +53,15 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/toolui/SurfaceEditToolUIs.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "qtui/UIManager.h"
+#include "qtui/panels/fcExtrudeProperties.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/panels/QPropertiesHeader.h"
@@ -641,6 +650,120 @@ TEST_F(EditToolsWindowTest, AttractToTargetMovesTheHalfOntoTheTarget)
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(State(), sBefore);
+}
+
+TEST_F(EditToolsWindowTest, DExtrudesAPatchByItsHandleAndUndoGivesMeshAndSelectionBack)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    // S, then a patch about +x selected, as painting would.
+    QTest::keyClick(Window(), Qt::Key_S);
+    auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    std::set<unsigned> patch;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        Mesh().GetTriVertices(*it, v);
+        const Wm4::Vector3f c = (v[0] + v[1] + v[2]) / 3.0f;
+        if (c.X() > 0.9f * c.Length()) {
+            patch.insert(*it);
+        }
+    }
+    ASSERT_GT(patch.size(), 50u);
+    pSelection->SetSelection(patch, true, fc::FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    const std::vector<unsigned char> before = surftest::StoredBytes(*m_pObject->GetSurface());
+    const size_t nBefore = Mesh().GetTriangleCount();
+    float fMinX = 20.0f;
+    for (unsigned tID : patch) {
+        Wm4::Vector3f v[3];
+        Mesh().GetTriVertices(tID, v);
+        for (const Wm4::Vector3f& p : v) {
+            fMinX = std::min(fMinX, p.X());
+        }
+    }
+
+    QTest::keyClick(Window(), Qt::Key_D);
+    const auto pTool = std::dynamic_pointer_cast<fc::ExtrudeEditTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QWidget* pPanel = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_NE(pPanel->findChild<fcExtrudeProperties*>(), nullptr);
+    const float fStart = pTool->GetOffset();
+    EXPECT_GT(fStart, 0.0f);
+
+    // The handle's gizmo: an arrow near the handle, dragged outwards.
+    std::shared_ptr<fc::TransformManipWidget> pGizmo;
+    for (const auto& pUI : m_pContext->GetToolManagerInputHandler()->GetActiveToolUIs()) {
+        if (const auto pExtrudeUI = std::dynamic_pointer_cast<fc::ExtrudeToolUI>(pUI)) {
+            pGizmo = pExtrudeUI->GetHandleGizmo();
+        }
+    }
+    ASSERT_NE(pGizmo, nullptr);
+    Draw();
+    Wm4::Vector2f vCentre;
+    Window()->GetGraphicsViewScene()->GetCamera()->WorldToScreen(pTool->ITransformable_GetOrigin(), vCentre);
+    const QPoint vHandle(static_cast<int>(vCentre[0]), Viewport()->height() - 1 - static_cast<int>(vCentre[1]));
+    QPoint vArrow(-1, -1);
+    for (int r = 10; r < 120 && vArrow.x() < 0; r += 2) {
+        for (int k = 0; k < 72 && vArrow.x() < 0; ++k) {
+            const double a = k * 3.14159265358979 / 36.0;
+            const QPoint p = vHandle + QPoint(static_cast<int>(r * std::cos(a)), static_cast<int>(r * std::sin(a)));
+            const int nPart = pGizmo->PickHandle(Wm4::Vector2f(static_cast<float>(p.x()), static_cast<float>(p.y())));
+            if (nPart == fc::TransformManipWidget::XArrow || nPart == fc::TransformManipWidget::YArrow ||
+                nPart == fc::TransformManipWidget::ZArrow) {
+                vArrow = p;
+            }
+        }
+    }
+    ASSERT_GE(vArrow.x(), 0) << "an arrow of the handle is picked near it";
+    const QPoint vTo = vArrow + (vArrow - vHandle) * 2;
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vArrow);
+    QMouseEvent move(QEvent::MouseMove, vTo, Viewport()->mapToGlobal(vTo), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Viewport(), &move);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vTo);
+    const Wm4::Vector3f vBase = pTool->GetExtruder()->GetRegionBasePoint(0);
+    EXPECT_NE(pTool->GetOffset(), fStart);
+    EXPECT_FLOAT_EQ(pTool->GetOffset(), (pTool->ITransformable_GetOrigin() - vBase).Length());
+    const float fOffset = pTool->GetOffset();
+    Draw();
+
+    Window()->OnAccept();
+    Draw();
+    EXPECT_GT(Mesh().GetTriangleCount(), nBefore);
+    pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    // The selection is the moved cap alone: as many faces as the patch, each
+    // corner moved the offset along the patch's mean normal (about +x).
+    const float fNormalX = pTool->GetExtruder()->GetRegionNormal(0).X();
+    EXPECT_GT(fNormalX, 0.99f);
+    const std::set<unsigned> caps = pSelection->GetSelectedTriangles();
+    EXPECT_EQ(caps.size(), patch.size());
+    for (unsigned tID : caps) {
+        ASSERT_TRUE(Mesh().IsTriangle(tID));
+        Wm4::Vector3f v[3];
+        Mesh().GetTriVertices(tID, v);
+        for (const Wm4::Vector3f& p : v) {
+            EXPECT_GE(p.X(), fMinX + fOffset * fNormalX - 1e-3f);
+        }
+    }
+
+    const std::vector<unsigned char> after = surftest::StoredBytes(*m_pObject->GetSurface());
+
+    // The new face selection is the step after the edit, the edit itself one
+    // step: Ctrl+Z twice gives back the mesh byte for byte and the patch as
+    // the selection; Ctrl+Y twice the extrusion.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(surftest::StoredBytes(*m_pObject->GetSurface()), before);
+    pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    EXPECT_EQ(pSelection->GetSelectedTriangles(), patch);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(surftest::StoredBytes(*m_pObject->GetSurface()), after);
 }
 
 }  // namespace
