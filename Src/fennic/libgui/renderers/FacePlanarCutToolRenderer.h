@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/Signal.h"
+#include "geometry/Frame3.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 
 namespace fc {
