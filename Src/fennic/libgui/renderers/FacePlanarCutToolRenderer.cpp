@@ -74,16 +74,23 @@ void FacePlanarCutToolRenderer::RenderOverlay(Renderer* pRenderer)
     FaceSelectionEditToolRenderer::RenderOverlay(pRenderer);
     pRenderer->SetIgnoreVertexColors(true);
 
-    // The selected faces behind the plane, as a ghost.
+    // The selected faces behind the plane, as a ghost: blended, and leaving
+    // the depth buffer to the cut and the caps drawn after it.
     const xgm::Frame3f F = pCut->GetPlaneFrame();
     xgm::Frame3f back = F;
     back.SetAxes(F.GetAxis(0), F.GetAxis(1), -F.GetAxis(2));
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
     pRenderer->PushDefaultOverrideShader(kXRayShaderType);
     pRenderer->SetCutPlaneFrame(back);
     pRenderer->SetCutPlaneMode(1);
     pRenderer->DrawMeshInColorMode(&m_pCutTool->GetRegionMesh(), 2, nullptr, true);
     pRenderer->PopOverrideShader();
     pRenderer->SetCutPlaneMode(0);
+    gl.PopAttrib();
 
     // The cut and its caps.
     pRenderer->DrawMeshInColorMode(&pCut->GetCutMesh(), 2, nullptr, true);
