@@ -20,6 +20,7 @@
 #include "Core/StandardToolInitializers.h"
 #include "Core/ToolSequenceActions.h"
 #include "EditTools/FacePlanarCutTool.h"
+#include "EditTools/SimpleProjectionSurface.h"
 #include "ManagerTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/MeshPlaneCut.h"
@@ -312,6 +313,24 @@ TEST_F(FacePlanarCutToolTest, AFailedCutIsReportedRecordsNothingAndKeepsTheMesh)
         const std::string s = m_Rig.pHistory->GetEntry(k)->GetNode()->Describe();
         EXPECT_EQ(s.find("MeshSO"), std::string::npos) << s;
     }
+}
+
+TEST_F(FacePlanarCutToolTest, TheProjectionSurfaceAnswersTheNearestSurfacePoint)
+{
+    SimpleProjectionSurface projection(m_pSphere->GetSurface());
+    for (const Vector3f& p : {Vector3f(5, 0, 0), Vector3f(0, 0.5f, 0.2f), Vector3f(-1, 2, 3)}) {
+        Vector3f q;
+        ASSERT_TRUE(projection.FindNearestPoint(p, q, nullptr, 0.0f));
+        // The sphere's facets lie within a few hundredths of radius 2.
+        EXPECT_NEAR(q.Length(), 2.0f, 0.05f);
+        Vector3f vDirection = p;
+        vDirection.Normalize();
+        EXPECT_GT(q.Dot(vDirection), 1.9f);
+    }
+    EXPECT_FALSE(projection.HasNormals());
+    SimpleProjectionSurface none(nullptr);
+    Vector3f q;
+    EXPECT_FALSE(none.FindNearestPoint(Vector3f(1, 0, 0), q, nullptr, 0.0f));
 }
 
 }  // namespace

@@ -293,18 +293,13 @@ TEST_F(PlaneCutWindowTest, MenuPlaneCutDragMinimalFillAcceptCutsAndCapsAndUndoGi
     const std::string sAfter = State();
     EXPECT_NE(sAfter, sBefore);
 
-    // Undo steps back to the state before the tool, byte for byte; redo cuts again.
-    int nUndos = 0;
-    while (State() != sBefore && nUndos < 4) {
-        QTest::keySequence(Window(), QKeySequence::Undo);
-        ++nUndos;
-    }
+    // One Ctrl+Z gives the scene back as it was before the tool, byte for
+    // byte; Ctrl+Y cuts again.
+    QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(State(), sBefore);
-    EXPECT_LE(nUndos, 2);
-    for (int k = 0; k < nUndos; ++k) {
-        QTest::keySequence(Window(), QKeySequence::Redo);
-    }
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    Draw();
     EXPECT_EQ(State(), sAfter);
 }
 
