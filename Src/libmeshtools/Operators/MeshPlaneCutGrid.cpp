@@ -140,10 +140,12 @@ void MeshPlaneCut::GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTri
         return;
     }
     // A loop narrower than one cell still gets one cell each way: a count of
-    // 0 would divide by zero when the grid is placed.
+    // 0 would divide by zero when the grid is placed. A loop of very many
+    // short edges gets cells larger than its edges rather than a grid of
+    // millions of triangles (the cut's boundary is split to match either way).
     const double dNx = std::floor(static_cast<double>(fWidth) / s);
     const double dNy = std::floor(static_cast<double>(fHeight) / s);
-    constexpr double kMaxCells = 4096.0;
+    constexpr double kMaxCells = 1024.0;
     const int nx = static_cast<int>(std::clamp(dNx, 1.0, kMaxCells));
     const int ny = static_cast<int>(std::clamp(dNy, 1.0, kMaxCells));
 
