@@ -13,6 +13,7 @@
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DuplicateSOTool.h"
+#include "EditTools/FacePlanarCutTool.h"
 #include "EditTools/FaceTransformTool.h"
 #include "EditTools/FaceVariationalMoveTool.h"
 #include "EditTools/FlipNormalsTool.h"
@@ -39,6 +40,7 @@
 #include "libgui/renderers/AlignToTargetToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
+#include "libgui/renderers/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
@@ -50,6 +52,7 @@
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
+#include "libgui/toolui/FacePlanarCutToolUI.h"
 #include "libgui/toolui/FaceTransformToolUI.h"
 #include "libgui/toolui/FitPrimitiveToolUI.h"
 #include "libgui/toolui/SeparateShellsToolUI.h"
@@ -121,6 +124,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetBuilderFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolBuilder>(); });
     factories.SetUIFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolUI>(); });
     factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
+    factories.SetBuilderFactory(FacePlanarCutTool::TypeID, [] { return std::make_shared<FacePlanarCutToolBuilder>(); });
+    factories.SetUIFactory(FacePlanarCutTool::TypeID, [] { return std::make_shared<FacePlanarCutToolUI>(); });
+    factories.SetRendererFactories(
+        FacePlanarCutTool::TypeID, [] { return std::make_shared<FacePlanarCutTool>(); },
+        [] { return std::make_shared<FacePlanarCutToolRenderer>(); });
     factories.SetBuilderFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolBuilder>(); });
     factories.SetBuilderFactory(FaceVariationalMoveTool::TypeID,
                                 [] { return std::make_shared<FaceVariationalMoveToolBuilder>(); });

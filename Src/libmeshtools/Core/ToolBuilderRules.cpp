@@ -142,6 +142,7 @@ bool TransformablesButPivots(const ObjectList& vSelected, ObjectList& vTargets)
 
 // Ascending by id.
 const ToolBuilderRule g_Rules[] = {
+    {8, true, OneObjectInFaceSelection, TheOneMesh},             // plane cut on a face selection
     {9, true, OneObjectInFaceSelection, TheOneMesh},             // discard
     {10, true, Always, MeshThenDecal},                           // drop
     {11, true, Always, MeshThenDecal},                           // drop solid part

@@ -5,6 +5,8 @@
 
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/ISpatialTargetQuery.h"
+#include "mesh/surface/PlaneSpatialTarget.h"
+#include "mesh_processing/MeshBoundaryAttach.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4Math.h"
 #include "wm4/Wm4Matrix3.h"
@@ -29,6 +31,8 @@ MeshPlaneCut::MeshPlaneCut() : m_fEdgeLength(FLT_MAX)
     m_RegionVertexMap.SetMode(IDMap::Sparse);
     m_RegionTriangleMap.SetMode(IDMap::Sparse);
     m_RegionUVVertexMap.SetMode(IDMap::Sparse);
+    m_RefineVertexMap.SetMode(IDMap::Sparse);
+    m_RefineTriangleMap.SetMode(IDMap::Sparse);
 }
 
 MeshPlaneCut::~MeshPlaneCut() = default;
@@ -140,50 +144,78 @@ bool MeshPlaneCut::Validate()
 
 // ---- The pipeline -------------------------------------------------------------------------
 
+bool MeshPlaneCut::IsGeometricSlice() const
+{
+    return m_nCutType == CutDiscardHalf || m_nCutType == CutKeepBoth || m_nCutType == CutSliceGroups;
+}
+
 bool MeshPlaneCut::ComputeResult()
 {
     m_bValid = false;
     if (!m_pSurface || m_pSurface->GetMesh() == nullptr) {
         return false;
     }
-    const bool bGeometricSlice =
-        m_nCutType == CutDiscardHalf || m_nCutType == CutKeepBoth || m_nCutType == CutSliceGroups;
     if (!m_bCutComputed) {
         const auto start = std::chrono::steady_clock::now();
-        if (!bGeometricSlice) {
-            // The refine-and-attach cut is not available in this build.
-            DebugPrintf("[MeshPlaneCut::ComputeResult] cut type %d is not available\n", m_nCutType);
-            return false;
-        }
         ++m_nCutComputeCount;
-        if (!ComputePlaneCut_GeometricSlice(m_nCutType != CutDiscardHalf)) {
-            return false;
-        }
-        if (m_nVerbosity > 1) {
-            DebugPrintf("    [MeshPlaneCut::ComputeResult] ComputePlaneCut_GeometricSlice() time: %f\n",
-                        SecondsSince(start));
+        if (IsGeometricSlice()) {
+            if (!ComputePlaneCut_GeometricSlice(m_nCutType != CutDiscardHalf)) {
+                return false;
+            }
+            if (m_nVerbosity > 1) {
+                DebugPrintf("    [MeshPlaneCut::ComputeResult] ComputePlaneCut_GeometricSlice() time: %f\n",
+                            SecondsSince(start));
+            }
+        } else {
+            if (!InitializePlaneCut_RefineAttach()) {
+                return false;
+            }
+            if (m_nVerbosity > 1) {
+                DebugPrintf("    [MeshPlaneCut::ComputeResult] InitializePlaneCut_RefineAttach() time: %f\n",
+                            SecondsSince(start));
+            }
+            const auto attachStart = std::chrono::steady_clock::now();
+            const bool bOK = m_nCutType == CutProjectBoundary ? ProjectBoundaryToPlane() : DoAttach();
+            if (!bOK) {
+                return false;
+            }
+            // The grid cap walks the loops edge by edge.
+            m_LoopEdges.clear();
+            for (const auto& vLoop : m_Loops) {
+                for (size_t i = 0; i < vLoop.size(); ++i) {
+                    m_LoopEdges.emplace_back(static_cast<int>(vLoop[i]),
+                                             static_cast<int>(vLoop[(i + 1) % vLoop.size()]));
+                }
+            }
+            if (m_nVerbosity > 1) {
+                DebugPrintf("    [MeshPlaneCut::ComputeResult] DoAttach() time: %f\n", SecondsSince(attachStart));
+            }
         }
         m_bFillsComputed = false;
         m_bCutComputed = true;
     }
     if (!m_bFillsComputed) {
         const auto start = std::chrono::steady_clock::now();
+        ++m_nFillComputeCount;
         m_FillSurfaces.clear();
         m_SecondSideFillSurfaces.clear();
         m_FillLoops.clear();
         m_SecondSideFillLoops.clear();
         if (m_nFillType == FillGrid) {
-            // The grid fill is not available in this build.
-            DebugPrintf("[MeshPlaneCut::ComputeResult] fill type %d is not available\n", m_nFillType);
-            return false;
-        }
-        ++m_nFillComputeCount;
-        GenerateFillSurfaces(false, m_PlaneFrame, m_refineMesh, m_Loops, m_FillLoops, m_FillSurfaces);
-        if (m_nCutType == CutKeepBoth) {
-            Frame3f flipped = m_PlaneFrame;
-            flipped.Rotate(Wm4::Matrix3f(m_PlaneFrame.GetAxisX(), static_cast<float>(Wm4::Math<float>::PI)), true);
-            GenerateFillSurfaces(false, flipped, m_SecondSideMesh, m_SecondSideLoops, m_SecondSideFillLoops,
-                                 m_SecondSideFillSurfaces);
+            // Slicing into groups welds the two sides back: there is no
+            // opening to cap, whatever the fill type.
+            if (m_nCutType != CutSliceGroups) {
+                ComputeGridFills();
+            }
+        } else {
+            GenerateFillSurfaces(false, m_PlaneFrame, m_refineMesh, m_Loops, m_FillLoops, m_FillSurfaces);
+            if (m_nCutType == CutKeepBoth) {
+                Frame3f flipped = m_PlaneFrame;
+                flipped.Rotate(Wm4::Matrix3f(m_PlaneFrame.GetAxisX(), static_cast<float>(Wm4::Math<float>::PI)),
+                               true);
+                GenerateFillSurfaces(false, flipped, m_SecondSideMesh, m_SecondSideLoops, m_SecondSideFillLoops,
+                                     m_SecondSideFillSurfaces);
+            }
         }
         if (m_nVerbosity > 1) {
             DebugPrintf("    [MeshPlaneCut::ComputeResult] GenerateFillSurfaces() time: %f\n", SecondsSince(start));

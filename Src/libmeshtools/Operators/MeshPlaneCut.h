@@ -27,10 +27,17 @@
 //
 // Cut types 0 (discard half), 1 (keep both sides as closed pieces) and 4
 // (slice into groups: both sides welded back, the removed side in new face
-// groups) are built; fill types 0 to 3. The refine-and-attach cut types and
-// the grid fill are not: Validate and GetChange answer false for them and
-// change nothing.
-
+// groups) slice exactly. Every other cut type refines and attaches: every
+// triangle reaching behind the plane goes, a band around the hole is copied
+// and its open boundary is moved onto the plane, by projection (type 2) or by
+// MeshBoundaryAttach's refine-and-move steps (3 and above).
+//
+// Fill types: 0 none, 1 one remeshed fan per loop, 2 one constrained Delaunay
+// cap, 3 that cap remeshed, 4 a regular grid clipped to the openings, with
+// the cut boundary split where the grid crosses it so that cap and cut share
+// their boundary vertices. With "keep both sides" the grid caps both pieces;
+// "slice into groups" welds the sides back and makes no cap of any type.
+//
 #include <memory>
 #include <set>
 #include <utility>
@@ -47,6 +54,8 @@ namespace xgm {
 
 class GSurface;
 class ISpatialTargetQuery;
+class MeshBoundaryAttach;
+class PlaneSpatialTarget;
 class SurfaceChange;
 
 class MeshPlaneCut
@@ -115,6 +124,8 @@ public:
 
     int GetCutType() const { return m_nCutType; }
     int GetFillType() const { return m_nFillType; }
+    bool GetWeldFills() const { return m_bWeldFills; }
+    bool GetFastMode() const { return m_bFastMode; }
     float GetEdgeLength() const { return m_fEdgeLength; }
     const std::vector<std::pair<int, int>>& GetNewGroups() const { return m_NewGroups; }
 
@@ -133,6 +144,20 @@ public:
     const std::vector<unsigned>& GetSliceVertexMap() const { return m_SliceVertexMap; }
     const std::vector<unsigned>& GetSecondSideVertexMap() const { return m_SecondSideVertexMap; }
     const std::vector<std::pair<int, int>>& GetLoopEdges() const { return m_LoopEdges; }
+    const std::vector<std::vector<unsigned>>& GetSecondSideFillLoops() const { return m_SecondSideFillLoops; }
+
+    // The refine-and-attach cut (surface ids, sorted).
+    const std::vector<unsigned>& GetRemovedSideTriangles() const { return m_RemovedSide; }
+    const std::vector<unsigned>& GetRingTriangles() const { return m_Ring; }
+    const std::vector<unsigned>& GetRingInnerVertices() const { return m_RingInner; }
+    const std::vector<unsigned>& GetOuterRingTriangles() const { return m_OuterRing; }
+    const std::vector<unsigned>& GetOuterRingFrontVertices() const { return m_OuterRingFront; }
+    /// Surface vertex -> cut-mesh vertex of the refine-and-attach cut.
+    const IDMap& GetRefineVertexMap() const { return m_RefineVertexMap; }
+    const std::vector<std::vector<unsigned>>& GetResultLoops() const { return m_ResultLoops; }
+    /// The attach steps the last refine-and-attach cut ran.
+    int GetAttachFullSteps() const { return m_nAttachFullSteps; }
+    int GetAttachTuneSteps() const { return m_nAttachTuneSteps; }
 
     /// How often each stage ran since construction.
     int GetCutComputeCount() const { return m_nCutComputeCount; }
@@ -156,6 +181,27 @@ public:
                               const std::vector<std::vector<unsigned>>& vLoops,
                               std::vector<std::vector<unsigned>>& vFillLoops,
                               std::vector<VFTriangleMesh>& vFillSurfaces);
+
+    /// The cut stage of the refine-and-attach cut types: removed side, ring,
+    /// outer ring and the band copied into the cut mesh.
+    bool InitializePlaneCut_RefineAttach();
+    /// Moves the band's boundary onto the plane by attach steps.
+    bool DoAttach();
+    /// Moves the band's boundary vertices onto the plane by projection (cut type 2).
+    bool ProjectBoundaryToPlane();
+    /// The grid cap of the loops given by loopEdges (a fill plane whose Z axis
+    /// is the kept side's normal). Splits cut-mesh boundary edges where the
+    /// grid crosses them (and loopEdges with them); appends the cap and its
+    /// map cut-mesh vertex -> cap vertex. Nothing is appended when the edges
+    /// give no cell size.
+    static void GeneratePlaneMeshFillSurface(const Frame3f& planeFrame, VFTriangleMesh& cutMesh, UVLayerMesh* pUVLayer,
+                                             std::vector<std::pair<int, int>>& loopEdges,
+                                             std::vector<VFTriangleMesh>& vFillSurfaces, std::vector<IDMap>& vFillMaps);
+    /// The loops along loopEdges and their images under the map (see the
+    /// grid fill): a loop ends where the next entry does not continue it.
+    static void RebuildLoopsFromEdges(const VFTriangleMesh& cutMesh, const std::vector<std::pair<int, int>>& loopEdges,
+                                      const IDMap& fillMap, std::vector<std::vector<unsigned>>& vLoops,
+                                      std::vector<std::vector<unsigned>>& vFillLoops);
 
 protected:
     void InvalidateAll();
@@ -182,9 +228,17 @@ protected:
     // Change-stage steps.
     bool GetChange_OneSide(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged);
     bool GetChange_TwoSides(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged, bool bSliceGroups);
+    bool GetChange_RefineAttach(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged);
+    /// bRecordGroups: the caps' new groups go to m_NewGroups; bSingleGroup:
+    /// one group for a whole Delaunay cap instead of one per piece.
     void AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM, const std::vector<std::vector<unsigned>>& vLoops,
                             const std::vector<std::vector<unsigned>>& vFillLoops,
-                            std::vector<VFTriangleMesh>& vFills, int nSide);
+                            std::vector<VFTriangleMesh>& vFills, int nSide, bool bRecordGroups = true,
+                            bool bSingleGroup = false);
+    bool IsGeometricSlice() const;
+    void ComputeFillEdgeLength(const std::vector<std::vector<unsigned>>& vLoops,
+                               const std::vector<std::vector<unsigned>>& vSpans);
+    void ComputeGridFills();
 
     bool m_bFastMode = false;
     int m_nCutType = CutDiscardHalf;
@@ -231,6 +285,22 @@ protected:
     std::vector<std::vector<unsigned>> m_FillLoops;
     std::vector<std::vector<unsigned>> m_SecondSideFillLoops;
     std::vector<std::pair<int, int>> m_LoopEdges;
+    std::vector<std::pair<int, int>> m_SecondSideLoopEdges;
+
+    // The refine-and-attach cut.
+    std::vector<unsigned> m_RemovedSide;
+    std::vector<unsigned> m_Ring;
+    std::vector<unsigned> m_RingInner;
+    std::vector<unsigned> m_OuterRing;
+    std::vector<unsigned> m_OuterRingInner;
+    std::vector<unsigned> m_OuterRingFront;
+    IDMap m_RefineVertexMap;
+    IDMap m_RefineTriangleMap;
+    std::unique_ptr<MeshBoundaryAttach> m_pAttach;
+    std::unique_ptr<PlaneSpatialTarget> m_pAttachTarget;
+    std::vector<std::vector<unsigned>> m_ResultLoops;
+    int m_nAttachFullSteps = 0;
+    int m_nAttachTuneSteps = 0;
 
     bool m_bFillsComputed = false;
     std::vector<std::pair<int, int>> m_NewGroups;

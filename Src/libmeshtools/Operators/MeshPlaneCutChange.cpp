@@ -92,7 +92,7 @@ bool MeshPlaneCut::GetChange(const std::shared_ptr<SurfaceChange>& pChange, bool
             bOK = GetChange_TwoSides(pChange, bUVChanged, true);
             break;
         default:
-            bOK = false;
+            bOK = GetChange_RefineAttach(pChange, bUVChanged);
             break;
     }
     // The cached cut names triangles of the surface as it was: the next
@@ -259,6 +259,31 @@ bool MeshPlaneCut::GetChange_OneSide(const std::shared_ptr<SurfaceChange>& pChan
     return true;
 }
 
+bool MeshPlaneCut::GetChange_RefineAttach(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged)
+{
+    const auto start = std::chrono::steady_clock::now();
+    bUVChanged = m_pSurface->GetUVLayerCount() > 0 && m_refineUV.GetTriangleCount() > 0;
+    ChangeBuilder builder(*m_pSurface, pChange, bUVChanged);
+    builder.Remove(nullptr, &m_RemovedTriangles);
+
+    IDMap cutToM, cutTrisToM;
+    InsertPiece(builder.m_M, builder.m_MUV, m_refineMesh, bUVChanged ? &m_refineUV : nullptr, cutToM, cutTrisToM,
+                nullptr);
+    // The outer ring's front is untouched by the attach: it joins the band
+    // back onto the rest of the surface.
+    for (unsigned b : m_OuterRingFront) {
+        const unsigned c = m_RefineVertexMap.GetNew(b);
+        if (c != IDMap::InvalidID && m_refineMesh.IsVertex(c)) {
+            builder.Weld(cutToM.GetNew(c), b);
+        }
+    }
+    AppendFillSurfaces(builder.m_M, cutToM, m_Loops, m_FillLoops, m_FillSurfaces, 0, false, true);
+    builder.Insert();
+    DebugPrintf("[MeshPlaneCut::GetChange] time was %f\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return true;
+}
+
 bool MeshPlaneCut::GetChange_TwoSides(const std::shared_ptr<SurfaceChange>& pChange, bool& bUVChanged,
                                       bool bSliceGroups)
 {
@@ -380,7 +405,8 @@ bool MeshPlaneCut::GetChange_TwoSides(const std::shared_ptr<SurfaceChange>& pCha
 void MeshPlaneCut::AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM,
                                       const std::vector<std::vector<unsigned>>& vLoops,
                                       const std::vector<std::vector<unsigned>>& vFillLoops,
-                                      std::vector<VFTriangleMesh>& vFills, int nSide)
+                                      std::vector<VFTriangleMesh>& vFills, int nSide, bool bRecordGroups,
+                                      bool bSingleGroup)
 {
     if (vFills.empty()) {
         return;
@@ -438,13 +464,58 @@ void MeshPlaneCut::AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM,
             }
             const unsigned g = mesh.AllocateGroupID();
             fill.SetAllTriangleGroups(g);
-            m_NewGroups.emplace_back(static_cast<int>(g), nSide);
+            if (bRecordGroups) {
+                m_NewGroups.emplace_back(static_cast<int>(g), nSide);
+            }
             InsertFill(fill, {k});
         }
         return;
     }
+    std::vector<size_t> vAll;
+    for (size_t k = 0; k < vLoops.size(); ++k) {
+        vAll.push_back(k);
+    }
+    if (m_nFillType == FillGrid) {
+        if (vFills.size() != 1) {
+            (lgASSERT)("Src/libmeshtools/Operators/MeshPlaneCut", __LINE__, "vFillSurfaces.size() == 1");
+        }
+        VFTriangleMesh& fill = vFills[0];
+        if (fill.GetTriangleCount() == 0) {
+            return;
+        }
+        // One new group per group of the grid's regions.
+        std::set<unsigned> groups;
+        for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+            groups.insert(fill.GetTriangleGroup(*it));
+        }
+        std::map<unsigned, unsigned> newGroup;
+        for (unsigned g : groups) {
+            newGroup[g] = mesh.AllocateGroupID();
+            if (bRecordGroups) {
+                m_NewGroups.emplace_back(static_cast<int>(newGroup[g]), nSide);
+            }
+        }
+        std::vector<unsigned> vTris;
+        for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
+            vTris.push_back(*it);
+        }
+        for (unsigned tID : vTris) {
+            fill.SetTriangleGroup(tID, newGroup[fill.GetTriangleGroup(tID)]);
+        }
+        InsertFill(fill, vAll);
+        return;
+    }
     VFTriangleMesh& fill = vFills[0];
     if (fill.GetTriangleCount() == 0) {
+        return;
+    }
+    if (bSingleGroup) {
+        const unsigned g = mesh.AllocateGroupID();
+        fill.SetAllTriangleGroups(g);
+        if (bRecordGroups) {
+            m_NewGroups.emplace_back(static_cast<int>(g), nSide);
+        }
+        InsertFill(fill, vAll);
         return;
     }
     // One new group per edge-connected piece of the cap.
@@ -454,7 +525,9 @@ void MeshPlaneCut::AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM,
             continue;
         }
         const unsigned g = mesh.AllocateGroupID();
-        m_NewGroups.emplace_back(static_cast<int>(g), nSide);
+        if (bRecordGroups) {
+            m_NewGroups.emplace_back(static_cast<int>(g), nSide);
+        }
         std::vector<unsigned> vStack{*it};
         vComponent[*it] = static_cast<int>(g);
         while (!vStack.empty()) {
@@ -470,10 +543,6 @@ void MeshPlaneCut::AppendFillSurfaces(VFTriangleMesh& M, const IDMap& cutToM,
                 }
             }
         }
-    }
-    std::vector<size_t> vAll;
-    for (size_t k = 0; k < vLoops.size(); ++k) {
-        vAll.push_back(k);
     }
     InsertFill(fill, vAll);
 }

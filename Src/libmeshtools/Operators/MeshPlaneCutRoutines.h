@@ -83,4 +83,8 @@ struct CutPlane
 bool TryFlipCutEdge(VFTriangleMesh& mesh, UVLayerMesh* pUVLayer, const CutPlane& plane,
                     const std::vector<unsigned>& vCutVertices, unsigned vA, unsigned vB);
 
+/// Turns each curve so that it runs along its boundary edges in the winding
+/// of the triangles beside them.
+void OrientCurvesAlongBoundary(const VFTriangleMesh& mesh, std::vector<std::vector<unsigned>>& vCurves);
+
 }  // namespace xgm

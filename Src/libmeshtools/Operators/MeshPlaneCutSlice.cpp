@@ -85,9 +85,11 @@ bool IsSortedMember(const std::vector<unsigned>& v, unsigned n)
     return std::binary_search(v.begin(), v.end(), n);
 }
 
+}  // namespace
+
 // Turns each curve so that it runs along its boundary edges in the winding of
 // the triangles beside them (the direction the caps' fans rely on).
-void OrientAlongBoundary(const VFTriangleMesh& mesh, std::vector<std::vector<unsigned>>& vCurves)
+void OrientCurvesAlongBoundary(const VFTriangleMesh& mesh, std::vector<std::vector<unsigned>>& vCurves)
 {
     for (auto& vCurve : vCurves) {
         int nVotes = 0;
@@ -106,8 +108,6 @@ void OrientAlongBoundary(const VFTriangleMesh& mesh, std::vector<std::vector<uns
         }
     }
 }
-
-}  // namespace
 
 // ---- The stage ----------------------------------------------------------------------------
 
@@ -130,8 +130,8 @@ bool MeshPlaneCut::ComputePlaneCut_GeometricSlice(bool bBothSides)
     SliceRegion(keepFront, m_refineMesh, &m_refineUV, m_SliceVertexMap, m_Loops, m_Spans, bUV);
     CleanupCutLoops(m_refineMesh, bUV ? &m_refineUV : nullptr, m_Loops, vNormal, fConstant, m_SliceVertexMap, true);
     CleanupCutLoops(m_refineMesh, bUV ? &m_refineUV : nullptr, m_Spans, vNormal, fConstant, m_SliceVertexMap, false);
-    OrientAlongBoundary(m_refineMesh, m_Loops);
-    OrientAlongBoundary(m_refineMesh, m_Spans);
+    OrientCurvesAlongBoundary(m_refineMesh, m_Loops);
+    OrientCurvesAlongBoundary(m_refineMesh, m_Spans);
 
     m_LoopEdges.clear();
     for (const auto& vLoop : m_Loops) {
@@ -150,6 +150,7 @@ bool MeshPlaneCut::ComputePlaneCut_GeometricSlice(bool bBothSides)
     m_SecondSideVertexMap.clear();
     m_SecondSideLoops.clear();
     m_SecondSideSpans.clear();
+    m_SecondSideLoopEdges.clear();
     if (bBothSides) {
         SliceRegion(m_PlaneFrame, m_SecondSideMesh, &m_SecondSideUV, m_SecondSideVertexMap, m_SecondSideLoops,
                     m_SecondSideSpans, bUV);
@@ -158,8 +159,19 @@ bool MeshPlaneCut::ComputePlaneCut_GeometricSlice(bool bBothSides)
                         true);
         CleanupCutLoops(m_SecondSideMesh, pSecondUV, m_SecondSideSpans, -vNormal, -fConstant, m_SecondSideVertexMap,
                         false);
-        OrientAlongBoundary(m_SecondSideMesh, m_SecondSideLoops);
-        OrientAlongBoundary(m_SecondSideMesh, m_SecondSideSpans);
+        OrientCurvesAlongBoundary(m_SecondSideMesh, m_SecondSideLoops);
+        OrientCurvesAlongBoundary(m_SecondSideMesh, m_SecondSideSpans);
+        for (const auto& vLoop : m_SecondSideLoops) {
+            for (size_t i = 0; i < vLoop.size(); ++i) {
+                m_SecondSideLoopEdges.emplace_back(static_cast<int>(vLoop[i]),
+                                                   static_cast<int>(vLoop[(i + 1) % vLoop.size()]));
+            }
+        }
+        for (const auto& vSpan : m_SecondSideSpans) {
+            for (size_t i = 0; i + 1 < vSpan.size(); ++i) {
+                m_SecondSideLoopEdges.emplace_back(static_cast<int>(vSpan[i]), static_cast<int>(vSpan[i + 1]));
+            }
+        }
     }
 
     m_RemovedTriangles = BitSet(mesh.GetMaxTriangleID());

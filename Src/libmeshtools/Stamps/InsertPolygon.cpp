@@ -98,11 +98,15 @@ Vector3f Barycentric3(const Vector3f& p, const Vector3f c[3])
 }
 
 // The single point where two segments cross; false when they miss or overlap.
+// Segments within about 1e-5 radians of parallel do not cross: in floats
+// their crossing is rounding noise (a contour edge already inserted along a
+// polygon edge would otherwise "cross" the next, collinear polygon edge at
+// its own end, and be split there a second time).
 bool IntersectSegments2(const Vector2f& p0, const Vector2f& p1, const Vector2f& q0, const Vector2f& q1, Vector2f& x)
 {
     const Vector2f r = p1 - p0, s = q1 - q0, qp = q0 - p0;
     const float fDenom = r.X() * s.Y() - r.Y() * s.X();
-    if (std::fabs(fDenom) <= 1e-12f * r.Length() * s.Length() || fDenom == 0.0f) {
+    if (std::fabs(fDenom) <= 1e-5f * r.Length() * s.Length() || fDenom == 0.0f) {
         return false;
     }
     const float t = (qp.X() * s.Y() - qp.Y() * s.X()) / fDenom;

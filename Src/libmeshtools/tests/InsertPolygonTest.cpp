@@ -350,6 +350,43 @@ TEST(InsertPolygonTest, PolygonEdgeAlongAMeshEdgeJoinsTheContourUnsplit)
     EXPECT_EQ(0u, ins.report.nSkippedEdges);
 }
 
+// Consecutive polygon edges on one slanted line (a cut loop with a vertex in
+// the middle of a straight run): the contour already inserted along the
+// first edge must not count as crossed by the second, collinear one.
+TEST(InsertPolygonTest, CollinearPolygonEdgesMakeOneUnbrokenContour)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int nCase = 0; nCase < 60; ++nCase) {
+        SCOPED_TRACE(nCase);
+        const float fAngle = 0.6f + 0.5f * unit(rng);
+        const Vector2f d(std::cos(fAngle), std::sin(fAngle));
+        const float fSplit = 1.0f + 3.5f * unit(rng);
+        Insertion ins;
+        BuildPlanarMesh(ins.mesh, 12, 12, 1.0f, 0.0f, rng, ins.vLoop);
+        const Vector2f p0(1.0f + unit(rng), 1.0f + unit(rng));
+        const std::vector<Vector2f> poly = {p0, p0 + fSplit * d, p0 + 5.9f * d, Vector2f(9.7f, 2.3f)};
+        ins.Run(xgm::MakeClosedPolygon(poly));
+        EXPECT_TRUE(ins.report.IsComplete());
+        ASSERT_EQ(ins.vertexMap.size(), poly.size());
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const std::pair<uint64_t, uint64_t> key(i, (i + 1) % poly.size());
+            std::vector<unsigned> chain{ins.vertexMap.at(key.first)};
+            const auto found = ins.splits.find(key);
+            if (found != ins.splits.end()) {
+                chain.insert(chain.end(), found->second.begin(), found->second.end());
+            }
+            chain.push_back(ins.vertexMap.at(key.second));
+            for (size_t k = 0; k + 1 < chain.size(); ++k) {
+                EXPECT_NE(ins.mesh.FindEdge(chain[k], chain[k + 1]), InvalidID)
+                    << "edge " << i << " link " << k << ": " << chain[k] << " " << chain[k + 1];
+            }
+        }
+        ASSERT_EQ(ins.vGroups.size(), 1u);
+        EXPECT_TRUE(ins.GroupsFollow(poly));
+    }
+}
+
 TEST(InsertPolygonTest, LeavingAndReenteringClosesAlongTheShorterBoundarySide)
 {
     std::mt19937 rng(3);

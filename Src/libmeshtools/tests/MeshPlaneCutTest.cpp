@@ -17,6 +17,7 @@
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/MeshUtilsSubMesh.h"
 
 namespace xgm {
 namespace {
@@ -356,7 +357,10 @@ INSTANTIATE_TEST_SUITE_P(CutAndFill, PlaneCutTable,
                          ::testing::Values(TableCell{0, 0}, TableCell{0, 1}, TableCell{0, 2}, TableCell{0, 3},
                                            TableCell{1, 0}, TableCell{1, 1}, TableCell{1, 2}, TableCell{1, 3},
                                            TableCell{4, 0}, TableCell{4, 1}, TableCell{4, 2}, TableCell{4, 3},
-                                           TableCell{0, 2, true}, TableCell{1, 3, true}, TableCell{4, 0, true}),
+                                           TableCell{0, 2, true}, TableCell{1, 3, true}, TableCell{4, 0, true},
+                                           TableCell{0, 4}, TableCell{1, 4}, TableCell{4, 4}, TableCell{0, 4, true},
+                                           TableCell{2, 0}, TableCell{2, 2}, TableCell{2, 4}, TableCell{3, 0},
+                                           TableCell{3, 3}, TableCell{3, 4}),
                          CellName);
 
 // ---- The geometric slice --------------------------------------------------------------------
@@ -938,23 +942,291 @@ TEST(MeshPlaneCut, ASecondChangeRecutsTheEditedSurface)
     EXPECT_EQ(Signature(*pSurface), before);
 }
 
-TEST(MeshPlaneCut, CutTypesAndFillsNotBuiltHereAreRefusedWithoutAnEdit)
+// ---- Refine and attach -----------------------------------------------------------------------
+
+// Every vertex of every loop lies on the plane.
+::testing::AssertionResult LoopsOnPlane(const MeshPlaneCut& cut, const Frame3f& plane, float fTolerance)
 {
-    auto pSurface = MakeSphere();
-    const std::string before = Signature(*pSurface);
-    for (const TableCell cell : {TableCell{2, 0}, TableCell{3, 2}, TableCell{0, 4}}) {
+    if (cut.GetLoops().empty()) {
+        return ::testing::AssertionFailure() << "no loop";
+    }
+    for (const auto& vLoop : cut.GetLoops()) {
+        for (unsigned v : vLoop) {
+            const float d = SignedDistance(plane, cut.GetCutMesh().GetVertexRef(v));
+            if (!(std::fabs(d) <= fTolerance)) {
+                return ::testing::AssertionFailure() << "loop vertex " << v << " lies " << d << " off the plane";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MeshPlaneCut, RefineAndAttachLeavesTheBoundaryOnThePlane)
+{
+    struct Case
+    {
+        int nCutType;
+        bool bFast;
+        int nFullSteps;
+        int nTuneSteps;
+    };
+    // Projection runs no attach step; the attach runs 3 full and 2 tune
+    // steps, in fast mode 2 full steps and none to tune.
+    for (const Case c : {Case{2, false, 0, 0}, Case{3, false, 3, 2}, Case{3, true, 2, 0}, Case{7, false, 3, 2}}) {
+        SCOPED_TRACE(c.nCutType * 10 + (c.bFast ? 1 : 0));
+        auto pSurface = MakeSphere(false, 16, 24);
         MeshPlaneCut cut;
         cut.SetVerbosity(0);
         cut.SetSurface(pSurface);
-        cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, 0.3f), Wm4::Vector3f(0, 0, 1)));
-        cut.SetCutType(cell.nCutType);
-        cut.SetFillType(cell.nFillType);
-        EXPECT_FALSE(cut.Validate());
+        const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.35f), Wm4::Vector3f(0.1f, 0.0f, 1.0f));
+        cut.SetPlane(plane);
+        cut.SetCutType(c.nCutType);
+        cut.SetFastMode(c.bFast);
+        cut.SetFillType(0);
+        ASSERT_TRUE(cut.Validate());
+        EXPECT_EQ(cut.GetAttachFullSteps(), c.nFullSteps);
+        EXPECT_EQ(cut.GetAttachTuneSteps(), c.nTuneSteps);
+        ASSERT_EQ(cut.GetLoops().size(), 1u);
+        EXPECT_TRUE(LoopsOnPlane(cut, plane, 1e-4f));
+        // Every triangle reaching behind the plane is removed, with the band.
+        const VFTriangleMesh& mesh = *pSurface->GetMesh();
+        Wm4::AxisAlignedBox3f bounds;
+        const BitSet& removed = cut.GetRemovedTriangles(bounds);
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            const unsigned* t = mesh.GetTriangle(*it);
+            bool bBehind = false;
+            for (int j = 0; j < 3; ++j) {
+                bBehind = bBehind || SignedDistance(plane, mesh.GetVertexRef(t[j])) < 0.0f;
+            }
+            if (bBehind) {
+                EXPECT_TRUE(removed.Get(*it)) << *it;
+            }
+        }
+        for (unsigned t : cut.GetRingTriangles()) {
+            EXPECT_TRUE(removed.Get(t));
+        }
+        // The band's outside is welded back by surface ids.
+        const std::string before = Signature(*pSurface);
         auto pChange = std::make_shared<SurfaceChange>();
-        EXPECT_FALSE(cut.GetChange(pChange, nullptr, nullptr));
-        EXPECT_TRUE(pChange->GetChanges().empty());
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        for (unsigned v : cut.GetOuterRingFrontVertices()) {
+            EXPECT_TRUE(mesh.IsVertex(v));
+        }
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(CountEdges(mesh).nNonManifold, 0);
+        pChange->Apply(*pSurface, false, true);
         EXPECT_EQ(Signature(*pSurface), before);
     }
+}
+
+// A height field z = f(x, y) over a square grid, two cells apart two vertices
+// dip below z = 0: the removed triangles of both meet at the vertex between
+// them.
+std::shared_ptr<GSurface> MakeBowtieField(unsigned& vBowtie)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const int n = 8;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const bool bDip = j == 4 && (i == 3 || i == 5);
+            mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(i), static_cast<float>(j), bDip ? -0.5f : 0.5f));
+        }
+    }
+    auto V = [n](int i, int j) { return static_cast<unsigned>(j * (n + 1) + i); };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            mesh.AppendTriangle(V(i, j), V(i + 1, j), V(i + 1, j + 1));
+            mesh.AppendTriangle(V(i, j), V(i + 1, j + 1), V(i, j + 1));
+        }
+    }
+    vBowtie = V(4, 4);
+    FinishSurface(*pSurface, false);
+    return pSurface;
+}
+
+TEST(MeshPlaneCut, TheBowtieRepairGrowsTheRemovedRegionUntilTheRingIsABand)
+{
+    unsigned vBowtie = 0;
+    auto pSurface = MakeBowtieField(vBowtie);
+    const VFTriangleMesh& mesh = *pSurface->GetMesh();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
+    cut.SetPlane(plane);
+    cut.SetCutType(MeshPlaneCut::CutProjectBoundary);
+    cut.SetFillType(0);
+    ASSERT_TRUE(cut.Validate());
+    const std::vector<unsigned>& vRemoved = cut.GetRemovedSideTriangles();
+    auto Removed = [&](unsigned t) { return std::binary_search(vRemoved.begin(), vRemoved.end(), t); };
+    std::vector<unsigned> vAround;
+    mesh.GetVertexTriangles(vBowtie, vAround, false);
+    for (unsigned t : vAround) {
+        EXPECT_TRUE(Removed(t)) << "triangle " << t << " round the bowtie vertex";
+    }
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        if (SignedDistance(plane, mesh.GetVertexRef(t[0])) < 0 || SignedDistance(plane, mesh.GetVertexRef(t[1])) < 0 ||
+            SignedDistance(plane, mesh.GetVertexRef(t[2])) < 0) {
+            EXPECT_TRUE(Removed(*it)) << *it;
+        }
+    }
+    // The ring is a proper band: no ring vertex where it touches itself.
+    VFTriangleMesh ring;
+    IDMap vertexMap(IDMap::Sparse);
+    MeshUtils::GetSubMesh(mesh, ring, cut.GetRingTriangles(), &vertexMap, nullptr, false);
+    std::vector<unsigned> vEdges;
+    for (unsigned v : cut.GetRingInnerVertices()) {
+        const unsigned r = vertexMap.GetNew(v);
+        ASSERT_TRUE(ring.IsVertex(r));
+        vEdges.clear();
+        ring.GetVertexEdges(r, vEdges, false);
+        EXPECT_LT(std::count_if(vEdges.begin(), vEdges.end(), [&](unsigned e) { return ring.IsBoundaryEdge(e); }), 3)
+            << v;
+    }
+    ASSERT_EQ(cut.GetLoops().size(), 1u);
+    EXPECT_TRUE(LoopsOnPlane(cut, plane, 1e-6f));
+}
+
+// ---- The grid cap ---------------------------------------------------------------------------
+
+// Every boundary vertex of the cap is the image of exactly one loop vertex,
+// and every loop vertex has one.
+::testing::AssertionResult CapMatchesLoops(const VFTriangleMesh& cutMesh, const std::vector<VFTriangleMesh>& vFills,
+                                           const std::vector<std::vector<unsigned>>& vLoops,
+                                           const std::vector<std::vector<unsigned>>& vFillLoops)
+{
+    if (vFills.size() != 1 || vFills[0].GetTriangleCount() == 0) {
+        return ::testing::AssertionFailure() << "no cap";
+    }
+    const VFTriangleMesh& fill = vFills[0];
+    std::set<unsigned> boundary;
+    for (auto it = fill.EdgesBegin(); it != fill.EdgesEnd(); ++it) {
+        if (fill.IsBoundaryEdge(*it)) {
+            unsigned v[2];
+            fill.GetEdgeV(*it, v);
+            boundary.insert(v[0]);
+            boundary.insert(v[1]);
+        }
+    }
+    std::set<unsigned> images;
+    if (vLoops.size() != vFillLoops.size()) {
+        return ::testing::AssertionFailure() << "loop counts differ";
+    }
+    for (size_t k = 0; k < vLoops.size(); ++k) {
+        if (vLoops[k].size() != vFillLoops[k].size()) {
+            return ::testing::AssertionFailure() << "loop " << k << " lengths differ";
+        }
+        for (size_t i = 0; i < vLoops[k].size(); ++i) {
+            const unsigned f = vFillLoops[k][i];
+            if (!fill.IsVertex(f) || !images.insert(f).second) {
+                return ::testing::AssertionFailure() << "loop vertex " << vLoops[k][i] << " has image " << f;
+            }
+            if ((fill.GetVertexRef(f) - cutMesh.GetVertexRef(vLoops[k][i])).Length() > 1e-4f) {
+                return ::testing::AssertionFailure() << "loop vertex " << vLoops[k][i] << " lies apart from its image";
+            }
+        }
+    }
+    if (images != boundary) {
+        return ::testing::AssertionFailure() << images.size() << " images for " << boundary.size()
+                                             << " cap boundary vertices";
+    }
+    for (auto it = fill.VerticesBegin(); it != fill.VerticesEnd(); ++it) {
+        const Wm4::Vector3f& p = fill.GetVertexRef(*it);
+        if (!std::isfinite(p.X()) || !std::isfinite(p.Y()) || !std::isfinite(p.Z())) {
+            return ::testing::AssertionFailure() << "cap vertex " << *it << " is not finite";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MeshPlaneCut, TheGridCapSharesItsBoundaryVerticesWithTheCut)
+{
+    auto pSurface = MakeSphere();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    const Frame3f plane = PlaneAt(Wm4::Vector3f(0, 0, 0.2f), Wm4::Vector3f(0.3f, 0.1f, 1.0f));
+    cut.SetPlane(plane);
+    cut.SetFillType(MeshPlaneCut::FillGrid);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_TRUE(CapMatchesLoops(cut.GetCutMesh(), cut.GetFillSurfaces(), cut.GetLoops(), cut.GetFillLoops()));
+    // Regular cells: more cap vertices inside than on the boundary.
+    const VFTriangleMesh& fill = cut.GetFillSurfaces()[0];
+    EXPECT_GT(fill.GetVertexCount(), cut.GetLoops()[0].size());
+    for (auto it = fill.VerticesBegin(); it != fill.VerticesEnd(); ++it) {
+        EXPECT_NEAR(SignedDistance(plane, fill.GetVertexRef(*it)), 0.0f, 1e-5f);
+        Wm4::Vector3f n;
+        fill.GetNormal(*it, n);
+        EXPECT_NEAR(n.Dot(plane.GetZAxis()), -1.0f, 1e-5f);
+    }
+    // The cut's boundary was split where the grid crosses it: loops and edges agree.
+    size_t nLoopVertices = 0;
+    for (const auto& v : cut.GetLoops()) {
+        nLoopVertices += v.size();
+    }
+    EXPECT_EQ(nLoopVertices, cut.GetLoopEdges().size());
+}
+
+// A long thin box: the cut loop is far narrower than its average edge.
+std::shared_ptr<GSurface> MakeSlab()
+{
+    auto pSurface = std::make_shared<GSurface>();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const float x = 0.01f, y = 2.0f, z = 1.0f;
+    std::vector<unsigned> v;
+    for (int k = 0; k < 8; ++k) {
+        v.push_back(mesh.AppendVertex(Wm4::Vector3f((k & 1) ? x : 0.0f, (k & 2) ? y : 0.0f, (k & 4) ? z : 0.0f)));
+    }
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        mesh.AppendTriangle(v[q[0]], v[q[1]], v[q[2]]);
+        mesh.AppendTriangle(v[q[0]], v[q[2]], v[q[3]]);
+    }
+    FinishSurface(*pSurface, false);
+    return pSurface;
+}
+
+TEST(MeshPlaneCut, ALoopNarrowerThanACellStillGetsAFiniteWatertightGridCap)
+{
+    auto pSurface = MakeSlab();
+    const VFTriangleMesh& mesh = *pSurface->GetMesh();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0.005f, 1.0f, 0.5f), Wm4::Vector3f(0, 0, 1)));
+    cut.SetFillType(MeshPlaneCut::FillGrid);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_TRUE(CapMatchesLoops(cut.GetCutMesh(), cut.GetFillSurfaces(), cut.GetLoops(), cut.GetFillLoops()));
+    auto pChange = std::make_shared<SurfaceChange>();
+    ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const Wm4::Vector3f& p = mesh.GetVertexRef(*it);
+        EXPECT_TRUE(std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z())) << *it;
+    }
+    EXPECT_TRUE(MeshIsSound(mesh));
+    EXPECT_EQ(CountEdges(mesh).nBoundary, 0);
+    EXPECT_EQ(CountEdges(mesh).nNonManifold, 0);
+}
+
+TEST(MeshPlaneCut, KeepBothWithTheGridCapCapsBothPieces)
+{
+    auto pSurface = MakeSphere();
+    MeshPlaneCut cut;
+    cut.SetVerbosity(0);
+    cut.SetSurface(pSurface);
+    cut.SetPlane(PlaneAt(Wm4::Vector3f(0.1f, 0.05f, 0.0f), Wm4::Vector3f(0.2f, 0.1f, 1.0f)));
+    cut.SetCutType(MeshPlaneCut::CutKeepBoth);
+    cut.SetFillType(MeshPlaneCut::FillGrid);
+    ASSERT_TRUE(cut.Validate());
+    EXPECT_TRUE(CapMatchesLoops(cut.GetCutMesh(), cut.GetFillSurfaces(), cut.GetLoops(), cut.GetFillLoops()));
+    EXPECT_TRUE(CapMatchesLoops(cut.GetSecondSideMesh(), cut.GetSecondSideFillSurfaces(), cut.GetSecondSideLoops(),
+                                cut.GetSecondSideFillLoops()));
+    Wm4::Vector3f n;
+    const VFTriangleMesh& second = cut.GetSecondSideFillSurfaces()[0];
+    second.GetNormal(*second.VerticesBegin(), n);
+    EXPECT_NEAR(n.Dot(cut.GetPlaneFrame().GetZAxis()), 1.0f, 1e-5f);
 }
 
 TEST(MeshPlaneCut, ATriangleSetLimitsTheCut)

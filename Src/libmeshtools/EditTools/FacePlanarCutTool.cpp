@@ -1,0 +1,349 @@
+#include "EditTools/FacePlanarCutTool.h"
+
+#include <cstring>
+
+#include "Core/MeshToolsAssert.h"
+#include "Core/SelectedAreaActivationChangedHistoryNode.h"
+#include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
+#include "EditTools/SimpleProjectionSurface.h"
+#include "Operators/MeshPlaneCut.h"
+#include "SceneGraph/MeshSO.h"
+#include "geometry/AxisBoxSet.h"
+#include "geometry/ICoordinateXForm3.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "geometry/VectorUtil.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsSubMesh.h"
+
+namespace fc {
+
+namespace {
+
+const char* const kSource = "Src/libmeshtools/EditTools/FacePlanarCutTool";
+/// Origin moves at most this far (squared) are ignored.
+constexpr float kMinSquaredMove = 1.1920929e-7f;
+
+/// "[FacePlanarCutTool - ActivationChanged (Activated)]" / "(Deactivated)".
+class FacePlanarCutActivationChangedHistoryNode : public SelectedAreaActivationChangedHistoryNode<FacePlanarCutTool>
+{
+public:
+    FacePlanarCutActivationChangedHistoryNode(bool bActivated, const std::set<int>& sTriangles)
+        : SelectedAreaActivationChangedHistoryNode<FacePlanarCutTool>("FacePlanarCutTool", bActivated, sTriangles)
+    {
+    }
+};
+
+bool SameBits(const Wm4::Matrix3f& a, const Wm4::Matrix3f& b)
+{
+    return std::memcmp(static_cast<const float*>(a), static_cast<const float*>(b), 9 * sizeof(float)) == 0;
+}
+
+/// The operator takes the cut and fill types 1 to 4; anything else cuts or fills as 0.
+int OperatorType(int nType) { return nType >= 1 && nType <= 4 ? nType : 0; }
+
+xgm::Frame3f InitialFrame()
+{
+    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    frame.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    return frame;
+}
+
+}  // namespace
+
+FacePlanarCutTool::FacePlanarCutTool() : m_pOperator(std::make_unique<xgm::MeshPlaneCut>())
+{
+    ToolParameterSet& set = *GetParameterSet();
+    set.AddIntParameter(ToolIntParameter(
+        "cutType", [this] { return GetCutType(); }, [this](int n) { SetCutType(n); }));
+    set.AddIntParameter(ToolIntParameter(
+        "fillType", [this] { return GetFillType(); }, [this](int n) { SetFillType(n); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        "hardEdge", [this] { return GetHardEdge(); }, [this](bool b) { SetHardEdge(b); }));
+    ToolShell::AddGroup(*this, ISurfaceCut::InterfaceName(), [this] { NotifyPotentialStateCheckpoint(); },
+                        [this] { ResetToDefaults(); });
+    set.AddVector3fParameter(ToolVector3fParameter(
+        "origin", [this] { return ITransformable_GetOrigin(); },
+        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
+    set.AddVector3fParameter(ToolVector3fParameter(
+        "originWorld", [this] { return GetOriginWorld(); }, [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
+    set.AddVector3fParameter(ToolVector3fParameter(
+        "normal", [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
+    set.AddMatrix3fParameter(ToolMatrix3fParameter(
+        "rotation", [this] { return ITransformable_GetRotation(); },
+        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
+    ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); }, [] {});
+}
+
+FacePlanarCutTool::~FacePlanarCutTool() = default;
+
+int FacePlanarCutTool::GetType() const { return TypeID; }
+
+std::string FacePlanarCutTool::GetTypeName() const { return "FacePlanarCut"; }
+
+int FacePlanarCutTool::GetAcceptAction()
+{
+    PublishFrame(ITransformable_GetFrame());
+    return FaceSelectionEditTool::GetAcceptAction();
+}
+
+int FacePlanarCutTool::GetCancelAction()
+{
+    PublishFrame(ITransformable_GetFrame());
+    return FaceSelectionEditTool::GetCancelAction();
+}
+
+// ---- The edit ----------------------------------------------------------------------------
+
+void FacePlanarCutTool::GetResultTriangles(std::set<int>& sResult) { sResult.clear(); }
+
+void FacePlanarCutTool::GetPreviewRegions(std::vector<PreviewRegion>& /*vRegions*/) {}
+
+int FacePlanarCutTool::GetPreviewVersion() { return 0; }
+
+bool FacePlanarCutTool::InitializeEdit()
+{
+    xgm::MeshPlaneCut& op = *m_pOperator;
+    const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
+    const std::shared_ptr<xgm::GSurface> pSurface = pTarget != nullptr ? pTarget->GetSurface() : nullptr;
+    op.SetSurface(pSurface);
+    const std::set<unsigned> sSelected = GetValidSelectedTriangles();
+    op.SetTriangleSet(sSelected);
+    op.SetProjectionSurface(std::make_shared<SimpleProjectionSurface>(pSurface));
+
+    m_SelectionMesh.Clear(false);
+    Wm4::Vector3f vCentre(0.0f, 0.0f, 0.0f);
+    if (pSurface != nullptr && pSurface->GetMesh() != nullptr) {
+        const std::vector<unsigned> vSelected(sSelected.begin(), sSelected.end());
+        MeshUtils::GetSubMesh(*pSurface->GetMesh(), m_SelectionMesh, vSelected, nullptr, nullptr, false);
+        if (m_SelectionMesh.GetVertexCount() > 0) {
+            Wm4::AxisAlignedBox3f box;
+            m_SelectionMesh.GetBounds(box);
+            vCentre = Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                                    0.5f * (box.Min[2] + box.Max[2]));
+        }
+    }
+    xgm::Frame3f plane(vCentre);
+    plane.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    op.SetPlane(plane);
+    m_BaseFrame = op.GetPlaneFrame();
+    m_mRotation = Wm4::Matrix3f::IDENTITY;
+
+    m_nCutType = OperatorType(op.GetCutType());
+    m_nFillType = OperatorType(op.GetFillType());
+    m_bHardEdge = op.GetWeldFills();
+    if (!IsInUndoRedo()) {
+        // A fresh snapshot of the values the tool starts with.
+        GetParameterSet()->DiscardValuesChange();
+        GetParameterSet()->BeginValuesChange();
+    }
+    NotifyGroup(ISurfaceCut::InterfaceName());
+    NotifyGroup(ITransformable::InterfaceName());
+    return true;
+}
+
+bool FacePlanarCutTool::HasEditOperator() { return m_pOperator != nullptr; }
+
+const xgm::BitSet* FacePlanarCutTool::GetEditROITriangles()
+{
+    if (m_pOperator == nullptr) {
+        return nullptr;
+    }
+    Wm4::AxisAlignedBox3f bounds;
+    return &m_pOperator->GetRemovedTriangles(bounds);
+}
+
+void FacePlanarCutTool::GetEditROIBounds(xgm::AxisBoxSet& bounds)
+{
+    bounds.Clear();
+    if (m_pOperator == nullptr) {
+        return;
+    }
+    Wm4::AxisAlignedBox3f box;
+    m_pOperator->GetRemovedTriangles(box);
+    bounds.AddBox(box);
+}
+
+int FacePlanarCutTool::GetEditAcceptAction() { return ToolActionApply; }
+
+bool FacePlanarCutTool::ValidateEdit() { return m_pOperator != nullptr && m_pOperator->Validate(); }
+
+bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
+                                         std::vector<std::pair<int, int>>* pNewGroups)
+{
+    return m_pOperator->GetChange(pChange, pbUVChanged, pNewGroups);
+}
+
+bool FacePlanarCutTool::ApplyEdit()
+{
+    const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
+    const std::shared_ptr<xgm::GSurface> pSurface = pTarget != nullptr ? pTarget->GetSurface() : nullptr;
+    if (pSurface == nullptr || m_pOperator == nullptr) {
+        return false;
+    }
+    pTarget->BeginExternalChange();
+    m_pOperator->SetFastMode(false);
+    m_pLastChange = std::make_shared<xgm::SurfaceChange>();
+    bool bUVChanged = false;
+    std::vector<std::pair<int, int>> vNewGroups;
+    if (!ComputeCutChange(m_pLastChange, &bUVChanged, &vNewGroups)) {
+        // A failed cut is not recorded: whatever it wrote is taken back, the
+        // user is told, and the mesh stays as it was.
+        const bool bTouched = !m_pLastChange->GetChanges().empty();
+        if (bTouched) {
+            m_pLastChange->Apply(*pSurface, false, true);
+        }
+        pTarget->CancelExternalChange();
+        if (bTouched) {
+            pTarget->NotifyMeshChanged(false);
+        }
+        m_pLastChange.reset();
+        ReportFatalError(EditFailedErrorCode);
+        return false;
+    }
+    if (const std::shared_ptr<ToolManager> pManager = GetToolManager()) {
+        std::vector<ToolManager::NewGroupRecord> vRecords;
+        for (const auto& g : vNewGroups) {
+            ToolManager::NewGroupRecord record;
+            record.nGroupID = g.first;
+            record.nValue = g.second;
+            vRecords.push_back(record);
+        }
+        pManager->AddNewGroupIDs(vRecords);
+    }
+    pTarget->EndExternalSurfaceChange(m_pLastChange, false, bUVChanged);
+    return true;
+}
+
+std::shared_ptr<ToolHistoryNode> FacePlanarCutTool::MakeActivationChangedHistoryNode(bool bActivated)
+{
+    return std::make_shared<FacePlanarCutActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());
+}
+
+void FacePlanarCutTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
+
+// ---- ISurfaceCut ---------------------------------------------------------------------------
+
+void FacePlanarCutTool::SetCutType(int nType)
+{
+    if (!IsActive() || nType == m_nCutType) {
+        return;
+    }
+    BeginParameterEdit();
+    m_nCutType = nType;
+    m_pOperator->SetCutType(OperatorType(nType));
+    NotifyGroup(ISurfaceCut::InterfaceName());
+}
+
+void FacePlanarCutTool::SetFillType(int nType)
+{
+    if (!IsActive() || nType == m_nFillType) {
+        return;
+    }
+    BeginParameterEdit();
+    m_nFillType = nType;
+    m_pOperator->SetFillType(OperatorType(nType));
+    NotifyGroup(ISurfaceCut::InterfaceName());
+}
+
+void FacePlanarCutTool::SetHardEdge(bool /*bHard*/) {}
+
+void FacePlanarCutTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
+
+// ---- ITransformable ------------------------------------------------------------------------
+
+void FacePlanarCutTool::UpdatePlane()
+{
+    m_pOperator->SetPlane(PlaneFromBase());
+    NotifyGroup(ITransformable::InterfaceName());
+}
+
+void FacePlanarCutTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
+{
+    if (!IsActive() || (vOrigin - m_BaseFrame.GetOrigin()).SquaredLength() <= kMinSquaredMove) {
+        return;
+    }
+    BeginParameterEdit();
+    m_BaseFrame.SetOrigin(vOrigin);
+    UpdatePlane();
+}
+
+void FacePlanarCutTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
+{
+    if (!IsActive() || SameBits(mRotation, m_mRotation)) {
+        return;
+    }
+    BeginParameterEdit();
+    m_mRotation = mRotation;
+    UpdatePlane();
+}
+
+xgm::Frame3f FacePlanarCutTool::ITransformable_GetBaseFrame() { return InitialFrame(); }
+
+xgm::Frame3f FacePlanarCutTool::ITransformable_GetFrame()
+{
+    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : InitialFrame();
+}
+
+xgm::Frame3f FacePlanarCutTool::PlaneFromBase() const
+{
+    xgm::Frame3f plane = m_BaseFrame;
+    plane.Rotate(m_mRotation, true);
+    return plane;
+}
+
+void FacePlanarCutTool::ITransformable_EndInteraction() { ToolShell::OnStateCheckpoint(*this); }
+
+Wm4::Vector3f FacePlanarCutTool::GetNormal() { return ITransformable_GetFrame().GetZAxis(); }
+
+void FacePlanarCutTool::SetNormal(const Wm4::Vector3f& n)
+{
+    Wm4::Vector3f vDirection = n;
+    if (vDirection.Normalize() <= 0.0f) {
+        return;
+    }
+    Wm4::Matrix3f R;
+    xgm::ComputeAlignRotation(InitialFrame().GetZAxis(), vDirection, R);
+    ITransformable_SetRotation(R);
+}
+
+Wm4::Vector3f FacePlanarCutTool::GetOriginWorld()
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const auto pXForm = pManager != nullptr ? pManager->CreateCoordinateXForm() : nullptr;
+    return pXForm != nullptr ? pXForm->MapPoint(ITransformable_GetOrigin()) : ITransformable_GetOrigin();
+}
+
+void FacePlanarCutTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const auto pXForm = pManager != nullptr ? pManager->CreateCoordinateXForm() : nullptr;
+    ITransformable_SetOrigin(pXForm != nullptr ? pXForm->UnmapPoint(vWorld) : vWorld);
+}
+
+void FacePlanarCutTool::NotifyGroup(const char* pGroup)
+{
+    // The cut changes with every parameter: renderers take the new one.
+    if (const std::shared_ptr<Tool> pSelf = weak_from_this().lock()) {
+        m_ToolChangedSignal.Emit(pSelf);
+    }
+    if (std::strcmp(pGroup, ISurfaceCut::InterfaceName()) == 0) {
+        ToolShell::NotifyParametersChanged(*this, m_SurfaceCutChangedSignal, pGroup);
+    } else {
+        ToolShell::NotifyParametersChanged(*this, m_TransformableChangedSignal, pGroup);
+    }
+}
+
+// ---- Builder -------------------------------------------------------------------------------
+
+FacePlanarCutToolBuilder::FacePlanarCutToolBuilder() : ShellToolBuilder(FacePlanarCutTool::TypeID) {}
+
+std::shared_ptr<Tool> FacePlanarCutToolBuilder::MakeTool() { return std::make_shared<FacePlanarCutTool>(); }
+
+void FacePlanarCutToolBuilder::BindTargets(Tool& tool, const ObjectList& vTargets)
+{
+    static_cast<FacePlanarCutTool&>(tool).SetTarget(std::dynamic_pointer_cast<MeshSO>(vTargets.front()));
+}
+
+}  // namespace fc

@@ -1,0 +1,148 @@
+#pragma once
+// Plane Cut on a face selection (tool type 8, "FacePlanarCut"): cuts the
+// selected area of one mesh object by a plane the user places with the gizmo
+// (through ITransformable) and closes the openings as chosen (through
+// ISurfaceCut), with an xgm::MeshPlaneCut restricted to the selected
+// triangles; the tool's renderer draws the operator's cut and caps, and
+// accepting writes the cut as one undoable change. Nothing is selected when
+// the face selection comes back.
+//
+// The plane is the base frame (origin "origin", axes as set at activation)
+// with its axes turned by "rotation"; its Z axis, the normal, points into the
+// kept side. Activation puts it through the centre of the selection's box
+// with normal (0, 1, 0) and identity rotation, and reads "cutType" 0,
+// "fillType" 3 and "hardEdge" false back from the operator. Setters do
+// nothing while the tool is inactive; origin moves shorter than about
+// 0.000345 and a rotation equal bit for bit to the current one are ignored;
+// out-of-range cut and fill types are kept as given and reach the operator
+// as 0; writes of "hardEdge" are ignored.
+//
+// A cut that cannot be computed on accept is reported through the tool's
+// error handler and leaves the mesh and the history as they were.
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/ITransformable.h"
+#include "Core/ShellToolBuilder.h"
+#include "EditTools/FaceSelectionEditTool.h"
+#include "EditTools/ISurfaceCut.h"
+#include "geometry/Frame3.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "wm4/Wm4Matrix3.h"
+
+namespace xgm {
+class MeshPlaneCut;
+class SurfaceChange;
+}  // namespace xgm
+
+namespace fc {
+
+class FacePlanarCutTool : public FaceSelectionEditTool, public ITransformable, public ISurfaceCut
+{
+public:
+    static constexpr int TypeID = 8;
+
+    FacePlanarCutTool();
+    ~FacePlanarCutTool() override;
+
+    int GetType() const override;
+    std::string GetTypeName() const override;
+    /// Publish the plane frame, then answer as the base does.
+    int GetAcceptAction() override;
+    int GetCancelAction() override;
+
+    // ---- FaceSelectionEditTool ---------------------------------------------------------
+    /// Nothing is selected after a cut.
+    void GetResultTriangles(std::set<int>& sResult) override;
+    /// None: the tool's own renderer draws the cut and the caps.
+    void GetPreviewRegions(std::vector<PreviewRegion>& vRegions) override;
+    int GetPreviewVersion() override;
+    bool InitializeEdit() override;
+    bool HasEditOperator() override;
+    /// The operator's removed triangles as last computed (not brought up to date).
+    const xgm::BitSet* GetEditROITriangles() override;
+    void GetEditROIBounds(xgm::AxisBoxSet& bounds) override;
+    int GetEditAcceptAction() override;
+    bool ApplyEdit() override;
+    std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
+    void CommitParameterChanges(bool bPushGuard) override;
+
+    // ---- ISurfaceCut --------------------------------------------------------------------
+    int GetCutType() override { return m_nCutType; }
+    void SetCutType(int nType) override;
+    int GetFillType() override { return m_nFillType; }
+    void SetFillType(int nType) override;
+    bool GetHardEdge() override { return m_bHardEdge; }
+    void SetHardEdge(bool bHard) override;
+    void NotifyPotentialStateCheckpoint() override;
+    void ResetToDefaults() override {}
+
+    // ---- ITransformable -----------------------------------------------------------------
+    Wm4::Vector3f ITransformable_GetOrigin() override { return m_BaseFrame.GetOrigin(); }
+    void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
+    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+    bool ITransformable_CanScale() override { return false; }
+    Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
+    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mRotation; }
+    void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
+    bool ITransformable_HasFrame() override { return true; }
+    /// The frame at (0, 0, 0) whose Z axis is (0, 1, 0).
+    xgm::Frame3f ITransformable_GetBaseFrame() override;
+    /// The operator's plane frame.
+    xgm::Frame3f ITransformable_GetFrame() override;
+    void ITransformable_EndInteraction() override;
+
+    /// The plane normal: the Z axis of the current frame.
+    Wm4::Vector3f GetNormal();
+    /// Turns the plane so that its normal is n (rotation from (0, 1, 0) onto n).
+    void SetNormal(const Wm4::Vector3f& n);
+    /// The origin in world coordinates (the scene's coordinate transform).
+    Wm4::Vector3f GetOriginWorld();
+    void SetOriginWorld(const Wm4::Vector3f& vWorld);
+
+    xgm::MeshPlaneCut* GetPlaneCut() { return m_pOperator.get(); }
+    /// The selected faces copied at activation.
+    const xgm::VFTriangleMesh& GetRegionMesh() const { return m_SelectionMesh; }
+    std::shared_ptr<xgm::SurfaceChange> GetLastChange() const { return m_pLastChange; }
+    xgm::Signal<>& GetTransformableChangedSignal() { return m_TransformableChangedSignal; }
+
+protected:
+    bool ValidateEdit() override;
+    /// The operator's edit into pChange; the cut's answer.
+    virtual bool ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
+                                  std::vector<std::pair<int, int>>* pNewGroups);
+
+private:
+    /// The base frame turned by the rotation goes to the operator.
+    void UpdatePlane();
+    xgm::Frame3f PlaneFromBase() const;
+    void NotifyGroup(const char* pGroup);
+
+    std::unique_ptr<xgm::MeshPlaneCut> m_pOperator;
+    int m_nCutType = 0;
+    int m_nFillType = 3;
+    bool m_bHardEdge = false;
+    xgm::VFTriangleMesh m_SelectionMesh;
+    xgm::Frame3f m_BaseFrame;
+    Wm4::Matrix3f m_mRotation = Wm4::Matrix3f::ZERO;
+    std::shared_ptr<xgm::SurfaceChange> m_pLastChange;
+    xgm::Signal<> m_TransformableChangedSignal;
+};
+
+/// Builds the plane cut on the one mesh object selected while the face
+/// selection holds triangles.
+class FacePlanarCutToolBuilder : public ShellToolBuilder
+{
+public:
+    FacePlanarCutToolBuilder();
+
+protected:
+    std::shared_ptr<Tool> MakeTool() override;
+    void BindTargets(Tool& tool, const ObjectList& vTargets) override;
+};
+
+}  // namespace fc
