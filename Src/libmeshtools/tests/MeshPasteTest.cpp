@@ -989,6 +989,7 @@ TEST(MeshPasteCommit, ReplacesTheRegionWeldedOnItsRimAndUndoesExactly)
         {"textured", true, 0.0f, false},
         {"textured, band", true, 0.05f, false},
         {"plain, volume", false, 0.0f, true},
+        {"textured, band, volume", true, 0.05f, true},
     };
     for (const CommitCase& c : cases) {
         SCOPED_TRACE(c.pName);
