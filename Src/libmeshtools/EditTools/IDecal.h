@@ -11,9 +11,14 @@
 // operations and ends each handle drag with EndEdit, which records the drag
 // as one undo step when the tool changed since it began. The defaults suit a
 // tool that places nothing: an identity frame, no rotation, no scale.
+//
+// The decal tool's own parameters ("radius", "angle", "position" of the group
+// "IDecal") go through the radius, angle and position operations, each with
+// its capability query; OnStateCheckpoint is the group's checkpoint.
 
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
+#include "wm4/Wm4Vector3.h"
 
 namespace fc {
 
@@ -46,6 +51,22 @@ public:
     virtual void SetScale(float /*fScale*/) {}
     /// Once after each handle drag.
     virtual void EndEdit() {}
+
+    /// Radius in scene units.
+    virtual bool SupportsRadius() { return false; }
+    virtual float GetRadius() { return 0.0f; }
+    virtual void SetRadius(float /*fRadius*/) {}
+    /// Radians about the surface normal.
+    virtual bool SupportsAngle() { return false; }
+    virtual float GetAngle() { return 0.0f; }
+    virtual void SetAngle(float /*fAngle*/) {}
+    /// The centre on the surface.
+    virtual bool SupportsPosition() { return false; }
+    virtual Wm4::Vector3f GetPosition() { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
+    virtual void SetPosition(const Wm4::Vector3f& /*vPosition*/) {}
+    virtual bool SupportsFrame() { return false; }
+    /// The checkpoint of the group "IDecal".
+    virtual void OnStateCheckpoint() {}
 
     DecalChangedSignal& GetDecalChangedSignal() { return m_DecalChangedSignal; }
 

@@ -46,6 +46,7 @@ namespace xgm {
 
 class GSurface;
 class MeshExpMap;
+class SurfaceChange;
 
 class MeshPaste
 {
@@ -136,6 +137,34 @@ public:
     // grown by the band's).
     Wm4::AxisAlignedBox3f GetRegionBounds();
 
+    // ---- Commit (MeshPasteCommit.cpp) -----------------------------------------------------
+    //
+    // The replaced triangles go, the pasted region comes in their place welded
+    // onto the remaining surface along its rim, with its UV layer, materials
+    // and groups, all recorded in one MeshChange (and, when the base has a
+    // material set, one material-set change) added to the surface change.
+
+    // The name of the temporary material that marks the rebuilt surface and
+    // the join among the region's UV triangles.
+    static const char* const StitchMaterialName;
+
+    // Validates, then ComputeChange on the bound base. Afterwards the operator
+    // has no base, whatever the outcome: bind it again before further use.
+    bool GetChange(SurfaceChange& change);
+    // False, leaving the surface and the change untouched, when the result is
+    // not valid or the region cannot be built.
+    bool ComputeChange(GSurface& surface, SurfaceChange& change);
+    // The pasted region as a compact surface of its own (normals, one UV layer,
+    // a material set with the stitch material) and the pairs (base vertex,
+    // region vertex) of its outer rim, in rim order.
+    bool BuildReplacementRegion(GSurface& region, std::vector<unsigned>& vBaseVertices,
+                                std::vector<unsigned>& vRegionVertices);
+    // Caps the part's open side when the part's triangles (those whose id
+    // stays valid back through every map, GetOld, in list order) have exactly
+    // one boundary loop. The cap takes the group of the last other triangle
+    // and, as second group, the part's group (it is inside).
+    static void CloseVolume(VFTriangleMesh& mesh, const std::vector<const IDMap*>& vMaps);
+
     // ---- Read access for the commit, the drop tool and tests ------------------------------
 
     bool AreMeshesValid() const { return m_bMeshesValid; }
@@ -186,6 +215,9 @@ private:
     bool JoinPart();
     void AssignMergedGroups();
     bool SolveBand();
+    // Commit helpers (MeshPasteCommit.cpp).
+    void FillRegionUVLayer(GSurface& region, const IDMap& partToRegionTriangles, const IDMap* pRegionToSource);
+    void ForgetBase();
     double Seconds(std::chrono::steady_clock::time_point start) const;
 
     // Settings.

@@ -9,6 +9,8 @@
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/MeshToolsAssert.h"
+#include "SceneGraph/DecalSO.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/SOFactory.h"
 #include "SceneGraph/SceneHistoryNodes.h"
 #include "SceneGraph/SceneHitInfo.h"
@@ -104,6 +106,18 @@ void Scene::AddSceneObject(const std::shared_ptr<SceneObject>& pObject, bool bSe
     if (bSelect) {
         SelectObject(pObject, false, false);
     }
+}
+
+std::shared_ptr<DecalSO> Scene::AddDecalSO(const std::shared_ptr<SceneObject>& pTarget, bool bSelect)
+{
+    const std::shared_ptr<MeshSO> pMesh = std::dynamic_pointer_cast<MeshSO>(pTarget);
+    if (!pMesh) {
+        return nullptr;
+    }
+    auto pDecal = std::make_shared<DecalSO>(pMesh);
+    m_vDecals.push_back(pDecal);
+    AddSceneObject(pDecal, bSelect);
+    return pDecal;
 }
 
 void Scene::OnObjectChanged(const std::shared_ptr<SceneObject>& pObject, SOChangedFlagSet flags)

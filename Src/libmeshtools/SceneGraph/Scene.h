@@ -59,6 +59,7 @@ class SerializerRecord;
 namespace fc {
 
 class ActionHistory;
+class DecalSO;
 class HistoryNode;
 class SOFactory;
 class SemanticDB;
@@ -108,6 +109,10 @@ public:
     /// increment), records its addition and, with bSelect, selects it. No
     /// duplicate check.
     void AddSceneObject(const std::shared_ptr<SceneObject>& pObject, bool bSelect);
+    /// A new decal on the target mesh object, kept in the decals list and
+    /// added as AddSceneObject adds (select as given). Empty, changing
+    /// nothing, when the target is empty or not a mesh object.
+    std::shared_ptr<DecalSO> AddDecalSO(const std::shared_ptr<SceneObject>& pTarget, bool bSelect = false);
     /// Deselects it; when it is in the objects list: drops it from the lists,
     /// emits its removed signal, disconnects it, notifies 8 and records the
     /// removal. Its owner stack stays.

@@ -20,7 +20,12 @@
 #include "Parts/PartBoundary.h"
 #include "base/BitSet.h"
 #include "geometry/Frame3.h"
+#include "image/Image.h"
+#include "mesh/changes/SurfaceChange.h"
+#include "mesh/core/UVLayerMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
+#include "mesh_processing/MeshUtilsBoundaryLoops.h"
 #include "mesh_processing/MeshExpMap.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "geometry/Polygon2.h"
@@ -916,5 +921,211 @@ TEST(MeshPasteGrid, DropsOnASharpBoxValidate)
                                      {0, 1, 0},       {-0.6f, 0, -1}};
     RunDropGrid(base, vPoints, std::vector<bool>(vPoints.size(), true));
 }
+
+// ---- Commit --------------------------------------------------------------------------------
+
+// The base's material set: ids, names, texture paths and every diffuse map's bytes.
+std::string MaterialContent(const GSurface& surface)
+{
+    const std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet();
+    if (!pSet) {
+        return "no set";
+    }
+    std::string s;
+    for (const std::shared_ptr<xgm::Material>& pMaterial : pSet->GetMaterials()) {
+        s += std::to_string(pMaterial->GetID()) + ":" + pMaterial->GetName() + ":" + pMaterial->GetTexturePath();
+        if (const std::shared_ptr<xgm::Image>& pMap = pMaterial->DiffuseMap()) {
+            s += ":" + std::to_string(pMap->Width()) + "x" + std::to_string(pMap->Height()) + ":";
+            s.append(pMap->Bytes().begin(), pMap->Bytes().end());
+        }
+        s += ";";
+    }
+    return s;
+}
+
+std::string FullContent(GSurface& surface) { return BaseContent(surface) + "|" + MaterialContent(surface); }
+
+// A UV layer from the sphere's spherical coordinates in material "Paint", whose
+// 16 x 16 diffuse map is a colour ramp; generated textures 256 wide.
+void MakeTextured(GSurface& base)
+{
+    const VFTriangleMesh& mesh = *base.GetMesh();
+    const std::shared_ptr<xgm::MaterialSet> pSet = base.GetMaterialSet(true);
+    pSet->SetDefaultTextureSize(256);
+    const std::shared_ptr<xgm::Material> pPaint = pSet->CreateMaterial("Paint");
+    auto pMap = std::make_shared<xgm::Image>(16, 16, 4);
+    for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+            pMap->SetPixel(x, y, Wm4::Vector4f(x / 15.0f, y / 15.0f, 0.5f, 1.0f));
+        }
+    }
+    pPaint->SetDiffuseMap(pMap);
+    xgm::UVLayerMesh& layer = *base.GetUVLayer(0, true);
+    std::vector<Vector2f> vUVs(mesh.GetMaxVertexID(), Vector2f::ZERO);
+    for (auto it = mesh.BeginVertices(), itEnd = mesh.EndVertices(); it != itEnd; ++it) {
+        const Vector3f p = mesh.GetVertexRef(*it);
+        vUVs[*it] = Vector2f(0.5f + 0.4f * p.X(), 0.5f + 0.4f * p.Y());
+    }
+    layer.BuildFromUVArray(mesh, vUVs, pPaint->GetID());
+}
+
+struct CommitCase
+{
+    const char* pName;
+    bool bTextured;
+    float fSmoothRadius;
+    bool bCreateVolume;
+};
+
+// The paste becomes one change: the base stays closed, the rim pairs are base
+// vertices on the sphere, a base without layers gets no material set, the
+// stitch material leaves once a layer has its texture; undo gives the base
+// back exactly and redo the result, three times over.
+TEST(MeshPasteCommit, ReplacesTheRegionWeldedOnItsRimAndUndoesExactly)
+{
+    const CommitCase cases[] = {
+        {"plain", false, 0.0f, false},
+        {"plain, band", false, 0.05f, false},
+        {"textured", true, 0.0f, false},
+        {"textured, band", true, 0.05f, false},
+        {"plain, volume", false, 0.0f, true},
+        {"textured, band, volume", true, 0.05f, true},
+    };
+    for (const CommitCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PasteFixture f;
+        if (c.bTextured) {
+            MakeTextured(f.base);
+        }
+        f.paste.SetSmoothRadius(c.fSmoothRadius);
+        f.paste.SetCreateVolume(c.bCreateVolume);
+        const VFTriangleMesh& mesh = *f.base.GetMesh();
+        std::vector<std::vector<unsigned>> vLoops;
+        MeshUtils::FindBoundaryLoops(mesh, vLoops);
+        ASSERT_TRUE(vLoops.empty());
+        const std::string sBefore = FullContent(f.base);
+        const std::vector<Vector3f> vOld = Positions(mesh);
+        const unsigned nOldVertexBound = mesh.GetMaxVertexID();
+
+        GSurface region;
+        std::vector<unsigned> vBase, vRegion;
+        ASSERT_TRUE(f.paste.BuildReplacementRegion(region, vBase, vRegion));
+        ASSERT_FALSE(vBase.empty());
+        ASSERT_EQ(vBase.size(), vRegion.size());
+        // The band's outer rim is held to the surface by soft constraints only;
+        // the weld puts it back on the base vertices.
+        const float fRimTolerance = c.fSmoothRadius > 0.0f ? 1e-2f : 1e-6f;
+        for (size_t i = 0; i < vBase.size(); ++i) {
+            ASSERT_TRUE(mesh.IsVertex(vBase[i]));
+            EXPECT_LT((region.GetMesh()->GetVertexRef(vRegion[i]) - mesh.GetVertexRef(vBase[i])).Length(),
+                      fRimTolerance);
+        }
+        EXPECT_EQ(sBefore, FullContent(f.base)) << "building the region changes nothing";
+
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(f.paste.GetChange(change));
+        EXPECT_EQ(nullptr, f.paste.GetBaseSurface());
+        vLoops.clear();
+        MeshUtils::FindBoundaryLoops(mesh, vLoops);
+        EXPECT_TRUE(vLoops.empty()) << "the base stays closed";
+        for (unsigned vID : vBase) {
+            ASSERT_TRUE(mesh.IsVertex(vID)) << "rim vertex " << vID;
+            EXPECT_LT(vID, nOldVertexBound);
+            EXPECT_LT(std::fabs(mesh.GetVertexRef(vID).Length() - 1.0f), 1e-3f);
+        }
+        const std::shared_ptr<xgm::MaterialSet> pSet = f.base.GetMaterialSet();
+        if (!c.bTextured) {
+            EXPECT_EQ(nullptr, pSet);
+            EXPECT_EQ(0u, f.base.GetUVLayerCount());
+        } else {
+            ASSERT_NE(nullptr, pSet);
+            EXPECT_EQ(nullptr, pSet->FindMaterial(MeshPaste::StitchMaterialName));
+            EXPECT_TRUE(changetest::SurfaceIsConsistent(f.base));
+        }
+        bool bCap = false;
+        for (auto it = mesh.BeginTriangles(), itEnd = mesh.EndTriangles(); it != itEnd; ++it) {
+            bCap = bCap || mesh.GetTriangleSecondaryGroup(*it) != kInvalid;
+        }
+        EXPECT_EQ(c.bCreateVolume, bCap);
+
+        const std::string sAfter = FullContent(f.base);
+        ASSERT_NE(sBefore, sAfter);
+        for (int nRound = 0; nRound < 3; ++nRound) {
+            change.Apply(f.base, false, true);
+            ASSERT_EQ(sBefore, FullContent(f.base)) << "undo " << nRound;
+            ASSERT_EQ(vOld, Positions(mesh));
+            change.Apply(f.base, true, true);
+            ASSERT_EQ(sAfter, FullContent(f.base)) << "redo " << nRound;
+        }
+    }
+}
+
+// The cap closes the part's side only when the part's triangles have one
+// boundary loop; it takes the surrounding group and, as second group, the
+// part's group.
+TEST(MeshPasteCommit, CreateVolumeCapsOnlyAOneLoopPart)
+{
+    struct Case
+    {
+        const char* pName;
+        unsigned nFirstPartRing, nLastPartRing;  // rings 1..4 of the disc
+        bool bCapped;
+    };
+    const Case cases[] = {
+        {"inner disc", 1, 2, true},
+        {"annulus", 3, 3, false},
+        {"everything", 1, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        GSurface disc;
+        PartBoundary boundary;
+        MakeDisc(disc, boundary);
+        VFTriangleMesh& mesh = *disc.GetMesh();
+        // Triangle order of MakeDisc: 24 fan triangles (ring 1), then 48 per ring.
+        xgm::IDMap partMap(xgm::IDMap::Sparse);
+        partMap.Initialize(mesh.GetMaxTriangleID(), mesh.GetMaxTriangleID());
+        for (auto it = mesh.BeginTriangles(), itEnd = mesh.EndTriangles(); it != itEnd; ++it) {
+            const unsigned nRing = *it < 24 ? 1 : 2 + (*it - 24) / 48;
+            const bool bPart = nRing >= c.nFirstPartRing && nRing <= c.nLastPartRing;
+            mesh.SetTriangleGroup(*it, bPart ? 5 : 3);
+            if (bPart) {
+                partMap.SetMapping(*it, *it);
+            }
+        }
+        const unsigned nBefore = mesh.GetTriangleCount();
+        MeshPaste::CloseVolume(mesh, {&partMap});
+        unsigned nCap = 0;
+        for (auto it = mesh.BeginTriangles(), itEnd = mesh.EndTriangles(); it != itEnd; ++it) {
+            if (mesh.GetTriangleSecondaryGroup(*it) != kInvalid) {
+                ++nCap;
+                EXPECT_EQ(5u, mesh.GetTriangleSecondaryGroup(*it));
+                if (c.nLastPartRing < 4) {
+                    EXPECT_EQ(3u, mesh.GetTriangleGroup(*it)) << "the surrounding group";
+                }
+            }
+        }
+        EXPECT_EQ(c.bCapped, nCap > 0);
+        EXPECT_EQ(nBefore + nCap, mesh.GetTriangleCount());
+    }
+}
+
+// A failed validation leaves the base and the change untouched, and the
+// operator forgets its base whatever the outcome.
+TEST(MeshPasteCommit, AFailedPasteChangesNothingAndForgetsTheBase)
+{
+    PasteFixture f;
+    MeshExpMap empty;
+    empty.SetSurface(f.base.GetMesh());
+    f.paste.SetBaseSurface(&f.base, &empty);
+    f.paste.SetPart(f.part, f.boundary);
+    const std::string sBefore = FullContent(f.base);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(f.paste.GetChange(change));
+    EXPECT_EQ(nullptr, f.paste.GetBaseSurface());
+    EXPECT_EQ(sBefore, FullContent(f.base));
+    EXPECT_FALSE(f.paste.GetChange(change));
+}
+
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
+#include "SceneGraph/DecalSO.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "base/DebugAssert.h"
 #include "geometry/GLDraw.h"
+#include "libgui/renderers/DecalSORenderer.h"
 #include "libgui/renderers/DefaultSORenderer.h"
 #include "libgui/renderers/IRenderable.h"
 #include "libgui/renderers/LiveMeshSORenderer.h"
@@ -238,6 +240,7 @@ void RegisterStandardSORenderers(SceneRenderer& sceneRenderer)
     sceneRenderer.RegisterSORenderer(
         "StaticReferenceMeshSO",
         std::make_shared<StaticReferenceMeshSORenderer>(std::make_shared<StaticReferenceMeshSO>()));
+    sceneRenderer.RegisterSORenderer("DecalSO", std::make_shared<DecalSORenderer>(std::make_shared<DecalSO>()));
     sceneRenderer.RegisterSORenderer("PivotSO", std::make_shared<PivotSORenderer>(std::make_shared<PivotSO>()));
     sceneRenderer.RegisterSORenderer("NonManifoldMeshSO",
                                      std::make_shared<MeshSORenderer>(std::make_shared<NonManifoldMeshSO>()));

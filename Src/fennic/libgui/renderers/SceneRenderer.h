@@ -160,8 +160,9 @@ private:
 
 /// Registers the object renderers of the program's scene-object classes
 /// ("MeshSO" and "NonManifoldMeshSO" drawn by MeshSORenderer, each with its own
-/// prototype, "PivotSO" by PivotSORenderer, "StaticReferenceMeshSO" by
-/// StaticReferenceMeshSORenderer) with new prototypes; start-up registration
+/// prototype, "DecalSO" by DecalSORenderer, "PivotSO" by PivotSORenderer,
+/// "StaticReferenceMeshSO" by StaticReferenceMeshSORenderer) with new
+/// prototypes; start-up registration
 /// runs it once for each context's scene renderer.
 void RegisterStandardSORenderers(SceneRenderer& sceneRenderer);
 

@@ -1,5 +1,5 @@
 // The decal renderer against the GL recorder: the decal's frame as a point and
-// three axes as long as its radius.
+// three axes as long as its radius (the decal placed on a plane object).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,9 @@
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/DecalSO.h"
+#include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "libgui/renderers/DecalSORenderer.h"
 #include "platform/DebugOutput.h"
 #include "sg/Renderer.h"
@@ -20,6 +23,25 @@ namespace {
 
 using Wm4::Vector3f;
 using xgm::GLRecorder;
+
+// A mesh object: a square of side 20 through the frame's origin, in the plane
+// of its X and Y axes, facing along its Z axis (so that a decal placed by the
+// frame sits exactly on it).
+std::shared_ptr<MeshSO> PlaneThrough(const xgm::Frame3f& frame)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const Vector3f o = frame.GetOrigin(), x = 10.0f * frame.GetAxis(0), y = 10.0f * frame.GetAxis(1);
+    const unsigned a = mesh.AppendVertex(o - x - y), b = mesh.AppendVertex(o + x - y), c = mesh.AppendVertex(o + x + y),
+                   d = mesh.AppendVertex(o - x + y), e = mesh.AppendVertex(o);
+    mesh.AppendTriangle(a, b, e);
+    mesh.AppendTriangle(b, c, e);
+    mesh.AppendTriangle(c, d, e);
+    mesh.AppendTriangle(d, a, e);
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
 
 class DecalSORendererTest : public test::RecordingGLTest
 {
@@ -44,9 +66,10 @@ TEST_F(DecalSORendererTest, FrameIsAPointAndThreeAxesAsLongAsTheRadius)
     const std::array<float, 4> axisColors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
-        auto pDecal = std::make_shared<DecalSO>();
+        auto pDecal = std::make_shared<DecalSO>(PlaneThrough(c.frame));
         pDecal->SetFrame(c.frame);
         pDecal->SetRadius(c.fRadius);
+        ASSERT_EQ(c.frame.GetOrigin(), pDecal->GetFrame().GetOrigin());
         const std::shared_ptr<SORenderer> pRenderer =
             DecalSORenderer(std::make_shared<DecalSO>()).CloneFor(pDecal);
         m_Rec.Clear();

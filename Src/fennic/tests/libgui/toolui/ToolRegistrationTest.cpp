@@ -26,6 +26,7 @@
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/StaticReferenceMeshSO.h"
 #include "ToolRegistrationFixture.h"
+#include "libgui/renderers/DecalSORenderer.h"
 #include "libgui/renderers/DefaultSORenderer.h"
 #include "libgui/renderers/LiveMeshSORenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
@@ -438,6 +439,7 @@ TEST_F(ToolRegistrationTest, EachContextGetsItsOwnObjectRendererPrototypes)
     const Row rows[] = {
         {"MeshSO", [](const std::shared_ptr<SORenderer>& p) { return IsA<MeshSORenderer>(p); }},
         {"NonManifoldMeshSO", [](const std::shared_ptr<SORenderer>& p) { return IsA<MeshSORenderer>(p); }},
+        {"DecalSO", [](const std::shared_ptr<SORenderer>& p) { return IsA<DecalSORenderer>(p); }},
         {"PivotSO", [](const std::shared_ptr<SORenderer>& p) { return IsA<PivotSORenderer>(p); }},
         {"StaticReferenceMeshSO",
          [](const std::shared_ptr<SORenderer>& p) { return IsA<StaticReferenceMeshSORenderer>(p); }},
