@@ -21,7 +21,6 @@ namespace fc {
 
 namespace {
 
-const char* const kSource = "Src/libmeshtools/EditTools/FacePlanarCutTool";
 /// Origin moves at most this far (squared) are ignored.
 constexpr float kMinSquaredMove = 1.1920929e-7f;
 

@@ -137,6 +137,30 @@ VFTriangleMesh& MultiComponentMeshEdit::Mesh() const
     return *m_pSurface->GetMesh();
 }
 
+bool MultiComponentMeshEdit::LoopsAreMeshBoundary(const std::vector<ROILoop>& vLoops) const
+{
+    const VFTriangleMesh& mesh = Mesh();
+    for (const ROILoop& loop : vLoops) {
+        const std::vector<unsigned>& vLoop = loop.vLoop;
+        for (size_t j = 0; j < vLoop.size(); ++j) {
+            if (!mesh.IsBoundaryEdge(vLoop[j], vLoop[(j + 1) % vLoop.size()])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::set<unsigned> MultiComponentMeshEdit::ROITrianglesOf(const ComponentInfo& component, const ROI& roi)
+{
+    std::set<unsigned> triangles;
+    for (unsigned tID : component.sTriangles) {
+        triangles.insert(roi.ROITriangleMap.GetNew(tID));
+    }
+    fcASSERT(triangles.find(IMesh::InvalidID) == triangles.end());
+    return triangles;
+}
+
 void MultiComponentMeshEdit::Initialize(GSurface* pSurface)
 {
     m_pSurface = pSurface;

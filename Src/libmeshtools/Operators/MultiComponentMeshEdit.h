@@ -223,6 +223,11 @@ public:
 
     GSurface* GetSurface() const { return m_pSurface; }
     VFTriangleMesh& Mesh() const;
+    /// Whether every edge of the loops is an open edge of the mesh, so that
+    /// the component is a whole open sheet.
+    bool LoopsAreMeshBoundary(const std::vector<ROILoop>& vLoops) const;
+    /// The component's triangles under their ids in the region's edit mesh.
+    static std::set<unsigned> ROITrianglesOf(const ComponentInfo& component, const ROI& roi);
     const std::string& GetError() const { return m_sError; }
     const std::set<unsigned>& GetOutputTriangles() const { return m_sOutputTriangles; }
     const std::vector<ROI>& GetROIs() const { return m_vROIs; }

@@ -89,27 +89,13 @@ bool SurfaceExtractor::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     ExtractROI& extroi = m_vExtractROIs[nROI];
     const ComponentInfo& component = m_vComponents[nROI];
     const ROI& roi = m_vROIs[nROI];
-    const VFTriangleMesh& mesh = Mesh();
 
     // Loops and whether the region is a whole open sheet.
     extroi.vLoops = component.vLoops;
     extroi.vCopyLoops.assign(extroi.vLoops.size(), std::vector<unsigned>());
-    extroi.bOpenPatch = true;
-    for (size_t k = 0; k < extroi.vLoops.size() && extroi.bOpenPatch; ++k) {
-        const std::vector<unsigned>& vLoop = extroi.vLoops[k].vLoop;
-        for (size_t j = 0; j < vLoop.size(); ++j) {
-            if (!mesh.IsBoundaryEdge(vLoop[j], vLoop[(j + 1) % vLoop.size()])) {
-                extroi.bOpenPatch = false;
-                break;
-            }
-        }
-    }
+    extroi.bOpenPatch = LoopsAreMeshBoundary(extroi.vLoops);
 
-    extroi.vTriangles.clear();
-    for (unsigned tID : component.sTriangles) {
-        extroi.vTriangles.insert(roi.ROITriangleMap.GetNew(tID));
-    }
-    fcASSERT(extroi.vTriangles.find(IMesh::InvalidID) == extroi.vTriangles.end());
+    extroi.vTriangles = ROITrianglesOf(component, roi);
 
     // Mean boundary edge length: the last loop's.
     if (extroi.vLoops.empty()) {

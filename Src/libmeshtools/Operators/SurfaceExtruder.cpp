@@ -167,22 +167,9 @@ bool SurfaceExtruder::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
 
     x.vLoops = component.vLoops;
     x.vNewLoops.assign(x.vLoops.size(), std::vector<unsigned>());
-    x.bOpenPatch = true;
-    for (size_t k = 0; k < x.vLoops.size() && x.bOpenPatch; ++k) {
-        const std::vector<unsigned>& vLoop = x.vLoops[k].vLoop;
-        for (size_t j = 0; j < vLoop.size(); ++j) {
-            if (!mesh.IsBoundaryEdge(vLoop[j], vLoop[(j + 1) % vLoop.size()])) {
-                x.bOpenPatch = false;
-                break;
-            }
-        }
-    }
+    x.bOpenPatch = LoopsAreMeshBoundary(x.vLoops);
 
-    x.sTriangles.clear();
-    for (unsigned tID : component.sTriangles) {
-        x.sTriangles.insert(roi.ROITriangleMap.GetNew(tID));
-    }
-    fcASSERT(x.sTriangles.find(IMesh::InvalidID) == x.sTriangles.end());
+    x.sTriangles = ROITrianglesOf(component, roi);
     x.sTriangles.erase(IMesh::InvalidID);
 
     // Mean boundary edge length: the last loop's.

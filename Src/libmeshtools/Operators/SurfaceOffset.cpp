@@ -309,25 +309,11 @@ bool SurfaceOffset::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     OffsetROI& oroi = m_vOffsetROIs[nROI];
     const ComponentInfo& component = m_vComponents[nROI];
     const ROI& roi = m_vROIs[nROI];
-    const VFTriangleMesh& mesh = Mesh();
 
     oroi.vLoops = component.vLoops;
     oroi.vOffsetLoops.assign(oroi.vLoops.size(), std::vector<unsigned>());
-    oroi.bOpenPatch = true;
-    for (size_t k = 0; k < oroi.vLoops.size() && oroi.bOpenPatch; ++k) {
-        const std::vector<unsigned>& vLoop = oroi.vLoops[k].vLoop;
-        for (size_t j = 0; j < vLoop.size(); ++j) {
-            if (!mesh.IsBoundaryEdge(vLoop[j], vLoop[(j + 1) % vLoop.size()])) {
-                oroi.bOpenPatch = false;
-                break;
-            }
-        }
-    }
-    oroi.sTriangles.clear();
-    for (unsigned tID : component.sTriangles) {
-        oroi.sTriangles.insert(roi.ROITriangleMap.GetNew(tID));
-    }
-    fcASSERT(oroi.sTriangles.find(IMesh::InvalidID) == oroi.sTriangles.end());
+    oroi.bOpenPatch = LoopsAreMeshBoundary(oroi.vLoops);
+    oroi.sTriangles = ROITrianglesOf(component, roi);
     for (ROILoop& loop : oroi.vLoops) {
         for (unsigned& vID : loop.vLoop) {
             vID = roi.ROIVertexMap.GetNew(vID);
