@@ -327,6 +327,12 @@ public slots:
     void userActionBarDisabledButton();
     void userActionBarAddTube();
 
+    /// The active tool's properties under an optional title, then an
+    /// Accept/Cancel row (Export/Cancel for the vector-graphics export): the
+    /// panel of every tool that ends with Accept and Cancel and has no panel
+    /// of its own (modes 6 and 8).
+    void CreateGenericAcceptPanel();
+
     // ---- palettes ----------------------------------------------------------------
     void CreateEditToolPanel();
     void CreateEdit_AcceptPanel();

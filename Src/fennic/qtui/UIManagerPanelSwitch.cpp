@@ -4,6 +4,7 @@
 
 #include "qtui/UIManager.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -210,9 +211,11 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 35:
         CreatePrintPreparationPanel(static_cast<int>(nMode));
         break;
-    case 2:
     case 6:
     case 8:
+        CreateGenericAcceptPanel();
+        break;
+    case 2:
     case 11:
     case 19:
     case 25:
@@ -240,6 +243,38 @@ void UIManager::ShowToolPropertiesShell()
     pColumn->setContentsMargins(2, 2, 2, 2);
     pColumn->setSpacing(0);
     pColumn->addWidget(pProperties);
+    pShell->adjustSize();
+    m_pToolSection = pShell;
+    m_pSectionTool = pTool;
+}
+
+void UIManager::CreateGenericAcceptPanel()
+{
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pTool == nullptr) {
+        return;
+    }
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    QVBoxLayout* pColumn = nullptr;
+    QWidget* pShell = CreatePanelShell(pColumn);
+    pColumn->setContentsMargins(2, 2, 2, 2);
+    pColumn->setSpacing(4);
+    static const struct
+    {
+        int nType;
+        const char* pTitle;
+    } kTitles[] = {{30, QT_TR_NOOP("Make Stamp")}, {23, QT_TR_NOOP("Warp")}, {19, QT_TR_NOOP("Join")}, {18, QT_TR_NOOP("Weld")}};
+    const int nType = pTool->GetType();
+    for (const auto& title : kTitles) {
+        if (title.nType == nType) {
+            AddPanelHeader(pColumn, tr(title.pTitle), QString());
+        }
+    }
+    pColumn->addWidget(pProperties);
+    auto* pRow = new QHBoxLayout;
+    pRow->setContentsMargins(10, 0, 10, 10);
+    pRow->addWidget(CreateAcceptCancelRow(nType == 525));
+    pColumn->addLayout(pRow);
     pShell->adjustSize();
     m_pToolSection = pShell;
     m_pSectionTool = pTool;

@@ -4,8 +4,9 @@
 // its flyout beside the panel with the actions' texts and shortcuts, greys
 // the rows whose tool cannot start, and its "Flip Normals" row makes one
 // undo step; a press on "Edit..." dragged and released over "Reduce" starts
-// Reduce. Key 3 shows the sculpt panel's Volume/Surface strip, whose toggle
-// switches between the two brushes.
+// Reduce, whose generic accept panel's Accept button reduces. Key 3 shows
+// the sculpt panel's Volume/Surface strip, whose toggle switches between the
+// two brushes.
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,30 @@ TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsRed
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, release);
     EXPECT_EQ(m_pManager->GetActiveToolType(), 13);
     EXPECT_FALSE(UI()->GetEditsMenu()->isVisible());
-    QTest::keyClick(Viewport(), Qt::Key_Escape);
+
+    // Reduce has no panel of its own: the generic accept panel shows its
+    // properties and an Accept button, which reduces; the restored face
+    // selection and the edit are one Ctrl+Z each.
+    QPushButton* pAccept = nullptr;
+    for (int i = 0; i < 100 && pAccept == nullptr; ++i) {
+        for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>("AcceptButton")) {
+                if (pButton->isVisible()) {
+                    pAccept = pButton;
+                }
+            }
+        }
+        if (pAccept == nullptr) {
+            QTest::qWait(20);
+        }
+    }
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveToolType(), 13);
+    EXPECT_NE(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(State(), sBefore);
 }

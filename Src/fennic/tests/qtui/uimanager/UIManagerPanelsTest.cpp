@@ -113,6 +113,45 @@ TEST_F(PanelsTest, FaceSelectionAndTheSmoothingBrushGetTheirSections)
     }
 }
 
+// A tool that ends with Accept and Cancel and has no panel of its own (the
+// tools that edit a face selection) gets the generic accept panel: its
+// properties, a title for some ids, and one Accept/Cancel row whose Accept
+// ends the tool.
+TEST_F(PanelsTest, TheGenericAcceptPanelEndsItsToolWithAccept)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    Objects(1, 1);
+    const struct
+    {
+        int nTool;
+        const char* pTitle;
+    } cases[] = {{13, nullptr}, {22, nullptr}, {19, "Join"}, {30, "Make Stamp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nTool);
+        m_pManager->CancelAllTools(false);
+        AddTool(c.nTool);
+        ASSERT_NE(nullptr, Start(c.nTool));
+        UI()->UpdateToolPanel();
+        EXPECT_EQ(8, UI()->GetPanelMode());
+        QWidget* pPanel = Palette();
+        ASSERT_NE(nullptr, pPanel);
+        EXPECT_EQ(1, pPanel->findChildren<QWidget*>("AcceptCancelRow").size());
+        std::vector<QString> vTitles;
+        for (QLabel* pLabel : pPanel->findChildren<QLabel*>()) {
+            vTitles.push_back(pLabel->text());
+        }
+        if (c.pTitle != nullptr) {
+            EXPECT_NE(std::find(vTitles.begin(), vTitles.end(), QString(c.pTitle)), vTitles.end());
+        }
+        QPushButton* pAccept = pPanel->findChild<QPushButton*>("AcceptButton");
+        ASSERT_NE(nullptr, pAccept);
+        EXPECT_EQ(QString("Accept"), pAccept->text());
+        QTest::mouseClick(pAccept, Qt::LeftButton);
+        EXPECT_FALSE(m_pManager->HasActiveTool());
+    }
+}
+
 TEST_F(PanelsTest, TheOverhangRowHasFiveButtonsInPrintPreparationAndFourElsewhere)
 {
     REQUIRE_DISPLAY();
