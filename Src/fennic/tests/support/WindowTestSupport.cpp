@@ -1,8 +1,15 @@
 #include "WindowTestSupport.h"
 
+#include <QGLWidget>
+#include <QGraphicsItem>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <GL/gl.h>
+
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
 
 namespace fc {
@@ -95,6 +102,44 @@ MainWindow* WindowTest::Window()
         m_pWindow = MainWindow::GetInstance();
     }
     return m_pWindow;
+}
+
+std::vector<unsigned char> WindowTest::ReadViewFrame(bool bInvalidate)
+{
+    const QList<QGraphicsItem*> vItems = Window()->GetGraphicsViewScene()->items();
+    for (QGraphicsItem* pItem : vItems) {
+        pItem->hide();
+    }
+    // Buffer swaps off (the setter is protected), so the back buffer keeps the frame.
+    struct Access : QGLWidget
+    {
+        using QGLWidget::setAutoBufferSwap;
+    };
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
+    (pWidget->*pSet)(false);
+    if (bInvalidate) {
+        Window()->Invalidate3DView();
+    }
+    Window()->GetGraphicsView()->viewport()->repaint();
+    pWidget->makeCurrent();
+    std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
+    for (QGraphicsItem* pItem : vItems) {
+        pItem->show();
+    }
+    return vBytes;
+}
+
+void WindowTest::WheelOverView(int nDelta, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* pViewport = Window()->GetGraphicsView()->viewport();
+    const QPoint pos(pViewport->width() / 2, pViewport->height() / 2);
+    QWheelEvent event(pos, pViewport->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pViewport, &event);
 }
 
 void WindowTest::ShowAndActivate()

@@ -1,7 +1,8 @@
 #pragma once
 // Support of the main-window tests: one application object for the program,
 // a window made fresh per test on a fresh settings file, and the slots an
-// object's signal is connected to (read from Qt's own connection dump).
+// object's signal is connected to (read from Qt's own connection dump), and
+// the 3D view's frame read back.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,13 @@ protected:
     MainWindow* Window();
     // Shows the window and makes it the active one, so that shortcuts reach it.
     void ShowAndActivate();
+    // The 3D drawing alone (the items laid over the view hidden while it is
+    // drawn), read back from the back buffer: RGBA, rows from the bottom.
+    // With bInvalidate the view first drops its cached frame, else it draws
+    // as it would for any repaint.
+    std::vector<unsigned char> ReadViewFrame(bool bInvalidate = true);
+    // One wheel notch of nDelta over the middle of the 3D view.
+    void WheelOverView(int nDelta, Qt::KeyboardModifiers modifiers);
 
     QString m_sSettingsFile;
     MainWindow* m_pWindow = nullptr;

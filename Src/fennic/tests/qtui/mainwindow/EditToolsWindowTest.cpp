@@ -13,12 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QGLWidget>
-#include <QGraphicsItem>
 #include <QKeySequence>
 #include <QAction>
 #include <QMouseEvent>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
@@ -73,17 +70,6 @@ namespace {
 
 using fc::MainWindow;
 
-// Turns the widget's buffer swaps off, so that the back buffer holds the last
-// frame when it is read (setAutoBufferSwap is protected).
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 // Pixels in the orange of the renderer's selection colour, lit or not.
 size_t OrangePixels(const std::vector<unsigned char>& vBytes)
@@ -202,15 +188,7 @@ protected:
     std::string State() const { return fc::test::SceneState(*m_pScene); }
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
     void Key(Qt::Key key) { QTest::keyClick(Viewport(), key); }
-    // A wheel notch over the view; with the default navigation the plain
-    // wheel zooms and Ctrl+wheel goes to the tool.
-    void Wheel(int nDelta, Qt::KeyboardModifiers modifiers)
-    {
-        const QPoint pos(Viewport()->width() / 2, Viewport()->height() / 2);
-        QWheelEvent event(pos, Viewport()->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Viewport(), &event);
-    }
+    void Wheel(int nDelta, Qt::KeyboardModifiers modifiers) { WheelOverView(nDelta, modifiers); }
     uint32_t Steps() const { return m_pContext->GetActionHistory()->GetSize(); }
     // Accepts, then two Ctrl+Z (the face selection after the edit, the edit)
     // give back the scene as it was before the tool.
@@ -225,30 +203,7 @@ protected:
         EXPECT_EQ(State(), sBefore);
     }
     void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
-    // The 3D drawing alone (the widgets laid over the view hidden), read back;
-    // with bInvalidate the view first drops its cached frame, else it draws
-    // as it would for any repaint.
-    std::vector<unsigned char> Frame(bool bInvalidate = true)
-    {
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->hide();
-        }
-        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
-        KeepBackBuffer(pWidget);
-        if (bInvalidate) {
-            Window()->Invalidate3DView();
-        }
-        Draw();
-        pWidget->makeCurrent();
-        std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->show();
-        }
-        return vBytes;
-    }
+    std::vector<unsigned char> Frame(bool bInvalidate = true) { return ReadViewFrame(bInvalidate); }
 
     // Of the sphere's vertices that face the eye and lie well outside the
     // selected +x half, the share whose pixel in vFrame shows the object:

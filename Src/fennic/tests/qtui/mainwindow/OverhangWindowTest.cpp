@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QGLWidget>
-#include <QGraphicsItem>
 #include <QKeySequence>
 #include <QTest>
 
@@ -19,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ActionHistory.h"
@@ -58,27 +56,7 @@ protected:
 
     QGLWidget* GL() { return Window()->GetGraphicsView()->GetGLWidget(); }
 
-    // Draws a frame into the back buffer and reads it (rows from the bottom, RGBA).
-    std::vector<unsigned char> Frame()
-    {
-        struct Access : QGLWidget
-        {
-            using QGLWidget::setAutoBufferSwap;
-        };
-        void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-        (GL()->*pSet)(false);
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->hide();
-        }
-        Window()->Invalidate3DView();
-        Window()->GetGraphicsView()->viewport()->repaint();
-        GL()->makeCurrent();
-        std::vector<unsigned char> v(static_cast<size_t>(GL()->width()) * GL()->height() * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, GL()->width(), GL()->height(), GL_RGBA, GL_UNSIGNED_BYTE, v.data());
-        return v;
-    }
+    std::vector<unsigned char> Frame() { return ReadViewFrame(); }
     // Looks at the target from the eye (Y up) and waits until two frames in a
     // row agree (the camera moves there over a few frames), at most 50.
     std::vector<unsigned char> LookAt(const Vector3f& vEye, const Vector3f& vTarget)

@@ -10,10 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QGLWidget>
-#include <QGraphicsItem>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QGLWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -23,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
@@ -56,15 +54,6 @@ namespace {
 using fc::MainWindow;
 using Wm4::Vector3f;
 
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 class PlaneCutWindowTest : public fc::test::WindowTest
 {
@@ -123,25 +112,7 @@ protected:
     std::string State() const { return fc::test::SceneState(*m_pScene); }
     void Draw() { Viewport()->repaint(); }
 
-    std::vector<unsigned char> Frame()
-    {
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->hide();
-        }
-        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
-        KeepBackBuffer(pWidget);
-        Window()->Invalidate3DView();
-        Draw();
-        pWidget->makeCurrent();
-        std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->show();
-        }
-        return vBytes;
-    }
+    std::vector<unsigned char> Frame() { return ReadViewFrame(); }
 
     QPoint ToWidget(const Vector3f& p) const
     {

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QGLWidget>
-#include <QGraphicsItem>
 #include <QKeySequence>
 #include <QLabel>
+#include <QGLWidget>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdint>
@@ -22,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
@@ -49,17 +46,6 @@ namespace {
 using fc::MainWindow;
 using Wm4::Vector3f;
 
-// Turns the widget's buffer swaps off, so that the back buffer holds the last
-// frame when it is read (setAutoBufferSwap is protected).
-void KeepBackBuffer(QGLWidget* pWidget)
-{
-    struct Access : QGLWidget
-    {
-        using QGLWidget::setAutoBufferSwap;
-    };
-    void (QGLWidget::*pSet)(bool) = &Access::setAutoBufferSwap;
-    (pWidget->*pSet)(false);
-}
 
 // Pixels in the orange of the renderer's selection colour, lit or not.
 size_t OrangePixels(const std::vector<unsigned char>& vBytes)
@@ -135,35 +121,9 @@ protected:
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
     void Draw() { Viewport()->repaint(); }
 
-    // A wheel notch over the view with the modifiers.
-    void Wheel(int nDelta, Qt::KeyboardModifiers modifiers)
-    {
-        const QPoint pos(Viewport()->width() / 2, Viewport()->height() / 2);
-        QWheelEvent event(pos, Viewport()->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Viewport(), &event);
-    }
+    void Wheel(int nDelta, Qt::KeyboardModifiers modifiers) { WheelOverView(nDelta, modifiers); }
 
-    // The 3D drawing alone (the widgets laid over the view hidden), read back.
-    std::vector<unsigned char> Frame()
-    {
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->hide();
-        }
-        QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
-        KeepBackBuffer(pWidget);
-        Window()->Invalidate3DView();
-        Draw();
-        pWidget->makeCurrent();
-        std::vector<unsigned char> vBytes(static_cast<size_t>(pWidget->width()) * pWidget->height() * 4);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, pWidget->width(), pWidget->height(), GL_RGBA, GL_UNSIGNED_BYTE, vBytes.data());
-        for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
-            pItem->show();
-        }
-        return vBytes;
-    }
+    std::vector<unsigned char> Frame() { return ReadViewFrame(); }
 
     bool PanelHasSlider(const QString& sCaption) const
     {
