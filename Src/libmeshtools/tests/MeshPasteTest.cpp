@@ -380,14 +380,26 @@ TEST(MeshPasteRegion, DoublingTheMapRadiusDoublesThePolygonAndTheRimUVs)
 
 // A flat sheet with a square plateau lifted far above it beside the drop: the
 // map never reaches the plateau's top, so its triangles are not marked; the one
-// ring takes its walls and the closing pass takes the enclosed top.
-TEST(MeshPasteRegion, EnclosedUnmarkedIslandIsAbsorbedInTheFirstPass)
+// ring takes the walls and the top's border, and each closing pass one ring more.
+struct PlateauCase
 {
+    int nHalfWidth;     // the plateau's top is 2 n by 2 n cells
+    int nClosingPasses; // passes that find an enclosed island
+    bool bCloses;       // the region ends with one loop
+};
+
+class MeshPasteIslandTest : public ::testing::TestWithParam<PlateauCase>
+{
+};
+
+TEST_P(MeshPasteIslandTest, EnclosedUnmarkedIslandsAreAbsorbedByTheClosingPasses)
+{
+    const PlateauCase c = GetParam();
     GSurface base;
     VFTriangleMesh& mesh = *base.GetMesh();
     const int n = 41;
     const float h = 0.025f;
-    auto Raised = [&](int i, int j) { return std::abs(i - 20) <= 2 && std::abs(j - 20) <= 2; };
+    auto Raised = [&](int i, int j) { return std::abs(i - 20) <= c.nHalfWidth && std::abs(j - 20) <= c.nHalfWidth; };
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             mesh.AppendVertex(Vector3f(-0.5f + h * i, -0.5f + h * j, Raised(i, j) ? 1.0f : 0.0f));
@@ -407,29 +419,51 @@ TEST(MeshPasteRegion, EnclosedUnmarkedIslandIsAbsorbedInTheFirstPass)
     }
     MeshUtils::EstimateNormals(mesh, 1, false);
     *base.GetPolygons() = xgm::MeshPolygons(mesh);
-    ASSERT_EQ(32u, top.size());
+    ASSERT_EQ(static_cast<size_t>(8 * c.nHalfWidth * c.nHalfWidth), top.size());
 
     GSurface part;
     PartBoundary boundary;
-    MakeDisc(part, boundary);
+    MakeDisc(part, boundary, 0.35f);
     MeshExpMap map;
     ComputeMap(map, mesh, Vector3f(0.125f, 0.0f, 0.0f), 0.5f);
     MeshPaste paste;
     paste.SetBaseSurface(&base, &map);
     paste.SetPart(part, boundary);
     xgm::DebugOutputCapture capture;
-    paste.ValidateMeshes();
-    EXPECT_NE(std::string::npos, capture.Text().find("Found 2 components, "));
-    EXPECT_EQ(std::string::npos, capture.Text().find("one-ring expansion failed"));
+    EXPECT_EQ(c.bCloses, paste.ValidateMeshes());
+    const std::string log = capture.Text();
+    int nFound = 0;
+    for (size_t at = log.find("Found 2 components, "); at != std::string::npos;
+         at = log.find("Found 2 components, ", at + 1)) {
+        ++nFound;
+    }
+    EXPECT_EQ(c.nClosingPasses, nFound);
+    EXPECT_EQ(c.bCloses, log.find("one-ring expansion failed") == std::string::npos);
     const std::vector<unsigned> vRegion = SetBits(paste.GetRegionTriangles());
     const std::set<unsigned> region(vRegion.begin(), vRegion.end());
+    size_t nTopInRegion = 0;
     for (unsigned tID : top) {
-        EXPECT_EQ(1u, region.count(tID)) << tID;
+        nTopInRegion += region.count(tID);
+    }
+    if (c.bCloses) {
+        EXPECT_EQ(top.size(), nTopInRegion);
+    } else {
+        // The top's outer rings were taken; its centre is still an island.
+        EXPECT_LT(nTopInRegion, top.size());
+        EXPECT_GT(nTopInRegion, 0u);
+        EXPECT_FALSE(paste.AreMeshesValid());
     }
     std::vector<std::vector<unsigned>> vLoops;
     MeshUtils::FindROIBoundaryLoops(mesh, region, vLoops);
-    EXPECT_EQ(1u, vLoops.size());
+    EXPECT_EQ(c.bCloses ? 1u : 2u, vLoops.size());
 }
+
+// The one-ring expansion past the walls already takes a top of 2 by 2 cells;
+// 4 by 4 leaves its centre to the first closing pass, 6 by 6 a centre that
+// only the second pass reaches, and 8 by 8 an island after both.
+INSTANTIATE_TEST_SUITE_P(PlateauWidths, MeshPasteIslandTest,
+                         ::testing::Values(PlateauCase{1, 0, true}, PlateauCase{2, 1, true},
+                                           PlateauCase{3, 2, true}, PlateauCase{4, 2, false}));
 
 // An annulus of inside triangles (second group set) across the paste polygon:
 // none of them joins, and the region left around them cannot close into one
