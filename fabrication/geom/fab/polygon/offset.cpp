@@ -15,8 +15,8 @@ namespace {
 using Vec2 = quill::Vector<double, 2>;
 
 /// The smallest cross product of unit directions for which a miter is
-/// computed; also the squared normal difference below which lines are
-/// parallel and the residual allowed where two lines meet.
+/// computed; also the normal difference below which lines run on together,
+/// and the residual allowed where two lines meet.
 const double small = 1e-6;
 
 double cross(const Vec2& a, const Vec2& b)
@@ -66,11 +66,12 @@ Vec2 intersect(const offset_line_t& a, const offset_line_t& b)
 class offset_lines
 {
 public:
-    offset_lines(const polygon_t& poly, double d)
+    offset_lines(const polygon_t& poly, double d) : poly(poly), d(d)
     {
         const int n = static_cast<int>(poly.size());
         for (int i = 0; i < n; ++i) {
-            const Vec2& a = poly[i == 0 ? n - 1 : i - 1];
+            const int before = i == 0 ? n - 1 : i - 1;
+            const Vec2& a = poly[before];
             const Vec2& b = poly[i];
             const Vec2 e = b - a;
             const double len = e.length();
@@ -78,8 +79,10 @@ public:
             line.normal = len > 0 ? Vec2(e[1], -e[0]) / len : Vec2(1.0, 0.0);
             line.dot = line.normal.dot(a) + d;
             lines.push_back(line);
-            prev.push_back(i == 0 ? n - 1 : i - 1);
+            prev.push_back(before);
             next.push_back((i + 1) % n);
+            start.push_back(before);
+            end.push_back(i);
         }
         count = n;
     }
@@ -103,14 +106,24 @@ public:
             const offset_line_t& L = lines[l];
             const offset_line_t& P = lines[prev[l]];
             const offset_line_t& N = lines[next[l]];
-            bool drop = (L.normal - P.normal).squared_length() < small || (N.normal - L.normal).squared_length() < small;
-            // The edge is tested whenever its neighbours can meet once it
-            // is gone: only neighbours facing opposite ways (a strip offset
-            // past its middle, which turns inside out) keep it untested. A
-            // sharp spike's sides are more than 135 degrees apart, and an
-            // edge between them that is left reversed puts a loop of the
-            // wrong winding next to the outline.
-            if (!drop && (P.normal + N.normal).squared_length() >= small) {
+            bool drop = false;
+            // A line running on with its neighbour merges into it, which
+            // then spans both edges. Only lines within 1e-6 of each other's
+            // direction count: further apart they still meet accurately, and
+            // merging them would tilt an edge whose far corner may lie a long
+            // miter away.
+            if ((N.normal - L.normal).squared_length() < parallel) {
+                drop = true;
+                start[next[l]] = start[l];
+            } else if ((L.normal - P.normal).squared_length() < parallel) {
+                drop = true;
+                end[prev[l]] = end[l];
+            } else if (!sharp(P, L) && !sharp(L, N) && P.normal.dot(N.normal) >= 0) {
+                // An edge is tested for collapse only between blunt corners
+                // whose neighbours, once it is gone, meet at a blunt corner as
+                // well. A sharp corner keeps both its lines: its moved edges
+                // overlap far back from the vertex, and an edge that reverses
+                // beside it belongs to the outline all the same.
                 const Vec2 x1 = intersect(P, L);
                 const Vec2 x2 = intersect(L, N);
                 drop = (x2 - x1).dot(Vec2(-L.normal[1], L.normal[0])) <= 0;
@@ -125,6 +138,11 @@ public:
 
     /// One vertex per remaining line, where it meets its predecessor,
     /// starting with the last and the first line; empty below three lines.
+    /// A sharp corner is joined through the ring's own vertex instead: the
+    /// end of the first moved edge, the vertex, the start of the second. Its
+    /// moved edges overlap in a loop of reversed winding, which leaves the
+    /// corner out of the offset region even where another part of the ring
+    /// winds around it; their meeting point alone would let it in.
     polygon_t vertices() const
     {
         polygon_t result;
@@ -133,14 +151,34 @@ public:
         while (removed(first)) ++first;
         int l = first;
         do {
-            result.push_back(intersect(lines[prev[l]], lines[l]));
+            const int k = prev[l];
+            if (sharp(lines[k], lines[l]) && end[k] == start[l]) {
+                const Vec2& corner = poly[size_t(end[k])];
+                result.push_back(corner + d * lines[k].normal);
+                result.push_back(corner);
+                result.push_back(corner + d * lines[l].normal);
+            } else {
+                result.push_back(intersect(lines[k], lines[l]));
+            }
             l = next[l];
         } while (l != first);
         return result;
     }
 
 private:
+    /// Squared normal difference below which two lines run on together.
+    const double parallel = small * small;
     bool removed(int l) const { return next[l] < 0; }
+
+    /// Whether the corner from line a to line b turns more than a right
+    /// angle with its moved edges overlapping (a convex corner moved
+    /// inwards, a concave one moved outwards). A complete reversal is no
+    /// corner (see intersect).
+    bool sharp(const offset_line_t& a, const offset_line_t& b) const
+    {
+        const double c = cross(a.normal, b.normal);
+        return c * d < 0 && std::fabs(c) > small && a.normal.dot(b.normal) < -small;
+    }
 
     void unlink(int l)
     {
@@ -150,9 +188,15 @@ private:
         --count;
     }
 
+    const polygon_t& poly;
+    const double d;
     std::vector<offset_line_t> lines;
     std::vector<int> prev;
     std::vector<int> next;
+    /// The ring's vertices where each line's edge, with the lines merged
+    /// into it, starts and ends.
+    std::vector<int> start;
+    std::vector<int> end;
     int count = 0;
 };
 
