@@ -142,10 +142,10 @@ double clipper_miter_offset_area(const polygon_set_t& rings, double d)
 
 TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
 {
-    // Inward, the sides of a star's sharp spikes reverse and go, and each
-    // dropped line lets its neighbours meet, whose edge may collapse only
-    // then. United, no corner of the offset may lie nearer the outline than
-    // the offset distance, and the region is the miter offset's.
+    // Inward, edges at a star's spikes and notches collapse and reverse, and
+    // each dropped line lets its neighbours meet, whose edge may collapse
+    // only then. United, no corner of the offset may lie nearer the outline
+    // than the offset distance, and the region is the miter offset's.
     struct Case
     {
         std::string name;
@@ -154,9 +154,9 @@ TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
     std::vector<Case> cases{
         {"star_offset_inward_103.txt", read_rings("star_offset_inward_103.txt")},
         {"star_offset_inward_109.txt", read_rings("star_offset_inward_109.txt")},
-        // Two sharp corners with a nearly straight side between them: the
-        // side's two edges reverse on the offset, and their sharp corners
-        // must stay out of the union.
+        // Two sharp corners with a nearly straight side between them, whose
+        // two edges reverse on the offset: dropping them brought the far
+        // corner of the united offset nearer the outline.
         {"a bent triangle", {{Vec2(6.0, 0.0), Vec2(-5.5, 8.2), Vec2(-2.3, -1.1), Vec2(0.7, -9.8)}}},
         // A bend of 1e-4 radians: its two lines meet accurately, and merging
         // them would tilt the bottom edge at the far corner.
@@ -165,6 +165,13 @@ TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
     for (unsigned seed = 0; seed < 200; ++seed) {
         polytest::RingSource source(seed);
         cases.push_back({"star of seed " + std::to_string(seed), {source.star(60, Vec2(0.0, 0.0), 10)}});
+    }
+    // A hole runs clockwise and grows.
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        polytest::RingSource source(1000 + seed);
+        const polygon_t outline = source.star(60, Vec2(0.0, 0.0), 10);
+        cases.push_back({"star with a star hole, seed " + std::to_string(1000 + seed),
+                         {outline, polytest::reversed(source.star(30, Vec2(0.0, 0.0), 2))}});
     }
     const double d = -0.5;
     for (const Case& c : cases) {
@@ -183,45 +190,6 @@ TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
         EXPECT_GE(nearest, -d - 1e-9 - 2 * jitter);
         const double expected = clipper_miter_offset_area(c.rings, d);
         EXPECT_NEAR(poly_area(united), expected, 1e-6 * expected);
-    }
-}
-
-TEST(PolygonOffset, RobustJoinsSharpCornersThroughTheirVertex)
-{
-    // A corner turning more than a right angle whose moved edges overlap is
-    // joined by the ends of its moved edges and its own vertex; blunter
-    // corners, and sharp ones whose moved edges part, by where the lines meet.
-    const auto unit = [](double x, double y) { return Vec2(x, y) / std::hypot(x, y); };
-    struct Case
-    {
-        const char* name;
-        polygon_t ring;
-        double d;
-        polygon_t expected;
-    };
-    // The triangle (0,0), (4,0), (0,1) moved in by 1/4: the corners at (0,1)
-    // (76 degrees) and (4,0) (14 degrees) are sharp, the right angle is not.
-    const Vec2 hypotenuse = unit(1, 4);
-    // The chevron's notch at (2,0.4) moved out by 1/4 is sharp; its tips at
-    // (0,3) and (4,3) part and take their miter, at height 3.325 + h / 8 with
-    // h the length of (2.6, 2).
-    const Vec2 right_side = unit(-2.6, 2), left_side = unit(2.6, 2);
-    const double tip = 3.325 + std::hypot(2.6, 2) / 8;
-    const Case cases[] = {
-        {"convex corners moved in",
-         {Vec2(0.0, 0.0), Vec2(4.0, 0.0), Vec2(0.0, 1.0)},
-         -0.25,
-         {Vec2(0.0, 1.0) - 0.25 * hypotenuse, Vec2(0.0, 1.0), Vec2(0.25, 1.0), Vec2(0.25, 0.25), Vec2(4.0, 0.25),
-          Vec2(4.0, 0.0), Vec2(4.0, 0.0) - 0.25 * hypotenuse}},
-        {"a concave corner moved out",
-         {Vec2(0.0, 0.0), Vec2(4.0, 0.0), Vec2(4.0, 3.0), Vec2(2.0, 0.4), Vec2(0.0, 3.0)},
-         0.25,
-         {Vec2(-0.25, tip), Vec2(-0.25, -0.25), Vec2(4.25, -0.25), Vec2(4.25, tip), Vec2(2.0, 0.4) + 0.25 * right_side,
-          Vec2(2.0, 0.4), Vec2(2.0, 0.4) + 0.25 * left_side}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_ring_near(polygon_offset(c.ring, c.d, true), c.expected, 1e-12);
     }
 }
 

@@ -107,9 +107,7 @@ void part_t::check_thinness(double width)
     const ring_list_t simplified = polygon_simplify(polygons, 1e-4);
     const ring_list_t moved_in = polygon_offset(simplified, -width, true);
     // Where the part is narrower than twice the width the moved edges cross
-    // over and enclose loops of reversed orientation (winding -1): along a
-    // narrow strip or arm, and at the tip of a corner sharper than a right
-    // angle, whose moved edges overlap back from the tip.
+    // over and enclose loops of reversed orientation (winding -1).
     const ring_list_t loops = split_polygons(moved_in, -1);
     ring_list_t thin;
     for (ring_t loop : loops) {

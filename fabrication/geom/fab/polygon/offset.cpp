@@ -62,6 +62,32 @@ Vec2 intersect(const offset_line_t& a, const offset_line_t& b)
     return x;
 }
 
+/// The winding number of the closed ring about q.
+int winding_number(const polygon_t& ring, const Vec2& q)
+{
+    int w = 0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2& a = ring[i];
+        const Vec2& b = ring[(i + 1) % n];
+        const double side = cross(b - a, q - a);
+        if (a[1] <= q[1]) {
+            if (b[1] > q[1] && side > 0) ++w;
+        } else if (b[1] <= q[1] && side < 0) {
+            --w;
+        }
+    }
+    return w;
+}
+
+/// Whether the segments a-b and c-e cross at a point inside both.
+bool segments_cross(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& e)
+{
+    const double d1 = cross(b - a, c - a), d2 = cross(b - a, e - a);
+    const double d3 = cross(e - c, a - c), d4 = cross(e - c, b - c);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
 /// The edge lines of a ring in a cyclic doubly linked list, dropped in place.
 class offset_lines
 {
@@ -138,30 +164,50 @@ public:
 
     /// One vertex per remaining line, where it meets its predecessor,
     /// starting with the last and the first line; empty below three lines.
-    /// A sharp corner is joined through the ring's own vertex instead: the
-    /// end of the first moved edge, the vertex, the start of the second. Its
-    /// moved edges overlap in a loop of reversed winding, which leaves the
-    /// corner out of the offset region even where another part of the ring
-    /// winds around it; their meeting point alone would let it in.
+    ///
+    /// At a sharp corner the moved edges overlap back from the ring's vertex.
+    /// The corner region between their meeting point and the vertex lies
+    /// outside a ring moved in and inside a ring moved out, and the meeting
+    /// points wind around it accordingly, unless another part of the result
+    /// winds around the region or reaches into it (a reversed edge beside a
+    /// spike, a long miter across the ring). Such a corner is joined through
+    /// the ring's vertex instead (the end of the first moved edge, the
+    /// vertex, the start of the second): a loop that winds once more over the
+    /// region in the direction of the move, so that a union leaves the region
+    /// out, or takes it in, as the moved edges say.
     polygon_t vertices() const
     {
         polygon_t result;
         if (count < 3) return result;
+        std::vector<int> order;
         int first = 0;
         while (removed(first)) ++first;
         int l = first;
         do {
-            const int k = prev[l];
-            if (sharp(lines[k], lines[l]) && end[k] == start[l]) {
-                const Vec2& corner = poly[size_t(end[k])];
-                result.push_back(corner + d * lines[k].normal);
-                result.push_back(corner);
-                result.push_back(corner + d * lines[l].normal);
-            } else {
-                result.push_back(intersect(lines[k], lines[l]));
-            }
+            order.push_back(l);
             l = next[l];
         } while (l != first);
+        polygon_t meeting;
+        for (int line : order) meeting.push_back(intersect(lines[prev[line]], lines[line]));
+        // The winding about an undisturbed corner region: 0 where the ring's
+        // region shrinks, the ring's own (1 counter-clockwise, -1 clockwise)
+        // where it grows.
+        const int orientation = signed_poly_area(poly) < 0 ? -1 : 1;
+        const int undisturbed = orientation * d > 0 ? orientation : 0;
+        for (size_t i = 0; i < meeting.size(); ++i) {
+            const int k = prev[order[i]];
+            const offset_line_t& a = lines[k];
+            const offset_line_t& b = lines[order[i]];
+            if (sharp(a, b) && end[k] == start[order[i]]) {
+                const Vec2& corner = poly[size_t(end[k])];
+                const polygon_t region{meeting[i], corner + d * a.normal, corner, corner + d * b.normal};
+                if (disturbed(meeting, i, region, undisturbed)) {
+                    result.insert(result.end(), region.begin() + 1, region.end());
+                    continue;
+                }
+            }
+            result.push_back(meeting[i]);
+        }
         return result;
     }
 
@@ -169,6 +215,27 @@ private:
     /// Squared normal difference below which two lines run on together.
     const double parallel = small * small;
     bool removed(int l) const { return next[l] < 0; }
+
+    /// Whether the ring of meeting points winds otherwise than undisturbed
+    /// about the corner region of its vertex i (a convex quadrilateral), or
+    /// has another vertex inside it or an edge across its sides.
+    static bool disturbed(const polygon_t& meeting, size_t i, const polygon_t& region, int undisturbed)
+    {
+        if (winding_number(meeting, (region[0] + region[2]) / 2) != undisturbed) return true;
+        const size_t m = meeting.size(), k = region.size();
+        const double turn = cross(region[1] - region[0], region[2] - region[0]) > 0 ? 1 : -1;
+        for (size_t j = 0; j < m; ++j) {
+            if (j == i) continue;
+            bool inside = true;
+            for (size_t t = 0; t < k && inside; ++t)
+                inside = turn * cross(region[(t + 1) % k] - region[t], meeting[j] - region[t]) > 0;
+            if (inside) return true;
+            if ((j + 1) % m == i) continue;
+            for (size_t t = 0; t < k; ++t)
+                if (segments_cross(meeting[j], meeting[(j + 1) % m], region[t], region[(t + 1) % k])) return true;
+        }
+        return false;
+    }
 
     /// Whether the corner from line a to line b turns more than a right
     /// angle with its moved edges overlapping (a convex corner moved
