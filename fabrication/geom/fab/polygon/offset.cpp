@@ -19,6 +19,9 @@ using Vec2 = quill::Vector<double, 2>;
 /// and the residual allowed where two lines meet.
 const double small = 1e-6;
 
+/// The squared normal difference below which two lines run on together.
+const double parallel = small * small;
+
 double cross(const Vec2& a, const Vec2& b)
 {
     return a[0] * b[1] - a[1] * b[0];
@@ -212,8 +215,6 @@ public:
     }
 
 private:
-    /// Squared normal difference below which two lines run on together.
-    const double parallel = small * small;
     bool removed(int l) const { return next[l] < 0; }
 
     /// Whether the ring of meeting points winds otherwise than undisturbed
