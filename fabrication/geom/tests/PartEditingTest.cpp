@@ -206,8 +206,15 @@ TEST(PartEditing, ThinnessFindsNarrowRegions)
         double width;
         bool thin;
     };
+    const double c30 = 10 * std::cos(M_PI / 6), s30 = 10 * std::sin(M_PI / 6);
     const Case cases[] = {
         {"10 x 10 square", {rectangle(Vec2(0, 0), Vec2(10, 10))}, 1, false},
+        // Its right angles come out a hair sharper or blunter in floating
+        // point; neither makes a corner thin.
+        {"10 x 10 square turned by 30 degrees", {{Vec2(0, 0), Vec2(c30, s30), Vec2(c30 - s30, s30 + c30), Vec2(-s30, c30)}},
+         1, false},
+        // A sharp corner on its own is no thin region.
+        {"triangle with a 14 degree tip", {{Vec2(0, 0), Vec2(20, 0), Vec2(0, 5)}}, 1, false},
         {"10 x 1 strip", {rectangle(Vec2(0, 0), Vec2(10, 1))}, 1, true},
         {"10 x 3 board", {rectangle(Vec2(0, 0), Vec2(10, 3))}, 1, false},
         {"board with a slot leaving a 0.5 bridge",

@@ -142,21 +142,36 @@ double clipper_miter_offset_area(const polygon_set_t& rings, double d)
 
 TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
 {
-    // Inward, the sides of a star's sharp spikes reverse and go, and each
-    // dropped line lets its neighbours meet, whose edge may collapse only
-    // then. United, no corner of the offset may lie nearer the outline than
-    // the offset distance.
+    // Inward, edges at a star's spikes and notches collapse and reverse, and
+    // each dropped line lets its neighbours meet, whose edge may collapse
+    // only then. United, no corner of the offset may lie nearer the outline
+    // than the offset distance, and the region is the miter offset's.
     struct Case
     {
         std::string name;
         polygon_set_t rings;
-        bool clipper_area;  // the united area is Clipper's miter offset's
     };
-    std::vector<Case> cases{{"star_offset_inward_103.txt", read_rings("star_offset_inward_103.txt"), true},
-                            {"star_offset_inward_109.txt", read_rings("star_offset_inward_109.txt"), false}};
-    for (unsigned seed = 0; seed < 100; ++seed) {
+    std::vector<Case> cases{
+        {"star_offset_inward_103.txt", read_rings("star_offset_inward_103.txt")},
+        {"star_offset_inward_109.txt", read_rings("star_offset_inward_109.txt")},
+        // Two sharp corners with a nearly straight side between them, whose
+        // two edges reverse on the offset: dropping them brought the far
+        // corner of the united offset nearer the outline.
+        {"a bent triangle", {{Vec2(6.0, 0.0), Vec2(-5.5, 8.2), Vec2(-2.3, -1.1), Vec2(0.7, -9.8)}}},
+        // A bend of 1e-4 radians: its two lines meet accurately, and merging
+        // them would tilt the bottom edge at the far corner.
+        {"a slightly bent side", {{Vec2(0.0, 0.0), Vec2(5.0, 0.0), Vec2(10.0, 5e-4), Vec2(10.0, 10.0), Vec2(0.0, 10.0)}}},
+    };
+    for (unsigned seed = 0; seed < 200; ++seed) {
         polytest::RingSource source(seed);
-        cases.push_back({"star of seed " + std::to_string(seed), {source.star(60, Vec2(0.0, 0.0), 10)}, false});
+        cases.push_back({"star of seed " + std::to_string(seed), {source.star(60, Vec2(0.0, 0.0), 10)}});
+    }
+    // A hole runs clockwise and grows.
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        polytest::RingSource source(1000 + seed);
+        const polygon_t outline = source.star(60, Vec2(0.0, 0.0), 10);
+        cases.push_back({"star with a star hole, seed " + std::to_string(1000 + seed),
+                         {outline, polytest::reversed(source.star(30, Vec2(0.0, 0.0), 2))}});
     }
     const double d = -0.5;
     for (const Case& c : cases) {
@@ -173,7 +188,6 @@ TEST(PolygonOffset, RobustInwardOffsetsOfStarsKeepTheirDistance)
         const quillfab::box_t<2> box = quillfab::bounding_box<2>(c.rings);
         const double jitter = 1e-9 * std::max(box.max[0] - box.min[0], box.max[1] - box.min[1]);
         EXPECT_GE(nearest, -d - 1e-9 - 2 * jitter);
-        if (!c.clipper_area) continue;
         const double expected = clipper_miter_offset_area(c.rings, d);
         EXPECT_NEAR(poly_area(united), expected, 1e-6 * expected);
     }

@@ -106,16 +106,11 @@ void part_t::check_thinness(double width)
 {
     const ring_list_t simplified = polygon_simplify(polygons, 1e-4);
     const ring_list_t moved_in = polygon_offset(simplified, -width, true);
-    // Where a strip of the part is narrower than twice the width its moved
-    // edges cross over and enclose loops of reversed orientation (winding
-    // -1). Tapering arms and bridges vanish from the moved-in part instead:
-    // moved back out, it leaves them out, and what it leaves out of the part
-    // is thin as well.
-    ring_list_t candidates = split_polygons(moved_in, -1);
-    const ring_list_t moved_back = polygon_union(polygon_offset(moved_in, width, true));
-    for (ring_t& lost : polygon_difference(polygons, moved_back)) candidates.push_back(std::move(lost));
+    // Where the part is narrower than twice the width the moved edges cross
+    // over and enclose loops of reversed orientation (winding -1).
+    const ring_list_t loops = split_polygons(moved_in, -1);
     ring_list_t thin;
-    for (ring_t loop : candidates) {
+    for (ring_t loop : loops) {
         const double area = signed_poly_area(loop);
         if (!(std::fabs(area) > width * width / 10)) continue;
         if (area < 0) std::reverse(loop.begin(), loop.end());

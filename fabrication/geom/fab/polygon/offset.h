@@ -22,13 +22,20 @@ struct offset_line_t
 
 /// Plain mode (robust false): every vertex moved by its miter offset; as many
 /// points as the ring, loops left in place. Robust mode: one line per edge,
-/// shifted by d; lines parallel to a neighbour, or whose offset edge shrinks
-/// to nothing or reverses between neighbours that do not face opposite ways,
-/// are dropped, walk after walk until a walk drops none; the result has one vertex per remaining line (the
-/// first is the offset of the ring's last point), empty when fewer than three
-/// remain. Robust mode needs three points ("n >= 3"); consecutive edges that
-/// run back on each other (a 180 degree spike) have no corner and throw
-/// degeneracy_error.
+/// shifted by d; lines within 1e-6 of a neighbour's direction merge into it,
+/// and a line whose offset edge shrinks to nothing or reverses is dropped when
+/// its neighbours are at most 90 degrees apart and neither of its corners is
+/// sharp (turning more than 90 degrees with the moved edges overlapping:
+/// convex moved inwards, concave moved outwards); walk after walk until a walk
+/// drops none. The result has one vertex per remaining line, where it meets
+/// its predecessor (the first is the offset of the ring's last point); a
+/// sharp corner whose region behind that point the rest of the result winds
+/// around or reaches into is joined through the ring's vertex instead (the
+/// end of the first moved edge, the vertex, the start of the second). Empty
+/// when fewer than three lines remain. United, the result is the miter
+/// offset region. Robust mode needs three points ("n >= 3"); consecutive
+/// edges that run back on each other (a 180 degree spike) have no corner and
+/// throw degeneracy_error.
 polygon_t polygon_offset(const polygon_t& poly, double d, bool robust);
 /// Every ring offset; empty results left out.
 polygon_set_t polygon_offset(const polygon_set_t& polys, double d, bool robust);

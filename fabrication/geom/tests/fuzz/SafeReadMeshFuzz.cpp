@@ -1,5 +1,6 @@
 // Mesh files read through OpenMesh's readers are outside input: the first
-// byte picks the format (OBJ, OFF or PLY), the rest is the file, read by the
+// byte picks the format (OBJ, OFF or PLY, byte % 3) and whether open patches
+// are zipped together (byte / 3 odd), the rest is the file, read by the
 // tolerant reader from a scratch file. Any bytes may give a mesh with a list
 // of defects or a std::runtime_error (nonmanifold_error among them); the
 // mesh it gives has no non-manifold vertex.
@@ -46,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static scratch_files files;
     if (size == 0) return 0;
     const std::string& file = files.names[data[0] % 3];
+    const bool zip = (data[0] / 3) % 2 == 1;
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) abort();
     if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     quill::TriMesh mesh;
     try {
-        quillfab::safe_read_mesh(mesh, file, 1e-8, 1e-8, false, true, OpenMesh::IO::Options());
+        quillfab::safe_read_mesh(mesh, file, 1e-8, 1e-8, zip, true, OpenMesh::IO::Options());
     } catch (const std::runtime_error&) {
         return 0;
     }
