@@ -288,10 +288,14 @@ TEST_F(OverhangWindowTest, AClickOnTheUndersideAddsAPostAndAClickOnThePostTakesI
 
 // The overhang shader tints faces that look straight down pure red: the
 // underside, seen from below, turns red once the tool runs; the top, seen
-// from above, stays as it was.
+// from above, stays as it was. The window runs as a user's does, without the
+// development root (whose empty test folder holds no shader sources), and
+// draws after the other windows of this program: its own GL context gets
+// programs of its own.
 TEST_F(OverhangWindowTest, TheUndersideIsDrawnInTheOverhangRedAndTheTopIsNot)
 {
     REQUIRE_DISPLAY();
+    fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
     Prepare();
     const Vector3f vUnder(15, 15, 12), vTop(15, 20, 12);
     const auto isRed = [](const std::vector<int>& c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
@@ -437,9 +441,10 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
     const std::string sPost = State();
     const std::set<int> supportsBefore = pTool->GetTracker()->GetSupportGroups();
 
-    LookAt(Vector3f(15, 8, 50), Vector3f(15, 8, 12));
+    LookAt(Vector3f(15, 8, 100), Vector3f(15, 8, 12));
     const QPoint press = PixelOf(Vector3f(5, 8, 27.5f));
     const QPoint release = PixelOf(Vector3f(15, 8, 12));
+    ASSERT_TRUE(Viewport()->rect().contains(press));
     Vector3f vPressHit;
     ASSERT_EQ(GroupAt(press, &vPressHit), 0);
     ASSERT_EQ(supportsBefore.count(GroupAt(release)), 1u);
