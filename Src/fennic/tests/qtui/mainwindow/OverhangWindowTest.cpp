@@ -14,7 +14,6 @@
 #include <QAbstractButton>
 #include <QGLWidget>
 #include <QKeySequence>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -97,18 +96,6 @@ protected:
         QTest::mouseClick(Viewport(), Qt::LeftButton, modifiers, PixelOf(p));
     }
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
-    // A press, four moves with the left button held, a release.
-    void Drag(const QPoint& from, const QPoint& to)
-    {
-        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int k = 1; k <= 4; ++k) {
-            const QPoint p = from + (to - from) * k / 4;
-            QMouseEvent move(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(Viewport(), &move);
-        }
-        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
-    }
     // What the ray through the view pixel hits on the table: its face group
     // (-1 for nothing) and the point.
     int GroupAt(const QPoint& pixel, Vector3f* pHit = nullptr)
@@ -164,6 +151,15 @@ protected:
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pObject, false, false);
         m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // O on the selected table, with the view's navigation in its first mode;
+    // the tool it started.
+    std::shared_ptr<fc::OverhangTool> StartWithO()
+    {
+        Window()->GetGraphicsViewScene()->SetNavigationMode(0);
+        QTest::keyClick(Window(), Qt::Key_O);
+        return std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     }
 
     // The enabled button of the overhang panel with the text.
@@ -327,9 +323,7 @@ TEST_F(OverhangWindowTest, CtrlTakesTheConnectedPiecesAndCtrlShiftOnlyTheClicked
 {
     REQUIRE_DISPLAY();
     Prepare();
-    Window()->GetGraphicsViewScene()->SetNavigationMode(0);
-    QTest::keyClick(Window(), Qt::Key_O);
-    auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
     QAbstractButton* pGenerate = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
@@ -430,9 +424,7 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    Window()->GetGraphicsViewScene()->SetNavigationMode(0);
-    QTest::keyClick(Window(), Qt::Key_O);
-    auto pTool = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
+    const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
     ASSERT_NE(pTool, nullptr);
     const Vector3f vUnder(15, 15, 12);
     LookAt(Vector3f(15, 2, 50), vUnder);
@@ -448,7 +440,7 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
     Vector3f vPressHit;
     ASSERT_EQ(GroupAt(press, &vPressHit), 0);
     ASSERT_EQ(supportsBefore.count(GroupAt(release)), 1u);
-    Drag(press, release);
+    DragInView(press, release);
 
     std::set<int> added;
     for (int g : pTool->GetTracker()->GetSupportGroups()) {
@@ -477,6 +469,53 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
     EXPECT_GT(fRight, 14.0f);
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(State(), sPost);
+}
+
+// In the print context the scene leaves its objects to the overhang
+// renderer, which draws every visible one under the overhang shader: a second
+// block beside the table shows its underside red as well, a hidden one is
+// not drawn at all.
+TEST_F(OverhangWindowTest, InThePrintContextEveryVisibleObjectIsDrawnUnderTheOverhangShader)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+    ASSERT_TRUE(pWindow->IsPrxContextCurrent());
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    const auto add = [this](const std::set<overhangtest::Cell>& cells) {
+        auto pObject = std::make_shared<fc::MeshSO>();
+        pObject->SetSurface(overhangtest::MakeSurface(cells, 5.0f));
+        m_pScene->AddSceneObject(pObject, false);
+        return pObject;
+    };
+    m_pObject = add(overhangtest::TableCells(6, 3));
+    // Blocks at the slab's height, 10 x 10 across, right and left of the table.
+    add({{8, 3, 1}, {9, 3, 1}, {8, 3, 2}, {9, 3, 2}});
+    add({{-4, 3, 1}, {-3, 3, 1}, {-4, 3, 2}, {-3, 3, 2}})->SetVisible(false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    ASSERT_NE(m_pManager->ActivateTool(fc::OverhangTool::TypeID, m_pScene->GetSelection(), nullptr, nullptr, false),
+              nullptr);
+
+    const Vector3f vTable(15, 15, 15), vBlock(45, 15, 10), vHidden(-15, 15, 10);
+    const std::vector<unsigned char> vFrame = LookAt(Vector3f(15, 2, 130), Vector3f(15, 15, 10));
+    const auto isRed = [](const std::vector<int>& c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
+    for (const Vector3f& p : {vTable, vBlock, vHidden}) {
+        ASSERT_TRUE(Viewport()->rect().contains(PixelOf(p))) << p[0];
+    }
+    const std::vector<int> table = ColourAt(vFrame, PixelOf(vTable));
+    const std::vector<int> block = ColourAt(vFrame, PixelOf(vBlock));
+    const std::vector<int> hidden = ColourAt(vFrame, PixelOf(vHidden));
+    EXPECT_TRUE(isRed(table)) << table[0] << " " << table[1] << " " << table[2];
+    EXPECT_TRUE(isRed(block)) << block[0] << " " << block[1] << " " << block[2];
+    EXPECT_FALSE(isRed(hidden)) << hidden[0] << " " << hidden[1] << " " << hidden[2];
+    m_pManager->CancelAllTools(true);
+    pWindow->SwitchContext(QStringLiteral("Fennic"));
 }
 
 }  // namespace
