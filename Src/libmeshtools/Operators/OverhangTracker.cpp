@@ -30,13 +30,11 @@
 namespace xgm {
 
 namespace {
-// A strut closer to horizontal than 7.5 degrees (its sine) is a horizontal strut.
-constexpr float kHorizontalStrutSine = 0.13052619f;
-}  // namespace
-
-namespace {
 
 using V3f = Wm4::Vector3f;
+
+// A strut closer to horizontal than 7.5 degrees (its sine) is a horizontal strut.
+constexpr float kHorizontalStrutSine = 0.13052619f;
 
 // Installs a triangle filter on an octree for the length of a scope and
 // clears it again on every way out.

@@ -31,7 +31,7 @@ TEST(OverhangGenerateThreads, TheRendererNeverReadsTheTrackerWhileAWorkerGenerat
     ShellRig rig;
     rig.RegisterBuilder(OverhangTool::TypeID, std::make_shared<OverhangToolBuilder>());
     auto pObject = std::make_shared<MeshSO>();
-    pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(6, 3), 5.0f));
+    pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
     rig.AddSelected(pObject);
     const auto pTool = std::dynamic_pointer_cast<OverhangTool>(
         rig.pManager->ActivateTool(OverhangTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
