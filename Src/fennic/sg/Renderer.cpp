@@ -118,7 +118,7 @@ bool Renderer::CallSimpleCache(const std::shared_ptr<SimpleRenderCache>& pCache)
 
 void Renderer::Initialize()
 {
-    if (m_bShadersEnabled && m_bShadersAvailable && GetBuiltInShaders().pActive == nullptr) {
+    if (m_bShadersEnabled && m_bShadersAvailable && BuiltInShadersNeeded()) {
         InitializeShaders();
     }
 }

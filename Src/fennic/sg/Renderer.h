@@ -69,6 +69,12 @@ public:
         std::shared_ptr<Shader> pActive;
     };
     static BuiltInShaders& GetBuiltInShaders();
+    /// Whether the built-in programs still have to be built for the current
+    /// GL context: none were built yet, or InitializeShaders built them for
+    /// a context that does not share this one's objects (one that is gone,
+    /// as when a later main window of the process draws). With no current
+    /// context only the first case counts.
+    static bool BuiltInShadersNeeded();
 
     /// Bound to the view camera (an empty camera is reported, "pCamera").
     explicit Renderer(std::shared_ptr<xgm::Camera> pCamera);

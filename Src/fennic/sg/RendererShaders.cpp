@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QGLShaderProgram>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QGenericMatrix>
 #include <QImage>
 #include <QString>
@@ -37,6 +39,17 @@ const char* const LightImageName = "//LIGHT_IMAGE";
 
 // The first EnableDrawSurfaceShader of the process logs what it does.
 bool s_bFirstSurfaceShaderCall = true;
+
+// The objects of the GL contexts the built-in programs were last built in
+// (cleared by Qt when the last of those contexts is destroyed).
+QPointer<QOpenGLContextGroup> s_pBuiltInProgramsGroup;
+bool s_bBuiltInProgramsHaveGroup = false;
+
+QOpenGLContextGroup* CurrentContextGroup()
+{
+    QOpenGLContext* pContext = QOpenGLContext::currentContext();
+    return pContext != nullptr ? pContext->shareGroup() : nullptr;
+}
 
 // Keywords SetActiveShader recognises, in the order it compares them.
 struct KeywordSlot
@@ -172,6 +185,15 @@ Renderer::BuiltInShaders& Renderer::GetBuiltInShaders()
     return *s_pShaders;
 }
 
+bool Renderer::BuiltInShadersNeeded()
+{
+    if (GetBuiltInShaders().pActive == nullptr) {
+        return true;
+    }
+    QOpenGLContextGroup* pCurrent = CurrentContextGroup();
+    return s_bBuiltInProgramsHaveGroup && pCurrent != nullptr && pCurrent != s_pBuiltInProgramsGroup.data();
+}
+
 // A crash inside the driver's compiler is made permanent by the compile
 // marks: the begin mark of a run that never reached its end switches shaders
 // off in every later start, until the configuration is cleared.
@@ -202,6 +224,8 @@ void Renderer::InitializeShaders()
         for (const ProgramSpec& spec : BuiltInPrograms()) {
             BuildProgram(spec, sFolder);
         }
+        s_pBuiltInProgramsGroup = CurrentContextGroup();
+        s_bBuiltInProgramsHaveGroup = !s_pBuiltInProgramsGroup.isNull();
         BuiltInShaders& shaders = GetBuiltInShaders();
         shaders.pActive = shaders.pPhong;
         RegisterBuiltInPrograms(*m_pShaderManager);
@@ -269,7 +293,7 @@ void Renderer::EnableDrawSurfaceShader(const MeshDrawOptions* pOptions)
     if (!m_bShadersEnabled) {
         return;
     }
-    if (m_bShadersAvailable && GetBuiltInShaders().pActive == nullptr) {
+    if (m_bShadersAvailable && BuiltInShadersNeeded()) {
         InitializeShaders();
     }
     const std::shared_ptr<Shader> pShader = CurrentSurfaceShader();

@@ -511,7 +511,7 @@ void OverhangTool::SetOverhangPreset(int nPreset)
 
 std::shared_ptr<xgm::OverhangTracker> OverhangTool::GetOverhangTracker()
 {
-    if (!IsUpdated()) {
+    if (!IsUpdated() || IsGenerating()) {
         return nullptr;
     }
     EnsureOverhangsFound();
@@ -521,7 +521,7 @@ std::shared_ptr<xgm::OverhangTracker> OverhangTool::GetOverhangTracker()
 void OverhangTool::EnsureOverhangsFound()
 {
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    if (pManager != nullptr && pManager->IsExecutionLocked()) {
+    if ((pManager != nullptr && pManager->IsExecutionLocked()) || IsGenerating()) {
         return;
     }
     if (m_bAnalysisCurrent || m_pTracker->GetSurface() == nullptr) {
@@ -564,15 +564,42 @@ bool OverhangTool::CanGenerateSupports(bool bReport)
 
 void OverhangTool::GenerateSupports(bool bLift, xgm::ProgressMonitor* pMonitor)
 {
+    if (BeginGenerateSupports()) {
+        ComputeGenerateSupports(pMonitor);
+        EndGenerateSupports(bLift);
+    }
+}
+
+bool OverhangTool::BeginGenerateSupports()
+{
     const std::shared_ptr<MeshSO> pTarget = GetTarget();
-    if (pTarget == nullptr || m_pTracker == nullptr) {
+    if (pTarget == nullptr || m_pTracker == nullptr || IsGenerating()) {
+        return false;
+    }
+    pTarget->BeginExternalChange();
+    m_pGenerateChange = std::make_shared<xgm::SurfaceChange>();
+    m_bGenerating = true;
+    return true;
+}
+
+void OverhangTool::ComputeGenerateSupports(xgm::ProgressMonitor* pMonitor)
+{
+    if (m_pGenerateChange == nullptr) {
         return;
     }
     m_pTracker->Reset();
     m_pTracker->Update(pMonitor);
-    pTarget->BeginExternalChange();
-    auto pChange = std::make_shared<xgm::SurfaceChange>();
-    m_pTracker->GenerateSupports(pChange, pMonitor);
+    m_pTracker->GenerateSupports(m_pGenerateChange, pMonitor);
+}
+
+void OverhangTool::EndGenerateSupports(bool bLift)
+{
+    if (m_pGenerateChange == nullptr) {
+        return;
+    }
+    const std::shared_ptr<xgm::SurfaceChange> pChange = std::move(m_pGenerateChange);
+    m_pGenerateChange.reset();
+    const std::shared_ptr<MeshSO> pTarget = GetTarget();
     pTarget->EndExternalSurfaceChange(pChange, false, true);
     if (bLift) {
         const xgm::VFTriangleMesh* pMesh = pTarget->GetSurface()->GetMesh();
@@ -590,13 +617,14 @@ void OverhangTool::GenerateSupports(bool bLift, xgm::ProgressMonitor* pMonitor)
             }
         }
     }
+    m_bGenerating = false;
     PushInteractionGuard();
 }
 
 bool OverhangTool::HasSupportGeometry() const
 {
     const std::shared_ptr<MeshSO> pTarget = GetTarget();
-    if (pTarget == nullptr || m_pTracker == nullptr) {
+    if (pTarget == nullptr || m_pTracker == nullptr || IsGenerating()) {
         return false;
     }
     const unsigned nTag = SupportTagID();
@@ -686,7 +714,7 @@ void OverhangTool::SetBasePlanePoint(const Wm4::Vector3f& vPoint) { m_pTracker->
 bool OverhangTool::RunEdit(const std::function<bool(std::shared_ptr<xgm::SurfaceChange>)>& fEdit)
 {
     const std::shared_ptr<MeshSO> pTarget = GetTarget();
-    if (pTarget == nullptr || m_pTracker == nullptr) {
+    if (pTarget == nullptr || m_pTracker == nullptr || IsGenerating()) {
         return false;
     }
     EnsureOverhangsFound();

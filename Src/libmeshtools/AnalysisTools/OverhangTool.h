@@ -14,10 +14,16 @@
 // 1003 too many posts would be generated, 1004 no support is left to
 // convert into a solid.
 //
-// UI thread, except GenerateSupports, which the main window may run on a
-// worker while a progress dialog shows (the tool manager's execution lock is
-// then held, and EnsureOverhangsFound leaves the tracker alone).
+// UI thread, except the generation of supports, which the main window runs
+// on a worker while a progress window shows: BeginGenerateSupports (UI
+// thread) opens the target's outside edit, ComputeGenerateSupports (any
+// thread, the UI thread waiting) runs the tracker, EndGenerateSupports (UI
+// thread) records the edit. Meanwhile IsGenerating is true and nothing the UI
+// thread asks of the tool reads the tracker: GetOverhangTracker answers empty,
+// EnsureOverhangsFound and the single-support edits do nothing and
+// HasSupportGeometry answers false.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,8 +156,18 @@ public:
     /// Whether the last search allows supports (reports 1001 / 1002 when asked).
     bool CanGenerateSupports(bool bReport);
     /// Writes supports into the target as one recorded change (with bLift the
-    /// object is then moved to stand on the world's ground).
+    /// object is then moved to stand on the world's ground): Begin, Compute
+    /// and End on the calling thread.
     void GenerateSupports(bool bLift, xgm::ProgressMonitor* pMonitor);
+    /// UI thread: false without target or tracker or while generating; else
+    /// the outside edit is open and IsGenerating is true until EndGenerateSupports.
+    bool BeginGenerateSupports();
+    /// The overhang search and the support meshes; any thread, between
+    /// BeginGenerateSupports and EndGenerateSupports.
+    void ComputeGenerateSupports(xgm::ProgressMonitor* pMonitor);
+    /// UI thread: records the edit, lifts the object when asked, pushes a guard.
+    void EndGenerateSupports(bool bLift);
+    bool IsGenerating() const { return m_bGenerating.load(); }
     /// The target carries tagged support geometry and the tracker has supports.
     bool HasSupportGeometry() const;
     /// Deletes every support triangle of the target as one recorded change.
@@ -255,6 +271,8 @@ private:
     float m_fSolidMinOffset = 0.02f;
     bool m_bParametersChanged = false;
     bool m_bSupportNotifySuppressed = false;
+    std::shared_ptr<xgm::SurfaceChange> m_pGenerateChange;
+    std::atomic<bool> m_bGenerating{false};
 };
 
 /// Builds the overhang tool for exactly one selected mesh object, when no

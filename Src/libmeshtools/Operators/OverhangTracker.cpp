@@ -9,6 +9,7 @@
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "fabrication/Generic3DPrintPolicy.h"
+#include "fabrication/ISupportGeometryGenerator.h"
 #include "fabrication/StandardSupportPolicies.h"
 #include "fabrication/SupportForestGenerator.h"
 #include "fabrication/SupportPostGraph.h"
@@ -31,6 +32,9 @@ namespace xgm {
 namespace {
 
 using V3f = Wm4::Vector3f;
+
+// A strut closer to horizontal than 7.5 degrees (its sine) is a horizontal strut.
+constexpr float kHorizontalStrutSine = 0.13052619f;
 
 // Installs a triangle filter on an octree for the length of a scope and
 // clears it again on every way out.
@@ -503,13 +507,95 @@ bool OverhangTracker::AddPost(const V3f& p, unsigned tID, const V3f& q, std::sha
     });
 }
 
+bool OverhangTracker::IsNearlyHorizontal(const V3f& p, const V3f& q) const
+{
+    V3f d = q - p;
+    if (d.Normalize() <= 0.0f) {
+        return false;
+    }
+    return std::fabs(d.Dot(m_vUpDirection)) < kHorizontalStrutSine;
+}
+
 bool OverhangTracker::AddStrut(const V3f& p, unsigned tID, const V3f& q, unsigned uID,
                                std::shared_ptr<SurfaceChange> pChange, bool bSkipCheck)
 {
+    if (IsNearlyHorizontal(p, q)) {
+        return AddHorizontalStrut(p, tID, q, uID, pChange, bSkipCheck);
+    }
     const bool bPOnObject = !IsOnSupport(tID);
     const bool bQOnObject = !IsOnSupport(uID);
     return RunEdit([&](SupportForestGenerator& gen) {
         return gen.AddSupportBetweenPoints(p, bPOnObject, q, bQOnObject, pChange, !bSkipCheck);
+    });
+}
+
+bool OverhangTracker::AddHorizontalStrut(const V3f& p, unsigned tID, const V3f& q, unsigned uID,
+                                         std::shared_ptr<SurfaceChange> pChange, bool bSkipCheck)
+{
+    if (uID == IMesh::InvalidID) {
+        return false;
+    }
+    const bool bPOnSupport = IsOnSupport(tID);
+    const bool bQOnSupport = IsOnSupport(uID);
+    return RunEdit([&](SupportForestGenerator& gen) {
+        if (!gen.m_pGraph || gen.m_pGeometrySink == nullptr) {
+            return false;
+        }
+        SupportPostGraph& graph = *gen.m_pGraph;
+        const V3f vUp = gen.m_GroundFrame.GetZAxis();
+        const float r = gen.m_fPostRadius;
+        // Both ends at p's height; an end on a support moves onto the axis of
+        // the nearest post there (the pick lies on the post's skin).
+        V3f a = p;
+        V3f b = q + vUp * (gen.HeightAboveGround(p) - gen.HeightAboveGround(q));
+        const auto onPost = [&](V3f& e) {
+            std::vector<V3f> vCrossings;
+            graph.FindPostCrossings(e, vCrossings, 3.0f * r, vUp);
+            if (vCrossings.empty()) {
+                return false;
+            }
+            V3f vBest = vCrossings.front();
+            for (const V3f& c : vCrossings) {
+                if ((c - e).SquaredLength() < (vBest - e).SquaredLength()) {
+                    vBest = c;
+                }
+            }
+            e = vBest;
+            return true;
+        };
+        if ((bPOnSupport && !onPost(a)) || (bQOnSupport && !onPost(b))) {
+            return false;
+        }
+        const V3f vRod = b - a;
+        const float fLength = vRod.Length();
+        if (!(fLength > 2.0f * r)) {
+            return false;
+        }
+        if (!bSkipCheck) {
+            // Ends on the object are tested two post radii short of it.
+            const V3f vDir = vRod / fLength;
+            const float fInset = 2.0f * r;
+            const V3f a0 = bPOnSupport ? a : a + vDir * fInset;
+            const V3f b0 = bQOnSupport ? b : b - vDir * fInset;
+            if ((b0 - a0).Dot(vDir) <= 0.0f ||
+                gen.IsSegmentBlocked(a0, b0, SupportForestGenerator::RodSegment, -1.0f)) {
+                return false;
+            }
+        }
+        VFTriangleMesh mesh;
+        gen.AppendRod(a, b, 0.75f * r, 0.75f * r, mesh);
+        int nID = SupportPostGraph::InvalidTag;
+        if (!gen.m_pGeometrySink->GenerateGeometry(mesh, pChange, nID)) {
+            return false;
+        }
+        const SupportPostGraph::NodeHandle hA = graph.AddNode(a, r);
+        hA->bIsObject = !bPOnSupport;
+        const SupportPostGraph::NodeHandle hB = graph.AddNode(b, r);
+        hB->bIsObject = !bQOnSupport;
+        const SupportPostGraph::EdgeHandle itEdge = graph.AddEdge(hA, hB, false);
+        itEdge->nKind = bPOnSupport && bQOnSupport ? 0 : 1;
+        itEdge->nTag = nID;
+        return true;
     });
 }
 

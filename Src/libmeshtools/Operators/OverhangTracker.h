@@ -178,9 +178,19 @@ public:
     /// A post from p (on triangle t) straight down to q.
     bool AddPost(const Wm4::Vector3f& p, unsigned tID, const Wm4::Vector3f& q, std::shared_ptr<SurfaceChange> pChange,
                  bool bSkipCheck);
-    /// A support between two points, each on the object or on a support.
+    /// A support between two points, each on the object or on a support; a
+    /// pair within 7.5 degrees of horizontal gets AddHorizontalStrut.
     bool AddStrut(const Wm4::Vector3f& p, unsigned tID, const Wm4::Vector3f& q, unsigned uID,
                   std::shared_ptr<SurfaceChange> pChange, bool bSkipCheck);
+    /// A horizontal rod at p's height from p to q (raised or lowered to it);
+    /// an end on a support moves onto the axis of the post within three post
+    /// radii at that height (none: false). The rod is a support group of its
+    /// own with its two nodes and edge in the graph. Unless bSkipCheck it must
+    /// keep clear of the object (tested two post radii short of object ends).
+    bool AddHorizontalStrut(const Wm4::Vector3f& p, unsigned tID, const Wm4::Vector3f& q, unsigned uID,
+                            std::shared_ptr<SurfaceChange> pChange, bool bSkipCheck);
+    /// Whether the direction from p to q lies within 7.5 degrees of horizontal.
+    bool IsNearlyHorizontal(const Wm4::Vector3f& p, const Wm4::Vector3f& q) const;
     /// A connector from the support at p toward q.
     bool ExtendSupport(const Wm4::Vector3f& p, unsigned tID, const Wm4::Vector3f& q, unsigned uID,
                        std::shared_ptr<SurfaceChange> pChange, bool bFlag);

@@ -587,6 +587,82 @@ TEST(OverhangTrackerTest, RemoveSupportAtFollowsTheGraphUpward)
     }
 }
 
+// Horizontal struts in the removal scene: the post A-B (g3) stands at x 50
+// between heights 10 and 20; the cube's +x face is at x 20.
+TEST(OverhangTrackerTest, HorizontalStrutsRunAtTheStartHeightOntoThePostAxis)
+{
+    struct Case
+    {
+        const char* pName;
+        V3f p;
+        int nPGroup;  // 0 the cube
+        V3f q;
+        int nQGroup;  // 0 the cube, -1 no triangle
+        bool bThroughAddStrut;
+        bool bMade;
+        float fLowX, fHighX;  // the rod's axis ends along x
+    };
+    const Case cases[] = {
+        {"from a post to the object", V3f(50.5f, 15, 0), 3, V3f(20, 15, 0), 0, false, true, 20, 50},
+        {"from the object to a post", V3f(20, 15, 0), 0, V3f(49.2f, 15, 0), 3, false, true, 20, 50},
+        {"a slope within 7.5 degrees is made horizontal", V3f(20, 15, 0), 0, V3f(50.6f, 13, 0), 3, true, true, 20,
+         50},
+        {"no post at the start height", V3f(50.5f, 25, 0), 3, V3f(20, 25, 0), 0, false, false, 0, 0},
+        {"no end triangle", V3f(50.5f, 15, 0), 3, V3f(20, 15, 0), -1, false, false, 0, 0},
+        {"both ends on one post", V3f(50.5f, 15, 0), 3, V3f(49.5f, 15, 0), 3, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RemovalScene scene;
+        const SurfaceBytes before = TakeBytes(*scene.pSurface);
+        const std::set<int> groupsBefore = scene.pTracker->GetSupportGroups();
+        const auto triangle = [&](int n) {
+            return n < 0 ? kInvalid : n == 0 ? 0u : scene.TriangleOf(scene.g[static_cast<size_t>(n)]);
+        };
+        auto pChange = std::make_shared<xgm::SurfaceChange>();
+        const unsigned tP = triangle(c.nPGroup), tQ = triangle(c.nQGroup);
+        const bool bMade = c.bThroughAddStrut ? scene.pTracker->AddStrut(c.p, tP, c.q, tQ, pChange, false)
+                                              : scene.pTracker->AddHorizontalStrut(c.p, tP, c.q, tQ, pChange, false);
+        ASSERT_EQ(bMade, c.bMade) << c.pName;
+        if (!bMade) {
+            EXPECT_TRUE(TakeBytes(*scene.pSurface) == before) << c.pName;
+            EXPECT_TRUE(pChange->GetChanges().empty()) << c.pName;
+            continue;
+        }
+        std::set<int> added;
+        for (int g : scene.pTracker->GetSupportGroups()) {
+            if (groupsBefore.count(g) == 0) {
+                added.insert(g);
+            }
+        }
+        ASSERT_EQ(added.size(), 1u) << c.pName;
+        const xgm::VFTriangleMesh& mesh = *scene.pSurface->GetMesh();
+        const std::vector<unsigned> vRod = GroupTriangles(mesh, *added.begin());
+        ASSERT_FALSE(vRod.empty()) << c.pName;
+        Wm4::AxisAlignedBox3f box(1e9f, -1e9f, 1e9f, -1e9f, 1e9f, -1e9f);
+        for (unsigned t : vRod) {
+            for (int k = 0; k < 3; ++k) {
+                V3f v;
+                mesh.GetVertex(mesh.GetTriangle(t)[k], v);
+                for (int i = 0; i < 3; ++i) {
+                    box.Min[i] = std::min(box.Min[i], v[i]);
+                    box.Max[i] = std::max(box.Max[i], v[i]);
+                }
+            }
+        }
+        // A rod about the line from (low x, 15, 0) to (high x, 15, 0).
+        const float r = box.Max[1] - 15.0f;
+        EXPECT_GT(r, 0.0f) << c.pName;
+        EXPECT_NEAR(15.0f - box.Min[1], r, 1e-3f) << c.pName;
+        EXPECT_NEAR(box.Max[2], r, 1e-3f) << c.pName;
+        EXPECT_NEAR(box.Min[0], c.fLowX, r + 1e-3f) << c.pName;
+        EXPECT_NEAR(box.Max[0], c.fHighX, r + 1e-3f) << c.pName;
+        EXPECT_GT(box.Max[0] - box.Min[0], c.fHighX - c.fLowX - 1e-3f) << c.pName;
+        // One undoable change that brings the scene back.
+        pChange->Apply(*scene.pSurface, false, true);
+        EXPECT_TRUE(TakeBytes(*scene.pSurface) == before) << c.pName;
+    }
+}
+
 TEST(OverhangTrackerTest, EditsOnTheObjectOrWithoutGeneratorChangeNothing)
 {
     RemovalScene scene;

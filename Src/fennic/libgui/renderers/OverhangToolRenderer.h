@@ -6,6 +6,8 @@
 // preview of a drag in the tool's UI coloured by its slope, and on request
 // (the UI's "D" key) the support post graph. The target is owned by the tool
 // while it runs, so the scene renderer leaves it to this renderer. UI thread.
+// While the tool grows supports on a worker the tool hands out no tracker,
+// so the overlay draws nothing of it until the generation has ended.
 
 #include <memory>
 

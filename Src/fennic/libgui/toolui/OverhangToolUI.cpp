@@ -176,9 +176,13 @@ InteractionResult OverhangToolUI::OnMouseUp(const MouseEvent& event)
                 (lgASSERT)(kSource, __LINE__, "bSuccess");
             }
         } else if (IsNearlyHorizontal(m_vPressHitPoint, vHit)) {
+            // Both ends at the press height (a start snapped to a support
+            // node may lie off it): the tracker makes it a horizontal strut.
+            Wm4::Vector3f vStart = m_vStrutStart;
             Wm4::Vector3f vRelease = vHit;
+            vStart[1] = m_vPressHitPoint[1];
             vRelease[1] = m_vPressHitPoint[1];
-            m_pTool->AddSupportStrut(m_vStrutStart, m_nPressHitTri, vRelease, tID, m_bShiftDown);
+            m_pTool->AddSupportStrut(vStart, m_nPressHitTri, vRelease, tID, m_bShiftDown);
         } else {
             bool bOnObject = false, bOnSupport = false;
             if (m_pTool->FindStrutEndPoint(vHit, tID, m_vStrutEnd, bOnObject, bOnSupport) && tID != m_nPressHitTri) {

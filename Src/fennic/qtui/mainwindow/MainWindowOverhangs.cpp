@@ -2,12 +2,17 @@
 // every overhang of the tool's target, turning them into one solid and
 // removing them all again. Each acts on the active overhang tool and does
 // nothing without one (the solid's question is asked first all the same).
+// The supports grow on the progress window's worker; the edit is opened and
+// recorded here on the UI thread.
 
 #include <memory>
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ToolManager.h"
+#include "base/ProgressMonitor.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ProgressTrackingExecutor.h"
+#include "libgui/toolui/ToolManagerProgressMonitor.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/ModalBoxes.h"
@@ -48,7 +53,18 @@ void MainWindow::OnOverhangsSupportAll()
     if (pTool->HasSupportGeometry()) {
         return;
     }
-    pTool->GenerateSupports(false, nullptr);
+    // Auto-save waits while the mesh is being changed off the UI thread.
+    ++m_nModalDepth;
+    if (pTool->BeginGenerateSupports()) {
+        auto* pMonitor = new ToolManagerProgressMonitor(
+            ToolManagerProgressMonitor::VoidJob([pTool](xgm::ProgressMonitor& monitor) {
+                pTool->ComputeGenerateSupports(&monitor);
+            }),
+            false, ProgressTrackingExecutor::ShowDelayMs, this);
+        pMonitor->Run();
+        pTool->EndGenerateSupports(false);
+    }
+    --m_nModalDepth;
     RefreshOverhangButtons(*pTool);
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGLContext>
+#include <QGLWidget>
 
 #include <GL/gl.h>
 
@@ -227,6 +228,48 @@ TEST_F(BuiltInShadersTest, AfterARunThatDiedWhileCompilingShadersStayOffWithoutC
             std::_Exit(nCode);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The built-in programs belong to the GL context they were built in. A
+// renderer set up in a context that shares nothing with it (a later main
+// window of the process) builds programs of its own; one in the same context
+// keeps them. Once that other context is gone, the program's context builds
+// them again.
+TEST_F(BuiltInShadersTest, ARendererInAnUnsharedContextBuildsProgramsOfItsOwn)
+{
+    fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
+    Renderer first(std::make_shared<xgm::Camera>());
+    first.InitializeShaders();
+    const std::shared_ptr<Shader> pFirst = Renderer::GetBuiltInShaders().pPhong;
+    ASSERT_TRUE(pFirst != nullptr && pFirst->IsCompiled());
+    Renderer same(std::make_shared<xgm::Camera>());
+    same.Initialize();
+    EXPECT_EQ(same.GetShaderManager(), nullptr);
+    EXPECT_EQ(Renderer::GetBuiltInShaders().pPhong, pFirst);
+    {
+        QGLWidget other;
+        other.resize(32, 32);
+        other.show();
+        QCoreApplication::processEvents();
+        other.makeCurrent();
+        ASSERT_TRUE(other.isValid());
+        Renderer second(std::make_shared<xgm::Camera>());
+        second.Initialize();
+        ASSERT_NE(second.GetShaderManager(), nullptr);
+        const std::shared_ptr<Shader> pSecond = Renderer::GetBuiltInShaders().pPhong;
+        ASSERT_NE(pSecond, pFirst);
+        EXPECT_TRUE(pSecond->IsCompiled());
+        EXPECT_EQ(second.GetShaderManager()->FindShader("//PHONG"), pSecond);
+        EXPECT_TRUE(pSecond->Bind());
+        pSecond->Release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        other.doneCurrent();
+    }
+    Widget()->makeCurrent();
+    Renderer back(std::make_shared<xgm::Camera>());
+    back.Initialize();
+    ASSERT_NE(back.GetShaderManager(), nullptr);
+    EXPECT_TRUE(Renderer::GetBuiltInShaders().pPhong->IsCompiled());
 }
 
 }  // namespace

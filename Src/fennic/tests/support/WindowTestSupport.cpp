@@ -2,6 +2,7 @@
 
 #include <QGLWidget>
 #include <QGraphicsItem>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -140,6 +141,19 @@ void WindowTest::WheelOverView(int nDelta, Qt::KeyboardModifiers modifiers)
     QWheelEvent event(pos, pViewport->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(pViewport, &event);
+}
+
+void WindowTest::DragInView(const QPoint& from, const QPoint& to)
+{
+    QWidget* pViewport = Window()->GetGraphicsView()->viewport();
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint p = from + (to - from) * k / 4;
+        QMouseEvent move(QEvent::MouseMove, p, pViewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &move);
+    }
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 void WindowTest::ShowAndActivate()

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPoint>
 #include <QString>
 
 #include <string>
@@ -54,6 +55,9 @@ protected:
     std::vector<unsigned char> ReadViewFrame(bool bInvalidate = true);
     // One wheel notch of nDelta over the middle of the 3D view.
     void WheelOverView(int nDelta, Qt::KeyboardModifiers modifiers);
+    // A left-button drag in the 3D view: the press, four moves with the
+    // button held, the release (view pixels, origin top left).
+    void DragInView(const QPoint& from, const QPoint& to);
 
     QString m_sSettingsFile;
     MainWindow* m_pWindow = nullptr;

@@ -4,7 +4,10 @@
 // Remove Support takes them all out as one undo step; Convert to Solid asks
 // whether to make a new object and makes "<table> Support" as one step. Seen
 // from below, a click on the underside adds a post as one undo step and a
-// click on the post takes it away again.
+// click on the post takes it away again. The underside is drawn in the
+// overhang red while the tool runs, the top is not. Ctrl on a support takes
+// the pieces resting on it along, Ctrl+Shift only the clicked piece; a drag
+// from a leg to a post close to horizontal makes a strut at the press height.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +16,11 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,10 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/SceneHitInfo.h"
+#include "Operators/OverhangTracker.h"
+#include "fabrication/SupportPostGraph.h"
+#include "wm4/Wm4Ray3.h"
 #include "FileCommandTestUtil.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
@@ -81,9 +91,47 @@ protected:
         const int nHeight = Window()->GetGraphicsView()->viewport()->height();
         return QPoint(static_cast<int>(std::floor(vScreen[0])), nHeight - 1 - static_cast<int>(std::floor(vScreen[1])));
     }
-    void Click(const Vector3f& p)
+    void Click(const Vector3f& p, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mouseClick(Window()->GetGraphicsView()->viewport(), Qt::LeftButton, Qt::NoModifier, PixelOf(p));
+        QTest::mouseClick(Viewport(), Qt::LeftButton, modifiers, PixelOf(p));
+    }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    // What the ray through the view pixel hits on the table: its face group
+    // (-1 for nothing) and the point.
+    int GroupAt(const QPoint& pixel, Vector3f* pHit = nullptr)
+    {
+        Vector3f vOrigin, vDirection;
+        if (!Window()->GetGraphicsViewScene()->GetCamera()->GetPixelRay(
+                static_cast<float>(pixel.x()), static_cast<float>(pixel.y()), vOrigin, vDirection, false)) {
+            return -1;
+        }
+        fc::SceneHitInfo hit;
+        if (!m_pObject->FindRayIntersection(Wm4::Ray3f(vOrigin, vDirection), hit) || hit.nHitElement < 0) {
+            return -1;
+        }
+        if (pHit != nullptr) {
+            *pHit = hit.HitFrame.GetOrigin();
+        }
+        return static_cast<int>(Mesh().GetTriangleGroup(static_cast<unsigned>(hit.nHitElement)));
+    }
+    // The RGB of the frame at the view pixel (origin top left).
+    std::vector<int> ColourAt(const std::vector<unsigned char>& vFrame, const QPoint& pixel)
+    {
+        const int nWidth = GL()->width(), nHeight = GL()->height();
+        const size_t n = (static_cast<size_t>(nHeight - 1 - pixel.y()) * nWidth + pixel.x()) * 4;
+        return {vFrame[n], vFrame[n + 1], vFrame[n + 2]};
+    }
+    const xgm::VFTriangleMesh& Mesh() const { return *m_pObject->GetSurface()->GetMesh(); }
+    // Triangle count of each face group of the table.
+    std::map<int, unsigned> GroupSizes() const
+    {
+        std::map<int, unsigned> sizes;
+        for (unsigned t = 0; t < Mesh().GetMaxTriangleID(); ++t) {
+            if (Mesh().IsTriangle(t)) {
+                ++sizes[static_cast<int>(Mesh().GetTriangleGroup(t))];
+            }
+        }
+        return sizes;
     }
 
     void Prepare()
@@ -103,6 +151,15 @@ protected:
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pObject, false, false);
         m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // O on the selected table, with the view's navigation in its first mode;
+    // the tool it started.
+    std::shared_ptr<fc::OverhangTool> StartWithO()
+    {
+        Window()->GetGraphicsViewScene()->SetNavigationMode(0);
+        QTest::keyClick(Window(), Qt::Key_O);
+        return std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     }
 
     // The enabled button of the overhang panel with the text.
@@ -223,6 +280,242 @@ TEST_F(OverhangWindowTest, AClickOnTheUndersideAddsAPostAndAClickOnThePostTakesI
     EXPECT_EQ(Triangles(), nBare);
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(State(), sPost);
+}
+
+// The overhang shader tints faces that look straight down pure red: the
+// underside, seen from below, turns red once the tool runs; the top, seen
+// from above, stays as it was. The window runs as a user's does, without the
+// development root (whose empty test folder holds no shader sources), and
+// draws after the other windows of this program: its own GL context gets
+// programs of its own.
+TEST_F(OverhangWindowTest, TheUndersideIsDrawnInTheOverhangRedAndTheTopIsNot)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
+    Prepare();
+    const Vector3f vUnder(15, 15, 12), vTop(15, 20, 12);
+    const auto isRed = [](const std::vector<int>& c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
+
+    std::vector<unsigned char> vFrame = LookAt(Vector3f(15, 2, 50), vUnder);
+    const std::vector<int> underBefore = ColourAt(vFrame, PixelOf(vUnder));
+    EXPECT_FALSE(isRed(underBefore)) << underBefore[0] << " " << underBefore[1] << " " << underBefore[2];
+    vFrame = LookAt(Vector3f(15, 40, 50), vTop);
+    const std::vector<int> topBefore = ColourAt(vFrame, PixelOf(vTop));
+
+    QTest::keyClick(Window(), Qt::Key_O);
+    ASSERT_EQ(m_pManager->GetActiveToolType(), 59);
+    vFrame = LookAt(Vector3f(15, 2, 50), vUnder);
+    ASSERT_EQ(GroupAt(PixelOf(vUnder)), 0);
+    const std::vector<int> under = ColourAt(vFrame, PixelOf(vUnder));
+    EXPECT_TRUE(isRed(under)) << under[0] << " " << under[1] << " " << under[2];
+    vFrame = LookAt(Vector3f(15, 40, 50), vTop);
+    const std::vector<int> top = ColourAt(vFrame, PixelOf(vTop));
+    EXPECT_FALSE(isRed(top)) << top[0] << " " << top[1] << " " << top[2];
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(top[k], topBefore[k], 8) << k;
+    }
+}
+
+// Generated supports on the table grow into trees: a trunk's upper node
+// carries the branches above it. Ctrl+Shift on the trunk removes the trunk
+// alone, Ctrl the trunk with the branches; Ctrl on the table removes nothing.
+TEST_F(OverhangWindowTest, CtrlTakesTheConnectedPiecesAndCtrlShiftOnlyTheClickedOne)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
+    ASSERT_NE(pTool, nullptr);
+    QAbstractButton* pGenerate = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    QTest::mouseClick(pGenerate, Qt::LeftButton);
+    ASSERT_TRUE(pTool->HasSupportGeometry());
+    const std::string sWith = State();
+    const std::set<int> supports = pTool->GetTracker()->GetSupportGroups();
+    const std::shared_ptr<xgm::SupportPostGraph> pGraph = pTool->GetTracker()->GetSupportGraph();
+    ASSERT_NE(pGraph, nullptr);
+
+    // The trunks: pieces whose first segment starts at a node that other
+    // pieces lead down into.
+    std::set<int> seen;
+    std::vector<int> vTrunks;
+    for (const xgm::SupportPostGraph::Edge& e : pGraph->vEdges) {
+        if (supports.count(e.nTag) == 0 || !seen.insert(e.nTag).second) {
+            continue;
+        }
+        for (const xgm::SupportPostGraph::NodeHandle& hParent : e.hFrom->vParents) {
+            const auto hEdge = pGraph->FindEdge(hParent, e.hFrom);
+            if (hEdge != pGraph->vEdges.end() && hEdge->nTag != e.nTag && supports.count(hEdge->nTag) != 0) {
+                vTrunks.push_back(e.nTag);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(vTrunks.empty());
+
+    // A view pixel that shows a trunk, looked at from the front, low.
+    const std::map<int, unsigned> sizesWith = GroupSizes();
+    int nTrunk = -1;
+    QPoint pixel;
+    for (int g : vTrunks) {
+        std::vector<unsigned> vTriangles;
+        Wm4::Vector3f vCentre(0, 0, 0);
+        for (unsigned t = 0; t < Mesh().GetMaxTriangleID(); ++t) {
+            if (Mesh().IsTriangle(t) && static_cast<int>(Mesh().GetTriangleGroup(t)) == g) {
+                Wm4::Vector3f v[3];
+                Mesh().GetTriVertices(t, v);
+                vCentre += (v[0] + v[1] + v[2]) / 3.0f;
+                vTriangles.push_back(t);
+            }
+        }
+        vCentre /= static_cast<float>(vTriangles.size());
+        for (const Vector3f& vEye : {Vector3f(vCentre[0], vCentre[1], 60), Vector3f(vCentre[0], vCentre[1], -30),
+                                     Vector3f(60, vCentre[1], vCentre[2]), Vector3f(-30, vCentre[1], vCentre[2])}) {
+            LookAt(vEye, vCentre);
+            if (GroupAt(PixelOf(vCentre)) == g) {
+                nTrunk = g;
+                pixel = PixelOf(vCentre);
+                break;
+            }
+        }
+        if (nTrunk >= 0) {
+            break;
+        }
+    }
+    ASSERT_GE(nTrunk, 0) << "no trunk in sight";
+
+    const auto removed = [&](const std::map<int, unsigned>& after) {
+        std::set<int> gone;
+        for (const auto& entry : sizesWith) {
+            if (after.count(entry.first) == 0) {
+                gone.insert(entry.first);
+            } else {
+                EXPECT_EQ(after.at(entry.first), entry.second) << entry.first;
+            }
+        }
+        return gone;
+    };
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, pixel);
+    EXPECT_EQ(removed(GroupSizes()), std::set<int>{nTrunk});
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    ASSERT_EQ(State(), sWith);
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, pixel);
+    const std::set<int> gone = removed(GroupSizes());
+    EXPECT_EQ(gone.count(nTrunk), 1u);
+    EXPECT_GT(gone.size(), 1u);
+    for (int g : gone) {
+        EXPECT_EQ(supports.count(g), 1u) << g;
+    }
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    ASSERT_EQ(State(), sWith);
+
+    // Ctrl on the table's own surface (the top, seen from above) removes nothing.
+    const Vector3f vTop(15, 20, 15);
+    LookAt(Vector3f(15, 60, 40), vTop);
+    ASSERT_EQ(supports.count(GroupAt(PixelOf(vTop))), 0u);
+    Click(vTop, Qt::ControlModifier);
+    EXPECT_EQ(State(), sWith);
+}
+
+// A post under the middle, then a drag from the front left leg's inner side
+// to the post at eye height: the strut runs horizontally at the height of
+// the press, a new support piece and one undo step.
+TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::shared_ptr<fc::OverhangTool> pTool = StartWithO();
+    ASSERT_NE(pTool, nullptr);
+    const Vector3f vUnder(15, 15, 12);
+    LookAt(Vector3f(15, 2, 50), vUnder);
+    Click(vUnder);
+    ASSERT_TRUE(pTool->HasSupportGeometry());
+    const std::string sPost = State();
+    const std::set<int> supportsBefore = pTool->GetTracker()->GetSupportGroups();
+
+    LookAt(Vector3f(15, 8, 100), Vector3f(15, 8, 12));
+    const QPoint press = PixelOf(Vector3f(5, 8, 27.5f));
+    const QPoint release = PixelOf(Vector3f(15, 8, 12));
+    ASSERT_TRUE(Viewport()->rect().contains(press));
+    Vector3f vPressHit;
+    ASSERT_EQ(GroupAt(press, &vPressHit), 0);
+    ASSERT_EQ(supportsBefore.count(GroupAt(release)), 1u);
+    DragInView(press, release);
+
+    std::set<int> added;
+    for (int g : pTool->GetTracker()->GetSupportGroups()) {
+        if (supportsBefore.count(g) == 0) {
+            added.insert(g);
+        }
+    }
+    ASSERT_EQ(added.size(), 1u);
+    float fLow = 1e9f, fHigh = -1e9f, fLeft = 1e9f, fRight = -1e9f;
+    for (unsigned t = 0; t < Mesh().GetMaxTriangleID(); ++t) {
+        if (Mesh().IsTriangle(t) && static_cast<int>(Mesh().GetTriangleGroup(t)) == *added.begin()) {
+            Wm4::Vector3f v[3];
+            Mesh().GetTriVertices(t, v);
+            for (const Wm4::Vector3f& p : v) {
+                fLow = std::min(fLow, p[1]);
+                fHigh = std::max(fHigh, p[1]);
+                fLeft = std::min(fLeft, p[0]);
+                fRight = std::max(fRight, p[0]);
+            }
+        }
+    }
+    // A rod about the press height, thinner than a post, from the leg to the post.
+    EXPECT_NEAR(0.5f * (fLow + fHigh), vPressHit[1], 1e-3f);
+    EXPECT_LT(fHigh - fLow, pTool->GetPostTopSize());
+    EXPECT_LT(fLeft, 6.0f);
+    EXPECT_GT(fRight, 14.0f);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(State(), sPost);
+}
+
+// In the print context the scene leaves its objects to the overhang
+// renderer, which draws every visible one under the overhang shader: a second
+// block beside the table shows its underside red as well, a hidden one is
+// not drawn at all.
+TEST_F(OverhangWindowTest, InThePrintContextEveryVisibleObjectIsDrawnUnderTheOverhangShader)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->SwitchContext(QStringLiteral("PRX"));
+    ASSERT_TRUE(pWindow->IsPrxContextCurrent());
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    const auto add = [this](const std::set<overhangtest::Cell>& cells) {
+        auto pObject = std::make_shared<fc::MeshSO>();
+        pObject->SetSurface(overhangtest::MakeSurface(cells, 5.0f));
+        m_pScene->AddSceneObject(pObject, false);
+        return pObject;
+    };
+    m_pObject = add(overhangtest::TableCells(6, 3));
+    // Blocks at the slab's height, 10 x 10 across, right and left of the table.
+    add({{8, 3, 1}, {9, 3, 1}, {8, 3, 2}, {9, 3, 2}});
+    add({{-4, 3, 1}, {-3, 3, 1}, {-4, 3, 2}, {-3, 3, 2}})->SetVisible(false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    ASSERT_NE(m_pManager->ActivateTool(fc::OverhangTool::TypeID, m_pScene->GetSelection(), nullptr, nullptr, false),
+              nullptr);
+
+    const Vector3f vTable(15, 15, 15), vBlock(45, 15, 10), vHidden(-15, 15, 10);
+    const std::vector<unsigned char> vFrame = LookAt(Vector3f(15, 2, 130), Vector3f(15, 15, 10));
+    const auto isRed = [](const std::vector<int>& c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
+    for (const Vector3f& p : {vTable, vBlock, vHidden}) {
+        ASSERT_TRUE(Viewport()->rect().contains(PixelOf(p))) << p[0];
+    }
+    const std::vector<int> table = ColourAt(vFrame, PixelOf(vTable));
+    const std::vector<int> block = ColourAt(vFrame, PixelOf(vBlock));
+    const std::vector<int> hidden = ColourAt(vFrame, PixelOf(vHidden));
+    EXPECT_TRUE(isRed(table)) << table[0] << " " << table[1] << " " << table[2];
+    EXPECT_TRUE(isRed(block)) << block[0] << " " << block[1] << " " << block[2];
+    EXPECT_FALSE(isRed(hidden)) << hidden[0] << " " << hidden[1] << " " << hidden[2];
+    m_pManager->CancelAllTools(true);
+    pWindow->SwitchContext(QStringLiteral("Fennic"));
 }
 
 }  // namespace
