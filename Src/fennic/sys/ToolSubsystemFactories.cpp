@@ -18,6 +18,7 @@
 #include "EditTools/FaceVariationalMoveTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
+#include "EditTools/MakeSolidTool.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
@@ -171,6 +172,7 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         SmoothTool::TypeID, [] { return std::make_shared<SmoothTool>(); },
         [] { return std::make_shared<SmoothToolRenderer>(); });
+    factories.SetBuilderFactory(MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidToolBuilder>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)
