@@ -181,7 +181,9 @@ std::shared_ptr<xgm::GSurface> MakeSolidTool::GetResult()
         ToolShell::ComputeOnDemand(*this, [pOperator] { return pOperator->Validate(nullptr); });
     }
     GetParameterSet()->NotifyGroupChanged(kGroup);
-    return m_pMakeSolid->GetResult(nullptr);
+    // Never computed outside the executor: when it did not run the
+    // computation, there is no solid yet.
+    return m_pMakeSolid->IsValid() ? m_pMakeSolid->GetResult(nullptr) : nullptr;
 }
 
 void MakeSolidTool::ApplySettings()
