@@ -72,7 +72,7 @@ public:
     void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
     std::shared_ptr<MeshSO> GetTarget() const { return m_pTarget; }
     /// The operator made at activation; null before.
-    xgm::MakeSolid* GetMakeSolid() const { return m_pMakeSolid.get(); }
+    xgm::MakeSolid* GetSolidOperator() const { return m_pMakeSolid.get(); }
 
     /// The solid: computed through the guarded executor unless the operator's
     /// result is valid (or its last computation stopped); then the panel is

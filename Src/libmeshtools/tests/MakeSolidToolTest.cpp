@@ -159,10 +159,10 @@ TEST(MakeSolidToolTest, AcceptWithoutASolidReportsItAddsNothingAndEndsTheTool)
              static RefusingExecutor refusing;
              rig.pManager->SetProgressTrackingExecutor(&refusing);
          }},
-        {"the last computation was cancelled", [](MakeSolidRig&, MakeSolidTool& tool) { tool.GetMakeSolid()->SetAborted(); }},
+        {"the last computation was cancelled", [](MakeSolidRig&, MakeSolidTool& tool) { tool.GetSolidOperator()->SetAborted(); }},
         {"the computation fails",
          [](MakeSolidRig&, MakeSolidTool& tool) {
-             xgm::MakeSolid& op = *tool.GetMakeSolid();
+             xgm::MakeSolid& op = *tool.GetSolidOperator();
              op.SetEngineFactory([] { return std::make_unique<FailingEngine>(); });
              op.SetInput(op.GetSurface());
          }},
@@ -197,11 +197,11 @@ TEST(MakeSolidToolTest, AChangeShowsTheOldSolidUntilUpdateAndUpdateRecomputesOnl
     const auto pFirst = pTool->GetResult();
     ASSERT_NE(pFirst, nullptr);
     const int nRuns = rig.executor.nRuns;
-    EXPECT_EQ(pTool->GetMakeSolid()->GetComputationCount(), 1);
+    EXPECT_EQ(pTool->GetSolidOperator()->GetComputationCount(), 1);
 
     pTool->GetParameterSet()->SetIntValue("solidResolution", kTestResolution + 8);
     pTool->GetParameterSet()->SetIntValue("solidType", 0);
-    EXPECT_EQ(pTool->GetMakeSolid()->GetSolidResolution(), kTestResolution) << "no setter touches the operator";
+    EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), kTestResolution) << "no setter touches the operator";
     EXPECT_EQ(pTool->GetResult(), pFirst);
     EXPECT_EQ(rig.executor.nRuns, nRuns);
 
@@ -216,7 +216,7 @@ TEST(MakeSolidToolTest, AChangeShowsTheOldSolidUntilUpdateAndUpdateRecomputesOnl
     const auto pSecond = pTool->GetResult();
     ASSERT_NE(pSecond, nullptr);
     EXPECT_NE(pSecond, pFirst);
-    EXPECT_EQ(pTool->GetMakeSolid()->GetComputationCount(), 2);
+    EXPECT_EQ(pTool->GetSolidOperator()->GetComputationCount(), 2);
     EXPECT_EQ(rig.executor.nRuns, nRuns + 1) << "computed through the executor";
     EXPECT_GT(pFirst->GetMesh()->GetTriangleCount(), 0u) << "a solid handed out stays whole";
     rig.pManager->CancelActiveTool();
@@ -239,8 +239,8 @@ TEST(MakeSolidToolTest, UpdateHandsEverySettingButAutoRepairToTheOperator)
     set.SetBooleanValue("closeHoles", false);
     set.SetBooleanValue("transferFaceGroups", true);
     set.SetBooleanValue("autoRepair", false);
-    const xgm::MakeSolid& op = *pTool->GetMakeSolid();
-    pTool->GetMakeSolid()->SetAborted();
+    const xgm::MakeSolid& op = *pTool->GetSolidOperator();
+    pTool->GetSolidOperator()->SetAborted();
     pTool->ApplySettings();
     EXPECT_EQ(op.GetSolidType(), 3);
     EXPECT_EQ(op.GetColorTransferMode(), 0);
@@ -359,7 +359,7 @@ TEST(MakeSolidToolTest, WorldUnitKeysUseTheSceneScaleBothWays)
         // The cell sizes are shown in world units too.
         float fCell = 0.0f;
         set.GetFloatValue("solidCellSize", fCell);
-        EXPECT_FLOAT_EQ(fCell, static_cast<float>(pTool->GetMakeSolid()->GetSolidCellSize(128) / dWorldToScene));
+        EXPECT_FLOAT_EQ(fCell, static_cast<float>(pTool->GetSolidOperator()->GetSolidCellSize(128) / dWorldToScene));
         rig.pManager->CancelActiveTool();
     }
 }
