@@ -45,6 +45,7 @@
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
+#include "libgui/renderers/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/renderers/SmoothToolRenderer.h"
@@ -173,6 +174,9 @@ void AddEditToolFactories(ToolFactoryTable& factories)
         SmoothTool::TypeID, [] { return std::make_shared<SmoothTool>(); },
         [] { return std::make_shared<SmoothToolRenderer>(); });
     factories.SetBuilderFactory(MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidToolBuilder>(); });
+    factories.SetRendererFactories(
+        MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidTool>(); },
+        [] { return std::make_shared<MakeSolidToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -1,7 +1,7 @@
 // The make-solid tool in the real main window: the Edit palette's "Make
 // Solid" on an open hemisphere shows the make-solid panel with its Update
-// button, Update and Accept add a closed solid beside the hidden source, and
-// Ctrl+Z gives the scene back as it was.
+// button, Update draws the solid of the new settings, Accept adds it, closed,
+// beside the hidden source, and Ctrl+Z gives the scene back as it was.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
@@ -20,6 +22,8 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/panels/fcStandardToolProperties.h"
@@ -50,6 +54,22 @@ protected:
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pHemi, false, false);
         m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // The pixels of a frame that differ from its first one (a corner of the
+    // background) by more than a little in any channel.
+    static size_t LitPixels(const std::vector<unsigned char>& v)
+    {
+        size_t n = 0;
+        for (size_t k = 0; k + 3 < v.size(); k += 4) {
+            for (size_t c = 0; c < 3; ++c) {
+                if (std::abs(int(v[k + c]) - int(v[c])) > 24) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
     }
 
     // Every object's content and whether it is shown.
@@ -85,6 +105,8 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
     Prepare();
     const std::map<int32_t, std::string> before = State();
     ASSERT_EQ(before.size(), 1u);
+    const size_t nHemiPixels = LitPixels(ReadViewFrame());
+    ASSERT_GT(nHemiPixels, 1000u);
 
     // The Edit palette's row starts the tool.
     fc::UIManager* pUI = fc::UIManager::GetInstance();
@@ -123,6 +145,17 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
     EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 32);
     EXPECT_EQ(pTool->GetSolidOperator()->GetMeshResolution(), 32);
     EXPECT_EQ(State(), before) << "nothing reaches the scene before accept";
+
+    // The next frame shows the solid of the new settings where the source stood.
+    const size_t nSolidPixels = LitPixels(ReadViewFrame());
+    const auto pRenderer = std::dynamic_pointer_cast<fc::MakeSolidToolRenderer>(
+        m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
+    ASSERT_NE(pRenderer, nullptr);
+    EXPECT_TRUE(pRenderer->HasPreview());
+    EXPECT_EQ(pRenderer->GetCachedResult(), pTool->GetResult());
+    EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 32);
+    EXPECT_GT(nSolidPixels, nHemiPixels / 2);
+    EXPECT_LT(nSolidPixels, nHemiPixels * 2);
 
     QTest::mouseClick(pAccept, Qt::LeftButton);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
