@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditTools/MakeSolidTool.h"
+#include "FixedOutcomeSolidEngine.h"
 #include "Operators/MakeSolid.h"
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
@@ -74,28 +75,6 @@ class RefusingExecutor : public ToolManager::IProgressTrackingExecutor
 public:
     bool ExecuteBoolFunction(std::function<bool()>, bool) override { return false; }
     void ExecuteFunction(std::function<void()>, bool) override {}
-};
-
-/// An engine whose every computation fails.
-class FailingEngine : public xgm::MakeSolidEngine
-{
-public:
-    void SetInput(xgm::GSurface*) override {}
-    void SetCloseHoles(bool) override {}
-    void SetSolidResolution(int) override {}
-    void SetMeshResolution(int) override {}
-    void SetMode(int) override {}
-    void SetOffsetDistance(float) override {}
-    void SetMinThickness(float) override {}
-    void SetEdgeCollapseThreshold(float) override {}
-    void SetProgressMonitor(xgm::ProgressMonitor*) override {}
-    void SetJobManager(xgm::IParallelJobManager*) override {}
-    xgm::IParallelJobManager* GetJobManager() const override { return nullptr; }
-    bool Update() override { return false; }
-    xgm::GSurface* TakeResult() override { return nullptr; }
-    xgm::GSurface* GetWorkingSurface() const override { return nullptr; }
-    float GetSolidCellSize(int) const override { return 0.0f; }
-    float GetMeshCellSize(int, int) const override { return 0.0f; }
 };
 
 // ---- accept -------------------------------------------------------------------------------------
@@ -163,7 +142,7 @@ TEST(MakeSolidToolTest, AcceptWithoutASolidReportsItAddsNothingAndEndsTheTool)
         {"the computation fails",
          [](MakeSolidRig&, MakeSolidTool& tool) {
              xgm::MakeSolid& op = *tool.GetSolidOperator();
-             op.SetEngineFactory([] { return std::make_unique<FailingEngine>(); });
+             op.SetEngineFactory([] { return std::make_unique<test::FixedOutcomeSolidEngine>(false); });
              op.SetInput(op.GetSurface());
          }},
     };

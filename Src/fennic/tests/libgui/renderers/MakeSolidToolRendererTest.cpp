@@ -14,7 +14,9 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "EditTools/MakeSolidTool.h"
+#include "FixedOutcomeSolidEngine.h"
 #include "Operators/MakeSolid.h"
+#include "NamingMeshSORenderer.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -31,46 +33,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-/// Logs the drawn object's name, and "(scene)" when drawn in the scene pass.
-class NamingMeshSORenderer : public MeshSORenderer
-{
-public:
-    NamingMeshSORenderer(const std::shared_ptr<MeshSO>& pObject, Log* pLog) : MeshSORenderer(pObject), m_pLog(pLog) {}
-    std::shared_ptr<SORenderer> CloneFor(const std::shared_ptr<SceneObject>& pObject) override
-    {
-        return std::make_shared<NamingMeshSORenderer>(std::dynamic_pointer_cast<MeshSO>(pObject), m_pLog);
-    }
-    void Render(Renderer*, const SORenderFlags* pFlags) override
-    {
-        const std::wstring sName = GetSceneObject()->GetName();
-        m_pLog->push_back(std::string(sName.begin(), sName.end()) + (pFlags->bScenePass ? " (scene)" : ""));
-    }
-
-private:
-    Log* m_pLog;
-};
-
-/// An engine whose computations succeed with a solid of no triangles.
-class EmptySolidEngine : public xgm::MakeSolidEngine
-{
-public:
-    void SetInput(xgm::GSurface*) override {}
-    void SetCloseHoles(bool) override {}
-    void SetSolidResolution(int) override {}
-    void SetMeshResolution(int) override {}
-    void SetMode(int) override {}
-    void SetOffsetDistance(float) override {}
-    void SetMinThickness(float) override {}
-    void SetEdgeCollapseThreshold(float) override {}
-    void SetProgressMonitor(xgm::ProgressMonitor*) override {}
-    void SetJobManager(xgm::IParallelJobManager*) override {}
-    xgm::IParallelJobManager* GetJobManager() const override { return nullptr; }
-    bool Update() override { return true; }
-    xgm::GSurface* TakeResult() override { return new xgm::GSurface(); }
-    xgm::GSurface* GetWorkingSurface() const override { return nullptr; }
-    float GetSolidCellSize(int) const override { return 0.0f; }
-    float GetMeshCellSize(int, int) const override { return 0.0f; }
-};
+using test::NamingMeshSORenderer;
 
 class MakeSolidToolRendererTest : public test::RecordingGLTest
 {
@@ -140,7 +103,7 @@ TEST_F(MakeSolidToolRendererTest, WithoutASolidWithTrianglesTheTargetIsDrawnAndT
     const auto pTool = Start();
     ASSERT_NE(pTool, nullptr);
     xgm::MakeSolid& op = *pTool->GetSolidOperator();
-    op.SetEngineFactory([] { return std::make_unique<EmptySolidEngine>(); });
+    op.SetEngineFactory([] { return std::make_unique<test::FixedOutcomeSolidEngine>(true); });
     op.SetInput(op.GetSurface());
     const auto pRenderer = RendererOf(pTool);
     ASSERT_NE(pRenderer, nullptr);
