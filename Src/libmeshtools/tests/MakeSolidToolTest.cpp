@@ -113,6 +113,8 @@ TEST(MakeSolidToolTest, AcceptAddsAClosedSolidBesideTheHiddenSourceAsOneUndoStep
         EXPECT_TRUE(pSolid->IsVisible());
         EXPECT_FALSE(pHemi->IsVisible());
         EXPECT_NE(pHemi->GetOwner(), pTool.get()) << "the tool gave the source back";
+        EXPECT_TRUE(rig.pScene->GetSelection().empty());
+        EXPECT_EQ(pSolid->GetFilename(), pHemi->GetFilename());
 
         rig.pHistory->Undo(false);
         EXPECT_EQ(rig.State(), sBefore);
