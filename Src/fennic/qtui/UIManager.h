@@ -160,6 +160,9 @@ public:
     void AddPanelHeader(QVBoxLayout* pColumn, const QString& sTitle, const QString& sIcon);
     QPushButton* CreateWideActionButton(const QString& sLabel);
     QWidget* CreateAcceptCancelRow(bool bExport);
+    // Below the make-solid tool's sections: its "Update" button and the
+    // Accept/Cancel row, framed; the caller owns it.
+    QWidget* CreateMakeSolidActionWidget();
     // Mode 38: the interior-surface tool's properties, "Auto-Generate" and
     // an Accept/Cancel row.
     void CreateInteriorSurfaceToolPanel();
@@ -380,6 +383,9 @@ public slots:
     // or the bed layout again, of the active tool of that kind.
     void OrientationToolPanel_Update();
     void PrintBedLayoutToolPanel_Update();
+    // The make-solid panel's "Update": the active make-solid tool hands its
+    // settings to its operator, and the view is drawn again with them.
+    void MakeSolidToolPanel_Update();
 
     // ---- the switches of the sculpt and select panels ----------------------------
     void OnVolumeSurfaceToggle(bool toggled);

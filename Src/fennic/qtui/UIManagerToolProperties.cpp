@@ -25,6 +25,7 @@ namespace {
 enum : int
 {
     kFaceSelectionTool = 2,
+    kMakeSolidTool = 47,
     kOverhangTool = 59
 };
 
@@ -84,6 +85,9 @@ QWidget* UIManager::CreateToolPropertiesWidget(bool bWithAcceptCancel)
         }
         if (nType == kOverhangTool) {
             pColumn->addWidget(CreateOverhangRow());
+        }
+        if (nType == kMakeSolidTool) {
+            pColumn->addWidget(CreateMakeSolidActionWidget());
         }
         if (bWithAcceptCancel && pTools->ActiveToolUsesAcceptCancel() && !IsAcceptCancelExcluded(nType)) {
             pColumn->addWidget(CreateAcceptCancelRow(false));

@@ -18,6 +18,7 @@
 #include "EditTools/FaceVariationalMoveTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
+#include "EditTools/MakeSolidTool.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
@@ -44,6 +45,7 @@
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
+#include "libgui/renderers/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/renderers/SmoothToolRenderer.h"
@@ -171,6 +173,10 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         SmoothTool::TypeID, [] { return std::make_shared<SmoothTool>(); },
         [] { return std::make_shared<SmoothToolRenderer>(); });
+    factories.SetBuilderFactory(MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidToolBuilder>(); });
+    factories.SetRendererFactories(
+        MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidTool>(); },
+        [] { return std::make_shared<MakeSolidToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

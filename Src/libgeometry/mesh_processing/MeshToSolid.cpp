@@ -462,6 +462,10 @@ void MeshToSolid::ComputeGridGeometry(const int* pResolution, float& fCellSize, 
                                       unsigned nCounts[3]) const
 {
     Wm4::AxisAlignedBox3f box = m_Bounds;
+    if (box.Min[0] > box.Max[0] && m_pInput != nullptr) {
+        // Nothing prepared yet: the estimate is made over the input itself.
+        m_pInput->GetMesh()->GetBounds(box);
+    }
     if (m_nMode == 0 && m_fOffset > 0.0f) {
         for (int a = 0; a < 3; ++a) {
             box.Min[a] -= m_fOffset;

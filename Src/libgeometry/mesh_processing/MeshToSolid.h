@@ -114,7 +114,8 @@ public:
     bool OnJobProgress(unsigned nDone, unsigned nTotal);
 
     // Cell size, origin and counts of the grid over the working bounds (grown
-    // by a positive offset in mode 0) with 5 border cells, for the given grid
+    // by a positive offset in mode 0; before the first Update, the input's
+    // bounds) with 5 border cells, for the given grid
     // resolution or, when pResolution is null, the stored one. A resolution of 0
     // or less (reported to the debug output) or bounds without extent give
     // cell size 0 and no cells.

@@ -103,7 +103,7 @@ void MakeSolid::SetEngineFactory(EngineFactory factory)
     m_EngineFactory = std::move(factory);
 }
 
-void MakeSolid::SetSurface(GSurface* pSurface)
+void MakeSolid::SetInput(GSurface* pSurface)
 {
     m_pSource = pSurface;
     m_pEngine.reset();

@@ -7,8 +7,12 @@
 //
 // Parameters are set through setters that invalidate the result only when the
 // value changes (a float also when either side is NaN); Validate / GetResult
-// compute lazily. A failed or cancelled computation sets the aborted flag,
-// which blocks recomputation until ClearAborted; the last result stays.
+// compute lazily. A failed or cancelled computation sets the stopped flag,
+// which blocks recomputation until ClearStopped; the last result stays.
+//
+// The object owns its engine (made by SetInput) and nothing else: the input
+// surface and the job manager stay the caller's. The result is shared with
+// every caller of GetResult and outlives the object while one holds it.
 //
 // The engine is reached through MakeSolidEngine so that the operator can be
 // driven against another engine (tests); the default is the voxel engine.
@@ -111,7 +115,9 @@ public:
 
     // Stores the surface (not owned), replaces the engine by a new one on it
     // with hole closing on, then restores every default parameter.
-    void SetSurface(GSurface* pSurface);
+    void SetInput(GSurface* pSurface);
+    // The older spelling of SetInput.
+    void SetSurface(GSurface* pSurface) { SetInput(pSurface); }
     GSurface* GetSurface() const { return m_pSource; }
     void SetDefaultParameters();
 
@@ -142,10 +148,15 @@ public:
 
     // Stored and given to the engine; the result stays valid.
     void SetJobManager(IParallelJobManager* pManager);
-    void ClearAborted() { m_bAborted = false; }
+    // Lets a computation that failed or was cancelled run again.
+    void ClearStopped() { m_bAborted = false; }
+    // The older spelling of ClearStopped.
+    void ClearAborted() { ClearStopped(); }
     void SetAborted() { m_bAborted = true; }
     bool IsAborted() const { return m_bAborted; }
     bool IsValid() const { return m_bValid; }
+    // Whether a result is held (valid or not), without computing one.
+    bool HasResult() const { return m_pResult != nullptr; }
     int GetComputationCount() const { return m_nComputationCount; }
     MakeSolidEngine* GetEngine() const { return m_pEngine.get(); }
 

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "MeasuresTestUtil.h"
 #include "MultiRegionTestUtil.h"
@@ -17,6 +19,7 @@
 #include "VoxelSolidTestUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/ParallelJobs.h"
 
 namespace {
 
@@ -458,6 +461,132 @@ TEST(MakeSolid, OpenIntersectingBoxesBecomeOneClosedSolid)
     EXPECT_NEAR(measuretest::SignedVolume(mesh), dUnion, 0.02 * dUnion);
     EXPECT_NE(op.GetSolidCellSize(), 0.0f);
     EXPECT_NE(op.GetMeshCellSize(), 0.0f);
+}
+
+// ---- the object: construction, ownership, destruction ---------------------------------------
+
+TEST(MakeSolid, ANewObjectHoldsNothingAndTheDefaults)
+{
+    xgm::MakeSolid op;
+    EXPECT_EQ(op.GetSurface(), nullptr);
+    EXPECT_EQ(op.GetEngine(), nullptr);
+    EXPECT_FALSE(op.HasResult());
+    EXPECT_FALSE(op.IsValid());
+    EXPECT_FALSE(op.IsAborted());
+    EXPECT_EQ(op.GetComputationCount(), 0);
+    EXPECT_EQ(op.GetSolidType(), 1);
+    EXPECT_EQ(op.GetColorTransferMode(), 1);
+    EXPECT_EQ(op.GetSolidResolution(), 128);
+    EXPECT_EQ(op.GetMeshResolution(), 128);
+    EXPECT_EQ(op.GetOffsetDistance(), 0.0f);
+    EXPECT_EQ(op.GetMinThickness(), 0.0f);
+    EXPECT_EQ(op.GetEdgeCollapseThreshold(), 0.5f);
+    EXPECT_TRUE(op.GetCloseHoles());
+    EXPECT_FALSE(op.GetTransferFaceGroups());
+    EXPECT_TRUE(op.GetAutoRepair());
+    EXPECT_FALSE(op.GetLargeComponentThreshold());
+    // Without an input there is nothing to measure, and nothing to compute.
+    EXPECT_EQ(op.GetSolidCellSize(), 0.0f);
+    EXPECT_EQ(op.GetMeshCellSize(), 0.0f);
+    EXPECT_EQ(op.GetResult(nullptr), nullptr);
+    EXPECT_FALSE(op.IsAborted());
+}
+
+// Every vertex position and triangle of a mesh, to compare before and after.
+struct MeshContent
+{
+    explicit MeshContent(const xgm::VFTriangleMesh& mesh)
+    {
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            const V3f& v = mesh.GetVertexRef(*it);
+            vPositions.insert(vPositions.end(), {v[0], v[1], v[2]});
+        }
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            const unsigned* t = mesh.GetTriangle(*it);
+            vTriangles.insert(vTriangles.end(), {t[0], t[1], t[2]});
+        }
+    }
+    bool operator==(const MeshContent& o) const { return vPositions == o.vPositions && vTriangles == o.vTriangles; }
+    std::vector<float> vPositions;
+    std::vector<unsigned> vTriangles;
+};
+
+// Counts the jobs it runs on the calling thread.
+class CountingJobManager : public xgm::TrivialParallelJobManager
+{
+public:
+    bool RunJob(xgm::ISimpleBlockJob* pJob, const xgm::JobProgressFunction* pProgress) override
+    {
+        ++nJobs;
+        return xgm::TrivialParallelJobManager::RunJob(pJob, pProgress);
+    }
+    int nJobs = 0;
+};
+
+TEST(MakeSolid, TheResultOutlivesTheObjectAndTheInputAndJobManagerAreLeftAlone)
+{
+    xgm::GSurface source;
+    voxeltest::AppendSphere(*source.GetMesh(), V3f(0, 0, 0), 1.0f, 8, 12);
+    const MeshContent before(*source.GetMesh());
+    CountingJobManager jobs;
+    std::shared_ptr<xgm::GSurface> pResult;
+    {
+        auto pOperator = std::make_shared<xgm::MakeSolid>();
+        pOperator->SetInput(&source);
+        pOperator->SetJobManager(&jobs);
+        pOperator->SetSolidResolution(24);
+        pOperator->SetMeshResolution(24);
+        EXPECT_NE(pOperator->GetEngine(), nullptr);
+        // The cell size is known from the input before anything is computed.
+        const float fCellBefore = pOperator->GetSolidCellSize();
+        EXPECT_GT(fCellBefore, 0.0f);
+        pResult = pOperator->GetResult(nullptr);
+        ASSERT_NE(pResult, nullptr);
+        EXPECT_EQ(pOperator->GetComputationCount(), 1);
+        EXPECT_FLOAT_EQ(pOperator->GetSolidCellSize(), fCellBefore);
+    }
+    // The operator is gone; its result is still whole and usable.
+    EXPECT_GT(pResult->GetMesh()->GetTriangleCount(), 0u);
+    EXPECT_EQ(pResult->GetMesh()->CountOpenEdges(), 0u);
+    EXPECT_GT(measuretest::SignedVolume(*pResult->GetMesh()), 2.0);
+    EXPECT_TRUE(MeshContent(*source.GetMesh()) == before);
+    // The job manager served the computation and is still the caller's.
+    EXPECT_GT(jobs.nJobs, 0);
+}
+
+TEST(MakeSolid, ResettingTheDefaultsDropsTheResultOnlyWhenAValueChanges)
+{
+    const struct
+    {
+        const char* pName;
+        std::function<void(xgm::MakeSolid&)> set;
+    } cases[] = {
+        {"nothing changed", nullptr},
+        {"solid type", [](xgm::MakeSolid& m) { m.SetSolidType(2); }},
+        {"colour mode", [](xgm::MakeSolid& m) { m.SetColorTransferMode(0); }},
+        {"solid resolution", [](xgm::MakeSolid& m) { m.SetSolidResolution(64); }},
+        {"mesh resolution", [](xgm::MakeSolid& m) { m.SetMeshResolution(64); }},
+        {"offset", [](xgm::MakeSolid& m) { m.SetOffsetDistance(0.1f); }},
+        {"thickness", [](xgm::MakeSolid& m) { m.SetMinThickness(0.1f); }},
+        {"edge collapse", [](xgm::MakeSolid& m) { m.SetEdgeCollapseThreshold(0.25f); }},
+        {"close holes", [](xgm::MakeSolid& m) { m.SetCloseHoles(false); }},
+        {"face groups", [](xgm::MakeSolid& m) { m.SetTransferFaceGroups(true); }},
+        {"repair", [](xgm::MakeSolid& m) { m.SetAutoRepair(false); }},
+        {"large components", [](xgm::MakeSolid& m) { m.SetLargeComponentThreshold(true); }},
+        {"NaN offset", [](xgm::MakeSolid& m) { m.SetOffsetDistance(std::numeric_limits<float>::quiet_NaN()); }},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        if (c.set) {
+            c.set(f.op);
+        }
+        ASSERT_TRUE(f.Result()) << c.pName;
+        const auto pFirst = f.op.GetResult(nullptr);
+        f.op.SetDefaultParameters();
+        EXPECT_EQ(f.op.IsValid(), c.set == nullptr) << c.pName;
+        // The result taken before stays the caller's either way.
+        EXPECT_GT(pFirst->GetMesh()->GetTriangleCount(), 0u) << c.pName;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,6 +105,41 @@ inline void AddFreeSlots(xgm::VFTriangleMesh& mesh, unsigned nTriangles)
     for (unsigned t : vSpare) {
         mesh.RemoveTriangle(t);
     }
+}
+
+/// A mesh object: the upper half of the sphere of radius r about the origin,
+/// open along the equator, nRings rings of nSegments quads below a pole
+/// fan, wound outwards.
+inline std::shared_ptr<MeshSO> MakeHemisphereObject(float r, int nRings, int nSegments)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const double dPi = 3.14159265358979323846;
+    const unsigned nPole = mesh.AppendVertex(Wm4::Vector3f(0, 0, r));
+    std::vector<std::vector<unsigned>> vRings;
+    for (int k = 1; k <= nRings; ++k) {
+        const double dPolar = 0.5 * dPi * k / nRings;
+        std::vector<unsigned> vRing;
+        for (int i = 0; i < nSegments; ++i) {
+            const double dAround = 2.0 * dPi * i / nSegments;
+            vRing.push_back(mesh.AppendVertex(Wm4::Vector3f(static_cast<float>(r * std::sin(dPolar) * std::cos(dAround)),
+                                                            static_cast<float>(r * std::sin(dPolar) * std::sin(dAround)),
+                                                            static_cast<float>(r * std::cos(dPolar)))));
+        }
+        vRings.push_back(vRing);
+    }
+    for (int i = 0; i < nSegments; ++i) {
+        const int j = (i + 1) % nSegments;
+        mesh.AppendTriangle(nPole, vRings[0][i], vRings[0][j]);
+        for (int k = 0; k + 1 < nRings; ++k) {
+            const unsigned a = vRings[k][i], b = vRings[k][j], c = vRings[k + 1][i], d = vRings[k + 1][j];
+            mesh.AppendTriangle(a, c, d);
+            mesh.AppendTriangle(a, d, b);
+        }
+    }
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
 }
 
 /// A mesh object holding a box (installed with SetSurface, outside any scene).

@@ -447,4 +447,36 @@ TEST(MeshToSolidTest, CancelAtAnyStageIsCompletedByALaterUpdate)
     }
 }
 
+// The grid can be measured before the first Update, from the input itself,
+// and the measure agrees with the grid Update then builds; without an input
+// there is nothing to measure.
+TEST(MeshToSolidTest, TheGridIsMeasuredFromTheInputBeforeTheFirstUpdate)
+{
+    for (const int nMode : {0, 1}) {
+        SCOPED_TRACE(nMode);
+        auto pCube = MakeCube(1.0f);
+        MeshToSolid solid;
+        float fCell = -1.0f;
+        Wm4::Vector3f vOrigin;
+        unsigned nCounts[3] = {0, 0, 0};
+        solid.ComputeGridGeometry(nullptr, fCell, vOrigin, nCounts);
+        EXPECT_EQ(fCell, 0.0f);
+        solid.SetInput(pCube.get());
+        solid.SetMode(nMode);
+        solid.SetTargetGridResolution(24);
+        solid.SetGridResolution(12);
+        solid.SetOffset(0.5f);
+        solid.ComputeGridGeometry(nullptr, fCell, vOrigin, nCounts);
+        float fEdge = 0.0f;
+        solid.EstimateEdgeLength(fEdge);
+        ASSERT_TRUE(solid.Update());
+        EXPECT_FLOAT_EQ(fCell, solid.GetGrid().GetCellSize());
+        if (nMode == 0) {
+            EXPECT_FLOAT_EQ(fCell, 0.125f);  // side 2, grown by the offset to 3
+        }
+        float fEdgeAfter = 0.0f;
+        EXPECT_FLOAT_EQ(fEdge, solid.EstimateEdgeLength(fEdgeAfter));
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Core/ToolRegistry.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/SeparateShellsTool.h"
+#include "NamingMeshSORenderer.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -35,24 +36,7 @@ namespace {
 using Wm4::Vector3f;
 using Log = std::vector<std::string>;
 
-/// Logs the drawn object's name, and "(scene)" when drawn in the scene pass.
-class NamingMeshSORenderer : public MeshSORenderer
-{
-public:
-    NamingMeshSORenderer(const std::shared_ptr<MeshSO>& pObject, Log* pLog) : MeshSORenderer(pObject), m_pLog(pLog) {}
-    std::shared_ptr<SORenderer> CloneFor(const std::shared_ptr<SceneObject>& pObject) override
-    {
-        return std::make_shared<NamingMeshSORenderer>(std::dynamic_pointer_cast<MeshSO>(pObject), m_pLog);
-    }
-    void Render(Renderer*, const SORenderFlags* pFlags) override
-    {
-        const std::wstring sName = GetSceneObject()->GetName();
-        m_pLog->push_back(std::string(sName.begin(), sName.end()) + (pFlags->bScenePass ? " (scene)" : ""));
-    }
-
-private:
-    Log* m_pLog;
-};
+using test::NamingMeshSORenderer;
 
 /// The real tool, kept active: its accept would apply it.
 class StayingShellsTool : public SeparateShellsTool

@@ -139,23 +139,72 @@ std::shared_ptr<FakePanelTool> BooleanTool(int nOperation)
     return pTool;
 }
 
+/// A make-solid tool whose settings live in the store: its getters and
+/// setters, which its own parameters call, read and record there.
 class FakeMakeSolidTool : public fc::MakeSolidTool
 {
 public:
     FakeMakeSolidTool()
     {
-        RegisterParams(*this, m_Store, "IMakeSolid",
-                       {{"solidType", "colorTransferMode", "solidResolution", "meshResolution"},
-                        {"solidCellSize", "meshCellSize", "offsetDistanceWorld", "minThicknessWorld",
-                         "edgeCollapseThresh"},
-                        {}});
-        RegisterParams(*this, m_Store, "IMakeSolidAdvanced",
-                       {{}, {}, {"closeHoles", "autoRepair", "transferFaceGroups"}});
+        for (const char* pKey : {"solidType", "colorTransferMode", "solidResolution", "meshResolution"}) {
+            m_Store.mInts[pKey] = 0;
+        }
+        for (const char* pKey :
+             {"solidCellSize", "meshCellSize", "offsetDistanceWorld", "minThicknessWorld", "edgeCollapseThresh"}) {
+            m_Store.mFloats[pKey] = 0.0f;
+        }
+        for (const char* pKey : {"closeHoles", "autoRepair", "transferFaceGroups"}) {
+            m_Store.mBools[pKey] = false;
+        }
     }
     int GetAcceptAction() override { return 4; }
     int GetCancelAction() override { return 4; }
 
+    int GetSolidType() override { return m_Store.mInts["solidType"]; }
+    void SetSolidType(int n) override { WriteInt("solidType", n); }
+    int GetColorTransferMode() override { return m_Store.mInts["colorTransferMode"]; }
+    void SetColorTransferMode(int n) override { WriteInt("colorTransferMode", n); }
+    int GetSolidResolution() override { return m_Store.mInts["solidResolution"]; }
+    void SetSolidResolution(int n) override { WriteInt("solidResolution", n); }
+    int GetMeshResolution() override { return m_Store.mInts["meshResolution"]; }
+    void SetMeshResolution(int n) override { WriteInt("meshResolution", n); }
+    float GetSolidCellSize() override { return m_Store.mFloats["solidCellSize"]; }
+    void SetSolidCellSize(float f) override { WriteFloat("solidCellSize", f); }
+    float GetMeshCellSize() override { return m_Store.mFloats["meshCellSize"]; }
+    void SetMeshCellSize(float f) override { WriteFloat("meshCellSize", f); }
+    float GetOffsetDistanceWorld() override { return m_Store.mFloats["offsetDistanceWorld"]; }
+    void SetOffsetDistanceWorld(float f) override { WriteFloat("offsetDistanceWorld", f); }
+    float GetMinThicknessWorld() override { return m_Store.mFloats["minThicknessWorld"]; }
+    void SetMinThicknessWorld(float f) override { WriteFloat("minThicknessWorld", f); }
+    float GetEdgeCollapseThreshold() override { return m_Store.mFloats["edgeCollapseThresh"]; }
+    void SetEdgeCollapseThreshold(float f) override { WriteFloat("edgeCollapseThresh", f); }
+    bool GetCloseHoles() override { return m_Store.mBools["closeHoles"]; }
+    void SetCloseHoles(bool b) override { WriteBool("closeHoles", b); }
+    bool GetAutoRepair() override { return m_Store.mBools["autoRepair"]; }
+    void SetAutoRepair(bool b) override { WriteBool("autoRepair", b); }
+    bool GetTransferFaceGroups() override { return m_Store.mBools["transferFaceGroups"]; }
+    void SetTransferFaceGroups(bool b) override { WriteBool("transferFaceGroups", b); }
+
     ParamStore m_Store;
+
+private:
+    void WriteInt(const std::string& sKey, int nValue)
+    {
+        m_Store.mInts[sKey] = nValue;
+        m_Store.vWrites.push_back(sKey + "=" + std::to_string(nValue));
+    }
+    void WriteFloat(const std::string& sKey, float fValue)
+    {
+        m_Store.mFloats[sKey] = fValue;
+        std::ostringstream text;
+        text << sKey << '=' << fValue;
+        m_Store.vWrites.push_back(text.str());
+    }
+    void WriteBool(const std::string& sKey, bool bValue)
+    {
+        m_Store.mBools[sKey] = bValue;
+        m_Store.vWrites.push_back(sKey + (bValue ? "=true" : "=false"));
+    }
 };
 
 /// A make-solid tool on a box, whose surface has a material set or not.
@@ -166,7 +215,7 @@ std::shared_ptr<FakeMakeSolidTool> MakeSolid(bool bMaterials)
     if (bMaterials) {
         pBox->GetSurface()->GetMaterialSet(true);
     }
-    pTool->SetTargetObject(pBox);
+    pTool->SetTarget(pBox);
     return pTool;
 }
 

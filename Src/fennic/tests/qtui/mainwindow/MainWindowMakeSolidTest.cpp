@@ -1,0 +1,176 @@
+// The make-solid tool in the real main window: the Edit palette's "Make
+// Solid" on an open hemisphere shows the make-solid panel with its Update
+// button, Update draws the solid of the new settings, Accept adds it, closed,
+// beside the hidden source, and Ctrl+Z gives the scene back as it was.
+
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "EditTools/MakeSolidTool.h"
+#include "Operators/MakeSolid.h"
+#include "ShellTestKit.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/QPropertiesHeader.h"
+#include "qtui/panels/fcStandardToolProperties.h"
+#include "qtui/widgets/QToolbarButton.h"
+
+namespace {
+
+using fc::MainWindow;
+
+class MakeSolidWindowTest : public fc::test::WindowTest
+{
+protected:
+    void Prepare()
+    {
+        MainWindow* pWindow = Window();
+        fc::UIManager::GetInstance()->Initialize(false);  // the action bar
+        pWindow->BuildFullMenuBar();
+        ShowAndActivate();
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        m_pHemi = fc::test::MakeHemisphereObject(1.0f, 8, 24);
+        m_pScene->AddSceneObject(m_pHemi, false);
+        m_pScene->SetObjectName(m_pHemi, L"Hemi", true);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pHemi, false, false);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // The pixels of a frame that differ from its first one (a corner of the
+    // background) by more than a little in any channel.
+    static size_t LitPixels(const std::vector<unsigned char>& v)
+    {
+        size_t n = 0;
+        for (size_t k = 0; k + 3 < v.size(); k += 4) {
+            for (size_t c = 0; c < 3; ++c) {
+                if (std::abs(int(v[k + c]) - int(v[c])) > 24) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        return n;
+    }
+
+    // Every object's content and whether it is shown.
+    std::map<int32_t, std::string> State() const
+    {
+        std::map<int32_t, std::string> states = fc::test::ObjectContentStates(*m_pScene);
+        for (const auto& pObject : m_pScene->GetObjects()) {
+            states[pObject->GetID()] += pObject->IsVisible() ? " shown" : " hidden";
+        }
+        return states;
+    }
+
+    // The button of the last panel with the text or object name.
+    static QPushButton* FindButton(QWidget* pParent, const QString& sTextOrName)
+    {
+        for (QPushButton* pButton : pParent->findChildren<QPushButton*>()) {
+            if (pButton->text() == sTextOrName || pButton->objectName() == sTextOrName) {
+                return pButton;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::shared_ptr<fc::MeshSO> m_pHemi;
+};
+
+TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRestoresTheScene)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::map<int32_t, std::string> before = State();
+    ASSERT_EQ(before.size(), 1u);
+    const size_t nHemiPixels = LitPixels(ReadViewFrame());
+    ASSERT_GT(nHemiPixels, 1000u);
+
+    // The Edit palette's row starts the tool.
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->updateActionBarForActiveSelection();
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    const QList<QWidget*> vPalette = pUI->GetPanelWidgets();
+    ASSERT_FALSE(vPalette.isEmpty());
+    QPushButton* pRow = FindButton(vPalette.back(), QStringLiteral("Make Solid"));
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(pRow->isEnabled());
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetTarget(), m_pHemi);
+
+    // The make-solid panel: both sections, then Update with Accept/Cancel.
+    QWidget* pProperties = pUI->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    QStringList vTitles;
+    for (fcStandardToolProperties* pPanel : pProperties->findChildren<fcStandardToolProperties*>()) {
+        vTitles << pPanel->GetHeader()->title();
+    }
+    EXPECT_EQ(vTitles, (QStringList{"Make Solid", "Advanced"}));
+    QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update"));
+    QPushButton* pAccept = FindButton(pProperties, QStringLiteral("AcceptButton"));
+    ASSERT_NE(pUpdate, nullptr);
+    ASSERT_NE(pAccept, nullptr);
+    ASSERT_NE(FindButton(pProperties, QStringLiteral("CancelButton")), nullptr);
+
+    // A coarse solid, as the accuracy and density entries would set it; it
+    // reaches the operator with Update.
+    pTool->GetParameterSet()->SetIntValue("solidResolution", 32);
+    pTool->GetParameterSet()->SetIntValue("meshResolution", 32);
+    EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 128);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 32);
+    EXPECT_EQ(pTool->GetSolidOperator()->GetMeshResolution(), 32);
+    EXPECT_EQ(State(), before) << "nothing reaches the scene before accept";
+
+    // The next frame shows the solid of the new settings where the source stood.
+    const size_t nSolidPixels = LitPixels(ReadViewFrame());
+    const auto pRenderer = std::dynamic_pointer_cast<fc::MakeSolidToolRenderer>(
+        m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
+    ASSERT_NE(pRenderer, nullptr);
+    EXPECT_TRUE(pRenderer->HasPreview());
+    EXPECT_EQ(pRenderer->GetCachedResult(), pTool->GetResult());
+    EXPECT_EQ(pTool->GetSolidOperator()->GetSolidResolution(), 32);
+    EXPECT_GT(nSolidPixels, nHemiPixels / 2);
+    EXPECT_LT(nSolidPixels, nHemiPixels * 2);
+
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u);
+    const auto pSolid = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->FindObjectByName(L"Hemi (solid)"));
+    ASSERT_NE(pSolid, nullptr);
+    EXPECT_GT(pSolid->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
+    EXPECT_EQ(pSolid->GetSurface()->GetMesh()->CountOpenEdges(), 0u);
+    EXPECT_TRUE(pSolid->IsVisible());
+    EXPECT_FALSE(m_pHemi->IsVisible());
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_TRUE(m_pHemi->IsVisible());
+    EXPECT_EQ(State(), before);
+}
+
+}  // namespace
