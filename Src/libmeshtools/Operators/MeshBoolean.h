@@ -170,6 +170,9 @@ protected:
                        std::vector<unsigned>& vROI, float fMaxLength, int nPasses, MeshChangeTracker* pTracker,
                        ProgressMonitor* pMonitor);
     bool JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor);
+    // Splits the region's edges that cut across a sharp edge of the inputs
+    // onto that edge (MeshBooleanCreases.cpp).
+    void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
 
 private:

@@ -487,6 +487,18 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
     }
 
+    // The input edges the join rounded off, restored over both sides' worked regions.
+    std::vector<unsigned> vRegion = m_TargetROI;
+    m_pMerge->GetRefinedTriangles(&m_TargetMesh, vRegion);
+    std::vector<unsigned> vToolRegion = m_ToolROI;
+    m_pMerge->GetRefinedTriangles(&m_ToolMesh, vToolRegion);
+    for (unsigned t : vToolRegion) {
+        if (t < vTriangleMap.size() && vTriangleMap[t] != IMesh::InvalidID) {
+            vRegion.push_back(vTriangleMap[t]);
+        }
+    }
+    RestoreInputCreases(vRegion, pTracker);
+
     // 7. The working target no longer matches a preview.
     m_bRefinementValid = false;
     m_bOperationInitialized = false;
