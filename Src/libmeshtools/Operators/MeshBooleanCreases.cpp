@@ -124,6 +124,91 @@ bool NearestCreasePoint(const Vector3f& n1, const Vector3f& q1, const Vector3f& 
 
 }  // namespace
 
+bool MeshBoolean::SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::Vector3f& vPosition,
+                                   bool bAllowBoundary, MeshChangeTracker* pTracker,
+                                   VFTriangleMesh::EdgeSplitInfo& info)
+{
+    VFTriangleMesh& mesh = m_TargetMesh;
+    const unsigned eID = mesh.FindEdge(a, b);
+    if (eID == IMesh::InvalidID) {
+        return false;
+    }
+    std::vector<unsigned> vEdgeTris;
+    mesh.GetEdgeTriangles(eID, vEdgeTris);
+    vEdgeTris.erase(std::remove(vEdgeTris.begin(), vEdgeTris.end(), IMesh::InvalidID), vEdgeTris.end());
+    if (vEdgeTris.empty() || vEdgeTris.size() > 2) {
+        return false;
+    }
+
+    // The UV corners of a and b in every layer triangle at the edge, read
+    // before the split, so that the layers' new corners can be placed at s.
+    struct LayerEdge
+    {
+        int nCount = 0;
+        unsigned uvEdges[2] = {IMesh::InvalidID, IMesh::InvalidID};
+        std::map<unsigned, std::pair<unsigned, unsigned>> corners;  // base triangle -> UV ids of a, b
+    };
+    std::vector<LayerEdge> vLayers(m_TargetUVLayers.size());
+    for (size_t k = 0; k < m_TargetUVLayers.size(); ++k) {
+        const UVLayerMesh& layer = m_TargetUVLayers[k];
+        vLayers[k].nCount = layer.GetUVEdges(vEdgeTris[0], vEdgeTris.size() > 1 ? vEdgeTris[1] : IMesh::InvalidID, a,
+                                             b, vLayers[k].uvEdges);
+        for (unsigned t : vEdgeTris) {
+            if (!layer.IsTriangle(t)) {
+                continue;
+            }
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+            const unsigned* pUV = layer.GetTriangle(t);
+            std::pair<unsigned, unsigned> uv(IMesh::InvalidID, IMesh::InvalidID);
+            for (int j = 0; j < 3; ++j) {
+                uv.first = pTri[j] == a ? pUV[j] : uv.first;
+                uv.second = pTri[j] == b ? pUV[j] : uv.second;
+            }
+            vLayers[k].corners[t] = uv;
+        }
+    }
+
+    if (pTracker != nullptr) {
+        for (unsigned t : vEdgeTris) {
+            pTracker->MarkTriangleModified(t);
+        }
+    }
+    if (!mesh.SplitEdge(eID, &info, bAllowBoundary)) {
+        return false;
+    }
+    Wm4::Vector3f vMidpoint, vNormal;
+    mesh.GetVertex(info.newV, vMidpoint, &vNormal);
+    mesh.SetVertex(info.newV, vPosition, &vNormal);
+    for (size_t k = 0; k < m_TargetUVLayers.size(); ++k) {
+        UVLayerMesh& layer = m_TargetUVLayers[k];
+        layer.SplitEdge(info, vLayers[k].nCount, vLayers[k].uvEdges, nullptr);
+        for (size_t i = 0; i < info.origT.size(); ++i) {
+            auto it = vLayers[k].corners.find(info.origT[i]);
+            if (it == vLayers[k].corners.end() || it->second.first == IMesh::InvalidID ||
+                it->second.second == IMesh::InvalidID) {
+                continue;
+            }
+            Wm4::Vector3f uvA, uvB;
+            layer.GetVertex(it->second.first, uvA);
+            layer.GetVertex(it->second.second, uvB);
+            const Wm4::Vector3f uvNew = uvA + (uvB - uvA) * s;
+            for (unsigned t : {info.origT[i], i < info.newT.size() ? info.newT[i] : IMesh::InvalidID}) {
+                if (t == IMesh::InvalidID || !layer.IsTriangle(t) || !mesh.IsTriangle(t)) {
+                    continue;
+                }
+                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+                const unsigned* pUV = layer.GetTriangle(t);
+                for (int j = 0; j < 3; ++j) {
+                    if (pTri[j] == info.newV) {
+                        layer.SetVertex(pUV[j], uvNew);
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
 void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker)
 {
     const float L = m_fTargetEdgeLength;
@@ -258,41 +343,9 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
             }
         }
 
-        // The UV corners of a and b in every layer triangle at the edge, read
-        // before the split, so that the layers' new corners can be placed at s.
-        struct LayerEdge
-        {
-            int nCount = 0;
-            unsigned uvEdges[2] = {IMesh::InvalidID, IMesh::InvalidID};
-            std::map<unsigned, std::pair<unsigned, unsigned>> corners;  // base triangle -> UV ids of a, b
-        };
-        std::vector<LayerEdge> vLayers(m_TargetUVLayers.size());
-        for (size_t k = 0; k < m_TargetUVLayers.size(); ++k) {
-            const UVLayerMesh& layer = m_TargetUVLayers[k];
-            vLayers[k].nCount = layer.GetUVEdges(vEdgeTris[0], vEdgeTris[1], a, b, vLayers[k].uvEdges);
-            for (unsigned t : vEdgeTris) {
-                if (!layer.IsTriangle(t)) {
-                    continue;
-                }
-                const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-                const unsigned* pUV = layer.GetTriangle(t);
-                std::pair<unsigned, unsigned> uv(IMesh::InvalidID, IMesh::InvalidID);
-                for (int j = 0; j < 3; ++j) {
-                    uv.first = pTri[j] == a ? pUV[j] : uv.first;
-                    uv.second = pTri[j] == b ? pUV[j] : uv.second;
-                }
-                vLayers[k].corners[t] = uv;
-            }
-        }
-
-        if (pTracker != nullptr) {
-            for (unsigned t : vEdgeTris) {
-                pTracker->MarkTriangleModified(t);
-            }
-        }
         octree.RemoveTriangles(vEdgeTris);
         VFTriangleMesh::EdgeSplitInfo info;
-        if (!mesh.SplitEdge(eID, &info, false)) {
+        if (!SplitWorkingEdge(a, b, s, vCrease, false, pTracker, info)) {
             octree.InsertTriangles(vEdgeTris);
             return false;
         }
@@ -300,36 +353,6 @@ void MeshBoolean::RestoreInputCreases(const std::vector<unsigned>& vRegion, Mesh
         for (unsigned t : info.newT) {
             if (t != IMesh::InvalidID) {
                 vChanged.push_back(t);
-            }
-        }
-        Vector3f vMidpoint, vNormal;
-        mesh.GetVertex(info.newV, vMidpoint, &vNormal);
-        mesh.SetVertex(info.newV, vCrease, &vNormal);
-        for (size_t k = 0; k < m_TargetUVLayers.size(); ++k) {
-            UVLayerMesh& layer = m_TargetUVLayers[k];
-            layer.SplitEdge(info, vLayers[k].nCount, vLayers[k].uvEdges, nullptr);
-            for (size_t i = 0; i < info.origT.size(); ++i) {
-                auto it = vLayers[k].corners.find(info.origT[i]);
-                if (it == vLayers[k].corners.end() || it->second.first == IMesh::InvalidID ||
-                    it->second.second == IMesh::InvalidID) {
-                    continue;
-                }
-                Vector3f uvA, uvB;
-                layer.GetVertex(it->second.first, uvA);
-                layer.GetVertex(it->second.second, uvB);
-                const Vector3f uvNew = uvA + (uvB - uvA) * s;
-                for (unsigned t : {info.origT[i], i < info.newT.size() ? info.newT[i] : IMesh::InvalidID}) {
-                    if (t == IMesh::InvalidID || !layer.IsTriangle(t) || !mesh.IsTriangle(t)) {
-                        continue;
-                    }
-                    const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-                    const unsigned* pUV = layer.GetTriangle(t);
-                    for (int j = 0; j < 3; ++j) {
-                        if (pTri[j] == info.newV) {
-                            layer.SetVertex(pUV[j], uvNew);
-                        }
-                    }
-                }
             }
         }
         octree.InsertTriangles(vChanged);

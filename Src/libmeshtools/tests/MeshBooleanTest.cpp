@@ -367,14 +367,12 @@ struct TableParam
 
 std::string TableName(const ::testing::TestParamInfo<TableParam>& info);
 
-// Table entries whose result still has local seam folds: the 2k spheres'
-// intersection, whose merged target loop ends with a cluster of nearly
-// coincident vertices where the folds are, and the intersection of the cubes
-// sharing two face planes (robust mode on or off), whose bands meet along a
-// diagonal of the shared faces and overlap there.
+// Table entries whose result still has local seam folds: the intersection of
+// the cubes sharing two face planes (robust mode on or off), whose bands meet
+// along a diagonal of the shared faces and overlap there.
 const std::set<std::string>& KnownSeamDefects()
 {
-    static const std::set<std::string> known = {"Spheres2kIntersection", "CoplanarCubesIntersection",
+    static const std::set<std::string> known = {"CoplanarCubesIntersection",
                                                 "CoplanarCubesRobustIntersection"};
     return known;
 }
@@ -427,9 +425,9 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
         const int nFolds = CountSelfIntersections(result);
         const double dError = std::fabs(SignedVolume(result) - *reference) / std::fabs(*reference);
         if (KnownSeamDefects().count(sName) != 0) {
-            // Open defect: the seam folds over locally where the two merged
-            // loops end with different lengths. Bounded so that it cannot grow
-            // unnoticed; remove the entry once fixed.
+            // Open defect: the bands overlap where they meet on the shared
+            // faces. Bounded so that it cannot grow unnoticed; remove the
+            // entry once fixed.
             EXPECT_LT(nFolds, 100) << sName;
             EXPECT_LT(dError, 0.015) << sName;
         } else {
