@@ -170,6 +170,21 @@ protected:
                        std::vector<unsigned>& vROI, float fMaxLength, int nPasses, MeshChangeTracker* pTracker,
                        ProgressMonitor* pMonitor);
     bool JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor);
+    // Removes the fins of a merged loop: triangles whose apex is a loop
+    // vertex that lies on no other triangle.
+    static void RemoveLoopFins(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                               std::vector<unsigned>& vLoop, MeshChangeTracker* pTracker);
+    // Gives the vertices of loop vFrom that no vertex of vTo pairs with a
+    // coincident vertex on vTo (both loops in the working target).
+    void AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std::vector<unsigned>& vTo,
+                                MeshChangeTracker* pTracker);
+    // Splits the working target's edge a-b at parameter s (from a) and puts
+    // the new vertex at vPosition; the UV layers' new corners go to s too.
+    bool SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::Vector3f& vPosition, bool bAllowBoundary,
+                          MeshChangeTracker* pTracker, VFTriangleMesh::EdgeSplitInfo& info);
+    // Splits the region's edges that cut across a sharp edge of the inputs
+    // onto that edge (MeshBooleanCreases.cpp).
+    void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
 
 private:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
@@ -403,6 +405,102 @@ void MeshBoolean::ReduceRefinedRegions(ProgressMonitor* pMonitor)
     }
 }
 
+void MeshBoolean::RemoveLoopFins(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                 std::vector<unsigned>& vLoop, MeshChangeTracker* pTracker)
+{
+    // A fin: a loop vertex whose only triangle is the one with its two loop
+    // neighbours. The loop runs out to it and back; the weld would pair both
+    // passes with the same vertices of the other loop and fold the seam.
+    std::vector<unsigned> vTris;
+    for (size_t i = 0; vLoop.size() > 3 && i < vLoop.size();) {
+        const size_t n = vLoop.size();
+        const unsigned prev = vLoop[(i + n - 1) % n], v = vLoop[i], next = vLoop[(i + 1) % n];
+        mesh.GetVertexTriangles(v, vTris, false);
+        bool bFin = false;
+        if (vTris.size() == 1) {
+            const unsigned* pTri = mesh.GetTriangleVertexIDs(vTris[0]);
+            bool bPrev = false, bNext = false;
+            for (int j = 0; j < 3; ++j) {
+                bPrev = bPrev || pTri[j] == prev;
+                bNext = bNext || pTri[j] == next;
+            }
+            bFin = bPrev && bNext && prev != next;
+        }
+        if (!bFin) {
+            ++i;
+            continue;
+        }
+        RemoveTriangles(mesh, vUVLayers, vTris, pTracker);
+        vLoop.erase(vLoop.begin() + (std::ptrdiff_t)i);
+        i = i > 0 ? i - 1 : 0;
+    }
+}
+
+void MeshBoolean::AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std::vector<unsigned>& vTo,
+                                         MeshChangeTracker* pTracker)
+{
+    // The weld pairs loop vertices that are each other's nearest. A vertex of
+    // one loop between two vertices of the other, with no counterpart there,
+    // pairs with nothing, and the gap the weld then fills folds over. Such a
+    // vertex gets a counterpart: the other loop's edge next to it is split at
+    // the vertex's own position.
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    auto nearest = [&mesh](const Wm4::Vector3f& p, const std::vector<unsigned>& vLoop) {
+        size_t nBest = 0;
+        float fBest = std::numeric_limits<float>::max();
+        for (size_t j = 0; j < vLoop.size(); ++j) {
+            Wm4::Vector3f q;
+            mesh.GetVertex(vLoop[j], q);
+            const float d = (q - p).SquaredLength();
+            if (d < fBest) {
+                fBest = d;
+                nBest = j;
+            }
+        }
+        return nBest;
+    };
+    for (size_t i = 0; i < vFrom.size() && vTo.size() >= 3; ++i) {
+        Wm4::Vector3f p, q;
+        mesh.GetVertex(vFrom[i], p);
+        const size_t j = nearest(p, vTo);
+        mesh.GetVertex(vTo[j], q);
+        if (nearest(q, vFrom) == i) {
+            continue;
+        }
+        // The better of vTo's two edges at j, split strictly inside.
+        size_t nEdge = vTo.size();
+        float fBestT = 0.0f, fBestDistance = (q - p).Length();
+        for (size_t e : {(j + vTo.size() - 1) % vTo.size(), j}) {
+            Wm4::Vector3f a, b;
+            mesh.GetVertex(vTo[e], a);
+            mesh.GetVertex(vTo[(e + 1) % vTo.size()], b);
+            const Wm4::Vector3f u = b - a;
+            const float uu = u.Dot(u);
+            if (!(uu > 0.0f)) {
+                continue;
+            }
+            const float t = (p - a).Dot(u) / uu;
+            const float d = (a + u * t - p).Length();
+            if (t > 0.1f && t < 0.9f && d < fBestDistance) {
+                nEdge = e;
+                fBestT = t;
+                fBestDistance = d;
+            }
+        }
+        if (nEdge == vTo.size()) {
+            continue;
+        }
+        const unsigned a = vTo[nEdge], b = vTo[(nEdge + 1) % vTo.size()];
+        if (!m_TargetMesh.IsBoundaryEdge(a, b)) {
+            continue;
+        }
+        VFTriangleMesh::EdgeSplitInfo info;
+        if (SplitWorkingEdge(a, b, fBestT, p, true, pTracker, info)) {
+            vTo.insert(vTo.begin() + (std::ptrdiff_t)(nEdge + 1), info.newV);
+        }
+    }
+}
+
 bool MeshBoolean::ComputeResultChange(MeshChange& change)
 {
     if (m_bFastPreview || !m_bTrackChanges || !m_pChangeTracker) {
@@ -419,6 +517,14 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     // 2. The merged loops.
     std::vector<std::vector<unsigned>> vTargetLoops, vToolLoops;
     m_pMerge->GetMergedLoops(vTargetLoops, vToolLoops);
+
+    // The fins the merge left on the loops.
+    for (std::vector<unsigned>& vLoop : vTargetLoops) {
+        RemoveLoopFins(m_TargetMesh, m_TargetUVLayers, vLoop, pTracker);
+    }
+    for (std::vector<unsigned>& vLoop : vToolLoops) {
+        RemoveLoopFins(m_ToolMesh, m_ToolUVLayers, vLoop, nullptr);
+    }
 
     // 3. The tool part goes into the target at new ids.
     std::vector<unsigned> vVertexMap(m_ToolMesh.GetMaxVertexID(), IMesh::InvalidID);
@@ -484,8 +590,22 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
             DebugPrintf("[MeshBoolean::ComputeResultChange] loop pair %d has no merged loops to weld\n", (int)k);
             continue;
         }
+        AddMissingSeamPartners(vTargetLoops[k], vMapped, pTracker);
+        AddMissingSeamPartners(vMapped, vTargetLoops[k], pTracker);
         welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
     }
+
+    // The input edges the join rounded off, restored over both sides' worked regions.
+    std::vector<unsigned> vRegion = m_TargetROI;
+    m_pMerge->GetRefinedTriangles(&m_TargetMesh, vRegion);
+    std::vector<unsigned> vToolRegion = m_ToolROI;
+    m_pMerge->GetRefinedTriangles(&m_ToolMesh, vToolRegion);
+    for (unsigned t : vToolRegion) {
+        if (t < vTriangleMap.size() && vTriangleMap[t] != IMesh::InvalidID) {
+            vRegion.push_back(vTriangleMap[t]);
+        }
+    }
+    RestoreInputCreases(vRegion, pTracker);
 
     // 7. The working target no longer matches a preview.
     m_bRefinementValid = false;

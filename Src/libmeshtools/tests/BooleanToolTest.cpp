@@ -112,14 +112,9 @@ TEST_P(BooleanOperationTest, TheResultReplacesABGoesAndOneUndoRestoresBoth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, BooleanOperationTest,
-                         // Open defect of the mesh boolean: the intersection of
-                         // cubes sharing coplanar faces loses a sliver along the
-                         // coplanar seams (about 4 % of the result at this
-                         // resolution). Bounded so that it cannot grow unnoticed;
-                         // tighten to 1e-3 once fixed.
                          ::testing::Values(OperationCase{"Union", IBoolean::Union, 1.5, 1e-3},
                                            OperationCase{"Difference", IBoolean::Difference, 0.5, 1e-3},
-                                           OperationCase{"Intersection", IBoolean::Intersection, 0.5, 0.03}),
+                                           OperationCase{"Intersection", IBoolean::Intersection, 0.5, 1e-3}),
                          [](const ::testing::TestParamInfo<OperationCase>& info) { return info.param.pName; });
 
 TEST(BooleanToolTest, CancelAfterAPreviewLeavesBothObjectsAsTheyWere)

@@ -367,12 +367,12 @@ struct TableParam
 
 std::string TableName(const ::testing::TestParamInfo<TableParam>& info);
 
-// Table entries whose result still has local seam folds (self-intersecting
-// slivers where the merged loops differ in length) or, with coplanar faces,
-// a volume off by a few per cent.
+// Table entries whose result still has local seam folds: the intersection of
+// the cubes sharing two face planes (robust mode on or off), whose bands meet
+// along a diagonal of the shared faces and overlap there.
 const std::set<std::string>& KnownSeamDefects()
 {
-    static const std::set<std::string> known = {"Spheres2kIntersection", "CoplanarCubesIntersection",
+    static const std::set<std::string> known = {"CoplanarCubesIntersection",
                                                 "CoplanarCubesRobustIntersection"};
     return known;
 }
@@ -425,11 +425,11 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
         const int nFolds = CountSelfIntersections(result);
         const double dError = std::fabs(SignedVolume(result) - *reference) / std::fabs(*reference);
         if (KnownSeamDefects().count(sName) != 0) {
-            // Open defect: the seam folds over locally where the two merged
-            // loops end with different lengths. Bounded so that it cannot grow
-            // unnoticed; remove the entry once fixed.
+            // Open defect: the bands overlap where they meet on the shared
+            // faces. Bounded so that it cannot grow unnoticed; remove the
+            // entry once fixed.
             EXPECT_LT(nFolds, 100) << sName;
-            EXPECT_LT(dError, 0.05) << sName;
+            EXPECT_LT(dError, 0.015) << sName;
         } else {
             EXPECT_EQ(nFolds, 0) << sName;
             EXPECT_LT(dError, 0.01) << sName << ": " << SignedVolume(result) << " against " << *reference;
@@ -481,6 +481,53 @@ TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
         ASSERT_TRUE(bOK);
         change.Apply(*pTarget, true, true, false);
         EXPECT_NEAR(SignedVolume(*pTarget->GetMesh()), exact[nOp], 0.01 * exact[nOp]);
+    }
+}
+
+// Cubes offset along x only share four face planes: the whole band between
+// the cut loops runs over faces both inputs had to give up, and every edge of
+// the result lies in it. The result keeps those edges (a band that rounded
+// them lost about 4 % of the intersection), with the settings the boolean
+// tool starts with.
+TEST(MeshBooleanTest, CubesSharingFourFacePlanesKeepTheirSharpEdges)
+{
+    const double exact[3] = {1.5, 0.5, 0.5};
+    for (int nOp = 0; nOp < 3; ++nOp) {
+        auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 24); });
+        auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0, 0), V3(1.5f, 1, 1), 24); });
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetOperationType(nOp);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(true);
+        op.SetMaxRefineDepth(2);
+        op.SetUseIntersectionCurves(false);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        ASSERT_TRUE(RunToolFlow(op, change)) << nOp;
+        change.Apply(*pTarget, true, true, false);
+        const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+        EXPECT_TRUE(MeshUtils::IsClosed(result)) << nOp;
+        EXPECT_EQ(CountNonManifoldEdges(result), 0) << nOp;
+        EXPECT_EQ(CountSelfIntersections(result), 0) << nOp;
+        EXPECT_NEAR(SignedVolume(result), exact[nOp], 1e-3) << nOp;
+        // Vertices inside the band on the intersection's edge x = 0.5, y = 0
+        // and on the edge y = z = 0 between the inputs' x = 0.5 and x = 1
+        // faces (union, intersection). The difference's edge x = 0.5 is its
+        // welded seam itself.
+        int nOnEdge[2] = {0, 0};
+        for (unsigned v = 0; v < result.GetMaxVertexID(); ++v) {
+            V3 p;
+            if (!result.IsVertex(v)) {
+                continue;
+            }
+            result.GetVertex(v, p);
+            nOnEdge[0] += std::fabs(p[0] - 0.5f) < 1e-5f && std::fabs(p[1]) < 1e-5f && p[2] > 0.05f && p[2] < 0.95f;
+            nOnEdge[1] += std::fabs(p[1]) < 1e-5f && std::fabs(p[2]) < 1e-5f && p[0] > 0.55f && p[0] < 0.95f;
+        }
+        EXPECT_GE(nOnEdge[0], nOp == MeshBoolean::Intersection ? 4 : 0) << nOp;
+        EXPECT_GE(nOnEdge[1], nOp == MeshBoolean::Difference ? 0 : 4) << nOp;
     }
 }
 
