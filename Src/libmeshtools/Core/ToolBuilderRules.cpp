@@ -165,6 +165,7 @@ const ToolBuilderRule g_Rules[] = {
     {40, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},       // combine
     {41, true, OneObjectInFaceSelection, TheOneMesh},            // separate
     {42, true, SomeSelectedNoTool, AllSelected},                 // duplicate
+    {44, true, OneSolidCandidateNoSelection, TheOneMesh},        // plane cut on an object
     {45, true, SomeSelectedNoTool, SomeMeshes},                  // align objects
     {46, true, OneMeshSelected, TheOneMesh},                     // separate shells
     {47, true, OneSolidCandidate, TheOneMesh},                   // make solid

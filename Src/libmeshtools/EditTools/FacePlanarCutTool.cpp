@@ -6,7 +6,9 @@
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "EditTools/PlaneCutCommit.h"
 #include "EditTools/SimpleProjectionSurface.h"
+#include "EditTools/ToolFrameValues.h"
 #include "Operators/MeshPlaneCut.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/AxisBoxSet.h"
@@ -33,14 +35,6 @@ public:
     {
     }
 };
-
-bool SameBits(const Wm4::Matrix3f& a, const Wm4::Matrix3f& b)
-{
-    return std::memcmp(static_cast<const float*>(a), static_cast<const float*>(b), 9 * sizeof(float)) == 0;
-}
-
-/// The operator takes the cut and fill types 1 to 4; anything else cuts or fills as 0.
-int OperatorType(int nType) { return nType >= 1 && nType <= 4 ? nType : 0; }
 
 xgm::Frame3f InitialFrame()
 {
@@ -129,8 +123,8 @@ bool FacePlanarCutTool::InitializeEdit()
     m_BaseFrame = op.GetPlaneFrame();
     m_mRotation = Wm4::Matrix3f::IDENTITY;
 
-    m_nCutType = OperatorType(op.GetCutType());
-    m_nFillType = OperatorType(op.GetFillType());
+    m_nCutType = PlaneCutOperatorType(op.GetCutType());
+    m_nFillType = PlaneCutOperatorType(op.GetFillType());
     m_bHardEdge = op.GetWeldFills();
     if (!IsInUndoRedo()) {
         // A fresh snapshot of the values the tool starts with.
@@ -177,42 +171,17 @@ bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChang
 bool FacePlanarCutTool::ApplyEdit()
 {
     const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
-    const std::shared_ptr<xgm::GSurface> pSurface = pTarget != nullptr ? pTarget->GetSurface() : nullptr;
-    if (pSurface == nullptr || m_pOperator == nullptr) {
+    if (pTarget == nullptr || m_pOperator == nullptr) {
         return false;
     }
-    pTarget->BeginExternalChange();
-    m_pOperator->SetFastMode(false);
-    m_pLastChange = std::make_shared<xgm::SurfaceChange>();
-    bool bUVChanged = false;
-    std::vector<std::pair<int, int>> vNewGroups;
-    if (!ComputeCutChange(m_pLastChange, &bUVChanged, &vNewGroups)) {
-        // A failed cut is not recorded: whatever it wrote is taken back, the
-        // user is told, and the mesh stays as it was.
-        const bool bTouched = !m_pLastChange->GetChanges().empty();
-        if (bTouched) {
-            m_pLastChange->Apply(*pSurface, false, true);
-        }
-        pTarget->CancelExternalChange();
-        if (bTouched) {
-            pTarget->NotifyMeshChanged(false);
-        }
-        m_pLastChange.reset();
-        ReportFatalError(EditFailedErrorCode);
-        return false;
-    }
-    if (const std::shared_ptr<ToolManager> pManager = GetToolManager()) {
-        std::vector<ToolManager::NewGroupRecord> vRecords;
-        for (const auto& g : vNewGroups) {
-            ToolManager::NewGroupRecord record;
-            record.nGroupID = g.first;
-            record.nValue = g.second;
-            vRecords.push_back(record);
-        }
-        pManager->AddNewGroupIDs(vRecords);
-    }
-    pTarget->EndExternalSurfaceChange(m_pLastChange, false, bUVChanged);
-    return true;
+    m_pLastChange = CommitPlaneCut(
+        *this, *pTarget, *m_pOperator,
+        [this](const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
+               std::vector<std::pair<int, int>>* pNewGroups) {
+            return ComputeCutChange(pChange, pbUVChanged, pNewGroups);
+        },
+        EditFailedErrorCode);
+    return m_pLastChange != nullptr;
 }
 
 std::shared_ptr<ToolHistoryNode> FacePlanarCutTool::MakeActivationChangedHistoryNode(bool bActivated)
@@ -231,7 +200,7 @@ void FacePlanarCutTool::SetCutType(int nType)
     }
     BeginParameterEdit();
     m_nCutType = nType;
-    m_pOperator->SetCutType(OperatorType(nType));
+    m_pOperator->SetCutType(PlaneCutOperatorType(nType));
     NotifyGroup(ISurfaceCut::InterfaceName());
 }
 
@@ -242,7 +211,7 @@ void FacePlanarCutTool::SetFillType(int nType)
     }
     BeginParameterEdit();
     m_nFillType = nType;
-    m_pOperator->SetFillType(OperatorType(nType));
+    m_pOperator->SetFillType(PlaneCutOperatorType(nType));
     NotifyGroup(ISurfaceCut::InterfaceName());
 }
 
@@ -270,7 +239,7 @@ void FacePlanarCutTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 
 void FacePlanarCutTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
 {
-    if (!IsActive() || SameBits(mRotation, m_mRotation)) {
+    if (!IsActive() || SameMatrixBits(mRotation, m_mRotation)) {
         return;
     }
     BeginParameterEdit();
@@ -307,18 +276,11 @@ void FacePlanarCutTool::SetNormal(const Wm4::Vector3f& n)
     ITransformable_SetRotation(R);
 }
 
-Wm4::Vector3f FacePlanarCutTool::GetOriginWorld()
-{
-    const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    const auto pXForm = pManager != nullptr ? pManager->CreateCoordinateXForm() : nullptr;
-    return pXForm != nullptr ? pXForm->MapPoint(ITransformable_GetOrigin()) : ITransformable_GetOrigin();
-}
+Wm4::Vector3f FacePlanarCutTool::GetOriginWorld() { return SceneToWorldPoint(*this, ITransformable_GetOrigin()); }
 
 void FacePlanarCutTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
 {
-    const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    const auto pXForm = pManager != nullptr ? pManager->CreateCoordinateXForm() : nullptr;
-    ITransformable_SetOrigin(pXForm != nullptr ? pXForm->UnmapPoint(vWorld) : vWorld);
+    ITransformable_SetOrigin(WorldToScenePoint(*this, vWorld));
 }
 
 void FacePlanarCutTool::NotifyGroup(const char* pGroup)

@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "EditTools/SimpleCutSOTool.h"
 #include "EditTools/TransformSOTool.h"
 #include "EditTools/TransformSOToolBuilder.h"
+#include "libgui/renderers/SimpleCutSOToolRenderer.h"
 #include "libgui/renderers/TransformSOToolRenderer.h"
+#include "libgui/toolui/SimpleCutSOToolUI.h"
 #include "libgui/toolui/TransformSOToolUI.h"
 #include "sys/ToolFactoryTable.h"
 
@@ -23,6 +26,11 @@ void AddTransformToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         kTransformSOTool, [] { return std::make_shared<TransformSOTool>(); },
         [] { return std::make_shared<TransformSOToolRenderer>(); });
+    factories.SetBuilderFactory(SimpleCutSOTool::TypeID, [] { return std::make_shared<SimpleCutSOToolBuilder>(); });
+    factories.SetUIFactory(SimpleCutSOTool::TypeID, [] { return std::make_shared<SimpleCutSOToolUI>(); });
+    factories.SetRendererFactories(
+        SimpleCutSOTool::TypeID, [] { return std::make_shared<SimpleCutSOTool>(); },
+        [] { return std::make_shared<SimpleCutSOToolRenderer>(); });
 }
 
 }  // namespace fc
