@@ -161,6 +161,7 @@ const ToolBuilderRule g_Rules[] = {
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
     {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
     {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks
+    {38, true, OneMeshNoTool, TheOneMesh},                       // mirror
     {39, true, TwoMeshes, TwoMeshObjects},                       // boolean
     {40, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},       // combine
     {41, true, OneObjectInFaceSelection, TheOneMesh},            // separate

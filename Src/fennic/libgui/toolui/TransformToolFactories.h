@@ -1,7 +1,8 @@
 #pragma once
 // The factories of the transform tool (type 43) and of the tools that place
-// a plane with the same gizmo (plane cut on an object, 44): their builders,
-// tool-UI prototypes and renderer prototypes, for start-up registration.
+// a plane with the same gizmo (plane cut on an object, 44; mirror, 38): their
+// builders, tool-UI prototypes and renderer prototypes, for start-up
+// registration.
 
 namespace fc {
 
