@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "CgalMeshCopy.h"
 #include "Operators/MeshMirror.h"
 #include "geometry/Frame3.h"
 #include "mesh/changes/MeshChangeSet.h"
@@ -62,15 +63,7 @@ Input& TheInput()
     MeshUtils::EstimateNormals(mesh, 1, false);
     pInput->pSurface->GetOctree().GetBounds();
 
-    std::vector<SurfaceMesh::Vertex_index> vIndex(mesh.GetMaxVertexID());
-    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        const Wm4::Vector3f& p = mesh.GetVertexRef(*it);
-        vIndex[*it] = pInput->cgalMesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-    }
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        const unsigned* t = mesh.GetTriangle(*it);
-        pInput->cgalMesh.add_face(vIndex[t[0]], vIndex[t[1]], vIndex[t[2]]);
-    }
+    benchcgal::CopyToSurfaceMesh(mesh, pInput->cgalMesh);
     return *pInput;
 }
 

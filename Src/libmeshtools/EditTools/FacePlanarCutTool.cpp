@@ -23,9 +23,6 @@ namespace fc {
 
 namespace {
 
-/// Origin moves at most this far (squared) are ignored.
-constexpr float kMinSquaredMove = 1.1920929e-7f;
-
 /// "[FacePlanarCutTool - ActivationChanged (Activated)]" / "(Deactivated)".
 class FacePlanarCutActivationChangedHistoryNode : public SelectedAreaActivationChangedHistoryNode<FacePlanarCutTool>
 {
@@ -35,13 +32,6 @@ public:
     {
     }
 };
-
-xgm::Frame3f InitialFrame()
-{
-    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-    frame.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-    return frame;
-}
 
 }  // namespace
 
@@ -120,8 +110,7 @@ bool FacePlanarCutTool::InitializeEdit()
     xgm::Frame3f plane(vCentre);
     plane.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
     op.SetPlane(plane);
-    m_BaseFrame = op.GetPlaneFrame();
-    m_mRotation = Wm4::Matrix3f::IDENTITY;
+    m_Plane.Start(op.GetPlaneFrame());
 
     m_nCutType = PlaneCutOperatorType(op.GetCutType());
     m_nFillType = PlaneCutOperatorType(op.GetFillType());
@@ -195,24 +184,18 @@ void FacePlanarCutTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuar
 
 void FacePlanarCutTool::SetCutType(int nType)
 {
-    if (!IsActive() || nType == m_nCutType) {
-        return;
-    }
-    BeginParameterEdit();
-    m_nCutType = nType;
-    m_pOperator->SetCutType(PlaneCutOperatorType(nType));
-    NotifyGroup(ISurfaceCut::InterfaceName());
+    ToolShell::SetParameter(*this, m_nCutType, nType, [this] {
+        m_pOperator->SetCutType(PlaneCutOperatorType(m_nCutType));
+        NotifyGroup(ISurfaceCut::InterfaceName());
+    });
 }
 
 void FacePlanarCutTool::SetFillType(int nType)
 {
-    if (!IsActive() || nType == m_nFillType) {
-        return;
-    }
-    BeginParameterEdit();
-    m_nFillType = nType;
-    m_pOperator->SetFillType(PlaneCutOperatorType(nType));
-    NotifyGroup(ISurfaceCut::InterfaceName());
+    ToolShell::SetParameter(*this, m_nFillType, nType, [this] {
+        m_pOperator->SetFillType(PlaneCutOperatorType(m_nFillType));
+        NotifyGroup(ISurfaceCut::InterfaceName());
+    });
 }
 
 void FacePlanarCutTool::SetHardEdge(bool /*bHard*/) {}
@@ -223,42 +206,35 @@ void FacePlanarCutTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateChe
 
 void FacePlanarCutTool::UpdatePlane()
 {
-    m_pOperator->SetPlane(PlaneFromBase());
+    m_pOperator->SetPlane(m_Plane.GetPlane());
     NotifyGroup(ITransformable::InterfaceName());
 }
 
 void FacePlanarCutTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 {
-    if (!IsActive() || (vOrigin - m_BaseFrame.GetOrigin()).SquaredLength() <= kMinSquaredMove) {
+    if (!IsActive() || !m_Plane.MovesOrigin(vOrigin)) {
         return;
     }
     BeginParameterEdit();
-    m_BaseFrame.SetOrigin(vOrigin);
+    m_Plane.SetOrigin(vOrigin);
     UpdatePlane();
 }
 
 void FacePlanarCutTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
 {
-    if (!IsActive() || SameMatrixBits(mRotation, m_mRotation)) {
+    if (!IsActive() || !m_Plane.ChangesRotation(mRotation)) {
         return;
     }
     BeginParameterEdit();
-    m_mRotation = mRotation;
+    m_Plane.SetRotation(mRotation);
     UpdatePlane();
 }
 
-xgm::Frame3f FacePlanarCutTool::ITransformable_GetBaseFrame() { return InitialFrame(); }
+xgm::Frame3f FacePlanarCutTool::ITransformable_GetBaseFrame() { return m_Plane.GetBaseFrame(); }
 
 xgm::Frame3f FacePlanarCutTool::ITransformable_GetFrame()
 {
-    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : InitialFrame();
-}
-
-xgm::Frame3f FacePlanarCutTool::PlaneFromBase() const
-{
-    xgm::Frame3f plane = m_BaseFrame;
-    plane.Rotate(m_mRotation, true);
-    return plane;
+    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : m_Plane.GetBaseFrame();
 }
 
 void FacePlanarCutTool::ITransformable_EndInteraction() { ToolShell::OnStateCheckpoint(*this); }
@@ -267,13 +243,10 @@ Wm4::Vector3f FacePlanarCutTool::GetNormal() { return ITransformable_GetFrame().
 
 void FacePlanarCutTool::SetNormal(const Wm4::Vector3f& n)
 {
-    Wm4::Vector3f vDirection = n;
-    if (vDirection.Normalize() <= 0.0f) {
-        return;
-    }
     Wm4::Matrix3f R;
-    xgm::ComputeAlignRotation(InitialFrame().GetZAxis(), vDirection, R);
-    ITransformable_SetRotation(R);
+    if (m_Plane.RotationOnto(n, R)) {
+        ITransformable_SetRotation(R);
+    }
 }
 
 Wm4::Vector3f FacePlanarCutTool::GetOriginWorld() { return SceneToWorldPoint(*this, ITransformable_GetOrigin()); }
@@ -285,15 +258,7 @@ void FacePlanarCutTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
 
 void FacePlanarCutTool::NotifyGroup(const char* pGroup)
 {
-    // The cut changes with every parameter: renderers take the new one.
-    if (const std::shared_ptr<Tool> pSelf = weak_from_this().lock()) {
-        m_ToolChangedSignal.Emit(pSelf);
-    }
-    if (std::strcmp(pGroup, ISurfaceCut::InterfaceName()) == 0) {
-        ToolShell::NotifyParametersChanged(*this, m_SurfaceCutChangedSignal, pGroup);
-    } else {
-        ToolShell::NotifyParametersChanged(*this, m_TransformableChangedSignal, pGroup);
-    }
+    NotifyPlaneCutGroup(*this, m_SurfaceCutChangedSignal, m_TransformableChangedSignal, pGroup);
 }
 
 // ---- Builder -------------------------------------------------------------------------------

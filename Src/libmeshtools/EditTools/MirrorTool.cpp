@@ -4,20 +4,15 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
 #include "EditTools/SimpleProjectionSurface.h"
-#include "EditTools/ToolFrameValues.h"
 #include "Operators/MeshMirror.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/AxisBoxSet.h"
-#include "geometry/VectorUtil.h"
 #include "mesh/changes/MeshChangeSet.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
 
 namespace {
-
-/// Origin moves at most this far (squared) are ignored.
-constexpr float kMinSquaredMove = 1.1920929e-7f;
 
 /// "[MirrorTool - ActivationChanged (Activated)]" / "(Deactivated)".
 class MirrorActivationChangedHistoryNode : public ActivationChangedHistoryNode
@@ -58,13 +53,6 @@ private:
     Wm4::Matrix3f m_mRotation;
 };
 
-xgm::Frame3f StartFrame()
-{
-    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-    frame.SetFromNormal(Wm4::Vector3f(1.0f, 0.0f, 0.0f));
-    return frame;
-}
-
 }  // namespace
 
 MirrorTool::MirrorTool() : m_pOperator(std::make_unique<xgm::MeshMirror>())
@@ -97,10 +85,9 @@ bool MirrorTool::Activate()
     const std::shared_ptr<xgm::GSurface> pSurface = m_pTarget != nullptr ? m_pTarget->GetSurface() : nullptr;
     m_pOperator->SetSurface(pSurface);
     m_pOperator->SetProjectionSurface(std::make_shared<SimpleProjectionSurface>(pSurface));
-    m_InitialFrame = m_pOperator->GetPlaneFrame();
-    m_mRotation = Wm4::Matrix3f::IDENTITY;
-    m_vRecordedOrigin = m_InitialFrame.GetOrigin();
-    m_mRecordedRotation = m_mRotation;
+    m_Plane.Start(m_pOperator->GetPlaneFrame());
+    m_vRecordedOrigin = m_Plane.GetOrigin();
+    m_mRecordedRotation = m_Plane.GetRotation();
     m_bParametersChanged = false;
     m_MirrorChangedSignal.Emit();
     return true;
@@ -189,9 +176,7 @@ void MirrorTool::ReleaseTarget()
 
 void MirrorTool::UpdatePlane()
 {
-    xgm::Frame3f plane = m_InitialFrame;
-    plane.Rotate(m_mRotation, true);
-    m_pOperator->SetPlaneFrame(plane);
+    m_pOperator->SetPlaneFrame(m_Plane.GetPlane());
     if (const std::shared_ptr<Tool> pSelf = weak_from_this().lock()) {
         m_ToolChangedSignal.Emit(pSelf);
     }
@@ -205,40 +190,37 @@ void MirrorTool::UpdatePlane()
 
 void MirrorTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 {
-    if ((vOrigin - m_InitialFrame.GetOrigin()).SquaredLength() <= kMinSquaredMove) {
+    if (!m_Plane.MovesOrigin(vOrigin)) {
         return;
     }
-    m_InitialFrame.SetOrigin(vOrigin);
+    m_Plane.SetOrigin(vOrigin);
     UpdatePlane();
 }
 
 void MirrorTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
 {
-    if (SameMatrixBits(mRotation, m_mRotation)) {
+    if (!m_Plane.ChangesRotation(mRotation)) {
         return;
     }
-    m_mRotation = mRotation;
+    m_Plane.SetRotation(mRotation);
     UpdatePlane();
 }
 
-xgm::Frame3f MirrorTool::ITransformable_GetBaseFrame() { return StartFrame(); }
+xgm::Frame3f MirrorTool::ITransformable_GetBaseFrame() { return m_Plane.GetBaseFrame(); }
 
 xgm::Frame3f MirrorTool::ITransformable_GetFrame()
 {
-    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : StartFrame();
+    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : m_Plane.GetBaseFrame();
 }
 
 Wm4::Vector3f MirrorTool::GetNormal() { return ITransformable_GetFrame().GetZAxis(); }
 
 void MirrorTool::SetNormal(const Wm4::Vector3f& n)
 {
-    Wm4::Vector3f vDirection = n;
-    if (vDirection.Normalize() <= 0.0f) {
-        return;
-    }
     Wm4::Matrix3f R;
-    xgm::ComputeAlignRotation(StartFrame().GetZAxis(), vDirection, R);
-    ITransformable_SetRotation(R);
+    if (m_Plane.RotationOnto(n, R)) {
+        ITransformable_SetRotation(R);
+    }
 }
 
 void MirrorTool::OnStateCheckpoint()

@@ -22,6 +22,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "EditTools/IMirror.h"
+#include "EditTools/PlaneFramePlacement.h"
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"
@@ -83,13 +84,13 @@ public:
     const xgm::BitSet* GetEditRegion(xgm::AxisBoxSet* pBoxes) override;
 
     // ---- ITransformable ---------------------------------------------------------------
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_InitialFrame.GetOrigin(); }
+    Wm4::Vector3f ITransformable_GetOrigin() override { return m_Plane.GetOrigin(); }
     void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
     Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
     bool ITransformable_CanScale() override { return false; }
     Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
     void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mRotation; }
+    Wm4::Matrix3f ITransformable_GetRotation() override { return m_Plane.GetRotation(); }
     void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
     bool ITransformable_HasFrame() override { return true; }
     /// The frame at (0, 0, 0) whose Z axis is (1, 0, 0).
@@ -99,7 +100,7 @@ public:
     void ITransformable_EndInteraction() override { OnStateCheckpoint(); }
 
 private:
-    /// The initial frame turned by the rotation goes to the operator.
+    /// The plane goes to the operator.
     void UpdatePlane();
     void RecordParameters(bool bInteraction);
     void ReleaseTarget();
@@ -107,8 +108,7 @@ private:
     std::shared_ptr<MeshSO> m_pTarget;
     bool m_bHoldsTarget = false;
     std::unique_ptr<xgm::MeshMirror> m_pOperator;
-    xgm::Frame3f m_InitialFrame;
-    Wm4::Matrix3f m_mRotation = Wm4::Matrix3f::ZERO;
+    PlaneFramePlacement m_Plane{Wm4::Vector3f(1.0f, 0.0f, 0.0f)};
     bool m_bParametersChanged = false;
     /// The plane as last recorded (the old values of the next node).
     Wm4::Vector3f m_vRecordedOrigin{0.0f, 0.0f, 0.0f};

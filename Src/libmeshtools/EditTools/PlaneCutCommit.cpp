@@ -1,7 +1,11 @@
 #include "EditTools/PlaneCutCommit.h"
 
+#include <cstring>
+
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
+#include "EditTools/ISurfaceCut.h"
 #include "Operators/MeshPlaneCut.h"
 #include "SceneGraph/MeshSO.h"
 #include "mesh/changes/SurfaceChange.h"
@@ -47,6 +51,16 @@ std::shared_ptr<xgm::SurfaceChange> CommitPlaneCut(Tool& tool, MeshSO& target, x
     }
     target.EndExternalSurfaceChange(pChange, false, bUVChanged);
     return pChange;
+}
+
+void NotifyPlaneCutGroup(Tool& tool, xgm::Signal<>& surfaceCutChanged, xgm::Signal<>& transformableChanged,
+                         const char* pGroup)
+{
+    if (const std::shared_ptr<Tool> pSelf = tool.weak_from_this().lock()) {
+        tool.m_ToolChangedSignal.Emit(pSelf);
+    }
+    const bool bSurfaceCut = std::strcmp(pGroup, ISurfaceCut::InterfaceName()) == 0;
+    ToolShell::NotifyParametersChanged(tool, bSurfaceCut ? surfaceCutChanged : transformableChanged, pGroup);
 }
 
 }  // namespace fc

@@ -5,11 +5,18 @@
 // face-group ids go to the tool manager and the object records the change.
 // A cut that cannot be computed is taken back, nothing is recorded, and the
 // tool reports the error code given.
+//
+// NotifyPlaneCutGroup tells a plane-cut tool's renderers, panels and
+// listeners that a parameter group changed: the tool's changed signal (the
+// cut changes with every parameter), then the group's own signal, the
+// parameter set's panels and the tool's listeners.
 
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "base/Signal.h"
 
 namespace xgm {
 class MeshPlaneCut;
@@ -29,5 +36,9 @@ typedef std::function<bool(const std::shared_ptr<xgm::SurfaceChange>& pChange, b
 /// The change written, or empty when nothing was (the error is reported then).
 std::shared_ptr<xgm::SurfaceChange> CommitPlaneCut(Tool& tool, MeshSO& target, xgm::MeshPlaneCut& op,
                                                    const PlaneCutChangeMaker& makeChange, unsigned int nErrorCode);
+
+/// pGroup is "ISurfaceCut" or "ITransformable".
+void NotifyPlaneCutGroup(Tool& tool, xgm::Signal<>& surfaceCutChanged, xgm::Signal<>& transformableChanged,
+                         const char* pGroup);
 
 }  // namespace fc

@@ -1,7 +1,5 @@
 #include "EditTools/SimpleCutSOTool.h"
 
-#include <cstring>
-
 #include "Core/ActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
@@ -11,7 +9,6 @@
 #include "Operators/MeshPlaneCut.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/AxisBoxSet.h"
-#include "geometry/VectorUtil.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -19,9 +16,6 @@
 namespace fc {
 
 namespace {
-
-/// Origin moves at most this far (squared) are ignored.
-constexpr float kMinSquaredMove = 1.1920929e-7f;
 
 /// "[SimpleCutSOTool - ActivationChanged (Activated)]" / "(Deactivated)".
 class CutActivationChangedHistoryNode : public ActivationChangedHistoryNode
@@ -32,13 +26,6 @@ public:
     {
     }
 };
-
-xgm::Frame3f StartFrame(const Wm4::Vector3f& vOrigin)
-{
-    xgm::Frame3f frame(vOrigin);
-    frame.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-    return frame;
-}
 
 void PushActivation(Tool& tool, bool bActivated)
 {
@@ -92,9 +79,10 @@ bool SimpleCutSOTool::Activate()
         vCentre = Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
                                 0.5f * (box.Min[2] + box.Max[2]));
     }
-    op.SetPlane(StartFrame(vCentre));
-    m_InitialFrame = op.GetPlaneFrame();
-    m_mRotation = Wm4::Matrix3f::IDENTITY;
+    xgm::Frame3f plane(vCentre);
+    plane.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    op.SetPlane(plane);
+    m_Plane.Start(op.GetPlaneFrame());
     m_nCutType = PlaneCutOperatorType(op.GetCutType());
     m_nFillType = PlaneCutOperatorType(op.GetFillType());
 
@@ -187,24 +175,18 @@ const xgm::BitSet& SimpleCutSOTool::GetAffectedRegion(xgm::AxisBoxSet* pBoxes)
 
 void SimpleCutSOTool::SetCutType(int nType)
 {
-    if (!IsActive() || nType == m_nCutType) {
-        return;
-    }
-    BeginParameterEdit();
-    m_nCutType = nType;
-    m_pOperator->SetCutType(PlaneCutOperatorType(nType));
-    NotifyGroup(ISurfaceCut::InterfaceName());
+    ToolShell::SetParameter(*this, m_nCutType, nType, [this] {
+        m_pOperator->SetCutType(PlaneCutOperatorType(m_nCutType));
+        NotifyGroup(ISurfaceCut::InterfaceName());
+    });
 }
 
 void SimpleCutSOTool::SetFillType(int nType)
 {
-    if (!IsActive() || nType == m_nFillType) {
-        return;
-    }
-    BeginParameterEdit();
-    m_nFillType = nType;
-    m_pOperator->SetFillType(PlaneCutOperatorType(nType));
-    NotifyGroup(ISurfaceCut::InterfaceName());
+    ToolShell::SetParameter(*this, m_nFillType, nType, [this] {
+        m_pOperator->SetFillType(PlaneCutOperatorType(m_nFillType));
+        NotifyGroup(ISurfaceCut::InterfaceName());
+    });
 }
 
 void SimpleCutSOTool::SetHardEdge(bool /*bHard*/) {}
@@ -215,37 +197,35 @@ void SimpleCutSOTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheck
 
 void SimpleCutSOTool::UpdatePlane()
 {
-    xgm::Frame3f plane = m_InitialFrame;
-    plane.Rotate(m_mRotation, true);
-    m_pOperator->SetPlane(plane);
+    m_pOperator->SetPlane(m_Plane.GetPlane());
     NotifyGroup(ITransformable::InterfaceName());
 }
 
 void SimpleCutSOTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 {
-    if (!IsActive() || (vOrigin - m_InitialFrame.GetOrigin()).SquaredLength() <= kMinSquaredMove) {
+    if (!IsActive() || !m_Plane.MovesOrigin(vOrigin)) {
         return;
     }
     BeginParameterEdit();
-    m_InitialFrame.SetOrigin(vOrigin);
+    m_Plane.SetOrigin(vOrigin);
     UpdatePlane();
 }
 
 void SimpleCutSOTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
 {
-    if (!IsActive() || SameMatrixBits(mRotation, m_mRotation)) {
+    if (!IsActive() || !m_Plane.ChangesRotation(mRotation)) {
         return;
     }
     BeginParameterEdit();
-    m_mRotation = mRotation;
+    m_Plane.SetRotation(mRotation);
     UpdatePlane();
 }
 
-xgm::Frame3f SimpleCutSOTool::ITransformable_GetBaseFrame() { return StartFrame(Wm4::Vector3f(0.0f, 0.0f, 0.0f)); }
+xgm::Frame3f SimpleCutSOTool::ITransformable_GetBaseFrame() { return m_Plane.GetBaseFrame(); }
 
 xgm::Frame3f SimpleCutSOTool::ITransformable_GetFrame()
 {
-    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : ITransformable_GetBaseFrame();
+    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : m_Plane.GetBaseFrame();
 }
 
 void SimpleCutSOTool::ITransformable_EndInteraction() { ToolShell::OnStateCheckpoint(*this); }
@@ -254,13 +234,10 @@ Wm4::Vector3f SimpleCutSOTool::GetNormal() { return ITransformable_GetFrame().Ge
 
 void SimpleCutSOTool::SetNormal(const Wm4::Vector3f& n)
 {
-    Wm4::Vector3f vDirection = n;
-    if (vDirection.Normalize() <= 0.0f) {
-        return;
-    }
     Wm4::Matrix3f R;
-    xgm::ComputeAlignRotation(ITransformable_GetBaseFrame().GetZAxis(), vDirection, R);
-    ITransformable_SetRotation(R);
+    if (m_Plane.RotationOnto(n, R)) {
+        ITransformable_SetRotation(R);
+    }
 }
 
 Wm4::Vector3f SimpleCutSOTool::GetOriginWorld() { return SceneToWorldPoint(*this, ITransformable_GetOrigin()); }
@@ -272,15 +249,7 @@ void SimpleCutSOTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
 
 void SimpleCutSOTool::NotifyGroup(const char* pGroup)
 {
-    // The cut changes with every parameter: renderers take the new one.
-    if (const std::shared_ptr<Tool> pSelf = weak_from_this().lock()) {
-        m_ToolChangedSignal.Emit(pSelf);
-    }
-    if (std::strcmp(pGroup, ISurfaceCut::InterfaceName()) == 0) {
-        ToolShell::NotifyParametersChanged(*this, m_SurfaceCutChangedSignal, pGroup);
-    } else {
-        ToolShell::NotifyParametersChanged(*this, m_TransformableChangedSignal, pGroup);
-    }
+    NotifyPlaneCutGroup(*this, m_SurfaceCutChangedSignal, m_TransformableChangedSignal, pGroup);
 }
 
 // ---- Builder -------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "Core/Tool.h"
 #include "EditTools/ISimpleCut.h"
 #include "EditTools/ISurfaceCut.h"
+#include "EditTools/PlaneFramePlacement.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"
 
@@ -97,13 +98,13 @@ public:
     void NotifyPotentialStateCheckpoint() override;
 
     // ---- ITransformable -----------------------------------------------------------------
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_InitialFrame.GetOrigin(); }
+    Wm4::Vector3f ITransformable_GetOrigin() override { return m_Plane.GetOrigin(); }
     void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
     Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
     bool ITransformable_CanScale() override { return false; }
     Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
     void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mRotation; }
+    Wm4::Matrix3f ITransformable_GetRotation() override { return m_Plane.GetRotation(); }
     void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
     bool ITransformable_HasFrame() override { return true; }
     /// The frame at (0, 0, 0) whose Z axis is (0, 1, 0).
@@ -113,7 +114,7 @@ public:
     void ITransformable_EndInteraction() override;
 
 private:
-    /// The initial frame turned by the rotation goes to the operator.
+    /// The plane goes to the operator.
     void UpdatePlane();
     void NotifyGroup(const char* pGroup);
     void ReleaseTarget();
@@ -123,8 +124,7 @@ private:
     int m_nCutType = 0;
     int m_nFillType = 3;
     std::unique_ptr<xgm::MeshPlaneCut> m_pOperator;
-    xgm::Frame3f m_InitialFrame;
-    Wm4::Matrix3f m_mRotation = Wm4::Matrix3f::ZERO;
+    PlaneFramePlacement m_Plane{Wm4::Vector3f(0.0f, 1.0f, 0.0f)};
     std::shared_ptr<xgm::SurfaceChange> m_pLastChange;
     xgm::Signal<> m_TransformableChangedSignal;
 };

@@ -54,7 +54,7 @@ namespace {
 using fc::MainWindow;
 using Wm4::Vector3f;
 
-class ObjectToolsWindowTest : public fc::test::WindowTest
+class TransformCutMirrorWindowTest : public fc::test::WindowTest
 {
 protected:
     void TearDown() override
@@ -209,7 +209,7 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pObject;
 };
 
-TEST_F(ObjectToolsWindowTest, TDragOfTheXArrowAcceptMovesTheCubeAndCtrlZPutsItBack)
+TEST_F(TransformCutMirrorWindowTest, TDragOfTheXArrowAcceptMovesTheCubeAndCtrlZPutsItBack)
 {
     REQUIRE_DISPLAY();
     Prepare(fc::test::MakeBoxObject(Vector3f(-5, -5, -5), Vector3f(5, 5, 5)));
@@ -254,7 +254,7 @@ TEST_F(ObjectToolsWindowTest, TDragOfTheXArrowAcceptMovesTheCubeAndCtrlZPutsItBa
     EXPECT_EQ(FrameText(), sFrameBefore);
 }
 
-TEST_F(ObjectToolsWindowTest, ThePlaneCutButtonCutsTheSphereAndOneCtrlZOrCancelLeavesItAsItWas)
+TEST_F(TransformCutMirrorWindowTest, ThePlaneCutButtonCutsTheSphereAndOneCtrlZOrCancelLeavesItAsItWas)
 {
     REQUIRE_DISPLAY();
     Prepare(MakeSphere());
@@ -308,7 +308,7 @@ TEST_F(ObjectToolsWindowTest, ThePlaneCutButtonCutsTheSphereAndOneCtrlZOrCancelL
     EXPECT_EQ(State(), sBefore);
 }
 
-TEST_F(ObjectToolsWindowTest, MirrorOnAnOffCentreSphereDrawsASymmetricShapeAndCtrlZGivesTheSphereBack)
+TEST_F(TransformCutMirrorWindowTest, MirrorOnAnOffCentreSphereDrawsASymmetricShapeAndCtrlZGivesTheSphereBack)
 {
     REQUIRE_DISPLAY();
     Prepare(MakeSphere(Vector3f(4, 0, 0)));
