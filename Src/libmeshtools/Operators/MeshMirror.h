@@ -71,6 +71,8 @@ public:
     const VFTriangleMesh& GetBandMesh() const { return m_BandMesh; }
     /// Every triangle the change removes; the region's bounds go to box.
     const BitSet& GetAffectedRegion(Wm4::AxisAlignedBox3f& box) const;
+    /// The band's vertices where it meets the rest of the kept part (surface ids).
+    const std::vector<unsigned>& GetOuterVertices() const { return m_vOuterVertices; }
     /// The seam's closed loops and open spans (band-mesh ids).
     const std::vector<std::vector<unsigned>>& GetSeamLoops() const { return m_vSeamLoops; }
     /// The edge length of the last attach.

@@ -21,6 +21,7 @@
 #include "MirrorTestMeshes.h"
 #include "Operators/MeshMirror.h"
 #include "mesh/changes/MeshChangeSet.h"
+#include "mesh/core/IDMap.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsNormals.h"
@@ -252,16 +253,32 @@ TEST(MeshMirrorTest, TheChangeMirrorsThePlaneAsItIsNowComputedOrNot)
 TEST(MeshMirrorTest, AKeptPartWithinTheBandsIsStillWeldedAtTheSeam)
 {
     // A coarse sphere barely across the plane: every kept triangle lies in
-    // the bands, so the band meets no other part of the surface.
-    auto pSurface = MakeIcosphere(Vector3f(0.2f, 0, 0), 1.0f, 1);
-    MeshMirror mirror;
-    mirror.SetSurface(pSurface);
-    mirror.SetAttachMode(false);
-    Mirror(mirror);
-    const VFTriangleMesh& mesh = *pSurface->GetMesh();
-    EXPECT_GT(mesh.GetTriangleCount(), 0u);
-    EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "no crack along the seam";
-    EXPECT_EQ(CountUnpairedVertices(mesh, mirror.GetPlaneFrame(), 1e-4f), 0u);
+    // the bands, so the band meets no other part of the surface. With a
+    // second sphere clear above the plane, that one is mirrored as well.
+    for (bool bSecond : {false, true}) {
+        SCOPED_TRACE(bSecond ? "and a sphere clear of the plane" : "alone");
+        auto pSurface = MakeIcosphere(Vector3f(0.2f, 0, 0), 1.0f, 1);
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        const size_t nOne = mesh.GetTriangleCount();
+        if (bSecond) {
+            auto pOther = MakeIcosphere(Vector3f(5, 0, 0), 1.0f, 1);
+            IDMap vertexMap(IDMap::Sparse), triangleMap(IDMap::Sparse);
+            IDMap groups(IDMap::Shift);
+            mesh.InsertMeshAtIDs(*pOther->GetMesh(), vertexMap, &triangleMap, nullptr, &groups, nullptr, false);
+        }
+        MeshMirror mirror;
+        mirror.SetSurface(pSurface);
+        Frame3f plane(Vector3f(0, 0, 0));
+        plane.SetFromNormal(Vector3f(1, 0, 0));
+        mirror.SetPlaneFrame(plane);
+        mirror.SetAttachMode(false);
+        ASSERT_TRUE(mirror.Validate());
+        EXPECT_TRUE(mirror.GetOuterVertices().empty()) << "the band meets nothing else";
+        Mirror(mirror);
+        EXPECT_GT(mesh.GetTriangleCount(), bSecond ? 2 * nOne : 0u);
+        EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "no crack along the seam";
+        EXPECT_EQ(CountUnpairedVertices(mesh, plane, 1e-4f), 0u);
+    }
 }
 
 TEST(MeshMirrorTest, UndoAndRedoOfTheChangeAreExactWithTwoUVLayers)

@@ -329,8 +329,11 @@ TEST(TransformSOToolUITest, WorldExtentsOfALargeGroupAreHeldDuringAnArcDragAndRe
         rig.Gizmo()->OnMouseDrag(rig.Event(vTurned));
         // Now the points run along Y.
         EXPECT_NEAR(rig.pUI->GetWorldDimension(0, false), bLarge ? fLength : 0.0, 1e-3 * fLength);
+        // The tool tells the panels of each turn; the release adds the
+        // refresh of a large group's extents.
+        const size_t nBeforeRelease = vGroups.size();
         rig.Gizmo()->OnMouseUp(rig.Event(vTurned));
-        EXPECT_EQ(vGroups.size(), bLarge ? 1u : 0u);
+        EXPECT_EQ(vGroups.size() - nBeforeRelease, bLarge ? 1u : 0u);
         EXPECT_NEAR(rig.pUI->GetWorldDimension(0, false), 0.0, 1e-3 * fLength);
         EXPECT_NEAR(rig.pUI->GetWorldDimension(1, false), fLength, 1e-3 * fLength);
     }
