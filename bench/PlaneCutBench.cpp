@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "CgalMeshCopy.h"
 #include "Operators/MeshPlaneCut.h"
 #include "geometry/Frame3.h"
 #include "mesh/changes/SurfaceChange.h"
@@ -58,15 +59,7 @@ Input& TheInput()
     sphere.Generate(mesh);
     pInput->pSurface->GetOctree().GetBounds();
 
-    std::vector<SurfaceMesh::Vertex_index> vIndex(mesh.GetMaxVertexID());
-    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-        const Wm4::Vector3f& p = mesh.GetVertexRef(*it);
-        vIndex[*it] = pInput->cgalMesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-    }
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        const unsigned* t = mesh.GetTriangle(*it);
-        pInput->cgalMesh.add_face(vIndex[t[0]], vIndex[t[1]], vIndex[t[2]]);
-    }
+    benchcgal::CopyToSurfaceMesh(mesh, pInput->cgalMesh);
     return *pInput;
 }
 

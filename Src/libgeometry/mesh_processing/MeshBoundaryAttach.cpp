@@ -315,6 +315,19 @@ void MeshBoundaryAttach::RemeshPass(MeshRecord& record)
             }
         }
     }
+    if (m_bKeepOpenBoundaries) {
+        for (unsigned tID : record.vRegion) {
+            unsigned t[3];
+            m_pMesh->GetTriangle(tID, t);
+            for (int k = 0; k < 3; ++k) {
+                const unsigned a = t[k], b = t[(k + 1) % 3];
+                const bool bOnCurve = record.LoopVertices.count(a) != 0 && record.LoopVertices.count(b) != 0;
+                if (!bOnCurve && m_pMesh->IsBoundaryEdge(a, b)) {
+                    refine.AddConstrainedEdge(a, b);
+                }
+            }
+        }
+    }
     std::vector<std::unique_ptr<AttachBoundarySpanTracker>> vTrackers;
     for (size_t i = 0; i < record.vLoopLists.size(); ++i) {
         auto pTracker = std::make_unique<AttachBoundarySpanTracker>();

@@ -37,6 +37,10 @@ public:
     void AddTriangleSet(VFTriangleMesh* pMesh, const std::vector<unsigned>& vTriangles);
     void SetStepParameters(int nMode, float fLength, float fCollapseFactor, float fSmoothingWeight);
     void SetFlag(bool bConstrainGroupBoundaries) { m_bConstrainGroupBoundaries = bConstrainGroupBoundaries; }
+    // When set, the remesh keeps the open-boundary edges that are not part of
+    // a loop or path (the mesh's own border where a path ends on it), so that
+    // a path's ends stay on that border.
+    void SetKeepOpenBoundaries(bool bKeep) { m_bKeepOpenBoundaries = bKeep; }
 
     void Compute(float fT);
     void GetMaxStep(double& dMaxStep) const { dMaxStep = m_dMaxStep; }
@@ -86,6 +90,7 @@ private:
     ISpatialTargetQuery* m_pProjectionSurface = nullptr;
     BoundaryStepParameters m_Params;
     bool m_bConstrainGroupBoundaries = false;
+    bool m_bKeepOpenBoundaries = false;
     double m_dMaxStep = 0.0;
     std::vector<LoopRecord> m_vLoops;
     std::map<VFTriangleMesh*, MeshRecord> m_MeshRecords;

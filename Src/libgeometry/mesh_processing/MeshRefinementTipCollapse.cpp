@@ -412,8 +412,10 @@ bool IsRemovableFin(const VFTriangleMesh& mesh, unsigned tID, bool bPreserveROIB
 
 void MeshRefinement::RemoveFins(bool bAlways)
 {
+    // A fin that holds a constrained edge stays: removing it would drop the edge.
     auto qualifies = [this](unsigned tID) {
-        return IsRemovableFin(*m_pMesh, tID, m_bPreserveROIBoundary, m_ROIBoundaryVertices, m_nBoundaryMode);
+        return IsRemovableFin(*m_pMesh, tID, m_bPreserveROIBoundary, m_ROIBoundaryVertices, m_nBoundaryMode) &&
+               !(m_bHasConstrainedEdges && TriangleHasConstrainedEdge(tID));
     };
 
     std::vector<unsigned> vStack;

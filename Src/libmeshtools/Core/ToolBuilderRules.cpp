@@ -161,10 +161,12 @@ const ToolBuilderRule g_Rules[] = {
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
     {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
     {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks
+    {38, true, OneMeshNoTool, TheOneMesh},                       // mirror
     {39, true, TwoMeshes, TwoMeshObjects},                       // boolean
     {40, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},       // combine
     {41, true, OneObjectInFaceSelection, TheOneMesh},            // separate
     {42, true, SomeSelectedNoTool, AllSelected},                 // duplicate
+    {44, true, OneSolidCandidateNoSelection, TheOneMesh},        // plane cut on an object
     {45, true, SomeSelectedNoTool, SomeMeshes},                  // align objects
     {46, true, OneMeshSelected, TheOneMesh},                     // separate shells
     {47, true, OneSolidCandidate, TheOneMesh},                   // make solid

@@ -6,7 +6,9 @@
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "EditTools/PlaneCutCommit.h"
 #include "EditTools/SimpleProjectionSurface.h"
+#include "EditTools/ToolFrameValues.h"
 #include "Operators/MeshPlaneCut.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/AxisBoxSet.h"
@@ -21,9 +23,6 @@ namespace fc {
 
 namespace {
 
-/// Origin moves at most this far (squared) are ignored.
-constexpr float kMinSquaredMove = 1.1920929e-7f;
-
 /// "[FacePlanarCutTool - ActivationChanged (Activated)]" / "(Deactivated)".
 class FacePlanarCutActivationChangedHistoryNode : public SelectedAreaActivationChangedHistoryNode<FacePlanarCutTool>
 {
@@ -33,21 +32,6 @@ public:
     {
     }
 };
-
-bool SameBits(const Wm4::Matrix3f& a, const Wm4::Matrix3f& b)
-{
-    return std::memcmp(static_cast<const float*>(a), static_cast<const float*>(b), 9 * sizeof(float)) == 0;
-}
-
-/// The operator takes the cut and fill types 1 to 4; anything else cuts or fills as 0.
-int OperatorType(int nType) { return nType >= 1 && nType <= 4 ? nType : 0; }
-
-xgm::Frame3f InitialFrame()
-{
-    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-    frame.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-    return frame;
-}
 
 }  // namespace
 
@@ -126,11 +110,10 @@ bool FacePlanarCutTool::InitializeEdit()
     xgm::Frame3f plane(vCentre);
     plane.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
     op.SetPlane(plane);
-    m_BaseFrame = op.GetPlaneFrame();
-    m_mRotation = Wm4::Matrix3f::IDENTITY;
+    m_Plane.Start(op.GetPlaneFrame());
 
-    m_nCutType = OperatorType(op.GetCutType());
-    m_nFillType = OperatorType(op.GetFillType());
+    m_nCutType = PlaneCutOperatorType(op.GetCutType());
+    m_nFillType = PlaneCutOperatorType(op.GetFillType());
     m_bHardEdge = op.GetWeldFills();
     if (!IsInUndoRedo()) {
         // A fresh snapshot of the values the tool starts with.
@@ -177,42 +160,17 @@ bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChang
 bool FacePlanarCutTool::ApplyEdit()
 {
     const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
-    const std::shared_ptr<xgm::GSurface> pSurface = pTarget != nullptr ? pTarget->GetSurface() : nullptr;
-    if (pSurface == nullptr || m_pOperator == nullptr) {
+    if (pTarget == nullptr || m_pOperator == nullptr) {
         return false;
     }
-    pTarget->BeginExternalChange();
-    m_pOperator->SetFastMode(false);
-    m_pLastChange = std::make_shared<xgm::SurfaceChange>();
-    bool bUVChanged = false;
-    std::vector<std::pair<int, int>> vNewGroups;
-    if (!ComputeCutChange(m_pLastChange, &bUVChanged, &vNewGroups)) {
-        // A failed cut is not recorded: whatever it wrote is taken back, the
-        // user is told, and the mesh stays as it was.
-        const bool bTouched = !m_pLastChange->GetChanges().empty();
-        if (bTouched) {
-            m_pLastChange->Apply(*pSurface, false, true);
-        }
-        pTarget->CancelExternalChange();
-        if (bTouched) {
-            pTarget->NotifyMeshChanged(false);
-        }
-        m_pLastChange.reset();
-        ReportFatalError(EditFailedErrorCode);
-        return false;
-    }
-    if (const std::shared_ptr<ToolManager> pManager = GetToolManager()) {
-        std::vector<ToolManager::NewGroupRecord> vRecords;
-        for (const auto& g : vNewGroups) {
-            ToolManager::NewGroupRecord record;
-            record.nGroupID = g.first;
-            record.nValue = g.second;
-            vRecords.push_back(record);
-        }
-        pManager->AddNewGroupIDs(vRecords);
-    }
-    pTarget->EndExternalSurfaceChange(m_pLastChange, false, bUVChanged);
-    return true;
+    m_pLastChange = CommitPlaneCut(
+        *this, *pTarget, *m_pOperator,
+        [this](const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
+               std::vector<std::pair<int, int>>* pNewGroups) {
+            return ComputeCutChange(pChange, pbUVChanged, pNewGroups);
+        },
+        EditFailedErrorCode);
+    return m_pLastChange != nullptr;
 }
 
 std::shared_ptr<ToolHistoryNode> FacePlanarCutTool::MakeActivationChangedHistoryNode(bool bActivated)
@@ -226,24 +184,18 @@ void FacePlanarCutTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuar
 
 void FacePlanarCutTool::SetCutType(int nType)
 {
-    if (!IsActive() || nType == m_nCutType) {
-        return;
-    }
-    BeginParameterEdit();
-    m_nCutType = nType;
-    m_pOperator->SetCutType(OperatorType(nType));
-    NotifyGroup(ISurfaceCut::InterfaceName());
+    ToolShell::SetParameter(*this, m_nCutType, nType, [this] {
+        m_pOperator->SetCutType(PlaneCutOperatorType(m_nCutType));
+        NotifyGroup(ISurfaceCut::InterfaceName());
+    });
 }
 
 void FacePlanarCutTool::SetFillType(int nType)
 {
-    if (!IsActive() || nType == m_nFillType) {
-        return;
-    }
-    BeginParameterEdit();
-    m_nFillType = nType;
-    m_pOperator->SetFillType(OperatorType(nType));
-    NotifyGroup(ISurfaceCut::InterfaceName());
+    ToolShell::SetParameter(*this, m_nFillType, nType, [this] {
+        m_pOperator->SetFillType(PlaneCutOperatorType(m_nFillType));
+        NotifyGroup(ISurfaceCut::InterfaceName());
+    });
 }
 
 void FacePlanarCutTool::SetHardEdge(bool /*bHard*/) {}
@@ -254,42 +206,35 @@ void FacePlanarCutTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateChe
 
 void FacePlanarCutTool::UpdatePlane()
 {
-    m_pOperator->SetPlane(PlaneFromBase());
+    m_pOperator->SetPlane(m_Plane.GetPlane());
     NotifyGroup(ITransformable::InterfaceName());
 }
 
 void FacePlanarCutTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 {
-    if (!IsActive() || (vOrigin - m_BaseFrame.GetOrigin()).SquaredLength() <= kMinSquaredMove) {
+    if (!IsActive() || !m_Plane.MovesOrigin(vOrigin)) {
         return;
     }
     BeginParameterEdit();
-    m_BaseFrame.SetOrigin(vOrigin);
+    m_Plane.SetOrigin(vOrigin);
     UpdatePlane();
 }
 
 void FacePlanarCutTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
 {
-    if (!IsActive() || SameBits(mRotation, m_mRotation)) {
+    if (!IsActive() || !m_Plane.ChangesRotation(mRotation)) {
         return;
     }
     BeginParameterEdit();
-    m_mRotation = mRotation;
+    m_Plane.SetRotation(mRotation);
     UpdatePlane();
 }
 
-xgm::Frame3f FacePlanarCutTool::ITransformable_GetBaseFrame() { return InitialFrame(); }
+xgm::Frame3f FacePlanarCutTool::ITransformable_GetBaseFrame() { return m_Plane.GetBaseFrame(); }
 
 xgm::Frame3f FacePlanarCutTool::ITransformable_GetFrame()
 {
-    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : InitialFrame();
-}
-
-xgm::Frame3f FacePlanarCutTool::PlaneFromBase() const
-{
-    xgm::Frame3f plane = m_BaseFrame;
-    plane.Rotate(m_mRotation, true);
-    return plane;
+    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : m_Plane.GetBaseFrame();
 }
 
 void FacePlanarCutTool::ITransformable_EndInteraction() { ToolShell::OnStateCheckpoint(*this); }
@@ -298,40 +243,22 @@ Wm4::Vector3f FacePlanarCutTool::GetNormal() { return ITransformable_GetFrame().
 
 void FacePlanarCutTool::SetNormal(const Wm4::Vector3f& n)
 {
-    Wm4::Vector3f vDirection = n;
-    if (vDirection.Normalize() <= 0.0f) {
-        return;
-    }
     Wm4::Matrix3f R;
-    xgm::ComputeAlignRotation(InitialFrame().GetZAxis(), vDirection, R);
-    ITransformable_SetRotation(R);
+    if (m_Plane.RotationOnto(n, R)) {
+        ITransformable_SetRotation(R);
+    }
 }
 
-Wm4::Vector3f FacePlanarCutTool::GetOriginWorld()
-{
-    const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    const auto pXForm = pManager != nullptr ? pManager->CreateCoordinateXForm() : nullptr;
-    return pXForm != nullptr ? pXForm->MapPoint(ITransformable_GetOrigin()) : ITransformable_GetOrigin();
-}
+Wm4::Vector3f FacePlanarCutTool::GetOriginWorld() { return SceneToWorldPoint(*this, ITransformable_GetOrigin()); }
 
 void FacePlanarCutTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
 {
-    const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    const auto pXForm = pManager != nullptr ? pManager->CreateCoordinateXForm() : nullptr;
-    ITransformable_SetOrigin(pXForm != nullptr ? pXForm->UnmapPoint(vWorld) : vWorld);
+    ITransformable_SetOrigin(WorldToScenePoint(*this, vWorld));
 }
 
 void FacePlanarCutTool::NotifyGroup(const char* pGroup)
 {
-    // The cut changes with every parameter: renderers take the new one.
-    if (const std::shared_ptr<Tool> pSelf = weak_from_this().lock()) {
-        m_ToolChangedSignal.Emit(pSelf);
-    }
-    if (std::strcmp(pGroup, ISurfaceCut::InterfaceName()) == 0) {
-        ToolShell::NotifyParametersChanged(*this, m_SurfaceCutChangedSignal, pGroup);
-    } else {
-        ToolShell::NotifyParametersChanged(*this, m_TransformableChangedSignal, pGroup);
-    }
+    NotifyPlaneCutGroup(*this, m_SurfaceCutChangedSignal, m_TransformableChangedSignal, pGroup);
 }
 
 // ---- Builder -------------------------------------------------------------------------------

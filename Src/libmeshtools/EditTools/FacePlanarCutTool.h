@@ -29,6 +29,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/ISurfaceCut.h"
+#include "EditTools/PlaneFramePlacement.h"
 #include "geometry/Frame3.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4Matrix3.h"
@@ -81,13 +82,13 @@ public:
     void ResetToDefaults() override {}
 
     // ---- ITransformable -----------------------------------------------------------------
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_BaseFrame.GetOrigin(); }
+    Wm4::Vector3f ITransformable_GetOrigin() override { return m_Plane.GetOrigin(); }
     void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
     Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
     bool ITransformable_CanScale() override { return false; }
     Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
     void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mRotation; }
+    Wm4::Matrix3f ITransformable_GetRotation() override { return m_Plane.GetRotation(); }
     void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
     bool ITransformable_HasFrame() override { return true; }
     /// The frame at (0, 0, 0) whose Z axis is (0, 1, 0).
@@ -117,9 +118,8 @@ protected:
                                   std::vector<std::pair<int, int>>* pNewGroups);
 
 private:
-    /// The base frame turned by the rotation goes to the operator.
+    /// The plane goes to the operator.
     void UpdatePlane();
-    xgm::Frame3f PlaneFromBase() const;
     void NotifyGroup(const char* pGroup);
 
     std::unique_ptr<xgm::MeshPlaneCut> m_pOperator;
@@ -127,8 +127,7 @@ private:
     int m_nFillType = 3;
     bool m_bHardEdge = false;
     xgm::VFTriangleMesh m_SelectionMesh;
-    xgm::Frame3f m_BaseFrame;
-    Wm4::Matrix3f m_mRotation = Wm4::Matrix3f::ZERO;
+    PlaneFramePlacement m_Plane{Wm4::Vector3f(0.0f, 1.0f, 0.0f)};
     std::shared_ptr<xgm::SurfaceChange> m_pLastChange;
     xgm::Signal<> m_TransformableChangedSignal;
 };

@@ -1,27 +1,27 @@
 #pragma once
-// The tool that moves, turns and scales scene objects as one group (tool type
-// 43, "TransformSO").
+// The tool that moves, turns and scales the selected scene objects (tool type
+// 43, "TransformSO"): mesh objects and pivots.
 //
-// It holds two lists of the objects it transforms, the mesh objects and the
-// other transformable objects (pivots), and a pending transform that is only
-// previewed until the tool is accepted: translation t, rotation R and per-axis
-// scale s about a base frame whose origin c is the transform centre. In world
-// frame mode (0) the scale runs along the world axes; in local frame mode (1)
-// along the base frame's axes F:
+// While active it only keeps a transform about an initial frame: origin c
+// (the initial frame's origin), rotation R, per-axis scale S and translation
+// t. In world frame mode (0) S acts along the scene axes, in local frame mode
+// (1) along the initial frame's axes F:
 //
 //   p' = R F S F^T (p - c) + c + t        (F = I in world mode)
 //
-// Every change goes through the tool's ITransformable interface; a change
-// opens a parameter edit and EndInteraction closes it as one undo step (a
-// values-changed node followed by an interaction guard). The parameter set
-// keeps the translation, scale, rotation, base frame and frame mode under the
-// group "ITransformable", so undo and redo of the steps put the preview back.
+// Activation sets the initial frame: the one mesh object's frame (or the one
+// pivot's) in local mode, else world axes at the mean of the objects' frame
+// origins in world mode. Setters work only while the tool is active and
+// record nothing themselves: a checkpoint of the "ITransformable" group (the
+// gizmo's release, a panel edit), Update or a flushed asynchronous change
+// commits every value that changed as one undo step inside the tool.
 //
-// While active the tool is on top of each object's owner stack, so the scene
-// does not draw the objects itself: the tool's renderer draws them at the
-// preview. Accepting applies the previewed transform to every object (each
-// mesh object records its own transformed node) and resets the preview. UI
-// thread only.
+// The builder pushes the tool onto each object's owner stack, so the scene
+// does not draw the objects while the tool's renderer draws them at the
+// preview; Shutdown gives them back. Accept applies the transform once to
+// every object (its geometry and then its frame, each recorded by the
+// object); a pivot linked to another held object follows that object instead
+// of being moved itself. UI thread only.
 
 #include <memory>
 #include <vector>
@@ -46,80 +46,108 @@ public:
     typedef std::vector<std::shared_ptr<MeshSO>> MeshList;
     typedef std::vector<std::shared_ptr<TransformableSceneObject>> ObjectList;
 
+    static constexpr int TypeID = 43;
+
     /// No objects, identity transform, world frame mode.
     TransformSOTool();
+    /// Gives back objects still held (a tool dropped without its shutdown).
     ~TransformSOTool() override;
 
     /// 43.
     int GetType() const override;
     /// "TransformSO".
     std::string GetTypeName() const override;
-    /// Apply: the previewed transform is applied to the objects.
-    int GetAcceptAction() override;
-    /// Close: the preview is dropped.
-    int GetCancelAction() override;
-    /// Applies the previewed transform to every object and resets the preview.
-    void Apply() override;
-    /// Takes the objects from the scene's own drawing (the tool's renderer
-    /// draws them at the preview) by pushing the tool onto their owner stacks.
+    /// Base Activate, the "Activated" node, the initial frame, the snapshot.
     bool Activate() override;
-    /// Gives the objects back to the scene.
+    /// Base Deactivate, the "Deactivated" node.
     bool Deactivate() override;
+    /// Commits pending edits, then base Update.
+    void Update() override;
+    /// Records every parameter's current value as one node.
+    void OnBeforeDeactivate() override;
+    /// Releases the objects' owner stacks and the pivots' active marks.
+    void Shutdown() override;
+    /// Flushes a pending asynchronous change; apply (8).
+    int GetAcceptAction() override;
+    /// Flushes a pending asynchronous change; close (4).
+    int GetCancelAction() override;
+    /// Applies the transform to the objects.
+    void Apply() override;
+    /// Commits the edits made so far as one undo step.
+    void ApplyAsyncParameterChange(bool bApply) override;
 
-    /// Takes the two lists; the base frame becomes the world axes at the centre
-    /// of the objects' joint bounds, and the preview is reset.
+    /// The builder's hand-over: mesh objects and other objects (pivots), in
+    /// selection order. The tool goes on top of each object's owner stack and
+    /// every pivot among them is marked active.
     void SetObjects(const MeshList& vMeshes, const ObjectList& vOthers);
     const MeshList& GetMeshObjects() const { return m_vMeshes; }
     const ObjectList& GetOtherObjects() const { return m_vOthers; }
 
-    /// The pending transform record (centre, rotation, scale, translation).
-    xgm::XForm3d GetTransform() const;
-    /// A new transform equal to the preview (in local frame mode taken in the
-    /// base frame's axes).
-    std::shared_ptr<xgm::MeshTransform> GetCurrentTransform() const;
+    /// The pending transform (origin, rotation, scale, translation).
+    const xgm::XForm3d& GetTransform() const { return m_Transform; }
+    /// The transform Apply gives the objects: scale along the frame mode's
+    /// axes about the origin, then the rotation about it, then the translation.
+    std::shared_ptr<xgm::MeshTransform> BuildObjectTransform() const;
 
-    // ---- ITransformable ------------------------------------------------------------------
+    // ---- the tool's own parameter accessors -------------------------------------------------
 
+    Wm4::Vector3f GetInitialFrameOrigin() const { return m_InitialFrame.GetOrigin(); }
+    /// Replaces the initial frame's origin (SetInitialFrame).
+    void SetInitialFrameOrigin(const Wm4::Vector3f& vOrigin);
+    Wm4::Matrix3f GetInitialFrameOrientation() const { return m_InitialFrame.GetRotation(); }
+    /// Replaces the initial frame's axes by the matrix columns (SetInitialFrame).
+    void SetInitialFrameOrientation(const Wm4::Matrix3f& mRotation);
+    /// "origin" in world coordinates (the tool manager's coordinate transform).
+    Wm4::Vector3f GetOriginWorld();
+    void SetOriginWorld(const Wm4::Vector3f& vWorld);
+    /// The translation in world units.
+    Wm4::Vector3f GetTranslationWorld();
+    void SetTranslationWorld(const Wm4::Vector3f& vWorld);
+
+    // ---- ITransformable ---------------------------------------------------------------------
+
+    /// The initial frame's origin plus the translation.
     Wm4::Vector3f ITransformable_GetOrigin() override;
+    /// The translation becomes the point minus the initial frame's origin.
     void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
     bool ITransformable_UsesRelativeTranslation() override;
     Wm4::Vector3f ITransformable_GetTranslation() override;
+    /// Only while active and for a move longer than 1.1920929e-7.
     void ITransformable_SetTranslation(const Wm4::Vector3f& vTranslation) override;
-    /// True while the tool has a mesh object.
     bool ITransformable_CanScale() override;
     Wm4::Vector3f ITransformable_GetScale() override;
+    /// As the translation, with the same distance test.
     void ITransformable_SetScale(const Wm4::Vector3f& vScale) override;
     Wm4::Matrix3f ITransformable_GetRotation() override;
+    /// Only while active and when some of the nine floats differ.
     void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
     bool ITransformable_HasFrame() override;
     xgm::Frame3f ITransformable_GetBaseFrame() override;
+    /// The initial frame moved by the translation, its axes turned by the
+    /// rotation; the scale is not applied.
     xgm::Frame3f ITransformable_GetFrame() override;
-    /// Opens a parameter edit and replaces the base frame (its origin becomes
-    /// the transform centre).
+    /// Replaces the initial frame; the transform's origin follows. No active test.
     void ITransformable_SetBaseFrame(const xgm::Frame3f& frame) override;
     bool ITransformable_HasFrameMode() override;
     int ITransformable_GetFrameMode() override;
-    /// Stores a new mode while the tool is active.
+    /// Only while active and for another mode.
     void ITransformable_SetFrameMode(int nMode) override;
-    /// When updated: closes the parameter edit and, when it recorded a change,
-    /// pushes an interaction guard.
+    /// The group's checkpoint: commits the edits made since the last one.
     void ITransformable_EndInteraction() override;
+    /// The group's reset: translation zero, rotation identity, scale one, as an
+    /// edit of the active tool (committed at the next checkpoint).
+    void ResetTransform();
 
 private:
-    /// Opens the edit and marks the tool updated (before a change).
-    void BeginChange();
-    /// Tells the renderers (after a change).
-    void EndChange();
-    void ResetPreview();
+    void Notify();
+    void ReleaseObjects();
 
     MeshList m_vMeshes;
     ObjectList m_vOthers;
-    Wm4::Vector3f m_vTranslation{0.0f, 0.0f, 0.0f};
-    Wm4::Vector3f m_vScale{1.0f, 1.0f, 1.0f};
-    Wm4::Matrix3f m_mRotation = Wm4::Matrix3f::IDENTITY;
-    xgm::Frame3f m_BaseFrame;
-    int m_nFrameMode = 0;
-    bool m_bOwnsObjects = false;
+    xgm::Frame3f m_InitialFrame;
+    xgm::XForm3d m_Transform;
+    int m_nPivotFrameMode = 0;
+    bool m_bHoldsObjects = false;
 };
 
 }  // namespace fc

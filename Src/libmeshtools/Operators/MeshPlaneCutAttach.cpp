@@ -13,6 +13,7 @@
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshPlaneCut.h"
 #include "Operators/MeshPlaneCutRoutines.h"
+#include "Operators/PlaneBand.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/PlaneSpatialTarget.h"
 #include "mesh_processing/MeshBoundaryAttach.h"
@@ -22,41 +23,6 @@
 #include "platform/DebugOutput.h"
 
 namespace xgm {
-
-namespace {
-
-void SortUnique(std::vector<unsigned>& v)
-{
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-}
-
-void GrowBounds(Wm4::AxisAlignedBox3f& box, bool& bHave, const Wm4::Vector3f& p)
-{
-    if (!bHave) {
-        box = Wm4::AxisAlignedBox3f(p.X(), p.X(), p.Y(), p.Y(), p.Z(), p.Z());
-        bHave = true;
-        return;
-    }
-    for (int k = 0; k < 3; ++k) {
-        box.Min[k] = std::min(box.Min[k], p[k]);
-        box.Max[k] = std::max(box.Max[k], p[k]);
-    }
-}
-
-// Boundary edges of v in the mesh.
-int CountBoundaryEdges(const VFTriangleMesh& mesh, unsigned v, std::vector<unsigned>& vScratch)
-{
-    vScratch.clear();
-    mesh.GetVertexEdges(v, vScratch, false);
-    int n = 0;
-    for (unsigned eID : vScratch) {
-        n += mesh.IsBoundaryEdge(eID) ? 1 : 0;
-    }
-    return n;
-}
-
-}  // namespace
 
 bool MeshPlaneCut::InitializePlaneCut_RefineAttach()
 {
@@ -74,84 +40,19 @@ bool MeshPlaneCut::InitializePlaneCut_RefineAttach()
     m_nAttachFullSteps = 0;
     m_nAttachTuneSteps = 0;
 
-    // The removed side: every triangle with a vertex behind the plane.
-    m_RemovedSide.clear();
-    MeshUtils::GetTrianglesBelowPlane(mesh, m_PlaneFrame.GetOrigin(), m_PlaneFrame.GetZAxis(), m_RemovedSide, false);
-    std::set<unsigned> S(m_RemovedSide.begin(), m_RemovedSide.end());
-
-    // The ring around it, grown until it is a proper band: no inner-border
-    // vertex where the removed region touches itself (a bowtie), no ring
-    // triangle without a neighbour in the ring.
-    auto ComputeRing = [&]() {
-        m_Ring.clear();
-        m_RingInner.clear();
-        MeshUtils::GetROIOuterRing(mesh, S, m_Ring, 3, &m_RingInner, nullptr);
-        SortUnique(m_Ring);
-        SortUnique(m_RingInner);
-    };
-    ComputeRing();
-    std::vector<unsigned> vEdges, vTris;
-    while (true) {
-        VFTriangleMesh scratch;
-        IDMap vertexMap(IDMap::Sparse), triangleMap(IDMap::Sparse);
-        MeshUtils::GetSubMesh(mesh, scratch, m_Ring, &vertexMap, &triangleMap, false);
-        const size_t nBefore = S.size();
-        for (unsigned v : m_RingInner) {
-            const unsigned c = vertexMap.GetNew(v);
-            if (c == IDMap::InvalidID || !scratch.IsVertex(c) || CountBoundaryEdges(scratch, c, vEdges) < 3) {
-                continue;
-            }
-            vTris.clear();
-            mesh.GetVertexTriangles(v, vTris, false);
-            S.insert(vTris.begin(), vTris.end());
-        }
-        for (unsigned tID : m_Ring) {
-            const unsigned c = triangleMap.GetNew(tID);
-            if (c == IDMap::InvalidID || !scratch.IsTriangle(c)) {
-                continue;
-            }
-            unsigned nNbrs[3];
-            scratch.GetTriNeighbourTris(c, nNbrs);
-            if (nNbrs[0] == IMesh::InvalidID && nNbrs[1] == IMesh::InvalidID && nNbrs[2] == IMesh::InvalidID) {
-                S.insert(tID);
-            }
-        }
-        if (S.size() == nBefore) {
-            break;
-        }
-        m_RemovedSide.assign(S.begin(), S.end());
-        ComputeRing();
-    }
-
-    // The outer ring keeps the band's outside fixed: its front vertices weld
-    // the cut back onto the surface.
-    std::set<unsigned> SAndRing = S;
-    SAndRing.insert(m_Ring.begin(), m_Ring.end());
-    m_OuterRing.clear();
-    m_OuterRingInner.clear();
-    m_OuterRingFront.clear();
-    MeshUtils::GetROIOuterRing(mesh, SAndRing, m_OuterRing, 1, &m_OuterRingInner, &m_OuterRingFront);
-    SortUnique(m_OuterRing);
-    SortUnique(m_OuterRingInner);
-    SortUnique(m_OuterRingFront);
-
-    m_RemovedTriangles = BitSet(mesh.GetMaxTriangleID());
-    for (const std::vector<unsigned>* pList : {&m_RemovedSide, &m_Ring, &m_OuterRing}) {
-        for (unsigned tID : *pList) {
-            m_RemovedTriangles.Set(tID);
-        }
-    }
-
-    m_CutBounds = Wm4::AxisAlignedBox3f();
-    bool bHave = false;
-    for (const std::vector<unsigned>* pList : {&m_RemovedSide, &m_Ring, &m_OuterRing}) {
-        for (unsigned tID : *pList) {
-            const unsigned* t = mesh.GetTriangle(tID);
-            for (int j = 0; j < 3; ++j) {
-                GrowBounds(m_CutBounds, bHave, mesh.GetVertexRef(t[j]));
-            }
-        }
-    }
+    // The removed side, the band around it and the outer ring that keeps the
+    // band's outside fixed: its front vertices weld the cut back onto the
+    // surface.
+    PlaneBand band;
+    BuildPlaneBand(mesh, m_PlaneFrame, band);
+    m_RemovedSide = std::move(band.vRemoved);
+    m_Ring = std::move(band.vInner);
+    m_RingInner = std::move(band.vCutVertices);
+    m_OuterRing = std::move(band.vOuter);
+    m_OuterRingInner = std::move(band.vOuterInnerVertices);
+    m_OuterRingFront = std::move(band.vOuterVertices);
+    m_RemovedTriangles = std::move(band.removal);
+    m_CutBounds = band.bHasBounds ? band.bounds : Wm4::AxisAlignedBox3f();
 
     std::vector<unsigned> vBand;
     std::set_union(m_Ring.begin(), m_Ring.end(), m_OuterRing.begin(), m_OuterRing.end(), std::back_inserter(vBand));

@@ -212,6 +212,23 @@ TEST_F(FacePlanarCutToolTest, OriginMovesBelowTheThresholdAreIgnored)
     EXPECT_EQ(m_Rig.pHistory->GetSize(), nSteps + 2) << "one values node and one guard";
 }
 
+TEST_F(FacePlanarCutToolTest, TheWorldOriginIsMappedThroughTheInverseSceneTransform)
+{
+    // World to scene: scale 10 and a shift; "origin" is in scene units.
+    const xgm::XForm3d sceneTransform(Wm4::Vector3d(1.0, -2.0, 0.5), 10.0, Wm4::Matrix3d::IDENTITY,
+                                      Wm4::Vector3d::ZERO);
+    m_Rig.pScene->SetSceneTransform(sceneTransform);
+    auto pTool = Start(Cap());
+    ASSERT_NE(pTool, nullptr);
+    const Vector3f vScene = pTool->ITransformable_GetOrigin();
+    const Wm4::Vector3d w = sceneTransform.GetInverse().TransformPoint(Wm4::Vector3d(vScene[0], vScene[1], vScene[2]));
+    ExpectNear(VectorValue(*pTool, "originWorld"),
+               Vector3f(static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])),
+               "originWorld reads the origin in world units", 1e-4f);
+    ASSERT_TRUE(pTool->GetParameterSet()->SetVector3fValue("originWorld", Vector3f(0.1f, 0.2f, 0.0f)));
+    ExpectNear(VectorValue(*pTool, "origin"), Vector3f(2.0f, 0.0f, 0.5f), "the world point in scene units", 1e-4f);
+}
+
 TEST_F(FacePlanarCutToolTest, TheSameRotationRecordsNoEdit)
 {
     auto pTool = Start(Cap());

@@ -49,10 +49,10 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     };
     const Case cases[] = {
         {"nothing selected", Summary(0, 0, 0), {10, 11, 501}},
-        {"one mesh", Summary(0, 1, 1), {10, 11, 37, 42, 45, 46, 47, 48, 49, 51, 71, 501, 502, 503, 506, 525}},
-        {"one non-manifold object", Summary(0, 1, 0, 1), {10, 11, 42, 45, 47, 48, 71, 72, 501, 502, 503, 506, 525}},
+        {"one mesh", Summary(0, 1, 1), {10, 11, 37, 38, 42, 44, 45, 46, 47, 48, 49, 51, 71, 501, 502, 503, 506, 525}},
+        {"one non-manifold object", Summary(0, 1, 0, 1), {10, 11, 42, 44, 45, 47, 48, 71, 72, 501, 502, 503, 506, 525}},
         {"two meshes", Summary(0, 2, 2), {10, 11, 39, 40, 42, 45, 501, 502, 506, 525}},
-        {"a mesh and a pivot", Summary(0, 2, 1, 0, 1), {10, 11, 40, 42, 45, 47, 48, 71, 501, 502, 506, 525}},
+        {"a mesh and a pivot", Summary(0, 2, 1, 0, 1), {10, 11, 40, 42, 44, 45, 47, 48, 71, 501, 502, 506, 525}},
         {"one pivot", Summary(0, 1, 0, 0, 1), {10, 11, 42, 45, 501, 502, 503, 506, 525}},
         {"faces selected on one mesh", Summary(kFaces, 1, 1),
          {8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25, 30, 41, 46, 50, 54, 56, 502, 503, 506, 525}},
@@ -62,7 +62,7 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
         {"a transient tool", Summary(S::ToolActive | S::ToolTransient, 1, 1), {10, 11, 46, 501, 502, 503, 506, 525}},
         {"faces selected, two meshes", Summary(kFaces, 2, 2), {10, 11, 23, 39, 40, 502, 506, 525}},
         {"no tool, projection target", Summary(S::HasProjectionTarget, 1, 1),
-         {10, 11, 37, 42, 45, 46, 47, 48, 49, 51, 71, 501, 502, 503, 506, 525}},
+         {10, 11, 37, 38, 42, 44, 45, 46, 47, 48, 49, 51, 71, 501, 502, 503, 506, 525}},
     };
     size_t nRows = 0;
     const ToolBuilderRule* pRows = ToolBuilderRules::GetRows(nRows);
@@ -70,8 +70,8 @@ TEST(ToolBuilderRulesTest, EachBuilderJudgesTheSummaryByItsRow)
     // object tools, the two face-group tools, reduce, remesh and set UV, make
     // polygon, face transform and soft transform, offset, extract, erase
     // & fill and attract to target, smooth, and the plane cut on a face
-    // selection.
-    ASSERT_EQ(nRows, 39u);
+    // selection, the plane cut on an object and the mirror.
+    ASSERT_EQ(nRows, 41u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
         for (size_t k = 0; k < nRows; ++k) {

@@ -326,7 +326,7 @@ void TransformSOToolUI::DuplicateObjects()
     for (const std::shared_ptr<MeshSO>& pMesh : m_pTool->GetMeshObjects()) {
         vObjects.push_back(pMesh);
     }
-    const std::shared_ptr<xgm::MeshTransform> pTransform = m_pTool->GetCurrentTransform();
+    const std::shared_ptr<xgm::MeshTransform> pTransform = m_pTool->BuildObjectTransform();
     std::shared_ptr<ToolManager> pManager = GetToolManager();
     for (const std::shared_ptr<TransformableSceneObject>& pObject : vObjects) {
         auto pCopy = std::dynamic_pointer_cast<TransformableSceneObject>(pObject->Clone());

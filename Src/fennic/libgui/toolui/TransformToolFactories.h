@@ -1,6 +1,8 @@
 #pragma once
-// The factories of the transform tool (type 43): its builder, its tool-UI
-// prototype and its renderer prototype, for start-up registration.
+// The factories of the transform tool (type 43) and of the tools that place
+// a plane with the same gizmo (plane cut on an object, 44; mirror, 38): their
+// builders, tool-UI prototypes and renderer prototypes, for start-up
+// registration.
 
 namespace fc {
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -130,6 +131,51 @@ TEST(MeshBoundaryAttachTest, VerticesOnThePlaneDoNotMoveAndStepIsTheDistance)
     mesh.GetVertex(vLoop[1], p);
     EXPECT_NEAR(p[2], 0.2f * 0.6f, 1e-6);
     EXPECT_NEAR(attach.GetMaxStep(), 0.2, 1e-6);
+}
+
+// A sheet whose top border is a path to the plane y = 0: the path's ends lie
+// on the sheet's side borders, and with the sheet's own border kept they
+// stay there (the corner triangle, a fin, is not peeled).
+TEST(MeshBoundaryAttachTest, KeptOpenBordersHoldAPathsEnds)
+{
+    xgm::VFTriangleMesh mesh;
+    const int n = 12;
+    for (int j = 0; j <= n; ++j) {
+        for (int i = 0; i <= n; ++i) {
+            const float x = 2.0f * i / n;
+            const float y = -1.0f + (1.0f + 0.05f * (float)std::sin(3.0 * x)) * (float)j / n;
+            mesh.AppendVertex(V3(x, y, 0.0f));
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    std::vector<unsigned> vPath;
+    for (int i = 0; i <= n; ++i) {
+        vPath.push_back(n * (n + 1) + i);
+    }
+    xgm::PlaneSpatialTarget plane(V3(0, 0, 0), V3(0, 1, 0));
+    xgm::MeshBoundaryAttach attach;
+    attach.Initialize(&mesh, {}, &plane, nullptr);
+    attach.AddPath(vPath);
+    attach.SetKeepOpenBoundaries(true);
+    for (int k = 0; k < 4; ++k) {
+        attach.SetStepParameters(0, 0.25f, 0.4f, 0.1f);
+        attach.Compute(0.8f);
+    }
+    std::vector<std::vector<unsigned>> vResult;
+    ASSERT_EQ(attach.GetResultLoops(vResult), 1u);
+    ASSERT_FALSE(attach.IsLoopFailed(0));
+    ASSERT_GE(vResult[0].size(), 2u);
+    V3 p, q;
+    mesh.GetVertex(vResult[0].front(), p);
+    mesh.GetVertex(vResult[0].back(), q);
+    EXPECT_NEAR(std::min(p[0], q[0]), 0.0f, 1e-5f) << "an end on the left border";
+    EXPECT_NEAR(std::max(p[0], q[0]), 2.0f, 1e-5f) << "an end on the right border";
 }
 
 TEST(MeshBoundaryAttachTest, MovedLoopVertexTakesTheUVAtItsNewPosition)

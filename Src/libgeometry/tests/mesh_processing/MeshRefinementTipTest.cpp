@@ -656,6 +656,26 @@ TEST(RemoveFins, PeelsStripUntilTriangleWithTwoNeighbours)
     }
 }
 
+// A constrained edge on the strip stops the peeling at its triangle: the
+// edge would go with it.
+TEST(RemoveFins, AFinHoldingAConstrainedEdgeStays)
+{
+    FinScene s;
+    s.refine.AddConstrainedEdge(s.q3, s.q4);
+    s.refine.SetROI(AllTriangles(s.mesh), false);
+    s.refine.RemoveFins(true);
+    EXPECT_TRUE(s.mesh.IsTriangle(s.f3));
+    EXPECT_TRUE(s.refine.GetRemovedTriangles().empty());
+    EXPECT_EQ(9u, s.mesh.GetTriangleCount());
+
+    FinScene t;
+    t.refine.AddConstrainedEdge(t.q2, t.q3);  // shared by f2 and f3: f3 holds it too
+    t.refine.SetROI(AllTriangles(t.mesh), false);
+    t.refine.RemoveFins(true);
+    EXPECT_TRUE(t.mesh.IsTriangle(t.f3));
+    EXPECT_EQ(9u, t.mesh.GetTriangleCount());
+}
+
 TEST(RemoveFins, NothingGoesWhileTheBoundaryIsFixed)
 {
     for (int nMode : {1, 2}) {

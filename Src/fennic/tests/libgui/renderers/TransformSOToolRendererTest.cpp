@@ -74,6 +74,8 @@ protected:
         m_pSurfaceShader->SetFloatVectorParameter("world_up", vUp);
         m_Renderer.GetShaderManager()->RegisterDefaultShader(m_pSurfaceShader, 6);
 
+        // The one mesh object's frame is where the tool starts: the box's centre.
+        m_pBox->SetFrame(xgm::Frame3f(Vector3f(1.0f, 1.0f, 1.0f)), false);
         m_pTool->SetObjects({m_pBox}, {m_pPivot});
         m_pTool->Activate();
     }

@@ -273,16 +273,16 @@ TEST(TransformSOToolUITest, FrameTypeAndSnapUnitComeBackOnTheNextUseButNotAfterA
     TransformUIRig rig;
     auto pBox = test::MakeBoxObject(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     rig.Start({pBox}, {});
-    EXPECT_EQ(rig.pTool->ITransformable_GetFrameMode(), 0);
-    rig.pTool->ITransformable_SetFrameMode(1);
+    EXPECT_EQ(rig.pTool->ITransformable_GetFrameMode(), 1) << "one mesh object starts in its local frame";
+    rig.pTool->ITransformable_SetFrameMode(0);
     rig.Gizmo()->SetSnapStep(2.5f);
     rig.Stop();
-    EXPECT_EQ(Config::GetInstance()->GetTransformFrameType(), 1);
+    EXPECT_EQ(Config::GetInstance()->GetTransformFrameType(), 0);
     EXPECT_FLOAT_EQ(Config::GetInstance()->GetTransformTranslateSnapUnit(), 2.5f);
 
     rig.Start({pBox}, {});
-    EXPECT_EQ(rig.pTool->ITransformable_GetFrameMode(), 1);
-    EXPECT_EQ(rig.Gizmo()->GetFrameMode(), 1);
+    EXPECT_EQ(rig.pTool->ITransformable_GetFrameMode(), 0);
+    EXPECT_EQ(rig.Gizmo()->GetFrameMode(), 0);
     EXPECT_FLOAT_EQ(rig.Gizmo()->GetSnapStep(), 2.5f);
 
     // A new start reads the settings file, which never holds the two values.
@@ -310,6 +310,7 @@ TEST(TransformSOToolUITest, WorldExtentsOfALargeGroupAreHeldDuringAnArcDragAndRe
         TransformUIRig rig;
         auto pMesh = MakePointCloud(bLarge ? 100001u : 100u);  // along X from 0
         rig.Start({pMesh}, {});
+        rig.pTool->ITransformable_SetFrameMode(0);  // extents along the world axes
         const double fLength = rig.pUI->GetWorldDimension(0, false);
         EXPECT_GT(fLength, 0.0);
         EXPECT_EQ(rig.pUI->GetWorldDimension(1, false), 0.0);
@@ -328,8 +329,11 @@ TEST(TransformSOToolUITest, WorldExtentsOfALargeGroupAreHeldDuringAnArcDragAndRe
         rig.Gizmo()->OnMouseDrag(rig.Event(vTurned));
         // Now the points run along Y.
         EXPECT_NEAR(rig.pUI->GetWorldDimension(0, false), bLarge ? fLength : 0.0, 1e-3 * fLength);
+        // The tool tells the panels of each turn; the release adds the
+        // refresh of a large group's extents.
+        const size_t nBeforeRelease = vGroups.size();
         rig.Gizmo()->OnMouseUp(rig.Event(vTurned));
-        EXPECT_EQ(vGroups.size(), bLarge ? 1u : 0u);
+        EXPECT_EQ(vGroups.size() - nBeforeRelease, bLarge ? 1u : 0u);
         EXPECT_NEAR(rig.pUI->GetWorldDimension(0, false), 0.0, 1e-3 * fLength);
         EXPECT_NEAR(rig.pUI->GetWorldDimension(1, false), fLength, 1e-3 * fLength);
     }
@@ -409,7 +413,7 @@ TEST(TransformSOToolUITest, AScaleOtherThanOneBlocksPivotClicks)
     auto pA = MakePivot(Vector3f(1.5f, 1.5f, 0.0f));
     rig.pScene->AddSceneObject(pA, false);
     rig.Start({test::MakeBoxObject(Vector3f(0, 0, 0), Vector3f(0.1f, 0.1f, 0.1f))}, {});
-    rig.pTool->ITransformable_SetScale(Vector3f(1.0f, 1.0f, 1.0000001f));
+    rig.pTool->ITransformable_SetScale(Vector3f(1.0f, 1.0f, 1.000001f));
     EXPECT_EQ(rig.Press(pA->GetFrame().GetOrigin()).nCode, InteractionResult::NotHandled);
     rig.Release(pA->GetFrame().GetOrigin());
     EXPECT_FALSE(pA->IsActive());

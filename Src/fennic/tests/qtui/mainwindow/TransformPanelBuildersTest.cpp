@@ -841,7 +841,12 @@ TEST_F(TransformPanelBuildersTest, OnlyRotationAndScaleAliasesWorkWhileTheToolIs
     EXPECT_TRUE(rig.pUI->IsSnappingEnabled());
     EXPECT_FALSE(rig.pUI->IsAbsoluteSnappingEnabled());
 
-    // Rotation and scale have no activity test.
+    // Rotation and scale have no activity test of their own: they hand the
+    // value to the tool, whose setters ignore it while it is inactive and
+    // take it once it is active again.
+    TransformScaleToolParamAlias(2, nullptr).SetValue(rig.pTool, "scaleZ", 3.0f);
+    EXPECT_EQ(rig.Scale(), Wm4::Vector3f(1.0f, 1.0f, 1.0f));
+    rig.pTool->Activate();
     TransformScaleToolParamAlias(2, nullptr).SetValue(rig.pTool, "scaleZ", 3.0f);
     EXPECT_EQ(rig.Scale(), Wm4::Vector3f(1.0f, 1.0f, 3.0f));
     TransformRotateToolParamAlias(2).SetValue(rig.pTool, "rotateZ", 90.0f);
