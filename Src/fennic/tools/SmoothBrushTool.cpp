@@ -203,9 +203,8 @@ bool SmoothBrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }
 
 void SmoothBrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) { region = *m_pScreenBounds; }
 
-void SmoothBrushTool::ApplyAsyncParameterChange(bool bApply)
+void SmoothBrushTool::ApplyAsyncParameterChange(bool)
 {
-    Tool::ApplyAsyncParameterChange(bApply);
     if (GetParameterSet()->EndValuesChange()) {
         PushInteractionGuard();
     }
@@ -437,7 +436,7 @@ bool SmoothBrushTool::ApplyBrush()
     } else {
         ApplyUniformSmoothing();
     }
-    DebugPrintf("[SmoothBrushTool::ApplyBrush] displace mesh: %2.5f  (expmap %7d  modified %7d)\n", SecondsSince(start),
+    xgm::DebugPrintf("[SmoothBrushTool::ApplyBrush] displace mesh: %2.5f  (expmap %7d  modified %7d)\n", SecondsSince(start),
                 static_cast<int>(m_vROIVertices.size()), static_cast<int>(m_vModifiedVertices.size()));
 
     start = std::chrono::steady_clock::now();
@@ -450,7 +449,7 @@ bool SmoothBrushTool::ApplyBrush()
             m_pScreenBounds->AddPoint(PositionOf(*m_pMesh, nID));
         }
     }
-    DebugPrintf("[SmoothBrushTool::ApplyBrush] make triangle set: %2.5f\n", SecondsSince(start));
+    xgm::DebugPrintf("[SmoothBrushTool::ApplyBrush] make triangle set: %2.5f\n", SecondsSince(start));
 
     start = std::chrono::steady_clock::now();
     if (!m_vFootprintTriangles.empty()) {
@@ -458,17 +457,17 @@ bool SmoothBrushTool::ApplyBrush()
         octree.RemoveTriangles(m_vFootprintTriangles);
         octree.InsertTriangles(m_vFootprintTriangles, m_vFootprintTriangles.back());
     }
-    DebugPrintf("[SmoothBrushTool::ApplyBrush] update octree: %2.5f\n", SecondsSince(start));
+    xgm::DebugPrintf("[SmoothBrushTool::ApplyBrush] update octree: %2.5f\n", SecondsSince(start));
 
     start = std::chrono::steady_clock::now();
     for (unsigned vID : m_vModifiedVertices) {
         m_pChangeTracker->SetVertexNormal(vID, MeshUtils::EstimateNormal(*m_pMesh, vID, 1));
     }
-    DebugPrintf("[SmoothBrushTool::ApplyBrush] update normals: %2.5f\n", SecondsSince(start));
+    xgm::DebugPrintf("[SmoothBrushTool::ApplyBrush] update normals: %2.5f\n", SecondsSince(start));
 
     start = std::chrono::steady_clock::now();
     m_pExpMap->Reset();
-    DebugPrintf("[SmoothBrushTool::ApplyBrush] reset expmap: %2.5f\n", SecondsSince(start));
+    xgm::DebugPrintf("[SmoothBrushTool::ApplyBrush] reset expmap: %2.5f\n", SecondsSince(start));
     return true;
 }
 

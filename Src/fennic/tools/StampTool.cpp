@@ -57,7 +57,7 @@ float MaxDimension(const Wm4::AxisAlignedBox3f& box)
 xgm::Frame3f TurnedAboutNormal(const xgm::Frame3f& frame, float fAngle)
 {
     xgm::Frame3f turned = frame;
-    turned.Rotate(Wm4::Matrix3f(frame.GetAxisZ(), fAngle), true);
+    turned.Rotate(Wm4::Matrix3f(frame.GetZAxis(), fAngle), true);
     return turned;
 }
 
@@ -385,7 +385,7 @@ void StampTool::ComputeUVs()
     m_pExpMap->GetUVs(m_vUVVertices, m_vUVs);
     m_pExpMap->ExtendByOneRing();
     m_bUVsValid = true;
-    DebugPrintf("[StampTool::ValidateStamp] UV computation time: %f\n", SecondsSince(start));
+    xgm::DebugPrintf("[StampTool::ValidateStamp] UV computation time: %f\n", SecondsSince(start));
 }
 
 bool StampTool::BuildRegion(xgm::LocalEditROI& roi, const float params[2])
@@ -437,7 +437,7 @@ bool StampTool::BuildRegion(xgm::LocalEditROI& roi, const float params[2])
     roi.vRegionUVLayers.clear();
     for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
         roi.vRegionUVLayers.emplace_back();
-        UVLayerMeshUtils::GetSubMeshUV(*pSurface->GetUVLayer(k, false), roi.vRegionUVLayers.back(),
+        xgm::UVLayerMeshUtils::GetSubMeshUV(*pSurface->GetUVLayer(k, false), roi.vRegionUVLayers.back(),
                                        roi.vROITriangles, triangleMap, nullptr);
     }
     for (xgm::UVLayerMesh& layer : roi.vRegionUVLayers) {
@@ -454,7 +454,7 @@ bool StampTool::BuildRegion(xgm::LocalEditROI& roi, const float params[2])
     std::vector<MeshUtils::BoundaryLoopMap> vMaps;
     MeshUtils::GetBoundaryLoopMaps(mesh, vBase, roi.RegionMesh, vFill, vMaps, 1e-6f);
     if (vMaps.size() != 1 || vFill.size() != 1) {
-        DebugPrintf("[StampTool::ValidateStamp] found %d mapped loops, %d loops on base, %d loops on fill. "
+        xgm::DebugPrintf("[StampTool::ValidateStamp] found %d mapped loops, %d loops on base, %d loops on fill. "
                     "Cannot continue\n",
                     static_cast<int>(vMaps.size()), static_cast<int>(vBase.size()), static_cast<int>(vFill.size()));
         return false;
@@ -497,7 +497,7 @@ void StampTool::ValidateStamp()
             m_pCurrentBounds->AddPoint(p);
         }
     }
-    DebugPrintf("[StampTool::ValidateStamp] SubMesh extraction time: %f\n", SecondsSince(start));
+    xgm::DebugPrintf("[StampTool::ValidateStamp] SubMesh extraction time: %f\n", SecondsSince(start));
 
     const auto editStart = std::chrono::steady_clock::now();
     xgm::GSurface regionSurface(&roi.RegionMesh, nullptr, false);
@@ -507,7 +507,7 @@ void StampTool::ValidateStamp()
     xgm::MeshProjection projection(&regionSurface);
     projection.SetUVMode(xgm::MeshProjection::MeshVertexUV);
     m_bEditValid = m_pMeshEditUV->Apply(roi, params, projection);
-    DebugPrintf("[StampTool::ValidateStamp] Apply Edit time: %f   Result %s\n", SecondsSince(editStart),
+    xgm::DebugPrintf("[StampTool::ValidateStamp] Apply Edit time: %f   Result %s\n", SecondsSince(editStart),
                 m_bEditValid ? "ok" : "failed");
 }
 

@@ -106,7 +106,7 @@ void StampToolRenderer::RenderOverlay(Renderer* pRenderer)
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.Enable(GL_ALPHA_TEST);
     gl.AlphaFunc(GL_NOTEQUAL, 0.0f);
-    const Wm4::Vector4f c = 0.9f * pRenderer->GetMainColor();
+    const Wm4::Vector4f c = pRenderer->GetMainColor() * 0.9f;
     for (const xgm::LocalEditROI& roi : m_pTool->GetStampPreviewList()) {
         pRenderer->DrawMesh(&roi.RegionMesh, bValid ? c : pRenderer->GetErrorColor(), nullptr, false, nullptr);
     }
