@@ -9,6 +9,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
+#include "sg/MeshDrawOptions.h"
 #include "sg/Renderer.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"
@@ -96,7 +97,8 @@ void StampToolRenderer::RenderOverlay(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pTool == nullptr || !m_pTool->IsActive() || !m_pTool->HasStampPosition()) {
         return;
     }
-    const bool bValid = m_pTool->IsStampValid();
+    // A preview whose edit failed is drawn in the error colour too.
+    const bool bValid = m_pTool->IsStampValid() && m_pTool->IsEditValid();
     xgm::IGLApi& gl = xgm::GL();
     gl.PushAttrib(GL_ENABLE_BIT);
     gl.Enable(GL_LIGHTING);
@@ -107,8 +109,12 @@ void StampToolRenderer::RenderOverlay(Renderer* pRenderer)
     gl.Enable(GL_ALPHA_TEST);
     gl.AlphaFunc(GL_NOTEQUAL, 0.0f);
     const Wm4::Vector4f c = pRenderer->GetMainColor() * 0.9f;
+    // In the one colour, whatever colours the copied vertices and groups carry.
+    MeshDrawOptions options;
+    options.bNoGroupColors = true;
+    options.bNoVertexColors = true;
     for (const xgm::LocalEditROI& roi : m_pTool->GetStampPreviewList()) {
-        pRenderer->DrawMesh(&roi.RegionMesh, bValid ? c : pRenderer->GetErrorColor(), nullptr, false, nullptr);
+        pRenderer->DrawMesh(&roi.RegionMesh, bValid ? c : pRenderer->GetErrorColor(), nullptr, false, &options);
     }
     gl.PopAttrib();
 }

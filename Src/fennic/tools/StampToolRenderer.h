@@ -2,9 +2,9 @@
 // The renderer of the stamp tool: the 3D pass draws the target surface
 // through its octree without the triangles the validated stamp replaces (and,
 // while the tool reports a changed screen region, only inside it); the
-// overlay pass draws each preview region's edited copy in the scheme's first
-// colour times 0.9 when the edit is valid, in its fifth (error) colour
-// otherwise, while the stamp has a position. UI thread only.
+// overlay pass draws each preview region's copy in the scheme's first colour
+// times 0.9 when the stamp is validated and its edit succeeded, in its fifth
+// (error) colour otherwise, while the stamp has a position. UI thread only.
 
 #include <memory>
 

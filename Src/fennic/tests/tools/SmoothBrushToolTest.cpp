@@ -13,21 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/SmoothBrushTool_InternalBrushOp.h"
-#include "Core/ActionHistory.h"
-#include "Core/ToolManager.h"
-#include "Core/ToolRegistry.h"
-#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
-#include "SceneGraph/Scene.h"
-#include "base/BinarySerializer.h"
+#include "SingleMeshToolRig.h"
 #include "core/PersistentBrushSettingsManager.h"
-#include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/view/InputEvent.h"
-#include "tools/SingleMeshToolBuilder.h"
 #include "tools/SmoothBrushTool.h"
 
 namespace {
@@ -37,12 +29,6 @@ using Wm4::Vector3f;
 
 constexpr unsigned kSmoothBrush = 33;
 
-std::vector<unsigned char> Record(const fc::MeshSO& object)
-{
-    xgm::BinarySerializer s;
-    object.GetSurface()->GetMesh()->Store(s);
-    return s.GetBuffer();
-}
 
 Vector3f Position(const fc::MeshSO& object, unsigned vID)
 {
@@ -83,42 +69,13 @@ std::shared_ptr<fc::MeshSO> NoisyPlane()
     });
 }
 
-class SmoothBrushRig : public ::testing::Test
+class SmoothBrushRig : public fc::test::SingleMeshToolRig<SmoothBrushTool, kSmoothBrush>
 {
 protected:
     void SetUp() override
     {
-        m_pContext->Initialize();
-        m_pManager = m_pContext->GetToolManager();
-        m_pScene = m_pContext->GetScene();
-        m_pHistory = m_pContext->GetActionHistory();
-        m_pManager->SetBrushSettingsManager(m_pSettings);
-        m_pCamera->SetViewport(0, 0, 400, 400);
-        m_pCamera->SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
-        m_pCamera->SetPerspectiveEnabled(false);
-        m_pCamera->SetOrthographicBase(-1.0f, 1.0f, 1.0f, -1.0f);
-        m_pCamera->SetFrameImmediate(Vector3f(0.5f, 0.5f, 10.0f), Vector3f(-1.0f, 0.0f, 0.0f),
-                                     Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f));
-        m_pManager->SetCamera(m_pCamera);
-        m_pManager->GetToolRegistry()->ReserveID(kSmoothBrush);
-        m_pManager->GetToolRegistry()->RegisterBuilder(
-            kSmoothBrush, std::make_shared<fc::SingleMeshToolBuilder<SmoothBrushTool>>());
-    }
-    void TearDown() override
-    {
-        m_pManager->CancelAllTools(false);
-        m_pContext->Shutdown();
-    }
-
-    std::shared_ptr<SmoothBrushTool> Start(const std::shared_ptr<fc::MeshSO>& pObject)
-    {
-        m_pObject = pObject;
-        m_pScene->AddSceneObject(pObject, false);
-        m_pScene->SelectObject(pObject, false, false);
-        m_pHistory->PushInteractionGuard();
-        m_pTool = std::dynamic_pointer_cast<SmoothBrushTool>(
-            m_pManager->ActivateTool(kSmoothBrush, m_pScene->GetSelection(), nullptr, nullptr, false));
-        return m_pTool;
+        SingleMeshToolRig::SetUp();
+        LookAt(0.5f, 0.5f);
     }
 
     static fc::MouseEvent LeftAt(float x, float y)
@@ -141,14 +98,6 @@ protected:
         m_pTool->OnMouseUp(LeftAt(x, y));
     }
 
-    std::shared_ptr<fc::SceneUIContext> m_pContext = std::make_shared<fc::SceneUIContext>("Fennic");
-    std::shared_ptr<fc::ToolManager> m_pManager;
-    std::shared_ptr<fc::Scene> m_pScene;
-    std::shared_ptr<fc::ActionHistory> m_pHistory;
-    std::shared_ptr<fc::BrushSettingsManager> m_pSettings = std::make_shared<fc::BrushSettingsManager>();
-    std::shared_ptr<xgm::Camera> m_pCamera = std::make_shared<xgm::Camera>();
-    std::shared_ptr<fc::MeshSO> m_pObject;
-    std::shared_ptr<SmoothBrushTool> m_pTool;
 };
 
 double RMSHeight(const fc::MeshSO& object)
@@ -170,20 +119,20 @@ TEST_F(SmoothBrushRig, AStrokeFlattensTheBumpsUnderTheBrushAsOneUndoStep)
     ASSERT_NE(Start(NoisyPlane()), nullptr);
     EXPECT_EQ(m_pTool->GetStrength(), 0.5f);
     EXPECT_TRUE(m_pTool->GetHoldBoundary());
-    const std::vector<unsigned char> vBefore = Record(*m_pObject);
+    const std::vector<unsigned char> vBefore = Record();
     const double dBefore = RMSHeight(*m_pObject);
     Stroke(0.5f, 0.5f);
     EXPECT_FALSE(m_pTool->IsStrokeActive());
     EXPECT_LT(RMSHeight(*m_pObject), dBefore);
-    const std::vector<unsigned char> vFirst = Record(*m_pObject);
+    const std::vector<unsigned char> vFirst = Record();
 
     // A second stroke elsewhere is a step of its own.
     Stroke(0.3f, 0.6f);
-    ASSERT_NE(Record(*m_pObject), vFirst);
+    ASSERT_NE(Record(), vFirst);
     m_pHistory->Undo(false);
-    EXPECT_EQ(Record(*m_pObject), vFirst);
+    EXPECT_EQ(Record(), vFirst);
     m_pHistory->Undo(false);
-    EXPECT_EQ(Record(*m_pObject), vBefore);
+    EXPECT_EQ(Record(), vBefore);
 }
 
 TEST_F(SmoothBrushRig, StrengthZeroFreezesEveryVertexAndRecordsNothing)
@@ -192,9 +141,9 @@ TEST_F(SmoothBrushRig, StrengthZeroFreezesEveryVertexAndRecordsNothing)
     m_pTool->SetStrength(0.0f);
     ASSERT_EQ(m_pTool->GetStrength(), 0.0f);
     m_pHistory->PushInteractionGuard();
-    const std::vector<unsigned char> vBefore = Record(*m_pObject);
+    const std::vector<unsigned char> vBefore = Record();
     Stroke(0.5f, 0.5f);
-    EXPECT_EQ(Record(*m_pObject), vBefore);
+    EXPECT_EQ(Record(), vBefore);
     EXPECT_TRUE(m_pTool->GetModifiedVertices().empty());
 }
 
@@ -360,10 +309,10 @@ TEST_F(SmoothBrushRig, AreaWeightsOfAStripWithoutAreaActAsFactorOne)
         mesh.GetVertex(*it, p);
         mesh.SetVertex(*it, Vector3f(p.X() + 0.01f * static_cast<float>(*it % 3), 0.0f, 0.0f));
     }
-    const std::vector<unsigned char> vBefore = Record(*m_pObject);
+    const std::vector<unsigned char> vBefore = Record();
     ASSERT_TRUE(m_pTool->ApplyBrush());
     EXPECT_FALSE(m_pTool->GetModifiedVertices().empty());
-    EXPECT_NE(Record(*m_pObject), vBefore);
+    EXPECT_NE(Record(), vBefore);
     for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
         Vector3f p;
         mesh.GetVertex(*it, p);
