@@ -17,8 +17,8 @@
 #include "Core/ToolRegistry.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "MeshRecord.h"
 #include "SceneGraph/Scene.h"
-#include "base/BinarySerializer.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -26,19 +26,6 @@
 
 namespace fc {
 namespace test {
-
-/// The mesh's record, byte for byte.
-inline std::vector<unsigned char> MeshRecord(const xgm::VFTriangleMesh& mesh)
-{
-    xgm::BinarySerializer s;
-    mesh.Store(s);
-    return s.GetBuffer();
-}
-
-inline std::vector<unsigned char> MeshRecord(const MeshSO& object)
-{
-    return MeshRecord(*object.GetSurface()->GetMesh());
-}
 
 template <class ToolClass, unsigned int Type>
 class SingleMeshToolRig : public ::testing::Test
