@@ -31,6 +31,7 @@
 #include "sg/Renderer.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"
+#include "tools/BlendedPreviewState.h"
 
 namespace fc {
 
@@ -234,48 +235,34 @@ void SmoothBrushTool::OnSmoothBrushChanged()
 
 void SmoothBrushTool::SetStrength(float fStrength)
 {
-    fStrength = ClampKeepNaN(fStrength, 0.0f, 1.0f);
-    if (!m_bActive || fStrength == m_fStrength) {
-        return;
+    if (ChangeValue(m_fStrength, ClampKeepNaN(fStrength, 0.0f, 1.0f))) {
+        m_pPreviewTexture->Invalidate();
+        OnBrushChanged();
     }
-    BeginParameterEdit();
-    m_fStrength = fStrength;
-    m_pPreviewTexture->Invalidate();
-    OnBrushChanged();
 }
 
 void SmoothBrushTool::SetSize(float fSize)
 {
-    fSize = ClampKeepNaN(fSize, 1e-5f * m_fSizeScale, 0.2f * m_fSizeScale);
-    if (!m_bActive || fSize == m_fSize) {
-        return;
+    if (ChangeValue(m_fSize, ClampKeepNaN(fSize, 1e-5f * m_fSizeScale, 0.2f * m_fSizeScale))) {
+        m_pStamp->SetShapeParameter(m_fSize);
+        Shared()->SetBrushSize(m_fSize);
+        m_bExpMapValid = false;
+        OnBrushChanged();
     }
-    BeginParameterEdit();
-    m_fSize = fSize;
-    m_pStamp->SetShapeParameter(fSize);
-    Shared()->SetBrushSize(fSize);
-    m_bExpMapValid = false;
-    OnBrushChanged();
 }
 
 void SmoothBrushTool::SetHoldBoundary(bool bHold)
 {
-    if (!m_bActive || bHold == m_bHoldBoundary) {
-        return;
+    if (ChangeValue(m_bHoldBoundary, bHold)) {
+        OnSmoothBrushChanged();
     }
-    BeginParameterEdit();
-    m_bHoldBoundary = bHold;
-    OnSmoothBrushChanged();
 }
 
 void SmoothBrushTool::SetWeightMode(int nMode)
 {
-    if (!m_bActive || nMode == m_nWeightMode) {
-        return;
+    if (ChangeValue(m_nWeightMode, nMode)) {
+        OnSmoothBrushChanged();
     }
-    BeginParameterEdit();
-    m_nWeightMode = nMode;
-    OnSmoothBrushChanged();
 }
 
 void SmoothBrushTool::ResetToDefaults()
@@ -712,14 +699,7 @@ void SmoothBrushTool::RenderOverlay(Renderer*)
         return;
     }
     xgm::IGLApi& gl = xgm::GL();
-    gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
-    gl.Enable(GL_LIGHTING);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Enable(GL_ALPHA_TEST);
-    gl.AlphaFunc(GL_NOTEQUAL, 0.0f);
+    PushBlendedPreviewState();
     m_pPreviewTexture->Update(m_pPreviewStamp, std::sqrt(m_fStrength));
     m_pPreviewTexture->Bind(0.5f / m_fSize);
     gl.Color4f(1.0f, 1.0f, 1.0f, m_bStrokeActive ? 0.3f : 1.0f);
@@ -741,7 +721,7 @@ void SmoothBrushTool::RenderOverlay(Renderer*)
     }
     gl.End();
     m_pPreviewTexture->Unbind();
-    gl.PopAttrib();
+    PopBlendedPreviewState();
 }
 
 }  // namespace fc

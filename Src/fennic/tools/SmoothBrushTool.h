@@ -145,6 +145,18 @@ public:
     float GetWeight(const Wm4::Vector2f& uv) const;
 
 private:
+    /// The setters' common step: only while active and when the value
+    /// differs, a parameter snapshot, then the value is stored; true then.
+    template <typename T>
+    bool ChangeValue(T& field, const T& value)
+    {
+        if (!m_bActive || value == field) {
+            return false;
+        }
+        BeginParameterEdit();
+        field = value;
+        return true;
+    }
     BrushSettingsManager* Shared() const;
     void LoadPersistentSettings();
     void OnBrushChanged();

@@ -234,6 +234,15 @@ void StampTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) { region 
 
 // ---- placing and sizing ----------------------------------------------------------------------
 
+Wm4::Vector2f StampTool::ViewPixelOf(const xgm::Camera& camera, const Wm4::Vector3f& vPoint)
+{
+    Wm4::Vector2f vWindow;
+    camera.WorldToScreen(vPoint, vWindow);
+    int x = 0, y = 0, nWidth = 0, nHeight = 0;
+    camera.GetViewport(x, y, nWidth, nHeight);
+    return Wm4::Vector2f(vWindow.X(), static_cast<float>(nHeight) - vWindow.Y());
+}
+
 bool StampTool::FindStampHit(const Wm4::Vector2f& vPixel, unsigned& tHit, xgm::Frame3f& frame) const
 {
     const std::shared_ptr<xgm::Camera> pCamera = GetCamera();
@@ -286,9 +295,10 @@ bool StampTool::PlaceStampAtPoint(const Wm4::Vector3f& vPoint)
     if (!m_pOctree->FindNearestPoint(vPoint, vNearest, tNearest)) {
         return false;
     }
+    // The press point in view pixels, as a press would give it.
     Wm4::Vector2f vScreen(0.0f, 0.0f);
     if (const std::shared_ptr<xgm::Camera> pCamera = GetCamera()) {
-        pCamera->WorldToScreen(vNearest, vScreen);
+        vScreen = ViewPixelOf(*pCamera, vNearest);
     }
     Wm4::Vector3f vAxis1, vAxis2, vNormal;
     m_pTarget->GetSurface()->GetMesh()->GetTriInterpolatedFrame(tNearest, vNearest, vAxis1, vAxis2, vNormal);

@@ -32,6 +32,7 @@
 #include "wm4/Wm4Vector2.h"
 
 namespace xgm {
+class Camera;
 class IMeshOctree;
 class MeshExpMap;
 class ScreenBoundsAccumulator;
@@ -102,6 +103,8 @@ public:
     /// pulled back onto the mesh; false while no UVs are computed.
     virtual bool RelaxRegion(xgm::LocalEditROI& roi);
 
+    /// The view pixel (y down, as input events give it) of a scene point.
+    static Wm4::Vector2f ViewPixelOf(const xgm::Camera& camera, const Wm4::Vector3f& vPoint);
     /// Picks the stamp point under the pixel (view pixels, y down).
     bool PickStampPosition(const Wm4::Vector2f& vPixel);
     /// Picks the stamp point at the surface point nearest to the point.

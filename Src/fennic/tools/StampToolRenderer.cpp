@@ -8,11 +8,11 @@
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "platform/GLApi.h"
 #include "sg/MeshDrawOptions.h"
 #include "sg/Renderer.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"
+#include "tools/BlendedPreviewState.h"
 #include "tools/StampTool.h"
 
 namespace fc {
@@ -99,15 +99,7 @@ void StampToolRenderer::RenderOverlay(Renderer* pRenderer)
     }
     // A preview whose edit failed is drawn in the error colour too.
     const bool bValid = m_pTool->IsStampValid() && m_pTool->IsEditValid();
-    xgm::IGLApi& gl = xgm::GL();
-    gl.PushAttrib(GL_ENABLE_BIT);
-    gl.Enable(GL_LIGHTING);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Enable(GL_ALPHA_TEST);
-    gl.AlphaFunc(GL_NOTEQUAL, 0.0f);
+    PushBlendedPreviewState();
     const Wm4::Vector4f c = pRenderer->GetMainColor() * 0.9f;
     // In the one colour, whatever colours the copied vertices and groups carry.
     MeshDrawOptions options;
@@ -116,7 +108,7 @@ void StampToolRenderer::RenderOverlay(Renderer* pRenderer)
     for (const xgm::LocalEditROI& roi : m_pTool->GetStampPreviewList()) {
         pRenderer->DrawMesh(&roi.RegionMesh, bValid ? c : pRenderer->GetErrorColor(), nullptr, false, &options);
     }
-    gl.PopAttrib();
+    PopBlendedPreviewState();
 }
 
 }  // namespace fc

@@ -96,11 +96,7 @@ InteractionResult StampToolUI::OnMouseDown(const MouseEvent& event)
     const std::shared_ptr<xgm::Camera> pCamera = GetCamera();
     if (m_pPivotAddOn != nullptr && pCamera != nullptr) {
         if (const std::shared_ptr<PivotSO> pPivot = m_pPivotAddOn->FindPivotHit(event, GetScene())) {
-            Wm4::Vector2f vScreen;
-            pCamera->WorldToScreen(pPivot->GetFrame().GetOrigin(), vScreen);
-            int x = 0, y = 0, nWidth = 0, nHeight = 0;
-            pCamera->GetViewport(x, y, nWidth, nHeight);
-            vPoint = Wm4::Vector2f(vScreen.X(), static_cast<float>(nHeight) - vScreen.Y());
+            vPoint = StampTool::ViewPixelOf(*pCamera, pPivot->GetFrame().GetOrigin());
         }
     }
     if (!m_pTool->PickStampPosition(vPoint)) {

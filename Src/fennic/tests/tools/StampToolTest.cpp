@@ -102,12 +102,7 @@ protected:
     }
 
     // The view pixel (y down) of a scene point.
-    Vector2f PixelOf(const Vector3f& p) const
-    {
-        Vector2f vScreen;
-        m_pCamera->WorldToScreen(p, vScreen);
-        return Vector2f(vScreen.X(), static_cast<float>(kViewSize) - vScreen.Y());
-    }
+    Vector2f PixelOf(const Vector3f& p) const { return StampTool::ViewPixelOf(*m_pCamera, p); }
 
     // The stored stamp command: place at the point, size, no turn, a frame, release.
     bool StampAt(const Vector3f& vPoint, float fSize)
