@@ -145,6 +145,15 @@ TEST_F(StampRig, TheStoredCommandStampsOneNewGroupIntoAClosedSphereAndUndoIsExac
     EXPECT_EQ(Record(), vBefore) << "undo restores the sphere byte for byte";
     m_pHistory->Redo(false);
     EXPECT_EQ(Record(), vStamped);
+
+    // The next stamp, after an undo, starts from the mesh as it is then.
+    m_pHistory->Undo(false);
+    ASSERT_TRUE(StampAt(Vector3f(-0.4f, 0.1f, 2.0f), 0.15f));
+    EXPECT_EQ(mesh.GetTriangleCount(), nTriangles + 2);
+    EXPECT_TRUE(IsClosedAndManifold(mesh));
+    ASSERT_TRUE(StampAt(Vector3f(0.2f, -0.5f, 2.0f), 0.15f));
+    EXPECT_EQ(mesh.GetTriangleCount(), nTriangles + 4);
+    EXPECT_TRUE(IsClosedAndManifold(mesh));
 }
 
 TEST_F(StampRig, ADragSizesTheStampFromFivePixelsOn)

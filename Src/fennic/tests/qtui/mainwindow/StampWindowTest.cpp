@@ -84,6 +84,7 @@ TEST_F(StampWindowTest, KeyFourStartsTheToolADragPressesTheStampInAndCtrlZRestor
 
     const std::vector<unsigned char> vBefore = fc::test::MeshRecord(*pSphere);
     const unsigned nTriangles = pMesh->GetTriangleCount();
+    const std::vector<unsigned char> vFrameBefore = ReadViewFrame();
     const QPoint vPress(pViewport->width() / 2 + 30, pViewport->height() / 2 - 20);
     QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vPress);
     ASSERT_TRUE(pTool->IsStampDragActive()) << "the press placed the stamp on the sphere";
@@ -97,6 +98,7 @@ TEST_F(StampWindowTest, KeyFourStartsTheToolADragPressesTheStampInAndCtrlZRestor
     EXPECT_TRUE(pTool->HasStampPosition()) << "20 pixels size the stamp";
     EXPECT_GT(pTool->GetStampSize(), 0.0f);
     EXPECT_TRUE(pTool->IsStampValid()) << "the frame drawn validated the stamp";
+    EXPECT_NE(ReadViewFrame(), vFrameBefore) << "the preview is drawn in place of the replaced triangles";
     QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vPress + QPoint(20, 0));
     EXPECT_FALSE(pTool->IsStampDragActive());
     ASSERT_EQ(pTool->GetNewGroupIDs().size(), 1u) << "the release applied the stamp";
