@@ -156,6 +156,32 @@ TEST_F(StampRig, TheStoredCommandStampsOneNewGroupIntoAClosedSphereAndUndoIsExac
     EXPECT_TRUE(IsClosedAndManifold(mesh));
 }
 
+TEST_F(StampRig, NormalsAwayFromTheStampStayAsTheMeshHadThem)
+{
+    // Normals that are no estimate (as a file may bring them): the stamp
+    // renews the normals of its own patch only, so the undo gives them all back.
+    auto pObject = SphereObject(1.0f);
+    xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        mesh.SetNormal(*it, Vector3f(0.0f, 0.0f, 1.0f));
+    }
+    ASSERT_NE(Start(pObject), nullptr);
+    const std::vector<unsigned char> vBefore = Record();
+    ASSERT_TRUE(StampAt(Vector3f(0.3f, 0.2f, 2.0f), 0.2f));
+    unsigned nKept = 0;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Vector3f p, n;
+        mesh.GetVertex(*it, p, &n);
+        if ((p - Vector3f(0.3f, 0.2f, 0.93f)).Length() > 1.2f) {
+            EXPECT_EQ(n, Vector3f(0.0f, 0.0f, 1.0f)) << *it;
+            ++nKept;
+        }
+    }
+    EXPECT_GT(nKept, 100u);
+    m_pHistory->Undo(false);
+    EXPECT_EQ(Record(), vBefore);
+}
+
 TEST_F(StampRig, ADragSizesTheStampFromFivePixelsOn)
 {
     ASSERT_NE(Start(SphereObject(1.0f)), nullptr);
