@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "BrushTools/SmoothBrushTool_InternalBrushOp.h"
 #include "BrushTools/StandardBrushOpsRegistration.h"
 #include "Brushes/BrushOperation.h"
 #include "Brushes/BrushOperation3D.h"
@@ -113,6 +114,8 @@ std::shared_ptr<PersistentBrushSettingsManager> PersistentBrushSettingsManager::
         pInstance = std::make_shared<PersistentBrushSettingsManager>();
         RegisterStandardBrushOps3D(*pInstance);
         RegisterStandardBrushOpsUV(*pInstance);
+        // The smoothing brush's record is restored under its operation's name.
+        pInstance->AddBrushOperationPrototype(std::make_shared<SmoothBrushTool_InternalBrushOp>());
     }
     return pInstance;
 }

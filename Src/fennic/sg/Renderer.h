@@ -234,6 +234,9 @@ public:
     void SetForceGroupColors(bool bForce);
     void SetLineWidth(float fWidth);
     void SetMainColor(const Wm4::Vector4f& color);
+    /// The scheme's first colour (the main colour) and its fifth (the error colour).
+    const Wm4::Vector4f& GetMainColor() const { return m_MainColor; }
+    const Wm4::Vector4f& GetErrorColor() const { return m_ErrorColor; }
 
     // ---- Planes (plain stores; read by the next EnableDrawSurfaceShader) ----------------
 

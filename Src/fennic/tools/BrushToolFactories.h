@@ -1,7 +1,8 @@
 #pragma once
 // The factories of the brush tools: the surface brush's builder and tool UI
-// (it draws itself and has no renderer), the volume brush's builder, tool UI
-// and renderer.
+// (it draws itself and has no renderer), the smoothing brush's builder (it
+// draws itself and takes the default UI), the volume brush's and the stamp
+// tool's builder, tool UI and renderer.
 
 namespace fc {
 

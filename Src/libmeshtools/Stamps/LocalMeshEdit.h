@@ -77,6 +77,9 @@ public:
     virtual void RestrictROI(LocalEditROI& roi, const float params[2]) { (void)roi, (void)params; }
     /// Edits roi.RegionMesh; false leaves it unchanged.
     virtual bool Apply(LocalEditROI& roi, const float params[2], ISurfaceProjector& projector) = 0;
+    /// Appends the face groups the last Apply wrote into the region mesh that
+    /// were not there before; none for the edits here.
+    virtual void GetNewGroupIDs(std::vector<unsigned>& vGroups) const { (void)vGroups; }
 };
 
 /// 40 passes of one-ring averaging, each vertex pulled back onto the source
