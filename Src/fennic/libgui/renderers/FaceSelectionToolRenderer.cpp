@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/DrawPlaneGrid.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
@@ -11,6 +13,8 @@
 #include "core/Texture.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/UnitSphereList.h"
+#include "libgui/toolui/FaceSelectionToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
@@ -24,6 +28,13 @@ namespace {
 const char* const kSource = "Src/fennic/libgui/FaceSelectionToolRenderer";
 
 }  // namespace
+
+bool FaceSelectionToolRenderer::IsEditingSymmetryPlane() const
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    return pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr &&
+           pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane();
+}
 
 FaceSelectionToolRenderer::FaceSelectionToolRenderer() : FaceSelectionToolRenderer(nullptr, nullptr) {}
 
@@ -131,6 +142,13 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
         }
         pRenderer->SetSymmetryPlaneRotation(rotation);
     }
+    if (const auto pUI = std::dynamic_pointer_cast<FaceSelectionToolUI>(GetToolUI())) {
+        if (IsEditingSymmetryPlane()) {
+            pUI->BeginSymmetryPlaneEdit();
+        } else {
+            pUI->EndSymmetryPlaneEdit();
+        }
+    }
     xgm::SurfaceAreaSelection* pSelection = m_pTool->GetSelection();
     if (!m_bRegionStarted) {
         FillRegion(false);
@@ -204,6 +222,14 @@ void FaceSelectionToolRenderer::RenderOverlay(Renderer* pRenderer)
     }
     gl.DepthFunc(GL_LESS);
     gl.PopAttrib();
+    if (IsEditingSymmetryPlane()) {
+        gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+        gl.Disable(GL_LIGHTING);
+        gl.LineWidth(1.0f);
+        gl.Color3f(0.5f, 0.5f, 0.5f);
+        DrawPlaneGrid(m_pTool->ITransformable_GetFrame(), 30, 0.1f);
+        gl.PopAttrib();
+    }
 }
 
 void FaceSelectionToolRenderer::DrawBrush(Renderer*)
@@ -267,6 +293,20 @@ void FaceSelectionToolRenderer::DrawBrush(Renderer*)
     gl.MatrixMode(GL_MODELVIEW);
     if (bBound) {
         m_pBrushTexture->Unbind();
+    }
+    if (m_pTool->GetBrushType() == FaceSelectionTool::VolumeBrush) {
+        // The sphere brush shows the ball it takes triangles from.
+        const Wm4::Vector3f& c = m_pTool->GetStampFrame().GetOrigin();
+        gl.Enable(GL_NORMALIZE);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthMask(GL_FALSE);
+        gl.PushMatrix();
+        gl.Translatef(c.X(), c.Y(), c.Z());
+        gl.Scalef(r, r, r);
+        gl.Color4f(1.0f, 1.0f, 1.0f, m_pTool->IsBrushing() ? 0.1f : 0.2f);
+        DrawUnitSphereList();
+        gl.PopMatrix();
+        gl.DepthMask(GL_TRUE);
     }
     gl.PopAttrib();
 }
