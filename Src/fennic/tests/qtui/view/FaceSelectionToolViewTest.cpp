@@ -18,6 +18,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/PivotSO.h"
 #include "SceneGraph/SceneHitInfo.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ViewTestFixture.h"
@@ -143,6 +144,9 @@ protected:
             m_pShared->SetSymmetric(false);
         }
         Config::GetInstance()->SetMeshColorMode(m_nColorMode);
+        if (m_pTool != nullptr) {
+            m_pTool->ResetSymmetryPlane();
+        }
         Stop();
         test::ViewTest::TearDown();
     }
@@ -162,6 +166,8 @@ protected:
         m_pRenderer = std::dynamic_pointer_cast<FaceSelectionToolRenderer>(
             MainContext()->GetSceneRenderer()->FindToolRenderer(m_pTool));
         ASSERT_NE(m_pRenderer, nullptr);
+        // The plane lives in the shared brush settings: back through the origin.
+        m_pTool->ResetSymmetryPlane();
         m_pManager->GetActionHistory()->PushInteractionGuard();
         // Adding an object may frame the camera on it.
         m_pViewScene->SetCameraLookAt(Vector3f(0, 0, 5), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
@@ -433,6 +439,46 @@ TEST_F(FaceSelectionToolViewTest, TheSymmetryPlaneEditingFollowsTheBrushSettings
     Stop();
     EXPECT_EQ(pUI->GetState(), FaceSelectionToolUI::Idle);
     EXPECT_EQ(pUI->GetTransformWidget(), nullptr);
+}
+
+TEST_F(FaceSelectionToolViewTest, AClickOnAPivotWhileEditingSnapsThePlaneWithRemappedAxes)
+{
+    Start(MakeSphere());
+    const Vector3f vAt(2.0f, 1.5f, 0.0f);
+    auto pPivot = std::make_shared<PivotSO>();
+    // Axes X' = Y, Y' = Z, Z' = X.
+    pPivot->SetFrame(xgm::Frame3f(vAt, Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)));
+    pPivot->SetRadius(0.3f);
+    MainScene()->AddSceneObject(pPivot, false);
+    m_pShared->SetEditingSymmetryPlane(true);
+    Frame();
+    ASSERT_EQ(m_pUI->GetState(), FaceSelectionToolUI::SymmetryPlaneEdit);
+
+    // A press and release on the pivot, away from the gizmo at the origin.
+    MouseEvent e(static_cast<float>(Width - 2), 2.0f);
+    e.bLeft = true;
+    e.vRayOrigin = Vector3f(0, 0, 5);
+    e.vRayDirection = vAt - e.vRayOrigin;
+    e.vRayDirection.Normalize();
+    e.vPrevRayOrigin = e.vRayOrigin;
+    e.vPrevRayDirection = e.vRayDirection;
+    e.bRayValid = true;
+    EXPECT_EQ(m_pUI->OnMouseDown(e).nCode, InteractionResult::Capture);
+    EXPECT_EQ(m_pUI->OnMouseUp(e).nCode, InteractionResult::Handled);
+
+    // The plane takes the pivot's origin and its axes as -Y', Z', -X'.
+    const xgm::Frame3f remapped(vAt, Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector3f(0, -1, 0));
+    const Wm4::Matrix3f R = m_pTool->ITransformable_GetRotation();
+    const Wm4::Matrix3f expected = remapped.GetRotation();
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_NEAR(R(k / 3, k % 3), expected(k / 3, k % 3), 1e-5f) << k;
+    }
+    EXPECT_LT((m_pTool->ITransformable_GetFrame().GetOrigin() - vAt).Length(), 1e-5f);
+    EXPECT_FALSE(m_pTool->HasSelection());
+    EXPECT_EQ(m_pUI->GetPivotAddOn()->GetSelectedPivot(), pPivot);
+    m_pTool->ResetSymmetryPlane();
+    Stop();
+    EXPECT_EQ(pPivot->IsActive(), false) << "the pivot is released with the tool";
 }
 
 TEST_F(FaceSelectionToolViewTest, DoubleClickFillsAndTheirSingleUndoStep)
