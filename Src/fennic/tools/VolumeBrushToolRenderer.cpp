@@ -142,12 +142,7 @@ void VolumeBrushToolRenderer::RenderOverlay(Renderer*)
     const std::shared_ptr<ToolManager> pManager = m_pTool->GetToolManager();
     if (pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr &&
         pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane()) {
-        gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-        gl.Disable(GL_LIGHTING);
-        gl.LineWidth(1.0f);
-        gl.Color3f(0.5f, 0.5f, 0.5f);
-        DrawPlaneGrid(m_pTool->ITransformable_GetFrame(), 30, 0.1f);
-        gl.PopAttrib();
+        DrawSymmetryPlaneGrid(m_pTool->ITransformable_GetFrame());
     }
 }
 

@@ -223,12 +223,7 @@ void FaceSelectionToolRenderer::RenderOverlay(Renderer* pRenderer)
     gl.DepthFunc(GL_LESS);
     gl.PopAttrib();
     if (IsEditingSymmetryPlane()) {
-        gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-        gl.Disable(GL_LIGHTING);
-        gl.LineWidth(1.0f);
-        gl.Color3f(0.5f, 0.5f, 0.5f);
-        DrawPlaneGrid(m_pTool->ITransformable_GetFrame(), 30, 0.1f);
-        gl.PopAttrib();
+        DrawSymmetryPlaneGrid(m_pTool->ITransformable_GetFrame());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/SceneHitInfo.h"
+#include "SceneTestUtil.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ViewTestFixture.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -80,23 +81,6 @@ std::shared_ptr<MeshSO> MakeSquare()
     plane.m_nColumns = 10;
     plane.m_nRows = 10;
     plane.Generate(*pMesh);
-    return ObjectOf(pMesh);
-}
-
-// A closed box between the corners.
-std::shared_ptr<MeshSO> MakeBox(const Vector3f& a, const Vector3f& b)
-{
-    auto* pMesh = new xgm::VFTriangleMesh();
-    const float x[2] = {a.X(), b.X()}, y[2] = {a.Y(), b.Y()}, z[2] = {a.Z(), b.Z()};
-    unsigned v[8];
-    for (int k = 0; k < 8; ++k) {
-        v[k] = pMesh->AppendVertex(Vector3f(x[k & 1], y[(k >> 1) & 1], z[(k >> 2) & 1]));
-    }
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        pMesh->AppendTriangle(v[q[0]], v[q[1]], v[q[2]]);
-        pMesh->AppendTriangle(v[q[0]], v[q[2]], v[q[3]]);
-    }
     return ObjectOf(pMesh);
 }
 
@@ -536,7 +520,7 @@ TEST_F(FaceSelectionToolViewTest, DoubleClickFillsAndTheirSingleUndoStep)
         Config::GetInstance()->SetMeshColorMode(row.nColorMode);
         std::shared_ptr<MeshSO> pBox;
         if (row.eTarget == SphereInBox) {
-            pBox = MakeBox(Vector3f(0.4f, -2, -2), Vector3f(3, 2, 2));
+            pBox = test::MakeBoxObject(Vector3f(0.4f, -2, -2), Vector3f(3, 2, 2));
             MainScene()->AddSceneObject(pBox, false);
         }
         Start(row.eTarget == Square ? MakeSquare() : MakeSphere());
