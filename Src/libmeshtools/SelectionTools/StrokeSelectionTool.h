@@ -1,0 +1,177 @@
+#pragma once
+// The tool with which the user draws a stroke across one mesh object (tool
+// type 3, "Stroke"). Its UI hands it one sample per input event: the screen
+// position, the surface frame under the cursor and the hit triangle. Samples
+// wait in a pending list and are taken over just before each frame
+// (PreRenderUpdate), so a stroke is recorded at the rate of the input events.
+//
+// While the cursor is over the surface the tool keeps a geodesic stamp
+// preview under it (the triangles around the cursor with brush-local UVs
+// written into the mesh's vertex UVs); a cursor on a surface facing away
+// from the camera shows none.
+//
+// The end of a stroke decides whether it is closed (more than four frames,
+// at least 50 px long and its ends within 25 px, measured at their midpoint's
+// depth) and records one history step, which undo and redo pass through
+// without changing the tool.
+//
+// The tool offers the selection interface of selection tools over an area
+// selection made at activation, but a stroke never selects triangles, so it
+// always reports that nothing is selected. Brush size lives in the tool
+// manager's brush settings. UI thread only.
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "BrushTools/IBrush.h"
+#include "Core/ISelection.h"
+#include "Core/Tool.h"
+#include "geometry/Frame3.h"
+#include "wm4/Wm4Vector2.h"
+
+namespace xgm {
+class SurfaceAreaSelection;
+}  // namespace xgm
+
+namespace fc {
+
+class MeshSO;
+
+class StrokeSelectionTool : public Tool, public IBrush, public ISelection
+{
+public:
+    /// Tool type id of the stroke selection tool.
+    static const int TypeID = 3;
+
+    /// One recorded input event.
+    struct StrokeSample
+    {
+        Wm4::Vector2f vScreen;
+        xgm::Frame3f frame;
+        unsigned nTriangle;
+        /// Given by the UI from the event's modifiers; only kept.
+        bool bFlag;
+    };
+
+    StrokeSelectionTool();
+    ~StrokeSelectionTool() override;
+
+    // ---- Tool -------------------------------------------------------------------
+
+    /// 3.
+    int GetType() const override;
+    /// "Stroke".
+    std::string GetTypeName() const override;
+    /// Base step, then the brush radius from the shared brush settings.
+    void SetToolManager(std::weak_ptr<ToolManager> pManager) override;
+    /// Makes the area selection on the first activation and measures the
+    /// mesh's longest edge.
+    bool Activate() override;
+    /// Base step, then the target's owner stack loses its top.
+    void Shutdown() override;
+    /// 2: the tool stays active.
+    int GetAcceptAction() override;
+    /// 4: the tool is popped.
+    int GetCancelAction() override;
+    /// Takes over the pending samples.
+    void PreRenderUpdate() override;
+
+    // ---- IBrush: the size only ----------------------------------------------------------
+
+    int GetBrushType() override { return 2; }
+    bool SupportsSize() override { return true; }
+    float GetSize() override { return m_fBrushRadius; }
+    /// While active: the new radius (also into the brush settings), a new
+    /// stamp preview, and the region widened or narrowed when the change
+    /// takes it past its radius.
+    void SetSize(float fSize) override;
+
+    // ---- ISelection ---------------------------------------------------------------------
+
+    /// Never true: no stroke selects triangles.
+    bool HasSelection() override;
+    void GetSelectedTriangles(std::set<unsigned>& triangles) const;
+    xgm::SurfaceAreaSelection* GetSelection() const { return m_pSelection.get(); }
+
+    // ---- target -------------------------------------------------------------------------
+
+    /// Set once, by the builder.
+    void SetTarget(const std::shared_ptr<MeshSO>& pTarget) { m_pTargetSO = pTarget; }
+    virtual std::shared_ptr<MeshSO> GetTargetObject() const { return m_pTargetSO; }
+
+    // ---- strokes ------------------------------------------------------------------------
+
+    void StopStrokeRecording() { m_bRecording = false; }
+    /// A new stroke: no samples or frames, the region radius back to the
+    /// brush radius and the region out of date.
+    bool BeginStrokeRecording();
+    /// The cursor: its screen position, then SetStrokeFrame.
+    void BeginStroke(const Wm4::Vector2f& vScreen, const xgm::Frame3f& frame, unsigned nTriangle);
+    /// The cursor's frame and triangle; its stamp preview is to be made again.
+    void SetStrokeFrame(const xgm::Frame3f& frame, unsigned nTriangle);
+    /// Queues the cursor as a sample.
+    void AddStrokeSample(bool bFlag);
+    /// Ends the recording, decides whether the stroke is closed, drops the raw
+    /// samples and records one history step.
+    bool FinishStroke();
+    /// Makes the stamp preview at the cursor when it is due; false when there
+    /// is none (no cursor, or a surface facing away from the camera).
+    bool UpdateStampPreview();
+    const std::vector<unsigned>& GetStampPatchTriangles();
+    /// The cursor frame while its preview shows (none or one).
+    const std::vector<xgm::Frame3f>& GetStrokePoints();
+    float GetStrokeLength() const { return m_fStrokeLength; }
+    bool IsStrokeClosed() const { return m_bClosed; }
+
+    /// The closed-stroke rule on frame origins, with p the world length of
+    /// 25 pixels at the ends' midpoint: more than four frames, length at
+    /// least 2p, ends closer than p.
+    static bool IsClosedStroke(const std::vector<xgm::Frame3f>& vFrames, float fPixelLength25);
+
+    // ---- direct reads ---------------------------------------------------------------------
+
+    float GetBrushRadius() const { return m_fBrushRadius; }
+    float GetRegionRadius() const { return m_fRegionRadius; }
+    bool IsStrokeRegionValid() const { return m_bRegionValid; }
+    int GetRegionVersion() const { return m_nRegionVersion; }
+    float GetLongestEdge() const { return m_fLongestEdge; }
+    bool IsRecordingStroke() const { return m_bRecording; }
+    const std::vector<StrokeSample>& GetRawSamples() const { return m_vRawSamples; }
+    const std::vector<StrokeSample>& GetPendingSamples() const { return m_vPendingSamples; }
+    const std::vector<xgm::Frame3f>& GetStrokeFrames() const { return m_vStrokeFrames; }
+    const std::vector<unsigned>& GetStrokeTriangles() const { return m_vStrokeTriangles; }
+    const Wm4::Vector2f& GetCursorScreenPosition() const { return m_vCursorScreen; }
+
+private:
+    void AppendHistoryNode(bool bLoud);
+    void ComputeStampPatch();
+
+    std::unique_ptr<xgm::SurfaceAreaSelection> m_pSelection;
+    std::shared_ptr<MeshSO> m_pTargetSO;
+    std::vector<StrokeSample> m_vRawSamples;
+    std::vector<xgm::Frame3f> m_vStrokeFrames;
+    std::vector<unsigned> m_vStrokeTriangles;
+    float m_fStrokeLength = 0.0f;
+    bool m_bClosed = false;
+    bool m_bRegionValid = false;
+    float m_fRegionRadius = 0.0f;
+    float m_fLongestEdge = 0.0f;
+    int m_nRegionVersion = 0;
+    float m_fBrushRadius = 0.0f;
+
+    Wm4::Vector2f m_vCursorScreen{0.0f, 0.0f};
+    xgm::Frame3f m_CursorFrame;
+    unsigned m_nCursorTriangle = 0;
+    bool m_bCursorSet = false;
+    std::vector<xgm::Frame3f> m_vStampFrames;
+    std::vector<StrokeSample> m_vPendingSamples;
+    bool m_bRecording = false;
+    bool m_bPreviewPending = false;
+    bool m_bPreviewDone = false;
+    std::vector<unsigned> m_vStampPatchTriangles;
+    std::vector<unsigned> m_vScratchVertices;
+    std::vector<Wm4::Vector2f> m_vScratchUVs;
+};
+
+}  // namespace fc
