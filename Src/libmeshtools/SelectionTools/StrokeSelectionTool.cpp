@@ -8,11 +8,13 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "mesh/core/IDMap.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshExpMap.h"
+#include "parameterization/MeshCurveExpMap.h"
 
 namespace fc {
 
@@ -49,7 +51,12 @@ const size_t kMinClosedFrames = 5;
 
 }  // namespace
 
-StrokeSelectionTool::StrokeSelectionTool() = default;
+StrokeSelectionTool::StrokeSelectionTool()
+    : m_pCurveExpMap(std::make_unique<xgm::MeshCurveExpMap>()),
+      m_pRegionMesh(std::make_unique<xgm::VFTriangleMesh>()),
+      m_pRegionVertexMap(std::make_unique<xgm::IDMap>(xgm::IDMap::Sparse))
+{
+}
 
 StrokeSelectionTool::~StrokeSelectionTool() = default;
 
@@ -80,6 +87,7 @@ bool StrokeSelectionTool::Activate()
         float fMin = 0.0f, fAverage = 0.0f;
         pSurface->GetMesh()->GetEdgeLengthStats(fMin, m_fLongestEdge, fAverage);
     }
+    m_pCurveExpMap->SetSurface(pSurface != nullptr ? pSurface->GetMesh() : nullptr);
     m_bPreviewPending = false;
     m_bPreviewDone = false;
     Tool::Activate();

@@ -15,6 +15,15 @@
 // depth) and records one history step, which undo and redo pass through
 // without changing the tool.
 //
+// From the recorded stroke the tool derives, when asked and never while a
+// stroke is being recorded (StrokeSelectionToolRegion.cpp): the working
+// stroke, resampled every 0.025 units on the surface, smoothed and with X
+// along the stroke; and the stroke region, a copy of the surface band around
+// it out to the region radius whose vertex UVs are (arc length along the
+// stroke, signed distance across it), raised by a ridge along the stroke for
+// display. The working stroke has at most 16 frames per recorded frame, so
+// a long stroke in small scene units stays quick to lay out.
+//
 // The tool offers the selection interface of selection tools over an area
 // selection made at activation, but a stroke never selects triangles, so it
 // always reports that nothing is selected. Brush size lives in the tool
@@ -31,7 +40,10 @@
 #include "wm4/Wm4Vector2.h"
 
 namespace xgm {
+class IDMap;
+class MeshCurveExpMap;
 class SurfaceAreaSelection;
+class VFTriangleMesh;
 }  // namespace xgm
 
 namespace fc {
@@ -129,11 +141,35 @@ public:
     /// least 2p, ends closer than p.
     static bool IsClosedStroke(const std::vector<xgm::Frame3f>& vFrames, float fPixelLength25);
 
+    // ---- the stroke region (StrokeSelectionToolRegion.cpp) --------------------------------
+
+    /// Rebuilds the working stroke and the region when out of date (not while
+    /// recording), then offsets the band above the surface and raises the ridge.
+    void UpdateStrokeRegion();
+    /// Each brings the region up to date first.
+    const xgm::VFTriangleMesh& GetRegionMesh();
+    const xgm::IDMap& GetRegionVertexMap();
+    bool IsStrokeRegionValid();
+    /// A change marks the region out of date.
+    void SetUseARAP(bool bUse);
+    void SetUseDiscRegion(bool bUse);
+    void SetRidgePreview(bool bRidge) { m_bRidgePreview = bRidge; }
+    /// Colours the region's vertices red by how far their UVs are from
+    /// geodesic distances to the stroke and logs the largest and the mean
+    /// error; answers the largest.
+    float ReportGeodesicError();
+    /// The ridge height at region UV (u, v) for brush radius r and stroke length L.
+    static float RidgeHeight(float u, float v, float r, float fLength);
+    /// Working frames for a stroke of this length from this many recorded
+    /// frames: one every 0.025 units, at most 16 per recorded frame.
+    static size_t ResampleCount(float fLength, size_t nStrokeFrames);
+    const std::vector<xgm::Frame3f>& GetWorkingFrames() const { return m_vWorkingFrames; }
+    const std::vector<unsigned>& GetWorkingTriangles() const { return m_vWorkingTriangles; }
+
     // ---- direct reads ---------------------------------------------------------------------
 
     float GetBrushRadius() const { return m_fBrushRadius; }
     float GetRegionRadius() const { return m_fRegionRadius; }
-    bool IsStrokeRegionValid() const { return m_bRegionValid; }
     int GetRegionVersion() const { return m_nRegionVersion; }
     float GetLongestEdge() const { return m_fLongestEdge; }
     bool IsRecordingStroke() const { return m_bRecording; }
@@ -147,11 +183,32 @@ private:
     void AppendHistoryNode(bool bLoud);
     void ComputeStampPatch();
 
+    // Region steps.
+    void ComputeStrokeRegion();
+    void ResampleStroke();
+    void SmoothStrokeOnSurface(float fWeight);
+    float MeasureStroke() const;
+    void OrientStrokeFrames();
+    void BuildDiscRegion(float fRadius);
+    void ApplyRidgePreview();
+    /// The surface point nearest p with the interpolated surface frame there.
+    bool ProjectToSurface(const Wm4::Vector3f& p, xgm::Frame3f& frame, unsigned& nTriangle) const;
+
     std::unique_ptr<xgm::SurfaceAreaSelection> m_pSelection;
     std::shared_ptr<MeshSO> m_pTargetSO;
     std::vector<StrokeSample> m_vRawSamples;
     std::vector<xgm::Frame3f> m_vStrokeFrames;
     std::vector<unsigned> m_vStrokeTriangles;
+    std::vector<xgm::Frame3f> m_vWorkingFrames;
+    std::vector<unsigned> m_vWorkingTriangles;
+    std::unique_ptr<xgm::MeshCurveExpMap> m_pCurveExpMap;
+    std::unique_ptr<xgm::VFTriangleMesh> m_pRegionMesh;
+    std::unique_ptr<xgm::IDMap> m_pRegionVertexMap;
+    bool m_bUseDiscRegion = false;
+    bool m_bUseARAP = false;
+    bool m_bRidgePreview = true;
+    bool m_bARAPDone = false;
+    double m_fLastCurveMapSeconds = 0.0;
     float m_fStrokeLength = 0.0f;
     bool m_bClosed = false;
     bool m_bRegionValid = false;

@@ -1,7 +1,9 @@
 // The stroke selection tool on its own: the closed-stroke rule, samples taken
 // over before each frame, one history step per stroke that undo passes
 // through, the stamp preview under the cursor, the brush size, its brush
-// answers and its builder.
+// answers and its builder; the working stroke (resampling, its bound,
+// smoothing, frames along the stroke), the region's UVs on a plane, the ridge
+// and the geodesic error report.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "BrushTools/BrushSettingsManager.h"
@@ -22,7 +25,9 @@
 #include "SelectionTools/StrokeSelectionToolBuilder.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh/core/IDMap.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "platform/DebugOutput.h"
 
 namespace fc {
 namespace test {
@@ -271,6 +276,163 @@ TEST(StrokeSelectionToolTest, AnswersAsABrushWithASizeOnly)
     EXPECT_FALSE(tool.SupportsColor());
     EXPECT_EQ(tool.GetColor(), Wm4::Vector4f(1, 1, 1, 1));
     EXPECT_FALSE(tool.HasSelection());
+}
+
+TEST(StrokeSelectionToolTest, ResamplingSpacingAndItsBound)
+{
+    struct Case {
+        float fLength;
+        size_t nFrames, nExpected;
+    };
+    // One frame every 0.025 units, the end not sampled, at most 16 per
+    // recorded frame (a 2 m stroke in millimetres from 200 events: 3200).
+    const Case cases[] = {{1.0f, 10, 40}, {0.11f, 6, 4}, {0.02f, 10, 0}, {0.0f, 10, 0},
+                          {100.0f, 6, 96}, {2000.0f, 200, 3200}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(StrokeSelectionTool::ResampleCount(c.fLength, c.nFrames), c.nExpected) << c.fLength;
+    }
+}
+
+TEST(StrokeSelectionToolTest, RidgeHeights)
+{
+    struct Case {
+        float u, v, fExpected;
+    };
+    // Radius 1, length 10: height 0.15 on the flat top of half-width 0.05,
+    // falling off over 0.5; scaled down within one radius of either end.
+    const Case cases[] = {
+        {5.0f, 0.0f, 0.15f},   {5.0f, -0.04f, 0.15f}, {5.0f, 0.3f, 0.15f * 0.421875f}, {5.0f, 0.6f, 0.0f},
+        {-0.1f, 0.0f, 0.0f},   {10.1f, 0.0f, 0.0f},   {0.5f, 0.0f, 0.075f},            {9.5f, 0.02f, 0.075f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(StrokeSelectionTool::RidgeHeight(c.u, c.v, 1.0f, 10.0f), c.fExpected, 1e-6f) << c.u << " " << c.v;
+    }
+}
+
+TEST(StrokeSelectionToolTest, RegionOnAPlaneIsArcLengthAndSignedDistance)
+{
+    StrokeRig rig;
+    rig.pManager->GetBrushSettingsManager()->SetBrushSize(0.3f);
+    auto pTool = rig.Start(MakePlaneObject());
+    ASSERT_NE(pTool, nullptr);
+    std::vector<Wm4::Vector2f> vPoints;
+    for (int k = 0; k <= 40; ++k) {
+        vPoints.push_back(Wm4::Vector2f(-1.0f + 0.05f * static_cast<float>(k), 0.05f));
+    }
+    Stroke(*pTool, vPoints);
+    EXPECT_FALSE(pTool->IsStrokeClosed());
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    const int nVersion = pTool->GetRegionVersion();
+    const xgm::VFTriangleMesh& region = pTool->GetRegionMesh();
+    EXPECT_EQ(pTool->GetRegionVersion(), nVersion) << "asking again rebuilds nothing";
+    ASSERT_GT(region.GetTriangleCount(), 0u);
+    const float R = pTool->GetRegionRadius();
+    EXPECT_FLOAT_EQ(R, 0.3f);
+    const float L = pTool->GetStrokeLength();
+    EXPECT_NEAR(L, 2.0f, 0.03f);
+    const float x0 = pTool->GetWorkingFrames().front().GetOrigin().X();
+    const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+    const xgm::IDMap& map = pTool->GetRegionVertexMap();
+    size_t nChecked = 0;
+    for (unsigned vID = 0; vID < region.GetMaxVertexID(); ++vID) {
+        if (!region.IsVertex(vID)) {
+            continue;
+        }
+        const unsigned vObject = map.GetOld(vID);
+        ASSERT_TRUE(mesh.IsVertex(vObject));
+        V3 q, p;
+        mesh.GetVertex(vObject, q);
+        region.GetVertex(vID, p);
+        const Wm4::Vector2f& uv = region.GetVertexAux(vID);
+        if (uv.X() < 0.0f || uv.X() > L) {
+            // Beyond the ends: the band lies just above the surface, no ridge.
+            EXPECT_NEAR(p.Z(), 0.001f, 1e-5f) << vID;
+            continue;
+        }
+        EXPECT_NEAR(uv.X(), q.X() - x0, 0.01f * R) << vID;
+        EXPECT_NEAR(uv.Y(), q.Y() - 0.05f, 0.01f * R) << vID;
+        EXPECT_NEAR(p.Z(), 0.001f + StrokeSelectionTool::RidgeHeight(uv.X(), uv.Y(), 0.3f, L), 1e-5f) << vID;
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 20u);
+
+    xgm::DebugOutputCapture capture;
+    const float fMax = pTool->ReportGeodesicError();
+    EXPECT_LT(fMax, 0.01f * pTool->GetSize());
+    EXPECT_NE(capture.Text().find("Max geodesic error is "), std::string::npos);
+    EXPECT_NE(capture.Text().find("Avg geodesic error is "), std::string::npos);
+}
+
+TEST(StrokeSelectionToolTest, WorkingStrokeSmoothingFollowsTheStrokesShape)
+{
+    StrokeRig rig;
+    auto pTool = rig.Start(MakePlaneObject());
+    ASSERT_NE(pTool, nullptr);
+
+    // Five frames: copied as they are, not smoothed.
+    const std::vector<Wm4::Vector2f> vZigzag = {{-0.4f, 0.0f}, {-0.2f, 0.1f}, {0.0f, 0.0f}, {0.2f, 0.1f}, {0.4f, 0.0f}};
+    Stroke(*pTool, vZigzag);
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    ASSERT_EQ(pTool->GetWorkingFrames().size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(pTool->GetWorkingFrames()[k].GetOrigin().Y(), vZigzag[k].Y(), 1e-5f) << k;
+    }
+
+    // Closed and open circles of radius 0.5 (0.1 short of closing for the open one).
+    for (bool bClosed : {true, false}) {
+        SCOPED_TRACE(bClosed);
+        std::vector<Wm4::Vector2f> vCircle;
+        const float fEnd = bClosed ? 2.0f * static_cast<float>(M_PI) : static_cast<float>(M_PI);
+        for (int k = 0; k <= 40; ++k) {
+            const float a = fEnd * static_cast<float>(k) / 40.0f;
+            vCircle.push_back(Wm4::Vector2f(0.5f * std::cos(a), 0.5f * std::sin(a)));
+        }
+        Stroke(*pTool, vCircle);
+        EXPECT_EQ(pTool->IsStrokeClosed(), bClosed);
+        ASSERT_TRUE(pTool->IsStrokeRegionValid());
+        const std::vector<xgm::Frame3f>& vWorking = pTool->GetWorkingFrames();
+        ASSERT_GT(vWorking.size(), 5u);
+        const float fMoved = (vWorking.front().GetOrigin() - V3(0.5f, 0.0f, 0.0f)).Length();
+        if (bClosed) {
+            EXPECT_GT(fMoved, 1e-4f) << "a closed stroke smooths its first frame too";
+            EXPECT_NEAR(pTool->GetStrokeLength(), static_cast<float>(M_PI), 0.05f) << "with the closing segment";
+        } else {
+            EXPECT_LT(fMoved, 1e-5f) << "an open stroke keeps its first frame";
+            EXPECT_NEAR(pTool->GetStrokeLength(), 0.5f * static_cast<float>(M_PI), 0.05f);
+        }
+        // X follows the stroke: at the top of the circle it points along -x.
+        size_t nTop = 0;
+        for (size_t k = 0; k < vWorking.size(); ++k) {
+            nTop = vWorking[k].GetOrigin().Y() > vWorking[nTop].GetOrigin().Y() ? k : nTop;
+        }
+        EXPECT_LT(vWorking[nTop].GetAxisX().X(), -0.95f);
+        EXPECT_NEAR(vWorking[nTop].GetZAxis().Z(), 1.0f, 1e-5f);
+    }
+}
+
+TEST(StrokeSelectionToolTest, GrowingTheBrushPastTheRegionWidensIt)
+{
+    StrokeRig rig;
+    auto pTool = rig.Start(MakePlaneObject());
+    ASSERT_NE(pTool, nullptr);
+    std::vector<Wm4::Vector2f> vLine;
+    for (int k = 0; k <= 10; ++k) {
+        vLine.push_back(Wm4::Vector2f(-0.5f + 0.1f * static_cast<float>(k), 0.05f));
+    }
+    Stroke(*pTool, vLine);
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    EXPECT_FLOAT_EQ(pTool->GetRegionRadius(), 0.2f);
+    // Longest edge of the plane: the cell diagonal, 0.2 sqrt 2; 1.5 x that is 0.42.
+    const float fEdge = 1.5f * pTool->GetLongestEdge();
+    pTool->SetSize(0.19f);  // shrinking, e = max(0.209, 0.42) > 0.2: kept
+    EXPECT_FLOAT_EQ(pTool->GetRegionRadius(), 0.2f);
+    const int nVersion = pTool->GetRegionVersion();
+    pTool->SetSize(0.25f);  // growing, e = 0.42 > 0.2: widened
+    EXPECT_NEAR(pTool->GetRegionRadius(), std::max(1.1f * 0.25f, fEdge), 1e-6f);
+    EXPECT_TRUE(pTool->IsStrokeRegionValid());
+    EXPECT_EQ(pTool->GetRegionVersion(), nVersion + 1);
+    pTool->SetSize(0.5f);  // growing, e = 0.55 > 0.42: widened again
+    EXPECT_NEAR(pTool->GetRegionRadius(), 0.55f, 1e-6f);
 }
 
 TEST(StrokeSelectionToolTest, BuilderTakesOneMeshObjectAndHoldsItUntilShutdown)
