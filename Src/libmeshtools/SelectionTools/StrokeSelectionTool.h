@@ -153,6 +153,7 @@ public:
     /// A change marks the region out of date.
     void SetUseARAP(bool bUse);
     void SetUseDiscRegion(bool bUse);
+    bool GetUseDiscRegion() const { return m_bUseDiscRegion; }
     void SetRidgePreview(bool bRidge) { m_bRidgePreview = bRidge; }
     /// Colours the region's vertices red by how far their UVs are from
     /// geodesic distances to the stroke and logs the largest and the mean

@@ -1,5 +1,6 @@
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BrushTools/BrushSettingsManager.h"
@@ -11,6 +12,7 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
+#include "libgui/renderers/BrushFootprint.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/UnitSphereList.h"
@@ -176,27 +178,7 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
     }
 }
 
-std::vector<unsigned char> FaceSelectionToolRenderer::MakeBrushTexturePixels()
-{
-    const int n = BrushTextureSize;
-    std::vector<unsigned char> vPixels(static_cast<size_t>(n) * n * 4, 0);
-    const float fHalf = 0.5f * static_cast<float>(n);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            const float dx = static_cast<float>(i) + 0.5f - fHalf;
-            const float dy = static_cast<float>(j) + 0.5f - fHalf;
-            const bool bInside = std::sqrt(dx * dx + dy * dy) / fHalf <= 1.0f;
-            vPixels[(static_cast<size_t>(j) * n + i) * 4 + 3] = bInside ? 70 : 0;
-        }
-    }
-    for (int k = 0; k < n; ++k) {
-        for (const size_t nIndex : {static_cast<size_t>(k), static_cast<size_t>(n - 1) * n + k,
-                                    static_cast<size_t>(k) * n, static_cast<size_t>(k) * n + n - 1}) {
-            vPixels[nIndex * 4 + 3] = 0;
-        }
-    }
-    return vPixels;
-}
+std::vector<unsigned char> FaceSelectionToolRenderer::MakeBrushTexturePixels() { return MakeFootprintTexturePixels(); }
 
 void FaceSelectionToolRenderer::RenderOverlay(Renderer* pRenderer)
 {
@@ -239,6 +221,14 @@ void FaceSelectionToolRenderer::DrawBrush(Renderer*)
     if (vTriangles.empty()) {
         return;
     }
+    const float r = std::max(m_pTool->GetSize(), 1e-6f);
+    const Wm4::Vector4f vColor = m_pTool->IsBrushing() ? Wm4::Vector4f(0.0f, 1.0f, 0.3f, 0.3f)
+                                                       : Wm4::Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
+    DrawBrushFootprint(*pMesh, vTriangles, r, vColor, *m_pBrushTexture, m_bTextureFilled);
+    if (m_pTool->GetBrushType() != FaceSelectionTool::VolumeBrush) {
+        return;
+    }
+    // The sphere brush shows the ball it takes triangles from.
     xgm::IGLApi& gl = xgm::GL();
     gl.PushAttrib(GL_ENABLE_BIT);
     gl.Enable(GL_LIGHTING);
@@ -248,61 +238,17 @@ void FaceSelectionToolRenderer::DrawBrush(Renderer*)
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.Enable(GL_ALPHA_TEST);
     gl.AlphaFunc(GL_GREATER, 0.0f);
-    if (!m_bTextureFilled) {
-        m_pBrushTexture->SetImage(BrushTextureSize, BrushTextureSize, MakeBrushTexturePixels(), GL_RGBA);
-        m_pBrushTexture->SetWrap(false, false);
-        m_bTextureFilled = true;
-    }
-    const float r = std::max(m_pTool->GetSize(), 1e-6f);
-    const bool bBound = m_pBrushTexture->Bind() != 0;
-    gl.MatrixMode(GL_TEXTURE);
+    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    const Wm4::Vector3f& c = m_pTool->GetStampFrame().GetOrigin();
     gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.Translatef(0.5f, 0.5f, 0.0f);
-    gl.Scalef(0.5f / r, 0.5f / r, 1.0f);
-    gl.MatrixMode(GL_MODELVIEW);
-    if (m_pTool->IsBrushing()) {
-        gl.Color4f(0.0f, 1.0f, 0.3f, 0.3f);
-    } else {
-        gl.Color4f(0.0f, 1.0f, 0.0f, 1.0f);
-    }
-    gl.Begin(GL_TRIANGLES);
-    for (unsigned tID : vTriangles) {
-        if (!pMesh->IsTriangle(tID)) {
-            continue;
-        }
-        const unsigned* pV = pMesh->GetTriangle(tID);
-        for (int k = 0; k < 3; ++k) {
-            Wm4::Vector3f p, n;
-            pMesh->GetVertex(pV[k], p, &n);
-            const Wm4::Vector2f& uv = pMesh->GetVertexAux(pV[k]);
-            gl.TexCoord2f(uv.X(), uv.Y());
-            gl.Normal3f(n.X(), n.Y(), n.Z());
-            const Wm4::Vector3f q = p + (r * 0.01f) * n;
-            gl.Vertex3f(q.X(), q.Y(), q.Z());
-        }
-    }
-    gl.End();
-    gl.MatrixMode(GL_TEXTURE);
+    gl.Translatef(c.X(), c.Y(), c.Z());
+    gl.Scalef(r, r, r);
+    gl.Color4f(1.0f, 1.0f, 1.0f, m_pTool->IsBrushing() ? 0.1f : 0.2f);
+    DrawUnitSphereList();
     gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    if (bBound) {
-        m_pBrushTexture->Unbind();
-    }
-    if (m_pTool->GetBrushType() == FaceSelectionTool::VolumeBrush) {
-        // The sphere brush shows the ball it takes triangles from.
-        const Wm4::Vector3f& c = m_pTool->GetStampFrame().GetOrigin();
-        gl.Enable(GL_NORMALIZE);
-        gl.Enable(GL_CULL_FACE);
-        gl.DepthMask(GL_FALSE);
-        gl.PushMatrix();
-        gl.Translatef(c.X(), c.Y(), c.Z());
-        gl.Scalef(r, r, r);
-        gl.Color4f(1.0f, 1.0f, 1.0f, m_pTool->IsBrushing() ? 0.1f : 0.2f);
-        DrawUnitSphereList();
-        gl.PopMatrix();
-        gl.DepthMask(GL_TRUE);
-    }
+    gl.DepthMask(GL_TRUE);
     gl.PopAttrib();
 }
 
