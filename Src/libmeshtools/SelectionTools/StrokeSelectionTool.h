@@ -20,8 +20,8 @@
 // stroke, resampled every 0.025 units on the surface, smoothed and with X
 // along the stroke; and the stroke region, a copy of the surface band around
 // it out to the region radius whose vertex UVs are (arc length along the
-// stroke, signed distance across it), raised by a ridge along the stroke for
-// display. The working stroke has at most 16 frames per recorded frame, so
+// stroke, signed distance across it), optionally laid out as rigidly as
+// possible, raised by a ridge along the stroke for display. The working stroke has at most 16 frames per recorded frame, so
 // a long stroke in small scene units stays quick to lay out.
 //
 // The tool offers the selection interface of selection tools over an area
@@ -152,6 +152,7 @@ public:
     bool IsStrokeRegionValid();
     /// A change marks the region out of date.
     void SetUseARAP(bool bUse);
+    bool GetUseARAP() const { return m_bUseARAP; }
     void SetUseDiscRegion(bool bUse);
     bool GetUseDiscRegion() const { return m_bUseDiscRegion; }
     void SetRidgePreview(bool bRidge) { m_bRidgePreview = bRidge; }
@@ -192,6 +193,9 @@ private:
     void OrientStrokeFrames();
     void BuildDiscRegion(float fRadius);
     void ApplyRidgePreview();
+    /// Lays the band out as rigidly as possible, held at the stroke's
+    /// triangles to (arc length, signed distance).
+    void ComputeARAPLayout();
     /// The surface point nearest p with the interpolated surface frame there.
     bool ProjectToSurface(const Wm4::Vector3f& p, xgm::Frame3f& frame, unsigned& nTriangle) const;
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "Core/MeshToolsAssert.h"
 #include "SceneGraph/MeshSO.h"
@@ -19,6 +20,7 @@
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
 #include "parameterization/MeshCurveExpMap.h"
+#include "parameterization/PlanarParameterization.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
 
@@ -309,6 +311,13 @@ void StrokeSelectionTool::UpdateStrokeRegion()
     if (bWasValid || !m_bRegionValid) {
         return;
     }
+    if (m_bUseARAP) {
+        const auto layoutStart = std::chrono::steady_clock::now();
+        ComputeARAPLayout();
+        xgm::DebugPrintf("[TIME] ARAP %f   seeds %d  faces %d  verts %d\n", Seconds(layoutStart),
+                         static_cast<int>(m_vWorkingFrames.size()), static_cast<int>(m_pRegionMesh->GetTriangleCount()),
+                         static_cast<int>(m_pRegionMesh->GetVertexCount()));
+    }
     xgm::VFTriangleMesh& region = *m_pRegionMesh;
     for (unsigned vID = 0; vID < region.GetMaxVertexID(); ++vID) {
         if (region.IsVertex(vID)) {
@@ -320,6 +329,62 @@ void StrokeSelectionTool::UpdateStrokeRegion()
     if (m_bRidgePreview) {
         ApplyRidgePreview();
     }
+}
+
+void StrokeSelectionTool::ComputeARAPLayout()
+{
+    if (m_bARAPDone || !m_bRegionValid || m_pRegionMesh->GetTriangleCount() == 0 || m_vWorkingFrames.size() < 2) {
+        return;
+    }
+    xgm::VFTriangleMesh& region = *m_pRegionMesh;
+    xgm::PlanarParameterization layout;
+    layout.SetMethod(8);
+    layout.m_nOutputMode = 1;
+    layout.SetMesh(&region);
+    xgm::DebugOutput("[CONSTRAINTMODE] orthogonal-vector point constraints\n");
+    const std::vector<float> vLengths = CumulativeLengths(m_vWorkingFrames, false);
+    const size_t nSegments = m_vWorkingFrames.size() - 1;
+    const xgm::VFTriangleMesh& mesh = *m_pTargetSO->GetSurface()->GetMesh();
+    std::set<unsigned> vertices;
+    for (unsigned tID : m_vWorkingTriangles) {
+        const unsigned* pV = mesh.GetTriangle(tID);
+        vertices.insert(pV, pV + 3);
+    }
+    for (unsigned vObject : vertices) {
+        // A disc region keeps the map of an earlier band: such vertices are passed over.
+        const unsigned vID = m_pRegionVertexMap->GetNew(vObject);
+        if (vID == xgm::IDMap::InvalidID || !region.IsVertex(vID)) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        region.GetVertex(vID, p);
+        size_t nBest = 0;
+        float fBestD = 0.0f, fBestDistance = std::numeric_limits<float>::max();
+        Wm4::Vector3f vBest;
+        for (size_t k = 0; k < nSegments; ++k) {
+            const Wm4::Vector3f& a = m_vWorkingFrames[k].GetOrigin();
+            const Wm4::Vector3f ab = m_vWorkingFrames[k + 1].GetOrigin() - a;
+            const float fSquared = ab.SquaredLength();
+            const float d = fSquared > 0.0f ? std::min(std::max((p - a).Dot(ab) / fSquared, 0.0f), 1.0f) : 0.0f;
+            const Wm4::Vector3f c = a + d * ab;
+            const float fDistance = (p - c).SquaredLength();
+            if (fDistance < fBestDistance) {
+                fBestDistance = fDistance;
+                nBest = k;
+                fBestD = d;
+                vBest = c;
+            }
+        }
+        if ((nBest == 0 && fBestD < 0.1f) || (nBest + 1 == nSegments && fBestD > 0.9f)) {
+            continue;
+        }
+        const Wm4::Vector3f vOffset = p - vBest;
+        const float fSign = vOffset.Dot(m_vWorkingFrames[nBest].GetAxisY()) < 0.0f ? -1.0f : 1.0f;
+        const float u = (1.0f - fBestD) * vLengths[nBest] + fBestD * vLengths[nBest + 1];
+        layout.AddPointConstraint(vID, Wm4::Vector2f(u, fSign * vOffset.Length()));
+    }
+    layout.Compute();
+    m_bARAPDone = true;
 }
 
 void StrokeSelectionTool::ApplyRidgePreview()

@@ -363,6 +363,50 @@ TEST(StrokeSelectionToolTest, RegionOnAPlaneIsArcLengthAndSignedDistance)
     EXPECT_NE(capture.Text().find("Avg geodesic error is "), std::string::npos);
 }
 
+TEST(StrokeSelectionToolTest, TheRigidLayoutOfABandOnAPlaneKeepsItsShape)
+{
+    StrokeRig rig;
+    rig.pManager->GetBrushSettingsManager()->SetBrushSize(0.3f);
+    auto pTool = rig.Start(MakePlaneObject());
+    ASSERT_NE(pTool, nullptr);
+    // A straight stroke, across the grid's diagonals: (arc length, distance)
+    // is a rigid map of the plane there.
+    std::vector<Wm4::Vector2f> vLine;
+    for (int k = 0; k <= 30; ++k) {
+        const float t = 0.05f * static_cast<float>(k);
+        vLine.push_back(Wm4::Vector2f(-0.8f + t, -0.5f + 0.6f * t));
+    }
+    Stroke(*pTool, vLine);
+    pTool->SetRidgePreview(false);
+    pTool->SetUseARAP(true);
+    xgm::DebugOutputCapture capture;
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    EXPECT_NE(capture.Text().find("[CONSTRAINTMODE] orthogonal-vector point constraints\n"), std::string::npos);
+    EXPECT_NE(capture.Text().find("[TIME] ARAP "), std::string::npos);
+    // Flat in, flat out: every edge keeps its length up to one common scale.
+    const xgm::VFTriangleMesh& region = pTool->GetRegionMesh();
+    std::vector<float> vRatios;
+    for (unsigned t = 0; t < region.GetMaxTriangleID(); ++t) {
+        if (!region.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pV = region.GetTriangle(t);
+        for (int k = 0; k < 3; ++k) {
+            V3 a, b;
+            region.GetVertex(pV[k], a);
+            region.GetVertex(pV[(k + 1) % 3], b);
+            const Wm4::Vector2f d = region.GetVertexAux(pV[k]) - region.GetVertexAux(pV[(k + 1) % 3]);
+            vRatios.push_back(d.Length() / (a - b).Length());
+        }
+    }
+    ASSERT_FALSE(vRatios.empty());
+    std::sort(vRatios.begin(), vRatios.end());
+    const float fMedian = vRatios[vRatios.size() / 2];
+    EXPECT_GT(std::fabs(fMedian - 1.0f), 0.05f) << "the layout's own, normalised units";
+    EXPECT_LT(vRatios.back() / fMedian, 1.02f);
+    EXPECT_GT(vRatios.front() / fMedian, 0.98f);
+}
+
 TEST(StrokeSelectionToolTest, WorkingStrokeSmoothingFollowsTheStrokesShape)
 {
     StrokeRig rig;

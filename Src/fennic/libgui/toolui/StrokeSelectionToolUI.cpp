@@ -134,6 +134,9 @@ InteractionResult StrokeSelectionToolUI::OnKeyEvent(const KeyEvent& event)
     case '[':
         m_pTool->SetSize(m_pTool->GetSize() / 1.1f);
         return handled;
+    case '-':
+        m_pTool->SetUseARAP(!m_pTool->GetUseARAP());
+        return handled;
     case '=':
         m_pTool->SetUseDiscRegion(!m_pTool->GetUseDiscRegion());
         return handled;

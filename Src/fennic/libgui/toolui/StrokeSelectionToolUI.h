@@ -5,6 +5,7 @@
 //
 //   wheel, ] and [   brush size x 1.1 or / 1.1
 //   Left, Right      the renderer's display mode back or on (0, 1, 2)
+//   -                the band laid out as rigidly as possible, or not
 //   =                the region as a union of discs, or back to the band
 //   P                the working stroke's polyline shown or hidden
 //   U                the geodesic error report, then display mode 2
