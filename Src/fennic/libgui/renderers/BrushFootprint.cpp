@@ -31,8 +31,7 @@ std::vector<unsigned char> MakeFootprintTexturePixels()
     return vPixels;
 }
 
-void DrawBrushFootprint(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles, float r,
-                        const Wm4::Vector4f& vColor, xgm::Texture& texture, bool& bTextureFilled)
+void PushBrushBlendState()
 {
     xgm::IGLApi& gl = xgm::GL();
     gl.PushAttrib(GL_ENABLE_BIT);
@@ -43,6 +42,13 @@ void DrawBrushFootprint(const xgm::VFTriangleMesh& mesh, const std::vector<unsig
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.Enable(GL_ALPHA_TEST);
     gl.AlphaFunc(GL_GREATER, 0.0f);
+}
+
+void DrawBrushFootprint(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles, float r,
+                        const Wm4::Vector4f& vColor, xgm::Texture& texture, bool& bTextureFilled)
+{
+    xgm::IGLApi& gl = xgm::GL();
+    PushBrushBlendState();
     if (!bTextureFilled) {
         texture.SetImage(kFootprintTextureSize, kFootprintTextureSize, MakeFootprintTexturePixels(), GL_RGBA);
         texture.SetWrap(false, false);

@@ -23,6 +23,11 @@ constexpr int kFootprintTextureSize = 512;
 /// The texels of the footprint texture, row by row.
 std::vector<unsigned char> MakeFootprintTexturePixels();
 
+/// Pushes the enable state and sets what the brush's translucent drawing
+/// needs: lighting, depth test (less or equal), alpha blending and an alpha
+/// test passing every non-zero alpha. The caller pops the state.
+void PushBrushBlendState();
+
 /// Draws the triangles with the texture (filled on first use, when
 /// bTextureFilled is false) mapped so that a UV of length r reaches the disc's
 /// edge, in the colour, blended; the GL state is left as it was.

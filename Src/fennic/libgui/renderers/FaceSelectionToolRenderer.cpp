@@ -230,14 +230,7 @@ void FaceSelectionToolRenderer::DrawBrush(Renderer*)
     }
     // The sphere brush shows the ball it takes triangles from.
     xgm::IGLApi& gl = xgm::GL();
-    gl.PushAttrib(GL_ENABLE_BIT);
-    gl.Enable(GL_LIGHTING);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Enable(GL_ALPHA_TEST);
-    gl.AlphaFunc(GL_GREATER, 0.0f);
+    PushBrushBlendState();
     gl.Enable(GL_NORMALIZE);
     gl.Enable(GL_CULL_FACE);
     gl.DepthMask(GL_FALSE);
