@@ -54,6 +54,7 @@ const size_t kMinClosedFrames = 5;
 StrokeSelectionTool::StrokeSelectionTool()
     : m_pCurveExpMap(std::make_unique<xgm::MeshCurveExpMap>()),
       m_pRegionMesh(std::make_unique<xgm::VFTriangleMesh>()),
+      m_pSurfaceRegionMesh(std::make_unique<xgm::VFTriangleMesh>()),
       m_pRegionVertexMap(std::make_unique<xgm::IDMap>(xgm::IDMap::Sparse))
 {
 }

@@ -40,7 +40,10 @@
 #include "wm4/Wm4Vector2.h"
 
 namespace xgm {
+class GSurface;
 class IDMap;
+class Image;
+class Material;
 class MeshCurveExpMap;
 class SurfaceAreaSelection;
 class VFTriangleMesh;
@@ -166,6 +169,28 @@ public:
     /// frames: one every 0.025 units, at most 16 per recorded frame.
     static size_t ResampleCount(float fLength, size_t nStrokeFrames);
     const std::vector<xgm::Frame3f>& GetWorkingFrames() const { return m_vWorkingFrames; }
+
+    // ---- the crease guide and snapping (StrokeSelectionToolGuide.cpp) ----------------------
+
+    /// The region, as it lies on the surface, laid out by its UVs (the larger
+    /// side over 256 of 512 texels), each texel the normalised mean
+    /// curvature; rebuilt after the region changes.
+    const xgm::Image& GetCreaseGuideImage();
+    /// The material whose diffuse map holds the packed guide image.
+    std::shared_ptr<xgm::Material> GetGuideImage();
+    /// A copy of the region whose UVs point into that material's texture.
+    xgm::GSurface* GetGuideSurface();
+    int GetGuideImageVersion() const { return m_nGuideImageVersion; }
+    /// The working stroke pulled toward the brightest guide texels near it.
+    void SnapStrokeToCreases();
+    /// The snapped stroke becomes the stroke; the region and the snapping follow.
+    void RebuildStrokeOnSurface();
+    const std::vector<xgm::Frame3f>& GetSnappedFrames() const { return m_vSnappedFrames; }
+    const std::vector<Wm4::Vector2f>& GetSnappedUVs() const { return m_vSnappedUVs; }
+    /// n points along the polyline: the first, interior ones every L / (n + 1)
+    /// of its length L, the last (fewer than five points are copied).
+    static void ResamplePolyline2(const std::vector<Wm4::Vector2f>& vPoints, std::vector<Wm4::Vector2f>& vOut,
+                                  size_t n);
     const std::vector<unsigned>& GetWorkingTriangles() const { return m_vWorkingTriangles; }
 
     // ---- direct reads ---------------------------------------------------------------------
@@ -208,11 +233,21 @@ private:
     std::vector<unsigned> m_vWorkingTriangles;
     std::unique_ptr<xgm::MeshCurveExpMap> m_pCurveExpMap;
     std::unique_ptr<xgm::VFTriangleMesh> m_pRegionMesh;
+    // The region before its display lift and ridge, as the guide reads it.
+    std::unique_ptr<xgm::VFTriangleMesh> m_pSurfaceRegionMesh;
     std::unique_ptr<xgm::IDMap> m_pRegionVertexMap;
     bool m_bUseDiscRegion = false;
     bool m_bUseARAP = false;
     bool m_bRidgePreview = true;
     bool m_bARAPDone = false;
+    std::unique_ptr<xgm::GSurface> m_pGuideSurface;
+    std::shared_ptr<xgm::Image> m_pGuideImage;
+    std::shared_ptr<xgm::Material> m_pGuideMaterial;
+    bool m_bGuideCached = false;
+    int m_nGuideImageVersion = 0;
+    float m_fGuideUVScale = 1.0f;
+    std::vector<xgm::Frame3f> m_vSnappedFrames;
+    std::vector<Wm4::Vector2f> m_vSnappedUVs;
     double m_fLastCurveMapSeconds = 0.0;
     float m_fStrokeLength = 0.0f;
     bool m_bClosed = false;

@@ -296,6 +296,7 @@ void StrokeSelectionTool::ComputeStrokeRegion()
     }
     m_bRegionValid = true;
     m_bARAPDone = false;
+    m_bGuideCached = false;
     ++m_nRegionVersion;
 }
 
@@ -318,6 +319,10 @@ void StrokeSelectionTool::UpdateStrokeRegion()
                          static_cast<int>(m_vWorkingFrames.size()), static_cast<int>(m_pRegionMesh->GetTriangleCount()),
                          static_cast<int>(m_pRegionMesh->GetVertexCount()));
     }
+    // The crease guide reads the band as it lies on the surface: the lift and
+    // the ridge below are for display (a guide made from them would pull the
+    // stroke onto its own ridge).
+    m_pSurfaceRegionMesh->Copy(*m_pRegionMesh, false);
     xgm::VFTriangleMesh& region = *m_pRegionMesh;
     for (unsigned vID = 0; vID < region.GetMaxVertexID(); ++vID) {
         if (region.IsVertex(vID)) {

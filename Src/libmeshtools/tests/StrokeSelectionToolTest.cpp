@@ -3,7 +3,8 @@
 // through, the stamp preview under the cursor, the brush size, its brush
 // answers and its builder; the working stroke (resampling, its bound,
 // smoothing, frames along the stroke), the region's UVs on a plane, the ridge
-// and the geodesic error report.
+// and the geodesic error report; the crease guide image, the polyline
+// re-spacing and a stroke pulled onto a crease.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,10 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/core/IDMap.h"
+#include "image/Image.h"
+#include "mesh/surface/MaterialSet.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
 
 namespace fc {
@@ -477,6 +481,137 @@ TEST(StrokeSelectionToolTest, GrowingTheBrushPastTheRegionWidensIt)
     EXPECT_EQ(pTool->GetRegionVersion(), nVersion + 1);
     pTool->SetSize(0.5f);  // growing, e = 0.55 > 0.42: widened again
     EXPECT_NEAR(pTool->GetRegionRadius(), 0.55f, 1e-6f);
+}
+
+TEST(StrokeSelectionToolTest, PolylineRespacingKeepsTheEndsAndSpacesTheRestByLOverNPlusOne)
+{
+    std::vector<Wm4::Vector2f> vOut;
+    const std::vector<Wm4::Vector2f> vFour = {{0, 0}, {1, 0}, {1, 1}, {5, 1}};
+    StrokeSelectionTool::ResamplePolyline2(vFour, vOut, 10);
+    EXPECT_EQ(vOut, vFour) << "fewer than five points are copied";
+
+    std::vector<Wm4::Vector2f> vLine;
+    for (int k = 0; k < 10; ++k) {
+        vLine.push_back(Wm4::Vector2f(static_cast<float>(k), 0.0f));
+    }
+    StrokeSelectionTool::ResamplePolyline2(vLine, vOut, 10);
+    ASSERT_EQ(vOut.size(), 10u);
+    EXPECT_FLOAT_EQ(vOut.front().X(), 0.0f);
+    for (int j = 1; j <= 8; ++j) {
+        EXPECT_NEAR(vOut[j].X(), j * 9.0f / 11.0f, 1e-5f) << j;
+    }
+    EXPECT_FLOAT_EQ(vOut.back().X(), 9.0f);
+    EXPECT_NEAR(vOut[9].X() - vOut[8].X(), 3.0f * 9.0f / 11.0f, 1e-5f) << "the last gap is 3L / (n + 1)";
+
+    // Around a corner: arc length 2 of a 1 + 1 L-shape, five points, spacing 2/6.
+    const std::vector<Wm4::Vector2f> vCorner = {{0, 0}, {0.5f, 0}, {1, 0}, {1, 0.5f}, {1, 1}};
+    StrokeSelectionTool::ResamplePolyline2(vCorner, vOut, 5);
+    ASSERT_EQ(vOut.size(), 5u);
+    EXPECT_NEAR(vOut[2].X(), 2.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(vOut[3].X(), 1.0f, 1e-5f);
+    EXPECT_NEAR(vOut[3].Y(), 0.0f, 1e-5f);
+    EXPECT_EQ(vOut.back(), Wm4::Vector2f(1, 1));
+}
+
+TEST(StrokeSelectionToolTest, TheCreaseGuideIsA512TextureWithTheRegionOver256Texels)
+{
+    StrokeRig rig;
+    rig.pManager->GetBrushSettingsManager()->SetBrushSize(0.3f);
+    auto pTool = rig.Start(MakePlaneObject());
+    ASSERT_NE(pTool, nullptr);
+    std::vector<Wm4::Vector2f> vLine;
+    for (int k = 0; k <= 20; ++k) {
+        vLine.push_back(Wm4::Vector2f(-0.5f + 0.05f * static_cast<float>(k), 0.05f));
+    }
+    Stroke(*pTool, vLine);
+    xgm::DebugOutputCapture capture;
+    const xgm::Image& image = pTool->GetCreaseGuideImage();
+    EXPECT_NE(capture.Text().find("[GetCreaseGuideImage] uv bounds are x["), std::string::npos);
+    EXPECT_NE(capture.Text().find("Packed info: x"), std::string::npos);
+    // The larger side over 256 texels, plus the sampler's border.
+    const uint32_t nLarger = std::max(image.Width(), image.Height());
+    EXPECT_GE(nLarger, 256u);
+    EXPECT_LE(nLarger, 262u);
+    ASSERT_NE(pTool->GetGuideImage(), nullptr);
+    ASSERT_NE(pTool->GetGuideImage()->DiffuseMap(), nullptr);
+    EXPECT_EQ(pTool->GetGuideImage()->DiffuseMap()->Width(), 512u);
+    EXPECT_EQ(pTool->GetGuideImage()->DiffuseMap()->Height(), 512u);
+    ASSERT_NE(pTool->GetGuideSurface(), nullptr);
+    const xgm::VFTriangleMesh& guide = *pTool->GetGuideSurface()->GetMesh();
+    EXPECT_EQ(guide.GetTriangleCount(), pTool->GetRegionMesh().GetTriangleCount());
+    for (unsigned vID = 0; vID < guide.GetMaxVertexID(); ++vID) {
+        if (guide.IsVertex(vID)) {
+            const Wm4::Vector2f& uv = guide.GetVertexAux(vID);
+            EXPECT_GE(uv.X(), 0.0f);
+            EXPECT_LE(uv.X(), 1.0f);
+            EXPECT_GE(uv.Y(), 0.0f);
+            EXPECT_LE(uv.Y(), 1.0f);
+        }
+    }
+    // Cached until the region changes.
+    const int nVersion = pTool->GetGuideImageVersion();
+    pTool->GetCreaseGuideImage();
+    EXPECT_EQ(pTool->GetGuideImageVersion(), nVersion);
+    Stroke(*pTool, vLine);
+    pTool->GetCreaseGuideImage();
+    EXPECT_EQ(pTool->GetGuideImageVersion(), nVersion + 1);
+}
+
+TEST(StrokeSelectionToolTest, AStrokeBesideACreaseIsPulledOntoIt)
+{
+    // A plane folded along x = 0, each side tilted by 30 degrees (60 between them).
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::PlaneGenerator plane;
+    plane.m_fHalfWidth = 1.0f;
+    plane.m_fHalfHeight = 1.0f;
+    plane.m_nColumns = 40;
+    plane.m_nRows = 40;
+    plane.Generate(*pSurface->GetMesh());
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            V3 p;
+            mesh.GetVertex(vID, p);
+            mesh.SetVertex(vID, V3(p.X(), p.Y(), -std::fabs(p.X()) * std::tan(static_cast<float>(M_PI) / 6.0f)));
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+
+    StrokeRig rig;
+    rig.pManager->GetBrushSettingsManager()->SetBrushSize(0.3f);
+    auto pTool = rig.Start(pObject);
+    ASSERT_NE(pTool, nullptr);
+    // The display ridge stays on: the guide reads the surface under it.
+    pTool->StopStrokeRecording();
+    pTool->BeginStrokeRecording();
+    for (int k = 0; k <= 20; ++k) {
+        const V3 p(0.1f, -0.5f + 0.05f * static_cast<float>(k), -0.1f * std::tan(static_cast<float>(M_PI) / 6.0f));
+        V3 vNearest;
+        unsigned tID = 0;
+        ASSERT_TRUE(pSurface->GetOctree().FindNearestPoint(p, vNearest, tID));
+        V3 a, b, n;
+        mesh.GetTriInterpolatedFrame(tID, vNearest, a, b, n);
+        pTool->BeginStroke(Wm4::Vector2f(0, 0), xgm::Frame3f(vNearest, a, b, n), tID);
+        pTool->AddStrokeSample(true);
+        pTool->PreRenderUpdate();
+    }
+    pTool->FinishStroke();
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    auto meanOffset = [](const std::vector<xgm::Frame3f>& vFrames) {
+        float fSum = 0.0f;
+        for (const xgm::Frame3f& f : vFrames) {
+            fSum += std::fabs(f.GetOrigin().X());
+        }
+        return vFrames.empty() ? 1e30f : fSum / static_cast<float>(vFrames.size());
+    };
+    const float fBefore = meanOffset(pTool->GetWorkingFrames());
+    EXPECT_NEAR(fBefore, 0.1f, 0.01f);
+    pTool->RebuildStrokeOnSurface();
+    const float fAfter = meanOffset(pTool->GetWorkingFrames());
+    EXPECT_LE(fAfter, 0.3f * fBefore) << "at least 70 % closer to the crease";
+    EXPECT_FALSE(pTool->GetSnappedFrames().empty());
 }
 
 TEST(StrokeSelectionToolTest, BuilderTakesOneMeshObjectAndHoldsItUntilShutdown)
