@@ -6,12 +6,14 @@
 #include "SelectionTools/StrokeSelectionTool.h"
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
+#include "image/Image.h"
 #include "libgui/renderers/BrushFootprint.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh/surface/MaterialSet.h"
 #include "platform/GLApi.h"
 #include "sg/MeshDrawOptions.h"
 #include "sg/Renderer.h"
@@ -21,8 +23,10 @@ namespace fc {
 namespace {
 
 const char* const kSource = "Src/fennic/libgui/StrokeSelectionToolRenderer";
-// The UV checker, under which display mode 0 draws the region.
+// The UV checker, under which display mode 0 draws the region, and the
+// textured program of the crease guide (mode 3).
 const int kCheckerShader = 2;
+const int kTexturedShader = 3;
 const int kStampTextureSize = 512;
 
 }  // namespace
@@ -157,9 +161,46 @@ void StrokeSelectionToolRenderer::Render(Renderer* pRenderer)
     m_bDrawn = true;
 }
 
+void StrokeSelectionToolRenderer::DrawGuide(Renderer* pRenderer)
+{
+    const std::shared_ptr<xgm::Material> pMaterial = m_pTool->GetGuideImage();
+    xgm::GSurface* pGuide = m_pTool->GetGuideSurface();
+    if (pMaterial == nullptr || pMaterial->DiffuseMap() == nullptr || pGuide == nullptr) {
+        return;
+    }
+    const size_t nDepth = pRenderer->m_vOverrideShaderStack.size();
+    pRenderer->PushDefaultOverrideShader(kTexturedShader);
+    if (m_pGuideTexture == nullptr || m_nUploadedGuideVersion != m_pTool->GetGuideImageVersion()) {
+        const xgm::Image& image = *pMaterial->DiffuseMap();
+        m_pGuideTexture = std::make_unique<xgm::Texture>();
+        m_pGuideTexture->SetImage(image.Width(), image.Height(), image.Bytes(), GL_RGBA);
+        m_nUploadedGuideVersion = m_pTool->GetGuideImageVersion();
+    }
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_ENABLE_BIT);
+    gl.Enable(GL_TEXTURE_2D);
+    const bool bBound = m_pGuideTexture->Bind() != 0;
+    MeshDrawOptions options;
+    options.bVertexTexCoords = true;
+    options.bNoGroupColors = true;
+    options.bNoVertexColors = true;
+    pRenderer->DrawMeshWithWireframe(pGuide, Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f), nullptr, false, &options);
+    if (bBound) {
+        m_pGuideTexture->Unbind();
+    }
+    gl.PopAttrib();
+    if (pRenderer->m_vOverrideShaderStack.size() > nDepth) {
+        pRenderer->PopOverrideShader();
+    }
+}
+
 void StrokeSelectionToolRenderer::DrawRegion(Renderer* pRenderer)
 {
     if (!m_pTool->IsStrokeRegionValid()) {
+        return;
+    }
+    if (m_nDisplayMode == 3) {
+        DrawGuide(pRenderer);
         return;
     }
     const xgm::VFTriangleMesh& region = m_pTool->GetRegionMesh();
@@ -253,6 +294,15 @@ void StrokeSelectionToolRenderer::RenderOverlay(Renderer* pRenderer)
         gl.Color3f(0.5f, 0.5f, 0.5f);
         gl.Begin(GL_LINE_STRIP);
         for (const xgm::Frame3f& frame : m_pTool->GetWorkingFrames()) {
+            gl.Vertex3fv(frame.GetOrigin());
+        }
+        gl.End();
+    }
+    if (m_nDisplayMode == 3 && !m_pTool->GetSnappedFrames().empty()) {
+        gl.LineWidth(8.0f);
+        gl.Color3f(1.0f, 0.0f, 0.0f);
+        gl.Begin(GL_LINE_STRIP);
+        for (const xgm::Frame3f& frame : m_pTool->GetSnappedFrames()) {
             gl.Vertex3fv(frame.GetOrigin());
         }
         gl.End();

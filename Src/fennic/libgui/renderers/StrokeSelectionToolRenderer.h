@@ -3,10 +3,11 @@
 // tool's (always empty) selection as its edit region and draws the target in
 // the 3D pass; in the overlay the stroke region in one of its display modes
 // (0 blue under the UV checker, 1 the stamp texture along the stroke, 2 plain
-// blue), the brush footprint under the cursor, the cursor point in red and
-// the working stroke as a grey polyline; on top, the raw screen stroke.
-// Display mode 3 (the crease guide) has no image to show yet and is never
-// entered. UI thread only.
+// blue, 3 the crease guide surface with its texture and the snapped stroke
+// in red), the brush footprint under the cursor, the cursor point in red and
+// the working stroke as a grey polyline; on top, the raw screen stroke. The
+// guide texture is made again whenever the tool's guide image version is not
+// the one this renderer last uploaded. UI thread only.
 
 #include <memory>
 
@@ -60,6 +61,7 @@ public:
 private:
     void OnToolStateChanged(bool bActive);
     void DrawRegion(Renderer* pRenderer);
+    void DrawGuide(Renderer* pRenderer);
 
     std::shared_ptr<StrokeSelectionTool> m_pTool;
     std::shared_ptr<MeshSORenderer> m_pMeshSORenderer;
@@ -72,6 +74,8 @@ private:
     std::unique_ptr<xgm::Texture> m_pStampTexture;
     bool m_bStampTextureBuilt = false;
     bool m_bShowStrokePolyline = true;
+    std::unique_ptr<xgm::Texture> m_pGuideTexture;
+    int m_nUploadedGuideVersion = -1;
     BufferROI m_Region;
     xgm::ScopedSignalConnection m_ActivationConnection;
     xgm::ScopedSignalConnection m_SelectionConnection;

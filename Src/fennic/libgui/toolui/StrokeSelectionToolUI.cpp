@@ -77,6 +77,11 @@ InteractionResult StrokeSelectionToolUI::OnMouseUp(const MouseEvent&)
     m_pTool->PreRenderUpdate();
     m_pTool->FinishStroke();
     m_nStrokeState = 0;
+    const std::shared_ptr<StrokeSelectionToolRenderer> pRenderer = Renderer();
+    if (pRenderer != nullptr && pRenderer->GetDisplayMode() == 3) {
+        m_pTool->GetRegionMesh();
+        m_pTool->RebuildStrokeOnSurface();
+    }
     return InteractionResult(InteractionResult::Handled);
 }
 
@@ -139,6 +144,12 @@ InteractionResult StrokeSelectionToolUI::OnKeyEvent(const KeyEvent& event)
         return handled;
     case '=':
         m_pTool->SetUseDiscRegion(!m_pTool->GetUseDiscRegion());
+        return handled;
+    case 'C':
+        m_pTool->RebuildStrokeOnSurface();
+        if (pRenderer != nullptr) {
+            pRenderer->SetDisplayMode(3);
+        }
         return handled;
     case 'P':
         if (pRenderer != nullptr) {

@@ -7,6 +7,9 @@
 //   Left, Right      the renderer's display mode back or on (0, 1, 2)
 //   -                the band laid out as rigidly as possible, or not
 //   =                the region as a union of discs, or back to the band
+//   C                the stroke snapped onto nearby creases, shown over the
+//                    crease guide (display mode 3); while that mode shows,
+//                    every finished stroke is snapped too
 //   P                the working stroke's polyline shown or hidden
 //   U                the geodesic error report, then display mode 2
 //

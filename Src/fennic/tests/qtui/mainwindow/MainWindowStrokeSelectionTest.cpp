@@ -1,7 +1,8 @@
 // The stroke selection tool in the real main window: Stroke Select on a
 // plane, a QTest drag across it draws the footprint, the region and the
 // stroke, Ctrl+Z takes back the stroke's one step without ending the tool,
-// and nothing is ever selected.
+// C switches to the crease guide, whose mode snaps the next stroke at its
+// release, and nothing is ever selected.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include "SelectionTools/StrokeSelectionTool.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/StrokeSelectionToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -126,6 +129,28 @@ TEST_F(StrokeSelectionWindowTest, AStrokeAcrossAPlaneIsDrawnAndUndoneAsOneStep)
     EXPECT_FALSE(Tool()->HasSelection());
     QTest::keySequence(Window(), QKeySequence::Redo);
     ASSERT_NE(Tool(), nullptr);
+    EXPECT_FALSE(Tool()->HasSelection());
+
+    // C snaps the stroke and shows the crease guide; the next release snaps its stroke too.
+    auto pRenderer = std::dynamic_pointer_cast<fc::StrokeSelectionToolRenderer>(
+        m_pContext->GetSceneRenderer()->FindToolRenderer(Tool()));
+    ASSERT_NE(pRenderer, nullptr);
+    QTest::keyClick(Viewport(), 'C');
+    EXPECT_EQ(pRenderer->GetDisplayMode(), 3);
+    EXPECT_FALSE(Tool()->GetSnappedFrames().empty());
+    Viewport()->repaint();
+    const int nGuide = Tool()->GetGuideImageVersion();
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(-80, 30));
+    for (int x = -70; x <= 80; x += 10) {
+        const QPoint p = c + QPoint(x, 30);
+        QMouseEvent move(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(80, 30));
+    EXPECT_GT(Tool()->GetGuideImageVersion(), nGuide) << "the new stroke's guide was made and snapped to";
+    EXPECT_FALSE(Tool()->GetSnappedFrames().empty());
+    Viewport()->repaint();
     EXPECT_FALSE(Tool()->HasSelection());
 }
 

@@ -2,8 +2,9 @@
 // plane records one sample per event (the last ones taken over at release),
 // presses that miss or use another button start nothing, the wheel and
 // brackets scale the brush, the arrow keys step the display modes without
-// reaching the guide mode, U reports the geodesic error, and the overlay in
-// every mode leaves the override-shader stack as it found it.
+// reaching the guide mode, U reports the geodesic error, C and the guide mode
+// snap the stroke, and the overlay in every mode leaves the override-shader
+// stack as it found it.
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,30 @@ TEST_F(StrokeSelectionToolViewTest, WheelBracketsAndDisplayModeKeys)
     EXPECT_NE(capture.Text().find("Max geodesic error is "), std::string::npos);
 }
 
+TEST_F(StrokeSelectionToolViewTest, InTheGuideModeEveryFinishedStrokeIsSnapped)
+{
+    const float cy = Height * 0.5f;
+    m_pRenderer->SetDisplayMode(3);
+    m_pUI->OnMouseDown(At(50, cy));
+    for (int x = 55; x <= 110; x += 5) {
+        m_pUI->OnMouseDrag(At(static_cast<float>(x), cy));
+    }
+    xgm::DebugOutputCapture capture;
+    m_pUI->OnMouseUp(At(110, cy));
+    EXPECT_NE(capture.Text().find("Packed info: x"), std::string::npos) << "the guide was made";
+    ASSERT_FALSE(m_pTool->GetSnappedFrames().empty());
+    // The twelve recorded frames gave way to the snapped working stroke, one
+    // frame every 0.025 units.
+    EXPECT_GT(m_pTool->GetStrokeFrames().size(), 12u);
+    EXPECT_EQ(m_pRenderer->GetDisplayMode(), 3);
+    m_pRenderer->SetDisplayMode(2);
+    const int nVersion = m_pTool->GetGuideImageVersion();
+    m_pUI->OnMouseDown(At(50, cy + 10));
+    m_pUI->OnMouseDrag(At(90, cy + 10));
+    m_pUI->OnMouseUp(At(90, cy + 10));
+    EXPECT_EQ(m_pTool->GetGuideImageVersion(), nVersion) << "outside the guide mode nothing is snapped";
+}
+
 TEST_F(StrokeSelectionToolViewTest, EveryDisplayModeLeavesTheOverrideShaderStackAsItWas)
 {
     const float cy = Height * 0.5f;
@@ -206,9 +231,17 @@ TEST_F(StrokeSelectionToolViewTest, EveryDisplayModeLeavesTheOverrideShaderStack
     m_pUI->OnMouseUp(At(110, cy));
     m_pUI->OnMouseMove(At(80, cy, false));
     Renderer* pRenderer = m_pViewScene->GetRenderer();
-    for (int nMode : {0, 1, 2}) {
+    for (int nMode : {0, 1, 2, 3}) {
         SCOPED_TRACE(nMode);
-        m_pRenderer->SetDisplayMode(nMode);
+        if (nMode == 3) {
+            // C snaps the stroke and shows the crease guide.
+            EXPECT_EQ(m_pUI->OnKeyEvent(KeyEvent('C')).nCode, InteractionResult::Handled);
+            EXPECT_EQ(m_pRenderer->GetDisplayMode(), 3);
+            EXPECT_FALSE(m_pTool->GetSnappedFrames().empty());
+            m_pUI->OnMouseMove(At(80, cy, false));
+        } else {
+            m_pRenderer->SetDisplayMode(nMode);
+        }
         const size_t nDepth = pRenderer->m_vOverrideShaderStack.size();
         m_pView->GetGLWidget()->makeCurrent();
         m_pRenderer->RenderOverlay(pRenderer);
