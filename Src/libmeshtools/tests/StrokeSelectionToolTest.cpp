@@ -411,6 +411,115 @@ TEST(StrokeSelectionToolTest, TheRigidLayoutOfABandOnAPlaneKeepsItsShape)
     EXPECT_GT(vRatios.front() / fMedian, 0.98f);
 }
 
+// An open cylinder of radius 1 about the y axis, y in [-1, 1], normals outwards.
+std::shared_ptr<MeshSO> MakeCylinderObject(int nSlices, int nRows)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    std::vector<std::vector<unsigned>> rows;
+    for (int r = 0; r <= nRows; ++r) {
+        std::vector<unsigned> row;
+        const float y = -1.0f + 2.0f * static_cast<float>(r) / static_cast<float>(nRows);
+        for (int k = 0; k < nSlices; ++k) {
+            const double a = 2.0 * M_PI * k / nSlices;
+            const V3 n(static_cast<float>(std::sin(a)), 0.0f, static_cast<float>(std::cos(a)));
+            row.push_back(mesh.AppendVertex(V3(n.X(), y, n.Z()), &n));
+        }
+        rows.push_back(row);
+    }
+    for (int r = 0; r < nRows; ++r) {
+        for (int k = 0; k < nSlices; ++k) {
+            const int k1 = (k + 1) % nSlices;
+            mesh.AppendTriangle(rows[r][k], rows[r][k1], rows[r + 1][k1]);
+            mesh.AppendTriangle(rows[r][k], rows[r + 1][k1], rows[r + 1][k]);
+        }
+    }
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    return pObject;
+}
+
+// Records a stroke through surface points nearest the given ones.
+void StrokeThrough(StrokeSelectionTool& tool, const std::vector<V3>& vPoints)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = tool.GetTargetObject()->GetSurface();
+    tool.StopStrokeRecording();
+    tool.BeginStrokeRecording();
+    for (const V3& p : vPoints) {
+        V3 vNearest;
+        unsigned tID = 0;
+        pSurface->GetOctree().FindNearestPoint(p, vNearest, tID);
+        V3 a, b, n;
+        pSurface->GetMesh()->GetTriInterpolatedFrame(tID, vNearest, a, b, n);
+        tool.BeginStroke(Wm4::Vector2f(0, 0), xgm::Frame3f(vNearest, a, b, n), tID);
+        tool.AddStrokeSample(true);
+        tool.PreRenderUpdate();
+    }
+    tool.FinishStroke();
+}
+
+TEST(StrokeSelectionToolTest, AroundACylinderUIsTheArcLength)
+{
+    StrokeRig rig;
+    rig.pManager->GetBrushSettingsManager()->SetBrushSize(0.3f);
+    auto pTool = rig.Start(MakeCylinderObject(96, 40));
+    ASSERT_NE(pTool, nullptr);
+    std::vector<V3> vArc;
+    for (int k = 0; k <= 32; ++k) {
+        const float a = -0.8f + 0.05f * static_cast<float>(k);
+        vArc.push_back(V3(std::sin(a), 0.025f, std::cos(a)));
+    }
+    StrokeThrough(*pTool, vArc);
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    const V3 vFirst = pTool->GetWorkingFrames().front().GetOrigin();
+    const float fFirstAngle = std::atan2(vFirst.X(), vFirst.Z());
+    const float L = pTool->GetStrokeLength();
+    EXPECT_NEAR(L, 1.6f, 0.05f);
+    const xgm::VFTriangleMesh& region = pTool->GetRegionMesh();
+    const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+    const xgm::IDMap& map = pTool->GetRegionVertexMap();
+    const float R = pTool->GetRegionRadius();
+    size_t nChecked = 0;
+    for (unsigned vID = 0; vID < region.GetMaxVertexID(); ++vID) {
+        if (!region.IsVertex(vID)) {
+            continue;
+        }
+        const Wm4::Vector2f& uv = region.GetVertexAux(vID);
+        if (uv.X() < 0.0f || uv.X() > L || std::fabs(uv.Y()) > 0.1f) {
+            continue;
+        }
+        V3 q;
+        mesh.GetVertex(map.GetOld(vID), q);
+        EXPECT_NEAR(uv.X(), std::atan2(q.X(), q.Z()) - fFirstAngle, 0.01f * R) << vID;
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 20u);
+}
+
+TEST(StrokeSelectionToolTest, OnASphereTheGeodesicErrorStaysSmall)
+{
+    StrokeRig rig;
+    rig.pManager->GetBrushSettingsManager()->SetBrushSize(0.2f);
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = 64;
+    sphere.m_nSlices = 96;
+    sphere.Generate(*pSurface->GetMesh());
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    auto pTool = rig.Start(pObject);
+    ASSERT_NE(pTool, nullptr);
+    std::vector<V3> vArc;
+    for (int k = 0; k <= 24; ++k) {
+        const float a = -0.6f + 0.05f * static_cast<float>(k);
+        vArc.push_back(V3(std::sin(a), 0.1f, std::cos(a)));
+    }
+    StrokeThrough(*pTool, vArc);
+    ASSERT_TRUE(pTool->IsStrokeRegionValid());
+    EXPECT_LT(pTool->ReportGeodesicError(), 0.03f * pTool->GetSize());
+}
+
 TEST(StrokeSelectionToolTest, WorkingStrokeSmoothingFollowsTheStrokesShape)
 {
     StrokeRig rig;
