@@ -35,6 +35,8 @@
 #include "EditTools/WeldCracksTool.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
+#include "SelectionTools/StrokeSelectionTool.h"
+#include "SelectionTools/StrokeSelectionToolBuilder.h"
 #include "Core/ToolTypeTable.h"
 #include "UVTools/SetUVTool.h"
 #include "libgui/renderers/AlignSOToolRenderer.h"
@@ -44,6 +46,7 @@
 #include "libgui/renderers/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
+#include "libgui/renderers/StrokeSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
@@ -54,6 +57,7 @@
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
+#include "libgui/toolui/StrokeSelectionToolUI.h"
 #include "libgui/toolui/FacePlanarCutToolUI.h"
 #include "libgui/toolui/FaceTransformToolUI.h"
 #include "libgui/toolui/FitPrimitiveToolUI.h"
@@ -99,6 +103,12 @@ void AddSelectionToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionTool>(); },
         [] { return std::make_shared<FaceSelectionToolRenderer>(); });
+    factories.SetBuilderFactory(StrokeSelectionTool::TypeID,
+                                [] { return std::make_shared<StrokeSelectionToolBuilder>(); });
+    factories.SetUIFactory(StrokeSelectionTool::TypeID, [] { return std::make_shared<StrokeSelectionToolUI>(); });
+    factories.SetRendererFactories(
+        StrokeSelectionTool::TypeID, [] { return std::make_shared<StrokeSelectionTool>(); },
+        [] { return std::make_shared<StrokeSelectionToolRenderer>(); });
 }
 
 void AddEditToolFactories(ToolFactoryTable& factories)

@@ -1,9 +1,5 @@
 #include "tools/VolumeBrushToolRenderer.h"
 
-#include <QOpenGLContext>
-
-#include <map>
-
 #include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/DrawPlaneGrid.h"
 #include "BrushTools/VolumeBrushTool.h"
@@ -11,10 +7,10 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
-#include "geometry/GLDraw.h"
 #include "libgui/renderers/BrushTargetPass.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/UnitSphereList.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"
 #include "tools/VolumeBrushToolUI.h"
@@ -24,33 +20,6 @@ namespace fc {
 namespace {
 
 const char* const kSource = "VolumeBrushToolRenderer.cpp";
-
-// The cursor sphere's display list of each GL context (the recorder's draws
-// have no context and share one key).
-std::map<const void*, GLuint>& SphereLists()
-{
-    static std::map<const void*, GLuint> lists;
-    return lists;
-}
-
-const void* CurrentContextKey() { return QOpenGLContext::currentContext(); }
-
-void DrawUnitSphere()
-{
-    xgm::IGLApi& gl = xgm::GL();
-    GLuint& nList = SphereLists()[CurrentContextKey()];
-    if (nList == 0) {
-        nList = gl.GenLists(1);
-        if (nList == 0) {
-            xgm::DrawSphere(1.0f, 32, 32);
-            return;
-        }
-        gl.NewList(nList, GL_COMPILE);
-        xgm::DrawSphere(1.0f, 32, 32);
-        gl.EndList();
-    }
-    gl.CallList(nList);
-}
 
 }  // namespace
 
@@ -62,11 +31,7 @@ VolumeBrushToolRenderer::VolumeBrushToolRenderer(const std::shared_ptr<VolumeBru
 
 VolumeBrushToolRenderer::~VolumeBrushToolRenderer() = default;
 
-unsigned int VolumeBrushToolRenderer::GetSphereList()
-{
-    const auto it = SphereLists().find(CurrentContextKey());
-    return it != SphereLists().end() ? it->second : 0u;
-}
+unsigned int VolumeBrushToolRenderer::GetSphereList() { return GetUnitSphereList(); }
 
 std::shared_ptr<ToolRenderer> VolumeBrushToolRenderer::CreateForTool(
     const std::shared_ptr<Tool>& pTool, const std::shared_ptr<SceneRenderer>& pSceneRenderer)
@@ -167,7 +132,7 @@ void VolumeBrushToolRenderer::RenderOverlay(Renderer*)
     gl.Translatef(m_vPositions[0].X(), m_vPositions[0].Y(), m_vPositions[0].Z());
     gl.Scalef(r, r, r);
     gl.Color4f(1.0f, 1.0f, 1.0f, bStroking ? 0.1f : 0.2f);
-    DrawUnitSphere();
+    DrawUnitSphereList();
     gl.DepthMask(GL_TRUE);
     gl.PopAttrib();
     gl.PopMatrix();
@@ -177,12 +142,7 @@ void VolumeBrushToolRenderer::RenderOverlay(Renderer*)
     const std::shared_ptr<ToolManager> pManager = m_pTool->GetToolManager();
     if (pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr &&
         pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane()) {
-        gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-        gl.Disable(GL_LIGHTING);
-        gl.LineWidth(1.0f);
-        gl.Color3f(0.5f, 0.5f, 0.5f);
-        DrawPlaneGrid(m_pTool->ITransformable_GetFrame(), 30, 0.1f);
-        gl.PopAttrib();
+        DrawSymmetryPlaneGrid(m_pTool->ITransformable_GetFrame());
     }
 }
 

@@ -23,4 +23,15 @@ void DrawPlaneGrid(const xgm::Frame3f& frame, int nCount, float fSpacing)
     gl.End();
 }
 
+void DrawSymmetryPlaneGrid(const xgm::Frame3f& frame)
+{
+    xgm::IGLApi& gl = xgm::GL();
+    gl.PushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    gl.Disable(GL_LIGHTING);
+    gl.LineWidth(1.0f);
+    gl.Color3f(0.5f, 0.5f, 0.5f);
+    DrawPlaneGrid(frame, 30, 0.1f);
+    gl.PopAttrib();
+}
+
 }  // namespace fc

@@ -1,7 +1,10 @@
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/DrawPlaneGrid.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
@@ -9,8 +12,11 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
+#include "libgui/renderers/BrushFootprint.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/UnitSphereList.h"
+#include "libgui/toolui/FaceSelectionToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
@@ -24,6 +30,13 @@ namespace {
 const char* const kSource = "Src/fennic/libgui/FaceSelectionToolRenderer";
 
 }  // namespace
+
+bool FaceSelectionToolRenderer::IsEditingSymmetryPlane() const
+{
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    return pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr &&
+           pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane();
+}
 
 FaceSelectionToolRenderer::FaceSelectionToolRenderer() : FaceSelectionToolRenderer(nullptr, nullptr) {}
 
@@ -131,6 +144,13 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
         }
         pRenderer->SetSymmetryPlaneRotation(rotation);
     }
+    if (const auto pUI = std::dynamic_pointer_cast<FaceSelectionToolUI>(GetToolUI())) {
+        if (IsEditingSymmetryPlane()) {
+            pUI->BeginSymmetryPlaneEdit();
+        } else {
+            pUI->EndSymmetryPlaneEdit();
+        }
+    }
     xgm::SurfaceAreaSelection* pSelection = m_pTool->GetSelection();
     if (!m_bRegionStarted) {
         FillRegion(false);
@@ -158,27 +178,7 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
     }
 }
 
-std::vector<unsigned char> FaceSelectionToolRenderer::MakeBrushTexturePixels()
-{
-    const int n = BrushTextureSize;
-    std::vector<unsigned char> vPixels(static_cast<size_t>(n) * n * 4, 0);
-    const float fHalf = 0.5f * static_cast<float>(n);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            const float dx = static_cast<float>(i) + 0.5f - fHalf;
-            const float dy = static_cast<float>(j) + 0.5f - fHalf;
-            const bool bInside = std::sqrt(dx * dx + dy * dy) / fHalf <= 1.0f;
-            vPixels[(static_cast<size_t>(j) * n + i) * 4 + 3] = bInside ? 70 : 0;
-        }
-    }
-    for (int k = 0; k < n; ++k) {
-        for (const size_t nIndex : {static_cast<size_t>(k), static_cast<size_t>(n - 1) * n + k,
-                                    static_cast<size_t>(k) * n, static_cast<size_t>(k) * n + n - 1}) {
-            vPixels[nIndex * 4 + 3] = 0;
-        }
-    }
-    return vPixels;
-}
+std::vector<unsigned char> FaceSelectionToolRenderer::MakeBrushTexturePixels() { return MakeFootprintTexturePixels(); }
 
 void FaceSelectionToolRenderer::RenderOverlay(Renderer* pRenderer)
 {
@@ -204,6 +204,9 @@ void FaceSelectionToolRenderer::RenderOverlay(Renderer* pRenderer)
     }
     gl.DepthFunc(GL_LESS);
     gl.PopAttrib();
+    if (IsEditingSymmetryPlane()) {
+        DrawSymmetryPlaneGrid(m_pTool->ITransformable_GetFrame());
+    }
 }
 
 void FaceSelectionToolRenderer::DrawBrush(Renderer*)
@@ -218,56 +221,27 @@ void FaceSelectionToolRenderer::DrawBrush(Renderer*)
     if (vTriangles.empty()) {
         return;
     }
-    xgm::IGLApi& gl = xgm::GL();
-    gl.PushAttrib(GL_ENABLE_BIT);
-    gl.Enable(GL_LIGHTING);
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Enable(GL_ALPHA_TEST);
-    gl.AlphaFunc(GL_GREATER, 0.0f);
-    if (!m_bTextureFilled) {
-        m_pBrushTexture->SetImage(BrushTextureSize, BrushTextureSize, MakeBrushTexturePixels(), GL_RGBA);
-        m_pBrushTexture->SetWrap(false, false);
-        m_bTextureFilled = true;
-    }
     const float r = std::max(m_pTool->GetSize(), 1e-6f);
-    const bool bBound = m_pBrushTexture->Bind() != 0;
-    gl.MatrixMode(GL_TEXTURE);
+    const Wm4::Vector4f vColor = m_pTool->IsBrushing() ? Wm4::Vector4f(0.0f, 1.0f, 0.3f, 0.3f)
+                                                       : Wm4::Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
+    DrawBrushFootprint(*pMesh, vTriangles, r, vColor, *m_pBrushTexture, m_bTextureFilled);
+    if (m_pTool->GetBrushType() != FaceSelectionTool::VolumeBrush) {
+        return;
+    }
+    // The sphere brush shows the ball it takes triangles from.
+    xgm::IGLApi& gl = xgm::GL();
+    PushBrushBlendState();
+    gl.Enable(GL_NORMALIZE);
+    gl.Enable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    const Wm4::Vector3f& c = m_pTool->GetStampFrame().GetOrigin();
     gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.Translatef(0.5f, 0.5f, 0.0f);
-    gl.Scalef(0.5f / r, 0.5f / r, 1.0f);
-    gl.MatrixMode(GL_MODELVIEW);
-    if (m_pTool->IsBrushing()) {
-        gl.Color4f(0.0f, 1.0f, 0.3f, 0.3f);
-    } else {
-        gl.Color4f(0.0f, 1.0f, 0.0f, 1.0f);
-    }
-    gl.Begin(GL_TRIANGLES);
-    for (unsigned tID : vTriangles) {
-        if (!pMesh->IsTriangle(tID)) {
-            continue;
-        }
-        const unsigned* pV = pMesh->GetTriangle(tID);
-        for (int k = 0; k < 3; ++k) {
-            Wm4::Vector3f p, n;
-            pMesh->GetVertex(pV[k], p, &n);
-            const Wm4::Vector2f& uv = pMesh->GetVertexAux(pV[k]);
-            gl.TexCoord2f(uv.X(), uv.Y());
-            gl.Normal3f(n.X(), n.Y(), n.Z());
-            const Wm4::Vector3f q = p + (r * 0.01f) * n;
-            gl.Vertex3f(q.X(), q.Y(), q.Z());
-        }
-    }
-    gl.End();
-    gl.MatrixMode(GL_TEXTURE);
+    gl.Translatef(c.X(), c.Y(), c.Z());
+    gl.Scalef(r, r, r);
+    gl.Color4f(1.0f, 1.0f, 1.0f, m_pTool->IsBrushing() ? 0.1f : 0.2f);
+    DrawUnitSphereList();
     gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    if (bBound) {
-        m_pBrushTexture->Unbind();
-    }
+    gl.DepthMask(GL_TRUE);
     gl.PopAttrib();
 }
 

@@ -4,7 +4,12 @@
 // the changed box after each selection change, ended when the tool leaves),
 // draws the target with the symmetry plane shown while symmetry is on, the
 // surface curve, the brush disc over the triangles under the brush with red
-// points at the stamp centres, and the screen lasso on top.
+// points at the stamp centres (and a translucent ball for the sphere brush),
+// and the screen lasso on top.
+//
+// Every 3D pass switches the tool's UI into or out of its symmetry-plane
+// editing, following the brush settings; while the plane is edited the
+// overlay shows its grid.
 //
 // Binding switches the tool to deferred updates: stamps, growth and floods
 // are applied by the tool just before each frame. UI thread only.
@@ -55,6 +60,7 @@ public:
     bool IsRegionStarted() const { return m_bRegionStarted; }
 
 private:
+    bool IsEditingSymmetryPlane() const;
     void OnToolStateChanged(bool bActive);
     void OnSelectionChanged();
     void FillRegion(bool bUpdate);

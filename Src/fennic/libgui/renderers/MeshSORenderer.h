@@ -117,6 +117,8 @@ public:
     const Wm4::AxisAlignedBox3f& GetActiveBounds() const { return m_ActiveBounds; }
     uint64_t GetROITimestamp() const { return m_nROITimestamp; }
     bool IsEditROIActive() const { return m_bEditROIActive; }
+    /// The edit region last begun or updated.
+    const BufferROI& GetEditROI() const { return m_EditROI; }
     UVLayerMeshBufferAppender* GetAppender() const { return m_pAppender; }
     const xgm::OctreeFaceDecomposition& GetDecomposition() const { return m_Decomposition; }
     const std::shared_ptr<xgm::IFaceColorSource>& GetOverrideColorSource() const { return m_pOverrideColorSource; }

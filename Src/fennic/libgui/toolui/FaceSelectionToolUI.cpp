@@ -14,6 +14,8 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/toolui/ToolUIPivotHitAddOn.h"
+#include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/view/InputEvent.h"
@@ -33,6 +35,17 @@ const float kPolygonCloseDistance = 25.0f;
 const float kLassoCancelDistance = 2.0f;
 
 }  // namespace
+
+FaceSelectionToolUI_TransformFrame::FaceSelectionToolUI_TransformFrame(std::shared_ptr<FaceSelectionToolUI> pUI)
+    : m_pUI(std::move(pUI))
+{
+}
+
+xgm::Frame3f FaceSelectionToolUI_TransformFrame::GetFrame()
+{
+    const std::shared_ptr<FaceSelectionTool> pTool = m_pUI != nullptr ? m_pUI->GetBoundTool() : nullptr;
+    return pTool != nullptr ? pTool->ITransformable_GetFrame() : xgm::Frame3f();
+}
 
 FaceSelectionToolUI::FaceSelectionToolUI() = default;
 
@@ -71,8 +84,33 @@ void FaceSelectionToolUI::Shutdown()
             "BrushAreaType", [pTool] { return pTool->GetBrushType(); }, [pTool](int n) { pTool->SetBrushType(n); });
         SaveSection(section);
     }
+    m_PlaneEditing.ReleasePivot();
     ToolUI::Shutdown();
+    EndSymmetryPlaneEdit();
     m_eState = Idle;
+}
+
+void FaceSelectionToolUI::BeginSymmetryPlaneEdit()
+{
+    m_eState = SymmetryPlaneEdit;
+    m_PlaneEditing.Show(*this, [this] { return CreateTransformWidget(); });
+}
+
+void FaceSelectionToolUI::EndSymmetryPlaneEdit()
+{
+    if (m_eState != SymmetryPlaneEdit && m_PlaneEditing.GetWidget() == nullptr) {
+        return;
+    }
+    m_eState = Idle;
+    m_PlaneEditing.Hide(*this);
+}
+
+std::shared_ptr<TransformManipWidget> FaceSelectionToolUI::CreateTransformWidget()
+{
+    return SymmetryPlaneEditing::MakeWidget(
+        *this, m_pTool,
+        std::make_shared<FaceSelectionToolUI_TransformFrame>(
+            std::static_pointer_cast<FaceSelectionToolUI>(shared_from_this())));
 }
 
 bool FaceSelectionToolUI::FindTargetHit(const MouseEvent& event, bool bPrevious, xgm::Frame3f& frame,
@@ -129,8 +167,10 @@ InteractionResult FaceSelectionToolUI::OnMouseDown(const MouseEvent& event)
     if (m_pTool == nullptr) {
         return InteractionResult();
     }
+    // Only a stroke this press begins is one a double click may take back.
+    m_bStrokeRecorded = false;
     if (m_eState == SymmetryPlaneEdit) {
-        return ToolUI::OnMouseDown(event);
+        return m_PlaneEditing.OnMouseDown(*this, event, ToolUI::OnMouseDown(event));
     }
     if (event.bLeft && m_eState == PolygonLasso) {
         m_vLastPoint = event.vPosition;
@@ -189,7 +229,7 @@ InteractionResult FaceSelectionToolUI::OnMouseDrag(const MouseEvent& event)
 {
     const InteractionResult handled(InteractionResult::Handled);
     if (m_pTool == nullptr || m_eState == SymmetryPlaneEdit) {
-        return m_pTool == nullptr ? InteractionResult() : ToolUI::OnMouseDrag(event);
+        return m_pTool == nullptr ? InteractionResult() : m_PlaneEditing.OnMouseDrag(ToolUI::OnMouseDrag(event));
     }
     if (!m_pTool->IsInInteraction()) {
         return InteractionResult();
@@ -284,7 +324,7 @@ InteractionResult FaceSelectionToolUI::OnMouseUp(const MouseEvent& event)
         return handled;
     }
     case SymmetryPlaneEdit:
-        return ToolUI::OnMouseUp(event);
+        return m_PlaneEditing.OnMouseUp(*this, event, m_pTool, ToolUI::OnMouseUp(event));
     default:
         m_eState = Idle;
         return InteractionResult();
@@ -476,6 +516,9 @@ InteractionResult FaceSelectionToolUI::OnKeyEvent(const KeyEvent& event)
         return InteractionResult();
     }
     if (m_eState == SymmetryPlaneEdit) {
+        if (event.nCode == KeyEvent::NoCode && event.cCharacter == 'A') {
+            SymmetryPlaneEditing::AcceptPlane(*this);
+        }
         return ToolUI::OnKeyEvent(event);
     }
     FlushAsyncChange();

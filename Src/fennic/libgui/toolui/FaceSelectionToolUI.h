@@ -21,19 +21,39 @@
 //                                   Shift) or the region under it
 //   double click on another mesh    the target's triangles inside it
 //
+// While the custom symmetry plane is edited (the renderer switches the mode
+// each frame from the brush settings) the selection takes no input: a
+// transform gizmo moves the tool's plane, a click on a pivot snaps the plane
+// to it, and upper-case A ends the editing.
+//
 // The brush type persists as "BrushAreaType" in the tool's settings section.
 // UI thread only.
 
 #include <memory>
 
 #include "geometry/Frame3.h"
+#include "libgui/toolui/SymmetryPlaneEditing.h"
 #include "libgui/toolui/ToolUI.h"
+#include "libgui/widgets/SpatialLocation.h"
 #include "wm4/Wm4Vector2.h"
 
 namespace fc {
 
 class FaceSelectionTool;
+class FaceSelectionToolUI;
+class TransformManipWidget;
 struct SceneHitInfo;
+
+/// The gizmo's frame source: the bound tool's symmetry-plane frame.
+class FaceSelectionToolUI_TransformFrame : public xgm::ISpatialFrame
+{
+public:
+    explicit FaceSelectionToolUI_TransformFrame(std::shared_ptr<FaceSelectionToolUI> pUI);
+    xgm::Frame3f GetFrame() override;
+
+private:
+    std::shared_ptr<FaceSelectionToolUI> m_pUI;
+};
 
 class FaceSelectionToolUI : public ToolUI
 {
@@ -67,10 +87,22 @@ public:
     void BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager) override;
     /// Reads "BrushAreaType"; a missing value leaves the tool's brush type.
     void RestoreSettings() override;
-    /// Writes "BrushAreaType", then the base shutdown.
+    /// Writes "BrushAreaType", releases the snapped pivot, the base
+    /// shutdown, then leaves the symmetry-plane editing.
     void Shutdown() override;
 
+    /// Enters the symmetry-plane editing: the pivot add-on (axes remapped) and
+    /// the gizmo in the widget set, made when missing.
+    virtual void BeginSymmetryPlaneEdit();
+    /// Back to Idle with the widget set emptied and the gizmo dropped; nothing
+    /// when neither editing nor holding a gizmo.
+    virtual void EndSymmetryPlaneEdit();
+    virtual std::shared_ptr<TransformManipWidget> CreateTransformWidget();
+
     int GetState() const { return m_eState; }
+    const std::shared_ptr<FaceSelectionTool>& GetBoundTool() const { return m_pTool; }
+    std::shared_ptr<TransformManipWidget> GetTransformWidget() const { return m_PlaneEditing.GetWidget(); }
+    std::shared_ptr<ToolUIPivotHitAddOn> GetPivotAddOn() const { return m_PlaneEditing.GetPivotAddOn(); }
 
 private:
     bool FindTargetHit(const MouseEvent& event, bool bPrevious, xgm::Frame3f& frame, unsigned& nTriangle) const;
@@ -90,10 +122,13 @@ private:
     // Modifiers held at the press that started the gesture.
     bool m_bPressShift = false;
     bool m_bPressCtrl = false;
-    // The history position right after the last paint stroke was recorded:
-    // a double click undoes that stroke only while nothing came after it.
+    // The history position right after the stroke of the last press was
+    // recorded: a double click undoes that stroke only while nothing came
+    // after it (a press that starts no stroke clears it).
     bool m_bStrokeRecorded = false;
     unsigned m_nStrokePosition = 0;
+    // The gizmo and pivot add-on of the symmetry-plane editing.
+    SymmetryPlaneEditing m_PlaneEditing{true};
 };
 
 }  // namespace fc

@@ -14,6 +14,8 @@ namespace fc {
 
 SymmetryPlaneEditing::SymmetryPlaneEditing() = default;
 
+SymmetryPlaneEditing::SymmetryPlaneEditing(bool bRemapPivotAxes) : m_bRemapPivotAxes(bRemapPivotAxes) {}
+
 SymmetryPlaneEditing::~SymmetryPlaneEditing() = default;
 
 bool SymmetryPlaneEditing::IsEditing(const ToolUI& ui)
@@ -40,7 +42,7 @@ void SymmetryPlaneEditing::Show(ToolUI& ui,
                                 const std::function<std::shared_ptr<TransformManipWidget>()>& makeWidget)
 {
     if (m_pPivotAddOn == nullptr) {
-        m_pPivotAddOn = std::make_shared<ToolUIPivotHitAddOn>(false);
+        m_pPivotAddOn = std::make_shared<ToolUIPivotHitAddOn>(m_bRemapPivotAxes);
     }
     const std::shared_ptr<WidgetSet> pWidgets = ui.GetWidgetSet();
     if (pWidgets != nullptr && (m_pWidget == nullptr || !pWidgets->HasWidget(m_pWidget))) {

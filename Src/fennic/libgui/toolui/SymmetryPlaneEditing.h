@@ -5,7 +5,8 @@
 // on a pivot snap the plane to the pivot; the brush itself takes no input.
 //
 // The gizmo is made on the first show and dropped by Hide; the pivot add-on
-// is made on the first show and kept. Upper-case A ends the editing through
+// is made on the first show and kept, remapping the pivot's axes when asked
+// at construction. Upper-case A ends the editing through
 // the UI manager. UI thread only.
 
 #include <functional>
@@ -29,6 +30,8 @@ class SymmetryPlaneEditing
 {
 public:
     SymmetryPlaneEditing();
+    /// With bRemapPivotAxes the pivot add-on remaps the snapped frame's axes.
+    explicit SymmetryPlaneEditing(bool bRemapPivotAxes);
     ~SymmetryPlaneEditing();
     SymmetryPlaneEditing(const SymmetryPlaneEditing&) = delete;
     SymmetryPlaneEditing& operator=(const SymmetryPlaneEditing&) = delete;
@@ -65,6 +68,7 @@ public:
 private:
     std::shared_ptr<TransformManipWidget> m_pWidget;
     std::shared_ptr<ToolUIPivotHitAddOn> m_pPivotAddOn;
+    bool m_bRemapPivotAxes = false;
 };
 
 }  // namespace fc

@@ -282,7 +282,6 @@ FC_DIRECT_START(OnBeginSOTransform, kTransformSO, true, AnyCount, AllSelected, L
 FC_DIRECT_START(OnBeginSplitNonManifoldSurface, kSplitNonManifoldSurface, true, AnyCount, FirstSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginStabilityAnalysis, kStability, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginStrengthAnalysis, kStrength, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginStrokeSelection, kStrokeSelection, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
 FC_DIRECT_START(OnBeginThicknessAnalysis, kThicknessAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
 FC_DIRECT_START(OnBeginUnifyPatches, kUnifyPatches, false, AtLeastOne, AllSelected, EndAll)
 FC_DIRECT_START(OnBeginUnwrap, kUnwrap, true, ExactlyOne, FirstSelected, LeaveRunning)
@@ -298,6 +297,16 @@ void MainWindow::OnBeginSelection()
     // Starting face selection is a step of its own: undoing the first stroke
     // keeps the tool with the selection it started with.
     if (StartTool({kFaceSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+                   DirectToolStart::AcceptAndEndAll}) != nullptr &&
+        m_pCurrentContext != nullptr) {
+        m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+    }
+}
+
+void MainWindow::OnBeginStrokeSelection()
+{
+    // As for face selection: undoing the first stroke keeps the tool.
+    if (StartTool({kStrokeSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                    DirectToolStart::AcceptAndEndAll}) != nullptr &&
         m_pCurrentContext != nullptr) {
         m_pCurrentContext->GetActionHistory()->PushInteractionGuard();

@@ -280,7 +280,10 @@ void SurfaceAreaSelection::Select(const std::set<unsigned>& triangles, int nMode
     } else {
         std::set<unsigned> result = m_Selected;
         for (unsigned tID : triangles) {
-            result.erase(tID);
+            // The removed triangles lose their highlight: their region changes.
+            if (result.erase(tID) != 0) {
+                GrowBounds(tID, false);
+            }
         }
         UpdateSelection(result, true);
     }

@@ -165,6 +165,17 @@ TEST(SurfaceAreaSelection, SelectionBoundsOnlyGrowChangedBoundsUntilReset)
     EXPECT_EQ(rig.selection.GetSelectionBounds().Min[0], FLT_MAX);
 }
 
+TEST(SurfaceAreaSelection, RemovingMarksTheRemovedRegionChanged)
+{
+    GridRig rig;
+    rig.selection.Select({0, 16}, 1);
+    rig.selection.ResetChangedBounds();
+    rig.selection.Select({16}, 2);  // cell (2, 2): corners up to (3, 3)
+    EXPECT_EQ(rig.Selected(), (IDSet{0}));
+    EXPECT_FLOAT_EQ(rig.selection.GetChangedBounds().Max[0], 3.0f);
+    EXPECT_FLOAT_EQ(rig.selection.GetChangedBounds().Max[1], 3.0f);
+}
+
 TEST(SurfaceAreaSelection, ReplaceMarksTheOldRegionChanged)
 {
     GridRig rig;

@@ -2,7 +2,8 @@
 // drag that colours the pixels under it, a Shift lasso that adds, Ctrl+Z and
 // Ctrl+Y stepping the selection exactly, X discarding the painted faces, the
 // gesture table of the tool UI, the renderer's edit region and brush texture,
-// and the window's selection and target-surface commands.
+// the symmetry plane edited from the panel, and the window's selection and
+// target-surface commands.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QGraphicsItem>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include <array>
@@ -41,11 +43,13 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/InputEvent.h"
+#include "qtui/UIManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/ModalBoxes.h"
 
@@ -380,6 +384,67 @@ TEST_F(FaceSelectionWindowTest, RendererEditRegionAndBrushTexture)
     EXPECT_EQ(alpha(n - 1, n - 1), 0);
 }
 
+TEST_F(FaceSelectionWindowTest, ThePanelsSymmetryButtonEditsThePlaneUntilUpperCaseA)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    // The panels start-up registers, following the active tool.
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Tool(), nullptr);
+    Draw();
+    auto pUI = std::dynamic_pointer_cast<fc::FaceSelectionToolUI>(
+        m_pContext->GetToolManagerInputHandler()->FindActiveToolUI(Tool()));
+    ASSERT_NE(pUI, nullptr);
+
+    // The Select panel (placed in the view) has a Symmetry toggle, which
+    // enables the button beside it.
+    QWidget* pToggle = nullptr;
+    QPushButton* pConfigure = nullptr;
+    auto findControls = [&] {
+        for (QWidget* pWidget : QApplication::allWidgets()) {
+            if (!pWidget->isVisible()) {
+                continue;
+            }
+            if (pWidget->objectName() == QStringLiteral("Symmetry")) {
+                pToggle = pWidget;
+            }
+            auto* pButton = qobject_cast<QPushButton*>(pWidget);
+            if (pButton != nullptr && pButton->toolTip() == QStringLiteral("Configure symmetry plane")) {
+                pConfigure = pButton;
+            }
+        }
+        return pToggle != nullptr && pConfigure != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findControls(), 5000);
+    ASSERT_NE(pToggle, nullptr);
+    ASSERT_NE(pConfigure, nullptr);
+    EXPECT_FALSE(pConfigure->isEnabled());
+    QTest::mouseClick(pToggle, Qt::LeftButton, Qt::NoModifier, QPoint(6, pToggle->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(Tool()->GetSymmetry(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pConfigure->isEnabled(), 5000);
+    QTest::mouseClick(pConfigure, Qt::LeftButton);
+    EXPECT_TRUE(m_pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane());
+
+    // The next frame puts the plane's gizmo in the view; the brush rests.
+    Draw();
+    EXPECT_EQ(pUI->GetState(), fc::FaceSelectionToolUI::SymmetryPlaneEdit);
+    ASSERT_NE(pUI->GetTransformWidget(), nullptr);
+    const uint32_t nSteps = m_pContext->GetActionHistory()->GetSize();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, Centre() + QPoint(30, 30));
+    EXPECT_FALSE(Tool()->HasSelection());
+
+    QTest::keyClick(Viewport(), 'A', Qt::ShiftModifier);
+    EXPECT_FALSE(m_pManager->GetBrushSettingsManager()->IsEditingSymmetryPlane());
+    Draw();
+    EXPECT_EQ(pUI->GetState(), fc::FaceSelectionToolUI::Idle);
+    EXPECT_EQ(pUI->GetTransformWidget(), nullptr);
+    DragThrough({Centre(), Centre() + QPoint(10, 0)});
+    EXPECT_TRUE(Tool()->HasSelection()) << "painting again";
+    EXPECT_GT(m_pContext->GetActionHistory()->GetSize(), nSteps);
+}
+
 TEST_F(FaceSelectionWindowTest, SelectionCommandsAreOneStepAndInertWithoutTheTool)
 {
     REQUIRE_DISPLAY();
@@ -416,6 +481,10 @@ TEST_F(FaceSelectionWindowTest, SelectionCommandsAreOneStepAndInertWithoutTheToo
         {"replace by visible", [&] { Window()->OnSelectVisible(0); },
          [nAll](size_t, size_t a) { return a > 0 && a < nAll; }},
         {"same groups", [&] { Window()->OnExpandToSameGroups(); }, [nAll](size_t, size_t a) { return a == nAll; }},
+        {"seed again", [&] { Tool()->SetSelection({100}, true, FaceSelectionTool::ReplaceSelection); },
+         [](size_t, size_t a) { return a == 1; }},
+        {"connected groups", [&] { Window()->OnExpandToConnectedGroups(); },
+         [nAll](size_t, size_t a) { return a == nAll; }},
     };
     std::vector<Triangles> vStates{Tool()->GetSelectedTriangles()};
     for (const Row& row : rows) {
