@@ -191,6 +191,40 @@ inline void AddFacingSheets(xgm::VFTriangleMesh& mesh)
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
+// A cup: the side of a cylinder of radius 1 around the Y axis from y0 to y1,
+// nSlices around and nRows of quads along, closed by a fan at one end and
+// open at the other (the top with bOpenTop), wound outwards.
+inline void AddCup(xgm::VFTriangleMesh& mesh, float y0, float y1, unsigned nSlices, unsigned nRows, bool bOpenTop)
+{
+    std::vector<std::vector<unsigned>> rings(nRows + 1);
+    for (unsigned r = 0; r <= nRows; ++r) {
+        const float y = y0 + (y1 - y0) * static_cast<float>(r) / static_cast<float>(nRows);
+        for (unsigned k = 0; k < nSlices; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(nSlices);
+            rings[r].push_back(mesh.AppendVertex(Wm4::Vector3f(std::cos(a), y, -std::sin(a))));
+        }
+    }
+    for (unsigned r = 0; r < nRows; ++r) {
+        for (unsigned k = 0; k < nSlices; ++k) {
+            const unsigned a = rings[r][k], b = rings[r][(k + 1) % nSlices];
+            const unsigned c = rings[r + 1][k], d = rings[r + 1][(k + 1) % nSlices];
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    const std::vector<unsigned>& cap = bOpenTop ? rings.front() : rings.back();
+    const unsigned centre = mesh.AppendVertex(Wm4::Vector3f(0.0f, bOpenTop ? y0 : y1, 0.0f));
+    for (unsigned k = 0; k < nSlices; ++k) {
+        const unsigned a = cap[k], b = cap[(k + 1) % nSlices];
+        if (bOpenTop) {
+            mesh.AppendTriangle(centre, b, a);
+        } else {
+            mesh.AppendTriangle(centre, a, b);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
 // Cells [i0, i1] x [j0, j1] of sheet nSheet of AddFacingSheets.
 inline std::set<unsigned> SheetBlock(int nSheet, unsigned i0, unsigned i1, unsigned j0, unsigned j1)
 {
