@@ -218,6 +218,26 @@ void BoundaryStitcher::WeldBoundaryEdges(VFTriangleMesh& mesh, const std::set<un
     }
 }
 
+void BoundaryStitcher::GetPreviewGeometry(std::vector<EditPreview>& vPreviews)
+{
+    BoundaryPairMeshEdit::GetPreviewGeometry(vPreviews);
+    if (!ResultReady() || vPreviews.size() != 2 || m_vOpenEdges.empty()) {
+        return;
+    }
+    const VFTriangleMesh& E = m_vEditedROIs[1].EditMesh;
+    GeometryBuffer::SegmentList& segments = vPreviews[1].Geometry.AppendLineSegments();
+    segments.Color = Wm4::Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    segments.fWidth = 2.0f;
+    for (unsigned eID : m_vOpenEdges) {
+        if (E.IsEdge(eID)) {
+            unsigned v[2];
+            E.GetEdgeV(eID, v);
+            segments.vPoints.push_back(E.GetVertexRef(v[0]));
+            segments.vPoints.push_back(E.GetVertexRef(v[1]));
+        }
+    }
+}
+
 void BoundaryStitcher::DrawResultPreview()
 {
     const VFTriangleMesh& E = m_vEditedROIs[1].EditMesh;

@@ -46,6 +46,10 @@ public:
     void ResizeROIData(unsigned nCount) override;
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;
     bool ApplyEdit(EditROI& eroi, unsigned nROI) override;
+    /// The base's previews; with a result, the edges still open as blue
+    /// segments of width 2 in region 1's record (what the edit renderer
+    /// draws).
+    void GetPreviewGeometry(std::vector<EditPreview>& vPreviews) override;
 
     /// Welds each edge of A to its best-matching edge of B (smallest sum of
     /// the end distances, ends paired the cheaper way) when the nearer end

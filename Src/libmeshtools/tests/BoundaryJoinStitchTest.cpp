@@ -403,6 +403,28 @@ TEST(BoundaryStitcherOperator, PreviewDrawsTheEdgesStillOpen)
     }
 }
 
+// The edit renderer's route: the same open edges as blue segments in region
+// 1's preview record.
+TEST(BoundaryStitcherOperator, PreviewGeometryCarriesTheOpenEdges)
+{
+    for (float fGap : {0.0f, 0.01f}) {
+        OpRun<BoundaryStitcher> run(fGap, [fGap](const xgm::VFTriangleMesh& m) { return RimRows(m, fGap); });
+        std::vector<xgm::MultiComponentMeshEdit::EditPreview> vPreviews;
+        run.op.GetPreviewGeometry(vPreviews);
+        ASSERT_EQ(vPreviews.size(), 2u);
+        EXPECT_EQ(vPreviews[1].vMeshes, std::vector<const xgm::VFTriangleMesh*>{&run.op.GetEditedROIs()[1].EditMesh});
+        const auto& segments = vPreviews[1].Geometry.m_LineSegments;
+        if (fGap == 0.0f) {
+            EXPECT_TRUE(segments.empty());
+        } else {
+            ASSERT_EQ(segments.size(), 1u);
+            EXPECT_EQ(segments.front().GetSegmentCount(), 32u);
+            EXPECT_EQ(segments.front().Color, Wm4::Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
+            EXPECT_EQ(segments.front().fWidth, 2.0f);
+        }
+    }
+}
+
 // Before the edges are computed (an invalid region 1) the base's previews show.
 TEST(BoundaryStitcherOperator, WithoutAResultThePreviewIsTheBases)
 {
