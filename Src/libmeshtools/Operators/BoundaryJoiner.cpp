@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "Core/MeshToolsAssert.h"
 #include "Operators/MeshBoundaryJoin.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/surface/GSurface.h"
@@ -32,22 +31,7 @@ bool BoundaryJoiner::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
         if (loop.bHasInteriorEdge) {
             continue;
         }
-        const size_t n = loop.vLoop.size();
-        for (size_t j = 0; j < n; ++j) {
-            const unsigned a = loop.vLoop[j];
-            const unsigned b = loop.vLoop[(j + 1) % n];
-            if (!IsOpenEdge(a, b)) {
-                continue;
-            }
-            const unsigned c = roi.ROIVertexMap.GetNew(a);
-            const unsigned d = roi.ROIVertexMap.GetNew(b);
-            const unsigned eID =
-                c == IMesh::InvalidID || d == IMesh::InvalidID ? IMesh::InvalidID : roi.ROIMesh.FindEdge(c, d);
-            fcASSERT_AS(eID != IMesh::InvalidID, "eID != IMesh::InvalidID");
-            if (eID != IMesh::InvalidID) {
-                info.vLoopVertices.push_back(c);
-            }
-        }
+        ForEachOpenLoopEdge(roi, loop, [&info](unsigned c, unsigned) { info.vLoopVertices.push_back(c); });
         if (info.vLoopVertices.size() < 3) {
             DebugOutput("[BoundaryJoiner::InitializeEditROI] loop is invalid...\n");
         }

@@ -44,6 +44,27 @@ bool BoundaryPairMeshEdit::IsOpenEdge(unsigned a, unsigned b) const
     return mesh.IsVertex(a) && mesh.IsVertex(b) && mesh.IsBoundaryEdge(a, b);
 }
 
+void BoundaryPairMeshEdit::ForEachOpenLoopEdge(const ROI& roi, const ROILoop& loop,
+                                               const std::function<void(unsigned, unsigned)>& visit) const
+{
+    const size_t n = loop.vLoop.size();
+    for (size_t j = 0; j < n; ++j) {
+        const unsigned a = loop.vLoop[j];
+        const unsigned b = loop.vLoop[(j + 1) % n];
+        if (!IsOpenEdge(a, b)) {
+            continue;
+        }
+        const unsigned c = roi.ROIVertexMap.GetNew(a);
+        const unsigned d = roi.ROIVertexMap.GetNew(b);
+        const unsigned eID =
+            c == IMesh::InvalidID || d == IMesh::InvalidID ? IMesh::InvalidID : roi.ROIMesh.FindEdge(c, d);
+        fcASSERT_AS(eID != IMesh::InvalidID, "eID != IMesh::InvalidID");
+        if (eID != IMesh::InvalidID) {
+            visit(c, eID);
+        }
+    }
+}
+
 void BoundaryPairMeshEdit::ExpandROI(ComponentInfo& /*component*/, ROI& roi)
 {
     const VFTriangleMesh& mesh = Mesh();

@@ -16,6 +16,7 @@
 // commit must not remove triangles it does not re-insert, nor re-insert the
 // bands unconnected as if they had been joined.
 
+#include <functional>
 #include <string>
 
 #include "Operators/MultiComponentMeshEdit.h"
@@ -59,6 +60,11 @@ protected:
 
     /// Whether a surface edge is an open-boundary edge of the surface mesh.
     bool IsOpenEdge(unsigned a, unsigned b) const;
+    /// For each edge of the loop (surface vertices) that is an open-boundary
+    /// edge of the surface: its first vertex and the edge as ROIMesh ids. An
+    /// edge the ROIMesh lacks is reported and left out.
+    void ForEachOpenLoopEdge(const ROI& roi, const ROILoop& loop,
+                             const std::function<void(unsigned nROIVertex, unsigned nROIEdge)>& visit) const;
     /// Empties m_FirstToSecondMap and appends region 0's EditMesh into
     /// region 1's (groups kept), filling the map.
     void AppendFirstRegion();

@@ -64,22 +64,7 @@ bool BoundaryStitcher::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     const ROI& roi = m_vROIs[nROI];
     std::set<unsigned>& sEdges = m_vBoundaryEdges[nROI];
     for (const ROILoop& loop : roi.vLoops) {
-        const size_t n = loop.vLoop.size();
-        for (size_t j = 0; j < n; ++j) {
-            const unsigned a = loop.vLoop[j];
-            const unsigned b = loop.vLoop[(j + 1) % n];
-            if (!IsOpenEdge(a, b)) {
-                continue;
-            }
-            const unsigned c = roi.ROIVertexMap.GetNew(a);
-            const unsigned d = roi.ROIVertexMap.GetNew(b);
-            const unsigned eID =
-                c == IMesh::InvalidID || d == IMesh::InvalidID ? IMesh::InvalidID : roi.ROIMesh.FindEdge(c, d);
-            fcASSERT_AS(eID != IMesh::InvalidID, "eID != IMesh::InvalidID");
-            if (eID != IMesh::InvalidID) {
-                sEdges.insert(eID);
-            }
-        }
+        ForEachOpenLoopEdge(roi, loop, [&sEdges](unsigned, unsigned eID) { sEdges.insert(eID); });
     }
     return true;
 }

@@ -189,8 +189,12 @@ TEST_F(BoundaryToolUIsTest, HandlesFollowThePinsAndAShutDownUIHearsNoMore)
     ASSERT_TRUE(pTool->RemoveConstraint(v));
     EXPECT_TRUE(handles.empty());
 
-    // Gone: the tool's later pins (an undo, say) reach nothing freed.
+    // Shut down, the UI hears no more; gone, the tool's later pins (an undo,
+    // say) reach nothing freed.
     pUI->Shutdown();
+    ASSERT_TRUE(pTool->AddConstraint(v, p));
+    EXPECT_TRUE(handles.empty());
+    ASSERT_TRUE(pTool->RemoveConstraint(v));
     pUI.reset();
     EXPECT_TRUE(pTool->AddConstraint(v, p));
     EXPECT_TRUE(pTool->MoveConstraint(v, q));

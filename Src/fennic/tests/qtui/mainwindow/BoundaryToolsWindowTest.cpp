@@ -317,8 +317,29 @@ TEST_F(BoundaryToolsWindowTest, BPinsALoopVertexByDoubleClickAndItsHandleDragRes
     ASSERT_EQ(pUI->GetHandleSet()->GetHandles().size(), 1u);
     Draw();
 
-    // Pressing the handle and dragging it moves the pin over the patch.
+    // A second pin at (-4, 0), and a double click on its handle takes it away.
+    const unsigned w = mrtest::GridVertex(20, 6, 10);
+    const QPoint vOther = Pixel(Mesh().GetVertexRef(w));
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, vOther + QPoint(0, 2));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vOther + QPoint(0, 2));
+    ASSERT_TRUE(pTool->HasConstraint(w));
+    Draw();
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, vOther);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vOther);
+    EXPECT_FALSE(pTool->HasConstraint(w));
+    EXPECT_EQ(pUI->GetHandleSet()->GetHandles().size(), 1u);
+    Draw();
+
+    // A press and release on the handle that moves nothing records nothing.
     const QPoint vFrom = Pixel(Vector3f(4.0f, 0.0f, 0.0f));
+    const uint32_t nSteps = m_pContext->GetActionHistory()->GetSize();
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
+    EXPECT_EQ(pUI->GetDragHandleID(), v);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
+    EXPECT_EQ(pUI->GetDragHandleID(), xgm::IMesh::InvalidID);
+    EXPECT_EQ(m_pContext->GetActionHistory()->GetSize(), nSteps);
+
+    // Pressing the handle and dragging it moves the pin over the patch.
     const QPoint vTo = Pixel(Vector3f(4.6f, 0.7f, 0.0f));
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vFrom);
     ASSERT_EQ(pUI->GetDragHandleID(), v);
