@@ -199,6 +199,40 @@ TEST_P(BoundaryToolRefusals, OtherThanTwoRegionsReportFatal100AndKeepTheSelectio
 INSTANTIATE_TEST_SUITE_P(Selections, BoundaryToolRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.pName; });
 
+// ---- Builders --------------------------------------------------------------------------------
+
+// Faces selected on one object: a plain mesh object or a non-manifold one.
+TEST(BoundaryToolBuilders, WeldRefusesANonManifoldObjectTheOthersTakeIt)
+{
+    ToolSelectionSummary plain, complex;
+    for (ToolSelectionSummary* p : {&plain, &complex}) {
+        p->stateFlags = ToolSelectionSummary::ToolActive | ToolSelectionSummary::HasSelection;
+        p->selectedCount = 1;
+        p->sceneObjectCount = 1;
+        p->transformableCount = 1;
+    }
+    plain.meshCount = 1;
+    complex.nonManifoldCount = 1;
+    struct Row
+    {
+        const char* pName;
+        std::shared_ptr<ToolBuilder> pBuilder;
+        bool bComplex;
+    };
+    const Row rows[] = {
+        {"join", std::make_shared<JoinBoundaryToolBuilder>(), true},
+        {"weld", std::make_shared<StitchBoundaryToolBuilder>(), false},
+        {"bridge", std::make_shared<BridgeToolBuilder>(), true},
+        {"tube handle", std::make_shared<HandleToolBuilder>(), true},
+        {"smooth boundary", std::make_shared<SmoothBoundaryToolBuilder>(), true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_TRUE(row.pBuilder->CanBuild(plain)) << row.pName;
+        EXPECT_EQ(row.pBuilder->CanBuild(complex), row.bComplex) << row.pName;
+        EXPECT_TRUE(row.pBuilder->UsesAcceptCancel()) << row.pName;
+    }
+}
+
 // ---- Join ------------------------------------------------------------------------------------
 
 TEST_F(BoundaryToolsTest, JoinRecordsItsParamsNodeAtTheSecondUpdateAndSelectsTheNewFaces)
