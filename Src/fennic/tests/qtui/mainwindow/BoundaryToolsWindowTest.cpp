@@ -24,6 +24,8 @@
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
 #include "EditTools/BridgeTool.h"
+#include "EditTools/HandleTool.h"
+#include "EditTools/StitchBoundaryTool.h"
 #include "EditTools/JoinBoundaryTool.h"
 #include "EditTools/SmoothBoundaryTool.h"
 #include "MultiRegionTestUtil.h"
@@ -226,6 +228,56 @@ TEST_F(BoundaryToolsWindowTest, CtrlBBridgesTwoFacingSheets)
     const std::set<unsigned> band = Selection()->GetSelectedTriangles();
     EXPECT_FALSE(band.empty());
     EXPECT_EQ(Mesh().GetTriangleCount(), nTriangles + band.size());
+    Undo(2);
+    EXPECT_EQ(State(), sBefore);
+}
+
+// Weld Boundaries from the Edit menu's slot: two cups whose rims coincide are
+// welded into one closed shell; no tool follows, and Ctrl+Z gives the mesh back.
+TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesCoincidentRimsAndUndoes)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    mrtest::AddCup(*pSurface->GetMesh(), 0.0f, 1.0f, 16, 6, true);
+    mrtest::AddCup(*pSurface->GetMesh(), 1.0f, 2.0f, 16, 6, false);
+    mrtest::AddRoom(*pSurface->GetMesh());
+    Prepare(pSurface);
+    const std::set<unsigned> rims = mrtest::SelectWhere(Mesh(), [](const Vector3f& c) {
+        return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.0f && c.Y() < 1.0f + 1.0f / 6.0f);
+    });
+    Select(rims);
+    const std::string sBefore = State();
+    const unsigned nVertices = Mesh().GetVertexCount();
+    Window()->OnBeginStitchBoundary();
+    ASSERT_NE(std::dynamic_pointer_cast<fc::StitchBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    Window()->OnAccept();
+    Draw();
+    EXPECT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
+    EXPECT_EQ(Mesh().GetVertexCount(), nVertices - 16);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    Undo(1);
+    EXPECT_EQ(State(), sBefore);
+}
+
+// Tube Handle from the Edit menu's slot: two disks on a torus's inner
+// equator become a tube; the new faces come back selected.
+TEST_F(BoundaryToolsWindowTest, TubeHandleJoinsTwoDisksAndUndoes)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    mrtest::AddTorus(*pSurface->GetMesh());
+    mrtest::AddRoom(*pSurface->GetMesh());
+    Prepare(pSurface);
+    Select(mrtest::TorusInnerDisks());
+    const std::string sBefore = State();
+    Window()->OnBeginHandle();
+    ASSERT_NE(std::dynamic_pointer_cast<fc::HandleTool>(m_pManager->GetActiveTool()), nullptr);
+    Window()->OnAccept();
+    Draw();
+    EXPECT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
+    ASSERT_NE(Selection(), nullptr);
+    EXPECT_FALSE(Selection()->GetSelectedTriangles().empty());
+    EXPECT_NE(State(), sBefore);
     Undo(2);
     EXPECT_EQ(State(), sBefore);
 }
