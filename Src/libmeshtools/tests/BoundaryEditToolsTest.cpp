@@ -44,21 +44,15 @@ namespace {
 
 typedef std::set<unsigned> Triangles;
 
-// Two cups of six rows, rims facing across a gap of 0.3 (AddCup).
+// Two cups of six rows, rims facing across a gap of 0.3.
 std::shared_ptr<xgm::GSurface> FacingCups()
 {
     auto pSurface = std::make_shared<xgm::GSurface>();
-    mrtest::AddCup(*pSurface->GetMesh(), 0.0f, 1.0f, 16, 6, true);
-    mrtest::AddCup(*pSurface->GetMesh(), 1.3f, 2.3f, 16, 6, false);
+    mrtest::AddFacingCups(*pSurface->GetMesh(), 0.3f);
     return pSurface;
 }
 
-Triangles CupRims(const xgm::VFTriangleMesh& mesh)
-{
-    return mrtest::SelectWhere(mesh, [](const Wm4::Vector3f& c) {
-        return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.3f && c.Y() < 1.3f + 1.0f / 6.0f);
-    });
-}
+Triangles CupRims(const xgm::VFTriangleMesh& mesh) { return mrtest::CupRimRows(mesh, 0.3f); }
 
 Triangles OneRim(const xgm::VFTriangleMesh& mesh)
 {
@@ -307,8 +301,8 @@ TEST_F(BoundaryToolsTest, BridgeKeepsRefineAsGivenAndReadsItsIntegerFlip)
     auto pSurface = std::make_shared<xgm::GSurface>();
     mrtest::AddFacingSheets(*pSurface->GetMesh());
     AddObject(pSurface);
-    auto pBridge = Start<BridgeTool>(BridgeTool::TypeID,
-                                     mrtest::Union(mrtest::SheetBlock(0, 1, 2, 3, 3), mrtest::SheetBlock(1, 1, 2, 0, 0)));
+    const Triangles facing = mrtest::Union(mrtest::SheetBlock(0, 1, 2, 3, 3), mrtest::SheetBlock(1, 1, 2, 0, 0));
+    auto pBridge = Start<BridgeTool>(BridgeTool::TypeID, facing);
     ASSERT_NE(pBridge, nullptr);
     ToolParameterSet& set = *pBridge->GetParameterSet();
     EXPECT_FLOAT_EQ(FloatOf(set, "refine"), 0.5f);
@@ -609,7 +603,8 @@ TEST_F(ConstraintAddOnTest, UndoingASnapshotReAddsEveryConstraint)
     EXPECT_TRUE(pNode->GetChange()->Apply(pFresh));
     EXPECT_TRUE(pFresh->m_Pins.empty());
     EXPECT_TRUE(pNode->GetChange()->Revert(pFresh));
-    EXPECT_EQ(pFresh->m_Pins, (std::map<unsigned, Wm4::Vector3f>{{3, Wm4::Vector3f(3, 0, 0)}, {9, Wm4::Vector3f(9, 0, 0)}}));
+    const std::map<unsigned, Wm4::Vector3f> pins = {{3, Wm4::Vector3f(3, 0, 0)}, {9, Wm4::Vector3f(9, 0, 0)}};
+    EXPECT_EQ(pFresh->m_Pins, pins);
     EXPECT_TRUE(pFresh->HasConstraint(3) && pFresh->HasConstraint(9));
     // A tool without the add-on is refused.
     EXPECT_FALSE(pNode->GetChange()->Revert(std::make_shared<BridgeTool>()));

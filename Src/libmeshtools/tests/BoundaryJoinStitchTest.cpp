@@ -26,22 +26,13 @@ using xgm::BoundaryStitcher;
 constexpr unsigned kRows = 6;
 constexpr float kRow = 1.0f / kRows;
 
-// Cup 1 from y = 0 to 1 open at the top, cup 2 from 1 + gap to 2 + gap open
-// at the bottom, with free id slots.
 void AddFacingCups(xgm::GSurface& s, float fGap, unsigned nSlices2 = 16)
 {
-    AddCup(*s.GetMesh(), 0.0f, 1.0f, 16, kRows, true);
-    AddCup(*s.GetMesh(), 1.0f + fGap, 2.0f + fGap, nSlices2, kRows, false);
+    mrtest::AddFacingCups(*s.GetMesh(), fGap, nSlices2);
     AddRoom(*s.GetMesh());
 }
 
-// The row of each cup along its open rim.
-std::set<unsigned> RimRows(const xgm::VFTriangleMesh& mesh, float fGap)
-{
-    return SelectWhere(mesh, [fGap](const Wm4::Vector3f& c) {
-        return (c.Y() > 1.0f - kRow && c.Y() < 1.0f) || (c.Y() > 1.0f + fGap && c.Y() < 1.0f + fGap + kRow);
-    });
-}
+std::set<unsigned> RimRows(const xgm::VFTriangleMesh& mesh, float fGap) { return CupRimRows(mesh, fGap); }
 
 struct PreviewSink : xgm::IPreviewMeshSink
 {
@@ -64,7 +55,8 @@ struct OpRun
     Op op;
     std::vector<unsigned char> before;
 
-    OpRun(float fGap, const std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)>& select, unsigned nSlices2 = 16)
+    OpRun(float fGap, const std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)>& select,
+          unsigned nSlices2 = 16)
     {
         AddFacingCups(surface, fGap, nSlices2);
         before = StoredBytes(surface);
@@ -74,14 +66,7 @@ struct OpRun
     xgm::VFTriangleMesh& Mesh() { return *surface.GetMesh(); }
 };
 
-// Two stretches of cup 1's rim row two slices apart (slices 0 and 2).
-std::set<unsigned> NearbySlices(const xgm::VFTriangleMesh& mesh)
-{
-    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
-        const float fSlice = std::atan2(-c.Z(), c.X()) / (6.2831853f / 16.0f);
-        return c.Y() > 1.0f - kRow && c.Y() < 1.0f && ((fSlice > 0.0f && fSlice < 1.0f) || (fSlice > 2.0f && fSlice < 3.0f));
-    });
-}
+std::set<unsigned> NearbySlices(const xgm::VFTriangleMesh& mesh) { return NearbyRimStretches(mesh); }
 
 // ---- Bands ---------------------------------------------------------------------------------
 

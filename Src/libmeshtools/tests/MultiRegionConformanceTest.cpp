@@ -184,33 +184,16 @@ std::unique_ptr<xgm::MultiComponentMeshEdit> Stitcher()
 {
     return std::make_unique<xgm::BoundaryStitcher>();
 }
-// Two cups of six rows each, rims facing across the gap: cup 1 (y 0..1, 16
-// slices) open at the top, cup 2 (from 1 + gap, nSlices) open at the bottom.
 std::function<void(xgm::GSurface&)> FacingCups(float fGap, unsigned nSlices)
 {
     return [fGap, nSlices](xgm::GSurface& s) {
-        AddCup(*s.GetMesh(), 0.0f, 1.0f, 16, 6, true);
-        AddCup(*s.GetMesh(), 1.0f + fGap, 2.0f + fGap, nSlices, 6, false);
+        AddFacingCups(*s.GetMesh(), fGap, nSlices);
         AddRoom(*s.GetMesh());
     };
 }
-// The row along each cup's rim.
 std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> CupRims(float fGap)
 {
-    return [fGap](const xgm::VFTriangleMesh& mesh) {
-        return SelectWhere(mesh, [fGap](const Wm4::Vector3f& c) {
-            return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.0f + fGap && c.Y() < 1.0f + fGap + 1.0f / 6.0f);
-        });
-    };
-}
-// Two stretches of cup 1's rim two slices apart: their bands overlap.
-std::set<unsigned> NearbyRimStretches(const xgm::VFTriangleMesh& mesh)
-{
-    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
-        const float fSlice = std::atan2(-c.Z(), c.X()) / (6.2831853f / 16.0f);
-        return c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f &&
-               ((fSlice > 0.0f && fSlice < 1.0f) || (fSlice > 2.0f && fSlice < 3.0f));
-    });
+    return [fGap](const xgm::VFTriangleMesh& mesh) { return CupRimRows(mesh, fGap); };
 }
 // Cup 1's rim row and a middle row of cup 2, which reaches no open edge.
 std::set<unsigned> RimAndMiddleRow(const xgm::VFTriangleMesh& mesh)

@@ -383,6 +383,35 @@ inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
     return sel;
 }
 
+// Two cups of six rows facing each other across the gap: cup 1 (y 0..1, 16
+// slices) open at the top, cup 2 (from 1 + gap, nSlices2 slices) open at the
+// bottom (AddCup).
+inline void AddFacingCups(xgm::VFTriangleMesh& mesh, float fGap, unsigned nSlices2 = 16)
+{
+    AddCup(mesh, 0.0f, 1.0f, 16, 6, true);
+    AddCup(mesh, 1.0f + fGap, 2.0f + fGap, nSlices2, 6, false);
+}
+
+// The row of each of the facing cups along its open rim.
+inline std::set<unsigned> CupRimRows(const xgm::VFTriangleMesh& mesh, float fGap)
+{
+    const float fRow = 1.0f / 6.0f;
+    return SelectWhere(mesh, [fGap, fRow](const Wm4::Vector3f& c) {
+        return (c.Y() > 1.0f - fRow && c.Y() < 1.0f) || (c.Y() > 1.0f + fGap && c.Y() < 1.0f + fGap + fRow);
+    });
+}
+
+// Two stretches of cup 1's rim row two slices apart (slices 0 and 2): their
+// bands, grown by a ring or two, overlap.
+inline std::set<unsigned> NearbyRimStretches(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
+        const float fSlice = std::atan2(-c.Z(), c.X()) / (6.2831853f / 16.0f);
+        return c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f &&
+               ((fSlice > 0.0f && fSlice < 1.0f) || (fSlice > 2.0f && fSlice < 3.0f));
+    });
+}
+
 // ---- A test operator ----------------------------------------------------------------------
 
 // What ApplyEdit does.

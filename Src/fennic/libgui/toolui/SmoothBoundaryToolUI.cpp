@@ -146,8 +146,8 @@ void SmoothBoundaryToolUI::OnConstraintMoved(const std::shared_ptr<Tool>& /*pToo
     if (m_pHandleSet == nullptr) {
         return;
     }
-    const auto pHandle =
-        std::dynamic_pointer_cast<SmoothBoundaryToolVertexHandleWidget>(m_pHandleSet->FindHandle(static_cast<int32_t>(vID)));
+    const auto pHandle = std::dynamic_pointer_cast<SmoothBoundaryToolVertexHandleWidget>(
+        m_pHandleSet->FindHandle(static_cast<int32_t>(vID)));
     if (pHandle != nullptr) {
         pHandle->SetPosition(newFrame.GetOrigin());
         m_pHandleSet->UpdateHandles();

@@ -47,8 +47,7 @@ protected:
         registry.ReserveID(SmoothBoundaryTool::TypeID);
         registry.RegisterBuilder(SmoothBoundaryTool::TypeID, std::make_shared<SmoothBoundaryToolBuilder>());
         auto pSurface = std::make_shared<xgm::GSurface>();
-        mrtest::AddCup(*pSurface->GetMesh(), 0.0f, 1.0f, 16, 6, true);
-        mrtest::AddCup(*pSurface->GetMesh(), 1.0f, 2.0f, 16, 6, false);
+        mrtest::AddFacingCups(*pSurface->GetMesh(), 0.0f);
         m_pObject = std::make_shared<MeshSO>();
         m_pObject->SetSurface(pSurface);
         m_Rig.pScene->AddSceneObject(m_pObject, true);
@@ -74,12 +73,7 @@ protected:
         return pTool;
     }
 
-    std::set<unsigned> Rims() const
-    {
-        return mrtest::SelectWhere(Mesh(), [](const Wm4::Vector3f& c) {
-            return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.0f && c.Y() < 1.0f + 1.0f / 6.0f);
-        });
-    }
+    std::set<unsigned> Rims() const { return mrtest::CupRimRows(Mesh(), 0.0f); }
 
     uint32_t Steps() const { return m_Rig.pHistory->GetSize(); }
 

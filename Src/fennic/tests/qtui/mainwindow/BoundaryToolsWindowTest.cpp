@@ -70,8 +70,7 @@ public:
 std::shared_ptr<xgm::GSurface> FacingCups()
 {
     auto pSurface = std::make_shared<xgm::GSurface>();
-    mrtest::AddCup(*pSurface->GetMesh(), 0.0f, 1.0f, 16, 6, true);
-    mrtest::AddCup(*pSurface->GetMesh(), 1.3f, 2.3f, 16, 6, false);
+    mrtest::AddFacingCups(*pSurface->GetMesh(), 0.3f);
     mrtest::AddRoom(*pSurface->GetMesh());
     return pSurface;
 }
@@ -171,12 +170,7 @@ protected:
     std::shared_ptr<RecordingBoxes> m_pBoxes;
 };
 
-std::set<unsigned> CupRims(const xgm::VFTriangleMesh& mesh)
-{
-    return mrtest::SelectWhere(mesh, [](const Vector3f& c) {
-        return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.3f && c.Y() < 1.3f + 1.0f / 6.0f);
-    });
-}
+std::set<unsigned> CupRims(const xgm::VFTriangleMesh& mesh) { return mrtest::CupRimRows(mesh, 0.3f); }
 
 TEST_F(BoundaryToolsWindowTest, JThenAcceptJoinsTheRimsAndCtrlZGivesTheMeshBack)
 {
@@ -238,14 +232,10 @@ TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesCoincidentRimsAndUndoes)
 {
     REQUIRE_DISPLAY();
     auto pSurface = std::make_shared<xgm::GSurface>();
-    mrtest::AddCup(*pSurface->GetMesh(), 0.0f, 1.0f, 16, 6, true);
-    mrtest::AddCup(*pSurface->GetMesh(), 1.0f, 2.0f, 16, 6, false);
+    mrtest::AddFacingCups(*pSurface->GetMesh(), 0.0f);
     mrtest::AddRoom(*pSurface->GetMesh());
     Prepare(pSurface);
-    const std::set<unsigned> rims = mrtest::SelectWhere(Mesh(), [](const Vector3f& c) {
-        return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.0f && c.Y() < 1.0f + 1.0f / 6.0f);
-    });
-    Select(rims);
+    Select(mrtest::CupRimRows(Mesh(), 0.0f));
     const std::string sBefore = State();
     const unsigned nVertices = Mesh().GetVertexCount();
     Window()->OnBeginStitchBoundary();
