@@ -432,7 +432,6 @@ TEST_F(BoundaryToolsTest, TestEditPushesEachRegionOutByItsOwnMeanEdgeLength)
     const float fSmall = pTool->GetScriptEdit()->GetOpROIs()[1].fAvgEdgeLength;
     EXPECT_NEAR(fSmall, fLarge * 0.25f, 1e-5f);
     m_Rig.pManager->AcceptActiveTool();
-    // After accept no tool follows the test edit.
     EXPECT_EQ(m_Rig.Stack(), "2*");
     // The centre vertex of each block rose by its region's mean edge length.
     const unsigned vLarge = mrtest::GridVertex(6, 3, 3);
