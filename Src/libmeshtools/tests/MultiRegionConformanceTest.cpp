@@ -191,6 +191,15 @@ std::function<void(xgm::GSurface&)> FacingCups(float fGap, unsigned nSlices)
         AddRoom(*s.GetMesh());
     };
 }
+// The facing cups with UV layer 0 and two textured materials.
+std::function<void(xgm::GSurface&)> TexturedFacingCups(float fGap)
+{
+    return [fGap](xgm::GSurface& s) {
+        AddFacingCups(*s.GetMesh(), fGap);
+        AddTexture(s);
+        AddRoom(*s.GetMesh());
+    };
+}
 std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> CupRims(float fGap)
 {
     return [fGap](const xgm::VFTriangleMesh& mesh) { return CupRimRows(mesh, fGap); };
@@ -602,6 +611,9 @@ const ConformanceRow kRows[] = {
     // rims' open edges close).
     {"join_facing_cups", Joiner, FacingCups(0.3f, 16), CupRims(0.3f), NoParameters, 2, true},
     {"join_facing_cups_of_other_density", Joiner, FacingCups(0.3f, 12), CupRims(0.3f), NoParameters, 2, true},
+    // The bands' UV triangles leave every layer with them; the result has none.
+    {"join_textured_cups", Joiner, TexturedFacingCups(0.3f), CupRims(0.3f), NoParameters, 2, true},
+    {"stitch_textured_cups", Stitcher, TexturedFacingCups(0.0f), CupRims(0.0f), NoParameters, 2, true},
     {"stitch_coincident_cups", Stitcher, FacingCups(0.0f, 16), CupRims(0.0f), NoParameters, 2, true},
     {"stitch_cups_within_tolerance", Stitcher, FacingCups(0.001f, 16), CupRims(0.001f), StitchTolerance(0.002f), 2,
      true},
