@@ -30,6 +30,12 @@
 #include "libgui/toolui/SurfaceEditToolUIs.h"
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SmoothTool.h"
+#include "EditTools/BridgeTool.h"
+#include "EditTools/HandleTool.h"
+#include "EditTools/JoinBoundaryTool.h"
+#include "EditTools/PythonMeshEditTool.h"
+#include "EditTools/SmoothBoundaryTool.h"
+#include "EditTools/StitchBoundaryTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
 #include "EditTools/WeldCracksTool.h"
@@ -64,6 +70,8 @@
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "libgui/toolui/SmoothToolUI.h"
+#include "libgui/toolui/SmoothBoundaryToolUI.h"
+#include "libgui/toolui/StitchBoundaryToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "libgui/renderers/MakePolygonToolRenderer.h"
 #include "tools/MakePolygonTool.h"
@@ -187,6 +195,18 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidTool>(); },
         [] { return std::make_shared<MakeSolidToolRenderer>(); });
+    // The boundary and two-region tools draw with the edit renderer above.
+    factories.SetBuilderFactory(JoinBoundaryTool::TypeID, [] { return std::make_shared<JoinBoundaryToolBuilder>(); });
+    factories.SetBuilderFactory(StitchBoundaryTool::TypeID,
+                                [] { return std::make_shared<StitchBoundaryToolBuilder>(); });
+    factories.SetUIFactory(StitchBoundaryTool::TypeID, [] { return std::make_shared<StitchBoundaryToolUI>(); });
+    factories.SetBuilderFactory(BridgeTool::TypeID, [] { return std::make_shared<BridgeToolBuilder>(); });
+    factories.SetBuilderFactory(HandleTool::TypeID, [] { return std::make_shared<HandleToolBuilder>(); });
+    factories.SetBuilderFactory(SmoothBoundaryTool::TypeID,
+                                [] { return std::make_shared<SmoothBoundaryToolBuilder>(); });
+    factories.SetUIFactory(SmoothBoundaryTool::TypeID, [] { return std::make_shared<SmoothBoundaryToolUI>(); });
+    factories.SetBuilderFactory(PythonMeshEditTool::TypeID,
+                                [] { return std::make_shared<PythonMeshEditToolBuilder>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

@@ -142,6 +142,8 @@ bool TransformablesButPivots(const ObjectList& vSelected, ObjectList& vTargets)
 
 // Ascending by id.
 const ToolBuilderRule g_Rules[] = {
+    {5, true, OneObjectInFaceSelection, TheOneMesh},             // smooth boundary
+    {6, true, OneObjectInFaceSelection, TheOneMesh},             // bridge
     {8, true, OneObjectInFaceSelection, TheOneMesh},             // plane cut on a face selection
     {9, true, OneObjectInFaceSelection, TheOneMesh},             // discard
     {10, true, Always, MeshThenDecal},                           // drop
@@ -151,6 +153,9 @@ const ToolBuilderRule g_Rules[] = {
     {14, true, OneObjectInFaceSelection, TheOneMesh},            // remesh
     {15, true, OneObjectInFaceSelection, TheOneMesh},            // extrude
     {16, true, OneObjectInFaceSelection, TheOneMesh},            // extract
+    {17, true, OneObjectInFaceSelection, TheOneMesh},            // tube handle (non-manifold objects too)
+    {18, true, OneMeshInFaceSelection, TheOneMesh},              // weld boundaries (no non-manifold object)
+    {19, true, OneObjectInFaceSelection, TheOneMesh},            // join
     {20, true, OneObjectInFaceSelection, TheOneMesh},            // offset
     {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
     {22, true, OneObjectInFaceSelection, TheOneMesh},            // smooth
@@ -176,6 +181,7 @@ const ToolBuilderRule g_Rules[] = {
     {51, true, OneMeshNoTool, TheOneMesh},                       // generate face groups
     {54, true, OneObjectInFaceSelection, TheOneMesh},            // fit primitive
     {56, true, OneObjectInFaceSelection, TheOneMesh},            // set UV
+    {69, true, OneObjectInFaceSelection, TheOneMesh},            // scripted mesh edit test tool
     {71, false, OneSolidCandidateNoSelection, TheOneMesh},       // interior surface
     {72, true, OneNonManifoldNoTool, TheOneNonManifold},         // extract exterior surface
     {501, false, NoBusyToolNoFaces, NoTargets},                  // units

@@ -18,6 +18,8 @@
 #include "Operators/EdgeLoopSmoother.h"
 #include "Operators/MeshFacesVariationalMove.h"
 #include "Operators/PythonMultiComponentMeshEdit.h"
+#include "Operators/BoundaryJoiner.h"
+#include "Operators/BoundaryStitcher.h"
 #include "Operators/RegionHandle.h"
 #include "Operators/SurfaceExtractor.h"
 #include "Operators/SurfaceOffset.h"
@@ -171,6 +173,48 @@ std::function<void(xgm::MultiComponentMeshEdit&)> JoinParameters(float fRefine, 
         join.ResetParameters();
         join.SetRefine(fRefine);
         join.SetFlip(bFlip);
+    };
+}
+
+std::unique_ptr<xgm::MultiComponentMeshEdit> Joiner()
+{
+    return std::make_unique<xgm::BoundaryJoiner>();
+}
+std::unique_ptr<xgm::MultiComponentMeshEdit> Stitcher()
+{
+    return std::make_unique<xgm::BoundaryStitcher>();
+}
+std::function<void(xgm::GSurface&)> FacingCups(float fGap, unsigned nSlices)
+{
+    return [fGap, nSlices](xgm::GSurface& s) {
+        AddFacingCups(*s.GetMesh(), fGap, nSlices);
+        AddRoom(*s.GetMesh());
+    };
+}
+// The facing cups with UV layer 0 and two textured materials.
+std::function<void(xgm::GSurface&)> TexturedFacingCups(float fGap)
+{
+    return [fGap](xgm::GSurface& s) {
+        AddFacingCups(*s.GetMesh(), fGap);
+        AddTexture(s);
+        AddRoom(*s.GetMesh());
+    };
+}
+std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> CupRims(float fGap)
+{
+    return [fGap](const xgm::VFTriangleMesh& mesh) { return CupRimRows(mesh, fGap); };
+}
+// Cup 1's rim row and a middle row of cup 2, which reaches no open edge.
+std::set<unsigned> RimAndMiddleRow(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
+        return (c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f) || (c.Y() > 1.8f && c.Y() < 1.8f + 1.0f / 6.0f);
+    });
+}
+std::function<void(xgm::MultiComponentMeshEdit&)> StitchTolerance(float fTolerance)
+{
+    return [fTolerance](xgm::MultiComponentMeshEdit& op) {
+        static_cast<xgm::BoundaryStitcher&>(op).SetTolerance(fTolerance);
     };
 }
 
@@ -563,6 +607,16 @@ const ConformanceRow kRows[] = {
     {"bridge_textured_sheets", Bridge, TexturedFacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
     {"handle_textured_grid", Handle, TexturedGridWithRoom, Cells(Union(Block(8, 1, 2, 1, 2), Block(8, 5, 6, 5, 6))),
      JoinParameters(0.5f, false), 2, false},
+    // Two cups joined or welded at their rims into one closed shell (the
+    // rims' open edges close).
+    {"join_facing_cups", Joiner, FacingCups(0.3f, 16), CupRims(0.3f), NoParameters, 2, true},
+    {"join_facing_cups_of_other_density", Joiner, FacingCups(0.3f, 12), CupRims(0.3f), NoParameters, 2, true},
+    // The bands' UV triangles leave every layer with them; the result has none.
+    {"join_textured_cups", Joiner, TexturedFacingCups(0.3f), CupRims(0.3f), NoParameters, 2, true},
+    {"stitch_textured_cups", Stitcher, TexturedFacingCups(0.0f), CupRims(0.0f), NoParameters, 2, true},
+    {"stitch_coincident_cups", Stitcher, FacingCups(0.0f, 16), CupRims(0.0f), NoParameters, 2, true},
+    {"stitch_cups_within_tolerance", Stitcher, FacingCups(0.001f, 16), CupRims(0.001f), StitchTolerance(0.002f), 2,
+     true},
     // Moved faces joined back by strips: the surface stays closed where it
     // was, except where a loop runs on the open boundary without the fix.
     {"transform_translate_one_region", FacesTransform, WavyGridWithRoom, Cells(Block(8, 2, 4, 2, 4)),
@@ -754,6 +808,11 @@ const RefusedRow kRefusedRows[] = {
     // A whole sheet: every loop edge open, no span to bridge.
     {"bridge_whole_sheet_has_no_span", Bridge, FacingSheetsWithRoom,
      Cells(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0))), JoinParameters(0.5f, false)},
+    // Region 1's band overlaps region 0's: region 1 is never edited.
+    {"join_band_overlap", Joiner, FacingCups(0.3f, 16), NearbyRimStretches, NoParameters},
+    // Region 1 has no open loop: nothing is joined, nothing committed.
+    {"join_region_off_the_boundary", Joiner, FacingCups(0.3f, 16), RimAndMiddleRow, NoParameters},
+    {"stitch_band_overlap", Stitcher, FacingCups(0.3f, 16), NearbyRimStretches, NoParameters},
     {"handle_band_overlap", Handle, TorusWithRoom, TorusOverlappingRings, JoinParameters(0.5f, false)},
     // Region 0's loop runs on the grid's open boundary.
     {"handle_loop_on_open_boundary", Handle, WavyGridWithRoom, Cells(Union(Block(8, 0, 1, 3, 4), Block(8, 5, 6, 3, 4))),

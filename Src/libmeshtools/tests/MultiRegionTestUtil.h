@@ -191,6 +191,40 @@ inline void AddFacingSheets(xgm::VFTriangleMesh& mesh)
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
+// A cup: the side of a cylinder of radius 1 around the Y axis from y0 to y1,
+// nSlices around and nRows of quads along, closed by a fan at one end and
+// open at the other (the top with bOpenTop), wound outwards.
+inline void AddCup(xgm::VFTriangleMesh& mesh, float y0, float y1, unsigned nSlices, unsigned nRows, bool bOpenTop)
+{
+    std::vector<std::vector<unsigned>> rings(nRows + 1);
+    for (unsigned r = 0; r <= nRows; ++r) {
+        const float y = y0 + (y1 - y0) * static_cast<float>(r) / static_cast<float>(nRows);
+        for (unsigned k = 0; k < nSlices; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(nSlices);
+            rings[r].push_back(mesh.AppendVertex(Wm4::Vector3f(std::cos(a), y, -std::sin(a))));
+        }
+    }
+    for (unsigned r = 0; r < nRows; ++r) {
+        for (unsigned k = 0; k < nSlices; ++k) {
+            const unsigned a = rings[r][k], b = rings[r][(k + 1) % nSlices];
+            const unsigned c = rings[r + 1][k], d = rings[r + 1][(k + 1) % nSlices];
+            mesh.AppendTriangle(a, b, d);
+            mesh.AppendTriangle(a, d, c);
+        }
+    }
+    const std::vector<unsigned>& cap = bOpenTop ? rings.front() : rings.back();
+    const unsigned centre = mesh.AppendVertex(Wm4::Vector3f(0.0f, bOpenTop ? y0 : y1, 0.0f));
+    for (unsigned k = 0; k < nSlices; ++k) {
+        const unsigned a = cap[k], b = cap[(k + 1) % nSlices];
+        if (bOpenTop) {
+            mesh.AppendTriangle(centre, b, a);
+        } else {
+            mesh.AppendTriangle(centre, a, b);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
 // Cells [i0, i1] x [j0, j1] of sheet nSheet of AddFacingSheets.
 inline std::set<unsigned> SheetBlock(int nSheet, unsigned i0, unsigned i1, unsigned j0, unsigned j1)
 {
@@ -347,6 +381,35 @@ inline std::set<unsigned> SelectWhere(const xgm::VFTriangleMesh& mesh,
         }
     }
     return sel;
+}
+
+// Two cups of six rows facing each other across the gap: cup 1 (y 0..1, 16
+// slices) open at the top, cup 2 (from 1 + gap, nSlices2 slices) open at the
+// bottom (AddCup).
+inline void AddFacingCups(xgm::VFTriangleMesh& mesh, float fGap, unsigned nSlices2 = 16)
+{
+    AddCup(mesh, 0.0f, 1.0f, 16, 6, true);
+    AddCup(mesh, 1.0f + fGap, 2.0f + fGap, nSlices2, 6, false);
+}
+
+// The row of each of the facing cups along its open rim.
+inline std::set<unsigned> CupRimRows(const xgm::VFTriangleMesh& mesh, float fGap)
+{
+    const float fRow = 1.0f / 6.0f;
+    return SelectWhere(mesh, [fGap, fRow](const Wm4::Vector3f& c) {
+        return (c.Y() > 1.0f - fRow && c.Y() < 1.0f) || (c.Y() > 1.0f + fGap && c.Y() < 1.0f + fGap + fRow);
+    });
+}
+
+// Two stretches of cup 1's rim row two slices apart (slices 0 and 2): their
+// bands, grown by a ring or two, overlap.
+inline std::set<unsigned> NearbyRimStretches(const xgm::VFTriangleMesh& mesh)
+{
+    return SelectWhere(mesh, [](const Wm4::Vector3f& c) {
+        const float fSlice = std::atan2(-c.Z(), c.X()) / (6.2831853f / 16.0f);
+        return c.Y() > 1.0f - 1.0f / 6.0f && c.Y() < 1.0f &&
+               ((fSlice > 0.0f && fSlice < 1.0f) || (fSlice > 2.0f && fSlice < 3.0f));
+    });
 }
 
 // ---- A test operator ----------------------------------------------------------------------

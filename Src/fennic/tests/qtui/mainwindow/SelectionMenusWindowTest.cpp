@@ -213,8 +213,8 @@ TEST_F(SelectionMenusWindowTest, EditMenuFlipsNormalsAndADragOntoReduceStartsRed
     }
     // The tools of these rows start on one object's face selection; the
     // target tools need a projection target, which the scene has not.
-    for (const char* pText : {"Erase & Fill", "Discard", "Reduce", "Remesh", "Extract", "Offset", "Separate",
-                              "Flip Normals", "Fit Primitive"}) {
+    for (const char* pText : {"Erase & Fill", "Discard", "Reduce", "Remesh", "Extract", "Offset", "Tube Handle",
+                              "Bridge", "Join", "Weld Boundaries", "Separate", "Flip Normals", "Fit Primitive"}) {
         EXPECT_TRUE(EditRow(pText)->isEnabled()) << pText;
     }
     EXPECT_FALSE(EditRow("Align To Target")->isEnabled());
