@@ -171,6 +171,10 @@ TEST_F(BooleanWindowTest, TheUnionPreviewShowsALightBlueAndBOrangeOnlyWhereTheCu
 {
     REQUIRE_DISPLAY();
     Prepare();
+    // Moved back, so that the cubes leave most of the view around them.
+    const std::shared_ptr<xgm::Camera> pCamera = m_pManager->GetCamera();
+    ASSERT_NE(pCamera, nullptr);
+    pCamera->Zoom(-2.0f * (pCamera->GetEye() - pCamera->GetTarget()).Length());
     Window()->OnBeginBooleanUnion();
     const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
@@ -180,8 +184,6 @@ TEST_F(BooleanWindowTest, TheUnionPreviewShowsALightBlueAndBOrangeOnlyWhereTheCu
 
     // The screen rectangle of the two cubes' corners, widened by two pixels
     // for the edges' smoothing.
-    const std::shared_ptr<xgm::Camera> pCamera = m_pManager->GetCamera();
-    ASSERT_NE(pCamera, nullptr);
     float fMinX = 1e9f, fMinY = 1e9f, fMaxX = -1e9f, fMaxY = -1e9f;
     for (int i = 0; i < 8; ++i) {
         const Wm4::Vector3f vCorner((i & 1) != 0 ? 1.5f : 0.0f, (i & 2) != 0 ? 1.0f : 0.0f, (i & 4) != 0 ? 1.0f : 0.0f);
@@ -193,6 +195,8 @@ TEST_F(BooleanWindowTest, TheUnionPreviewShowsALightBlueAndBOrangeOnlyWhereTheCu
         fMaxY = std::max(fMaxY, vScreen[1] + 2.0f);
     }
     const int nWidth = Window()->GetGraphicsView()->GetGLWidget()->width();
+    const int nHeight = Window()->GetGraphicsView()->GetGLWidget()->height();
+    ASSERT_LT((fMaxX - fMinX) * (fMaxY - fMinY), 0.5f * static_cast<float>(nWidth * nHeight));
     size_t nBlueIn = 0, nOrangeIn = 0, nOutside = 0;
     for (size_t k = 0; k + 3 < v.size(); k += 4) {
         const int r = v[k], g = v[k + 1], b = v[k + 2];
