@@ -3,6 +3,7 @@
 // the default colour and takes off only the program it put on; after a 3D
 // pass the view may reuse the frame until the camera or the view settings
 // change. A tool without a result draws nothing and lets nothing be reused.
+// Start-up registers it, with the boolean and make-solid renderers.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,24 @@
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
+#include "Core/ToolTypeTable.h"
 #include "CreationTools/ExtractExteriorSurfaceTool.h"
 #include "EditTools/BooleanTool.h"
+#include "EditTools/MakeSolidTool.h"
 #include "MeshDrawRecordingRenderer.h"
 #include "NamingMeshSORenderer.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Scene.h"
 #include "ShellTestKit.h"
+#include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/ExtractExteriorSurfaceToolRenderer.h"
+#include "libgui/renderers/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
 #include "sg/Shader.h"
+#include "sys/ToolFactoryTable.h"
+#include "sys/fcSetup.h"
 
 namespace fc {
 namespace {
@@ -141,6 +148,31 @@ TEST_F(ExtractExteriorSurfaceToolRendererTest, WithoutAResultNothingIsDrawnAndNo
     EXPECT_TRUE(renderer.m_vMeshDraws.empty());
     EXPECT_EQ(renderer.OverrideStackDepth(), 0u);
     EXPECT_FALSE(pRenderer->CanReuseLastFrame());
+}
+
+TEST(SolidPreviewRendererRegistrationTest, StartUpRegistersTheBooleanExteriorAndMakeSolidRenderers)
+{
+    struct Case
+    {
+        unsigned int nType;
+        std::function<bool(const std::shared_ptr<ToolRenderer>&)> isExpected;
+    };
+    const std::vector<Case> vCases = {
+        {BooleanTool::TypeID,
+         [](const auto& p) { return std::dynamic_pointer_cast<BooleanToolRenderer>(p) != nullptr; }},
+        {ExtractExteriorSurfaceTool::TypeID,
+         [](const auto& p) { return std::dynamic_pointer_cast<ExtractExteriorSurfaceToolRenderer>(p) != nullptr; }},
+        {MakeSolidTool::TypeID,
+         [](const auto& p) { return std::dynamic_pointer_cast<MakeSolidToolRenderer>(p) != nullptr; }},
+    };
+    const ToolFactoryTable& factories = GetStandardToolFactories();
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.nType);
+        const ToolFactoryTable::RendererFactories* pMake = factories.FindRendererFactories(c.nType);
+        ASSERT_NE(pMake, nullptr);
+        EXPECT_EQ(pMake->makeTool()->GetTypeName(), FindToolType(c.nType)->pRendererKey);
+        EXPECT_TRUE(c.isExpected(pMake->makeRenderer()));
+    }
 }
 
 }  // namespace
