@@ -48,6 +48,7 @@
 #include "libgui/renderers/AlignSOToolRenderer.h"
 #include "libgui/renderers/AlignToTargetToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/ExtractExteriorSurfaceToolRenderer.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
@@ -181,6 +182,9 @@ void AddEditToolFactories(ToolFactoryTable& factories)
         [] { return std::make_shared<CreateInteriorSurfaceToolRenderer>(); });
     factories.SetBuilderFactory(ExtractExteriorSurfaceTool::TypeID,
                                 [] { return std::make_shared<ExtractExteriorSurfaceToolBuilder>(); });
+    factories.SetRendererFactories(
+        ExtractExteriorSurfaceTool::TypeID, [] { return std::make_shared<ExtractExteriorSurfaceTool>(); },
+        [] { return std::make_shared<ExtractExteriorSurfaceToolRenderer>(); });
     factories.SetBuilderFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolBuilder>(); });
     factories.SetUIFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolUI>(); });
     factories.SetRendererFactories(

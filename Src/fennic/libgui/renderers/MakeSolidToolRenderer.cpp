@@ -6,6 +6,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/ScopedOverrideShader.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "sg/MeshDrawOptions.h"
@@ -80,14 +81,9 @@ void MakeSolidToolRenderer::Render(Renderer* pRenderer)
     const MeshDrawOptions options;
     m_pCache->Render(pRenderer, &options);
     if (!m_bHasPreview && m_pTargetRenderer != nullptr) {
-        // Without an x-ray program nothing is pushed, and nothing may be popped.
-        const size_t nDepth = pRenderer->m_vOverrideShaderStack.size();
-        pRenderer->PushDefaultOverrideShader(kXRayShader);
+        const ScopedOverrideShader xray(*pRenderer, kXRayShader);
         const SORenderFlags flags;
         m_pTargetRenderer->Render(pRenderer, &flags);
-        if (pRenderer->m_vOverrideShaderStack.size() > nDepth) {
-            pRenderer->PopOverrideShader();
-        }
     }
 }
 

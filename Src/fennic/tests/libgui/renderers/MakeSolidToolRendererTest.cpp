@@ -22,11 +22,13 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
+#include "StateRecordingRenderer.h"
 #include "libgui/renderers/MakeSolidToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/surface/GSurface.h"
 #include "sg/Renderer.h"
+#include "sg/Shader.h"
 
 namespace fc {
 namespace {
@@ -152,6 +154,31 @@ TEST_F(MakeSolidToolRendererTest, ANewSolidReplacesTheCachedOneOnTheNextFrameAnd
     EXPECT_TRUE(pFirst.expired());
     EXPECT_EQ(pRenderer->GetCachedResult(), pTool->GetResult());
     EXPECT_TRUE(pRenderer->HasPreview());
+}
+
+}  // namespace
+}  // namespace fc
+
+namespace fc {
+namespace {
+
+TEST_F(MakeSolidToolRendererTest, TheXRayTargetTakesOffOnlyTheProgramItPutOn)
+{
+    const auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    xgm::MakeSolid& op = *pTool->GetSolidOperator();
+    op.SetEngineFactory([] { return std::make_unique<test::FixedOutcomeSolidEngine>(true); });
+    op.SetInput(op.GetSurface());
+    for (bool bWithXRay : {true, false}) {
+        SCOPED_TRACE(bWithXRay);
+        test::StateRecordingRenderer renderer(m_pCamera, bWithXRay);
+        const auto pOuter = std::make_shared<Shader>("outer");
+        renderer.m_vOverrideShaderStack.push_back(pOuter);
+        m_Log.clear();
+        m_pSceneRenderer->RenderTools(&renderer);
+        EXPECT_EQ(m_Log, Log{"Hemi"}) << "the x-ray target";
+        EXPECT_EQ(renderer.m_vOverrideShaderStack, (std::vector<std::shared_ptr<Shader>>{pOuter}));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The boolean tool in the real main window: the builder the window registers
 // at start-up, the Boolean Difference command on two selected cubes with the
-// boolean panel it shows, Accept, and Undo by its key.
+// boolean panel it shows, Accept, and Undo by its key; the union's preview
+// colours where the cubes stand.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "Core/ToolRegistry.h"
 #include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
+#include "SceneGraph/Camera.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -162,6 +165,60 @@ TEST_F(BooleanWindowTest, DifferenceShowsThePanelAcceptLeavesOneObjectAndUndoBri
     Draw();
     EXPECT_EQ(m_pScene->GetObjects().size(), 2u);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+TEST_F(BooleanWindowTest, TheUnionPreviewShowsALightBlueAndBOrangeOnlyWhereTheCubesStand)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    // Moved back, so that the cubes leave most of the view around them.
+    const std::shared_ptr<xgm::Camera> pCamera = m_pManager->GetCamera();
+    ASSERT_NE(pCamera, nullptr);
+    pCamera->Zoom(-2.0f * (pCamera->GetEye() - pCamera->GetTarget()).Length());
+    Window()->OnBeginBooleanUnion();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetOperationType(), fc::IBoolean::Union);
+    const std::vector<unsigned char> v = Frame();
+    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+
+    // The screen rectangle of the two cubes' corners, widened by two pixels
+    // for the edges' smoothing.
+    float fMinX = 1e9f, fMinY = 1e9f, fMaxX = -1e9f, fMaxY = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const Wm4::Vector3f vCorner((i & 1) != 0 ? 1.5f : 0.0f, (i & 2) != 0 ? 1.0f : 0.0f, (i & 4) != 0 ? 1.0f : 0.0f);
+        Wm4::Vector2f vScreen;
+        pCamera->WorldToScreen(vCorner, vScreen);
+        fMinX = std::min(fMinX, vScreen[0] - 2.0f);
+        fMinY = std::min(fMinY, vScreen[1] - 2.0f);
+        fMaxX = std::max(fMaxX, vScreen[0] + 2.0f);
+        fMaxY = std::max(fMaxY, vScreen[1] + 2.0f);
+    }
+    const int nWidth = Window()->GetGraphicsView()->GetGLWidget()->width();
+    const int nHeight = Window()->GetGraphicsView()->GetGLWidget()->height();
+    ASSERT_LT((fMaxX - fMinX) * (fMaxY - fMinY), 0.5f * static_cast<float>(nWidth * nHeight));
+    size_t nBlueIn = 0, nOrangeIn = 0, nOutside = 0;
+    for (size_t k = 0; k + 3 < v.size(); k += 4) {
+        const int r = v[k], g = v[k + 1], b = v[k + 2];
+        const bool bBlue = b > r + 30 && b > g + 30;
+        const bool bOrange = r > g + 30 && g > b + 30;
+        if (!bBlue && !bOrange) {
+            continue;
+        }
+        const float x = static_cast<float>((k / 4) % static_cast<size_t>(nWidth)) + 0.5f;
+        const float y = static_cast<float>((k / 4) / static_cast<size_t>(nWidth)) + 0.5f;
+        if (x < fMinX || x > fMaxX || y < fMinY || y > fMaxY) {
+            ++nOutside;
+        } else if (bBlue) {
+            ++nBlueIn;
+        } else {
+            ++nOrangeIn;
+        }
+    }
+    EXPECT_GT(nBlueIn, 1000u);
+    EXPECT_GT(nOrangeIn, 1000u);
+    EXPECT_EQ(nOutside, 0u);
+    m_pManager->CancelActiveTool();
 }
 
 TEST_F(BooleanWindowTest, WithThreeObjectsSelectedTheCommandStartsNothing)
