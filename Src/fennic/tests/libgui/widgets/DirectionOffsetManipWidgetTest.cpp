@@ -313,6 +313,30 @@ TEST_F(DirectionOffsetManipWidgetTest, SideLocationSitsHundredPixelsOutAndBack)
     }
 }
 
+// A plane seen face on (its X to the right, its Y up the screen): the side
+// location stays 100 pixels right of and 100 pixels below the origin on
+// screen as the view zooms in and out, in both projections.
+TEST_F(DirectionOffsetManipWidgetTest, SideLocationKeepsItsPixelDistanceAtEveryZoom)
+{
+    for (const bool bPerspective : {false, true}) {
+        for (const float fZoom : {0.0f, 6.0f, -3.0f, -40.0f}) {
+            SetUp();  // a fresh camera
+            m_pCamera->SetPerspectiveEnabled(bPerspective);
+            m_pCamera->Zoom(fZoom);
+            m_pTarget->m_vOrigin = Vector3f(0.2f, 0.0f, -0.1f);
+            m_pTarget->m_mRotation =
+                Wm4::Matrix3f(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0), true);
+            ASSERT_NEAR((m_pTarget->ITransformable_GetFrame().GetAxisY() - Vector3f(0, 0, 1)).Length(), 0.0f, 1e-6f);
+            const auto pLocation = std::make_shared<SideManipLocation>(m_pCamera, m_pTarget, 100.0f);
+            Vector2f o, l;
+            m_pCamera->WorldToScreen(m_pTarget->m_vOrigin, o);
+            m_pCamera->WorldToScreen(pLocation->GetLocation(), l);
+            EXPECT_NEAR(l[0] - o[0], 100.0f, 0.05f) << bPerspective << " zoom " << fZoom;
+            EXPECT_NEAR(l[1] - o[1], -100.0f, 0.05f) << bPerspective << " zoom " << fZoom;
+        }
+    }
+}
+
 TEST_F(DirectionOffsetManipWidgetTest, FlipArrowFollowsTheLocation)
 {
     m_pTarget->m_vOrigin = Vector3f(0, 0, 0);
