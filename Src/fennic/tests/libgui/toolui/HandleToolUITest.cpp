@@ -60,6 +60,8 @@ protected:
         ASSERT_NE(m_pTool, nullptr);
         m_pTool->Update();
         ASSERT_TRUE(m_pTool->HasHandleOperator());
+        // The activation is an interaction of its own, as in the window.
+        m_Rig.pHistory->PushInteractionGuard();
         m_pUI = std::make_shared<HandleToolUI>();
         m_pUI->BindToTool(m_pTool, m_Rig.pManager);
         m_fStart = m_pTool->GetRefine();
@@ -76,7 +78,7 @@ protected:
 
 TEST_F(HandleToolUITest, TenWheelStepsUpRaiseRefineByAQuarterAndUndoAsOneStep)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_FLOAT_EQ(m_fStart, 0.5f);
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(Handled(m_pUI->OnMouseWheel(SlideEvent(1.0f))));
@@ -112,7 +114,7 @@ TEST_F(HandleToolUITest, RunsOfOneKindAreOneUndoStepEach)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pEvents);
-        Start();
+        ASSERT_NO_FATAL_FAILURE(Start());
         for (const char* p = row.pEvents; *p != '\0'; ++p) {
             switch (*p) {
             case 'W': EXPECT_TRUE(Handled(m_pUI->OnMouseWheel(SlideEvent(1.0f)))); break;
@@ -141,7 +143,7 @@ TEST_F(HandleToolUITest, RunsOfOneKindAreOneUndoStepEach)
 
 TEST_F(HandleToolUITest, OtherKeysAreHandledOnlyWhileAnArrowRunIsOpen)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_FALSE(Handled(m_pUI->OnKeyEvent(KeyEvent('a'))));
     EXPECT_TRUE(Handled(m_pUI->OnKeyEvent(KeyEvent(KeyEvent::DownArrow))));
     EXPECT_TRUE(Handled(m_pUI->OnKeyEvent(KeyEvent('a'))));
@@ -166,7 +168,7 @@ TEST_F(HandleToolUITest, WithoutAHandleBeingBuiltNothingIsHandledOrChanged)
     EXPECT_FALSE(pIdle->IsAsyncChangePending(HandleToolUI::KeyChange));
     EXPECT_FLOAT_EQ(pIdle->GetRefine(), 0.5f);
 
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     m_Rig.pManager->CancelActiveTool();
     EXPECT_FALSE(m_pTool->HasHandleOperator());
     const uint32_t nSteps = m_Rig.pHistory->GetSize();
@@ -179,7 +181,7 @@ TEST_F(HandleToolUITest, WithoutAHandleBeingBuiltNothingIsHandledOrChanged)
 
 TEST_F(HandleToolUITest, SettingTheCurrentRefineRecordsNothing)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const uint32_t nSteps = m_Rig.pHistory->GetSize();
     m_pTool->BeginAsyncParameterChange(HandleToolUI::WheelChange);
     m_pTool->BeginAsyncParamChange();

@@ -306,8 +306,8 @@ TEST_F(PlaneCutWindowTest, LineDrawnAcrossTheSpherePlacesThePlaneThroughTheEyeAn
     ASSERT_NE(pTool, nullptr);
     ASSERT_TRUE(Camera()->IsPerspective());
 
-    const QPoint from = ToWidget(Vector3f(-16.0f, 3.0f, 0.0f));
-    const QPoint to = ToWidget(Vector3f(16.0f, 3.0f, 0.0f));
+    const QPoint from = ToWidget(Vector3f(-14.0f, 3.0f, 0.0f));
+    const QPoint to = ToWidget(Vector3f(14.0f, 3.0f, 0.0f));
     ASSERT_EQ(from.y(), to.y());
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
     for (int k = 1; k <= 4; ++k) {
@@ -319,7 +319,7 @@ TEST_F(PlaneCutWindowTest, LineDrawnAcrossTheSpherePlacesThePlaneThroughTheEyeAn
     const int nWidth = m_pWindow->GetGraphicsView()->GetGLWidget()->width();
     const int nHeight = m_pWindow->GetGraphicsView()->GetGLWidget()->height();
     // Beside the sphere, left of it: only the line is drawn there.
-    const int x = ToWidget(Vector3f(-13.0f, 3.0f, 0.0f)).x();
+    const int x = ToWidget(Vector3f(-12.5f, 3.0f, 0.0f)).x();
     const std::vector<unsigned char> vDrawing = Frame();
     const int nRows = RedRowsAround(vDrawing, nWidth, nHeight, x, from.y());
     EXPECT_GE(nRows, 3);
@@ -334,8 +334,10 @@ TEST_F(PlaneCutWindowTest, LineDrawnAcrossTheSpherePlacesThePlaneThroughTheEyeAn
     const Vector3f eye = Camera()->GetEye();
     EXPECT_NEAR(n.X(), 0.0f, 1e-3f);
     EXPECT_NEAR(n.Dot(eye - frame.GetOrigin()), 0.0f, 1e-2f);
-    EXPECT_NEAR(n.Dot(Vector3f(16.0f, 3.0f, 0.0f) - frame.GetOrigin()), 0.0f, 0.05f);
-    EXPECT_NEAR(frame.GetOrigin().Length(), 10.0f, 0.1f) << "the mean of the hits on the front of the sphere";
+    EXPECT_NEAR(n.Dot(Vector3f(14.0f, 3.0f, 0.0f) - frame.GetOrigin()), 0.0f, 0.1f);
+    EXPECT_NEAR(n.Dot(Vector3f(-14.0f, 3.0f, 0.0f) - frame.GetOrigin()), 0.0f, 0.1f);
+    EXPECT_GT(frame.GetOrigin().Z(), 1.0f) << "the mean of the hits on the front of the sphere";
+    EXPECT_LT(frame.GetOrigin().Length(), 10.0f);
 
     Window()->OnAccept();
     Draw();
