@@ -140,6 +140,19 @@ protected:
         m_pContext->GetActionHistory()->PushInteractionGuard();
     }
 
+    // A torus in a room, S, both disks of its inner equator selected, the
+    // scene state then, and Tube Handle from the Edit menu's slot.
+    void StartTubeHandleOnTorusDisks(std::string& sBefore)
+    {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        mrtest::AddTorus(*pSurface->GetMesh());
+        mrtest::AddRoom(*pSurface->GetMesh());
+        ASSERT_NO_FATAL_FAILURE(Prepare(pSurface));
+        ASSERT_NO_FATAL_FAILURE(Select(mrtest::TorusInnerDisks()));
+        sBefore = State();
+        Window()->OnBeginHandle();
+    }
+
     std::shared_ptr<fc::FaceSelectionTool> Selection() const
     {
         return std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
@@ -256,13 +269,8 @@ TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesCoincidentRimsAndUndoes)
 TEST_F(BoundaryToolsWindowTest, TubeHandleJoinsTwoDisksAndUndoes)
 {
     REQUIRE_DISPLAY();
-    auto pSurface = std::make_shared<xgm::GSurface>();
-    mrtest::AddTorus(*pSurface->GetMesh());
-    mrtest::AddRoom(*pSurface->GetMesh());
-    Prepare(pSurface);
-    Select(mrtest::TorusInnerDisks());
-    const std::string sBefore = State();
-    Window()->OnBeginHandle();
+    std::string sBefore;
+    ASSERT_NO_FATAL_FAILURE(StartTubeHandleOnTorusDisks(sBefore));
     ASSERT_NE(std::dynamic_pointer_cast<fc::HandleTool>(m_pManager->GetActiveTool()), nullptr);
     Window()->OnAccept();
     Draw();
@@ -280,13 +288,8 @@ TEST_F(BoundaryToolsWindowTest, TubeHandleJoinsTwoDisksAndUndoes)
 TEST_F(BoundaryToolsWindowTest, TubeHandleWheelRaisesRefineThenAcceptAndUndo)
 {
     REQUIRE_DISPLAY();
-    auto pSurface = std::make_shared<xgm::GSurface>();
-    mrtest::AddTorus(*pSurface->GetMesh());
-    mrtest::AddRoom(*pSurface->GetMesh());
-    Prepare(pSurface);
-    Select(mrtest::TorusInnerDisks());
-    const std::string sBefore = State();
-    Window()->OnBeginHandle();
+    std::string sBefore;
+    ASSERT_NO_FATAL_FAILURE(StartTubeHandleOnTorusDisks(sBefore));
     const auto pTool = std::dynamic_pointer_cast<fc::HandleTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     ASSERT_NE(std::dynamic_pointer_cast<fc::HandleToolUI>(
