@@ -72,6 +72,7 @@
 #include "libgui/toolui/SetUVToolUI.h"
 #include "libgui/toolui/SmoothToolUI.h"
 #include "libgui/toolui/SmoothBoundaryToolUI.h"
+#include "libgui/toolui/HandleToolUI.h"
 #include "libgui/toolui/StitchBoundaryToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "libgui/renderers/MakePolygonToolRenderer.h"
@@ -206,6 +207,7 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetUIFactory(StitchBoundaryTool::TypeID, [] { return std::make_shared<StitchBoundaryToolUI>(); });
     factories.SetBuilderFactory(BridgeTool::TypeID, [] { return std::make_shared<BridgeToolBuilder>(); });
     factories.SetBuilderFactory(HandleTool::TypeID, [] { return std::make_shared<HandleToolBuilder>(); });
+    factories.SetUIFactory(HandleTool::TypeID, [] { return std::make_shared<HandleToolUI>(); });
     factories.SetBuilderFactory(SmoothBoundaryTool::TypeID,
                                 [] { return std::make_shared<SmoothBoundaryToolBuilder>(); });
     factories.SetUIFactory(SmoothBoundaryTool::TypeID, [] { return std::make_shared<SmoothBoundaryToolUI>(); });

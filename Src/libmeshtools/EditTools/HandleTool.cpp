@@ -32,6 +32,8 @@ const char* HandleTool::SourceName() const { return "Src/libmeshtools/EditTools/
 
 xgm::RegionHandle* HandleTool::GetHandle() const { return static_cast<xgm::RegionHandle*>(GetTwoRegionOperator()); }
 
+bool HandleTool::HasHandleOperator() const { return IsActive() && GetHandle()->GetSurface() != nullptr; }
+
 std::shared_ptr<ToolHistoryNode> HandleTool::MakeActivationChangedHistoryNode(bool bActivated)
 {
     return std::make_shared<HandleActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());

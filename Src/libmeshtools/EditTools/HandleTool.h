@@ -29,6 +29,9 @@ public:
     std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
 
     xgm::RegionHandle* GetHandle() const;
+    /// True while a handle is being built: the tool is active and its
+    /// operator is bound to the target's selected regions.
+    bool HasHandleOperator() const;
 
 protected:
     const char* SourceName() const override;

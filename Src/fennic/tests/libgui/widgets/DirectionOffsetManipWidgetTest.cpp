@@ -313,6 +313,41 @@ TEST_F(DirectionOffsetManipWidgetTest, SideLocationSitsHundredPixelsOutAndBack)
     }
 }
 
+// A plane seen face on, its origin on the view axis: the side location stays
+// 100 pixels out along the plane's X and 100 pixels back along its Y on
+// screen as the view zooms in and out. In perspective the camera's world
+// length of 100 pixels runs long near the eye (up to 15 % at 4 units), so
+// those rows allow that much.
+TEST_F(DirectionOffsetManipWidgetTest, SideLocationKeepsItsPixelDistanceAtEveryZoom)
+{
+    struct Row
+    {
+        bool bPerspective;
+        float fZoom;
+        float fTolerance;  // pixels
+    };
+    const Row rows[] = {{true, 0.0f, 15.0f},  {true, 6.0f, 15.0f},  {true, -3.0f, 15.0f},
+                        {true, -40.0f, 15.0f}, {false, 0.0f, 1.5f}, {false, -3.0f, 1.5f}};
+    for (const Row& row : rows) {
+        SetUp();  // a fresh camera
+        m_pCamera->SetPerspectiveEnabled(row.bPerspective);
+        m_pCamera->Zoom(row.fZoom);
+        m_pTarget->m_vOrigin = Vector3f(0.0f, 0.0f, 0.0f);
+        m_pTarget->m_mRotation = Wm4::Matrix3f(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0), true);
+        const auto pLocation = std::make_shared<SideManipLocation>(m_pCamera, m_pTarget, 100.0f);
+        const Vector2f o = ToPixel(m_pTarget->m_vOrigin);
+        const Vector2f x = ToPixel(m_pTarget->m_vOrigin + Vector3f(0.5f, 0.0f, 0.0f));
+        const Vector2f y = ToPixel(m_pTarget->m_vOrigin + Vector3f(0.0f, 0.0f, 0.5f));
+        const Vector2f l = ToPixel(pLocation->GetLocation());
+        // The offset split along the screen directions of the plane's X and Y.
+        Vector2f ux = x - o, uy = y - o;
+        ux.Normalize();
+        uy.Normalize();
+        EXPECT_NEAR((l - o).Dot(ux), 100.0f, row.fTolerance) << row.bPerspective << " zoom " << row.fZoom;
+        EXPECT_NEAR((l - o).Dot(uy), -100.0f, row.fTolerance) << row.bPerspective << " zoom " << row.fZoom;
+    }
+}
+
 TEST_F(DirectionOffsetManipWidgetTest, FlipArrowFollowsTheLocation)
 {
     m_pTarget->m_vOrigin = Vector3f(0, 0, 0);

@@ -30,6 +30,7 @@
 #include "EditTools/SmoothBoundaryTool.h"
 #include "MultiRegionTestUtil.h"
 #include "Operators/EdgeLoopSmoother.h"
+#include "Operators/RegionHandle.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -37,6 +38,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/HandleToolUI.h"
 #include "libgui/toolui/SmoothBoundaryToolUI.h"
 #include "libgui/toolui/ToolErrorBoxes.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
@@ -136,6 +138,19 @@ protected:
         ASSERT_NE(pSelection, nullptr);
         pSelection->SetSelection(sel, true, fc::FaceSelectionTool::ReplaceSelection);
         m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // A torus in a room, S, both disks of its inner equator selected, the
+    // scene state then, and Tube Handle from the Edit menu's slot.
+    void StartTubeHandleOnTorusDisks(std::string& sBefore)
+    {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        mrtest::AddTorus(*pSurface->GetMesh());
+        mrtest::AddRoom(*pSurface->GetMesh());
+        ASSERT_NO_FATAL_FAILURE(Prepare(pSurface));
+        ASSERT_NO_FATAL_FAILURE(Select(mrtest::TorusInnerDisks()));
+        sBefore = State();
+        Window()->OnBeginHandle();
     }
 
     std::shared_ptr<fc::FaceSelectionTool> Selection() const
@@ -254,19 +269,42 @@ TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesCoincidentRimsAndUndoes)
 TEST_F(BoundaryToolsWindowTest, TubeHandleJoinsTwoDisksAndUndoes)
 {
     REQUIRE_DISPLAY();
-    auto pSurface = std::make_shared<xgm::GSurface>();
-    mrtest::AddTorus(*pSurface->GetMesh());
-    mrtest::AddRoom(*pSurface->GetMesh());
-    Prepare(pSurface);
-    Select(mrtest::TorusInnerDisks());
-    const std::string sBefore = State();
-    Window()->OnBeginHandle();
+    std::string sBefore;
+    ASSERT_NO_FATAL_FAILURE(StartTubeHandleOnTorusDisks(sBefore));
     ASSERT_NE(std::dynamic_pointer_cast<fc::HandleTool>(m_pManager->GetActiveTool()), nullptr);
     Window()->OnAccept();
     Draw();
     EXPECT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
     ASSERT_NE(Selection(), nullptr);
     EXPECT_FALSE(Selection()->GetSelectedTriangles().empty());
+    EXPECT_NE(State(), sBefore);
+    Undo(2);
+    EXPECT_EQ(State(), sBefore);
+}
+
+// Tube Handle with its UI: three wheel notches over the view raise "refine"
+// by 0.075 as one pending change, Accept builds that handle, and the two
+// Ctrl+Z of Accept give the mesh back byte for byte.
+TEST_F(BoundaryToolsWindowTest, TubeHandleWheelRaisesRefineThenAcceptAndUndo)
+{
+    REQUIRE_DISPLAY();
+    std::string sBefore;
+    ASSERT_NO_FATAL_FAILURE(StartTubeHandleOnTorusDisks(sBefore));
+    const auto pTool = std::dynamic_pointer_cast<fc::HandleTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::HandleToolUI>(
+                  m_pContext->GetToolManagerInputHandler()->FindActiveToolUI(pTool)),
+              nullptr);
+    const float fStart = pTool->GetRefine();
+    for (int i = 0; i < 3; ++i) {
+        WheelOverView(120, Qt::NoModifier);
+    }
+    QTRY_VERIFY(std::fabs(pTool->GetRefine() - (fStart + 0.075f)) < 1e-5f);
+    EXPECT_TRUE(pTool->IsAsyncChangePending(fc::HandleToolUI::WheelChange));
+    EXPECT_NEAR(pTool->GetHandle()->GetRefine(), fStart + 0.075f, 1e-5f);
+    Window()->OnAccept();
+    Draw();
+    EXPECT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
     EXPECT_NE(State(), sBefore);
     Undo(2);
     EXPECT_EQ(State(), sBefore);

@@ -274,4 +274,92 @@ TEST_F(PlaneCutWindowTest, MenuPlaneCutDragMinimalFillAcceptCutsAndCapsAndUndoGi
     EXPECT_EQ(State(), sAfter);
 }
 
+// Counts the rows of view column x, within 8 rows of row y (widget pixels,
+// origin top left), whose colour is the drawn line's red.
+int RedRowsAround(const std::vector<unsigned char>& vFrame, int nWidth, int nHeight, int x, int y)
+{
+    int nRed = 0;
+    for (int r = y - 8; r <= y + 8; ++r) {
+        const int nRow = nHeight - 1 - r;
+        if (nRow < 0 || nRow >= nHeight || x < 0 || x >= nWidth) {
+            continue;
+        }
+        const unsigned char* p = &vFrame[(static_cast<size_t>(nRow) * nWidth + x) * 4];
+        nRed += (p[0] > 180 && p[1] < 70 && p[2] < 70) ? 1 : 0;
+    }
+    return nRed;
+}
+
+// A line drawn across the sphere, level with y = 3 in front of it: the red
+// line shows 4 pixels wide while the button is held and is gone after the
+// release; the plane then holds the eye and both ends of the line; Accept
+// cuts the sphere there, and one Ctrl+Z gives it back byte for byte.
+TEST_F(PlaneCutWindowTest, LineDrawnAcrossTheSpherePlacesThePlaneThroughTheEyeAndAcceptCutsThere)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::string sBefore = State();
+    QAction* pPlaneCut = ActionNamed(QStringLiteral("Plane Cut"));
+    ASSERT_NE(pPlaneCut, nullptr);
+    pPlaneCut->trigger();
+    const auto pTool = std::dynamic_pointer_cast<fc::FacePlanarCutTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(Camera()->IsPerspective());
+
+    const QPoint from = ToWidget(Vector3f(-14.0f, 3.0f, 0.0f));
+    const QPoint to = ToWidget(Vector3f(14.0f, 3.0f, 0.0f));
+    ASSERT_EQ(from.y(), to.y());
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint p = from + (to - from) * k / 4;
+        QMouseEvent move(QEvent::MouseMove, p, Viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    const int nWidth = m_pWindow->GetGraphicsView()->GetGLWidget()->width();
+    const int nHeight = m_pWindow->GetGraphicsView()->GetGLWidget()->height();
+    // Beside the sphere, left of it: only the line is drawn there.
+    const int x = ToWidget(Vector3f(-12.5f, 3.0f, 0.0f)).x();
+    const std::vector<unsigned char> vDrawing = Frame();
+    const int nRows = RedRowsAround(vDrawing, nWidth, nHeight, x, from.y());
+    EXPECT_GE(nRows, 3);
+    EXPECT_LE(nRows, 5) << "a line 4 pixels wide";
+    EXPECT_EQ(RedRowsAround(vDrawing, nWidth, nHeight, x, from.y() - 40), 0);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(RedRowsAround(Frame(), nWidth, nHeight, x, from.y()), 0) << "gone after the release";
+
+    // The plane through the eye and the line: normal across the view's up, origin on the sphere.
+    const xgm::Frame3f frame = pTool->ITransformable_GetFrame();
+    const Vector3f n = frame.GetZAxis();
+    const Vector3f eye = Camera()->GetEye();
+    EXPECT_NEAR(n.X(), 0.0f, 1e-3f);
+    EXPECT_NEAR(n.Dot(eye - frame.GetOrigin()), 0.0f, 1e-2f);
+    EXPECT_NEAR(n.Dot(Vector3f(14.0f, 3.0f, 0.0f) - frame.GetOrigin()), 0.0f, 0.1f);
+    EXPECT_NEAR(n.Dot(Vector3f(-14.0f, 3.0f, 0.0f) - frame.GetOrigin()), 0.0f, 0.1f);
+    EXPECT_GT(frame.GetOrigin().Z(), 1.0f) << "the mean of the hits on the front of the sphere";
+    EXPECT_LT(frame.GetOrigin().Length(), 10.0f);
+
+    Window()->OnAccept();
+    Draw();
+    // Every vertex on one side of the drawn plane, the cap on it.
+    size_t nAbove = 0, nBelow = 0, nOnPlane = 0;
+    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+        const float d = n.Dot(Mesh().GetVertexRef(*it) - frame.GetOrigin());
+        nOnPlane += std::fabs(d) < 1e-3f ? 1 : 0;
+        nAbove += d > 1e-3f ? 1 : 0;
+        nBelow += d < -1e-3f ? 1 : 0;
+    }
+    EXPECT_GT(nOnPlane, 10u);
+    EXPECT_TRUE(nAbove == 0 || nBelow == 0) << nAbove << " above, " << nBelow << " below";
+    size_t nBoundary = 0;
+    for (auto it = Mesh().EdgesBegin(); it != Mesh().EdgesEnd(); ++it) {
+        nBoundary += Mesh().IsBoundaryEdge(*it) ? 1 : 0;
+    }
+    EXPECT_EQ(nBoundary, 0u) << "the opening is filled";
+    EXPECT_NE(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+}
+
 }  // namespace

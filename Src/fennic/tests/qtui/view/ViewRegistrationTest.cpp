@@ -186,11 +186,11 @@ TEST_F(ViewRegistrationTest, TheViewFillsFennicThenPrxInTheirStepOrder)
     // the tools that edit a face selection: Plane Cut, 8, Erase & Fill, 12, Reduce, 13,
     // Remesh, 14, Extrude, 15, Extract, 16, Offset, 20, Smooth, 22, Face and Soft Transform, 24 and 25,
     // Attract and Align To Target, 26 and 27, Fit Primitive, 54, Set UV, 56,
-    // Smooth Boundary, 5, Weld Boundaries, 18;
+    // Smooth Boundary, 5, Tube Handle, 17, Weld Boundaries, 18;
     // Generate Complex, 71, the units tool, 501, and Create Pivot, 506; the
     // mirror, 38, and the plane cut on an object, 44)
     // register a builder and a UI of their own in the modelling context.
-    const std::vector<unsigned int> vBuilt = {2,  3,  5,  8,  12, 13, 14, 15, 16, 18, 20, 22, 24, 25,
+    const std::vector<unsigned int> vBuilt = {2,  3,  5,  8,  12, 13, 14, 15, 16, 17, 18, 20, 22, 24, 25,
                                               26, 27, 32, 34, 35, 36, 38, 44, 46, 54, 56, 71, 501, 506};
     // The orientation (64) and print-bed layout (65) tools' UIs come ahead of
     // the tools and their builders.
