@@ -19,6 +19,7 @@
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
 #include "EditTools/MakeSolidTool.h"
+#include "EditTools/HollowTool.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
@@ -46,6 +47,7 @@
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/HollowToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/renderers/SmoothToolRenderer.h"
@@ -60,6 +62,7 @@
 #include "libgui/toolui/SeparateShellsToolUI.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "libgui/toolui/SmoothToolUI.h"
+#include "libgui/toolui/HollowToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "libgui/renderers/MakePolygonToolRenderer.h"
 #include "tools/MakePolygonTool.h"
@@ -177,6 +180,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidTool>(); },
         [] { return std::make_shared<MakeSolidToolRenderer>(); });
+    factories.SetBuilderFactory(HollowTool::TypeID, [] { return std::make_shared<HollowToolBuilder>(); });
+    factories.SetUIFactory(HollowTool::TypeID, [] { return std::make_shared<HollowToolUI>(); });
+    factories.SetRendererFactories(
+        HollowTool::TypeID, [] { return std::make_shared<HollowTool>(); },
+        [] { return std::make_shared<HollowToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)
