@@ -719,7 +719,8 @@ void HollowTool::CutHoles()
         if (pHole->pCutter == nullptr) {
             continue;
         }
-        xgm::MeshBoolean boolean;
+        const std::unique_ptr<xgm::MeshBoolean> pBoolean = MakeHoleBoolean();
+        xgm::MeshBoolean& boolean = *pBoolean;
         boolean.m_pJobManager = m_pJobManager.get();
         boolean.SetOperationType(xgm::MeshBoolean::Difference);
         boolean.SetSurfaceA(m_pTarget->GetSurface());
@@ -738,6 +739,8 @@ void HollowTool::CutHoles()
         m_pTarget->ApplyMeshChange(pChange);
     }
 }
+
+std::unique_ptr<xgm::MeshBoolean> HollowTool::MakeHoleBoolean() { return std::make_unique<xgm::MeshBoolean>(); }
 
 // ---- settings ---------------------------------------------------------------------------------------
 

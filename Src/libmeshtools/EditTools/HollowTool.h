@@ -37,6 +37,7 @@ namespace xgm {
 class GSurface;
 class IParallelJobManager;
 class MakeSolid;
+class MeshBoolean;
 }  // namespace xgm
 
 namespace fc {
@@ -163,6 +164,10 @@ public:
     static unsigned FindFurthestVertex(xgm::GSurface& surface, const std::vector<Wm4::Vector3f>& vPlaced);
 
     xgm::Signal<> m_ParametersChangedSignal;
+
+protected:
+    /// The boolean that drills one hole; tests replace it.
+    virtual std::unique_ptr<xgm::MeshBoolean> MakeHoleBoolean();
 
 private:
     void RegisterParameters();

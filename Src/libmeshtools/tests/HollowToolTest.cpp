@@ -9,11 +9,13 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "EditTools/HollowTool.h"
 #include "Operators/MakeSolid.h"
+#include "Operators/MeshBoolean.h"
 #include "ShellTestKit.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsComponents.h"
@@ -314,6 +316,78 @@ TEST(HollowToolTest, SeededBlobsAreHollowedIntoClosedShellsWithOpenHoles)
             EXPECT_TRUE(HoleLeadsOutside(*pBlob, hole, 1.0f));
         }
     }
+}
+
+/// A boolean whose first validation fails.
+class FailingBoolean : public xgm::MeshBoolean
+{
+public:
+    bool Validate(xgm::ProgressMonitor*) override { return false; }
+};
+
+/// Drills its holes with booleans that fail for the holes of the listed ids.
+class SpoiledHollowTool : public HollowTool
+{
+public:
+    std::set<uint32_t> failing;
+
+protected:
+    std::unique_ptr<xgm::MeshBoolean> MakeHoleBoolean() override
+    {
+        // Holes are drilled in the order they were added, ids ascending here.
+        const uint32_t nID = m_nNextHole++ < GetHoles().size() ? GetHoles()[m_nNextHole - 1]->nID : 0;
+        if (failing.count(nID) != 0) {
+            return std::make_unique<FailingBoolean>();
+        }
+        return HollowTool::MakeHoleBoolean();
+    }
+
+private:
+    size_t m_nNextHole = 0;
+};
+
+class SpoiledHollowToolBuilder : public HollowToolBuilder
+{
+public:
+    std::shared_ptr<SpoiledHollowTool> pMade;
+
+protected:
+    std::shared_ptr<Tool> MakeTool() override
+    {
+        pMade = std::make_shared<SpoiledHollowTool>();
+        pMade->failing = {1};
+        return pMade;
+    }
+};
+
+TEST(HollowToolTest, AHoleWhoseBooleanFailsIsSkippedAndNamedInOneWarning)
+{
+    HollowRig rig;
+    auto pBuilder = std::make_shared<SpoiledHollowToolBuilder>();
+    rig.RegisterBuilder(HollowTool::TypeID, pBuilder);
+    auto pBox = rig.AddSelected(MakeGridBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(30, 20, 30), 12));
+    auto pTool = rig.Start();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_EQ(pTool, pBuilder->pMade);
+    HollowRig::UseTestResolutions(*pTool, 40);
+    pTool->AutoGenerateHoles();
+    ASSERT_EQ(2u, pTool->GetHoles().size());
+    const std::vector<HollowTool::Hole> vHoles = {*pTool->GetHoles()[0], *pTool->GetHoles()[1]};
+    ASSERT_EQ(1u, vHoles[0].nID);
+
+    const uint32_t nFirst = rig.pHistory->GetSize();
+    rig.pManager->AcceptActiveTool();
+    EXPECT_EQ((std::vector<uint32_t>{1}), pTool->GetFailedHoles());
+    EXPECT_EQ((std::vector<std::string>{"warning 1049"}), rig.pErrors->vReports);
+    std::vector<std::string> vChanges;
+    for (const std::string& s : rig.EntriesFrom(nFirst)) {
+        if (s.rfind("[MeshSO - ", 0) == 0) {
+            vChanges.push_back(s);
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"[MeshSO - SurfaceChanged]", "[MeshSO - MeshChanged]"}), vChanges);
+    EXPECT_FALSE(HoleLeadsOutside(*pBox, vHoles[0], 1.0f));
+    EXPECT_TRUE(HoleLeadsOutside(*pBox, vHoles[1], 1.0f));
 }
 
 // ---- the tube ------------------------------------------------------------------------------------------
