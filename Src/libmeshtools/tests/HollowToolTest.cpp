@@ -299,7 +299,7 @@ TEST(HollowToolTest, SeededBlobsAreHollowedIntoClosedShellsWithOpenHoles)
         const double dOuter = SignedVolume(*pBlob->GetSurface()->GetMesh());
         auto pTool = rig.Start();
         ASSERT_NE(pTool, nullptr);
-        HollowRig::UseTestResolutions(*pTool, 40);
+        HollowRig::UseTestResolutions(*pTool, 32);
         pTool->AutoGenerateHoles();
         ASSERT_EQ(2u, pTool->GetHoles().size());
         const std::vector<HollowTool::Hole> vHoles = {*pTool->GetHoles()[0], *pTool->GetHoles()[1]};
