@@ -10,10 +10,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/HollowTool.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "sys/UIStyle.h"
@@ -26,6 +28,7 @@ enum : int
 {
     kFaceSelectionTool = 2,
     kMakeSolidTool = 47,
+    kHollowTool = 49,
     kOverhangTool = 59
 };
 
@@ -50,6 +53,41 @@ QPushButton* MakeRowButton(const QString& sLabel)
     pButton->setFlat(true);
     pButton->setStyleSheet(pStyle->GetButtonStyle());
     return pButton;
+}
+
+// The hollow tool's "Update Hollow", "Generate Holes" and "Remove All Holes"
+// buttons, stacked 10 px apart above its Accept/Cancel row; each acts on the
+// tool it was made for and has the view drawn again.
+QWidget* CreateHollowActions(UIManager& ui, const std::shared_ptr<HollowTool>& pHollow, MainWindow* pWindow)
+{
+    auto* pWidget = new QWidget;
+    pWidget->setObjectName(QStringLiteral("HollowActions"));
+    auto* pLayout = new QVBoxLayout;
+    pLayout->setContentsMargins(0, 10, 0, 0);
+    pLayout->setSpacing(10);
+    pLayout->setAlignment(Qt::AlignHCenter);
+    const std::weak_ptr<HollowTool> pWeak = pHollow;
+    const auto addButton = [&](const QString& sLabel, const char* pName, std::function<void(HollowTool&)> act) {
+        QPushButton* pButton = ui.CreateWideActionButton(sLabel);
+        pButton->setObjectName(QString::fromLatin1(pName));
+        QObject::connect(pButton, &QPushButton::clicked, &ui, [pWeak, pWindow, act]() {
+            if (const std::shared_ptr<HollowTool> pTool = pWeak.lock()) {
+                act(*pTool);
+                if (pWindow != nullptr) {
+                    pWindow->Invalidate3DView();
+                }
+            }
+        });
+        pLayout->addWidget(pButton);
+    };
+    addButton(UIManager::tr("Update Hollow"), "HollowUpdateButton", [](HollowTool& t) { t.PushSettingsToOperator(); });
+    addButton(UIManager::tr("Generate Holes"), "HollowGenerateHolesButton",
+              [](HollowTool& t) { t.AutoGenerateHoles(); });
+    addButton(UIManager::tr("Remove All Holes"), "HollowRemoveHolesButton",
+              [](HollowTool& t) { t.RemoveAllPoints(); });
+    pLayout->addWidget(ui.CreateAcceptCancelRow(false));
+    pWidget->setLayout(pLayout);
+    return pWidget;
 }
 
 }  // namespace
@@ -88,6 +126,9 @@ QWidget* UIManager::CreateToolPropertiesWidget(bool bWithAcceptCancel)
         }
         if (nType == kMakeSolidTool) {
             pColumn->addWidget(CreateMakeSolidActionWidget());
+        }
+        if (nType == kHollowTool) {
+            pColumn->addWidget(CreateHollowActions(*this, std::dynamic_pointer_cast<HollowTool>(pTool), pWindow));
         }
         if (bWithAcceptCancel && pTools->ActiveToolUsesAcceptCancel() && !IsAcceptCancelExcluded(nType)) {
             pColumn->addWidget(CreateAcceptCancelRow(false));

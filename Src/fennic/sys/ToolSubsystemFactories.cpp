@@ -19,6 +19,7 @@
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
 #include "EditTools/MakeSolidTool.h"
+#include "EditTools/HollowTool.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
@@ -56,6 +57,7 @@
 #include "libgui/renderers/StrokeSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/HollowToolRenderer.h"
 #include "libgui/renderers/SeparateShellsToolRenderer.h"
 #include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/renderers/SmoothToolRenderer.h"
@@ -74,6 +76,7 @@
 #include "libgui/toolui/SmoothBoundaryToolUI.h"
 #include "libgui/toolui/HandleToolUI.h"
 #include "libgui/toolui/StitchBoundaryToolUI.h"
+#include "libgui/toolui/HollowToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "libgui/renderers/MakePolygonToolRenderer.h"
 #include "tools/MakePolygonTool.h"
@@ -213,6 +216,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetUIFactory(SmoothBoundaryTool::TypeID, [] { return std::make_shared<SmoothBoundaryToolUI>(); });
     factories.SetBuilderFactory(PythonMeshEditTool::TypeID,
                                 [] { return std::make_shared<PythonMeshEditToolBuilder>(); });
+    factories.SetBuilderFactory(HollowTool::TypeID, [] { return std::make_shared<HollowToolBuilder>(); });
+    factories.SetUIFactory(HollowTool::TypeID, [] { return std::make_shared<HollowToolUI>(); });
+    factories.SetRendererFactories(
+        HollowTool::TypeID, [] { return std::make_shared<HollowTool>(); },
+        [] { return std::make_shared<HollowToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)
