@@ -177,7 +177,9 @@ void DecalTool::EndDecalEdit()
     }
 }
 
-void DecalTool::RecordParametersNode(int nValue)
+void DecalTool::RecordParametersNode(int nValue) { m_HistorySignal.Emit(MakeDecalParamsNode(nValue)); }
+
+std::shared_ptr<DecalParamsChangedHistoryNode> DecalTool::MakeDecalParamsNode(int nValue)
 {
     auto pNode = std::make_shared<DecalParamsChangedHistoryNode>(nValue);
     if (SupportsRadius()) {
@@ -192,7 +194,7 @@ void DecalTool::RecordParametersNode(int nValue)
     if (m_pDecal) {
         pNode->m_PlacementFrame = m_pDecal->GetPlacementFrame();
     }
-    m_HistorySignal.Emit(pNode);
+    return pNode;
 }
 
 float DecalTool::GetRadius() { return m_pDecal ? m_pDecal->GetRadius() : 0.0f; }

@@ -31,6 +31,7 @@
 
 namespace fc {
 
+class DecalParamsChangedHistoryNode;
 class DecalSO;
 class MeshSO;
 
@@ -107,6 +108,8 @@ public:
 protected:
     /// Makes a parameters node with the value and emits it on the history signal.
     void RecordParametersNode(int nValue);
+    /// A parameters node with the value holding the decal's state now.
+    std::shared_ptr<DecalParamsChangedHistoryNode> MakeDecalParamsNode(int nValue);
 
     std::shared_ptr<MeshSO> m_pTarget;
     std::shared_ptr<DecalSO> m_pDecal;
