@@ -100,22 +100,7 @@ bool DropSolidPartTool::Activate()
     if (m_pTarget) {
         m_pPaste->SetBaseSurface(m_pTarget->GetSurface().get(), &m_pTarget->GetExpMap());
     }
-    PreparePart();
-    CopyDecalFrame();
-    const Wm4::AxisAlignedBox3f box = m_Part.Mesh().GetBounds();
-    float fSize = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        fSize = std::max(fSize, box.Max[i] - box.Min[i]);
-    }
-    m_fReferenceSize = std::max(fSize, MinRadius);
-    m_fRadius = m_fReferenceSize;
-    m_fAngle = m_pDecal ? m_pDecal->GetAngle() : 0.0f;
-    m_vInitialFrameX = m_Frame.GetAxisX();
-    m_nOperationType = 0;
-    m_bFlip = false;
-    m_fOffset = 0.0f;
-    m_pPaste->SetFlip(false);
-    m_pPaste->SetOffset(0.0f);
+    StartFromPart();
     ToolShell::BeginActivationSnapshot(*this);
     NotifyDecalParametersChanged();
     NotifyDropParametersChanged();
@@ -172,6 +157,26 @@ void DropSolidPartTool::PreparePart()
     m_pPaste->Invalidate(1);
 }
 
+void DropSolidPartTool::StartFromPart()
+{
+    PreparePart();
+    CopyDecalFrame();
+    const Wm4::AxisAlignedBox3f box = m_Part.Mesh().GetBounds();
+    float fSize = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        fSize = std::max(fSize, box.Max[i] - box.Min[i]);
+    }
+    m_fReferenceSize = std::max(fSize, MinRadius);
+    m_fRadius = m_fReferenceSize;
+    m_fAngle = m_pDecal ? m_pDecal->GetAngle() : 0.0f;
+    m_vInitialFrameX = m_Frame.GetAxisX();
+    m_nOperationType = 0;
+    m_bFlip = false;
+    m_fOffset = 0.0f;
+    m_pPaste->SetFlip(false);
+    m_pPaste->SetOffset(0.0f);
+}
+
 void DropSolidPartTool::CopyDecalFrame()
 {
     if (m_pDecal) {
@@ -189,17 +194,23 @@ void DropSolidPartTool::UpdateDecal()
 void DropSolidPartTool::NotifyDecalParametersChanged()
 {
     ToolShell::NotifyParametersChanged(*this, m_DecalChangedSignal, DecalGroup);
+    m_ToolChangedSignal.Emit(shared_from_this());
 }
 
 void DropSolidPartTool::NotifyDropParametersChanged()
 {
     ToolShell::NotifyParametersChanged(*this, m_DragDropSolidChangedSignal, DropGroup);
+    m_ToolChangedSignal.Emit(shared_from_this());
 }
 
 int DropSolidPartTool::SetPart(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner)
 {
     m_Part = part;
     m_pPartOwner = pOwner;
+    // Undo and redo hand the part back after the rebuilt tool was activated.
+    if (IsActive()) {
+        StartFromPart();
+    }
     return 2;
 }
 

@@ -134,6 +134,8 @@ public:
 private:
     void PushActivationChange(bool bActivated);
     void PreparePart();
+    /// The part prepared and every value as a new activation has it.
+    void StartFromPart();
     void CopyDecalFrame();
     void NotifyDecalParametersChanged();
     void NotifyDropParametersChanged();

@@ -186,7 +186,7 @@ void DropTool::OnToolEvent(int nCode)
 void DropTool::OnDecalChanged(bool bPlacementChanged)
 {
     m_pPaste->Invalidate(bPlacementChanged);
-    m_ToolChangedSignal.Emit(std::dynamic_pointer_cast<Tool>(shared_from_this()));
+    m_ToolChangedSignal.Emit(shared_from_this());
 }
 
 // ---- part and results ------------------------------------------------------------------------
@@ -195,6 +195,10 @@ int DropTool::SetPart(const xgm::MeshPart& part, const std::shared_ptr<void>& pO
 {
     m_Part = part;
     m_pPartOwner = pOwner;
+    // Undo and redo hand the part back after the rebuilt tool was activated.
+    if (IsActive()) {
+        PreparePart();
+    }
     return 2;
 }
 
@@ -309,6 +313,7 @@ void DropTool::EndDropEdit()
 {
     m_DragDropChangedSignal.Emit();
     NotifyListeners();
+    m_ToolChangedSignal.Emit(shared_from_this());
     if (!IsInUndoRedo()) {
         m_bChangedSinceSnapshot = true;
     }
