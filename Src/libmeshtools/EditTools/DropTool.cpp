@@ -358,6 +358,8 @@ void DropTool::SetDropType(int nType)
 
 bool DropTool::GetCreateVolume() { return m_pPaste->GetCreateVolume(); }
 
+bool DropTool::GetFlip() { return m_pPaste->GetFlip(); }
+
 void DropTool::SetCreateVolume(bool bCreate) { m_pPaste->SetCreateVolume(bCreate); }
 
 void DropTool::SetFlip(bool bFlip)
