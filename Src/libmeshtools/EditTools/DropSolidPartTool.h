@@ -74,8 +74,8 @@ public:
     std::shared_ptr<MeshSO> GetTargetObject() const { return m_pTarget; }
     std::shared_ptr<MeshSO> GetTargetSO() const { return m_pTarget; }
     std::shared_ptr<DecalSO> GetDecal() const { return m_pDecal; }
-    void GetPreviewMeshes(std::list<PreviewGeometry>& vPreviews);
-    bool IsPreviewReady();
+    virtual void GetPreviewMeshes(std::list<PreviewGeometry>& vPreviews);
+    virtual bool IsPreviewReady();
     float GetRadiusWorld();
     void SetRadiusWorld(float fRadius);
     float GetOffsetWorld();

@@ -94,10 +94,10 @@ public:
     std::shared_ptr<MeshSO> GetTargetObject() const { return GetTargetSO(); }
     /// The target triangles the preview replaces, pBounds (when given) grown
     /// to hold the region's box; null when there are none.
-    const xgm::BitSet* GetPreviewTriangles(Wm4::AxisAlignedBox3f* pBounds);
+    virtual const xgm::BitSet* GetPreviewTriangles(Wm4::AxisAlignedBox3f* pBounds);
     /// One record: the result mesh, no primitives, invalid when the paste failed.
-    void GetPreviewMeshes(std::list<PreviewGeometry>& vPreviews);
-    bool IsPreviewReady();
+    virtual void GetPreviewMeshes(std::list<PreviewGeometry>& vPreviews);
+    virtual bool IsPreviewReady();
     bool ComputeResultValid();
     /// The face groups the pasted part takes in the target, ascending.
     void GetResultGroups(std::vector<unsigned>& vGroups);
