@@ -9,6 +9,7 @@
 #include "Core/ToolParameter.h"
 #include "Core/ToolParameterSet.h"
 #include "Core/ToolShell.h"
+#include "EditTools/DecalTool.h"
 #include "Operators/MeshBoolean.h"
 #include "Parts/MeshPasteSolid.h"
 #include "SceneGraph/DecalSO.h"
@@ -27,19 +28,6 @@ const char* const DecalGroup = "IDecal";
 const char* const DropGroup = "IDragDropSolid";
 
 }  // namespace
-
-std::string DropSolidPartActivationChangedHistoryNode::Describe() const
-{
-    return std::string("[DropSolidPartTool - ActivationChanged (") + (m_bActivated ? "Activated" : "Deactivated") +
-           ")]";
-}
-
-void DropSolidPartActivationChangedHistoryNode::Apply(const std::shared_ptr<Tool>& pTool, bool)
-{
-    if (DropSolidPartTool* pDrop = dynamic_cast<DropSolidPartTool*>(pTool.get())) {
-        pDrop->SetPart(m_Part, m_pOwner);
-    }
-}
 
 DropSolidPartTool::DropSolidPartTool() : m_pPaste(new xgm::MeshPasteSolid())
 {
@@ -81,15 +69,8 @@ std::string DropSolidPartTool::GetTypeName() const { return "DragDropSolid"; }
 
 void DropSolidPartTool::Initialize(const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<DecalSO>& pDecal)
 {
-    if (pTarget) {
-        pTarget->PushOwner(this);
-    }
+    DecalTool::HoldTargets(static_cast<const Tool*>(this), this, pTarget, pDecal);
     m_pTarget = pTarget;
-    if (pDecal) {
-        pDecal->PushOwner(this);
-        pDecal->AddListener(this);
-        pDecal->AddUser();
-    }
     m_pDecal = pDecal;
 }
 
@@ -127,15 +108,7 @@ void DropSolidPartTool::OnBeforeDeactivate() { ToolShell::OnStateCheckpoint(*thi
 void DropSolidPartTool::Shutdown()
 {
     Tool::Shutdown();
-    if (m_pTarget) {
-        m_pTarget->PopOwner();
-    }
-    if (m_pDecal) {
-        m_pDecal->RemoveListener(this);
-        m_pDecal->PopOwner();
-        const std::shared_ptr<DecalSO> pDecal = m_pDecal;
-        pDecal->ReleaseUser();
-    }
+    DecalTool::ReleaseTargets(this, m_pTarget, m_pDecal);
 }
 
 void DropSolidPartTool::PushActivationChange(bool bActivated)
@@ -233,12 +206,7 @@ void DropSolidPartTool::GetPreviewMeshes(std::list<PreviewGeometry>& vPreviews)
     }
     bool bValid = false;
     const xgm::VFTriangleMesh* pMesh = m_pPaste->GetResultMesh(&bValid);
-    PreviewGeometry preview;
-    if (pMesh != nullptr) {
-        preview.vMeshes.push_back(pMesh);
-    }
-    preview.nInvalid = bValid ? 0 : 1;
-    vPreviews.push_back(std::move(preview));
+    AppendMeshPreview(vPreviews, pMesh, bValid);
 }
 
 bool DropSolidPartTool::IsPreviewReady()

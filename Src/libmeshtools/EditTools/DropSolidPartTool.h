@@ -25,6 +25,7 @@
 #include "Core/Tool.h"
 #include "EditTools/IDecal.h"
 #include "EditTools/IDragDropSolid.h"
+#include "EditTools/PartActivationHistoryNode.h"
 #include "EditTools/PreviewGeometry.h"
 #include "Parts/MeshPart.h"
 #include "SceneGraph/SceneObject.h"
@@ -167,23 +168,12 @@ protected:
     void BindTargets(Tool& tool, const ObjectList& vTargets) override;
 };
 
-class DropSolidPartActivationChangedHistoryNode : public ToolHistoryNode
+class DropSolidPartActivationChangedHistoryNode : public PartActivationHistoryNode<DropSolidPartTool>
 {
 public:
-    DropSolidPartActivationChangedHistoryNode(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner,
-                                              bool bActivated)
-        : m_Part(part), m_pOwner(pOwner), m_bActivated(bActivated)
-    {
-    }
-    int32_t GetType() const override { return 1; }
+    using PartActivationHistoryNode<DropSolidPartTool>::PartActivationHistoryNode;
     /// "[DropSolidPartTool - ActivationChanged (Activated)]" or "(Deactivated)".
-    std::string Describe() const override;
-    void Apply(const std::shared_ptr<Tool>& pTool, bool bRedo) override;
-
-private:
-    xgm::MeshPart m_Part;
-    std::shared_ptr<void> m_pOwner;
-    bool m_bActivated;
+    std::string Describe() const override { return DescribeFor("DropSolidPartTool"); }
 };
 
 }  // namespace fc

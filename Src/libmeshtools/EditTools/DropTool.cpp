@@ -56,18 +56,6 @@ void DropInternalParamsChangedHistoryNode::Apply(const std::shared_ptr<Tool>& pT
     pDrop->GetPaste().Invalidate(false);
 }
 
-std::string DropActivationChangedHistoryNode::Describe() const
-{
-    return std::string("[DropTool - ActivationChanged (") + (m_bActivated ? "Activated" : "Deactivated") + ")]";
-}
-
-void DropActivationChangedHistoryNode::Apply(const std::shared_ptr<Tool>& pTool, bool)
-{
-    if (DropTool* pDrop = dynamic_cast<DropTool*>(pTool.get())) {
-        pDrop->SetPart(m_Part, m_pOwner);
-    }
-}
-
 // ---- Tool ------------------------------------------------------------------------------------
 
 DropTool::DropTool() : m_pPaste(new xgm::MeshPaste())
@@ -241,12 +229,7 @@ void DropTool::GetPreviewMeshes(std::list<PreviewGeometry>& vPreviews)
     }
     bool bValid = false;
     const xgm::VFTriangleMesh* pMesh = m_pPaste->GetResultMesh(&bValid);
-    PreviewGeometry preview;
-    if (pMesh != nullptr) {
-        preview.vMeshes.push_back(pMesh);
-    }
-    preview.nInvalid = bValid ? 0 : 1;
-    vPreviews.push_back(std::move(preview));
+    AppendMeshPreview(vPreviews, pMesh, bValid);
 }
 
 bool DropTool::IsPreviewReady()

@@ -26,6 +26,7 @@
 #include "EditTools/DecalTool.h"
 #include "EditTools/IDragDrop.h"
 #include "EditTools/IDropTarget.h"
+#include "EditTools/PartActivationHistoryNode.h"
 #include "EditTools/PreviewGeometry.h"
 #include "Parts/MeshPart.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
@@ -221,22 +222,12 @@ public:
 };
 
 /// The part handed to the tool, given back to a tool rebuilt by undo or redo.
-class DropActivationChangedHistoryNode : public ToolHistoryNode
+class DropActivationChangedHistoryNode : public PartActivationHistoryNode<DropTool>
 {
 public:
-    DropActivationChangedHistoryNode(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner, bool bActivated)
-        : m_Part(part), m_pOwner(pOwner), m_bActivated(bActivated)
-    {
-    }
-    int32_t GetType() const override { return 1; }
+    using PartActivationHistoryNode<DropTool>::PartActivationHistoryNode;
     /// "[DropTool - ActivationChanged (Activated)]" or "(Deactivated)".
-    std::string Describe() const override;
-    void Apply(const std::shared_ptr<Tool>& pTool, bool bRedo) override;
-
-private:
-    xgm::MeshPart m_Part;
-    std::shared_ptr<void> m_pOwner;
-    bool m_bActivated;
+    std::string Describe() const override { return DescribeFor("DropTool"); }
 };
 
 }  // namespace fc

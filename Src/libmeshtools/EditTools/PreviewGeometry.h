@@ -3,6 +3,7 @@
 // placed item, further primitives to draw, and whether the placement could
 // not be computed.
 
+#include <list>
 #include <vector>
 
 #include "geometry/GeometryBuffer.h"
@@ -21,5 +22,17 @@ struct PreviewGeometry
     /// Non-zero when the placement is not valid.
     int nInvalid = 0;
 };
+
+/// Appends one record holding the mesh (when there is one), no primitives,
+/// and invalid unless bValid.
+inline void AppendMeshPreview(std::list<PreviewGeometry>& vPreviews, const xgm::VFTriangleMesh* pMesh, bool bValid)
+{
+    PreviewGeometry preview;
+    if (pMesh != nullptr) {
+        preview.vMeshes.push_back(pMesh);
+    }
+    preview.nInvalid = bValid ? 0 : 1;
+    vPreviews.push_back(std::move(preview));
+}
 
 }  // namespace fc

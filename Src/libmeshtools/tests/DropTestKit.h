@@ -121,7 +121,8 @@ struct DropRig : ShellRig
     }
     std::shared_ptr<DropSolidPartTool> StartSolid(float fBallRadius = 0.3f)
     {
-        return std::dynamic_pointer_cast<DropSolidPartTool>(Start(DropSolidPartTool::TypeID, MakeBallPart(fBallRadius)));
+        return std::dynamic_pointer_cast<DropSolidPartTool>(
+            Start(DropSolidPartTool::TypeID, MakeBallPart(fBallRadius)));
     }
     const xgm::VFTriangleMesh& TargetMesh() const { return *pTarget->GetSurface()->GetMesh(); }
     std::string TargetState() const { return ObjectContentStates(*pScene).at(pTarget->GetID()); }

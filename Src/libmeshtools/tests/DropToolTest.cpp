@@ -184,8 +184,10 @@ TEST_P(DropSelectionTest, OnlyAMeshThenADecalBuildsATool)
     const SelectionCase& c = GetParam();
     DropRig rig;
     auto pDecal = rig.pScene->AddDecalSO(rig.pTarget, false);
-    ShellToolBuilder::ObjectList vObjects =
-        c.bDecalFirst ? ShellToolBuilder::ObjectList{pDecal, rig.pTarget} : ShellToolBuilder::ObjectList{rig.pTarget, pDecal};
+    ShellToolBuilder::ObjectList vObjects = {rig.pTarget, pDecal};
+    if (c.bDecalFirst) {
+        std::swap(vObjects[0], vObjects[1]);
+    }
     if (c.bThird) {
         vObjects.push_back(rig.AddSelected(MakeIcosphereObject(1, 0.5f, Vector3f(3, 0, 0))));
     }

@@ -6,15 +6,13 @@
 
 #include <memory>
 
-#include "base/Signal.h"
-#include "libgui/renderers/ToolRenderer.h"
+#include "libgui/renderers/TargetToolRenderer.h"
 
 namespace fc {
 
 class DropSolidPartTool;
-class MeshSORenderer;
 
-class DropSolidPartToolRenderer : public ToolRenderer
+class DropSolidPartToolRenderer : public TargetToolRenderer
 {
 public:
     /// A prototype (no tool).
@@ -28,20 +26,9 @@ public:
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
-    void RenderOnTop(Renderer* pRenderer) override;
-    void OnCameraChanged() override;
-    void OnSettingsChanged() override;
-    bool CanReuseLastFrame() override;
-
-    void OnToolStateChanged(const std::shared_ptr<Tool>& pTool);
-    void OnToolUpdated(const std::shared_ptr<Tool>& pTool);
 
 private:
     std::shared_ptr<DropSolidPartTool> m_pTool;
-    std::shared_ptr<MeshSORenderer> m_pTargetRenderer;
-    bool m_bFrameCached = false;
-    xgm::ScopedSignalConnection m_StateConnection;
-    xgm::ScopedSignalConnection m_UpdateConnection;
 };
 
 }  // namespace fc

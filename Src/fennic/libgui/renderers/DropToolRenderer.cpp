@@ -5,7 +5,6 @@
 
 #include "EditTools/DropTool.h"
 #include "libgui/renderers/BufferROI.h"
-#include "libgui/renderers/SORenderer.h"
 #include "libgui/renderers/ToolTargetMeshRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "sg/Renderer.h"
@@ -16,32 +15,16 @@ DropToolRenderer::DropToolRenderer() : DropToolRenderer(nullptr, nullptr) {}
 
 DropToolRenderer::DropToolRenderer(const std::shared_ptr<DropTool>& pTool,
                                    const std::shared_ptr<MeshSORenderer>& pTargetRenderer)
-    : ToolRenderer(pTool), m_pTool(pTool), m_pTargetRenderer(pTargetRenderer)
+    : TargetToolRenderer(pTool, pTargetRenderer), m_pTool(pTool)
 {
-    if (m_pTool == nullptr) {
-        return;
-    }
-    m_StateConnection = m_pTool->m_ActivationChangedSignal.Connect(
-        [this](std::shared_ptr<Tool> pFrom) { OnToolStateChanged(pFrom); });
-    m_UpdateConnection =
-        m_pTool->m_ToolChangedSignal.Connect([this](std::shared_ptr<Tool> pFrom) { OnToolUpdated(pFrom); });
 }
 
-DropToolRenderer::~DropToolRenderer()
-{
-    m_StateConnection = xgm::ScopedSignalConnection();
-    m_UpdateConnection = xgm::ScopedSignalConnection();
-}
+DropToolRenderer::~DropToolRenderer() = default;
 
 std::shared_ptr<ToolRenderer> DropToolRenderer::CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                               const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
-    std::shared_ptr<DropTool> pDrop;
-    std::shared_ptr<MeshSORenderer> pMeshRenderer;
-    if (!FindToolTargetMeshRenderer(pTool, pSceneRenderer, pDrop, pMeshRenderer)) {
-        return nullptr;
-    }
-    return std::make_shared<DropToolRenderer>(pDrop, pMeshRenderer);
+    return CreateToolTargetRenderer<DropToolRenderer, DropTool>(pTool, pSceneRenderer);
 }
 
 void DropToolRenderer::EndRegionWhenInactive()
@@ -82,9 +65,7 @@ void DropToolRenderer::Render(Renderer* pRenderer)
         }
         m_bEditROIBegun = true;
     }
-    const SORenderFlags flags;
-    m_pTargetRenderer->Render(pRenderer, &flags);
-    m_bFrameCached = true;
+    RenderTarget(pRenderer);
 }
 
 void DropToolRenderer::RenderOverlay(Renderer* pRenderer)
@@ -108,13 +89,5 @@ void DropToolRenderer::RenderOverlay(Renderer* pRenderer)
     }
     pRenderer->SetIgnoreVertexColors(false);
 }
-
-void DropToolRenderer::RenderOnTop(Renderer*) {}
-
-void DropToolRenderer::OnCameraChanged() { m_bFrameCached = false; }
-
-void DropToolRenderer::OnSettingsChanged() { m_bFrameCached = false; }
-
-bool DropToolRenderer::CanReuseLastFrame() { return m_bFrameCached; }
 
 }  // namespace fc

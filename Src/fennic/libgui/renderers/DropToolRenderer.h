@@ -8,15 +8,13 @@
 
 #include <memory>
 
-#include "base/Signal.h"
-#include "libgui/renderers/ToolRenderer.h"
+#include "libgui/renderers/TargetToolRenderer.h"
 
 namespace fc {
 
 class DropTool;
-class MeshSORenderer;
 
-class DropToolRenderer : public ToolRenderer
+class DropToolRenderer : public TargetToolRenderer
 {
 public:
     /// A prototype (no tool).
@@ -31,24 +29,16 @@ public:
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
     void Render(Renderer* pRenderer) override;
     void RenderOverlay(Renderer* pRenderer) override;
-    void RenderOnTop(Renderer* pRenderer) override;
-    void OnCameraChanged() override;
-    void OnSettingsChanged() override;
-    bool CanReuseLastFrame() override;
 
-    void OnToolStateChanged(const std::shared_ptr<Tool>& pTool);
-    void OnToolUpdated(const std::shared_ptr<Tool>& pTool);
+    void OnToolStateChanged(const std::shared_ptr<Tool>& pTool) override;
+    void OnToolUpdated(const std::shared_ptr<Tool>& pTool) override;
     bool IsEditROIBegun() const { return m_bEditROIBegun; }
 
 private:
     void EndRegionWhenInactive();
 
     std::shared_ptr<DropTool> m_pTool;
-    std::shared_ptr<MeshSORenderer> m_pTargetRenderer;
     bool m_bEditROIBegun = false;
-    bool m_bFrameCached = false;
-    xgm::ScopedSignalConnection m_StateConnection;
-    xgm::ScopedSignalConnection m_UpdateConnection;
 };
 
 }  // namespace fc

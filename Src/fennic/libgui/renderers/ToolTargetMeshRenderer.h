@@ -30,4 +30,17 @@ bool FindToolTargetMeshRenderer(const std::shared_ptr<Tool>& pTool, const std::s
     return pMeshRenderer != nullptr;
 }
 
+/// A new RendererT(tool, target mesh renderer), or none as above.
+template <class RendererT, class ToolT>
+std::shared_ptr<RendererT> CreateToolTargetRenderer(const std::shared_ptr<Tool>& pTool,
+                                                   const std::shared_ptr<SceneRenderer>& pSceneRenderer)
+{
+    std::shared_ptr<ToolT> pTypedTool;
+    std::shared_ptr<MeshSORenderer> pMeshRenderer;
+    if (!FindToolTargetMeshRenderer(pTool, pSceneRenderer, pTypedTool, pMeshRenderer)) {
+        return nullptr;
+    }
+    return std::make_shared<RendererT>(pTypedTool, pMeshRenderer);
+}
+
 }  // namespace fc

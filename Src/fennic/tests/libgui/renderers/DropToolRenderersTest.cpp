@@ -89,6 +89,8 @@ protected:
         m_pSceneRenderer->RegisterToolRenderer(std::make_shared<DropTool>(), std::make_shared<DropToolRenderer>());
         m_pSceneRenderer->RegisterToolRenderer(std::make_shared<DropSolidPartTool>(),
                                                std::make_shared<DropSolidPartToolRenderer>());
+        // The ball came before the scene renderer.
+        m_pSceneRenderer->OnSceneObjectChanged(m_Rig.pTarget, SOAdded);
     }
     ~DropToolRenderersTest() override { m_Rig.pManager->DeactivateAllTools(); }
 
@@ -191,7 +193,8 @@ TEST_P(DropPreviewModeTest, PreviewsDrawInTheirColourMode)
 INSTANTIATE_TEST_SUITE_P(Previews, DropPreviewModeTest,
                          ::testing::Values(PreviewCase{"DropValid", false, false, {"mode 2"}},
                                            PreviewCase{"DropInvalid", false, true, {"mode 3"}},
-                                           PreviewCase{"SolidValid", true, false, {"push 1", "mode 2", "pop", "mode 2"}},
+                                           PreviewCase{"SolidValid", true, false,
+                                                       {"push 1", "mode 2", "pop", "mode 2"}},
                                            PreviewCase{"SolidInvalid", true, true,
                                                        {"push 1", "mode 2", "pop", "mode 2"}}),
                          [](const ::testing::TestParamInfo<PreviewCase>& info) { return info.param.pName; });

@@ -1,8 +1,9 @@
 // The drop tool in the real main window, started on a ball with an open
 // disc part the way the part library starts it (a decal made on the ball,
-// the part handed over before activation): the pasted disc shows where the
-// decal sits, a drag of the gizmo's move handle carries the preview along,
-// Enter accepts the paste into the ball and Ctrl+Z gives the ball back.
+// the part handed over before activation): its panel edits the tool, the
+// pasted disc shows where the decal sits, a drag of the gizmo's move handle
+// carries the preview along, Enter accepts the paste into the ball and
+// Ctrl+Z gives the ball back.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include "libgui/renderers/DropToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
+#include "qtui/panels/fcDragDropProperties.h"
+#include "qtui/widgets/QDraggableDoubleSpinBox.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
@@ -121,6 +124,15 @@ TEST_F(DropWindowTest, TheGizmoMovesThePreviewEnterPastesAndCtrlZRestoresTheBall
     ASSERT_NE(pTool, nullptr);
     ASSERT_NE(std::dynamic_pointer_cast<fc::DropToolRenderer>(m_pContext->GetSceneRenderer()->GetToolRenderer(pTool)),
               nullptr);
+
+    // The drop panel is shown and edits the tool.
+    QWidget* pProperties = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    ASSERT_EQ(pProperties->findChildren<fcDragDropProperties*>().size(), 1);
+    auto* pBend = pProperties->findChild<QDraggableDoubleSpinBox*>(QStringLiteral("bendSpinBox"));
+    ASSERT_NE(pBend, nullptr);
+    pBend->setValue(2.5);
+    EXPECT_FLOAT_EQ(pTool->GetBend(), 2.5f);
 
     const std::vector<unsigned char> vPreview = ReadViewFrame();
     Vector2f vFirst;
