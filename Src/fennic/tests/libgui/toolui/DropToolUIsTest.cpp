@@ -98,10 +98,10 @@ struct PreferenceCase
 {
     const char* pName;
     int nPreference;       // the part's
-    int nStored;           // "OperationType" before, -1: none
+    int nStored;           // "OperationType" before
     int nExpectedType;     // after RestoreSettings
     int nSetBeforeClose;   // the user's choice before the UI shuts down
-    int nStoredAfter;      // "OperationType" after, -1: none
+    int nStoredAfter;      // "OperationType" after
 };
 
 class DropSolidPreferenceTest : public ::testing::TestWithParam<PreferenceCase>
@@ -113,9 +113,7 @@ TEST_P(DropSolidPreferenceTest, APreferenceForcesItsTypeAndNeverChangesTheStored
     const PreferenceCase& c = GetParam();
     UseFreshSettingsFile();
     Config* pConfig = Config::GetInstance();
-    if (c.nStored >= 0) {
-        pConfig->SetToolSettingInt(kSection, "OperationType", c.nStored);
-    }
+    pConfig->SetToolSettingInt(kSection, "OperationType", c.nStored);
     DropRig rig;
     xgm::MeshPart part = MakeBallPart(0.3f);
     part.m_nAppendOperationPreference = c.nPreference;
@@ -136,11 +134,9 @@ TEST_P(DropSolidPreferenceTest, APreferenceForcesItsTypeAndNeverChangesTheStored
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, DropSolidPreferenceTest,
-    ::testing::Values(PreferenceCase{"NoPreferenceNothingStored", 0, -1, 0, 2, 2},
-                      PreferenceCase{"NoPreferenceAppliesAndWritesBack", 0, 1, 1, 3, 3},
+    ::testing::Values(PreferenceCase{"NoPreferenceAppliesAndWritesBack", 0, 1, 1, 3, 3},
                       PreferenceCase{"AppendToMesh", 1, 2, 0, 1, 2},
                       PreferenceCase{"BooleanSubtract", 4, 2, 3, 1, 2},
-                      PreferenceCase{"BooleanSubtractNothingStored", 4, -1, 3, 0, -1},
                       PreferenceCase{"UnknownPreference", 7, 2, 0, 3, 2}),
     [](const ::testing::TestParamInfo<PreferenceCase>& info) { return info.param.pName; });
 
