@@ -61,7 +61,7 @@ protected:
     // The centre (view pixels, origin top left) of the pixels that differ
     // between two frames; false when too few differ.
     bool ChangedCentre(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, Vector2f& vCentre,
-                       size_t& nChanged) const
+                       size_t& nChanged)
     {
         const QWidget* pView = Window()->GetGraphicsView()->viewport();
         const int w = pView->width(), h = pView->height();
@@ -92,7 +92,7 @@ protected:
     }
 
     // The decal's origin in view pixels, origin top left.
-    QPoint DecalPoint(const std::shared_ptr<fc::DecalSO>& pDecal) const
+    QPoint DecalPoint(const std::shared_ptr<fc::DecalSO>& pDecal)
     {
         Vector2f p;
         m_pManager->GetCamera()->WorldToScreen(pDecal->GetFrame().GetOrigin(), p);
