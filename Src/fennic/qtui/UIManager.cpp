@@ -25,6 +25,7 @@
 #include "qtui/UISlotGuard.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/panels/DropPartPanelRegistration.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -147,6 +148,7 @@ void UIManager::RegisterStandardToolPanels()
     fcPropertiesBarBuilder::RegisterSolidPanels(*this);
     fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(*this);
     fcPropertiesBarBuilder::RegisterSurfaceEditPanels(*this);
+    RegisterDropPartPanel(*this);
 }
 
 void UIManager::EnableUI()

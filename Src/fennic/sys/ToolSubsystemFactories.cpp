@@ -12,6 +12,8 @@
 #include "EditTools/CombineTool.h"
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/DiscardTool.h"
+#include "EditTools/DropSolidPartTool.h"
+#include "EditTools/DropTool.h"
 #include "EditTools/DuplicateSOTool.h"
 #include "EditTools/FacePlanarCutTool.h"
 #include "EditTools/FaceTransformTool.h"
@@ -50,6 +52,8 @@
 #include "libgui/renderers/AlignToTargetToolRenderer.h"
 #include "libgui/renderers/BooleanToolRenderer.h"
 #include "libgui/renderers/ExtractExteriorSurfaceToolRenderer.h"
+#include "libgui/renderers/DropSolidPartToolRenderer.h"
+#include "libgui/renderers/DropToolRenderer.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
@@ -64,6 +68,8 @@
 #include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
+#include "libgui/toolui/DropSolidPartToolUI.h"
+#include "libgui/toolui/DropToolUI.h"
 #include "libgui/toolui/AlignToTargetToolUI.h"
 #include "libgui/toolui/FaceSelectionToolUI.h"
 #include "libgui/toolui/StrokeSelectionToolUI.h"
@@ -258,6 +264,16 @@ void AddObjectToolFactories(ToolFactoryTable& factories)
 
 void AddPartToolFactories(ToolFactoryTable& factories)
 {
+    factories.SetBuilderFactory(DropTool::TypeID, [] { return std::make_shared<DropToolBuilder>(); });
+    factories.SetUIFactory(DropTool::TypeID, [] { return std::make_shared<DropToolUI>(); });
+    factories.SetRendererFactories(
+        DropTool::TypeID, [] { return std::make_shared<DropTool>(); },
+        [] { return std::make_shared<DropToolRenderer>(); });
+    factories.SetBuilderFactory(DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartToolBuilder>(); });
+    factories.SetUIFactory(DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartToolUI>(); });
+    factories.SetRendererFactories(
+        DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartTool>(); },
+        [] { return std::make_shared<DropSolidPartToolRenderer>(); });
     factories.SetBuilderFactory(MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonToolBuilder>(); });
     factories.SetRendererFactories(
         MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonTool>(); },

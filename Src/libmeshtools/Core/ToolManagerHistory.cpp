@@ -8,6 +8,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolManagerHistoryNodes.h"
 #include "Core/ToolSequenceAction.h"
+#include "SceneGraph/DecalSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "platform/DebugOutput.h"
@@ -227,11 +228,19 @@ bool ToolManager::RestoreToolFromStackNode(const std::shared_ptr<ToolStackChange
             bAllFound = false;
         }
     }
-    // A tool whose objects are gone is not brought back. (The drop tools,
-    // which could go on with a decal on their one remaining object, come with
-    // the decals.)
+    // A tool whose objects are gone is not brought back, except a drop tool
+    // whose decal went with it: it goes on with a new decal on its one
+    // remaining object.
     if (!pNode->GetObjectIDs().empty() && !bAllFound) {
-        return false;
+        const bool bDropTool = pNode->GetToolType() == 10 || pNode->GetToolType() == 11;
+        if (!bDropTool || vTargets.size() != 1 || pScene == nullptr) {
+            return false;
+        }
+        std::shared_ptr<DecalSO> pDecal = pScene->AddDecalSO(vTargets.front(), false);
+        if (pDecal == nullptr) {
+            return false;
+        }
+        vTargets.push_back(pDecal);
     }
     if (pNode->GetToolType() < 0) {
         return false;

@@ -96,15 +96,7 @@ bool DecalTool::Deactivate()
 void DecalTool::Shutdown()
 {
     Tool::Shutdown();
-    if (m_pTarget) {
-        m_pTarget->PopOwner();
-    }
-    if (m_pDecal) {
-        m_pDecal->RemoveListener(this);
-        m_pDecal->PopOwner();
-        const std::shared_ptr<DecalSO> pDecal = m_pDecal;
-        pDecal->ReleaseUser();
-    }
+    ReleaseTargets(this, m_pTarget, m_pDecal);
 }
 
 int DecalTool::GetAcceptAction() { return 2; }
@@ -120,16 +112,36 @@ void DecalTool::OnToolEvent(int nCode)
 
 void DecalTool::SetTargets(const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<DecalSO>& pDecal)
 {
-    if (pTarget) {
-        pTarget->PushOwner(this);
-    }
+    HoldTargets(static_cast<const Tool*>(this), this, pTarget, pDecal);
     m_pTarget = pTarget;
+    m_pDecal = pDecal;
+}
+
+void DecalTool::HoldTargets(const void* pOwner, SceneObject::IListener* pListener,
+                            const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<DecalSO>& pDecal)
+{
+    if (pTarget) {
+        pTarget->PushOwner(pOwner);
+    }
     if (pDecal) {
-        pDecal->PushOwner(this);
-        pDecal->AddListener(this);
+        pDecal->PushOwner(pOwner);
+        pDecal->AddListener(pListener);
         pDecal->AddUser();
     }
-    m_pDecal = pDecal;
+}
+
+void DecalTool::ReleaseTargets(SceneObject::IListener* pListener, const std::shared_ptr<MeshSO>& pTarget,
+                               const std::shared_ptr<DecalSO>& pDecal)
+{
+    if (pTarget) {
+        pTarget->PopOwner();
+    }
+    if (pDecal) {
+        pDecal->RemoveListener(pListener);
+        pDecal->PopOwner();
+        const std::shared_ptr<DecalSO> pKeep = pDecal;
+        pKeep->ReleaseUser();
+    }
 }
 
 void DecalTool::OnDecalChanged(bool) {}
@@ -177,7 +189,9 @@ void DecalTool::EndDecalEdit()
     }
 }
 
-void DecalTool::RecordParametersNode(int nValue)
+void DecalTool::RecordParametersNode(int nValue) { m_HistorySignal.Emit(MakeDecalParamsNode(nValue)); }
+
+std::shared_ptr<DecalParamsChangedHistoryNode> DecalTool::MakeDecalParamsNode(int nValue)
 {
     auto pNode = std::make_shared<DecalParamsChangedHistoryNode>(nValue);
     if (SupportsRadius()) {
@@ -192,7 +206,7 @@ void DecalTool::RecordParametersNode(int nValue)
     if (m_pDecal) {
         pNode->m_PlacementFrame = m_pDecal->GetPlacementFrame();
     }
-    m_HistorySignal.Emit(pNode);
+    return pNode;
 }
 
 float DecalTool::GetRadius() { return m_pDecal ? m_pDecal->GetRadius() : 0.0f; }

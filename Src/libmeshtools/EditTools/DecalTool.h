@@ -31,6 +31,7 @@
 
 namespace fc {
 
+class DecalParamsChangedHistoryNode;
 class DecalSO;
 class MeshSO;
 
@@ -62,6 +63,13 @@ public:
     /// Takes both objects as their owner, listens to the decal and becomes one
     /// of its users.
     virtual void SetTargets(const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<DecalSO>& pDecal);
+    /// What every tool placing at a decal does with its objects: pushes the
+    /// owner on both, listens to the decal and becomes its user;
+    /// ReleaseTargets undoes it (the decal leaves the scene with its last user).
+    static void HoldTargets(const void* pOwner, SceneObject::IListener* pListener,
+                            const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<DecalSO>& pDecal);
+    static void ReleaseTargets(SceneObject::IListener* pListener, const std::shared_ptr<MeshSO>& pTarget,
+                               const std::shared_ptr<DecalSO>& pDecal);
     /// Called whenever the decal notifies; true when it is a decal change.
     virtual void OnDecalChanged(bool bDecalChanged);
     const xgm::IMesh::UVSet* GetDecalUVSet();
@@ -107,6 +115,8 @@ public:
 protected:
     /// Makes a parameters node with the value and emits it on the history signal.
     void RecordParametersNode(int nValue);
+    /// A parameters node with the value holding the decal's state now.
+    std::shared_ptr<DecalParamsChangedHistoryNode> MakeDecalParamsNode(int nValue);
 
     std::shared_ptr<MeshSO> m_pTarget;
     std::shared_ptr<DecalSO> m_pDecal;

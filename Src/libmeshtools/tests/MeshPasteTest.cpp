@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ChangeTestUtil.h"
+#include "DiscPartTestUtil.h"
 #include "VFTriangleMeshEditTestUtil.h"
 #include "Parts/MeshPaste.h"
 #include "Parts/PartBoundary.h"
@@ -45,40 +46,7 @@ using xgm::VFTriangleMesh;
 
 constexpr unsigned kInvalid = xgm::IMesh::InvalidID;
 
-// A flat disc in z = 0 facing +Z: a centre vertex and nRings rings of nSectors.
-void MakeDisc(GSurface& part, PartBoundary& boundary, float fRadius = 0.2f, unsigned nRings = 4,
-              unsigned nSectors = 24)
-{
-    VFTriangleMesh& mesh = *part.GetMesh();
-    const Vector3f up(0.0f, 0.0f, 1.0f);
-    mesh.AppendVertex(Vector3f::ZERO, &up);
-    for (unsigned r = 1; r <= nRings; ++r) {
-        for (unsigned s = 0; s < nSectors; ++s) {
-            const float a = 2.0f * 3.14159265f * static_cast<float>(s) / static_cast<float>(nSectors);
-            const float d = fRadius * static_cast<float>(r) / static_cast<float>(nRings);
-            mesh.AppendVertex(Vector3f(d * std::cos(a), d * std::sin(a), 0.0f), &up);
-        }
-    }
-    auto V = [&](unsigned r, unsigned s) { return r == 0 ? 0u : 1 + (r - 1) * nSectors + (s % nSectors); };
-    for (unsigned s = 0; s < nSectors; ++s) {
-        mesh.AppendTriangle(V(0, 0), V(1, s), V(1, s + 1));
-    }
-    for (unsigned r = 1; r < nRings; ++r) {
-        for (unsigned s = 0; s < nSectors; ++s) {
-            mesh.AppendTriangle(V(r, s), V(r + 1, s), V(r + 1, s + 1));
-            mesh.AppendTriangle(V(r, s), V(r + 1, s + 1), V(r, s + 1));
-        }
-    }
-    *part.GetPolygons() = xgm::MeshPolygons(mesh);
-    boundary = PartBoundary();
-    boundary.SetFirstLoop(mesh);
-    for (uint32_t vID : boundary.m_vLoop) {
-        const Vector3f p = mesh.GetVertexRef(vID);
-        boundary.m_vUVs.emplace_back(p.X(), p.Y());
-        boundary.m_vNormals.push_back(up);
-    }
-    boundary.m_nType = PartBoundary::Smooth;
-}
+using parttest::MakeDisc;
 
 // A flat rectangular grid part of nx by ny vertices.
 void MakeGridPart(GSurface& part, PartBoundary& boundary, unsigned nx, unsigned ny)

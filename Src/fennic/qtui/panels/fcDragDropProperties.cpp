@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 
-#include "EditTools/DropTool.h"
+#include "EditTools/IDropTarget.h"
 #include "EditTools/IDecal.h"
 #include "EditTools/IDragDrop.h"
 #include "SceneGraph/MeshSO.h"
@@ -230,8 +230,8 @@ void fcDragDropProperties::SetDragDrop(std::shared_ptr<fc::IDragDrop> pDragDrop)
     if (m_pDecal != nullptr) {
         m_DecalConnection = m_pDecal->GetDecalChangedSignal().Connect([this]() { UpdateWidgets(); });
     }
-    if (auto pDropTool = std::dynamic_pointer_cast<fc::DropTool>(m_pDragDrop)) {
-        if (std::dynamic_pointer_cast<fc::NonManifoldMeshSO>(pDropTool->GetPart()) == nullptr) {
+    if (auto pDropTool = std::dynamic_pointer_cast<fc::IDropTarget>(m_pDragDrop)) {
+        if (std::dynamic_pointer_cast<fc::NonManifoldMeshSO>(pDropTool->GetDropTarget()) == nullptr) {
             m_pForm->vpChecks[CreateVolumeCheck]->hide();
         }
     }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "EditTools/DropTool.h"
+#include "EditTools/IDropTarget.h"
 #include "EditTools/ExtrudeTool.h"
 #include "EditTools/IDecal.h"
 #include "EditTools/IDragDrop.h"
@@ -197,13 +197,13 @@ public:
     float m_fSize = 1.0f;
 };
 
-/// A drop tool: the drop settings, the decal's size and the part.
-class FakeDropTool : public FakeDragDrop, public FakeDecal, public fc::DropTool
+/// A drop tool: the drop settings, the decal's size and the object dropped on.
+class FakeDropTool : public FakeDragDrop, public FakeDecal, public fc::IDropTarget
 {
 public:
     FakeDropTool() : FakeDecal(m_Log) {}
 
-    std::shared_ptr<fc::MeshSO> GetPart() override { return m_pPart; }
+    std::shared_ptr<fc::MeshSO> GetDropTarget() override { return m_pPart; }
 
     std::shared_ptr<fc::MeshSO> m_pPart;
 };

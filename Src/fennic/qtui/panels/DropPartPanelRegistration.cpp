@@ -1,0 +1,26 @@
+#include "qtui/panels/DropPartPanelRegistration.h"
+
+#include <memory>
+
+#include "Core/Tool.h"
+#include "EditTools/IDragDrop.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/fcDragDropProperties.h"
+
+namespace fc {
+
+void RegisterDropPartPanel(UIManager& manager)
+{
+    manager.AddToolPropertiesBuilder(
+        [](const std::shared_ptr<Tool>& pTool) {
+            const auto pDragDrop = std::dynamic_pointer_cast<IDragDrop>(pTool);
+            return pDragDrop != nullptr && pDragDrop->IsEnabled();
+        },
+        [](std::shared_ptr<Tool> pTool, QWidget* pParent) -> QWidget* {
+            auto* pPanel = new fcDragDropProperties(pParent, Qt::WindowFlags());
+            pPanel->SetDragDrop(std::dynamic_pointer_cast<IDragDrop>(pTool));
+            return pPanel;
+        });
+}
+
+}  // namespace fc
