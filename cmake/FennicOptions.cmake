@@ -109,8 +109,121 @@ endforeach()
 # they use.
 function(fennic_optimize_test_sources)
   if(FENNIC_SANITIZE)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON
+      SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+endfunction()
+
+# Test programs are unity builds (FENNIC_UNITY): their sources are compiled
+# up to FENNIC_UNITY_BATCH at a time, as one file each batch, so that the
+# headers they share (GoogleTest, Qt, the test kits, our libraries) are read
+# once a batch rather than once a source; the front end is most of a test
+# source's compile time. Test sources keep their helpers file-local, often
+# under the same names (WriteText, Record, V3, TempFolder), so the batches are
+# not taken in order: _fennic_unity_groups reads the names each source
+# declares at its outer level (lines that start in the first column: types,
+# functions, constants, aliases, macros) and puts a source only into a batch
+# that declares none of them. A source that still cannot share a batch (a
+# file-wide `using namespace` that makes a neighbour's name ambiguous) is
+# compiled on its own: fennic_unity_exclude(SOURCE...), in its folder.
+# The programs of the libraries (xgm, fc, quill, quillfab) are unity builds so
+# far; the application's programs (fennic_*) are not yet.
+set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled together in one unity file")
+set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
+function(fennic_unity_exclude)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+set(_FENNIC_IDENT "[A-Za-z_][A-Za-z0-9_]*")
+set(_FENNIC_OUTER_TYPE "^(class|struct|union|enum|enum class|enum struct) (${_FENNIC_IDENT})")
+set(_FENNIC_OUTER_MACRO "^#define (${_FENNIC_IDENT})")
+set(_FENNIC_OUTER_USING "^using [A-Za-z0-9_:]*::(${_FENNIC_IDENT}) *;")
+# A declaration that starts in the first column: a type (with qualifiers,
+# template arguments, pointers), then the name, then what follows a function's
+# or a variable's name.
+set(_FENNIC_OUTER_DECL "^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&](${_FENNIC_IDENT}) *([(=[{;]|$)")
+
+# The outer-level names SOURCE declares, in NAMES_VAR, and those it brings in
+# with a using-declaration (`using xgm::Name;`), in USINGS_VAR: two sources
+# may bring in the same name, but not declare a name the other brings in.
+function(_fennic_outer_names source names_var usings_var)
+  file(STRINGS "${source}" lines REGEX "^(class|struct|union|enum|#define|using|[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]${_FENNIC_IDENT} *([(=[{;]|$))")
+  set(names)
+  set(usings)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(namespace|using namespace|return|typename|template|friend|else|case) ")
+      continue()
+    endif()
+    if(line MATCHES "${_FENNIC_OUTER_USING}")
+      list(APPEND usings "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "${_FENNIC_OUTER_TYPE}")
+      list(APPEND names "${CMAKE_MATCH_2}")
+    elseif(line MATCHES "${_FENNIC_OUTER_MACRO}")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "${_FENNIC_OUTER_DECL}" AND NOT CMAKE_MATCH_1 STREQUAL "operator")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(REMOVE_DUPLICATES usings)
+  set(${names_var} "${names}" PARENT_SCOPE)
+  set(${usings_var} "${usings}" PARENT_SCOPE)
+endfunction()
+
+# Puts the sources of TARGET into unity batches whose sources declare no
+# outer-level name twice (see FENNIC_UNITY above). Runs at the end of the
+# target's folder, once every source and source property is set.
+function(_fennic_unity_groups target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    _fennic_outer_names("${path}" names usings)
+    set(chosen -1)
+    if(count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(group RANGE ${last})
+        if(size_${group} LESS FENNIC_UNITY_BATCH)
+          set(clash OFF)
+          foreach(n IN LISTS names)
+            if(n IN_LIST names_${group} OR n IN_LIST usings_${group})
+              set(clash ON)
+              break()
+            endif()
+          endforeach()
+          foreach(n IN LISTS usings)
+            if(n IN_LIST names_${group})
+              set(clash ON)
+              break()
+            endif()
+          endforeach()
+          if(NOT clash)
+            set(chosen ${group})
+            break()
+          endif()
+        endif()
+      endforeach()
+    endif()
+    if(chosen EQUAL -1)
+      set(chosen ${count})
+      math(EXPR count "${count} + 1")
+      set(size_${chosen} 0)
+      set(names_${chosen})
+      set(usings_${chosen})
+    endif()
+    math(EXPR size_${chosen} "${size_${chosen}} + 1")
+    list(APPEND names_${chosen} ${names})
+    list(APPEND usings_${chosen} ${usings})
+    set_property(SOURCE "${source}" PROPERTY UNITY_GROUP "${target}_${chosen}")
+  endforeach()
 endfunction()
 
 # fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
@@ -131,6 +244,10 @@ function(fennic_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
   fennic_target_pch(${name} gtest ${ARG_PCH})
+  if(FENNIC_UNITY AND name MATCHES "${FENNIC_UNITY_PROGRAMS}")
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _fennic_unity_groups [[${name}]])")
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
   # over the caller's environment. The time limit stops a hung program; the
