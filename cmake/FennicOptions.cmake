@@ -126,6 +126,9 @@ endfunction()
 # that declares none of them. A source that still cannot share a batch (a
 # file-wide `using namespace` that makes a neighbour's name ambiguous) is
 # compiled on its own: fennic_unity_exclude(SOURCE...), in its folder.
+# A batch can hide a missing include (a neighbour's include serves it):
+# -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
+# without precompiled headers.
 # The programs of the libraries (xgm, fc, quill, quillfab) are unity builds so
 # far; the application's programs (fennic_*) are not yet.
 set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled together in one unity file")
