@@ -114,25 +114,23 @@ function(fennic_optimize_test_sources)
   endif()
 endfunction()
 
-# Test programs are unity builds (FENNIC_UNITY): their sources are compiled
-# up to FENNIC_UNITY_BATCH at a time, as one file each batch, so that the
-# headers they share (GoogleTest, Qt, the test kits, our libraries) are read
-# once a batch rather than once a source; the front end is most of a test
-# source's compile time. Test sources keep their helpers file-local, often
-# under the same names (WriteText, Record, V3, TempFolder), so the batches are
-# not taken in order: _fennic_unity_groups reads the names each source
-# declares at its outer level (lines that start in the first column: types,
-# functions, constants, aliases, macros) and puts a source only into a batch
-# that declares none of them. A source that still cannot share a batch (a
-# file-wide `using namespace` that makes a neighbour's name ambiguous) is
-# compiled on its own: fennic_unity_exclude(SOURCE...), in its folder.
+# Test programs and the four large libraries are unity builds (FENNIC_UNITY):
+# their sources are compiled up to FENNIC_UNITY_BATCH at a time, as one file
+# each batch, so that the headers they share (GoogleTest, Qt, Wild Magic, the
+# test kits, our own) are read once a batch rather than once a source; the
+# front end is most of a source's compile time. Sources keep their helpers
+# file-local, often under the same names (WriteText, Record, V3, ToDouble), so
+# the batches are not taken in order: _fennic_unity_groups reads the names
+# each source declares at its outer level (lines that start in the first
+# column: types, functions, constants, aliases, macros, using-declarations)
+# and puts a source only into a batch that declares none of them. A source
+# whose helper still meets a neighbour's (through a header the neighbour
+# includes) is compiled on its own: fennic_unity_exclude(SOURCE...), in its
+# folder; or the helper gives way to the shared one.
 # A batch can hide a missing include (a neighbour's include serves it):
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
-# The programs of the libraries (xgm, fc, quill, quillfab) are unity builds so
-# far; the application's programs (fennic_*) are not yet.
-set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled together in one unity file")
-set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
+set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
 function(fennic_unity_exclude)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
@@ -174,58 +172,125 @@ function(_fennic_outer_names source names_var usings_var)
 endfunction()
 
 # Puts the sources of TARGET into unity batches whose sources declare no
-# outer-level name twice (see FENNIC_UNITY above). Runs at the end of the
-# target's folder, once every source and source property is set.
+# outer-level name twice (see FENNIC_UNITY above). Runs once every source and
+# source property of the target is set. STRICT (for libraries, whose tests
+# cannot show every call) also keeps a source out of a batch whose sources use
+# one of its outer-level names, or declare one it uses, so that no call finds
+# a neighbour's helper instead of the function it meant; and it compiles alone
+# every source that defines a macro or a file-wide `using namespace` (either
+# would reach the sources after it), or has compile settings of its own.
 function(_fennic_unity_groups target)
+  cmake_parse_arguments(ARG "STRICT" "" "" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(count 0)
+  set(open)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
       continue()
     endif()
-    get_source_file_property(skip "${source}" SKIP_UNITY_BUILD_INCLUSION)
+    # Relative source paths of another folder's target are read from the
+    # current folder: the properties are named by absolute path.
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_source_file_property(skip "${path}" DIRECTORY "${source_dir}" SKIP_UNITY_BUILD_INCLUSION)
     if(skip)
       continue()
     endif()
-    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    if(NOT EXISTS "${path}")
+      continue()
+    endif()
     _fennic_outer_names("${path}" names usings)
-    set(chosen -1)
-    if(count GREATER 0)
-      math(EXPR last "${count} - 1")
-      foreach(group RANGE ${last})
-        if(size_${group} LESS FENNIC_UNITY_BATCH)
-          set(clash OFF)
-          foreach(n IN LISTS names)
-            if(n IN_LIST names_${group} OR n IN_LIST usings_${group})
-              set(clash ON)
-              break()
-            endif()
-          endforeach()
-          foreach(n IN LISTS usings)
-            if(n IN_LIST names_${group})
-              set(clash ON)
-              break()
-            endif()
-          endforeach()
-          if(NOT clash)
-            set(chosen ${group})
-            break()
-          endif()
+    if(ARG_STRICT)
+      set(alone OFF)
+      foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS)
+        get_source_file_property(value "${path}" DIRECTORY "${source_dir}" ${property})
+        if(value)
+          set(alone ON)
         endif()
       endforeach()
+      file(STRINGS "${path}" spreading REGEX "^(#define|using namespace) ")
+      if(alone OR spreading)
+        continue()
+      endif()
+      file(READ "${path}" text)
+      string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" tokens "${text}")
+      list(REMOVE_DUPLICATES tokens)
+      foreach(t IN LISTS tokens)
+        set(_used_${t} ON)
+      endforeach()
     endif()
+    set(chosen -1)
+    foreach(group IN LISTS open)
+      set(clash OFF)
+      foreach(n IN LISTS names)
+        if(DEFINED _name_${group}_${n} OR DEFINED _using_${group}_${n})
+          set(clash ON)
+          break()
+        endif()
+        if(ARG_STRICT AND DEFINED _uses_${group}_${n})
+          set(clash ON)
+          break()
+        endif()
+      endforeach()
+      if(NOT clash)
+        foreach(n IN LISTS usings)
+          if(DEFINED _name_${group}_${n})
+            set(clash ON)
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(NOT clash AND ARG_STRICT)
+        foreach(n IN LISTS names_${group})
+          if(DEFINED _used_${n})
+            set(clash ON)
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(NOT clash)
+        set(chosen ${group})
+        break()
+      endif()
+    endforeach()
     if(chosen EQUAL -1)
       set(chosen ${count})
       math(EXPR count "${count} + 1")
       set(size_${chosen} 0)
       set(names_${chosen})
-      set(usings_${chosen})
+      list(APPEND open ${chosen})
     endif()
     math(EXPR size_${chosen} "${size_${chosen}} + 1")
+    if(NOT size_${chosen} LESS FENNIC_UNITY_BATCH)
+      list(REMOVE_ITEM open ${chosen})
+    endif()
     list(APPEND names_${chosen} ${names})
-    list(APPEND usings_${chosen} ${usings})
-    set_property(SOURCE "${source}" PROPERTY UNITY_GROUP "${target}_${chosen}")
+    foreach(n IN LISTS names)
+      set(_name_${chosen}_${n} ON)
+    endforeach()
+    foreach(n IN LISTS usings)
+      set(_using_${chosen}_${n} ON)
+    endforeach()
+    if(ARG_STRICT)
+      foreach(t IN LISTS tokens)
+        set(_uses_${chosen}_${t} ON)
+        unset(_used_${t})
+      endforeach()
+    endif()
+    set_property(SOURCE "${path}" DIRECTORY "${source_dir}" PROPERTY UNITY_GROUP "${target}_${chosen}")
+  endforeach()
+endfunction()
+
+# fennic_unity_libraries(TARGET...): unity builds of libraries, batched
+# strictly (see _fennic_unity_groups). Called in the top folder after the
+# libraries' folders.
+function(fennic_unity_libraries)
+  if(NOT FENNIC_UNITY)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    _fennic_unity_groups(${target} STRICT)
   endforeach()
 endfunction()
 
@@ -247,7 +312,7 @@ function(fennic_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
   fennic_target_pch(${name} gtest ${ARG_PCH})
-  if(FENNIC_UNITY AND name MATCHES "${FENNIC_UNITY_PROGRAMS}")
+  if(FENNIC_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _fennic_unity_groups [[${name}]])")
   endif()
