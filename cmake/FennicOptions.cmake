@@ -126,7 +126,8 @@ endfunction()
 # and puts a source only into a batch that declares none of them. A source
 # whose helper still meets a neighbour's (through a header the neighbour
 # includes) is compiled on its own: fennic_unity_exclude(SOURCE...), in its
-# folder; or the helper gives way to the shared one.
+# folder; or the helper gives way to the shared one. A source that defines a
+# macro before its first include (GL_GLEXT_PROTOTYPES) is compiled alone.
 # A batch can hide a missing include (a neighbour's include serves it):
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
@@ -197,6 +198,12 @@ function(_fennic_unity_groups target)
       continue()
     endif()
     if(NOT EXISTS "${path}")
+      continue()
+    endif()
+    # A macro defined before the first include sets up the headers
+    # (GL_GLEXT_PROTOTYPES): a neighbour may have read them without it.
+    file(STRINGS "${path}" directives REGEX "^#(define|include) ")
+    if(directives MATCHES "^#define")
       continue()
     endif()
     _fennic_outer_names("${path}" names usings)
