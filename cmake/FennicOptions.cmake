@@ -114,7 +114,8 @@ function(fennic_optimize_test_sources)
   endif()
 endfunction()
 
-# Test programs and the four large libraries are unity builds (FENNIC_UNITY):
+# The library test programs are unity builds (FENNIC_UNITY), and with
+# FENNIC_UNITY_LIBRARIES the four large libraries and every other test program:
 # their sources are compiled up to FENNIC_UNITY_BATCH at a time, as one file
 # each batch, so that the headers they share (GoogleTest, Qt, Wild Magic, the
 # test kits, our own) are read once a batch rather than once a source; the
@@ -132,6 +133,11 @@ endfunction()
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
 set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
+# The test programs that are unity builds: those of the libraries so far. The
+# application's programs (fennic_*) and the libraries themselves
+# (FENNIC_UNITY_LIBRARIES) compile in batches too, but have not yet passed
+# their tests that way.
+set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
 function(fennic_unity_exclude)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
@@ -289,10 +295,11 @@ function(_fennic_unity_groups target)
 endfunction()
 
 # fennic_unity_libraries(TARGET...): unity builds of libraries, batched
-# strictly (see _fennic_unity_groups). Called in the top folder after the
+# strictly (see _fennic_unity_groups), when FENNIC_UNITY_LIBRARIES is on; every
+# test program is then a unity build too. Called in the top folder after the
 # libraries' folders.
 function(fennic_unity_libraries)
-  if(NOT FENNIC_UNITY)
+  if(NOT FENNIC_UNITY OR NOT FENNIC_UNITY_LIBRARIES)
     return()
   endif()
   foreach(target IN LISTS ARGN)
@@ -319,7 +326,7 @@ function(fennic_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
   fennic_target_pch(${name} gtest ${ARG_PCH})
-  if(FENNIC_UNITY)
+  if(FENNIC_UNITY AND (FENNIC_UNITY_LIBRARIES OR name MATCHES "${FENNIC_UNITY_PROGRAMS}"))
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _fennic_unity_groups [[${name}]])")
   endif()
