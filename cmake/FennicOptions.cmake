@@ -109,8 +109,203 @@ endforeach()
 # they use.
 function(fennic_optimize_test_sources)
   if(FENNIC_SANITIZE)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON
+      SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+endfunction()
+
+# The library test programs are unity builds (FENNIC_UNITY), and with
+# FENNIC_UNITY_LIBRARIES the four large libraries and every other test program:
+# their sources are compiled up to FENNIC_UNITY_BATCH at a time, as one file
+# each batch, so that the headers they share (GoogleTest, Qt, Wild Magic, the
+# test kits, our own) are read once a batch rather than once a source; the
+# front end is most of a source's compile time. Sources keep their helpers
+# file-local, often under the same names (WriteText, Record, V3, ToDouble), so
+# the batches are not taken in order: _fennic_unity_groups reads the names
+# each source declares at its outer level (lines that start in the first
+# column: types, functions, constants, aliases, macros, using-declarations)
+# and puts a source only into a batch that declares none of them. A source
+# whose helper still meets a neighbour's (through a header the neighbour
+# includes) is compiled on its own: fennic_unity_exclude(SOURCE...), in its
+# folder; or the helper gives way to the shared one. A source that defines a
+# macro before its first include (GL_GLEXT_PROTOTYPES) is compiled alone.
+# A batch can hide a missing include (a neighbour's include serves it):
+# -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
+# without precompiled headers.
+set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
+# The test programs that are unity builds: those of the libraries so far. The
+# application's programs (fennic_*) and the libraries themselves
+# (FENNIC_UNITY_LIBRARIES) compile in batches too, but have not yet passed
+# their tests that way.
+set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
+function(fennic_unity_exclude)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+set(_FENNIC_IDENT "[A-Za-z_][A-Za-z0-9_]*")
+set(_FENNIC_OUTER_TYPE "^(class|struct|union|enum|enum class|enum struct) (${_FENNIC_IDENT})")
+set(_FENNIC_OUTER_MACRO "^#define (${_FENNIC_IDENT})")
+set(_FENNIC_OUTER_USING "^using [A-Za-z0-9_:]*::(${_FENNIC_IDENT}) *;")
+# A declaration that starts in the first column: a type (with qualifiers,
+# template arguments, pointers), then the name, then what follows a function's
+# or a variable's name.
+set(_FENNIC_OUTER_DECL "^[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&](${_FENNIC_IDENT}) *([(=[{;]|$)")
+
+# The outer-level names SOURCE declares, in NAMES_VAR, and those it brings in
+# with a using-declaration (`using xgm::Name;`), in USINGS_VAR: two sources
+# may bring in the same name, but not declare a name the other brings in.
+function(_fennic_outer_names source names_var usings_var)
+  file(STRINGS "${source}" lines REGEX "^(class|struct|union|enum|#define|using|[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]${_FENNIC_IDENT} *([(=[{;]|$))")
+  set(names)
+  set(usings)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(namespace|using namespace|return|typename|template|friend|else|case) ")
+      continue()
+    endif()
+    if(line MATCHES "${_FENNIC_OUTER_USING}")
+      list(APPEND usings "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "${_FENNIC_OUTER_TYPE}")
+      list(APPEND names "${CMAKE_MATCH_2}")
+    elseif(line MATCHES "${_FENNIC_OUTER_MACRO}")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "${_FENNIC_OUTER_DECL}" AND NOT CMAKE_MATCH_1 STREQUAL "operator")
+      list(APPEND names "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(REMOVE_DUPLICATES usings)
+  set(${names_var} "${names}" PARENT_SCOPE)
+  set(${usings_var} "${usings}" PARENT_SCOPE)
+endfunction()
+
+# Puts the sources of TARGET into unity batches whose sources declare no
+# outer-level name twice (see FENNIC_UNITY above). Runs once every source and
+# source property of the target is set. STRICT (for libraries, whose tests
+# cannot show every call) also keeps a source out of a batch whose sources use
+# one of its outer-level names, or declare one it uses, so that no call finds
+# a neighbour's helper instead of the function it meant; and it compiles alone
+# every source that defines a macro or a file-wide `using namespace` (either
+# would reach the sources after it), or has compile settings of its own.
+function(_fennic_unity_groups target)
+  cmake_parse_arguments(ARG "STRICT" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(count 0)
+  set(open)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    # Relative source paths of another folder's target are read from the
+    # current folder: the properties are named by absolute path.
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_source_file_property(skip "${path}" DIRECTORY "${source_dir}" SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    if(NOT EXISTS "${path}")
+      continue()
+    endif()
+    # A macro defined before the first include sets up the headers
+    # (GL_GLEXT_PROTOTYPES): a neighbour may have read them without it.
+    file(STRINGS "${path}" directives REGEX "^#(define|include) ")
+    if(directives MATCHES "^#define")
+      continue()
+    endif()
+    _fennic_outer_names("${path}" names usings)
+    if(ARG_STRICT)
+      set(alone OFF)
+      foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_PRECOMPILE_HEADERS)
+        get_source_file_property(value "${path}" DIRECTORY "${source_dir}" ${property})
+        if(value)
+          set(alone ON)
+        endif()
+      endforeach()
+      file(STRINGS "${path}" spreading REGEX "^(#define|using namespace) ")
+      if(alone OR spreading)
+        continue()
+      endif()
+      file(READ "${path}" text)
+      string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" tokens "${text}")
+      list(REMOVE_DUPLICATES tokens)
+      foreach(t IN LISTS tokens)
+        set(_used_${t} ON)
+      endforeach()
+    endif()
+    set(chosen -1)
+    foreach(group IN LISTS open)
+      set(clash OFF)
+      foreach(n IN LISTS names)
+        if(DEFINED _name_${group}_${n} OR DEFINED _using_${group}_${n})
+          set(clash ON)
+          break()
+        endif()
+        if(ARG_STRICT AND DEFINED _uses_${group}_${n})
+          set(clash ON)
+          break()
+        endif()
+      endforeach()
+      if(NOT clash)
+        foreach(n IN LISTS usings)
+          if(DEFINED _name_${group}_${n})
+            set(clash ON)
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(NOT clash AND ARG_STRICT)
+        foreach(n IN LISTS names_${group})
+          if(DEFINED _used_${n})
+            set(clash ON)
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(NOT clash)
+        set(chosen ${group})
+        break()
+      endif()
+    endforeach()
+    if(chosen EQUAL -1)
+      set(chosen ${count})
+      math(EXPR count "${count} + 1")
+      set(size_${chosen} 0)
+      set(names_${chosen})
+      list(APPEND open ${chosen})
+    endif()
+    math(EXPR size_${chosen} "${size_${chosen}} + 1")
+    if(NOT size_${chosen} LESS FENNIC_UNITY_BATCH)
+      list(REMOVE_ITEM open ${chosen})
+    endif()
+    list(APPEND names_${chosen} ${names})
+    foreach(n IN LISTS names)
+      set(_name_${chosen}_${n} ON)
+    endforeach()
+    foreach(n IN LISTS usings)
+      set(_using_${chosen}_${n} ON)
+    endforeach()
+    if(ARG_STRICT)
+      foreach(t IN LISTS tokens)
+        set(_uses_${chosen}_${t} ON)
+        unset(_used_${t})
+      endforeach()
+    endif()
+    set_property(SOURCE "${path}" DIRECTORY "${source_dir}" PROPERTY UNITY_GROUP "${target}_${chosen}")
+  endforeach()
+endfunction()
+
+# fennic_unity_libraries(TARGET...): unity builds of libraries, batched
+# strictly (see _fennic_unity_groups), when FENNIC_UNITY_LIBRARIES is on; every
+# test program is then a unity build too. Called in the top folder after the
+# libraries' folders.
+function(fennic_unity_libraries)
+  if(NOT FENNIC_UNITY OR NOT FENNIC_UNITY_LIBRARIES)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    _fennic_unity_groups(${target} STRICT)
+  endforeach()
 endfunction()
 
 # fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
@@ -131,6 +326,10 @@ function(fennic_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
   fennic_target_pch(${name} gtest ${ARG_PCH})
+  if(FENNIC_UNITY AND (FENNIC_UNITY_LIBRARIES OR name MATCHES "${FENNIC_UNITY_PROGRAMS}"))
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _fennic_unity_groups [[${name}]])")
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
   # over the caller's environment. The time limit stops a hung program; the

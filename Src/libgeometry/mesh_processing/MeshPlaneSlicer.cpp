@@ -5,6 +5,7 @@
 
 #include "base/DebugAssert.h"
 #include "geometry/Polygon2.h"
+#include "geometry/VectorUtil.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/Delaunay2.h"
@@ -17,16 +18,6 @@ namespace {
 
 using V3f = Wm4::Vector3f;
 using V3d = Wm4::Vector3d;
-
-V3d ToDouble(const V3f& v)
-{
-    return V3d(v[0], v[1], v[2]);
-}
-
-V3f ToFloat(const V3d& v)
-{
-    return V3f(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-}
 
 }  // namespace
 
