@@ -184,6 +184,13 @@ TEST_F(MeshIo, FailedTolerantReadsThrowAndRestoreOpenMeshStreams)
          put("h.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n99999999999999999999999 0 1 2\n"), "error reading file "},
         {"OBJ material outside its folder", put("m.obj", "mtllib ../../../../dev/zero\nv 0 0 0\n"),
          "error reading file "},
+        // OpenMesh's OBJ reader stops the process on a face whose corners
+        // name no vertex.
+        {"OBJ face corner without a vertex", put("f.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf /2 1 3\n"),
+         "error reading file "},
+        {"OBJ face without corners", put("e.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf\r\n"), "error reading file "},
+        {"OBJ face corner that is no number", put("x.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 \x01\n"),
+         "error reading file "},
     };
     for (const Case& c : cases) {
         for (bool log_on : {true, false}) {
@@ -226,6 +233,28 @@ TEST_F(MeshIo, PlainReadingOpensNoMaterialOutsideTheFolder)
         testing::internal::CaptureStderr();
         const bool read =
             quillfab::read_mesh(mesh, put("m.obj", "mtllib " + std::string(c.library) + "\n" + tri), OpenMesh::IO::Options());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.read, read);
+        EXPECT_EQ(c.read ? 1u : 0u, mesh.n_faces());
+    }
+}
+
+TEST_F(MeshIo, FaceLinesWhoseCornersNameNoVertexAreRefused)
+{
+    const std::string verts = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";
+    const struct
+    {
+        const char* face;
+        bool read;
+    } cases[] = {{"f 1 2 3\n", true},          {"f 1/1 2/1 3/1\n", true}, {"f 1//1 2//1 3//1\n", true},
+                 {"f 1/1/1 2/1/1 3/1/1\r\n", true}, {"f -3 -2 -1\n", true}, {"f 1 2 \\\n 3\n", false},
+                 {"f /1 2 3\n", false},        {"f\n", false},            {"f 1 2 x\n", false},
+                 {"f 1 2 3/1/1/1\n", false},   {"f 1 - 3\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        quill::TriMesh mesh;
+        testing::internal::CaptureStderr();
+        const bool read = quillfab::read_mesh(mesh, put("f.obj", verts + c.face), OpenMesh::IO::Options());
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.read, read);
         EXPECT_EQ(c.read ? 1u : 0u, mesh.n_faces());

@@ -163,6 +163,13 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
     }
 }
 
+bool is_obj(const std::string& name)
+{
+    std::string lower = extension(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "obj";
+}
+
 /// OpenMesh's OBJ reader opens the material files that "mtllib" lines
 /// name, relative to the file's folder. The first name that would lead out
 /// of that folder (absolute, or through ".."), or "" when there is none.
@@ -191,6 +198,52 @@ std::string material_outside_folder(const std::string& name)
         }
     }
     return "";
+}
+
+/// One corner of an OBJ face: a vertex index, optionally followed by
+/// "/texture" and "/normal" indices, either of which may be empty.
+bool is_obj_corner(const std::string& token)
+{
+    size_t i = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0) {
+            if (i == token.size()) return true;
+            if (token[i] != '/') return false;
+            ++i;
+        }
+        const size_t start = i;
+        if (i < token.size() && (token[i] == '-' || token[i] == '+')) ++i;
+        const size_t digits = i;
+        while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]))) ++i;
+        const bool empty = i == start;
+        if (!empty && i == digits) return false;  // a sign without digits
+        if (part == 0 && empty) return false;     // every corner names its vertex
+    }
+    return i == token.size();
+}
+
+/// OpenMesh's OBJ reader stops the process on a face line whose corners
+/// name no vertex ("f" alone, "f /2"). The first face line with a word that
+/// is no corner, or with no corner at all, by its number; 0 when there is none.
+size_t first_bad_obj_face(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::string line;
+    size_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword) || keyword != "f") continue;
+        std::string token;
+        bool any = false;
+        while (words >> token) {
+            if (!is_obj_corner(token)) return number;
+            any = true;
+        }
+        if (!any) return number;
+    }
+    return 0;
 }
 
 bool is_finite(const triangle_t<3>& t)
@@ -234,6 +287,12 @@ bool read_mesh(quill::TriMesh& mesh, const std::string& name, OpenMesh::IO::Opti
         std::cerr << "read_mesh: " << name << " names a material file outside its folder: " << outside << std::endl;
         return false;
     }
+    if (is_obj(name)) {
+        if (const size_t bad = first_bad_obj_face(name)) {
+            std::cerr << "read_mesh: " << name << " has a face without vertices on line " << bad << std::endl;
+            return false;
+        }
+    }
     TriMeshImporter importer(mesh);
     return OpenMesh::IO::IOManager().read(name, importer, options);
 }
@@ -251,6 +310,11 @@ mesh_error_list safe_read_mesh(quill::TriMesh& mesh, const std::string& name, do
         if (!outside.empty())
             throw std::runtime_error(quill::format_helper("error reading file %s: material file outside its folder: %s",
                                                           name.c_str(), outside.c_str()));
+        if (is_obj(name)) {
+            if (const size_t bad = first_bad_obj_face(name))
+                throw std::runtime_error(quill::format_helper("error reading file %s: face without vertices on line %d",
+                                                              name.c_str(), static_cast<int>(bad)));
+        }
         SafeTriMeshImporter importer(*read, zip, element_limit(name));
         bool ok = false;
         try {
