@@ -8,6 +8,7 @@
 #include "libgui/renderers/MeshRendererSupport.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/TargetRendererFactory.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
@@ -45,19 +46,7 @@ HollowToolRenderer::~HollowToolRenderer() = default;
 std::shared_ptr<ToolRenderer> HollowToolRenderer::CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
-    const auto pHollow = std::dynamic_pointer_cast<HollowTool>(pTool);
-    fcASSERT_AS(pHollow != nullptr, "pTool");
-    if (pHollow == nullptr || pSceneRenderer == nullptr) {
-        return nullptr;
-    }
-    const std::shared_ptr<SORenderer> pSORen = pSceneRenderer->FindSORenderer(pHollow->GetMeshSO());
-    fcASSERT_AS(pSORen != nullptr, "pSORen");
-    const auto pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
-    fcASSERT_AS(pMeshSORen != nullptr, "pMeshSORen");
-    if (pMeshSORen == nullptr) {
-        return nullptr;
-    }
-    return std::make_shared<HollowToolRenderer>(pHollow, pMeshSORen);
+    return CreateTargetRenderer<HollowToolRenderer, HollowTool>(pTool, pSceneRenderer, [](HollowTool& tool) { return tool.GetMeshSO(); });
 }
 
 void HollowToolRenderer::Render(Renderer* pRenderer)

@@ -6,6 +6,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/TargetRendererFactory.h"
 #include "libgui/renderers/ScopedOverrideShader.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -40,19 +41,7 @@ MakeSolidToolRenderer::~MakeSolidToolRenderer() = default;
 std::shared_ptr<ToolRenderer> MakeSolidToolRenderer::CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                                    const std::shared_ptr<SceneRenderer>& pSceneRenderer)
 {
-    const auto pMakeSolid = std::dynamic_pointer_cast<MakeSolidTool>(pTool);
-    fcASSERT_AS(pMakeSolid != nullptr, "pTool");
-    if (pMakeSolid == nullptr || pSceneRenderer == nullptr) {
-        return nullptr;
-    }
-    const std::shared_ptr<SORenderer> pSORen = pSceneRenderer->FindSORenderer(pMakeSolid->GetTarget());
-    fcASSERT_AS(pSORen != nullptr, "pSORen");
-    const auto pMeshSORen = std::dynamic_pointer_cast<MeshSORenderer>(pSORen);
-    fcASSERT_AS(pMeshSORen != nullptr, "pMeshSORen");
-    if (pMeshSORen == nullptr) {
-        return nullptr;
-    }
-    return std::make_shared<MakeSolidToolRenderer>(pMakeSolid, pMeshSORen);
+    return CreateTargetRenderer<MakeSolidToolRenderer, MakeSolidTool>(pTool, pSceneRenderer, [](MakeSolidTool& tool) { return tool.GetTarget(); });
 }
 
 bool MakeSolidToolRenderer::IsCacheEmpty() const { return m_pCache->IsEmpty(); }

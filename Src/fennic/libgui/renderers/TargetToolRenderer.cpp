@@ -33,7 +33,10 @@ void TargetToolRenderer::OnSettingsChanged() { m_bFrameCached = false; }
 
 bool TargetToolRenderer::CanReuseLastFrame() { return m_bFrameCached; }
 
-void TargetToolRenderer::OnToolStateChanged(const std::shared_ptr<Tool>&) {}
+// The tool starting or leaving changes what the pass draws, so the last frame
+// cannot stand for the next one; subclasses that hold an edit region of the
+// target also begin or end it here.
+void TargetToolRenderer::OnToolStateChanged(const std::shared_ptr<Tool>&) { m_bFrameCached = false; }
 
 void TargetToolRenderer::OnToolUpdated(const std::shared_ptr<Tool>&) { m_bFrameCached = false; }
 
