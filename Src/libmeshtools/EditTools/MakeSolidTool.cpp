@@ -10,6 +10,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "base/TranslationProvider.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
@@ -183,7 +184,16 @@ std::shared_ptr<xgm::GSurface> MakeSolidTool::GetResult()
     GetParameterSet()->NotifyGroupChanged(kGroup);
     // Never computed outside the executor: when it did not run the
     // computation, there is no solid yet.
-    return m_pMakeSolid->IsValid() ? m_pMakeSolid->GetResult(nullptr) : nullptr;
+    // A solid without triangles is no solid: accepting it would add an
+    // empty object in place of the one asked for.
+    if (!m_pMakeSolid->IsValid()) {
+        return nullptr;
+    }
+    std::shared_ptr<xgm::GSurface> pResult = m_pMakeSolid->GetResult(nullptr);
+    if (pResult == nullptr || pResult->GetMesh() == nullptr || pResult->GetMesh()->GetTriangleCount() == 0) {
+        return nullptr;
+    }
+    return pResult;
 }
 
 void MakeSolidTool::ApplySettings()

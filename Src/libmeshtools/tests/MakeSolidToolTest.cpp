@@ -147,6 +147,12 @@ TEST(MakeSolidToolTest, AcceptWithoutASolidReportsItAddsNothingAndEndsTheTool)
              op.SetEngineFactory([] { return std::make_unique<test::FixedOutcomeSolidEngine>(false); });
              op.SetInput(op.GetSurface());
          }},
+        {"the computation gives a solid without triangles",
+         [](MakeSolidRig&, MakeSolidTool& tool) {
+             xgm::MakeSolid& op = *tool.GetSolidOperator();
+             op.SetEngineFactory([] { return std::make_unique<test::FixedOutcomeSolidEngine>(true); });
+             op.SetInput(op.GetSurface());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
