@@ -125,7 +125,7 @@ void MakeSolidTool::Shutdown()
 
 int MakeSolidTool::GetAcceptAction()
 {
-    if (GetResult() == nullptr) {
+    if (!HasSolidToAdd()) {
         ReportFatalError(ErrorNoResult);
         return ToolActionCancelAll;
     }
@@ -136,10 +136,10 @@ int MakeSolidTool::GetCancelAction() { return ToolActionClose; }
 
 void MakeSolidTool::Apply()
 {
-    const std::shared_ptr<xgm::GSurface> pResult = GetResult();
-    if (pResult == nullptr) {
+    if (!HasSolidToAdd()) {
         return;
     }
+    const std::shared_ptr<xgm::GSurface> pResult = GetResult();
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
     const std::shared_ptr<Scene> pScene = pManager != nullptr ? pManager->GetScene() : nullptr;
     if (pScene == nullptr || m_pTarget == nullptr) {
@@ -184,16 +184,15 @@ std::shared_ptr<xgm::GSurface> MakeSolidTool::GetResult()
     GetParameterSet()->NotifyGroupChanged(kGroup);
     // Never computed outside the executor: when it did not run the
     // computation, there is no solid yet.
+    return m_pMakeSolid->IsValid() ? m_pMakeSolid->GetResult(nullptr) : nullptr;
+}
+
+bool MakeSolidTool::HasSolidToAdd()
+{
     // A solid without triangles is no solid: accepting it would add an
     // empty object in place of the one asked for.
-    if (!m_pMakeSolid->IsValid()) {
-        return nullptr;
-    }
-    std::shared_ptr<xgm::GSurface> pResult = m_pMakeSolid->GetResult(nullptr);
-    if (pResult == nullptr || pResult->GetMesh() == nullptr || pResult->GetMesh()->GetTriangleCount() == 0) {
-        return nullptr;
-    }
-    return pResult;
+    const std::shared_ptr<xgm::GSurface> pResult = GetResult();
+    return pResult != nullptr && pResult->GetMesh() != nullptr && pResult->GetMesh()->GetTriangleCount() > 0;
 }
 
 void MakeSolidTool::ApplySettings()

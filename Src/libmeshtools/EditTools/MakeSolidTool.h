@@ -78,6 +78,8 @@ public:
     /// result is valid (or its last computation stopped); then the panel is
     /// told "IMakeSolid" changed. Empty when there is none.
     std::shared_ptr<xgm::GSurface> GetResult();
+    /// A result with triangles: what accept adds.
+    bool HasSolidToAdd();
     /// Hands every field but "autoRepair" to the operator and clears its
     /// stopped state, so that the next GetResult computes what changed.
     void ApplySettings();

@@ -134,6 +134,7 @@ TEST(MakeSolidToolTest, AcceptWithoutASolidReportsItAddsNothingAndEndsTheTool)
     {
         const char* pName;
         std::function<void(MakeSolidRig&, MakeSolidTool&)> spoil;
+        bool bEmptySolid = false;  // a solid is handed out, but without triangles
     } cases[] = {
         {"the executor did not run the computation",
          [](MakeSolidRig& rig, MakeSolidTool&) {
@@ -152,7 +153,8 @@ TEST(MakeSolidToolTest, AcceptWithoutASolidReportsItAddsNothingAndEndsTheTool)
              xgm::MakeSolid& op = *tool.GetSolidOperator();
              op.SetEngineFactory([] { return std::make_unique<test::FixedOutcomeSolidEngine>(true); });
              op.SetInput(op.GetSurface());
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -162,7 +164,13 @@ TEST(MakeSolidToolTest, AcceptWithoutASolidReportsItAddsNothingAndEndsTheTool)
         auto pTool = rig.Start();
         ASSERT_NE(pTool, nullptr);
         c.spoil(rig, *pTool);
-        EXPECT_EQ(pTool->GetResult(), nullptr);
+        if (c.bEmptySolid) {
+            ASSERT_NE(pTool->GetResult(), nullptr);
+            EXPECT_EQ(pTool->GetResult()->GetMesh()->GetTriangleCount(), 0u);
+        } else {
+            EXPECT_EQ(pTool->GetResult(), nullptr);
+        }
+        EXPECT_FALSE(pTool->HasSolidToAdd());
         rig.pErrors->vReports.clear();
         rig.pManager->AcceptActiveTool();
         rig.pManager->SetProgressTrackingExecutor(&rig.executor);
