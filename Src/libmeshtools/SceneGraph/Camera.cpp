@@ -46,6 +46,15 @@ V3f HitPlane(const V3f& vOrigin, const V3f& vDirection, const V3f& vPoint, const
     return vOrigin + vDirection * t;
 }
 
+// A screen coordinate truncated to its pixel; coordinates far outside any
+// viewport are held at a bound an int can take (the pixel rays are linear in
+// the pixel, so lengths measured between two of them keep their size).
+int ToPixel(float f)
+{
+    constexpr float kBound = 1 << 30;
+    return static_cast<int>(std::min(std::max(f, -kBound), kBound));
+}
+
 }  // namespace
 
 Camera::Camera() = default;
@@ -375,7 +384,15 @@ void Camera::Zoom(float fDistance)
         return;
     }
     if (!m_bPerspective) {
-        m_fOrthoZoom -= HalfFieldOfViewTangent() * fDistance;
+        // The orthographic zoom follows the eye only while it matches the
+        // target's distance; after a new, farther target it can run out
+        // first. A box left without height or width, or turned inside out,
+        // would show nothing or the scene mirrored: that zoom is ignored too.
+        const float fZoom = m_fOrthoZoom - HalfFieldOfViewTangent() * fDistance;
+        if (!(fZoom + m_fOrthoBaseTop > 0.0f && (fZoom + m_fOrthoBaseRight) * m_fAspect > 0.0f)) {
+            return;
+        }
+        m_fOrthoZoom = fZoom;
         RecomputeOrthoExtents();
     }
     SetFrame(vEye, m_vXAxis, m_vYAxis, m_vTarget);
@@ -554,8 +571,8 @@ bool Camera::GetPixelRayFlipped(float x, float y, V3f& vOrigin, V3f& vDirection)
 bool Camera::GetPixelRayInViewport(float x, float y, int nWidth, int nHeight, V3f& vOrigin, V3f& vDirection,
                                    bool bFlipY) const
 {
-    const int nX = static_cast<int>(x);
-    int nY = static_cast<int>(y);
+    const int nX = ToPixel(x);
+    int nY = ToPixel(y);
     if (bFlipY) {
         nY = nHeight - nY - 1;
     }
@@ -679,8 +696,15 @@ float Camera::PixelsToWorldLength(const V3f& vPoint, float nPixels, bool bFlipY)
     const V3f vDepthPoint = m_vEye + m_vZAxis * m_vZAxis.Dot(vPoint - m_vEye);
     Wm4::Vector2f vScreen;
     WorldToScreen(vDepthPoint, vScreen);
-    const int nX = static_cast<int>(vScreen[0]);
-    const int nScreenY = static_cast<int>(vScreen[1]);
+    if (!std::isfinite(vScreen[0]) || !std::isfinite(vScreen[1])) {
+        // No projection (the point at the eye's depth, or a box without
+        // size): the length is the same through any pixel, so the
+        // viewport's centre is measured.
+        vScreen = Wm4::Vector2f(0.5f * static_cast<float>(m_nViewportWidth),
+                                0.5f * static_cast<float>(m_nViewportHeight));
+    }
+    const int nX = ToPixel(vScreen[0]);
+    const int nScreenY = ToPixel(vScreen[1]);
     const int nY = bFlipY ? m_nViewportHeight - nScreenY - 1 : nScreenY;
 
     // Both rays are wanted even where the offset pixel lies outside the viewport

@@ -172,7 +172,8 @@ public:
     /// Moves the eye along Z by the distance (towards the target when
     /// positive); in orthographic mode the orthographic zoom shrinks to match.
     /// A move that would bring the eye within 0.0001 of the target's depth, or
-    /// past it, is ignored.
+    /// past it, is ignored; so is, in orthographic mode, one that would leave
+    /// the orthographic box without height or width.
     void Zoom(float fDistance);
     /// Turn the eye about the target, about the up (Y) or the right (X) axis.
     void RotateAboutUp(float fAngle);
@@ -242,7 +243,8 @@ public:
     /// Clamps a screen point into the viewport; with bFlipY, y becomes height - y afterwards.
     void ClampToViewport(Wm4::Vector2f& vScreen, bool bFlipY) const;
     /// The world length that a horizontal offset of nPixels pixels covers at the
-    /// point's depth along the view axis.
+    /// point's depth along the view axis (0 at the eye's own depth in
+    /// perspective).
     float PixelsToWorldLength(const Wm4::Vector3f& vPoint, float nPixels, bool bFlipY) const;
     /// The four near-plane corners of the world-to-screen view, then the same
     /// four moved by half the far distance along the view direction.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -338,6 +339,49 @@ INSTANTIATE_TEST_SUITE_P(Distances, CameraZoomTest,
                          ::testing::Values(ZoomCase{5.0f, true}, ZoomCase{-3.0f, true}, ZoomCase{9.99f, true},
                                            ZoomCase{9.99995f, false},  // within 0.0001 of the target
                                            ZoomCase{10.0f, false}, ZoomCase{15.0f, false}));
+
+// An orthographic view given a new target farther off than the one its zoom
+// was taken at (a click on a far surface point does that): the eye can still
+// move in, but the orthographic zoom runs out first. Each row: the zoom
+// distance and whether it is taken. The box here is 1 + zoom high: the zoom
+// starts at 10, the target lies 30 away.
+class CameraOrthographicZoomTest : public CameraTest, public ::testing::WithParamInterface<ZoomCase>
+{
+};
+
+TEST_P(CameraOrthographicZoomTest, AZoomThatWouldCloseOrInvertTheBoxIsIgnored)
+{
+    Camera camera;
+    camera.SetViewport(0, 0, 200, 100);
+    camera.SetPerspective(90, 2, 1, 100);
+    camera.SetFrame(V3f(0, 0, 0), V3f(1, 0, 0), V3f(0, 1, 0), V3f(0, 0, 10));
+    camera.SetPerspectiveEnabled(false);
+    camera.SetFrame(V3f(0, 0, 0), V3f(1, 0, 0), V3f(0, 1, 0), V3f(0, 0, 30));
+    const Camera before = camera;
+    camera.Zoom(GetParam().fDistance);
+    const Extents e = ProjectionOf(camera);
+    EXPECT_GT(e.fTop, 0.0f);
+    EXPECT_GT(e.fRight, 0.0f);
+    EXPECT_LT(e.fBottom, 0.0f);
+    EXPECT_LT(e.fLeft, 0.0f);
+    if (!GetParam().bMoves) {
+        ExpectSameState(camera.GetState(), before.GetState());
+        ExpectSameProjection(camera, before);
+        return;
+    }
+    ExpectNear(camera.GetEye(), V3f(0, 0, GetParam().fDistance), 1e-6f);
+    EXPECT_NEAR(e.fTop, 11.0f - GetParam().fDistance, 1e-5f);
+    // A pixel still has a size, so the widgets measured in pixels still have one.
+    const float fLength = camera.PixelsToWorldLength(V3f(0, 0, 30), 100.0f, true);
+    EXPECT_TRUE(std::isfinite(fLength));
+    EXPECT_GT(fLength, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, CameraOrthographicZoomTest,
+                         ::testing::Values(ZoomCase{-5.0f, true}, ZoomCase{5.0f, true}, ZoomCase{10.9f, true},
+                                           ZoomCase{11.0f, false},  // the box would close
+                                           ZoomCase{12.0f, false},  // or turn inside out
+                                           ZoomCase{25.0f, false}));
 
 // Each move keeps the frame orthonormal; the checks say what else it keeps.
 struct MoveCase
@@ -692,6 +736,50 @@ TEST_F(CameraTest, PixelsToWorldLengthIsThePixelSizeAtThePointsDepth)
                     << "state " << nState;
             }
         }
+    }
+}
+
+// Where the point's depth has no screen position (the eye's own depth in
+// perspective, a box without size), the length is still measured through a
+// pixel of the viewport instead of through an undefined one; pixels far
+// outside any viewport give rays all the same.
+TEST_F(CameraTest, PixelsToWorldLengthWithoutAScreenPositionIsMeasuredAtTheViewportCentre)
+{
+    struct Row
+    {
+        const char* pName;
+        std::function<void(Camera&)> make;
+        V3f vPoint;
+        float fExpected;
+    };
+    const Row rows[] = {
+        {"perspective, at the eye", [](Camera&) {}, V3f(0, 0, 0), 0.0f},
+        {"perspective, beside the eye", [](Camera&) {}, V3f(3, -2, 0), 0.0f},
+        {"perspective, in front", [](Camera&) {}, V3f(0, 0, 10), 100.0f * 4.0f / 200.0f * 10.0f},
+        // The box: zoom 10 + base right 2, times the aspect 2, each side.
+        {"orthographic, at the eye", [](Camera& c) { c.SetPerspectiveEnabled(false); }, V3f(0, 0, 0),
+         100.0f * 48.0f / 200.0f},
+        // No height left; the width, (-1 + 2) x 2 each side, stays.
+        {"orthographic box without height",
+         [](Camera& c) {
+             c.SetPerspectiveEnabled(false);
+             c.ZoomOrthographic(11.0f);
+         },
+         V3f(0, 0, 10), 100.0f * 4.0f / 200.0f},
+    };
+    for (const Row& row : rows) {
+        Camera camera;
+        camera.SetViewport(0, 0, 200, 100);
+        camera.SetPerspective(90, 2, 1, 100);
+        camera.SetFrame(V3f(0, 0, 0), V3f(1, 0, 0), V3f(0, 1, 0), V3f(0, 0, 10));
+        row.make(camera);
+        for (bool bFlip : {true, false}) {
+            const float fLength = camera.PixelsToWorldLength(row.vPoint, 100.0f, bFlip);
+            EXPECT_NEAR(fLength, row.fExpected, 1e-4f * std::max(1.0f, row.fExpected)) << row.pName;
+        }
+        V3f vOrigin, vDirection;
+        camera.GetPixelRay(1e20f, -1e20f, vOrigin, vDirection, true);
+        EXPECT_TRUE(std::isfinite(vDirection.Length())) << row.pName;
     }
 }
 
