@@ -313,11 +313,10 @@ TEST_F(DirectionOffsetManipWidgetTest, SideLocationSitsHundredPixelsOutAndBack)
     }
 }
 
-// A plane seen face on, its origin on the view axis: the side location stays
-// 100 pixels out along the plane's X and 100 pixels back along its Y on
-// screen as the view zooms in and out. In perspective the camera's world
-// length of 100 pixels runs long near the eye (up to 15 % at 4 units), so
-// those rows allow that much.
+// A plane seen face on, its origin on the view axis and the camera's
+// target: the side location stays 100 pixels out along the plane's X and 100
+// pixels back along its Y on screen as the view zooms in and out (within the
+// pixel the screen positions are rounded to).
 TEST_F(DirectionOffsetManipWidgetTest, SideLocationKeepsItsPixelDistanceAtEveryZoom)
 {
     struct Row
@@ -326,10 +325,15 @@ TEST_F(DirectionOffsetManipWidgetTest, SideLocationKeepsItsPixelDistanceAtEveryZ
         float fZoom;
         float fTolerance;  // pixels
     };
-    const Row rows[] = {{true, 0.0f, 15.0f},  {true, 6.0f, 15.0f},  {true, -3.0f, 15.0f},
-                        {true, -40.0f, 15.0f}, {false, 0.0f, 1.5f}, {false, -3.0f, 1.5f}};
+    const Row rows[] = {{true, 0.0f, 1.5f},   {true, 6.0f, 1.5f},   {true, 9.0f, 1.5f},  {true, -3.0f, 1.5f},
+                        {true, -40.0f, 1.5f}, {false, 0.0f, 1.5f},  {false, 2.0f, 1.5f}, {false, 6.0f, 1.5f},
+                        {false, 9.0f, 1.5f},  {false, -3.0f, 1.5f}, {false, -40.0f, 1.5f}};
     for (const Row& row : rows) {
         SetUp();  // a fresh camera
+        // Looking at the origin from 10 units, so that zooming moves along the
+        // view and the orthographic zoom matches the target's distance.
+        m_pCamera->SetPerspectiveEnabled(true);
+        m_pCamera->SetFrame(Vector3f(0.0f, 10.0f, 0.0f), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0));
         m_pCamera->SetPerspectiveEnabled(row.bPerspective);
         m_pCamera->Zoom(row.fZoom);
         m_pTarget->m_vOrigin = Vector3f(0.0f, 0.0f, 0.0f);
