@@ -5,7 +5,10 @@
 // QTest and the plane follows by the dragged world length, the cut is drawn,
 // Accept cuts the sphere on the plane and caps it as one undo step with
 // nothing selected, Ctrl+Z gives the mesh back byte for byte and Ctrl+Y the
-// cut again.
+// cut again. Drawn with the program's shaders, the selected faces behind the
+// plane show as a ghost the background shows through, and around a small
+// sphere the plane's grid keeps 41 lines each way, 0.1 apart and ending 2.0
+// out, as the view zooms.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -47,6 +51,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "sg/Renderer.h"
 #include "sys/Config.h"
 
 namespace {
@@ -66,9 +71,10 @@ protected:
         WindowTest::TearDown();
     }
 
-    // A shown window holding one selected sphere of radius 10 at the origin,
-    // seen from +z; S, then every face selected as one undo step.
-    void Prepare()
+    // A shown window holding one selected sphere of the radius at the origin,
+    // seen from the eye; S, then every face selected as one undo step.
+    void Prepare(float fRadius = 10.0f, const Vector3f& vEye = Vector3f(0, 0, 60),
+                 const Vector3f& vUp = Vector3f(0, 1, 0))
     {
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
@@ -82,7 +88,7 @@ protected:
         m_pScene = m_pContext->GetScene();
         auto pSurface = std::make_shared<xgm::GSurface>();
         xgm::SphereGenerator sphere;
-        sphere.m_fRadius = 10.0f;
+        sphere.m_fRadius = fRadius;
         sphere.m_nStacks = 24;
         sphere.m_nSlices = 48;
         sphere.Generate(*pSurface->GetMesh());
@@ -92,7 +98,7 @@ protected:
         m_pScene->AddSceneObject(m_pObject, false);
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pObject, false, false);
-        pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(0, 0, 60), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+        pWindow->GetGraphicsViewScene()->SetCameraLookAt(vEye, Vector3f(0, 0, 0), vUp);
         m_pContext->GetActionHistory()->PushInteractionGuard();
 
         QTest::keyClick(Window(), Qt::Key_S);
@@ -113,6 +119,30 @@ protected:
     void Draw() { Viewport()->repaint(); }
 
     std::vector<unsigned char> Frame() { return ReadViewFrame(); }
+
+    // The test root holds no shader folder: the view's programs are built
+    // afresh from the source tree's, so that the frame is drawn as the
+    // program draws it.
+    void UseShadersFromSourceTree()
+    {
+        fc::test::ScopedEnvironment root("_HLVD_ROOT", FENNIC_SOURCE_ROOT);
+        m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        fc::Renderer::GetBuiltInShaders().pActive.reset();
+        Frame();
+    }
+
+    // The colour of widget pixel p (origin top left) in a frame; (-1, -1, -1) off the view.
+    std::array<int, 3> Pixel(const std::vector<unsigned char>& vFrame, const QPoint& p) const
+    {
+        const int nWidth = m_pWindow->GetGraphicsView()->GetGLWidget()->width();
+        const int nHeight = m_pWindow->GetGraphicsView()->GetGLWidget()->height();
+        const int nRow = nHeight - 1 - p.y();
+        if (p.x() < 0 || p.x() >= nWidth || nRow < 0 || nRow >= nHeight) {
+            return {-1, -1, -1};
+        }
+        const unsigned char* q = &vFrame[(static_cast<size_t>(nRow) * nWidth + p.x()) * 4];
+        return {q[0], q[1], q[2]};
+    }
 
     QPoint ToWidget(const Vector3f& p) const
     {
@@ -360,6 +390,135 @@ TEST_F(PlaneCutWindowTest, LineDrawnAcrossTheSpherePlacesThePlaneThroughTheEyeAn
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(State(), sBefore);
+}
+
+// The sphere seen edge-on to the plane through its centre (normal +Y): the
+// selected faces below the plane are drawn as the ghost, the kept half above
+// is the cut. Over a black and then a white background, the ghost lets the
+// background through and the cut does not; beside the sphere only the
+// background shows.
+TEST_F(PlaneCutWindowTest, TheSelectedFacesBehindThePlaneShowAsATranslucentGhost)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    QAction* pPlaneCut = ActionNamed(QStringLiteral("Plane Cut"));
+    ASSERT_NE(pPlaneCut, nullptr);
+    pPlaneCut->trigger();
+    const auto pTool = std::dynamic_pointer_cast<fc::FacePlanarCutTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_NEAR(pTool->ITransformable_GetFrame().GetZAxis().Y(), 1.0f, 1e-5f);
+    UseShadersFromSourceTree();
+
+    Config::GetInstance()->SetBackgroundColor(QColor(0, 0, 0));
+    const std::vector<unsigned char> vBlack = Frame();
+    Config::GetInstance()->SetBackgroundColor(QColor(255, 255, 255));
+    const std::vector<unsigned char> vWhite = Frame();
+    // Points on the front of the sphere, away from the gizmo at the centre
+    // and the arrows to its right.
+    auto Front = [](float x, float y) { return Vector3f(x, y, std::sqrt(100.0f - x * x - y * y)); };
+    for (const Vector3f& p : {Front(-4, -5), Front(0, -7), Front(-7, -3), Front(3, -8)}) {
+        const std::array<int, 3> b = Pixel(vBlack, ToWidget(p)), w = Pixel(vWhite, ToWidget(p));
+        SCOPED_TRACE(testing::Message() << "ghost at " << p.X() << ", " << p.Y());
+        EXPECT_GT(std::max({b[0], b[1], b[2]}), 20) << "drawn over black";
+        EXPECT_LT(std::min({w[0], w[1], w[2]}), 235) << "drawn over white";
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GT(w[c] - b[c], 30) << "the background shows through, channel " << c;
+        }
+    }
+    for (const Vector3f& p : {Front(-4, 5), Front(-6, 2), Front(2, 8)}) {
+        const std::array<int, 3> b = Pixel(vBlack, ToWidget(p)), w = Pixel(vWhite, ToWidget(p));
+        SCOPED_TRACE(testing::Message() << "cut at " << p.X() << ", " << p.Y());
+        EXPECT_GT(std::max({b[0], b[1], b[2]}), 20);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_LE(std::abs(w[c] - b[c]), 2) << "opaque, channel " << c;
+        }
+    }
+    for (const Vector3f& p : {Vector3f(-14, -5, 0), Vector3f(-14, 5, 0)}) {
+        EXPECT_EQ(Pixel(vBlack, ToWidget(p)), (std::array<int, 3>{0, 0, 0}));
+        EXPECT_EQ(Pixel(vWhite, ToWidget(p)), (std::array<int, 3>{255, 255, 255}));
+    }
+}
+
+// A small sphere (radius 0.5) seen from straight above the plane through its
+// centre: around it the grid shows 41 grey lines each way, 0.1 apart, ending
+// 2.0 from the plane's origin, whether the view is zoomed in or out.
+TEST_F(PlaneCutWindowTest, TheGridKeepsFourByFourUnitsAndATenthSpacingAtEveryZoom)
+{
+    REQUIRE_DISPLAY();
+    Prepare(0.5f, Vector3f(0, 12, 0), Vector3f(0, 0, -1));
+    QAction* pPlaneCut = ActionNamed(QStringLiteral("Plane Cut"));
+    ASSERT_NE(pPlaneCut, nullptr);
+    pPlaneCut->trigger();
+    const auto pTool = std::dynamic_pointer_cast<fc::FacePlanarCutTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const xgm::Frame3f plane = pTool->GetPlaneCut()->GetPlaneFrame();
+    ASSERT_NEAR(plane.GetZAxis().Y(), 1.0f, 1e-5f);
+    auto At = [&](float u, float v) { return ToWidget(plane.GetOrigin() + plane.GetAxis(0) * u + plane.GetAxis(1) * v); };
+    auto IsGrid = [](const std::array<int, 3>& c) {
+        return std::abs(c[0] - 128) <= 2 && std::abs(c[1] - 128) <= 2 && std::abs(c[2] - 128) <= 2;
+    };
+    // The gizmo's ring of buttons, grey as well, runs 200 pixels about the
+    // origin on screen: samples near it are left out.
+    auto OffTheRing = [&](const QPoint& p) {
+        const QPoint d = p - At(0.0f, 0.0f);
+        return std::fabs(std::sqrt(static_cast<float>(d.x() * d.x() + d.y() * d.y())) - 200.0f) > 20.0f;
+    };
+    // Grid grey at p or a pixel next to it.
+    auto GridNear = [&](const std::vector<unsigned char>& vFrame, const QPoint& p) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (IsGrid(Pixel(vFrame, p + QPoint(dx, dy)))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+
+    // 12 units above, then 9, then 18.
+    for (const float fZoom : {0.0f, 3.0f, -9.0f}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << fZoom);
+        Camera()->Zoom(fZoom);
+        const std::vector<unsigned char> vFrame = Frame();
+        // Cells at least 6 pixels wide, so that a cell's middle is clear of its lines.
+        ASSERT_GE((At(0.1f, 1.65f) - At(0.0f, 1.65f)).manhattanLength(), 6);
+        ASSERT_GE(Pixel(vFrame, At(2.2f, 2.2f))[0], 0) << "the whole grid is in view";
+        ASSERT_GE(Pixel(vFrame, At(-2.2f, -2.2f))[0], 0) << "the whole grid is in view";
+        // Across a band 1.65 out, clear of the sphere and the scene's ground grid.
+        int nChecked = 0, nSamples = 0;
+        for (int i = 0; i <= 40; ++i) {
+            const float c = -2.0f + 0.1f * static_cast<float>(i);
+            // Each sample checked where it is clear of the button ring.
+            auto ExpectLine = [&](const QPoint& p, const char* pWhat, float fOffset) {
+                ++nSamples;
+                if (OffTheRing(p)) {
+                    ++nChecked;
+                    EXPECT_TRUE(GridNear(vFrame, p)) << pWhat << c << " at " << fOffset;
+                }
+            };
+            auto ExpectClear = [&](const QPoint& p, bool bNear, const char* pWhat, float fOffset) {
+                ++nSamples;
+                if (OffTheRing(p)) {
+                    ++nChecked;
+                    EXPECT_FALSE(bNear ? GridNear(vFrame, p) : IsGrid(Pixel(vFrame, p))) << pWhat << c << " at " << fOffset;
+                }
+            };
+            for (const float fBand : {1.65f, -1.65f}) {
+                ExpectLine(At(c, fBand), "line u = ", fBand);
+                ExpectLine(At(fBand, c), "line v = ", fBand);
+                if (i < 40) {
+                    ExpectClear(At(c + 0.05f, fBand), false, "cell after u = ", fBand);
+                    ExpectClear(At(fBand, c + 0.05f), false, "cell after v = ", fBand);
+                }
+            }
+            // Nothing beyond the square's border.
+            for (const float fOut : {2.12f, -2.12f}) {
+                ExpectClear(At(c, fOut), true, "beyond the border at u = ", fOut);
+                ExpectClear(At(fOut, c), true, "beyond the border at v = ", fOut);
+            }
+        }
+        EXPECT_GT(2 * nChecked, nSamples) << "most samples lie clear of the ring";
+    }
 }
 
 }  // namespace
