@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -91,6 +92,39 @@ TEST_F(HandleToolUITest, TenWheelStepsUpRaiseRefineByAQuarterAndUndoAsOneStep)
     Undo();
     EXPECT_FLOAT_EQ(m_pTool->GetRefine(), 0.5f);
     EXPECT_TRUE(m_pTool->IsActive()) << "the one undo step held only the wheel run";
+}
+
+// Each input as the tool sees it: the asynchronous change it opens (1 for the
+// wheel, 2 for the arrow keys, never the other) and the step of "refine".
+TEST_F(HandleToolUITest, EachInputOpensItsOwnChangeAndStepsRefineByItsAmount)
+{
+    struct Row
+    {
+        const char* pName;
+        std::function<InteractionResult(HandleToolUI&)> send;
+        int nChange;
+        float fStep;
+    };
+    const Row rows[] = {
+        {"wheel up", [](HandleToolUI& ui) { return ui.OnMouseWheel(SlideEvent(1.0f)); }, 1, 0.025f},
+        {"wheel down", [](HandleToolUI& ui) { return ui.OnMouseWheel(SlideEvent(-1.0f)); }, 1, -0.025f},
+        {"Up", [](HandleToolUI& ui) { return ui.OnKeyEvent(KeyEvent(KeyEvent::UpArrow)); }, 2, 0.01f},
+        {"Down", [](HandleToolUI& ui) { return ui.OnKeyEvent(KeyEvent(KeyEvent::DownArrow)); }, 2, -0.01f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_TRUE(Handled(row.send(*m_pUI)));
+            EXPECT_TRUE(m_pTool->IsAsyncChangePending(row.nChange));
+            EXPECT_FALSE(m_pTool->IsAsyncChangePending(3 - row.nChange));
+            EXPECT_NEAR(m_pTool->GetRefine(), m_fStart + static_cast<float>(k) * row.fStep, 1e-5f);
+        }
+        m_pTool->FlushAsyncParameterChange(true);
+        Undo();
+        EXPECT_FLOAT_EQ(m_pTool->GetRefine(), m_fStart);
+        m_Rig.pManager->CancelActiveTool();
+    }
 }
 
 // Each row: the events in order ('w'/'W' wheel down/up, 'u'/'d' Up/Down key,

@@ -3,12 +3,16 @@
 // -1..1 x -1..1 at z = 0), seen through an orthographic camera of 0.01 scene
 // units per pixel (400 x 400 pixels over -2..2, looking down -Z): the
 // screen-line fit, its sampling densities, the capture of unclaimed presses,
-// presses that the gizmo or the flip handle take first, and pivot snaps.
+// presses that the gizmo or the flip handle take first, and pivot snaps. The
+// face-selection plane cut's UI over its real tool on the square's box: a
+// press of any button starts a line, a click puts the plane on the surface
+// unturned, a line across stands the plane along it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "../widgets/TransformGizmoTestUtil.h"
@@ -22,6 +26,9 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "EditTools/FacePlanarCutTool.h"
+#include "Operators/MeshPlaneCut.h"
+#include "libgui/toolui/FacePlanarCutToolUI.h"
 #include "libgui/toolui/MirrorToolUI.h"
 #include "libgui/toolui/SimpleCutSOToolUI.h"
 #include "libgui/widgets/DirectionOffsetManipWidget.h"
@@ -68,7 +75,7 @@ using UI = PlaneFrameToolUI;
 class PlaneToolUIRig : public ::testing::Test
 {
 protected:
-    void Build(bool bMirror)
+    void BuildView()
     {
         m_pContext->Initialize();
         m_pManager = m_pContext->GetToolManager();
@@ -80,6 +87,10 @@ protected:
         m_pCamera->SetFrameImmediate(Vector3f(0.0f, 0.0f, 10.0f), Vector3f(-1.0f, 0.0f, 0.0f),
                                      Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, -1.0f));
         m_pManager->SetCamera(m_pCamera);
+    }
+    void Build(bool bMirror)
+    {
+        BuildView();
 
         if (bMirror) {
             m_pTool = std::make_shared<FakeMirrorTool>();
@@ -114,10 +125,12 @@ protected:
         m_pCamera->WorldToScreen(p, vScreen);
         return Vector2f(std::floor(vScreen[0]), std::floor(static_cast<float>(kSize) - vScreen[1]));
     }
-    MouseEvent Event(const Vector2f& vPixel) const
+    MouseEvent Event(const Vector2f& vPixel, bool bLeft = true, bool bMiddle = false, bool bRight = false) const
     {
         MouseEvent event(vPixel[0], vPixel[1]);
-        event.bLeft = true;
+        event.bLeft = bLeft;
+        event.bMiddle = bMiddle;
+        event.bRight = bRight;
         event.bRayValid = m_pCamera->GetPixelRay(vPixel[0], vPixel[1], event.vRayOrigin, event.vRayDirection, false);
         return event;
     }
@@ -355,6 +368,102 @@ TEST_F(PlaneToolUIRig, EachUIRefusesTheOtherTool)
     pMirrorUI->OnMouseDown(Event(Vector2f(200, 200)));
     pMirrorUI->OnMouseUp(Event(Vector2f(200, 200)));
     pMirrorUI->Shutdown();
+}
+
+// Plane Cut on a face selection: its UI bound to the real tool, active on the
+// square's box with every face selected (the plane starts through the box's
+// centre with normal +Y).
+class FacePlanarCutToolUITest : public PlaneToolUIRig
+{
+protected:
+    void SetUp() override
+    {
+        BuildView();
+        auto pSurface = test::MakeBoxSurface(Vector3f(-1.0f, -1.0f, -0.5f), Vector3f(1.0f, 1.0f, 0.0f));
+        pSurface->UpdateSpatialStructures(false, false, false);
+        m_pObject = std::make_shared<MeshSO>();
+        m_pObject->SetSurface(pSurface);
+        m_pContext->GetScene()->AddSceneObject(m_pObject, false);
+        std::set<int> all;
+        for (auto it = pSurface->GetMesh()->TrianglesBegin(); it != pSurface->GetMesh()->TrianglesEnd(); ++it) {
+            all.insert(static_cast<int>(*it));
+        }
+        m_pCutTool = std::make_shared<FacePlanarCutTool>();
+        m_pCutTool->SetToolManager(m_pManager);
+        m_pCutTool->SetTarget(m_pObject);
+        m_pCutTool->SetSelectedTriangles(all);
+        ASSERT_TRUE(m_pCutTool->Activate());
+        m_pUI = std::make_shared<FacePlanarCutToolUI>();
+        m_pUI->BindToTool(m_pCutTool, m_pManager);
+        ASSERT_EQ(m_pUI->GetTransformable(), m_pCutTool);
+    }
+    void TearDown() override
+    {
+        if (m_pUI != nullptr) m_pUI->Shutdown();
+        if (m_pCutTool != nullptr) m_pCutTool->Deactivate();
+        m_pContext->Shutdown();
+        m_pUI.reset();
+    }
+
+    std::shared_ptr<MeshSO> m_pObject;
+    std::shared_ptr<FacePlanarCutTool> m_pCutTool;
+};
+
+// Each row: the buttons held. Whatever they are, a press no widget takes
+// starts a line, and a click moves the plane onto the surface point unturned.
+TEST_F(FacePlanarCutToolUITest, AnyButtonStartsALineAndAClickMovesThePlaneUnturnedOntoTheSurface)
+{
+    struct Row
+    {
+        bool bLeft, bMiddle, bRight;
+        Vector3f vOnSurface;
+    };
+    const Row rows[] = {{true, false, false, Vector3f(-0.6f, -0.55f, 0.0f)},
+                        {false, true, false, Vector3f(-0.7f, 0.45f, 0.0f)},
+                        {false, false, true, Vector3f(0.55f, -0.65f, 0.0f)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.bLeft << row.bMiddle << row.bRight);
+        const Wm4::Matrix3f mBefore = m_pCutTool->ITransformable_GetRotation();
+        const Vector2f p = ToPixel(row.vOnSurface);
+        m_pUI->GetTransformWidget()->UpdateGeometry();
+        m_pUI->GetSideWidget()->UpdateGeometry();
+        const InteractionResult result = m_pUI->OnMouseDown(Event(p, row.bLeft, row.bMiddle, row.bRight));
+        EXPECT_EQ(result.nCode, InteractionResult::Capture);
+        EXPECT_EQ(result.pHandler.lock(), m_pUI);
+        EXPECT_EQ(m_pUI->GetDragState(), UI::ScreenLine);
+        EXPECT_EQ(m_pUI->OnMouseUp(Event(p, row.bLeft, row.bMiddle, row.bRight)).nCode,
+                  InteractionResult::Handled);
+        EXPECT_EQ(m_pUI->GetDragState(), UI::Idle);
+        const xgm::Frame3f frame = m_pCutTool->ITransformable_GetFrame();
+        // The pixel's ray lands within a pixel (0.01) of the point.
+        EXPECT_NEAR((frame.GetOrigin() - row.vOnSurface).Length(), 0.0f, 0.015f);
+        EXPECT_NEAR(frame.GetOrigin().Z(), 0.0f, 1e-5f);
+        EXPECT_EQ(m_pCutTool->ITransformable_GetRotation(), mBefore) << "not turned";
+        EXPECT_NEAR((m_pCutTool->GetPlaneCut()->GetPlaneFrame().GetOrigin() - frame.GetOrigin()).Length(), 0.0f,
+                    1e-6f)
+            << "the operator cuts on the moved plane";
+    }
+}
+
+// A line across the square in this orthographic view: the plane holds the
+// view direction (-Z) and the line's screen direction (+X), its normal their
+// cross product, through the mean of the hits.
+TEST_F(FacePlanarCutToolUITest, ALineAcrossTheTargetStandsThePlaneAlongIt)
+{
+    const Vector2f vFrom = ToPixel(Vector3f(-1.6f, -0.6f, 0.0f)), vTo = ToPixel(Vector3f(1.4f, -0.6f, 0.0f));
+    Gesture(vFrom, vTo);
+    EXPECT_EQ(m_pUI->GetLastSampleCount(), 25);
+    const xgm::Frame3f frame = m_pCutTool->ITransformable_GetFrame();
+    EXPECT_NEAR((frame.GetAxis(2) - Vector3f(0.0f, 1.0f, 0.0f)).Length(), 0.0f, 1e-4f);
+    EXPECT_NEAR(frame.GetOrigin().Y(), OnSquare(vFrom).Y(), 1e-4f);
+    EXPECT_NEAR(frame.GetOrigin().Z(), 0.0f, 1e-5f);
+    EXPECT_GT(frame.GetOrigin().X(), -1.0f);
+    EXPECT_LT(frame.GetOrigin().X(), 1.0f);
+
+    // A line off the target leaves the plane where it is.
+    Gesture(ToPixel(Vector3f(-1.9f, 1.5f, 0.0f)), ToPixel(Vector3f(1.9f, 1.5f, 0.0f)));
+    EXPECT_EQ(m_pUI->GetLastSampleCount(), 0);
+    EXPECT_EQ(m_pCutTool->ITransformable_GetFrame().GetOrigin(), frame.GetOrigin());
 }
 
 }  // namespace
