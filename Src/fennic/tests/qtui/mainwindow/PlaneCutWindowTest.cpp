@@ -453,7 +453,9 @@ TEST_F(PlaneCutWindowTest, TheGridKeepsFourByFourUnitsAndATenthSpacingAtEveryZoo
     ASSERT_NE(pTool, nullptr);
     const xgm::Frame3f plane = pTool->GetPlaneCut()->GetPlaneFrame();
     ASSERT_NEAR(plane.GetZAxis().Y(), 1.0f, 1e-5f);
-    auto At = [&](float u, float v) { return ToWidget(plane.GetOrigin() + plane.GetAxis(0) * u + plane.GetAxis(1) * v); };
+    auto At = [&](float u, float v) {
+        return ToWidget(plane.GetOrigin() + plane.GetAxis(0) * u + plane.GetAxis(1) * v);
+    };
     auto IsGrid = [](const std::array<int, 3>& c) {
         return std::abs(c[0] - 128) <= 2 && std::abs(c[1] - 128) <= 2 && std::abs(c[2] - 128) <= 2;
     };
@@ -500,7 +502,8 @@ TEST_F(PlaneCutWindowTest, TheGridKeepsFourByFourUnitsAndATenthSpacingAtEveryZoo
                 ++nSamples;
                 if (OffTheRing(p)) {
                     ++nChecked;
-                    EXPECT_FALSE(bNear ? GridNear(vFrame, p) : IsGrid(Pixel(vFrame, p))) << pWhat << c << " at " << fOffset;
+                    EXPECT_FALSE(bNear ? GridNear(vFrame, p) : IsGrid(Pixel(vFrame, p)))
+                        << pWhat << c << " at " << fOffset;
                 }
             };
             for (const float fBand : {1.65f, -1.65f}) {
