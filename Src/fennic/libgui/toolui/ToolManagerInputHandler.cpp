@@ -243,6 +243,17 @@ std::shared_ptr<IToolErrorBoxes> ToolManagerInputHandler::Boxes() const
 
 std::shared_ptr<ToolUI> ToolManagerInputHandler::TopUIOf(const std::shared_ptr<Tool>& pTool) const
 {
+    if (pTool != nullptr && FindActiveToolUI(pTool) == nullptr) {
+        // A tool that reports before it is on the stack (an initializer
+        // refusing it ahead of its activation) still has its own texts
+        // shown: a fresh copy of its type's UI answers for it, unbound.
+        const int nType = pTool->GetType();
+        std::shared_ptr<ToolUI> pPrototype = nType >= 0 ? GetToolUIPrototype(static_cast<unsigned int>(nType)) : nullptr;
+        if (pPrototype == nullptr) {
+            pPrototype = m_pDefaultToolUI;
+        }
+        return pPrototype != nullptr ? pPrototype->Clone() : nullptr;
+    }
     if (m_vToolStackUIs.empty() || pTool == nullptr || m_vToolStackUIs.front()->GetTool() != pTool) {
         fcASSERT(false);
         return nullptr;
