@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "libraries/PartLibrary.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/DebugOutput.h"
+#include "tools/MakeSolidPartTool.h"
 #include "tools/PartLibraryInitializer.h"
 
 namespace fc {
@@ -284,6 +286,33 @@ TEST(PartLibraryInitializerTest, SolidPartsWithTheFixedSizeHintAreScaledFromMill
         EXPECT_NEAR(fSide, fExpected, 1e-4f * std::max(1.0f, fExpected));
         EXPECT_NEAR(rig.pDecal->GetRadius(), 0.001f, 1e-6f);
     }
+}
+
+TEST(PartLibraryInitializerTest, ASolidPartMadeInOneUnitIsDroppedAtItsOwnSize)
+{
+    // Made from the whole ball in a centimetre scene, stored in millimetres,
+    // dropped back with its fixed-size hint: as large as the ball again.
+    InitializerRig rig;
+    rig.RegisterBuilder(MakeSolidPartTool::TypeID, std::make_shared<MakeSolidPartToolBuilder>());
+    rig.pScene->SetUnits(1, false);
+    std::set<unsigned> all;
+    for (auto it = rig.TargetMesh().TrianglesBegin(); it != rig.TargetMesh().TrianglesEnd(); ++it) {
+        all.insert(*it);
+    }
+    const auto pMaker =
+        std::dynamic_pointer_cast<MakeSolidPartTool>(rig.StartOnFaces(MakeSolidPartTool::TypeID, rig.SelectFaces(all)));
+    ASSERT_NE(pMaker, nullptr);
+    xgm::MeshPart made;
+    pMaker->GetPartMadeSignal().Connect([&made](const xgm::MeshPart& part, const std::string&) { made = part; });
+    rig.pManager->AcceptActiveTool();
+    ASSERT_EQ(made.m_nUnits, 3);
+    ASSERT_TRUE(made.m_bFixedSizeHint);
+    EXPECT_NEAR(LargestSide(made.Mesh()), 20.0f, 1e-3f) << "2 cm stored as 20 mm";
+    rig.pManager->CancelAllTools(true);
+
+    const auto pDrop = std::dynamic_pointer_cast<DropSolidPartTool>(rig.Drop(DropSolidPartTool::TypeID, rig.Add(made)));
+    ASSERT_NE(pDrop, nullptr) << ::testing::PrintToString(rig.pAnswers->vReports);
+    EXPECT_NEAR(LargestSide(pDrop->GetPartDefinition().Mesh()), LargestSide(rig.TargetMesh()), 1e-4f);
 }
 
 TEST(PartLibraryInitializerTest, OtherToolsAbortWithoutAReport)

@@ -10,10 +10,13 @@
 #include <QAction>
 #include <QDataStream>
 #include <QDropEvent>
+#include <QGLWidget>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -145,8 +148,26 @@ protected:
         data.setData(QString::fromLatin1(fc::SinglePaneGraphicsView::PartIdentifierFormat), bytes);
         QWidget* pViewport = Window()->GetGraphicsView()->viewport();
         const QPoint centre(pViewport->width() / 2, pViewport->height() / 2);
+        // Qt delivers a drop to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pViewport, &enter);
+        ASSERT_TRUE(enter.isAccepted());
         QDropEvent event(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pViewport, &event);
+    }
+
+    // The pixels of two frames of one size that differ clearly.
+    static size_t ChangedPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        size_t nChanged = 0;
+        for (size_t k = 0; k + 3 < a.size() && k + 3 < b.size(); k += 4) {
+            int nDifference = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                nDifference = std::max(nDifference, std::abs(int(a[k + c]) - int(b[k + c])));
+            }
+            nChanged += nDifference > 24 ? 1 : 0;
+        }
+        return nChanged;
     }
 
     std::string BallState() const { return fc::test::ObjectContentStates(*m_pScene).at(m_pBall->GetID()); }
@@ -186,6 +207,16 @@ TEST_F(MakePartWindowTest, ConvertToOpenPartStoresTheCapAndDroppingItBackStartsT
     pTypes->setCurrentIndex(fc::IHoleFiller::Membrane);
     EXPECT_EQ(pTool->GetFillType(), int{fc::IHoleFiller::Membrane});
 
+    // Up shows the cap and the loops over the ball, Down hides them again.
+    const std::vector<unsigned char> vPlain = ReadViewFrame();
+    QTest::keyClick(Window()->GetGraphicsView()->viewport(), Qt::Key_Up);
+    ASSERT_TRUE(pTool->IsShowingLoops());
+    const std::vector<unsigned char> vOverlay = ReadViewFrame();
+    EXPECT_GT(ChangedPixels(vPlain, vOverlay), 200u) << "the overlay is drawn";
+    QTest::keyClick(Window()->GetGraphicsView()->viewport(), Qt::Key_Down);
+    EXPECT_FALSE(pTool->IsShowingLoops());
+    EXPECT_LT(ChangedPixels(vPlain, ReadViewFrame()), 20u) << "and gone again";
+
     // Accept: one new part in the user library, with a 128-pixel icon.
     const size_t nParts = Parts().size();
     Window()->OnAccept();
@@ -202,12 +233,16 @@ TEST_F(MakePartWindowTest, ConvertToOpenPartStoresTheCapAndDroppingItBackStartsT
     EXPECT_EQ((*hPart)->m_Part.Mesh().GetTriangleCount(), cap.size());
     EXPECT_EQ(BallState(), sBefore) << "the ball is not touched";
 
-    // Undo goes back to the face selection; the stored part stays.
+    // Undo brings the tool back, redo the face selection after it; the
+    // stored part stays one.
     QTest::keySequence(Window(), QKeySequence::Undo);
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(BallState(), sBefore);
-    EXPECT_NE(std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool()), nullptr);
-    EXPECT_EQ(Parts().size(), nParts + 1);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::MakePartTool::TypeID}) << "the tool is back";
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID});
+    EXPECT_EQ(Parts().size(), nParts + 1) << "the stored part stays one";
 
     // Dragged back onto the ball, the part starts the drop tool there.
     DropInView((*hPart)->m_sPath);
