@@ -22,6 +22,7 @@
 #include "VFTriangleMeshEditTestUtil.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/surface/GSurface.h"
+#include "platform/DebugOutput.h"
 #include "qtui/view/InputEvent.h"
 #include "tools/MakePartTool.h"
 #include "tools/MakeSolidPartTool.h"
@@ -320,6 +321,40 @@ TEST(MakePartToolTest, ARegionWithoutABoundaryLoopRefusesToStart)
     auto pBall = std::make_shared<MeshSO>();
     pBall->SetSurface(pSurface);
     EXPECT_EQ(rig.Start<MakePartTool>(pBall, TrianglesWhere(*pBall, [](const Vector3f&) { return true; })), nullptr);
+}
+
+TEST(MakePartToolTest, HistoryNodesDescribeThemselvesAndIgnoreToolsOfAnotherClass)
+{
+    const std::set<int> triangles{3, 1, 2};
+    struct Case
+    {
+        std::shared_ptr<ToolHistoryNode> pNode;
+        const char* pText;
+        int32_t nType;
+        bool bReportsOtherTools;
+    };
+    const Case cases[] = {
+        {std::make_shared<PartMakerActivationChangedHistoryNode>(true, triangles),
+         "[MakePartTool - ActivationChanged (Activated)]", 1, false},
+        {std::make_shared<PartMakerActivationChangedHistoryNode>(false, triangles),
+         "[MakePartTool - ActivationChanged (Deactivated)]", 1, false},
+        {std::make_shared<PartMakerParamsChangedHistoryNode>(), "[MakePartTool - ParamsChanged]", 0, true},
+        {std::make_shared<SolidPartMakerActivationChangedHistoryNode>(true, triangles),
+         "[MakeSolidPartTool - ActivationChanged (Activated)]", 1, false},
+        {std::make_shared<SolidPartMakerParamsChangedHistoryNode>(), "[MakeSolidPartTool - ParamsChanged]", 0, true},
+    };
+    PartToolRig rig;
+    rig.AddSelected(PlaneObject(2));
+    const std::shared_ptr<SampleShellTool> pOther = rig.StartSample();
+    ASSERT_NE(pOther, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pText);
+        EXPECT_EQ(c.pNode->Describe(), c.pText);
+        EXPECT_EQ(c.pNode->GetType(), c.nType);
+        xgm::DebugOutputCapture capture;
+        c.pNode->Apply(pOther, false);
+        EXPECT_EQ(capture.Text().find("pTool") != std::string::npos, c.bReportsOtherTools);
+    }
 }
 
 TEST(MakeSolidPartToolTest, DefaultsParametersAndTheMillimetrePart)

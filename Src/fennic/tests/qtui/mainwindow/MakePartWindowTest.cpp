@@ -28,6 +28,7 @@
 #include "DropTestKit.h"
 #include "EditTools/DropTool.h"
 #include "WindowTestSupport.h"
+#include "geometry/VectorUtil.h"
 #include "image/Image.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libraries/LibraryManager.h"
@@ -138,7 +139,7 @@ protected:
 
     // Drops the library part at the middle of the 3D view, as the library
     // panel's drag does.
-    void DropInView(const QString& sPartPath)
+    void DropInView(const QString& sPartPath, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QByteArray bytes;
         QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -149,10 +150,10 @@ protected:
         QWidget* pViewport = Window()->GetGraphicsView()->viewport();
         const QPoint centre(pViewport->width() / 2, pViewport->height() / 2);
         // Qt delivers a drop to the widget that accepted the drag's entry.
-        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(pViewport, &enter);
         ASSERT_TRUE(enter.isAccepted());
-        QDropEvent event(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent event(centre, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(pViewport, &event);
     }
 
@@ -251,6 +252,16 @@ TEST_F(MakePartWindowTest, ConvertToOpenPartStoresTheCapAndDroppingItBackStartsT
     EXPECT_EQ(pDrop->GetTargetSO(), m_pBall);
     EXPECT_EQ(pDrop->GetPartDefinition().Mesh().GetTriangleCount(), cap.size());
     EXPECT_GT(pDrop->GetDecal()->GetFrame().GetOrigin().Dot(m_vEye), 0.9f) << "the decal sits where it was dropped";
+    const float fStored = xgm::BoxMaxDimension((*hPart)->m_Part.Mesh().GetBounds());
+    EXPECT_NEAR(xgm::BoxMaxDimension(pDrop->GetPartDefinition().Mesh().GetBounds()), 0.5f, 1e-3f)
+        << "fitted to a quarter of the ball";
+    m_pManager->CancelAllTools(true);
+
+    // With Shift held the part keeps its stored size.
+    DropInView((*hPart)->m_sPath, Qt::ShiftModifier);
+    const auto pKept = std::dynamic_pointer_cast<fc::DropTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_NEAR(xgm::BoxMaxDimension(pKept->GetPartDefinition().Mesh().GetBounds()), fStored, 1e-5f);
     m_pManager->CancelAllTools(true);
 }
 
