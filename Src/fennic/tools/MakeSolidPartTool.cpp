@@ -70,6 +70,7 @@ bool MakeSolidPartTool::Activate()
     m_bFixedSize = true;
     m_nOperationPreference = 0;
     NotifyParameters();
+    ToolShell::BeginActivationSnapshot(*this);
     return true;
 }
 
@@ -179,6 +180,8 @@ void MakeSolidPartTool::SetOperationPreference(int nPreference)
     ToolShell::SetParameter(*this, m_nOperationPreference, static_cast<int32_t>(nPreference),
                             [this] { NotifyParameters(); });
 }
+
+void MakeSolidPartTool::OnStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
 
 void MakeSolidPartTool::ResetParameters()
 {

@@ -11,8 +11,8 @@
 // activation. Up and Down show or hide the frame's axes. Accept stores the
 // copy scaled from scene units to millimetres with units 3 and the hints and
 // grabs the icon; Apply emits the part with the target's file name on the
-// part-made signal. The parameters' changes are not undoable steps of their
-// own (their group's checkpoint does nothing). UI thread only.
+// part-made signal. Each finished change of the parameters is one undo step.
+// UI thread only.
 
 #include <cstdint>
 #include <memory>
@@ -72,8 +72,8 @@ public:
     virtual void SetFixedSize(bool bFixed);
     virtual int GetOperationPreference() const { return m_nOperationPreference; }
     virtual void SetOperationPreference(int nPreference);
-    /// The group's checkpoint: nothing.
-    virtual void OnStateCheckpoint() {}
+    /// The group's checkpoint: a changed edit becomes one undo step.
+    virtual void OnStateCheckpoint();
     /// While active: both parameters back to their defaults.
     virtual void ResetParameters();
 

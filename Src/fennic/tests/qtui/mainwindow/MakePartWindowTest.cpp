@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QGLWidget>
 #include <QKeySequence>
+#include <QListWidgetItem>
 #include <QMimeData>
 #include <QTest>
 
@@ -38,6 +39,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QToggleBox.h"
 #include "sys/ModalBoxes.h"
 #include "tools/MakePartTool.h"
 #include "tools/MakeSolidPartTool.h"
@@ -315,6 +317,31 @@ TEST_F(MakePartWindowTest, ConvertToSolidPartShowsItsPanelAndStoresTheSolid)
     const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidPartTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_TRUE(pTool->GetFixedSize());
+    EXPECT_EQ(pTool->GetOperationPreference(), 0);
+
+    // Its panel: "Maintain Dimensions" on, "No Preference"; a choice there
+    // sets the tool's preference.
+    QWidget* pProperties = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    const auto vToggles = pProperties->findChildren<QToggleBox*>();
+    ASSERT_EQ(vToggles.size(), 1);
+    EXPECT_EQ(vToggles[0]->text().toStdString(), "Maintain Dimensions");
+    EXPECT_TRUE(vToggles[0]->isChecked());
+    const auto vModes = pProperties->findChildren<QCustomCombobox*>();
+    ASSERT_EQ(vModes.size(), 1);
+    EXPECT_EQ(vModes[0]->currentIndex(), 0);
+    ASSERT_NE(vModes[0]->item(0), nullptr);
+    EXPECT_EQ(vModes[0]->item(0)->text().toStdString(), "No Preference");
+    vModes[0]->setCurrentIndex(4);
+    EXPECT_EQ(pTool->GetOperationPreference(), 4);
+    // The choice is one undo step.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    ASSERT_EQ(m_pManager->GetActiveTool(), pTool);
+    EXPECT_EQ(pTool->GetOperationPreference(), 0);
+    EXPECT_EQ(vModes[0]->currentIndex(), 0);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(pTool->GetOperationPreference(), 4);
+    vModes[0]->setCurrentIndex(0);
     EXPECT_EQ(pTool->GetOperationPreference(), 0);
     const size_t nParts = Parts().size();
     Window()->OnAccept();
