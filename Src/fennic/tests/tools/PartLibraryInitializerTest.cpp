@@ -55,6 +55,25 @@ protected:
     std::shared_ptr<Tool> MakeTool() override { return std::make_shared<RefusingDropTool>(); }
 };
 
+// A tool that says it is the drop tool (type 10) without being one.
+class PretendingTool : public SampleShellTool
+{
+public:
+    int GetType() const override { return DropTool::TypeID; }
+};
+class PretendingToolBuilder : public ShellToolBuilder
+{
+public:
+    PretendingToolBuilder() : ShellToolBuilder(DropTool::TypeID) {}
+
+protected:
+    std::shared_ptr<Tool> MakeTool() override { return std::make_shared<PretendingTool>(); }
+    void BindTargets(Tool& tool, const ObjectList& vTargets) override
+    {
+        static_cast<PretendingTool&>(tool).SetTargets(vTargets);
+    }
+};
+
 QString FreshLibraryFolder(const char* pName)
 {
     static int s_nCount = 0;
@@ -313,6 +332,14 @@ TEST(PartLibraryInitializerTest, ASolidPartMadeInOneUnitIsDroppedAtItsOwnSize)
     const auto pDrop = std::dynamic_pointer_cast<DropSolidPartTool>(rig.Drop(DropSolidPartTool::TypeID, rig.Add(made)));
     ASSERT_NE(pDrop, nullptr) << ::testing::PrintToString(rig.pAnswers->vReports);
     EXPECT_NEAR(LargestSide(pDrop->GetPartDefinition().Mesh()), LargestSide(rig.TargetMesh()), 1e-4f);
+}
+
+TEST(PartLibraryInitializerTest, AToolOfTheDropTypeButAnotherClassIsRefusedWithCodeZero)
+{
+    InitializerRig rig;
+    rig.RegisterBuilder(DropTool::TypeID, std::make_shared<PretendingToolBuilder>());
+    EXPECT_EQ(rig.Drop(DropTool::TypeID, rig.Add(DiscPart(0.2f))), nullptr);
+    EXPECT_EQ(rig.pAnswers->vReports, std::vector<std::string>{"fatal 0"});
 }
 
 TEST(PartLibraryInitializerTest, OtherToolsAbortWithoutAReport)
