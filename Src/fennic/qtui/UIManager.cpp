@@ -149,6 +149,7 @@ void UIManager::RegisterStandardToolPanels()
     fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(*this);
     fcPropertiesBarBuilder::RegisterSurfaceEditPanels(*this);
     RegisterDropPartPanel(*this);
+    RegisterHoleFillPanel(*this);
 }
 
 void UIManager::EnableUI()

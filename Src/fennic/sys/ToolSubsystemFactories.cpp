@@ -85,7 +85,9 @@
 #include "libgui/toolui/HollowToolUI.h"
 #include "sys/ToolFactoryTable.h"
 #include "libgui/renderers/MakePolygonToolRenderer.h"
+#include "tools/MakePartTool.h"
 #include "tools/MakePolygonTool.h"
+#include "tools/MakeSolidPartTool.h"
 #include "tools/UnitsTool.h"
 #include "tools/UnitsToolRenderer.h"
 #include "tools/UnitsToolUI.h"
@@ -274,6 +276,8 @@ void AddPartToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartTool>(); },
         [] { return std::make_shared<DropSolidPartToolRenderer>(); });
+    factories.SetBuilderFactory(MakePartTool::TypeID, [] { return std::make_shared<MakePartToolBuilder>(); });
+    factories.SetBuilderFactory(MakeSolidPartTool::TypeID, [] { return std::make_shared<MakeSolidPartToolBuilder>(); });
     factories.SetBuilderFactory(MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonToolBuilder>(); });
     factories.SetRendererFactories(
         MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonTool>(); },

@@ -164,6 +164,8 @@ const ToolBuilderRule g_Rules[] = {
     {25, true, OneObjectInFaceSelection, TheOneMesh},            // soft transform
     {26, true, OneObjectInFaceSelectionWithTarget, TheOneMesh},  // attract to target
     {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
+    {28, true, FaceSelectionActive, TheOneMesh},                 // make part (convert to open part)
+    {29, true, FaceSelectionActive, TheOneMesh},                 // make solid part
     {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
     {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks
     {38, true, OneMeshNoTool, TheOneMesh},                       // mirror

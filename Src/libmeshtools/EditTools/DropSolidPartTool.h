@@ -69,8 +69,8 @@ public:
     /// Takes both objects as their owner, listens to the decal and becomes one of its users.
     void Initialize(const std::shared_ptr<MeshSO>& pTarget, const std::shared_ptr<DecalSO>& pDecal);
     void InvalidateResult(bool bPlacementChanged);
-    /// Copies the part and keeps its owner; 2.
-    int SetPart(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner);
+    /// Copies the part and keeps its owner; 2 (0 would refuse the part).
+    virtual int SetPart(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner);
     const xgm::MeshPart& GetPartDefinition() const { return m_Part; }
     std::shared_ptr<MeshSO> GetTargetObject() const { return m_pTarget; }
     std::shared_ptr<MeshSO> GetTargetSO() const { return m_pTarget; }

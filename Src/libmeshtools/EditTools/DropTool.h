@@ -88,8 +88,8 @@ public:
     void OnDecalChanged(bool bPlacementChanged) override;
 
     // ---- added operations ------------------------------------------------------------
-    /// Copies the part and keeps its owner; 2.
-    int SetPart(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner);
+    /// Copies the part and keeps its owner; 2 (0 would refuse the part).
+    virtual int SetPart(const xgm::MeshPart& part, const std::shared_ptr<void>& pOwner);
     const xgm::MeshPart& GetPartDefinition() const { return m_Part; }
     const std::shared_ptr<void>& GetPartOwner() const { return m_pPartOwner; }
     std::shared_ptr<MeshSO> GetTargetObject() const { return GetTargetSO(); }

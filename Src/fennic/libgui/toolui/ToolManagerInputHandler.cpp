@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 #include "Core/MeshToolsAssert.h"
@@ -38,6 +39,15 @@ ToolList InputList(const std::shared_ptr<ToolManager>& pManager)
         pManager->GetToolStack(vTools, true);
     }
     return vTools;
+}
+
+bool IsOnToolStack(const std::shared_ptr<ToolManager>& pManager, const std::shared_ptr<Tool>& pTool)
+{
+    ToolList vTools;
+    if (pManager != nullptr) {
+        pManager->GetToolStack(vTools, false);
+    }
+    return std::find(vTools.begin(), vTools.end(), pTool) != vTools.end();
 }
 
 }  // namespace
@@ -243,6 +253,17 @@ std::shared_ptr<IToolErrorBoxes> ToolManagerInputHandler::Boxes() const
 
 std::shared_ptr<ToolUI> ToolManagerInputHandler::TopUIOf(const std::shared_ptr<Tool>& pTool) const
 {
+    if (pTool != nullptr && !IsOnToolStack(GetToolManager(), pTool)) {
+        // A tool that reports before it is on the stack (an initializer
+        // refusing it ahead of its activation) still has its own texts
+        // shown: a fresh copy of its type's UI answers for it, unbound.
+        const int nType = pTool->GetType();
+        std::shared_ptr<ToolUI> pPrototype = nType >= 0 ? GetToolUIPrototype(static_cast<unsigned int>(nType)) : nullptr;
+        if (pPrototype == nullptr) {
+            pPrototype = m_pDefaultToolUI;
+        }
+        return pPrototype != nullptr ? pPrototype->Clone() : nullptr;
+    }
     if (m_vToolStackUIs.empty() || pTool == nullptr || m_vToolStackUIs.front()->GetTool() != pTool) {
         fcASSERT(false);
         return nullptr;

@@ -108,7 +108,8 @@ public:
 private:
     template <class Offer>
     InteractionResult OfferToUIs(Offer offer, bool bNeedsActiveTop);
-    /// The top UI when it is bound to the tool; reported ("false") otherwise.
+    /// The top UI when it is bound to the tool; for a tool not on the tool
+    /// stack an unbound copy of its type's UI; reported ("false") otherwise.
     std::shared_ptr<ToolUI> TopUIOf(const std::shared_ptr<Tool>& pTool) const;
     std::shared_ptr<IToolErrorBoxes> Boxes() const;
 

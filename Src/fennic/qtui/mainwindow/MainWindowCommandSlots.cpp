@@ -19,7 +19,7 @@ namespace {
 
 const char* const kUnbuiltCommands[] = {
     "OnExportSVG", "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
-    "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore", "OnBeginMakePart", "OnBeginMakeSolidPart",
+    "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
     "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
 };
 
@@ -68,10 +68,6 @@ void MainWindow::OnGoPremium() {}
 void MainWindow::OnGoPremiumAfterLogIn() {}
 void MainWindow::OnMyProjects() {}
 void MainWindow::OnMore() {}
-
-// Making parts and solid parts from a face selection.
-void MainWindow::OnBeginMakePart() {}
-void MainWindow::OnBeginMakeSolidPart() {}
 
 // Copy and the running tool.
 void MainWindow::OnCopy() {}

@@ -22,6 +22,7 @@
 #include "base/DebugAssert.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libraries/LibraryManager.h"
+#include "libraries/PartLibrary.h"
 #include "libraries/PolygonLibrary.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -32,7 +33,9 @@
 #include "sys/ModalBoxes.h"
 #include "sys/UsageCaptureManager.h"
 #include "tools/LiveMesh_DuplicateInitializer.h"
+#include "tools/MakePartTool.h"
 #include "tools/MakePolygonTool.h"
+#include "tools/MakeSolidPartTool.h"
 
 namespace fc {
 
@@ -542,6 +545,72 @@ void MainWindow::OnBeginMakePolygon()
         }
     });
 }
+
+namespace {
+
+// The part library that made parts go to: the current one when it is a user
+// library, else the first user library, which becomes current.
+std::shared_ptr<PartLibrary> UserPartLibrary()
+{
+    LibraryManager* pManager = LibraryManager::GetInstance();
+    std::shared_ptr<PartLibrary> pCurrent = pManager->GetCurrentPartLibrary();
+    if (pCurrent != nullptr && pCurrent->GetLibraryType() != 0) {
+        return pCurrent;
+    }
+    for (const std::shared_ptr<PartLibrary>& pLibrary : pManager->GetPartLibraries()) {
+        if (pLibrary != nullptr && pLibrary->GetLibraryType() != 0) {
+            pManager->SetCurrentPartLibrary(pLibrary);
+            return pLibrary;
+        }
+    }
+    return pCurrent;
+}
+
+// Starts one of the two part-making tools on the face selection and sends the
+// parts it makes to the user part library.
+template <class TTool>
+void StartPartMaker(MainWindow& window)
+{
+    const std::shared_ptr<SceneUIContext> pContext = window.GetSceneUIContext();
+    if (window.GetGraphicsViewScene() == nullptr || pContext == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ToolManager> pManager = pContext->GetToolManager();
+    if (!pManager->CanActivateTool(TTool::TypeID, nullptr)) {
+        return;
+    }
+    const auto pSelectionTool = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool());
+    const ToolManager::ObjectList vSelection = pContext->GetScene()->GetSelection();
+    if (pSelectionTool == nullptr || vSelection.size() != 1) {
+        return;
+    }
+    ToolInitializerSequence sequence;
+    sequence.Add(new FromFaceSelectionTool_Initializer(pSelectionTool));
+    const auto pTool = std::dynamic_pointer_cast<TTool>(pManager->ActivateTool(
+        TTool::TypeID, vSelection, &sequence, std::make_shared<RestoreSelectionSequenceAction>(), false));
+    if (pTool == nullptr) {
+        ShowModalMessageBox(MainWindow::tr("Fennic"),
+                            MainWindow::tr("Make Part failed to initialize. Most likely your selection does not have "
+                                           "any suitable boundary loops."),
+                            ModalIconWarning, MainWindow::tr("Ok"));
+        return;
+    }
+    const std::weak_ptr<PartLibrary> pLibrary = UserPartLibrary();
+    pTool->GetPartMadeSignal().Connect([pLibrary](const xgm::MeshPart& part, const std::string& sFilename) {
+        if (const std::shared_ptr<PartLibrary> pTarget = pLibrary.lock()) {
+            pTarget->AddPart(part, sFilename);
+        }
+    });
+    window.ShowLibraryList(0);
+}
+
+}  // namespace
+
+// Convert to Open Part and Convert to Solid Part: the part tools on the face
+// selection; their parts go to the user part library.
+void MainWindow::OnBeginMakePart() { StartPartMaker<MakePartTool>(*this); }
+
+void MainWindow::OnBeginMakeSolidPart() { StartPartMaker<MakeSolidPartTool>(*this); }
 
 #define FC_SELECTION_START(SLOT, TOOL, AFTER) \
     void MainWindow::SLOT() { StartFromFaceSelection(*this, TOOL, AFTER); }

@@ -62,6 +62,7 @@ class SceneObject;
 class SceneUIContext;
 class SceneUIContextCollection;
 class ShaderLibraryItem;
+class Tool;
 class ToolManagerInputHandler;
 struct InteractionResult;
 
@@ -189,6 +190,13 @@ public:
     /// Where the ray through the position meets the horizontal plane through
     /// the scene's world origin; false when it does not in front of the camera.
     bool IntersectGroundPlane(const Wm4::Vector2f& vPosition, Wm4::Vector3f& vPoint);
+    /// A part of the current part library (by its mesh path) dropped at the
+    /// view position: the drop tool for it (the solid one for a solid part)
+    /// on the mesh object there, with a decal at the surface point and the
+    /// part library's initializer; bKeepSize keeps the part's stored size.
+    /// Empty when nothing is under the position, the library does not hold
+    /// the part or the tool refused to start.
+    std::shared_ptr<Tool> DropLibraryPart(const QString& sPartPath, const Wm4::Vector2f& vPosition, bool bKeepSize);
 
     // ---- input entry points ----------------------------------------------------------
 

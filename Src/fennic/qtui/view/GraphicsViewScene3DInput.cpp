@@ -12,17 +12,22 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "SceneGraph/DecalSO.h"
+#include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "base/DebugAssert.h"
 #include "libgui/toolui/InteractionHandler.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/PartLibrary.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/fcHotBox.h"
 #include "sg/LiveAnalysisManager.h"
+#include "tools/PartLibraryInitializer.h"
 
 namespace fc {
 namespace {
@@ -602,6 +607,45 @@ std::shared_ptr<SceneObject> GraphicsViewScene3D::PickObjectAt(const Wm4::Vector
     }
     MeshSOFilter filter;
     return m_pCurrentContext->GetScene()->FindNearestRayHit(vOrigin, vDirection, hit, bMeshOnly ? &filter : nullptr);
+}
+
+std::shared_ptr<Tool> GraphicsViewScene3D::DropLibraryPart(const QString& sPartPath, const Wm4::Vector2f& vPosition,
+                                                           bool bKeepSize)
+{
+    if (m_pCurrentContext == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<PartLibrary> pLibrary = LibraryManager::GetInstance()->GetCurrentPartLibrary();
+    if (pLibrary == nullptr) {
+        return nullptr;
+    }
+    const PartLibrary::PartHandle hPart = pLibrary->FindPart(sPartPath);
+    if (!pLibrary->IsValidPart(hPart)) {
+        return nullptr;
+    }
+    SceneHitInfo hit;
+    const auto pTarget = std::dynamic_pointer_cast<MeshSO>(PickObjectAt(vPosition, true, hit));
+    if (pTarget == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
+    const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
+    if (pManager->HasActiveTool()) {
+        pManager->AcceptActiveTool();
+        pManager->CancelAllTools(true);
+    }
+    PartLibraryInitializer initializer(pLibrary, hPart, hit.HitFrame);
+    if (bKeepSize) {
+        initializer.SetScale(1.0f);
+    }
+    const unsigned int nTool = (*hPart)->m_Part.m_nPartType == 1 ? 11u : 10u;
+    const std::shared_ptr<DecalSO> pDecal = pScene->AddDecalSO(pTarget, false);
+    std::shared_ptr<Tool> pTool = pManager->ActivateTool(nTool, {pTarget, pDecal}, &initializer, nullptr, false);
+    if (pTool == nullptr && pDecal != nullptr && pScene->IsDecal(pDecal)) {
+        // The refused drop leaves no decal behind.
+        pScene->RemoveSceneObject(pDecal);
+    }
+    return pTool;
 }
 
 bool GraphicsViewScene3D::IntersectGroundPlane(const Wm4::Vector2f& vPosition, Wm4::Vector3f& vPoint)

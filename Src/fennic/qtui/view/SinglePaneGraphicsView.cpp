@@ -177,10 +177,12 @@ void SinglePaneGraphicsView::dropEvent(QDropEvent* pEvent)
         return;
     }
     if (pData->hasFormat(PartIdentifierFormat)) {
-        // Placing a dropped part needs the part drop tools, which are not
-        // built yet: the drop is only logged.
-        fcLog::Printf("[GraphicsViewScene3D] Dropped %s\n",
-                      ReadDroppedName(pData->data(PartIdentifierFormat)).toUtf8().constData());
+        // The part goes onto the mesh under the cursor; Shift keeps its size.
+        const QString sPath = ReadDroppedName(pData->data(PartIdentifierFormat));
+        const QPointF at = mapToScene(pEvent->pos());
+        const bool bKeepSize = (pEvent->keyboardModifiers() & Qt::ShiftModifier) != 0;
+        m_pScene->DropLibraryPart(sPath, Wm4::Vector2f(static_cast<float>(at.x()), static_cast<float>(at.y())),
+                                  bKeepSize);
         pEvent->acceptProposedAction();
     }
 }

@@ -442,6 +442,41 @@ TEST(ToolManagerInputHandlerTest, AReportFromAToolThatIsNotOnTopShowsNothingAndA
     EXPECT_NE(sText.find("] - false\n"), std::string::npos);
 }
 
+TEST(ToolManagerInputHandlerTest, AToolReportingBeforeItIsOnTheStackShowsItsTypesTexts)
+{
+    // An initializer refuses the new tool before it is pushed: its reports
+    // and its question reach the user with the texts of the tool's UI.
+    class Reporting : public ToolInitializer
+    {
+    public:
+        int32_t OnBeforeActivate(const std::shared_ptr<Tool>& pTool) override
+        {
+            pTool->ReportFatalError(3);
+            bAnswer = pTool->ReportAbortContinueError(4);
+            return AbortAll;
+        }
+        bool bAnswer = false;
+    };
+    for (const int nAnswer : {0, 1}) {
+        SCOPED_TRACE(nAnswer);
+        HandlerRig rig;
+        auto pBoxes = std::make_shared<RecordingBoxes>();
+        pBoxes->nAnswer = nAnswer;
+        rig.pHandler->SetErrorBoxes(pBoxes);
+        rig.Activate(test::kSmoothTool);
+        xgm::DebugOutputCapture capture;
+        Reporting initializer;
+        EXPECT_EQ(rig.Activate(test::kOffsetTool, {}, &initializer), nullptr);
+        EXPECT_EQ(initializer.bAnswer, nAnswer == 0);
+        ASSERT_EQ(pBoxes->vBoxes.size(), 2u);
+        EXPECT_EQ(pBoxes->vBoxes[0].sTitle, "Error");
+        EXPECT_EQ(pBoxes->vBoxes[0].vButtons, QStringList{"Ok"});
+        EXPECT_EQ(pBoxes->vBoxes[1].sTitle, "Continue?");
+        EXPECT_EQ(capture.Text().find("ASSERT FAILED"), std::string::npos);
+        EXPECT_TRUE(rig.pHandler->GetActiveToolUIs().size() == 1u) << "the UI asked is not kept";
+    }
+}
+
 TEST(ToolManagerInputHandlerTest, TheLargeMemoryQuestionIsAWarningBoxAnsweredYesOrNo)
 {
     for (const int nAnswer : {0, 1, -1}) {

@@ -361,12 +361,13 @@ TEST_F(MenuBarTest, CommandsNotBuiltYetAreDisabledAndSaySo)
     {
         const char* pSlot;
         bool bUnbuilt;
-    } names[] = {{"OnExportSVG", true}, {"1OnCopy()", true}, {"OnBeginMakePart", true},
+    } names[] = {{"OnExportSVG", true}, {"1OnCopy()", true}, {"OnBeginMakePart", false},
                  {"OnOpenFile", false}, {"1OnImportFile()", false}, {nullptr, false}};
     for (const auto& n : names) {
         EXPECT_EQ(MainWindow::IsUnbuiltCommand(n.pSlot), n.bUnbuilt) << (n.pSlot ? n.pSlot : "null");
     }
-    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnBeginMakePart")) << "its palette row is disabled";
+    EXPECT_FALSE(fc::UIManager::HasWindowSlot("OnExportSVG")) << "its palette row is disabled";
+    EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnBeginMakePart"));
     EXPECT_TRUE(fc::UIManager::HasWindowSlot("OnOpenFile"));
 }
 

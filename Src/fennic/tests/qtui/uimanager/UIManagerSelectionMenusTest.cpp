@@ -195,9 +195,9 @@ TEST_F(ScriptedMenus, TheDeformMenuTestsItsRowsAndTheOtherTwoNever)
               (std::vector<QString>{"Convert to Open Part", "Convert to Solid Part", "Convert to Stamp"}));
     EXPECT_EQ(Shortcuts(pConvert), (std::vector<QString>{"", "", ""}));
     EXPECT_EQ(Place(pConvert), QPointF(UIStyle::GetInstance()->GetPropertiesPanelWidth() + 5, 34));
-    // The two part conversions are not built yet; the stamp is.
-    EXPECT_FALSE(RowOf(pConvert, "Convert to Open Part")->isEnabled());
-    EXPECT_FALSE(RowOf(pConvert, "Convert to Solid Part")->isEnabled());
+    // All three conversions are built.
+    EXPECT_TRUE(RowOf(pConvert, "Convert to Open Part")->isEnabled());
+    EXPECT_TRUE(RowOf(pConvert, "Convert to Solid Part")->isEnabled());
     EXPECT_TRUE(RowOf(pConvert, "Convert to Stamp")->isEnabled());
 
     UI()->OnShowSelectionMenu();
