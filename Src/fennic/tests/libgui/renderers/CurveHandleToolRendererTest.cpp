@@ -18,6 +18,7 @@
 #include "Core/ToolRegistry.h"
 #include "EditTools/CurveHandleTool.h"
 #include "NamingMeshSORenderer.h"
+#include "Operators/CurveHandle.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"

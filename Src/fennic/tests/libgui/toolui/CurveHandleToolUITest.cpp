@@ -26,11 +26,13 @@
 #include "libgui/toolui/CurveHandleToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/HandleWidgetSet.h"
+#include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLRecorder.h"
 #include "qtui/view/InputEvent.h"
+#include "wm4/Wm4Ray3.h"
 
 namespace fc {
 namespace {
@@ -149,16 +151,18 @@ TEST(CurveHandleToolUITest, PressesOffTheEndpointHandlesAreLeftToOthers)
     TubeUIRig r;
     ASSERT_NE(r.pUI, nullptr);
     r.DrawHandles();
-    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseDown(r.Down(6.0f, 6.0f)).nCode) << "empty space";
+    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseDown(r.Down(-6.0f, 6.0f)).nCode) << "empty space";
     EXPECT_EQ(xgm::IMesh::InvalidID, r.pUI->GetDragHandleID());
 
     // A handle of another class in the same set.
-    r.pUI->GetHandleSet()->AddHandle(std::make_shared<test::FakeHandleWidget>(50, V3(4, 9, 4)));
+    r.pUI->GetHandleSet()->AddHandle(std::make_shared<test::FakeHandleWidget>(50, V3(-4, 9, -4)));
     r.DrawHandles();
-    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseDown(r.Down(4.0f, 4.0f)).nCode);
+    ASSERT_NE(nullptr, r.pUI->GetHandleSet()->FindHitHandle(Wm4::Ray3f(V3(-4, 50, -4), V3(0, -1, 0))))
+        << "the ray meets the other handle";
+    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseDown(r.Down(-4.0f, -4.0f)).nCode);
     EXPECT_FALSE(r.pTool->IsInInteractiveUpdate());
-    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseUp(r.Down(4.0f, 4.0f)).nCode);
-    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseDrag(r.Down(4.0f, 4.0f)).nCode);
+    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseUp(r.Down(-4.0f, -4.0f)).nCode);
+    EXPECT_EQ(InteractionResult::NotHandled, r.pUI->OnMouseDrag(r.Down(-4.0f, -4.0f)).nCode);
 }
 
 TEST(CurveHandleToolUITest, ADragFollowsTheBallKeepsItsLastPointOffItAndRecordsOneMove)
