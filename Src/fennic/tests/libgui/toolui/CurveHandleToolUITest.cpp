@@ -4,9 +4,12 @@
 // the ray leaves the ball, snaps it under a pivot to the surface point nearest
 // the pivot and records one move (none without motion); a double click starts
 // one drag only; a press while a drag is still open cancels it first; wheel
-// steps open asynchronous change 1 and keep it open.
+// steps open asynchronous change 1 and keep it open; a failed boolean's
+// message.
 
 #include <gtest/gtest.h>
+
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -286,6 +289,21 @@ TEST(CurveHandleToolUITest, ShutdownEmptiesTheWidgetSetAndStopsFollowingThePoint
     EXPECT_TRUE(r.pUI->GetWidgetSet() == nullptr || r.pUI->GetWidgetSet()->GetWidgetCount() == 0);
     r.pTool->RemovePoint(2);
     EXPECT_EQ(2u, pHandles->GetHandles().size());
+}
+
+TEST(CurveHandleToolUITest, AFailedBooleanIsExplainedOtherErrorsAsTheBaseDoes)
+{
+    TubeUIRig r;
+    ASSERT_NE(r.pUI, nullptr);
+    QString sTitle, sText;
+    r.pUI->GetFatalErrorMessage(CurveHandleTool::BooleanError, sTitle, sText);
+    EXPECT_EQ(QStringLiteral("Tube Not Combined!"), sTitle);
+    EXPECT_TRUE(sText.contains(QStringLiteral("unchanged"))) << sText.toStdString();
+    QString sBaseTitle, sBaseText;
+    r.pUI->GetFatalErrorMessage(7, sTitle, sText);
+    r.pUI->ToolUI::GetFatalErrorMessage(7, sBaseTitle, sBaseText);
+    EXPECT_EQ(sBaseTitle, sTitle);
+    EXPECT_EQ(sBaseText, sText);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QToolbarButton.h"
 
 namespace {
 
