@@ -1,7 +1,8 @@
 // Add Tube in a real tools context: the values an activation starts from and
 // the setters' limits (in a millimetre scene at two scene scales), setters of
 // an inactive tool, the two points placed on the surface nearest the box
-// corners without undo entries, lines along a constraint, the operation type
+// corners without undo entries, the shape of each curve type, lines along a
+// constraint, the operation type
 // that records nothing, and accept: a new "<name> (tube)" object, an append,
 // unions and channels that change the volume as they should, and a boolean
 // that fails and keeps the tool instead of appending.
@@ -311,6 +312,43 @@ TEST(CurveHandleToolTest, LinesFollowTheDirectionConstraintFromTheFirstPoint)
                 const V3 d = p - V3(2, 3, 0);
                 EXPECT_LT((d - d.Dot(vAxis) * vAxis).Length(), 1e-4f) << "straight";
             }
+        }
+    }
+}
+
+TEST(CurveHandleToolTest, EachCurveTypeBuildsItsShapeBetweenTheFirstTwoPoints)
+{
+    // Two points 90 degrees apart on a ball of radius 10: the chord's middle
+    // lies 7.07 from the centre, a spline's 1.875 farther out or in.
+    const struct
+    {
+        int nType;
+        int nMode;
+        float fMiddle;  // distance of the curve's middle from the centre; 0: inside the ball
+    } cases[] = {{0, xgm::CurveHandle::Fixed, 7.07f},  {1, xgm::CurveHandle::Fixed, 7.07f},
+                 {2, xgm::CurveHandle::Fixed, 8.95f},  {3, xgm::CurveHandle::Fixed, 5.20f},
+                 {4, xgm::CurveHandle::SmoothingRelaxation, 0.0f}, {5, xgm::CurveHandle::RodRelaxation, 0.0f},
+                 {7, xgm::CurveHandle::Fixed, 7.07f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nType);
+        TubeRig rig;
+        rig.AddSelected(MakeSphereObject(10.0f));
+        const auto pTool = rig.Start();
+        ASSERT_NE(pTool, nullptr);
+        const float s = 10.0f / std::sqrt(2.0f);
+        MovePoint(*pTool, 1, V3(-s, s, 0));
+        MovePoint(*pTool, 2, V3(s, s, 0));
+        pTool->GetParameterSet()->SetIntValue("curveType", c.nType);
+        EXPECT_EQ(c.nType, pTool->GetCurveType()) << "any value is kept";
+        const std::vector<V3>& vCurve = CurveOf(*pTool);
+        EXPECT_EQ(c.nMode, pTool->GetCurveHandle().GetCurveMode());
+        ASSERT_GE(vCurve.size(), 3u);
+        const V3 vMiddle = pTool->GetCurveHandle().GetCurve()->GetRestCurve().GetVertices()
+                               [pTool->GetCurveHandle().GetCurve()->GetRestCurve().GetVertices().size() / 2];
+        if (c.fMiddle > 0.0f) {
+            EXPECT_NEAR(c.fMiddle, vMiddle.Length(), 0.2f);
+        } else {
+            EXPECT_LT(vMiddle.Length(), 9.5f) << "through the inside";
         }
     }
 }
