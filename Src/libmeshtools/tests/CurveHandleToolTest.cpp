@@ -2,10 +2,10 @@
 // the setters' limits (in a millimetre scene at two scene scales), setters of
 // an inactive tool, the two points placed on the surface nearest the box
 // corners without undo entries, the shape of each curve type, lines along a
-// constraint, the operation type
-// that records nothing, and accept: a new "<name> (tube)" object, an append,
-// unions and channels that change the volume as they should, and a boolean
-// that fails and keeps the tool instead of appending.
+// constraint, the operation type that records nothing, and accept: a new
+// "<name> (tube)" object, an append, unions and channels that change the
+// volume as they should, and a boolean that fails and keeps the tool instead
+// of appending.
 
 #include <gtest/gtest.h>
 

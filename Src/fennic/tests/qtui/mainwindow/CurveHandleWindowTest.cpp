@@ -2,7 +2,8 @@
 // joins the surface points nearest two box corners with a green tube; a drag
 // of one endpoint handle over the lid moves the point and the tube's pixels
 // with it; "New Object" chosen in the panel and Accept add "Cube (tube)"
-// beside the unchanged cube, and Ctrl+Z takes it away again.
+// beside the unchanged cube, Ctrl+Z takes it away again and Ctrl+Y brings it
+// back.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,7 +143,7 @@ protected:
     std::shared_ptr<fc::MeshSO> m_pCube;
 };
 
-TEST_F(CurveHandleWindowTest, APaletteTubeFollowsADraggedHandleAcceptsAsANewObjectAndCtrlZTakesItAway)
+TEST_F(CurveHandleWindowTest, APaletteTubeFollowsADraggedHandleIsAcceptedAsANewObjectUndoneAndRedone)
 {
     REQUIRE_DISPLAY();
     Prepare();
@@ -218,10 +220,16 @@ TEST_F(CurveHandleWindowTest, APaletteTubeFollowsADraggedHandleAcceptsAsANewObje
     EXPECT_EQ(pTube->GetSurface()->GetMesh()->CountOpenEdges(), 0u);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene).at(m_pCube->GetID()), sCube);
 
+    const std::map<int32_t, std::string> after = fc::test::ObjectContentStates(*m_pScene);
+
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(m_pScene->FindObjectByName(L"Cube (tube)"), nullptr);
     EXPECT_EQ(m_pScene->GetObjects().size(), nObjects);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene).at(m_pCube->GetID()), sCube);
+
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_NE(m_pScene->FindObjectByName(L"Cube (tube)"), nullptr);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), after);
 }
 
 }  // namespace
