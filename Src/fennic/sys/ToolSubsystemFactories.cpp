@@ -10,6 +10,7 @@
 #include "EditTools/AlignToTargetTool.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/CombineTool.h"
+#include "EditTools/CurveHandleTool.h"
 #include "EditTools/CreateFaceGroupTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DropSolidPartTool.h"
@@ -57,6 +58,7 @@
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
+#include "libgui/renderers/CurveHandleToolRenderer.h"
 #include "libgui/renderers/FaceSelectionToolRenderer.h"
 #include "libgui/renderers/StrokeSelectionToolRenderer.h"
 #include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
@@ -68,6 +70,7 @@
 #include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
+#include "libgui/toolui/CurveHandleToolUI.h"
 #include "libgui/toolui/DropSolidPartToolUI.h"
 #include "libgui/toolui/DropToolUI.h"
 #include "libgui/toolui/AlignToTargetToolUI.h"
@@ -229,6 +232,11 @@ void AddEditToolFactories(ToolFactoryTable& factories)
     factories.SetRendererFactories(
         HollowTool::TypeID, [] { return std::make_shared<HollowTool>(); },
         [] { return std::make_shared<HollowToolRenderer>(); });
+    factories.SetBuilderFactory(CurveHandleTool::TypeID, [] { return std::make_shared<CurveHandleToolBuilder>(); });
+    factories.SetUIFactory(CurveHandleTool::TypeID, [] { return std::make_shared<CurveHandleToolUI>(); });
+    factories.SetRendererFactories(
+        CurveHandleTool::TypeID, [] { return std::make_shared<CurveHandleTool>(); },
+        [] { return std::make_shared<CurveHandleToolRenderer>(); });
 }
 
 void AddObjectToolFactories(ToolFactoryTable& factories)

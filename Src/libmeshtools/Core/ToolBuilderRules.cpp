@@ -181,6 +181,7 @@ const ToolBuilderRule g_Rules[] = {
     {49, true, OneMeshNoTool, TheOneMesh},                       // hollow
     {50, true, OneObjectInFaceSelection, TheOneMesh},            // create face group
     {51, true, OneMeshNoTool, TheOneMesh},                       // generate face groups
+    {52, true, OneMeshNoTool, TheOneMesh},                       // add tube
     {54, true, OneObjectInFaceSelection, TheOneMesh},            // fit primitive
     {56, true, OneObjectInFaceSelection, TheOneMesh},            // set UV
     {69, true, OneObjectInFaceSelection, TheOneMesh},            // scripted mesh edit test tool
