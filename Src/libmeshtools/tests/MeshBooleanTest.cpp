@@ -553,6 +553,41 @@ TEST(MeshBooleanTest, IntersectionKeepsTheSharedFacesFromTheTarget)
     }
 }
 
+// Intersections of boxes sharing one or two face planes (the tool's bottom,
+// or its bottom and top, on the target's) over offsets and tessellations:
+// closed, manifold, without crossings and within 1 % of the closed form.
+TEST(MeshBooleanTest, IntersectionsOfBoxesSharingFacePlanesAreClosedAndExact)
+{
+    struct Case
+    {
+        float x, y;
+        int nDivisions;
+        float fToolHeight;  // 1: the top planes are shared too
+    };
+    const Case cases[] = {{0.3f, 0.2f, 8, 0.7f}, {0.5f, 0.3f, 8, 0.7f}, {0.6f, 0.45f, 12, 1.0f}, {0.3f, 0.45f, 12, 1.0f}};
+    for (const Case& c : cases) {
+        auto pTarget = MakeSurface([&](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), c.nDivisions); });
+        auto pTool = MakeSurface(
+            [&](auto& m) { AddBox(m, V3(c.x, c.y, 0.0f), V3(c.x + 1.0f, c.y + 1.0f, c.fToolHeight), c.nDivisions); });
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetOperationType(MeshBoolean::Intersection);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        std::ostringstream name;
+        name << c.x << " " << c.y << " " << c.nDivisions << " " << c.fToolHeight;
+        ASSERT_TRUE(RunToolFlow(op, change)) << name.str();
+        change.Apply(*pTarget, true, true, false);
+        const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+        EXPECT_TRUE(MeshUtils::IsClosed(result)) << name.str();
+        EXPECT_EQ(CountNonManifoldEdges(result), 0) << name.str();
+        EXPECT_EQ(CountSelfIntersections(result), 0) << name.str();
+        const double dExact = (1.0 - c.x) * (1.0 - c.y) * c.fToolHeight;
+        EXPECT_NEAR(SignedVolume(result), dExact, 0.01 * dExact) << name.str();
+    }
+}
+
 // ---- State machine and caching ------------------------------------------------------------
 
 // Cancels when the text of a chosen step is reported.
