@@ -81,6 +81,53 @@ Wm4::Vector3f CollectConnectedRegion(const VFTriangleMesh& mesh, const std::vect
     return vCentroid;
 }
 
+// Where a region lies on the other input's surface, on a face both inputs
+// share (an intersection keeps the target's copy), the ray vote from a test
+// point there cannot tell inside from outside. The test point is then the
+// centroid of the latest added region triangle that lies off the other input
+// (a bounded number of tries). When every tried triangle lies on it, the
+// region is a shared face itself: inside when it faces the way the other
+// input does, outside otherwise.
+enum class RegionSide
+{
+    Vote,
+    Inside,
+    Outside
+};
+
+RegionSide FindRegionTestPoint(const VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion,
+                               IMeshOctree& otherOctree, Wm4::Vector3f& vTestPoint)
+{
+    const int kMaxTries = 256;
+    const IMesh* pOther = otherOctree.GetMesh();
+    int nTries = 0;
+    RegionSide side = RegionSide::Vote;
+    for (auto it = vRegion.rbegin(); it != vRegion.rend() && nTries < kMaxTries; ++it, ++nTries) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) * 0.33333334f;
+        float fSize = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            fSize = std::max(fSize, (v[(k + 1) % 3] - v[k]).Length());
+        }
+        Wm4::Vector3f vNearest;
+        unsigned tNearest = IMesh::InvalidID;
+        if (!otherOctree.FindNearestPoint(vCentroid, vNearest, tNearest) || pOther == nullptr ||
+            !pOther->IsTriangle(tNearest) || (vNearest - vCentroid).Length() > 1e-4f * fSize) {
+            vTestPoint = vCentroid;
+            return RegionSide::Vote;
+        }
+        if (nTries == 0) {
+            Wm4::Vector3f o[3];
+            pOther->GetTriVertices(tNearest, o);
+            const Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
+            const Wm4::Vector3f m = (o[1] - o[0]).Cross(o[2] - o[0]);
+            side = n.Dot(m) > 0.0f ? RegionSide::Inside : RegionSide::Outside;
+        }
+    }
+    return side;
+}
+
 }  // namespace
 
 void MeshBoolean::RemoveTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
@@ -371,7 +418,10 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
     // 6. Inside or outside the other input.
     std::vector<bool> vKeep(vRegions.size(), false);
     for (size_t r = 0; r < vRegions.size(); ++r) {
-        const bool bInside = pOtherOctree->IsInside(vTestPoints[r], 32, IMeshOctree::InsideByParity);
+        Wm4::Vector3f vTest = vTestPoints[r];
+        const RegionSide side = FindRegionTestPoint(mesh, vRegions[r], *pOtherOctree, vTest);
+        const bool bInside = side == RegionSide::Vote ? pOtherOctree->IsInside(vTest, 32, IMeshOctree::InsideByParity)
+                                                      : side == RegionSide::Inside;
         vKeep[r] = (bInside == bKeepInside);
     }
     if (m_nVerbosity > 1) {

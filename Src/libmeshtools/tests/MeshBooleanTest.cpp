@@ -553,22 +553,30 @@ TEST(MeshBooleanTest, IntersectionKeepsTheSharedFacesFromTheTarget)
     }
 }
 
-// Intersections of boxes sharing one or two face planes (the tool's bottom,
-// or its bottom and top, on the target's) over offsets and tessellations:
-// closed, manifold, without crossings and within 1 % of the closed form.
+// Intersections of a unit box with boxes sharing face planes with it, over
+// offsets and tessellations: sticking out past one corner with the bottom (or
+// bottom and top) planes shared, and lying inside touching one face, or two
+// opposite faces, from within. Each is closed, manifold, without crossings
+// and within 1 % of its closed-form volume (the volume of the overlap).
 TEST(MeshBooleanTest, IntersectionsOfBoxesSharingFacePlanesAreClosedAndExact)
 {
     struct Case
     {
-        float x, y;
-        int nDivisions;
-        float fToolHeight;  // 1: the top planes are shared too
+        V3 lo, hi;
+        int nTargetDivisions, nToolDivisions;
     };
-    const Case cases[] = {{0.3f, 0.2f, 8, 0.7f}, {0.5f, 0.3f, 8, 0.7f}, {0.6f, 0.45f, 12, 1.0f}, {0.3f, 0.45f, 12, 1.0f}};
+    const Case cases[] = {
+        {V3(0.3f, 0.2f, 0.0f), V3(1.3f, 1.2f, 0.7f), 8, 8},
+        {V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 0.7f), 8, 8},
+        {V3(0.6f, 0.45f, 0.0f), V3(1.6f, 1.45f, 1.0f), 12, 12},
+        {V3(0.3f, 0.45f, 0.0f), V3(1.3f, 1.45f, 1.0f), 12, 12},
+        {V3(0.2f, 0.2f, 0.0f), V3(0.6f, 0.6f, 0.5f), 10, 8},   // on the bottom face
+        {V3(0.2f, 0.2f, 0.3f), V3(0.6f, 0.6f, 1.0f), 10, 8},   // under the top face
+        {V3(0.3f, 0.0f, 0.2f), V3(0.7f, 1.0f, 0.6f), 10, 8},   // between the front and back faces
+    };
     for (const Case& c : cases) {
-        auto pTarget = MakeSurface([&](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), c.nDivisions); });
-        auto pTool = MakeSurface(
-            [&](auto& m) { AddBox(m, V3(c.x, c.y, 0.0f), V3(c.x + 1.0f, c.y + 1.0f, c.fToolHeight), c.nDivisions); });
+        auto pTarget = MakeSurface([&](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), c.nTargetDivisions); });
+        auto pTool = MakeSurface([&](auto& m) { AddBox(m, c.lo, c.hi, c.nToolDivisions); });
         xgm::DebugOutputCapture quiet;
         MeshBoolean op;
         op.SetOperationType(MeshBoolean::Intersection);
@@ -576,14 +584,18 @@ TEST(MeshBooleanTest, IntersectionsOfBoxesSharingFacePlanesAreClosedAndExact)
         op.SetSurfaceB(pTool);
         xgm::MeshChange change;
         std::ostringstream name;
-        name << c.x << " " << c.y << " " << c.nDivisions << " " << c.fToolHeight;
+        name << "tool from " << c.lo[0] << " " << c.lo[1] << " " << c.lo[2] << " to " << c.hi[0] << " " << c.hi[1]
+             << " " << c.hi[2];
         ASSERT_TRUE(RunToolFlow(op, change)) << name.str();
         change.Apply(*pTarget, true, true, false);
         const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
         EXPECT_TRUE(MeshUtils::IsClosed(result)) << name.str();
         EXPECT_EQ(CountNonManifoldEdges(result), 0) << name.str();
         EXPECT_EQ(CountSelfIntersections(result), 0) << name.str();
-        const double dExact = (1.0 - c.x) * (1.0 - c.y) * c.fToolHeight;
+        double dExact = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            dExact *= std::min(1.0, (double)c.hi[k]) - std::max(0.0, (double)c.lo[k]);
+        }
         EXPECT_NEAR(SignedVolume(result), dExact, 0.01 * dExact) << name.str();
     }
 }
