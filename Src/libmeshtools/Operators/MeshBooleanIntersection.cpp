@@ -86,8 +86,10 @@ Wm4::Vector3f CollectConnectedRegion(const VFTriangleMesh& mesh, const std::vect
 // point there cannot tell inside from outside. The test point is then the
 // centroid of the latest added region triangle that lies off the other input
 // (a bounded number of tries). When every tried triangle lies on it, the
-// region is a shared face itself: inside when it faces the way the other
-// input does, outside otherwise.
+// region is a shared face itself: counted inside when it faces the way the
+// other input does (an intersection keeps it) and outside when it faces
+// against it (the faces of solids that only touch). Only an intersection's
+// target keeps shared faces; every other cut gives them up as crossing.
 enum class RegionSide
 {
     Vote,
