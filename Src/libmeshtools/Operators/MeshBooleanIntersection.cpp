@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
+#include "Operators/IntrTrisTest.h"
 #include "Operators/MeshBoolean.h"
 #include "base/BitSet.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -79,6 +81,55 @@ Wm4::Vector3f CollectConnectedRegion(const VFTriangleMesh& mesh, const std::vect
     return vCentroid;
 }
 
+// Where a region lies on the other input's surface, on a face both inputs
+// share (an intersection keeps the target's copy), the ray vote from a test
+// point there cannot tell inside from outside. The test point is then the
+// centroid of the latest added region triangle that lies off the other input
+// (a bounded number of tries). When every tried triangle lies on it, the
+// region is a shared face itself: counted inside when it faces the way the
+// other input does (an intersection keeps it) and outside when it faces
+// against it (the faces of solids that only touch). Only an intersection's
+// target keeps shared faces; every other cut gives them up as crossing.
+enum class RegionSide
+{
+    Vote,
+    Inside,
+    Outside
+};
+
+RegionSide FindRegionTestPoint(const VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion,
+                               IMeshOctree& otherOctree, Wm4::Vector3f& vTestPoint)
+{
+    const int kMaxTries = 256;
+    const IMesh* pOther = otherOctree.GetMesh();
+    int nTries = 0;
+    RegionSide side = RegionSide::Vote;
+    for (auto it = vRegion.rbegin(); it != vRegion.rend() && nTries < kMaxTries; ++it, ++nTries) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        const Wm4::Vector3f vCentroid = (v[0] + v[1] + v[2]) * 0.33333334f;
+        float fSize = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            fSize = std::max(fSize, (v[(k + 1) % 3] - v[k]).Length());
+        }
+        Wm4::Vector3f vNearest;
+        unsigned tNearest = IMesh::InvalidID;
+        if (!otherOctree.FindNearestPoint(vCentroid, vNearest, tNearest) || pOther == nullptr ||
+            !pOther->IsTriangle(tNearest) || (vNearest - vCentroid).Length() > 1e-4f * fSize) {
+            vTestPoint = vCentroid;
+            return RegionSide::Vote;
+        }
+        if (nTries == 0) {
+            Wm4::Vector3f o[3];
+            pOther->GetTriVertices(tNearest, o);
+            const Wm4::Vector3f n = (v[1] - v[0]).Cross(v[2] - v[0]);
+            const Wm4::Vector3f m = (o[1] - o[0]).Cross(o[2] - o[0]);
+            side = n.Dot(m) > 0.0f ? RegionSide::Inside : RegionSide::Outside;
+        }
+    }
+    return side;
+}
+
 }  // namespace
 
 void MeshBoolean::RemoveTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
@@ -124,6 +175,86 @@ void MeshBoolean::ValidateIntersection()
     }
 }
 
+namespace {
+
+// Faces that both inputs have in common (coplanar, facing the same way) are
+// part of an intersection, but the cut takes every triangle that touches the
+// other input, so both working meshes would give up the whole shared face and
+// the join would have to grow two bands across it from the side walls; those
+// bands fold where they meet. The target keeps its copy of a shared face
+// instead: of its crossing triangles, those whose every crossing (without
+// jitter) is with a tool triangle lying flat on a target triangle stay, and
+// the tool alone gives the face up, so the cut runs only where the tool
+// leaves the shared face. Triangles with no crossing found here (robust
+// mode's jittered hits) stay crossing.
+std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std::set<unsigned>& targetHits,
+                                         const VFTriangleMesh& tool, IMeshOctree& toolOctree)
+{
+    auto unitNormal = [](const Wm4::Vector3d v[3]) {
+        Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
+        n.Normalize();
+        return n;
+    };
+    std::map<unsigned, std::vector<unsigned>> crossings;
+    std::set<unsigned> lyingFlat;
+    std::vector<unsigned> vCandidates;
+    for (unsigned t : targetHits) {
+        if (!target.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3d a[3];
+        target.GetTriVertices(t, a);
+        double dSize = 0.0;
+        Wm4::Vector3f vMin, vMax;
+        for (int k = 0; k < 3; ++k) {
+            dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
+            vMin[k] = (float)std::min({a[0][k], a[1][k], a[2][k]});
+            vMax[k] = (float)std::max({a[0][k], a[1][k], a[2][k]});
+        }
+        const float fPad = (float)(1e-4 * dSize);
+        vCandidates.clear();
+        toolOctree.CollectTrianglesInBox(Wm4::AxisAlignedBox3f(vMin[0] - fPad, vMax[0] + fPad, vMin[1] - fPad,
+                                                               vMax[1] + fPad, vMin[2] - fPad, vMax[2] + fPad),
+                                         vCandidates);
+        const Wm4::Vector3d n = unitNormal(a);
+        const double dPlaneTolerance = 1e-5 * dSize;
+        for (unsigned s : vCandidates) {
+            if (!tool.IsTriangle(s)) {
+                continue;
+            }
+            Wm4::Vector3d b[3];
+            tool.GetTriVertices(s, b);
+            if (!IntrTrisTest::IntersectTrianglePair(a, b, nullptr)) {
+                continue;
+            }
+            crossings[t].push_back(s);
+            bool bFlat = unitNormal(b).Dot(n) > 0.9999;
+            for (int k = 0; k < 3 && bFlat; ++k) {
+                bFlat = std::fabs(n.Dot(b[k] - a[0])) <= dPlaneTolerance;
+            }
+            if (bFlat) {
+                lyingFlat.insert(s);
+            }
+        }
+    }
+    std::set<unsigned> hits;
+    for (unsigned t : targetHits) {
+        auto it = crossings.find(t);
+        bool bCrossing = it == crossings.end();
+        if (!bCrossing) {
+            for (unsigned s : it->second) {
+                bCrossing = bCrossing || lyingFlat.count(s) == 0;
+            }
+        }
+        if (bCrossing) {
+            hits.insert(t);
+        }
+    }
+    return hits;
+}
+
+}  // namespace
+
 bool MeshBoolean::InitializeOperation(int nOperationType)
 {
     m_bOperationInitialized = false;
@@ -145,7 +276,15 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
     const int nDebrisLimit = m_bRobustMode ? 5 : 0;
     t0 = Seconds();
     m_TargetLoops.clear();
-    if (!RemoveContainedTriangles(m_TargetMesh, m_TargetUVLayers, m_pToolOctreeInput, intr.m_Hits1, m_TargetLoops,
+    // An intersection keeps the faces the inputs share from the target.
+    const std::set<unsigned> targetHits =
+        nOperationType == Intersection ? WithoutSharedFaceHits(m_TargetMesh, intr.m_Hits1, m_ToolMesh, m_ToolOctree)
+                                       : intr.m_Hits1;
+    if (m_nVerbosity > 1 && targetHits.size() != intr.m_Hits1.size()) {
+        DebugPrintf("[MeshBoolean::InitializeOperation] target keeps %d triangles of faces shared with the tool\n",
+                    (int)(intr.m_Hits1.size() - targetHits.size()));
+    }
+    if (!RemoveContainedTriangles(m_TargetMesh, m_TargetUVLayers, m_pToolOctreeInput, targetHits, m_TargetLoops,
                                   nOperationType == Intersection, m_bTrackChanges ? m_pChangeTracker.get() : nullptr, nDebrisLimit)) {
         return false;
     }
@@ -281,7 +420,10 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
     // 6. Inside or outside the other input.
     std::vector<bool> vKeep(vRegions.size(), false);
     for (size_t r = 0; r < vRegions.size(); ++r) {
-        const bool bInside = pOtherOctree->IsInside(vTestPoints[r], 32, IMeshOctree::InsideByParity);
+        Wm4::Vector3f vTest = vTestPoints[r];
+        const RegionSide side = FindRegionTestPoint(mesh, vRegions[r], *pOtherOctree, vTest);
+        const bool bInside = side == RegionSide::Vote ? pOtherOctree->IsInside(vTest, 32, IMeshOctree::InsideByParity)
+                                                      : side == RegionSide::Inside;
         vKeep[r] = (bInside == bKeepInside);
     }
     if (m_nVerbosity > 1) {

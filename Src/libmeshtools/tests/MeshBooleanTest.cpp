@@ -10,7 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -349,9 +348,9 @@ std::vector<PairCase> PairCases()
         {"Spheres2k", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 32); },
          [=](auto& m) { AddSphere(m, V3(0.6f, 0.3f, 0.2f), 0.9f, 32, 32); }, false, true, true},
         {"CoplanarCubes", [=](auto& m) { AddBox(m, o, one, 16); },
-         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, false, true, false},
+         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, false, true, true},
         {"CoplanarCubesRobust", [=](auto& m) { AddBox(m, o, one, 16); },
-         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, true, true, false},
+         [=](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); }, true, true, true},
         {"TorusCylinder", [=](auto& m) { AddTorus(m, 1.0f, 0.35f, 48, 20); },
          [=](auto& m) { AddCylinder(m, 1.0f, 0.05f, 0.15f, -1.0f, 1.0f, 24, 20); }, false, true, true},
         {"SheetSolid", [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); },
@@ -366,16 +365,6 @@ struct TableParam
 };
 
 std::string TableName(const ::testing::TestParamInfo<TableParam>& info);
-
-// Table entries whose result still has local seam folds: the intersection of
-// the cubes sharing two face planes (robust mode on or off), whose bands meet
-// along a diagonal of the shared faces and overlap there.
-const std::set<std::string>& KnownSeamDefects()
-{
-    static const std::set<std::string> known = {"CoplanarCubesIntersection",
-                                                "CoplanarCubesRobustIntersection"};
-    return known;
-}
 
 class BooleanTableTest : public ::testing::TestWithParam<TableParam>
 {
@@ -422,18 +411,9 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
                                                    ToPlain(*pTool->GetMesh()));
         ASSERT_TRUE(reference.has_value());
         const std::string sName = TableName(::testing::TestParamInfo<TableParam>(GetParam(), 0));
-        const int nFolds = CountSelfIntersections(result);
         const double dError = std::fabs(SignedVolume(result) - *reference) / std::fabs(*reference);
-        if (KnownSeamDefects().count(sName) != 0) {
-            // Open defect: the bands overlap where they meet on the shared
-            // faces. Bounded so that it cannot grow unnoticed; remove the
-            // entry once fixed.
-            EXPECT_LT(nFolds, 100) << sName;
-            EXPECT_LT(dError, 0.015) << sName;
-        } else {
-            EXPECT_EQ(nFolds, 0) << sName;
-            EXPECT_LT(dError, 0.01) << sName << ": " << SignedVolume(result) << " against " << *reference;
-        }
+        EXPECT_EQ(CountSelfIntersections(result), 0) << sName;
+        EXPECT_LT(dError, 0.01) << sName << ": " << SignedVolume(result) << " against " << *reference;
     }
 
     change.Apply(*pTarget, false, true, false);
@@ -484,11 +464,12 @@ TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
     }
 }
 
-// Cubes offset along x only share four face planes: the whole band between
-// the cut loops runs over faces both inputs had to give up, and every edge of
-// the result lies in it. The result keeps those edges (a band that rounded
-// them lost about 4 % of the intersection), with the settings the boolean
-// tool starts with.
+// Cubes offset along x only share four face planes: in the union and the
+// difference the whole band between the cut loops runs over faces both inputs
+// had to give up, and every edge of the result lies in it (the intersection
+// keeps the target's copy of those faces). The result keeps those edges (a
+// band that rounded them lost about 4 % of the intersection), with the
+// settings the boolean tool starts with.
 TEST(MeshBooleanTest, CubesSharingFourFacePlanesKeepTheirSharpEdges)
 {
     const double exact[3] = {1.5, 0.5, 0.5};
@@ -531,6 +512,93 @@ TEST(MeshBooleanTest, CubesSharingFourFacePlanesKeepTheirSharpEdges)
     }
 }
 
+
+// The intersection of cubes sharing their bottom and top face planes keeps
+// the shared faces once, from the target: the tool gives its copy up, so the
+// cut loops lie next to each other where the tool's side walls stand on the
+// target's faces, instead of both meshes opening the whole shared faces and
+// the join growing two bands across them from the side walls (which fold
+// where they meet). The table checks the result itself.
+TEST(MeshBooleanTest, IntersectionKeepsTheSharedFacesFromTheTarget)
+{
+    for (bool bRobust : {false, true}) {
+        auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), 16); });
+        auto pTool = MakeSurface([](auto& m) { AddBox(m, V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 1.0f), 16); });
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetOperationType(MeshBoolean::Intersection);
+        op.SetRobustMode(bRobust, 0.001f);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        op.SetFastPreview(true);
+        op.SetTrackChanges(true);
+        ASSERT_TRUE(op.Validate()) << bRobust;
+        // Triangles of each working mesh well inside the shared bottom face.
+        auto countInShared = [](const xgm::VFTriangleMesh& mesh) {
+            int nCount = 0;
+            for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+                if (!mesh.IsTriangle(t)) {
+                    continue;
+                }
+                Wm4::Vector3d v[3];
+                mesh.GetTriVertices(t, v);
+                const Wm4::Vector3d c = (v[0] + v[1] + v[2]) / 3.0;
+                nCount += std::fabs(v[0][2]) + std::fabs(v[1][2]) + std::fabs(v[2][2]) < 1e-6 && c[0] > 0.65 &&
+                          c[0] < 0.9 && c[1] > 0.45 && c[1] < 0.9;
+            }
+            return nCount;
+        };
+        EXPECT_GT(countInShared(op.GetTargetMesh()), 20) << bRobust;
+        EXPECT_EQ(countInShared(op.GetToolMesh()), 0) << bRobust;
+    }
+}
+
+// Intersections of a unit box with boxes sharing face planes with it, over
+// offsets and tessellations: sticking out past one corner with the bottom (or
+// bottom and top) planes shared, and lying inside touching one face, or two
+// opposite faces, from within. Each is closed, manifold, without crossings
+// and within 1 % of its closed-form volume (the volume of the overlap).
+TEST(MeshBooleanTest, IntersectionsOfBoxesSharingFacePlanesAreClosedAndExact)
+{
+    struct Case
+    {
+        V3 lo, hi;
+        int nTargetDivisions, nToolDivisions;
+    };
+    const Case cases[] = {
+        {V3(0.3f, 0.2f, 0.0f), V3(1.3f, 1.2f, 0.7f), 8, 8},
+        {V3(0.5f, 0.3f, 0.0f), V3(1.5f, 1.3f, 0.7f), 8, 8},
+        {V3(0.6f, 0.45f, 0.0f), V3(1.6f, 1.45f, 1.0f), 12, 12},
+        {V3(0.3f, 0.45f, 0.0f), V3(1.3f, 1.45f, 1.0f), 12, 12},
+        {V3(0.2f, 0.2f, 0.0f), V3(0.6f, 0.6f, 0.5f), 10, 8},   // on the bottom face
+        {V3(0.2f, 0.2f, 0.3f), V3(0.6f, 0.6f, 1.0f), 10, 8},   // under the top face
+        {V3(0.3f, 0.0f, 0.2f), V3(0.7f, 1.0f, 0.6f), 10, 8},   // between the front and back faces
+    };
+    for (const Case& c : cases) {
+        auto pTarget = MakeSurface([&](auto& m) { AddBox(m, V3(0, 0, 0), V3(1, 1, 1), c.nTargetDivisions); });
+        auto pTool = MakeSurface([&](auto& m) { AddBox(m, c.lo, c.hi, c.nToolDivisions); });
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetOperationType(MeshBoolean::Intersection);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        std::ostringstream name;
+        name << "tool from " << c.lo[0] << " " << c.lo[1] << " " << c.lo[2] << " to " << c.hi[0] << " " << c.hi[1]
+             << " " << c.hi[2];
+        ASSERT_TRUE(RunToolFlow(op, change)) << name.str();
+        change.Apply(*pTarget, true, true, false);
+        const xgm::VFTriangleMesh& result = *pTarget->GetMesh();
+        EXPECT_TRUE(MeshUtils::IsClosed(result)) << name.str();
+        EXPECT_EQ(CountNonManifoldEdges(result), 0) << name.str();
+        EXPECT_EQ(CountSelfIntersections(result), 0) << name.str();
+        double dExact = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            dExact *= std::min(1.0, (double)c.hi[k]) - std::max(0.0, (double)c.lo[k]);
+        }
+        EXPECT_NEAR(SignedVolume(result), dExact, 0.01 * dExact) << name.str();
+    }
+}
 
 // ---- State machine and caching ------------------------------------------------------------
 
