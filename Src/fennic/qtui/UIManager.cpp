@@ -167,6 +167,15 @@ void UIManager::EnableUI()
     }
     m_bActionBarEnabled = true;
     ApplyButtonAvailability();
+    // The first time: the window's library pane, the header above it, and
+    // the pane put into the view (hidden until a library panel shows it).
+    if (!m_bUIEnabled && pWindow != nullptr) {
+        pWindow->BuildLibraryPanel();
+        QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
+        if (pEnclosure != nullptr && pEnclosure->graphicsProxyWidget() == nullptr) {
+            AddWidgetToView(pEnclosure);
+        }
+    }
     CreateLibraryHeader();
     ClearPanel();
     m_bUIEnabled = true;
@@ -331,15 +340,7 @@ void UIManager::CancelAllTools()
     m_nPanelMode = 0;
     const std::shared_ptr<ToolManager> pCurrent = CurrentToolManager();
     if (pCurrent != nullptr && pCurrent->HasActiveTool()) {
-        // A tool that stays on top after its cancel ends the loop.
-        for (std::shared_ptr<ToolManager> pMain = GetMainToolManager(); pMain != nullptr && pMain->HasActiveTool();
-             pMain = GetMainToolManager()) {
-            const std::shared_ptr<Tool> pTop = pMain->GetActiveTool();
-            pMain->CancelActiveTool();
-            if (pMain->GetActiveTool() == pTop) {
-                break;
-            }
-        }
+        CancelRunningTools();
     }
     OnCancel();
 }

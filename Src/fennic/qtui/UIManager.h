@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -41,6 +42,10 @@ class QSize;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
+
+namespace xgm {
+class MeshPart;
+}
 
 namespace fc {
 
@@ -205,6 +210,13 @@ public:
     // The header above the part library with the parts menu button; made
     // once, hidden with the panels.
     void CreateLibraryHeader();
+    // Shows the main window's library pane over the view: type 0 the part
+    // library below the library header (panel mode 1), type 2 the stamp
+    // library (panel mode 2).
+    void ShowLibraryPanel(int nType);
+    // A part was added to the current part library (the part makers' hand-over):
+    // the parts menu button shows the folder that received it.
+    void PartLibraryPartAppended(const xgm::MeshPart& part, const std::string& utf8MeshFilename);
     QWidget* GetLibraryHeader() const { return m_pLibraryHeader; }
     QToolPaneMenuButton* GetPartsMenuButton() const;
     QFlyoutWidget* GetPartsMenu() const;
@@ -335,6 +347,11 @@ public slots:
     /// panel of every tool that ends with Accept and Cancel and has no panel
     /// of its own (modes 6 and 8).
     void CreateGenericAcceptPanel();
+    /// The Fennic category: cancels a running tool, then shows the part
+    /// library (the "Primitives" folder the first time).
+    void CreateDefaultToolPanel();
+    /// The generic accept panel and nothing else.
+    void CreateDragDropToolPanel();
 
     // ---- palettes ----------------------------------------------------------------
     void CreateEditToolPanel();
@@ -537,6 +554,8 @@ private:
     // Accepts the active tool, then cancels every tool with a guard.
     void AcceptAndStop();
     void BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows);
+    // Cancels the main tool manager's running tools, top first.
+    void CancelRunningTools();
     void ShowToolPropertiesShell();
     void AddToolSections(QBoxLayout* pColumn, const std::shared_ptr<Tool>& pTool, QWidget* pParent);
     QWidget* CreateClearSelectionRow();

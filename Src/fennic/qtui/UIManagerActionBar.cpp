@@ -220,9 +220,8 @@ void UIManager::ApplyButtonAvailability()
     disableUnless(m_pSelectButton, HasBuilder(pTools, kFaceSelectionTool));
     disableUnless(m_pSculptButton, HasBuilder(pTools, kSurfaceBrushTool) || HasBuilder(pTools, kVolumeBrushTool));
     disableUnless(m_pStampButton, HasBuilder(pTools, kStampTool));
-    // The part library palette and the gallery come with the asset panels;
-    // print preparation with the print tool.
-    disableUnless(m_pFennicButton, false);
+    // The gallery comes with the online asset panels; print preparation with
+    // the print tool.
     disableUnless(m_pShadersButton, LibraryManager::GetInstance()->GetCurrentShaderLibrary() != nullptr);
     disableUnless(m_pGalleryButton, false);
     disableUnless(m_pPRXButton, HasWindowSlot("OnBeginPrintPreview"));
@@ -346,8 +345,7 @@ void UIManager::userActionBarFennic()
     }
     UncheckCategoryButtons();
     Report("Fennic.Actionbar.fennic");
-    // The part library palette comes with the asset panels; its button stays
-    // disabled until then.
+    CreateDefaultToolPanel();
 }
 
 void UIManager::userActionBarSelect()

@@ -189,6 +189,19 @@ bool UIManager::CanStartToolForSelection(unsigned int nToolType)
     return bCan;
 }
 
+void UIManager::CancelRunningTools()
+{
+    // Top first; a tool that stays on top after its cancel ends the loop.
+    for (std::shared_ptr<ToolManager> pMain = GetMainToolManager(); pMain != nullptr && pMain->HasActiveTool();
+         pMain = GetMainToolManager()) {
+        const std::shared_ptr<Tool> pTop = pMain->GetActiveTool();
+        pMain->CancelActiveTool();
+        if (pMain->GetActiveTool() == pTop) {
+            break;
+        }
+    }
+}
+
 void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows)
 {
     ClearPanel();
@@ -199,16 +212,7 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
     }
     m_nCategoryPanel = nCategory;
     m_nPanelMode = 0;
-    // Every running tool is cancelled first, top first; a tool that stays on
-    // top after its cancel ends the loop.
-    for (std::shared_ptr<ToolManager> pMain = GetMainToolManager(); pMain != nullptr && pMain->HasActiveTool();
-         pMain = GetMainToolManager()) {
-        const std::shared_ptr<Tool> pTop = pMain->GetActiveTool();
-        pMain->CancelActiveTool();
-        if (pMain->GetActiveTool() == pTop) {
-            break;
-        }
-    }
+    CancelRunningTools();
     OnCancel();
     ClearPanel();
     if (pButton != nullptr) {

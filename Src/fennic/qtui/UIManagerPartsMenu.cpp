@@ -1,11 +1,14 @@
-// The library header with its parts menu button, and the parts menu: a
-// flyout listing the part folders of the built-in library, a line, then the
-// user's folders. Choosing a folder makes the library that holds it current
-// with that folder and rebuilds the main window's library panel for it.
-// The folder list follows the library manager; refreshing it drops the menu,
-// which the next opening builds again.
+// The part library over the view: the Fennic category's panel, the main
+// window's library pane placed under the library header, the header with its
+// parts menu button, and the parts menu: a flyout listing the part folders of
+// the built-in library, a line, then the user's folders. Choosing a folder
+// makes the library that holds it current with that folder and rebuilds the
+// main window's library panel for it. The folder list follows the library
+// manager; refreshing it drops the menu, which the next opening builds again.
 
 #include "qtui/UIManager.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +19,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Core/ToolManager.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "qtui/widgets/FlowLayout.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 #include "qtui/widgets/QPrinterNameWidget.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "sys/UIStyle.h"
 
 namespace fc {
@@ -44,6 +50,16 @@ QString FolderIcon(const QString& sFolderPath)
 QString WindowTr(const QString& sText)
 {
     return MainWindow::tr(sText.toUtf8().constData());
+}
+
+// Places a widget of the view's scene (or a plain child) at a view position.
+void PlaceInView(QWidget* pWidget, int nX, int nY)
+{
+    if (QGraphicsProxyWidget* pItem = pWidget->graphicsProxyWidget()) {
+        pItem->setPos(nX, nY);
+    } else {
+        pWidget->move(nX, nY);
+    }
 }
 
 }  // namespace
@@ -237,6 +253,91 @@ void UIManager::OnPartFilterClicked(const QString& name)
     s_strActivePartFolder = name;
     if (MainWindow* pWindow = Window()) {
         pWindow->OnCurrentLibraryTypeChanged(0);
+    }
+}
+
+void UIManager::ShowLibraryPanel(int nType)
+{
+    ClearPanel();
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr || pWindow->GetLibraryEnclosure() == nullptr || pWindow->GetGraphicsView() == nullptr) {
+        return;
+    }
+    QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
+    QWidget* pList = pWindow->GetLibraryList();
+    QWidget* pBackground = pEnclosure->findChild<QWidget*>(QStringLiteral("LibraryWidgetDummyBackground"));
+    const int nViewHeight = pWindow->GetGraphicsView()->viewport()->height();
+    if (nType == 0) {
+        const int nHeader = m_pLibraryHeader != nullptr ? m_pLibraryHeader->sizeHint().height() : 0;
+        if (m_pLibraryHeader != nullptr) {
+            m_pLibraryHeader->show();
+        }
+        PlaceInView(pEnclosure, 0, nHeader + 2);
+        pEnclosure->setFixedHeight(std::max(0, nViewHeight - nHeader - 2));
+        if (pList != nullptr) {
+            pList->setFixedHeight(std::max(0, nViewHeight - nHeader - 8));
+        }
+        if (pBackground != nullptr) {
+            pBackground->setFixedHeight(nViewHeight);
+        }
+        m_nPanelMode = 1;
+        pWindow->OnCurrentLibraryTypeChanged(0);
+    } else if (nType == 2) {
+        pEnclosure->setFixedHeight(std::max(0, nViewHeight - 40));
+        if (pList != nullptr) {
+            pList->setFixedHeight(std::max(0, nViewHeight - 48));
+        }
+        if (pBackground != nullptr) {
+            pBackground->setFixedHeight(std::max(0, nViewHeight - 40));
+        }
+        m_nPanelMode = 2;
+        pWindow->OnCurrentLibraryTypeChanged(2);
+    }
+    pEnclosure->show();
+}
+
+void UIManager::CreateDefaultToolPanel()
+{
+    if (const std::shared_ptr<ToolManager> pMain = GetMainToolManager(); pMain != nullptr && pMain->HasActiveTool()) {
+        CancelRunningTools();
+        OnCancel();
+    }
+    if (m_pFennicButton != nullptr) {
+        m_pFennicButton->setChecked(true);
+    }
+    RefreshPartLibraryFolders();
+    if (s_strActivePartFolder.isEmpty()) {
+        s_strActivePartFolder = QStringLiteral("Primitives");
+        OnPartFilterClicked(s_strActivePartFolder);
+    }
+    ShowLibraryPanel(0);
+}
+
+void UIManager::CreateDragDropToolPanel() { CreateGenericAcceptPanel(); }
+
+void UIManager::PartLibraryPartAppended(const xgm::MeshPart& /*part*/, const std::string& /*utf8MeshFilename*/)
+{
+    const std::shared_ptr<PartLibrary> pLibrary = LibraryManager::GetInstance()->GetCurrentPartLibrary();
+    if (pLibrary == nullptr) {
+        return;
+    }
+    // The folder that received the part: the current folder, or the
+    // library's own folder while none is chosen.
+    const QString sFolder = QDir(pLibrary->GetCurrentFolder().isEmpty() ? pLibrary->GetRootPath()
+                                                                        : pLibrary->GetCurrentFolder())
+                                .dirName();
+    s_strActivePartFolder = sFolder;
+    QString sIcon = QString::fromLatin1(kDefaultFolderIcon);
+    for (const QPair<QString, bool>& folder : m_lPartLibraryFolders) {
+        if (QDir(folder.first).dirName() == sFolder) {
+            sIcon = FolderIcon(folder.first);
+            break;
+        }
+    }
+    if (m_pPartsMenuButton != nullptr) {
+        m_pPartsMenuButton->setText(WindowTr(sFolder));
+        m_pPartsMenuButton->setIcon(QIcon(sIcon));
+        m_pPartsMenuButton->setProperty("fcIconPath", sIcon);
     }
 }
 

@@ -107,6 +107,10 @@ void UIManager::OnUpdateToolTipPosition(const QSize& size)
 void UIManager::OnUpdatePosition(const QSize& size)
 {
     UpdateActionBarButtonSize(size);
+    // The part library follows the view's height.
+    if (m_nPanelMode == 1 && Window() != nullptr && Window()->GetLibraryEnclosure() != nullptr) {
+        ShowLibraryPanel(0);
+    }
     if (m_pSliceOffsetSlider != nullptr) {
         const int nX = (size.width() - m_pSliceOffsetSlider->width()) / 2;
         const int nY = size.height() - 40;

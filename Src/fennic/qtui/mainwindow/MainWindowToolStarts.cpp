@@ -560,6 +560,8 @@ std::shared_ptr<PartLibrary> UserPartLibrary()
     for (const std::shared_ptr<PartLibrary>& pLibrary : pManager->GetPartLibraries()) {
         if (pLibrary != nullptr && pLibrary->GetLibraryType() != 0) {
             pManager->SetCurrentPartLibrary(pLibrary);
+            // Parts the user makes go to their own folder of the library.
+            pLibrary->SetCurrentFolder(QStringLiteral("My Parts"));
             return pLibrary;
         }
     }
@@ -599,6 +601,7 @@ void StartPartMaker(MainWindow& window)
     pTool->GetPartMadeSignal().Connect([pLibrary](const xgm::MeshPart& part, const std::string& sFilename) {
         if (const std::shared_ptr<PartLibrary> pTarget = pLibrary.lock()) {
             pTarget->AddPart(part, sFilename);
+            UIManager::GetInstance()->PartLibraryPartAppended(part, sFilename);
         }
     });
     window.ShowLibraryList(0);

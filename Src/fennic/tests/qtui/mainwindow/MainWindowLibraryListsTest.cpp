@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFileInfo>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QListView>
@@ -155,10 +156,15 @@ TEST_F(MainWindowLibraryListsTest, PanelsAndPopUpListTheLibrariesAndTheirRowsAct
     test::KeepBackBuffer(pWindow->GetGraphicsView()->GetGLWidget());
     ASSERT_EQ(pWindow->OpenFileAtStartup(sCube, false), 1);
 
-    // The panel, placed at the window's left as the action bar places it.
+    // The panel, taken out of the view's scene (where the enabled interface
+    // keeps it) and placed in the window itself, so that plain widget clicks
+    // reach its rows.
     pWindow->BuildLibraryPanel();
     QWidget* pPanel = pWindow->GetLibraryEnclosure();
     ASSERT_NE(pPanel, nullptr);
+    if (QGraphicsProxyWidget* pItem = pPanel->graphicsProxyWidget()) {
+        pItem->setWidget(nullptr);
+    }
     pPanel->setParent(pWindow);
     pPanel->setGeometry(0, 60, pPanel->width(), 500);
     pPanel->show();

@@ -3,12 +3,18 @@
 // tool, Accept storing the part with its icon in the user part library, Undo
 // back to the face selection, the part dragged from the library back onto the
 // ball starting the drop tool, a damaged part's drop told to the user with the
-// drop tool's texts, and the message a region without a boundary loop gives.
+// drop tool's texts, the message a region without a boundary loop gives, and
+// the Fennic category's part library with its rows dropped onto the ball.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDataStream>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QListView>
+#include <QDir>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QGLWidget>
 #include <QKeySequence>
@@ -27,6 +33,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
 #include "DropTestKit.h"
+#include "LibraryTestUtil.h"
 #include "EditTools/DropTool.h"
 #include "WindowTestSupport.h"
 #include "geometry/VectorUtil.h"
@@ -40,6 +47,8 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QToggleBox.h"
+#include "qtui/widgets/QToolPaneMenuButton.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "sys/ModalBoxes.h"
 #include "tools/MakePartTool.h"
 #include "tools/MakeSolidPartTool.h"
@@ -265,6 +274,100 @@ TEST_F(MakePartWindowTest, ConvertToOpenPartStoresTheCapAndDroppingItBackStartsT
     ASSERT_NE(pKept, nullptr);
     EXPECT_NEAR(xgm::BoxMaxDimension(pKept->GetPartDefinition().Mesh().GetBounds()), fStored, 1e-5f);
     m_pManager->CancelAllTools(true);
+}
+
+// The Fennic category button shows the part library over the view, below its
+// header; a part just made is in the list, the parts menu button names the
+// folder that received it, and the list's own drag data dropped on the ball
+// starts the drop tool.
+TEST_F(MakePartWindowTest, TheFennicButtonShowsThePartLibraryAndItsRowsDropOntoTheBall)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    MainWindow* pWindow = Window();
+    QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
+    ASSERT_NE(pEnclosure, nullptr) << "the enabled interface builds the library pane";
+    ASSERT_NE(pEnclosure->graphicsProxyWidget(), nullptr) << "and puts it into the view";
+    EXPECT_FALSE(pEnclosure->isVisible());
+
+    SelectFaces(CapFacingTheEye(0.85f));
+    Window()->GetAction(MainWindow::ActConvertToOpenPart)->trigger();
+    ASSERT_NE(std::dynamic_pointer_cast<fc::MakePartTool>(m_pManager->GetActiveTool()), nullptr);
+    Window()->OnAccept();
+    const std::shared_ptr<fc::PartLibrary> pLibrary = fc::LibraryManager::GetInstance()->GetCurrentPartLibrary();
+    ASSERT_NE(pLibrary, nullptr);
+    const std::vector<fc::PartLibrary::PartHandle> vParts = Parts();
+    ASSERT_FALSE(vParts.empty());
+    const QString sPartPath = (*vParts.front())->m_sPath;
+    ASSERT_NE(pUI->GetPartsMenuButton(), nullptr);
+    EXPECT_EQ(pLibrary->GetCurrentFolder(), QStringLiteral("My Parts"));
+    EXPECT_TRUE(QFileInfo(sPartPath).absolutePath().endsWith(QStringLiteral("/user/My Parts"))) << sPartPath.toStdString();
+    EXPECT_EQ(pUI->GetPartsMenuButton()->text(), QStringLiteral("My Parts"))
+        << "the button names the folder that got the part";
+
+    // The Fennic button: any tool is cancelled, the pane shows under the header.
+    SelectFaces(CapFacingTheEye(0.9f));
+    ASSERT_TRUE(m_pManager->HasActiveTool());
+    QTest::mouseClick(pUI->GetFennicButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_pManager->HasActiveTool()) << "the running tool is cancelled";
+    EXPECT_EQ(pUI->GetPanelMode(), 1);
+    EXPECT_TRUE(pUI->GetFennicButton()->isChecked());
+    ASSERT_TRUE(pEnclosure->isVisible());
+    QWidget* pHeader = pUI->GetLibraryHeader();
+    ASSERT_NE(pHeader, nullptr);
+    EXPECT_TRUE(pHeader->isVisible());
+    const int nViewHeight = pWindow->GetGraphicsView()->viewport()->height();
+    const int nTop = pHeader->sizeHint().height() + 2;
+    EXPECT_EQ(pEnclosure->graphicsProxyWidget()->pos().toPoint(), QPoint(0, nTop));
+    EXPECT_EQ(pEnclosure->height(), nViewHeight - nTop);
+
+    // The part is a row of the list; its drag data dropped on the ball starts
+    // the drop tool with the part.
+    QListView* pList = pWindow->GetLibraryListView();
+    ASSERT_NE(pList, nullptr);
+    QModelIndex partRow;
+    EXPECT_TRUE(fc::test::PumpUntil([&] {
+        for (int r = 0; r < pList->model()->rowCount(); ++r) {
+            const QModelIndex index = pList->model()->index(r, 0);
+            std::unique_ptr<QMimeData> pData(pList->model()->mimeData({index}));
+            if (pData != nullptr && pData->hasFormat(fc::SinglePaneGraphicsView::PartIdentifierFormat)) {
+                QDataStream stream(pData->data(fc::SinglePaneGraphicsView::PartIdentifierFormat));
+                stream.setVersion(QDataStream::Qt_4_8);
+                QString sPath;
+                stream >> sPath;
+                if (sPath == sPartPath) {
+                    partRow = index;
+                    return true;
+                }
+            }
+        }
+        return false;
+    })) << "the new part is listed";
+    ASSERT_TRUE(partRow.isValid());
+    std::unique_ptr<QMimeData> pData(pList->model()->mimeData({partRow}));
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    const QPoint centre(pViewport->width() / 2, pViewport->height() / 2);
+    QDragEnterEvent enter(centre, Qt::CopyAction, pData.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(centre, Qt::CopyAction, pData.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &drop);
+    const auto pDrop = std::dynamic_pointer_cast<fc::DropTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pDrop, nullptr);
+    EXPECT_EQ(pDrop->GetTargetSO(), m_pBall);
+    EXPECT_NE(pUI->GetPanelMode(), 1) << "the drop tool's panel replaces the library";
+
+    // Enter pastes the part into the ball; the status line follows.
+    const size_t nTrianglesBefore = m_pBall->GetSurface()->GetMesh()->GetTriangleCount();
+    QTest::keyClick(pViewport, Qt::Key_Return);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    const xgm::VFTriangleMesh& pasted = *m_pBall->GetSurface()->GetMesh();
+    EXPECT_NE(pasted.GetTriangleCount(), nTrianglesBefore);
+    ASSERT_NE(pWindow->GetModelStatusText(), nullptr);
+    EXPECT_TRUE(pWindow->GetModelStatusText()->GetText().contains(
+        QStringLiteral("triangles: %1").arg(pasted.GetTriangleCount())))
+        << pWindow->GetModelStatusText()->GetText().toStdString();
 }
 
 TEST_F(MakePartWindowTest, ADamagedPartsDropIsToldWithTheDropToolsTexts)

@@ -264,15 +264,17 @@ TEST_F(ActionBarTest, UnbuiltTargetsLeaveTheirButtonsDisabled)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    // Select follows the face-selection builder start-up registers; the part
-    // library palette (Fennic) is not built, so its button stays disabled.
+    // Select follows the face-selection builder start-up registers; the
+    // online gallery is not built, so its button stays disabled, while the
+    // part library (Fennic) is.
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
-    EXPECT_FALSE(UI()->GetFennicButton()->isEnabled());
+    EXPECT_FALSE(UI()->GetGalleryButton()->isEnabled());
     EXPECT_TRUE(UI()->GetEditButton()->isEnabled());
     AddTool(2, false);
     UI()->EnableUI();
     EXPECT_TRUE(UI()->GetSelectButton()->isEnabled());
-    EXPECT_FALSE(UI()->GetFennicButton()->isEnabled());
+    EXPECT_TRUE(UI()->GetFennicButton()->isEnabled());
+    EXPECT_FALSE(UI()->GetGalleryButton()->isEnabled());
 }
 
 TEST_F(ActionBarTest, ClickingAnUnavailableButtonExplainsWhy)
