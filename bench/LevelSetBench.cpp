@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -254,7 +255,9 @@ namespace {
 // volumeToMesh at the matching iso value (-d: our positive d moves the level
 // inward). OpenVDB runs on one thread, as ours does. Every repetition runs
 // both, alternating which goes first; the counters are the medians over
-// FENNIC_LEVELSET_BENCH_REPS repetitions (default 3) and their ratios.
+// FENNIC_LEVELSET_BENCH_REPS repetitions (default 3) and their ratios:
+// time_ratio of the processor time (steady on a loaded machine), wall_ratio
+// of the wall clock, peak_ratio of the peak heap bytes.
 //
 // The model is the closed mesh in the file FENNIC_LEVELSET_BENCH_MODEL (any
 // format OpenMesh reads; e.g. armadillo.off from libcgal-dev's data.tar.gz),
@@ -422,9 +425,17 @@ bool Manifold(const quill::TriMesh& mesh)
 
 struct Run
 {
-    double ms = 0;
+    double ms = 0;   // wall clock
+    double cpu = 0;  // processor time of the whole process
     size_t peak = 0;
 };
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
 
 double Median(std::vector<double> v)
 {
@@ -442,11 +453,13 @@ Run RunOurs(const quill::TriMesh& input, double h, double d, const std::string& 
     const size_t start = g_nLiveBytes.load();
     g_nPeakBytes.store(start);
     {
+        const double c0 = ProcessCpuMs();
         const auto t0 = Clock::now();
         quillfab::levelset_t ls(mesh, h, true);
         ls.offset(d, false);
         const auto surface = ls.extract_surface(0);
         const auto t1 = Clock::now();
+        run.cpu = ProcessCpuMs() - c0;
         run.ms = Milliseconds(t0, t1);
         run.peak = g_nPeakBytes.load() - start;
         if (report) {
@@ -468,6 +481,7 @@ Run RunOpenVDB(const Shape& s, double h, double d, size_t& faces)
     const size_t start = g_nLiveBytes.load();
     g_nPeakBytes.store(start);
     {
+        const double c0 = ProcessCpuMs();
         const auto t0 = Clock::now();
         const auto transform = openvdb::math::Transform::createLinearTransform(h);
         const float reach = static_cast<float>(std::fabs(d) / h) + 3.0f;
@@ -484,6 +498,7 @@ Run RunOpenVDB(const Shape& s, double h, double d, size_t& faces)
         std::vector<openvdb::Vec4I> out_quads;
         openvdb::tools::volumeToMesh(*grid, out_points, out_triangles, out_quads, -d);
         const auto t1 = Clock::now();
+        run.cpu = ProcessCpuMs() - c0;
         run.ms = Milliseconds(t0, t1);
         run.peak = g_nPeakBytes.load() - start;
         faces = out_triangles.size() + 2 * out_quads.size();
@@ -511,7 +526,7 @@ void BM_Offset_SideBySide(benchmark::State& state)
                              std::to_string(h) + " d " + std::to_string(d);
     const quill::TriMesh input = ToTriMesh(*shape);
     const size_t reps = benchenv::EnvSize("FENNIC_LEVELSET_BENCH_REPS", 3);
-    std::vector<double> ours_ms, vdb_ms, ours_mb, vdb_mb;
+    std::vector<double> ours_ms, vdb_ms, ours_cpu, vdb_cpu, ours_mb, vdb_mb;
     size_t vdb_faces = 0;
     for (auto _ : state) {
         for (size_t r = 0; r < reps; ++r) {
@@ -525,6 +540,8 @@ void BM_Offset_SideBySide(benchmark::State& state)
             }
             ours_ms.push_back(ours.ms);
             vdb_ms.push_back(vdb.ms);
+            ours_cpu.push_back(ours.cpu);
+            vdb_cpu.push_back(vdb.cpu);
             ours_mb.push_back(double(ours.peak) / (1 << 20));
             vdb_mb.push_back(double(vdb.peak) / (1 << 20));
         }
@@ -532,7 +549,10 @@ void BM_Offset_SideBySide(benchmark::State& state)
     state.SetLabel(name);
     state.counters["ours_ms"] = Median(ours_ms);
     state.counters["vdb_ms"] = Median(vdb_ms);
-    state.counters["time_ratio"] = Median(ours_ms) / Median(vdb_ms);
+    state.counters["wall_ratio"] = Median(ours_ms) / Median(vdb_ms);
+    state.counters["ours_cpu_ms"] = Median(ours_cpu);
+    state.counters["vdb_cpu_ms"] = Median(vdb_cpu);
+    state.counters["time_ratio"] = Median(ours_cpu) / Median(vdb_cpu);
     state.counters["ours_MB"] = Median(ours_mb);
     state.counters["vdb_MB"] = Median(vdb_mb);
     state.counters["peak_ratio"] = Median(ours_mb) / Median(vdb_mb);

@@ -16,7 +16,8 @@
 // ':', any format both readers take, e.g. armadillo.off from libcgal-dev's
 // data.tar.gz), read as they are. FENNIC_REPAIR_BENCH_REPS repetitions
 // (default 3) alternate which pipeline goes first; the counters are the
-// medians and their ratio. FENNIC_REPAIR_BENCH_CGAL_MAX (default 1000000)
+// medians and their ratios (time_ratio of the processor time, steady on a
+// loaded machine; wall_ratio of the wall clock). FENNIC_REPAIR_BENCH_CGAL_MAX (default 1000000)
 // skips CGAL on inputs of more triangles.
 //
 // Each of our results is also written to standard error as one line
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -149,9 +151,17 @@ bool Manifold(const quill::TriMesh& mesh)
     return true;
 }
 
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
 struct Outcome
 {
-    double ms = 0;
+    double ms = 0;   // wall clock
+    double cpu = 0;  // processor time of the process
     size_t faces = 0;
     bool closed = false;
     bool failed = false;
@@ -163,6 +173,7 @@ Outcome RunOurs(const std::string& path, const std::string& name, bool report)
     std::ostringstream sink;
     std::streambuf* const saved = std::cout.rdbuf(sink.rdbuf());
     quill::TriMesh mesh;
+    const double c0 = ProcessCpuMs();
     const auto t0 = Clock::now();
     try {
         quillfab::safe_read_mesh(mesh, path, 1e-8, 1e-8, false, true, OpenMesh::IO::Options());
@@ -172,6 +183,7 @@ Outcome RunOurs(const std::string& path, const std::string& name, bool report)
         out.failed = true;
     }
     out.ms = Milliseconds(t0, Clock::now());
+    out.cpu = ProcessCpuMs() - c0;
     std::cout.rdbuf(saved);
     mesh.garbage_collection();
     out.faces = mesh.n_faces();
@@ -189,6 +201,7 @@ Outcome RunOurs(const std::string& path, const std::string& name, bool report)
 Outcome RunCgal(const std::string& path)
 {
     Outcome out;
+    const double c0 = ProcessCpuMs();
     const auto t0 = Clock::now();
     CgalMesh mesh;
     try {
@@ -212,6 +225,7 @@ Outcome RunCgal(const std::string& path)
         out.failed = true;
     }
     out.ms = Milliseconds(t0, Clock::now());
+    out.cpu = ProcessCpuMs() - c0;
     out.faces = mesh.number_of_faces();
     out.closed = CGAL::is_closed(mesh);
     return out;
@@ -237,7 +251,7 @@ void SideBySide(benchmark::State& state, const std::string& path, const std::str
 {
     const size_t reps = benchenv::EnvSize("FENNIC_REPAIR_BENCH_REPS", 3);
     const bool with_cgal = triangles <= benchenv::EnvSize("FENNIC_REPAIR_BENCH_CGAL_MAX", 1000000);
-    std::vector<double> ours_ms, cgal_ms;
+    std::vector<double> ours_ms, cgal_ms, ours_cpu, cgal_cpu;
     Outcome ours, cgal;
     for (auto _ : state) {
         for (size_t r = 0; r < reps; ++r) {
@@ -249,18 +263,25 @@ void SideBySide(benchmark::State& state, const std::string& path, const std::str
                 ours = RunOurs(path, name, false);
             }
             ours_ms.push_back(ours.ms);
-            if (with_cgal) cgal_ms.push_back(cgal.ms);
+            ours_cpu.push_back(ours.cpu);
+            if (with_cgal) {
+                cgal_ms.push_back(cgal.ms);
+                cgal_cpu.push_back(cgal.cpu);
+            }
         }
     }
     state.SetLabel(name);
     state.counters["input_triangles"] = double(triangles);
     state.counters["ours_ms"] = Median(ours_ms);
+    state.counters["ours_cpu_ms"] = Median(ours_cpu);
     state.counters["ours_faces"] = double(ours.faces);
     state.counters["ours_closed"] = ours.closed ? 1 : 0;
     state.counters["ours_failed"] = ours.failed ? 1 : 0;
     if (with_cgal) {
         state.counters["cgal_ms"] = Median(cgal_ms);
-        state.counters["time_ratio"] = Median(ours_ms) / Median(cgal_ms);
+        state.counters["cgal_cpu_ms"] = Median(cgal_cpu);
+        state.counters["wall_ratio"] = Median(ours_ms) / Median(cgal_ms);
+        state.counters["time_ratio"] = Median(ours_cpu) / Median(cgal_cpu);
         state.counters["cgal_faces"] = double(cgal.faces);
         state.counters["cgal_closed"] = cgal.closed ? 1 : 0;
         state.counters["cgal_failed"] = cgal.failed ? 1 : 0;
