@@ -111,23 +111,20 @@ void abb_tree_t<d, k>::init(const std::vector<primitive_type>& primitives)
 
 namespace {
 
-// The build's working record of one leaf: its box and its primitive's index.
-// The partition moves these small records rather than whole leaves.
+// The build's working record of one leaf: the sum of its box's min and max
+// (twice its centre) and its primitive's index. The partition moves these
+// small records rather than whole leaves.
 template <int d>
 struct build_item
 {
-    box_t<d> box;
+    quill::Vector<double, d> twice_centre;
     int32_t id;
 };
 
-// A node made by the build: its box and its children, each a leaf position
-// (>= 0) or ~node index (< 0).
-template <int d>
-struct build_node
-{
-    box_t<d> box;
-    int32_t left, right;
-};
+// The children of a node made by the build, each a leaf position (>= 0) or
+// ~ the index of a node (< 0); the nodes' child pointers are set from them
+// once the leaves have their final places.
+using build_children = std::pair<int32_t, int32_t>;
 
 // Builds the subtree over the items at positions a .. b-1 and returns its
 // root: the leaf position itself for one item, else ~ the index of a node
@@ -135,18 +132,17 @@ struct build_node
 // post-order with the root last. Each range is split at the middle of its
 // centres' box along the longest axis with the two-ended partition below;
 // its exact steps fix the leaf order the queries report.
-template <int d>
-int32_t build_range(std::vector<build_item<d>>& items, std::vector<build_node<d>>& nodes, int32_t a, int32_t b)
+template <int d, class Primitive>
+int32_t build_range(std::vector<build_item<d>>& items, const std::vector<Primitive>& primitives,
+                    block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children, int32_t a, int32_t b)
 {
     using point_type = quill::Vector<double, d>;
     if (a + 1 == b) return a;
 
     // The box of the leaves' centres.
     box_t<d> centres;
-    for (int32_t i = a; i < b; ++i) {
-        const box_t<d>& box = items[static_cast<size_t>(i)].box;
-        detail::grow(centres, point_type((box.min + box.max) * 0.5));
-    }
+    for (int32_t i = a; i < b; ++i)
+        detail::grow(centres, point_type(items[static_cast<size_t>(i)].twice_centre * 0.5));
 
     point_type extent = centres.max - centres.min;
     for (int i = 0; i < d; ++i)
@@ -157,10 +153,7 @@ int32_t build_range(std::vector<build_item<d>>& items, std::vector<build_node<d>
 
     // Two-ended partition: leaves whose centre lies below the split value
     // first.
-    auto below = [&](int32_t i) {
-        const box_t<d>& box = items[static_cast<size_t>(i)].box;
-        return box.min[axis] + box.max[axis] < s;
-    };
+    auto below = [&](int32_t i) { return items[static_cast<size_t>(i)].twice_centre[axis] < s; };
     int32_t f = a;
     int32_t l = b;
     for (;;) {
@@ -176,14 +169,16 @@ int32_t build_range(std::vector<build_item<d>>& items, std::vector<build_node<d>
     // All centres on one side (coincident centres): split by index.
     if (t == a || t == b) t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
 
-    const int32_t right = build_range(items, nodes, t, b);
-    const int32_t left = build_range(items, nodes, a, t);
+    const int32_t right = build_range(items, primitives, nodes, children, t, b);
+    const int32_t left = build_range(items, primitives, nodes, children, a, t);
     // The union of the leaves' boxes, from the children's (min and max are
     // exact, so the order of the unions does not matter).
     box_t<d> all;
     for (const int32_t child : {left, right})
-        detail::grow(all, child >= 0 ? items[static_cast<size_t>(child)].box : nodes[static_cast<size_t>(~child)].box);
-    nodes.push_back(build_node<d>{all, left, right});
+        detail::grow(all, child >= 0 ? detail::primitive_box(primitives[static_cast<size_t>(items[static_cast<size_t>(child)].id)])
+                                     : nodes[static_cast<uint64_t>(~child)].bbox);
+    nodes.push_back(abb_node_t<d>{{-1, all}, nullptr, nullptr});
+    children.emplace_back(left, right);
     return ~static_cast<int32_t>(nodes.size() - 1);
 }
 
@@ -195,26 +190,33 @@ template <int d, int k>
 typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vector<primitive_type>& primitives)
 {
     const int32_t n = static_cast<int32_t>(primitives.size());
-    std::vector<build_node<d>> nodes;
+    std::vector<build_children> children;
+    std::vector<int32_t> order(static_cast<size_t>(n));
     int32_t top;
     {
         std::vector<build_item<d>> items(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            items[static_cast<size_t>(i)] = build_item<d>{detail::primitive_box(primitives[static_cast<size_t>(i)]), i};
-        nodes.reserve(static_cast<size_t>(n) - 1);
-        top = build_range(items, nodes, 0, n);
-
-        leaves.reserve(static_cast<uint64_t>(n));
-        for (const build_item<d>& item : items)
-            leaves.push_back(leaf_type{{item.id, item.box}, primitives[static_cast<size_t>(item.id)]});
+        for (int32_t i = 0; i < n; ++i) {
+            const box_t<d> box = detail::primitive_box(primitives[static_cast<size_t>(i)]);
+            items[static_cast<size_t>(i)] = build_item<d>{box.min + box.max, i};
+        }
+        nonleaves.reserve(static_cast<uint64_t>(n) - 1);
+        children.reserve(static_cast<size_t>(n) - 1);
+        top = build_range(items, primitives, nonleaves, children, 0, n);
+        for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].id;
     }
-    nonleaves.reserve(static_cast<uint64_t>(nodes.size()));
+    leaves.reserve(static_cast<uint64_t>(n));
+    for (const int32_t id : order) {
+        const primitive_type& primitive = primitives[static_cast<size_t>(id)];
+        leaves.push_back(leaf_type{{id, detail::primitive_box(primitive)}, primitive});
+    }
     auto record = [&](int32_t r) -> record_type* {
         return r >= 0 ? static_cast<record_type*>(&leaves[static_cast<uint64_t>(r)])
                       : static_cast<record_type*>(&nonleaves[static_cast<uint64_t>(~r)]);
     };
-    // Children come before their parent, so their records exist already.
-    for (const build_node<d>& node : nodes) nonleaves.push_back(node_type{{-1, node.box}, record(node.left), record(node.right)});
+    for (size_t i = 0; i < children.size(); ++i) {
+        nonleaves[i].left = record(children[i].first);
+        nonleaves[i].right = record(children[i].second);
+    }
     return record(top);
 }
 
