@@ -20,18 +20,28 @@
 #include <openvdb/tools/LevelSetFilter.h>
 #include <openvdb/tools/MeshToVolume.h>
 #include <openvdb/tools/VolumeToMesh.h>
+#include <tbb/global_control.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
+#include <ctime>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <new>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "BenchEnv.h"
+#include "fab/io/mesh_io.h"
 #include "fab/levelset/levelset.h"
+#include "fab/mesh/mesh_utils.h"
 #include "quill/TriMesh.h"
 
 // ---- Heap accounting ------------------------------------------------------------------
@@ -233,3 +243,337 @@ void BM_LevelSet_OpenVDB(benchmark::State& state)
 
 BENCHMARK(BM_LevelSet_Quillfab)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LevelSet_OpenVDB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+namespace {
+
+// ---- Offsets of a sphere, a cube and a model, side by side -----------------------------
+//
+// Each case builds the signed level set of one closed mesh at one grid
+// spacing h, offsets it by d and extracts the zero level (the hollowing and
+// implicit-offset path); OpenVDB computes meshToVolume at the same voxel size
+// with the band reaching past |d| on the side the level moves into and
+// volumeToMesh at the matching iso value (-d: our positive d moves the level
+// inward). OpenVDB runs on one thread, as ours does. Every repetition runs
+// both, alternating which goes first; the counters are the medians over
+// FENNIC_LEVELSET_BENCH_REPS repetitions (default 3) and their ratios:
+// time_ratio of the processor time (steady on a loaded machine), wall_ratio
+// of the wall clock, peak_ratio of the peak heap bytes.
+//
+// The model is the closed mesh in the file FENNIC_LEVELSET_BENCH_MODEL (any
+// format OpenMesh reads; e.g. armadillo.off from libcgal-dev's data.tar.gz),
+// at h = D/200 and D/100 (D its box diagonal) and d = +-D/50; without the
+// variable those cases are skipped. Each of our results is also written to
+// standard error as one line (vertices, faces, volume, closed, manifold), for
+// comparing builds.
+
+struct Shape
+{
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Vec3I> triangles;
+    double diagonal = 0;
+};
+
+void AddTriangle(Shape& s, const V3& a, const V3& b, const V3& c)
+{
+    const auto n = static_cast<openvdb::Index32>(s.points.size());
+    for (const V3* p : {&a, &b, &c}) s.points.emplace_back(float((*p)[0]), float((*p)[1]), float((*p)[2]));
+    s.triangles.emplace_back(n, n + 1, n + 2);
+}
+
+// Welds the corners of a triangle list that lie at one position.
+void Weld(Shape& s)
+{
+    std::map<std::array<float, 3>, openvdb::Index32> ids;
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Index32> remap(s.points.size());
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const std::array<float, 3> key{s.points[i][0], s.points[i][1], s.points[i][2]};
+        const auto found = ids.emplace(key, static_cast<openvdb::Index32>(points.size()));
+        if (found.second) points.push_back(s.points[i]);
+        remap[i] = found.first->second;
+    }
+    for (auto& t : s.triangles) t = openvdb::Vec3I(remap[t[0]], remap[t[1]], remap[t[2]]);
+    s.points.swap(points);
+}
+
+void SetDiagonal(Shape& s)
+{
+    openvdb::Vec3s lo(1e30f), hi(-1e30f);
+    for (const auto& p : s.points) {
+        lo = openvdb::math::minComponent(lo, p);
+        hi = openvdb::math::maxComponent(hi, p);
+    }
+    s.diagonal = s.points.empty() ? 0 : double((hi - lo).length());
+}
+
+// An icosahedron of radius 10 subdivided five times (20480 triangles).
+const Shape& Sphere()
+{
+    static const Shape shape = [] {
+        const double t = (1 + std::sqrt(5.0)) / 2;
+        std::vector<V3> p = {V3(-1, t, 0), V3(1, t, 0), V3(-1, -t, 0), V3(1, -t, 0), V3(0, -1, t), V3(0, 1, t),
+                             V3(0, -1, -t), V3(0, 1, -t), V3(t, 0, -1), V3(t, 0, 1), V3(-t, 0, -1), V3(-t, 0, 1)};
+        std::vector<std::array<V3, 3>> faces;
+        const int ico[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+        for (const auto& f : ico) faces.push_back({p[f[0]], p[f[1]], p[f[2]]});
+        for (int level = 0; level < 5; ++level) {
+            std::vector<std::array<V3, 3>> finer;
+            for (const auto& f : faces) {
+                const V3 ab = (f[0] + f[1]) / 2, bc = (f[1] + f[2]) / 2, ca = (f[2] + f[0]) / 2;
+                finer.push_back({f[0], ab, ca});
+                finer.push_back({f[1], bc, ab});
+                finer.push_back({f[2], ca, bc});
+                finer.push_back({ab, bc, ca});
+            }
+            faces.swap(finer);
+        }
+        Shape s;
+        for (const auto& f : faces)
+            AddTriangle(s, 10 * f[0] / f[0].length(), 10 * f[1] / f[1].length(), 10 * f[2] / f[2].length());
+        Weld(s);
+        SetDiagonal(s);
+        return s;
+    }();
+    return shape;
+}
+
+// A cube of side 20, each side a 16 x 16 grid of squares (3072 triangles).
+const Shape& Cube()
+{
+    static const Shape shape = [] {
+        Shape s;
+        const int n = 16;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+                auto corner = [&](int i, int j) {
+                    V3 q(0.0, 0.0, 0.0);
+                    q[axis] = side ? 10 : -10;
+                    q[u] = -10 + 20.0 * i / n;
+                    q[v] = -10 + 20.0 * j / n;
+                    return q;
+                };
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) {
+                        const V3 a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+                        if (side) {
+                            AddTriangle(s, a, b, c);
+                            AddTriangle(s, a, c, d);
+                        } else {
+                            AddTriangle(s, a, c, b);
+                            AddTriangle(s, a, d, c);
+                        }
+                    }
+            }
+        Weld(s);
+        SetDiagonal(s);
+        return s;
+    }();
+    return shape;
+}
+
+const Shape* Model()
+{
+    static const std::unique_ptr<Shape> shape = []() -> std::unique_ptr<Shape> {
+        const char* path = std::getenv("FENNIC_LEVELSET_BENCH_MODEL");
+        if (path == nullptr || *path == '\0') return nullptr;
+        quill::TriMesh mesh;
+        if (!quillfab::read_mesh(mesh, path, OpenMesh::IO::Options())) return nullptr;
+        auto s = std::make_unique<Shape>();
+        for (const auto v : mesh.vertices()) {
+            const auto& p = mesh.point(v);
+            s->points.emplace_back(float(p[0]), float(p[1]), float(p[2]));
+        }
+        for (const auto f : mesh.faces()) {
+            const auto c = mesh.vertex_handles(f);
+            s->triangles.emplace_back(c[0].idx(), c[1].idx(), c[2].idx());
+        }
+        SetDiagonal(*s);
+        return s;
+    }();
+    return shape.get();
+}
+
+quill::TriMesh ToTriMesh(const Shape& s)
+{
+    quill::TriMesh mesh;
+    std::vector<OpenMesh::VertexHandle> v;
+    for (const auto& p : s.points) v.push_back(mesh.add_vertex(quill::TriMesh::Point(p[0], p[1], p[2])));
+    for (const auto& t : s.triangles) mesh.add_face(v[t[0]], v[t[1]], v[t[2]]);
+    return mesh;
+}
+
+// Whether every vertex has a single fan: the faces met by circulating around
+// it are all the faces that name it.
+bool Manifold(const quill::TriMesh& mesh)
+{
+    std::vector<int> named(mesh.n_vertices(), 0);
+    for (const auto f : mesh.faces())
+        for (const auto v : mesh.fv_range(f)) ++named[v.idx()];
+    for (const auto v : mesh.vertices()) {
+        int around = 0;
+        for (const auto f : mesh.vf_range(v)) {
+            (void)f;
+            ++around;
+        }
+        if (around != named[v.idx()]) return false;
+    }
+    return true;
+}
+
+struct Run
+{
+    double ms = 0;   // wall clock
+    double cpu = 0;  // processor time of the whole process
+    size_t peak = 0;
+};
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+Run RunOurs(const quill::TriMesh& input, double h, double d, const std::string& name, bool report)
+{
+    quill::TriMesh mesh = input;
+    std::ostringstream sink;
+    std::streambuf* const saved = std::cout.rdbuf(sink.rdbuf());
+    quillfab::levelset_t::reset_jitter_generator();
+    Run run;
+    const size_t start = g_nLiveBytes.load();
+    g_nPeakBytes.store(start);
+    {
+        const double c0 = ProcessCpuMs();
+        const auto t0 = Clock::now();
+        quillfab::levelset_t ls(mesh, h, true);
+        ls.offset(d, false);
+        const auto surface = ls.extract_surface(0);
+        const auto t1 = Clock::now();
+        run.cpu = ProcessCpuMs() - c0;
+        run.ms = Milliseconds(t0, t1);
+        run.peak = g_nPeakBytes.load() - start;
+        if (report) {
+            char line[256];
+            std::snprintf(line, sizeof line, "result %s: vertices %zu faces %zu volume %.17g closed %d manifold %d\n",
+                          name.c_str(), surface->n_vertices(), surface->n_faces(),
+                          quillfab::measure_volume(*surface), surface->has_boundary() ? 0 : 1,
+                          Manifold(*surface) ? 1 : 0);
+            std::cerr << line;
+        }
+    }
+    std::cout.rdbuf(saved);
+    return run;
+}
+
+Run RunOpenVDB(const Shape& s, double h, double d, size_t& faces)
+{
+    Run run;
+    const size_t start = g_nLiveBytes.load();
+    g_nPeakBytes.store(start);
+    {
+        const double c0 = ProcessCpuMs();
+        const auto t0 = Clock::now();
+        const auto transform = openvdb::math::Transform::createLinearTransform(h);
+        const float reach = static_cast<float>(std::fabs(d) / h) + 3.0f;
+        const float exterior = d < 0 ? reach : 3.0f, interior = d > 0 ? reach : 3.0f;
+        // The adapter's points are in index space, as meshToSignedDistanceField
+        // makes them.
+        std::vector<openvdb::Vec3s> index_points(s.points.size());
+        for (size_t i = 0; i < s.points.size(); ++i)
+            index_points[i] = openvdb::Vec3s(transform->worldToIndex(openvdb::Vec3d(s.points[i])));
+        openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> adapter(index_points, s.triangles);
+        auto grid = openvdb::tools::meshToVolume<openvdb::FloatGrid>(adapter, *transform, exterior, interior);
+        std::vector<openvdb::Vec3s> out_points;
+        std::vector<openvdb::Vec3I> out_triangles;
+        std::vector<openvdb::Vec4I> out_quads;
+        openvdb::tools::volumeToMesh(*grid, out_points, out_triangles, out_quads, -d);
+        const auto t1 = Clock::now();
+        run.cpu = ProcessCpuMs() - c0;
+        run.ms = Milliseconds(t0, t1);
+        run.peak = g_nPeakBytes.load() - start;
+        faces = out_triangles.size() + 2 * out_quads.size();
+    }
+    return run;
+}
+
+enum ShapeId { kSphere, kCube, kModel };
+
+// Arguments: shape, spacing (for the sphere and the cube h in hundredths; for
+// the model the divisor of D), sign of the offset.
+void BM_Offset_SideBySide(benchmark::State& state)
+{
+    openvdb::initialize();
+    tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+    const auto id = static_cast<ShapeId>(state.range(0));
+    const Shape* shape = id == kSphere ? &Sphere() : id == kCube ? &Cube() : Model();
+    if (shape == nullptr) {
+        state.SkipWithError("no model: set FENNIC_LEVELSET_BENCH_MODEL");
+        return;
+    }
+    const double h = id == kModel ? shape->diagonal / double(state.range(1)) : double(state.range(1)) / 100;
+    const double d = double(state.range(2)) * (id == kModel ? shape->diagonal / 50 : 2.0);
+    const std::string name = std::string(id == kSphere ? "sphere" : id == kCube ? "cube" : "model") + " h " +
+                             std::to_string(h) + " d " + std::to_string(d);
+    const quill::TriMesh input = ToTriMesh(*shape);
+    const size_t reps = benchenv::EnvSize("FENNIC_LEVELSET_BENCH_REPS", 3);
+    std::vector<double> ours_ms, vdb_ms, ours_cpu, vdb_cpu, ours_mb, vdb_mb;
+    size_t vdb_faces = 0;
+    for (auto _ : state) {
+        for (size_t r = 0; r < reps; ++r) {
+            Run ours, vdb;
+            if (r % 2 == 0) {
+                ours = RunOurs(input, h, d, name, r == 0);
+                vdb = RunOpenVDB(*shape, h, d, vdb_faces);
+            } else {
+                vdb = RunOpenVDB(*shape, h, d, vdb_faces);
+                ours = RunOurs(input, h, d, name, false);
+            }
+            ours_ms.push_back(ours.ms);
+            vdb_ms.push_back(vdb.ms);
+            ours_cpu.push_back(ours.cpu);
+            vdb_cpu.push_back(vdb.cpu);
+            ours_mb.push_back(double(ours.peak) / (1 << 20));
+            vdb_mb.push_back(double(vdb.peak) / (1 << 20));
+        }
+    }
+    state.SetLabel(name);
+    state.counters["ours_ms"] = Median(ours_ms);
+    state.counters["vdb_ms"] = Median(vdb_ms);
+    state.counters["wall_ratio"] = Median(ours_ms) / Median(vdb_ms);
+    state.counters["ours_cpu_ms"] = Median(ours_cpu);
+    state.counters["vdb_cpu_ms"] = Median(vdb_cpu);
+    state.counters["time_ratio"] = Median(ours_cpu) / Median(vdb_cpu);
+    state.counters["ours_MB"] = Median(ours_mb);
+    state.counters["vdb_MB"] = Median(vdb_mb);
+    state.counters["peak_ratio"] = Median(ours_mb) / Median(vdb_mb);
+    state.counters["vdb_faces"] = double(vdb_faces);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Offset_SideBySide)
+    ->ArgNames({"shape", "h", "sign"})
+    ->Args({kSphere, 35, 1})
+    ->Args({kSphere, 35, -1})
+    ->Args({kSphere, 17, 1})
+    ->Args({kSphere, 17, -1})
+    ->Args({kCube, 35, 1})
+    ->Args({kCube, 35, -1})
+    ->Args({kCube, 17, 1})
+    ->Args({kCube, 17, -1})
+    ->Args({kModel, 200, 1})
+    ->Args({kModel, 200, -1})
+    ->Args({kModel, 100, 1})
+    ->Args({kModel, 100, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

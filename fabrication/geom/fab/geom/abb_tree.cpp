@@ -104,34 +104,45 @@ void abb_tree_t<d, k>::init(const std::vector<primitive_type>& primitives)
         throw std::length_error("abb_tree_t: more than 2147483647 primitives");
     const int32_t n = static_cast<int32_t>(primitives.size());
 
-    leaves.reserve(static_cast<uint64_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const primitive_type& primitive = primitives[static_cast<size_t>(i)];
-        leaves.push_back(leaf_type{{i, detail::primitive_box(primitive)}, primitive});
-    }
     if (n == 0) return;
-
-    nonleaves.reserve(static_cast<uint64_t>(n) - 1);
-    root = build(0, n);
+    root = build(primitives);
     QUILL_ASSERT((detail::abb_function_name<d, k>("init").c_str()), nonleaves.size() == leaves.size()-1);
 }
 
-// Builds the subtree over the leaves at positions a .. b-1 and returns its
-// root: the leaf itself for one leaf, else a node appended after both of its
-// subtrees (right first), so `nonleaves` ends in post-order with the root last.
-template <int d, int k>
-typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(int32_t a, int32_t b)
-{
-    if (a + 1 == b) return &leaves[static_cast<uint64_t>(a)];
+namespace {
 
-    // The union of the leaves' boxes and the box of their centres.
-    box_t<d> all;
+// The build's working record of one leaf: the sum of its box's min and max
+// (twice its centre) and its primitive's index. The partition moves these
+// small records rather than whole leaves.
+template <int d>
+struct build_item
+{
+    quill::Vector<double, d> twice_centre;
+    int32_t id;
+};
+
+// The children of a node made by the build, each a leaf position (>= 0) or
+// ~ the index of a node (< 0); the nodes' child pointers are set from them
+// once the leaves have their final places.
+using build_children = std::pair<int32_t, int32_t>;
+
+// Builds the subtree over the items at positions a .. b-1 and returns its
+// root: the leaf position itself for one item, else ~ the index of a node
+// appended after both of its subtrees (right first), so the nodes end in
+// post-order with the root last. Each range is split at the middle of its
+// centres' box along the longest axis with the two-ended partition below;
+// its exact steps fix the leaf order the queries report.
+template <int d, class Primitive>
+int32_t build_range(std::vector<build_item<d>>& items, const std::vector<Primitive>& primitives,
+                    block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children, int32_t a, int32_t b)
+{
+    using point_type = quill::Vector<double, d>;
+    if (a + 1 == b) return a;
+
+    // The box of the leaves' centres.
     box_t<d> centres;
-    for (int32_t i = a; i < b; ++i) {
-        const box_t<d>& box = leaves[static_cast<uint64_t>(i)].bbox;
-        detail::grow(all, box);
-        detail::grow(centres, point_type((box.min + box.max) * 0.5));
-    }
+    for (int32_t i = a; i < b; ++i)
+        detail::grow(centres, point_type(items[static_cast<size_t>(i)].twice_centre * 0.5));
 
     point_type extent = centres.max - centres.min;
     for (int i = 0; i < d; ++i)
@@ -141,11 +152,8 @@ typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(int32_t a, int32
     const double s = 2 * mid;
 
     // Two-ended partition: leaves whose centre lies below the split value
-    // first. Its exact steps fix the leaf order the queries report.
-    auto below = [&](int32_t i) {
-        const box_t<d>& box = leaves[static_cast<uint64_t>(i)].bbox;
-        return box.min[axis] + box.max[axis] < s;
-    };
+    // first.
+    auto below = [&](int32_t i) { return items[static_cast<size_t>(i)].twice_centre[axis] < s; };
     int32_t f = a;
     int32_t l = b;
     for (;;) {
@@ -154,17 +162,62 @@ typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(int32_t a, int32
         --l;
         while (l != f && !below(l)) --l;
         if (l == f) break;
-        std::swap(leaves[static_cast<uint64_t>(f)], leaves[static_cast<uint64_t>(l)]);
+        std::swap(items[static_cast<size_t>(f)], items[static_cast<size_t>(l)]);
         ++f;
     }
     int32_t t = f;
     // All centres on one side (coincident centres): split by index.
     if (t == a || t == b) t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
 
-    record_type* right = build(t, b);
-    record_type* left = build(a, t);
-    nonleaves.push_back(node_type{{-1, all}, left, right});
-    return &nonleaves.back();
+    const int32_t right = build_range(items, primitives, nodes, children, t, b);
+    const int32_t left = build_range(items, primitives, nodes, children, a, t);
+    // The union of the leaves' boxes, from the children's (min and max are
+    // exact, so the order of the unions does not matter).
+    box_t<d> all;
+    for (const int32_t child : {left, right})
+        detail::grow(all, child >= 0 ? detail::primitive_box(primitives[static_cast<size_t>(items[static_cast<size_t>(child)].id)])
+                                     : nodes[static_cast<uint64_t>(~child)].bbox);
+    nodes.push_back(abb_node_t<d>{{-1, all}, nullptr, nullptr});
+    children.emplace_back(left, right);
+    return ~static_cast<int32_t>(nodes.size() - 1);
+}
+
+}  // namespace
+
+// Orders the leaves and makes the internal nodes: the partition runs over
+// small records, then the leaves are laid out once in their final order.
+template <int d, int k>
+typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vector<primitive_type>& primitives)
+{
+    const int32_t n = static_cast<int32_t>(primitives.size());
+    std::vector<build_children> children;
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    int32_t top;
+    {
+        std::vector<build_item<d>> items(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const box_t<d> box = detail::primitive_box(primitives[static_cast<size_t>(i)]);
+            items[static_cast<size_t>(i)] = build_item<d>{box.min + box.max, i};
+        }
+        nonleaves.reserve(static_cast<uint64_t>(n) - 1);
+        children.reserve(static_cast<size_t>(n) - 1);
+        top = build_range(items, primitives, nonleaves, children, 0, n);
+        for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].id;
+    }
+    leaves.reserve(static_cast<uint64_t>(n));
+    for (const int32_t id : order) {
+        const primitive_type& primitive = primitives[static_cast<size_t>(id)];
+        leaves.push_back(leaf_type{{id, detail::primitive_box(primitive)}, primitive});
+    }
+    auto record = [&](int32_t r) -> record_type* {
+        return r >= 0 ? static_cast<record_type*>(&leaves[static_cast<uint64_t>(r)])
+                      : static_cast<record_type*>(&nonleaves[static_cast<uint64_t>(~r)]);
+    };
+    for (size_t i = 0; i < children.size(); ++i) {
+        nonleaves[i].left = record(children[i].first);
+        nonleaves[i].right = record(children[i].second);
+    }
+    return record(top);
 }
 
 template <int d, int k>

@@ -193,7 +193,7 @@ public:
 
 private:
     void init(const std::vector<primitive_type>& primitives);
-    record_type* build(int32_t a, int32_t b);
+    record_type* build(const std::vector<primitive_type>& primitives);
 };
 
 template <>
@@ -210,6 +210,12 @@ template <>
 void abb_tree_t<2, 1>::first_ray_intersection(const point_type& p, const point_type& q, result_type& result) const;
 template <>
 void abb_tree_t<3, 2>::first_ray_intersection(const point_type& p, const point_type& q, result_type& result) const;
+
+/// As abb_tree_t<3, 2>::ray_intersection, but every leaf for which
+/// skip(context, leaf id) is true is passed over without a crossing test.
+void ray_intersection_skipping(const abb_tree_t<3, 2>& tree, const quill::Vector<double, 3>& p,
+                               const quill::Vector<double, 3>& q, std::vector<ray_intersection_result_t<3>>& out,
+                               bool (*skip)(const void* context, int32_t id), const void* context);
 
 extern template class abb_tree_t<2, 0>;
 extern template class abb_tree_t<2, 1>;

@@ -163,7 +163,10 @@ struct triangle_crossing
 // The crossing of the line through p (unit direction u) with the plane of
 // the triangle P1 P2 P3, then X's weights from its distances to the sides
 // P1-P2 and P2-P3, each measured perpendicular to the side.
-triangle_crossing cross_triangle(const Vec3& p, const Vec3& q, const Vec3& u, const triangle_t<3>& tri)
+// With hit_only set, a plane crossing outside the segment returns at once
+// (no hit, the other fields partly unset); otherwise every field is set.
+triangle_crossing cross_triangle(const Vec3& p, const Vec3& q, const Vec3& u, const triangle_t<3>& tri,
+                                 bool hit_only = false)
 {
     triangle_crossing c;
     const Vec3& P1 = tri.p0;
@@ -183,6 +186,9 @@ triangle_crossing cross_triangle(const Vec3& p, const Vec3& q, const Vec3& u, co
     const Vec3 X = p + (e / J) * u;
     c.has_point = true;
     c.X = X;
+    const Vec3 D = q - p;
+    c.s = (X - p).dot(D) / D.dot(D);
+    if (hit_only && (c.s < 0 || c.s > 1)) return c;
 
     const Vec3 along12 = protected_unit(P2 - P1);
     auto across12 = [&](const Vec3& v) { return v - v.dot(along12) * along12; };
@@ -201,8 +207,6 @@ triangle_crossing cross_triangle(const Vec3& p, const Vec3& q, const Vec3& u, co
     c.w1 = A2H2 / A2A2;
 
     c.w2 = 1 - c.w1 - c.w3;
-    const Vec3 D = q - p;
-    c.s = (X - p).dot(D) / D.dot(D);
 
     c.hit = (0 <= AH && AH <= AA) && (0 <= A2H2 && A2H2 <= A2A2) && !(c.w2 < 0) && !(c.s < 0 || c.s > 1);
     return c;
@@ -216,7 +220,7 @@ struct query_segment3 : query_segment<3>
 
 bool cross_triangle_leaf(const query_segment3& s, const abb_leaf_t<3, 2>& leaf, ray_intersection_result_t<3>& result)
 {
-    const triangle_crossing c = cross_triangle(s.p, s.q, s.u, leaf.primitive);
+    const triangle_crossing c = cross_triangle(s.p, s.q, s.u, leaf.primitive, true);
     if (!c.hit) return false;
     result.t = c.s;
     result.point = c.X;
@@ -305,6 +309,18 @@ void abb_tree_t<3, 2>::ray_intersection(const point_type& p, const point_type& q
     const query_segment3 s(p, q);
     visit_crossed_leaves<3, 2>(root, s, [&](const leaf_type& leaf) {
         result_type result;
+        if (cross_triangle_leaf(s, leaf, result)) out.push_back(result);
+    });
+}
+
+void ray_intersection_skipping(const abb_tree_t<3, 2>& tree, const Vec3& p, const Vec3& q,
+                               std::vector<ray_intersection_result_t<3>>& out,
+                               bool (*skip)(const void* context, int32_t id), const void* context)
+{
+    const query_segment3 s(p, q);
+    visit_crossed_leaves<3, 2>(tree.root, s, [&](const abb_leaf_t<3, 2>& leaf) {
+        if (skip(context, leaf.id)) return;
+        ray_intersection_result_t<3> result;
         if (cross_triangle_leaf(s, leaf, result)) out.push_back(result);
     });
 }

@@ -19,6 +19,19 @@ bool face_has_vertex(const quill::TriMesh& mesh, OpenMesh::FaceHandle f, OpenMes
     return false;
 }
 
+// The ends of the edge being searched: faces at either end are no crossings.
+struct edge_ends
+{
+    const quill::TriMesh* mesh;
+    OpenMesh::VertexHandle a, b;
+};
+
+bool at_edge_end(const void* context, int32_t face)
+{
+    const auto* ends = static_cast<const edge_ends*>(context);
+    return face_has_vertex(*ends->mesh, OpenMesh::FaceHandle(face), ends->a, ends->b);
+}
+
 }  // namespace
 
 std::vector<EFIntersection> find_edge_face_intersections(quill::TriMesh& mesh, bool first_only)
@@ -34,10 +47,11 @@ std::vector<EFIntersection> find_edge_face_intersections(quill::TriMesh& mesh, b
         const OpenMesh::VertexHandle a = mesh.to_vertex_handle(mesh.halfedge_handle(edge, 0));
         const OpenMesh::VertexHandle b = mesh.to_vertex_handle(mesh.halfedge_handle(edge, 1));
         hits.clear();
-        tree.ray_intersection(quill::to_vector(mesh.point(a)), quill::to_vector(mesh.point(b)), hits);
+        const edge_ends ends{&mesh, a, b};
+        ray_intersection_skipping(tree, quill::to_vector(mesh.point(a)), quill::to_vector(mesh.point(b)), hits,
+                                  at_edge_end, &ends);
         for (const auto& hit : hits) {
             const OpenMesh::FaceHandle f(hit.leaf->id);
-            if (face_has_vertex(mesh, f, a, b)) continue;
             EFIntersection record;
             record.kind = 0;
             record.edge = static_cast<int>(e);

@@ -58,6 +58,81 @@ boost::random::mt19937& jitter_generator()
     return generator;
 }
 
+using brick = grid_type::brick;
+
+// Cached access to the bricks of a grid: a small table of the bricks met
+// last, indexed by the low bits of their coordinates, so that the cells
+// around one cell are found without the grid's table. Only bricks that exist
+// are cached; a cursor lives while no brick is dropped.
+template <bool is_const>
+class grid_cursor
+{
+public:
+    using grid_ref = typename std::conditional<is_const, const grid_type&, grid_type&>::type;
+    using brick_ptr = typename std::conditional<is_const, const brick*, brick*>::type;
+    using value_ptr = typename std::conditional<is_const, const double*, double*>::type;
+
+    explicit grid_cursor(grid_ref grid) : m_grid(grid)
+    {
+        for (auto& b : m_cache) b = nullptr;
+    }
+
+    brick_ptr find_brick(const cell_type& bkey)
+    {
+        const int s = (bkey[0] & 3) | ((bkey[1] & 3) << 2) | ((bkey[2] & 3) << 4);
+        brick_ptr b = m_cache[s];
+        if (b && b->base[0] == bkey[0] * grid_type::kSide && b->base[1] == bkey[1] * grid_type::kSide &&
+            b->base[2] == bkey[2] * grid_type::kSide)
+            return b;
+        b = m_grid.find_brick(bkey);
+        if (b) m_cache[s] = b;
+        return b;
+    }
+
+    value_ptr lookup(const cell_type& c)
+    {
+        brick_ptr b = find_brick(grid_type::brick_key(c));
+        if (!b) return nullptr;
+        const int i = grid_type::local_index(c);
+        return (b->present >> i) & 1 ? &b->value[i] : nullptr;
+    }
+
+    bool marked(const cell_type& c)
+    {
+        brick_ptr b = find_brick(grid_type::brick_key(c));
+        return b && ((b->marked >> grid_type::local_index(c)) & 1);
+    }
+
+    // Mutable cursors only: the cell's value, set to v when it had none.
+    double& insert(const cell_type& c, double v, bool& added)
+    {
+        const cell_type bkey = grid_type::brick_key(c);
+        brick* b = find_brick(bkey);
+        if (!b) {
+            b = &m_grid.make_brick(bkey);
+            m_cache[(bkey[0] & 3) | ((bkey[1] & 3) << 2) | ((bkey[2] & 3) << 4)] = b;
+        }
+        return m_grid.insert(c, v, added);
+    }
+
+private:
+    grid_ref m_grid;
+    brick_ptr m_cache[64];
+};
+
+// Calls f(cell, value) for every entry in grid order.
+template <class Grid, class F>
+void for_each_entry(Grid& grid, F&& f)
+{
+    for (size_t n = 0; n < grid.brick_count(); ++n) {
+        auto& b = grid.brick_at(n);
+        for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            f(grid_type::local_cell(b, i), b.value[i]);
+        }
+    }
+}
+
 struct range_text
 {
     const grid_type& grid;
@@ -67,17 +142,22 @@ std::ostream& operator<<(std::ostream& out, const range_text& r)
 {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    for (const auto& entry : r.grid) {
-        lo = std::min(lo, entry.second);
-        hi = std::max(hi, entry.second);
+    for (size_t n = 0; n < r.grid.brick_count(); ++n) {
+        const brick& b = r.grid.brick_at(n);
+        for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+            const double v = b.value[__builtin_ctzll(bits)];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
     }
     return out << '(' << lo << ", " << hi << ')';
 }
 
 size_t count_zeros(const grid_type& grid)
 {
-    return static_cast<size_t>(
-        std::count_if(grid.begin(), grid.end(), [](const grid_type::value_type& e) { return e.second == 0; }));
+    size_t n = 0;
+    for_each_entry(grid, [&](const cell_type&, double v) { n += v == 0; });
+    return n;
 }
 
 // A value of exactly 0 counts as inside.
@@ -92,6 +172,33 @@ template <int sign>
 bool nearer(double a, double b)
 {
     return sign > 0 ? a < b : a > b;
+}
+
+// The eikonal update of a cell from its face neighbours' present values.
+template <int sign, bool is_const>
+double eikonal_update(grid_cursor<is_const>& grid, const cell_type& cell, double h)
+{
+    const double absent = sign > 0 ? kFar : -kFar;
+    double u[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        cell_type lo = cell, hi = cell;
+        --lo[axis];
+        ++hi[axis];
+        const double* a = grid.lookup(lo);
+        const double* b = grid.lookup(hi);
+        const double va = a ? *a : absent;
+        const double vb = b ? *b : absent;
+        u[axis] = nearer<sign>(vb, va) ? vb : va;
+    }
+    // Sorted nearest first: ascending outside, descending inside.
+    if (nearer<sign>(u[1], u[0])) std::swap(u[0], u[1]);
+    if (nearer<sign>(u[2], u[1])) std::swap(u[1], u[2]);
+    if (nearer<sign>(u[1], u[0])) std::swap(u[0], u[1]);
+    const double u1 = u[0], u2 = u[1], u3 = u[2];
+    const double s = (u1 - u2) * (u1 - u2) + (u2 - u3) * (u2 - u3) + (u3 - u1) * (u3 - u1);
+    if (s <= 2 * (h * h - (u3 - u1) * (u3 - u2))) return (u1 + u2 + u3 + sign * std::sqrt(3 * h * h - s)) / 3;
+    if (h <= sign * (u2 - u1)) return u1 + sign * h;
+    return (u1 + u2 + sign * std::sqrt(2 * h * h - (u1 - u2) * (u1 - u2))) / 2;
 }
 
 // Face neighbours in the order the flood fill pushes them.
@@ -165,10 +272,13 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
         origin = jitter_position<3>(origin, std::sqrt(3.0) * 0.001 * h, jitter_generator());
     }
 
-    std::vector<triangle_t<3>> faces;
-    faces.reserve(mesh.n_faces());
-    for (const auto f : mesh.faces()) faces.push_back(face_triangle(mesh, f));
-    const abb_tree_t<3, 2> tree(faces);
+    // The tree keeps its own copy of the triangles.
+    const abb_tree_t<3, 2> tree = [&mesh] {
+        std::vector<triangle_t<3>> faces;
+        faces.reserve(mesh.n_faces());
+        for (const auto f : mesh.faces()) faces.push_back(face_triangle(mesh, f));
+        return abb_tree_t<3, 2>(faces);
+    }();
 
     const auto components = get_connected_components(mesh);
     std::vector<cell_type> stack;
@@ -182,20 +292,22 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
     }
     LEVELSET_LOG << "found " << components.size() << " connected components";
 
+    grid_cursor<false> cells(grid);
     while (!stack.empty()) {
         const cell_type c = stack.back();
         stack.pop_back();
-        if (grid.count(c)) continue;
+        if (cells.lookup(c)) continue;
         const V3 g = origin + h * V3(c[0], c[1], c[2]);
         const auto* leaf = tree.closest(g, max_distance);
         if (!leaf) continue;
         double d = (g - closest_point_on_triangle(g, leaf->primitive)).length();
         const bool inside = signed_distance && point_in_mesh_tree(tree, g);
         if (d == 0) d = kTinyDistance;
-        grid[c] = inside ? -d : d;
+        bool added;
+        cells.insert(c, inside ? -d : d, added);
         for (const auto& step : kFillOrder) {
             const cell_type n = c + step;
-            if (!grid.count(n)) stack.push_back(n);
+            if (!cells.lookup(n)) stack.push_back(n);
         }
     }
 
@@ -205,53 +317,46 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
 // == Fast marching ===============================================================
 
 template <int sign>
-double levelset_t::eikonal_update(const cell_type& cell) const
+void levelset_t::march(size_t seed_count, double max)
 {
-    const double h = grid_spacing;
-    const double absent = sign > 0 ? kFar : -kFar;
-    double u[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        cell_type step(0, 0, 0);
-        step[axis] = 1;
-        const auto a = grid.find(cell - step);
-        const auto b = grid.find(cell + step);
-        const double va = a == grid.end() ? absent : a->second;
-        const double vb = b == grid.end() ? absent : b->second;
-        u[axis] = nearer<sign>(vb, va) ? vb : va;
+    // Cells of the march's side that are no seeds go.
+    for (size_t n = 0; n < grid.brick_count(); ++n) {
+        brick& b = grid.brick_at(n);
+        for (uint64_t bits = b.present & ~b.marked; bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            if (same_sign<sign>(b.value[i])) b.present &= ~(uint64_t(1) << i);
+        }
     }
-    // Sorted nearest first: ascending outside, descending inside.
-    std::sort(u, u + 3, [](double x, double y) { return nearer<sign>(x, y); });
-    const double u1 = u[0], u2 = u[1], u3 = u[2];
-    const double s = (u1 - u2) * (u1 - u2) + (u2 - u3) * (u2 - u3) + (u3 - u1) * (u3 - u1);
-    if (s <= 2 * (h * h - (u3 - u1) * (u3 - u2))) return (u1 + u2 + u3 + sign * std::sqrt(3 * h * h - s)) / 3;
-    if (h <= sign * (u2 - u1)) return u1 + sign * h;
-    return (u1 + u2 + sign * std::sqrt(2 * h * h - (u1 - u2) * (u1 - u2))) / 2;
-}
+    grid.recount();
+    grid.compact();
 
-template <int sign>
-void levelset_t::march(const cell_set& seeds, double max)
-{
-    std::vector<cell_type> removed;
-    for (const auto& entry : grid)
-        if (same_sign<sign>(entry.second) && !seeds.count(entry.first)) removed.push_back(entry.first);
-    for (const auto& c : removed) grid.erase(c);
-
-    LEVELSET_LOG << "marching<" << sign << ">, grid size " << grid.size() << ", seed size " << seeds.size()
+    LEVELSET_LOG << "marching<" << sign << ">, grid size " << grid.size() << ", seed size " << seed_count
                  << " up to max distance " << max << " initial range " << range_text{grid};
 
+    const double h = grid_spacing;
     size_t count = 0;
     std::vector<front_entry> front;
     const auto key_of = [](double w) { return sign > 0 ? -w : w; };
-    for (const auto& s : seeds) {
-        const auto git = grid.find(s);
-        QUILL_ASSERT("quillfab::levelset_t::march", git!=grid.end() && same_sign<sign>(git->second));
-        for (const auto& step : kMarchOrder) {
-            const cell_type n = s + step;
-            if (grid.count(n)) continue;
-            const double w = eikonal_update<sign>(n);
-            grid[n] = w;
-            ++count;
-            if (nearer<sign>(w, max)) front.push_back({n, key_of(w)});
+    grid_cursor<false> cells(grid);
+    // Bricks made on the way carry no marks, so looking at the bricks present
+    // at the start is enough.
+    const size_t seed_bricks = grid.brick_count();
+    for (size_t n = 0; n < seed_bricks; ++n) {
+        brick& b = grid.brick_at(n);
+        for (uint64_t bits = b.marked; bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            const cell_type s = grid_type::local_cell(b, i);
+            const bool present = (b.present >> i) & 1;
+            QUILL_ASSERT("quillfab::levelset_t::march", present && same_sign<sign>(b.value[i]));
+            for (const auto& step : kMarchOrder) {
+                const cell_type nb = s + step;
+                if (cells.lookup(nb)) continue;
+                const double w = eikonal_update<sign>(cells, nb, h);
+                bool added;
+                cells.insert(nb, w, added);
+                ++count;
+                if (nearer<sign>(w, max)) front.push_back({nb, key_of(w)});
+            }
         }
     }
     std::make_heap(front.begin(), front.end(), front_less);
@@ -261,29 +366,31 @@ void levelset_t::march(const cell_set& seeds, double max)
         std::pop_heap(front.begin(), front.end(), front_less);
         const cell_type c = front.back().cell;
         front.pop_back();
-        const double v = grid[c];
+        const double v = *cells.lookup(c);
         for (const auto& step : kMarchOrder) {
-            const cell_type n = c + step;
-            const auto it = grid.find(n);
-            if (it != grid.end()) {
-                if (!nearer<sign>(v, it->second)) continue;
-                if (seeds.count(n)) continue;
+            const cell_type nb = c + step;
+            double* const value = cells.lookup(nb);
+            if (value) {
+                if (!nearer<sign>(v, *value)) continue;
+                if (cells.marked(nb)) continue;
             }
-            const double w = eikonal_update<sign>(n);
-            if (it == grid.end()) {
-                grid[n] = w;
-            } else if (nearer<sign>(w, it->second)) {
-                it->second = w;
+            const double w = eikonal_update<sign>(cells, nb, h);
+            if (!value) {
+                bool added;
+                cells.insert(nb, w, added);
+            } else if (nearer<sign>(w, *value)) {
+                *value = w;
             } else {
                 continue;
             }
             ++count;
             if (nearer<sign>(w, max)) {
-                front.push_back({n, key_of(w)});
+                front.push_back({nb, key_of(w)});
                 std::push_heap(front.begin(), front.end(), front_less);
             }
         }
     }
+    grid.clear_marks();
 
     LEVELSET_LOG << "marched up to " << max << " in " << count << " updates, now " << grid.size()
                  << " distance values, range " << range_text{grid};
@@ -291,73 +398,108 @@ void levelset_t::march(const cell_set& seeds, double max)
 
 // == Offsetting ==================================================================
 
-void levelset_t::find_interface(cell_set& inside, cell_set& outside) const
+size_t levelset_t::find_interface(double d)
 {
-    for (const auto& entry : grid) (entry.second > 0 ? outside : inside).insert(entry.first);
-    LEVELSET_LOG << "found interface for iso " << 0 << ", " << inside.size() << " inside, " << outside.size()
+    // Every cell goes inside (value <= 0) or outside; the side the level
+    // moves into is marked as the seeds of its march.
+    size_t inside = 0, outside = 0;
+    for (size_t n = 0; n < grid.brick_count(); ++n) {
+        brick& b = grid.brick_at(n);
+        uint64_t positive = 0;
+        for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            if (b.value[i] > 0) positive |= uint64_t(1) << i;
+        }
+        const int np = __builtin_popcountll(positive), nall = __builtin_popcountll(b.present);
+        outside += static_cast<size_t>(np);
+        inside += static_cast<size_t>(nall - np);
+        b.marked = d < 0 ? positive : b.present & ~positive;
+    }
+    LEVELSET_LOG << "found interface for iso " << 0 << ", " << inside << " inside, " << outside
                  << " outside, grid range: " << range_text{grid} << ", zeros: " << count_zeros(grid);
+    return d < 0 ? outside : inside;
 }
 
-void levelset_t::reinitialize_interface(cell_set& inside, cell_set& outside) const
+size_t levelset_t::reinitialize_interface(double d)
 {
-    for (const auto& entry : grid) {
-        const bool positive = entry.second > 0;
+    cell_set inside, outside;
+    grid_cursor<true> cells(grid);
+    for_each_entry(grid, [&](const cell_type& c, double v) {
+        const bool positive = v > 0;
         for (int axis = 0; axis < 3; ++axis) {
-            cell_type step(0, 0, 0);
-            step[axis] = 1;
-            const auto n = grid.find(entry.first + step);
-            if (n == grid.end() || (n->second > 0) == positive) continue;
+            cell_type n = c;
+            ++n[axis];
+            const double* w = cells.lookup(n);
+            if (!w || (*w > 0) == positive) continue;
             if (positive) {
-                inside.insert(n->first);
-                outside.insert(entry.first);
+                inside.insert(n);
+                outside.insert(c);
             } else {
-                outside.insert(n->first);
-                inside.insert(entry.first);
+                outside.insert(n);
+                inside.insert(c);
             }
         }
-    }
+    });
     LEVELSET_LOG << "reinitialized interface, " << inside.size() << " inside, " << outside.size()
                  << " outside, grid range: " << range_text{grid} << ", zeros: " << count_zeros(grid);
+    grid.clear_marks();
+    const cell_set& seeds = d < 0 ? outside : inside;
+    for (const auto& c : seeds) {
+        brick* b = grid.find_brick(grid_type::brick_key(c));
+        if (b) b->marked |= uint64_t(1) << grid_type::local_index(c);
+    }
+    return seeds.size();
 }
 
 void levelset_t::discard_far_field(double level)
 {
-    std::vector<cell_type> removed;
-    for (const auto& entry : grid) {
-        const double v = entry.second - level;
-        if (!(std::fabs(v) > max_distance)) continue;
-        bool at_crossing = false;
-        for (int a = -1; a <= 1 && !at_crossing; ++a)
-            for (int b = -1; b <= 1 && !at_crossing; ++b)
-                for (int e = -1; e <= 1 && !at_crossing; ++e) {
-                    const auto n = grid.find(entry.first + cell_type(a, b, e));
-                    at_crossing = n != grid.end() && (n->second - level > 0) != (v > 0);
+    // Removals are gathered as bit masks and applied after the scan.
+    std::vector<uint64_t> removed_bits(grid.brick_count(), 0);
+    size_t removed = 0;
+    {
+        grid_cursor<true> cells(grid);
+        for (size_t n = 0; n < grid.brick_count(); ++n) {
+            const brick& b = grid.brick_at(n);
+            for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+                const int i = __builtin_ctzll(bits);
+                const double v = b.value[i] - level;
+                if (!(std::fabs(v) > max_distance)) continue;
+                const cell_type c = grid_type::local_cell(b, i);
+                bool at_crossing = false;
+                for (int a = -1; a <= 1 && !at_crossing; ++a)
+                    for (int e = -1; e <= 1 && !at_crossing; ++e)
+                        for (int f = -1; f <= 1 && !at_crossing; ++f) {
+                            const double* w = cells.lookup(c + cell_type(a, e, f));
+                            at_crossing = w && (*w - level > 0) != (v > 0);
+                        }
+                if (!at_crossing) {
+                    removed_bits[n] |= uint64_t(1) << i;
+                    ++removed;
                 }
-        if (!at_crossing) removed.push_back(entry.first);
+            }
+        }
     }
-    for (const auto& c : removed) grid.erase(c);
+    for (size_t n = 0; n < removed_bits.size(); ++n) grid.brick_at(n).present &= ~removed_bits[n];
+    grid.recount();
+    grid.compact();
     LEVELSET_LOG << "discarded far field around " << level << ", distance " << max_distance << ": removed "
-                 << removed.size() << ", keeping " << grid.size();
+                 << removed << ", keeping " << grid.size();
 }
 
 void levelset_t::add_to_distance_field(double d)
 {
-    for (auto& entry : grid) entry.second += d;
+    for_each_entry(grid, [d](const cell_type&, double& v) { v += d; });
     LEVELSET_LOG << "added " << d << " to distance field.";
 }
 
 void levelset_t::offset(double d, bool reinitialize)
 {
     if (d == 0) return;
-    cell_set inside, outside;
-    if (reinitialize)
-        reinitialize_interface(inside, outside);
-    else
-        find_interface(inside, outside);
+    const size_t seeds = reinitialize ? reinitialize_interface(d) : find_interface(d);
     if (d < 0)
-        march<1>(outside, max_distance - d);
+        march<1>(seeds, max_distance - d);
     else
-        march<-1>(inside, -d - max_distance);
+        march<-1>(seeds, -d - max_distance);
     discard_far_field(-d);
     add_to_distance_field(d);
 }

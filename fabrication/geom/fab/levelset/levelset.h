@@ -14,6 +14,7 @@
 #include <boost/unordered_set.hpp>
 
 #include "fab/geom/triangle.h"
+#include "fab/levelset/detail/cell_grid.h"
 #include "quill/Hasher.h"
 #include "quill/Ref.h"
 #include "quill/TriMesh.h"
@@ -25,7 +26,10 @@ class levelset_t
 {
 public:
     using cell_type = quill::Vector<int, 3>;
-    using grid_type = boost::unordered_map<cell_type, double, quill::Hasher>;
+    /// A map from cell to value (find, count, at, [], erase, iteration over
+    /// entries with `first` the cell and `second` the value), stored in
+    /// bricks of 4 x 4 x 4 cells.
+    using grid_type = detail::cell_grid;
     using cell_set = boost::unordered_set<cell_type, quill::Hasher>;
 
     /// Builds the band of the mesh's distance field at grid spacing h (signed:
@@ -59,12 +63,12 @@ public:
 
 private:
     void initialize(quill::TriMesh& mesh, bool signed_distance, double max_distance);
+    // The seeds of a march are the marked cells of the grid (seed_count of them).
     template <int sign>
-    void march(const cell_set& seeds, double max);
-    template <int sign>
-    double eikonal_update(const cell_type& cell) const;
-    void find_interface(cell_set& inside, cell_set& outside) const;
-    void reinitialize_interface(cell_set& inside, cell_set& outside) const;
+    void march(size_t seed_count, double max);
+    // Marks the cells of the side that offset by d marches and answers how many.
+    size_t find_interface(double d);
+    size_t reinitialize_interface(double d);
     void discard_far_field(double level);
     void add_to_distance_field(double d);
 };

@@ -86,11 +86,17 @@ int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
     int count = 0;
     for (int pass = 0; pass < max_passes; ++pass) {
         int flipped = 0;
+        auto skinny = [&](EH e, int side) {
+            return mesh.calc_sector_angle(mesh.next_halfedge_handle(mesh.halfedge_handle(e, side))) > threshold;
+        };
         for (EH e : mesh.edges()) {
+            // An edge with no skinny angle opposite it stays as it is; the
+            // costlier flip check is left for the others.
+            const bool first = skinny(e, 0);
+            if (!first && !skinny(e, 1)) continue;
             if (!mesh.is_flip_ok(e)) continue;
             for (int side = 0; side < 2; ++side) {
-                const HH h = mesh.halfedge_handle(e, side);
-                if (mesh.calc_sector_angle(mesh.next_halfedge_handle(h)) > threshold) {
+                if (side == 0 ? first : skinny(e, 1)) {
                     mesh.flip(e);
                     ++flipped;
                 }
