@@ -17,25 +17,10 @@
 #include "wm4/Wm4Ray3.h"
 
 /// The handle of one tube end; it draws nothing itself (the set draws it).
-class CurveHandleEndpointWidget : public xgm::IPointHandleWidget
+class CurveHandleEndpointWidget : public fc::SurfacePointHandleWidget
 {
 public:
-    typedef fc::CurveHandleToolUI::SurfaceFrame SurfaceFrame;
-
-    CurveHandleEndpointWidget(fc::Tool* pOwner, uint32_t nID) : m_pOwner(pOwner), m_nID(nID) {}
-
-    xgm::Frame3f GetFrame() override { return m_CurrentFrame.frame; }
-    void OnBeginTranslate() override { m_DragStartFrame = m_CurrentFrame; }
-    void OnTranslate(const Wm4::Vector3f& p, bool bRelative) override
-    {
-        m_CurrentFrame.frame.GetOrigin() = bRelative ? m_CurrentFrame.frame.GetOrigin() + p : p;
-        m_DragLastFrame = m_CurrentFrame;
-    }
-    // An endpoint cannot be turned.
-    void OnRotate(const Wm4::Matrix3f&, bool) override { fcASSERT(false); }
-    int32_t GetID() override { return static_cast<int32_t>(m_nID); }
-    void OnRemoved() override {}
-    Wm4::Vector3f GetPosition() override { return m_CurrentFrame.frame.GetOrigin(); }
+    CurveHandleEndpointWidget(fc::Tool* pOwner, uint32_t nID) : SurfacePointHandleWidget(nID), m_pOwner(pOwner) {}
 
     /// Onto the nearest point of the handle's surface, Z along that
     /// triangle's normal; nothing without a surface.
@@ -49,16 +34,11 @@ public:
         if (!m_pSurface->GetOctree().FindNearestPoint(p, vNearest, tID)) {
             return;
         }
-        xgm::Frame3f frame(vNearest);
-        frame.AlignZAxis(m_pSurface->GetMesh()->GetTriNormal(tID));
-        m_CurrentFrame.frame = frame;
-        m_CurrentFrame.tID = tID;
-    }
-    void SetSurfaceFrame(const SurfaceFrame& frame) { m_CurrentFrame = frame; }
-    void GetDragFrames(SurfaceFrame& start, SurfaceFrame& last) const
-    {
-        start = m_DragStartFrame;
-        last = m_DragLastFrame;
+        SurfaceFrame point;
+        point.frame = xgm::Frame3f(vNearest);
+        point.frame.AlignZAxis(m_pSurface->GetMesh()->GetTriNormal(tID));
+        point.tID = tID;
+        SetCurrent(point);
     }
     fc::Tool* GetOwner() const { return m_pOwner; }
 
@@ -66,10 +46,6 @@ private:
     fc::Tool* m_pOwner;
     // The UI leaves it empty.
     std::shared_ptr<xgm::GSurface> m_pSurface;
-    uint32_t m_nID;
-    SurfaceFrame m_CurrentFrame;
-    SurfaceFrame m_DragStartFrame;
-    SurfaceFrame m_DragLastFrame;
 };
 
 namespace {
@@ -83,12 +59,11 @@ fc::InteractionResult Answer(bool bHandled)
 
 namespace fc {
 
-CurveHandleToolUI::CurveHandleToolUI() : m_nDragHandleID(xgm::IMesh::InvalidID) {}
+CurveHandleToolUI::CurveHandleToolUI() = default;
 
 CurveHandleToolUI::~CurveHandleToolUI()
 {
-    DisconnectSignals();
-    m_pHandleSet.reset();
+    m_Handles.Release();
     m_pTool.reset();
 }
 
@@ -99,20 +74,9 @@ void CurveHandleToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const std
     ToolUI::BindToTool(pTool, pManager);
     m_pTool = std::dynamic_pointer_cast<CurveHandleTool>(pTool);
     fcASSERT_AS(m_pTool != nullptr, "m_pTool");
-    if (const auto pAddOn = std::dynamic_pointer_cast<SurfacePointToolAddOn>(pTool)) {
-        m_AddedConnection = pAddOn->PointAdded.Connect(
-            [this](std::shared_ptr<Tool> p, uint32_t nID) { OnPointAdded(p, nID); });
-        m_RemovedConnection = pAddOn->PointRemoved.Connect(
-            [this](std::shared_ptr<Tool> p, uint32_t nID) { OnPointRemoved(p, nID); });
-        m_MovedConnection = pAddOn->PointMoved.Connect(
-            [this](std::shared_ptr<Tool> p, uint32_t nID, const SurfaceFrame& before, const SurfaceFrame& after) {
-                OnPointMoved(p, nID, before, after);
-            });
-    }
-    m_pHandleSet = std::make_shared<xgm::HandleWidgetSet>(GetCamera());
-    if (GetWidgetSet() != nullptr) {
-        GetWidgetSet()->AddWidget(m_pHandleSet);
-    }
+    m_Handles.Bind(pTool, GetCamera(), GetWidgetSet().get(), [](const std::shared_ptr<Tool>& pOwner, uint32_t nID) {
+        return std::make_shared<CurveHandleEndpointWidget>(pOwner.get(), nID);
+    });
     m_pPivotAddOn = std::make_shared<ToolUIPivotHitAddOn>(false);
 }
 
@@ -125,14 +89,7 @@ void CurveHandleToolUI::Shutdown()
     if (m_pPivotAddOn != nullptr) {
         m_pPivotAddOn->ClearSelectedPivot();
     }
-    DisconnectSignals();
-}
-
-void CurveHandleToolUI::DisconnectSignals()
-{
-    m_AddedConnection.Disconnect();
-    m_RemovedConnection.Disconnect();
-    m_MovedConnection.Disconnect();
+    m_Handles.Disconnect();
 }
 
 void CurveHandleToolUI::GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
@@ -150,71 +107,30 @@ void CurveHandleToolUI::GetFatalErrorMessage(unsigned int nErrorCode, QString& s
 
 void CurveHandleToolUI::OnPointAdded(const std::shared_ptr<Tool>& pTool, uint32_t nID)
 {
-    if (m_pHandleSet == nullptr) {
-        return;
-    }
-    auto pHandle = std::make_shared<CurveHandleEndpointWidget>(pTool.get(), nID);
-    SurfaceFrame point;
-    if (const auto pAddOn = std::dynamic_pointer_cast<SurfacePointToolAddOn>(pTool)) {
-        pAddOn->GetPoint(nID, point);
-    }
-    pHandle->SetSurfaceFrame(point);
-    m_pHandleSet->AddHandle(pHandle);
+    m_Handles.OnPointAdded(pTool, nID);
 }
 
-void CurveHandleToolUI::OnPointRemoved(const std::shared_ptr<Tool>&, uint32_t nID)
-{
-    if (m_pHandleSet == nullptr) {
-        return;
-    }
-    if (const std::shared_ptr<xgm::IHandleWidget> pHandle = m_pHandleSet->FindHandle(static_cast<int32_t>(nID))) {
-        const bool bOK = m_pHandleSet->RemoveHandle(pHandle);
-        fcASSERT(bOK);
-    }
-}
+void CurveHandleToolUI::OnPointRemoved(const std::shared_ptr<Tool>&, uint32_t nID) { m_Handles.OnPointRemoved(nID); }
 
 void CurveHandleToolUI::OnPointMoved(const std::shared_ptr<Tool>&, uint32_t nID, const SurfaceFrame&,
                                      const SurfaceFrame& after)
 {
-    if (m_pHandleSet == nullptr) {
-        return;
-    }
-    const auto pHandle =
-        std::dynamic_pointer_cast<CurveHandleEndpointWidget>(m_pHandleSet->FindHandle(static_cast<int32_t>(nID)));
-    if (pHandle != nullptr) {
-        pHandle->SetSurfaceFrame(after);
-        m_pHandleSet->UpdateHandles();
-    }
+    m_Handles.OnPointMoved(nID, after);
 }
 
 // ---- dragging ------------------------------------------------------------------------------------------
 
 InteractionResult CurveHandleToolUI::OnMouseDown(const MouseEvent& event)
 {
-    m_nDragHandleID = xgm::IMesh::InvalidID;
-    if (m_pTool == nullptr || m_pHandleSet == nullptr) {
+    if (m_pTool == nullptr || !m_Handles.BeginDrag(Wm4::Ray3f(event.vRayOrigin, event.vRayDirection))) {
         return Answer(false);
     }
-    const auto pHandle = std::dynamic_pointer_cast<CurveHandleEndpointWidget>(
-        m_pHandleSet->FindHitHandle(Wm4::Ray3f(event.vRayOrigin, event.vRayDirection)));
-    if (pHandle == nullptr) {
-        return Answer(false);
-    }
-    const uint32_t nID = static_cast<uint32_t>(pHandle->GetID());
-    // The release of an earlier drag was lost: that drag ends unrecorded.
-    if (m_pTool->IsInInteractiveUpdate()) {
-        m_pTool->CancelInteractiveUpdate();
-    }
-    if (!m_pTool->BeginInteractiveUpdate(nID)) {
-        return Answer(false);
-    }
-    m_nDragHandleID = nID;
     return InteractionResult::MakeCapture(weak_from_this());
 }
 
 InteractionResult CurveHandleToolUI::OnMouseDrag(const MouseEvent& event)
 {
-    if (m_nDragHandleID == xgm::IMesh::InvalidID || m_pTool == nullptr) {
+    if (!m_Handles.IsDragging() || m_pTool == nullptr) {
         return Answer(false);
     }
     const std::shared_ptr<MeshSO> pTarget = m_pTool->GetTargetSO();
@@ -247,18 +163,13 @@ InteractionResult CurveHandleToolUI::OnMouseDrag(const MouseEvent& event)
             }
         }
     }
-    m_pTool->UpdatePoint(m_nDragHandleID, point);
+    m_pTool->UpdatePoint(m_Handles.GetDragID(), point);
     return Answer(true);
 }
 
 InteractionResult CurveHandleToolUI::OnMouseUp(const MouseEvent&)
 {
-    if (m_nDragHandleID == xgm::IMesh::InvalidID || m_pTool == nullptr) {
-        return Answer(false);
-    }
-    m_pTool->EndInteractiveUpdate(m_nDragHandleID);
-    m_nDragHandleID = xgm::IMesh::InvalidID;
-    return Answer(true);
+    return Answer(m_pTool != nullptr && m_Handles.EndDrag());
 }
 
 bool CurveHandleToolUI::WantsDoubleClick() { return true; }

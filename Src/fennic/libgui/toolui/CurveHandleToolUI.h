@@ -15,13 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "EditTools/SurfacePointToolAddOn.h"
-#include "base/Signal.h"
+#include "libgui/toolui/SurfacePointHandles.h"
 #include "libgui/toolui/ToolUI.h"
-
-namespace xgm {
-class HandleWidgetSet;
-}  // namespace xgm
 
 namespace fc {
 
@@ -59,20 +54,13 @@ public:
     void OnPointMoved(const std::shared_ptr<Tool>& pTool, uint32_t nID, const SurfaceFrame& before,
                       const SurfaceFrame& after);
 
-    const std::shared_ptr<xgm::HandleWidgetSet>& GetHandleSet() const { return m_pHandleSet; }
-    uint32_t GetDragHandleID() const { return m_nDragHandleID; }
+    const std::shared_ptr<xgm::HandleWidgetSet>& GetHandleSet() const { return m_Handles.GetSet(); }
+    uint32_t GetDragHandleID() const { return m_Handles.GetDragID(); }
 
 private:
-    void DisconnectSignals();
-
     std::shared_ptr<CurveHandleTool> m_pTool;
-    std::shared_ptr<xgm::HandleWidgetSet> m_pHandleSet;
-    uint32_t m_nDragHandleID;
+    SurfacePointHandles m_Handles;
     std::shared_ptr<ToolUIPivotHitAddOn> m_pPivotAddOn;
-    // Scoped: the add-on never calls a UI that is shut down or gone.
-    xgm::ScopedSignalConnection m_AddedConnection;
-    xgm::ScopedSignalConnection m_RemovedConnection;
-    xgm::ScopedSignalConnection m_MovedConnection;
 };
 
 }  // namespace fc
