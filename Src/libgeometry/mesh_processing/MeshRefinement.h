@@ -175,7 +175,8 @@ public:
     // triangles' smallest angle below 30 degrees and smaller than before is
     // not made; after the valence flips, every work-list triangle may flip the
     // edge across its largest angle when the two triangles there lie within 20
-    // degrees of one plane and their smallest angle grows; smoothing then
+    // degrees of one plane, their smallest angle grows and the new edge bends
+    // no further from the surface (by the vertex normals); smoothing then
     // pulls towards the area-weighted mean of the one-ring's triangle
     // centroids. Fewer triangles have small angles, and edge lengths spread
     // less. The region remesh wants this.

@@ -11,8 +11,9 @@
 // With angle improvement on, valence flips that would leave a small angle
 // smaller are refused, and a second round of nominations follows the first:
 // each triangle's edge across its largest angle, where the flip raises the
-// smallest angle of the two triangles and they lie nearly in one plane. Each
-// such flip strictly raises that angle, so the round cannot cycle.
+// smallest angle of the two triangles, they lie nearly in one plane and the
+// new edge bends no further from the surface than the old one. Each such flip
+// strictly raises that angle, so the round cannot cycle.
 
 #include "mesh_processing/MeshRefinement.h"
 
@@ -399,6 +400,17 @@ bool MeshRefinement::AngleFlipCandidate(unsigned tID, unsigned& eID, unsigned op
     const double fMinBefore = std::min(MinAngle(pb, pc, pq), MinAngle(pb, pc, pr));
     const double fMinAfter = std::min(MinAngle(pb, pq, pr), MinAngle(pc, pq, pr));
     if (!(fMinAfter > fMinBefore + AngleFlipMinGain)) {
+        return false;
+    }
+    // The new edge may not bend away from the surface more than the old one,
+    // as the ends' normals tell it: on a curved surface the diagonal across
+    // the stronger curvature lies further from the surface.
+    Wm4::Vector3f nb, nc, nq, nr, x;
+    GetVertex(b, x, &nb);
+    GetVertex(c, x, &nc);
+    GetVertex(nOpposite[0], x, &nq);
+    GetVertex(nOpposite[1], x, &nr);
+    if (std::abs(ToDouble(nq - nr).Dot(pr - pq)) > std::abs(ToDouble(nb - nc).Dot(pc - pb))) {
         return false;
     }
     if (!FlipAllowed(b, c, nEdge, nOpposite, pb, pc, pq, pr)) {
