@@ -25,14 +25,17 @@
 // a sculpting brush refines after each stroke segment (the ROI may grow).
 //
 // Remeshing beside CGAL: ten region-remesh steps of xgm::MeshRefinement (as
-// configured above; again with SetTangentialSmoothing; and with that and
-// SetCollapseWithinMaxLength) and CGAL's
-// Polygon_mesh_processing::isotropic_remeshing with ten iterations at the
-// same target length L, on a closed 1M-triangle torus (R 20 mm, r 8 mm, grid
-// cells twice as long around the ring as around the tube; L the mean edge
-// length) and on the half at x > 0 of a 200k- and of a 400k-triangle one (a
-// region of 100k and of 200k triangles), whose border all
-// keep (CGAL: protect_constraints). The Remesh tool's region operator
+// configured above; again with SetTangentialSmoothing; with that and
+// SetCollapseWithinMaxLength; with those and SetAngleImprovement; and the
+// last once more at 0.89 L, the mean edge length CGAL's result comes to) and
+// CGAL's Polygon_mesh_processing::isotropic_remeshing with ten iterations at
+// the same target length L, on a closed 1M-triangle torus (R 20 mm, r 8 mm,
+// grid cells twice as long around the ring as around the tube; L the mean
+// edge length), on the half at x > 0 of a 200k- and of a 400k-triangle one (a
+// region of 100k and of 200k triangles) and on the polar cap of a
+// latitude-longitude sphere of 1M triangles (its fifth of the bands nearest
+// the pole, 200k triangles; FENNIC_REMESH_CAP_SPHERE_TRIANGLES), whose
+// borders all keep (CGAL: protect_constraints). The Remesh tool's region operator
 // xgm::SurfaceRemesher (goal 2 at L, ten rounds, then its fairing rounds) runs
 // on the same inputs, from region set-up to the region replaced in the
 // surface. The five alternate, repetition after
@@ -40,7 +43,8 @@
 // of the remeshing alone (the machine is shared). held_MB and peak_MB are
 // heap bytes from every operator new of this program, over the state before
 // the run: what the result holds afterwards and the highest point on the way.
-// Also: volume_change_pct of the whole closed mesh, mean_edge_per_L, in_range
+// Also: under_30deg_pct (triangles of the region with an angle below 30
+// degrees), volume_change_pct of the whole closed mesh, mean_edge_per_L, in_range
 // and edge_spread (standard deviation over mean of the lengths) over the
 // region's interior edges, under_1deg (triangles with an
 // angle below one degree) and under_1deg_all_on_border (of those, the ones
@@ -275,6 +279,19 @@ double MinAngleDegrees(const xgm::VFTriangleMesh& mesh, const std::vector<unsign
         }
     }
     return fMin;
+}
+
+// Fraction of the listed triangles with an angle below fDegrees.
+double FractionUnderAngle(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris, double fDegrees)
+{
+    size_t nTris = 0, nUnder = 0;
+    for (unsigned tID : vTris) {
+        if (mesh.IsTriangle(tID)) {
+            ++nTris;
+            nUnder += MinAngleDegrees(mesh, {tID}) < fDegrees ? 1 : 0;
+        }
+    }
+    return nTris > 0 ? static_cast<double>(nUnder) / nTris : 0.0;
 }
 
 // Fraction of the edges whose two triangles are both in vTris that have a
@@ -939,6 +956,33 @@ struct CgalRemeshInput
     bool bWhole = true;
 };
 
+// A polar cap of a latitude-longitude sphere of about nTriangles triangles:
+// the fifth of its bands nearest the +Z pole (needles and a pole of high
+// valence in the middle, a ring of fixed border vertices around it).
+CgalRemeshInput& GetSphereCapInput(size_t nTriangles)
+{
+    static std::map<size_t, std::unique_ptr<CgalRemeshInput>> inputs;
+    std::unique_ptr<CgalRemeshInput>& pInput = inputs[nTriangles];
+    if (!pInput) {
+        pInput = std::make_unique<CgalRemeshInput>();
+        pInput->bWhole = false;
+        xgm::VFTriangleMesh& mesh = pInput->base.mesh;
+        int nStacks = 0, nSlices = 0;
+        BuildLatLongSphere(mesh, nTriangles, nStacks, nSlices);
+        const int nBands = std::max(1, static_cast<int>(std::lround(nStacks / 5.0)));
+        const double fCosLimit = std::cos(kPi * nBands / nStacks);
+        for (unsigned tID : AllTriangles(mesh)) {
+            const V3 c = mesh.GetTriCentroid(tID);
+            if (c.Z() / c.Length() > fCosLimit) {
+                pInput->base.vROI.push_back(tID);
+            }
+        }
+        pInput->base.Finish();
+        pInput->fVolume = MeshVolume(mesh);
+    }
+    return *pInput;
+}
+
 CgalRemeshInput& GetTorusInput(size_t nTriangles, bool bWhole)
 {
     static std::map<std::pair<size_t, bool>, std::unique_ptr<CgalRemeshInput>> inputs;
@@ -971,6 +1015,7 @@ void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm
     state.counters["input_tris"] = static_cast<double>(base.vROI.size());
     state.counters["tris"] = static_cast<double>(vResultROI.size());
     state.counters["min_angle"] = MinAngleDegrees(result, vResultROI);
+    state.counters["under_30deg_pct"] = 100.0 * FractionUnderAngle(result, vResultROI, 30.0);
     // Slivers, and among them those with all three corners on the input
     // region's border (positions the remeshers keep exactly).
     std::set<std::array<float, 3>> borderPoints;
@@ -1022,7 +1067,7 @@ void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm
 // configuration, as in RunRegionRemesh). Only the steps are timed; held and
 // peak memory count the mesh from its copy of the input on, as for CGAL.
 void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInput, bool bTangential,
-                                  bool bWithinMax)
+                                  bool bWithinMax, bool bAngles, float fLengthFactor)
 {
     RemeshInput& base = pInput->base;
     xgm::VFTriangleMesh mesh;
@@ -1036,9 +1081,10 @@ void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInp
         const double t0 = ThreadCpuSeconds();
         {
             xgm::MeshRefinement refine;
-            ConfigureRegionRemesh(refine, mesh, base.vROI, base.fTargetLength);
+            ConfigureRegionRemesh(refine, mesh, base.vROI, fLengthFactor * base.fTargetLength);
             refine.SetTangentialSmoothing(bTangential);
             refine.SetCollapseWithinMaxLength(bWithinMax);
+            refine.SetAngleImprovement(bAngles);
             for (int nStep = 0; nStep < kRemeshSteps; ++nStep) {
                 refine.RefineStep(nullptr);
             }
@@ -1186,31 +1232,44 @@ void RegisterSideBySide()
     const size_t nLarge = EnvSize("FENNIC_REMESH_TORUS_TRIANGLES", 1000000);
     const size_t nSmall = EnvSize("FENNIC_REMESH_REGION_TRIANGLES", 200000);
     const size_t nReps = EnvSize("FENNIC_REMESH_REPETITIONS", 2);
+    const size_t nCapSphere = EnvSize("FENNIC_REMESH_CAP_SPHERE_TRIANGLES", 1000000);
     struct Case
     {
         const char* szName;
         size_t nTriangles;
         bool bWhole;
+        bool bSphereCap;
     };
     // The half of a torus twice as large gives a region of nSmall triangles.
-    const Case cases[] = {{"Torus", nLarge, true}, {"TorusHalf", nSmall, false}, {"TorusHalf", 2 * nSmall, false}};
+    const Case cases[] = {{"Torus", nLarge, true, false},
+                          {"TorusHalf", nSmall, false, false},
+                          {"TorusHalf", 2 * nSmall, false, false},
+                          {"SphereCap", nCapSphere, false, true}};
     for (const Case& c : cases) {
         for (size_t nRep = 0; nRep < nReps; ++nRep) {
             const std::string sSuffix = std::string("/") + c.szName + "/" + std::to_string(c.nTriangles) + "/rep" +
                                         std::to_string(nRep);
-            auto Input = [c]() { return &GetTorusInput(c.nTriangles, c.bWhole); };
+            auto Input = [c]() {
+                return c.bSphereCap ? &GetSphereCapInput(c.nTriangles) : &GetTorusInput(c.nTriangles, c.bWhole);
+            };
             const struct
             {
                 const char* szName;
-                bool bTangential, bWithinMax;
-            } ours[] = {{"BM_SideBySide_MeshRefinement", false, false},
-                        {"BM_SideBySide_MeshRefinementTangential", true, false},
-                        {"BM_SideBySide_MeshRefinementTangentialWithinMax", true, true}};
+                bool bTangential, bWithinMax, bAngles;
+                float fLengthFactor;
+            } ours[] = {{"BM_SideBySide_MeshRefinement", false, false, false, 1.0f},
+                        {"BM_SideBySide_MeshRefinementTangential", true, false, false, 1.0f},
+                        {"BM_SideBySide_MeshRefinementTangentialWithinMax", true, true, false, 1.0f},
+                        {"BM_SideBySide_MeshRefinementTangentialWithinMaxAngles", true, true, true, 1.0f},
+                        {"BM_SideBySide_MeshRefinementTangentialWithinMaxAngles_0.89L", true, true, true, 0.89f}};
             for (const auto& o : ours) {
-                const bool bTangential = o.bTangential, bWithinMax = o.bWithinMax;
+                const bool bTangential = o.bTangential, bWithinMax = o.bWithinMax, bAngles = o.bAngles;
+                const float fLengthFactor = o.fLengthFactor;
                 benchmark::RegisterBenchmark((o.szName + sSuffix).c_str(),
-                                             [Input, bTangential, bWithinMax](benchmark::State& s) {
-                                                 BM_SideBySide_MeshRefinement(s, Input(), bTangential, bWithinMax);
+                                             [Input, bTangential, bWithinMax, bAngles,
+                                              fLengthFactor](benchmark::State& s) {
+                                                 BM_SideBySide_MeshRefinement(s, Input(), bTangential, bWithinMax,
+                                                                              bAngles, fLengthFactor);
                                              })
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime()

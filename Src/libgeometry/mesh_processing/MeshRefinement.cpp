@@ -37,6 +37,7 @@ MeshRefinement::MeshRefinement()
       m_bMeanValueSmoothing(false),
       m_bTangentialSmoothing(false),
       m_bCollapseWithinMaxLength(false),
+      m_bAngleImprovement(false),
       m_bPreserveGroupBoundaries(false),
       m_bCheckUVEdgesOnCollapse(true),
       m_bPreventNormalFlips(false),
@@ -465,6 +466,9 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
         }
         if (!cancelled() && m_bEnableFlips) {
             FlipPass();
+        }
+        if (!cancelled() && m_bEnableFlips && m_bAngleImprovement) {
+            AngleFlipPass();
         }
         if (!cancelled() && m_fSmoothingAlpha > 0.0f) {
             SmoothPass();

@@ -7,7 +7,8 @@
 //   3. edge collapses (shortest edge of a triangle below the minimum length,
 //      in batches of triangles that share no vertex), then tip collapses
 //      (valence-3 vertices replaced by one triangle),
-//   4. edge flips (towards better shapes, or towards regular valences),
+//   4. edge flips (towards better shapes, or towards regular valences; with
+//      angle improvement also flips that raise the smallest angle),
 //   5. tangential smoothing (a Jacobi step towards one-ring centroids).
 // Callers run a fixed number of steps. Every edit keeps the ROI sets current,
 // is mirrored into the attached UV layers (triangle ids stay those of the
@@ -168,6 +169,18 @@ public:
     // so lengths settle above the range's middle. On: such a collapse is not
     // made (the length compared as the split pass compares it).
     void SetCollapseWithinMaxLength(bool bWithin) { m_bCollapseWithinMaxLength = bWithin; }
+    // Off (the default): valence flips are taken unless they make the two
+    // triangles far worse in shape, and smoothing pulls towards the mean of
+    // the one-ring's vertices. On: a valence flip that would leave the two
+    // triangles' smallest angle below 30 degrees and smaller than before is
+    // not made; after the valence flips, every work-list triangle may flip the
+    // edge across its largest angle when the two triangles there lie within 20
+    // degrees of one plane, their smallest angle grows and the new edge bends
+    // no further from the surface (by the vertex normals); smoothing then
+    // pulls towards the area-weighted mean of the one-ring's triangle
+    // centroids. Fewer triangles have small angles, and edge lengths spread
+    // less. The region remesh wants this.
+    void SetAngleImprovement(bool bImprove) { m_bAngleImprovement = bImprove; }
     void SetEdgeScaleFunctionUV(IFunctionUVToScalar* pFunction)
     {
         m_pEdgeScaleUV = pFunction;
@@ -275,6 +288,12 @@ public:
     // Flip.
     void FlipPass();
     bool FlipCandidate(unsigned tID, unsigned& eID, unsigned opposite[2]) const;
+    // The angle flips that follow the valence flips with angle improvement on.
+    void AngleFlipPass();
+    bool AngleFlipCandidate(unsigned tID, unsigned& eID, unsigned opposite[2]) const;
+    // The checks every flip of edge b-c (opposite corners q, r) passes.
+    bool FlipAllowed(unsigned b, unsigned c, unsigned eID, const unsigned opposite[2], const Wm4::Vector3d& pb,
+                     const Wm4::Vector3d& pc, const Wm4::Vector3d& pq, const Wm4::Vector3d& pr) const;
     bool FlipEdge(unsigned eID, const unsigned opposite[2]);
     float ValenceFlipBenefit(unsigned a, unsigned b, unsigned c, unsigned d) const;
     bool UVFlipBlocked(unsigned t0, unsigned t1) const;
@@ -323,6 +342,7 @@ public:
     bool PreventNormalFlips() const { return m_bPreventNormalFlips; }
     bool MeanValueSmoothing() const { return m_bMeanValueSmoothing; }
     bool TangentialSmoothing() const { return m_bTangentialSmoothing; }
+    bool AngleImprovement() const { return m_bAngleImprovement; }
     bool CreaseCollapse() const { return m_bCreaseCollapse; }
     bool HasConstrainedEdges() const { return m_bHasConstrainedEdges; }
     bool HasUVLayers() const { return m_bHasUVLayers; }
@@ -346,6 +366,7 @@ private:
     bool m_bMeanValueSmoothing;
     bool m_bTangentialSmoothing;
     bool m_bCollapseWithinMaxLength;
+    bool m_bAngleImprovement;
     bool m_bPreserveGroupBoundaries;
     bool m_bCheckUVEdgesOnCollapse;
     bool m_bPreventNormalFlips;

@@ -7,6 +7,13 @@
 // only reads the mesh; the nominated triangles are then re-tested and flipped
 // one by one on the calling thread in ascending id, so the outcome does not
 // depend on how many workers ran the job.
+//
+// With angle improvement on, valence flips that would leave a small angle
+// smaller are refused, and a second round of nominations follows the first:
+// each triangle's edge across its largest angle, where the flip raises the
+// smallest angle of the two triangles, they lie nearly in one plane and the
+// new edge bends no further from the surface than the old one. Each such flip
+// strictly raises that angle, so the round cannot cycle.
 
 #include "mesh_processing/MeshRefinement.h"
 
@@ -38,6 +45,28 @@ constexpr double PlanarityExemptAspectRatio = 10.0;
 // worse (in aspect ratio) than the two old ones.
 constexpr double ValenceFlipShapeFactor = 8.0;
 
+
+// With angle improvement on: a valence flip may lower the two triangles'
+// smallest angle only while it stays at or above this (radians).
+constexpr double ValenceFlipAngleFloor = 30.0 * 3.14159265358979323846 / 180.0;
+
+// Angle flips: the two triangles' normals agree at least this well (20
+// degrees), and the smallest angle grows by more than this (radians).
+constexpr double AngleFlipMinNormalCos = 0.93969262078590838;
+constexpr double AngleFlipMinGain = 1e-6;
+
+// Smallest angle of a triangle in radians; 0 for a degenerate one.
+double MinAngle(const Wm4::Vector3d& p0, const Wm4::Vector3d& p1, const Wm4::Vector3d& p2)
+{
+    const Wm4::Vector3d p[3] = {p0, p1, p2};
+    double fMin = 3.14159265358979323846;
+    for (int j = 0; j < 3; ++j) {
+        const Wm4::Vector3d u = p[(j + 1) % 3] - p[j];
+        const Wm4::Vector3d w = p[(j + 2) % 3] - p[j];
+        fMin = std::min(fMin, std::atan2(u.Cross(w).Length(), u.Dot(w)));
+    }
+    return fMin;
+}
 
 // The float overload of TriangleAspectRatio computes in double but rounds the
 // result to float, so sums of nearly equal shapes could compare differently
@@ -112,8 +141,8 @@ class RefineFlipAnalysisJob : public ISimpleBlockJob
 {
 public:
     RefineFlipAnalysisJob(const MeshRefinement* pRefine, const std::vector<unsigned>* pWorkList,
-                          const VFTriangleMesh* pMesh)
-        : m_pRefine(pRefine), m_pWorkList(pWorkList), m_pMesh(pMesh)
+                          const VFTriangleMesh* pMesh, bool bAngleFlips = false)
+        : m_pRefine(pRefine), m_pWorkList(pWorkList), m_pMesh(pMesh), m_bAngleFlips(bAngleFlips)
     {
     }
     ~RefineFlipAnalysisJob() override {}
@@ -131,7 +160,8 @@ public:
         }
         unsigned eID = IMesh::InvalidID;
         unsigned opposite[2] = {IMesh::InvalidID, IMesh::InvalidID};
-        if (m_pRefine->FlipCandidate(tID, eID, opposite)) {
+        if (m_bAngleFlips ? m_pRefine->AngleFlipCandidate(tID, eID, opposite)
+                          : m_pRefine->FlipCandidate(tID, eID, opposite)) {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_vResults.push_back(tID);
         }
@@ -150,6 +180,7 @@ private:
     const MeshRefinement* m_pRefine;
     const std::vector<unsigned>* m_pWorkList;
     const VFTriangleMesh* m_pMesh;
+    bool m_bAngleFlips;
     std::vector<unsigned> m_vResults;
     std::mutex m_Mutex;
 };
@@ -260,7 +291,29 @@ bool MeshRefinement::FlipCandidate(unsigned tID, unsigned& eID, unsigned opposit
         }
     }
 
-    // Checks both modes share.
+    if (m_nFlipMode == ValenceFlipMode && m_bAngleImprovement) {
+        // A valence flip may not leave a small angle smaller than the two
+        // triangles had.
+        const double fMinBefore = std::min(MinAngle(pb, pc, pq), MinAngle(pb, pc, pr));
+        const double fMinAfter = std::min(MinAngle(pb, pq, pr), MinAngle(pc, pq, pr));
+        if (fMinAfter < fMinBefore && fMinAfter < ValenceFlipAngleFloor) {
+            return false;
+        }
+    }
+
+    if (!FlipAllowed(b, c, nEdge, nOpposite, pb, pc, pq, pr)) {
+        return false;
+    }
+    eID = nEdge;
+    opposite[0] = nOpposite[0];
+    opposite[1] = nOpposite[1];
+    return true;
+}
+
+bool MeshRefinement::FlipAllowed(unsigned b, unsigned c, unsigned eID, const unsigned opposite[2],
+                                 const Wm4::Vector3d& pb, const Wm4::Vector3d& pc, const Wm4::Vector3d& pq,
+                                 const Wm4::Vector3d& pr) const
+{
     if (m_bPreventNormalFlips && !FlipKeepsOrientation(pb, pc, pq, pr)) {
         return false;
     }
@@ -270,25 +323,99 @@ bool MeshRefinement::FlipCandidate(unsigned tID, unsigned& eID, unsigned opposit
     if (m_bPreserveROIBoundary && m_ROIBoundaryVertices.count(b) != 0 && m_ROIBoundaryVertices.count(c) != 0) {
         return false;
     }
-    if (m_pMesh->IsNonManifold(nEdge)) {
+    if (m_pMesh->IsNonManifold(eID)) {
         return false;
     }
     VFTriangleMesh::EdgeNbrhood nbrhood;
-    if (!m_pMesh->GetEdgeNbrhood(nEdge, nbrhood)) {
+    if (!m_pMesh->GetEdgeNbrhood(eID, nbrhood)) {
         return false;
     }
     for (const auto& pConstraint : m_vConstraints) {
         if (pConstraint->HasEdge(b, c)) {
             return false;
         }
-        if (pConstraint->IsConstrainedVertex(nOpposite[0]) && pConstraint->IsConstrainedVertex(nOpposite[1])) {
+        if (pConstraint->IsConstrainedVertex(opposite[0]) && pConstraint->IsConstrainedVertex(opposite[1])) {
             return false;
         }
     }
     if (m_bHasUVLayers && UVFlipBlocked(nbrhood.tEdge[0], nbrhood.tEdge[1])) {
         return false;
     }
+    return true;
+}
 
+void MeshRefinement::AngleFlipPass()
+{
+    RefineFlipAnalysisJob job(this, &m_vWorkList, m_pMesh, true);
+    JobManager()->RunJob(&job, nullptr);
+    for (unsigned tID : job.GetResults()) {
+        unsigned eID = IMesh::InvalidID;
+        unsigned opposite[2] = {IMesh::InvalidID, IMesh::InvalidID};
+        if (AngleFlipCandidate(tID, eID, opposite)) {
+            FlipEdge(eID, opposite);
+        }
+    }
+}
+
+bool MeshRefinement::AngleFlipCandidate(unsigned tID, unsigned& eID, unsigned opposite[2]) const
+{
+    if (!m_pMesh->IsTriangle(tID)) {
+        return false;
+    }
+    const unsigned* pTri = m_pMesh->GetTriangle(tID);
+    const unsigned v[3] = {pTri[0], pTri[1], pTri[2]};
+    Wm4::Vector3f p[3];
+    GetTriVertices(tID, p);
+    // The edge across the triangle's largest angle.
+    const double fSqrLength[3] = {ToDouble(p[1] - p[0]).SquaredLength(), ToDouble(p[2] - p[1]).SquaredLength(),
+                                  ToDouble(p[0] - p[2]).SquaredLength()};
+    const int g = LargestOfThree(fSqrLength);
+    const unsigned b = v[g];
+    const unsigned c = v[(g + 1) % 3];
+    const unsigned nEdge = m_pMesh->FindEdge(b, c);
+    if (nEdge == IMesh::InvalidID) {
+        return false;
+    }
+    unsigned nOpposing[2] = {IMesh::InvalidID, IMesh::InvalidID};
+    m_pMesh->GetEdgeOpposingVertices(nEdge, nOpposing);
+    if (nOpposing[0] == IMesh::InvalidID || nOpposing[1] == IMesh::InvalidID) {
+        return false;
+    }
+    unsigned nOpposite[2];
+    if (!OrderOpposite(nOpposing, v[(g + 2) % 3], nOpposite)) {
+        return false;
+    }
+    Wm4::Vector3f fq, fr;
+    GetVertex(nOpposite[0], fq);
+    GetVertex(nOpposite[1], fr);
+    const Wm4::Vector3d pb = ToDouble(p[g]), pc = ToDouble(p[(g + 1) % 3]), pq = ToDouble(fq), pr = ToDouble(fr);
+
+    // Only where the two triangles lie nearly in one plane, so the flip
+    // leaves the surface where it is.
+    const Wm4::Vector3d n1 = Normal(pb, pc, pq);
+    const Wm4::Vector3d n2 = Normal(pc, pb, pr);
+    if (!IsUnitNormal(n1) || !IsUnitNormal(n2) || n1.Dot(n2) < AngleFlipMinNormalCos) {
+        return false;
+    }
+    const double fMinBefore = std::min(MinAngle(pb, pc, pq), MinAngle(pb, pc, pr));
+    const double fMinAfter = std::min(MinAngle(pb, pq, pr), MinAngle(pc, pq, pr));
+    if (!(fMinAfter > fMinBefore + AngleFlipMinGain)) {
+        return false;
+    }
+    // The new edge may not bend away from the surface more than the old one,
+    // as the ends' normals tell it: on a curved surface the diagonal across
+    // the stronger curvature lies further from the surface.
+    Wm4::Vector3f nb, nc, nq, nr, x;
+    GetVertex(b, x, &nb);
+    GetVertex(c, x, &nc);
+    GetVertex(nOpposite[0], x, &nq);
+    GetVertex(nOpposite[1], x, &nr);
+    if (std::abs(ToDouble(nq - nr).Dot(pr - pq)) > std::abs(ToDouble(nb - nc).Dot(pc - pb))) {
+        return false;
+    }
+    if (!FlipAllowed(b, c, nEdge, nOpposite, pb, pc, pq, pr)) {
+        return false;
+    }
     eID = nEdge;
     opposite[0] = nOpposite[0];
     opposite[1] = nOpposite[1];

@@ -35,6 +35,8 @@ bool IsNoCentroid(const Wm4::Vector3f& v)
     return v.X() == FLT_MAX || v.Y() == FLT_MAX || v.Z() == FLT_MAX;
 }
 
+Wm4::Vector3f FltMaxVector() { return Wm4::Vector3f(FLT_MAX, FLT_MAX, FLT_MAX); }
+
 }  // namespace
 
 // Computes the smoothed position of every vertex of the pass's list, one block
@@ -65,6 +67,8 @@ public:
 private:
     // Where vertex nBlock is pulled to; c is its current position.
     Wm4::Vector3f Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c) const;
+    // The mean of the centroids of vID's triangles, weighted by their areas.
+    Wm4::Vector3f AreaWeightedCentroid(unsigned vID) const;
     // g moved back along the normal of vID's triangles into the plane through c.
     Wm4::Vector3f InTangentPlane(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& g) const;
 
@@ -94,11 +98,33 @@ Wm4::Vector3f RefineSmoothJob::Target(unsigned nBlock, unsigned vID, const Wm4::
     } else if (m_pRefine->MeanValueSmoothing()) {
         g = pDisplace != nullptr ? MeshUtils::GetMeanValueCentroid(*pDisplace, vID)
                                  : MeshUtils::GetMeanValueCentroid(*m_pMesh, vID);
+    } else if (m_pRefine->AngleImprovement()) {
+        g = AreaWeightedCentroid(vID);
     } else {
         g = pDisplace != nullptr ? MeshUtils::GetOneRingCentroid(*pDisplace, vID)
                                  : MeshUtils::GetOneRingCentroid(*m_pMesh, vID);
     }
     return IsNoCentroid(g) ? c : g;
+}
+
+Wm4::Vector3f RefineSmoothJob::AreaWeightedCentroid(unsigned vID) const
+{
+    std::vector<unsigned> vTris;
+    m_pMesh->GetVertexTriangles(vID, vTris, false);
+    Wm4::Vector3d vSum = Wm4::Vector3d::ZERO;
+    double fAreaSum = 0.0;
+    for (unsigned tID : vTris) {
+        Wm4::Vector3f p[3];
+        m_pRefine->GetTriVertices(tID, p);
+        const double fArea = static_cast<double>((p[1] - p[0]).Cross(p[2] - p[0]).Length());
+        vSum += ToDouble(p[0] + p[1] + p[2]) * (fArea / 3.0);
+        fAreaSum += fArea;
+    }
+    if (!(fAreaSum > 0.0) || !std::isfinite(fAreaSum)) {
+        return FltMaxVector();
+    }
+    vSum /= fAreaSum;
+    return Wm4::Vector3f(static_cast<float>(vSum.X()), static_cast<float>(vSum.Y()), static_cast<float>(vSum.Z()));
 }
 
 Wm4::Vector3f RefineSmoothJob::InTangentPlane(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& g) const

@@ -317,6 +317,12 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
         refine.SetEnableFlips(false);
     } else {
         refine.SetSmoothingAlpha(m_fSmooth);
+        // Vertices slide along the surface, collapses leave no edge the next
+        // round would split again, and flips and smoothing work towards
+        // large angles.
+        refine.SetTangentialSmoothing(true);
+        refine.SetCollapseWithinMaxLength(true);
+        refine.SetAngleImprovement(true);
     }
     refine.SetBoundaryMode(m_nBoundaryMode);
 

@@ -3,7 +3,9 @@
 // rebuilt to a target edge length by rounds of MeshRefinement, each followed by
 // a projection back onto the unedited surface and new normals, and finished by
 // ten fairing rounds (smoothing and projection without splits or collapses).
-// The remeshed copy replaces the region.
+// Except for linear subdivision, the rounds smooth within the tangent plane,
+// collapse only within the maximum edge length and improve angles. The
+// remeshed copy replaces the region.
 //
 // The edge length follows the goal: relative (0), adaptive (1, collapses keep
 // the normals within an angle) and linear subdivision (3) scale the region's

@@ -452,6 +452,65 @@ TEST(FlipPassTest, ValenceFlipsNeedStrictGain)
     }
 }
 
+// ---- Angle improvement -------------------------------------------------------------------------
+
+// Valence mode, where no quad flip changes the valences' deviation: with angle
+// improvement on, the edge across t0's largest angle flips only when that
+// raises the two triangles' smallest angle and the two lie within 20 degrees
+// of one plane.
+TEST(FlipPassTest, AngleFlipsRaiseTheSmallestAngleOnFlatPairsOnly)
+{
+    const struct
+    {
+        const char* name;
+        QuadPoints points;
+        bool bAngles;
+        bool bFlips;
+    } cases[] = {
+        // Smallest angle 21.8 degrees before, 43.6 after.
+        {"flat obtuse pair", Rhombus, true, true},
+        {"flat obtuse pair, angle improvement off", Rhombus, false, false},
+        // 45 degrees either way: no gain, no flip (and no flipping back).
+        {"square", Square, true, false},
+        // The flip would give two slivers.
+        {"kite", Kite, true, false},
+        // 53.1 degrees before, 60 after, but the triangles stand about 100
+        // degrees apart.
+        {"fold", Folded, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quad quad(c.points);
+        FlipRun run(quad.mesh, {quad.t0}, false);
+        run.refine.SetFlipMode(1);
+        run.refine.SetAngleImprovement(c.bAngles);
+        run.Steps(1);
+
+        EXPECT_EQ(quad.Flipped(), c.bFlips);
+        EXPECT_EQ(run.vFlips.size(), c.bFlips ? 1u : 0u);
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(quad.mesh));
+    }
+}
+
+// The closed fan of 7 makes a valence flip (see above); its new rim triangle
+// would have two angles of 25.7 degrees where the fan's smallest is 51.4, so
+// with angle improvement on the flip is not made.
+TEST(FlipPassTest, AngleImprovementRefusesValenceFlipsThatLeaveSmallAngles)
+{
+    for (bool bAngles : {false, true}) {
+        SCOPED_TRACE(bAngles ? "angle improvement" : "plain");
+        InspectableMesh mesh;
+        const unsigned nCenter = meshtest::AddFan(mesh, 7, true);
+        FlipRun run(mesh, AllTriangles(mesh), false);
+        run.refine.SetFlipMode(1);
+        run.refine.SetAngleImprovement(bAngles);
+        run.Steps(1);
+
+        EXPECT_EQ(mesh.GetTriangleCount(nCenter), bAngles ? 7u : 6u);
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+    }
+}
+
 // ---- Preserved ROI border ----------------------------------------------------------------------
 
 // A 4 x 4 grid sheared so that every cell's diagonal (i, j)-(i+1, j+1) is its

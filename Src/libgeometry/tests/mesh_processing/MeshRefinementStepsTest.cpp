@@ -331,6 +331,21 @@ const ConfigCase kConfigs[] = {
          r.SetSmoothingAlpha(0.5f);
      },
      false},
+    // The region remesh with its quality settings: tangential smoothing,
+    // collapses within the maximum length, angle improvement.
+    {"RegionRemeshAngles", 5,
+     [](MeshRefinement& r) { r.SetBoundaryMode(2); },
+     [](MeshRefinement& r, float L, int) {
+         r.SetEdgeLengthRange(0.8f * L, 4.0f / 3.0f * L);
+         r.SetFlipMode(1);
+         r.SetPreventNormalFlips(true);
+         r.SetCollapseTest(0);
+         r.SetSmoothingAlpha(0.5f);
+         r.SetTangentialSmoothing(true);
+         r.SetCollapseWithinMaxLength(true);
+         r.SetAngleImprovement(true);
+     },
+     false},
     // Fixed boundary, growing region; a finer range for the last steps.
     {"HoleFiller", 4,
      [](MeshRefinement& r) {
@@ -920,5 +935,96 @@ std::string CaseName(const ::testing::TestParamInfo<StepCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(CallersAndFixtures, RefineStepsTest,
                          ::testing::Combine(::testing::ValuesIn(kConfigs), ::testing::ValuesIn(kFixtures)), CaseName);
+
+// ---- Angles of a region remesh -----------------------------------------------------------------------
+
+// Smallest angle (degrees) of each listed triangle.
+std::vector<double> SmallestAngles(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris)
+{
+    std::vector<double> vAngles;
+    for (unsigned tID : vTris) {
+        Vector3f p[3];
+        mesh.GetTriVertices(tID, p);
+        double fMin = 180.0;
+        for (int j = 0; j < 3; ++j) {
+            const Vector3f u = p[(j + 1) % 3] - p[j];
+            const Vector3f w = p[(j + 2) % 3] - p[j];
+            fMin = std::min(fMin, std::atan2(static_cast<double>(u.Cross(w).Length()), static_cast<double>(u.Dot(w))) *
+                                      180.0 / kPi);
+        }
+        vAngles.push_back(fMin);
+    }
+    return vAngles;
+}
+
+// The polar cap (the triangles whose centroids lie within 78.5 degrees of +Z)
+// of a latitude-longitude unit sphere of 30 stacks and 120 slices: needles
+// around a pole of valence 120 and a fixed border ring. Ten steps of the region remesh at the region's mean
+// edge length, with tangential smoothing and collapses within the maximum,
+// with and without angle improvement. With it the flips and smoothing must
+// leave no triangle anywhere near a sliver and hardly any under 30 degrees,
+// while the vertices stay on the sphere as closely as without it.
+TEST(RegionRemeshAngles, AngleImprovementRaisesTheSmallestAngles)
+{
+    struct Outcome
+    {
+        double fMinAngle = 180.0;
+        double fUnder30 = 0.0;
+        double fMaxOffSphere = 0.0;
+    };
+    auto Run = [](bool bAngles) {
+        meshtest::InspectableMesh mesh;
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 1.0f;
+        sphere.m_nStacks = 30;
+        sphere.m_nSlices = 120;
+        sphere.Generate(mesh);
+        std::vector<unsigned> vROI;
+        for (unsigned tID : refinetest::AllTriangles(mesh)) {
+            const Vector3f c = mesh.GetTriCentroid(tID);
+            if (c.Z() > 0.2f * c.Length()) {
+                vROI.push_back(tID);
+            }
+        }
+        const float L = MeanEdgeLength(mesh, vROI);
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        refine.SetFixedBoundary(true);
+        refine.SetPreserveROIBoundary(true);
+        refine.SetROI(vROI, false);
+        refine.SetEdgeLengthRange(0.8f * L, 4.0f / 3.0f * L);
+        refine.SetSmoothingAlpha(0.5f);
+        refine.SetFlipMode(1);
+        refine.SetPreventNormalFlips(true);
+        refine.SetCollapseTest(0);
+        refine.SetTangentialSmoothing(true);
+        refine.SetCollapseWithinMaxLength(true);
+        refine.SetAngleImprovement(bAngles);
+        for (int nStep = 0; nStep < 10; ++nStep) {
+            refine.RefineStep(nullptr);
+        }
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+        Outcome out;
+        const std::vector<double> vAngles = SmallestAngles(mesh, refine.GetROI());
+        for (double f : vAngles) {
+            out.fMinAngle = std::min(out.fMinAngle, f);
+            out.fUnder30 += f < 30.0 ? 1.0 / static_cast<double>(vAngles.size()) : 0.0;
+        }
+        for (unsigned vID : refine.GetROIVertexSet()) {
+            out.fMaxOffSphere =
+                std::max(out.fMaxOffSphere, std::fabs(static_cast<double>(mesh.GetVertexRef(vID).Length()) - 1.0));
+        }
+        return out;
+    };
+    const Outcome plain = Run(false);
+    const Outcome angles = Run(true);
+    // Without angle improvement the fixture keeps a few thin triangles.
+    EXPECT_LT(plain.fMinAngle, 25.0);
+    EXPECT_GT(plain.fUnder30, 0.0);
+    EXPECT_GT(angles.fMinAngle, 28.0);
+    EXPECT_EQ(angles.fUnder30, 0.0);
+    EXPECT_LE(angles.fMaxOffSphere, plain.fMaxOffSphere);
+    EXPECT_LT(angles.fMaxOffSphere, 0.0015);
+}
 
 }  // namespace
