@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QGLWidget>
 #include <QKeySequence>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -132,6 +134,14 @@ protected:
             }
         }
         return sizes;
+    }
+
+    // Without the development root the program works in the user's own
+    // application folder, which an installed program always has.
+    static void MakeUserApplicationFolder()
+    {
+        ASSERT_TRUE(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                  QStringLiteral("/fennic")));
     }
 
     void Prepare()
@@ -292,6 +302,7 @@ TEST_F(OverhangWindowTest, TheUndersideIsDrawnInTheOverhangRedAndTheTopIsNot)
 {
     REQUIRE_DISPLAY();
     fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
+    MakeUserApplicationFolder();
     Prepare();
     const Vector3f vUnder(15, 15, 12), vTop(15, 20, 12);
     const auto isRed = [](const std::vector<int>& c) { return c[0] > 200 && c[1] < 60 && c[2] < 60; };
@@ -479,6 +490,7 @@ TEST_F(OverhangWindowTest, InThePrintContextEveryVisibleObjectIsDrawnUnderTheOve
 {
     REQUIRE_DISPLAY();
     fc::test::ScopedEnvironment noRoot("_HLVD_ROOT", nullptr);
+    MakeUserApplicationFolder();
     MainWindow* pWindow = Window();
     pWindow->BuildFullMenuBar();
     ShowAndActivate();
