@@ -114,29 +114,28 @@ function(fennic_optimize_test_sources)
   endif()
 endfunction()
 
-# The library test programs are unity builds (FENNIC_UNITY), and with
-# FENNIC_UNITY_LIBRARIES the four large libraries and every other test program:
-# their sources are compiled up to FENNIC_UNITY_BATCH at a time, as one file
-# each batch, so that the headers they share (GoogleTest, Qt, Wild Magic, the
-# test kits, our own) are read once a batch rather than once a source; the
-# front end is most of a source's compile time. Sources keep their helpers
-# file-local, often under the same names (WriteText, Record, V3, ToDouble), so
-# the batches are not taken in order: _fennic_unity_groups reads the names
-# each source declares at its outer level (lines that start in the first
-# column: types, functions, constants, aliases, macros, using-declarations)
-# and puts a source only into a batch that declares none of them. A source
-# whose helper still meets a neighbour's (through a header the neighbour
-# includes) is compiled on its own: fennic_unity_exclude(SOURCE...), in its
-# folder; or the helper gives way to the shared one. A source that defines a
-# macro before its first include (GL_GLEXT_PROTOTYPES) is compiled alone.
+# The test programs are unity builds (FENNIC_UNITY), and so are the four large
+# libraries (FENNIC_UNITY_LIBRARIES, on by default; off, only the test programs
+# of FENNIC_UNITY_PROGRAMS are): their sources are compiled up to
+# FENNIC_UNITY_BATCH at a time, as one file each batch, so that the headers they
+# share (GoogleTest, Qt, Wild Magic, the test kits, our own) are read once a
+# batch rather than once a source; the front end is most of a source's compile
+# time. Sources keep their helpers file-local, often under the same names
+# (WriteText, Record, V3, ToDouble), so the batches are not taken in order:
+# _fennic_unity_groups reads the names each source declares at its outer level
+# (lines that start in the first column: types, functions, constants, aliases,
+# macros, using-declarations) and puts a source only into a batch that declares
+# none of them. A source whose helper still meets a neighbour's (through a
+# header the neighbour includes) is compiled on its own:
+# fennic_unity_exclude(SOURCE...), in its folder; or the helper gives way to the
+# shared one. A source that defines a macro before its first include
+# (GL_GLEXT_PROTOTYPES) is compiled alone.
 # A batch can hide a missing include (a neighbour's include serves it):
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
 set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
-# The test programs that are unity builds: those of the libraries so far. The
-# application's programs (fennic_*) and the libraries themselves
-# (FENNIC_UNITY_LIBRARIES) compile in batches too, but have not yet passed
-# their tests that way.
+# The test programs that are unity builds when the libraries are not
+# (-DFENNIC_UNITY_LIBRARIES=OFF): those of the libraries.
 set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
 function(fennic_unity_exclude)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
