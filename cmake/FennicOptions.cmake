@@ -84,15 +84,17 @@ if(FENNIC_SANITIZE)
 endif()
 
 # How long the longest test programs ran (seconds, from ctest; 2026-12-18, the
-# cold run on two cores), so that a fresh tree starts them first and a short
-# program, not a long one, ends the test run (ctest takes a tree's own times
-# once it has run). Programs not listed start after these, in the order they
-# are declared.
+# cold run on two cores; the application's window, renderer, edit-tool and
+# view programs 2026-12-19, three at a time on a loaded machine), so that a
+# fresh tree starts them first and a short program, not a long one, ends the
+# test run (ctest takes a tree's own times once it has run). Programs not
+# listed start after these, in the order they are declared.
 set(FENNIC_TEST_COSTS
+  fennic_window_tests=326 fennic_renderer_tests=138 fennic_edit_tools_window_tests=130
+  fennic_view_tests=88
   quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 fc_parts_tests=60 xgm_spatial_tests=57
-  fennic_window_tests=53 xgm_mesh_core_tests=48 xgm_make_solid_tests=34
-  fennic_renderer_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
-  xgm_refinement_tests=24 fennic_view_tests=21 quill_core_tests=18
+  xgm_mesh_core_tests=48 xgm_make_solid_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
+  xgm_refinement_tests=24 quill_core_tests=18
   quillfab_geom_tests=17 fennic_gl_tests=14 fennic_startup_tests=13
   quillfab_polygon_tests=11 fennic_dialog_tests=11
 )
