@@ -83,20 +83,20 @@ if(FENNIC_SANITIZE)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
 endif()
 
-# How long the longest test programs ran (seconds, from ctest; 2026-12-18, the
-# cold run on two cores; the application's window, renderer, edit-tool and
-# view programs 2026-12-19, three at a time on a loaded machine), so that a
+# How long the longest test programs ran (seconds, from ctest; 2026-12-19,
+# every program of the tree, three at a time on a loaded machine), so that a
 # fresh tree starts them first and a short program, not a long one, ends the
 # test run (ctest takes a tree's own times once it has run). Programs not
 # listed start after these, in the order they are declared.
 set(FENNIC_TEST_COSTS
-  fennic_window_tests=326 fennic_renderer_tests=138 fennic_edit_tools_window_tests=130
-  fennic_view_tests=88
-  quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 fc_parts_tests=60 xgm_spatial_tests=57
-  xgm_mesh_core_tests=48 xgm_make_solid_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
-  xgm_refinement_tests=24 quill_core_tests=18
-  quillfab_geom_tests=17 fennic_gl_tests=14 fennic_startup_tests=13
-  quillfab_polygon_tests=11 fennic_dialog_tests=11
+  fennic_window_tests=256 fennic_edit_tools_window_tests=159 fc_shell_tools_tests=151
+  xgm_fabrication_tests=124 fennic_renderer_tests=103 quillfab_repair_tests=81
+  fc_overhang_tests=78 fc_boolean_tests=74 xgm_mesh_core_tests=72 quillfab_mesh_tools_tests=66
+  fennic_view_tests=65 xgm_spatial_tests=54 fc_volume_brush_tests=48 fc_multiregion_tests=45
+  fc_parts_tests=42 quillfab_levelset_tests=40 fennic_overhang_window_tests=38
+  xgm_make_solid_tests=37 xgm_hole_filler_tests=24 quillfab_boolean_tests=24
+  quillfab_geom_tests=23 xgm_rod_tests=20 xgm_refinement_tests=19 quill_core_tests=18
+  fennic_startup_tests=16 xgm_geometry_tests=15 fennic_toolui_tests=13
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
