@@ -83,18 +83,20 @@ if(FENNIC_SANITIZE)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
 endif()
 
-# How long the longest test programs ran (seconds, from ctest; 2026-12-18, the
-# cold run on two cores), so that a fresh tree starts them first and a short
-# program, not a long one, ends the test run (ctest takes a tree's own times
-# once it has run). Programs not listed start after these, in the order they
-# are declared.
+# How long the longest test programs ran (seconds, from ctest; 2026-12-19,
+# every program of the tree, three at a time on a loaded machine), so that a
+# fresh tree starts them first and a short program, not a long one, ends the
+# test run (ctest takes a tree's own times once it has run). Programs not
+# listed start after these, in the order they are declared.
 set(FENNIC_TEST_COSTS
-  quillfab_repair_tests=65 quillfab_mesh_tools_tests=63 fc_parts_tests=60 xgm_spatial_tests=57
-  fennic_window_tests=53 xgm_mesh_core_tests=48 xgm_make_solid_tests=34
-  fennic_renderer_tests=34 quillfab_levelset_tests=29 quillfab_boolean_tests=27
-  xgm_refinement_tests=24 fennic_view_tests=21 quill_core_tests=18
-  quillfab_geom_tests=17 fennic_gl_tests=14 fennic_startup_tests=13
-  quillfab_polygon_tests=11 fennic_dialog_tests=11
+  fennic_window_tests=256 fennic_edit_tools_window_tests=159 fc_shell_tools_tests=151
+  xgm_fabrication_tests=124 fennic_renderer_tests=103 quillfab_repair_tests=81
+  fc_overhang_tests=78 fc_boolean_tests=74 xgm_mesh_core_tests=72 quillfab_mesh_tools_tests=66
+  fennic_view_tests=65 xgm_spatial_tests=54 fc_volume_brush_tests=48 fc_multiregion_tests=45
+  fc_parts_tests=42 quillfab_levelset_tests=40 fennic_overhang_window_tests=38
+  xgm_make_solid_tests=37 xgm_hole_filler_tests=24 quillfab_boolean_tests=24
+  quillfab_geom_tests=23 xgm_rod_tests=20 xgm_refinement_tests=19 quill_core_tests=18
+  fennic_startup_tests=16 xgm_geometry_tests=15 fennic_toolui_tests=13
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
@@ -114,29 +116,28 @@ function(fennic_optimize_test_sources)
   endif()
 endfunction()
 
-# The library test programs are unity builds (FENNIC_UNITY), and with
-# FENNIC_UNITY_LIBRARIES the four large libraries and every other test program:
-# their sources are compiled up to FENNIC_UNITY_BATCH at a time, as one file
-# each batch, so that the headers they share (GoogleTest, Qt, Wild Magic, the
-# test kits, our own) are read once a batch rather than once a source; the
-# front end is most of a source's compile time. Sources keep their helpers
-# file-local, often under the same names (WriteText, Record, V3, ToDouble), so
-# the batches are not taken in order: _fennic_unity_groups reads the names
-# each source declares at its outer level (lines that start in the first
-# column: types, functions, constants, aliases, macros, using-declarations)
-# and puts a source only into a batch that declares none of them. A source
-# whose helper still meets a neighbour's (through a header the neighbour
-# includes) is compiled on its own: fennic_unity_exclude(SOURCE...), in its
-# folder; or the helper gives way to the shared one. A source that defines a
-# macro before its first include (GL_GLEXT_PROTOTYPES) is compiled alone.
+# The test programs are unity builds (FENNIC_UNITY), and so are the four large
+# libraries (FENNIC_UNITY_LIBRARIES, on by default; off, only the test programs
+# of FENNIC_UNITY_PROGRAMS are): their sources are compiled up to
+# FENNIC_UNITY_BATCH at a time, as one file each batch, so that the headers they
+# share (GoogleTest, Qt, Wild Magic, the test kits, our own) are read once a
+# batch rather than once a source; the front end is most of a source's compile
+# time. Sources keep their helpers file-local, often under the same names
+# (WriteText, Record, V3, ToDouble), so the batches are not taken in order:
+# _fennic_unity_groups reads the names each source declares at its outer level
+# (lines that start in the first column: types, functions, constants, aliases,
+# macros, using-declarations) and puts a source only into a batch that declares
+# none of them. A source whose helper still meets a neighbour's (through a
+# header the neighbour includes) is compiled on its own:
+# fennic_unity_exclude(SOURCE...), in its folder; or the helper gives way to the
+# shared one. A source that defines a macro before its first include
+# (GL_GLEXT_PROTOTYPES) is compiled alone.
 # A batch can hide a missing include (a neighbour's include serves it):
 # -DFENNIC_PCH=OFF -DFENNIC_UNITY=OFF compiles every source on its own and
 # without precompiled headers.
 set(FENNIC_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity file")
-# The test programs that are unity builds: those of the libraries so far. The
-# application's programs (fennic_*) and the libraries themselves
-# (FENNIC_UNITY_LIBRARIES) compile in batches too, but have not yet passed
-# their tests that way.
+# The test programs that are unity builds when the libraries are not
+# (-DFENNIC_UNITY_LIBRARIES=OFF): those of the libraries.
 set(FENNIC_UNITY_PROGRAMS "^(xgm|fc|quill|quillfab|vorlog)_")
 function(fennic_unity_exclude)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/VectorUtil.h"
 #include "platform/GLApi.h"
 #include "wm4/Wm4IntrRay3Triangle3.h"
 
@@ -18,11 +19,6 @@ constexpr float Pi = 3.14159265f;
 void SetColor(IGLApi& gl, const GeometrySet::Color& color, float fAlpha)
 {
     gl.Color4f(color[0], color[1], color[2], color[3] * fAlpha);
-}
-
-Wm4::Vector3d ToDouble(const Vector3f& v)
-{
-    return Wm4::Vector3d(v[0], v[1], v[2]);
 }
 
 // The ray parameter of the point of the ray closest to the infinite line

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "Core/CompositeToolHistoryNode.h"
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolParameter.h"
 #include "Core/ToolParameterSet.h"
 #include "Core/ToolShell.h"
-#include "EditTools/CompositeToolHistoryNode.h"
 #include "Parts/MeshPaste.h"
 #include "SceneGraph/DecalSO.h"
 #include "SceneGraph/MeshSO.h"
@@ -110,9 +110,9 @@ bool DropTool::Activate()
 bool DropTool::Deactivate()
 {
     auto pComposite = std::make_shared<CompositeToolHistoryNode>(1);
-    pComposite->AddNode(MakeParamsNode(true));
-    pComposite->AddNode(MakeDecalParamsNode(1));
-    pComposite->AddNode(std::make_shared<DropInternalParamsChangedHistoryNode>(m_pPaste->GetReferenceScale()));
+    pComposite->GetChildren().push_back(MakeParamsNode(true));
+    pComposite->GetChildren().push_back(MakeDecalParamsNode(1));
+    pComposite->GetChildren().push_back(std::make_shared<DropInternalParamsChangedHistoryNode>(m_pPaste->GetReferenceScale()));
     m_HistorySignal.Emit(pComposite);
     if (!IsInUndoRedo()) {
         m_HistorySignal.Emit(std::make_shared<DropActivationChangedHistoryNode>(m_Part, m_pPartOwner, false));
@@ -123,8 +123,8 @@ bool DropTool::Deactivate()
 void DropTool::Update()
 {
     auto pComposite = std::make_shared<CompositeToolHistoryNode>(0);
-    pComposite->AddNode(MakeParamsNode(true));
-    pComposite->AddNode(MakeDecalParamsNode(1));
+    pComposite->GetChildren().push_back(MakeParamsNode(true));
+    pComposite->GetChildren().push_back(MakeDecalParamsNode(1));
     m_HistorySignal.Emit(pComposite);
     DecalTool::Update();
     // The first change after activation records the values before it.

@@ -9,6 +9,9 @@
 
 #include <GL/gl.h>
 
+#include "libraries/LibraryLoader.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/PartLibrary.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
@@ -95,6 +98,14 @@ void WindowTest::TearDown()
     delete m_pWindow;
     m_pWindow = nullptr;
     MainWindow::SetIdealThreadCountSource(nullptr);
+    // A window's start queues loads of the part folders' files, which the
+    // libraries' loader threads take up seconds later, logging each part.
+    // The loads still queued are done here, so that none logs into a later
+    // test (one that checks that it writes nothing).
+    for (const std::shared_ptr<fc::PartLibrary>& pLibrary : fc::LibraryManager::GetInstance()->GetPartLibraries()) {
+        while (pLibrary->GetLoader().LoadNext()) {
+        }
+    }
 }
 
 MainWindow* WindowTest::Window()
