@@ -88,20 +88,50 @@ bool PartLibraryInitializer::ComputeScale(const xgm::MeshPart& part, const MeshS
     return std::isfinite(fScale) && fScale > 0.0f;
 }
 
-int32_t PartLibraryInitializer::InitializeOpenPart(const std::shared_ptr<Tool>& pTool)
+template <class TDrop>
+std::shared_ptr<TDrop> PartLibraryInitializer::LoadPartFor(const std::shared_ptr<Tool>& pTool, xgm::MeshPart& part,
+                                                           std::shared_ptr<xgm::Image>& pIcon)
 {
-    const auto pDrop = std::dynamic_pointer_cast<DropTool>(pTool);
+    const auto pDrop = std::dynamic_pointer_cast<TDrop>(pTool);
     if (pDrop == nullptr) {
         pTool->ReportFatalError(WrongTool);
+        return nullptr;
+    }
+    if (m_pLibrary == nullptr || pDrop->GetTargetSO() == nullptr || !m_pLibrary->GetPart(m_hPart, part)) {
+        pTool->ReportFatalError(MissingEntry);
+        return nullptr;
+    }
+    pIcon = LoadIcon();
+    return pDrop;
+}
+
+template <class TDrop>
+int32_t PartLibraryInitializer::HandOver(TDrop& drop, xgm::MeshPart& part, float fRadius,
+                                         const std::shared_ptr<xgm::Image>& pIcon)
+{
+    if (const std::shared_ptr<DecalSO> pDecal = drop.GetDecal()) {
+        pDecal->SetFrame(m_Placement);
+        pDecal->SetRadius(fRadius);
+    }
+    if (pIcon != nullptr) {
+        part.m_pIcon = pIcon;
+    }
+    if (drop.SetPart(part, m_pLibrary) == 0) {
+        drop.ReportFatalError(PartRefused);
+        return AbortAll;
+    }
+    return Continue;
+}
+
+int32_t PartLibraryInitializer::InitializeOpenPart(const std::shared_ptr<Tool>& pTool)
+{
+    xgm::MeshPart part;
+    std::shared_ptr<xgm::Image> pIcon;
+    const std::shared_ptr<DropTool> pDrop = LoadPartFor<DropTool>(pTool, part, pIcon);
+    if (pDrop == nullptr) {
         return AbortAll;
     }
     const std::shared_ptr<MeshSO> pTarget = pDrop->GetTargetSO();
-    xgm::MeshPart part;
-    if (m_pLibrary == nullptr || pTarget == nullptr || !m_pLibrary->GetPart(m_hPart, part)) {
-        pTool->ReportFatalError(MissingEntry);
-        return AbortAll;
-    }
-    std::shared_ptr<xgm::Image> pIcon = LoadIcon();
 
     float s = 1.0f;
     if (!ComputeScale(part, *pTarget, s)) {
@@ -173,35 +203,18 @@ int32_t PartLibraryInitializer::InitializeOpenPart(const std::shared_ptr<Tool>& 
     for (const Wm4::Vector2f& uv : boundary.m_vUVs) {
         fRadius = std::max(fRadius, uv.Length());
     }
-    if (const std::shared_ptr<DecalSO> pDecal = pDrop->GetDecal()) {
-        pDecal->SetFrame(m_Placement);
-        pDecal->SetRadius(fRadius);
-    }
-
-    if (pIcon != nullptr) {
-        part.m_pIcon = pIcon;
-    }
-    if (pDrop->SetPart(part, m_pLibrary) == 0) {
-        pTool->ReportFatalError(PartRefused);
-        return AbortAll;
-    }
-    return Continue;
+    return HandOver(*pDrop, part, fRadius, pIcon);
 }
 
 int32_t PartLibraryInitializer::InitializeSolidPart(const std::shared_ptr<Tool>& pTool)
 {
-    const auto pDrop = std::dynamic_pointer_cast<DropSolidPartTool>(pTool);
+    xgm::MeshPart part;
+    std::shared_ptr<xgm::Image> pIcon;
+    const std::shared_ptr<DropSolidPartTool> pDrop = LoadPartFor<DropSolidPartTool>(pTool, part, pIcon);
     if (pDrop == nullptr) {
-        pTool->ReportFatalError(WrongTool);
         return AbortAll;
     }
     const std::shared_ptr<MeshSO> pTarget = pDrop->GetTargetSO();
-    xgm::MeshPart part;
-    if (m_pLibrary == nullptr || pTarget == nullptr || !m_pLibrary->GetPart(m_hPart, part)) {
-        pTool->ReportFatalError(MissingEntry);
-        return AbortAll;
-    }
-    std::shared_ptr<xgm::Image> pIcon = LoadIcon();
 
     float s = 1.0f;
     if (part.m_bFixedSizeHint) {
@@ -216,18 +229,7 @@ int32_t PartLibraryInitializer::InitializeSolidPart(const std::shared_ptr<Tool>&
         ScalePartMesh(part, *pTarget, s);
     }
 
-    if (const std::shared_ptr<DecalSO> pDecal = pDrop->GetDecal()) {
-        pDecal->SetFrame(m_Placement);
-        pDecal->SetRadius(SolidPartDecalRadius);
-    }
-    if (pIcon != nullptr) {
-        part.m_pIcon = pIcon;
-    }
-    if (pDrop->SetPart(part, m_pLibrary) == 0) {
-        pTool->ReportFatalError(PartRefused);
-        return AbortAll;
-    }
-    return Continue;
+    return HandOver(*pDrop, part, SolidPartDecalRadius, pIcon);
 }
 
 }  // namespace fc

@@ -66,6 +66,15 @@ private:
     /// nothing computed, when the part has no extent to fit.
     bool ComputeScale(const xgm::MeshPart& part, const MeshSO& target, float& fScale) const;
     std::shared_ptr<xgm::Image> LoadIcon();
+    /// The drop tool of its type with the library's part for it and the
+    /// part's icon; null, with the failure reported, when either is missing.
+    template <class TDrop>
+    std::shared_ptr<TDrop> LoadPartFor(const std::shared_ptr<Tool>& pTool, xgm::MeshPart& part,
+                                       std::shared_ptr<xgm::Image>& pIcon);
+    /// Places the decal with the radius, gives the part its icon and hands it
+    /// to the tool: Continue, or AbortAll with the refusal reported.
+    template <class TDrop>
+    int32_t HandOver(TDrop& drop, xgm::MeshPart& part, float fRadius, const std::shared_ptr<xgm::Image>& pIcon);
 
     std::shared_ptr<PartLibrary> m_pLibrary;
     PartLibrary::PartHandle m_hPart;
