@@ -27,22 +27,42 @@ CgalMesh ToCgal(const PlainMesh& mesh)
     return out;
 }
 
+// One corefinement step; false when CGAL refuses it.
+bool Combine(int nOperation, CgalMesh& a, CgalMesh& b, CgalMesh& out)
+{
+    switch (nOperation) {
+        case 0: return PMP::corefine_and_compute_union(a, b, out);
+        case 1: return PMP::corefine_and_compute_difference(a, b, out);
+        case 2: return PMP::corefine_and_compute_intersection(a, b, out);
+        default: return false;
+    }
+}
+
 }  // namespace
 
 std::optional<double> ReferenceVolume(int nOperation, const PlainMesh& a, const PlainMesh& b)
 {
     CgalMesh meshA = ToCgal(a), meshB = ToCgal(b), out;
-    bool bValid = false;
-    switch (nOperation) {
-        case 0: bValid = PMP::corefine_and_compute_union(meshA, meshB, out); break;
-        case 1: bValid = PMP::corefine_and_compute_difference(meshA, meshB, out); break;
-        case 2: bValid = PMP::corefine_and_compute_intersection(meshA, meshB, out); break;
-        default: break;
-    }
-    if (!bValid) {
+    if (!Combine(nOperation, meshA, meshB, out)) {
         return std::nullopt;
     }
     return CGAL::to_double(PMP::volume(out));
+}
+
+std::optional<double> ReferenceVolume(int nOperation, const std::vector<PlainMesh>& vMeshes)
+{
+    if (vMeshes.empty()) {
+        return std::nullopt;
+    }
+    CgalMesh result = ToCgal(vMeshes.front());
+    for (size_t i = 1; i < vMeshes.size(); ++i) {
+        CgalMesh other = ToCgal(vMeshes[i]), out;
+        if (!Combine(nOperation, result, other, out)) {
+            return std::nullopt;
+        }
+        result = std::move(out);
+    }
+    return CGAL::to_double(PMP::volume(result));
 }
 
 }  // namespace booltest
