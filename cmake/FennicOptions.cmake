@@ -20,8 +20,12 @@ if(FENNIC_FUZZ AND NOT FENNIC_SANITIZE)
 endif()
 
 if(FENNIC_SANITIZE)
-  # UBSan stops at its first report, in tests and fuzzing alike.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # UBSan stops at its first report, in tests and fuzzing alike. Two of its
+  # checks stay off: object-size, whose out-of-bounds accesses AddressSanitizer
+  # reports anyway, and alignment (misaligned loads, which x86-64 carries out);
+  # together they took a fifth of an optimised library batch's compile time.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=object-size,alignment -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -103,6 +107,18 @@ foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   list(GET _fennic_cost 0 _fennic_cost_name)
   list(GET _fennic_cost 1 FENNIC_TEST_COST_${_fennic_cost_name})
 endforeach()
+
+# fennic_unoptimised_when_sanitized(TARGET): in the sanitizer tree, a library
+# whose own code the tests spend little of their time in (the application's
+# windows, panels and commands) is built without optimisation, which compiles
+# it in about two thirds of the time; the geometry and tool libraries keep the
+# tree's optimisation. Call it before fennic_target_pch.
+function(fennic_unoptimised_when_sanitized target)
+  if(FENNIC_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+    set_target_properties(${target} PROPERTIES FENNIC_UNOPTIMISED ON)
+  endif()
+endfunction()
 
 # fennic_optimize_test_sources(SOURCE...): test sources of the current folder
 # that compute heavy references themselves (CGAL's corefinement or exact
@@ -402,6 +418,11 @@ function(fennic_target_pch target)
   endforeach()
   list(JOIN kinds _ key)
   set(owner fennic_pch_${key})
+  # An unoptimised target needs a header compiled without optimisation.
+  get_target_property(unoptimised ${target} FENNIC_UNOPTIMISED)
+  if(unoptimised)
+    set(owner ${owner}_O0)
+  endif()
   # The owner is made at the end of the top folder, so that it carries the
   # project-wide flags only and never those of the folder that asked first;
   # the target is tied to it there too, once it exists. (A deferred call reads
@@ -436,6 +457,9 @@ function(_fennic_add_pch_owner owner)
   if("gtest" IN_LIST ARGN)
     # Serves test programs only: built with their options.
     target_compile_options(${owner} PRIVATE ${FENNIC_TEST_CODE_OPTIONS})
+  endif()
+  if(owner MATCHES "_O0$")
+    target_compile_options(${owner} PRIVATE -O0)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # Without time stamps in it, a rebuilt header is byte-for-byte the same

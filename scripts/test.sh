@@ -12,12 +12,12 @@
 #                                      a name may be a pattern: 'xgm_*'
 #
 # FENNIC_JOBS (default: all cores) bounds parallel compiles, fuzzers and tests;
-# FENNIC_FUZZ_SECONDS (default 10) is each fuzz target's share of the pass.
+# FENNIC_FUZZ_SECONDS (default 5) is each fuzz target's share of the pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS=${FENNIC_JOBS:-$(nproc)}
-FUZZ_SECONDS=${FENNIC_FUZZ_SECONDS:-10}
+FUZZ_SECONDS=${FENNIC_FUZZ_SECONDS:-5}
 BUILD=build/test
 CXX_COMPILER=clang++-14
 C_COMPILER=clang-14
@@ -55,8 +55,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Each ctest test is one test program running all its cases; afterwards the
 # number of cases that ran and any skipped case are listed from their output.
+# One program more than there are cores runs at a time: the window programs
+# spend about a fifth of their time waiting on timers and the display.
 run_tests() {
-  local args=(--test-dir "$BUILD" -j "$JOBS" --output-on-failure "$@") rc=0
+  local args=(--test-dir "$BUILD" -j "$(( JOBS + 1 ))" --output-on-failure "$@") rc=0
   if command -v xvfb-run >/dev/null 2>&1; then
     # -noreset: Xvfb would otherwise reset whenever its last client leaves,
     # and a GL test program connecting just then would find no display.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <QString>
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"

@@ -244,8 +244,11 @@ TEST_F(MainWindowLibraryListsTest, PanelsAndPopUpListTheLibrariesAndTheirRowsAct
     ASSERT_TRUE(test::PumpUntil([&] { return RowOf(pShaderList, "sunset") > 0; }))
         << Identifiers(pShaderList).join(", ").toStdString();
     EXPECT_TRUE(Identifiers(pShaderList).contains("//PHONG"));
-    UIManager::GetInstance()->CreateShadersToolPanel();
+    // The stencil menu above deactivated the window, which hides a flyout;
+    // on a loaded machine that event can arrive this late: let it arrive
+    // before asking for the panel again.
     QApplication::processEvents();
+    UIManager::GetInstance()->CreateShadersToolPanel();
     ASSERT_TRUE(pShaderList->isVisible());
     pShaderList->doItemsLayout();
     pShaderList->scrollTo(pShaderList->model()->index(RowOf(pShaderList, "sunset"), 0));
