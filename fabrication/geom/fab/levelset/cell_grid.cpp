@@ -53,6 +53,13 @@ const cell_grid::brick* cell_grid::find_brick(const key_type& bkey) const
     return s.index ? m_bricks[s.index - 1].get() : nullptr;
 }
 
+size_t cell_grid::find_brick_index(const key_type& bkey) const
+{
+    if (m_table.empty()) return npos;
+    const slot& s = m_table[slot_of(bkey)];
+    return s.index ? s.index - 1 : npos;
+}
+
 void cell_grid::rebuild_table()
 {
     size_t capacity = 16;

@@ -177,8 +177,12 @@ public:
 
     // -- Direct access for the level set's loops ---------------------------------
 
-    /// The brick holding the cell, null when there is none.
+    /// The brick of the key, null when there is none.
     const brick* find_brick(const key_type& bkey) const;
+    /// The position of the key's brick in brick order (brick_at), npos when
+    /// there is none.
+    static constexpr size_t npos = ~size_t(0);
+    size_t find_brick_index(const key_type& bkey) const;
     brick* find_brick(const key_type& bkey)
     {
         return const_cast<brick*>(static_cast<const cell_grid&>(*this).find_brick(bkey));
