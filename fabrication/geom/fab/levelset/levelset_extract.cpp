@@ -5,6 +5,7 @@
 // edge, so the cubes' pieces join into one closed surface.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,15 +24,15 @@ using V3 = quill::Vector<double, 3>;
 
 int popcount(uint64_t x)
 {
-    return __builtin_popcountll(x);
+    return levelset_t::grid_type::popcount(x);
 }
 
 // The crossing vertex of every grid edge that the level crosses. Such an edge
 // joins two cells of the band, and its lower cell lies in one of the grid's
 // bricks: a first pass sets one bit per cell and axis of each brick for the
 // crossing edges, and the vertices of a brick's crossings then sit side by
-// side in one array, in the order of those bits (no hashing, four bytes per
-// crossing and 32 per brick).
+// side in one array, axis by axis in the order of those bits (no hashing,
+// four bytes per crossing and 40 per brick).
 class edge_vertex_table
 {
 public:
@@ -44,10 +45,11 @@ public:
     size_t finish()
     {
         size_t n = 0;
-        for (auto& b : m_bricks) {
-            b.first = n;
-            n += static_cast<size_t>(popcount(b.bits[0]) + popcount(b.bits[1]) + popcount(b.bits[2]));
-        }
+        for (auto& b : m_bricks)
+            for (int axis = 0; axis < 3; ++axis) {
+                b.first[axis] = static_cast<uint32_t>(n);
+                n += static_cast<size_t>(popcount(b.bits[axis]));
+            }
         m_vertex.assign(n, -1);
         return n;
     }
@@ -56,16 +58,14 @@ public:
     int& at(size_t brick, int cell, int axis)
     {
         const brick_bits& b = m_bricks[brick];
-        size_t k = b.first + static_cast<size_t>(popcount(b.bits[axis] & ((uint64_t(1) << cell) - 1)));
-        for (int a = 0; a < axis; ++a) k += static_cast<size_t>(popcount(b.bits[a]));
-        return m_vertex[k];
+        return m_vertex[b.first[axis] + static_cast<uint32_t>(popcount(b.bits[axis] & ((uint64_t(1) << cell) - 1)))];
     }
 
 private:
     struct brick_bits
     {
         uint64_t bits[3] = {0, 0, 0};  ///< bit i of bits[a]: the edge along axis a from local cell i
-        size_t first = 0;              ///< slot of the brick's first crossing
+        uint32_t first[3] = {0, 0, 0};  ///< slot of the brick's first crossing along each axis
     };
     std::vector<brick_bits> m_bricks;
     std::vector<int> m_vertex;
@@ -147,6 +147,33 @@ void chain_loops(const segment* segments, int count, std::vector<int>& chain, Cl
     }
 }
 
+// What the passes need of each sign case of a cube (bit k: corner k
+// positive): the cube edges that the level crosses and the number of loops.
+struct cube_case
+{
+    unsigned edges = 0;  ///< bit e: cube edge e crosses
+    int loops = 0;
+};
+
+const cube_case* cube_cases()
+{
+    static const std::array<cube_case, 256> table = [] {
+        std::array<cube_case, 256> t{};
+        segment segments[12];
+        std::vector<int> chain;
+        for (int config = 1; config < 255; ++config) {
+            double value[8];
+            for (int k = 0; k < 8; ++k) value[k] = (config >> k) & 1 ? 1 : -1;
+            for (int e = 0; e < 12; ++e)
+                if ((value[kEdgeCorners[e][0]] > 0) != (value[kEdgeCorners[e][1]] > 0)) t[config].edges |= 1u << e;
+            chain_loops(segments, cube_segments(value, segments), chain,
+                        [&](const std::vector<int>&) { ++t[config].loops; });
+        }
+        return t;
+    }();
+    return table.data();
+}
+
 }  // namespace
 
 quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
@@ -171,9 +198,9 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 around[k] = index[k] == grid_type::npos ? nullptr : &grid.brick_at(index[k]);
             }
         }
-        bool corners(const cell_type& c, double iso, double (&value)[8], int (&holder)[8], int& positive) const
+        bool corners(const cell_type& c, double iso, double (&value)[8], int (&holder)[8], int& config) const
         {
-            positive = 0;
+            config = 0;
             const cell_type& base = around[0]->base;
             for (int k = 0; k < 8; ++k) {
                 const cell_type corner = c + corner_offset(k);
@@ -183,9 +210,9 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 const grid_type::brick* b = around[which];
                 const int i = grid_type::local_index(corner);
                 if (!b || !((b->present >> i) & 1)) return false;
-                value[k] = b->value[i] - iso;
+                value[k] = b->at(i) - iso;
                 holder[k] = which;
-                if (value[k] > 0) ++positive;
+                if (value[k] > 0) config |= 1 << k;
             }
             return true;
         }
@@ -194,6 +221,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     // A first pass finds the crossing edges and counts what the mesh will
     // hold, so that its arrays are made at their final size (no growth by
     // doubling, no slack).
+    const cube_case* const cases = cube_cases();
     edge_vertex_table edge_vertices(grid.brick_count());
     segment segments[12];
     std::vector<int> chain;
@@ -208,16 +236,17 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
                 double value[8];
                 int holder[8];
-                int positive;
-                if (!hood.corners(c, iso, value, holder, positive) || positive == 0 || positive == 8) continue;
-                for (int e = 0; e < 12; ++e) {
+                int config;
+                if (!hood.corners(c, iso, value, holder, config) || config == 0 || config == 255) continue;
+                const cube_case& cc = cases[config];
+                loops += static_cast<size_t>(cc.loops);
+                for (unsigned m = cc.edges; m; m &= m - 1) {
+                    const int e = __builtin_ctz(m);
                     const int a = kEdgeCorners[e][0];
-                    if ((value[a] > 0) == (value[kEdgeCorners[e][1]] > 0)) continue;
                     ++corners_of_loops;
                     edge_vertices.mark(hood.index[holder[a]], grid_type::local_index(c + corner_offset(a)),
                                        kEdgeAxis[e]);
                 }
-                chain_loops(segments, cube_segments(value, segments), chain, [&](const std::vector<int>&) { ++loops; });
             }
         }
         const size_t crossings = edge_vertices.finish();
@@ -234,13 +263,13 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
             const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
             double value[8];
             int holder[8];
-            int positive;
-            if (!hood.corners(c, iso, value, holder, positive) || positive == 0 || positive == 8) continue;
+            int config;
+            if (!hood.corners(c, iso, value, holder, config) || config == 0 || config == 255) continue;
 
             VH edge_vertex[12];
-            for (int e = 0; e < 12; ++e) {
+            for (unsigned m = cases[config].edges; m; m &= m - 1) {
+                const int e = __builtin_ctz(m);
                 const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
-                if ((value[a] > 0) == (value[bc] > 0)) continue;
                 const cell_type ca = c + corner_offset(a);
                 int& stored = edge_vertices.at(hood.index[holder[a]], grid_type::local_index(ca), kEdgeAxis[e]);
                 if (stored >= 0) {
