@@ -182,23 +182,41 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     auto mesh = quill::make_ref<quill::TriMesh>();
     const bool colours = mesh->has_vertex_colors();
 
+    // Which values lie above the level: bit i of above[n] for local cell i
+    // of brick n (read once per brick, so that the passes find the sign cases
+    // of cubes without reading values).
+    std::vector<uint64_t> above(grid.brick_count(), 0);
+    for (size_t n = 0; n < grid.brick_count(); ++n) {
+        const grid_type::brick& b = grid.brick_at(n);
+        uint64_t mask = 0;
+        for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            if (b.at(i) - iso > 0) mask |= uint64_t(1) << i;
+        }
+        above[n] = mask;
+    }
+
     // The bricks around one brick b (b and its neighbours toward larger
-    // coordinates) and their positions in brick order. corners() reads the
-    // eight corner values of the cube at a cell of b, less iso, and in which
-    // of those bricks each corner lies; false when a corner has no value.
+    // coordinates), their positions in brick order and their masks of values
+    // above the level. signs() finds the sign case of the cube at a cell of b
+    // (bit k: corner k above the level), in which of those bricks each corner
+    // lies and its local index there; false when a corner has no value.
+    // values() then reads the corner values, less iso.
     struct brick_neighbourhood
     {
         const grid_type::brick* around[8];
         size_t index[8];
-        void load(const grid_type& grid, size_t n)
+        uint64_t above[8];
+        void load(const grid_type& grid, const std::vector<uint64_t>& masks, size_t n)
         {
             const cell_type bkey = grid_type::brick_key(grid.brick_at(n).base);
             for (int k = 0; k < 8; ++k) {
                 index[k] = k == 0 ? n : grid.find_brick_index(bkey + corner_offset(k));
                 around[k] = index[k] == grid_type::npos ? nullptr : &grid.brick_at(index[k]);
+                above[k] = index[k] == grid_type::npos ? 0 : masks[index[k]];
             }
         }
-        bool corners(const cell_type& c, double iso, double (&value)[8], int (&holder)[8], int& config) const
+        [[gnu::always_inline]] bool signs(const cell_type& c, int (&holder)[8], int (&local)[8], int& config) const
         {
             config = 0;
             const cell_type& base = around[0]->base;
@@ -210,11 +228,15 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 const grid_type::brick* b = around[which];
                 const int i = grid_type::local_index(corner);
                 if (!b || !((b->present >> i) & 1)) return false;
-                value[k] = b->at(i) - iso;
                 holder[k] = which;
-                if (value[k] > 0) config |= 1 << k;
+                local[k] = i;
+                if ((above[which] >> i) & 1) config |= 1 << k;
             }
             return true;
+        }
+        void values(const int (&holder)[8], const int (&local)[8], double iso, double (&value)[8]) const
+        {
+            for (int k = 0; k < 8; ++k) value[k] = around[holder[k]]->at(local[k]) - iso;
         }
     };
 
@@ -223,29 +245,24 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     // doubling, no slack).
     const cube_case* const cases = cube_cases();
     edge_vertex_table edge_vertices(grid.brick_count());
-    segment segments[12];
-    std::vector<int> chain;
-    chain.reserve(16);
     {
         size_t loops = 0, corners_of_loops = 0;
         brick_neighbourhood hood;
         for (size_t n = 0; n < grid.brick_count(); ++n) {
             const grid_type::brick& b = grid.brick_at(n);
-            hood.load(grid, n);
+            hood.load(grid, above, n);
             for (uint64_t bits = b.present; bits; bits &= bits - 1) {
                 const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
-                double value[8];
-                int holder[8];
+                int holder[8], local[8];
                 int config;
-                if (!hood.corners(c, iso, value, holder, config) || config == 0 || config == 255) continue;
+                if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
                 const cube_case& cc = cases[config];
                 loops += static_cast<size_t>(cc.loops);
                 for (unsigned m = cc.edges; m; m &= m - 1) {
                     const int e = __builtin_ctz(m);
                     const int a = kEdgeCorners[e][0];
                     ++corners_of_loops;
-                    edge_vertices.mark(hood.index[holder[a]], grid_type::local_index(c + corner_offset(a)),
-                                       kEdgeAxis[e]);
+                    edge_vertices.mark(hood.index[holder[a]], local[a], kEdgeAxis[e]);
                 }
             }
         }
@@ -253,25 +270,29 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
         mesh->reserve(crossings + loops, corners_of_loops * 3 / 2, corners_of_loops);
     }
 
+    segment segments[12];
+    std::vector<int> chain;
+    chain.reserve(16);
     std::vector<VH> loop;
     loop.reserve(16);
     brick_neighbourhood hood;
     for (size_t n = 0; n < grid.brick_count(); ++n) {
         const grid_type::brick& b = grid.brick_at(n);
-        hood.load(grid, n);
+        hood.load(grid, above, n);
         for (uint64_t bits = b.present; bits; bits &= bits - 1) {
             const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
-            double value[8];
-            int holder[8];
+            int holder[8], local[8];
             int config;
-            if (!hood.corners(c, iso, value, holder, config) || config == 0 || config == 255) continue;
+            if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
+            double value[8];
+            hood.values(holder, local, iso, value);
 
             VH edge_vertex[12];
             for (unsigned m = cases[config].edges; m; m &= m - 1) {
                 const int e = __builtin_ctz(m);
                 const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
                 const cell_type ca = c + corner_offset(a);
-                int& stored = edge_vertices.at(hood.index[holder[a]], grid_type::local_index(ca), kEdgeAxis[e]);
+                int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
                 if (stored >= 0) {
                     edge_vertex[e] = VH(stored);
                     continue;

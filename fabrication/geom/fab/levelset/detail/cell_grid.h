@@ -69,7 +69,7 @@ public:
     {
         key_type base;          ///< the cell of local index 0 (coordinates multiples of kSide)
         uint32_t packed = 0;    ///< 1: the values of the present cells only, in cell order
-        uint64_t present = 0;   ///< bit i: local cell i holds a value
+        uint64_t present = 0;   ///< bit i: local cell i holds a value (cleared directly in full bricks only)
         uint64_t marked = 0;    ///< bit i: local cell i is marked
 
         // The values follow the brick in its allocation: kCells of them by
