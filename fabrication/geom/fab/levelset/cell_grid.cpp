@@ -136,7 +136,7 @@ void cell_grid::grow_table()
 
 cell_grid::brick& cell_grid::make_brick(const key_type& bkey)
 {
-    unpack();
+    if (m_packed) unpack();
     if (!m_table.empty()) {
         const slot& s = m_table[slot_of(bkey)];
         if (s.index) return *m_bricks[s.index - 1];
