@@ -263,8 +263,8 @@ namespace {
 // format OpenMesh reads; e.g. armadillo.off from libcgal-dev's data.tar.gz),
 // at h = D/200 and D/100 (D its box diagonal) and d = +-D/50; without the
 // variable those cases are skipped. Each of our results is also written to
-// standard error as one line (vertices, faces, volume, closed, manifold), for
-// comparing builds.
+// standard error as one line (vertices, faces, volume, closed, manifold and a
+// digest of positions and faces in order), for comparing builds.
 
 struct Shape
 {
@@ -423,6 +423,23 @@ bool Manifold(const quill::TriMesh& mesh)
     return true;
 }
 
+// A digest (FNV-1a) of the vertex positions and the faces' corner ids, in
+// mesh order: equal digests mean the same mesh element by element.
+uint64_t Digest(const quill::TriMesh& mesh)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+    };
+    for (const auto v : mesh.vertices()) add(mesh.point(v).data(), 3 * sizeof(double));
+    for (const auto f : mesh.faces())
+        for (const auto v : mesh.fv_range(f)) {
+            const int id = v.idx();
+            add(&id, sizeof id);
+        }
+    return h;
+}
+
 struct Run
 {
     double ms = 0;   // wall clock
@@ -464,10 +481,10 @@ Run RunOurs(const quill::TriMesh& input, double h, double d, const std::string& 
         run.peak = g_nPeakBytes.load() - start;
         if (report) {
             char line[256];
-            std::snprintf(line, sizeof line, "result %s: vertices %zu faces %zu volume %.17g closed %d manifold %d\n",
+            std::snprintf(line, sizeof line, "result %s: vertices %zu faces %zu volume %.17g closed %d manifold %d digest %016llx\n",
                           name.c_str(), surface->n_vertices(), surface->n_faces(),
                           quillfab::measure_volume(*surface), surface->has_boundary() ? 0 : 1,
-                          Manifold(*surface) ? 1 : 0);
+                          Manifold(*surface) ? 1 : 0, static_cast<unsigned long long>(Digest(*surface)));
             std::cerr << line;
         }
     }

@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         grid_case{"SpaceDiagonal", {cell_type(0, 0, 0), cell_type(1, 1, 1)}, 48, 2},
         // Two positive corners along an edge: one loop of four in each of the
         // 4 cubes around the edge (16), one corner in 8 more (24).
-        grid_case{"Edge", {cell_type(0, 0, 0), cell_type(1, 0, 0)}, 40, 1}),
+        grid_case{"Edge", {cell_type(0, 0, 0), cell_type(1, 0, 0)}, 40, 1},
+        // A block of 4 x 4 x 4 positive points reaching over a brick border on
+        // every axis: 96 crossing edges, each in four cubes.
+        grid_case{"BlockAcrossBricks", cube_of_points(cell_type(-1, -1, -1), 4), 96 * 4, 1}),
     [](const testing::TestParamInfo<grid_case>& info) { return std::string(info.param.name); });
 
 TEST(ExtractSurfaceTest, ACubeWithOnePositiveCornerGivesOneLoopOfThreeAroundACentre)

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "LevelSetTestUtil.h"
 #include "MeshTestUtil.h"
@@ -437,6 +440,81 @@ TEST_F(LevelSetTest, AnUnsignedOffsetWrapsTheSurfaceOnBothSidesOfAThickSolid)
     }
     EXPECT_GT(outer, inner);
     EXPECT_GT(inner, 0);
+}
+
+// == The value store ==================================================================
+
+// The store of a finished level set keeps its bricks packed (the values of
+// present cells only); it must answer exactly as with full bricks, and cells
+// added or erased afterwards must land where they belong.
+TEST(CellGridTest, PackedBricksAnswerLikeFullOnesAndTakeChanges)
+{
+    using quillfab::detail::cell_grid;
+    using key = std::tuple<int, int, int>;
+    const auto as_key = [](const cell_type& c) { return key(c[0], c[1], c[2]); };
+    cell_grid grid;
+    std::map<key, double> expected;
+    // A sparse scatter over bricks on both sides of 0 on every axis.
+    unsigned x = 12345;
+    for (int n = 0; n < 600; ++n) {
+        x = x * 1103515245u + 12345u;
+        const cell_type c(int(x >> 8) % 13 - 6, int(x >> 12) % 11 - 5, int(x >> 16) % 9 - 4);
+        grid[c] = n + 0.5;
+        expected[as_key(c)] = n + 0.5;
+    }
+    const auto check = [&](const cell_grid& g) {
+        ASSERT_EQ(g.size(), expected.size());
+        for (int i = -8; i <= 8; ++i)
+            for (int j = -8; j <= 8; ++j)
+                for (int k = -8; k <= 8; ++k) {
+                    const cell_type c(i, j, k);
+                    const auto e = expected.find(as_key(c));
+                    const double* v = g.lookup(c);
+                    ASSERT_EQ(v != nullptr, e != expected.end()) << c;
+                    ASSERT_EQ(g.count(c), e != expected.end() ? 1u : 0u) << c;
+                    if (v) {
+                        EXPECT_EQ(*v, e->second) << c;
+                        EXPECT_EQ(g.at(c), e->second) << c;
+                        EXPECT_EQ(g.find(c)->second, e->second) << c;
+                    }
+                }
+    };
+    const auto listing = [](const cell_grid& g) {
+        std::vector<std::pair<key, double>> out;
+        for (const auto& entry : g) out.emplace_back(key(entry.first[0], entry.first[1], entry.first[2]), entry.second);
+        return out;
+    };
+    check(grid);
+    const cell_grid full = grid;
+    const auto order = listing(grid);
+
+    grid.pack();
+    ASSERT_TRUE(grid.packed());
+    check(grid);
+    EXPECT_EQ(listing(grid), order);
+    EXPECT_TRUE(grid == full);
+    const cell_grid copy = grid;
+    check(copy);
+    EXPECT_TRUE(copy == full);
+
+    // Writing through an existing cell keeps the bricks packed.
+    const cell_type held(std::get<0>(order[7].first), std::get<1>(order[7].first), std::get<2>(order[7].first));
+    grid[held] = -3.25;
+    expected[as_key(held)] = -3.25;
+    EXPECT_TRUE(grid.packed());
+    check(grid);
+    // A new cell and an erased one.
+    grid[cell_type(7, -7, 6)] = 9.75;
+    expected[as_key(cell_type(7, -7, 6))] = 9.75;
+    check(grid);
+    grid.pack();
+    const cell_type gone(std::get<0>(order[3].first), std::get<1>(order[3].first), std::get<2>(order[3].first));
+    EXPECT_EQ(grid.erase(gone), 1u);
+    expected.erase(as_key(gone));
+    EXPECT_EQ(grid.erase(gone), 0u);
+    check(grid);
+    grid.unpack();
+    check(grid);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ using brick = grid_type::brick;
 // Cached access to the bricks of a grid: a small table of the bricks met
 // last, indexed by the low bits of their coordinates, so that the cells
 // around one cell are found without the grid's table. Only bricks that exist
-// are cached; a cursor lives while no brick is dropped.
+// are cached; a cursor lives while no brick is dropped. The grid's bricks are
+// full while a cursor reads them (the level set's steps unpack it first).
 template <bool is_const>
 class grid_cursor
 {
@@ -94,7 +95,7 @@ public:
         brick_ptr b = find_brick(grid_type::brick_key(c));
         if (!b) return nullptr;
         const int i = grid_type::local_index(c);
-        return (b->present >> i) & 1 ? &b->value[i] : nullptr;
+        return (b->present >> i) & 1 ? &b->values()[i] : nullptr;
     }
 
     bool marked(const cell_type& c)
@@ -128,7 +129,7 @@ void for_each_entry(Grid& grid, F&& f)
         auto& b = grid.brick_at(n);
         for (uint64_t bits = b.present; bits; bits &= bits - 1) {
             const int i = __builtin_ctzll(bits);
-            f(grid_type::local_cell(b, i), b.value[i]);
+            f(grid_type::local_cell(b, i), b.at(i));
         }
     }
 }
@@ -145,7 +146,7 @@ std::ostream& operator<<(std::ostream& out, const range_text& r)
     for (size_t n = 0; n < r.grid.brick_count(); ++n) {
         const brick& b = r.grid.brick_at(n);
         for (uint64_t bits = b.present; bits; bits &= bits - 1) {
-            const double v = b.value[__builtin_ctzll(bits)];
+            const double v = b.at(__builtin_ctzll(bits));
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
@@ -312,6 +313,7 @@ void levelset_t::initialize(quill::TriMesh& mesh, bool signed_distance, double m
     }
 
     LEVELSET_LOG << "initialized level set, range " << range_text{grid} << ", cell diagonal: " << max_distance;
+    grid.pack();
 }
 
 // == Fast marching ===============================================================
@@ -324,7 +326,7 @@ void levelset_t::march(size_t seed_count, double max)
         brick& b = grid.brick_at(n);
         for (uint64_t bits = b.present & ~b.marked; bits; bits &= bits - 1) {
             const int i = __builtin_ctzll(bits);
-            if (same_sign<sign>(b.value[i])) b.present &= ~(uint64_t(1) << i);
+            if (same_sign<sign>(b.values()[i])) b.present &= ~(uint64_t(1) << i);
         }
     }
     grid.recount();
@@ -347,7 +349,7 @@ void levelset_t::march(size_t seed_count, double max)
             const int i = __builtin_ctzll(bits);
             const cell_type s = grid_type::local_cell(b, i);
             const bool present = (b.present >> i) & 1;
-            QUILL_ASSERT("quillfab::levelset_t::march", present && same_sign<sign>(b.value[i]));
+            QUILL_ASSERT("quillfab::levelset_t::march", present && same_sign<sign>(b.values()[i]));
             for (const auto& step : kMarchOrder) {
                 const cell_type nb = s + step;
                 if (cells.lookup(nb)) continue;
@@ -408,7 +410,7 @@ size_t levelset_t::find_interface(double d)
         uint64_t positive = 0;
         for (uint64_t bits = b.present; bits; bits &= bits - 1) {
             const int i = __builtin_ctzll(bits);
-            if (b.value[i] > 0) positive |= uint64_t(1) << i;
+            if (b.values()[i] > 0) positive |= uint64_t(1) << i;
         }
         const int np = __builtin_popcountll(positive), nall = __builtin_popcountll(b.present);
         outside += static_cast<size_t>(np);
@@ -462,7 +464,7 @@ void levelset_t::discard_far_field(double level)
             const brick& b = grid.brick_at(n);
             for (uint64_t bits = b.present; bits; bits &= bits - 1) {
                 const int i = __builtin_ctzll(bits);
-                const double v = b.value[i] - level;
+                const double v = b.values()[i] - level;
                 if (!(std::fabs(v) > max_distance)) continue;
                 const cell_type c = grid_type::local_cell(b, i);
                 bool at_crossing = false;
@@ -495,6 +497,8 @@ void levelset_t::add_to_distance_field(double d)
 void levelset_t::offset(double d, bool reinitialize)
 {
     if (d == 0) return;
+    // The steps below work on full bricks; the result is packed again.
+    grid.unpack();
     const size_t seeds = reinitialize ? reinitialize_interface(d) : find_interface(d);
     if (d < 0)
         march<1>(seeds, max_distance - d);
@@ -502,6 +506,7 @@ void levelset_t::offset(double d, bool reinitialize)
         march<-1>(seeds, -d - max_distance);
     discard_far_field(-d);
     add_to_distance_field(d);
+    grid.pack();
 }
 
 }  // namespace quillfab

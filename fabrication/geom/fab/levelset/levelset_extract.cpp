@@ -5,6 +5,7 @@
 // edge, so the cubes' pieces join into one closed surface.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,74 +22,53 @@ using VH = OpenMesh::VertexHandle;
 using cell_type = levelset_t::cell_type;
 using V3 = quill::Vector<double, 3>;
 
-// A grid edge: the cell at its lower end and its axis (0, 1, 2 for x, y, z).
-struct edge_key
+int popcount(uint64_t x)
 {
-    int i, j, k, axis;
-    bool operator==(const edge_key& o) const { return i == o.i && j == o.j && k == o.k && axis == o.axis; }
-};
+    return levelset_t::grid_type::popcount(x);
+}
 
-// The crossing vertex of each grid edge met so far: an open-addressing table
-// (linear probing, at most 70 % full) from edge key to vertex index.
-class edge_vertex_map
+// The crossing vertex of every grid edge that the level crosses. Such an edge
+// joins two cells of the band, and its lower cell lies in one of the grid's
+// bricks: a first pass sets one bit per cell and axis of each brick for the
+// crossing edges, and the vertices of a brick's crossings then sit side by
+// side in one array, axis by axis in the order of those bits (no hashing,
+// four bytes per crossing and 40 per brick).
+class edge_vertex_table
 {
 public:
-    // Room for `expected` keys without growing.
-    void reserve(size_t expected)
+    explicit edge_vertex_table(size_t bricks) : m_bricks(bricks) {}
+
+    void mark(size_t brick, int cell, int axis) { m_bricks[brick].bits[axis] |= uint64_t(1) << cell; }
+
+    // After the marks: makes one slot (-1: no vertex yet) per marked edge and
+    // answers how many there are.
+    size_t finish()
     {
-        size_t capacity = 64;
-        while (capacity * 7 < expected * 10) capacity *= 2;
-        m_slots.assign(capacity, slot{{0, 0, 0, 0}, -1});
-        m_used = 0;
+        size_t n = 0;
+        for (auto& b : m_bricks)
+            for (int axis = 0; axis < 3; ++axis) {
+                b.first[axis] = static_cast<uint32_t>(n);
+                n += static_cast<size_t>(popcount(b.bits[axis]));
+            }
+        m_vertex.assign(n, -1);
+        return n;
     }
 
-    // The slot of the key: its vertex index, or -1 when it has none yet.
-    int& at(const edge_key& key)
+    // The vertex slot of a marked edge.
+    int& at(size_t brick, int cell, int axis)
     {
-        if (10 * (m_used + 1) > 7 * m_slots.size()) grow();
-        int& v = probe(key);
-        return v;
+        const brick_bits& b = m_bricks[brick];
+        return m_vertex[b.first[axis] + static_cast<uint32_t>(popcount(b.bits[axis] & ((uint64_t(1) << cell) - 1)))];
     }
-    void note_added() { ++m_used; }
 
 private:
-    struct slot
+    struct brick_bits
     {
-        edge_key key;
-        int vertex;
+        uint64_t bits[3] = {0, 0, 0};  ///< bit i of bits[a]: the edge along axis a from local cell i
+        uint32_t first[3] = {0, 0, 0};  ///< slot of the brick's first crossing along each axis
     };
-
-    static size_t hash(const edge_key& e)
-    {
-        uint64_t h = static_cast<uint32_t>(e.i) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint32_t>(e.j) * 0xC2B2AE3D27D4EB4Full;
-        h ^= static_cast<uint32_t>(e.k) * 0x165667B19E3779F9ull;
-        h ^= static_cast<uint64_t>(e.axis) * 0x27D4EB2F165667C5ull;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        return static_cast<size_t>(h);
-    }
-
-    int& probe(const edge_key& key)
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t s = hash(key) & mask;
-        while (m_slots[s].vertex >= 0 && !(m_slots[s].key == key)) s = (s + 1) & mask;
-        m_slots[s].key = key;
-        return m_slots[s].vertex;
-    }
-
-    void grow()
-    {
-        std::vector<slot> old(std::max<size_t>(64, 2 * m_slots.size()), slot{{0, 0, 0, 0}, -1});
-        old.swap(m_slots);
-        for (const slot& s : old)
-            if (s.vertex >= 0) probe(s.key) = s.vertex;
-    }
-
-    std::vector<slot> m_slots;
-    size_t m_used = 0;
+    std::vector<brick_bits> m_bricks;
+    std::vector<int> m_vertex;
 };
 
 // Cube edges: lower corner, upper corner, axis.
@@ -115,12 +95,29 @@ cell_type corner_offset(int corner)
     return cell_type(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1);
 }
 
-using segment = std::pair<VH, VH>;
+// A contour segment on a cube face, from one cube edge to another.
+using segment = std::pair<int, int>;
 
-// Chains the segments, in the order made, into closed loops (the repeated
-// first vertex dropped); calls close(loop) for each.
+// The contour segments of a cube on its six faces, in face order; answers
+// their number.
+int cube_segments(const double (&value)[8], segment (&segments)[12])
+{
+    int count = 0;
+    for (int f = 0; f < 6; ++f) {
+        int face_case = 0;
+        for (int m = 0; m < 4; ++m)
+            if (value[kFaceCorners[f][m]] > 0) face_case |= 1 << m;
+        const int* seg = kFaceSegments[face_case];
+        for (int s = 0; s < 4 && seg[s] >= 0; s += 2)
+            segments[count++] = segment(kFaceEdges[f][seg[s]], kFaceEdges[f][seg[s + 1]]);
+    }
+    return count;
+}
+
+// Chains the segments, in the order made, into closed loops of cube edges
+// (the repeated first edge dropped); calls close(loop) for each.
 template <class Close>
-void chain_loops(const segment* segments, int count, std::vector<VH>& chain, Close&& close)
+void chain_loops(const segment* segments, int count, std::vector<int>& chain, Close&& close)
 {
     bool used[12] = {};
     for (int start = 0; start < count; ++start) {
@@ -150,89 +147,152 @@ void chain_loops(const segment* segments, int count, std::vector<VH>& chain, Clo
     }
 }
 
+// What the passes need of each sign case of a cube (bit k: corner k
+// positive): the cube edges that the level crosses and the number of loops.
+struct cube_case
+{
+    unsigned edges = 0;  ///< bit e: cube edge e crosses
+    int loops = 0;
+};
+
+const cube_case* cube_cases()
+{
+    static const std::array<cube_case, 256> table = [] {
+        std::array<cube_case, 256> t{};
+        segment segments[12];
+        std::vector<int> chain;
+        for (int config = 1; config < 255; ++config) {
+            double value[8];
+            for (int k = 0; k < 8; ++k) value[k] = (config >> k) & 1 ? 1 : -1;
+            for (int e = 0; e < 12; ++e)
+                if ((value[kEdgeCorners[e][0]] > 0) != (value[kEdgeCorners[e][1]] > 0)) t[config].edges |= 1u << e;
+            chain_loops(segments, cube_segments(value, segments), chain,
+                        [&](const std::vector<int>&) { ++t[config].loops; });
+        }
+        return t;
+    }();
+    return table.data();
+}
+
 }  // namespace
 
 quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
 {
     LEVELSET_LOG << "extracting " << iso << "-isosurface";
     auto mesh = quill::make_ref<quill::TriMesh>();
-    edge_vertex_map edge_vertices;
     const bool colours = mesh->has_vertex_colors();
 
-    // Reads the eight corner values of the cube at local cell `local` of brick
-    // b, less iso; false when a corner has no value.
+    // Which values lie above the level: bit i of above[n] for local cell i
+    // of brick n (read once per brick, so that the passes find the sign cases
+    // of cubes without reading values).
+    std::vector<uint64_t> above(grid.brick_count(), 0);
+    for (size_t n = 0; n < grid.brick_count(); ++n) {
+        const grid_type::brick& b = grid.brick_at(n);
+        uint64_t mask = 0;
+        for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            if (b.at(i) - iso > 0) mask |= uint64_t(1) << i;
+        }
+        above[n] = mask;
+    }
+
+    // The bricks around one brick b (b and its neighbours toward larger
+    // coordinates), their positions in brick order and their masks of values
+    // above the level. signs() finds the sign case of the cube at a cell of b
+    // (bit k: corner k above the level), in which of those bricks each corner
+    // lies and its local index there; false when a corner has no value.
+    // values() then reads the corner values, less iso.
     struct brick_neighbourhood
     {
         const grid_type::brick* around[8];
-        void load(const grid_type& grid, const grid_type::brick& b)
+        size_t index[8];
+        uint64_t above[8];
+        void load(const grid_type& grid, const std::vector<uint64_t>& masks, size_t n)
         {
-            const cell_type bkey = grid_type::brick_key(b.base);
-            for (int k = 0; k < 8; ++k) around[k] = k == 0 ? &b : grid.find_brick(bkey + corner_offset(k));
+            const cell_type bkey = grid_type::brick_key(grid.brick_at(n).base);
+            for (int k = 0; k < 8; ++k) {
+                index[k] = k == 0 ? n : grid.find_brick_index(bkey + corner_offset(k));
+                around[k] = index[k] == grid_type::npos ? nullptr : &grid.brick_at(index[k]);
+                above[k] = index[k] == grid_type::npos ? 0 : masks[index[k]];
+            }
         }
-        bool corners(const cell_type& c, double iso, double (&value)[8], int& positive) const
+        [[gnu::always_inline]] bool signs(const cell_type& c, int (&holder)[8], int (&local)[8], int& config) const
         {
-            positive = 0;
+            config = 0;
             const cell_type& base = around[0]->base;
             for (int k = 0; k < 8; ++k) {
                 const cell_type corner = c + corner_offset(k);
                 int which = 0;
                 for (int axis = 0; axis < 3; ++axis)
                     if (corner[axis] >= base[axis] + grid_type::kSide) which |= 1 << axis;
-                const grid_type::brick* holder = around[which];
+                const grid_type::brick* b = around[which];
                 const int i = grid_type::local_index(corner);
-                if (!holder || !((holder->present >> i) & 1)) return false;
-                value[k] = holder->value[i] - iso;
-                if (value[k] > 0) ++positive;
+                if (!b || !((b->present >> i) & 1)) return false;
+                holder[k] = which;
+                local[k] = i;
+                if ((above[which] >> i) & 1) config |= 1 << k;
             }
             return true;
         }
+        void values(const int (&holder)[8], const int (&local)[8], double iso, double (&value)[8]) const
+        {
+            for (int k = 0; k < 8; ++k) value[k] = around[holder[k]]->at(local[k]) - iso;
+        }
     };
 
-    // A first pass counts what the mesh will hold, so that its arrays and the
-    // edge table are made at their final size (no growth by doubling).
+    // A first pass finds the crossing edges and counts what the mesh will
+    // hold, so that its arrays are made at their final size (no growth by
+    // doubling, no slack).
+    const cube_case* const cases = cube_cases();
+    edge_vertex_table edge_vertices(grid.brick_count());
     {
-        size_t cubes = 0, corners_of_loops = 0, lower_edges = 0;
+        size_t loops = 0, corners_of_loops = 0;
         brick_neighbourhood hood;
         for (size_t n = 0; n < grid.brick_count(); ++n) {
             const grid_type::brick& b = grid.brick_at(n);
-            hood.load(grid, b);
+            hood.load(grid, above, n);
             for (uint64_t bits = b.present; bits; bits &= bits - 1) {
                 const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
-                double value[8];
-                int positive;
-                if (!hood.corners(c, iso, value, positive) || positive == 0 || positive == 8) continue;
-                ++cubes;
-                for (int e = 0; e < 12; ++e)
-                    if ((value[kEdgeCorners[e][0]] > 0) != (value[kEdgeCorners[e][1]] > 0)) {
-                        ++corners_of_loops;
-                        if (e < 3) ++lower_edges;
-                    }
+                int holder[8], local[8];
+                int config;
+                if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
+                const cube_case& cc = cases[config];
+                loops += static_cast<size_t>(cc.loops);
+                for (unsigned m = cc.edges; m; m &= m - 1) {
+                    const int e = __builtin_ctz(m);
+                    const int a = kEdgeCorners[e][0];
+                    ++corners_of_loops;
+                    edge_vertices.mark(hood.index[holder[a]], local[a], kEdgeAxis[e]);
+                }
             }
         }
-        const size_t vertices = lower_edges + cubes + lower_edges / 32 + 64;
-        mesh->reserve(vertices, corners_of_loops * 3 / 2, corners_of_loops);
-        edge_vertices.reserve(lower_edges + lower_edges / 32 + 64);
+        const size_t crossings = edge_vertices.finish();
+        mesh->reserve(crossings + loops, corners_of_loops * 3 / 2, corners_of_loops);
     }
 
     segment segments[12];
-    std::vector<VH> chain;
+    std::vector<int> chain;
     chain.reserve(16);
+    std::vector<VH> loop;
+    loop.reserve(16);
     brick_neighbourhood hood;
     for (size_t n = 0; n < grid.brick_count(); ++n) {
         const grid_type::brick& b = grid.brick_at(n);
-        hood.load(grid, b);
+        hood.load(grid, above, n);
         for (uint64_t bits = b.present; bits; bits &= bits - 1) {
             const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
+            int holder[8], local[8];
+            int config;
+            if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
             double value[8];
-            int positive;
-            if (!hood.corners(c, iso, value, positive) || positive == 0 || positive == 8) continue;
+            hood.values(holder, local, iso, value);
 
             VH edge_vertex[12];
-            for (int e = 0; e < 12; ++e) {
+            for (unsigned m = cases[config].edges; m; m &= m - 1) {
+                const int e = __builtin_ctz(m);
                 const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
-                if ((value[a] > 0) == (value[bc] > 0)) continue;
                 const cell_type ca = c + corner_offset(a);
-                int& stored = edge_vertices.at(edge_key{ca[0], ca[1], ca[2], kEdgeAxis[e]});
+                int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
                 if (stored >= 0) {
                     edge_vertex[e] = VH(stored);
                     continue;
@@ -244,23 +304,16 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
                 const VH v = mesh->add_vertex(quill::to_ovec((1 - t) * xa + t * xb));
                 if (colours) mesh->set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
                 stored = v.idx();
-                edge_vertices.note_added();
                 edge_vertex[e] = v;
             }
 
-            int count = 0;
-            for (int f = 0; f < 6; ++f) {
-                int face_case = 0;
-                for (int m = 0; m < 4; ++m)
-                    if (value[kFaceCorners[f][m]] > 0) face_case |= 1 << m;
-                const int* seg = kFaceSegments[face_case];
-                for (int s = 0; s < 4 && seg[s] >= 0; s += 2)
-                    segments[count++] = segment(edge_vertex[kFaceEdges[f][seg[s]]], edge_vertex[kFaceEdges[f][seg[s + 1]]]);
-            }
-
-            chain_loops(segments, count, chain, [&](const std::vector<VH>& loop) {
+            chain_loops(segments, cube_segments(value, segments), chain, [&](const std::vector<int>& edges) {
+                loop.clear();
                 V3 centre(0.0, 0.0, 0.0);
-                for (const VH v : loop) centre += quill::to_vector(mesh->point(v));
+                for (const int e : edges) {
+                    loop.push_back(edge_vertex[e]);
+                    centre += quill::to_vector(mesh->point(edge_vertex[e]));
+                }
                 centre /= static_cast<double>(loop.size());
                 const VH middle = mesh->add_vertex(quill::to_ovec(centre));
                 add_fan(*mesh, loop, middle, true);

@@ -3,22 +3,28 @@
 // from grid cell (quill::Vector<int,3>) to double with the interface of a hash
 // map (find, count, at, operator[], erase, iteration over (cell, value)).
 //
-// Layout. Cells are grouped in bricks of 4 x 4 x 4; a brick holds the 64
-// values of its cells, a bit mask of the cells that hold one and a second bit
-// mask that the level set uses to mark cells (the seeds of a march). Bricks
-// live on the heap (their addresses never change while they exist) and are
-// found through an open-addressing table keyed by the brick's coordinates.
-// A band of a few cells around a surface fills a good share of each brick,
-// so a cell costs little more than its value, and the face and corner
-// neighbours of a cell mostly lie in the same brick.
+// Layout. Cells are grouped in bricks of 4 x 4 x 4; a brick holds the values
+// of its cells, a bit mask of the cells that hold one and a second bit mask
+// that the level set uses to mark cells (the seeds of a march). Bricks live on
+// the heap and are found through an open-addressing table keyed by the
+// brick's coordinates. A band of a few cells around a surface fills a good
+// share of each brick, and the face and corner neighbours of a cell mostly
+// lie in the same brick.
+//
+// A brick is either full, with room for the values of all 64 cells by local
+// index (the form in which cells are added and the level set marches), or
+// packed, with the values of its present cells only, in cell order (the form
+// in which a finished level set waits to be read: a band fills about half of
+// its bricks, so this halves the store). pack() packs every brick; adding or
+// erasing a cell, make_brick and unpack() make every brick full again.
 //
 // Iteration goes brick by brick in the order in which the bricks were made,
 // and within a brick in cell order: it depends on the order of insertions,
 // never on addresses. Dereferencing an iterator gives a small proxy with the
 // members `first` (the cell) and `second` (a reference to its value).
-// References to values stay valid until their cell is erased; erasing cells
-// keeps empty bricks until compact() drops them, which invalidates
-// references and iterators into dropped bricks only.
+// References to values and bricks stay valid while no cell is added or
+// erased and the grid is not packed, unpacked or compacted; compact() drops
+// the bricks without values.
 
 #include <cstdint>
 #include <iterator>
@@ -45,12 +51,38 @@ public:
     static constexpr int kMask = kSide - 1;
     static constexpr int kCells = kSide * kSide * kSide;
 
+    /// The number of set bits (inline: the baseline x86-64 target has no
+    /// popcount instruction, and the library call costs more than this).
+    static int popcount(uint64_t x)
+    {
+#if defined(__POPCNT__)
+        return __builtin_popcountll(x);
+#else
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+#endif
+    }
+
     struct brick
     {
         key_type base;          ///< the cell of local index 0 (coordinates multiples of kSide)
-        uint64_t present = 0;   ///< bit i: local cell i holds a value
+        uint32_t packed = 0;    ///< 1: the values of the present cells only, in cell order
+        uint64_t present = 0;   ///< bit i: local cell i holds a value (cleared directly in full bricks only)
         uint64_t marked = 0;    ///< bit i: local cell i is marked
-        double value[kCells];   ///< values by local index x + 4 y + 16 z
+
+        // The values follow the brick in its allocation: kCells of them by
+        // local index x + 4 y + 16 z in a full brick, one per present cell in
+        // a packed one.
+        double* values() { return reinterpret_cast<double*>(this + 1); }
+        const double* values() const { return reinterpret_cast<const double*>(this + 1); }
+        /// The value of local cell i, which holds one.
+        double& at(int i)
+        {
+            return values()[packed ? popcount(present & ((uint64_t(1) << i) - 1)) : i];
+        }
+        const double& at(int i) const { return const_cast<brick*>(this)->at(i); }
     };
 
     static int local_index(const key_type& c)
@@ -96,7 +128,7 @@ public:
         reference operator*() const
         {
             auto& b = *m_grid->m_bricks[m_brick];
-            return reference{local_cell(b, m_index), b.value[m_index]};
+            return reference{local_cell(b, m_index), b.at(m_index)};
         }
         pointer operator->() const { return pointer{**this}; }
         basic_iterator& operator++()
@@ -177,8 +209,12 @@ public:
 
     // -- Direct access for the level set's loops ---------------------------------
 
-    /// The brick holding the cell, null when there is none.
+    /// The brick of the key, null when there is none.
     const brick* find_brick(const key_type& bkey) const;
+    /// The position of the key's brick in brick order (brick_at), npos when
+    /// there is none.
+    static constexpr size_t npos = ~size_t(0);
+    size_t find_brick_index(const key_type& bkey) const;
     brick* find_brick(const key_type& bkey)
     {
         return const_cast<brick*>(static_cast<const cell_grid&>(*this).find_brick(bkey));
@@ -189,7 +225,7 @@ public:
         const brick* b = find_brick(brick_key(c));
         if (!b) return nullptr;
         const int i = local_index(c);
-        return (b->present >> i) & 1 ? &b->value[i] : nullptr;
+        return (b->present >> i) & 1 ? &b->at(i) : nullptr;
     }
     double* lookup(const key_type& c)
     {
@@ -207,6 +243,11 @@ public:
     void recount();
     /// Drops the bricks without values (and so their marks).
     void compact();
+    /// Packs every brick (values and marks stay).
+    void pack();
+    /// Makes every brick full again.
+    void unpack();
+    bool packed() const { return m_packed; }
     /// Clears every mark.
     void clear_marks();
 
@@ -226,9 +267,20 @@ private:
     void grow_table();
     void rebuild_table();
 
-    std::vector<std::unique_ptr<brick>> m_bricks;
+    struct brick_delete
+    {
+        void operator()(brick* b) const;
+    };
+    using brick_ptr = std::unique_ptr<brick, brick_delete>;
+    // A brick with room for `values` values, its header copied from `from`
+    // when given (and the first `copied` values with it).
+    static brick_ptr new_brick(size_t values, const brick* from = nullptr, size_t copied = 0);
+    static size_t value_count(const brick& b) { return b.packed ? static_cast<size_t>(popcount(b.present)) : kCells; }
+
+    std::vector<brick_ptr> m_bricks;
     // Open-addressing table (linear probing) of brick keys and brick indices
-    // + 1 (0: empty slot), capacity a power of two, at most half full.
+    // + 1 (0: empty slot), capacity a power of two, at most half full (three
+    // quarters while packed).
     struct slot
     {
         key_type key;
@@ -236,6 +288,7 @@ private:
     };
     std::vector<slot> m_table;
     size_t m_size = 0;
+    bool m_packed = false;
 };
 
 }  // namespace detail
