@@ -510,11 +510,24 @@ unsigned RefCountedVector<T, KeyField>::increment(unsigned nIndex)
         lgASSERT(isValid(nIndex));
         return 0;
     }
-    int32_t nCount = State(nIndex);
-    if (nCount < 0x7FFFFFFE) {
-        SetState(nIndex, ++nCount);
+    if constexpr (HasCountField) {
+        // The count lives beside the value: one slot lookup, and the in-use
+        // bit changes only for a count that was never a count in use.
+        int32_t& nSlotCount = m_vStorage[nIndex].nRefCount;
+        if (nSlotCount < 0x7FFFFFFE) {
+            ++nSlotCount;
+            if (!IsInUseCount(nSlotCount)) {
+                m_vInUseBits[nIndex >> 6] &= ~(uint64_t(1) << (nIndex & 63u));
+            }
+        }
+        return static_cast<unsigned>(nSlotCount);
+    } else {
+        int32_t nCount = State(nIndex);
+        if (nCount < 0x7FFFFFFE) {
+            SetState(nIndex, ++nCount);
+        }
+        return static_cast<unsigned>(nCount);
     }
-    return static_cast<unsigned>(nCount);
 }
 
 template<class T, class KeyField>
