@@ -255,9 +255,10 @@ private:
     void SetState(unsigned nIndex, int32_t nState);
     void DropExtraCountsFrom(unsigned nBound);
     // Stores value into a slot and marks it in use with count 1.
-    void Fill(unsigned nIndex, const T& value)
+    void Fill(unsigned nIndex, const T& value) { FillEntry(m_vStorage[nIndex], nIndex, value); }
+    // Fill of slot nIndex, given the slot itself.
+    void FillEntry(RefEntry& entry, unsigned nIndex, const T& value)
     {
-        RefEntry& entry = m_vStorage[nIndex];
         entry.value = value;
         if constexpr (HasCountField) {
             entry.nRefCount = 1;
@@ -373,14 +374,14 @@ unsigned RefCountedVector<T, KeyField>::insert(const T& value)
         }
     }
     if (m_nFreeHead == NoFreeSlot) {
-        m_vStorage.append();
+        RefEntry& entry = m_vStorage.append();
         const unsigned nSlot = size() - 1;
         if constexpr (HasCountField) {
             if ((nSlot & 63u) == 0) {
                 m_vInUseBits.push_back(0);
             }
         }
-        Fill(nSlot, value);
+        FillEntry(entry, nSlot, value);
         ++m_nUsedCount;
         return nSlot;
     }
@@ -510,11 +511,24 @@ unsigned RefCountedVector<T, KeyField>::increment(unsigned nIndex)
         lgASSERT(isValid(nIndex));
         return 0;
     }
-    int32_t nCount = State(nIndex);
-    if (nCount < 0x7FFFFFFE) {
-        SetState(nIndex, ++nCount);
+    if constexpr (HasCountField) {
+        // The count lives beside the value: one slot lookup, and the in-use
+        // bit changes only for a count that was never a count in use.
+        int32_t& nSlotCount = m_vStorage[nIndex].nRefCount;
+        if (nSlotCount < 0x7FFFFFFE) {
+            ++nSlotCount;
+            if (!IsInUseCount(nSlotCount)) {
+                m_vInUseBits[nIndex >> 6] &= ~(uint64_t(1) << (nIndex & 63u));
+            }
+        }
+        return static_cast<unsigned>(nSlotCount);
+    } else {
+        int32_t nCount = State(nIndex);
+        if (nCount < 0x7FFFFFFE) {
+            SetState(nIndex, ++nCount);
+        }
+        return static_cast<unsigned>(nCount);
     }
-    return static_cast<unsigned>(nCount);
 }
 
 template<class T, class KeyField>

@@ -760,12 +760,13 @@ void VFTriangleMesh::ConnectTriangle(unsigned tID, unsigned v1, unsigned v2, uns
         pData[k] = &m_vVertexData[v[k]];
         pData[k]->vTris.Add(tID, m_ListPool);
     }
+    static const int kNext[3] = {1, 2, 0};
     for (int k = 0; k < 3; ++k) {
-        const int kNext = (k + 1) % 3;
-        if (v[k] < v[kNext]) {
-            AddTriangleToEdge(tID, v[k], v[kNext], pData[k], pData[kNext]);
+        const int j = kNext[k];
+        if (v[k] < v[j]) {
+            AddTriangleToEdge(tID, v[k], v[j], pData[k], pData[j]);
         } else {
-            AddTriangleToEdge(tID, v[kNext], v[k], pData[kNext], pData[k]);
+            AddTriangleToEdge(tID, v[j], v[k], pData[j], pData[k]);
         }
     }
 }

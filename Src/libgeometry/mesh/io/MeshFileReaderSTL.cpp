@@ -445,11 +445,13 @@ double ConvertC(const char* pText)
 }
 
 // Joins a solid's corners by the strategy: buildMerged builds the exact merge,
-// buildSoup(bMerge) and buildGrown(dWeld2) work on the whole soup.
+// buildSoup(bMerge) and buildGrown(dWeld2) work on the whole soup. bClosed
+// tells whether the mesh built was counted without any open edge.
 template <class MergedFn, class SoupFn, class GrownFn>
 bool BuildByStrategy(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& mesh, double dWeld2,
-                     MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown)
+                     MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown, bool& bClosed)
 {
+    bClosed = false;
     switch (eStrategy) {
     case MeshFileReader::NoWelding:
         return buildUnmerged();
@@ -466,6 +468,7 @@ bool BuildByStrategy(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& 
     }
     const unsigned nOpen = mesh.CountOpenEdges();
     if (nOpen == 0) {
+        bClosed = true;
         return true;
     }
     mesh.Clear(true);
@@ -485,11 +488,16 @@ template <class MergedFn, class SoupFn, class GrownFn>
 bool BuildAndCleanUp(MeshFileReader::STLWeldStrategy eStrategy, VFTriangleMesh& mesh, double dWeld2,
                      MergedFn buildMerged, SoupFn buildUnmerged, GrownFn buildGrown)
 {
-    if (!BuildByStrategy(eStrategy, mesh, dWeld2, buildMerged, buildUnmerged, buildGrown)) {
+    bool bClosed = false;
+    if (!BuildByStrategy(eStrategy, mesh, dWeld2, buildMerged, buildUnmerged, buildGrown, bClosed)) {
         return false;
     }
     if (eStrategy != MeshFileReader::NoWelding) {
-        CleanupSTL(mesh);
+        if (bClosed) {
+            CleanupClosedSTL(mesh);
+        } else {
+            CleanupSTL(mesh);
+        }
     }
     return true;
 }

@@ -256,6 +256,25 @@ void find_weld_pairs(const VFTriangleMesh& mesh, const std::vector<std::vector<u
     }
 }
 
+namespace {
+
+void ReportHoles(const std::vector<std::vector<unsigned>>& vHoles)
+{
+    DebugPrintf("    [CleanupSTL] found %d holes\n", static_cast<int>(vHoles.size()));
+    for (size_t i = 0; i < vHoles.size(); ++i) {
+        DebugPrintf("        Hole %3d - size %d\n", static_cast<int>(i), static_cast<int>(vHoles[i].size()));
+    }
+}
+
+}  // namespace
+
+void CleanupClosedSTL(VFTriangleMesh&)
+{
+    // Without a boundary edge the loop search finds nothing, and every later
+    // step works on the loops found.
+    ReportHoles({});
+}
+
 void CleanupSTL(VFTriangleMesh& mesh)
 {
     Wm4::AxisAlignedBox3f box;
@@ -267,10 +286,7 @@ void CleanupSTL(VFTriangleMesh& mesh)
     for (std::vector<unsigned>& vLoop : vFound) {
         BoundaryLoopSplit::SplitLoop(mesh, vLoop, vHoles);
     }
-    DebugPrintf("    [CleanupSTL] found %d holes\n", static_cast<int>(vHoles.size()));
-    for (size_t i = 0; i < vHoles.size(); ++i) {
-        DebugPrintf("        Hole %3d - size %d\n", static_cast<int>(i), static_cast<int>(vHoles[i].size()));
-    }
+    ReportHoles(vHoles);
 
     std::vector<bool> vDone(vHoles.size(), false);
     for (size_t i = 0; i < vHoles.size(); ++i) {

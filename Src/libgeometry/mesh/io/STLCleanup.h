@@ -18,6 +18,9 @@ class VFTriangleMesh;
 // centroid fan (h = 1e-4 x the box diagonal), and welds groups of two
 // coincident loops (four: in the pairs find_weld_pairs chooses).
 void CleanupSTL(VFTriangleMesh& mesh);
+// CleanupSTL of a mesh just counted without open edges (CountOpenEdges() is
+// 0): there is no boundary loop to look for, so the mesh is not walked.
+void CleanupClosedSTL(VFTriangleMesh& mesh);
 
 // The diagonal of the loop's box is shorter than h.
 bool IsTinyLoop(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop, double h);

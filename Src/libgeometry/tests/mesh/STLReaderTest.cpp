@@ -123,6 +123,48 @@ TEST(STLReaderTest, WeldStrategiesOnACube)
     }
 }
 
+// The clean-up runs after every weld: on a closed solid it finds no hole
+// (also when the adaptive weld has just counted no open edge) and leaves the
+// mesh of the exact merge; on a solid missing a facet it fills the hole,
+// whichever strategy welded it (the adaptive one then numbers the vertices
+// by its tolerance weld).
+TEST(STLReaderTest, CleanupAfterTheWeldOfClosedAndOpenSolids)
+{
+    struct Case
+    {
+        const char* pName;
+        size_t nDropped;  // facets left out of the cube
+        const char* pHolesLine;
+        bool bSameMesh;  // the adaptive weld keeps the exact merge
+    };
+    const Case cases[] = {{"closed", 0, "[CleanupSTL] found 0 holes", true},
+                          {"open", 1, "[CleanupSTL] found 1 holes", false}};
+    for (const Case& c : cases) {
+        std::vector<Facet> vFacets = meshiotest::CubeFacets();
+        vFacets.resize(vFacets.size() - c.nDropped);
+        std::vector<std::vector<unsigned>> vTriangles[2];
+        int nStrategy = 0;
+        for (MeshFileReader::STLWeldStrategy eStrategy : {MeshFileReader::Adaptive, MeshFileReader::MergeVertices}) {
+            xgm::DebugOutputCapture capture;
+            const ReadOutcome out = ReadFile("cleanup.stl", meshiotest::BinarySTL(vFacets), eStrategy);
+            ASSERT_TRUE(out.bOK) << out.sError;
+            ASSERT_EQ(out.vSurfaces.size(), 1u);
+            EXPECT_EQ(out.vVertices[0], 8u) << c.pName << " " << eStrategy;
+            EXPECT_EQ(out.vTriangles[0], 12u) << c.pName << " " << eStrategy;
+            EXPECT_NE(capture.Text().find(c.pHolesLine), std::string::npos) << c.pName << " " << eStrategy;
+            const xgm::VFTriangleMesh& mesh = *out.vSurfaces[0]->GetMesh();
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                const unsigned* pTri = mesh.GetTriangle(*it);
+                vTriangles[nStrategy].push_back(std::vector<unsigned>(pTri, pTri + 3));
+            }
+            ++nStrategy;
+        }
+        if (c.bSameMesh) {
+            EXPECT_EQ(vTriangles[0], vTriangles[1]) << c.pName;
+        }
+    }
+}
+
 TEST(STLReaderTest, AdaptiveFallsBackToToleranceWelding)
 {
     auto vCube = meshiotest::CubeFacets();
