@@ -14,6 +14,9 @@
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_error.h"
 
+#include <memory>
+#include <vector>
+
 namespace quillfab {
 
 namespace detail {
@@ -55,17 +58,69 @@ namespace {
 // Rounds that settle what gluing left behind, at most.
 constexpr int settle_rounds = 3;
 
+// What the checks after a cut read of a mesh: the corner positions, the
+// corners of every face in order and the ends of every edge.
+struct mesh_shape
+{
+    explicit mesh_shape(const quill::TriMesh& mesh)
+    {
+        points.reserve(mesh.n_vertices());
+        for (const auto v : mesh.all_vertices()) {
+            points.push_back(mesh.point(v));
+            if (mesh.status(v).deleted()) corners.push_back(-2 - v.idx());
+        }
+        corners.reserve(3 * mesh.n_faces() + 2 * mesh.n_edges());
+        for (const auto f : mesh.all_faces()) {
+            if (mesh.status(f).deleted()) {
+                corners.push_back(-1);
+                continue;
+            }
+            const auto c = mesh.vertex_handles(f);
+            for (int i = 0; i < 3; ++i) corners.push_back(c[i].idx());
+        }
+        for (const auto e : mesh.all_edges()) {
+            const auto c = mesh.vertex_handles(e);
+            corners.push_back(mesh.status(e).deleted() ? -1 : c[0].idx());
+            corners.push_back(c[1].idx());
+        }
+        faces = mesh.n_faces();
+        edges = mesh.n_edges();
+    }
+    bool operator==(const mesh_shape& other) const
+    {
+        return faces == other.faces && edges == other.edges && points == other.points && corners == other.corners;
+    }
+
+    std::vector<quill::TriMesh::Point> points;
+    std::vector<int> corners;
+    size_t faces = 0;
+    size_t edges = 0;
+};
+
+struct resolution
+{
+    bool cut = false;
+    // Nothing was moved, the search found no crossing and the cut left the
+    // mesh as it was searched: no near-contact closer than the near-contact
+    // distance and no crossing is left.
+    bool settled = false;
+};
+
 // One run of the stages: clean-ups, near-contact removal, the record search
 // and, when the surface crosses itself or `force` is set, the cut, the
-// classification, the deletion and the gluing. Returns whether it cut.
-bool resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
+// classification, the deletion and the gluing.
+resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
 {
     // The stages below read elements by index.
     mesh.garbage_collection();
     detail::clean_before_search(mesh, e);
-    std::vector<EFIntersection> records = find_self_intersections(mesh, 0.01 * m, m);
-    const bool cut = !records.empty() || force;
-    if (cut) {
+    const bool moved = detail::remove_primitive_intersections_moving(mesh, 0.01 * m, m);
+    std::vector<EFIntersection> records = find_self_intersections_trusty(mesh, true);
+    resolution result;
+    result.cut = !records.empty() || force;
+    if (result.cut) {
+        std::unique_ptr<mesh_shape> searched;
+        if (!moved && records.empty()) searched = std::make_unique<mesh_shape>(mesh);
         const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
         split_intersecting_primitives(mesh, retriangulations);
         find_paths(mesh, records);
@@ -73,9 +128,10 @@ bool resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
         classify_patches(mesh, patches, depth);
         delete_inside_faces(mesh);
         glue_cuts(mesh);
+        result.settled = searched && *searched == mesh_shape(mesh);
     }
     remove_intersection_properties(mesh);
-    return cut;
+    return result;
 }
 
 // Whether the glued surface still crosses itself or comes closer to itself
@@ -98,7 +154,12 @@ void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool sk
     }
     if (!skip_closed_check) detail::require_closed(mesh);
 
-    if (!resolve(mesh, depth, force, e, m)) return;
+    const resolution first = resolve(mesh, depth, force, e, m);
+    if (!first.cut) return;
+    // A forced cut of a mesh that was already clean leaves nothing to settle:
+    // the search has just found no near-contact closer than 0.01 m, and none
+    // closer than e <= 0.01 m can be left either.
+    if (first.settled && e <= 0.01 * m) return;
     // Where two surfaces overlapped in a film thinner than the near-contact
     // moves (faces lying in one plane), gluing leaves slivers of that width
     // whose new edges can pass closer than e to other parts. Edges up to ten
