@@ -4,6 +4,7 @@
 #include "fab/intersections/classify_patches.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/driver_steps.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/intersections/glue_cuts.h"
 #include "fab/intersections/paths.h"
@@ -58,45 +59,6 @@ namespace {
 // Rounds that settle what gluing left behind, at most.
 constexpr int settle_rounds = 3;
 
-// What the checks after a cut read of a mesh: the corner positions, the
-// corners of every face in order and the ends of every edge.
-struct mesh_shape
-{
-    explicit mesh_shape(const quill::TriMesh& mesh)
-    {
-        points.reserve(mesh.n_vertices());
-        for (const auto v : mesh.all_vertices()) {
-            points.push_back(mesh.point(v));
-            if (mesh.status(v).deleted()) corners.push_back(-2 - v.idx());
-        }
-        corners.reserve(3 * mesh.n_faces() + 2 * mesh.n_edges());
-        for (const auto f : mesh.all_faces()) {
-            if (mesh.status(f).deleted()) {
-                corners.push_back(-1);
-                continue;
-            }
-            const auto c = mesh.vertex_handles(f);
-            for (int i = 0; i < 3; ++i) corners.push_back(c[i].idx());
-        }
-        for (const auto e : mesh.all_edges()) {
-            const auto c = mesh.vertex_handles(e);
-            corners.push_back(mesh.status(e).deleted() ? -1 : c[0].idx());
-            corners.push_back(c[1].idx());
-        }
-        faces = mesh.n_faces();
-        edges = mesh.n_edges();
-    }
-    bool operator==(const mesh_shape& other) const
-    {
-        return faces == other.faces && edges == other.edges && points == other.points && corners == other.corners;
-    }
-
-    std::vector<quill::TriMesh::Point> points;
-    std::vector<int> corners;
-    size_t faces = 0;
-    size_t edges = 0;
-};
-
 struct resolution
 {
     bool cut = false;
@@ -119,8 +81,8 @@ resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double
     resolution result;
     result.cut = !records.empty() || force;
     if (result.cut) {
-        std::unique_ptr<mesh_shape> searched;
-        if (!moved && records.empty()) searched = std::make_unique<mesh_shape>(mesh);
+        std::unique_ptr<detail::mesh_shape> searched;
+        if (!moved && records.empty()) searched = std::make_unique<detail::mesh_shape>(mesh);
         const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
         split_intersecting_primitives(mesh, retriangulations);
         find_paths(mesh, records);
@@ -128,7 +90,7 @@ resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double
         classify_patches(mesh, patches, depth);
         delete_inside_faces(mesh);
         glue_cuts(mesh);
-        result.settled = searched && *searched == mesh_shape(mesh);
+        result.settled = searched && *searched == detail::mesh_shape(mesh);
     }
     remove_intersection_properties(mesh);
     return result;
