@@ -17,7 +17,8 @@
 // data.tar.gz), read as they are. FENNIC_REPAIR_BENCH_REPS repetitions
 // (default 3) alternate which pipeline goes first; the counters are the
 // medians and their ratios (time_ratio of the processor time, steady on a
-// loaded machine; wall_ratio of the wall clock). FENNIC_REPAIR_BENCH_CGAL_MAX (default 1000000)
+// loaded machine; wall_ratio of the wall clock; _lo and _hi the least and
+// largest processor time, or processor-time ratio of one repetition). FENNIC_REPAIR_BENCH_CGAL_MAX (default 1000000)
 // skips CGAL on inputs of more triangles.
 //
 // Each of our results is also written to standard error as one line
@@ -274,14 +275,22 @@ void SideBySide(benchmark::State& state, const std::string& path, const std::str
     state.counters["input_triangles"] = double(triangles);
     state.counters["ours_ms"] = Median(ours_ms);
     state.counters["ours_cpu_ms"] = Median(ours_cpu);
+    state.counters["ours_cpu_lo"] = *std::min_element(ours_cpu.begin(), ours_cpu.end());
+    state.counters["ours_cpu_hi"] = *std::max_element(ours_cpu.begin(), ours_cpu.end());
     state.counters["ours_faces"] = double(ours.faces);
     state.counters["ours_closed"] = ours.closed ? 1 : 0;
     state.counters["ours_failed"] = ours.failed ? 1 : 0;
     if (with_cgal) {
         state.counters["cgal_ms"] = Median(cgal_ms);
         state.counters["cgal_cpu_ms"] = Median(cgal_cpu);
+        state.counters["cgal_cpu_lo"] = *std::min_element(cgal_cpu.begin(), cgal_cpu.end());
+        state.counters["cgal_cpu_hi"] = *std::max_element(cgal_cpu.begin(), cgal_cpu.end());
         state.counters["wall_ratio"] = Median(ours_ms) / Median(cgal_ms);
         state.counters["time_ratio"] = Median(ours_cpu) / Median(cgal_cpu);
+        std::vector<double> ratios;
+        for (size_t r = 0; r < ours_cpu.size(); ++r) ratios.push_back(ours_cpu[r] / cgal_cpu[r]);
+        state.counters["time_ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["time_ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
         state.counters["cgal_faces"] = double(cgal.faces);
         state.counters["cgal_closed"] = cgal.closed ? 1 : 0;
         state.counters["cgal_failed"] = cgal.failed ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MeshTestUtil.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/mesh/find_mesh_errors.h"
 #include "fab/mesh/mesh_utils.h"
@@ -199,6 +200,39 @@ TEST(EdgeFaceSearch, FirstOnlyFindsTheFirstRecordExactlyWhenThereAreAny)
             EXPECT_EQ(all[0].face, first[0].face);
         }
     }
+}
+
+// While searches are remembered, a mesh found clean and then changed is
+// searched again: moving the second of two separate cubes into the first, or
+// replacing the mesh by crossing cubes, brings back the crossings.
+TEST(EdgeFaceSearch, RememberedCleanMeshIsSearchedAgainOnceChanged)
+{
+    const auto cubes = [](double x) {
+        TriMesh mesh;
+        geomtest::add_cube(mesh, Vec3(0, 0, 0), 1);
+        geomtest::add_cube(mesh, Vec3(x, 0.2, 0.3), 1);
+        return mesh;
+    };
+    const quillfab::detail::search_memory_scope memory;
+    TriMesh mesh = cubes(3);
+    ASSERT_TRUE(find_edge_face_intersections(mesh, false).empty());
+    EXPECT_TRUE(find_edge_face_intersections(mesh, true).empty());
+
+    const TriMesh moved = cubes(0.5);
+    for (VH v : mesh.vertices()) mesh.set_point(v, moved.point(v));
+    const auto found = find_edge_face_intersections(mesh, false);
+    EXPECT_FALSE(found.empty());
+    EXPECT_EQ(1u, find_edge_face_intersections(mesh, true).size());
+
+    // Clean again, then replaced by the crossing cubes of the tests above.
+    mesh = cubes(3);
+    ASSERT_TRUE(find_edge_face_intersections(mesh, false).empty());
+    TriMesh crossing;
+    add_crossing_cubes(crossing);
+    mesh = crossing;
+    const auto expected = find_edge_face_intersections(crossing, false);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.size(), find_edge_face_intersections(mesh, false).size());
 }
 
 // == Mesh errors =================================================================

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 #include "GeomTestUtil.h"
 #include "NonManifoldTestUtil.h"
@@ -375,4 +376,44 @@ TEST(NonManifoldRepair, TwoConesOfManyFacesSharingTheirApexAreSplitThere)
     expect_consistent_indices(m);
     expect_manifold(m, true);
     EXPECT_GT(volume(m), 0);
+}
+
+// The store's key index against std::unordered_map under a long run of
+// insertions and removals in a small key range, so that probe runs grow long,
+// wrap around the table and are cut by removals; edge keys are found in
+// either direction.
+TEST(NonManifoldStore, KeyIndexAgreesWithAMap)
+{
+    using Key = quillfab::NonManifoldMesh::edge_key;
+    quillfab::flat_index<Key, quillfab::NonManifoldMesh::edge_key_hash> index;
+    std::unordered_map<uint64_t, int32_t> oracle;
+    auto code = [](int32_t a, int32_t b) { return uint64_t(std::min(a, b)) << 32 | uint32_t(std::max(a, b)); };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> vertex(0, 40);
+    for (int32_t step = 0; step < 20000; ++step) {
+        const int32_t a = vertex(random), b = vertex(random);
+        if (random() % 3 == 0) {
+            EXPECT_EQ(oracle.erase(code(a, b)), index.erase(Key{b, a}));
+        } else {
+            const bool added = oracle.emplace(code(a, b), step).second;
+            const auto result = index.emplace(Key{a, b}, step);
+            EXPECT_EQ(added, result.second);
+            EXPECT_EQ(oracle.at(code(a, b)), result.first->second);
+        }
+        ASSERT_EQ(oracle.size(), index.size());
+    }
+    for (int32_t a = 0; a <= 40; ++a)
+        for (int32_t b = 0; b <= 40; ++b) {
+            const auto found = oracle.find(code(a, b));
+            if (found == oracle.end()) {
+                EXPECT_EQ(0u, index.count(Key{a, b})) << a << " " << b;
+                EXPECT_THROW(index.at(Key{b, a}), std::out_of_range);
+            } else {
+                ASSERT_NE(index.end(), index.find(Key{b, a})) << a << " " << b;
+                EXPECT_EQ(found->second, index.at(Key{a, b}));
+            }
+        }
+    index.clear();
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.end(), index.find(Key{1, 2}));
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MeshTestUtil.h"
@@ -141,6 +142,33 @@ TEST(Relax, AcceptableOnlyFlipsAndSmoothsAMeshOfEvenEdges)
         EXPECT_EQ(faces, mesh.n_faces());
         EXPECT_GT(worst_quality(mesh), before);
         for (auto v : mesh.vertices()) EXPECT_EQ(0.0, mesh.point(v)[2]);
+        EXPECT_EQ("", geomtest::connectivity_fault(mesh));
+    }
+}
+
+// Flips near the poles of a coarse latitude-longitude sphere make further
+// flips worth while, over several passes. Flipping must stop only where no
+// edge is left that a flip improves: a second call, whose first pass looks at
+// every edge, finds nothing more to flip. With a feature angle of 0 every
+// vertex of the curved surface is a feature, so nothing moves and only the
+// flips change the mesh.
+TEST(Relax, FlipsUntilNoEdgeIsLeftToFlip)
+{
+    const std::pair<int, int> spheres[] = {{12, 16}, {5, 40}, {4, 80}};
+    for (const auto& [rings, segments] : spheres) {
+        SCOPED_TRACE(testing::Message() << rings << " rings, " << segments << " segments");
+        TriMesh mesh;
+        geomtest::add_sphere(mesh, rings, segments, 1.0);
+        auto flip_only = [](TriMesh& m) {
+            return quillfab::relax(m, m.mean_edge_length(), 0.0, 2.0, false, 1, false, false, 1.0, 1.0, 1e-6, false,
+                                   0.1, 10, 10, true, false);
+        };
+        const TriMesh before = mesh;
+        ASSERT_TRUE(flip_only(mesh));
+        ASSERT_NE(geomtest::links(before), geomtest::links(mesh));
+        const TriMesh flipped = mesh;
+        EXPECT_FALSE(flip_only(mesh));
+        EXPECT_EQ(geomtest::links(flipped), geomtest::links(mesh));
         EXPECT_EQ("", geomtest::connectivity_fault(mesh));
     }
 }

@@ -2,7 +2,10 @@
 
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/soup.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "quill/TriMesh.h"
+
+#include <memory>
 
 namespace quillfab {
 
@@ -32,12 +35,84 @@ bool at_edge_end(const void* context, int32_t face)
     return face_has_vertex(*ends->mesh, OpenMesh::FaceHandle(face), ends->a, ends->b);
 }
 
+thread_local std::unique_ptr<detail::mesh_shape>* memory = nullptr;
+
 }  // namespace
+
+namespace detail {
+
+mesh_shape::mesh_shape(const quill::TriMesh& mesh)
+{
+    points.reserve(mesh.n_vertices());
+    corners.reserve(3 * mesh.n_faces() + 2 * mesh.n_edges());
+    for (const auto v : mesh.all_vertices()) {
+        points.push_back(mesh.point(v));
+        if (mesh.status(v).deleted()) {
+            corners.push_back(-2 - v.idx());
+            deleted = true;
+        }
+    }
+    for (const auto f : mesh.all_faces()) {
+        if (mesh.status(f).deleted()) {
+            corners.push_back(-1);
+            deleted = true;
+            continue;
+        }
+        const auto c = mesh.vertex_handles(f);
+        for (int i = 0; i < 3; ++i) corners.push_back(c[i].idx());
+    }
+    for (const auto e : mesh.all_edges()) {
+        const auto c = mesh.vertex_handles(e);
+        if (mesh.status(e).deleted()) deleted = true;
+        corners.push_back(mesh.status(e).deleted() ? -1 : c[0].idx());
+        corners.push_back(c[1].idx());
+    }
+    faces = mesh.n_faces();
+    edges = mesh.n_edges();
+}
+
+bool mesh_shape::operator==(const mesh_shape& other) const
+{
+    return faces == other.faces && edges == other.edges && deleted == other.deleted && points == other.points &&
+           corners == other.corners;
+}
+
+search_memory_scope::search_memory_scope()
+{
+    if (memory) return;
+    memory = new std::unique_ptr<mesh_shape>();
+    m_owner = true;
+}
+
+search_memory_scope::~search_memory_scope()
+{
+    if (!m_owner) return;
+    delete memory;
+    memory = nullptr;
+}
+
+bool search_memory_scope::known_clean(const quill::TriMesh& mesh)
+{
+    return memory && *memory && !(*memory)->deleted && **memory == mesh_shape(mesh);
+}
+
+void search_memory_scope::found_clean(const quill::TriMesh& mesh)
+{
+    if (!memory) return;
+    auto shape = std::make_unique<mesh_shape>(mesh);
+    if (shape->deleted)
+        memory->reset();
+    else
+        *memory = std::move(shape);
+}
+
+}  // namespace detail
 
 std::vector<EFIntersection> find_edge_face_intersections(quill::TriMesh& mesh, bool first_only)
 {
     mesh.request_face_normals();
     mesh.update_face_normals();
+    if (detail::search_memory_scope::known_clean(mesh)) return {};
 
     const abb_tree_t<3, 2> tree(triangles(mesh));
     std::vector<EFIntersection> records;
@@ -63,6 +138,7 @@ std::vector<EFIntersection> find_edge_face_intersections(quill::TriMesh& mesh, b
             if (first_only) return records;
         }
     }
+    if (records.empty()) detail::search_memory_scope::found_clean(mesh);
     return records;
 }
 

@@ -16,6 +16,7 @@
 #include "fab/geom/bounding_box.h"
 #include "fab/geom/plane.h"
 #include "fab/geom/soup.h"
+#include "fab/intersections/detail/driver_steps.h"
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_utils.h"
@@ -90,7 +91,8 @@ public:
     {
     }
 
-    void run();
+    /// Returns whether anything was moved or cut.
+    bool run();
 
 private:
     enum class fix_t { none, moved, cut };
@@ -121,10 +123,11 @@ private:
     std::unique_ptr<abb_tree_t<3, 2>> m_triangle_tree;
 };
 
-void primitive_remover::run()
+bool primitive_remover::run()
 {
     int sweeps = 0;
     bool jittered = false;
+    bool changed = false;
     build_trees();
     for (;;) {
         if (++sweeps > max_sweeps) {
@@ -135,15 +138,20 @@ void primitive_remover::run()
                       << std::endl;
             jitter_positions(m_mesh, m_delta);
             jittered = true;
+            changed = true;
             sweeps = 1;
             build_trees();
             continue;
         }
         const bool edges_moved = edge_pass();
         const bool vertices_moved = vertex_face_pass();
-        if (edges_moved || vertices_moved) continue;
+        if (edges_moved || vertices_moved) {
+            changed = true;
+            continue;
+        }
         const fix_t faces = edge_through_faces_pass();
-        if (faces == fix_t::none) return;
+        if (faces == fix_t::none) return changed;
+        changed = true;
         if (faces == fix_t::cut) build_trees();
     }
 }
@@ -345,11 +353,20 @@ primitive_remover::fix_t primitive_remover::fix_edge_through_faces(int i)
 
 }  // namespace
 
-void remove_primitive_intersections(Mesh& mesh, double mindist, double delta)
+namespace detail {
+
+bool remove_primitive_intersections_moving(Mesh& mesh, double mindist, double delta)
 {
     QUILL_ASSERT("quillfab::remove_primitive_intersections", mindist < delta);
     QUILL_ASSERT("quillfab::remove_primitive_intersections", std::isfinite(mindist) && std::isfinite(delta));
-    primitive_remover(mesh, mindist, delta).run();
+    return primitive_remover(mesh, mindist, delta).run();
+}
+
+}  // namespace detail
+
+void remove_primitive_intersections(Mesh& mesh, double mindist, double delta)
+{
+    detail::remove_primitive_intersections_moving(mesh, mindist, delta);
 }
 
 void push_edges_apart(Mesh& mesh, EH e1, EH e2, double r)

@@ -4,6 +4,7 @@
 #include "fab/intersections/classify_patches.h"
 #include "fab/intersections/degenerate_intersections.h"
 #include "fab/intersections/detail/driver_steps.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/intersections/glue_cuts.h"
 #include "fab/intersections/paths.h"
@@ -13,6 +14,9 @@
 #include "fab/intersections/working_properties.h"
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_error.h"
+
+#include <memory>
+#include <vector>
 
 namespace quillfab {
 
@@ -55,17 +59,30 @@ namespace {
 // Rounds that settle what gluing left behind, at most.
 constexpr int settle_rounds = 3;
 
+struct resolution
+{
+    bool cut = false;
+    // Nothing was moved, the search found no crossing and the cut left the
+    // mesh as it was searched: no near-contact closer than the near-contact
+    // distance and no crossing is left.
+    bool settled = false;
+};
+
 // One run of the stages: clean-ups, near-contact removal, the record search
 // and, when the surface crosses itself or `force` is set, the cut, the
-// classification, the deletion and the gluing. Returns whether it cut.
-bool resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
+// classification, the deletion and the gluing.
+resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
 {
     // The stages below read elements by index.
     mesh.garbage_collection();
     detail::clean_before_search(mesh, e);
-    std::vector<EFIntersection> records = find_self_intersections(mesh, 0.01 * m, m);
-    const bool cut = !records.empty() || force;
-    if (cut) {
+    const bool moved = detail::remove_primitive_intersections_moving(mesh, 0.01 * m, m);
+    std::vector<EFIntersection> records = find_self_intersections_trusty(mesh, true);
+    resolution result;
+    result.cut = !records.empty() || force;
+    if (result.cut) {
+        std::unique_ptr<detail::mesh_shape> searched;
+        if (!moved && records.empty()) searched = std::make_unique<detail::mesh_shape>(mesh);
         const std::vector<retriangulation_t> retriangulations = retriangulate_faces(mesh, records);
         split_intersecting_primitives(mesh, retriangulations);
         find_paths(mesh, records);
@@ -73,9 +90,10 @@ bool resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
         classify_patches(mesh, patches, depth);
         delete_inside_faces(mesh);
         glue_cuts(mesh);
+        result.settled = searched && *searched == detail::mesh_shape(mesh);
     }
     remove_intersection_properties(mesh);
-    return cut;
+    return result;
 }
 
 // Whether the glued surface still crosses itself or comes closer to itself
@@ -98,7 +116,12 @@ void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool sk
     }
     if (!skip_closed_check) detail::require_closed(mesh);
 
-    if (!resolve(mesh, depth, force, e, m)) return;
+    const resolution first = resolve(mesh, depth, force, e, m);
+    if (!first.cut) return;
+    // A forced cut of a mesh that was already clean leaves nothing to settle:
+    // the search has just found no near-contact closer than 0.01 m, and none
+    // closer than e <= 0.01 m can be left either.
+    if (first.settled && e <= 0.01 * m) return;
     // Where two surfaces overlapped in a film thinner than the near-contact
     // moves (faces lying in one plane), gluing leaves slivers of that width
     // whose new edges can pass closer than e to other parts. Edges up to ten

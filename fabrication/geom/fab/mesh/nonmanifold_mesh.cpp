@@ -235,8 +235,8 @@ uint64_t NonManifoldMesh::release_topology()
     vertex_edges.clear();
     vertex_origin.clear();
     edge_records.clear();
-    std::unordered_map<edge_key, int32_t, edge_key_hash>().swap(edge_index);
-    std::unordered_map<face_key, int32_t, face_key_hash>().swap(face_index);
+    edge_index.clear();
+    face_index.clear();
     std::vector<id_set>().swap(patches);
     return edges;
 }

@@ -15,7 +15,7 @@
 // Vertices, edges and faces are numbered 0, 1, 2, ... in order of creation;
 // -1 is "none". Nothing is ever removed and ids are never reused. Element data
 // lives in block arrays, so growing never moves an element; edges and faces
-// are found by key through hash maps (an edge key is an unordered vertex pair,
+// are found by key through flat hash indices (an edge key is an unordered vertex pair,
 // a face key an ordered triple equal to its cyclic rotations).
 //
 // Invariants kept by every operation but release_topology: a face's three
@@ -38,6 +38,7 @@
 
 #include "fab/geom/block_array.h"
 #include "fab/geom/triangle.h"
+#include "fab/mesh/flat_index.h"
 #include "fab/mesh/mesh_error.h"
 #include "fab/mesh/small_id_set.h"
 #include "quill/Vector.h"
@@ -223,9 +224,9 @@ public:
     block_array_t<small_id_set> vertex_edges;  ///< per vertex, the edges ending at it
     block_array_t<int32_t> vertex_origin;
     block_array_t<edge_t> edge_records;
-    std::unordered_map<edge_key, int32_t, edge_key_hash> edge_index;
+    flat_index<edge_key, edge_key_hash> edge_index;
     block_array_t<face_t> face_records;
-    std::unordered_map<face_key, int32_t, face_key_hash> face_index;
+    flat_index<face_key, face_key_hash> face_index;
     std::vector<id_set> patches;
 
 private:

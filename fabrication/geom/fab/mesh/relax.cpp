@@ -5,6 +5,8 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -281,14 +283,92 @@ bool angles_sum_below(double a, double b, double c)
     return a + b > 0 && x > 0 && x * x > (1 - a * a) * (1 - b * b);
 }
 
+// The edges a flip pass still has to look at. Whether an edge flips depends
+// only on the corners of its two faces (positions do not change while
+// flipping) and on whether its two opposite corners are already joined. An
+// edge turned down keeps its answer until a flip changes one of its faces or
+// removes the edge joining its opposite corners, so after the first pass a
+// pass visits only those edges, in index order, and flips exactly the edges
+// a pass over all of them would.
+class flip_candidates
+{
+public:
+    explicit flip_candidates(size_t n) : m_bits((n + 63) / 64, ~uint64_t(0))
+    {
+        if (n % 64) m_bits.back() = (uint64_t(1) << (n % 64)) - 1;
+    }
+
+    void add(int i) { m_bits[size_t(i) >> 6] |= uint64_t(1) << (i & 63); }
+
+    // Takes the first edge at or after `from` out of the set; -1 when none.
+    int take(int from)
+    {
+        for (size_t w = size_t(from) >> 6; w < m_bits.size(); ++w) {
+            uint64_t word = m_bits[w];
+            if (w == size_t(from) >> 6) word &= ~uint64_t(0) << (from & 63);
+            if (word) {
+                const int i = int(w * 64) + __builtin_ctzll(word);
+                m_bits[w] &= ~(uint64_t(1) << (i & 63));
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    // An edge turned down because its opposite corners c and d are joined.
+    void wait_for_separation(VH c, VH d, EH e) { m_waiting[pair_key(c, d)].push_back(e.idx()); }
+
+    // The edge between a and b is gone: the edges waiting for it are back.
+    void separated(VH a, VH b)
+    {
+        const auto found = m_waiting.find(pair_key(a, b));
+        if (found == m_waiting.end()) return;
+        for (int i : found->second) add(i);
+        m_waiting.erase(found);
+    }
+
+    // Every edge of the faces beside e.
+    void add_around(const TriMesh& mesh, EH e)
+    {
+        for (int side = 0; side < 2; ++side) {
+            const HH first = mesh.halfedge_handle(e, side);
+            HH h = first;
+            do {
+                add(mesh.edge_handle(h).idx());
+                h = mesh.next_halfedge_handle(h);
+            } while (h != first);
+        }
+    }
+
+private:
+    static uint64_t pair_key(VH a, VH b)
+    {
+        const uint32_t x = uint32_t(a.idx()), y = uint32_t(b.idx());
+        return x < y ? (uint64_t(x) << 32 | y) : (uint64_t(y) << 32 | x);
+    }
+
+    std::vector<uint64_t> m_bits;
+    std::unordered_map<uint64_t, std::vector<int>> m_waiting;
+};
+
 bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_passes)
 {
     const double u = std::cos(angle_tol * degrees);
     bool any = false;
+    flip_candidates candidates(mesh.n_edges());
     for (int pass = 0; pass < max_passes; ++pass) {
         bool flipped = false;
-        for (EH e : mesh.all_edges()) {
-            if (!is_live(mesh, e) || !mesh.is_flip_ok(e)) continue;
+        for (int i = candidates.take(0); i >= 0; i = candidates.take(i + 1)) {
+            const EH e(i);
+            if (!is_live(mesh, e)) continue;
+            if (!mesh.is_flip_ok(e)) {
+                if (!mesh.is_boundary(e)) {
+                    const VH c = mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.halfedge_handle(e, 0)));
+                    const VH d = mesh.to_vertex_handle(mesh.next_halfedge_handle(mesh.halfedge_handle(e, 1)));
+                    if (c != d) candidates.wait_for_separation(c, d, e);
+                }
+                continue;
+            }
             const HH h0 = mesh.halfedge_handle(e, 0), h1 = mesh.halfedge_handle(e, 1);
             const double cB0 = mesh.cos_sector_angle(h0), cB1 = mesh.cos_sector_angle(mesh.prev_halfedge_handle(h1));
             const double cA0 = mesh.cos_sector_angle(mesh.prev_halfedge_handle(h0)), cA1 = mesh.cos_sector_angle(h1);
@@ -303,6 +383,8 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
             const TV a = position(mesh, A), b = position(mesh, B), c = position(mesh, C), d = position(mesh, D);
             if (std::min(quality(c, d, b), quality(c, d, a)) <= std::min(quality(b, a, c), quality(b, a, d))) continue;
             mesh.flip(e);
+            candidates.add_around(mesh, e);
+            candidates.separated(A, B);
             update_features(mesh, {B, A, C, D}, feature_angle);
             flipped = true;
         }

@@ -5,6 +5,7 @@
 
 #include "fab/geom/bounding_box.h"
 #include "fab/intersections/degenerate_intersections.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/edge_face_search.h"
 #include "fab/intersections/primitive_removal.h"
 #include "fab/intersections/self_intersections.h"
@@ -75,6 +76,9 @@ void repair_mesh(TriMesh& mesh, double bubble_fraction, double skinny_angle, dou
     // A mesh without triangles bounds no solid: there is nothing to repair,
     // and nothing may be reported done.
     if (triangle_count(mesh) == 0) throw repair_error("repair_mesh: the mesh has no triangles to repair.");
+    // Later checks of a mesh that an earlier search found free of crossings,
+    // and that no step has changed since, are answered without searching.
+    const detail::search_memory_scope memory;
 
     // Close and orient.
     remove_isolated_vertices(mesh);

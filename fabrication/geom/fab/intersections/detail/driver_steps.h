@@ -21,5 +21,11 @@ double box_diagonal(const quill::TriMesh& mesh);
 /// twin triangles removed.
 void clean_before_search(quill::TriMesh& mesh, double shortest);
 
+/// remove_primitive_intersections, returning whether it moved or cut
+/// anything. When it did not, its one pass over the untouched mesh, through
+/// trees built from the mesh as it is, found no near-contact closer than
+/// mindist.
+bool remove_primitive_intersections_moving(quill::TriMesh& mesh, double mindist, double delta);
+
 }  // namespace detail
 }  // namespace quillfab
