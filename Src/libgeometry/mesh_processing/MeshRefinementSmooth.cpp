@@ -40,6 +40,9 @@ Wm4::Vector3f FltMaxVector() { return Wm4::Vector3f(FLT_MAX, FLT_MAX, FLT_MAX); 
 // Corner normals of a ring triangle within 45 degrees of the ring's normal
 // (and of unit length, about) are trusted to describe the surface there.
 constexpr double kRingSurfaceMinNormalCos = 0.70710678118654752;
+// The way from the tangent plane back onto the ring's surface is at most this
+// fraction of the move within the plane.
+constexpr double kRingSurfaceMaxReturn = 0.5;
 
 }  // namespace
 
@@ -291,6 +294,14 @@ void RefineSmoothJob::OntoRingSurface(unsigned vID, const Wm4::Vector3f& c, cons
         return;
     }
     m /= fLength;
+    // On a surface that the ring describes, the way back from the tangent
+    // plane is far shorter than the move along it (the square of the move
+    // over the curvature radius); a longer one comes from normals that do not
+    // fit the positions.
+    const Vector3d vBack = q - ToDouble(p);
+    if (vBack.SquaredLength() > kRingSurfaceMaxReturn * kRingSurfaceMaxReturn * D.SquaredLength()) {
+        return;
+    }
     p = Wm4::Vector3f(static_cast<float>(q.X()), static_cast<float>(q.Y()), static_cast<float>(q.Z()));
     vNormal = Wm4::Vector3f(static_cast<float>(m.X()), static_cast<float>(m.Y()), static_cast<float>(m.Z()));
 }
