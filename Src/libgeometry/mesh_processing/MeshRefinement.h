@@ -164,7 +164,8 @@ public:
     // (the plane across the area-weighted normal of its triangles) is used,
     // and the vertex then goes from that plane back onto the smooth surface
     // that its one-ring's positions and normals describe (the surface the
-    // splits place new vertices on), its normal turning with it. Vertices
+    // splits place new vertices on), its normal turning with it (a
+    // displacement record's normals stay as they are). Vertices
     // slide along the surface; the region remesh wants this. Where the vertex
     // normals disagree with the triangles, the vertex stays in the plane.
     void SetTangentialSmoothing(bool bTangential) { m_bTangentialSmoothing = bTangential; }
