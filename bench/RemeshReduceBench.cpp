@@ -60,6 +60,11 @@
 //   mean          mean of the same sampled distances
 //   inverted      result triangles whose normal points against the normal of
 //                 the input triangle nearest to their centroid
+//   mean_vertices_to_input, mean_centroids_to_input, mean_vertices_to_result,
+//   mean_centroids_to_result
+//                 the mean split by sample kind and direction
+// Remeshing beside CGAL on a torus also: torus_vertex_offset (mean distance
+// of the region's vertices from the exact torus the input samples).
 // Remeshing also: ms_per_step, in_range (fraction of the region's interior
 // edges with length in [0.8 L, 4/3 L]) and the same two for the input
 // (min_angle_in, in_range_in).
@@ -351,6 +356,9 @@ struct DistanceStats
     double fSum = 0.0;
     size_t nSamples = 0;
     size_t nInverted = 0;
+    // The vertex samples alone.
+    double fVertexSum = 0.0;
+    size_t nVertexSamples = 0;
 };
 
 // Distances from the vertices and centroids of the listed triangles of one
@@ -386,7 +394,11 @@ void SampleDistances(const xgm::VFTriangleMesh& from, const std::vector<unsigned
                 vertexDone[pTri[j]] = 1;
                 V3 p;
                 from.GetVertex(pTri[j], p);
+                const double fBefore = stats.fSum;
+                const size_t nBefore = stats.nSamples;
                 Sample(p, nullptr);
+                stats.fVertexSum += stats.fSum - fBefore;
+                stats.nVertexSamples += stats.nSamples - nBefore;
             }
         }
         unsigned tNearest = kInvalid;
@@ -413,6 +425,13 @@ void ReportDistances(benchmark::State& state, const xgm::VFTriangleMesh& result,
     state.counters["rms"] = nSamples > 0 ? std::sqrt((toInput.fSumSquares + toResult.fSumSquares) / nSamples) : 0.0;
     state.counters["mean"] = nSamples > 0 ? (toInput.fSum + toResult.fSum) / nSamples : 0.0;
     state.counters["inverted"] = static_cast<double>(toInput.nInverted);
+    auto Mean = [](double fSum, size_t n) { return n > 0 ? fSum / static_cast<double>(n) : 0.0; };
+    state.counters["mean_vertices_to_input"] = Mean(toInput.fVertexSum, toInput.nVertexSamples);
+    state.counters["mean_centroids_to_input"] =
+        Mean(toInput.fSum - toInput.fVertexSum, toInput.nSamples - toInput.nVertexSamples);
+    state.counters["mean_vertices_to_result"] = Mean(toResult.fVertexSum, toResult.nVertexSamples);
+    state.counters["mean_centroids_to_result"] =
+        Mean(toResult.fSum - toResult.fVertexSum, toResult.nSamples - toResult.nVertexSamples);
 }
 
 // ---- Reduction ------------------------------------------------------------------------------
@@ -909,9 +928,12 @@ using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
 // nRing x nTube grid of quads, each cut along a diagonal. The cells are about
 // twice as long around the ring as around the tube, so that the remeshers
 // have lengths and angles to mend everywhere.
+constexpr double kTorusRingRadius = 20.0;
+constexpr double kTorusTubeRadius = 8.0;
+
 void BuildTorus(xgm::VFTriangleMesh& mesh, size_t nTriangles)
 {
-    const double R = 20.0, r = 8.0;
+    const double R = kTorusRingRadius, r = kTorusTubeRadius;
     const unsigned nTube = std::max(8u, static_cast<unsigned>(std::lround(std::sqrt(nTriangles / 2.5))));
     const unsigned nRing = std::max(8u, static_cast<unsigned>(std::lround(1.25 * nTube)));
     mesh.Reserve(nRing * nTube, 2 * nRing * nTube);
@@ -954,6 +976,7 @@ struct CgalRemeshInput
     RemeshInput base;
     double fVolume = 0.0;
     bool bWhole = true;
+    bool bTorus = false;
 };
 
 // A polar cap of a latitude-longitude sphere of about nTriangles triangles:
@@ -990,6 +1013,7 @@ CgalRemeshInput& GetTorusInput(size_t nTriangles, bool bWhole)
     if (!pInput) {
         pInput = std::make_unique<CgalRemeshInput>();
         pInput->bWhole = bWhole;
+        pInput->bTorus = true;
         xgm::VFTriangleMesh& mesh = pInput->base.mesh;
         BuildTorus(mesh, nTriangles);
         for (unsigned tID : AllTriangles(mesh)) {
@@ -1001,6 +1025,31 @@ CgalRemeshInput& GetTorusInput(size_t nTriangles, bool bWhole)
         pInput->fVolume = MeshVolume(mesh);
     }
     return *pInput;
+}
+
+// Mean distance of the vertices of the listed triangles from the exact torus
+// that BuildTorus samples: how far a remesher moved its vertices off the
+// surface the input approximates.
+double MeanTorusOffset(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTris)
+{
+    double fSum = 0.0;
+    size_t nCount = 0;
+    std::vector<char> done(mesh.GetMaxVertexID(), 0);
+    for (unsigned tID : vTris) {
+        const unsigned* pTri = mesh.GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            if (done[pTri[j]]) {
+                continue;
+            }
+            done[pTri[j]] = 1;
+            Wm4::Vector3d p;
+            mesh.GetVertex(pTri[j], p);
+            const double q = std::sqrt(p.X() * p.X() + p.Y() * p.Y()) - kTorusRingRadius;
+            fSum += std::abs(std::sqrt(q * q + p.Z() * p.Z()) - kTorusTubeRadius);
+            ++nCount;
+        }
+    }
+    return nCount > 0 ? fSum / static_cast<double>(nCount) : 0.0;
 }
 
 // Quality of one remeshed result, the same measures for both remeshers.
@@ -1061,6 +1110,9 @@ void ReportSideBySide(benchmark::State& state, CgalRemeshInput& input, const xgm
     state.counters["peak_MB"] = static_cast<double>(nPeakBytes) / (1024.0 * 1024.0);
     xgm::IMeshBVTree resultTree(&result);
     ReportDistances(state, result, vResultROI, resultTree, base.mesh, base.vROI, base.tree);
+    if (input.bTorus) {
+        state.counters["torus_vertex_offset"] = MeanTorusOffset(result, vResultROI);
+    }
 }
 
 // Ten region-remesh steps of xgm::MeshRefinement at L (the region remesh's

@@ -162,7 +162,12 @@ public:
     // one-ring centroid, which also moves it off a curved surface and shrinks
     // it. On: only the part of that pull within the vertex's tangent plane
     // (the plane across the area-weighted normal of its triangles) is used,
-    // so vertices slide along the surface; the region remesh wants this.
+    // and the vertex then goes from that plane back onto the smooth surface
+    // that its one-ring's positions and normals describe (the surface the
+    // splits place new vertices on), its normal turning with it (a
+    // displacement record's normals stay as they are). Vertices
+    // slide along the surface; the region remesh wants this. Where the vertex
+    // normals disagree with the triangles, the vertex stays in the plane.
     void SetTangentialSmoothing(bool bTangential) { m_bTangentialSmoothing = bTangential; }
     // Off (the default): a collapse may leave edges at the kept vertex longer
     // than the maximum edge length, which the next step's splits cut again,
@@ -175,8 +180,11 @@ public:
     // triangles' smallest angle below 30 degrees and smaller than before is
     // not made; after the valence flips, every work-list triangle may flip the
     // edge across its largest angle when the two triangles there lie within 20
-    // degrees of one plane, their smallest angle grows and the new edge bends
-    // no further from the surface (by the vertex normals); smoothing then
+    // degrees of one plane, the new edge bends no further from the surface (by
+    // the vertex normals) and either their smallest angle grows or the new
+    // edge bends at most 0.3 times as far while that angle stays at 30 degrees
+    // or more (or no smaller than before), so edges run along the weaker
+    // curvature and the surface lies closer to the input; smoothing then
     // pulls towards the area-weighted mean of the one-ring's triangle
     // centroids. Fewer triangles have small angles, and edge lengths spread
     // less. The region remesh wants this.

@@ -10,10 +10,12 @@
 //
 // With angle improvement on, valence flips that would leave a small angle
 // smaller are refused, and a second round of nominations follows the first:
-// each triangle's edge across its largest angle, where the flip raises the
-// smallest angle of the two triangles, they lie nearly in one plane and the
-// new edge bends no further from the surface than the old one. Each such flip
-// strictly raises that angle, so the round cannot cycle.
+// each triangle's edge across its largest angle, where the two triangles lie
+// nearly in one plane, the new edge bends no further from the surface than
+// the old one, and the flip raises the smallest angle of the two triangles or
+// (keeping that angle at 30 degrees or where it was) lets the new edge bend
+// clearly less. Each such flip strictly lowers the bend or keeps it while
+// strictly raising that angle, so the round cannot cycle.
 
 #include "mesh_processing/MeshRefinement.h"
 
@@ -54,6 +56,9 @@ constexpr double ValenceFlipAngleFloor = 30.0 * 3.14159265358979323846 / 180.0;
 // degrees), and the smallest angle grows by more than this (radians).
 constexpr double AngleFlipMinNormalCos = 0.93969262078590838;
 constexpr double AngleFlipMinGain = 1e-6;
+// A flip for the surface's sake: the new edge bends at most this fraction of
+// the old one's bend.
+constexpr double AngleFlipBendFactor = 0.3;
 
 // Smallest angle of a triangle in radians; 0 for a degenerate one.
 double MinAngle(const Wm4::Vector3d& p0, const Wm4::Vector3d& p1, const Wm4::Vector3d& p2)
@@ -397,20 +402,30 @@ bool MeshRefinement::AngleFlipCandidate(unsigned tID, unsigned& eID, unsigned op
     if (!IsUnitNormal(n1) || !IsUnitNormal(n2) || n1.Dot(n2) < AngleFlipMinNormalCos) {
         return false;
     }
-    const double fMinBefore = std::min(MinAngle(pb, pc, pq), MinAngle(pb, pc, pr));
-    const double fMinAfter = std::min(MinAngle(pb, pq, pr), MinAngle(pc, pq, pr));
-    if (!(fMinAfter > fMinBefore + AngleFlipMinGain)) {
-        return false;
-    }
-    // The new edge may not bend away from the surface more than the old one,
-    // as the ends' normals tell it: on a curved surface the diagonal across
-    // the stronger curvature lies further from the surface.
+    // How far each diagonal bends away from the surface, as the ends' normals
+    // tell it: on a curved surface the diagonal across the stronger curvature
+    // lies further from the surface.
     Wm4::Vector3f nb, nc, nq, nr, x;
     GetVertex(b, x, &nb);
     GetVertex(c, x, &nc);
     GetVertex(nOpposite[0], x, &nq);
     GetVertex(nOpposite[1], x, &nr);
-    if (std::abs(ToDouble(nq - nr).Dot(pr - pq)) > std::abs(ToDouble(nb - nc).Dot(pc - pb))) {
+    const double fBendBefore = std::abs(ToDouble(nb - nc).Dot(pc - pb));
+    const double fBendAfter = std::abs(ToDouble(nq - nr).Dot(pr - pq));
+    // The new edge may never bend further than the old one.
+    if (fBendAfter > fBendBefore) {
+        return false;
+    }
+    // Either the smallest angle grows, or the new edge follows the surface
+    // clearly better while the smallest angle stays at 30 degrees or more (or
+    // where it was). Since no flip ever bends further, the second kind is
+    // never undone by the first.
+    const double fMinBefore = std::min(MinAngle(pb, pc, pq), MinAngle(pb, pc, pr));
+    const double fMinAfter = std::min(MinAngle(pb, pq, pr), MinAngle(pc, pq, pr));
+    const bool bRaisesAngle = fMinAfter > fMinBefore + AngleFlipMinGain;
+    const bool bFollowsSurface = fBendAfter < AngleFlipBendFactor * fBendBefore &&
+                                 fMinAfter >= std::min(fMinBefore, ValenceFlipAngleFloor);
+    if (!bRaisesAngle && !bFollowsSurface) {
         return false;
     }
     if (!FlipAllowed(b, c, nEdge, nOpposite, pb, pc, pq, pr)) {

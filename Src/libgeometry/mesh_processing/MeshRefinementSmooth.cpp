@@ -37,6 +37,13 @@ bool IsNoCentroid(const Wm4::Vector3f& v)
 
 Wm4::Vector3f FltMaxVector() { return Wm4::Vector3f(FLT_MAX, FLT_MAX, FLT_MAX); }
 
+// Corner normals of a ring triangle within 45 degrees of the ring's normal
+// (and of unit length, about) are trusted to describe the surface there.
+constexpr double kRingSurfaceMinNormalCos = 0.70710678118654752;
+// The way from the tangent plane back onto the ring's surface is at most this
+// fraction of the move within the plane.
+constexpr double kRingSurfaceMaxReturn = 0.5;
+
 }  // namespace
 
 // Computes the smoothed position of every vertex of the pass's list, one block
@@ -45,11 +52,15 @@ Wm4::Vector3f FltMaxVector() { return Wm4::Vector3f(FLT_MAX, FLT_MAX, FLT_MAX); 
 class RefineSmoothJob : public ISimpleBlockJob
 {
 public:
-    RefineSmoothJob(const MeshRefinement* pRefine, std::vector<Wm4::Vector3f>* pOutput, const BitSet* pFixedBits,
-                    const BitSet* pSeamBits, const std::vector<unsigned>* pVertices,
-                    const std::vector<double>* pWeights, const VFTriangleMesh* pMesh)
+    // pNormals, when not null, receives the normal of every moved vertex
+    // (tangential smoothing only).
+    RefineSmoothJob(const MeshRefinement* pRefine, std::vector<Wm4::Vector3f>* pOutput,
+                    std::vector<Wm4::Vector3f>* pNormals, const BitSet* pFixedBits, const BitSet* pSeamBits,
+                    const std::vector<unsigned>* pVertices, const std::vector<double>* pWeights,
+                    const VFTriangleMesh* pMesh)
         : m_pRefine(pRefine),
           m_pOutput(pOutput),
+          m_pNormals(pNormals),
           m_pFixedBits(pFixedBits),
           m_pSeamBits(pSeamBits),
           m_pVertices(pVertices),
@@ -69,11 +80,19 @@ private:
     Wm4::Vector3f Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c) const;
     // The mean of the centroids of vID's triangles, weighted by their areas.
     Wm4::Vector3f AreaWeightedCentroid(unsigned vID) const;
-    // g moved back along the normal of vID's triangles into the plane through c.
-    Wm4::Vector3f InTangentPlane(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& g) const;
+    // The area-weighted normal of vID's triangles; false when they have none.
+    bool RingNormal(unsigned vID, Wm4::Vector3f& n) const;
+    // p (near c, in the tangent plane across n) carried onto the smooth surface
+    // that the one-ring's positions and normals describe: the point-normal
+    // cubic patch over the ring triangle that p lies in, which meets the
+    // curves the splits place new vertices on along the ring's edges. The
+    // normal there is interpolated from the triangle's corner normals.
+    void OntoRingSurface(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& n, Wm4::Vector3f& p,
+                         Wm4::Vector3f& vNormal) const;
 
     const MeshRefinement* m_pRefine;
     std::vector<Wm4::Vector3f>* m_pOutput;
+    std::vector<Wm4::Vector3f>* m_pNormals;
     const BitSet* m_pFixedBits;
     const BitSet* m_pSeamBits;
     const std::vector<unsigned>* m_pVertices;
@@ -127,13 +146,13 @@ Wm4::Vector3f RefineSmoothJob::AreaWeightedCentroid(unsigned vID) const
     return Wm4::Vector3f(static_cast<float>(vSum.X()), static_cast<float>(vSum.Y()), static_cast<float>(vSum.Z()));
 }
 
-Wm4::Vector3f RefineSmoothJob::InTangentPlane(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& g) const
+bool RefineSmoothJob::RingNormal(unsigned vID, Wm4::Vector3f& n) const
 {
     std::vector<unsigned> vTris;
     m_pMesh->GetVertexTriangles(vID, vTris, false);
     // Area-weighted: the sum of the triangles' cross products, from the same
     // positions the centroid was taken from.
-    Wm4::Vector3f n = Wm4::Vector3f::ZERO;
+    n = Wm4::Vector3f::ZERO;
     for (unsigned tID : vTris) {
         const unsigned* pTri = m_pMesh->GetTriangle(tID);
         Wm4::Vector3f p[3];
@@ -145,11 +164,146 @@ Wm4::Vector3f RefineSmoothJob::InTangentPlane(unsigned vID, const Wm4::Vector3f&
     // Not Normalize: its floor would also refuse the normal of a fine mesh.
     const float fLength = n.Length();
     if (!(fLength > 0.0f) || !std::isfinite(fLength)) {
-        return g;
+        return false;
     }
     n /= fLength;
-    const Wm4::Vector3f d = g - c;
-    return g - n * d.Dot(n);
+    return true;
+}
+
+void RefineSmoothJob::OntoRingSurface(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& n,
+                                      Wm4::Vector3f& p, Wm4::Vector3f& vNormal) const
+{
+    using Wm4::Vector3d;
+    std::vector<unsigned> vTris;
+    m_pMesh->GetVertexTriangles(vID, vTris, false);
+    const Vector3d N = ToDouble(n);
+    const Vector3d C = ToDouble(c);
+    const Vector3d D = ToDouble(p) - C;
+    // The ring triangle whose shadow along n holds p (the one p is least
+    // outside of, should it lie outside them all), and p's barycentric
+    // coordinates in it.
+    double fBest = -DBL_MAX;
+    double fBary[3] = {1.0, 0.0, 0.0};
+    unsigned nCorners[2] = {IMesh::InvalidID, IMesh::InvalidID};
+    for (unsigned tID : vTris) {
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        int i = 0;
+        while (i < 3 && pTri[i] != vID) {
+            ++i;
+        }
+        if (i == 3) {
+            continue;
+        }
+        const unsigned a = pTri[(i + 1) % 3];
+        const unsigned b = pTri[(i + 2) % 3];
+        Wm4::Vector3f pa, pb;
+        m_pRefine->GetVertex(a, pa);
+        m_pRefine->GetVertex(b, pb);
+        Vector3d e1 = ToDouble(pa) - C;
+        Vector3d e2 = ToDouble(pb) - C;
+        e1 -= N * e1.Dot(N);
+        e2 -= N * e2.Dot(N);
+        const double f11 = e1.Dot(e1), f12 = e1.Dot(e2), f22 = e2.Dot(e2);
+        const double fDet = f11 * f22 - f12 * f12;
+        if (!(fDet > 0.0) || !std::isfinite(fDet)) {
+            continue;
+        }
+        const double d1 = D.Dot(e1), d2 = D.Dot(e2);
+        const double u = (d1 * f22 - d2 * f12) / fDet;
+        const double v = (d2 * f11 - d1 * f12) / fDet;
+        const double w = 1.0 - u - v;
+        const double fMin = std::min(w, std::min(u, v));
+        if (fMin > fBest) {
+            fBest = fMin;
+            fBary[0] = w;
+            fBary[1] = u;
+            fBary[2] = v;
+            nCorners[0] = a;
+            nCorners[1] = b;
+        }
+    }
+    Wm4::Vector3f vCornerNormal;
+    Wm4::Vector3f x;
+    m_pRefine->GetVertex(vID, x, &vCornerNormal);
+    vNormal = vCornerNormal;
+    if (nCorners[0] == IMesh::InvalidID) {
+        return;
+    }
+    // Outside every ring triangle: the nearest point of the best one's shadow.
+    double fSum = 0.0;
+    for (double& f : fBary) {
+        f = std::max(f, 0.0);
+        fSum += f;
+    }
+    if (!(fSum > 0.0)) {
+        return;
+    }
+    for (double& f : fBary) {
+        f /= fSum;
+    }
+
+    Vector3d P[3], Nn[3];
+    P[0] = C;
+    Nn[0] = ToDouble(vCornerNormal);
+    for (int j = 0; j < 2; ++j) {
+        Wm4::Vector3f q, m;
+        m_pRefine->GetVertex(nCorners[j], q, &m);
+        P[j + 1] = ToDouble(q);
+        Nn[j + 1] = ToDouble(m);
+    }
+    // Vertex normals that disagree with the triangles (not kept up to date
+    // by whoever moved the vertices) describe no surface here: the vertex
+    // stays in the tangent plane with its normal.
+    for (const Vector3d& m : Nn) {
+        if (!(m.Dot(N) > kRingSurfaceMinNormalCos)) {
+            return;
+        }
+    }
+    // Control points of the cubic patch: each edge's inner points are its
+    // third-way points pulled back into the end's tangent plane.
+    auto EdgePoint = [&](int i, int j) {
+        return (P[i] * 2.0 + P[j] - Nn[i] * (P[j] - P[i]).Dot(Nn[i])) / 3.0;
+    };
+    Vector3d B[3][3];  // B[i][j]: the control point next to corner i towards j
+    Vector3d E = Vector3d::ZERO;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (i != j) {
+                B[i][j] = EdgePoint(i, j);
+                E += B[i][j];
+            }
+        }
+    }
+    E /= 6.0;
+    const Vector3d V = (P[0] + P[1] + P[2]) / 3.0;
+    const Vector3d Middle = E + (E - V) * 0.5;
+    const double* t = fBary;
+    Vector3d q = Middle * (6.0 * t[0] * t[1] * t[2]);
+    for (int i = 0; i < 3; ++i) {
+        q += P[i] * (t[i] * t[i] * t[i]);
+        for (int j = 0; j < 3; ++j) {
+            if (i != j) {
+                q += B[i][j] * (3.0 * t[i] * t[i] * t[j]);
+            }
+        }
+    }
+    Vector3d m = Nn[0] * t[0] + Nn[1] * t[1] + Nn[2] * t[2];
+    const double fLength = m.Length();
+    if (!std::isfinite(q.X()) || !std::isfinite(q.Y()) || !std::isfinite(q.Z()) || !(fLength > 0.0) ||
+        !std::isfinite(fLength)) {
+        return;
+    }
+    m /= fLength;
+    // On a surface that the ring describes, the way back from the tangent
+    // plane is far shorter than the move along it (the square of the move
+    // over the curvature radius); a longer one comes from normals that do not
+    // fit the positions.
+    const Vector3d vBack = q - ToDouble(p);
+    if (vBack.SquaredLength() > kRingSurfaceMaxReturn * kRingSurfaceMaxReturn * D.SquaredLength()) {
+        return;
+    }
+    p = Wm4::Vector3f(static_cast<float>(q.X()), static_cast<float>(q.Y()), static_cast<float>(q.Z()));
+    vNormal = Wm4::Vector3f(static_cast<float>(m.X()), static_cast<float>(m.Y()), static_cast<float>(m.Z()));
 }
 
 void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
@@ -161,8 +315,11 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
     Wm4::Vector3f c;
     m_pRefine->GetVertex(vID, c);
     Wm4::Vector3f g = Target(nBlock, vID, c);
-    if (m_pRefine->TangentialSmoothing()) {
-        g = InTangentPlane(vID, c, g);
+    Wm4::Vector3f n;
+    const bool bTangential = m_pRefine->TangentialSmoothing() && RingNormal(vID, n);
+    if (bTangential) {
+        // Only the pull within the plane through c across the ring's normal.
+        g -= n * (g - c).Dot(n);
     }
 
     // The flip test looks at mesh positions, so it only applies without a
@@ -171,12 +328,26 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
         !m_pRefine->CreaseCollapse() && m_pRefine->PreventNormalFlips() &&
         MeshRefinement::MoveCreatesFlip(*m_pMesh, vID, g)) {
         (*m_pOutput)[nBlock] = c;
+        if (m_pNormals != nullptr) {
+            m_pRefine->GetVertex(vID, c, &(*m_pNormals)[nBlock]);
+        }
         return;
     }
 
     const double h = m_pRefine->SmoothingDamping(vID);
     const float k = static_cast<float>((*m_pWeights)[nBlock] * (1.0 - h) * (1.0 - h) * m_pRefine->GetSmoothingAlpha());
-    (*m_pOutput)[nBlock] = c * (1.0f - k) + g * k;
+    Wm4::Vector3f p = c * (1.0f - k) + g * k;
+    if (m_pNormals != nullptr) {
+        Wm4::Vector3f& vNormal = (*m_pNormals)[nBlock];
+        if (bTangential) {
+            // The tangent plane leaves a curved surface: the vertex goes back
+            // onto it, and its normal turns with it.
+            OntoRingSurface(vID, c, n, p, vNormal);
+        } else {
+            m_pRefine->GetVertex(vID, c, &vNormal);
+        }
+    }
+    (*m_pOutput)[nBlock] = p;
 }
 
 bool MeshRefinement::MoveCreatesFlip(const VFTriangleMesh& mesh, unsigned v, const Wm4::Vector3f& p)
@@ -254,7 +425,10 @@ void MeshRefinement::SmoothPass()
     }
 
     m_vSmoothedPositions.assign(n, Wm4::Vector3f::ZERO);
-    RefineSmoothJob job(this, &m_vSmoothedPositions, &fixedBits, &seamBits, &vVertices, &vWeights, m_pMesh);
+    // Tangential smoothing turns the normals of the vertices it moves.
+    std::vector<Wm4::Vector3f> vNormals(m_bTangentialSmoothing ? n : 0, Wm4::Vector3f::UNIT_Z);
+    RefineSmoothJob job(this, &m_vSmoothedPositions, m_bTangentialSmoothing ? &vNormals : nullptr, &fixedBits,
+                        &seamBits, &vVertices, &vWeights, m_pMesh);
     if (!JobManager()->RunJob(&job, nullptr)) {
         return;
     }
@@ -281,7 +455,7 @@ void MeshRefinement::SmoothPass()
             }
             m_pDisplace->SetDisplacedPosition(vID, m_vSmoothedPositions[j]);
         } else {
-            m_pMesh->SetVertex(vID, m_vSmoothedPositions[j]);
+            m_pMesh->SetVertex(vID, m_vSmoothedPositions[j], m_bTangentialSmoothing ? &vNormals[j] : nullptr);
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -508,6 +509,68 @@ TEST(FlipPassTest, AngleImprovementRefusesValenceFlipsThatLeaveSmallAngles)
 
         EXPECT_EQ(mesh.GetTriangleCount(nCenter), bAngles ? 7u : 6u);
         EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+    }
+}
+
+// Two triangles t0 = (a, b, c), t1 = (a, c, d) laid on a cylinder of radius 2
+// around the x axis: plane point (x, y) goes to (x, 2 sin(y/2), 2 cos(y/2) - 2)
+// with the cylinder's normal there. An edge along the axis follows the
+// surface; one across it bends away.
+struct CylinderQuad
+{
+    explicit CylinderQuad(const std::array<Vector2f, 4>& vPlane)
+    {
+        unsigned* pIds[4] = {&a, &b, &c, &d};
+        for (int j = 0; j < 4; ++j) {
+            const float y = vPlane[j].Y() / 2.0f;
+            const Vector3f n(0.0f, std::sin(y), std::cos(y));
+            *pIds[j] = mesh.AppendVertex(Vector3f(vPlane[j].X(), 2.0f * n.Y(), 2.0f * n.Z() - 2.0f), &n);
+        }
+        t0 = mesh.AppendTriangle(a, b, c);
+        t1 = mesh.AppendTriangle(a, c, d);
+    }
+    bool Flipped() const { return HasEdge(mesh, b, d) && !HasEdge(mesh, a, c); }
+
+    InspectableMesh mesh;
+    unsigned a, b, c, d, t0, t1;
+};
+
+// With angle improvement on, the edge across t0's largest angle also flips
+// when the new edge bends clearly less and the smallest angle stays at 30
+// degrees or where it was; never towards an edge that bends more.
+TEST(FlipPassTest, AngleFlipsTurnEdgesAlongTheWeakerCurvature)
+{
+    const struct
+    {
+        const char* name;
+        std::array<Vector2f, 4> points;
+        bool bAngles;
+        bool bFlips;
+    } cases[] = {
+        // A square standing on its corner, a-c across the axis: 45 degrees
+        // either way, and b-d follows the surface.
+        {"diagonal across the curvature", {{{0.5f, -0.5f}, {1, 0}, {0.5f, 0.5f}, {0, 0}}}, true, true},
+        {"diagonal across the curvature, angle improvement off",
+         {{{0.5f, -0.5f}, {1, 0}, {0.5f, 0.5f}, {0, 0}}},
+         false,
+         false},
+        // The same square turned so that a-c runs along the axis.
+        {"diagonal along the axis", {{{0, 0}, {0.5f, -0.5f}, {1, 0}, {0.5f, 0.5f}}}, true, false},
+        // b-d would follow the surface, but its triangles' smallest angle
+        // would be 14 degrees where it is 22 now.
+        {"flip would sharpen a small angle", {{{0.5f, -0.5f}, {0.7f, 0}, {0.5f, 0.5f}, {-1.5f, 0}}}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CylinderQuad quad(c.points);
+        FlipRun run(quad.mesh, {quad.t0}, false);
+        run.refine.SetFlipMode(1);
+        run.refine.SetAngleImprovement(c.bAngles);
+        run.Steps(1);
+
+        EXPECT_EQ(quad.Flipped(), c.bFlips);
+        EXPECT_EQ(run.vFlips.size(), c.bFlips ? 1u : 0u);
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(quad.mesh));
     }
 }
 

@@ -572,6 +572,40 @@ INSTANTIATE_TEST_SUITE_P(MeshRefinement, SmoothTangentialTest,
                                            TangentialCase{"UpperHalfBorderPreserved", true}),
                          [](const ::testing::TestParamInfo<TangentialCase>& info) { return info.param.szName; });
 
+// The same ten steps over the whole sphere with the generator's normals: each
+// moved vertex goes from its tangent plane back onto the sphere that the
+// normals describe (the plane alone leaves it up to 0.004 off, see above) and
+// takes the sphere's normal there.
+TEST(MeshRefinementSmooth, TangentialSmoothingReturnsVerticesOntoTheSurfaceTheirNormalsDescribe)
+{
+    meshtest::InspectableMesh mesh;
+    samplingtest::AddSphere(mesh, Vector3f::ZERO, 1.0f, 12, 24);
+    const std::vector<unsigned> vVertices(mesh.VerticesBegin(), mesh.VerticesEnd());
+    const std::vector<Vector3f> vStart = Positions(mesh);
+    MeshRefinement refine;
+    refine.Initialize(&mesh, nullptr);
+    refine.SetROI(AllTriangles(mesh), false);
+    SmoothOnly(refine, 0.5f);
+    refine.SetTangentialSmoothing(true);
+    for (int step = 0; step < 10; ++step) {
+        refine.RefineStep(nullptr);
+    }
+    double fMaxOff = 0.0, fMaxDegrees = 0.0, fMeanMove = 0.0;
+    for (unsigned vID : vVertices) {
+        Vector3f p, n;
+        mesh.GetVertex(vID, p, &n);
+        fMaxOff = std::max(fMaxOff, std::fabs(static_cast<double>(p.Length()) - 1.0));
+        const double fCos = static_cast<double>(n.Dot(p) / (n.Length() * p.Length()));
+        fMaxDegrees = std::max(fMaxDegrees, std::acos(std::min(1.0, fCos)) * 180.0 / 3.14159265358979323846);
+        fMeanMove += (p - vStart[vID]).Length() / static_cast<double>(vVertices.size());
+    }
+    EXPECT_LT(fMaxOff, 2e-4);
+    EXPECT_LT(fMaxDegrees, 0.5);
+    // The vertices do slide along the sphere.
+    EXPECT_GT(fMeanMove, 0.03);
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+}
+
 // ---- Thread count ------------------------------------------------------------------------------------------
 
 TEST(MeshRefinementSmooth, ResultsDoNotDependOnTheWorkerCount)
