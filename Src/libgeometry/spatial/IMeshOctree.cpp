@@ -290,9 +290,11 @@ void IMeshOctree::ReleaseAllNodes()
                 m_NodeReleasedSignal.Emit(pNode);
             }
             // The pool forgets its records without destroying them; give the
-            // sets' memory back now rather than at the record's next use.
-            std::set<unsigned>().swap(pNode->vTriangles);
-            std::set<unsigned>().swap(pNode->vDisplacedTriangles);
+            // sets' and links' memory back now rather than at the record's
+            // next use (the children were visited already).
+            pNode->vTriangles.clear();
+            pNode->vDisplacedTriangles.clear();
+            pNode->pChildren.Clear();
         });
         m_pRoot = nullptr;
     }
@@ -438,7 +440,7 @@ IMeshOctree::OctreeNode* IMeshOctree::AllocateNode()
     pNode->nDepth = 0;
     pNode->nCellX = pNode->nCellY = pNode->nCellZ = 0;
     pNode->Bounds = EmptyBox();
-    std::fill(std::begin(pNode->pChildren), std::end(pNode->pChildren), nullptr);
+    pNode->pChildren.Clear();
     pNode->vTriangles.clear();
     pNode->vDisplacedTriangles.clear();
     pNode->nSubtreeTris = 0;
@@ -448,7 +450,7 @@ IMeshOctree::OctreeNode* IMeshOctree::AllocateNode()
 
 IMeshOctree::OctreeNode* IMeshOctree::GetOrCreateChild(OctreeNode* pNode, int nOctant)
 {
-    OctreeNode*& pChild = pNode->pChildren[nOctant];
+    OctreeNode* pChild = pNode->pChildren[nOctant];
     if (pChild == nullptr) {
         OctreeNode* pNew = AllocateNode();
         pNew->nDepth = pNode->nDepth + 1;
@@ -456,6 +458,7 @@ IMeshOctree::OctreeNode* IMeshOctree::GetOrCreateChild(OctreeNode* pNode, int nO
         pNew->nCellY = 2 * pNode->nCellY + ((nOctant >> 1) & 1);
         pNew->nCellZ = 2 * pNode->nCellZ + ((nOctant >> 2) & 1);
         pNew->Bounds = GetCellBox(pNew->nDepth, pNew->nCellX, pNew->nCellY, pNew->nCellZ);
+        pNode->pChildren[nOctant] = pNew;
         pChild = pNew;
     }
     return pChild;
@@ -494,12 +497,7 @@ IMeshOctree::OctreeNode* IMeshOctree::FindParent(const OctreeNode* pNode) const
 
 bool IMeshOctree::IsLeaf(const OctreeNode* pNode)
 {
-    for (const OctreeNode* pChild : pNode->pChildren) {
-        if (pChild != nullptr) {
-            return false;
-        }
-    }
-    return true;
+    return pNode->pChildren.Empty();
 }
 
 bool IMeshOctree::IsEmptyLeaf(const OctreeNode* pNode)

@@ -34,6 +34,7 @@
 #include "base/Signal.h"
 #include "base/dvector.h"
 #include "spatial/IMeshSpatialDS.h"
+#include "spatial/OctreeNodeParts.h"
 #include "spatial/ViewFrustum.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Segment3.h"
@@ -60,14 +61,16 @@ public:
         // The cell box when the node is made, grown by every triangle filed in
         // the node or below it.
         Wm4::AxisAlignedBox3f Bounds;
-        OctreeNode* pChildren[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-        std::set<unsigned> vTriangles;
-        // Triangles filed here at displaced positions (displacement mode).
-        std::set<unsigned> vDisplacedTriangles;
-        // Triangles here and below, as of the last compaction that visited the node.
-        uint64_t nSubtreeTris = 0;
+        // Ids of the triangles filed here, ascending.
+        TriangleIdSet vTriangles;
         // Changed since the last compaction that visited the node.
         bool bChanged = false;
+        // Children by octant; pChildren[o] is null where there is none.
+        ChildArray<OctreeNode> pChildren;
+        // Triangles filed here at displaced positions (displacement mode), ascending.
+        LazyTriangleIdSet vDisplacedTriangles;
+        // Triangles here and below, as of the last compaction that visited the node.
+        uint64_t nSubtreeTris = 0;
     };
 
     // Where one triangle id is filed.

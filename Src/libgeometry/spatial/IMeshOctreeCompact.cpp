@@ -9,16 +9,13 @@
 #include "mesh/core/IMesh.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
+#include "spatial/OctreeQueryLayout.h"
 
 namespace xgm {
 
 namespace {
 
 using OctreeNode = IMeshOctree::OctreeNode;
-
-// Bytes of one entry of a node's id set: a tree node with three links, a
-// colour word and the id.
-constexpr uint64_t kSetEntryBytes = 3 * sizeof(void*) + 2 * sizeof(uint64_t);
 
 // Every node, pre-order: the node, then its children in octant order.
 template <class Node, class F>
@@ -52,13 +49,14 @@ bool IMeshOctree::CompactNode(OctreeNode* pNode, int& nCount)
 {
     uint64_t nSum = 0;
     int nRemaining = 0;
-    for (OctreeNode*& pChild : pNode->pChildren) {
+    for (int o = 0; o < 8; ++o) {
+        OctreeNode* pChild = pNode->pChildren[o];
         if (pChild == nullptr) {
             continue;
         }
         if (CompactNode(pChild, nCount)) {
             ReleaseNode(pChild);
-            pChild = nullptr;
+            pNode->pChildren[o] = nullptr;
             ++nCount;
         } else {
             nSum += pChild->nSubtreeTris;
@@ -125,13 +123,14 @@ void IMeshOctree::CompactChangedNodes(int& nCount)
                 MarkNodeChanged(pParent);
             }
             uint64_t nSum = 0;
-            for (OctreeNode*& pChild : pNode->pChildren) {
+            for (int o = 0; o < 8; ++o) {
+                OctreeNode* pChild = pNode->pChildren[o];
                 if (pChild == nullptr) {
                     continue;
                 }
                 if (IsLeaf(pChild) && pChild->vTriangles.empty() && pChild->vDisplacedTriangles.empty()) {
                     ReleaseNode(pChild);
-                    pChild = nullptr;
+                    pNode->pChildren[o] = nullptr;
                     ++nCount;
                 } else {
                     nSum += pChild->nSubtreeTris;
@@ -203,7 +202,7 @@ void IMeshOctree::GetStats(OctreeStats& stats, bool bVerbose)
     stats.vLevelEmptyCounts.assign(nLevels, 0);
     if (m_pRoot != nullptr) {
         VisitPreOrder(static_cast<const OctreeNode*>(m_pRoot), [&](const OctreeNode* pNode) {
-            const size_t nDepth = static_cast<size_t>(std::max(pNode->nDepth, 0));
+            const size_t nDepth = static_cast<size_t>(std::max<int>(pNode->nDepth, 0));
             // A tree built with a larger depth setting than the current one.
             if (nDepth >= stats.vLevelNodeCounts.size()) {
                 stats.vLevelNodeCounts.resize(nDepth + 1, 0);
@@ -248,11 +247,14 @@ uint64_t IMeshOctree::GetMemoryUsage() const
     lgASSERT(m_pRoot);
     uint64_t nBytes = m_vTriToNode.GetByteCount() + m_NodePool.GetByteCount();
     if (m_pRoot != nullptr) {
-        uint64_t nEntries = 0;
+        // What the nodes hold beyond their records: id arrays and child links.
         VisitPreOrder(static_cast<const OctreeNode*>(m_pRoot), [&](const OctreeNode* pNode) {
-            nEntries += pNode->vTriangles.size() + pNode->vDisplacedTriangles.size();
+            nBytes += pNode->vTriangles.GetHeapBytes() + pNode->vDisplacedTriangles.GetHeapBytes() +
+                      pNode->pChildren.GetHeapBytes();
         });
-        nBytes += kSetEntryBytes * nEntries;
+    }
+    if (m_pQueryLayoutOwner != nullptr) {
+        nBytes += m_pQueryLayoutOwner->GetMemoryUsage();
     }
     if (m_bTrackChangedNodes) {
         for (const std::vector<OctreeNode*>& vList : m_vChangedNodes) {

@@ -191,22 +191,22 @@ struct TreeNodes
     template <class F>
     void ForEachChild(Handle pNode, F&& f) const
     {
-        for (int o = 0; o < 8; ++o) {
-            if (pNode->pChildren[o] != nullptr) {
-                f(static_cast<Handle>(pNode->pChildren[o]), o, pNode->pChildren[o]->Bounds);
-            }
+        OctreeNode* const* ppChild = pNode->pChildren.Present();
+        for (unsigned nMask = pNode->pChildren.Mask(); nMask != 0; nMask &= nMask - 1) {
+            const OctreeNode* pChild = *ppChild++;
+            f(pChild, __builtin_ctz(nMask), pChild->Bounds);
         }
     }
     // The children the ray enters, in octant order; returns their number.
     int EnterChildren(Handle pNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
     {
         int nEntered = 0;
-        for (int o = 0; o < 8; ++o) {
+        ForEachChild(pNode, [&](Handle pChild, int o, const Box3f& bounds) {
             float fEntry;
-            if (pNode->pChildren[o] != nullptr && RayEntersBox(pNode->pChildren[o]->Bounds, ray, fEntry)) {
-                entries[nEntered++] = ChildEntry<Handle>{fEntry, o, pNode->pChildren[o]};
+            if (RayEntersBox(bounds, ray, fEntry)) {
+                entries[nEntered++] = ChildEntry<Handle>{fEntry, o, pChild};
             }
-        }
+        });
         return nEntered;
     }
     template <class F>
