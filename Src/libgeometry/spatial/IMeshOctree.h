@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -479,6 +480,16 @@ protected:
     // every filed triangle (except the one being inserted) at its current
     // position. The way out when ExpandRoot cannot grow the root.
     void RebuildRootAround(const Wm4::Vector3f* pPoints, int nPoints, unsigned tExcludeID, bool bExcludeDisplaced);
+    // The node of tID's displaced filing, or null.
+    OctreeNode* GetDisplacedNode(unsigned tID) const;
+    bool HasDisplacedFiling(unsigned tID) const
+    {
+        const size_t nWord = tID / 64;
+        return nWord < m_vDisplacedBits.size() && ((m_vDisplacedBits[nWord] >> (tID % 64)) & 1u) != 0;
+    }
+    // Records (or, with null, forgets) the node of tID's displaced filing;
+    // tID is below the table size.
+    void SetDisplacedNode(unsigned tID, OctreeNode* pNode);
     // Compacts the subtree; true when the node itself may be released.
     bool CompactNode(OctreeNode* pNode, int& nCount);
     // Announces the node and puts it on the free list.
@@ -494,7 +505,13 @@ protected:
     ITriangleFilter* m_pTriangleFilter;
     MemoryPool<OctreeNode> m_NodePool;
     OctreeNode* m_pRoot;
-    dvector<TriInfo> m_vTriToNode;
+    // Per triangle id, the node whose vTriangles holds it (or null).
+    dvector<OctreeNode*> m_vTriToNode;
+    // The nodes of displaced filings, which exist only while a stroke runs in
+    // the displacement mode, and per id of the table a bit set while the id
+    // has one (what the frustum walk asks of every triangle it shows).
+    std::map<unsigned, OctreeNode*> m_DisplacedNodes;
+    std::vector<uint64_t> m_vDisplacedBits;
     bool m_bTrackChangedNodes;
     std::vector<std::vector<OctreeNode*>> m_vChangedNodes;
     // The compact copy for queries (owned; published through the atomic

@@ -171,7 +171,7 @@ void IMeshOctree::RemapTriangles(const TriangleIDMap& mapOldToNew)
     }
 
     for (size_t i = 0; i < m_vTriToNode.size(); ++i) {
-        m_vTriToNode[i].pNode = nullptr;
+        m_vTriToNode[i] = nullptr;
     }
     // A compaction map is one-to-one. Should two old ids share a new one, the
     // first node in visiting order keeps it, so the id stays in one node.
@@ -180,11 +180,11 @@ void IMeshOctree::RemapTriangles(const TriangleIDMap& mapOldToNew)
         vDuplicates.clear();
         for (unsigned tID : pNode->vTriangles) {
             GrowTriangleTable(static_cast<size_t>(tID) + 1);
-            TriInfo& entry = m_vTriToNode[tID];
-            if (entry.pNode != nullptr) {
+            OctreeNode*& pEntry = m_vTriToNode[tID];
+            if (pEntry != nullptr) {
                 vDuplicates.push_back(tID);
             } else {
-                entry.pNode = pNode;
+                pEntry = pNode;
             }
         }
         for (unsigned tID : vDuplicates) {
@@ -245,7 +245,9 @@ void IMeshOctree::GetStats(OctreeStats& stats, bool bVerbose)
 uint64_t IMeshOctree::GetMemoryUsage() const
 {
     lgASSERT(m_pRoot);
-    uint64_t nBytes = m_vTriToNode.GetByteCount() + m_NodePool.GetByteCount();
+    uint64_t nBytes = m_vTriToNode.GetByteCount() + m_NodePool.GetByteCount() +
+                      m_vDisplacedBits.capacity() * sizeof(uint64_t) +
+                      m_DisplacedNodes.size() * (4 * sizeof(void*) + 2 * sizeof(uint64_t));
     if (m_pRoot != nullptr) {
         // What the nodes hold beyond their records: id arrays and child links.
         VisitPreOrder(static_cast<const OctreeNode*>(m_pRoot), [&](const OctreeNode* pNode) {
