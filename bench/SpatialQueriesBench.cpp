@@ -41,6 +41,8 @@
 //   FENNIC_SPATIAL_BENCH_QUERIES  queries of each kind (default 100000)
 //   FENNIC_SPATIAL_BENCH_REPS     interleaved repetitions (default 3)
 //   FENNIC_SPATIAL_BENCH_MODEL    an OFF file to use instead of the lion
+//   FENNIC_SPATIAL_BENCH_ANSWERS  a folder to write the octree's answers to (exact ids and
+//                                 points), for comparing two builds
 
 #include <benchmark/benchmark.h>
 
@@ -917,10 +919,60 @@ enum class Kind
     Nearest
 };
 
+// The octree's full answers (triangle ids and points, exactly, in the order
+// found), for comparing two builds of it on the same inputs.
+void WriteOctreeAnswers(const Input& input, const std::string& sPath)
+{
+    FILE* pFile = std::fopen(sPath.c_str(), "w");
+    if (pFile == nullptr) {
+        return;
+    }
+    xgm::IMeshOctree& octree = Octree();
+    auto Point = [&](const V3& v) {
+        std::fprintf(pFile, " %a %a %a", static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]));
+    };
+    std::vector<xgm::IMeshOctree::RayHit> vHits;
+    for (size_t i = 0; i < input.vRayOrigins.size(); ++i) {
+        V3 vHit;
+        unsigned tID = xgm::IMesh::InvalidID;
+        const bool bHit = octree.FindRayIntersection(input.vRayOrigins[i], input.vRayDirections[i], vHit, tID);
+        std::fprintf(pFile, "ray %zu %d %u", i, bHit ? 1 : 0, bHit ? tID : 0u);
+        if (bHit) {
+            Point(vHit);
+        }
+        vHits.clear();
+        octree.FindAllRayIntersections(input.vRayOrigins[i], input.vRayDirections[i], vHits, false);
+        std::fprintf(pFile, "\nhits %zu %zu", i, vHits.size());
+        for (const auto& hit : vHits) {
+            std::fprintf(pFile, " %u", hit.tID);
+            Point(hit.vHit);
+        }
+        std::fprintf(pFile, "\n");
+    }
+    for (size_t i = 0; i < input.vPoints.size(); ++i) {
+        V3 vNearest;
+        unsigned tID = xgm::IMesh::InvalidID;
+        const bool bFound = octree.FindNearestPoint(input.vPoints[i], vNearest, tID);
+        std::fprintf(pFile, "nearest %zu %d %u", i, bFound ? 1 : 0, bFound ? tID : 0u);
+        if (bFound) {
+            Point(vNearest);
+        }
+        std::fprintf(pFile, "\n");
+    }
+    std::fclose(pFile);
+}
+
 Answers& Reference(const Input& input)
 {
     Current& current = TheCurrent();
     if (current.pReference == nullptr) {
+        // FENNIC_SPATIAL_BENCH_ANSWERS: a folder to write the octree's answers to, one file per input.
+        const char* szAnswers = std::getenv("FENNIC_SPATIAL_BENCH_ANSWERS");
+        if (szAnswers != nullptr && *szAnswers != '\0') {
+            std::string sName = current.sKey;
+            std::replace(sName.begin(), sName.end(), '/', '_');
+            WriteOctreeAnswers(input, std::string(szAnswers) + "/" + sName + ".txt");
+        }
         auto p = std::make_unique<Answers>();
         p->vRayDistance.resize(input.vRayOrigins.size());
         p->vNearestDistance.resize(input.vPoints.size());

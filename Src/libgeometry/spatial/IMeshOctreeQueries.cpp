@@ -197,6 +197,12 @@ struct TreeNodes
             f(pChild, __builtin_ctz(nMask), pChild->Bounds);
         }
     }
+    // Each child in octant order with the query's key of its box.
+    template <class Query, class F>
+    void ForEachChildKey(Handle pNode, const Query& query, F&& f) const
+    {
+        ForEachChild(pNode, [&](Handle pChild, int, const Box3f& bounds) { f(pChild, query.Key(bounds)); });
+    }
     // The children the ray enters, in octant order; returns their number.
     int EnterChildren(Handle pNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
     {
@@ -233,6 +239,24 @@ struct LayoutNodes
         const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
         for (uint32_t i = 0; i < node.nChildCount; ++i) {
             f(OctreeQueryLayout::Child(node, i), static_cast<int>(i), pLayout->GetChildBounds(node, i));
+        }
+    }
+    // Keys by the point-box distance (queries with PointKey set) are taken
+    // for all children at once.
+    template <class Query, class F>
+    void ForEachChildKey(Handle nNode, const Query& query, F&& f) const
+    {
+        const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
+        if constexpr (Query::PointKey) {
+            double afKey[8];
+            pLayout->ChildPointDistancesSquared(node, query.vPoint, afKey);
+            for (uint32_t i = 0; i < node.nChildCount; ++i) {
+                f(OctreeQueryLayout::Child(node, i), afKey[i]);
+            }
+        } else {
+            for (uint32_t i = 0; i < node.nChildCount; ++i) {
+                f(OctreeQueryLayout::Child(node, i), query.Key(pLayout->GetChildBounds(node, i)));
+            }
         }
     }
     int EnterChildren(Handle nNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
@@ -523,8 +547,8 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, 
     }
     Key keys[8];
     int nChildren = 0;
-    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int, const Box3f& bounds) {
-        keys[nChildren++] = Key{query.Key(bounds), child};
+    nodes.ForEachChildKey(node, query, [&](typename Nodes::Handle child, double fKey) {
+        keys[nChildren++] = Key{fKey, child};
     });
     // Insertion sort: stable, so equal keys keep octant order.
     for (int i = 1; i < nChildren; ++i) {
@@ -564,8 +588,10 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, 
 }
 
 // Queries that read their triangles some other way start no loads ahead.
+// (Queries whose key is the squared point-box distance to vPoint set PointKey.)
 struct NoPrefetch
 {
+    static constexpr bool PointKey = false;
     void PrefetchRecord(unsigned) const {}
     void PrefetchCorners(unsigned) const {}
 };
@@ -583,6 +609,7 @@ void NearestSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, Qu
 
 struct NearestPointQuery
 {
+    static constexpr bool PointKey = true;
     explicit NearestPointQuery(const IMesh* pMesh) : corners(pMesh) {}
     void PrefetchRecord(unsigned tID) const { corners.PrefetchRecord(tID); }
     void PrefetchCorners(unsigned tID) const { corners.PrefetchCorners(tID); }
@@ -641,6 +668,7 @@ struct NearestPointQuery
 
 struct NearestVertexQuery : NoPrefetch
 {
+    static constexpr bool PointKey = true;
     const IMeshOctree* pOctree;
     const IMesh* pMesh;
     V3f vPoint;
