@@ -1,8 +1,9 @@
 #pragma once
 // A compact, read-only copy of a built mesh octree for its ray and
-// nearest-object queries. The octree's own nodes are large (two id sets,
-// eight child pointers, bookkeeping) and scattered over its pool; here the
-// children of a node make one group in a flat array: their records (first
+// nearest-object queries. The octree's own nodes carry bookkeeping for
+// edits, lie scattered over its pool in the order they were made and reach
+// their children and ids through further blocks; here the children of a
+// node make one group in a flat array: their records (first
 // child, child count, first triangle, triangle count) and then the sides of
 // their boxes, one array of a float per child for each side, so that a ray
 // is tested against four children at a time and the whole group, 40 bytes a
