@@ -49,11 +49,18 @@ bool IMeshOctree::CompactNode(OctreeNode* pNode, int& nCount)
 {
     uint64_t nSum = 0;
     int nRemaining = 0;
-    for (int o = 0; o < 8; ++o) {
-        OctreeNode* pChild = pNode->pChildren[o];
-        if (pChild == nullptr) {
-            continue;
-        }
+    // The present children, octants ascending (the links change as children go).
+    OctreeNode* apChildren[8];
+    int anOctants[8];
+    int nChildren = 0;
+    OctreeNode* const* ppChild = pNode->pChildren.Present();
+    for (unsigned nMask = pNode->pChildren.Mask(); nMask != 0; nMask &= nMask - 1) {
+        anOctants[nChildren] = __builtin_ctz(nMask);
+        apChildren[nChildren++] = *ppChild++;
+    }
+    for (int i = 0; i < nChildren; ++i) {
+        const int o = anOctants[i];
+        OctreeNode* pChild = apChildren[i];
         if (CompactNode(pChild, nCount)) {
             ReleaseNode(pChild);
             pNode->pChildren[o] = nullptr;

@@ -326,8 +326,8 @@ public:
     {
         if (other.m_pBlock != nullptr) {
             const size_t n = 1 + Count(other.Mask());
-            m_pBlock = new uintptr_t[n];
-            std::memcpy(m_pBlock, other.m_pBlock, n * sizeof(uintptr_t));
+            m_pBlock = new Node*[n];
+            std::copy(other.m_pBlock, other.m_pBlock + n, m_pBlock);
         }
     }
     ChildArray(ChildArray&& other) noexcept : m_pBlock(other.m_pBlock) { other.m_pBlock = nullptr; }
@@ -352,11 +352,35 @@ public:
     const_iterator end() const { return const_iterator(this, 8); }
 
     // Bit o set when there is a child at octant o.
-    unsigned Mask() const { return m_pBlock != nullptr ? static_cast<unsigned>(m_pBlock[0]) : 0u; }
+    unsigned Mask() const
+    {
+        return m_pBlock != nullptr ? static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_pBlock[0])) : 0u;
+    }
     bool Empty() const { return m_pBlock == nullptr; }
     // The present children in octant order; ChildCount() of them.
-    Node* const* Present() const { return m_pBlock != nullptr ? reinterpret_cast<Node* const*>(m_pBlock + 1) : nullptr; }
+    Node* const* Present() const { return m_pBlock != nullptr ? m_pBlock + 1 : nullptr; }
     unsigned ChildCount() const { return Count(Mask()); }
+    // Sets all eight links at once (one block for the present ones).
+    void Assign(Node* const apChildren[8])
+    {
+        unsigned nMask = 0;
+        for (int o = 0; o < 8; ++o) {
+            nMask |= apChildren[o] != nullptr ? (1u << o) : 0u;
+        }
+        Node** pNew = nullptr;
+        if (nMask != 0) {
+            pNew = new Node*[1 + Count(nMask)];
+            pNew[0] = reinterpret_cast<Node*>(static_cast<uintptr_t>(nMask));
+            unsigned i = 1;
+            for (int o = 0; o < 8; ++o) {
+                if (apChildren[o] != nullptr) {
+                    pNew[i++] = apChildren[o];
+                }
+            }
+        }
+        delete[] m_pBlock;
+        m_pBlock = pNew;
+    }
     // Drops every link (the children themselves are not touched).
     void Clear()
     {
@@ -371,7 +395,7 @@ public:
         if ((nMask & nBit) == 0) {
             return nullptr;
         }
-        return reinterpret_cast<Node*>(m_pBlock[1 + Count(nMask & (nBit - 1))]);
+        return m_pBlock[1 + Count(nMask & (nBit - 1))];
     }
     void Set(int nOctant, Node* pChild)
     {
@@ -379,7 +403,7 @@ public:
         const unsigned nBit = 1u << nOctant;
         const unsigned nAt = 1 + Count(nMask & (nBit - 1));
         if ((nMask & nBit) != 0 && pChild != nullptr) {
-            m_pBlock[nAt] = reinterpret_cast<uintptr_t>(pChild);
+            m_pBlock[nAt] = pChild;
             return;
         }
         if ((nMask & nBit) == 0 && pChild == nullptr) {
@@ -387,12 +411,19 @@ public:
         }
         const unsigned nNewMask = pChild != nullptr ? (nMask | nBit) : (nMask & ~nBit);
         const unsigned nOld = Count(nMask);
-        uintptr_t* pNew = nullptr;
+        if (pChild == nullptr && nNewMask != 0) {
+            // Detaching keeps the block (compaction detaches many children
+            // one after another): the later links move down.
+            std::copy(m_pBlock + nAt + 1, m_pBlock + 1 + nOld, m_pBlock + nAt);
+            m_pBlock[0] = reinterpret_cast<Node*>(static_cast<uintptr_t>(nNewMask));
+            return;
+        }
+        Node** pNew = nullptr;
         if (nNewMask != 0) {
-            pNew = new uintptr_t[1 + Count(nNewMask)];
-            pNew[0] = nNewMask;
+            pNew = new Node*[1 + Count(nNewMask)];
+            pNew[0] = reinterpret_cast<Node*>(static_cast<uintptr_t>(nNewMask));
             if (pChild != nullptr) {
-                pNew[nAt] = reinterpret_cast<uintptr_t>(pChild);
+                pNew[nAt] = pChild;
             }
             // The links before the octant, then (past the new one, or over
             // the dropped one) the rest.
@@ -410,12 +441,21 @@ public:
         m_pBlock = pNew;
     }
 
-    size_t GetHeapBytes() const { return m_pBlock != nullptr ? (1 + ChildCount()) * sizeof(uintptr_t) : 0; }
+    size_t GetHeapBytes() const { return m_pBlock != nullptr ? (1 + ChildCount()) * sizeof(Node*) : 0; }
 
 private:
-    static unsigned Count(unsigned nMask) { return static_cast<unsigned>(__builtin_popcount(nMask)); }
+    // Bits set in an 8-bit mask (inline: without a population-count
+    // instruction the builtin is a library call).
+    static unsigned Count(unsigned nMask)
+    {
+        nMask = nMask - ((nMask >> 1) & 0x55u);
+        nMask = (nMask & 0x33u) + ((nMask >> 2) & 0x33u);
+        return (nMask + (nMask >> 4)) & 0x0Fu;
+    }
 
-    uintptr_t* m_pBlock = nullptr;
+    // Element 0 holds the octant mask (as an address-sized integer), then
+    // the present children.
+    Node** m_pBlock = nullptr;
 };
 
 }  // namespace xgm
