@@ -27,15 +27,22 @@
 // whose answer (hit or not, distance along the ray, nearest distance, number
 // of hits) differs beyond 1e-5 of the input's size.
 //
-// Memory: "held_MB" is the growth of the resident set the built structure
-// keeps, "peak_MB" the highest growth while it was built (the peak counter of
-// the resident set is reset before each build).
+// Memory: "heap_held_MB" is what the built structure keeps allocated through
+// operator new (counted with the sizes malloc reserved), "heap_peak_MB" the
+// most it had allocated at once while it was built; these do not depend on
+// how the allocator hands pages back, so they are the figures to compare
+// (Embree allocates its own way and is not counted there). "held_MB" is the
+// growth of the resident set the built structure keeps, "peak_MB" the
+// highest growth while it was built (the peak counter of the resident set is
+// reset before each build).
 //
 // Environment:
 //   FENNIC_SPATIAL_BENCH_SIZES    triangle counts, comma-separated (default 250000,1000000,4000000)
 //   FENNIC_SPATIAL_BENCH_QUERIES  queries of each kind (default 100000)
 //   FENNIC_SPATIAL_BENCH_REPS     interleaved repetitions (default 3)
 //   FENNIC_SPATIAL_BENCH_MODEL    an OFF file to use instead of the lion
+//   FENNIC_SPATIAL_BENCH_ANSWERS  a folder to write the octree's answers to (exact ids and
+//                                 points), for comparing two builds
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +50,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +61,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -68,6 +77,65 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "spatial/IMeshBVTree.h"
 #include "spatial/IMeshOctree.h"
+
+// ---- Heap accounting ------------------------------------------------------------------
+// Every operator new of the process goes through here; live bytes use the size
+// malloc actually reserved.
+
+namespace {
+
+std::atomic<size_t> g_nLiveBytes{0};
+std::atomic<size_t> g_nPeakBytes{0};
+
+void* CountedAlloc(size_t nBytes, size_t nAlign)
+{
+    void* p = nAlign > alignof(std::max_align_t) ? std::aligned_alloc(nAlign, (nBytes + nAlign - 1) / nAlign * nAlign)
+                                                 : std::malloc(nBytes != 0 ? nBytes : 1);
+    if (p == nullptr) {
+        return nullptr;
+    }
+    const size_t nLive = g_nLiveBytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+    size_t nPeak = g_nPeakBytes.load();
+    while (nLive > nPeak && !g_nPeakBytes.compare_exchange_weak(nPeak, nLive)) {
+    }
+    return p;
+}
+
+void CountedFree(void* p)
+{
+    if (p != nullptr) {
+        g_nLiveBytes.fetch_sub(malloc_usable_size(p));
+        std::free(p);
+    }
+}
+
+void* CountedNew(size_t nBytes, size_t nAlign = 0)
+{
+    void* p = CountedAlloc(nBytes, nAlign);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return CountedNew(n); }
+void* operator new[](size_t n) { return CountedNew(n); }
+void* operator new(size_t n, std::align_val_t a) { return CountedNew(n, static_cast<size_t>(a)); }
+void* operator new[](size_t n, std::align_val_t a) { return CountedNew(n, static_cast<size_t>(a)); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n, 0); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n, 0); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 
 namespace {
 
@@ -432,15 +500,22 @@ public:
         malloc_trim(0);
         m_fBase = StatusMB("VmRSS");
         std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to the current resident set
+        m_nHeapBase = g_nLiveBytes.load();
+        g_nPeakBytes.store(m_nHeapBase);
     }
     void Report(benchmark::State& state) const
     {
+        constexpr double kMB = 1024.0 * 1024.0;
+        const size_t nLive = g_nLiveBytes.load(), nPeak = g_nPeakBytes.load();
+        state.counters["heap_held_MB"] = nLive > m_nHeapBase ? (nLive - m_nHeapBase) / kMB : 0.0;
+        state.counters["heap_peak_MB"] = nPeak > m_nHeapBase ? (nPeak - m_nHeapBase) / kMB : 0.0;
         state.counters["held_MB"] = std::max(0.0, StatusMB("VmRSS") - m_fBase);
         state.counters["peak_MB"] = std::max(0.0, StatusMB("VmHWM") - m_fBase);
     }
 
 private:
     double m_fBase = 0.0;
+    size_t m_nHeapBase = 0;
 };
 
 // ---- Embree ------------------------------------------------------------------------------
@@ -844,10 +919,60 @@ enum class Kind
     Nearest
 };
 
+// The octree's full answers (triangle ids and points, exactly, in the order
+// found), for comparing two builds of it on the same inputs.
+void WriteOctreeAnswers(const Input& input, const std::string& sPath)
+{
+    FILE* pFile = std::fopen(sPath.c_str(), "w");
+    if (pFile == nullptr) {
+        return;
+    }
+    xgm::IMeshOctree& octree = Octree();
+    auto Point = [&](const V3& v) {
+        std::fprintf(pFile, " %a %a %a", static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]));
+    };
+    std::vector<xgm::IMeshOctree::RayHit> vHits;
+    for (size_t i = 0; i < input.vRayOrigins.size(); ++i) {
+        V3 vHit;
+        unsigned tID = xgm::IMesh::InvalidID;
+        const bool bHit = octree.FindRayIntersection(input.vRayOrigins[i], input.vRayDirections[i], vHit, tID);
+        std::fprintf(pFile, "ray %zu %d %u", i, bHit ? 1 : 0, bHit ? tID : 0u);
+        if (bHit) {
+            Point(vHit);
+        }
+        vHits.clear();
+        octree.FindAllRayIntersections(input.vRayOrigins[i], input.vRayDirections[i], vHits, false);
+        std::fprintf(pFile, "\nhits %zu %zu", i, vHits.size());
+        for (const auto& hit : vHits) {
+            std::fprintf(pFile, " %u", hit.tID);
+            Point(hit.vHit);
+        }
+        std::fprintf(pFile, "\n");
+    }
+    for (size_t i = 0; i < input.vPoints.size(); ++i) {
+        V3 vNearest;
+        unsigned tID = xgm::IMesh::InvalidID;
+        const bool bFound = octree.FindNearestPoint(input.vPoints[i], vNearest, tID);
+        std::fprintf(pFile, "nearest %zu %d %u", i, bFound ? 1 : 0, bFound ? tID : 0u);
+        if (bFound) {
+            Point(vNearest);
+        }
+        std::fprintf(pFile, "\n");
+    }
+    std::fclose(pFile);
+}
+
 Answers& Reference(const Input& input)
 {
     Current& current = TheCurrent();
     if (current.pReference == nullptr) {
+        // FENNIC_SPATIAL_BENCH_ANSWERS: a folder to write the octree's answers to, one file per input.
+        const char* szAnswers = std::getenv("FENNIC_SPATIAL_BENCH_ANSWERS");
+        if (szAnswers != nullptr && *szAnswers != '\0') {
+            std::string sName = current.sKey;
+            std::replace(sName.begin(), sName.end(), '/', '_');
+            WriteOctreeAnswers(input, std::string(szAnswers) + "/" + sName + ".txt");
+        }
         auto p = std::make_unique<Answers>();
         p->vRayDistance.resize(input.vRayOrigins.size());
         p->vNearestDistance.resize(input.vPoints.size());
@@ -948,6 +1073,7 @@ void RunBuild(benchmark::State& state, const std::string& sShape, size_t nTriang
                 benchmark::DoNotOptimize(octree.GetRoot());
                 state.PauseTiming();
                 probe.Report(state);
+                state.counters["nodes"] = static_cast<double>(octree.GetNodePool().GetAllocatedCount());
             } else if (sPeer == "bvtree") {
                 // Building only files every triangle under one root; ExpandAll
                 // makes every split, as a tree that queries have refined everywhere.

@@ -277,6 +277,8 @@ void IMeshOctree::ClearTree()
     ReleaseAllNodes();
     // Entries would point at released nodes; the blocks stay for the next build.
     m_vTriToNode.clear(false);
+    m_DisplacedNodes.clear();
+    m_vDisplacedBits.clear();
     ResetChangeLists();
     m_Bounds = EmptyBox();
 }
@@ -290,9 +292,11 @@ void IMeshOctree::ReleaseAllNodes()
                 m_NodeReleasedSignal.Emit(pNode);
             }
             // The pool forgets its records without destroying them; give the
-            // sets' memory back now rather than at the record's next use.
-            std::set<unsigned>().swap(pNode->vTriangles);
-            std::set<unsigned>().swap(pNode->vDisplacedTriangles);
+            // sets' and links' memory back now rather than at the record's
+            // next use (the children were visited already).
+            pNode->vTriangles.clear();
+            pNode->vDisplacedTriangles.clear();
+            pNode->pChildren.Clear();
         });
         m_pRoot = nullptr;
     }
@@ -320,8 +324,9 @@ void IMeshOctree::GrowTriangleTable(size_t nSize)
     m_vTriToNode.resize(nSize);
     // Blocks kept from an earlier clear still hold old entries.
     for (size_t i = nOld; i < nSize; ++i) {
-        m_vTriToNode[i] = TriInfo();
+        m_vTriToNode[i] = nullptr;
     }
+    m_vDisplacedBits.resize((nSize + 63) / 64, 0u);
 }
 
 void IMeshOctree::Rebuild(const std::vector<unsigned>* pTriangles)
@@ -438,7 +443,7 @@ IMeshOctree::OctreeNode* IMeshOctree::AllocateNode()
     pNode->nDepth = 0;
     pNode->nCellX = pNode->nCellY = pNode->nCellZ = 0;
     pNode->Bounds = EmptyBox();
-    std::fill(std::begin(pNode->pChildren), std::end(pNode->pChildren), nullptr);
+    pNode->pChildren.Clear();
     pNode->vTriangles.clear();
     pNode->vDisplacedTriangles.clear();
     pNode->nSubtreeTris = 0;
@@ -448,7 +453,7 @@ IMeshOctree::OctreeNode* IMeshOctree::AllocateNode()
 
 IMeshOctree::OctreeNode* IMeshOctree::GetOrCreateChild(OctreeNode* pNode, int nOctant)
 {
-    OctreeNode*& pChild = pNode->pChildren[nOctant];
+    OctreeNode* pChild = pNode->pChildren[nOctant];
     if (pChild == nullptr) {
         OctreeNode* pNew = AllocateNode();
         pNew->nDepth = pNode->nDepth + 1;
@@ -456,6 +461,7 @@ IMeshOctree::OctreeNode* IMeshOctree::GetOrCreateChild(OctreeNode* pNode, int nO
         pNew->nCellY = 2 * pNode->nCellY + ((nOctant >> 1) & 1);
         pNew->nCellZ = 2 * pNode->nCellZ + ((nOctant >> 2) & 1);
         pNew->Bounds = GetCellBox(pNew->nDepth, pNew->nCellX, pNew->nCellY, pNew->nCellZ);
+        pNode->pChildren[nOctant] = pNew;
         pChild = pNew;
     }
     return pChild;
@@ -494,12 +500,7 @@ IMeshOctree::OctreeNode* IMeshOctree::FindParent(const OctreeNode* pNode) const
 
 bool IMeshOctree::IsLeaf(const OctreeNode* pNode)
 {
-    for (const OctreeNode* pChild : pNode->pChildren) {
-        if (pChild != nullptr) {
-            return false;
-        }
-    }
-    return true;
+    return pNode->pChildren.Empty();
 }
 
 bool IMeshOctree::IsEmptyLeaf(const OctreeNode* pNode)
@@ -533,7 +534,37 @@ void IMeshOctree::MarkNodeChanged(OctreeNode* pNode)
 
 IMeshOctree::TriInfo IMeshOctree::GetTriInfo(unsigned tID) const
 {
-    return tID < m_vTriToNode.size() ? m_vTriToNode[tID] : TriInfo();
+    TriInfo info;
+    if (tID < m_vTriToNode.size()) {
+        info.pNode = m_vTriToNode[tID];
+        info.pDisplacedNode = GetDisplacedNode(tID);
+    }
+    return info;
+}
+
+IMeshOctree::OctreeNode* IMeshOctree::GetDisplacedNode(unsigned tID) const
+{
+    if (!HasDisplacedFiling(tID)) {
+        return nullptr;
+    }
+    const auto it = m_DisplacedNodes.find(tID);
+    return it != m_DisplacedNodes.end() ? it->second : nullptr;
+}
+
+void IMeshOctree::SetDisplacedNode(unsigned tID, OctreeNode* pNode)
+{
+    const size_t nWord = tID / 64;
+    if (nWord >= m_vDisplacedBits.size()) {
+        m_vDisplacedBits.resize(nWord + 1, 0u);
+    }
+    const uint64_t nBit = uint64_t(1) << (tID % 64);
+    if (pNode != nullptr) {
+        m_DisplacedNodes[tID] = pNode;
+        m_vDisplacedBits[nWord] |= nBit;
+    } else if ((m_vDisplacedBits[nWord] & nBit) != 0) {
+        m_DisplacedNodes.erase(tID);
+        m_vDisplacedBits[nWord] &= ~nBit;
+    }
 }
 
 // ---- Filing ----------------------------------------------------------------------
@@ -630,12 +661,11 @@ void IMeshOctree::FileTriangle(unsigned tID, bool bDisplaced, const Wm4::Vector3
         pNode = GetOrCreateChild(pNode, OffsetOctant(vOffset));
     }
 
-    TriInfo& entry = m_vTriToNode[tID];
     if (bDisplaced) {
-        entry.pDisplacedNode = pNode;
+        SetDisplacedNode(tID, pNode);
         pNode->vDisplacedTriangles.insert(tID);
     } else {
-        entry.pNode = pNode;
+        m_vTriToNode[tID] = pNode;
         pNode->vTriangles.insert(tID);
     }
     MarkNodeChanged(pNode);
@@ -690,11 +720,11 @@ bool IMeshOctree::ExpandRoot()
     m_pRoot = pNewRoot;
     pNewRoot->vTriangles.swap(pOldRoot->vTriangles);
     for (unsigned tID : pNewRoot->vTriangles) {
-        m_vTriToNode[tID].pNode = pNewRoot;
+        m_vTriToNode[tID] = pNewRoot;
     }
     pNewRoot->vDisplacedTriangles.swap(pOldRoot->vDisplacedTriangles);
     for (unsigned tID : pNewRoot->vDisplacedTriangles) {
-        m_vTriToNode[tID].pDisplacedNode = pNewRoot;
+        SetDisplacedNode(tID, pNewRoot);
     }
 
     // Recorded nodes keep their records one depth further down; the old root's
@@ -729,8 +759,7 @@ void IMeshOctree::RebuildRootAround(const Wm4::Vector3f* pPoints, int nPoints, u
     for (int nPass = 0; nPass < 2; ++nPass) {
         const bool bDisplaced = nPass == 1;
         for (size_t i = 0; i < nTableSize; ++i) {
-            const TriInfo& entry = m_vTriToNode[i];
-            if ((bDisplaced ? entry.pDisplacedNode : entry.pNode) == nullptr) {
+            if (bDisplaced ? !HasDisplacedFiling(static_cast<unsigned>(i)) : m_vTriToNode[i] == nullptr) {
                 continue;
             }
             const unsigned tID = static_cast<unsigned>(i);
@@ -786,9 +815,9 @@ void IMeshOctree::RemoveTriangles(const std::vector<unsigned>& vTriangles)
         if (tID >= nTableSize) {
             continue;
         }
-        OctreeNode* pNode = m_vTriToNode[tID].pNode;
-        m_vTriToNode[tID].pNode = nullptr;
-        lgASSERT(m_vTriToNode[tID].pDisplacedNode == NULL);
+        OctreeNode* pNode = m_vTriToNode[tID];
+        m_vTriToNode[tID] = nullptr;
+        lgASSERT_AS(!HasDisplacedFiling(tID), "m_vTriToNode[tID].pDisplacedNode == NULL");
         if (pNode != nullptr) {
             pNode->vTriangles.erase(tID);
             MarkNodeChanged(pNode);
@@ -845,9 +874,9 @@ void IMeshOctree::InsertTriangleIDs(const IDContainer& vTriangles, unsigned nMax
         if (tID >= m_vTriToNode.size()) {
             GrowTriangleTable(static_cast<size_t>(tID) + kTableSlack);
         }
-        OctreeNode* pOld = m_vTriToNode[tID].pNode;
+        OctreeNode* pOld = m_vTriToNode[tID];
         if (pOld != nullptr) {
-            m_vTriToNode[tID].pNode = nullptr;
+            m_vTriToNode[tID] = nullptr;
             pOld->vTriangles.erase(tID);
             MarkNodeChanged(pOld);
         }
@@ -883,7 +912,7 @@ bool IMeshOctree::InsertTriangle_Adaptive(unsigned tID, bool bIsDisplacedTriangl
     GrowTriangleTable(static_cast<size_t>(tID) + 1);
 
     auto FileHere = [&](OctreeNode* pNode) {
-        m_vTriToNode[tID].pNode = pNode;
+        m_vTriToNode[tID] = pNode;
         pNode->vTriangles.insert(tID);
         MarkNodeChanged(pNode);
     };
@@ -947,7 +976,7 @@ bool IMeshOctree::InsertTriangle_Adaptive(unsigned tID, bool bIsDisplacedTriangl
                         }
                     }
                     MarkNodeChanged(pChild);
-                    m_vTriToNode[uID].pNode = pChild;
+                    m_vTriToNode[uID] = pChild;
                     vMoved.push_back(uID);
                 }
             }

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -34,6 +35,7 @@
 #include "base/Signal.h"
 #include "base/dvector.h"
 #include "spatial/IMeshSpatialDS.h"
+#include "spatial/OctreeNodeParts.h"
 #include "spatial/ViewFrustum.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Segment3.h"
@@ -60,14 +62,16 @@ public:
         // The cell box when the node is made, grown by every triangle filed in
         // the node or below it.
         Wm4::AxisAlignedBox3f Bounds;
-        OctreeNode* pChildren[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-        std::set<unsigned> vTriangles;
-        // Triangles filed here at displaced positions (displacement mode).
-        std::set<unsigned> vDisplacedTriangles;
-        // Triangles here and below, as of the last compaction that visited the node.
-        uint64_t nSubtreeTris = 0;
+        // Ids of the triangles filed here, ascending.
+        TriangleIdSet vTriangles;
         // Changed since the last compaction that visited the node.
         bool bChanged = false;
+        // Children by octant; pChildren[o] is null where there is none.
+        ChildArray<OctreeNode> pChildren;
+        // Triangles filed here at displaced positions (displacement mode), ascending.
+        LazyTriangleIdSet vDisplacedTriangles;
+        // Triangles here and below, as of the last compaction that visited the node.
+        uint64_t nSubtreeTris = 0;
     };
 
     // Where one triangle id is filed.
@@ -476,6 +480,16 @@ protected:
     // every filed triangle (except the one being inserted) at its current
     // position. The way out when ExpandRoot cannot grow the root.
     void RebuildRootAround(const Wm4::Vector3f* pPoints, int nPoints, unsigned tExcludeID, bool bExcludeDisplaced);
+    // The node of tID's displaced filing, or null.
+    OctreeNode* GetDisplacedNode(unsigned tID) const;
+    bool HasDisplacedFiling(unsigned tID) const
+    {
+        const size_t nWord = tID / 64;
+        return nWord < m_vDisplacedBits.size() && ((m_vDisplacedBits[nWord] >> (tID % 64)) & 1u) != 0;
+    }
+    // Records (or, with null, forgets) the node of tID's displaced filing;
+    // tID is below the table size.
+    void SetDisplacedNode(unsigned tID, OctreeNode* pNode);
     // Compacts the subtree; true when the node itself may be released.
     bool CompactNode(OctreeNode* pNode, int& nCount);
     // Announces the node and puts it on the free list.
@@ -491,7 +505,13 @@ protected:
     ITriangleFilter* m_pTriangleFilter;
     MemoryPool<OctreeNode> m_NodePool;
     OctreeNode* m_pRoot;
-    dvector<TriInfo> m_vTriToNode;
+    // Per triangle id, the node whose vTriangles holds it (or null).
+    dvector<OctreeNode*> m_vTriToNode;
+    // The nodes of displaced filings, which exist only while a stroke runs in
+    // the displacement mode, and per id of the table a bit set while the id
+    // has one (what the frustum walk asks of every triangle it shows).
+    std::map<unsigned, OctreeNode*> m_DisplacedNodes;
+    std::vector<uint64_t> m_vDisplacedBits;
     bool m_bTrackChangedNodes;
     std::vector<std::vector<OctreeNode*>> m_vChangedNodes;
     // The compact copy for queries (owned; published through the atomic

@@ -9,16 +9,13 @@
 #include "mesh/core/IMesh.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
+#include "spatial/OctreeQueryLayout.h"
 
 namespace xgm {
 
 namespace {
 
 using OctreeNode = IMeshOctree::OctreeNode;
-
-// Bytes of one entry of a node's id set: a tree node with three links, a
-// colour word and the id.
-constexpr uint64_t kSetEntryBytes = 3 * sizeof(void*) + 2 * sizeof(uint64_t);
 
 // Every node, pre-order: the node, then its children in octant order.
 template <class Node, class F>
@@ -52,13 +49,21 @@ bool IMeshOctree::CompactNode(OctreeNode* pNode, int& nCount)
 {
     uint64_t nSum = 0;
     int nRemaining = 0;
-    for (OctreeNode*& pChild : pNode->pChildren) {
-        if (pChild == nullptr) {
-            continue;
-        }
+    // The present children, octants ascending (the links change as children go).
+    OctreeNode* apChildren[8];
+    int anOctants[8];
+    int nChildren = 0;
+    OctreeNode* const* ppChild = pNode->pChildren.Present();
+    for (unsigned nMask = pNode->pChildren.Mask(); nMask != 0; nMask &= nMask - 1) {
+        anOctants[nChildren] = __builtin_ctz(nMask);
+        apChildren[nChildren++] = *ppChild++;
+    }
+    for (int i = 0; i < nChildren; ++i) {
+        const int o = anOctants[i];
+        OctreeNode* pChild = apChildren[i];
         if (CompactNode(pChild, nCount)) {
             ReleaseNode(pChild);
-            pChild = nullptr;
+            pNode->pChildren[o] = nullptr;
             ++nCount;
         } else {
             nSum += pChild->nSubtreeTris;
@@ -125,13 +130,14 @@ void IMeshOctree::CompactChangedNodes(int& nCount)
                 MarkNodeChanged(pParent);
             }
             uint64_t nSum = 0;
-            for (OctreeNode*& pChild : pNode->pChildren) {
+            for (int o = 0; o < 8; ++o) {
+                OctreeNode* pChild = pNode->pChildren[o];
                 if (pChild == nullptr) {
                     continue;
                 }
                 if (IsLeaf(pChild) && pChild->vTriangles.empty() && pChild->vDisplacedTriangles.empty()) {
                     ReleaseNode(pChild);
-                    pChild = nullptr;
+                    pNode->pChildren[o] = nullptr;
                     ++nCount;
                 } else {
                     nSum += pChild->nSubtreeTris;
@@ -172,7 +178,7 @@ void IMeshOctree::RemapTriangles(const TriangleIDMap& mapOldToNew)
     }
 
     for (size_t i = 0; i < m_vTriToNode.size(); ++i) {
-        m_vTriToNode[i].pNode = nullptr;
+        m_vTriToNode[i] = nullptr;
     }
     // A compaction map is one-to-one. Should two old ids share a new one, the
     // first node in visiting order keeps it, so the id stays in one node.
@@ -181,11 +187,11 @@ void IMeshOctree::RemapTriangles(const TriangleIDMap& mapOldToNew)
         vDuplicates.clear();
         for (unsigned tID : pNode->vTriangles) {
             GrowTriangleTable(static_cast<size_t>(tID) + 1);
-            TriInfo& entry = m_vTriToNode[tID];
-            if (entry.pNode != nullptr) {
+            OctreeNode*& pEntry = m_vTriToNode[tID];
+            if (pEntry != nullptr) {
                 vDuplicates.push_back(tID);
             } else {
-                entry.pNode = pNode;
+                pEntry = pNode;
             }
         }
         for (unsigned tID : vDuplicates) {
@@ -203,7 +209,7 @@ void IMeshOctree::GetStats(OctreeStats& stats, bool bVerbose)
     stats.vLevelEmptyCounts.assign(nLevels, 0);
     if (m_pRoot != nullptr) {
         VisitPreOrder(static_cast<const OctreeNode*>(m_pRoot), [&](const OctreeNode* pNode) {
-            const size_t nDepth = static_cast<size_t>(std::max(pNode->nDepth, 0));
+            const size_t nDepth = static_cast<size_t>(std::max<int>(pNode->nDepth, 0));
             // A tree built with a larger depth setting than the current one.
             if (nDepth >= stats.vLevelNodeCounts.size()) {
                 stats.vLevelNodeCounts.resize(nDepth + 1, 0);
@@ -246,13 +252,18 @@ void IMeshOctree::GetStats(OctreeStats& stats, bool bVerbose)
 uint64_t IMeshOctree::GetMemoryUsage() const
 {
     lgASSERT(m_pRoot);
-    uint64_t nBytes = m_vTriToNode.GetByteCount() + m_NodePool.GetByteCount();
+    uint64_t nBytes = m_vTriToNode.GetByteCount() + m_NodePool.GetByteCount() +
+                      m_vDisplacedBits.capacity() * sizeof(uint64_t) +
+                      m_DisplacedNodes.size() * (4 * sizeof(void*) + 2 * sizeof(uint64_t));
     if (m_pRoot != nullptr) {
-        uint64_t nEntries = 0;
+        // What the nodes hold beyond their records: id arrays and child links.
         VisitPreOrder(static_cast<const OctreeNode*>(m_pRoot), [&](const OctreeNode* pNode) {
-            nEntries += pNode->vTriangles.size() + pNode->vDisplacedTriangles.size();
+            nBytes += pNode->vTriangles.GetHeapBytes() + pNode->vDisplacedTriangles.GetHeapBytes() +
+                      pNode->pChildren.GetHeapBytes();
         });
-        nBytes += kSetEntryBytes * nEntries;
+    }
+    if (m_pQueryLayoutOwner != nullptr) {
+        nBytes += m_pQueryLayoutOwner->GetMemoryUsage();
     }
     if (m_bTrackChangedNodes) {
         for (const std::vector<OctreeNode*>& vList : m_vChangedNodes) {

@@ -44,10 +44,8 @@ void IMeshOctree::UpdateDisplacedTriangles(const std::vector<unsigned>& vTriangl
         if (tID >= m_vTriToNode.size() || !m_pMesh->IsTriangle(tID)) {
             continue;
         }
-        TriInfo& entry = m_vTriToNode[tID];
-        if (entry.pDisplacedNode != nullptr) {
-            OctreeNode* pOld = entry.pDisplacedNode;
-            entry.pDisplacedNode = nullptr;
+        if (OctreeNode* pOld = GetDisplacedNode(tID)) {
+            SetDisplacedNode(tID, nullptr);
             pOld->vDisplacedTriangles.erase(tID);
             MarkNodeChanged(pOld);
         }
@@ -72,8 +70,8 @@ void IMeshOctree::ResetDisplacedTriangles(const std::vector<unsigned>& vTriangle
         if (tID >= m_vTriToNode.size()) {
             continue;
         }
-        OctreeNode* pNode = m_vTriToNode[tID].pDisplacedNode;
-        m_vTriToNode[tID].pDisplacedNode = nullptr;
+        OctreeNode* pNode = GetDisplacedNode(tID);
+        SetDisplacedNode(tID, nullptr);
         if (pNode != nullptr) {
             pNode->vDisplacedTriangles.erase(tID);
             MarkNodeChanged(pNode);
@@ -85,8 +83,9 @@ void IMeshOctree::ResetDisplacedTriangles(const std::vector<unsigned>& vTriangle
 void IMeshOctree::CheckDisplacementCleared() const
 {
     lgASSERT(m_pDisplacement == NULL);
-    for (size_t k = 0; k < m_vTriToNode.size(); ++k) {
-        lgASSERT(m_vTriToNode[k].pDisplacedNode == NULL);
+    // One report per id that still has a displaced filing.
+    for (size_t k = 0; k < m_DisplacedNodes.size(); ++k) {
+        lgASSERT_AS(false, "m_vTriToNode[k].pDisplacedNode == NULL");
     }
     std::vector<const OctreeNode*> vStack;
     if (m_pRoot != nullptr) {

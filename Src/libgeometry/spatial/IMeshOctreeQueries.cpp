@@ -191,22 +191,28 @@ struct TreeNodes
     template <class F>
     void ForEachChild(Handle pNode, F&& f) const
     {
-        for (int o = 0; o < 8; ++o) {
-            if (pNode->pChildren[o] != nullptr) {
-                f(static_cast<Handle>(pNode->pChildren[o]), o, pNode->pChildren[o]->Bounds);
-            }
+        OctreeNode* const* ppChild = pNode->pChildren.Present();
+        for (unsigned nMask = pNode->pChildren.Mask(); nMask != 0; nMask &= nMask - 1) {
+            const OctreeNode* pChild = *ppChild++;
+            f(pChild, __builtin_ctz(nMask), pChild->Bounds);
         }
+    }
+    // Each child in octant order with the query's key of its box.
+    template <class Query, class F>
+    void ForEachChildKey(Handle pNode, const Query& query, F&& f) const
+    {
+        ForEachChild(pNode, [&](Handle pChild, int, const Box3f& bounds) { f(pChild, query.Key(bounds)); });
     }
     // The children the ray enters, in octant order; returns their number.
     int EnterChildren(Handle pNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
     {
         int nEntered = 0;
-        for (int o = 0; o < 8; ++o) {
+        ForEachChild(pNode, [&](Handle pChild, int o, const Box3f& bounds) {
             float fEntry;
-            if (pNode->pChildren[o] != nullptr && RayEntersBox(pNode->pChildren[o]->Bounds, ray, fEntry)) {
-                entries[nEntered++] = ChildEntry<Handle>{fEntry, o, pNode->pChildren[o]};
+            if (RayEntersBox(bounds, ray, fEntry)) {
+                entries[nEntered++] = ChildEntry<Handle>{fEntry, o, pChild};
             }
-        }
+        });
         return nEntered;
     }
     template <class F>
@@ -233,6 +239,24 @@ struct LayoutNodes
         const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
         for (uint32_t i = 0; i < node.nChildCount; ++i) {
             f(OctreeQueryLayout::Child(node, i), static_cast<int>(i), pLayout->GetChildBounds(node, i));
+        }
+    }
+    // Keys by the point-box distance (queries with PointKey set) are taken
+    // for all children at once.
+    template <class Query, class F>
+    void ForEachChildKey(Handle nNode, const Query& query, F&& f) const
+    {
+        const OctreeQueryLayout::Node node = pLayout->GetNode(nNode);
+        if constexpr (Query::PointKey) {
+            double afKey[8];
+            pLayout->ChildPointDistancesSquared(node, query.vPoint, afKey);
+            for (uint32_t i = 0; i < node.nChildCount; ++i) {
+                f(OctreeQueryLayout::Child(node, i), afKey[i]);
+            }
+        } else {
+            for (uint32_t i = 0; i < node.nChildCount; ++i) {
+                f(OctreeQueryLayout::Child(node, i), query.Key(pLayout->GetChildBounds(node, i)));
+            }
         }
     }
     int EnterChildren(Handle nNode, const OctreeRay& ray, ChildEntry<Handle> entries[8]) const
@@ -508,19 +532,23 @@ void OrderedHitWalk(const Nodes& nodes, typename Nodes::Handle node, OrderedRayS
 // visit stops at the first key beyond the best; the node's own triangles come
 // after its children. Each query type supplies Key(box), Beyond(key) and Test(tID).
 
+// bRecordsComing: the parent has started loading the records of the node's
+// triangles already.
 template <class Nodes, class Query>
-void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query)
+void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query, bool bRecordsComing = false)
 {
     struct Key
     {
         double fKey;
         typename Nodes::Handle child;
     };
-    nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
+    if (!bRecordsComing) {
+        nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
+    }
     Key keys[8];
     int nChildren = 0;
-    nodes.ForEachChild(node, [&](typename Nodes::Handle child, int, const Box3f& bounds) {
-        keys[nChildren++] = Key{query.Key(bounds), child};
+    nodes.ForEachChildKey(node, query, [&](typename Nodes::Handle child, double fKey) {
+        keys[nChildren++] = Key{fKey, child};
     });
     // Insertion sort: stable, so equal keys keep octant order.
     for (int i = 1; i < nChildren; ++i) {
@@ -532,22 +560,38 @@ void NearestWalk(const Nodes& nodes, typename Nodes::Handle node, Query& query)
         }
         keys[j + 1] = key;
     }
-    for (int i = 0; i < nChildren && !query.Beyond(keys[i].fKey); ++i) {
-        nodes.Prefetch(keys[i].child);
+    int nVisit = 0;
+    while (nVisit < nChildren && !query.Beyond(keys[nVisit].fKey)) {
+        nodes.Prefetch(keys[nVisit++].child);
     }
-    for (int i = 0; i < nChildren; ++i) {
+    // The records of the triangles of every child that may be visited, all at
+    // once: most children are leaves, whose visit is nothing but these
+    // triangles, and their records then arrive together rather than one miss
+    // after another.
+    if (Nodes::PrefetchesChildTriangles) {
+        for (int i = 0; i < nVisit; ++i) {
+            nodes.ForEachTriangle(keys[i].child, [&](unsigned tID, size_t) { query.PrefetchRecord(tID); });
+        }
+    }
+    for (int i = 0; i < nVisit; ++i) {
         if (query.Beyond(keys[i].fKey)) {
             break;
         }
-        NearestWalk(nodes, keys[i].child, query);
+        // The next child's corners come in while this child is searched.
+        if (Nodes::PrefetchesChildTriangles && i + 1 < nVisit) {
+            nodes.ForEachTriangle(keys[i + 1].child, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
+        }
+        NearestWalk(nodes, keys[i].child, query, Nodes::PrefetchesChildTriangles);
     }
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.PrefetchCorners(tID); });
     nodes.ForEachTriangle(node, [&](unsigned tID, size_t) { query.Test(tID); });
 }
 
 // Queries that read their triangles some other way start no loads ahead.
+// (Queries whose key is the squared point-box distance to vPoint set PointKey.)
 struct NoPrefetch
 {
+    static constexpr bool PointKey = false;
     void PrefetchRecord(unsigned) const {}
     void PrefetchCorners(unsigned) const {}
 };
@@ -565,6 +609,7 @@ void NearestSearch(const OctreeNode* pRoot, const OctreeQueryLayout* pLayout, Qu
 
 struct NearestPointQuery
 {
+    static constexpr bool PointKey = true;
     explicit NearestPointQuery(const IMesh* pMesh) : corners(pMesh) {}
     void PrefetchRecord(unsigned tID) const { corners.PrefetchRecord(tID); }
     void PrefetchCorners(unsigned tID) const { corners.PrefetchCorners(tID); }
@@ -579,6 +624,26 @@ struct NearestPointQuery
 
     double Key(const Box3f& box) const { return PointBoxDistanceSquared(box, vPoint); }
     bool Beyond(double fKey) const { return fKey > fBestSquared; }
+    // Whether the triangle's box alone shows that the triangle cannot come
+    // nearer than the best so far, so that the exact test may be passed
+    // over. The box distance bounds the triangle distance from below; the
+    // margin, far above the rounding of the exact test (whose terms are at
+    // most about the squared lengths of the triangle's edges and of the
+    // offset of its first corner), keeps every triangle the exact test
+    // could find strictly nearer.
+    bool CannotImprove(const V3d v[3]) const
+    {
+        double fBoxSquared = 0.0, fScale = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double fLow = std::min(v[0][k], std::min(v[1][k], v[2][k]));
+            const double fHigh = std::max(v[0][k], std::max(v[1][k], v[2][k]));
+            const double d = vPointD[k] < fLow ? fLow - vPointD[k] : (vPointD[k] > fHigh ? vPointD[k] - fHigh : 0.0);
+            fBoxSquared += d * d;
+            const double fSpan = std::max(fHigh - vPointD[k], vPointD[k] - fLow);
+            fScale += fSpan * fSpan;
+        }
+        return fBoxSquared > fBestSquared + 1e-12 * fScale;
+    }
     void Test(unsigned tID)
     {
         if (!pOctree->AcceptTriangle(tID)) {
@@ -586,6 +651,9 @@ struct NearestPointQuery
         }
         V3d v[3];
         corners.Read(tID, v);
+        if (CannotImprove(v)) {
+            return;
+        }
         Wm4::DistVector3Triangle3d query(vPointD, Wm4::Triangle3d(v));
         const double fSquared = query.GetSquared();
         if (fBestSquared > fSquared) {
@@ -600,6 +668,7 @@ struct NearestPointQuery
 
 struct NearestVertexQuery : NoPrefetch
 {
+    static constexpr bool PointKey = true;
     const IMeshOctree* pOctree;
     const IMesh* pMesh;
     V3f vPoint;
@@ -1605,7 +1674,7 @@ void IMeshOctree::FrustumWalk(const OctreeNode* pNode, bool bInside, IFrustumTra
             traversal.VisitTriangle(tID);
         }
         for (unsigned tID : pNode->vTriangles) {
-            if (m_vTriToNode[tID].pDisplacedNode == nullptr) {
+            if (!HasDisplacedFiling(tID)) {
                 traversal.VisitTriangle(tID);
             }
         }

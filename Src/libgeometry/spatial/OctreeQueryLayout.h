@@ -1,8 +1,9 @@
 #pragma once
 // A compact, read-only copy of a built mesh octree for its ray and
-// nearest-object queries. The octree's own nodes are large (two id sets,
-// eight child pointers, bookkeeping) and scattered over its pool; here the
-// children of a node make one group in a flat array: their records (first
+// nearest-object queries. The octree's own nodes carry bookkeeping for
+// edits, lie scattered over its pool in the order they were made and reach
+// their children and ids through further blocks; here the children of a
+// node make one group in a flat array: their records (first
 // child, child count, first triangle, triangle count) and then the sides of
 // their boxes, one array of a float per child for each side, so that a ray
 // is tested against four children at a time and the whole group, 40 bytes a
@@ -82,6 +83,13 @@ public:
     // of RaySlabTest, with the same operations in the same order per box,
     // which only accepts a strictly positive entry.
     unsigned EnterChildren(const Node& node, const IMeshOctree::OctreeRay& ray, float afEntry[8]) const;
+
+    // Squared distances from the point to the boxes of the node's children
+    // (0 inside), afKey[i] for child i: per box exactly the double-precision
+    // arithmetic of the scalar point-box distance (the differences to the
+    // nearer sides taken in double, squared and summed over x, y, z in that
+    // order), two boxes a step.
+    void ChildPointDistancesSquared(const Node& node, const Wm4::Vector3f& vPoint, double afKey[8]) const;
 
     // Starts loading what a visit of the node reads first: its children's
     // group and its triangle ids.
@@ -184,6 +192,49 @@ inline unsigned OctreeQueryLayout::EnterChildren(const Node& node, const IMeshOc
         nMask |= (bInside || (!bReject && tMin > 0.0f)) ? (1u << i) : 0u;
     }
     return nMask;
+#endif
+}
+
+inline void OctreeQueryLayout::ChildPointDistancesSquared(const Node& node, const Wm4::Vector3f& vPoint,
+                                                          double afKey[8]) const
+{
+    const uint32_t n = node.nChildCount;
+    const uint32_t* pSides = ChildSides(node);
+#if defined(__SSE2__)
+    // A step's second lane beyond the last child reads the next word (the
+    // words after the last side are padding) and is not stored.
+    double afPair[2];
+    for (uint32_t nBase = 0; nBase < n; nBase += 2) {
+        __m128d vSum = _mm_setzero_pd();
+        for (uint32_t k = 0; k < 3; ++k) {
+            const __m128d vLow = _mm_cvtps_pd(
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pSides + k * n + nBase))));
+            const __m128d vHigh = _mm_cvtps_pd(
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pSides + (3 + k) * n + nBase))));
+            const __m128d vP = _mm_set1_pd(static_cast<double>(vPoint[k]));
+            const __m128d vBelow = _mm_cmplt_pd(vP, vLow);
+            const __m128d vAbove = _mm_cmpgt_pd(vP, vHigh);
+            const __m128d vD = _mm_or_pd(_mm_and_pd(vBelow, _mm_sub_pd(vLow, vP)),
+                                         _mm_andnot_pd(vBelow, _mm_and_pd(vAbove, _mm_sub_pd(vP, vHigh))));
+            vSum = _mm_add_pd(vSum, _mm_mul_pd(vD, vD));
+        }
+        _mm_storeu_pd(afPair, vSum);
+        afKey[nBase] = afPair[0];
+        if (nBase + 1 < n) {
+            afKey[nBase + 1] = afPair[1];
+        }
+    }
+#else
+    for (uint32_t i = 0; i < n; ++i) {
+        double fSum = 0.0;
+        for (uint32_t k = 0; k < 3; ++k) {
+            const double fLow = Float(pSides[k * n + i]), fHigh = Float(pSides[(3 + k) * n + i]);
+            const double fP = vPoint[k];
+            const double d = fP < fLow ? fLow - fP : (fP > fHigh ? fP - fHigh : 0.0);
+            fSum += d * d;
+        }
+        afKey[i] = fSum;
+    }
 #endif
 }
 

@@ -1023,7 +1023,7 @@ TEST_F(MeshOctreeEditTest, RemovingADisplacedFilingReportsTheAssertion)
     {
         static void SetDisplaced(IMeshOctree& octree, unsigned tID, Node* pNode)
         {
-            (octree.*(&Access::m_vTriToNode))[tID].pDisplacedNode = pNode;
+            (octree.*(&Access::SetDisplacedNode))(tID, pNode);
         }
     };
     Access::SetDisplaced(m_Octree, 4, pNode);

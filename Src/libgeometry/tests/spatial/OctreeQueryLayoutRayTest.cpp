@@ -229,4 +229,68 @@ TEST(OctreeQueryLayoutRayRandomTest, ChildBoxesAreTheTreeBoxes)
     }
 }
 
+// The nearest-point walk's key of a child: the squared distance from the
+// point to the box in double precision, 0 inside, summed over x, y, z.
+double PointBoxDistanceSquared(const Box& box, const V3& p)
+{
+    double fSum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double d = 0.0;
+        if (p[k] < box.Min[k]) {
+            d = static_cast<double>(box.Min[k]) - p[k];
+        } else if (p[k] > box.Max[k]) {
+            d = static_cast<double>(p[k]) - box.Max[k];
+        }
+        fSum += d * d;
+    }
+    return fSum;
+}
+
+// The copy's distances of all children of a node at once (two boxes a
+// step) are, bit for bit, the key the walk over the tree computes per box:
+// random boxes (flat ones, points, the empty box) against points inside,
+// outside, on sides, far away and not a number, for every child count.
+TEST(OctreeQueryLayoutPointTest, ChildDistancesAreThePointBoxDistances)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+    std::uniform_int_distribution<int> pick(0, 7);
+    for (int nRound = 0; nRound < 300; ++nRound) {
+        const size_t n = 1 + static_cast<size_t>(nRound % 8);
+        std::vector<Box> vBoxes;
+        for (size_t i = 0; i < n; ++i) {
+            float a[3], b[3];
+            for (int k = 0; k < 3; ++k) {
+                a[k] = coordinate(rng);
+                b[k] = pick(rng) == 0 ? a[k] : a[k] + std::fabs(coordinate(rng));
+            }
+            vBoxes.emplace_back(a[0], b[0], a[1], b[1], a[2], b[2]);
+        }
+        if (nRound % 10 == 0) {
+            vBoxes[n - 1] = Box(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
+        }
+        const ChildBoxes boxes(vBoxes, nRound % 3 == 0 && n <= 4);
+        const OctreeQueryLayout::Node root = boxes.Layout().GetNode(OctreeQueryLayout::Root);
+        ASSERT_EQ(root.nChildCount, n);
+        for (int nPoint = 0; nPoint < 20; ++nPoint) {
+            V3 p(coordinate(rng), coordinate(rng), coordinate(rng));
+            const Box& target = boxes.InOrder()[static_cast<size_t>(pick(rng)) % n];
+            if (nPoint % 4 == 1) {
+                p[pick(rng) % 3] = pick(rng) < 4 ? target.Min[pick(rng) % 3] : target.Max[pick(rng) % 3];
+            } else if (nPoint % 4 == 2) {
+                p *= 1e30f;
+            } else if (nPoint == 19) {
+                p[pick(rng) % 3] = std::numeric_limits<float>::quiet_NaN();
+            }
+            double afKey[8];
+            boxes.Layout().ChildPointDistancesSquared(root, p, afKey);
+            for (size_t i = 0; i < n; ++i) {
+                const double fExpected = PointBoxDistanceSquared(boxes.InOrder()[i], p);
+                EXPECT_EQ(std::memcmp(&afKey[i], &fExpected, sizeof(double)), 0)
+                    << "child " << i << " of " << n << ": " << afKey[i] << " against " << fExpected;
+            }
+        }
+    }
+}
+
 }  // namespace
