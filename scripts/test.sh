@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and checks everything in one clang tree
 # (build/test) with AddressSanitizer and UndefinedBehaviorSanitizer: the
-# libraries, every test program, the fuzz targets and the benchmarks (compiled,
-# never run). Runs a short fuzz pass over every fuzz target's corpus, then every
+# libraries, every test program and the fuzz targets (the benchmarks are built
+# by scripts/bench.sh, in the release tree). Runs a short fuzz pass over every fuzz target's corpus, then every
 # test, and prints how long setup, build, fuzz pass and tests took. Exits
 # non-zero when anything fails.
 #
@@ -44,7 +44,7 @@ configure() {
   cmake -S . -B "$BUILD" -G Ninja \
     -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" \
-    -DFENNIC_SANITIZE=ON -DFENNIC_FUZZ=ON -DFENNIC_TESTS=ON -DFENNIC_BENCH=ON
+    -DFENNIC_SANITIZE=ON -DFENNIC_FUZZ=ON -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF
 }
 
 # Sanitizer settings for fuzzers and tests: leaks are checked (a test program
