@@ -46,63 +46,7 @@
 
 // ---- Heap accounting ------------------------------------------------------------------
 
-namespace {
-
-std::atomic<size_t> g_nLiveBytes{0};
-std::atomic<size_t> g_nPeakBytes{0};
-
-void* CountedAlloc(size_t nBytes, size_t nAlign)
-{
-    void* p = nAlign > alignof(std::max_align_t) ? std::aligned_alloc(nAlign, (nBytes + nAlign - 1) / nAlign * nAlign)
-                                                 : std::malloc(nBytes != 0 ? nBytes : 1);
-    if (p == nullptr) {
-        return nullptr;
-    }
-    const size_t nLive = g_nLiveBytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-    size_t nPeak = g_nPeakBytes.load();
-    while (nLive > nPeak && !g_nPeakBytes.compare_exchange_weak(nPeak, nLive)) {
-    }
-    return p;
-}
-
-void CountedFree(void* p)
-{
-    if (p != nullptr) {
-        g_nLiveBytes.fetch_sub(malloc_usable_size(p));
-        std::free(p);
-    }
-}
-
-}  // namespace
-
-void* operator new(size_t n)
-{
-    void* p = CountedAlloc(n, 0);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t n)
-{
-    return operator new(n);
-}
-void* operator new(size_t n, std::align_val_t a)
-{
-    void* p = CountedAlloc(n, static_cast<size_t>(a));
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void* operator new[](size_t n, std::align_val_t a)
-{
-    return operator new(n, a);
-}
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { CountedFree(p); }
+#include "HeapCounter.h"
 
 namespace {
 
