@@ -313,6 +313,7 @@ bool UVLayerMesh::CompactWithTriangleMap(IDMap& vertexMap, const IDMap& triangle
             }
         }
         m_vTriangles.rebuildFreeList();
+        m_TriangleGroups2.Remap(ids.vTriangleOldToNew, tMaxID);
     } else if (bVerticesMoved) {
         for (TriangleIterator it = TrianglesBegin(); it != TrianglesEnd(); ++it) {
             Triangle& t = m_vTriangles[*it];

@@ -14,14 +14,16 @@
 namespace xgm {
 
 // The block sizes (819 adjacency records and 4096 list nodes per block) follow
-// from these record sizes. The vertex slot is 56 bytes; its table keeps the
-// 910-slot blocks of the 72-byte slot it had when it also held a pointer to its
+// from these record sizes. The vertex slot is 32 bytes (colours and auxiliary
+// floats live in tables of their own); its table keeps the 910-slot blocks of
+// the 72-byte slot it had when it also held them and a pointer to its
 // adjacency record. Triangle and edge slots hold no count (the free-list link
-// lives in the first vertex id of a free slot): 24 and 16 bytes, in the
-// 2340- and 3276-slot blocks of the 28- and 20-byte slots with a count. The
-// memory estimate still counts the larger slots (see GetMemoryUsage).
-static_assert(sizeof(VFTriangleMesh::VertexTable::RefEntry) == 56, "vertex slot is 56 bytes");
-static_assert(sizeof(VFTriangleMesh::TriangleTable::RefEntry) == 24, "triangle slot is 24 bytes");
+// lives in the first vertex id of a free slot): 20 and 16 bytes (the secondary
+// group has a table of its own), in the 2340- and 3276-slot blocks of the 28-
+// and 20-byte slots with a count. The memory estimate still counts the larger
+// slots (see GetMemoryUsage).
+static_assert(sizeof(VFTriangleMesh::VertexTable::RefEntry) == 32, "vertex slot is 32 bytes");
+static_assert(sizeof(VFTriangleMesh::TriangleTable::RefEntry) == 20, "triangle slot is 20 bytes");
 static_assert(sizeof(VFTriangleMesh::EdgeTable::RefEntry) == 16, "edge slot is 16 bytes");
 static_assert(sizeof(VFTriangleMesh::VertexData) == 80, "adjacency record is 80 bytes");
 static_assert(sizeof(ListPool<uint32_t>::Entry) == 16, "list node is 16 bytes");
@@ -144,7 +146,10 @@ void VFTriangleMesh::Clear(bool bKeepMemory)
 {
     IMesh::Clear(bKeepMemory);
     m_vVertices.clear(bKeepMemory);
+    m_VertexColors.Clear();
+    m_VertexAux.Clear();
     m_vTriangles.clear(bKeepMemory);
+    m_TriangleGroups2.Clear();
     m_vEdges.clear(bKeepMemory);
     // The list pool forgets its chains, so the records go as well; they are
     // made empty again when the table grows back.
@@ -649,10 +654,10 @@ unsigned VFTriangleMesh::AppendVertex(const Wm4::Vector3f& vPosition, const Wm4:
     Vertex v;
     v.vPosition = vPosition;
     v.vNormal = pNormal ? *pNormal : DefaultNormal;
-    v.vAux = Wm4::Vector2f(0.0f, 0.0f);
-    v.vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     v.nFlags = 0;
     const unsigned vID = m_vVertices.insert(v);
+    m_VertexColors.Reset(vID);  // white
+    m_VertexAux.Reset(vID);     // (0, 0)
     SetUpNewVertex(vID);
     return vID;
 }
@@ -663,12 +668,18 @@ unsigned VFTriangleMesh::AppendVertex(unsigned vID, const VFTriangleMesh& other)
     const unsigned nNewID = AppendVertex(source.vPosition, &source.vNormal);
     Vertex& v = m_vVertices[nNewID];
     v.nFlags = source.nFlags & ~BoundaryFlag;
-    v.vAux = source.vAux;
-    v.vColor = source.vColor;
+    m_VertexAux.Set(nNewID, other.m_VertexAux.Get(vID));
+    m_VertexColors.Set(nNewID, other.m_VertexColors.Get(vID));
     return nNewID;
 }
 
 bool VFTriangleMesh::InsertVertex(unsigned vID, const Wm4::Vector3f& vPosition, const Wm4::Vector3f& vNormal)
+{
+    return InsertVertexWithColor(vID, vPosition, vNormal, Wm4::Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+bool VFTriangleMesh::InsertVertexWithColor(unsigned vID, const Wm4::Vector3f& vPosition, const Wm4::Vector3f& vNormal,
+                                           const Wm4::Vector4f& vColor)
 {
     if (IsVertex(vID)) {
         const unsigned nTris = GetTriangleCount(vID);
@@ -683,14 +694,14 @@ bool VFTriangleMesh::InsertVertex(unsigned vID, const Wm4::Vector3f& vPosition, 
     Vertex v;
     v.vPosition = vPosition;
     v.vNormal = vNormal;
-    v.vAux = Wm4::Vector2f(0.0f, 0.0f);
-    v.vColor = Wm4::Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     v.nFlags = 0;
     const unsigned nNewID =
         m_bInMultipleVertexInsert ? m_vVertices.insertAtDeferred(v, vID) : m_vVertices.insertAt(v, vID);
     if (nNewID == RefCountedVector<Vertex>::InvalidIndex || nNewID != vID) {
         return false;  // an id beyond what the table can hold (InvalidID included)
     }
+    m_VertexColors.Set(vID, vColor);
+    m_VertexAux.Reset(vID);
     SetUpNewVertex(vID);
     return true;
 }
@@ -795,8 +806,8 @@ unsigned VFTriangleMesh::AppendTriangleInGroup(unsigned v1, unsigned v2, unsigne
     t.nVertices[2] = v3;
     t.nFlags = 0;
     t.nGroupID = nGroupID;
-    t.nGroupID2 = nGroupID2;
     const unsigned tID = m_vTriangles.insert(t);
+    m_TriangleGroups2.Set(tID, nGroupID2);
     ConnectTriangle(tID, v1, v2, v3);
     return tID;
 }
@@ -836,7 +847,6 @@ bool VFTriangleMesh::InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, un
     t.nVertices[2] = v3;
     t.nFlags = 0;
     t.nGroupID = 0;
-    t.nGroupID2 = InvalidID;
     const unsigned tAtID = tID;
     const unsigned tNewID =
         m_bInMultipleTriangleInsert ? m_vTriangles.insertAtDeferred(t, tAtID) : m_vTriangles.insertAt(t, tAtID);
@@ -844,6 +854,7 @@ bool VFTriangleMesh::InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, un
     if (tNewID != tAtID) {
         return false;  // an id beyond what the table can hold; nothing was stored
     }
+    m_TriangleGroups2.Reset(tID);
     ConnectTriangle(tID, v1, v2, v3);
     return true;
 }

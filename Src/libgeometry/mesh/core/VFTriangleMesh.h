@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "base/InlineIDList.h"
+#include "base/LazyTable.h"
 #include "base/ListPool.h"
 #include "base/MemoryPool.h"
 #include "base/RefCountedVector.h"
@@ -64,12 +65,13 @@ public:
         InlineIDList vEdges;
     };
 
+    // A vertex slot. Colours and the two auxiliary floats live in tables
+    // of their own (m_VertexColors, m_VertexAux), which take memory only once
+    // some vertex has a value other than white or (0, 0).
     struct Vertex
     {
         Wm4::Vector3f vPosition;
         Wm4::Vector3f vNormal;
-        Wm4::Vector2f vAux;  // carried along by copies and interpolations only
-        Wm4::Vector4f vColor;
         // Bit 1 (value 2) caches whether the vertex lies on the boundary; the
         // other bits are lent out with AcquireVertexFlagBit.
         uint32_t nFlags = 0;
@@ -80,7 +82,7 @@ public:
         unsigned nVertices[3] = {InvalidID, InvalidID, InvalidID};  // counter-clockwise seen from the front
         uint32_t nFlags = 0;
         unsigned nGroupID = 0;
-        unsigned nGroupID2 = InvalidID;
+        // The secondary group id is kept in m_TriangleGroups2.
 
         // The first corner (in corner order) that is neither a nor b, when a is
         // a corner; otherwise reports "false" and gives InvalidID.
@@ -407,8 +409,13 @@ public:
 
     // The two auxiliary floats of a vertex (vAux), for the mesh utilities that
     // carry or read them (sub-mesh extraction, UV helpers). No validity check.
-    const Wm4::Vector2f& GetVertexAux(unsigned vID) const { return m_vVertices[vID].vAux; }
-    void SetVertexAux(unsigned vID, const Wm4::Vector2f& vAux) { m_vVertices[vID].vAux = vAux; }
+    const Wm4::Vector2f& GetVertexAux(unsigned vID) const { return m_VertexAux.Get(vID); }
+    void SetVertexAux(unsigned vID, const Wm4::Vector2f& vAux)
+    {
+        if (vID < m_vVertices.size()) {
+            m_VertexAux.Set(vID, vAux);
+        }
+    }
 
     // ---- Creation and removal ------------------------------------------------
 
@@ -528,7 +535,7 @@ public:
     // ---- Attributes: face groups, colours, flags --------------------------------
 
     unsigned GetTriangleGroup(unsigned tID) const { return m_vTriangles[tID].nGroupID; }
-    unsigned GetTriangleSecondaryGroup(unsigned tID) const { return m_vTriangles[tID].nGroupID2; }
+    unsigned GetTriangleSecondaryGroup(unsigned tID) const { return m_TriangleGroups2.Get(tID); }
     // Stores the group and raises m_nNextGroupID above it (unsigned comparison).
     void SetTriangleGroup(unsigned tID, unsigned nGroupID);
     void SetTriangleGroup(const std::vector<unsigned>& vTris, unsigned nGroupID);
@@ -938,9 +945,15 @@ protected:
     size_t m_nRecordsHighWater = 0;
     size_t m_nRecordsFree = 0;
     VertexTable m_vVertices;
+    // By vertex id: colour (white until set) and the two auxiliary floats
+    // ((0, 0) until set). Ids beyond a table read as its default.
+    LazyTable<Wm4::Vector4f> m_VertexColors{Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f)};
+    LazyTable<Wm4::Vector2f> m_VertexAux{Wm4::Vector2f(0.0f, 0.0f)};
     std::vector<VertexAttribute*> m_vVertexAttributes;
     bool m_bInMultipleVertexInsert;
     TriangleTable m_vTriangles;
+    // Secondary group by triangle id, InvalidID until set.
+    LazyTable<unsigned> m_TriangleGroups2{InvalidID};
     bool m_bInMultipleTriangleInsert;
     unsigned m_nNextGroupID;
     uint32_t m_nVertexFlagBits;
@@ -950,6 +963,10 @@ protected:
     std::map<unsigned, std::vector<unsigned>> m_NonManifoldEdgeTris;
 
 private:
+    // InsertVertex with the colour the new vertex takes (a copy gives the
+    // source's, so that copying an uncoloured mesh allocates no colours).
+    bool InsertVertexWithColor(unsigned vID, const Wm4::Vector3f& vPosition, const Wm4::Vector3f& vNormal,
+                               const Wm4::Vector4f& vColor);
     // Gives a new vertex its adjacency record and tells the attributes.
     void SetUpNewVertex(unsigned vID);
     // Appends the triangle's adjacency (counts, lists, edges) once its slot is

@@ -42,7 +42,10 @@ void VFTriangleMesh::SetTriangleGroup(const std::vector<unsigned>& vTris, unsign
 
 void VFTriangleMesh::SetTriangleSecondaryGroup(unsigned tID, unsigned nGroupID2)
 {
-    m_vTriangles[tID].nGroupID2 = nGroupID2;
+    // Ids beyond the table are not triangles; the side table must not grow to them.
+    if (tID < m_vTriangles.size()) {
+        m_TriangleGroups2.Set(tID, nGroupID2);
+    }
 }
 
 unsigned VFTriangleMesh::AllocateGroupID()
@@ -57,7 +60,7 @@ void VFTriangleMesh::GetEdgeTriangleGroups(unsigned eID, int nGroups[2], int* pG
         const unsigned tID = e.nTriangles[k];
         nGroups[k] = static_cast<int>(tID == InvalidID ? InvalidID : m_vTriangles[tID].nGroupID);
         if (pGroups2 != nullptr) {
-            pGroups2[k] = static_cast<int>(tID == InvalidID ? InvalidID : m_vTriangles[tID].nGroupID2);
+            pGroups2[k] = static_cast<int>(tID == InvalidID ? InvalidID : m_TriangleGroups2.Get(tID));
         }
     }
 }
@@ -102,8 +105,7 @@ bool VFTriangleMesh::HaveSameGroupPairs(unsigned vID1, unsigned vID2) const
     auto GroupPairs = [&](unsigned vID) {
         std::set<std::pair<unsigned, unsigned>> pairs;
         GetData(vID)->vTris.ForEach([&](uint32_t tID) {
-            const Triangle& t = m_vTriangles[tID];
-            pairs.insert(std::make_pair(t.nGroupID, t.nGroupID2));
+            pairs.insert(std::make_pair(m_vTriangles[tID].nGroupID, m_TriangleGroups2.Get(tID)));
         });
         return pairs;
     };
@@ -143,7 +145,7 @@ void VFTriangleMesh::GetVertexColor(unsigned vID, Wm4::Vector4f& vColor) const
 {
     lgASSERT(m_vVertices.isValid(vID));
     if (m_vVertices.isValid(vID)) {
-        vColor = m_vVertices[vID].vColor;
+        vColor = m_VertexColors.Get(vID);
     }
 }
 
@@ -151,7 +153,7 @@ void VFTriangleMesh::SetVertexColor(unsigned vID, const Wm4::Vector4f& vColor)
 {
     lgASSERT(m_vVertices.isValid(vID));
     if (m_vVertices.isValid(vID)) {
-        m_vVertices[vID].vColor = vColor;
+        m_VertexColors.Set(vID, vColor);
     }
 }
 
@@ -163,7 +165,7 @@ void VFTriangleMesh::GetTriInterpolatedColor(unsigned tID, const Wm4::Vector3f& 
     float b2 = 0.0f;
     BarycentricCoords(m_vVertices[pTri[0]].vPosition, m_vVertices[pTri[1]].vPosition, m_vVertices[pTri[2]].vPosition,
                       vPoint, b0, b1, b2);
-    vColor = m_vVertices[pTri[0]].vColor * b0 + m_vVertices[pTri[1]].vColor * b1 + m_vVertices[pTri[2]].vColor * b2;
+    vColor = m_VertexColors.Get(pTri[0]) * b0 + m_VertexColors.Get(pTri[1]) * b1 + m_VertexColors.Get(pTri[2]) * b2;
     vColor[3] = 1.0f;
 }
 

@@ -70,8 +70,12 @@ void VFTriangleMesh::BlendCollapsedVertex(unsigned vKeep, unsigned vErase, bool 
         Wm4::Vector3f vNormal = (keep.vNormal + erase.vNormal) * 0.5f;
         vNormal.Normalize();
         keep.vNormal = vNormal;
-        keep.vAux = (keep.vAux + erase.vAux) * 0.5f;
-        keep.vColor = (keep.vColor + erase.vColor) * 0.5f;
+        if (m_VertexAux.IsAllocated()) {
+            m_VertexAux.Set(vKeep, (m_VertexAux.Get(vKeep) + m_VertexAux.Get(vErase)) * 0.5f);
+        }
+        if (m_VertexColors.IsAllocated()) {
+            m_VertexColors.Set(vKeep, (m_VertexColors.Get(vKeep) + m_VertexColors.Get(vErase)) * 0.5f);
+        }
     }
     NotifyVertexInterpolated(vKeep, vKeep, vErase);
 }

@@ -98,9 +98,9 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
             Vertex& to = m_vVertices[i];
             to.vPosition = from.vPosition;
             to.vNormal = from.vNormal;
-            to.vAux = from.vAux;
-            to.vColor = from.vColor;
             to.nFlags = from.nFlags;
+            m_VertexAux.Set(i, m_VertexAux.Get(v));
+            m_VertexColors.Set(i, m_VertexColors.Get(v));
             // The lists move with the vertex (their chains with them); the old
             // record is left empty.
             if (v < m_vVertexData.size()) {
@@ -130,6 +130,8 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
             bVerticesMoved = true;
         }
     }
+    m_VertexAux.Truncate(vMaxID);
+    m_VertexColors.Truncate(vMaxID);
     return bVerticesMoved;
 }
 
@@ -219,7 +221,7 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
         if (t != i) {
             to.nFlags = from.nFlags;
             to.nGroupID = from.nGroupID;
-            to.nGroupID2 = from.nGroupID2;
+            m_TriangleGroups2.Set(i, m_TriangleGroups2.Get(t));
             m_vTriangles.setRefCount(i, m_vTriangles.slotState(t));
             m_vTriangles.setRefCount(t, 0);
             bTrianglesMoved = true;
@@ -237,6 +239,7 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
     if (bTrianglesMoved) {
         m_vTriangles.resize(tMaxID, true);
     }
+    m_TriangleGroups2.Truncate(tMaxID);
     if (bEdgesMoved) {
         m_vEdges.resize(eMaxID, true);
     }
@@ -257,6 +260,8 @@ bool VFTriangleMesh::TrimFreeVertexIDs(unsigned nBound)
     }
     m_vVertices.resize(nBound, false);
     m_vVertices.rebuildFreeList();
+    m_VertexAux.Truncate(nBound);
+    m_VertexColors.Truncate(nBound);
     return true;
 }
 
@@ -273,6 +278,7 @@ bool VFTriangleMesh::TrimFreeTriangleIDs(unsigned nBound)
     }
     m_vTriangles.resize(nBound, false);
     m_vTriangles.rebuildFreeList();
+    m_TriangleGroups2.Truncate(nBound);
     return true;
 }
 

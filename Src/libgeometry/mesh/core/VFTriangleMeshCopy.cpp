@@ -142,14 +142,16 @@ void VFTriangleMesh::CopyWithMaps(const VFTriangleMesh& other, IDMap& vertexMap,
             if (other.GetData(v)->vEdges.size() > 0) {
                 nNewID = AppendVertex(source.vPosition, &source.vNormal);
             }
-        } else if (InsertVertex(v, source.vPosition, source.vNormal)) {
+        } else if (InsertVertexWithColor(v, source.vPosition, source.vNormal, other.m_VertexColors.Get(v))) {
             nNewID = v;
         }
         vertexMap.SetMapping(v, nNewID);
         if (nNewID != InvalidID) {
             vNewVertex[v] = nNewID;
-            m_vVertices[nNewID].vAux = source.vAux;
-            SetVertexColor(nNewID, source.vColor);
+            m_VertexAux.Set(nNewID, other.m_VertexAux.Get(v));
+            if (bCompact) {
+                SetVertexColor(nNewID, other.m_VertexColors.Get(v));
+            }
         }
     }
 
@@ -177,7 +179,7 @@ void VFTriangleMesh::CopyWithMaps(const VFTriangleMesh& other, IDMap& vertexMap,
         }
         if (nNewID != InvalidID) {
             SetTriangleGroup(nNewID, source.nGroupID);
-            SetTriangleSecondaryGroup(nNewID, source.nGroupID2);
+            SetTriangleSecondaryGroup(nNewID, other.m_TriangleGroups2.Get(t));
         }
         if (pTriangleMap != nullptr) {
             pTriangleMap->SetMapping(t, nNewID);
@@ -206,7 +208,7 @@ void VFTriangleMesh::CopyVerticesFrom(const VFTriangleMesh& other)
         if (IsVertex(v)) {
             SetVertex(v, source.vPosition, &source.vNormal);
         }
-        SetVertexColor(v, source.vColor);  // reports a vertex without counterpart
+        SetVertexColor(v, other.m_VertexColors.Get(v));  // reports a vertex without counterpart
     }
 }
 
@@ -218,7 +220,7 @@ void VFTriangleMesh::CopyMappedVerticesFrom(const VFTriangleMesh& other, const I
         if (IsVertex(u)) {
             SetVertex(u, source.vPosition, &source.vNormal);
         }
-        SetVertexColor(u, source.vColor);  // reports a vertex without counterpart
+        SetVertexColor(u, other.m_VertexColors.Get(v));  // reports a vertex without counterpart
     }
 }
 

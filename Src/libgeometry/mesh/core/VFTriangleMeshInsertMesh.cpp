@@ -29,9 +29,8 @@ bool VFTriangleMesh::AppendMesh(const VFTriangleMesh& other, std::vector<unsigne
     for (unsigned v : other.m_vVertices) {
         const Vertex& source = other.m_vVertices[v];
         const unsigned nNewID = AppendVertex(source.vPosition, &source.vNormal);
-        Vertex& target = m_vVertices[nNewID];
-        target.vColor = source.vColor;
-        target.vAux = source.vAux;
+        m_VertexColors.Set(nNewID, other.m_VertexColors.Get(v));
+        m_VertexAux.Set(nNewID, other.m_VertexAux.Get(v));
         vVertexMap[v] = nNewID;
     }
     for (unsigned t : other.m_vTriangles) {
@@ -65,10 +64,9 @@ bool VFTriangleMesh::InsertMeshAtIDs(const VFTriangleMesh& other, IDMap& vertexM
     // New ids, kept here as well: the triangles below read them from this table
     // rather than back from a map whose mode the caller chose.
     std::vector<unsigned> vNewVertex(nOtherMaxVertexID, InvalidID);
-    auto CopyVertexData = [&](unsigned vNew, const Vertex& source) {
-        Vertex& target = m_vVertices[vNew];
-        target.vColor = source.vColor;
-        target.vAux = source.vAux;
+    auto CopyVertexData = [&](unsigned vNew, unsigned vSource) {
+        m_VertexColors.Set(vNew, other.m_VertexColors.Get(vSource));
+        m_VertexAux.Set(vNew, other.m_VertexAux.Get(vSource));
     };
 
     // Vertices whose id is given beforehand: create them at that id, or share
@@ -81,10 +79,11 @@ bool VFTriangleMesh::InsertMeshAtIDs(const VFTriangleMesh& other, IDMap& vertexM
             }
             if (!IsVertex(g)) {
                 const Vertex& source = other.m_vVertices[v];
-                const bool bOK = InsertVertex(g, source.vPosition, source.vNormal);
+                const bool bOK =
+                    InsertVertexWithColor(g, source.vPosition, source.vNormal, other.m_VertexColors.Get(v));
                 lgASSERT(bOK);
                 if (bOK) {
-                    CopyVertexData(g, source);
+                    CopyVertexData(g, v);
                 }
             }
             vertexMap.SetMapping(v, g);
@@ -97,7 +96,7 @@ bool VFTriangleMesh::InsertMeshAtIDs(const VFTriangleMesh& other, IDMap& vertexM
         }
         const Vertex& source = other.m_vVertices[v];
         const unsigned vNew = AppendVertex(source.vPosition, &source.vNormal);
-        CopyVertexData(vNew, source);
+        CopyVertexData(vNew, v);
         vertexMap.SetMapping(v, vNew);
         vNewVertex[v] = vNew;
     }
@@ -139,7 +138,8 @@ bool VFTriangleMesh::InsertMeshAtIDs(const VFTriangleMesh& other, IDMap& vertexM
         if (target.nGroupID + 1 > m_nNextGroupID) {
             m_nNextGroupID = target.nGroupID + 1;
         }
-        target.nGroupID2 = (source.nGroupID2 == InvalidID) ? InvalidID : group2Map.GetNew(source.nGroupID2);
+        const unsigned nSourceGroup2 = other.m_TriangleGroups2.Get(t);
+        m_TriangleGroups2.Set(tNew, nSourceGroup2 == InvalidID ? InvalidID : group2Map.GetNew(nSourceGroup2));
     }
     return true;
 }
@@ -160,8 +160,12 @@ unsigned VFTriangleMesh::AppendInterpolatedVertex(unsigned e1, unsigned e2, floa
     Vertex& v = m_vVertices[vNew];
     v.vPosition = v1.vPosition * s + v2.vPosition * t;
     v.vNormal = vNormal;
-    v.vAux = v1.vAux * s + v2.vAux * t;
-    v.vColor = v1.vColor * s + v2.vColor * t;
+    if (m_VertexAux.IsAllocated()) {
+        m_VertexAux.Set(vNew, m_VertexAux.Get(e1) * s + m_VertexAux.Get(e2) * t);
+    }
+    if (m_VertexColors.IsAllocated()) {
+        m_VertexColors.Set(vNew, m_VertexColors.Get(e1) * s + m_VertexColors.Get(e2) * t);
+    }
     return vNew;
 }
 

@@ -309,11 +309,15 @@ void ReportRefusal(const char* pReason)
 
 uint64_t VFTriangleMesh::RestoreSlotBytes(uint64_t nVertexBound, uint64_t nTriangleBound)
 {
-    // Per vertex id its slot and adjacency record, and a bit per 8 ids; per
-    // triangle id its slot. (64-bit: ids below 2^31 cannot overflow.)
-    const uint64_t nVertexBytes = nVertexBound * (sizeof(VertexTable::RefEntry) + sizeof(VertexData)) +
-                                  (nVertexBound + 7) / 8;
-    return nVertexBytes + nTriangleBound * sizeof(TriangleTable::RefEntry);
+    // Per vertex id its slot, colour, auxiliary pair and adjacency record, and
+    // a bit per 8 ids; per triangle id its slot and secondary group. A record
+    // may set colours, auxiliary values and secondary groups, so their tables
+    // count in full. (64-bit: ids below 2^31 cannot overflow.)
+    const uint64_t nVertexBytes =
+        nVertexBound * (sizeof(VertexTable::RefEntry) + sizeof(Wm4::Vector4f) + sizeof(Wm4::Vector2f) +
+                        sizeof(VertexData)) +
+        (nVertexBound + 7) / 8;
+    return nVertexBytes + nTriangleBound * (sizeof(TriangleTable::RefEntry) + sizeof(unsigned));
 }
 
 uint64_t VFTriangleMesh::GetRestoreMemoryCeiling()
@@ -357,10 +361,12 @@ bool VFTriangleMesh::Store(BinarySerializer& s) const
             chunk.vPosition[k] = v.vPosition[k];
             chunk.vNormal[k] = v.vNormal[k];
         }
-        chunk.vAux[0] = v.vAux[0];
-        chunk.vAux[1] = v.vAux[1];
+        const Wm4::Vector2f& vAux = m_VertexAux.Get(vID);
+        const Wm4::Vector4f& vColor = m_VertexColors.Get(vID);
+        chunk.vAux[0] = vAux[0];
+        chunk.vAux[1] = vAux[1];
         for (int k = 0; k < 4; ++k) {
-            chunk.vColor[k] = v.vColor[k];
+            chunk.vColor[k] = vColor[k];
         }
         chunk.nFlags = v.nFlags;
         bOK = s.WriteBytes(&chunk, sizeof(chunk)) && bOK;
@@ -377,7 +383,7 @@ bool VFTriangleMesh::Store(BinarySerializer& s) const
             chunk.nVertices[j] = t.nVertices[j];
         }
         chunk.nGroupID = static_cast<int32_t>(t.nGroupID);
-        chunk.nGroupID2 = static_cast<int32_t>(t.nGroupID2);
+        chunk.nGroupID2 = static_cast<int32_t>(m_TriangleGroups2.Get(tID));
         bOK = s.WriteBytes(&chunk, sizeof(chunk)) && bOK;
         ++nCountT;
     }
@@ -430,16 +436,15 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
             if (layout.nVersion < 4) {
                 vNormal.Normalize();
             }
-            const bool bInserted = InsertVertex(chunk.vID, vPosition, vNormal);
+            const Wm4::Vector4f vColor(chunk.vColor[0], chunk.vColor[1], chunk.vColor[2], chunk.vColor[3]);
+            const bool bInserted = InsertVertexWithColor(chunk.vID, vPosition, vNormal, vColor);
             lgASSERT(bInserted);
             if (!bInserted) {
                 bOK = false;
                 break;
             }
-            Vertex& v = m_vVertices[chunk.vID];
-            v.vAux = Wm4::Vector2f(chunk.vAux[0], chunk.vAux[1]);
-            v.vColor = Wm4::Vector4f(chunk.vColor[0], chunk.vColor[1], chunk.vColor[2], chunk.vColor[3]);
-            v.nFlags = chunk.nFlags;
+            m_VertexAux.Set(chunk.vID, Wm4::Vector2f(chunk.vAux[0], chunk.vAux[1]));
+            m_vVertices[chunk.vID].nFlags = chunk.nFlags;
         }
         EndMultipleVertexInsert();
 
@@ -457,7 +462,7 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
                 }
                 Triangle& t = m_vTriangles[chunk.tID];
                 t.nGroupID = static_cast<unsigned>(chunk.nGroupID);
-                t.nGroupID2 = static_cast<unsigned>(chunk.nGroupID2);
+                m_TriangleGroups2.Set(chunk.tID, static_cast<unsigned>(chunk.nGroupID2));
                 // As SetTriangleGroup: InvalidID + 1 wraps to 0 and raises nothing.
                 if (t.nGroupID + 1 > nNextGroupID) {
                     nNextGroupID = t.nGroupID + 1;

@@ -77,8 +77,12 @@ void VFTriangleMesh::SetEdgeMidpointVertex(unsigned vNew, unsigned a, unsigned b
     Wm4::Vector3f vNormal = va.vNormal + vb.vNormal;
     vNormal.Normalize();
     v.vNormal = vNormal;
-    v.vAux = (va.vAux + vb.vAux) * 0.5f;
-    v.vColor = (va.vColor + vb.vColor) * 0.5f;
+    if (m_VertexAux.IsAllocated()) {
+        m_VertexAux.Set(vNew, (m_VertexAux.Get(a) + m_VertexAux.Get(b)) * 0.5f);
+    }
+    if (m_VertexColors.IsAllocated()) {
+        m_VertexColors.Set(vNew, (m_VertexColors.Get(a) + m_VertexColors.Get(b)) * 0.5f);
+    }
 }
 
 // ---- Edge split ------------------------------------------------------------------------
@@ -165,7 +169,7 @@ bool VFTriangleMesh::SplitInteriorEdge(unsigned eID, EdgeSplitInfo* pInfo, const
         lgASSERT(bOK);
         const unsigned tNew = CreateEditTriangle(vOpp, vNew, vQ, pNewTriangleIDs, i);
         if (tNew != InvalidID) {
-            m_vTriangles[tNew].nGroupID2 = m_vTriangles[tID].nGroupID2;
+            m_TriangleGroups2.Set(tNew, m_TriangleGroups2.Get(tID));
             SetTriangleGroup(tNew, m_vTriangles[tID].nGroupID);
         }
         if (pInfo != nullptr) {
@@ -219,7 +223,7 @@ bool VFTriangleMesh::SplitBoundaryEdge(unsigned eID, EdgeSplitInfo* pInfo, const
     if (tNew != InvalidID) {
         // The group is copied as it is: this split leaves m_nNextGroupID alone.
         m_vTriangles[tNew].nGroupID = m_vTriangles[tID].nGroupID;
-        m_vTriangles[tNew].nGroupID2 = m_vTriangles[tID].nGroupID2;
+        m_TriangleGroups2.Set(tNew, m_TriangleGroups2.Get(tID));
     }
     if (pInfo != nullptr) {
         pInfo->newT.push_back(tNew);
@@ -417,9 +421,10 @@ unsigned VFTriangleMesh::PokeTriangle(unsigned tID, const Wm4::Vector3f& vBary, 
     const Vertex& b = m_vVertices[t.nVertices[1]];
     const Vertex& c = m_vVertices[t.nVertices[2]];
     const Wm4::Vector3f vPosition = a.vPosition * vBary[0] + b.vPosition * vBary[1] + c.vPosition * vBary[2];
-    const Wm4::Vector2f vAux = a.vAux * vBary[0] + b.vAux * vBary[1] + c.vAux * vBary[2];
+    const Wm4::Vector2f vAux = m_VertexAux.Get(t.nVertices[0]) * vBary[0] + m_VertexAux.Get(t.nVertices[1]) * vBary[1] +
+                               m_VertexAux.Get(t.nVertices[2]) * vBary[2];
     const unsigned vNew = AppendVertex(vPosition);
-    m_vVertices[vNew].vAux = vAux;
+    m_VertexAux.Set(vNew, vAux);
 
     // Hold the corners while their only triangle may be gone.
     for (unsigned vID : t.nVertices) {

@@ -1,14 +1,18 @@
 // Per-element data of VFTriangleMesh: UV and scalar sets, face groups,
-// colours, lent flag bits, the boundary flag and per-vertex functions.
+// colours, lent flag bits, the boundary flag and per-vertex functions, and the
+// tables of colours, auxiliary values and secondary groups beside the slots.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "VFTriangleMeshTestUtil.h"
+#include "base/BinarySerializer.h"
+#include "mesh/core/IDMap.h"
 #include "mesh/core/VertexFunction.h"
 #include "platform/DebugOutput.h"
 
@@ -398,3 +402,209 @@ TEST(VFTriangleMeshAttributesTest, VertexFunctionIsSizedToTheVertexBound)
 }
 
 }  // namespace
+
+// ---- Colours, auxiliary values and secondary groups beside the slots -----------------
+
+namespace sidetables {
+
+using meshtest::AddGrid;
+
+const Wm4::Vector4f kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const Wm4::Vector4f kNoColour(0.0f, 0.0f, 0.0f, 0.0f);
+
+// Every edit a mesh without colours, auxiliary values or secondary groups goes
+// through keeps it without their tables, and its vertices read white and (0, 0).
+TEST(VFTriangleMeshSideTablesTest, AMeshThatNeverSetsThemHoldsNoTables)
+{
+    const struct
+    {
+        const char* pName;
+        void (*edit)(InspectableMesh& mesh);
+    } cases[] = {
+        {"built", [](InspectableMesh&) {}},
+        {"split and collapsed",
+         [](InspectableMesh& mesh) {
+             mesh.SplitEdge(mesh.FindEdge(6, 7), nullptr, true, nullptr);
+             mesh.CollapseEdge(mesh.FindEdge(0, 1), nullptr);
+         }},
+        {"holed and compacted",
+         [](InspectableMesh& mesh) {
+             mesh.RemoveTriangle(3);
+             mesh.RemoveVertex(12);
+             xgm::IDMap vertexMap, triangleMap;
+             mesh.Compact(vertexMap, triangleMap, true);
+         }},
+        {"copied", [](InspectableMesh& mesh) { mesh.Copy(VFTriangleMesh(mesh), false); }},
+        {"copied compactly", [](InspectableMesh& mesh) { mesh.Copy(VFTriangleMesh(mesh), true); }},
+        {"appended to itself",
+         [](InspectableMesh& mesh) {
+             std::vector<unsigned> vMap;
+             mesh.AppendMesh(mesh, vMap, 3);
+         }},
+        {"stored and restored",
+         [](InspectableMesh& mesh) {
+             xgm::BinarySerializer s;
+             ASSERT_TRUE(mesh.Store(s));
+             s.SetCursor(0);
+             ASSERT_TRUE(mesh.Restore(s));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        InspectableMesh mesh;
+        AddGrid(mesh, 5, 5);
+        c.edit(mesh);
+        EXPECT_FALSE(mesh.HoldsColours());
+        EXPECT_FALSE(mesh.HoldsAuxValues());
+        EXPECT_FALSE(mesh.HoldsSecondaryGroups());
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            Wm4::Vector4f vColor;
+            mesh.GetVertexColor(*it, vColor);
+            EXPECT_EQ(vColor, kWhite);
+            EXPECT_EQ(mesh.GetVertexAux(*it), Wm4::Vector2f(0.0f, 0.0f));
+        }
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            EXPECT_EQ(mesh.GetTriangleSecondaryGroup(*it), IMesh::InvalidID);
+        }
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+    }
+}
+
+// A slot taken anew starts from the values a new element has, whatever the
+// element that held it before carried.
+TEST(VFTriangleMeshSideTablesTest, ReusedSlotsStartAfresh)
+{
+    InspectableMesh mesh;
+    AddGrid(mesh, 4, 4);
+    const unsigned vLone = mesh.AppendVertex(Wm4::Vector3f(9.0f, 9.0f, 9.0f));
+    mesh.SetVertexColor(vLone, Wm4::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    mesh.SetVertexAux(vLone, Wm4::Vector2f(4.0f, 5.0f));
+    mesh.SetTriangleSecondaryGroup(2, 17);
+    const unsigned* pTri = mesh.GetTriangle(2);
+    const unsigned nCorners[3] = {pTri[0], pTri[1], pTri[2]};
+
+    mesh.RemoveVertex(vLone);
+    ASSERT_EQ(mesh.AppendVertex(Wm4::Vector3f(1.0f, 1.0f, 1.0f)), vLone);
+    Wm4::Vector4f vColor;
+    mesh.GetVertexColor(vLone, vColor);
+    EXPECT_EQ(vColor, kWhite);
+    EXPECT_EQ(mesh.GetVertexAux(vLone), Wm4::Vector2f(0.0f, 0.0f));
+
+    mesh.RemoveVertex(vLone);
+    ASSERT_TRUE(mesh.InsertVertex(vLone, Wm4::Vector3f(1.0f, 1.0f, 1.0f), Wm4::Vector3f(0.0f, 0.0f, 1.0f)));
+    mesh.GetVertexColor(vLone, vColor);
+    EXPECT_EQ(vColor, kNoColour);
+    EXPECT_EQ(mesh.GetVertexAux(vLone), Wm4::Vector2f(0.0f, 0.0f));
+
+    mesh.RemoveTriangle(2);
+    ASSERT_EQ(mesh.AppendTriangle(nCorners[0], nCorners[1], nCorners[2]), 2u);
+    EXPECT_EQ(mesh.GetTriangleSecondaryGroup(2), IMesh::InvalidID);
+    mesh.SetTriangleSecondaryGroup(2, 18);
+    mesh.RemoveTriangle(2);
+    ASSERT_TRUE(mesh.InsertTriangle(2, nCorners[0], nCorners[1], nCorners[2]));
+    EXPECT_EQ(mesh.GetTriangleSecondaryGroup(2), IMesh::InvalidID);
+}
+
+// InsertVertex gives (0, 0, 0, 0) also on a mesh that holds no colours yet,
+// and only the inserted vertex changes.
+TEST(VFTriangleMeshSideTablesTest, InsertedVerticesHaveNoColourBesideWhiteOnes)
+{
+    InspectableMesh mesh;
+    AddGrid(mesh, 3, 3);
+    const unsigned nMax = mesh.GetMaxVertexID();
+    ASSERT_TRUE(mesh.InsertVertex(nMax + 4, Wm4::Vector3f(0.0f, 0.0f, 1.0f), Wm4::Vector3f(0.0f, 0.0f, 1.0f)));
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Wm4::Vector4f vColor;
+        mesh.GetVertexColor(*it, vColor);
+        EXPECT_EQ(vColor, *it == nMax + 4 ? kNoColour : kWhite) << *it;
+    }
+    // An appended vertex after it is white again.
+    const unsigned vNext = mesh.AppendVertex(Wm4::Vector3f(2.0f, 0.0f, 0.0f));
+    Wm4::Vector4f vColor;
+    mesh.GetVertexColor(vNext, vColor);
+    EXPECT_EQ(vColor, kWhite);
+}
+
+// Compaction, copies and appends carry each element's values to its new id.
+TEST(VFTriangleMeshSideTablesTest, ValuesFollowTheirElementsToNewIds)
+{
+    auto ColourOf = [](unsigned k) { return Wm4::Vector4f(0.01f * float(k), 0.5f, -0.0f, 1.0f); };
+    auto AuxOf = [](unsigned k) { return Wm4::Vector2f(float(k), -0.0f); };
+    auto Build = [&](InspectableMesh& mesh) {
+        AddGrid(mesh, 6, 6);
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            if (*it % 3 == 0) {
+                mesh.SetVertexColor(*it, ColourOf(*it));
+                mesh.SetVertexAux(*it, AuxOf(*it));
+            }
+        }
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            if (*it % 4 == 1) {
+                mesh.SetTriangleSecondaryGroup(*it, 100 + *it);
+            }
+        }
+        mesh.RemoveTriangle(0);
+        mesh.RemoveTriangle(7);
+        mesh.RemoveVertex(20);
+    };
+    auto Same = [&](const InspectableMesh& result, unsigned vFrom, unsigned vTo) {
+        Wm4::Vector4f vColor;
+        result.GetVertexColor(vTo, vColor);
+        const Wm4::Vector4f vExpected = vFrom % 3 == 0 ? ColourOf(vFrom) : kWhite;
+        const Wm4::Vector2f vAux = vFrom % 3 == 0 ? AuxOf(vFrom) : Wm4::Vector2f(0.0f, 0.0f);
+        return std::memcmp(&vColor, &vExpected, sizeof(vColor)) == 0 &&
+               std::memcmp(&result.GetVertexAux(vTo), &vAux, sizeof(vAux)) == 0;
+    };
+    {
+        SCOPED_TRACE("compacted");
+        InspectableMesh mesh;
+        Build(mesh);
+        const unsigned nMaxV = mesh.GetMaxVertexID();
+        const unsigned nMaxT = mesh.GetMaxTriangleID();
+        std::vector<char> vLive(nMaxV), tLive(nMaxT);
+        for (unsigned v = 0; v < nMaxV; ++v) {
+            vLive[v] = mesh.IsVertex(v);
+        }
+        for (unsigned t = 0; t < nMaxT; ++t) {
+            tLive[t] = mesh.IsTriangle(t);
+        }
+        xgm::IDMap vertexMap, triangleMap;
+        mesh.Compact(vertexMap, triangleMap, false);
+        for (unsigned v = 0; v < nMaxV; ++v) {
+            if (vLive[v]) {
+                EXPECT_TRUE(Same(mesh, v, vertexMap.GetNew(v))) << v;
+            }
+        }
+        for (unsigned t = 0; t < nMaxT; ++t) {
+            if (tLive[t]) {
+                EXPECT_EQ(mesh.GetTriangleSecondaryGroup(triangleMap.GetNew(t)), t % 4 == 1 ? 100 + t : IMesh::InvalidID)
+                    << t;
+            }
+        }
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+    }
+    {
+        SCOPED_TRACE("copied with and without compaction, appended");
+        InspectableMesh source;
+        Build(source);
+        InspectableMesh same, compact, appended;
+        same.Copy(source, false);
+        xgm::IDMap vertexMap(xgm::IDMap::Dense);
+        compact.CopyWithMaps(source, vertexMap, nullptr, true);
+        std::vector<unsigned> vAppendMap;
+        appended.AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+        appended.AppendMesh(source, vAppendMap, 0);
+        for (auto it = source.VerticesBegin(); it != source.VerticesEnd(); ++it) {
+            EXPECT_TRUE(Same(same, *it, *it)) << *it;
+            if (vertexMap.GetNew(*it) != IMesh::InvalidID) {
+                EXPECT_TRUE(Same(compact, *it, vertexMap.GetNew(*it))) << *it;
+            }
+            EXPECT_TRUE(Same(appended, *it, vAppendMap[*it])) << *it;
+        }
+        for (auto it = source.TrianglesBegin(); it != source.TrianglesEnd(); ++it) {
+            EXPECT_EQ(same.GetTriangleSecondaryGroup(*it), source.GetTriangleSecondaryGroup(*it));
+        }
+    }
+}
+
+}  // namespace sidetables

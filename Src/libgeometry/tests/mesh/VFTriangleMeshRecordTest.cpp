@@ -119,11 +119,12 @@ void BuildRichMesh(RecordMesh& mesh)
     }
     for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
         if (mesh.IsVertex(vID)) {
-            RecordMesh::Vertex& v = mesh.VertexRecord(vID);
+            RecordMesh::Vertex v = mesh.VertexRecord(vID);
             v.vAux = Wm4::Vector2f(0.5f * vID, -1.0f * vID);
             v.vColor = Wm4::Vector4f(0.1f * (vID % 10), 0.2f, 0.3f, 1.0f);
             v.vNormal = Wm4::Vector3f(0.0f, 0.6f, 0.8f);
             v.nFlags = 0x100u * vID;
+            mesh.SetVertexRecord(vID, v);
         }
     }
     // Free slots at the end of both ranges as well.
@@ -477,7 +478,7 @@ TEST_P(MeshRecordVersions, RestoreWithDefaultsForMissingFields)
     EXPECT_EQ(mesh.GetMaxTriangleID(), 3u);
     EXPECT_FALSE(mesh.IsTriangle(1));
 
-    const RecordMesh::Vertex& v1 = mesh.VertexRecord(1);
+    const RecordMesh::Vertex v1 = mesh.VertexRecord(1);
     // Older versions normalise the normal; the newest stores it as it was.
     EXPECT_EQ(v1.vNormal[2], vc.nVersion == 4 ? 2.0f : 1.0f);
     EXPECT_EQ(mesh.VertexRecord(2).vNormal[2], 0.0f);

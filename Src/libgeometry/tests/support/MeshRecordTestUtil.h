@@ -21,9 +21,6 @@ namespace meshtest {
 // tests can read and write.
 class RecordMesh : public InspectableMesh
 {
-public:
-    const Vertex& VertexRecord(unsigned vID) const { return m_vVertices[vID]; }
-    Vertex& VertexRecord(unsigned vID) { return m_vVertices[vID]; }
 };
 
 struct RecordVertex
@@ -137,7 +134,7 @@ inline RecordContents RecordFromMesh(const RecordMesh& mesh, int nVersion)
         if (!mesh.IsVertex(vID)) {
             continue;
         }
-        const xgm::VFTriangleMesh::Vertex& v = mesh.VertexRecord(vID);
+        const RecordMesh::Vertex v = mesh.VertexRecord(vID);
         RecordVertex r{};
         r.nID = vID;
         for (int k = 0; k < 3; ++k) {
@@ -194,8 +191,8 @@ inline ::testing::AssertionResult SameMesh(const RecordMesh& a, const RecordMesh
         if (!a.IsVertex(vID)) {
             continue;
         }
-        const xgm::VFTriangleMesh::Vertex& va = a.VertexRecord(vID);
-        const xgm::VFTriangleMesh::Vertex& vb = b.VertexRecord(vID);
+        const RecordMesh::Vertex va = a.VertexRecord(vID);
+        const RecordMesh::Vertex vb = b.VertexRecord(vID);
         const bool bSame = std::memcmp(&va.vPosition, &vb.vPosition, sizeof(va.vPosition)) == 0 &&
                            std::memcmp(&va.vNormal, &vb.vNormal, sizeof(va.vNormal)) == 0 &&
                            std::memcmp(&va.vAux, &vb.vAux, sizeof(va.vAux)) == 0 &&

@@ -28,8 +28,7 @@ using Tri = std::array<unsigned, 3>;
 class EditMesh : public meshtest::InspectableMesh
 {
 public:
-    const Vertex& VertexRecord(unsigned vID) const { return m_vVertices[vID]; }
-    void SetAux(unsigned vID, const Wm4::Vector2f& vAux) { m_vVertices[vID].vAux = vAux; }
+    void SetAux(unsigned vID, const Wm4::Vector2f& vAux) { SetVertexAux(vID, vAux); }
     uint32_t TriangleFlags(unsigned tID) const { return m_vTriangles[tID].nFlags; }
 };
 

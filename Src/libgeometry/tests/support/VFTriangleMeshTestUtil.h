@@ -35,6 +35,35 @@ public:
         return it == m_NonManifoldEdgeTris.end() ? std::vector<unsigned>() : it->second;
     }
     unsigned NextGroupID() const { return m_nNextGroupID; }
+    // Whether the tables kept beside the slots hold memory.
+    bool HoldsColours() const { return m_VertexColors.IsAllocated(); }
+    bool HoldsAuxValues() const { return m_VertexAux.IsAllocated(); }
+    bool HoldsSecondaryGroups() const { return m_TriangleGroups2.IsAllocated(); }
+
+    // Everything the mesh keeps of a vertex: its slot (position, normal, flag
+    // word) with its colour and auxiliary values, which live in tables of their own.
+    struct Vertex
+    {
+        Wm4::Vector3f vPosition;
+        Wm4::Vector3f vNormal;
+        Wm4::Vector2f vAux;
+        Wm4::Vector4f vColor;
+        uint32_t nFlags = 0;
+    };
+    Vertex VertexRecord(unsigned vID) const
+    {
+        const xgm::VFTriangleMesh::Vertex& slot = m_vVertices[vID];
+        return Vertex{slot.vPosition, slot.vNormal, GetVertexAux(vID), m_VertexColors.Get(vID), slot.nFlags};
+    }
+    void SetVertexRecord(unsigned vID, const Vertex& v)
+    {
+        xgm::VFTriangleMesh::Vertex& slot = m_vVertices[vID];
+        slot.vPosition = v.vPosition;
+        slot.vNormal = v.vNormal;
+        slot.nFlags = v.nFlags;
+        SetVertexAux(vID, v.vAux);
+        m_VertexColors.Set(vID, v.vColor);
+    }
 };
 
 inline std::pair<unsigned, unsigned> Ordered(unsigned a, unsigned b)
