@@ -49,6 +49,16 @@ public:
         }
     }
 
+    // Allocates the table up to id n - 1 (the new ids holding the default),
+    // so that threads may then write distinct ids below n at once: only a
+    // write beyond the table, which grows it, must not run beside others.
+    void Allocate(size_t n)
+    {
+        if (n > m_vValues.size()) {
+            Grow(n);
+        }
+    }
+
     // Drops the values of ids n and beyond (they read as the default).
     void Truncate(size_t n)
     {

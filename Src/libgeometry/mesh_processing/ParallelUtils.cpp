@@ -379,6 +379,8 @@ void SampleVertexColors(VFTriangleMesh* pTarget, VFTriangleMesh* pSource, IMeshO
     job.pTarget = pTarget;
     job.pSource = pSource;
     job.pOctree = pSourceOctree;
+    // The jobs set colours of distinct vertices on several threads.
+    job.pTarget->PrepareVertexColors();
     RunOnManager(job, pManager);
 }
 
@@ -403,6 +405,8 @@ void SampleVertexColorsFromMaterials(VFTriangleMesh* pTarget, GSurface* pSource,
     job.pSource = pSource->GetMesh();
     job.pOctree = &pSource->GetOctree();
     job.pFunction = &function;
+    // The jobs set colours of distinct vertices on several threads.
+    job.pTarget->PrepareVertexColors();
     RunOnManager(job, pManager);
 }
 

@@ -18,12 +18,12 @@ namespace xgm {
 // floats live in tables of their own); its table keeps the 910-slot blocks of
 // the 72-byte slot it had when it also held them and a pointer to its
 // adjacency record. Triangle and edge slots hold no count (the free-list link
-// lives in the first vertex id of a free slot): 20 and 16 bytes (the secondary
-// group has a table of its own), in the 2340- and 3276-slot blocks of the 28-
+// lives in the first vertex id of a free slot): 12 and 16 bytes (a triangle's
+// flag word and group ids have tables of their own), in the 2340- and 3276-slot blocks of the 28-
 // and 20-byte slots with a count. The memory estimate still counts the larger
 // slots (see GetMemoryUsage).
 static_assert(sizeof(VFTriangleMesh::VertexTable::RefEntry) == 32, "vertex slot is 32 bytes");
-static_assert(sizeof(VFTriangleMesh::TriangleTable::RefEntry) == 20, "triangle slot is 20 bytes");
+static_assert(sizeof(VFTriangleMesh::TriangleTable::RefEntry) == 12, "triangle slot is 12 bytes");
 static_assert(sizeof(VFTriangleMesh::EdgeTable::RefEntry) == 16, "edge slot is 16 bytes");
 static_assert(sizeof(VFTriangleMesh::VertexData) == 80, "adjacency record is 80 bytes");
 static_assert(sizeof(ListPool<uint32_t>::Entry) == 16, "list node is 16 bytes");
@@ -149,6 +149,8 @@ void VFTriangleMesh::Clear(bool bKeepMemory)
     m_VertexColors.Clear();
     m_VertexAux.Clear();
     m_vTriangles.clear(bKeepMemory);
+    m_TriangleFlags.Clear();
+    m_TriangleGroups.Clear();
     m_TriangleGroups2.Clear();
     m_vEdges.clear(bKeepMemory);
     // The list pool forgets its chains, so the records go as well; they are
@@ -804,9 +806,9 @@ unsigned VFTriangleMesh::AppendTriangleInGroup(unsigned v1, unsigned v2, unsigne
     t.nVertices[0] = v1;
     t.nVertices[1] = v2;
     t.nVertices[2] = v3;
-    t.nFlags = 0;
-    t.nGroupID = nGroupID;
     const unsigned tID = m_vTriangles.insert(t);
+    m_TriangleFlags.Reset(tID);
+    m_TriangleGroups.Set(tID, nGroupID);
     m_TriangleGroups2.Set(tID, nGroupID2);
     ConnectTriangle(tID, v1, v2, v3);
     return tID;
@@ -845,8 +847,6 @@ bool VFTriangleMesh::InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, un
     t.nVertices[0] = v1;
     t.nVertices[1] = v2;
     t.nVertices[2] = v3;
-    t.nFlags = 0;
-    t.nGroupID = 0;
     const unsigned tAtID = tID;
     const unsigned tNewID =
         m_bInMultipleTriangleInsert ? m_vTriangles.insertAtDeferred(t, tAtID) : m_vTriangles.insertAt(t, tAtID);
@@ -854,6 +854,8 @@ bool VFTriangleMesh::InsertTriangleAt(unsigned tID, unsigned v1, unsigned v2, un
     if (tNewID != tAtID) {
         return false;  // an id beyond what the table can hold; nothing was stored
     }
+    m_TriangleFlags.Reset(tID);
+    m_TriangleGroups.Reset(tID);
     m_TriangleGroups2.Reset(tID);
     ConnectTriangle(tID, v1, v2, v3);
     return true;

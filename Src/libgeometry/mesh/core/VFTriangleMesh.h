@@ -80,9 +80,8 @@ public:
     struct Triangle
     {
         unsigned nVertices[3] = {InvalidID, InvalidID, InvalidID};  // counter-clockwise seen from the front
-        uint32_t nFlags = 0;
-        unsigned nGroupID = 0;
-        // The secondary group id is kept in m_TriangleGroups2.
+        // The flag word and the group ids are kept in m_TriangleFlags,
+        // m_TriangleGroups and m_TriangleGroups2.
 
         // The first corner (in corner order) that is neither a nor b, when a is
         // a corner; otherwise reports "false" and gives InvalidID.
@@ -300,7 +299,12 @@ public:
     // gives false for an id that is not an edge.
     virtual bool IsCreaseEdge(unsigned eID, float fDotThreshold) const;
     // Reports "m_vVertices.isValid(vID)" for a vertex that is not live.
+    // Several threads may set the colours of distinct vertices at once only
+    // after PrepareVertexColors.
     virtual void SetVertexColor(unsigned vID, const Wm4::Vector4f& vColor);
+    // Gives every vertex id its colour entry (until then colours that were
+    // never set take no memory), so that threads may set colours in parallel.
+    void PrepareVertexColors() { m_VertexColors.Allocate(m_vVertices.size()); }
     // For each side in corner order the triangle on the other side (the first
     // triangle slot unless that is tID, else the second), InvalidID on a
     // boundary. Extra triangles of non-manifold edges are not reported.
@@ -534,7 +538,7 @@ public:
 
     // ---- Attributes: face groups, colours, flags --------------------------------
 
-    unsigned GetTriangleGroup(unsigned tID) const { return m_vTriangles[tID].nGroupID; }
+    unsigned GetTriangleGroup(unsigned tID) const { return m_TriangleGroups.Get(tID); }
     unsigned GetTriangleSecondaryGroup(unsigned tID) const { return m_TriangleGroups2.Get(tID); }
     // Stores the group and raises m_nNextGroupID above it (unsigned comparison).
     void SetTriangleGroup(unsigned tID, unsigned nGroupID);
@@ -584,7 +588,7 @@ public:
     void ClearVertexFlag(unsigned vID, unsigned nBit);
     bool IsTriangleFlagSet(unsigned tID, unsigned nBit) const
     {
-        return (m_vTriangles[tID].nFlags & (1u << (nBit & 31u))) != 0;
+        return (m_TriangleFlags.Get(tID) & (1u << (nBit & 31u))) != 0;
     }
     bool IsVertexFlagSet(unsigned vID, unsigned nBit) const
     {
@@ -952,7 +956,10 @@ protected:
     std::vector<VertexAttribute*> m_vVertexAttributes;
     bool m_bInMultipleVertexInsert;
     TriangleTable m_vTriangles;
-    // Secondary group by triangle id, InvalidID until set.
+    // Flag word (0 until a bit is set), group (0 until set) and secondary
+    // group (InvalidID until set) by triangle id.
+    LazyTable<uint32_t> m_TriangleFlags{0u};
+    LazyTable<unsigned> m_TriangleGroups{0u};
     LazyTable<unsigned> m_TriangleGroups2{InvalidID};
     bool m_bInMultipleTriangleInsert;
     unsigned m_nNextGroupID;

@@ -26,7 +26,9 @@ uint32_t BitMask(unsigned nBit)
 
 void VFTriangleMesh::SetTriangleGroup(unsigned tID, unsigned nGroupID)
 {
-    m_vTriangles[tID].nGroupID = nGroupID;
+    if (tID < m_vTriangles.size()) {
+        m_TriangleGroups.Set(tID, nGroupID);
+    }
     // Unsigned: InvalidID + 1 wraps to 0 and leaves the counter alone.
     if (nGroupID + 1 > m_nNextGroupID) {
         m_nNextGroupID = nGroupID + 1;
@@ -58,7 +60,7 @@ void VFTriangleMesh::GetEdgeTriangleGroups(unsigned eID, int nGroups[2], int* pG
     const Edge& e = m_vEdges[eID];
     for (int k = 0; k < 2; ++k) {
         const unsigned tID = e.nTriangles[k];
-        nGroups[k] = static_cast<int>(tID == InvalidID ? InvalidID : m_vTriangles[tID].nGroupID);
+        nGroups[k] = static_cast<int>(tID == InvalidID ? InvalidID : m_TriangleGroups.Get(tID));
         if (pGroups2 != nullptr) {
             pGroups2[k] = static_cast<int>(tID == InvalidID ? InvalidID : m_TriangleGroups2.Get(tID));
         }
@@ -76,7 +78,7 @@ bool VFTriangleMesh::IsGroupBoundaryEdge(unsigned eID) const
     std::set<unsigned> groups;
     for (unsigned tID : vTris) {
         if (tID != InvalidID) {
-            groups.insert(m_vTriangles[tID].nGroupID);
+            groups.insert(m_TriangleGroups.Get(tID));
         }
     }
     return groups.size() > 1;
@@ -94,7 +96,7 @@ bool VFTriangleMesh::IsGroupBoundaryVertex(unsigned vID) const
     GetData(vID)->vEdges.ForEach([&](uint32_t eID) {
         const Edge& e = m_vEdges[eID];
         if (!bBoundary && e.nTriangles[0] != InvalidID && e.nTriangles[1] != InvalidID) {
-            bBoundary = m_vTriangles[e.nTriangles[0]].nGroupID != m_vTriangles[e.nTriangles[1]].nGroupID;
+            bBoundary = m_TriangleGroups.Get(e.nTriangles[0]) != m_TriangleGroups.Get(e.nTriangles[1]);
         }
     });
     return bBoundary;
@@ -105,7 +107,7 @@ bool VFTriangleMesh::HaveSameGroupPairs(unsigned vID1, unsigned vID2) const
     auto GroupPairs = [&](unsigned vID) {
         std::set<std::pair<unsigned, unsigned>> pairs;
         GetData(vID)->vTris.ForEach([&](uint32_t tID) {
-            pairs.insert(std::make_pair(m_vTriangles[tID].nGroupID, m_TriangleGroups2.Get(tID)));
+            pairs.insert(std::make_pair(m_TriangleGroups.Get(tID), m_TriangleGroups2.Get(tID)));
         });
         return pairs;
     };
@@ -121,7 +123,7 @@ int VFTriangleMesh::ClassifyVertexGroups(unsigned vID) const
         if (bThird) {
             return;
         }
-        const unsigned nGroup = m_vTriangles[tID].nGroupID;
+        const unsigned nGroup = m_TriangleGroups.Get(tID);
         for (int i = 0; i < nDistinct; ++i) {
             if (nSeen[i] == nGroup) {
                 return;
@@ -218,7 +220,7 @@ void VFTriangleMesh::SetTriangleFlag(unsigned tID, unsigned nBit)
 {
     lgASSERT(m_vTriangles.isValid(tID));
     if (m_vTriangles.isValid(tID)) {
-        m_vTriangles[tID].nFlags |= BitMask(nBit);
+        m_TriangleFlags.Set(tID, m_TriangleFlags.Get(tID) | BitMask(nBit));
     }
 }
 
@@ -226,7 +228,7 @@ void VFTriangleMesh::ClearTriangleFlag(unsigned tID, unsigned nBit)
 {
     lgASSERT(m_vTriangles.isValid(tID));
     if (m_vTriangles.isValid(tID)) {
-        m_vTriangles[tID].nFlags &= ~BitMask(nBit);
+        m_TriangleFlags.Set(tID, m_TriangleFlags.Get(tID) & ~BitMask(nBit));
     }
 }
 
@@ -250,8 +252,11 @@ void VFTriangleMesh::ClearTriangleFlagBit(unsigned nBit)
 {
     const bool bAllocated = (m_nTriangleFlagBits & BitMask(nBit)) != 0;
     lgASSERT(bAllocated);
+    if (!m_TriangleFlags.IsAllocated()) {
+        return;  // no triangle has a bit set
+    }
     for (unsigned tID : m_vTriangles) {
-        m_vTriangles[tID].nFlags &= ~BitMask(nBit);
+        m_TriangleFlags.Set(tID, m_TriangleFlags.Get(tID) & ~BitMask(nBit));
     }
 }
 

@@ -219,8 +219,8 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
             to.nVertices[j] = NewVertex(from.nVertices[j]);
         }
         if (t != i) {
-            to.nFlags = from.nFlags;
-            to.nGroupID = from.nGroupID;
+            m_TriangleFlags.Set(i, m_TriangleFlags.Get(t));
+            m_TriangleGroups.Set(i, m_TriangleGroups.Get(t));
             m_TriangleGroups2.Set(i, m_TriangleGroups2.Get(t));
             m_vTriangles.setRefCount(i, m_vTriangles.slotState(t));
             m_vTriangles.setRefCount(t, 0);
@@ -239,6 +239,8 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
     if (bTrianglesMoved) {
         m_vTriangles.resize(tMaxID, true);
     }
+    m_TriangleFlags.Truncate(tMaxID);
+    m_TriangleGroups.Truncate(tMaxID);
     m_TriangleGroups2.Truncate(tMaxID);
     if (bEdgesMoved) {
         m_vEdges.resize(eMaxID, true);
@@ -278,6 +280,8 @@ bool VFTriangleMesh::TrimFreeTriangleIDs(unsigned nBound)
     }
     m_vTriangles.resize(nBound, false);
     m_vTriangles.rebuildFreeList();
+    m_TriangleFlags.Truncate(nBound);
+    m_TriangleGroups.Truncate(nBound);
     m_TriangleGroups2.Truncate(nBound);
     return true;
 }

@@ -178,7 +178,7 @@ void VFTriangleMesh::CopyWithMaps(const VFTriangleMesh& other, IDMap& vertexMap,
             }
         }
         if (nNewID != InvalidID) {
-            SetTriangleGroup(nNewID, source.nGroupID);
+            SetTriangleGroup(nNewID, other.m_TriangleGroups.Get(t));
             SetTriangleSecondaryGroup(nNewID, other.m_TriangleGroups2.Get(t));
         }
         if (pTriangleMap != nullptr) {

@@ -5,7 +5,7 @@ namespace xgm {
 void VFTriangleMesh::SetAllTriangleGroups(unsigned nGroupID)
 {
     for (unsigned tID : m_vTriangles) {
-        m_vTriangles[tID].nGroupID = nGroupID;
+        m_TriangleGroups.Set(tID, nGroupID);
     }
     // Unsigned: InvalidID + 1 wraps to 0 and leaves the counter alone.
     if (nGroupID + 1 > m_nNextGroupID) {

@@ -38,7 +38,7 @@ bool VFTriangleMesh::AppendMesh(const VFTriangleMesh& other, std::vector<unsigne
         const unsigned tNew = AppendTriangle(vVertexMap[source.nVertices[0]], vVertexMap[source.nVertices[1]],
                                              vVertexMap[source.nVertices[2]]);
         if (tNew != InvalidID) {
-            m_vTriangles[tNew].nGroupID = nGroupID;
+            m_TriangleGroups.Set(tNew, nGroupID);
         }
     }
     return true;
@@ -133,10 +133,10 @@ bool VFTriangleMesh::InsertMeshAtIDs(const VFTriangleMesh& other, IDMap& vertexM
         if (tNew == InvalidID) {
             continue;
         }
-        Triangle& target = m_vTriangles[tNew];
-        target.nGroupID = groupMap.GetNew(source.nGroupID);
-        if (target.nGroupID + 1 > m_nNextGroupID) {
-            m_nNextGroupID = target.nGroupID + 1;
+        const unsigned nGroup = groupMap.GetNew(other.m_TriangleGroups.Get(t));
+        m_TriangleGroups.Set(tNew, nGroup);
+        if (nGroup + 1 > m_nNextGroupID) {
+            m_nNextGroupID = nGroup + 1;
         }
         const unsigned nSourceGroup2 = other.m_TriangleGroups2.Get(t);
         m_TriangleGroups2.Set(tNew, nSourceGroup2 == InvalidID ? InvalidID : group2Map.GetNew(nSourceGroup2));

@@ -653,10 +653,10 @@ void VFTriangleMesh::GetTriInterpolatedFrame(unsigned tID, const Wm4::Vector3f& 
 
 void VFTriangleMesh::GetGroupVertexNormal(unsigned vID, unsigned tID, Wm4::Vector3f& vNormal) const
 {
-    const unsigned nGroup = m_vTriangles[tID].nGroupID;
+    const unsigned nGroup = m_TriangleGroups.Get(tID);
     bool bAllInGroup = true;
     GetData(vID)->vTris.ForEach([&](uint32_t nTri) {
-        bAllInGroup = bAllInGroup && m_vTriangles[nTri].nGroupID == nGroup;
+        bAllInGroup = bAllInGroup && m_TriangleGroups.Get(nTri) == nGroup;
     });
     if (bAllInGroup) {
         vNormal = m_vVertices[vID].vNormal;
@@ -665,7 +665,7 @@ void VFTriangleMesh::GetGroupVertexNormal(unsigned vID, unsigned tID, Wm4::Vecto
     Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
     GetData(vID)->vTris.ForEach([&](uint32_t nTri) {
         const Triangle& t = m_vTriangles[nTri];
-        if (t.nGroupID != nGroup) {
+        if (m_TriangleGroups.Get(nTri) != nGroup) {
             return;
         }
         // Corners taken from vID onwards, so that vID is the first corner.

@@ -310,14 +310,14 @@ void ReportRefusal(const char* pReason)
 uint64_t VFTriangleMesh::RestoreSlotBytes(uint64_t nVertexBound, uint64_t nTriangleBound)
 {
     // Per vertex id its slot, colour, auxiliary pair and adjacency record, and
-    // a bit per 8 ids; per triangle id its slot and secondary group. A record
-    // may set colours, auxiliary values and secondary groups, so their tables
-    // count in full. (64-bit: ids below 2^31 cannot overflow.)
+    // a bit per 8 ids; per triangle id its slot, flag word and both group ids.
+    // A record may set colours, auxiliary values and groups (and flags may be
+    // set later), so their tables count in full. (64-bit: ids below 2^31 cannot overflow.)
     const uint64_t nVertexBytes =
         nVertexBound * (sizeof(VertexTable::RefEntry) + sizeof(Wm4::Vector4f) + sizeof(Wm4::Vector2f) +
                         sizeof(VertexData)) +
         (nVertexBound + 7) / 8;
-    return nVertexBytes + nTriangleBound * (sizeof(TriangleTable::RefEntry) + sizeof(unsigned));
+    return nVertexBytes + nTriangleBound * (sizeof(TriangleTable::RefEntry) + sizeof(uint32_t) + 2 * sizeof(unsigned));
 }
 
 uint64_t VFTriangleMesh::GetRestoreMemoryCeiling()
@@ -382,7 +382,7 @@ bool VFTriangleMesh::Store(BinarySerializer& s) const
         for (int j = 0; j < 3; ++j) {
             chunk.nVertices[j] = t.nVertices[j];
         }
-        chunk.nGroupID = static_cast<int32_t>(t.nGroupID);
+        chunk.nGroupID = static_cast<int32_t>(m_TriangleGroups.Get(tID));
         chunk.nGroupID2 = static_cast<int32_t>(m_TriangleGroups2.Get(tID));
         bOK = s.WriteBytes(&chunk, sizeof(chunk)) && bOK;
         ++nCountT;
@@ -460,12 +460,12 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
                     bOK = false;
                     break;
                 }
-                Triangle& t = m_vTriangles[chunk.tID];
-                t.nGroupID = static_cast<unsigned>(chunk.nGroupID);
+                const unsigned nGroup = static_cast<unsigned>(chunk.nGroupID);
+                m_TriangleGroups.Set(chunk.tID, nGroup);
                 m_TriangleGroups2.Set(chunk.tID, static_cast<unsigned>(chunk.nGroupID2));
                 // As SetTriangleGroup: InvalidID + 1 wraps to 0 and raises nothing.
-                if (t.nGroupID + 1 > nNextGroupID) {
-                    nNextGroupID = t.nGroupID + 1;
+                if (nGroup + 1 > nNextGroupID) {
+                    nNextGroupID = nGroup + 1;
                 }
             }
             EndMultipleTriangleInsert();

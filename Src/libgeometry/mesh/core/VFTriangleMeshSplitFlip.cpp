@@ -170,7 +170,7 @@ bool VFTriangleMesh::SplitInteriorEdge(unsigned eID, EdgeSplitInfo* pInfo, const
         const unsigned tNew = CreateEditTriangle(vOpp, vNew, vQ, pNewTriangleIDs, i);
         if (tNew != InvalidID) {
             m_TriangleGroups2.Set(tNew, m_TriangleGroups2.Get(tID));
-            SetTriangleGroup(tNew, m_vTriangles[tID].nGroupID);
+            SetTriangleGroup(tNew, m_TriangleGroups.Get(tID));
         }
         if (pInfo != nullptr) {
             pInfo->newT.push_back(tNew);
@@ -222,7 +222,7 @@ bool VFTriangleMesh::SplitBoundaryEdge(unsigned eID, EdgeSplitInfo* pInfo, const
     const unsigned tNew = CreateEditTriangle(vOpp, vNew, vQ, pNewTriangleIDs, 0);
     if (tNew != InvalidID) {
         // The group is copied as it is: this split leaves m_nNextGroupID alone.
-        m_vTriangles[tNew].nGroupID = m_vTriangles[tID].nGroupID;
+        m_TriangleGroups.Set(tNew, m_TriangleGroups.Get(tID));
         m_TriangleGroups2.Set(tNew, m_TriangleGroups2.Get(tID));
     }
     if (pInfo != nullptr) {
@@ -430,7 +430,7 @@ unsigned VFTriangleMesh::PokeTriangle(unsigned tID, const Wm4::Vector3f& vBary, 
     for (unsigned vID : t.nVertices) {
         IncrementVertexRefCount(vID);
     }
-    const unsigned nGroupID = t.nGroupID;
+    const unsigned nGroupID = m_TriangleGroups.Get(tID);
     RemoveTriangle(tID);
 
     for (size_t i = 0; i < 3; ++i) {

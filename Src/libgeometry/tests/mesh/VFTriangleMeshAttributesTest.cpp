@@ -412,8 +412,9 @@ using meshtest::AddGrid;
 const Wm4::Vector4f kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const Wm4::Vector4f kNoColour(0.0f, 0.0f, 0.0f, 0.0f);
 
-// Every edit a mesh without colours, auxiliary values or secondary groups goes
-// through keeps it without their tables, and its vertices read white and (0, 0).
+// Every edit a mesh without colours, auxiliary values or groups other than 0
+// goes through keeps it without their tables, and its vertices read white and
+// (0, 0).
 TEST(VFTriangleMeshSideTablesTest, AMeshThatNeverSetsThemHoldsNoTables)
 {
     const struct
@@ -439,7 +440,7 @@ TEST(VFTriangleMeshSideTablesTest, AMeshThatNeverSetsThemHoldsNoTables)
         {"appended to itself",
          [](InspectableMesh& mesh) {
              std::vector<unsigned> vMap;
-             mesh.AppendMesh(mesh, vMap, 3);
+             mesh.AppendMesh(mesh, vMap, 0);
          }},
         {"stored and restored",
          [](InspectableMesh& mesh) {
@@ -456,7 +457,9 @@ TEST(VFTriangleMeshSideTablesTest, AMeshThatNeverSetsThemHoldsNoTables)
         c.edit(mesh);
         EXPECT_FALSE(mesh.HoldsColours());
         EXPECT_FALSE(mesh.HoldsAuxValues());
+        EXPECT_FALSE(mesh.HoldsGroups());
         EXPECT_FALSE(mesh.HoldsSecondaryGroups());
+        EXPECT_FALSE(mesh.HoldsTriangleFlags());
         for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
             Wm4::Vector4f vColor;
             mesh.GetVertexColor(*it, vColor);
@@ -464,6 +467,7 @@ TEST(VFTriangleMeshSideTablesTest, AMeshThatNeverSetsThemHoldsNoTables)
             EXPECT_EQ(mesh.GetVertexAux(*it), Wm4::Vector2f(0.0f, 0.0f));
         }
         for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            EXPECT_EQ(mesh.GetTriangleGroup(*it), 0u);
             EXPECT_EQ(mesh.GetTriangleSecondaryGroup(*it), IMesh::InvalidID);
         }
         EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
@@ -480,6 +484,8 @@ TEST(VFTriangleMeshSideTablesTest, ReusedSlotsStartAfresh)
     mesh.SetVertexColor(vLone, Wm4::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
     mesh.SetVertexAux(vLone, Wm4::Vector2f(4.0f, 5.0f));
     mesh.SetTriangleSecondaryGroup(2, 17);
+    mesh.SetTriangleGroup(2, 5);
+    mesh.SetTriangleFlag(2, 9);
     const unsigned* pTri = mesh.GetTriangle(2);
     const unsigned nCorners[3] = {pTri[0], pTri[1], pTri[2]};
 
@@ -498,10 +504,16 @@ TEST(VFTriangleMeshSideTablesTest, ReusedSlotsStartAfresh)
 
     mesh.RemoveTriangle(2);
     ASSERT_EQ(mesh.AppendTriangle(nCorners[0], nCorners[1], nCorners[2]), 2u);
+    EXPECT_FALSE(mesh.IsTriangleFlagSet(2, 9));
+    EXPECT_EQ(mesh.GetTriangleGroup(2), 0u);
     EXPECT_EQ(mesh.GetTriangleSecondaryGroup(2), IMesh::InvalidID);
     mesh.SetTriangleSecondaryGroup(2, 18);
+    mesh.SetTriangleGroup(2, 6);
+    mesh.SetTriangleFlag(2, 9);
     mesh.RemoveTriangle(2);
     ASSERT_TRUE(mesh.InsertTriangle(2, nCorners[0], nCorners[1], nCorners[2]));
+    EXPECT_FALSE(mesh.IsTriangleFlagSet(2, 9));
+    EXPECT_EQ(mesh.GetTriangleGroup(2), 0u);
     EXPECT_EQ(mesh.GetTriangleSecondaryGroup(2), IMesh::InvalidID);
 }
 
@@ -542,6 +554,9 @@ TEST(VFTriangleMeshSideTablesTest, ValuesFollowTheirElementsToNewIds)
             if (*it % 4 == 1) {
                 mesh.SetTriangleSecondaryGroup(*it, 100 + *it);
             }
+            if (*it % 5 == 2) {
+                mesh.SetTriangleGroup(*it, 200 + *it);
+            }
         }
         mesh.RemoveTriangle(0);
         mesh.RemoveTriangle(7);
@@ -579,6 +594,7 @@ TEST(VFTriangleMeshSideTablesTest, ValuesFollowTheirElementsToNewIds)
             if (tLive[t]) {
                 EXPECT_EQ(mesh.GetTriangleSecondaryGroup(triangleMap.GetNew(t)), t % 4 == 1 ? 100 + t : IMesh::InvalidID)
                     << t;
+                EXPECT_EQ(mesh.GetTriangleGroup(triangleMap.GetNew(t)), t % 5 == 2 ? 200 + t : 0u) << t;
             }
         }
         EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
@@ -603,6 +619,7 @@ TEST(VFTriangleMeshSideTablesTest, ValuesFollowTheirElementsToNewIds)
         }
         for (auto it = source.TrianglesBegin(); it != source.TrianglesEnd(); ++it) {
             EXPECT_EQ(same.GetTriangleSecondaryGroup(*it), source.GetTriangleSecondaryGroup(*it));
+            EXPECT_EQ(same.GetTriangleGroup(*it), source.GetTriangleGroup(*it));
         }
     }
 }

@@ -36,11 +36,11 @@ public:
     bool InMultipleTriangleInsert() const { return m_bInMultipleTriangleInsert; }
     // The flag word, boundary bit included.
     uint32_t VertexFlags(unsigned vID) const { return m_vVertices[vID].nFlags; }
-    uint32_t TriangleFlags(unsigned tID) const { return m_vTriangles[tID].nFlags; }
+    uint32_t TriangleFlags(unsigned tID) const { return m_TriangleFlags.Get(tID); }
     Wm4::Vector2f Aux(unsigned vID) const { return GetVertexAux(vID); }
     void SetAux(unsigned vID, const Wm4::Vector2f& vAux) { SetVertexAux(vID, vAux); }
     void SetVertexFlags(unsigned vID, uint32_t nFlags) { m_vVertices[vID].nFlags = nFlags; }
-    void SetTriangleFlags(unsigned tID, uint32_t nFlags) { m_vTriangles[tID].nFlags = nFlags; }
+    void SetTriangleFlags(unsigned tID, uint32_t nFlags) { m_TriangleFlags.Set(tID, nFlags); }
 };
 
 // Logs every call it receives, one line each.

@@ -29,7 +29,7 @@ class EditMesh : public meshtest::InspectableMesh
 {
 public:
     void SetAux(unsigned vID, const Wm4::Vector2f& vAux) { SetVertexAux(vID, vAux); }
-    uint32_t TriangleFlags(unsigned tID) const { return m_vTriangles[tID].nFlags; }
+    uint32_t TriangleFlags(unsigned tID) const { return m_TriangleFlags.Get(tID); }
 };
 
 // Records every call in order.

@@ -38,6 +38,8 @@ public:
     // Whether the tables kept beside the slots hold memory.
     bool HoldsColours() const { return m_VertexColors.IsAllocated(); }
     bool HoldsAuxValues() const { return m_VertexAux.IsAllocated(); }
+    bool HoldsTriangleFlags() const { return m_TriangleFlags.IsAllocated(); }
+    bool HoldsGroups() const { return m_TriangleGroups.IsAllocated(); }
     bool HoldsSecondaryGroups() const { return m_TriangleGroups2.IsAllocated(); }
 
     // Everything the mesh keeps of a vertex: its slot (position, normal, flag
