@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 template class OpenMesh::PropertyT<quill::OVec<double, 3>>;
 template class OpenMesh::PropertyT<quill::OVec<unsigned char, 4>>;
@@ -34,8 +35,12 @@ TV face_cross(const TriMesh& mesh, OpenMesh::FaceHandle f)
 
 }  // namespace
 
-TriMesh::TriMesh() = default;
+TriMesh::TriMesh()
+{
+    remove_trait_data();
+}
 
+// A copy takes the other mesh's property lists, which hold no trait data.
 TriMesh::TriMesh(const TriMesh& other) : Base(other), Object(other) {}
 
 TriMesh::~TriMesh() = default;
@@ -49,7 +54,25 @@ TriMesh& TriMesh::operator=(const TriMesh& other)
 TriMesh& TriMesh::operator=(const Base& other)
 {
     Base::operator=(other);
+    remove_trait_data();
     return *this;
+}
+
+void TriMesh::remove_trait_data()
+{
+    static_assert(std::is_empty<VertexData>::value && std::is_empty<HalfedgeData>::value &&
+                      std::is_empty<EdgeData>::value && std::is_empty<FaceData>::value,
+                  "the traits declare no per-element data");
+    // The kernel adds these under its default names; no other property has
+    // their types.
+    DataVPropHandle v;
+    if (get_property_handle(v, "<vprop>")) remove_property(v);
+    DataHPropHandle h;
+    if (get_property_handle(h, "<hprop>")) remove_property(h);
+    DataEPropHandle e;
+    if (get_property_handle(e, "<eprop>")) remove_property(e);
+    DataFPropHandle f;
+    if (get_property_handle(f, "<fprop>")) remove_property(f);
 }
 
 // == Copies ======================================================================

@@ -10,6 +10,12 @@
 // and normals are requested by the code that needs them. Whole-mesh measures
 // visit the live elements: those without the deleted or the hidden bit.
 //
+// Per element a mesh stores its connectivity, the point (vertex), the status
+// flags and whatever properties were added, nothing else: the kernel's
+// records of per-element trait data, empty for quill::MeshTraits (one byte
+// per element, six bytes a triangle), are removed when a mesh is made, so
+// the kernel's data() accessors are not to be used.
+//
 // A TriMesh is a counted object: make one with quill::make_ref<TriMesh>() and
 // hold it in quill::Ref / quill::Ptr, or keep it by value.
 
@@ -207,6 +213,10 @@ public:
     /// such vertices there were. The elements are only marked deleted:
     /// collect garbage afterwards.
     int remove_infinite_vertices();
+
+private:
+    // Removes the kernel's properties of empty per-element trait data.
+    void remove_trait_data();
 };
 
 }  // namespace quill

@@ -207,10 +207,17 @@ void offset_mesh_implicit(TriMesh& mesh, double distance, int resolution)
     mesh.request_face_normals();
     mesh.request_vertex_normals();
     mesh.update_normals();
-    levelset_t levelset(mesh, box_diagonal(mesh) / resolution, true, -1);
-    levelset.offset(-distance, false);
-    const auto surface = levelset.extract_surface(0);
-    mesh = *surface;
+    {
+        const quill::Ref<TriMesh> surface = [&] {
+            levelset_t levelset(mesh, box_diagonal(mesh) / resolution, true, -1);
+            levelset.offset(-distance, false);
+            return levelset.extract_surface(0);
+        }();
+        // The old arrays go before the copy is made and the surface before
+        // the normals are, so that no three of them are held at once.
+        mesh.clear();
+        mesh = *surface;
+    }
     mesh.request_face_normals();
     mesh.request_vertex_normals();
     mesh.update_normals();
@@ -222,9 +229,11 @@ void hollow(TriMesh& mesh, double thickness, int resolution)
     mesh.request_face_normals();
     mesh.request_vertex_normals();
     mesh.update_normals();
-    levelset_t levelset(mesh, box_diagonal(mesh) / resolution, true, -1);
-    levelset.offset(thickness, false);
-    const auto inner = levelset.extract_surface(0);
+    const quill::Ref<TriMesh> inner = [&] {
+        levelset_t levelset(mesh, box_diagonal(mesh) / resolution, true, -1);
+        levelset.offset(thickness, false);
+        return levelset.extract_surface(0);
+    }();
     flip_mesh(*inner);
     mesh.add_mesh(*inner);
 }
