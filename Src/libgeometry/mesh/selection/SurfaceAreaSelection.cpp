@@ -231,6 +231,10 @@ void SurfaceAreaSelection::ClearSelection()
 void SurfaceAreaSelection::UpdateSelection(const std::set<unsigned>& triangles, bool bUsePolygons)
 {
     const unsigned nMaxID = m_pMesh != nullptr ? m_pMesh->GetMaxTriangleID() : 0;
+    // Triangles that leave the selection must be redrawn without their
+    // highlight, so the changed box takes them in as well (an undo that
+    // restores a smaller selection comes through here).
+    const std::set<unsigned> previous = &triangles != &m_Selected ? m_Selected : std::set<unsigned>();
     if (bUsePolygons && m_pPolygons != nullptr) {
         std::set<unsigned> expanded;
         ExpandToPolygons(triangles, expanded);
@@ -246,6 +250,11 @@ void SurfaceAreaSelection::UpdateSelection(const std::set<unsigned>& triangles, 
     for (unsigned tID : m_Selected) {
         m_SelectedBits.Set(tID);
         GrowBounds(tID, true);
+    }
+    for (unsigned tID : previous) {
+        if (tID < nMaxID && !m_SelectedBits.Get(tID)) {
+            GrowBounds(tID, false);
+        }
     }
     m_MarkedTriangles.clear();
     m_bDisplayListValid = false;

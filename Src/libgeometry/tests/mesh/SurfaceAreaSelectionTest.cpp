@@ -187,6 +187,24 @@ TEST(SurfaceAreaSelection, ReplaceMarksTheOldRegionChanged)
     EXPECT_FLOAT_EQ(rig.selection.GetSelectionBounds().Max[0], 1.0f);
 }
 
+// An undo gives the selection a smaller set straight through UpdateSelection:
+// the triangles that left it have to be redrawn without their highlight.
+TEST(SurfaceAreaSelection, UpdatingToASmallerSetMarksTheTrianglesThatLeftChanged)
+{
+    GridRig rig;
+    rig.selection.Select({0, 16}, 1);
+    rig.selection.ResetChangedBounds();
+    rig.selection.UpdateSelection({0}, false);
+    EXPECT_FLOAT_EQ(rig.selection.GetChangedBounds().Min[0], 0.0f);
+    EXPECT_FLOAT_EQ(rig.selection.GetChangedBounds().Max[0], 3.0f);  // cell (2, 2) left
+
+    rig.selection.ResetChangedBounds();
+    rig.selection.UpdateSelection({}, false);
+    EXPECT_FALSE(rig.selection.HasSelection());
+    EXPECT_FLOAT_EQ(rig.selection.GetChangedBounds().Min[0], 0.0f);
+    EXPECT_FLOAT_EQ(rig.selection.GetChangedBounds().Max[0], 1.0f);  // cell (0, 0) left
+}
+
 // ---- Painting ---------------------------------------------------------------------------
 
 TEST(SurfaceAreaSelection, ModifySelectionPaintsWholePolygonsWithoutFilter)

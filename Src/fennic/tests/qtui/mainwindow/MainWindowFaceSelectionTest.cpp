@@ -229,8 +229,14 @@ TEST_F(FaceSelectionWindowTest, SPaintsUndoRedoAndXDiscards)
 
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(Tool()->GetSelectedTriangles(), painted);
+    Frame();  // a frame between the undos, as in the program
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_TRUE(Tool()->GetSelectedTriangles().empty());
+    // The view shows the stroke's faces without their highlight again.
+    const std::vector<unsigned char> vUndone = Frame();
+    EXPECT_NE(Pixel(vUndone, c + QPoint(15, 0)), Pixel(vPainted, c + QPoint(15, 0)));
+    EXPECT_EQ(Pixel(vUndone, a + QPoint(20, 20)), Pixel(vBefore, a + QPoint(20, 20)));
+    EXPECT_NE(Pixel(vPainted, a + QPoint(20, 20)), Pixel(vBefore, a + QPoint(20, 20)));
     QTest::keySequence(Window(), QKeySequence::Redo);
     EXPECT_EQ(Tool()->GetSelectedTriangles(), painted);
     QTest::keySequence(Window(), QKeySequence::Redo);
