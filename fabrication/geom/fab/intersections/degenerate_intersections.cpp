@@ -10,7 +10,10 @@
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/bounding_box.h"
 #include "fab/geom/plane.h"
+#include "fab/geom/soup.h"
 #include "fab/intersections/detail/mesh_primitives.h"
+#include "fab/intersections/detail/near_contacts.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {
@@ -101,11 +104,113 @@ bool edge_through_close_faces(const Mesh& mesh, double tol)
     return false;
 }
 
+// The least of the same measures over all candidates, and the edge-face
+// records, each from the same primitives, trees and walks as the tests above
+// and find_edge_face_intersections use on a mesh without deleted elements.
+void measure_close_edges(const Mesh& mesh, double margin, detail::near_contacts& out)
+{
+    std::vector<segment_t<3>> segments;
+    segments.reserve(mesh.n_edges());
+    for (size_t e = 0; e < mesh.n_edges(); ++e) segments.push_back(edge_segment(mesh, Mesh::EdgeHandle(int(e))));
+    const abb_tree_t<3, 1> tree(segments);
+
+    std::vector<const abb_leaf_t<3, 1>*> found;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Mesh::EdgeHandle ei(static_cast<int>(i));
+        found.clear();
+        tree.intersect_box(detail::segment_box(segments[i], margin), found);
+        for (const auto* leaf : found) {
+            const Mesh::EdgeHandle ej(leaf->id);
+            if (leaf->id == static_cast<int>(i) || edges_share_vertex(mesh, ei, ej)) continue;
+            const double d = segments[i].distance(segments[leaf->id]);
+            if (d < out.edges) out.edges = d;
+        }
+    }
+}
+
+void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_contacts& out)
+{
+    std::vector<Vec3> points;
+    points.reserve(mesh.n_vertices());
+    for (size_t v = 0; v < mesh.n_vertices(); ++v) points.push_back(position(mesh, Mesh::VertexHandle(int(v))));
+    const abb_tree_t<3, 0> tree(points);
+
+    std::vector<const abb_leaf_t<3, 0>*> found;
+    for (const Mesh::FaceHandle f : mesh.faces()) {
+        const triangle_t<3> tri = face_triangle(mesh, f);
+        found.clear();
+        tree.intersect_box(bounding_box(tri).expanded(margin), found);
+        const plane_t plane{tri.p0, (tri.p1 - tri.p0).cross(tri.p2 - tri.p0).unit_vector()};
+        for (const auto* leaf : found) {
+            const Mesh::VertexHandle v(leaf->id);
+            if (face_has_vertex(mesh, f, v)) continue;
+            const double to_plane = plane.distance(leaf->primitive);
+            if (!(to_plane < out.vertex_face)) continue;
+            const double d = dist_point_triangle(leaf->primitive, tri);
+            if (!(d < out.vertex_face)) continue;
+            out.vertex_face = to_plane > d ? to_plane : d;
+        }
+    }
+}
+
+void measure_crossings(const Mesh& mesh, detail::near_contacts& out)
+{
+    const abb_tree_t<3, 2> tree(triangles(mesh));
+    std::vector<ray_intersection_result_t<3>> hits;
+    for (const Mesh::EdgeHandle e : mesh.edges()) {
+        const segment_t<3> s = edge_segment(mesh, e);
+        const double length = (s.p1 - s.p0).length();
+        hits.clear();
+        tree.ray_intersection(s.p0, s.p1, hits);
+        // The crossings of faces without an end of the edge, in the tree's
+        // order, are the edge's records.
+        for (const auto& hit : hits) {
+            const Mesh::FaceHandle f(hit.leaf->id);
+            if (face_touches_edge(mesh, f, e)) continue;
+            EFIntersection record;
+            record.kind = 0;
+            record.edge = e.idx();
+            record.face = f.idx();
+            record.t = hit.t;
+            record.bary = hit.barycentric;
+            record.point = hit.point;
+            out.records.push_back(std::move(record));
+        }
+        if (hits.size() < 2) continue;
+        std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+        for (size_t k = 0; k + 1 < hits.size(); ++k) {
+            const double gap = (hits[k + 1].t - hits[k].t) * length;
+            if (!(gap < out.crossings)) continue;
+            const Mesh::FaceHandle v(hits[k].leaf->id);
+            const Mesh::FaceHandle w(hits[k + 1].leaf->id);
+            if (face_touches_edge(mesh, v, e) || face_touches_edge(mesh, w, e) || mesh.common_edge(v, w).is_valid())
+                continue;
+            out.crossings = gap;
+        }
+    }
+}
+
 }  // namespace
 
 bool has_degenerate_intersections(const Mesh& mesh, double tol)
 {
+    if (const detail::near_contacts* known = detail::search_memory_scope::known_contacts(mesh))
+        if (known->clear_of(tol)) return false;
     return close_edges(mesh, tol) || vertex_close_to_face(mesh, tol) || edge_through_close_faces(mesh, tol);
 }
+
+namespace detail {
+
+near_contacts measure_near_contacts(const Mesh& mesh, double margin)
+{
+    near_contacts out;
+    out.margin = margin;
+    measure_close_edges(mesh, margin, out);
+    measure_vertices_near_faces(mesh, margin, out);
+    measure_crossings(mesh, out);
+    return out;
+}
+
+}  // namespace detail
 
 }  // namespace quillfab

@@ -107,6 +107,9 @@ bool unsettled(quill::TriMesh& mesh, double e)
 
 void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check)
 {
+    // The checks after the cut read what the searches before it measured
+    // whenever the mesh is still the same.
+    const detail::search_memory_scope memory;
     const double diagonal = detail::box_diagonal(mesh);
     const double e = 1e-8 * diagonal;
     const double m = 1e-6 * diagonal;
