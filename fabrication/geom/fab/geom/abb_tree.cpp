@@ -139,10 +139,27 @@ int32_t build_range(std::vector<build_item<d>>& items, const std::vector<Primiti
     using point_type = quill::Vector<double, d>;
     if (a + 1 == b) return a;
 
-    // The box of the leaves' centres.
+    // The box of the leaves' centres: that of the doubled centres, halved
+    // (halving is monotone, so the halved extremes are those of the halves).
     box_t<d> centres;
-    for (int32_t i = a; i < b; ++i)
-        detail::grow(centres, point_type(items[static_cast<size_t>(i)].twice_centre * 0.5));
+    {
+        double lo[d], hi[d];
+        for (int i = 0; i < d; ++i) {
+            lo[i] = centres.min[i] * 2;
+            hi[i] = centres.max[i] * 2;
+        }
+        for (int32_t j = a; j < b; ++j) {
+            const point_type& c = items[static_cast<size_t>(j)].twice_centre;
+            for (int i = 0; i < d; ++i) {
+                if (c[i] < lo[i]) lo[i] = c[i];
+                if (c[i] > hi[i]) hi[i] = c[i];
+            }
+        }
+        for (int i = 0; i < d; ++i) {
+            if (lo[i] != centres.min[i] * 2) centres.min[i] = lo[i] * 0.5;
+            if (hi[i] != centres.max[i] * 2) centres.max[i] = hi[i] * 0.5;
+        }
+    }
 
     point_type extent = centres.max - centres.min;
     for (int i = 0; i < d; ++i)

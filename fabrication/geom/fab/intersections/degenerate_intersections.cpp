@@ -153,40 +153,58 @@ void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_c
     }
 }
 
+// Crossings of faces that hold an end of the edge are left out of the walk
+// (the edge-face search leaves them out too). That only joins crossings that
+// one of those lay between, and every two crossings are compared, in
+// whatever order equal distances come: the least value is at most the one
+// over the consecutive crossings that edge_through_close_faces compares.
+struct crossing_edge
+{
+    const Mesh* mesh;
+    Mesh::VertexHandle a, b;
+};
+
+bool holds_edge_end(const void* context, int32_t face)
+{
+    const auto* edge = static_cast<const crossing_edge*>(context);
+    const auto c = edge->mesh->vertex_handles(Mesh::FaceHandle(face));
+    for (int i = 0; i < 3; ++i)
+        if (c[i] == edge->a || c[i] == edge->b) return true;
+    return false;
+}
+
 void measure_crossings(const Mesh& mesh, detail::near_contacts& out)
 {
     const abb_tree_t<3, 2> tree(triangles(mesh));
     std::vector<ray_intersection_result_t<3>> hits;
     for (const Mesh::EdgeHandle e : mesh.edges()) {
-        const segment_t<3> s = edge_segment(mesh, e);
-        const double length = (s.p1 - s.p0).length();
+        const crossing_edge ends{&mesh, mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)),
+                                 mesh.to_vertex_handle(mesh.halfedge_handle(e, 1))};
+        const Vec3 p = position(mesh, ends.a), q = position(mesh, ends.b);
         hits.clear();
-        tree.ray_intersection(s.p0, s.p1, hits);
-        // The crossings of faces without an end of the edge, in the tree's
-        // order, are the edge's records.
+        ray_intersection_skipping(tree, p, q, hits, holds_edge_end, &ends);
+        if (hits.empty()) continue;
         for (const auto& hit : hits) {
-            const Mesh::FaceHandle f(hit.leaf->id);
-            if (face_touches_edge(mesh, f, e)) continue;
             EFIntersection record;
             record.kind = 0;
             record.edge = e.idx();
-            record.face = f.idx();
+            record.face = hit.leaf->id;
             record.t = hit.t;
             record.bary = hit.barycentric;
             record.point = hit.point;
             out.records.push_back(std::move(record));
         }
         if (hits.size() < 2) continue;
+        const double length = (q - p).length();
         std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
-        for (size_t k = 0; k + 1 < hits.size(); ++k) {
-            const double gap = (hits[k + 1].t - hits[k].t) * length;
-            if (!(gap < out.crossings)) continue;
-            const Mesh::FaceHandle v(hits[k].leaf->id);
-            const Mesh::FaceHandle w(hits[k + 1].leaf->id);
-            if (face_touches_edge(mesh, v, e) || face_touches_edge(mesh, w, e) || mesh.common_edge(v, w).is_valid())
-                continue;
-            out.crossings = gap;
-        }
+        for (size_t k = 0; k + 1 < hits.size(); ++k)
+            for (size_t j = k + 1; j < hits.size(); ++j) {
+                const double gap = (hits[j].t - hits[k].t) * length;
+                if (!(gap < out.crossings)) break;
+                if (mesh.common_edge(Mesh::FaceHandle(hits[k].leaf->id), Mesh::FaceHandle(hits[j].leaf->id)).is_valid())
+                    continue;
+                out.crossings = gap;
+            }
     }
 }
 
