@@ -396,10 +396,38 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
 
 // == Smoothing ================================================================
 
+// The sum over the edges at v of |TriMesh::dihedral_angle|, with the same
+// operations in the same order, each face's normal taken once.
 double dihedral_sum(const TriMesh& mesh, VH v)
 {
+    struct face_normal
+    {
+        int face;
+        TV n;
+        double length;
+    };
+    face_normal ring[16];
+    int known = 0;
+    auto normal_of = [&](FH f) -> const face_normal& {
+        for (int i = 0; i < known; ++i)
+            if (ring[i].face == f.idx()) return ring[i];
+        const auto t = mesh.triangle(f);
+        const TV n = (t.x1 - t.x0).cross(t.x2 - t.x0);
+        face_normal& slot = ring[known < 16 ? known++ : 15];
+        slot = face_normal{f.idx(), n, n.length()};
+        return slot;
+    };
     double sum = 0;
-    for (EH e : mesh.ve_range(v)) sum += std::fabs(mesh.dihedral_angle(e));
+    for (EH e : mesh.ve_range(v)) {
+        const HH h = mesh.halfedge_handle(e, 0);
+        const FH f = mesh.face_handle(h), g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
+        if (!f.is_valid() || !g.is_valid()) continue;
+        const face_normal a = normal_of(f);
+        const face_normal& b = normal_of(g);
+        const double lengths = a.length * b.length;
+        if (!(lengths > 0)) continue;
+        sum += std::acos(std::max(-1.0, std::min(1.0, a.n.dot(b.n) / lengths)));
+    }
     return sum;
 }
 
