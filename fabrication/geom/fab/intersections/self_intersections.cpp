@@ -1,4 +1,5 @@
 #include "fab/intersections/self_intersections.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include "fab/geom/bounding_box.h"
 #include "fab/intersections/classify_patches.h"
@@ -74,7 +75,7 @@ struct resolution
 resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
 {
     // The stages below read elements by index.
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     detail::clean_before_search(mesh, e);
     const bool moved = detail::remove_primitive_intersections_moving(mesh, 0.01 * m, m);
     std::vector<EFIntersection> records = find_self_intersections_trusty(mesh, true);

@@ -1,4 +1,5 @@
 #include "fab/mesh/relax.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,7 +270,7 @@ bool relax_collapse(TriMesh& mesh, const collapse_limits& limits)
     }
     if (limits.verbose) std::cout << "collapsed " << count << " edges." << std::endl;
     mesh.remove_property(checked);
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count > 0;
 }
 
@@ -497,7 +498,7 @@ bool relax(TriMesh& mesh, double target_length, double feature_angle, double min
            int max_iterations, bool collapse, bool split, double dist_tol, double angle_tol, double degenerate_ratio,
            bool verbose, double collapse_ratio, double split_ratio, int /*unused*/, bool project, bool keep_boundary)
 {
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     mesh.request_face_normals();
     mesh.request_vertex_normals();
     mesh.update_face_normals();
