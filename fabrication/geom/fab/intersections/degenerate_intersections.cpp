@@ -9,11 +9,13 @@
 
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/bounding_box.h"
+#include "fab/geom/detail/abb_tree_support.h"
 #include "fab/geom/plane.h"
 #include "fab/geom/soup.h"
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/intersections/detail/near_contacts.h"
 #include "fab/intersections/detail/search_memory.h"
+#include "fab/mesh/detail/garbage.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {
@@ -107,25 +109,107 @@ bool edge_through_close_faces(const Mesh& mesh, double tol)
 // The least of the same measures over all candidates, and the edge-face
 // records, each from the same primitives, trees and walks as the tests above
 // and find_edge_face_intersections use on a mesh without deleted elements.
-void measure_close_edges(const Mesh& mesh, double margin, detail::near_contacts& out)
+// Whether a's box grown by margin meets b's box, or b's grown box meets a's:
+// true for two records holding any two leaves whose boxes meet so.
+bool boxes_near(const abb_record_t<3>& a, const abb_record_t<3>& b, double margin)
+{
+    for (int i = 0; i < 3; ++i) {
+        const bool a_reaches = !(a.bbox.min[i] - margin > b.bbox.max[i] || b.bbox.min[i] > a.bbox.max[i] + margin);
+        const bool b_reaches = !(b.bbox.min[i] - margin > a.bbox.max[i] || a.bbox.min[i] > b.bbox.max[i] + margin);
+        if (!a_reaches && !b_reaches) return false;
+    }
+    return true;
+}
+
+// Calls pair(leaf a, leaf b) for every two different leaves of a tree whose
+// boxes come within margin of each other (a superset of what the per-leaf
+// box queries give), each two once, through the tree against itself, until
+// pair returns true; returns whether it did.
+template <class Pair>
+class close_leaf_pairs
+{
+public:
+    close_leaf_pairs(double margin, Pair& pair) : m_margin(margin), m_pair(pair) {}
+
+    bool within(const abb_record_t<3>* r)
+    {
+        if (r->id >= 0) return false;
+        const abb_node_t<3>& node = detail::as_node(*r);
+        return within(node.left) || within(node.right) || between(node.left, node.right);
+    }
+
+    bool between(const abb_record_t<3>* a, const abb_record_t<3>* b)
+    {
+        if (!boxes_near(*a, *b, m_margin)) return false;
+        if (a->id >= 0 && b->id >= 0) return m_pair(*a, *b);
+        if (a->id >= 0 || (b->id < 0 && extent(*b) > extent(*a))) std::swap(a, b);
+        const abb_node_t<3>& node = detail::as_node(*a);
+        return between(node.left, b) || between(node.right, b);
+    }
+
+private:
+    static double extent(const abb_record_t<3>& r)
+    {
+        return (r.bbox.max[0] - r.bbox.min[0]) + (r.bbox.max[1] - r.bbox.min[1]) + (r.bbox.max[2] - r.bbox.min[2]);
+    }
+
+    const double m_margin;
+    Pair& m_pair;
+};
+
+template <class Pair>
+bool for_close_leaf_pairs(const abb_record_t<3>* root, double margin, Pair pair)
+{
+    return root && close_leaf_pairs<Pair>(margin, pair).within(root);
+}
+
+std::vector<segment_t<3>> edge_segments(const Mesh& mesh)
 {
     std::vector<segment_t<3>> segments;
     segments.reserve(mesh.n_edges());
     for (size_t e = 0; e < mesh.n_edges(); ++e) segments.push_back(edge_segment(mesh, Mesh::EdgeHandle(int(e))));
-    const abb_tree_t<3, 1> tree(segments);
+    return segments;
+}
 
-    std::vector<const abb_leaf_t<3, 1>*> found;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Mesh::EdgeHandle ei(static_cast<int>(i));
-        found.clear();
-        tree.intersect_box(detail::segment_box(segments[i], margin), found);
-        for (const auto* leaf : found) {
-            const Mesh::EdgeHandle ej(leaf->id);
-            if (leaf->id == static_cast<int>(i) || edges_share_vertex(mesh, ei, ej)) continue;
-            const double d = segments[i].distance(segments[leaf->id]);
-            if (d < out.edges) out.edges = d;
-        }
-    }
+// Whether the box query of a tree with this box would report the leaf.
+bool query_meets(const box_t<3>& box, const abb_record_t<3>& leaf)
+{
+    for (int i = 0; i < 3; ++i)
+        if (leaf.bbox.min[i] > box.max[i] || box.min[i] > leaf.bbox.max[i]) return false;
+    return true;
+}
+
+// close_edges, with the candidates of the per-edge queries found through the
+// tree against itself: a pair counts one way round where that edge's query
+// would report the other.
+bool close_edges_joined(const Mesh& mesh, double tol)
+{
+    const std::vector<segment_t<3>> segments = edge_segments(mesh);
+    const abb_tree_t<3, 1> tree(segments);
+    return for_close_leaf_pairs(tree.root, tol, [&](const abb_record_t<3>& a, const abb_record_t<3>& b) {
+        const int i = a.id, j = b.id;
+        if (edges_share_vertex(mesh, Mesh::EdgeHandle(i), Mesh::EdgeHandle(j))) return false;
+        if (query_meets(detail::segment_box(segments[i], tol), b) && segments[i].distance(segments[j]) < tol)
+            return true;
+        return query_meets(detail::segment_box(segments[j], tol), a) && segments[j].distance(segments[i]) < tol;
+    });
+}
+
+void measure_close_edges(const Mesh& mesh, double margin, detail::near_contacts& out)
+{
+    const std::vector<segment_t<3>> segments = edge_segments(mesh);
+    const abb_tree_t<3, 1> tree(segments);
+    double& least = out.edges;
+    for_close_leaf_pairs(tree.root, margin, [&](const abb_record_t<3>& a, const abb_record_t<3>& b) {
+        const int i = a.id, j = b.id;
+        if (edges_share_vertex(mesh, Mesh::EdgeHandle(i), Mesh::EdgeHandle(j))) return false;
+        // Both ways round, as the queries of either edge measure it.
+        const double ij = segments[i].distance(segments[j]);
+        if (ij < least) least = ij;
+        const double ji = segments[j].distance(segments[i]);
+        if (ji < least) least = ji;
+        return false;
+    });
 }
 
 void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_contacts& out)
@@ -214,7 +298,19 @@ bool has_degenerate_intersections(const Mesh& mesh, double tol)
 {
     if (const detail::near_contacts* known = detail::search_memory_scope::known_contacts(mesh))
         if (known->clear_of(tol)) return false;
-    return close_edges(mesh, tol) || vertex_close_to_face(mesh, tol) || edge_through_close_faces(mesh, tol);
+    if (!detail::search_memory_scope::active() || detail::has_garbage(mesh))
+        return close_edges(mesh, tol) || vertex_close_to_face(mesh, tol) || edge_through_close_faces(mesh, tol);
+    // In a scope: the same answers, the crossings measured on the way and
+    // kept with the records for the edge-face search that follows.
+    if (close_edges_joined(mesh, tol) || vertex_close_to_face(mesh, tol)) return true;
+    detail::near_contacts measures;
+    measures.margin = tol;
+    measures.edges = tol;  // no two edges closer than tol, ...
+    measures.vertex_face = tol;  // ... no vertex closer than tol to a face
+    measure_crossings(mesh, measures);
+    const bool maybe = measures.crossings < tol;
+    detail::search_memory_scope::found_contacts(mesh, std::move(measures));
+    return maybe && edge_through_close_faces(mesh, tol);
 }
 
 namespace detail {

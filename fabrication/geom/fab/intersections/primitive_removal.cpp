@@ -20,6 +20,7 @@
 #include "fab/intersections/detail/mesh_primitives.h"
 #include "fab/intersections/detail/near_contacts.h"
 #include "fab/intersections/detail/search_memory.h"
+#include "fab/mesh/detail/garbage.h"
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/debug.h"
@@ -49,17 +50,6 @@ constexpr double measure_margin = 4;
 // coordinates) would have the same primitive examined forever; after this
 // many fixes in one pass the pass moves on and the sweep limit decides.
 constexpr int max_fixes_per_primitive = 100;
-
-bool has_deleted_elements(const Mesh& mesh)
-{
-    for (const auto v : mesh.all_vertices())
-        if (mesh.status(v).deleted()) return true;
-    for (const auto e : mesh.all_edges())
-        if (mesh.status(e).deleted()) return true;
-    for (const auto f : mesh.all_faces())
-        if (mesh.status(f).deleted()) return true;
-    return false;
-}
 
 void move_vertex(Mesh& mesh, VH v, const Vec3& offset)
 {
@@ -379,7 +369,7 @@ bool remove_primitive_intersections_moving(Mesh& mesh, double mindist, double de
     // A first sweep that finds nothing moves nothing and ends the removal:
     // the measures of the mesh, taken once and kept for the checks that
     // follow, tell it beforehand.
-    if (search_memory_scope::active() && !has_deleted_elements(mesh)) {
+    if (search_memory_scope::active() && !has_garbage(mesh)) {
         const near_contacts* known = search_memory_scope::known_contacts(mesh);
         if (!known || known->margin < mindist)
             known = search_memory_scope::found_contacts(mesh, measure_near_contacts(mesh, measure_margin * mindist));

@@ -24,7 +24,8 @@ namespace detail {
 /// up to the margin: a test with such a tolerance finds nothing when every
 /// least value is at least the tolerance. A least value below it may come
 /// from a candidate the test itself would not see, so the test has to be
-/// made then.
+/// made then. A value may also stand for a bound not above the margin that
+/// the least value is known to reach (a test that found nothing below it).
 struct near_contacts
 {
     static constexpr double none = std::numeric_limits<double>::infinity();
