@@ -104,12 +104,47 @@ bool is_feature_vertex(const TriMesh& mesh, VH v, double angle)
     return std::fabs(angle_defect(mesh, v)) > angle;
 }
 
+// The unnormalised normal of every live face and its length, as
+// TriMesh::dihedral_angle computes them; a zero length for other faces.
+struct face_crosses
+{
+    explicit face_crosses(const TriMesh& mesh) : cross(mesh.n_faces()), length(mesh.n_faces(), 0.0), live(mesh.n_faces(), 0)
+    {
+        for (FH f : mesh.all_faces()) {
+            if (!is_live(mesh, f)) continue;
+            const auto t = mesh.triangle(f);
+            cross[f.idx()] = (t.x1 - t.x0).cross(t.x2 - t.x0);
+            length[f.idx()] = cross[f.idx()].length();
+            live[f.idx()] = 1;
+        }
+    }
+
+    std::vector<TV> cross;
+    std::vector<double> length;
+    std::vector<char> live;
+};
+
+// is_feature_edge through the faces' normals taken once: |dihedral_angle|
+// with the same operations.
+bool is_feature_edge(const TriMesh& mesh, EH e, double angle, const face_crosses& faces)
+{
+    if (mesh.status(e).locked()) return true;
+    const HH h = mesh.halfedge_handle(e, 0);
+    const FH f = mesh.face_handle(h), g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
+    if (!f.is_valid() || !g.is_valid()) return 0.0 > angle;
+    if (!faces.live[f.idx()] || !faces.live[g.idx()]) return is_feature_edge(mesh, e, angle);
+    const double lengths = faces.length[f.idx()] * faces.length[g.idx()];
+    if (!(lengths > 0)) return 0.0 > angle;
+    return std::acos(std::max(-1.0, std::min(1.0, faces.cross[f.idx()].dot(faces.cross[g.idx()]) / lengths))) > angle;
+}
+
 void mark_features(TriMesh& mesh, double feature_angle)
 {
     const double angle = feature_angle * degrees;
     mesh.update_face_normals();
+    const face_crosses faces(mesh);
     for (EH e : mesh.all_edges())
-        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
+        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, angle, faces));
     for (VH v : mesh.all_vertices())
         if (is_live(mesh, v)) mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
 }
