@@ -5,6 +5,7 @@
 #include "fab/intersections/degenerate_intersections.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "fab/geom/abb_tree.h"
@@ -244,14 +245,14 @@ void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_c
 // over the consecutive crossings that edge_through_close_faces compares.
 struct crossing_edge
 {
-    const Mesh* mesh;
-    Mesh::VertexHandle a, b;
+    const std::vector<std::array<int, 3>>* corners;  // of every face
+    int a, b;
 };
 
 bool holds_edge_end(const void* context, int32_t face)
 {
     const auto* edge = static_cast<const crossing_edge*>(context);
-    const auto c = edge->mesh->vertex_handles(Mesh::FaceHandle(face));
+    const std::array<int, 3>& c = (*edge->corners)[static_cast<size_t>(face)];
     for (int i = 0; i < 3; ++i)
         if (c[i] == edge->a || c[i] == edge->b) return true;
     return false;
@@ -260,11 +261,17 @@ bool holds_edge_end(const void* context, int32_t face)
 void measure_crossings(const Mesh& mesh, detail::near_contacts& out)
 {
     const abb_tree_t<3, 2> tree(triangles(mesh));
+    std::vector<std::array<int, 3>> corners(mesh.n_faces());
+    for (const Mesh::FaceHandle f : mesh.faces()) {
+        const auto c = mesh.vertex_handles(f);
+        corners[static_cast<size_t>(f.idx())] = {c[0].idx(), c[1].idx(), c[2].idx()};
+    }
     std::vector<ray_intersection_result_t<3>> hits;
     for (const Mesh::EdgeHandle e : mesh.edges()) {
-        const crossing_edge ends{&mesh, mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)),
-                                 mesh.to_vertex_handle(mesh.halfedge_handle(e, 1))};
-        const Vec3 p = position(mesh, ends.a), q = position(mesh, ends.b);
+        const Mesh::VertexHandle a = mesh.to_vertex_handle(mesh.halfedge_handle(e, 0));
+        const Mesh::VertexHandle b = mesh.to_vertex_handle(mesh.halfedge_handle(e, 1));
+        const crossing_edge ends{&corners, a.idx(), b.idx()};
+        const Vec3 p = position(mesh, a), q = position(mesh, b);
         hits.clear();
         ray_intersection_skipping(tree, p, q, hits, holds_edge_end, &ends);
         if (hits.empty()) continue;
