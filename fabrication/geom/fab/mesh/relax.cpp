@@ -8,7 +8,6 @@
 #include <memory>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "fab/geom/abb_tree.h"
@@ -149,20 +148,28 @@ void mark_features(TriMesh& mesh, double feature_angle)
         if (is_live(mesh, v)) mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
 }
 
-// Keeps the marks current around vertices a step has just changed.
+// Keeps the marks current around vertices a step has just changed: every
+// edge at them, then every end of those edges, each once (an edge's mark
+// depends on its faces only, a vertex's on its edges' marks and its own).
 void update_features(TriMesh& mesh, const std::vector<VH>& vertices, double feature_angle)
 {
     const double angle = feature_angle * degrees;
-    std::unordered_set<int> edges, ends;
+    thread_local std::vector<int> edges, ends;
+    edges.clear();
+    ends.clear();
     for (VH v : vertices)
         if (v.is_valid() && !mesh.status(v).deleted())
-            for (EH e : mesh.ve_range(v)) edges.insert(e.idx());
+            for (EH e : mesh.ve_range(v)) edges.push_back(e.idx());
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     for (int i : edges) {
         const EH e(i);
         mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
-        ends.insert(mesh.from_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
-        ends.insert(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
+        ends.push_back(mesh.from_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
+        ends.push_back(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
     }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     for (int i : ends) {
         const VH v(i);
         mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
@@ -467,9 +474,10 @@ double dihedral_sum(const TriMesh& mesh, VH v)
     return sum;
 }
 
+// The face normals are current: the feature marking just before has updated
+// them and nothing has moved since.
 bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
 {
-    mesh.update_face_normals();
     if (mesh.has_vertex_normals()) mesh.update_vertex_normals();
     OpenMesh::VPropHandleT<TV> centroid;
     const bool added = !mesh.get_property_handle(centroid, "centroid");
