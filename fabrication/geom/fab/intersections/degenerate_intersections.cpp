@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "fab/geom/abb_tree.h"
@@ -183,10 +184,9 @@ bool query_meets(const box_t<3>& box, const abb_record_t<3>& leaf)
 // close_edges, with the candidates of the per-edge queries found through the
 // tree against itself: a pair counts one way round where that edge's query
 // would report the other.
-bool close_edges_joined(const Mesh& mesh, double tol)
+bool close_edges_joined(const Mesh& mesh, const std::vector<segment_t<3>>& segments, const abb_tree_t<3, 1>& tree,
+                        double tol)
 {
-    const std::vector<segment_t<3>> segments = edge_segments(mesh);
-    const abb_tree_t<3, 1> tree(segments);
     return for_close_leaf_pairs(tree.root, tol, [&](const abb_record_t<3>& a, const abb_record_t<3>& b) {
         const int i = a.id, j = b.id;
         if (edges_share_vertex(mesh, Mesh::EdgeHandle(i), Mesh::EdgeHandle(j))) return false;
@@ -196,10 +196,9 @@ bool close_edges_joined(const Mesh& mesh, double tol)
     });
 }
 
-void measure_close_edges(const Mesh& mesh, double margin, detail::near_contacts& out)
+void measure_close_edges(const Mesh& mesh, const std::vector<segment_t<3>>& segments, const abb_tree_t<3, 1>& tree,
+                         double margin, detail::near_contacts& out)
 {
-    const std::vector<segment_t<3>> segments = edge_segments(mesh);
-    const abb_tree_t<3, 1> tree(segments);
     double& least = out.edges;
     for_close_leaf_pairs(tree.root, margin, [&](const abb_record_t<3>& a, const abb_record_t<3>& b) {
         const int i = a.id, j = b.id;
@@ -242,43 +241,80 @@ void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_c
 // (the edge-face search leaves them out too). That only joins crossings that
 // one of those lay between, and every two crossings are compared, in
 // whatever order equal distances come: the least value is at most the one
-// over the consecutive crossings that edge_through_close_faces compares.
-struct crossing_edge
+// over the consecutive crossings that edge_through_close_faces compares. The
+// crossings of all edges come from the edge tree against the face tree at
+// once; sorted by edge and by the face's place in the face tree, they are
+// the edge-face records in the search's order.
+struct crossing_faces
 {
-    const std::vector<std::array<int, 3>>* corners;  // of every face
-    int a, b;
+    std::vector<std::array<int, 3>> corners;  // of every face
+    std::vector<std::array<int, 2>> ends;     // of every edge
 };
 
-bool holds_edge_end(const void* context, int32_t face)
+bool holds_edge_end(const void* context, int32_t edge, int32_t face)
 {
-    const auto* edge = static_cast<const crossing_edge*>(context);
-    const std::array<int, 3>& c = (*edge->corners)[static_cast<size_t>(face)];
+    const auto* mesh = static_cast<const crossing_faces*>(context);
+    const std::array<int, 3>& c = mesh->corners[static_cast<size_t>(face)];
+    const std::array<int, 2>& e = mesh->ends[static_cast<size_t>(edge)];
     for (int i = 0; i < 3; ++i)
-        if (c[i] == edge->a || c[i] == edge->b) return true;
+        if (c[i] == e[0] || c[i] == e[1]) return true;
     return false;
 }
 
-void measure_crossings(const Mesh& mesh, detail::near_contacts& out)
+struct edge_crossing
+{
+    int32_t edge;
+    uint32_t position;  // of the face's leaf in the tree's storage order
+    ray_intersection_result_t<3> hit;
+};
+
+struct crossing_list
+{
+    const std::vector<uint32_t>* position_of;
+    std::vector<edge_crossing> crossings;
+};
+
+void add_crossing(void* sink, int32_t edge, const ray_intersection_result_t<3>& hit)
+{
+    auto* list = static_cast<crossing_list*>(sink);
+    list->crossings.push_back({edge, (*list->position_of)[static_cast<size_t>(hit.leaf->id)], hit});
+}
+
+void measure_crossings(const Mesh& mesh, const std::vector<segment_t<3>>& segments,
+                       const abb_tree_t<3, 1>& segment_tree, detail::near_contacts& out)
 {
     const abb_tree_t<3, 2> tree(triangles(mesh));
-    std::vector<std::array<int, 3>> corners(mesh.n_faces());
+    crossing_faces faces;
+    faces.corners.resize(mesh.n_faces());
     for (const Mesh::FaceHandle f : mesh.faces()) {
         const auto c = mesh.vertex_handles(f);
-        corners[static_cast<size_t>(f.idx())] = {c[0].idx(), c[1].idx(), c[2].idx()};
+        faces.corners[static_cast<size_t>(f.idx())] = {c[0].idx(), c[1].idx(), c[2].idx()};
     }
+    faces.ends.resize(mesh.n_edges());
+    for (const Mesh::EdgeHandle e : mesh.edges())
+        faces.ends[static_cast<size_t>(e.idx())] = {mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx(),
+                                                    mesh.to_vertex_handle(mesh.halfedge_handle(e, 1)).idx()};
+    std::vector<uint32_t> position_of(tree.leaves.size());
+    for (uint64_t i = 0; i < tree.leaves.size(); ++i)
+        position_of[static_cast<size_t>(tree.leaves[i].id)] = static_cast<uint32_t>(i);
+
+    crossing_list list{&position_of, {}};
+    segment_crossings(segment_tree, tree, holds_edge_end, &faces, add_crossing, &list);
+    // Each edge's crossings in the order its own walk gives them.
+    std::vector<edge_crossing>& found = list.crossings;
+    std::sort(found.begin(), found.end(), [](const edge_crossing& a, const edge_crossing& b) {
+        return a.edge != b.edge ? a.edge < b.edge : a.position < b.position;
+    });
+
     std::vector<ray_intersection_result_t<3>> hits;
-    for (const Mesh::EdgeHandle e : mesh.edges()) {
-        const Mesh::VertexHandle a = mesh.to_vertex_handle(mesh.halfedge_handle(e, 0));
-        const Mesh::VertexHandle b = mesh.to_vertex_handle(mesh.halfedge_handle(e, 1));
-        const crossing_edge ends{&corners, a.idx(), b.idx()};
-        const Vec3 p = position(mesh, a), q = position(mesh, b);
+    for (size_t first = 0, last = 0; first < found.size(); first = last) {
+        const int32_t e = found[first].edge;
         hits.clear();
-        ray_intersection_skipping(tree, p, q, hits, holds_edge_end, &ends);
-        if (hits.empty()) continue;
+        for (last = first; last < found.size() && found[last].edge == e; ++last) hits.push_back(found[last].hit);
         for (const auto& hit : hits) {
             EFIntersection record;
             record.kind = 0;
-            record.edge = e.idx();
+            record.edge = e;
             record.face = hit.leaf->id;
             record.t = hit.t;
             record.bary = hit.barycentric;
@@ -286,7 +322,8 @@ void measure_crossings(const Mesh& mesh, detail::near_contacts& out)
             out.records.push_back(std::move(record));
         }
         if (hits.size() < 2) continue;
-        const double length = (q - p).length();
+        const segment_t<3>& s = segments[static_cast<size_t>(e)];
+        const double length = (s.p1 - s.p0).length();
         std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
         for (size_t k = 0; k + 1 < hits.size(); ++k)
             for (size_t j = k + 1; j < hits.size(); ++j) {
@@ -309,12 +346,14 @@ bool has_degenerate_intersections(const Mesh& mesh, double tol)
         return close_edges(mesh, tol) || vertex_close_to_face(mesh, tol) || edge_through_close_faces(mesh, tol);
     // In a scope: the same answers, the crossings measured on the way and
     // kept with the records for the edge-face search that follows.
-    if (close_edges_joined(mesh, tol) || vertex_close_to_face(mesh, tol)) return true;
+    const std::vector<segment_t<3>> segments = edge_segments(mesh);
+    const abb_tree_t<3, 1> segment_tree(segments);
+    if (close_edges_joined(mesh, segments, segment_tree, tol) || vertex_close_to_face(mesh, tol)) return true;
     detail::near_contacts measures;
     measures.margin = tol;
     measures.edges = tol;  // no two edges closer than tol, ...
     measures.vertex_face = tol;  // ... no vertex closer than tol to a face
-    measure_crossings(mesh, measures);
+    measure_crossings(mesh, segments, segment_tree, measures);
     const bool maybe = measures.crossings < tol;
     detail::search_memory_scope::found_contacts(mesh, std::move(measures));
     return maybe && edge_through_close_faces(mesh, tol);
@@ -326,9 +365,11 @@ near_contacts measure_near_contacts(const Mesh& mesh, double margin)
 {
     near_contacts out;
     out.margin = margin;
-    measure_close_edges(mesh, margin, out);
+    const std::vector<segment_t<3>> segments = edge_segments(mesh);
+    const abb_tree_t<3, 1> segment_tree(segments);
+    measure_close_edges(mesh, segments, segment_tree, margin, out);
     measure_vertices_near_faces(mesh, margin, out);
-    measure_crossings(mesh, out);
+    measure_crossings(mesh, segments, segment_tree, out);
     return out;
 }
 
