@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -208,6 +209,64 @@ TEST(AbbTreeQueryTest, CrossingsAgreeWithBruteForce)
             EXPECT_NEAR(first_t, first.t, 1e-12);
         }
     }
+}
+
+// The crossings of every segment of a segment tree, found through both trees
+// at once, are those each segment's own skipping walk finds: the same
+// leaves and the same numbers. Segments along the axes (zero direction
+// components), from triangle corners and along triangle sides are included.
+TEST(AbbTreeQueryTest, SegmentCrossingsAgreeWithEachSegmentsWalk)
+{
+    Scatter scatter(29);
+    std::vector<triangle_t<3>> triangles = scatter.triangles(3000);
+    std::vector<segment_t<3>> segments = scatter.segments<3>(2000);
+    for (int i = 0; i < 300; ++i) {
+        const triangle_t<3>& t = triangles[static_cast<size_t>(i)];
+        segments.push_back({t.p0, t.p0 + scatter.point<3>(-1, 1)});
+        segments.push_back({t.p1, t.p2});
+        Vec3 along = t.p0;
+        along[i % 3] += 2;
+        segments.push_back({t.p0, along});
+    }
+    const abb_tree_t<3, 1> segment_tree(segments);
+    const abb_tree_t<3, 2> triangle_tree(triangles);
+
+    auto skip = [](const void*, int32_t segment, int32_t triangle) { return (segment + triangle) % 7 == 0; };
+    struct found_t
+    {
+        std::vector<std::vector<quillfab::ray_intersection_result_t<3>>> of;
+    } found{std::vector<std::vector<quillfab::ray_intersection_result_t<3>>>(segments.size())};
+    quillfab::segment_crossings(
+        segment_tree, triangle_tree, skip, nullptr,
+        [](void* sink, int32_t segment, const quillfab::ray_intersection_result_t<3>& crossing) {
+            static_cast<found_t*>(sink)->of[static_cast<size_t>(segment)].push_back(crossing);
+        },
+        &found);
+
+    size_t total = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int32_t id = static_cast<int32_t>(i);
+        std::vector<quillfab::ray_intersection_result_t<3>> walked;
+        quillfab::ray_intersection_skipping(
+            triangle_tree, segments[i].p0, segments[i].p1, walked,
+            [](const void* context, int32_t triangle) {
+                return (*static_cast<const int32_t*>(context) + triangle) % 7 == 0;
+            },
+            &id);
+        std::vector<quillfab::ray_intersection_result_t<3>>& joined = found.of[i];
+        std::sort(joined.begin(), joined.end(), [](const auto& a, const auto& b) { return a.leaf < b.leaf; });
+        std::sort(walked.begin(), walked.end(), [](const auto& a, const auto& b) { return a.leaf < b.leaf; });
+        ASSERT_EQ(walked.size(), joined.size());
+        for (size_t j = 0; j < walked.size(); ++j) {
+            EXPECT_EQ(walked[j].leaf, joined[j].leaf);
+            EXPECT_EQ(walked[j].t, joined[j].t);
+            EXPECT_EQ(walked[j].point, joined[j].point);
+            EXPECT_EQ(walked[j].barycentric, joined[j].barycentric);
+        }
+        total += walked.size();
+    }
+    EXPECT_GT(total, 1000u);  // the sets are not trivially empty
 }
 
 // ---- Single cases ---------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include "IntersectionTestUtil.h"
 #include "MeshTestUtil.h"
 #include "fab/intersections/degenerate_intersections.h"
+#include "fab/intersections/detail/near_contacts.h"
+#include "fab/intersections/detail/search_memory.h"
+#include "fab/intersections/edge_face_search.h"
 
 namespace {
 
@@ -58,9 +61,9 @@ struct Case
     bool expected;
 };
 
-TEST(DegenerateIntersectionsTest, Table)
+std::vector<Case> Cases()
 {
-    const std::vector<Case> cases = {
+    return {
         {"closed sphere", [](Mesh& m) { add_sphere(m, 8, 12, 1); }, tol, false},
         {"two overlapping spheres",
          [](Mesh& m) {
@@ -86,13 +89,52 @@ TEST(DegenerateIntersectionsTest, Table)
          },
          tol, true},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(DegenerateIntersectionsTest, Table)
+{
+    for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         Mesh mesh;
         c.build(mesh);
         const auto links_before = links(mesh);
         EXPECT_EQ(c.expected, quillfab::has_degenerate_intersections(mesh, c.tol));
         EXPECT_EQ(links_before, links(mesh));
+    }
+}
+
+// Within a repair the test keeps what it measures, and the removal measures a
+// mesh before its first sweep: every later answer about the same mesh, the
+// edge-face records included, is the one the full search gives.
+TEST(DegenerateIntersectionsTest, MeasuredAnswersAreTheSearchedOnes)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        c.build(mesh);
+        const std::vector<quillfab::EFIntersection> searched = quillfab::find_edge_face_intersections(mesh, false);
+
+        // A least measure below the tolerance is where the test has to look.
+        const quillfab::detail::near_contacts measured = quillfab::detail::measure_near_contacts(mesh, 2 * c.tol);
+        if (c.expected) EXPECT_FALSE(measured.clear_of(c.tol));
+        ASSERT_EQ(searched.size(), measured.records.size());
+
+        const quillfab::detail::search_memory_scope scope;
+        EXPECT_EQ(c.expected, quillfab::has_degenerate_intersections(mesh, c.tol));
+        EXPECT_EQ(c.expected, quillfab::has_degenerate_intersections(mesh, c.tol));  // from what it kept
+        const std::vector<quillfab::EFIntersection> first = quillfab::find_edge_face_intersections(mesh, true);
+        const std::vector<quillfab::EFIntersection> all = quillfab::find_edge_face_intersections(mesh, false);
+        ASSERT_EQ(searched.size(), all.size());
+        EXPECT_EQ(searched.empty() ? 0u : 1u, first.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(searched[i].edge, all[i].edge);
+            EXPECT_EQ(searched[i].face, all[i].face);
+            EXPECT_EQ(searched[i].t, all[i].t);
+            EXPECT_EQ(searched[i].point, all[i].point);
+            EXPECT_EQ(searched[i].bary, all[i].bary);
+            EXPECT_EQ(searched[i].edge, measured.records[i].edge);
+            EXPECT_EQ(searched[i].face, measured.records[i].face);
+        }
     }
 }
 

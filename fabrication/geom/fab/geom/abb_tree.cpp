@@ -132,17 +132,34 @@ using build_children = std::pair<int32_t, int32_t>;
 // post-order with the root last. Each range is split at the middle of its
 // centres' box along the longest axis with the two-ended partition below;
 // its exact steps fix the leaf order the queries report.
-template <int d, class Primitive>
-int32_t build_range(std::vector<build_item<d>>& items, const std::vector<Primitive>& primitives,
+template <int d>
+int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d>>& boxes,
                     block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children, int32_t a, int32_t b)
 {
     using point_type = quill::Vector<double, d>;
     if (a + 1 == b) return a;
 
-    // The box of the leaves' centres.
+    // The box of the leaves' centres: that of the doubled centres, halved
+    // (halving is monotone, so the halved extremes are those of the halves).
     box_t<d> centres;
-    for (int32_t i = a; i < b; ++i)
-        detail::grow(centres, point_type(items[static_cast<size_t>(i)].twice_centre * 0.5));
+    {
+        double lo[d], hi[d];
+        for (int i = 0; i < d; ++i) {
+            lo[i] = centres.min[i] * 2;
+            hi[i] = centres.max[i] * 2;
+        }
+        for (int32_t j = a; j < b; ++j) {
+            const point_type& c = items[static_cast<size_t>(j)].twice_centre;
+            for (int i = 0; i < d; ++i) {
+                if (c[i] < lo[i]) lo[i] = c[i];
+                if (c[i] > hi[i]) hi[i] = c[i];
+            }
+        }
+        for (int i = 0; i < d; ++i) {
+            if (lo[i] != centres.min[i] * 2) centres.min[i] = lo[i] * 0.5;
+            if (hi[i] != centres.max[i] * 2) centres.max[i] = hi[i] * 0.5;
+        }
+    }
 
     point_type extent = centres.max - centres.min;
     for (int i = 0; i < d; ++i)
@@ -169,13 +186,13 @@ int32_t build_range(std::vector<build_item<d>>& items, const std::vector<Primiti
     // All centres on one side (coincident centres): split by index.
     if (t == a || t == b) t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
 
-    const int32_t right = build_range(items, primitives, nodes, children, t, b);
-    const int32_t left = build_range(items, primitives, nodes, children, a, t);
+    const int32_t right = build_range(items, boxes, nodes, children, t, b);
+    const int32_t left = build_range(items, boxes, nodes, children, a, t);
     // The union of the leaves' boxes, from the children's (min and max are
     // exact, so the order of the unions does not matter).
     box_t<d> all;
     for (const int32_t child : {left, right})
-        detail::grow(all, child >= 0 ? detail::primitive_box(primitives[static_cast<size_t>(items[static_cast<size_t>(child)].id)])
+        detail::grow(all, child >= 0 ? boxes[static_cast<size_t>(items[static_cast<size_t>(child)].id)]
                                      : nodes[static_cast<uint64_t>(~child)].bbox);
     nodes.push_back(abb_node_t<d>{{-1, all}, nullptr, nullptr});
     children.emplace_back(left, right);
@@ -193,22 +210,22 @@ typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vecto
     std::vector<build_children> children;
     std::vector<int32_t> order(static_cast<size_t>(n));
     int32_t top;
+    // Each primitive's box, taken once.
+    std::vector<box_t<d>> boxes(static_cast<size_t>(n));
     {
         std::vector<build_item<d>> items(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            const box_t<d> box = detail::primitive_box(primitives[static_cast<size_t>(i)]);
+            const box_t<d>& box = boxes[static_cast<size_t>(i)] = detail::primitive_box(primitives[static_cast<size_t>(i)]);
             items[static_cast<size_t>(i)] = build_item<d>{box.min + box.max, i};
         }
         nonleaves.reserve(static_cast<uint64_t>(n) - 1);
         children.reserve(static_cast<size_t>(n) - 1);
-        top = build_range(items, primitives, nonleaves, children, 0, n);
+        top = build_range(items, boxes, nonleaves, children, 0, n);
         for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].id;
     }
     leaves.reserve(static_cast<uint64_t>(n));
-    for (const int32_t id : order) {
-        const primitive_type& primitive = primitives[static_cast<size_t>(id)];
-        leaves.push_back(leaf_type{{id, detail::primitive_box(primitive)}, primitive});
-    }
+    for (const int32_t id : order)
+        leaves.push_back(leaf_type{{id, boxes[static_cast<size_t>(id)]}, primitives[static_cast<size_t>(id)]});
     auto record = [&](int32_t r) -> record_type* {
         return r >= 0 ? static_cast<record_type*>(&leaves[static_cast<uint64_t>(r)])
                       : static_cast<record_type*>(&nonleaves[static_cast<uint64_t>(~r)]);

@@ -217,6 +217,17 @@ void ray_intersection_skipping(const abb_tree_t<3, 2>& tree, const quill::Vector
                                const quill::Vector<double, 3>& q, std::vector<ray_intersection_result_t<3>>& out,
                                bool (*skip)(const void* context, int32_t id), const void* context);
 
+/// For every segment of a segment tree, the crossings that
+/// ray_intersection_skipping of that segment (from its p0 to its p1) through
+/// the triangle tree reports, with skip(context, segment id, triangle id),
+/// found through both trees at once: found(sink, segment id, crossing) for
+/// each, in no fixed order (a segment's crossings need not come in the
+/// triangle tree's storage order).
+void segment_crossings(const abb_tree_t<3, 1>& segments, const abb_tree_t<3, 2>& triangles,
+                       bool (*skip)(const void* context, int32_t segment, int32_t triangle), const void* context,
+                       void (*found)(void* sink, int32_t segment, const ray_intersection_result_t<3>& crossing),
+                       void* sink);
+
 extern template class abb_tree_t<2, 0>;
 extern template class abb_tree_t<2, 1>;
 extern template class abb_tree_t<3, 0>;

@@ -325,6 +325,86 @@ void ray_intersection_skipping(const abb_tree_t<3, 2>& tree, const Vec3& p, cons
     });
 }
 
+namespace {
+
+// The pairs of a segment record and a triangle record whose boxes come
+// within eps of each other, splitting the larger record, down to each
+// segment leaf; from there the segment walks the triangle subtree as
+// ray_intersection_skipping walks the whole tree. A triangle leaf whose box
+// the segment crosses lies in such a subtree: the slab test cannot pass for
+// boxes further apart than its rounding, far below eps. Its ancestors' boxes
+// contain its box, and the slab test passes for a box whenever it passes
+// for a box inside it, so the walk from the subtree finds the same leaves as
+// the walk from the root.
+struct crossing_join
+{
+    double eps;
+    bool (*skip)(const void*, int32_t, int32_t);
+    const void* context;
+    void (*found)(void*, int32_t, const ray_intersection_result_t<3>&);
+    void* sink;
+
+    static double extent(const abb_record_t<3>& r)
+    {
+        return (r.bbox.max[0] - r.bbox.min[0]) + (r.bbox.max[1] - r.bbox.min[1]) + (r.bbox.max[2] - r.bbox.min[2]);
+    }
+
+    bool near(const abb_record_t<3>& a, const abb_record_t<3>& b) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (a.bbox.min[i] - eps > b.bbox.max[i] || b.bbox.min[i] > a.bbox.max[i] + eps) return false;
+        return true;
+    }
+
+    void join(const abb_record_t<3>* s, const abb_record_t<3>* t) const
+    {
+        if (!near(*s, *t)) return;
+        if (s->id >= 0) {
+            walk_from(detail::as_leaf<3, 1>(*s), t);
+            return;
+        }
+        if (t->id < 0 && extent(*t) > extent(*s)) {
+            const abb_node_t<3>& node = detail::as_node(*t);
+            join(s, node.left);
+            join(s, node.right);
+            return;
+        }
+        const abb_node_t<3>& node = detail::as_node(*s);
+        join(node.left, t);
+        join(node.right, t);
+    }
+
+    void walk_from(const abb_leaf_t<3, 1>& segment, const abb_record_t<3>* t) const
+    {
+        const query_segment3 q(segment.primitive.p0, segment.primitive.p1);
+        visit_crossed_leaves<3, 2>(t, q, [&](const abb_leaf_t<3, 2>& leaf) {
+            if (skip(context, segment.id, leaf.id)) return;
+            ray_intersection_result_t<3> result;
+            if (cross_triangle_leaf(q, leaf, result)) found(sink, segment.id, result);
+        });
+    }
+};
+
+double largest_coordinate(const box_t<3>& box)
+{
+    double m = 0;
+    for (int i = 0; i < 3; ++i) m = std::max(m, std::max(std::fabs(box.min[i]), std::fabs(box.max[i])));
+    return m;
+}
+
+}  // namespace
+
+void segment_crossings(const abb_tree_t<3, 1>& segments, const abb_tree_t<3, 2>& triangles,
+                       bool (*skip)(const void* context, int32_t segment, int32_t triangle), const void* context,
+                       void (*found)(void* sink, int32_t segment, const ray_intersection_result_t<3>& crossing),
+                       void* sink)
+{
+    if (!segments.root || !triangles.root) return;
+    const double size = std::max(largest_coordinate(segments.box()), largest_coordinate(triangles.box()));
+    const crossing_join join{1e-9 * size, skip, context, found, sink};
+    join.join(segments.root, triangles.root);
+}
+
 template <>
 void abb_tree_t<2, 1>::first_ray_intersection(const point_type& p, const point_type& q, result_type& result) const
 {

@@ -1,4 +1,5 @@
 #include "fab/intersections/classify_patches.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <climits>
 #include <cstdlib>
@@ -106,7 +107,7 @@ int delete_inside_faces(quill::TriMesh& mesh)
         mesh.delete_face(f, true);
         ++count;
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count;
 }
 

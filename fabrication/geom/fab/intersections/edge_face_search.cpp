@@ -35,7 +35,16 @@ bool at_edge_end(const void* context, int32_t face)
     return face_has_vertex(*ends->mesh, OpenMesh::FaceHandle(face), ends->a, ends->b);
 }
 
-thread_local std::unique_ptr<detail::mesh_shape>* memory = nullptr;
+// What a live scope remembers: the mesh last found free of crossings, and
+// the last near-contact measures with the mesh they were taken of.
+struct search_memory
+{
+    std::unique_ptr<detail::mesh_shape> clean;
+    std::unique_ptr<detail::mesh_shape> measured;
+    detail::near_contacts contacts;
+};
+
+thread_local search_memory* memory = nullptr;
 
 }  // namespace
 
@@ -80,7 +89,7 @@ bool mesh_shape::operator==(const mesh_shape& other) const
 search_memory_scope::search_memory_scope()
 {
     if (memory) return;
-    memory = new std::unique_ptr<mesh_shape>();
+    memory = new search_memory();
     m_owner = true;
 }
 
@@ -93,7 +102,7 @@ search_memory_scope::~search_memory_scope()
 
 bool search_memory_scope::known_clean(const quill::TriMesh& mesh)
 {
-    return memory && *memory && !(*memory)->deleted && **memory == mesh_shape(mesh);
+    return memory && memory->clean && !memory->clean->deleted && *memory->clean == mesh_shape(mesh);
 }
 
 void search_memory_scope::found_clean(const quill::TriMesh& mesh)
@@ -101,9 +110,27 @@ void search_memory_scope::found_clean(const quill::TriMesh& mesh)
     if (!memory) return;
     auto shape = std::make_unique<mesh_shape>(mesh);
     if (shape->deleted)
-        memory->reset();
+        memory->clean.reset();
     else
-        *memory = std::move(shape);
+        memory->clean = std::move(shape);
+}
+
+bool search_memory_scope::active() { return memory != nullptr; }
+
+const near_contacts* search_memory_scope::known_contacts(const quill::TriMesh& mesh)
+{
+    if (!memory || !memory->measured || !(*memory->measured == mesh_shape(mesh))) return nullptr;
+    return &memory->contacts;
+}
+
+const near_contacts* search_memory_scope::found_contacts(const quill::TriMesh& mesh, near_contacts measures)
+{
+    if (!memory) return nullptr;
+    auto shape = std::make_unique<mesh_shape>(mesh);
+    if (shape->deleted) return nullptr;
+    memory->measured = std::move(shape);
+    memory->contacts = std::move(measures);
+    return &memory->contacts;
 }
 
 }  // namespace detail
@@ -113,6 +140,16 @@ std::vector<EFIntersection> find_edge_face_intersections(quill::TriMesh& mesh, b
     mesh.request_face_normals();
     mesh.update_face_normals();
     if (detail::search_memory_scope::known_clean(mesh)) return {};
+    // The near-contact measures of this very mesh hold its records.
+    if (const detail::near_contacts* known = detail::search_memory_scope::known_contacts(mesh)) {
+        std::vector<EFIntersection> records;
+        if (first_only && !known->records.empty())
+            records.push_back(known->records.front());
+        else if (!first_only)
+            records = known->records;
+        if (records.empty()) detail::search_memory_scope::found_clean(mesh);
+        return records;
+    }
 
     const abb_tree_t<3, 2> tree(triangles(mesh));
     std::vector<EFIntersection> records;

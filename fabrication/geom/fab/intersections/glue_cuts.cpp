@@ -1,4 +1,5 @@
 #include "fab/intersections/glue_cuts.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <algorithm>
 #include <array>
@@ -237,7 +238,7 @@ void glue_cuts(TriMesh& mesh)
     }
     for (const VH v : mesh.all_vertices())
         if (!mesh.status(v).deleted() && !mesh.halfedge_handle(v).is_valid()) mesh.delete_vertex(v, false);
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
 }
 
 }  // namespace quillfab

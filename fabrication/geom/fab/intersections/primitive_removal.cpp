@@ -18,6 +18,9 @@
 #include "fab/geom/soup.h"
 #include "fab/intersections/detail/driver_steps.h"
 #include "fab/intersections/detail/mesh_primitives.h"
+#include "fab/intersections/detail/near_contacts.h"
+#include "fab/intersections/detail/search_memory.h"
+#include "fab/mesh/detail/garbage.h"
 #include "fab/mesh/cleanup.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/debug.h"
@@ -39,6 +42,10 @@ using detail::face_triangle;
 using detail::position;
 
 constexpr int max_sweeps = 10;
+// The measures of a mesh taken before a removal serve later near-contact
+// checks of the same mesh too, which use up to about twice the removal's
+// distance (the final check of a repair): boxes are grown by four times it.
+constexpr double measure_margin = 4;
 // A fix that cannot separate its pair (a move lost to rounding at large
 // coordinates) would have the same primitive examined forever; after this
 // many fixes in one pass the pass moves on and the sweep limit decides.
@@ -359,6 +366,15 @@ bool remove_primitive_intersections_moving(Mesh& mesh, double mindist, double de
 {
     QUILL_ASSERT("quillfab::remove_primitive_intersections", mindist < delta);
     QUILL_ASSERT("quillfab::remove_primitive_intersections", std::isfinite(mindist) && std::isfinite(delta));
+    // A first sweep that finds nothing moves nothing and ends the removal:
+    // the measures of the mesh, taken once and kept for the checks that
+    // follow, tell it beforehand.
+    if (search_memory_scope::active() && !has_garbage(mesh)) {
+        const near_contacts* known = search_memory_scope::known_contacts(mesh);
+        if (!known || known->margin < mindist)
+            known = search_memory_scope::found_contacts(mesh, measure_near_contacts(mesh, measure_margin * mindist));
+        if (known && known->clear_of(mindist)) return false;
+    }
     return primitive_remover(mesh, mindist, delta).run();
 }
 

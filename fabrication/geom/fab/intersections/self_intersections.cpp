@@ -1,4 +1,5 @@
 #include "fab/intersections/self_intersections.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include "fab/geom/bounding_box.h"
 #include "fab/intersections/classify_patches.h"
@@ -74,7 +75,7 @@ struct resolution
 resolution resolve(quill::TriMesh& mesh, int depth, bool force, double e, double m)
 {
     // The stages below read elements by index.
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     detail::clean_before_search(mesh, e);
     const bool moved = detail::remove_primitive_intersections_moving(mesh, 0.01 * m, m);
     std::vector<EFIntersection> records = find_self_intersections_trusty(mesh, true);
@@ -107,6 +108,9 @@ bool unsettled(quill::TriMesh& mesh, double e)
 
 void fix_self_intersections(quill::TriMesh& mesh, int depth, bool force, bool skip_closed_check)
 {
+    // The checks after the cut read what the searches before it measured
+    // whenever the mesh is still the same.
+    const detail::search_memory_scope memory;
     const double diagonal = detail::box_diagonal(mesh);
     const double e = 1e-8 * diagonal;
     const double m = 1e-6 * diagonal;

@@ -1,4 +1,5 @@
 #include "fab/mesh/cleanup.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <boost/random/mersenne_twister.hpp>
 
@@ -24,7 +25,7 @@ int remove_isolated_vertices(TriMesh& mesh)
         mesh.delete_vertex(v);
         ++count;
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count;
 }
 
@@ -43,7 +44,7 @@ int remove_twin_triangles(TriMesh& mesh)
         mesh.delete_face(f, true);
         ++count;
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count;
 }
 
@@ -55,7 +56,7 @@ int remove_bubbles(TriMesh& mesh, double threshold)
         for (FH f : component) mesh.delete_face(f, true);
         ++count;
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count;
 }
 
@@ -76,7 +77,7 @@ int collapse_short_edges(TriMesh& mesh, double max_length)
             ++count;
         }
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count;
 }
 
@@ -146,7 +147,7 @@ int split_nonmanifold_vertices(TriMesh& mesh)
             }
         }
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return static_cast<int>(several_fans.size());
 }
 

@@ -1,4 +1,5 @@
 #include "fab/mesh/relax.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <memory>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "fab/geom/abb_tree.h"
@@ -103,30 +103,73 @@ bool is_feature_vertex(const TriMesh& mesh, VH v, double angle)
     return std::fabs(angle_defect(mesh, v)) > angle;
 }
 
+// The unnormalised normal of every live face and its length, as
+// TriMesh::dihedral_angle computes them; a zero length for other faces.
+struct face_crosses
+{
+    explicit face_crosses(const TriMesh& mesh) : cross(mesh.n_faces()), length(mesh.n_faces(), 0.0), live(mesh.n_faces(), 0)
+    {
+        for (FH f : mesh.all_faces()) {
+            if (!is_live(mesh, f)) continue;
+            const auto t = mesh.triangle(f);
+            cross[f.idx()] = (t.x1 - t.x0).cross(t.x2 - t.x0);
+            length[f.idx()] = cross[f.idx()].length();
+            live[f.idx()] = 1;
+        }
+    }
+
+    std::vector<TV> cross;
+    std::vector<double> length;
+    std::vector<char> live;
+};
+
+// is_feature_edge through the faces' normals taken once: |dihedral_angle|
+// with the same operations.
+bool is_feature_edge(const TriMesh& mesh, EH e, double angle, const face_crosses& faces)
+{
+    if (mesh.status(e).locked()) return true;
+    const HH h = mesh.halfedge_handle(e, 0);
+    const FH f = mesh.face_handle(h), g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
+    if (!f.is_valid() || !g.is_valid()) return 0.0 > angle;
+    if (!faces.live[f.idx()] || !faces.live[g.idx()]) return is_feature_edge(mesh, e, angle);
+    const double lengths = faces.length[f.idx()] * faces.length[g.idx()];
+    if (!(lengths > 0)) return 0.0 > angle;
+    return std::acos(std::max(-1.0, std::min(1.0, faces.cross[f.idx()].dot(faces.cross[g.idx()]) / lengths))) > angle;
+}
+
 void mark_features(TriMesh& mesh, double feature_angle)
 {
     const double angle = feature_angle * degrees;
     mesh.update_face_normals();
+    const face_crosses faces(mesh);
     for (EH e : mesh.all_edges())
-        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
+        if (is_live(mesh, e)) mesh.status(e).set_feature(is_feature_edge(mesh, e, angle, faces));
     for (VH v : mesh.all_vertices())
         if (is_live(mesh, v)) mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
 }
 
-// Keeps the marks current around vertices a step has just changed.
+// Keeps the marks current around vertices a step has just changed: every
+// edge at them, then every end of those edges, each once (an edge's mark
+// depends on its faces only, a vertex's on its edges' marks and its own).
 void update_features(TriMesh& mesh, const std::vector<VH>& vertices, double feature_angle)
 {
     const double angle = feature_angle * degrees;
-    std::unordered_set<int> edges, ends;
+    thread_local std::vector<int> edges, ends;
+    edges.clear();
+    ends.clear();
     for (VH v : vertices)
         if (v.is_valid() && !mesh.status(v).deleted())
-            for (EH e : mesh.ve_range(v)) edges.insert(e.idx());
+            for (EH e : mesh.ve_range(v)) edges.push_back(e.idx());
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     for (int i : edges) {
         const EH e(i);
         mesh.status(e).set_feature(is_feature_edge(mesh, e, angle));
-        ends.insert(mesh.from_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
-        ends.insert(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
+        ends.push_back(mesh.from_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
+        ends.push_back(mesh.to_vertex_handle(mesh.halfedge_handle(e, 0)).idx());
     }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     for (int i : ends) {
         const VH v(i);
         mesh.status(v).set_feature(is_feature_vertex(mesh, v, angle));
@@ -269,7 +312,7 @@ bool relax_collapse(TriMesh& mesh, const collapse_limits& limits)
     }
     if (limits.verbose) std::cout << "collapsed " << count << " edges." << std::endl;
     mesh.remove_property(checked);
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return count > 0;
 }
 
@@ -396,16 +439,45 @@ bool relax_flip(TriMesh& mesh, double angle_tol, double feature_angle, int max_p
 
 // == Smoothing ================================================================
 
+// The sum over the edges at v of |TriMesh::dihedral_angle|, with the same
+// operations in the same order, each face's normal taken once.
 double dihedral_sum(const TriMesh& mesh, VH v)
 {
+    struct face_normal
+    {
+        int face;
+        TV n;
+        double length;
+    };
+    face_normal ring[16];
+    int known = 0;
+    auto normal_of = [&](FH f) -> const face_normal& {
+        for (int i = 0; i < known; ++i)
+            if (ring[i].face == f.idx()) return ring[i];
+        const auto t = mesh.triangle(f);
+        const TV n = (t.x1 - t.x0).cross(t.x2 - t.x0);
+        face_normal& slot = ring[known < 16 ? known++ : 15];
+        slot = face_normal{f.idx(), n, n.length()};
+        return slot;
+    };
     double sum = 0;
-    for (EH e : mesh.ve_range(v)) sum += std::fabs(mesh.dihedral_angle(e));
+    for (EH e : mesh.ve_range(v)) {
+        const HH h = mesh.halfedge_handle(e, 0);
+        const FH f = mesh.face_handle(h), g = mesh.face_handle(mesh.opposite_halfedge_handle(h));
+        if (!f.is_valid() || !g.is_valid()) continue;
+        const face_normal a = normal_of(f);
+        const face_normal& b = normal_of(g);
+        const double lengths = a.length * b.length;
+        if (!(lengths > 0)) continue;
+        sum += std::acos(std::max(-1.0, std::min(1.0, a.n.dot(b.n) / lengths)));
+    }
     return sum;
 }
 
+// The face normals are current: the feature marking just before has updated
+// them and nothing has moved since.
 bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
 {
-    mesh.update_face_normals();
     if (mesh.has_vertex_normals()) mesh.update_vertex_normals();
     OpenMesh::VPropHandleT<TV> centroid;
     const bool added = !mesh.get_property_handle(centroid, "centroid");
@@ -469,7 +541,7 @@ bool relax(TriMesh& mesh, double target_length, double feature_angle, double min
            int max_iterations, bool collapse, bool split, double dist_tol, double angle_tol, double degenerate_ratio,
            bool verbose, double collapse_ratio, double split_ratio, int /*unused*/, bool project, bool keep_boundary)
 {
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     mesh.request_face_normals();
     mesh.request_vertex_normals();
     mesh.update_face_normals();

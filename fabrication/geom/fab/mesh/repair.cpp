@@ -1,4 +1,5 @@
 #include "fab/mesh/repair.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <iostream>
 #include <limits>
@@ -47,7 +48,7 @@ void fix(TriMesh& mesh, bool force) { fix_self_intersections(mesh, 0, force); }
 // A degenerate contact closer than tolerance, or else an edge through a face.
 bool still_bad(TriMesh& mesh, double tolerance)
 {
-    mesh.garbage_collection();  // the edge-face search reads deleted edges too
+    detail::collect_garbage(mesh);  // the edge-face search reads deleted edges too
     return has_degenerate_intersections(mesh, tolerance) || !find_edge_face_intersections(mesh, true).empty();
 }
 

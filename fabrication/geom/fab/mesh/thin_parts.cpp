@@ -1,4 +1,5 @@
 #include "fab/mesh/thin_parts.h"
+#include "fab/mesh/detail/garbage.h"
 
 #include <boost/unordered_set.hpp>
 
@@ -369,7 +370,7 @@ int eat_thin_parts(TriMesh& mesh, double epsilon, double min_quality, double lim
         mesh.garbage_collection();
         throw;
     }
-    mesh.garbage_collection();
+    detail::collect_garbage(mesh);
     return operations;
 }
 

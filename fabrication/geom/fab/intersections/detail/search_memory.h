@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fab/intersections/detail/near_contacts.h"
 #include "quill/TriMesh.h"
 
 namespace quillfab {
@@ -28,8 +29,10 @@ struct mesh_shape
 
 /// While one lives on a thread, an edge-face search that finds no record in
 /// a mesh without deleted elements remembers that mesh, and a later search of
-/// a mesh exactly like it finds no record without searching again. Scopes do
-/// not nest: an inner one is inert.
+/// a mesh exactly like it finds no record without searching again; and the
+/// last near-contact measures taken are kept with the mesh they were taken
+/// of, for the near-contact removal, the near-contact test and the edge-face
+/// search of that mesh. Scopes do not nest: an inner one is inert.
 class search_memory_scope
 {
 public:
@@ -42,6 +45,15 @@ public:
     static bool known_clean(const quill::TriMesh& mesh);
     /// Records that a search found no record in the mesh.
     static void found_clean(const quill::TriMesh& mesh);
+
+    /// Whether a scope lives on this thread.
+    static bool active();
+    /// The near-contacts measured in a mesh exactly like this one in the live
+    /// scope, or null.
+    static const near_contacts* known_contacts(const quill::TriMesh& mesh);
+    /// Keeps the measures of the mesh (which has no deleted elements) in the
+    /// live scope, in place of any earlier ones, and returns them.
+    static const near_contacts* found_contacts(const quill::TriMesh& mesh, near_contacts measures);
 
 private:
     bool m_owner = false;
