@@ -56,7 +56,11 @@ bool close_edges(const Mesh& mesh, double tol)
     return false;
 }
 
-bool vertex_close_to_face(const Mesh& mesh, double tol)
+// Calls visit(triangle, plane, vertex, point) for every vertex, not a corner
+// of the face, whose point lies in a face's box grown by margin, face by face
+// in mesh order; a visit that returns true ends the walk, which then returns true.
+template<class Visit>
+bool for_vertices_near_faces(const Mesh& mesh, double margin, Visit visit)
 {
     std::vector<Vec3> points;
     points.reserve(mesh.n_vertices());
@@ -67,16 +71,24 @@ bool vertex_close_to_face(const Mesh& mesh, double tol)
     for (const Mesh::FaceHandle f : mesh.faces()) {
         const triangle_t<3> tri = face_triangle(mesh, f);
         found.clear();
-        tree.intersect_box(bounding_box(tri).expanded(tol), found);
+        tree.intersect_box(bounding_box(tri).expanded(margin), found);
         const plane_t plane{tri.p0, (tri.p1 - tri.p0).cross(tri.p2 - tri.p0).unit_vector()};
         for (const auto* leaf : found) {
             const Mesh::VertexHandle v(leaf->id);
-            if (face_has_vertex(mesh, f, v) || mesh.status(v).deleted()) continue;
-            if (plane.distance(leaf->primitive) < tol && dist_point_triangle(leaf->primitive, tri) < tol)
-                return true;
+            if (face_has_vertex(mesh, f, v)) continue;
+            if (visit(tri, plane, v, leaf->primitive)) return true;
         }
     }
     return false;
+}
+
+bool vertex_close_to_face(const Mesh& mesh, double tol)
+{
+    return for_vertices_near_faces(mesh, tol, [&](const triangle_t<3>& tri, const plane_t& plane,
+                                                  Mesh::VertexHandle v, const auto& point) {
+        if (mesh.status(v).deleted()) return false;
+        return plane.distance(point) < tol && dist_point_triangle(point, tri) < tol;
+    });
 }
 
 bool edge_through_close_faces(const Mesh& mesh, double tol)
@@ -214,27 +226,15 @@ void measure_close_edges(const Mesh& mesh, const std::vector<segment_t<3>>& segm
 
 void measure_vertices_near_faces(const Mesh& mesh, double margin, detail::near_contacts& out)
 {
-    std::vector<Vec3> points;
-    points.reserve(mesh.n_vertices());
-    for (size_t v = 0; v < mesh.n_vertices(); ++v) points.push_back(position(mesh, Mesh::VertexHandle(int(v))));
-    const abb_tree_t<3, 0> tree(points);
-
-    std::vector<const abb_leaf_t<3, 0>*> found;
-    for (const Mesh::FaceHandle f : mesh.faces()) {
-        const triangle_t<3> tri = face_triangle(mesh, f);
-        found.clear();
-        tree.intersect_box(bounding_box(tri).expanded(margin), found);
-        const plane_t plane{tri.p0, (tri.p1 - tri.p0).cross(tri.p2 - tri.p0).unit_vector()};
-        for (const auto* leaf : found) {
-            const Mesh::VertexHandle v(leaf->id);
-            if (face_has_vertex(mesh, f, v)) continue;
-            const double to_plane = plane.distance(leaf->primitive);
-            if (!(to_plane < out.vertex_face)) continue;
-            const double d = dist_point_triangle(leaf->primitive, tri);
-            if (!(d < out.vertex_face)) continue;
-            out.vertex_face = to_plane > d ? to_plane : d;
-        }
-    }
+    for_vertices_near_faces(mesh, margin, [&](const triangle_t<3>& tri, const plane_t& plane, Mesh::VertexHandle,
+                                              const auto& point) {
+        const double to_plane = plane.distance(point);
+        if (!(to_plane < out.vertex_face)) return false;
+        const double d = dist_point_triangle(point, tri);
+        if (!(d < out.vertex_face)) return false;
+        out.vertex_face = to_plane > d ? to_plane : d;
+        return false;
+    });
 }
 
 // Crossings of faces that hold an end of the edge are left out of the walk
