@@ -19,8 +19,6 @@ size_t brick_hash(const quill::Vector<int, 3>& k)
     return static_cast<size_t>(h);
 }
 
-int popcount(uint64_t x) { return cell_grid::popcount(x); }
-
 }  // namespace
 
 void cell_grid::brick_delete::operator()(brick* b) const
