@@ -1,6 +1,8 @@
 // The welding constructors of NonManifoldMesh and the crack filling.
 
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "fab/geom/abb_tree.h"
 #include "fab/geom/bounding_box.h"
@@ -43,6 +45,46 @@ bool is_left_out(const quill::TriMesh& mesh, OpenMesh::FaceHandle f)
     return mesh.has_face_status() && (mesh.status(f).deleted() || mesh.status(f).hidden());
 }
 
+/// The soup's distinct corner points (by bit pattern), in the order of their
+/// first corner, and for each corner (three per triangle) its point's index.
+void distinct_points(const std::vector<triangle_t<3>>& soup, std::vector<point_type>& points,
+                     std::vector<int32_t>& corner_point)
+{
+    const size_t corners = 3 * soup.size();
+    size_t size = 16;
+    while (size < 2 * corners) size *= 2;
+    std::vector<int32_t> slots(size, -1);
+    std::vector<uint64_t> keys;  // three words per distinct point
+    keys.reserve(corners);
+    points.clear();
+    points.reserve(corners / 4 + 16);
+    for (size_t c = 0; c < corners; ++c) {
+        const triangle_t<3>& t = soup[c / 3];
+        const point_type& p = c % 3 == 0 ? t.p0 : (c % 3 == 1 ? t.p1 : t.p2);
+        uint64_t bits[3];
+        for (int i = 0; i < 3; ++i) std::memcpy(&bits[i], &p[i], sizeof(double));
+        uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ bits[1]) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ bits[2]) * 0x94D049BB133111EBull;
+        h ^= h >> 32;
+        for (size_t s = size_t(h) & (size - 1);; s = (s + 1) & (size - 1)) {
+            const int32_t k = slots[s];
+            if (k < 0) {
+                slots[s] = int32_t(points.size());
+                corner_point[c] = int32_t(points.size());
+                points.push_back(p);
+                keys.insert(keys.end(), bits, bits + 3);
+                break;
+            }
+            const uint64_t* key = &keys[3 * size_t(k)];
+            if (key[0] == bits[0] && key[1] == bits[1] && key[2] == bits[2]) {
+                corner_point[c] = k;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 NonManifoldMesh::NonManifoldMesh(const quill::TriMesh& mesh, double a, double b)
@@ -56,7 +98,8 @@ NonManifoldMesh::NonManifoldMesh(const quill::TriMesh& mesh, double a, double b)
 
     std::unordered_map<int32_t, int32_t> M;
     {
-        abb_tree_t<3, 0> tree(P);
+        // Built at the first boundary vertex: a closed surface needs none.
+        std::unique_ptr<abb_tree_t<3, 0>> tree;
         std::vector<const abb_leaf_t<3, 0>*> near;
         for (int32_t j = 0; j < n; ++j) {
             const OpenMesh::VertexHandle vh(j);
@@ -68,8 +111,9 @@ NonManifoldMesh::NonManifoldMesh(const quill::TriMesh& mesh, double a, double b)
                 M[j] = v;
                 continue;
             }
+            if (!tree) tree = std::make_unique<abb_tree_t<3, 0>>(P);
             near.clear();
-            tree.intersect_box(reach_box(P[size_t(j)], r), near);
+            tree->intersect_box(reach_box(P[size_t(j)], r), near);
             for (const abb_leaf_t<3, 0>* leaf : near) {
                 const int32_t w = leaf->id;
                 const OpenMesh::VertexHandle wh(w);
@@ -104,19 +148,20 @@ NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double 
     const double r = a * D;
     const size_t n = soup.size();
 
-    std::vector<int32_t> C(3 * n, -1);
+    // Corners with the same coordinates (bit for bit) always end on the same
+    // vertex: they are found by the same boxes and weighed by the same
+    // distances. So the search runs over the distinct points only, each
+    // standing for all its corners.
+    std::vector<int32_t> C(3 * n);
+    std::vector<int32_t> W;  // the vertex of each distinct point; -1 while none
     {
         std::vector<point_type> P;
-        P.reserve(3 * n);
-        for (const triangle_t<3>& t : soup) {
-            P.push_back(t.p0);
-            P.push_back(t.p1);
-            P.push_back(t.p2);
-        }
+        distinct_points(soup, P, C);
+        W.assign(P.size(), -1);
         abb_tree_t<3, 0> tree(P);
+        const uint64_t unique = P.size();
         std::vector<point_type>().swap(P);
 
-        const uint64_t unique = tree.GetNumberOfUniquePointLeaves();
         positions.reserve(unique);
         vertex_faces.reserve(unique);
         vertex_edges.reserve(unique);
@@ -124,14 +169,14 @@ NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double 
 
         std::vector<const abb_leaf_t<3, 0>*> near;
         for (size_t c = 0; c < 3 * n; ++c) {
-            if (C[c] >= 0) continue;
+            if (W[size_t(C[c])] >= 0) continue;
             const triangle_t<3>& t = soup[c / 3];
             const point_type p = c % 3 == 0 ? t.p0 : (c % 3 == 1 ? t.p1 : t.p2);
             const int32_t v = add_vertex(p);
             near.clear();
             tree.intersect_box(reach_box(p, r), near);
             for (const abb_leaf_t<3, 0>* leaf : near) {
-                int32_t& cw = C[size_t(leaf->id)];
+                int32_t& cw = W[size_t(leaf->id)];
                 if (cw >= 0 && (positions[cw] - leaf->primitive).squared_length() <
                                    (p - leaf->primitive).squared_length())
                     continue;
@@ -139,6 +184,8 @@ NonManifoldMesh::NonManifoldMesh(const std::vector<triangle_t<3>>& soup, double 
             }
         }
         tree.clear();
+        for (int32_t& c : C) c = W[size_t(c)];
+        std::vector<int32_t>().swap(W);
     }
 
     face_records.reserve(n);
