@@ -30,18 +30,30 @@ void shrinkwrap(TriMesh& mesh, double distance, double min_spacing, double spaci
     const double d = (1 / std::sqrt(2.0) + 1 + 1 / std::sqrt(3.0)) * 1.01 * h;
     const double r = d > distance ? d : distance;
 
+    // Each level set goes once its surface is extracted, the extracted surface
+    // once its outer part is taken, and the old arrays before the copy is
+    // made, so that no three of them are held at once.
     {
-        levelset_t grown(mesh, h, false);
-        grown.offset(-r, false);
-        const quill::Ref<TriMesh> surface = grown.extract_surface(0);
-        const quill::Ref<TriMesh> outer = extract_depth(*surface, 0);
+        const quill::Ref<TriMesh> outer = [&] {
+            const quill::Ref<TriMesh> surface = [&] {
+                levelset_t grown(mesh, h, false);
+                grown.offset(-r, false);
+                return grown.extract_surface(0);
+            }();
+            return extract_depth(*surface, 0);
+        }();
+        mesh.clear();
         mesh = *outer;
     }
     if (relax) relax_wrap(mesh, h);
     if (r - d > 0) {
-        levelset_t shrunk(mesh, h, true);
-        shrunk.offset(r - d, false);
-        mesh = *shrunk.extract_surface(0);
+        const quill::Ref<TriMesh> surface = [&] {
+            levelset_t shrunk(mesh, h, true);
+            shrunk.offset(r - d, false);
+            return shrunk.extract_surface(0);
+        }();
+        mesh.clear();
+        mesh = *surface;
     }
     if (relax) relax_wrap(mesh, h);
 }
