@@ -19,7 +19,8 @@
 // medians and their ratios (time_ratio of the processor time, steady on a
 // loaded machine; wall_ratio of the wall clock; _lo and _hi the least and
 // largest processor time, or processor-time ratio of one repetition). FENNIC_REPAIR_BENCH_CGAL_MAX (default 1000000)
-// skips CGAL on inputs of more triangles.
+// skips CGAL on inputs of more triangles; 1 skips it everywhere (0, like any
+// value that is not positive, means the default).
 //
 // Each of our results is also written to standard error as one line
 // (vertices, faces, volume, closed, manifold), for comparing builds.
