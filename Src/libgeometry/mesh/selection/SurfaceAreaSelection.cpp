@@ -233,14 +233,16 @@ void SurfaceAreaSelection::UpdateSelection(const std::set<unsigned>& triangles, 
     const unsigned nMaxID = m_pMesh != nullptr ? m_pMesh->GetMaxTriangleID() : 0;
     // Triangles that leave the selection must be redrawn without their
     // highlight, so the changed box takes them in as well (an undo that
-    // restores a smaller selection comes through here).
-    const std::set<unsigned> previous = &triangles != &m_Selected ? m_Selected : std::set<unsigned>();
+    // restores a smaller selection comes through here). The old set is moved
+    // aside, not copied.
+    std::set<unsigned> previous;
     if (bUsePolygons && m_pPolygons != nullptr) {
         std::set<unsigned> expanded;
         ExpandToPolygons(triangles, expanded);
         m_Selected.swap(expanded);
+        previous.swap(expanded);
     } else if (&triangles != &m_Selected) {
-        m_Selected.clear();
+        previous.swap(m_Selected);
         m_Selected.insert(triangles.begin(), triangles.lower_bound(nMaxID));
     } else if (!m_Selected.empty() && *m_Selected.rbegin() >= nMaxID) {
         m_Selected.erase(m_Selected.lower_bound(nMaxID), m_Selected.end());
