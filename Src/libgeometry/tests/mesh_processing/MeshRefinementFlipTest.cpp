@@ -455,6 +455,21 @@ TEST(FlipPassTest, ValenceFlipsNeedStrictGain)
 
 // ---- Angle improvement -------------------------------------------------------------------------
 
+// One valence-mode flip step over t0 of a two-triangle quad, angle improvement
+// as given: the quad's diagonal turns (one flip recorded) or stays.
+template<class QuadMesh>
+void ExpectValenceModeFlip(QuadMesh& quad, bool bAngles, bool bFlips)
+{
+    FlipRun run(quad.mesh, {quad.t0}, false);
+    run.refine.SetFlipMode(1);
+    run.refine.SetAngleImprovement(bAngles);
+    run.Steps(1);
+
+    EXPECT_EQ(quad.Flipped(), bFlips);
+    EXPECT_EQ(run.vFlips.size(), bFlips ? 1u : 0u);
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(quad.mesh));
+}
+
 // Valence mode, where no quad flip changes the valences' deviation: with angle
 // improvement on, the edge across t0's largest angle flips only when that
 // raises the two triangles' smallest angle and the two lie within 20 degrees
@@ -482,14 +497,7 @@ TEST(FlipPassTest, AngleFlipsRaiseTheSmallestAngleOnFlatPairsOnly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Quad quad(c.points);
-        FlipRun run(quad.mesh, {quad.t0}, false);
-        run.refine.SetFlipMode(1);
-        run.refine.SetAngleImprovement(c.bAngles);
-        run.Steps(1);
-
-        EXPECT_EQ(quad.Flipped(), c.bFlips);
-        EXPECT_EQ(run.vFlips.size(), c.bFlips ? 1u : 0u);
-        EXPECT_TRUE(meshtest::CheckMeshConsistency(quad.mesh));
+        ExpectValenceModeFlip(quad, c.bAngles, c.bFlips);
     }
 }
 
@@ -563,14 +571,7 @@ TEST(FlipPassTest, AngleFlipsTurnEdgesAlongTheWeakerCurvature)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CylinderQuad quad(c.points);
-        FlipRun run(quad.mesh, {quad.t0}, false);
-        run.refine.SetFlipMode(1);
-        run.refine.SetAngleImprovement(c.bAngles);
-        run.Steps(1);
-
-        EXPECT_EQ(quad.Flipped(), c.bFlips);
-        EXPECT_EQ(run.vFlips.size(), c.bFlips ? 1u : 0u);
-        EXPECT_TRUE(meshtest::CheckMeshConsistency(quad.mesh));
+        ExpectValenceModeFlip(quad, c.bAngles, c.bFlips);
     }
 }
 
