@@ -11,7 +11,10 @@
 //
 // Inputs: binary STL soups (every facet on its own, corners rounded to
 // float) of three bumpy spheres that pass through each other, of about 20k,
-// 150k and 600k triangles, written once per run into the temporary folder;
+// 150k and 600k triangles, written once per run into the temporary folder:
+// latitude-longitude spheres, whose poles grow sharper with size, and cube
+// spheres, whose triangles keep one shape at every size (the series that
+// shows how the cost grows with size alone);
 // and the models listed in FENNIC_REPAIR_BENCH_MODELS (paths separated by
 // ':', any format both readers take, e.g. armadillo.off from libcgal-dev's
 // data.tar.gz), read as they are. FENNIC_REPAIR_BENCH_REPS repetitions
@@ -74,14 +77,21 @@ double Milliseconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-Vec3 BumpyPoint(double theta, double phi)
+// The bumpy sphere's point in the unit direction u.
+Vec3 BumpyPoint(const Vec3& u)
 {
-    const Vec3 u(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
     const double r = 1 + 0.05 * std::sin(5 * u[0] + 1) * std::sin(4 * u[1] + 2) * std::sin(3 * u[2] + 0.5);
     return r * u;
 }
 
-// A latitude-longitude sphere of about 2 n^2 triangles as separate facets.
+Vec3 BumpyPoint(double theta, double phi)
+{
+    return BumpyPoint(Vec3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)));
+}
+
+// A latitude-longitude sphere of about 2 n^2 triangles as separate facets. Its
+// pole triangles narrow as n grows (their width over their height is about
+// 2 pi / n), so a larger sphere is also a harder one.
 void AddSphere(std::vector<quillfab::triangle_t<3>>& soup, int n, const Vec3& centre, double scale)
 {
     auto at = [&](int r, int s) {
@@ -97,6 +107,44 @@ void AddSphere(std::vector<quillfab::triangle_t<3>>& soup, int n, const Vec3& ce
     }
 }
 
+// A cube sphere of 12 n^2 triangles as separate facets: each face of the cube
+// [-n, n]^3 gridded n by n, its points spread by the tangent (equal angles)
+// and pushed out to the bumpy sphere. Its triangles keep their shape whatever
+// n is, so sizes differ in size only. A point depends only on its lattice
+// coordinates, so the faces meeting at a cube edge share its points bit for bit.
+void AddCubeSphere(std::vector<quillfab::triangle_t<3>>& soup, int n, const Vec3& centre, double scale)
+{
+    auto at = [&](const int lattice[3]) {
+        Vec3 d;
+        for (int k = 0; k < 3; ++k) d[k] = std::tan(kPi / 4 * lattice[k] / n);
+        return centre + scale * BumpyPoint(d / d.length());
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (const int side : {-1, 1}) {
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            auto corner = [&](int i, int j) {
+                int lattice[3];
+                lattice[axis] = side * n;
+                lattice[a] = 2 * i - n;
+                lattice[b] = 2 * j - n;
+                return at(lattice);
+            };
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const Vec3 p00 = corner(i, j), p10 = corner(i + 1, j), p11 = corner(i + 1, j + 1),
+                               p01 = corner(i, j + 1);
+                    // Counter-clockwise seen from outside: a, b, axis is right-handed.
+                    if (side > 0) {
+                        soup.push_back({p00, p10, p11});
+                        soup.push_back({p00, p11, p01});
+                    } else {
+                        soup.push_back({p00, p11, p10});
+                        soup.push_back({p00, p01, p11});
+                    }
+                }
+        }
+}
+
 struct ScratchFile
 {
     std::string path;
@@ -106,23 +154,33 @@ struct ScratchFile
     }
 };
 
+enum class Tessellation { LatitudeLongitude, CubeSphere };
+
 // Three overlapping spheres of about `triangles` facets in all.
-const std::string& SoupFile(size_t triangles)
+const std::string& SoupFile(size_t triangles, Tessellation tessellation)
 {
-    static ScratchFile files[3];
-    static size_t sizes[3] = {0, 0, 0};
+    static ScratchFile files[2][3];
+    static size_t sizes[2][3] = {};
+    const int kind = static_cast<int>(tessellation);
     const int slot = triangles < 50000 ? 0 : triangles < 300000 ? 1 : 2;
-    if (sizes[slot] == triangles && !files[slot].path.empty()) return files[slot].path;
+    ScratchFile& file = files[kind][slot];
+    if (sizes[kind][slot] == triangles && !file.path.empty()) return file.path;
     std::vector<quillfab::triangle_t<3>> soup;
-    const int n = std::max(6, static_cast<int>(std::sqrt(static_cast<double>(triangles) / 6)));
-    AddSphere(soup, n, Vec3(0, 0, 0), 1.0);
-    AddSphere(soup, n, Vec3(1.1, 0.3, 0.1), 0.9);
-    AddSphere(soup, n, Vec3(0.5, 1.0, -0.3), 0.8);
-    files[slot].path = "/tmp/fennic-repair-soup-bench-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(triangles) + ".stl";
-    quillfab::write_stl(files[slot].path, soup, true);
-    sizes[slot] = triangles;
-    return files[slot].path;
+    const Vec3 centres[3] = {Vec3(0, 0, 0), Vec3(1.1, 0.3, 0.1), Vec3(0.5, 1.0, -0.3)};
+    const double scales[3] = {1.0, 0.9, 0.8};
+    const double per_sphere = static_cast<double>(triangles) / 3;
+    for (int i = 0; i < 3; ++i) {
+        if (tessellation == Tessellation::LatitudeLongitude)
+            AddSphere(soup, std::max(6, static_cast<int>(std::sqrt(per_sphere / 2))), centres[i], scales[i]);
+        else
+            AddCubeSphere(soup, std::max(2, static_cast<int>(std::lround(std::sqrt(per_sphere / 12)))), centres[i],
+                          scales[i]);
+    }
+    file.path = "/tmp/fennic-repair-soup-bench-" + std::to_string(::getpid()) + "-" + std::to_string(kind) + "-" +
+                std::to_string(triangles) + ".stl";
+    quillfab::write_stl(file.path, soup, true);
+    sizes[kind][slot] = triangles;
+    return file.path;
 }
 
 std::vector<std::string> Models()
@@ -301,8 +359,15 @@ void SideBySide(benchmark::State& state, const std::string& path, const std::str
 void BM_RepairSoup(benchmark::State& state)
 {
     const size_t triangles = static_cast<size_t>(state.range(0));
-    const std::string& path = SoupFile(triangles);
+    const std::string& path = SoupFile(triangles, Tessellation::LatitudeLongitude);
     SideBySide(state, path, "spheres " + std::to_string(triangles), triangles);
+}
+
+void BM_RepairCubeSphereSoup(benchmark::State& state)
+{
+    const size_t triangles = static_cast<size_t>(state.range(0));
+    const std::string& path = SoupFile(triangles, Tessellation::CubeSphere);
+    SideBySide(state, path, "cube spheres " + std::to_string(triangles), triangles);
 }
 
 void BM_RepairModel(benchmark::State& state)
@@ -320,4 +385,5 @@ void BM_RepairModel(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_RepairSoup)->Arg(20000)->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RepairCubeSphereSoup)->Arg(20000)->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RepairModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
