@@ -474,36 +474,10 @@ double dihedral_sum(const TriMesh& mesh, VH v)
     return sum;
 }
 
-double box_diagonal(const box_t<3>& box)
-{
-    for (int i = 0; i < 3; ++i)
-        if (!(box.min[i] <= box.max[i])) return 0;
-    return (box.max - box.min).length();
-}
-
-// The input face nearest to c, as an unbounded search of the tree finds it.
-// The search first runs bounded by c's distance to `on_surface` (a point
-// believed to lie on the input surface: a smoothed vertex lies on it, and so
-// does every vertex before the first smoothing) with a little to spare, which
-// prunes most of the tree. It finds the same face: the winner is the first
-// leaf visited at the least distance, the visiting order does not depend on
-// the bound, and every record above the winner is no farther than the winner,
-// so a bound above the least distance skips none of them. When nothing lies
-// within the bound (the point was off the surface after all), the unbounded
-// search runs.
-const surface_tree::leaf_type* nearest_input_face(const surface_tree& tree, const TV& c, const TV& on_surface,
-                                                  double slack)
-{
-    const double bound = (c - on_surface).length() * (1 + 1e-6) + slack;
-    if (const auto* leaf = tree.closest(c, bound)) return leaf;
-    return tree.closest(c, std::numeric_limits<double>::infinity());
-}
-
 // The face normals are current: the feature marking just before has updated
 // them and nothing has moved since.
 bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
 {
-    const double slack = 1e-12 * box_diagonal(tree.box());
     if (mesh.has_vertex_normals()) mesh.update_vertex_normals();
     OpenMesh::VPropHandleT<TV> centroid;
     const bool added = !mesh.get_property_handle(centroid, "centroid");
@@ -523,7 +497,7 @@ bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
         if (project) {
             const TV n = quill::to_vector(mesh.normal(v));
             if (std::fabs(n.length() - 1) < 1e-4) c = c - n * n.dot(c - position(mesh, v));
-            if (const auto* leaf = nearest_input_face(tree, c, position(mesh, v), slack))
+            if (const auto* leaf = tree.closest(c, std::numeric_limits<double>::infinity()))
                 c = closest_point_on_triangle(c, leaf->primitive);
         }
         mesh.property(centroid, v) = c;
@@ -543,6 +517,13 @@ bool relax_smooth(TriMesh& mesh, const surface_tree& tree, bool project)
     }
     if (added) mesh.remove_property(centroid);
     return moved;
+}
+
+double box_diagonal(const box_t<3>& box)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(box.min[i] <= box.max[i])) return 0;
+    return (box.max - box.min).length();
 }
 
 std::vector<triangle_t<3>> live_triangles(const TriMesh& mesh)
