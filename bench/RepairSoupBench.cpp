@@ -14,14 +14,14 @@
 // 150k and 600k triangles, written once per run into the temporary folder:
 // latitude-longitude spheres, whose poles grow sharper with size, and cube
 // spheres, whose triangles keep one shape at every size (the series that
-// shows how the cost grows with size alone);
+// shows how the cost grows with size alone; it goes on to 1.2M);
 // and the models listed in FENNIC_REPAIR_BENCH_MODELS (paths separated by
 // ':', any format both readers take, e.g. armadillo.off from libcgal-dev's
 // data.tar.gz), read as they are. FENNIC_REPAIR_BENCH_REPS repetitions
 // (default 3) alternate which pipeline goes first; the counters are the
 // medians and their ratios (time_ratio of the processor time, steady on a
 // loaded machine; wall_ratio of the wall clock; _lo and _hi the least and
-// largest processor time, or processor-time ratio of one repetition). FENNIC_REPAIR_BENCH_CGAL_MAX (default 1000000)
+// largest processor time, or processor-time ratio of one repetition). FENNIC_REPAIR_BENCH_CGAL_MAX (default 2000000)
 // skips CGAL on inputs of more triangles; 1 skips it everywhere (0, like any
 // value that is not positive, means the default).
 //
@@ -159,10 +159,10 @@ enum class Tessellation { LatitudeLongitude, CubeSphere };
 // Three overlapping spheres of about `triangles` facets in all.
 const std::string& SoupFile(size_t triangles, Tessellation tessellation)
 {
-    static ScratchFile files[2][3];
-    static size_t sizes[2][3] = {};
+    static ScratchFile files[2][4];
+    static size_t sizes[2][4] = {};
     const int kind = static_cast<int>(tessellation);
-    const int slot = triangles < 50000 ? 0 : triangles < 300000 ? 1 : 2;
+    const int slot = triangles < 50000 ? 0 : triangles < 300000 ? 1 : triangles < 900000 ? 2 : 3;
     ScratchFile& file = files[kind][slot];
     if (sizes[kind][slot] == triangles && !file.path.empty()) return file.path;
     std::vector<quillfab::triangle_t<3>> soup;
@@ -310,7 +310,7 @@ size_t CountTriangles(const std::string& path)
 void SideBySide(benchmark::State& state, const std::string& path, const std::string& name, size_t triangles)
 {
     const size_t reps = benchenv::EnvSize("FENNIC_REPAIR_BENCH_REPS", 3);
-    const bool with_cgal = triangles <= benchenv::EnvSize("FENNIC_REPAIR_BENCH_CGAL_MAX", 1000000);
+    const bool with_cgal = triangles <= benchenv::EnvSize("FENNIC_REPAIR_BENCH_CGAL_MAX", 2000000);
     std::vector<double> ours_ms, cgal_ms, ours_cpu, cgal_cpu;
     Outcome ours, cgal;
     for (auto _ : state) {
@@ -385,5 +385,5 @@ void BM_RepairModel(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_RepairSoup)->Arg(20000)->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RepairCubeSphereSoup)->Arg(20000)->Arg(150000)->Arg(600000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RepairCubeSphereSoup)->Arg(20000)->Arg(150000)->Arg(600000)->Arg(1200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RepairModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
