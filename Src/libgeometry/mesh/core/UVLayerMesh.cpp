@@ -313,9 +313,7 @@ bool UVLayerMesh::CompactWithTriangleMap(IDMap& vertexMap, const IDMap& triangle
             }
         }
         m_vTriangles.rebuildFreeList();
-        m_TriangleFlags.Remap(ids.vTriangleOldToNew, tMaxID);
-        m_TriangleGroups.Remap(ids.vTriangleOldToNew, tMaxID);
-        m_TriangleGroups2.Remap(ids.vTriangleOldToNew, tMaxID);
+        RemapTriangleSideTables(ids.vTriangleOldToNew, tMaxID);
     } else if (bVerticesMoved) {
         for (TriangleIterator it = TrianglesBegin(); it != TrianglesEnd(); ++it) {
             Triangle& t = m_vTriangles[*it];

@@ -933,6 +933,12 @@ protected:
     // vertex down to its new id and renumbers its incidence lists;
     // pfnCheckEdgeID reports a new edge id that did not map. True when a vertex moved.
     bool MoveVerticesDown(const CompactionIDs& ids, void (*pfnCheckEdgeID)(const uint32_t* pID, unsigned eMaxID));
+    // The side tables of vertex and triangle values (colours, auxiliary
+    // floats; flags, groups), all of one kind at once: dropping the values of
+    // ids n and beyond, or renumbering them as Compact's triangle map does.
+    void TruncateVertexSideTables(size_t n);
+    void TruncateTriangleSideTables(size_t n);
+    void RemapTriangleSideTables(const std::vector<unsigned>& vOldToNew, size_t nBound);
     // Moves every edge down to its new id with its ends and triangle slots
     // renumbered, and rekeys the non-manifold bookkeeping (entries of edges that
     // are gone drop out). True when an edge moved.

@@ -130,8 +130,7 @@ bool VFTriangleMesh::MoveVerticesDown(const CompactionIDs& ids,
             bVerticesMoved = true;
         }
     }
-    m_VertexAux.Truncate(vMaxID);
-    m_VertexColors.Truncate(vMaxID);
+    TruncateVertexSideTables(vMaxID);
     return bVerticesMoved;
 }
 
@@ -239,9 +238,7 @@ bool VFTriangleMesh::Compact(IDMap& vertexMap, IDMap& triangleMap, bool bRemoveI
     if (bTrianglesMoved) {
         m_vTriangles.resize(tMaxID, true);
     }
-    m_TriangleFlags.Truncate(tMaxID);
-    m_TriangleGroups.Truncate(tMaxID);
-    m_TriangleGroups2.Truncate(tMaxID);
+    TruncateTriangleSideTables(tMaxID);
     if (bEdgesMoved) {
         m_vEdges.resize(eMaxID, true);
     }
@@ -262,8 +259,7 @@ bool VFTriangleMesh::TrimFreeVertexIDs(unsigned nBound)
     }
     m_vVertices.resize(nBound, false);
     m_vVertices.rebuildFreeList();
-    m_VertexAux.Truncate(nBound);
-    m_VertexColors.Truncate(nBound);
+    TruncateVertexSideTables(nBound);
     return true;
 }
 
@@ -280,10 +276,28 @@ bool VFTriangleMesh::TrimFreeTriangleIDs(unsigned nBound)
     }
     m_vTriangles.resize(nBound, false);
     m_vTriangles.rebuildFreeList();
-    m_TriangleFlags.Truncate(nBound);
-    m_TriangleGroups.Truncate(nBound);
-    m_TriangleGroups2.Truncate(nBound);
+    TruncateTriangleSideTables(nBound);
     return true;
+}
+
+void VFTriangleMesh::TruncateVertexSideTables(size_t n)
+{
+    m_VertexAux.Truncate(n);
+    m_VertexColors.Truncate(n);
+}
+
+void VFTriangleMesh::TruncateTriangleSideTables(size_t n)
+{
+    m_TriangleFlags.Truncate(n);
+    m_TriangleGroups.Truncate(n);
+    m_TriangleGroups2.Truncate(n);
+}
+
+void VFTriangleMesh::RemapTriangleSideTables(const std::vector<unsigned>& vOldToNew, size_t nBound)
+{
+    m_TriangleFlags.Remap(vOldToNew, nBound);
+    m_TriangleGroups.Remap(vOldToNew, nBound);
+    m_TriangleGroups2.Remap(vOldToNew, nBound);
 }
 
 }  // namespace xgm
