@@ -4,7 +4,6 @@
 #include "fab/geom/abb_tree.h"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -127,51 +126,15 @@ struct build_item
 // once the leaves have their final places.
 using build_children = std::pair<int32_t, int32_t>;
 
-// The bounds of a range's doubled centres, per axis; +inf and -inf when the
-// range is empty (NaN centres never move them).
-template <int d>
-struct centre_bounds
-{
-    double lo[d];
-    double hi[d];
-
-    centre_bounds()
-    {
-        for (int i = 0; i < d; ++i) {
-            lo[i] = std::numeric_limits<double>::max() * 2;
-            hi[i] = -std::numeric_limits<double>::max() * 2;
-        }
-    }
-
-    void add(const quill::Vector<double, d>& c)
-    {
-        for (int i = 0; i < d; ++i) {
-            if (c[i] < lo[i]) lo[i] = c[i];
-            if (c[i] > hi[i]) hi[i] = c[i];
-        }
-    }
-};
-
-template <int d>
-centre_bounds<d> bounds_of(const std::vector<build_item<d>>& items, int32_t a, int32_t b)
-{
-    centre_bounds<d> bounds;
-    for (int32_t j = a; j < b; ++j) bounds.add(items[static_cast<size_t>(j)].twice_centre);
-    return bounds;
-}
-
-// Builds the subtree over the items at positions a .. b-1, whose doubled
-// centres have the given bounds, and returns its root: the leaf position
-// itself for one item, else ~ the index of a node appended after both of its
-// subtrees (right first), so the nodes end in post-order with the root last.
-// Each range is split at the middle of its centres' box along the longest
-// axis with the two-ended partition below; its exact steps fix the leaf order
-// the queries report. The partition takes each side's bounds as it goes, so
-// every level reads its items once.
+// Builds the subtree over the items at positions a .. b-1 and returns its
+// root: the leaf position itself for one item, else ~ the index of a node
+// appended after both of its subtrees (right first), so the nodes end in
+// post-order with the root last. Each range is split at the middle of its
+// centres' box along the longest axis with the two-ended partition below;
+// its exact steps fix the leaf order the queries report.
 template <int d>
 int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d>>& boxes,
-                    block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children, int32_t a, int32_t b,
-                    const centre_bounds<d>& bounds)
+                    block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children, int32_t a, int32_t b)
 {
     using point_type = quill::Vector<double, d>;
     if (a + 1 == b) return a;
@@ -179,9 +142,23 @@ int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d
     // The box of the leaves' centres: that of the doubled centres, halved
     // (halving is monotone, so the halved extremes are those of the halves).
     box_t<d> centres;
-    for (int i = 0; i < d; ++i) {
-        if (bounds.lo[i] != centres.min[i] * 2) centres.min[i] = bounds.lo[i] * 0.5;
-        if (bounds.hi[i] != centres.max[i] * 2) centres.max[i] = bounds.hi[i] * 0.5;
+    {
+        double lo[d], hi[d];
+        for (int i = 0; i < d; ++i) {
+            lo[i] = centres.min[i] * 2;
+            hi[i] = centres.max[i] * 2;
+        }
+        for (int32_t j = a; j < b; ++j) {
+            const point_type& c = items[static_cast<size_t>(j)].twice_centre;
+            for (int i = 0; i < d; ++i) {
+                if (c[i] < lo[i]) lo[i] = c[i];
+                if (c[i] > hi[i]) hi[i] = c[i];
+            }
+        }
+        for (int i = 0; i < d; ++i) {
+            if (lo[i] != centres.min[i] * 2) centres.min[i] = lo[i] * 0.5;
+            if (hi[i] != centres.max[i] * 2) centres.max[i] = hi[i] * 0.5;
+        }
     }
 
     point_type extent = centres.max - centres.min;
@@ -192,46 +169,25 @@ int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d
     const double s = 2 * mid;
 
     // Two-ended partition: leaves whose centre lies below the split value
-    // first. Each item is classified once, and lands on the side it was
-    // classified for: one the forward scan stops at is moved to the back or
-    // starts the right side, one the backward scan stops at is moved to the
-    // front.
-    centre_bounds<d> left_bounds, right_bounds;
+    // first.
+    auto below = [&](int32_t i) { return items[static_cast<size_t>(i)].twice_centre[axis] < s; };
     int32_t f = a;
     int32_t l = b;
     for (;;) {
-        for (; f != l; ++f) {
-            const point_type& c = items[static_cast<size_t>(f)].twice_centre;
-            if (!(c[axis] < s)) {
-                right_bounds.add(c);
-                break;
-            }
-            left_bounds.add(c);
-        }
+        while (f != l && below(f)) ++f;
         if (f == l) break;
         --l;
-        for (; l != f; --l) {
-            const point_type& c = items[static_cast<size_t>(l)].twice_centre;
-            if (c[axis] < s) {
-                left_bounds.add(c);
-                break;
-            }
-            right_bounds.add(c);
-        }
+        while (l != f && !below(l)) --l;
         if (l == f) break;
         std::swap(items[static_cast<size_t>(f)], items[static_cast<size_t>(l)]);
         ++f;
     }
     int32_t t = f;
     // All centres on one side (coincident centres): split by index.
-    if (t == a || t == b) {
-        t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
-        left_bounds = bounds_of(items, a, t);
-        right_bounds = bounds_of(items, t, b);
-    }
+    if (t == a || t == b) t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
 
-    const int32_t right = build_range(items, boxes, nodes, children, t, b, right_bounds);
-    const int32_t left = build_range(items, boxes, nodes, children, a, t, left_bounds);
+    const int32_t right = build_range(items, boxes, nodes, children, t, b);
+    const int32_t left = build_range(items, boxes, nodes, children, a, t);
     // The union of the leaves' boxes, from the children's (min and max are
     // exact, so the order of the unions does not matter).
     box_t<d> all;
@@ -264,7 +220,7 @@ typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vecto
         }
         nonleaves.reserve(static_cast<uint64_t>(n) - 1);
         children.reserve(static_cast<size_t>(n) - 1);
-        top = build_range(items, boxes, nonleaves, children, 0, n, bounds_of(items, 0, n));
+        top = build_range(items, boxes, nonleaves, children, 0, n);
         for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].id;
     }
     leaves.reserve(static_cast<uint64_t>(n));
