@@ -475,7 +475,7 @@ TEST_P(TransformPanelGoldenTest, MatchesItsGoldenTableInEveryUnitAndWritesNothin
         rig.pScene->SetUnits(nUnits, false);
         const auto pTool = MakeTool(rig, *c.pKeys);
         pTool->Activate();
-        xgm::DebugOutputCapture debug;
+        fc::test::CallingThreadDebugCapture debug;
         QWidget parent;
         fcStandardToolProperties* pPanel = c.build(pTool, &parent);
         ASSERT_NE(pPanel, nullptr);
