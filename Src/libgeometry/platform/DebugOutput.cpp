@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace xgm {
 
@@ -67,12 +68,19 @@ struct DebugOutputCapture::Impl
 {
     mutable std::mutex mutex;
     std::string text;
+    bool bCallingThreadOnly = false;
+    std::thread::id thread;
 };
 
-DebugOutputCapture::DebugOutputCapture() : m_pImpl(new Impl)
+DebugOutputCapture::DebugOutputCapture(Threads threads) : m_pImpl(new Impl)
 {
     Impl* pImpl = m_pImpl;
+    pImpl->bCallingThreadOnly = threads == Threads::CallingThread;
+    pImpl->thread = std::this_thread::get_id();
     m_previous = SetDebugOutputHandler([pImpl](const char* pText) {
+        if (pImpl->bCallingThreadOnly && std::this_thread::get_id() != pImpl->thread) {
+            return;
+        }
         std::lock_guard<std::mutex> lock(pImpl->mutex);
         pImpl->text += pText;
     });

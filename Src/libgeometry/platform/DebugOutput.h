@@ -23,12 +23,18 @@ using DebugOutputHandler = std::function<void(const char*)>;
 // Replaces the current handler (null restores the default) and returns the old one.
 DebugOutputHandler SetDebugOutputHandler(DebugOutputHandler handler);
 
-// Collects everything written to the debug output while it lives; the previous
-// handler is restored on destruction. Meant for tests.
+// Collects what is written to the debug output while it lives; the previous
+// handler is restored on destruction. Meant for tests. By default it keeps
+// what every thread writes; with CallingThread only what the thread that made
+// it writes, dropping the rest (a test that checks that the code it drives
+// writes nothing, or one exact text, while other threads of the program may
+// log, such as a window's library loaders announcing themselves).
 class DebugOutputCapture
 {
 public:
-    DebugOutputCapture();
+    enum class Threads { All, CallingThread };
+
+    explicit DebugOutputCapture(Threads threads = Threads::All);
     ~DebugOutputCapture();
     DebugOutputCapture(const DebugOutputCapture&) = delete;
     DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;

@@ -9,8 +9,6 @@
 
 #include <GL/gl.h>
 
-#include <mutex>
-
 #include "libraries/LibraryLoader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
@@ -83,42 +81,6 @@ std::vector<std::string> TriggeredSlots(QObject* pObject)
         vSlots.push_back(sObject + "::" + sSlot);
     }
     return vSlots;
-}
-
-struct CallingThreadDebugCapture::Impl
-{
-    const std::thread::id thread = std::this_thread::get_id();
-    mutable std::mutex mutex;
-    std::string text;
-};
-
-CallingThreadDebugCapture::CallingThreadDebugCapture() : m_pImpl(std::make_shared<Impl>())
-{
-    std::shared_ptr<Impl> pImpl = m_pImpl;
-    m_previous = xgm::SetDebugOutputHandler([pImpl](const char* pText) {
-        if (std::this_thread::get_id() != pImpl->thread) {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(pImpl->mutex);
-        pImpl->text += pText;
-    });
-}
-
-CallingThreadDebugCapture::~CallingThreadDebugCapture()
-{
-    xgm::SetDebugOutputHandler(std::move(m_previous));
-}
-
-std::string CallingThreadDebugCapture::Text() const
-{
-    std::lock_guard<std::mutex> lock(m_pImpl->mutex);
-    return m_pImpl->text;
-}
-
-void CallingThreadDebugCapture::Clear()
-{
-    std::lock_guard<std::mutex> lock(m_pImpl->mutex);
-    m_pImpl->text.clear();
 }
 
 void WindowTest::SetUp()

@@ -10,13 +10,10 @@
 #include <QPoint>
 #include <QString>
 
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FennicTestUtil.h"
-#include "platform/DebugOutput.h"
 #include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
@@ -39,29 +36,6 @@ void ClearPendingQuit();
 // "Class::slot()" for every receiver of the object's triggered signal, in
 // connection order.
 std::vector<std::string> TriggeredSlots(QObject* pObject);
-
-// Collects the debug output written on the thread that made it while it
-// lives, and drops what other threads write meanwhile; the handler before it
-// is restored on destruction. A window's library loaders announce themselves
-// from their own threads a moment after the window starts them, so a check
-// that the code a test drives writes nothing, or one exact text, reads this
-// rather than everything written.
-class CallingThreadDebugCapture
-{
-public:
-    CallingThreadDebugCapture();
-    ~CallingThreadDebugCapture();
-    CallingThreadDebugCapture(const CallingThreadDebugCapture&) = delete;
-    CallingThreadDebugCapture& operator=(const CallingThreadDebugCapture&) = delete;
-
-    std::string Text() const;
-    void Clear();
-
-private:
-    struct Impl;
-    std::shared_ptr<Impl> m_pImpl;
-    xgm::DebugOutputHandler m_previous;
-};
 
 // A main window made for one test on a fresh settings file, deleted after.
 class WindowTest : public ::testing::Test

@@ -51,6 +51,18 @@ TEST(PlatformDebugOutput, ConcurrentWritersLoseNothing)
     EXPECT_EQ(1000u, capture.Text().size());
 }
 
+TEST(PlatformDebugOutput, CallingThreadCaptureDropsOtherThreadsText)
+{
+    xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
+    xgm::DebugOutput("mine ");
+    std::thread other([] { xgm::DebugOutput("  [SomeLoader] Thread Starting...\n"); });
+    other.join();
+    xgm::DebugPrintf("%s\n", "again");
+    EXPECT_EQ("mine again\n", capture.Text());
+    capture.Clear();
+    EXPECT_EQ("", capture.Text());
+}
+
 TEST(PlatformDebuggerBreak, HarmlessWithoutDebugger)
 {
     if (xgm::IsDebuggerAttached()) {

@@ -606,7 +606,7 @@ TEST_P(AnalysisPanelGoldenTest, MatchesItsGoldenTableInEveryUnitAndSizeAndWrites
             rig.pScene->SetUnits(nUnits, false);
             const std::shared_ptr<fc::Tool> pTool = c.makeTool(rig, fSize);
             pTool->Activate();
-            fc::test::CallingThreadDebugCapture debug;
+            xgm::DebugOutputCapture debug(xgm::DebugOutputCapture::Threads::CallingThread);
             QWidget parent;
             fcStandardToolProperties* pPanel = c.build(pTool, &parent);
             ASSERT_NE(pPanel, nullptr);

@@ -17,7 +17,6 @@
 
 #include <deque>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Core/ActionHistory.h"
@@ -670,18 +669,6 @@ TEST_F(MainWindowTest, ARestoredSceneIsUnsavedAndItsAutoSavesStayUntilSavedOrLet
         pManager->ReleaseRecoveredAutoSaves();
         delete pWindow;
     }
-}
-
-TEST(CallingThreadDebugCaptureTest, KeepsThisThreadsTextAndDropsAnotherThreads)
-{
-    fc::test::CallingThreadDebugCapture capture;
-    xgm::DebugOutput("mine\n");
-    std::thread other([] { fcLog::Printf("  [SomeLoader] Thread Starting..."); });
-    other.join();
-    fcLog::Printf("line");
-    EXPECT_EQ(capture.Text(), "mine\nline\n");
-    capture.Clear();
-    EXPECT_EQ(capture.Text(), "");
 }
 
 }  // namespace

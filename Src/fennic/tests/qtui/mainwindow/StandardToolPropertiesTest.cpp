@@ -367,7 +367,7 @@ TEST_F(StandardToolPropertiesTest, AGroupWithoutHandlersIsReportedAndNothingChan
 {
     Build(false, PanelTool::kBareGroup);
     TakeCalls();
-    fc::test::CallingThreadDebugCapture debug;
+    xgm::DebugOutputCapture debug(xgm::DebugOutputCapture::Threads::CallingThread);
     Click(Widget<QToggleBox>(SmoothRow));
     EXPECT_NE(std::string::npos,
               debug.Text().find("[ToolParameterSet] NO NotifyPotentialStateCheckpoint CALLBACK REGISTERED!"));

@@ -475,7 +475,7 @@ TEST_P(TransformPanelGoldenTest, MatchesItsGoldenTableInEveryUnitAndWritesNothin
         rig.pScene->SetUnits(nUnits, false);
         const auto pTool = MakeTool(rig, *c.pKeys);
         pTool->Activate();
-        fc::test::CallingThreadDebugCapture debug;
+        xgm::DebugOutputCapture debug(xgm::DebugOutputCapture::Threads::CallingThread);
         QWidget parent;
         fcStandardToolProperties* pPanel = c.build(pTool, &parent);
         ASSERT_NE(pPanel, nullptr);
