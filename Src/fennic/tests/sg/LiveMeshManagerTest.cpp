@@ -216,7 +216,9 @@ TEST_F(LiveMeshPorts, LockAndUnlockAnswerTheirCodesAndHoldTheMutexForThePeer)
     };
     for (const Step& step : vSteps) {
         SCOPED_TRACE(std::string(step.pOperation) + " " + step.sName);
-        xgm::DebugOutputCapture capture;
+        // The requests log on this thread; the manager's reader thread may
+        // announce its start meanwhile.
+        xgm::DebugOutputCapture capture(xgm::DebugOutputCapture::Threads::CallingThread);
         const int nCode = std::string(step.pOperation) == "lock" ? m_pManager->RequestPortLock(step.sName)
                                                                   : m_pManager->RequestPortUnlock(step.sName);
         EXPECT_EQ(nCode, step.nCode);
