@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,18 @@
 
 namespace {
 
+// One file per fuzzing process, rewritten for every input and removed when
+// the run ends.
 const std::string& InputPath()
 {
-    static const std::string s_sPath = "/tmp/fennic_polygon_fuzz_" + std::to_string(getpid()) + ".obj";
-    return s_sPath;
+    // Never destroyed, so that the exit handler can still read it.
+    static const std::string* s_pPath = new std::string("/tmp/fennic_polygon_fuzz_" + std::to_string(getpid()) + ".obj");
+    static const bool s_bRemoveAtExit = [] {
+        std::atexit([] { std::remove(s_pPath->c_str()); });
+        return true;
+    }();
+    (void)s_bRemoveAtExit;
+    return *s_pPath;
 }
 
 bool ReadOnce(const QString& sPath, fc::PolygonLibraryPart& part, QString& sError)
