@@ -8,49 +8,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "FuzzCheck.h"
+#include "ScratchFolder.h"
 #include "core/PackedLiveMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "sg/LiveMeshPort.h"
 
 namespace {
 
-// The run's own folder, removed when the run ends (after the port, which is
-// made after it).
-class RunFolder
-{
-public:
-    RunFolder()
-    {
-        const char* pTmp = std::getenv("TMPDIR");
-        m_sPath = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/port_fuzz_XXXXXX";
-        FUZZ_CHECK(mkdtemp(m_sPath.data()) != nullptr);
-    }
-    ~RunFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_sPath, error);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
-    const std::string& Path() const { return m_sPath; }
-
-private:
-    std::string m_sPath;
-};
-
 // One port for the whole run, in a folder of its own.
 std::shared_ptr<fc::LiveMeshPort> Port()
 {
-    static const RunFolder s_folder;
+    // Made before the port, so removed after it when the run ends.
+    static const testsupport::ScratchFolder s_folder("port_fuzz");
     static std::shared_ptr<fc::LiveMeshPort> s_pPort = [] {
         const std::string& sFolder = s_folder.Path();
         std::string sError;

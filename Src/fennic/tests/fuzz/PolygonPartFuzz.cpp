@@ -8,13 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "FuzzCheck.h"
+#include "ScratchFolder.h"
 #include "image/Image.h"
 #include "libraries/PolygonLibrary.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -22,18 +20,13 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input and removed when
-// the run ends.
+// One file per fuzzing process, rewritten for every input, in a folder removed
+// when the run ends.
 const std::string& InputPath()
 {
-    // Never destroyed, so that the exit handler can still read it.
-    static const std::string* s_pPath = new std::string("/tmp/fennic_polygon_fuzz_" + std::to_string(getpid()) + ".obj");
-    static const bool s_bRemoveAtExit = [] {
-        std::atexit([] { std::remove(s_pPath->c_str()); });
-        return true;
-    }();
-    (void)s_bRemoveAtExit;
-    return *s_pPath;
+    static const testsupport::ScratchFolder s_folder("fennic_polygon_fuzz");
+    static const std::string s_sPath = s_folder.File("part.obj");
+    return s_sPath;
 }
 
 bool ReadOnce(const QString& sPath, fc::PolygonLibraryPart& part, QString& sError)
@@ -45,12 +38,7 @@ bool ReadOnce(const QString& sPath, fc::PolygonLibraryPart& part, QString& sErro
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    {
-        std::FILE* pFile = std::fopen(InputPath().c_str(), "wb");
-        FUZZ_CHECK(pFile != nullptr);
-        FUZZ_CHECK(nSize == 0 || std::fwrite(pData, 1, nSize, pFile) == nSize);
-        std::fclose(pFile);
-    }
+    FuzzWriteFile(InputPath(), std::string(reinterpret_cast<const char*>(pData), nSize));
     const QString sPath = QString::fromStdString(InputPath());
     fc::PolygonLibraryPart part;
     QString sError;
