@@ -113,6 +113,7 @@ QSliderBar::QSliderBar(QWidget* pParent)
     pLayout->setSpacing(0);
     pLayout->addLayout(pTop);
     pLayout->addLayout(pBottom);
+    ApplyFont();
 }
 
 QSliderBar::~QSliderBar()
@@ -353,12 +354,24 @@ bool QSliderBar::HandleEscape()
 void QSliderBar::changeEvent(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::EnabledChange) {
-        QFont captionFont = font();
-        captionFont.setItalic(!isEnabled());
-        m_pCaption->setFont(captionFont);
+        ApplyFont();
         m_pTrack->setEnabled(isEnabled());
+    } else if (pEvent->type() == QEvent::FontChange) {
+        ApplyFont();
     }
     QWidget::changeEvent(pEvent);
+}
+
+void QSliderBar::ApplyFont()
+{
+    if (m_pCaption == nullptr || m_pLineEdit == nullptr || m_pUnits == nullptr) {
+        return;  // still being built
+    }
+    QFont captionFont = font();
+    captionFont.setItalic(!isEnabled());
+    m_pCaption->setFont(captionFont);
+    m_pLineEdit->setFont(font());
+    m_pUnits->setFont(font());
 }
 
 void QSliderBar::TrackPress(QMouseEvent* pEvent)

@@ -133,6 +133,10 @@ private:
     void UpdateValidator();
     void UpdateKnobAndText(double fInternal);
     void SetValueFromText(const QString& sText);
+    /// Gives the caption (italic while disabled), entry and units label the
+    /// bar's font. Set on each of them: under a style sheet, Qt does not pass
+    /// a widget's font on to its children.
+    void ApplyFont();
     void TrackPress(QMouseEvent* pEvent);
     void TrackMove(QMouseEvent* pEvent);
     void TrackRelease(QMouseEvent* pEvent);

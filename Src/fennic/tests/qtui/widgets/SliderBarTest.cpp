@@ -234,6 +234,39 @@ TEST(SliderBarTest, RangesPrecisionUnitsAndEnabledState)
     EXPECT_TRUE(bar.track()->isEnabled());
 }
 
+// Inside a panel with a style sheet, as every tool panel is, Qt passes no
+// font on to a widget's children: the caption, entry and units label carry
+// the bar's font themselves (else they show the application's font, wider,
+// and long captions are cut off).
+TEST(SliderBarTest, CaptionEntryAndUnitsUseTheBarsFontUnderAStyleSheet)
+{
+    TestApplication();
+    QWidget panel;
+    panel.setStyleSheet(QStringLiteral("QWidget { background: #ede8e4; color: #6b6864; }"));
+    auto* pBar = new QSliderBar(&panel);
+    QFont small(QStringLiteral("Arial"));
+    small.setPixelSize(11);
+    pBar->setFont(small);
+    pBar->setLabel(QStringLiteral("Crease Angle Thresh"));
+    pBar->setUnitsText(QStringLiteral("mm"));
+    panel.show();
+    QApplication::processEvents();
+    for (QWidget* pPart : {static_cast<QWidget*>(pBar->captionLabel()), static_cast<QWidget*>(pBar->lineEdit()),
+                           static_cast<QWidget*>(pBar->unitsLabel())}) {
+        EXPECT_EQ(QFontInfo(pPart->font()).family(), QFontInfo(small).family()) << pPart->metaObject()->className();
+        EXPECT_EQ(pPart->font().pixelSize(), 11) << pPart->metaObject()->className();
+    }
+
+    // A later font reaches them too; disabled, the caption turns italic in it.
+    QFont larger = small;
+    larger.setPixelSize(14);
+    pBar->setFont(larger);
+    pBar->setEnabled(false);
+    EXPECT_EQ(pBar->captionLabel()->font().pixelSize(), 14);
+    EXPECT_TRUE(pBar->captionLabel()->font().italic());
+    EXPECT_EQ(pBar->unitsLabel()->font().pixelSize(), 14);
+}
+
 // The track under the mouse, on a 0..1 bar starting at 0.25.
 class SliderBarMouseTest : public ::testing::Test
 {
