@@ -341,12 +341,7 @@ variants([("help_button2x.png", (INK, WHITE)), ("help_button2x_hover.png", (DARK
 def gear(c, colour, size):
     s = size / 32.0
     cx = cy = size / 2.0
-    teeth = []
-    for k in range(16):
-        angle = math.radians(k * 22.5 + 11.25)
-        radius = (14.5 if k % 2 == 0 else 11.0) * s
-        teeth.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
-    # Square teeth: each outer point doubled around its angle.
+    # Eight square teeth: two outer corners, then two inner ones, per tooth.
     outline = []
     for k in range(8):
         for side in (-1, 1):
@@ -426,7 +421,7 @@ def g_stamp(c, ox, oy, s, colour):
 
 def g_edit(c, ox, oy, s, colour):
     c.line([(ox + 7 * s, oy + 25 * s), (ox + 23 * s, oy + 9 * s)], 5 * s, colour)
-    c.ring(ox + 24 * s, oy + 8 * s, 5 * s, 3 * s, colour, start=135, end=45 + 360 - 90)
+    c.ring(ox + 24 * s, oy + 8 * s, 5 * s, 3 * s, colour, start=135, end=315)
     c.circle(ox + 7 * s, oy + 25 * s, 3 * s, colour)
 
 
@@ -610,7 +605,7 @@ def g_mesh_query(c, ox, oy, s, colour):
 
 def g_orient(c, ox, oy, s, colour):
     c.rect(ox + 3 * s, oy + 27 * s, ox + 29 * s, oy + 29.5 * s, colour)
-    c.ring(ox + 16 * s, oy + 15 * s, 9 * s, 2.8 * s, colour, start=200, end=160 + 360 - 360 + 300)
+    c.ring(ox + 16 * s, oy + 15 * s, 9 * s, 2.8 * s, colour, start=200, end=100)
     c.polygon([(ox + 25 * s, oy + 9 * s), (ox + 29 * s, oy + 17 * s), (ox + 20.5 * s, oy + 15 * s)], colour)
 
 
