@@ -88,13 +88,15 @@ protected:
         return vMissing;
     }
 
-    // The buttons whose icon was set from a name the resources lack: Qt
-    // keeps such an icon without any size to draw.
+    // The buttons (of the window and of the panels laid over its view) whose
+    // icon was set from a name the resources lack: Qt keeps such an icon
+    // without any size to draw.
     std::vector<std::string> ButtonsWithoutIconImage() const
     {
         std::vector<std::string> vBlank;
-        for (QAbstractButton* pButton : m_pWindow->findChildren<QAbstractButton*>()) {
-            if (!pButton->icon().isNull() && pButton->icon().availableSizes().isEmpty() &&
+        for (QWidget* pWidget : QApplication::allWidgets()) {
+            auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
+            if (pButton != nullptr && !pButton->icon().isNull() && pButton->icon().availableSizes().isEmpty() &&
                 pButton->icon().pixmap(16, 16).isNull()) {
                 vBlank.push_back(std::string(pButton->metaObject()->className()) + " \"" +
                                  pButton->text().toStdString() + "\"");
