@@ -11,8 +11,9 @@ the interface's palette, so that the set is consistent and can be redrawn:
     python3 scripts/make_ui_images.py --list     # names the images, writes none
 
 Only the standard library is used. Shapes are sampled 4 x 4 times a pixel.
-The images are checked in; the build does not run this script. Images the
-program already had are not drawn here.
+The images are checked in; the build does not run this script. The other
+images of the resources (the shader icons, the object browser's buttons, the
+check box and others) are not drawn here.
 """
 
 import math
@@ -827,6 +828,79 @@ for name, state, picture in HOT_NAMES:
 @image("colour_swatch_hover_2x.png", 46, 46)
 def _(c):
     c.frame(0.5, 0.5, 45.5, 45.5, 5, 2.5, DARK)
+
+
+# The launch panel: the first row's icons (48 x 48, above the caption, on the
+# button's grey and on the panel colour under the pointer) and the second
+# row's pictures (64 x 64, shown until the pointer brings up the caption).
+def g_cloud(c, ox, oy, s, colour):
+    for x, y, r in ((11, 19, 6.5), (17.5, 14, 8), (24, 19, 6)):
+        c.circle(ox + x * s, oy + y * s, r * s, colour)
+    c.rect(ox + 11 * s, oy + 19 * s, ox + 24 * s, oy + 25 * s, colour)
+    c.arrow(ox + 17.5 * s, oy + 29 * s, ox + 17.5 * s, oy + 18 * s, 2.6 * s, 6 * s, WHITE)
+
+
+def g_open(c, ox, oy, s, colour):
+    g_folder(c, ox, oy, s, colour)
+
+
+for name, glyph in (("import1.png", g_import), ("open.png", g_open), ("cloud.png", g_cloud)):
+    IMAGES[name] = (48, 48, lambda c, glyph=glyph: glyph(c, 4, 4, 40 / 32.0, DARK))
+
+
+@image("sphere.png", 64, 64)
+def _(c):
+    c.shaded_ball(32, 32, 22, WHITE, "#5d5a56")
+
+
+@image("bunny.png", 64, 64)
+def _(c):
+    light = "#f4f2f0"
+    c.paint(lambda x, y: ((x - 30) / 17.0) ** 2 + ((y - 42) / 13.0) ** 2 <= 1.0, light)   # body
+    c.circle(44, 30, 9, light)                                                              # head
+    c.paint(lambda x, y: ((x - 42) / 3.6) ** 2 + ((y - 14) / 10.0) ** 2 <= 1.0, light)    # ears
+    c.paint(lambda x, y: ((x - 49) / 3.4) ** 2 + ((y - 15) / 9.5) ** 2 <= 1.0, light)
+    c.circle(14, 40, 4.5, light)                                                            # tail
+    c.circle(47, 28, 1.4, DARK)                                                             # eye
+
+
+@image("plane.png", 64, 64)
+def _(c):
+    corners = [(6, 40), (40, 26), (58, 34), (24, 50)]
+    c.polygon(corners, "#f4f2f0")
+    for t in (0.25, 0.5, 0.75):
+        a = (6 + 34 * t, 40 - 14 * t)
+        b = (24 + 34 * t, 50 - 16 * t)
+        c.line([a, b], 1.2, MID)
+        a = (6 + 18 * t, 40 + 10 * t)
+        b = (40 + 18 * t, 26 + 8 * t)
+        c.line([a, b], 1.2, MID)
+    c.line(corners, 1.6, INK, closed=True)
+
+
+@image("keyboard_shortcuts.png", 64, 64)
+def _(c):
+    c.rounded(6, 18, 58, 46, 4, "#f4f2f0")
+    for row, (y, count) in enumerate(((22, 8), (29, 8), (36, 7))):
+        x0 = 10 + row * 2
+        for k in range(count):
+            c.rect(x0 + k * 5.7, y, x0 + k * 5.7 + 4.2, y + 4.5, INK)
+    c.rect(20, 40.5, 44, 43.5, INK)                                                         # space bar
+
+
+# The library tabs' icons (17 x 17).
+for name, glyph in (("lib_MeshParts.png", lambda c, ox, oy, s, k: cube(c, ox, oy, s, k, False)),
+                    ("lib_Polygons.png", lambda c, ox, oy, s, k: c.line(facet_points(ox, oy, s), 2.6 * s, k,
+                                                                        closed=True)),
+                    ("lib_BrushTextures.png", g_sculpt), ("lib_Shaders.png", g_shader)):
+    IMAGES[name] = (17, 17, lambda c, glyph=glyph: glyph(c, 0.5, 0.5, 16 / 32.0, INK))
+
+
+# The message boxes' and the about box's picture (44 x 44).
+@image("face.png", 44, 44)
+def _(c):
+    c.rounded(2, 2, 42, 42, 7, INK)
+    g_fennic(c, 6, 6, 1.0, WHITE)
 
 
 # The window icon: the faceted mark on the panel colour.
