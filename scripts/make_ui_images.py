@@ -377,16 +377,19 @@ for suffix, size in (("", 68), ("-54x54", 54), ("-44x44", 44)):
 #
 # Each glyph draws into a 32 x 32 square at (ox, oy) scaled by s, in the given colour.
 
-def g_import(c, ox, oy, s, colour):
-    c.arrow(ox + 16 * s, oy + 3 * s, ox + 16 * s, oy + 21 * s, 3.2 * s, 8 * s, colour)
+def tray(c, ox, oy, s, colour):
     c.line([(ox + 5 * s, oy + 19 * s), (ox + 5 * s, oy + 28 * s), (ox + 27 * s, oy + 28 * s), (ox + 27 * s, oy + 19 * s)],
            3 * s, colour)
+
+
+def g_import(c, ox, oy, s, colour):
+    c.arrow(ox + 16 * s, oy + 3 * s, ox + 16 * s, oy + 21 * s, 3.2 * s, 8 * s, colour)
+    tray(c, ox, oy, s, colour)
 
 
 def g_export(c, ox, oy, s, colour):
     c.arrow(ox + 16 * s, oy + 22 * s, ox + 16 * s, oy + 3 * s, 3.2 * s, 8 * s, colour)
-    c.line([(ox + 5 * s, oy + 19 * s), (ox + 5 * s, oy + 28 * s), (ox + 27 * s, oy + 28 * s), (ox + 27 * s, oy + 19 * s)],
-           3 * s, colour)
+    tray(c, ox, oy, s, colour)
 
 
 def facet_points(ox, oy, s, radius=13):
