@@ -41,6 +41,15 @@ def rgba(colour, alpha=1.0):
     return (int(colour[0:2], 16), int(colour[2:4], 16), int(colour[4:6], 16), alpha)
 
 
+def inside_rounded(x0, y0, x1, y1, radius):
+    """The test of a point against a box with rounded corners."""
+    def inside(x, y):
+        cx = min(max(x, x0 + radius), x1 - radius)
+        cy = min(max(y, y0 + radius), y1 - radius)
+        return x0 <= x <= x1 and y0 <= y <= y1 and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+    return inside
+
+
 class Canvas:
     """An RGBA image that shapes are painted onto with coverage anti-aliasing."""
 
@@ -53,25 +62,27 @@ class Canvas:
 
     # ---- painting ------------------------------------------------------------
 
+    def coverage(self, inside, box=None):
+        """(x, y, share) for each pixel of the box with samples for which inside(x, y) holds."""
+        x0, y0, x1, y1 = box if box is not None else (0, 0, self.width, self.height)
+        n = self.SAMPLES
+        offsets = [(k + 0.5) / n for k in range(n)]
+        for py in range(max(0, int(math.floor(y0))), min(self.height, int(math.ceil(y1)))):
+            for px in range(max(0, int(math.floor(x0))), min(self.width, int(math.ceil(x1)))):
+                hits = sum(1 for oy in offsets for ox in offsets if inside(px + ox, py + oy))
+                if hits:
+                    yield px, py, hits / (n * n)
+
     def paint(self, inside, colour, box=None, alpha=1.0):
         """Covers every pixel by the share of its samples for which inside(x, y) holds."""
         r, g, b, a = rgba(colour, alpha) if isinstance(colour, str) else colour
-        x0, y0, x1, y1 = box if box is not None else (0, 0, self.width, self.height)
-        x0 = max(0, int(math.floor(x0)))
-        y0 = max(0, int(math.floor(y0)))
-        x1 = min(self.width, int(math.ceil(x1)))
-        y1 = min(self.height, int(math.ceil(y1)))
-        n = self.SAMPLES
-        offsets = [(k + 0.5) / n for k in range(n)]
-        for py in range(y0, y1):
-            for px in range(x0, x1):
-                hits = 0
-                for oy in offsets:
-                    for ox in offsets:
-                        if inside(px + ox, py + oy):
-                            hits += 1
-                if hits:
-                    self._blend(px, py, r, g, b, a * hits / (n * n))
+        for px, py, share in self.coverage(inside, box):
+            self._blend(px, py, r, g, b, a * share)
+
+    def erase(self, inside, box):
+        """Takes away what was painted, by the same shares."""
+        for px, py, share in self.coverage(inside, box):
+            self.pixels[py * self.width + px][3] *= 1.0 - share
 
     def _blend(self, x, y, r, g, b, a):
         p = self.pixels[y * self.width + x]
@@ -88,31 +99,18 @@ class Canvas:
         self.paint(lambda x, y: x0 <= x < x1 and y0 <= y < y1, colour, (x0, y0, x1, y1), alpha)
 
     def rounded(self, x0, y0, x1, y1, radius, colour, alpha=1.0):
-        def inside(x, y):
-            cx = min(max(x, x0 + radius), x1 - radius)
-            cy = min(max(y, y0 + radius), y1 - radius)
-            return x0 <= x <= x1 and y0 <= y <= y1 and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-        self.paint(inside, colour, (x0, y0, x1, y1), alpha)
+        self.paint(inside_rounded(x0, y0, x1, y1, radius), colour, (x0, y0, x1, y1), alpha)
 
     def frame(self, x0, y0, x1, y1, radius, width, line, fill=None):
-        """A rounded box: its border of the given width, filled inside."""
+        """A rounded box: its border of the given width, filled inside (or left clear)."""
         self.rounded(x0, y0, x1, y1, radius, line)
-        self.rounded(x0 + width, y0 + width, x1 - width, y1 - width, max(0.0, radius - width), fill or line)
+        inner = (x0 + width, y0 + width, x1 - width, y1 - width)
+        self.rounded(*inner, max(0.0, radius - width), fill or line)
         if fill is None:
-            self.clear_rounded(x0 + width, y0 + width, x1 - width, y1 - width, max(0.0, radius - width))
+            self.clear_rounded(*inner, max(0.0, radius - width))
 
     def clear_rounded(self, x0, y0, x1, y1, radius):
-        def inside(x, y):
-            cx = min(max(x, x0 + radius), x1 - radius)
-            cy = min(max(y, y0 + radius), y1 - radius)
-            return x0 <= x <= x1 and y0 <= y <= y1 and (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
-        n = self.SAMPLES
-        offsets = [(k + 0.5) / n for k in range(n)]
-        for py in range(max(0, int(y0)), min(self.height, int(math.ceil(y1)))):
-            for px in range(max(0, int(x0)), min(self.width, int(math.ceil(x1)))):
-                hits = sum(1 for oy in offsets for ox in offsets if inside(px + ox, py + oy))
-                if hits:
-                    self.pixels[py * self.width + px][3] *= 1.0 - hits / (n * n)
+        self.erase(inside_rounded(x0, y0, x1, y1, radius), (x0, y0, x1, y1))
 
     def circle(self, cx, cy, radius, colour, alpha=1.0):
         self.paint(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius, colour,
@@ -180,15 +178,11 @@ class Canvas:
         """A disc shaded from light at its upper left to dark at its lower right."""
         lr, lg, lb, _ = rgba(light)
         dr, dg, db, _ = rgba(dark)
-        n = self.SAMPLES
-        for py in range(max(0, int(cy - radius)), min(self.height, int(math.ceil(cy + radius)))):
-            for px in range(max(0, int(cx - radius)), min(self.width, int(math.ceil(cx + radius)))):
-                hits = sum(1 for oy in range(n) for ox in range(n)
-                           if (px + (ox + 0.5) / n - cx) ** 2 + (py + (oy + 0.5) / n - cy) ** 2 <= radius * radius)
-                if hits:
-                    hx, hy = cx - radius * 0.35, cy - radius * 0.35
-                    t = min(1.0, math.hypot(px + 0.5 - hx, py + 0.5 - hy) / (radius * 1.4))
-                    self._blend(px, py, lr + (dr - lr) * t, lg + (dg - lg) * t, lb + (db - lb) * t, hits / (n * n))
+        hx, hy = cx - radius * 0.35, cy - radius * 0.35
+        disc = lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+        for px, py, share in self.coverage(disc, (cx - radius, cy - radius, cx + radius, cy + radius)):
+            t = min(1.0, math.hypot(px + 0.5 - hx, py + 0.5 - hy) / (radius * 1.4))
+            self._blend(px, py, lr + (dr - lr) * t, lg + (dg - lg) * t, lb + (db - lb) * t, share)
 
     # ---- output ----------------------------------------------------------------
 
