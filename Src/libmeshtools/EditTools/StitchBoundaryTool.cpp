@@ -52,6 +52,11 @@ bool StitchBoundaryTool::InitializeEdit()
         return false;
     }
     m_pStitcher->ResetParameters();
+    // Coincident borders weld at the fixed tolerance; a crack as exporters
+    // leave it needs the width its own edges allow.
+    if (m_pStitcher->CrackTolerance() > m_pStitcher->GetTolerance()) {
+        m_pStitcher->SetTolerance(m_pStitcher->CrackTolerance());
+    }
     m_fTolerance = m_pStitcher->GetTolerance();
     if (!IsInUndoRedo()) {
         GetParameterSet()->BeginValuesChange();

@@ -6,7 +6,11 @@
 // regions reports fatal error 100 and the tool does not start; the builder
 // refuses non-manifold mesh objects.
 //
-// Parameter "tolerance" (float): 0.00005 at every activation. A NaN is
+// Parameter "tolerance" (float): at every activation 0.00005, raised to the
+// stitcher's crack tolerance for the selected borders (a tenth of their
+// shortest open edge), so that a crack left between exported halves closes
+// without first guessing its width; the wheel and the arrow keys still
+// double and halve it. A NaN is
 // ignored and a negative value counts as 0, so that no value can make the
 // weld merge vertices across any distance. Each committed change is a
 // values node followed by an interaction guard.

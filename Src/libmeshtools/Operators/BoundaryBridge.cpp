@@ -62,14 +62,143 @@ bool BoundaryBridge::ValidateComponents(std::string& sError)
         return false;
     }
     for (const ComponentInfo& component : m_vComponents) {
-        if (component.vLoops.size() > 1) {
+        // A strip along a rim has its open rim loop and the loop where it
+        // meets the rest: the rim is the loop to bridge.
+        if (component.vLoops.size() > 1 && FindBridgeLoop(component.vLoops) < 0) {
             sError = "The input regions to a bridge may not have multiple boundary loops";
             return false;
         }
-        if (component.vLoops.empty() || !component.vLoops[0].bHasMeshBoundaryEdge) {
+        if (FindBridgeLoop(component.vLoops) < 0) {
             sError = "The input regions to a bridge must contain boundary edges";
             return false;
         }
+    }
+    return true;
+}
+
+int BoundaryBridge::FindBridgeLoop(const std::vector<ROILoop>& vLoops)
+{
+    if (vLoops.size() == 1) {
+        return vLoops[0].bHasMeshBoundaryEdge ? 0 : -1;
+    }
+    int nFound = -1;
+    for (size_t k = 0; k < vLoops.size(); ++k) {
+        if (!vLoops[k].bHasMeshBoundaryEdge) {
+            continue;
+        }
+        // Only a wholly open rim may sit beside other loops, and only one.
+        if (vLoops[k].bHasInteriorEdge || nFound >= 0) {
+            return -1;
+        }
+        nFound = static_cast<int>(k);
+    }
+    return nFound;
+}
+
+std::vector<bool> BoundaryBridge::FacingVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                                                 const std::vector<unsigned>& vOther, float fRatio)
+{
+    std::vector<float> vDistance(vLoop.size(), FLT_MAX);
+    float fShortest = FLT_MAX;
+    for (size_t k = 0; k < vLoop.size(); ++k) {
+        const int i = FindNearestVertex(mesh, vOther, mesh.GetVertexRef(vLoop[k]));
+        if (i >= 0) {
+            vDistance[k] = Distance(mesh, vLoop[k], vOther[static_cast<size_t>(i)]);
+            fShortest = std::min(fShortest, vDistance[k]);
+        }
+    }
+    std::vector<bool> vFacing(vLoop.size(), false);
+    for (size_t k = 0; k < vLoop.size(); ++k) {
+        vFacing[k] = fShortest < FLT_MAX && vDistance[k] <= fRatio * fShortest + 1e-6f;
+    }
+    return vFacing;
+}
+
+BoundaryBridge::Span BoundaryBridge::FacingRun(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                                               const std::vector<unsigned>& vOther)
+{
+    const size_t n = vLoop.size();
+    const std::vector<bool> vFacing = FacingVertices(mesh, vLoop, vOther, FacingRatio);
+    const auto itStart = std::find(vFacing.begin(), vFacing.end(), false);
+    if (n < 2 || itStart == vFacing.end() || std::find(vFacing.begin(), vFacing.end(), true) == vFacing.end()) {
+        return Span();
+    }
+    // Runs of facing vertices, walked from a vertex that does not face.
+    const size_t nStart = static_cast<size_t>(itStart - vFacing.begin());
+    size_t nBestFirst = 0, nBestLength = 0, nFirst = 0, nLength = 0;
+    for (size_t s = 1; s <= n; ++s) {
+        const size_t k = (nStart + s) % n;
+        if (vFacing[k]) {
+            nFirst = nLength == 0 ? k : nFirst;
+            ++nLength;
+            if (nLength > nBestLength) {
+                nBestFirst = nFirst;
+                nBestLength = nLength;
+            }
+        } else {
+            nLength = 0;
+        }
+    }
+    Span run;
+    for (size_t s = 0; s < nBestLength; ++s) {
+        run.push_back(vLoop[(nBestFirst + s) % n]);
+    }
+    if (run.size() == 1) {
+        // A lone corner: the span takes the neighbour nearer to the other side.
+        const unsigned vPrev = vLoop[(nBestFirst + n - 1) % n];
+        const unsigned vNext = vLoop[(nBestFirst + 1) % n];
+        auto Gap = [&](unsigned v) {
+            const int i = FindNearestVertex(mesh, vOther, mesh.GetVertexRef(v));
+            return i < 0 ? FLT_MAX : Distance(mesh, v, vOther[static_cast<size_t>(i)]);
+        };
+        if (Gap(vPrev) < Gap(vNext)) {
+            run.insert(run.begin(), vPrev);
+        } else {
+            run.push_back(vNext);
+        }
+    }
+    return run;
+}
+
+bool BoundaryBridge::BuildBridgeTube(VFTriangleMesh& mesh, const std::vector<unsigned>& vA,
+                                     const std::vector<unsigned>& vB, float fRefine, std::vector<unsigned>* pNewFaces,
+                                     int nGroupID)
+{
+    const size_t n = vA.size(), m = vB.size();
+    if (n < 3 || m < 3) {
+        return false;
+    }
+    // B's vertex across from A[0], and the way round B that runs along A.
+    const size_t nHalf = n / 2;
+    const int b0 = FindNearestVertex(mesh, vB, mesh.GetVertexRef(vA[0]));
+    const int bh = FindNearestVertex(mesh, vB, mesh.GetVertexRef(vA[nHalf]));
+    if (b0 < 0 || bh < 0 || b0 == bh) {
+        return false;
+    }
+    const Wm4::Vector3f& p1 = mesh.GetVertexRef(vA[1]);
+    const bool bForward = (mesh.GetVertexRef(vB[(static_cast<size_t>(b0) + 1) % m]) - p1).SquaredLength() <=
+                          (mesh.GetVertexRef(vB[(static_cast<size_t>(b0) + m - 1) % m]) - p1).SquaredLength();
+    auto Run = [&](size_t from, size_t to) {
+        std::vector<unsigned> vRun{vB[from]};
+        for (size_t k = from; k != to;) {
+            k = bForward ? (k + 1) % m : (k + m - 1) % m;
+            vRun.push_back(vB[k]);
+        }
+        return vRun;
+    };
+    std::vector<unsigned> vA1(vA.begin(), vA.begin() + static_cast<long>(nHalf) + 1);
+    std::vector<unsigned> vA2(vA.begin() + static_cast<long>(nHalf), vA.end());
+    vA2.push_back(vA[0]);
+    const std::vector<unsigned> vB1 = Run(static_cast<size_t>(b0), static_cast<size_t>(bh));
+    const std::vector<unsigned> vB2 = Run(static_cast<size_t>(bh), static_cast<size_t>(b0));
+    std::vector<unsigned> vFaces1, vFaces2;
+    if (!BuildBridgeFaces(mesh, vA1, vB1, fRefine, &vFaces1, nGroupID) ||
+        !BuildBridgeFaces(mesh, vA2, vB2, fRefine, &vFaces2, nGroupID)) {
+        return false;
+    }
+    if (pNewFaces != nullptr) {
+        *pNewFaces = vFaces1;
+        pNewFaces->insert(pNewFaces->end(), vFaces2.begin(), vFaces2.end());
     }
     return true;
 }
@@ -91,27 +220,67 @@ bool BoundaryBridge::ApplyEdit(EditROI& eroi, unsigned nROI)
         return false;
     }
     const VFTriangleMesh& mesh = Mesh();
-    std::vector<Span> vSpans0, vSpans1;
-    if (!FindBoundarySpans(mesh, m_vROIs[0].vLoops[0].vLoop, vSpans0) ||
-        !FindBoundarySpans(mesh, m_vROIs[1].vLoops[0].vLoop, vSpans1)) {
+    const int nLoop0 = FindBridgeLoop(m_vROIs[0].vLoops);
+    const int nLoop1 = FindBridgeLoop(m_vROIs[1].vLoops);
+    if (nLoop0 < 0 || nLoop1 < 0) {
         return false;
     }
-    int iBest1 = -1, iBest2 = -1;
-    SelectClosestSpanPair(mesh, vSpans0, vSpans1, iBest1, iBest2);
-    if (iBest1 < 0 || iBest2 < 0) {
-        return false;
+    const ROILoop& loop0 = m_vROIs[0].vLoops[static_cast<size_t>(nLoop0)];
+    const ROILoop& loop1 = m_vROIs[1].vLoops[static_cast<size_t>(nLoop1)];
+    // A wholly open loop (a whole sheet, a rim) has no run of open edges
+    // that ends: it faces the other region all round or only on one side.
+    const bool bWhole0 = !loop0.bHasInteriorEdge;
+    const bool bWhole1 = !loop1.bHasInteriorEdge;
+    const auto AllFacing = [&mesh](const std::vector<unsigned>& vLoop, const std::vector<unsigned>& vOther) {
+        const std::vector<bool> v = FacingVertices(mesh, vLoop, vOther, FacingRatio);
+        return std::find(v.begin(), v.end(), false) == v.end();
+    };
+    const bool bTube = bWhole0 && bWhole1 && AllFacing(loop0.vLoop, loop1.vLoop) && AllFacing(loop1.vLoop, loop0.vLoop);
+    std::vector<Span> vSpans0, vSpans1;
+    if (!bTube) {
+        if (!bWhole0 && !FindBoundarySpans(mesh, loop0.vLoop, vSpans0)) {
+            return false;
+        }
+        if (!bWhole1 && !FindBoundarySpans(mesh, loop1.vLoop, vSpans1)) {
+            return false;
+        }
+        const auto SpanVertices = [](const std::vector<Span>& vSpans, const std::vector<unsigned>& vLoop) {
+            std::vector<unsigned> v;
+            for (const Span& span : vSpans) {
+                v.insert(v.end(), span.begin(), span.end());
+            }
+            return v.empty() ? vLoop : v;
+        };
+        const std::vector<unsigned> vFacing1 = SpanVertices(vSpans1, loop1.vLoop);
+        if (bWhole0) {
+            vSpans0.push_back(FacingRun(mesh, loop0.vLoop, vFacing1));
+        }
+        if (bWhole1) {
+            vSpans1.push_back(FacingRun(mesh, loop1.vLoop, SpanVertices(vSpans0, loop0.vLoop)));
+        }
+        if (vSpans0.back().size() < 2 || vSpans1.back().size() < 2) {
+            return false;
+        }
+    }
+    int iBest1 = 0, iBest2 = 0;
+    if (!bTube) {
+        SelectClosestSpanPair(mesh, vSpans0, vSpans1, iBest1, iBest2);
+        if (iBest1 < 0 || iBest2 < 0) {
+            return false;
+        }
     }
 
     AppendFirstRegion();
     std::vector<unsigned> vA, vB;
-    for (unsigned v : vSpans0[iBest1]) {
+    for (unsigned v : bTube ? loop0.vLoop : vSpans0[static_cast<size_t>(iBest1)]) {
         vA.push_back(m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v)));
     }
-    for (unsigned v : vSpans1[iBest2]) {
+    for (unsigned v : bTube ? loop1.vLoop : vSpans1[static_cast<size_t>(iBest2)]) {
         vB.push_back(m_vROIs[1].ROIVertexMap.GetNew(v));
     }
     const bool bFilled =
-        BuildBridgeFaces(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
+        bTube ? BuildBridgeTube(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID)
+              : BuildBridgeFaces(eroi.EditMesh, vA, vB, m_fRefine, &m_vBridgeFaces, m_vExtROIs[1].nGroupID);
     m_vEditedROIs[0].EditMesh.Clear(false);
     MeshUtils::EstimateNormals(eroi.EditMesh, 1, false);
     if (!bFilled) {

@@ -50,6 +50,26 @@ public:
     static bool BuildBridgeFaces(VFTriangleMesh& mesh, std::vector<unsigned> vA, std::vector<unsigned> vB,
                                  float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID);
 
+    /// The loop of the region's loops that reaches the open boundary: the
+    /// only loop, or the one wholly open loop of a rim strip (whose other
+    /// loops are all interior); -1 for none.
+    static int FindBridgeLoop(const std::vector<ROILoop>& vLoops);
+    /// For each vertex of the loop, whether it lies within fRatio times the
+    /// shortest distance from the loop to the other vertices.
+    static std::vector<bool> FacingVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                                            const std::vector<unsigned>& vOther, float fRatio);
+    /// The longest run of consecutive facing vertices of a closed loop, as
+    /// a span (a lone vertex is joined by its nearer neighbour); empty when
+    /// none faces or when all do.
+    static Span FacingRun(const VFTriangleMesh& mesh, const std::vector<unsigned>& vLoop,
+                          const std::vector<unsigned>& vOther);
+    /// A tube between two closed loops facing each other: two bands, each
+    /// over half of loop A and the part of loop B across from it, sharing
+    /// their two gap edges. False when either band did not close.
+    static bool BuildBridgeTube(VFTriangleMesh& mesh, const std::vector<unsigned>& vA, const std::vector<unsigned>& vB,
+                                float fRefine, std::vector<unsigned>* pNewFaces, int nGroupID);
+    static constexpr float FacingRatio = 1.5f;
+
     const std::vector<unsigned>& GetBridgeFaces() const { return m_vBridgeFaces; }
 
 protected:

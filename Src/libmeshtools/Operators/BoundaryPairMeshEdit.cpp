@@ -65,21 +65,94 @@ void BoundaryPairMeshEdit::ForEachOpenLoopEdge(const ROI& roi, const ROILoop& lo
     }
 }
 
-void BoundaryPairMeshEdit::ExpandROI(ComponentInfo& /*component*/, ROI& roi)
+std::set<unsigned> BoundaryPairMeshEdit::OpenEdgeTriangles(const std::set<unsigned>& sTriangles) const
 {
     const VFTriangleMesh& mesh = Mesh();
-    std::set<unsigned> sBand;
-    for (unsigned tID : roi.sTriangles) {
+    std::set<unsigned> sOpen;
+    for (unsigned tID : sTriangles) {
         const unsigned* t = mesh.GetTriangle(tID);
         for (int j = 0; j < 3; ++j) {
             const unsigned eID = mesh.FindEdge(t[j], t[(j + 1) % 3]);
             if (eID != IMesh::InvalidID && mesh.IsBoundaryEdge(eID)) {
-                sBand.insert(tID);
+                sOpen.insert(tID);
                 break;
             }
         }
     }
-    for (int k = 0; k < BandRings(); ++k) {
+    return sOpen;
+}
+
+int BoundaryPairMeshEdit::SeparateBandRings() const
+{
+    const VFTriangleMesh& mesh = Mesh();
+    std::vector<std::set<unsigned>> vSeeds;
+    for (const ComponentInfo& component : m_vComponents) {
+        vSeeds.push_back(OpenEdgeTriangles(component.sTriangles));
+    }
+    // Stretches of one open loop keep their full bands (overlapping ones are
+    // refused); only regions on different open loops may narrow theirs.
+    if (vSeeds.size() == 2) {
+        std::set<unsigned> sReached;
+        std::vector<unsigned> vStack;
+        std::set<unsigned> sOther;
+        for (size_t i = 0; i < 2; ++i) {
+            for (unsigned tID : vSeeds[i]) {
+                const unsigned* t = mesh.GetTriangle(tID);
+                for (int j = 0; j < 3; ++j) {
+                    if (mesh.IsBoundaryVertex(t[j])) {
+                        if (i == 0 && sReached.insert(t[j]).second) {
+                            vStack.push_back(t[j]);
+                        } else if (i == 1) {
+                            sOther.insert(t[j]);
+                        }
+                    }
+                }
+            }
+        }
+        while (!vStack.empty()) {
+            const unsigned v = vStack.back();
+            vStack.pop_back();
+            if (sOther.count(v) != 0) {
+                return BandRings();
+            }
+            IMesh::VtxNbrIterator it;
+            it.vID = v;
+            mesh.BeginVtxEdges(it);
+            for (unsigned w = mesh.GetNextVtxNeighbour(it); w != IMesh::InvalidID; w = mesh.GetNextVtxNeighbour(it)) {
+                if (mesh.IsBoundaryEdge(v, w) && sReached.insert(w).second) {
+                    vStack.push_back(w);
+                }
+            }
+        }
+    }
+    for (int nRings = BandRings(); nRings > 0; --nRings) {
+        // The bands may not share a triangle.
+        std::set<unsigned> sTaken;
+        bool bApart = true;
+        for (size_t i = 0; i < vSeeds.size() && bApart; ++i) {
+            std::set<unsigned> sBand = vSeeds[i];
+            for (int k = 0; k < nRings; ++k) {
+                MeshIndexUtil::ExpandByOneRings(mesh, sBand);
+            }
+            for (unsigned tID : sBand) {
+                bApart = bApart && sTaken.insert(tID).second;
+            }
+        }
+        if (bApart) {
+            return nRings;
+        }
+    }
+    return 0;
+}
+
+void BoundaryPairMeshEdit::ExpandROI(ComponentInfo& /*component*/, ROI& roi)
+{
+    const VFTriangleMesh& mesh = Mesh();
+    std::set<unsigned> sBand = OpenEdgeTriangles(roi.sTriangles);
+    // Two rims of a short tube lie closer than two bands' width: the bands
+    // grow only as far as they stay apart.
+    const int nRings = SeparateBandRings();
+    for (int k = 0; k < nRings; ++k) {
         MeshIndexUtil::ExpandByOneRings(mesh, sBand);
     }
     roi.sTriangles = std::move(sBand);

@@ -33,8 +33,14 @@ public:
     /// join boundaries".
     bool ValidateComponents(std::string& sError) override;
     /// Keeps only the triangles with an open-boundary edge, then grows the
-    /// set by BandRings() one-rings.
+    /// set by BandRings() one-rings, or by fewer where the bands of regions
+    /// on different open loops would otherwise overlap (the two rims of a
+    /// short tube).
     void ExpandROI(ComponentInfo& component, ROI& roi) override;
+    /// The most one-rings, up to BandRings(), by which every region's band
+    /// can grow without two bands sharing a triangle; BandRings() when the
+    /// regions reach the same open loop.
+    int SeparateBandRings() const;
     bool AllowMeshBoundaryEdges() override { return true; }
     bool AllowMeshBoundaryVertices() override { return true; }
     void PostInitializeEditROIs() override {}
@@ -58,6 +64,8 @@ protected:
     /// Called after the preview mesh was handed to the sink.
     virtual void DrawResultPreview() {}
 
+    /// The triangles of the set with an open-boundary edge.
+    std::set<unsigned> OpenEdgeTriangles(const std::set<unsigned>& sTriangles) const;
     /// Whether a surface edge is an open-boundary edge of the surface mesh.
     bool IsOpenEdge(unsigned a, unsigned b) const;
     /// For each edge of the loop (surface vertices) that is an open-boundary

@@ -53,6 +53,26 @@ void BoundaryStitcher::ResetParameters()
     m_fTolerance = DefaultTolerance;
 }
 
+float BoundaryStitcher::CrackTolerance() const
+{
+    float fShortest = FLT_MAX;
+    for (size_t k = 0; k < m_vBoundaryEdges.size() && k < m_vROIs.size(); ++k) {
+        const VFTriangleMesh& roiMesh = m_vROIs[k].ROIMesh;
+        for (unsigned eID : m_vBoundaryEdges[k]) {
+            if (!roiMesh.IsEdge(eID)) {
+                continue;
+            }
+            unsigned v[2];
+            roiMesh.GetEdgeV(eID, v);
+            const float fLength = Distance(roiMesh, v[0], v[1]);
+            if (fLength > 0.0f) {
+                fShortest = std::min(fShortest, fLength);
+            }
+        }
+    }
+    return fShortest < FLT_MAX ? CrackToleranceFraction * fShortest : 0.0f;
+}
+
 void BoundaryStitcher::ResizeROIData(unsigned nCount)
 {
     m_vBoundaryEdges.clear();

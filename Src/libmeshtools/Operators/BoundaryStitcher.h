@@ -8,6 +8,11 @@
 // end vertices merged, region 1's kept) when one end pair lies within the
 // tolerance. No triangle is made. The edges left open are drawn by the
 // preview in blue.
+//
+// The fixed default tolerance only welds borders that coincide; a crack
+// between two exported halves is wider. CrackTolerance gives the widest gap
+// that still pairs every border vertex with at most one vertex across it: a
+// tenth of the shortest open edge of the two bands.
 
 #include <set>
 #include <vector>
@@ -42,6 +47,10 @@ public:
     /// The default tolerance, without invalidating.
     void ResetParameters();
     float GetTolerance() const { return m_fTolerance; }
+    /// CrackToleranceFraction x the shortest open-boundary edge of the two
+    /// regions' bands (after the regions are set); 0 without such an edge.
+    float CrackTolerance() const;
+    static constexpr float CrackToleranceFraction = 0.1f;
 
     void ResizeROIData(unsigned nCount) override;
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;

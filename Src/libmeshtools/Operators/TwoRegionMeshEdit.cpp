@@ -110,8 +110,8 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     // 1's edit must hold the join; anything less would cut triangles out of
     // the surface that are never put back.
     if (m_vROIs.size() != 2 || m_vEditedROIs.size() != 2 || !m_vROIs[0].bValid || !m_vROIs[1].bValid ||
-        !m_vEditedROIs[0].bEdited || !m_vEditedROIs[1].bEdited || m_vROIs[0].vLoops.size() != 1 ||
-        m_vROIs[1].vLoops.size() != 1 || NewFaces().empty()) {
+        !m_vEditedROIs[0].bEdited || !m_vEditedROIs[1].bEdited || m_vROIs[0].vLoops.empty() ||
+        m_vROIs[1].vLoops.empty() || NewFaces().empty()) {
         DebugPrintf("[TwoRegionMeshEdit::ComputeReplacementChange] the two regions were not joined\n");
         return false;
     }
@@ -142,22 +142,27 @@ bool TwoRegionMeshEdit::ComputeReplacementChange(SurfaceChange& change)
     pChange->Apply(surface, true, bOctree, pPolygons != nullptr);
 
     // Welding: E's copies of both regions' loop vertices -> the surface
-    // vertices themselves.
+    // vertices themselves (every loop: a strip along a rim also meets the
+    // rest of the surface along a second one).
     IDMap weldMap(IDMap::Sparse);
     std::vector<unsigned> vWelded;
-    for (unsigned v : m_vROIs[0].vLoops[0].vLoop) {
-        const unsigned e = m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v));
-        fcASSERT_AS(e != IMesh::InvalidID, "vToROI2 != IMesh::InvalidID");
-        if (e != IMesh::InvalidID) {
-            weldMap.SetMapping(e, v);
-            vWelded.push_back(e);
+    for (const ROILoop& loop : m_vROIs[0].vLoops) {
+        for (unsigned v : loop.vLoop) {
+            const unsigned e = m_FirstToSecondMap.GetNew(m_vROIs[0].ROIVertexMap.GetNew(v));
+            fcASSERT_AS(e != IMesh::InvalidID, "vToROI2 != IMesh::InvalidID");
+            if (e != IMesh::InvalidID) {
+                weldMap.SetMapping(e, v);
+                vWelded.push_back(e);
+            }
         }
     }
-    for (unsigned v : m_vROIs[1].vLoops[0].vLoop) {
-        const unsigned e = m_vROIs[1].ROIVertexMap.GetNew(v);
-        if (e != IMesh::InvalidID) {
-            weldMap.SetMapping(e, v);
-            vWelded.push_back(e);
+    for (const ROILoop& loop : m_vROIs[1].vLoops) {
+        for (unsigned v : loop.vLoop) {
+            const unsigned e = m_vROIs[1].ROIVertexMap.GetNew(v);
+            if (e != IMesh::InvalidID) {
+                weldMap.SetMapping(e, v);
+                vWelded.push_back(e);
+            }
         }
     }
 

@@ -30,6 +30,7 @@
 #include "GSurfaceTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "Operators/BoundaryBridge.h"
 #include "Operators/BoundaryJoiner.h"
 #include "Operators/BoundaryStitcher.h"
@@ -37,6 +38,7 @@
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "SceneGraph/MeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "mesh/changes/SurfaceChange.h"
 
 namespace fc {
 namespace test {
@@ -269,7 +271,10 @@ TEST_F(BoundaryToolsTest, WeldToleranceResetsAtActivationAndRefusesNaN)
     auto pStitch = Start<StitchBoundaryTool>(StitchBoundaryTool::TypeID, CupRims(Mesh()));
     ASSERT_NE(pStitch, nullptr);
     ToolParameterSet& set = *pStitch->GetParameterSet();
-    EXPECT_FLOAT_EQ(FloatOf(set, "tolerance"), 0.00005f);
+    // The rims' crack tolerance: a tenth of their shortest edge (16 slices of
+    // a unit circle), above the fixed 0.00005.
+    EXPECT_NEAR(FloatOf(set, "tolerance"), 0.2f * std::sin(3.14159265f / 16.0f), 1e-6f);
+    EXPECT_FLOAT_EQ(pStitch->GetStitcher()->GetTolerance(), FloatOf(set, "tolerance"));
     set.SetFloatValue("tolerance", 0.1f);
     EXPECT_FLOAT_EQ(pStitch->GetTolerance(), 0.1f);
     EXPECT_FLOAT_EQ(pStitch->GetStitcher()->GetTolerance(), 0.1f);
@@ -292,6 +297,39 @@ TEST_F(BoundaryToolsTest, WeldToleranceResetsAtActivationAndRefusesNaN)
     pStitch->SetTolerance(0.0f);
     pStitch->CommitParameterChanges(true);
     EXPECT_EQ(CountEntries("[ToolParameterSet_ValuesChangedHistoryNode]"), 1u);
+}
+
+// Two sphere halves exported 0.002 apart (60 open edges on each rim), the
+// bands along the crack selected: Accept welds every rim vertex to the one
+// across the crack, leaving a closed shell of the same triangles, and undo
+// gives the two halves back.
+TEST_F(BoundaryToolsTest, WeldBoundariesClosesACrackBetweenExportedHalves)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCrackedSphere(*pSurface->GetMesh(), 0.002f);
+    AddObject(pSurface);
+    ASSERT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 120);
+    const std::vector<unsigned char> before = surftest::StoredBytes(*pSurface);
+    const unsigned nTriangles = Mesh().GetTriangleCount();
+    const unsigned nVertices = Mesh().GetVertexCount();
+    auto pStitch = Start<StitchBoundaryTool>(
+        StitchBoundaryTool::TypeID,
+        mrtest::SelectWhere(Mesh(), [](const Wm4::Vector3f& c) { return std::fabs(c.Z()) < 2.0f; }));
+    ASSERT_NE(pStitch, nullptr);
+    EXPECT_GT(pStitch->GetTolerance(), 0.002f);
+    EXPECT_LT(pStitch->GetTolerance(), 0.2f);
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_TRUE(mrtest::MeshIsSound(Mesh()));
+    EXPECT_EQ(Mesh().GetTriangleCount(), nTriangles);
+    EXPECT_EQ(Mesh().GetVertexCount(), nVertices - 60);
+    // The returned face selection, then the weld.
+    m_Rig.pHistory->Undo(false);
+    m_Rig.pHistory->Undo(false);
+    EXPECT_EQ(surftest::StoredBytes(*pSurface), before);
 }
 
 // ---- Bridge and tube handle ---------------------------------------------------------------------

@@ -599,6 +599,10 @@ const ConformanceRow kRows[] = {
     {"bridge_facing_sheets", Bridge, FacingSheetsWithRoom, FacingRows, JoinParameters(0.5f, false), 2, true},
     {"bridge_facing_sheets_unrefined", Bridge, FacingSheetsWithRoom, FacingRows, JoinParameters(0.0f, false), 2, true},
     {"bridge_two_spans_closest_wins", Bridge, FacingSheetsWithRoom, TwoStretches, JoinParameters(1.0f, true), 2, true},
+    // A whole sheet: every loop edge open; the side facing the other
+    // region's stretch is bridged.
+    {"bridge_whole_sheet_along_its_facing_side", Bridge, FacingSheetsWithRoom,
+     Cells(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0))), JoinParameters(0.5f, false), 2, true},
     {"handle_torus_inner_disks", Handle, TorusWithRoom, Cells(TorusInnerDisks()), JoinParameters(0.5f, false), 2, false},
     {"handle_torus_unrefined_flipped", Handle, TorusWithRoom, Cells(TorusInnerDisks()), JoinParameters(0.0f, true), 2, false},
     {"handle_sphere_poles", Handle, SphereWithRoom, SpherePoles, JoinParameters(1.0f, false), 2, false},
@@ -805,9 +809,6 @@ std::set<unsigned> TorusOverlappingRings(const xgm::VFTriangleMesh&)
 }
 
 const RefusedRow kRefusedRows[] = {
-    // A whole sheet: every loop edge open, no span to bridge.
-    {"bridge_whole_sheet_has_no_span", Bridge, FacingSheetsWithRoom,
-     Cells(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0))), JoinParameters(0.5f, false)},
     // Region 1's band overlaps region 0's: region 1 is never edited.
     {"join_band_overlap", Joiner, FacingCups(0.3f, 16), NearbyRimStretches, NoParameters},
     // Region 1 has no open loop: nothing is joined, nothing committed.

@@ -291,15 +291,32 @@ TEST(BoundaryBridgeOperator, FlipChangesNothingButRecomputes)
     EXPECT_EQ(GeometryOf(run.bridge.GetEditedROIs()[1].EditMesh), band);
 }
 
-TEST(BoundaryBridgeOperator, WholeSheetGivesNoSpanAndTheCommitLeavesTheSurface)
+// A whole sheet has no run of open edges that ends: the run of its border
+// facing the other region's stretch (within 1.5 times their shortest
+// distance) is bridged to it, edge for edge, and undo gives the surface back.
+TEST(BoundaryBridgeOperator, AWholeSheetIsBridgedAlongTheSideFacingTheOtherRegion)
 {
     BridgeRun run(Union(SheetBlock(0, 0, 3, 0, 3), SheetBlock(1, 1, 2, 0, 0)));
     ASSERT_TRUE(run.bridge.IsROIValid());
-    run.bridge.Validate(false);
-    EXPECT_FALSE(run.bridge.GetEditedROIs()[1].bEdited);
+    const int nOpen = CountEdges(*run.surface.GetMesh()).nBoundaryEdges;
+    ASSERT_TRUE(run.bridge.Validate(false));
+    EXPECT_TRUE(run.bridge.GetEditedROIs()[1].bEdited);
     xgm::SurfaceChange change;
-    EXPECT_FALSE(run.bridge.ComputeSurfaceChange(change));
-    EXPECT_TRUE(change.GetChanges().empty());
+    ASSERT_TRUE(run.bridge.ComputeSurfaceChange(change));
+    const xgm::VFTriangleMesh& mesh = *run.surface.GetMesh();
+    EXPECT_TRUE(MeshIsSound(mesh));
+    // Sheet 0's top side (its corners lie within 1.5 times the gap of the
+    // stretch) and sheet 1's bottom stretch closed, the band's two gap sides
+    // open.
+    EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, nOpen - 4 - 2 + 2);
+    EXPECT_EQ(CountEdges(mesh).nNonManifoldEdges, 0);
+    for (float x : {0.0f, 1.0f, 2.0f, 3.0f}) {
+        const unsigned eID = mesh.FindEdge(GridVertex(4, static_cast<unsigned>(x), 4),
+                                           GridVertex(4, static_cast<unsigned>(x) + 1, 4));
+        ASSERT_NE(eID, xgm::IMesh::InvalidID);
+        EXPECT_FALSE(mesh.IsBoundaryEdge(eID)) << x;
+    }
+    change.Apply(run.surface, false, true);
     EXPECT_EQ(StoredBytes(run.surface), run.before);
 }
 

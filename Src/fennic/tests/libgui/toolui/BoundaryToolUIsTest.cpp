@@ -89,12 +89,15 @@ TEST_F(BoundaryToolUIsTest, ThreeWheelStepsUpGiveEightTimesTheToleranceInOnePend
     ASSERT_NE(pTool, nullptr);
     auto pUI = std::make_shared<StitchBoundaryToolUI>();
     pUI->BindToTool(pTool, m_Rig.pManager);
+    // The activation's tolerance (the rims' crack tolerance), stepped from there.
+    const float t = pTool->GetTolerance();
+    ASSERT_GT(t, 0.0f);
     const uint32_t nSteps = Steps();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(Handled(pUI->OnMouseWheel(SlideEvent(1.0f))));
         EXPECT_TRUE(pTool->IsAsyncChangePending(StitchBoundaryToolUI::WheelChange));
     }
-    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 0.0004f);
+    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 8.0f * t);
     EXPECT_EQ(Steps(), nSteps) << "nothing committed yet";
     // A letter is not handled while no key change is pending.
     EXPECT_FALSE(Handled(pUI->OnKeyEvent(KeyEvent('a'))));
@@ -103,9 +106,9 @@ TEST_F(BoundaryToolUIsTest, ThreeWheelStepsUpGiveEightTimesTheToleranceInOnePend
     EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent(KeyEvent::UpArrow))));
     EXPECT_FALSE(pTool->IsAsyncChangePending(StitchBoundaryToolUI::WheelChange));
     EXPECT_GT(Steps(), nSteps);
-    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 0.0008f);
+    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 16.0f * t);
     EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent(KeyEvent::DownArrow))));
-    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 0.0004f);
+    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 8.0f * t);
     // While the key change is pending any key is taken.
     EXPECT_TRUE(Handled(pUI->OnKeyEvent(KeyEvent('a'))));
     // A wheel step applies the key change first.
@@ -113,8 +116,8 @@ TEST_F(BoundaryToolUIsTest, ThreeWheelStepsUpGiveEightTimesTheToleranceInOnePend
     EXPECT_TRUE(Handled(pUI->OnMouseWheel(SlideEvent(-1.0f))));
     EXPECT_FALSE(pTool->IsAsyncChangePending(StitchBoundaryToolUI::KeyChange));
     EXPECT_GE(Steps(), nBeforeWheel);
-    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 0.0002f);
-    EXPECT_FLOAT_EQ(pTool->GetStitcher()->GetTolerance(), 0.0002f);
+    EXPECT_FLOAT_EQ(pTool->GetTolerance(), 4.0f * t);
+    EXPECT_FLOAT_EQ(pTool->GetStitcher()->GetTolerance(), 4.0f * t);
 }
 
 // ---- Smooth boundary ------------------------------------------------------------------------------

@@ -1,0 +1,163 @@
+#pragma once
+// Small models shaped as users bring them (as CAD programs and exporters write
+// them, welded as the STL reader welds them): latitude-longitude spheres with
+// single pole vertices, 12-triangle boxes, open tubes of one row of long thin
+// triangles, two hemispheres a crack apart, and coarse flat patches.
+
+#include <cmath>
+#include <vector>
+
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "wm4/Wm4Vector3.h"
+
+namespace usermodels {
+
+using V3 = Wm4::Vector3f;
+
+// A latitude-longitude sphere of nLat bands and nLon slices about the centre:
+// 2 nLon (nLat - 1) triangles, the poles single vertices (16 x 24 gives 720).
+// With fCutZ set, only the triangles wholly above (bUpper) or below that
+// height, moved by vShift.
+inline void AddLatLongSphere(xgm::VFTriangleMesh& mesh, unsigned nLat, unsigned nLon, float fRadius,
+                             const V3& vCentre = V3(0, 0, 0))
+{
+    const float fPi = 3.14159265358979f;
+    std::vector<std::vector<unsigned>> rings(nLat + 1);
+    for (unsigned i = 0; i <= nLat; ++i) {
+        const unsigned nCount = i == 0 || i == nLat ? 1 : nLon;
+        for (unsigned j = 0; j < nCount; ++j) {
+            const float t = fPi * static_cast<float>(i) / static_cast<float>(nLat);
+            const float q = 2.0f * fPi * static_cast<float>(j) / static_cast<float>(nLon);
+            rings[i].push_back(mesh.AppendVertex(
+                vCentre + fRadius * V3(std::sin(t) * std::cos(q), std::sin(t) * std::sin(q), std::cos(t))));
+        }
+    }
+    auto at = [&](unsigned i, unsigned j) { return rings[i].size() == 1 ? rings[i][0] : rings[i][j % nLon]; };
+    for (unsigned i = 0; i < nLat; ++i) {
+        for (unsigned j = 0; j < nLon; ++j) {
+            if (i != 0) {
+                mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i, j + 1));
+            }
+            if (i != nLat - 1) {
+                mesh.AppendTriangle(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Two halves of a 40 x 60 latitude-longitude sphere of radius 10 cut at its
+// equator, the lower one moved down by fGap: two open shells whose 60-edge
+// rims run fGap apart (a crack to weld).
+inline void AddCrackedSphere(xgm::VFTriangleMesh& mesh, float fGap)
+{
+    xgm::VFTriangleMesh whole;
+    AddLatLongSphere(whole, 40, 60, 10.0f);
+    for (int nHalf = 0; nHalf < 2; ++nHalf) {
+        std::vector<unsigned> vMap(whole.GetMaxVertexID(), xgm::IMesh::InvalidID);
+        for (auto it = whole.TrianglesBegin(); it != whole.TrianglesEnd(); ++it) {
+            const unsigned* t = whole.GetTriangle(*it);
+            bool bKeep = true;
+            for (int k = 0; k < 3; ++k) {
+                const float z = whole.GetVertexRef(t[k]).Z();
+                bKeep = bKeep && (nHalf == 0 ? z >= -1e-4f : z <= 1e-4f);
+            }
+            if (!bKeep) {
+                continue;
+            }
+            unsigned v[3];
+            for (int k = 0; k < 3; ++k) {
+                if (vMap[t[k]] == xgm::IMesh::InvalidID) {
+                    const V3 p = whole.GetVertexRef(t[k]) - V3(0.0f, 0.0f, nHalf == 0 ? 0.0f : fGap);
+                    vMap[t[k]] = mesh.AppendVertex(p);
+                }
+                v[k] = vMap[t[k]];
+            }
+            mesh.AppendTriangle(v[0], v[1], v[2]);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// A box of 12 triangles between the corners, wound outwards.
+inline void AddCoarseBox(xgm::VFTriangleMesh& mesh, const V3& lo, const V3& hi)
+{
+    unsigned v[8];
+    for (int k = 0; k < 8; ++k) {
+        const float x = (k == 1 || k == 2 || k == 5 || k == 6) ? hi.X() : lo.X();
+        const float y = (k == 2 || k == 3 || k == 6 || k == 7) ? hi.Y() : lo.Y();
+        const float z = k >= 4 ? hi.Z() : lo.Z();
+        v[k] = mesh.AppendVertex(V3(x, y, z));
+    }
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f) {
+        mesh.AppendTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// The side of a cylinder of the radius about the Z axis from z = 0 to fHeight,
+// nSides around and nRows along, without caps (two open rims), wound
+// outwards; one row makes every triangle reach from rim to rim.
+inline void AddOpenTube(xgm::VFTriangleMesh& mesh, float fRadius, float fHeight, unsigned nSides, unsigned nRows,
+                        float z0 = 0.0f)
+{
+    std::vector<std::vector<unsigned>> rings(nRows + 1);
+    for (unsigned r = 0; r <= nRows; ++r) {
+        const float z = z0 + fHeight * static_cast<float>(r) / static_cast<float>(nRows);
+        for (unsigned k = 0; k < nSides; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(nSides);
+            rings[r].push_back(mesh.AppendVertex(V3(fRadius * std::cos(a), fRadius * std::sin(a), z)));
+        }
+    }
+    for (unsigned r = 0; r < nRows; ++r) {
+        for (unsigned k = 0; k < nSides; ++k) {
+            const unsigned k1 = (k + 1) % nSides;
+            mesh.AppendTriangle(rings[r][k], rings[r][k1], rings[r + 1][k1]);
+            mesh.AppendTriangle(rings[r][k], rings[r + 1][k1], rings[r + 1][k]);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// A flat square patch of n x n cells of the side in the plane z = fZ from
+// (x0, y0), facing +z (or -z with bDown).
+inline void AddPatch(xgm::VFTriangleMesh& mesh, float x0, float y0, float fZ, float fSide, unsigned n, bool bDown)
+{
+    std::vector<unsigned> ids;
+    for (unsigned j = 0; j <= n; ++j) {
+        for (unsigned i = 0; i <= n; ++i) {
+            const float s = fSide / static_cast<float>(n);
+            ids.push_back(mesh.AppendVertex(V3(x0 + s * static_cast<float>(i), y0 + s * static_cast<float>(j), fZ)));
+        }
+    }
+    for (unsigned j = 0; j < n; ++j) {
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned a = ids[j * (n + 1) + i], b = a + 1, c = ids[(j + 1) * (n + 1) + i], d = c + 1;
+            if (bDown) {
+                mesh.AppendTriangle(a, d, b);
+                mesh.AppendTriangle(a, c, d);
+            } else {
+                mesh.AppendTriangle(a, b, d);
+                mesh.AppendTriangle(a, d, c);
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// Signed volume of the mesh (positive for a closed, outward-wound shell).
+inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
+{
+    double fSum = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        V3 p[3];
+        mesh.GetTriVertices(*it, p);
+        fSum += static_cast<double>(p[0].Dot(p[1].Cross(p[2])));
+    }
+    return fSum / 6.0;
+}
+
+}  // namespace usermodels
