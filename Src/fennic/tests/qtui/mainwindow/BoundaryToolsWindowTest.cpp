@@ -3,7 +3,10 @@
 // Accept join them into one closed shell; two facing sheets bridged by
 // Ctrl+B; on a flat patch B, a double click beside a loop vertex pins it and a
 // drag of its handle reshapes the loop; each Ctrl+Z gives the mesh back byte
-// for byte. One region for Join, three for Weld Boundaries: the tool's error
+// for byte. On models as users bring them: J joins the rims of a coarse open
+// tube, Ctrl+B bridges two whole sheets and two tubes' rim strips, and Weld
+// Boundaries from the Edit menu closes a crack 0.002 wide between two
+// exported sphere halves, each without an open seam. One region for Join, three for Weld Boundaries: the tool's error
 // box and the face selection stays as it was. Faces are selected through the
 // face selection's own API, as painting would.
 
@@ -29,6 +32,7 @@
 #include "EditTools/JoinBoundaryTool.h"
 #include "EditTools/SmoothBoundaryTool.h"
 #include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "Operators/EdgeLoopSmoother.h"
 #include "Operators/RegionHandle.h"
 #include "SceneGraph/Camera.h"
@@ -260,6 +264,134 @@ TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesCoincidentRimsAndUndoes)
     EXPECT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
     EXPECT_EQ(Mesh().GetVertexCount(), nVertices - 16);
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    Undo(1);
+    EXPECT_EQ(State(), sBefore);
+}
+
+// A coarse open tube (16 sides, four rows), S, the rows along both rims,
+// J and Accept: the rims are joined into one closed shell without the
+// tool's error box, and two Ctrl+Z (the face selection, then the join) give
+// the tube back.
+TEST_F(BoundaryToolsWindowTest, JJoinsTheRimsOfACoarseOpenTube)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddOpenTube(*pSurface->GetMesh(), 5.0f, 20.0f, 16, 4);
+    Prepare(pSurface);
+    ASSERT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 32);
+    Select(mrtest::SelectWhere(Mesh(), [](const Vector3f& c) { return c.Z() < 5.0f || c.Z() > 15.0f; }));
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_J);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty());
+    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    Undo(2);
+    EXPECT_EQ(State(), sBefore);
+}
+
+struct UserBridgeRow
+{
+    const char* pName;
+    void (*build)(xgm::VFTriangleMesh&);
+    std::set<unsigned> (*select)(const xgm::VFTriangleMesh&);
+    int nOpenAfter;
+};
+
+void StackedSheets(xgm::VFTriangleMesh& mesh)
+{
+    usermodels::AddPatch(mesh, 0, 0, 0, 10, 2, false);
+    usermodels::AddPatch(mesh, 0, 0, 5, 10, 2, true);
+}
+
+void FacingTubes(xgm::VFTriangleMesh& mesh)
+{
+    usermodels::AddOpenTube(mesh, 5.0f, 10.0f, 12, 3, 0.0f);
+    usermodels::AddOpenTube(mesh, 5.0f, 10.0f, 12, 3, 14.0f);
+}
+
+std::set<unsigned> Everything(const xgm::VFTriangleMesh& mesh)
+{
+    return mrtest::SelectWhere(mesh, [](const Vector3f&) { return true; });
+}
+
+std::set<unsigned> FacingRimRows(const xgm::VFTriangleMesh& mesh)
+{
+    return mrtest::SelectWhere(
+        mesh, [](const Vector3f& c) { return (c.Z() > 6.7f && c.Z() < 10.0f) || (c.Z() > 14.0f && c.Z() < 17.3f); });
+}
+
+class UserBridgeWindowTest : public BoundaryToolsWindowTest, public ::testing::WithParamInterface<UserBridgeRow>
+{
+};
+
+// Ctrl+B and Accept: the two regions are bridged without the tool's error
+// box and without an open seam (only the edges named stay open), and two
+// Ctrl+Z give the mesh back.
+TEST_P(UserBridgeWindowTest, CtrlBBridgesWithoutAnOpenSeam)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    GetParam().build(*pSurface->GetMesh());
+    Prepare(pSurface);
+    Select(GetParam().select(Mesh()));
+    const std::string sBefore = State();
+    QTest::keySequence(Window(), QKeySequence(Qt::CTRL + Qt::Key_B));
+    ASSERT_NE(std::dynamic_pointer_cast<fc::BridgeTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty());
+    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+    EXPECT_EQ(counts.nBoundaryEdges, GetParam().nOpenAfter);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    ASSERT_NE(Selection(), nullptr);
+    EXPECT_FALSE(Selection()->GetSelectedTriangles().empty());
+    Undo(2);
+    EXPECT_EQ(State(), sBefore);
+}
+
+const UserBridgeRow kUserBridges[] = {
+    // Two whole sheets one above the other close into a box.
+    {"stacked_sheets", StackedSheets, Everything, 0},
+    // Two tubes' facing rim rows: only the far rims stay open.
+    {"rim_strips", FacingTubes, FacingRimRows, 24},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, UserBridgeWindowTest, ::testing::ValuesIn(kUserBridges),
+                         [](const ::testing::TestParamInfo<UserBridgeRow>& info) { return info.param.pName; });
+
+// Two sphere halves exported 0.002 apart (120 open edges), S, the bands along
+// the crack, Edit > Weld Boundaries and Accept: one closed shell with the
+// same triangles and 60 vertices fewer; no tool follows, and one Ctrl+Z
+// gives the two halves back.
+TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesACrackBetweenExportedHalves)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCrackedSphere(*pSurface->GetMesh(), 0.002f);
+    Prepare(pSurface);
+    ASSERT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 120);
+    Select(mrtest::SelectWhere(Mesh(), [](const Vector3f& c) { return std::fabs(c.Z()) < 2.0f; }));
+    const std::string sBefore = State();
+    const unsigned nTriangles = Mesh().GetTriangleCount();
+    const unsigned nVertices = Mesh().GetVertexCount();
+    Window()->GetAction(MainWindow::ActWeldBoundaries)->trigger();
+    ASSERT_NE(std::dynamic_pointer_cast<fc::StitchBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty());
+    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_EQ(Mesh().GetTriangleCount(), nTriangles);
+    EXPECT_EQ(Mesh().GetVertexCount(), nVertices - 60);
     Undo(1);
     EXPECT_EQ(State(), sBefore);
 }
