@@ -178,9 +178,55 @@ bool AttractToTarget::ApplyEdit(EditROI& eroi, unsigned nROI)
     }
     ParallelUtils::EstimateNormals(&editMesh, m_pJobManager);
 
+    // A closed region that lies mostly off the target is pulled onto one patch
+    // of it from both sides: the sides meet, and the remesher collapses what
+    // is left (a sphere beside a target ends as two triangles). What remains
+    // encloses nothing and is no surface to keep; the region is not edited.
+    if (CollapsedOntoItself(m_vROIs[nROI].ROIMesh, editMesh)) {
+        m_sError = "The selected surface folds onto itself when pulled onto the target";
+        DebugPrintf("[AttractToTarget::ApplyEdit] region %u folds onto itself on the target\n", nROI);
+        return false;
+    }
+
     const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DebugPrintf("[AttractToTarget::ApplyEdit] time was %f\n", fSeconds);
     return true;
+}
+
+namespace {
+
+double SignedVolume(const VFTriangleMesh& mesh)
+{
+    double fSum = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        const Wm4::Vector3d a(p[0].X(), p[0].Y(), p[0].Z()), b(p[1].X(), p[1].Y(), p[1].Z()),
+            c(p[2].X(), p[2].Y(), p[2].Z());
+        fSum += a.Dot(b.Cross(c));
+    }
+    return fSum / 6.0;
+}
+
+bool HasOpenEdge(const VFTriangleMesh& mesh)
+{
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        if (mesh.IsBoundaryEdge(*it)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AttractToTarget::CollapsedOntoItself(const VFTriangleMesh& before, const VFTriangleMesh& after)
+{
+    if (before.GetTriangleCount() == 0 || HasOpenEdge(before)) {
+        return false;
+    }
+    const double fBefore = std::fabs(SignedVolume(before));
+    return after.GetTriangleCount() < 4 || std::fabs(SignedVolume(after)) < MinVolumeRatio * fBefore;
 }
 
 bool AttractToTarget::FinalizeEdit(unsigned nROI)

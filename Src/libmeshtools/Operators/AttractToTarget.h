@@ -12,6 +12,10 @@
 // preserved and the selection's border lies wholly on the surface's open
 // boundary (nothing is welded to it) may the border move and be remeshed.
 // Without a target the regions are not edited and nothing is committed.
+// Nor is a closed region (a whole shell) that folds onto itself on the
+// target, as one that lies mostly off the target does: it would keep less
+// than MinVolumeRatio of the volume it enclosed, or fewer than four
+// triangles.
 
 #include <memory>
 #include <set>
@@ -76,6 +80,11 @@ public:
     /// border is not to be preserved and every loop of the region lies on the
     /// surface's open boundary.
     bool KeepsBorder(unsigned nROI) const;
+    /// Whether a closed region (before: no open edge) came out of the edit
+    /// enclosing less than MinVolumeRatio of its volume, or with fewer than
+    /// four triangles.
+    static bool CollapsedOntoItself(const VFTriangleMesh& before, const VFTriangleMesh& after);
+    static constexpr double MinVolumeRatio = 0.01;
 
     bool FinalizeEdit(unsigned nROI) override;
     int GetChangeType() override { return m_nRefinementMode != 0 ? ReplaceRegions : MoveVertices; }

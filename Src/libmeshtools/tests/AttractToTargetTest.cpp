@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/AttractToTarget.h"
 #include "mesh/changes/MeshChange.h"
@@ -421,6 +423,88 @@ TEST(AttractToTargetTest, ARemeshedRegionThatCannotBeFlattenedIsLeftAsItWas)
     pOp->SetRefinementMode(0);
     ASSERT_TRUE(pOp->ComputeSurfaceChange(change));
     EXPECT_NE(StoredBytes(surface), before);
+}
+
+// A whole 720-triangle latitude-longitude sphere of radius 10 (as exporters
+// write one) pulled onto targets about it: one concentric and a little
+// larger, one the same size beside it. It stays a closed surface of
+// comparable size and triangle count lying on the target, with or without
+// remeshing, and undo gives it back.
+TEST(AttractToTargetTest, AWholeCoarseSphereStaysAClosedSurfaceOnATargetAboutIt)
+{
+    struct Row
+    {
+        const char* pName;
+        V3 vCentre;
+        float fRadius;
+    };
+    for (const Row& row : {Row{"concentric", V3(0, 0, 0), 11.0f}, Row{"beside", V3(5, 0, 0), 10.0f}}) {
+        for (int nMode : {1, 0}) {
+            SCOPED_TRACE(std::string(row.pName) + (nMode != 0 ? " remeshed" : " moved"));
+            xgm::GSurface surface;
+            usermodels::AddLatLongSphere(*surface.GetMesh(), 16, 24, 10.0f);
+            ASSERT_EQ(surface.GetMesh()->GetTriangleCount(), 720u);
+            const std::vector<unsigned char> before = StoredBytes(surface);
+            const auto pTarget = std::make_shared<SphereTarget>(row.vCentre, row.fRadius);
+            auto pOp = MakeAttract(surface, SelectWhere(*surface.GetMesh(), [](const V3&) { return true; }), pTarget,
+                                   nMode);
+            xgm::SurfaceChange change;
+            ASSERT_TRUE(pOp->ComputeSurfaceChange(change));
+            const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+            EXPECT_TRUE(MeshIsSound(mesh));
+            EXPECT_EQ(CountEdges(mesh).nBoundaryEdges, 0);
+            EXPECT_EQ(CountEdges(mesh).nNonManifoldEdges, 0);
+            EXPECT_GT(mesh.GetTriangleCount(), 500u);
+            EXPECT_GT(usermodels::SignedVolume(mesh), 0.5 * 4.0 / 3.0 * 3.14159 * 1000.0);
+            double fSum = 0.0;
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                fSum += pTarget->Distance(mesh.GetVertexRef(*it));
+            }
+            // Within 1 % of the radius: the coarse triangles are laid onto the
+            // target's tangent planes, so their corners sit a little off it.
+            EXPECT_LT(fSum / mesh.GetVertexCount(), 0.1);
+            change.Apply(surface, false, true);
+            EXPECT_EQ(StoredBytes(surface), before);
+        }
+    }
+}
+
+// The same sphere with a target that it only touches or that lies beside
+// it: every vertex goes to the one patch of the target nearest to it, from
+// both sides, and the remesher used to collapse what was left to two
+// triangles. Such a fold is refused: no region is edited, nothing is
+// committed, the error names it.
+TEST(AttractToTargetTest, AWholeSphereThatFoldsOntoThePatchOfATargetBesideItIsRefused)
+{
+    for (float fCentre : {13.0f, 30.0f}) {
+        for (int nMode : {1, 0}) {
+            SCOPED_TRACE(fCentre);
+            SCOPED_TRACE(nMode);
+            xgm::GSurface surface;
+            usermodels::AddLatLongSphere(*surface.GetMesh(), 16, 24, 3.0f);
+            const std::vector<unsigned char> before = StoredBytes(surface);
+            auto pOp = MakeAttract(surface, SelectWhere(*surface.GetMesh(), [](const V3&) { return true; }),
+                                   std::make_shared<SphereTarget>(V3(fCentre, 0, 0), 10.0f), nMode);
+            EXPECT_FALSE(pOp->Validate(false) && pOp->GetEditedROIs()[0].bEdited);
+            EXPECT_EQ(pOp->GetError(), "The selected surface folds onto itself when pulled onto the target");
+            xgm::SurfaceChange change;
+            EXPECT_FALSE(pOp->ComputeSurfaceChange(change));
+            EXPECT_TRUE(change.GetChanges().empty());
+            EXPECT_EQ(StoredBytes(surface), before);
+        }
+    }
+}
+
+TEST(AttractToTargetTest, OnlyAClosedRegionCanFoldOntoItself)
+{
+    xgm::VFTriangleMesh sphere, tiny, sheet;
+    usermodels::AddLatLongSphere(sphere, 16, 24, 3.0f);
+    usermodels::AddCoarseBox(tiny, V3(0, 0, 0), V3(1e-3f, 1e-3f, 1e-3f));
+    usermodels::AddPatch(sheet, 0, 0, 0, 1, 2, false);
+    EXPECT_TRUE(xgm::AttractToTarget::CollapsedOntoItself(sphere, tiny));
+    EXPECT_FALSE(xgm::AttractToTarget::CollapsedOntoItself(sphere, sphere));
+    // An open sheet encloses nothing to begin with.
+    EXPECT_FALSE(xgm::AttractToTarget::CollapsedOntoItself(sheet, tiny));
 }
 
 // Records the order in which the regions are edited.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FennicTestUtil.h"
+#include "libgui/toolui/ToolErrorBoxes.h"
 #include "qtui/mainwindow/MainWindow.h"
 
 namespace fc {
@@ -36,6 +37,21 @@ void ClearPendingQuit();
 // "Class::slot()" for every receiver of the object's triggered signal, in
 // connection order.
 std::vector<std::string> TriggeredSlots(QObject* pObject);
+
+// Keeps the boxes a tool would show ("title / text"), in place of the modal
+// ones (ToolManagerInputHandler::SetErrorBoxes); a choice is answered as a
+// closed box.
+class RecordingErrorBoxes : public IToolErrorBoxes
+{
+public:
+    void ShowMessage(const QString& sTitle, const QString& sText, int, const QString&) override
+    {
+        vShown.push_back((sTitle + " / " + sText).toStdString());
+    }
+    int ShowChoice(const QString&, const QString&, const QStringList&, int, int) override { return -1; }
+
+    std::vector<std::string> vShown;
+};
 
 // A main window made for one test on a fresh settings file, deleted after.
 class WindowTest : public ::testing::Test

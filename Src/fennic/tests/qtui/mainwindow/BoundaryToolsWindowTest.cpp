@@ -60,18 +60,7 @@ namespace {
 using fc::MainWindow;
 using Wm4::Vector3f;
 
-// Keeps the boxes the tools would show.
-class RecordingBoxes : public fc::IToolErrorBoxes
-{
-public:
-    void ShowMessage(const QString& sTitle, const QString& sText, int, const QString&) override
-    {
-        vShown.push_back((sTitle + " / " + sText).toStdString());
-    }
-    int ShowChoice(const QString&, const QString&, const QStringList&, int, int) override { return -1; }
-
-    std::vector<std::string> vShown;
-};
+using RecordingBoxes = fc::test::RecordingErrorBoxes;
 
 std::shared_ptr<xgm::GSurface> FacingCups()
 {

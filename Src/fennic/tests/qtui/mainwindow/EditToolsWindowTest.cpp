@@ -40,6 +40,8 @@
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "GSurfaceTestUtil.h"
+#include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -606,6 +608,82 @@ TEST_F(EditToolsWindowTest, AttractToTargetMovesTheHalfOntoTheTarget)
     Draw();
     EXPECT_EQ(State(), sBefore);
 }
+
+// A whole 720-triangle sphere of radius 10 (as exporters write one), every
+// face selected, and a second object as the target. Attract To Target from
+// the Edit menu with remeshing on and Accept: onto a
+// target about the sphere it stays a closed surface of comparable size on
+// the target, and two Ctrl+Z give it back; onto a sphere beside it (where it
+// would fold onto one patch from both sides) the tool's error box says so
+// and the sphere is left as it was.
+class AttractWholeSphereWindowTest : public EditToolsWindowTest,
+                                     public ::testing::WithParamInterface<std::pair<const char*, float>>
+{
+};
+
+TEST_P(AttractWholeSphereWindowTest, KeepsAClosedSurfaceOnTheTargetOrRefuses)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddLatLongSphere(*pSurface->GetMesh(), 16, 24, 10.0f);
+    PrepareWith(pSurface);
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const float fTargetX = GetParam().second;
+    auto pTargetSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddLatLongSphere(*pTargetSurface->GetMesh(), 40, 60, 11.0f, Wm4::Vector3f(fTargetX, 0.0f, 0.0f));
+    auto pTarget = std::make_shared<fc::MeshSO>();
+    pTarget->SetSurface(pTargetSurface);
+    m_pScene->AddSceneObject(pTarget, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    m_pScene->SetProjectionTarget(pTarget);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+
+    QTest::keyClick(Window(), Qt::Key_S);
+    auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    pSelection->SetSelection(mrtest::SelectWhere(Mesh(), [](const Wm4::Vector3f&) { return true; }), true,
+                             fc::FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    const std::string sBefore = State();
+    const double fVolume = usermodels::SignedVolume(Mesh());
+
+    Window()->GetAction(MainWindow::ActAttractToTarget)->trigger();
+    const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    // The panel's "Enable Remeshing".
+    pTool->GetParameterSet()->SetBooleanValue("enableRefinement", true);
+    EXPECT_TRUE(pTool->GetEnableRefinement());
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    if (fTargetX == 0.0f) {
+        EXPECT_TRUE(pBoxes->vShown.empty());
+        const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+        EXPECT_EQ(counts.nBoundaryEdges, 0);
+        EXPECT_EQ(counts.nNonManifoldEdges, 0);
+        EXPECT_GT(Mesh().GetTriangleCount(), 500u);
+        EXPECT_GT(usermodels::SignedVolume(Mesh()), fVolume);
+        float fFarthest = 0.0f;
+        for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+            fFarthest = std::max(fFarthest, std::fabs(Mesh().GetVertexRef(*it).Length() - 11.0f));
+        }
+        EXPECT_LT(fFarthest, 0.5f);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+    } else {
+        EXPECT_EQ(pBoxes->vShown.size(), 1u);
+    }
+    EXPECT_EQ(State(), sBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AttractWholeSphereWindowTest,
+                         ::testing::Values(std::make_pair("about_it", 0.0f), std::make_pair("beside_it", 40.0f)),
+                         [](const ::testing::TestParamInfo<std::pair<const char*, float>>& info) {
+                             return std::string(info.param.first);
+                         });
 
 TEST_F(EditToolsWindowTest, DExtrudesAPatchByItsHandleAndUndoGivesMeshAndSelectionBack)
 {
