@@ -1,6 +1,8 @@
 #include "EditTools/FacePlanarCutTool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
@@ -151,9 +153,54 @@ int FacePlanarCutTool::GetEditAcceptAction() { return ToolActionApply; }
 
 bool FacePlanarCutTool::ValidateEdit() { return m_pOperator != nullptr && m_pOperator->Validate(); }
 
+bool FacePlanarCutTool::CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected,
+                                              const xgm::Frame3f& plane)
+{
+    const Wm4::Vector3f n = plane.GetZAxis();
+    const float c = n.Dot(plane.GetOrigin());
+    const float fEpsilon = 1e-6f * std::max(1.0f, xgm::BoxDimensions(mesh.GetBounds()).Length());
+    for (unsigned tID : sSelected) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* t = mesh.GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            const float da = n.Dot(mesh.GetVertexRef(t[j])) - c;
+            const float db = n.Dot(mesh.GetVertexRef(t[(j + 1) % 3])) - c;
+            if (!((da > fEpsilon && db < -fEpsilon) || (da < -fEpsilon && db > fEpsilon))) {
+                continue;
+            }
+            const unsigned eID = mesh.FindEdge(t[j], t[(j + 1) % 3]);
+            if (eID == xgm::IMesh::InvalidID) {
+                continue;
+            }
+            std::vector<unsigned> vTris;
+            mesh.GetEdgeTriangles(eID, vTris);
+            for (unsigned other : vTris) {
+                if (other != xgm::IMesh::InvalidID && other != tID && sSelected.count(other) == 0) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
                                          std::vector<std::pair<int, int>>* pNewGroups)
 {
+    // A cap on the plane closes only the loops the cut makes inside the
+    // selection; where the plane runs on into unselected faces the opening
+    // would follow the selection's border and stay open.
+    const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
+    const int nCut = m_pOperator->GetCutType();
+    if (m_pOperator->GetFillType() != xgm::MeshPlaneCut::FillNone &&
+        (nCut == xgm::MeshPlaneCut::CutDiscardHalf || nCut == xgm::MeshPlaneCut::CutKeepBoth) && pTarget != nullptr &&
+        pTarget->GetSurface() != nullptr &&
+        CutLeavesTheSelection(*pTarget->GetSurface()->GetMesh(), GetValidSelectedTriangles(),
+                              m_pOperator->GetPlaneFrame())) {
+        return false;
+    }
     return m_pOperator->GetChange(pChange, pbUVChanged, pNewGroups);
 }
 

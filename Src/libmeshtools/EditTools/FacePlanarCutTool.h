@@ -18,7 +18,11 @@
 // as 0; writes of "hardEdge" are ignored.
 //
 // A cut that cannot be computed on accept is reported through the tool's
-// error handler and leaves the mesh and the history as they were.
+// error handler and leaves the mesh and the history as they were. So is a
+// filled cut (a fill type other than "No Fill") whose plane leaves the
+// selected faces through an edge of the surface, as on a box of which only
+// some faces are selected: the opening it would make runs along the
+// selection's border, where no cap on the plane can close it.
 
 #include <memory>
 #include <set>
@@ -104,6 +108,12 @@ public:
     /// The origin in world coordinates (the scene's coordinate transform).
     Wm4::Vector3f GetOriginWorld();
     void SetOriginWorld(const Wm4::Vector3f& vWorld);
+
+    /// Whether the plane crosses an edge between a selected triangle and an
+    /// unselected one: the cut would then open the surface along the
+    /// selection's border.
+    static bool CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sSelected,
+                                      const xgm::Frame3f& plane);
 
     xgm::MeshPlaneCut* GetPlaneCut() { return m_pOperator.get(); }
     /// The selected faces copied at activation.

@@ -23,6 +23,7 @@
 #include "EditTools/SimpleProjectionSurface.h"
 #include "ManagerTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "Operators/MeshPlaneCut.h"
 #include "SceneGraph/MeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -348,6 +349,99 @@ TEST_F(FacePlanarCutToolTest, TheProjectionSurfaceAnswersTheNearestSurfacePoint)
     SimpleProjectionSurface none(nullptr);
     Vector3f q;
     EXPECT_FALSE(none.FindNearestPoint(Vector3f(1, 0, 0), q, nullptr, 0.0f));
+}
+
+// A 12-triangle box from 0 to 10 (as CAD programs export one), cut at
+// y = 5 with each filled cut type. Every face selected: discarding keeps the
+// upper half closed (volume 500), keeping both gives two closed halves
+// (volume 1000). Only some faces selected, so that the plane runs on into
+// unselected faces: the opening would follow the selection's border, which
+// no cap closes; the cut is refused and the box stays as it was.
+struct CoarseBoxCut
+{
+    const char* pName;
+    int nCutType;
+    int nFillType;
+    bool bAllFaces;
+    int nComponents;  // 0: the cut is refused
+    double fVolume;
+};
+
+class FacePlanarCutCoarseBoxTest : public FacePlanarCutToolTest, public ::testing::WithParamInterface<CoarseBoxCut>
+{
+};
+
+TEST_P(FacePlanarCutCoarseBoxTest, CutsWithoutAHoleOrRefuses)
+{
+    const CoarseBoxCut& row = GetParam();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCoarseBox(*pSurface->GetMesh(), Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    m_Rig.pScene->RemoveSceneObject(m_pSphere);
+    m_pSphere = std::make_shared<MeshSO>();
+    m_pSphere->SetSurface(pSurface);
+    m_Rig.pScene->AddSceneObject(m_pSphere, true);
+    const std::vector<unsigned char> before = changetest::MeshBytes(Mesh());
+    // Three faces seen from a corner: +x, +y and +z.
+    const Triangles sel = row.bAllFaces ? All() : mrtest::SelectWhere(Mesh(), [](const Vector3f& c) {
+        return c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
+    });
+    auto pTool = Start(sel);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NEAR(pTool->ITransformable_GetOrigin().Y(), 5.0f, 1e-5f);
+    ToolParameterSet& set = *pTool->GetParameterSet();
+    set.SetIntValue("cutType", row.nCutType);
+    set.SetIntValue("fillType", row.nFillType);
+    pTool->ITransformable_EndInteraction();
+    EXPECT_EQ(FacePlanarCutTool::CutLeavesTheSelection(Mesh(), sel, pTool->GetPlaneCut()->GetPlaneFrame()),
+              !row.bAllFaces);
+    m_Rig.pManager->AcceptActiveTool();
+    if (row.nComponents == 0) {
+        EXPECT_EQ(m_Rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+        EXPECT_EQ(changetest::MeshBytes(Mesh()), before);
+        return;
+    }
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+    EXPECT_TRUE(mrtest::MeshIsSound(Mesh()));
+    EXPECT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
+    EXPECT_EQ(mrtest::CountEdges(Mesh()).nNonManifoldEdges, 0);
+    EXPECT_EQ(usermodels::CountShells(Mesh()), row.nComponents);
+    EXPECT_NEAR(usermodels::SignedVolume(Mesh()), row.fVolume, 1e-3 * row.fVolume);
+    // The returned face selection, then the cut.
+    m_Rig.pHistory->Undo(false);
+    m_Rig.pHistory->Undo(false);
+    EXPECT_EQ(changetest::MeshBytes(Mesh()), before);
+}
+
+const CoarseBoxCut kCoarseBoxCuts[] = {
+    {"remeshed_fill", 0, 3, true, 1, 500.0},
+    {"minimal_fill", 0, 2, true, 1, 500.0},
+    {"fixed_fill", 0, 4, true, 1, 500.0},
+    {"keep_both_remeshed", 1, 3, true, 2, 1000.0},
+    {"keep_both_fixed", 1, 4, true, 2, 1000.0},
+    {"three_faces_remeshed_fill", 0, 3, false, 0, 0.0},
+    {"three_faces_keep_both", 1, 3, false, 0, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FacePlanarCutCoarseBoxTest, ::testing::ValuesIn(kCoarseBoxCuts),
+                         [](const ::testing::TestParamInfo<CoarseBoxCut>& info) { return info.param.pName; });
+
+// Without a fill the user asks for the open cut: three faces cut unfilled
+// leave the opening.
+TEST_F(FacePlanarCutToolTest, AnUnfilledCutOfSomeFacesOfABoxIsMade)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCoarseBox(*pSurface->GetMesh(), Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    m_Rig.pScene->RemoveSceneObject(m_pSphere);
+    m_pSphere = std::make_shared<MeshSO>();
+    m_pSphere->SetSurface(pSurface);
+    m_Rig.pScene->AddSceneObject(m_pSphere, true);
+    auto pTool = Start(mrtest::SelectWhere(Mesh(), [](const Vector3f& c) { return c.X() > 9.99f; }));
+    ASSERT_NE(pTool, nullptr);
+    pTool->GetParameterSet()->SetIntValue("fillType", 0);
+    pTool->ITransformable_EndInteraction();
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_TRUE(m_Rig.pErrors->vReports.empty());
+    EXPECT_GT(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0);
 }
 
 }  // namespace

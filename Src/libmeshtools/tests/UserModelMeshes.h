@@ -148,6 +148,33 @@ inline void AddPatch(xgm::VFTriangleMesh& mesh, float x0, float y0, float fZ, fl
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
+// Shells: triangles joined across edges.
+inline int CountShells(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<bool> vSeen(mesh.GetMaxTriangleID(), false);
+    int nShells = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (vSeen[*it]) {
+            continue;
+        }
+        ++nShells;
+        std::vector<unsigned> vStack{*it};
+        vSeen[*it] = true;
+        while (!vStack.empty()) {
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(vStack.back(), nNbrs);
+            vStack.pop_back();
+            for (unsigned t : nNbrs) {
+                if (t != xgm::IMesh::InvalidID && !vSeen[t]) {
+                    vSeen[t] = true;
+                    vStack.push_back(t);
+                }
+            }
+        }
+    }
+    return nShells;
+}
+
 // Signed volume of the mesh (positive for a closed, outward-wound shell).
 inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
 {

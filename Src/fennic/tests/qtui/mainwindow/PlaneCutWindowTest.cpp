@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -35,6 +36,8 @@
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
+#include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/FacePlanarCutToolRenderer.h"
@@ -76,6 +79,19 @@ protected:
     void Prepare(float fRadius = 10.0f, const Vector3f& vEye = Vector3f(0, 0, 60),
                  const Vector3f& vUp = Vector3f(0, 1, 0))
     {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = fRadius;
+        sphere.m_nStacks = 24;
+        sphere.m_nSlices = 48;
+        sphere.Generate(*pSurface->GetMesh());
+        PrepareWith(pSurface, vEye, vUp, [](const Vector3f&) { return true; });
+    }
+
+    // The same with the surface, the faces whose centroid passes the test selected.
+    void PrepareWith(const std::shared_ptr<xgm::GSurface>& pSurface, const Vector3f& vEye, const Vector3f& vUp,
+                     const std::function<bool(const Vector3f&)>& select)
+    {
         MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
         ShowAndActivate();
@@ -86,12 +102,6 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
-        auto pSurface = std::make_shared<xgm::GSurface>();
-        xgm::SphereGenerator sphere;
-        sphere.m_fRadius = fRadius;
-        sphere.m_nStacks = 24;
-        sphere.m_nSlices = 48;
-        sphere.Generate(*pSurface->GetMesh());
         MeshUtils::EstimateNormals(*pSurface->GetMesh(), 1, false);
         m_pObject = std::make_shared<fc::MeshSO>();
         m_pObject->SetSurface(pSurface);
@@ -104,11 +114,13 @@ protected:
         QTest::keyClick(Window(), Qt::Key_S);
         auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
         ASSERT_NE(pSelection, nullptr);
-        std::set<unsigned> all;
+        std::set<unsigned> chosen;
         for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
-            all.insert(*it);
+            if (select(Mesh().GetTriCentroid(*it))) {
+                chosen.insert(*it);
+            }
         }
-        pSelection->SetSelection(all, true, fc::FaceSelectionTool::ReplaceSelection);
+        pSelection->SetSelection(chosen, true, fc::FaceSelectionTool::ReplaceSelection);
         m_pContext->GetActionHistory()->PushInteractionGuard();
     }
 
@@ -303,6 +315,85 @@ TEST_F(PlaneCutWindowTest, MenuPlaneCutDragMinimalFillAcceptCutsAndCapsAndUndoGi
     Draw();
     EXPECT_EQ(State(), sAfter);
 }
+
+// A 12-triangle box from 0 to 10 (as CAD programs export one), S, faces
+// selected, the "Plane Cut" menu command, the panel's cut and fill lists, and
+// Accept at the plane the tool starts with (y = 5). Every face selected:
+// "Remeshed Fill" leaves the upper half closed, "Slice (Keep Both)" two
+// closed halves, and one Ctrl+Z gives the box back. Three faces selected:
+// the cut would open the box along the selection's border, so the tool's
+// error box says so and the box stays as it was.
+struct CoarseBoxRow
+{
+    const char* pName;
+    int nCutItem;      // 0 "Cut (Discard Half)", 1 "Slice (Keep Both)"
+    bool bAllFaces;
+    int nShells;       // 0: refused
+    double fVolume;
+};
+
+class PlaneCutCoarseBoxWindowTest : public PlaneCutWindowTest, public ::testing::WithParamInterface<CoarseBoxRow>
+{
+};
+
+TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
+{
+    REQUIRE_DISPLAY();
+    const CoarseBoxRow& row = GetParam();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCoarseBox(*pSurface->GetMesh(), Vector3f(0, 0, 0), Vector3f(10, 10, 10));
+    const bool bAll = row.bAllFaces;
+    PrepareWith(pSurface, Vector3f(40, 30, 50), Vector3f(0, 1, 0), [bAll](const Vector3f& c) {
+        return bAll || c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
+    });
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::string sBefore = State();
+
+    QAction* pPlaneCut = ActionNamed(QStringLiteral("Plane Cut"));
+    ASSERT_NE(pPlaneCut, nullptr);
+    pPlaneCut->trigger();
+    const auto pTool = std::dynamic_pointer_cast<fc::FacePlanarCutTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    fcStandardToolProperties* pPanel = Panel(QStringLiteral("Plane Cut"));
+    ASSERT_NE(pPanel, nullptr);
+    const QList<QCustomCombobox*> combos = pPanel->findChildren<QCustomCombobox*>();
+    ASSERT_EQ(combos.size(), 2);
+    QCustomCombobox* pCut = combos[0]->count() == 3 ? combos[0] : combos[1];
+    QCustomCombobox* pFill = pCut == combos[0] ? combos[1] : combos[0];
+    pCut->setCurrentIndex(row.nCutItem);
+    pFill->setCurrentIndex(2);
+    EXPECT_EQ(pFill->text(), QStringLiteral("Remeshed Fill"));
+    EXPECT_EQ(pTool->GetFillType(), 3);
+    EXPECT_EQ(pTool->GetCutType(), row.nCutItem);
+    EXPECT_NEAR(pTool->ITransformable_GetOrigin().Y(), 5.0f, 1e-4f);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    if (row.nShells == 0) {
+        EXPECT_EQ(pBoxes->vShown.size(), 1u);
+        EXPECT_EQ(State(), sBefore);
+        return;
+    }
+    EXPECT_TRUE(pBoxes->vShown.empty());
+    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_EQ(usermodels::CountShells(Mesh()), row.nShells);
+    EXPECT_NEAR(usermodels::SignedVolume(Mesh()), row.fVolume, 1e-3 * row.fVolume);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+}
+
+const CoarseBoxRow kCoarseBoxRows[] = {
+    {"discard_half", 0, true, 1, 500.0},
+    {"keep_both", 1, true, 2, 1000.0},
+    {"three_faces", 0, false, 0, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PlaneCutCoarseBoxWindowTest, ::testing::ValuesIn(kCoarseBoxRows),
+                         [](const ::testing::TestParamInfo<CoarseBoxRow>& info) { return info.param.pName; });
 
 // Counts the rows of view column x, within 8 rows of row y (widget pixels,
 // origin top left), whose colour is the drawn line's red.
