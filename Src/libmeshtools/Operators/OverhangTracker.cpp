@@ -70,6 +70,95 @@ Frame3f PlaneFrame(const V3f& vOrigin, const V3f& vNormal)
     return frame;
 }
 
+// ---- overhangs inside enclosed pockets ---------------------------------------------------
+
+// Directions spread evenly over the sphere (a Fibonacci spiral), fixed so
+// that the result never depends on a seed.
+const std::vector<V3f>& SphereDirections()
+{
+    static const std::vector<V3f> vDirections = [] {
+        constexpr int kCount = 64;
+        const float fGolden = static_cast<float>(M_PI * (3.0 - std::sqrt(5.0)));
+        std::vector<V3f> v;
+        v.reserve(kCount);
+        for (int i = 0; i < kCount; ++i) {
+            const float z = 1.0f - (2.0f * static_cast<float>(i) + 1.0f) / static_cast<float>(kCount);
+            const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            const float a = fGolden * static_cast<float>(i);
+            v.emplace_back(r * std::cos(a), r * std::sin(a), z);
+        }
+        return v;
+    }();
+    return vDirections;
+}
+
+// Whether the space just outside the triangle is closed in by the model all
+// round: straight down meets the model, and out of the spread directions at
+// most two get away (the ones an escape hole lets through). This is the
+// cavity of a hollowed model; an open pocket, even a deep one, sees out
+// through its mouth.
+bool IsEnclosed(IMeshOctree& octree, const VFTriangleMesh& mesh, unsigned tID, const V3f& u, float fLift)
+{
+    constexpr int kMaxEscapes = 2;
+    const V3f n = mesh.GetTriNormal(tID);
+    const V3f p = mesh.GetTriCentroid(tID) + n * fLift;
+    V3f vHit;
+    unsigned tHit = IMesh::InvalidID;
+    if (!octree.FindRayIntersection(p, -u, vHit, tHit)) {
+        return false;
+    }
+    int nEscapes = 0;
+    for (const V3f& d : SphereDirections()) {
+        if (!octree.FindRayIntersection(p, d, vHit, tHit) && ++nEscapes > kMaxEscapes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes out of the overhang set every connected piece of it that lies in an
+// enclosed pocket (judged on up to 16 of its triangles spread over the piece,
+// by majority): a support post there could never be taken out of the print.
+// The octree's triangle filter must already leave out support geometry.
+void DropEnclosedOverhangs(IMeshOctree& octree, const VFTriangleMesh& mesh, const V3f& u, float fLift,
+                           std::set<unsigned>& overhang)
+{
+    constexpr size_t kSamples = 16;
+    std::set<unsigned> unvisited = overhang;
+    std::vector<unsigned> vPiece;
+    std::vector<unsigned> vStack;
+    while (!unvisited.empty()) {
+        vPiece.clear();
+        vStack.assign(1, *unvisited.begin());
+        unvisited.erase(unvisited.begin());
+        while (!vStack.empty()) {
+            const unsigned tID = vStack.back();
+            vStack.pop_back();
+            vPiece.push_back(tID);
+            unsigned nNeighbours[3];
+            mesh.GetTriNeighbourTris(tID, nNeighbours);
+            for (unsigned tNext : nNeighbours) {
+                if (tNext != IMesh::InvalidID && unvisited.erase(tNext) != 0) {
+                    vStack.push_back(tNext);
+                }
+            }
+        }
+        std::sort(vPiece.begin(), vPiece.end());
+        const size_t nSamples = std::min(kSamples, vPiece.size());
+        size_t nEnclosed = 0;
+        for (size_t k = 0; k < nSamples; ++k) {
+            if (IsEnclosed(octree, mesh, vPiece[k * vPiece.size() / nSamples], u, fLift)) {
+                ++nEnclosed;
+            }
+        }
+        if (2 * nEnclosed > nSamples) {
+            for (unsigned tID : vPiece) {
+                overhang.erase(tID);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 OverhangTracker::OverhangTracker()
@@ -326,6 +415,11 @@ int OverhangTracker::Compute(ProgressMonitor* pProgress, std::shared_ptr<Support
     FindOverhangTriangles(fCosT, fThreshold, overhang);
     Message(pProgress, "Searching for Overhangs (V)...");
     FindOverhangVertexTriangles(fCosT, fThreshold, overhang);
+    if (!overhang.empty() && !m_pSurface->GetOctree().IsEmpty()) {
+        IMeshOctree& octree = m_pSurface->GetOctree();
+        ScopedTriangleFilter filter(octree, m_pFaceGroupFilter.get());
+        DropEnclosedOverhangs(octree, mesh, u, 0.0001f * BoxMaxDimension(bounds), overhang);
+    }
 
     std::vector<unsigned> vRegion(overhang.begin(), overhang.end());
     MeshIndexUtil::ExpandByOneRings(mesh, vRegion);

@@ -1,12 +1,14 @@
 #pragma once
 // Fixtures of the overhang tracker tests: closed solids made of unit cells
 // (a cube, tables of a slab on four legs), a tracker over such a solid in
-// millimetres with Y up, snapshots of a surface's mesh and tag map, and a
-// scaling world-to-scene transform.
+// millimetres with Y up, snapshots of a surface's mesh and tag map, a
+// scaling world-to-scene transform, and the count of support posts with an
+// end inside a closed shell (by winding number).
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "Operators/OverhangTracker.h"
+#include "fabrication/SupportPostGraph.h"
 #include "base/BinarySerializer.h"
 #include "geometry/ICoordinateXForm3.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -100,6 +103,57 @@ inline std::shared_ptr<xgm::GSurface> MakeSurface(const std::set<Cell>& cells, f
     MeshUtils::EstimateNormals(*pSurface->GetMesh(), 0, false);
     pSurface->UpdateSpatialStructures(false, true, false);
     return pSurface;
+}
+
+// The winding number of a closed mesh about p (its sign follows the
+// orientation): the sum of the triangles' solid angles over 4 pi.
+inline double WindingNumber(const xgm::VFTriangleMesh& mesh, const V3f& p)
+{
+    double fSum = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        V3f v[3];
+        mesh.GetTriVertices(*it, v);
+        Wm4::Vector3d c[3];
+        for (int j = 0; j < 3; ++j) {
+            c[j] = Wm4::Vector3d(double(v[j].X()) - p.X(), double(v[j].Y()) - p.Y(), double(v[j].Z()) - p.Z());
+        }
+        const double la = c[0].Length(), lb = c[1].Length(), lc = c[2].Length();
+        const double fNumerator = c[0].Dot(c[1].Cross(c[2]));
+        const double fDenominator = la * lb * lc + c[0].Dot(c[1]) * lc + c[1].Dot(c[2]) * la + c[2].Dot(c[0]) * lb;
+        fSum += 2.0 * std::atan2(fNumerator, fDenominator);
+    }
+    return fSum / (4.0 * 3.14159265358979323846);
+}
+
+// Whether p lies inside the closed shell, whichever way it is wound.
+inline bool InsideShell(const xgm::VFTriangleMesh& shell, const V3f& p)
+{
+    return std::fabs(WindingNumber(shell, p)) > 0.5;
+}
+
+struct PostCount
+{
+    int nPosts = 0;
+    int nInside = 0;
+};
+
+// The posts of a support graph (chains from the tips) and those with an end
+// (tip or foot) inside the shell.
+inline PostCount CountPosts(xgm::SupportPostGraph& graph, const xgm::VFTriangleMesh& shell)
+{
+    std::vector<xgm::SupportPostGraph::Path> vPaths;
+    graph.ExtractPaths(vPaths, false);
+    PostCount count;
+    for (const xgm::SupportPostGraph::Path& path : vPaths) {
+        if (path.vNodes.empty() || !path.vNodes.front()->bIsTip) {
+            continue;
+        }
+        ++count.nPosts;
+        if (InsideShell(shell, path.vNodes.front()->vPosition) || InsideShell(shell, path.vNodes.back()->vPosition)) {
+            ++count.nInside;
+        }
+    }
+    return count;
 }
 
 // Millimetres, no transform (s = 1), Y up, as the overhang tool sets it up.

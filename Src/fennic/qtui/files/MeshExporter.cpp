@@ -204,7 +204,9 @@ void MeshExporter::ExportFileCommand()
         return;
     }
     const bool bSequence = ContainsText(sFilter, "sequence");
-    const bool bBinary = ContainsText(sFilter, "binary");
+    // STL is binary unless ASCII was chosen: a file named .stl under another
+    // format's filter is the smaller, exact kind every slicer reads.
+    const bool bBinary = !ContainsText(sFilter, "ascii");
     const bool bColours = ContainsText(sFilter, "obj") && ContainsText(sFilter, "color");
     pConfig->SetExportFileFormat(sFilter);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Writes scene meshes to mesh files: the Export command with its format list,
 // the export of several objects into one file (one writer object per mesh
-// for STL, AMF and COLLADA, one combined object otherwise), the export of
+// for STL, AMF and COLLADA, one combined object otherwise; an STL file holds
+// them all as one solid), the export of
 // non-manifold meshes as one file per region, and a quiet export of the whole
 // scene into this run's private temporary folder. Meshes come out in the
 // units and placement they were imported with (the inverse of the scene
@@ -44,7 +45,8 @@ public:
     /// The Export command: the first selected object must be a mesh; the
     /// format list (with the one-file-per-region entries only for a
     /// non-manifold mesh) starts on the remembered filter, which the choice
-    /// replaces; failures are shown.
+    /// replaces; STL comes out binary unless an ASCII filter was chosen;
+    /// failures are shown.
     void ExportFileCommand();
 
     /// Writes the mesh objects of the list (others are skipped) to the file,

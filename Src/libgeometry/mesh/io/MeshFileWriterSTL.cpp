@@ -1,7 +1,8 @@
 // STL output: every object as triangles with facet normals computed from the
-// written (transformed) positions. ASCII writes one solid per object, all
-// named after the file; binary writes all objects into one facet list with a
-// 15-bit mean vertex colour per facet.
+// written (transformed) positions. Both kinds hold all objects as one solid:
+// ASCII as one solid named after the file (slicers and repair tools read one
+// solid per file and reject a second "solid" line), binary as one facet list
+// with a 15-bit mean vertex colour per facet.
 
 #include <algorithm>
 #include <cstring>
@@ -138,13 +139,17 @@ bool MeshFileWriter::WriteSTLAscii()
     const std::string sEnd(LineEnd());
     std::vector<STLFacet> vFacets;
     std::string sText;
+    bool bInSolid = false;
     for (const MeshWriteObject& object : m_vObjects) {
         if (object.mesh == nullptr) {
             continue;
         }
         GatherFacets(*this, *object.mesh, vFacets);
-        sText = "solid " + sName + sEnd;
-        std::fwrite(sText.data(), 1, sText.size(), pFile);
+        if (!bInSolid) {
+            sText = "solid " + sName + sEnd;
+            std::fwrite(sText.data(), 1, sText.size(), pFile);
+            bInSolid = true;
+        }
         for (const STLFacet& facet : vFacets) {
             sText = "  facet normal ";
             AppendVector(sText, facet.vNormal);
@@ -159,6 +164,8 @@ bool MeshFileWriter::WriteSTLAscii()
             sText += "  endfacet" + sEnd;
             std::fwrite(sText.data(), 1, sText.size(), pFile);
         }
+    }
+    if (bInSolid) {
         sText = "endsolid " + sName + sEnd;
         std::fwrite(sText.data(), 1, sText.size(), pFile);
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "FileSizeLimit.h"
 #include "MeshIOTestUtil.h"
+#include "OutsideMeshTools.h"
 #include "ScratchFolder.h"
 #include "geometry/XForm3.h"
 #include "image/Image.h"
@@ -402,11 +404,13 @@ TEST(STLWriter, BinaryObjectsShareOneFacetList)
     EXPECT_EQ(FloatAt(s, 84 + 100 + 12), 7.0f);
 }
 
-TEST(STLWriter, AsciiSolidsAndNumbers)
+TEST(STLWriter, AsciiObjectsShareOneSolid)
 {
+    // Two objects written as ASCII make one solid: a second "solid" line is
+    // something slicers and repair tools refuse.
     VFTriangleMesh a, b;
     AddUnitTriangle(a, Wm4::Vector3f(0.1f, 0, 0));
-    AddUnitTriangle(b);
+    AddUnitTriangle(b, Wm4::Vector3f(5, 0, 0));
     const std::string sPath = ScratchPath("part.stl");
     MeshFileWriter writer(Wide(sPath));
     const std::string sName = "ignored";
@@ -415,7 +419,7 @@ TEST(STLWriter, AsciiSolidsAndNumbers)
     ASSERT_TRUE(writer.Write());
     EXPECT_EQ(writer.GetError(), "no error");
     const std::vector<std::string> vLines = ReadLines(sPath);
-    ASSERT_EQ(vLines.size(), 2u * 9u);
+    ASSERT_EQ(vLines.size(), 2u + 2u * 7u);
     const std::vector<std::string> vFirst = {
         "solid \"part\"",
         "  facet normal 0 0 1",
@@ -425,13 +429,27 @@ TEST(STLWriter, AsciiSolidsAndNumbers)
         "      vertex 0.10000000149 1 0",
         "    endloop",
         "  endfacet",
-        "endsolid \"part\"",
+        "  facet normal 0 0 1",
     };
     for (size_t i = 0; i < vFirst.size(); ++i) {
         EXPECT_EQ(vLines[i], vFirst[i]) << i;
     }
-    EXPECT_EQ(vLines[9], "solid \"part\"");
-    EXPECT_EQ(vLines[17], "endsolid \"part\"");
+    EXPECT_EQ(vLines[11], "      vertex 6 0 0");
+    EXPECT_EQ(vLines.back(), "endsolid \"part\"");
+    EXPECT_EQ(std::count(vLines.begin(), vLines.end(), "solid \"part\""), 1);
+
+    // The reader finds both triangles in the one solid.
+    xgm::MeshFileReader reader(Wide(sPath));
+    reader.SetSTLWeldStrategy(xgm::MeshFileReader::MergeVertices);
+    ASSERT_TRUE(reader.Read()) << reader.GetError();
+    ASSERT_EQ(reader.GetMeshCount(), 1u);
+    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), 2u);
+    // So does admesh, where installed.
+    const outsidetools::AdmeshReport admesh = outsidetools::RunAdmesh(sPath);
+    if (admesh.run.bStarted) {
+        EXPECT_TRUE(admesh.bRead) << admesh.run.sOutput;
+        EXPECT_EQ(admesh.nFacets, 2);
+    }
 }
 
 TEST(STLWriter, AsciiSolidNameIsQuoted)

@@ -2,8 +2,9 @@
 // placement (both up directions, one and two meshes, appends and fitted
 // appends), the format list and its options, one writer object per mesh for
 // STL, AMF and COLLADA, the command's errors, a declined complex export that
-// is not taken for success, one file per region, and the temporary export's
-// private folder.
+// is not taken for success, one file per region, the temporary export's
+// private folder, and STL that slicer tools read (one solid, binary unless
+// ASCII is asked for; admesh and PrusaSlicer run on it where installed).
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <iostream>
 
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
+#include "OutsideMeshTools.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
@@ -311,16 +315,17 @@ TEST_F(MeshExport, FittedAppendComesOutMovedByExactlyItsAdjustment)
 
 // ---- Objects, names and options ------------------------------------------------------------
 
-TEST_F(MeshExport, OneWriterObjectPerMeshOnlyForSTLAMFAndCOLLADA)
+TEST_F(MeshExport, ObjectsStayApartInAMFAndCOLLADAAndShareOneSolidInSTL)
 {
-    // How many objects each file holds, counted by a mark per object.
+    // How many objects each file holds, counted by a mark per object: an STL
+    // file is one solid, as slicers read it.
     struct Case
     {
         const char* pName;
         const char* pObjectMark;
         int nObjects;
     };
-    const Case kCases[] = {{"two.stl", "endsolid", 2},    {"two.amf", "<object ", 2},
+    const Case kCases[] = {{"two.stl", "endsolid", 1},    {"two.amf", "<object ", 2},
                            {"two.dae", "name=\"Object", 2}, {"two.wrl", "Shape {", 1},
                            {"two.STL", "endsolid", 1}};
     AddMesh(Tetrahedron({0, 0, 0}, 1));
@@ -573,6 +578,192 @@ TEST_F(MeshExport, TemporaryExportGoesToThisRunsPrivateFolder)
     EXPECT_TRUE(sSecond.endsWith(QStringLiteral("/mesh.obj")));
     EXPECT_FALSE(QFile::exists(sPath));
     EXPECT_TRUE(exporter.ExportSceneToTempFile(QStringLiteral("mesh"), QStringLiteral("stl"), false).isEmpty());
+}
+
+// ---- What slicers read ---------------------------------------------------------------------------
+
+// The closed box from lo to hi in 12 triangles, as CAD programs export it.
+std::shared_ptr<xgm::GSurface> CoarseBox(const Point& lo, const Point& hi)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    for (int i = 0; i < 8; ++i) {
+        mesh.AppendVertex(Wm4::Vector3f(float((i & 1) ? hi[0] : lo[0]), float((i & 2) ? hi[1] : lo[1]),
+                                        float((i & 4) ? hi[2] : lo[2])));
+    }
+    // Each face's corners counter-clockwise seen from outside.
+    const unsigned kFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : kFaces) {
+        mesh.AppendTriangle(f[0], f[1], f[2]);
+        mesh.AppendTriangle(f[0], f[2], f[3]);
+    }
+    return pSurface;
+}
+
+// A closed cylinder of radius r along z from 0 to h, its n-sided caps fans
+// around their centres: long thin triangles as CAD programs export them.
+std::shared_ptr<xgm::GSurface> FanCappedCylinder(const Point& vAt, double r, double h, int n)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const unsigned nBottom = mesh.AppendVertex(Wm4::Vector3f(float(vAt[0]), float(vAt[1]), float(vAt[2])));
+    const unsigned nTop = mesh.AppendVertex(Wm4::Vector3f(float(vAt[0]), float(vAt[1]), float(vAt[2] + h)));
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / n;
+        const float x = float(vAt[0] + r * std::cos(a)), y = float(vAt[1] + r * std::sin(a));
+        mesh.AppendVertex(Wm4::Vector3f(x, y, float(vAt[2])));
+        mesh.AppendVertex(Wm4::Vector3f(x, y, float(vAt[2] + h)));
+    }
+    for (int i = 0; i < n; ++i) {
+        const unsigned b0 = 2 + 2 * i, t0 = b0 + 1, b1 = 2 + 2 * ((i + 1) % n), t1 = b1 + 1;
+        mesh.AppendTriangle(nBottom, b1, b0);
+        mesh.AppendTriangle(nTop, t0, t1);
+        mesh.AppendTriangle(b0, b1, t1);
+        mesh.AppendTriangle(b0, t1, t0);
+    }
+    return pSurface;
+}
+
+// An STL file as binary (header, count, 50 bytes a facet) or as ASCII.
+struct STLKind
+{
+    bool bBinary = false;
+    bool bAscii = false;
+    int nSolids = 0;
+    uint32_t nBinaryFacets = 0;
+};
+
+STLKind KindOf(const QByteArray& bytes)
+{
+    STLKind kind;
+    if (bytes.size() >= 84) {
+        uint32_t n = 0;
+        for (int i = 3; i >= 0; --i) {
+            n = (n << 8) | static_cast<unsigned char>(bytes[80 + i]);
+        }
+        kind.nBinaryFacets = n;
+        kind.bBinary = !bytes.startsWith("solid") && bytes.size() == 84 + 50 * static_cast<qint64>(n);
+    }
+    kind.bAscii = bytes.startsWith("solid");
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.trimmed().startsWith("solid")) {
+            ++kind.nSolids;
+        }
+    }
+    return kind;
+}
+
+// Every path that writes a scene as STL, with two coarse boxes selected: the
+// file is one solid that our reader and admesh read whole, binary unless
+// ASCII was asked for.
+TEST_F(MeshExport, EveryWayOfExportingSTLWritesOneSolidThatSlicerToolsRead)
+{
+    AddMesh(CoarseBox({0, 0, 0}, {10, 10, 10}));
+    AddMesh(CoarseBox({5, 5, 5}, {15, 15, 15}));
+    GetScene().SelectAll();
+    struct Case
+    {
+        const char* pName;
+        std::function<QString()> write;
+        bool bBinary;
+    };
+    ExportDialog dialog;
+    auto command = [&](const char* pFile, const char* pFilter) {
+        dialog.sPathToChoose = Path(QLatin1String(pFile));
+        dialog.sFilterToChoose = QLatin1String(pFilter);
+        MeshExporter(m_Host).ExportFileCommand();
+        return dialog.sPathToChoose;
+    };
+    auto objects = [&](const char* pFile, bool bBinary) {
+        const QString sPath = Path(QLatin1String(pFile));
+        EXPECT_EQ(Export(sPath, GetScene().GetSelection(), bBinary), MeshExporter::Written) << m_sError;
+        return sPath;
+    };
+    const Case kCases[] = {
+        // The remembered filter is OBJ's: a name ending in .stl still gets binary STL.
+        {"command, .stl under the OBJ filter", [&] { return command("under_obj.stl", ""); }, true},
+        {"command, STL Binary", [&] { return command("binary.stl", "STL Binary Format (*.stl)"); }, true},
+        {"command, STL ASCII", [&] { return command("ascii.stl", "STL ASCII Format (*.stl)"); }, false},
+        {"command, .stl under the PLY filter", [&] { return command("under_ply.stl", "PLY Format (*.ply)"); }, true},
+        {"objects, binary", [&] { return objects("objects_binary.stl", true); }, true},
+        {"objects, ASCII", [&] { return objects("objects_ascii.stl", false); }, false},
+        {"temporary export",
+         [&] {
+             Config::GetInstance()->SetExportFileFormat(QStringLiteral("OBJ Format (*.obj)"));
+             return MeshExporter(m_Host).ExportSceneToTempFile(QStringLiteral("mesh"), QStringLiteral("stl"), true);
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pName);
+        Config::GetInstance()->SetExportFileFormat(QStringLiteral("OBJ Format (*.obj)"));
+        const QString sPath = c.write();
+        ASSERT_FALSE(sPath.isEmpty());
+        EXPECT_TRUE(Messages().isEmpty()) << Messages().join(QLatin1Char('\n')).toStdString();
+        const STLKind kind = KindOf(FileBytes(sPath));
+        EXPECT_EQ(kind.bBinary, c.bBinary);
+        EXPECT_EQ(kind.bAscii, !c.bBinary);
+        if (c.bBinary) {
+            EXPECT_EQ(kind.nBinaryFacets, 24u);
+        } else {
+            EXPECT_EQ(kind.nSolids, 1);
+        }
+
+        xgm::MeshFileReader reader(xgm::AbstractUI::ToWString(sPath));
+        reader.SetSTLWeldStrategy(xgm::MeshFileReader::MergeVertices);
+        ASSERT_TRUE(reader.Read()) << reader.GetError();
+        EXPECT_EQ(reader.GetBinary(), c.bBinary ? 1 : 0);
+        ASSERT_EQ(reader.GetMeshCount(), 1u);
+        EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), 24u);
+        EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetVertexCount(), 16u);
+
+        const outsidetools::AdmeshReport admesh = outsidetools::RunAdmesh(sPath.toStdString());
+        if (admesh.run.bStarted) {
+            EXPECT_TRUE(admesh.bRead) << admesh.run.sOutput;
+            EXPECT_EQ(admesh.nFacets, 24);
+            EXPECT_EQ(admesh.nParts, 2);
+        }
+    }
+    if (outsidetools::FindProgram("admesh").empty()) {
+        std::cout << "[ NOTE     ] admesh is not installed: the files were checked by our reader only\n";
+    }
+}
+
+// Exported models that users bring, sliced by PrusaSlicer's command line with
+// its default printer: two overlapping coarse cubes as one binary STL and as
+// one ASCII STL, and a fan-capped cylinder through a coarse cube.
+TEST_F(MeshExport, PrusaSlicerSlicesTheExportedSTL)
+{
+    if (outsidetools::FindProgram("prusa-slicer").empty()) {
+        GTEST_SKIP() << "prusa-slicer is not installed (Debian package prusa-slicer): the exports were not sliced";
+    }
+    struct Case
+    {
+        const char* pFile;
+        std::vector<std::shared_ptr<xgm::GSurface>> vSurfaces;
+        bool bBinary;
+    };
+    const Case kCases[] = {
+        {"cubes_binary.stl", {CoarseBox({0, 0, 0}, {10, 10, 10}), CoarseBox({5, 5, 5}, {15, 15, 15})}, true},
+        {"cubes_ascii.stl", {CoarseBox({0, 0, 0}, {10, 10, 10}), CoarseBox({5, 5, 5}, {15, 15, 15})}, false},
+        {"cylinder_cube.stl", {CoarseBox({0, 0, 0}, {20, 20, 20}), FanCappedCylinder({10, 10, -5}, 4, 30, 32)}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pFile);
+        GetScene().ClearSelection();
+        MeshExporter::ObjectList vObjects;
+        for (const auto& pSurface : c.vSurfaces) {
+            vObjects.push_back(AddMesh(pSurface, false));
+        }
+        const QString sPath = Path(QLatin1String(c.pFile));
+        ASSERT_EQ(Export(sPath, vObjects, c.bBinary), MeshExporter::Written) << m_sError;
+        const outsidetools::SliceReport slice = outsidetools::RunPrusaSlicer(
+            sPath.toStdString(), (sPath + QStringLiteral(".gcode")).toStdString(),
+            Path(QStringLiteral("prusa-slicer-settings")).toStdString());
+        ASSERT_TRUE(slice.run.bStarted);
+        EXPECT_FALSE(slice.run.bTimedOut);
+        EXPECT_TRUE(slice.bSliced) << "exit " << slice.run.nExitCode << "\n" << slice.run.sOutput;
+    }
 }
 
 }  // namespace
