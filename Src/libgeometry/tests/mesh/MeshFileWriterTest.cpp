@@ -438,17 +438,39 @@ TEST(STLWriter, AsciiObjectsShareOneSolid)
     EXPECT_EQ(vLines.back(), "endsolid \"part\"");
     EXPECT_EQ(std::count(vLines.begin(), vLines.end(), "solid \"part\""), 1);
 
-    // The reader finds both triangles in the one solid.
+}
+
+// Two closed cubes written as ASCII: one solid, read whole by our reader and
+// by admesh (where installed) as 24 facets in two parts.
+TEST(STLWriter, AsciiObjectsAreReadAsOneSolidBySlicerTools)
+{
+    VFTriangleMesh cubes[2];
+    for (int k = 0; k < 2; ++k) {
+        for (const meshiotest::Facet& f : meshiotest::CubeFacets(Wm4::Vector3f(3.0f * k, 0, 0))) {
+            unsigned v[3];
+            for (int j = 0; j < 3; ++j) {
+                v[j] = cubes[k].AppendVertex(f.v[j]);
+            }
+            cubes[k].AppendTriangle(v[0], v[1], v[2]);
+        }
+    }
+    const std::string sPath = ScratchPath("two_cubes.stl");
+    MeshFileWriter writer(Wide(sPath));
+    writer.AddMesh(&cubes[0]);
+    writer.AddMesh(&cubes[1]);
+    ASSERT_TRUE(writer.Write());
+
     xgm::MeshFileReader reader(Wide(sPath));
     reader.SetSTLWeldStrategy(xgm::MeshFileReader::MergeVertices);
     ASSERT_TRUE(reader.Read()) << reader.GetError();
     ASSERT_EQ(reader.GetMeshCount(), 1u);
-    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), 2u);
-    // So does admesh, where installed.
+    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetTriangleCount(), 24u);
+    EXPECT_EQ(reader.GetMesh(0)->GetMesh()->GetVertexCount(), 16u);
     const outsidetools::AdmeshReport admesh = outsidetools::RunAdmesh(sPath);
     if (admesh.run.bStarted) {
         EXPECT_TRUE(admesh.bRead) << admesh.run.sOutput;
-        EXPECT_EQ(admesh.nFacets, 2);
+        EXPECT_EQ(admesh.nFacets, 24);
+        EXPECT_EQ(admesh.nParts, 2);
     }
 }
 
