@@ -40,6 +40,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 
@@ -88,11 +89,13 @@ protected:
         pWindow->GetGraphicsView()->viewport()->repaint();
     }
 
-    // The visible button with the text or object name, among the widget's children.
-    static QAbstractButton* FindButton(QWidget* pParent, const QString& sTextOrName)
+    // The button with the text or object name among the widget's children
+    // (only a shown one with bShown).
+    static QAbstractButton* FindButton(QWidget* pParent, const QString& sTextOrName, bool bShown = false)
     {
         for (QAbstractButton* pButton : pParent->findChildren<QAbstractButton*>()) {
-            if ((pButton->text() == sTextOrName || pButton->objectName() == sTextOrName) && pButton->isVisible()) {
+            if ((pButton->text() == sTextOrName || pButton->objectName() == sTextOrName) &&
+                (!bShown || pButton->isVisible())) {
                 return pButton;
             }
         }
@@ -164,7 +167,7 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     const auto pOverhang = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pOverhang, nullptr);
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = FindButton(Window(), QStringLiteral("[1] Generate Support"))) != nullptr,
+    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = FindButton(Window(), QStringLiteral("[1] Generate Support"), true)) != nullptr,
                              5000);
     ASSERT_TRUE(pGenerate->isEnabled());
     QTest::mouseClick(pGenerate, Qt::LeftButton);
@@ -182,7 +185,7 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     const QString sFolder = fc::test::NewTestFolder();
     const QString sPath = sFolder + QStringLiteral("/ball.stl");
     dialogs.qPaths = {sPath};
-    fc::Config::GetInstance()->SetExportFileFormat(QStringLiteral("OBJ Format (*.obj)"));
+    Config::GetInstance()->SetExportFileFormat(QStringLiteral("OBJ Format (*.obj)"));
     QAction* pExport = MenuAction(QStringLiteral("File"), QStringLiteral("Export"));
     ASSERT_NE(pExport, nullptr);
     ASSERT_TRUE(pExport->isEnabled());
