@@ -66,8 +66,8 @@ std::shared_ptr<fc::MeshSO> SphereObject(float fRadius, int nStacks, int nSlices
     return pObject;
 }
 
-using overhangtest::PostCount;
 using overhangtest::CountPosts;
+using overhangtest::PostCount;
 
 struct HollowedModel
 {
@@ -187,8 +187,9 @@ TEST(HollowedSupportSlice, TheExportedBallSlices)
     EXPECT_TRUE(slice.bSliced) << "exit " << slice.run.nExitCode << "\n" << slice.run.sOutput;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, HollowedSupports, ::testing::ValuesIn(kModels),
-    [](const ::testing::TestParamInfo<HollowedModel>& info) { return std::string(info.param.pName); });
+INSTANTIATE_TEST_SUITE_P(Models, HollowedSupports, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<HollowedModel>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 }  // namespace

@@ -437,7 +437,6 @@ TEST(STLWriter, AsciiObjectsShareOneSolid)
     EXPECT_EQ(vLines[11], "      vertex 6 0 0");
     EXPECT_EQ(vLines.back(), "endsolid \"part\"");
     EXPECT_EQ(std::count(vLines.begin(), vLines.end(), "solid \"part\""), 1);
-
 }
 
 // Two closed cubes written as ASCII: one solid, read whole by our reader and

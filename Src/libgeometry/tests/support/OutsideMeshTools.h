@@ -46,7 +46,8 @@ inline std::string FindProgram(const std::string& sName)
     while (std::getline(folders, sFolder, ':')) {
         const std::string sCandidate = (sFolder.empty() ? std::string(".") : sFolder) + "/" + sName;
         struct stat info;
-        if (::stat(sCandidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(sCandidate.c_str(), X_OK) == 0) {
+        if (::stat(sCandidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(sCandidate.c_str(), X_OK) == 0) {
             return sCandidate;
         }
     }
@@ -87,7 +88,8 @@ inline ProgramRun RunProgram(const std::vector<std::string>& vArgs, double fSeco
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
     char buffer[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.bTimedOut = true;
             break;
@@ -173,8 +175,8 @@ inline SliceReport RunPrusaSlicer(const std::string& sPath, const std::string& s
         return report;
     }
     ::unlink(sGcodePath.c_str());
-    report.run = RunProgram(
-        {sProgram, "--datadir", sDataFolder, "--export-gcode", "--output", sGcodePath, sPath}, fSeconds);
+    report.run =
+        RunProgram({sProgram, "--datadir", sDataFolder, "--export-gcode", "--output", sGcodePath, sPath}, fSeconds);
     std::ifstream gcode(sGcodePath);
     std::string sLine;
     bool bMove = false;

@@ -325,8 +325,10 @@ TEST_F(MeshExport, ObjectsStayApartInAMFAndCOLLADAAndShareOneSolidInSTL)
         const char* pObjectMark;
         int nObjects;
     };
-    const Case kCases[] = {{"two.stl", "endsolid", 1},    {"two.amf", "<object ", 2},
-                           {"two.dae", "name=\"Object", 2}, {"two.wrl", "Shape {", 1},
+    const Case kCases[] = {{"two.stl", "endsolid", 1},
+                           {"two.amf", "<object ", 2},
+                           {"two.dae", "name=\"Object", 2},
+                           {"two.wrl", "Shape {", 1},
                            {"two.STL", "endsolid", 1}};
     AddMesh(Tetrahedron({0, 0, 0}, 1));
     AddMesh(Tetrahedron({3, 0, 0}, 1));
@@ -757,9 +759,9 @@ TEST_F(MeshExport, PrusaSlicerSlicesTheExportedSTL)
         }
         const QString sPath = Path(QLatin1String(c.pFile));
         ASSERT_EQ(Export(sPath, vObjects, c.bBinary), MeshExporter::Written) << m_sError;
-        const outsidetools::SliceReport slice = outsidetools::RunPrusaSlicer(
-            sPath.toStdString(), (sPath + QStringLiteral(".gcode")).toStdString(),
-            Path(QStringLiteral("prusa-slicer-settings")).toStdString());
+        const outsidetools::SliceReport slice =
+            outsidetools::RunPrusaSlicer(sPath.toStdString(), (sPath + QStringLiteral(".gcode")).toStdString(),
+                                         Path(QStringLiteral("prusa-slicer-settings")).toStdString());
         ASSERT_TRUE(slice.run.bStarted);
         EXPECT_FALSE(slice.run.bTimedOut);
         EXPECT_TRUE(slice.bSliced) << "exit " << slice.run.nExitCode << "\n" << slice.run.sOutput;

@@ -167,8 +167,8 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     const auto pOverhang = std::dynamic_pointer_cast<fc::OverhangTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pOverhang, nullptr);
     QAbstractButton* pGenerate = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = FindButton(Window(), QStringLiteral("[1] Generate Support"), true)) != nullptr,
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (pGenerate = FindButton(Window(), QStringLiteral("[1] Generate Support"), true)) != nullptr, 5000);
     ASSERT_TRUE(pGenerate->isEnabled());
     QTest::mouseClick(pGenerate, Qt::LeftButton);
     ASSERT_TRUE(pOverhang->HasSupportGeometry());
@@ -215,9 +215,9 @@ TEST_F(HollowSupportExportWindowTest, HollowedBallGetsSupportsOnlyOutsideAndExpo
     } else {
         std::cout << "[ NOTE     ] admesh is not installed: the export was not read by it\n";
     }
-    const outsidetools::SliceReport slice = outsidetools::RunPrusaSlicer(
-        sPath.toStdString(), (sPath + QStringLiteral(".gcode")).toStdString(),
-        (sFolder + QStringLiteral("/prusa-slicer-settings")).toStdString());
+    const outsidetools::SliceReport slice =
+        outsidetools::RunPrusaSlicer(sPath.toStdString(), (sPath + QStringLiteral(".gcode")).toStdString(),
+                                     (sFolder + QStringLiteral("/prusa-slicer-settings")).toStdString());
     if (slice.run.bStarted) {
         EXPECT_FALSE(slice.run.bTimedOut);
         EXPECT_TRUE(slice.bSliced) << "exit " << slice.run.nExitCode << "\n" << slice.run.sOutput;
