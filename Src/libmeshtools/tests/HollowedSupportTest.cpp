@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct HollowedModel
     bool bOutsideNeedsSupports;
 };
 
+void PrintTo(const HollowedModel& model, std::ostream* pOut)
+{
+    *pOut << model.pName;
+}
+
 const HollowedModel kModels[] = {
     {"Ball", [] { return SphereObject(20.0f, 24, 32, Wm4::Vector3f(0, 20, 0)); }, true},
     {"CoarseBox", [] { return fc::test::MakeGridBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(30, 25, 30), 1); },
@@ -112,8 +118,8 @@ void HollowAndSupport(HollowedSupportRig& rig, const HollowedModel& model, Suppo
     result.pObject = rig.AddSelected(model.make());
     auto pHollow = rig.Start<HollowTool>(HollowTool::TypeID);
     ASSERT_NE(pHollow, nullptr);
-    pHollow->GetParameterSet()->SetIntValue("solidResolution", 40);
-    pHollow->GetParameterSet()->SetIntValue("meshResolution", 40);
+    pHollow->GetParameterSet()->SetIntValue("solidResolution", 32);
+    pHollow->GetParameterSet()->SetIntValue("meshResolution", 32);
     pHollow->PushSettingsToOperator();
     pHollow->AutoGenerateHoles();
     ASSERT_FALSE(pHollow->GetHoles().empty());
