@@ -364,6 +364,14 @@ public slots:
     // Mode 5: the Volume/Surface strip, the brush bar's slot and the tool
     // properties below them.
     void CreateSculptToolPanel();
+    // The surface brush's images in the library panel, beside the sculpt column.
+    void ShowBrushImageLibrary();
+    // Mode 39: the smoothing brush's "Brush" and "SmoothBrush" sections at
+    // the top of the view's left edge, under the checked Sculpt button.
+    void CreateSmoothBrushToolPanel();
+    // Mode 2: the stamp library down the view's left edge and, below it, a
+    // strip of the stamp tool's properties; rebuilt when the view is resized.
+    void CreateStampToolPanel();
     // Mode 3: the Brush/Lasso strip and the tool properties; in mode 4 only
     // the tool properties, below the select-edit panel.
     void CreateSelectToolPanel();

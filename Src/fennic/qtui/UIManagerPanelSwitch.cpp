@@ -34,7 +34,9 @@ void Report(const char* pEvent)
     kelGA::CommandSignal().Emit(pEvent);
 }
 
-// The tool ids of the switch's table, in the order they are tested.
+// The tool ids of the switch's table, in the order they are tested. The
+// smoothing brush has a mode of its own (39): without one it would get no
+// panel at all, its strength, size and boundary switch out of reach.
 struct ToolMode
 {
     int nTool;
@@ -45,7 +47,7 @@ const ToolMode s_ToolModes[] = {
     {10, 6},  {45, 7},  {38, 7},  {44, 7},  {51, 7},  {55, 7},  {72, 7},  {73, 7},  {39, 19}, {34, 5},
     {32, 5},  {49, 11}, {71, 38}, {36, 12}, {63, 13}, {501, 14}, {60, 15}, {58, 17}, {59, 18}, {48, 31},
     {47, 32}, {61, 23}, {62, 24}, {66, 25}, {67, 26}, {68, 16}, {64, 34}, {65, 35}, {27, 37}, {35, 2},
-    {42, 20}, {46, 30}, {37, 21}, {9, 22},  {504, 27}, {505, 29}, {506, 36}};
+    {42, 20}, {46, 30}, {37, 21}, {9, 22},  {504, 27}, {505, 29}, {506, 36}, {33, 39}};
 
 // Whether the face selection offers its edit menus: the extrude tool could
 // start. While this build registers no extrude tool, its starting rule is
@@ -193,6 +195,9 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
     case 5:
         CreateSculptToolPanel();
         break;
+    case 39:
+        CreateSmoothBrushToolPanel();
+        break;
     case 29:
         CreateMakeToolPanel();
         break;
@@ -216,6 +221,8 @@ void UIManager::ShowPanelForMode(unsigned int nMode)
         CreateGenericAcceptPanel();
         break;
     case 2:
+        CreateStampToolPanel();
+        break;
     case 11:
     case 19:
     case 25:

@@ -1,11 +1,14 @@
-// The sculpt, select and select-edit panels, and the four pop-up menus of a
-// face selection: "Edit...", "Convert To...", "Deform..." and "Modify...".
+// The sculpt, smoothing-brush, stamp, select and select-edit panels, and the
+// four pop-up menus of a face selection: "Edit...", "Convert To...",
+// "Deform..." and "Modify...".
 // A menu is a flyout beside the left panel listing main-window actions as
 // flat rows (the action's text left, its shortcut right); it is built on its
 // first opening and reused from then on. The Edit and Deform rows are
 // enabled for whether their tool can start now, tested at every opening.
 
 #include "qtui/UIManager.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QFrame>
@@ -22,6 +25,7 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -469,6 +473,98 @@ void UIManager::CreateSculptToolPanel()
     if (m_pToolPropertiesPanel != nullptr) {
         PlaceInView(m_pToolPropertiesPanel, 4, m_nPanelTop);
     }
+    if (bSurface) {
+        ShowBrushImageLibrary();
+    }
+}
+
+void UIManager::ShowBrushImageLibrary()
+{
+    // Until the brush bar brings its stencil pop-up, the surface brush's
+    // images stand in the library panel beside the sculpt column: a click on
+    // one makes it the brush's stencil.
+    MainWindow* pWindow = Window();
+    if (pWindow == nullptr || pWindow->GetLibraryEnclosure() == nullptr || pWindow->GetGraphicsView() == nullptr) {
+        return;
+    }
+    QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
+    QWidget* pList = pWindow->GetLibraryList();
+    QWidget* pBackground = pEnclosure->findChild<QWidget*>(QStringLiteral("LibraryWidgetDummyBackground"));
+    const int nHeight = std::max(0, pWindow->GetGraphicsView()->viewport()->height() - 4);
+    pEnclosure->setFixedHeight(nHeight);
+    if (pList != nullptr) {
+        pList->setFixedHeight(std::max(0, nHeight - 8));
+    }
+    if (pBackground != nullptr) {
+        pBackground->setFixedHeight(nHeight);
+    }
+    pWindow->OnCurrentLibraryTypeChanged(1);
+    PlaceInView(pEnclosure, UIStyle::GetInstance()->GetPropertiesPanelWidth() + 8, 2);
+    pEnclosure->show();
+}
+
+void UIManager::CreateSmoothBrushToolPanel()
+{
+    if (m_pSculptButton != nullptr) {
+        m_pSculptButton->setChecked(true);
+    }
+    m_nPanelTop = 2;
+    RebuildToolPropertiesPanel();
+    if (m_pToolPropertiesPanel != nullptr) {
+        PlaceInView(m_pToolPropertiesPanel, 4, m_nPanelTop);
+    }
+}
+
+void UIManager::CreateStampToolPanel()
+{
+    if (m_pStampButton != nullptr) {
+        m_pStampButton->setChecked(true);
+    }
+    ClearPanel();
+    MainWindow* pWindow = Window();
+    const std::shared_ptr<Tool> pTool = ActiveTool();
+    if (pWindow == nullptr || pTool == nullptr) {
+        return;
+    }
+    // The stamp library fills the left edge of the view above the tool's
+    // strip; a click on a stamp makes it the one the tool presses in.
+    ShowLibraryPanel(2);
+    const QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
+
+    QWidget* pProperties = CreateToolPropertiesWidget(true);
+    pProperties->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    const UIStyle* pStyle = UIStyle::GetInstance();
+    auto* pStrip = new QPropertiesPanelWidget(nullptr, Qt::WindowFlags(), false);
+    pStrip->setObjectName(QStringLiteral("StampToolStrip"));
+    pStrip->setStyleSheet(pStyle->GetPanelWidgetStyle() + pStyle->GetSliderStyle() + pStyle->GetToggleBoxStyle() +
+                          pStyle->GetCheckBoxStyle() + pStyle->GetComboBoxStyle() + pStyle->GetSpinBoxStyle());
+    if (pStyle->GetPropertiesPanelWidth() > 0) {
+        pStrip->setFixedWidth(pStyle->GetPropertiesPanelWidth());
+    }
+    pStrip->setFixedHeight(40);
+    AddWidgetToView(pStrip);
+    m_lPanelWidgets.append(pStrip);
+    PlaceInView(pStrip, 4, 2);
+    auto* pColumn = new QVBoxLayout(pStrip);
+    pColumn->setAlignment(Qt::AlignTop);
+    pColumn->setSpacing(0);
+    pColumn->setContentsMargins(0, 0, 0, 0);
+    auto* pRow = new QHBoxLayout;
+    pRow->setContentsMargins(0, 0, 0, 0);
+    pRow->addWidget(pProperties, 0, Qt::AlignVCenter);
+    for (const char* pColour : {"white", "#b3afab"}) {
+        auto* pLine = new QFrame(pStrip);
+        pLine->setFrameShape(QFrame::VLine);
+        pLine->setFixedSize(1, 40);
+        pLine->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+        pLine->setStyleSheet(QStringLiteral("background-color : %1; border : none;").arg(QLatin1String(pColour)));
+        pRow->addWidget(pLine, 0, Qt::AlignRight);
+    }
+    pColumn->addLayout(pRow);
+    const int nViewHeight = pWindow->GetGraphicsView() != nullptr ? pWindow->GetGraphicsView()->viewport()->height() : 0;
+    PlaceInView(pStrip, 0, pEnclosure != nullptr ? std::max(0, nViewHeight - 40) : 2);
+    m_pToolSection = pStrip;
+    m_pSectionTool = pTool;
 }
 
 void UIManager::CreateSelectToolPanel()

@@ -111,6 +111,10 @@ void UIManager::OnUpdatePosition(const QSize& size)
     if (m_nPanelMode == 1 && Window() != nullptr && Window()->GetLibraryEnclosure() != nullptr) {
         ShowLibraryPanel(0);
     }
+    // So does the stamp library, with the stamp tool's strip below it.
+    if (m_nPanelMode == 2 && ActiveTool() != nullptr) {
+        CreateStampToolPanel();
+    }
     if (m_pSliceOffsetSlider != nullptr) {
         const int nX = (size.width() - m_pSliceOffsetSlider->width()) / 2;
         const int nY = size.height() - 40;

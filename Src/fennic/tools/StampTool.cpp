@@ -394,6 +394,9 @@ void StampTool::ComputeUVs()
     m_vUVs.clear();
     m_pExpMap->GetUVs(m_vUVVertices, m_vUVs);
     m_pExpMap->ExtendByOneRing();
+    // Every vertex of a triangle that touches a UV vertex is mapped now; the
+    // edit reads the coordinates of all of them.
+    m_pExpMap->GetUVs(m_vMappedVertices, m_vMappedUVs);
     m_bUVsValid = true;
     xgm::DebugPrintf("[StampTool::ValidateStamp] UV computation time: %f\n", SecondsSince(start));
 }
@@ -409,17 +412,20 @@ bool StampTool::BuildRegion(xgm::LocalEditROI& roi, const float params[2])
     xgm::IsOutsideTriangle outside(&mesh);
     MeshIndexUtil::VerticesToTriangles(mesh, m_vUVVertices, roi.vROITriangles, &vScratch, &outside);
 
-    // The edit reads the map's coordinates from the mesh's UV pairs. They are
-    // part of the mesh's record, so the values they had come back right
-    // after the region is cut out: stamping never changes vertices it does
-    // not record.
+    // The edit reads the map's coordinates from the mesh's UV pairs, at every
+    // vertex of the region's triangles: those of the outer ring too, which
+    // the map reached in its last extension. A vertex left with the pair it
+    // had (from a file, from an earlier stamp) would pull its triangles into
+    // the narrowed region wherever it lies. The pairs are part of the mesh's
+    // record, so the values they had come back right after the region is cut
+    // out: stamping never changes vertices it does not record.
     std::vector<Wm4::Vector2f> vSaved;
     std::vector<unsigned> vWritten;
-    for (size_t i = 0; i < m_vUVVertices.size(); ++i) {
-        if (mesh.IsVertex(m_vUVVertices[i])) {
-            vWritten.push_back(m_vUVVertices[i]);
-            vSaved.push_back(mesh.GetVertexAux(m_vUVVertices[i]));
-            mesh.SetVertexAux(m_vUVVertices[i], m_vUVs[i]);
+    for (size_t i = 0; i < m_vMappedVertices.size(); ++i) {
+        if (mesh.IsVertex(m_vMappedVertices[i])) {
+            vWritten.push_back(m_vMappedVertices[i]);
+            vSaved.push_back(mesh.GetVertexAux(m_vMappedVertices[i]));
+            mesh.SetVertexAux(m_vMappedVertices[i], m_vMappedUVs[i]);
         }
     }
     m_pMeshEditUV->RestrictROI(roi, params);

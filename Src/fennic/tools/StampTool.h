@@ -164,6 +164,9 @@ private:
     std::unique_ptr<xgm::MeshExpMap> m_pExpMap;
     std::vector<unsigned> m_vUVVertices;
     std::vector<Wm4::Vector2f> m_vUVs;
+    // Every vertex the map reached, one ring beyond the UV vertices, and its UV.
+    std::vector<unsigned> m_vMappedVertices;
+    std::vector<Wm4::Vector2f> m_vMappedUVs;
     std::vector<xgm::LocalEditROI> m_vROIs;
     xgm::BitSet m_ReplacedTriangles;
     std::shared_ptr<xgm::LocalMeshEditUV> m_pMeshEditUV;

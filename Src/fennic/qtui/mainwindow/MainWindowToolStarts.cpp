@@ -318,9 +318,16 @@ void MainWindow::OnBeginStrokeSelection()
 
 void MainWindow::OnBeginBrush()
 {
-    // The brush-texture list beside the view comes with the asset library.
-    if (StartTool({kSurfaceBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
-                   DirectToolStart::AcceptAndEndAll}) != nullptr) {
+    // With any other number of objects selected nothing changes.
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr ||
+        m_pCurrentContext->GetScene()->GetSelection().size() != 1) {
+        return;
+    }
+    const bool bStarted = StartTool({kSurfaceBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+                                     DirectToolStart::AcceptAndEndAll}) != nullptr;
+    // The library panel offers the brush images, whether the brush started or not.
+    ShowLibraryList(1);
+    if (bStarted) {
         m_bLastBrushWasSurface = true;
     }
 }
@@ -335,9 +342,15 @@ void MainWindow::OnBeginVolBrush()
 
 void MainWindow::OnBeginStamp()
 {
-    // The polygon list beside the view comes with the asset library.
+    // With any other number of objects selected nothing changes.
+    if (m_pScene3D == nullptr || m_pCurrentContext == nullptr ||
+        m_pCurrentContext->GetScene()->GetSelection().size() != 1) {
+        return;
+    }
     StartTool({kStamp, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                DirectToolStart::AcceptAndEndAll});
+    // The library panel offers the stamps.
+    ShowLibraryList(2);
 }
 
 void MainWindow::OnBeginDuplicate()

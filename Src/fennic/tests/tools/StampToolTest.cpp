@@ -156,6 +156,51 @@ TEST_F(StampRig, TheStoredCommandStampsOneNewGroupIntoAClosedSphereAndUndoIsExac
     EXPECT_TRUE(IsClosedAndManifold(mesh));
 }
 
+// The program's own edit, an inserted outline, reads the map's UVs at every
+// vertex of the region's triangles. Whatever UV pairs the mesh brought along
+// (none from an STL file, left-overs of an earlier stamp), the region stays
+// one disc and the outline goes in.
+class OutlineStampRig : public StampRig
+{
+protected:
+    // Every vertex's UV pair drawn from [-spread, spread]^2 (all (0, 0) for 0).
+    void StampsInWithPairsSpreadOver(float fSpread)
+    {
+        m_pSettings->SetStampEdit(std::make_shared<xgm::InsertPolyLineEditUV>());
+        auto pObject = SphereObject(1.0f);
+        xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+        uint32_t nState = 12345;
+        auto next = [&] {
+            nState = nState * 214013u + 2531011u;
+            return fSpread * (static_cast<float>((nState >> 16) & 0x7FFF) / 16383.5f - 1.0f);
+        };
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            const float u = next();
+            mesh.SetVertexAux(*it, Vector2f(u, next()));
+        }
+        ASSERT_NE(Start(pObject), nullptr);
+        const std::vector<unsigned char> vBefore = Record();
+        const unsigned nTriangles = mesh.GetTriangleCount();
+
+        ASSERT_TRUE(StampAt(Vector3f(0.3f, 0.2f, 2.0f), 0.3f)) << "the stamp went in";
+        EXPECT_EQ(m_pTool->GetNewGroupIDs().size(), 1u);
+        EXPECT_GT(mesh.GetTriangleCount(), nTriangles);
+        EXPECT_TRUE(IsClosedAndManifold(mesh));
+        m_pHistory->Undo(false);
+        EXPECT_EQ(Record(), vBefore) << "undo restores the sphere byte for byte";
+    }
+};
+
+TEST_F(OutlineStampRig, TheOutlineGoesIntoAMeshWithoutUVPairsAsReadFromAnSTLFile)
+{
+    StampsInWithPairsSpreadOver(0.0f);
+}
+
+TEST_F(OutlineStampRig, TheOutlineGoesIntoAMeshWithPairsScatteredOverTheStamp)
+{
+    StampsInWithPairsSpreadOver(0.3f);
+}
+
 TEST_F(StampRig, NormalsAwayFromTheStampStayAsTheMeshHadThem)
 {
     // Normals that are no estimate (as a file may bring them): the stamp
