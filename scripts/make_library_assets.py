@@ -289,7 +289,7 @@ def bounds_centre(verts):
 
 def render_icon(verts, faces, size=128, samples=2):
     """The part seen from above and in front, lit from the upper left, on a
-    transparent ground: RGBA rows."""
+    transparent ground, as a PNG."""
     view = (0.55, 0.45, 0.7)
     n = math.sqrt(sum(c * c for c in view))
     back = tuple(c / n for c in view)
@@ -362,7 +362,9 @@ def render_icon(verts, faces, size=128, samples=2):
             else:
                 row += bytes(4)
         rows.append(row)
-    return png_bytes(size, size, 4, rows)
+    # A part's icon file holds the picture as the program writes one: bottom
+    # row first. The part library reads it back that way up.
+    return png_bytes(size, size, 4, rows[::-1])
 
 
 def solid_part(comment, shape):
