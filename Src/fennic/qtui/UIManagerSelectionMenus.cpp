@@ -529,7 +529,6 @@ void UIManager::CreateStampToolPanel()
     // The stamp library fills the left edge of the view above the tool's
     // strip; a click on a stamp makes it the one the tool presses in.
     ShowLibraryPanel(2);
-    const QWidget* pEnclosure = pWindow->GetLibraryEnclosure();
 
     QWidget* pProperties = CreateToolPropertiesWidget(true);
     pProperties->setAttribute(Qt::WA_LayoutUsesWidgetRect);
@@ -544,7 +543,6 @@ void UIManager::CreateStampToolPanel()
     pStrip->setFixedHeight(40);
     AddWidgetToView(pStrip);
     m_lPanelWidgets.append(pStrip);
-    PlaceInView(pStrip, 4, 2);
     auto* pColumn = new QVBoxLayout(pStrip);
     pColumn->setAlignment(Qt::AlignTop);
     pColumn->setSpacing(0);
@@ -561,8 +559,10 @@ void UIManager::CreateStampToolPanel()
         pRow->addWidget(pLine, 0, Qt::AlignRight);
     }
     pColumn->addLayout(pRow);
-    const int nViewHeight = pWindow->GetGraphicsView() != nullptr ? pWindow->GetGraphicsView()->viewport()->height() : 0;
-    PlaceInView(pStrip, 0, pEnclosure != nullptr ? std::max(0, nViewHeight - 40) : 2);
+    // At the bottom 40 pixels of the view, right under the library.
+    const int nViewHeight =
+        pWindow->GetGraphicsView() != nullptr ? pWindow->GetGraphicsView()->viewport()->height() : 0;
+    PlaceInView(pStrip, 0, std::max(0, nViewHeight - 40));
     m_pToolSection = pStrip;
     m_pSectionTool = pTool;
 }

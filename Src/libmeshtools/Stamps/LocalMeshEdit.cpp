@@ -198,6 +198,7 @@ bool InsertPolyLineEditUV::Apply(LocalEditROI& roi, const float params[2], ISurf
         vScaled.push_back(p);
     }
     m_vInserted.clear();
+    m_vNewGroups.clear();
 
     PlanarPolygon polygon = MakeClosedPolygon(vScaled);
     if (!m_bClosed && !polygon.vEdges.empty()) {
@@ -223,6 +224,7 @@ bool InsertPolyLineEditUV::Apply(LocalEditROI& roi, const float params[2], ISurf
             }
         }
         std::sort(m_vInserted.begin(), m_vInserted.end());
+        m_vNewGroups = vRegionGroups;
         if (bOutside) {
             char buffer[1024];
             std::snprintf(buffer, sizeof(buffer), "Polygon was outside UV bounds, but still did the insert\n");

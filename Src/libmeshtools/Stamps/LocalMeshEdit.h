@@ -115,6 +115,10 @@ public:
     std::string GetTypeName() const override { return "InsertPolylineEditUV"; }
     std::string GetDisplayName() const override { return "InsertPolyline"; }
     void GetInsertedVertices(std::vector<unsigned>& vVertices) const override { vVertices = m_vInserted; }
+    /// The groups the last insertion gave the enclosed triangles, as ids of
+    /// the region copy: the copy knows only the groups it holds, so the tool
+    /// that stitches it back gives each a fresh group of the mesh.
+    void GetNewGroupIDs(std::vector<unsigned>& vGroups) const override { vGroups = m_vNewGroups; }
 
     /// Null: the default circle. Otherwise the first boundary loop of the mesh
     /// in x and y, made counter-clockwise, mirrored in x, closed and
@@ -144,6 +148,7 @@ protected:
     Wm4::AxisAlignedBox2f m_Bounds;
     bool m_bClosed = true;
     std::vector<unsigned> m_vInserted;
+    std::vector<unsigned> m_vNewGroups;
 };
 
 /// Cuts a polygonal hole, scaled by params[0], out of the region.

@@ -159,7 +159,8 @@ TEST_F(StampRig, TheStoredCommandStampsOneNewGroupIntoAClosedSphereAndUndoIsExac
 // The program's own edit, an inserted outline, reads the map's UVs at every
 // vertex of the region's triangles. Whatever UV pairs the mesh brought along
 // (none from an STL file, left-overs of an earlier stamp), the region stays
-// one disc and the outline goes in.
+// one disc and the outline goes in. What it encloses becomes a face group of
+// its own, apart from the groups the mesh has elsewhere.
 class OutlineStampRig : public StampRig
 {
 protected:
@@ -178,12 +179,35 @@ protected:
             const float u = next();
             mesh.SetVertexAux(*it, Vector2f(u, next()));
         }
+        // The back half, far from the stamp, is a group of its own.
+        const unsigned nBackGroup = mesh.AllocateGroupID();
+        auto countOf = [&mesh](unsigned nGroup) {
+            unsigned n = 0;
+            for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+                n += mesh.GetTriangleGroup(*it) == nGroup ? 1 : 0;
+            }
+            return n;
+        };
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            Vector3f vTri[3];
+            mesh.GetTriVertices(*it, vTri);
+            if (vTri[0].Z() + vTri[1].Z() + vTri[2].Z() < 0.0f) {
+                mesh.SetTriangleGroup(*it, nBackGroup);
+            }
+        }
+        const unsigned nBack = countOf(nBackGroup);
+        ASSERT_GT(nBack, 0u);
         ASSERT_NE(Start(pObject), nullptr);
         const std::vector<unsigned char> vBefore = Record();
         const unsigned nTriangles = mesh.GetTriangleCount();
 
         ASSERT_TRUE(StampAt(Vector3f(0.3f, 0.2f, 2.0f), 0.3f)) << "the stamp went in";
-        EXPECT_EQ(m_pTool->GetNewGroupIDs().size(), 1u);
+        ASSERT_EQ(m_pTool->GetNewGroupIDs().size(), 1u);
+        const unsigned nNew = m_pTool->GetNewGroupIDs()[0];
+        EXPECT_NE(nNew, 0u);
+        EXPECT_NE(nNew, nBackGroup) << "not merged with the back half's group";
+        EXPECT_GT(countOf(nNew), 0u);
+        EXPECT_EQ(countOf(nBackGroup), nBack);
         EXPECT_GT(mesh.GetTriangleCount(), nTriangles);
         EXPECT_TRUE(IsClosedAndManifold(mesh));
         m_pHistory->Undo(false);

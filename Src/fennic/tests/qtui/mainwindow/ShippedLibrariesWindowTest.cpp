@@ -13,14 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsProxyWidget>
-#include <QLabel>
 #include <QListView>
 #include <QTest>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -49,6 +50,8 @@
 #include "qtui/librarylists/QBrushTextureLibraryListView.h"
 #include "qtui/librarylists/QPolygonPartLibraryListView.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/panels/ToolParamWidget.h"
+#include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/AbstractUI.h"
@@ -115,15 +118,21 @@ std::set<unsigned> GroupsOf(const xgm::VFTriangleMesh& mesh)
     return groups;
 }
 
-// Whether a label with the text is shown inside the widget.
-bool ShowsLabel(QWidget* pWidget, const QString& sText)
+// The shown property sections inside the widget: each title with the
+// labels of its rows.
+std::map<QString, QStringList> ShownSections(QWidget* pWidget)
 {
-    for (const QLabel* pLabel : pWidget->findChildren<QLabel*>()) {
-        if (pLabel->text() == sText && pLabel->isVisibleTo(pWidget)) {
-            return true;
+    std::map<QString, QStringList> sections;
+    for (fcStandardToolProperties* pPanel : pWidget->findChildren<fcStandardToolProperties*>()) {
+        if (!pPanel->isVisibleTo(pWidget)) {
+            continue;
+        }
+        QStringList& vRows = sections[pPanel->GetTitle()];
+        for (const auto& pRow : pPanel->GetParamWidgets()) {
+            vRows.append(pRow->m_sLabel);
         }
     }
-    return false;
+    return sections;
 }
 
 class ShippedLibrariesWindowTest : public test::WindowTest
@@ -169,7 +178,6 @@ TEST_F(ShippedLibrariesWindowTest, ANewUsersWindowListsTheShippedLibrariesAndIts
     pWindow->resize(1000, 760);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
     ASSERT_EQ(pWindow->OpenFileAtStartup(sBall, false), 1);
-    pWindow->BuildLibraryPanel();
 
     // Every shipped entry loads.
     LibraryManager* pLibraries = LibraryManager::GetInstance();
@@ -239,7 +247,7 @@ TEST_F(ShippedLibrariesWindowTest, ANewUsersWindowListsTheShippedLibrariesAndIts
     pContext->GetScene()->SelectObject(pBall, false, true);
     const xgm::VFTriangleMesh& mesh = *pBall->GetSurface()->GetMesh();
     pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 90), Wm4::Vector3f(0, 0, 0),
-                                                    Wm4::Vector3f(0, 1, 0));
+                                                     Wm4::Vector3f(0, 1, 0));
     QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
     pViewport->repaint();
 
@@ -288,8 +296,11 @@ TEST_F(ShippedLibrariesWindowTest, ANewUsersWindowListsTheShippedLibrariesAndIts
     QWidget* pProperties = pUI->GetToolPropertiesPanel();
     ASSERT_NE(pProperties, nullptr);
     EXPECT_TRUE(pProperties->isVisible()) << "the smoothing brush's panel is shown";
-    EXPECT_TRUE(ShowsLabel(pProperties, "Strength"));
-    EXPECT_TRUE(ShowsLabel(pProperties, "Fixed Boundary"));
+    const std::map<QString, QStringList> sections = ShownSections(pProperties);
+    ASSERT_EQ(sections.count("Brush"), 1u);
+    ASSERT_EQ(sections.count("SmoothBrush"), 1u);
+    EXPECT_EQ(sections.at("Brush"), QStringList({"Strength", "Size"}));
+    EXPECT_EQ(sections.at("SmoothBrush"), QStringList({"Fixed Boundary", "Type"}));
     EXPECT_FALSE(pWindow->GetLibraryEnclosure()->isVisible());
 
     // Key 3: the surface brush, with the brush images beside its panel; a
