@@ -1,6 +1,7 @@
 // The face selection tool on a sphere of about 1 M triangles: one brush stamp
 // of each kind (the octree's box query, the connected flood and the geodesic
-// disc) and SelectVisible (one octree ray per vertex, one more per partly
+// disc), selecting the whole mesh as Ctrl+A does (the selection's sets, its
+// border and the recorded undo step), and SelectVisible (one octree ray per vertex, one more per partly
 // visible triangle), beside CGAL's AABB_tree answering the same visibility
 // rays (first hit) on the same triangles.
 
@@ -23,6 +24,7 @@
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
+#include "Operators/SurfaceReducer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -115,6 +117,47 @@ void BM_SelectVisible(benchmark::State& state)
     state.counters["vertices"] = static_cast<double>(rig.pObject->GetSurface()->GetMesh()->GetVertexCount());
 }
 BENCHMARK(BM_SelectVisible)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ctrl+A on a mesh with nothing selected: the whole mesh selected and recorded
+// as one undo step, then cleared again (untimed) for the next iteration.
+void BM_SelectAll(benchmark::State& state)
+{
+    Rig& rig = SharedRig();
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.pTool->RestoreSelection({});
+        state.ResumeTiming();
+        rig.pTool->SelectConnectedOrAll(false, true);
+        benchmark::DoNotOptimize(rig.pTool->HasSelection());
+    }
+    state.counters["triangles"] = static_cast<double>(rig.pObject->GetSurface()->GetMesh()->GetTriangleCount());
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An edit tool started on the whole mesh: its region operator takes the
+// selected triangles and sets up their components, regions, border loops and
+// region meshes (the reducer's operator; the others share this step).
+void BM_EditRegionSetup(benchmark::State& state)
+{
+    Rig& rig = SharedRig();
+    const xgm::VFTriangleMesh& mesh = *rig.pObject->GetSurface()->GetMesh();
+    std::set<unsigned> sAll;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            sAll.insert(sAll.end(), t);
+        }
+    }
+    size_t nRegions = 0;
+    for (auto _ : state) {
+        xgm::SurfaceReducer reducer;
+        reducer.Initialize(rig.pObject->GetSurface().get());
+        benchmark::DoNotOptimize(reducer.SetEditTriangles(sAll));
+        nRegions = reducer.GetROIs().size();
+    }
+    state.counters["triangles"] = static_cast<double>(sAll.size());
+    state.counters["regions"] = static_cast<double>(nRegions);
+}
+BENCHMARK(BM_EditRegionSetup)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same vertex visibility rays through CGAL's AABB_tree (tree built once).
 void BM_CgalVisibilityRays(benchmark::State& state)

@@ -20,18 +20,6 @@ using xgm::BorrowedTriangleBit;
 
 constexpr unsigned VisitedBit = 8;
 
-// The set's live triangles (ids of dead slots would read stale records).
-std::set<unsigned> LiveTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& triangles)
-{
-    std::set<unsigned> live;
-    for (unsigned tID : triangles) {
-        if (mesh.IsTriangle(tID)) {
-            live.insert(live.end(), tID);
-        }
-    }
-    return live;
-}
-
 }  // namespace
 
 namespace MeshUtils {
@@ -67,26 +55,39 @@ template <class Joins>
 void SplitIntoComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles, FloodNeighbours neighbours,
                          Joins joins, std::vector<std::vector<unsigned>>& vComponents)
 {
-    const std::set<unsigned> inSet = LiveTriangles(mesh, triangles);
-    std::set<unsigned> remaining = inSet;
+    // Membership and what is taken as bits: the flood asks about every
+    // neighbour of every triangle, which ordered sets answer slowly on large
+    // selections. Components start at the lowest id not yet taken.
+    const unsigned n = mesh.GetMaxTriangleID();
+    std::vector<unsigned> vLive;
+    xgm::BitSet inSet(n);
+    for (unsigned tID : triangles) {
+        if (tID < n && mesh.IsTriangle(tID)) {
+            vLive.push_back(tID);
+            inSet.Set(tID);
+        }
+    }
+    xgm::BitSet taken(n);
     BorrowedTriangleBit visited(mesh, VisitedBit);
     const bool bAllocatedBit1 = visited.Acquired();
     lgASSERT(bAllocatedBit1);
-    for (unsigned tID : inSet) {
+    for (unsigned tID : vLive) {
         visited.Clear(tID);
     }
-    while (!remaining.empty()) {
-        const unsigned tFirst = *remaining.begin();
+    for (unsigned tFirst : vLive) {
+        if (taken.Get(tFirst)) {
+            continue;
+        }
         std::vector<unsigned> vComponent;
         auto Take = [&](unsigned tID) {
-            remaining.erase(tID);
+            taken.Set(tID);
             vComponent.push_back(tID);
         };
         Take(tFirst);
         visited.Set(tFirst);
         FloodFillTriangles(
             tFirst, visited,
-            [&](unsigned, unsigned tTo) { return inSet.count(tTo) != 0 && joins(tFirst, tTo); }, Take,
+            [&](unsigned, unsigned tTo) { return tTo < n && inSet.Get(tTo) && joins(tFirst, tTo); }, Take,
             FloodOptions{FloodOrder::DepthFirst, neighbours});
         vComponents.push_back(std::move(vComponent));
     }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/BitSet.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/BorrowedFlagBit.h"
 #include "mesh/core/IDMap.h"
@@ -21,9 +22,24 @@ namespace {
 // Vertex flag bit that marks loop vertices already met by the record form.
 constexpr unsigned LoopVertexBit = 8;
 
-bool InRegion(const VFTriangleMesh& mesh, const std::set<unsigned>& region, unsigned tID)
+// The region's live triangles, one bit per triangle id: a border walk asks
+// about every neighbour of every region triangle, which an ordered set answers
+// in logarithmic time with a cache miss per level.
+xgm::BitSet RegionBits(const VFTriangleMesh& mesh, const std::set<unsigned>& region)
 {
-    return mesh.IsTriangle(tID) && region.count(tID) != 0;
+    const unsigned n = mesh.GetMaxTriangleID();
+    xgm::BitSet bits(n);
+    for (unsigned tID : region) {
+        if (tID < n && mesh.IsTriangle(tID)) {
+            bits.Set(tID);
+        }
+    }
+    return bits;
+}
+
+bool InRegion(const xgm::BitSet& region, unsigned tID)
+{
+    return tID < region.size() && region.Get(tID);
 }
 
 // The triangle runs from a straight to b somewhere along its corners.
@@ -54,9 +70,32 @@ bool HasCorners(const VFTriangleMesh& mesh, unsigned tID, unsigned a, unsigned b
 // Collects the region boundary edges into an ordered set, looking only at the
 // region's own triangles.
 void CollectRegionBoundaryEdges(const VFTriangleMesh& mesh, const std::set<unsigned>& region,
-                                std::set<unsigned>& edges)
+                                const xgm::BitSet& inRegion, std::set<unsigned>& edges)
 {
     std::vector<unsigned> vEdgeTris;
+    if (region.size() >= mesh.GetTriangleCount() / 4) {
+        // A region of much of the mesh: one pass over the mesh's edges finds
+        // the same edges without a search per triangle side.
+        for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+            const unsigned eID = *it;
+            if (mesh.IsNonManifold(eID)) {
+                mesh.GetEdgeTriangles(eID, vEdgeTris);
+                const auto nIn = std::count_if(vEdgeTris.begin(), vEdgeTris.end(),
+                                               [&](unsigned t) { return InRegion(inRegion, t); });
+                if (nIn == 1) {
+                    edges.insert(edges.end(), eID);
+                }
+                continue;
+            }
+            unsigned nVertices[2];
+            unsigned nTris[2];
+            mesh.GetEdge(eID, nVertices, nTris);
+            if (InRegion(inRegion, nTris[0]) != InRegion(inRegion, nTris[1])) {
+                edges.insert(edges.end(), eID);
+            }
+        }
+        return;
+    }
     for (unsigned tID : region) {
         if (!mesh.IsTriangle(tID)) {
             continue;
@@ -75,7 +114,7 @@ void CollectRegionBoundaryEdges(const VFTriangleMesh& mesh, const std::set<unsig
             if (mesh.IsNonManifold(eID)) {
                 mesh.GetEdgeTriangles(eID, vEdgeTris);
                 const auto nIn = std::count_if(vEdgeTris.begin(), vEdgeTris.end(),
-                                               [&](unsigned t) { return InRegion(mesh, region, t); });
+                                               [&](unsigned t) { return InRegion(inRegion, t); });
                 if (nIn == 1) {
                     edges.insert(eID);
                 }
@@ -84,8 +123,8 @@ void CollectRegionBoundaryEdges(const VFTriangleMesh& mesh, const std::set<unsig
             unsigned nVertices[2];
             unsigned nTris[2];
             mesh.GetEdge(eID, nVertices, nTris);
-            const bool bIn0 = InRegion(mesh, region, nTris[0]);
-            const bool bIn1 = InRegion(mesh, region, nTris[1]);
+            const bool bIn0 = InRegion(inRegion, nTris[0]);
+            const bool bIn1 = InRegion(inRegion, nTris[1]);
             if (!bIn0 && !bIn1) {
                 lgASSERT(bIn0 || bIn1);
                 continue;
@@ -118,8 +157,9 @@ namespace MeshUtils {
 bool FindROIBoundaryLoops(const VFTriangleMesh& mesh, const std::set<unsigned>& region,
                           std::vector<std::vector<unsigned>>& vLoops)
 {
+    const xgm::BitSet inRegion = RegionBits(mesh, region);
     std::set<unsigned> edges;
-    CollectRegionBoundaryEdges(mesh, region, edges);
+    CollectRegionBoundaryEdges(mesh, region, inRegion, edges);
 
     // Each step of a walk uses up one boundary edge, so a walk that has not
     // closed after more steps than there are edges never will (a damaged
@@ -191,7 +231,7 @@ bool FindROIBoundaryLoops(const VFTriangleMesh& mesh, const std::set<unsigned>& 
         mesh.GetEdgeTriangles(eID, vEdgeTris);
         unsigned tLast = IMesh::InvalidID;
         for (unsigned t : vEdgeTris) {
-            if (InRegion(mesh, region, t)) {
+            if (InRegion(inRegion, t)) {
                 tLast = t;
             }
         }
@@ -276,6 +316,7 @@ bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region
 
 void GetROIBoundaryVertices(const VFTriangleMesh& mesh, const std::set<unsigned>& region, std::set<unsigned>& vertices)
 {
+    const xgm::BitSet inRegion = RegionBits(mesh, region);
     std::vector<unsigned> vEdges;
     MeshIndexUtil::TrianglesToEdges(mesh, region, vEdges);
     std::vector<unsigned> vEdgeTris;
@@ -284,7 +325,7 @@ void GetROIBoundaryVertices(const VFTriangleMesh& mesh, const std::set<unsigned>
         vEdgeTris.clear();
         mesh.GetEdge(eID, nVertices, vEdgeTris);
         const auto nIn = std::count_if(vEdgeTris.begin(), vEdgeTris.end(),
-                                       [&](unsigned t) { return InRegion(mesh, region, t); });
+                                       [&](unsigned t) { return InRegion(inRegion, t); });
         if (nIn == 1) {
             vertices.insert(nVertices[0]);
             vertices.insert(nVertices[1]);

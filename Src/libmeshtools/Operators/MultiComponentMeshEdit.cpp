@@ -82,32 +82,39 @@ constexpr unsigned kSearchBit = 8;
 template <typename Search>
 void KeepSearchMarks(VFTriangleMesh& mesh, const std::set<unsigned>& sTriangles, Search search)
 {
-    std::vector<std::pair<unsigned, bool>> vTriangleMarks, vVertexMarks;
+    // Only the marks that were set are listed (usually none): afterwards every
+    // mark of the set's triangles and vertices is cleared and those are set again.
+    std::vector<unsigned> vMarkedTriangles, vMarkedVertices;
     for (unsigned tID : sTriangles) {
         if (!mesh.IsTriangle(tID)) {
             continue;
         }
-        vTriangleMarks.emplace_back(tID, mesh.IsTriangleFlagSet(tID, kSearchBit));
+        if (mesh.IsTriangleFlagSet(tID, kSearchBit)) {
+            vMarkedTriangles.push_back(tID);
+        }
         const unsigned* pTri = mesh.GetTriangle(tID);
         for (int j = 0; j < 3; ++j) {
-            vVertexMarks.emplace_back(pTri[j], mesh.IsVertexFlagSet(pTri[j], kSearchBit));
+            if (mesh.IsVertexFlagSet(pTri[j], kSearchBit)) {
+                vMarkedVertices.push_back(pTri[j]);
+            }
         }
     }
     search();
-    for (const auto& mark : vTriangleMarks) {
-        if (mark.second) {
-            mesh.SetTriangleFlag(mark.first, kSearchBit);
-        } else {
-            mesh.ClearTriangleFlag(mark.first, kSearchBit);
+    for (unsigned tID : sTriangles) {
+        if (!mesh.IsTriangle(tID)) {
+            continue;
+        }
+        mesh.ClearTriangleFlag(tID, kSearchBit);
+        const unsigned* pTri = mesh.GetTriangle(tID);
+        for (int j = 0; j < 3; ++j) {
+            mesh.ClearVertexFlag(pTri[j], kSearchBit);
         }
     }
-    // A vertex listed twice has the same mark in both entries.
-    for (const auto& mark : vVertexMarks) {
-        if (mark.second) {
-            mesh.SetVertexFlag(mark.first, kSearchBit);
-        } else {
-            mesh.ClearVertexFlag(mark.first, kSearchBit);
-        }
+    for (unsigned tID : vMarkedTriangles) {
+        mesh.SetTriangleFlag(tID, kSearchBit);
+    }
+    for (unsigned vID : vMarkedVertices) {
+        mesh.SetVertexFlag(vID, kSearchBit);
     }
 }
 
@@ -246,13 +253,23 @@ bool MultiComponentMeshEdit::RecomputeROI()
             }
         }
         roi.sTriangles = component.sTriangles;
-        roi.ROIVertexMap = IDMap(IDMap::Sparse);
-        roi.ROITriangleMap = IDMap(IDMap::Sparse);
+        // A region of a small part of a large mesh keeps maps whose memory
+        // follows the region; one of a large part (a whole-mesh selection)
+        // takes flat tables, which fill and look up far faster.
+        const IDMap::MapMode eMapMode =
+            roi.sTriangles.size() >= mesh.GetMaxTriangleID() / 8 ? IDMap::Dense : IDMap::Sparse;
+        roi.ROIVertexMap = IDMap(eMapMode);
+        roi.ROITriangleMap = IDMap(eMapMode);
         if (roi.bValid) {
             ExpandROI(component, roi);
             roi.vLoops.clear();
-            KeepSearchMarks(mesh, roi.sTriangles,
-                            [&]() { MeshUtils::FindROIBoundaryLoops(mesh, roi.sTriangles, roi.vLoops); });
+            if (roi.sTriangles == component.sTriangles) {
+                // Not expanded: its border is the component's, already found.
+                roi.vLoops = component.vLoops;
+            } else {
+                KeepSearchMarks(mesh, roi.sTriangles,
+                                [&]() { MeshUtils::FindROIBoundaryLoops(mesh, roi.sTriangles, roi.vLoops); });
+            }
         }
         const unsigned nInterior = static_cast<unsigned>(
             std::count_if(roi.vLoops.begin(), roi.vLoops.end(), [](const ROILoop& l) { return l.bHasInteriorEdge; }));

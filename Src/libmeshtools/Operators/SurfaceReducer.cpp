@@ -135,7 +135,8 @@ bool SurfaceReducer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     const ROI& roi = m_vROIs[nROI];
     info.vTriangles.clear();
     for (unsigned tID : m_vComponents[nROI].sTriangles) {
-        info.vTriangles.insert(roi.ROITriangleMap.GetNew(tID));
+        // The region mesh numbers its triangles in the order of their old ids.
+        info.vTriangles.insert(info.vTriangles.end(), roi.ROITriangleMap.GetNew(tID));
     }
     fcASSERT(info.vTriangles.find(IMesh::InvalidID) == info.vTriangles.end());
     float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;

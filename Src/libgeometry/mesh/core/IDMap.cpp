@@ -21,6 +21,17 @@ unsigned LookupDense(const std::vector<unsigned>& vTable, unsigned nID, bool bPa
     return bPassThrough ? nID : IDMap::InvalidID;
 }
 
+// Renumbering passes mostly record ascending ids: those go in at the end of
+// the map without a search.
+void AssignSparse(std::map<unsigned, unsigned>& mTable, unsigned nKey, unsigned nValue)
+{
+    if (mTable.empty() || mTable.rbegin()->first < nKey) {
+        mTable.emplace_hint(mTable.end(), nKey, nValue);
+    } else {
+        mTable[nKey] = nValue;
+    }
+}
+
 unsigned LookupSparse(const std::map<unsigned, unsigned>& mTable, unsigned nID, bool bPassThrough)
 {
     auto found = mTable.find(nID);
@@ -103,9 +114,9 @@ void IDMap::SetMapping(unsigned vOld, unsigned vNew)
         lgASSERT(vNew == vOld+m_nShift);
         break;
     case Sparse:
-        m_mOldToNew[vOld] = vNew;
+        AssignSparse(m_mOldToNew, vOld, vNew);
         if (vNew != InvalidID) {
-            m_mNewToOld[vNew] = vOld;
+            AssignSparse(m_mNewToOld, vNew, vOld);
         }
         break;
     case Dense:

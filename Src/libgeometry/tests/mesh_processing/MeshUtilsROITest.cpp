@@ -116,6 +116,93 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopShapeCase{"WholeMesh", 0, 4, 0, 4, false, {20}}),
     [](const ::testing::TestParamInfo<LoopShapeCase>& info) { return std::string(info.param.pName); });
 
+// A region's loops do not depend on how much of the mesh it covers: the search
+// takes another path for a region of much of the mesh than for a small one, and
+// both must give the same loops, in the same order and orientation. Each region
+// is searched on the 5 x 5 grid alone (a large share of the mesh) and again
+// with a large separate grid appended after it (a small share).
+struct CoverageCase
+{
+    const char* pName;
+    std::set<unsigned> region;
+    bool bFin;  // a triangle on the grid's edge (0,0)-(1,0) makes that edge non-manifold
+};
+
+void PrintTo(const CoverageCase& c, std::ostream* pStream)
+{
+    *pStream << c.pName;
+}
+
+class RegionLoopCoverage : public ::testing::TestWithParam<CoverageCase>
+{
+};
+
+TEST_P(RegionLoopCoverage, SameLoopsWhateverTheShareOfTheMesh)
+{
+    const CoverageCase& c = GetParam();
+    auto Build = [&](InspectableMesh& mesh, bool bLargeRest) {
+        meshtest::AddGrid(mesh, 5, 5);
+        if (c.bFin) {
+            const unsigned apex = mesh.AppendVertex(Wm4::Vector3f(0.5f, 0.0f, 1.0f));
+            mesh.AppendTriangle(1, 0, apex);
+        }
+        if (bLargeRest) {
+            meshtest::AddGrid(mesh, 20, 20);
+        }
+    };
+    InspectableMesh alone, withRest;
+    Build(alone, false);
+    Build(withRest, true);
+    ASSERT_GE(c.region.size() * 4, static_cast<size_t>(alone.GetTriangleCount()));
+    ASSERT_LT(c.region.size() * 4, static_cast<size_t>(withRest.GetTriangleCount()));
+
+    std::vector<std::vector<unsigned>> vAlone, vWithRest;
+    const bool bAlone = MeshUtils::FindROIBoundaryLoops(alone, c.region, vAlone);
+    const bool bWithRest = MeshUtils::FindROIBoundaryLoops(withRest, c.region, vWithRest);
+    EXPECT_EQ(bAlone, bWithRest);
+    EXPECT_EQ(vAlone, vWithRest);
+
+    std::vector<MeshUtils::ROIBoundaryLoop> vRecordsAlone, vRecordsWithRest;
+    MeshUtils::FindROIBoundaryLoops(alone, c.region, vRecordsAlone);
+    MeshUtils::FindROIBoundaryLoops(withRest, c.region, vRecordsWithRest);
+    ASSERT_EQ(vRecordsAlone.size(), vRecordsWithRest.size());
+    for (size_t k = 0; k < vRecordsAlone.size(); ++k) {
+        EXPECT_EQ(vRecordsAlone[k].vLoop, vRecordsWithRest[k].vLoop) << k;
+        EXPECT_EQ(vRecordsAlone[k].bManifold, vRecordsWithRest[k].bManifold) << k;
+        EXPECT_EQ(vRecordsAlone[k].bHasMeshBoundaryEdge, vRecordsWithRest[k].bHasMeshBoundaryEdge) << k;
+        EXPECT_EQ(vRecordsAlone[k].vOnMeshBoundary, vRecordsWithRest[k].vOnMeshBoundary) << k;
+    }
+}
+
+std::set<unsigned> Without(std::set<unsigned> region, std::initializer_list<unsigned> ids)
+{
+    for (unsigned t : ids) {
+        region.erase(t);
+    }
+    return region;
+}
+
+std::set<unsigned> WithCell(std::set<unsigned> region, unsigned i, unsigned j)
+{
+    regiontest::AddGridCell(region, 5, i, j);
+    return region;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, RegionLoopCoverage,
+    ::testing::Values(CoverageCase{"WholeGrid", GridBlock(5, 0, 4, 0, 4), false},
+                      CoverageCase{"Annulus", Without(GridBlock(5, 1, 4, 1, 4), {24, 25}), false},
+                      CoverageCase{"TwoPieces", WithCell(GridBlock(5, 0, 4, 0, 2), 2, 4), false},
+                      CoverageCase{"BowTie", WithCell(GridBlock(5, 0, 2, 0, 2), 3, 3), false},
+                      CoverageCase{"FinOutside", GridBlock(5, 0, 4, 0, 3), true},
+                      CoverageCase{"FinInside", [] {
+                                       std::set<unsigned> region = GridBlock(5, 0, 4, 0, 3);
+                                       region.insert(50);  // the fin itself
+                                       return region;
+                                   }(),
+                                   true}),
+    [](const ::testing::TestParamInfo<CoverageCase>& info) { return std::string(info.param.pName); });
+
 TEST(FindROIBoundaryLoops, LoopLongerThanAnyFixedStepCapStillCloses)
 {
     // The border of a strip 50000 cells long has 100002 vertices: more steps
