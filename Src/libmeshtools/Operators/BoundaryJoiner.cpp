@@ -7,6 +7,7 @@
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/LaplacianSmoother.h"
+#include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "platform/DebugOutput.h"
 
@@ -16,10 +17,52 @@ BoundaryJoiner::BoundaryJoiner() = default;
 
 BoundaryJoiner::~BoundaryJoiner() = default;
 
+bool BoundaryJoiner::IsOpenTube(const std::vector<ROILoop>& vLoops)
+{
+    return vLoops.size() == 2 && !vLoops[0].bHasInteriorEdge && !vLoops[1].bHasInteriorEdge;
+}
+
+bool BoundaryJoiner::ValidateComponents(std::string& sError)
+{
+    m_bOneTube = m_vComponents.size() == 1 && IsOpenTube(m_vComponents[0].vLoops);
+    return m_bOneTube || BoundaryPairMeshEdit::ValidateComponents(sError);
+}
+
+void BoundaryJoiner::ExpandROI(ComponentInfo& component, ROI& roi)
+{
+    if (!m_bOneTube) {
+        BoundaryPairMeshEdit::ExpandROI(component, roi);
+    }
+}
+
+bool BoundaryJoiner::ComputeReplacementChange(SurfaceChange& change)
+{
+    // A whole tube replaces itself with its joined copy: the base's commit of
+    // one region (it has no border to weld onto).
+    return m_bOneTube ? MultiComponentMeshEdit::ComputeReplacementChange(change)
+                      : BoundaryPairMeshEdit::ComputeReplacementChange(change);
+}
+
+bool BoundaryJoiner::ApplyReplacement(GSurface& surface)
+{
+    return m_bOneTube ? MultiComponentMeshEdit::ApplyReplacement(surface)
+                      : BoundaryPairMeshEdit::ApplyReplacement(surface);
+}
+
+void BoundaryJoiner::AppendPreviewMeshes(IPreviewMeshSink& sink)
+{
+    if (m_bOneTube) {
+        MultiComponentMeshEdit::AppendPreviewMeshes(sink);
+    } else {
+        BoundaryPairMeshEdit::AppendPreviewMeshes(sink);
+    }
+}
+
 void BoundaryJoiner::ResizeROIData(unsigned nCount)
 {
     m_vBoundaryLoops.clear();
     m_vBoundaryLoops.resize(nCount);
+    m_vTubeRims.clear();
 }
 
 bool BoundaryJoiner::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
@@ -30,6 +73,10 @@ bool BoundaryJoiner::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
         // Only the loops that run wholly on the open boundary are joined.
         if (loop.bHasInteriorEdge) {
             continue;
+        }
+        if (m_bOneTube) {
+            m_vTubeRims.emplace_back();
+            ForEachOpenLoopEdge(roi, loop, [this](unsigned c, unsigned) { m_vTubeRims.back().push_back(c); });
         }
         ForEachOpenLoopEdge(roi, loop, [&info](unsigned c, unsigned) { info.vLoopVertices.push_back(c); });
         if (info.vLoopVertices.size() < 3) {
@@ -84,9 +131,68 @@ bool BoundaryJoiner::JoinLoops(VFTriangleMesh& E)
     return true;
 }
 
+bool BoundaryJoiner::JoinTubeRims(VFTriangleMesh& E)
+{
+    if (m_vTubeRims.size() != 2 || m_vTubeRims[0].size() < 3 || m_vTubeRims[1].size() < 3) {
+        return false;
+    }
+    // An exported tube's triangles reach from rim to rim: they are first
+    // remeshed (rims kept) to about the rims' edge length, so that the join
+    // has rows to move.
+    double fLength = 0.0;
+    size_t nEdges = 0;
+    for (const std::vector<unsigned>& vRim : m_vTubeRims) {
+        for (size_t k = 0; k < vRim.size(); ++k) {
+            fLength += (E.GetVertexRef(vRim[k]) - E.GetVertexRef(vRim[(k + 1) % vRim.size()])).Length();
+            ++nEdges;
+        }
+    }
+    const float e = static_cast<float>(fLength / static_cast<double>(nEdges));
+    MeshRefinement refine;
+    refine.Initialize(&E, nullptr);
+    std::vector<unsigned> vAll;
+    MeshIndexUtil::GetAllTriangles(E, vAll);
+    refine.SetROI(vAll, false);
+    refine.SetFixedBoundary(true);
+    refine.SetEdgeLengthRange(0.75f * e, 1.33f * e);
+    refine.SetSmoothingAlpha(0.5f);
+    for (int k = 0; k < 10; ++k) {
+        refine.RefineStep(nullptr);
+    }
+
+    auto pSurface = std::make_shared<GSurface>(&E, nullptr, false);
+    MeshBoundaryJoin join;
+    join.SetSurfaceA(pSurface);
+    join.SetSurfaceB(pSurface);
+    if (m_pJobManager != nullptr) {
+        join.SetJobManager(m_pJobManager);
+    }
+    join.AddLoopPair(m_vTubeRims[0], m_vTubeRims[1]);
+    join.SetMergeMode1(true);
+    if (!join.Weld()) {
+        return false;
+    }
+    // A join that leaves part of a seam open is no join.
+    for (auto it = E.EdgesBegin(); it != E.EdgesEnd(); ++it) {
+        if (E.IsBoundaryEdge(*it)) {
+            DebugOutput("[BoundaryJoiner::JoinTubeRims] the rims were not joined all round\n");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BoundaryJoiner::ApplyEdit(EditROI& eroi, unsigned nROI)
 {
     VFTriangleMesh& E = eroi.EditMesh;
+    if (m_bOneTube) {
+        if (nROI != 0 || !JoinTubeRims(E)) {
+            return false;
+        }
+        Relax(E);
+        ParallelUtils::EstimateNormals(&E, m_pJobManager);
+        return true;
+    }
     if (nROI == 1) {
         m_FirstToSecondMap = IDMap(m_FirstToSecondMap.GetMode());
         if (!FirstRegionReady()) {

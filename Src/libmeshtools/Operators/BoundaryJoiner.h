@@ -9,6 +9,11 @@
 //
 // Without a usable open loop in either region nothing is joined: region 1's
 // edit fails and the commit leaves the surface untouched.
+//
+// One region whose border is exactly two open loops (a whole open tube, as
+// selecting all of an exported tube gives; with one row of triangles each
+// reaches from rim to rim, so no two bands fit) is joined as a whole: its
+// two rims are joined inside its own EditMesh, which then replaces it.
 
 #include <vector>
 
@@ -34,7 +39,17 @@ public:
     void ResetParameters() {}
 
     bool RequireManifoldLoops() override { return false; }
+    /// Two regions, or one whole open tube (IsOpenTube).
+    bool ValidateComponents(std::string& sError) override;
+    /// A whole tube is edited whole; two regions become bands.
+    void ExpandROI(ComponentInfo& component, ROI& roi) override;
+    bool ComputeReplacementChange(SurfaceChange& change) override;
+    bool ApplyReplacement(GSurface& surface) override;
+    void AppendPreviewMeshes(IPreviewMeshSink& sink) override;
     void ResizeROIData(unsigned nCount) override;
+    /// Exactly two loops, both wholly open.
+    static bool IsOpenTube(const std::vector<ROILoop>& vLoops);
+    bool JoinsOneTube() const { return m_bOneTube; }
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;
     bool ApplyEdit(EditROI& eroi, unsigned nROI) override;
 
@@ -55,7 +70,13 @@ private:
     bool JoinLoops(VFTriangleMesh& E);
     void Relax(VFTriangleMesh& E);
 
+    /// Joins the tube's two rims inside E; false without two rims.
+    bool JoinTubeRims(VFTriangleMesh& E);
+
     std::vector<BoundaryLoopInfo> m_vBoundaryLoops;
+    bool m_bOneTube = false;
+    /// The two rims of a whole tube, as ROIMesh vertices.
+    std::vector<std::vector<unsigned>> m_vTubeRims;
 };
 
 }  // namespace xgm

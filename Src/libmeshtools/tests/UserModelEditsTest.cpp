@@ -75,6 +75,36 @@ TEST(UserModelJoin, TheRimsOfACoarseOpenTubeJoinIntoAClosedShell)
     CommitCheckAndUndo(op, surface, 0);
 }
 
+// The open tube as exporters write it: 48 sides, one row of long thin
+// triangles each reaching from rim to rim, all of it selected (one region,
+// no room for two bands). Its two rims are joined inside its own copy, which
+// replaces it: a closed shell without an open seam.
+TEST(UserModelJoin, AWholeOpenTubeOfOneRowJoinsItsTwoRims)
+{
+    xgm::GSurface surface;
+    usermodels::AddOpenTube(*surface.GetMesh(), 5.0f, 20.0f, 48, 1);
+    ASSERT_EQ(CountEdges(*surface.GetMesh()).nBoundaryEdges, 96);
+    xgm::BoundaryJoiner op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(All(*surface.GetMesh()))) << op.GetError();
+    EXPECT_TRUE(op.JoinsOneTube());
+    ASSERT_EQ(op.GetROIs().size(), 1u);
+    EXPECT_EQ(op.GetROIs()[0].sTriangles.size(), 96u);
+    CommitCheckAndUndo(op, surface, 0);
+}
+
+// One strip along one rim is no tube: still one region too few.
+TEST(UserModelJoin, OneRimStripAloneIsRefused)
+{
+    xgm::GSurface surface;
+    usermodels::AddOpenTube(*surface.GetMesh(), 5.0f, 20.0f, 16, 4);
+    xgm::BoundaryJoiner op;
+    op.Initialize(&surface);
+    EXPECT_FALSE(op.SetEditTriangles(SelectWhere(*surface.GetMesh(), [](const V3& c) { return c.Z() < 5.0f; })));
+    EXPECT_FALSE(op.JoinsOneTube());
+    EXPECT_EQ(op.GetError(), "You must select two separate regions to join boundaries");
+}
+
 // ---- Bridge -------------------------------------------------------------------------------
 
 struct BridgeCase

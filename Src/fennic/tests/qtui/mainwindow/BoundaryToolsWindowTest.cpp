@@ -284,6 +284,35 @@ TEST_F(BoundaryToolsWindowTest, JJoinsTheRimsOfACoarseOpenTube)
     EXPECT_EQ(State(), sBefore);
 }
 
+// The open tube as exporters write it (48 sides, one row of triangles from
+// rim to rim), S, Ctrl+A, J and Accept: the whole tube is one region, and its
+// two rims are joined into a closed shell without the tool's error box; two
+// Ctrl+Z give the tube back.
+TEST_F(BoundaryToolsWindowTest, CtrlAThenJJoinsTheRimsOfAWholeExportedTube)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddOpenTube(*pSurface->GetMesh(), 5.0f, 20.0f, 48, 1);
+    Prepare(pSurface);
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Selection(), nullptr);
+    QTest::keyClick(Window(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Selection()->GetSelectedTriangles().size(), 96u);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_J);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_TRUE(m_pBoxes->vShown.empty());
+    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    Undo(2);
+    EXPECT_EQ(State(), sBefore);
+}
+
 struct UserBridgeRow
 {
     const char* pName;
