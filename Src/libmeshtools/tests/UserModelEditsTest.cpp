@@ -141,7 +141,9 @@ const BridgeCase kBridgeCases[] = {
          usermodels::AddOpenTube(m, 5.0f, 10.0f, 12, 3, 14.0f);
      },
      [](const xgm::VFTriangleMesh& m) {
-         return SelectWhere(m, [](const V3& c) { return (c.Z() > 6.7f && c.Z() < 10.0f) || (c.Z() > 14.0f && c.Z() < 17.3f); });
+         return SelectWhere(m, [](const V3& c) {
+             return (c.Z() > 6.7f && c.Z() < 10.0f) || (c.Z() > 14.0f && c.Z() < 17.3f);
+         });
      },
      24},
 };
@@ -197,7 +199,8 @@ TEST(UserModelWeld, TheCrackToleranceClosesACrackBetweenExportedHalves)
     const unsigned nTriangles = surface.GetMesh()->GetTriangleCount();
     xgm::BoundaryStitcher op;
     op.Initialize(&surface);
-    ASSERT_TRUE(op.SetEditTriangles(SelectWhere(*surface.GetMesh(), [](const V3& c) { return std::fabs(c.Z()) < 2.0f; })));
+    ASSERT_TRUE(
+        op.SetEditTriangles(SelectWhere(*surface.GetMesh(), [](const V3& c) { return std::fabs(c.Z()) < 2.0f; })));
     EXPECT_NEAR(op.CrackTolerance(), 2.0f * std::sin(3.14159265f / 60.0f), 1e-4f);
     // At the fixed tolerance nothing welds.
     ASSERT_TRUE(op.Validate(false));
