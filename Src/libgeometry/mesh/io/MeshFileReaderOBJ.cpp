@@ -106,6 +106,27 @@ bool ReadLine(FILE* pFile, std::string& sLine)
     return true;
 }
 
+// A line that ends in a backslash goes on in the next one: the backslash
+// (with any blanks and carriage return after it) becomes a space and true is
+// returned. Comment lines never go on.
+bool ContinuesOnNextLine(std::string& sLine)
+{
+    size_t nEnd = sLine.size();
+    while (nEnd > 0 && IsSpace(sLine[nEnd - 1])) {
+        --nEnd;
+    }
+    if (nEnd == 0 || sLine[nEnd - 1] != '\\') {
+        return false;
+    }
+    const size_t nFirst = sLine.find_first_not_of(" \t\r\v\f");
+    if (nFirst != std::string::npos && sLine[nFirst] == '#') {
+        return false;
+    }
+    sLine.resize(nEnd);
+    sLine.back() = ' ';
+    return true;
+}
+
 // A number of the file as single precision, as it is stored: values beyond
 // the float range become infinite and count as not finite, like NaN.
 float ToStoredFloat(double dValue)
@@ -217,6 +238,9 @@ public:
 
     unsigned VertexLines() const { return m_nVertexLines; }
     unsigned FaceLines() const { return m_nFaceLines; }
+    // Face lines left out: fewer than two corners, a repeated corner, or a
+    // vertex the file does not have.
+    unsigned DroppedFaces() const { return m_nDroppedFaces; }
     bool Failed() const { return m_bFailed; }
     // What the read left out (refused or missing material files and textures).
     const std::vector<std::string>& Warnings() const { return m_vWarnings; }
@@ -258,7 +282,10 @@ private:
     int32_t m_nNextGroupID = 0;
     unsigned m_nVertexLines = 0;
     unsigned m_nFaceLines = 0;
+    unsigned m_nDroppedFaces = 0;
     bool m_bFailed = false;
+    // A vertex or face line without its comment.
+    std::string m_sUncommented;
     // Scratch of ParseFace.
     std::vector<uint32_t> m_vVertices;
     std::vector<uint32_t> m_vNormals;
@@ -273,6 +300,12 @@ bool OBJParser::ParseLine(const char* pLine)
     }
     const char cFirst = Token()[0];
     const char cSecond = Token()[1];
+    // On a vertex or face line a '#' starts a comment that runs to the end of
+    // the line ("f 1 2 3 # top"); names (groups, materials) keep theirs.
+    if ((cFirst == 'v' || cFirst == 'f') && std::strchr(pPos, '#') != nullptr) {
+        m_sUncommented.assign(pPos, std::strchr(pPos, '#'));
+        pPos = m_sUncommented.c_str();
+    }
     switch (cFirst) {
     case '#':
         ParseComment(pPos);
@@ -451,9 +484,11 @@ bool OBJParser::ParseFace(const char* pPos)
     }
     if (m_vVertices.size() < 2) {
         std::fprintf(stderr, "face has less than 2 vertices\n");
+        ++m_nDroppedFaces;
         return false;
     }
     if (!IsValidFace(m_vVertices, m_Mesh.vertices.size())) {
+        ++m_nDroppedFaces;
         return false;
     }
     if (m_vVertices.size() == 3) {
@@ -576,18 +611,23 @@ void ParseOBJText(const std::string& sText, ParsedMesh& mesh, bool bGroupsAsFace
     std::string sLine;
     size_t nStart = 0;
     while (nStart < sText.size() && !parser.Failed()) {
-        size_t nEnd = sText.find('\n', nStart);
-        if (nEnd == std::string::npos) {
-            nEnd = sText.size();
+        sLine.clear();
+        bool bContinued = true;
+        while (bContinued && nStart < sText.size()) {
+            size_t nEnd = sText.find('\n', nStart);
+            if (nEnd == std::string::npos) {
+                nEnd = sText.size();
+            }
+            sLine.append(sText, nStart, nEnd - nStart);
+            nStart = nEnd + 1;
+            bContinued = ContinuesOnNextLine(sLine);
         }
-        sLine.assign(sText, nStart, nEnd - nStart);
         if (!sLine.empty() && sLine.back() == '\r') {
             sLine.pop_back();
         }
         if (!sLine.empty()) {
             parser.ParseLine(sLine.c_str());
         }
-        nStart = nEnd + 1;
     }
 }
 
@@ -609,9 +649,14 @@ bool MeshFileReader::Read_OBJ()
         detail::ReportText(m_pProgress, "Parsing OBJ");
 
         std::string sLine;
+        std::string sNext;
         uint64_t nLine = 0;
         while (ReadLine(pFile.get(), sLine)) {
             ++nLine;
+            while (ContinuesOnNextLine(sLine) && ReadLine(pFile.get(), sNext)) {
+                ++nLine;
+                sLine += sNext;
+            }
             if (sLine.empty() || sLine[0] == '\r') {
                 continue;
             }
@@ -632,6 +677,12 @@ bool MeshFileReader::Read_OBJ()
 
         for (const std::string& sWarning : parser.Warnings()) {
             AddWarning(sWarning);
+        }
+        if (parser.DroppedFaces() > 0) {
+            AddWarning("Left out " + std::to_string(parser.DroppedFaces()) + " of " +
+                       std::to_string(parser.FaceLines()) +
+                       " OBJ faces that have fewer than two corners, repeat a corner or name a vertex the file"
+                       " does not have");
         }
 
         std::vector<std::shared_ptr<GSurface>> vSurfaces;

@@ -1,7 +1,8 @@
 // The OFF reader (Object File Format, plain variant): the keyword "OFF",
-// vertex, face and edge counts, the vertex coordinates and the faces as
-// vertex-index lists, all as white-space separated values. Every face becomes
-// a polygon record and a fan of triangles; vertex normals are estimated at the
+// vertex, face and edge counts, the vertex coordinates and the
+// faces as vertex-index lists, all as white-space separated values; a '#'
+// starts a comment that runs to the end of its line. Every face becomes a
+// polygon record and a fan of triangles; vertex normals are estimated at the
 // end. Values are read in the C locale. Every failure says why: a value that
 // is not a number (or a coordinate that is not finite in single precision),
 // a negative count, the end of the file before the counts are met, or a face
@@ -60,7 +61,10 @@ public:
             return false;
         }
         int c = getc_unlocked(m_pFile);
-        while (c != EOF && IsSpace(c)) {
+        while (c != EOF && (IsSpace(c) || c == '#')) {
+            if (c == '#') {
+                SkipComment();
+            }
             c = getc_unlocked(m_pFile);
         }
         if (c == EOF) {
@@ -69,6 +73,10 @@ public:
         }
         bool bTooLong = false;
         while (c != EOF && !IsSpace(c)) {
+            if (c == '#') {
+                SkipComment();  // a comment right after a value ends it
+                break;
+            }
             if (sWord.size() < kMaxValue) {
                 sWord.push_back(static_cast<char>(c));
             } else {
@@ -122,6 +130,15 @@ public:
     }
 
 private:
+    // A '#' starts a comment that runs to the end of its line.
+    void SkipComment()
+    {
+        int c = getc_unlocked(m_pFile);
+        while (c != EOF && c != '\n') {
+            c = getc_unlocked(m_pFile);
+        }
+    }
+
     FILE* m_pFile;
     bool m_bFailed = false;
 };
@@ -151,9 +168,9 @@ const char* const kNegativeCorners = "OFF file has a face with a negative corner
 const char* const kNonFinite = "OFF file holds a coordinate that is not a finite number";
 const char* const kBadIndex = "OFF file has a face naming a vertex the file does not have";
 
-// Reads the body into the mesh and the polygon table; null on success, else
-// the reason it failed.
-const char* ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons)
+// Reads the body into the mesh and the polygon table, counting the faces
+// left out in nDropped; null on success, else the reason it failed.
+const char* ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygons, unsigned& nDropped)
 {
     ValueStream in(pFile);
     std::string sKeyword;
@@ -207,6 +224,7 @@ const char* ReadOFFBody(FILE* pFile, VFTriangleMesh& mesh, MeshPolygons& polygon
             }
         }
         if (HasRepeat(vIndices)) {
+            ++nDropped;
             continue;
         }
         const int pid = polygons.AddPolygon();
@@ -242,9 +260,14 @@ bool MeshFileReader::Read_OFF()
         }
         MeshPolygons* pPolygons = result.surface->GetPolygons();
         MeshPolygons scratch;
-        if (const char* pFailure = ReadOFFBody(pFile.get(), mesh, pPolygons != nullptr ? *pPolygons : scratch)) {
+        unsigned nDropped = 0;
+        if (const char* pFailure =
+                ReadOFFBody(pFile.get(), mesh, pPolygons != nullptr ? *pPolygons : scratch, nDropped)) {
             m_sError = pFailure;
             return false;
+        }
+        if (nDropped > 0) {
+            AddWarning("Left out " + std::to_string(nDropped) + " OFF faces that repeat a corner");
         }
         pFile.reset();
         MeshUtils::EstimateNormals(mesh, 1, false);

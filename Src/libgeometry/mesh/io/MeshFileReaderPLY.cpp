@@ -178,15 +178,25 @@ struct Element
     std::vector<Property> vProperties;
 };
 
-// Splits at every single space or tab: two separators in a row give an empty word.
+// Header words: runs of spaces and tabs separate, so that leading, trailing
+// and repeated blanks (and the carriage return of a CR LF line end) make no
+// words; a blank line has none.
 void SplitHeaderWords(const std::string& sLine, std::vector<std::string>& vWords)
 {
     vWords.clear();
-    size_t nStart = 0;
-    for (size_t i = 0; i <= sLine.size(); ++i) {
-        if (i == sLine.size() || sLine[i] == ' ' || sLine[i] == '\t') {
+    size_t i = 0;
+    const size_t n = sLine.size();
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (i < n) {
+        while (i < n && isBlank(sLine[i])) {
+            ++i;
+        }
+        const size_t nStart = i;
+        while (i < n && !isBlank(sLine[i])) {
+            ++i;
+        }
+        if (i > nStart) {
             vWords.emplace_back(sLine, nStart, i - nStart);
-            nStart = i + 1;
         }
     }
 }
@@ -488,6 +498,9 @@ private:
     uint64_t m_nBodyStart = 0;
     unsigned m_nVertices = 0;
     unsigned m_nFaces = 0;
+    // Face records left out: fewer than three corners, a repeated corner or
+    // a vertex the file does not have.
+    unsigned m_nDroppedFaces = 0;
 };
 
 bool PLYReader::Read()
@@ -496,7 +509,16 @@ bool PLYReader::Read()
         return false;
     }
     m_nBodyStart = detail::FilePosition(m_pFile);
-    return m_Header.bAscii ? ReadAsciiBody() : ReadBinaryBody();
+    if (!(m_Header.bAscii ? ReadAsciiBody() : ReadBinaryBody())) {
+        return false;
+    }
+    if (m_nDroppedFaces > 0) {
+        m_vWarnings.push_back("Left out " + std::to_string(m_nDroppedFaces) + " of " +
+                              std::to_string(m_Header.FaceCount()) +
+                              " PLY faces that have fewer than three corners, repeat a corner or name a vertex the"
+                              " file does not have");
+    }
+    return true;
 }
 
 bool PLYReader::ReadHeader()
@@ -507,10 +529,10 @@ bool PLYReader::ReadHeader()
         if (!ReadLine(m_pFile, sLine)) {
             return Fail(kNoEndHeader);
         }
-        if (sLine.find('\r') != std::string::npos) {
-            sLine.pop_back();
-        }
         SplitHeaderWords(sLine, vWords);
+        if (vWords.empty()) {
+            continue;
+        }
         if (vWords[0] == "end_header") {
             return true;
         }
@@ -705,9 +727,11 @@ bool PLYReader::ReadAsciiBody()
         }
         if (vIndices.size() < 3) {
             std::fprintf(stderr, "face has less than 3 vertices\n");
+            ++m_nDroppedFaces;
             continue;
         }
         if (!AddFace(vIndices, true)) {
+            ++m_nDroppedFaces;
             continue;
         }
         ++m_nFaces;
@@ -844,14 +868,17 @@ bool PLYReader::ReadBinaryBody()
         }
         if (vIndices.size() < 3) {
             std::fprintf(stderr, "face has less than 3 vertices\n");
+            ++m_nDroppedFaces;
             continue;
         }
         if (nTexValues >= 0 && static_cast<uint64_t>(nTexValues) != 2 * vIndices.size()) {
             std::fprintf(stderr, "face %llu has %lld texture coordinate values for %zu corners\n",
                          static_cast<unsigned long long>(i), static_cast<long long>(nTexValues), vIndices.size());
+            ++m_nDroppedFaces;
             continue;
         }
         if (!AddFace(vIndices, false)) {
+            ++m_nDroppedFaces;
             continue;
         }
         ++m_nFaces;

@@ -594,7 +594,6 @@ bool MeshFileReader::Read_STL()
         std::memset(header, 0, sizeof(header));
         const size_t nRead = std::fread(header, 1, kHeaderSize, pFile.get());
         (void)nRead;  // bytes past the end of a short file stay zero
-        pFile.reset();
 
         size_t p = 0;
         while (p < 10 && header[p] == ' ') {
@@ -606,7 +605,24 @@ bool MeshFileReader::Read_STL()
         DebugPrintf("STL header is %s\n", header);
         DebugPrintf("STR IS %s\n", word);
 
-        if (std::memcmp(word, "solid", 5) == 0 || std::memcmp(word, "SOLID", 5) == 0) {
+        bool bText = std::memcmp(word, "solid", 5) == 0 || std::memcmp(word, "SOLID", 5) == 0;
+        if (!bText) {
+            // Text files may also begin with blank lines or deeper
+            // indentation, or write the keyword in mixed case ("Solid"):
+            // such a file is text when it has no binary layout.
+            size_t q = 0;
+            while (q + 5 < kHeaderSize && IsSeparator(header[q])) {
+                ++q;
+            }
+            char first[6];
+            std::memcpy(first, header + q, 5);
+            first[5] = '\0';
+            bText = IsKeyword(first, "solid") && (IsSeparator(header[q + 5]) || header[q + 5] == '\0') &&
+                    !HasBinaryLayout(pFile.get());
+        }
+        pFile.reset();
+
+        if (bText) {
             m_bBinary = 0;
             return Read_STL_ASCII();
         }

@@ -448,7 +448,10 @@ TEST(PLYReaderTest, SignedListValuesKeepTheirSign)
         std::vector<std::string> vWarnings;
     };
     const Case cases[] = {
-        {"negindex.ply", "property list uchar char vertex_indices\n", {{3, 0, 1, -1}, {3, 0, 1, 2}}, 1, {}},
+        // The face naming vertex -1 is left out, and the warning says so.
+        {"negindex.ply", "property list uchar char vertex_indices\n", {{3, 0, 1, -1}, {3, 0, 1, 2}}, 1,
+         {"Left out 1 of 2 PLY faces that have fewer than three corners, repeat a corner or name a vertex the file"
+          " does not have"}},
         {"negcount.ply",
          "property list char uchar vertex_indices\n",
          {{3, 0, 1, 2}, {-3, 0, 2, 3}, {3, 1, 2, 3}},
