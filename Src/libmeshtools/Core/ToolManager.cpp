@@ -63,15 +63,21 @@ ToolManager::~ToolManager() = default;
 
 bool ToolManager::Guarded(const std::shared_ptr<Tool>& pTool, const char* pWhere, const std::function<void()>& call)
 {
+    // Calls nest (an Apply that pops the tool runs its Deactivate): the outer
+    // step is the current one again once the inner returns.
+    const char* pOuterStep = m_pCurrentStep;
+    m_pCurrentStep = pWhere;
+    bool bOK = false;
     try {
         call();
-        return true;
+        bOK = true;
     } catch (const std::exception& e) {
         ReportToolException(pTool, pWhere, e.what());
     } catch (...) {
         ReportToolException(pTool, pWhere, "unknown exception");
     }
-    return false;
+    m_pCurrentStep = pOuterStep;
+    return bOK;
 }
 
 void ToolManager::ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhere, const char* pWhat)

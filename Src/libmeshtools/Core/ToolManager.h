@@ -218,6 +218,10 @@ public:
     /// The handler tools report errors to; never empty (setting an empty one
     /// is reported and keeps the current handler).
     std::shared_ptr<ToolErrorHandler> GetErrorHandler() const { return m_pErrorHandler; }
+    /// The tool call the manager is running ("Activate", "Apply", "Undo" ...),
+    /// so that an error a tool reports from inside it can say where it
+    /// happened; empty between calls.
+    const char* GetCurrentStep() const { return m_pCurrentStep != nullptr ? m_pCurrentStep : ""; }
     void SetErrorHandler(const std::shared_ptr<ToolErrorHandler>& pHandler);
     void SetMemoryWarningEnabled(bool bEnabled) { m_bMemoryWarningEnabled = bEnabled; }
     void SetMemoryWarningThreshold(uint64_t nBytes) { m_nMemoryWarningThreshold = nBytes; }
@@ -352,6 +356,7 @@ private:
     std::vector<xgm::Frame3f> m_vPublishedFrames;
     std::vector<int32_t> m_vNewObjectIDs;
     std::shared_ptr<ToolErrorHandler> m_pErrorHandler;
+    const char* m_pCurrentStep = nullptr;
     uint64_t m_nMemoryWarningThreshold = UINT64_MAX;
     bool m_bMemoryWarningEnabled = false;
 };

@@ -51,6 +51,8 @@ struct ToolSpec
     bool bThrowOnActivate = false;
     bool bThrowOnUpdate = false;
     bool bThrowOnApply = false;
+    /// Above 0: Activate reports this fatal error code itself, and fails.
+    unsigned int nFatalOnActivate = 0;
 };
 
 /// Settings a tool type keeps across its tools, as a tool's settings section does.
@@ -83,6 +85,10 @@ public:
         Log("A");
         if (m_Spec.bThrowOnActivate) {
             throw std::runtime_error("cannot activate");
+        }
+        if (m_Spec.nFatalOnActivate > 0) {
+            ReportFatalError(m_Spec.nFatalOnActivate);
+            return false;
         }
         return m_Spec.bActivateOK && Tool::Activate();
     }

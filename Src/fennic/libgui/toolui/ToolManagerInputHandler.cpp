@@ -17,6 +17,7 @@
 #include "libgui/toolui/ToolUI.h"
 #include "platform/DebugOutput.h"
 #include "sys/MainThreadQueue.h"
+#include "sys/fcLog.h"
 #include "sys/ModalBoxes.h"
 
 namespace fc {
@@ -271,6 +272,14 @@ std::shared_ptr<ToolUI> ToolManagerInputHandler::TopUIOf(const std::shared_ptr<T
     return m_vToolStackUIs.front();
 }
 
+void ToolManagerInputHandler::ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat)
+{
+    // pWhat is "<step>: <exception text>", as the tool manager words it.
+    const std::string sTool = pTool != nullptr ? pTool->GetTypeName() : std::string("(no tool)");
+    fcLog::Printf("Tool %s failed in %s", sTool.c_str(), pWhat != nullptr ? pWhat : "(no text)");
+    ReportFatalError(pTool, ToolExceptionErrorCode);
+}
+
 void ToolManagerInputHandler::ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode)
 {
     if (!OnUIThread()) {
@@ -284,12 +293,22 @@ void ToolManagerInputHandler::ReportFatalError(const std::shared_ptr<Tool>& pToo
         });
         return;
     }
+    // A failure the tool reports itself (no exception) is logged here with the
+    // step the tool manager was running and the code; an exception was logged
+    // with its text on the way in.
+    if (nErrorCode != ToolExceptionErrorCode) {
+        const std::shared_ptr<ToolManager> pManager = GetToolManager();
+        const std::string sStep = pManager != nullptr ? pManager->GetCurrentStep() : "";
+        fcLog::Printf("Tool %s failed%s%s: error code %u", pTool != nullptr ? pTool->GetTypeName().c_str() : "(no tool)",
+                      sStep.empty() ? "" : " in ", sStep.c_str(), nErrorCode);
+    }
     std::shared_ptr<ToolUI> pUI = TopUIOf(pTool);
     if (pUI == nullptr) {
         return;
     }
     QString sTitle, sText;
     pUI->GetFatalErrorMessage(nErrorCode, sTitle, sText);
+    fcLog::Printf("Tool error box: %s / %s", sTitle.toUtf8().constData(), sText.toUtf8().constData());
     std::shared_ptr<IToolErrorBoxes> pBoxes = Boxes();
     pBoxes->ShowMessage(sTitle, sText, ModalIconCritical, QCoreApplication::translate("ToolManagerInputHandler", "Ok"));
 }

@@ -91,6 +91,11 @@ public:
 
     // ---- ToolErrorHandler -------------------------------------------------------------
 
+    /// Logs "Tool <type name> failed in <step>: <exception text>", then
+    /// reports the fatal error ToolExceptionErrorCode.
+    void ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat) override;
+    /// Logs the failure (a tool's own code with the tool manager's current
+    /// step) and the box's words, then shows the top UI's box.
     void ReportFatalError(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode) override;
     bool AskAbortOrContinue(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode) override;
     void ReportWarning(const std::shared_ptr<Tool>& pTool, unsigned int nErrorCode) override;

@@ -28,6 +28,7 @@
 #include "sys/Config.h"
 #include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"
+#include "sys/fcLog.h"
 
 namespace fc {
 namespace {
@@ -404,6 +405,54 @@ TEST(ToolManagerInputHandlerTest, ToolErrorsShowTheTopUIsTextsInBoxes)
         EXPECT_EQ(box.nIcon, c.expected.nIcon);
         EXPECT_EQ(box.vButtons, c.expected.vButtons);
         EXPECT_EQ(box.nDefault, c.expected.nDefault);
+    }
+}
+
+// A tool that fails says why in the log: the tool, the step the tool manager
+// was running and the exception's text (or the tool's own code); the box
+// keeps its words.
+TEST(ToolManagerInputHandlerTest, AFailingToolIsLoggedWithItsStepAndTextWhileTheBoxKeepsItsWords)
+{
+    const QString sFatal = "An unknown fatal error has ocurred in the current Tool. Aborting.";
+    struct Case
+    {
+        const char* pName;
+        std::function<void(test::ToolSpec&)> set;
+        bool bApply;
+        const char* pLogLine;
+    };
+    const Case cases[] = {
+        {"throws in Activate", [](test::ToolSpec& s) { s.bThrowOnActivate = true; }, false,
+         "Tool [UNKNOWN] failed in Activate: cannot activate"},
+        {"throws in Apply", [](test::ToolSpec& s) { s.bThrowOnApply = true; }, true,
+         "Tool [UNKNOWN] failed in Apply: cannot apply"},
+        {"reports a code in Activate", [](test::ToolSpec& s) { s.nFatalOnActivate = 7; }, false,
+         "Tool [UNKNOWN] failed in Activate: error code 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        HandlerRig rig;
+        auto pBoxes = std::make_shared<RecordingBoxes>();
+        rig.pHandler->SetErrorBoxes(pBoxes);
+        test::ToolSpec spec;
+        spec.nType = 40;
+        c.set(spec);
+        rig.Register(spec);
+        std::string sBefore;
+        fcLog::GetHistory(sBefore);
+        std::shared_ptr<Tool> pTool = rig.Activate(40);
+        if (c.bApply) {
+            ASSERT_NE(pTool, nullptr);
+            rig.pManager->AcceptActiveTool();
+        }
+        std::string sAfter;
+        fcLog::GetHistory(sAfter);
+        const std::string sNew = sAfter.substr(sBefore.size());
+        EXPECT_NE(sNew.find(c.pLogLine), std::string::npos) << sNew;
+        EXPECT_EQ(rig.pManager->GetCurrentStep(), std::string()) << "the step ends with the call";
+        for (const Box& box : pBoxes->vBoxes) {
+            EXPECT_EQ(box.sText, sFatal);
+        }
     }
 }
 
