@@ -54,7 +54,7 @@ bool ImagePacker::CanFit(uint32_t nWidth, uint32_t nHeight) const
 }
 
 bool ImagePacker::Insert(uint32_t nWidth, uint32_t nHeight, const std::vector<unsigned char>& vBytes,
-                         uint32_t nChannels, PackedRect& vRect)
+                         uint32_t nChannels, PackedRect& vRect, Image* pCovered)
 {
     if (!m_pImage || nChannels != m_pImage->Channels() || nWidth == 0 || nHeight == 0) {
         return false;
@@ -79,6 +79,9 @@ bool ImagePacker::Insert(uint32_t nWidth, uint32_t nHeight, const std::vector<un
     }
     const FreeRect r = m_vFree[nBest];
     m_vFree.erase(m_vFree.begin() + static_cast<std::ptrdiff_t>(nBest));
+    if (pCovered != nullptr) {
+        m_pImage->GetSubImage(*pCovered, r.x, r.y, nWidth, nHeight);
+    }
     m_pImage->SetSubImage(vBytes, nChannels, r.x, r.y, nWidth, nHeight);
 
     // The leftover L-shape is cut into two rectangles; the cut runs along the

@@ -45,8 +45,10 @@ public:
     // packed) and returns where it went.
     // False, changing nothing, when the channel count differs from the image's,
     // the bytes do not match the size, or no free rectangle can take it.
+    // With pCovered, that image receives the pixels the block covered before
+    // it was placed (so that an undo can put them back exactly).
     bool Insert(uint32_t nWidth, uint32_t nHeight, const std::vector<unsigned char>& vBytes, uint32_t nChannels,
-                PackedRect& vRect);
+                PackedRect& vRect, Image* pCovered = nullptr);
 
     const Wm4::AxisAlignedBox2i& GetPackedRegion() const { return m_vPackedRegion; }
     const Wm4::AxisAlignedBox2i& GetChangedRegion() const { return m_vChangedRegion; }

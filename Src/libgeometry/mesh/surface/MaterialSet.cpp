@@ -563,10 +563,13 @@ MaterialImagePlacement MaterialSet::FindOrAddMaterialForImage(const Image& image
 {
     MaterialImagePlacement placement;
     PackedRect rect;
+    // The atlas pixels the image covers, for an undo that puts them back.
+    Image covered;
+    Image* pCovered = m_bInChange ? &covered : nullptr;
     for (const std::shared_ptr<Material>& pMaterial : m_Materials) {
         const std::shared_ptr<ImagePacker>& pPacker = pMaterial->GetImagePacker();
         if (pPacker && pPacker->CanFit(image.Width(), image.Height()) &&
-            pPacker->Insert(image.Width(), image.Height(), image.Bytes(), image.Channels(), rect)) {
+            pPacker->Insert(image.Width(), image.Height(), image.Bytes(), image.Channels(), rect, pCovered)) {
             placement.pMaterial = pMaterial;
             break;
         }
@@ -575,7 +578,7 @@ MaterialImagePlacement MaterialSet::FindOrAddMaterialForImage(const Image& image
         std::shared_ptr<Material> pGenerated = AddGeneratedMaterial(true, m_nDefaultTextureSize, true);
         if (!pGenerated || !pGenerated->GetImagePacker() ||
             !pGenerated->GetImagePacker()->Insert(image.Width(), image.Height(), image.Bytes(), image.Channels(),
-                                                  rect)) {
+                                                  rect, pCovered)) {
             return placement;
         }
         placement.pMaterial = pGenerated;
@@ -586,10 +589,12 @@ MaterialImagePlacement MaterialSet::FindOrAddMaterialForImage(const Image& image
     placement.nHeight = rect.nHeight;
 
     if (m_bInChange) {
+        // Undo puts back the pixels the image covered (painting a fixed
+        // colour would turn the rectangle black in an atlas that was clear
+        // or already held pixels there).
         auto pImageChange = std::make_shared<ImageChange>();
-        pImageChange->SetInserted(image,
-                                  Wm4::AxisAlignedBox2i(rect.x, rect.x + rect.nWidth, rect.y, rect.y + rect.nHeight),
-                                  Wm4::Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
+        pImageChange->SetReplaced(covered, image,
+                                  Wm4::AxisAlignedBox2i(rect.x, rect.x + rect.nWidth, rect.y, rect.y + rect.nHeight));
         auto pChange = std::make_shared<MaterialDiffuseMapChange>();
         pChange->Set(placement.pMaterial->GetID(), pImageChange);
         Record(pChange);

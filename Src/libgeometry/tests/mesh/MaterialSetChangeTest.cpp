@@ -124,6 +124,43 @@ TEST(MaterialSetChangeTest, EditsRecordWhatUndoAndRedoReplay)
     }
 }
 
+// Undoing an image placed into an atlas puts back the atlas pixels it
+// covered, whatever they were (clear, or painted before the placement), and
+// redo puts the image back; the atlas material existed before the change.
+TEST(MaterialSetChangeTest, UndoingAPlacedImageRestoresTheAtlasPixelsExactly)
+{
+    for (bool bPainted : {false, true}) {
+        SCOPED_TRACE(bPainted ? "painted atlas" : "clear atlas");
+        MaterialSet set;
+        set.SetDefaultTextureSize(8);
+        const std::shared_ptr<Material> pAtlas = set.AddGeneratedMaterial(true, 8, true);
+        ASSERT_TRUE(pAtlas && pAtlas->DiffuseMap());
+        ASSERT_TRUE(set.FindOrAddMaterialForImage(*Block(2, 2, 7)).pMaterial);  // packed before the change
+        if (bPainted) {
+            std::vector<unsigned char>& vBytes = pAtlas->DiffuseMap()->Bytes();
+            for (size_t i = 0; i < vBytes.size(); ++i) {
+                vBytes[i] = static_cast<unsigned char>(i * 37 + 11);
+            }
+        }
+        const std::vector<unsigned char> vBefore = pAtlas->DiffuseMap()->Bytes();
+        set.BeginChange();
+        const xgm::MaterialImagePlacement placed = set.FindOrAddMaterialForImage(*Block(4, 3, 200));
+        std::shared_ptr<MaterialSetChangeList> pList = set.EndChange();
+        ASSERT_EQ(placed.pMaterial, pAtlas);
+        ASSERT_NE(pList, nullptr);
+        EXPECT_EQ(Kinds(*pList), "map ");
+        const std::vector<unsigned char> vAfter = pAtlas->DiffuseMap()->Bytes();
+        ASSERT_NE(vAfter, vBefore);
+
+        pList->Apply(set, false);
+        EXPECT_EQ(pAtlas->DiffuseMap()->Bytes(), vBefore);
+        pList->Apply(set, true);
+        EXPECT_EQ(pAtlas->DiffuseMap()->Bytes(), vAfter);
+        pList->Apply(set, false);
+        EXPECT_EQ(pAtlas->DiffuseMap()->Bytes(), vBefore);
+    }
+}
+
 TEST(MaterialSetChangeTest, ListsUndoInReverseOrder)
 {
     MaterialSet set;
