@@ -90,7 +90,11 @@ public:
 
     boost::signals2::signal<void(ItemHandle, int)> ItemAdded;
     // Sent for an entry about to leave the list (its handle still valid), so
-    // that every list showing it drops its row first.
+    // that every list showing it drops its row first. The library's design has
+    // removal emit nothing and the list that discards an entry remove its own
+    // row; but a handle is an iterator into the list, so any other list or
+    // view still showing the entry would keep a dangling handle. This signal
+    // lets every one of them drop the row before the entry goes.
     boost::signals2::signal<void(ItemHandle)> ItemRemoved;
 
 private:

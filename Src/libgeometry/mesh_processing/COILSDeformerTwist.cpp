@@ -222,6 +222,11 @@ void COILSDeformer::OptimizeBoundaryTwist(COILSLayer& layer, bool bPerVertex)
 
     // Smooth the offsets along the loop. Smoothing may cost some of the fit;
     // it is kept unless it leaves the boundary worse than before the search.
+    // The search as designed always keeps the smoothed offsets; putting the
+    // unsmoothed ones back is deliberate: ten smoothing passes over a loop
+    // whose offsets change sign between neighbours can undo the whole search
+    // and leave the frames twisted worse than with no search at all, and the
+    // search must never make the fill worse than where it started.
     const std::vector<float> vOptimised = m_vTwistOffsets;
     SmoothTwistOffsets(m_vTwistOffsets);
     if (nSteps > 0 && n >= 3 && BoundaryNormalError() > d)

@@ -691,6 +691,10 @@ bool SurfaceReplacer::BuildFlatFill(ReplaceRegion& region)
     param.SetMesh(&fill);
     param.SetMethod(7);
     param.m_nBoundaryMode = 3;
+    // Output mode 2 writes nothing into the fill mesh: the layout is only
+    // read, through GetUV below (and turned when mirrored). Mode 1, the usual
+    // setting of callers, would also write it into the fill copy's own vertex
+    // UVs, which nothing here reads.
     param.m_nOutputMode = 2;
     if (!param.Compute()) {
         return false;
@@ -705,7 +709,10 @@ bool SurfaceReplacer::BuildFlatFill(ReplaceRegion& region)
         region.vFlatUVs[*it] = Wm4::Vector2d(uv.X(), uv.Y());
     }
     // The layout may come out mirrored; the placement needs the fill's own
-    // orientation (the region on the left of every border edge).
+    // orientation (the region on the left of every border edge). The free
+    // boundary map fixes no orientation, so the layout is turned back here
+    // when its signed area is negative; without it a mirrored layout would
+    // place the fill inside out.
     double dSigned = 0.0;
     for (auto it = fill.TrianglesBegin(); it != fill.TrianglesEnd(); ++it) {
         unsigned tv[3];
