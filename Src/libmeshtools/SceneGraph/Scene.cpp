@@ -381,7 +381,14 @@ bool Scene::SetObjectName(const std::shared_ptr<SceneObject>& pObject, const std
         return false;
     }
     const std::wstring sOld = pObject->GetName();
-    pObject->SetNameString(SceneObject::EncodeName(sName));
+    // The default name keeps its plain stored form, so that undoing a rename
+    // gives back the object's record exactly as it was.
+    const std::string sDefault = pObject->GetTypeAndIDString();
+    if (sName == std::wstring(sDefault.begin(), sDefault.end())) {
+        pObject->SetNameString(sDefault);
+    } else {
+        pObject->SetNameString(SceneObject::EncodeName(sName));
+    }
     RecordNameChange(pObject, sOld, sName);
     NotifyObjectChanged(pObject, SOChanged);
     return true;

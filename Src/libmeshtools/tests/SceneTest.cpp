@@ -394,6 +394,29 @@ TEST(SceneRayTest, NearestHitTakesTheEarlierObjectOnEqualDistancesAndLeavesAMiss
     EXPECT_FALSE(miss.pObject.lock());
 }
 
+// Undoing a rename gives back the object's name as it was stored: a default
+// name stays in its plain form ("MeshSO6"), so the object's scene-file record
+// after the undo is the one before the rename, byte for byte. (Found by the
+// tool-sequence fuzzer: separating shells renames the object, and undoing it
+// left the default name in the encoded form.)
+TEST(SceneNamesTest, UndoingARenameGivesBackTheStoredNameExactly)
+{
+    SceneRig r;
+    const auto pBox = r.AddBox();
+    r.Guard();
+    const std::string sStored = pBox->GetNameString();
+    ASSERT_EQ(sStored, pBox->GetTypeAndIDString());
+    ASSERT_TRUE(r.pScene->SetObjectName(pBox, L"Renamed", true));
+    r.Guard();
+    EXPECT_NE(pBox->GetNameString(), sStored);
+    r.pHistory->Undo(false);
+    EXPECT_EQ(pBox->GetName(), std::wstring(sStored.begin(), sStored.end()));
+    EXPECT_EQ(pBox->GetNameString(), sStored);
+    r.pHistory->Redo(false);
+    EXPECT_EQ(pBox->GetName(), L"Renamed");
+    EXPECT_EQ(pBox->GetNameString(), SceneObject::EncodeName(L"Renamed"));
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc
