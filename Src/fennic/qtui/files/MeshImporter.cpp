@@ -148,8 +148,27 @@ QString FindUnusableCoordinates(const xgm::MeshFileReader& reader)
 }
 
 // What a read had to leave out: logged, and shown when the user asked for the file.
-void ReportReadWarnings(const QString& sPath, const std::vector<std::string>& vWarnings, bool bInteractive)
+// What the reader kept, for the user: "Kept 12 triangles and 8 vertices in 1 object."
+QString KeptSummary(const xgm::MeshFileReader& reader)
 {
+    uint64_t nTriangles = 0;
+    uint64_t nVertices = 0;
+    for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
+        const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
+        if (pSurface != nullptr) {
+            nTriangles += pSurface->GetMesh()->GetTriangleCount();
+            nVertices += pSurface->GetMesh()->GetVertexCount();
+        }
+    }
+    return QObject::tr("Kept %1 triangles and %2 vertices in %3 object(s).")
+        .arg(nTriangles)
+        .arg(nVertices)
+        .arg(reader.GetMeshCount());
+}
+
+void ReportReadWarnings(const QString& sPath, const xgm::MeshFileReader& reader, bool bInteractive)
+{
+    const std::vector<std::string>& vWarnings = reader.GetWarnings();
     if (vWarnings.empty()) {
         return;
     }
@@ -158,10 +177,12 @@ void ReportReadWarnings(const QString& sPath, const std::vector<std::string>& vW
         fcLog::Printf("[MainWindow::Import] %s: %s", sPath.toUtf8().constData(), sWarning.c_str());
         lines << QString::fromStdString(sWarning).toHtmlEscaped();
     }
+    const QString sKept = KeptSummary(reader);
+    fcLog::Printf("[MainWindow::Import] %s: %s", sPath.toUtf8().constData(), sKept.toUtf8().constData());
     if (bInteractive) {
         ShowModalMessageBox(QObject::tr("Warning"),
-                            QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2")
-                                .arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>"))),
+                            QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2<br><br>%3")
+                                .arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>")), sKept.toHtmlEscaped()),
                             ModalIconWarning, QObject::tr("Ok"));
     }
 }
@@ -224,7 +245,7 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
         }
         return false;
     }
-    ReportReadWarnings(sPath, reader.GetWarnings(), bInteractive || m_bReportProblems);
+    ReportReadWarnings(sPath, reader, bInteractive || m_bReportProblems);
 
     auto pImageIO = std::make_shared<xgm::ImageIO>();
     pImageIO->SetImplementation(std::make_shared<xgm::QtImageReadWriteImpl>());

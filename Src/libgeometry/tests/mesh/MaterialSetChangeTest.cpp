@@ -278,15 +278,20 @@ TEST(MaterialSetChangeTest, PackingRecordsMapChangesAndSignalsThem)
     EXPECT_EQ(vSignalled[1]->GetMaterialID(), 0);
     EXPECT_EQ(imageChange.GetInsertedRect().Min[0], second.x);
     EXPECT_EQ(imageChange.GetInsertedRect().Max[1], second.y + 2);
-    EXPECT_EQ(imageChange.GetFillColor(), Wm4::Vector4f(0, 0, 0, 1));
-    // No removed pixels (an empty image), 2 x 2 x 4 inserted ones.
-    EXPECT_EQ(vSignalled[1]->GetMemorySize(), 16u + (16u + 16u) + 147u + 32u);
+    // The record swaps pixels: the 2 x 2 x 4 atlas pixels the image covered
+    // (removed) and the image's (inserted), at the same rectangle.
+    EXPECT_TRUE(imageChange.IsReplace());
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(imageChange.GetRemovedRect().Min[k], imageChange.GetInsertedRect().Min[k]);
+        EXPECT_EQ(imageChange.GetRemovedRect().Max[k], imageChange.GetInsertedRect().Max[k]);
+    }
+    EXPECT_EQ(vSignalled[1]->GetMemorySize(), (16u + 16u) + (16u + 16u) + 147u + 32u);
 
-    // Undoing only the second packing paints its rectangle opaque black;
-    // redoing it brings the pixels back.
+    // Undoing only the second packing puts back the clear atlas pixels it
+    // covered (not opaque black); redoing it brings the image back.
     Image& atlas = *first.pMaterial->DiffuseMap();
     vSignalled[1]->Apply(set, false);
-    EXPECT_EQ(imgtest::PixelBytes(atlas, uint32_t(second.x), uint32_t(second.y)), (std::vector<unsigned>{0, 0, 0, 255}));
+    EXPECT_EQ(imgtest::PixelBytes(atlas, uint32_t(second.x), uint32_t(second.y)), (std::vector<unsigned>{0, 0, 0, 0}));
     EXPECT_EQ(atlas.GetPixel(uint32_t(first.x), uint32_t(first.y))[0], 9u);
     vSignalled[1]->Apply(set, true);
     EXPECT_EQ(atlas.GetPixel(uint32_t(second.x), uint32_t(second.y))[0], 8u);
