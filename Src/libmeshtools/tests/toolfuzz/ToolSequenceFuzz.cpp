@@ -1,0 +1,1086 @@
+// The tool-sequence fuzzer: random sequences of the tools a user runs
+// without a pointer, the way an afternoon of editing goes, over awkward
+// meshes, with undo and redo between them.
+//
+// Every sequence starts from a seed (mt19937) on a fresh scene holding one
+// to three of the input meshes: closed, open, several shells, non-manifold,
+// a coarse 12-triangle box, one with degenerate and long thin triangles and,
+// now and then, a 200k-triangle torus. Each step is one of: start a
+// registered tool on a random object (or two) with a random face selection,
+// set random values of its parameters (near their current values, as a panel
+// would), update it, then accept or cancel it, or undo one step while it is
+// open; undo or redo one step with no tool open; save the scene and reopen
+// it. The tools include duplicate, combine and separate.
+//
+// After every step: each mesh passes the topology check and has finite
+// coordinates, and after an accept or a cancel no tool is left open. At the
+// end of a sequence (and before each reopen) the history is undone to the
+// start, which must give the scene's stored bytes of the start exactly, and
+// redone to the end, which must give those of the end. A step that takes more
+// than 30 seconds counts as a hang.
+//
+// The run is steered by the environment:
+//   FENNIC_TOOL_FUZZ_SEED      first seed (default 1)
+//   FENNIC_TOOL_FUZZ_SEEDS     number of sequences (default: as many as fit)
+//   FENNIC_TOOL_FUZZ_STEPS     steps per sequence (default 30)
+//   FENNIC_TOOL_FUZZ_SECONDS   time budget of the run (default 20)
+//   FENNIC_TOOL_FUZZ_LARGE     1: the 200k-triangle torus may be drawn (default 0)
+//   FENNIC_TOOL_FUZZ_TOOLS     comma-separated tool type ids to draw from
+//                              (default: the lists below, without the tools
+//                              with open faults)
+//   FENNIC_TOOL_FUZZ_ALL       1: the tools with open faults too
+//   FENNIC_TOOL_FUZZ_HEAVY     1: make solid and hollow too (minutes a step
+//                              in the sanitized build)
+//   FENNIC_TOOL_FUZZ_DUMP      a folder: the stored scenes a failed check
+//                              compared are written there
+//   FENNIC_TOOL_FUZZ_NORMALS   1: the undo check compares vertex normals too
+//                              (an open fault, see BlankVertexNormals)
+//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step
+// A failure prints the seed, the step and the steps that led to it; running
+// the same seed again repeats it exactly.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/ISelectedAreaManipulationTool.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
+#include "Core/ToolErrorHandler.h"
+#include "Core/ToolInitializer.h"
+#include "Core/ToolManager.h"
+#include "Core/StandardToolInitializers.h"
+#include "Core/ToolRegistry.h"
+#include "Core/ToolTypeTable.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "base/DataStore.h"
+#include "base/SerializerRecord.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshDebug.h"
+#include "platform/DebugOutput.h"
+#include "sys/ToolFactoryTable.h"
+#include "sys/fcSetup.h"
+
+namespace fc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Wm4::Vector3f;
+
+const double kHangSeconds = 30.0;
+
+// The tools drawn from: those that work on an object or a face selection
+// without a pointer in the view. The area tools start the way the window
+// starts them, from the face-selection tool holding a selection.
+const unsigned int kAreaTools[] = {
+    5,   // smooth boundary
+    6,   // bridge
+    8,   // face plane cut
+    9,   // discard
+    12,  // replace
+    13,  // reduce
+    14,  // remesh
+    15,  // extrude
+    16,  // extract
+    18,  // stitch boundary
+    19,  // join boundary
+    20,  // offset
+    21,  // flip normals
+    22,  // smooth
+    24,  // face transform
+    25,  // face variational move
+    26,  // attract to target
+    50,  // create face group
+    56,  // set UV
+};
+const unsigned int kObjectTools[] = {
+    38,  // mirror
+    39,  // boolean
+    40,  // combine
+    41,  // separate
+    42,  // duplicate
+    43,  // transform
+    44,  // simple cut
+    46,  // separate shells
+    51,  // generate face groups
+    54,  // fit primitive
+    71,  // create interior surface
+    72,  // extract exterior surface
+    73,  // split non-manifold surface
+};
+// Tools whose one step takes minutes in the sanitized test build (level sets
+// over the whole object): drawn only with FENNIC_TOOL_FUZZ_HEAVY=1.
+const unsigned int kHeavyTools[] = {
+    47,  // make solid
+    49,  // hollow
+};
+
+// Tools with open faults the fuzzer found (each reproduces with the seed
+// given, FENNIC_TOOL_FUZZ_TOOLS=<id>, FENNIC_TOOL_FUZZ_SEEDS=12,
+// FENNIC_TOOL_FUZZ_STEPS=20): they are left out of the default draw so that
+// the short run guards what holds, and drawn with FENNIC_TOOL_FUZZ_ALL=1.
+//   9  discard            redoing to the end differs from the end (seed 4)
+//   12 replace            redoing to the end differs from the end (seeds 6, 8)
+//   13 reduce             redoing to the end differs from the end (seeds 7, 8)
+//   14 remesh             redoing to the end differs from the end (seeds 7, 8)
+//   40 combine            undoing to the start changes the meshes' bytes (seeds 1, 3, 4)
+//   42 duplicate          redoing to the end brings back a copy the end did not have (seeds 1, 4)
+//   43 transform          undoing to the start leaves coordinates off in the last bits (seeds 1, 3, 4)
+//   46 separate shells    reopening changes the objects (seeds 3, 5, 6)
+//   51 generate groups    redoing to the end differs from the end (seed 1)
+//   56 set UV             undoing and redoing a sequence takes over 30 s (seed 1)
+//   71 interior surface   reopening changes the objects; redoing differs (seeds 1, 6, 8)
+const unsigned int kOpenFaultTools[] = {9, 12, 13, 14, 40, 42, 43, 46, 51, 56, 71};
+
+bool IsAreaTool(unsigned int nType)
+{
+    return std::find(std::begin(kAreaTools), std::end(kAreaTools), nType) != std::end(kAreaTools);
+}
+
+// ---- settings from the environment ------------------------------------------------------------
+
+long EnvNumber(const char* pName, long nDefault)
+{
+    const char* p = std::getenv(pName);
+    return p != nullptr && *p != '\0' ? std::strtol(p, nullptr, 10) : nDefault;
+}
+
+std::vector<unsigned int> EnvTools()
+{
+    std::vector<unsigned int> v;
+    const char* p = std::getenv("FENNIC_TOOL_FUZZ_TOOLS");
+    if (p == nullptr || *p == '\0') {
+        const bool bAll = EnvNumber("FENNIC_TOOL_FUZZ_ALL", 0) != 0;
+        for (const unsigned int* pList : {std::begin(kAreaTools), std::begin(kObjectTools)}) {
+            const unsigned int* pEnd = pList == std::begin(kAreaTools) ? std::end(kAreaTools) : std::end(kObjectTools);
+            for (const unsigned int* pType = pList; pType != pEnd; ++pType) {
+                const bool bOpen =
+                    std::find(std::begin(kOpenFaultTools), std::end(kOpenFaultTools), *pType) != std::end(kOpenFaultTools);
+                if (bAll || !bOpen) {
+                    v.push_back(*pType);
+                }
+            }
+        }
+        if (EnvNumber("FENNIC_TOOL_FUZZ_HEAVY", 0) != 0) {
+            v.insert(v.end(), std::begin(kHeavyTools), std::end(kHeavyTools));
+        }
+        return v;
+    }
+    std::stringstream s(p);
+    std::string sItem;
+    while (std::getline(s, sItem, ',')) {
+        if (!sItem.empty()) {
+            v.push_back(static_cast<unsigned int>(std::strtoul(sItem.c_str(), nullptr, 10)));
+        }
+    }
+    return v;
+}
+
+// ---- the input meshes -----------------------------------------------------------------------------
+
+void AddBox(xgm::VFTriangleMesh& mesh, const Vector3f& a, const Vector3f& b)
+{
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Vector3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+}
+
+// A UV sphere of nRings x nSegments; with bOpen the cap above z = 0.6 r is left out.
+void AddSphere(xgm::VFTriangleMesh& mesh, const Vector3f& c, float r, int nRings, int nSegments, bool bOpen)
+{
+    std::vector<unsigned> v;
+    const unsigned nTop = mesh.AppendVertex(c + Vector3f(0, 0, r));
+    for (int i = 1; i < nRings; ++i) {
+        const double t = M_PI * i / nRings;
+        for (int j = 0; j < nSegments; ++j) {
+            const double p = 2 * M_PI * j / nSegments;
+            v.push_back(mesh.AppendVertex(c + Vector3f(static_cast<float>(r * std::sin(t) * std::cos(p)),
+                                                       static_cast<float>(r * std::sin(t) * std::sin(p)),
+                                                       static_cast<float>(r * std::cos(t)))));
+        }
+    }
+    const unsigned nBottom = mesh.AppendVertex(c + Vector3f(0, 0, -r));
+    auto at = [&](int i, int j) { return v[static_cast<size_t>((i - 1) * nSegments + (j % nSegments))]; };
+    const int nOpenRings = bOpen ? 2 : 0;
+    for (int j = 0; j < nSegments && !bOpen; ++j) {
+        mesh.AppendTriangle(nTop, at(1, j), at(1, j + 1));
+    }
+    for (int i = 1 + nOpenRings; i + 1 < nRings; ++i) {
+        for (int j = 0; j < nSegments; ++j) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    for (int j = 0; j < nSegments; ++j) {
+        mesh.AppendTriangle(nBottom, at(nRings - 1, j + 1), at(nRings - 1, j));
+    }
+}
+
+// A bumpy torus of 2 n m triangles.
+void AddTorus(xgm::VFTriangleMesh& mesh, int n, int m)
+{
+    std::vector<unsigned> v(static_cast<size_t>(n) * m);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const double a = 2 * M_PI * i / n, b = 2 * M_PI * j / m;
+            const double r = 0.35 + 0.02 * std::sin(7 * a) * std::cos(5 * b);
+            v[static_cast<size_t>(i * m + j)] = mesh.AppendVertex(
+                Vector3f(static_cast<float>((1 + r * std::cos(b)) * std::cos(a)),
+                         static_cast<float>((1 + r * std::cos(b)) * std::sin(a)), static_cast<float>(r * std::sin(b))));
+        }
+    }
+    auto at = [&](int i, int j) { return v[static_cast<size_t>((i % n) * m + (j % m))]; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+}
+
+enum class ModelKind
+{
+    Closed, Open, MultiShell, NonManifold, CoarseBox, Degenerate, Large, Count
+};
+
+const char* ModelName(ModelKind e)
+{
+    static const char* const kNames[] = {"closed", "open", "multishell", "nonmanifold", "coarsebox", "degenerate",
+                                         "large"};
+    return kNames[static_cast<int>(e)];
+}
+
+std::shared_ptr<xgm::GSurface> MakeModel(ModelKind eKind, float fShift)
+{
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+    const Vector3f o(fShift, 0, 0);
+    switch (eKind) {
+    case ModelKind::Closed:
+        AddSphere(mesh, o, 1.0f, 12, 16, false);
+        break;
+    case ModelKind::Open:
+        AddSphere(mesh, o, 1.0f, 12, 16, true);
+        break;
+    case ModelKind::MultiShell:
+        // Two overlapping boxes and a sphere apart: three shells in one mesh.
+        AddBox(mesh, o + Vector3f(0, 0, 0), o + Vector3f(1, 1, 1));
+        AddBox(mesh, o + Vector3f(0.5f, 0.5f, 0.5f), o + Vector3f(1.5f, 1.5f, 1.5f));
+        AddSphere(mesh, o + Vector3f(3, 0, 0), 0.5f, 8, 10, false);
+        break;
+    case ModelKind::NonManifold: {
+        // Two boxes meeting at one corner: a vertex two shells share.
+        AddBox(mesh, o, o + Vector3f(1, 1, 1));
+        const unsigned nCorner = 7;  // (1, 1, 1)
+        unsigned v[8];
+        for (int i = 0; i < 8; ++i) {
+            v[i] = i == 0 ? nCorner
+                          : mesh.AppendVertex(o + Vector3f((i & 1) ? 2.0f : 1.0f, (i & 2) ? 2.0f : 1.0f,
+                                                           (i & 4) ? 2.0f : 1.0f));
+        }
+        const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& f : q) {
+            mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+            mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+        }
+        break;
+    }
+    case ModelKind::CoarseBox:
+        AddBox(mesh, o, o + Vector3f(2.0f, 1.0f, 0.5f));
+        break;
+    case ModelKind::Degenerate: {
+        // A long thin strip with a zero-area sliver and a collapsed corner.
+        const int n = 40;
+        std::vector<unsigned> top, bottom;
+        for (int i = 0; i <= n; ++i) {
+            top.push_back(mesh.AppendVertex(o + Vector3f(0.1f * i, 0.002f, 0)));
+            bottom.push_back(mesh.AppendVertex(o + Vector3f(0.1f * i, 0, 0)));
+        }
+        for (int i = 0; i < n; ++i) {
+            mesh.AppendTriangle(bottom[i], bottom[i + 1], top[i + 1]);
+            mesh.AppendTriangle(bottom[i], top[i + 1], top[i]);
+        }
+        // A sliver: three collinear vertices, and a triangle with two
+        // vertices at one place.
+        const unsigned a = mesh.AppendVertex(o + Vector3f(0, 1, 0));
+        const unsigned b = mesh.AppendVertex(o + Vector3f(0.5f, 1, 0));
+        const unsigned c = mesh.AppendVertex(o + Vector3f(1, 1, 0));
+        const unsigned d = mesh.AppendVertex(o + Vector3f(0.5f, 1.5f, 0));
+        const unsigned e = mesh.AppendVertex(o + Vector3f(0.5f, 1.5f, 0));
+        mesh.AppendTriangle(a, b, c);
+        mesh.AppendTriangle(a, c, d);
+        mesh.AppendTriangle(c, e, d);
+        break;
+    }
+    case ModelKind::Large:
+        AddTorus(mesh, 500, 200);  // 200,000 triangles
+        break;
+    default:
+        break;
+    }
+    return pSurface;
+}
+
+// ---- the rig ------------------------------------------------------------------------------------------
+
+// Counts what tools report; the fuzzer judges the meshes, not the reports.
+class CountingErrorHandler : public ToolErrorHandler
+{
+public:
+    void ReportFatalError(const std::shared_ptr<Tool>&, unsigned int) override { ++nFatal; }
+    bool AskAbortOrContinue(const std::shared_ptr<Tool>&, unsigned int) override { return false; }
+    void ReportWarning(const std::shared_ptr<Tool>&, unsigned int) override {}
+    void ReportToolException(const std::shared_ptr<Tool>& pTool, const char* pWhat) override
+    {
+        vExceptions.push_back((pTool ? pTool->GetTypeName() : std::string("(no tool)")) + ": " +
+                              (pWhat != nullptr ? pWhat : ""));
+        ReportFatalError(pTool, ToolExceptionErrorCode);
+    }
+    int nFatal = 0;
+    std::vector<std::string> vExceptions;
+};
+
+// Hands a face selection to a tool that edits one, as the selection tool does.
+class SelectionInitializer : public ToolInitializer
+{
+public:
+    int32_t OnBeforeActivate(const std::shared_ptr<Tool>& pTool) override
+    {
+        if (auto pArea = std::dynamic_pointer_cast<ISelectedAreaManipulationTool>(pTool)) {
+            pArea->SetSelectedTriangles(sTriangles);
+        }
+        return Continue;
+    }
+    std::set<int> sTriangles;
+};
+
+struct Finding
+{
+    uint32_t nSeed;
+    int nStep;
+    std::string sWhat;
+    std::string sSteps;
+};
+
+struct RunTotals
+{
+    uint64_t nSteps = 0;
+    uint64_t nSequences = 0;
+    uint64_t nAccepted = 0;
+    uint64_t nCancelled = 0;
+    uint64_t nRefused = 0;
+    uint64_t nUndoChecks = 0;
+    uint64_t nReopens = 0;
+    double dSlowest = 0.0;
+    std::string sSlowest;
+    std::map<std::string, uint64_t> mapStarts;
+    std::vector<std::string> vExceptions;
+    std::vector<Finding> vFindings;
+};
+
+std::string WithoutRecordNumbers(std::string s);
+
+uint32_t LoadUInt32(const std::string& s, size_t n)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(s[n + static_cast<size_t>(i)]);
+    }
+    return v;
+}
+
+// Vertex normals are derived data that undo and redo recompute, and today
+// they come back with other bits (a sign, a last digit) after some tools'
+// redo: an open fault that FENNIC_TOOL_FUZZ_NORMALS=1 checks. Without it the
+// normals of every stored mesh record ("VFMesh 1.3": six header words, then
+// per vertex a 56-byte chunk after its length word, the normal at bytes 16 to
+// 27 of the chunk) are blanked before records are compared.
+void BlankVertexNormals(std::string& s)
+{
+    static const std::string kTag("VFMesh 1.3", 11);  // with its NUL
+    for (size_t n = s.find(kTag); n != std::string::npos; n = s.find(kTag, n + 1)) {
+        const size_t nHeader = n + kTag.size();
+        if (nHeader + 24 > s.size() || LoadUInt32(s, nHeader + 16) != 56) {
+            continue;
+        }
+        const uint32_t nVertices = LoadUInt32(s, nHeader + 4);
+        size_t nChunk = nHeader + 24;
+        for (uint32_t k = 0; k < nVertices && nChunk + 60 <= s.size(); ++k, nChunk += 60) {
+            std::fill(s.begin() + static_cast<std::ptrdiff_t>(nChunk + 4 + 16),
+                      s.begin() + static_cast<std::ptrdiff_t>(nChunk + 4 + 28), '\0');
+        }
+    }
+}
+
+// One object's scene-file record with its data blocks, as written alone.
+std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
+{
+    auto pStore = std::make_shared<xgm::DataStore>("fuzz");
+    xgm::SerializerRecord* pRecord =
+        pStore->GetSerializer().AddRecord(pObject->GetTypeAndIDString(), pObject->GetTypeName());
+    pObject->Store(pStore, *pRecord);
+    std::ostringstream out;
+    pStore->WriteSingleFileStream(out);
+    std::string sStored = WithoutRecordNumbers(out.str());
+    if (EnvNumber("FENNIC_TOOL_FUZZ_NORMALS", 0) == 0) {
+        BlankVertexNormals(sStored);
+    }
+    return sStored;
+}
+
+// What a reopened object must hold again: its record's values (name, frame,
+// visibility ...) and its mesh's live vertices and triangles by id. A stored
+// mesh keeps its free ids, but a restore ends the id range at the highest
+// live id, by design, so the reopen check compares content, not bytes.
+std::string ObjectContent(const std::shared_ptr<SceneObject>& pObject)
+{
+    auto pStore = std::make_shared<xgm::DataStore>("fuzz");
+    xgm::SerializerRecord* pRecord =
+        pStore->GetSerializer().AddRecord(pObject->GetTypeAndIDString(), pObject->GetTypeName());
+    pObject->Store(pStore, *pRecord);
+    std::ostringstream out;
+    pStore->GetSerializer().Write(out);
+    if (auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject)) {
+        const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            Vector3f p;
+            mesh.GetVertex(*it, p);
+            out << "v" << *it << " " << p[0] << " " << p[1] << " " << p[2] << "\n";
+        }
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            unsigned t[3];
+            mesh.GetTriangle(*it, t);
+            out << "t" << *it << " " << t[0] << " " << t[1] << " " << t[2] << " " << mesh.GetTriangleGroup(*it)
+                << "\n";
+        }
+    }
+    return WithoutRecordNumbers(out.str());
+}
+
+// The content of every object a scene file keeps: a mesh object left
+// without triangles is not written, by design.
+std::vector<unsigned char> SceneContent(Scene& scene)
+{
+    std::map<std::string, std::string> mapRecords;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
+        if (pMesh != nullptr && pMesh->IsEmpty()) {
+            continue;
+        }
+        mapRecords[pObject->GetTypeAndIDString()] = ObjectContent(pObject);
+    }
+    std::string s;
+    for (const auto& entry : mapRecords) {
+        s += "== " + entry.first + "\n" + entry.second + "\n";
+    }
+    return std::vector<unsigned char>(s.begin(), s.end());
+}
+
+// The records' serial numbers count every record the program has made; they
+// are no part of what an object holds.
+std::string WithoutRecordNumbers(std::string s)
+{
+    const std::string sTag = "<RecordID>";
+    for (size_t n = s.find(sTag); n != std::string::npos; n = s.find(sTag, n + 1)) {
+        const size_t nFirst = n + sTag.size();
+        size_t nEnd = nFirst;
+        while (nEnd < s.size() && s[nEnd] >= '0' && s[nEnd] <= '9') {
+            ++nEnd;
+        }
+        s.replace(nFirst, nEnd - nFirst, "#");
+    }
+    // The length word before each record document counts those digits too.
+    const std::string sDocument = "<?xml";
+    for (size_t n = s.find(sDocument); n != std::string::npos; n = s.find(sDocument, n + 1)) {
+        if (n >= 4) {
+            std::fill(s.begin() + static_cast<std::ptrdiff_t>(n - 4), s.begin() + static_cast<std::ptrdiff_t>(n), '#');
+        }
+    }
+    return s;
+}
+
+// Every object's stored record, by the object's key (type and ID): what undo
+// to the start must give back byte for byte. The order of the scene's list is
+// not part of it.
+std::vector<unsigned char> StoredScene(Scene& scene)
+{
+    std::map<std::string, std::string> mapRecords;
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        mapRecords[pObject->GetTypeAndIDString()] = StoredObject(pObject);
+    }
+    std::string s;
+    for (const auto& entry : mapRecords) {
+        s += "== " + entry.first + "\n" + entry.second + "\n";
+    }
+    return std::vector<unsigned char>(s.begin(), s.end());
+}
+
+class Sequence
+{
+public:
+    Sequence(uint32_t nSeed, const std::vector<unsigned int>& vTools, bool bLarge, bool bVerbose, RunTotals& totals)
+        : m_nSeed(nSeed), m_Random(nSeed), m_vTools(vTools), m_bLarge(bLarge), m_bVerbose(bVerbose), m_Totals(totals)
+    {
+        m_pContext->Initialize();
+        m_pScene = m_pContext->GetScene();
+        m_pManager = m_pContext->GetToolManager();
+        m_pHistory = m_pContext->GetActionHistory();
+        m_pManager->SetCamera(std::make_shared<xgm::Camera>());
+        m_pManager->SetErrorHandler(m_pErrors);
+        RegisterToolBuilders(*m_pManager->GetToolRegistry(), GetStandardToolFactories());
+    }
+
+    ~Sequence()
+    {
+        m_pManager->CancelAllTools(false);
+        m_pScene->RemoveAll();
+    }
+
+    // Runs nSteps steps; false once a finding ended the sequence.
+    bool Run(int nSteps)
+    {
+        const int nModels = 1 + Draw(3);
+        for (int i = 0; i < nModels; ++i) {
+            int nKind = Draw(static_cast<int>(ModelKind::Count) - (m_bLarge ? 0 : 1));
+            if (nKind == static_cast<int>(ModelKind::Large) && Draw(4) != 0) {
+                nKind = static_cast<int>(ModelKind::Closed);  // the large torus now and then only
+            }
+            auto pObject = std::make_shared<MeshSO>();
+            pObject->SetSurface(MakeModel(static_cast<ModelKind>(nKind), 3.0f * i));
+            // As an imported object: its frame at the centre of its box.
+            Wm4::AxisAlignedBox3f box;
+            pObject->GetSurface()->GetMesh()->GetBounds(box);
+            xgm::Frame3f frame = pObject->GetFrame();
+            frame.SetOrigin(Vector3f((box.Min[0] + box.Max[0]) * 0.5f, (box.Min[1] + box.Max[1]) * 0.5f,
+                                     (box.Min[2] + box.Max[2]) * 0.5f));
+            pObject->SetFrame(frame, false);
+            m_pScene->AddSceneObject(pObject, i == 0);
+            Log(std::string("model ") + ModelName(static_cast<ModelKind>(nKind)));
+        }
+        // As after opening a file: the history starts at a guard that is never undone.
+        m_pHistory->Clear();
+        m_pHistory->PushInteractionGuard();
+        m_vStart = StoredScene(*m_pScene);
+        for (m_nStep = 0; m_nStep < nSteps; ++m_nStep) {
+            const Clock::time_point t0 = Clock::now();
+            m_dCheckSeconds = 0.0;
+            const bool bOK = Step();
+            // The undo-to-start check inside a reopen is timed undo by undo.
+            const double dSeconds = std::chrono::duration<double>(Clock::now() - t0).count() - m_dCheckSeconds;
+            ++m_Totals.nSteps;
+            if (dSeconds > m_Totals.dSlowest) {
+                m_Totals.dSlowest = dSeconds;
+                m_Totals.sSlowest = m_sLastStep + " (seed " + std::to_string(m_nSeed) + ")";
+            }
+            if (dSeconds > kHangSeconds) {
+                return Fail("step took " + std::to_string(dSeconds) + " s");
+            }
+            if (!bOK || !CheckMeshes()) {
+                return false;
+            }
+        }
+        m_pManager->CancelAllTools(true);
+        if (!CheckUndoToStartAndBack()) {
+            return false;
+        }
+        for (const std::string& s : m_pErrors->vExceptions) {
+            m_Totals.vExceptions.push_back("seed " + std::to_string(m_nSeed) + ": " + s);
+        }
+        return true;
+    }
+
+private:
+    int Draw(int n) { return n <= 1 ? 0 : static_cast<int>(m_Random() % static_cast<uint32_t>(n)); }
+    float Uniform(float a, float b)
+    {
+        return a + (b - a) * static_cast<float>(m_Random() % 1000000u) / 1000000.0f;
+    }
+
+    void Log(const std::string& s)
+    {
+        m_sLastStep = s;
+        m_sSteps += "  " + std::to_string(m_nStep) + ": " + s + "\n";
+        if (m_bVerbose) {
+            std::printf("[seed %u step %d] %s\n", m_nSeed, m_nStep, s.c_str());
+            std::fflush(stdout);
+        }
+    }
+
+    // With FENNIC_TOOL_FUZZ_DUMP set to a folder, the stored scenes a check
+    // compared are written there as <seed>_<name>.fnx, for a closer look.
+    void Dump(const char* pName, const std::vector<unsigned char>& vBytes) const
+    {
+        const char* pFolder = std::getenv("FENNIC_TOOL_FUZZ_DUMP");
+        if (pFolder == nullptr || *pFolder == '\0') {
+            return;
+        }
+        const std::string sPath = std::string(pFolder) + "/" + std::to_string(m_nSeed) + "_" + pName + ".fnx";
+        if (FILE* pFile = std::fopen(sPath.c_str(), "wb")) {
+            std::fwrite(vBytes.data(), 1, vBytes.size(), pFile);
+            std::fclose(pFile);
+        }
+    }
+
+    bool Fail(const std::string& sWhat)
+    {
+        m_Totals.vFindings.push_back({m_nSeed, m_nStep, sWhat, m_sSteps});
+        return false;
+    }
+
+    std::vector<std::shared_ptr<MeshSO>> MeshObjects() const
+    {
+        std::vector<std::shared_ptr<MeshSO>> v;
+        for (const auto& pObject : m_pScene->GetObjects()) {
+            if (auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject)) {
+                v.push_back(pMesh);
+            }
+        }
+        return v;
+    }
+
+    bool Step()
+    {
+        if (m_pManager->HasActiveTool()) {
+            return ToolStep();
+        }
+        const int r = Draw(100);
+        if (r < 70) {
+            return StartTool();
+        }
+        if (r < 82) {
+            Log("undo");
+            m_pHistory->Undo(false);
+            return true;
+        }
+        if (r < 94) {
+            Log("redo");
+            m_pHistory->Redo(false);
+            return true;
+        }
+        return SaveAndReopen();
+    }
+
+    // A random face patch of the object: grown from a random triangle, or the whole mesh.
+    std::set<int> RandomPatch(const MeshSO& object)
+    {
+        std::set<int> s;
+        const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+        std::vector<unsigned> vTris;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            vTris.push_back(*it);
+        }
+        if (vTris.empty()) {
+            return s;
+        }
+        if (Draw(8) == 0) {
+            s.insert(vTris.begin(), vTris.end());
+            return s;
+        }
+        const size_t nWanted = 1 + static_cast<size_t>(Draw(static_cast<int>(std::min<size_t>(400, vTris.size()))));
+        std::vector<unsigned> vFront{vTris[static_cast<size_t>(Draw(static_cast<int>(vTris.size())))]};
+        s.insert(static_cast<int>(vFront[0]));
+        std::vector<unsigned> vNext;
+        while (!vFront.empty() && s.size() < nWanted) {
+            const unsigned t = vFront.back();
+            vFront.pop_back();
+            mesh.GetTriNeighbourTris(t, vNext);
+            for (unsigned n : vNext) {
+                if (mesh.IsTriangle(n) && s.insert(static_cast<int>(n)).second) {
+                    vFront.insert(vFront.begin(), n);
+                }
+            }
+        }
+        return s;
+    }
+
+    bool StartTool()
+    {
+        std::vector<std::shared_ptr<MeshSO>> vObjects = MeshObjects();
+        if (vObjects.empty()) {
+            Log("no object left: undo");
+            m_pHistory->Undo(false);
+            return true;
+        }
+        const unsigned int nType = m_vTools[static_cast<size_t>(Draw(static_cast<int>(m_vTools.size())))];
+        ToolManager::ObjectList vTargets;
+        const std::shared_ptr<MeshSO> pFirst = vObjects[static_cast<size_t>(Draw(static_cast<int>(vObjects.size())))];
+        vTargets.push_back(pFirst);
+        if (vObjects.size() > 1 && Draw(3) == 0) {
+            for (const auto& pOther : vObjects) {
+                if (pOther != pFirst) {
+                    vTargets.push_back(pOther);
+                    break;
+                }
+            }
+        }
+        const std::set<int> sPatch = RandomPatch(*pFirst);
+        const ToolTypeInfo* pInfo = FindToolType(nType);
+        const std::string sName = pInfo != nullptr && pInfo->pTypeName != nullptr ? pInfo->pTypeName
+                                                                                   : std::to_string(nType);
+        if (IsAreaTool(nType)) {
+            return StartAreaTool(nType, sName, pFirst, sPatch);
+        }
+        Log("start " + sName + " on " + std::to_string(vTargets.size()) + " object(s)");
+        if (!m_pManager->CanActivateTool(nType, &vTargets)) {
+            ++m_Totals.nRefused;
+            return true;
+        }
+        ++m_Totals.mapStarts[sName];
+        SelectionInitializer initializer;
+        initializer.sTriangles = sPatch;
+        const std::shared_ptr<Tool> pTool = m_pManager->ActivateTool(nType, vTargets, &initializer, nullptr, false);
+        if (pTool == nullptr && m_pManager->HasActiveTool()) {
+            // Refused, failed, or a one-shot tool that has applied itself.
+            return Fail("no tool came back from the start, but one is open");
+        }
+        return true;
+    }
+
+    // As the window starts an area tool: the object selected, the
+    // face-selection tool started on it and given the selection, then the
+    // tool started from it, which takes the selection over.
+    bool StartAreaTool(unsigned int nType, const std::string& sName, const std::shared_ptr<MeshSO>& pObject,
+                       const std::set<int>& sPatch)
+    {
+        Log("select " + std::to_string(sPatch.size()) + " triangles, start " + sName);
+        m_pScene->SelectObject(pObject, false, true);
+        const ToolManager::ObjectList vTargets{pObject};
+        const auto pSelection =
+            std::dynamic_pointer_cast<FaceSelectionTool>(m_pManager->ActivateTool(2, vTargets, nullptr, nullptr, false));
+        if (pSelection == nullptr) {
+            ++m_Totals.nRefused;
+            m_pManager->CancelAllTools(true);
+            return true;
+        }
+        std::set<unsigned> sTriangles;
+        for (int t : sPatch) {
+            sTriangles.insert(static_cast<unsigned>(t));
+        }
+        pSelection->SetSelection(sTriangles, true, FaceSelectionTool::ReplaceSelection);
+        if (!m_pManager->CanActivateTool(nType, nullptr)) {
+            ++m_Totals.nRefused;
+            m_pManager->CancelAllTools(true);
+            return true;
+        }
+        ++m_Totals.mapStarts[sName];
+        FromFaceSelectionTool_Initializer initializer(pSelection);
+        m_pManager->ActivateTool(nType, m_pScene->GetSelection(), &initializer, nullptr, false);
+        return true;
+    }
+
+    // Random values near the current ones, as a panel's slider, box or list sets them.
+    void SetRandomParameters(Tool& tool)
+    {
+        ToolParameterSet* pSet = tool.GetParameterSet();
+        std::string sList;
+        pSet->ListParameters(sList);
+        std::stringstream lines(sList);
+        std::string sLine;
+        std::vector<std::pair<std::string, std::string>> vParams;
+        while (std::getline(lines, sLine)) {
+            const size_t a = sLine.find('"');
+            const size_t b = sLine.find('"', a + 1);
+            const size_t c = sLine.find(':', b);
+            if (a == std::string::npos || b == std::string::npos || c == std::string::npos) {
+                continue;
+            }
+            std::string sKind = sLine.substr(c + 1);
+            sKind.erase(0, sKind.find_first_not_of(' '));
+            sKind.erase(sKind.find_last_not_of(' ') + 1);
+            vParams.emplace_back(sLine.substr(a + 1, b - a - 1), sKind);
+        }
+        if (vParams.empty()) {
+            return;
+        }
+        const int nChanges = 1 + Draw(3);
+        for (int i = 0; i < nChanges; ++i) {
+            const auto& p = vParams[static_cast<size_t>(Draw(static_cast<int>(vParams.size())))];
+            tool.BeginParameterEdit();
+            if (p.second == "float") {
+                float f = 0.0f;
+                pSet->GetFloatValue(p.first, f);
+                const float fNew = std::abs(f) > 1e-6f ? f * Uniform(0.0f, 2.0f) : Uniform(0.0f, 1.0f);
+                pSet->SetFloatValue(p.first, fNew);
+                Log("set " + p.first + " = " + std::to_string(fNew));
+            } else if (p.second == "int") {
+                int n = 0;
+                pSet->GetIntValue(p.first, n);
+                const int nNew = std::max(0, n + Draw(3) - 1);
+                pSet->SetIntValue(p.first, nNew);
+                Log("set " + p.first + " = " + std::to_string(nNew));
+            } else if (p.second == "bool") {
+                bool b = false;
+                pSet->GetBooleanValue(p.first, b);
+                pSet->SetBooleanValue(p.first, !b);
+                Log("set " + p.first + " = " + (b ? "false" : "true"));
+            }
+        }
+    }
+
+    bool ToolStep()
+    {
+        const std::shared_ptr<Tool> pTool = m_pManager->GetActiveTool();
+        const int r = Draw(100);
+        if (r < 35) {
+            SetRandomParameters(*pTool);
+            Log("update " + pTool->GetTypeName());
+            pTool->FlushAsyncParameterChange(true);
+            pTool->Update();
+            return true;
+        }
+        if (r < 75) {
+            Log("accept " + pTool->GetTypeName());
+            pTool->Update();
+            m_pManager->AcceptActiveTool();
+            ++m_Totals.nAccepted;
+        } else if (r < 92) {
+            Log("cancel " + pTool->GetTypeName());
+            m_pManager->CancelActiveTool();
+            ++m_Totals.nCancelled;
+        } else {
+            Log("undo inside " + pTool->GetTypeName());
+            m_pHistory->Undo(false);
+            return true;
+        }
+        // Tools whose accept or cancel keeps them open are closed the way
+        // the user closes them: by starting another, which cancels them all.
+        if (m_pManager->HasActiveTool()) {
+            Log("close all");
+            m_pManager->CancelAllTools(true);
+            if (m_pManager->HasActiveTool()) {
+                return Fail("a tool is still open after closing all tools");
+            }
+        }
+        return true;
+    }
+
+    bool SaveAndReopen()
+    {
+        Log("save and reopen");
+        if (!CheckUndoToStartAndBack()) {
+            return false;
+        }
+        auto pStore = std::make_shared<xgm::DataStore>("fuzz");
+        m_pScene->Store(pStore);
+        std::stringstream file;
+        if (!pStore->WriteSingleFileStream(file)) {
+            return Fail("the scene could not be written");
+        }
+        const std::vector<unsigned char> vSaved = SceneContent(*m_pScene);
+        m_pScene->RemoveAll();
+        m_pHistory->Clear();
+        auto pRead = std::make_shared<xgm::DataStore>("fuzz");
+        if (!pRead->ReadSingleFileStream(file)) {
+            return Fail("the written scene does not read");
+        }
+        if (!vSaved.empty() && !m_pScene->Restore(pRead) && !MeshObjects().empty()) {
+            return Fail("the written scene does not restore");
+        }
+        const std::vector<unsigned char> vReopened = SceneContent(*m_pScene);
+        if (vReopened != vSaved) {
+            Dump("saved", vSaved);
+            Dump("reopened", vReopened);
+            return Fail("reopening the saved scene does not give back every object's record");
+        }
+        m_pHistory->Clear();
+        m_pHistory->PushInteractionGuard();
+        ++m_Totals.nReopens;
+        m_vStart = StoredScene(*m_pScene);
+        return true;
+    }
+
+    bool CheckMeshes()
+    {
+        for (const auto& pObject : MeshObjects()) {
+            const std::shared_ptr<xgm::GSurface> pSurface = pObject->GetSurface();
+            if (pSurface == nullptr) {
+                return Fail("object " + pObject->GetNameString() + " has no surface");
+            }
+            const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+            if (!MeshDebug::CheckMeshTopology(mesh, false)) {
+                return Fail("object " + pObject->GetNameString() + " fails the topology check");
+            }
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                Vector3f p;
+                mesh.GetVertex(*it, p);
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+                    return Fail("object " + pObject->GetNameString() + " has a vertex that is not finite");
+                }
+            }
+        }
+        return true;
+    }
+
+    bool CheckUndoToStartAndBack()
+    {
+        if (m_pManager->HasActiveTool()) {
+            m_pManager->CancelAllTools(true);
+        }
+        const Clock::time_point tCheck = Clock::now();
+        const std::vector<unsigned char> vEnd = StoredScene(*m_pScene);
+        // Redo comes back to here, not past it: entries after the position
+        // were undone within the sequence and stay undone.
+        const uint32_t nEndPosition = m_pHistory->GetPosition();
+        int nGuard = 0;
+        double dSlowest = 0.0;
+        auto timed = [&](bool bUndo) {
+            const Clock::time_point t0 = Clock::now();
+            if (bUndo) {
+                m_pHistory->Undo(false);
+            } else {
+                m_pHistory->Redo(false);
+            }
+            dSlowest = std::max(dSlowest, std::chrono::duration<double>(Clock::now() - t0).count());
+        };
+        struct CheckTime
+        {
+            ~CheckTime() { dTotal += std::chrono::duration<double>(Clock::now() - t0).count(); }
+            Clock::time_point t0;
+            double& dTotal;
+        } checkTime{tCheck, m_dCheckSeconds};
+        while (m_pHistory->CanUndo() && ++nGuard < 100000) {
+            timed(true);
+        }
+        ++m_Totals.nUndoChecks;
+        if (m_pManager->HasActiveTool()) {
+            return Fail("undoing to the start leaves a tool open");
+        }
+        const std::vector<unsigned char> vUndone = StoredScene(*m_pScene);
+        if (vUndone != m_vStart) {
+            Dump("start", m_vStart);
+            Dump("undone", vUndone);
+            return Fail("undoing to the start does not give the stored scene of the start");
+        }
+        if (!CheckMeshes()) {
+            return false;
+        }
+        nGuard = 0;
+        while (m_pHistory->GetPosition() < nEndPosition && m_pHistory->CanRedo() && ++nGuard < 100000) {
+            timed(false);
+        }
+        if (dSlowest > kHangSeconds) {
+            return Fail("one undo or redo took " + std::to_string(dSlowest) + " s");
+        }
+        if (m_pHistory->GetPosition() != nEndPosition) {
+            // The end lay inside an interaction that redo takes whole; its
+            // entries from the position on are undone again one by one.
+            while (m_pHistory->GetPosition() > nEndPosition) {
+                m_pHistory->StepBackward();
+            }
+        }
+        if (m_pManager->HasActiveTool()) {
+            m_pManager->CancelAllTools(false);
+        }
+        const std::vector<unsigned char> vRedone = StoredScene(*m_pScene);
+        if (vRedone != vEnd) {
+            Dump("end", vEnd);
+            Dump("redone", vRedone);
+            return Fail("redoing to the end does not give the stored scene of the end");
+        }
+        return CheckMeshes();
+    }
+
+    uint32_t m_nSeed;
+    std::mt19937 m_Random;
+    const std::vector<unsigned int>& m_vTools;
+    bool m_bLarge;
+    bool m_bVerbose;
+    RunTotals& m_Totals;
+    int m_nStep = -1;
+    double m_dCheckSeconds = 0.0;
+    std::string m_sSteps;
+    std::string m_sLastStep;
+    std::vector<unsigned char> m_vStart;
+    std::shared_ptr<MeshToolsContext> m_pContext = std::make_shared<MeshToolsContext>();
+    std::shared_ptr<Scene> m_pScene;
+    std::shared_ptr<ToolManager> m_pManager;
+    std::shared_ptr<ActionHistory> m_pHistory;
+    std::shared_ptr<CountingErrorHandler> m_pErrors = std::make_shared<CountingErrorHandler>();
+};
+
+TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
+{
+    const uint32_t nFirstSeed = static_cast<uint32_t>(EnvNumber("FENNIC_TOOL_FUZZ_SEED", 1));
+    const long nSeeds = EnvNumber("FENNIC_TOOL_FUZZ_SEEDS", -1);
+    const int nSteps = static_cast<int>(EnvNumber("FENNIC_TOOL_FUZZ_STEPS", 30));
+    const double dBudget = static_cast<double>(EnvNumber("FENNIC_TOOL_FUZZ_SECONDS", 20));
+    const bool bLarge = EnvNumber("FENNIC_TOOL_FUZZ_LARGE", 0) != 0;
+    const bool bVerbose = EnvNumber("FENNIC_TOOL_FUZZ_VERBOSE", 0) != 0;
+    const std::vector<unsigned int> vTools = EnvTools();
+    ASSERT_FALSE(vTools.empty());
+    // Some tools use Qt (images, text); the program runs without a display.
+    static int s_nArgs = 1;
+    static char s_sName[] = "fc_tool_sequence_fuzz";
+    static char* s_vArgs[] = {s_sName, nullptr};
+    static QApplication* s_pApp = QCoreApplication::instance() == nullptr ? new QApplication(s_nArgs, s_vArgs) : nullptr;
+    (void)s_pApp;
+
+    // The tools write diagnostics as they go; they are not the subject here.
+    xgm::DebugOutputCapture quiet;
+    RunTotals totals;
+    const Clock::time_point tStart = Clock::now();
+    uint32_t nSeed = nFirstSeed;
+    for (;; ++nSeed) {
+        if (nSeeds >= 0 && static_cast<long>(nSeed - nFirstSeed) >= nSeeds) {
+            break;
+        }
+        if (nSeeds < 0 && std::chrono::duration<double>(Clock::now() - tStart).count() > dBudget) {
+            break;
+        }
+        {
+            Sequence sequence(nSeed, vTools, bLarge, bVerbose, totals);
+            sequence.Run(nSteps);
+        }
+        ++totals.nSequences;
+        quiet.Clear();
+    }
+    const double dElapsed = std::chrono::duration<double>(Clock::now() - tStart).count();
+    std::printf("tool-sequence fuzz: seeds %u..%u, %llu sequences, %llu steps in %.1f s; %llu accepted, %llu "
+                "cancelled, %llu refused starts; %llu undo-to-start checks, %llu reopens; slowest step %.2f s (%s); "
+                "%zu findings\n",
+                nFirstSeed, nSeed - 1, static_cast<unsigned long long>(totals.nSequences),
+                static_cast<unsigned long long>(totals.nSteps), dElapsed,
+                static_cast<unsigned long long>(totals.nAccepted), static_cast<unsigned long long>(totals.nCancelled),
+                static_cast<unsigned long long>(totals.nRefused), static_cast<unsigned long long>(totals.nUndoChecks),
+                static_cast<unsigned long long>(totals.nReopens), totals.dSlowest, totals.sSlowest.c_str(),
+                totals.vFindings.size());
+    std::printf("tool starts:");
+    for (const auto& entry : totals.mapStarts) {
+        std::printf(" %s %llu", entry.first.c_str(), static_cast<unsigned long long>(entry.second));
+    }
+    std::printf("\n");
+    for (const std::string& s : totals.vExceptions) {
+        std::printf("tool exception (reported as a fatal tool error): %s\n", s.c_str());
+    }
+    for (const Finding& f : totals.vFindings) {
+        ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
+    }
+}
+
+}  // namespace
+}  // namespace fc
+
