@@ -52,7 +52,10 @@ void SupportForestGenerator::ConnectToGround(NodeHandle hNode, const V3f& vGroun
 {
     const NodeHandle hGround = m_pGraph->AddNode(vGroundPoint, m_fDiscRadius);
     hGround->bIsGround = true;
-    const NodeHandle hAttach = m_pGraph->AddNode(vGroundPoint + UpAxis() * m_fDiscHeight, m_fPostRadius);
+    // The foot's top at the disc height, or at the node's own height when the
+    // node lies lower: the post never climbs to its foot.
+    const float fAttach = std::min(m_fDiscHeight, std::max(0.0f, HeightAboveGround(hNode->vPosition)));
+    const NodeHandle hAttach = m_pGraph->AddNode(vGroundPoint + UpAxis() * fAttach, m_fPostRadius);
     m_pGraph->AddEdge(hAttach, hGround, false);
     m_pGraph->Link(hAttach, hGround);
     m_pGraph->ConnectSubdivided(hNode, hAttach, m_fPostRadius, 2.0f * m_fPostRadius);

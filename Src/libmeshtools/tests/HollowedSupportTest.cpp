@@ -160,6 +160,7 @@ TEST_P(HollowedSupports, NoPostStartsOrEndsInsideTheCavity)
         EXPECT_GT(hollow.posts.nPosts, 0);
         EXPECT_GT(hollow.pObject->GetSurface()->GetMesh()->GetTriangleCount(), hollow.nTrianglesBeforeSupports);
     }
+    EXPECT_EQ(rig.AssertionReports(), "");
 }
 
 // The hollowed, supported model written as binary STL with +Z up (as the

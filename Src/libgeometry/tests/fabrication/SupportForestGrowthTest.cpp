@@ -213,6 +213,18 @@ const GrowthCase kCases[] = {
          EXPECT_TRUE(vAborted.empty());
          EXPECT_TRUE(PassesThrough(s.Graph(), n, m));
      }},
+    {"ANodeBelowTheFootHeightReachesTheGroundWithoutClimbing",
+     [](Scene& s) {
+         // The foot's disc is 0.5 tall; the node lies lower than its top.
+         NodeHandle n = s.Node(V3f(0, 0.3f, 0));
+         std::vector<NodeHandle> vAborted{n};
+         s.Gen().HandleAborted_RelaxedTolerances(vAborted);
+         ASSERT_TRUE(vAborted.empty());
+         ASSERT_TRUE(ReachesTerminator(s.Graph(), n));
+         for (NodeHandle h = n; h->hNext != s.Graph().None(); h = h->hNext) {
+             EXPECT_LE(h->hNext->fY, h->fY);
+         }
+     }},
     {"GroundRayAvoidsTheObject",
      [](Scene& s) {
          // A slab right below the node: only a leaning ray clears it.
