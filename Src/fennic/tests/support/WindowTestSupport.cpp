@@ -12,6 +12,7 @@
 #include "libraries/LibraryLoader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
+#include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
@@ -173,6 +174,20 @@ void WindowTest::ShowAndActivate()
     QApplication::setActiveWindow(Window());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(Window()));
     QApplication::processEvents();
+}
+
+void WindowTest::ShowForEditing(bool bActionBar)
+{
+    MainWindow* pWindow = Window();
+    if (bActionBar) {
+        UIManager::GetInstance()->Initialize(false);
+    }
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    // The panels start-up registers (another test may have cleared them),
+    // following the active tool once the interface is enabled.
+    UIManager::GetInstance()->RegisterStandardToolPanels();
+    UIManager::GetInstance()->EnableUI();
 }
 
 }  // namespace test

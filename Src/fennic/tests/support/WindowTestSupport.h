@@ -64,6 +64,10 @@ protected:
     MainWindow* Window();
     // Shows the window and makes it the active one, so that shortcuts reach it.
     void ShowAndActivate();
+    // Shows the window as start-up leaves it for editing a model: the UI
+    // manager's action bar (with bActionBar), the full menu bar, and the
+    // standard tool panels following the active tool.
+    void ShowForEditing(bool bActionBar);
     // The 3D drawing alone (the items laid over the view hidden while it is
     // drawn), read back from the back buffer: RGBA, rows from the bottom.
     // With bInvalidate the view first drops its cached frame, else it draws

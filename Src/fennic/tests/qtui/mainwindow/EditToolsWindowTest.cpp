@@ -113,12 +113,7 @@ protected:
     void PrepareWith(const std::shared_ptr<xgm::GSurface>& pSurface)
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        // The panels start-up registers, following the active tool once the
-        // interface is enabled.
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(false);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();

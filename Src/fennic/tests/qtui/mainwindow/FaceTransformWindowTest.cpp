@@ -80,10 +80,7 @@ protected:
     void Prepare()
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(false);
         Config::GetInstance()->SetEnableTransformSnapping(false);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);

@@ -100,12 +100,7 @@ protected:
     void Prepare()
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        // The panels start-up registers (another test may have cleared them).
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        // The panels follow the active tool once the interface is enabled.
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(false);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();

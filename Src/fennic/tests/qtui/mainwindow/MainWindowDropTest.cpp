@@ -39,11 +39,7 @@ protected:
     void Prepare()
     {
         fc::MainWindow* pWindow = Window();
-        fc::UIManager::GetInstance()->Initialize(false);
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(true);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();

@@ -118,10 +118,7 @@ protected:
     void Prepare(const std::shared_ptr<fc::MeshSO>& pObject, const std::wstring& sName)
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(false);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();

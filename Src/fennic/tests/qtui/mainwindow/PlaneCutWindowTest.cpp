@@ -93,10 +93,7 @@ protected:
                      const std::function<bool(const Vector3f&)>& select)
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(false);
         Config::GetInstance()->SetEnableTransformSnapping(false);
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);

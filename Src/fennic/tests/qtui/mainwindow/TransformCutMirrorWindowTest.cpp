@@ -69,10 +69,7 @@ protected:
     void Prepare(const std::shared_ptr<fc::MeshSO>& pObject)
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
-        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-        fc::UIManager::GetInstance()->EnableUI();
+        ShowForEditing(false);
         Config* pConfig = Config::GetInstance();
         pConfig->SetEnableTransformSnapping(false);
         pConfig->SetTransformFrameType(100);

@@ -149,10 +149,7 @@ TEST_F(UnitsWindowTest, UDimensionsOnACubeAndATypedTargetRescaleTheWorldUntilUnd
 {
     REQUIRE_DISPLAY();
     fc::MainWindow* pWindow = Window();
-    pWindow->BuildFullMenuBar();
-    ShowAndActivate();
-    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-    fc::UIManager::GetInstance()->EnableUI();
+    ShowForEditing(false);
     const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
     const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
     const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
