@@ -89,8 +89,9 @@ public:
     }
 
     /// The crossings of the ray from ring k's last vertex to its right, the two
-    /// edges at that vertex left out; r is the ray's direction.
-    std::vector<crossing_t> start_crossings(int k, Vec2& r)
+    /// edges at that vertex left out; r is the ray's direction. The vector is
+    /// the walker's own, valid until its next query.
+    const std::vector<crossing_t>& start_crossings(int k, Vec2& r)
     {
         const polygon_t& poly = polys[k];
         const int n = static_cast<int>(poly.size());
@@ -101,38 +102,59 @@ public:
         hits.clear();
         tree->ray_intersection(v, v + far_ray * r, hits);
         const int s = start[k];
-        return without(hits, s + n - 1, s, s);
+        keep_without(s + n - 1, s, s);
+        return kept;
     }
 
     /// The crossings of edge j of ring k (from point j-1 to point j) with
     /// edges other than itself and its two neighbours, by increasing
-    /// parameter; equal parameters keep the tree's order.
-    std::vector<crossing_t> edge_crossings(int k, int j)
+    /// parameter; equal parameters keep the tree's order. The vector is the
+    /// walker's own, valid until its next query.
+    const std::vector<crossing_t>& edge_crossings(int k, int j)
     {
         const polygon_t& poly = polys[k];
         const int n = static_cast<int>(poly.size());
         const int s = start[k];
         hits.clear();
         tree->ray_intersection(poly[j == 0 ? n - 1 : j - 1], poly[j], hits);
-        std::vector<crossing_t> result = without(hits, s + (j == 0 ? n - 1 : j - 1), s + j, s + (j + 1) % n);
-        std::stable_sort(result.begin(), result.end(),
-                         [](const crossing_t& a, const crossing_t& b) { return a.t < b.t; });
-        return result;
+        keep_without(s + (j == 0 ? n - 1 : j - 1), s + j, s + (j + 1) % n);
+        sort_by_parameter(kept);
+        return kept;
     }
 
 private:
-    static std::vector<crossing_t> without(const std::vector<crossing_t>& hits, int a, int b, int c)
+    /// Keeps in `kept` the hits on edges other than a, b and c, in order.
+    void keep_without(int a, int b, int c)
     {
-        std::vector<crossing_t> result;
+        kept.clear();
         for (const crossing_t& h : hits)
-            if (h.leaf->id != a && h.leaf->id != b && h.leaf->id != c) result.push_back(h);
-        return result;
+            if (h.leaf->id != a && h.leaf->id != b && h.leaf->id != c) kept.push_back(h);
+    }
+
+    /// A stable sort by t: insertion for the few crossings an edge usually
+    /// has (no buffer to allocate), the library's stable sort beyond.
+    static void sort_by_parameter(std::vector<crossing_t>& v)
+    {
+        const size_t n = v.size();
+        if (n < 2) return;
+        if (n > 16) {
+            std::stable_sort(v.begin(), v.end(), [](const crossing_t& a, const crossing_t& b) { return a.t < b.t; });
+            return;
+        }
+        for (size_t i = 1; i < n; ++i) {
+            if (!(v[i].t < v[i - 1].t)) continue;
+            const crossing_t c = v[i];
+            size_t j = i;
+            for (; j > 0 && c.t < v[j - 1].t; --j) v[j] = v[j - 1];
+            v[j] = c;
+        }
     }
 
     const polygon_set_t& polys;
     boost::shared_ptr<abb_tree_t<2, 1>> tree;
     std::vector<int> start;
     std::vector<crossing_t> hits;
+    std::vector<crossing_t> kept;
 };
 
 }  // namespace
