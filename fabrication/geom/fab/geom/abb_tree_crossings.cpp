@@ -65,19 +65,35 @@ bool crosses(const box_t<d>& box, const query_segment<d>& s)
     return t_near <= t_far && t_far >= 0 && t_near <= 1;
 }
 
+// Visits the leaves below r, whose box the segment crosses, in storage order;
+// children are tested before they are entered.
 template <int d, int k, unsigned signs, class Visit>
-void walk(const abb_record_t<d>* r, const query_segment<d>& s, Visit& visit)
+void walk_below(const abb_record_t<d>* r, const query_segment<d>& s, Visit& visit)
 {
     for (;;) {
-        if (!crosses<d, signs>(r->bbox, s)) return;
         if (r->id >= 0) {
             visit(detail::as_leaf<d, k>(*r));
             return;
         }
         const abb_node_t<d>& node = detail::as_node(*r);
-        walk<d, k, signs>(node.left, s, visit);
+        const bool left = crosses<d, signs>(node.left->bbox, s);
+        const bool right = crosses<d, signs>(node.right->bbox, s);
+        if (left) {
+            if (!right) {
+                r = node.left;
+                continue;
+            }
+            walk_below<d, k, signs>(node.left, s, visit);
+        }
+        if (!right) return;
         r = node.right;
     }
+}
+
+template <int d, int k, unsigned signs, class Visit>
+void walk(const abb_record_t<d>* r, const query_segment<d>& s, Visit& visit)
+{
+    if (crosses<d, signs>(r->bbox, s)) walk_below<d, k, signs>(r, s, visit);
 }
 
 // Calls visit for every leaf whose box the segment crosses, in storage order.

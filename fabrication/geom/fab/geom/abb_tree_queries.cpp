@@ -101,20 +101,45 @@ private:
     const abb_leaf_t<d, k>* m_found = nullptr;
 };
 
+template <int d>
+bool boxes_meet(const box_t<d>& a, const box_t<d>& b)
+{
+    bool apart = false;
+    for (int i = 0; i < d; ++i) apart |= (a.min[i] > b.max[i]) | (b.min[i] > a.max[i]);
+    return !apart;
+}
+
+// Appends the leaves below r, whose box meets the query box, that meet it.
+// Children are tested before they are entered, so a walk descends only into
+// records it will report from or pass through.
 template <int d, int k>
-void collect_overlapping(const abb_record_t<d>* r, const box_t<d>& box, std::vector<const abb_leaf_t<d, k>*>& out)
+void collect_overlapping_below(const abb_record_t<d>* r, const box_t<d>& box,
+                               std::vector<const abb_leaf_t<d, k>*>& out)
 {
     for (;;) {
-        for (int i = 0; i < d; ++i)
-            if (r->bbox.min[i] > box.max[i] || box.min[i] > r->bbox.max[i]) return;
         if (r->id >= 0) {
             out.push_back(&detail::as_leaf<d, k>(*r));
             return;
         }
         const abb_node_t<d>& node = detail::as_node(*r);
-        collect_overlapping<d, k>(node.left, box, out);
+        const bool left = boxes_meet(node.left->bbox, box);
+        const bool right = boxes_meet(node.right->bbox, box);
+        if (left) {
+            if (!right) {
+                r = node.left;
+                continue;
+            }
+            collect_overlapping_below<d, k>(node.left, box, out);
+        }
+        if (!right) return;
         r = node.right;
     }
+}
+
+template <int d, int k>
+void collect_overlapping(const abb_record_t<d>* r, const box_t<d>& box, std::vector<const abb_leaf_t<d, k>*>& out)
+{
+    if (boxes_meet(r->bbox, box)) collect_overlapping_below<d, k>(r, box, out);
 }
 
 // The plane as the cut walks it: a record is visited when the offset n.x0
