@@ -1,5 +1,7 @@
 #include "EditTools/FaceSelectionEditTool.h"
 
+#include <cmath>
+
 #include "Core/HistoryNode.h"
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
@@ -11,6 +13,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh/changes/SurfaceChange.h"
 #include "base/DebugAssert.h"
+#include "platform/DebugOutput.h"
 
 namespace fc {
 
@@ -94,8 +97,15 @@ int FaceSelectionEditTool::GetCancelAction()
 
 void FaceSelectionEditTool::Apply()
 {
+    m_bResultNotFinite = false;
     const bool bOK = ApplyEdit();
-    fcASSERT(bOK);
+    if (!bOK && m_bResultNotFinite) {
+        // The edit came out with coordinates that are not finite and was
+        // taken back: the user is told, nothing is written.
+        ReportFatalError(EditFailedErrorCode);
+    } else {
+        fcASSERT(bOK);
+    }
     if (bOK) {
         GetResultTriangles(m_ResultTriangles);
     }
@@ -196,6 +206,22 @@ bool FaceSelectionEditTool::BindOperator(xgm::MultiComponentMeshEdit& op, bool b
     return op.SetEditTriangles(GetValidSelectedTriangles());
 }
 
+namespace {
+
+bool AllVerticesFinite(const xgm::VFTriangleMesh& mesh)
+{
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        mesh.GetVertex(*it, p);
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool FaceSelectionEditTool::ApplyOperatorEdit(xgm::MultiComponentMeshEdit& op, const char* pSource)
 {
     const std::shared_ptr<xgm::GSurface> pSurface = m_pTargetSO != nullptr ? m_pTargetSO->GetSurface() : nullptr;
@@ -204,9 +230,15 @@ bool FaceSelectionEditTool::ApplyOperatorEdit(xgm::MultiComponentMeshEdit& op, c
     }
     m_pTargetSO->BeginExternalChange();
     const auto pChange = std::make_shared<xgm::SurfaceChange>();
-    const bool bOK = op.ComputeSurfaceChange(*pChange);
-    if (!bOK) {
+    bool bOK = op.ComputeSurfaceChange(*pChange);
+    if (bOK && !AllVerticesFinite(*pSurface->GetMesh())) {
+        xgm::DebugPrintf("[%s] the edit gave vertices that are not finite; it is taken back\n", pSource);
+        m_bResultNotFinite = true;
+        bOK = false;
+    } else if (!bOK) {
         (lgASSERT)(pSource, __LINE__, "bOK");
+    }
+    if (!bOK) {
         // Whatever the operator wrote before it failed is taken back: the
         // object stays as it was and no step is recorded.
         const bool bTouched = !pChange->GetChanges().empty();

@@ -156,7 +156,9 @@ protected:
     /// The recorded change of ApplyEdit: the operator fills a SurfaceChange
     /// inside the object's external-change bracket. On failure the report
     /// names pSource, any part already applied is taken back and the bracket
-    /// is cancelled: nothing is recorded.
+    /// is cancelled: nothing is recorded. A result with a vertex whose
+    /// coordinates are not finite is taken back the same way (the tool then
+    /// reports that the edit failed): it would be a broken mesh.
     bool ApplyOperatorEdit(xgm::MultiComponentMeshEdit& op, const char* pSource);
     /// The operator's result, validated; the region bits or null.
     static const xgm::BitSet* OperatorROITriangles(xgm::MultiComponentMeshEdit* pOp);
@@ -188,6 +190,8 @@ private:
     bool m_bHoldsTarget = false;
     std::set<int> m_SelectedTriangles;
     std::set<int> m_ResultTriangles;
+    // The last ApplyOperatorEdit took back a result that was not finite.
+    bool m_bResultNotFinite = false;
 };
 
 }  // namespace fc

@@ -1006,7 +1006,7 @@ private:
 
     uint32_t m_nSeed;
     std::mt19937 m_Random;
-    const std::vector<unsigned int>& m_vTools;
+    const std::vector<unsigned int> m_vTools;
     bool m_bLarge;
     bool m_bVerbose;
     RunTotals& m_Totals;
@@ -1022,6 +1022,48 @@ private:
     std::shared_ptr<CountingErrorHandler> m_pErrors = std::make_shared<CountingErrorHandler>();
 };
 
+// Some tools use Qt (images, text); the program runs without a display.
+void MakeApplication()
+{
+    static int s_nArgs = 1;
+    static char s_sName[] = "fc_tool_sequence_fuzz";
+    static char* s_vArgs[] = {s_sName, nullptr};
+    static QApplication* s_pApp = QCoreApplication::instance() == nullptr ? new QApplication(s_nArgs, s_vArgs) : nullptr;
+    (void)s_pApp;
+}
+
+// Sequences the fuzzer found faults in, kept as they ran (a fresh program,
+// the default tools): each ends without a finding since its fix.
+struct FoundCase
+{
+    const char* pName;
+    uint32_t nSeed;
+    int nSteps;
+};
+
+TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
+{
+    MakeApplication();
+    const FoundCase cases[] = {
+        // Two boxes sharing a corner, their boundaries smoothed twice, then a
+        // face transform: the transform's result held coordinates that were
+        // not finite, and the edit was accepted.
+        {"face transform after smoothing a non-manifold pair", 4044, 13},
+    };
+    xgm::DebugOutputCapture quiet;
+    for (const FoundCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        RunTotals totals;
+        {
+            Sequence sequence(c.nSeed, EnvTools(), false, false, totals);
+            sequence.Run(c.nSteps);
+        }
+        for (const Finding& f : totals.vFindings) {
+            ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
+        }
+    }
+}
+
 TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
 {
     const uint32_t nFirstSeed = static_cast<uint32_t>(EnvNumber("FENNIC_TOOL_FUZZ_SEED", 1));
@@ -1032,12 +1074,7 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     const bool bVerbose = EnvNumber("FENNIC_TOOL_FUZZ_VERBOSE", 0) != 0;
     const std::vector<unsigned int> vTools = EnvTools();
     ASSERT_FALSE(vTools.empty());
-    // Some tools use Qt (images, text); the program runs without a display.
-    static int s_nArgs = 1;
-    static char s_sName[] = "fc_tool_sequence_fuzz";
-    static char* s_vArgs[] = {s_sName, nullptr};
-    static QApplication* s_pApp = QCoreApplication::instance() == nullptr ? new QApplication(s_nArgs, s_vArgs) : nullptr;
-    (void)s_pApp;
+    MakeApplication();
 
     // The tools write diagnostics as they go; they are not the subject here.
     xgm::DebugOutputCapture quiet;
