@@ -133,22 +133,23 @@ const unsigned int kHeavyTools[] = {
     49,  // hollow
 };
 
-// Tools with open faults the fuzzer found (each reproduces with the seed
-// given, FENNIC_TOOL_FUZZ_TOOLS=<id>, FENNIC_TOOL_FUZZ_SEEDS=12,
-// FENNIC_TOOL_FUZZ_STEPS=20): they are left out of the default draw so that
-// the short run guards what holds, and drawn with FENNIC_TOOL_FUZZ_ALL=1.
-//   9  discard            redoing to the end differs from the end (seed 4)
+// Tools with open faults the fuzzer found (each reproduces in a fresh
+// program with FENNIC_TOOL_FUZZ_TOOLS=<id>, FENNIC_TOOL_FUZZ_SEEDS=12,
+// FENNIC_TOOL_FUZZ_STEPS=20 at the seeds given): they are left out of the
+// default draw so that the short run guards what holds, and drawn with
+// FENNIC_TOOL_FUZZ_ALL=1.
 //   12 replace            redoing to the end differs from the end (seeds 6, 8)
-//   13 reduce             redoing to the end differs from the end (seeds 7, 8)
+//   13 reduce             redoing to the end differs from the end (seeds 7, 8, 11)
 //   14 remesh             redoing to the end differs from the end (seeds 7, 8)
-//   40 combine            undoing to the start changes the meshes' bytes (seeds 1, 3, 4)
-//   42 duplicate          redoing to the end brings back a copy the end did not have (seeds 1, 4)
-//   43 transform          undoing to the start leaves coordinates off in the last bits (seeds 1, 3, 4)
+//   40 combine            undoing to the start changes the meshes' bytes (seeds 1, 3, 10)
+//   43 transform          undoing to the start leaves coordinates off in the last bits (seeds 1, 3, 10)
 //   46 separate shells    reopening changes the objects (seeds 3, 5, 6)
-//   51 generate groups    redoing to the end differs from the end (seed 1)
-//   56 set UV             undoing and redoing a sequence takes over 30 s (seed 1)
-//   71 interior surface   reopening changes the objects; redoing differs (seeds 1, 6, 8)
-const unsigned int kOpenFaultTools[] = {9, 12, 13, 14, 40, 42, 43, 46, 51, 56, 71};
+//   71 interior surface   reopening changes the objects (seeds 1, 6)
+const unsigned int kOpenFaultTools[] = {12, 13, 14, 40, 43, 46, 71};
+
+// The default draw when the kept cases were found.
+const std::vector<unsigned int> kDrawOfTheFirstLongRun = {5,  6,  8,  15, 16, 18, 19, 20, 21, 22, 24, 25, 26,
+                                                          50, 38, 39, 41, 44, 54, 72, 73};
 
 bool IsAreaTool(unsigned int nType)
 {
@@ -1055,7 +1056,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         SCOPED_TRACE(c.pName);
         RunTotals totals;
         {
-            Sequence sequence(c.nSeed, EnvTools(), false, false, totals);
+            Sequence sequence(c.nSeed, kDrawOfTheFirstLongRun, false, false, totals);
             sequence.Run(c.nSteps);
         }
         for (const Finding& f : totals.vFindings) {
