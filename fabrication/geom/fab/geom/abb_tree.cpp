@@ -134,8 +134,7 @@ using build_children = std::pair<int32_t, int32_t>;
 // its exact steps fix the leaf order the queries report.
 template <int d>
 int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d>>& boxes,
-                    block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children,
-                    std::vector<int32_t>& scratch, int32_t a, int32_t b)
+                    block_array_t<abb_node_t<d>>& nodes, std::vector<build_children>& children, int32_t a, int32_t b)
 {
     using point_type = quill::Vector<double, d>;
     if (a + 1 == b) return a;
@@ -170,37 +169,25 @@ int32_t build_range(std::vector<build_item<d>>& items, const std::vector<box_t<d
     const double s = 2 * mid;
 
     // Two-ended partition: leaves whose centre lies below the split value
-    // first. The classic loop swaps the i-th leaf not below from the left
-    // with the i-th leaf below from the right while the first lies left of
-    // the second, which is exactly swapping the leaves not below in the
-    // first part [a, t) (t = a + the count below) with the leaves below in
-    // [t, b), paired outside in. Found here without data-dependent branches.
-    const size_t count = static_cast<size_t>(b - a);
-    scratch.resize(count);
-    int32_t below_count = 0;
-    for (int32_t j = a; j < b; ++j) below_count += items[static_cast<size_t>(j)].twice_centre[axis] < s ? 1 : 0;
-    int32_t t = a + below_count;
-    {
-        // Leaves not below in [a, t), left to right, from the front of the
-        // scratch; leaves below in [t, b), right to left, from its back.
-        size_t front = 0;
-        for (int32_t j = a; j < t; ++j) {
-            scratch[front] = j;
-            front += items[static_cast<size_t>(j)].twice_centre[axis] < s ? 0 : 1;
-        }
-        size_t back = 0;
-        for (int32_t j = b - 1; j >= t; --j) {
-            scratch[count - 1 - back] = j;
-            back += items[static_cast<size_t>(j)].twice_centre[axis] < s ? 1 : 0;
-        }
-        for (size_t i = 0; i < front; ++i)
-            std::swap(items[static_cast<size_t>(scratch[i])], items[static_cast<size_t>(scratch[count - 1 - i])]);
+    // first.
+    auto below = [&](int32_t i) { return items[static_cast<size_t>(i)].twice_centre[axis] < s; };
+    int32_t f = a;
+    int32_t l = b;
+    for (;;) {
+        while (f != l && below(f)) ++f;
+        if (f == l) break;
+        --l;
+        while (l != f && !below(l)) --l;
+        if (l == f) break;
+        std::swap(items[static_cast<size_t>(f)], items[static_cast<size_t>(l)]);
+        ++f;
     }
+    int32_t t = f;
     // All centres on one side (coincident centres): split by index.
     if (t == a || t == b) t = static_cast<int32_t>((int64_t(a) + int64_t(b)) / 2);
 
-    const int32_t right = build_range(items, boxes, nodes, children, scratch, t, b);
-    const int32_t left = build_range(items, boxes, nodes, children, scratch, a, t);
+    const int32_t right = build_range(items, boxes, nodes, children, t, b);
+    const int32_t left = build_range(items, boxes, nodes, children, a, t);
     // The union of the leaves' boxes, from the children's (min and max are
     // exact, so the order of the unions does not matter).
     box_t<d> all;
@@ -233,9 +220,7 @@ typename abb_tree_t<d, k>::record_type* abb_tree_t<d, k>::build(const std::vecto
         }
         nonleaves.reserve(static_cast<uint64_t>(n) - 1);
         children.reserve(static_cast<size_t>(n) - 1);
-        std::vector<int32_t> scratch;
-        scratch.reserve(static_cast<size_t>(n));
-        top = build_range(items, boxes, nonleaves, children, scratch, 0, n);
+        top = build_range(items, boxes, nonleaves, children, 0, n);
         for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].id;
     }
     leaves.reserve(static_cast<uint64_t>(n));
