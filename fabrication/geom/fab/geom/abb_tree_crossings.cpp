@@ -46,7 +46,10 @@ struct query_segment
 // slab value (a face plane through p on an axis the segment does not move
 // along) is skipped on the later axes and fails the test on the first.
 template <int d, unsigned signs>
-bool crosses(const box_t<d>& box, const query_segment<d>& s)
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool crosses(const box_t<d>& box, const query_segment<d>& s)
 {
     double t_near = 0;
     double t_far = 0;
