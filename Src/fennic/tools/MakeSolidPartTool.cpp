@@ -63,8 +63,9 @@ bool MakeSolidPartTool::Activate()
         !m_pSolidPartMaker->SetSelection(triangles)) {
         return false;
     }
-    // A region of no triangles makes no part.
-    if (m_pSolidPartMaker->GetSurface().GetMesh()->GetTriangleCount() == 0) {
+    // A region of no triangles makes no part, nor one whose copy cannot be
+    // closed into a solid.
+    if (m_pSolidPartMaker->GetSurface().GetMesh()->GetTriangleCount() == 0 || !m_pSolidPartMaker->IsClosed()) {
         return false;
     }
     m_bFixedSize = true;

@@ -6,9 +6,10 @@
 // "operationPref" (0 no preference, 1 append, 2 new object, 3 union,
 // 4 subtract).
 //
-// Activation hands the region to the tool's solid part maker and resets both
-// parameters to their defaults (on, 0); a region without triangles refuses
-// activation. Up and Down show or hide the frame's axes. Accept stores the
+// Activation hands the region to the tool's solid part maker, which closes
+// the copy of a region with a rim by filling its boundary loops, and resets
+// both parameters to their defaults (on, 0); a region without triangles, or
+// one whose copy cannot be closed, refuses activation. Up and Down show or hide the frame's axes. Accept stores the
 // copy scaled from scene units to millimetres with units 3 and the hints and
 // grabs the icon; Apply emits the part with the target's file name on the
 // part-made signal. Each finished change of the parameters is one undo step.

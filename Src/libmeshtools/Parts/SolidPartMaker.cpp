@@ -6,8 +6,39 @@
 #include "geometry/XForm3.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshUtilsEdits.h"
+#include "mesh_processing/MeshUtilsNormals.h"
+#include "mesh_processing/SimpleHoleFiller.h"
 
 namespace xgm {
+
+namespace {
+
+// Fills every boundary loop of the copy (each fill one new face group, over
+// the loop's own vertices); whether the copy is then closed and manifold.
+bool CloseCopy(GSurface& surface)
+{
+    VFTriangleMesh& mesh = *surface.GetMesh();
+    if (mesh.GetTriangleCount() == 0) {
+        return false;
+    }
+    if (mesh.CountOpenEdges() == 0) {
+        return true;
+    }
+    SimpleHoleFiller filler;
+    filler.SetMesh(&mesh);
+    filler.FillAllHoles(SimpleHoleFiller::FillOptions());
+    std::vector<unsigned> vAdded;
+    filler.GetAddedTriangles(vAdded, true);
+    if (!vAdded.empty()) {
+        mesh.SetTriangleGroup(vAdded, mesh.AllocateGroupID());
+        // The rim vertices now join the cap to the fill.
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        surface.UpdateSpatialStructures(false, false, false);
+    }
+    return mesh.CountOpenEdges() == 0;
+}
+
+}  // namespace
 
 SolidPartMaker::SolidPartMaker() : m_pSurface(nullptr), m_bValid(false)
 {
@@ -29,6 +60,10 @@ bool SolidPartMaker::SetSelection(const std::set<unsigned>& triangles)
     }
     m_Bounds =
         PartMaker::ExtractSelection(*m_pSurface, triangles, m_SelectedTriangles, m_PartSurface, m_PartVertexMap);
+    m_bClosed = CloseCopy(m_PartSurface);
+    if (m_PartSurface.GetMesh()->GetTriangleCount() > 0) {
+        m_Bounds = m_PartSurface.GetMesh()->GetBounds();
+    }
 
     m_bValid = false;
     const Wm4::Vector3f vCentre(0.5f * (m_Bounds.Min[0] + m_Bounds.Max[0]), 0.5f * (m_Bounds.Min[1] + m_Bounds.Max[1]),
@@ -53,6 +88,9 @@ const GSurface& SolidPartMaker::GetSurface()
 bool SolidPartMaker::GetPart(MeshPart& part, double fScale)
 {
     m_bValid = true;
+    if (!m_bClosed) {
+        return false;
+    }
     part.m_nPartType = 1;
     part.SetSurface(m_PartSurface);
     part.m_Frame = m_Frame;

@@ -3,6 +3,11 @@
 // of the triangles, a frame at the centre of their bounds with Z axis +Y, and
 // on request the copy scaled uniformly about that centre. The source surface
 // is never modified.
+//
+// A solid is closed: a selection with a rim (a patch of the surface rather
+// than a whole shell) has each of its boundary loops filled in the copy, so
+// that the part encloses a volume. A copy that still has open or non-manifold
+// edges after that makes no part (IsClosed false, GetPart fails).
 
 #include <set>
 
@@ -28,8 +33,11 @@ public:
     GSurface* GetSourceSurface() const { return m_pSurface; }
 
     /// Copies the selected triangles (ids that are not triangles of the source
-    /// are left out) and places the frame. False only without a source surface.
+    /// are left out), fills the copy's boundary loops and places the frame.
+    /// False only without a source surface.
     bool SetSelection(const std::set<unsigned>& triangles);
+    /// Whether the copy is a closed, manifold solid with triangles.
+    bool IsClosed() const { return m_bClosed; }
     /// Nothing to compute: marks the maker valid. Always true.
     bool Validate();
     bool IsValid() const { return m_bValid; }
@@ -38,7 +46,7 @@ public:
     /// Fills the part: type 1, a copy of the part surface scaled by fScale
     /// about the frame's origin, the frame, the source's materials used by UV
     /// layer 0. Boundary, icon, units, hint and preference are left alone.
-    /// Always true.
+    /// False, with the part untouched, when the copy is not closed.
     bool GetPart(MeshPart& part, double fScale);
 
     const Frame3f& GetFrame() const { return m_Frame; }
@@ -54,6 +62,7 @@ private:
     Wm4::AxisAlignedBox3f m_Bounds;
     Frame3f m_Frame;
     bool m_bValid;
+    bool m_bClosed = false;
 };
 
 }  // namespace xgm

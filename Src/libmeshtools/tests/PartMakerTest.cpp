@@ -656,4 +656,64 @@ TEST(SolidPartMaker, ScaleAboutTheBoxCentreAndExactCopy)
     EXPECT_EQ(SurfaceHash(surface), nHash);
 }
 
+// A solid part is closed: the whole ball stays the copy it is, a cap gets its
+// rim filled, a band between two latitudes both of its rims; each time the
+// part encloses a volume of the sign of the ball's and the source is never
+// changed.
+TEST(SolidPartMaker, ASelectionWithRimsIsClosedIntoASolid)
+{
+    GSurface surface;
+    VFTriangleMesh& source = *surface.GetMesh();
+    edittest::AddIcosphere(source, 3);
+    MeshUtils::EstimateNormals(source, 1, false);
+    const uint64_t nHash = SurfaceHash(surface);
+    const struct
+    {
+        const char* pName;
+        float fLow, fHigh;  // the centroids' y within
+        size_t nLoops;
+    } cases[] = {{"whole ball", -2.0f, 2.0f, 0}, {"cap", 0.5f, 2.0f, 1}, {"band", -0.3f, 0.4f, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        std::set<unsigned> selection;
+        for (auto it = source.TrianglesBegin(); it != source.TrianglesEnd(); ++it) {
+            Vector3f p[3];
+            source.GetTriVertices(*it, p);
+            const float y = (p[0].Y() + p[1].Y() + p[2].Y()) / 3.0f;
+            if (y > c.fLow && y < c.fHigh) {
+                selection.insert(*it);
+            }
+        }
+        SolidPartMaker maker;
+        maker.SetSurface(&surface);
+        ASSERT_TRUE(maker.SetSelection(selection));
+        EXPECT_TRUE(maker.IsClosed());
+        MeshPart part;
+        ASSERT_TRUE(maker.GetPart(part, 1.0));
+        const VFTriangleMesh& mesh = part.Mesh();
+        EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+        if (c.nLoops == 0) {
+            EXPECT_EQ(mesh.GetTriangleCount(), selection.size());
+        } else {
+            EXPECT_GT(mesh.GetTriangleCount(), selection.size());
+        }
+        double dVolume = 0.0;
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            Vector3f p[3];
+            mesh.GetTriVertices(*it, p);
+            dVolume += p[0].Dot(p[1].Cross(p[2])) / 6.0;
+        }
+        EXPECT_GT(dVolume, 0.0) << "wound outwards like the ball";
+        EXPECT_EQ(SurfaceHash(surface), nHash);
+    }
+
+    // Nothing selected: no part.
+    SolidPartMaker empty;
+    empty.SetSurface(&surface);
+    ASSERT_TRUE(empty.SetSelection({}));
+    EXPECT_FALSE(empty.IsClosed());
+    MeshPart part;
+    EXPECT_FALSE(empty.GetPart(part, 1.0));
+}
+
 }  // namespace

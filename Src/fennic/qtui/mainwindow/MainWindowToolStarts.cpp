@@ -582,9 +582,10 @@ std::shared_ptr<PartLibrary> UserPartLibrary()
 }
 
 // Starts one of the two part-making tools on the face selection and sends the
-// parts it makes to the user part library.
+// parts it makes to the user part library; a tool that refuses the selection
+// is told with sRefusal.
 template <class TTool>
-void StartPartMaker(MainWindow& window)
+void StartPartMaker(MainWindow& window, const QString& sRefusal)
 {
     const std::shared_ptr<SceneUIContext> pContext = window.GetSceneUIContext();
     if (window.GetGraphicsViewScene() == nullptr || pContext == nullptr) {
@@ -604,10 +605,7 @@ void StartPartMaker(MainWindow& window)
     const auto pTool = std::dynamic_pointer_cast<TTool>(pManager->ActivateTool(
         TTool::TypeID, vSelection, &sequence, std::make_shared<RestoreSelectionSequenceAction>(), false));
     if (pTool == nullptr) {
-        ShowModalMessageBox(MainWindow::tr("Fennic"),
-                            MainWindow::tr("Make Part failed to initialize. Most likely your selection does not have "
-                                           "any suitable boundary loops."),
-                            ModalIconWarning, MainWindow::tr("Ok"));
+        ShowModalMessageBox(MainWindow::tr("Fennic"), sRefusal, ModalIconWarning, MainWindow::tr("Ok"));
         return;
     }
     const std::weak_ptr<PartLibrary> pLibrary = UserPartLibrary();
@@ -624,9 +622,18 @@ void StartPartMaker(MainWindow& window)
 
 // Convert to Open Part and Convert to Solid Part: the part tools on the face
 // selection; their parts go to the user part library.
-void MainWindow::OnBeginMakePart() { StartPartMaker<MakePartTool>(*this); }
+void MainWindow::OnBeginMakePart()
+{
+    StartPartMaker<MakePartTool>(*this, tr("Make Part failed to initialize. Most likely your selection does not have "
+                                           "any suitable boundary loops."));
+}
 
-void MainWindow::OnBeginMakeSolidPart() { StartPartMaker<MakeSolidPartTool>(*this); }
+void MainWindow::OnBeginMakeSolidPart()
+{
+    StartPartMaker<MakeSolidPartTool>(
+        *this, tr("Make Solid Part failed to initialize. The selection could not be closed into a solid: its rim "
+                  "loops cannot be filled."));
+}
 
 #define FC_SELECTION_START(SLOT, TOOL, AFTER) \
     void MainWindow::SLOT() { StartFromFaceSelection(*this, TOOL, AFTER); }

@@ -4,7 +4,9 @@
 // back to the face selection, the part dragged from the library back onto the
 // ball starting the drop tool, a damaged part's drop told to the user with the
 // drop tool's texts, the message a region without a boundary loop gives, and
-// the Fennic category's part library with its rows dropped onto the ball.
+// the Fennic category's part library with its rows dropped onto the ball; a
+// cap of the ball made a solid part, closed, and dropped back as a closed
+// solid.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include "Core/ToolRegistry.h"
 #include "DropTestKit.h"
 #include "LibraryTestUtil.h"
+#include "EditTools/DropSolidPartTool.h"
 #include "EditTools/DropTool.h"
 #include "WindowTestSupport.h"
 #include "geometry/VectorUtil.h"
@@ -409,6 +412,48 @@ TEST_F(MakePartWindowTest, ARegionWithoutABoundaryLoopIsRefusedWithTheMessage)
     EXPECT_EQ(presenter.vRequests[0].vCaptions, QStringList{QStringLiteral("Ok")});
     EXPECT_EQ(presenter.vRequests[0].sText.toStdString(), sText);
     EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID});
+}
+
+
+// Convert to Solid Part on a cap of the ball (a patch with a rim, as a user
+// selects a knob or a feature): the stored part is closed, the cap with its
+// rim filled; dropped back onto the ball and accepted it adds a closed solid
+// beside the ball, and one Ctrl+Z takes it away again.
+TEST_F(MakePartWindowTest, ASolidPartOfACapIsClosedAndDropsAsAClosedSolid)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::set<unsigned> cap = CapFacingTheEye(0.7f);
+    ASSERT_GT(cap.size(), 20u);
+    SelectFaces(cap);
+    Window()->GetAction(MainWindow::ActConvertToSolidPart)->trigger();
+    const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidPartTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr) << "the cap can be closed";
+    const size_t nParts = Parts().size();
+    Window()->OnAccept();
+    const auto vParts = Parts();
+    ASSERT_EQ(vParts.size(), nParts + 1);
+    const xgm::VFTriangleMesh& stored = (*vParts.front())->m_Part.Mesh();
+    EXPECT_GT(stored.GetTriangleCount(), cap.size()) << "the rim is filled";
+    EXPECT_EQ(stored.CountOpenEdges(), 0u) << "the stored part is closed";
+
+    // Dropped back onto the ball: the solid drop tool with that closed part.
+    m_pManager->CancelAllTools(true);
+    const std::string sBefore = BallState();
+    const unsigned nBallTriangles = m_pBall->GetSurface()->GetMesh()->GetTriangleCount();
+    DropInView((*vParts.front())->m_sPath);
+    const auto pDrop = std::dynamic_pointer_cast<fc::DropSolidPartTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pDrop, nullptr);
+    EXPECT_EQ(pDrop->GetPartDefinition().Mesh().CountOpenEdges(), 0u);
+    EXPECT_EQ(pDrop->GetOperationType(), 0) << "appended to the ball";
+    QTest::keyClick(Window()->GetGraphicsView()->viewport(), Qt::Key_Return);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+    const xgm::VFTriangleMesh& mesh = *m_pBall->GetSurface()->GetMesh();
+    EXPECT_EQ(mesh.GetTriangleCount(), nBallTriangles + stored.GetTriangleCount()) << "the solid is added";
+    EXPECT_EQ(mesh.CountOpenEdges(), 0u) << "as a closed shell beside the closed ball";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(BallState(), sBefore);
 }
 
 TEST_F(MakePartWindowTest, ConvertToSolidPartShowsItsPanelAndStoresTheSolid)
