@@ -109,7 +109,9 @@ void CreateInteriorSurfaceTool::Apply()
     }
     auto pObject = std::make_shared<NonManifoldMeshSO>();
     DerivedObjectSteps::ToggleSelectionVisibility(*pScene);
-    DerivedObjectSteps::AddDerivedObject(*pManager, *pScene, *m_pTarget, pObject, pComplex, L" (complex)", false,
+    // The new object is the one selected: with the source hidden, an empty
+    // selection would leave the user nothing to export or edit.
+    DerivedObjectSteps::AddDerivedObject(*pManager, *pScene, *m_pTarget, pObject, pComplex, L" (complex)", true,
                                          false);
     PushInteractionGuard();
 }

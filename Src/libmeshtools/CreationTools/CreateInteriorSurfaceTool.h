@@ -17,8 +17,9 @@
 // progress executor). Accept needs them: when their computation failed or
 // was cancelled, accept reports ErrorNoResult and answers 16, adding nothing.
 // Apply adds the source's mesh merged with the interior surfaces as a new
-// NonManifoldMeshSO "<source> (complex)" (made unique) and hides the source,
-// as one undo step. UI thread only, apart from the operator's computation.
+// NonManifoldMeshSO "<source> (complex)" (made unique), hides the source and
+// leaves the new object alone selected (so that the status line counts its
+// triangles and Export writes it at once), as one undo step. UI thread only, apart from the operator's computation.
 
 #include <map>
 #include <memory>

@@ -387,13 +387,15 @@ TEST_F(ComplexToolsTest, AutoGenerateAndAcceptAddTheComplexBesideTheHiddenSource
         EXPECT_FALSE(pBall->IsVisible());
         EXPECT_TRUE(pComplex->IsVisible());
         EXPECT_EQ(pBall->GetSurface()->GetMesh()->GetTriangleCount(), nTriangles) << "the source keeps its mesh";
-        EXPECT_TRUE(rig.pScene->GetSelection().empty());
+        EXPECT_EQ(rig.pScene->GetSelection(), std::vector<std::shared_ptr<SceneObject>>{pComplex})
+            << "the new object alone is selected";
         EXPECT_TRUE(rig.pErrors->vReports.empty());
 
         const std::string sAfter = rig.State();
         rig.pHistory->Undo(false);
         EXPECT_EQ(rig.State(), sBefore);
         EXPECT_TRUE(pBall->IsVisible());
+        EXPECT_EQ(rig.pScene->GetSelection(), std::vector<std::shared_ptr<SceneObject>>{pBall});
         rig.pHistory->Redo(false);
         EXPECT_EQ(rig.State(), sAfter);
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "FennicTestUtil.h"
+#include "mesh/core/VFTriangleMesh.h"
 
 namespace fc {
 namespace test {
@@ -135,6 +136,25 @@ void WriteBoxSTL(const QString& sPath, const float vMin[3], const float vMax[3])
     }
     sText += "endsolid box\n";
     WriteTextFile(sPath, sText);
+}
+
+void WriteMeshSTL(const QString& sPath, const xgm::VFTriangleMesh& mesh)
+{
+    std::string sBytes(80, ' ');
+    const uint32_t nFacets = static_cast<uint32_t>(mesh.GetTriangleCount());
+    sBytes.append(reinterpret_cast<const char*>(&nFacets), 4);
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        Wm4::Vector3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
+        n.Normalize();
+        const float facet[12] = {n.X(),    n.Y(),    n.Z(),    p[0].X(), p[0].Y(), p[0].Z(),
+                                 p[1].X(), p[1].Y(), p[1].Z(), p[2].X(), p[2].Y(), p[2].Z()};
+        sBytes.append(reinterpret_cast<const char*>(facet), sizeof(facet));
+        sBytes.append(2, '\0');
+    }
+    std::ofstream out(sPath.toStdString(), std::ios::binary);
+    out.write(sBytes.data(), static_cast<std::streamsize>(sBytes.size()));
 }
 
 std::string BinarySTLBytes(unsigned nFacets)

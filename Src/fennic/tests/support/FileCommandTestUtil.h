@@ -18,6 +18,10 @@
 #include "sys/ModalBoxes.h"
 #include "sys/OptionsDialog.h"
 
+namespace xgm {
+class VFTriangleMesh;
+}
+
 namespace fc {
 namespace test {
 
@@ -96,6 +100,9 @@ private:
 
 // An ASCII STL of the axis-aligned box [vMin, vMax] (12 facets).
 void WriteBoxSTL(const QString& sPath, const float vMin[3], const float vMax[3]);
+// A binary STL of every triangle of the mesh, as CAD programs and scanners
+// write them (each facet its own three corners, the facet normal written).
+void WriteMeshSTL(const QString& sPath, const xgm::VFTriangleMesh& mesh);
 // A binary STL of n facets of a fan around the origin.
 std::string BinarySTLBytes(unsigned nFacets);
 // A fresh folder under the program's temporary root.
