@@ -1,10 +1,17 @@
 #include "EditTools/ExtractTool.h"
 
+#include <vector>
+
+#include "Core/MeshToolsAssert.h"
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "EditTools/ObjectSplitSteps.h"
 #include "Operators/SurfaceExtractor.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 
 namespace fc {
 
@@ -98,6 +105,49 @@ void ExtractEditTool::GetEditROIBounds(xgm::AxisBoxSet& bounds) { OperatorROIBou
 int ExtractEditTool::GetEditAcceptAction() { return ToolActionApply; }
 
 bool ExtractEditTool::ApplyEdit() { return ApplyOperatorEdit(*m_pExtractor, kSource); }
+
+void ExtractEditTool::Apply()
+{
+    const bool bOK = ApplyEdit();
+    fcASSERT(bOK);
+    if (!bOK) {
+        return;
+    }
+    std::set<int> sShells;
+    GetResultTriangles(sShells);
+    MoveShellsToNewObject(sShells);
+    SetResultTriangles(GetSelectedTriangles());
+}
+
+void ExtractEditTool::MoveShellsToNewObject(const std::set<int>& sShells)
+{
+    const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
+    const std::shared_ptr<ToolManager> pManager = GetToolManager();
+    const std::shared_ptr<Scene> pScene = pManager != nullptr ? pManager->GetScene() : nullptr;
+    if (pTarget == nullptr || pTarget->GetSurface() == nullptr || pScene == nullptr) {
+        return;
+    }
+    const xgm::VFTriangleMesh& mesh = *pTarget->GetSurface()->GetMesh();
+    std::vector<unsigned> vTriangles;
+    for (int t : sShells) {
+        if (t >= 0 && mesh.IsTriangle(static_cast<unsigned>(t))) {
+            vTriangles.push_back(static_cast<unsigned>(t));
+        }
+    }
+    if (vTriangles.empty()) {
+        return;
+    }
+    // The new surface first, while the shells are still in the source.
+    const std::shared_ptr<xgm::GSurface> pSurface = CopyTrianglesToNewSurface(*pTarget->GetSurface(), vTriangles);
+    RemoveTrianglesRecorded(*pTarget, vTriangles, true, false);
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(pSurface);
+    pObject->SetFileTransform(pTarget->GetFileTransform(), false);
+    pObject->SetFilename("no_file");
+    pScene->AddSceneObject(pObject, false);
+    pManager->AddNewObjectID(pObject);
+    pScene->SetObjectName(pObject, pScene->MakeUniqueName(pTarget->GetName() + L" (extracted)"), true);
+}
 
 std::shared_ptr<ToolHistoryNode> ExtractEditTool::MakeActivationChangedHistoryNode(bool bActivated)
 {

@@ -2,8 +2,11 @@
 // Extract (tool type 16, "Extract"): copies each connected region of the
 // selected area of one mesh object into a shell of its own, moved away from
 // the surface by an offset (xgm::SurfaceExtractor), previewed live and
-// committed as one undoable change on accept; the face selection comes back
-// with the triangles of the extracted shells.
+// committed as one undoable change on accept. The extracted shells are the
+// piece the user asked for: accept moves them out of the source into a new
+// mesh object "<source> (extracted)" beside it (listed in the object browser,
+// the source keeps its selection), in the same undo step; the face selection
+// comes back with the area the piece came from.
 //
 // Parameters (no group): "offset" (scene units; twice the regions' mean
 // boundary edge length after activation), "endType" (0 "Offset", 1 "Flat")
@@ -58,6 +61,8 @@ public:
     bool ApplyEdit() override;
     std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
     void CommitParameterChanges(bool bPushGuard) override;
+    /// The edit, then its shells moved into the new object.
+    void Apply() override;
 
     // ---- IExtract ----------------------------------------------------------------------
     bool SupportsOffset() override { return true; }
@@ -81,6 +86,9 @@ protected:
 private:
     void ReadBackParameters();
     void NotifyParametersChanged();
+    /// The triangles of the extracted shells into a new object beside the
+    /// source, their removal from the source recorded.
+    void MoveShellsToNewObject(const std::set<int>& sShells);
 
     std::unique_ptr<xgm::SurfaceExtractor> m_pExtractor;
     float m_fOffset = 0.0f;

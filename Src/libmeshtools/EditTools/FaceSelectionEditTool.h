@@ -183,6 +183,8 @@ protected:
     /// The operator's region changed: the tool-changed signal, so that a
     /// renderer takes the new region.
     void OnOperatorROIChanged();
+    /// Replaces the triangles the face selection comes back with.
+    void SetResultTriangles(const std::set<int>& sTriangles) { m_ResultTriangles = sTriangles; }
 
 private:
     xgm::ScopedSignalConnection m_ROIConnection;

@@ -27,6 +27,7 @@
 #include "Operators/SurfaceReplacer.h"
 #include "SceneGraph/MeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "ShellTestKit.h"
 #include "geometry/XForm3.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -56,6 +57,7 @@ std::vector<unsigned char> Bytes(const std::shared_ptr<MeshSO>& pObject)
 {
     return surftest::StoredBytes(*pObject->GetSurface());
 }
+
 
 class AreaEditToolsTest : public ::testing::Test
 {
@@ -262,21 +264,45 @@ TEST_F(AreaEditToolsTest, ExtractMapsDirectionsAndEndTypes)
     EXPECT_EQ(nSignals, 0);
 }
 
-TEST_F(AreaEditToolsTest, ExtractAcceptSelectsTheNewShellAndUndoesExactly)
+// Accept makes the extracted shell an object of its own beside the sphere,
+// "<name> (extracted)", standing off the sphere by the offset; the sphere
+// keeps its triangles and the face selection comes back on the area the
+// shell came from. Two undo steps give back the scene as it was.
+TEST_F(AreaEditToolsTest, ExtractAcceptMakesTheShellAnObjectAndUndoesExactly)
 {
+    m_Rig.pScene->SetObjectName(m_pSphere, L"Ball", true);
     const std::vector<unsigned char> before = Bytes(m_pSphere);
     const size_t nTotal = Mesh().GetTriangleCount();
     const Triangles region = Hemisphere();
     auto pTool = Start<ExtractEditTool>(ExtractEditTool::TypeID, region);
     ASSERT_NE(pTool, nullptr);
+    const float fOffset = pTool->GetOffset();
+    ASSERT_GT(fOffset, 0.0f);
+    const std::multiset<std::array<float, 9>> before9 = fc::test::TriangleCorners(Mesh());
     m_Rig.pManager->AcceptActiveTool();
-    EXPECT_GT(Mesh().GetTriangleCount(), nTotal);
+    // The sphere keeps its triangles where they were (the edit renumbers the
+    // region's ids).
+    EXPECT_EQ(Mesh().GetTriangleCount(), nTotal);
+    EXPECT_EQ(fc::test::TriangleCorners(Mesh()), before9);
+    ASSERT_EQ(m_Rig.pScene->GetObjects().size(), 2u);
+    const auto pPiece = std::dynamic_pointer_cast<MeshSO>(m_Rig.pScene->GetObjects().back());
+    ASSERT_NE(pPiece, nullptr);
+    EXPECT_EQ(pPiece->GetName(), L"Ball (extracted)");
+    const xgm::VFTriangleMesh& piece = *pPiece->GetSurface()->GetMesh();
+    EXPECT_EQ(piece.GetTriangleCount(), region.size());
+    // Moved along the half's mean normal (+x) by the offset.
+    const Wm4::AxisAlignedBox3f box = piece.GetBounds();
+    EXPECT_NEAR(box.Max[0], 2.0f + fOffset, 1e-3f) << "the shell stands off the sphere";
+    EXPECT_GT(box.Min[0], 0.99f * fOffset);
     auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(m_Rig.pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
-    EXPECT_FALSE(pSelection->GetSelectedTriangles().empty());
+    EXPECT_EQ(pSelection->GetTargetObject(), m_pSphere);
+    const std::set<unsigned> restored = pSelection->GetSelectedTriangles();
+    EXPECT_EQ(restored, region);
     m_Rig.pHistory->Undo(false);
     m_Rig.pHistory->Undo(false);
     EXPECT_EQ(Bytes(m_pSphere), before);
+    EXPECT_EQ(m_Rig.pScene->GetObjects().size(), 1u);
 }
 
 // ---- replace ----------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,6 +123,31 @@ inline double SignedVolume(const xgm::VFTriangleMesh& mesh)
                    6.0;
     }
     return dVolume;
+}
+
+/// Every triangle as its three corners, starting at the least and keeping the
+/// winding: the mesh's shape whatever its ids.
+inline std::multiset<std::array<float, 9>> TriangleCorners(const xgm::VFTriangleMesh& mesh)
+{
+    std::multiset<std::array<float, 9>> corners;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        auto key = [&](int k) { return std::array<float, 3>{p[k].X(), p[k].Y(), p[k].Z()}; };
+        int nFirst = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (key(k) < key(nFirst)) {
+                nFirst = k;
+            }
+        }
+        std::array<float, 9> a;
+        for (int k = 0; k < 3; ++k) {
+            const std::array<float, 3> c = key((nFirst + k) % 3);
+            std::copy(c.begin(), c.end(), a.begin() + 3 * k);
+        }
+        corners.insert(a);
+    }
+    return corners;
 }
 
 /// A hash-like text of everything undo must bring back: per object in scene
