@@ -704,6 +704,11 @@ void SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
                                 const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges,
                                 const std::vector<Wm4::Vector3f>& vTargets, float fSoften)
 {
+    // Each round moves a vertex at most one step, and there are at most
+    // MaxIterations rounds: a distance of more steps than that (a dense scan
+    // offset by millimetres) would stop short of the offset. The step grows
+    // so that the rounds always reach it.
+    fMaxStep = std::max(fMaxStep, std::fabs(fOffset) * 1.5f / static_cast<float>(MaxIterations));
     // Pre-move: fixed vertices onto their targets (without a falloff), free
     // ones one step towards theirs.
     const float fPreStep = std::min(std::fabs(fOffset), fMaxStep);

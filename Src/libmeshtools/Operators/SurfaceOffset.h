@@ -8,7 +8,9 @@
 // from the unedited surface: a pre-move towards per-vertex targets, then
 // rounds of one remeshing pass and a correction of every vertex along the
 // surface normal at its nearest surface point, averaged with the corrections
-// of its triangles' centroids. Nearest points run as block jobs on the job
+// of its triangles' centroids. A round moves a vertex at most one step (the
+// region's mean edge length, or more when the distance is further than the
+// rounds would carry it at that). Nearest points run as block jobs on the job
 // manager (the calling thread without one); the surface octree is brought up
 // to date before a job starts. Vertices outside every region triangle keep
 // their own position as target.

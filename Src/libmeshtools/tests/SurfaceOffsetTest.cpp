@@ -215,6 +215,37 @@ TEST(SurfaceOffset, SeparateCopyLiesAtTheOffsetBesideTheUnchangedRegion)
     }
 }
 
+// A distance of many edge lengths, as a dense scan gives (a few millimetres
+// over edges of a twentieth of one): the copy still reaches it, not only as
+// far as the solve's rounds of one mean edge each would carry it.
+TEST(SurfaceOffset, ACopyFarMoreEdgesAwayThanTheSolveHasRoundsReachesTheOffset)
+{
+    for (float fOffset : {2.0f, 200.0f, -200.0f}) {
+        SCOPED_TRACE(fOffset);
+        xgm::GSurface surface;
+        AddGrid(*surface.GetMesh(), 40, 0.0f);
+        xgm::SurfaceOffset op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(Block(40, 18, 21, 18, 21)));
+        op.InitializeParameters();
+        ASSERT_GT(std::fabs(fOffset) / op.GetMeanEdgeLength(), 1.0f);
+        op.SetOffset(fOffset);
+        ASSERT_EQ(op.GetOffset(), fOffset);
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        const xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        ASSERT_FALSE(op.GetOutputTriangles().empty());
+        for (unsigned tID : op.GetOutputTriangles()) {
+            const unsigned* t = mesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(mesh.GetVertexRef(t[j]).Z(), fOffset, 0.01f * std::fabs(fOffset)) << tID;
+            }
+            EXPECT_GT(mesh.GetTriNormal(tID).Z() * fOffset, 0.0f) << tID;
+        }
+        EXPECT_TRUE(MeshIsSound(mesh));
+    }
+}
+
 TEST(SurfaceOffset, TexturedSeparateCopyKeepsItsUVs)
 {
     for (float fOffset : {0.4f, -0.4f}) {

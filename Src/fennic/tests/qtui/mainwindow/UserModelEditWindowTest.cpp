@@ -1,0 +1,474 @@
+// The tools that edit a face selection, on models opened from STL files as a
+// user brings them (a 12-triangle CAD box, a latitude-longitude sphere with
+// its thin triangles at the poles): Offset started by Ctrl+D, its Distance
+// slider dragged while the preview follows, accepted as a sheet standing off
+// the face by the distance set; Erase & Fill started by F in each fill type,
+// accepted without a flipped or dark triangle on the rim; Extract started by
+// Shift+D, its piece listed in the object browser. Each is undone back to the
+// mesh as it was.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGLWidget>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "EditTools/ExtractTool.h"
+#include "EditTools/OffsetTool.h"
+#include "EditTools/ReplaceTool.h"
+#include "FileCommandTestUtil.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
+#include "ShellTestKit.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/FaceSelectionEditToolRenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
+#include "qtui/panels/QObjectItemWidget.h"
+#include "qtui/panels/QSceneGraphWidget.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QSliderBar.h"
+
+namespace {
+
+using fc::MainWindow;
+using Wm4::Vector3f;
+
+class UserModelEditWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    static fc::UIManager* UI() { return fc::UIManager::GetInstance(); }
+
+    // The window as start-up builds it, with the file opened as the user
+    // opens it and its object alone selected; the browser shown.
+    void Open(const QString& sPath)
+    {
+        MainWindow* pWindow = Window();
+        pWindow->InitializeUI(false);
+        ShowAndActivate();
+        pWindow->BuildFullMenuBar();
+        UI()->RegisterStandardToolPanels();
+        UI()->EnableUI();
+        ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+        m_pContext = pWindow->GetSceneUIContext();
+        ASSERT_NE(m_pContext, nullptr);
+        m_pManager = m_pContext->GetToolManager();
+        m_pScene = m_pContext->GetScene();
+        ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+        m_pObject = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front());
+        ASSERT_NE(m_pObject, nullptr);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pObject, false, false);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        pWindow->ShowObjectBrowser();
+        QApplication::processEvents();
+    }
+
+    // A 12-triangle box from 0 to 10 written as CAD programs export it.
+    QString CoarseBoxFile()
+    {
+        const float vMin[3] = {0, 0, 0}, vMax[3] = {10, 10, 10};
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/coarse_box.stl");
+        fc::test::WriteBoxSTL(sPath, vMin, vMax);
+        return sPath;
+    }
+
+    // A latitude-longitude sphere of radius 10 (fans of thin triangles at its
+    // poles) as a binary STL.
+    QString SphereFile(int nStacks, int nSlices)
+    {
+        xgm::VFTriangleMesh mesh;
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 10.0f;
+        sphere.m_nStacks = nStacks;
+        sphere.m_nSlices = nSlices;
+        sphere.Generate(mesh);
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/sphere.stl");
+        fc::test::WriteMeshSTL(sPath, mesh);
+        return sPath;
+    }
+
+    const xgm::VFTriangleMesh& Mesh() const { return *m_pObject->GetSurface()->GetMesh(); }
+    std::string MeshState() const { return fc::test::ObjectContentStates(*m_pScene).at(m_pObject->GetID()); }
+    QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
+    void Draw() { Viewport()->repaint(); }
+
+    // S, then the triangles given selected as one step.
+    void SelectFaces(const std::set<unsigned>& triangles)
+    {
+        QTest::keyClick(Window(), Qt::Key_S);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr);
+        pSelection->SetSelection(triangles, true, fc::FaceSelectionTool::ReplaceSelection);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // The triangles whose normal is within a few degrees of n.
+    std::set<unsigned> FacingTriangles(const Vector3f& n) const
+    {
+        std::set<unsigned> triangles;
+        for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+            if (Mesh().GetTriNormal(*it).Dot(n) > 0.99f) {
+                triangles.insert(*it);
+            }
+        }
+        return triangles;
+    }
+
+    // The triangles whose centroid lies within the angle (cosine) of the
+    // direction d seen from the object's centre.
+    std::set<unsigned> CapAround(const Vector3f& d, float fCos) const
+    {
+        const Vector3f c = Centre();
+        std::set<unsigned> cap;
+        for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+            Vector3f p[3];
+            Mesh().GetTriVertices(*it, p);
+            Vector3f v = (p[0] + p[1] + p[2]) / 3.0f - c;
+            v.Normalize();
+            if (v.Dot(d) > fCos) {
+                cap.insert(*it);
+            }
+        }
+        return cap;
+    }
+
+    Vector3f Centre() const
+    {
+        Wm4::AxisAlignedBox3f box;
+        Mesh().GetBounds(box);
+        return Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                        0.5f * (box.Min[2] + box.Max[2]));
+    }
+
+    // The shown panel's slider with the caption.
+    static QSliderBar* PanelSlider(const QString& sCaption)
+    {
+        QWidget* pSection = UI()->GetToolPropertiesWidget();
+        if (pSection == nullptr) {
+            return nullptr;
+        }
+        for (QSliderBar* pBar : pSection->findChildren<QSliderBar*>()) {
+            if (pBar->objectName() == sCaption) {
+                return pBar;
+            }
+        }
+        return nullptr;
+    }
+
+    // The current panels' enabled, shown button with the object name.
+    static QPushButton* PanelButton(const char* pObjectName)
+    {
+        for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+                if (pButton->objectName() == QLatin1String(pObjectName) && pButton->isVisible() &&
+                    pButton->isEnabled()) {
+                    return pButton;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // The panel's Accept button clicked, or Enter in the view for a panel
+    // without one.
+    void ClickAccept()
+    {
+        if (QPushButton* pAccept = PanelButton("AcceptButton")) {
+            QTest::mouseClick(pAccept, Qt::LeftButton);
+        } else {
+            QTest::keyClick(Viewport(), Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        Draw();
+    }
+
+    std::vector<QString> BrowserNames() const
+    {
+        std::vector<QString> vNames;
+        const fc::QSceneGraphWidget* pBrowser = m_pWindow->GetObjectBrowser();
+        for (int i = 0; i < pBrowser->GetRowCount(); ++i) {
+            vNames.push_back(pBrowser->GetRow(i)->GetName());
+        }
+        return vNames;
+    }
+
+    std::shared_ptr<fc::FaceSelectionEditToolRenderer> EditRenderer(const std::shared_ptr<fc::Tool>& pTool) const
+    {
+        return std::dynamic_pointer_cast<fc::FaceSelectionEditToolRenderer>(
+            m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
+    }
+
+    // Ctrl+Z as often as the accept made steps: the face selection that came
+    // back, then the edit itself, which alone brings the mesh back.
+    void UndoTheEdit(const std::string& sBefore)
+    {
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        EXPECT_NE(MeshState(), sBefore) << "the first step is the face selection that came back";
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        EXPECT_EQ(MeshState(), sBefore) << "the edit is one step";
+    }
+
+    std::shared_ptr<fc::SceneUIContext> m_pContext;
+    std::shared_ptr<fc::ToolManager> m_pManager;
+    std::shared_ptr<fc::Scene> m_pScene;
+    std::shared_ptr<fc::MeshSO> m_pObject;
+};
+
+// The greatest distance from the plane (point o, normal n) of the vertices of
+// the meshes.
+float HighestAbove(const std::vector<const xgm::VFTriangleMesh*>& vMeshes, const Vector3f& o, const Vector3f& n)
+{
+    float fHighest = -1e30f;
+    for (const xgm::VFTriangleMesh* pMesh : vMeshes) {
+        for (auto it = pMesh->VerticesBegin(); it != pMesh->VerticesEnd(); ++it) {
+            fHighest = std::max(fHighest, (pMesh->GetVertexRef(*it) - o).Dot(n));
+        }
+    }
+    return fHighest;
+}
+
+TEST_F(UserModelEditWindowTest, OffsetPreviewsWhileItsSliderMovesAndTheSheetStandsOffByTheDistanceSet)
+{
+    REQUIRE_DISPLAY();
+    Open(CoarseBoxFile());
+    ASSERT_EQ(Mesh().GetTriangleCount(), 12u);
+    // One face of the box: its two triangles.
+    const Vector3f n = Mesh().GetTriNormal(*Mesh().TrianglesBegin());
+    const std::set<unsigned> face = FacingTriangles(n);
+    ASSERT_EQ(face.size(), 2u);
+    const Vector3f o = Mesh().GetVertexRef(Mesh().GetTriangle(*face.begin())[0]);
+    double dFaceArea = 0.0;
+    for (unsigned tID : face) {
+        Vector3f p[3];
+        Mesh().GetTriVertices(tID, p);
+        dFaceArea += 0.5 * (p[1] - p[0]).Cross(p[2] - p[0]).Length();
+    }
+    SelectFaces(face);
+    const std::string sBefore = MeshState();
+
+    QTest::keyClick(Window(), Qt::Key_D, Qt::ControlModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::OffsetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const auto pRenderer = EditRenderer(pTool);
+    ASSERT_NE(pRenderer, nullptr);
+    QSliderBar* pDistance = PanelSlider(QStringLiteral("Distance"));
+    ASSERT_NE(pDistance, nullptr);
+    Draw();
+
+    // The Distance slider dragged to the right in four moves: after each the
+    // drawn preview stands off by the distance the tool now has.
+    QSlider* pTrack = pDistance->track();
+    auto send = [pTrack](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPoint(x, 5), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pTrack, &event);
+    };
+    const int nMiddle = 5 + pDistance->trackLength() / 2;
+    const int nStep = std::max(2, pDistance->trackLength() / 40);
+    send(QEvent::MouseButtonPress, nMiddle + nStep, Qt::LeftButton, Qt::LeftButton);
+    std::vector<float> vShown;
+    for (int i = 2; i <= 5; ++i) {
+        send(QEvent::MouseMove, nMiddle + i * nStep, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        Draw();
+        const float fOffset = pTool->GetOffset();
+        ASSERT_GT(fOffset, 0.0f);
+        ASSERT_FALSE(pRenderer->GetPreview().empty()) << "move " << i;
+        std::vector<const xgm::VFTriangleMesh*> vMeshes;
+        for (const auto& entry : pRenderer->GetPreview()) {
+            vMeshes.insert(vMeshes.end(), entry.vMeshes.begin(), entry.vMeshes.end());
+        }
+        const float fDrawn = HighestAbove(vMeshes, o, n);
+        EXPECT_NEAR(fDrawn, fOffset, 0.01f * fOffset) << "move " << i;
+        vShown.push_back(fDrawn);
+    }
+    send(QEvent::MouseButtonRelease, nMiddle + 5 * nStep, Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(vShown.front(), vShown.back()) << "the preview followed the slider";
+    EXPECT_NEAR(pDistance->mappedValue(), pTool->GetOffsetWorld(), 1e-3);
+
+    // Accept: a sheet over the face at the distance set, the box untouched.
+    const float fOffset = pTool->GetOffset();
+    ClickAccept();
+    const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    const std::set<unsigned> sheet = pSelection->GetSelectedTriangles();
+    ASSERT_FALSE(sheet.empty());
+    double dArea = 0.0;
+    for (unsigned tID : sheet) {
+        ASSERT_TRUE(Mesh().IsTriangle(tID));
+        Vector3f p[3];
+        Mesh().GetTriVertices(tID, p);
+        for (const Vector3f& q : p) {
+            EXPECT_NEAR((q - o).Dot(n), fOffset, 1e-3f * std::max(1.0f, fOffset));
+        }
+        EXPECT_GT(Mesh().GetTriNormal(tID).Dot(n), 0.99f) << "the sheet faces out as the face does";
+        dArea += 0.5 * (p[1] - p[0]).Cross(p[2] - p[0]).Length();
+    }
+    EXPECT_NEAR(dArea, dFaceArea, 0.01 * dFaceArea) << "the sheet covers the face";
+    UndoTheEdit(sBefore);
+}
+
+// Erase & Fill on a cap of a sphere opened from a file, in each fill type
+// (Q steps through them): the rim of the fill joins its neighbours with the
+// same winding, no fill triangle faces into the ball, and the vertex normals
+// on the rim agree with every triangle around them (no dark shading).
+TEST_F(UserModelEditWindowTest, EraseAndFillLeavesNoFlippedOrDarkTriangleOnTheRim)
+{
+    REQUIRE_DISPLAY();
+    Open(SphereFile(24, 48));
+    const Vector3f c = Centre();
+    const std::set<unsigned> cap = CapAround(Vector3f(0.6f, 0.0f, 0.8f), 0.8f);
+    ASSERT_GT(cap.size(), 30u);
+    SelectFaces(cap);
+    const std::string sBefore = MeshState();
+
+    for (int nType : {2, 0, 1}) {
+        SCOPED_TRACE(nType);
+        QTest::keyClick(Window(), Qt::Key_F);
+        const auto pTool = std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        while (pTool->GetReplaceType() != nType) {
+            QTest::keyClick(Viewport(), Qt::Key_Q);
+        }
+        Draw();
+        ClickAccept();
+        const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr);
+        const std::set<unsigned> fill = pSelection->GetSelectedTriangles();
+        ASSERT_FALSE(fill.empty());
+
+        const xgm::VFTriangleMesh& mesh = Mesh();
+        size_t nRim = 0;
+        std::set<unsigned> rimVertices;
+        for (unsigned tID : fill) {
+            ASSERT_TRUE(mesh.IsTriangle(tID));
+            Vector3f p[3];
+            mesh.GetTriVertices(tID, p);
+            const Vector3f vOut = (p[0] + p[1] + p[2]) / 3.0f - c;
+            EXPECT_GT(mesh.GetTriNormal(tID).Dot(vOut), 0.0f) << "fill triangle " << tID << " faces in";
+            const unsigned* t = mesh.GetTriangle(tID);
+            for (int k = 0; k < 3; ++k) {
+                const unsigned a = t[k], b = t[(k + 1) % 3];
+                const unsigned eID = mesh.FindEdge(a, b);
+                ASSERT_NE(eID, xgm::IMesh::InvalidID);
+                std::vector<unsigned> et;
+                mesh.GetEdgeTriangles(eID, et);
+                ASSERT_EQ(et.size(), 2u) << "a manifold edge";
+                const unsigned tOther = et[0] == tID ? et[1] : et[0];
+                ASSERT_NE(tOther, xgm::IMesh::InvalidID) << "the fill leaves no open edge";
+                if (fill.count(tOther) != 0) {
+                    continue;
+                }
+                ++nRim;
+                rimVertices.insert(a);
+                rimVertices.insert(b);
+                // The neighbour runs the edge the other way round and faces
+                // the same side.
+                const unsigned* o = mesh.GetTriangle(tOther);
+                bool bOpposite = false;
+                for (int j = 0; j < 3; ++j) {
+                    bOpposite = bOpposite || (o[j] == b && o[(j + 1) % 3] == a);
+                }
+                EXPECT_TRUE(bOpposite) << "rim edge " << a << "-" << b << " is wound against its neighbour";
+                EXPECT_GT(mesh.GetTriNormal(tID).Dot(mesh.GetTriNormal(tOther)), 0.5f)
+                    << "rim triangle " << tID << " folds over its neighbour " << tOther;
+            }
+        }
+        EXPECT_GT(nRim, 8u);
+        for (unsigned vID : rimVertices) {
+            Vector3f p, vNormal;
+            mesh.GetVertex(vID, p, &vNormal);
+            std::vector<unsigned> vTriangles;
+            mesh.GetVertexTriangles(vID, vTriangles, false);
+            for (unsigned tID : vTriangles) {
+                EXPECT_GT(vNormal.Dot(mesh.GetTriNormal(tID)), 0.5f)
+                    << "the normal of rim vertex " << vID << " turns from triangle " << tID;
+            }
+        }
+        UndoTheEdit(sBefore);
+        // The cap selected again for the next type.
+        m_pManager->CancelAllTools(true);
+        SelectFaces(cap);
+    }
+}
+
+// Extract on one face of the coarse box: Accept lists the piece in the object
+// browser as an object of its own, which holds the extracted sheet, and the
+// box keeps its twelve triangles; one Ctrl+Z takes the piece away again.
+TEST_F(UserModelEditWindowTest, ExtractedPieceIsAnObjectInTheBrowser)
+{
+    REQUIRE_DISPLAY();
+    Open(CoarseBoxFile());
+    const std::vector<QString> vNamesBefore = BrowserNames();
+    ASSERT_EQ(vNamesBefore.size(), 1u);
+    const Vector3f n = Mesh().GetTriNormal(*Mesh().TrianglesBegin());
+    const std::set<unsigned> face = FacingTriangles(n);
+    ASSERT_EQ(face.size(), 2u);
+    SelectFaces(face);
+    const std::string sBefore = MeshState();
+    const auto boxCorners = fc::test::TriangleCorners(Mesh());
+
+    QTest::keyClick(Window(), Qt::Key_D, Qt::ShiftModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::ExtractEditTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const float fOffset = pTool->GetOffset();
+    ASSERT_GT(fOffset, 0.0f);
+    Draw();
+    ClickAccept();
+    QApplication::processEvents();
+
+    ASSERT_EQ(m_pScene->GetObjects().size(), 2u) << "the piece is an object";
+    const auto pPiece = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().back());
+    ASSERT_NE(pPiece, nullptr);
+    ASSERT_NE(pPiece, m_pObject);
+    const std::vector<QString> vNames = BrowserNames();
+    ASSERT_EQ(vNames.size(), 2u);
+    EXPECT_EQ(vNames[0], vNamesBefore[0]);
+    EXPECT_EQ(vNames[1].toStdWString(), pPiece->GetName());
+    EXPECT_EQ(Mesh().GetTriangleCount(), 12u) << "the box keeps its faces";
+    EXPECT_EQ(fc::test::TriangleCorners(Mesh()), boxCorners) << "where they were";
+    const xgm::VFTriangleMesh& piece = *pPiece->GetSurface()->GetMesh();
+    EXPECT_GE(piece.GetTriangleCount(), 2u);
+    const Vector3f o = Mesh().GetVertexRef(Mesh().GetTriangle(*face.begin())[0]);
+    EXPECT_NEAR(HighestAbove({&piece}, o, n), fOffset, 1e-3f * std::max(1.0f, fOffset));
+
+    // Undo takes the piece away, in the steps of the accept.
+    while (m_pScene->GetObjects().size() > 1 && m_pContext->GetActionHistory()->CanUndo()) {
+        QTest::keySequence(Window(), QKeySequence::Undo);
+    }
+    Draw();
+    EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(MeshState(), sBefore);
+    EXPECT_EQ(BrowserNames(), vNamesBefore);
+}
+
+}  // namespace
