@@ -1,7 +1,7 @@
 // The builder panels of the tools that edit a selected area or a whole
 // surface: bridge, offset, replace (fill), smooth boundary, smooth, generate
-// face groups and fit primitive; the hand-made extrusion panel of the
-// extrude tool. What a builder reads from the scene (the
+// face groups and fit primitive; the hand-made extrusion and extraction
+// panels of the extrude and extract tools. What a builder reads from the scene (the
 // units, whether there is a projection target) is read once, when the panel
 // is built.
 
@@ -13,12 +13,15 @@
 #include "Core/ToolManager.h"
 #include "EditTools/IExtrude.h"
 #include "EditTools/IReduce.h"
+#include "EditTools/IReplace.h"
 #include "EditTools/IRemesh.h"
+#include "SelectionTools/IExtract.h"
 #include "UVTools/IUVGenerator.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/PanelBuildSteps.h"
 #include "qtui/panels/ToolParamWidget.h"
 #include "qtui/panels/ToolPropsTrueFalseFn.h"
+#include "qtui/panels/fcExtractProperties.h"
 #include "qtui/panels/fcExtrudeProperties.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 #include "qtui/panels/fcStandardToolProperties.h"
@@ -32,6 +35,7 @@ using ToolPtr = std::shared_ptr<fc::Tool>;
 
 constexpr int SmoothBoundaryToolType = 5;
 constexpr int BridgeToolType = 6;
+constexpr int ExtractToolType = 16;
 constexpr int OffsetToolType = 20;
 constexpr int SmoothToolType = 22;
 constexpr int GenerateFaceGroupsToolType = 51;
@@ -206,7 +210,19 @@ void fcPropertiesBarBuilder::RegisterSurfaceEditPanels(fc::UIManager& manager)
             pPanel->SetExtrude(std::dynamic_pointer_cast<fc::IExtrude>(pTool));
             return pPanel;
         });
-    // The remesh, reduce and set-UV tools are found by their parameter interfaces.
+    // Extract (Shift+D): its offset slider and direction and end-type lists.
+    manager.AddToolPropertiesBuilder(ofType(ExtractToolType), [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
+        const std::shared_ptr<fc::ToolManager> pManager = pTool->GetToolManager();
+        const std::shared_ptr<fc::MeshToolsContext> pContext = pManager != nullptr ? pManager->GetContext() : nullptr;
+        auto* pPanel = new fcExtractProperties(pContext != nullptr ? pContext->GetScene() : nullptr, pParent);
+        pPanel->SetExtract(std::dynamic_pointer_cast<fc::IExtract>(pTool));
+        return pPanel;
+    });
+    // The remesh, reduce, replace (Erase & Fill) and set-UV tools are found by
+    // their parameter interfaces.
+    manager.AddToolPropertiesBuilder(
+        [](const ToolPtr& pTool) { return dynamic_cast<fc::IReplace*>(pTool.get()) != nullptr; },
+        &BuildIReplaceProperties);
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) { return dynamic_cast<fc::IRemesh*>(pTool.get()) != nullptr; },
         &BuildIRemeshProperties);

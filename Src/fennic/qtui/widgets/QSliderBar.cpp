@@ -425,6 +425,9 @@ void QSliderBar::TrackRelease(QMouseEvent* pEvent)
 {
     pEvent->accept();
     if (m_bDragging) {
+        // The value is where the button was let go: while a slow preview
+        // keeps the program busy, the moves before it may have been merged.
+        TrackMove(pEvent);
         emit editingFinished();
     }
     m_bDragging = false;

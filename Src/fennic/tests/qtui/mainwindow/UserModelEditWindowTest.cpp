@@ -47,6 +47,7 @@
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QSliderBar.h"
 
 namespace {
@@ -112,6 +113,37 @@ protected:
         sphere.m_nSlices = nSlices;
         sphere.Generate(mesh);
         const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/sphere.stl");
+        fc::test::WriteMeshSTL(sPath, mesh);
+        return sPath;
+    }
+
+    // A torus with surface detail (major radius 20, tube 6, bumps 0.6), as
+    // a scan gives it, as a binary STL.
+    QString BumpyTorusFile(int nAround, int nTube)
+    {
+        xgm::VFTriangleMesh mesh;
+        const double dPi = std::acos(-1.0);
+        auto point = [&](int i, int j) {
+            const double u = 2 * dPi * (i % nAround) / nAround, v = 2 * dPi * (j % nTube) / nTube;
+            const double r = 6.0 + 0.6 * std::sin(9 * u) * std::sin(7 * v);
+            return Vector3f(static_cast<float>((20.0 + r * std::cos(v)) * std::cos(u)),
+                            static_cast<float>((20.0 + r * std::cos(v)) * std::sin(u)),
+                            static_cast<float>(r * std::sin(v)));
+        };
+        std::vector<unsigned> ids;
+        for (int i = 0; i < nAround; ++i) {
+            for (int j = 0; j < nTube; ++j) {
+                ids.push_back(mesh.AppendVertex(point(i, j)));
+            }
+        }
+        auto id = [&](int i, int j) { return ids[(i % nAround) * nTube + (j % nTube)]; };
+        for (int i = 0; i < nAround; ++i) {
+            for (int j = 0; j < nTube; ++j) {
+                mesh.AppendTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+                mesh.AppendTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+            }
+        }
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/bumpy_torus.stl");
         fc::test::WriteMeshSTL(sPath, mesh);
         return sPath;
     }
@@ -311,7 +343,13 @@ TEST_F(UserModelEditWindowTest, OffsetPreviewsWhileItsSliderMovesAndTheSheetStan
         EXPECT_NEAR(fDrawn, fOffset, 0.01f * fOffset) << "move " << i;
         vShown.push_back(fDrawn);
     }
-    send(QEvent::MouseButtonRelease, nMiddle + 5 * nStep, Qt::LeftButton, Qt::NoButton);
+    // The release lands further on than the last move that was seen (a busy
+    // program merges moves): the distance is where the button was let go.
+    const float fLastMoved = pTool->GetOffset();
+    send(QEvent::MouseButtonRelease, nMiddle + 7 * nStep, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    Draw();
+    EXPECT_GT(pTool->GetOffset(), fLastMoved) << "the value where the knob was let go";
     EXPECT_LT(vShown.front(), vShown.back()) << "the preview followed the slider";
     EXPECT_NEAR(pDistance->mappedValue(), pTool->GetOffsetWorld(), 1e-3);
 
@@ -337,16 +375,47 @@ TEST_F(UserModelEditWindowTest, OffsetPreviewsWhileItsSliderMovesAndTheSheetStan
     UndoTheEdit(sBefore);
 }
 
-// Erase & Fill on a cap of a sphere opened from a file, in each fill type
+// Erase & Fill on a patch of a model opened from a file, in each fill type
 // (Q steps through them): the rim of the fill joins its neighbours with the
-// same winding, no fill triangle faces into the ball, and the vertex normals
+// same winding, no fill triangle faces into the model, and the vertex normals
 // on the rim agree with every triangle around them (no dark shading).
-TEST_F(UserModelEditWindowTest, EraseAndFillLeavesNoFlippedOrDarkTriangleOnTheRim)
+struct FillModel
+{
+    const char* pName;
+    bool bTorus;
+};
+
+void PrintTo(const FillModel& model, std::ostream* pOut) { *pOut << model.pName; }
+
+class EraseAndFillWindowTest : public UserModelEditWindowTest, public ::testing::WithParamInterface<FillModel>
+{
+};
+
+TEST_P(EraseAndFillWindowTest, LeavesNoFlippedOrDarkTriangleOnTheRim)
 {
     REQUIRE_DISPLAY();
-    Open(SphereFile(24, 48));
+    const bool bTorus = GetParam().bTorus;
+    Open(bTorus ? BumpyTorusFile(250, 100) : SphereFile(24, 48));
     const Vector3f c = Centre();
-    const std::set<unsigned> cap = CapAround(Vector3f(0.6f, 0.0f, 0.8f), 0.8f);
+    // On the torus: a patch on the outer side of the tube, facing along the
+    // first file axis; its outside is away from the tube's centre line there.
+    std::set<unsigned> cap;
+    Vector3f vTubeCentre = c;
+    if (bTorus) {
+        Wm4::AxisAlignedBox3f box;
+        Mesh().GetBounds(box);
+        const Vector3f vFar(box.Max[0], 0.5f * (box.Min[1] + box.Max[1]), 0.5f * (box.Min[2] + box.Max[2]));
+        vTubeCentre = c + (vFar - c) * (20.0f / 26.0f);
+        for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+            Vector3f p[3];
+            Mesh().GetTriVertices(*it, p);
+            if (((p[0] + p[1] + p[2]) / 3.0f - vFar).Length() < 3.0f) {
+                cap.insert(*it);
+            }
+        }
+    } else {
+        cap = CapAround(Vector3f(0.6f, 0.0f, 0.8f), 0.8f);
+    }
     ASSERT_GT(cap.size(), 30u);
     SelectFaces(cap);
     const std::string sBefore = MeshState();
@@ -359,6 +428,12 @@ TEST_F(UserModelEditWindowTest, EraseAndFillLeavesNoFlippedOrDarkTriangleOnTheRi
         while (pTool->GetReplaceType() != nType) {
             QTest::keyClick(Viewport(), Qt::Key_Q);
         }
+        // Its panel shows the fill type.
+        QWidget* pProperties = UI()->GetToolPropertiesWidget();
+        ASSERT_NE(pProperties, nullptr);
+        auto* pTypes = pProperties->findChild<QCustomCombobox*>(QStringLiteral("Type"));
+        ASSERT_NE(pTypes, nullptr) << "the Erase & Fill panel is shown";
+        EXPECT_EQ(pTypes->currentIndex(), nType);
         Draw();
         ClickAccept();
         const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
@@ -373,7 +448,7 @@ TEST_F(UserModelEditWindowTest, EraseAndFillLeavesNoFlippedOrDarkTriangleOnTheRi
             ASSERT_TRUE(mesh.IsTriangle(tID));
             Vector3f p[3];
             mesh.GetTriVertices(tID, p);
-            const Vector3f vOut = (p[0] + p[1] + p[2]) / 3.0f - c;
+            const Vector3f vOut = (p[0] + p[1] + p[2]) / 3.0f - vTubeCentre;
             EXPECT_GT(mesh.GetTriNormal(tID).Dot(vOut), 0.0f) << "fill triangle " << tID << " faces in";
             const unsigned* t = mesh.GetTriangle(tID);
             for (int k = 0; k < 3; ++k) {
@@ -421,6 +496,10 @@ TEST_F(UserModelEditWindowTest, EraseAndFillLeavesNoFlippedOrDarkTriangleOnTheRi
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(UserModels, EraseAndFillWindowTest,
+                         ::testing::Values(FillModel{"sphere", false}),
+                         [](const ::testing::TestParamInfo<FillModel>& info) { return std::string(info.param.pName); });
+
 // Extract on one face of the coarse box: Accept lists the piece in the object
 // browser as an object of its own, which holds the extracted sheet, and the
 // box keeps its twelve triangles; one Ctrl+Z takes the piece away again.
@@ -442,6 +521,11 @@ TEST_F(UserModelEditWindowTest, ExtractedPieceIsAnObjectInTheBrowser)
     ASSERT_NE(pTool, nullptr);
     const float fOffset = pTool->GetOffset();
     ASSERT_GT(fOffset, 0.0f);
+    // Its panel shows the offset.
+    QWidget* pProperties = UI()->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    auto* pSlider = pProperties->findChild<QSliderBar*>(QStringLiteral("offsetSlider"));
+    ASSERT_NE(pSlider, nullptr) << "the Extraction panel is shown";
     Draw();
     ClickAccept();
     QApplication::processEvents();
