@@ -288,6 +288,11 @@ TEST_F(AreaEditToolsTest, ExtractAcceptMakesTheShellAnObjectAndUndoesExactly)
     const auto pPiece = std::dynamic_pointer_cast<MeshSO>(m_Rig.pScene->GetObjects().back());
     ASSERT_NE(pPiece, nullptr);
     EXPECT_EQ(pPiece->GetName(), L"Ball (extracted)");
+    // Its frame sits at its centre, as reopening a saved scene places it.
+    const Wm4::AxisAlignedBox3f pieceBox = pPiece->GetSurface()->GetMesh()->GetBounds();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(pPiece->GetFrame().GetOrigin()[i], 0.5f * (pieceBox.Min[i] + pieceBox.Max[i]));
+    }
     const xgm::VFTriangleMesh& piece = *pPiece->GetSurface()->GetMesh();
     EXPECT_EQ(piece.GetTriangleCount(), region.size());
     // Moved along the half's mean normal (+x) by the offset.
