@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Core/MeshToolsAssert.h"
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
@@ -108,13 +107,13 @@ bool ExtractEditTool::ApplyEdit() { return ApplyOperatorEdit(*m_pExtractor, kSou
 
 void ExtractEditTool::Apply()
 {
-    const bool bOK = ApplyEdit();
-    fcASSERT(bOK);
-    if (!bOK) {
+    FaceSelectionEditTool::Apply();
+    // An applied edit hands back the shells' triangles; a failed one the
+    // selection as it was.
+    const std::set<int> sShells = GetTrianglesToRestore();
+    if (sShells == GetSelectedTriangles()) {
         return;
     }
-    std::set<int> sShells;
-    GetResultTriangles(sShells);
     MoveShellsToNewObject(sShells);
     SetResultTriangles(GetSelectedTriangles());
 }
