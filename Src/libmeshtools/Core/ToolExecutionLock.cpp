@@ -42,6 +42,16 @@ void ToolExecutionLock::ExecuteFunction(std::function<void()> function, bool bFl
     run();
 }
 
+bool ToolExecutionLock::ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bFlag)
+{
+    if (m_pExecutor != nullptr) {
+        Hold hold(*this);
+        return m_pExecutor->ExecuteProgressJob(std::move(job), bFlag);
+    }
+    const std::function<bool(xgm::ProgressMonitor*)> run = std::move(job);
+    return run(nullptr);
+}
+
 void ToolExecutionLock::WaitForExecution()
 {
     std::lock_guard<std::mutex> wait(m_ExecutionMutex);

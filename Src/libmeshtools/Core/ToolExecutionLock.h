@@ -17,8 +17,13 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "base/IGenericFunctionExecutor.h"
+
+namespace xgm {
+class ProgressMonitor;
+}
 
 namespace fc {
 
@@ -33,6 +38,13 @@ public:
     public:
         virtual bool ExecuteBoolFunction(std::function<bool()> function, bool bFlag) = 0;
         virtual void ExecuteFunction(std::function<void()> function, bool bFlag) = 0;
+        /// Runs a job that reports to, and stops when cancelled through, the
+        /// monitor the display hands it. An executor without a display of its
+        /// own runs it as a bool function with no monitor.
+        virtual bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bFlag)
+        {
+            return ExecuteBoolFunction([job = std::move(job)]() { return job(nullptr); }, bFlag);
+        }
 
     protected:
         ~IProgressTrackingExecutor() = default;
@@ -50,6 +62,9 @@ public:
     /// empty function throws std::bad_function_call.
     bool ExecuteBoolFunction(std::function<bool()> function, bool bFlag) override;
     void ExecuteFunction(std::function<void()> function, bool bFlag) override;
+    /// The same for a job that takes the display's progress monitor (null
+    /// without an executor).
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bFlag);
 
     /// True while a guarded execution holds the execution mutex.
     bool IsExecutionLocked() const { return m_bLocked.load(); }

@@ -295,6 +295,9 @@ public:
     /// activation runs ("m_bInToolActivation == false"); it goes on.
     bool ExecuteBoolFunction(std::function<bool()> function, bool bFlag) override;
     void ExecuteFunction(std::function<void()> function, bool bFlag) override;
+    /// The same for a job that reports progress and watches for cancel: it
+    /// gets the progress display's monitor, or none without an executor.
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancelable) override;
     /// The context's mutex (MeshToolsContext::LockMutex / UnlockMutex);
     /// nothing without a context.
     void LockContext() override;

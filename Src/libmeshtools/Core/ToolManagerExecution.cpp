@@ -45,6 +45,12 @@ void ToolManager::ExecuteFunction(std::function<void()> function, bool bFlag)
     m_ExecutionLock.ExecuteFunction(std::move(function), bFlag);
 }
 
+bool ToolManager::ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancelable)
+{
+    fcASSERT(m_bInToolActivation == false);
+    return m_ExecutionLock.ExecuteProgressJob(std::move(job), bCancelable);
+}
+
 void ToolManager::LockContext()
 {
     if (const std::shared_ptr<MeshToolsContext> pContext = m_pContext.lock()) {

@@ -72,4 +72,12 @@ bool ToolShell::ComputeOnDemand(Tool& tool, const std::function<bool()>& validat
     return validate();
 }
 
+bool ToolShell::ComputeWithProgress(Tool& tool, const std::function<bool(xgm::ProgressMonitor*)>& compute)
+{
+    if (const std::shared_ptr<ToolManager> pManager = tool.GetToolManager()) {
+        return pManager->ExecuteProgressJob(compute, true);
+    }
+    return compute(nullptr);
+}
+
 }  // namespace fc

@@ -23,6 +23,10 @@
 #include "Core/Tool.h"
 #include "base/Signal.h"
 
+namespace xgm {
+class ProgressMonitor;
+}
+
 namespace fc {
 
 class ToolHistoryNode;
@@ -79,6 +83,11 @@ public:
     /// (ToolManager::ExecuteBoolFunction with true), or directly when the
     /// tool has no manager; its answer.
     static bool ComputeOnDemand(Tool& tool, const std::function<bool()>& validate);
+    /// The same for a computation that reports progress and stops when
+    /// cancelled: it runs with the progress display's monitor
+    /// (ToolManager::ExecuteProgressJob with true), or with none without a
+    /// manager.
+    static bool ComputeWithProgress(Tool& tool, const std::function<bool(xgm::ProgressMonitor*)>& compute);
 };
 
 }  // namespace fc

@@ -144,8 +144,9 @@ int BooleanTool::GetAcceptAction()
     // Accept may come before any preview was drawn: the preview is computed
     // first when it is out of date, then completed.
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
-    const bool bCompleted = ToolShell::ComputeOnDemand(
-        *this, [pBoolean] { return pBoolean->Validate(nullptr) && pBoolean->Validate_CompleteFastPreview(nullptr); });
+    const bool bCompleted = ToolShell::ComputeWithProgress(*this, [pBoolean](xgm::ProgressMonitor* pMonitor) {
+        return pBoolean->Validate(pMonitor) && pBoolean->Validate_CompleteFastPreview(pMonitor);
+    });
     if (bCompleted) {
         m_pBoolean->m_MaterialMap.clear();
         for (const auto& entry : m_materialMap) {
@@ -253,7 +254,8 @@ void BooleanTool::Compute(bool bWithProgress)
         return;
     }
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
-    ToolShell::ComputeOnDemand(*this, [pBoolean] { return pBoolean->Validate(nullptr); });
+    ToolShell::ComputeWithProgress(*this,
+                                   [pBoolean](xgm::ProgressMonitor* pMonitor) { return pBoolean->Validate(pMonitor); });
 }
 
 // ---- defaults, notification, history ----------------------------------------------------------

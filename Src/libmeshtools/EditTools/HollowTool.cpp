@@ -405,7 +405,8 @@ std::shared_ptr<xgm::GSurface> HollowTool::GetResult()
         RemoveAllPoints();
         HandSettingsToOperator();
         xgm::MakeSolid* pOperator = m_pMakeSolid.get();
-        ToolShell::ComputeOnDemand(*this, [pOperator] { return pOperator->Validate(nullptr); });
+        ToolShell::ComputeWithProgress(*this,
+                                       [pOperator](xgm::ProgressMonitor* pMonitor) { return pOperator->Validate(pMonitor); });
     }
     return m_pMakeSolid->IsValid() ? m_pMakeSolid->GetResult(nullptr) : nullptr;
 }

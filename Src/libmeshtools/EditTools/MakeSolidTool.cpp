@@ -179,7 +179,8 @@ std::shared_ptr<xgm::GSurface> MakeSolidTool::GetResult()
     // would only flash its progress display on every draw.
     if (!m_pMakeSolid->IsValid() && !m_pMakeSolid->IsAborted()) {
         xgm::MakeSolid* pOperator = m_pMakeSolid.get();
-        ToolShell::ComputeOnDemand(*this, [pOperator] { return pOperator->Validate(nullptr); });
+        ToolShell::ComputeWithProgress(*this,
+                                       [pOperator](xgm::ProgressMonitor* pMonitor) { return pOperator->Validate(pMonitor); });
     }
     GetParameterSet()->NotifyGroupChanged(kGroup);
     // Never computed outside the executor: when it did not run the

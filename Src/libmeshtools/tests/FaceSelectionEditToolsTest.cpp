@@ -20,6 +20,7 @@
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
+#include "CancellingProgressDisplay.h"
 #include "ChangeTestUtil.h"
 #include "GSurfaceTestUtil.h"
 #include "ManagerTestUtil.h"
@@ -333,6 +334,37 @@ TEST_F(EditToolsTest, AcceptingAComputationTheUserCancelledKeepsTheToolOpen)
     pTool->m_Operator.InvalidateEdit();
     m_Rig.pManager->AcceptActiveTool();
     EXPECT_EQ(m_Rig.Stack(), "2*");
+}
+
+// The preview's computation on a dense region runs under the progress
+// display; Cancel on its first report stops it, the mesh and the undo history
+// stay as they were and the tool stays open.
+TEST_F(EditToolsTest, CancelOnTheFirstReportOfADenseRegionsPreviewChangesNothing)
+{
+    m_pSphere->SetSurface(MakeSphereObject(200, 300)->GetSurface());
+    for (const int nType : {ReduceTool::TypeID, RemeshTool::TypeID}) {
+        SCOPED_TRACE(nType);
+        CancellingDisplay display;
+        auto pTool = Start<FaceSelectionEditTool>(nType, Hemisphere());
+        ASSERT_NE(pTool, nullptr);
+        ASSERT_GT(Hemisphere().size(), size_t(xgm::SurfaceReducer::LargeRegionTriangles));
+        const std::vector<unsigned char> before = Bytes(m_pSphere);
+        const std::vector<std::string> vEntries = m_Rig.Entries();
+        const uint32_t nPosition = m_Rig.pHistory->GetPosition();
+        m_Rig.pManager->SetProgressTrackingExecutor(&display);
+        std::vector<FaceSelectionEditTool::PreviewRegion> vPreview;
+        pTool->GetPreviewRegions(vPreview);
+        m_Rig.pManager->SetProgressTrackingExecutor(nullptr);
+        EXPECT_EQ(display.nJobs, 1);
+        EXPECT_GE(display.nReports, 1);
+        EXPECT_FALSE(display.bAnswers);
+        EXPECT_TRUE(display.bCancellable);
+        EXPECT_EQ(Bytes(m_pSphere), before);
+        EXPECT_EQ(m_Rig.Entries(), vEntries);
+        EXPECT_EQ(m_Rig.pHistory->GetPosition(), nPosition);
+        EXPECT_EQ(m_Rig.pManager->GetActiveTool(), pTool);
+        m_Rig.pManager->CancelAllTools(false);
+    }
 }
 
 TEST_F(EditToolsTest, SelectionSetsAndTheActivationNodeRestoreTheStartingArea)

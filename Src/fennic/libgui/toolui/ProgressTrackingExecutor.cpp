@@ -61,4 +61,12 @@ void ProgressTrackingExecutor::ExecuteFunction(std::function<void()> function, b
     Execute([function](xgm::ProgressMonitor&) { function(); }, bCancellable);
 }
 
+bool ProgressTrackingExecutor::ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancellable)
+{
+    if (!job) {
+        return ExecuteWithResult(nullptr, bCancellable);
+    }
+    return ExecuteWithResult([job](xgm::ProgressMonitor& monitor) { return job(&monitor); }, bCancellable);
+}
+
 }  // namespace fc

@@ -35,6 +35,8 @@ public:
     // The tool manager's calls: jobs that do not report progress.
     bool ExecuteBoolFunction(std::function<bool()> function, bool bCancellable) override;
     void ExecuteFunction(std::function<void()> function, bool bCancellable) override;
+    // A job that reports to the window and stops on its Cancel.
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool bCancellable) override;
 };
 
 }  // namespace fc

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <atomic>
@@ -159,6 +160,69 @@ TEST_F(ProgressTrackingExecutorTest, AContextsToolManagerRunsItsJobsInTheWindow)
     int nRuns = 0;
     pContext->GetToolManager()->ExecuteFunction([&] { ++nRuns; }, false);
     EXPECT_EQ(nRuns, 1);
+    pContext->Shutdown();
+}
+
+// A progress job of the tool manager reports to the window it runs in, and
+// the window's Cancel, pressed on the UI thread, reaches the job on its worker.
+TEST_F(ProgressTrackingExecutorTest, AProgressJobReportsToTheWindowAndItsCancelStopsTheJob)
+{
+    auto pContext = std::make_shared<fc::SceneUIContext>("Fennic");
+    pContext->Initialize();
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::atomic<bool> bReported{false};
+    bool bPressed = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!bReported.load() || bPressed) {
+            return;
+        }
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (auto* pWindow = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget)) {
+                if (!pWindow->IsRunning() || !pWindow->isVisible() ||
+                    pWindow->GetStatusText() != QStringLiteral("Step 1 of 1000")) {
+                    continue;
+                }
+                for (QPushButton* pButton : pWindow->findChildren<QPushButton*>()) {
+                    if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
+                        pButton->click();
+                        bPressed = true;
+                    }
+                }
+            }
+        }
+    });
+    press.start(10);
+    std::thread::id jobThread = uiThread;
+    unsigned nStepsDone = 0;
+    const bool bAnswer = pContext->GetToolManager()->ExecuteProgressJob(
+        [&](xgm::ProgressMonitor* pMonitor) {
+            jobThread = std::this_thread::get_id();
+            if (pMonitor == nullptr) {
+                return true;
+            }
+            pMonitor->SetStepCount(1000);
+            const auto end = Clock::now() + std::chrono::milliseconds(kBoundMs);
+            for (unsigned k = 0; k < 1000 && Clock::now() < end; ++k) {
+                if (pMonitor->IsCancelled()) {
+                    return false;
+                }
+                pMonitor->SetTextArgs(k + 1, 1000);
+                pMonitor->SetProgress(k, "Step %1 of %2");
+                bReported = true;
+                while (k == 0 && !pMonitor->IsCancelled() && Clock::now() < end) {
+                    std::this_thread::yield();
+                }
+                ++nStepsDone;
+            }
+            return true;
+        },
+        true);
+    EXPECT_FALSE(bAnswer) << "the job stopped on Cancel";
+    EXPECT_TRUE(bPressed);
+    EXPECT_EQ(nStepsDone, 1u);
+    EXPECT_NE(jobThread, uiThread);
+    EXPECT_FALSE(pContext->GetToolManager()->IsExecutionLocked());
     pContext->Shutdown();
 }
 

@@ -1,15 +1,25 @@
 // The make-solid tool in the real main window: the Edit palette's "Make
 // Solid" on an open hemisphere shows the make-solid panel with its Update
 // button, Update draws the solid of the new settings, Accept adds it, closed,
-// beside the hidden source, and Ctrl+Z gives the scene back as it was.
+// beside the hidden source, and Ctrl+Z gives the scene back as it was. On a
+// 1M-triangle sphere the solid's computation shows the progress window, whose
+// Cancel stops it and leaves the scene and the undo history as they were.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +35,7 @@
 #include "libgui/renderers/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "qtui/panels/QPropertiesHeader.h"
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -167,6 +178,143 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
     EXPECT_TRUE(m_pHemi->IsVisible());
     EXPECT_EQ(State(), before);
+}
+
+// A binary STL of a sphere of the radius, with 2 * nSlices * (nStacks - 1)
+// triangles, outward facing.
+bool WriteSphereStl(const QString& sPath, float fRadius, int nStacks, int nSlices)
+{
+    auto at = [&](int i, int j) {
+        const double theta = M_PI * i / nStacks, phi = 2.0 * M_PI * (j % nSlices) / nSlices;
+        return Wm4::Vector3f(float(fRadius * std::sin(theta) * std::cos(phi)),
+                             float(fRadius * std::sin(theta) * std::sin(phi)), float(fRadius * std::cos(theta)));
+    };
+    std::string sBytes(80, ' ');
+    uint32_t nCount = 0;
+    sBytes.append(4, '\0');
+    auto add = [&](const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& c) {
+        const Wm4::Vector3f n = (b - a).Cross(c - a);
+        const float f[12] = {n.X(), n.Y(), n.Z(), a.X(), a.Y(), a.Z(), b.X(), b.Y(), b.Z(), c.X(), c.Y(), c.Z()};
+        sBytes.append(reinterpret_cast<const char*>(f), sizeof(f));
+        sBytes.append(2, '\0');
+        ++nCount;
+    };
+    for (int i = 0; i < nStacks; ++i) {
+        for (int j = 0; j < nSlices; ++j) {
+            if (i > 0) {
+                add(at(i, j), at(i + 1, j), at(i, j + 1));
+            }
+            if (i + 1 < nStacks) {
+                add(at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
+            }
+        }
+    }
+    std::memcpy(&sBytes[80], &nCount, 4);
+    QFile file(sPath);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(sBytes.data(), qint64(sBytes.size())) == qint64(sBytes.size());
+}
+
+// The progress window while it is shown, or null.
+fc::QThreadedProgressMonitor* ShownProgressWindow()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* pMonitor = qobject_cast<fc::QThreadedProgressMonitor*>(pWidget)) {
+            if (pMonitor->isVisible() && pMonitor->IsRunning()) {
+                return pMonitor;
+            }
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MakeSolidWindowTest, CancelInTheProgressWindowOfAMillionTriangleSolidLeavesSceneAndHistoryAsTheyWere)
+{
+    REQUIRE_DISPLAY();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sPath = QDir(folder.path()).filePath("dense_sphere.stl");
+    ASSERT_TRUE(WriteSphereStl(sPath, 20.0f, 501, 1000));
+
+    MainWindow* pWindow = Window();
+    fc::UIManager::GetInstance()->Initialize(false);
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
+    const auto pSphere = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front());
+    ASSERT_NE(pSphere, nullptr);
+    ASSERT_EQ(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(pSphere, false, false);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    ReadViewFrame();
+
+    // Make Solid from the Edit palette; the first frame of its preview
+    // computes the solid behind the progress window.
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->updateActionBarForActiveSelection();
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    const QList<QWidget*> vPalette = pUI->GetPanelWidgets();
+    ASSERT_FALSE(vPalette.isEmpty());
+    QPushButton* pRow = FindButton(vPalette.back(), QStringLiteral("Make Solid"));
+    ASSERT_NE(pRow, nullptr);
+    const std::map<int32_t, std::string> before = State();
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const auto pTool = std::dynamic_pointer_cast<fc::MakeSolidTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const uint32_t nPosition = pHistory->GetPosition();
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        vEntries.push_back(pHistory->GetEntry(i));
+    }
+
+    // The window's Cancel is pressed as soon as the window shows (the
+    // computation runs inside the frame's drawing, so the press comes from
+    // the event loop the window keeps running).
+    bool bPressed = false;
+    QString sStatus;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        fc::QThreadedProgressMonitor* pMonitor = ShownProgressWindow();
+        if (bPressed || pMonitor == nullptr) {
+            return;
+        }
+        for (QPushButton* pButton : pMonitor->findChildren<QPushButton*>()) {
+            if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
+                sStatus = pMonitor->GetStatusText();
+                QTest::mouseClick(pButton, Qt::LeftButton);
+                bPressed = true;
+            }
+        }
+    });
+    watcher.start();
+    ReadViewFrame();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bPressed && !m_pManager->IsExecutionLocked(); }, 120000));
+    watcher.stop();
+    ASSERT_TRUE(bPressed) << "the progress window showed with a Cancel button";
+    EXPECT_TRUE(pTool->GetSolidOperator()->IsAborted());
+    EXPECT_FALSE(pTool->GetSolidOperator()->IsValid());
+
+    // Nothing changed, and the tool waits with its panel for Update.
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    ASSERT_EQ(pHistory->GetSize(), vEntries.size());
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+    }
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    EXPECT_NE(FindButton(pUI->GetToolPropertiesWidget(), QStringLiteral("Update")), nullptr);
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
+    ReadViewFrame();
+    EXPECT_FALSE(pTool->GetSolidOperator()->IsValid()) << "drawing does not start the stopped job again";
 }
 
 }  // namespace
