@@ -82,6 +82,9 @@ public:
     bool RequireManifoldLoops() override { return false; }
     bool AllowMeshBoundaryEdges() override { return true; }
     bool AllowMeshBoundaryVertices() override { return true; }
+    // A large region's reduction stops when cancelled (its monitor is
+    // asked), so its progress window offers Cancel.
+    bool IsCancelable() override { return true; }
     bool PreserveUVs() override { return true; }
     void ResizeROIData(unsigned nCount) override;
     bool InitializeEditROI(EditROI& eroi, unsigned nROI) override;
