@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/ToolManParallelJobManager2.h"
 #include "ManagerTestUtil.h"
 #include "base/IMutex.h"
+#include "base/ProgressMonitor.h"
 #include "mesh_processing/ParallelJobs.h"
 
 namespace fc {
@@ -119,6 +123,76 @@ TEST(ToolManagerJobsTest, GuardedExecutionsLockOnlyThroughTheProgressTrackingExe
     EXPECT_EQ((std::vector<bool>{true, true}), executor.vLockedInside);
     EXPECT_FALSE(rig.pManager->IsExecutionLocked());
     rig.pManager->WaitForExecution();
+    rig.pManager->SetProgressTrackingExecutor(nullptr);
+}
+
+// A monitor that only counts the job's reports, from any thread.
+class CountingMonitor : public xgm::ProgressMonitor
+{
+public:
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override { ++nReports; }
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+    std::atomic<int> nReports{0};
+};
+
+// Runs progress jobs as the application's display does: on a worker thread
+// of its own, with its monitor, while the calling thread presses Cancel once
+// the job has reported.
+class WorkerDisplay : public ToolManager::IProgressTrackingExecutor
+{
+public:
+    explicit WorkerDisplay(ToolManager& manager) : m_Manager(manager) {}
+    bool ExecuteBoolFunction(std::function<bool()> function, bool) override { return function(); }
+    void ExecuteFunction(std::function<void()> function, bool) override { function(); }
+    bool ExecuteProgressJob(std::function<bool(xgm::ProgressMonitor*)> job, bool) override
+    {
+        CountingMonitor monitor;
+        bool bAnswer = true;
+        std::thread worker([&] { bAnswer = job(&monitor); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (monitor.nReports.load() == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::yield();
+        }
+        bLockedWhileRunning = m_Manager.IsExecutionLocked();
+        monitor.Cancel();
+        worker.join();
+        nReports = monitor.nReports.load();
+        return bAnswer;
+    }
+    bool bLockedWhileRunning = false;
+    int nReports = 0;
+
+private:
+    ToolManager& m_Manager;
+};
+
+TEST(ToolManagerJobsTest, AProgressJobOnTheDisplaysWorkerStopsWhenItsMonitorIsCancelled)
+{
+    ManagerRig rig;
+    WorkerDisplay display(*rig.pManager);
+    rig.pManager->SetProgressTrackingExecutor(&display);
+    std::vector<int> vDone;
+    const bool bAnswer = rig.pManager->ExecuteProgressJob(
+        [&](xgm::ProgressMonitor* pMonitor) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (int k = 0; std::chrono::steady_clock::now() < end; ++k) {
+                if (pMonitor->IsCancelled()) {
+                    return false;
+                }
+                vDone.push_back(k);
+                pMonitor->SetCurrentStep(unsigned(k));
+            }
+            return true;
+        },
+        true);
+    EXPECT_FALSE(bAnswer);
+    EXPECT_TRUE(display.bLockedWhileRunning);
+    EXPECT_GE(display.nReports, 1);
+    EXPECT_EQ(int(vDone.size()), display.nReports) << "the job stopped at its next check";
+    EXPECT_FALSE(rig.pManager->IsExecutionLocked());
     rig.pManager->SetProgressTrackingExecutor(nullptr);
 }
 
