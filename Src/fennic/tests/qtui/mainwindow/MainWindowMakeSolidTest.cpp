@@ -237,11 +237,7 @@ TEST_F(MakeSolidWindowTest, CancelInTheProgressWindowOfAMillionTriangleSolidLeav
     ASSERT_TRUE(WriteSphereStl(sPath, 20.0f, 501, 1000));
 
     MainWindow* pWindow = Window();
-    fc::UIManager::GetInstance()->Initialize(false);
-    pWindow->BuildFullMenuBar();
-    ShowAndActivate();
-    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-    fc::UIManager::GetInstance()->EnableUI();
+    ShowForEditing(true);
     m_pContext = pWindow->GetSceneUIContext();
     m_pManager = m_pContext->GetToolManager();
     m_pScene = m_pContext->GetScene();
