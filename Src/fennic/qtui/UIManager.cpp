@@ -491,7 +491,33 @@ void UIManager::OnCancelViaEscape()
     if (m_EscapeInterceptor && m_EscapeInterceptor()) {
         return;
     }
+    // An open menu or pop-up takes the Escape meant for it: it closes, and
+    // only an Escape with none open reaches the tool.
+    if (CloseOpenPopupForEscape()) {
+        return;
+    }
     OnCancel();
+}
+
+bool UIManager::CloseOpenPopupForEscape()
+{
+    if (QWidget* pPopup = QApplication::activePopupWidget()) {
+        pPopup->close();
+        return true;
+    }
+    if (QWidget* pMenu = FindOpenMenu()) {
+        pMenu->hide();
+        return true;
+    }
+    if (m_pShadersPanel != nullptr && m_pShadersPanel->isVisible()) {
+        m_pShadersPanel->hide();
+        return true;
+    }
+    if (m_pOpenPopup != nullptr && m_pOpenPopup->isVisible()) {
+        ClosePopup();
+        return true;
+    }
+    return false;
 }
 
 namespace {

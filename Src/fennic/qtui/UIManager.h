@@ -37,6 +37,7 @@ class QAbstractSlider;
 class QBoxLayout;
 class QDockWidget;
 class QKeyEvent;
+class QModelIndex;
 class QPushButton;
 class QSize;
 class QTimer;
@@ -484,8 +485,13 @@ public slots:
     void OnAccept();
     // Cancels the running tool's operation and leads to the panel of the mode.
     void OnCancel();
-    // Escape: a focused text entry, then the interceptor, else OnCancel.
+    // Escape: a focused text entry, then the interceptor, then an open menu
+    // or pop-up, else OnCancel.
     void OnCancelViaEscape();
+    /// Closes the open menu or pop-up, if any (an active pop-up window, a
+    /// selection menu, the shaders pop-up, the open panel pop-up); true when
+    /// one was closed.
+    bool CloseOpenPopupForEscape();
 
     // Opens the panel that sets the custom symmetry plane (a tool panel's
     // custom-plane button; announced by symmetryCustomPlanePanelRequested()):
@@ -516,9 +522,15 @@ public slots:
 
     // The shaders pop-up: built on first use with the current shader
     // library's list, then shown beside the Shaders button and given the
-    // focus. Its hiding pops the button out again.
+    // focus. Its hiding pops the button out again. A click on a shader
+    // applies it to the view; the Shaders button, a click outside or Escape
+    // closes it.
     void CreateShadersToolPanel();
     void HideShadersPanel();
+    // The Shaders button: shows the pop-up, or closes it when it is open.
+    void ToggleShadersPanel();
+    // Makes the shader of the pop-up's row the view's active shader.
+    static void ApplyShaderOfRow(const QModelIndex& index);
     // Imports a light image into the shader library through the pop-up's list.
     void ImportShader();
 
@@ -529,6 +541,7 @@ public:
     // The category button the shaders pop-up belongs to (the action bar's).
     void SetShadersButton(QAbstractButton* pButton);
     QWidget* GetShadersPanel() const { return m_pShadersPanel; }
+    QAbstractButton* GetShadersButton() const;
     QShaderLibraryListView* GetShaderListView() const;
 
     // The open help window of a tool title; null when there is none.

@@ -211,8 +211,9 @@ void UIManager::ApplyButtonAvailability()
     // is disabled: a click must never silently do nothing.
     const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
     auto disableUnless = [](QToolbarButton* pButton, bool bAvailable) {
-        if (pButton != nullptr && !bAvailable) {
+        if (pButton != nullptr && !bAvailable && pButton->isEnabled()) {
             pButton->setEnabled(false);
+            pButton->setToolTip(tr("%1 is not available yet").arg(pButton->toolTip()));
         }
     };
     disableUnless(m_pImportButton, HasWindowSlot("OnImportFile"));
@@ -417,7 +418,7 @@ void UIManager::userActionBarShaders()
     }
     Report("Fennic.Actionbar.Shaders");
     if (LibraryManager::GetInstance()->GetCurrentShaderLibrary() != nullptr) {
-        CreateShadersToolPanel();
+        ToggleShadersPanel();
     }
 }
 

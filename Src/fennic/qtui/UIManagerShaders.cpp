@@ -6,10 +6,12 @@
 #include <QVBoxLayout>
 
 #include "libraries/LibraryManager.h"
+#include "libraries/ShaderLibrary.h"
 #include "qtui/UIManager.h"
 #include "qtui/librarylists/QShaderLibraryListModel.h"
 #include "qtui/librarylists/QShaderLibraryListView.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QFlyoutWidget.h"
 
 namespace fc {
@@ -76,6 +78,10 @@ void UIManager::CreateShadersToolPanel()
         if (m_pShadersPopupButton != nullptr) {
             connect(pPanel, SIGNAL(hidden()), m_pShadersPopupButton, SLOT(toggle()));
         }
+        // A click outside closes the pop-up (its own button opens and closes
+        // it); a click on a shader applies it to the view.
+        pPanel->SetHideOnOutsideClick(true, m_pShadersPopupButton);
+        connect(pView, &QListView::clicked, this, [](const QModelIndex& index) { ApplyShaderOfRow(index); });
     }
     m_pShadersPanel->show();
     m_pShadersPanel->setFocus();
@@ -83,10 +89,35 @@ void UIManager::CreateShadersToolPanel()
     m_pShadersPanel->move(buttonPos.x() + 54, buttonPos.y());
 }
 
+void UIManager::ApplyShaderOfRow(const QModelIndex& index)
+{
+    MainWindow* pWindow = MainWindow::GetInstance();
+    const std::shared_ptr<ShaderLibrary> pShaders = LibraryManager::GetInstance()->GetCurrentShaderLibrary();
+    if (!index.isValid() || pWindow == nullptr || pWindow->GetGraphicsViewScene() == nullptr || pShaders == nullptr) {
+        return;
+    }
+    const std::shared_ptr<ShaderLibraryItem> pItem =
+        pShaders->GetShader(pShaders->FindShader(index.data(Qt::UserRole).toString()));
+    if (pItem != nullptr) {
+        pWindow->GetGraphicsViewScene()->SetActiveShader(pItem);
+    }
+}
+
+void UIManager::ToggleShadersPanel()
+{
+    if (m_pShadersPanel != nullptr && m_pShadersPanel->isVisible()) {
+        m_pShadersPanel->hide();
+        return;
+    }
+    CreateShadersToolPanel();
+}
+
 void UIManager::SetShadersButton(QAbstractButton* pButton)
 {
     m_pShadersPopupButton = pButton;
 }
+
+QAbstractButton* UIManager::GetShadersButton() const { return m_pShadersPopupButton; }
 
 QShaderLibraryListView* UIManager::GetShaderListView() const
 {

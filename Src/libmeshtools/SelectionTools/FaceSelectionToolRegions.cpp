@@ -245,6 +245,11 @@ void FaceSelectionTool::SelectVerticesTriangles(const std::vector<unsigned>& vVe
 
 bool FaceSelectionTool::BeginSurfaceCurve()
 {
+    // A curve closed earlier whose selection has since been emptied would
+    // take no more strokes: start the next curve afresh.
+    if (m_pSelection != nullptr && m_pSelection->IsCurveClosed() && !HasSelection()) {
+        m_pSelection->ClearSelection();
+    }
     m_eCurState = DRAW_SURFCURVE;
     return true;
 }
@@ -264,10 +269,10 @@ bool FaceSelectionTool::EndSurfaceCurve()
     }
     m_eCurState = IDLE;
     const bool bSelected = HasSelection();
+    // The input mode stays what the user chose (the Lasso switch).
     if (bSelected) {
         RecordSelectionChange(true);
         NotifyListeners();
-        m_eSelectMode = PaintInput;
     }
     return bSelected;
 }

@@ -191,6 +191,10 @@ InteractionResult FaceSelectionToolUI::OnMouseDown(const MouseEvent& event)
                 m_pTool->BeginSurfaceCurve();
                 m_pTool->AddSurfaceCurvePoint(frame);
                 m_eState = SurfaceCurve;
+            } else if (nMode == FaceSelectionTool::CurveOrLassoInput) {
+                // The Lasso switch stays a lasso once something is selected:
+                // Shift adds to the selection, Ctrl takes away from it.
+                StartLasso(event.vPosition);
             } else {
                 m_pTool->BeginPaintSelection();
                 m_pTool->SetCurrentStamp(frame, nTriangle);

@@ -40,6 +40,13 @@ QMutex& ActionLock()
     return s_Lock;
 }
 
+// The window's launch panel.
+QPointer<fcAppOpenDialog>& TheDialog()
+{
+    static QPointer<fcAppOpenDialog> s_pDialog;
+    return s_pDialog;
+}
+
 std::function<void()>& OnlineLibraryOpener()
 {
     static std::function<void()> s_Opener;
@@ -71,7 +78,7 @@ QPushButton* Button(QWidget* pParent, const char* pName, int nWidth, const QFont
 
 fcAppOpenDialog* fcAppOpenDialog::GetInstance()
 {
-    static QPointer<fcAppOpenDialog> s_pDialog;
+    QPointer<fcAppOpenDialog>& s_pDialog = TheDialog();
     MainWindow* pWindow = MainWindow::PeekInstance();
     if (pWindow == nullptr) {
         return nullptr;
@@ -85,11 +92,23 @@ fcAppOpenDialog* fcAppOpenDialog::GetInstance()
 void fcAppOpenDialog::SetOnlineLibraryOpener(std::function<void()> opener)
 {
     OnlineLibraryOpener() = std::move(opener);
+    if (TheDialog() != nullptr) {
+        TheDialog()->UpdateOnlineLibraryTile();
+    }
+}
+
+void fcAppOpenDialog::UpdateOnlineLibraryTile()
+{
+    // Without the online library's browser the tile is disabled and says so.
+    const bool bBuilt = static_cast<bool>(OnlineLibraryOpener());
+    m_pMarketPlaceButton->setEnabled(bBuilt);
+    m_pMarketPlaceButton->setToolTip(bBuilt ? QString() : tr("The online library is not available yet"));
 }
 
 fcAppOpenDialog::fcAppOpenDialog(QWidget* pParent) : QWidget(pParent)
 {
     BuildForm();
+    UpdateOnlineLibraryTile();
     if (auto* pWindow = qobject_cast<MainWindow*>(pParent)) {
         connect(pWindow, &MainWindow::onWindowMoved, this, &fcAppOpenDialog::onMainWindowMoved);
     }

@@ -46,7 +46,8 @@ enum RowFlags : unsigned
     FixedText = 1,    // the text is not translated
     PlainAction = 2,  // a QAction: its shortcut works in every context
     Checkable = 4,
-    SaveAsKey = 8     // the platform's Save As key (see below)
+    SaveAsKey = 8,    // the platform's Save As key (see below)
+    BothRedoKeys = 16 // Ctrl+Y and Ctrl+Shift+Z as well, whatever the platform's Redo is
 };
 
 enum Receiver
@@ -104,7 +105,7 @@ const ActionRow ActionTable[] = {
     {M::ActClearTarget, TXT("Clear Target"), TXT("Clear target surface"), {K(Qt::Key_AsciiTilde), None}, App, false, false, Window, SLOT(OnClearTargetSurface()), Translated},
     {M::ActCancel, TXT("Cancel/esc"), TXT("Cancel this operation"), {K(Qt::Key_Escape), None}, App, true, true, Manager, SLOT(OnCancelViaEscape()), Translated},
     {M::ActUndo, TXT("Undo|Back"), nullptr, {S(QKeySequence::Undo), S(QKeySequence::Back)}, Default, true, false, Window, SLOT(OnUndo()), Translated},
-    {M::ActRedo, TXT("Redo|Forward"), nullptr, {S(QKeySequence::Redo), S(QKeySequence::Forward)}, Default, true, false, Window, SLOT(OnRedo()), Translated},
+    {M::ActRedo, TXT("Redo|Forward"), nullptr, {S(QKeySequence::Redo), S(QKeySequence::Forward)}, Default, true, false, Window, SLOT(OnRedo()), BothRedoKeys},
     {M::ActUndoSkipTools, TXT("Undo (Skip Tools)"), nullptr, {T("Shift+Alt+Left"), None}, Default, true, false, Window, SLOT(OnUndo_SkipTools()), Translated},
     {M::ActRedoSkipTools, TXT("Redo (Skip Tools)"), nullptr, {T("Shift+Alt+Right"), None}, Default, true, false, Window, SLOT(OnRedo_SkipTools()), Translated},
     {M::ActSelect, TXT("Select/s"), TXT("Select faces of the mesh"), {K(Qt::Key_S), None}, App, true, true, Window, SLOT(OnBeginSelection()), Translated},
@@ -190,6 +191,15 @@ QList<QKeySequence> ShortcutsOf(const ActionRow& row)
             vKeys.append(QKeySequence::keyBindings(key.eStandard));
         } else if (key.pText != nullptr) {
             vKeys.append(QKeySequence(QString::fromLatin1(key.pText)));
+        }
+    }
+    // Users bring both redo keys from other programs (the shortcuts sheet
+    // names Ctrl+Y); the platform's standard Redo has only one of them.
+    if ((row.nFlags & BothRedoKeys) != 0) {
+        for (const QKeySequence& key : {QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z), QKeySequence(Qt::CTRL + Qt::Key_Y)}) {
+            if (!vKeys.contains(key)) {
+                vKeys.append(key);
+            }
         }
     }
     return vKeys;

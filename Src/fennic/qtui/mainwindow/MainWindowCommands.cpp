@@ -91,6 +91,13 @@ void MainWindow::StepHistory(bool bRedo, bool bSkipTools)
         pContext->CompleteActiveToolChange();
         pContext->GetActionHistory()->Undo(bSkipTools);
     }
+    // Visibility comes back without a notification: the browsers' eye
+    // buttons follow it here.
+    for (QSceneGraphWidget* pBrowser : {GetObjectBrowser(), GetPRXObjectBrowser()}) {
+        if (pBrowser != nullptr) {
+            pBrowser->SyncVisibilityChecks();
+        }
+    }
     Invalidate3DView();
 }
 

@@ -62,7 +62,13 @@ QObjectItemWidget::QObjectItemWidget(const QString& sName, const std::shared_ptr
     pLayout->addWidget(m_pNameEdit, 0, Qt::AlignLeft);
     m_pNameLabel = new QLabel(sName, this);
     m_pNameLabel->setFont(SmallFont());
-    pLayout->addWidget(m_pNameLabel, 0, Qt::AlignLeft);
+    // A long name is cut at the row's buttons instead of pushing them out of
+    // the browser; the whole name shows as the row's tip.
+    m_pNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pNameLabel->setMinimumWidth(0);
+    m_pNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pNameLabel->setToolTip(sName);
+    pLayout->addWidget(m_pNameLabel, 1);
     auto* pButtonBox = new QWidget(this);
     auto* pButtonLayout = new QHBoxLayout(pButtonBox);
     pButtonLayout->setContentsMargins(0, 0, 0, 0);
@@ -102,6 +108,7 @@ void QObjectItemWidget::SetObjectKind(int nKind)
         font.setItalic(true);
         m_pNameLabel->setFont(font);
         m_pNameLabel->setText(m_sName + tr(" (Ref)"));
+        m_pNameLabel->setToolTip(m_pNameLabel->text());
         if (m_pTargetButton != nullptr) {
             m_pTargetButton->hide();
         }
@@ -155,6 +162,7 @@ void QObjectItemWidget::SetName(const QString& sName)
 {
     m_sName = sName;
     m_pNameLabel->setText(m_nKind == KindStaticReference ? sName + tr(" (Ref)") : sName);
+    m_pNameLabel->setToolTip(m_pNameLabel->text());
 }
 
 void QObjectItemWidget::SetTargetChecked(bool bChecked)

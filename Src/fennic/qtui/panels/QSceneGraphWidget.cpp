@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Core/ActionHistory.h"
+#include "CreationTools/DerivedObjectSteps.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -465,9 +467,24 @@ void QSceneGraphWidget::RenameObject(QObjectItemWidget* pRow, const QString& sNa
     }
     const std::shared_ptr<SceneObject> pObject = m_vRows[nIndex].pObject;
     m_bUpdating = true;
-    m_pScene->SetObjectName(pObject, sName.toStdWString(), true);
+    const bool bRenamed = pObject->GetName() != sName.toStdWString() &&
+                          m_pScene->SetObjectName(pObject, sName.toStdWString(), true);
     m_bUpdating = false;
     pRow->SetName(FormatRowName(pObject));
+    if (bRenamed) {
+        CloseUndoStep();
+    }
+}
+
+void QSceneGraphWidget::CloseUndoStep()
+{
+    // The browser's own changes are undo steps of their own: nothing the
+    // user does next is undone with them.
+    MainWindow* pWindow = MainWindow::PeekInstance();
+    const std::shared_ptr<SceneUIContext> pContext = pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
+    if (pContext != nullptr && pContext->GetScene() == m_pScene && pContext->GetActionHistory() != nullptr) {
+        pContext->GetActionHistory()->PushInteractionGuard();
+    }
 }
 
 void QSceneGraphWidget::ToggleObjectVisibility(QObjectItemWidget* pRow)
@@ -483,9 +500,19 @@ void QSceneGraphWidget::ToggleObjectVisibility(QObjectItemWidget* pRow)
         return;
     }
     m_bUpdating = true;
-    pObject->SetVisible(!pObject->IsVisible());
+    const bool bWasVisible = pObject->IsVisible();
+    if (bWasVisible) {
+        m_pScene->HideObject(pObject);
+    } else {
+        m_pScene->ShowObject(pObject);
+    }
+    if (!m_pScene->IsInUndoRedo()) {
+        m_pScene->PushObjectHistory(std::make_shared<SOVisibilityChangedNode>(
+            std::vector<SOVisibilityChangedNode::Entry>{{pObject, bWasVisible, pObject->IsVisible()}}));
+    }
     pRow->SetVisibilityChecked(!pObject->IsVisible());
     m_bUpdating = false;
+    CloseUndoStep();
     MainWindow* pWindow = MainWindow::PeekInstance();
     if (pWindow != nullptr && !pWindow->IsPrxContextCurrent()) {
         UIManager::GetInstance()->updateActionBarForActiveSelection();

@@ -73,10 +73,10 @@ public:
     // Highlights exactly the rows of the scene's selected objects.
     void SyncSelectionFromScene();
     // Renames the row's object; the scene refuses a name another object has,
-    // and the row then shows the unchanged name.
+    // and the row then shows the unchanged name. A rename is one undo step.
     void RenameObject(QObjectItemWidget* pRow, const QString& sName);
-    // Flips the visibility of the row's object; nothing when the object is
-    // no longer in the scene.
+    // Flips the visibility of the row's object as one undo step; nothing
+    // when the object is no longer in the scene.
     void ToggleObjectVisibility(QObjectItemWidget* pRow);
 
     int GetRowCount() const { return static_cast<int>(m_vRows.size()); }
@@ -130,6 +130,8 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
+    // Ends the undo step of a change the browser made.
+    void CloseUndoStep();
     friend class QObjectItemWidget;
 
     struct Row

@@ -1,5 +1,6 @@
 #include "qtui/widgets/QFlyoutWidget.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,12 +49,49 @@ void QFlyoutWidget::setArrowPosition(int nY)
     }
 }
 
+void QFlyoutWidget::SetHideOnOutsideClick(bool bHide, QWidget* pOpener)
+{
+    m_bHideOnOutsideClick = bHide;
+    m_pOpener = pOpener;
+    if (bHide && isVisible() && !m_bWatchingApplication) {
+        qApp->installEventFilter(this);
+        m_bWatchingApplication = true;
+    }
+}
+
 bool QFlyoutWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::WindowDeactivate && m_bHideOnDeactivate) {
+    if (pWatched == this && pEvent->type() == QEvent::WindowDeactivate && m_bHideOnDeactivate) {
         HideAndReport();
     }
+    if (m_bHideOnOutsideClick && isVisible() && pEvent->type() == QEvent::MouseButtonPress) {
+        auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        const bool bInside = pWidget != nullptr && (pWidget == this || isAncestorOf(pWidget));
+        const bool bOnOpener = pWidget != nullptr && m_pOpener != nullptr &&
+                               (pWidget == m_pOpener || m_pOpener->isAncestorOf(pWidget));
+        if (pWidget != nullptr && !bInside && !bOnOpener) {
+            HideAndReport();
+        }
+    }
     return QWidget::eventFilter(pWatched, pEvent);
+}
+
+void QFlyoutWidget::showEvent(QShowEvent* pEvent)
+{
+    QWidget::showEvent(pEvent);
+    if (m_bHideOnOutsideClick && !m_bWatchingApplication) {
+        qApp->installEventFilter(this);
+        m_bWatchingApplication = true;
+    }
+}
+
+void QFlyoutWidget::hideEvent(QHideEvent* pEvent)
+{
+    QWidget::hideEvent(pEvent);
+    if (m_bWatchingApplication) {
+        qApp->removeEventFilter(this);
+        m_bWatchingApplication = false;
+    }
 }
 
 void QFlyoutWidget::focusOutEvent(QFocusEvent* pEvent)

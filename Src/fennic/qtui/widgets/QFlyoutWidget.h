@@ -5,6 +5,7 @@
 // focus, each while the matching flag is set (all three start set; users may
 // clear them directly).
 
+#include <QPointer>
 #include <QWidget>
 
 namespace fc {
@@ -29,6 +30,11 @@ public:
     bool m_bHideOnDeactivate = true;
     bool m_bHideOnFocusOut = true;
 
+    /// While shown, a mouse press anywhere in the application outside the
+    /// panel and outside pOpener (the button that opens and closes it, which
+    /// handles its own press) hides it; off by default.
+    void SetHideOnOutsideClick(bool bHide, QWidget* pOpener = nullptr);
+
 signals:
     void hidden();
 
@@ -37,12 +43,17 @@ protected:
     void focusOutEvent(QFocusEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
 
 private:
     void HideAndReport();
 
     QWidget* m_pContent = nullptr;
     int m_nArrowY;
+    bool m_bHideOnOutsideClick = false;
+    QPointer<QWidget> m_pOpener;
+    bool m_bWatchingApplication = false;
 };
 
 }  // namespace fc

@@ -375,4 +375,19 @@ TEST_F(AboutBoxTest, WithoutTheAboutDocumentTheErrorLineShows)
     EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("headerLabel3"))->text(), QStringLiteral("Version: 11.0.544"));
 }
 
+// Without the online library's browser its tile is disabled and says that it
+// is not available yet; an opener enables it.
+TEST_F(LaunchPanelTest, TheOnlineLibraryTileIsDisabledUntilItsBrowserExists)
+{
+    REQUIRE_DISPLAY();
+    fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
+    EXPECT_FALSE(m_pPanel->GetMarketPlaceButton()->isEnabled());
+    EXPECT_EQ(m_pPanel->GetMarketPlaceButton()->toolTip(), QStringLiteral("The online library is not available yet"));
+    fcAppOpenDialog::SetOnlineLibraryOpener([] {});
+    EXPECT_TRUE(m_pPanel->GetMarketPlaceButton()->isEnabled());
+    EXPECT_TRUE(m_pPanel->GetMarketPlaceButton()->toolTip().isEmpty());
+    fcAppOpenDialog::SetOnlineLibraryOpener(nullptr);
+    EXPECT_FALSE(m_pPanel->GetMarketPlaceButton()->isEnabled());
+}
+
 }  // namespace

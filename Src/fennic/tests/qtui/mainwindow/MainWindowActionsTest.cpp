@@ -61,7 +61,7 @@ const ExpectedAction Expected[] = {
     {23, "Clear Target", "Clear target surface", {"key:Qt::Key_AsciiTilde"}, Qt::ApplicationShortcut, false, false, "fc::MainWindow::OnClearTargetSurface()", false},
     {24, "Cancel/esc", "Cancel this operation", {"txt:Esc"}, Qt::ApplicationShortcut, true, true, "fc::UIManager::OnCancelViaEscape()", false},
     {25, "Undo|Back", nullptr, {"std:Undo", "std:Back"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnUndo()", false},
-    {26, "Redo|Forward", nullptr, {"std:Redo", "std:Forward"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnRedo()", false},
+    {26, "Redo|Forward", nullptr, {"std:Redo", "std:Forward", "txt:Ctrl+Y"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnRedo()", false},
     {27, "Undo (Skip Tools)", nullptr, {"txt:Shift+Alt+Left"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnUndo_SkipTools()", false},
     {28, "Redo (Skip Tools)", nullptr, {"txt:Shift+Alt+Right"}, Qt::WindowShortcut, true, false, "fc::MainWindow::OnRedo_SkipTools()", false},
     {29, "Select/s", "Select faces of the mesh", {"txt:S"}, Qt::ApplicationShortcut, true, true, "fc::MainWindow::OnBeginSelection()", false},

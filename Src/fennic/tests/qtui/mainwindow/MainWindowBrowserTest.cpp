@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGLWidget>
 #include <QScrollArea>
@@ -26,6 +27,7 @@
 #include "mesh/surface/GSurface.h"
 #include "qtui/files/FileCommandHost.h"
 #include "qtui/panels/QSceneGraphUtilWidget.h"
+#include "qtui/panels/QObjectItemNameEdit.h"
 #include "qtui/panels/QObjectItemWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
@@ -404,6 +406,81 @@ TEST_F(ObjectBrowserTest, TheEyeButtonRedrawsTheViewAtOnce)
     EXPECT_TRUE(pBox->IsVisible());
     EXPECT_EQ(WaitForCentreChange(pWindow, counter, nHidden), nShown) << "the view drew the box again by itself";
     (pGL->*pKeepBackBuffer)(true);
+}
+
+// Hiding, showing and renaming in the browser are undo steps of their own,
+// and a Duplicate after a rename is undone without the rename. A long name
+// keeps the row's eye button inside the browser.
+TEST_F(ObjectBrowserTest, HideShowAndRenameAreUndoStepsOfTheirOwn)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    const std::shared_ptr<fc::MeshSO> pBox = AddBox(pWindow);
+    AddBox(pWindow, 2);
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+    const std::shared_ptr<fc::ActionHistory> pHistory = pWindow->GetMainToolsContext()->GetActionHistory();
+    pHistory->PushInteractionGuard();
+    pWindow->ShowObjectBrowser();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_EQ(pBrowser->GetRowCount(), 2);
+    fc::QObjectItemWidget* pRow = pBrowser->GetRow(0);
+    ASSERT_EQ(pRow->GetSceneObject(), pBox);
+    const auto undo = [&] { QTest::keySequence(pWindow, QKeySequence::Undo); };
+    const auto redo = [&] { QTest::keyClick(pWindow, Qt::Key_Y, Qt::ControlModifier); };
+
+    // The eye: hide, undo shows it again (its button follows), redo hides it.
+    QTest::mouseClick(pRow->GetEyeButton(), Qt::LeftButton);
+    ASSERT_FALSE(pBox->IsVisible());
+    undo();
+    EXPECT_TRUE(pBox->IsVisible());
+    EXPECT_FALSE(pRow->IsVisibilityChecked());
+    redo();
+    EXPECT_FALSE(pBox->IsVisible());
+    EXPECT_TRUE(pRow->IsVisibilityChecked());
+    // Showing it again is a step too.
+    QTest::mouseClick(pRow->GetEyeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pBox->IsVisible());
+    undo();
+    EXPECT_FALSE(pBox->IsVisible());
+    undo();
+    EXPECT_TRUE(pBox->IsVisible());
+
+    // A rename typed and committed with Return, then Duplicate: one Ctrl+Z
+    // takes the copy away and keeps the new name, the next gives the old name.
+    const std::wstring sOld = pBox->GetName();
+    pRow->BeginRename();
+    ASSERT_TRUE(pRow->GetNameEdit()->isVisible());
+    pRow->GetNameEdit()->selectAll();
+    QTest::keyClicks(pRow->GetNameEdit(), "Left box");
+    QTest::keyClick(pRow->GetNameEdit(), Qt::Key_Return);
+    ASSERT_EQ(pBox->GetName(), L"Left box");
+    pScene->ClearSelection();
+    pScene->SelectObject(pBox, false, true);
+    pHistory->PushInteractionGuard();
+    const size_t nObjects = pScene->GetObjects().size();
+    pWindow->GetAction(MainWindow::ActDuplicate)->trigger();
+    ASSERT_EQ(pScene->GetObjects().size(), nObjects + 1);
+    undo();
+    EXPECT_EQ(pScene->GetObjects().size(), nObjects);
+    EXPECT_EQ(pBox->GetName(), L"Left box");
+    undo();
+    EXPECT_EQ(pBox->GetName(), sOld);
+    redo();
+    EXPECT_EQ(pBox->GetName(), L"Left box");
+
+    // A long name: the eye stays within the browser's visible width.
+    pScene->SetObjectName(pBox, std::wstring(80, L'W'), true);
+    pHistory->PushInteractionGuard();
+    QApplication::processEvents();
+    auto* pScroll = pBrowser->findChild<QScrollArea*>();
+    QWidget* pClip = pScroll != nullptr ? pScroll->viewport() : static_cast<QWidget*>(pBrowser);
+    QPushButton* pEye = pBrowser->GetRow(0)->GetEyeButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEye->isVisible(); }, 2000));
+    const QRect eye(pEye->mapTo(pClip, QPoint(0, 0)), pEye->size());
+    EXPECT_TRUE(pClip->rect().contains(eye)) << "eye at " << eye.x() << "," << eye.y() << " in a view "
+                                             << pClip->width() << " wide";
 }
 
 }  // namespace

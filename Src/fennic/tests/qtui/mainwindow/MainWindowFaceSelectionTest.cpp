@@ -581,4 +581,67 @@ TEST_F(FaceSelectionWindowTest, SetTargetSurfaceTwiceSetsThenClearsAndReselects)
     EXPECT_EQ(m_pContext->GetActionHistory()->GetSize(), nSize);
 }
 
+TEST_F(FaceSelectionWindowTest, ExpandToGroupsGrowsToTheTouchedGroupsAndNoFurther)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    // Groups: the top cap and the lower right quarter are group 1 (apart from
+    // each other), the lower left quarter group 2, the band between group 3.
+    xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
+    Triangles top, group1;
+    unsigned nSeed = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        V3 v[3];
+        mesh.GetTriVertices(*it, v);
+        const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
+        unsigned nGroup = 3;
+        if (m.Y() > 0.3f) {
+            nGroup = 1;
+            top.insert(*it);
+            nSeed = *it;
+        } else if (m.Y() < -0.3f) {
+            nGroup = m.X() > 0.0f ? 1 : 2;
+        }
+        mesh.SetTriangleGroup(*it, nGroup);
+        if (nGroup == 1) {
+            group1.insert(*it);
+        }
+    }
+    ASSERT_GT(group1.size(), top.size());
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Tool(), nullptr);
+
+    Tool()->SetSelection({nSeed}, true, FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    QTest::keyClick(Window(), Qt::Key_G);
+    EXPECT_EQ(Tool()->GetSelectedTriangles(), top) << "G: the connected part of the seed's group";
+
+    Tool()->SetSelection({nSeed}, true, FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    QTest::keyClick(Window(), Qt::Key_G, Qt::ShiftModifier);
+    EXPECT_EQ(Tool()->GetSelectedTriangles(), group1) << "Shift+G: every triangle of the seed's group";
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(Tool()->GetSelectedTriangles(), Triangles({nSeed}));
+}
+
+TEST_F(FaceSelectionWindowTest, CtrlYAndCtrlShiftZBothRedo)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const QList<QKeySequence> vKeys = Window()->GetAction(MainWindow::ActRedo)->shortcuts();
+    EXPECT_TRUE(vKeys.contains(QKeySequence(Qt::CTRL + Qt::Key_Y)));
+    EXPECT_TRUE(vKeys.contains(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)));
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Tool(), nullptr);
+    Tool()->SetSelection({5, 6, 7}, true, FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                            Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        QTest::keyClick(Window(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(Tool()->GetSelectedTriangles().empty());
+        QTest::keyClick(Window(), modifiers == Qt::ControlModifier ? Qt::Key_Y : Qt::Key_Z, modifiers);
+        EXPECT_EQ(Tool()->GetSelectedTriangles(), Triangles({5, 6, 7}));
+    }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // library panel lists parts, stamps and stencils, the shaders pop-up lists
 // the shaders; a shader row dragged onto the 3D view becomes the active
 // shader and the model is drawn with it; a click on a stencil row sets the
-// brush texture and "Discard Stencil" removes the row and its file.
+// brush texture and "Discard Stencil" removes the row and its file; a click
+// on a shader row applies it, and the pop-up closes by its button, a click
+// outside or Escape.
 // A program of its own: the library manager keeps the libraries of the
 // first window of a process current, so this start must be the process's first.
 
@@ -30,12 +32,14 @@
 #include <functional>
 #include <memory>
 
+#include "Core/ToolManager.h"
 #include "FileCommandTestUtil.h"
 #include "FennicTestUtil.h"
 #include "LibraryTestUtil.h"
 #include "ViewTestFixture.h"
 #include "WindowTestSupport.h"
 #include "core/PersistentBrushSettingsManager.h"
+#include "libgui/contexts/SceneUIContext.h"
 #include "libraries/BrushTextureLibrary.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
@@ -267,6 +271,15 @@ TEST_F(MainWindowLibraryListsTest, PanelsAndPopUpListTheLibrariesAndTheirRowsAct
     QTest::mouseClick(pShaderList->viewport(), Qt::LeftButton, Qt::NoModifier,
                       pShaderList->visualRect(sunset).center());
     ASSERT_EQ(pShaderList->selectionModel()->selectedIndexes(), QModelIndexList({sunset}));
+    // The click applies the shader at once; Phong again, so that the drop
+    // below is seen to apply it too.
+    EXPECT_EQ(programs.pActive, programs.pImageLight);
+    EXPECT_EQ(pConfig->GetActiveShaderName(), QStringLiteral("sunset"));
+    {
+        const std::shared_ptr<ShaderLibrary> pShaders = LibraryManager::GetInstance()->GetCurrentShaderLibrary();
+        pWindow->GetGraphicsViewScene()->SetActiveShader(pShaders->GetShader(pShaders->FindShader("//PHONG")));
+        ASSERT_EQ(programs.pActive, programs.pPhong);
+    }
     std::unique_ptr<QMimeData> pData(pShaderList->model()->mimeData(pShaderList->selectionModel()->selectedIndexes()));
     QWidget* pTarget = pWindow->GetGraphicsView()->viewport();
     const QPoint target(pTarget->width() * 3 / 4, pTarget->height() / 2);
@@ -291,6 +304,42 @@ TEST_F(MainWindowLibraryListsTest, PanelsAndPopUpListTheLibrariesAndTheirRowsAct
     }
     ASSERT_GT(nModel, 500);
     EXPECT_GT(nChanged, nModel / 2) << "the model is drawn with the dropped shader";
+
+    // The pop-up closes by its button, by a click outside it and by Escape
+    // (which leaves the running tool alone), and a click on a row applies
+    // that row's shader.
+    QWidget* pShadersButton = UIManager::GetInstance()->GetShadersButton();
+    ASSERT_NE(pShadersButton, nullptr);
+    QWidget* pPopup = UIManager::GetInstance()->GetShadersPanel();
+    const auto clickButton = [&] {
+        QTest::mouseClick(pShadersButton, Qt::LeftButton, Qt::NoModifier, pShadersButton->rect().center());
+    };
+    clickButton();
+    ASSERT_TRUE(test::PumpUntil([&] { return pPopup->isVisible(); }));
+    const QModelIndex phong = pShaderList->model()->index(RowOf(pShaderList, "//PHONG"), 0);
+    pShaderList->scrollTo(phong);
+    QTest::mouseClick(pShaderList->viewport(), Qt::LeftButton, Qt::NoModifier, pShaderList->visualRect(phong).center());
+    EXPECT_EQ(programs.pActive, programs.pPhong);
+    EXPECT_TRUE(pPopup->isVisible()) << "a row's click keeps the pop-up open";
+    clickButton();
+    EXPECT_TRUE(test::PumpUntil([&] { return !pPopup->isVisible(); })) << "closed by its button";
+
+    clickButton();
+    ASSERT_TRUE(test::PumpUntil([&] { return pPopup->isVisible(); }));
+    QWidget* pView = pWindow->GetGraphicsView()->viewport();
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, QPoint(pView->width() - 5, pView->height() - 5));
+    EXPECT_TRUE(test::PumpUntil([&] { return !pPopup->isVisible(); })) << "closed by a click outside";
+
+    QTest::keyClick(pWindow, Qt::Key_S);
+    const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
+    ASSERT_TRUE(pTools->HasActiveTool());
+    clickButton();
+    ASSERT_TRUE(test::PumpUntil([&] { return pPopup->isVisible(); }));
+    QTest::keyClick(pWindow, Qt::Key_Escape);
+    EXPECT_TRUE(test::PumpUntil([&] { return !pPopup->isVisible(); })) << "closed by Escape";
+    EXPECT_TRUE(pTools->HasActiveTool()) << "the Escape was the pop-up's";
+    QTest::keyClick(pWindow, Qt::Key_Escape);
+    EXPECT_FALSE(pTools->HasActiveTool()) << "the next Escape cancels the tool";
 }
 
 }  // namespace

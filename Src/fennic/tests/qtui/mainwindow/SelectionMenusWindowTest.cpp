@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@
 
 namespace {
 
+using fc::FaceSelectionTool;
 using fc::MainWindow;
+using Triangles = std::set<unsigned>;
 using V3 = Wm4::Vector3f;
 
 class SelectionMenusWindowTest : public fc::test::WindowTest
@@ -159,6 +162,20 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // A left drag through the points, one frame drawn after each step.
+    void DragThrough(const std::vector<QPoint>& vPoints, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mousePress(Viewport(), Qt::LeftButton, modifiers, vPoints.front());
+        for (size_t k = 1; k < vPoints.size(); ++k) {
+            QMouseEvent move(QEvent::MouseMove, vPoints[k], Viewport()->mapToGlobal(vPoints[k]), Qt::NoButton,
+                             Qt::LeftButton, modifiers);
+            QApplication::sendEvent(Viewport(), &move);
+            Draw();
+        }
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, modifiers, vPoints.back());
+        Draw();
     }
 
     std::shared_ptr<fc::SceneUIContext> m_pContext;
@@ -315,6 +332,123 @@ TEST_F(SelectionMenusWindowTest, TheSculptPanelsStripSwitchesBetweenTheBrushes)
     EXPECT_FALSE(pToggle->isChecked());
     Click(pToggle);
     EXPECT_EQ(m_pManager->GetActiveToolType(), 32);
+}
+
+// The points of a square's outline, a pixel apart, from its top-left corner
+// clockwise; the first point may be moved to start the drag elsewhere.
+std::vector<QPoint> SquareOutline(const QPoint& a, int nSide)
+{
+    std::vector<QPoint> v;
+    for (int i = 0; i <= nSide; ++i) {
+        v.push_back(a + QPoint(i, 0));
+    }
+    for (int i = 0; i <= nSide; ++i) {
+        v.push_back(a + QPoint(nSide, i));
+    }
+    for (int i = nSide; i >= 0; --i) {
+        v.push_back(a + QPoint(i, nSide));
+    }
+    for (int i = nSide; i >= 0; --i) {
+        v.push_back(a + QPoint(0, i));
+    }
+    return v;
+}
+
+TEST_F(SelectionMenusWindowTest, TheLassoSwitchSelectsOnEveryUseUntilTheUserChangesIt)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Selection(), nullptr);
+    Settle();
+    // The panel's Brush/Lasso switch, as a user clicks it.
+    QWidget* pStrip = Window()->findChild<QWidget*>(QStringLiteral("BrushLassoStrip"));
+    ASSERT_NE(pStrip, nullptr);
+    QPushButton* pSwitch = nullptr;
+    for (QPushButton* pButton : pStrip->findChildren<QPushButton*>()) {
+        if (pButton->isCheckable()) {
+            pSwitch = pButton;
+        }
+    }
+    ASSERT_NE(pSwitch, nullptr);
+    Click(pSwitch);
+    ASSERT_EQ(Selection()->m_eSelectMode, int{FaceSelectionTool::CurveOrLassoInput});
+    const QPoint c = Centre();
+    const auto lassoMode = [&] {
+        return Selection()->m_eSelectMode == FaceSelectionTool::CurveOrLassoInput && pSwitch->isChecked();
+    };
+
+    // 1. A freehand lasso begun off the sphere selects what it encloses.
+    std::vector<QPoint> vFirst = SquareOutline(c + QPoint(-60, -60), 40);
+    vFirst.front() = c + QPoint(-300, -300);
+    DragThrough(vFirst);
+    const Triangles first = Selection()->GetSelectedTriangles();
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(lassoMode());
+
+    // 2. With a selection, a lasso begun on the sphere is still a lasso
+    //    (not a brush stroke): Shift adds the lower right.
+    std::vector<QPoint> vSecond = SquareOutline(c + QPoint(20, 20), 40);
+    DragThrough(vSecond, Qt::ShiftModifier);
+    const Triangles second = Selection()->GetSelectedTriangles();
+    EXPECT_GT(second.size(), first.size());
+    for (unsigned t : first) {
+        EXPECT_EQ(second.count(t), 1u);
+    }
+    EXPECT_TRUE(lassoMode());
+
+    // 3. A polygon lasso of clicks, the pointer moving between them, closed
+    //    by a click near its first point: it replaces the selection.
+    const std::vector<QPoint> vCorners = {c + QPoint(-40, -40), c + QPoint(40, -40), c + QPoint(40, 40),
+                                          c + QPoint(-40, 40), c + QPoint(-38, -38)};
+    for (const QPoint& p : vCorners) {
+        Move(p, Qt::NoButton);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        Draw();
+    }
+    const Triangles polygon = Selection()->GetSelectedTriangles();
+    EXPECT_FALSE(polygon.empty());
+    EXPECT_NE(polygon, second);
+    EXPECT_TRUE(lassoMode());
+
+    // 4. The freehand lasso still works after the polygon: Ctrl takes away.
+    std::vector<QPoint> vFourth = SquareOutline(c + QPoint(-60, -60), 50);
+    vFourth.front() = c + QPoint(-300, -300);
+    DragThrough(vFourth, Qt::ControlModifier);
+    const Triangles fourth = Selection()->GetSelectedTriangles();
+    EXPECT_LT(fourth.size(), polygon.size());
+    EXPECT_FALSE(fourth.empty());
+    EXPECT_TRUE(lassoMode());
+
+    // Each lasso was one undo step.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(Selection()->GetSelectedTriangles(), polygon);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(Selection()->GetSelectedTriangles(), second);
+
+    // The switch back to Brush paints again.
+    Click(pSwitch);
+    EXPECT_EQ(Selection()->m_eSelectMode, int{FaceSelectionTool::PaintInput});
+}
+
+// Escape closes the open pop-up menu first and leaves the tool running; only
+// the next Escape, which reaches the view, cancels the face selection.
+TEST_F(SelectionMenusWindowTest, EscapeClosesTheOpenMenuBeforeItCancelsTheTool)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    SelectAndPaint();
+    ASSERT_NE(UI()->GetEditsMenuButton(), nullptr);
+    Click(UI()->GetEditsMenuButton());
+    ASSERT_NE(UI()->GetEditsMenu(), nullptr);
+    ASSERT_TRUE(UI()->GetEditsMenu()->isVisible());
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    EXPECT_FALSE(UI()->GetEditsMenu()->isVisible());
+    ASSERT_NE(Selection(), nullptr) << "the menu's Escape cancelled the tool";
+    EXPECT_FALSE(Selection()->GetSelectedTriangles().empty());
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    EXPECT_EQ(Selection(), nullptr);
 }
 
 }  // namespace
