@@ -102,6 +102,7 @@ void ActionHistory::PushInteractionGuard()
 void ActionHistory::AppendEntry(const std::shared_ptr<ActionHistoryNode>& pEntry)
 {
     m_vRedoMarks.clear();
+    DropJoinedAfterPosition();
     // The push drops the redo part; its bytes leave the total with it.
     if (m_Entries.CanStepForward()) {
         m_nTotalBytes -= SumBytes(GetPosition() + 1, GetSize());
@@ -129,8 +130,79 @@ void ActionHistory::StepBackward()
 void ActionHistory::Undo(bool bSkipTools)
 {
     const uint32_t nStart = GetPosition();
-    StepOverInteraction(false, bSkipTools);
+    uint32_t nJoined = 0;
+    if (FindJoinedBehindToolSteps(nStart, nJoined)) {
+        StepBackTo(nJoined);
+    } else {
+        StepOverInteraction(false, bSkipTools);
+    }
     AddRedoMark(nStart);
+}
+
+// Walks back from nIndex over entries that only start or end tools (and
+// guards): true, with the span's start, when that reaches into a joined span.
+bool ActionHistory::FindJoinedBehindToolSteps(uint32_t nIndex, uint32_t& nStart) const
+{
+    for (uint32_t i = nIndex; i > 0; --i) {
+        if (FindJoinedStart(i, nStart)) {
+            return true;
+        }
+        const std::shared_ptr<ActionHistoryNode> pEntry = GetEntry(i);
+        // A scene change or a user's step inside a tool (a stroke, an edit)
+        // stops the walk; a tool's own start-up records do not.
+        if (pEntry == nullptr || pEntry->GetKind() == SceneAction ||
+            (pEntry->GetKind() == ToolAction && pEntry->GetNode()->GetType() == InteractionState &&
+             std::dynamic_pointer_cast<ToolHistoryNode>(pEntry->GetNode()) != nullptr)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void ActionHistory::StepBackTo(uint32_t nTarget)
+{
+    FlagScope inUndoRedo(m_bInUndoRedo);
+    while (GetPosition() > nTarget && m_Entries.CanStepBack()) {
+        const std::shared_ptr<ActionHistoryNode> pEntry = TakeStep(false);
+        ApplyEntry(*pEntry, false);
+    }
+}
+
+void ActionHistory::JoinStepsSince(uint32_t nStart)
+{
+    const uint32_t nEnd = GetPosition();
+    if (nStart >= nEnd) {
+        return;
+    }
+    // A span inside the new one is covered by it.
+    m_vJoined.erase(std::remove_if(m_vJoined.begin(), m_vJoined.end(),
+                                   [&](const std::pair<uint32_t, uint32_t>& span) {
+                                       return span.first >= nStart && span.second <= nEnd;
+                                   }),
+                    m_vJoined.end());
+    m_vJoined.emplace_back(nStart, nEnd);
+}
+
+bool ActionHistory::FindJoinedStart(uint32_t nIndex, uint32_t& nStart) const
+{
+    bool bFound = false;
+    for (const std::pair<uint32_t, uint32_t>& span : m_vJoined) {
+        if (span.first < nIndex && nIndex <= span.second && (!bFound || span.first < nStart)) {
+            nStart = span.first;
+            bFound = true;
+        }
+    }
+    return bFound;
+}
+
+void ActionHistory::DropJoinedAfterPosition()
+{
+    const uint32_t nPosition = GetPosition();
+    m_vJoined.erase(std::remove_if(m_vJoined.begin(), m_vJoined.end(),
+                                   [nPosition](const std::pair<uint32_t, uint32_t>& span) {
+                                       return span.second > nPosition;
+                                   }),
+                    m_vJoined.end());
 }
 
 void ActionHistory::Redo(bool bSkipTools)
@@ -315,6 +387,14 @@ void ActionHistory::Compact(uint64_t nMinUndoSteps, uint64_t nMaxNodes, uint64_t
     for (uint32_t& nMark : m_vRedoMarks) {
         nMark -= nCrop;
     }
+    // A span that began before the cut loses its start: it is no longer one step.
+    m_vJoined.erase(std::remove_if(m_vJoined.begin(), m_vJoined.end(),
+                                   [nCrop](const std::pair<uint32_t, uint32_t>& span) { return span.first < nCrop; }),
+                    m_vJoined.end());
+    for (std::pair<uint32_t, uint32_t>& span : m_vJoined) {
+        span.first -= nCrop;
+        span.second -= nCrop;
+    }
 }
 
 // Walks from the newest entry toward the front (never onto entry 0): keeps
@@ -361,6 +441,7 @@ void ActionHistory::DiscardRedoNodes()
 {
     m_Entries.TruncateAfterCurrent();
     m_vRedoMarks.clear();
+    DropJoinedAfterPosition();
     m_nTotalBytes = SumBytes(0, GetSize());
     DumpHistory();
 }
@@ -369,6 +450,7 @@ void ActionHistory::Clear()
 {
     m_Entries.Clear();
     m_vRedoMarks.clear();
+    m_vJoined.clear();
     m_nTotalBytes = 0;
 }
 

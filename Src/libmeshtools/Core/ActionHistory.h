@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Core/History.h"
@@ -95,6 +96,22 @@ public:
     /// a start (only after a push from inside an undo) it mirrors Undo's rules.
     void Redo(bool bSkipTools);
 
+    // ---- joined steps ---------------------------------------------------------
+    //
+    // A finished tool is one user action however many steps its session
+    // recorded (its start, parameter edits, its end and result, the tool
+    // started after it): the tool manager joins them. An undo from within or
+    // from the end of a joined span goes back to its start at once; so does
+    // an undo whose own step only started or ended tools right after the
+    // span. The redo that follows brings back everything that undo reverted.
+
+    /// The interaction boundary at or before the position: where a step that
+    /// begins now will be undone to.
+    uint32_t GetStepStart() const { return FindBoundaryAtOrBefore(GetPosition()); }
+    /// Joins the entries after nStart up to the newest into one undo step.
+    /// Nothing when nStart is not before the position.
+    void JoinStepsSince(uint32_t nStart);
+
     // ---- trimming -----------------------------------------------------------
 
     /// Drops the oldest entries when the list has nMaxNodes entries or more or
@@ -131,6 +148,15 @@ private:
     struct ActiveToolState;
 
     void StepOverInteraction(bool bForward, bool bSkipTools);
+    // The earliest start of a joined span holding the index (start < index <= end).
+    bool FindJoinedStart(uint32_t nIndex, uint32_t& nStart) const;
+    // The same, for the first span reached going back from the index over
+    // entries that only start or end tools.
+    bool FindJoinedBehindToolSteps(uint32_t nIndex, uint32_t& nStart) const;
+    // Undoes entries until the position is nTarget.
+    void StepBackTo(uint32_t nTarget);
+    // Drops the spans that reach past the position (their end goes with the redo part).
+    void DropJoinedAfterPosition();
     void StepForwardTo(uint32_t nTarget);
     // Remembers where an undo or step backward started, when it moved.
     void AddRedoMark(uint32_t nStart);
@@ -161,6 +187,8 @@ private:
     // Where the undos and steps backward since the last change started, the
     // latest last; every mark lies after the position, in decreasing order.
     std::vector<uint32_t> m_vRedoMarks;
+    // Joined spans: (start, end) entry indices, one undo step between them.
+    std::vector<std::pair<uint32_t, uint32_t>> m_vJoined;
 };
 
 }  // namespace fc

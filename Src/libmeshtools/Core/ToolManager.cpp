@@ -10,6 +10,7 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
+#include "Core/ISelection.h"
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolErrorHandler.h"
 #include "Core/ToolInitializer.h"
@@ -151,6 +152,10 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
                                                 const std::shared_ptr<ToolSequenceAction>& pSequenceAction,
                                                 bool bKeepHiddenObjects)
 {
+    std::shared_ptr<ActionHistory> pStartHistory = GetActionHistory();
+    const int64_t nHistoryStart = pStartHistory != nullptr && !pStartHistory->IsInUndoRedo()
+                                      ? static_cast<int64_t>(pStartHistory->GetStepStart())
+                                      : -1;
     // A transient tool (a brush, an analysis) never stays below another tool,
     // even when the request then fails.
     if (IsActiveToolTransient()) {
@@ -182,6 +187,9 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
     }
 
     PushTool(pTool, vTargets, true);
+    if (!m_vToolStack.empty() && m_vToolStack.back().pTool == pTool) {
+        m_vToolStack.back().nHistoryStart = nHistoryStart;
+    }
     if (pSequenceAction != nullptr) {
         PushToolSequenceAction(pSequenceAction);
     }
@@ -399,6 +407,10 @@ void ToolManager::AcceptActiveTool()
         return;
     }
     std::shared_ptr<Tool> pTool = GetActiveTool();
+    // A selection tool's session stays a row of steps (each stroke its own),
+    // and so does a transient tool's (a brush's strokes).
+    const bool bJoins = dynamic_cast<ISelection*>(pTool.get()) == nullptr && !pTool->IsTransient();
+    const int64_t nHistoryStart = bJoins ? m_vToolStack.back().nHistoryStart : -1;
     int nCode = ToolActionStayActive;
     Guarded(pTool, "GetAcceptAction", [&] { nCode = pTool->GetAcceptAction(); });
     std::shared_ptr<ActionHistory> pHistory = GetActionHistory();
@@ -439,6 +451,13 @@ void ToolManager::AcceptActiveTool()
         break;
     }
     m_StackChangedSignal.Emit();
+    // The finished tool is one user action: its start, edits, end and result,
+    // and what the stack change started after it (the face selection back),
+    // undo as one step that never re-enters it.
+    const bool bFinished = nCode == ToolActionApply || nCode == ToolActionClose || nCode == ToolActionCancelAll;
+    if (bFinished && nHistoryStart >= 0 && pHistory != nullptr && !pHistory->IsInUndoRedo()) {
+        pHistory->JoinStepsSince(static_cast<uint32_t>(nHistoryStart));
+    }
 }
 
 void ToolManager::CancelActiveTool()

@@ -334,6 +334,10 @@ private:
         int32_t nType = 0;
         ObjectList vTargets;
         std::shared_ptr<Tool> pTool;
+        // Where the step that started the tool begins in the history (-1:
+        // unknown, the tool came back through undo or redo); its accept joins
+        // everything since into one undo step.
+        int64_t nHistoryStart = -1;
     };
 
     /// Deactivates, (records,) removes and shuts down the top tool, then

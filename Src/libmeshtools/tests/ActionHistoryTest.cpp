@@ -445,6 +445,65 @@ TEST(ActionHistoryTest, UndoAndRedoNameTheEntriesTheyStepOver)
     }());
 }
 
+// A finished tool's session joined into one step: one undo goes back to where
+// the tool started (the tool is not re-entered), also from the step that only
+// started the next tool after it; one redo brings everything back. A new
+// change after the undo drops the join with the redo part.
+TEST(ActionHistoryTest, AJoinedToolSessionUndoesAndRedoesAsOneStep)
+{
+    HistoryRig rig;
+    rig.Scene("before", 1, 1);
+    rig.Guard();
+    const uint32_t nStart = rig.pHistory->GetStepStart();
+    ASSERT_EQ(rig.pHistory->GetPosition(), nStart);
+    rig.Activate(kOtherTool, false);
+    rig.Guard();
+    rig.ToolNode("parameter", InteractionState, 2, 4);
+    rig.Guard();
+    rig.Scene("edit", 3, 7);
+    rig.Guard();
+    rig.Deactivate();
+    rig.Scene("result", 4, 9);
+    rig.Guard();
+    rig.pHistory->JoinStepsSince(nStart);
+    const uint32_t nEnd = rig.pHistory->GetPosition();
+    // What the window starts after the tool ends: a step of its own.
+    rig.Activate(kSelectionTool, false);
+    rig.Guard();
+    const uint32_t nNewest = rig.pHistory->GetPosition();
+
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(rig.pHistory->GetPosition(), nStart);
+        EXPECT_EQ(rig.model.mCells[1], 1);
+        EXPECT_EQ(rig.model.mCells[2], 0);
+        EXPECT_EQ(rig.model.mCells[3], 0);
+        EXPECT_EQ(rig.model.mCells[4], 0);
+        EXPECT_FALSE(rig.model.tool.bActive) << "the finished tool came back";
+        rig.pHistory->Redo(false);
+        EXPECT_EQ(rig.pHistory->GetPosition(), nNewest);
+        EXPECT_EQ(rig.model.mCells[3], 7);
+        EXPECT_EQ(rig.model.mCells[4], 9);
+        EXPECT_TRUE(rig.model.tool.bActive);
+        EXPECT_EQ(rig.model.tool.nType, kSelectionTool);
+    }
+    // Undoing from the span's own end is the same one step.
+    rig.pHistory->StepBackward();
+    rig.pHistory->StepBackward();
+    ASSERT_EQ(rig.pHistory->GetPosition(), nEnd);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(rig.pHistory->GetPosition(), nStart);
+    // The next change drops the undone span: the steps before it stay as they were.
+    rig.Scene("other", 5, 1);
+    rig.Guard();
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(rig.pHistory->GetPosition(), nStart);
+    rig.pHistory->Undo(false);
+    EXPECT_EQ(rig.pHistory->GetPosition(), 0u);
+    EXPECT_EQ(rig.model.mCells[1], 0);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

@@ -316,6 +316,8 @@ void MainWindow::OnBeginStrokeSelection()
     }
 }
 
+// Starting a brush is a step of its own, as for face selection: undoing the
+// first stroke keeps the brush with the mesh it started on.
 void MainWindow::OnBeginBrush()
 {
     // With any other number of objects selected nothing changes.
@@ -329,6 +331,7 @@ void MainWindow::OnBeginBrush()
     ShowLibraryList(1);
     if (bStarted) {
         m_bLastBrushWasSurface = true;
+        m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
     }
 }
 
@@ -337,6 +340,7 @@ void MainWindow::OnBeginVolBrush()
     if (StartTool({kVolumeBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                    DirectToolStart::AcceptAndEndAll}) != nullptr) {
         m_bLastBrushWasSurface = false;
+        m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
     }
 }
 
@@ -347,8 +351,10 @@ void MainWindow::OnBeginStamp()
         m_pCurrentContext->GetScene()->GetSelection().size() != 1) {
         return;
     }
-    StartTool({kStamp, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
-               DirectToolStart::AcceptAndEndAll});
+    if (StartTool({kStamp, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+                   DirectToolStart::AcceptAndEndAll}) != nullptr) {
+        m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+    }
     // The library panel offers the stamps.
     ShowLibraryList(2);
 }

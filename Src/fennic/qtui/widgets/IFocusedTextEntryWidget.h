@@ -11,7 +11,13 @@ namespace fc {
 class IFocusedTextEntryWidget
 {
 public:
-    virtual ~IFocusedTextEntryWidget() = default;
+    // An entry that goes while focused leaves no dangling focus behind.
+    virtual ~IFocusedTextEntryWidget()
+    {
+        if (Focused() == this) {
+            Focused() = nullptr;
+        }
+    }
 
     // True when the entry took the keyboard focus.
     virtual bool TakeKeyboardFocus() = 0;

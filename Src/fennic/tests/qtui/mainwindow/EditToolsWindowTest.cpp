@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -187,16 +188,20 @@ protected:
     void Key(Qt::Key key) { QTest::keyClick(Viewport(), key); }
     void Wheel(int nDelta, Qt::KeyboardModifiers modifiers) { WheelOverView(nDelta, modifiers); }
     uint32_t Steps() const { return m_pContext->GetActionHistory()->GetSize(); }
-    // Accepts, then two Ctrl+Z (the face selection after the edit, the edit)
-    // give back the scene as it was before the tool.
+    // Accepts, then one Ctrl+Z (the edit with the face selection after it)
+    // gives back the scene as it was before the tool; Ctrl+Y the result.
     void AcceptThenUndo(const std::string& sBefore)
     {
         Window()->OnAccept();
         Draw();
-        EXPECT_NE(State(), sBefore);
-        QTest::keySequence(Window(), QKeySequence::Undo);
+        const std::string sAfter = State();
+        EXPECT_NE(sAfter, sBefore);
         QTest::keySequence(Window(), QKeySequence::Undo);
         Draw();
+        EXPECT_EQ(State(), sBefore);
+        QTest::keySequence(Window(), QKeySequence::Redo);
+        EXPECT_EQ(State(), sAfter);
+        QTest::keySequence(Window(), QKeySequence::Undo);
         EXPECT_EQ(State(), sBefore);
     }
     void Draw() { Window()->GetGraphicsView()->viewport()->repaint(); }
@@ -779,10 +784,9 @@ TEST_F(EditToolsWindowTest, DExtrudesAPatchByItsHandleAndUndoGivesMeshAndSelecti
 
     const std::vector<unsigned char> after = surftest::StoredBytes(*m_pObject->GetSurface());
 
-    // The new face selection is the step after the edit, the edit itself one
-    // step: Ctrl+Z twice gives back the mesh byte for byte and the patch as
-    // the selection; Ctrl+Y twice the extrusion.
-    QTest::keySequence(Window(), QKeySequence::Undo);
+    // The extrusion with the new face selection after it is one step: one
+    // Ctrl+Z gives back the mesh byte for byte and the patch as the
+    // selection, with the face selection running; one Ctrl+Y the extrusion.
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(surftest::StoredBytes(*m_pObject->GetSurface()), before);
@@ -790,8 +794,71 @@ TEST_F(EditToolsWindowTest, DExtrudesAPatchByItsHandleAndUndoGivesMeshAndSelecti
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles(), patch);
     QTest::keySequence(Window(), QKeySequence::Redo);
-    QTest::keySequence(Window(), QKeySequence::Redo);
     EXPECT_EQ(surftest::StoredBytes(*m_pObject->GetSurface()), after);
+    pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    EXPECT_EQ(pSelection->GetSelectedTriangles(), caps);
+}
+
+// One undo step per user action, over the tools that edit the selected half
+// and the selection edits: after Accept (or the command, for those that act
+// at once) one Ctrl+Z gives back the scene as it was before the tool started,
+// with the face selection running and never the finished tool; one Ctrl+Y
+// brings the result back.
+TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    const std::set<unsigned> half = SelectHemisphere();
+    ASSERT_FALSE(half.empty());
+    struct Row {
+        const char* pName;
+        std::function<void()> start;
+        bool bAccept;  // the tool stays until Accept
+    };
+    const std::vector<Row> rows = {
+        {"Discard (X)", [&] { QTest::keyClick(Window(), Qt::Key_X); }, false},
+        {"Flip Normals", [&] { Window()->GetAction(MainWindow::ActFlipNormals)->trigger(); }, false},
+        {"Offset (Ctrl+D)", [&] { QTest::keyClick(Window(), Qt::Key_D, Qt::ControlModifier); }, true},
+        {"Extract (Shift+D)", [&] { QTest::keyClick(Window(), Qt::Key_D, Qt::ShiftModifier); }, true},
+        {"Erase & Fill (F)", [&] { QTest::keyClick(Window(), Qt::Key_F); }, true},
+        {"Extrude (D)", [&] { QTest::keyClick(Window(), Qt::Key_D); }, true},
+        {"Smooth (Ctrl+F)", [&] { QTest::keyClick(Window(), Qt::Key_F, Qt::ControlModifier); }, true},
+        {"Remesh (R)", [&] { QTest::keyClick(Window(), Qt::Key_R); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr);
+        ASSERT_EQ(pSelection->GetSelectedTriangles(), half);
+        const std::string sBefore = State();
+        row.start();
+        int32_t nTool = 0;
+        if (row.bAccept) {
+            nTool = m_pManager->GetActiveToolType();
+            ASSERT_NE(nTool, int32_t{fc::FaceSelectionTool::TypeID});
+            Window()->OnAccept();
+        }
+        Draw();
+        const std::string sAfter = State();
+        EXPECT_NE(sAfter, sBefore);
+        if (nTool != 0) {
+            EXPECT_NE(m_pManager->GetActiveToolType(), nTool) << "Accept ended the tool";
+        }
+
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        EXPECT_EQ(State(), sBefore) << "one Ctrl+Z gives back the scene from before the tool";
+        EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID})
+            << "the finished tool is not re-entered";
+        QTest::keyClick(Window(), Qt::Key_Y, Qt::ControlModifier);
+        Draw();
+        EXPECT_EQ(State(), sAfter) << "one Ctrl+Y brings the result back";
+        // Back to the half for the next row.
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        ASSERT_EQ(State(), sBefore);
+    }
 }
 
 }  // namespace

@@ -449,6 +449,9 @@ TEST_F(ObjectBrowserTest, HideShowAndRenameAreUndoStepsOfTheirOwn)
 
     // A rename typed and committed with Return, then Duplicate: one Ctrl+Z
     // takes the copy away and keeps the new name, the next gives the old name.
+    pScene->ClearSelection();
+    pScene->SelectObject(pBox, false, true);
+    pHistory->PushInteractionGuard();
     const std::wstring sOld = pBox->GetName();
     pRow->BeginRename();
     ASSERT_TRUE(pRow->GetNameEdit()->isVisible());
@@ -456,9 +459,6 @@ TEST_F(ObjectBrowserTest, HideShowAndRenameAreUndoStepsOfTheirOwn)
     QTest::keyClicks(pRow->GetNameEdit(), "Left box");
     QTest::keyClick(pRow->GetNameEdit(), Qt::Key_Return);
     ASSERT_EQ(pBox->GetName(), L"Left box");
-    pScene->ClearSelection();
-    pScene->SelectObject(pBox, false, true);
-    pHistory->PushInteractionGuard();
     const size_t nObjects = pScene->GetObjects().size();
     pWindow->GetAction(MainWindow::ActDuplicate)->trigger();
     ASSERT_EQ(pScene->GetObjects().size(), nObjects + 1);

@@ -160,12 +160,8 @@ TEST_F(DiscardFlipWindowTest, XDiscardsTheSelectedFacesAndUndoBringsThemBack)
     EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID});
     const std::string sAfter = State();
 
-    // The key records two steps, as its flow runs them: the discard, then the
-    // new face selection. The first Ctrl+Z ends that selection, the second
-    // brings the faces back with the selection they had.
-    QTest::keySequence(Window(), QKeySequence::Undo);
-    EXPECT_EQ(State(), sAfter);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 0);
+    // The discard and the new face selection after it are one user action:
+    // one Ctrl+Z brings the faces back with the selection they had.
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(State(), sBefore);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -362,25 +363,29 @@ TEST_F(SelectionMenusWindowTest, TheLassoSwitchSelectsOnEveryUseUntilTheUserChan
     ASSERT_NE(Selection(), nullptr);
     Settle();
     // The panel's Brush/Lasso switch, as a user clicks it.
-    QWidget* pStrip = Window()->findChild<QWidget*>(QStringLiteral("BrushLassoStrip"));
-    ASSERT_NE(pStrip, nullptr);
-    QPushButton* pSwitch = nullptr;
-    for (QPushButton* pButton : pStrip->findChildren<QPushButton*>()) {
-        if (pButton->isCheckable()) {
-            pSwitch = pButton;
+    QWidget* pStrip = nullptr;
+    for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+        if (pPanel->objectName() == "BrushLassoStrip") {
+            pStrip = pPanel;
+        } else if (QWidget* pInside = pPanel->findChild<QWidget*>(QStringLiteral("BrushLassoStrip"))) {
+            pStrip = pInside;
         }
     }
+    ASSERT_NE(pStrip, nullptr);
+    QPushButton* pSwitch = pStrip->findChild<QPushButton*>("SwitchToggle");
     ASSERT_NE(pSwitch, nullptr);
     Click(pSwitch);
     ASSERT_EQ(Selection()->m_eSelectMode, int{FaceSelectionTool::CurveOrLassoInput});
     const QPoint c = Centre();
-    const auto lassoMode = [&] {
-        return Selection()->m_eSelectMode == FaceSelectionTool::CurveOrLassoInput && pSwitch->isChecked();
-    };
+    // The panel is rebuilt once something is selected: the mode is the tool's.
+    const auto lassoMode = [&] { return Selection()->m_eSelectMode == FaceSelectionTool::CurveOrLassoInput; };
 
     // 1. A freehand lasso begun off the sphere selects what it encloses.
+    // Its press lands in the view's top right corner, off the sphere and
+    // clear of the panels.
+    const QPoint offSphere(Viewport()->width() - 10, 10);
     std::vector<QPoint> vFirst = SquareOutline(c + QPoint(-60, -60), 40);
-    vFirst.front() = c + QPoint(-300, -300);
+    vFirst.front() = offSphere;
     DragThrough(vFirst);
     const Triangles first = Selection()->GetSelectedTriangles();
     ASSERT_FALSE(first.empty());
@@ -414,7 +419,7 @@ TEST_F(SelectionMenusWindowTest, TheLassoSwitchSelectsOnEveryUseUntilTheUserChan
 
     // 4. The freehand lasso still works after the polygon: Ctrl takes away.
     std::vector<QPoint> vFourth = SquareOutline(c + QPoint(-60, -60), 50);
-    vFourth.front() = c + QPoint(-300, -300);
+    vFourth.front() = offSphere;
     DragThrough(vFourth, Qt::ControlModifier);
     const Triangles fourth = Selection()->GetSelectedTriangles();
     EXPECT_LT(fourth.size(), polygon.size());
@@ -427,7 +432,22 @@ TEST_F(SelectionMenusWindowTest, TheLassoSwitchSelectsOnEveryUseUntilTheUserChan
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(Selection()->GetSelectedTriangles(), second);
 
-    // The switch back to Brush paints again.
+    // With nothing selected the panel shows the switch again, still on Lasso;
+    // switched back to Brush, the tool paints.
+    Selection()->SetSelection({}, true, FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    Settle();
+    pSwitch = nullptr;
+    for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+        QWidget* pFound = pPanel->objectName() == "BrushLassoStrip"
+                              ? pPanel
+                              : pPanel->findChild<QWidget*>(QStringLiteral("BrushLassoStrip"));
+        if (pFound != nullptr) {
+            pSwitch = pFound->findChild<QPushButton*>("SwitchToggle");
+        }
+    }
+    ASSERT_NE(pSwitch, nullptr);
+    EXPECT_TRUE(pSwitch->isChecked());
     Click(pSwitch);
     EXPECT_EQ(Selection()->m_eSelectMode, int{FaceSelectionTool::PaintInput});
 }
@@ -449,6 +469,60 @@ TEST_F(SelectionMenusWindowTest, EscapeClosesTheOpenMenuBeforeItCancelsTheTool)
     EXPECT_FALSE(Selection()->GetSelectedTriangles().empty());
     QTest::keyClick(Window(), Qt::Key_Escape);
     EXPECT_EQ(Selection(), nullptr);
+}
+
+// The panel follows the selection however it was made: Select All, a fill,
+// a lasso or a stroke give the face-edit menus; emptying it takes them away.
+TEST_F(SelectionMenusWindowTest, ThePanelFollowsTheSelectionHoweverItWasMade)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Selection(), nullptr);
+    Settle();
+    ASSERT_EQ(UI()->GetPanelMode(), 3);
+    struct Row {
+        const char* pName;
+        std::function<void()> select;
+    };
+    const QPoint c = Centre();
+    const std::vector<Row> rows = {
+        {"select all", [&] { QTest::keyClick(Window(), Qt::Key_A, Qt::ControlModifier); }},
+        {"fill by double click",
+         [&] {
+             Move(c, Qt::NoButton);
+             QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, c);
+             // The double click's own release (a second one is dropped by the view).
+             QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, c);
+         }},
+        {"lasso",
+         [&] {
+             std::vector<QPoint> v = {QPoint(Viewport()->width() - 10, 10)};
+             for (const QPoint& p : {c + QPoint(-60, -60), c + QPoint(-20, -60), c + QPoint(-20, -20),
+                                     c + QPoint(-60, -20), c + QPoint(-60, -60)}) {
+                 v.push_back(p);
+             }
+             DragThrough(v);
+         }},
+        {"stroke", [&] { DragThrough({c, c + QPoint(10, 0), c + QPoint(20, 0)}); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        Selection()->SetSelection({}, true, FaceSelectionTool::ReplaceSelection);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        Settle();
+        ASSERT_EQ(UI()->GetPanelMode(), 3);
+        row.select();
+        Settle();
+        ASSERT_FALSE(Selection()->GetSelectedTriangles().empty());
+        EXPECT_EQ(UI()->GetPanelMode(), 4);
+        ASSERT_NE(UI()->GetEditsMenuButton(), nullptr);
+        EXPECT_TRUE(UI()->GetEditsMenuButton()->isVisible());
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Settle();
+        EXPECT_TRUE(Selection()->GetSelectedTriangles().empty());
+        EXPECT_EQ(UI()->GetPanelMode(), 3);
+    }
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ TEST_F(SurfaceBrushWindowTest, KeyThreeStartsTheBrushAStrokeIsOneUndoStepAndTheK
 
     QTest::keySequence(pWindow, QKeySequence::Undo);
     EXPECT_EQ(Record(*pSphere), vBefore) << "Ctrl+Z restores the mesh record exactly";
+    EXPECT_EQ(pManager->GetActiveTool(), pTool) << "undoing the first stroke keeps the brush";
     QTest::keySequence(pWindow, QKeySequence::Redo);
     EXPECT_EQ(Record(*pSphere), vStroked) << "Ctrl+Y gives the stroke back";
 
