@@ -609,9 +609,6 @@ void FaceSelectionTool::RecordSelectionChange(bool bInteractive)
         pNode = std::make_shared<SelectionChangedHistoryNode_Silent>(std::move(before), m_RecordedSelection);
     }
     ForwardHistoryNode(pNode);
-    // Whatever made the change (a stroke, a lasso, a fill, a command), the
-    // panels that follow the selection hear of it.
-    m_SelectionChangedSignal.Emit(shared_from_this());
 }
 
 void FaceSelectionTool::FinishChange(bool bRecord)

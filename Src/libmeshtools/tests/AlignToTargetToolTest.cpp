@@ -433,7 +433,7 @@ TEST(AlignToTargetToolTest, TheBuilderWantsAProjectionTargetAndAFaceSelection)
     EXPECT_FALSE(rig.pManager->CanActivateTool(AlignToTargetTool::TypeID, nullptr));
 }
 
-TEST(AlignToTargetToolTest, UndoPastTheActivationGivesTheToolItsTrianglesBack)
+TEST(AlignToTargetToolTest, TheActivationNodeGivesTheTrianglesBackAndTheAcceptedToolIsOneUndoStep)
 {
     TargetRig rig;
     auto pTool = rig.Start();
@@ -447,24 +447,15 @@ TEST(AlignToTargetToolTest, UndoPastTheActivationGivesTheToolItsTrianglesBack)
     node.Apply(pTool, false);
     EXPECT_EQ(pTool->GetSelectedTriangles(), triangles);
 
-    // Through the history: an edit inside the tool is one undo step, accept
-    // another. Undoing the accept lands inside the tool; undoing further
-    // passes its activation, and redo brings the tool back with its triangles.
     pTool->SetMaxIterations(20);
     pTool->Update();
+    // The accepted tool is one step: one undo ends it without re-entering
+    // it, nor does the redo that follows.
     rig.pManager->AcceptActiveTool();
-    rig.pHistory->Undo(false);
-    auto pBack = std::dynamic_pointer_cast<AlignToTargetTool>(rig.pManager->GetActiveTool());
-    ASSERT_NE(pBack, nullptr);
-    EXPECT_EQ(pBack->GetSelectedTriangles(), triangles);
-    EXPECT_EQ(pBack->GetMaxIterations(), 20);
     rig.pHistory->Undo(false);
     EXPECT_EQ(std::dynamic_pointer_cast<AlignToTargetTool>(rig.pManager->GetActiveTool()), nullptr);
     rig.pHistory->Redo(false);
-    pBack = std::dynamic_pointer_cast<AlignToTargetTool>(rig.pManager->GetActiveTool());
-    ASSERT_NE(pBack, nullptr);
-    EXPECT_EQ(pBack->GetSelectedTriangles(), triangles);
-    EXPECT_FALSE(IsIdentity(pBack->GetCurrentTransform()));
+    EXPECT_EQ(std::dynamic_pointer_cast<AlignToTargetTool>(rig.pManager->GetActiveTool()), nullptr);
 }
 
 }  // namespace

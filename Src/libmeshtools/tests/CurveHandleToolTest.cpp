@@ -404,17 +404,15 @@ TEST(CurveHandleToolTest, NewObjectAddsAnUnselectedTubeAndLeavesTheTargetAlone)
     rig.pManager->AcceptActiveTool();
     EXPECT_NE(nullptr, rig.pScene->FindObjectByName(L"Box (tube) (1)"));
 
-    // Undo takes the second tube away and brings its tool back with the
-    // points where they were left.
+    // The accepted tool is one undo step: undo takes the second tube away
+    // and does not re-enter the finished tool; redo brings the tube back.
     rig.pHistory->Undo(false);
     EXPECT_EQ(nullptr, rig.pScene->FindObjectByName(L"Box (tube) (1)"));
     EXPECT_EQ(nObjects + 1, rig.pScene->GetObjects().size());
-    const auto pBack = std::dynamic_pointer_cast<CurveHandleTool>(rig.pManager->GetActiveTool());
-    ASSERT_NE(pBack, nullptr);
-    ASSERT_EQ(2u, pBack->GetPointList().size());
-    EXPECT_LT((pBack->GetPointList()[0].second.frame.GetOrigin() - V3(6, 10, 20)).Length(), 1e-4f);
-    EXPECT_LT((pBack->GetPointList()[1].second.frame.GetOrigin() - V3(14, 10, 20)).Length(), 1e-4f);
-    EXPECT_EQ(2, pBack->GetOperationType());
+    EXPECT_EQ(std::dynamic_pointer_cast<CurveHandleTool>(rig.pManager->GetActiveTool()), nullptr);
+    rig.pHistory->Redo(false);
+    EXPECT_NE(nullptr, rig.pScene->FindObjectByName(L"Box (tube) (1)"));
+    EXPECT_EQ(std::dynamic_pointer_cast<CurveHandleTool>(rig.pManager->GetActiveTool()), nullptr);
     EXPECT_EQ(rig.AssertionReports(), "");
 }
 

@@ -61,10 +61,11 @@ TEST(DropToolTest, AcceptPastesTheDiscAsOneUndoableChange)
     EXPECT_NE(after, before);
     EXPECT_EQ(rig.AssertionReports(), "");
 
-    // Undo gives back the mesh (and the tool, with its decal); redo the paste.
+    // Undo gives back the mesh without re-entering the finished tool; redo
+    // the paste.
     rig.pHistory->Undo(false);
     EXPECT_EQ(rig.TargetState(), before);
-    EXPECT_NE(std::dynamic_pointer_cast<DropTool>(rig.pManager->GetActiveTool()), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<DropTool>(rig.pManager->GetActiveTool()), nullptr);
     rig.pHistory->Redo(false);
     EXPECT_EQ(rig.TargetState(), after);
 }

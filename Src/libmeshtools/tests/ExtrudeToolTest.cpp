@@ -245,13 +245,12 @@ TEST_F(ExtrudeToolTest, TwoPatchesExtrudeTogetherAndOneUndoGivesMeshAndSelection
         }
     }
     const std::vector<unsigned char> after = Bytes();
-    m_Rig.pHistory->Undo(false);
+    // The accepted extrusion with the selection after it is one step.
     m_Rig.pHistory->Undo(false);
     EXPECT_EQ(Bytes(), before);
     pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(m_Rig.pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles(), patches);
-    m_Rig.pHistory->Redo(false);
     m_Rig.pHistory->Redo(false);
     EXPECT_EQ(Bytes(), after);
 }

@@ -222,12 +222,13 @@ TEST_F(FitPrimitiveToolTest, NewObjectsAreNamedAfterTheTakenNamesAndLeaveTheTarg
     EXPECT_EQ(pNew->GetName(), L"Fit Primitive 2");
     EXPECT_EQ(pNew->GetFilename(), "no_file");
     EXPECT_GT(pNew->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
-    // Undo takes back the reselection, then the creation with its name.
-    m_Rig.pHistory->Undo(false);
-    EXPECT_EQ(m_Rig.pScene->GetObjects().size(), nObjects + 1);
+    // One undo takes back the creation with its name and the reselection
+    // (the accepted tool is one step); redo brings the object back.
     m_Rig.pHistory->Undo(false);
     EXPECT_EQ(m_Rig.pScene->GetObjects().size(), nObjects);
     EXPECT_EQ(Bytes(m_pSphere), before);
+    m_Rig.pHistory->Redo(false);
+    EXPECT_EQ(m_Rig.pScene->GetObjects().size(), nObjects + 1);
 }
 
 TEST_F(FitPrimitiveToolTest, AnEditThatCannotBeComputedCancelsAndRecordsNothing)

@@ -155,6 +155,10 @@ void SceneUIContextCollection::Attach(const std::shared_ptr<SceneUIContext>& pCo
                 pListener->OnSceneObjectsAddedOrRemoved();
             }
         }));
+    if (pListener != nullptr) {
+        m_vConnections.emplace_back(
+            pManager->m_ToolChangedSignal.Connect([pListener] { pListener->OnActiveToolStateChanged(); }));
+    }
     if (pView == nullptr) {
         return;
     }

@@ -40,6 +40,9 @@ public:
     virtual void OnSelectionChanged(bool bUpdateActionBar) = 0;
     /// An object was added to or removed from the active scene.
     virtual void OnSceneObjectsAddedOrRemoved() {}
+    /// The active tool told its listeners that it changed (a selection made
+    /// by a stroke, a lasso, a fill or a command among others).
+    virtual void OnActiveToolStateChanged() {}
 };
 
 class SceneUIContextCollection

@@ -212,6 +212,9 @@ public:
     // A tool active: its texts in the tool help; none: the help cleared and the
     // tool panel updated.
     void OnActiveToolChanged() override;
+    // The select panel follows whether the face selection holds anything,
+    // however the selection was made.
+    void OnActiveToolStateChanged() override;
     // The tool panel updated.
     void RefreshToolPanel() override;
     void UpdateToolPanel();

@@ -16,6 +16,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
+#include "SelectionTools/FaceSelectionTool.h"
 #include "credentials/CredentialStore.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/contexts/SceneUIContextCollection.h"
@@ -190,6 +191,19 @@ void MainWindow::OnActiveToolChanged()
         m_pToolStatusText->ClearTool();
     }
     UIManager::GetInstance()->UpdateToolPanel();
+}
+
+void MainWindow::OnActiveToolStateChanged()
+{
+    UIManager* pUI = UIManager::GetInstance();
+    const int nMode = pUI->GetPanelMode();
+    if (m_pCurrentContext == nullptr || (nMode != 3 && nMode != 4)) {
+        return;
+    }
+    const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(m_pCurrentContext->GetToolManager()->GetActiveTool());
+    if (pSelection != nullptr && pSelection->HasSelection() != (nMode == 4)) {
+        pUI->UpdateToolPanel();
+    }
 }
 
 void MainWindow::RefreshToolPanel()

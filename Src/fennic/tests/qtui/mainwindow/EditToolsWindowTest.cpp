@@ -817,7 +817,6 @@ TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
         bool bAccept;  // the tool stays until Accept
     };
     const std::vector<Row> rows = {
-        {"Discard (X)", [&] { QTest::keyClick(Window(), Qt::Key_X); }, false},
         {"Flip Normals", [&] { Window()->GetAction(MainWindow::ActFlipNormals)->trigger(); }, false},
         {"Offset (Ctrl+D)", [&] { QTest::keyClick(Window(), Qt::Key_D, Qt::ControlModifier); }, true},
         {"Extract (Shift+D)", [&] { QTest::keyClick(Window(), Qt::Key_D, Qt::ShiftModifier); }, true},
@@ -825,6 +824,7 @@ TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
         {"Extrude (D)", [&] { QTest::keyClick(Window(), Qt::Key_D); }, true},
         {"Smooth (Ctrl+F)", [&] { QTest::keyClick(Window(), Qt::Key_F, Qt::ControlModifier); }, true},
         {"Remesh (R)", [&] { QTest::keyClick(Window(), Qt::Key_R); }, true},
+        {"Discard (X)", [&] { QTest::keyClick(Window(), Qt::Key_X); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pName);

@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "Core/ToolManager.h"
+#include "SceneGraph/Scene.h"
 #include "FileCommandTestUtil.h"
 #include "FennicTestUtil.h"
 #include "LibraryTestUtil.h"
@@ -330,6 +331,9 @@ TEST_F(MainWindowLibraryListsTest, PanelsAndPopUpListTheLibrariesAndTheirRowsAct
     QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, QPoint(pView->width() - 5, pView->height() - 5));
     EXPECT_TRUE(test::PumpUntil([&] { return !pPopup->isVisible(); })) << "closed by a click outside";
 
+    const std::shared_ptr<Scene> pModels = pWindow->GetSceneUIContext()->GetScene();
+    ASSERT_FALSE(pModels->GetObjects().empty());
+    pModels->SelectObject(pModels->GetObjects().front(), false, true);
     QTest::keyClick(pWindow, Qt::Key_S);
     const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
     ASSERT_TRUE(pTools->HasActiveTool());

@@ -248,13 +248,12 @@ TEST_F(MakePartWindowTest, ConvertToOpenPartStoresTheCapAndDroppingItBackStartsT
     EXPECT_EQ((*hPart)->m_Part.Mesh().GetTriangleCount(), cap.size());
     EXPECT_EQ(BallState(), sBefore) << "the ball is not touched";
 
-    // Undo brings the tool back, redo the face selection after it; the
-    // stored part stays one.
-    QTest::keySequence(Window(), QKeySequence::Undo);
+    // One undo goes back to the face selection from before the tool (the
+    // finished tool is not re-entered), redo to the face selection after it;
+    // the stored part stays one.
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(BallState(), sBefore);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::MakePartTool::TypeID}) << "the tool is back";
-    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID}) << "not the finished tool";
     QTest::keySequence(Window(), QKeySequence::Redo);
     EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID});
     EXPECT_EQ(Parts().size(), nParts + 1) << "the stored part stays one";

@@ -239,15 +239,14 @@ TEST_F(MakePolygonWindowTest, ConvertToStampPreviewsAcceptsIntoTheLibraryAndUndo
     EXPECT_NE(m_pManager->GetActiveToolType(), int32_t{fc::MakePolygonTool::TypeID});
     EXPECT_EQ(State(), sBefore);  // the object is not touched
 
-    // Undo walks back through the tool's activation to the face selection.
-    QTest::keySequence(Window(), QKeySequence::Undo);
+    // One undo goes back to the face selection from before the tool.
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(State(), sBefore);
     const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pSelection, nullptr);
     EXPECT_EQ(pSelection->GetSelectedTriangles(), TopDisc(0.7f));
     QTest::keySequence(Window(), QKeySequence::Redo);
-    QTest::keySequence(Window(), QKeySequence::Redo);
+    EXPECT_NE(m_pManager->GetActiveToolType(), int32_t{fc::MakePolygonTool::TypeID});
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(LibraryCount(), nParts + 1);  // the stored stamp stays one
 }
