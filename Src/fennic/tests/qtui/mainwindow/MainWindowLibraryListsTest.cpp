@@ -334,7 +334,7 @@ TEST_F(MainWindowLibraryListsTest, PanelsAndPopUpListTheLibrariesAndTheirRowsAct
     const std::shared_ptr<Scene> pModels = pWindow->GetSceneUIContext()->GetScene();
     ASSERT_FALSE(pModels->GetObjects().empty());
     pModels->SelectObject(pModels->GetObjects().front(), false, true);
-    QTest::keyClick(pWindow, Qt::Key_S);
+    pWindow->OnBeginSelection();
     const std::shared_ptr<ToolManager> pTools = pWindow->GetSceneUIContext()->GetToolManager();
     ASSERT_TRUE(pTools->HasActiveTool());
     clickButton();
