@@ -304,10 +304,13 @@ TEST_F(AreaEditToolsTest, ExtractAcceptMakesTheShellAnObjectAndUndoesExactly)
     EXPECT_EQ(pSelection->GetTargetObject(), m_pSphere);
     const std::set<unsigned> restored = pSelection->GetSelectedTriangles();
     EXPECT_EQ(restored, region);
-    m_Rig.pHistory->Undo(false);
+    // The accepted tool with the selection after it is one undo step.
     m_Rig.pHistory->Undo(false);
     EXPECT_EQ(Bytes(m_pSphere), before);
     EXPECT_EQ(m_Rig.pScene->GetObjects().size(), 1u);
+    pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(m_Rig.pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    EXPECT_EQ(pSelection->GetSelectedTriangles(), region);
 }
 
 // ---- replace ----------------------------------------------------------------------------------

@@ -259,12 +259,10 @@ protected:
             m_pContext->GetSceneRenderer()->GetToolRenderer(pTool));
     }
 
-    // Ctrl+Z as often as the accept made steps: the face selection that came
-    // back, then the edit itself, which alone brings the mesh back.
+    // One Ctrl+Z: the accepted edit with the face selection that came back
+    // after it is one step, which brings the mesh back.
     void UndoTheEdit(const std::string& sBefore)
     {
-        QTest::keySequence(Window(), QKeySequence::Undo);
-        EXPECT_NE(MeshState(), sBefore) << "the first step is the face selection that came back";
         QTest::keySequence(Window(), QKeySequence::Undo);
         Draw();
         EXPECT_EQ(MeshState(), sBefore) << "the edit is one step";
