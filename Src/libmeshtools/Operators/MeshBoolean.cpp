@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "Operators/IntrCurveTraversal.h"
 #include "base/DebugAssert.h"
@@ -42,6 +43,59 @@ bool ReportStep(ProgressMonitor* pMonitor, unsigned nLevel, unsigned nStep, cons
 bool IsCancelled(ProgressMonitor* pMonitor)
 {
     return pMonitor != nullptr && pMonitor->IsCancelled();
+}
+
+// The bounding box of the live triangles of the set.
+bool TriangleBounds(const IMesh& mesh, const std::set<unsigned>& triangles, Wm4::Vector3f& vMin, Wm4::Vector3f& vMax)
+{
+    bool bAny = false;
+    for (unsigned t : triangles) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(t, v);
+        for (const Wm4::Vector3f& p : v) {
+            for (int k = 0; k < 3; ++k) {
+                vMin[k] = bAny ? std::min(vMin[k], p[k]) : p[k];
+                vMax[k] = bAny ? std::max(vMax[k], p[k]) : p[k];
+            }
+            bAny = true;
+        }
+    }
+    return bAny;
+}
+
+// The extents of the box where the two sets of crossing triangles overlap,
+// the thinnest and the middle one: the size of the shape the cut loops run
+// around. Axes on which the overlap is flat (faces that only touch) do not
+// count; both 0 when every axis is flat or the sets do not overlap.
+void OverlapExtents(const IMesh& a, const std::set<unsigned>& hitsA, const IMesh& b, const std::set<unsigned>& hitsB,
+                    float& fThinnest, float& fMiddle)
+{
+    fThinnest = fMiddle = 0.0f;
+    Wm4::Vector3f aMin, aMax, bMin, bMax;
+    if (!TriangleBounds(a, hitsA, aMin, aMax) || !TriangleBounds(b, hitsB, bMin, bMax)) {
+        return;
+    }
+    std::vector<float> vExtents;
+    float fLargest = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float f = std::min(aMax[k], bMax[k]) - std::max(aMin[k], bMin[k]);
+        if (!(f >= 0.0f) || !std::isfinite(f)) {
+            return;
+        }
+        vExtents.push_back(f);
+        fLargest = std::max(fLargest, f);
+    }
+    std::sort(vExtents.begin(), vExtents.end());
+    vExtents.erase(std::remove_if(vExtents.begin(), vExtents.end(), [&](float f) { return !(f > 1e-4f * fLargest); }),
+                   vExtents.end());
+    if (vExtents.empty()) {
+        return;
+    }
+    fThinnest = vExtents[0];
+    fMiddle = vExtents[vExtents.size() > 1 ? 1 : 0];
 }
 
 }  // namespace
@@ -175,6 +229,21 @@ void MeshBoolean::ComputeEdgeStatistics()
                                            m_fToolAvgEdge);
     }
     m_fTargetEdgeLength = std::min(m_fTargetAvgEdge, m_fToolAvgEdge) * m_fTargetLengthScale;
+    // Coarse inputs (a CAD box of 12 triangles) have crossing triangles as
+    // large as the overlap itself: at their mean edge the cut would strip
+    // whole faces and the join would bridge the overlap with a few long
+    // triangles. Where the mean edge exceeds the overlap's thinnest extent,
+    // the level edge follows the overlap instead: half its thinnest extent
+    // and an eighth of its middle one, so that the band between the cut
+    // loops stays narrow against the shape it joins.
+    float fThinnest = 0.0f, fMiddle = 0.0f;
+    OverlapExtents(*m_pTarget->GetMesh(), intr.m_Hits1, *m_pTool->GetMesh(), intr.m_Hits2, fThinnest, fMiddle);
+    m_bCoarseInputs = fThinnest > 0.0f && std::min(m_fTargetAvgEdge, m_fToolAvgEdge) > fThinnest;
+    if (m_bCoarseInputs) {
+        const float fCoarseEdge = std::min(0.5f * fThinnest, 0.125f * fMiddle) * m_fTargetLengthScale;
+        m_fTargetEdgeLength = std::min(m_fTargetEdgeLength, fCoarseEdge);
+    }
+    m_fFirstLevelEdgeLength = m_fTargetEdgeLength;
     const float L = m_fTargetEdgeLength;
     if (L > 0.0f && std::isfinite(L)) {
         m_nRefineSteps = std::max((int)(m_fTargetAvgEdge / L), (int)(m_fToolAvgEdge / L)) + 2;
@@ -208,6 +277,12 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     }
     ValidateIntersection();
     ComputeEdgeStatistics();
+    if (m_bCoarseInputs && !m_bUseIntersectionCurves) {
+        // Without the intersection curve as the seam, the join of the long
+        // bands that coarse inputs give folds over itself: coarse inputs
+        // always join along it (few triangles, so the second run is cheap).
+        ValidateIntersection(true);
+    }
 
     double dMeshTime = 0.0, dJoinTime = 0.0;
     bool bHopeless = false;

@@ -110,7 +110,8 @@ public:
     // reduction) and switches fast preview off.
     virtual bool Validate_CompleteFastPreview(ProgressMonitor* pMonitor = nullptr);
     // The target's edit as one change; false with fast preview on, without
-    // tracking, or when there is no joined result.
+    // tracking, when there is no joined result, or when the joined result of
+    // closed inputs is open, non-manifold or crosses itself (state Failed).
     virtual bool ComputeResultChange(MeshChange& change);
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
@@ -125,6 +126,9 @@ public:
     // ---- Read access for tests and diagnostics ---------------------------------------------
     float GetTargetEdgeLength() const { return m_fTargetEdgeLength; }
     int GetRefineSteps() const { return m_nRefineSteps; }
+    // Whether the crossing triangles were too large for the overlap, so that
+    // the level edge follows the overlap instead of the inputs.
+    bool GetCoarseInputs() const { return m_bCoarseInputs; }
     bool GetFastPreview() const { return m_bFastPreview; }
     const MeshBoundaryMerge& GetMerge() const { return *m_pMerge; }
     const std::vector<std::vector<unsigned>>& GetTargetLoops() const { return m_TargetLoops; }
@@ -158,7 +162,9 @@ public:
 
 protected:
     // Intersection and contained-triangle removal.
-    void ValidateIntersection();
+    // The cached intersection of the inputs; bWithCurves computes it again
+    // when it was found without its segments.
+    void ValidateIntersection(bool bWithCurves = false);
     bool InitializeOperation(int nOperationType);
     bool RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, IMeshOctree* pOtherOctree,
                                   const std::set<unsigned>& hitTriangles, std::vector<std::vector<unsigned>>& vLoops,
@@ -186,6 +192,9 @@ protected:
     // onto that edge (MeshBooleanCreases.cpp).
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
+    // Whether the joined working target is a sound result: from closed
+    // inputs closed, manifold and free of self-intersections.
+    bool ResultIsSound() const;
 
 private:
     void Invalidate();
@@ -220,6 +229,8 @@ private:
     int m_nMaxRefineDepth = 3;
     float m_fTargetEdgeLength = 0.0f;
     int m_nRefineSteps = 0;
+    bool m_bCoarseInputs = false;
+    float m_fFirstLevelEdgeLength = 0.0f;
     bool m_bTrackChanges = false;
     std::unique_ptr<MeshChangeTracker> m_pChangeTracker;
 

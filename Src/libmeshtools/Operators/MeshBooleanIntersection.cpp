@@ -155,9 +155,9 @@ void MeshBoolean::RemoveTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>
     }
 }
 
-void MeshBoolean::ValidateIntersection()
+void MeshBoolean::ValidateIntersection(bool bWithCurves)
 {
-    if (m_pInputIntersection) {
+    if (m_pInputIntersection && (!bWithCurves || m_pInputIntersection->m_pSegments)) {
         return;
     }
     const double t0 = Seconds();
@@ -165,7 +165,7 @@ void MeshBoolean::ValidateIntersection()
     if (m_bRobustMode) {
         m_pInputIntersection->m_fRobustDelta = m_fRobustModeDelta;
     }
-    if (m_bUseIntersectionCurves) {
+    if (m_bUseIntersectionCurves || bWithCurves) {
         m_pInputIntersection->m_pSegments = std::make_shared<std::vector<Wm4::Segment3f>>();
     }
     m_pInputIntersection->Run(m_pTarget->GetMesh(), &m_pTarget->GetOctree(), m_pTool->GetMesh(),

@@ -335,7 +335,10 @@ void MeshBoolean::ReduceRefinedRegions(ProgressMonitor* pMonitor)
         VFTriangleMesh& mesh = nSide == 0 ? m_TargetMesh : m_ToolMesh;
         std::vector<UVLayerMesh>& vLayers = nSide == 0 ? m_TargetUVLayers : m_ToolUVLayers;
         std::vector<unsigned>& vROI = nSide == 0 ? m_TargetROI : m_ToolROI;
-        const float b = nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
+        // The refined regions go back to the input's mean edge, except on
+        // coarse inputs: their edge is longer than the overlap is thick and
+        // would collapse the shape just cut; they go back to the first level's edge.
+        const float b = m_bCoarseInputs ? m_fFirstLevelEdgeLength : nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
         IMeshOctree* pInput = nSide == 0 ? m_pTargetOctreeInput : m_pToolOctreeInput;
 
         std::set<unsigned> region;
@@ -501,6 +504,63 @@ void MeshBoolean::AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std
     }
 }
 
+bool MeshBoolean::ResultIsSound() const
+{
+    // Open inputs give an open result; nothing is asked of it.
+    if (!MeshUtils::IsClosed(*m_pTarget->GetMesh()) || !MeshUtils::IsClosed(*m_pTool->GetMesh())) {
+        return true;
+    }
+    const VFTriangleMesh& mesh = m_TargetMesh;
+    if (!MeshUtils::IsClosed(mesh)) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] the result has %d open edges\n", (int)mesh.CountOpenEdges());
+        return false;
+    }
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        if (mesh.IsEdge(e) && mesh.IsNonManifold(e)) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] the result has non-manifold edges\n");
+            return false;
+        }
+    }
+    // Only the triangles the boolean made or changed can cross another: the
+    // refined regions and every split or appended triangle (ids past the
+    // target's own), tested against the whole result.
+    std::set<unsigned> region;
+    for (unsigned t : m_TargetROI) {
+        if (mesh.IsTriangle(t)) {
+            region.insert(t);
+        }
+    }
+    for (unsigned t = m_pTarget->GetMesh()->GetMaxTriangleID(); t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            region.insert(t);
+        }
+    }
+    const std::vector<unsigned> vRegion(region.begin(), region.end());
+    IMeshOctree octree(&mesh);
+    octree.SetMaxDepthFromTriangleCount(vRegion.size());
+    octree.Rebuild(&vRegion);
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    octree.FindIntersectingTrianglePairs(&mesh, vPairs);
+    for (const auto& pair : vPairs) {
+        if (pair.first == pair.second) {
+            continue;
+        }
+        const unsigned* a = mesh.GetTriangleVertexIDs(pair.first);
+        const unsigned* b = mesh.GetTriangleVertexIDs(pair.second);
+        bool bShared = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bShared = bShared || a[i] == b[j];
+            }
+        }
+        if (!bShared) {
+            DebugPrintf("[MeshBoolean::ComputeResultChange] the result crosses itself\n");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MeshBoolean::ComputeResultChange(MeshChange& change)
 {
     if (m_bFastPreview || !m_bTrackChanges || !m_pChangeTracker) {
@@ -612,6 +672,13 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     m_bOperationInitialized = false;
     m_bJoined = false;
     m_eLastResult = Outdated;
+
+    // A join that left the solid open, pinched or folded through itself is
+    // no result: the boolean fails rather than hand it out.
+    if (!ResultIsSound()) {
+        m_eLastResult = Failed;
+        return false;
+    }
 
     // 8-9. The whole edit as one change.
     return pTracker->AccumulateChange(change, false);

@@ -190,7 +190,7 @@ int MeshBoolean::FindJoinLoopPairs()
     IMeshSpatialDS* pProject1 = m_nSolutionType != 0 ? m_pTargetOctreeInput : nullptr;
     IMeshSpatialDS* pProject2 = m_nSolutionType != 0 ? m_pToolOctreeInput : nullptr;
     std::shared_ptr<std::vector<Wm4::Segment3f>> pSeam;
-    if (m_bUseIntersectionCurves && m_pInputIntersection) {
+    if ((m_bUseIntersectionCurves || m_bCoarseInputs) && m_pInputIntersection) {
         pSeam = m_pInputIntersection->m_pSegments;
     }
     auto addPair = [&](unsigned nTargetLoop, unsigned nToolLoop) {

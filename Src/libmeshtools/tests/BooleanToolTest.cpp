@@ -19,12 +19,34 @@
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
 #include "mesh/core/UVLayerMesh.h"
+#include "spatial/IMeshOctree.h"
 
 namespace fc {
 namespace test {
 namespace {
 
 using V3 = Wm4::Vector3f;
+
+// Pairs of triangles without a shared vertex that intersect (octree pair test).
+int CountSelfIntersectingPairs(const xgm::VFTriangleMesh& mesh)
+{
+    xgm::IMeshOctree octree(&mesh);
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    octree.FindIntersectingTrianglePairs(&mesh, vPairs);
+    int nCount = 0;
+    for (const auto& pair : vPairs) {
+        const unsigned* a = mesh.GetTriangleVertexIDs(pair.first);
+        const unsigned* b = mesh.GetTriangleVertexIDs(pair.second);
+        bool bShared = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bShared = bShared || a[i] == b[j];
+            }
+        }
+        nCount += pair.first < pair.second && !bShared ? 1 : 0;
+    }
+    return nCount;
+}
 
 struct BooleanRig : ShellRig
 {
@@ -73,6 +95,9 @@ struct OperationCase
     int nOperation;
     double dVolume;
     double dTolerance;
+    // 12-triangle cubes 0-10 and 5-15, as a CAD program exports them,
+    // instead of the gridded unit cubes offset along x.
+    bool bCoarse = false;
 };
 
 class BooleanOperationTest : public ::testing::TestWithParam<OperationCase>
@@ -83,8 +108,12 @@ TEST_P(BooleanOperationTest, TheResultReplacesABGoesAndOneUndoRestoresBoth)
 {
     const OperationCase c = GetParam();
     BooleanRig rig;
-    // Offset along x only: four faces of each cube are coplanar with the other's.
-    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 24), MakeGridBoxObject(V3(0.5f, 0, 0), V3(1.5f, 1, 1), 24));
+    if (c.bCoarse) {
+        rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), 1), MakeGridBoxObject(V3(5, 5, 5), V3(15, 15, 15), 1));
+    } else {
+        // Offset along x only: four faces of each cube are coplanar with the other's.
+        rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 24), MakeGridBoxObject(V3(0.5f, 0, 0), V3(1.5f, 1, 1), 24));
+    }
     const auto before = ObjectContentStates(*rig.pScene);
     ASSERT_EQ(before.size(), 2u);
     const void* pOwnerA = rig.pObjectA->GetOwner();
@@ -104,6 +133,7 @@ TEST_P(BooleanOperationTest, TheResultReplacesABGoesAndOneUndoRestoresBoth)
     EXPECT_EQ(rig.pObjectA->GetOwner(), pOwnerA);
     EXPECT_NEAR(SignedVolume(*rig.pObjectA->GetSurface()->GetMesh()), c.dVolume, c.dTolerance) << c.pName;
     EXPECT_EQ(rig.pObjectA->GetSurface()->GetMesh()->CountOpenEdges(), 0u) << c.pName;
+    EXPECT_EQ(CountSelfIntersectingPairs(*rig.pObjectA->GetSurface()->GetMesh()), 0) << c.pName;
 
     rig.pHistory->Undo(false);
     EXPECT_TRUE(rig.InScene(rig.pObjectB));
@@ -114,7 +144,10 @@ TEST_P(BooleanOperationTest, TheResultReplacesABGoesAndOneUndoRestoresBoth)
 INSTANTIATE_TEST_SUITE_P(Operations, BooleanOperationTest,
                          ::testing::Values(OperationCase{"Union", IBoolean::Union, 1.5, 1e-3},
                                            OperationCase{"Difference", IBoolean::Difference, 0.5, 1e-3},
-                                           OperationCase{"Intersection", IBoolean::Intersection, 0.5, 1e-3}),
+                                           OperationCase{"Intersection", IBoolean::Intersection, 0.5, 1e-3},
+                                           OperationCase{"CoarseUnion", IBoolean::Union, 1875.0, 18.75, true},
+                                           OperationCase{"CoarseDifference", IBoolean::Difference, 875.0, 8.75, true},
+                                           OperationCase{"CoarseIntersection", IBoolean::Intersection, 125.0, 1.25, true}),
                          [](const ::testing::TestParamInfo<OperationCase>& info) { return info.param.pName; });
 
 TEST(BooleanToolTest, CancelAfterAPreviewLeavesBothObjectsAsTheyWere)

@@ -335,11 +335,14 @@ struct PairCase
     // The operation must succeed (otherwise a failure is allowed, but a
     // success is still checked).
     bool bMustSucceed;
+    // Operations (bit 1 << operation) allowed to fail although bMustSucceed
+    // holds for the others; a failure must still leave Success unset.
+    int nMayFail = 0;
 };
 
 std::vector<PairCase> PairCases()
 {
-    const V3 o(0, 0, 0), one(1, 1, 1), half(0.5f, 0.5f, 0.5f);
+    const V3 o(0, 0, 0), one(1, 1, 1), half(0.5f, 0.5f, 0.5f), ten(10, 10, 10), five(5, 5, 5);
     return {
         {"OffsetCubes", [=](auto& m) { AddBox(m, o, one, 16); }, [=](auto& m) { AddBox(m, half, one + half, 16); },
          false, true, true},
@@ -355,6 +358,21 @@ std::vector<PairCase> PairCases()
          [=](auto& m) { AddCylinder(m, 1.0f, 0.05f, 0.15f, -1.0f, 1.0f, 24, 20); }, false, true, true},
         {"SheetSolid", [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); },
          [=](auto& m) { AddBox(m, o, one, 6); }, false, false, false},
+        // Coarse models as CAD programs export them: 12-triangle boxes whose
+        // long faces lie in the other box's planes or hold its vertices.
+        {"CoarseCubes", [=](auto& m) { AddBox(m, o, ten, 1); }, [=](auto& m) { AddBox(m, five, ten + five, 1); },
+         false, true, true},
+        // Sharing four face planes: the union's join folds where the two
+        // bands over the shared faces meet, and the boolean fails rather than
+        // hand out the folded result.
+        {"CoarseCubesOneAxis", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(5, 0, 0), V3(15, 10, 10), 1); }, false, true, true, 1 << MeshBoolean::Union},
+        {"CoarseSlabThroughCube", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(-3, -2, 4.5f), V3(13, 12, 5.5f), 1); }, false, true, true},
+        {"CoarseCylinderThroughCube", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddCylinder(m, 5.0f, 5.0f, 3.0f, -5.0f, 15.0f, 32, 1); }, false, true, true},
+        {"CoarseCubeSphere", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddSphere(m, V3(9.0f, 8.5f, 8.0f), 5.0f, 32, 20); }, false, true, true},
     };
 }
 
@@ -390,7 +408,7 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
     op.SetSurfaceB(pTool);
     xgm::MeshChange change;
     const bool bOK = RunToolFlow(op, change);
-    if (c.bMustSucceed) {
+    if (c.bMustSucceed && (c.nMayFail & (1 << nOp)) == 0) {
         ASSERT_TRUE(bOK) << c.pName << " op " << nOp;
     }
     // The inputs are never touched by the operator itself.
@@ -785,6 +803,42 @@ TEST(MeshBooleanScheduleTest, EdgeLengthAndPassesFollowTheInputsAndLevels)
     EXPECT_EQ(op.GetLevelsTried(), 1);
 }
 
+// Coarse boxes (12 triangles) have crossing triangles larger than the
+// overlap: the level edge follows the overlap's extents instead of the mean
+// edge (half the thinnest, an eighth of the middle one). Gridded inputs keep
+// their own edge.
+TEST(MeshBooleanScheduleTest, CoarseInputsTakeTheirEdgeLengthFromTheOverlap)
+{
+    struct Case
+    {
+        const char* pName;
+        V3 toolLo, toolHi;
+        float fEdge;
+    };
+    const Case cases[] = {
+        {"cubes offset on three axes", V3(5, 5, 5), V3(15, 15, 15), 5.0f / 8.0f},
+        {"cubes offset on one axis", V3(5, 0, 0), V3(15, 10, 10), 10.0f / 8.0f},
+        {"a thin slab", V3(-3, -2, 4.5f), V3(13, 12, 5.5f), 0.5f},
+    };
+    for (const Case& c : cases) {
+        xgm::DebugOutputCapture quiet;
+        MeshBoolean op;
+        op.SetSurfaceA(MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(10, 10, 10), 1); }));
+        op.SetSurfaceB(MakeSurface([&](auto& m) { AddBox(m, c.toolLo, c.toolHi, 1); }));
+        op.SetOperationType(MeshBoolean::Difference);
+        ASSERT_TRUE(op.Validate()) << c.pName;
+        EXPECT_TRUE(op.GetCoarseInputs()) << c.pName;
+        EXPECT_NEAR(op.GetTargetEdgeLength(), c.fEdge, 1e-4f) << c.pName;
+    }
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    ASSERT_TRUE(op.Validate());
+    EXPECT_FALSE(op.GetCoarseInputs());
+}
+
 TEST(MeshBooleanScheduleTest, AFailingLevelRetriesFinerUpToMaxDepthPlusOneLevels)
 {
     // Two cubes touching along a face: the touching triangles are cut away,
@@ -1017,3 +1071,4 @@ TEST(MeshBooleanReduceTest, PostReductionKeepsTheResultClosedAndUndoable)
 }
 
 }  // namespace
+

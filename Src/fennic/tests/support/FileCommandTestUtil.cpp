@@ -118,21 +118,28 @@ QString ScriptedFileDialogs::GetSaveFileName(QWidget*, const QString& sTitle, co
 
 void WriteBoxSTL(const QString& sPath, const float vMin[3], const float vMax[3])
 {
-    // Corner i has bit 0 for x, bit 1 for y, bit 2 for z at the maximum.
-    auto corner = [&](int i) {
-        return std::to_string(i & 1 ? vMax[0] : vMin[0]) + " " + std::to_string(i & 2 ? vMax[1] : vMin[1]) + " " +
-               std::to_string(i & 4 ? vMax[2] : vMin[2]);
-    };
-    // Two outward triangles per face.
+    WriteBoxesSTL(sPath, {{vMin[0], vMin[1], vMin[2], vMax[0], vMax[1], vMax[2]}});
+}
+
+void WriteBoxesSTL(const QString& sPath, const std::vector<std::array<float, 6>>& vBoxes)
+{
+    // Two outward triangles per face; corner i has bit 0 for x, bit 1 for y,
+    // bit 2 for z at the maximum.
     const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                               {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
     std::string sText = "solid box\n";
-    for (const auto& face : faces) {
-        sText += " facet normal 0 0 0\n  outer loop\n";
-        for (int c : face) {
-            sText += "   vertex " + corner(c) + "\n";
+    for (const std::array<float, 6>& box : vBoxes) {
+        auto corner = [&](int i) {
+            return std::to_string(i & 1 ? box[3] : box[0]) + " " + std::to_string(i & 2 ? box[4] : box[1]) + " " +
+                   std::to_string(i & 4 ? box[5] : box[2]);
+        };
+        for (const auto& face : faces) {
+            sText += " facet normal 0 0 0\n  outer loop\n";
+            for (int c : face) {
+                sText += "   vertex " + corner(c) + "\n";
+            }
+            sText += "  endloop\n endfacet\n";
         }
-        sText += "  endloop\n endfacet\n";
     }
     sText += "endsolid box\n";
     WriteTextFile(sPath, sText);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -103,6 +104,9 @@ void WriteBoxSTL(const QString& sPath, const float vMin[3], const float vMax[3])
 // A binary STL of every triangle of the mesh, as CAD programs and scanners
 // write them (each facet its own three corners, the facet normal written).
 void WriteMeshSTL(const QString& sPath, const xgm::VFTriangleMesh& mesh);
+// An ASCII STL of several such boxes in one solid, 12 facets each (the boxes
+// as min and max corners: x, y, z, x, y, z).
+void WriteBoxesSTL(const QString& sPath, const std::vector<std::array<float, 6>>& vBoxes);
 // A binary STL of n facets of a fan around the origin.
 std::string BinarySTLBytes(unsigned nFacets);
 // A fresh folder under the program's temporary root.

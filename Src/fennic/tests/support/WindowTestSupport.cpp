@@ -3,6 +3,7 @@
 #include <QGLWidget>
 #include <QGraphicsItem>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -144,6 +145,22 @@ std::vector<unsigned char> WindowTest::ReadViewFrame(bool bInvalidate)
         pItem->show();
     }
     return vBytes;
+}
+
+QPushButton* WindowTest::EditPaletteButton(const QString& sText)
+{
+    UIManager* pUI = UIManager::GetInstance();
+    pUI->CreateEditToolPanel();
+    const QList<QWidget*> vPanels = pUI->GetPanelWidgets();
+    if (vPanels.isEmpty()) {
+        return nullptr;
+    }
+    for (QPushButton* pButton : vPanels.back()->findChildren<QPushButton*>()) {
+        if (pButton->text() == sText) {
+            return pButton;
+        }
+    }
+    return nullptr;
 }
 
 void WindowTest::WheelOverView(int nDelta, Qt::KeyboardModifiers modifiers)

@@ -17,6 +17,8 @@
 #include "libgui/toolui/ToolErrorBoxes.h"
 #include "qtui/mainwindow/MainWindow.h"
 
+class QPushButton;
+
 namespace fc {
 namespace test {
 
@@ -78,6 +80,9 @@ protected:
     // A left-button drag in the 3D view: the press, four moves with the
     // button held, the release (view pixels, origin top left).
     void DragInView(const QPoint& from, const QPoint& to);
+    // The Edit palette's button with the text (the palette is built when
+    // needed); null when it has none.
+    QPushButton* EditPaletteButton(const QString& sText);
 
     QString m_sSettingsFile;
     MainWindow* m_pWindow = nullptr;

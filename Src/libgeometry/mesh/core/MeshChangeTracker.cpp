@@ -41,9 +41,15 @@ void MeshChangeTracker::BeginTracking(bool bCopyMesh)
     m_ModifiedVertices.Resize(m_nVertexBound);
 
     // Free slots count as modified from the start, so they are never saved:
-    // a triangle created there during the edit is found as new.
+    // a triangle created there during the edit is found as new, and a vertex
+    // created there is not put back as an old one by undo.
     if (m_pMesh != nullptr) {
         m_pMesh->MarkTriangleSlots(0, m_nTriangleBound, m_UntouchedTriangles, m_ModifiedTriangles);
+        for (unsigned vID = 0; vID < m_nVertexBound; ++vID) {
+            if (!m_pMesh->IsVertex(vID)) {
+                m_ModifiedVertices.Set(vID);
+            }
+        }
     }
 
     for (auto& saved : m_vSavedUVTriangles) {

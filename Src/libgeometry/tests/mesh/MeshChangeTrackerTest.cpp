@@ -533,6 +533,40 @@ TEST(MeshChangeTrackerTest, ATriangleInASlotFreeAtTheStartIsFoundAsAdded)
     EXPECT_FALSE(mesh.IsTriangle(9));
 }
 
+// A mesh whose vertex ids have gaps (the shell left after Separate Shells):
+// a vertex the edit creates in a gap and reports as modified is new, so undo
+// takes it out again instead of putting it back as an old vertex.
+TEST(MeshChangeTrackerTest, AVertexInASlotFreeAtTheStartIsTakenOutByUndo)
+{
+    TrackedSurface s;
+    VFTriangleMesh& mesh = s.Mesh();
+    const unsigned vGap = mesh.AppendVertex(Vector3f(9, 9, 9));
+    const unsigned vLast = mesh.AppendVertex(Vector3f(8, 8, 8));
+    mesh.RemoveVertex(vGap);
+    ASSERT_FALSE(mesh.IsVertex(vGap));
+    const unsigned nVertices = mesh.GetVertexCount();
+    const unsigned nTriangles = mesh.GetTriangleCount();
+    MeshChangeTracker tracker;
+    s.Track(tracker);
+
+    const unsigned* pTri = mesh.GetTriangle(3);
+    const unsigned a = pTri[0], b = pTri[1];
+    ASSERT_TRUE(mesh.InsertVertex(vGap, Vector3f(7, 7, 7), Vector3f(0, 0, 1)));
+    tracker.MarkVertexModified(vGap);
+    tracker.MarkVertexModified(vLast);
+    const unsigned tNew = mesh.AppendTriangle(a, b, vGap);
+    ASSERT_NE(IMesh::InvalidID, tNew);
+    EXPECT_EQ(0u, tracker.GetSavedVertices().count(vGap));
+
+    MeshChange change;
+    ASSERT_TRUE(tracker.AccumulateChange(change, false));
+    change.Apply(s.Surface(), false, false, false);
+    EXPECT_FALSE(mesh.IsVertex(vGap));
+    EXPECT_TRUE(mesh.IsVertex(vLast));
+    EXPECT_EQ(nVertices, mesh.GetVertexCount());
+    EXPECT_EQ(nTriangles, mesh.GetTriangleCount());
+}
+
 TEST(MeshChangeTrackerTest, CheckModeReportsLateAndMissingReports)
 {
     struct Case

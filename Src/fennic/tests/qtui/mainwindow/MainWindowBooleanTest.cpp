@@ -1,7 +1,9 @@
 // The boolean tool in the real main window: the builder the window registers
 // at start-up, the Boolean Difference command on two selected cubes with the
 // boolean panel it shows, Accept, and Undo by its key; the union's preview
-// colours where the cubes stand.
+// colours where the cubes stand; and the user's path on a coarse CAD file
+// (two overlapping 12-triangle cubes in one STL, Separate Shells, an Edit
+// palette button, Accept, Ctrl+Z) for all three operations.
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,17 @@
 
 #include <GL/gl.h>
 
+#include <QPushButton>
+
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolRegistry.h"
 #include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/Camera.h"
+#include "FileCommandTestUtil.h"
 #include "ShellTestKit.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UIManager.h"
@@ -228,5 +234,142 @@ TEST_F(BooleanWindowTest, WithThreeObjectsSelectedTheCommandStartsNothing)
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
 }
+
+// ---- coarse cubes from one STL, as a user brings them ----------------------------------------
+
+struct CoarseCase
+{
+    const char* pName;
+    const char* pButton;
+    double dVolume;
+};
+
+class CoarseBooleanWindowTest : public fc::test::WindowTest, public ::testing::WithParamInterface<CoarseCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+};
+
+// Lit pixels of the preview's two parts: A's light blue and B's orange,
+// brighter than the background and the grid (the faces turned away from the
+// light are left out, as they are of the result).
+std::vector<bool> PreviewMask(const std::vector<unsigned char>& v)
+{
+    std::vector<bool> vMask(v.size() / 4, false);
+    for (size_t k = 0; k + 3 < v.size(); k += 4) {
+        const int r = v[k], g = v[k + 1], b = v[k + 2];
+        const bool bColoured = (b > r + 30 && b > g + 30) || (r > g + 30 && g > b + 30);
+        vMask[k / 4] = bColoured && std::max({r, g, b}) > 150;
+    }
+    return vMask;
+}
+
+// Lit pixels of a mesh object drawn in white: grey, brighter than the
+// background and the grid.
+std::vector<bool> LitObjectMask(const std::vector<unsigned char>& v)
+{
+    std::vector<bool> vMask(v.size() / 4, false);
+    for (size_t k = 0; k + 3 < v.size(); k += 4) {
+        const int r = v[k], g = v[k + 1], b = v[k + 2];
+        vMask[k / 4] = std::min({r, g, b}) > 150 && std::max({r, g, b}) - std::min({r, g, b}) < 30;
+    }
+    return vMask;
+}
+
+TEST_P(CoarseBooleanWindowTest, SeparatedShellsGiveTheExactResultThePreviewShowsAndCtrlZRestoresThem)
+{
+    REQUIRE_DISPLAY();
+    const CoarseCase c = GetParam();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    ASSERT_NE(pContext, nullptr);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+
+    // Separate Shells (Shift+Y) on the one object the file gave.
+    pScene->ClearSelection();
+    pScene->SelectObject(pScene->GetObjects().front(), false, false);
+    QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(pScene->GetObjects().size(), 2u);
+    auto pA = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects()[0]);
+    auto pB = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects()[1]);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(pA->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+    EXPECT_EQ(pB->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+    pScene->ClearSelection();
+    pScene->SelectObject(pA, false, false);
+    pScene->SelectObject(pB, false, false);
+    pContext->GetActionHistory()->PushInteractionGuard();
+    QApplication::processEvents();
+    // Drawn once, so that what drawing brings up to date is so before the tool.
+    ReadViewFrame();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+    // The file's millimetres are shown in scene units: the volumes are
+    // compared as fractions of a cube's (1000 mm^3).
+    const double dCube = fc::test::SignedVolume(*pA->GetSurface()->GetMesh());
+    ASSERT_GT(dCube, 0.0);
+
+    QPushButton* pButton = EditPaletteButton(QString::fromLatin1(c.pButton));
+    ASSERT_NE(pButton, nullptr) << c.pButton;
+    ASSERT_TRUE(pButton->isEnabled()) << c.pButton;
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr) << c.pButton;
+    const std::vector<unsigned char> vPreviewFrame = ReadViewFrame();
+    const std::vector<bool> vPreview = PreviewMask(vPreviewFrame);
+    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << c.pName;
+
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    ASSERT_EQ(pScene->GetObjects().front(), pA);
+    const xgm::VFTriangleMesh& result = *pA->GetSurface()->GetMesh();
+    EXPECT_NEAR(fc::test::SignedVolume(result) / dCube * 1000.0, c.dVolume, 0.01 * c.dVolume) << c.pName;
+    EXPECT_TRUE(MeshUtils::IsClosed(result)) << c.pName;
+
+    const std::vector<unsigned char> vResultFrame = ReadViewFrame();
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(pScene->GetObjects().size(), 2u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before) << c.pName;
+
+    // The preview's lit faces cover the view where the accepted result's do.
+    const std::vector<bool> vResult = LitObjectMask(vResultFrame);
+    size_t nBoth = 0, nEither = 0;
+    for (size_t k = 0; k < vResult.size() && k < vPreview.size(); ++k) {
+        nBoth += vResult[k] && vPreview[k] ? 1 : 0;
+        nEither += vResult[k] || vPreview[k] ? 1 : 0;
+    }
+    const size_t nPreview = static_cast<size_t>(std::count(vPreview.begin(), vPreview.end(), true));
+    const size_t nResult = static_cast<size_t>(std::count(vResult.begin(), vResult.end(), true));
+    ASSERT_GT(nEither, 1000u) << c.pName << ": " << nPreview << " preview and " << nResult << " result pixels";
+    EXPECT_GT(static_cast<double>(nBoth) / static_cast<double>(nEither), 0.95)
+        << c.pName << ": " << nPreview << " preview and " << nResult << " result pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, CoarseBooleanWindowTest,
+                         ::testing::Values(CoarseCase{"Union", "Boolean Union", 1875.0},
+                                           CoarseCase{"Difference", "Boolean Difference", 875.0},
+                                           CoarseCase{"Intersection", "Boolean Intersection", 125.0}),
+                         [](const ::testing::TestParamInfo<CoarseCase>& info) { return info.param.pName; });
 
 }  // namespace
