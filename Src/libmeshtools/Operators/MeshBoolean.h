@@ -111,7 +111,8 @@ public:
     virtual bool Validate_CompleteFastPreview(ProgressMonitor* pMonitor = nullptr);
     // The target's edit as one change; false with fast preview on, without
     // tracking, when there is no joined result, or when the joined result of
-    // closed inputs is open, non-manifold or crosses itself (state Failed).
+    // closed inputs is open or non-manifold, or crosses itself where the
+    // inputs are coarse (state Failed).
     virtual bool ComputeResultChange(MeshChange& change);
 
     // The vertex positions of every unmatched target and tool loop, in loop order.
@@ -193,7 +194,8 @@ protected:
     void RestoreInputCreases(const std::vector<unsigned>& vRegion, MeshChangeTracker* pTracker);
     void ReduceRefinedRegions(ProgressMonitor* pMonitor);
     // Whether the joined working target is a sound result: from closed
-    // inputs closed, manifold and free of self-intersections.
+    // inputs closed and manifold, and from coarse inputs also free of
+    // self-intersections.
     bool ResultIsSound() const;
 
 private:

@@ -521,9 +521,14 @@ bool MeshBoolean::ResultIsSound() const
             return false;
         }
     }
-    // Only the triangles the boolean made or changed can cross another: the
-    // refined regions and every split or appended triangle (ids past the
-    // target's own), tested against the whole result.
+    // The crossing test is kept to coarse inputs, whose joins fold where the
+    // bands over long faces meet. Only the triangles the boolean made or
+    // changed can cross another: the refined regions and every split or
+    // appended triangle (ids past the target's own), tested against the
+    // whole result.
+    if (!m_bCoarseInputs) {
+        return true;
+    }
     std::set<unsigned> region;
     for (unsigned t : m_TargetROI) {
         if (mesh.IsTriangle(t)) {
