@@ -332,12 +332,15 @@ bool SurfaceBrushTool::Activate()
     m_fSizeScale = 16.0f;
     BindSurface();
     LoadSharedSettings();
+    // The plane starts through the middle of the target, turned as it was
+    // left.
     BrushSettingsManager* pShared = Shared();
-    m_vPlaneOrigin = pShared->GetSymmetryOrigin();
+    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
     m_mPlaneRotation = pShared->GetSymmetryRotation();
     m_PlaneBaseFrame = ReferenceFrame();
     m_PlaneBaseFrame.SetOrigin(m_vPlaneOrigin);
     UpdatePlane();
+    StorePlane();
     m_bBoundsReset = true;
     m_bBrushPlaced = false;
     m_bTopologyChanged = false;
@@ -675,7 +678,7 @@ void SurfaceBrushTool::SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal)
 void SurfaceBrushTool::ResetSymmetryPlane()
 {
     m_PlaneBaseFrame = ReferenceFrame();
-    m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
     m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
     UpdatePlane();
     StorePlane();
@@ -715,6 +718,7 @@ InteractionResult SurfaceBrushTool::OnMouseDown(const MouseEvent& event)
             m_bStrokeActive = true;
             m_bFirstStampDone = false;
             m_bSamplePending = true;
+            m_StrokeSamples.BeginStroke();
             m_fDistanceSinceStamp = 0.0f;
             m_vStrokeDirection = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
             ChooseDisplacementMode();
@@ -738,8 +742,24 @@ InteractionResult SurfaceBrushTool::OnMouseDown(const MouseEvent& event)
 InteractionResult SurfaceBrushTool::OnMouseDrag(const MouseEvent& event)
 {
     if (event.bLeft) {
-        m_fPressure = event.fPressure;
+        NoteStrokeMotion();
+        return AddStrokeSample(event);
+    }
+    if (event.bRight && m_bStrengthDrag) {
+        const float dx = event.vPosition.X() - m_vStrengthDragPrev.X();
+        const float dy = event.vPosition.Y() - m_vStrengthDragPrev.Y();
+        m_vStrengthDragPrev = event.vPosition;
+        SetStrength(GetStrength() + (dx - dy) * 0.002f);
+        return InteractionResult(InteractionResult::Handled);
+    }
+    return InteractionResult();
+}
+
+InteractionResult SurfaceBrushTool::AddStrokeSample(const MouseEvent& event)
+{
+    {
         if (!m_bStrokeActive || !event.bRayValid) {
+            m_fPressure = event.fPressure;
             return InteractionResult(InteractionResult::Handled);
         }
         Wm4::Vector3f vOrigin = event.vRayOrigin;
@@ -755,17 +775,19 @@ InteractionResult SurfaceBrushTool::OnMouseDrag(const MouseEvent& event)
                 pCamera->GetPixelRay(vPoint.X(), vPoint.Y(), vOrigin, vDirection, false);
             }
         }
-        ContinueStroke(vPoint, vOrigin, vDirection);
+        BrushStrokeSample sample;
+        sample.vScreen = vPoint;
+        sample.vRayOrigin = vOrigin;
+        sample.vRayDirection = vDirection;
+        sample.fPressure = event.fPressure;
+        if (m_bSamplePending || m_StrokeSamples.HasQueued()) {
+            // Earlier samples wait for their step: this one waits its turn.
+            m_StrokeSamples.Push(sample);
+        } else {
+            TakeStrokeSample(sample);
+        }
         return InteractionResult(InteractionResult::Handled);
     }
-    if (event.bRight && m_bStrengthDrag) {
-        const float dx = event.vPosition.X() - m_vStrengthDragPrev.X();
-        const float dy = event.vPosition.Y() - m_vStrengthDragPrev.Y();
-        m_vStrengthDragPrev = event.vPosition;
-        SetStrength(GetStrength() + (dx - dy) * 0.002f);
-        return InteractionResult(InteractionResult::Handled);
-    }
-    return InteractionResult();
 }
 
 InteractionResult SurfaceBrushTool::OnMouseUp(const MouseEvent& event)
@@ -788,7 +810,11 @@ InteractionResult SurfaceBrushTool::OnMouseUp(const MouseEvent& event)
 InteractionResult SurfaceBrushTool::OnMouseHeld(const MouseEvent& event)
 {
     if (event.bLeft && GetFlow()) {
-        return OnMouseDrag(event);
+        // The held button stamps where the pointer rests, one sample at a time.
+        if (!TakeRestingTick()) {
+            return InteractionResult(InteractionResult::Handled);
+        }
+        return AddStrokeSample(event);
     }
     return InteractionResult();
 }
@@ -1028,12 +1054,16 @@ void SurfaceBrushTool::UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin,
     m_vMirrorCurPosition = Reflect(m_vCurPosition);
 }
 
+void SurfaceBrushTool::TakeStrokeSample(const BrushStrokeSample& sample)
+{
+    m_fPressure = sample.fPressure;
+    m_StrokeSamples.NoteTaken(sample);
+    ContinueStroke(sample.vScreen, sample.vRayOrigin, sample.vRayDirection);
+}
+
 void SurfaceBrushTool::ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin,
                                       const Wm4::Vector3f& vDirection)
 {
-    if (m_bSamplePending) {
-        return;
-    }
     m_fScreenDistanceSinceTurn += (vScreen - m_vStrokeScreenPoint).Length();
     m_vStrokeScreenPoint = vScreen;
     m_vLastScreenPoint = vScreen;
@@ -1167,9 +1197,16 @@ void SurfaceBrushTool::PreRenderUpdate()
         m_pScreenBounds->SetView(pCamera->ComputeWorldToScreen());
         m_pScreenBounds->AddBounds(saved);
     }
+    RunFrameStrokeSteps();
+}
+
+void SurfaceBrushTool::RunStrokeStep()
+{
     if (!m_bActive || !m_bBrushPlaced || m_pMesh == nullptr || m_pOctree == nullptr) {
         return;
     }
+    std::shared_ptr<xgm::Camera> pCamera = GetCamera();
+    const bool bPressSample = m_bStrokeActive && !m_bFirstStampDone && m_bSamplePending;
 
     // The regions lie at the start of the last stroke segment.
     m_vROIs.resize(m_bSymmetry ? 2 : 1);
@@ -1234,19 +1271,37 @@ void SurfaceBrushTool::PreRenderUpdate()
     // Spacing: the first stamp of a stroke is never held back.
     if (m_bStrokeActive && !m_bFirstStampDone) {
         m_bFirstStampDone = true;
-    } else if (m_bSamplePending && ActiveSettings().fSpacing > 0.0f) {
-        m_fDistanceSinceStamp += (m_vCurPosition - m_vPrevPosition).Length();
-        const float fThreshold = 2.0f * ActiveSettings().fSpacing * m_fBrushRadius;
-        if (fThreshold > m_fDistanceSinceStamp) {
-            xgm::DebugPrintf("Distance %f   threshold %f\n", m_fDistanceSinceStamp, fThreshold);
+    } else if (m_bSamplePending) {
+        // The first sample after the press stamp has its region on the press
+        // point, which is stamped already: stamping it again would raise a
+        // blob where the stroke starts.
+        const bool bPressRepeat = m_StrokeSamples.TakePressRepeat();
+        if (ActiveSettings().fSpacing > 0.0f) {
+            m_fDistanceSinceStamp += (m_vCurPosition - m_vPrevPosition).Length();
+            const float fThreshold = 2.0f * ActiveSettings().fSpacing * m_fBrushRadius;
+            if (fThreshold > m_fDistanceSinceStamp) {
+                xgm::DebugPrintf("Distance %f   threshold %f\n", m_fDistanceSinceStamp, fThreshold);
+                m_bSamplePending = false;
+            }
+        }
+        if (m_bSamplePending && bPressRepeat) {
             m_bSamplePending = false;
         }
     }
     m_bViewReady = true;
 
     if (m_bStrokeActive && m_bSamplePending) {
-        if (ApplySurfaceBrush() && m_pScreenBounds->IsValid()) {
+        // The buffers to refresh are those under this application alone; the
+        // screen region keeps growing over the stroke.
+        const xgm::ScreenBoundsAccumulator before = *m_pScreenBounds;
+        m_pScreenBounds->Reset();
+        const bool bApplied = ApplySurfaceBrush();
+        if (bApplied && m_pScreenBounds->IsValid()) {
             m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
+        }
+        m_pScreenBounds->AddBounds(before);
+        if (bApplied && bPressSample) {
+            m_StrokeSamples.NotePressStamp();
         }
         m_fDistanceSinceStamp = 0.0f;
         m_bSamplePending = false;
@@ -1479,6 +1534,10 @@ void SurfaceBrushTool::DetachDisplacement()
 
 void SurfaceBrushTool::EndStroke()
 {
+    // Every sample of the drag is applied before the stroke is recorded.
+    if (m_bStrokeActive) {
+        FinishStrokeSteps();
+    }
     m_bStrokeActive = false;
     m_bFirstStampDone = false;
     m_bInvert = false;

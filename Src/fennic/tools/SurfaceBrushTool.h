@@ -272,6 +272,10 @@ private:
     Wm4::Vector3f ProjectToBrushPlane(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection) const;
     void PlaceBrushAt(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     void ContinueStroke(const Wm4::Vector2f& vScreen, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
+    InteractionResult AddStrokeSample(const MouseEvent& event);
+    void RunStrokeStep() override;
+    bool IsStrokeSamplePending() const override { return m_bStrokeActive && m_bSamplePending; }
+    void TakeStrokeSample(const BrushStrokeSample& sample) override;
     void UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     Wm4::Vector3f Reflect(const Wm4::Vector3f& vPoint) const;
     Wm4::Vector3f ReflectVector(const Wm4::Vector3f& vVector) const;

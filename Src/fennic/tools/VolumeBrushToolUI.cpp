@@ -71,6 +71,21 @@ InteractionResult VolumeBrushToolUI::OnMouseDrag(const MouseEvent& event)
         return m_PlaneEditing.OnMouseDrag(ToolUI::OnMouseDrag(event));
     }
     if (event.bLeft) {
+        m_pTool->NoteStrokeMotion();
+        return AddStrokeSample(event);
+    }
+    if (event.bRight && m_pTool->IsButtonDown()) {
+        const float dx = event.vPosition.X() - event.vPrevPosition.X();
+        const float dy = event.vPosition.Y() - event.vPrevPosition.Y();
+        m_pTool->SetStrength(m_pTool->GetStrength() + 0.002f * (dx - dy));
+        return InteractionResult(InteractionResult::Handled);
+    }
+    return InteractionResult();
+}
+
+InteractionResult VolumeBrushToolUI::AddStrokeSample(const MouseEvent& event)
+{
+    {
         Wm4::Vector2f p = event.vPosition;
         const float fLazy = m_pTool->GetLazyness();
         if (fLazy > 0.0f) {
@@ -84,13 +99,6 @@ InteractionResult VolumeBrushToolUI::OnMouseDrag(const MouseEvent& event)
         }
         return InteractionResult(InteractionResult::Handled);
     }
-    if (event.bRight && m_pTool->IsButtonDown()) {
-        const float dx = event.vPosition.X() - event.vPrevPosition.X();
-        const float dy = event.vPosition.Y() - event.vPrevPosition.Y();
-        m_pTool->SetStrength(m_pTool->GetStrength() + 0.002f * (dx - dy));
-        return InteractionResult(InteractionResult::Handled);
-    }
-    return InteractionResult();
 }
 
 InteractionResult VolumeBrushToolUI::OnMouseUp(const MouseEvent& event)
@@ -134,7 +142,11 @@ InteractionResult VolumeBrushToolUI::OnMouseHeld(const MouseEvent& event)
         return InteractionResult();
     }
     if (event.bLeft && m_pTool->GetFlow()) {
-        return OnMouseDrag(event);
+        // The held button stamps where the pointer rests, one sample at a time.
+        if (!m_pTool->TakeRestingTick()) {
+            return InteractionResult(InteractionResult::Handled);
+        }
+        return AddStrokeSample(event);
     }
     return InteractionResult();
 }

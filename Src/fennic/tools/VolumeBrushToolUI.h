@@ -62,6 +62,8 @@ public:
     InteractionResult OnMouseUp(const MouseEvent& event) override;
     InteractionResult OnMouseMove(const MouseEvent& event) override;
     InteractionResult OnMouseHeld(const MouseEvent& event) override;
+    /// A drag sample at the event (lazy-smoothed), handed to the tool.
+    InteractionResult AddStrokeSample(const MouseEvent& event);
     InteractionResult OnMouseWheel(const SlideEvent& event) override;
     InteractionResult OnKeyEvent(const KeyEvent& event) override;
     std::shared_ptr<ToolUI> Clone() override;

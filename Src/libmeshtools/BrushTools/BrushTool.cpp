@@ -1,8 +1,22 @@
 #include "BrushTools/BrushTool.h"
 
+#include <chrono>
+
+#include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "spatial/ViewFrustum.h"
 
 namespace fc {
+
+namespace {
+
+// The stroke work one frame may do before the rest waits for the next frame:
+// the brush keeps up with the pointer on a light mesh and the view stays
+// responsive on a heavy one.
+constexpr double kFrameStrokeSeconds = 0.025;
+
+}  // namespace
 
 BrushTool::BrushTool() : m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>()) {}
 
@@ -34,6 +48,53 @@ void BrushTool::OnViewInvalidated()
 {
     m_pScreenBounds->Reset();
     m_bBoundsReset = true;
+}
+
+bool BrushTool::TakeRestingTick()
+{
+    const bool bRested = m_StrokeSamples.TakeHeldTick();
+    return bRested && !IsStrokeSamplePending() && !m_StrokeSamples.HasQueued();
+}
+
+void BrushTool::RunFrameStrokeSteps()
+{
+    const auto start = std::chrono::steady_clock::now();
+    RunStrokeStep();
+    while (m_StrokeSamples.HasQueued() && !IsStrokeSamplePending()) {
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > kFrameStrokeSeconds) {
+            break;
+        }
+        TakeStrokeSample(m_StrokeSamples.Pop());
+        RunStrokeStep();
+    }
+}
+
+void BrushTool::FinishStrokeSteps()
+{
+    if (IsStrokeSamplePending()) {
+        RunStrokeStep();
+    }
+    while (m_StrokeSamples.HasQueued()) {
+        TakeStrokeSample(m_StrokeSamples.Pop());
+        RunStrokeStep();
+    }
+    if (m_StrokeSamples.HasTakenSince()) {
+        TakeStrokeSample(m_StrokeSamples.GetLastTaken());
+        RunStrokeStep();
+    }
+    m_StrokeSamples.Clear();
+}
+
+Wm4::Vector3f BrushTool::SymmetryPlaneStart(MeshSO* pTarget)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = pTarget != nullptr ? pTarget->GetSurface() : nullptr;
+    if (pSurface == nullptr || pSurface->GetMesh() == nullptr || pSurface->GetMesh()->GetVertexCount() == 0) {
+        return Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    }
+    const Wm4::AxisAlignedBox3f box = pSurface->GetMesh()->GetBounds();
+    return Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                         0.5f * (box.Min[2] + box.Max[2]));
 }
 
 bool BrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }

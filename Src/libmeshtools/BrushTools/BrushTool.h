@@ -10,12 +10,18 @@
 // the tool first brings the edited surface up to date. The concrete tools
 // supply every other operation and emit the signal with their own change
 // kinds. Destroying the tool disconnects every slot still connected to it.
+//
+// The base also runs the stroke steps of a frame: the pending sample's step,
+// then the queued samples' steps one after the other while the frame's time
+// allowance lasts; the end of a stroke runs every step still due.
 
 #include <memory>
 
+#include "BrushTools/BrushStrokeSamples.h"
 #include "Core/IMeshManipulationTool.h"
 #include "Core/Tool.h"
 #include "base/Signal.h"
+#include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
 
 namespace xgm {
@@ -79,9 +85,44 @@ public:
     bool HasChangedRegion() override;
     void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
 
+    /// Every sample of the running stroke has had its step (none waits).
+    bool IsStrokeCaughtUp() const { return !IsStrokeSamplePending() && !m_StrokeSamples.HasQueued(); }
+    /// A drag sample of the pointer arrived.
+    void NoteStrokeMotion() { m_StrokeSamples.NoteMotion(); }
+    /// One repeat tick of the held button (flow): true when the tick should
+    /// become a sample, that is when a stroke runs, no sample waits and the
+    /// pointer has rested for a while.
+    bool TakeRestingTick();
+
 protected:
     /// The accept and cancel step of the concrete tool; nothing in the base.
     virtual void UpdateSpatialStructures() {}
+
+    /// The stroke step of one sample: gathers the regions at the brush and,
+    /// while a stroke runs with a sample pending, applies (or holds back) that
+    /// sample. Nothing in the base.
+    virtual void RunStrokeStep() {}
+    /// A stroke runs and a sample waits for its step.
+    virtual bool IsStrokeSamplePending() const { return false; }
+    /// Makes the sample the pending one (the tool's own handling of a pointer
+    /// sample when none is pending). Nothing in the base.
+    virtual void TakeStrokeSample(const BrushStrokeSample&) {}
+
+    /// One step, then steps for the queued samples until the queue is empty
+    /// or the frame's allowance is spent.
+    void RunFrameStrokeSteps();
+    /// Every step still due at the end of a stroke: the pending and queued
+    /// samples, then, when the pointer moved since the press, the last sample
+    /// once more, which puts the stamp that lags one sample on the release
+    /// point.
+    void FinishStrokeSteps();
+
+    /// The centre of the target's bounding box, where the symmetry plane
+    /// starts; the origin without a target or for an empty mesh.
+    static Wm4::Vector3f SymmetryPlaneStart(MeshSO* pTarget);
+
+    /// The samples of the running stroke.
+    BrushStrokeSamples m_StrokeSamples;
 
     /// The screen region the strokes changed since the last reset.
     std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;

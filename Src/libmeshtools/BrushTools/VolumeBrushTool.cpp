@@ -382,12 +382,15 @@ bool VolumeBrushTool::Activate()
         m_pChangeTracker->Initialize(m_pMesh);
         m_pMesh->UpdateBoundaryFlags();
     }
+    // The plane starts through the middle of the target, turned as it was
+    // left.
     BrushSettingsManager* pShared = Shared();
-    m_vPlaneOrigin = pShared->GetSymmetryOrigin();
+    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
     m_mPlaneRotation = pShared->GetSymmetryRotation();
     m_PlaneBaseFrame = ReferenceFrame();
     m_PlaneBaseFrame.SetOrigin(m_vPlaneOrigin);
     UpdatePlane();
+    StorePlane();
     m_bBoundsReset = true;
     m_bHitValid = false;
     m_bRegionReady = false;
@@ -750,7 +753,7 @@ void VolumeBrushTool::SetSymmetryNormal(const Wm4::Vector3f& vNormal)
 
 void VolumeBrushTool::ResetSymmetryPlane()
 {
-    m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
+    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
     m_PlaneBaseFrame = ReferenceFrame();
     m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
     UpdatePlane();
@@ -922,6 +925,8 @@ void VolumeBrushTool::BeginStroke(float fPressure)
     }
     m_bStrokeActive = true;
     m_bStampPending = true;
+    m_bPressStampDue = true;
+    m_StrokeSamples.BeginStroke();
     m_bRefineStroke = ActiveSettings().bRefine;
     m_nStrokeGroup = kInvalid;
     if (!m_pTarget->IsInExternalChange()) {
@@ -932,10 +937,54 @@ void VolumeBrushTool::BeginStroke(float fPressure)
 void VolumeBrushTool::ContinueStroke(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, float fPressure,
                                      bool bApply)
 {
-    m_fPressure = fPressure;
-    if (m_bStampPending) {
+    BrushStrokeSample sample;
+    sample.vRayOrigin = vOrigin;
+    sample.vRayDirection = vDirection;
+    sample.fPressure = fPressure;
+    sample.bApply = bApply;
+    if (m_bStampPending || m_StrokeSamples.HasQueued()) {
+        // Earlier samples wait for their step: this one waits its turn.
+        m_StrokeSamples.Push(sample);
         return;
     }
+    TakeStrokeSample(sample);
+}
+
+void VolumeBrushTool::ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply)
+{
+    BrushStrokeSample sample;
+    sample.bAtPoint = true;
+    sample.vPoint = vPoint;
+    sample.fPressure = fPressure;
+    sample.bApply = bApply;
+    if (m_bStampPending || m_StrokeSamples.HasQueued()) {
+        // Earlier samples wait for their step: this one waits its turn.
+        m_StrokeSamples.Push(sample);
+        return;
+    }
+    TakeStrokeSample(sample);
+}
+
+void VolumeBrushTool::TakeStrokeSample(const BrushStrokeSample& sample)
+{
+    m_fPressure = sample.fPressure;
+    if (m_bStrokeActive) {
+        m_StrokeSamples.NoteTaken(sample);
+        if (!sample.bApply) {
+            // A sample that only moves the brush: the next stamp no longer
+            // lies on the press point.
+            m_StrokeSamples.TakePressRepeat();
+        }
+    }
+    if (sample.bAtPoint) {
+        TakeStrokePoint(sample.vPoint, sample.bApply);
+    } else {
+        TakeStrokeRay(sample.vRayOrigin, sample.vRayDirection, sample.bApply);
+    }
+}
+
+void VolumeBrushTool::TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, bool bApply)
+{
     m_bStampPending = bApply;
     m_vStampCentre = m_vSampleCentre;
     Wm4::Vector3f vCentre;
@@ -989,12 +1038,8 @@ void VolumeBrushTool::ContinueStroke(const Wm4::Vector3f& vOrigin, const Wm4::Ve
     }
 }
 
-void VolumeBrushTool::ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply)
+void VolumeBrushTool::TakeStrokePoint(const Wm4::Vector3f& vPoint, bool bApply)
 {
-    m_fPressure = fPressure;
-    if (m_bStampPending) {
-        return;
-    }
     m_bStampPending = bApply;
     m_vSurfacePoint = vPoint;
     const Wm4::Vector3f q = FollowsSurface() ? NearestSurfacePoint(vPoint) : vPoint;
@@ -1013,6 +1058,8 @@ void VolumeBrushTool::EndStroke()
     if (!m_bStrokeActive) {
         return;
     }
+    // Every stamp of the drag is applied before the stroke is recorded.
+    FinishStrokeSteps();
     m_bStrokeActive = false;
     m_bStampPending = false;
     RecordStroke();
@@ -1137,6 +1184,11 @@ void VolumeBrushTool::PreRenderUpdate()
         m_pScreenBounds->SetView(pCamera->ComputeWorldToScreen());
         m_pScreenBounds->AddBounds(saved);
     }
+    RunFrameStrokeSteps();
+}
+
+void VolumeBrushTool::RunStrokeStep()
+{
     if (!m_bHitValid || m_pMesh == nullptr || m_pOctree == nullptr) {
         return;
     }
@@ -1145,11 +1197,26 @@ void VolumeBrushTool::PreRenderUpdate()
     m_bRegionReady = true;
 
     if (m_bStrokeActive && m_bStampPending) {
-        const bool bApplied = m_bRefineStroke ? ApplyBrush() : ApplyDisplacementOnly();
-        m_bStampPending = false;
-        if (bApplied && m_pScreenBounds->IsValid()) {
-            m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
+        const bool bPress = m_bPressStampDue;
+        m_bPressStampDue = false;
+        // The first sample after the press stamp lands on the press point
+        // again: stamping it twice would raise a blob where the stroke starts.
+        const bool bPressRepeat = !bPress && m_StrokeSamples.TakePressRepeat();
+        if (!bPressRepeat) {
+            // The buffers to refresh are those under this stamp alone; the
+            // screen region keeps growing over the stroke.
+            const xgm::ScreenBoundsAccumulator before = *m_pScreenBounds;
+            m_pScreenBounds->Reset();
+            const bool bApplied = m_bRefineStroke ? ApplyBrush() : ApplyDisplacementOnly();
+            if (bApplied && m_pScreenBounds->IsValid()) {
+                m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
+            }
+            m_pScreenBounds->AddBounds(before);
+            if (bApplied && bPress) {
+                m_StrokeSamples.NotePressStamp();
+            }
         }
+        m_bStampPending = false;
     } else {
         bool bAny = false;
         for (const xgm::BrushROI& roi : m_vROIs) {

@@ -8,11 +8,14 @@
 // ContinueStroke (pointer rays) or SetBrushHitAtPoint / ContinueStrokeAtPoint
 // (points, for stored commands). The work is done once per drawn frame in
 // PreRenderUpdate: the region of every stamp (two when symmetric) is gathered
-// and at most one pending stamp is applied. A stamp always lands one sample
-// behind the pointer; a sample that arrives while a stamp is pending is
-// dropped. EndStroke records the stroke as one history step of the mesh
-// object: a region replacement when the stroke began with refinement on, a
-// vertex change otherwise.
+// and the pending stamp is applied, then the stamps of the samples queued
+// meanwhile while the frame's time allowance lasts. A stamp always lands one
+// sample behind the pointer; a sample that arrives while a stamp is pending
+// waits in the queue. The first sample after the press does not stamp the
+// press point a second time. EndStroke applies every stamp still due, with a
+// last one on the final sample, and records the stroke as one history step of
+// the mesh object: a region replacement when the stroke began with refinement
+// on, a vertex change otherwise.
 //
 // The tool carries a primary and a secondary brush (operation, settings
 // record and falloff each); brush choices and shared options live in the
@@ -211,7 +214,8 @@ public:
     /// The point form of UpdateHitPoint. Always true.
     bool SetBrushHitAtPoint(const Wm4::Vector3f& vPoint);
     void BeginStroke(float fPressure);
-    /// One stroke sample; with bApply it makes a stamp pending.
+    /// One stroke sample; with bApply it makes a stamp pending. While a stamp
+    /// is pending the sample is queued and taken after it.
     void ContinueStroke(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, float fPressure,
                         bool bApply);
     void ContinueStrokeAtPoint(const Wm4::Vector3f& vPoint, float fPressure, bool bApply);
@@ -292,6 +296,11 @@ private:
     Wm4::Vector3f ReflectVector(const Wm4::Vector3f& vVector) const;
 
     // Regions and application.
+    void RunStrokeStep() override;
+    bool IsStrokeSamplePending() const override { return m_bStrokeActive && m_bStampPending; }
+    void TakeStrokeSample(const BrushStrokeSample& sample) override;
+    void TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, bool bApply);
+    void TakeStrokePoint(const Wm4::Vector3f& vPoint, bool bApply);
     void GatherRegions();
     void BuildContext(xgm::BrushContext& context) const;
     float PrepareSettings(xgm::BrushSettings& settings);
@@ -357,6 +366,8 @@ private:
     bool m_bStrokeActive = false;
     bool m_bRefineStroke = false;
     bool m_bStampPending = false;
+    /// The next applied stamp is the press stamp of the stroke.
+    bool m_bPressStampDue = false;
     bool m_bStrokeModifier = false;
     bool m_bButtonDown = false;
     bool m_bRegionReady = false;

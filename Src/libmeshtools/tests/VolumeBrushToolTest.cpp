@@ -255,41 +255,72 @@ TEST(VolumeBrushToolTest, AStrokeIsOneNodeWhoseKindFollowsRefinementAtItsStart)
     }
 }
 
-TEST(VolumeBrushToolTest, StampsLagOneSampleAndAFrameAppliesAtMostOne)
+TEST(VolumeBrushToolTest, StampsLagOneSampleAndSamplesQueuedMeanwhileAreAllApplied)
 {
     BrushRig rig(MakeSphere(24, 32));
     rig.Start();
     rig.pTool->SetEnableRefinement(false);
     std::vector<Vector3f> vSamples, vStamps, vSurface;
+    auto indicator = [&] { rig.pTool->GetBrushIndicator(vSamples, vStamps, vSurface); };
+    // Frames until every sample had its step: how many a frame takes depends
+    // on how long the steps take.
+    auto catchUp = [&] {
+        for (int k = 0; k < 10 && !rig.pTool->IsStrokeCaughtUp(); ++k) {
+            rig.pTool->PreRenderUpdate();
+        }
+        EXPECT_TRUE(rig.pTool->IsStrokeCaughtUp());
+    };
 
-    const Vector3f a = Front(0.0f, 0.0f), b = Front(0.2f, 0.0f), c = Front(0.4f, 0.0f);
+    const Vector3f a = Front(0.0f, 0.0f), b = Front(0.2f, 0.0f), c = Front(0.4f, 0.0f), d = Front(0.6f, 0.0f);
     rig.pTool->SetBrushHitAtPoint(a);
     EXPECT_FALSE(rig.pTool->ApplyBrush()) << "nothing before a frame gathered the regions";
     rig.pTool->PreRenderUpdate();
     rig.pTool->BeginStroke(1.0f);
-    // A sample while the first stamp is pending changes nothing.
+    // A sample while the press stamp is pending waits its turn.
     rig.pTool->ContinueStrokeAtPoint(b, 1.0f, true);
-    rig.pTool->GetBrushIndicator(vSamples, vStamps, vSurface);
+    indicator();
     EXPECT_LT((vSamples[0] - a).Length(), 1e-3f);
     EXPECT_LT((vStamps[0] - a).Length(), 1e-3f);
 
+    // The frames apply the press stamp, then take the queued sample, whose
+    // stamp lies on the press point again and is not applied twice.
     rig.pTool->PreRenderUpdate();
+    catchUp();
     EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 1) << "the first stamp lands on the press hit";
+    indicator();
+    EXPECT_LT((vSamples[0] - b).Length(), 2e-2f) << "the queued sample was taken";
     rig.pTool->PreRenderUpdate();
     EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 1) << "no sample, no stamp";
 
+    rig.pTool->ContinueStrokeAtPoint(c, 1.0f, true);
+    rig.pTool->ContinueStrokeAtPoint(d, 1.0f, true);
+    indicator();
+    EXPECT_LT((vStamps[0] - b).Length(), 2e-2f) << "the stamp is one sample behind";
+    EXPECT_LT((vSamples[0] - c).Length(), 2e-2f) << "the later sample waits in the queue";
+    rig.pTool->PreRenderUpdate();
+    catchUp();
+    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 3) << "the queued sample was applied too";
+    indicator();
+    EXPECT_LT((vStamps[0] - c).Length(), 2e-2f);
+    rig.pTool->ContinueStrokeAtPoint(d, 1.0f, false);
+    rig.pTool->PreRenderUpdate();
+    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 3) << "a sample without apply moves the brush only";
+    rig.pTool->EndStroke();
+    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 3) << "the last sample moved the brush only";
+
+    // The end of a stroke applies what is still queued and stamps the last
+    // sample, which the lag would otherwise leave out.
+    rig.pTool->SetBrushHitAtPoint(a);
+    rig.pTool->PreRenderUpdate();
+    rig.pTool->BeginStroke(1.0f);
+    rig.pTool->PreRenderUpdate();
+    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 4);
     rig.pTool->ContinueStrokeAtPoint(b, 1.0f, true);
     rig.pTool->ContinueStrokeAtPoint(c, 1.0f, true);
-    rig.pTool->GetBrushIndicator(vSamples, vStamps, vSurface);
-    EXPECT_LT((vStamps[0] - a).Length(), 1e-3f) << "the stamp is one sample behind";
-    EXPECT_LT((vSamples[0] - b).Length(), 2e-2f) << "the second sample was dropped";
-    rig.pTool->PreRenderUpdate();
-    rig.pTool->PreRenderUpdate();
-    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 2);
-    rig.pTool->ContinueStrokeAtPoint(c, 1.0f, false);
-    rig.pTool->PreRenderUpdate();
-    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 2) << "a sample without apply moves the brush only";
     rig.pTool->EndStroke();
+    EXPECT_EQ(rig.pTool->GetAppliedStampCount(), 6) << "the stamps at b and c";
+    indicator();
+    EXPECT_LT((vStamps[0] - c).Length(), 2e-2f) << "the last stamp lies on the last sample";
 }
 
 TEST(VolumeBrushToolTest, AMirroredStampOnThePlaneMovesSharedVerticesOnce)

@@ -1,5 +1,6 @@
 #include "libgui/renderers/BrushTargetPass.h"
 
+#include "SceneGraph/MeshSO.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "sg/Renderer.h"
 #include "spatial/ViewFrustum.h"
@@ -27,10 +28,14 @@ void RenderBrushTarget(Renderer* pRenderer, MeshSORenderer& meshRenderer, const 
     pRenderer->SetShowNonManifoldEdges(false);
     pRenderer->MarkStateChanged();
 
+    const std::shared_ptr<MeshSO> pTarget = meshRenderer.GetMeshSO();
+    const bool bDisplaced = pTarget != nullptr && pTarget->HasRenderDisplacement();
     if (pass.pRedrawRegion != nullptr && pRenderer->m_bRenderingToFrameCache) {
         meshRenderer.SetPartialRedrawView(*pass.pRedrawRegion);
         const bool bUpdates = meshRenderer.GetBufferUpdatesEnabled();
-        meshRenderer.SetBufferUpdatesEnabled(false);
+        if (bDisplaced) {
+            meshRenderer.SetBufferUpdatesEnabled(false);
+        }
         SORenderFlags flags;
         meshRenderer.Render(pRenderer, &flags);
         meshRenderer.SetBufferUpdatesEnabled(bUpdates);

@@ -3,9 +3,13 @@
 // not draw an object a tool owns): while the brush is symmetric the surface
 // shader is given the symmetry plane, boundary display is off for the draw,
 // and when the tool reports a changed screen region and this frame goes into
-// the view's frame cache, only that region is drawn, with the mesh renderer's
-// buffer updates suspended for the draw. Everything it switches is switched
-// back. UI thread only.
+// the view's frame cache, only that region is drawn: the vertex buffers the
+// last stamps touched are refreshed and every buffer that meets the region is
+// drawn whole, so no triangle under the region is left out of the frame. A
+// mesh drawn through a displacement (whose buffers do not hold the displaced
+// positions) is drawn from its octree instead, with the buffer updates
+// suspended for the draw. Everything it switches is switched back. UI thread
+// only.
 
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"

@@ -10,9 +10,15 @@
 
 #include <GL/gl.h>
 
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
 #include "libraries/LibraryLoader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -183,6 +189,48 @@ void WindowTest::DragInView(const QPoint& from, const QPoint& to)
         QApplication::sendEvent(pViewport, &move);
     }
     QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+void WindowTest::MoveHeldInView(const QPoint& to)
+{
+    QWidget* pViewport = Window()->GetGraphicsView()->viewport();
+    QMouseEvent move(QEvent::MouseMove, to, pViewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &move);
+}
+
+std::shared_ptr<MeshSO> WindowTest::AddSelectedMesh(xgm::VFTriangleMesh* pMesh)
+{
+    auto pObject = std::make_shared<MeshSO>();
+    pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    const std::shared_ptr<MeshToolsContext> pContext = Window()->GetMainToolsContext();
+    pContext->GetScene()->AddSceneObject(pObject, true);
+    pContext->GetScene()->SelectObject(pObject, false, true);
+    pContext->GetActionHistory()->PushInteractionGuard();
+    return pObject;
+}
+
+std::vector<bool> WindowTest::SilhouetteInterior(const std::vector<unsigned char>& vFrame,
+                                                 const std::vector<unsigned char>& vEmpty, int nWidth, int nHeight,
+                                                 int nInset)
+{
+    auto shows = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * nWidth + x) * 4;
+        return vFrame[i] != vEmpty[i] || vFrame[i + 1] != vEmpty[i + 1] || vFrame[i + 2] != vEmpty[i + 2];
+    };
+    std::vector<bool> vInside(static_cast<size_t>(nWidth) * nHeight, false);
+    for (int y = nInset; y < nHeight - nInset; ++y) {
+        for (int x = nInset; x < nWidth - nInset; ++x) {
+            bool bAll = true;
+            for (int dy = -nInset; dy <= nInset && bAll; ++dy) {
+                for (int dx = -nInset; dx <= nInset && bAll; ++dx) {
+                    bAll = shows(x + dx, y + dy);
+                }
+            }
+            vInside[static_cast<size_t>(y) * nWidth + x] = bAll;
+        }
+    }
+    return vInside;
 }
 
 void WindowTest::ShowAndActivate()

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,14 @@
 #include "qtui/mainwindow/MainWindow.h"
 
 class QPushButton;
+namespace xgm {
+class VFTriangleMesh;
+}  // namespace xgm
 
 namespace fc {
+
+class MeshSO;
+
 namespace test {
 
 inline bool HasDisplay()
@@ -83,6 +90,18 @@ protected:
     // The Edit palette's button with the text (the palette is built when
     // needed); null when it has none.
     QPushButton* EditPaletteButton(const QString& sText);
+    /// A pointer move in the 3D view with the left button held, as the
+    /// window system delivers it (no frame is drawn for it).
+    void MoveHeldInView(const QPoint& to);
+    /// Puts the mesh into the window's scene as a new mesh object (which
+    /// takes it), selects it alone and closes the history step before it.
+    std::shared_ptr<MeshSO> AddSelectedMesh(xgm::VFTriangleMesh* pMesh);
+    /// Pixels of the frame (as ReadViewFrame gives it) that show the model:
+    /// those that differ from the empty scene's frame and lie at least
+    /// nInset pixels inside the region so found.
+    static std::vector<bool> SilhouetteInterior(const std::vector<unsigned char>& vFrame,
+                                                const std::vector<unsigned char>& vEmpty, int nWidth, int nHeight,
+                                                int nInset);
 
     QString m_sSettingsFile;
     MainWindow* m_pWindow = nullptr;

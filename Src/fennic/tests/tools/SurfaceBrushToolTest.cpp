@@ -23,6 +23,7 @@
 #include "SceneGraph/PivotSO.h"
 #include "geometry/TexturedStampUV.h"
 #include "image/Image.h"
+#include "StrokeBandTestUtil.h"
 #include "ViewTestFixture.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -263,12 +264,89 @@ TEST_F(SurfaceBrushToolTest, SpacingHoldsStampsBackUntilTheBrushTravelledTwiceSp
         } else {
             EXPECT_LE(nStamps, static_cast<int>(std::floor(fLength / (2.0f * c.fSpacing * r))) + 1);
             EXPECT_GE(nStamps, 1);
-            EXPECT_EQ(static_cast<int>(nDropped), c.nSteps + 1 - nStamps) << "one line per dropped sample";
+            // The press, the drags and, at the release, the last sample once
+            // more (the stamps lag one sample behind the pointer): every
+            // sample not stamped was dropped by the spacing and logged.
+            EXPECT_EQ(static_cast<int>(nDropped), c.nSteps + 2 - nStamps) << "one line per dropped sample";
             EXPECT_NE(capture.Text().find("   threshold "), std::string::npos);
         }
         m_pTool->SetSpacing(0.0f);
         m_pManager->CancelActiveTool();
     }
+}
+
+TEST_F(SurfaceBrushToolTest, SamplesThatArriveBeforeTheNextFrameAreQueuedAndAllApplied)
+{
+    // Eight drags between two frames (a slow frame): none is dropped; the
+    // release applies what is still queued and stamps the release point.
+    Start();
+    const MouseEvent press = At(CentreX() - 12.0f, CentreY());
+    m_pTool->OnMouseDown(press);
+    m_pTool->PreRenderUpdate();
+    ASSERT_EQ(m_pTool->GetAppliedStampCount(), 1);
+    for (int k = 1; k <= 8; ++k) {
+        m_pTool->OnMouseDrag(At(CentreX() - 12.0f + 3.0f * static_cast<float>(k), CentreY()));
+    }
+    EXPECT_TRUE(m_pTool->IsSamplePending());
+    m_pTool->OnMouseUp(At(CentreX() + 12.0f, CentreY()));
+    // The press, seven drags (the first lies on the press point, stamped
+    // already) and the release point.
+    EXPECT_EQ(m_pTool->GetAppliedStampCount(), 9);
+    std::vector<Vector3f> vHits;
+    std::vector<Vector3f> vPositions;
+    std::vector<const Vector3f*> vRefs;
+    m_pTool->AppendBrushIndicator(vHits, vPositions, vRefs);
+    MouseEvent last = At(CentreX() + 12.0f, CentreY());
+    Vector3f vRay = last.vRayDirection;
+    vRay.Normalize();
+    const float b = last.vRayOrigin.Dot(vRay);
+    const Vector3f vRelease =
+        last.vRayOrigin + (-b - std::sqrt(b * b - (last.vRayOrigin.SquaredLength() - 1.0f))) * vRay;
+    EXPECT_LT((vPositions.back() - vRelease).Length(), 0.05f) << "the last stamp lies on the release point";
+}
+
+TEST_F(SurfaceBrushToolTest, WithSpacingZeroTheRidgeIsTheSameWhateverTheFrameRate)
+{
+    // The same slow straight drag on two fresh dense spheres: once with a
+    // frame after every sample, once with six samples to a frame (a heavy
+    // mesh). Every sample is stamped either way, so the ridges are the same:
+    // no beads where a slow frame would have dropped samples.
+    std::vector<std::vector<Vector3f>> vResults;
+    for (int nPerFrame : {1, 6}) {
+        SCOPED_TRACE(std::to_string(nPerFrame) + " samples a frame");
+        m_pSphere = std::make_shared<MeshSO>();
+        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(96, 128), nullptr, true));
+        MainScene()->AddSceneObject(m_pSphere, true);
+        Start();
+        m_pTool->SetSpacing(0.0f);
+        m_pTool->SetSize(0.2f);
+        const xgm::Camera& camera = *m_pViewScene->GetCamera();
+        const float fStart = test::ColumnOverEquator(camera, -0.4f, CentreY(), static_cast<float>(Width));
+        const float fEnd = test::ColumnOverEquator(camera, 0.4f, CentreY(), static_cast<float>(Width));
+        const std::vector<Vector3f> vBefore = Positions(Mesh());
+        m_pTool->OnMouseDown(At(fStart, CentreY()));
+        m_pTool->PreRenderUpdate();
+        const int nSamples = 36;
+        for (int k = 1; k <= nSamples; ++k) {
+            m_pTool->OnMouseDrag(At(fStart + (fEnd - fStart) * static_cast<float>(k) / nSamples, CentreY()));
+            if (k % nPerFrame == 0) {
+                m_pTool->PreRenderUpdate();
+            }
+        }
+        m_pTool->OnMouseUp(At(fEnd, CentreY()));
+        EXPECT_EQ(m_pTool->GetAppliedStampCount(), nSamples + 1) << "the press, the samples after the first, the release";
+        vResults.push_back(Positions(Mesh()));
+        EXPECT_NE(vResults.back(), vBefore);
+        m_pTool->SetSize(0.3f);
+        m_pManager->CancelActiveTool();
+        MainScene()->RemoveSceneObject(m_pSphere);
+    }
+    ASSERT_EQ(vResults[0].size(), vResults[1].size());
+    float fWorst = 0.0f;
+    for (size_t i = 0; i < vResults[0].size(); ++i) {
+        fWorst = std::max(fWorst, (vResults[0][i] - vResults[1][i]).Length());
+    }
+    EXPECT_LT(fWorst, 1e-6f) << "the ridge depends on how many samples a frame took";
 }
 
 TEST_F(SurfaceBrushToolTest, AStrokeIsOneUndoStepThatRestoresTheMeshExactly)

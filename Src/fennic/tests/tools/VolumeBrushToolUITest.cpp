@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "StrokeBandTestUtil.h"
 #include "ViewTestFixture.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
@@ -111,6 +113,28 @@ protected:
 
     float CX() const { return Width * 0.5f; }
     float CY() const { return Height * 0.5f; }
+
+    float ColumnOver(float x) const
+    {
+        return test::ColumnOverEquator(*m_pViewScene->GetCamera(), x, CY(), static_cast<float>(Width));
+    }
+
+    // Starts the brush again on a dense sphere put in place of the fixture's.
+    void StartOnDenseSphere()
+    {
+        m_pManager->CancelActiveTool();
+        m_pSphere = std::make_shared<MeshSO>();
+        m_pSphere->SetSurface(std::make_shared<xgm::GSurface>(test::MakeDenseSphere(), nullptr, true));
+        MainScene()->AddSceneObject(m_pSphere, true);
+        m_pTool = std::dynamic_pointer_cast<VolumeBrushTool>(
+            m_pManager->ActivateTool(34, {m_pSphere}, nullptr, nullptr, false));
+        ASSERT_NE(m_pTool, nullptr);
+        m_pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+        m_pTool->SetEnableRefinement(false);
+        m_pUI = std::dynamic_pointer_cast<VolumeBrushToolUI>(
+            MainContext()->GetToolManagerInputHandler()->FindActiveToolUI(m_pTool));
+        ASSERT_NE(m_pUI, nullptr);
+    }
 
     std::shared_ptr<MeshSO> m_pSphere;
     std::shared_ptr<ToolManager> m_pManager;
@@ -325,6 +349,67 @@ TEST_F(VolumeBrushToolUITest, TheThreePassLeavesTheRendererAsItFoundIt)
         pRenderer->m_bRenderingToFrameCache = false;
     }
     m_pUI->OnMouseUp(At(CX(), CY()));
+}
+
+TEST_F(VolumeBrushToolUITest, ASlowStraightDragRaisesAnEvenBandWithNoBlobAtItsEnds)
+{
+    // As a hand drags: the button rests a moment after the press and before
+    // the release, the view's repeat ticks (flow on) come between the
+    // pointer samples, and a frame is drawn for every second sample.
+    StartOnDenseSphere();
+    m_pTool->SetFlow(true);
+    m_pTool->SetSize(0.2f);
+    m_pTool->SetStrength(0.2f);
+    const float xStart = -0.45f;
+    const float xEnd = 0.45f;
+    const float fStart = ColumnOver(xStart);
+    const float fEnd = ColumnOver(xEnd);
+    const std::vector<Vector3f> vBefore = test::SlotPositions(*m_pSphere->GetSurface()->GetMesh());
+
+    ASSERT_EQ(m_pUI->OnMouseDown(At(fStart, CY())).nCode, InteractionResult::Capture);
+    m_pTool->PreRenderUpdate();
+    for (int k = 0; k < 6; ++k) {
+        m_pUI->OnMouseHeld(At(fStart, CY()));
+        m_pTool->PreRenderUpdate();
+    }
+    const int nSamples = 90;
+    for (int k = 1; k <= nSamples; ++k) {
+        const float x = fStart + (fEnd - fStart) * static_cast<float>(k) / static_cast<float>(nSamples);
+        m_pUI->OnMouseDrag(At(x, CY()));
+        m_pUI->OnMouseHeld(At(x, CY()));
+        if (k % 2 == 0) {
+            m_pTool->PreRenderUpdate();
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        m_pUI->OnMouseHeld(At(fEnd, CY()));
+        m_pTool->PreRenderUpdate();
+    }
+    m_pUI->OnMouseUp(At(fEnd, CY()));
+    ASSERT_FALSE(m_pTool->IsStrokeActive());
+
+    const std::vector<float> vHeights = test::StrokeBandHeights(
+        vBefore, test::SlotPositions(*m_pSphere->GetSurface()->GetMesh()), xStart, xEnd, 18, 0.02f);
+    test::ExpectEvenBand(vHeights, xStart, xEnd, 0.2f, 0.15f);
+}
+
+TEST_F(VolumeBrushToolUITest, TheHeldButtonStampsWhereThePointerRests)
+{
+    // Flow: once the pointer has rested for a while, every frame stamps again
+    // where it rests.
+    m_pTool->SetFlow(true);
+    const std::vector<Vector3f> vBefore = test::SlotPositions(*m_pSphere->GetSurface()->GetMesh());
+    ASSERT_EQ(m_pUI->OnMouseDown(At(CX(), CY())).nCode, InteractionResult::Capture);
+    m_pTool->PreRenderUpdate();
+    const int nPress = m_pTool->GetAppliedStampCount();
+    EXPECT_EQ(nPress, 1);
+    for (int k = 0; k < 30; ++k) {
+        m_pUI->OnMouseHeld(At(CX(), CY()));
+        m_pTool->PreRenderUpdate();
+    }
+    EXPECT_GT(m_pTool->GetAppliedStampCount(), nPress + 10) << "the resting button builds up";
+    m_pUI->OnMouseUp(At(CX(), CY()));
+    EXPECT_NE(test::SlotPositions(*m_pSphere->GetSurface()->GetMesh()), vBefore);
 }
 
 }  // namespace

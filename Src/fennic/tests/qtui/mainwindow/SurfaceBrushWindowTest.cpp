@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SceneGraph/Camera.h"
+#include "StrokeBandTestUtil.h"
 #include "WindowTestSupport.h"
 #include "base/BinarySerializer.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -39,8 +43,53 @@ std::vector<unsigned char> Record(const fc::MeshSO& object)
     return s.GetBuffer();
 }
 
+// A sphere of radius 1 about vCentre, stacks by slices, symmetric about the
+// plane through its centre normal to x.
+xgm::VFTriangleMesh* MakeSphere(int nStacks, int nSlices, const Wm4::Vector3f& vCentre)
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = nStacks;
+    sphere.m_nSlices = nSlices;
+    sphere.Generate(*pMesh);
+    for (unsigned vID = 0; vID < pMesh->GetMaxVertexID(); ++vID) {
+        if (pMesh->IsVertex(vID)) {
+            Wm4::Vector3f p;
+            pMesh->GetVertex(vID, p);
+            pMesh->SetVertex(vID, p + vCentre);
+        }
+    }
+    return pMesh;
+}
+
+// Where the view's ray through the pixel first meets the unit sphere about
+// the origin.
+Wm4::Vector3f SphereHitUnder(const xgm::Camera& camera, const QPoint& pixel)
+{
+    Wm4::Vector3f o;
+    Wm4::Vector3f d;
+    camera.GetPixelRay(static_cast<float>(pixel.x()), static_cast<float>(pixel.y()), o, d, false);
+    d.Normalize();
+    const float b = o.Dot(d);
+    const float fDisc = b * b - (o.SquaredLength() - 1.0f);
+    return o + (-b - std::sqrt(std::max(0.0f, fDisc))) * d;
+}
+
 class SurfaceBrushWindowTest : public fc::test::WindowTest
 {
+protected:
+    // Key 3 on the selection, refinement off; the tool started.
+    std::shared_ptr<fc::SurfaceBrushTool> StartBrush()
+    {
+        QTest::keyClick(Window(), Qt::Key_3);
+        auto pTool = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(
+            Window()->GetMainToolsContext()->GetToolManager()->GetActiveTool());
+        if (pTool != nullptr) {
+            pTool->SetEnableRefinement(false);
+        }
+        return pTool;
+    }
 };
 
 TEST_F(SurfaceBrushWindowTest, KeyThreeStartsTheBrushAStrokeIsOneUndoStepAndTheKeysReachIt)
@@ -115,6 +164,124 @@ TEST_F(SurfaceBrushWindowTest, KeyThreeStartsTheBrushAStrokeIsOneUndoStepAndTheK
     QTest::keySequence(pWindow, QKeySequence::Redo);
     EXPECT_EQ(Record(*pSphere), vStroked) << "Ctrl+Y gives the stroke back";
 
+}
+
+TEST_F(SurfaceBrushWindowTest, OnAMillionTrianglesEverySampleIsAppliedUpToTheReleaseAndNoHoleShows)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    pScene3D->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    const int nWidth = pWindow->GetGraphicsView()->GetGLWidget()->width();
+    const int nHeight = pWindow->GetGraphicsView()->GetGLWidget()->height();
+    const std::vector<unsigned char> vEmpty = ReadViewFrame();
+
+    // A dense scan's worth: a sphere of 1,000,130 triangles.
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(700, 715, Wm4::Vector3f(0, 0, 0)));
+    ASSERT_GT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
+    const std::vector<bool> vInside = SilhouetteInterior(ReadViewFrame(), vEmpty, nWidth, nHeight, 3);
+    ASSERT_GT(std::count(vInside.begin(), vInside.end(), true), 10000) << "the sphere fills the middle of the view";
+    const std::shared_ptr<fc::SurfaceBrushTool> pTool = StartBrush();
+    ASSERT_NE(pTool, nullptr);
+    pTool->SetSize(0.15f);
+    pTool->SetSpacing(0.0f);
+    const std::vector<Wm4::Vector3f> vBefore = fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh());
+
+    // The pointer moves faster than the frames come: thirty moves, and a
+    // frame after every tenth only.
+    const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
+    const QPoint vFrom = vCentre - QPoint(150, 0);
+    const QPoint vTo = vCentre + QPoint(150, 0);
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vFrom);
+    ASSERT_TRUE(pTool->IsStrokeActive());
+    pViewport->repaint();
+    size_t nHoles = 0;
+    for (int k = 1; k <= 30; ++k) {
+        MoveHeldInView(vFrom + (vTo - vFrom) * k / 30);
+        if (k % 10 == 0) {
+            // The frame drawn while the stroke runs (the view redraws only
+            // the stroke's region over its last frame) shows no background
+            // inside the sphere.
+            const std::vector<unsigned char> vFrame = ReadViewFrame(false);
+            for (size_t i = 0; i < vInside.size(); ++i) {
+                if (vInside[i] && vFrame[4 * i] == vEmpty[4 * i] && vFrame[4 * i + 1] == vEmpty[4 * i + 1] &&
+                    vFrame[4 * i + 2] == vEmpty[4 * i + 2]) {
+                    ++nHoles;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nHoles, 0u) << "background pixels inside the sphere while stroking";
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vTo);
+    ASSERT_FALSE(pTool->IsStrokeActive());
+
+    // The displaced vertices reach the release point and leave no gap on
+    // the way there.
+    const std::vector<Wm4::Vector3f> vAfter = fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh());
+    std::vector<Wm4::Vector3f> vMoved;
+    for (size_t i = 0; i < vBefore.size(); ++i) {
+        if ((vAfter[i] - vBefore[i]).Length() > 1e-5f) {
+            vMoved.push_back(vBefore[i]);
+        }
+    }
+    ASSERT_FALSE(vMoved.empty());
+    const xgm::Camera& camera = *pScene3D->GetCamera();
+    for (int k = 0; k <= 10; ++k) {
+        const Wm4::Vector3f vOnPath = SphereHitUnder(camera, vFrom + (vTo - vFrom) * k / 10);
+        float fNearest = 1e30f;
+        for (const Wm4::Vector3f& p : vMoved) {
+            fNearest = std::min(fNearest, (p - vOnPath).Length());
+        }
+        EXPECT_LT(fNearest, 0.5f * 0.15f) << "no displaced vertex near the path at " << k << "/10 of the drag";
+    }
+}
+
+TEST_F(SurfaceBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndAStrokeIsMirrored)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+    // A sphere away from the origin, symmetric about x = 2.
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(48, 64, Wm4::Vector3f(2, 0, 0)));
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    pScene3D->SetCameraLookAt(Wm4::Vector3f(2, 0, 4), Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(0, 1, 0));
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    pViewport->repaint();
+    const std::shared_ptr<fc::SurfaceBrushTool> pTool = StartBrush();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NEAR((pTool->ITransformable_GetOrigin() - Wm4::Vector3f(2, 0, 0)).Length(), 0.0f, 1e-4f)
+        << "the plane starts through the middle of the sphere";
+    EXPECT_NEAR((pTool->GetMirrorPlaneNormal() - Wm4::Vector3f(1, 0, 0)).Length(), 0.0f, 1e-6f);
+    EXPECT_NEAR((pTool->ITransformable_GetFrame().GetOrigin() - Wm4::Vector3f(2, 0, 0)).Length(), 0.0f, 1e-4f)
+        << "the plane is drawn where it mirrors";
+
+    // "S" turns symmetry on; a stroke on the left half of the sphere.
+    const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
+        pWindow->GetSceneUIContext()->GetToolManagerInputHandler();
+    if (!pTool->GetSymmetry()) {
+        pInput->OnKeyEvent(fc::KeyEvent('S'));
+    }
+    ASSERT_TRUE(pTool->GetSymmetry());
+    pTool->SetSize(0.25f);
+    const std::vector<Wm4::Vector3f> vBefore = fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh());
+    const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-110, -40));
+    ASSERT_TRUE(pTool->IsStrokeActive());
+    pViewport->repaint();
+    for (int k = 1; k <= 8; ++k) {
+        MoveHeldInView(vCentre + QPoint(-110 + 5 * k, -40 + 10 * k));
+        pViewport->repaint();
+    }
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-70, 40));
+    fc::test::ExpectMirroredAcrossX(vBefore, fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh()), 2.0f,
+                                    1e-3f);
+    pInput->OnKeyEvent(fc::KeyEvent('S'));
 }
 
 }  // namespace

@@ -20,13 +20,17 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "StrokeBandTestUtil.h"
 #include "WindowTestSupport.h"
 #include "base/BinarySerializer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/UIManager.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/InputEvent.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
@@ -138,6 +142,70 @@ TEST_F(VolumeBrushWindowTest, KeyTwoStartsTheBrushADragSculptsAndAStrokeIsOneUnd
     EXPECT_EQ(Record(*pSphere), vBefore) << "Ctrl+Z restores the mesh record exactly";
     QTest::keySequence(pWindow, QKeySequence::Redo);
     EXPECT_EQ(Record(*pSphere), vStroked) << "Ctrl+Y gives the stroke back";
+}
+
+TEST_F(VolumeBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndAStrokeIsMirrored)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+
+    // A sphere away from the origin, symmetric about x = 2.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = 48;
+    sphere.m_nSlices = 64;
+    sphere.Generate(*pMesh);
+    for (unsigned vID = 0; vID < pMesh->GetMaxVertexID(); ++vID) {
+        if (pMesh->IsVertex(vID)) {
+            Wm4::Vector3f p;
+            pMesh->GetVertex(vID, p);
+            pMesh->SetVertex(vID, p + Wm4::Vector3f(2, 0, 0));
+        }
+    }
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(pMesh);
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    pScene3D->SetCameraLookAt(Wm4::Vector3f(2, 0, 4), Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(0, 1, 0));
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    pViewport->repaint();
+
+    QTest::keyClick(pWindow, Qt::Key_2);
+    auto pTool = std::dynamic_pointer_cast<fc::VolumeBrushTool>(
+        pWindow->GetMainToolsContext()->GetToolManager()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NEAR((pTool->ITransformable_GetOrigin() - Wm4::Vector3f(2, 0, 0)).Length(), 0.0f, 1e-4f)
+        << "the plane starts through the middle of the sphere";
+    EXPECT_NEAR((pTool->GetSymmetryNormal() - Wm4::Vector3f(1, 0, 0)).Length(), 0.0f, 1e-6f);
+    EXPECT_NEAR((pTool->ITransformable_GetFrame().GetOrigin() - Wm4::Vector3f(2, 0, 0)).Length(), 0.0f, 1e-4f)
+        << "the plane is drawn where it mirrors";
+    pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+    pTool->SetEnableRefinement(false);
+    pTool->SetSize(0.3f);
+
+    // "S" turns symmetry on; a stroke on the left half of the sphere.
+    const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
+        pWindow->GetSceneUIContext()->GetToolManagerInputHandler();
+    if (!pTool->GetSymmetry()) {
+        pInput->OnKeyEvent(fc::KeyEvent('S'));
+    }
+    ASSERT_TRUE(pTool->GetSymmetry());
+    const std::vector<Wm4::Vector3f> vBefore = fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh());
+    const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-110, -40));
+    ASSERT_TRUE(pTool->IsStrokeActive());
+    pViewport->repaint();
+    for (int k = 1; k <= 8; ++k) {
+        MoveHeldInView(vCentre + QPoint(-110 + 5 * k, -40 + 10 * k));
+        pViewport->repaint();
+    }
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-70, 40));
+    EXPECT_FALSE(pTool->IsStrokeActive());
+    fc::test::ExpectMirroredAcrossX(vBefore, fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh()), 2.0f,
+                                    1e-3f);
+    pInput->OnKeyEvent(fc::KeyEvent('S'));
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+// One interactive stroke step of the surface brush and of the volume brush in
+// the 3D view, beside a bare vertex-buffer draw of the same mesh, on spheres
+// of about 250 k, 1 M and 4 M triangles, in one run and one GL context.
+//
+// A step is what the program does for one pointer sample of a drag: the
+// sample reaches the tool through the view's input path (a pointer move with
+// the left button held), the next frame applies the brush there, refreshes
+// the vertex buffers under the touched region and draws the view (the
+// stroke's region over the last frame); each timed step ends with glFinish.
+// The brush radius shrinks with the mesh so that every size touches about the
+// same number of vertices: a step whose cost follows the touched region, not
+// the mesh, takes about as long on 4 M triangles as on 250 k. Strokes of 16
+// steps go back and forth over the front of the sphere; the press and the
+// release (which records the stroke in the history) are not timed. The
+// reference puts per-face-normal triangles of the same mesh into one vertex
+// buffer object and times a clear plus one glDrawArrays.
+//
+// Needs a display: run it under xvfb-run on Mesa, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/bench/brush_stroke_bench
+// FENNIC_BRUSH_BENCH_TRIANGLES replaces the three sizes with one.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGLWidget>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchEnv.h"
+#include "BrushTools/BrushTool.h"
+#include "BrushTools/VolumeBrushTool.h"
+#include "Brushes/StandardBrushOps3D.h"
+#include "Core/ActionHistory.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/contexts/SceneUIContextCollection.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "tools/SurfaceBrushTool.h"
+
+namespace {
+
+constexpr int ViewWidth = 800;
+constexpr int ViewHeight = 600;
+constexpr unsigned SurfaceBrushType = 32;
+constexpr unsigned VolumeBrushType = 34;
+constexpr int StepsPerStroke = 16;
+
+struct BenchView
+{
+    std::shared_ptr<fc::SceneUIContextCollection> pContexts = std::make_shared<fc::SceneUIContextCollection>();
+    fc::GraphicsViewScene3D scene{pContexts};
+    fc::SinglePaneGraphicsView view{&scene, nullptr};
+
+    BenchView()
+    {
+        view.resize(ViewWidth, ViewHeight);
+        view.show();
+        QTest::qWaitForWindowExposed(&view);
+    }
+    void Frame()
+    {
+        view.viewport()->repaint();
+        view.GetGLWidget()->makeCurrent();
+        glFinish();
+    }
+    void Press(const QPoint& at) { QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at); }
+    void Move(const QPoint& to)
+    {
+        QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+    void Release(const QPoint& at) { QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at); }
+};
+
+BenchView* g_pView = nullptr;
+
+// A unit sphere of about nTriangles triangles: 2 S (T - 1) with T = S.
+xgm::VFTriangleMesh* MakeSphere(size_t nTriangles)
+{
+    const int n = static_cast<int>(std::lround(0.5 + std::sqrt(static_cast<double>(nTriangles) / 2.0)));
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 1.0f;
+    sphere.m_nStacks = n;
+    sphere.m_nSlices = n;
+    sphere.Generate(*pMesh);
+    return pMesh;
+}
+
+// Radius 0.05 on 1 M triangles, scaled so that every size touches about as
+// many vertices.
+float BrushRadius(size_t nTriangles) { return 0.05f * static_cast<float>(std::sqrt(1.0e6 / nTriangles)); }
+
+void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequested)
+{
+    std::shared_ptr<fc::SceneUIContext> pContext = g_pView->scene.GetCurrentContext();
+    std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    pScene->RemoveAll();
+    auto pObject = std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(std::make_shared<xgm::GSurface>(MakeSphere(nRequested), nullptr, true));
+    const size_t nTriangles = pObject->GetSurface()->GetMesh()->GetTriangleCount();
+    pScene->AddSceneObject(pObject, false);
+    pScene->ClearSelection();
+    pScene->SelectObject(pObject, false, false);
+    g_pView->scene.SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
+    g_pView->Frame();  // builds the mesh renderer's buffers
+
+    std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    pManager->GetActionHistory()->PushInteractionGuard();
+    std::shared_ptr<fc::Tool> pTool = pManager->ActivateTool(nToolType, {pObject}, nullptr, nullptr, false);
+    auto pBrush = std::dynamic_pointer_cast<fc::BrushTool>(pTool);
+    if (pBrush == nullptr) {
+        state.SkipWithError("the brush tool did not start");
+        return;
+    }
+    const float fRadius = BrushRadius(nTriangles);
+    if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
+        pSurface->SetEnableRefinement(false);
+        pSurface->SetSpacing(0.0f);
+        pSurface->SetStrength(0.05f);
+        pSurface->SetSize(fRadius);
+    } else if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
+        pVolume->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+        pVolume->SetEnableRefinement(false);
+        pVolume->SetStrength(0.05f);
+        pVolume->SetSize(fRadius);
+    }
+    g_pView->Frame();
+
+    // Back and forth over the front, 3 pixels a step.
+    const QPoint vCentre(ViewWidth / 2, ViewHeight / 2);
+    int nStep = 0;
+    int nStrokes = 0;
+    QPoint vAt = vCentre - QPoint(24, 0);
+    for (auto _ : state) {
+        if (nStep % StepsPerStroke == 0) {
+            state.PauseTiming();
+            if (nStep > 0) {
+                g_pView->Release(vAt);
+            }
+            vAt = vCentre + QPoint((nStrokes % 2 == 0) ? -24 : 24, 4 * (nStrokes % 8) - 16);
+            g_pView->Press(vAt);
+            g_pView->Frame();
+            ++nStrokes;
+            state.ResumeTiming();
+        }
+        vAt += QPoint((nStrokes % 2 == 1) ? 3 : -3, 0);
+        g_pView->Move(vAt);
+        g_pView->Frame();
+        ++nStep;
+    }
+    g_pView->Release(vAt);
+    state.counters["triangles"] = static_cast<double>(nTriangles);
+    state.counters["brush_radius"] = fRadius;
+    pManager->CancelActiveTool();
+    pScene->RemoveAll();
+    g_pView->Frame();
+}
+
+void BM_VertexBufferDraw(benchmark::State& state, size_t nRequested)
+{
+    std::unique_ptr<xgm::VFTriangleMesh> pMesh(MakeSphere(nRequested));
+    // Per-face normals, three vertices per face: position then normal.
+    std::vector<float> vData;
+    vData.reserve(static_cast<size_t>(pMesh->GetTriangleCount()) * 18);
+    for (unsigned tID = 0; tID < pMesh->GetMaxTriangleID(); ++tID) {
+        if (!pMesh->IsTriangle(tID)) {
+            continue;
+        }
+        unsigned nV[3];
+        pMesh->GetTriangle(tID, nV);
+        Wm4::Vector3f p[3];
+        for (int k = 0; k < 3; ++k) {
+            pMesh->GetVertex(nV[k], p[k]);
+        }
+        Wm4::Vector3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
+        n.Normalize();
+        for (const Wm4::Vector3f& q : p) {
+            vData.insert(vData.end(), {q.X(), q.Y(), q.Z(), n.X(), n.Y(), n.Z()});
+        }
+    }
+    const size_t nTriangles = pMesh->GetTriangleCount();
+
+    QGLWidget* pWidget = g_pView->view.GetGLWidget();
+    pWidget->makeCurrent();
+    GLuint nBuffer = 0;
+    glGenBuffers(1, &nBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, nBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vData.size() * sizeof(float)), vData.data(), GL_STATIC_DRAW);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glViewport(0, 0, pWidget->width(), pWidget->height());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    const double fNear = 1.0, fTop = fNear * std::tan(15.0 * M_PI / 180.0);
+    const double fRight = fTop * pWidget->width() / pWidget->height();
+    glFrustum(-fRight, fRight, -fTop, fTop, fNear, 200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0, 0, -4.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+    glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * nTriangles));
+        glFinish();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &nBuffer);
+    state.counters["triangles"] = static_cast<double>(nTriangles);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* pDisplay = std::getenv("DISPLAY");
+    if (pDisplay == nullptr || *pDisplay == '\0') {
+        std::fprintf(stderr, "brush_stroke_bench needs a display: run it under xvfb-run\n");
+        return 1;
+    }
+    // The program's settings go to a folder of this run, not the user's.
+    char sConfig[] = "/tmp/fennic_brush_bench_XXXXXX";
+    if (mkdtemp(sConfig) != nullptr) {
+        setenv("XDG_CONFIG_HOME", sConfig, 1);
+        setenv("HOME", sConfig, 1);
+        setenv("_HLVD_ROOT", sConfig, 1);
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    {
+        BenchView view;
+        g_pView = &view;
+        const size_t nOne = benchenv::EnvSize("FENNIC_BRUSH_BENCH_TRIANGLES", 0);
+        const std::vector<size_t> vSizes =
+            nOne > 0 ? std::vector<size_t>{nOne} : std::vector<size_t>{250000, 1000000, 4000000};
+        for (size_t nSize : vSizes) {
+            const std::string sSize = std::to_string(nSize);
+            // Mesa rasterizes on threads of its own: wall-clock time is what counts.
+            benchmark::RegisterBenchmark(("BM_SurfaceBrushStep/" + sSize).c_str(), BM_StrokeStep, SurfaceBrushType,
+                                         nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("BM_VolumeBrushStep/" + sSize).c_str(), BM_StrokeStep, VolumeBrushType,
+                                         nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("BM_VertexBufferDraw/" + sSize).c_str(), BM_VertexBufferDraw, nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0)
+                ->UseRealTime();
+        }
+        benchmark::RunSpecifiedBenchmarks();
+        g_pView = nullptr;
+    }
+    benchmark::Shutdown();
+    QDir(QString::fromLocal8Bit(sConfig)).removeRecursively();
+    return 0;
+}
