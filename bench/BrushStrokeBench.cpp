@@ -11,7 +11,9 @@
 // same number of vertices: a step whose cost follows the touched region, not
 // the mesh, takes about as long on 4 M triangles as on 250 k. Strokes of 16
 // steps go back and forth over the front of the sphere; the press and the
-// release (which records the stroke in the history) are not timed. The
+// release (which records the stroke in the history) are not timed; the
+// counters brush_ms and draw_ms split a step into the brush's work and the
+// frame's buffer refresh and drawing. The
 // reference puts per-face-normal triangles of the same mesh into one vertex
 // buffer object and times a clear plus one glDrawArrays.
 //
@@ -32,6 +34,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +154,8 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
     const QPoint vCentre(ViewWidth / 2, ViewHeight / 2);
     int nStep = 0;
     int nStrokes = 0;
+    double fBrushSeconds = 0.0;
+    double fDrawSeconds = 0.0;
     QPoint vAt = vCentre - QPoint(24, 0);
     for (auto _ : state) {
         if (nStep % StepsPerStroke == 0) {
@@ -165,13 +170,24 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
             state.ResumeTiming();
         }
         vAt += QPoint((nStrokes % 2 == 1) ? 3 : -3, 0);
+        const auto start = std::chrono::steady_clock::now();
         g_pView->Move(vAt);
+        // The frame's stroke work first (the view's own call then finds
+        // nothing left), timed apart from the drawing.
+        pTool->PreRenderUpdate();
+        const auto applied = std::chrono::steady_clock::now();
         g_pView->Frame();
+        fBrushSeconds += std::chrono::duration<double>(applied - start).count();
+        fDrawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - applied).count();
         ++nStep;
     }
     g_pView->Release(vAt);
     state.counters["triangles"] = static_cast<double>(nTriangles);
     state.counters["brush_radius"] = fRadius;
+    // Per step: the sample and the brush (with the octree and normals), and
+    // the buffer refresh and drawing of the frame.
+    state.counters["brush_ms"] = nStep > 0 ? 1000.0 * fBrushSeconds / nStep : 0.0;
+    state.counters["draw_ms"] = nStep > 0 ? 1000.0 * fDrawSeconds / nStep : 0.0;
     pManager->CancelActiveTool();
     pScene->RemoveAll();
     g_pView->Frame();

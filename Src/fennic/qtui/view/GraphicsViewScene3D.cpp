@@ -127,6 +127,10 @@ GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCol
     m_RepeatTimer.setInterval(10);
     m_RepeatTimer.setSingleShot(false);
     connect(&m_RepeatTimer, &QTimer::timeout, this, &GraphicsViewScene3D::onRepeatTimerTimeout);
+    // Every pointer sample reaches the view: a brush stroke applies each one,
+    // and the window system's merging of the moves that pile up during a
+    // slow frame would space its stamps apart (beads along the stroke).
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
 }
 
 GraphicsViewScene3D::~GraphicsViewScene3D()

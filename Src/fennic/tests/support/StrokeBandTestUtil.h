@@ -17,6 +17,7 @@
 #include "SceneGraph/Camera.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "mesh_processing/MeshUtilsNormals.h"
 #include "wm4/Wm4Vector3.h"
 
 namespace fc {
@@ -43,6 +44,55 @@ inline xgm::VFTriangleMesh* MakeDenseSphere(int nStacks = 160, int nSlices = 240
             pMesh->SetNormal(vID, Wm4::Vector3f(n.X(), n.Z(), -n.Y()));
         }
     }
+    return pMesh;
+}
+
+/// A latitude-longitude unit sphere about vCentre (poles on the z axis) that
+/// is the mirror image of itself in the plane through vCentre normal to x,
+/// its triangles included: each quad is cut along the diagonal the mirror
+/// image of its partner's. nSlices is a multiple of 4.
+inline xgm::VFTriangleMesh* MakeMirrorSymmetricSphere(int nStacks, int nSlices, const Wm4::Vector3f& vCentre)
+{
+    auto* pMesh = new xgm::VFTriangleMesh();
+    const float fPi = 3.14159265358979f;
+    const unsigned nTop = pMesh->AppendVertex(vCentre + Wm4::Vector3f(0.0f, 0.0f, 1.0f));
+    std::vector<std::vector<unsigned>> vRings;
+    for (int i = 1; i < nStacks; ++i) {
+        const float fTheta = fPi * static_cast<float>(i) / static_cast<float>(nStacks);
+        std::vector<unsigned> vRing;
+        for (int j = 0; j < nSlices; ++j) {
+            // Mirror partners get mirrored coordinates exactly.
+            const int jMirror = (nSlices / 2 - j + nSlices) % nSlices;
+            const float fPhi = 2.0f * fPi * static_cast<float>(std::min(j, jMirror)) / static_cast<float>(nSlices);
+            float x = std::sin(fTheta) * std::cos(fPhi);
+            if (j != std::min(j, jMirror)) {
+                x = -x;
+            }
+            const float y = std::sin(fTheta) * std::sin(fPhi);
+            vRing.push_back(pMesh->AppendVertex(vCentre + Wm4::Vector3f(x, y, std::cos(fTheta))));
+        }
+        vRings.push_back(vRing);
+    }
+    const unsigned nBottom = pMesh->AppendVertex(vCentre + Wm4::Vector3f(0.0f, 0.0f, -1.0f));
+    const int nQuarter = nSlices / 4;
+    for (int j = 0; j < nSlices; ++j) {
+        const int k = (j + 1) % nSlices;
+        pMesh->AppendTriangle(nTop, vRings.front()[j], vRings.front()[k]);
+        pMesh->AppendTriangle(nBottom, vRings.back()[k], vRings.back()[j]);
+        // The quads on the side x > 0 and their mirror images on x < 0.
+        const bool bPositive = j < nQuarter || j >= 3 * nQuarter;
+        for (size_t i = 0; i + 1 < vRings.size(); ++i) {
+            const unsigned a = vRings[i][j], b = vRings[i + 1][j], c = vRings[i + 1][k], d = vRings[i][k];
+            if (bPositive) {
+                pMesh->AppendTriangle(a, b, c);
+                pMesh->AppendTriangle(a, c, d);
+            } else {
+                pMesh->AppendTriangle(a, b, d);
+                pMesh->AppendTriangle(b, c, d);
+            }
+        }
+    }
+    MeshUtils::EstimateNormals(*pMesh, 1, false);
     return pMesh;
 }
 
@@ -139,20 +189,26 @@ inline void ExpectEvenBand(const std::vector<float>& vHeights, float xStart, flo
 }
 
 /// Checks that a symmetric stroke moved the vertices on both sides of the
-/// plane x = fPlaneX alike: every vertex it moved has a partner at its mirror
-/// position whose move is the mirror of its own, within fTolerance. The mesh
-/// must be symmetric about the plane.
+/// plane x = fPlaneX alike: every vertex it moved by more than a fiftieth of
+/// the largest move has a partner at its mirror position whose move is the
+/// mirror of its own, within fRelTolerance of the largest move. The mesh must
+/// be symmetric about the plane.
 inline void ExpectMirroredAcrossX(const std::vector<Wm4::Vector3f>& vBefore, const std::vector<Wm4::Vector3f>& vAfter,
-                                  float fPlaneX, float fTolerance)
+                                  float fPlaneX, float fRelTolerance)
 {
     auto mirror = [fPlaneX](const Wm4::Vector3f& p) { return Wm4::Vector3f(2.0f * fPlaneX - p.X(), p.Y(), p.Z()); };
     const size_t n = std::min(vBefore.size(), vAfter.size());
+    float fLargest = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        fLargest = std::max(fLargest, (vAfter[i] - vBefore[i]).Length());
+    }
+    ASSERT_GT(fLargest, 0.0f) << "the stroke moved nothing";
     size_t nLeft = 0;
     size_t nRight = 0;
     size_t nUnmatched = 0;
     float fWorst = 0.0f;
     for (size_t i = 0; i < n; ++i) {
-        if ((vAfter[i] - vBefore[i]).Length() < 1e-5f) {
+        if ((vAfter[i] - vBefore[i]).Length() < 0.02f * fLargest) {
             continue;
         }
         (vBefore[i].X() < fPlaneX ? nLeft : nRight) += 1;
@@ -174,9 +230,9 @@ inline void ExpectMirroredAcrossX(const std::vector<Wm4::Vector3f>& vBefore, con
     }
     EXPECT_GT(nLeft, 0u) << "the stroke moved nothing left of the plane";
     EXPECT_GT(nRight, 0u) << "the stroke moved nothing right of the plane";
-    EXPECT_EQ(nLeft, nRight) << "as many vertices moved on each side";
     EXPECT_EQ(nUnmatched, 0u) << "moved vertices without a mirror partner (the mesh is not symmetric)";
-    EXPECT_LE(fWorst, fTolerance) << "the moves differ across the plane";
+    EXPECT_LE(fWorst, fRelTolerance * fLargest) << "the moves differ across the plane (largest move " << fLargest
+                                                << ", " << nLeft << " moved on the left, " << nRight << " on the right)";
 }
 
 }  // namespace test

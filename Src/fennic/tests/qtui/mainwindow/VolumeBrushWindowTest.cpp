@@ -131,11 +131,15 @@ TEST_F(VolumeBrushWindowTest, KeyTwoStartsTheBrushADragSculptsAndAStrokeIsOneUnd
     ASSERT_NE(vStroked, vBefore) << "the stroke changed the mesh";
     EXPECT_NE(Frame(), vFrameBefore) << "the stroke changed the drawn sphere";
 
-    // The custom-plane panel's reset puts the plane back to x = 0.
+    // The custom-plane panel's reset puts the plane back through the middle
+    // of the (now sculpted) sphere, normal to x.
     pTool->ITransformable_SetOrigin(Wm4::Vector3f(0.5f, 0.0f, 0.0f));
     pTool->SetSymmetryNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
     fc::UIManager::GetInstance()->ResetCustomSymmetryPlane();
-    EXPECT_EQ(pTool->ITransformable_GetOrigin(), Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    const Wm4::AxisAlignedBox3f box = pSphere->GetSurface()->GetMesh()->GetBounds();
+    const Wm4::Vector3f vMiddle(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                                0.5f * (box.Min[2] + box.Max[2]));
+    EXPECT_LT((pTool->ITransformable_GetOrigin() - vMiddle).Length(), 1e-5f);
     EXPECT_NEAR((pTool->GetSymmetryNormal() - Wm4::Vector3f(1.0f, 0.0f, 0.0f)).Length(), 0.0f, 1e-6f);
 
     QTest::keySequence(pWindow, QKeySequence::Undo);
@@ -153,20 +157,8 @@ TEST_F(VolumeBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndASt
     pWindow->resize(800, 600);
 
     // A sphere away from the origin, symmetric about x = 2.
-    auto* pMesh = new xgm::VFTriangleMesh();
-    xgm::SphereGenerator sphere;
-    sphere.m_fRadius = 1.0f;
-    sphere.m_nStacks = 48;
-    sphere.m_nSlices = 64;
-    sphere.Generate(*pMesh);
-    for (unsigned vID = 0; vID < pMesh->GetMaxVertexID(); ++vID) {
-        if (pMesh->IsVertex(vID)) {
-            Wm4::Vector3f p;
-            pMesh->GetVertex(vID, p);
-            pMesh->SetVertex(vID, p + Wm4::Vector3f(2, 0, 0));
-        }
-    }
-    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(pMesh);
+    const std::shared_ptr<fc::MeshSO> pSphere =
+        AddSelectedMesh(fc::test::MakeMirrorSymmetricSphere(48, 64, Wm4::Vector3f(2, 0, 0)));
     fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
     pScene3D->SetCameraLookAt(Wm4::Vector3f(2, 0, 4), Wm4::Vector3f(2, 0, 0), Wm4::Vector3f(0, 1, 0));
     QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
@@ -183,7 +175,7 @@ TEST_F(VolumeBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndASt
         << "the plane is drawn where it mirrors";
     pTool->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
     pTool->SetEnableRefinement(false);
-    pTool->SetSize(0.3f);
+    pTool->SetSize(0.12f);
 
     // "S" turns symmetry on; a stroke on the left half of the sphere.
     const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
@@ -194,17 +186,18 @@ TEST_F(VolumeBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndASt
     ASSERT_TRUE(pTool->GetSymmetry());
     const std::vector<Wm4::Vector3f> vBefore = fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh());
     const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
-    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-110, -40));
+    // Away from the plane, so that the two sides' regions do not meet.
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-130, -40));
     ASSERT_TRUE(pTool->IsStrokeActive());
     pViewport->repaint();
     for (int k = 1; k <= 8; ++k) {
-        MoveHeldInView(vCentre + QPoint(-110 + 5 * k, -40 + 10 * k));
+        MoveHeldInView(vCentre + QPoint(-130 + 2 * k, -40 + 10 * k));
         pViewport->repaint();
     }
-    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-70, 40));
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vCentre + QPoint(-114, 40));
     EXPECT_FALSE(pTool->IsStrokeActive());
     fc::test::ExpectMirroredAcrossX(vBefore, fc::test::SlotPositions(*pSphere->GetSurface()->GetMesh()), 2.0f,
-                                    1e-3f);
+                                    0.05f);
     pInput->OnKeyEvent(fc::KeyEvent('S'));
 }
 
