@@ -127,14 +127,26 @@ GraphicsViewScene3D::GraphicsViewScene3D(const std::shared_ptr<SceneUIContextCol
     m_RepeatTimer.setInterval(10);
     m_RepeatTimer.setSingleShot(false);
     connect(&m_RepeatTimer, &QTimer::timeout, this, &GraphicsViewScene3D::onRepeatTimerTimeout);
-    // Every pointer sample reaches the view: a brush stroke applies each one,
-    // and the window system's merging of the moves that pile up during a
+}
+
+void GraphicsViewScene3D::KeepEveryPointerMove(bool bKeep)
+{
+    // While a button is held every pointer move reaches the view: a brush
+    // stroke applies each one, and merging the moves that pile up during a
     // slow frame would space its stamps apart (beads along the stroke).
-    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    if (bKeep && !m_bKeepingPointerMoves) {
+        m_bCompressedEvents = QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+        m_bKeepingPointerMoves = true;
+    } else if (!bKeep && m_bKeepingPointerMoves) {
+        QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, m_bCompressedEvents);
+        m_bKeepingPointerMoves = false;
+    }
 }
 
 GraphicsViewScene3D::~GraphicsViewScene3D()
 {
+    KeepEveryPointerMove(false);
     m_pAliveToken.reset();
     m_vConnections.clear();
     if (m_pContexts->GetGraphicsScene() == this) {

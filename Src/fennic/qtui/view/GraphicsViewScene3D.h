@@ -205,6 +205,9 @@ public:
     virtual void OnMouseUp(const Wm4::Vector2f& vPosition);
     virtual void OnMouseMove(const Wm4::Vector2f& vPosition);
     virtual void OnRepeatTick();
+    /// While a button is held, every pointer move is delivered (the window
+    /// system merges none); given back as it was at the release.
+    void KeepEveryPointerMove(bool bKeep);
     virtual void OnMouseDoubleClick(const Wm4::Vector2f& vPosition);
     virtual void OnMouseDoubleClickDrag(const Wm4::Vector2f& vPosition);
     virtual void OnMouseDoubleClickUp(const Wm4::Vector2f& vPosition);
@@ -325,6 +328,8 @@ private:
     std::weak_ptr<InteractionHandler> m_pInputCapture;
     MouseEvent m_ClickEvent;
     bool m_bMouseButtonDown = false;
+    bool m_bKeepingPointerMoves = false;
+    bool m_bCompressedEvents = true;
     bool m_bPenDown = false;
     bool m_bPointerInsideView = false;
     bool m_bDoubleClickState = false;

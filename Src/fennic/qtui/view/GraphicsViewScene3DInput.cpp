@@ -125,6 +125,7 @@ void GraphicsViewScene3D::mousePressEvent(QGraphicsSceneMouseEvent* pEvent)
     PressFill(m_ClickEvent, true, ToVector(pEvent->scenePos()), (buttons & Qt::LeftButton) != 0,
               (buttons & Qt::MiddleButton) != 0, (buttons & Qt::RightButton) != 0, 1.0f);
     m_bMouseButtonDown = true;
+    KeepEveryPointerMove(true);
     OnMouseDown(m_ClickEvent.vPosition);
 }
 
@@ -188,6 +189,7 @@ void GraphicsViewScene3D::mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent)
         return;
     }
     m_bMouseButtonDown = false;
+    KeepEveryPointerMove(false);
     UpdateModifiers(pEvent->modifiers());
     const Wm4::Vector2f vPosition = ToVector(pEvent->scenePos());
     if (m_bDoubleClickState) {
