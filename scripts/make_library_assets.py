@@ -30,6 +30,8 @@ import struct
 import sys
 import zlib
 
+from make_sample_models import sphere  # the subdivided icosahedron the sample models use
+
 LIBRARIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Src", "fennic", "install", "fennic",
                          "libraries")
 POLYGONS = "default_polygons"
@@ -141,30 +143,7 @@ STAMPS = {
 # ---- parts --------------------------------------------------------------------------------------
 
 def ball(levels=3, radius=0.5):
-    t = (1 + 5 ** 0.5) / 2
-    verts = [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t), (0, 1, -t),
-             (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]
-    verts = [tuple(c / math.sqrt(sum(x * x for x in v)) for c in v) for v in verts]
-    faces = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2),
-             (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5), (2, 4, 11),
-             (6, 2, 10), (8, 6, 7), (9, 8, 1)]
-    for _ in range(levels):
-        cache = {}
-
-        def mid(a, b):
-            key = (min(a, b), max(a, b))
-            if key not in cache:
-                p = [(verts[a][k] + verts[b][k]) / 2 for k in range(3)]
-                n = math.sqrt(sum(x * x for x in p))
-                verts.append(tuple(x / n for x in p))
-                cache[key] = len(verts) - 1
-            return cache[key]
-
-        new = []
-        for a, b, c in faces:
-            ab, bc, ca = mid(a, b), mid(b, c), mid(c, a)
-            new += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
-        faces = new
+    verts, faces = sphere(levels)
     return [tuple(radius * x for x in v) for v in verts], faces
 
 
