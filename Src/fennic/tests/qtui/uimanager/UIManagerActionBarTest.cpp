@@ -62,7 +62,9 @@ TEST_F(ActionBarTest, TheDockHoldsTheTenButtonsInOrder)
                                     "Export", "Print"}),
               vTexts);
     ASSERT_EQ(10u, ColumnButtons().size());
-    EXPECT_EQ(QString("3D Print"), ColumnButtons()[9]->toolTip());
+    // The print workspace is not built yet: its button says so and stays disabled.
+    EXPECT_EQ(QString("3D Print is not available yet"), ColumnButtons()[9]->toolTip());
+    EXPECT_FALSE(ColumnButtons()[9]->isEnabled());
     EXPECT_EQ(QKeySequence(Qt::CTRL + Qt::Key_P), ColumnButtons()[9]->shortcut());
     EXPECT_FALSE(ColumnButtons()[0]->isCheckable());
     EXPECT_TRUE(ColumnButtons()[5]->isCheckable());
@@ -92,7 +94,7 @@ TEST_F(ActionBarTest, JapaneseShowsNoCaptionsAndLanthornHasNoPrintButton)
             EXPECT_EQ(c.bCaptions, !pButton->text().isEmpty());
         }
         if (!c.bLanthorn) {
-            EXPECT_EQ(QString("3D Print"), vButtons.back()->toolTip());
+            EXPECT_EQ(QString("3D Print is not available yet"), vButtons.back()->toolTip());
         }
     }
     Config::GetInstance()->SetLocale(QStringLiteral("en_US"));
