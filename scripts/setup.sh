@@ -28,6 +28,10 @@ PACKAGES=(
   libeigen3-dev libwildmagic-dev libopenmesh-dev libpugixml-dev libcgal-dev
   # SuiteSparse: CHOLMOD factorises the sparse symmetric systems of the deformers
   libsuitesparse-dev
+  # flex and bison generate the AMF formula scanner and parser
+  flex bison
+  # muparser: the AMF formula benchmark compares against it
+  libmuparser-dev
   # Clipper: the polygon boolean benchmark compares against it
   libpolyclipping-dev
   # meshoptimizer: the reduction benchmark compares against its simplifier
