@@ -135,23 +135,18 @@ namespace {
 // this (thousands of nested operands) takes one from the heap.
 constexpr int32_t frame_stack = 256;
 
-double run(const std::vector<uint64_t>& program, int32_t stackSize, const double (&in)[6],
-           const AMFTextures& textures)
+// Runs the program on the stack at `base`, which holds the program's stack
+// need.
+double run_on(const uint64_t* word, const uint64_t* end, double* base, const double (&in)[6],
+              const AMFTextures& textures)
 {
-    double frame[frame_stack];
-    std::unique_ptr<double[]> deep;
-    double* base = frame;
-    if (stackSize > frame_stack) {
-        deep.reset(new double[static_cast<size_t>(stackSize)]);
-        base = deep.get();
-    }
     double* top = base;  // one past the top value
-    for (const uint64_t word : program) {
-        if (!is_op_word(word)) {
-            *top++ = constant_value(word);
+    for (; word != end; ++word) {
+        if (!is_op_word(*word)) {
+            *top++ = constant_value(*word);
             continue;
         }
-        const unsigned code = op_code(word);
+        const unsigned code = op_code(*word);
         if (code >= op_x) {
             *top++ = in[code - op_x];
             continue;
@@ -203,6 +198,19 @@ double run(const std::vector<uint64_t>& program, int32_t stackSize, const double
         *top++ = r;
     }
     return top[-1];
+}
+
+double run(const std::vector<uint64_t>& program, int32_t stackSize, const double (&in)[6],
+           const AMFTextures& textures)
+{
+    const uint64_t* begin = program.data();
+    const uint64_t* end = begin + program.size();
+    if (stackSize <= frame_stack) {
+        double frame[frame_stack];
+        return run_on(begin, end, frame, in, textures);
+    }
+    const std::unique_ptr<double[]> deep(new double[static_cast<size_t>(stackSize)]);
+    return run_on(begin, end, deep.get(), in, textures);
 }
 
 }  // namespace
