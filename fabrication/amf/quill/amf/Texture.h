@@ -5,8 +5,9 @@
 #include <quill/Object.h>
 #include <quill/Ref.h>
 
+#include <boost/unordered_map.hpp>
+
 #include <string>
-#include <unordered_map>
 
 namespace quill {
 
@@ -44,7 +45,7 @@ public:
 
 /// The texture table of a document. Made by quill::make_ref<AMFTextures>() only
 /// (its type record is `pytype`); empty at first.
-class AMFTextures : public Object, public std::unordered_map<int, Ref<AMFTexture>>
+class AMFTextures : public Object, public boost::unordered_map<int, Ref<AMFTexture>>
 {
 public:
     QUILL_DECLARE_TYPE(AMFTextures);

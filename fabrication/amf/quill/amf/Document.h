@@ -1,0 +1,151 @@
+#pragma once
+// The AMF document model: a document holds objects (each with a mesh of shared
+// vertices and volumes of triangles), the material and texture tables,
+// constellations that place objects and other constellations, and metadata.
+// All classes are structs with public fields: the reader, the writer and the
+// callers that build documents read and write them directly.
+//
+// Ids: objects and constellations share one id space; materials and textures
+// have their own. Ids this library chooses are the smallest free integer from
+// 1 up; elements read without an id get -1, -2, ... (next_anonymous_id).
+//
+// Reference counts are plain integers: a document, its tables and the meshes
+// attached to them belong to one thread at a time.
+
+#include <quill/Array.h>
+#include <quill/Frame.h>
+#include <quill/Object.h>
+#include <quill/Ref.h>
+#include <quill/Vector.h>
+#include <quill/amf/Color.h>
+#include <quill/amf/Material.h>
+#include <quill/amf/Metadata.h>
+#include <quill/amf/Texture.h>
+
+#include <boost/unordered_map.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+/// A curved edge: unit tangents at its two ends.
+struct AMFEdge
+{
+    int v1 = 0;
+    int v2 = 0;
+    Vector<double, 3> t1;
+    Vector<double, 3> t2;
+};
+
+/// The vertices of an AMF mesh; a vertex is its index into `positions`.
+struct AMFVertices
+{
+    Array<Vector<double, 3>> positions;
+    boost::unordered_map<int, Vector<double, 3>> normals;
+    /// Constant RGBA colours in 0..1.
+    boost::unordered_map<int, Vector<double, 4>> fixed_colors;
+    /// Colours with at least one formula channel.
+    boost::unordered_map<int, AMFColor> colors;
+    boost::unordered_map<int, std::vector<AMFMetadata>> metadata;
+    std::vector<AMFEdge> edges;
+};
+
+/// Texture ids of a triangle's four channels and its corners' coordinates.
+struct AMFTexmap
+{
+    std::optional<int> rtexid, gtexid, btexid, atexid;
+    Vector<double, 3> utex, vtex, wtex;
+};
+
+class AMFVolume : public Object
+{
+public:
+    QUILL_DECLARE_TYPE(AMFVolume);
+
+    explicit AMFVolume(std::optional<int> materialid = std::nullopt);
+
+    std::optional<int> materialid;
+    std::optional<AMFColor> color;
+    Array<Vector<int, 3>> triangles;
+    boost::unordered_map<int, Vector<double, 4>> fixed_colors;
+    boost::unordered_map<int, AMFColor> colors;
+    boost::unordered_map<int, AMFTexmap> texmaps;
+    std::vector<AMFMetadata> metadata;
+};
+
+class AMFMesh : public Object
+{
+public:
+    QUILL_DECLARE_TYPE(AMFMesh);
+
+    AMFMesh() = default;
+
+    AMFVertices vertices;
+    std::vector<Ref<AMFVolume>> volumes;
+};
+
+class AMFObject : public Object
+{
+public:
+    QUILL_DECLARE_TYPE(AMFObject);
+
+    explicit AMFObject(int id);
+
+    int id;
+    std::optional<AMFColor> color;
+    Ptr<AMFMesh> mesh;
+    std::vector<AMFMetadata> metadata;
+};
+
+/// One placement of an object or of another constellation.
+struct AMFInstance
+{
+    AMFInstance(int objectid, const Frame<Vector<double, 3>>& frame);
+
+    int objectid;
+    Frame<Vector<double, 3>> frame;
+};
+
+struct AMFConstellation
+{
+    explicit AMFConstellation(int id);
+    ~AMFConstellation();
+
+    int id;
+    std::vector<AMFInstance> instances;
+};
+
+class AMF : public Object
+{
+public:
+    QUILL_DECLARE_TYPE(AMF);
+
+    /// An empty document with empty material and texture tables.
+    AMF();
+
+    /// The id of every object and constellation, each once, in no set order.
+    std::vector<int> all_ids() const;
+    /// The smallest id from 1 up that no object or constellation has.
+    int get_next_id() const;
+    /// The smallest material id from 1 up that the material table lacks.
+    int next_material_id() const;
+    /// The largest texture id, or 0 for no texture (or only negative ids): the
+    /// offset under which another document's textures are copied in.
+    int texture_id_offset() const;
+    /// all_ids() less every id that an instance of a constellation names: the
+    /// objects and constellations nothing places. No set order.
+    std::vector<int> root_ids() const;
+
+    std::string unit;
+    std::string version;
+    std::vector<Ref<AMFObject>> objects;
+    Ref<AMFMaterials> materials;
+    Ref<AMFTextures> textures;
+    std::vector<AMFConstellation> constellations;
+    std::vector<AMFMetadata> metadata;
+    int next_anonymous_id = -1;
+};
+
+}  // namespace quill
