@@ -94,6 +94,8 @@ Vector<double, 4> AMFMaterial::evaluate_color(Vector<double, 3> point, const AMF
     // own path (composites that refer to each other) counts as void.
     struct Mix
     {
+        explicit Mix(const AMFMaterial* m) : material(m) {}
+
         const AMFMaterial* material;
         size_t next = 0;
         double total = 0;
@@ -102,7 +104,7 @@ Vector<double, 4> AMFMaterial::evaluate_color(Vector<double, 3> point, const AMF
         Vector<double, 4> sum;
     };
     const Vector<double, 4> none(0.0, 0.0, 0.0, 0.0);
-    std::vector<Mix> path{{this}};
+    std::vector<Mix> path{Mix(this)};
     std::unordered_set<const AMFMaterial*> onPath{this};
     Vector<double, 4> value;
     for (;;) {
@@ -133,7 +135,7 @@ Vector<double, 4> AMFMaterial::evaluate_color(Vector<double, 3> point, const AMF
             }
             mix.pendingWeight = k;
             onPath.insert(component);
-            path.push_back(Mix{component});
+            path.emplace_back(component);
             continue;
         } else {
             const bool empty = mix.material->composites.empty() || mix.total == 0 || mix.voidWeight > 0;
