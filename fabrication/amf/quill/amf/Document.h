@@ -24,11 +24,18 @@
 
 #include <boost/unordered_map.hpp>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quill {
+
+class TriMesh;
+
+/// An exact position -> the AMF vertex at it, while meshes are added to one
+/// object.
+using AMFPositionMap = boost::unordered_map<std::array<double, 3>, int>;
 
 /// A curved edge: unit tangents at its two ends.
 struct AMFEdge
@@ -82,6 +89,12 @@ public:
 
     AMFMesh() = default;
 
+    /// Appends the mesh as a new volume: its vertices (those not deleted or
+    /// hidden) join the object's vertices, one AMF vertex per exact position,
+    /// with their colours; its faces become the volume's triangles, with
+    /// theirs. Returns the new volume (without a material).
+    Ref<AMFVolume> add_mesh(const TriMesh& mesh, AMFPositionMap& positions);
+
     AMFVertices vertices;
     std::vector<Ref<AMFVolume>> volumes;
 };
@@ -125,6 +138,9 @@ public:
     /// An empty document with empty material and texture tables.
     AMF();
 
+    /// Per volume, the metadata of the volume.
+    using VolumeMetadata = std::vector<std::vector<AMFMetadata>>;
+
     /// The id of every object and constellation, each once, in no set order.
     std::vector<int> all_ids() const;
     /// The smallest id from 1 up that no object or constellation has.
@@ -146,6 +162,28 @@ public:
     std::vector<AMFConstellation> constellations;
     std::vector<AMFMetadata> metadata;
     int next_anonymous_id = -1;
+
+protected:
+    /// A document of meshes: per object a list of volume meshes and per volume
+    /// its metadata. The volumes of an object share vertices by position;
+    /// their instance materials (mesh property "material") are copied in with
+    /// the materials and textures they use; volumes placed by a transformation
+    /// become one object per distinct placement and a constellation that puts
+    /// them in place. Progress lines go to standard output.
+    AMF(const std::vector<std::vector<Ref<TriMesh>>>& volumes, const std::vector<VolumeMetadata>& volume_metadata);
+
+    template <class U, class... A>
+    friend Ref<U> make_ref(A&&... args);
+
+private:
+    using MaterialMap = boost::unordered_map<const AMFMaterial*, int>;
+    using TextureMap = boost::unordered_map<const AMFTexture*, int>;
+
+    int add_object(const std::vector<Ref<TriMesh>>& volumes, MaterialMap& materialMap, TextureMap& textureMap,
+                   const VolumeMetadata& metadata);
+    void add_material(const AMFMaterial& source, const AMFMaterials& instance_material_map, MaterialMap& materialMap,
+                      int offset);
+    int add_textures(const AMFTextures& table);
 };
 
 }  // namespace quill
