@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "BareVertexBufferDraw.h"
 #include "BenchEnv.h"
 #include "BrushTools/BrushTool.h"
 #include "BrushTools/VolumeBrushTool.h"
@@ -110,6 +111,18 @@ xgm::VFTriangleMesh* MakeSphere(size_t nTriangles)
     return pMesh;
 }
 
+// Every vertex slot's position (unused slots at the origin).
+std::vector<Wm4::Vector3f> Positions(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<Wm4::Vector3f> v(mesh.GetMaxVertexID(), Wm4::Vector3f(0, 0, 0));
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            mesh.GetVertex(vID, v[vID]);
+        }
+    }
+    return v;
+}
+
 // Radius 0.05 on 1 M triangles, scaled so that every size touches about as
 // many vertices.
 float BrushRadius(size_t nTriangles) { return 0.05f * static_cast<float>(std::sqrt(1.0e6 / nTriangles)); }
@@ -125,7 +138,10 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
     pScene->AddSceneObject(pObject, false);
     pScene->ClearSelection();
     pScene->SelectObject(pObject, false, false);
-    g_pView->scene.SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
+    // The view looks at the equator, where the sphere's triangles are alike at
+    // every size (at a pole, where the slices meet, a brush of the scaled
+    // radius would reach more vertices the finer the mesh).
+    g_pView->scene.SetCameraLookAt(Wm4::Vector3f(4, 0, 0), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
     g_pView->Frame();  // builds the mesh renderer's buffers
 
     std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
@@ -149,6 +165,7 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
         pVolume->SetSize(fRadius);
     }
     g_pView->Frame();
+    const std::vector<Wm4::Vector3f> vStart = Positions(*pObject->GetSurface()->GetMesh());
 
     // Back and forth over the front, 3 pixels a step.
     const QPoint vCentre(ViewWidth / 2, ViewHeight / 2);
@@ -182,8 +199,15 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
         ++nStep;
     }
     g_pView->Release(vAt);
+    const std::vector<Wm4::Vector3f> vEnd = Positions(*pObject->GetSurface()->GetMesh());
+    size_t nMoved = 0;
+    for (size_t i = 0; i < vStart.size() && i < vEnd.size(); ++i) {
+        nMoved += vStart[i] != vEnd[i] ? 1 : 0;
+    }
     state.counters["triangles"] = static_cast<double>(nTriangles);
     state.counters["brush_radius"] = fRadius;
+    // The vertices the strokes moved: about as many at every size.
+    state.counters["moved_vertices"] = static_cast<double>(nMoved);
     // Per step: the sample and the brush (with the octree and normals), and
     // the buffer refresh and drawing of the frame.
     state.counters["brush_ms"] = nStep > 0 ? 1000.0 * fBrushSeconds / nStep : 0.0;
@@ -196,7 +220,6 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
 void BM_VertexBufferDraw(benchmark::State& state, size_t nRequested)
 {
     std::unique_ptr<xgm::VFTriangleMesh> pMesh(MakeSphere(nRequested));
-    // Per-face normals, three vertices per face: position then normal.
     std::vector<float> vData;
     vData.reserve(static_cast<size_t>(pMesh->GetTriangleCount()) * 18);
     for (unsigned tID = 0; tID < pMesh->GetMaxTriangleID(); ++tID) {
@@ -209,55 +232,10 @@ void BM_VertexBufferDraw(benchmark::State& state, size_t nRequested)
         for (int k = 0; k < 3; ++k) {
             pMesh->GetVertex(nV[k], p[k]);
         }
-        Wm4::Vector3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
-        n.Normalize();
-        for (const Wm4::Vector3f& q : p) {
-            vData.insert(vData.end(), {q.X(), q.Y(), q.Z(), n.X(), n.Y(), n.Z()});
-        }
+        benchdraw::AppendFaceNormalTriangle(vData, p[0], p[1], p[2]);
     }
     const size_t nTriangles = pMesh->GetTriangleCount();
-
-    QGLWidget* pWidget = g_pView->view.GetGLWidget();
-    pWidget->makeCurrent();
-    GLuint nBuffer = 0;
-    glGenBuffers(1, &nBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, nBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vData.size() * sizeof(float)), vData.data(), GL_STATIC_DRAW);
-
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glViewport(0, 0, pWidget->width(), pWidget->height());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    const double fNear = 1.0, fTop = fNear * std::tan(15.0 * M_PI / 180.0);
-    const double fRight = fTop * pWidget->width() / pWidget->height();
-    glFrustum(-fRight, fRight, -fTop, fTop, fNear, 200.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0, 0, -4.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
-    glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * nTriangles));
-        glFinish();
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopClientAttrib();
-    glPopAttrib();
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers(1, &nBuffer);
+    benchdraw::TimeBareDraw(state, g_pView->view.GetGLWidget(), vData, 4.0f);
     state.counters["triangles"] = static_cast<double>(nTriangles);
 }
 

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "BareVertexBufferDraw.h"
 #include "BenchEnv.h"
 #include "BenchMeshFiles.h"
 #include "SceneGraph/MeshSO.h"
@@ -153,7 +154,6 @@ void BM_OpenMeshVertexBuffer(benchmark::State& state, size_t nRequested)
         state.SkipWithError("read failed");
         return;
     }
-    // Per-face normals, three vertices per face: position then normal.
     std::vector<float> vData;
     vData.reserve(mesh.n_faces() * 18);
     for (const auto face : mesh.faces()) {
@@ -162,58 +162,10 @@ void BM_OpenMeshVertexBuffer(benchmark::State& state, size_t nRequested)
         for (const auto vertex : mesh.fv_range(face)) {
             p[k++] = mesh.point(vertex);
         }
-        OMesh::Point n = (p[1] - p[0]) % (p[2] - p[0]);
-        const float fLength = n.norm();
-        if (fLength > 0) {
-            n /= fLength;
-        }
-        for (const auto& q : p) {
-            vData.insert(vData.end(), {q[0], q[1], q[2], n[0], n[1], n[2]});
-        }
+        benchdraw::AppendFaceNormalTriangle(vData, p[0], p[1], p[2]);
     }
     const size_t nTriangles = mesh.n_faces();
-
-    QGLWidget* pWidget = g_pView->view.GetGLWidget();
-    pWidget->makeCurrent();
-    GLuint nBuffer = 0;
-    glGenBuffers(1, &nBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, nBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vData.size() * sizeof(float)), vData.data(), GL_STATIC_DRAW);
-
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glViewport(0, 0, pWidget->width(), pWidget->height());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    const double fNear = 1.0, fTop = fNear * std::tan(15.0 * M_PI / 180.0);
-    const double fRight = fTop * pWidget->width() / pWidget->height();
-    glFrustum(-fRight, fRight, -fTop, fTop, fNear, 200.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0, 0, -60.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
-    glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(3 * nTriangles));
-        glFinish();
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopClientAttrib();
-    glPopAttrib();
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers(1, &nBuffer);
+    benchdraw::TimeBareDraw(state, g_pView->view.GetGLWidget(), vData, 60.0f);
     SetTriangleCounters(state, nTriangles);
 }
 
