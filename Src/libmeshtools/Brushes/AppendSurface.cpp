@@ -1,6 +1,7 @@
 #include "Brushes/AppendSurface.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Core/MeshToolsAssert.h"
@@ -17,6 +18,29 @@
 namespace fc {
 
 namespace {
+
+// The making of a surface's material set: undo takes the set away again,
+// redo puts the same set back (the records after it act on that set).
+class MaterialSetMade final : public xgm::ISurfaceChangeRecord
+{
+public:
+    explicit MaterialSetMade(std::shared_ptr<xgm::MaterialSet> pSet) : m_pSet(std::move(pSet)) {}
+    uint64_t GetMemorySize() const override { return sizeof(*this); }
+    void Apply(xgm::GSurface& surface, bool bForward, bool /*bUpdateOctree*/) override
+    {
+        if (bForward) {
+            if (!surface.GetMaterialSet()) {
+                surface.SetMaterialSet(m_pSet);
+            }
+        } else if (surface.GetMaterialSet() == m_pSet) {
+            surface.SetMaterialSet(nullptr);
+        }
+    }
+    void GetBounds(xgm::ChangeBounds& bounds) const override { bounds.SetEmpty(); }
+
+private:
+    std::shared_ptr<xgm::MaterialSet> m_pSet;
+};
 
 // The source mesh as it is appended: the mesh itself when it is compact,
 // otherwise a compact copy with the maps from the source's ids.
@@ -65,7 +89,7 @@ void AppendMaterials(xgm::GSurface& target, const xgm::GSurface& source,
     if (!pSourceSet) {
         return;
     }
-    const std::shared_ptr<xgm::MaterialSet> pTargetSet = target.GetMaterialSet(true);
+    const std::shared_ptr<xgm::MaterialSet> pTargetSet = GetMaterialSetRecorded(target, pChange);
     xgm::MaterialSet::IDMap mNewIDs;
     pTargetSet->BeginChange();
     pTargetSet->AppendMaterials(*pSourceSet, true, &mNewIDs, false);
@@ -115,6 +139,19 @@ void AppendUVLayer(xgm::UVLayerMesh& targetLayer, const xgm::UVLayerMesh& source
 
 }  // namespace
 
+std::shared_ptr<xgm::MaterialSet> GetMaterialSetRecorded(xgm::GSurface& surface,
+                                                         const std::shared_ptr<xgm::SurfaceChange>& pChange)
+{
+    if (std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet()) {
+        return pSet;
+    }
+    std::shared_ptr<xgm::MaterialSet> pSet = surface.GetMaterialSet(true);
+    if (pChange) {
+        pChange->AddChange(std::shared_ptr<xgm::ISurfaceChangeRecord>(std::make_shared<MaterialSetMade>(pSet)));
+    }
+    return pSet;
+}
+
 void AppendSurface(xgm::GSurface& target, const xgm::GSurface& source,
                    const std::shared_ptr<xgm::SurfaceChange>& pChange, bool bAppendMaterialsAndUVs,
                    bool bInsertIntoOctree)
@@ -126,10 +163,15 @@ void AppendSurface(xgm::GSurface& target, const xgm::GSurface& source,
 
     xgm::IDMap vertexMap(xgm::IDMap::Dense);
     xgm::IDMap triangleMap(xgm::IDMap::Dense);
+    // The id range before the append: its undo ends the range there again, so
+    // that the target's stored form is the one from before.
+    const unsigned nVertexBound = targetMesh.GetMaxVertexID();
+    const unsigned nTriangleBound = targetMesh.GetMaxTriangleID();
     targetMesh.InsertMeshAtIDs(appended, vertexMap, &triangleMap, nullptr, nullptr, nullptr, false);
 
     if (pChange) {
         auto pMeshChange = std::make_shared<xgm::MeshChange>();
+        pMeshChange->SetMeshBounds(nVertexBound, nTriangleBound);
         pMeshChange->SetAddedPart(appended, targetMesh, vertexMap, triangleMap);
         pChange->AddChange(pMeshChange);
     }

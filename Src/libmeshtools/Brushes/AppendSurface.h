@@ -7,6 +7,7 @@
 
 namespace xgm {
 class GSurface;
+class MaterialSet;
 class SurfaceChange;
 }  // namespace xgm
 
@@ -31,5 +32,11 @@ namespace fc {
 void AppendSurface(xgm::GSurface& target, const xgm::GSurface& source,
                    const std::shared_ptr<xgm::SurfaceChange>& pChange, bool bAppendMaterialsAndUVs,
                    bool bInsertIntoOctree);
+
+/// The surface's material set, made when it has none; a set made here goes
+/// into the change record (when one is given) so that undo takes the surface
+/// back to having no set, as it was stored before.
+std::shared_ptr<xgm::MaterialSet> GetMaterialSetRecorded(xgm::GSurface& surface,
+                                                         const std::shared_ptr<xgm::SurfaceChange>& pChange);
 
 }  // namespace fc

@@ -4,6 +4,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
+#include "Brushes/AppendSurface.h"
 #include "Core/ToolShell.h"
 #include "EditTools/PivotLinks.h"
 #include "Operators/MeshBoolean.h"
@@ -96,9 +97,12 @@ bool BooleanTool::Activate()
         m_pObjectB != nullptr && m_pObjectB->GetSurface() != nullptr ? m_pObjectB->GetSurface()->GetMaterialSet()
                                                                       : nullptr;
     if (pMaterialsB != nullptr && m_pObjectA != nullptr && m_pObjectA->GetSurface() != nullptr) {
-        const std::shared_ptr<xgm::MaterialSet> pMaterialsA = m_pObjectA->GetSurface()->GetMaterialSet(true);
+        // Planned against an empty set when A has none: A's set is made (and
+        // recorded) only when the result is applied.
+        const std::shared_ptr<xgm::MaterialSet> pMaterialsA = m_pObjectA->GetSurface()->GetMaterialSet();
+        const xgm::MaterialSet noMaterials;
         xgm::MaterialSet::IDMap plan;
-        pMaterialsA->PlanMergeIds(*pMaterialsB, true, plan);
+        (pMaterialsA != nullptr ? *pMaterialsA : noMaterials).PlanMergeIds(*pMaterialsB, true, plan);
         m_materialMap.insert(plan.begin(), plan.end());
     }
 
@@ -185,13 +189,13 @@ void BooleanTool::Apply()
     //    change of A so that undo takes them out again.
     const std::shared_ptr<xgm::MaterialSet> pMaterialsB = pSurfaceB != nullptr ? pSurfaceB->GetMaterialSet() : nullptr;
     if (pMaterialsB != nullptr && pSurfaceA != nullptr) {
-        const std::shared_ptr<xgm::MaterialSet> pMaterialsA = pSurfaceA->GetMaterialSet(true);
+        auto pChange = std::make_shared<xgm::SurfaceChange>();
         xgm::MaterialSet::IDMap materialMap;
         m_pObjectA->BeginExternalChange();
+        const std::shared_ptr<xgm::MaterialSet> pMaterialsA = GetMaterialSetRecorded(*pSurfaceA, pChange);
         pMaterialsA->BeginChange();
         pMaterialsA->AppendMaterials(*pMaterialsB, true, &materialMap, false);
         const std::shared_ptr<xgm::MaterialSetChangeList> pAdded = pMaterialsA->EndChange();
-        auto pChange = std::make_shared<xgm::SurfaceChange>();
         if (pAdded != nullptr) {
             pChange->AddChange(std::shared_ptr<xgm::MaterialSetChange>(pAdded));
         }

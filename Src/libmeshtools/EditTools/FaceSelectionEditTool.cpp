@@ -1,6 +1,9 @@
 #include "EditTools/FaceSelectionEditTool.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "Core/HistoryNode.h"
 #include "Core/MeshToolsAssert.h"
@@ -9,6 +12,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "base/BitSet.h"
 #include "geometry/AxisBoxSet.h"
+#include "mesh/changes/MeshChange.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/changes/SurfaceChange.h"
@@ -97,11 +101,12 @@ int FaceSelectionEditTool::GetCancelAction()
 
 void FaceSelectionEditTool::Apply()
 {
-    m_bResultNotFinite = false;
+    m_bResultUnsound = false;
     const bool bOK = ApplyEdit();
-    if (!bOK && m_bResultNotFinite) {
-        // The edit came out with coordinates that are not finite and was
-        // taken back: the user is told, nothing is written.
+    if (!bOK && m_bResultUnsound) {
+        // The edit came out unsound (coordinates that are not finite, or
+        // triangles back to back on the same vertices) and was taken back:
+        // the user is told, nothing is written.
         ReportFatalError(EditFailedErrorCode);
     } else {
         fcASSERT(bOK);
@@ -220,6 +225,52 @@ bool AllVerticesFinite(const xgm::VFTriangleMesh& mesh)
     return true;
 }
 
+// The triangles the change's region replacements put in, nested changes
+// included.
+void CollectAddedTriangles(const xgm::SurfaceChange& change, std::vector<unsigned>& vAdded)
+{
+    for (const xgm::SurfaceChange::ChangeEntry& entry : change.GetChanges()) {
+        if (entry.m_pMeshChange && entry.m_pMeshChange->HasAddedSubMesh()) {
+            const std::vector<unsigned>& vIDs = entry.m_pMeshChange->GetAddedSubMesh().m_vTriangleIDs;
+            vAdded.insert(vAdded.end(), vIDs.begin(), vIDs.end());
+        }
+        if (entry.m_pSurfaceChange) {
+            CollectAddedTriangles(*entry.m_pSurfaceChange, vAdded);
+        }
+    }
+}
+
+// True when one of the listed triangles has a twin: another live triangle on
+// the same three vertices (in either order). A mesh record holding such a
+// pair is refused when a saved scene is read again, so an edit must not
+// leave one (a region reduced or replaced down to a two-triangle pillow).
+bool HasTwinTriangle(const xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
+{
+    std::vector<unsigned> vAround;
+    for (unsigned tID : vTriangles) {
+        if (tID == xgm::IMesh::InvalidID || !mesh.IsTriangle(tID)) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangle(tID);
+        std::array<unsigned, 3> key = {pTri[0], pTri[1], pTri[2]};
+        std::sort(key.begin(), key.end());
+        vAround.clear();
+        mesh.GetVertexTriangles(pTri[0], vAround, false);
+        for (unsigned uID : vAround) {
+            if (uID == tID || !mesh.IsTriangle(uID)) {
+                continue;
+            }
+            const unsigned* pOther = mesh.GetTriangle(uID);
+            std::array<unsigned, 3> other = {pOther[0], pOther[1], pOther[2]};
+            std::sort(other.begin(), other.end());
+            if (other == key) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool FaceSelectionEditTool::ApplyOperatorEdit(xgm::MultiComponentMeshEdit& op, const char* pSource)
@@ -231,9 +282,18 @@ bool FaceSelectionEditTool::ApplyOperatorEdit(xgm::MultiComponentMeshEdit& op, c
     m_pTargetSO->BeginExternalChange();
     const auto pChange = std::make_shared<xgm::SurfaceChange>();
     bool bOK = op.ComputeSurfaceChange(*pChange);
+    std::vector<unsigned> vAdded;
+    if (bOK) {
+        CollectAddedTriangles(*pChange, vAdded);
+    }
     if (bOK && !AllVerticesFinite(*pSurface->GetMesh())) {
         xgm::DebugPrintf("[%s] the edit gave vertices that are not finite; it is taken back\n", pSource);
-        m_bResultNotFinite = true;
+        m_bResultUnsound = true;
+        bOK = false;
+    } else if (bOK && HasTwinTriangle(*pSurface->GetMesh(), vAdded)) {
+        xgm::DebugPrintf("[%s] the edit left two triangles on the same three vertices; it is taken back\n",
+                         pSource);
+        m_bResultUnsound = true;
         bOK = false;
     } else if (!bOK) {
         (lgASSERT)(pSource, __LINE__, "bOK");

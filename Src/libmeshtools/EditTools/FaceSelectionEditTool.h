@@ -192,8 +192,9 @@ private:
     bool m_bHoldsTarget = false;
     std::set<int> m_SelectedTriangles;
     std::set<int> m_ResultTriangles;
-    // The last ApplyOperatorEdit took back a result that was not finite.
-    bool m_bResultNotFinite = false;
+    // The last ApplyOperatorEdit took back an unsound result: coordinates
+    // that are not finite, or two triangles on the same three vertices.
+    bool m_bResultUnsound = false;
 };
 
 }  // namespace fc

@@ -219,8 +219,32 @@ void MeshSO::ApplyTransform(const std::shared_ptr<xgm::MeshTransform>& pTransfor
     if (!pTransform || !m_pSurface) {
         return;
     }
+    if (IsSceneInUndoRedo()) {
+        ApplyTransformDirect(pTransform, true);
+        return;
+    }
+    const xgm::VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    std::vector<unsigned> vIDs;
+    std::vector<xgm::VertexChange::VertexValues> vBefore;
+    vIDs.reserve(mesh.GetVertexCount());
+    vBefore.reserve(mesh.GetVertexCount());
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        xgm::VertexChange::VertexValues v;
+        mesh.GetVertex(*it, v.vPosition, &v.vNormal);
+        mesh.GetVertexColor(*it, v.vColor);
+        vIDs.push_back(*it);
+        vBefore.push_back(v);
+    }
     ApplyTransformDirect(pTransform, true);
-    RecordNode(std::make_shared<MeshSOTransformedHistoryNode>(GetID(), pTransform));
+    auto pExact = std::make_shared<xgm::VertexChange>();
+    pExact->Reserve(vIDs.size());
+    for (size_t k = 0; k < vIDs.size(); ++k) {
+        xgm::VertexChange::VertexValues v;
+        mesh.GetVertex(vIDs[k], v.vPosition, &v.vNormal);
+        mesh.GetVertexColor(vIDs[k], v.vColor);
+        pExact->AddValues(vIDs[k], vBefore[k], v);
+    }
+    RecordNode(std::make_shared<MeshSOTransformedHistoryNode>(GetID(), pTransform, std::move(pExact)));
 }
 
 void MeshSO::ApplyMeshChangeDirect(const std::shared_ptr<xgm::MeshChange>& pChange, bool bRedo)
@@ -274,13 +298,20 @@ void MeshSO::ApplyVertexChangeDirect(const std::shared_ptr<xgm::VertexChange>& p
     CommonRefresh();
 }
 
-void MeshSO::ApplyTransformDirect(const std::shared_ptr<xgm::MeshTransform>& pTransform, bool bRedo)
+void MeshSO::ApplyTransformDirect(const std::shared_ptr<xgm::MeshTransform>& pTransform, bool bRedo,
+                                  xgm::VertexChange* pExact)
 {
     if (!pTransform || !m_pSurface) {
         return;
     }
     ResetAccumulatedBounds();
-    pTransform->Apply(*m_pSurface->GetMesh(), bRedo, m_pSurface->GetOctree());
+    xgm::VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    if (pExact != nullptr && pExact->GetVertexCount() == mesh.GetVertexCount()) {
+        pExact->Apply(mesh, bRedo, nullptr);
+        m_pSurface->GetOctree().Clear();
+    } else {
+        pTransform->Apply(mesh, bRedo, m_pSurface->GetOctree());
+    }
     UpdateSpatial(true);
     NotifyChanged(SOChanged);
     m_bExpMapValid = false;

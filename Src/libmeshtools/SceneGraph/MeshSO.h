@@ -96,7 +96,10 @@ public:
     xgm::Frame3f GetFrame() override;
     /// Records the change (old, new); no notification.
     void SetFrame(const xgm::Frame3f& frame, bool bKeepOrigin) override;
-    /// ApplyTransformDirect forward, then records it.
+    /// ApplyTransformDirect forward, then records it with every vertex's
+    /// position and normal before and after, so that its undo and redo put
+    /// back exactly those values: mapping float coordinates through the
+    /// inverse transform comes back off in the last bits.
     void ApplyTransform(const std::shared_ptr<xgm::MeshTransform>& pTransform) override;
     /// Projects the frame's origin onto the nearest surface point and turns its
     /// Z axis onto the interpolated normal there. False without triangles.
@@ -144,7 +147,11 @@ public:
     void ApplyMeshChangeSetDirect(const std::shared_ptr<xgm::MeshChangeSet>& pChangeSet, bool bRedo);
     void ApplySurfaceChangeDirect(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool bRedo);
     void ApplyVertexChangeDirect(const std::shared_ptr<xgm::VertexChange>& pChange, bool bRedo);
-    void ApplyTransformDirect(const std::shared_ptr<xgm::MeshTransform>& pTransform, bool bRedo);
+    /// With pExact (the values a recorded transform left before and after),
+    /// the vertices get those values instead of being mapped again, when the
+    /// record covers every vertex of the mesh.
+    void ApplyTransformDirect(const std::shared_ptr<xgm::MeshTransform>& pTransform, bool bRedo,
+                              xgm::VertexChange* pExact = nullptr);
 
     // ---- changes made directly on the mesh ------------------------------------------
     //

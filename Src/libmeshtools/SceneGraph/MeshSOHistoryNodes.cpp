@@ -125,8 +125,9 @@ void MeshSOSurfaceChangedHistoryNode::ApplyTo(MeshSO& object, bool bRedo)
 // ---- transform ------------------------------------------------------------------------------------------
 
 MeshSOTransformedHistoryNode::MeshSOTransformedHistoryNode(int32_t nSceneObjectID,
-                                                           std::shared_ptr<xgm::MeshTransform> pTransform)
-    : MeshSOHistoryNode(nSceneObjectID), m_pTransform(std::move(pTransform))
+                                                           std::shared_ptr<xgm::MeshTransform> pTransform,
+                                                           std::shared_ptr<xgm::VertexChange> pExact)
+    : MeshSOHistoryNode(nSceneObjectID), m_pTransform(std::move(pTransform)), m_pExact(std::move(pExact))
 {
 }
 
@@ -134,12 +135,12 @@ std::string MeshSOTransformedHistoryNode::Describe() const { return "[MeshSO - T
 
 uint64_t MeshSOTransformedHistoryNode::GetSizeBytes() const
 {
-    return m_pTransform ? m_pTransform->GetMemorySize() : 0;
+    return (m_pTransform ? m_pTransform->GetMemorySize() : 0) + (m_pExact ? m_pExact->GetMemorySize() : 0);
 }
 
 void MeshSOTransformedHistoryNode::ApplyTo(MeshSO& object, bool bRedo)
 {
-    object.ApplyTransformDirect(m_pTransform, bRedo);
+    object.ApplyTransformDirect(m_pTransform, bRedo, m_pExact.get());
 }
 
 // ---- vertex change ----------------------------------------------------------------------------------------

@@ -117,11 +117,13 @@ private:
     std::shared_ptr<xgm::SurfaceChange> m_pChange;
 };
 
-/// A whole-mesh transform.
+/// A whole-mesh transform, with the vertex values it left before and after
+/// when the object recorded them (then undo and redo write those values).
 class MeshSOTransformedHistoryNode : public MeshSOHistoryNode
 {
 public:
-    MeshSOTransformedHistoryNode(int32_t nSceneObjectID, std::shared_ptr<xgm::MeshTransform> pTransform);
+    MeshSOTransformedHistoryNode(int32_t nSceneObjectID, std::shared_ptr<xgm::MeshTransform> pTransform,
+                                 std::shared_ptr<xgm::VertexChange> pExact = nullptr);
     std::string Describe() const override;
     uint64_t GetSizeBytes() const override;
 
@@ -130,6 +132,7 @@ protected:
 
 private:
     std::shared_ptr<xgm::MeshTransform> m_pTransform;
+    std::shared_ptr<xgm::VertexChange> m_pExact;
 };
 
 /// Moved vertices.

@@ -272,6 +272,40 @@ TEST(BooleanToolTest, BsMaterialsJoinAUnderThePlannedIdsAndBsTrianglesReferToThe
     }
 }
 
+// A without a material set of its own (a mesh from a plain STL file) and B
+// with materials: starting or cancelling the tool gives A no set, and undoing
+// an accepted result takes the set made for B's materials away again, so A's
+// stored record is the one from before.
+TEST(BooleanToolTest, AWithoutMaterialsGetsASetOnlyWithTheAcceptedResult)
+{
+    BooleanRig rig;
+    auto pA = MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 4);
+    auto pB = MakeGridBoxObject(V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 4);
+    AddLayer(*pA, [](const V3&) { return 0u; });
+    AddLayer(*pB, [](const V3& n) { return std::fabs(n[0]) > 0.5f ? 7u : 3u; });
+    AddMaterials(*pB, "b", {3, 7});
+    rig.AddPair(pA, pB);
+    ASSERT_EQ(pA->GetSurface()->GetMaterialSet(), nullptr);
+
+    auto pTool = rig.Start(IBoolean::Union);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pA->GetSurface()->GetMaterialSet(), nullptr) << "started";
+    rig.pManager->CancelActiveTool();
+    EXPECT_EQ(pA->GetSurface()->GetMaterialSet(), nullptr) << "cancelled";
+
+    pTool = rig.Start(IBoolean::Union);
+    ASSERT_NE(pTool, nullptr);
+    rig.pManager->AcceptActiveTool();
+    ASSERT_TRUE(rig.pErrors->vReports.empty());
+    EXPECT_EQ(MaterialIDs(*pA), (std::vector<int32_t>{3, 7}));
+    for (int nCycle = 0; nCycle < 2; ++nCycle) {
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(pA->GetSurface()->GetMaterialSet(), nullptr) << "undo " << nCycle;
+        rig.pHistory->Redo(false);
+        EXPECT_EQ(MaterialIDs(*pA), (std::vector<int32_t>{3, 7})) << "redo " << nCycle;
+    }
+}
+
 // ---- pivots ----------------------------------------------------------------------------------
 
 TEST(BooleanToolTest, APivotLinkedToBFollowsAAndUndoLinksItBack)

@@ -244,6 +244,35 @@ TEST_F(ObjectToolsTest, CombineMovesThePivotsAndOneUndoRestoresAllThree)
     pPivotC->DetachFromParent();
 }
 
+// Two coarse boxes, the kept one without a material set (an STL file), the
+// other with an empty one (an OBJ file without a library): undoing their
+// combination gives the kept object's mesh back byte for byte (its id range
+// included) and leaves it without a material set.
+TEST_F(ObjectToolsTest, UndoingACombineGivesTheKeptMeshBackByteForByte)
+{
+    auto pSmall = MakeGridBoxObject(V3(0, 0, 0), V3(2, 1, 0.5f), 1);
+    auto pLarge = MakeGridBoxObject(V3(3, 0, 0), V3(4, 1, 1), 2);
+    pSmall->GetSurface()->GetMaterialSet(true);
+    pLarge->GetSurface()->SetMaterialSet(nullptr);
+    const auto pA = rig.Add(pSmall, L"A");
+    const auto pB = rig.Add(pLarge, L"B");
+    ASSERT_EQ(pA->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
+    rig.Select({pA, pB});
+    const auto vBefore = changetest::MeshBytes(*pB->GetSurface()->GetMesh());
+
+    rig.Start(CombineTool::TypeID);
+    ASSERT_EQ(rig.pScene->GetObjects(), Scene::ObjectList{pB});
+    const unsigned nCombined = pB->GetSurface()->GetMesh()->GetTriangleCount();
+    EXPECT_EQ(nCombined, 12u + 48u);
+    for (int nCycle = 0; nCycle < 2; ++nCycle) {
+        rig.pHistory->Undo(false);
+        EXPECT_TRUE(changetest::MeshBytes(*pB->GetSurface()->GetMesh()) == vBefore) << "undo " << nCycle;
+        EXPECT_EQ(pB->GetSurface()->GetMaterialSet(), nullptr) << "undo " << nCycle;
+        rig.pHistory->Redo(false);
+        EXPECT_EQ(pB->GetSurface()->GetMesh()->GetTriangleCount(), nCombined) << "redo " << nCycle;
+    }
+}
+
 TEST_F(ObjectToolsTest, CombineNeedsTwoMeshObjectsAmongTheSelection)
 {
     const auto pA = rig.Add(MakeGridObject(2), L"A");
@@ -561,6 +590,24 @@ TEST_F(ObjectToolsTest, SeparateShellsKeepsTheLargestAndNamesTheRestByArea)
     rig.pHistory->Undo(false);
     EXPECT_EQ(rig.Names(), (std::vector<std::wstring>{L"Other", L"Part"}));
     EXPECT_EQ(pPart->GetSurface()->GetMesh()->GetTriangleCount(), 6u);
+}
+
+// Every shell object's frame lies inside its own bounds (where reopening a
+// saved scene would put it), also for shells far from the scene's origin.
+TEST_F(ObjectToolsTest, EachSeparatedShellHasItsFrameInsideItsBounds)
+{
+    const auto pPart = rig.Add(MakeShells({5, 9, 2}), L"Part");
+    rig.Select({pPart});
+    rig.Start(SeparateShellsTool::TypeID);
+    for (const std::wstring& sName : {L"Part (shell 2)", L"Part (shell 3)"}) {
+        const auto pShell = rig.MeshNamed(sName);
+        ASSERT_NE(pShell, nullptr);
+        const Wm4::AxisAlignedBox3f box = pShell->GetSurface()->GetMesh()->GetBounds();
+        const V3 vOrigin = pShell->GetFrame().GetOrigin();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(vOrigin[i], 0.5f * (box.Min[i] + box.Max[i])) << i;
+        }
+    }
 }
 
 TEST_F(ObjectToolsTest, SeparatingAShellAgainAddsAnUnderscoreNumber)

@@ -422,6 +422,58 @@ TEST_F(TransformSOToolManagerTest, CancelKeepsTheObjectAndAcceptIsUndoneInOneSte
     }
 }
 
+// Every vertex's position and normal, bit for bit.
+std::vector<float> VertexValues(MeshSO& object)
+{
+    const xgm::VFTriangleMesh& mesh = *object.GetSurface()->GetMesh();
+    std::vector<float> v;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Vector3f p, n;
+        mesh.GetVertex(*it, p, &n);
+        v.insert(v.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
+    }
+    return v;
+}
+
+// A coarse CAD box, long and thin, turned, scaled unevenly and moved far off:
+// mapping its float coordinates back through the inverse transform lands off
+// in the last bits, so undo and redo must give back the values themselves.
+TEST_F(TransformSOToolManagerTest, UndoAndRedoOfAnAcceptedTransformGiveBackEveryValueExactly)
+{
+    struct Case
+    {
+        const char* pName;
+        float fAngle;
+        Vector3f vScale;
+        Vector3f vMove;
+    };
+    const Case cases[] = {
+        {"turned and scaled", 0.8f, Vector3f(1.7f, 1.7f, 1.7f), Vector3f(-1, 5, 2)},
+        {"scaled unevenly and moved far", 2.3f, Vector3f(0.31f, 3.9f, 1.1f), Vector3f(1234.5f, -0.001f, 77.7f)},
+        {"turned a little", 1e-3f, Vector3f(1, 1, 1), Vector3f(0.1f, 0.2f, 0.3f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pBox = AddBox(Vector3f(0.1f, 0.2f, 0.3f), Vector3f(40.7f, 0.25f, 0.9f));
+        const std::vector<float> vBefore = VertexValues(*pBox);
+        auto pTool = Start({pBox});
+        ASSERT_NE(pTool, nullptr);
+        pTool->ITransformable_SetRotation(RotationZ(c.fAngle));
+        pTool->ITransformable_SetScale(c.vScale);
+        pTool->ITransformable_SetTranslation(c.vMove);
+        pTool->ITransformable_EndInteraction();
+        m_Rig.pManager->AcceptActiveTool();
+        const std::vector<float> vAfter = VertexValues(*pBox);
+        ASSERT_NE(vAfter, vBefore);
+        for (int nCycle = 0; nCycle < 2; ++nCycle) {
+            m_Rig.pHistory->Undo(false);
+            EXPECT_EQ(VertexValues(*pBox), vBefore) << "undo " << nCycle;
+            m_Rig.pHistory->Redo(false);
+            EXPECT_EQ(VertexValues(*pBox), vAfter) << "redo " << nCycle;
+        }
+    }
+}
+
 TEST_F(TransformSOToolManagerTest, ASelectionWithoutTransformableObjectsBuildsNoTool)
 {
     TransformSOToolBuilder builder;

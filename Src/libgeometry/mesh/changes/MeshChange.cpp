@@ -653,9 +653,12 @@ void MeshChange::InsertPart(const SubMeshPart& part, VFTriangleMesh& mesh, IMesh
             !MapCorners(part.m_vVertexIDs, nCorners, nMapped)) {
             continue;
         }
-        // Refused (without a report) for an id in use or three vertices that
-        // already form a triangle.
-        mesh.InsertTriangle(tID, nMapped[0], nMapped[1], nMapped[2]);
+        // Refused (without a report) for an id in use. A triangle on the same
+        // three vertices as a live one is put back as well: the state the part
+        // belongs to held both (an edit can leave two such triangles back to
+        // back), or the other one is a triangle that a later record of the
+        // same step takes away again.
+        mesh.InsertTriangleAllowingTwins(tID, nMapped[0], nMapped[1], nMapped[2]);
         vInserted.push_back(tID);
         if (!mesh.IsTriangle(tID)) {
             continue;

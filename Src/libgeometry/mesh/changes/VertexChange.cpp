@@ -35,6 +35,13 @@ void VertexChange::AddVertex(const VFTriangleMesh& mesh, unsigned vID, const Wm4
     GrowBounds(mesh, vID, vOldPosition, vNewPosition);
 }
 
+void VertexChange::AddValues(unsigned vID, const VertexValues& oldValues, const VertexValues& newValues)
+{
+    m_vVertexIDs.push_back(vID);
+    m_vOldValues.push_back(oldValues);
+    m_vNewValues.push_back(newValues);
+}
+
 void VertexChange::GrowBounds(const VFTriangleMesh& mesh, unsigned vID, const Wm4::Vector3f& vPosition1,
                               const Wm4::Vector3f& vPosition2)
 {

@@ -42,6 +42,9 @@ public:
     void AddVertex(const VFTriangleMesh& mesh, unsigned vID, const Wm4::Vector3f& vOldPosition,
                    const Wm4::Vector3f& vOldNormal, const Wm4::Vector4f& vOldColor, const Wm4::Vector3f& vNewPosition,
                    const Wm4::Vector3f& vNewNormal, const Wm4::Vector4f& vNewColor);
+    // Appends one vertex with its old and new values, leaving the box as it
+    // is (for records whose box nobody reads, such as a whole-mesh transform's).
+    void AddValues(unsigned vID, const VertexValues& oldValues, const VertexValues& newValues);
     // Replaces the content with every vertex of an edited copy of a region:
     // new values from source, old values from target, ids through the
     // extraction's vertex map (target id -> source id). Both value arrays are

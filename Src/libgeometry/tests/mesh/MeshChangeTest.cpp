@@ -493,4 +493,53 @@ TEST_F(MeshChangeTest, ApplyingClearsTheStaleBVTree)
     EXPECT_TRUE(Mesh().IsTriangle(tNearest));
 }
 
+// A coarse CAD box (12 triangles) reduced as a whole down to two triangles
+// back to back on the same three vertices, the way a reducer can leave a
+// closed shell: undo brings the box back, and redo both triangles of the
+// pillow, not only the first.
+TEST(MeshChangePillowTest, AnEditThatLeftTwoTrianglesOnTheSameVerticesRedoesBoth)
+{
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Wm4::Vector3f((i & 1) ? 2.0f : 0.0f, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 0.5f : 0.0f));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+    std::vector<unsigned> vAll;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        vAll.push_back(*it);
+    }
+    ASSERT_EQ(vAll.size(), 12u);
+    const auto start = MeshBytes(mesh);
+
+    xgm::MeshChange change;
+    change.SetRemovedTriangles(mesh, vAll, nullptr);
+    change.Apply(surface, true, false, false);
+    xgm::VFTriangleMesh pillow;
+    const unsigned a = pillow.AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    const unsigned b = pillow.AppendVertex(Wm4::Vector3f(2.0f, 0.0f, 0.0f));
+    const unsigned c = pillow.AppendVertex(Wm4::Vector3f(0.0f, 1.0f, 0.5f));
+    ASSERT_NE(pillow.AppendTriangle(a, b, c), IMesh::InvalidID);
+    ASSERT_NE(pillow.AppendTriangle(b, a, c), IMesh::InvalidID);
+    xgm::IDMap vertexMap(xgm::IDMap::Dense);
+    xgm::IDMap triangleMap(xgm::IDMap::Dense);
+    mesh.InsertMeshAtIDs(pillow, vertexMap, &triangleMap, nullptr, nullptr, nullptr, false);
+    ASSERT_EQ(mesh.GetTriangleCount(), 2u);
+    change.SetAddedPart(pillow, mesh, vertexMap, triangleMap);
+    const auto end = MeshBytes(mesh);
+
+    for (int nCycle = 0; nCycle < 2; ++nCycle) {
+        change.Apply(surface, false, false, false);
+        EXPECT_TRUE(MeshBytes(mesh) == start) << "undo " << nCycle;
+        change.Apply(surface, true, false, false);
+        EXPECT_EQ(mesh.GetTriangleCount(), 2u) << "redo " << nCycle;
+        EXPECT_TRUE(MeshBytes(mesh) == end) << "redo " << nCycle;
+    }
+}
+
 }  // namespace

@@ -137,15 +137,9 @@ const unsigned int kHeavyTools[] = {
 // program with FENNIC_TOOL_FUZZ_TOOLS=<id>, FENNIC_TOOL_FUZZ_SEEDS=12,
 // FENNIC_TOOL_FUZZ_STEPS=20 at the seeds given): they are left out of the
 // default draw so that the short run guards what holds, and drawn with
-// FENNIC_TOOL_FUZZ_ALL=1.
-//   12 replace            redoing to the end differs from the end (seeds 6, 8)
-//   13 reduce             redoing to the end differs from the end (seeds 7, 8, 11)
-//   14 remesh             redoing to the end differs from the end (seeds 7, 8)
-//   40 combine            undoing to the start changes the meshes' bytes (seeds 1, 3, 10)
-//   43 transform          undoing to the start leaves coordinates off in the last bits (seeds 1, 3, 10)
-//   46 separate shells    reopening changes the objects (seeds 3, 5, 6)
-//   71 interior surface   reopening changes the objects (seeds 1, 6)
-const unsigned int kOpenFaultTools[] = {12, 13, 14, 40, 43, 46, 71};
+// FENNIC_TOOL_FUZZ_ALL=1. None is open now; the faults found so far are kept
+// as cases below.
+const std::vector<unsigned int> kOpenFaultTools = {};
 
 // The default draw when the kept cases were found.
 const std::vector<unsigned int> kDrawOfTheFirstLongRun = {5,  6,  8,  15, 16, 18, 19, 20, 21, 22, 24, 25, 26,
@@ -174,7 +168,7 @@ std::vector<unsigned int> EnvTools()
             const unsigned int* pEnd = pList == std::begin(kAreaTools) ? std::end(kAreaTools) : std::end(kObjectTools);
             for (const unsigned int* pType = pList; pType != pEnd; ++pType) {
                 const bool bOpen =
-                    std::find(std::begin(kOpenFaultTools), std::end(kOpenFaultTools), *pType) != std::end(kOpenFaultTools);
+                    std::find(kOpenFaultTools.begin(), kOpenFaultTools.end(), *pType) != kOpenFaultTools.end();
                 if (bAll || !bOpen) {
                     v.push_back(*pType);
                 }
@@ -1033,35 +1027,76 @@ void MakeApplication()
     (void)s_pApp;
 }
 
-// Sequences the fuzzer found faults in, kept as they ran (a fresh program,
-// the default tools): each ends without a finding since its fix.
+// Sequences the fuzzer found faults in, kept as they ran (a fresh program):
+// each ends without a finding since its fix. A case without tools runs with
+// the draw of the first long run.
 struct FoundCase
 {
     const char* pName;
     uint32_t nSeed;
     int nSteps;
+    std::vector<unsigned int> vTools;
 };
+
+// Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
+std::vector<unsigned int> AllTools()
+{
+    std::vector<unsigned int> v(std::begin(kAreaTools), std::end(kAreaTools));
+    v.insert(v.end(), std::begin(kObjectTools), std::end(kObjectTools));
+    return v;
+}
 
 TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
 {
     MakeApplication();
+    const std::vector<unsigned int> vReplace{12}, vReduce{13}, vRemesh{14}, vCombine{40}, vTransform{43},
+        vShells{46}, vInterior{71};
     const FoundCase cases[] = {
         // Two boxes sharing a corner, their boundaries smoothed twice, then a
         // face transform: the transform's result held coordinates that were
         // not finite, and the edit was accepted.
-        {"face transform after smoothing a non-manifold pair", 4044, 13},
+        {"face transform after smoothing a non-manifold pair", 4044, 13, {}},
+        // A region reduced, replaced or remeshed down to two triangles back to
+        // back on the same three vertices: the edit was accepted, though a
+        // saved scene holding it does not read again (the object was lost on
+        // reopening), redo refused the second one, and undo refused a
+        // triangle of the start while a triangle on the same three vertices,
+        // taken away later in the same step, still stood.
+        {"replace leaving a two-triangle pillow", 6, 20, vReplace},
+        {"replace undone over a pillow", 12, 20, vReplace},
+        {"reduce down to a pillow", 7, 20, vReduce},
+        {"reduce of a coarse box down to two pillows", 11, 20, vReduce},
+        {"remesh down to a pillow", 8, 15, vRemesh},
+        // Combined meshes: undo left the target's id range grown by the
+        // appended part.
+        {"combine undone", 1, 20, vCombine},
+        {"combine of three objects undone", 3, 20, vCombine},
+        // A whole-object transform: undo mapped the float coordinates back
+        // through the inverse and left them off in the last bits.
+        {"transform undone exactly", 1, 20, vTransform},
+        {"transform undone exactly, several objects", 10, 20, vTransform},
+        // Separated shells kept their frame at the origin, outside their
+        // bounds, where reopening the saved scene moved it.
+        {"separate shells reopened", 3, 20, vShells},
+        {"separate shells of a multi-shell mesh reopened", 6, 20, vShells},
+        {"interior surface reopened", 1, 20, vInterior},
+        {"replace then an interior surface, reopened", 22, 9, AllTools()},
+        // A boolean started on an object without materials made it an empty
+        // material set that no undo took away.
+        {"boolean started on an object without materials", 12018, 30, AllTools()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
         SCOPED_TRACE(c.pName);
         RunTotals totals;
         {
-            Sequence sequence(c.nSeed, kDrawOfTheFirstLongRun, false, false, totals);
+            Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, false, false, totals);
             sequence.Run(c.nSteps);
         }
         for (const Finding& f : totals.vFindings) {
             ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
         }
+        quiet.Clear();
     }
 }
 
