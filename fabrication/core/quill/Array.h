@@ -49,6 +49,8 @@ public:
     int size() const { return m_size; }
     int capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
+    /// Whether i, taken as unsigned, is below the size (so no negative index is).
+    bool valid(int i) const { return static_cast<unsigned>(i) < static_cast<unsigned>(m_size); }
     T* data() const { return m_data; }
     T* begin() const { return m_data; }
     T* end() const { return m_data + m_size; }

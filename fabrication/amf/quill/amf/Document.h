@@ -16,12 +16,14 @@
 #include <quill/Frame.h>
 #include <quill/Object.h>
 #include <quill/Ref.h>
+#include <quill/Tuple.h>
 #include <quill/Vector.h>
 #include <quill/amf/Color.h>
 #include <quill/amf/Material.h>
 #include <quill/amf/Metadata.h>
 #include <quill/amf/Texture.h>
 
+#include <OpenMesh/Core/Mesh/Handles.hh>
 #include <boost/unordered_map.hpp>
 
 #include <array>
@@ -57,6 +59,14 @@ struct AMFVertices
     boost::unordered_map<int, AMFColor> colors;
     boost::unordered_map<int, std::vector<AMFMetadata>> metadata;
     std::vector<AMFEdge> edges;
+
+    /// Adds vertex `vertex` to the mesh (an index `positions` lacks fails the
+    /// precondition "positions.valid(vertex)") with, where the mesh has vertex
+    /// colours, the vertex's own colour composited over the volume's over the
+    /// object's, evaluated at its position.
+    OpenMesh::VertexHandle add_vertex(TriMesh& mesh, int vertex, const AMFTextures& textures,
+                                      const std::optional<AMFColor>& objectColor,
+                                      const std::optional<AMFColor>& volumeColor) const;
 };
 
 /// Texture ids of a triangle's four channels and its corners' coordinates.
@@ -80,6 +90,15 @@ public:
     boost::unordered_map<int, AMFColor> colors;
     boost::unordered_map<int, AMFTexmap> texmaps;
     std::vector<AMFMetadata> metadata;
+
+    /// Adds triangle `triangle` over the mesh vertices of `handles` (AMF vertex
+    /// index -> mesh vertex) with its colour at its centroid. A corner without
+    /// a mesh vertex throws quill::KeyError "Triangle referencing invalid
+    /// vertex"; a face the mesh refuses, std::runtime_error "Could not add
+    /// triangle.".
+    OpenMesh::FaceHandle add_triangle(TriMesh& mesh, int triangle,
+                                      const boost::unordered_map<int, OpenMesh::VertexHandle>& handles,
+                                      const AMFTextures& textures) const;
 };
 
 class AMFMesh : public Object
@@ -94,6 +113,13 @@ public:
     /// with their colours; its faces become the volume's triangles, with
     /// theirs. Returns the new volume (without a material).
     Ref<AMFVolume> add_mesh(const TriMesh& mesh, AMFPositionMap& positions);
+
+    /// The outer surface of all volumes: every triangle but those inside the
+    /// object (faces two volumes share, parts enclosed by another volume),
+    /// refined over `levels` curved-triangle levels. Progress lines go to
+    /// standard output.
+    Ref<TriMesh> outer_mesh_geometry(int levels, const AMFTextures& textures,
+                                     const std::optional<AMFColor>& objectColor) const;
 
     AMFVertices vertices;
     std::vector<Ref<AMFVolume>> volumes;
@@ -153,6 +179,17 @@ public:
     /// all_ids() less every id that an instance of a constellation names: the
     /// objects and constellations nothing places. No set order.
     std::vector<int> root_ids() const;
+
+    /// Meshes out of the document, each refined over `levels` curved-triangle
+    /// levels, with vertex and face colours. Per object: one mesh per volume
+    /// (with the mesh properties "material" and "metadata").
+    boost::unordered_map<int, std::vector<Ref<TriMesh>>> volume_meshes(int levels) const;
+    /// Per object: the mesh of its outer surface.
+    boost::unordered_map<int, Ref<TriMesh>> outer_object_meshes(int levels) const;
+    /// Per object or constellation nothing places: its outer surfaces merged
+    /// into one mesh, and its volume meshes, constellations resolved into
+    /// placed copies.
+    std::vector<Tuple<Ref<TriMesh>, std::vector<Ref<TriMesh>>>> constellation_meshes(int levels) const;
 
     std::string unit;
     std::string version;
