@@ -1,7 +1,6 @@
 #include <quill/amf/CurvedTriangles.h>
 
-#include <boost/unordered_set.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -36,6 +35,84 @@ Vec3 position(const TriMesh& mesh, VH v)
     return Vec3(p[0], p[1], p[2]);
 }
 
+// The tables of one subdivision hold several entries per halfedge of meshes of
+// millions of faces and are only ever added to: an open-addressing table of
+// 64-bit keys (linear probing, no removal) keeps them in two flat arrays.
+template <class V>
+class FlatTable
+{
+public:
+    V* find(uint64_t key)
+    {
+        if (m_keys.empty()) {
+            return nullptr;
+        }
+        for (size_t i = slot(key);; i = (i + 1) & m_mask) {
+            if (m_keys[i] == key) {
+                return &m_values[i];
+            }
+            if (m_keys[i] == empty) {
+                return nullptr;
+            }
+        }
+    }
+    const V* find(uint64_t key) const { return const_cast<FlatTable*>(this)->find(key); }
+
+    V& operator[](uint64_t key)
+    {
+        if ((m_count + 1) * 10 > m_keys.size() * 7) {
+            grow();
+        }
+        size_t i = slot(key);
+        for (; m_keys[i] != key; i = (i + 1) & m_mask) {
+            if (m_keys[i] == empty) {
+                m_keys[i] = key;
+                m_values[i] = V();
+                ++m_count;
+                break;
+            }
+        }
+        return m_values[i];
+    }
+
+    void clear()
+    {
+        std::fill(m_keys.begin(), m_keys.end(), empty);
+        m_count = 0;
+    }
+    size_t size() const { return m_count; }
+
+private:
+    static constexpr uint64_t empty = ~uint64_t(0);
+
+    size_t slot(uint64_t key) const
+    {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdull;
+        key ^= key >> 33;
+        return static_cast<size_t>(key) & m_mask;
+    }
+    void grow()
+    {
+        std::vector<uint64_t> keys(std::max<size_t>(64, m_keys.size() * 2), empty);
+        std::vector<V> values(keys.size());
+        keys.swap(m_keys);
+        values.swap(m_values);
+        m_mask = m_keys.size() - 1;
+        m_count = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] != empty) {
+                (*this)[keys[i]] = values[i];
+            }
+        }
+    }
+
+    std::vector<uint64_t> m_keys;
+    std::vector<V> m_values;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
 uint64_t directed(VH a, VH b) { return (uint64_t(uint32_t(a.idx())) << 32) | uint32_t(b.idx()); }
 uint64_t undirected(VH a, VH b) { return a.idx() < b.idx() ? directed(a, b) : directed(b, a); }
 
@@ -60,8 +137,8 @@ private:
     Vec3 P(VH v) const { return position(m_mesh, v); }
     Vec3 T(VH a, VH b) const
     {
-        const auto found = m_tangent.find(directed(a, b));
-        return found != m_tangent.end() ? found->second : P(b) - P(a);
+        const Vec3* found = m_tangent.find(directed(a, b));
+        return found != nullptr ? *found : P(b) - P(a);
     }
     void set(VH a, VH b, const Vec3& t) { m_tangent[directed(a, b)] = t; }
     /// d normalised, times the distance between a and b.
@@ -75,10 +152,15 @@ private:
     void update_tangents(const Triple& t, const VH m[3], const Vec3 Tm[3], const Vec3 N[3]);
 
     TriMesh& m_mesh;
-    boost::unordered_map<uint64_t, Vec3> m_tangent;
-    // Per level:
-    boost::unordered_map<uint64_t, VH> m_midpoint;
-    boost::unordered_map<uint64_t, Vec3> m_midTangent;
+    FlatTable<Vec3> m_tangent;
+    // Per level: the midpoint of an edge and the negated curve derivative
+    // there, as the face that made it computed it.
+    struct Midpoint
+    {
+        VH vertex;
+        Vec3 negatedTangent;
+    };
+    FlatTable<Midpoint> m_midpoint;
     size_t m_newFaces = 0;
 };
 
@@ -136,12 +218,15 @@ std::vector<uint64_t> Subdivision::curved_edges() const
 
 std::vector<Subdivision::Triple> Subdivision::faces_to_split(const std::vector<uint64_t>& curved) const
 {
-    const boost::unordered_set<uint64_t> set(curved.begin(), curved.end());
+    FlatTable<char> set;
+    for (const uint64_t key : curved) {
+        set[key] = 1;
+    }
     const bool colours = m_mesh.has_face_colors();
     std::vector<Triple> split;
     for (const auto f : m_mesh.faces()) {
         const Vector<VH, 3> v = m_mesh.vertex_handles(f);
-        if (set.count(directed(v[0], v[1])) || set.count(directed(v[1], v[2])) || set.count(directed(v[2], v[0]))) {
+        if (set.find(directed(v[0], v[1])) || set.find(directed(v[1], v[2])) || set.find(directed(v[2], v[0]))) {
             Triple t{f, {v[0], v[1], v[2]}, colours ? m_mesh.color(f) : Color(0, 0, 0, 0)};
             split.push_back(t);
         }
@@ -155,10 +240,9 @@ std::vector<Subdivision::Triple> Subdivision::faces_to_split(const std::vector<u
 VH Subdivision::midpoint(VH I, VH J, Vec3& Tk)
 {
     const uint64_t key = undirected(I, J);
-    const auto made = m_midpoint.find(key);
-    if (made != m_midpoint.end()) {
-        Tk = m_midTangent.at(key);
-        return made->second;
+    if (const Midpoint* made = m_midpoint.find(key)) {
+        Tk = made->negatedTangent;
+        return made->vertex;
     }
     const Vec3 P0 = P(I);
     const Vec3 P1 = P(J);
@@ -176,9 +260,8 @@ VH Subdivision::midpoint(VH I, VH J, Vec3& Tk)
         }
         m_mesh.set_color(m, c);
     }
-    m_midpoint[key] = m;
     // Stored negated: the face across the edge runs it the other way.
-    m_midTangent[key] = -Tk;
+    m_midpoint[key] = Midpoint{m, -Tk};
     split_neighbour(I, J, m);
     return m;
 }
@@ -271,7 +354,6 @@ bool Subdivision::level(int L)
         m_mesh.delete_face(t.face, false);  // its vertices stay, isolated or not
     }
     m_midpoint.clear();
-    m_midTangent.clear();
     m_newFaces = 0;
     for (const Triple& t : split) {
         VH m[3];
