@@ -30,6 +30,8 @@ PACKAGES=(
   libsuitesparse-dev
   # flex and bison generate the AMF formula scanner and parser
   flex bison
+  # minizip writes and reads compressed AMF files; Xerces-C parses AMF
+  libminizip-dev libxerces-c-dev
   # muparser: the AMF formula benchmark compares against it
   libmuparser-dev
   # Clipper: the polygon boolean benchmark compares against it
