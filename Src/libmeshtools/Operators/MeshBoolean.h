@@ -169,7 +169,8 @@ protected:
     bool InitializeOperation(int nOperationType);
     bool RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, IMeshOctree* pOtherOctree,
                                   const std::set<unsigned>& hitTriangles, std::vector<std::vector<unsigned>>& vLoops,
-                                  bool bKeepInside, MeshChangeTracker* pTracker, int nDebrisLimit);
+                                  bool bKeepInside, MeshChangeTracker* pTracker, int nDebrisLimit,
+                                  bool bKeepSharedFaces = false);
 
     // Refinement, joining, reduction.
     void UpdateRefinement(ProgressMonitor* pMonitor);

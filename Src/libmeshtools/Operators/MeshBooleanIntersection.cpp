@@ -87,9 +87,10 @@ Wm4::Vector3f CollectConnectedRegion(const VFTriangleMesh& mesh, const std::vect
 // centroid of the latest added region triangle that lies off the other input
 // (a bounded number of tries). When every tried triangle lies on it, the
 // region is a shared face itself: counted inside when it faces the way the
-// other input does (an intersection keeps it) and outside when it faces
-// against it (the faces of solids that only touch). Only an intersection's
-// target keeps shared faces; every other cut gives them up as crossing.
+// other input does (an intersection keeps it, and so does a union's target)
+// and outside when it faces against it (the faces of solids that only
+// touch). Only the target of an intersection or a union keeps shared faces;
+// every other cut gives them up as crossing.
 enum class RegionSide
 {
     Vote,
@@ -187,8 +188,62 @@ namespace {
 // the tool alone gives the face up, so the cut runs only where the tool
 // leaves the shared face. Triangles with no crossing found here (robust
 // mode's jittered hits) stay crossing.
+//
+// A union keeps the target's copy of a shared face too, and further gives up
+// no target triangle in a shared plane that reaches nowhere into the tool
+// (pToolInput given): it meets a tool triangle lying in its plane and facing
+// its way, every point of it lies outside the tool or on the tool's surface,
+// and it neither crosses a tool triangle properly nor meets one lying in its
+// plane facing against it (faces that only touch). The union keeps such a
+// triangle whole, so where a tool triangle only touches it (the end wall of
+// a box sunk flush into the target's side) no seam runs. Triangles off the
+// shared planes are cut as before. Without this, the target's shared faces are
+// cut where the tool's inner wall meets them and the join has to bridge the
+// whole overlap along the shared planes, where it folds.
+bool ReachesInto(const Wm4::Vector3d a[3], IMeshOctree& solid, double dTolerance)
+{
+    const Wm4::Vector3d vCentroid = (a[0] + a[1] + a[2]) / 3.0;
+    const Wm4::Vector3d vSamples[7] = {a[0], a[1], a[2], (a[0] + a[1]) * 0.5, (a[1] + a[2]) * 0.5,
+                                       (a[2] + a[0]) * 0.5, vCentroid};
+    for (const Wm4::Vector3d& q : vSamples) {
+        const Wm4::Vector3f p((float)q[0], (float)q[1], (float)q[2]);
+        Wm4::Vector3f vNearest;
+        unsigned tNearest = IMesh::InvalidID;
+        if (solid.FindNearestPoint(p, vNearest, tNearest) && (vNearest - p).Length() <= dTolerance) {
+            continue;
+        }
+        if (solid.IsInside(p, 32, IMeshOctree::InsideByParity)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether b has corners strictly on both sides of a's plane.
+bool PassesThrough(const Wm4::Vector3d a[3], const Wm4::Vector3d b[3])
+{
+    Wm4::Vector3d n = (a[1] - a[0]).Cross(a[2] - a[0]);
+    const double dLength = n.Normalize();
+    if (!(dLength > 0.0)) {
+        return false;
+    }
+    double dSize = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        dSize = std::max({dSize, (a[(k + 1) % 3] - a[k]).Length(), (b[(k + 1) % 3] - b[k]).Length()});
+    }
+    const double dTolerance = 1e-5 * dSize;
+    bool bAbove = false, bBelow = false;
+    for (int k = 0; k < 3; ++k) {
+        const double d = n.Dot(b[k] - a[0]);
+        bAbove = bAbove || d > dTolerance;
+        bBelow = bBelow || d < -dTolerance;
+    }
+    return bAbove && bBelow;
+}
+
 std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std::set<unsigned>& targetHits,
-                                         const VFTriangleMesh& tool, IMeshOctree& toolOctree)
+                                         const VFTriangleMesh& tool, IMeshOctree& toolOctree,
+                                         IMeshOctree* pToolInput = nullptr)
 {
     auto unitNormal = [](const Wm4::Vector3d v[3]) {
         Wm4::Vector3d n = (v[1] - v[0]).Cross(v[2] - v[0]);
@@ -196,7 +251,7 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
         return n;
     };
     std::map<unsigned, std::vector<unsigned>> crossings;
-    std::set<unsigned> lyingFlat;
+    std::set<unsigned> lyingFlat, sharingPlane, alwaysCut;
     std::vector<unsigned> vCandidates;
     for (unsigned t : targetHits) {
         if (!target.IsTriangle(t)) {
@@ -228,12 +283,19 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
                 continue;
             }
             crossings[t].push_back(s);
-            bool bFlat = unitNormal(b).Dot(n) > 0.9999;
-            for (int k = 0; k < 3 && bFlat; ++k) {
-                bFlat = std::fabs(n.Dot(b[k] - a[0])) <= dPlaneTolerance;
+            const double dFacing = unitNormal(b).Dot(n);
+            bool bInPlane = std::fabs(dFacing) > 0.9999;
+            for (int k = 0; k < 3 && bInPlane; ++k) {
+                bInPlane = std::fabs(n.Dot(b[k] - a[0])) <= dPlaneTolerance;
             }
-            if (bFlat) {
+            if (bInPlane && dFacing > 0.0) {
                 lyingFlat.insert(s);
+                sharingPlane.insert(t);
+            } else if (bInPlane) {
+                alwaysCut.insert(t);
+            } else if (pToolInput != nullptr && PassesThrough(a, b) && PassesThrough(b, a)) {
+                // A proper crossing: t reaches into the tool.
+                alwaysCut.insert(t);
             }
         }
     }
@@ -241,10 +303,21 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
     for (unsigned t : targetHits) {
         auto it = crossings.find(t);
         bool bCrossing = it == crossings.end();
-        if (!bCrossing) {
+        if (!bCrossing && pToolInput == nullptr) {
             for (unsigned s : it->second) {
                 bCrossing = bCrossing || lyingFlat.count(s) == 0;
             }
+        } else if (!bCrossing) {
+            bCrossing = alwaysCut.count(t) != 0 || sharingPlane.count(t) == 0;
+        }
+        if (!bCrossing && pToolInput != nullptr) {
+            Wm4::Vector3d a[3];
+            target.GetTriVertices(t, a);
+            double dSize = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
+            }
+            bCrossing = ReachesInto(a, *pToolInput, 1e-5 * dSize);
         }
         if (bCrossing) {
             hits.insert(t);
@@ -279,13 +352,16 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
     // An intersection keeps the faces the inputs share from the target.
     const std::set<unsigned> targetHits =
         nOperationType == Intersection ? WithoutSharedFaceHits(m_TargetMesh, intr.m_Hits1, m_ToolMesh, m_ToolOctree)
-                                       : intr.m_Hits1;
+        : nOperationType == Union
+            ? WithoutSharedFaceHits(m_TargetMesh, intr.m_Hits1, m_ToolMesh, m_ToolOctree, m_pToolOctreeInput)
+            : intr.m_Hits1;
     if (m_nVerbosity > 1 && targetHits.size() != intr.m_Hits1.size()) {
         DebugPrintf("[MeshBoolean::InitializeOperation] target keeps %d triangles of faces shared with the tool\n",
                     (int)(intr.m_Hits1.size() - targetHits.size()));
     }
     if (!RemoveContainedTriangles(m_TargetMesh, m_TargetUVLayers, m_pToolOctreeInput, targetHits, m_TargetLoops,
-                                  nOperationType == Intersection, m_bTrackChanges ? m_pChangeTracker.get() : nullptr, nDebrisLimit)) {
+                                  nOperationType == Intersection, m_bTrackChanges ? m_pChangeTracker.get() : nullptr,
+                                  nDebrisLimit, nOperationType == Union)) {
         return false;
     }
     if (m_nVerbosity > 0) {
@@ -321,7 +397,7 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
 bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
                                            IMeshOctree* pOtherOctree, const std::set<unsigned>& hitTriangles,
                                            std::vector<std::vector<unsigned>>& vLoops, bool bKeepInside,
-                                           MeshChangeTracker* pTracker, int nDebrisLimit)
+                                           MeshChangeTracker* pTracker, int nDebrisLimit, bool bKeepSharedFaces)
 {
     // 1. Strip the crossing triangles.
     double t0 = Seconds();
@@ -424,7 +500,9 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
         const RegionSide side = FindRegionTestPoint(mesh, vRegions[r], *pOtherOctree, vTest);
         const bool bInside = side == RegionSide::Vote ? pOtherOctree->IsInside(vTest, 32, IMeshOctree::InsideByParity)
                                                       : side == RegionSide::Inside;
-        vKeep[r] = (bInside == bKeepInside);
+        // A face both inputs share, facing the same way, is kept by the side
+        // that keeps shared faces whatever the operation keeps elsewhere.
+        vKeep[r] = (bKeepSharedFaces && side == RegionSide::Inside) || (bInside == bKeepInside);
     }
     if (m_nVerbosity > 1) {
         DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  inside/outside time: %f\n", Seconds() - t0);

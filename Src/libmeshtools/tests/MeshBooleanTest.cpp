@@ -362,11 +362,32 @@ std::vector<PairCase> PairCases()
         // long faces lie in the other box's planes or hold its vertices.
         {"CoarseCubes", [=](auto& m) { AddBox(m, o, ten, 1); }, [=](auto& m) { AddBox(m, five, ten + five, 1); },
          false, true, true},
-        // Sharing four face planes: the union's join folds where the two
-        // bands over the shared faces meet, and the boolean fails rather than
-        // hand out the folded result.
+        // Sharing four face planes: the union keeps the target's copy of the
+        // shared faces and joins along the target's end wall.
         {"CoarseCubesOneAxis", [=](auto& m) { AddBox(m, o, ten, 1); },
-         [=](auto& m) { AddBox(m, V3(5, 0, 0), V3(15, 10, 10), 1); }, false, true, true, 1 << MeshBoolean::Union},
+         [=](auto& m) { AddBox(m, V3(5, 0, 0), V3(15, 10, 10), 1); }, false, true, true},
+        // Faces in shared planes, as CAD users stack parts flush: boxes
+        // touching face to face (the union is one box, the shared face gone),
+        // a plate lying on the block's top, boxes offset on two axes, a box
+        // whose top is level with the block's, and a beam of long thin
+        // triangles lying flush along the top. Where the parts only touch,
+        // the difference (the block itself) and the intersection (nothing)
+        // have no cut to join and fail. The difference of the boxes offset on
+        // two axes folds where the tool's wall meets the block's end wall and
+        // a shared plane, and fails rather than hand out the folded result.
+        {"CoarseBoxesFaceToFace", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(10, 0, 0), V3(20, 10, 10), 1); }, false, true, true,
+         (1 << MeshBoolean::Difference) | (1 << MeshBoolean::Intersection)},
+        {"CoarsePlateOnBlock", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(2, 3, 10), V3(8, 7, 11.5f), 1); }, false, true, true,
+         (1 << MeshBoolean::Difference) | (1 << MeshBoolean::Intersection)},
+        {"CoarseCubesTwoAxes", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(5, 5, 0), V3(15, 15, 10), 1); }, false, true, true,
+         1 << MeshBoolean::Difference},
+        {"CoarseTopsLevel", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(5, 2, -4), V3(15, 8, 10), 1); }, false, true, true},
+        {"CoarseBeamFlushWithTop", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddBox(m, V3(-15, 3, 7), V3(25, 7, 10), 1); }, false, true, true},
         {"CoarseSlabThroughCube", [=](auto& m) { AddBox(m, o, ten, 1); },
          [=](auto& m) { AddBox(m, V3(-3, -2, 4.5f), V3(13, 12, 5.5f), 1); }, false, true, true},
         {"CoarseCylinderThroughCube", [=](auto& m) { AddBox(m, o, ten, 1); },

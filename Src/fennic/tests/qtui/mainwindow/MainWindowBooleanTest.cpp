@@ -242,6 +242,14 @@ struct CoarseCase
     const char* pName;
     const char* pButton;
     double dVolume;
+    // The second cube's corners (the first is 0-10 on every axis).
+    float vSecond[6] = {5, 5, 5, 15, 15, 15};
+    // The share of lit pixels the preview and the result have in common.
+    // Where the cubes share face planes, the result's long triangles that
+    // reach the box's edges are shaded with the edge's averaged normals, so
+    // a few more of its flat faces' pixels fall below the lit threshold
+    // than the preview's do (about 0.93-0.95 of the pixels agree).
+    double dMinOverlap = 0.95;
 };
 
 class CoarseBooleanWindowTest : public fc::test::WindowTest, public ::testing::WithParamInterface<CoarseCase>
@@ -287,7 +295,8 @@ TEST_P(CoarseBooleanWindowTest, SeparatedShellsGiveTheExactResultThePreviewShows
     REQUIRE_DISPLAY();
     const CoarseCase c = GetParam();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/two_cubes.stl");
-    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {5, 5, 5, 15, 15, 15}});
+    const float* q = c.vSecond;
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {q[0], q[1], q[2], q[3], q[4], q[5]}});
     MainWindow* pWindow = Window();
     pWindow->BuildFullMenuBar();
     ShowAndActivate();
@@ -362,14 +371,17 @@ TEST_P(CoarseBooleanWindowTest, SeparatedShellsGiveTheExactResultThePreviewShows
     const size_t nPreview = static_cast<size_t>(std::count(vPreview.begin(), vPreview.end(), true));
     const size_t nResult = static_cast<size_t>(std::count(vResult.begin(), vResult.end(), true));
     ASSERT_GT(nEither, 1000u) << c.pName << ": " << nPreview << " preview and " << nResult << " result pixels";
-    EXPECT_GT(static_cast<double>(nBoth) / static_cast<double>(nEither), 0.95)
+    EXPECT_GT(static_cast<double>(nBoth) / static_cast<double>(nEither), c.dMinOverlap)
         << c.pName << ": " << nPreview << " preview and " << nResult << " result pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CoarseBooleanWindowTest,
                          ::testing::Values(CoarseCase{"Union", "Boolean Union", 1875.0},
                                            CoarseCase{"Difference", "Boolean Difference", 875.0},
-                                           CoarseCase{"Intersection", "Boolean Intersection", 125.0}),
+                                           CoarseCase{"Intersection", "Boolean Intersection", 125.0},
+                                           // Offset on one axis only, so that the cubes share four face planes.
+                                           CoarseCase{"UnionSharingFacePlanes", "Boolean Union", 1500.0,
+                                                      {5, 0, 0, 15, 10, 10}, 0.9}),
                          [](const ::testing::TestParamInfo<CoarseCase>& info) { return info.param.pName; });
 
 }  // namespace
