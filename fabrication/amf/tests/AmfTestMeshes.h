@@ -7,6 +7,10 @@
 
 #include <OpenMesh/Core/Utils/Property.hh>
 
+#include <iostream>
+#include <sstream>
+#include <vector>
+
 namespace amftest {
 
 /// The box [lo, hi] as 12 outward-facing triangles.
@@ -23,6 +27,25 @@ inline quill::Ref<quill::TriMesh> box(const quill::Vector<double, 3>& lo, const 
         mesh->add_face(v[q[0]], v[q[2]], v[q[3]]);
     }
     return mesh;
+}
+
+/// A document of meshes, its progress lines kept off the test's output.
+inline quill::Ref<quill::AMF> quiet_document(const std::vector<std::vector<quill::Ref<quill::TriMesh>>>& volumes,
+                                             std::vector<quill::AMF::VolumeMetadata> metadata = {})
+{
+    if (metadata.empty()) {
+        metadata.resize(volumes.size());
+    }
+    std::ostringstream quiet;
+    std::streambuf* const out = std::cout.rdbuf(quiet.rdbuf());
+    try {
+        quill::Ref<quill::AMF> doc = quill::make_ref<quill::AMF>(volumes, metadata);
+        std::cout.rdbuf(out);
+        return doc;
+    } catch (...) {
+        std::cout.rdbuf(out);
+        throw;
+    }
 }
 
 inline void set_material(quill::TriMesh& mesh, const quill::Ptr<quill::AMFInstanceMaterial>& material)

@@ -20,13 +20,7 @@ using quill::TriMesh;
 using V3 = quill::Vector<double, 3>;
 using Meshes = std::vector<std::vector<Ref<TriMesh>>>;
 
-Ref<AMF> document(const Meshes& volumes)
-{
-    testing::internal::CaptureStdout();
-    Ref<AMF> doc = quill::make_ref<AMF>(volumes, std::vector<AMF::VolumeMetadata>(volumes.size()));
-    testing::internal::GetCapturedStdout();
-    return doc;
-}
+Ref<AMF> document(const Meshes& volumes) { return amftest::quiet_document(volumes); }
 
 template <class F>
 auto quietly(F f, std::string* out = nullptr) -> decltype(f())

@@ -170,6 +170,16 @@ private:
     int m_mask = 0;
 };
 
+/// The colour of an object, volume or material: the first one only.
+ParseElement* first_color(std::optional<AMFColor>& color)
+{
+    if (color) {
+        return nullptr;
+    }
+    color = AMFColor();
+    return new ParseColor(&*color);
+}
+
 /// The colour of a vertex or triangle: constant when every given channel is
 /// a number as a whole, an expression colour otherwise.
 class ParseCompactColor : public ParseElement
@@ -473,13 +483,7 @@ public:
     ParseElement* start(const std::string& name, const ParseAttributes& attributes, ParseMessages& errors,
                         ParseMessages&) override
     {
-        if (name == "color") {
-            if (m_volume->color) {
-                return nullptr;
-            }
-            m_volume->color = AMFColor();
-            return new ParseColor(&*m_volume->color);
-        }
+        if (name == "color") return first_color(m_volume->color);
         if (name == "triangle") {
             const int t = m_volume->triangles.append(Vector<int, 3>(unset_index, unset_index, unset_index));
             return new ParseTriangle(m_volume, t);
@@ -577,13 +581,7 @@ public:
     ParseElement* start(const std::string& name, const ParseAttributes& attributes, ParseMessages& errors,
                         ParseMessages&) override
     {
-        if (name == "color") {
-            if (m_object->color) {
-                return nullptr;
-            }
-            m_object->color = AMFColor();
-            return new ParseColor(&*m_object->color);
-        }
+        if (name == "color") return first_color(m_object->color);
         if (name == "mesh") {
             if (m_object->mesh) {
                 errors.push_back("mesh specified multiple times for object, skipping");
@@ -608,13 +606,7 @@ public:
     ParseElement* start(const std::string& name, const ParseAttributes& attributes, ParseMessages& errors,
                         ParseMessages&) override
     {
-        if (name == "color") {
-            if (m_material->color) {
-                return nullptr;
-            }
-            m_material->color = AMFColor();
-            return new ParseColor(&*m_material->color);
-        }
+        if (name == "color") return first_color(m_material->color);
         if (name == "composite") {
             const std::optional<int> id = get_int_attribute(attributes, "materialid");
             if (!id) {
