@@ -169,6 +169,11 @@ public:
     /// hole's boundary; for a halfedge of a face, the face's three halfedges.
     std::vector<HalfedgeHandle> boundary_loop(HalfedgeHandle h) const;
 
+    /// Every hole's boundary loop, once each: loops in the order of their
+    /// earliest vertex, each starting with the boundary halfedge that leaves
+    /// it (deleted elements skipped).
+    std::vector<std::vector<HalfedgeHandle>> boundary_loops() const;
+
     /// Closes the hole bounded by the loop (boundary halfedges whose ends meet
     /// in order, as boundary_loop gives them) with new faces oriented like the
     /// surrounding faces, and returns the new faces. The hole is left open

@@ -510,6 +510,24 @@ private:
 
 }  // namespace
 
+std::vector<std::vector<HalfedgeHandle>> TriMesh::boundary_loops() const
+{
+    std::vector<std::vector<HalfedgeHandle>> loops;
+    std::vector<char> seen(n_halfedges(), 0);
+    for (const auto v : vertices()) {
+        for (const auto h : voh_range(v)) {
+            if (!is_boundary(h) || seen[h.idx()]) {
+                continue;
+            }
+            loops.push_back(boundary_loop(h));
+            for (const HalfedgeHandle g : loops.back()) {
+                seen[g.idx()] = 1;
+            }
+        }
+    }
+    return loops;
+}
+
 std::vector<HalfedgeHandle> TriMesh::boundary_loop(HalfedgeHandle h) const
 {
     QUILL_ASSERT("quill::TriMesh::boundary_loop", h.is_valid() && size_t(h.idx()) < n_halfedges());
