@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class BrushConfigBar;
 class QAbstractButton;
 class QAbstractSlider;
 class QBoxLayout;
@@ -362,9 +363,15 @@ public slots:
     void CreateInspectorToolPanel();
 
     // ---- the sculpt and selection panels and the selection menus -------------------
-    // Mode 5: the Volume/Surface strip, the brush bar's slot and the tool
-    // properties below them.
+    // Mode 5: the Volume/Surface strip, the brush bar bound to the brush and
+    // the tool properties below them.
     void CreateSculptToolPanel();
+    // The sculpt panel's brush bar; null while the panel is not up.
+    BrushConfigBar* GetBrushConfigBar() const;
+    // Stored commands' brush choices by class name: the main (or mesh) brush
+    // and the secondary brush, through the bar when it exists.
+    void SelectPrimaryBrush(const std::string& sClassName);
+    void SelectSecondaryBrush(const std::string& sClassName);
     // The surface brush's images in the library panel, beside the sculpt column.
     void ShowBrushImageLibrary();
     // Mode 39: the smoothing brush's "Brush" and "SmoothBrush" sections at
@@ -664,7 +671,7 @@ private:
     QList<QPointer<QPrinterNameWidget>> m_lPartFilterWidgets;
     QPointer<QObject> m_pPartsMenuLayout;
     static QString s_strActivePartFolder;
-    // The sculpt panel's brush bar (the configuration bars are not built yet).
+    // The sculpt panel's brush bar.
     QPointer<QWidget> m_pBrushConfigBar;
     QPointer<QWidget> m_pLibraryHeader;
     QPointer<QPushButton> m_pGenerateSupportButton;

@@ -23,6 +23,7 @@
 #include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "qtui/fcBrushConfigBar.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -465,9 +466,20 @@ void UIManager::CreateSculptToolPanel()
     // Connected once the state is set: building the panel never switches.
     connect(pToggle, &QPushButton::toggled, this, &UIManager::OnVolumeSurfaceToggle);
 
-    // The brush configuration bar and its pop-ups come with the
-    // configuration bars; until then the tool properties follow the strip.
-    m_pBrushConfigBar = nullptr;
+    // The brush bar under the strip, its four pop-ups built at once, then
+    // bound to the brush; the tool properties follow it.
+    auto* pBar = new BrushConfigBar(1, !bSurface, nullptr);
+    pBar->setStyleSheet(UIStyle::GetInstance()->GetPanelWidgetStyle());
+    pBar->GetBrushTypePopUp(!bSurface);
+    pBar->GetStampTypePopUp(!bSurface);
+    pBar->GetTexturesPopUp();
+    pBar->GetColorPopUp();
+    AddWidgetToView(pBar);
+    m_lPanelWidgets.append(pBar);
+    PlaceInView(pBar, 4, m_nPanelTop);
+    m_pBrushConfigBar = pBar;
+    pBar->SetTool(pTool);
+    m_nPanelTop += pBar->height() + 4;
 
     RebuildToolPropertiesPanel();
     if (m_pToolPropertiesPanel != nullptr) {
@@ -475,6 +487,22 @@ void UIManager::CreateSculptToolPanel()
     }
     if (bSurface) {
         ShowBrushImageLibrary();
+    }
+}
+
+BrushConfigBar* UIManager::GetBrushConfigBar() const { return qobject_cast<BrushConfigBar*>(m_pBrushConfigBar.data()); }
+
+void UIManager::SelectPrimaryBrush(const std::string& sClassName)
+{
+    if (BrushConfigBar* pBar = GetBrushConfigBar()) {
+        pBar->SelectPrimaryBrushByName(sClassName);
+    }
+}
+
+void UIManager::SelectSecondaryBrush(const std::string& sClassName)
+{
+    if (BrushConfigBar* pBar = GetBrushConfigBar()) {
+        pBar->SelectStampByName(sClassName);
     }
 }
 

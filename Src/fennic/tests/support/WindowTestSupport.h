@@ -17,6 +17,7 @@
 #include "FennicTestUtil.h"
 #include "libgui/toolui/ToolErrorBoxes.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "sys/ModalBoxes.h"
 
 class QPushButton;
 namespace xgm {
@@ -60,6 +61,28 @@ public:
     int ShowChoice(const QString&, const QString&, const QStringList&, int, int) override { return -1; }
 
     std::vector<std::string> vShown;
+};
+
+// Keeps the message and choice boxes the program would run ("heading /
+// text"), in place of the modal dialogs, while it lives; each is answered as
+// closed.
+class RecordingModalBoxes : public IModalBoxPresenter
+{
+public:
+    RecordingModalBoxes() : m_pPrevious(SetModalBoxPresenter(this)) {}
+    ~RecordingModalBoxes() override { SetModalBoxPresenter(m_pPrevious); }
+    RecordingModalBoxes(const RecordingModalBoxes&) = delete;
+    RecordingModalBoxes& operator=(const RecordingModalBoxes&) = delete;
+    int Run(const ModalBoxRequest& request) override
+    {
+        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
+        return -1;
+    }
+
+    std::vector<std::string> vShown;
+
+private:
+    IModalBoxPresenter* m_pPrevious;
 };
 
 // A main window made for one test on a fresh settings file, deleted after.
