@@ -118,6 +118,20 @@ void MoveToGlobal(QWidget* pWidget, const QPoint& global)
     pWidget->move(global);
 }
 
+// The volume brush UI of the main scene's input handler bound to the tool; null for other tools.
+std::shared_ptr<fc::VolumeBrushToolUI> ActiveVolumeBrushUI(const std::shared_ptr<fc::BrushTool>& pTool)
+{
+    fc::MainWindow* pWindow = Window();
+    if (pTool == nullptr || pWindow == nullptr || std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool) == nullptr) {
+        return nullptr;
+    }
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
+        pContext != nullptr ? pContext->GetToolManagerInputHandler() : nullptr;
+    return pInput != nullptr ? std::dynamic_pointer_cast<fc::VolumeBrushToolUI>(pInput->FindActiveToolUI(pTool))
+                             : nullptr;
+}
+
 QFont SizedFont(int nPixels, bool bBold)
 {
     QFont font = UIStyle::GetInstance()->GetSmallFont();
@@ -239,6 +253,12 @@ BrushConfigBar::BrushConfigBar(int /*nUnused*/, bool bVolumeBrush, QWidget* pPar
 BrushConfigBar::~BrushConfigBar()
 {
     m_ToolConnection.Disconnect();
+    // The brush UI must not step through a bar that is gone.
+    if (const auto pUI = ActiveVolumeBrushUI(m_pTool)) {
+        if (pUI->GetBrushController() == this) {
+            pUI->SetBrushController(nullptr);
+        }
+    }
     // The pop-ups live in the view's scene or under the main window, not
     // under the bar; they go with it.
     delete m_pBrushTypePopUp.data();
@@ -364,18 +384,8 @@ void BrushConfigBar::SetTool(std::shared_ptr<fc::Tool> pTool)
     }
 
     // The volume brush UI steps through the main list with F and D.
-    if (pVolumeTool != nullptr) {
-        fc::MainWindow* pWindow = Window();
-        const std::shared_ptr<fc::SceneUIContext> pContext =
-            pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
-        const std::shared_ptr<fc::ToolManagerInputHandler> pInput =
-            pContext != nullptr ? pContext->GetToolManagerInputHandler() : nullptr;
-        const auto pUI = pInput != nullptr
-                             ? std::dynamic_pointer_cast<fc::VolumeBrushToolUI>(pInput->FindActiveToolUI(pTool))
-                             : nullptr;
-        if (pUI != nullptr) {
-            pUI->SetBrushController(this);
-        }
+    if (const auto pUI = ActiveVolumeBrushUI(m_pTool)) {
+        pUI->SetBrushController(this);
     }
 }
 

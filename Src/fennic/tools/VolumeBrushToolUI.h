@@ -81,6 +81,7 @@ public:
 
     /// Not owned; null after every bind.
     void SetBrushController(IBrushController* pController) { m_pBrushController = pController; }
+    IBrushController* GetBrushController() const { return m_pBrushController; }
     bool IsEditingSymmetryPlane() const { return SymmetryPlaneEditing::IsEditing(*this); }
 
     const std::shared_ptr<VolumeBrushTool>& GetBoundTool() const { return m_pTool; }
