@@ -398,6 +398,7 @@ TEST_F(BrushConfigBarWindowTest, AttractWithOneObjectWarnsAndIsChosenAndFAndDSte
     Key(KeyEvent('D'));
     Key(KeyEvent(static_cast<int>(KeyEvent::ShiftReleased)));
     EXPECT_EQ(pTool->GetPrimaryBrush()->GetClassName(), "AttractOp3D") << "back on Attract by the rows";
+    pBar->showBrushTypePopUp();
     ClickRow(pBar->GetBrushTypeView(), RowOf(pBar->GetBrushTypeView(), "Draw"));
     EXPECT_EQ(pTool->GetPrimaryBrush()->GetClassName(), "DrawOp3D");
     Key(KeyEvent('d'));
