@@ -347,6 +347,10 @@ void BrushConfigBar::SetTool(std::shared_ptr<fc::Tool> pTool)
         return;
     }
     show();
+    // Set once the button is polished: polishing gives it the style sheet's palette.
+    m_pBrushesButton->ensurePolished();
+    m_pBrushesButton->setPalette(m_pTool->IsSecondaryBrushActive() ? m_SecondaryButtonPalette
+                                                                   : m_PrimaryButtonPalette);
     const auto pVolumeTool = std::dynamic_pointer_cast<fc::VolumeBrushTool>(m_pTool);
     m_bVolumeBrush = pVolumeTool != nullptr ? 1 : 0;
     m_ToolConnection = m_pTool->m_DynamicChangeSignal.Connect(

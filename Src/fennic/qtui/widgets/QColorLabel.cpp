@@ -1,9 +1,11 @@
 #include "qtui/widgets/QColorLabel.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -13,9 +15,6 @@ QColorLabel::QColorLabel(const QColor& color, bool bIsDragSource, bool bIsDropTa
 {
     setFlat(true);
     setAcceptDrops(m_bIsDropTarget);
-    if (m_bIsDragSource) {
-        connect(this, &QPushButton::pressed, this, &QColorLabel::makeDrag);
-    }
     connect(this, &QPushButton::clicked, this, &QColorLabel::clickedSlot);
     UpdateStyleSheet();
 }
@@ -49,6 +48,27 @@ void QColorLabel::makeDrag()
     pDrag->setPixmap(pixmap);
     pDrag->setHotSpot(QPoint(10, 10));
     pDrag->exec(Qt::CopyAction);
+}
+
+void QColorLabel::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton) {
+        m_PressPosition = pEvent->pos();
+    }
+    QPushButton::mousePressEvent(pEvent);
+}
+
+void QColorLabel::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    // The drag starts once the held pointer has moved: a drag started at the
+    // press would take the release, and a click would never select.
+    if (m_bIsDragSource && (pEvent->buttons() & Qt::LeftButton) != 0 &&
+        (pEvent->pos() - m_PressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        setDown(false);
+        makeDrag();
+        return;
+    }
+    QPushButton::mouseMoveEvent(pEvent);
 }
 
 void QColorLabel::paintEvent(QPaintEvent*)

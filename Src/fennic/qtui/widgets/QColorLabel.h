@@ -1,7 +1,8 @@
 #pragma once
 // A flat colour swatch: a button drawn as a plain rectangle of its colour. A
 // click emits colorSelected with the colour. A drag source starts a copy drag
-// of the colour's name ("#rrggbb" as plain text) when pressed; a drop target
+// of the colour's name ("#rrggbb" as plain text) when the pointer moves while
+// pressed (a click without moving still selects); a drop target
 // takes a dropped colour name as its colour, without emitting anything.
 
 #include <QColor>
@@ -23,6 +24,8 @@ public slots:
     void clickedSlot();
 
 protected:
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
@@ -34,4 +37,5 @@ private:
     QColor m_Color;
     bool m_bIsDragSource;
     bool m_bIsDropTarget;
+    QPoint m_PressPosition;
 };

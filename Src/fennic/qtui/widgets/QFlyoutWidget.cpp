@@ -111,6 +111,11 @@ void QFlyoutWidget::leaveEvent(QEvent* /*pEvent*/)
 
 void QFlyoutWidget::HideAndReport()
 {
+    // Only a shown panel hides itself: a focus loss or window deactivation
+    // that reaches it after a direct hide() reports nothing.
+    if (!isVisible()) {
+        return;
+    }
     hide();
     emit hidden();
 }

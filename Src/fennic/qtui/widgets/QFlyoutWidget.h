@@ -3,7 +3,8 @@
 // their widgets into content(). It hides itself and emits hidden() when the
 // pointer leaves it, its window is deactivated or it loses the keyboard
 // focus, each while the matching flag is set (all three start set; users may
-// clear them directly).
+// clear them directly). Only a shown panel hides itself: such an event while
+// it is hidden reports nothing.
 
 #include <QPointer>
 #include <QWidget>

@@ -85,8 +85,7 @@ protected:
     void OpenSphere()
     {
         MainWindow* pWindow = Window();
-        pWindow->BuildFullMenuBar();
-        ShowAndActivate();
+        ShowForEditing(true);
         pWindow->resize(1000, 760);
         m_pSphere = AddSelectedMesh(MakeSphere(1.0f, Wm4::Vector3f(0, 0, 0)));
         pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0),
@@ -140,10 +139,10 @@ protected:
     }
 
     // The colour pop-up loses the keyboard focus to a click elsewhere in
-    // the program (the object browser's corner of the window).
+    // the program (the empty corner of the 3D view, beside the sphere).
     void ClickElsewhere()
     {
-        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(Window()->width() - 5, 40));
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Viewport()->width() - 10, Viewport()->height() - 10));
         QWidget* pPopUp = Bar()->GetColorPopUp();
         if (pPopUp->isVisible()) {
             // The window system takes the focus from a widget of the view's
@@ -492,7 +491,7 @@ TEST_F(BrushConfigBarWindowTest, TheTexturePopUpStaysOpenOnClicksElsewhereAndHid
     QWidget* pPopUp = pBar->GetTexturesPopUp();
     ASSERT_TRUE(pPopUp->isVisible());
     // A click elsewhere in the program takes the focus; the pop-up stays.
-    QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(Window()->width() - 5, 40));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(Viewport()->width() - 10, Viewport()->height() - 10));
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
     QApplication::sendEvent(pPopUp, &out);
     EXPECT_TRUE(pPopUp->isVisible());
@@ -541,6 +540,7 @@ TEST_F(BrushConfigBarWindowTest, TheBrushPopUpsFontsFollowTheLocale)
 TEST_F(BrushConfigBarWindowTest, WheelColoursAreRecordedWhenThePopUpClosesAndSwatchesAreNot)
 {
     REQUIRE_DISPLAY();
+    Config::GetInstance()->SetRecentColors({});
     OpenSphere();
     QTest::keyClick(Window(), Qt::Key_2);
     BrushConfigBar* pBar = Bar();
