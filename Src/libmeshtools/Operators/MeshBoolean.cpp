@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
+#include "Operators/MeshBooleanTimer.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/core/MeshChangeTracker.h"
@@ -23,11 +24,6 @@
 namespace xgm {
 
 namespace {
-
-double Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Step text and cancellation check; true when the monitor asks to cancel.
 bool ReportStep(ProgressMonitor* pMonitor, unsigned nLevel, unsigned nStep, const char* pText)
@@ -257,6 +253,36 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     if (m_bJoined) {
         return true;
     }
+    if (!StartComputation()) {
+        return false;
+    }
+    BooleanStepTimer total("[MeshBoolean::Validate] Total Time: %f\n", m_nVerbosity > 0);
+    if (!PrepareLevels(pMonitor)) {
+        total.Discard();
+        return false;
+    }
+    LevelTimes times;
+    for (int nLevel = 1;; ++nLevel) {
+        const LevelOutcome outcome = RunLevel(nLevel, pMonitor, times);
+        if (outcome == LevelCancelled || outcome == LevelNoRefinement) {
+            total.Discard();
+            return false;
+        }
+        if (outcome == LevelRetry && NextLevel(nLevel)) {
+            continue;
+        }
+        break;
+    }
+    if (m_nVerbosity > 0) {
+        DebugPrintf("  [MeshBoolean::Validate] loop-join time: %f\n", times.dJoin);
+        total.Stop();
+        DebugPrintf("[MeshBoolean::Validate] total mesh overhead time: %f\n", times.dMesh);
+    }
+    return m_bJoined;
+}
+
+bool MeshBoolean::StartComputation()
+{
     if (m_eLastResult != Outdated) {
         lgASSERT_AS(m_eLastResult != Success, "m_eLastResult != Success");
         return false;
@@ -264,14 +290,16 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
     ++m_nValidationCount;
     m_eLastResult = Failed;
     m_nLevelsTried = 0;
-    const double dStart = Seconds();
+    return true;
+}
 
+bool MeshBoolean::PrepareLevels(ProgressMonitor* pMonitor)
+{
     // Without both inputs there is nothing to compute.
     if (!m_pTarget || !m_pTool || m_pTarget->GetMesh() == nullptr || m_pTool->GetMesh() == nullptr) {
         DebugPrintf("[MeshBoolean::Validate] missing input surface\n");
         return false;
     }
-
     if (ReportStep(pMonitor, 1, 1, "Level %1 - Computing Intersection...")) {
         return false;
     }
@@ -283,102 +311,106 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         // always join along it (few triangles, so the second run is cheap).
         ValidateIntersection(true);
     }
+    return true;
+}
 
-    double dMeshTime = 0.0, dJoinTime = 0.0;
-    bool bHopeless = false;
-    for (int nLevel = 1;; ++nLevel) {
-        m_nLevelsTried = nLevel;
-        if (m_nVerbosity > 0) {
-            DebugPrintf("[MeshBoolean::Validate] iteration %d\n", nLevel - 1);
-        }
-        if (!m_bRefinementValid) {
-            ReportStep(pMonitor, (unsigned)nLevel, 2, "Level %1 - Refining...");
-            const double t0 = Seconds();
-            UpdateRefinement(pMonitor);
-            m_bOperationInitialized = false;
-            dMeshTime += Seconds() - t0;
-            if (m_nVerbosity > 0) {
-                DebugPrintf("  [MeshBoolean::Validate] UpdateRefinement() time: %f\n", Seconds() - t0);
-            }
-        }
-        if (IsCancelled(pMonitor)) {
-            m_eLastResult = Cancelled;
-            return false;
-        }
-        if (!m_bRefinementValid) {
-            return false;
-        }
-        if (!m_bOperationInitialized) {
-            ReportStep(pMonitor, (unsigned)nLevel, 3, "Level %1 - Annihilation...");
-            const double t0 = Seconds();
-            m_bOperationInitialized = InitializeOperation(m_nOperationType);
-            if (!m_bOperationInitialized) {
-                DebugPrintf("[MeshBoolean::Validate] InitializeOperation failed\n");
-            }
-            m_bJoined = false;
-            dMeshTime += Seconds() - t0;
-            if (m_nVerbosity > 0) {
-                DebugPrintf("  [MeshBoolean::Validate] InitializeOperation() time: %f\n", Seconds() - t0);
-            }
-        }
-        if (IsCancelled(pMonitor)) {
-            m_eLastResult = Cancelled;
-            return false;
-        }
-        if (m_bOperationInitialized && !m_bJoined) {
-            const double t0 = Seconds();
-            ReportStep(pMonitor, (unsigned)nLevel, 4, "Level %1 - Matching Loops...");
-            m_UnmatchedTargetLoops.clear();
-            m_UnmatchedToolLoops.clear();
-            const int r = FindJoinLoopPairs();
-            if (m_nVerbosity > 1) {
-                DebugPrintf("    [MeshBoolean::Validate] FindJoinLoopPairs() time: %f\n", Seconds() - t0);
-            }
-            if (r != AllLoopsPaired) {
-                DebugPrintf("[MeshBoolean::Validate] FindJoinLoopPairs failed\n");
-                bHopeless = (r == LoopCountsTooDifferent);
-            } else {
-                ReportStep(pMonitor, (unsigned)nLevel, 5, "Level %1 - Joining...");
-                const double t1 = Seconds();
-                if (JoinSurfaces(false, nullptr)) {
-                    m_bJoined = true;
-                } else {
-                    DebugPrintf("[MeshBoolean::Validate] JoinSurfaces failed\n");
-                }
-                if (m_nVerbosity > 1) {
-                    DebugPrintf("    [MeshBoolean::Validate] JoinSurfaces() time: %f\n", Seconds() - t1);
-                }
-            }
-            dJoinTime += Seconds() - t0;
-        }
-        if (IsCancelled(pMonitor)) {
-            // A join finished just before the cancel is not a result: the
-            // state is Cancelled, so Validate must keep answering false.
-            m_bJoined = false;
-            m_eLastResult = Cancelled;
-            return false;
-        }
-        if (m_bJoined) {
-            m_eLastResult = Success;
-            break;
-        }
-        if (bHopeless) {
-            break;
-        }
-        if (nLevel - 1 < m_nMaxRefineDepth) {
-            m_nRefineSteps += 1;
-            m_fTargetEdgeLength *= 0.75f;
-            m_bRefinementValid = false;
-            continue;
-        }
-        break;
-    }
+MeshBoolean::LevelOutcome MeshBoolean::RunLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times)
+{
+    m_nLevelsTried = nLevel;
     if (m_nVerbosity > 0) {
-        DebugPrintf("  [MeshBoolean::Validate] loop-join time: %f\n", dJoinTime);
-        DebugPrintf("[MeshBoolean::Validate] Total Time: %f\n", Seconds() - dStart);
-        DebugPrintf("[MeshBoolean::Validate] total mesh overhead time: %f\n", dMeshTime);
+        DebugPrintf("[MeshBoolean::Validate] iteration %d\n", nLevel - 1);
     }
-    return m_bJoined;
+    RefineLevel(nLevel, pMonitor, times);
+    if (IsCancelled(pMonitor)) {
+        m_eLastResult = Cancelled;
+        return LevelCancelled;
+    }
+    if (!m_bRefinementValid) {
+        return LevelNoRefinement;
+    }
+    InitializeLevel(nLevel, pMonitor, times);
+    if (IsCancelled(pMonitor)) {
+        m_eLastResult = Cancelled;
+        return LevelCancelled;
+    }
+    const bool bHopeless = JoinLevel(nLevel, pMonitor, times);
+    if (IsCancelled(pMonitor)) {
+        // A join finished just before the cancel is not a result: the
+        // state is Cancelled, so Validate must keep answering false.
+        m_bJoined = false;
+        m_eLastResult = Cancelled;
+        return LevelCancelled;
+    }
+    if (m_bJoined) {
+        m_eLastResult = Success;
+        return LevelJoined;
+    }
+    return bHopeless ? LevelHopeless : LevelRetry;
+}
+
+void MeshBoolean::RefineLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times)
+{
+    if (m_bRefinementValid) {
+        return;
+    }
+    ReportStep(pMonitor, (unsigned)nLevel, 2, "Level %1 - Refining...");
+    BooleanStepTimer timer("  [MeshBoolean::Validate] UpdateRefinement() time: %f\n", m_nVerbosity > 0, &times.dMesh);
+    UpdateRefinement(pMonitor);
+    m_bOperationInitialized = false;
+}
+
+void MeshBoolean::InitializeLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times)
+{
+    if (m_bOperationInitialized) {
+        return;
+    }
+    ReportStep(pMonitor, (unsigned)nLevel, 3, "Level %1 - Annihilation...");
+    BooleanStepTimer timer("  [MeshBoolean::Validate] InitializeOperation() time: %f\n", m_nVerbosity > 0,
+                           &times.dMesh);
+    m_bOperationInitialized = InitializeOperation(m_nOperationType);
+    if (!m_bOperationInitialized) {
+        DebugPrintf("[MeshBoolean::Validate] InitializeOperation failed\n");
+    }
+    m_bJoined = false;
+}
+
+bool MeshBoolean::JoinLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times)
+{
+    if (!m_bOperationInitialized || m_bJoined) {
+        return false;
+    }
+    BooleanStepTimer timer(nullptr, false, &times.dJoin);
+    {
+        BooleanStepTimer matching("    [MeshBoolean::Validate] FindJoinLoopPairs() time: %f\n", m_nVerbosity > 1);
+        ReportStep(pMonitor, (unsigned)nLevel, 4, "Level %1 - Matching Loops...");
+        m_UnmatchedTargetLoops.clear();
+        m_UnmatchedToolLoops.clear();
+        const int r = FindJoinLoopPairs();
+        matching.Stop();
+        if (r != AllLoopsPaired) {
+            DebugPrintf("[MeshBoolean::Validate] FindJoinLoopPairs failed\n");
+            return r == LoopCountsTooDifferent;
+        }
+    }
+    ReportStep(pMonitor, (unsigned)nLevel, 5, "Level %1 - Joining...");
+    BooleanStepTimer joining("    [MeshBoolean::Validate] JoinSurfaces() time: %f\n", m_nVerbosity > 1);
+    if (JoinSurfaces(false, nullptr)) {
+        m_bJoined = true;
+    } else {
+        DebugPrintf("[MeshBoolean::Validate] JoinSurfaces failed\n");
+    }
+    return false;
+}
+
+bool MeshBoolean::NextLevel(int nLevel)
+{
+    if (nLevel - 1 >= m_nMaxRefineDepth) {
+        return false;
+    }
+    m_nRefineSteps += 1;
+    m_fTargetEdgeLength *= 0.75f;
+    m_bRefinementValid = false;
+    return true;
 }
 
 bool MeshBoolean::Validate_CompleteFastPreview(ProgressMonitor* pMonitor)
@@ -389,7 +421,7 @@ bool MeshBoolean::Validate_CompleteFastPreview(ProgressMonitor* pMonitor)
     if (!m_bTrackChanges || !m_pChangeTracker) {
         lgASSERT_AS(false, "false");
     }
-    const double dStart = Seconds();
+    BooleanStepTimer total("[MeshBoolean::Validate_CompleteFastPreview] Total Time: %f\n", m_nVerbosity > 0);
     if (m_nVerbosity > 0) {
         DebugPrintf("[MeshBoolean::Validate_CompleteFastPreview]\n");
     }
@@ -397,9 +429,10 @@ bool MeshBoolean::Validate_CompleteFastPreview(ProgressMonitor* pMonitor)
         DebugPrintf("[MeshBoolean::Validate_CompleteFastPreview] JoinSurfaces update failed\n");
     }
     if (m_nVerbosity > 0) {
-        DebugPrintf("  [MeshBoolean::Validate] JoinSurfaces() time: %f\n", Seconds() - dStart);
+        DebugPrintf("  [MeshBoolean::Validate] JoinSurfaces() time: %f\n", total.Elapsed());
     }
     if (IsCancelled(pMonitor)) {
+        total.Discard();
         return false;
     }
     if (m_bPostReduce) {
@@ -412,7 +445,8 @@ bool MeshBoolean::Validate_CompleteFastPreview(ProgressMonitor* pMonitor)
         DebugPrintf("  [MeshBoolean] final boundary loop stats:  target %f  edge min %f   max %f   avg %f  variance %f  "
                     "stddev %f\n",
                     m_fTargetEdgeLength, dMin, dMax, dMean, dVariance, dDeviation);
-        DebugPrintf("[MeshBoolean::Validate_CompleteFastPreview] Total Time: %f\n", Seconds() - dStart);
+    } else {
+        total.Discard();
     }
     return true;
 }

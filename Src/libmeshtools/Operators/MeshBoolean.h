@@ -37,6 +37,7 @@
 
 namespace xgm {
 
+class BitSet;
 class BorderEdgeCurveSet;
 class GSurface;
 class IParallelJobManager;
@@ -172,6 +173,32 @@ protected:
                                   bool bKeepInside, MeshChangeTracker* pTracker, int nDebrisLimit,
                                   bool bKeepSharedFaces = false);
 
+    // The steps of InitializeOperation: the refined working meshes
+    // intersected, then the target's and the tool's crossing triangles and
+    // unkept regions removed (the tool's part turned inside out for a
+    // difference).
+    void IntersectWorkingMeshes(IntrCurveTraversal& intr);
+    bool CutWorkingTarget(int nOperationType, const std::set<unsigned>& hits);
+    bool CutWorkingTool(int nOperationType, const std::set<unsigned>& hits);
+    // The steps of RemoveContainedTriangles: the crossing triangles stripped
+    // (their vertices marked), the cut loops made simple by opening every
+    // vertex a loop passes twice, the connected region next to each loop,
+    // and whether the operation keeps each region.
+    struct CutRegions
+    {
+        std::vector<std::vector<unsigned>> vRegions;
+        std::vector<Wm4::Vector3f> vTestPoints;
+        std::vector<int> vLoopRegion;
+        std::vector<bool> vKeep;
+    };
+    void StripCrossingTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                const std::set<unsigned>& hitTriangles, BitSet& stripped, MeshChangeTracker* pTracker);
+    void OpenPinchedCutLoops(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, BitSet& stripped,
+                             std::vector<std::vector<unsigned>>& vCutLoops, MeshChangeTracker* pTracker);
+    static void CollectCutRegions(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vCutLoops,
+                                  CutRegions& regions);
+    static void ClassifyCutRegions(const VFTriangleMesh& mesh, IMeshOctree& otherOctree, bool bKeepInside,
+                                   bool bKeepSharedFaces, CutRegions& regions);
     // Refinement, joining, reduction.
     void UpdateRefinement(ProgressMonitor* pMonitor);
     bool RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, const std::set<unsigned>& hits,
@@ -186,6 +213,37 @@ protected:
     // coincident vertex on vTo (both loops in the working target).
     void AddMissingSeamPartners(const std::vector<unsigned>& vFrom, std::vector<unsigned>& vTo,
                                 MeshChangeTracker* pTracker);
+    // The steps of UpdateRefinement: each input copied into its working
+    // mesh and refined around its crossing triangles (the target's edit
+    // tracked), the working octrees over the refined regions, and the face
+    // group borders near the intersection.
+    bool RefineTargetCopy(ProgressMonitor* pMonitor);
+    bool RefineToolCopy(ProgressMonitor* pMonitor);
+    void BuildWorkingOctrees();
+    void ExtractWorkingGroupBorders();
+    // The steps of JoinSurfaces: its schedule, the join steps and the merge's refine steps.
+    struct JoinSchedule
+    {
+        int nJoinSteps = 25;
+        int nRefineSteps = 25;
+        int nMinJoin = 0;
+    };
+    bool RunJoinSteps(const JoinSchedule& schedule, ProgressMonitor* pMonitor);
+    bool RunMergeRefineSteps(const JoinSchedule& schedule, ProgressMonitor* pMonitor);
+    // The steps of ReduceRefinedRegions: one side's region coarsened, and
+    // its vertices projected back onto that side's input.
+    void ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor);
+    void ProjectOntoInput(VFTriangleMesh& mesh, const std::vector<unsigned>& vVertices, IMeshOctree* pInput,
+                          MeshChangeTracker* pTracker);
+    // The steps of ComputeResultChange: the tool part appended to the
+    // working target at new ids (filling the id maps), the tool's UV layers
+    // appended to the target's first, each pair's loops welded into a seam,
+    // and the input creases restored over both sides' worked regions.
+    void AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap);
+    void AppendToolUVLayers(const std::vector<unsigned>& vTriangleMap);
+    void WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops, const std::vector<std::vector<unsigned>>& vToolLoops,
+                   const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker);
+    void RestoreJoinCreases(const std::vector<unsigned>& vTriangleMap, MeshChangeTracker* pTracker);
     // Splits the working target's edge a-b at parameter s (from a) and puts
     // the new vertex at vPosition; the UV layers' new corners go to s too.
     bool SplitWorkingEdge(unsigned a, unsigned b, float s, const Wm4::Vector3f& vPosition, bool bAllowBoundary,
@@ -200,6 +258,35 @@ protected:
     bool ResultIsSound() const;
 
 private:
+    // The steps of Validate. A computation starts (the state goes to Failed),
+    // its inputs are intersected and measured, and then each level refines
+    // the working meshes, removes the contained triangles, and pairs and
+    // joins the cut loops, until a level joins, the pairing is hopeless or
+    // no finer level is left.
+    enum LevelOutcome
+    {
+        LevelJoined,
+        LevelRetry,
+        LevelHopeless,
+        LevelNoRefinement,
+        LevelCancelled
+    };
+    // Seconds spent on the working meshes and on pairing and joining.
+    struct LevelTimes
+    {
+        double dMesh = 0.0;
+        double dJoin = 0.0;
+    };
+    bool StartComputation();
+    bool PrepareLevels(ProgressMonitor* pMonitor);
+    LevelOutcome RunLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times);
+    void RefineLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times);
+    void InitializeLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times);
+    // True when the loop counts are too far apart for any later level to pair them.
+    bool JoinLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times);
+    // Sets up the next, finer level; false when none is left.
+    bool NextLevel(int nLevel);
+
     void Invalidate();
     void ComputeEdgeStatistics();
     void CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers);

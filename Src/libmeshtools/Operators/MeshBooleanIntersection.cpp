@@ -11,6 +11,7 @@
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/IntrTrisTest.h"
 #include "Operators/MeshBoolean.h"
+#include "Operators/MeshBooleanTimer.h"
 #include "base/BitSet.h"
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/surface/GSurface.h"
@@ -20,11 +21,6 @@
 namespace xgm {
 
 namespace {
-
-double Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Boundary loops of the mesh whose vertices all lie in the set.
 void FindStrippedLoops(const VFTriangleMesh& mesh, const BitSet& stripped, std::vector<std::vector<unsigned>>& vOut)
@@ -161,7 +157,7 @@ void MeshBoolean::ValidateIntersection(bool bWithCurves)
     if (m_pInputIntersection && (!bWithCurves || m_pInputIntersection->m_pSegments)) {
         return;
     }
-    const double t0 = Seconds();
+    BooleanStepTimer timer("[MeshBoolean::ValidateIntersection] FindIntersection time is %f\n", m_nVerbosity > 0);
     m_pInputIntersection = std::make_unique<IntrCurveTraversal>();
     if (m_bRobustMode) {
         m_pInputIntersection->m_fRobustDelta = m_fRobustModeDelta;
@@ -171,9 +167,6 @@ void MeshBoolean::ValidateIntersection(bool bWithCurves)
     }
     m_pInputIntersection->Run(m_pTarget->GetMesh(), &m_pTarget->GetOctree(), m_pTool->GetMesh(),
                               &m_pTool->GetOctree());
-    if (m_nVerbosity > 0) {
-        DebugPrintf("[MeshBoolean::ValidateIntersection] FindIntersection time is %f\n", Seconds() - t0);
-    }
 }
 
 namespace {
@@ -331,52 +324,67 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
 bool MeshBoolean::InitializeOperation(int nOperationType)
 {
     m_bOperationInitialized = false;
-    double t0 = Seconds();
     IntrCurveTraversal intr;
+    IntersectWorkingMeshes(intr);
+    m_pTargetOctreeInput = &m_pTarget->GetOctree();
+    m_pToolOctreeInput = &m_pTool->GetOctree();
+    if (!CutWorkingTarget(nOperationType, intr.m_Hits1) || !CutWorkingTool(nOperationType, intr.m_Hits2)) {
+        return false;
+    }
+    m_bOperationInitialized = true;
+    return true;
+}
+
+void MeshBoolean::IntersectWorkingMeshes(IntrCurveTraversal& intr)
+{
+    BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] FindIntersection() time: %f\n", m_nVerbosity > 0);
     if (m_bRobustMode) {
         intr.m_fRobustDelta = m_fRobustModeDelta;
     }
     intr.Run(&m_TargetMesh, &m_TargetOctree, &m_ToolMesh, &m_ToolOctree);
     DebugPrintf("[MeshBoolean::InitializeOperation] found %d and %d intersections\n", (int)intr.m_Hits1.size(),
                 (int)intr.m_Hits2.size());
-    if (m_nVerbosity > 0) {
-        DebugPrintf("    [MeshBoolean::InitializeOperation] FindIntersection() time: %f\n", Seconds() - t0);
-    }
+}
 
+bool MeshBoolean::CutWorkingTarget(int nOperationType, const std::set<unsigned>& hits)
+{
     DebugPrintf("[MeshDebug::InitializeOperation] processing Target\n");
-    m_pTargetOctreeInput = &m_pTarget->GetOctree();
-    m_pToolOctreeInput = &m_pTool->GetOctree();
-    const int nDebrisLimit = m_bRobustMode ? 5 : 0;
-    t0 = Seconds();
+    BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] Target RemoveContainedTriangles() time: %f\n",
+                           m_nVerbosity > 0);
     m_TargetLoops.clear();
-    // An intersection keeps the faces the inputs share from the target.
+    // An intersection keeps the faces the inputs share from the target, and
+    // so does a union.
     const std::set<unsigned> targetHits =
-        nOperationType == Intersection ? WithoutSharedFaceHits(m_TargetMesh, intr.m_Hits1, m_ToolMesh, m_ToolOctree)
+        nOperationType == Intersection ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree)
         : nOperationType == Union
-            ? WithoutSharedFaceHits(m_TargetMesh, intr.m_Hits1, m_ToolMesh, m_ToolOctree, m_pToolOctreeInput)
-            : intr.m_Hits1;
-    if (m_nVerbosity > 1 && targetHits.size() != intr.m_Hits1.size()) {
+            ? WithoutSharedFaceHits(m_TargetMesh, hits, m_ToolMesh, m_ToolOctree, m_pToolOctreeInput)
+            : hits;
+    if (m_nVerbosity > 1 && targetHits.size() != hits.size()) {
         DebugPrintf("[MeshBoolean::InitializeOperation] target keeps %d triangles of faces shared with the tool\n",
-                    (int)(intr.m_Hits1.size() - targetHits.size()));
+                    (int)(hits.size() - targetHits.size()));
     }
     if (!RemoveContainedTriangles(m_TargetMesh, m_TargetUVLayers, m_pToolOctreeInput, targetHits, m_TargetLoops,
                                   nOperationType == Intersection, m_bTrackChanges ? m_pChangeTracker.get() : nullptr,
-                                  nDebrisLimit, nOperationType == Union)) {
+                                  m_bRobustMode ? 5 : 0, nOperationType == Union)) {
+        timer.Discard();
         return false;
     }
-    if (m_nVerbosity > 0) {
-        DebugPrintf("    [MeshBoolean::InitializeOperation] Target RemoveContainedTriangles() time: %f\n",
-                    Seconds() - t0);
-    }
+    return true;
+}
 
+bool MeshBoolean::CutWorkingTool(int nOperationType, const std::set<unsigned>& hits)
+{
     DebugPrintf("[MeshDebug::InitializeOperation] processing Tool\n");
-    t0 = Seconds();
+    BooleanStepTimer timer("    [MeshBoolean::InitializeOperation] Tool RemoveContainedTriangles() time: %f\n",
+                           m_nVerbosity > 0);
     m_ToolLoops.clear();
-    if (!RemoveContainedTriangles(m_ToolMesh, m_ToolUVLayers, m_pTargetOctreeInput, intr.m_Hits2, m_ToolLoops,
+    if (!RemoveContainedTriangles(m_ToolMesh, m_ToolUVLayers, m_pTargetOctreeInput, hits, m_ToolLoops,
                                   nOperationType == Difference || nOperationType == Intersection, nullptr,
-                                  nDebrisLimit)) {
+                                  m_bRobustMode ? 5 : 0)) {
+        timer.Discard();
         return false;
     }
+    // A difference keeps the tool's inside part turned inside out.
     if (nOperationType == Difference) {
         m_ToolMesh.ReverseOrientation(true);
         for (UVLayerMesh& layer : m_ToolUVLayers) {
@@ -386,11 +394,6 @@ bool MeshBoolean::InitializeOperation(int nOperationType)
             std::reverse(vLoop.begin(), vLoop.end());
         }
     }
-    if (m_nVerbosity > 0) {
-        DebugPrintf("    [MeshBoolean::InitializeOperation] Tool RemoveContainedTriangles() time: %f\n",
-                    Seconds() - t0);
-    }
-    m_bOperationInitialized = true;
     return true;
 }
 
@@ -399,9 +402,49 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
                                            std::vector<std::vector<unsigned>>& vLoops, bool bKeepInside,
                                            MeshChangeTracker* pTracker, int nDebrisLimit, bool bKeepSharedFaces)
 {
-    // 1. Strip the crossing triangles.
-    double t0 = Seconds();
+    // 1-3. Strip the crossing triangles; the cut loops.
     BitSet stripped(mesh.GetMaxVertexID());
+    StripCrossingTriangles(mesh, vUVLayers, hitTriangles, stripped, pTracker);
+    std::vector<std::vector<unsigned>> vCutLoops;
+    OpenPinchedCutLoops(mesh, vUVLayers, stripped, vCutLoops, pTracker);
+    if (vCutLoops.empty()) {
+        return false;
+    }
+    DebugPrintf("          Found %d merge loops\n", (int)vCutLoops.size());
+
+    // 4-6. One region per connected part next to the cut, inside or outside the other input.
+    CutRegions regions;
+    {
+        BooleanStepTimer timer("      [MeshBoolean::RemoveContainedTriangles]  inside/outside time: %f\n",
+                               m_nVerbosity > 1);
+        CollectCutRegions(mesh, vCutLoops, regions);
+        ClassifyCutRegions(mesh, *pOtherOctree, bKeepInside, bKeepSharedFaces, regions);
+    }
+
+    // 7-9. Remove the regions not kept, and kept debris below the limit; the loops of the kept regions.
+    BooleanStepTimer timer("      [MeshBoolean::RemoveContainedTriangles]  output loops time: %f\n", m_nVerbosity > 1);
+    for (size_t r = 0; r < regions.vRegions.size(); ++r) {
+        if (regions.vKeep[r] && nDebrisLimit > 0 && (int)regions.vRegions[r].size() < nDebrisLimit) {
+            regions.vKeep[r] = false;
+        }
+        if (!regions.vKeep[r]) {
+            RemoveTriangles(mesh, vUVLayers, regions.vRegions[r], pTracker);
+        }
+    }
+    vLoops.clear();
+    for (size_t i = 0; i < vCutLoops.size(); ++i) {
+        if (regions.vLoopRegion[i] >= 0 && regions.vKeep[(size_t)regions.vLoopRegion[i]]) {
+            vLoops.push_back(vCutLoops[i]);
+        }
+    }
+    return !vLoops.empty();
+}
+
+void MeshBoolean::StripCrossingTriangles(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
+                                         const std::set<unsigned>& hitTriangles, BitSet& stripped,
+                                         MeshChangeTracker* pTracker)
+{
+    BooleanStepTimer timer("      [MeshBoolean::RemoveContainedTriangles]  initial strip time: %f\n", m_nVerbosity > 1);
     std::vector<unsigned> vStrip;
     for (unsigned t : hitTriangles) {
         if (!mesh.IsTriangle(t)) {
@@ -414,13 +457,14 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
         vStrip.push_back(t);
     }
     RemoveTriangles(mesh, vUVLayers, vStrip, pTracker);
-    if (m_nVerbosity > 1) {
-        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  initial strip time: %f\n", Seconds() - t0);
-    }
+}
 
-    // 2. Open every vertex that a cut loop passes twice, until the cut loops are simple.
-    t0 = Seconds();
-    std::vector<std::vector<unsigned>> vCutLoops;
+void MeshBoolean::OpenPinchedCutLoops(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers, BitSet& stripped,
+                                      std::vector<std::vector<unsigned>>& vCutLoops, MeshChangeTracker* pTracker)
+{
+    // Open every vertex that a cut loop passes twice, until the cut loops are simple.
+    BooleanStepTimer timer("      [MeshBoolean::RemoveContainedTriangles]  nonmanifold verts time: %f\n",
+                           m_nVerbosity > 1);
     for (;;) {
         FindStrippedLoops(mesh, stripped, vCutLoops);
         std::map<unsigned, int> uses;
@@ -437,7 +481,7 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
         }
         DebugPrintf("              [RemoveContainedTriangles] found %d non-manifold vertices\n", (int)vBad.size());
         if (vBad.empty()) {
-            break;
+            return;
         }
         std::set<unsigned> around;
         std::vector<unsigned> vTris;
@@ -454,22 +498,13 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
         }
         RemoveTriangles(mesh, vUVLayers, vRemove, pTracker);
     }
-    if (m_nVerbosity > 1) {
-        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  nonmanifold verts time: %f\n", Seconds() - t0);
-    }
+}
 
-    // 3. The cut loops.
-    if (vCutLoops.empty()) {
-        return false;
-    }
-    DebugPrintf("          Found %d merge loops\n", (int)vCutLoops.size());
-
-    // 4-5. One region per connected part next to the cut.
-    t0 = Seconds();
+void MeshBoolean::CollectCutRegions(const VFTriangleMesh& mesh, const std::vector<std::vector<unsigned>>& vCutLoops,
+                                    CutRegions& regions)
+{
     BitSet marked(mesh.GetMaxTriangleID());
-    std::vector<std::vector<unsigned>> vRegions;
-    std::vector<Wm4::Vector3f> vTestPoints;
-    std::vector<int> vLoopRegion(vCutLoops.size(), -1);
+    regions.vLoopRegion.assign(vCutLoops.size(), -1);
     std::vector<int> vTriRegion(mesh.GetMaxTriangleID(), -1);
     std::vector<unsigned> vTris;
     for (size_t i = 0; i < vCutLoops.size(); ++i) {
@@ -482,54 +517,31 @@ bool MeshBoolean::RemoveContainedTriangles(VFTriangleMesh& mesh, std::vector<UVL
             continue;
         }
         if (marked.Get(vSeeds[0])) {
-            vLoopRegion[i] = vTriRegion[vSeeds[0]];
+            regions.vLoopRegion[i] = vTriRegion[vSeeds[0]];
             continue;
         }
-        vRegions.emplace_back();
-        vTestPoints.push_back(CollectConnectedRegion(mesh, vSeeds, marked, vRegions.back()));
-        vLoopRegion[i] = (int)vRegions.size() - 1;
-        for (unsigned t : vRegions.back()) {
-            vTriRegion[t] = vLoopRegion[i];
+        regions.vRegions.emplace_back();
+        regions.vTestPoints.push_back(CollectConnectedRegion(mesh, vSeeds, marked, regions.vRegions.back()));
+        regions.vLoopRegion[i] = (int)regions.vRegions.size() - 1;
+        for (unsigned t : regions.vRegions.back()) {
+            vTriRegion[t] = regions.vLoopRegion[i];
         }
     }
+}
 
-    // 6. Inside or outside the other input.
-    std::vector<bool> vKeep(vRegions.size(), false);
-    for (size_t r = 0; r < vRegions.size(); ++r) {
-        Wm4::Vector3f vTest = vTestPoints[r];
-        const RegionSide side = FindRegionTestPoint(mesh, vRegions[r], *pOtherOctree, vTest);
-        const bool bInside = side == RegionSide::Vote ? pOtherOctree->IsInside(vTest, 32, IMeshOctree::InsideByParity)
+void MeshBoolean::ClassifyCutRegions(const VFTriangleMesh& mesh, IMeshOctree& otherOctree, bool bKeepInside,
+                                     bool bKeepSharedFaces, CutRegions& regions)
+{
+    regions.vKeep.assign(regions.vRegions.size(), false);
+    for (size_t r = 0; r < regions.vRegions.size(); ++r) {
+        Wm4::Vector3f vTest = regions.vTestPoints[r];
+        const RegionSide side = FindRegionTestPoint(mesh, regions.vRegions[r], otherOctree, vTest);
+        const bool bInside = side == RegionSide::Vote ? otherOctree.IsInside(vTest, 32, IMeshOctree::InsideByParity)
                                                       : side == RegionSide::Inside;
         // A face both inputs share, facing the same way, is kept by the side
         // that keeps shared faces whatever the operation keeps elsewhere.
-        vKeep[r] = (bKeepSharedFaces && side == RegionSide::Inside) || (bInside == bKeepInside);
+        regions.vKeep[r] = (bKeepSharedFaces && side == RegionSide::Inside) || (bInside == bKeepInside);
     }
-    if (m_nVerbosity > 1) {
-        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  inside/outside time: %f\n", Seconds() - t0);
-    }
-
-    // 7-8. Remove the regions not kept, and kept debris below the limit.
-    t0 = Seconds();
-    for (size_t r = 0; r < vRegions.size(); ++r) {
-        if (vKeep[r] && nDebrisLimit > 0 && (int)vRegions[r].size() < nDebrisLimit) {
-            vKeep[r] = false;
-        }
-        if (!vKeep[r]) {
-            RemoveTriangles(mesh, vUVLayers, vRegions[r], pTracker);
-        }
-    }
-
-    // 9. The loops of the kept regions.
-    vLoops.clear();
-    for (size_t i = 0; i < vCutLoops.size(); ++i) {
-        if (vLoopRegion[i] >= 0 && vKeep[(size_t)vLoopRegion[i]]) {
-            vLoops.push_back(vCutLoops[i]);
-        }
-    }
-    if (m_nVerbosity > 1) {
-        DebugPrintf("      [MeshBoolean::RemoveContainedTriangles]  output loops time: %f\n", Seconds() - t0);
-    }
-    return !vLoops.empty();
 }
 
 }  // namespace xgm

@@ -11,6 +11,7 @@
 
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
+#include "Operators/MeshBooleanTimer.h"
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/changes/MeshChange.h"
@@ -28,11 +29,6 @@
 namespace xgm {
 
 namespace {
-
-double Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool IsCancelled(ProgressMonitor* pMonitor)
 {
@@ -138,12 +134,20 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         return;
     }
     ++m_nRefinementCount;
-    const float L = m_fTargetEdgeLength;
-    DebugPrintf("[MeshBoolean::UpdateRefinement] Refinement params are minlen %f  maxlen %f  steps %d\n", L * 0.5f, L,
-                m_nRefineSteps);
+    DebugPrintf("[MeshBoolean::UpdateRefinement] Refinement params are minlen %f  maxlen %f  steps %d\n",
+                m_fTargetEdgeLength * 0.5f, m_fTargetEdgeLength, m_nRefineSteps);
+    if (!RefineTargetCopy(pMonitor) || !RefineToolCopy(pMonitor)) {
+        return;
+    }
+    BuildWorkingOctrees();
+    ExtractWorkingGroupBorders();
+    m_bRefinementValid = true;
+}
 
-    // Target: copy, restart the change record, refine.
-    double t0 = Seconds();
+bool MeshBoolean::RefineTargetCopy(ProgressMonitor* pMonitor)
+{
+    // Copy, restart the change record, refine.
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] copy/refine target time is %f\n", m_nVerbosity > 0);
     m_TargetROI.clear();
     CopyInput(*m_pTarget, m_TargetMesh, m_TargetUVLayers);
     MeshChangeTracker* pTracker = nullptr;
@@ -157,39 +161,44 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         m_pChangeTracker->Initialize(&m_TargetMesh);
         pTracker = m_pChangeTracker.get();
     }
-    if (!RefineMeshROI(m_TargetMesh, m_TargetUVLayers, m_pInputIntersection->m_Hits1, m_TargetROI, L, m_nRefineSteps,
-                       pTracker, pMonitor)) {
-        return;
+    if (!RefineMeshROI(m_TargetMesh, m_TargetUVLayers, m_pInputIntersection->m_Hits1, m_TargetROI,
+                       m_fTargetEdgeLength, m_nRefineSteps, pTracker, pMonitor)) {
+        timer.Discard();
+        return false;
     }
-    if (m_nVerbosity > 0) {
-        DebugPrintf("[MeshBoolean::UpdateRefinement] copy/refine target time is %f\n", Seconds() - t0);
-    }
+    return true;
+}
 
-    // Tool: the same, untracked.
-    t0 = Seconds();
+bool MeshBoolean::RefineToolCopy(ProgressMonitor* pMonitor)
+{
+    // The same, untracked.
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] copy/refine tool time is %f\n", m_nVerbosity > 0);
     m_ToolROI.clear();
     CopyInput(*m_pTool, m_ToolMesh, m_ToolUVLayers);
-    if (!RefineMeshROI(m_ToolMesh, m_ToolUVLayers, m_pInputIntersection->m_Hits2, m_ToolROI, L, m_nRefineSteps,
-                       nullptr, pMonitor)) {
-        return;
+    if (!RefineMeshROI(m_ToolMesh, m_ToolUVLayers, m_pInputIntersection->m_Hits2, m_ToolROI, m_fTargetEdgeLength,
+                       m_nRefineSteps, nullptr, pMonitor)) {
+        timer.Discard();
+        return false;
     }
-    if (m_nVerbosity > 0) {
-        DebugPrintf("[MeshBoolean::UpdateRefinement] copy/refine tool time is %f\n", Seconds() - t0);
-    }
+    return true;
+}
 
-    // Octrees over the refined regions only.
-    t0 = Seconds();
+void MeshBoolean::BuildWorkingOctrees()
+{
+    // Over the refined regions only.
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] create octrees time is %f\n", m_nVerbosity > 0);
     m_TargetOctree.SetMesh(&m_TargetMesh);
     m_TargetOctree.SetMaxDepthFromTriangleCount(m_TargetROI.size());
     m_TargetOctree.Rebuild(&m_TargetROI);
     m_ToolOctree.SetMesh(&m_ToolMesh);
     m_ToolOctree.SetMaxDepthFromTriangleCount(m_ToolROI.size());
     m_ToolOctree.Rebuild(&m_ToolROI);
-    if (m_nVerbosity > 0) {
-        DebugPrintf("[MeshBoolean::UpdateRefinement] create octrees time is %f\n", Seconds() - t0);
-    }
+}
 
-    t0 = Seconds();
+void MeshBoolean::ExtractWorkingGroupBorders()
+{
+    BooleanStepTimer timer("[MeshBoolean::UpdateRefinement] extract group border edges time is %f\n",
+                           m_nVerbosity > 0);
     if (m_bPreserveGroupBoundaryEdges) {
         m_pTargetGroupBorders = ExtractGroupBorderEdges(*m_pTarget->GetMesh(), m_pInputIntersection->m_Hits1);
         m_pToolGroupBorders = ExtractGroupBorderEdges(*m_pTool->GetMesh(), m_pInputIntersection->m_Hits2);
@@ -197,10 +206,6 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         m_pTargetGroupBorders.reset();
         m_pToolGroupBorders.reset();
     }
-    if (m_nVerbosity > 0) {
-        DebugPrintf("[MeshBoolean::UpdateRefinement] extract group border edges time is %f\n", Seconds() - t0);
-    }
-    m_bRefinementValid = true;
 }
 
 std::shared_ptr<BorderEdgeCurveSet> MeshBoolean::ExtractGroupBorderEdges(const VFTriangleMesh& mesh,
@@ -245,79 +250,94 @@ std::shared_ptr<BorderEdgeCurveSet> MeshBoolean::ExtractGroupBorderEdges(const V
 
 bool MeshBoolean::JoinSurfaces(bool bComplete, ProgressMonitor* pMonitor)
 {
-    MeshBoundaryMerge& merge = *m_pMerge;
-    const double dStart = Seconds();
+    BooleanStepTimer total("    [MeshBoolean::JoinSurfaces] total time was %f\n", m_nVerbosity > 1);
     if (m_nVerbosity > 1) {
-        DebugPrintf("    [MeshBoolean::JoinSurfaces] merging %d loop pairs\n", (int)merge.NumPairs());
+        DebugPrintf("    [MeshBoolean::JoinSurfaces] merging %d loop pairs\n", (int)m_pMerge->NumPairs());
     }
-    int nJoinSteps = 25, nRefineSteps = 25, nMinJoin = 0;
+    // Without fast preview 25 join and 25 refine steps; completing a preview
+    // 10 and 5; a preview exactly its iterations of join steps.
+    JoinSchedule schedule;
     if (m_bFastPreview && bComplete) {
-        nJoinSteps = 10;
-        nRefineSteps = 5;
+        schedule.nJoinSteps = 10;
+        schedule.nRefineSteps = 5;
     } else if (m_bFastPreview) {
-        nJoinSteps = m_nPreviewIterations;
-        nRefineSteps = 0;
-        nMinJoin = m_nPreviewIterations;
+        schedule.nJoinSteps = m_nPreviewIterations;
+        schedule.nRefineSteps = 0;
+        schedule.nMinJoin = m_nPreviewIterations;
     }
-    const int nTotal = nJoinSteps + nRefineSteps;
-    const float L = m_fTargetEdgeLength;
     m_nLastJoinSteps = 0;
     m_nLastMergeRefineSteps = 0;
+    if (!RunJoinSteps(schedule, pMonitor) || !RunMergeRefineSteps(schedule, pMonitor)) {
+        total.Discard();
+        return false;
+    }
+    if (bComplete && m_bPreserveGroupBoundaryEdges) {
+        m_pMerge->ExplicitlyFixMergeFailures();
+    }
+    return true;
+}
 
+bool MeshBoolean::RunJoinSteps(const JoinSchedule& schedule, ProgressMonitor* pMonitor)
+{
+    const float L = m_fTargetEdgeLength;
+    const int nTotal = schedule.nJoinSteps + schedule.nRefineSteps;
     double err = 0.0;
-    for (int i = 0; i < nJoinSteps; ++i) {
+    for (int i = 0; i < schedule.nJoinSteps; ++i) {
         if (pMonitor != nullptr) {
-            pMonitor->SetTextArgs((unsigned)(i + 1), (unsigned)nJoinSteps);
+            pMonitor->SetTextArgs((unsigned)(i + 1), (unsigned)schedule.nJoinSteps);
             pMonitor->SetProgress((unsigned)i, (unsigned)nTotal, std::string("Joining %1/%2..."));
             if (pMonitor->IsCancelled()) {
                 return false;
             }
         }
-        const double t0 = Seconds();
-        merge.SetStepParameters(0, L, 0.4f, 0.5f);
-        merge.Compute(1.0f);
-        err = merge.GetMaxStep();
+        BooleanStepTimer step;
+        m_pMerge->SetStepParameters(0, L, 0.4f, 0.5f);
+        m_pMerge->Compute(1.0f);
+        err = m_pMerge->GetMaxStep();
         ++m_nLastJoinSteps;
         if (m_nVerbosity > 1) {
-            DebugPrintf("      [JoinStep %d] time is %3.5f  err is %6.5f  (stop tolerance %f)\n", i, Seconds() - t0,
-                        err, 0.1f * L);
+            DebugPrintf("      [JoinStep %d] time is %3.5f  err is %6.5f  (stop tolerance %f)\n", i, step.Elapsed(), err,
+                        0.1f * L);
         }
-        if (err < 0.1 * L && i + 1 >= nMinJoin) {
+        if (err < 0.1 * L && i + 1 >= schedule.nMinJoin) {
             break;
         }
     }
     if (m_nVerbosity > 1) {
         DebugPrintf("     [JoinStep] final error is %f\n", err);
     }
-    for (int j = 0; j < nRefineSteps; ++j) {
+    return true;
+}
+
+bool MeshBoolean::RunMergeRefineSteps(const JoinSchedule& schedule, ProgressMonitor* pMonitor)
+{
+    const float L = m_fTargetEdgeLength;
+    const int nTotal = schedule.nJoinSteps + schedule.nRefineSteps;
+    double err = 0.0;
+    for (int j = 0; j < schedule.nRefineSteps; ++j) {
         if (pMonitor != nullptr) {
-            pMonitor->SetTextArgs((unsigned)(j + 1), (unsigned)nRefineSteps);
-            pMonitor->SetProgress((unsigned)(nJoinSteps + j), (unsigned)nTotal, std::string("Refining %1/%2..."));
+            pMonitor->SetTextArgs((unsigned)(j + 1), (unsigned)schedule.nRefineSteps);
+            pMonitor->SetProgress((unsigned)(schedule.nJoinSteps + j), (unsigned)nTotal,
+                                  std::string("Refining %1/%2..."));
             if (pMonitor->IsCancelled()) {
                 return false;
             }
         }
-        const double t0 = Seconds();
-        merge.SetStepParameters(0, L, 0.4f, 0.0f);
-        merge.Compute(1.0f);
-        err = merge.GetMaxStep();
+        BooleanStepTimer step;
+        m_pMerge->SetStepParameters(0, L, 0.4f, 0.0f);
+        m_pMerge->Compute(1.0f);
+        err = m_pMerge->GetMaxStep();
         ++m_nLastMergeRefineSteps;
         if (m_nVerbosity > 1) {
-            DebugPrintf("      [RefineStep %d] time is %3.5f  err is %6.5f (stop tolerance %f)\n", j, Seconds() - t0,
+            DebugPrintf("      [RefineStep %d] time is %3.5f  err is %6.5f (stop tolerance %f)\n", j, step.Elapsed(),
                         err, 0.025f * L);
         }
         if (err < 0.025 * L) {
             break;
         }
     }
-    if (nRefineSteps > 0 && m_nVerbosity > 1) {
+    if (schedule.nRefineSteps > 0 && m_nVerbosity > 1) {
         DebugPrintf("     [RefineStep] final error is %f\n", err);
-    }
-    if (bComplete && m_bPreserveGroupBoundaryEdges) {
-        merge.ExplicitlyFixMergeFailures();
-    }
-    if (m_nVerbosity > 1) {
-        DebugPrintf("    [MeshBoolean::JoinSurfaces] total time was %f\n", Seconds() - dStart);
     }
     return true;
 }
@@ -332,80 +352,90 @@ void MeshBoolean::ReduceRefinedRegions(ProgressMonitor* pMonitor)
                 return;
             }
         }
-        VFTriangleMesh& mesh = nSide == 0 ? m_TargetMesh : m_ToolMesh;
-        std::vector<UVLayerMesh>& vLayers = nSide == 0 ? m_TargetUVLayers : m_ToolUVLayers;
-        std::vector<unsigned>& vROI = nSide == 0 ? m_TargetROI : m_ToolROI;
-        // The refined regions go back to the input's mean edge, except on
-        // coarse inputs: their edge is longer than the overlap is thick and
-        // would collapse the shape just cut; they go back to the first level's edge.
-        const float b = m_bCoarseInputs ? m_fFirstLevelEdgeLength : nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
-        IMeshOctree* pInput = nSide == 0 ? m_pTargetOctreeInput : m_pToolOctreeInput;
-
-        std::set<unsigned> region;
-        for (unsigned t : vROI) {
-            if (mesh.IsTriangle(t)) {
-                region.insert(t);
-            }
-        }
-        std::vector<unsigned> vMerged;
-        m_pMerge->GetRefinedTriangles(&mesh, vMerged);
-        for (unsigned t : vMerged) {
-            if (mesh.IsTriangle(t)) {
-                region.insert(t);
-            }
-        }
-        if (region.empty() || !(b > 0.0f)) {
-            continue;
-        }
-        std::vector<unsigned> vRegion(region.begin(), region.end());
-        float fMin = 0.0f, fMax = 0.0f, a = 0.0f;
-        MeshUtils::GetEdgeLengthStatistics(mesh, vRegion, fMin, fMax, a);
-        if (!(a > 0.0f) || std::max(a, b) / std::min(a, b) < 1.5f) {
-            continue;
-        }
-        MeshChangeTracker* pTracker = (nSide == 0 && m_bTrackChanges) ? m_pChangeTracker.get() : nullptr;
-        MeshRefinement refine;
-        refine.Initialize(&mesh, nullptr);
-        if (m_pJobManager != nullptr) {
-            refine.SetJobManager(m_pJobManager);
-        }
-        for (UVLayerMesh& layer : vLayers) {
-            refine.AddUVLayer(&layer);
-        }
-        if (pTracker != nullptr) {
-            refine.SetChangeTracker(pTracker);
-        }
-        refine.SetBoundaryMode(MeshRefinement::BoundaryFixed);
-        refine.SetPreserveROIBoundary(true);
-        refine.SetROI(vRegion, pTracker != nullptr);
-        if (m_bConstrainBoundaries) {
-            refine.ConstrainBoundaryEdges(false);
-        }
-        refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
-        refine.SetPreventNormalFlips(true);
-        refine.SetEdgeLengthRange(0.4f * b, 1.3333334f * b);
-        refine.SetSmoothingAlpha(1.0f);
-        for (int i = 0; i < m_nRefineSteps; ++i) {
-            refine.RefineStep(pMonitor);
-        }
-        refine.SetPreserveROIBoundary(false);
-        refine.RefineStep(pMonitor);
-        refine.RefineStep(pMonitor);
-
-        std::vector<unsigned> vVertices = TriangleVertices(mesh, refine.GetROI());
-        if (pInput != nullptr && !vVertices.empty()) {
-            std::vector<Wm4::Vector3f> vPositions;
-            ParallelUtils::ProjectVertexList(&mesh, vVertices, pInput, m_pJobManager, vPositions);
-            for (size_t i = 0; i < vVertices.size() && i < vPositions.size(); ++i) {
-                if (pTracker != nullptr) {
-                    pTracker->MarkVertexModified(vVertices[i]);
-                }
-                mesh.SetVertex(vVertices[i], vPositions[i]);
-            }
-            ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
-        }
-        vROI = refine.GetROI();
+        ReduceRefinedSide(nSide, pMonitor);
     }
+}
+
+void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
+{
+    VFTriangleMesh& mesh = nSide == 0 ? m_TargetMesh : m_ToolMesh;
+    std::vector<UVLayerMesh>& vLayers = nSide == 0 ? m_TargetUVLayers : m_ToolUVLayers;
+    std::vector<unsigned>& vROI = nSide == 0 ? m_TargetROI : m_ToolROI;
+    // The refined regions go back to the input's mean edge, except on
+    // coarse inputs: their edge is longer than the overlap is thick and
+    // would collapse the shape just cut; they go back to the first level's edge.
+    const float b = m_bCoarseInputs ? m_fFirstLevelEdgeLength : nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
+
+    std::set<unsigned> region;
+    for (unsigned t : vROI) {
+        if (mesh.IsTriangle(t)) {
+            region.insert(t);
+        }
+    }
+    std::vector<unsigned> vMerged;
+    m_pMerge->GetRefinedTriangles(&mesh, vMerged);
+    for (unsigned t : vMerged) {
+        if (mesh.IsTriangle(t)) {
+            region.insert(t);
+        }
+    }
+    if (region.empty() || !(b > 0.0f)) {
+        return;
+    }
+    std::vector<unsigned> vRegion(region.begin(), region.end());
+    float fMin = 0.0f, fMax = 0.0f, a = 0.0f;
+    MeshUtils::GetEdgeLengthStatistics(mesh, vRegion, fMin, fMax, a);
+    if (!(a > 0.0f) || std::max(a, b) / std::min(a, b) < 1.5f) {
+        return;
+    }
+    MeshChangeTracker* pTracker = (nSide == 0 && m_bTrackChanges) ? m_pChangeTracker.get() : nullptr;
+    MeshRefinement refine;
+    refine.Initialize(&mesh, nullptr);
+    if (m_pJobManager != nullptr) {
+        refine.SetJobManager(m_pJobManager);
+    }
+    for (UVLayerMesh& layer : vLayers) {
+        refine.AddUVLayer(&layer);
+    }
+    if (pTracker != nullptr) {
+        refine.SetChangeTracker(pTracker);
+    }
+    refine.SetBoundaryMode(MeshRefinement::BoundaryFixed);
+    refine.SetPreserveROIBoundary(true);
+    refine.SetROI(vRegion, pTracker != nullptr);
+    if (m_bConstrainBoundaries) {
+        refine.ConstrainBoundaryEdges(false);
+    }
+    refine.SetPreserveGroupBoundaries(m_bPreserveGroupBoundaryEdges);
+    refine.SetPreventNormalFlips(true);
+    refine.SetEdgeLengthRange(0.4f * b, 1.3333334f * b);
+    refine.SetSmoothingAlpha(1.0f);
+    for (int i = 0; i < m_nRefineSteps; ++i) {
+        refine.RefineStep(pMonitor);
+    }
+    refine.SetPreserveROIBoundary(false);
+    refine.RefineStep(pMonitor);
+    refine.RefineStep(pMonitor);
+    ProjectOntoInput(mesh, TriangleVertices(mesh, refine.GetROI()), nSide == 0 ? m_pTargetOctreeInput : m_pToolOctreeInput,
+                     pTracker);
+    vROI = refine.GetROI();
+}
+
+void MeshBoolean::ProjectOntoInput(VFTriangleMesh& mesh, const std::vector<unsigned>& vVertices, IMeshOctree* pInput,
+                                   MeshChangeTracker* pTracker)
+{
+    if (pInput == nullptr || vVertices.empty()) {
+        return;
+    }
+    std::vector<Wm4::Vector3f> vPositions;
+    ParallelUtils::ProjectVertexList(&mesh, vVertices, pInput, m_pJobManager, vPositions);
+    for (size_t i = 0; i < vVertices.size() && i < vPositions.size(); ++i) {
+        if (pTracker != nullptr) {
+            pTracker->MarkVertexModified(vVertices[i]);
+        }
+        mesh.SetVertex(vVertices[i], vPositions[i]);
+    }
+    ParallelUtils::EstimateNormals(&mesh, vVertices, m_pJobManager);
 }
 
 void MeshBoolean::RemoveLoopFins(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers,
@@ -579,11 +609,9 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     }
     MeshChangeTracker* pTracker = m_pChangeTracker.get();
 
-    // 2. The merged loops.
+    // 2. The merged loops, without the fins the merge left on them.
     std::vector<std::vector<unsigned>> vTargetLoops, vToolLoops;
     m_pMerge->GetMergedLoops(vTargetLoops, vToolLoops);
-
-    // The fins the merge left on the loops.
     for (std::vector<unsigned>& vLoop : vTargetLoops) {
         RemoveLoopFins(m_TargetMesh, m_TargetUVLayers, vLoop, pTracker);
     }
@@ -591,9 +619,34 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         RemoveLoopFins(m_ToolMesh, m_ToolUVLayers, vLoop, nullptr);
     }
 
-    // 3. The tool part goes into the target at new ids.
-    std::vector<unsigned> vVertexMap(m_ToolMesh.GetMaxVertexID(), IMesh::InvalidID);
-    std::vector<unsigned> vTriangleMap(m_ToolMesh.GetMaxTriangleID(), IMesh::InvalidID);
+    // 3-6. The tool part goes into the target and the seams are welded.
+    std::vector<unsigned> vVertexMap, vTriangleMap;
+    AppendToolPart(vVertexMap, vTriangleMap);
+    AppendToolUVLayers(vTriangleMap);
+    WeldSeams(vTargetLoops, vToolLoops, vVertexMap, pTracker);
+    RestoreJoinCreases(vTriangleMap, pTracker);
+
+    // 7. The working target no longer matches a preview.
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_eLastResult = Outdated;
+
+    // A join that left the solid open, pinched or folded through itself is
+    // no result: the boolean fails rather than hand it out.
+    if (!ResultIsSound()) {
+        m_eLastResult = Failed;
+        return false;
+    }
+
+    // 8-9. The whole edit as one change.
+    return pTracker->AccumulateChange(change, false);
+}
+
+void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)
+{
+    vVertexMap.assign(m_ToolMesh.GetMaxVertexID(), IMesh::InvalidID);
+    vTriangleMap.assign(m_ToolMesh.GetMaxTriangleID(), IMesh::InvalidID);
     for (unsigned v = 0; v < m_ToolMesh.GetMaxVertexID(); ++v) {
         if (m_ToolMesh.IsVertex(v)) {
             vVertexMap[v] = m_TargetMesh.AppendVertex(v, m_ToolMesh);
@@ -607,37 +660,44 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
                                                                  m_ToolMesh.GetTriangleSecondaryGroup(t));
         }
     }
+}
 
-    // 4. The tool's UV layers go into the target's first layer.
-    if (!m_TargetUVLayers.empty()) {
-        IDMap triangleMap(IDMap::Dense);
-        triangleMap.Initialize(m_ToolMesh.GetMaxTriangleID(), m_TargetMesh.GetMaxTriangleID());
-        for (unsigned t = 0; t < (unsigned)vTriangleMap.size(); ++t) {
-            if (vTriangleMap[t] != IMesh::InvalidID) {
-                triangleMap.SetMapping(t, vTriangleMap[t]);
-            }
-        }
-        for (UVLayerMesh& toolLayer : m_ToolUVLayers) {
-            // Only the materials the layer uses are mapped (ids may be sparse
-            // and large); one the map does not name keeps its id.
-            std::set<unsigned> groups;
-            for (unsigned t = 0; t < toolLayer.GetMaxTriangleID(); ++t) {
-                if (toolLayer.IsTriangle(t)) {
-                    groups.insert(toolLayer.GetTriangleGroup(t));
-                }
-            }
-            IDMap groupMap(IDMap::Sparse);
-            groupMap.Initialize(IMesh::InvalidID, IMesh::InvalidID);
-            for (unsigned g : groups) {
-                auto it = m_MaterialMap.find(g);
-                groupMap.SetMapping(g, it != m_MaterialMap.end() ? it->second : g);
-            }
-            IDMap vertexMap(IDMap::Dense);
-            m_TargetUVLayers[0].AppendWithIDMaps(toolLayer, triangleMap, vertexMap, nullptr, &groupMap);
+void MeshBoolean::AppendToolUVLayers(const std::vector<unsigned>& vTriangleMap)
+{
+    if (m_TargetUVLayers.empty()) {
+        return;
+    }
+    IDMap triangleMap(IDMap::Dense);
+    triangleMap.Initialize(m_ToolMesh.GetMaxTriangleID(), m_TargetMesh.GetMaxTriangleID());
+    for (unsigned t = 0; t < (unsigned)vTriangleMap.size(); ++t) {
+        if (vTriangleMap[t] != IMesh::InvalidID) {
+            triangleMap.SetMapping(t, vTriangleMap[t]);
         }
     }
+    for (UVLayerMesh& toolLayer : m_ToolUVLayers) {
+        // Only the materials the layer uses are mapped (ids may be sparse
+        // and large); one the map does not name keeps its id.
+        std::set<unsigned> groups;
+        for (unsigned t = 0; t < toolLayer.GetMaxTriangleID(); ++t) {
+            if (toolLayer.IsTriangle(t)) {
+                groups.insert(toolLayer.GetTriangleGroup(t));
+            }
+        }
+        IDMap groupMap(IDMap::Sparse);
+        groupMap.Initialize(IMesh::InvalidID, IMesh::InvalidID);
+        for (unsigned g : groups) {
+            auto it = m_MaterialMap.find(g);
+            groupMap.SetMapping(g, it != m_MaterialMap.end() ? it->second : g);
+        }
+        IDMap vertexMap(IDMap::Dense);
+        m_TargetUVLayers[0].AppendWithIDMaps(toolLayer, triangleMap, vertexMap, nullptr, &groupMap);
+    }
+}
 
-    // 5-6. Weld each pair's loops into one seam.
+void MeshBoolean::WeldSeams(std::vector<std::vector<unsigned>>& vTargetLoops,
+                            const std::vector<std::vector<unsigned>>& vToolLoops,
+                            const std::vector<unsigned>& vVertexMap, MeshChangeTracker* pTracker)
+{
     EdgeWelder welder;
     welder.Initialize(&m_TargetMesh, pTracker);
     welder.SetOptions(true, 20);
@@ -659,7 +719,10 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         AddMissingSeamPartners(vMapped, vTargetLoops[k], pTracker);
         welder.WeldEdgeSpans(vTargetLoops[k], vMapped, false, false);
     }
+}
 
+void MeshBoolean::RestoreJoinCreases(const std::vector<unsigned>& vTriangleMap, MeshChangeTracker* pTracker)
+{
     // The input edges the join rounded off, restored over both sides' worked regions.
     std::vector<unsigned> vRegion = m_TargetROI;
     m_pMerge->GetRefinedTriangles(&m_TargetMesh, vRegion);
@@ -671,22 +734,6 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         }
     }
     RestoreInputCreases(vRegion, pTracker);
-
-    // 7. The working target no longer matches a preview.
-    m_bRefinementValid = false;
-    m_bOperationInitialized = false;
-    m_bJoined = false;
-    m_eLastResult = Outdated;
-
-    // A join that left the solid open, pinched or folded through itself is
-    // no result: the boolean fails rather than hand it out.
-    if (!ResultIsSound()) {
-        m_eLastResult = Failed;
-        return false;
-    }
-
-    // 8-9. The whole edit as one change.
-    return pTracker->AccumulateChange(change, false);
 }
 
 }  // namespace xgm
