@@ -239,6 +239,18 @@ TEST(ColorLabel, AClickEmitsTheColourAndADropOnlyStoresIt)
     QApplication::sendEvent(&target, &badDrop);
     EXPECT_EQ(target.getColor(), QColor(Qt::green));
 
+    // A swatch that can be dragged from still selects on a plain click: its
+    // drag waits for the held pointer to move.
+    for (const bool bDropTarget : {false, true}) {
+        QColorLabel source(QColor(Qt::blue), true, bDropTarget);
+        source.resize(20, 20);
+        source.show();
+        QSignalSpy picked(&source, &QColorLabel::colorSelected);
+        QTest::mouseClick(&source, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        ASSERT_EQ(picked.count(), 1);
+        EXPECT_EQ(picked.at(0).at(0).value<QColor>(), QColor(Qt::blue));
+    }
+
     // A swatch that is no drop target takes nothing.
     QColorLabel plain(QColor(Qt::blue), false, false);
     EXPECT_FALSE(plain.acceptDrops());
