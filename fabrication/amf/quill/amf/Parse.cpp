@@ -86,6 +86,17 @@ std::string transcode(const XMLCh* text, XMLSize_t length)
     if (text == nullptr || length == 0) {
         return std::string();
     }
+    // AMF is almost all ASCII (names, numbers, keywords): those characters
+    // are copied as they are; anything else goes through the transcoder.
+    std::string ascii(length, '\0');
+    bool plain = true;
+    for (XMLSize_t i = 0; i < length && plain; ++i) {
+        plain = text[i] < 0x80;
+        ascii[i] = static_cast<char>(text[i]);
+    }
+    if (plain) {
+        return ascii;
+    }
     TranscodeToStr utf8(text, length, "UTF-8");
     return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
 }

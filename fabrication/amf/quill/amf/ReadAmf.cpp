@@ -14,6 +14,7 @@
 
 #include <boost/unordered_map.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <cmath>
@@ -492,28 +493,45 @@ public:
         return nullptr;
     }
     // Every edge of a closed, consistently oriented surface has two faces and
-    // each direction of it one.
+    // each direction of it one. The halfedges are sorted once, so a volume of
+    // millions of triangles needs no hash table.
     bool finish(const std::string&, ParseMessages&, ParseMessages&) override
     {
-        boost::unordered_map<uint64_t, int> halfedges;
-        boost::unordered_map<uint64_t, int> edges;
+        std::vector<uint64_t> halfedges;
+        halfedges.reserve(static_cast<size_t>(m_volume->triangles.size()) * 3);
         for (const Vector<int, 3>& t : m_volume->triangles) {
             for (int k = 0; k < 3; ++k) {
-                const int a = t[k], b = t[(k + 1) % 3];
-                ++halfedges[pair_key(a, b)];
-                ++edges[pair_key(std::min(a, b), std::max(a, b))];
+                halfedges.push_back(pair_key(t[k], t[(k + 1) % 3]));
             }
         }
-        for (const auto& e : edges) {
-            if (e.second != 2) {
-                throw ParseError(format_helper("Edge %d-%d is referenced %d times.", int(e.first >> 32),
-                                               int(uint32_t(e.first)), e.second));
+        std::vector<uint64_t> edges(halfedges.size());
+        std::transform(halfedges.begin(), halfedges.end(), edges.begin(), [](uint64_t h) {
+            const int a = int(h >> 32), b = int(uint32_t(h));
+            return pair_key(std::min(a, b), std::max(a, b));
+        });
+        // Keys of negative indices sort after the others; the order of the
+        // offending edge found first is not otherwise defined.
+        std::sort(edges.begin(), edges.end());
+        for (size_t i = 0; i < edges.size();) {
+            size_t j = i;
+            while (j < edges.size() && edges[j] == edges[i]) {
+                ++j;
             }
+            if (j - i != 2) {
+                throw ParseError(format_helper("Edge %d-%d is referenced %d times.", int(edges[i] >> 32),
+                                               int(uint32_t(edges[i])), int(j - i)));
+            }
+            i = j;
         }
-        for (const auto& h : halfedges) {
-            if (h.second != 1) {
-                throw ParseError(format_helper("Halfedge %d-%d is referenced %d times.", int(h.first >> 32),
-                                               int(uint32_t(h.first)), h.second));
+        std::sort(halfedges.begin(), halfedges.end());
+        for (size_t i = 0; i + 1 < halfedges.size(); ++i) {
+            if (halfedges[i] == halfedges[i + 1]) {
+                size_t j = i;
+                while (j < halfedges.size() && halfedges[j] == halfedges[i]) {
+                    ++j;
+                }
+                throw ParseError(format_helper("Halfedge %d-%d is referenced %d times.", int(halfedges[i] >> 32),
+                                               int(uint32_t(halfedges[i])), int(j - i)));
             }
         }
         return true;
