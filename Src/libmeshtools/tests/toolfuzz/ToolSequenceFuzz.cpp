@@ -72,6 +72,7 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "base/DataStore.h"
 #include "base/SerializerRecord.h"
+#include "mesh/core/UVLayerMesh.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshDebug.h"
@@ -892,6 +893,8 @@ private:
         if (!pRead->ReadSingleFileStream(file)) {
             return Fail("the written scene does not read");
         }
+        // What the restore reports goes with the dumps of a failed check.
+        xgm::DebugOutputCapture restoreReports;
         if (!vSaved.empty() && !m_pScene->Restore(pRead) && !MeshObjects().empty()) {
             return Fail("the written scene does not restore");
         }
@@ -899,6 +902,8 @@ private:
         if (vReopened != vSaved) {
             Dump("saved", vSaved);
             Dump("reopened", vReopened);
+            const std::string sReports = restoreReports.Text();
+            Dump("reopen_reports", std::vector<unsigned char>(sReports.begin(), sReports.end()));
             return Fail("reopening the saved scene does not give back every object's record");
         }
         m_pHistory->Clear();
@@ -924,6 +929,20 @@ private:
                 mesh.GetVertex(*it, p);
                 if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
                     return Fail("object " + pObject->GetNameString() + " has a vertex that is not finite");
+                }
+            }
+            // A UV layer names only triangles of the mesh: a saved scene with
+            // one that names another does not read again.
+            for (unsigned k = 0; k < pSurface->GetUVLayerCount(); ++k) {
+                const xgm::UVLayerMesh* pLayer = pSurface->GetUVLayer(k, false);
+                if (pLayer == nullptr) {
+                    continue;
+                }
+                for (auto it = pLayer->TrianglesBegin(); it != pLayer->TrianglesEnd(); ++it) {
+                    if (!mesh.IsTriangle(*it)) {
+                        return Fail("object " + pObject->GetNameString() + ": UV layer " + std::to_string(k) +
+                                    " has triangle " + std::to_string(*it) + ", which the mesh does not have");
+                    }
                 }
             }
         }
