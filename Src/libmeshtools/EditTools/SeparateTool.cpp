@@ -6,6 +6,7 @@
 #include "EditTools/ObjectSplitSteps.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
@@ -31,6 +32,15 @@ void SeparateTool::Apply()
 
     auto pObject = std::make_shared<MeshSO>();
     pObject->SetSurface(pSurface);
+    // Its frame at the centre of its bounds: an object's frame stays inside
+    // them, and reopening a saved scene would move it there.
+    {
+        const Wm4::AxisAlignedBox3f box = pObject->GetSurface()->GetMesh()->GetBounds();
+        xgm::Frame3f frame = pObject->GetFrame();
+        frame.SetOrigin(Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                                      0.5f * (box.Min[2] + box.Max[2])));
+        pObject->SetFrame(frame, false);
+    }
     pObject->SetFileTransform(pTarget->GetFileTransform(), false);
     pObject->SetFilename("no_file");
 

@@ -1100,6 +1100,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         {"separate shells of a multi-shell mesh reopened", 6, 20, vShells},
         {"interior surface reopened", 1, 20, vInterior},
         {"replace then an interior surface, reopened", 22, 9, AllTools()},
+        // Interior surfaces and separated parts likewise kept their frames at
+        // the origin.
+        {"an interior surface of a remeshed strip, reopened", 13088, 12, AllTools()},
+        {"replaced, remeshed and split shells, reopened", 45, 21, AllTools()},
         // A boolean started on an object without materials made it an empty
         // material set that no undo took away.
         {"boolean started on an object without materials", 12018, 30, AllTools()},
