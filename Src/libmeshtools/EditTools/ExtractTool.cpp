@@ -1,5 +1,6 @@
 #include "EditTools/ExtractTool.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
@@ -86,6 +87,7 @@ bool ExtractEditTool::InitializeEdit()
 {
     const bool bOK = BindOperator(*m_pExtractor, false, false);
     m_pExtractor->InitializeParameters();
+    KeepDefaultOffsetOnTheSlider();
     ReadBackParameters();
     if (!IsInUndoRedo()) {
         GetParameterSet()->BeginValuesChange();
@@ -200,6 +202,33 @@ void ExtractEditTool::SetEndType(int nType)
 }
 
 void ExtractEditTool::OnInteractionCompleted() { ToolShell::OnStateCheckpoint(*this); }
+
+float ExtractEditTool::OffsetTrackHalfSpan(const Wm4::AxisAlignedBox3f& bounds)
+{
+    float fSquared = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (!(bounds.Max[i] >= bounds.Min[i])) {
+            return 0.0f;  // no vertices
+        }
+        const float fSide = bounds.Max[i] - bounds.Min[i];
+        fSquared += fSide * fSide;
+    }
+    const float fHalfSpan = 0.2f * std::sqrt(fSquared);
+    return std::isfinite(fHalfSpan) ? fHalfSpan : 0.0f;
+}
+
+void ExtractEditTool::KeepDefaultOffsetOnTheSlider()
+{
+    const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
+    if (pTarget == nullptr) {
+        return;
+    }
+    const float fLimit = OffsetTrackHalfSpan(pTarget->GetBounds(true));
+    const float fOffset = m_pExtractor->GetOffset();
+    if (fLimit > 0.0f && std::fabs(fOffset) > fLimit) {
+        m_pExtractor->SetOffset(std::copysign(fLimit, fOffset));
+    }
+}
 
 void ExtractEditTool::ReadBackParameters()
 {

@@ -23,6 +23,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "SelectionTools/IExtract.h"
+#include "wm4/Wm4AxisAlignedBox3.h"
 
 namespace xgm {
 class SurfaceExtractor;
@@ -48,6 +49,9 @@ public:
     /// The operator's end mode for an end type, and back.
     static int EndModeForType(int nEndType) { return nEndType == 1 ? 1 : 0; }
     static int EndTypeForMode(int nMode) { return nMode == 1 || nMode == 2 ? 1 : 0; }
+    /// The offset slider's reach either way (scene units): a fifth of the
+    /// diagonal of the object's bounds, 0 when it has no vertices.
+    static float OffsetTrackHalfSpan(const Wm4::AxisAlignedBox3f& bounds);
 
     // ---- FaceSelectionEditTool ---------------------------------------------------------
     void GetResultTriangles(std::set<int>& sResult) override;
@@ -85,6 +89,9 @@ protected:
 
 private:
     void ReadBackParameters();
+    /// The operator's default offset (twice the mean edge), brought within
+    /// the slider's reach: on a coarse box it would start beyond its end.
+    void KeepDefaultOffsetOnTheSlider();
     void NotifyParametersChanged();
     /// The triangles of the extracted shells into a new object beside the
     /// source, their removal from the source recorded.

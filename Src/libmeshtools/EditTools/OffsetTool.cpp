@@ -1,6 +1,7 @@
 #include "EditTools/OffsetTool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ToolManager.h"
@@ -73,6 +74,7 @@ bool OffsetTool::InitializeEdit()
 {
     const bool bOK = BindOperator(*m_pOffset, true, true);
     m_pOffset->InitializeParameters();
+    KeepDefaultOffsetOnTheSlider();
     ReadBackParameters();
     if (!IsInUndoRedo()) {
         GetParameterSet()->BeginValuesChange();
@@ -213,9 +215,19 @@ void OffsetTool::ResetToDefaults()
     ResetParametersAsOneStep(
         [this] {
             m_pOffset->InitializeParameters();
+            KeepDefaultOffsetOnTheSlider();
             ReadBackParameters();
         },
         [this] { NotifyParametersChanged(); });
+}
+
+void OffsetTool::KeepDefaultOffsetOnTheSlider()
+{
+    const float fLimit = WorldToScene(DistanceSliderWorldLimit);
+    const float fOffset = m_pOffset->GetOffset();
+    if (fLimit > 0.0f && std::fabs(fOffset) > fLimit) {
+        m_pOffset->SetOffset(std::copysign(fLimit, fOffset));
+    }
 }
 
 void OffsetTool::ReadBackParameters()

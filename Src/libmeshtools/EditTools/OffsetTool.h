@@ -30,6 +30,10 @@ class OffsetTool : public FaceSelectionEditTool, public IOffset
 {
 public:
     static constexpr int TypeID = 20;
+    /// The Distance slider's reach either way, in world units (mm). The
+    /// default distance, twice the region's mean edge, is brought within it,
+    /// so a coarse box does not start beyond the slider's end.
+    static constexpr float DistanceSliderWorldLimit = 10.0f;
 
     OffsetTool();
     ~OffsetTool() override;
@@ -82,6 +86,8 @@ protected:
 
 private:
     void ReadBackParameters();
+    /// The operator's default distance, brought within the slider's reach.
+    void KeepDefaultOffsetOnTheSlider();
     void NotifyParametersChanged();
     /// Steps 2-4 of the setters: false when the value equals the copy.
     template <class T, class Store>

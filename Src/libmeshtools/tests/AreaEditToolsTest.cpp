@@ -28,6 +28,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
+#include "UserModelMeshes.h"
 #include "geometry/XForm3.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -212,6 +213,79 @@ TEST_F(AreaEditToolsTest, OffsetAcceptIsOneStepThatUndoesExactly)
     ASSERT_NE(pTool, nullptr);
     pTool->SetOffset(0.3f);
     AcceptAndUndo(before);
+}
+
+// The default distance of Offset and of Extract is twice the region's mean
+// edge, brought within the slider's reach: a coarse CAD box's faces (edges of
+// 20 to 28 mm) would otherwise start beyond the end of the track, while the
+// finer meshes keep their default.
+TEST_F(AreaEditToolsTest, DefaultOffsetOfOffsetAndExtractLiesWithinTheSlider)
+{
+    const struct
+    {
+        const char* pName;
+        float fSide;    // a coarse box of the side; 0 for the fixture's sphere
+        bool bClamped;  // the default is the slider's end
+    } cases[] = {{"12-triangle box of 20 mm", 20.0f, true},
+                 {"12-triangle box of 1 mm", 1.0f, false},
+                 {"sphere of 48 triangles around", 0.0f, false}};
+    const std::shared_ptr<xgm::GSurface> pSphereSurface = m_pSphere->GetSurface();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        Triangles region;
+        if (c.fSide > 0.0f) {
+            auto pBox = std::make_shared<xgm::GSurface>();
+            usermodels::AddCoarseBox(*pBox->GetMesh(), usermodels::V3(0, 0, 0),
+                                     usermodels::V3(c.fSide, c.fSide, c.fSide));
+            m_pSphere->SetSurface(pBox);
+            // One face: the two triangles facing +z.
+            region = mrtest::SelectWhere(Mesh(), [&](const Wm4::Vector3f& p) { return p.Z() > 0.99f * c.fSide; });
+            ASSERT_EQ(region.size(), 2u);
+        } else {
+            m_pSphere->SetSurface(pSphereSurface);
+            region = Hemisphere();
+        }
+        const float fDiagonal = std::sqrt(3.0f) * (c.fSide > 0.0f ? c.fSide : 4.0f);
+
+        auto pOffset = Start<OffsetTool>(OffsetTool::TypeID, region);
+        ASSERT_NE(pOffset, nullptr);
+        const float fMean = pOffset->GetOffsetOperator()->GetMeanEdgeLength();
+        ASSERT_GT(fMean, 0.0f);
+        const float fOffsetReach = OffsetTool::DistanceSliderWorldLimit;
+        EXPECT_GT(pOffset->GetOffsetWorld(), 0.0f);
+        EXPECT_LE(pOffset->GetOffsetWorld(), fOffsetReach);
+        EXPECT_FLOAT_EQ(pOffset->GetOffsetOperator()->GetOffset(), pOffset->GetOffset()) << "the operator has it too";
+        if (c.bClamped) {
+            EXPECT_GT(Rounded(fMean), fOffsetReach) << "the region's own default lies off the slider";
+            EXPECT_FLOAT_EQ(pOffset->GetOffsetWorld(), fOffsetReach);
+        } else {
+            EXPECT_FLOAT_EQ(pOffset->GetOffset(), Rounded(fMean));
+        }
+        // Reset brings back the same default.
+        pOffset->SetOffset(0.1f);
+        pOffset->ResetToDefaults();
+        EXPECT_LE(pOffset->GetOffsetWorld(), fOffsetReach);
+        EXPECT_FLOAT_EQ(pOffset->GetOffset(), c.bClamped ? fOffsetReach : Rounded(fMean));
+        m_Rig.pManager->CancelActiveTool();
+        m_Rig.pManager->CancelActiveTool();
+
+        auto pExtract = Start<ExtractEditTool>(ExtractEditTool::TypeID, region);
+        ASSERT_NE(pExtract, nullptr);
+        const float fExtractReach = ExtractEditTool::OffsetTrackHalfSpan(m_pSphere->GetBounds(true));
+        EXPECT_NEAR(fExtractReach, 0.2f * fDiagonal, 1e-3f * fDiagonal);
+        const float fExtractMean = pExtract->GetExtractor()->GetMeanEdgeLength();
+        EXPECT_GT(pExtract->GetOffset(), 0.0f);
+        EXPECT_LE(pExtract->GetOffset(), fExtractReach);
+        EXPECT_FLOAT_EQ(pExtract->GetExtractor()->GetOffset(), pExtract->GetOffset());
+        if (c.fSide >= 20.0f) {
+            EXPECT_FLOAT_EQ(pExtract->GetOffset(), fExtractReach);
+        } else if (Rounded(fExtractMean) <= fExtractReach) {
+            EXPECT_FLOAT_EQ(pExtract->GetOffset(), Rounded(fExtractMean));
+        }
+        m_Rig.pManager->CancelActiveTool();
+        m_Rig.pManager->CancelActiveTool();
+    }
+    m_pSphere->SetSurface(pSphereSurface);
 }
 
 // ---- extract ----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "EditTools/IExtrude.h"
+#include "EditTools/OffsetTool.h"
 #include "EditTools/IReduce.h"
 #include "EditTools/IReplace.h"
 #include "EditTools/IRemesh.h"
@@ -68,7 +69,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOffsetProperties(std::sh
         StartPanel(pTool, pParent, "IOffset", tr("Offset"), false, true, false, nullptr);
     const int nUnits = GetSceneUnits(pTool);
 
-    auto pDistance = AddSlider(pPanel, pTool, "offsetWorld", tr("Distance"), -10.0f, 10.0f, DecimalValueType);
+    const float fReach = fc::OffsetTool::DistanceSliderWorldLimit;
+    auto pDistance = AddSlider(pPanel, pTool, "offsetWorld", tr("Distance"), -fReach, fReach, DecimalValueType);
     pDistance->SetShownRange(-1000.0f, 1000.0f);
     SetSceneUnits(*pDistance, nUnits);
     if (nUnits != MillimeterUnits) {
