@@ -147,8 +147,10 @@ void MakeSolidTool::Apply()
     }
     auto pObject = std::make_shared<MeshSO>();
     DerivedObjectSteps::ToggleSelectionVisibility(*pScene);
+    // The new solid is the one selected: with the source hidden, an empty
+    // selection would leave the user nothing to export or edit.
     DerivedObjectSteps::AddDerivedObject(*pManager, *pScene, *m_pTarget, pObject, pResult,
-                                         L" (" + xgm::Translate(std::string("solid")) + L")", false, true);
+                                         L" (" + xgm::Translate(std::string("solid")) + L")", true, true);
     PushInteractionGuard();
 }
 

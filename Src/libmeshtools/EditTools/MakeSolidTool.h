@@ -1,7 +1,8 @@
 #pragma once
 // The make-solid tool (tool type 47, "MakeSolid"): rebuilds one selected mesh
 // object (open, self-intersecting or non-manifold) as a closed solid beside
-// it. Accept adds "<source> (solid)" (made unique) and hides the source.
+// it. Accept adds "<source> (solid)" (made unique), hides the source and
+// leaves the new solid alone selected.
 //
 // The tool keeps its settings in fields of its own, in the groups
 // "IMakeSolid" and "IMakeSolidAdvanced"; its defaults are the operator's. A

@@ -113,12 +113,14 @@ TEST(MakeSolidToolTest, AcceptAddsAClosedSolidBesideTheHiddenSourceAsOneUndoStep
         EXPECT_TRUE(pSolid->IsVisible());
         EXPECT_FALSE(pHemi->IsVisible());
         EXPECT_NE(pHemi->GetOwner(), pTool.get()) << "the tool gave the source back";
-        EXPECT_TRUE(rig.pScene->GetSelection().empty());
+        EXPECT_EQ(rig.pScene->GetSelection(), std::vector<std::shared_ptr<SceneObject>>{pSolid})
+            << "the new solid alone is selected";
         EXPECT_EQ(pSolid->GetFilename(), pHemi->GetFilename());
 
         rig.pHistory->Undo(false);
         EXPECT_EQ(rig.State(), sBefore);
         EXPECT_TRUE(pHemi->IsVisible());
+        EXPECT_EQ(rig.pScene->GetSelection(), std::vector<std::shared_ptr<SceneObject>>{pHemi});
         rig.pHistory->Redo(false);
         EXPECT_NE(rig.pScene->FindObjectByName(sName), nullptr);
         EXPECT_FALSE(pHemi->IsVisible());

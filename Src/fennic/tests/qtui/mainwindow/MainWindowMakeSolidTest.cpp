@@ -173,6 +173,10 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
     EXPECT_EQ(pSolid->GetSurface()->GetMesh()->CountOpenEdges(), 0u);
     EXPECT_TRUE(pSolid->IsVisible());
     EXPECT_FALSE(m_pHemi->IsVisible());
+    // The new solid is what is selected, ready to export or edit.
+    const std::vector<std::shared_ptr<fc::SceneObject>> vSelected = m_pScene->GetSelection();
+    ASSERT_EQ(vSelected.size(), 1u);
+    EXPECT_EQ(vSelected.front(), pSolid);
 
     QTest::keySequence(Window(), QKeySequence::Undo);
     EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
