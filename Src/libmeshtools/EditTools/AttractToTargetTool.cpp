@@ -116,6 +116,16 @@ void AttractToTargetTool::CommitParameterChanges(bool bPushGuard) { CommitWithGu
 
 bool AttractToTargetTool::ValidateEdit() { return ValidateOperator(m_pAttractor.get()); }
 
+std::string AttractToTargetTool::EditFailureReason()
+{
+    if (m_pAttractor == nullptr || m_pAttractor->GetError().empty()) {
+        return std::string();
+    }
+    return "The selected surface would fold onto itself when pulled onto the target: most of it lies beside the "
+           "target, not around or over it. Select only the part that faces the target, or choose a target that "
+           "surrounds it.";
+}
+
 bool AttractToTargetTool::IsEditCancelled() { return OperatorCancelled(m_pAttractor.get()); }
 
 template <class T, class Store>

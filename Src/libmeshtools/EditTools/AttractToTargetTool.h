@@ -78,6 +78,9 @@ public:
 protected:
     bool ValidateEdit() override;
     bool IsEditCancelled() override;
+    /// A shell that would fold onto one patch of the target from both sides
+    /// (it lies mostly beside the target) is refused with its reason.
+    std::string EditFailureReason() override;
 
 private:
     void ResetOperatorParameters();

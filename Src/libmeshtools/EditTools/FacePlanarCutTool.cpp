@@ -186,19 +186,36 @@ bool FacePlanarCutTool::CutLeavesTheSelection(const xgm::VFTriangleMesh& mesh, c
     return false;
 }
 
-bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
-                                         std::vector<std::pair<int, int>>* pNewGroups)
+bool FacePlanarCutTool::FillCannotClose()
 {
     // A cap on the plane closes only the loops the cut makes inside the
     // selection; where the plane runs on into unselected faces the opening
     // would follow the selection's border and stay open.
     const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
     const int nCut = m_pOperator->GetCutType();
-    if (m_pOperator->GetFillType() != xgm::MeshPlaneCut::FillNone &&
-        (nCut == xgm::MeshPlaneCut::CutDiscardHalf || nCut == xgm::MeshPlaneCut::CutKeepBoth) && pTarget != nullptr &&
-        pTarget->GetSurface() != nullptr &&
-        CutLeavesTheSelection(*pTarget->GetSurface()->GetMesh(), GetValidSelectedTriangles(),
-                              m_pOperator->GetPlaneFrame())) {
+    return m_pOperator->GetFillType() != xgm::MeshPlaneCut::FillNone &&
+           (nCut == xgm::MeshPlaneCut::CutDiscardHalf || nCut == xgm::MeshPlaneCut::CutKeepBoth) &&
+           pTarget != nullptr && pTarget->GetSurface() != nullptr &&
+           CutLeavesTheSelection(*pTarget->GetSurface()->GetMesh(), GetValidSelectedTriangles(),
+                                 m_pOperator->GetPlaneFrame());
+}
+
+std::string FacePlanarCutTool::RefusalBeforeEdit()
+{
+    if (m_pOperator == nullptr || !FillCannotClose()) {
+        return std::string();
+    }
+    return "The plane runs on past the selected faces, so the fill cannot close the cut: it would leave a hole "
+           "along the border of the selection. Select every face the plane crosses on this shell, or choose "
+           "\"No Fill\".";
+}
+
+bool FacePlanarCutTool::ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
+                                         std::vector<std::pair<int, int>>* pNewGroups)
+{
+    // Accept refuses such a cut before it gets here; a cut made otherwise
+    // (the tool sequence) fails the same way.
+    if (FillCannotClose()) {
         return false;
     }
     return m_pOperator->GetChange(pChange, pbUVChanged, pNewGroups);

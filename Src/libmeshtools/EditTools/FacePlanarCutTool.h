@@ -123,6 +123,9 @@ public:
 
 protected:
     bool ValidateEdit() override;
+    /// A filled cut whose plane runs on past the selected faces is refused
+    /// with its reason: the fill could not close the opening.
+    std::string RefusalBeforeEdit() override;
     /// The operator's edit into pChange; the cut's answer.
     virtual bool ComputeCutChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool* pbUVChanged,
                                   std::vector<std::pair<int, int>>* pNewGroups);
@@ -131,6 +134,8 @@ private:
     /// The plane goes to the operator.
     void UpdatePlane();
     void NotifyGroup(const char* pGroup);
+    /// Whether the cut is filled while its plane runs on past the selection.
+    bool FillCannotClose();
 
     std::unique_ptr<xgm::MeshPlaneCut> m_pOperator;
     int m_nCutType = 0;

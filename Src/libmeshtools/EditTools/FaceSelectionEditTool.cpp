@@ -80,15 +80,30 @@ int FaceSelectionEditTool::GetAcceptAction()
 {
     FlushAsyncParameterChange(true);
     const int nAction = GetEditAcceptAction();
-    if (nAction == ToolActionApply && !ValidateEdit()) {
+    m_sRefusal.clear();
+    if (nAction != ToolActionApply) {
+        return nAction;
+    }
+    std::string sRefusal = RefusalBeforeEdit();
+    if (sRefusal.empty() && !ValidateEdit()) {
         if (IsEditCancelled()) {
             // The user stopped the computation: the tool stays as it is.
             return ToolActionStayActive;
         }
-        // The edit cannot be computed: the user is told, and the tool closes
-        // without writing anything.
-        ReportFatalError(EditFailedErrorCode);
-        return ToolActionClose;
+        sRefusal = EditFailureReason();
+        if (sRefusal.empty()) {
+            // The edit cannot be computed: the user is told, and the tool
+            // closes without writing anything.
+            ReportFatalError(EditFailedErrorCode);
+            return ToolActionClose;
+        }
+    }
+    if (!sRefusal.empty()) {
+        // The edit would not be sound, for a reason the user is told; nothing
+        // is written and the tool stays, so that a setting can be changed.
+        m_sRefusal = sRefusal;
+        ReportFatalError(EditRefusedErrorCode);
+        return ToolActionStayActive;
     }
     return nAction;
 }

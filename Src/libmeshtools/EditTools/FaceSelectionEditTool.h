@@ -55,6 +55,9 @@ public:
     /// The fatal error reported when accepting finds an edit that cannot be
     /// computed.
     static constexpr unsigned int EditFailedErrorCode = 100;
+    /// The fatal error reported when accepting is refused for a reason the
+    /// tool can name (GetRefusal); the tool then stays active.
+    static constexpr unsigned int EditRefusedErrorCode = 101;
 
     FaceSelectionEditTool();
     /// Gives up the hold on the object when Shutdown has not.
@@ -135,6 +138,10 @@ public:
     /// The result triangles: the selection until Apply replaced them.
     const std::set<int>& GetTrianglesToRestore() override;
 
+    /// Why the last accept was refused, for the tool's error box ("" when it
+    /// was not).
+    const std::string& GetRefusal() const { return m_sRefusal; }
+
 protected:
     /// Unless undo or redo runs: the activation node on the history signal.
     void RecordActivationChange(bool bActivated);
@@ -144,6 +151,13 @@ protected:
     /// Whether the user cancelled the last computation of the edit (its
     /// progress window); false here.
     virtual bool IsEditCancelled();
+    /// A reason, known before the edit is computed, why the edit would not
+    /// give a sound result; "" here. Accepting then tells the user and keeps
+    /// the tool active, so that a setting can be changed.
+    virtual std::string RefusalBeforeEdit() { return std::string(); }
+    /// Why the edit just failed to compute, when the tool can name it; ""
+    /// here (the generic failure box, and the tool closes).
+    virtual std::string EditFailureReason() { return std::string(); }
 
     /// The selected ids that are triangles of the target's mesh.
     std::set<unsigned> GetValidSelectedTriangles() const;
@@ -195,6 +209,7 @@ private:
     // The last ApplyOperatorEdit took back an unsound result: coordinates
     // that are not finite, or two triangles on the same three vertices.
     bool m_bResultUnsound = false;
+    std::string m_sRefusal;
 };
 
 }  // namespace fc

@@ -376,6 +376,8 @@ bool MultiComponentMeshEdit::ComputeEdits(ProgressMonitor* pMonitor)
         m_pProgress = pMonitor;
     }
     ResetRegionProgress();
+    // The regions' edits say anew why one of them fails.
+    m_sError.clear();
     const bool bCarryUVs = PreserveUVs() && m_bHaveUVs;
     m_vRefinementWatchers.resize(m_vROIs.size());
     unsigned nEdited = 0;

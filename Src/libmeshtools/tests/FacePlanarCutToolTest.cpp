@@ -396,7 +396,12 @@ TEST_P(FacePlanarCutCoarseBoxTest, CutsWithoutAHoleOrRefuses)
               !row.bAllFaces);
     m_Rig.pManager->AcceptActiveTool();
     if (row.nComponents == 0) {
-        EXPECT_EQ(m_Rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+        // Refused with its own reason; the tool stays for another setting.
+        EXPECT_EQ(m_Rig.pErrors->vReports, std::vector<std::string>{"fatal 101"});
+        EXPECT_NE(pTool->GetRefusal().find("No Fill"), std::string::npos) << pTool->GetRefusal();
+        EXPECT_EQ(m_Rig.pManager->GetActiveTool(), pTool);
+        EXPECT_EQ(changetest::MeshBytes(Mesh()), before);
+        m_Rig.pManager->CancelActiveTool();
         EXPECT_EQ(changetest::MeshBytes(Mesh()), before);
         return;
     }

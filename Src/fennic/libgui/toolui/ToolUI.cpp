@@ -6,6 +6,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/FaceSelectionEditTool.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolSettingsSection.h"
@@ -85,8 +86,16 @@ void ToolUI::GetGenericAbortContinueMessage(QString& sTitle, QString& sText)
     sText = Translated("An unknown problem has ocurred in the current Tool. Continue?");
 }
 
-void ToolUI::GetFatalErrorMessage(unsigned int, QString& sTitle, QString& sText)
+void ToolUI::GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
 {
+    // A face-selection edit that refused its accept names the reason.
+    const auto* pEdit = dynamic_cast<const FaceSelectionEditTool*>(m_pBoundTool.get());
+    if (nErrorCode == FaceSelectionEditTool::EditRefusedErrorCode && pEdit != nullptr &&
+        !pEdit->GetRefusal().empty()) {
+        sTitle = Translated("Cannot Accept");
+        sText = QString::fromStdString(pEdit->GetRefusal());
+        return;
+    }
     GetGenericFatalErrorMessage(sTitle, sText);
 }
 

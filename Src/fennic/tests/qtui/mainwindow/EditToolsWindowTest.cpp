@@ -40,6 +40,7 @@
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
+#include "FileCommandTestUtil.h"
 #include "GSurfaceTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "UserModelMeshes.h"
@@ -614,8 +615,9 @@ TEST_F(EditToolsWindowTest, AttractToTargetMovesTheHalfOntoTheTarget)
 // the Edit menu with remeshing on and Accept: onto a
 // target about the sphere it stays a closed surface of comparable size on
 // the target, and two Ctrl+Z give it back; onto a sphere beside it (where it
-// would fold onto one patch from both sides) the tool's error box says so
-// and the sphere is left as it was.
+// would fold onto one patch from both sides) the program's message box says
+// why, the sphere is left as it was and the tool stays open; Escape then
+// closes it, changing nothing.
 class AttractWholeSphereWindowTest : public EditToolsWindowTest,
                                      public ::testing::WithParamInterface<std::pair<const char*, float>>
 {
@@ -627,8 +629,7 @@ TEST_P(AttractWholeSphereWindowTest, KeepsAClosedSurfaceOnTheTargetOrRefuses)
     auto pSurface = std::make_shared<xgm::GSurface>();
     usermodels::AddLatLongSphere(*pSurface->GetMesh(), 16, 24, 10.0f);
     PrepareWith(pSurface);
-    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
-    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    fc::test::ScriptedBoxes boxes;
     const float fTargetX = GetParam().second;
     auto pTargetSurface = std::make_shared<xgm::GSurface>();
     usermodels::AddLatLongSphere(*pTargetSurface->GetMesh(), 40, 60, 11.0f, Wm4::Vector3f(fTargetX, 0.0f, 0.0f));
@@ -659,7 +660,7 @@ TEST_P(AttractWholeSphereWindowTest, KeepsAClosedSurfaceOnTheTargetOrRefuses)
     Window()->OnAccept();
     Draw();
     if (fTargetX == 0.0f) {
-        EXPECT_TRUE(pBoxes->vShown.empty());
+        EXPECT_TRUE(boxes.vAsked.empty());
         const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
         EXPECT_EQ(counts.nBoundaryEdges, 0);
         EXPECT_EQ(counts.nNonManifoldEdges, 0);
@@ -674,7 +675,17 @@ TEST_P(AttractWholeSphereWindowTest, KeepsAClosedSurfaceOnTheTargetOrRefuses)
         QTest::keySequence(Window(), QKeySequence::Undo);
         Draw();
     } else {
-        EXPECT_EQ(pBoxes->vShown.size(), 1u);
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Cannot Accept"));
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("fold onto itself")))
+            << boxes.vAsked[0].sText.toStdString();
+        EXPECT_FALSE(boxes.vAsked[0].sText.contains(QStringLiteral("unknown")));
+        EXPECT_EQ(State(), sBefore);
+        EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays usable";
+        QTest::keyClick(Viewport(), Qt::Key_Escape);
+        Draw();
+        EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+        EXPECT_EQ(boxes.vAsked.size(), 1u);
     }
     EXPECT_EQ(State(), sBefore);
 }

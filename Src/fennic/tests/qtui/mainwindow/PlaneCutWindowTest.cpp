@@ -36,6 +36,7 @@
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
+#include "FileCommandTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
@@ -319,7 +320,9 @@ TEST_F(PlaneCutWindowTest, MenuPlaneCutDragMinimalFillAcceptCutsAndCapsAndUndoGi
 // "Remeshed Fill" leaves the upper half closed, "Slice (Keep Both)" two
 // closed halves, and one Ctrl+Z gives the box back. Three faces selected:
 // the cut would open the box along the selection's border, so the tool's
-// error box says so and the box stays as it was.
+// message box (the program's modal box) says why, the box stays as it was
+// and the tool stays open: "No Fill" then makes the open cut the user can
+// have, and Escape there leaves the box untouched.
 struct CoarseBoxRow
 {
     const char* pName;
@@ -343,8 +346,7 @@ TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
     PrepareWith(pSurface, Vector3f(40, 30, 50), Vector3f(0, 1, 0), [bAll](const Vector3f& c) {
         return bAll || c.X() > 9.99f || c.Y() > 9.99f || c.Z() > 9.99f;
     });
-    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
-    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    fc::test::ScriptedBoxes boxes;
     const std::string sBefore = State();
 
     QAction* pPlaneCut = ActionNamed(QStringLiteral("Plane Cut"));
@@ -368,11 +370,28 @@ TEST_P(PlaneCutCoarseBoxWindowTest, RemeshedFillLeavesNoHole)
     Window()->OnAccept();
     Draw();
     if (row.nShells == 0) {
-        EXPECT_EQ(pBoxes->vShown.size(), 1u);
+        ASSERT_EQ(boxes.vAsked.size(), 1u);
+        EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Cannot Accept"));
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("runs on past the selected faces")))
+            << boxes.vAsked[0].sText.toStdString();
+        EXPECT_TRUE(boxes.vAsked[0].sText.contains(QStringLiteral("No Fill")));
+        EXPECT_EQ(State(), sBefore);
+        // The tool is still there and usable: unfilled, the cut is made.
+        ASSERT_EQ(m_pManager->GetActiveTool(), pTool);
+        pFill->setCurrentIndex(0);
+        EXPECT_EQ(pTool->GetFillType(), 0);
+        Draw();
+        Window()->OnAccept();
+        Draw();
+        EXPECT_EQ(boxes.vAsked.size(), 1u) << "no second box";
+        EXPECT_NE(State(), sBefore);
+        EXPECT_GT(mrtest::CountEdges(Mesh()).nBoundaryEdges, 0) << "the open cut asked for";
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
         EXPECT_EQ(State(), sBefore);
         return;
     }
-    EXPECT_TRUE(pBoxes->vShown.empty());
+    EXPECT_TRUE(boxes.vAsked.empty());
     const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
     EXPECT_EQ(counts.nBoundaryEdges, 0);
     EXPECT_EQ(counts.nNonManifoldEdges, 0);
