@@ -119,9 +119,61 @@ bool IsBorderOrOpen(const VFTriangleMesh& mesh, unsigned vID, unsigned nBorder)
     return vID < nBorder || mesh.IsBoundaryVertex(vID);
 }
 
+// Below this cosine between a patch triangle on the border and the surface
+// triangle beside it, the patch lies folded back over the surface (a flat
+// patch meeting a half sphere or a box's faces at a crease stays above it).
+constexpr float kRimFoldCos = -0.75f;
+
+// The surface beside the patch's border: the normal of the triangle outside
+// the region across border edge k (loop vertex k to k + 1), zero where there
+// is none; the border vertices are the patch's ids 0..n-1.
+struct RimNormals
+{
+    const std::vector<Wm4::Vector3f>* pNormals = nullptr;
+
+    unsigned Count() const { return pNormals != nullptr ? static_cast<unsigned>(pNormals->size()) : 0; }
+
+    // Whether a patch triangle with corners tv and normal n lies folded over
+    // the surface beside one of its border edges.
+    bool Folds(const unsigned tv[3], const Wm4::Vector3f& n) const { return FoldedEdge(tv, n) >= 0; }
+
+    // The border edge over whose surface the triangle lies folded, or -1.
+    int FoldedEdge(const unsigned tv[3], const Wm4::Vector3f& n) const
+    {
+        const unsigned nCount = Count();
+        if (nCount < 3) {
+            return -1;
+        }
+        for (int j = 0; j < 3; ++j) {
+            const unsigned a = tv[j], b = tv[(j + 1) % 3];
+            if (a >= nCount || b >= nCount) {
+                continue;
+            }
+            unsigned k = nCount;
+            if (b == (a + 1) % nCount) {
+                k = a;
+            } else if (a == (b + 1) % nCount) {
+                k = b;
+            }
+            if (k < nCount && n.Dot((*pNormals)[k]) < kRimFoldCos) {
+                return static_cast<int>(k);
+            }
+        }
+        return -1;
+    }
+
+    bool Folds(const VFTriangleMesh& patch, unsigned tID) const
+    {
+        unsigned tv[3];
+        patch.GetTriangle(tID, tv);
+        return Folds(tv, patch.GetTriNormal(tID));
+    }
+};
+
 // Whether moving vID to vTo keeps every triangle of vID that does not contain
 // vOther facing the way it did, with some area left.
-bool MoveKeepsOrientation(const VFTriangleMesh& mesh, unsigned vID, unsigned vOther, const Wm4::Vector3f& vTo)
+bool MoveKeepsOrientation(const VFTriangleMesh& mesh, unsigned vID, unsigned vOther, const Wm4::Vector3f& vTo,
+                          const RimNormals& rim)
 {
     std::vector<unsigned> vTris;
     mesh.GetVertexTriangles(vID, vTris, false);
@@ -139,6 +191,13 @@ bool MoveKeepsOrientation(const VFTriangleMesh& mesh, unsigned vID, unsigned vOt
         const Wm4::Vector3f nOld = (p[1] - p[0]).Cross(p[2] - p[0]);
         const Wm4::Vector3f nNew = (q[1] - q[0]).Cross(q[2] - q[0]);
         if (nOld.Dot(nNew) <= 1e-3f * nOld.Length() * nOld.Length()) {
+            return false;
+        }
+        // Nor may a triangle on the border come to lie over the surface there.
+        Wm4::Vector3f nOldUnit = nOld, nNewUnit = nNew;
+        nOldUnit.Normalize();
+        nNewUnit.Normalize();
+        if (rim.Folds(tv, nNewUnit) && !rim.Folds(tv, nOldUnit)) {
             return false;
         }
     }
@@ -162,7 +221,7 @@ float MinAngleCos(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vec
 // collapse keeps the surface manifold and unfolded, pass after pass, then
 // improves the triangulation by edge flips (at most 25 passes). The first
 // nBorder vertices and the open boundary stay as they are.
-void CleanupPatch(VFTriangleMesh& mesh, unsigned nBorder)
+void CleanupPatch(VFTriangleMesh& mesh, unsigned nBorder, const RimNormals& rim)
 {
     bool bCollapsed = true;
     while (bCollapsed) {
@@ -192,7 +251,7 @@ void CleanupPatch(VFTriangleMesh& mesh, unsigned nBorder)
             }
             const unsigned eID = mesh.FindEdge(vID, nNearest);
             const Wm4::Vector3f vTo = mesh.GetVertexRef(nNearest);
-            if (eID == IMesh::InvalidID || !MoveKeepsOrientation(mesh, vID, nNearest, vTo)) {
+            if (eID == IMesh::InvalidID || !MoveKeepsOrientation(mesh, vID, nNearest, vTo, rim)) {
                 continue;
             }
             const Wm4::Vector3f vFrom = mesh.GetVertexRef(vID);
@@ -253,8 +312,14 @@ void CleanupPatch(VFTriangleMesh& mesh, unsigned nBorder)
                 // with the old pair's summed normal.
                 const Wm4::Vector3f nOld = mesh.GetTriNormal(et[0]) + mesh.GetTriNormal(et[1]);
                 const Wm4::Vector3f n0 = (pd - pc).Cross(p0 - pc), n1 = (p1 - pc).Cross(pd - pc);
+                // Nor may it lay a triangle on the border over the surface there.
+                Wm4::Vector3f n0Unit = n0, n1Unit = n1;
+                n0Unit.Normalize();
+                n1Unit.Normalize();
+                const unsigned t0[3] = {c, d, ev[0]}, t1[3] = {c, ev[1], d};
+                const bool bRimFold = rim.Folds(t0, n0Unit) || rim.Folds(t1, n1Unit);
                 if (fAfter < fBefore - 1e-4f && n0.Dot(nOld) > 0.0f && n1.Dot(nOld) > 0.0f &&
-                    n0.Dot(n1) > 0.0f && mesh.FlipEdge(eID)) {
+                    n0.Dot(n1) > 0.0f && !bRimFold && mesh.FlipEdge(eID)) {
                     bFlipped = true;
                     break;
                 }
@@ -262,6 +327,136 @@ void CleanupPatch(VFTriangleMesh& mesh, unsigned nBorder)
         }
         if (!bFlipped) {
             break;
+        }
+    }
+}
+
+// The edge two triangles share, or InvalidID.
+unsigned SharedEdge(const VFTriangleMesh& mesh, unsigned t0, unsigned t1)
+{
+    unsigned tv[3];
+    mesh.GetTriangle(t0, tv);
+    for (int j = 0; j < 3; ++j) {
+        const unsigned eID = mesh.FindEdge(tv[j], tv[(j + 1) % 3]);
+        unsigned ev[2], et[2];
+        mesh.GetEdge(eID, ev, et);
+        if (et[0] == t1 || et[1] == t1) {
+            return eID;
+        }
+    }
+    return IMesh::InvalidID;
+}
+
+// Edge flips that take patch triangles off the surface beside the border
+// where they lie folded over it: a flip stays when it leaves fewer folded
+// triangles of the pair and the pair facing one way. The patch is never
+// refused for what is left.
+void UnfoldRim(VFTriangleMesh& patch, const RimNormals& rim)
+{
+    if (rim.Count() < 3) {
+        return;
+    }
+    const unsigned nBorder = rim.Count();
+    auto folds = [&](unsigned tID) { return rim.Folds(patch, tID) ? 1 : 0; };
+    for (int nPass = 0; nPass < 10; ++nPass) {
+        std::vector<unsigned> vFolded;
+        for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
+            if (rim.Folds(patch, *it)) {
+                vFolded.push_back(*it);
+            }
+        }
+        if (vFolded.empty()) {
+            return;
+        }
+        bool bChanged = false;
+        for (unsigned tID : vFolded) {
+            if (!patch.IsTriangle(tID) || !rim.Folds(patch, tID)) {
+                continue;
+            }
+            unsigned tv[3];
+            patch.GetTriangle(tID, tv);
+            for (int j = 0; j < 3; ++j) {
+                const unsigned a = tv[j], b = tv[(j + 1) % 3];
+                if (a < nBorder && b < nBorder && (b == (a + 1) % nBorder || a == (b + 1) % nBorder)) {
+                    continue;  // the border edge itself stays
+                }
+                const unsigned eID = patch.FindEdge(a, b);
+                unsigned ev[2], et[2];
+                patch.GetEdge(eID, ev, et);
+                if (et[0] == IMesh::InvalidID || et[1] == IMesh::InvalidID) {
+                    continue;
+                }
+                const int nBefore = folds(et[0]) + folds(et[1]);
+                if (!patch.FlipEdge(eID)) {
+                    continue;
+                }
+                // The flip keeps both triangle ids.
+                const int nAfter = folds(et[0]) + folds(et[1]);
+                if (nAfter < nBefore && patch.GetTriNormal(et[0]).Dot(patch.GetTriNormal(et[1])) > 0.0f) {
+                    bChanged = true;
+                    break;
+                }
+                const unsigned nDiagonal = SharedEdge(patch, et[0], et[1]);
+                if (nDiagonal != IMesh::InvalidID) {
+                    patch.FlipEdge(nDiagonal);  // back as it was
+                }
+            }
+        }
+        if (!bChanged) {
+            return;
+        }
+    }
+}
+
+// Smooths out creases the patch makes in itself: where two patch triangles
+// meet at more than a right angle (a pleat, or a triangle turned over among
+// its neighbours) or a border triangle lies folded over the surface beside
+// it, the patch's own vertices there move to the middle of their neighbours,
+// pass after pass while any is left (at most 20). The border stays.
+void SmoothCreases(VFTriangleMesh& patch, const RimNormals& rim)
+{
+    const unsigned nBorder = rim.Count();
+    for (int nPass = 0; nPass < 20; ++nPass) {
+        std::set<unsigned> sMove;
+        for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
+            const unsigned tID = *it;
+            const Wm4::Vector3f n = patch.GetTriNormal(tID);
+            unsigned tv[3];
+            patch.GetTriangle(tID, tv);
+            bool bCreased = rim.Folds(tv, n);
+            unsigned nNbrs[3];
+            patch.GetTriNeighbourTris(tID, nNbrs);
+            for (unsigned o : nNbrs) {
+                bCreased = bCreased || (o != IMesh::InvalidID && n.Dot(patch.GetTriNormal(o)) < 0.0f);
+            }
+            if (!bCreased) {
+                continue;
+            }
+            for (unsigned v : tv) {
+                if (!IsBorderOrOpen(patch, v, nBorder)) {
+                    sMove.insert(v);
+                }
+            }
+        }
+        if (sMove.empty()) {
+            return;
+        }
+        std::vector<std::pair<unsigned, Wm4::Vector3f>> vMoves;
+        std::vector<unsigned> vRing;
+        for (unsigned v : sMove) {
+            vRing.clear();
+            patch.GetVertexOneRing(v, vRing, false);
+            if (vRing.empty()) {
+                continue;
+            }
+            Wm4::Vector3f c = Wm4::Vector3f::ZERO;
+            for (unsigned w : vRing) {
+                c += patch.GetVertexRef(w);
+            }
+            vMoves.emplace_back(v, c / static_cast<float>(vRing.size()));
+        }
+        for (const auto& m : vMoves) {
+            patch.SetVertex(m.first, m.second);
         }
     }
 }
@@ -374,6 +569,181 @@ float SurfaceReplacer::ResetParameters()
 }
 
 void SurfaceReplacer::ExpandROI(ComponentInfo& component, ROI& roi)
+{
+    AbsorbIslands(component, roi);
+    if (m_nBorderRounds == 0) {
+        // The region as selected, but where its border passes a vertex
+        // twice the fill would span two corners at one point.
+        SmoothBorder(roi, false);
+        return;
+    }
+    // A patch folded over the surface beside its border: the region's border
+    // is smoothed, and from the second round on the triangles it still
+    // folded over join the region first.
+    const VFTriangleMesh& mesh = Mesh();
+    for (unsigned tID : m_sAbsorb) {
+        if (m_nBorderRounds < 2) {
+            break;
+        }
+        if (!mesh.IsTriangle(tID) || roi.sTriangles.count(tID) != 0) {
+            continue;
+        }
+        unsigned nNbrs[3];
+        mesh.GetTriNeighbourTris(tID, nNbrs);
+        for (unsigned n : nNbrs) {
+            if (n != IMesh::InvalidID && roi.sTriangles.count(n) != 0) {
+                roi.sTriangles.insert(tID);
+                break;
+            }
+        }
+    }
+    SmoothBorder(roi, true);
+}
+
+bool SurfaceReplacer::ValidateHere(bool bFinalize)
+{
+    // The fills again, on this thread: the first computation's job has ended
+    // and its result is about to be shown.
+    IExectionController* pController = m_pExecutionController;
+    m_pExecutionController = nullptr;
+    const bool bOK = MultiComponentMeshEdit::Validate(bFinalize);
+    m_pExecutionController = pController;
+    return bOK;
+}
+
+bool SurfaceReplacer::Validate(bool bFinalize)
+{
+    // A new selection starts as selected.
+    if (m_sEditTriangles != m_sRoundsSelection) {
+        m_sRoundsSelection = m_sEditTriangles;
+        m_sAbsorb.clear();
+        m_bGrowthDone = false;
+        if (m_nBorderRounds != 0) {
+            m_nBorderRounds = 0;
+            InvalidateROI();
+        }
+    }
+    m_sFoldsFound.clear();
+    m_bPatchFolded = false;
+    bool bOK = MultiComponentMeshEdit::Validate(bFinalize);
+    // Where a patch lies folded over the surface beside its border (a
+    // painted selection's staircase leaves single triangles poking into it),
+    // the region grows over them and is filled again, a few rounds at most.
+    while ((m_bPatchFolded || !m_sFoldsFound.empty()) && !m_bGrowthDone && m_nBorderRounds < MaxFoldRounds &&
+           GetCancelState() != 1) {
+        const std::set<unsigned> sAbsorbBefore = m_sAbsorb;
+        const bool bOKBefore = bOK;
+        m_sAbsorb.insert(m_sFoldsFound.begin(), m_sFoldsFound.end());
+        ++m_nBorderRounds;
+        DebugPrintf("[SurfaceReplacer::Validate] %zu rim triangles folded; the region grows (round %d)\n",
+                    m_sFoldsFound.size(), m_nBorderRounds);
+        m_sFoldsFound.clear();
+        m_bPatchFolded = false;
+        InvalidateROI();
+        bOK = ValidateHere(bFinalize);
+        if (!bOK && bOKBefore && GetCancelState() != 1) {
+            // Grown, the region can no longer be filled (it took in all of a
+            // small shell): the last fill that was made stays.
+            m_sAbsorb = sAbsorbBefore;
+            --m_nBorderRounds;
+            m_bGrowthDone = true;
+            m_sFoldsFound.clear();
+            m_bPatchFolded = false;
+            InvalidateROI();
+            bOK = ValidateHere(bFinalize);
+        }
+    }
+    if (m_nBorderRounds >= MaxFoldRounds) {
+        m_bGrowthDone = true;
+    }
+    return bOK;
+}
+
+namespace {
+
+// Whether the triangles of vID that lie in sRegion form more than one fan
+// (the region's border passes through vID twice).
+bool IsPinched(const VFTriangleMesh& mesh, unsigned vID, const std::set<unsigned>& sRegion)
+{
+    std::vector<unsigned> vTris;
+    mesh.GetVertexTriangles(vID, vTris, true);  // in order around the vertex
+    const size_t n = vTris.size();
+    if (n < 3) {
+        return false;
+    }
+    int nStarts = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const bool bIn = sRegion.count(vTris[k]) != 0;
+        const bool bPrevIn = sRegion.count(vTris[(k + n - 1) % n]) != 0;
+        if (bIn && !bPrevIn) {
+            // A fan starts only where the two triangles share an edge.
+            ++nStarts;
+        }
+    }
+    return nStarts > 1;
+}
+
+}  // namespace
+
+void SurfaceReplacer::SmoothBorder(ROI& roi, bool bNotches) const
+{
+    // A painted selection ends in a staircase: single triangles outside it
+    // with two sides on its border, and vertices the border passes twice.
+    // The patch spanning such a border cuts across the notch and stands
+    // folded over the triangle there (a flipped, dark triangle on the rim),
+    // so those triangles join the region until its border runs smoothly.
+    const VFTriangleMesh& mesh = Mesh();
+    for (int nRound = 0; nRound < MaxBorderRounds; ++nRound) {
+        std::set<unsigned> sOutside;
+        std::set<unsigned> sBorderVertices;
+        for (unsigned tID : roi.sTriangles) {
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(tID, nNbrs);
+            const unsigned* t = mesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                const unsigned n = nNbrs[j];
+                if (n != IMesh::InvalidID && roi.sTriangles.count(n) == 0) {
+                    sOutside.insert(n);
+                    sBorderVertices.insert(t[j]);
+                    sBorderVertices.insert(t[(j + 1) % 3]);
+                }
+            }
+        }
+        std::set<unsigned> sJoin;
+        for (unsigned tID : sOutside) {
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(tID, nNbrs);
+            int nInside = 0;
+            for (unsigned n : nNbrs) {
+                nInside += n != IMesh::InvalidID && roi.sTriangles.count(n) != 0 ? 1 : 0;
+            }
+            const unsigned* t = mesh.GetTriangle(tID);
+            const bool bAllOnBorder = sBorderVertices.count(t[0]) != 0 && sBorderVertices.count(t[1]) != 0 &&
+                                      sBorderVertices.count(t[2]) != 0;
+            if (bNotches && (nInside >= 2 || bAllOnBorder)) {
+                sJoin.insert(tID);
+            }
+        }
+        std::vector<unsigned> vTris;
+        for (unsigned vID : sBorderVertices) {
+            if (mesh.IsBoundaryVertex(vID) || !IsPinched(mesh, vID, roi.sTriangles)) {
+                continue;
+            }
+            vTris.clear();
+            mesh.GetVertexTriangles(vID, vTris, false);
+            sJoin.insert(vTris.begin(), vTris.end());
+        }
+        for (auto it = sJoin.begin(); it != sJoin.end();) {
+            it = roi.sTriangles.count(*it) != 0 ? sJoin.erase(it) : std::next(it);
+        }
+        if (sJoin.empty()) {
+            return;
+        }
+        roi.sTriangles.insert(sJoin.begin(), sJoin.end());
+    }
+}
+
+void SurfaceReplacer::AbsorbIslands(ComponentInfo& component, ROI& roi) const
 {
     if (component.vLoops.size() <= 1) {
         return;
@@ -511,6 +881,23 @@ bool SurfaceReplacer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
             }
             region.vBorder.push_back(b);
         }
+        // The surface beside each border edge, which the patch must not fold over.
+        region.vOutsideNormals.assign(n, Wm4::Vector3f::ZERO);
+        region.vOutsideTriangles.assign(n, IMesh::InvalidID);
+        for (size_t k = 0; k < n; ++k) {
+            const unsigned eID = mesh.FindEdge(region.vLoopVertices[k], region.vLoopVertices[(k + 1) % n]);
+            if (eID == IMesh::InvalidID) {
+                continue;
+            }
+            unsigned ev[2], et[2];
+            mesh.GetEdge(eID, ev, et);
+            for (unsigned tID : et) {
+                if (tID != IMesh::InvalidID && roi.sTriangles.count(tID) == 0) {
+                    region.vOutsideNormals[k] = mesh.GetTriNormal(tID);
+                    region.vOutsideTriangles[k] = tID;
+                }
+            }
+        }
         region.bReady = true;
     }
     region.nNewGroupID = mesh.AllocateGroupID();
@@ -593,7 +980,7 @@ void SurfaceReplacer::BuildBaseFill(ReplaceRegion& region)
     }
     MeshUtils::EstimateNormals(fill, std::vector<unsigned>{nCenter}, 1, false);
     RefineFill(fill, region.fMinEdgeLength, region.fTargetEdgeLength, 1.0f, m_nRefineRounds, [] {});
-    CleanupPatch(fill, static_cast<unsigned>(n));
+    CleanupPatch(fill, static_cast<unsigned>(n), RimNormals{&region.vOutsideNormals});
     MeshUtils::EstimateNormals(fill, 1, false);
     region.bBaseFillValid = true;
 }
@@ -939,6 +1326,61 @@ bool SurfaceReplacer::ApplyEdit(EditROI& eroi, unsigned nROI)
             m_WorkMesh.Copy(region.FlatFill, false);
             if (!ReconstructSmoothFill(region, m_WorkMesh)) {
                 return false;
+            }
+        }
+    }
+    if (!bHoles) {
+        const RimNormals rim{&region.vOutsideNormals};
+        UnfoldRim(m_WorkMesh, rim);
+        SmoothCreases(m_WorkMesh, rim);
+        // What still lies folded over the surface beside the border is
+        // noted: Validate grows the region over it and fills it again.
+        for (auto it = m_WorkMesh.TrianglesBegin(); it != m_WorkMesh.TrianglesEnd(); ++it) {
+            unsigned tv[3];
+            m_WorkMesh.GetTriangle(*it, tv);
+            const Wm4::Vector3f n = m_WorkMesh.GetTriNormal(*it);
+            const int k = rim.FoldedEdge(tv, n);
+            if (k >= 0 && region.vOutsideTriangles[static_cast<size_t>(k)] != IMesh::InvalidID) {
+                m_sFoldsFound.insert(region.vOutsideTriangles[static_cast<size_t>(k)]);
+            }
+            // A triangle turned over among the patch's own.
+            unsigned nNbrs[3];
+            m_WorkMesh.GetTriNeighbourTris(*it, nNbrs);
+            int nTurned = 0;
+            for (unsigned o : nNbrs) {
+                nTurned += o != IMesh::InvalidID && n.Dot(m_WorkMesh.GetTriNormal(o)) < kRimFoldCos ? 1 : 0;
+            }
+            m_bPatchFolded = m_bPatchFolded || nTurned >= 2;
+            // A small triangle between border corners standing across the
+            // surface there and across the patch beside it (a wall over a
+            // notch of the border).
+            float fLeastPatchCos = 1.0f;
+            for (unsigned o : nNbrs) {
+                if (o != IMesh::InvalidID) {
+                    fLeastPatchCos = std::min(fLeastPatchCos, n.Dot(m_WorkMesh.GetTriNormal(o)));
+                }
+            }
+            const unsigned nBorder = static_cast<unsigned>(region.vBorder.size());
+            if (nBorder >= 3 && tv[0] < nBorder && tv[1] < nBorder && tv[2] < nBorder && fLeastPatchCos < 0.5f) {
+                float fLongest = 0.0f;
+                Wm4::Vector3f vMean = Wm4::Vector3f::ZERO;
+                for (int j = 0; j < 3; ++j) {
+                    fLongest = std::max(fLongest, (m_WorkMesh.GetVertexRef(tv[(j + 1) % 3]) -
+                                                   m_WorkMesh.GetVertexRef(tv[j])).Length());
+                    vMean += region.vBorder[tv[j]].vNormal;
+                }
+                if (fLongest <= 3.0f * region.fAvgEdgeLength && n.Dot(vMean) < 0.2f * vMean.Length()) {
+                    bool bAny = false;
+                    for (int j = 0; j < 3; ++j) {
+                        const unsigned a = tv[j], b = tv[(j + 1) % 3];
+                        const unsigned kEdge = b == (a + 1) % nBorder ? a : (a == (b + 1) % nBorder ? b : nBorder);
+                        if (kEdge < nBorder && region.vOutsideTriangles[kEdge] != IMesh::InvalidID) {
+                            m_sFoldsFound.insert(region.vOutsideTriangles[kEdge]);
+                            bAny = true;
+                        }
+                    }
+                    m_bPatchFolded = m_bPatchFolded || !bAny;
+                }
             }
         }
     }

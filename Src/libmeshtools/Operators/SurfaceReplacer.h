@@ -56,6 +56,11 @@ public:
         std::vector<unsigned> vLoopVertices;
         std::vector<unsigned> vLoopEditVertices;
         std::vector<BorderVertex> vBorder;
+        /// Normal of the surface triangle beside each border edge (loop vertex
+        /// k to k + 1), zero where there is none.
+        std::vector<Wm4::Vector3f> vOutsideNormals;
+        /// That triangle's id in the surface, InvalidID where there is none.
+        std::vector<unsigned> vOutsideTriangles;
         std::vector<VertexWeights> vWeights;
         float fMinEdgeLength = 0.0f;
         float fTargetEdgeLength = 0.0f;
@@ -75,6 +80,10 @@ public:
     };
 
     static constexpr int ChordFlipPasses = 5;
+    /// Rounds of smoothing a region's border (SmoothBorder).
+    static constexpr int MaxBorderRounds = 100;
+    /// Rounds of growing a region whose patch folded over its border.
+    static constexpr int MaxFoldRounds = 4;
     static constexpr float MaxUVPatchSize = 0.03125f;
 
     SurfaceReplacer();
@@ -105,6 +114,10 @@ public:
     /// Target edge length factor on the average edge length: 3.5 d^2 - 6.5 d + 4.
     static float EdgeLengthFactor(float fDensity);
 
+    /// The base validation; where a patch came out folded over the surface
+    /// beside its border, the region grows over the triangles there (and its
+    /// border is smoothed: SmoothBorder) and is filled again.
+    bool Validate(bool bFinalize) override;
     bool FinalizeEdit(unsigned nROI) override;
     bool AllowNonmanifoldMeshBoundaryLoops() override { return true; }
     bool AllowMeshBoundaryEdges() override { return true; }
@@ -133,6 +146,15 @@ public:
     bool FlipBorderChords(VFTriangleMesh& patch, unsigned nROI) const;
 
 protected:
+    /// Small islands of unselected triangles inside the region join it.
+    void AbsorbIslands(ComponentInfo& component, ROI& roi) const;
+    /// Unselected triangles at a vertex the region's border passes twice,
+    /// and with bNotches those with two or three sides or all three corners
+    /// on it, join it, round after round, so that the border runs without
+    /// notches.
+    void SmoothBorder(ROI& roi, bool bNotches) const;
+    /// The base validation run on the calling thread.
+    bool ValidateHere(bool bFinalize);
     void InvalidateBaseFills();
     void InvalidateRefinedFills();
     unsigned NeighbourGroup(const std::vector<unsigned>& vLoop, const std::set<unsigned>* pComponent) const;
@@ -150,6 +172,15 @@ protected:
     float m_fMaxUVPatchSize = MaxUVPatchSize;
     float m_fMeanEdgeLength = 0.0f;
     std::vector<ReplaceRegion> m_vRegions;
+    // Growing folded regions: the rounds so far, for the selection they were
+    // made for; the surface triangles the regions take in; the ones the last
+    // computation found folded over.
+    int m_nBorderRounds = 0;
+    std::set<unsigned> m_sRoundsSelection;
+    std::set<unsigned> m_sAbsorb;
+    std::set<unsigned> m_sFoldsFound;
+    bool m_bPatchFolded = false;
+    bool m_bGrowthDone = false;
     VFTriangleMesh m_WorkMesh;
 };
 

@@ -7,7 +7,10 @@
 #include <array>
 #include <cmath>
 
+#include <functional>
+
 #include "MultiRegionTestUtil.h"
+#include "UserModelMeshes.h"
 #include "base/BinarySerializer.h"
 #include "Operators/SurfaceReplacer.h"
 
@@ -518,5 +521,176 @@ TEST(SurfaceReplacer, TexturedPatchGetsASmallSquareOfTheSurfaceTexture)
     EXPECT_EQ(surface.GetMaterialSet()->GetMaterialCount(), nMaterialsBefore);
     EXPECT_EQ(MeshAndLayerBytes(), before);
 }
+
+// Erase & Fill on the models users bring, with the selection a brush paints
+// (its border a staircase with single triangles poking into it) or a plain
+// half: every fill type the tool offers is computed, never refused, and its
+// rim neither folds over the surface beside it nor turns from it: no fill
+// triangle faces into the model, every fill triangle meets its neighbours
+// with the same winding and at a moderate angle, and the normals of the rim
+// vertices agree with every triangle around them (no dark shading).
+struct RimCase
+{
+    const char* pName;
+    std::function<void(xgm::VFTriangleMesh&)> make;
+    std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> select;
+    Wm4::Vector3f vInside;  // a point inside the model behind the selection
+    float fMinCos;          // least cosine between a rim triangle and its neighbour
+    float fMinNormalCos;    // least cosine between a rim vertex's normal and a triangle at it
+};
+
+class SurfaceReplacerRim : public ::testing::TestWithParam<RimCase>
+{
+};
+
+std::set<unsigned> Painted(const xgm::VFTriangleMesh& mesh, const Wm4::Vector3f& c, float r)
+{
+    const std::vector<unsigned> v = usermodels::PaintedDisc(mesh, c, r);
+    return std::set<unsigned>(v.begin(), v.end());
+}
+
+// Outside triangles with two sides on the selection's border.
+int CountNotches(const xgm::VFTriangleMesh& mesh, const std::set<unsigned>& sel)
+{
+    std::set<unsigned> seen;
+    int n = 0;
+    for (unsigned tID : sel) {
+        unsigned nbrs[3];
+        mesh.GetTriNeighbourTris(tID, nbrs);
+        for (unsigned o : nbrs) {
+            if (o == xgm::IMesh::InvalidID || sel.count(o) != 0 || !seen.insert(o).second) {
+                continue;
+            }
+            unsigned oo[3];
+            mesh.GetTriNeighbourTris(o, oo);
+            int nIn = 0;
+            for (unsigned q : oo) {
+                nIn += q != xgm::IMesh::InvalidID && sel.count(q) != 0 ? 1 : 0;
+            }
+            n += nIn >= 2 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_P(SurfaceReplacerRim, NoFillTypeFoldsOrDarkensItsRim)
+{
+    const RimCase& c = GetParam();
+    for (int nType : {xgm::SurfaceReplacer::FlatMinimalHoles, xgm::SurfaceReplacer::FlatRemeshedHoles,
+                      xgm::SurfaceReplacer::SmoothFillPatch}) {
+        SCOPED_TRACE(nType);
+        xgm::GSurface surface;
+        xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+        c.make(mesh);
+        const std::set<unsigned> sel = c.select(mesh);
+        ASSERT_GT(sel.size(), 2u);
+        xgm::SurfaceReplacer op;
+        op.Initialize(&surface);
+        ASSERT_TRUE(op.SetEditTriangles(sel));
+        op.ResetParameters();
+        op.SetReplaceType(nType);
+        ASSERT_TRUE(op.Validate(false)) << "the fill is made, not refused";
+        xgm::SurfaceChange change;
+        ASSERT_TRUE(op.ComputeSurfaceChange(change));
+        ASSERT_TRUE(MeshIsSound(mesh));
+        EXPECT_EQ(mesh.CountOpenEdges(), 0u);
+        const std::set<unsigned> fill(op.GetOutputTriangles().begin(), op.GetOutputTriangles().end());
+        ASSERT_FALSE(fill.empty());
+        std::set<unsigned> rimVertices;
+        int nFacingIn = 0, nFolds = 0, nWound = 0, nDark = 0;
+        float fWorstRim = 1.0f, fWorstNormal = 1.0f;
+        for (unsigned tID : fill) {
+            ASSERT_TRUE(mesh.IsTriangle(tID));
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(tID, v);
+            const Wm4::Vector3f n = mesh.GetTriNormal(tID);
+            nFacingIn += n.Dot((v[0] + v[1] + v[2]) / 3.0f - c.vInside) > 0.0f ? 0 : 1;
+            const unsigned* t = mesh.GetTriangle(tID);
+            for (int k = 0; k < 3; ++k) {
+                const unsigned a = t[k], b = t[(k + 1) % 3];
+                std::vector<unsigned> et;
+                mesh.GetEdgeTriangles(mesh.FindEdge(a, b), et);
+                ASSERT_EQ(et.size(), 2u);
+                const unsigned o = et[0] == tID ? et[1] : et[0];
+                ASSERT_NE(o, xgm::IMesh::InvalidID);
+                const bool bRim = fill.count(o) == 0;
+                const float fCos = n.Dot(mesh.GetTriNormal(o));
+                nFolds += fCos > (bRim ? c.fMinCos : std::min(0.0f, c.fMinCos)) ? 0 : 1;
+                fWorstRim = bRim ? std::min(fWorstRim, fCos) : fWorstRim;
+                if (bRim) {
+                    rimVertices.insert(a);
+                    rimVertices.insert(b);
+                    const unsigned* q = mesh.GetTriangle(o);
+                    bool bOpposite = false;
+                    for (int j = 0; j < 3; ++j) {
+                        bOpposite = bOpposite || (q[j] == b && q[(j + 1) % 3] == a);
+                    }
+                    nWound += bOpposite ? 0 : 1;
+                }
+            }
+        }
+        for (unsigned vID : rimVertices) {
+            Wm4::Vector3f p, vNormal;
+            mesh.GetVertex(vID, p, &vNormal);
+            std::vector<unsigned> around;
+            mesh.GetVertexTriangles(vID, around, false);
+            for (unsigned tID : around) {
+                nDark += vNormal.Dot(mesh.GetTriNormal(tID)) > c.fMinNormalCos ? 0 : 1;
+                fWorstNormal = std::min(fWorstNormal, vNormal.Dot(mesh.GetTriNormal(tID)));
+            }
+        }
+        EXPECT_FALSE(rimVertices.empty());
+        EXPECT_EQ(nFacingIn, 0) << "fill triangles facing into the model";
+        EXPECT_EQ(nFolds, 0) << "fill triangles folded over a neighbour; worst rim cosine " << fWorstRim;
+        EXPECT_EQ(nWound, 0) << "rim edges wound against their neighbour";
+        EXPECT_EQ(nDark, 0) << "rim vertex normals turned from a triangle around them; worst cosine "
+                            << fWorstNormal;
+    }
+}
+
+const RimCase kRimCases[] = {
+    {"dense_bumpy_torus_painted",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddBumpyTorus(m, 250, 100); },
+     [](const xgm::VFTriangleMesh& m) {
+         const std::set<unsigned> sel = Painted(m, Wm4::Vector3f(26.0f, 0.0f, 0.0f), 3.0f);
+         EXPECT_GT(CountNotches(m, sel), 0) << "a staircase border";
+         return sel;
+     },
+     Wm4::Vector3f(20.0f, 0.0f, 0.0f), 0.5f, 0.5f},
+    {"dense_bumpy_torus_painted_on_the_side",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddBumpyTorus(m, 250, 100); },
+     [](const xgm::VFTriangleMesh& m) { return Painted(m, Wm4::Vector3f(0.0f, 24.3f, 4.2f), 2.5f); },
+     Wm4::Vector3f(0.0f, 20.0f, 0.0f), 0.5f, 0.5f},
+    {"coarse_box_corner_staircase",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddCoarseBox(m, usermodels::V3(0, 0, 0), usermodels::V3(10, 10, 10)); },
+     [](const xgm::VFTriangleMesh& m) {
+         // The top and +x faces and one triangle of the +y face.
+         return SelectWhere(m, [](const Wm4::Vector3f& p) {
+             return p.Z() > 9.99f || p.X() > 9.99f || (p.Y() > 9.99f && p.Z() > 5.0f);
+         });
+     },
+     Wm4::Vector3f(1.0f, 2.0f, 3.0f), -0.75f, -0.5f},
+    {"scan_like_bumpy_sphere_painted",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddBumpySphere(m, 80, 160); },
+     [](const xgm::VFTriangleMesh& m) {
+         const std::set<unsigned> sel = Painted(m, Wm4::Vector3f(6.0f, 0.0f, 8.0f), 3.0f);
+         EXPECT_GT(CountNotches(m, sel), 0) << "a staircase border";
+         return sel;
+     },
+     Wm4::Vector3f(0.0f, 0.0f, 0.0f), 0.5f, 0.5f},
+    // A half cut along a ring of edges: the fill meets the rest at a right
+    // angle there, a crease but no fold.
+    {"plain_hemisphere",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddLatLongSphere(m, 24, 48, 10.0f); },
+     [](const xgm::VFTriangleMesh& m) { return SelectWhere(m, [](const Wm4::Vector3f& p) { return p.Z() > 0.0f; }); },
+     Wm4::Vector3f(0.0f, 0.0f, -5.0f), -0.75f, -0.5f},
+    {"half_sphere_through_the_poles",
+     [](xgm::VFTriangleMesh& m) { usermodels::AddLatLongSphere(m, 12, 16, 2.0f); },
+     [](const xgm::VFTriangleMesh& m) { return SelectWhere(m, [](const Wm4::Vector3f& p) { return p.X() > 0.0f; }); },
+     Wm4::Vector3f(-1.0f, 0.0f, 0.0f), -0.75f, -0.5f},
+};
+
+INSTANTIATE_TEST_SUITE_P(UserModels, SurfaceReplacerRim, ::testing::ValuesIn(kRimCases),
+                         [](const ::testing::TestParamInfo<RimCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace

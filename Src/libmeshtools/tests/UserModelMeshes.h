@@ -148,6 +148,75 @@ inline void AddPatch(xgm::VFTriangleMesh& mesh, float x0, float y0, float fZ, fl
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
+// A torus about the Z axis with surface detail, as a scan gives it: major
+// radius 20, tube 6 with bumps of 0.6; nAround x nTube quads split along one
+// diagonal (250 x 100 gives 50 000 triangles), wound outwards.
+inline void AddBumpyTorus(xgm::VFTriangleMesh& mesh, int nAround, int nTube)
+{
+    const double dPi = std::acos(-1.0);
+    auto point = [&](int i, int j) {
+        const double u = 2 * dPi * (i % nAround) / nAround, v = 2 * dPi * (j % nTube) / nTube;
+        const double r = 6.0 + 0.6 * std::sin(9 * u) * std::sin(7 * v);
+        return V3(static_cast<float>((20.0 + r * std::cos(v)) * std::cos(u)),
+                  static_cast<float>((20.0 + r * std::cos(v)) * std::sin(u)), static_cast<float>(r * std::sin(v)));
+    };
+    std::vector<unsigned> ids;
+    for (int i = 0; i < nAround; ++i) {
+        for (int j = 0; j < nTube; ++j) {
+            ids.push_back(mesh.AppendVertex(point(i, j)));
+        }
+    }
+    auto id = [&](int i, int j) { return ids[(i % nAround) * nTube + (j % nTube)]; };
+    for (int i = 0; i < nAround; ++i) {
+        for (int j = 0; j < nTube; ++j) {
+            mesh.AppendTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            mesh.AppendTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// A latitude-longitude sphere of radius 10 with a scanner's ripples (0.25
+// high) and a little noise on every vertex (up to 0.03, fixed sequence):
+// 2 nLon (nLat - 1) triangles.
+inline void AddBumpySphere(xgm::VFTriangleMesh& mesh, unsigned nLat, unsigned nLon)
+{
+    AddLatLongSphere(mesh, nLat, nLon, 10.0f);
+    unsigned nState = 12345u;
+    auto noise = [&nState]() {
+        nState = nState * 1664525u + 1013904223u;
+        return static_cast<float>((nState >> 8) & 0xFFFF) / 65535.0f - 0.5f;
+    };
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        V3 p = mesh.GetVertexRef(*it);
+        const float fLength = p.Length();
+        if (!(fLength > 0.0f)) {
+            continue;
+        }
+        const V3 d = p / fLength;
+        const float r = 10.0f + 0.25f * std::sin(7.0f * d.X()) * std::sin(9.0f * d.Y()) * std::cos(5.0f * d.Z()) +
+                        0.06f * noise();
+        mesh.SetVertex(*it, d * r);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// The triangles whose centroid lies within fRadius of the point, as a round
+// brush paints them: on a grid of split quads the border is a staircase
+// with single triangles poking into the selection.
+inline std::vector<unsigned> PaintedDisc(const xgm::VFTriangleMesh& mesh, const V3& vCentre, float fRadius)
+{
+    std::vector<unsigned> vPainted;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        V3 p[3];
+        mesh.GetTriVertices(*it, p);
+        if (((p[0] + p[1] + p[2]) / 3.0f - vCentre).Length() < fRadius) {
+            vPainted.push_back(*it);
+        }
+    }
+    return vPainted;
+}
+
 // Shells: triangles joined across edges.
 inline int CountShells(const xgm::VFTriangleMesh& mesh)
 {

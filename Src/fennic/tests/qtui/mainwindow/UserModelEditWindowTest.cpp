@@ -36,6 +36,7 @@
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
+#include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/FaceSelectionEditToolRenderer.h"
@@ -144,6 +145,17 @@ protected:
             }
         }
         const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/bumpy_torus.stl");
+        fc::test::WriteMeshSTL(sPath, mesh);
+        return sPath;
+    }
+
+    // A latitude-longitude sphere of radius 10 with a scanner's ripples and
+    // noise, as a binary STL.
+    QString BumpySphereFile(unsigned nLat, unsigned nLon)
+    {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddBumpySphere(mesh, nLat, nLon);
+        const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/bumpy_sphere.stl");
         fc::test::WriteMeshSTL(sPath, mesh);
         return sPath;
     }
@@ -376,11 +388,25 @@ TEST_F(UserModelEditWindowTest, OffsetPreviewsWhileItsSliderMovesAndTheSheetStan
 // Erase & Fill on a patch of a model opened from a file, in each fill type
 // (Q steps through them): the rim of the fill joins its neighbours with the
 // same winding, no fill triangle faces into the model, and the vertex normals
-// on the rim agree with every triangle around them (no dark shading).
+// on the rim agree with every triangle around them (no dark shading). The
+// patches are painted as a round brush paints them (a staircase border with
+// single triangles poking into it) on a scan-like bumpy sphere, a corner's
+// staircase of a 12-triangle box, a cap and the plain upper half of a
+// latitude-longitude sphere. (The dense bumpy torus is filled in the
+// replacer's own tests; FillBumpyTorus is kept for its window row.)
+enum FillModelKind
+{
+    FillSphereCap,
+    FillBumpyTorus,
+    FillCoarseBox,
+    FillBumpySphere,
+    FillHemisphere
+};
+
 struct FillModel
 {
     const char* pName;
-    bool bTorus;
+    FillModelKind eKind;
 };
 
 void PrintTo(const FillModel& model, std::ostream* pOut) { *pOut << model.pName; }
@@ -392,29 +418,61 @@ class EraseAndFillWindowTest : public UserModelEditWindowTest, public ::testing:
 TEST_P(EraseAndFillWindowTest, LeavesNoFlippedOrDarkTriangleOnTheRim)
 {
     REQUIRE_DISPLAY();
-    const bool bTorus = GetParam().bTorus;
-    Open(bTorus ? BumpyTorusFile(250, 100) : SphereFile(24, 48));
+    const FillModelKind eKind = GetParam().eKind;
+    // The least cosines between a rim triangle and its neighbour, and between
+    // a rim vertex's normal and a triangle at it: a smooth surface stays
+    // smooth; where the fill meets a box's faces or a half sphere's cut at a
+    // crease, it stays above them.
+    float fRimCos = 0.5f, fNormalCos = 0.5f;
+    switch (eKind) {
+    case FillBumpyTorus: Open(BumpyTorusFile(250, 100)); break;
+    case FillCoarseBox: Open(CoarseBoxFile()); fRimCos = -0.75f; fNormalCos = -0.5f; break;
+    case FillBumpySphere: Open(BumpySphereFile(80, 160)); break;
+    case FillHemisphere: Open(SphereFile(24, 48)); fRimCos = -0.75f; fNormalCos = -0.5f; break;
+    default: Open(SphereFile(24, 48)); break;
+    }
     const Vector3f c = Centre();
-    // On the torus: a patch on the outer side of the tube, facing along the
-    // first file axis; its outside is away from the tube's centre line there.
+    Wm4::AxisAlignedBox3f bounds;
+    Mesh().GetBounds(bounds);
+    // The point behind the patch that its outside faces away from: on the
+    // torus the tube's centre line under the patch.
     std::set<unsigned> cap;
     Vector3f vTubeCentre = c;
-    if (bTorus) {
-        Wm4::AxisAlignedBox3f box;
-        Mesh().GetBounds(box);
-        const Vector3f vFar(box.Max[0], 0.5f * (box.Min[1] + box.Max[1]), 0.5f * (box.Min[2] + box.Max[2]));
+    if (eKind == FillBumpyTorus) {
+        const Vector3f vFar(bounds.Max[0], c.Y(), c.Z());
         vTubeCentre = c + (vFar - c) * (20.0f / 26.0f);
+        const std::vector<unsigned> vPainted = usermodels::PaintedDisc(Mesh(), vFar, 3.0f);
+        cap.insert(vPainted.begin(), vPainted.end());
+    } else if (eKind == FillBumpySphere) {
+        // The file's radius, whatever units and axes it was opened in.
+        const float fRadius = 0.5f * (bounds.Max[0] - bounds.Min[0]);
+        const std::vector<unsigned> vPainted =
+            usermodels::PaintedDisc(Mesh(), c + fRadius * Vector3f(0.6f, 0.0f, 0.8f), 0.3f * fRadius);
+        cap.insert(vPainted.begin(), vPainted.end());
+    } else if (eKind == FillCoarseBox) {
+        // Two faces and one triangle of a third beside them, as a brush
+        // dragged over the corner leaves them.
+        const Vector3f vSize(bounds.Max[0] - bounds.Min[0], bounds.Max[1] - bounds.Min[1],
+                             bounds.Max[2] - bounds.Min[2]);
         for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
             Vector3f p[3];
             Mesh().GetTriVertices(*it, p);
-            if (((p[0] + p[1] + p[2]) / 3.0f - vFar).Length() < 3.0f) {
+            const Vector3f m = (p[0] + p[1] + p[2]) / 3.0f;
+            if (m.Z() > bounds.Max[2] - 1e-3f * vSize.Z() || m.X() > bounds.Max[0] - 1e-3f * vSize.X() ||
+                (m.Y() > bounds.Max[1] - 1e-3f * vSize.Y() && m.Z() > c.Z())) {
                 cap.insert(*it);
             }
         }
+        // Faces out as seen from a point off the box's diagonals.
+        vTubeCentre = Vector3f(bounds.Min[0], bounds.Min[1], bounds.Min[2]) +
+                      Vector3f(0.1f * vSize.X(), 0.2f * vSize.Y(), 0.3f * vSize.Z());
+    } else if (eKind == FillHemisphere) {
+        cap = CapAround(Vector3f(0.0f, 0.0f, 1.0f), 0.0f);
+        vTubeCentre = c - Vector3f(0.0f, 0.0f, 5.0f);
     } else {
         cap = CapAround(Vector3f(0.6f, 0.0f, 0.8f), 0.8f);
     }
-    ASSERT_GT(cap.size(), 30u);
+    ASSERT_GT(cap.size(), eKind == FillCoarseBox ? 4u : 30u);
     SelectFaces(cap);
     const std::string sBefore = MeshState();
 
@@ -472,18 +530,18 @@ TEST_P(EraseAndFillWindowTest, LeavesNoFlippedOrDarkTriangleOnTheRim)
                     bOpposite = bOpposite || (o[j] == b && o[(j + 1) % 3] == a);
                 }
                 EXPECT_TRUE(bOpposite) << "rim edge " << a << "-" << b << " is wound against its neighbour";
-                EXPECT_GT(mesh.GetTriNormal(tID).Dot(mesh.GetTriNormal(tOther)), 0.5f)
+                EXPECT_GT(mesh.GetTriNormal(tID).Dot(mesh.GetTriNormal(tOther)), fRimCos)
                     << "rim triangle " << tID << " folds over its neighbour " << tOther;
             }
         }
-        EXPECT_GT(nRim, 8u);
+        EXPECT_GT(nRim, eKind == FillCoarseBox ? 4u : 8u);
         for (unsigned vID : rimVertices) {
             Vector3f p, vNormal;
             mesh.GetVertex(vID, p, &vNormal);
             std::vector<unsigned> vTriangles;
             mesh.GetVertexTriangles(vID, vTriangles, false);
             for (unsigned tID : vTriangles) {
-                EXPECT_GT(vNormal.Dot(mesh.GetTriNormal(tID)), 0.5f)
+                EXPECT_GT(vNormal.Dot(mesh.GetTriNormal(tID)), fNormalCos)
                     << "the normal of rim vertex " << vID << " turns from triangle " << tID;
             }
         }
@@ -495,7 +553,10 @@ TEST_P(EraseAndFillWindowTest, LeavesNoFlippedOrDarkTriangleOnTheRim)
 }
 
 INSTANTIATE_TEST_SUITE_P(UserModels, EraseAndFillWindowTest,
-                         ::testing::Values(FillModel{"sphere", false}),
+                         ::testing::Values(FillModel{"sphere", FillSphereCap},
+                                           FillModel{"coarse_box", FillCoarseBox},
+                                           FillModel{"bumpy_sphere", FillBumpySphere},
+                                           FillModel{"hemisphere", FillHemisphere}),
                          [](const ::testing::TestParamInfo<FillModel>& info) { return std::string(info.param.pName); });
 
 // Extract on one face of the coarse box: Accept lists the piece in the object
