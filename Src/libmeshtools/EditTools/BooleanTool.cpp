@@ -9,6 +9,7 @@
 #include "EditTools/PivotLinks.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/MeshSO.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/MeshChangeSet.h"
 #include "mesh/changes/SurfaceChange.h"
@@ -148,9 +149,19 @@ int BooleanTool::GetAcceptAction()
     // Accept may come before any preview was drawn: the preview is computed
     // first when it is out of date, then completed.
     xgm::MeshBoolean* pBoolean = m_pBoolean.get();
-    const bool bCompleted = ToolShell::ComputeWithProgress(*this, [pBoolean](xgm::ProgressMonitor* pMonitor) {
-        return pBoolean->Validate(pMonitor) && pBoolean->Validate_CompleteFastPreview(pMonitor);
-    });
+    bool bUserCancelled = false;
+    const bool bCompleted =
+        ToolShell::ComputeWithProgress(*this, [pBoolean, &bUserCancelled](xgm::ProgressMonitor* pMonitor) {
+            const bool bDone = pBoolean->Validate(pMonitor) && pBoolean->Validate_CompleteFastPreview(pMonitor);
+            bUserCancelled = !bDone && pMonitor != nullptr && pMonitor->IsCancelled();
+            return bDone;
+        });
+    if (!bCompleted && (bUserCancelled || m_pBoolean->GetLastResult() == xgm::MeshBoolean::Cancelled)) {
+        // The user stopped the computation: nothing is written, nothing is
+        // reported, and the tool stays open with its panel.
+        m_pChangeSet.reset();
+        return ToolActionStayActive;
+    }
     if (bCompleted) {
         m_pBoolean->m_MaterialMap.clear();
         for (const auto& entry : m_materialMap) {

@@ -9,6 +9,7 @@
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "base/ProgressMonitor.h"
 #include "Operators/MakeSolid.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/MeshSO.h"
@@ -351,7 +352,15 @@ void HollowTool::Shutdown()
     ReleaseTarget();
 }
 
-int HollowTool::GetAcceptAction() { return ToolActionApply; }
+int HollowTool::GetAcceptAction()
+{
+    // A shell the user stopped computing is no failure: nothing is written
+    // and the tool stays open.
+    if (GetResult() == nullptr && m_bStoppedByUser && m_pMakeSolid != nullptr && m_pMakeSolid->IsAborted()) {
+        return ToolActionStayActive;
+    }
+    return ToolActionApply;
+}
 
 int HollowTool::GetCancelAction() { return ToolActionClose; }
 
@@ -405,8 +414,13 @@ std::shared_ptr<xgm::GSurface> HollowTool::GetResult()
         RemoveAllPoints();
         HandSettingsToOperator();
         xgm::MakeSolid* pOperator = m_pMakeSolid.get();
-        ToolShell::ComputeWithProgress(*this,
-                                       [pOperator](xgm::ProgressMonitor* pMonitor) { return pOperator->Validate(pMonitor); });
+        bool& bStoppedByUser = m_bStoppedByUser;
+        bStoppedByUser = false;
+        ToolShell::ComputeWithProgress(*this, [pOperator, &bStoppedByUser](xgm::ProgressMonitor* pMonitor) {
+            const bool bDone = pOperator->Validate(pMonitor);
+            bStoppedByUser = !bDone && pMonitor != nullptr && pMonitor->IsCancelled();
+            return bDone;
+        });
     }
     return m_pMakeSolid->IsValid() ? m_pMakeSolid->GetResult(nullptr) : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "base/ProgressMonitor.h"
 #include "CreationTools/DerivedObjectSteps.h"
 #include "Operators/MakeSolid.h"
 #include "SceneGraph/MeshSO.h"
@@ -126,6 +127,11 @@ void MakeSolidTool::Shutdown()
 int MakeSolidTool::GetAcceptAction()
 {
     if (!HasSolidToAdd()) {
+        if (m_bStoppedByUser && m_pMakeSolid != nullptr && m_pMakeSolid->IsAborted()) {
+            // The user stopped the computation: no error, and the tool stays
+            // open with its panel until Update.
+            return ToolActionStayActive;
+        }
         ReportFatalError(ErrorNoResult);
         return ToolActionCancelAll;
     }
@@ -181,8 +187,13 @@ std::shared_ptr<xgm::GSurface> MakeSolidTool::GetResult()
     // would only flash its progress display on every draw.
     if (!m_pMakeSolid->IsValid() && !m_pMakeSolid->IsAborted()) {
         xgm::MakeSolid* pOperator = m_pMakeSolid.get();
-        ToolShell::ComputeWithProgress(*this,
-                                       [pOperator](xgm::ProgressMonitor* pMonitor) { return pOperator->Validate(pMonitor); });
+        bool& bStoppedByUser = m_bStoppedByUser;
+        bStoppedByUser = false;
+        ToolShell::ComputeWithProgress(*this, [pOperator, &bStoppedByUser](xgm::ProgressMonitor* pMonitor) {
+            const bool bDone = pOperator->Validate(pMonitor);
+            bStoppedByUser = !bDone && pMonitor != nullptr && pMonitor->IsCancelled();
+            return bDone;
+        });
     }
     GetParameterSet()->NotifyGroupChanged(kGroup);
     // Never computed outside the executor: when it did not run the

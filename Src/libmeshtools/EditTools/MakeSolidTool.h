@@ -159,6 +159,9 @@ private:
     std::shared_ptr<MeshSO> m_pTarget;
     bool m_bHoldsTarget = false;
     std::shared_ptr<xgm::MakeSolid> m_pMakeSolid;
+    /// The last computation stopped because the user pressed Cancel in the
+    /// progress display.
+    bool m_bStoppedByUser = false;
     // Keeps the operator's job manager alive while the operator may use it.
     std::shared_ptr<xgm::IParallelJobManager> m_pJobManager;
     int m_nSolidType = 1;

@@ -453,7 +453,9 @@ bool SurfaceOffset::ApplyOffset(VFTriangleMesh& editMesh, unsigned nROI, int nMo
         }
     }
 
-    SolveOffset(copy, vLayers, m_fOffset, oroi.fMeanEdgeLength, bFixBorder, vFixedEdges, m_vTargets, 0.0f);
+    if (!SolveOffset(copy, vLayers, m_fOffset, oroi.fMeanEdgeLength, bFixBorder, vFixedEdges, m_vTargets, 0.0f)) {
+        return false;
+    }
 
     // Face groups: kept, or one new group for the whole sheet.
     IDMap groupMap = IdentityMap();
@@ -639,7 +641,9 @@ bool SurfaceOffset::ApplySoftOffset(VFTriangleMesh& editMesh, unsigned nROI)
     if (m_bHaveUVs && nROI < m_vUVROIs.size()) {
         vLayers.push_back(&m_vUVROIs[nROI].UVEditMesh);
     }
-    SolveOffset(editMesh, vLayers, m_fOffset, oroi.fMeanEdgeLength, true, {}, m_vTargets, m_fSoften);
+    if (!SolveOffset(editMesh, vLayers, m_fOffset, oroi.fMeanEdgeLength, true, {}, m_vTargets, m_fSoften)) {
+        return false;
+    }
 
     // The border of the one-ring stays exactly where the surface has it.
     const ROI& roi = m_vROIs[nROI];
@@ -699,11 +703,21 @@ float SurfaceOffset::CorrectionStep(const Wm4::Vector3f& p, const Wm4::Vector3f&
     return e > 0.0f ? std::min(e, fMaxStep) : -std::min(-e, fMaxStep);
 }
 
-void SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fOffset,
+bool SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fOffset,
                                 float fMaxStep, bool bFixBoundary,
                                 const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges,
                                 const std::vector<Wm4::Vector3f>& vTargets, float fSoften)
 {
+    // Cancel is looked at between the steps of a round.
+    auto Cancelled = [this]() {
+        if (GetCancelState() != 1 && IsCancelRequested()) {
+            SetCancelled();
+        }
+        return GetCancelState() == 1;
+    };
+    if (Cancelled()) {
+        return false;
+    }
     // Each round moves a vertex at most one step, and there are at most
     // MaxIterations rounds: a distance of more steps than that (a dense scan
     // offset by millimetres) would stop short of the offset. The step grows
@@ -742,6 +756,9 @@ void SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
     NearestPoints vertexNearest, centroidNearest;
     for (int r = 0; r < nRounds; ++r) {
         SetRegionProgress(0, r, nRounds, "solving...");
+        if (Cancelled()) {
+            return false;
+        }
 
         {
             MeshRefinement refine;
@@ -766,7 +783,8 @@ void SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
                 fcASSERT(mesh.IsEdge(mesh.FindEdge(edge.first, edge.second)));
                 refine.AddConstrainedEdge(edge.first, edge.second);
             }
-            refine.RefineStep(nullptr);
+            // The pass stops early when the run is cancelled.
+            refine.RefineStep(m_pProgress);
             for (const auto& edge : vFixedEdges) {
                 fcASSERT(mesh.IsVertex(edge.first));
                 fcASSERT(mesh.IsVertex(edge.second));
@@ -781,8 +799,17 @@ void SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
             }
         }
 
+        if (Cancelled()) {
+            return false;
+        }
         FindVertexNearestPoints(mesh, vertexNearest);
+        if (Cancelled()) {
+            return false;
+        }
         FindCentroidNearestPoints(mesh, centroidNearest);
+        if (Cancelled()) {
+            return false;
+        }
 
         const unsigned nMax = mesh.GetMaxVertexID();
         std::vector<Wm4::Vector3d> vSums(nMax, Wm4::Vector3d::ZERO);
@@ -828,6 +855,7 @@ void SurfaceOffset::SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerM
                                                                        static_cast<float>(m.Z())));
         }
     }
+    return true;
 }
 
 }  // namespace xgm

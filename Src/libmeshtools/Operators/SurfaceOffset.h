@@ -13,7 +13,8 @@
 // rounds would carry it at that). Nearest points run as block jobs on the job
 // manager (the calling thread without one); the surface octree is brought up
 // to date before a job starts. Vertices outside every region triangle keep
-// their own position as target.
+// their own position as target. The solve watches the progress monitor
+// between its steps: a cancelled run stops there and leaves no result.
 
 #include <set>
 #include <utility>
@@ -101,6 +102,7 @@ public:
 
     /// Writes the wall UVs of a connected, textured region to the debug output.
     bool FinalizeEdit(unsigned nROI) override;
+    bool IsCancelable() override { return true; }
     bool RequireDisjointROIs() override { return true; }
     bool RequireManifoldLoops() override { return true; }
     bool AllowMeshBoundaryEdges() override { return true; }
@@ -119,7 +121,8 @@ public:
     // ---- The offset solve ------------------------------------------------------------
 
     void ComputeOffsetTargets(const VFTriangleMesh& mesh, unsigned nROI, std::vector<Wm4::Vector3f>& vTargets);
-    void SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fOffset, float fMaxStep,
+    /// False when the run was cancelled (the operator's cancel state is set).
+    bool SolveOffset(VFTriangleMesh& mesh, const std::vector<UVLayerMesh*>& vLayers, float fOffset, float fMaxStep,
                      bool bFixBoundary, const std::vector<std::pair<unsigned, unsigned>>& vFixedEdges,
                      const std::vector<Wm4::Vector3f>& vTargets, float fSoften);
     void FindVertexNearestPoints(const VFTriangleMesh& mesh, NearestPoints& out);

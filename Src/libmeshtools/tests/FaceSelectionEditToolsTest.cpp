@@ -18,6 +18,7 @@
 #include "Core/ToolSequenceActions.h"
 #include "Core/ToolShell.h"
 #include "EditTools/FaceSelectionEditTool.h"
+#include "EditTools/OffsetTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "CancellingProgressDisplay.h"
@@ -166,6 +167,8 @@ protected:
         registry.RegisterBuilder(ReduceTool::TypeID, std::make_shared<ReduceToolBuilder>());
         registry.ReserveID(RemeshTool::TypeID);
         registry.RegisterBuilder(RemeshTool::TypeID, std::make_shared<RemeshToolBuilder>());
+        registry.ReserveID(OffsetTool::TypeID);
+        registry.RegisterBuilder(OffsetTool::TypeID, std::make_shared<OffsetToolBuilder>());
         registry.ReserveID(SetUVTool::TypeID);
         registry.RegisterBuilder(SetUVTool::TypeID, std::make_shared<SetUVToolBuilder>());
         registry.ReserveID(kTestToolType);
@@ -342,7 +345,7 @@ TEST_F(EditToolsTest, AcceptingAComputationTheUserCancelledKeepsTheToolOpen)
 TEST_F(EditToolsTest, CancelOnTheFirstReportOfADenseRegionsPreviewChangesNothing)
 {
     m_pSphere->SetSurface(MakeSphereObject(200, 300)->GetSurface());
-    for (const int nType : {ReduceTool::TypeID, RemeshTool::TypeID}) {
+    for (const int nType : {ReduceTool::TypeID, RemeshTool::TypeID, OffsetTool::TypeID}) {
         SCOPED_TRACE(nType);
         CancellingDisplay display;
         auto pTool = Start<FaceSelectionEditTool>(nType, Hemisphere());

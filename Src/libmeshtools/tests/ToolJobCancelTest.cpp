@@ -126,6 +126,45 @@ TEST(ToolJobCancelTest, CancelOnTheFirstReportStopsTheJobAndLeavesSceneAndHistor
     }
 }
 
+// Accept computes a result that is not there yet under the progress display;
+// the user's Cancel there is no failure: no error is reported, the scene and
+// the undo history stay as they were and the tool stays open.
+TEST(ToolJobCancelTest, CancelDuringAcceptReportsNoErrorAndKeepsTheToolOpen)
+{
+    struct AcceptCase
+    {
+        const char* pName;
+        std::function<std::vector<std::shared_ptr<MeshSO>>()> makeInput;
+        int nType;
+    };
+    const AcceptCase cases[] = {
+        {"make solid", [] { return std::vector<std::shared_ptr<MeshSO>>{MakeHemisphereObject(1.0f, 8, 24)}; },
+         MakeSolidTool::TypeID},
+        {"hollow", [] { return std::vector<std::shared_ptr<MeshSO>>{Box(0)}; }, HollowTool::TypeID},
+        {"boolean", [] { return std::vector<std::shared_ptr<MeshSO>>{Box(0), Box(5)}; }, BooleanTool::TypeID},
+    };
+    for (const AcceptCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        CancelRig rig;
+        rig.Select(c.makeInput());
+        const std::map<int32_t, std::string> scene = ObjectContentStates(*rig.pScene);
+        const std::shared_ptr<Tool> pTool =
+            rig.pManager->ActivateTool(c.nType, rig.pScene->GetSelection(), nullptr, nullptr, false);
+        ASSERT_NE(pTool, nullptr);
+        const std::string history = rig.History();
+
+        rig.pManager->AcceptActiveTool();
+        EXPECT_GE(rig.display.nJobs, 1) << "accept computed under the progress display";
+        EXPECT_TRUE(rig.display.bCancellable);
+        EXPECT_TRUE(rig.pErrors->vReports.empty()) << rig.pErrors->vReports.front();
+        EXPECT_EQ(rig.pManager->GetActiveTool(), pTool) << "the tool stays open with its panel";
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), scene);
+        EXPECT_EQ(rig.History(), history);
+        rig.pManager->CancelAllTools(false);
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), scene);
+    }
+}
+
 // The manager's progress jobs: with a display, the job gets its monitor under
 // the execution lock; without one, the job runs at once with none.
 TEST(ToolJobCancelTest, ProgressJobsGetTheDisplaysMonitorUnderTheExecutionLock)
