@@ -209,6 +209,12 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
     }
     if (!pTool->IsInteractive()) {
         AcceptActiveTool();
+        // A one-shot tool that stays after its accept (the user cancelled its
+        // computation) is taken back as if it had been refused: scene and
+        // history are as they were before it started.
+        if (GetActiveTool() == pTool) {
+            RevertToolActivation();
+        }
         return nullptr;
     }
     return pTool;

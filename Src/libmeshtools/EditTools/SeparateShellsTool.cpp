@@ -5,11 +5,13 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolShell.h"
 #include "EditTools/ObjectSplitSteps.h"
 #include "EditTools/PivotLinks.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsComponents.h"
@@ -24,10 +26,77 @@ std::string SeparateShellsTool::GetTypeName() const { return "SeparateShells"; }
 int SeparateShellsTool::GetAcceptAction()
 {
     m_vComponents.clear();
-    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr) {
-        MeshUtils::GetConnectedComponents(*m_pTarget->GetSurface()->GetMesh(), m_vComponents);
+    m_vOrder.clear();
+    m_vCopies.clear();
+    if (m_pTarget == nullptr || m_pTarget->GetSurface() == nullptr) {
+        return ToolActionApply;
+    }
+    // A large mesh takes a while: the search and the copies run under the
+    // progress display, whose Cancel leaves everything as it was.
+    bool bStopped = false;
+    ToolShell::ComputeWithProgress(*this, [this, &bStopped](xgm::ProgressMonitor* pMonitor) {
+        bStopped = FindShells(pMonitor);
+        return !bStopped;
+    });
+    if (bStopped) {
+        m_vComponents.clear();
+        m_vOrder.clear();
+        m_vCopies.clear();
+        return ToolActionStayActive;
+    }
+    if (m_vOrder.size() != m_vComponents.size()) {
+        // The display did not run the search: it runs here, without one.
+        FindShells(nullptr);
     }
     return ToolActionApply;
+}
+
+bool SeparateShellsTool::FindShells(xgm::ProgressMonitor* pMonitor)
+{
+    auto Stopped = [pMonitor] { return pMonitor != nullptr && pMonitor->IsCancelled(); };
+    m_vComponents.clear();
+    m_vOrder.clear();
+    m_vCopies.clear();
+    xgm::GSurface& surface = *m_pTarget->GetSurface();
+    if (pMonitor != nullptr) {
+        pMonitor->SetProgress(0, 1, std::string("Finding shells..."));
+    }
+    MeshUtils::GetConnectedComponents(*surface.GetMesh(), m_vComponents);
+    if (Stopped()) {
+        return true;
+    }
+    // The shells by area, largest first; on equal areas the later shell first.
+    const size_t nComponents = m_vComponents.size();
+    std::vector<std::pair<size_t, double>> vInfo;
+    for (size_t i = 0; i < nComponents; ++i) {
+        vInfo.emplace_back(i, MeshUtils::ComputeArea(*surface.GetMesh(), m_vComponents[i]));
+    }
+    std::sort(vInfo.begin(), vInfo.end(), [](const std::pair<size_t, double>& a, const std::pair<size_t, double>& b) {
+        return a.second != b.second ? a.second > b.second : a.first > b.first;
+    });
+    std::vector<size_t> vOrder;
+    for (const auto& info : vInfo) {
+        vOrder.push_back(info.first);
+    }
+    std::vector<std::shared_ptr<xgm::GSurface>> vCopies;
+    if (nComponents > 1) {
+        for (size_t k = 1; k < nComponents; ++k) {
+            if (pMonitor != nullptr) {
+                pMonitor->SetProgress(static_cast<unsigned>(k), static_cast<unsigned>(nComponents),
+                                      std::string("Separating shells..."));
+            }
+            if (Stopped()) {
+                return true;
+            }
+            vCopies.push_back(CopyTrianglesToNewSurface(surface, m_vComponents[vOrder[k]]));
+        }
+    }
+    if (Stopped()) {
+        return true;
+    }
+    m_vOrder.swap(vOrder);
+    m_vCopies.swap(vCopies);
+    return false;
 }
 
 void SeparateShellsTool::SetObjects(const ObjectList& vObjects)
@@ -54,17 +123,12 @@ void SeparateShellsTool::Apply()
     if (nComponents <= 1 || m_pTarget == nullptr || m_pTarget->GetSurface() == nullptr || pScene == nullptr) {
         return;
     }
-    xgm::GSurface& surface = *m_pTarget->GetSurface();
-
-    // Step 2: the shells by area, largest first; on equal areas the later shell first.
-    std::vector<std::pair<size_t, double>> vInfo;
-    for (size_t i = 0; i < nComponents; ++i) {
-        vInfo.emplace_back(i, MeshUtils::ComputeArea(*surface.GetMesh(), m_vComponents[i]));
+    // Step 2: the shells by area, largest first (found at accept).
+    fcASSERT_AS(m_vOrder.size() == nComponents, "vInfo.size() == nComponents");
+    fcASSERT(m_vCopies.size() + 1 == nComponents);
+    if (m_vOrder.size() != nComponents || m_vCopies.size() + 1 != nComponents) {
+        return;
     }
-    std::sort(vInfo.begin(), vInfo.end(), [](const std::pair<size_t, double>& a, const std::pair<size_t, double>& b) {
-        return a.second != b.second ? a.second > b.second : a.first > b.first;
-    });
-    fcASSERT_AS(vInfo.size() == nComponents, "vInfo.size() == nComponents");
 
     // Steps 3-4: the target keeps the largest shell under the first name.
     const std::wstring sName = m_pTarget->GetName();
@@ -76,11 +140,11 @@ void SeparateShellsTool::Apply()
     // Step 5: every further shell into an object of its own.
     std::vector<unsigned> vMoved;
     std::vector<std::shared_ptr<MeshSO>> vResults;
-    for (size_t k = 1; k < vInfo.size(); ++k) {
-        const std::vector<unsigned>& vShell = m_vComponents[vInfo[k].first];
+    for (size_t k = 1; k < nComponents; ++k) {
+        const std::vector<unsigned>& vShell = m_vComponents[m_vOrder[k]];
         vMoved.insert(vMoved.end(), vShell.begin(), vShell.end());
         auto pObject = std::make_shared<MeshSO>();
-        pObject->SetSurface(CopyTrianglesToNewSurface(surface, vShell));
+        pObject->SetSurface(m_vCopies[k - 1]);
         // Its frame at the centre of the shell: an object's frame stays inside
         // its bounds, and reopening a saved scene would move it there.
         const Wm4::AxisAlignedBox3f box = pObject->GetSurface()->GetMesh()->GetBounds();

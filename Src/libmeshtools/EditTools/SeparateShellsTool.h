@@ -22,6 +22,11 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/ObjectsOneShotTool.h"
 
+namespace xgm {
+class GSurface;
+class ProgressMonitor;
+}  // namespace xgm
+
 namespace fc {
 
 class MeshSO;
@@ -33,7 +38,9 @@ public:
 
     int GetType() const override;
     std::string GetTypeName() const override;
-    /// Finds the shells of the target's mesh; 8.
+    /// Finds the shells of the target's mesh and copies every shell but the
+    /// largest into a surface of its own, under the progress display; 8, or
+    /// 2 when the user cancelled there (nothing is changed then).
     int GetAcceptAction() override;
     void Apply() override;
 
@@ -51,8 +58,15 @@ protected:
     std::shared_ptr<ActivationChangedHistoryNode> MakeActivationNode(bool bActivated) const override;
 
 private:
+    /// Whether the user stopped the last search in the progress display.
+    bool FindShells(xgm::ProgressMonitor* pMonitor);
+
     std::shared_ptr<MeshSO> m_pTarget;
     std::vector<std::vector<unsigned>> m_vComponents;
+    /// The shells by area, largest first (indices into m_vComponents), and
+    /// the copies of all but the first, made at accept.
+    std::vector<size_t> m_vOrder;
+    std::vector<std::shared_ptr<xgm::GSurface>> m_vCopies;
 };
 
 /// Builds the tool when exactly one object, a mesh object, is selected (an

@@ -17,6 +17,7 @@
 #include "EditTools/SeparateShellsTool.h"
 #include "EditTools/SeparateTool.h"
 #include "EditTools/WeldCracksTool.h"
+#include "CancellingProgressDisplay.h"
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
 #include "mesh/core/UVLayerMesh.h"
@@ -608,6 +609,38 @@ TEST_F(ObjectToolsTest, EachSeparatedShellHasItsFrameInsideItsBounds)
             EXPECT_FLOAT_EQ(vOrigin[i], 0.5f * (box.Min[i] + box.Max[i])) << i;
         }
     }
+}
+
+// The shells are found and copied under the progress display; its Cancel
+// leaves every object, the names and the undo history as they were, and no
+// tool stays open.
+TEST_F(ObjectToolsTest, SeparateShellsCancelledInItsProgressWindowChangesNothing)
+{
+    const auto pPart = rig.Add(MakeShells({5, 9, 2}), L"Part");
+    rig.Select({pPart});
+    const std::string sBefore = rig.State();
+    const std::vector<std::string> vEntries = rig.Entries();
+    const uint32_t nPosition = rig.pHistory->GetPosition();
+    CancellingDisplay display;
+    rig.pManager->SetProgressTrackingExecutor(&display);
+    EXPECT_EQ(rig.pManager->ActivateTool(SeparateShellsTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr,
+                                         false),
+              nullptr);
+    rig.pManager->SetProgressTrackingExecutor(&rig.executor);
+    EXPECT_EQ(display.nJobs, 1);
+    EXPECT_GE(display.nReports, 1);
+    EXPECT_TRUE(display.bCancellable);
+    EXPECT_FALSE(display.bAnswers);
+    EXPECT_EQ(rig.pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(rig.Names(), std::vector<std::wstring>{L"Part"});
+    EXPECT_EQ(rig.State(), sBefore);
+    EXPECT_EQ(rig.Entries(), vEntries);
+    EXPECT_EQ(rig.pHistory->GetPosition(), nPosition);
+    EXPECT_TRUE(rig.pErrors->vReports.empty());
+
+    // Without a cancel the same start separates the shells.
+    rig.Start(SeparateShellsTool::TypeID);
+    EXPECT_EQ(rig.Names(), (std::vector<std::wstring>{L"Part (shell 1)", L"Part (shell 2)", L"Part (shell 3)"}));
 }
 
 TEST_F(ObjectToolsTest, SeparatingAShellAgainAddsAnUnderscoreNumber)

@@ -268,6 +268,20 @@ const Scenario g_Scenarios[] = {
      "20*",
      "A21 U21 D21 S21 P21 A20 U20",
      {"exception Apply: cannot apply"}},
+    {"OneShotToolThatStaysAfterItsAcceptIsTakenBack",
+     [](ManagerRig& r) {
+         ToolSpec spec = Spec(kFlipTool);
+         spec.bInteractive = false;
+         spec.nAccept = ToolActionStayActive;
+         r.Register(spec);
+         EXPECT_EQ(nullptr, r.Activate(kFlipTool));
+         EXPECT_EQ(nullptr, r.pManager->GetActiveTool());
+         EXPECT_NE(nullptr, r.Activate(kOffsetTool));
+     },
+     {"push OFFSET_TOOL", "on OFFSET_TOOL"},
+     "20*",
+     "A21 U21 D21 D21 S21 A20 U20",
+     {}},
 };
 
 class ManagerScenarioTest : public ::testing::TestWithParam<Scenario>

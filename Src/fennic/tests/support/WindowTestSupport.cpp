@@ -20,6 +20,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/QThreadedProgressMonitor.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
@@ -254,6 +255,52 @@ void WindowTest::ShowForEditing(bool bActionBar)
     UIManager::GetInstance()->RegisterStandardToolPanels();
     UIManager::GetInstance()->EnableUI();
 }
+
+namespace {
+
+QThreadedProgressMonitor* RunningProgressWindow()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* pMonitor = qobject_cast<QThreadedProgressMonitor*>(pWidget)) {
+            if (pMonitor->isVisible() && pMonitor->IsRunning()) {
+                return pMonitor;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class ProgressWindowCanceller::Watcher
+{
+public:
+    QTimer timer;
+};
+
+ProgressWindowCanceller::ProgressWindowCanceller() : m_pWatcher(std::make_unique<Watcher>())
+{
+    m_pWatcher->timer.setInterval(20);
+    QObject::connect(&m_pWatcher->timer, &QTimer::timeout, [this] {
+        QThreadedProgressMonitor* pMonitor = RunningProgressWindow();
+        if (m_bPressed || pMonitor == nullptr) {
+            return;
+        }
+        for (QPushButton* pButton : pMonitor->findChildren<QPushButton*>()) {
+            if (pButton->text() == QStringLiteral("Cancel") && pButton->isVisible()) {
+                m_sStatus = pMonitor->GetStatusText();
+                QTest::mouseClick(pButton, Qt::LeftButton);
+                m_bPressed = true;
+                return;
+            }
+        }
+    });
+    m_pWatcher->timer.start();
+}
+
+ProgressWindowCanceller::~ProgressWindowCanceller() { m_pWatcher->timer.stop(); }
+
+bool ProgressWindowCanceller::ProgressWindowShown() { return RunningProgressWindow() != nullptr; }
 
 }  // namespace test
 }  // namespace fc

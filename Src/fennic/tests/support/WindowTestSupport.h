@@ -130,6 +130,26 @@ protected:
     MainWindow* m_pWindow = nullptr;
 };
 
+// Presses the Cancel button of the progress window as soon as one shows with
+// it, looking every 20 ms of the event loop (which the window keeps running
+// while its job works). The status text shown at the press is kept.
+class ProgressWindowCanceller
+{
+public:
+    ProgressWindowCanceller();
+    ~ProgressWindowCanceller();
+    bool Pressed() const { return m_bPressed; }
+    const QString& StatusAtPress() const { return m_sStatus; }
+    /// Whether a progress window is shown and running now.
+    static bool ProgressWindowShown();
+
+private:
+    class Watcher;
+    std::unique_ptr<Watcher> m_pWatcher;
+    bool m_bPressed = false;
+    QString m_sStatus;
+};
+
 }  // namespace test
 }  // namespace fc
 

@@ -37,6 +37,7 @@
 #include "Operators/SurfaceExtruder.h"
 #include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/OffsetTool.h"
+#include "Operators/SurfaceOffset.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
@@ -508,6 +509,64 @@ TEST_F(EditToolsWindowTest, CtrlDOffsetsTheHalfWithUpArrowsAsOneStep)
     EXPECT_TRUE(pTool->IsAsyncChangePending(2));
     EXPECT_FLOAT_EQ(pTool->GetOffset(), fStart + 0.003f);
     AcceptThenUndo(sBefore);
+}
+
+// Offset of a whole dense scan: its solve runs behind the progress window,
+// whose Cancel stops it; the scene and the undo history stay as they were and
+// the tool stays open with its panel.
+TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLeavesSceneAndHistoryAsTheyWere)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pSurface->GetMesh());
+    ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 1000000u);
+    PrepareWith(pSurface);
+    QTest::keyClick(Window(), Qt::Key_S);
+    auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pSelection, nullptr);
+    std::set<unsigned> all;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        all.insert(all.end(), *it);
+    }
+    pSelection->SetSelection(all, true, fc::FaceSelectionTool::ReplaceSelection);
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    pHistory->PushInteractionGuard();
+    const std::string sBefore = State();
+
+    QTest::keyClick(Window(), Qt::Key_D, Qt::ControlModifier);
+    const auto pTool = std::dynamic_pointer_cast<fc::OffsetTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    const uint32_t nPosition = pHistory->GetPosition();
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        vEntries.push_back(pHistory->GetEntry(i));
+    }
+
+    // The preview's first frame computes the offset behind the window (a
+    // plain repaint: the items over the view may change while it runs).
+    fc::test::ProgressWindowCanceller canceller;
+    Draw();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !m_pManager->IsExecutionLocked(); }, 240000));
+    ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    EXPECT_EQ(pTool->GetOffsetOperator()->GetCancelState(), 1);
+
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    ASSERT_EQ(pHistory->GetSize(), vEntries.size());
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+    }
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    // Accept after the cancel writes nothing and tells of no failure.
+    Window()->OnAccept();
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    m_pManager->CancelAllTools(false);
 }
 
 TEST_F(EditToolsWindowTest, ShiftDExtractsWithWheelNudgesAndUpCommitsThem)
