@@ -13,6 +13,7 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "base/DebugAssert.h"
@@ -180,10 +181,10 @@ bool UIManager::CanStartToolForSelection(unsigned int nToolType)
             }
         }
     }
-    if (nToolType == 39 || nToolType == 40) {
+    if (nToolType == ToolTypeId::Boolean || nToolType == ToolTypeId::Combine) {
         return bCan && nVisible > 1;
     }
-    if (nToolType == 60) {
+    if (nToolType == ToolTypeId::Measuring) {
         return bCan && nVisible >= 1;
     }
     return bCan;
@@ -295,19 +296,19 @@ void UIManager::CreateEdit_AcceptPanel()
     auto* pBottom = new QHBoxLayout;
     bool bShown = true;
     switch (pTool->GetType()) {
-    case 38:
-    case 43: {
-        const bool bMirror = pTool->GetType() == 38;
+    case ToolTypeId::Mirror:
+    case ToolTypeId::TransformSO: {
+        const bool bMirror = pTool->GetType() == ToolTypeId::Mirror;
         AddPanelHeader(pColumn, bMirror ? tr("Mirror") : tr("Transform"),
                        bMirror ? QStringLiteral("mirror2x.png") : QStringLiteral("transform2x.png"));
         pBottom->setContentsMargins(10, 10, 10, 10);
         pBottom->addWidget(pProperties);
         break;
     }
-    case 44:
-    case 45:
-    case 51:
-    case 55: {
+    case ToolTypeId::SimpleCutSO:
+    case ToolTypeId::AlignSO:
+    case ToolTypeId::GenerateFaceGroups:
+    case ToolTypeId::Unwrap: {
         auto* pBox = new QVBoxLayout;
         pBox->setContentsMargins(0, 0, 0, 0);
         pBox->addWidget(pProperties);
@@ -316,17 +317,17 @@ void UIManager::CreateEdit_AcceptPanel()
         pBottom->addWidget(CreateAcceptCancelRow(false));
         break;
     }
-    case 72:
-    case 73: {
+    case ToolTypeId::ExtractExteriorSurface:
+    case ToolTypeId::SplitNonManifoldSurface: {
         auto* pBox = new QVBoxLayout;
         pBox->setContentsMargins(0, 0, 0, 0);
         pBox->addWidget(pProperties);
         pColumn->addLayout(pBox);
         break;
     }
-    case 49:
+    case ToolTypeId::Hollow:
         // The hollow tool has a panel of its own.
-        lgASSERT(pTool->GetType() != 49);
+        lgASSERT(pTool->GetType() != ToolTypeId::Hollow);
         bShown = false;
         break;
     default:
@@ -347,78 +348,78 @@ namespace {
 // The edit palette, in its order: Combine and the booleans need more than
 // one visible selected object; the last four labels are never translated.
 const UIManager::PaletteRow s_EditRows[] = {
-    {38, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png",
+    {ToolTypeId::Mirror, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png",
      &UIManager::userEditActionMirror, "OnBeginMirror"},
-    {42, false, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true, "duplicate2x.png",
+    {ToolTypeId::Duplicate, false, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true, "duplicate2x.png",
      &UIManager::userEditActionDuplicate, "OnBeginDuplicate"},
-    {43, false, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"), true, "transform2x.png",
+    {ToolTypeId::TransformSO, false, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"), true, "transform2x.png",
      &UIManager::userEditActionTransform, "OnBeginSOTransform"},
-    {45, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png",
+    {ToolTypeId::AlignSO, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png",
      &UIManager::userEditActionAlign, "OnBeginAlignSO"},
-    {506, false, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true, "create_pivot2x.png",
+    {ToolTypeId::CreatePivot, false, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true, "create_pivot2x.png",
      &UIManager::userEditActionCreatePivot, "OnBeginCreatePivot"},
-    {44, false, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true, "plane_cut2x.png",
+    {ToolTypeId::SimpleCutSO, false, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true, "plane_cut2x.png",
      &UIManager::userEditActionPlaneCut, "OnBeginSOPlaneCut"},
-    {40, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png",
+    {ToolTypeId::Combine, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png",
      &UIManager::userEditActionCombine, "OnBeginCombine"},
-    {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"), true, "boolean_union2x.png",
+    {ToolTypeId::Boolean, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"), true, "boolean_union2x.png",
      &UIManager::userEditActionUnion, "OnBeginBooleanUnion"},
-    {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true, "boolean_difference2x.png",
-     &UIManager::userEditActionDifference, "OnBeginBooleanDifference"},
-    {39, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true, "boolean_intersection2x.png",
-     &UIManager::userEditActionIntersection, "OnBeginBooleanIntersection"},
-    {37, false, QT_TRANSLATE_NOOP("fc::UIManager", "Close Cracks"), true, "close_cracks2x.png",
+    {ToolTypeId::Boolean, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true,
+     "boolean_difference2x.png", &UIManager::userEditActionDifference, "OnBeginBooleanDifference"},
+    {ToolTypeId::Boolean, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true,
+     "boolean_intersection2x.png", &UIManager::userEditActionIntersection, "OnBeginBooleanIntersection"},
+    {ToolTypeId::WeldCracks, false, QT_TRANSLATE_NOOP("fc::UIManager", "Close Cracks"), true, "close_cracks2x.png",
      &UIManager::userEditActionWeldCracks, "OnBeginWeldCracks"},
-    {51, false, QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true, "generate_face_groups2x.png",
-     &UIManager::userEditActionGenerateFaceGroups, "OnBeginGenerateFaceGroups"},
-    {47, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true, "make_solid2x.png",
+    {ToolTypeId::GenerateFaceGroups, false, QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true,
+     "generate_face_groups2x.png", &UIManager::userEditActionGenerateFaceGroups, "OnBeginGenerateFaceGroups"},
+    {ToolTypeId::MakeSolid, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true, "make_solid2x.png",
      &UIManager::userEditActionMakeSolid, "OnBeginMakeSolid"},
-    {49, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png",
+    {ToolTypeId::Hollow, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png",
      &UIManager::userEditActionHollow, "OnBeginHollow"},
-    {48, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"), true, "pattern2x.png",
+    {ToolTypeId::MakePattern, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"), true, "pattern2x.png",
      &UIManager::userEditActionMakePattern, "OnBeginMakePattern"},
-    {505, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true, "make_slices2x.png",
+    {ToolTypeId::MakeSlices, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true, "make_slices2x.png",
      &UIManager::userActionBarMake, "OnBeginMake"},
-    {46, false, QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true, "separate_shells.png",
-     &UIManager::userActionBarSeparateShells, "OnBeginSeparateShells"},
-    {52, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png",
+    {ToolTypeId::SeparateShells, false, QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true,
+     "separate_shells.png", &UIManager::userActionBarSeparateShells, "OnBeginSeparateShells"},
+    {ToolTypeId::CurveHandle, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png",
      &UIManager::userActionBarAddTube, "OnBeginCurveHandle"},
-    {55, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap, "OnBeginUnwrap"},
-    {71, false, "Generate Complex", false, "decompose2x.png",
+    {ToolTypeId::Unwrap, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap, "OnBeginUnwrap"},
+    {ToolTypeId::CreateInteriorSurface, false, "Generate Complex", false, "decompose2x.png",
      &UIManager::userEditActionCreateInteriorSurface, "OnBeginCreateInteriorSurface"},
-    {72, false, "Filter Complex", false, "make_solid2x.png",
+    {ToolTypeId::ExtractExteriorSurface, false, "Filter Complex", false, "make_solid2x.png",
      &UIManager::userEditActionExtractExteriorSurface, "OnBeginExtractExteriorSurface"},
-    {73, false, "Split Complex", false, "splitcomplex2x.png",
+    {ToolTypeId::SplitNonManifoldSurface, false, "Split Complex", false, "splitcomplex2x.png",
      &UIManager::userEditActionSplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface"},
 };
 
 const UIManager::PaletteRow s_AnalysisRows[] = {
-    {36, false, QT_TRANSLATE_NOOP("fc::UIManager", "Inspector"), true, "analysis_inspector_icon2x.png",
-     &UIManager::userAnalysisActionInspector, "OnBeginInspector"},
-    {501, false, QT_TRANSLATE_NOOP("fc::UIManager", "Units/Dimensions"), true, "analysis_units_icon2x.png",
-     &UIManager::userAnalysisActionUnits, "OnConfigureSceneUnits"},
-    {60, true, QT_TRANSLATE_NOOP("fc::UIManager", "Measure"), true, "analysis_measure_icon2x.png",
+    {ToolTypeId::Inspector, false, QT_TRANSLATE_NOOP("fc::UIManager", "Inspector"), true,
+     "analysis_inspector_icon2x.png", &UIManager::userAnalysisActionInspector, "OnBeginInspector"},
+    {ToolTypeId::Units, false, QT_TRANSLATE_NOOP("fc::UIManager", "Units/Dimensions"), true,
+     "analysis_units_icon2x.png", &UIManager::userAnalysisActionUnits, "OnConfigureSceneUnits"},
+    {ToolTypeId::Measuring, true, QT_TRANSLATE_NOOP("fc::UIManager", "Measure"), true, "analysis_measure_icon2x.png",
      &UIManager::userAnalysisActionMeasure, "OnBeginMeasuring"},
-    {68, true, QT_TRANSLATE_NOOP("fc::UIManager", "Mesh Query"), true, "analysis_meshquery_icon2x.png",
-     &UIManager::userAnalysisActionMeshQuery, "OnBeginMeshQuery"},
-    {66, false, QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true, "analysis_measure_icon2x.png",
-     &UIManager::userAnalysisActionDeviation, "OnBeginDeviationAnalysis"},
-    {67, false, QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true, "analysis_measure_icon2x.png",
-     &UIManager::userAnalysisActionClearance, "OnBeginClearanceAnalysis"},
-    {63, false, QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true, "analysis_thickness_icon2x.png",
-     &UIManager::userAnalysisActionThickness, "OnBeginThicknessAnalysis"},
-    {61, false, QT_TRANSLATE_NOOP("fc::UIManager", "Strength"), true, "analysis_strength_icon2x.png",
+    {ToolTypeId::MeshQuery, true, QT_TRANSLATE_NOOP("fc::UIManager", "Mesh Query"), true,
+     "analysis_meshquery_icon2x.png", &UIManager::userAnalysisActionMeshQuery, "OnBeginMeshQuery"},
+    {ToolTypeId::DeviationAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true,
+     "analysis_measure_icon2x.png", &UIManager::userAnalysisActionDeviation, "OnBeginDeviationAnalysis"},
+    {ToolTypeId::ClearanceAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true,
+     "analysis_measure_icon2x.png", &UIManager::userAnalysisActionClearance, "OnBeginClearanceAnalysis"},
+    {ToolTypeId::ThicknessAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true,
+     "analysis_thickness_icon2x.png", &UIManager::userAnalysisActionThickness, "OnBeginThicknessAnalysis"},
+    {ToolTypeId::Strength, false, QT_TRANSLATE_NOOP("fc::UIManager", "Strength"), true, "analysis_strength_icon2x.png",
      &UIManager::userAnalysisActionStrength, "OnBeginStrengthAnalysis"},
-    {58, false, QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true, "analysis_stability_icon2x.png",
-     &UIManager::userAnalysisActionStability, "OnBeginStabilityAnalysis"},
-    {64, false, QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true, "analysis_orient_icon2x.png",
-     &UIManager::userAnalysisActionOrientation, "OnBeginOrientationOptimization"},
-    {65, false, QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true, "analysis_packing_icon2x.png",
-     &UIManager::userAnalysisActionPrintBedLayout, "OnBeginPrintBedLayout"},
-    {59, false, QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true, "analysis_overhangs_icon2x.png",
-     &UIManager::userAnalysisActionOverhangs, "OnBeginOverhangAnalysis"},
-    {62, false, QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true, "analysis_slicing_icon2x.png",
-     &UIManager::userAnalysisActionSlicing, "OnBeginSliceAnalysis"},
+    {ToolTypeId::Stability, false, QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true,
+     "analysis_stability_icon2x.png", &UIManager::userAnalysisActionStability, "OnBeginStabilityAnalysis"},
+    {ToolTypeId::Orientation, false, QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true,
+     "analysis_orient_icon2x.png", &UIManager::userAnalysisActionOrientation, "OnBeginOrientationOptimization"},
+    {ToolTypeId::PrintBedLayout, false, QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true,
+     "analysis_packing_icon2x.png", &UIManager::userAnalysisActionPrintBedLayout, "OnBeginPrintBedLayout"},
+    {ToolTypeId::Overhang, false, QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true,
+     "analysis_overhangs_icon2x.png", &UIManager::userAnalysisActionOverhangs, "OnBeginOverhangAnalysis"},
+    {ToolTypeId::SliceAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true,
+     "analysis_slicing_icon2x.png", &UIManager::userAnalysisActionSlicing, "OnBeginSliceAnalysis"},
 };
 
 const UIManager::PaletteRow* EditRows(size_t& nCount)

@@ -14,6 +14,7 @@
 #include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
@@ -44,10 +45,18 @@ struct ToolMode
 };
 
 const ToolMode s_ToolModes[] = {
-    {10, 6},  {45, 7},  {38, 7},  {44, 7},  {51, 7},  {55, 7},  {72, 7},  {73, 7},  {39, 19}, {34, 5},
-    {32, 5},  {49, 11}, {71, 38}, {36, 12}, {63, 13}, {501, 14}, {60, 15}, {58, 17}, {59, 18}, {48, 31},
-    {47, 32}, {61, 23}, {62, 24}, {66, 25}, {67, 26}, {68, 16}, {64, 34}, {65, 35}, {27, 37}, {35, 2},
-    {42, 20}, {46, 30}, {37, 21}, {9, 22},  {504, 27}, {505, 29}, {506, 36}, {33, 39}};
+    {ToolTypeId::DragDrop, 6}, {ToolTypeId::AlignSO, 7}, {ToolTypeId::Mirror, 7}, {ToolTypeId::SimpleCutSO, 7},
+    {ToolTypeId::GenerateFaceGroups, 7}, {ToolTypeId::Unwrap, 7}, {ToolTypeId::ExtractExteriorSurface, 7},
+    {ToolTypeId::SplitNonManifoldSurface, 7}, {ToolTypeId::Boolean, 19}, {ToolTypeId::VolumeBrush, 5},
+    {ToolTypeId::SurfaceBrush, 5}, {ToolTypeId::Hollow, 11}, {ToolTypeId::CreateInteriorSurface, 38},
+    {ToolTypeId::Inspector, 12}, {ToolTypeId::ThicknessAnalysis, 13}, {ToolTypeId::Units, 14},
+    {ToolTypeId::Measuring, 15}, {ToolTypeId::Stability, 17}, {ToolTypeId::Overhang, 18}, {ToolTypeId::MakePattern, 31},
+    {ToolTypeId::MakeSolid, 32}, {ToolTypeId::Strength, 23}, {ToolTypeId::SliceAnalysis, 24},
+    {ToolTypeId::DeviationAnalysis, 25}, {ToolTypeId::ClearanceAnalysis, 26}, {ToolTypeId::MeshQuery, 16},
+    {ToolTypeId::Orientation, 34}, {ToolTypeId::PrintBedLayout, 35}, {ToolTypeId::AlignToTarget, 37},
+    {ToolTypeId::Stamp, 2}, {ToolTypeId::Duplicate, 20}, {ToolTypeId::SeparateShells, 30}, {ToolTypeId::WeldCracks, 21},
+    {ToolTypeId::Discard, 22}, {ToolTypeId::PrintPreview, 27}, {ToolTypeId::MakeSlices, 29},
+    {ToolTypeId::CreatePivot, 36}, {ToolTypeId::SmoothBrush, 39}};
 
 // Whether the face selection offers its edit menus: the extrude tool could
 // start. While this build registers no extrude tool, its starting rule is
@@ -55,8 +64,9 @@ const ToolMode s_ToolModes[] = {
 // non-empty selection.
 bool FaceEditsCanStart(ToolManager& tools)
 {
-    if (tools.GetToolRegistry() != nullptr && tools.GetToolRegistry()->FindBuilder(15) != nullptr) {
-        return tools.CanActivateTool(15, nullptr);
+    const std::shared_ptr<ToolRegistry> pRegistry = tools.GetToolRegistry();
+    if (pRegistry != nullptr && pRegistry->FindBuilder(ToolTypeId::Extrude) != nullptr) {
+        return tools.CanActivateTool(ToolTypeId::Extrude, nullptr);
     }
     const ToolSelectionSummary summary = tools.MakeSelectionSummary(nullptr);
     const int32_t nNeeded = ToolSelectionSummary::ToolActive | ToolSelectionSummary::HasSelection;
@@ -67,12 +77,13 @@ bool FaceEditsCanStart(ToolManager& tools)
 
 bool UIManager::IsOneShotTool(int nToolType)
 {
-    return nToolType == 42 || nToolType == 46 || nToolType == 37 || nToolType == 9;
+    return nToolType == ToolTypeId::Duplicate || nToolType == ToolTypeId::SeparateShells ||
+           nToolType == ToolTypeId::WeldCracks || nToolType == ToolTypeId::Discard;
 }
 
 int UIManager::PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUsesAcceptCancel)
 {
-    if (nToolType == 2) {
+    if (nToolType == ToolTypeId::FaceSelection) {
         return bExtrudeCanStart ? 4 : 3;
     }
     for (const ToolMode& row : s_ToolModes) {
@@ -103,7 +114,7 @@ void UIManager::UpdateToolPanel()
     int nNewMode = 0;
     if (pTool != nullptr) {
         const int nType = pTool->GetType();
-        const bool bExtrude = nType == 2 && FaceEditsCanStart(*pTools);
+        const bool bExtrude = nType == ToolTypeId::FaceSelection && FaceEditsCanStart(*pTools);
         nNewMode = PanelModeForTool(nType, bExtrude, pTools->ActiveToolUsesAcceptCancel());
         if (IsOneShotTool(nType)) {
             // The one-shot tools leave the panel and the bar as they are.
@@ -280,7 +291,7 @@ void UIManager::CreateGenericAcceptPanel()
     pColumn->addWidget(pProperties);
     auto* pRow = new QHBoxLayout;
     pRow->setContentsMargins(10, 0, 10, 10);
-    pRow->addWidget(CreateAcceptCancelRow(nType == 525));
+    pRow->addWidget(CreateAcceptCancelRow(nType == ToolTypeId::ExportSVG));
     pColumn->addLayout(pRow);
     pShell->adjustSize();
     m_pToolSection = pShell;

@@ -6,10 +6,10 @@
 //
 // The table of tool types (Core/ToolTypeTable.h) says which ids a scene UI
 // context registers and in what role; this table says which of them can be
-// made. Each tool subsystem adds the factories of its own tools through its
-// registration function (see AddStandardToolFactories in sys/fcSetup.h), so
-// that the registration itself includes no tool header. A later entry for an
-// id replaces an earlier one. UI thread only.
+// made. The tool registration table (sys/ToolSubsystemFactories.h) adds one
+// row's factories per tool type (see AddStandardToolFactories in
+// sys/fcSetup.h). A later entry for an id replaces an earlier one. UI thread
+// only.
 
 #include <functional>
 #include <map>

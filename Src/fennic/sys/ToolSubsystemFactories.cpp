@@ -1,103 +1,179 @@
+// The tool registration table: for each tool type start-up can make, its
+// builder, its tool-UI prototype and its tool-renderer prototype, in one row.
+// The tool type table (Core/ToolTypeTable.h) says which contexts register a
+// type and in what order; this table says what is made for it.
+
 #include "sys/ToolSubsystemFactories.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "AnalysisTools/OrientationTool.h"
+#include "AnalysisTools/OverhangTool.h"
+#include "AnalysisTools/PrintBedLayoutTool.h"
+#include "BrushTools/VolumeBrushTool.h"
+#include "BrushTools/VolumeBrushToolBuilder.h"
+#include "Core/ToolTypeIds.h"
+#include "Core/ToolTypeTable.h"
 #include "CreationTools/CreateInteriorSurfaceTool.h"
 #include "CreationTools/ExtractExteriorSurfaceTool.h"
 #include "EditTools/AlignSOTool.h"
 #include "EditTools/AlignToTargetTool.h"
+#include "EditTools/AttractToTargetTool.h"
 #include "EditTools/BooleanTool.h"
+#include "EditTools/BridgeTool.h"
 #include "EditTools/CombineTool.h"
-#include "EditTools/CurveHandleTool.h"
 #include "EditTools/CreateFaceGroupTool.h"
+#include "EditTools/CurveHandleTool.h"
 #include "EditTools/DiscardTool.h"
 #include "EditTools/DropSolidPartTool.h"
 #include "EditTools/DropTool.h"
 #include "EditTools/DuplicateSOTool.h"
+#include "EditTools/ExtractTool.h"
+#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/FacePlanarCutTool.h"
 #include "EditTools/FaceTransformTool.h"
 #include "EditTools/FaceVariationalMoveTool.h"
+#include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/FlipNormalsTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
-#include "EditTools/MakeSolidTool.h"
+#include "EditTools/HandleTool.h"
 #include "EditTools/HollowTool.h"
-#include "EditTools/FitPrimitiveTool.h"
+#include "EditTools/InspectorTool.h"
+#include "EditTools/JoinBoundaryTool.h"
+#include "EditTools/MakeSolidTool.h"
+#include "EditTools/MirrorTool.h"
+#include "EditTools/OffsetTool.h"
+#include "EditTools/PythonMeshEditTool.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
-#include "EditTools/OffsetTool.h"
-#include "EditTools/ExtractTool.h"
-#include "EditTools/ExtrudeEditTool.h"
 #include "EditTools/ReplaceTool.h"
-#include "EditTools/AttractToTargetTool.h"
-#include "libgui/toolui/SurfaceEditToolUIs.h"
 #include "EditTools/SeparateShellsTool.h"
-#include "EditTools/SmoothTool.h"
-#include "EditTools/BridgeTool.h"
-#include "EditTools/HandleTool.h"
-#include "EditTools/JoinBoundaryTool.h"
-#include "EditTools/PythonMeshEditTool.h"
-#include "EditTools/SmoothBoundaryTool.h"
-#include "EditTools/StitchBoundaryTool.h"
 #include "EditTools/SeparateTool.h"
+#include "EditTools/SimpleCutSOTool.h"
+#include "EditTools/SmoothBoundaryTool.h"
+#include "EditTools/SmoothTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
+#include "EditTools/StitchBoundaryTool.h"
+#include "EditTools/TransformSOTool.h"
+#include "EditTools/TransformSOToolBuilder.h"
 #include "EditTools/WeldCracksTool.h"
+#include "libgui/renderers/AlignSOToolRenderer.h"
+#include "libgui/renderers/AlignToTargetToolRenderer.h"
+#include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
+#include "libgui/renderers/CreatePivotToolRenderer.h"
+#include "libgui/renderers/CurveHandleToolRenderer.h"
+#include "libgui/renderers/DropSolidPartToolRenderer.h"
+#include "libgui/renderers/DropToolRenderer.h"
+#include "libgui/renderers/ExtractExteriorSurfaceToolRenderer.h"
+#include "libgui/renderers/FacePlanarCutToolRenderer.h"
+#include "libgui/renderers/FaceSelectionEditToolRenderer.h"
+#include "libgui/renderers/FaceSelectionToolRenderer.h"
+#include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
+#include "libgui/renderers/HollowToolRenderer.h"
+#include "libgui/renderers/InspectorToolRenderer.h"
+#include "libgui/renderers/MakePolygonToolRenderer.h"
+#include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/MirrorToolRenderer.h"
+#include "libgui/renderers/OrientationToolRenderer.h"
+#include "libgui/renderers/OverhangToolRenderer.h"
+#include "libgui/renderers/PrintBedLayoutToolRenderer.h"
+#include "libgui/renderers/SeparateShellsToolRenderer.h"
+#include "libgui/renderers/SetUVToolRenderer.h"
+#include "libgui/renderers/SimpleCutSOToolRenderer.h"
+#include "libgui/renderers/SmoothToolRenderer.h"
+#include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
+#include "libgui/renderers/StrokeSelectionToolRenderer.h"
+#include "libgui/renderers/TransformSOToolRenderer.h"
+#include "libgui/toolui/AlignSOToolUI.h"
+#include "libgui/toolui/AlignToTargetToolUI.h"
+#include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
+#include "libgui/toolui/CreatePivotToolUI.h"
+#include "libgui/toolui/CurveHandleToolUI.h"
+#include "libgui/toolui/DropSolidPartToolUI.h"
+#include "libgui/toolui/DropToolUI.h"
+#include "libgui/toolui/FacePlanarCutToolUI.h"
+#include "libgui/toolui/FaceSelectionToolUI.h"
+#include "libgui/toolui/FaceTransformToolUI.h"
+#include "libgui/toolui/FitPrimitiveToolUI.h"
+#include "libgui/toolui/HandleToolUI.h"
+#include "libgui/toolui/HollowToolUI.h"
+#include "libgui/toolui/InspectorToolUI.h"
+#include "libgui/toolui/MirrorToolUI.h"
+#include "libgui/toolui/OrientationToolUI.h"
+#include "libgui/toolui/OverhangToolUI.h"
+#include "libgui/toolui/PrintBedLayoutToolUI.h"
+#include "libgui/toolui/SeparateShellsToolUI.h"
+#include "libgui/toolui/SetUVToolUI.h"
+#include "libgui/toolui/SimpleCutSOToolUI.h"
+#include "libgui/toolui/SmoothBoundaryToolUI.h"
+#include "libgui/toolui/SmoothToolUI.h"
+#include "libgui/toolui/StitchBoundaryToolUI.h"
+#include "libgui/toolui/StrokeSelectionToolUI.h"
+#include "libgui/toolui/SurfaceEditToolUIs.h"
+#include "libgui/toolui/TransformSOToolUI.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "SelectionTools/StrokeSelectionTool.h"
 #include "SelectionTools/StrokeSelectionToolBuilder.h"
-#include "Core/ToolTypeTable.h"
-#include "UVTools/SetUVTool.h"
-#include "libgui/renderers/AlignSOToolRenderer.h"
-#include "libgui/renderers/AlignToTargetToolRenderer.h"
-#include "libgui/renderers/BooleanToolRenderer.h"
-#include "libgui/renderers/ExtractExteriorSurfaceToolRenderer.h"
-#include "libgui/renderers/DropSolidPartToolRenderer.h"
-#include "libgui/renderers/DropToolRenderer.h"
-#include "libgui/renderers/FaceSelectionEditToolRenderer.h"
-#include "libgui/renderers/FacePlanarCutToolRenderer.h"
-#include "libgui/renderers/CreateInteriorSurfaceToolRenderer.h"
-#include "libgui/renderers/CurveHandleToolRenderer.h"
-#include "libgui/renderers/FaceSelectionToolRenderer.h"
-#include "libgui/renderers/StrokeSelectionToolRenderer.h"
-#include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
-#include "libgui/renderers/MakeSolidToolRenderer.h"
-#include "libgui/renderers/HollowToolRenderer.h"
-#include "libgui/renderers/SeparateShellsToolRenderer.h"
-#include "libgui/renderers/SetUVToolRenderer.h"
-#include "libgui/renderers/SmoothToolRenderer.h"
-#include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
-#include "libgui/toolui/AlignSOToolUI.h"
-#include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
-#include "libgui/toolui/CurveHandleToolUI.h"
-#include "libgui/toolui/DropSolidPartToolUI.h"
-#include "libgui/toolui/DropToolUI.h"
-#include "libgui/toolui/AlignToTargetToolUI.h"
-#include "libgui/toolui/FaceSelectionToolUI.h"
-#include "libgui/toolui/StrokeSelectionToolUI.h"
-#include "libgui/toolui/FacePlanarCutToolUI.h"
-#include "libgui/toolui/FaceTransformToolUI.h"
-#include "libgui/toolui/FitPrimitiveToolUI.h"
-#include "libgui/toolui/SeparateShellsToolUI.h"
-#include "libgui/toolui/SetUVToolUI.h"
-#include "libgui/toolui/SmoothToolUI.h"
-#include "libgui/toolui/SmoothBoundaryToolUI.h"
-#include "libgui/toolui/HandleToolUI.h"
-#include "libgui/toolui/StitchBoundaryToolUI.h"
-#include "libgui/toolui/HollowToolUI.h"
 #include "sys/ToolFactoryTable.h"
-#include "libgui/renderers/MakePolygonToolRenderer.h"
+#include "tools/CreatePivotTool.h"
 #include "tools/MakePartTool.h"
 #include "tools/MakePolygonTool.h"
 #include "tools/MakeSolidPartTool.h"
+#include "tools/SingleMeshToolBuilder.h"
+#include "tools/SmoothBrushTool.h"
+#include "tools/StampTool.h"
+#include "tools/StampToolRenderer.h"
+#include "tools/StampToolUI.h"
+#include "tools/SurfaceBrushToolBuilder.h"
+#include "tools/SurfaceBrushToolUI.h"
 #include "tools/UnitsTool.h"
 #include "tools/UnitsToolRenderer.h"
 #include "tools/UnitsToolUI.h"
+#include "tools/VolumeBrushToolRenderer.h"
+#include "tools/VolumeBrushToolUI.h"
+#include "UVTools/SetUVTool.h"
 
 namespace fc {
 
 namespace {
+
+template <class T>
+std::shared_ptr<ToolBuilder> Builder()
+{
+    return std::make_shared<T>();
+}
+
+template <class T>
+std::shared_ptr<ToolUI> UI()
+{
+    return std::make_shared<T>();
+}
+
+template <class T>
+std::shared_ptr<ToolRenderer> Renderer()
+{
+    return std::make_shared<T>();
+}
+
+// A renderer prototype made without the caches it is given later.
+template <class T>
+std::shared_ptr<ToolRenderer> Detached()
+{
+    return std::make_shared<T>(nullptr, nullptr);
+}
+
+std::shared_ptr<ToolRenderer> MakeUnitsRenderer() { return std::make_shared<UnitsToolRenderer>(nullptr); }
+
+template <class T>
+std::shared_ptr<Tool> Prototype()
+{
+    return std::make_shared<T>();
+}
 
 // Stands for a tool whose class is not built yet when its renderer prototype
 // is registered: it only answers the renderer key of its type.
@@ -115,181 +191,141 @@ private:
     std::string m_sKey;
 };
 
-// The tools that edit a selected area and share the edit renderer.
-const unsigned int kEditRendererTypes[] = {26, 6, 16, 15, 24, 25, 17, 19, 20, 13, 14, 12, 5, 18, 54, 69};
+// Ascending by id. The tools that edit a selected area share the edit
+// renderer and name no prototype of their own.
+// {id, builder, tool UI, tool renderer, tool prototype}
+const ToolRegistration g_Registrations[] = {
+    {ToolTypeId::FaceSelection, Builder<FaceSelectionToolBuilder>, UI<FaceSelectionToolUI>,
+     Renderer<FaceSelectionToolRenderer>, Prototype<FaceSelectionTool>},
+    {ToolTypeId::StrokeSelection, Builder<StrokeSelectionToolBuilder>, UI<StrokeSelectionToolUI>,
+     Renderer<StrokeSelectionToolRenderer>, Prototype<StrokeSelectionTool>},
+    {ToolTypeId::SmoothBoundary, Builder<SmoothBoundaryToolBuilder>, UI<SmoothBoundaryToolUI>,
+     Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::Bridge, Builder<BridgeToolBuilder>, nullptr, Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::FacePlanarCut, Builder<FacePlanarCutToolBuilder>, UI<FacePlanarCutToolUI>,
+     Renderer<FacePlanarCutToolRenderer>, Prototype<FacePlanarCutTool>},
+    {ToolTypeId::Discard, Builder<DiscardToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::DragDrop, Builder<DropToolBuilder>, UI<DropToolUI>, Renderer<DropToolRenderer>, Prototype<DropTool>},
+    {ToolTypeId::DragDropSolid, Builder<DropSolidPartToolBuilder>, UI<DropSolidPartToolUI>,
+     Renderer<DropSolidPartToolRenderer>, Prototype<DropSolidPartTool>},
+    {ToolTypeId::Replace, Builder<ReplaceToolBuilder>, UI<ReplaceToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::Reduce, Builder<ReduceToolBuilder>, UI<ReduceToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::Remesh, Builder<RemeshToolBuilder>, UI<RemeshToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::Extrude, Builder<ExtrudeToolBuilder>, UI<ExtrudeToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::Extract, Builder<ExtractToolBuilder>, UI<ExtractToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::Handle, Builder<HandleToolBuilder>, UI<HandleToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::StitchBoundary, Builder<StitchBoundaryToolBuilder>, UI<StitchBoundaryToolUI>,
+     Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::JoinBoundary, Builder<JoinBoundaryToolBuilder>, nullptr, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::Offset, Builder<OffsetToolBuilder>, UI<OffsetToolUI>, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::FlipNormals, Builder<FlipNormalsToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::Smooth, Builder<SmoothToolBuilder>, UI<SmoothToolUI>, Renderer<SmoothToolRenderer>,
+     Prototype<SmoothTool>},
+    {ToolTypeId::FaceTransform, Builder<FaceTransformToolBuilder>, UI<FaceTransformToolUI>,
+     Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::FaceVariationalMove, Builder<FaceVariationalMoveToolBuilder>, UI<FaceVariationalMoveToolUI>,
+     Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::AttractToTarget, Builder<AttractToTargetToolBuilder>, UI<AttractToTargetToolUI>,
+     Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::AlignToTarget, Builder<AlignToTargetToolBuilder>, UI<AlignToTargetToolUI>,
+     Renderer<AlignToTargetToolRenderer>, Prototype<AlignToTargetTool>},
+    {ToolTypeId::MakePart, Builder<MakePartToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::MakeSolidPart, Builder<MakeSolidPartToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::MakePolygon, Builder<MakePolygonToolBuilder>, nullptr, Renderer<MakePolygonToolRenderer>,
+     Prototype<MakePolygonTool>},
+    {ToolTypeId::SurfaceBrush, Builder<SurfaceBrushToolBuilder>, UI<SurfaceBrushToolUI>, nullptr, nullptr},
+    {ToolTypeId::SmoothBrush, Builder<SingleMeshToolBuilder<SmoothBrushTool>>, nullptr, nullptr, nullptr},
+    {ToolTypeId::VolumeBrush, Builder<VolumeBrushToolBuilder>, UI<VolumeBrushToolUI>,
+     Detached<VolumeBrushToolRenderer>, Prototype<VolumeBrushTool>},
+    {ToolTypeId::Stamp, Builder<SingleMeshToolBuilder<StampTool>>, UI<StampToolUI>, Detached<StampToolRenderer>,
+     Prototype<StampTool>},
+    {ToolTypeId::Inspector, Builder<InspectorToolBuilder>, UI<InspectorToolUI>, Renderer<InspectorToolRenderer>,
+     Prototype<InspectorTool>},
+    {ToolTypeId::WeldCracks, Builder<WeldCracksToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::Mirror, Builder<MirrorToolBuilder>, UI<MirrorToolUI>, Renderer<MirrorToolRenderer>,
+     Prototype<MirrorTool>},
+    {ToolTypeId::Boolean, Builder<BooleanToolBuilder>, nullptr, Renderer<BooleanToolRenderer>, Prototype<BooleanTool>},
+    {ToolTypeId::Combine, Builder<CombineToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::Separate, Builder<SeparateToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::Duplicate, Builder<DuplicateSOToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::TransformSO, Builder<TransformSOToolBuilder>, UI<TransformSOToolUI>,
+     Renderer<TransformSOToolRenderer>, Prototype<TransformSOTool>},
+    {ToolTypeId::SimpleCutSO, Builder<SimpleCutSOToolBuilder>, UI<SimpleCutSOToolUI>,
+     Renderer<SimpleCutSOToolRenderer>, Prototype<SimpleCutSOTool>},
+    {ToolTypeId::AlignSO, Builder<AlignSOToolBuilder>, UI<AlignSOToolUI>, Renderer<AlignSOToolRenderer>,
+     Prototype<AlignSOTool>},
+    {ToolTypeId::SeparateShells, Builder<SeparateShellsToolBuilder>, UI<SeparateShellsToolUI>,
+     Renderer<SeparateShellsToolRenderer>, Prototype<SeparateShellsTool>},
+    {ToolTypeId::MakeSolid, Builder<MakeSolidToolBuilder>, nullptr, Renderer<MakeSolidToolRenderer>,
+     Prototype<MakeSolidTool>},
+    {ToolTypeId::Hollow, Builder<HollowToolBuilder>, UI<HollowToolUI>, Renderer<HollowToolRenderer>,
+     Prototype<HollowTool>},
+    {ToolTypeId::CreateFaceGroup, Builder<CreateFaceGroupToolBuilder>, nullptr, nullptr, nullptr},
+    {ToolTypeId::GenerateFaceGroups, Builder<GenerateFaceGroupsToolBuilder>, nullptr,
+     Renderer<GenerateFaceGroupsToolRenderer>, Prototype<GenerateFaceGroupsTool>},
+    {ToolTypeId::CurveHandle, Builder<CurveHandleToolBuilder>, UI<CurveHandleToolUI>,
+     Renderer<CurveHandleToolRenderer>, Prototype<CurveHandleTool>},
+    {ToolTypeId::FitPrimitive, Builder<FitPrimitiveToolBuilder>, UI<FitPrimitiveToolUI>,
+     Renderer<FaceSelectionEditToolRenderer>, nullptr},
+    {ToolTypeId::SetUV, Builder<SetUVToolBuilder>, UI<SetUVToolUI>, Renderer<SetUVToolRenderer>, Prototype<SetUVTool>},
+    {ToolTypeId::Overhang, Builder<OverhangToolBuilder>, UI<OverhangToolUI>, Detached<OverhangToolRenderer>,
+     Prototype<OverhangTool>},
+    {ToolTypeId::Orientation, nullptr, UI<OrientationToolUI>, Renderer<OrientationToolRenderer>,
+     Prototype<OrientationTool>},
+    {ToolTypeId::PrintBedLayout, nullptr, UI<PrintBedLayoutToolUI>, Renderer<PrintBedLayoutToolRenderer>,
+     Prototype<PrintBedLayoutTool>},
+    {ToolTypeId::PythonMeshEdit, Builder<PythonMeshEditToolBuilder>, nullptr, Renderer<FaceSelectionEditToolRenderer>,
+     nullptr},
+    {ToolTypeId::CreateInteriorSurface, Builder<CreateInteriorSurfaceToolBuilder>, UI<CreateInteriorSurfaceToolUI>,
+     Renderer<CreateInteriorSurfaceToolRenderer>, Prototype<CreateInteriorSurfaceTool>},
+    {ToolTypeId::ExtractExteriorSurface, Builder<ExtractExteriorSurfaceToolBuilder>, nullptr,
+     Renderer<ExtractExteriorSurfaceToolRenderer>, Prototype<ExtractExteriorSurfaceTool>},
+    {ToolTypeId::SplitNonManifoldSurface, Builder<SplitNonManifoldSurfaceToolBuilder>, nullptr,
+     Renderer<SplitNonManifoldSurfaceToolRenderer>, Prototype<SplitNonManifoldSurfaceTool>},
+    {ToolTypeId::Units, Builder<UnitsToolBuilder>, UI<UnitsToolUI>, MakeUnitsRenderer, Prototype<UnitsTool>},
+    {ToolTypeId::CreatePivot, Builder<CreatePivotToolBuilder>, UI<CreatePivotToolUI>,
+     Renderer<CreatePivotToolRenderer>, Prototype<CreatePivotTool>},
+};
 
 }  // namespace
 
-void AddSelectionToolFactories(ToolFactoryTable& factories)
+const ToolRegistration* GetToolRegistrations(size_t& nCount)
 {
-    factories.SetBuilderFactory(FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionToolBuilder>(); });
-    factories.SetUIFactory(FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionToolUI>(); });
-    factories.SetRendererFactories(
-        FaceSelectionTool::TypeID, [] { return std::make_shared<FaceSelectionTool>(); },
-        [] { return std::make_shared<FaceSelectionToolRenderer>(); });
-    factories.SetBuilderFactory(StrokeSelectionTool::TypeID,
-                                [] { return std::make_shared<StrokeSelectionToolBuilder>(); });
-    factories.SetUIFactory(StrokeSelectionTool::TypeID, [] { return std::make_shared<StrokeSelectionToolUI>(); });
-    factories.SetRendererFactories(
-        StrokeSelectionTool::TypeID, [] { return std::make_shared<StrokeSelectionTool>(); },
-        [] { return std::make_shared<StrokeSelectionToolRenderer>(); });
+    nCount = std::size(g_Registrations);
+    return g_Registrations;
 }
 
-void AddEditToolFactories(ToolFactoryTable& factories)
+void AddToolRegistrations(ToolFactoryTable& factories)
 {
-    factories.SetBuilderFactory(BooleanTool::TypeID, [] { return std::make_shared<BooleanToolBuilder>(); });
-    factories.SetRendererFactories(
-        BooleanTool::TypeID, [] { return std::make_shared<BooleanTool>(); },
-        [] { return std::make_shared<BooleanToolRenderer>(); });
-    factories.SetBuilderFactory(AlignSOTool::TypeID, [] { return std::make_shared<AlignSOToolBuilder>(); });
-    factories.SetUIFactory(AlignSOTool::TypeID, [] { return std::make_shared<AlignSOToolUI>(); });
-    factories.SetRendererFactories(
-        AlignSOTool::TypeID, [] { return std::make_shared<AlignSOTool>(); },
-        [] { return std::make_shared<AlignSOToolRenderer>(); });
-
-    // The edit renderer serves every tool that edits a selected area; set UV
-    // has its own.
-    for (unsigned int nType : kEditRendererTypes) {
-        const ToolTypeInfo* pRow = FindToolType(nType);
-        const std::string sKey = pRow != nullptr && pRow->pRendererKey != nullptr ? pRow->pRendererKey : "";
+    for (const ToolRegistration& row : g_Registrations) {
+        if (row.makeBuilder != nullptr) {
+            factories.SetBuilderFactory(row.nType, row.makeBuilder);
+        }
+        if (row.makeUI != nullptr) {
+            factories.SetUIFactory(row.nType, row.makeUI);
+        }
+        if (row.makeRenderer == nullptr) {
+            continue;
+        }
+        if (row.makeTool != nullptr) {
+            factories.SetRendererFactories(row.nType, row.makeTool, row.makeRenderer);
+            continue;
+        }
+        const unsigned int nType = row.nType;
+        const ToolTypeInfo* pType = FindToolType(nType);
+        const std::string sKey = pType != nullptr && pType->pRendererKey != nullptr ? pType->pRendererKey : "";
         factories.SetRendererFactories(
             nType, [nType, sKey] { return std::make_shared<RendererKeyTool>(static_cast<int>(nType), sKey); },
-            [] { return std::make_shared<FaceSelectionEditToolRenderer>(); });
+            row.makeRenderer);
     }
-    factories.SetBuilderFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolBuilder>(); });
-    factories.SetBuilderFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolBuilder>(); });
-    factories.SetUIFactory(FitPrimitiveTool::TypeID, [] { return std::make_shared<FitPrimitiveToolUI>(); });
-    factories.SetBuilderFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolBuilder>(); });
-    factories.SetBuilderFactory(FacePlanarCutTool::TypeID, [] { return std::make_shared<FacePlanarCutToolBuilder>(); });
-    factories.SetUIFactory(FacePlanarCutTool::TypeID, [] { return std::make_shared<FacePlanarCutToolUI>(); });
-    factories.SetRendererFactories(
-        FacePlanarCutTool::TypeID, [] { return std::make_shared<FacePlanarCutTool>(); },
-        [] { return std::make_shared<FacePlanarCutToolRenderer>(); });
-    factories.SetBuilderFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolBuilder>(); });
-    factories.SetBuilderFactory(FaceVariationalMoveTool::TypeID,
-                                [] { return std::make_shared<FaceVariationalMoveToolBuilder>(); });
-    factories.SetUIFactory(FaceTransformTool::TypeID, [] { return std::make_shared<FaceTransformToolUI>(); });
-    factories.SetUIFactory(FaceVariationalMoveTool::TypeID, [] { return std::make_shared<FaceVariationalMoveToolUI>(); });
-    factories.SetBuilderFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolBuilder>(); });
-    factories.SetBuilderFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolBuilder>(); });
-    factories.SetBuilderFactory(ExtrudeEditTool::TypeID, [] { return std::make_shared<ExtrudeToolBuilder>(); });
-    factories.SetBuilderFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolBuilder>(); });
-    factories.SetBuilderFactory(AttractToTargetTool::TypeID,
-                                [] { return std::make_shared<AttractToTargetToolBuilder>(); });
-    factories.SetUIFactory(OffsetTool::TypeID, [] { return std::make_shared<OffsetToolUI>(); });
-    factories.SetUIFactory(ExtractEditTool::TypeID, [] { return std::make_shared<ExtractToolUI>(); });
-    factories.SetUIFactory(ExtrudeEditTool::TypeID, [] { return std::make_shared<ExtrudeToolUI>(); });
-    factories.SetUIFactory(ReplaceTool::TypeID, [] { return std::make_shared<ReplaceToolUI>(); });
-    factories.SetUIFactory(AttractToTargetTool::TypeID, [] { return std::make_shared<AttractToTargetToolUI>(); });
-    factories.SetUIFactory(ReduceTool::TypeID, [] { return std::make_shared<ReduceToolUI>(); });
-    factories.SetUIFactory(RemeshTool::TypeID, [] { return std::make_shared<RemeshToolUI>(); });
-    factories.SetBuilderFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolBuilder>(); });
-    factories.SetUIFactory(SetUVTool::TypeID, [] { return std::make_shared<SetUVToolUI>(); });
-    factories.SetRendererFactories(
-        SetUVTool::TypeID, [] { return std::make_shared<SetUVTool>(); },
-        [] { return std::make_shared<SetUVToolRenderer>(); });
-    factories.SetBuilderFactory(CreateInteriorSurfaceTool::TypeID,
-                                [] { return std::make_shared<CreateInteriorSurfaceToolBuilder>(); });
-    factories.SetUIFactory(CreateInteriorSurfaceTool::TypeID,
-                           [] { return std::make_shared<CreateInteriorSurfaceToolUI>(); });
-    factories.SetRendererFactories(
-        CreateInteriorSurfaceTool::TypeID, [] { return std::make_shared<CreateInteriorSurfaceTool>(); },
-        [] { return std::make_shared<CreateInteriorSurfaceToolRenderer>(); });
-    factories.SetBuilderFactory(ExtractExteriorSurfaceTool::TypeID,
-                                [] { return std::make_shared<ExtractExteriorSurfaceToolBuilder>(); });
-    factories.SetRendererFactories(
-        ExtractExteriorSurfaceTool::TypeID, [] { return std::make_shared<ExtractExteriorSurfaceTool>(); },
-        [] { return std::make_shared<ExtractExteriorSurfaceToolRenderer>(); });
-    factories.SetBuilderFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolBuilder>(); });
-    factories.SetUIFactory(AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetToolUI>(); });
-    factories.SetRendererFactories(
-        AlignToTargetTool::TypeID, [] { return std::make_shared<AlignToTargetTool>(); },
-        [] { return std::make_shared<AlignToTargetToolRenderer>(); });
-    factories.SetBuilderFactory(SmoothTool::TypeID, [] { return std::make_shared<SmoothToolBuilder>(); });
-    factories.SetUIFactory(SmoothTool::TypeID, [] { return std::make_shared<SmoothToolUI>(); });
-    factories.SetRendererFactories(
-        SmoothTool::TypeID, [] { return std::make_shared<SmoothTool>(); },
-        [] { return std::make_shared<SmoothToolRenderer>(); });
-    factories.SetBuilderFactory(MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidToolBuilder>(); });
-    factories.SetRendererFactories(
-        MakeSolidTool::TypeID, [] { return std::make_shared<MakeSolidTool>(); },
-        [] { return std::make_shared<MakeSolidToolRenderer>(); });
-    // The boundary and two-region tools draw with the edit renderer above.
-    factories.SetBuilderFactory(JoinBoundaryTool::TypeID, [] { return std::make_shared<JoinBoundaryToolBuilder>(); });
-    factories.SetBuilderFactory(StitchBoundaryTool::TypeID,
-                                [] { return std::make_shared<StitchBoundaryToolBuilder>(); });
-    factories.SetUIFactory(StitchBoundaryTool::TypeID, [] { return std::make_shared<StitchBoundaryToolUI>(); });
-    factories.SetBuilderFactory(BridgeTool::TypeID, [] { return std::make_shared<BridgeToolBuilder>(); });
-    factories.SetBuilderFactory(HandleTool::TypeID, [] { return std::make_shared<HandleToolBuilder>(); });
-    factories.SetUIFactory(HandleTool::TypeID, [] { return std::make_shared<HandleToolUI>(); });
-    factories.SetBuilderFactory(SmoothBoundaryTool::TypeID,
-                                [] { return std::make_shared<SmoothBoundaryToolBuilder>(); });
-    factories.SetUIFactory(SmoothBoundaryTool::TypeID, [] { return std::make_shared<SmoothBoundaryToolUI>(); });
-    factories.SetBuilderFactory(PythonMeshEditTool::TypeID,
-                                [] { return std::make_shared<PythonMeshEditToolBuilder>(); });
-    factories.SetBuilderFactory(HollowTool::TypeID, [] { return std::make_shared<HollowToolBuilder>(); });
-    factories.SetUIFactory(HollowTool::TypeID, [] { return std::make_shared<HollowToolUI>(); });
-    factories.SetRendererFactories(
-        HollowTool::TypeID, [] { return std::make_shared<HollowTool>(); },
-        [] { return std::make_shared<HollowToolRenderer>(); });
-    factories.SetBuilderFactory(CurveHandleTool::TypeID, [] { return std::make_shared<CurveHandleToolBuilder>(); });
-    factories.SetUIFactory(CurveHandleTool::TypeID, [] { return std::make_shared<CurveHandleToolUI>(); });
-    factories.SetRendererFactories(
-        CurveHandleTool::TypeID, [] { return std::make_shared<CurveHandleTool>(); },
-        [] { return std::make_shared<CurveHandleToolRenderer>(); });
-}
-
-void AddObjectToolFactories(ToolFactoryTable& factories)
-{
-    factories.SetBuilderFactory(DiscardTool::TypeID, [] { return std::make_shared<DiscardToolBuilder>(); });
-    factories.SetBuilderFactory(FlipNormalsTool::TypeID, [] { return std::make_shared<FlipNormalsToolBuilder>(); });
-    factories.SetBuilderFactory(CombineTool::TypeID, [] { return std::make_shared<CombineToolBuilder>(); });
-    factories.SetBuilderFactory(SeparateTool::TypeID, [] { return std::make_shared<SeparateToolBuilder>(); });
-    factories.SetBuilderFactory(DuplicateSOTool::TypeID, [] { return std::make_shared<DuplicateSOToolBuilder>(); });
-    factories.SetBuilderFactory(WeldCracksTool::TypeID, [] { return std::make_shared<WeldCracksToolBuilder>(); });
-    factories.SetBuilderFactory(SeparateShellsTool::TypeID,
-                                [] { return std::make_shared<SeparateShellsToolBuilder>(); });
-    factories.SetUIFactory(SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsToolUI>(); });
-    factories.SetRendererFactories(
-        SeparateShellsTool::TypeID, [] { return std::make_shared<SeparateShellsTool>(); },
-        [] { return std::make_shared<SeparateShellsToolRenderer>(); });
-    factories.SetBuilderFactory(CreateFaceGroupTool::TypeID,
-                                [] { return std::make_shared<CreateFaceGroupToolBuilder>(); });
-    factories.SetBuilderFactory(GenerateFaceGroupsTool::TypeID,
-                                [] { return std::make_shared<GenerateFaceGroupsToolBuilder>(); });
-    factories.SetRendererFactories(
-        GenerateFaceGroupsTool::TypeID, [] { return std::make_shared<GenerateFaceGroupsTool>(); },
-        [] { return std::make_shared<GenerateFaceGroupsToolRenderer>(); });
-    factories.SetBuilderFactory(SplitNonManifoldSurfaceTool::TypeID,
-                                [] { return std::make_shared<SplitNonManifoldSurfaceToolBuilder>(); });
-    factories.SetRendererFactories(
-        SplitNonManifoldSurfaceTool::TypeID, [] { return std::make_shared<SplitNonManifoldSurfaceTool>(); },
-        [] { return std::make_shared<SplitNonManifoldSurfaceToolRenderer>(); });
-    factories.SetBuilderFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolBuilder>(); });
-    factories.SetUIFactory(UnitsTool::TypeID, [] { return std::make_shared<UnitsToolUI>(); });
-    factories.SetRendererFactories(
-        UnitsTool::TypeID, [] { return std::make_shared<UnitsTool>(); },
-        [] { return std::make_shared<UnitsToolRenderer>(nullptr); });
-}
-
-void AddPartToolFactories(ToolFactoryTable& factories)
-{
-    factories.SetBuilderFactory(DropTool::TypeID, [] { return std::make_shared<DropToolBuilder>(); });
-    factories.SetUIFactory(DropTool::TypeID, [] { return std::make_shared<DropToolUI>(); });
-    factories.SetRendererFactories(
-        DropTool::TypeID, [] { return std::make_shared<DropTool>(); },
-        [] { return std::make_shared<DropToolRenderer>(); });
-    factories.SetBuilderFactory(DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartToolBuilder>(); });
-    factories.SetUIFactory(DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartToolUI>(); });
-    factories.SetRendererFactories(
-        DropSolidPartTool::TypeID, [] { return std::make_shared<DropSolidPartTool>(); },
-        [] { return std::make_shared<DropSolidPartToolRenderer>(); });
-    factories.SetBuilderFactory(MakePartTool::TypeID, [] { return std::make_shared<MakePartToolBuilder>(); });
-    factories.SetBuilderFactory(MakeSolidPartTool::TypeID, [] { return std::make_shared<MakeSolidPartToolBuilder>(); });
-    factories.SetBuilderFactory(MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonToolBuilder>(); });
-    factories.SetRendererFactories(
-        MakePolygonTool::TypeID, [] { return std::make_shared<MakePolygonTool>(); },
-        [] { return std::make_shared<MakePolygonToolRenderer>(); });
 }
 
 }  // namespace fc

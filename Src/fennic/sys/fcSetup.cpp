@@ -7,18 +7,15 @@
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolBuilder.h"
 #include "Core/ToolRegistry.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "libgui/toolui/HelpDatabase.h"
-#include "libgui/toolui/TransformToolFactories.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "sys/AbstractUI.h"
 #include "sys/Config.h"
 #include "sys/ToolFactoryTable.h"
-#include "sys/AnalysisToolFactories.h"
 #include "sys/ToolSubsystemFactories.h"
-#include "tools/BrushToolFactories.h"
-#include "tools/CreatePivotToolFactories.h"
 
 namespace fc {
 
@@ -27,26 +24,72 @@ namespace {
 // ---- Registration orders ----------------------------------------------------------------------
 
 const unsigned int g_FennicBuilderOrder[] = {
-    45, 27, 26, 39, 6,  40, 50, 52, 23,  9,   10,  11,  42,  16,  15, 8,  2,  24, 25,
-    21, 55, 51, 53, 17, 49, 19, 28, 29,  30,  47,  71,  72,  73,  48, 60, 68, 38, 20,
-    13, 14, 12, 41, 56, 44, 5,  22, 3,   18,  43,  37,  32,  34,  33, 35, 36, 63, 58,
-    64, 59, 62, 61, 66, 67, 65, 505, 57, 501, 502, 503, 69, 54, 46, 506, 525};
+    ToolTypeId::AlignSO, ToolTypeId::AlignToTarget, ToolTypeId::AttractToTarget, ToolTypeId::Boolean,
+    ToolTypeId::Bridge, ToolTypeId::Combine, ToolTypeId::CreateFaceGroup, ToolTypeId::CurveHandle, ToolTypeId::Deform,
+    ToolTypeId::Discard, ToolTypeId::DragDrop, ToolTypeId::DragDropSolid, ToolTypeId::Duplicate, ToolTypeId::Extract,
+    ToolTypeId::Extrude, ToolTypeId::FacePlanarCut, ToolTypeId::FaceSelection, ToolTypeId::FaceTransform,
+    ToolTypeId::FaceVariationalMove, ToolTypeId::FlipNormals, ToolTypeId::Unwrap, ToolTypeId::GenerateFaceGroups,
+    ToolTypeId::Hair, ToolTypeId::Handle, ToolTypeId::Hollow, ToolTypeId::JoinBoundary, ToolTypeId::MakePart,
+    ToolTypeId::MakeSolidPart, ToolTypeId::MakePolygon, ToolTypeId::MakeSolid, ToolTypeId::CreateInteriorSurface,
+    ToolTypeId::ExtractExteriorSurface, ToolTypeId::SplitNonManifoldSurface, ToolTypeId::MakePattern,
+    ToolTypeId::Measuring, ToolTypeId::MeshQuery, ToolTypeId::Mirror, ToolTypeId::Offset, ToolTypeId::Reduce,
+    ToolTypeId::Remesh, ToolTypeId::Replace, ToolTypeId::Separate, ToolTypeId::SetUV, ToolTypeId::SimpleCutSO,
+    ToolTypeId::SmoothBoundary, ToolTypeId::Smooth, ToolTypeId::StrokeSelection, ToolTypeId::StitchBoundary,
+    ToolTypeId::TransformSO, ToolTypeId::WeldCracks, ToolTypeId::SurfaceBrush, ToolTypeId::VolumeBrush,
+    ToolTypeId::SmoothBrush, ToolTypeId::Stamp, ToolTypeId::Inspector, ToolTypeId::ThicknessAnalysis,
+    ToolTypeId::Stability, ToolTypeId::Orientation, ToolTypeId::Overhang, ToolTypeId::SliceAnalysis,
+    ToolTypeId::Strength, ToolTypeId::DeviationAnalysis, ToolTypeId::ClearanceAnalysis, ToolTypeId::PrintBedLayout,
+    ToolTypeId::MakeSlices, ToolTypeId::UVLayout, ToolTypeId::Units, ToolTypeId::UnifyPatches,
+    ToolTypeId::ConvexDecomposition, ToolTypeId::PythonMeshEdit, ToolTypeId::FitPrimitive, ToolTypeId::SeparateShells,
+    ToolTypeId::CreatePivot, ToolTypeId::ExportSVG};
 
 const unsigned int g_FennicUIOrder[] = {
-    45, 27, 26, 52, 10, 11, 16, 15, 8,  2,  24, 25, 54, 53, 17, 49, 71, 36,  63,  48,  38,  60, 68, 20, 13, 14,
-    12, 56, 44, 5,  22, 35, 18, 3,  62, 58, 64, 59, 61, 66, 67, 43, 57, 34, 46, 32, 65, 506, 501, 505, 502, 503};
+    ToolTypeId::AlignSO, ToolTypeId::AlignToTarget, ToolTypeId::AttractToTarget, ToolTypeId::CurveHandle,
+    ToolTypeId::DragDrop, ToolTypeId::DragDropSolid, ToolTypeId::Extract, ToolTypeId::Extrude,
+    ToolTypeId::FacePlanarCut, ToolTypeId::FaceSelection, ToolTypeId::FaceTransform, ToolTypeId::FaceVariationalMove,
+    ToolTypeId::FitPrimitive, ToolTypeId::Hair, ToolTypeId::Handle, ToolTypeId::Hollow,
+    ToolTypeId::CreateInteriorSurface, ToolTypeId::Inspector, ToolTypeId::ThicknessAnalysis, ToolTypeId::MakePattern,
+    ToolTypeId::Mirror, ToolTypeId::Measuring, ToolTypeId::MeshQuery, ToolTypeId::Offset, ToolTypeId::Reduce,
+    ToolTypeId::Remesh, ToolTypeId::Replace, ToolTypeId::SetUV, ToolTypeId::SimpleCutSO, ToolTypeId::SmoothBoundary,
+    ToolTypeId::Smooth, ToolTypeId::Stamp, ToolTypeId::StitchBoundary, ToolTypeId::StrokeSelection,
+    ToolTypeId::SliceAnalysis, ToolTypeId::Stability, ToolTypeId::Orientation, ToolTypeId::Overhang,
+    ToolTypeId::Strength, ToolTypeId::DeviationAnalysis, ToolTypeId::ClearanceAnalysis, ToolTypeId::TransformSO,
+    ToolTypeId::UVLayout, ToolTypeId::VolumeBrush, ToolTypeId::SeparateShells, ToolTypeId::SurfaceBrush,
+    ToolTypeId::PrintBedLayout, ToolTypeId::CreatePivot, ToolTypeId::Units, ToolTypeId::MakeSlices,
+    ToolTypeId::UnifyPatches, ToolTypeId::ConvexDecomposition};
 
 const unsigned int g_FennicToolRendererOrder[] = {
-    27, 45, 39, 506, 503, 67, 52, 66, 10, 11, 2,  8,  55,  51,  53,  49, 36, 505, 47, 48, 60,
-    68, 38, 71, 72,  73,  56, 44, 62, 22, 3,  58, 61, 35,  64,  59,  43, 63, 57,  34, 502, 501,
-    30, 46, 65, 26,  6,   16, 15, 24, 25, 17, 19, 20, 13,  14,  12,  5,  18, 54,  69, 525};
+    ToolTypeId::AlignToTarget, ToolTypeId::AlignSO, ToolTypeId::Boolean, ToolTypeId::CreatePivot,
+    ToolTypeId::ConvexDecomposition, ToolTypeId::ClearanceAnalysis, ToolTypeId::CurveHandle,
+    ToolTypeId::DeviationAnalysis, ToolTypeId::DragDrop, ToolTypeId::DragDropSolid, ToolTypeId::FaceSelection,
+    ToolTypeId::FacePlanarCut, ToolTypeId::Unwrap, ToolTypeId::GenerateFaceGroups, ToolTypeId::Hair, ToolTypeId::Hollow,
+    ToolTypeId::Inspector, ToolTypeId::MakeSlices, ToolTypeId::MakeSolid, ToolTypeId::MakePattern,
+    ToolTypeId::Measuring, ToolTypeId::MeshQuery, ToolTypeId::Mirror, ToolTypeId::CreateInteriorSurface,
+    ToolTypeId::ExtractExteriorSurface, ToolTypeId::SplitNonManifoldSurface, ToolTypeId::SetUV, ToolTypeId::SimpleCutSO,
+    ToolTypeId::SliceAnalysis, ToolTypeId::Smooth, ToolTypeId::StrokeSelection, ToolTypeId::Stability,
+    ToolTypeId::Strength, ToolTypeId::Stamp, ToolTypeId::Orientation, ToolTypeId::Overhang, ToolTypeId::TransformSO,
+    ToolTypeId::ThicknessAnalysis, ToolTypeId::UVLayout, ToolTypeId::VolumeBrush, ToolTypeId::UnifyPatches,
+    ToolTypeId::Units, ToolTypeId::MakePolygon, ToolTypeId::SeparateShells, ToolTypeId::PrintBedLayout,
+    ToolTypeId::AttractToTarget, ToolTypeId::Bridge, ToolTypeId::Extract, ToolTypeId::Extrude,
+    ToolTypeId::FaceTransform, ToolTypeId::FaceVariationalMove, ToolTypeId::Handle, ToolTypeId::JoinBoundary,
+    ToolTypeId::Offset, ToolTypeId::Reduce, ToolTypeId::Remesh, ToolTypeId::Replace, ToolTypeId::SmoothBoundary,
+    ToolTypeId::StitchBoundary, ToolTypeId::FitPrimitive, ToolTypeId::PythonMeshEdit, ToolTypeId::ExportSVG};
 
-const unsigned int g_HelpPageOrder[] = {23, 10, 15, 16, 2,  24, 17, 36, 60, 59, 13, 12, 54, 21,
-                                        22, 5,  33, 58, 35, 18, 61, 32, 501, 34, 42, 44, 8, 51,
-                                        47, 48, 38, 14, 43, 37, 28, 29, 505, 30, 45, 19, 25, 504};
+const unsigned int g_HelpPageOrder[] = {
+    ToolTypeId::Deform, ToolTypeId::DragDrop, ToolTypeId::Extrude, ToolTypeId::Extract, ToolTypeId::FaceSelection,
+    ToolTypeId::FaceTransform, ToolTypeId::Handle, ToolTypeId::Inspector, ToolTypeId::Measuring, ToolTypeId::Overhang,
+    ToolTypeId::Reduce, ToolTypeId::Replace, ToolTypeId::FitPrimitive, ToolTypeId::FlipNormals, ToolTypeId::Smooth,
+    ToolTypeId::SmoothBoundary, ToolTypeId::SmoothBrush, ToolTypeId::Stability, ToolTypeId::Stamp,
+    ToolTypeId::StitchBoundary, ToolTypeId::Strength, ToolTypeId::SurfaceBrush, ToolTypeId::Units,
+    ToolTypeId::VolumeBrush, ToolTypeId::Duplicate, ToolTypeId::SimpleCutSO, ToolTypeId::FacePlanarCut,
+    ToolTypeId::GenerateFaceGroups, ToolTypeId::MakeSolid, ToolTypeId::MakePattern, ToolTypeId::Mirror,
+    ToolTypeId::Remesh, ToolTypeId::TransformSO, ToolTypeId::WeldCracks, ToolTypeId::MakePart,
+    ToolTypeId::MakeSolidPart, ToolTypeId::MakeSlices, ToolTypeId::MakePolygon, ToolTypeId::AlignSO,
+    ToolTypeId::JoinBoundary, ToolTypeId::FaceVariationalMove, ToolTypeId::PrintPreview};
 
 // The print-preparation context registers the print tool, then the overhang tool.
-const unsigned int g_PrxOrder[] = {504, 59};
+const unsigned int g_PrxOrder[] = {
+    ToolTypeId::PrintPreview, ToolTypeId::Overhang};
 
 // Calls visit(row) for each id of the order that the table registers in the
 // context and that passes the row filter.
@@ -109,16 +152,7 @@ void RegisterRenderers(const unsigned int (&order)[N], ToolContextFlag eContext,
 
 void AddStandardToolFactories(ToolFactoryTable& factories)
 {
-    // Each tool subsystem adds its tools' factories through its own
-    // registration function, as its tools are built.
-    AddSelectionToolFactories(factories);
-    AddEditToolFactories(factories);
-    AddObjectToolFactories(factories);
-    AddPartToolFactories(factories);
-    AddTransformToolFactories(factories);
-    AddBrushToolFactories(factories);
-    AddCreatePivotToolFactories(factories);
-    AddAnalysisToolFactories(factories);
+    AddToolRegistrations(factories);
 }
 
 ToolFactoryTable& GetStandardToolFactories()

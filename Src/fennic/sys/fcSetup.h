@@ -32,8 +32,8 @@ class ToolUI;
 /// RegisterToolUI).
 using ToolUIRegistrar = std::function<void(unsigned int, const std::shared_ptr<ToolUI>&)>;
 
-/// Adds the factories of every tool subsystem's tools: each subsystem's
-/// registration function is called from here.
+/// Adds the factories of every row of the tool registration table
+/// (sys/ToolSubsystemFactories.h).
 void AddStandardToolFactories(ToolFactoryTable& factories);
 /// The program's factory table, which the 3D view's registration uses: filled
 /// by AddStandardToolFactories on first use.

@@ -11,13 +11,14 @@
 
 #include "Core/ShellToolBuilder.h"
 #include "CreationTools/CreateOrientedElementTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class CreatePivotTool : public CreateOrientedElementTool
 {
 public:
-    static constexpr int TypeID = 506;
+    static constexpr int TypeID = ToolTypeId::CreatePivot;
 
     /// The base's parameters, then "linkToTarget".
     CreatePivotTool();

@@ -30,6 +30,7 @@
 #include "Parts/MeshPart.h"
 #include "base/Signal.h"
 #include "libgui/toolui/RenderableTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -42,7 +43,7 @@ namespace fc {
 class MakePartTool : public Tool, public RenderableTool, public IHoleFiller, public ISelectedAreaManipulationTool
 {
 public:
-    static constexpr int TypeID = 28;
+    static constexpr int TypeID = ToolTypeId::MakePart;
     /// Largest side of the icon grabbed at accept, in pixels.
     static constexpr int IconSize = 128;
     typedef xgm::Signal<const xgm::MeshPart&, const std::string&> PartMadeSignal;

@@ -36,13 +36,14 @@
 #include "libgui/toolui/RenderableTool.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class MakePolygonTool : public Tool, public RenderableTool, public ISelectedAreaManipulationTool, public IPlanarParam
 {
 public:
-    static constexpr int TypeID = 30;
+    static constexpr int TypeID = ToolTypeId::MakePolygon;
     typedef xgm::Signal<const xgm::PolygonPart&, const std::string&> PolygonMadeSignal;
 
     MakePolygonTool();

@@ -27,6 +27,7 @@
 #include "Parts/MeshPart.h"
 #include "base/Signal.h"
 #include "libgui/toolui/RenderableTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class Image;
@@ -38,7 +39,7 @@ namespace fc {
 class MakeSolidPartTool : public Tool, public RenderableTool, public ISelectedAreaManipulationTool
 {
 public:
-    static constexpr int TypeID = 29;
+    static constexpr int TypeID = ToolTypeId::MakeSolidPart;
     static const char* GetParameterGroupName() { return "MakeSolidPart"; }
     typedef xgm::Signal<const xgm::MeshPart&, const std::string&> PartMadeSignal;
 

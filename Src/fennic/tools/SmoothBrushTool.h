@@ -33,6 +33,7 @@
 #include "libgui/toolui/RenderableTool.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshExpMap;
@@ -61,7 +62,9 @@ public:
 
     // ---- Tool -------------------------------------------------------------------------
 
-    int GetType() const override { return 33; }
+    static constexpr int TypeID = ToolTypeId::SmoothBrush;
+
+    int GetType() const override { return TypeID; }
     std::string GetTypeName() const override { return "SmoothBrush"; }
     bool IsTransient() const override { return true; }
     /// Also reads the brush settings of the manager.

@@ -30,6 +30,7 @@
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Vector2.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class Camera;
@@ -52,7 +53,9 @@ public:
 
     // ---- Tool -------------------------------------------------------------------------
 
-    int GetType() const override { return 35; }
+    static constexpr int TypeID = ToolTypeId::Stamp;
+
+    int GetType() const override { return TypeID; }
     std::string GetTypeName() const override { return "Stamp"; }
     bool IsTransient() const override { return true; }
     /// False, starting nothing, without a target surface or a UV-space stamp edit.

@@ -45,6 +45,7 @@
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class BrushOperationUV;
@@ -93,7 +94,9 @@ public:
 
     // ---- Tool -------------------------------------------------------------------------
 
-    int GetType() const override { return 32; }
+    static constexpr int TypeID = ToolTypeId::SurfaceBrush;
+
+    int GetType() const override { return TypeID; }
     std::string GetTypeName() const override { return "SurfBrush"; }
     bool IsTransient() const override { return true; }
     /// Also reads the brush settings of the manager.

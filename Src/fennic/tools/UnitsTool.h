@@ -32,6 +32,7 @@
 #include "base/Signal.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -42,7 +43,7 @@ class Scene;
 class UnitsTool : public Tool
 {
 public:
-    static constexpr int TypeID = 501;
+    static constexpr int TypeID = ToolTypeId::Units;
     /// The world sizes setters clamp to.
     static constexpr float MinWorldSize = 0.0001f;
     static constexpr float MaxWorldSize = 10000.0f;

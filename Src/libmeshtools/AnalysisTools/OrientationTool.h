@@ -17,6 +17,7 @@
 #include "geometry/XForm3.h"
 #include "wm4/Wm4Matrix3.h"
 #include "wm4/Wm4Vector3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class OrientationOptimization;
@@ -33,7 +34,7 @@ public:
     OrientationTool();
     ~OrientationTool() override;
 
-    static constexpr int TypeID = 64;
+    static constexpr int TypeID = ToolTypeId::Orientation;
 
     int GetType() const override { return TypeID; }
     std::string GetTypeName() const override;

@@ -35,6 +35,7 @@
 #include "fabrication/SupportPostGraph.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 #include "wm4/Wm4Vector3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -51,7 +52,7 @@ class MeshSO;
 class OverhangTool : public Tool, public IOverhangAnalysis
 {
 public:
-    static constexpr int TypeID = 59;
+    static constexpr int TypeID = ToolTypeId::Overhang;
     /// Warning codes (the tool-warning base 1000 plus 1 to 4).
     enum Warning : unsigned
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class PrintBedOptimization;
@@ -29,7 +30,7 @@ public:
     PrintBedLayoutTool();
     ~PrintBedLayoutTool() override;
 
-    static constexpr int TypeID = 65;
+    static constexpr int TypeID = ToolTypeId::PrintBedLayout;
 
     int GetType() const override { return TypeID; }
     std::string GetTypeName() const override;

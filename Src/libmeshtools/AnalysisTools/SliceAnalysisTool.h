@@ -3,13 +3,16 @@
 // its property panel checks. The analysis comes with the tool's work.
 
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class SliceAnalysisTool : public Tool
 {
 public:
-    int GetType() const override { return 62; }
+    static constexpr int TypeID = ToolTypeId::SliceAnalysis;
+
+    int GetType() const override { return TypeID; }
 };
 
 }  // namespace fc

@@ -4,7 +4,7 @@
 
 namespace fc {
 
-int StabilityTool::GetType() const { return 58; }
+int StabilityTool::GetType() const { return TypeID; }
 
 void StabilityTool::SetTargetObject(const std::shared_ptr<MeshSO>& pObject)
 {

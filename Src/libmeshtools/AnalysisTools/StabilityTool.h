@@ -15,6 +15,7 @@
 
 #include "AnalysisTools/IStabilityAnalysis.h"
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
@@ -27,6 +28,8 @@ class StabilityTool : public Tool, public IStabilityAnalysis
 {
 public:
     /// 58.
+    static constexpr int TypeID = ToolTypeId::Stability;
+
     int GetType() const override;
 
     void SetTargetObject(const std::shared_ptr<MeshSO>& pObject);

@@ -3,13 +3,16 @@
 // its property panel checks. The analysis comes with the tool's work.
 
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class StrengthTool : public Tool
 {
 public:
-    int GetType() const override { return 61; }
+    static constexpr int TypeID = ToolTypeId::Strength;
+
+    int GetType() const override { return TypeID; }
 };
 
 }  // namespace fc

@@ -41,6 +41,7 @@
 #include "wm4/Wm4Matrix3.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class BrushOperation3D;
@@ -70,7 +71,9 @@ public:
 
     // ---- Tool -------------------------------------------------------------------------
 
-    int GetType() const override { return 34; }
+    static constexpr int TypeID = ToolTypeId::VolumeBrush;
+
+    int GetType() const override { return TypeID; }
     std::string GetTypeName() const override { return "VolBrush"; }
     bool IsTransient() const override { return true; }
     /// Also loads the brushes and shared values of the manager's brush settings.

@@ -6,7 +6,7 @@
 
 namespace fc {
 
-ShellToolBuilder::ShellToolBuilder(unsigned int nType) : m_pRule(ToolBuilderRules::Find(nType))
+ShellToolBuilder::ShellToolBuilder(unsigned int nType) : m_nType(nType), m_pRule(ToolBuilderRules::Find(nType))
 {
     fcASSERT(m_pRule != nullptr);
 }

@@ -25,6 +25,9 @@ public:
     /// builder then builds nothing).
     explicit ShellToolBuilder(unsigned int nType);
 
+    /// The tool type whose row the builder judges by.
+    unsigned int GetToolType() const { return m_nType; }
+
     bool UsesAcceptCancel() override;
     bool CanBuild(const ToolSelectionSummary& summary) override;
     void Build(std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager,
@@ -37,6 +40,7 @@ protected:
     virtual void BindTargets(Tool& tool, const ObjectList& vTargets) = 0;
 
 private:
+    unsigned int m_nType;
     const ToolBuilderRule* m_pRule;
 };
 

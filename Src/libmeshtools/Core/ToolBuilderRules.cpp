@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Core/ToolBuilder.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/DecalSO.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/PivotSO.h"
@@ -142,56 +143,56 @@ bool TransformablesButPivots(const ObjectList& vSelected, ObjectList& vTargets)
 
 // Ascending by id.
 const ToolBuilderRule g_Rules[] = {
-    {5, true, OneObjectInFaceSelection, TheOneMesh},             // smooth boundary
-    {6, true, OneObjectInFaceSelection, TheOneMesh},             // bridge
-    {8, true, OneObjectInFaceSelection, TheOneMesh},             // plane cut on a face selection
-    {9, true, OneObjectInFaceSelection, TheOneMesh},             // discard
-    {10, true, Always, MeshThenDecal},                           // drop
-    {11, true, Always, MeshThenDecal},                           // drop solid part
-    {12, true, OneObjectInFaceSelection, TheOneMesh},            // replace
-    {13, true, OneObjectInFaceSelection, TheOneMesh},            // reduce
-    {14, true, OneObjectInFaceSelection, TheOneMesh},            // remesh
-    {15, true, OneObjectInFaceSelection, TheOneMesh},            // extrude
-    {16, true, OneObjectInFaceSelection, TheOneMesh},            // extract
-    {17, true, OneObjectInFaceSelection, TheOneMesh},            // tube handle (non-manifold objects too)
-    {18, true, OneMeshInFaceSelection, TheOneMesh},              // weld boundaries (no non-manifold object)
-    {19, true, OneObjectInFaceSelection, TheOneMesh},            // join
-    {20, true, OneObjectInFaceSelection, TheOneMesh},            // offset
-    {21, true, OneObjectInFaceSelection, TheOneMesh},            // flip normals
-    {22, true, OneObjectInFaceSelection, TheOneMesh},            // smooth
-    {23, true, FaceSelectionActive, TheOneMesh},                 // deform
-    {24, true, OneMeshInFaceSelection, TheOneMesh},              // face transform
-    {25, true, OneObjectInFaceSelection, TheOneMesh},            // soft transform
-    {26, true, OneObjectInFaceSelectionWithTarget, TheOneMesh},  // attract to target
-    {27, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
-    {28, true, FaceSelectionActive, TheOneMesh},                 // make part (convert to open part)
-    {29, true, FaceSelectionActive, TheOneMesh},                 // make solid part
-    {30, true, OneObjectInFaceSelection, TheOneMesh},            // make polygon (convert to stamp)
-    {37, false, OneMeshNoTool, TheOneMesh},                      // close cracks
-    {38, true, OneMeshNoTool, TheOneMesh},                       // mirror
-    {39, true, TwoMeshes, TwoMeshObjects},                       // boolean
-    {40, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},       // combine
-    {41, true, OneObjectInFaceSelection, TheOneMesh},            // separate
-    {42, true, SomeSelectedNoTool, AllSelected},                 // duplicate
-    {44, true, OneSolidCandidateNoSelection, TheOneMesh},        // plane cut on an object
-    {45, true, SomeSelectedNoTool, SomeMeshes},                  // align objects
-    {46, true, OneMeshSelected, TheOneMesh},                     // separate shells
-    {47, true, OneSolidCandidate, TheOneMesh},                   // make solid
-    {48, true, OneSolidCandidate, TheOneMesh},                   // make pattern
-    {49, true, OneMeshNoTool, TheOneMesh},                       // hollow
-    {50, true, OneObjectInFaceSelection, TheOneMesh},            // create face group
-    {51, true, OneMeshNoTool, TheOneMesh},                       // generate face groups
-    {52, true, OneMeshNoTool, TheOneMesh},                       // add tube
-    {54, true, OneObjectInFaceSelection, TheOneMesh},            // fit primitive
-    {56, true, OneObjectInFaceSelection, TheOneMesh},            // set UV
-    {69, true, OneObjectInFaceSelection, TheOneMesh},            // scripted mesh edit test tool
-    {71, false, OneSolidCandidateNoSelection, TheOneMesh},       // interior surface
-    {72, true, OneNonManifoldNoTool, TheOneNonManifold},         // extract exterior surface
-    {501, false, NoBusyToolNoFaces, NoTargets},                  // units
-    {502, true, SomeSelected, SomeMeshes},                       // unify patches
-    {503, true, OneSelected, FirstMeshAmong},                    // convex decomposition
-    {506, false, SomeSelectedIdleTransientOrFaces, TransformablesButPivots},  // create pivot
-    {525, true, SomeSelected, SomeMeshes},                       // vector-graphics export
+    {ToolTypeId::SmoothBoundary, true, OneObjectInFaceSelection, TheOneMesh},  // smooth boundary
+    {ToolTypeId::Bridge, true, OneObjectInFaceSelection, TheOneMesh},  // bridge
+    {ToolTypeId::FacePlanarCut, true, OneObjectInFaceSelection, TheOneMesh},  // plane cut on a face selection
+    {ToolTypeId::Discard, true, OneObjectInFaceSelection, TheOneMesh},  // discard
+    {ToolTypeId::DragDrop, true, Always, MeshThenDecal},  // drop
+    {ToolTypeId::DragDropSolid, true, Always, MeshThenDecal},  // drop solid part
+    {ToolTypeId::Replace, true, OneObjectInFaceSelection, TheOneMesh},  // replace
+    {ToolTypeId::Reduce, true, OneObjectInFaceSelection, TheOneMesh},  // reduce
+    {ToolTypeId::Remesh, true, OneObjectInFaceSelection, TheOneMesh},  // remesh
+    {ToolTypeId::Extrude, true, OneObjectInFaceSelection, TheOneMesh},  // extrude
+    {ToolTypeId::Extract, true, OneObjectInFaceSelection, TheOneMesh},  // extract
+    {ToolTypeId::Handle, true, OneObjectInFaceSelection, TheOneMesh},  // tube handle (non-manifold objects too)
+    {ToolTypeId::StitchBoundary, true, OneMeshInFaceSelection, TheOneMesh},  // weld boundaries (no non-manifold object)
+    {ToolTypeId::JoinBoundary, true, OneObjectInFaceSelection, TheOneMesh},  // join
+    {ToolTypeId::Offset, true, OneObjectInFaceSelection, TheOneMesh},  // offset
+    {ToolTypeId::FlipNormals, true, OneObjectInFaceSelection, TheOneMesh},  // flip normals
+    {ToolTypeId::Smooth, true, OneObjectInFaceSelection, TheOneMesh},  // smooth
+    {ToolTypeId::Deform, true, FaceSelectionActive, TheOneMesh},  // deform
+    {ToolTypeId::FaceTransform, true, OneMeshInFaceSelection, TheOneMesh},  // face transform
+    {ToolTypeId::FaceVariationalMove, true, OneObjectInFaceSelection, TheOneMesh},  // soft transform
+    {ToolTypeId::AttractToTarget, true, OneObjectInFaceSelectionWithTarget, TheOneMesh},  // attract to target
+    {ToolTypeId::AlignToTarget, true, OneObjectInFaceSelectionWithTarget, ExactlyOneMeshAmong},  // align to target
+    {ToolTypeId::MakePart, true, FaceSelectionActive, TheOneMesh},  // make part (convert to open part)
+    {ToolTypeId::MakeSolidPart, true, FaceSelectionActive, TheOneMesh},  // make solid part
+    {ToolTypeId::MakePolygon, true, OneObjectInFaceSelection, TheOneMesh},  // make polygon (convert to stamp)
+    {ToolTypeId::WeldCracks, false, OneMeshNoTool, TheOneMesh},  // close cracks
+    {ToolTypeId::Mirror, true, OneMeshNoTool, TheOneMesh},  // mirror
+    {ToolTypeId::Boolean, true, TwoMeshes, TwoMeshObjects},  // boolean
+    {ToolTypeId::Combine, true, AtLeastTwoSelected, AtLeastTwoMeshesAmong},  // combine
+    {ToolTypeId::Separate, true, OneObjectInFaceSelection, TheOneMesh},  // separate
+    {ToolTypeId::Duplicate, true, SomeSelectedNoTool, AllSelected},  // duplicate
+    {ToolTypeId::SimpleCutSO, true, OneSolidCandidateNoSelection, TheOneMesh},  // plane cut on an object
+    {ToolTypeId::AlignSO, true, SomeSelectedNoTool, SomeMeshes},  // align objects
+    {ToolTypeId::SeparateShells, true, OneMeshSelected, TheOneMesh},  // separate shells
+    {ToolTypeId::MakeSolid, true, OneSolidCandidate, TheOneMesh},  // make solid
+    {ToolTypeId::MakePattern, true, OneSolidCandidate, TheOneMesh},  // make pattern
+    {ToolTypeId::Hollow, true, OneMeshNoTool, TheOneMesh},  // hollow
+    {ToolTypeId::CreateFaceGroup, true, OneObjectInFaceSelection, TheOneMesh},  // create face group
+    {ToolTypeId::GenerateFaceGroups, true, OneMeshNoTool, TheOneMesh},  // generate face groups
+    {ToolTypeId::CurveHandle, true, OneMeshNoTool, TheOneMesh},  // add tube
+    {ToolTypeId::FitPrimitive, true, OneObjectInFaceSelection, TheOneMesh},  // fit primitive
+    {ToolTypeId::SetUV, true, OneObjectInFaceSelection, TheOneMesh},  // set UV
+    {ToolTypeId::PythonMeshEdit, true, OneObjectInFaceSelection, TheOneMesh},  // scripted mesh edit test tool
+    {ToolTypeId::CreateInteriorSurface, false, OneSolidCandidateNoSelection, TheOneMesh},  // interior surface
+    {ToolTypeId::ExtractExteriorSurface, true, OneNonManifoldNoTool, TheOneNonManifold},  // extract exterior surface
+    {ToolTypeId::Units, false, NoBusyToolNoFaces, NoTargets},  // units
+    {ToolTypeId::UnifyPatches, true, SomeSelected, SomeMeshes},  // unify patches
+    {ToolTypeId::ConvexDecomposition, true, OneSelected, FirstMeshAmong},  // convex decomposition
+    {ToolTypeId::CreatePivot, false, SomeSelectedIdleTransientOrFaces, TransformablesButPivots},  // create pivot
+    {ToolTypeId::ExportSVG, true, SomeSelected, SomeMeshes},  // vector-graphics export
 };
 
 }  // namespace

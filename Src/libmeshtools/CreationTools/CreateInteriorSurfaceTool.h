@@ -28,6 +28,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "Operators/CreateInteriorSurface.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -39,7 +40,7 @@ public:
     typedef xgm::CreateInteriorSurface::BoundaryID SurfaceKey;
     typedef std::map<SurfaceKey, xgm::CreateInteriorSurface::SurfaceInfo> SurfaceMap;
 
-    static constexpr int TypeID = 71;
+    static constexpr int TypeID = ToolTypeId::CreateInteriorSurface;
     static constexpr const char* ParameterGroup = "GenerateComplex";
     /// Reported by accept when the interior surfaces could not be made.
     static constexpr unsigned int ErrorNoResult = 171;

@@ -29,7 +29,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "ICreateElement";
+const char* const kGroup = ICreateElement::GetParameterGroupName();
 
 // Snapping searches grow the hit triangle by this many one-rings.
 constexpr int kSnapRings = 3;

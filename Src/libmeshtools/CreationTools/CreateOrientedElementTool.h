@@ -35,6 +35,7 @@
 #include "CreationTools/ICreateElement.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Vector3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -43,7 +44,7 @@ class SceneObject;
 class CreateOrientedElementTool : public Tool, public ICreateElement
 {
 public:
-    static constexpr int TypeID = 70;
+    static constexpr int TypeID = ToolTypeId::CreateOrientedElement;
     typedef std::vector<std::shared_ptr<SceneObject>> ObjectList;
 
     /// Placement modes.

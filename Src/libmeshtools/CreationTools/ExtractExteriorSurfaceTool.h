@@ -15,6 +15,7 @@
 
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class ExtractExteriorSurface;
@@ -28,7 +29,7 @@ class MeshSO;
 class ExtractExteriorSurfaceTool : public Tool
 {
 public:
-    static constexpr int TypeID = 72;
+    static constexpr int TypeID = ToolTypeId::ExtractExteriorSurface;
     static constexpr const char* ParameterGroup = "ExtractExteriorSurface";
     /// Reported by accept when the extraction gave no surface.
     static constexpr unsigned int ErrorNoResult = 172;

@@ -12,6 +12,9 @@ namespace fc {
 class ICreateElement
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "ICreateElement"; }
+
     /// Emitted after every change of the settings.
     xgm::Signal<> m_ParametersChangedSignal;
 

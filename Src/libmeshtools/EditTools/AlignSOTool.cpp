@@ -15,7 +15,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IAlign";
+const char* const kGroup = IAlign::GetParameterGroupName();
 
 bool SameBits(const Wm4::Vector3f& a, const Wm4::Vector3f& b)
 {

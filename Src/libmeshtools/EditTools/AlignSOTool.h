@@ -35,6 +35,7 @@
 #include "EditTools/IAlign.h"
 #include "geometry/XForm3.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -43,7 +44,7 @@ class SceneObject;
 class AlignSOTool : public Tool, public IAlign, public ITransformable
 {
 public:
-    static constexpr int TypeID = 45;
+    static constexpr int TypeID = ToolTypeId::AlignSO;
     typedef std::vector<std::shared_ptr<SceneObject>> ObjectList;
 
     /// Both frames the identity at the origin, no adjustment, the parameters registered.

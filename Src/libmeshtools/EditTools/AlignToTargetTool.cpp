@@ -21,7 +21,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IAlignToTarget";
+const char* const kGroup = IAlignToTarget::GetParameterGroupName();
 
 /// Equal values change nothing; a NaN never equals anything, so it is stored.
 template <class T>

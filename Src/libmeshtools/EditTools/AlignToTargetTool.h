@@ -29,6 +29,7 @@
 #include "Core/Tool.h"
 #include "EditTools/IAlignToTarget.h"
 #include "geometry/XForm3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class ICPAlignment;
@@ -42,7 +43,7 @@ namespace fc {
 class AlignToTargetTool : public Tool, public IAlignToTarget, public ISelectedAreaManipulationTool
 {
 public:
-    static constexpr int TypeID = 27;
+    static constexpr int TypeID = ToolTypeId::AlignToTarget;
 
     /// The defaults of every activation (the tolerance is 0.01 mm in world units).
     static constexpr int DefaultSourceType = 3;

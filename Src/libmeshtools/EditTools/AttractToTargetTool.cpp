@@ -11,7 +11,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IAttractToTarget";
+const char* const kGroup = IAttractToTarget::GetParameterGroupName();
 const char* const kSource = "Src/libmeshtools/EditTools/AttractToTargetTool";
 
 /// "[AttractToTargetTool - ActivationChanged (Activated)]" / "(Deactivated)".

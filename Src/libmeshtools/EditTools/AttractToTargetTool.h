@@ -18,6 +18,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IAttractToTarget.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class AttractToTarget;
@@ -28,7 +29,7 @@ namespace fc {
 class AttractToTargetTool : public FaceSelectionEditTool, public IAttractToTarget
 {
 public:
-    static constexpr int TypeID = 26;
+    static constexpr int TypeID = ToolTypeId::AttractToTarget;
 
     AttractToTargetTool();
     ~AttractToTargetTool() override;

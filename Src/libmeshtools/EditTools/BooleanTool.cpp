@@ -21,7 +21,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IBoolean";
+const char* const kGroup = IBoolean::GetParameterGroupName();
 
 // The robust-mode offset, 0.01 millimetres.
 constexpr float kDefaultRobustDeltaMillimeters = 0.01f;
@@ -43,29 +43,32 @@ void BooleanTool::RegisterParameters()
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
-        "operationType", [this] { return GetOperationType(); }, [this](int n) { SetOperationType(n); }));
+        IBoolean::kOperationType, [this] { return GetOperationType(); }, [this](int n) { SetOperationType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "solutionType", [this] { return GetSolutionType(); }, [this](int n) { SetSolutionType(n); }));
+        IBoolean::kSolutionType, [this] { return GetSolutionType(); }, [this](int n) { SetSolutionType(n); }));
     set.AddIntParameter(ToolIntParameter(
-        "maxRefineDepth", [this] { return GetMaxRefineDepth(); }, [this](int n) { SetMaxRefineDepth(n); }));
+        IBoolean::kMaxRefineDepth, [this] { return GetMaxRefineDepth(); }, [this](int n) { SetMaxRefineDepth(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "preserveGroupBoundaryEdges", [this] { return GetPreserveGroupBoundaryEdges(); },
+        IBoolean::kPreserveGroupBoundaryEdges, [this] { return GetPreserveGroupBoundaryEdges(); },
         [this](bool b) { SetPreserveGroupBoundaryEdges(b); }));
-    set.AddBooleanParameter(
-        ToolBooleanParameter("postReduce", [this] { return GetPostReduce(); }, [this](bool b) { SetPostReduce(b); }));
-    set.AddIntParameter(ToolIntParameter(
-        "previewIterations", [this] { return GetPreviewIterations(); }, [this](int n) { SetPreviewIterations(n); }));
-    set.AddFloatParameter(ToolFloatParameter(
-        "targetLengthScale", [this] { return GetTargetLengthScale(); }, [this](float f) { SetTargetLengthScale(f); }));
-    set.AddIntParameter(
-        ToolIntParameter("mergeRings", [this] { return GetMergeRings(); }, [this](int n) { SetMergeRings(n); }));
     set.AddBooleanParameter(ToolBooleanParameter(
-        "useIntersectionCurves", [this] { return GetUseIntersectionCurves(); },
-        [this](bool b) { SetUseIntersectionCurves(b); }));
-    set.AddBooleanParameter(
-        ToolBooleanParameter("robustMode", [this] { return GetRobustMode(); }, [this](bool b) { SetRobustMode(b); }));
+        IBoolean::kPostReduce, [this] { return GetPostReduce(); }, [this](bool b) { SetPostReduce(b); }));
+    set.AddIntParameter(ToolIntParameter(
+        IBoolean::kPreviewIterations, [this] { return GetPreviewIterations(); },
+        [this](int n) { SetPreviewIterations(n); }));
     set.AddFloatParameter(ToolFloatParameter(
-        "robustModeDelta", [this] { return GetRobustModeDelta(); }, [this](float f) { SetRobustModeDelta(f); }));
+        IBoolean::kTargetLengthScale, [this] { return GetTargetLengthScale(); },
+        [this](float f) { SetTargetLengthScale(f); }));
+    set.AddIntParameter(ToolIntParameter(
+        IBoolean::kMergeRings, [this] { return GetMergeRings(); }, [this](int n) { SetMergeRings(n); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        IBoolean::kUseIntersectionCurves, [this] { return GetUseIntersectionCurves(); },
+        [this](bool b) { SetUseIntersectionCurves(b); }));
+    set.AddBooleanParameter(ToolBooleanParameter(
+        IBoolean::kRobustMode, [this] { return GetRobustMode(); }, [this](bool b) { SetRobustMode(b); }));
+    set.AddFloatParameter(ToolFloatParameter(
+        IBoolean::kRobustModeDelta, [this] { return GetRobustModeDelta(); },
+        [this](float f) { SetRobustModeDelta(f); }));
     ToolShell::AddGroup(
         *this, kGroup, [this] { OnStateCheckpoint(); }, [this] { OnResetToDefaults(); });
 }

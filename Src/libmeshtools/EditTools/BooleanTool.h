@@ -26,6 +26,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "EditTools/IBoolean.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class IParallelJobManager;
@@ -40,7 +41,7 @@ class MeshSO;
 class BooleanTool : public Tool, public IBoolean
 {
 public:
-    static constexpr int TypeID = 39;
+    static constexpr int TypeID = ToolTypeId::Boolean;
 
     /// Makes the tool's own mesh boolean.
     BooleanTool();

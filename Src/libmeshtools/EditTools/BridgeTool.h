@@ -9,6 +9,7 @@
 
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/TwoRegionEditTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class BoundaryBridge;
@@ -19,7 +20,7 @@ namespace fc {
 class BridgeTool : public TwoRegionEditTool
 {
 public:
-    static constexpr int TypeID = 6;
+    static constexpr int TypeID = ToolTypeId::Bridge;
 
     BridgeTool();
     ~BridgeTool() override;

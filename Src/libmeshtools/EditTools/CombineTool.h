@@ -15,6 +15,7 @@
 #include "Core/ActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/ObjectsOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -23,7 +24,7 @@ class MeshSO;
 class CombineTool : public ObjectsOneShotTool
 {
 public:
-    static constexpr int TypeID = 40;
+    static constexpr int TypeID = ToolTypeId::Combine;
 
     int GetType() const override;
     std::string GetTypeName() const override;

@@ -19,13 +19,14 @@
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/SelectedAreaOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class CreateFaceGroupTool : public SelectedAreaOneShotTool
 {
 public:
-    static constexpr int TypeID = 50;
+    static constexpr int TypeID = ToolTypeId::CreateFaceGroup;
 
     CreateFaceGroupTool();
 

@@ -37,6 +37,7 @@
 #include "Core/Tool.h"
 #include "EditTools/SurfacePointToolAddOn.h"
 #include "base/Signal.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class CurveHandle;
@@ -52,7 +53,7 @@ class MeshSO;
 class CurveHandleTool : public Tool, public SurfacePointToolAddOn
 {
 public:
-    static constexpr int TypeID = 52;
+    static constexpr int TypeID = ToolTypeId::CurveHandle;
     static constexpr const char* ParameterGroup = "ICurveHandle";
     /// Reported at accept when the tube cannot be combined with the object.
     static constexpr unsigned int BooleanError = 152;

@@ -28,6 +28,7 @@
 #include "SceneGraph/SceneObject.h"
 #include "geometry/Frame3.h"
 #include "mesh/core/IMesh.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -38,7 +39,7 @@ class MeshSO;
 class DecalTool : public Tool, public IDecal, public SceneObject::IListener
 {
 public:
-    static constexpr int TypeID = 1;
+    static constexpr int TypeID = ToolTypeId::Decal;
     static const char* GetParameterGroupName() { return "IDecal"; }
 
     DecalTool();

@@ -14,13 +14,14 @@
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/SelectedAreaOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class DiscardTool : public SelectedAreaOneShotTool
 {
 public:
-    static constexpr int TypeID = 9;
+    static constexpr int TypeID = ToolTypeId::Discard;
 
     int GetType() const override;
     std::string GetTypeName() const override;

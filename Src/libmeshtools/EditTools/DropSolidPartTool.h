@@ -29,6 +29,7 @@
 #include "EditTools/PreviewGeometry.h"
 #include "Parts/MeshPart.h"
 #include "SceneGraph/SceneObject.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshChange;
@@ -43,7 +44,7 @@ class MeshSO;
 class DropSolidPartTool : public Tool, public SceneObject::IListener, public IDecal, public IDragDropSolid
 {
 public:
-    static constexpr int TypeID = 11;
+    static constexpr int TypeID = ToolTypeId::DragDropSolid;
     static constexpr float MinRadius = 0.00001f;
 
     DropSolidPartTool();

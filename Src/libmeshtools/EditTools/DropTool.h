@@ -30,6 +30,7 @@
 #include "EditTools/PreviewGeometry.h"
 #include "Parts/MeshPart.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class BitSet;
@@ -58,7 +59,7 @@ public:
 class DropTool : public DecalTool, public DropToolDragDrop, public IDropTarget
 {
 public:
-    static constexpr int TypeID = 10;
+    static constexpr int TypeID = ToolTypeId::DragDrop;
     /// The snapshot source of a drop-value checkpoint (OnToolEvent).
     static constexpr int DropCheckpointSource = 10;
     static const char* GetParameterGroupName() { return "IDragDrop"; }

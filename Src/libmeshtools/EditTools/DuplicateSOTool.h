@@ -17,6 +17,7 @@
 
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/ObjectsOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
@@ -26,7 +27,7 @@ class SceneObject;
 class DuplicateSOTool : public ObjectsOneShotTool
 {
 public:
-    static constexpr int TypeID = 42;
+    static constexpr int TypeID = ToolTypeId::Duplicate;
 
     /// 42.
     int GetType() const override;

@@ -23,6 +23,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "SelectionTools/IExtract.h"
+#include "Core/ToolTypeIds.h"
 #include "wm4/Wm4AxisAlignedBox3.h"
 
 namespace xgm {
@@ -34,7 +35,7 @@ namespace fc {
 class ExtractEditTool : public FaceSelectionEditTool, public IExtract
 {
 public:
-    static constexpr int TypeID = 16;
+    static constexpr int TypeID = ToolTypeId::Extract;
 
     ExtractEditTool();
     ~ExtractEditTool() override;

@@ -31,6 +31,7 @@
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IExtrude.h"
 #include "base/Signal.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceExtruder;
@@ -41,7 +42,7 @@ namespace fc {
 class ExtrudeEditTool : public FaceSelectionEditTool, public IExtrude, public ITransformable
 {
 public:
-    static constexpr int TypeID = 15;
+    static constexpr int TypeID = ToolTypeId::Extrude;
     /// Reported when the selection holds faces of an interior surface.
     static constexpr unsigned int InteriorFacesErrorCode = 123;
     /// Handle moves closer than this (squared) to the handle are ignored.

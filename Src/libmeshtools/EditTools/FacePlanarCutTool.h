@@ -37,6 +37,7 @@
 #include "geometry/Frame3.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4Matrix3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshPlaneCut;
@@ -48,7 +49,7 @@ namespace fc {
 class FacePlanarCutTool : public FaceSelectionEditTool, public ITransformable, public ISurfaceCut
 {
 public:
-    static constexpr int TypeID = 8;
+    static constexpr int TypeID = ToolTypeId::FacePlanarCut;
 
     FacePlanarCutTool();
     ~FacePlanarCutTool() override;

@@ -22,6 +22,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IFaceTransform.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshFacesTransform;
@@ -32,7 +33,7 @@ namespace fc {
 class FaceTransformTool : public FaceSelectionEditTool, public IFaceTransform, public ITransformable
 {
 public:
-    static constexpr int TypeID = 24;
+    static constexpr int TypeID = ToolTypeId::FaceTransform;
 
     FaceTransformTool();
     ~FaceTransformTool() override;

@@ -26,6 +26,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IFaceVariationalTransform.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshFacesVariationalMove;
@@ -38,7 +39,7 @@ class FaceVariationalMoveTool : public FaceSelectionEditTool,
                                 public ITransformable
 {
 public:
-    static constexpr int TypeID = 25;
+    static constexpr int TypeID = ToolTypeId::FaceVariationalMove;
 
     FaceVariationalMoveTool();
     ~FaceVariationalMoveTool() override;

@@ -21,6 +21,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "base/Signal.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class FitPrimitive;
@@ -33,7 +34,7 @@ class FitPrimitiveTransformAdapter;
 class FitPrimitiveTool : public FaceSelectionEditTool
 {
 public:
-    static constexpr int TypeID = 54;
+    static constexpr int TypeID = ToolTypeId::FitPrimitive;
     /// Patches above this count start in single-primitive mode.
     static constexpr unsigned MaxSeparatePrimitives = 5;
 

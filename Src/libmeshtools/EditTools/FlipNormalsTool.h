@@ -13,13 +13,14 @@
 #include "Core/SelectedAreaActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/SelectedAreaOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class FlipNormalsTool : public SelectedAreaOneShotTool
 {
 public:
-    static constexpr int TypeID = 21;
+    static constexpr int TypeID = ToolTypeId::FlipNormals;
 
     int GetType() const override;
     std::string GetTypeName() const override;

@@ -24,6 +24,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "base/Signal.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class FaceGroupGenerator;
@@ -36,7 +37,7 @@ class MeshSO;
 class GenerateFaceGroupsTool : public Tool
 {
 public:
-    static constexpr int TypeID = 51;
+    static constexpr int TypeID = ToolTypeId::GenerateFaceGroups;
     static constexpr const char* ParameterGroup = "IFaceGroupGenerator";
 
     /// Registers the three parameters and the group with its handlers.

@@ -9,6 +9,7 @@
 
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/TwoRegionEditTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class RegionHandle;
@@ -19,7 +20,7 @@ namespace fc {
 class HandleTool : public TwoRegionEditTool
 {
 public:
-    static constexpr int TypeID = 17;
+    static constexpr int TypeID = ToolTypeId::Handle;
 
     HandleTool();
     ~HandleTool() override;

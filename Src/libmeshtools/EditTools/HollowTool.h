@@ -32,6 +32,7 @@
 #include "EditTools/SurfacePointToolAddOn.h"
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -47,7 +48,7 @@ class MeshSO;
 class HollowTool : public Tool, public SurfacePointToolAddOn
 {
 public:
-    static constexpr int TypeID = 49;
+    static constexpr int TypeID = ToolTypeId::Hollow;
     /// Reported after accept when some holes could not be drilled.
     static constexpr unsigned int WarningHolesNotDrilled = 1049;
     /// Scene units; a hole radius plus taper at or below it is no hole.

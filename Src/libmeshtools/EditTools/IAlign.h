@@ -14,6 +14,9 @@ namespace fc {
 class IAlign
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IAlign"; }
+
     virtual ~IAlign() = default;
 
     /// Emitted after every change of the settings.

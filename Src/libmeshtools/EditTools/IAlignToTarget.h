@@ -13,6 +13,9 @@ namespace fc {
 class IAlignToTarget
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IAlignToTarget"; }
+
     virtual ~IAlignToTarget() = default;
 
     /// Emitted after every change of the settings.

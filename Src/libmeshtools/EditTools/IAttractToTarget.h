@@ -12,6 +12,9 @@ namespace fc {
 class IAttractToTarget
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IAttractToTarget"; }
+
     typedef xgm::Signal<> AttractChangedSignal;
 
     virtual ~IAttractToTarget() = default;

@@ -11,6 +11,21 @@ namespace fc {
 class IBoolean
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IBoolean"; }
+    /// The keys of the group's parameters.
+    static constexpr const char* kOperationType = "operationType";
+    static constexpr const char* kSolutionType = "solutionType";
+    static constexpr const char* kMaxRefineDepth = "maxRefineDepth";
+    static constexpr const char* kPreserveGroupBoundaryEdges = "preserveGroupBoundaryEdges";
+    static constexpr const char* kPostReduce = "postReduce";
+    static constexpr const char* kPreviewIterations = "previewIterations";
+    static constexpr const char* kTargetLengthScale = "targetLengthScale";
+    static constexpr const char* kMergeRings = "mergeRings";
+    static constexpr const char* kUseIntersectionCurves = "useIntersectionCurves";
+    static constexpr const char* kRobustMode = "robustMode";
+    static constexpr const char* kRobustModeDelta = "robustModeDelta";
+
     enum OperationType
     {
         Union = 0,

@@ -12,6 +12,9 @@ namespace fc {
 class IOffset
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IOffset"; }
+
     typedef xgm::Signal<> OffsetChangedSignal;
 
     virtual ~IOffset() = default;

@@ -12,6 +12,9 @@ namespace fc {
 class IReduce
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IReduce"; }
+
     typedef xgm::Signal<> ReduceChangedSignal;
 
     virtual ~IReduce() = default;

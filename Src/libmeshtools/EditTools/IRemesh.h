@@ -13,6 +13,9 @@ namespace fc {
 class IRemesh
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IRemesh"; }
+
     typedef xgm::Signal<> RemeshChangedSignal;
 
     virtual ~IRemesh() = default;

@@ -11,6 +11,9 @@ namespace fc {
 class IReplace
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IReplace"; }
+
     typedef xgm::Signal<> ReplaceChangedSignal;
 
     virtual ~IReplace() = default;

@@ -28,6 +28,7 @@
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
 #include "base/Signal.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshDefect;
@@ -43,7 +44,7 @@ class MeshSO;
 class InspectorTool : public Tool
 {
 public:
-    static constexpr int TypeID = 36;
+    static constexpr int TypeID = ToolTypeId::Inspector;
     static constexpr const char* ParameterGroup = "IDefectRepair";
 
     /// A tracker, no target, fill type 1, threshold 0.01; the two parameters and their group.

@@ -17,6 +17,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/IStitchBoundary.h"
 #include "EditTools/RegionOperatorEditTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class BoundaryJoiner;
@@ -27,7 +28,7 @@ namespace fc {
 class JoinBoundaryTool : public RegionOperatorEditTool, public IStitchBoundary
 {
 public:
-    static constexpr int TypeID = 19;
+    static constexpr int TypeID = ToolTypeId::JoinBoundary;
 
     JoinBoundaryTool();
     ~JoinBoundaryTool() override;

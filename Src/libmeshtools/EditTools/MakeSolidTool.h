@@ -24,6 +24,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "base/Signal.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -38,7 +39,7 @@ class MeshSO;
 class MakeSolidTool : public Tool
 {
 public:
-    static constexpr int TypeID = 47;
+    static constexpr int TypeID = ToolTypeId::MakeSolid;
     /// Colour-transfer mode that copies the object's materials to vertex colours.
     static constexpr int MaterialToVertexColorTransfer = 3;
     /// Reported by accept when there is no solid to add.

@@ -26,6 +26,7 @@
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshChangeSet;
@@ -37,7 +38,7 @@ namespace fc {
 class MirrorTool : public Tool, public IMirror, public ITransformable
 {
 public:
-    static constexpr int TypeID = 38;
+    static constexpr int TypeID = ToolTypeId::Mirror;
     /// Reported when the mirror cannot be computed on accept.
     static constexpr unsigned int MirrorFailedErrorCode = 100;
 

@@ -13,7 +13,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IOffset";
+const char* const kGroup = IOffset::GetParameterGroupName();
 const char* const kSource = "Src/libmeshtools/EditTools/OffsetTool";
 
 /// "[OffsetTool - ActivationChanged (Activated)]" / "(Deactivated)".

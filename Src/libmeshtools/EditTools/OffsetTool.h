@@ -19,6 +19,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IOffset.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceOffset;
@@ -29,7 +30,7 @@ namespace fc {
 class OffsetTool : public FaceSelectionEditTool, public IOffset
 {
 public:
-    static constexpr int TypeID = 20;
+    static constexpr int TypeID = ToolTypeId::Offset;
     /// The Distance slider's reach either way, in world units (mm). The
     /// default distance, twice the region's mean edge, is brought within it,
     /// so a coarse box does not start beyond the slider's end.

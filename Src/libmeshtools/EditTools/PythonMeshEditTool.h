@@ -11,6 +11,7 @@
 
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/RegionOperatorEditTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class PythonMultiComponentMeshEdit;
@@ -21,7 +22,7 @@ namespace fc {
 class PythonMeshEditTool : public RegionOperatorEditTool
 {
 public:
-    static constexpr int TypeID = 69;
+    static constexpr int TypeID = ToolTypeId::PythonMeshEdit;
 
     PythonMeshEditTool();
     ~PythonMeshEditTool() override;

@@ -15,7 +15,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IReduce";
+const char* const kGroup = IReduce::GetParameterGroupName();
 const char* const kSource = "Src/libmeshtools/EditTools/ReduceTool";
 
 /// "[ReduceTool - ActivationChanged (Activated)]" / "(Deactivated)".

@@ -21,6 +21,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IReduce.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceReducer;
@@ -31,7 +32,7 @@ namespace fc {
 class ReduceTool : public FaceSelectionEditTool, public IReduce
 {
 public:
-    static constexpr int TypeID = 13;
+    static constexpr int TypeID = ToolTypeId::Reduce;
 
     ReduceTool();
     ~ReduceTool() override;

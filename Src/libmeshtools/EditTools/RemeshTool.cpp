@@ -12,7 +12,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IRemesh";
+const char* const kGroup = IRemesh::GetParameterGroupName();
 const char* const kSource = "Src/libmeshtools/EditTools/RemeshTool";
 
 /// "[RemeshTool - ActivationChanged (Activated)]" / "(Deactivated)".

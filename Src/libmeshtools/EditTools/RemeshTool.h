@@ -22,6 +22,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IRemesh.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceRemesher;
@@ -32,7 +33,7 @@ namespace fc {
 class RemeshTool : public FaceSelectionEditTool, public IRemesh
 {
 public:
-    static constexpr int TypeID = 14;
+    static constexpr int TypeID = ToolTypeId::Remesh;
     static constexpr int MinIterations = 1;
     static constexpr int MaxIterations = 1000;
 

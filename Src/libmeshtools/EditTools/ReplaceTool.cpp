@@ -10,7 +10,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IReplace";
+const char* const kGroup = IReplace::GetParameterGroupName();
 const char* const kSource = "Src/libmeshtools/EditTools/ReplaceTool";
 constexpr int kOperatorTypes = 6;
 

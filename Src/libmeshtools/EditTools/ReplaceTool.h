@@ -18,6 +18,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "EditTools/IReplace.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceReplacer;
@@ -28,7 +29,7 @@ namespace fc {
 class ReplaceTool : public FaceSelectionEditTool, public IReplace
 {
 public:
-    static constexpr int TypeID = 12;
+    static constexpr int TypeID = ToolTypeId::Replace;
 
     ReplaceTool();
     ~ReplaceTool() override;

@@ -21,6 +21,7 @@
 #include "Core/ActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/ObjectsOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -34,7 +35,7 @@ class MeshSO;
 class SeparateShellsTool : public ObjectsOneShotTool
 {
 public:
-    static constexpr int TypeID = 46;
+    static constexpr int TypeID = ToolTypeId::SeparateShells;
 
     int GetType() const override;
     std::string GetTypeName() const override;

@@ -16,13 +16,14 @@
 #include "Core/ActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/SelectedAreaOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class SeparateTool : public SelectedAreaOneShotTool
 {
 public:
-    static constexpr int TypeID = 41;
+    static constexpr int TypeID = ToolTypeId::Separate;
 
     int GetType() const override;
     std::string GetTypeName() const override;

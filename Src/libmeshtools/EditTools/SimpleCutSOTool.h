@@ -31,6 +31,7 @@
 #include "EditTools/PlaneFramePlacement.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class AxisBoxSet;
@@ -44,7 +45,7 @@ namespace fc {
 class SimpleCutSOTool : public Tool, public ITransformable, public ISurfaceCut, public ISimpleCut
 {
 public:
-    static constexpr int TypeID = 44;
+    static constexpr int TypeID = ToolTypeId::SimpleCutSO;
     /// Reported when the cut cannot be computed on accept.
     static constexpr unsigned int CutFailedErrorCode = 100;
 

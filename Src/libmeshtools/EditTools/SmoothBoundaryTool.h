@@ -20,6 +20,7 @@
 #include "EditTools/ISmoothBoundary.h"
 #include "EditTools/RegionOperatorEditTool.h"
 #include "EditTools/VertexConstraintToolAddOn.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class EdgeLoopSmoother;
@@ -30,7 +31,7 @@ namespace fc {
 class SmoothBoundaryTool : public RegionOperatorEditTool, public ISmoothBoundary, public VertexConstraintToolAddOn
 {
 public:
-    static constexpr int TypeID = 5;
+    static constexpr int TypeID = ToolTypeId::SmoothBoundary;
     static constexpr const char* ParameterGroup = "ISmoothBoundary";
 
     SmoothBoundaryTool();

@@ -35,6 +35,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "EditTools/ISmoother.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class ThinPlateRegionSmoother;
@@ -47,7 +48,7 @@ namespace fc {
 class SmoothTool : public Tool, public ISmoother, public ISelectedAreaManipulationTool
 {
 public:
-    static constexpr int TypeID = 22;
+    static constexpr int TypeID = ToolTypeId::Smooth;
     static constexpr const char* ParameterGroup = "ISmoother";
     static constexpr float MinSmooth = -2.0f;
     static constexpr float MaxSmooth = 1.0f;

@@ -19,6 +19,7 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -32,7 +33,7 @@ class MeshSO;
 class SplitNonManifoldSurfaceTool : public Tool
 {
 public:
-    static constexpr int TypeID = 73;
+    static constexpr int TypeID = ToolTypeId::SplitNonManifoldSurface;
     static constexpr const char* ParameterGroup = "SplitNonManifoldSurface";
 
     /// The parameter group, no parameters.

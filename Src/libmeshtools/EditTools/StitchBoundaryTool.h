@@ -21,6 +21,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/IStitchBoundary.h"
 #include "EditTools/RegionOperatorEditTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class BoundaryStitcher;
@@ -31,7 +32,7 @@ namespace fc {
 class StitchBoundaryTool : public RegionOperatorEditTool, public IStitchBoundary
 {
 public:
-    static constexpr int TypeID = 18;
+    static constexpr int TypeID = ToolTypeId::StitchBoundary;
 
     StitchBoundaryTool();
     ~StitchBoundaryTool() override;

@@ -30,6 +30,7 @@
 #include "Core/Tool.h"
 #include "geometry/Frame3.h"
 #include "geometry/XForm3.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class MeshTransform;
@@ -46,7 +47,7 @@ public:
     typedef std::vector<std::shared_ptr<MeshSO>> MeshList;
     typedef std::vector<std::shared_ptr<TransformableSceneObject>> ObjectList;
 
-    static constexpr int TypeID = 43;
+    static constexpr int TypeID = ToolTypeId::TransformSO;
 
     /// No objects, identity transform, world frame mode.
     TransformSOTool();

@@ -13,13 +13,14 @@
 #include "Core/ActivationChangedHistoryNode.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/SelectedAreaOneShotTool.h"
+#include "Core/ToolTypeIds.h"
 
 namespace fc {
 
 class WeldCracksTool : public SelectedAreaOneShotTool
 {
 public:
-    static constexpr int TypeID = 37;
+    static constexpr int TypeID = ToolTypeId::WeldCracks;
 
     int GetType() const override;
     std::string GetTypeName() const override;

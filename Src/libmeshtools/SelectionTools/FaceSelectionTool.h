@@ -51,6 +51,7 @@
 #include "wm4/Wm4Vector2.h"
 #include "wm4/Wm4Vector3.h"
 #include "wm4/Wm4Vector4.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceAreaSelection;
@@ -66,7 +67,7 @@ class FaceSelectionTool : public Tool, public IBrush, public ISelection, public 
 {
 public:
     /// Tool type id of the face-selection tool.
-    static const int TypeID = 2;
+    static const int TypeID = ToolTypeId::FaceSelection;
 
     /// What SetSelection does with the given triangles; any other value replaces.
     enum SelectionMode

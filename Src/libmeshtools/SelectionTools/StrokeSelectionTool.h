@@ -38,6 +38,7 @@
 #include "Core/Tool.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Vector2.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class GSurface;
@@ -57,7 +58,7 @@ class StrokeSelectionTool : public Tool, public IBrush, public ISelection
 {
 public:
     /// Tool type id of the stroke selection tool.
-    static const int TypeID = 3;
+    static const int TypeID = ToolTypeId::StrokeSelection;
 
     /// One recorded input event.
     struct StrokeSample

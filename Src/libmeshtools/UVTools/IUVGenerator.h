@@ -12,6 +12,9 @@ namespace fc {
 class IUVGenerator
 {
 public:
+    /// The name of the parameter group that panels and hot keys edit.
+    static const char* GetParameterGroupName() { return "IUVGenerator"; }
+
     typedef xgm::Signal<> UVGeneratorChangedSignal;
 
     virtual ~IUVGenerator() = default;

@@ -12,7 +12,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IUVGenerator";
+const char* const kGroup = IUVGenerator::GetParameterGroupName();
 const char* const kSource = "Src/libmeshtools/UVTools/SetUVTool";
 
 /// "[SetUVTool - ActivationChanged (Activated)]" / "(Deactivated)".

@@ -17,6 +17,7 @@
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "UVTools/IUVGenerator.h"
+#include "Core/ToolTypeIds.h"
 
 namespace xgm {
 class SurfaceUVGenerator;
@@ -27,7 +28,7 @@ namespace fc {
 class SetUVTool : public FaceSelectionEditTool, public IUVGenerator
 {
 public:
-    static constexpr int TypeID = 56;
+    static constexpr int TypeID = ToolTypeId::SetUV;
 
     SetUVTool();
     ~SetUVTool() override;

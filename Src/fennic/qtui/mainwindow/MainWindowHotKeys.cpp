@@ -11,6 +11,8 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolParameterSet.h"
+#include "Core/ToolTypeIds.h"
+#include "EditTools/IBoolean.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -19,23 +21,6 @@
 namespace fc {
 
 namespace {
-
-// Tool types the hot keys tell apart.
-enum : int32_t
-{
-    kFaceSelectionTool = 2,
-    kSmoothBoundaryTool = 5,
-    kFacePlanarCutTool = 8,
-    kReduceTool = 13,
-    kExtrudeTool = 15,
-    kExtractTool = 16,
-    kOffsetTool = 20,
-    kSmoothTool = 22,
-    kStampTool = 35,
-    kBooleanTool = 39,
-    kSimpleCutTool = 44,
-    kFitPrimitiveTool = 54
-};
 
 // What Q set the smoothness of a smooth-boundary tool from, shared by every
 // such tool of the process; 9999 until a first Q saved a value.
@@ -66,7 +51,7 @@ void InvertBoolean(Tool& tool, const char* pName, bool bCommit)
 void StepRunningTool(Tool& tool)
 {
     switch (tool.GetType()) {
-    case kFaceSelectionTool:
+    case ToolTypeId::FaceSelection:
         ChangeParameters(tool, false, [](ToolParameterSet& set) {
             int nBrush = 0;
             if (set.GetIntValue("brushType", nBrush)) {
@@ -74,8 +59,8 @@ void StepRunningTool(Tool& tool)
             }
         });
         break;
-    case kSimpleCutTool:
-    case kFacePlanarCutTool:
+    case ToolTypeId::SimpleCutSO:
+    case ToolTypeId::FacePlanarCut:
         ChangeParameters(tool, true, [](ToolParameterSet& set) {
             int nCut = 0;
             if (set.GetIntValue("cutType", nCut)) {
@@ -83,7 +68,7 @@ void StepRunningTool(Tool& tool)
             }
         });
         break;
-    case kSmoothBoundaryTool:
+    case ToolTypeId::SmoothBoundary:
         ChangeParameters(tool, true, [](ToolParameterSet& set) {
             float fSmoothness = 0.0f;
             if (!set.GetFloatValue("smoothness", fSmoothness)) {
@@ -97,14 +82,14 @@ void StepRunningTool(Tool& tool)
             }
         });
         break;
-    case kSmoothTool:
+    case ToolTypeId::Smooth:
         ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue("scale", 100000.0f); });
         break;
-    case kReduceTool:
+    case ToolTypeId::Reduce:
         ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue("percentage", 0.9f); });
         break;
-    case kExtrudeTool:
-    case kExtractTool:
+    case ToolTypeId::Extrude:
+    case ToolTypeId::Extract:
         ChangeParameters(tool, false, [](ToolParameterSet& set) {
             int nDirection = 0;
             if (set.GetIntValue("directionType", nDirection)) {
@@ -112,17 +97,17 @@ void StepRunningTool(Tool& tool)
             }
         });
         break;
-    case kOffsetTool:
+    case ToolTypeId::Offset:
         InvertBoolean(tool, "connected", false);
         break;
-    case kFitPrimitiveTool:
+    case ToolTypeId::FitPrimitive:
         InvertBoolean(tool, "createNewObjects", false);
         break;
-    case kStampTool:
+    case ToolTypeId::Stamp:
         InvertBoolean(tool, "snapDimension", false);
         break;
-    case kBooleanTool:
-        InvertBoolean(tool, "preserveGroupBoundaryEdges", true);
+    case ToolTypeId::Boolean:
+        InvertBoolean(tool, IBoolean::kPreserveGroupBoundaryEdges, true);
         break;
     default:
         // The repair-all commands of the analyses and the support commands of
@@ -138,7 +123,7 @@ void MainWindow::OnHotKey_I()
     if (m_pCurrentContext == nullptr) {
         return;
     }
-    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == ToolTypeId::FaceSelection) {
         OnInvert();
     } else {
         OnBeginInspector();
@@ -151,7 +136,7 @@ void MainWindow::OnHotKey_O()
         return;
     }
     // Without face selection O starts the overhang analysis.
-    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == ToolTypeId::FaceSelection) {
         OnOptimizeSelectionBoundary();
     } else {
         OnBeginOverhangAnalysis();
@@ -165,7 +150,7 @@ void MainWindow::OnHotKey_X()
     }
     const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
     if (pManager->HasActiveTool()) {
-        if (pManager->GetActiveToolType() == kFaceSelectionTool) {
+        if (pManager->GetActiveToolType() == ToolTypeId::FaceSelection) {
             OnBeginDiscard();
             OnBeginSelection();
         }
@@ -179,7 +164,7 @@ void MainWindow::OnHotKey_Y()
     if (m_pCurrentContext == nullptr) {
         return;
     }
-    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == kFaceSelectionTool) {
+    if (m_pCurrentContext->GetToolManager()->GetActiveToolType() == ToolTypeId::FaceSelection) {
         OnBeginSeparate();
     } else {
         OnBeginCombine();

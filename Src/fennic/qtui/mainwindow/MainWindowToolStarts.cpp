@@ -16,6 +16,7 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolSequenceActions.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Scene.h"
 #include "sg/LiveMeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -40,78 +41,6 @@
 namespace fc {
 
 namespace {
-
-// Tool type ids of the starts below (the tool type table's).
-enum : unsigned int
-{
-    kFaceSelection = 2,
-    kStrokeSelection = 3,
-    kSmoothBoundary = 5,
-    kBridge = 6,
-    kFacePlanarCut = 8,
-    kDiscard = 9,
-    kReplace = 12,
-    kReduce = 13,
-    kRemesh = 14,
-    kExtrude = 15,
-    kExtract = 16,
-    kHandle = 17,
-    kStitchBoundary = 18,
-    kJoinBoundary = 19,
-    kOffset = 20,
-    kFlipNormals = 21,
-    kSmooth = 22,
-    kDeform = 23,
-    kFaceTransform = 24,
-    kFaceVariationalMove = 25,
-    kAttractToTarget = 26,
-    kAlignToTarget = 27,
-    kSurfaceBrush = 32,
-    kSmoothBrush = 33,
-    kVolumeBrush = 34,
-    kStamp = 35,
-    kInspector = 36,
-    kWeldCracks = 37,
-    kMirror = 38,
-    kBoolean = 39,
-    kCombine = 40,
-    kDuplicate = 42,
-    kTransformSO = 43,
-    kSimpleCutSO = 44,
-    kAlignSO = 45,
-    kSeparate = 41,
-    kSeparateShells = 46,
-    kMakeSolid = 47,
-    kMakePattern = 48,
-    kHollow = 49,
-    kCreateFaceGroup = 50,
-    kGenerateFaceGroups = 51,
-    kCurveHandle = 52,
-    kHair = 53,
-    kFitPrimitive = 54,
-    kUnwrap = 55,
-    kSetUV = 56,
-    kUVLayout = 57,
-    kStability = 58,
-    kOverhang = 59,
-    kMeasuring = 60,
-    kStrength = 61,
-    kSliceAnalysis = 62,
-    kThicknessAnalysis = 63,
-    kOrientation = 64,
-    kPrintBedLayout = 65,
-    kDeviationAnalysis = 66,
-    kClearanceAnalysis = 67,
-    kMeshQuery = 68,
-    kPythonMeshEdit = 69,
-    kCreateInteriorSurface = 71,
-    kExtractExteriorSurface = 72,
-    kSplitNonManifoldSurface = 73,
-    kUnits = 501,
-    kUnifyPatches = 502,
-    kConvexDecomposition = 503,
-    kCreatePivot = 506
-};
 
 QString Generic(const char* pText)
 {
@@ -217,7 +146,7 @@ bool MainWindow::BeginBoolean(const std::shared_ptr<SceneUIContext>& pContext, i
     }
     const ToolManager::ObjectList vObjects = pContext->GetScene()->GetSelection();
     BooleanInitializer initializer(nMode);
-    pContext->GetToolManager()->ActivateTool(kBoolean, vObjects, &initializer, nullptr, false);
+    pContext->GetToolManager()->ActivateTool(ToolTypeId::Boolean, vObjects, &initializer, nullptr, false);
     return true;
 }
 
@@ -226,7 +155,8 @@ namespace {
 void BooleanSlot(MainWindow& window, GraphicsViewScene3D* pView, int nMode)
 {
     const std::shared_ptr<SceneUIContext> pContext = window.GetSceneUIContext();
-    if (pView == nullptr || pContext == nullptr || !pContext->GetToolManager()->CanActivateTool(kBoolean, nullptr)) {
+    if (pView == nullptr || pContext == nullptr ||
+        !pContext->GetToolManager()->CanActivateTool(ToolTypeId::Boolean, nullptr)) {
         return;
     }
     const bool bOK = window.BeginBoolean(pContext, nMode);
@@ -252,44 +182,45 @@ void MainWindow::OnBeginBooleanIntersection()
 
 // ---- starts without a closing step ---------------------------------------------
 
-#define FC_DIRECT_START(SLOT, TOOL, GATE, COUNT, OBJECTS, RUNNING)                                            \
-    void MainWindow::SLOT()                                                                                   \
-    {                                                                                                         \
-        StartTool({TOOL, GATE, DirectToolStart::COUNT, DirectToolStart::OBJECTS, DirectToolStart::RUNNING}); \
+#define FC_DIRECT_START(SLOT, TOOL, GATE, COUNT, OBJECTS, RUNNING)                                          \
+    void MainWindow::SLOT()                                                                                 \
+    {                                                                                                       \
+        StartTool({ToolTypeId::TOOL, GATE, DirectToolStart::COUNT, DirectToolStart::OBJECTS,                \
+                   DirectToolStart::RUNNING});                                                              \
     }
 
-FC_DIRECT_START(OnBeginAlignSO, kAlignSO, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginClearanceAnalysis, kClearanceAnalysis, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginCombine, kCombine, true, AtLeastTwo, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginConvexDecomposition, kConvexDecomposition, false, AtLeastOne, AllSelected, EndAll)
-FC_DIRECT_START(OnBeginCreateInteriorSurface, kCreateInteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginCurveHandle, kCurveHandle, true, ExactlyOne, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginDeviationAnalysis, kDeviationAnalysis, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginExtractExteriorSurface, kExtractExteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginGenerateFaceGroups, kGenerateFaceGroups, true, ExactlyOne, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginHollow, kHollow, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginInspector, kInspector, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginMakePattern, kMakePattern, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginMakeSolid, kMakeSolid, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginMeasuring, kMeasuring, true, AtLeastOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginMeshQuery, kMeshQuery, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginMirror, kMirror, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginOverhangAnalysis, kOverhang, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginOrientationOptimization, kOrientation, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginPrintBedLayout, kPrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginSeparateShells, kSeparateShells, false, AtMostOne, AllSelected, AcceptAndEndAll)
-FC_DIRECT_START(OnBeginSliceAnalysis, kSliceAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginSmoothBrush, kSmoothBrush, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
-FC_DIRECT_START(OnBeginSOPlaneCut, kSimpleCutSO, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginSOTransform, kTransformSO, true, AnyCount, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginSplitNonManifoldSurface, kSplitNonManifoldSurface, true, AnyCount, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginStabilityAnalysis, kStability, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginStrengthAnalysis, kStrength, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginThicknessAnalysis, kThicknessAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginUnifyPatches, kUnifyPatches, false, AtLeastOne, AllSelected, EndAll)
-FC_DIRECT_START(OnBeginUnwrap, kUnwrap, true, ExactlyOne, FirstSelected, LeaveRunning)
-FC_DIRECT_START(OnBeginUVLayout, kUVLayout, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
-FC_DIRECT_START(OnBeginWeldCracks, kWeldCracks, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginAlignSO, AlignSO, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginClearanceAnalysis, ClearanceAnalysis, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginCombine, Combine, true, AtLeastTwo, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginConvexDecomposition, ConvexDecomposition, false, AtLeastOne, AllSelected, EndAll)
+FC_DIRECT_START(OnBeginCreateInteriorSurface, CreateInteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginCurveHandle, CurveHandle, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginDeviationAnalysis, DeviationAnalysis, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginExtractExteriorSurface, ExtractExteriorSurface, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginGenerateFaceGroups, GenerateFaceGroups, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginHollow, Hollow, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginInspector, Inspector, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMakePattern, MakePattern, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMakeSolid, MakeSolid, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMeasuring, Measuring, true, AtLeastOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMeshQuery, MeshQuery, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginMirror, Mirror, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginOverhangAnalysis, Overhang, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginOrientationOptimization, Orientation, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginPrintBedLayout, PrintBedLayout, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSeparateShells, SeparateShells, false, AtMostOne, AllSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginSliceAnalysis, SliceAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSmoothBrush, SmoothBrush, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginSOPlaneCut, SimpleCutSO, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSOTransform, TransformSO, true, AnyCount, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginSplitNonManifoldSurface, SplitNonManifoldSurface, true, AnyCount, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginStabilityAnalysis, Stability, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginStrengthAnalysis, Strength, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginThicknessAnalysis, ThicknessAnalysis, true, ExactlyOne, AllSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginUnifyPatches, UnifyPatches, false, AtLeastOne, AllSelected, EndAll)
+FC_DIRECT_START(OnBeginUnwrap, Unwrap, true, ExactlyOne, FirstSelected, LeaveRunning)
+FC_DIRECT_START(OnBeginUVLayout, UVLayout, false, ExactlyOne, FirstSelected, AcceptAndEndAll)
+FC_DIRECT_START(OnBeginWeldCracks, WeldCracks, true, ExactlyOne, FirstSelected, LeaveRunning)
 
 #undef FC_DIRECT_START
 
@@ -299,7 +230,7 @@ void MainWindow::OnBeginSelection()
 {
     // Starting face selection is a step of its own: undoing the first stroke
     // keeps the tool with the selection it started with.
-    if (StartTool({kFaceSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+    if (StartTool({ToolTypeId::FaceSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                    DirectToolStart::AcceptAndEndAll}) != nullptr &&
         m_pCurrentContext != nullptr) {
         m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
@@ -309,7 +240,7 @@ void MainWindow::OnBeginSelection()
 void MainWindow::OnBeginStrokeSelection()
 {
     // As for face selection: undoing the first stroke keeps the tool.
-    if (StartTool({kStrokeSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+    if (StartTool({ToolTypeId::StrokeSelection, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                    DirectToolStart::AcceptAndEndAll}) != nullptr &&
         m_pCurrentContext != nullptr) {
         m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
@@ -325,8 +256,8 @@ void MainWindow::OnBeginBrush()
         m_pCurrentContext->GetScene()->GetSelection().size() != 1) {
         return;
     }
-    const bool bStarted = StartTool({kSurfaceBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
-                                     DirectToolStart::AcceptAndEndAll}) != nullptr;
+    const bool bStarted = StartTool({ToolTypeId::SurfaceBrush, false, DirectToolStart::ExactlyOne,
+                                     DirectToolStart::FirstSelected, DirectToolStart::AcceptAndEndAll}) != nullptr;
     // The library panel offers the brush images, whether the brush started or not.
     ShowLibraryList(1);
     if (bStarted) {
@@ -337,7 +268,7 @@ void MainWindow::OnBeginBrush()
 
 void MainWindow::OnBeginVolBrush()
 {
-    if (StartTool({kVolumeBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+    if (StartTool({ToolTypeId::VolumeBrush, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                    DirectToolStart::AcceptAndEndAll}) != nullptr) {
         m_bLastBrushWasSurface = false;
         m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
@@ -351,7 +282,7 @@ void MainWindow::OnBeginStamp()
         m_pCurrentContext->GetScene()->GetSelection().size() != 1) {
         return;
     }
-    if (StartTool({kStamp, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
+    if (StartTool({ToolTypeId::Stamp, false, DirectToolStart::ExactlyOne, DirectToolStart::FirstSelected,
                    DirectToolStart::AcceptAndEndAll}) != nullptr) {
         m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
     }
@@ -362,7 +293,7 @@ void MainWindow::OnBeginStamp()
 void MainWindow::OnBeginDuplicate()
 {
     if (m_pScene3D == nullptr || m_pCurrentContext == nullptr ||
-        !m_pCurrentContext->GetToolManager()->CanActivateTool(kDuplicate, nullptr)) {
+        !m_pCurrentContext->GetToolManager()->CanActivateTool(ToolTypeId::Duplicate, nullptr)) {
         return;
     }
     // The duplicate of a single live mesh is a snapshot.
@@ -371,7 +302,7 @@ void MainWindow::OnBeginDuplicate()
     if (vSelection.size() == 1 && std::dynamic_pointer_cast<LiveMeshSO>(vSelection[0]) != nullptr) {
         pInitializer = std::make_unique<LiveMesh_DuplicateInitializer>();
     }
-    StartTool({kDuplicate, false, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
+    StartTool({ToolTypeId::Duplicate, false, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
                DirectToolStart::LeaveRunning},
               pInitializer.get());
     ShowObjectBrowser();
@@ -389,7 +320,7 @@ void MainWindow::OnBeginCreatePivot()
     if (const auto pSelection = std::dynamic_pointer_cast<FaceSelectionTool>(pManager->GetActiveTool())) {
         initializer.m_Triangles = pSelection->GetSelectedTriangles();
     }
-    StartTool({kCreatePivot, true, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
+    StartTool({ToolTypeId::CreatePivot, true, DirectToolStart::AnyCount, DirectToolStart::AllSelected,
                DirectToolStart::AcceptAndEndAll},
               initializer.m_Triangles.empty() ? nullptr : &initializer);
 }
@@ -402,7 +333,7 @@ void MainWindow::OnConfigureSceneUnits()
         }
         return;
     }
-    StartTool({kUnits, false, DirectToolStart::AnyCount, DirectToolStart::NoObjects,
+    StartTool({ToolTypeId::Units, false, DirectToolStart::AnyCount, DirectToolStart::NoObjects,
                DirectToolStart::AcceptAndEndAll});
 }
 
@@ -410,7 +341,8 @@ void MainWindow::OnConfigureSceneUnits()
 
 void MainWindow::OnBeginPlaneCut()
 {
-    if (m_pCurrentContext != nullptr && m_pCurrentContext->GetToolManager()->CanActivateTool(kFacePlanarCut, nullptr)) {
+    if (m_pCurrentContext != nullptr &&
+        m_pCurrentContext->GetToolManager()->CanActivateTool(ToolTypeId::FacePlanarCut, nullptr)) {
         OnBeginFacePlanarCut();
     } else {
         OnBeginSOPlaneCut();
@@ -423,9 +355,9 @@ void MainWindow::OnBeginTransform()
         return;
     }
     const std::shared_ptr<ToolManager> pManager = m_pCurrentContext->GetToolManager();
-    if (pManager->CanActivateTool(kTransformSO, nullptr)) {
+    if (pManager->CanActivateTool(ToolTypeId::TransformSO, nullptr)) {
         OnBeginSOTransform();
-    } else if (pManager->CanActivateTool(kFaceTransform, nullptr)) {
+    } else if (pManager->CanActivateTool(ToolTypeId::FaceTransform, nullptr)) {
         OnBeginFaceTransform();
     }
 }
@@ -442,7 +374,7 @@ void MainWindow::OnBeginDeleteSelected()
     if (pScene->GetObjects().empty()) {
         return;
     }
-    if (pManager->HasActiveTool() && pManager->GetActiveToolType() == static_cast<int32_t>(kFaceSelection)) {
+    if (pManager->HasActiveTool() && pManager->GetActiveToolType() == static_cast<int32_t>(ToolTypeId::FaceSelection)) {
         OnBeginDiscard();
         OnBeginSelection();
     } else if (!pManager->HasActiveTool() && pScene->GetObjects().size() >= 2) {
@@ -644,26 +576,26 @@ void MainWindow::OnBeginMakeSolidPart()
 #define FC_SELECTION_START(SLOT, TOOL, AFTER) \
     void MainWindow::SLOT() { StartFromFaceSelection(*this, TOOL, AFTER); }
 
-FC_SELECTION_START(OnBeginBridge, kBridge, RestoreSelection)
-FC_SELECTION_START(OnBeginCreateFaceGroup, kCreateFaceGroup, NoRestore)
-FC_SELECTION_START(OnBeginDeform, kDeform, RestoreSelection)
-FC_SELECTION_START(OnBeginExtract, kExtract, RestoreSelection)
-FC_SELECTION_START(OnBeginExtrude, kExtrude, RestoreSelection)
-FC_SELECTION_START(OnBeginFacePlanarCut, kFacePlanarCut, NoRestore)
-FC_SELECTION_START(OnBeginFaceTransform, kFaceTransform, RestoreSelection)
-FC_SELECTION_START(OnBeginFaceVariationalMove, kFaceVariationalMove, RestoreSelection)
-FC_SELECTION_START(OnBeginFitPrimitive, kFitPrimitive, RestoreSelection)
-FC_SELECTION_START(OnBeginHair, kHair, NoRestore)
-FC_SELECTION_START(OnBeginHandle, kHandle, RestoreSelection)
-FC_SELECTION_START(OnBeginJoinBoundary, kJoinBoundary, RestoreSelection)
-FC_SELECTION_START(OnBeginOffset, kOffset, RestoreSelection)
-FC_SELECTION_START(OnBeginReduce, kReduce, RestoreSelection)
-FC_SELECTION_START(OnBeginRemesh, kRemesh, RestoreSelection)
-FC_SELECTION_START(OnBeginReplace, kReplace, RestoreSelection)
-FC_SELECTION_START(OnBeginSetUV, kSetUV, RestoreSelection)
-FC_SELECTION_START(OnBeginSmooth, kSmooth, RestoreSelection)
-FC_SELECTION_START(OnBeginSmoothBoundary, kSmoothBoundary, RestoreSelection)
-FC_SELECTION_START(OnBeginStitchBoundary, kStitchBoundary, NoRestore)
+FC_SELECTION_START(OnBeginBridge, ToolTypeId::Bridge, RestoreSelection)
+FC_SELECTION_START(OnBeginCreateFaceGroup, ToolTypeId::CreateFaceGroup, NoRestore)
+FC_SELECTION_START(OnBeginDeform, ToolTypeId::Deform, RestoreSelection)
+FC_SELECTION_START(OnBeginExtract, ToolTypeId::Extract, RestoreSelection)
+FC_SELECTION_START(OnBeginExtrude, ToolTypeId::Extrude, RestoreSelection)
+FC_SELECTION_START(OnBeginFacePlanarCut, ToolTypeId::FacePlanarCut, NoRestore)
+FC_SELECTION_START(OnBeginFaceTransform, ToolTypeId::FaceTransform, RestoreSelection)
+FC_SELECTION_START(OnBeginFaceVariationalMove, ToolTypeId::FaceVariationalMove, RestoreSelection)
+FC_SELECTION_START(OnBeginFitPrimitive, ToolTypeId::FitPrimitive, RestoreSelection)
+FC_SELECTION_START(OnBeginHair, ToolTypeId::Hair, NoRestore)
+FC_SELECTION_START(OnBeginHandle, ToolTypeId::Handle, RestoreSelection)
+FC_SELECTION_START(OnBeginJoinBoundary, ToolTypeId::JoinBoundary, RestoreSelection)
+FC_SELECTION_START(OnBeginOffset, ToolTypeId::Offset, RestoreSelection)
+FC_SELECTION_START(OnBeginReduce, ToolTypeId::Reduce, RestoreSelection)
+FC_SELECTION_START(OnBeginRemesh, ToolTypeId::Remesh, RestoreSelection)
+FC_SELECTION_START(OnBeginReplace, ToolTypeId::Replace, RestoreSelection)
+FC_SELECTION_START(OnBeginSetUV, ToolTypeId::SetUV, RestoreSelection)
+FC_SELECTION_START(OnBeginSmooth, ToolTypeId::Smooth, RestoreSelection)
+FC_SELECTION_START(OnBeginSmoothBoundary, ToolTypeId::SmoothBoundary, RestoreSelection)
+FC_SELECTION_START(OnBeginStitchBoundary, ToolTypeId::StitchBoundary, NoRestore)
 
 #undef FC_SELECTION_START
 
@@ -677,7 +609,7 @@ void MainWindow::OnBeginAlignToTarget()
                       tr("Please set target surface using the Object Browser or the Actions menu."));
         return;
     }
-    StartFromFaceSelection(*this, kAlignToTarget, RestoreSelection);
+    StartFromFaceSelection(*this, ToolTypeId::AlignToTarget, RestoreSelection);
 }
 
 void MainWindow::OnBeginAttractToTarget()
@@ -696,17 +628,18 @@ void MainWindow::OnBeginAttractToTarget()
                       tr("Please set target surface using the Object Browser or the Actions menu."));
         return;
     }
-    StartFromFaceSelection(*this, kAttractToTarget, RestoreSelection);
+    StartFromFaceSelection(*this, ToolTypeId::AttractToTarget, RestoreSelection);
 }
 
 void MainWindow::OnBeginClearFaceGroup()
 {
-    StartFromFaceSelection(*this, kCreateFaceGroup, NoRestore, std::make_unique<SetClearGroupTool_Initializer>());
+    StartFromFaceSelection(*this, ToolTypeId::CreateFaceGroup, NoRestore,
+                           std::make_unique<SetClearGroupTool_Initializer>());
 }
 
 void MainWindow::OnBeginDiscard()
 {
-    StartFromFaceSelection(*this, kDiscard, NoRestore);
+    StartFromFaceSelection(*this, ToolTypeId::Discard, NoRestore);
     if (m_pScene3D != nullptr) {
         m_pScene3D->InvalidateView(true);
     }
@@ -714,7 +647,7 @@ void MainWindow::OnBeginDiscard()
 
 void MainWindow::OnBeginFlipNormals()
 {
-    StartFromFaceSelection(*this, kFlipNormals, NoRestore);
+    StartFromFaceSelection(*this, ToolTypeId::FlipNormals, NoRestore);
     if (m_pScene3D != nullptr) {
         m_pScene3D->InvalidateView(true);
     }
@@ -725,7 +658,7 @@ void MainWindow::OnBeginSeparate()
     if (m_pScene3D == nullptr) {
         return;
     }
-    StartFromFaceSelection(*this, kSeparate, NoRestore);
+    StartFromFaceSelection(*this, ToolTypeId::Separate, NoRestore);
     ShowObjectBrowser();
 }
 
@@ -734,7 +667,7 @@ void MainWindow::OnBeginTestPythonMeshEdit()
     if (m_pCurrentContext == nullptr || m_pCurrentContext->GetScene()->GetSelection().empty()) {
         return;
     }
-    StartFromFaceSelection(*this, kPythonMeshEdit, NoRestore);
+    StartFromFaceSelection(*this, ToolTypeId::PythonMeshEdit, NoRestore);
 }
 
 }  // namespace fc

@@ -6,6 +6,7 @@
 #include "BrushTools/IVolBrush.h"
 #include "BrushTools/VolumeBrushTool.h"
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/MeshSO.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/ISelectionFilterProp.h"
@@ -21,9 +22,6 @@ namespace {
 
 using namespace PanelBuildSteps;
 
-constexpr int SmoothBrushToolType = 33;
-constexpr int FaceSelectionToolType = 2;
-
 void AddBrushSizeSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<fc::Tool>& pTool,
                         const QString& sLabel)
 {
@@ -33,7 +31,7 @@ void AddBrushSizeSlider(fcStandardToolProperties* pPanel, const std::shared_ptr<
 /// Whether the tool is a face selection whose object is a non-manifold mesh.
 bool SelectsOnNonManifoldMesh(const std::shared_ptr<fc::Tool>& pTool)
 {
-    if (pTool == nullptr || pTool->GetType() != FaceSelectionToolType) {
+    if (pTool == nullptr || pTool->GetType() != fc::ToolTypeId::FaceSelection) {
         return false;
     }
     auto* pSelection = dynamic_cast<fc::FaceSelectionTool*>(pTool.get());
@@ -163,14 +161,14 @@ void fcPropertiesBarBuilder::RegisterBrushPanels(fc::UIManager& manager)
             return dynamic_cast<fc::IBrush*>(pTool.get()) != nullptr && pTool->GetType() == nType;
         };
     };
-    manager.AddToolPropertiesBuilder(isBrushOfType(SmoothBrushToolType), &BuildIBrushProperties);
-    manager.AddToolPropertiesBuilder(isBrushOfType(SmoothBrushToolType), &BuildISmoothBrushProperties);
-    manager.AddToolPropertiesBuilder(isBrushOfType(FaceSelectionToolType), &BuildIBrushSelectProperties);
+    manager.AddToolPropertiesBuilder(isBrushOfType(fc::ToolTypeId::SmoothBrush), &BuildIBrushProperties);
+    manager.AddToolPropertiesBuilder(isBrushOfType(fc::ToolTypeId::SmoothBrush), &BuildISmoothBrushProperties);
+    manager.AddToolPropertiesBuilder(isBrushOfType(fc::ToolTypeId::FaceSelection), &BuildIBrushSelectProperties);
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) {
             const int nType = pTool->GetType();
-            return dynamic_cast<fc::IBrush*>(pTool.get()) != nullptr && nType != SmoothBrushToolType &&
-                   nType != FaceSelectionToolType;
+            return dynamic_cast<fc::IBrush*>(pTool.get()) != nullptr && nType != fc::ToolTypeId::SmoothBrush &&
+                   nType != fc::ToolTypeId::FaceSelection;
         },
         [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
             auto* pPanel = new fcBrushProperties(pParent);

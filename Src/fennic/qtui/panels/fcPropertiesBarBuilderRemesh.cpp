@@ -10,7 +10,10 @@
 #include "Core/ISelectedAreaManipulationTool.h"
 #include "Core/Tool.h"
 #include "Core/ToolParameterSet.h"
+#include "EditTools/IReduce.h"
+#include "EditTools/IRemesh.h"
 #include "SceneGraph/MeshSO.h"
+#include "UVTools/IUVGenerator.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/LengthUnits.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -87,7 +90,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIRemeshProperties(std::sh
 {
     const int nUnits = GetSceneUnits(pTool);
     const float L = RemeshEdgeLength(pTool);
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IRemesh", tr("Remesh"), false, true, false, nullptr);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::IRemesh::GetParameterGroupName(), tr("Remesh"), false, true, false, nullptr);
 
     AddLabel(pPanel, tr("Remesh Mode"));
     AddModeSelection(pPanel, pTool, "goalType", tr("Remesh Type"),
@@ -136,7 +140,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReduceProperties(std::sh
     // A target too small for a track above 3 gets the track of no target.
     const unsigned nTriangles = ReduceTargetTriangles(pTool);
     const bool bTargetTrack = nTriangles > 4;
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IReduce", tr("Reduce"), false, true, false, nullptr);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::IReduce::GetParameterGroupName(), tr("Reduce"), false, true, false, nullptr);
 
     AddLabel(pPanel, tr("Reduce Target"));
     AddModeSelection(pPanel, pTool, "goalType", tr("Reduce Type"),
@@ -171,7 +176,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIUVGeneratorProperties(st
                                                                               QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IUVGenerator", tr("UV Generator"), false, false, false, nullptr);
+        StartPanel(pTool, pParent, fc::IUVGenerator::GetParameterGroupName(),
+                   tr("UV Generator"), false, false, false, nullptr);
     AddModeSelection(pPanel, pTool, "mapType", tr("Type"), {{0, tr("Conformal")}, {1, tr("Rigid")}});
     AddSlider(pPanel, pTool, "inputSmoothingAlpha", tr("Input Smoothing"), 0.0f, 0.1f, PercentValueType);
     pPanel->Finalize(false);

@@ -9,6 +9,8 @@
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
+#include "EditTools/IBoolean.h"
 #include "EditTools/MakeSolidTool.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
@@ -24,14 +26,6 @@ namespace {
 constexpr int Millimeters = 3;
 constexpr int Centimeters = 1;
 constexpr int Inches = 2;
-
-constexpr int BooleanToolType = 39;
-constexpr int MakeSolidToolType = 47;
-constexpr int MakeSolidPartToolType = 29;
-constexpr int HollowToolType = 49;
-constexpr int MakePatternToolType = 48;
-constexpr int InteriorSurfaceToolType = 71;
-constexpr int ExportSVGToolType = 525;
 
 using ToolPtr = std::shared_ptr<fc::Tool>;
 
@@ -116,7 +110,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBooleanProperties(std::s
     // This panel's texts are shown in English under every translation.
     int nOperation = 0;
     if (pTool != nullptr) {
-        pTool->GetParameterSet()->GetIntValue("operationType", nOperation);
+        pTool->GetParameterSet()->GetIntValue(fc::IBoolean::kOperationType, nOperation);
     }
     QString sTitle = QStringLiteral("Union");
     if (nOperation == 1) {
@@ -125,42 +119,44 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBooleanProperties(std::s
         sTitle = QStringLiteral("Intersection");
     }
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"IBoolean", sTitle, false, true, false, nullptr});
+        StartPanel(pTool, pParent, {fc::IBoolean::GetParameterGroupName(), sTitle, false, true, false, nullptr});
 
     AddLabel(pPanel, QStringLiteral("Solution Mode"));
-    AddModeSelection(pPanel, pTool, "solutionType", QStringLiteral("Type"),
+    AddModeSelection(pPanel, pTool, fc::IBoolean::kSolutionType, QStringLiteral("Type"),
             {{0, QStringLiteral("Fast Approximate")},
              {1, QStringLiteral("Precise")},
              {2, QStringLiteral("Max Quality")}});
     AddSpacer(pPanel, 4);
-    pPanel->AddParamWidget(
-        MakeSlider(pTool, "maxRefineDepth", QStringLiteral("Search Depth"), 0.0f, 10.0f, IntegerValueType));
-    AddToggle(pPanel, pTool, "preserveGroupBoundaryEdges", QStringLiteral("Preserve Group Borders"));
-    AddToggle(pPanel, pTool, "postReduce", QStringLiteral("Auto-Reduce Result"));
+    pPanel->AddParamWidget(MakeSlider(pTool, fc::IBoolean::kMaxRefineDepth, QStringLiteral("Search Depth"), 0.0f, 10.0f,
+                                      IntegerValueType));
+    AddToggle(pPanel, pTool, fc::IBoolean::kPreserveGroupBoundaryEdges, QStringLiteral("Preserve Group Borders"));
+    AddToggle(pPanel, pTool, fc::IBoolean::kPostReduce, QStringLiteral("Auto-Reduce Result"));
     AddSpacer(pPanel, 4);
 
     // Developer rows.
     if (xgm::AbstractUI::HasRootOverride()) {
-        AddToggle(pPanel, pTool, "useIntersectionCurves", QStringLiteral("Use Intersection Curves"));
-        pPanel->AddParamWidget(MakeSlider(pTool, "previewIterations", QStringLiteral("Preview Iterations"), 0.0f,
-                                          20.0f, IntegerValueType));
-        auto pScale =
-            MakeSlider(pTool, "targetLengthScale", QStringLiteral("Target Edge Scale"), 0.25f, 4.0f, DecimalValueType);
+        AddToggle(pPanel, pTool, fc::IBoolean::kUseIntersectionCurves, QStringLiteral("Use Intersection Curves"));
+        pPanel->AddParamWidget(MakeSlider(pTool, fc::IBoolean::kPreviewIterations, QStringLiteral("Preview Iterations"),
+                                          0.0f, 20.0f, IntegerValueType));
+        auto pScale = MakeSlider(pTool, fc::IBoolean::kTargetLengthScale, QStringLiteral("Target Edge Scale"), 0.25f,
+                                 4.0f, DecimalValueType);
         pScale->SetShownRange(0.01f, 100.0f);
         pScale->SetPrecision(2);
         pPanel->AddParamWidget(pScale);
-        pPanel->AddParamWidget(
-            MakeSlider(pTool, "mergeRings", QStringLiteral("Merge Border Rings"), 1.0f, 6.0f, IntegerValueType));
+        pPanel->AddParamWidget(MakeSlider(pTool, fc::IBoolean::kMergeRings, QStringLiteral("Merge Border Rings"), 1.0f,
+                                          6.0f, IntegerValueType));
         // Co-planarity handling only works in a difference.
-        auto pRobust = std::make_shared<ToolParamToggleBox>(pTool, "robustMode", QStringLiteral("Handle Co-Planarity"));
+        auto pRobust = std::make_shared<ToolParamToggleBox>(pTool, fc::IBoolean::kRobustMode,
+                                                            QStringLiteral("Handle Co-Planarity"));
         if (nOperation != 1) {
             pRobust->SetEnabledFn(std::make_shared<ConstantBoolParamTrueFalseFn>(false));
         }
         pPanel->AddParamWidget(pRobust);
         const int nUnits = SceneUnits(pTool);
-        auto pDelta = std::make_shared<ToolParamTextEdit>(pTool, "robustModeDelta", QStringLiteral("   Delta"));
+        auto pDelta =
+            std::make_shared<ToolParamTextEdit>(pTool, fc::IBoolean::kRobustModeDelta, QStringLiteral("   Delta"));
         pDelta->SetSuffix(true, xgm::GetUnitsAbbreviation(nUnits));
-        pDelta->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>("robustMode", true));
+        pDelta->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>(fc::IBoolean::kRobustMode, true));
         pPanel->AddParamWidget(pDelta);
     }
     AddSpacer(pPanel, 4);
@@ -427,13 +423,13 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildExportSVGProperties(std::
 void fcPropertiesBarBuilder::RegisterSolidPanels(fc::UIManager& manager)
 {
     auto isType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
-    manager.AddToolPropertiesBuilder(isType(BooleanToolType), &BuildIBooleanProperties);
-    manager.AddToolPropertiesBuilder(isType(MakeSolidToolType), &BuildIMakeSolidProperties);
-    manager.AddToolPropertiesBuilder(isType(MakeSolidToolType), &BuildIMakeSolidAdvancedProperties);
-    manager.AddToolPropertiesBuilder(isType(MakeSolidPartToolType), &BuildMakeSolidPartProperties);
-    manager.AddToolPropertiesBuilder(isType(HollowToolType), &BuildIHollowProperties);
-    manager.AddToolPropertiesBuilder(isType(MakePatternToolType), &BuildIMakePatternProperties);
-    manager.AddToolPropertiesBuilder(isType(MakePatternToolType), &BuildIMakePatternGradientProperties);
-    manager.AddToolPropertiesBuilder(isType(InteriorSurfaceToolType), &BuildGenerateComplexProperties);
-    manager.AddToolPropertiesBuilder(isType(ExportSVGToolType), &BuildExportSVGProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::Boolean), &BuildIBooleanProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::MakeSolid), &BuildIMakeSolidProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::MakeSolid), &BuildIMakeSolidAdvancedProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::MakeSolidPart), &BuildMakeSolidPartProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::Hollow), &BuildIHollowProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::MakePattern), &BuildIMakePatternProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::MakePattern), &BuildIMakePatternGradientProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::CreateInteriorSurface), &BuildGenerateComplexProperties);
+    manager.AddToolPropertiesBuilder(isType(fc::ToolTypeId::ExportSVG), &BuildExportSVGProperties);
 }

@@ -11,7 +11,9 @@
 #include "Core/Tool.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/IExtrude.h"
+#include "EditTools/IOffset.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/IReduce.h"
 #include "EditTools/IReplace.h"
@@ -32,16 +34,6 @@ using namespace PanelBuildSteps;
 namespace {
 
 using ToolPtr = std::shared_ptr<fc::Tool>;
-
-
-constexpr int SmoothBoundaryToolType = 5;
-constexpr int BridgeToolType = 6;
-constexpr int ExtractToolType = 16;
-constexpr int OffsetToolType = 20;
-constexpr int SmoothToolType = 22;
-constexpr int GenerateFaceGroupsToolType = 51;
-constexpr int FitPrimitiveToolType = 54;
-constexpr int UnwrapToolType = 55;
 
 /// Whether the scene of the tool's manager has a projection target now.
 bool HasProjectionTarget(const ToolPtr& pTool)
@@ -66,7 +58,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIOffsetProperties(std::sh
                                                                          QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IOffset", tr("Offset"), false, true, false, nullptr);
+        StartPanel(pTool, pParent, fc::IOffset::GetParameterGroupName(), tr("Offset"), false, true, false, nullptr);
     const int nUnits = GetSceneUnits(pTool);
 
     const float fReach = fc::OffsetTool::DistanceSliderWorldLimit;
@@ -92,7 +84,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIReplaceProperties(std::s
                                                                           QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IReplace", tr("Replace"), false, true, false, nullptr);
+        StartPanel(pTool, pParent, fc::IReplace::GetParameterGroupName(), tr("Replace"), false, true, false, nullptr);
     const auto pSmoothFill = WhenIntIn("replaceType", {2});
     // The bulge track spans a half turn either way; its text, a centred
     // percent, reads -50 to 50.
@@ -195,13 +187,13 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFitPrimitiveProperties(s
 void fcPropertiesBarBuilder::RegisterSurfaceEditPanels(fc::UIManager& manager)
 {
     auto ofType = [](int nType) { return [nType](const ToolPtr& pTool) { return pTool->GetType() == nType; }; };
-    manager.AddToolPropertiesBuilder(ofType(SmoothToolType), &BuildISmootherProperties);
-    manager.AddToolPropertiesBuilder(ofType(SmoothBoundaryToolType), &BuildISmoothBoundaryProperties);
-    manager.AddToolPropertiesBuilder(ofType(OffsetToolType), &BuildIOffsetProperties);
-    manager.AddToolPropertiesBuilder(ofType(BridgeToolType), &BuildIBridgeProperties);
-    manager.AddToolPropertiesBuilder(ofType(GenerateFaceGroupsToolType), &BuildIFaceGroupGeneratorProperties);
-    manager.AddToolPropertiesBuilder(ofType(UnwrapToolType), &BuildIUnwrapProperties);
-    manager.AddToolPropertiesBuilder(ofType(FitPrimitiveToolType), &BuildIFitPrimitiveProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Smooth), &BuildISmootherProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::SmoothBoundary), &BuildISmoothBoundaryProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Offset), &BuildIOffsetProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Bridge), &BuildIBridgeProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::GenerateFaceGroups), &BuildIFaceGroupGeneratorProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Unwrap), &BuildIUnwrapProperties);
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::FitPrimitive), &BuildIFitPrimitiveProperties);
     manager.AddToolPropertiesBuilder(
         [](const ToolPtr& pTool) { return dynamic_cast<fc::IExtrude*>(pTool.get()) != nullptr; },
         [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
@@ -213,7 +205,7 @@ void fcPropertiesBarBuilder::RegisterSurfaceEditPanels(fc::UIManager& manager)
             return pPanel;
         });
     // Extract (Shift+D): its offset slider and direction and end-type lists.
-    manager.AddToolPropertiesBuilder(ofType(ExtractToolType), [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
+    manager.AddToolPropertiesBuilder(ofType(fc::ToolTypeId::Extract), [](ToolPtr pTool, QWidget* pParent) -> QWidget* {
         const std::shared_ptr<fc::ToolManager> pManager = pTool->GetToolManager();
         const std::shared_ptr<fc::MeshToolsContext> pContext = pManager != nullptr ? pManager->GetContext() : nullptr;
         auto* pPanel = new fcExtractProperties(pContext != nullptr ? pContext->GetScene() : nullptr, pParent);

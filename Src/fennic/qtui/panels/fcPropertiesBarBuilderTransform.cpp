@@ -1,10 +1,15 @@
 // The property panels of the transform and units tools, the align, cut,
 // attract and drop-solid tools, and the creation and face-transform tools.
 
+#include "CreationTools/ICreateElement.h"
+#include "EditTools/IAlign.h"
+#include "EditTools/IAlignToTarget.h"
+#include "EditTools/IAttractToTarget.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
 
 #include "Core/ITransformable.h"
 #include "Core/Tool.h"
+#include "Core/ToolTypeIds.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
@@ -183,7 +188,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIDimensionSetProperties(s
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAlignProperties(std::shared_ptr<fc::Tool> pTool,
                                                                         QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IAlign", tr("Align"), false, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::IAlign::GetParameterGroupName(), tr("Align"), false, true);
     pPanel->SetShowExpandButton(false);
     AddLabel(pPanel, tr("Source"), tr("left-click"));
     // Added with ids 1 then 0: the drop-down places each at the row of its id
@@ -218,7 +224,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAlignToTargetProperties(
 {
     // These texts stay untranslated.
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IAlignToTarget", QStringLiteral("Align To Target"), false, true);
+        StartPanel(pTool, pParent, fc::IAlignToTarget::GetParameterGroupName(),
+                   QStringLiteral("Align To Target"), false, true);
     pPanel->SetShowExpandButton(false);
     const int nUnits = GetSceneUnits(pTool);
     const float t = nUnits == MillimeterUnits ? 0.001f : 0.01f;
@@ -259,7 +266,8 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISurfaceCutProperties(std
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIAttractToTargetProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                   QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IAttractToTarget", tr("Attract"), false, true);
+    fcStandardToolProperties* pPanel =
+        StartPanel(pTool, pParent, fc::IAttractToTarget::GetParameterGroupName(), tr("Attract"), false, true);
     pPanel->SetShowExpandButton(false);
     AddSlider(pPanel, pTool, "density", tr("Accuracy"))
         ->SetEnabledFn(std::make_shared<SimpleBoolParamTrueFalseFn>("enableRefinement", true));
@@ -317,7 +325,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildICreateElementProperties(
                                                                                 QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "ICreateElement", tr("Create Pivot"), false, false);
+        StartPanel(pTool, pParent, fc::ICreateElement::GetParameterGroupName(), tr("Create Pivot"), false, false);
     pPanel->SetShowExpandButton(false);
     pPanel->SetShowHeader(true);
     pPanel->SetIcon(QStringLiteral("create_pivot2x.png"));
@@ -474,13 +482,18 @@ void fcPropertiesBarBuilder::RegisterTransformAndCreationPanels(fc::UIManager& m
     manager.AddToolPropertiesBuilder(ofType(45), &BuildIAlignProperties);
     manager.AddToolPropertiesBuilder(ofType(27), &BuildIAlignToTargetProperties);
     manager.AddToolPropertiesBuilder(
-        [](const ToolPtr& pTool) { return pTool->GetType() == 44 || pTool->GetType() == 8; },
+        [](const ToolPtr& pTool) {
+            return pTool->GetType() == fc::ToolTypeId::SimpleCutSO || pTool->GetType() == fc::ToolTypeId::FacePlanarCut;
+        },
         &BuildISurfaceCutProperties);
     manager.AddToolPropertiesBuilder(ofType(26), &BuildIAttractToTargetProperties);
     manager.AddToolPropertiesBuilder(ofType(11), &BuildIDragDropSolidProperties);
     // The element-placing tools: their base type and the create-pivot tool.
     manager.AddToolPropertiesBuilder(
-        [](const ToolPtr& pTool) { return pTool->GetType() == 70 || pTool->GetType() == 506; },
+        [](const ToolPtr& pTool) {
+            return pTool->GetType() == fc::ToolTypeId::CreateOrientedElement ||
+                   pTool->GetType() == fc::ToolTypeId::CreatePivot;
+        },
         &BuildICreateElementProperties);
     manager.AddToolPropertiesBuilder(ofType(24), &BuildIFaceTransformProperties);
     manager.AddToolPropertiesBuilder(ofType(25), &BuildIFaceVariationalTransformProperties);
