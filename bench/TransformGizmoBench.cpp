@@ -18,7 +18,7 @@
 #include "SceneGraph/Camera.h"
 #include "libgui/widgets/SpatialLocation.h"
 #include "libgui/widgets/TransformManipWidget.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace {

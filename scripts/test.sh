@@ -2,9 +2,10 @@
 # Installs what is missing, then builds and checks everything in one clang tree
 # (build/test) with AddressSanitizer and UndefinedBehaviorSanitizer: the
 # libraries, every test program and the fuzz targets (the benchmarks are built
-# by scripts/bench.sh, in the release tree). Runs a short fuzz pass over every fuzz target's corpus, then every
-# test, and prints how long setup, build, fuzz pass and tests took. Exits
-# non-zero when anything fails.
+# by scripts/bench.sh, in the release tree). Checks that the application's
+# includes run down its layers (scripts/check_layers.py), runs a short fuzz
+# pass over every fuzz target's corpus, then every test, and prints how long
+# setup, build, fuzz pass and tests took. Exits non-zero when anything fails.
 #
 #   bash scripts/test.sh               everything (what CI runs)
 #   bash scripts/test.sh PROGRAM...    rebuild only the named test programs and
@@ -113,6 +114,11 @@ t0=$(now)
 bash scripts/setup.sh
 t_setup=$(( $(now) - t0 ))
 
+# Includes inside the application run down its layers; every include that runs
+# back up and is not on the shrinking list is printed (also a ctest test).
+layers_failed=0
+python3 scripts/check_layers.py || layers_failed=1
+
 t0=$(now)
 configure
 cmake --build "$BUILD" -j "$JOBS"
@@ -209,6 +215,10 @@ test_rc=0
 run_tests || test_rc=$?
 t_test=$(( $(now) - t0 ))
 
+if [ "$layers_failed" -ne 0 ]; then
+  echo "layer check failed"
+  exit 1
+fi
 if [ "$tsan_failed" -ne 0 ]; then
   echo "thread sanitizer pass failed"
   exit 1

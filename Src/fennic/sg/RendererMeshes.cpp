@@ -8,7 +8,7 @@
 #include "base/DebugAssert.h"
 #include "core/SpatiallyBoundedBuffer.h"
 #include "core/TextureCache.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "mesh/core/MeshPolygons.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"

@@ -12,7 +12,7 @@
 #include "core/IFrameBufferManager.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "spatial/ViewFrustum.h"
 #include "Parts/PartMaker.h"

@@ -10,7 +10,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "tools/MakePartTool.h"
 

@@ -27,7 +27,7 @@
 #include "mesh_processing/MeshUtilsWeights.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"

@@ -7,7 +7,7 @@
 #include "libgui/toolui/ToolUIPivotHitAddOn.h"
 #include "libgui/widgets/DimensionManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/StampTool.h"
 
 namespace fc {

@@ -36,7 +36,7 @@
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "sg/Renderer.h"
 #include "spatial/ViewFrustum.h"

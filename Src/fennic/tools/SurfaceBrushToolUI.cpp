@@ -6,7 +6,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "tools/SurfaceBrushTool.h"

@@ -8,7 +8,7 @@
 #include "libgui/toolui/ToolUIPivotHitAddOn.h"
 #include "libgui/widgets/BoxManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/Dimension.h"
 #include "tools/DimensionMarkup.h"
 #include "tools/DimensionSetWidget.h"

@@ -11,7 +11,7 @@
 #include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 
 namespace fc {

@@ -4,7 +4,7 @@
 #include <list>
 
 #include "EditTools/DropTool.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "libgui/renderers/ToolTargetMeshRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "sg/Renderer.h"

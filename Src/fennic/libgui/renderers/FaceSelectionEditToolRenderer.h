@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/Signal.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "Operators/MultiComponentMeshEdit.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/Signal.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "libgui/renderers/ToolRenderer.h"
 
 namespace xgm {

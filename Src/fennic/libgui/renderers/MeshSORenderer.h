@@ -24,7 +24,7 @@
 
 #include "base/Signal.h"
 #include "core/VertexBufferManager.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "libgui/renderers/SORenderer.h"
 #include "spatial/OctreeFaceDecomposition.h"
 #include "spatial/ViewFrustum.h"

@@ -5,7 +5,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
 #include "geometry/AxisBoxSet.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/SimpleCutSOToolRenderer.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "base/Signal.h"
-#include "libgui/renderers/BufferROI.h"
+#include "sg/BufferROI.h"
 #include "libgui/renderers/ToolRenderer.h"
 
 namespace xgm {

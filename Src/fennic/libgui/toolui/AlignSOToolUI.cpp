@@ -24,7 +24,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4ApprPlaneFit3.h"
 #include "wm4/Wm4Ray3.h"
 

@@ -18,7 +18,7 @@
 #include "mesh/surface/SurfacePicking.h"
 #include "mesh_processing/MeshUtilsComponents.h"
 #include "mesh_processing/MeshUtilsROI.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Ray3.h"
 
 namespace fc {

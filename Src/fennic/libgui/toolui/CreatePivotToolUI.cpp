@@ -4,7 +4,7 @@
 #include "Core/ToolManager.h"
 #include "base/DebugAssert.h"
 #include "libgui/toolui/ToolSettingsSection.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/CreatePivotTool.h"
 
 namespace fc {

@@ -12,7 +12,7 @@
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "wm4/Wm4Ray3.h"
 

@@ -18,7 +18,7 @@
 #include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "sys/Config.h"
 #include "wm4/Wm4Ray3.h"

@@ -2,7 +2,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "EditTools/HandleTool.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 

@@ -8,7 +8,7 @@
 #include "libgui/widgets/HandleWidgetSet.h"
 #include "libgui/widgets/IHandleWidget.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Ray3.h"
 
 namespace {

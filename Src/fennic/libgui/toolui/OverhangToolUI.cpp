@@ -15,7 +15,7 @@
 #include "libgui/toolui/ToolSettingsSection.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Ray3.h"
 
 namespace fc {

@@ -15,7 +15,7 @@
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Matrix3.h"
 
 namespace fc {

@@ -5,7 +5,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "EditTools/SmoothTool.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 

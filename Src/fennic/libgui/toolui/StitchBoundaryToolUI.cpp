@@ -2,7 +2,7 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "EditTools/StitchBoundaryTool.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 

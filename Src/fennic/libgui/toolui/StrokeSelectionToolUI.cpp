@@ -6,7 +6,7 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "SelectionTools/StrokeSelectionTool.h"
 #include "libgui/renderers/StrokeSelectionToolRenderer.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Ray3.h"
 
 namespace fc {

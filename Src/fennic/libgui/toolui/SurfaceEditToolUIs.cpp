@@ -18,7 +18,7 @@
 #include "libgui/widgets/SpatialLocation.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace fc {

@@ -3,7 +3,7 @@
 #include "Core/ITransformable.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/SceneHitInfo.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 

@@ -12,7 +12,7 @@
 #include "libgui/widgets/IBox.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 #include "wm4/Wm4Matrix3.h"
 

@@ -9,7 +9,7 @@
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/ToolUIPivotHitAddOn.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4DistLine3Ray3.h"
 
 namespace fc {

@@ -10,7 +10,7 @@
 #include "libgui/widgets/IDimensionSource.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "sys/Config.h"
 

@@ -7,7 +7,7 @@
 #include "base/DebugAssert.h"
 #include "libgui/widgets/SpatialLocation.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Matrix3.h"
 
 namespace fc {

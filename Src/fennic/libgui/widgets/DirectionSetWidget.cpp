@@ -15,7 +15,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Matrix3.h"
 #include "wm4/Wm4Ray3.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EditTools/IDecal.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4IntrRay3Sphere3.h"
 
 namespace fc {

@@ -10,7 +10,7 @@
 #include "libgui/widgets/ViewTranslateConstraint.h"
 #include "libgui/widgets/WidgetSizeSettings.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 
 namespace xgm {

@@ -11,7 +11,7 @@
 #include "libgui/widgets/SpatialLocation.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace fc {

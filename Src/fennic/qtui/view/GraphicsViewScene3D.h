@@ -42,7 +42,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneHitInfo.h"
 #include "base/Signal.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/VisualSchemeManager.h"
 #include "wm4/Wm4AxisAlignedBox2.h"
 #include "wm4/Wm4Vector2.h"

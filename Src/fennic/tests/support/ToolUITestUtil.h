@@ -15,7 +15,7 @@
 #include "libgui/toolui/InteractionHandler.h"
 #include "libgui/toolui/ToolUI.h"
 #include "libgui/widgets/Widget.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace test {

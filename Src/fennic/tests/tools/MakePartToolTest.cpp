@@ -23,7 +23,7 @@
 #include "geometry/VectorUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/MakePartTool.h"
 #include "tools/MakeSolidPartTool.h"
 

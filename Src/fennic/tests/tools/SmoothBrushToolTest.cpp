@@ -19,7 +19,7 @@
 #include "core/PersistentBrushSettingsManager.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/SmoothBrushTool.h"
 
 namespace {

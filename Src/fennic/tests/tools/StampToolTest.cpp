@@ -26,7 +26,7 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "sys/Config.h"
 #include "tools/StampTool.h"

@@ -29,7 +29,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "tools/SurfaceBrushTool.h"
 #include "tools/SurfaceBrushToolBuilder.h"

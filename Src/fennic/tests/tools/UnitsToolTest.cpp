@@ -29,7 +29,7 @@
 #include "libgui/widgets/BoxManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/Dimension.h"
 #include "tools/DimensionMarkup.h"
 #include "tools/DimensionSetWidget.h"

@@ -29,7 +29,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "tools/VolumeBrushToolRenderer.h"
 #include "tools/VolumeBrushToolUI.h"

@@ -25,7 +25,7 @@
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/toolui/AlignSOToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

@@ -20,7 +20,7 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/toolui/AlignToTargetToolUI.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

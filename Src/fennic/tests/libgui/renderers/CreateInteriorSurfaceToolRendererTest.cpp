@@ -27,7 +27,7 @@
 #include "libgui/toolui/CreateInteriorSurfaceToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/MeshDrawOptions.h"
 
 namespace fc {

@@ -26,7 +26,7 @@
 #include "libgui/renderers/SetUVToolRenderer.h"
 #include "libgui/toolui/SetUVToolUI.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/fcSetup.h"

@@ -21,7 +21,7 @@
 #include "libgui/renderers/SimpleCutSOToolRenderer.h"
 #include "libgui/toolui/SimpleCutSOToolUI.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/ShaderManager.h"
 
 namespace fc {

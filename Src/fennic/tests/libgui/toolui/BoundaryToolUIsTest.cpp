@@ -26,7 +26,7 @@
 #include "libgui/widgets/HandleWidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace test {

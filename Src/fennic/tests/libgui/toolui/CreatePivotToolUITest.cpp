@@ -22,7 +22,7 @@
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "geometry/XForm3.h"
 #include "mesh/changes/MeshTransform.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 #include "tools/CreatePivotTool.h"
 

@@ -23,7 +23,7 @@
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

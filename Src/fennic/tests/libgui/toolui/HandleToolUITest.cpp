@@ -21,7 +21,7 @@
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/HandleToolUI.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace test {

@@ -34,7 +34,7 @@
 #include "libgui/widgets/DirectionOffsetManipWidget.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4Matrix3.h"
 

@@ -24,7 +24,7 @@
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace test {

@@ -35,7 +35,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace fc {

@@ -24,7 +24,7 @@
 #include "libgui/toolui/ToolSettingsSection.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 #include "sys/MainThreadQueue.h"
 #include "sys/ModalBoxes.h"

@@ -12,7 +12,7 @@
 #include "SceneGraph/Scene.h"
 #include "../widgets/TransformGizmoTestUtil.h"
 #include "libgui/toolui/ToolUIPivotHitAddOn.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

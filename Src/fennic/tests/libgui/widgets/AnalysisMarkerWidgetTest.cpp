@@ -21,7 +21,7 @@
 #include "mesh/surface/GSurface.h"
 #include "platform/GLApi.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

@@ -21,7 +21,7 @@
 #include "libgui/widgets/IBox.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace fc {

@@ -17,7 +17,7 @@
 #include "libgui/widgets/DimensionManipWidget.h"
 #include "libgui/widgets/IDimensionSource.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace fc {

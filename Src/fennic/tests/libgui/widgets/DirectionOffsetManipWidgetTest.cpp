@@ -16,7 +16,7 @@
 #include "libgui/toolui/SideManipLocation.h"
 #include "libgui/widgets/DirectionOffsetManipWidget.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Matrix3.h"
 
 namespace fc {

@@ -18,7 +18,7 @@
 #include "SceneGraph/Camera.h"
 #include "SceneTestUtil.h"
 #include "libgui/widgets/DirectionSetWidget.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "wm4/Wm4Matrix3.h"
 
 namespace fc {

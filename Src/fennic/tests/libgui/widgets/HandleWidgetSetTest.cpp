@@ -17,7 +17,7 @@
 #include "libgui/widgets/WidgetSizeSettings.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

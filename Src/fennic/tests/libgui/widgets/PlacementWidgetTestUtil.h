@@ -23,7 +23,7 @@
 #include "SceneTestUtil.h"
 #include "geometry/Frame3.h"
 #include "mesh/surface/GSurface.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "tools/GeometrySet.h"
 
 namespace fc {

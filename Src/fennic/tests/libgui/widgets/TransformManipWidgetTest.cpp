@@ -20,7 +20,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sys/Config.h"
 
 namespace fc {

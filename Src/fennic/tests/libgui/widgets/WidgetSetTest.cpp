@@ -11,7 +11,7 @@
 #include "ToolUITestUtil.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "platform/DebugOutput.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

@@ -48,7 +48,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/view/GraphicsViewScene3D.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/ModalBoxes.h"

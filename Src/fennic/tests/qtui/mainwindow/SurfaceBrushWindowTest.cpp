@@ -28,7 +28,7 @@
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/view/GraphicsViewScene3D.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "tools/SurfaceBrushTool.h"
 

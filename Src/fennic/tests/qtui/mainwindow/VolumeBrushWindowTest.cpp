@@ -30,7 +30,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "qtui/view/GraphicsViewScene3D.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {

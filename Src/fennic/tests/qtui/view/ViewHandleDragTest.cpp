@@ -21,7 +21,7 @@
 #include "libgui/widgets/Constraint.h"
 #include "libgui/widgets/HandleWidgetSet.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 
 namespace fc {
 namespace {

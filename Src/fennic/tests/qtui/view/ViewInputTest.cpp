@@ -26,7 +26,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/fcHotBox.h"
 

@@ -35,7 +35,7 @@
 #include "libgui/renderers/ToolRenderer.h"
 #include "platform/GLApi.h"
 #include "platform/GLRecorder.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "sg/LiveAnalysisManager.h"
 #include "sg/LiveMeshManager.h"
 #include "sys/Config.h"
