@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Core/MeshToolsAssert.h"
+#include "Operators/FaceRegionSteps.h"
 #include "geometry/VectorUtil.h"
 #include "image/Image.h"
 #include "image/SurfaceUVPatchSampler.h"
@@ -34,30 +35,6 @@ constexpr float kMinCarriedAngle = 1e-5f;
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-// A frame at the origin whose Z axis is the direction, X and Y perpendicular to it.
-Frame3f FrameFromOriginAndZ(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vZ)
-{
-    Wm4::Vector3f vX, vY;
-    ComputePerpVectors(vZ, vX, vY, false);
-    return Frame3f(vOrigin, vX, vY, vZ);
-}
-
-// The distinct vertices of the listed triangles that the mesh has, ascending.
-std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::vector<unsigned>& vTriangles)
-{
-    std::vector<unsigned> vVertices;
-    for (unsigned tID : vTriangles) {
-        if (!mesh.IsTriangle(tID)) {
-            continue;
-        }
-        const unsigned* pTri = mesh.GetTriangle(tID);
-        vVertices.insert(vVertices.end(), pTri, pTri + 3);
-    }
-    std::sort(vVertices.begin(), vVertices.end());
-    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
-    return vVertices;
 }
 
 // The loop edge a-b is an edge of the mesh with a single triangle.
@@ -218,28 +195,8 @@ Frame3f MeshFacesTransform::GetTransformedPivotFrame() const
 
 void MeshFacesTransform::GetExtentsAlongAxis(const Wm4::Vector3f& vAxis, double& fMin, double& fMax) const
 {
-    fMin = std::numeric_limits<double>::max();
-    fMax = -std::numeric_limits<double>::max();
-    if (m_pSurface == nullptr) {
-        return;
-    }
-    const VFTriangleMesh& mesh = Mesh();
-    const size_t nComponents = m_bSharedFrame ? m_vComponents.size() : std::min<size_t>(m_vComponents.size(), 1);
-    for (size_t c = 0; c < nComponents; ++c) {
-        for (unsigned tID : m_vComponents[c].sTriangles) {
-            if (!mesh.IsTriangle(tID)) {
-                continue;
-            }
-            const unsigned* pTri = mesh.GetTriangle(tID);
-            for (int j = 0; j < 3; ++j) {
-                const Wm4::Vector3f& p = mesh.GetVertexRef(pTri[j]);
-                const double d = double(vAxis[0]) * double(p[0]) + double(vAxis[1]) * double(p[1]) +
-                                 double(vAxis[2]) * double(p[2]);
-                fMin = std::min(fMin, d);
-                fMax = std::max(fMax, d);
-            }
-        }
-    }
+    FaceRegionSteps::ExtentsAlongAxis(m_pSurface != nullptr ? &Mesh() : nullptr, m_vComponents, m_bSharedFrame, vAxis,
+                                      fMin, fMax);
 }
 
 int MeshFacesTransform::RowCount(float fAvgDist, float fLoopEdgeLength)
@@ -294,30 +251,7 @@ bool MeshFacesTransform::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
                 "transroi.sTriangles.find(IMesh::InvalidID) == transroi.sTriangles.end()");
 
     // The last loop's mean edge length remains.
-    troi.fLoopEdgeLength = 0.0f;
-    for (ROILoop& loop : troi.vLoops) {
-        for (unsigned& vID : loop.vLoop) {
-            vID = roi.ROIVertexMap.GetNew(vID);
-        }
-        troi.fLoopEdgeLength = 0.0f;
-        const size_t n = loop.vLoop.size();
-        if (n == 0) {
-            continue;
-        }
-        double fSum = 0.0;
-        for (size_t j = 0; j < n; ++j) {
-            const unsigned a = loop.vLoop[j], b = loop.vLoop[(j + 1) % n];
-            if (roiMesh.IsVertex(a) && roiMesh.IsVertex(b)) {
-                fSum += (roiMesh.GetVertexRef(b) - roiMesh.GetVertexRef(a)).Length();
-            }
-        }
-        troi.fLoopEdgeLength = static_cast<float>(fSum / static_cast<double>(n));
-    }
-    if (troi.vLoops.empty()) {
-        float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
-        roiMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
-        troi.fLoopEdgeLength = fAverage;
-    }
+    troi.fLoopEdgeLength = FaceRegionSteps::MapLoopsAndMeasure(troi.vLoops, roi);
 
     // Area-weighted normal and centroid of the selected triangles.
     Wm4::Vector3d vNormalSum(0.0, 0.0, 0.0), vPositionSum(0.0, 0.0, 0.0);
@@ -353,15 +287,7 @@ bool MeshFacesTransform::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
         troi.vCentroid = Wm4::Vector3f(float(vPositionSum[0] / W), float(vPositionSum[1] / W), float(vPositionSum[2] / W));
     }
 
-    // Later regions start from region 0's frame, so that all of them share its
-    // tangent orientation as far as their normals allow.
-    if (nROI == 0) {
-        troi.Frame = FrameFromOriginAndZ(troi.vCentroid, troi.vNormal);
-    } else {
-        troi.Frame = m_vTransformROIs[0].Frame;
-        troi.Frame.SetOrigin(troi.vCentroid);
-        troi.Frame.AlignZAxis(troi.vNormal);
-    }
+    troi.Frame = FaceRegionSteps::RegionStartFrame(nROI, m_vTransformROIs[0].Frame, troi.vCentroid, troi.vNormal);
 
     troi.vTranslation = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     troi.vScale = Wm4::Vector3f(1.0f, 1.0f, 1.0f);
@@ -371,29 +297,14 @@ bool MeshFacesTransform::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
 
 void MeshFacesTransform::PostInitializeEditROIs()
 {
-    const size_t n = m_vTransformROIs.size();
-    Wm4::Vector3f vOrigin(FLT_MAX, FLT_MAX, FLT_MAX);
-    Wm4::Vector3f vZ(0.0f, 0.0f, 0.0f);
-    if (n > 0) {
-        Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-        for (const TransformROI& troi : m_vTransformROIs) {
-            vSum += troi.Frame.GetOrigin();
-            vZ += troi.Frame.GetZAxis();
-        }
-        vOrigin = vSum / static_cast<float>(n);
-    }
-    const float fLength = vZ.Length();
-    vZ = fLength > 1e-6f ? vZ / fLength : Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    bool bAligned = true;
+    std::vector<const Frame3f*> vFrames;
     for (const TransformROI& troi : m_vTransformROIs) {
-        if (troi.Frame.GetZAxis().Dot(vZ) < 0.999f) {
-            bAligned = false;
-            break;
-        }
+        vFrames.push_back(&troi.Frame);
     }
-    m_SharedFrame = Frame3f(vOrigin);
-    if (bAligned) {
-        m_SharedFrame.AlignZAxis(vZ);
+    const FaceRegionSteps::CommonFrame common = FaceRegionSteps::CommonFrameOf(vFrames);
+    m_SharedFrame = Frame3f(common.vOrigin);
+    if (common.bAligned) {
+        m_SharedFrame.AlignZAxis(common.vZ);
     }
 }
 
@@ -519,7 +430,7 @@ float MeshFacesTransform::MoveRegion(EditROI& eroi, unsigned nROI)
     GetRegionMotion(nROI, frame, t, s, R);
     const Wm4::Vector3f o = frame.GetOrigin();
 
-    m_vVertices = TriangleVertices(M, std::vector<unsigned>(troi.sTriangles.begin(), troi.sTriangles.end()));
+    m_vVertices = FaceRegionSteps::TriangleVertices(M, troi.sTriangles);
     m_vNewPositions.assign(m_vVertices.size(), Wm4::Vector3f(0.0f, 0.0f, 0.0f));
     float fMaxDisplacement = 0.0f;
     for (size_t k = 0; k < m_vVertices.size(); ++k) {
@@ -672,7 +583,7 @@ void MeshFacesTransform::BuildJoinImage(unsigned nROI, JoinLoop& join, unsigned 
 
     // The strip's UVs, in texels, become UVs of a map of the default size,
     // scaled down uniformly when the patch would not fit the unit square.
-    const std::vector<unsigned> vUVVertices = TriangleVertices(uv, join.vJoinTriangles);
+    const std::vector<unsigned> vUVVertices = FaceRegionSteps::TriangleVertices(uv, join.vJoinTriangles);
     if (vUVVertices.empty() || nTextureSize == 0) {
         return;
     }
@@ -784,7 +695,7 @@ bool MeshFacesTransform::UpdateUVMaterial(unsigned nROI, SurfaceChange* pChange)
         // texels before they move to where the image landed.
         const Image& map = *placement.pMaterial->DiffuseMap();
         const float W = static_cast<float>(map.Width()), H = static_cast<float>(map.Height());
-        const std::vector<unsigned> vUVVertices = TriangleVertices(uv, join.vJoinTriangles);
+        const std::vector<unsigned> vUVVertices = FaceRegionSteps::TriangleVertices(uv, join.vJoinTriangles);
         const float n = static_cast<float>(join.nTextureSize);
         if (join.nTextureSize != 0 && (n != W || n != H)) {
             MeshUtils::Scale(uv, vUVVertices, Wm4::Vector3f(n / W, n / H, 1.0f), Wm4::Vector3f(0.0f, 0.0f, 0.0f));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Core/MeshToolsAssert.h"
+#include "Operators/FaceRegionSteps.h"
 #include "geometry/VectorUtil.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
@@ -22,31 +23,6 @@ namespace {
 
 // A rotation angle at or below this keeps region 0's rotation as it is.
 constexpr float kMinCarriedAngle = 1e-5f;
-
-// A frame at the origin whose Z axis is the direction, X and Y perpendicular to it.
-Frame3f FrameFromOriginAndZ(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vZ)
-{
-    Wm4::Vector3f vX, vY;
-    ComputePerpVectors(vZ, vX, vY, false);
-    return Frame3f(vOrigin, vX, vY, vZ);
-}
-
-// The vertices of the live triangles among the ids, ascending.
-template <typename Container>
-std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const Container& triangles)
-{
-    std::vector<unsigned> vVertices;
-    for (unsigned tID : triangles) {
-        if (!mesh.IsTriangle(tID)) {
-            continue;
-        }
-        const unsigned* pTri = mesh.GetTriangle(tID);
-        vVertices.insert(vVertices.end(), pTri, pTri + 3);
-    }
-    std::sort(vVertices.begin(), vVertices.end());
-    vVertices.erase(std::unique(vVertices.begin(), vVertices.end()), vVertices.end());
-    return vVertices;
-}
 
 // Marks of the vertices of the triangles around the marked vertices that are
 // not marked themselves.
@@ -241,28 +217,8 @@ Frame3f MeshFacesVariationalMove::GetTransformedPivotFrame() const
 
 void MeshFacesVariationalMove::GetExtentsAlongAxis(const Wm4::Vector3f& vAxis, double& fMin, double& fMax) const
 {
-    fMin = std::numeric_limits<double>::max();
-    fMax = -std::numeric_limits<double>::max();
-    if (m_pSurface == nullptr) {
-        return;
-    }
-    const VFTriangleMesh& mesh = Mesh();
-    const size_t nComponents = m_bSharedFrame ? m_vComponents.size() : std::min<size_t>(m_vComponents.size(), 1);
-    for (size_t c = 0; c < nComponents; ++c) {
-        for (unsigned tID : m_vComponents[c].sTriangles) {
-            if (!mesh.IsTriangle(tID)) {
-                continue;
-            }
-            const unsigned* pTri = mesh.GetTriangle(tID);
-            for (int j = 0; j < 3; ++j) {
-                const Wm4::Vector3f& p = mesh.GetVertexRef(pTri[j]);
-                const double d = double(vAxis[0]) * double(p[0]) + double(vAxis[1]) * double(p[1]) +
-                                 double(vAxis[2]) * double(p[2]);
-                fMin = std::min(fMin, d);
-                fMax = std::max(fMax, d);
-            }
-        }
-    }
+    FaceRegionSteps::ExtentsAlongAxis(m_pSurface != nullptr ? &Mesh() : nullptr, m_vComponents, m_bSharedFrame, vAxis,
+                                      fMin, fMax);
 }
 
 MeshFacesVariationalMove::RegionTransform MeshFacesVariationalMove::GetRegionTransform(unsigned nROI) const
@@ -404,32 +360,9 @@ bool MeshFacesVariationalMove::InitializeEditROI(EditROI& /*eroi*/, unsigned nRO
                 "transroi.vTriangles.find(IMesh::InvalidID) == transroi.vTriangles.end()");
 
     // The last loop's mean edge length remains.
-    troi.fLoopEdgeLength = 0.0f;
-    for (ROILoop& loop : troi.vLoops) {
-        for (unsigned& vID : loop.vLoop) {
-            vID = roi.ROIVertexMap.GetNew(vID);
-        }
-        troi.fLoopEdgeLength = 0.0f;
-        const size_t n = loop.vLoop.size();
-        if (n == 0) {
-            continue;
-        }
-        double fSum = 0.0;
-        for (size_t j = 0; j < n; ++j) {
-            const unsigned a = loop.vLoop[j], b = loop.vLoop[(j + 1) % n];
-            if (roiMesh.IsVertex(a) && roiMesh.IsVertex(b)) {
-                fSum += (roiMesh.GetVertexRef(b) - roiMesh.GetVertexRef(a)).Length();
-            }
-        }
-        troi.fLoopEdgeLength = static_cast<float>(fSum / static_cast<double>(n));
-    }
-    if (troi.vLoops.empty()) {
-        float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
-        roiMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
-        troi.fLoopEdgeLength = fAverage;
-    }
+    troi.fLoopEdgeLength = FaceRegionSteps::MapLoopsAndMeasure(troi.vLoops, roi);
 
-    troi.vROIVertices = TriangleVertices(roiMesh, troi.vTriangles);
+    troi.vROIVertices = FaceRegionSteps::TriangleVertices(roiMesh, troi.vTriangles);
 
     // Area-weighted normal and centroid of the selected triangles.
     Wm4::Vector3d vNormalSum(0.0, 0.0, 0.0), vPositionSum(0.0, 0.0, 0.0);
@@ -462,15 +395,7 @@ bool MeshFacesVariationalMove::InitializeEditROI(EditROI& /*eroi*/, unsigned nRO
                                        float(vPositionSum[2] / fAreaSum));
     }
 
-    // Later regions start from region 0's frame, so that all of them share its
-    // tangent orientation as far as their normals allow.
-    if (nROI == 0) {
-        troi.Frame = FrameFromOriginAndZ(troi.vCentroid, troi.vNormal);
-    } else {
-        troi.Frame = m_vTransformROIs[0].Frame;
-        troi.Frame.SetOrigin(troi.vCentroid);
-        troi.Frame.AlignZAxis(troi.vNormal);
-    }
+    troi.Frame = FaceRegionSteps::RegionStartFrame(nROI, m_vTransformROIs[0].Frame, troi.vCentroid, troi.vNormal);
 
     // Two group ids per region are reserved.
     Mesh().AllocateGroupID();
@@ -484,29 +409,14 @@ void MeshFacesVariationalMove::PostInitializeEditROIs()
     if (m_bFrameInitialized) {
         return;
     }
-    const size_t n = m_vTransformROIs.size();
-    Wm4::Vector3f vOrigin(FLT_MAX, FLT_MAX, FLT_MAX);
-    Wm4::Vector3f vZ(0.0f, 0.0f, 0.0f);
-    if (n > 0) {
-        Wm4::Vector3f vSum(0.0f, 0.0f, 0.0f);
-        for (const TransformROI& troi : m_vTransformROIs) {
-            vSum += troi.Frame.GetOrigin();
-            vZ += troi.Frame.GetZAxis();
-        }
-        vOrigin = vSum / static_cast<float>(n);
-    }
-    const float fLength = vZ.Length();
-    vZ = fLength > 1e-6f ? vZ / fLength : Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    bool bAligned = true;
+    std::vector<const Frame3f*> vFrames;
     for (const TransformROI& troi : m_vTransformROIs) {
-        if (troi.Frame.GetZAxis().Dot(vZ) < 0.999f) {
-            bAligned = false;
-            break;
-        }
+        vFrames.push_back(&troi.Frame);
     }
-    m_SharedFrame = Frame3f(vOrigin);
-    if (bAligned && n > 0) {
-        m_SharedFrame.AlignZAxis(vZ);
+    const FaceRegionSteps::CommonFrame common = FaceRegionSteps::CommonFrameOf(vFrames);
+    m_SharedFrame = Frame3f(common.vOrigin);
+    if (common.bAligned && !vFrames.empty()) {
+        m_SharedFrame.AlignZAxis(common.vZ);
     }
     m_vTranslation = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     m_vScale = Wm4::Vector3f(1.0f, 1.0f, 1.0f);
