@@ -175,11 +175,6 @@ Config::Config() : m_pData(std::make_unique<Data>())
 
 Config::~Config() = default;
 
-const char* Config::GetApplicationVersion()
-{
-    return kApplicationVersion;
-}
-
 QString Config::GetSettingsFileName()
 {
     return fc::detail::OpenSettings()->fileName();

@@ -48,8 +48,6 @@ public:
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
-    // The version that the session count compares with "ApplicationVersion".
-    static const char* GetApplicationVersion();
     // Absolute path of the settings file.
     static QString GetSettingsFileName();
 

@@ -9,10 +9,6 @@
 
 namespace fc {
 
-bool SurfacePointToolAddOn::SupportsPointEditing() const { return true; }
-
-bool SurfacePointToolAddOn::SupportsPointSelection() const { return false; }
-
 uint32_t SurfacePointToolAddOn::FindNearestPoint(const Wm4::Vector3f& vPosition, float fMaxDistance) const
 {
     uint32_t nNearest = NoPoint;

@@ -58,10 +58,6 @@ public:
     PointSignal PointRemoved;
     MoveSignal PointMoved;
 
-    /// True; kept for the tools that may ask.
-    virtual bool SupportsPointEditing() const;
-    /// False; kept for the tools that may ask.
-    virtual bool SupportsPointSelection() const;
     /// The point whose origin is nearest to vPosition among those strictly
     /// nearer than fMaxDistance (equal distances: the lower id); NoPoint.
     virtual uint32_t FindNearestPoint(const Wm4::Vector3f& vPosition, float fMaxDistance) const;

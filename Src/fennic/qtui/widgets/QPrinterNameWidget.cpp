@@ -38,8 +38,6 @@ QPrinterNameWidget::QPrinterNameWidget(const QString& sName, const QString& sCap
     SetSelected(false);
 }
 
-QString QPrinterNameWidget::GetCaption() const { return m_pCaption->text(); }
-
 void QPrinterNameWidget::SetSelected(bool bSelected)
 {
     m_bSelected = bSelected;

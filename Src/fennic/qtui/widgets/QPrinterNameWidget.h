@@ -22,7 +22,6 @@ public:
 
     const QString& GetName() const { return m_sName; }
     const QString& GetIconPath() const { return m_sIconPath; }
-    QString GetCaption() const;
     QCheckBox* GetCheckBox() const { return m_pCheckBox; }
     bool IsSelected() const { return m_bSelected; }
     // Stores the state and restyles the row.
