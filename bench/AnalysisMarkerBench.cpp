@@ -33,7 +33,7 @@
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
-#include "libgui/toolui/InspectorToolUI.h"
+#include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/widgets/InspectorManipWidget.h"
 #include "libgui/widgets/MarkerBallLayout.h"
 #include "mesh/core/VFTriangleMesh.h"

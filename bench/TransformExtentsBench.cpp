@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "geometry/Frame3.h"
-#include "libgui/toolui/TransformSOToolUI.h"
+#include "libgui/toolui/transform/TransformSOToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 

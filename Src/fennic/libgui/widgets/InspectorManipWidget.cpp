@@ -8,7 +8,7 @@
 
 #include "EditTools/InspectorTool.h"
 #include "SceneGraph/MeshSO.h"
-#include "libgui/toolui/InspectorToolUI.h"
+#include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/widgets/MarkerBallLayout.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"

@@ -9,7 +9,7 @@
 #include "SceneGraph/SceneHitInfo.h"
 #include "geometry/Polygon2.h"
 #include "geometry/XForm3.h"
-#include "libgui/toolui/StabilityToolUI.h"
+#include "libgui/toolui/analysis/StabilityToolUI.h"
 #include "libgui/widgets/MarkerBallLayout.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"

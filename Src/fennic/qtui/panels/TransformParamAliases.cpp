@@ -8,7 +8,7 @@
 #include "Core/ToolParameterSet.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
-#include "libgui/toolui/TransformSOToolUI.h"
+#include "libgui/toolui/transform/TransformSOToolUI.h"
 
 namespace {
 

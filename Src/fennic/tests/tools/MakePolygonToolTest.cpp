@@ -15,7 +15,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "ShellTestKit.h"
-#include "libgui/renderers/MakePolygonToolRenderer.h"
+#include "libgui/renderers/parts/MakePolygonToolRenderer.h"
 #include "mesh/surface/GSurface.h"
 #include "tools/MakePolygonTool.h"
 

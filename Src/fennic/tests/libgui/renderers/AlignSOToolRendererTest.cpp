@@ -20,10 +20,10 @@
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/AlignSOToolRenderer.h"
+#include "libgui/renderers/transform/AlignSOToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/toolui/AlignSOToolUI.h"
+#include "libgui/toolui/transform/AlignSOToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "core/InputEvent.h"
 

@@ -16,9 +16,9 @@
 #include "SceneGraph/Camera.h"
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
-#include "libgui/renderers/AlignToTargetToolRenderer.h"
+#include "libgui/renderers/transform/AlignToTargetToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
-#include "libgui/toolui/AlignToTargetToolUI.h"
+#include "libgui/toolui/transform/AlignToTargetToolUI.h"
 #include "platform/DebugOutput.h"
 #include "core/InputEvent.h"
 

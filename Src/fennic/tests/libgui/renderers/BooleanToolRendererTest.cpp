@@ -18,7 +18,7 @@
 #include "Operators/MeshBoolean.h"
 #include "RecordingGLTest.h"
 #include "ShellTestKit.h"
-#include "libgui/renderers/BooleanToolRenderer.h"
+#include "libgui/renderers/solid/BooleanToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "platform/DebugOutput.h"
 

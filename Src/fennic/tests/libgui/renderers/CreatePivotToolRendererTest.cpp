@@ -14,7 +14,7 @@
 #include "SceneGraph/PivotSO.h"
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
-#include "libgui/renderers/CreatePivotToolRenderer.h"
+#include "libgui/renderers/transform/CreatePivotToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/PivotSORenderer.h"
 #include "tools/CreatePivotTool.h"

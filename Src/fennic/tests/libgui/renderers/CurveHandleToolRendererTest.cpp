@@ -24,7 +24,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "StateRecordingRenderer.h"
-#include "libgui/renderers/CurveHandleToolRenderer.h"
+#include "libgui/renderers/surface/CurveHandleToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"

@@ -22,7 +22,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "StateRecordingRenderer.h"
-#include "libgui/renderers/FacePlanarCutToolRenderer.h"
+#include "libgui/renderers/surface/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"

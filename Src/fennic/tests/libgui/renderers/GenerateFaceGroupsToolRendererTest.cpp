@@ -22,7 +22,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
-#include "libgui/renderers/GenerateFaceGroupsToolRenderer.h"
+#include "libgui/renderers/surface/GenerateFaceGroupsToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh_processing/MeshUtilsEdits.h"

@@ -22,7 +22,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
-#include "libgui/renderers/HollowToolRenderer.h"
+#include "libgui/renderers/solid/HollowToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"

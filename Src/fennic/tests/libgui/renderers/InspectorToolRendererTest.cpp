@@ -24,10 +24,10 @@
 #include "SceneGraph/Scene.h"
 #include "StateRecordingRenderer.h"
 #include "geometry/GeometryBuffer.h"
-#include "libgui/renderers/InspectorToolRenderer.h"
+#include "libgui/renderers/analysis/InspectorToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/renderers/SplitNonManifoldSurfaceToolRenderer.h"
+#include "libgui/renderers/solid/SplitNonManifoldSurfaceToolRenderer.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
 

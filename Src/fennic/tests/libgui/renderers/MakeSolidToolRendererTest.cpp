@@ -23,7 +23,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
-#include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/solid/MakeSolidToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/surface/GSurface.h"

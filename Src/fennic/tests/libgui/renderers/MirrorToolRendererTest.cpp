@@ -19,7 +19,7 @@
 #include "base/BitSet.h"
 #include "geometry/AxisBoxSet.h"
 #include "libgui/renderers/MeshSORenderer.h"
-#include "libgui/renderers/MirrorToolRenderer.h"
+#include "libgui/renderers/transform/MirrorToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 

@@ -16,7 +16,7 @@
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
-#include "libgui/renderers/PrintBedLayoutToolRenderer.h"
+#include "libgui/renderers/analysis/PrintBedLayoutToolRenderer.h"
 
 namespace fc {
 namespace {

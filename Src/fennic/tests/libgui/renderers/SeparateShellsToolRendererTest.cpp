@@ -25,8 +25,8 @@
 #include "SceneTestUtil.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/renderers/SeparateShellsToolRenderer.h"
-#include "libgui/toolui/SeparateShellsToolUI.h"
+#include "libgui/renderers/solid/SeparateShellsToolRenderer.h"
+#include "libgui/toolui/solid/SeparateShellsToolUI.h"
 #include "platform/DebugOutput.h"
 #include "sg/Renderer.h"
 

@@ -27,7 +27,7 @@
 #include "SelectionTools/FaceSelectionToolBuilder.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/renderers/SmoothToolRenderer.h"
+#include "libgui/renderers/surface/SmoothToolRenderer.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "platform/DebugOutput.h"
 #include "sg/Renderer.h"

@@ -17,7 +17,7 @@
 #include "SceneTestUtil.h"
 #include "StateRecordingRenderer.h"
 #include "libgui/renderers/SORenderer.h"
-#include "libgui/renderers/TransformSOToolRenderer.h"
+#include "libgui/renderers/transform/TransformSOToolRenderer.h"
 
 namespace fc {
 namespace {

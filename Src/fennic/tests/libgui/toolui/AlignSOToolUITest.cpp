@@ -21,7 +21,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/AlignSOToolUI.h"
+#include "libgui/toolui/transform/AlignSOToolUI.h"
 #include "libgui/widgets/DirectionOffsetManipWidget.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"

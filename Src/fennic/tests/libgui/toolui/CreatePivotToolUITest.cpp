@@ -18,7 +18,7 @@
 #include "SceneGraph/Scene.h"
 #include "ShellTestKit.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/CreatePivotToolUI.h"
+#include "libgui/toolui/transform/CreatePivotToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "geometry/XForm3.h"
 #include "mesh/changes/MeshTransform.h"

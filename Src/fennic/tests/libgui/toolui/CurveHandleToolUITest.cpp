@@ -26,7 +26,7 @@
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/CurveHandleToolUI.h"
+#include "libgui/toolui/surface/CurveHandleToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/HandleWidgetSet.h"
 #include "libgui/widgets/WidgetSet.h"

@@ -18,7 +18,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/FitPrimitiveToolUI.h"
+#include "libgui/toolui/surface/FitPrimitiveToolUI.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"

@@ -19,7 +19,7 @@
 #include "Operators/RegionHandle.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/toolui/HandleToolUI.h"
+#include "libgui/toolui/surface/HandleToolUI.h"
 #include "mesh/surface/GSurface.h"
 #include "core/InputEvent.h"
 

@@ -19,7 +19,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/HollowToolUI.h"
+#include "libgui/toolui/solid/HollowToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/HandleWidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"

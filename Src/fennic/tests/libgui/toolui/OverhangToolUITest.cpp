@@ -18,8 +18,8 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/renderers/GLDisplayList.h"
-#include "libgui/renderers/OverhangToolRenderer.h"
-#include "libgui/toolui/OverhangToolUI.h"
+#include "libgui/renderers/analysis/OverhangToolRenderer.h"
+#include "libgui/toolui/analysis/OverhangToolUI.h"
 #include "sys/Config.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "ManagerTestUtil.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/toolui/SmoothToolUI.h"
+#include "libgui/toolui/surface/SmoothToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"

@@ -28,7 +28,7 @@
 #include "Operators/SurfaceReplacer.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
-#include "libgui/toolui/SurfaceEditToolUIs.h"
+#include "libgui/toolui/surface/SurfaceEditToolUIs.h"
 #include "libgui/toolui/ToolSettingsSection.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"

@@ -21,7 +21,7 @@
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/TransformSOToolUI.h"
+#include "libgui/toolui/transform/TransformSOToolUI.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"

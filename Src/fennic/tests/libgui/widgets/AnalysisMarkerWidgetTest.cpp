@@ -12,7 +12,7 @@
 
 #include "AnalysisMarkerTestUtil.h"
 #include "PlacementWidgetTestUtil.h"
-#include "libgui/toolui/InspectorToolUI.h"
+#include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/widgets/InspectorManipWidget.h"
 #include "libgui/widgets/MarkerBallLayout.h"
 #include "libgui/widgets/RegionsActionWidget.h"

@@ -14,7 +14,7 @@
 #include "PlacementWidgetTestUtil.h"
 #include "SceneGraph/Scene.h"
 #include "geometry/XForm3.h"
-#include "libgui/toolui/StabilityToolUI.h"
+#include "libgui/toolui/analysis/StabilityToolUI.h"
 #include "libgui/widgets/MassPropsWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "mesh/core/VFTriangleMesh.h"

@@ -27,7 +27,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/CurveHandleToolRenderer.h"
+#include "libgui/renderers/surface/CurveHandleToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/ToolParamWidget.h"

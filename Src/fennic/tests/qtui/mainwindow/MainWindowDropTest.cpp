@@ -21,7 +21,7 @@
 #include "SceneGraph/Camera.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/DropToolRenderer.h"
+#include "libgui/renderers/parts/DropToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/fcDragDropProperties.h"

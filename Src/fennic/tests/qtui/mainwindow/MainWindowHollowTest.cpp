@@ -23,7 +23,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/HollowToolRenderer.h"
+#include "libgui/renderers/solid/HollowToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"

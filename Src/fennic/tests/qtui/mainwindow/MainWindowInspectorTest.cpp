@@ -35,7 +35,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/InspectorToolUI.h"
+#include "libgui/toolui/analysis/InspectorToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/InspectorManipWidget.h"
 #include "mesh/surface/GSurface.h"

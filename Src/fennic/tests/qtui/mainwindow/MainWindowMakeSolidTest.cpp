@@ -32,7 +32,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/MakeSolidToolRenderer.h"
+#include "libgui/renderers/solid/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
 #include "qtui/dialogs/QThreadedProgressMonitor.h"

@@ -25,7 +25,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/renderers/StrokeSelectionToolRenderer.h"
+#include "libgui/renderers/selection/StrokeSelectionToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"

@@ -32,7 +32,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/renderers/SmoothToolRenderer.h"
+#include "libgui/renderers/surface/SmoothToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsNormals.h"

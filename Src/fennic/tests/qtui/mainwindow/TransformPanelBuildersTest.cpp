@@ -36,7 +36,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
-#include "libgui/toolui/TransformSOToolUI.h"
+#include "libgui/toolui/transform/TransformSOToolUI.h"
 #include "platform/DebugOutput.h"
 #include "qtui/UIManager.h"
 #include "qtui/panels/ToolParamWidget.h"

@@ -39,7 +39,7 @@
 #include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/FaceSelectionEditToolRenderer.h"
+#include "libgui/renderers/surface/FaceSelectionEditToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"

@@ -24,9 +24,9 @@
 #include "SceneTestUtil.h"
 #include "ViewTestFixture.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/renderers/OrientationToolRenderer.h"
+#include "libgui/renderers/analysis/OrientationToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "libgui/toolui/OrientationToolUI.h"
+#include "libgui/toolui/analysis/OrientationToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/DirectionSetWidget.h"
 

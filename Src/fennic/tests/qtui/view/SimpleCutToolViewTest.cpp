@@ -27,7 +27,7 @@
 #include "SceneGraph/Camera.h"
 #include "ViewTestFixture.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/toolui/SimpleCutSOToolUI.h"
+#include "libgui/toolui/transform/SimpleCutSOToolUI.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/widgets/DirectionOffsetManipWidget.h"
 #include "libgui/widgets/TransformManipWidget.h"

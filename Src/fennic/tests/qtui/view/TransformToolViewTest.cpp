@@ -23,7 +23,7 @@
 #include "ViewTestFixture.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
-#include "libgui/toolui/TransformSOToolUI.h"
+#include "libgui/toolui/transform/TransformSOToolUI.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
