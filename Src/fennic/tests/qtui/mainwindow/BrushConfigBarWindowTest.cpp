@@ -44,7 +44,7 @@
 #include "qtui/fcStampTypeListView.h"
 #include "qtui/librarylists/QBrushTextureLibraryListView.h"
 #include "qtui/view/GraphicsViewScene3D.h"
-#include "qtui/view/InputEvent.h"
+#include "core/InputEvent.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/ColorPicker.h"
 #include "qtui/widgets/QColorLabel.h"
