@@ -88,17 +88,34 @@ void MaterialSortedVertex3Buffer::GrowBounds()
 // coordinates moved outside the texture.
 void MaterialSortedVertex3Buffer::Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials)
 {
+    DrawSubBuffers(bIgnoreTexCoords, bIgnoreMaterials, true);
+}
+
+void MaterialSortedVertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials)
+{
+    DrawSubBuffers(bIgnoreTexCoords, bIgnoreMaterials, false);
+}
+
+void MaterialSortedVertex3Buffer::DrawSubBuffers(bool bIgnoreTexCoords, bool bIgnoreMaterials, bool bCompile)
+{
     for (auto& entry : m_SubBuffers) {
         Vertex3Buffer& buffer = *entry.second;
         if (buffer.GetVertexCount() == 0) {
             continue;
         }
+        const auto draw = [&](bool bIgnore) {
+            if (bCompile) {
+                buffer.Draw(bIgnore, false);
+            } else {
+                buffer.DrawWithoutCompiling(bIgnore, false);
+            }
+        };
         if (bIgnoreMaterials || m_pMaterialProvider == nullptr) {
-            buffer.Draw(false, false);
+            draw(false);
             continue;
         }
         const bool bBound = m_pMaterialProvider->BindMaterial(entry.first);
-        buffer.Draw(bIgnoreTexCoords || !bBound, false);
+        draw(bIgnoreTexCoords || !bBound);
         m_pMaterialProvider->UnbindMaterial(entry.first);
     }
 }

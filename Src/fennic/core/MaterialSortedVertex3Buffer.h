@@ -56,6 +56,8 @@ public:
     // ---- ISpatiallyBoundedBuffer -------------------------------------------------
     const Wm4::AxisAlignedBox3f& GetBounds() const override { return m_Bounds; }
     void Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials) override;
+    /// Draw with every sub-buffer drawn without compiling.
+    void DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials) override;
     bool IsDrawable() const override { return true; }
     /// Every sub-buffer is compiled. An empty sub-buffer never is, so a buffer
     /// whose no-material part received nothing never reports compiled.
@@ -64,6 +66,8 @@ public:
     bool GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vector3f& vNormal, Wm4::Vector3f& vColor) const override;
 
 private:
+    void DrawSubBuffers(bool bIgnoreTexCoords, bool bIgnoreMaterials, bool bCompile);
+
     // A new sub-buffer from the allocator that stores every vertex array.
     std::unique_ptr<Vertex3Buffer> MakeSubBuffer();
     void GrowBounds();

@@ -25,6 +25,14 @@ public:
     /// outside the texture; bIgnoreMaterials draws without binding materials
     /// (buffers without materials do not read it).
     virtual void Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials) = 0;
+    /// Draws the current contents like Draw, but without compiling what
+    /// changed since the last compile: for contents that are about to change
+    /// again (a brush stroke refreshes them every frame). The next Draw
+    /// compiles them. By default the same as Draw.
+    virtual void DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials)
+    {
+        Draw(bIgnoreTexCoords, bIgnoreMaterials);
+    }
     virtual bool IsDrawable() const = 0;
     /// The display list holds the current contents.
     virtual bool IsCompiled() const = 0;

@@ -171,6 +171,33 @@ void Vertex3Buffer::Draw(bool bIgnoreTexCoords, bool)
     }
 }
 
+void Vertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials)
+{
+    if (m_nVertexCount == 0) {
+        return;
+    }
+    if (m_bCompiled) {
+        Draw(bIgnoreTexCoords, bIgnoreMaterials);
+        return;
+    }
+    IGLApi& gl = GL();
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (bIgnoreTexCoords) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PushMatrix();
+        gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+    if (!DrawArrays()) {
+        SendVertices();
+    }
+    if (bIgnoreTexCoords) {
+        gl.MatrixMode(GL_TEXTURE);
+        gl.PopMatrix();
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+}
+
 // Colour and texture-coordinate calls go into the list only where they change
 // from one vertex to the next; the second colour is sent for every vertex when
 // the driver has the entry point.
@@ -178,6 +205,19 @@ void Vertex3Buffer::Compile()
 {
     IGLApi& gl = GL();
     gl.NewList(m_nDisplayList, GL_COMPILE);
+    SendVertices();
+    gl.EndList();
+    m_bCompiled = true;
+    if (m_bReleaseAfterCompile) {
+        const size_t n = m_vPositions.size() / 3;
+        ReleaseArrays();
+        m_nVertexCount = static_cast<uint32_t>(n);
+    }
+}
+
+void Vertex3Buffer::SendVertices()
+{
+    IGLApi& gl = GL();
     float previousColor[4];
     float previousTexCoord[3];
     std::memcpy(previousColor, NoColor, sizeof(previousColor));
@@ -210,12 +250,59 @@ void Vertex3Buffer::Compile()
         gl.Vertex3fv(&m_vPositions[3 * i]);
     }
     gl.End();
-    gl.EndList();
-    m_bCompiled = true;
-    if (m_bReleaseAfterCompile) {
-        ReleaseArrays();
-        m_nVertexCount = static_cast<uint32_t>(n);
+}
+
+// The arrays give every vertex what the list would: a stored array must
+// reach every vertex, and the second colour (which has no array entry point
+// here) must be one value, set once before the draw.
+bool Vertex3Buffer::DrawArrays()
+{
+    const size_t n = m_vPositions.size() / 3;
+    if (n == 0 || n > static_cast<size_t>(std::numeric_limits<GLsizei>::max())) {
+        return false;
     }
+    const bool bColors = !m_vColors.empty();
+    const bool bNormals = !m_vNormals.empty();
+    const bool bTexCoords = !m_vTexCoords.empty();
+    if ((bColors && (m_vColors.size() < 4 * n || m_vSecondColors.size() < 4 * n)) ||
+        (bNormals && m_vNormals.size() < 3 * n) || (bTexCoords && m_vTexCoords.size() < 3 * n)) {
+        return false;
+    }
+    IGLApi& gl = GL();
+    const bool bSecondColor = bColors && gl.HasSecondaryColor();
+    if (bSecondColor) {
+        for (size_t i = 1; i < n; ++i) {
+            if (std::memcmp(&m_vSecondColors[4 * i], &m_vSecondColors[0], 3 * sizeof(float)) != 0) {
+                return false;
+            }
+        }
+    }
+    gl.PushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (bSecondColor) {
+        gl.SecondaryColor3f(m_vSecondColors[0], m_vSecondColors[1], m_vSecondColors[2]);
+    }
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(3, GL_FLOAT, 0, m_vPositions.data());
+    if (bColors) {
+        gl.EnableClientState(GL_COLOR_ARRAY);
+        gl.ColorPointer(4, GL_FLOAT, 0, m_vColors.data());
+    }
+    if (bNormals) {
+        gl.EnableClientState(GL_NORMAL_ARRAY);
+        gl.NormalPointer(GL_FLOAT, 0, m_vNormals.data());
+    }
+    if (bTexCoords) {
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.TexCoordPointer(3, GL_FLOAT, 0, m_vTexCoords.data());
+    }
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
+    gl.PopClientAttrib();
+    // The colour array leaves the current colour undefined; the list leaves
+    // the last vertex's.
+    if (bColors) {
+        gl.Color4fv(&m_vColors[4 * (n - 1)]);
+    }
+    return true;
 }
 
 void Vertex3Buffer::ReleaseArrays()

@@ -51,6 +51,12 @@ public:
     /// Compiles the display list when the contents changed, then calls it.
     /// Nothing at all for an empty buffer (no list is made).
     void Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials) override;
+    /// A compiled buffer calls its list; otherwise the stored records are
+    /// drawn straight from their arrays with one glDrawArrays (the list, if
+    /// any, is left as it was and the buffer stays uncompiled). Records the
+    /// arrays cannot give alike (arrays shorter than the vertex count,
+    /// second colours that differ between vertices) are drawn as Draw does.
+    void DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMaterials) override;
     bool IsDrawable() const override { return true; }
     bool IsCompiled() const override { return m_bCompiled; }
     bool GetAverages(Wm4::Vector3f& vCentroid, Wm4::Vector3f& vNormal, Wm4::Vector3f& vColor) const override;
@@ -65,6 +71,11 @@ public:
 
 private:
     void Compile();
+    /// The records as immediate-mode calls (what the display list holds).
+    void SendVertices();
+    /// The records through client arrays; false (nothing drawn) when they
+    /// cannot be sent alike.
+    bool DrawArrays();
     void ReleaseArrays();
 
     std::vector<float> m_vPositions;

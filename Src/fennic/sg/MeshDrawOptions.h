@@ -20,6 +20,10 @@ struct MeshDrawOptions
     bool bNoFrustumCulling = false;
     bool bNoGroupColors = false;
     bool bNoVertexColors = false;
+    /// Buffers whose contents changed since they were last compiled are drawn
+    /// from their arrays, left for a later draw to compile (a partial redraw
+    /// during a stroke, which refreshes them again next frame).
+    bool bDeferCompiles = false;
 };
 
 }  // namespace fc

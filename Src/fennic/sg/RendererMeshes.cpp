@@ -301,6 +301,8 @@ void Renderer::DrawMeshImmediate(const xgm::GSurface*, const Vector4f& color,
             FarPoint point;
             pBuffer->GetAverages(point.vPosition, point.vNormal, point.vColor);
             vPoints.push_back(point);
+        } else if (options.bDeferCompiles) {
+            pBuffer->DrawWithoutCompiling(false, !bTexture);
         } else {
             pBuffer->Draw(false, !bTexture);
         }
@@ -335,7 +337,12 @@ void Renderer::DrawMeshImmediate(const xgm::GSurface*, const Vector4f& color,
         gl.LineWidth(m_fLineWidth);
         gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
         for (xgm::ISpatiallyBoundedBuffer* pBuffer : vDrawable) {
-            if (!isCulled(*pBuffer) && !IsPointBuffer(*pBuffer, view)) {
+            if (isCulled(*pBuffer) || IsPointBuffer(*pBuffer, view)) {
+                continue;
+            }
+            if (options.bDeferCompiles) {
+                pBuffer->DrawWithoutCompiling(false, true);
+            } else {
                 pBuffer->Draw(false, true);
             }
         }

@@ -898,6 +898,9 @@ void SurfaceBrushTool::Render(Renderer* pRenderer)
         pass.pRedrawRegion = &region;
     }
     RenderBrushTarget(pRenderer, *pMeshRenderer, pass);
+    if (pRenderer != nullptr && pRenderer->m_bRenderingToFrameCache) {
+        OnChangedRegionDrawn();
+    }
 }
 
 void SurfaceBrushTool::RenderOverlay(Renderer*)
@@ -1295,6 +1298,11 @@ void SurfaceBrushTool::RunStrokeStep()
         // screen region keeps growing over the stroke.
         const xgm::ScreenBoundsAccumulator before = *m_pScreenBounds;
         m_pScreenBounds->Reset();
+        // Where the regions are drawn before the stamp moves them: pixels
+        // they leave must be redrawn too.
+        for (const ROI& roi : m_vROIs) {
+            AddFootprint(roi.vTriangles);
+        }
         const bool bApplied = ApplySurfaceBrush();
         if (bApplied && m_pScreenBounds->IsValid()) {
             m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
@@ -1489,6 +1497,11 @@ bool SurfaceBrushTool::ApplySurfaceBrush()
         }
     }
 
+    // The triangles around the region are shaded with its new normals.
+    std::vector<unsigned> vShaded;
+    MeshIndexUtil::VerticesToTriangles(mesh, vRegion, vShaded);
+    AddFootprint(vShaded);
+
     settings.fStrength = fStrength;
     ++m_nAppliedStamps;
     xgm::DebugPrintf("[SurfaceBrushTool::ApplySurfaceBrush] refine, update octree, est normals: %2.5f\n",
@@ -1532,6 +1545,15 @@ void SurfaceBrushTool::DetachDisplacement()
     m_bDisplacementAttached = false;
 }
 
+void SurfaceBrushTool::AddFootprint(const std::vector<unsigned>& vTriangles)
+{
+    if (m_bDisplacementMode && m_pDisplacement != nullptr) {
+        xgm::AddDisplacedTrianglesToBounds(*m_pDisplacement, vTriangles, *m_pScreenBounds);
+    } else if (m_pMesh != nullptr) {
+        xgm::AddTrianglesToBounds(*m_pMesh, vTriangles, *m_pScreenBounds);
+    }
+}
+
 void SurfaceBrushTool::EndStroke()
 {
     // Every sample of the drag is applied before the stroke is recorded.
@@ -1567,6 +1589,8 @@ void SurfaceBrushTool::EndStroke()
         m_pOctree->CompactChangedNodes(nCount);
     }
     xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] Compact time: %f\n", SecondsSince(start));
+    // The frame after the stroke is drawn whole.
+    ForgetChangedRegion();
 }
 
 void SurfaceBrushTool::EmitBrushStrokeChanged()

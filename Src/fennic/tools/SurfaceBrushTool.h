@@ -278,6 +278,9 @@ private:
     InteractionResult AddStrokeSample(const MouseEvent& event);
     void RunStrokeStep() override;
     bool IsStrokeSamplePending() const override { return m_bStrokeActive && m_bSamplePending; }
+    bool IsStrokeRunning() const override { return m_bStrokeActive; }
+    /// Adds the triangles, where they are drawn, to the changed region.
+    void AddFootprint(const std::vector<unsigned>& vTriangles);
     void TakeStrokeSample(const BrushStrokeSample& sample) override;
     void UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
     Wm4::Vector3f Reflect(const Wm4::Vector3f& vPoint) const;

@@ -83,6 +83,9 @@ void VolumeBrushToolRenderer::Render(Renderer* pRenderer)
         }
     }
     RenderBrushTarget(pRenderer, *m_pMeshRenderer, pass);
+    if (pRenderer->m_bRenderingToFrameCache) {
+        m_pTool->OnChangedRegionDrawn();
+    }
 }
 
 void VolumeBrushToolRenderer::RenderOverlay(Renderer*)

@@ -42,12 +42,26 @@ void BrushTool::OnCameraChanged()
     Tool::OnCameraChanged();
     m_pScreenBounds->Reset();
     m_bBoundsReset = true;
+    m_bStrokeFrameCached = false;
 }
 
 void BrushTool::OnViewInvalidated()
 {
     m_pScreenBounds->Reset();
     m_bBoundsReset = true;
+    m_bStrokeFrameCached = false;
+}
+
+void BrushTool::OnChangedRegionDrawn()
+{
+    m_pScreenBounds->Reset();
+    m_bStrokeFrameCached = IsStrokeRunning();
+}
+
+void BrushTool::ForgetChangedRegion()
+{
+    m_pScreenBounds->Reset();
+    m_bStrokeFrameCached = false;
 }
 
 bool BrushTool::TakeRestingTick()
@@ -97,7 +111,10 @@ Wm4::Vector3f BrushTool::SymmetryPlaneStart(MeshSO* pTarget)
                          0.5f * (box.Min[2] + box.Max[2]));
 }
 
-bool BrushTool::HasChangedRegion() { return m_pScreenBounds->IsValid(); }
+bool BrushTool::HasChangedRegion()
+{
+    return m_pScreenBounds->IsValid() || (m_bStrokeFrameCached && IsStrokeRunning());
+}
 
 void BrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) { region.AddBounds(*m_pScreenBounds); }
 

@@ -82,8 +82,15 @@ public:
     /// Forgets the changed region; the next frame starts a new one.
     void OnCameraChanged() override;
     void OnViewInvalidated() override;
+    /// A region changed since it was last drawn, or a stroke runs whose
+    /// earlier frames the view keeps (then the region may be empty: nothing
+    /// changed since the last frame, and nothing needs redrawing).
     bool HasChangedRegion() override;
     void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
+    /// The tool's renderer drew the target into the view's frame cache, with
+    /// the changed region redrawn: the region starts afresh, so that each
+    /// frame of a stroke redraws only what changed since the one before.
+    void OnChangedRegionDrawn();
 
     /// Every sample of the running stroke has had its step (none waits).
     bool IsStrokeCaughtUp() const { return !IsStrokeSamplePending() && !m_StrokeSamples.HasQueued(); }
@@ -102,6 +109,11 @@ protected:
     /// while a stroke runs with a sample pending, applies (or holds back) that
     /// sample. Nothing in the base.
     virtual void RunStrokeStep() {}
+    /// A stroke runs (between press and release).
+    virtual bool IsStrokeRunning() const { return false; }
+    /// At the end of a stroke: the region is dropped and the next frame is
+    /// drawn whole.
+    void ForgetChangedRegion();
     /// A stroke runs and a sample waits for its step.
     virtual bool IsStrokeSamplePending() const { return false; }
     /// Makes the sample the pending one (the tool's own handling of a pointer
@@ -128,6 +140,9 @@ protected:
     std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pScreenBounds;
     /// Set to drop the changed region at the start of the next frame.
     bool m_bBoundsReset = true;
+    /// The frame cache holds a frame of the running stroke, drawn after the
+    /// last change the region holds.
+    bool m_bStrokeFrameCached = false;
 };
 
 }  // namespace fc

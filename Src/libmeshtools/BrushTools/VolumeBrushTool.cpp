@@ -1068,6 +1068,8 @@ void VolumeBrushTool::EndStroke()
         int nCount = 0;
         m_pOctree->CompactChangedNodes(nCount);
     }
+    // The frame after the stroke is drawn whole.
+    ForgetChangedRegion();
 }
 
 void VolumeBrushTool::GetBrushIndicator(std::vector<Wm4::Vector3f>& vSamples, std::vector<Wm4::Vector3f>& vStamps,
@@ -1207,6 +1209,11 @@ void VolumeBrushTool::RunStrokeStep()
             // screen region keeps growing over the stroke.
             const xgm::ScreenBoundsAccumulator before = *m_pScreenBounds;
             m_pScreenBounds->Reset();
+            // Where the regions are drawn before the stamp moves them: pixels
+            // they leave must be redrawn too.
+            for (const xgm::BrushROI& roi : m_vROIs) {
+                xgm::AddTrianglesToBounds(*m_pMesh, roi.vTriangles, *m_pScreenBounds);
+            }
             const bool bApplied = m_bRefineStroke ? ApplyBrush() : ApplyDisplacementOnly();
             if (bApplied && m_pScreenBounds->IsValid()) {
                 m_pTarget->AccumulateBounds(m_pScreenBounds->Get3DBounds());
@@ -1431,6 +1438,10 @@ bool VolumeBrushTool::ApplyBrush()
         mesh.UpdateBoundaryFlag(vID);
     }
     SmoothNormals(vRegion, kNormalSmoothing);
+    // The triangles around the region are shaded with its new normals.
+    std::vector<unsigned> vShaded;
+    MeshIndexUtil::VerticesToTriangles(mesh, vRegion, vShaded);
+    xgm::AddTrianglesToBounds(mesh, vShaded, *m_pScreenBounds);
     settings.fStrength = fStrength;
     ++m_nAppliedStamps;
     xgm::DebugPrintf("[VolumeBrushTool::Apply] refine, update octree, est normals: %2.5f\n", SecondsSince(step));

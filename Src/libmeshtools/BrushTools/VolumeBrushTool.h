@@ -301,6 +301,7 @@ private:
     // Regions and application.
     void RunStrokeStep() override;
     bool IsStrokeSamplePending() const override { return m_bStrokeActive && m_bStampPending; }
+    bool IsStrokeRunning() const override { return m_bStrokeActive; }
     void TakeStrokeSample(const BrushStrokeSample& sample) override;
     void TakeStrokeRay(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, bool bApply);
     void TakeStrokePoint(const Wm4::Vector3f& vPoint, bool bApply);

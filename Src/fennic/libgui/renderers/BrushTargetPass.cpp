@@ -30,7 +30,9 @@ void RenderBrushTarget(Renderer* pRenderer, MeshSORenderer& meshRenderer, const 
 
     const std::shared_ptr<MeshSO> pTarget = meshRenderer.GetMeshSO();
     const bool bDisplaced = pTarget != nullptr && pTarget->HasRenderDisplacement();
-    if (pass.pRedrawRegion != nullptr && pRenderer->m_bRenderingToFrameCache) {
+    if (pass.pRedrawRegion != nullptr && pRenderer->m_bRenderingToFrameCache && !pass.pRedrawRegion->IsValid()) {
+        // Nothing changed since the last frame, which the cache holds.
+    } else if (pass.pRedrawRegion != nullptr && pRenderer->m_bRenderingToFrameCache) {
         meshRenderer.SetPartialRedrawView(*pass.pRedrawRegion);
         const bool bUpdates = meshRenderer.GetBufferUpdatesEnabled();
         if (bDisplaced) {

@@ -5,7 +5,9 @@
 // and when the tool reports a changed screen region and this frame goes into
 // the view's frame cache, only that region is drawn: the vertex buffers the
 // last stamps touched are refreshed and every buffer that meets the region is
-// drawn whole, so no triangle under the region is left out of the frame. A
+// drawn whole, so no triangle under the region is left out of the frame (the
+// buffers refreshed for it are drawn without compiling them; an empty region
+// draws nothing, the cache holding the frame already). A
 // mesh drawn through a displacement (whose buffers do not hold the displaced
 // positions) is drawn from its octree instead, with the buffer updates
 // suspended for the draw. Everything it switches is switched back. UI thread

@@ -216,8 +216,12 @@ void MeshSORenderer::RenderBuffered(Renderer* pRenderer, bool bAllowOverlays, co
         pRenderer->m_bDrawWireframe = false;
         pRenderer->MarkStateChanged();
     }
+    // A partial redraw is a stroke's frame: the buffers it refreshed change
+    // again by the next one, so they are drawn without compiling them.
+    MeshDrawOptions options = pFlags != nullptr ? pFlags->DrawOptions : MeshDrawOptions();
+    options.bDeferCompiles = options.bDeferCompiles || m_bPartialRedraw;
     pRenderer->DrawMeshImmediate(pSurface.get(), pRenderer->m_MainColor, m_vActiveBuffers, &m_ActiveBounds, &view,
-                                 pFlags != nullptr ? &pFlags->DrawOptions : nullptr);
+                                 &options);
     pRenderer->m_bEnableTexture = false;
     if (bAllowOverlays) {
         if (pRenderer->m_bDrawWireframe) {

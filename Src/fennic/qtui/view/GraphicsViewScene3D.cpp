@@ -13,6 +13,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/MeshToolsContext.h"
@@ -779,7 +780,10 @@ void GraphicsViewScene3D::RenderFrame()
         xgm::ScreenBoundsAccumulator region;
         region.SetView(m_pCamera->ComputeWorldToScreen());
         pTool->GetChangedRegion(region);
-        const ScissorRect rect = ClampToViewport(region.GetScreenRect(true));
+        // An empty region (a stroke frame in which nothing changed) redraws
+        // nothing: the last frame is all there is to show.
+        const ScissorRect rect =
+            region.IsValid() ? ClampToViewport(region.GetScreenRect(true)) : ScissorRect{0, 0, 0, 0};
         gl.Scissor(rect.x, rect.y, rect.nWidth, rect.nHeight);
         gl.Enable(GL_SCISSOR_TEST);
     } else {
@@ -838,11 +842,14 @@ GraphicsViewScene3D::ScissorRect GraphicsViewScene3D::ClampToViewport(const Wm4:
     auto clamp = [](float f, int lo, int hi) {
         return static_cast<int>(std::max(static_cast<float>(lo), std::min(static_cast<float>(hi), f)));
     };
-    const int x0 = clamp(rect.Min[0], vx, vx + vw);
-    const int x1 = clamp(rect.Max[0], vx, vx + vw);
-    const int y0 = clamp(rect.Min[1], vy, vy + vh);
-    const int y1 = clamp(rect.Max[1], vy, vy + vh);
-    return ScissorRect{x0, y0, x1 - x0, y1 - y0};
+    // Out to whole pixels and one more each way, so that every pixel whose
+    // centre the region's edge may cover (after rounding in the rasterizer)
+    // is inside.
+    const int x0 = clamp(std::floor(rect.Min[0]) - 1.0f, vx, vx + vw);
+    const int x1 = clamp(std::ceil(rect.Max[0]) + 1.0f, vx, vx + vw);
+    const int y0 = clamp(std::floor(rect.Min[1]) - 1.0f, vy, vy + vh);
+    const int y1 = clamp(std::ceil(rect.Max[1]) + 1.0f, vy, vy + vh);
+    return ScissorRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 void GraphicsViewScene3D::DrawDebugGeometry(bool bSolids)

@@ -173,6 +173,90 @@ TEST_F(VertexBufferTest, IgnoringTextureCoordinatesShiftsTheTextureMatrixAroundT
     EXPECT_TRUE(m_Rec.IsBalanced());
 }
 
+// A stroke's frames draw the buffers they refresh without compiling them:
+// the records reach GL from the arrays as the list would give them, no list
+// is made or changed, and the next plain draw compiles them.
+TEST_F(VertexBufferTest, DrawingWithoutCompilingSendsTheListsVerticesFromTheArraysAndLeavesTheCompileForLater)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bTexCoords;
+        bool bSecondColorsDiffer;
+        bool bFromArrays;
+    };
+    const Case cases[] = {
+        {"every array stored", true, false, true},
+        {"no texture coordinates", false, false, true},
+        {"second colours that differ (no array for them): immediate calls", true, true, false},
+    };
+    const Wm4::Vector4f red(1, 0, 0, 1);
+    const Wm4::Vector4f green(0, 1, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto fill = [&](xgm::Vertex3Buffer& buffer) {
+            buffer.bStoreUVs = c.bTexCoords;
+            AppendTriangle(buffer, 0.0f, red);
+            AppendTriangle(buffer, 2.0f, green);
+            if (c.bSecondColorsDiffer) {
+                xgm::Vertex3f v = MakeVertex(5.0f, 5.0f, 0.0f, green);
+                v.vSecondColor = Wm4::Vector4f(0.9f, 0.0f, 0.0f, 1.0f);
+                for (int k = 0; k < 3; ++k) {
+                    buffer.AppendVertex(v);
+                }
+            }
+        };
+        // What the compiled list draws.
+        m_Rec.Clear();
+        xgm::Vertex3Buffer compiled;
+        fill(compiled);
+        compiled.Draw(false, false);
+        const std::vector<xgm::GLRecorder::Vertex> vListed = m_Rec.VerticesOf(GL_TRIANGLES);
+
+        m_Rec.Clear();
+        xgm::Vertex3Buffer buffer;
+        fill(buffer);
+        buffer.DrawWithoutCompiling(false, false);
+        EXPECT_FALSE(buffer.IsCompiled());
+        EXPECT_EQ(buffer.GetDisplayList(), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("NewList"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("CallList"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("DrawArrays"), c.bFromArrays ? 1u : 0u);
+        EXPECT_TRUE(m_Rec.IsBalanced());
+        const std::vector<xgm::GLRecorder::Vertex> vDrawn = m_Rec.VerticesOf(GL_TRIANGLES);
+        ASSERT_EQ(vDrawn.size(), vListed.size());
+        for (size_t i = 0; i < vDrawn.size(); ++i) {
+            EXPECT_EQ(vDrawn[i].pos, vListed[i].pos) << i;
+            EXPECT_EQ(vDrawn[i].normal, vListed[i].normal) << i;
+            EXPECT_EQ(vDrawn[i].color, vListed[i].color) << i;
+            EXPECT_EQ(vDrawn[i].texcoord, vListed[i].texcoord) << i;
+        }
+        if (c.bFromArrays) {
+            // The one second colour of the buffer, set once.
+            ASSERT_EQ(m_Rec.CountCalls("SecondaryColor3f"), 1u);
+            EXPECT_FLOAT_EQ(static_cast<float>(m_Rec.CallsNamed("SecondaryColor3f")[0].vArgs[1]), 0.2f);
+        }
+
+        // The next plain draw compiles; once compiled, drawing without
+        // compiling calls the list.
+        m_Rec.Clear();
+        buffer.Draw(false, false);
+        EXPECT_TRUE(buffer.IsCompiled());
+        EXPECT_EQ(m_Rec.CountCalls("NewList"), 1u);
+        buffer.DrawWithoutCompiling(false, false);
+        EXPECT_EQ(m_Rec.CountCalls("NewList"), 1u);
+        EXPECT_EQ(m_Rec.CountCalls("CallList"), 2u);
+    }
+}
+
+TEST_F(VertexBufferTest, AnEmptyBufferDrawnWithoutCompilingDrawsNothing)
+{
+    xgm::Vertex3Buffer buffer;
+    buffer.DrawWithoutCompiling(false, false);
+    buffer.DrawWithoutCompiling(true, false);
+    EXPECT_TRUE(m_Rec.Calls().empty());
+}
+
 TEST_F(VertexBufferTest, ACompiledBufferKeepsItsCountAndBoundsButNotItsVertices)
 {
     auto pBuffer = FullBuffer();

@@ -1,15 +1,18 @@
 // The surface brush in the shown main window: key 3 starts it on the
 // selected sphere, a QTest drag over the sphere sculpts it, Ctrl+Z gives the
 // mesh record back byte for byte and Ctrl+Y the stroked one; the brush keys
-// reach the tool through the window's input handler.
+// reach the tool through the window's input handler. The frames a stroke
+// draws over the last one show what a full redraw shows, for both brushes.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "core/InputEvent.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "tools/SurfaceBrushTool.h"
+#include "BrushTools/VolumeBrushTool.h"
 
 namespace {
 
@@ -289,3 +293,107 @@ TEST_F(SurfaceBrushWindowTest, TheSymmetryPlaneStartsThroughTheModelsMiddleAndAS
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels whose colour differs by more than nTolerance in a channel.
+size_t DifferingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int nTolerance)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        for (size_t k = 0; k < 3; ++k) {
+            if (std::abs(static_cast<int>(a[i + k]) - static_cast<int>(b[i + k])) > nTolerance) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+// While a stroke runs the view redraws only what each stamp changed (where
+// the surface was and where it went) over the frame it keeps; that frame,
+// read back, equals a full redraw of the same state, during the stroke and
+// after it, for both brushes and for a stroke that pushes the surface in.
+TEST_F(SurfaceBrushWindowTest, TheFramesDrawnDuringAStrokeEqualAFullRedrawOfTheSameState)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* pName;
+        Qt::Key eKey;
+        Qt::KeyboardModifiers eModifiers;
+    };
+    const Case cases[] = {
+        {"surface brush", Qt::Key_3, Qt::NoModifier},
+        {"surface brush pushing in (Ctrl)", Qt::Key_3, Qt::ControlModifier},
+        {"volume brush", Qt::Key_2, Qt::NoModifier},
+    };
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    const std::shared_ptr<fc::ToolManager> pManager = pWindow->GetMainToolsContext()->GetToolManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        pManager->CancelActiveTool();
+        pWindow->GetMainToolsContext()->GetScene()->RemoveAll();
+        pScene3D->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
+        // A scan-like sphere of about 200k triangles, with the long thin
+        // triangles of its pole in the middle of the view.
+        const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(300, 330, Wm4::Vector3f(0, 0, 0)));
+        const std::vector<unsigned char> vBefore = ReadViewFrame();
+        QTest::keyClick(pWindow, c.eKey);
+        const std::shared_ptr<fc::Tool> pTool = pManager->GetActiveTool();
+        if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
+            pSurface->SetEnableRefinement(false);
+            pSurface->SetSize(0.15f);
+            pSurface->SetSpacing(0.0f);
+        } else if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
+            pVolume->SetEnableRefinement(false);
+            pVolume->SetSize(0.15f);
+        } else {
+            FAIL() << "no brush started";
+        }
+
+        const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
+        const QPoint vFrom = vCentre - QPoint(120, 40);
+        const QPoint vTo = vCentre + QPoint(120, 40);
+        QTest::mousePress(pViewport, Qt::LeftButton, c.eModifiers, vFrom);
+        pViewport->repaint();
+        for (int k = 1; k <= 16; ++k) {
+            const QPoint at = vFrom + (vTo - vFrom) * k / 16;
+            QMouseEvent move(QEvent::MouseMove, at, pViewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             c.eModifiers);
+            QApplication::sendEvent(pViewport, &move);
+            pViewport->repaint();
+        }
+        // Mid-stroke: the kept frame against a full redraw.
+        const std::vector<unsigned char> vStroking = ReadViewFrame(false);
+        const std::vector<unsigned char> vStrokingFull = ReadViewFrame(true);
+        EXPECT_GT(DifferingPixels(vBefore, vStrokingFull, 3), 500u) << "the stroke shows";
+        EXPECT_LE(DifferingPixels(vStroking, vStrokingFull, 3), 20u) << "stale pixels during the stroke";
+
+        // Another stretch of the stroke over the fully redrawn frame, then
+        // the release; the frame after it against a full redraw.
+        for (int k = 15; k >= 8; --k) {
+            const QPoint at = vFrom + (vTo - vFrom) * k / 16 + QPoint(0, 30);
+            QMouseEvent move(QEvent::MouseMove, at, pViewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             c.eModifiers);
+            QApplication::sendEvent(pViewport, &move);
+            pViewport->repaint();
+        }
+        const std::vector<unsigned char> vLater = ReadViewFrame(false);
+        const std::vector<unsigned char> vLaterFull = ReadViewFrame(true);
+        EXPECT_LE(DifferingPixels(vLater, vLaterFull, 3), 20u) << "stale pixels later in the stroke";
+        QTest::mouseRelease(pViewport, Qt::LeftButton, c.eModifiers, vFrom + (vTo - vFrom) / 2 + QPoint(0, 30));
+        const std::vector<unsigned char> vReleased = ReadViewFrame(false);
+        const std::vector<unsigned char> vReleasedFull = ReadViewFrame(true);
+        EXPECT_LE(DifferingPixels(vReleased, vReleasedFull, 3), 20u) << "stale pixels after the release";
+    }
+    pManager->CancelActiveTool();
+}
