@@ -26,6 +26,18 @@ Wm4::AxisAlignedBox3f EmptyBounds()
 const float NoColor[4] = {11.0f, 3713.0f, 1171.0f, 1001.37f};
 const float NoTexCoord[3] = {-99999.0f, -99939.0f, -99969.0f};
 
+// The client arrays a fixed-function draw can read besides position, colour,
+// normal and texture coordinate.
+#ifndef GL_SECONDARY_COLOR_ARRAY
+#define GL_SECONDARY_COLOR_ARRAY 0x845E
+#endif
+#ifndef GL_FOG_COORD_ARRAY
+#define GL_FOG_COORD_ARRAY 0x8457
+#endif
+const GLenum OtherArrays[] = {GL_VERTEX_ARRAY,   GL_COLOR_ARRAY,         GL_NORMAL_ARRAY,
+                              GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
+                              GL_SECONDARY_COLOR_ARRAY, GL_FOG_COORD_ARRAY};
+
 // Moves every texture coordinate far outside any texture.
 const float TexCoordOffset = -9999999.0f;
 
@@ -278,6 +290,11 @@ bool Vertex3Buffer::DrawArrays()
         }
     }
     gl.PushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    // Only the arrays set here are read: any other one left enabled would
+    // point at memory this draw knows nothing of.
+    for (const GLenum eArray : OtherArrays) {
+        gl.DisableClientState(eArray);
+    }
     if (bSecondColor) {
         gl.SecondaryColor3f(m_vSecondColors[0], m_vSecondColors[1], m_vSecondColors[2]);
     }
@@ -296,6 +313,9 @@ bool Vertex3Buffer::DrawArrays()
         gl.TexCoordPointer(3, GL_FLOAT, 0, m_vTexCoords.data());
     }
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n));
+    for (const GLenum eArray : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
+        gl.DisableClientState(eArray);
+    }
     gl.PopClientAttrib();
     // The colour array leaves the current colour undefined; the list leaves
     // the last vertex's.
