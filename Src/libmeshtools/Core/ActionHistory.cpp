@@ -130,8 +130,9 @@ void ActionHistory::StepBackward()
 void ActionHistory::Undo(bool bSkipTools)
 {
     const uint32_t nStart = GetPosition();
+    StepBackOverPassedSessions();
     uint32_t nJoined = 0;
-    if (FindJoinedBehindToolSteps(nStart, nJoined)) {
+    if (FindJoinedBehindToolSteps(GetPosition(), nJoined)) {
         StepBackTo(nJoined);
     } else {
         StepOverInteraction(false, bSkipTools);
@@ -183,6 +184,42 @@ void ActionHistory::JoinStepsSince(uint32_t nStart)
     m_vJoined.emplace_back(nStart, nEnd);
 }
 
+void ActionHistory::PassOverStepsSince(uint32_t nStart)
+{
+    const uint32_t nEnd = GetPosition();
+    if (nStart >= nEnd) {
+        return;
+    }
+    for (uint32_t i = nStart + 1; i <= nEnd; ++i) {
+        const std::shared_ptr<ActionHistoryNode> pEntry = GetEntry(i);
+        if (pEntry == nullptr || pEntry->GetKind() == SceneAction) {
+            return;
+        }
+    }
+    // A joined span inside the session goes with it.
+    m_vJoined.erase(std::remove_if(m_vJoined.begin(), m_vJoined.end(),
+                                   [&](const std::pair<uint32_t, uint32_t>& span) {
+                                       return span.first >= nStart && span.second <= nEnd;
+                                   }),
+                    m_vJoined.end());
+    m_vPassed.emplace_back(nStart, nEnd);
+}
+
+void ActionHistory::StepBackOverPassedSessions()
+{
+    for (;;) {
+        const uint32_t nPosition = GetPosition();
+        const auto it = std::find_if(m_vPassed.begin(), m_vPassed.end(),
+                                     [nPosition](const std::pair<uint32_t, uint32_t>& span) {
+                                         return span.second == nPosition && span.first < nPosition;
+                                     });
+        if (it == m_vPassed.end()) {
+            return;
+        }
+        StepBackTo(it->first);
+    }
+}
+
 bool ActionHistory::FindJoinedStart(uint32_t nIndex, uint32_t& nStart) const
 {
     bool bFound = false;
@@ -198,11 +235,13 @@ bool ActionHistory::FindJoinedStart(uint32_t nIndex, uint32_t& nStart) const
 void ActionHistory::DropJoinedAfterPosition()
 {
     const uint32_t nPosition = GetPosition();
-    m_vJoined.erase(std::remove_if(m_vJoined.begin(), m_vJoined.end(),
-                                   [nPosition](const std::pair<uint32_t, uint32_t>& span) {
-                                       return span.second > nPosition;
-                                   }),
-                    m_vJoined.end());
+    for (std::vector<std::pair<uint32_t, uint32_t>>* pSpans : {&m_vJoined, &m_vPassed}) {
+        pSpans->erase(std::remove_if(pSpans->begin(), pSpans->end(),
+                                     [nPosition](const std::pair<uint32_t, uint32_t>& span) {
+                                         return span.second > nPosition;
+                                     }),
+                      pSpans->end());
+    }
 }
 
 void ActionHistory::Redo(bool bSkipTools)
@@ -388,12 +427,14 @@ void ActionHistory::Compact(uint64_t nMinUndoSteps, uint64_t nMaxNodes, uint64_t
         nMark -= nCrop;
     }
     // A span that began before the cut loses its start: it is no longer one step.
-    m_vJoined.erase(std::remove_if(m_vJoined.begin(), m_vJoined.end(),
-                                   [nCrop](const std::pair<uint32_t, uint32_t>& span) { return span.first < nCrop; }),
-                    m_vJoined.end());
-    for (std::pair<uint32_t, uint32_t>& span : m_vJoined) {
-        span.first -= nCrop;
-        span.second -= nCrop;
+    for (std::vector<std::pair<uint32_t, uint32_t>>* pSpans : {&m_vJoined, &m_vPassed}) {
+        pSpans->erase(std::remove_if(pSpans->begin(), pSpans->end(),
+                                     [nCrop](const std::pair<uint32_t, uint32_t>& span) { return span.first < nCrop; }),
+                      pSpans->end());
+        for (std::pair<uint32_t, uint32_t>& span : *pSpans) {
+            span.first -= nCrop;
+            span.second -= nCrop;
+        }
     }
 }
 
@@ -451,6 +492,7 @@ void ActionHistory::Clear()
     m_Entries.Clear();
     m_vRedoMarks.clear();
     m_vJoined.clear();
+    m_vPassed.clear();
     m_nTotalBytes = 0;
 }
 

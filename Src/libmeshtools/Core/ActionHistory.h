@@ -111,6 +111,12 @@ public:
     /// Joins the entries after nStart up to the newest into one undo step.
     /// Nothing when nStart is not before the position.
     void JoinStepsSince(uint32_t nStart);
+    /// Marks the entries after nStart up to the newest as a session that left
+    /// nothing behind (a cancelled tool): an undo from its end passes over it
+    /// and undoes the step before it, so the session never comes back. Nothing
+    /// when nStart is not before the position, or when the session holds a
+    /// scene action (a change it may have left in the scene).
+    void PassOverStepsSince(uint32_t nStart);
 
     // ---- trimming -----------------------------------------------------------
 
@@ -157,6 +163,8 @@ private:
     void StepBackTo(uint32_t nTarget);
     // Drops the spans that reach past the position (their end goes with the redo part).
     void DropJoinedAfterPosition();
+    // Undoes the passed-over sessions that end at the position.
+    void StepBackOverPassedSessions();
     void StepForwardTo(uint32_t nTarget);
     // Remembers where an undo or step backward started, when it moved.
     void AddRedoMark(uint32_t nStart);
@@ -189,6 +197,9 @@ private:
     std::vector<uint32_t> m_vRedoMarks;
     // Joined spans: (start, end) entry indices, one undo step between them.
     std::vector<std::pair<uint32_t, uint32_t>> m_vJoined;
+    // Passed-over sessions: (start, end) entry indices that an undo from the
+    // end crosses without stopping.
+    std::vector<std::pair<uint32_t, uint32_t>> m_vPassed;
 };
 
 }  // namespace fc

@@ -156,6 +156,9 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
     const int64_t nHistoryStart = pStartHistory != nullptr && !pStartHistory->IsInUndoRedo()
                                       ? static_cast<int64_t>(pStartHistory->GetStepStart())
                                       : -1;
+    const int64_t nHistoryPosition = pStartHistory != nullptr && !pStartHistory->IsInUndoRedo()
+                                         ? static_cast<int64_t>(pStartHistory->GetPosition())
+                                         : -1;
     // A transient tool (a brush, an analysis) never stays below another tool,
     // even when the request then fails.
     if (IsActiveToolTransient()) {
@@ -189,6 +192,7 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
     PushTool(pTool, vTargets, true);
     if (!m_vToolStack.empty() && m_vToolStack.back().pTool == pTool) {
         m_vToolStack.back().nHistoryStart = nHistoryStart;
+        m_vToolStack.back().nHistoryPosition = nHistoryPosition;
     }
     if (pSequenceAction != nullptr) {
         PushToolSequenceAction(pSequenceAction);
@@ -475,12 +479,20 @@ void ToolManager::CancelActiveTool()
         "[REMINDER] Do we really need a cancel if we have interaction state? Isn't cancel just a step backwards? "
         "...\n");
     std::shared_ptr<Tool> pTool = GetActiveTool();
+    // A cancelled tool leaves no step that brings it back: undo passes over
+    // its session to the step before it. A selection tool's strokes and a
+    // transient tool's (a brush's) stay steps of their own.
+    const bool bPassOver = dynamic_cast<ISelection*>(pTool.get()) == nullptr && !pTool->IsTransient();
+    const int64_t nHistoryPosition = bPassOver ? m_vToolStack.back().nHistoryPosition : -1;
     int nCode = ToolActionStayActive;
     Guarded(pTool, "GetCancelAction", [&] { nCode = pTool->GetCancelAction(); });
     if (nCode == ToolActionClose || nCode == ToolActionApply) {
         PopTool(true, true);
         if (std::shared_ptr<ActionHistory> pHistory = GetActionHistory()) {
             pHistory->PushInteractionGuard();
+            if (nHistoryPosition >= 0 && !pHistory->IsInUndoRedo()) {
+                pHistory->PassOverStepsSince(static_cast<uint32_t>(nHistoryPosition));
+            }
         }
     }
     m_StackChangedSignal.Emit();

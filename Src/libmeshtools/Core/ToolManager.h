@@ -338,6 +338,9 @@ private:
         // unknown, the tool came back through undo or redo); its accept joins
         // everything since into one undo step.
         int64_t nHistoryStart = -1;
+        // The history's position when the tool was asked for (-1: unknown);
+        // a cancel passes over everything since.
+        int64_t nHistoryPosition = -1;
     };
 
     /// Deactivates, (records,) removes and shuts down the top tool, then

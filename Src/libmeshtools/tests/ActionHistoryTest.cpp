@@ -504,6 +504,63 @@ TEST(ActionHistoryTest, AJoinedToolSessionUndoesAndRedoesAsOneStep)
     EXPECT_EQ(rig.model.mCells[1], 0);
 }
 
+// A cancelled tool's session (start, parameter edits, end, nothing left in the
+// scene) is passed over: one undo from its end undoes the step before the
+// tool, and the tool is not re-entered; the redo after it brings that step
+// back with the tool still closed. A session that changed the scene is not
+// passed over: undo stops in it as before.
+TEST(ActionHistoryTest, UndoAfterACancelledToolUndoesTheStepBeforeIt)
+{
+    struct Row {
+        const char* pName;
+        bool bSceneChangeInSession;
+    };
+    const Row rows[] = {{"parameters only", false}, {"a scene change inside", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        HistoryRig rig;
+        rig.Activate(kSelectionTool, false);
+        rig.Guard();
+        rig.ToolNode("stroke", InteractionState, 1, 5);
+        rig.Guard();
+        const uint32_t nAfterStroke = rig.pHistory->GetPosition();
+        rig.Deactivate();
+        rig.Activate(kOtherTool, false);
+        rig.Guard();
+        rig.ToolNode("parameter", InteractionState, 2, 4);
+        rig.Guard();
+        if (row.bSceneChangeInSession) {
+            rig.Scene("kept", 3, 8);
+            rig.Guard();
+        }
+        rig.Deactivate();
+        rig.Activate(kSelectionTool, false);
+        rig.Guard();
+        rig.pHistory->PassOverStepsSince(nAfterStroke);
+        const uint32_t nEnd = rig.pHistory->GetPosition();
+
+        rig.pHistory->Undo(false);
+        if (row.bSceneChangeInSession) {
+            EXPECT_GT(rig.pHistory->GetPosition(), nAfterStroke) << "undo stops inside the session";
+            EXPECT_EQ(rig.model.mCells[1], 5);
+            continue;
+        }
+        EXPECT_LT(rig.pHistory->GetPosition(), nAfterStroke);
+        EXPECT_EQ(rig.model.mCells[1], 0) << "the stroke before the tool is undone";
+        EXPECT_EQ(rig.model.mCells[2], 0);
+        EXPECT_TRUE(rig.model.tool.bActive);
+        EXPECT_EQ(rig.model.tool.nType, kSelectionTool) << "the cancelled tool came back";
+        rig.pHistory->Redo(false);
+        EXPECT_EQ(rig.pHistory->GetPosition(), nEnd);
+        EXPECT_EQ(rig.model.mCells[1], 5);
+        EXPECT_EQ(rig.model.tool.nType, kSelectionTool);
+        // And again from the end after the redo.
+        rig.pHistory->Undo(false);
+        EXPECT_EQ(rig.model.mCells[1], 0);
+        EXPECT_EQ(rig.model.tool.nType, kSelectionTool);
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

@@ -16,6 +16,7 @@
 #include <QKeySequence>
 #include <QAction>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,17 +33,21 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "EditTools/AlignToTargetTool.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/ExtractTool.h"
 #include "EditTools/ExtrudeEditTool.h"
 #include "Operators/SurfaceExtruder.h"
+#include "EditTools/FaceTransformTool.h"
 #include "EditTools/FitPrimitiveTool.h"
+#include "EditTools/HandleTool.h"
 #include "EditTools/OffsetTool.h"
 #include "Operators/SurfaceOffset.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
 #include "FileCommandTestUtil.h"
+#include "EditTools/SmoothBoundaryTool.h"
 #include "GSurfaceTestUtil.h"
 #include "MultiRegionTestUtil.h"
 #include "UserModelMeshes.h"
@@ -70,6 +76,7 @@
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QSliderBar.h"
+#include "tools/UnitsTool.h"
 
 namespace {
 
@@ -184,6 +191,51 @@ protected:
         tube.Generate(*pSurface->GetMesh());
         PrepareWith(pSurface);
     }
+
+    // A second object, the scene's target: a sphere of radius 20 about
+    // (0.5, 0.3, 0.2), the sphere's shape moved a little, so that a fit onto
+    // it moves the selected half.
+    std::shared_ptr<fc::MeshSO> AddTarget()
+    {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::SphereGenerator sphere;
+        sphere.m_fRadius = 20.0f;
+        sphere.m_nStacks = 20;
+        sphere.m_nSlices = 30;
+        sphere.Generate(*pSurface->GetMesh());
+        xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            mesh.SetVertex(*it, mesh.GetVertexRef(*it) + Wm4::Vector3f(0.5f, 0.3f, 0.2f));
+        }
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        auto pTarget = std::make_shared<fc::MeshSO>();
+        pTarget->SetSurface(pSurface);
+        m_pScene->AddSceneObject(pTarget, false);
+        m_pScene->ClearSelection();
+        m_pScene->SelectObject(m_pObject, false, false);
+        m_pScene->SetProjectionTarget(pTarget);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+        return pTarget;
+    }
+
+    // S, then the faces given selected as one undo step.
+    void SelectFaces(const std::set<unsigned>& faces)
+    {
+        QTest::keyClick(Window(), Qt::Key_S);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pSelection, nullptr);
+        pSelection->SetSelection(faces, true, fc::FaceSelectionTool::ReplaceSelection);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+    }
+
+    // The panel's button with the object name, or null.
+    QPushButton* PanelButton(const char* pName) const
+    {
+        QWidget* pPanel = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+        return pPanel != nullptr ? pPanel->findChild<QPushButton*>(QString::fromLatin1(pName)) : nullptr;
+    }
+
+    int32_t ActiveType() const { return m_pManager->HasActiveTool() ? m_pManager->GetActiveToolType() : -1; }
 
     std::string State() const { return fc::test::SceneState(*m_pScene); }
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
@@ -895,6 +947,8 @@ TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
         {"Smooth (Ctrl+F)", [&] { QTest::keyClick(Window(), Qt::Key_F, Qt::ControlModifier); }, true},
         {"Remesh (R)", [&] { QTest::keyClick(Window(), Qt::Key_R); }, true},
         {"Discard (X)", [&] { QTest::keyClick(Window(), Qt::Key_X); }, false},
+        // The half becomes an object of its own beside the rest.
+        {"Separate (Y)", [&] { QTest::keyClick(Window(), Qt::Key_Y); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pName);
@@ -930,5 +984,259 @@ TEST_F(EditToolsWindowTest, EachToolAndSelectionEditIsOneUndoStep)
         ASSERT_EQ(State(), sBefore);
     }
 }
+
+// Cancel and Escape leave no step that brings the tool back: after the
+// selection is narrowed to a quarter of the sphere (one step, as a stroke
+// is) and a tool is started on it, changed and cancelled, one Ctrl+Z gives
+// back the half with the face selection running (never the cancelled tool),
+// and one Ctrl+Y the quarter, still without the tool. Over a tool with a
+// preview (Reduce) and one that moves nothing before Accept (Align To
+// Target), each cancelled by the panel's button and by Escape.
+TEST_F(EditToolsWindowTest, CtrlZAfterCancelOrEscapeUndoesTheStepBeforeTheTool)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    AddTarget();
+    const std::set<unsigned> half = SelectHemisphere();
+    ASSERT_FALSE(half.empty());
+    std::set<unsigned> quarter;
+    for (unsigned tID : half) {
+        Wm4::Vector3f v[3];
+        Mesh().GetTriVertices(tID, v);
+        if (v[0].Y() + v[1].Y() + v[2].Y() > 0.0f) {
+            quarter.insert(tID);
+        }
+    }
+    ASSERT_FALSE(quarter.empty());
+    struct Row {
+        const char* pName;
+        bool bAlign;   // else Reduce
+        bool bEscape;  // else the panel's Cancel
+    };
+    const Row rows[] = {
+        {"Reduce, Cancel", false, false},
+        {"Reduce, Escape", false, true},
+        {"Align To Target, Cancel", true, false},
+        {"Align To Target, Escape", true, true},
+    };
+    const int32_t nSelectionTool = int32_t{fc::FaceSelectionTool::TypeID};
+    auto selected = [&] {
+        const auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        return pSelection != nullptr ? pSelection->GetSelectedTriangles() : std::set<unsigned>();
+    };
+    const std::string sBefore = State();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        ASSERT_EQ(ActiveType(), nSelectionTool);
+        ASSERT_EQ(selected(), half);
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+        pSelection->SetSelection(quarter, true, fc::FaceSelectionTool::ReplaceSelection);
+        m_pContext->GetActionHistory()->PushInteractionGuard();
+
+        if (row.bAlign) {
+            Window()->GetAction(MainWindow::ActAlignToTarget)->trigger();
+            ASSERT_NE(std::dynamic_pointer_cast<fc::AlignToTargetTool>(m_pManager->GetActiveTool()), nullptr);
+            Draw();
+            QTRY_VERIFY_WITH_TIMEOUT(PanelButton("ImproveSolutionButton") != nullptr, 5000);
+            PanelButton("ImproveSolutionButton")->click();
+        } else {
+            QTest::keyClick(Window(), Qt::Key_R, Qt::ShiftModifier);
+            const auto pReduce = std::dynamic_pointer_cast<fc::ReduceTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pReduce, nullptr);
+            QSliderBar* pPercentage = PanelSlider(QStringLiteral("Percentage"));
+            ASSERT_NE(pPercentage, nullptr);
+            pPercentage->setSliderValue(0.25);
+            pPercentage->editingFinished();
+            ASSERT_FLOAT_EQ(pReduce->GetPercentage(), 0.25f);
+        }
+        Draw();
+        const int32_t nTool = ActiveType();
+        ASSERT_NE(nTool, nSelectionTool);
+        if (row.bEscape) {
+            QTest::keyClick(Window(), Qt::Key_Escape);
+        } else {
+            QPushButton* pCancel = PanelButton("CancelButton");
+            ASSERT_NE(pCancel, nullptr);
+            pCancel->click();
+        }
+        Draw();
+        ASSERT_EQ(ActiveType(), nSelectionTool) << "the cancel ends the tool";
+        EXPECT_EQ(selected(), quarter);
+        EXPECT_EQ(State(), sBefore);
+
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        EXPECT_EQ(ActiveType(), nSelectionTool) << "the cancelled tool is not re-entered";
+        EXPECT_EQ(selected(), half) << "Ctrl+Z gives back the selection from before the tool";
+        EXPECT_EQ(State(), sBefore);
+
+        QTest::keyClick(Window(), Qt::Key_Y, Qt::ControlModifier);
+        Draw();
+        EXPECT_EQ(ActiveType(), nSelectionTool);
+        EXPECT_EQ(selected(), quarter) << "Ctrl+Y brings the quarter back";
+        EXPECT_EQ(State(), sBefore);
+        // Back to the half for the next row.
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        Draw();
+        ASSERT_EQ(selected(), half);
+    }
+}
+
+// One undo step per accepted tool, continued over the tools that need a
+// model of their own or a target: the face transform, both tools onto the
+// target, Tube Handle between two disks of a torus, Smooth Boundary, Fit
+// Primitive on an open tube and the units tool. After Accept one Ctrl+Z
+// gives back the scene from before the tool (meshes and the scene's units)
+// without re-entering it, one Ctrl+Y the result, and the undo after it the
+// scene from before again.
+enum class UndoRowTool
+{
+    AttractToTarget,
+    AlignToTarget,
+    FaceTransform,
+    TubeHandle,
+    SmoothBoundary,
+    FitPrimitive,
+    Units
+};
+
+class OneUndoStepWindowTest : public EditToolsWindowTest,
+                              public ::testing::WithParamInterface<std::pair<const char*, UndoRowTool>>
+{
+protected:
+    // Meshes, the face selection and the scene's units as text.
+    std::string FullState() const
+    {
+        const xgm::XForm3d transform = m_pScene->GetSceneTransform();
+        std::ostringstream out;
+        out << State() << " scale " << transform.GetScale()[0] << " at " << transform.GetTranslation()[0] << ","
+            << transform.GetTranslation()[1] << "," << transform.GetTranslation()[2];
+        return out.str();
+    }
+
+    // The model and selection of the row, then the tool started as a user starts it.
+    void PrepareAndStart(UndoRowTool eTool)
+    {
+        switch (eTool) {
+        case UndoRowTool::AttractToTarget:
+        case UndoRowTool::AlignToTarget:
+            Prepare();
+            AddTarget();
+            SelectHemisphere();
+            break;
+        case UndoRowTool::FaceTransform:
+        case UndoRowTool::SmoothBoundary:
+        case UndoRowTool::Units:
+            Prepare();
+            if (eTool != UndoRowTool::Units) {
+                SelectHemisphere();
+            }
+            break;
+        case UndoRowTool::TubeHandle: {
+            auto pSurface = std::make_shared<xgm::GSurface>();
+            mrtest::AddTorus(*pSurface->GetMesh());
+            PrepareWith(pSurface);
+            SelectFaces(mrtest::TorusInnerDisks());
+            break;
+        }
+        case UndoRowTool::FitPrimitive: {
+            PrepareTube();
+            std::set<unsigned> all(Mesh().TrianglesBegin(), Mesh().TrianglesEnd());
+            SelectFaces(all);
+            break;
+        }
+        }
+        m_sBefore = FullState();
+        switch (eTool) {
+        case UndoRowTool::AttractToTarget: {
+            Window()->GetAction(MainWindow::ActAttractToTarget)->trigger();
+            const auto pTool = std::dynamic_pointer_cast<fc::AttractToTargetTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pTool, nullptr);
+            pTool->GetParameterSet()->SetBooleanValue("enableRefinement", false);
+            break;
+        }
+        case UndoRowTool::AlignToTarget: {
+            Window()->GetAction(MainWindow::ActAlignToTarget)->trigger();
+            ASSERT_NE(std::dynamic_pointer_cast<fc::AlignToTargetTool>(m_pManager->GetActiveTool()), nullptr);
+            Draw();
+            QTRY_VERIFY_WITH_TIMEOUT(PanelButton("ImproveSolutionButton") != nullptr, 5000);
+            PanelButton("ImproveSolutionButton")->click();
+            break;
+        }
+        case UndoRowTool::FaceTransform: {
+            QTest::keyClick(Window(), Qt::Key_T);
+            const auto pTool = std::dynamic_pointer_cast<fc::FaceTransformTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pTool, nullptr);
+            pTool->SetFrameTranslation(Wm4::Vector3f(2.0f, 0.0f, 0.0f));
+            break;
+        }
+        case UndoRowTool::TubeHandle:
+            Window()->GetAction(MainWindow::ActTubeHandle)->trigger();
+            ASSERT_NE(std::dynamic_pointer_cast<fc::HandleTool>(m_pManager->GetActiveTool()), nullptr);
+            break;
+        case UndoRowTool::SmoothBoundary:
+            QTest::keyClick(Window(), Qt::Key_B);
+            ASSERT_NE(std::dynamic_pointer_cast<fc::SmoothBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+            break;
+        case UndoRowTool::FitPrimitive:
+            QTest::keyClick(Window(), Qt::Key_P);
+            ASSERT_NE(std::dynamic_pointer_cast<fc::FitPrimitiveTool>(m_pManager->GetActiveTool()), nullptr);
+            break;
+        case UndoRowTool::Units: {
+            QTest::keyClick(Window(), Qt::Key_U);
+            const auto pTool = std::dynamic_pointer_cast<fc::UnitsTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pTool, nullptr);
+            pTool->SetWorldX(2.0f * pTool->GetWorldX());
+            break;
+        }
+        }
+        Draw();
+    }
+
+    std::string m_sBefore;
+};
+
+TEST_P(OneUndoStepWindowTest, OneCtrlZAfterAcceptGivesTheSceneBeforeTheTool)
+{
+    REQUIRE_DISPLAY();
+    const UndoRowTool eTool = GetParam().second;
+    ASSERT_NO_FATAL_FAILURE(PrepareAndStart(eTool));
+    const int32_t nBeforeTool = eTool == UndoRowTool::Units ? -1 : int32_t{fc::FaceSelectionTool::TypeID};
+    const int32_t nTool = ActiveType();
+    ASSERT_NE(nTool, nBeforeTool);
+    Window()->OnAccept();
+    Draw();
+    const std::string sAfter = FullState();
+    EXPECT_NE(sAfter, m_sBefore) << "the tool changed the scene";
+    EXPECT_NE(ActiveType(), nTool) << "Accept ended the tool";
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(FullState(), m_sBefore) << "one Ctrl+Z gives back the scene from before the tool";
+    EXPECT_NE(ActiveType(), nTool) << "the finished tool is not re-entered";
+    if (nBeforeTool >= 0) {
+        EXPECT_EQ(ActiveType(), nBeforeTool);
+    }
+    QTest::keyClick(Window(), Qt::Key_Y, Qt::ControlModifier);
+    Draw();
+    EXPECT_EQ(FullState(), sAfter) << "one Ctrl+Y brings the result back";
+    EXPECT_NE(ActiveType(), nTool);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(FullState(), m_sBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, OneUndoStepWindowTest,
+    ::testing::Values(std::make_pair("AttractToTarget", UndoRowTool::AttractToTarget),
+                      std::make_pair("AlignToTarget", UndoRowTool::AlignToTarget),
+                      std::make_pair("FaceTransform", UndoRowTool::FaceTransform),
+                      std::make_pair("TubeHandle", UndoRowTool::TubeHandle),
+                      std::make_pair("SmoothBoundary", UndoRowTool::SmoothBoundary),
+                      std::make_pair("FitPrimitive", UndoRowTool::FitPrimitive),
+                      std::make_pair("Units", UndoRowTool::Units)),
+    [](const ::testing::TestParamInfo<std::pair<const char*, UndoRowTool>>& info) {
+        return std::string(info.param.first);
+    });
 
 }  // namespace
