@@ -1,0 +1,651 @@
+// Nothing in the modelling window's menu bar is silent: with a coarse
+// 12-triangle box open, every enabled item of every menu and submenu is
+// triggered, and what it does must be seen: a tool starts, a message box or
+// file chooser is asked for (both answered by the test, as a user closing
+// them), a window or dialog opens, a web page is asked for, the scene or its
+// undo history changes, the view moves, or a setting (a check mark) changes.
+// Each item has a row naming what it does; an item without a row fails, so a
+// command added later must say what it does. Items that end or empty the
+// window (Exit) are checked by their own tests and only listed here. The
+// buttons of the Edit and Analysis palettes are walked the same way.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/ActionHistory.h"
+#include "Core/MeshToolsContext.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
+#include "SceneGraph/MeshSO.h"
+#include "SceneGraph/Scene.h"
+#include "ShellTestKit.h"
+#include "UrlCatcher.h"
+#include "UserModelMeshes.h"
+#include "WindowTestSupport.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "qtui/UIManager.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/SinglePaneGraphicsView.h"
+#include "sys/FileDialogs.h"
+#include "sys/ModalBoxes.h"
+
+namespace {
+
+using fc::MainWindow;
+
+// What an item is seen to do.
+enum Effect : unsigned
+{
+    kNothing = 0,
+    kTool = 1,        // the active tool changed
+    kBox = 2,         // a message box was asked for
+    kFileChooser = 4, // a file chooser was asked for
+    kWindow = 8,      // a window or dialog was shown
+    kWeb = 16,        // a web page or mail was asked for
+    kScene = 32,      // the scene or its history changed
+    kView = 64,       // the camera moved
+    kSetting = 128,   // the item's check mark changed
+    kEndsWindow = 256 // closes or empties the window: checked by its own tests
+};
+
+std::string Describe(unsigned nEffects)
+{
+    static const std::pair<unsigned, const char*> names[] = {
+        {kTool, "tool"},     {kBox, "box"},   {kFileChooser, "file chooser"}, {kWindow, "window"},
+        {kWeb, "web"},       {kScene, "scene"}, {kView, "view"},              {kSetting, "setting"},
+    };
+    std::string s;
+    for (const auto& name : names) {
+        if ((nEffects & name.first) != 0) {
+            s += s.empty() ? "" : "+";
+            s += name.second;
+        }
+    }
+    return s.empty() ? "nothing" : s;
+}
+
+// Answers every box as closed and every file chooser as cancelled, counting them.
+class ScriptedAnswers : public fc::IModalBoxPresenter, public fc::IFileDialogPresenter
+{
+public:
+    ScriptedAnswers() : m_pBoxes(fc::SetModalBoxPresenter(this)), m_pFiles(fc::SetFileDialogPresenter(this)) {}
+    ~ScriptedAnswers() override
+    {
+        fc::SetModalBoxPresenter(m_pBoxes);
+        fc::SetFileDialogPresenter(m_pFiles);
+    }
+    int Run(const fc::ModalBoxRequest&) override
+    {
+        ++nBoxes;
+        return -1;
+    }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++nChoosers;
+        return QString();
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        ++nChoosers;
+        return QString();
+    }
+    QString GetExistingFolder(QWidget*, const QString&) override
+    {
+        ++nChoosers;
+        return QString();
+    }
+
+    int nBoxes = 0;
+    int nChoosers = 0;
+
+private:
+    fc::IModalBoxPresenter* m_pBoxes;
+    fc::IFileDialogPresenter* m_pFiles;
+};
+
+class MenuWalkWindowTest : public fc::test::WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
+            m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
+        }
+        WindowTest::TearDown();
+    }
+
+    struct Snapshot {
+        int32_t nTool = -1;
+        int nBoxes = 0;
+        int nChoosers = 0;
+        int nModalsClosed = 0;
+        std::set<QWidget*> windows;
+        bool bBrowser = false;
+        size_t nUrls = 0;
+        std::string sScene;
+        uint32_t nHistory = 0;
+        uint32_t nPosition = 0;
+        std::string sCamera;
+        bool bChecked = false;
+    };
+
+    Snapshot Take(QAction* pAction) const
+    {
+        Snapshot s;
+        const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+        const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+        s.nTool = pManager->HasActiveTool() ? pManager->GetActiveToolType() : -1;
+        s.nBoxes = m_pAnswers->nBoxes;
+        s.nChoosers = m_pAnswers->nChoosers;
+        s.nModalsClosed = m_nModalsClosed;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (pWidget->isVisible() && pWidget != m_pWindow && qobject_cast<QMenu*>(pWidget) == nullptr) {
+                s.windows.insert(pWidget);
+            }
+        }
+        s.bBrowser = m_pWindow->ObjectBrowserVisible();
+        s.nUrls = m_pUrls->vOpened.size();
+        const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+        std::ostringstream scene;
+        scene << fc::test::SceneState(*pScene) << " selected " << pScene->GetSelection().size() << " target "
+              << (pScene->GetTargetSO() != nullptr ? pScene->GetTargetSO()->GetID() : -1) << " visible";
+        for (const auto& pObject : pScene->GetObjects()) {
+            scene << pObject->IsVisible();
+        }
+        s.sScene = scene.str();
+        s.nHistory = pContext->GetActionHistory()->GetSize();
+        s.nPosition = pContext->GetActionHistory()->GetPosition();
+        const std::shared_ptr<xgm::Camera> pCamera = pManager->GetCamera();
+        if (pCamera != nullptr) {
+            std::ostringstream camera;
+            const Wm4::Vector3f e = pCamera->GetEye(), t = pCamera->GetTarget();
+            camera << e.X() << "," << e.Y() << "," << e.Z() << "/" << t.X() << "," << t.Y() << "," << t.Z();
+            s.sCamera = camera.str();
+        }
+        s.bChecked = pAction->isChecked();
+        return s;
+    }
+
+    static unsigned Compare(const Snapshot& a, const Snapshot& b)
+    {
+        unsigned n = kNothing;
+        n |= a.nTool != b.nTool ? kTool : 0;
+        n |= a.nBoxes != b.nBoxes ? kBox : 0;
+        n |= a.nChoosers != b.nChoosers ? kFileChooser : 0;
+        n |= a.nModalsClosed != b.nModalsClosed ? kWindow : 0;
+        for (QWidget* pWidget : b.windows) {
+            n |= a.windows.count(pWidget) == 0 ? kWindow : 0;
+        }
+        n |= a.bBrowser != b.bBrowser ? kWindow : 0;
+        n |= a.nUrls != b.nUrls ? kWeb : 0;
+        n |= a.sScene != b.sScene || a.nHistory != b.nHistory || a.nPosition != b.nPosition ? kScene : 0;
+        n |= a.sCamera != b.sCamera ? kView : 0;
+        n |= a.bChecked != b.bChecked ? kSetting : 0;
+        return n;
+    }
+
+    // The window for editing a selected coarse box.
+    void Prepare()
+    {
+        Window();
+        ShowForEditing(true);
+        auto* pOther = new xgm::VFTriangleMesh();
+        usermodels::AddCoarseBox(*pOther, Wm4::Vector3f(14.0f, -3.0f, -2.0f), Wm4::Vector3f(18.0f, 3.0f, 2.0f));
+        m_pOther = AddSelectedMesh(pOther);
+        auto* pMesh = new xgm::VFTriangleMesh();
+        usermodels::AddCoarseBox(*pMesh, Wm4::Vector3f(-10.0f, -5.0f, -2.0f), Wm4::Vector3f(10.0f, 5.0f, 2.0f));
+        m_pBox = AddSelectedMesh(pMesh);
+        // The walk starts with the object browser closed, as its item says.
+        if (m_pWindow->ObjectBrowserVisible()) {
+            m_pWindow->OnToggleObjectBrowser();
+        }
+        QApplication::processEvents();
+    }
+
+    // Every enabled, visible item of the menu and its submenus, with its path.
+    static void Collect(QMenu* pMenu, const QString& sPath, std::vector<std::pair<QString, QAction*>>& vItems)
+    {
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->isSeparator() || !pAction->isVisible()) {
+                continue;
+            }
+            QString sText = pAction->text();
+            sText.remove(QLatin1Char('&'));
+            const QString sItem = sPath + QStringLiteral(" > ") + sText;
+            if (pAction->menu() != nullptr) {
+                Collect(pAction->menu(), sItem, vItems);
+            } else if (pAction->isEnabled()) {
+                vItems.emplace_back(sItem, pAction);
+            }
+        }
+    }
+
+    // Back to the box selected with no tool, no window beside the main one,
+    // the history where it was and the item's check mark as it was.
+    void Restore(QAction* pAction, const Snapshot& before)
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (pWidget->isVisible() && pWidget != m_pWindow && before.windows.count(pWidget) == 0 &&
+                qobject_cast<QMenu*>(pWidget) == nullptr) {
+                pWidget->hide();
+            }
+        }
+        if (pAction != nullptr && pAction->isCheckable() && pAction->isChecked() != before.bChecked) {
+            pAction->trigger();
+        }
+        const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+        pContext->GetToolManager()->CancelAllTools(true);
+        // Hidden or deselected, the box is shown and selected again, and the
+        // menu bar is the editing one.
+        const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+        bool bHidden = false;
+        for (const auto& pObject : pScene->GetObjects()) {
+            bHidden = bHidden || !pObject->IsVisible();
+        }
+        if (bHidden) {
+            m_pWindow->OnShowAll();
+        }
+        if (pScene->GetSelection().empty()) {
+            pScene->SelectObject(m_pBox, false, true);
+        }
+        if (m_pWindow->ObjectBrowserVisible() != before.bBrowser) {
+            m_pWindow->OnToggleObjectBrowser();
+        }
+        m_pWindow->BuildFullMenuBar();
+        const std::shared_ptr<fc::ActionHistory> pHistory = pContext->GetActionHistory();
+        for (int i = 0; i < 8 && pHistory->GetPosition() < before.nPosition && pHistory->CanRedo(); ++i) {
+            pHistory->Redo(false);
+        }
+        for (int i = 0; i < 8 && pHistory->GetPosition() > before.nPosition && pHistory->CanUndo(); ++i) {
+            pHistory->Undo(false);
+        }
+        QApplication::processEvents();
+    }
+
+    // The item at the path in the menu bar as it is now (menus are rebuilt
+    // by some commands), or null.
+    // An item whose text follows a state (Show / Hide Objects Browser) is
+    // found as the action it was.
+    QAction* Find(const QString& sItem) const
+    {
+        std::vector<std::pair<QString, QAction*>> vItems;
+        CollectAll(vItems);
+        for (const auto& item : vItems) {
+            if (item.first == sItem) {
+                return item.second;
+            }
+        }
+        const auto it = m_Walked.find(sItem);
+        for (const auto& item : vItems) {
+            if (it != m_Walked.end() && item.second == it->second) {
+                return item.second;
+            }
+        }
+        return nullptr;
+    }
+
+    void CollectAll(std::vector<std::pair<QString, QAction*>>& vItems) const
+    {
+        for (QAction* pMenuAction : m_pWindow->menuBar()->actions()) {
+            QString sText = pMenuAction->text();
+            sText.remove(QLatin1Char('&'));
+            // The development menu is not a user's (it comes with the
+            // development mode the tests' folders set).
+            if (pMenuAction->menu() != nullptr && pMenuAction->isVisible() && sText != QStringLiteral(".fc")) {
+                Collect(pMenuAction->menu(), sText, vItems);
+            }
+        }
+    }
+
+    // The texts of the enabled buttons of the palette, built afresh.
+    std::vector<QString> PaletteTexts(bool bAnalysis) const
+    {
+        std::vector<QString> vTexts;
+        for (QPushButton* pButton : PaletteButtons(bAnalysis)) {
+            if (pButton->isEnabled() && !pButton->text().isEmpty()) {
+                vTexts.push_back(pButton->text());
+            }
+        }
+        return vTexts;
+    }
+
+    QList<QPushButton*> PaletteButtons(bool bAnalysis) const
+    {
+        fc::UIManager* pUI = fc::UIManager::GetInstance();
+        if (bAnalysis) {
+            pUI->CreateAnalysisToolPanel();
+        } else {
+            pUI->CreateEditToolPanel();
+        }
+        QList<QPushButton*> vButtons;
+        for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+            if (pPanel->objectName() == (bAnalysis ? QStringLiteral("AnalysisPalette") : QStringLiteral("EditPalette"))) {
+                vButtons = pPanel->findChildren<QPushButton*>();
+            }
+        }
+        return vButtons;
+    }
+
+    // Clicks the palette's button and waits, within a bound, for what it does to be seen.
+    unsigned ClickAndWatch(bool bAnalysis, const QString& sText, Snapshot& before)
+    {
+        QPushButton* pButton = nullptr;
+        for (QPushButton* p : PaletteButtons(bAnalysis)) {
+            pButton = p->text() == sText ? p : pButton;
+        }
+        if (pButton == nullptr) {
+            ADD_FAILURE() << "the button is gone";
+            return kNothing;
+        }
+        QAction none;
+        before = Take(&none);
+        pButton->click();
+        unsigned nSeen = kNothing;
+        for (int i = 0; i < 40 && nSeen == kNothing; ++i) {
+            QApplication::processEvents();
+            nSeen = Compare(before, Take(&none));
+            if (nSeen == kNothing) {
+                QTest::qWait(25);
+            }
+        }
+        return nSeen | Compare(before, Take(&none));
+    }
+
+    // Triggers the item and waits, within a bound, for what it does to be seen.
+    unsigned TriggerAndWatch(const QString& sItem, Snapshot& before)
+    {
+        QAction* pAction = Find(sItem);
+        if (pAction == nullptr) {
+            ADD_FAILURE() << "the item is gone";
+            return kNothing;
+        }
+        before = Take(pAction);
+        pAction->trigger();
+        unsigned nSeen = kNothing;
+        // Loads and some dialogs finish after the trigger returns.
+        for (int i = 0; i < 40 && nSeen == kNothing; ++i) {
+            QApplication::processEvents();
+            if (QAction* pNow = Find(sItem)) {
+                nSeen = Compare(before, Take(pNow));
+            }
+            if (nSeen == kNothing) {
+                QTest::qWait(25);
+            }
+        }
+        QApplication::processEvents();
+        if (QAction* pNow = Find(sItem)) {
+            nSeen |= Compare(before, Take(pNow));
+        }
+        return nSeen;
+    }
+
+    void CloseModalsBy(QTimer& closer)
+    {
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                ++m_nModalsClosed;
+                pModal->close();
+            }
+        });
+        closer.start();
+    }
+
+    // Gives the items that act on something (a step to undo, a target, a
+    // kept view, a hidden object, the pointer over the model) something to
+    // act on.
+    void PrepareFor(const std::string& sItem)
+    {
+        const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+        fc::GraphicsViewScene3D* pView = m_pWindow->GetGraphicsViewScene();
+        if (sItem.rfind("Actions > Undo", 0) == 0 || sItem.rfind("Actions > Redo", 0) == 0) {
+            m_pWindow->OnBeginDuplicate();
+            if (sItem.rfind("Actions > Redo", 0) == 0) {
+                pContext->GetActionHistory()->Undo(false);
+            }
+        } else if (sItem == "Actions > Clear Target") {
+            pContext->GetScene()->SetProjectionTarget(m_pOther);
+        } else if (sItem == "View > Recenter At Cursor") {
+            QWidget* pViewport = m_pWindow->GetGraphicsView()->viewport();
+            const QPoint centre = pViewport->rect().center();
+            QMouseEvent move(QEvent::MouseMove, centre, pViewport->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pViewport, &move);
+            pView->SetCameraLookAt(Wm4::Vector3f(30.0f, 20.0f, 60.0f), Wm4::Vector3f(4.0f, 0.0f, 0.0f),
+                                   Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+        } else if (sItem == "View > Previous View" || sItem == "View > Next View") {
+            // An orbit by an Alt drag keeps the views before and after it.
+            QWidget* pViewport = m_pWindow->GetGraphicsView()->viewport();
+            const QPoint from = pViewport->rect().center(), to = from + QPoint(40, 20);
+            QTest::mousePress(pViewport, Qt::LeftButton, Qt::AltModifier, from);
+            for (int k = 1; k <= 4; ++k) {
+                const QPoint p = from + (to - from) * k / 4;
+                QMouseEvent move(QEvent::MouseMove, p, pViewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                 Qt::AltModifier);
+                QApplication::sendEvent(pViewport, &move);
+            }
+            QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::AltModifier, to);
+            if (sItem == "View > Next View") {
+                pView->PreviousView();
+            }
+        } else if (sItem == "View > Show All") {
+            m_pOther->SetVisible(false);
+        }
+        QApplication::processEvents();
+    }
+
+    void CleanUpAfter(const std::string& sItem)
+    {
+        const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+        if (sItem.rfind("Actions > Undo", 0) == 0) {
+            // The duplicate made for it goes again.
+            pContext->GetActionHistory()->Undo(false);
+        }
+        const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+        pScene->ClearProjectionTarget();
+        pScene->ClearSelection();
+        pScene->SelectObject(m_pBox, false, true);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<ScriptedAnswers> m_pAnswers;
+    std::unique_ptr<fc::test::UrlCatcher> m_pUrls;
+    std::shared_ptr<fc::MeshSO> m_pBox;    // selected
+    std::shared_ptr<fc::MeshSO> m_pOther;  // beside it
+    int m_nModalsClosed = 0;
+    // Each walked item's action as the walk began.
+    std::map<QString, QAction*> m_Walked;
+};
+
+// The rows: an item's path in the menu bar and what it does.
+const std::map<std::string, unsigned>& Rows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        // With the box in the scene, Open first asks whether to keep it.
+        {"File > Open", kBox},
+        {"File > Save", kFileChooser},
+        {"File > Save As", kFileChooser},
+        // Add to the scene or replace it?
+        {"File > Import", kWindow},
+        {"File > Import Bunny", kWindow},
+        {"File > Import Sphere", kWindow},
+        {"File > Import Plane", kWindow},
+        {"File > Import Parts Folder", kFileChooser},
+        {"File > Import Reference", kFileChooser},
+        {"File > Export", kFileChooser},
+        {"File > Send to Velto Design", kBox},
+        {"File > Preferences", kWindow},
+        {"File > Start Reelcast", kWeb},
+        // Asks to save, then ends the program (MainWindowTest's closing tests).
+        {"File > Exit", kEndsWindow},
+        // Each after a step to undo or redo (a duplicate of the box).
+        {"Actions > Undo|Back", kScene},
+        {"Actions > Redo|Forward", kScene},
+        {"Actions > Undo (Skip Tools)", kScene},
+        {"Actions > Redo (Skip Tools)", kScene},
+        {"Actions > Configure Units", kTool},
+        // The selected box becomes the target.
+        {"Actions > Set as Target", kScene},
+        // After the other box is made the target.
+        {"Actions > Clear Target", kScene},
+        {"View > Recenter View", kView},
+        // With the pointer over the box.
+        {"View > Recenter At Cursor", kView},
+        // After two views were kept (and, for Next View, a step back).
+        {"View > Previous View", kView},
+        {"View > Next View", kView},
+        {"View > Toggle Visibility", kScene},
+        {"View > Show Objects Browser", kWindow},
+        // After the box was hidden.
+        {"View > Show All", kScene},
+        {"View > Show Wireframe", kSetting},
+        {"View > Show Boundaries", kSetting},
+        {"View > Show Grid", kSetting},
+        {"View > Show Printer Bed", kSetting},
+        {"View > Orthographic View", kSetting},
+        {"View > Transparent Target", kSetting},
+        // Without a running tool: the box says there is no help for it.
+        {"Help > Tool Help", kBox},
+        {"Help > 3D Printing with Fennic...", kBox},
+        {"Help > Keyboard Shortcuts", kBox},
+        {"Help > fennic.example Online Help", kWeb},
+        {"Help > fennic.example Online Forum", kWeb},
+        {"Help > fennic @ YouTube", kWeb},
+        {"Help > @fennic @ Twitter", kWeb},
+        {"Help > Show Application Log", kWindow},
+        {"Help > About Fennic", kWindow},
+        {"Feedback > Report a Bug", kWindow},
+        {"My Account > Sign In", kWindow},
+        {"My Account > Configure Proxy", kWindow},
+    };
+    return rows;
+}
+
+TEST_F(MenuWalkWindowTest, EveryEnabledMenuItemDoesSomethingThatIsSeen)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    Prepare();
+    // Dialogs that run their own modal loop are closed as soon as they show.
+    QTimer closer;
+    CloseModalsBy(closer);
+
+    std::vector<std::pair<QString, QAction*>> vItems;
+    CollectAll(vItems);
+    ASSERT_GT(vItems.size(), 20u);
+    std::vector<QString> vPaths;
+    for (const auto& item : vItems) {
+        vPaths.push_back(item.first);
+        m_Walked[item.first] = item.second;
+    }
+    std::set<std::string> seen;
+    for (const QString& sPath : vPaths) {
+        const std::string sItem = sPath.toStdString();
+        SCOPED_TRACE(sItem);
+        seen.insert(sItem);
+        const auto it = Rows().find(sItem);
+        if (it != Rows().end() && it->second == kEndsWindow) {
+            continue;
+        }
+        PrepareFor(sItem);
+        Snapshot before;
+        const unsigned nSeen = TriggerAndWatch(sPath, before);
+        if (it == Rows().end()) {
+            ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
+        } else {
+            EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
+            EXPECT_EQ(nSeen & it->second, it->second)
+                << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+        }
+        Restore(Find(sPath), before);
+        CleanUpAfter(sItem);
+    }
+    // A row whose item is gone or disabled is out of date.
+    for (const auto& row : Rows()) {
+        EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled item";
+    }
+}
+
+// The rows of the Edit and Analysis palettes (one of two boxes selected): a
+// button's palette and text, and what it does.
+const std::map<std::string, unsigned>& PaletteRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        {"Edit > Mirror", kTool},
+        {"Edit > Duplicate", kScene},
+        {"Edit > Transform", kTool},
+        {"Edit > Align", kTool},
+        {"Edit > Create Pivot", kTool},
+        {"Edit > Plane Cut", kTool},
+        {"Edit > Close Cracks", kScene},
+        {"Edit > Generate Face Groups", kTool},
+        {"Edit > Make Solid", kTool},
+        {"Edit > Hollow", kTool},
+        // A box is one shell: the box says there is nothing to separate.
+        {"Edit > Separate Shells", kBox},
+        {"Edit > Add Tube", kTool},
+        {"Edit > Generate Complex", kTool},
+        // With one object selected the analysis palette offers these three.
+        {"Analysis > Inspector", kTool},
+        {"Analysis > Units/Dimensions", kTool},
+        {"Analysis > Overhangs", kTool},
+    };
+    return rows;
+}
+
+// Every enabled button of the Edit and Analysis palettes, clicked with one box
+// of two selected, is seen to do something; each has a row saying what.
+TEST_F(MenuWalkWindowTest, EveryEnabledPaletteButtonDoesSomethingThatIsSeen)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    Prepare();
+    QTimer closer;
+    CloseModalsBy(closer);
+    std::set<std::string> seen;
+    for (bool bAnalysis : {false, true}) {
+        const std::vector<QString> vTexts = PaletteTexts(bAnalysis);
+        ASSERT_FALSE(vTexts.empty());
+        for (const QString& sText : vTexts) {
+            const std::string sItem = std::string(bAnalysis ? "Analysis > " : "Edit > ") + sText.toStdString();
+            SCOPED_TRACE(sItem);
+            seen.insert(sItem);
+            Snapshot before;
+            const unsigned nSeen = ClickAndWatch(bAnalysis, sText, before);
+            const auto it = PaletteRows().find(sItem);
+            if (it == PaletteRows().end()) {
+                ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
+            } else {
+                EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
+                EXPECT_EQ(nSeen & it->second, it->second)
+                    << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+            }
+            Restore(nullptr, before);
+            CleanUpAfter(sItem);
+        }
+    }
+    for (const auto& row : PaletteRows()) {
+        EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
+    }
+}
+
+}  // namespace
