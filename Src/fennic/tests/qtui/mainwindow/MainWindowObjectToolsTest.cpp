@@ -1,12 +1,14 @@
 // The object tools in the real main window: the builders the window registers
 // at start-up, Separate Shells by Shift+Y on a two-shell object among three
 // with its shells listed in the object browser, Undo by its key, and
-// Duplicate by Shift+C.
+// Duplicate by Shift+C; the Edit palette's Separate Shells on an object of
+// two shells and on one of a single shell.
 
 #include <gtest/gtest.h>
 
 #include <QGLWidget>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QTest>
 
 #include <map>
@@ -30,6 +32,7 @@
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "sys/ModalBoxes.h"
 
 namespace {
 
@@ -144,6 +147,64 @@ TEST_F(ObjectToolsWindowTest, ShiftCNamesTheCopy)
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(m_pScene->GetSelection(), fc::Scene::ObjectList{pCopy});
     EXPECT_EQ(m_pScene->GetObjects().size(), 4u);
+}
+
+// Keeps the headings and texts of the boxes asked for, each answered as closed.
+class KeptBoxes : public fc::IModalBoxPresenter
+{
+public:
+    KeptBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+    ~KeptBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
+        return -1;
+    }
+    std::vector<std::string> vShown;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+// Separate Shells from the Edit palette on the object selected in the
+// browser: an object of two shells becomes one object per shell in one undo
+// step; an object of one shell is left as it is, and a box says why.
+TEST_F(ObjectToolsWindowTest, TheEditPalettesSeparateShellsMakesOneObjectPerShellOrSaysWhyNot)
+{
+    REQUIRE_DISPLAY();
+    ShowForEditing(true);
+    Prepare();
+    struct Row {
+        const char* pName;
+        bool bPair;         // else "Left", one shell
+        size_t nObjects;    // after the click
+    };
+    const Row rows[] = {{"two shells", true, 4}, {"one shell", false, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pName);
+        SelectOnly(row.bPair ? m_pPair : m_pLeft);
+        const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+        KeptBoxes boxes;
+        QPushButton* pButton = EditPaletteButton(QStringLiteral("Separate Shells"));
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(pButton->isEnabled());
+        pButton->click();
+        EXPECT_EQ(m_pScene->GetObjects().size(), row.nObjects);
+        if (!row.bPair) {
+            EXPECT_EQ(boxes.vShown, (std::vector<std::string>{"Separate Shells / No multiple shells found."}));
+            EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+            continue;
+        }
+        EXPECT_TRUE(boxes.vShown.empty());
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        EXPECT_EQ(m_pScene->GetObjects().size(), 3u) << "one Ctrl+Z gives the one object back";
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+        QTest::keySequence(Window(), QKeySequence::Redo);
+        EXPECT_EQ(m_pScene->GetObjects().size(), 4u);
+        QTest::keySequence(Window(), QKeySequence::Undo);
+        ASSERT_EQ(m_pScene->GetObjects().size(), 3u);
+    }
 }
 
 }  // namespace
