@@ -7,12 +7,14 @@
 // Each item has a row naming what it does; an item without a row fails, so a
 // command added later must say what it does. Items that end or empty the
 // window (Exit) are checked by their own tests and only listed here. The
-// buttons of the Edit and Analysis palettes are walked the same way.
+// buttons of the Edit and Analysis palettes and of the action bar are walked
+// the same way (a panel or pop-up that opens is seen too).
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -43,6 +45,7 @@
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
 
@@ -62,6 +65,7 @@ enum Effect : unsigned
     kScene = 32,      // the scene or its history changed
     kView = 64,       // the camera moved
     kSetting = 128,   // the item's check mark changed
+    kPanel = 512,     // a panel or pop-up of the window opened or closed
     kEndsWindow = 256 // closes or empties the window: checked by its own tests
 };
 
@@ -70,6 +74,7 @@ std::string Describe(unsigned nEffects)
     static const std::pair<unsigned, const char*> names[] = {
         {kTool, "tool"},     {kBox, "box"},   {kFileChooser, "file chooser"}, {kWindow, "window"},
         {kWeb, "web"},       {kScene, "scene"}, {kView, "view"},              {kSetting, "setting"},
+        {kPanel, "panel"},
     };
     std::string s;
     for (const auto& name : names) {
@@ -138,6 +143,7 @@ protected:
         int nModalsClosed = 0;
         std::set<QWidget*> windows;
         bool bBrowser = false;
+        std::set<QWidget*> panels;
         size_t nUrls = 0;
         std::string sScene;
         uint32_t nHistory = 0;
@@ -161,6 +167,13 @@ protected:
             }
         }
         s.bBrowser = m_pWindow->ObjectBrowserVisible();
+        // Named widgets shown in the window or over its view: panels, palettes, pop-ups.
+        for (QWidget* pWidget : QApplication::allWidgets()) {
+            if (pWidget->isVisible() && !pWidget->objectName().isEmpty() && qobject_cast<QMenu*>(pWidget) == nullptr &&
+                (pWidget->isWindow() || pWidget->parentWidget() == nullptr || pWidget->window() == m_pWindow)) {
+                s.panels.insert(pWidget);
+            }
+        }
         s.nUrls = m_pUrls->vOpened.size();
         const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
         std::ostringstream scene;
@@ -194,6 +207,7 @@ protected:
             n |= a.windows.count(pWidget) == 0 ? kWindow : 0;
         }
         n |= a.bBrowser != b.bBrowser ? kWindow : 0;
+        n |= a.panels != b.panels ? kPanel : 0;
         n |= a.nUrls != b.nUrls ? kWeb : 0;
         n |= a.sScene != b.sScene || a.nHistory != b.nHistory || a.nPosition != b.nPosition ? kScene : 0;
         n |= a.sCamera != b.sCamera ? kView : 0;
@@ -644,6 +658,101 @@ TEST_F(MenuWalkWindowTest, EveryEnabledPaletteButtonDoesSomethingThatIsSeen)
         }
     }
     for (const auto& row : PaletteRows()) {
+        EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
+    }
+}
+
+// The rows of the action bar beside the view: a button's text and what it does.
+const std::map<std::string, unsigned>& ActionBarRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        // Add to the scene or replace it?
+        {"Import", kWindow},
+        // The program's menu opens beside the bar.
+        {"Fennic", kPanel},
+        {"Select", kTool},
+        {"Sculpt", kTool},
+        {"Stamp", kTool},
+        {"Edit", kPanel},
+        {"Analysis", kPanel},
+        {"Export", kFileChooser},
+        // The shaders pop-up, once the shader library has loaded.
+        {"Shaders", kPanel},
+    };
+    return rows;
+}
+
+// Every enabled button of the action bar, clicked with one box of two
+// selected, is seen to do something; each has a row saying what.
+TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    Prepare();
+    QTimer closer;
+    CloseModalsBy(closer);
+    QDockWidget* pBar = fc::UIManager::GetInstance()->GetActionBar();
+    ASSERT_NE(pBar, nullptr);
+    // Shaders comes on when the shader library has loaded.
+    auto shadersOn = [pBar] {
+        for (fc::QToolbarButton* p : pBar->findChildren<fc::QToolbarButton*>()) {
+            if (p->text() == QStringLiteral("Shaders")) {
+                return p->isEnabled();
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shadersOn(), 10000);
+    std::vector<QString> vTexts;
+    for (fc::QToolbarButton* pButton : pBar->findChildren<fc::QToolbarButton*>()) {
+        if (pButton->isEnabled() && !pButton->text().isEmpty()) {
+            vTexts.push_back(pButton->text());
+        }
+    }
+    ASSERT_GT(vTexts.size(), 5u);
+    std::set<std::string> seen;
+    for (const QString& sText : vTexts) {
+        const std::string sItem = sText.toStdString();
+        SCOPED_TRACE(sItem);
+        seen.insert(sItem);
+        fc::QToolbarButton* pButton = nullptr;
+        for (fc::QToolbarButton* p : pBar->findChildren<fc::QToolbarButton*>()) {
+            pButton = p->text() == sText ? p : pButton;
+        }
+        ASSERT_NE(pButton, nullptr);
+        QAction none;
+        Snapshot before = Take(&none);
+        pButton->click();
+        unsigned nSeen = kNothing;
+        for (int i = 0; i < 40 && nSeen == kNothing; ++i) {
+            QApplication::processEvents();
+            nSeen = Compare(before, Take(&none));
+            if (nSeen == kNothing) {
+                QTest::qWait(25);
+            }
+        }
+        nSeen |= Compare(before, Take(&none));
+        const auto it = ActionBarRows().find(sItem);
+        if (it == ActionBarRows().end()) {
+            ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
+        } else {
+            EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
+            EXPECT_EQ(nSeen & it->second, it->second)
+                << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+        }
+        // A checked category button is let go again, its panel with it.
+        if (pButton->isCheckable() && pButton->isChecked()) {
+            pButton->click();
+        }
+        fc::UIManager::GetInstance()->ClearPanel();
+        if (QWidget* pPopup = QApplication::activePopupWidget()) {
+            pPopup->close();
+        }
+        Restore(nullptr, before);
+        CleanUpAfter(sItem);
+    }
+    for (const auto& row : ActionBarRows()) {
         EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
     }
 }
