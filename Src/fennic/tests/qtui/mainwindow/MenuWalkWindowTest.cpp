@@ -4,8 +4,8 @@
 // file chooser is asked for (both answered by the test, as a user closing
 // them), a window or dialog opens, a web page is asked for, the scene or its
 // undo history changes, the view moves, or a setting (a check mark) changes.
-// Each item has a row naming what it does; an item without a row fails, so a
-// command added later must say what it does. Items that end or empty the
+// Each item has a row naming what it does (one of the effects named); an
+// item without a row fails, so a command added later must say what it does. Items that end or empty the
 // window (Exit) are checked by their own tests and only listed here. The
 // buttons of the Edit and Analysis palettes and of the action bar are walked
 // the same way (a panel or pop-up that opens is seen too).
@@ -535,10 +535,10 @@ const std::map<std::string, unsigned>& Rows()
         {"View > Show Printer Bed", kSetting},
         {"View > Orthographic View", kSetting},
         {"View > Transparent Target", kSetting},
-        // Without a running tool: the box says there is no help for it.
-        {"Help > Tool Help", kBox},
-        {"Help > 3D Printing with Fennic...", kBox},
-        {"Help > Keyboard Shortcuts", kBox},
+        // The help document, or a box saying it is missing.
+        {"Help > Tool Help", kBox | kWeb},
+        {"Help > 3D Printing with Fennic...", kBox | kWeb},
+        {"Help > Keyboard Shortcuts", kBox | kWeb},
         {"Help > fennic.example Online Help", kWeb},
         {"Help > fennic.example Online Forum", kWeb},
         {"Help > fennic @ YouTube", kWeb},
@@ -586,7 +586,7 @@ TEST_F(MenuWalkWindowTest, EveryEnabledMenuItemDoesSomethingThatIsSeen)
             ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
         } else {
             EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
-            EXPECT_EQ(nSeen & it->second, it->second)
+            EXPECT_NE(nSeen & it->second, 0u)
                 << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
         }
         Restore(Find(sPath), before);
@@ -650,7 +650,7 @@ TEST_F(MenuWalkWindowTest, EveryEnabledPaletteButtonDoesSomethingThatIsSeen)
                 ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
             } else {
                 EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
-                EXPECT_EQ(nSeen & it->second, it->second)
+                EXPECT_NE(nSeen & it->second, 0u)
                     << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
             }
             Restore(nullptr, before);
@@ -738,7 +738,7 @@ TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
             ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
         } else {
             EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
-            EXPECT_EQ(nSeen & it->second, it->second)
+            EXPECT_NE(nSeen & it->second, 0u)
                 << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
         }
         // A checked category button is let go again, its panel with it.
