@@ -788,57 +788,69 @@ void COILSDeformer::RestoreInitialVertices()
     }
 }
 
+Frame3f COILSDeformer::BoundaryFrame(COILSLayer& layer, size_t i, Wm4::Vector3f& vNormal)
+{
+    const COILSBoundaryVertex& b = *layer.boundaryList[i];
+    const Wm4::Vector3f& c = b.currentFrame.GetOrigin();
+    Wm4::Vector3f n = b.currentFrame.GetZAxis();
+    const Wm4::Vector3f& cNext = layer.boundaryRecords[b.nNext].currentFrame.GetOrigin();
+    const Wm4::Vector3f& cPrev = layer.boundaryRecords[b.nPrev].currentFrame.GetOrigin();
+    Wm4::Vector3f X = SafeNormalize(cNext - c);
+    Wm4::Vector3f Y = SafeNormalize(n.Cross(X));
+    X = SafeNormalize(Y.Cross(n));
+
+    if (m_fTwistAngle != 0.0f || m_bApplyTwistOffsets) {
+        Wm4::Vector3f vAxis = SafeNormalize(cNext - cPrev);
+        float fAngle = m_fTwistAngle;
+        if (m_bApplyTwistOffsets) {
+            if (m_vTwistOffsets.empty())
+                fAngle += m_fUniformTwist;
+            else if (i < m_vTwistOffsets.size())
+                fAngle += m_vTwistOffsets[i];
+        }
+        Wm4::Matrix3f R(vAxis, fAngle);
+        X = R * X;
+        Y = R * Y;
+        n = R * n;
+    }
+
+    Frame3f frame = layer.records[b.nVertex].frame;
+    frame.SetAxes(X, Y, n);
+    if (m_fRotationScale != 0.0f) {
+        RotateAxes(frame, m_ReferenceFrame.GetAxisX(), m_vRotationAngles[0] * m_fRotationScale);
+        RotateAxes(frame, m_ReferenceFrame.GetAxisY(), m_vRotationAngles[1] * m_fRotationScale);
+        RotateAxes(frame, frame.GetZAxis(), m_vRotationAngles[2] * m_fRotationScale);
+    }
+    vNormal = n;
+    return frame;
+}
+
 void COILSDeformer::InitializeBoundary(COILSLayer& layer)
 {
     for (size_t i = 0; i < layer.boundaryList.size(); ++i) {
-        COILSBoundaryVertex& b = *layer.boundaryList[i];
-        const Wm4::Vector3f& c = b.currentFrame.GetOrigin();
-        Wm4::Vector3f n = b.currentFrame.GetZAxis();
-        const Wm4::Vector3f& cNext = layer.boundaryRecords[b.nNext].currentFrame.GetOrigin();
-        const Wm4::Vector3f& cPrev = layer.boundaryRecords[b.nPrev].currentFrame.GetOrigin();
-        Wm4::Vector3f X = SafeNormalize(cNext - c);
-        Wm4::Vector3f Y = SafeNormalize(n.Cross(X));
-        X = SafeNormalize(Y.Cross(n));
-
-        if (m_fTwistAngle != 0.0f || m_bApplyTwistOffsets) {
-            Wm4::Vector3f vAxis = SafeNormalize(cNext - cPrev);
-            float fAngle = m_fTwistAngle;
-            if (m_bApplyTwistOffsets) {
-                if (m_vTwistOffsets.empty())
-                    fAngle += m_fUniformTwist;
-                else if (i < m_vTwistOffsets.size())
-                    fAngle += m_vTwistOffsets[i];
-            }
-            Wm4::Matrix3f R(vAxis, fAngle);
-            X = R * X;
-            Y = R * Y;
-            n = R * n;
-        }
-
-        Frame3f& frame = layer.records[b.nVertex].frame;
-        frame.SetAxes(X, Y, n);
-        if (m_fRotationScale != 0.0f) {
-            RotateAxes(frame, m_ReferenceFrame.GetAxisX(), m_vRotationAngles[0] * m_fRotationScale);
-            RotateAxes(frame, m_ReferenceFrame.GetAxisY(), m_vRotationAngles[1] * m_fRotationScale);
-            RotateAxes(frame, frame.GetZAxis(), m_vRotationAngles[2] * m_fRotationScale);
-        }
-        m_pMesh->SetVertex(b.nVertex, frame.GetOrigin(), &n);
+        const unsigned vID = layer.boundaryList[i]->nVertex;
+        Wm4::Vector3f n;
+        const Frame3f frame = BoundaryFrame(layer, i, n);
+        layer.records[vID].frame = frame;
+        m_pMesh->SetVertex(vID, frame.GetOrigin(), &n);
     }
+}
+
+float COILSDeformer::VertexScale(const COILSLayer& layer, unsigned vID) const
+{
+    const float a = m_fScaleBlend;
+    const float c = (layer.fMaxBoundaryDistance > 0.0f) ? layer.boundaryDistance[vID] / layer.fMaxBoundaryDistance
+                                                        : 0.0f;
+    if (a >= 1.0f || c > 1.0f - a)
+        return m_fScale * m_fInteriorScale;
+    const float t = SmoothRise(c / (1.0f - a));
+    return m_fScale * (t * m_fInteriorScale + (1.0f - t));
 }
 
 Frame3f COILSDeformer::ReconstructVertFrame(const COILSLayer& layer, unsigned vID) const
 {
     const COILSVertexRecord& rec = layer.records[vID];
-    const float a = m_fScaleBlend;
-    const float c = (layer.fMaxBoundaryDistance > 0.0f) ? layer.boundaryDistance[vID] / layer.fMaxBoundaryDistance
-                                                        : 0.0f;
-    float s;
-    if (a >= 1.0f || c > 1.0f - a) {
-        s = m_fScale * m_fInteriorScale;
-    } else {
-        float t = SmoothRise(c / (1.0f - a));
-        s = m_fScale * (t * m_fInteriorScale + (1.0f - t));
-    }
+    const float s = VertexScale(layer, vID);
 
     Wm4::Vector3f vPosition = Wm4::Vector3f::ZERO;
     Wm4::Matrix3f M = Wm4::Matrix3f::ZERO;

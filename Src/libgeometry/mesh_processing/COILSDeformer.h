@@ -205,8 +205,13 @@ private:
     void AssignParentWeights(COILSLayer& layer, unsigned vID);
     void ValidateWeights(COILSLayer& layer, unsigned vID, bool bFirstLayer);
     void RestoreInitialVertices();
+    // Frame of boundary vertex i of the list from its given frame and the
+    // twist; vNormal gets the twisted normal.
+    Frame3f BoundaryFrame(COILSLayer& layer, size_t i, Wm4::Vector3f& vNormal);
     void InitializeBoundary(COILSLayer& layer);
     void Decode(bool bQuick);
+    // The offset scale of a decoded vertex (blended by boundary distance).
+    float VertexScale(const COILSLayer& layer, unsigned vID) const;
     Frame3f ReconstructVertFrame(const COILSLayer& layer, unsigned vID) const;
     void FixNormal(COILSLayer& layer, unsigned vID);
 
@@ -226,6 +231,7 @@ private:
     // The twist search.
     void ResetBoundaryTwist();
     float BoundaryNormalError();
+    bool BoundaryTwistGradient(COILSLayer& layer, float fError, std::vector<float>& vGradient);
     void OptimizeBoundaryTwist(COILSLayer& layer, bool bPerVertex);
     float AreaDistortionError(bool bFirst);
     void OptimizeUniformTwist();

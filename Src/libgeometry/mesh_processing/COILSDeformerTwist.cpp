@@ -6,6 +6,7 @@
 
 #include "mesh_processing/COILSDeformer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -33,10 +34,11 @@ float Epsilon()
     return 1.0f - std::cos(2.0f * DegToRad);
 }
 
-// Sum of the unit normals of v's triangles and of the extra ones, weighted by
-// area when asked, divided by the total weight and normalised.
-Wm4::Vector3f EstimateBoundaryNormal(const VFTriangleMesh& mesh, unsigned vID,
-                                     const IBoundaryDeformer::ExtraTriangles& extra, bool bAreaWeighted)
+// Sum of the unit normals of the triangles given by their corners (three
+// per triangle) and of the extra ones, weighted by area when asked, divided by
+// the total weight and normalised.
+Wm4::Vector3f EstimateNormalOfCorners(const Wm4::Vector3f* pCorners, size_t nTriangles,
+                                      const IBoundaryDeformer::ExtraTriangles& extra, bool bAreaWeighted)
 {
     double sum[3] = {0.0, 0.0, 0.0};
     double fTotal = 0.0;
@@ -47,13 +49,8 @@ Wm4::Vector3f EstimateBoundaryNormal(const VFTriangleMesh& mesh, unsigned vID,
             sum[k] += w * n[k];
         fTotal += w;
     };
-    std::vector<unsigned> vTris;
-    mesh.GetVertexTriangles(vID, vTris, false);
-    for (unsigned tID : vTris) {
-        Wm4::Vector3f p[3];
-        mesh.GetTriVertices(tID, p);
-        add(p[0], p[1], p[2]);
-    }
+    for (size_t t = 0; t < nTriangles; ++t)
+        add(pCorners[3 * t], pCorners[3 * t + 1], pCorners[3 * t + 2]);
     for (const auto& tri : extra)
         add(tri[0], tri[1], tri[2]);
     if (fTotal == 0.0) {
@@ -66,6 +63,24 @@ Wm4::Vector3f EstimateBoundaryNormal(const VFTriangleMesh& mesh, unsigned vID,
         return Wm4::Vector3f::ZERO;
     return Wm4::Vector3f(static_cast<float>(sum[0] / fLength), static_cast<float>(sum[1] / fLength),
                          static_cast<float>(sum[2] / fLength));
+}
+
+// The same for v's triangles in the mesh, in the order the mesh lists them.
+Wm4::Vector3f EstimateBoundaryNormal(const VFTriangleMesh& mesh, unsigned vID,
+                                     const IBoundaryDeformer::ExtraTriangles& extra, bool bAreaWeighted)
+{
+    std::vector<unsigned> vTris;
+    mesh.GetVertexTriangles(vID, vTris, false);
+    std::vector<Wm4::Vector3f> vCorners(3 * vTris.size());
+    for (size_t t = 0; t < vTris.size(); ++t)
+        mesh.GetTriVertices(vTris[t], &vCorners[3 * t]);
+    return EstimateNormalOfCorners(vCorners.data(), vTris.size(), extra, bAreaWeighted);
+}
+
+// One boundary vertex's share of the error.
+float NormalErrorTerm(const Wm4::Vector3f& n, const COILSBoundaryVertex& record)
+{
+    return 1.0f - n.Dot(record.currentFrame.GetZAxis());
 }
 
 }  // namespace
@@ -114,9 +129,137 @@ float COILSDeformer::BoundaryNormalError()
     float fSum = 0.0f;
     for (const COILSBoundaryVertex* pRecord : layer.boundaryList) {
         const Wm4::Vector3f n = EstimateBoundaryNormal(*m_pMesh, pRecord->nVertex, pRecord->vExtraTriangles, true);
-        fSum += 1.0f - n.Dot(pRecord->currentFrame.GetZAxis());
+        fSum += NormalErrorTerm(n, *pRecord);
     }
     return fSum;
+}
+
+// Forward differences of the boundary normal error in each per-vertex twist,
+// from the state the current twists decode to. When every vertex the quick
+// decode rebuilds takes its frame from boundary frames only, a twist moves
+// each such vertex by its own parent term alone: that term is changed in
+// place of decoding the whole layer again, and only the error terms of the
+// boundary vertices whose triangles meet a moved vertex are evaluated again
+// (the sum keeps its order). Without that structure the caller decodes.
+bool COILSDeformer::BoundaryTwistGradient(COILSLayer& layer, float fError, std::vector<float>& vGradient)
+{
+    const size_t n = layer.boundaryList.size();
+    if ((m_bUpwindFilter && layer.nMode == 2) || m_vTwistOffsets.size() != n || n == 0)
+        return false;
+    const size_t nRecords = layer.records.size();
+    constexpr unsigned kNone = ~0u;
+    std::vector<unsigned> vBoundaryIndex(nRecords, kNone);
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned vID = layer.boundaryList[k]->nVertex;
+        if (vID >= nRecords || vBoundaryIndex[vID] != kNone)
+            return false;
+        vBoundaryIndex[vID] = static_cast<unsigned>(k);
+    }
+    const size_t nQuick = std::min(layer.order.size(), static_cast<size_t>(layer.nLastBoundaryAdjacent) + 1);
+    std::vector<unsigned> vMoved;
+    for (size_t i = 0; i < nQuick; ++i) {
+        const unsigned v = layer.order[i];
+        const COILSVertexRecord& rec = layer.records[v];
+        if (rec.bIsBoundary || rec.vParents.empty())
+            continue;
+        for (const COILSParent& parent : rec.vParents) {
+            if (parent.nParent >= nRecords || vBoundaryIndex[parent.nParent] == kNone)
+                return false;
+        }
+        vMoved.push_back(v);
+    }
+    // Parent entry of each moved vertex for each boundary vertex.
+    const size_t nTable = vMoved.size() * n;
+    if (nTable > (size_t(1) << 26))
+        return false;
+
+    // The state of the current twists.
+    BoundaryNormalError();
+    std::vector<unsigned> vTable(nTable, kNone);
+    std::vector<float> vScale(vMoved.size());
+    for (size_t q = 0; q < vMoved.size(); ++q) {
+        const COILSVertexRecord& rec = layer.records[vMoved[q]];
+        for (size_t p = 0; p < rec.vParents.size(); ++p)
+            vTable[q * n + vBoundaryIndex[rec.vParents[p].nParent]] = static_cast<unsigned>(p);
+        vScale[q] = VertexScale(layer, vMoved[q]);
+    }
+    const unsigned nMaxVertex = m_pMesh->GetMaxVertexID();
+    std::vector<Wm4::Vector3f> vBase(nMaxVertex, Wm4::Vector3f::ZERO);
+    for (auto it = m_pMesh->VerticesBegin(); it != m_pMesh->VerticesEnd(); ++it)
+        vBase[*it] = m_pMesh->GetVertexRef(*it);
+    std::vector<bool> bMoved(nMaxVertex, false);
+    for (unsigned v : vMoved) {
+        if (v >= nMaxVertex)
+            return false;
+        bMoved[v] = true;
+    }
+
+    // Each boundary vertex's triangles, as corner ids, and its error term now.
+    std::vector<size_t> vFirstCorner(n + 1, 0);
+    std::vector<unsigned> vCornerIDs;
+    std::vector<float> vTerms(n);
+    std::vector<size_t> vAffected;
+    std::vector<unsigned> vTris;
+    std::vector<Wm4::Vector3f> vCorners;
+    for (size_t j = 0; j < n; ++j) {
+        const COILSBoundaryVertex& record = *layer.boundaryList[j];
+        vTris.clear();
+        m_pMesh->GetVertexTriangles(record.nVertex, vTris, false);
+        bool bAffected = false;
+        for (unsigned tID : vTris) {
+            unsigned tri[3];
+            m_pMesh->GetTriangle(tID, tri);
+            for (unsigned c : tri) {
+                vCornerIDs.push_back(c);
+                bAffected = bAffected || (c < nMaxVertex && bMoved[c]);
+            }
+        }
+        vFirstCorner[j + 1] = vCornerIDs.size();
+        const Wm4::Vector3f nj =
+            EstimateBoundaryNormal(*m_pMesh, record.nVertex, record.vExtraTriangles, true);
+        vTerms[j] = NormalErrorTerm(nj, record);
+        if (bAffected)
+            vAffected.push_back(j);
+    }
+
+    std::vector<Wm4::Vector3f> vPosition = vBase;
+    std::vector<float> vNewTerms(n);
+    vGradient.assign(n, 0.0f);
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned vK = layer.boundaryList[k]->nVertex;
+        const Wm4::Matrix3f R0 = layer.records[vK].frame.GetRotation();
+        const float fSaved = m_vTwistOffsets[k];
+        m_vTwistOffsets[k] += SlopeStep;
+        Wm4::Vector3f vUnused;
+        const Wm4::Matrix3f R1 = BoundaryFrame(layer, k, vUnused).GetRotation();
+        m_vTwistOffsets[k] = fSaved;
+
+        for (size_t q = 0; q < vMoved.size(); ++q) {
+            const unsigned p = vTable[q * n + k];
+            if (p == kNone)
+                continue;
+            const COILSParent& parent = layer.records[vMoved[q]].vParents[p];
+            const Wm4::Vector3f d = R1 * parent.vOffset - R0 * parent.vOffset;
+            vPosition[vMoved[q]] = vBase[vMoved[q]] + parent.fWeight * (vScale[q] * d);
+        }
+        vNewTerms = vTerms;
+        for (size_t j : vAffected) {
+            vCorners.resize(vFirstCorner[j + 1] - vFirstCorner[j]);
+            for (size_t c = vFirstCorner[j]; c < vFirstCorner[j + 1]; ++c)
+                vCorners[c - vFirstCorner[j]] = vPosition[vCornerIDs[c]];
+            const COILSBoundaryVertex& record = *layer.boundaryList[j];
+            const Wm4::Vector3f nj =
+                EstimateNormalOfCorners(vCorners.data(), vCorners.size() / 3, record.vExtraTriangles, true);
+            vNewTerms[j] = NormalErrorTerm(nj, record);
+        }
+        float fSum = 0.0f;
+        for (size_t j = 0; j < n; ++j)
+            fSum += vNewTerms[j];
+        vGradient[k] = (fSum - fError) / SlopeStep;
+        for (unsigned v : vMoved)
+            vPosition[v] = vBase[v];
+    }
+    return true;
 }
 
 void COILSDeformer::OptimizeBoundaryTwist(COILSLayer& layer, bool bPerVertex)
@@ -172,12 +315,14 @@ void COILSDeformer::OptimizeBoundaryTwist(COILSLayer& layer, bool bPerVertex)
     int nSteps = 0;
     std::vector<float> vGradient(n, 0.0f), vBackup;
     while (g > fStop && r > fEpsilon) {
-        for (size_t k = 0; k < n; ++k) {
-            const float fSaved = m_vTwistOffsets[k];
-            m_vTwistOffsets[k] += SlopeStep;
-            const float fError = BoundaryNormalError();
-            m_vTwistOffsets[k] = fSaved;
-            vGradient[k] = (fError - g) / SlopeStep;
+        if (!BoundaryTwistGradient(layer, g, vGradient)) {
+            for (size_t k = 0; k < n; ++k) {
+                const float fSaved = m_vTwistOffsets[k];
+                m_vTwistOffsets[k] += SlopeStep;
+                const float fError = BoundaryNormalError();
+                m_vTwistOffsets[k] = fSaved;
+                vGradient[k] = (fError - g) / SlopeStep;
+            }
         }
         DebugPrintf("    LineIter (%6.3f)", g);
         float t = 1.0f, u = g, o = g;

@@ -534,7 +534,8 @@ bool SimpleHoleFiller::FillSimpleLoop(std::vector<unsigned> vLoop, const FillOpt
     for (unsigned i = 0; i < n; ++i) {
         preset.SetMapping(i, vLoop[i]);
     }
-    IDMap vertexMap, triangleMap;
+    // Sparse maps: a patch is small, the mesh may be large.
+    IDMap vertexMap(IDMap::Sparse), triangleMap(IDMap::Sparse);
     m_pMesh->InsertMeshAtIDs(patch, vertexMap, &triangleMap, &preset, nullptr, nullptr, false);
     for (auto it = patch.TrianglesBegin(); it != patch.TrianglesEnd(); ++it) {
         m_vAddedTriangles.push_back(triangleMap.GetNew(*it));

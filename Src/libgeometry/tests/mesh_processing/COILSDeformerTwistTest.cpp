@@ -180,9 +180,36 @@ TEST_P(COILSTwistSearchTest, ErrorAfterIsNeverAboveErrorBefore)
 
 INSTANTIATE_TEST_SUITE_P(Cases, COILSTwistSearchTest,
                          ::testing::Values(TwistCase{0, 0.3f, true}, TwistCase{1, 0.3f, false},
+                                           TwistCase{1, 0.3f, true}, TwistCase{1, 0.0f, true},
                                            TwistCase{2, 0.3f, true}, TwistCase{2, 0.3f, false},
                                            TwistCase{3, 0.0f, true}, TwistCase{3, 0.3f, true},
                                            TwistCase{4, 0.3f, true}));
+
+// In mode 1 every vertex hangs from the boundary frames alone, the layout
+// the hole filler uses; the per-vertex search there must find twists that fit
+// the bent boundary clearly better than the best uniform twist.
+TEST(COILSTwistTest, PerVertexTwistsFitABentBoundaryBetterThanOneUniformTwist)
+{
+    auto search = [](bool bPerVertex, std::string* pText) {
+        BentPatch patch(0.3f);
+        COILSDeformer deformer;
+        deformer.SetMesh(&patch.mesh);
+        deformer.SetMode(1);
+        deformer.Encode();
+        deformer.SetClock(FrozenClock());
+        patch.Apply(deformer);
+        xgm::DebugOutputCapture capture;
+        deformer.ReconstructWithFrameOpt(bPerVertex, 100.0f);
+        if (pText != nullptr)
+            *pText = capture.Text();
+        return DeformerNormalError(deformer, patch);
+    };
+    std::string text;
+    const float fUniform = search(false, nullptr);
+    const float fPerVertex = search(true, &text);
+    EXPECT_GT(Count(text, "      Step "), 1u);
+    EXPECT_LT(fPerVertex, 0.8f * fUniform);
+}
 
 TEST(COILSTwistTest, PhaseTwoComputesNoGradientWhenPhaseOneReachesStop)
 {
