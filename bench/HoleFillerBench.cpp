@@ -10,6 +10,9 @@
 // gets the sphere without the cap and fills its one border. Building the
 // meshes is not timed.
 //
+// The "ByLoop" runs take the loop size from their argument (125 to 2,000
+// vertices) for the growth of the COILS fill's time beside CGAL's.
+//
 // Counters:
 //   fill_vertices  vertices of the fill (for CGAL: the loop's plus the added ones)
 //   fill_faces     triangles of the fill
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -60,10 +64,10 @@ double BumpyRadius(double x, double y, double z)
 
 // Vertex 0 is the north pole, 1 the south pole; row r (1 .. kRings-1) holds
 // segments vertices from 2 + (r-1) segments.
-Input MakeInput()
+Input MakeInput(int nSegments)
 {
     Input in;
-    in.segments = int(benchenv::EnvSize("FENNIC_HOLE_FILL_BENCH_LOOP", 500));
+    in.segments = nSegments;
     const int S = in.segments;
     auto add = [&](double theta, double phi) {
         const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi), z = std::cos(theta);
@@ -96,10 +100,16 @@ Input MakeInput()
     return in;
 }
 
-const Input& TheInput()
+// nSegments 0: the size the environment gives (500 by default).
+const Input& TheInput(int nSegments = 0)
 {
-    static const Input input = MakeInput();
-    return input;
+    static std::map<int, Input> inputs;
+    if (nSegments <= 0)
+        nSegments = int(benchenv::EnvSize("FENNIC_HOLE_FILL_BENCH_LOOP", 500));
+    auto it = inputs.find(nSegments);
+    if (it == inputs.end())
+        it = inputs.emplace(nSegments, MakeInput(nSegments)).first;
+    return it->second;
 }
 
 template <class P>
@@ -122,10 +132,8 @@ double MinCornerAngle(const P& a, const P& b, const P& c)
     return fMin;
 }
 
-// state.range(0): the fill type (0 COILS, 1 RotInvCoord).
-void BM_HoleFiller(benchmark::State& state)
+void RunHoleFiller(benchmark::State& state, const Input& input, xgm::HoleFiller::HoleFillType eType)
 {
-    const Input& input = TheInput();
     xgm::GSurface surface;
     xgm::VFTriangleMesh& mesh = *surface.GetMesh();
     for (const auto& p : input.points)
@@ -134,7 +142,6 @@ void BM_HoleFiller(benchmark::State& state)
         mesh.AppendTriangle(unsigned(t[0]), unsigned(t[1]), unsigned(t[2]));
     MeshUtils::EstimateNormals(mesh, 1, false);
     const std::set<unsigned> cap(input.capTriangles.begin(), input.capTriangles.end());
-    const auto eType = static_cast<xgm::HoleFiller::HoleFillType>(state.range(0));
 
     for (auto _ : state) {
         xgm::HoleFiller filler;
@@ -160,9 +167,20 @@ void BM_HoleFiller(benchmark::State& state)
     }
 }
 
-void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
+// state.range(0): the fill type (0 COILS, 1 RotInvCoord).
+void BM_HoleFiller(benchmark::State& state)
 {
-    const Input& input = TheInput();
+    RunHoleFiller(state, TheInput(), static_cast<xgm::HoleFiller::HoleFillType>(state.range(0)));
+}
+
+// state.range(0): the loop size; COILS.
+void BM_HoleFillerCOILSByLoop(benchmark::State& state)
+{
+    RunHoleFiller(state, TheInput(int(state.range(0))), xgm::HoleFiller::COILS);
+}
+
+void RunCgal(benchmark::State& state, const Input& input)
+{
     std::vector<bool> inCap(input.triangles.size(), false);
     for (int t : input.capTriangles)
         inCap[size_t(t)] = true;
@@ -205,7 +223,18 @@ void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state)
     }
 }
 
+void BM_CgalTriangulateRefineAndFairHole(benchmark::State& state) { RunCgal(state, TheInput()); }
+
+// state.range(0): the loop size.
+void BM_CgalByLoop(benchmark::State& state) { RunCgal(state, TheInput(int(state.range(0)))); }
+
 }  // namespace
 
 BENCHMARK(BM_HoleFiller)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CgalTriangulateRefineAndFairHole)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_HoleFillerCOILSByLoop)
+    ->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CgalByLoop)
+    ->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
