@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -189,7 +190,7 @@ public:
             throw ValueError("value not in allowed values for " + this->name());
         }
         T stored = value;
-        if constexpr (std::is_same<T, int>::value || std::is_same<T, double>::value) {
+        if constexpr (clamped) {
             if (stored <= m_min) {
                 stored = m_min;
             } else if (stored >= m_max) {
@@ -202,7 +203,8 @@ public:
 
     const T& default_value() const { return m_default; }
     void set_allowed(std::vector<T> allowed) { m_allowed = std::move(allowed); }
-    void set_range(T min, T max)
+    template <class U = T, class = std::enable_if_t<std::is_same<U, int>::value || std::is_same<U, double>::value>>
+    void set_range(U min, U max)
     {
         m_min = min;
         m_max = max;
@@ -217,8 +219,11 @@ public:
 private:
     T m_default;
     std::vector<T> m_allowed;
-    T m_min = std::numeric_limits<T>::lowest();
-    T m_max = std::numeric_limits<T>::max();
+    static constexpr bool clamped = std::is_same<T, int>::value || std::is_same<T, double>::value;
+    // Only int and double values have a range; other types keep a placeholder.
+    using Bound = std::conditional_t<clamped, T, char>;
+    Bound m_min = std::numeric_limits<Bound>::lowest();
+    Bound m_max = std::numeric_limits<Bound>::max();
 };
 
 /// A value computed by a function of no arguments from the values it reads.
@@ -232,15 +237,15 @@ public:
 
     void update() override
     {
-        T result;
+        std::optional<T> result;
         {
             const Executing scope(*this);
             if (!m_function) {
                 throw std::bad_function_call();
             }
-            result = m_function();
+            result.emplace(m_function());
         }
-        this->store(result);
+        this->store(*result);
         this->signal();
     }
 

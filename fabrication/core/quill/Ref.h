@@ -6,6 +6,7 @@
 // last holder destroys the object and frees its block. Counts are plain
 // integers: keep an object and its holders on one thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -81,6 +82,8 @@ private:
     friend class Ptr;
     template <class U, class... A>
     friend Ref<U> make_ref(A&&... args);
+    template <class U>
+    friend Ref<U> ref(U& object);
 
     T* m_self;
     ObjectHeader* m_owner;
@@ -148,6 +151,28 @@ private:
     ObjectHeader* m_owner = nullptr;
 };
 
+/// Holders compare by identity: equal when they hold the same object.
+template <class T, class U>
+bool operator==(const Ref<T>& a, const Ref<U>& b)
+{
+    return a.get() == b.get();
+}
+template <class T, class U>
+bool operator!=(const Ref<T>& a, const Ref<U>& b)
+{
+    return a.get() != b.get();
+}
+template <class T, class U>
+bool operator==(const Ptr<T>& a, const Ptr<U>& b)
+{
+    return a.get() == b.get();
+}
+template <class T, class U>
+bool operator!=(const Ptr<T>& a, const Ptr<U>& b)
+{
+    return a.get() != b.get();
+}
+
 template <class T, class... A>
 Ref<T> make_ref(A&&... args)
 {
@@ -170,6 +195,21 @@ Ref<T> make_ref(A&&... args)
     block->header.type = detail::type_record_of<T>();
     block->header.count = 1;
     return Ref<T>(detail::object_in<T>(&block->header), &block->header);
+}
+
+/// A new holder of an object that make_ref<T> made (its exact class T, not a
+/// base): the count goes up by one. The type record in the block's header is
+/// checked, so an object of another class fails the precondition; an object
+/// not made by make_ref at all must never be passed.
+template <class T>
+Ref<T> ref(T& object)
+{
+    using Plain = std::remove_const_t<T>;
+    auto* storage = reinterpret_cast<unsigned char*>(const_cast<Plain*>(&object));
+    auto* block = reinterpret_cast<detail::CountedBlock<Plain>*>(storage - offsetof(detail::CountedBlock<Plain>, storage));
+    QUILL_ASSERT("quill::ref", block->header.type == detail::type_record_of<Plain>());
+    detail::hold(&block->header);
+    return Ref<T>(&object, &block->header);
 }
 
 }  // namespace quill

@@ -355,3 +355,77 @@ int TriMesh::remove_infinite_vertices()
 }
 
 }  // namespace quill
+
+namespace quill {
+
+Array<Vector<int, 3>> TriMesh::elements() const
+{
+    Array<Vector<int, 3>> triangles;
+    for (const FaceHandle f : faces()) {
+        const auto v = vertex_handles(f);
+        triangles.append(Vector<int, 3>(v[0].idx(), v[1].idx(), v[2].idx()));
+    }
+    return triangles;
+}
+
+TriMesh::VertexHandle TriMesh::add_vertices(RawArray<const TV> positions)
+{
+    VertexHandle first;
+    for (int i = 0; i < positions.size(); ++i) {
+        const VertexHandle v = add_vertex(Point(positions[i][0], positions[i][1], positions[i][2]));
+        if (i == 0) first = v;
+    }
+    return first;
+}
+
+void TriMesh::invert()
+{
+    // Every live halfedge is turned around in place: it now ends where it
+    // started, and next and previous swap. The per-corner data of halfedge
+    // properties follow their corner, which moves to the halfedge before it.
+    const int nh = int(n_halfedges());
+    std::vector<HalfedgeHandle> old_next(nh), old_prev(nh);
+    std::vector<VertexHandle> old_from(nh);
+    for (int i = 0; i < nh; ++i) {
+        const HalfedgeHandle h(i);
+        if (status(edge_handle(h)).deleted()) continue;
+        old_next[i] = next_halfedge_handle(h);
+        old_prev[i] = prev_halfedge_handle(h);
+        old_from[i] = from_vertex_handle(h);
+    }
+    std::vector<char> rotated(nh, 0);
+    for (int i = 0; i < nh; ++i) {
+        if (rotated[i] || !old_next[i].is_valid()) continue;
+        // The loop i, next(i), ...: the corner at the end of h moves to the
+        // halfedge before it, so the properties rotate one place back.
+        std::vector<int> loop;
+        for (HalfedgeHandle h(i); !rotated[h.idx()]; h = old_next[h.idx()]) {
+            rotated[h.idx()] = 1;
+            loop.push_back(h.idx());
+        }
+        for (size_t k = loop.size(); k-- > 1;) hprops_swap(unsigned(loop[k]), unsigned(loop[k - 1]));
+    }
+    for (int i = 0; i < nh; ++i) {
+        if (!old_next[i].is_valid()) continue;
+        const HalfedgeHandle h(i);
+        set_vertex_handle(h, old_from[i]);
+        set_next_halfedge_handle(h, old_prev[i]);
+    }
+    for (const VertexHandle v : vertices()) {
+        const HalfedgeHandle out = halfedge_handle(v);
+        if (!out.is_valid()) continue;
+        set_halfedge_handle(v, opposite_halfedge_handle(out));
+        adjust_outgoing_halfedge(v);
+    }
+    if (has_face_normals()) {
+        for (const FaceHandle f : faces()) set_normal(f, -normal(f));
+    }
+    if (has_vertex_normals()) {
+        for (const VertexHandle v : vertices()) set_normal(v, -normal(v));
+    }
+    if (has_halfedge_normals()) {
+        for (const HalfedgeHandle h : halfedges()) set_normal(h, -normal(h));
+    }
+}
+
+}  // namespace quill

@@ -24,6 +24,7 @@
 
 #include <vector>
 
+#include "quill/Array.h"
 #include "quill/Box.h"
 #include "quill/Hasher.h"
 #include "quill/OVec.h"
@@ -158,6 +159,18 @@ public:
     /// until vertices are added or garbage-collected).
     RawArray<TV> X();
     RawArray<const TV> X() const;
+
+    /// One vertex-index triple per live face, in face order, each in the
+    /// face's cyclic order. Triple i is face i on a garbage-collected mesh.
+    Array<Vector<int, 3>> elements() const;
+
+    /// Appends vertices at the positions and returns the handle of the first
+    /// (the invalid handle when none is given).
+    VertexHandle add_vertices(RawArray<const TV> positions);
+
+    /// Turns every face around (reverses its corner order), so a closed mesh's
+    /// inside becomes its outside; normals, where present, are negated.
+    void invert();
 
     /// Scales every vertex position about the centre: p -> centre + factor (p - centre).
     void scale(double factor, const TV& centre);

@@ -1,5 +1,8 @@
 #include "quill/debug.h"
 
+#include <atomic>
+#include <cstdio>
+
 namespace quill {
 namespace debug {
 
@@ -55,6 +58,28 @@ void assertion_failed(const char* function, const char* file, int line, const ch
 {
     throw assertion_error(text_or_empty(function), text_or_empty(file), line, text_or_empty(condition),
                           text_or_empty(message));
+}
+
+namespace {
+
+// Set once at start-up by a program or a test; read by whichever thread warns.
+std::atomic<WarningHandler> g_warning_handler{nullptr};
+
+}  // namespace
+
+void warning(const std::string& message, const char* function, const char* file, int line)
+{
+    if (const WarningHandler handler = g_warning_handler.load()) {
+        handler(message, text_or_empty(function).c_str(), text_or_empty(file).c_str(), line);
+        return;
+    }
+    std::fprintf(stderr, "WARNING: %s (%s, %s:%d)\n", message.c_str(), text_or_empty(function).c_str(),
+                 text_or_empty(file).c_str(), line);
+}
+
+WarningHandler set_warning_handler(WarningHandler handler)
+{
+    return g_warning_handler.exchange(handler);
 }
 
 }  // namespace debug

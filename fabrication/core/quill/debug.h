@@ -63,6 +63,16 @@ private:
 [[noreturn]] void assertion_failed(const char* function, const char* file, int line, const char* condition,
                                    const char* message);
 
+/// Reports something a caller should know about and returns: writes
+/// "WARNING: message (function, file:line)" to standard error, or hands it to
+/// the handler set below.
+void warning(const std::string& message, const char* function, const char* file, int line);
+
+/// Where warnings go instead of standard error (null: back to standard
+/// error); returns the handler set before.
+using WarningHandler = void (*)(const std::string& message, const char* function, const char* file, int line);
+WarningHandler set_warning_handler(WarningHandler handler);
+
 }  // namespace debug
 }  // namespace quill
 

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "quill/debug.h"
 #include "quill/format.h"
@@ -92,6 +93,31 @@ TEST(AssertionTest, TheRoutineTakesAMessageAndNullTexts)
         EXPECT_EQ("", e.function());
         EXPECT_EQ("", e.condition());
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_warnings;
+
+void keep_warning(const std::string& message, const char* function, const char* file, int line)
+{
+    g_warnings.push_back(message + "|" + function + "|" + (std::string(file).empty() ? "" : "file") + "|" +
+                         std::to_string(line > 0));
+}
+
+TEST(Warning, ReturnsAndGoesToTheHandlerWhenOneIsSet)
+{
+    g_warnings.clear();
+    const quill::debug::WarningHandler before = quill::debug::set_warning_handler(&keep_warning);
+    quill::debug::warning("Open or nonmanifold polygon detected", "quill::get_polygon_elements", __FILE__, __LINE__);
+    quill::debug::set_warning_handler(before);
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_warnings[0], "Open or nonmanifold polygon detected|quill::get_polygon_elements|file|1");
+    testing::internal::CaptureStderr();
+    quill::debug::warning("to standard error", "f", "x.cpp", 12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: to standard error (f, x.cpp:12)\n");
 }
 
 }  // namespace

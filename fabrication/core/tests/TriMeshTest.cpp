@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "TestMeshes.h"
@@ -269,6 +270,83 @@ TEST(TriMeshTest, CountedMeshesAreFreedByTheirLastHolder)
     }
     EXPECT_EQ(1, kept.use_count());
     EXPECT_DOUBLE_EQ(1.0, kept->volume());
+}
+
+}  // namespace
+
+namespace {
+
+/// Each corner's halfedge property holds the index of the corner's vertex.
+void label_corners(TriMesh& mesh, OpenMesh::HPropHandleT<int>& corner)
+{
+    mesh.add_property(corner, "corner");
+    for (HH h : mesh.halfedges()) mesh.property(corner, h) = mesh.to_vertex_handle(h).idx();
+}
+
+TEST(TriMeshTest, InvertTurnsEveryFaceAroundAndKeepsCornerDataWithItsCorner)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TriMesh&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"coarse_cube", [](TriMesh& m) { quilltest::make_cube(m); }},
+        {"open_grid", [](TriMesh& m) { quilltest::make_grid(m, 4); }},
+        {"torus", [](TriMesh& m) { quilltest::make_torus(m, 12, 8, 2, 0.5); }},
+        {"cube_with_a_hole",
+         [](TriMesh& m) {
+             quilltest::make_cube(m);
+             quilltest::delete_faces(m, {FH(0)});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriMesh mesh;
+        c.make(mesh);
+        mesh.request_face_normals();
+        mesh.update_face_normals();
+        OpenMesh::HPropHandleT<int> corner;
+        label_corners(mesh, corner);
+        const double volume = mesh.volume();
+        const quill::Array<quill::Vector<int, 3>> before = mesh.elements();
+        const auto normal0 = mesh.normal(FH(0));
+
+        mesh.invert();
+
+        EXPECT_EQ("", quilltest::connectivity_fault(mesh));
+        EXPECT_DOUBLE_EQ(mesh.volume(), -volume);
+        const quill::Array<quill::Vector<int, 3>> after = mesh.elements();
+        ASSERT_EQ(after.size(), before.size());
+        for (int f = 0; f < after.size(); ++f) {
+            // The same corners, in the other cyclic order.
+            const auto& a = before[f];
+            const auto& b = after[f];
+            const bool reversed = (b[0] == a[0] && b[1] == a[2] && b[2] == a[1]) ||
+                                  (b[0] == a[1] && b[1] == a[0] && b[2] == a[2]) ||
+                                  (b[0] == a[2] && b[1] == a[1] && b[2] == a[0]);
+            EXPECT_TRUE(reversed) << "face " << f;
+        }
+        for (HH h : mesh.halfedges()) EXPECT_EQ(mesh.property(corner, h), mesh.to_vertex_handle(h).idx());
+        EXPECT_EQ(mesh.normal(FH(0)), -normal0);
+        EXPECT_EQ(quilltest::boundary_loop_count(mesh), int(mesh.boundary_loops().size()));
+    }
+}
+
+TEST(TriMeshTest, ElementsListLiveFacesInOrderAndAddVerticesAppends)
+{
+    TriMesh cube;
+    quilltest::make_cube(cube);
+    const auto e = cube.elements();
+    ASSERT_EQ(e.size(), 12);
+    const auto corners = cube.vertex_handles(FH(5));
+    EXPECT_EQ(e[5], (quill::Vector<int, 3>(corners[0].idx(), corners[1].idx(), corners[2].idx())));
+
+    const std::vector<Vec3> more{Vec3(5, 5, 5), Vec3(6, 6, 6)};
+    const VH first = cube.add_vertices(quill::RawArray<const Vec3>(more.data(), 2));
+    EXPECT_EQ(first.idx(), 8);
+    EXPECT_EQ(cube.X()[9], Vec3(6, 6, 6));
+    EXPECT_FALSE(cube.add_vertices(quill::RawArray<const Vec3>()).is_valid());
 }
 
 }  // namespace
