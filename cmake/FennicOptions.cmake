@@ -87,25 +87,42 @@ if(FENNIC_SANITIZE)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
 endif()
 
-# How long the longest test programs ran (seconds, from ctest; 2026-12-19,
-# every program of the tree, three at a time on a loaded machine), so that a
-# fresh tree starts them first and a short program, not a long one, ends the
-# test run (ctest takes a tree's own times once it has run). Programs not
-# listed start after these, in the order they are declared.
+# How long the longest test programs ran (seconds, from ctest; 2026-12-28,
+# every program of the tree, three at a time on two cores of a loaded machine),
+# so that a fresh tree starts them first and a short program, not a long one,
+# ends the test run (ctest takes a tree's own times once it has run). Programs
+# not listed start after these, in the order they are declared.
 set(FENNIC_TEST_COSTS
-  fennic_window_tests=256 fennic_edit_tools_window_tests=159 fc_shell_tools_tests=151
-  xgm_fabrication_tests=124 fennic_renderer_tests=103 quillfab_repair_tests=81
-  fc_overhang_tests=78 fc_boolean_tests=74 xgm_mesh_core_tests=72 quillfab_mesh_tools_tests=66
-  fennic_view_tests=65 xgm_spatial_tests=54 fc_volume_brush_tests=48 fc_multiregion_tests=45
-  fc_parts_tests=42 quillfab_levelset_tests=40 fennic_overhang_window_tests=38
-  xgm_make_solid_tests=37 xgm_hole_filler_tests=24 quillfab_boolean_tests=24
-  quillfab_geom_tests=23 xgm_rod_tests=20 xgm_refinement_tests=19 quill_core_tests=18
-  fennic_startup_tests=16 xgm_geometry_tests=15 fennic_toolui_tests=13
+  fennic_window_tests=770 fennic_edit_tools_window_tests=438 fc_shell_tools_tests=276
+  fc_boolean_tests=218 fc_overhang_tests=206 xgm_fabrication_tests=155 xgm_mesh_core_tests=151
+  fennic_renderer_tests=128 xgm_spatial_tests=105 fc_tool_sequence_fuzz=101 quillfab_mesh_tools_tests=96
+  quillfab_repair_tests=90 fc_multiregion_tests=89 fennic_view_tests=88 fc_volume_brush_tests=70
+  fennic_overhang_window_tests=70 xgm_make_solid_tests=66 fennic_toolui_tests=65 fc_parts_tests=63
+  fc_curve_handle_tool_tests=61 xgm_refinement_tests=50 xgm_rod_tests=46 xgm_hole_filler_tests=39
+  quill_core_tests=36 quillfab_boolean_tests=34 quillfab_geom_tests=33 fc_edit_tools_tests=33
+  quillfab_levelset_tests=32 xgm_geometry_tests=27 fennic_uimanager_tests=24 xgm_boundary_deformer_tests=21
+  fennic_startup_tests=19 fennic_gl_tests=19
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
   list(GET _fennic_cost 0 _fennic_cost_name)
   list(GET _fennic_cost 1 FENNIC_TEST_COST_${_fennic_cost_name})
+endforeach()
+
+# The programs whose cases are split over several ctest tests (NAME/1 ..
+# NAME/N, each running every Nth case through GoogleTest's sharding), so that
+# the longest programs do not leave one core running them alone at the end of
+# the test run. A shard is started like its whole program; every case runs in
+# exactly one shard. `bash scripts/test.sh NAME` builds NAME and runs all its
+# shards.
+set(FENNIC_TEST_SHARDS
+  fennic_window_tests=6 fennic_edit_tools_window_tests=4 fc_shell_tools_tests=3
+  fc_boolean_tests=2 fc_overhang_tests=2 xgm_fabrication_tests=2 xgm_mesh_core_tests=2
+)
+foreach(_fennic_shards IN LISTS FENNIC_TEST_SHARDS)
+  string(REPLACE "=" ";" _fennic_shards "${_fennic_shards}")
+  list(GET _fennic_shards 0 _fennic_shards_name)
+  list(GET _fennic_shards 1 FENNIC_TEST_SHARDS_${_fennic_shards_name})
 endforeach()
 
 # fennic_unoptimised_when_sanitized(TARGET): in the sanitizer tree, a library
@@ -347,15 +364,35 @@ function(fennic_add_gtest name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _fennic_unity_groups [[${name}]])")
   endif()
-  add_test(NAME ${name} COMMAND ${name})
   # ENVIRONMENT: VAR=value settings for every case of the program; they win
   # over the caller's environment. The time limit stops a hung program; the
   # window programs take several minutes on a busy two-core machine.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${ARG_ENVIRONMENT}")
   # Programs that ran long in earlier runs start first (see FENNIC_TEST_COSTS),
-  # so that a short program, not a long one, ends the run.
-  if(DEFINED FENNIC_TEST_COST_${name})
-    set_tests_properties(${name} PROPERTIES COST ${FENNIC_TEST_COST_${name}})
+  # so that a short program, not a long one, ends the run; a split program
+  # (FENNIC_TEST_SHARDS) gives each shard its share of the cost.
+  set(shards 1)
+  if(DEFINED FENNIC_TEST_SHARDS_${name})
+    set(shards ${FENNIC_TEST_SHARDS_${name}})
+  endif()
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(test "${name}/${number}")
+      add_test(NAME ${test} COMMAND ${name})
+      set(environment ${ARG_ENVIRONMENT} GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+      set_tests_properties(${test} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${environment}")
+      if(DEFINED FENNIC_TEST_COST_${name})
+        math(EXPR cost "${FENNIC_TEST_COST_${name}} / ${shards}")
+        set_tests_properties(${test} PROPERTIES COST ${cost})
+      endif()
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${ARG_ENVIRONMENT}")
+    if(DEFINED FENNIC_TEST_COST_${name})
+      set_tests_properties(${name} PROPERTIES COST ${FENNIC_TEST_COST_${name}})
+    endif()
   endif()
 endfunction()
 

@@ -54,7 +54,8 @@ configure() {
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# Each ctest test is one test program running all its cases; afterwards the
+# Each ctest test is one test program running all its cases, or one shard of a
+# long program (FENNIC_TEST_SHARDS) running its share of them; afterwards the
 # number of cases that ran and any skipped case are listed from their output.
 # One program more than there are cores runs at a time: the window programs
 # spend about a fifth of their time waiting on timers and the display.
@@ -84,15 +85,23 @@ if [ ${#PROGRAMS[@]} -gt 0 ]; then
   fi
   t_setup=$(( $(now) - t0 ))
   # Patterns select among the test programs ctest knows, once the tree has
-  # caught up with any changed CMake list.
+  # caught up with any changed CMake list. A program split into shards is
+  # known to ctest as PROGRAM/1 .. PROGRAM/N; its name selects them all (a
+  # pattern with the shard selects one), and the program is built once.
   ninja -C "$BUILD" build.ninja > /dev/null
   mapfile -t known < <(ctest --test-dir "$BUILD" -N | sed -nE 's/^ *Test +#[0-9]+: (.+)$/\1/p')
   selected=()
+  targets=()
   for pattern in "${PROGRAMS[@]}"; do
     matched=0
     for name in "${known[@]}"; do
+      program=${name%%/*}
       # shellcheck disable=SC2053 # the pattern is meant to match as a glob
-      if [[ $name == $pattern ]]; then selected+=("$name"); matched=1; fi
+      if [[ $name == $pattern || $program == $pattern ]]; then
+        selected+=("$name")
+        [[ " ${targets[*]} " == *" $program "* ]] || targets+=("$program")
+        matched=1
+      fi
     done
     if [ "$matched" -eq 0 ]; then
       echo "test: no test program matches '$pattern'"
@@ -100,7 +109,7 @@ if [ ${#PROGRAMS[@]} -gt 0 ]; then
     fi
   done
   t0=$(now)
-  cmake --build "$BUILD" -j "$JOBS" --target "${selected[@]}"
+  cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
   t_build=$(( $(now) - t0 ))
   t0=$(now)
   names=$(IFS='|'; echo "${selected[*]}")
