@@ -430,11 +430,13 @@ void MeshToSolid::ComputeSolid()
         return;
     }
     if (!m_bGridValid) {
+        // Each stage starts only while the computation is wanted: a cancelled
+        // grid is incomplete and is built afresh by the next update.
         BuildVoxelSolid();
-        if (m_fThickness > 0.0f && m_nMode == 0) {
+        if (m_fThickness > 0.0f && m_nMode == 0 && !IsCancelled()) {
             ThickenThinRegions();
         }
-        if (m_nSmoothingIterations > 0) {
+        if (m_nSmoothingIterations > 0 && !IsCancelled()) {
             SmoothGrid();
         }
         if (IsCancelled()) {
@@ -446,6 +448,9 @@ void MeshToSolid::ComputeSolid()
         return;
     }
     ExtractSurface();
+    if (IsCancelled()) {
+        return;
+    }
     if (m_fMinEdgeFactor > 0.0f || m_nTargetTriangleCount != 0 || m_fTargetTriangleFraction > 0.0f) {
         ReduceResult();
     }
@@ -582,16 +587,25 @@ void MeshToSolid::ThickenThinRegions()
     std::vector<SampleRecord> vRecords;
     MTS_CollectSamples_Job collect(m_pWorkingSurface, c, &sampler.GetSamples(), &vRecords);
     pManager->RunJob(&collect, &fProgress);
+    if (IsCancelled()) {
+        return;
+    }
 
     if (m_pProgress != nullptr) {
         m_pProgress->SetText("Finding Centers...");
     }
     MTS_FindOffsetSamples_Job findCenters(m_pWorkingSurface, R, 30, &vRecords);
     pManager->RunJob(&findCenters, &fProgress);
+    if (IsCancelled()) {
+        return;
+    }
 
     const auto nRecords = static_cast<unsigned>(vRecords.size());
     for (unsigned i = 0; i < nRecords; ++i) {
         if (i % 1000 == 0 && m_pProgress != nullptr) {
+            if (m_pProgress->IsCancelled()) {
+                return;
+            }
             m_pProgress->SetProgress(i, nRecords, std::string("Splatting..."));
         }
         const SampleRecord& record = vRecords[i];
@@ -609,7 +623,7 @@ void MeshToSolid::SmoothGrid()
         m_pProgress->SetProgress(1, 10, std::string("Smoothing..."));
     }
     VoxelGridSmoothing<float, float> smoothing(&m_Grid);
-    for (int i = 0; i < m_nSmoothingIterations; ++i) {
+    for (int i = 0; i < m_nSmoothingIterations && !IsCancelled(); ++i) {
         smoothing.Step(m_fSmoothingWeight);
     }
 }
