@@ -1,6 +1,7 @@
 #include "Operators/MultiComponentMeshEdit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Core/MeshToolsAssert.h"
 #include "Operators/IPreviewMeshSink.h"
@@ -79,8 +80,9 @@ void FindUVBorderVertices(const UVLayerMesh& layer, const std::set<unsigned>& sT
 // their vertices are put back as they were after each search.
 constexpr unsigned kSearchBit = 8;
 
-template <typename Search>
-void KeepSearchMarks(VFTriangleMesh& mesh, const std::set<unsigned>& sTriangles, Search search)
+// The triangles come as a set or as a list of distinct ids.
+template <typename Triangles, typename Search>
+void KeepSearchMarks(VFTriangleMesh& mesh, const Triangles& sTriangles, Search search)
 {
     // Only the marks that were set are listed (usually none): afterwards every
     // mark of the set's triangles and vertices is cleared and those are set again.
@@ -193,7 +195,12 @@ void MultiComponentMeshEdit::Initialize(GSurface* pSurface)
 
 bool MultiComponentMeshEdit::SetEditTriangles(const std::set<unsigned>& sTriangles)
 {
-    m_sEditTriangles = sTriangles;
+    return SetEditTriangles(std::set<unsigned>(sTriangles));
+}
+
+bool MultiComponentMeshEdit::SetEditTriangles(std::set<unsigned>&& sTriangles)
+{
+    m_sEditTriangles = std::move(sTriangles);
     m_bEditComputed = m_bEditFinalized = false;
     m_bROIValid = RecomputeROI();
     return m_bROIValid;
@@ -218,10 +225,22 @@ bool MultiComponentMeshEdit::RecomputeROI()
                     [&]() { MeshUtils::GetConnectedComponents(mesh, m_sEditTriangles, m_vComponentTriangles); });
     const unsigned nCount = static_cast<unsigned>(m_vComponentTriangles.size());
     m_vComponents.resize(nCount);
+    std::vector<unsigned> vSorted;
     for (unsigned a = 0; a < nCount; ++a) {
         ComponentInfo& component = m_vComponents[a];
-        component.sTriangles.insert(m_vComponentTriangles[a].begin(), m_vComponentTriangles[a].end());
-        KeepSearchMarks(mesh, component.sTriangles,
+        const std::vector<unsigned>& vComponent = m_vComponentTriangles[a];
+        if (nCount == 1 && vComponent.size() == m_sEditTriangles.size()) {
+            // The whole selection is one component (its ids are distinct
+            // selected ones): a copy of the selection's tree.
+            component.sTriangles = m_sEditTriangles;
+        } else {
+            // The flood lists a component in its own order; in increasing
+            // order each id goes in at the end of the tree.
+            vSorted.assign(vComponent.begin(), vComponent.end());
+            std::sort(vSorted.begin(), vSorted.end());
+            component.sTriangles.insert(vSorted.begin(), vSorted.end());
+        }
+        KeepSearchMarks(mesh, vComponent,
                         [&]() { MeshUtils::FindROIBoundaryLoops(mesh, component.sTriangles, component.vLoops); });
     }
     if (!ValidateComponents(m_sError)) {
@@ -321,10 +340,7 @@ bool MultiComponentMeshEdit::RecomputeROI()
     }
     PostInitializeEditROIs();
 
-    m_ROITriangles.Resize(mesh.GetMaxTriangleID());
-    for (size_t t = 0; t < m_ROITriangles.size(); ++t) {
-        m_ROITriangles.Set(t, false);
-    }
+    m_ROITriangles.Resize(mesh.GetMaxTriangleID());  // every bit clear
     GetROITriangles(m_ROITriangles);
     return true;
 }

@@ -122,8 +122,10 @@ public:
     // ---- Driving the operator ------------------------------------------------------
 
     virtual void Initialize(GSurface* pSurface);
-    /// Copies the selection and recomputes the regions; whether they are usable.
+    /// Copies (or takes) the selection and recomputes the regions; whether
+    /// they are usable.
     bool SetEditTriangles(const std::set<unsigned>& sTriangles);
+    bool SetEditTriangles(std::set<unsigned>&& sTriangles);
     bool RecomputeROI();
     /// Runs the edit job when needed (and finalizes with bFinalize); whether an
     /// edit is computed.

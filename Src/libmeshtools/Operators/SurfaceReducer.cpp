@@ -134,11 +134,16 @@ bool SurfaceReducer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     RegionInfo& info = m_vRegionInfo[nROI];
     const ROI& roi = m_vROIs[nROI];
     info.vTriangles.clear();
+    info.vTriangles.reserve(m_vComponents[nROI].sTriangles.size());
     for (unsigned tID : m_vComponents[nROI].sTriangles) {
         // The region mesh numbers its triangles in the order of their old ids.
-        info.vTriangles.insert(info.vTriangles.end(), roi.ROITriangleMap.GetNew(tID));
+        info.vTriangles.push_back(roi.ROITriangleMap.GetNew(tID));
     }
-    fcASSERT(info.vTriangles.find(IMesh::InvalidID) == info.vTriangles.end());
+    if (!std::is_sorted(info.vTriangles.begin(), info.vTriangles.end())) {
+        std::sort(info.vTriangles.begin(), info.vTriangles.end());
+        info.vTriangles.erase(std::unique(info.vTriangles.begin(), info.vTriangles.end()), info.vTriangles.end());
+    }
+    fcASSERT(std::find(info.vTriangles.begin(), info.vTriangles.end(), IMesh::InvalidID) == info.vTriangles.end());
     float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
     roi.ROIMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
     info.fAvgEdgeLength = fAverage;

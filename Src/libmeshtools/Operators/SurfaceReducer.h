@@ -36,8 +36,8 @@ public:
 
     struct RegionInfo
     {
-        /// The component's triangles as ROIMesh ids.
-        std::set<unsigned> vTriangles;
+        /// The component's triangles as ROIMesh ids, increasing, each once.
+        std::vector<unsigned> vTriangles;
         /// Average edge length of the region's ROIMesh.
         float fAvgEdgeLength = 0.0f;
     };
