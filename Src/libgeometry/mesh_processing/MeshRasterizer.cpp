@@ -259,8 +259,7 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
     Clock::time_point start = Clock::now();
     RaycastSolidRasterize(grid, params);
     DebugPrintf("[MeshRasterizer::RaycastSolidRasterize] took %f\n", SecondsSince(start));
-    // A cancelled fill leaves rows unfilled: the caller throws the grid away.
-    if (!params.m_bComputeBand || IsCancelled()) {
+    if (!params.m_bComputeBand) {
         return;
     }
 
@@ -268,9 +267,6 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
     std::vector<VoxelIndex> vVoxels;
     FindSurfaceVoxels(grid, params, vVoxels);
     DebugPrintf("[MeshRasterizer::RasterizeVolume_RayCast] find surface voxels took %f\n", SecondsSince(start));
-    if (IsCancelled()) {
-        return;
-    }
 
     start = Clock::now();
     if (pManager != nullptr) {
@@ -292,11 +288,6 @@ void MeshRasterizer::RaycastSolidRasterize(Grid& grid, const VolumeParams& param
     const auto fPair = [](const std::vector<RayHit>& vRowHits, const std::vector<double>& vRowDots,
                           std::vector<RayHit>& vRowPairs) { PairHitsByWinding(vRowHits, vRowDots, 0, vRowPairs); };
     for (unsigned k = 0; k < nz; ++k) {
-        // A slice of rows through a dense surface takes a while: Cancel is
-        // looked at before each.
-        if (IsCancelled()) {
-            return;
-        }
         for (unsigned j = 0; j < ny; ++j) {
             const unsigned nRow = k * ny + j;
             if (nRow % 1000 == 0 && m_pProgress != nullptr) {
@@ -480,9 +471,6 @@ void MeshRasterizer::ComputeThinBand(Grid& grid, const VolumeParams& params, con
     const auto nCount = static_cast<unsigned>(vVoxels.size());
     for (unsigned n = 0; n < nCount; ++n) {
         if (m_pProgress != nullptr && n % 1000 == 0) {
-            if (m_pProgress->IsCancelled()) {
-                return;
-            }
             m_pProgress->SetProgress(n, nCount);
         }
         ComputeBandAtVoxel(vVoxels[n], grid, params);
@@ -531,8 +519,6 @@ void MeshRasterizer::ComputeThinBandParallel(Grid& grid, const VolumeParams& par
         pManager->RunJob(&job, nullptr);
     }
 }
-
-bool MeshRasterizer::IsCancelled() const { return m_pProgress != nullptr && m_pProgress->IsCancelled(); }
 
 bool MeshRasterizer::OnJobProgress(unsigned nDone, unsigned nTotal)
 {

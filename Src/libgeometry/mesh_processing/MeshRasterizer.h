@@ -64,10 +64,7 @@ public:
     // The region defaults to the bounds of the surface's mesh.
     explicit MeshRasterizer(GSurface* pSurface, const Wm4::AxisAlignedBox3f* pBounds = nullptr);
 
-    // The monitor's Cancel stops a rasterization between slices of rows and
-    // between its stages, leaving the grid incomplete (IsCancelled says so).
     void SetProgressMonitor(ProgressMonitor* pProgress) { m_pProgress = pProgress; }
-    bool IsCancelled() const;
     const Wm4::AxisAlignedBox3f& GetBounds() const { return m_Bounds; }
 
     // h = largest extent of the box / resolution; origin = box minimum - nBorder

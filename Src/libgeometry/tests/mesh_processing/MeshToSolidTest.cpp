@@ -447,6 +447,64 @@ TEST(MeshToSolidTest, CancelAtAnyStageIsCompletedByALaterUpdate)
     }
 }
 
+// A cancelled computation starts no further stage: whatever report the
+// Cancel comes at, at most the stage that made that report still shows its
+// start afterwards (a dense surface would otherwise thicken, smooth, mesh and
+// reduce a grid that is thrown away, long after the user pressed Cancel).
+TEST(MeshToSolidTest, AfterACancelNoFurtherStageStarts)
+{
+    class RecordingMonitor : public CancellingMonitor
+    {
+    public:
+        using CancellingMonitor::CancellingMonitor;
+        void SetCurrentStep(unsigned nStep) override
+        {
+            CancellingMonitor::SetCurrentStep(nStep);
+            if (IsCancelled() && nTextsAtCancel < 0) {
+                nTextsAtCancel = static_cast<int>(vTexts.size());
+            }
+        }
+        int nTextsAtCancel = -1;
+    };
+    const std::vector<std::string> vStageStarts = {"Making Solid...", "Thickening...", "Smoothing...", "Meshing...",
+                                                   "Reducing..."};
+    const auto fConfigure = [](MeshToSolid& solid, xgm::GSurface* pInput) {
+        solid.SetInput(pInput);
+        solid.SetTargetGridResolution(12);
+        solid.SetGridResolution(12);
+        solid.SetThickness(1.0f);
+        solid.SetSmoothing(1, 0.5f);
+        solid.SetTargetTriangleFraction(0.5f);
+    };
+    auto pOpen = MakeOpenSphere(1);
+    RecordingMonitor counter;
+    MeshToSolid reference;
+    fConfigure(reference, pOpen.get());
+    reference.SetProgressMonitor(&counter);
+    ASSERT_TRUE(reference.Update());
+    const int nReports = counter.GetValueCount();
+    for (const std::string& sStage : vStageStarts) {
+        EXPECT_NE(std::find(counter.vTexts.begin(), counter.vTexts.end(), sStage), counter.vTexts.end()) << sStage;
+    }
+
+    for (int nCancelAt = 1; nCancelAt < nReports; ++nCancelAt) {
+        SCOPED_TRACE(nCancelAt);
+        RecordingMonitor cancelling(nCancelAt);
+        MeshToSolid solid;
+        fConfigure(solid, pOpen.get());
+        solid.SetProgressMonitor(&cancelling);
+        EXPECT_FALSE(solid.Update());
+        ASSERT_GE(cancelling.nTextsAtCancel, 0);
+        std::vector<std::string> vStarted;
+        for (size_t i = static_cast<size_t>(cancelling.nTextsAtCancel); i < cancelling.vTexts.size(); ++i) {
+            if (std::find(vStageStarts.begin(), vStageStarts.end(), cancelling.vTexts[i]) != vStageStarts.end()) {
+                vStarted.push_back(cancelling.vTexts[i]);
+            }
+        }
+        EXPECT_LE(vStarted.size(), 1u) << "stages started after the cancel: " << ::testing::PrintToString(vStarted);
+    }
+}
+
 // The grid can be measured before the first Update, from the input itself,
 // and the measure agrees with the grid Update then builds; without an input
 // there is nothing to measure.

@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +29,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "libgui/renderers/solid/MakeSolidToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "qtui/UIManager.h"
@@ -184,41 +182,6 @@ TEST_F(MakeSolidWindowTest, ThePaletteToolUpdatesAcceptsAClosedSolidAndCtrlZRest
     EXPECT_EQ(State(), before);
 }
 
-// A binary STL of a sphere of the radius, with 2 * nSlices * (nStacks - 1)
-// triangles, outward facing.
-bool WriteSphereStl(const QString& sPath, float fRadius, int nStacks, int nSlices)
-{
-    auto at = [&](int i, int j) {
-        const double theta = M_PI * i / nStacks, phi = 2.0 * M_PI * (j % nSlices) / nSlices;
-        return Wm4::Vector3f(float(fRadius * std::sin(theta) * std::cos(phi)),
-                             float(fRadius * std::sin(theta) * std::sin(phi)), float(fRadius * std::cos(theta)));
-    };
-    std::string sBytes(80, ' ');
-    uint32_t nCount = 0;
-    sBytes.append(4, '\0');
-    auto add = [&](const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& c) {
-        const Wm4::Vector3f n = (b - a).Cross(c - a);
-        const float f[12] = {n.X(), n.Y(), n.Z(), a.X(), a.Y(), a.Z(), b.X(), b.Y(), b.Z(), c.X(), c.Y(), c.Z()};
-        sBytes.append(reinterpret_cast<const char*>(f), sizeof(f));
-        sBytes.append(2, '\0');
-        ++nCount;
-    };
-    for (int i = 0; i < nStacks; ++i) {
-        for (int j = 0; j < nSlices; ++j) {
-            if (i > 0) {
-                add(at(i, j), at(i + 1, j), at(i, j + 1));
-            }
-            if (i + 1 < nStacks) {
-                add(at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
-            }
-        }
-    }
-    std::memcpy(&sBytes[80], &nCount, 4);
-    QFile file(sPath);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(sBytes.data(), qint64(sBytes.size())) == qint64(sBytes.size());
-}
-
 // The progress window while it is shown, or null.
 fc::QThreadedProgressMonitor* ShownProgressWindow()
 {
@@ -235,20 +198,22 @@ fc::QThreadedProgressMonitor* ShownProgressWindow()
 TEST_F(MakeSolidWindowTest, CancelInTheProgressWindowOfAMillionTriangleSolidLeavesSceneAndHistoryAsTheyWere)
 {
     REQUIRE_DISPLAY();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString sPath = QDir(folder.path()).filePath("dense_sphere.stl");
-    ASSERT_TRUE(WriteSphereStl(sPath, 20.0f, 501, 1000));
-
     MainWindow* pWindow = Window();
     ShowForEditing(true);
     m_pContext = pWindow->GetSceneUIContext();
     m_pManager = m_pContext->GetToolManager();
     m_pScene = m_pContext->GetScene();
-    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    // The sphere is made in memory: reading and welding a million-triangle
+    // file is not what this test is about, and takes most of its time in
+    // the sanitized tree.
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pMesh);
+    const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(pMesh);
     ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
-    const auto pSphere = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front());
-    ASSERT_NE(pSphere, nullptr);
     ASSERT_EQ(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), 1000000u);
     m_pScene->ClearSelection();
     m_pScene->SelectObject(pSphere, false, false);
