@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/Scene.h"
 #include "UrlCatcher.h"
@@ -190,6 +192,13 @@ TEST_F(LaunchPanelTest, EachButtonReportsItsCommandAndThenActs)
         SCOPED_TRACE(c.pName);
         if (c.pSample != nullptr) {
             WriteSampleModel(c.pSample);
+        }
+        if (c.bDocument) {
+            // The document the installation gives (a stand-in), whatever
+            // other cases of the program did to the folder before.
+            const QString sFolder = xgm::AbstractUI::GetRootFolderPath(false) + QStringLiteral("help_docs/");
+            ASSERT_TRUE(QDir().mkpath(sFolder));
+            fc::test::WriteTextFile(sFolder + QStringLiteral("hotkeys.pdf"), "%PDF-1.4\n");
         }
         ASSERT_TRUE(Window()->GetMainToolsContext()->GetScene()->GetObjects().empty());
         ScriptedBoxes boxes;
