@@ -35,6 +35,15 @@ public:
     /// zero), negated when s < 0 so that it pairs with angle().
     Vec3 axis() const;
 
+    /// The same rotation: equal components, or all four negated (q and -q
+    /// turn every vector alike).
+    friend bool operator==(const Rotation& a, const Rotation& b)
+    {
+        return (a.s == b.s && a.x == b.x && a.y == b.y && a.z == b.z) ||
+               (a.s == -b.s && a.x == -b.x && a.y == -b.y && a.z == -b.z);
+    }
+    friend bool operator!=(const Rotation& a, const Rotation& b) { return !(a == b); }
+
     double s = 1;
     double x = 0;
     double y = 0;

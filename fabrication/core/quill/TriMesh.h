@@ -22,6 +22,7 @@
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <boost/unordered_map.hpp>
 
+#include <string>
 #include <vector>
 
 #include "quill/Array.h"
@@ -36,6 +37,8 @@
 #include "quill/Vector.h"
 
 namespace quill {
+
+class TriangleMesh;
 
 struct MeshTraits : public OpenMesh::DefaultTraits
 {
@@ -70,6 +73,10 @@ public:
 
     TriMesh();
     TriMesh(const TriMesh& other);
+    /// Vertex i at X[i] (X must hold topology.nodes() points at least), then
+    /// the triangles in order; a triangle the halfedge structure cannot take
+    /// (a non-manifold edge) is left out.
+    TriMesh(const TriangleMesh& topology, RawArray<const TV> X);
     ~TriMesh() override;
     TriMesh& operator=(const TriMesh& other);
 
@@ -231,6 +238,33 @@ public:
     /// such vertices there were. The elements are only marked deleted:
     /// collect garbage afterwards.
     int remove_infinite_vertices();
+
+    // == Components, shapes and files ============================================
+
+    /// Each set of live faces joined through shared vertices, as a new mesh
+    /// (positions only), in the order of each set's lowest face.
+    std::vector<Ref<TriMesh>> component_meshes() const;
+
+    /// The closed shells grouped by nesting: each shell that lies inside an
+    /// even number of others (an outer wall, or an island in a cavity) with
+    /// the shells directly inside it (its cavities), one mesh per group in the
+    /// order of the groups' outer shells.
+    std::vector<Ref<TriMesh>> nested_components() const;
+
+    /// Gives every fan of faces around v after the first (fans meet only at
+    /// v, between boundary edges) a vertex of its own at v's position, in
+    /// place: faces keep their handles. Returns the number of vertices added.
+    int split_nonmanifold_vertex(VertexHandle v);
+
+    /// Appends a cylinder from x0 (radius r0) to x1 (radius r1) with
+    /// `segments` sides (at least 3), closed at both ends by fans around a
+    /// centre vertex when `closed`; faces point outward.
+    void add_cylinder(const TV& x0, const TV& x1, double r0, double r1, int segments, bool closed);
+
+    /// Writes the mesh in the format its extension names (".stl" binary,
+    /// ".obj", ".off", ".ply", case ignored). The file is replaced only after
+    /// the whole mesh was written; quill::IOError on failure.
+    void write(const std::string& filename) const;
 
 private:
     // Removes the kernel's properties of empty per-element trait data.

@@ -262,3 +262,33 @@ TEST(Decimate, FlatSheetNeverFoldsNorDegenerates)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Decimate, TheCountingFormKeepsLockedVerticesAndSaysHowManyWent)
+{
+    TriMesh mesh = sphere(16, 32);
+    const std::size_t vertices = mesh.n_vertices();
+    // Lock the upper half: only lower vertices may go.
+    std::vector<Vec3> locked;
+    for (const VH v : mesh.vertices()) {
+        if (mesh.point(v)[2] > 0) {
+            mesh.status(v).set_locked(true);
+            locked.push_back(position(mesh, v));
+        }
+    }
+    const int removed = quill::decimate(mesh, 1000000, 90, 1.0, 0.0);
+    EXPECT_GT(removed, 0);
+    EXPECT_EQ(vertices - removed, mesh.n_vertices());
+    std::size_t still_there = 0;
+    for (const VH v : mesh.vertices()) {
+        if (mesh.status(v).locked()) {
+            ++still_there;
+            EXPECT_GT(mesh.point(v)[2], 0);
+        }
+    }
+    EXPECT_EQ(still_there, locked.size());
+    EXPECT_EQ(quill::decimate(mesh, 0, 90, 1.0, 0.0), 0);
+}
+
+}  // namespace

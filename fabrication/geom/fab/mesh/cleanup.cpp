@@ -111,44 +111,16 @@ int flip_skinny_triangles(TriMesh& mesh, double angle, int max_passes, bool)
 
 int split_nonmanifold_vertices(TriMesh& mesh)
 {
-    // Recorded in vertex order, so the copies are numbered the same way on
-    // every platform.
-    std::vector<std::pair<int, std::vector<FaceList>>> several_fans;
-    for (size_t i = 0; i < mesh.n_vertices(); ++i) {
-        const VH v(static_cast<int>(i));
-        if (mesh.status(v).deleted()) continue;
-        const HH out = mesh.halfedge_handle(v);
-        if (out.is_valid() && mesh.face_handle(out).is_valid()) continue;
-        if (mesh.valence(v) < 1) continue;
-        auto fans = vertex_fans(mesh, v);
-        if (fans.size() > 1) several_fans.emplace_back(v.idx(), std::move(fans));
-    }
-
-    // A face re-added for one vertex may sit in a fan of another recorded
-    // vertex: follow it to its replacement.
-    std::unordered_map<int, FH> replaced;
-    auto current = [&](FH f) {
-        for (auto it = replaced.find(f.idx()); it != replaced.end(); it = replaced.find(f.idx())) f = it->second;
-        return f;
-    };
-    for (const auto& [index, fans] : several_fans) {
-        const VH v(index);
-        for (size_t k = 1; k < fans.size(); ++k) {
-            const TriMesh::Point position = mesh.point(v);  // add_vertex may move the points
-            const VH copy = mesh.add_vertex(position);
-            for (FH old_face : fans[k]) {
-                const FH f = current(old_face);
-                auto corners = mesh.vertex_handles(f);
-                mesh.delete_face(f, false);
-                for (int c = 0; c < 3; ++c)
-                    if (corners[c] == v) corners[c] = copy;
-                const FH added = mesh.add_face(corners[0], corners[1], corners[2]);
-                if (added.is_valid()) replaced[f.idx()] = added;
-            }
-        }
+    // In vertex order, so the copies are numbered the same way on every
+    // platform; the copies themselves have one fan each.
+    int split = 0;
+    const int n = static_cast<int>(mesh.n_vertices());
+    for (int i = 0; i < n; ++i) {
+        const VH v(i);
+        if (!mesh.status(v).deleted() && mesh.split_nonmanifold_vertex(v) > 0) ++split;
     }
     detail::collect_garbage(mesh);
-    return static_cast<int>(several_fans.size());
+    return split;
 }
 
 int check_degenerate_triangles(TriMesh&)

@@ -24,7 +24,10 @@ double triangle_quality(const triangle_t<3>& tri)
     return (1 / (std::sqrt(3.0) * 0.25)) * area / mean_square;
 }
 
-void decimate(TriMesh& mesh, int max_collapses, double max_normal_deviation, double max_quadric_error)
+namespace {
+
+void decimate_with(TriMesh& mesh, int max_collapses, double max_normal_deviation, double max_quadric_error,
+                   double min_quality)
 {
     using Decimater = OpenMesh::Decimater::DecimaterT<TriMesh>;
     mesh.request_face_normals();
@@ -43,6 +46,7 @@ void decimate(TriMesh& mesh, int max_collapses, double max_normal_deviation, dou
         else
             decimater.module(quadric).set_max_err(max_quadric_error, true);
         decimater.module(flipping).set_max_normal_deviation(static_cast<float>(max_normal_deviation));
+        if (min_quality >= 0) decimater.module(quality).set_min_quality(min_quality);
 
         if (!decimater.initialize()) {
             std::cerr << "ERROR: could not initialize decimation." << std::endl;
@@ -59,4 +63,24 @@ void decimate(TriMesh& mesh, int max_collapses, double max_normal_deviation, dou
     }
 }
 
+}  // namespace
+
+void decimate(TriMesh& mesh, int max_collapses, double max_normal_deviation, double max_quadric_error)
+{
+    decimate_with(mesh, max_collapses, max_normal_deviation, max_quadric_error, -1);
+}
+
 }  // namespace quillfab
+
+namespace quill {
+
+int decimate(TriMesh& mesh, int max_remove, double max_normal_deviation, double tolerance, double min_quality)
+{
+    if (max_remove <= 0) return 0;
+    const size_t before = mesh.n_vertices();
+    // A quadric error is a squared distance.
+    quillfab::decimate_with(mesh, max_remove, max_normal_deviation, tolerance * tolerance, min_quality);
+    return static_cast<int>(before - mesh.n_vertices());
+}
+
+}  // namespace quill

@@ -21,3 +21,15 @@ namespace quillfab {
 void decimate(quill::TriMesh& mesh, int max_collapses, double max_normal_deviation, double max_quadric_error);
 
 }  // namespace quillfab
+
+namespace quill {
+
+/// Removes at most `max_remove` vertices (none for 0 or less) by the same
+/// collapses, each keeping its surviving faces' normals within
+/// `max_normal_deviation` degrees, its quadric error (a squared distance)
+/// below `tolerance` squared and every face it moves at a shape quality of at
+/// least `min_quality`; locked vertices stay. Returns the number of vertices
+/// removed (0 when nothing changed).
+int decimate(TriMesh& mesh, int max_remove, double max_normal_deviation, double tolerance, double min_quality);
+
+}  // namespace quill

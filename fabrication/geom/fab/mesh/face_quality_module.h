@@ -53,6 +53,8 @@ public:
         return float(Base::LEGAL_COLLAPSE);
     }
 
+    void set_min_quality(double quality) { m_min_quality = quality; }
+
 private:
     double m_min_quality = 0.00001;
 };
