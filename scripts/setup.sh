@@ -32,6 +32,8 @@ PACKAGES=(
   flex bison
   # minizip writes and reads compressed AMF files; Xerces-C parses AMF
   libminizip-dev libxerces-c-dev
+  # nlohmann-json: the print back end's printers file
+  nlohmann-json3-dev
   # muparser: the AMF formula benchmark compares against it
   libmuparser-dev
   # Clipper: the polygon boolean benchmark compares against it
