@@ -4,6 +4,7 @@
 
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/MeshSO.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/changes/SurfaceChange.h"
 
 namespace fc {
@@ -167,6 +168,7 @@ void InspectorTool::ComputeRepairAll(xgm::ProgressMonitor* pMonitor)
         return;
     }
     m_pDefectTracker->TryAutoRepairAll(m_pRepairAllChange, kRepairAllPasses, kRepairAllRecompute, pMonitor);
+    m_bRepairCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
 }
 
 void InspectorTool::EndRepairAll()
@@ -176,6 +178,20 @@ void InspectorTool::EndRepairAll()
     }
     const std::shared_ptr<xgm::SurfaceChange> pChange = std::move(m_pRepairAllChange);
     m_pRepairAllChange.reset();
+    // A cancelled run takes back the repairs it already wrote, records
+    // nothing and lists the defects of the mesh as it is again.
+    if (m_bRepairCancelled.exchange(false)) {
+        m_pTargetSO->CancelExternalChange();
+        if (!pChange->GetChanges().empty()) {
+            m_bOwnEdit = true;
+            m_pTargetSO->ApplySurfaceChangeDirect(pChange, false);
+            m_bOwnEdit = false;
+        }
+        m_bRepairRunning = false;
+        m_pDefectTracker->FindDefects();
+        RefreshPanel();
+        return;
+    }
     // Every entry is a repair already written into the mesh: record it whether
     // or not the search afterwards found fewer defects, so that the history
     // always matches the mesh.

@@ -84,7 +84,8 @@ public:
     /// The repair passes; any thread, between BeginRepairAll and EndRepairAll.
     void ComputeRepairAll(xgm::ProgressMonitor* pMonitor);
     /// UI thread: records the collected change (when it holds anything) or
-    /// cancels the outside edit.
+    /// cancels the outside edit. When the monitor given to ComputeRepairAll
+    /// was cancelled, the repairs made are taken back and nothing is recorded.
     void EndRepairAll();
     bool IsRepairRunning() const { return m_bRepairRunning.load(); }
 
@@ -108,6 +109,7 @@ private:
     bool m_bOwnEdit = false;
     xgm::ScopedSignalConnection m_MeshChangedConnection;
     std::atomic<bool> m_bRepairRunning{false};
+    std::atomic<bool> m_bRepairCancelled{false};
     std::shared_ptr<xgm::SurfaceChange> m_pRepairAllChange;
 };
 

@@ -489,6 +489,7 @@ uint64_t MeshDefectTracker::TryAutoRepairAll(const std::shared_ptr<SurfaceChange
     if (pMonitor != nullptr) {
         pMonitor->SetStepCount(nTotal);
     }
+    auto cancelled = [pMonitor] { return pMonitor != nullptr && pMonitor->IsCancelled(); };
     for (int r = 1; r - 1 < nMaxIterations; ++r) {
         DebugPrintf("[MeshDefectTracker::TryAutoRepairAll] starting iteration %d , %d defects remaining\n", r,
                     static_cast<int>(m_listDefects.size()));
@@ -496,6 +497,9 @@ uint64_t MeshDefectTracker::TryAutoRepairAll(const std::shared_ptr<SurfaceChange
         const size_t n = vSnapshot.size();
         size_t nFailed = 0;
         for (size_t j = 0; j < n; ++j) {
+            if (cancelled()) {
+                break;
+            }
             auto pRepair = std::make_shared<SurfaceChange>();
             const bool bRepaired = TryRepair(vSnapshot[j], pRepair);
             DebugPrintf("[MeshDefectTracker::TryAutoRepairAll] defect %d: %s\n", static_cast<int>(j),
@@ -511,6 +515,11 @@ uint64_t MeshDefectTracker::TryAutoRepairAll(const std::shared_ptr<SurfaceChange
                 pMonitor->SetTextArgs(static_cast<unsigned>(j), static_cast<unsigned>(n));
                 pMonitor->SetText("Trying defect %1 of %2\n");
             }
+        }
+        // A cancelled run stops between repairs; the caller holds every repair
+        // made so far in its change record and may take them back.
+        if (cancelled()) {
+            break;
         }
         const size_t nBefore = m_listDefects.size();
         bool bChanged = false;

@@ -2,15 +2,17 @@
 // it: the edit opened and recorded on the calling ("UI") thread, the passes
 // on a worker while the UI thread keeps polling the tool's running flag, and
 // the tracker's signals, which fire on the worker, handed to the UI thread
-// through a queue before anything reads the list. Also built with
-// ThreadSanitizer.
+// through a queue before anything reads the list; a cancelled run takes its
+// repairs back. Also built with ThreadSanitizer.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "EditTools/InspectorTool.h"
 #include "Operators/MeshDefectTracker.h"
 #include "ShellTestKit.h"
+#include "base/ProgressMonitor.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
@@ -111,6 +114,72 @@ TEST(InspectorRepairThreads, PassesOnAWorkerAreRecordedOnTheCallingThread)
     EXPECT_EQ(rig.pHistory->GetSize(), nHistory + 2);
     EXPECT_FALSE(pObject->IsInExternalChange());
     rig.pManager->CancelAllTools(true);
+}
+
+// A monitor whose user presses Cancel once the given number of defects were tried.
+class CancelAfterSteps : public xgm::ProgressMonitor
+{
+public:
+    explicit CancelAfterSteps(unsigned nSteps) : m_nSteps(nSteps) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned nStep) override { m_nTried = nStep; }
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+    bool IsCancelled() const override { return m_nTried.load() >= m_nSteps; }
+
+private:
+    const unsigned m_nSteps;
+    std::atomic<unsigned> m_nTried{0};
+};
+
+// Cancelled before the first repair, after one and after two of three: the
+// repairs made are taken back, nothing is recorded and the three defects are
+// listed again.
+TEST(InspectorRepairThreads, CancelledPassesLeaveMeshHistoryAndListAsBefore)
+{
+    for (unsigned nCancelAfter : {0u, 1u, 2u}) {
+        SCOPED_TRACE(nCancelAfter);
+        ShellRig rig;
+        rig.RegisterBuilder(InspectorTool::TypeID, std::make_shared<InspectorToolBuilder>());
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        AddCube(*pSurface->GetMesh(), 4, 1);
+        AddCube(*pSurface->GetMesh(), 3, 0, 1.0f, Vector3f(3, 0, 0));
+        AddCube(*pSurface->GetMesh(), 1, -1, 0.05f, Vector3f(6, 0, 0));
+        auto pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(pSurface);
+        rig.AddSelected(pObject);
+        const auto pTool = std::dynamic_pointer_cast<InspectorTool>(
+            rig.pManager->ActivateTool(InspectorTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        ASSERT_NE(pTool, nullptr);
+        const auto pTracker = pTool->GetDefectAnalysis();
+        ASSERT_EQ(pTracker->GetDefects().size(), 3u);
+        const std::map<int32_t, std::string> before = ObjectContentStates(*rig.pScene);
+        const uint32_t nHistory = rig.pHistory->GetSize();
+
+        CancelAfterSteps monitor(nCancelAfter);
+        ASSERT_TRUE(pTool->BeginRepairAll());
+        std::thread worker([&]() { pTool->ComputeRepairAll(&monitor); });
+        worker.join();
+        if (nCancelAfter > 0) {
+            EXPECT_LT(pTracker->GetDefects().size(), 3u) << "the repairs before the cancel were made";
+        }
+        pTool->EndRepairAll();
+
+        EXPECT_FALSE(pTool->IsRepairRunning());
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
+        EXPECT_EQ(rig.pHistory->GetSize(), nHistory);
+        EXPECT_EQ(pTracker->GetDefects().size(), 3u);
+        EXPECT_FALSE(pObject->IsInExternalChange());
+
+        // A run that is not cancelled afterwards still mends everything.
+        ASSERT_TRUE(pTool->BeginRepairAll());
+        pTool->ComputeRepairAll(nullptr);
+        pTool->EndRepairAll();
+        EXPECT_TRUE(pTracker->GetDefects().empty());
+        EXPECT_EQ(rig.pHistory->GetSize(), nHistory + 2);
+        rig.pManager->CancelAllTools(true);
+    }
 }
 
 }  // namespace

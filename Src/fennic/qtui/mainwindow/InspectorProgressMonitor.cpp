@@ -8,7 +8,7 @@ namespace fc {
 
 InspectorProgressMonitor::InspectorProgressMonitor(bool bDeleteOnClose, std::shared_ptr<InspectorTool> pTool,
                                                    QWidget* pParent)
-    : QThreadedProgressMonitor(bDeleteOnClose, false, 500, pParent), m_pTool(std::move(pTool))
+    : QThreadedProgressMonitor(bDeleteOnClose, true, 500, pParent), m_pTool(std::move(pTool))
 {
 }
 

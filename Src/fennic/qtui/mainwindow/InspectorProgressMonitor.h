@@ -3,7 +3,8 @@
 // the tool's repair passes on the worker thread, reporting to this window.
 // The caller opens the repair on the UI thread before Run
 // (InspectorTool::BeginRepairAll) and records it there afterwards
-// (InspectorTool::EndRepairAll).
+// (InspectorTool::EndRepairAll), which takes the repairs back when the
+// window's Cancel was pressed.
 
 #include <memory>
 
@@ -17,7 +18,7 @@ class InspectorProgressMonitor : public QThreadedProgressMonitor
 {
     Q_OBJECT
 public:
-    /// No Cancel button; the window shows after the usual delay.
+    /// With a Cancel button; the window shows after the usual delay.
     InspectorProgressMonitor(bool bDeleteOnClose, std::shared_ptr<InspectorTool> pTool, QWidget* pParent);
 
     /// The tool's repair passes; true.

@@ -3,7 +3,8 @@
 // draws the hole blue; a click on the hole's marker repairs it as one undo
 // step, Ctrl+Z gives back the very same mesh and the marker with it; a right
 // click on the marker leaves face selection on exactly the hole's triangles; Auto Repair All
-// mends the mesh on the progress window's worker; the edit palette's Split
+// mends the mesh on the progress window's worker, and its Cancel on a large
+// mesh takes every repair back; the edit palette's Split
 // Complex makes the pieces and Ctrl+Z takes them away.
 
 #include <gtest/gtest.h>
@@ -361,6 +362,65 @@ TEST_F(InspectorWindowTest, AutoRepairAllMendsTheMeshAsOneUndoStep)
     QTest::keySequence(Window(), QKeySequence::Undo);
     QApplication::processEvents();
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+// A closed box of 1,009,200 triangles (290 x 290 quads a face, as dense as a
+// scan) with a one-quad hole every 24 quads in both directions of each face:
+// 864 holes.
+void DenseBoxWithManyHoles(xgm::VFTriangleMesh& m)
+{
+    constexpr int n = 290;
+    fc::test::AddCube(m, n);
+    for (int f = 0; f < 6; ++f) {
+        for (int a = 12; a < n; a += 24) {
+            for (int b = 12; b < n; b += 24) {
+                const unsigned tID = static_cast<unsigned>(((f * n + a) * n + b) * 2);
+                m.RemoveTriangle(tID);
+                m.RemoveTriangle(tID + 1);
+            }
+        }
+    }
+}
+
+// Auto Repair All on a large mesh with many holes shows the progress window;
+// its Cancel takes back the holes already filled: the mesh, the undo history
+// and the inspector's list are as they were before the press.
+TEST_F(InspectorWindowTest, CancelOfAutoRepairAllOnAMillionTrianglesLeavesMeshAndHistoryAsTheyWere)
+{
+    REQUIRE_DISPLAY();
+    Prepare(Object(DenseBoxWithManyHoles), L"Scan");
+    ASSERT_EQ(m_pObject->GetSurface()->GetMesh()->GetTriangleCount(), 6u * 290 * 290 * 2 - 864u * 2);
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+    QTest::keyClick(Window(), Qt::Key_I);
+    QApplication::processEvents();
+    const auto pTool = Inspector();
+    ASSERT_NE(pTool, nullptr);
+    const size_t nDefects = pTool->GetDefectAnalysis()->GetDefects().size();
+    ASSERT_EQ(nDefects, 864u);
+    const uint32_t nHistory = m_pHistory->GetSize();
+    const uint32_t nPosition = m_pHistory->GetPosition();
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+    for (uint32_t i = 0; i < nHistory; ++i) {
+        vEntries.push_back(m_pHistory->GetEntry(i));
+    }
+    QPushButton* pRepairAll =
+        fc::UIManager::GetInstance()->GetToolPropertiesWidget()->findChild<QPushButton*>("InspectorRepairAllButton");
+    ASSERT_NE(pRepairAll, nullptr);
+
+    fc::test::ProgressWindowCanceller canceller;
+    QTest::mouseClick(pRepairAll, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !pTool->IsRepairRunning(); }, 240000));
+    ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+
+    EXPECT_TRUE(fc::test::ObjectContentStates(*m_pScene) == before);
+    EXPECT_EQ(m_pHistory->GetPosition(), nPosition);
+    ASSERT_EQ(m_pHistory->GetSize(), nHistory);
+    for (uint32_t i = 0; i < nHistory; ++i) {
+        EXPECT_EQ(m_pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+    }
+    EXPECT_EQ(Inspector(), pTool);
+    EXPECT_EQ(pTool->GetDefectAnalysis()->GetDefects().size(), nDefects);
 }
 
 // Two closed cubes in groups 1 and 2 and an open square in group 3.
