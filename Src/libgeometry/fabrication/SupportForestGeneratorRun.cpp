@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/ProgressMonitor.h"
 #include "fabrication/SupportForestGenerator.h"
 #include "fabrication/SupportGenPolicy.h"
 #include "platform/DebugOutput.h"
@@ -31,15 +32,24 @@ void SupportForestGenerator::Generate(std::shared_ptr<SurfaceChange> pChange)
     if (!m_pGraph || !m_pSurface) {
         return;
     }
+    // A cancel ends the run at the next stage boundary, before any mesh is
+    // written: the surface and the change stay untouched.
+    const auto cancelled = [this] { return m_pProgress != nullptr && m_pProgress->IsCancelled(); };
     // 1. Growth.
     GrowForest();
+    if (cancelled()) {
+        return;
+    }
     // 2-3. Pruning around the optimisation.
     if (m_nOptimizeRounds > 0) {
         RunPruningSeries(*this);
     }
-    if (m_nOptimizeRounds > 0) {
+    if (m_nOptimizeRounds > 0 && !cancelled()) {
         OptimizateSupportGraph2();
         RunPruningSeries(*this);
+    }
+    if (cancelled()) {
+        return;
     }
     // 4-5. Struts and bracing.
     if (m_nStrutThreshold != INT_MAX) {
@@ -48,6 +58,9 @@ void SupportForestGenerator::Generate(std::shared_ptr<SurfaceChange> pChange)
     const float fBraceSpacing = m_pPolicy ? m_pPolicy->GetBraceSpacing() : 0.0f;
     if (fBraceSpacing > 1.0f && fBraceSpacing < 100.0f) {
         GenerateBracing();
+    }
+    if (cancelled()) {
+        return;
     }
     // 6. A graph whose only links run from tips straight to terminators still
     // carries support.

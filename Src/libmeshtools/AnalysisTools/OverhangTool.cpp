@@ -10,6 +10,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/SemanticDB.h"
 #include "base/DebugAssert.h"
+#include "base/ProgressMonitor.h"
 #include "fabrication/Generic3DPrintPolicy.h"
 #include "fabrication/StandardSupportPolicies.h"
 #include "fabrication/SupportPostGraph.h"
@@ -578,6 +579,7 @@ bool OverhangTool::BeginGenerateSupports()
     }
     pTarget->BeginExternalChange();
     m_pGenerateChange = std::make_shared<xgm::SurfaceChange>();
+    m_nGenerateNextGroupID = pTarget->GetSurface()->GetMesh()->GetNextGroupID();
     m_bGenerating = true;
     return true;
 }
@@ -589,7 +591,10 @@ void OverhangTool::ComputeGenerateSupports(xgm::ProgressMonitor* pMonitor)
     }
     m_pTracker->Reset();
     m_pTracker->Update(pMonitor);
-    m_pTracker->GenerateSupports(m_pGenerateChange, pMonitor);
+    if (pMonitor == nullptr || !pMonitor->IsCancelled()) {
+        m_pTracker->GenerateSupports(m_pGenerateChange, pMonitor);
+    }
+    m_bGenerateCancelled = pMonitor != nullptr && pMonitor->IsCancelled();
 }
 
 void OverhangTool::EndGenerateSupports(bool bLift)
@@ -600,6 +605,27 @@ void OverhangTool::EndGenerateSupports(bool bLift)
     const std::shared_ptr<xgm::SurfaceChange> pChange = std::move(m_pGenerateChange);
     m_pGenerateChange.reset();
     const std::shared_ptr<MeshSO> pTarget = GetTarget();
+    if (m_bGenerateCancelled) {
+        // A cancelled run leaves the object and the history as they were:
+        // whatever it wrote is taken back and nothing is recorded. Its partial
+        // search and forest are dropped; the next use searches again.
+        m_bGenerateCancelled = false;
+        const bool bWritten = !pChange->GetChanges().empty();
+        if (bWritten) {
+            pChange->Apply(*pTarget->GetSurface(), false, true);
+            // The support groups it allocated are given back as well, so a
+            // later run numbers its groups as this one would have.
+            pTarget->GetSurface()->GetMesh()->RestoreNextGroupID(m_nGenerateNextGroupID);
+        }
+        pTarget->CancelExternalChange();
+        if (bWritten) {
+            pTarget->NotifyMeshChanged(false);
+        }
+        m_pTracker->Reset();
+        m_bAnalysisCurrent = false;
+        m_bGenerating = false;
+        return;
+    }
     pTarget->EndExternalSurfaceChange(pChange, false, true);
     if (bLift) {
         const xgm::VFTriangleMesh* pMesh = pTarget->GetSurface()->GetMesh();

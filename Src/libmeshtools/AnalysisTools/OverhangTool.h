@@ -167,6 +167,8 @@ public:
     /// BeginGenerateSupports and EndGenerateSupports.
     void ComputeGenerateSupports(xgm::ProgressMonitor* pMonitor);
     /// UI thread: records the edit, lifts the object when asked, pushes a guard.
+    /// After a cancelled Compute it takes back what was written, records
+    /// nothing and leaves the search to be run again.
     void EndGenerateSupports(bool bLift);
     bool IsGenerating() const { return m_bGenerating.load(); }
     /// The target carries tagged support geometry and the tracker has supports.
@@ -274,6 +276,10 @@ private:
     bool m_bSupportNotifySuppressed = false;
     std::shared_ptr<xgm::SurfaceChange> m_pGenerateChange;
     std::atomic<bool> m_bGenerating{false};
+    // Set by ComputeGenerateSupports when its monitor was cancelled.
+    bool m_bGenerateCancelled = false;
+    // The target's next group id when the generation began.
+    unsigned m_nGenerateNextGroupID = 0;
 };
 
 /// Builds the overhang tool for exactly one selected mesh object, when no

@@ -4,19 +4,23 @@
 // tool what the overhang renderer and the panel ask every frame (the tracker
 // for its region loops, whether there is support geometry). None of that may
 // read the tracker while the worker changes it. Also built with
-// ThreadSanitizer.
+// ThreadSanitizer. A cancel anywhere in the run leaves the scene and the
+// history untouched.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ActionHistory.h"
 #include "OverhangTestUtil.h"
 #include "Operators/OverhangTracker.h"
+#include "base/ProgressMonitor.h"
 #include "ShellTestKit.h"
 #include "geometry/GeometryBuffer.h"
 #include "mesh/core/VFTriangleMesh.h"
@@ -82,6 +86,128 @@ TEST(OverhangGenerateThreads, TheRendererNeverReadsTheTrackerWhileAWorkerGenerat
     rig.pHistory->Undo(false);
     EXPECT_EQ(SceneState(*rig.pScene), sBefore);
     rig.pManager->CancelAllTools(true);
+}
+
+// A monitor whose Cancel comes at its nth question (never with n < 0), as a
+// user's press lands somewhere in the run; it counts the questions asked.
+class CancelAtQuestion : public xgm::ProgressMonitor
+{
+public:
+    explicit CancelAtQuestion(long nAt) : m_nAt(nAt) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned, unsigned) override {}
+    void SetText(const std::string&) override {}
+    bool IsCancelled() const override
+    {
+        if (m_nAsked.fetch_add(1) >= m_nAt && m_nAt >= 0) {
+            const_cast<CancelAtQuestion*>(this)->Cancel();
+        }
+        return xgm::ProgressMonitor::IsCancelled();
+    }
+    long Asked() const { return m_nAsked.load(); }
+
+private:
+    long m_nAt;
+    mutable std::atomic<long> m_nAsked{0};
+};
+
+// A scene state without the objects' ids (each rig makes a new object).
+std::string WithoutIds(std::string s)
+{
+    for (size_t i = s.find('#'); i != std::string::npos; i = s.find('#', i)) {
+        const size_t colon = s.find(':', i);
+        s.erase(i, colon == std::string::npos ? std::string::npos : colon - i);
+        ++i;
+    }
+    return s;
+}
+
+// The table of the test above, made ready for a generation.
+struct GenerateRig
+{
+    GenerateRig()
+    {
+        rig.RegisterBuilder(OverhangTool::TypeID, std::make_shared<OverhangToolBuilder>());
+        pObject = std::make_shared<MeshSO>();
+        pObject->SetSurface(overhangtest::MakeSurface(overhangtest::TableCells(4, 2), 5.0f));
+        rig.AddSelected(pObject);
+        pTool = std::dynamic_pointer_cast<OverhangTool>(
+            rig.pManager->ActivateTool(OverhangTool::TypeID, rig.pScene->GetSelection(), nullptr, nullptr, false));
+        pTool->Update();
+        rig.pHistory->PushInteractionGuard();
+    }
+    ~GenerateRig() { rig.pManager->CancelAllTools(true); }
+    // Begin, Compute with the monitor on a worker, End; as the window runs it.
+    void Generate(xgm::ProgressMonitor* pMonitor)
+    {
+        ASSERT_TRUE(pTool->BeginGenerateSupports());
+        std::thread worker([&]() { pTool->ComputeGenerateSupports(pMonitor); });
+        worker.join();
+        pTool->EndGenerateSupports(false);
+    }
+    std::vector<std::shared_ptr<ActionHistoryNode>> Entries() const
+    {
+        std::vector<std::shared_ptr<ActionHistoryNode>> v;
+        for (uint32_t i = 0; i < rig.pHistory->GetSize(); ++i) {
+            v.push_back(rig.pHistory->GetEntry(i));
+        }
+        return v;
+    }
+
+    ShellRig rig;
+    std::shared_ptr<MeshSO> pObject;
+    std::shared_ptr<OverhangTool> pTool;
+};
+
+TEST(OverhangGenerateThreads, ACancelAnywhereInTheRunLeavesTheSceneAndHistoryAndALaterRunWorks)
+{
+    // How many questions a whole run asks.
+    long nQuestions = 0;
+    std::string sFull;
+    {
+        GenerateRig full;
+        CancelAtQuestion never(-1);
+        full.Generate(&never);
+        nQuestions = never.Asked();
+        ASSERT_TRUE(full.pTool->HasSupportGeometry());
+        sFull = SceneState(*full.rig.pScene);
+    }
+    ASSERT_GT(nQuestions, 8);
+
+    // The press at the start, in the search, in the growth and at the very
+    // end, when the meshes are written already.
+    for (const double fAt : {0.0, 0.3, 0.6, 1.0}) {
+        SCOPED_TRACE("cancel at question " + std::to_string(fAt));
+        GenerateRig rig;
+        const std::string sBefore = SceneState(*rig.rig.pScene);
+        const uint32_t nPosition = rig.rig.pHistory->GetPosition();
+        const auto vEntries = rig.Entries();
+        const long nAt = std::min(static_cast<long>(fAt * static_cast<double>(nQuestions)), nQuestions - 1);
+        CancelAtQuestion cancel(nAt);
+        rig.Generate(&cancel);
+        ASSERT_TRUE(cancel.xgm::ProgressMonitor::IsCancelled());
+        EXPECT_EQ(SceneState(*rig.rig.pScene), sBefore);
+        EXPECT_EQ(rig.rig.pHistory->GetPosition(), nPosition);
+        EXPECT_EQ(rig.Entries(), vEntries);
+        EXPECT_FALSE(rig.pTool->IsGenerating());
+        EXPECT_FALSE(rig.pObject->IsInExternalChange());
+        EXPECT_FALSE(rig.pTool->HasSupportGeometry());
+
+        if (fAt < 0.5) {
+            continue;
+        }
+        // Generating again after the cancel makes the whole result, one step.
+        rig.pTool->EnsureOverhangsFound();
+        ASSERT_TRUE(rig.pTool->CanGenerateSupports(false));
+        CancelAtQuestion never(-1);
+        rig.Generate(&never);
+        EXPECT_TRUE(rig.pTool->HasSupportGeometry());
+        EXPECT_EQ(WithoutIds(SceneState(*rig.rig.pScene)), WithoutIds(sFull));
+        rig.rig.pHistory->Undo(false);
+        EXPECT_EQ(SceneState(*rig.rig.pScene), sBefore);
+    }
 }
 
 }  // namespace

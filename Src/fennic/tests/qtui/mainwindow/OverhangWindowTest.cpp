@@ -8,6 +8,7 @@
 // overhang red while the tool runs, the top is not. Ctrl on a support takes
 // the pieces resting on it along, Ctrl+Shift only the clicked piece; a drag
 // from a leg to a post close to horizontal makes a strut at the press height.
+// On a million-triangle ball the progress window's Cancel changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshGenerators.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -483,6 +485,67 @@ TEST_F(OverhangWindowTest, ADragCloseToHorizontalMakesAStrutAtThePressHeight)
 // renderer, which draws every visible one under the overhang shader: a second
 // block beside the table shows its underside red as well, a hidden one is
 // not drawn at all.
+// Supports for a dense scan-like ball of a million triangles run behind the
+// progress window; its Cancel leaves the ball, the scene and every history
+// entry as they were, and the tool stays up with nothing generated.
+TEST_F(OverhangWindowTest, CancelInTheProgressWindowOfALargeModelsSupportsChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(false);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    auto pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 40.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pMesh);
+    ASSERT_GE(pMesh->GetTriangleCount(), 1000000u);
+    m_pObject = std::make_shared<fc::MeshSO>();
+    m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
+    m_pScene->AddSceneObject(m_pObject, false);
+    m_pScene->ClearSelection();
+    m_pScene->SelectObject(m_pObject, false, false);
+    const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+    pHistory->PushInteractionGuard();
+
+    const auto pTool = StartWithO();
+    ASSERT_NE(pTool, nullptr);
+    QAbstractButton* pGenerate = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((pGenerate = PanelButton(QStringLiteral("[1] Generate Support"))) != nullptr, 5000);
+    ASSERT_TRUE(pGenerate->isEnabled());
+    const std::string sBefore = State();
+    const unsigned nBefore = Triangles();
+    const uint32_t nPosition = pHistory->GetPosition();
+    std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        vEntries.push_back(pHistory->GetEntry(i));
+    }
+
+    {
+        fc::test::ProgressWindowCanceller canceller;
+        // The click returns when the job has ended (the window runs the event
+        // loop meanwhile, and the canceller's timer with it).
+        QTest::mouseClick(pGenerate, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pTool->IsGenerating(); }, 240000));
+        ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+    }
+    EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+    EXPECT_FALSE(m_pObject->IsInExternalChange());
+    EXPECT_EQ(Triangles(), nBefore);
+    EXPECT_EQ(State(), sBefore);
+    EXPECT_EQ(pHistory->GetPosition(), nPosition);
+    ASSERT_EQ(pHistory->GetSize(), vEntries.size());
+    for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+        EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+    }
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    EXPECT_FALSE(pTool->HasSupportGeometry());
+    m_pManager->CancelAllTools(true);
+}
+
 TEST_F(OverhangWindowTest, InThePrintContextEveryVisibleObjectIsDrawnUnderTheOverhangShader)
 {
     REQUIRE_DISPLAY();
