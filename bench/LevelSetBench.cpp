@@ -10,7 +10,8 @@
 //
 // Reported per run: the time of each phase and the peak heap bytes (every
 // operator new of the process counts while the run lasts; OpenVDB's threads
-// run on oneTBB, our code on one thread). FENNIC_LEVELSET_BENCH_TRIANGLES sets
+// run on oneTBB, our code on one thread), and the process CPU time of each
+// phase (every thread counted). FENNIC_LEVELSET_BENCH_TRIANGLES sets
 // another triangle count, FENNIC_LEVELSET_BENCH_RESOLUTION another diag / h.
 
 #include <benchmark/benchmark.h>
@@ -58,6 +59,16 @@ double Milliseconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// Processor time of the whole process (every thread), in milliseconds: on a
+// shared machine the wall clock of a pinned run also counts the time others
+// held the core.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // The shared input: a torus of about the requested number of triangles.
 struct Input
 {
@@ -98,6 +109,7 @@ const Input& TheInput()
 struct Phases
 {
     double build = 0, offset = 0, extract = 0;
+    double build_cpu = 0, offset_cpu = 0, extract_cpu = 0;
     size_t peak = 0, cells = 0, faces = 0;
 };
 
@@ -106,6 +118,9 @@ void Report(benchmark::State& state, const Phases& p)
     state.counters["build_ms"] = p.build;
     state.counters["offset_ms"] = p.offset;
     state.counters["extract_ms"] = p.extract;
+    state.counters["build_cpu_ms"] = p.build_cpu;
+    state.counters["offset_cpu_ms"] = p.offset_cpu;
+    state.counters["extract_cpu_ms"] = p.extract_cpu;
     state.counters["total_ms"] = p.build + p.offset + p.extract;
     state.counters["peak_MB"] = double(p.peak) / (1 << 20);
     state.counters["cells_or_voxels"] = double(p.cells);
@@ -128,12 +143,19 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
         g_nPeakBytes.store(start);
         {
             auto t0 = Clock::now();
+            const double c0 = ProcessCpuMs();
             quillfab::levelset_t ls(mesh, in.h, true);
             auto t1 = Clock::now();
+            const double c1 = ProcessCpuMs();
             ls.offset(-4 * in.h, false);
             auto t2 = Clock::now();
+            const double c2 = ProcessCpuMs();
             const auto surface = ls.extract_surface(0);
             auto t3 = Clock::now();
+            const double c3 = ProcessCpuMs();
+            p.build_cpu = c1 - c0;
+            p.offset_cpu = c2 - c1;
+            p.extract_cpu = c3 - c2;
             p.build = Milliseconds(t0, t1);
             p.offset = Milliseconds(t1, t2);
             p.extract = Milliseconds(t2, t3);
@@ -161,17 +183,24 @@ void BM_LevelSet_OpenVDB(benchmark::State& state)
         g_nPeakBytes.store(start);
         {
             auto t0 = Clock::now();
+            const double c0 = ProcessCpuMs();
             const auto transform = openvdb::math::Transform::createLinearTransform(in.h);
             auto grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles, 2.0f);
             auto t1 = Clock::now();
+            const double c1 = ProcessCpuMs();
             openvdb::tools::LevelSetFilter<openvdb::FloatGrid> filter(*grid);
             filter.offset(static_cast<float>(-4 * in.h));
             auto t2 = Clock::now();
+            const double c2 = ProcessCpuMs();
             std::vector<openvdb::Vec3s> out_points;
             std::vector<openvdb::Vec3I> out_triangles;
             std::vector<openvdb::Vec4I> out_quads;
             openvdb::tools::volumeToMesh(*grid, out_points, out_triangles, out_quads, 0.0);
             auto t3 = Clock::now();
+            const double c3 = ProcessCpuMs();
+            p.build_cpu = c1 - c0;
+            p.offset_cpu = c2 - c1;
+            p.extract_cpu = c3 - c2;
             p.build = Milliseconds(t0, t1);
             p.offset = Milliseconds(t1, t2);
             p.extract = Milliseconds(t2, t3);
@@ -390,13 +419,6 @@ struct Run
     double cpu = 0;  // processor time of the whole process
     size_t peak = 0;
 };
-
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
 
 double Median(std::vector<double> v)
 {

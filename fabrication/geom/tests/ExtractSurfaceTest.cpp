@@ -1,9 +1,11 @@
 // Extraction of a level from hand-made grids (the face cases, corners at the
-// level, missing corners) and from offsets of real meshes.
+// level, missing corners) and from offsets of real meshes, whose connectivity
+// is checked against add_face's for the same faces.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <random>
 
 #include "LevelSetTestUtil.h"
@@ -204,6 +206,61 @@ TEST_P(ExtractOffsetTest, RandomOffsetsAlwaysComeOutClosedManifoldAndOutward)
         EXPECT_EQ(geomtest::closed_manifold_fault(*surface), "") << d;
         EXPECT_GT(quillfab::measure_volume(*surface), 0) << d;
     }
+}
+
+// The extraction writes its connectivity directly: it must be exactly what
+// add_face makes of the same faces in the same order (edge numbers and
+// directions, next and previous links, the halfedge of every face and
+// vertex), so that everything that walks the mesh afterwards sees the same.
+std::string connectivity_difference(const TriMesh& made)
+{
+    TriMesh ref;
+    for (const auto v : made.vertices()) ref.add_vertex(made.point(v));
+    for (const auto f : made.faces()) {
+        std::vector<OpenMesh::VertexHandle> corners;
+        for (const auto v : made.fv_range(f)) corners.push_back(v);
+        if (!ref.add_face(corners).is_valid()) return "add_face refused face " + std::to_string(f.idx());
+    }
+    if (ref.n_edges() != made.n_edges()) return "edge count";
+    for (const auto h : ref.halfedges()) {
+        const OpenMesh::HalfedgeHandle g(h.idx());
+        if (ref.to_vertex_handle(h) != made.to_vertex_handle(g)) return "to-vertex of " + std::to_string(h.idx());
+        if (ref.next_halfedge_handle(h) != made.next_halfedge_handle(g)) return "next of " + std::to_string(h.idx());
+        if (ref.prev_halfedge_handle(h) != made.prev_halfedge_handle(g)) return "prev of " + std::to_string(h.idx());
+        if (ref.face_handle(h) != made.face_handle(g)) return "face of " + std::to_string(h.idx());
+    }
+    for (const auto f : ref.faces())
+        if (ref.halfedge_handle(f) != made.halfedge_handle(f)) return "halfedge of face " + std::to_string(f.idx());
+    for (const auto v : ref.vertices())
+        if (ref.halfedge_handle(v) != made.halfedge_handle(v)) return "halfedge of vertex " + std::to_string(v.idx());
+    return "";
+}
+
+TEST_P(ExtractOffsetTest, TheConnectivityIsWhatAddFaceMakesOfTheSameFaces)
+{
+    levelset_t::reset_jitter_generator();
+    const auto& c = GetParam();
+    TriMesh mesh;
+    c.make(mesh);
+    for (const double d : {-0.1, 0.0, 0.07}) {
+        levelset_t* made = nullptr;
+        quill::Ptr<TriMesh> surface;
+        quiet([&] {
+            made = new levelset_t(mesh, c.h, true);
+            made->offset(d, false);
+            surface = made->extract_surface(0);
+        });
+        delete made;
+        ASSERT_GT(surface->n_faces(), 0u) << d;
+        EXPECT_EQ(connectivity_difference(*surface), "") << d;
+    }
+}
+
+TEST_P(ExtractGridTest, TheConnectivityIsWhatAddFaceMakesOfTheSameFaces)
+{
+    const auto& c = GetParam();
+    const auto mesh = extract(block(cell_type(-2, -2, -2), cell_type(3, 3, 3), c.positive));
+    EXPECT_EQ(connectivity_difference(*mesh), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,9 @@
 // Extraction of one level of a level set: every cube of the band whose corners
 // change sign is polygonised on its own. The contour is traced on the cube's
-// six faces, the face segments are chained into loops and each loop is closed
-// by a fan around its centre. Crossing vertices are shared through their grid
-// edge, so the cubes' pieces join into one closed surface.
+// six faces, the face segments are chained into loops (once per sign case, in
+// a table) and each loop is closed by a fan around its centre. Crossing
+// vertices are shared through their grid edge, so the cubes' pieces join into
+// one closed surface.
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,9 @@ public:
         m_vertex.assign(n, -1);
         return n;
     }
+
+    // Every slot back to -1.
+    void clear_vertices() { std::fill(m_vertex.begin(), m_vertex.end(), -1); }
 
     // The vertex slot of a marked edge.
     int& at(size_t brick, int cell, int axis)
@@ -147,12 +151,141 @@ void chain_loops(const segment* segments, int count, std::vector<int>& chain, Cl
     }
 }
 
+// Writes the fans of the loops straight into the mesh's connectivity, leaving
+// it as OpenMesh's add_face leaves a closed surface made of the same faces in
+// the same order: each face's halfedges link in its corner order, an edge is
+// made when a face first uses it (from that face's corner i to corner i + 1,
+// corners in order), a face's halfedge is the one into its first corner and a
+// vertex's halfedge is its outgoing one in the last face around it. add_face
+// pays for keeping every boundary of the part built so far linked; a closed
+// surface ends without boundary, so those links are never needed.
+//
+// An edge between two crossings lies on one cube face and joins the fans of
+// the two cubes on either side; each crossing lies on four cube faces, so it
+// has at most four such edges, kept in four slots per vertex until the
+// second fan uses them. The edges to a loop's centre stay within its fan.
+// Anything else (a fifth edge at a crossing, an oriented edge used twice)
+// means the faces are not those of a closed manifold surface: failed() tells,
+// and the caller builds the mesh again through add_face.
+class closed_fan_builder
+{
+public:
+    using HH = OpenMesh::HalfedgeHandle;
+
+    closed_fan_builder(quill::TriMesh& mesh, size_t vertices) : m_mesh(mesh), m_slots(4 * vertices, -1) {}
+
+    bool failed() const { return m_failed; }
+
+    // The faces (centre, loop[i - 1], loop[i]) for i = 0 .. n - 1, loop[-1]
+    // meaning loop[n - 1], as add_fan(mesh, loop, centre, true) adds them.
+    void add_fan(const std::vector<VH>& loop, VH centre)
+    {
+        const size_t n = loop.size();
+        if (m_failed || n < 2) {
+            m_failed = true;
+            return;
+        }
+        // The spoke to loop[i]: the halfedge centre -> loop[i] once made.
+        m_spokes.assign(n, HH());
+        for (size_t i = 0; i < n; ++i) {
+            const size_t p = i == 0 ? n - 1 : i - 1;
+            add_face(centre, loop[p], loop[i], p, i);
+            if (m_failed) return;
+        }
+    }
+
+private:
+    // The halfedge c -> a (a = loop[p]), made when its edge is new.
+    HH spoke_out(VH c, VH a, size_t p, bool& made)
+    {
+        made = !m_spokes[p].is_valid();
+        if (made) m_spokes[p] = m_mesh.new_edge(c, a);
+        return m_spokes[p];
+    }
+
+    // The halfedge a -> b between two crossings, made when its edge is new.
+    HH rim(VH a, VH b, bool& made)
+    {
+        made = false;
+        int* sa = &m_slots[4 * static_cast<size_t>(a.idx())];
+        for (int k = 0; k < 4; ++k) {
+            if (sa[k] < 0) break;
+            const HH h(sa[k]);
+            if (m_mesh.to_vertex_handle(h) == b) {
+                // a -> b is taken already: a second face on the same side.
+                m_failed = true;
+                return h;
+            }
+            const HH o = m_mesh.opposite_halfedge_handle(h);
+            if (m_mesh.to_vertex_handle(o) == b) return o;
+        }
+        made = true;
+        const HH h = m_mesh.new_edge(a, b);
+        if (!remember(a, h) || !remember(b, h)) m_failed = true;
+        return h;
+    }
+
+    bool remember(VH v, HH h)
+    {
+        int* s = &m_slots[4 * static_cast<size_t>(v.idx())];
+        for (int k = 0; k < 4; ++k)
+            if (s[k] < 0) {
+                s[k] = h.idx();
+                return true;
+            }
+        return false;
+    }
+
+    // The face (c, a, b) with a = loop[p], b = loop[i].
+    void add_face(VH c, VH a, VH b, size_t p, size_t i)
+    {
+        // add_face makes the missing edges in corner order after finding the
+        // existing ones, so the new edges of one face are numbered c -> a,
+        // a -> b, b -> c. The spoke b -> c is the opposite of c -> b, which
+        // the face (c, b, loop[i + 1]) uses; it is made here when new.
+        HH h[3];
+        bool made0, made1;
+        h[0] = spoke_out(c, a, p, made0);
+        h[1] = rim(a, b, made1);
+        if (m_failed) return;
+        if (m_spokes[i].is_valid()) {
+            h[2] = m_mesh.opposite_halfedge_handle(m_spokes[i]);
+        } else {
+            h[2] = m_mesh.new_edge(b, c);
+            m_spokes[i] = m_mesh.opposite_halfedge_handle(h[2]);
+        }
+        if (m_mesh.face_handle(h[0]).is_valid() || m_mesh.face_handle(h[2]).is_valid() ||
+            m_mesh.face_handle(h[1]).is_valid()) {
+            m_failed = true;
+            return;
+        }
+        const OpenMesh::FaceHandle f = m_mesh.new_face();
+        m_mesh.set_halfedge_handle(f, h[2]);
+        for (int k = 0; k < 3; ++k) {
+            m_mesh.set_face_handle(h[k], f);
+            m_mesh.set_next_halfedge_handle(h[k], h[(k + 1) % 3]);
+        }
+        m_mesh.set_halfedge_handle(c, h[0]);
+        m_mesh.set_halfedge_handle(a, h[1]);
+        m_mesh.set_halfedge_handle(b, h[2]);
+    }
+
+    quill::TriMesh& m_mesh;
+    std::vector<int> m_slots;
+    std::vector<HH> m_spokes;
+    bool m_failed = false;
+};
+
 // What the passes need of each sign case of a cube (bit k: corner k
-// positive): the cube edges that the level crosses and the number of loops.
+// positive): the cube edges that the level crosses and its loops, which
+// depend on the signs alone (the contour's segments on the faces and their
+// chaining do), so they are chained once per case here.
 struct cube_case
 {
     unsigned edges = 0;  ///< bit e: cube edge e crosses
     int loops = 0;
+    uint8_t size[4] = {};  ///< cube edges of each loop
+    int8_t edge[12] = {};  ///< the loops' cube edges, loop after loop, in chain order
 };
 
 const cube_case* cube_cases()
@@ -166,8 +299,16 @@ const cube_case* cube_cases()
             for (int k = 0; k < 8; ++k) value[k] = (config >> k) & 1 ? 1 : -1;
             for (int e = 0; e < 12; ++e)
                 if ((value[kEdgeCorners[e][0]] > 0) != (value[kEdgeCorners[e][1]] > 0)) t[config].edges |= 1u << e;
-            chain_loops(segments, cube_segments(value, segments), chain,
-                        [&](const std::vector<int>&) { ++t[config].loops; });
+            int at = 0;
+            chain_loops(segments, cube_segments(value, segments), chain, [&](const std::vector<int>& loop) {
+                cube_case& c = t[config];
+                // Every crossing edge ends two face segments, so it lies on
+                // one loop, and a loop has three edges at least.
+                QUILL_ASSERT("quillfab::levelset_t::extract_surface",
+                             c.loops < 4 && at + static_cast<int>(loop.size()) <= 12);
+                c.size[c.loops++] = static_cast<uint8_t>(loop.size());
+                for (const int e : loop) c.edge[at++] = static_cast<int8_t>(e);
+            });
         }
         return t;
     }();
@@ -245,6 +386,7 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     // doubling, no slack).
     const cube_case* const cases = cube_cases();
     edge_vertex_table edge_vertices(grid.brick_count());
+    size_t vertices = 0, edges = 0, faces = 0;
     {
         size_t loops = 0, corners_of_loops = 0;
         brick_neighbourhood hood;
@@ -267,57 +409,76 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
             }
         }
         const size_t crossings = edge_vertices.finish();
-        mesh->reserve(crossings + loops, corners_of_loops * 3 / 2, corners_of_loops);
+        vertices = crossings + loops;
+        edges = corners_of_loops * 3 / 2;
+        faces = corners_of_loops;
+        mesh->reserve(vertices, edges, faces);
     }
 
-    segment segments[12];
-    std::vector<int> chain;
-    chain.reserve(16);
-    std::vector<VH> loop;
-    loop.reserve(16);
-    brick_neighbourhood hood;
-    for (size_t n = 0; n < grid.brick_count(); ++n) {
-        const grid_type::brick& b = grid.brick_at(n);
-        hood.load(grid, above, n);
-        for (uint64_t bits = b.present; bits; bits &= bits - 1) {
-            const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
-            int holder[8], local[8];
-            int config;
-            if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
-            double value[8];
-            hood.values(holder, local, iso, value);
+    // The second pass makes the vertices and hands every loop to close(loop,
+    // centre).
+    const auto polygonise = [&](quill::TriMesh& out, auto&& close) {
+        std::vector<VH> loop;
+        loop.reserve(16);
+        brick_neighbourhood hood;
+        for (size_t n = 0; n < grid.brick_count(); ++n) {
+            const grid_type::brick& b = grid.brick_at(n);
+            hood.load(grid, above, n);
+            for (uint64_t bits = b.present; bits; bits &= bits - 1) {
+                const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
+                int holder[8], local[8];
+                int config;
+                if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
+                double value[8];
+                hood.values(holder, local, iso, value);
 
-            VH edge_vertex[12];
-            for (unsigned m = cases[config].edges; m; m &= m - 1) {
-                const int e = __builtin_ctz(m);
-                const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
-                const cell_type ca = c + corner_offset(a);
-                int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
-                if (stored >= 0) {
-                    edge_vertex[e] = VH(stored);
-                    continue;
+                VH edge_vertex[12];
+                for (unsigned m = cases[config].edges; m; m &= m - 1) {
+                    const int e = __builtin_ctz(m);
+                    const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
+                    const cell_type ca = c + corner_offset(a);
+                    int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
+                    if (stored >= 0) {
+                        edge_vertex[e] = VH(stored);
+                        continue;
+                    }
+                    const cell_type cb = c + corner_offset(bc);
+                    const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
+                    const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
+                    const double t = (0 - value[a]) / (value[bc] - value[a]);
+                    const VH v = out.add_vertex(quill::to_ovec((1 - t) * xa + t * xb));
+                    if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
+                    stored = v.idx();
+                    edge_vertex[e] = v;
                 }
-                const cell_type cb = c + corner_offset(bc);
-                const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
-                const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
-                const double t = (0 - value[a]) / (value[bc] - value[a]);
-                const VH v = mesh->add_vertex(quill::to_ovec((1 - t) * xa + t * xb));
-                if (colours) mesh->set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
-                stored = v.idx();
-                edge_vertex[e] = v;
+
+                const cube_case& cc = cases[config];
+                for (int l = 0, at = 0; l < cc.loops; at += cc.size[l++]) {
+                    loop.clear();
+                    V3 centre(0.0, 0.0, 0.0);
+                    for (int m = at; m < at + cc.size[l]; ++m) {
+                        const VH v = edge_vertex[cc.edge[m]];
+                        loop.push_back(v);
+                        centre += quill::to_vector(out.point(v));
+                    }
+                    centre /= static_cast<double>(loop.size());
+                    const VH middle = out.add_vertex(quill::to_ovec(centre));
+                    close(loop, middle);
+                }
             }
+        }
+    };
 
-            chain_loops(segments, cube_segments(value, segments), chain, [&](const std::vector<int>& edges) {
-                loop.clear();
-                V3 centre(0.0, 0.0, 0.0);
-                for (const int e : edges) {
-                    loop.push_back(edge_vertex[e]);
-                    centre += quill::to_vector(mesh->point(edge_vertex[e]));
-                }
-                centre /= static_cast<double>(loop.size());
-                const VH middle = mesh->add_vertex(quill::to_ovec(centre));
-                add_fan(*mesh, loop, middle, true);
-            });
+    {
+        closed_fan_builder fans(*mesh, vertices);
+        polygonise(*mesh, [&](const std::vector<VH>& loop, VH middle) { fans.add_fan(loop, middle); });
+        if (fans.failed()) {
+            // Not a closed manifold surface: add_face sorts it out (and says
+            // which faces it refused), as for any other mesh.
+            mesh = quill::make_ref<quill::TriMesh>();
+            mesh->reserve(vertices, edges, faces);
+            edge_vertices.clear_vertices();
+            polygonise(*mesh, [&](const std::vector<VH>& loop, VH middle) { add_fan(*mesh, loop, middle, true); });
         }
     }
 
