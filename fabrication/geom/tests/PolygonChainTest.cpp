@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "PolygonTestUtil.h"
 #include "fab/polygon/chain.h"
@@ -110,6 +112,94 @@ TEST(PolygonChain, UnpairableEndsThrow)
                                         segment_t<2>{Vec2(2.0, 2.0), Vec2(2.0, 2.0)}});
               }),
               pairing_message);
+}
+
+// Rings cut into pieces at their vertices and at extra points on their edges;
+// a joint at a vertex is exact, one at a cut point has a gap of `gap` (as the
+// two rings' pieces meet at a crossing computed from either edge). Joined
+// lists the exact joints, which the caller of the joined chaining knows.
+struct cut_soup
+{
+    std::vector<segment_t<2>> pieces;
+    std::vector<int> joined;
+};
+
+cut_soup cut_rings(const std::vector<polygon_t>& rings, double gap, std::mt19937& random)
+{
+    cut_soup soup;
+    std::uniform_real_distribution<double> where(0.2, 0.8);
+    for (const polygon_t& ring : rings) {
+        const int first = static_cast<int>(soup.pieces.size());
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+            const bool cut = (random() % 3) == 0;
+            const int piece = static_cast<int>(soup.pieces.size());
+            if (piece > first) {
+                soup.joined[2 * piece - 1] = 2 * piece;
+                soup.joined.push_back(2 * piece - 1);
+            } else {
+                soup.joined.push_back(-1);
+            }
+            if (cut) {
+                const Vec2 m = a + where(random) * (b - a);
+                soup.pieces.push_back(segment_t<2>{a, m});
+                soup.pieces.push_back(segment_t<2>{m + Vec2(gap, -gap), b});
+                soup.joined.push_back(-1);
+                soup.joined.push_back(-1);
+            } else {
+                soup.pieces.push_back(segment_t<2>{a, b});
+            }
+            soup.joined.push_back(-1);
+        }
+        // The ring's last piece runs into its first at vertex 0.
+        const int last = static_cast<int>(soup.pieces.size()) - 1;
+        soup.joined[2 * last + 1] = 2 * first;
+        soup.joined[2 * first] = 2 * last + 1;
+    }
+    return soup;
+}
+
+TEST(PolygonChain, JoinedEndsChainExactlyAsTheFullMatchingDoes)
+{
+    const std::vector<polygon_t> rings{polytest::rectangle(Vec2(0.0, 0.0), Vec2(10.0, 10.0)),
+                                       {Vec2(2.0, 2.0), Vec2(2.0, 8.0), Vec2(8.0, 8.0), Vec2(8.0, 2.0)},
+                                       {Vec2(20.0, 0.0), Vec2(23.0, 0.5), Vec2(21.0, 4.0)},
+                                       polytest::rectangle(Vec2(10.5, 0.0), Vec2(12.0, 1e-3))};
+    std::mt19937 random(11);
+    for (const double gap : {0.0, 1e-12, 1e-9}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            SCOPED_TRACE(std::to_string(gap) + " / " + std::to_string(trial));
+            cut_soup soup = cut_rings(rings, gap, random);
+            // Whatever the order the soup comes in, with its joints renumbered.
+            std::vector<int> order(soup.pieces.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+            std::shuffle(order.begin(), order.end(), random);
+            std::vector<int> place(order.size());
+            for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<int>(i);
+            std::vector<segment_t<2>> pieces(order.size());
+            std::vector<int> joined(2 * order.size(), -1);
+            for (size_t i = 0; i < order.size(); ++i) {
+                pieces[i] = soup.pieces[order[i]];
+                for (int e = 0; e < 2; ++e) {
+                    const int j = soup.joined[2 * order[i] + e];
+                    if (j >= 0) joined[2 * i + e] = 2 * place[j / 2] + (j & 1);
+                }
+            }
+            const polygon_set_t full = lines_to_polygons<2>(pieces);
+            EXPECT_EQ(lines_to_polygons(pieces, joined), full);
+            // Nothing joined is the full matching itself.
+            EXPECT_EQ(lines_to_polygons(pieces, std::vector<int>(joined.size(), -1)), full);
+            ASSERT_EQ(full.size(), rings.size());
+        }
+    }
+    // Every end joined: no search at all, the same rings.
+    std::vector<segment_t<2>> square = ring_edges(polytest::rectangle(Vec2(0.0, 0.0), Vec2(1.0, 1.0)));
+    std::vector<int> all{7, 2, 1, 4, 3, 6, 5, 0};
+    EXPECT_EQ(lines_to_polygons(square, all), lines_to_polygons<2>(square));
+    EXPECT_TRUE(lines_to_polygons(std::vector<segment_t<2>>{}, std::vector<int>{}).empty());
+    // Open ends still fail as they do without joints.
+    const segment_t<2> lone{Vec2(0.0, 0.0), Vec2(1.0, 0.0)};
+    EXPECT_EQ(message_of([&] { lines_to_polygons({lone}, {-1, -1}); }), pairing_message);
 }
 
 TEST(PolygonChain, OpenPolylines)

@@ -8,6 +8,7 @@
 
 #include "fab/geom/abb_tree.h"
 #include "fab/polygon/detail/check.h"
+#include "quill/debug.h"
 
 namespace quillfab {
 
@@ -54,15 +55,37 @@ public:
         for (int k = 0; k < static_cast<int>(points.size()); ++k) stack.push_back(k);
     }
 
-    double size() const { return largest_side(tree.box()); }
+    /// The end points whose partner[k] is given (>= 0) are paired at distance
+    /// 0 as they stand; only the others go into the tree and on the stack.
+    end_point_matcher(const std::vector<segment_t<d>>& segments, const std::vector<int>& known)
+        : points(end_points(segments)),
+          tree(unknown_points(points, known, unknown)),
+          partner(known),
+          best(points.size(), no_distance)
+    {
+        for (int k = 0; k < static_cast<int>(points.size()); ++k)
+            if (partner[k] >= 0) best[k] = 0;
+        stack.assign(unknown.rbegin(), unknown.rend());
+        // The search radii follow the size of the whole cloud, as when every
+        // point is in the tree.
+        box_t<d> all;
+        for (const point_type& p : points)
+            for (int a = 0; a < d; ++a) {
+                all.min[a] = std::min(all.min[a], p[a]);
+                all.max[a] = std::max(all.max[a], p[a]);
+            }
+        cloud_size = largest_side(all);
+    }
+
+    double size() const { return cloud_size >= 0 ? cloud_size : largest_side(tree.box()); }
 
     /// One scan of the cube of half-side r around end point k.
     void scan(int k, double r)
     {
         found.clear();
         tree.intersect_box(cube_around(points[k], r), found);
-        for (const auto* leaf : found) {
-            const int l = leaf->id;
+        for (const auto* found_leaf : found) {
+            const int l = unknown.empty() ? found_leaf->id : unknown[found_leaf->id];
             if (l / 2 == k / 2) continue;
             const double m = (points[l] - points[k]).squared_length();
             if (m < best[k] && m < best[l]) {
@@ -76,12 +99,28 @@ public:
     }
 
     std::vector<point_type> points;
+    /// The end points in the tree, by leaf id, when not all of them are.
+    std::vector<int> unknown;
     abb_tree_t<d, 0> tree;
     std::vector<int> partner;
     std::vector<double> best;
     std::vector<int> stack;
 
 private:
+    static std::vector<point_type> unknown_points(const std::vector<point_type>& points, const std::vector<int>& known,
+                                                  std::vector<int>& unknown)
+    {
+        std::vector<point_type> result;
+        for (int k = 0; k < static_cast<int>(points.size()); ++k)
+            if (known[k] < 0) {
+                unknown.push_back(k);
+                result.push_back(points[k]);
+            }
+        return result;
+    }
+
+    double cloud_size = -1;
+
     static std::vector<point_type> end_points(const std::vector<segment_t<d>>& segments)
     {
         std::vector<point_type> result;
@@ -129,12 +168,12 @@ void write_parity_diagnostics(const std::vector<segment_t<2>>& segments, int fai
 
 }  // namespace
 
+namespace {
+
 template <int d>
-std::vector<std::vector<quill::Vector<double, d>>> lines_to_polygons(const std::vector<segment_t<d>>& segments)
+std::vector<std::vector<quill::Vector<double, d>>> chain_closed(end_point_matcher<d>& m)
 {
     std::vector<std::vector<quill::Vector<double, d>>> rings;
-    if (segments.empty()) return rings;
-    end_point_matcher<d> m(segments);
     const double c = m.size();
     while (!m.stack.empty()) {
         const int k = m.stack.back();
@@ -166,6 +205,25 @@ std::vector<std::vector<quill::Vector<double, d>>> lines_to_polygons(const std::
         rings.push_back(std::move(ring));
     }
     return rings;
+}
+
+}  // namespace
+
+template <int d>
+std::vector<std::vector<quill::Vector<double, d>>> lines_to_polygons(const std::vector<segment_t<d>>& segments)
+{
+    if (segments.empty()) return {};
+    end_point_matcher<d> m(segments);
+    return chain_closed(m);
+}
+
+std::vector<std::vector<quill::Vector<double, 2>>> lines_to_polygons(const std::vector<segment_t<2>>& segments,
+                                                                     const std::vector<int>& joined)
+{
+    if (segments.empty()) return {};
+    QUILL_ASSERT("quillfab::lines_to_polygons", joined.size() == 2 * segments.size());
+    end_point_matcher<2> m(segments, joined);
+    return chain_closed(m);
 }
 
 template <int d>

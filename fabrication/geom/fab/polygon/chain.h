@@ -24,6 +24,16 @@ namespace quillfab {
 template <int d>
 std::vector<std::vector<quill::Vector<double, d>>> lines_to_polygons(const std::vector<segment_t<d>>& segments);
 
+/// Closed chaining of a soup in which the caller already knows some pairs of
+/// end points that coincide exactly: joined[k] is the end point paired with
+/// end point k (each pair given both ways), or -1 for one left to the
+/// matching above. The result is that of lines_to_polygons whenever no third
+/// end point lies exactly on a joined pair; the joined points never enter the
+/// search, so a soup whose ends mostly join where they were made chains in
+/// time for the rest only.
+std::vector<std::vector<quill::Vector<double, 2>>> lines_to_polygons(const std::vector<segment_t<2>>& segments,
+                                                                     const std::vector<int>& joined);
+
 /// Open chaining: ends are paired within tolerance times the cloud's size
 /// (coincident ends only for 0); unpaired ends stay open. A closed chain ends
 /// with the far end of its last segment, near its first point; an open chain

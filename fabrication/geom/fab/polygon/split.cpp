@@ -165,6 +165,15 @@ polygon_set_t split_polygons(polygon_set_t polys, int depth)
     jitter(polys);
     edge_walker walker(polys);
     std::vector<segment_t<2>> pieces;
+    // Pieces that meet at a vertex of their ring end and start at the very
+    // same point: the chaining is told so (joined, by end point) and only
+    // matches the ends at crossings, where the two rings' pieces meet at
+    // points computed from either edge.
+    std::vector<int> joined;
+    const auto join = [&joined](int end, int start) {
+        joined[end] = start;
+        joined[start] = end;
+    };
     for (int k = 0; k < static_cast<int>(polys.size()); ++k) {
         const polygon_t& poly = polys[k];
         const int n = static_cast<int>(poly.size());
@@ -176,23 +185,44 @@ polygon_set_t split_polygons(polygon_set_t polys, int depth)
             winding += sign(delta);
         }
         const int start_winding = winding;
+        // The ring's first piece when it starts at the ring's last vertex, and
+        // the last piece made when it ended at the vertex just passed.
+        int first_piece = -1, tail = -1;
+        const auto emit = [&](const Vec2& a, const Vec2& b, bool at_vertex, int j) {
+            const int i = static_cast<int>(pieces.size());
+            pieces.push_back(segment_t<2>{a, b});
+            joined.push_back(-1);
+            joined.push_back(-1);
+            if (at_vertex) {
+                if (tail >= 0)
+                    join(2 * tail + 1, 2 * i);
+                else if (j == 0)
+                    first_piece = i;
+            }
+            return i;
+        };
         for (int j = 0; j < n; ++j) {
             const Vec2& from = poly[j == 0 ? n - 1 : j - 1];
             const Vec2& to = poly[j];
             const Vec2 g = to - from;
             Vec2 cur = from;
+            bool at_vertex = true;
             for (const crossing_t& c : walker.edge_crossings(k, j)) {
-                if (winding == depth) pieces.push_back(segment_t<2>{cur, c.point});
+                if (winding == depth) emit(cur, c.point, at_vertex, j);
+                tail = -1;
+                at_vertex = false;
                 cur = c.point;
                 const double delta = cross(edge_vector(c), g);
                 QUILL_ASSERT("quillfab::split_polygons", delta);
                 winding += sign(delta);
             }
-            if (winding == depth) pieces.push_back(segment_t<2>{cur, to});
+            tail = winding == depth ? emit(cur, to, at_vertex, j) : -1;
         }
+        // Around the ring's last vertex: its last piece into its first.
+        if (tail >= 0 && first_piece >= 0 && tail != first_piece) join(2 * tail + 1, 2 * first_piece);
         QUILL_ASSERT("quillfab::split_polygons", winding == start_winding);
     }
-    return lines_to_polygons<2>(pieces);
+    return lines_to_polygons(pieces, joined);
 }
 
 polygon_set_t split_polygons_parity(polygon_set_t polys, int)
