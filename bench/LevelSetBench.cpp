@@ -11,8 +11,9 @@
 // Reported per run: the time of each phase and the peak heap bytes (every
 // operator new of the process counts while the run lasts; OpenVDB's threads
 // run on oneTBB, our code on one thread), and the process CPU time of each
-// phase (every thread counted). FENNIC_LEVELSET_BENCH_TRIANGLES sets
-// another triangle count, FENNIC_LEVELSET_BENCH_RESOLUTION another diag / h.
+// phase (every thread counted), with our side's peak within each phase.
+// FENNIC_LEVELSET_BENCH_TRIANGLES sets another triangle count,
+// FENNIC_LEVELSET_BENCH_RESOLUTION another diag / h.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -110,6 +111,8 @@ struct Phases
 {
     double build = 0, offset = 0, extract = 0;
     double build_cpu = 0, offset_cpu = 0, extract_cpu = 0;
+    // Peak heap within each phase (our side only).
+    size_t build_peak = 0, offset_peak = 0, extract_peak = 0;
     size_t peak = 0, cells = 0, faces = 0;
 };
 
@@ -121,6 +124,11 @@ void Report(benchmark::State& state, const Phases& p)
     state.counters["build_cpu_ms"] = p.build_cpu;
     state.counters["offset_cpu_ms"] = p.offset_cpu;
     state.counters["extract_cpu_ms"] = p.extract_cpu;
+    if (p.build_peak != 0) {
+        state.counters["build_peak_MB"] = double(p.build_peak) / (1 << 20);
+        state.counters["offset_peak_MB"] = double(p.offset_peak) / (1 << 20);
+        state.counters["extract_peak_MB"] = double(p.extract_peak) / (1 << 20);
+    }
     state.counters["total_ms"] = p.build + p.offset + p.extract;
     state.counters["peak_MB"] = double(p.peak) / (1 << 20);
     state.counters["cells_or_voxels"] = double(p.cells);
@@ -147,12 +155,15 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
             quillfab::levelset_t ls(mesh, in.h, true);
             auto t1 = Clock::now();
             const double c1 = ProcessCpuMs();
+            p.build_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
             ls.offset(-4 * in.h, false);
             auto t2 = Clock::now();
             const double c2 = ProcessCpuMs();
+            p.offset_peak = g_nPeakBytes.exchange(g_nLiveBytes.load()) - start;
             const auto surface = ls.extract_surface(0);
             auto t3 = Clock::now();
             const double c3 = ProcessCpuMs();
+            p.extract_peak = g_nPeakBytes.load() - start;
             p.build_cpu = c1 - c0;
             p.offset_cpu = c2 - c1;
             p.extract_cpu = c3 - c2;
@@ -162,7 +173,7 @@ void BM_LevelSet_Quillfab(benchmark::State& state)
             p.cells = ls.grid.size();
             p.faces = surface->n_faces();
         }
-        p.peak = g_nPeakBytes.load() - start;
+        p.peak = std::max({g_nPeakBytes.load() - start, p.build_peak, p.offset_peak});
         sink.str("");
         Report(state, p);
     }
