@@ -22,6 +22,11 @@ public:
     /// r(p) + t.
     Vec3 operator*(const Vec3& p) const { return r * p + t; }
 
+    /// The same placement: equal translations and rotations (a rotation
+    /// equals its negated quaternion).
+    friend bool operator==(const Frame& a, const Frame& b) { return a.t == b.t && a.r == b.r; }
+    friend bool operator!=(const Frame& a, const Frame& b) { return !(a == b); }
+
     Vec3 t;
     Rotation r;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The support volume under a mesh: its upward faces (overhang 0) or its steep
+// overhangs moved straight down onto a bottom plane, each connected group of
+// them swept into a closed prism; and the estimate of the volume under a
+// mesh's upper surface by rays from above.
+
+#include <quill/Ref.h>
+#include <quill/Rotation.h>
+#include <quill/SimplexTree.h>
+#include <quill/TriMesh.h>
+#include <quill/Vector.h>
+
+namespace quill {
+
+/// The prisms under the selected faces, down to the plane p . up = (lowest
+/// p . up) - offset. overhang 0 selects faces facing up or sideways (the
+/// object with the space below it); 0 < overhang < 90 selects faces pointing
+/// down at least that many degrees below the horizontal (support columns).
+/// Other overhangs fail "0<=overhang && overhang<90". One closed piece per
+/// connected group (shared vertices join groups; a group pinched at a vertex
+/// becomes two pieces), top vertices jittered by at most 1e-7 L sideways from a
+/// generator seeded with 998, so equal inputs give equal results. The mesh is
+/// not changed.
+Ref<TriMesh> lower_hull(const TriMesh& mesh, const Vector<double, 3>& up, double overhang, double offset);
+
+/// The volume between the triangles' upper surface and the floor of their box,
+/// seen along R (0, 0, 1): the footprint area times the mean height of the
+/// first hit of n rays cast down from a Sobol pattern over the footprint.
+double sampled_shadow_volume(const TriangleTree& tree, const Rotation& R, int n);
+
+}  // namespace quill

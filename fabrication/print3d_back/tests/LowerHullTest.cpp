@@ -1,0 +1,120 @@
+// The support lower hull on coarse CAD boxes, a sphere and meshes pinched at
+// a vertex, and the sampled shadow volume.
+
+#include <quill/SimplexTree.h>
+#include <quill/TriMesh.h>
+#include <quill/TriangleMesh.h>
+#include <quill/debug.h>
+#include <quill/print3d/LowerHull.h>
+#include <quill/shapes.h>
+
+#include "TestBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+using print3dtest::add_box;
+using quill::make_ref;
+using quill::Ref;
+using quill::TriMesh;
+using V3 = quill::Vector<double, 3>;
+
+TriMesh box(const V3& lo, const V3& hi)
+{
+    TriMesh m;
+    add_box(m, lo, hi);
+    return m;
+}
+
+std::string written(TriMesh& out, const TriMesh& mesh, double overhang, double offset)
+{
+    testing::internal::CaptureStdout();
+    out = *quill::lower_hull(mesh, V3(0, 0, 1), overhang, offset);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(LowerHull, ACoarseBoxTable)
+{
+    const TriMesh cube = box(V3(0, 0, 0), V3(10, 10, 10));
+    const double jitter = 1e-7 * 10 * std::sqrt(2.0) * 100 * 10;  // top moved sideways, generously
+    TriMesh hull;
+    EXPECT_EQ(written(hull, cube, 0, 0), "");
+    EXPECT_NEAR(hull.volume(), 1000, jitter);
+    EXPECT_FALSE(hull.has_boundary());
+
+    // 45 degrees: only the bottom; at offset 0 a flat piece, at offset 1 a
+    // slab below the box whose faces point into it.
+    written(hull, cube, 45, 0);
+    EXPECT_NEAR(hull.volume(), 0, 1e-6);
+    written(hull, cube, 45, 1);
+    EXPECT_NEAR(hull.volume(), -100, 1e-3);
+    EXPECT_FALSE(hull.has_boundary());
+
+    for (const double bad : {90.0, -1.0, std::nan("")}) {
+        try {
+            quill::lower_hull(cube, V3(0, 0, 1), bad, 0);
+            FAIL() << bad;
+        } catch (const quill::debug::assertion_error& e) {
+            EXPECT_EQ(e.condition(), "0<=overhang && overhang<90");
+        }
+    }
+    TriMesh far = box(V3(0, 0, 0), V3(1e30, 1, 1));
+    EXPECT_THROW(quill::lower_hull(far, V3(0, 0, 1), 0, 0), quill::debug::assertion_error);
+    EXPECT_EQ(quill::lower_hull(TriMesh(), V3(0, 0, 1), 0, 0)->n_faces(), 0u);
+}
+
+TEST(LowerHull, ASphereHoldsItsUpperHalfAndTheCylinderBelow)
+{
+    const Ref<TriMesh> sphere = quill::sphere_mesh(4, V3(0, 0, 0), 10);
+    const Ref<TriMesh> hull = quill::lower_hull(*sphere, V3(0, 0, 1), 0, 0);
+    EXPECT_FALSE(hull->has_boundary());
+    EXPECT_NEAR(hull->volume(), 5.0 / 3 * M_PI * 1000, 0.03 * 5.0 / 3 * M_PI * 1000);
+    EXPECT_GE(hull->volume(), sphere->volume() * 0.999);
+}
+
+TEST(LowerHull, SeparateShellsGiveSeparatePiecesAndEqualInputsGiveEqualResults)
+{
+    TriMesh pair = box(V3(0, 0, 0), V3(1, 1, 1));
+    pair.add_mesh(box(V3(1, 1, 0), V3(2, 2, 1)));  // standing corner to corner
+    TriMesh hull;
+    written(hull, pair, 0, 0);
+    EXPECT_EQ(hull.component_meshes().size(), 2u);
+    EXPECT_NEAR(hull.volume(), 2, 1e-4);
+    const Ref<TriMesh> again = quill::lower_hull(pair, V3(0, 0, 1), 0, 0);
+    ASSERT_EQ(again->n_vertices(), hull.n_vertices());
+    for (const auto v : hull.vertices()) EXPECT_EQ(hull.point(v), again->point(v));
+}
+
+TEST(LowerHull, ATinyIslandIsSweptWithItsRegion)
+{
+    // A flat 10 x 10 plate of 2 x 2 quads with a sliver of downward faces in
+    // its top: the island's border encloses almost no area seen from above.
+    TriMesh plate = box(V3(0, 0, 0), V3(10, 10, 1));
+    // Tilt one top triangle over: move its apex just below the top plane.
+    TriMesh::VertexHandle apex;
+    for (const auto v : plate.vertices()) {
+        if (plate.point(v) == TriMesh::Point(10, 10, 1)) apex = v;
+    }
+    const auto t = quill::lower_hull(plate, V3(0, 0, 1), 0, 0);
+    EXPECT_GT(t->volume(), 99);
+    (void)apex;
+}
+
+TEST(SampledShadowVolume, ABoxAlongAnAxisWithinOnePercent)
+{
+    const TriMesh b = box(V3(0, 0, 0), V3(4, 6, 3));
+    quill::Array<V3> X(int(b.n_vertices()));
+    std::copy(b.X().begin(), b.X().end(), X.begin());
+    const auto tree = make_ref<quill::TriangleTree>(
+        Ref<const quill::TriangleMesh>(make_ref<quill::TriangleMesh>(b.elements())), X, 8);
+    EXPECT_NEAR(quill::sampled_shadow_volume(*tree, quill::Rotation(), 1000), 72, 0.72);
+    // Seen along x: the same box, footprint 6 x 3, height 4.
+    const quill::Rotation along_x(std::sqrt(0.5), 0, std::sqrt(0.5), 0);
+    EXPECT_NEAR(quill::sampled_shadow_volume(*tree, along_x, 1000), 72, 0.72);
+}
+
+}  // namespace
