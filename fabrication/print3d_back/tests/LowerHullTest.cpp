@@ -89,19 +89,13 @@ TEST(LowerHull, SeparateShellsGiveSeparatePiecesAndEqualInputsGiveEqualResults)
     for (const auto v : hull.vertices()) EXPECT_EQ(hull.point(v), again->point(v));
 }
 
-TEST(LowerHull, ATinyIslandIsSweptWithItsRegion)
+TEST(LowerHull, AThinPlateOfLongTrianglesHoldsItsVolume)
 {
-    // A flat 10 x 10 plate of 2 x 2 quads with a sliver of downward faces in
-    // its top: the island's border encloses almost no area seen from above.
-    TriMesh plate = box(V3(0, 0, 0), V3(10, 10, 1));
-    // Tilt one top triangle over: move its apex just below the top plane.
-    TriMesh::VertexHandle apex;
-    for (const auto v : plate.vertices()) {
-        if (plate.point(v) == TriMesh::Point(10, 10, 1)) apex = v;
-    }
-    const auto t = quill::lower_hull(plate, V3(0, 0, 1), 0, 0);
-    EXPECT_GT(t->volume(), 99);
-    (void)apex;
+    // A 100 x 100 x 0.5 plate: two long, thin triangles a side, as CAD exports it.
+    const TriMesh plate = box(V3(0, 0, 0), V3(100, 100, 0.5));
+    const auto hull = quill::lower_hull(plate, V3(0, 0, 1), 0, 0);
+    EXPECT_NEAR(hull->volume(), 5000, 0.01);
+    EXPECT_FALSE(hull->has_boundary());
 }
 
 TEST(SampledShadowVolume, ABoxAlongAnAxisWithinOnePercent)
