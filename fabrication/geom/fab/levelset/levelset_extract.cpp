@@ -387,6 +387,9 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
     const cube_case* const cases = cube_cases();
     edge_vertex_table edge_vertices(grid.brick_count());
     size_t vertices = 0, edges = 0, faces = 0;
+    // The cubes the level crosses, in the order met: brick position times 64
+    // plus the local index of the cube's lowest corner.
+    std::vector<uint64_t> crossed;
     {
         size_t loops = 0, corners_of_loops = 0;
         brick_neighbourhood hood;
@@ -394,10 +397,12 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
             const grid_type::brick& b = grid.brick_at(n);
             hood.load(grid, above, n);
             for (uint64_t bits = b.present; bits; bits &= bits - 1) {
-                const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
+                const int i = __builtin_ctzll(bits);
+                const cell_type c = grid_type::local_cell(b, i);
                 int holder[8], local[8];
                 int config;
                 if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
+                crossed.push_back(uint64_t(n) * grid_type::kCells + static_cast<uint64_t>(i));
                 const cube_case& cc = cases[config];
                 loops += static_cast<size_t>(cc.loops);
                 for (unsigned m = cc.edges; m; m &= m - 1) {
@@ -415,56 +420,58 @@ quill::Ref<quill::TriMesh> levelset_t::extract_surface(double iso) const
         mesh->reserve(vertices, edges, faces);
     }
 
-    // The second pass makes the vertices and hands every loop to close(loop,
-    // centre).
+    // The second pass, over the crossed cubes only, makes the vertices and
+    // hands every loop to close(loop, centre).
     const auto polygonise = [&](quill::TriMesh& out, auto&& close) {
         std::vector<VH> loop;
         loop.reserve(16);
         brick_neighbourhood hood;
-        for (size_t n = 0; n < grid.brick_count(); ++n) {
-            const grid_type::brick& b = grid.brick_at(n);
-            hood.load(grid, above, n);
-            for (uint64_t bits = b.present; bits; bits &= bits - 1) {
-                const cell_type c = grid_type::local_cell(b, __builtin_ctzll(bits));
-                int holder[8], local[8];
-                int config;
-                if (!hood.signs(c, holder, local, config) || config == 0 || config == 255) continue;
-                double value[8];
-                hood.values(holder, local, iso, value);
+        size_t loaded = grid_type::npos;
+        for (const uint64_t cube : crossed) {
+            const size_t n = static_cast<size_t>(cube / grid_type::kCells);
+            if (n != loaded) {
+                hood.load(grid, above, n);
+                loaded = n;
+            }
+            const cell_type c = grid_type::local_cell(grid.brick_at(n), static_cast<int>(cube % grid_type::kCells));
+            int holder[8], local[8];
+            int config;
+            hood.signs(c, holder, local, config);  // a crossed cube: every corner has a value
+            double value[8];
+            hood.values(holder, local, iso, value);
 
-                VH edge_vertex[12];
-                for (unsigned m = cases[config].edges; m; m &= m - 1) {
-                    const int e = __builtin_ctz(m);
-                    const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
-                    const cell_type ca = c + corner_offset(a);
-                    int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
-                    if (stored >= 0) {
-                        edge_vertex[e] = VH(stored);
-                        continue;
-                    }
-                    const cell_type cb = c + corner_offset(bc);
-                    const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
-                    const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
-                    const double t = (0 - value[a]) / (value[bc] - value[a]);
-                    const VH v = out.add_vertex(quill::to_ovec((1 - t) * xa + t * xb));
-                    if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
-                    stored = v.idx();
-                    edge_vertex[e] = v;
+            VH edge_vertex[12];
+            for (unsigned m = cases[config].edges; m; m &= m - 1) {
+                const int e = __builtin_ctz(m);
+                const int a = kEdgeCorners[e][0], bc = kEdgeCorners[e][1];
+                const cell_type ca = c + corner_offset(a);
+                int& stored = edge_vertices.at(hood.index[holder[a]], local[a], kEdgeAxis[e]);
+                if (stored >= 0) {
+                    edge_vertex[e] = VH(stored);
+                    continue;
                 }
+                const cell_type cb = c + corner_offset(bc);
+                const V3 xa = origin + grid_spacing * V3(ca[0], ca[1], ca[2]);
+                const V3 xb = origin + grid_spacing * V3(cb[0], cb[1], cb[2]);
+                const double t = (0 - value[a]) / (value[bc] - value[a]);
+                const VH v = out.add_vertex(quill::to_ovec((1 - t) * xa + t * xb));
+                if (colours) out.set_color(v, quill::TriMesh::Color(100, 100, 100, 255));
+                stored = v.idx();
+                edge_vertex[e] = v;
+            }
 
-                const cube_case& cc = cases[config];
-                for (int l = 0, at = 0; l < cc.loops; at += cc.size[l++]) {
-                    loop.clear();
-                    V3 centre(0.0, 0.0, 0.0);
-                    for (int m = at; m < at + cc.size[l]; ++m) {
-                        const VH v = edge_vertex[cc.edge[m]];
-                        loop.push_back(v);
-                        centre += quill::to_vector(out.point(v));
-                    }
-                    centre /= static_cast<double>(loop.size());
-                    const VH middle = out.add_vertex(quill::to_ovec(centre));
-                    close(loop, middle);
+            const cube_case& cc = cases[config];
+            for (int l = 0, at = 0; l < cc.loops; at += cc.size[l++]) {
+                loop.clear();
+                V3 centre(0.0, 0.0, 0.0);
+                for (int m = at; m < at + cc.size[l]; ++m) {
+                    const VH v = edge_vertex[cc.edge[m]];
+                    loop.push_back(v);
+                    centre += quill::to_vector(out.point(v));
                 }
+                centre /= static_cast<double>(loop.size());
+                const VH middle = out.add_vertex(quill::to_ovec(centre));
+                close(loop, middle);
             }
         }
     };
