@@ -51,9 +51,9 @@ namespace {
 // Splits the live triangles of the set into components, each grown from the
 // smallest id left by a depth-first flood that crosses where joins(first
 // triangle of the component, neighbour) allows, over the given neighbours.
-template <class Joins>
-void SplitIntoComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles, FloodNeighbours neighbours,
-                         Joins joins, std::vector<std::vector<unsigned>>& vComponents)
+template <class Triangles, class Joins>
+void SplitIntoComponents(VFTriangleMesh& mesh, const Triangles& triangles, FloodNeighbours neighbours, Joins joins,
+                         std::vector<std::vector<unsigned>>& vComponents)
 {
     // Membership and what is taken as bits: the flood asks about every
     // neighbour of every triangle, which ordered sets answer slowly on large
@@ -100,6 +100,14 @@ void GetConnectedComponents(VFTriangleMesh& mesh, const std::set<unsigned>& tria
 {
     SplitIntoComponents(
         mesh, triangles, FloodNeighbours::AllAcrossEdges, [](unsigned, unsigned) { return true; }, vComponents);
+}
+
+void GetConnectedComponents(VFTriangleMesh& mesh, const std::vector<unsigned>& vSortedTriangles,
+                            std::vector<std::vector<unsigned>>& vComponents)
+{
+    SplitIntoComponents(
+        mesh, vSortedTriangles, FloodNeighbours::AllAcrossEdges, [](unsigned, unsigned) { return true; },
+        vComponents);
 }
 
 void GetConnectedComponents(VFTriangleMesh& mesh, const std::set<unsigned>& triangles,

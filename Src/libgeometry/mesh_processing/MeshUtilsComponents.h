@@ -29,6 +29,10 @@ void GetConnectedComponents(xgm::VFTriangleMesh& mesh, std::vector<std::vector<u
 // triangles of non-manifold edges included.
 void GetConnectedComponents(xgm::VFTriangleMesh& mesh, const std::set<unsigned>& triangles,
                             std::vector<std::vector<unsigned>>& vComponents);
+// The same for a list of distinct triangle ids in increasing order (the same
+// components as for the set of them, without walking a tree).
+void GetConnectedComponents(xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vSortedTriangles,
+                            std::vector<std::vector<unsigned>>& vComponents);
 
 // The triangles of the set, never crossing from one face group into another:
 // joined when they have the component's group and are edge neighbours (one per

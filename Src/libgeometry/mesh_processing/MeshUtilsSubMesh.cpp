@@ -69,6 +69,10 @@ void GetSubMesh(const VFTriangleMesh& source, VFTriangleMesh& target, const std:
     pVertexMap->Initialize(N, N);
     timer.Report("MeshUtils::GetSubMesh - create local vertmap - %f\n");
 
+    // Room for what is appended below, so that a large region copies without
+    // regrowing the target's tables (ids are as without it).
+    target.Reserve(static_cast<unsigned>(used.CountSet()), static_cast<unsigned>(vTriangles.size()));
+
     for (unsigned i = 0; i < N; ++i) {
         if (!used.Get(i)) {
             continue;

@@ -221,18 +221,22 @@ bool MultiComponentMeshEdit::RecomputeROI()
     VFTriangleMesh& mesh = Mesh();
 
     // Components: triangles joined across any edge, non-manifold ones included.
-    KeepSearchMarks(mesh, m_sEditTriangles,
-                    [&]() { MeshUtils::GetConnectedComponents(mesh, m_sEditTriangles, m_vComponentTriangles); });
+    // The bookkeeping below walks flat lists of the (sorted) ids; the sets
+    // are made once each.
+    std::vector<unsigned> vEdit(m_sEditTriangles.begin(), m_sEditTriangles.end());
+    KeepSearchMarks(mesh, vEdit, [&]() { MeshUtils::GetConnectedComponents(mesh, vEdit, m_vComponentTriangles); });
     const unsigned nCount = static_cast<unsigned>(m_vComponentTriangles.size());
     m_vComponents.resize(nCount);
-    std::vector<unsigned> vSorted;
+    std::vector<std::vector<unsigned>> vSortedComponents(nCount);
     for (unsigned a = 0; a < nCount; ++a) {
         ComponentInfo& component = m_vComponents[a];
         const std::vector<unsigned>& vComponent = m_vComponentTriangles[a];
+        std::vector<unsigned>& vSorted = vSortedComponents[a];
         if (nCount == 1 && vComponent.size() == m_sEditTriangles.size()) {
             // The whole selection is one component (its ids are distinct
             // selected ones): a copy of the selection's tree.
             component.sTriangles = m_sEditTriangles;
+            vSorted = std::move(vEdit);
         } else {
             // The flood lists a component in its own order; in increasing
             // order each id goes in at the end of the tree.
@@ -249,6 +253,7 @@ bool MultiComponentMeshEdit::RecomputeROI()
 
     m_vROIs.resize(nCount);
     m_ROIBounds.Clear();
+    BitSet roiBits(mesh.GetMaxTriangleID());
     UVLayerMesh* pLayer = m_pSurface->GetUVLayerCount() > 0 ? m_pSurface->GetUVLayer(0, false) : nullptr;
     const bool bCarryUVs = PreserveUVs() && m_bHaveUVs && pLayer != nullptr;
     for (unsigned a = 0; a < nCount; ++a) {
@@ -309,7 +314,21 @@ bool MultiComponentMeshEdit::RecomputeROI()
             }
         }
 
-        const std::vector<unsigned> vTriangles(roi.sTriangles.begin(), roi.sTriangles.end());
+        // The region's ids in increasing order: the component's sorted list
+        // unless the region (or the component) was changed since.
+        const std::vector<unsigned>& vSorted = vSortedComponents[a];
+        const bool bListed = roi.sTriangles.size() == vSorted.size() &&
+                             std::equal(vSorted.begin(), vSorted.end(), roi.sTriangles.begin());
+        std::vector<unsigned> vChanged;
+        if (!bListed) {
+            vChanged.assign(roi.sTriangles.begin(), roi.sTriangles.end());
+        }
+        const std::vector<unsigned>& vTriangles = bListed ? vSorted : vChanged;
+        for (unsigned tID : vTriangles) {
+            if (tID < roiBits.size()) {
+                roiBits.Set(tID);
+            }
+        }
         MeshUtils::GetSubMesh(mesh, roi.ROIMesh, vTriangles, &roi.ROIVertexMap, &roi.ROITriangleMap, true);
         roi.UVMesh.Clear(false);
         roi.UVVertexMap = IDMap(IDMap::Sparse);
@@ -340,8 +359,8 @@ bool MultiComponentMeshEdit::RecomputeROI()
     }
     PostInitializeEditROIs();
 
-    m_ROITriangles.Resize(mesh.GetMaxTriangleID());  // every bit clear
-    GetROITriangles(m_ROITriangles);
+    // The bits GetROITriangles would set, gathered from the regions' lists.
+    m_ROITriangles = roiBits;
     return true;
 }
 

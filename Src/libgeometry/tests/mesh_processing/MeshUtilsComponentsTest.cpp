@@ -72,6 +72,11 @@ Counts CountAll(VFTriangleMesh& mesh)
     MeshUtils::GetConnectedComponents(mesh, all, c2);
     MeshUtils::GetConnectedComponents(mesh, all, c3, false);
     MeshUtils::GetConnectedComponents(mesh, all, c4, true);
+    // The list form of the set form: the same components in the same order,
+    // each in the same walk order.
+    Components c2FromList;
+    MeshUtils::GetConnectedComponents(mesh, std::vector<unsigned>(all.begin(), all.end()), c2FromList);
+    EXPECT_EQ(c2FromList, c2);
     EXPECT_TRUE(IsPartition(c1, all));
     EXPECT_TRUE(IsPartition(c2, all));
     EXPECT_TRUE(IsPartition(c3, all));
