@@ -114,6 +114,25 @@ TEST_P(RegionRules, RegionsAndTheirValidity)
     }
     EXPECT_EQ(op.GetError(), c.sError);
 
+    // Each region's copy holds exactly its triangles (a grown region its
+    // grown set), and the region bits are the union of the regions.
+    std::set<unsigned> sInRegions;
+    for (size_t i = 0; i < op.GetROIs().size(); ++i) {
+        const MCME::ROI& roi = op.GetROIs()[i];
+        EXPECT_EQ(roi.ROIMesh.GetTriangleCount(), roi.sTriangles.size()) << "region " << i;
+        for (unsigned tID : roi.sTriangles) {
+            EXPECT_NE(roi.ROITriangleMap.GetNew(tID), xgm::IMesh::InvalidID) << "region " << i << ", triangle " << tID;
+        }
+        sInRegions.insert(roi.sTriangles.begin(), roi.sTriangles.end());
+    }
+    if (c.bResult) {
+        const xgm::BitSet& bits = op.GetROITriangleBits();
+        ASSERT_EQ(bits.size(), surface.GetMesh()->GetMaxTriangleID());
+        for (unsigned t = 0; t < bits.size(); ++t) {
+            EXPECT_EQ(bits.Get(t), sInRegions.count(t) != 0) << "triangle " << t;
+        }
+    }
+
     // Invalid regions are drawn as their copies; the rejected loop is red in entry 0.
     std::vector<MCME::EditPreview> vPreviews;
     op.GetPreviewGeometry(vPreviews);
