@@ -20,6 +20,23 @@ Rotation::Vec3 Rotation::operator*(const Vec3& v) const
     return v + s * t + q.cross(t);
 }
 
+Rotation Rotation::align_directions(const Vec3& from, const Vec3& to)
+{
+    const Vec3 a = from.unit_vector(), b = to.unit_vector();
+    const double c = a.dot(b);
+    if (c < -1 + 1e-12) {
+        // Opposite: a half turn about the axis across a that is most stable.
+        const Vec3 helper = std::fabs(a[0]) < 0.9 ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+        const Vec3 axis = a.cross(helper).unit_vector();
+        return Rotation(0, axis[0], axis[1], axis[2]);
+    }
+    // Half the angle: q = (1 + c, a x b) normalised.
+    const Vec3 v = a.cross(b);
+    Rotation q(1 + c, v[0], v[1], v[2]);
+    q.normalize();
+    return q;
+}
+
 void Rotation::normalize()
 {
     const double n = std::sqrt(s * s + x * x + y * y + z * z);

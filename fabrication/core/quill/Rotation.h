@@ -25,6 +25,11 @@ public:
     /// The unit quaternion turned on v: q v q*.
     Vec3 operator*(const Vec3& v) const;
 
+    /// The shortest rotation taking the direction a to the direction b (each
+    /// made unit; a zero vector counts as (1, 0, 0)); for opposite directions
+    /// a half turn about an axis perpendicular to a.
+    static Rotation align_directions(const Vec3& a, const Vec3& b);
+
     /// Divides by the norm; a zero quaternion is left as it is.
     void normalize();
 

@@ -6,6 +6,7 @@
 #include <quill/TriangleMesh.h>
 #include <quill/debug.h>
 #include <quill/print3d/LowerHull.h>
+#include <quill/print3d/MinLowerHull.h>
 #include <quill/shapes.h>
 
 #include "TestBoxes.h"
@@ -109,6 +110,33 @@ TEST(SampledShadowVolume, ABoxAlongAnAxisWithinOnePercent)
     // Seen along x: the same box, footprint 6 x 3, height 4.
     const quill::Rotation along_x(std::sqrt(0.5), 0, std::sqrt(0.5), 0);
     EXPECT_NEAR(quill::sampled_shadow_volume(*tree, along_x, 1000), 72, 0.72);
+}
+
+TEST(MinLowerHull, ABoxNeedsNoSupportStandingOnAFace)
+{
+    Ref<TriMesh> mesh = make_ref<TriMesh>();
+    add_box(*mesh, V3(0, 0, 0), V3(4, 6, 3));
+    testing::internal::CaptureStdout();
+    const auto [up, volume] = quill::min_lower_hull(Ref<const TriMesh>(mesh), 1e-8, 0.01, 0, 3, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(volume, 72, 1e-3);
+    double best_axis = 0;
+    for (int i = 0; i < 3; ++i) best_axis = std::max(best_axis, std::fabs(up[i]));
+    EXPECT_NEAR(best_axis, 1, 1e-3);
+    // Quiet: the one summary line (a small box's hull may print its own
+    // small-loop notes before it).
+    EXPECT_NE(out.find("min lower hull evaluations = "), std::string::npos);
+    EXPECT_EQ(out.find("count "), std::string::npos);
+
+    // Estimated by rays: near the same, and the verbose lines counted once per
+    // new direction.
+    testing::internal::CaptureStdout();
+    const auto [fast_up, fast_volume] = quill::min_lower_hull(Ref<const TriMesh>(mesh), 1e-6, 0.01, 1000, 1, true);
+    const std::string talk = testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(fast_volume, 72, 2);
+    EXPECT_NE(talk.find("count 168, up "), std::string::npos);  // the 162 sphere vertices and 6 axes
+    EXPECT_NE(talk.find("final starting point: up "), std::string::npos);
+    (void)fast_up;
 }
 
 }  // namespace
