@@ -139,4 +139,34 @@ TEST(MinLowerHull, ABoxNeedsNoSupportStandingOnAFace)
     (void)fast_up;
 }
 
+TEST(PolygonLowerHull, SquaresAndTheirShadowsDownToTheBottomLine)
+{
+    using V2 = quill::Vector<double, 2>;
+    const auto area = [](const quill::Nested<V2>& rings) {
+        double a = 0;
+        for (int i = 0; i < rings.size(); ++i) {
+            for (int k = 0; k < rings[i].size(); ++k) {
+                const V2& p = rings[i][k];
+                const V2& q = rings[i][(k + 1) % rings[i].size()];
+                a += 0.5 * (p[0] * q[1] - p[1] * q[0]);
+            }
+        }
+        return a;
+    };
+    const auto square = [](double y) {
+        return quill::Nested<V2>::from_lists(
+            std::vector<std::vector<V2>>{{V2(0, y), V2(1, y), V2(1, y + 1), V2(0, y + 1)}});
+    };
+    const auto unit = quill::polygon_lower_hull(square(0), V2(0, 1));
+    ASSERT_EQ(unit.size(), 1);
+    EXPECT_NEAR(area(unit), 1, 1e-6);
+    const auto raised = quill::polygon_lower_hull(square(5), V2(0, 1));
+    EXPECT_NEAR(area(raised), 6, 1e-6);  // down to y = 0, not 5
+    const auto below = quill::polygon_lower_hull(square(-3), V2(0, 1));
+    EXPECT_NEAR(area(below), 1, 1e-6);  // its shadow ends at its own lowest point
+    EXPECT_EQ(quill::polygon_lower_hull(quill::Nested<V2>(), V2(0, 1)).size(), 0);
+    const auto line = quill::Nested<V2>::from_lists(std::vector<std::vector<V2>>{{V2(0, 0), V2(0, 1), V2(0, 2)}});
+    EXPECT_EQ(quill::polygon_lower_hull(line, V2(0, 1)).size(), 0);
+}
+
 }  // namespace

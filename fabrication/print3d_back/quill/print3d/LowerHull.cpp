@@ -5,6 +5,8 @@
 #include <quill/debug.h>
 #include <quill/polygon.h>
 
+#include "fab/polygon/boolean.h"
+
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -359,6 +361,46 @@ private:
 Ref<TriMesh> lower_hull(const TriMesh& mesh, const Vector<double, 3>& up, double overhang, double offset)
 {
     return LowerHull(mesh, up, overhang, offset).run();
+}
+
+Nested<Vector<double, 2>> polygon_lower_hull(const Nested<Vector<double, 2>>& polygons, const Vector<double, 2>& up)
+{
+    using P2 = Vector<double, 2>;
+    double g = 0;
+    for (const P2& p : polygons.flat) g = std::min(g, p.dot(up));
+    const auto side = [&](const P2& p) { return p[0] * up[1] - p[1] * up[0]; };
+    const auto drop = [&](const P2& p) { return p + up * (g - p.dot(up)); };
+    quillfab::polygon_set_t shadows;
+    for (int k = 0; k < polygons.size(); ++k) {
+        const RawArray<Vector<double, 2>> ring = polygons[k];
+        const int n = ring.size();
+        std::vector<char> upward(n);
+        for (int i = 0; i < n; ++i) upward[i] = side(ring[i]) >= side(ring[(i + 1) % n]);
+        int j = 0;
+        while (j < n && upward[j]) ++j;
+        if (j == n) continue;  // no edge faces down (or no edge at all)
+        // Each run of upward edges: its chain, dropped onto the bottom line.
+        int i = (j + 1) % n;
+        while (i != j) {
+            if (!upward[i]) {
+                i = (i + 1) % n;
+                continue;
+            }
+            quillfab::polygon_t shadow;
+            int e = i;
+            shadow.push_back(ring[e]);
+            while (upward[e] && e != j) {
+                shadow.push_back(ring[(e + 1) % n]);
+                e = (e + 1) % n;
+            }
+            shadow.push_back(drop(shadow.back()));
+            shadow.push_back(drop(shadow.front()));
+            shadows.push_back(std::move(shadow));
+            i = e;
+        }
+    }
+    if (shadows.empty()) return Nested<Vector<double, 2>>();
+    return Nested<Vector<double, 2>>::from_lists(quillfab::polygon_union(shadows));
 }
 
 double sampled_shadow_volume(const TriangleTree& tree, const Rotation& R, int n)

@@ -4,6 +4,7 @@
 // them swept into a closed prism; and the estimate of the volume under a
 // mesh's upper surface by rays from above.
 
+#include <quill/Nested.h>
 #include <quill/Ref.h>
 #include <quill/Rotation.h>
 #include <quill/SimplexTree.h>
@@ -22,6 +23,11 @@ namespace quill {
 /// generator seeded with 998, so equal inputs give equal results. The mesh is
 /// not changed.
 Ref<TriMesh> lower_hull(const TriMesh& mesh, const Vector<double, 3>& up, double overhang, double offset);
+
+/// The plane counterpart: the union of the regions under the polygons'
+/// upward edges (outer rings counter-clockwise, holes clockwise), down to the
+/// line p . up = min(0, lowest p . up).
+Nested<Vector<double, 2>> polygon_lower_hull(const Nested<Vector<double, 2>>& polygons, const Vector<double, 2>& up);
 
 /// The volume between the triangles' upper surface and the floor of their box,
 /// seen along R (0, 0, 1): the footprint area times the mean height of the
