@@ -285,8 +285,10 @@ public:
                         bool& bLockVb) const;
     float MinNormalCosAfterMove(unsigned vKeep, unsigned vMove) const;
     // Whether moving vMove onto vKeep would turn one of vMove's triangles into
-    // a sliver whose three corners are all on the preserved ROI border.
+    // a sliver whose three corners are all on a border no pass may change: the
+    // preserved ROI border, or a fixed mesh boundary.
     bool CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const;
+    bool OnFrozenBorder(unsigned v) const;
     // Whether a vertex of the two ends' one-rings would be joined to p by an
     // edge longer than the maximum edge length.
     bool CollapseMakesLongEdge(unsigned va, unsigned vb, const Wm4::Vector3f& p) const;

@@ -257,9 +257,19 @@ float MeshRefinement::MinNormalCosAfterMove(unsigned vKeep, unsigned vMove) cons
 
 // ---- UV layers -----------------------------------------------------------------------------------
 
+// The preserved ROI border, or else a mesh boundary whose edges are neither
+// split nor collapsed.
+bool MeshRefinement::OnFrozenBorder(unsigned v) const
+{
+    if (m_bPreserveROIBoundary) {
+        return m_ROIBoundaryVertices.count(v) != 0;
+    }
+    return m_nBoundaryMode == BoundaryFixed && HasBoundaryMark(v);
+}
+
 bool MeshRefinement::CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const
 {
-    if (m_ROIBoundaryVertices.count(vKeep) == 0) {
+    if (!OnFrozenBorder(vKeep)) {
         return false;
     }
     std::vector<unsigned> vTris;
@@ -272,7 +282,7 @@ bool MeshRefinement::CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMov
         int nOnBorder = 0;
         Wm4::Vector3f p[3];
         for (int j = 0; j < 3; ++j) {
-            nOnBorder += pTri[j] != vMove && m_ROIBoundaryVertices.count(pTri[j]) != 0 ? 1 : 0;
+            nOnBorder += pTri[j] != vMove && OnFrozenBorder(pTri[j]) ? 1 : 0;
             GetVertex(pTri[j] == vMove ? vKeep : pTri[j], p[j]);
         }
         if (nOnBorder == 2 && IsSliver(p)) {
@@ -494,12 +504,14 @@ void MeshRefinement::CollapseEdge(unsigned a, unsigned b)
         }
     }
 
-    // A free end that goes onto a locked one on the preserved ROI border must
-    // not leave a sliver whose three corners are all on that border: no later
-    // split, collapse or flip may touch such a triangle, so the sliver of
-    // three successive vertices of a smooth border (a triangle standing
-    // across the surface) would stay for good.
-    if (m_bPreserveROIBoundary && bLockVa != bLockVb &&
+    // A free end that goes onto a locked one on the preserved ROI border, or
+    // on a fixed mesh boundary, must not leave a sliver whose three corners
+    // are all on that border: no later split or collapse may touch its two
+    // border sides, and the flip pass's shape rule keeps its third, so the
+    // sliver of three successive vertices of a smooth border (a triangle
+    // standing across the surface, or lying flat along a curved hole's loop)
+    // would stay for good.
+    if ((m_bPreserveROIBoundary || m_nBoundaryMode == BoundaryFixed) && bLockVa != bLockVb &&
         CollapseFreezesBorderTriangle(bLockVa ? va : vb, bLockVa ? vb : va)) {
         return;
     }

@@ -476,3 +476,99 @@ TEST(SimpleHoleFillerTest, InteriorLoopIsSpannedOnlyWhenAllowed)
 }
 
 }  // namespace
+
+namespace {
+
+// A piece of a fine latitude-longitude sphere (500 segments a row, as a dense
+// scan or a fine CAD export has) with a square hole of nSide x nSide quads cut
+// from its middle. Each side of the hole's loop is a run of nearly collinear
+// vertices along a row or a column of the grid.
+struct GridHole
+{
+    VFTriangleMesh mesh;
+    std::vector<unsigned> loop;
+};
+
+GridHole CutSquareHole(int nSide, int r0, int s0)
+{
+    const int nSegments = 500, nMargin = 3, nCount = nSide + 2 * nMargin + 1;
+    const double fPi = 3.14159265358979323846;
+    GridHole g;
+    std::vector<unsigned> ids;
+    for (int i = 0; i < nCount; ++i) {
+        for (int j = 0; j < nCount; ++j) {
+            const double th = fPi * (r0 + i) / nSegments, ph = 2 * fPi * (s0 + j) / nSegments;
+            const double x = std::sin(th) * std::cos(ph), y = std::sin(th) * std::sin(ph), z = std::cos(th);
+            const double R = 1 + 0.05 * std::sin(5 * x + 1) * std::sin(4 * y + 2) * std::sin(3 * z + 0.5);
+            ids.push_back(g.mesh.AppendVertex(Vector3f(float(R * x), float(R * y), float(R * z))));
+        }
+    }
+    auto id = [&](int i, int j) { return ids[static_cast<size_t>(i * nCount + j)]; };
+    for (int i = 0; i + 1 < nCount; ++i) {
+        for (int j = 0; j + 1 < nCount; ++j) {
+            if (i >= nMargin && i < nMargin + nSide && j >= nMargin && j < nMargin + nSide) {
+                continue;
+            }
+            g.mesh.AppendTriangle(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+            g.mesh.AppendTriangle(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+        }
+    }
+    std::vector<std::vector<unsigned>> loops;
+    MeshUtils::FindBoundaryLoops(g.mesh, loops);
+    for (const std::vector<unsigned>& loop : loops) {
+        if (g.loop.empty() || loop.size() < g.loop.size()) {
+            g.loop = loop;
+        }
+    }
+    return g;
+}
+
+double SmallestAngleDegrees(const VFTriangleMesh& mesh, const std::vector<unsigned>& triangles)
+{
+    double fMin = 180.0;
+    for (unsigned t : triangles) {
+        const unsigned* v = mesh.GetTriangle(t);
+        for (int k = 0; k < 3; ++k) {
+            const Vector3f p = mesh.GetVertexRef(v[k]);
+            Vector3f u = mesh.GetVertexRef(v[(k + 1) % 3]) - p, w = mesh.GetVertexRef(v[(k + 2) % 3]) - p;
+            const double fLengths = double(u.Length()) * double(w.Length());
+            const double fCos = fLengths > 0 ? std::max(-1.0, std::min(1.0, double(u.Dot(w)) / fLengths)) : 1.0;
+            fMin = std::min(fMin, std::acos(fCos) * 180.0 / 3.14159265358979323846);
+        }
+    }
+    return fMin;
+}
+
+}  // namespace
+
+// The second refinement must not leave a sliver of three successive, nearly
+// collinear loop vertices (an interior vertex collapsed onto the middle one):
+// the loop is fixed, its two sides there can be neither split nor collapsed,
+// and the flip pass keeps the third. Near the poles the grid's rows are short,
+// so the loop runs along bent rows of short edges that no split reaches; the
+// bend of 0.72 degrees a vertex made slivers of 0.36 degrees.
+TEST(SimpleHoleFillerTest, RefinedFillOfAStraightSidedHoleLeavesNoSliverOnItsLoop)
+{
+    struct Case
+    {
+        int nSide, r0, s0;
+    };
+    for (const Case& c : {Case{3, 8, 0}, Case{4, 480, 0}, Case{6, 8, 0}, Case{7, 480, 333}, Case{8, 8, 0},
+                          Case{5, 150, 40}}) {
+        GridHole g = CutSquareHole(c.nSide, c.r0, c.s0);
+        ASSERT_EQ(static_cast<size_t>(4 * c.nSide), g.loop.size());
+        SimpleHoleFiller filler;
+        filler.SetMesh(&g.mesh);
+        SimpleHoleFiller::FillOptions options;
+        options.bRefine = true;
+        options.bProjectToInitialFill = true;
+        filler.FillHole(g.loop, options);
+        std::vector<unsigned> added;
+        filler.GetAddedTriangles(added, true);
+        ASSERT_FALSE(added.empty()) << "side " << c.nSide << " at row " << c.r0;
+        std::vector<std::vector<unsigned>> loops;
+        MeshUtils::FindBoundaryLoops(g.mesh, loops);
+        EXPECT_EQ(1u, loops.size()) << "only the piece's outer border stays open";
+        EXPECT_GE(SmallestAngleDegrees(g.mesh, added), 4.0) << "side " << c.nSide << " at row " << c.r0;
+    }
+}
