@@ -344,6 +344,56 @@ TEST(MeshRefinementCollapseTest, NoCollapseLeavesASliverWithAllCornersOnThePrese
     }
 }
 
+// The same fan without the outer ring: its rim is the mesh boundary, and x
+// (made after the rim) collapses onto b0. With the boundary fixed, the
+// boundary sides of (b0, b1, b2) can be neither split nor collapsed, so a
+// sliver there would stay for good, as in the fill of a hole whose loop runs
+// along short, slightly bent edges; a boundary that may be split can mend it.
+TEST(MeshRefinementCollapseTest, NoCollapseLeavesASliverWithAllCornersOnAFixedBoundary)
+{
+    const struct
+    {
+        const char* szName;
+        float fB1Y;
+        int nBoundaryMode;
+        bool bCollapses;
+    } kCases[] = {
+        {"fixed boundary, b1 almost on the line", -0.03f, MeshRefinement::BoundaryFixed, false},
+        {"fixed boundary, b1 well below the line", -0.5f, MeshRefinement::BoundaryFixed, true},
+        {"boundary that may be split", -0.03f, MeshRefinement::BoundarySplitOnly, true},
+        {"free boundary", -0.03f, MeshRefinement::BoundaryFree, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        meshtest::InspectableMesh mesh;
+        const Vector3f vRim[5] = {{-1, 0, 0}, {0, c.fB1Y, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}};
+        unsigned b[5];
+        for (int i = 0; i < 5; ++i) {
+            b[i] = mesh.AppendVertex(vRim[i]);
+        }
+        const unsigned x = mesh.AppendVertex(Vector3f(-0.9f, 0.1f, 0.0f));
+        std::vector<unsigned> vFan;
+        for (int i = 0; i < 5; ++i) {
+            vFan.push_back(mesh.AppendTriangle(x, b[i], b[(i + 1) % 5]));
+        }
+        ASSERT_TRUE(meshtest::CheckMeshConsistency(mesh));
+        MeshRefinement refine;
+        refine.Initialize(&mesh, nullptr);
+        refine.SetBoundaryMode(c.nBoundaryMode);
+        refine.SetPreserveROIBoundary(false);
+        refine.SetROI(vFan, false);
+        CollapseOnly(refine, 0.5f);
+        refine.RefineStep(nullptr);
+
+        EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+        EXPECT_EQ(c.bCollapses, !mesh.IsVertex(x));
+        EXPECT_EQ(vRim[0], mesh.GetVertexRef(b[0]));
+        if (!c.bCollapses) {
+            EXPECT_EQ(5u, mesh.GetTriangleCount());
+        }
+    }
+}
+
 // The 4 x 4 grid with vertex 12 moved to (2.6, 2): edge 12-13 (0.4) is the
 // only one below the minimum 0.5, and the longest edge is 12-6 (1.89).
 // Collapsing it puts the kept vertex at (2.8, 2), 2.06 from vertex 6. Asked
