@@ -22,6 +22,7 @@
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "qtui/fcBrushConfigBar.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -448,7 +449,7 @@ void UIManager::CreateSculptToolPanel()
     m_nPanelTop = 2;
     const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
     const std::shared_ptr<Tool> pTool = ActiveTool();
-    const bool bSurface = pTool != nullptr && pTool->GetType() == 32;
+    const bool bSurface = pTool != nullptr && pTool->GetType() == ToolTypeId::SurfaceBrush;
 
     auto* pVolumeIcon = new QLabel;
     pVolumeIcon->setFixedSize(16, 16);

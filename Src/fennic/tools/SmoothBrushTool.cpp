@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/IBrush.h"
 #include "BrushTools/SmoothBrushTool_InternalBrushOp.h"
 #include "Brushes/BrushSettings.h"
 #include "Core/ActionHistory.h"
@@ -75,9 +76,9 @@ SmoothBrushTool::SmoothBrushTool()
     pSet->AddFloatParameter(
         ToolFloatParameter("strength", [this] { return GetStrength(); }, [this](float f) { SetStrength(f); }));
     pSet->AddFloatParameter(ToolFloatParameter("size", [this] { return GetSize(); }, [this](float f) { SetSize(f); }));
-    pSet->AddGroup("IBrush");
+    pSet->AddGroup(IBrush::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "IBrush", [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
+        IBrush::GetParameterGroupName(), [this] { NotifyPotentialStateCheckpoint(); }, [this] { ResetToDefaults(); });
     pSet->AddBooleanParameter(ToolBooleanParameter(
         "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
     pSet->AddIntParameter(
@@ -217,7 +218,7 @@ void SmoothBrushTool::OnBrushChanged()
 {
     m_BrushChangedSignal.Emit();
     NotifyListeners();
-    GetParameterSet()->NotifyGroupChanged("IBrush");
+    GetParameterSet()->NotifyGroupChanged(IBrush::GetParameterGroupName());
     xgm::BrushSettings record = Shared()->GetSettings(m_pBrushOperation);
     record.fStrength = m_fStrength;
     Shared()->SetSettings(m_pBrushOperation, record);

@@ -8,6 +8,8 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/DrawPlaneGrid.h"
+#include "BrushTools/IBrushFilterProp.h"
+#include "BrushTools/IMeshRefinement.h"
 #include "Brushes/AlignFrameToViewUp.h"
 #include "Brushes/BrushContext.h"
 #include "Brushes/BrushOperationUV.h"
@@ -118,9 +120,9 @@ SurfaceBrushTool::SurfaceBrushTool()
         "holdBoundary", [this] { return GetHoldBoundary(); }, [this](bool b) { SetHoldBoundary(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
         "preserveGroups", [this] { return GetPreserveGroups(); }, [this](bool b) { SetPreserveGroups(b); }));
-    pSet->AddGroup("IBrushFilterProp");
+    pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "IBrushFilterProp", [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
+        IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
     pSet->AddBooleanParameter(ToolBooleanParameter(
         "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
     pSet->AddFloatParameter(
@@ -131,9 +133,9 @@ SurfaceBrushTool::SurfaceBrushTool()
         "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
     pSet->AddFloatParameter(ToolFloatParameter(
         "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
-    pSet->AddGroup("IMeshRefinement");
+    pSet->AddGroup(IMeshRefinement::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "IMeshRefinement", [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
+        IMeshRefinement::GetParameterGroupName(), [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
     pSet->AddVector3fParameter(ToolVector3fParameter(
         "origin", [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
@@ -402,8 +404,8 @@ void SurfaceBrushTool::SelectBrush(bool bSecondary)
     m_bSecondary = bSecondary;
     m_RefinementChangedSignal.Emit();
     m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
-    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
+    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
     m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
 }
 
@@ -414,7 +416,7 @@ void SurfaceBrushTool::NotifyBrushSettingsChanged()
     }
     m_BrushChangedSignal.Emit();
     m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
     NotifyListeners();
 }
 
@@ -425,7 +427,7 @@ void SurfaceBrushTool::NotifyRefinementSettingsChanged()
     }
     m_RefinementChangedSignal.Emit();
     NotifyListeners();
-    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
 }
 
 float SurfaceBrushTool::GetStrength() { return ActiveSettings().fStrength; }

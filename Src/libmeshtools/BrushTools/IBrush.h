@@ -25,6 +25,9 @@ public:
 
     virtual ~IBrush() = default;
 
+    /// The parameter group of the brush settings.
+    static const char* GetParameterGroupName() { return "IBrush"; }
+
     virtual bool IsEnabled() { return true; }
 
     /// Whether the tool offers the brush types of its "brushType" parameter.

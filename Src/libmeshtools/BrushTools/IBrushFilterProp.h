@@ -19,6 +19,9 @@ public:
 
     virtual ~IBrushFilterProp() = default;
 
+    /// The parameter group of the stroke filters.
+    static const char* GetParameterGroupName() { return "IBrushFilterProp"; }
+
     virtual bool IsBrushFilterAvailable() { return false; }
     virtual bool HasRestrictToGroup() { return false; }
     virtual bool GetRestrictToGroup() { return false; }

@@ -19,6 +19,9 @@ public:
 
     virtual ~IMeshRefinement() = default;
 
+    /// The parameter group of the refinement settings.
+    static const char* GetParameterGroupName() { return "IMeshRefinement"; }
+
     /// Whether the tool offers the "refineAdaptive" setting.
     virtual bool SupportsAdaptiveRefinement() { return false; }
 

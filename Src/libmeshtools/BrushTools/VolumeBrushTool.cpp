@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "BrushTools/BrushSettingsManager.h"
+#include "BrushTools/IBrushFilterProp.h"
+#include "BrushTools/IMeshRefinement.h"
 #include "BrushTools/VolumeBrushROIFilters.h"
 #include "BrushTools/VolumeBrushStampBuilder.h"
 #include "Brushes/BrushContext.h"
@@ -153,9 +155,9 @@ VolumeBrushTool::VolumeBrushTool()
         "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
     pSet->AddFloatParameter(ToolFloatParameter(
         "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
-    pSet->AddGroup("IMeshRefinement");
+    pSet->AddGroup(IMeshRefinement::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "IMeshRefinement", [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
+        IMeshRefinement::GetParameterGroupName(), [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
     pSet->AddBooleanParameter(ToolBooleanParameter(
         "restrictToGroup", [this] { return GetRestrictToGroup(); }, [this](bool b) { SetRestrictToGroup(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
@@ -169,9 +171,9 @@ VolumeBrushTool::VolumeBrushTool()
         "brushOnTarget", [this] { return GetBrushOnTarget(); }, [this](bool b) { SetBrushOnTarget(b); }));
     pSet->AddFloatParameter(ToolFloatParameter(
         "attractStrength", [this] { return GetAttractStrength(); }, [this](float f) { SetAttractStrength(f); }));
-    pSet->AddGroup("IBrushFilterProp");
+    pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
     pSet->SetGroupHandlers(
-        "IBrushFilterProp", [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
+        IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
     pSet->AddVector3fParameter(ToolVector3fParameter(
         "origin", [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
@@ -245,8 +247,8 @@ void VolumeBrushTool::SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOper
     m_BrushChangedSignal.Emit();
     m_FilterChangedSignal.Emit();
     m_RefinementChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
-    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
+    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
     NotifyListeners();
 }
 
@@ -277,8 +279,8 @@ void VolumeBrushTool::SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pOp
     m_BrushChangedSignal.Emit();
     m_FilterChangedSignal.Emit();
     m_RefinementChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
-    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
+    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
     NotifyListeners();
 }
 
@@ -447,7 +449,7 @@ void VolumeBrushTool::NotifyBrushChanged()
     }
     m_BrushChangedSignal.Emit();
     m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
     NotifyListeners();
 }
 
@@ -458,7 +460,7 @@ void VolumeBrushTool::NotifyRefinementChanged()
     }
     m_RefinementChangedSignal.Emit();
     NotifyListeners();
-    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
 }
 
 void VolumeBrushTool::SetStrength(float fStrength)
@@ -681,9 +683,9 @@ void VolumeBrushTool::SetSecondaryBrushActive(bool bSecondary)
     m_bSecondary = bSecondary;
     m_BrushChangedSignal.Emit();
     m_RefinementChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IMeshRefinement");
+    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
     m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged("IBrushFilterProp");
+    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
     m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
 }
 

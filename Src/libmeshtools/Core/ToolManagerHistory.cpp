@@ -161,8 +161,11 @@ void ToolManager::UndoToolAction(const std::shared_ptr<HistoryNode>& pNode)
                 DeactivateTopTool(false);
             }
         } else if (ActivateTopTool(false)) {
+            // A tool that failed in its activation is gone again.
             std::shared_ptr<Tool> pTool = GetActiveTool();
-            Guarded(pTool, "Update", [&] { pTool->Update(); });
+            if (pTool != nullptr) {
+                Guarded(pTool, "Update", [&] { pTool->Update(); });
+            }
         }
     } else if (auto pTransient = std::dynamic_pointer_cast<TransientToolActivatedHistoryNode>(pNode)) {
         if (pActive != nullptr && pActive->GetType() == pTransient->GetToolType()) {

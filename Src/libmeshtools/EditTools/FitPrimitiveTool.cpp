@@ -19,7 +19,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IFitPrimitive";
+const char* const kGroup = FitPrimitiveTool::ParameterGroup;
 const char* const kSource = "Src/libmeshtools/EditTools/FitPrimitiveTool";
 
 /// "[FitPrimitiveTool - ActivationChanged (Activated)]" / "(Deactivated)".

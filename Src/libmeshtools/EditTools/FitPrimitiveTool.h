@@ -35,6 +35,8 @@ class FitPrimitiveTool : public FaceSelectionEditTool
 {
 public:
     static constexpr int TypeID = ToolTypeId::FitPrimitive;
+    /// The parameter group of the fitting settings.
+    static constexpr const char* ParameterGroup = "IFitPrimitive";
     /// Patches above this count start in single-primitive mode.
     static constexpr unsigned MaxSeparatePrimitives = 5;
 

@@ -31,7 +31,7 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IHollow";
+const char* const kGroup = HollowTool::ParameterGroup;
 constexpr int kMinResolution = 8;
 constexpr int kMaxResolution = 4096;
 constexpr float kPi = 3.14159265358979f;

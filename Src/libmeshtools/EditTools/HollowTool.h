@@ -49,6 +49,8 @@ class HollowTool : public Tool, public SurfacePointToolAddOn
 {
 public:
     static constexpr int TypeID = ToolTypeId::Hollow;
+    /// The parameter group of the hollowing settings.
+    static constexpr const char* ParameterGroup = "IHollow";
     /// Reported after accept when some holes could not be drilled.
     static constexpr unsigned int WarningHolesNotDrilled = 1049;
     /// Scene units; a hole radius plus taper at or below it is no hole.

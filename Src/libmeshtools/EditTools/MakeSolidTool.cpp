@@ -18,8 +18,8 @@ namespace fc {
 
 namespace {
 
-const char* const kGroup = "IMakeSolid";
-const char* const kAdvancedGroup = "IMakeSolidAdvanced";
+const char* const kGroup = MakeSolidTool::ParameterGroup;
+const char* const kAdvancedGroup = MakeSolidTool::AdvancedParameterGroup;
 
 // The resolutions a cell-size edit may lead to.
 constexpr int kCellSizeResolutionMin = 1;

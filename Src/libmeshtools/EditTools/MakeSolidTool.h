@@ -40,6 +40,9 @@ class MakeSolidTool : public Tool
 {
 public:
     static constexpr int TypeID = ToolTypeId::MakeSolid;
+    /// The parameter groups of the settings and of the advanced settings.
+    static constexpr const char* ParameterGroup = "IMakeSolid";
+    static constexpr const char* AdvancedParameterGroup = "IMakeSolidAdvanced";
     /// Colour-transfer mode that copies the object's materials to vertex colours.
     static constexpr int MaterialToVertexColorTransfer = 3;
     /// Reported by accept when there is no solid to add.

@@ -74,7 +74,7 @@ private:
     std::set<unsigned> m_Groups;
 };
 
-const char* const kBrushGroup = "IBrush";
+const char* const kBrushGroup = IBrush::GetParameterGroupName();
 const char* const kFilterGroup = "ISelectionFilterProp";
 
 xgm::Frame3f PlaneFrame(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vNormal)

@@ -207,6 +207,10 @@ MainWindow::MainWindow()
     fcLog::Printf(" [MainWindow] [Initializing Connections]");
     m_pContexts->SetActiveContext(SceneUIContextCollection::MainContextName);
     m_pContexts->SetListener(this);
+    m_vCommandStateConnections.push_back(
+        pMain->GetScene()->GetProjectionTargetSignal().Connect([this] { UpdateTargetAndViewCommands(); }));
+    m_vCommandStateConnections.push_back(m_pScene3D->m_ViewHistorySignal.Connect([this] { UpdateTargetAndViewCommands(); }));
+    UpdateTargetAndViewCommands();
 
     // 14. Saved state.
     fcLog::Printf(" [MainWindow] [Restoring Application State]");
@@ -250,6 +254,9 @@ MainWindow::~MainWindow()
         pCapture->SetThumbnailProvider(nullptr);
     }
     m_DeferredAutoSave.Disconnect();
+    for (xgm::SignalConnection& connection : m_vCommandStateConnections) {
+        connection.Disconnect();
+    }
     m_pContexts->SetListener(nullptr);
     CloseProgressDialog();
     // The view goes before its scene, the scene (with the object browser)
@@ -486,6 +493,16 @@ void MainWindow::OnIdle()
     }
     const uint64_t nBudget = Config::GetInstance()->GetMaxUndoMemorySize();
     pContext->GetActionHistory()->Compact(KeptUndoSteps, UINT64_MAX, nBudget);
+}
+
+void MainWindow::UpdateTargetAndViewCommands()
+{
+    const std::shared_ptr<Scene> pScene = GetMainToolsContext()->GetScene();
+    m_vActions[ActClearTarget]->setEnabled(pScene != nullptr && pScene->GetTargetSO() != nullptr);
+    const History<xgm::Camera::CameraState>* pViews =
+        m_pScene3D != nullptr ? &m_pScene3D->GetCameraHistory() : nullptr;
+    m_vActions[ActPreviousView]->setEnabled(pViews != nullptr && pViews->CanStepBack());
+    m_vActions[ActNextView]->setEnabled(pViews != nullptr && pViews->CanStepForward());
 }
 
 // ---- usage capture ---------------------------------------------------------------------

@@ -559,6 +559,9 @@ private:
     MainWindow();
     // Redraws the view with its caches dropped and updates the browser's target marks.
     void RefreshTargetSurface();
+    // Clear Target, Previous View and Next View are enabled while they have
+    // something to act on (a target, a kept view before or after this one).
+    void UpdateTargetAndViewCommands();
     void Initialize3DView();
     void CreateActions();
     // Clears the bar (old menus go too), sets its style and font.
@@ -644,6 +647,8 @@ private:
     bool m_bPrintMode = false;
     // Connected while an auto-save waits for the end of a press.
     xgm::SignalConnection m_DeferredAutoSave;
+    // The target and kept-view changes that enable or disable their commands.
+    std::vector<xgm::SignalConnection> m_vCommandStateConnections;
     // The modelling scene's selection changes reach the model status text.
 };
 

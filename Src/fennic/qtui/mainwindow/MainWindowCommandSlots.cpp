@@ -21,6 +21,8 @@ const char* const kUnbuiltCommands[] = {
     "OnExportSVG", "OnVelto", "OnSaveToMarketPlace", "OnSaveCopyToMarketPlace", "OnSignOut", "OnGoPremium",
     "OnGoPremiumAfterLogIn", "OnMyProjects", "OnMore",
     "OnCopy", "OnAnalyzeMassProperties", "OnListParametersForCurrentTool",
+    // Its slot is built, its tool has no builder yet.
+    "OnBeginUVLayout",
 };
 
 }  // namespace

@@ -645,9 +645,11 @@ void MainWindow::OnBeginDiscard()
     }
 }
 
+// The flipped faces stay selected and the selection session goes on, so
+// that the next command (Reduce by Shift+R, say) finds them.
 void MainWindow::OnBeginFlipNormals()
 {
-    StartFromFaceSelection(*this, ToolTypeId::FlipNormals, NoRestore);
+    StartFromFaceSelection(*this, ToolTypeId::FlipNormals, RestoreSelection);
     if (m_pScene3D != nullptr) {
         m_pScene3D->InvalidateView(true);
     }

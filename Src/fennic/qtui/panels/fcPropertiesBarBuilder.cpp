@@ -47,7 +47,7 @@ bool SelectsOnNonManifoldMesh(const std::shared_ptr<fc::Tool>& pTool)
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushProperties(std::shared_ptr<fc::Tool> pTool,
                                                                         QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IBrush", tr("Brush"), false, true);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IBrush::GetParameterGroupName(), tr("Brush"), false, true);
     AddSlider(pPanel, pTool, "strength", tr("Strength"));
     AddBrushSizeSlider(pPanel, pTool, tr("Size"));
     pPanel->Finalize(false);
@@ -57,7 +57,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushProperties(std::sha
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushSelectProperties(std::shared_ptr<fc::Tool> pTool,
                                                                               QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IBrush", tr("Select"), true, true);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IBrush::GetParameterGroupName(), tr("Select"), true, true);
     auto* pBrush = dynamic_cast<fc::IBrush*>(pTool.get());
     if (pBrush != nullptr && pBrush->SupportsBrushType()) {
         pPanel->AddParamWidget(std::make_shared<ToolParamLabel>(tr("Brush Mode"), tr("q")));
@@ -76,7 +76,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushSelectProperties(st
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIBrushFilterPropProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                   QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IBrushFilterProp", tr("Filters"), true, false);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IBrushFilterProp::GetParameterGroupName(), tr("Filters"), true, false);
     bool bBrushOnTarget = false;
     bool bAttractToTarget = false;
     if (auto* pVolumeBrush = dynamic_cast<fc::VolumeBrushTool*>(pTool.get())) {
@@ -140,7 +140,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildISmoothBrushProperties(st
 fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMeshRefinementProperties(std::shared_ptr<fc::Tool> pTool,
                                                                                  QWidget* pParent)
 {
-    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, "IMeshRefinement", tr("Refinement"), true, true);
+    fcStandardToolProperties* pPanel = StartPanel(pTool, pParent, fc::IMeshRefinement::GetParameterGroupName(), tr("Refinement"), true, true);
     AddToggle(pPanel, pTool, "enableRefinement", tr("Enable Refinement"));
     AddSlider(pPanel, pTool, "refine", tr("Refine"));
     AddSlider(pPanel, pTool, "reduce", tr("Reduce"));

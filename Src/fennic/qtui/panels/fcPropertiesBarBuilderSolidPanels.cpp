@@ -11,6 +11,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "EditTools/IBoolean.h"
+#include "EditTools/HollowTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "mesh/core/LengthUnits.h"
 #include "qtui/UIManager.h"
@@ -168,7 +169,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidProperties(std:
                                                                             QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"IMakeSolid", tr("Make Solid"), true, true, false, "make_solid2x.png"});
+        StartPanel(pTool, pParent, {fc::MakeSolidTool::ParameterGroup, tr("Make Solid"), true, true, false, "make_solid2x.png"});
     const int nUnits = SceneUnits(pTool);
     const bool bMillimeters = nUnits == Millimeters;
     const float s = bMillimeters ? 1.0f : 0.1f;
@@ -222,7 +223,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIMakeSolidAdvancedPropert
                                                                                     QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"IMakeSolidAdvanced", tr("Advanced"), true, true, true, nullptr});
+        StartPanel(pTool, pParent, {fc::MakeSolidTool::AdvancedParameterGroup, tr("Advanced"), true, true, true, nullptr});
     AddToggle(pPanel, pTool, "closeHoles", tr("Close Open Boundaries"));
     AddToggle(pPanel, pTool, "autoRepair", tr("Auto-Repair Result"));
     AddToggle(pPanel, pTool, "transferFaceGroups", tr("Transfer Groups"));
@@ -250,7 +251,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIHollowProperties(std::sh
                                                                          QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, {"IHollow", tr("Hollow"), false, true, false, "hollow2x.png"});
+        StartPanel(pTool, pParent, {fc::HollowTool::ParameterGroup, tr("Hollow"), false, true, false, "hollow2x.png"});
     const int nUnits = SceneUnits(pTool);
     const bool bMillimeters = nUnits == Millimeters;
     // v scales the ranges; w is the base of the snap points, snapped to

@@ -13,6 +13,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "EditTools/IExtrude.h"
+#include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/IOffset.h"
 #include "EditTools/OffsetTool.h"
 #include "EditTools/IReduce.h"
@@ -166,7 +167,7 @@ fcStandardToolProperties* fcPropertiesBarBuilder::BuildIFitPrimitiveProperties(s
                                                                                QWidget* pParent)
 {
     fcStandardToolProperties* pPanel =
-        StartPanel(pTool, pParent, "IFitPrimitive", tr("Fit Primitive"), false, true, false, nullptr);
+        StartPanel(pTool, pParent, fc::FitPrimitiveTool::ParameterGroup, tr("Fit Primitive"), false, true, false, nullptr);
     AddLabel(pPanel, tr("Primitive Type"));
     AddModeSelection(pPanel, pTool, "primitiveType", tr("Primitive"),
                      {{0, tr("Square")},

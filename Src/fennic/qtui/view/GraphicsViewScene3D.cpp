@@ -283,6 +283,7 @@ void GraphicsViewScene3D::OnSceneCleared()
     m_pCurrentContext->GetToolManager()->DeactivateAllTools();
     if (Config::GetInstance()->GetResetCameraOnNewScene()) {
         m_CameraHistory.Clear();
+        m_ViewHistorySignal.Emit();
         ResetCameraToStart();
         m_pCamera->ResetOrbitAngles();
         m_pCamera->UpdateOrthoExtents();

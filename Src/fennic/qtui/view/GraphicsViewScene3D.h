@@ -88,6 +88,8 @@ public:
 
     /// Emitted when a release has been fully handled.
     xgm::Signal<> m_InteractionEndedSignal;
+    /// Emitted when the kept views change: one kept, stepped through or dropped.
+    xgm::Signal<> m_ViewHistorySignal;
 
     // ---- repaints -----------------------------------------------------------------
 

@@ -230,6 +230,7 @@ void GraphicsViewScene3D::SetCameraLookAt(const Wm4::Vector3f& vEye, const Wm4::
 void GraphicsViewScene3D::PushCameraState()
 {
     m_CameraHistory.Push(m_pCamera->GetState());
+    m_ViewHistorySignal.Emit();
 }
 
 void GraphicsViewScene3D::PreviousView()
@@ -240,6 +241,7 @@ void GraphicsViewScene3D::PreviousView()
     }
     m_pCamera->SetState(state);
     OnCameraChanged();
+    m_ViewHistorySignal.Emit();
 }
 
 void GraphicsViewScene3D::NextView()
@@ -250,6 +252,7 @@ void GraphicsViewScene3D::NextView()
     }
     m_pCamera->SetState(state);
     OnCameraChanged();
+    m_ViewHistorySignal.Emit();
 }
 
 bool GraphicsViewScene3D::PickPivotAt(const Wm4::Vector2f& vPosition)

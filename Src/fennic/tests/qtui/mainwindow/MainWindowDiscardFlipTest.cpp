@@ -217,7 +217,9 @@ TEST_F(DiscardFlipWindowTest, FlipNormalsReversesTheSelectedFacesAndUndoRedoRepe
     p = mesh.GetTriangle(5);
     EXPECT_EQ(std::set<unsigned>(p, p + 3), std::set<unsigned>(vBefore, vBefore + 3));
     EXPECT_FALSE(p[0] == vBefore[0] && p[1] == vBefore[1] && p[2] == vBefore[2]);
-    EXPECT_EQ(m_pManager->GetActiveToolType(), 0);  // nothing of the tool stays
+    // Nothing of the tool stays: the selection session goes on, with the
+    // flipped faces selected.
+    EXPECT_EQ(m_pManager->GetActiveToolType(), int32_t{fc::FaceSelectionTool::TypeID});
 
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,16 +33,24 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
+#include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolParameterSet.h"
+#include "Core/ToolTypeIds.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
 #include "UrlCatcher.h"
 #include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "mesh/selection/SurfaceAreaSelection.h"
+#include "platform/DebugOutput.h"
+#include "base/DebugGeometry.h"
+#include "sys/AutoSaveManager.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
@@ -66,6 +75,10 @@ enum Effect : unsigned
     kView = 64,       // the camera moved
     kSetting = 128,   // the item's check mark changed
     kPanel = 512,     // a panel or pop-up of the window opened or closed
+    kToolSetting = 1024,  // a setting of the running tool changed
+    kLog = 2048,      // a report was written to the debug output
+    kDebugDrawing = 4096,  // the debug geometry drawn over the scene changed
+    kSaved = 8192,    // an auto-save archive was queued or written
     kEndsWindow = 256 // closes or empties the window: checked by its own tests
 };
 
@@ -74,7 +87,8 @@ std::string Describe(unsigned nEffects)
     static const std::pair<unsigned, const char*> names[] = {
         {kTool, "tool"},     {kBox, "box"},   {kFileChooser, "file chooser"}, {kWindow, "window"},
         {kWeb, "web"},       {kScene, "scene"}, {kView, "view"},              {kSetting, "setting"},
-        {kPanel, "panel"},
+        {kPanel, "panel"},   {kToolSetting, "tool setting"}, {kLog, "log"},
+        {kDebugDrawing, "debug drawing"}, {kSaved, "saved"},
     };
     std::string s;
     for (const auto& name : names) {
@@ -150,6 +164,10 @@ protected:
         uint32_t nPosition = 0;
         std::string sCamera;
         bool bChecked = false;
+        std::string sToolSettings;
+        size_t nLogged = 0;
+        size_t nDebugItems = 0;
+        size_t nSaved = 0;
     };
 
     Snapshot Take(QAction* pAction) const
@@ -193,6 +211,15 @@ protected:
             s.sCamera = camera.str();
         }
         s.bChecked = pAction->isChecked();
+        if (const std::shared_ptr<fc::Tool> pTool = pManager->GetActiveTool()) {
+            if (pTool->GetParameterSet() != nullptr) {
+                pTool->GetParameterSet()->ListParameters(s.sToolSettings);
+            }
+        }
+        s.nLogged = m_pLog != nullptr ? m_pLog->Text().size() : 0;
+        s.nDebugItems = xgm::GetDebugPoints().size() + xgm::GetDebugLines().size() + xgm::GetDebugSpheres().size() +
+                        xgm::GetDebugCylinders().size();
+        s.nSaved = AutoSaveManager::GetInstance()->GetQueueLength();
         return s;
     }
 
@@ -212,6 +239,10 @@ protected:
         n |= a.sScene != b.sScene || a.nHistory != b.nHistory || a.nPosition != b.nPosition ? kScene : 0;
         n |= a.sCamera != b.sCamera ? kView : 0;
         n |= a.bChecked != b.bChecked ? kSetting : 0;
+        n |= a.nTool == b.nTool && a.sToolSettings != b.sToolSettings ? kToolSetting : 0;
+        n |= a.nLogged != b.nLogged ? kLog : 0;
+        n |= a.nDebugItems != b.nDebugItems ? kDebugDrawing : 0;
+        n |= a.nSaved != b.nSaved ? kSaved : 0;
         return n;
     }
 
@@ -233,7 +264,15 @@ protected:
         QApplication::processEvents();
     }
 
-    // Every enabled, visible item of the menu and its submenus, with its path.
+    // Items that are enabled only while they have something to act on, which
+    // PrepareFor gives them.
+    static bool NeedsSomethingToActOn(const std::string& sItem)
+    {
+        return sItem == "Actions > Clear Target" || sItem == "View > Previous View" || sItem == "View > Next View";
+    }
+
+    // Every enabled, visible item of the menu and its submenus, with its path
+    // (and those that PrepareFor enables).
     static void Collect(QMenu* pMenu, const QString& sPath, std::vector<std::pair<QString, QAction*>>& vItems)
     {
         for (QAction* pAction : pMenu->actions()) {
@@ -245,7 +284,7 @@ protected:
             const QString sItem = sPath + QStringLiteral(" > ") + sText;
             if (pAction->menu() != nullptr) {
                 Collect(pAction->menu(), sItem, vItems);
-            } else if (pAction->isEnabled()) {
+            } else if (pAction->isEnabled() || NeedsSomethingToActOn(sItem.toStdString())) {
                 vItems.emplace_back(sItem, pAction);
             }
         }
@@ -321,8 +360,9 @@ protected:
             QString sText = pMenuAction->text();
             sText.remove(QLatin1Char('&'));
             // The development menu is not a user's (it comes with the
-            // development mode the tests' folders set).
-            if (pMenuAction->menu() != nullptr && pMenuAction->isVisible() && sText != QStringLiteral(".fc")) {
+            // development mode the tests' folders set): it is walked alone.
+            if (pMenuAction->menu() != nullptr && pMenuAction->isVisible() &&
+                (sText == QStringLiteral(".fc")) == m_bDevelopmentMenu) {
                 Collect(pMenuAction->menu(), sText, vItems);
             }
         }
@@ -410,6 +450,56 @@ protected:
         return nSeen;
     }
 
+    void WalkMenus(const std::map<std::string, unsigned>& rows)
+    {
+        std::vector<std::pair<QString, QAction*>> vItems;
+        CollectAll(vItems);
+        ASSERT_GT(vItems.size(), m_bDevelopmentMenu ? 5u : 20u);
+        std::vector<QString> vPaths;
+        for (const auto& item : vItems) {
+            vPaths.push_back(item.first);
+            m_Walked[item.first] = item.second;
+        }
+        std::set<std::string> seen;
+        for (const QString& sPath : vPaths) {
+            const std::string sItem = sPath.toStdString();
+            SCOPED_TRACE(sItem);
+            seen.insert(sItem);
+            const auto it = rows.find(sItem);
+            if (it != rows.end() && it->second == kEndsWindow) {
+                continue;
+            }
+            PrepareFor(sItem);
+            QAction* pPrepared = Find(sPath);
+            if (pPrepared == nullptr || !pPrepared->isEnabled()) {
+                seen.erase(sItem);
+                ADD_FAILURE() << "\"" << sItem << "\" stays disabled with something to act on";
+                CleanUpAfter(sItem);
+                continue;
+            }
+            Snapshot before;
+            const unsigned nSeen = TriggerAndWatch(sPath, before);
+            if (m_pLog != nullptr && (it == rows.end() || (nSeen & it->second) == 0)) {
+                // What the program reported on the way helps to see why.
+                const std::string sLog = m_pLog->Text();
+                std::cerr << sItem << " wrote: " << sLog.substr(before.nLogged) << "\n";
+            }
+            if (it == rows.end()) {
+                ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
+            } else {
+                EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
+                EXPECT_NE(nSeen & it->second, 0u)
+                    << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+            }
+            Restore(Find(sPath), before);
+            CleanUpAfter(sItem);
+        }
+        // A row whose item is gone or disabled is out of date.
+        for (const auto& row : rows) {
+            EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled item";
+        }
+    }
+
     void CloseModalsBy(QTimer& closer)
     {
         closer.setInterval(20);
@@ -461,6 +551,15 @@ protected:
             }
         } else if (sItem == "View > Show All") {
             m_pOther->SetVisible(false);
+        } else if (sItem == ".fc > Clear Debug Geometry") {
+            lgDebugAddPoint(0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        } else if (sItem == ".fc > Test PythonMeshEdit") {
+            QTest::keyClick(m_pWindow, Qt::Key_S);
+            if (auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(
+                    pContext->GetToolManager()->GetActiveTool())) {
+                pSelection->SetSelection({0, 1}, true, fc::FaceSelectionTool::ReplaceSelection);
+                pContext->GetActionHistory()->PushInteractionGuard();
+            }
         }
         QApplication::processEvents();
     }
@@ -480,10 +579,12 @@ protected:
     }
 
     std::unique_ptr<ScriptedAnswers> m_pAnswers;
+    std::unique_ptr<xgm::DebugOutputCapture> m_pLog;
     std::unique_ptr<fc::test::UrlCatcher> m_pUrls;
     std::shared_ptr<fc::MeshSO> m_pBox;    // selected
     std::shared_ptr<fc::MeshSO> m_pOther;  // beside it
     int m_nModalsClosed = 0;
+    bool m_bDevelopmentMenu = false;
     // Each walked item's action as the walk began.
     std::map<QString, QAction*> m_Walked;
 };
@@ -510,8 +611,8 @@ const std::map<std::string, unsigned>& Rows()
         // Asks to save, then ends the program (MainWindowTest's closing tests).
         {"File > Exit", kEndsWindow},
         // Each after a step to undo or redo (a duplicate of the box).
-        {"Actions > Undo|Back", kScene},
-        {"Actions > Redo|Forward", kScene},
+        {"Actions > Undo", kScene},
+        {"Actions > Redo", kScene},
         {"Actions > Undo (Skip Tools)", kScene},
         {"Actions > Redo (Skip Tools)", kScene},
         {"Actions > Configure Units", kTool},
@@ -561,41 +662,45 @@ TEST_F(MenuWalkWindowTest, EveryEnabledMenuItemDoesSomethingThatIsSeen)
     // Dialogs that run their own modal loop are closed as soon as they show.
     QTimer closer;
     CloseModalsBy(closer);
+    WalkMenus(Rows());
+}
 
-    std::vector<std::pair<QString, QAction*>> vItems;
-    CollectAll(vItems);
-    ASSERT_GT(vItems.size(), 20u);
-    std::vector<QString> vPaths;
-    for (const auto& item : vItems) {
-        vPaths.push_back(item.first);
-        m_Walked[item.first] = item.second;
-    }
-    std::set<std::string> seen;
-    for (const QString& sPath : vPaths) {
-        const std::string sItem = sPath.toStdString();
-        SCOPED_TRACE(sItem);
-        seen.insert(sItem);
-        const auto it = Rows().find(sItem);
-        if (it != Rows().end() && it->second == kEndsWindow) {
-            continue;
-        }
-        PrepareFor(sItem);
-        Snapshot before;
-        const unsigned nSeen = TriggerAndWatch(sPath, before);
-        if (it == Rows().end()) {
-            ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
-        } else {
-            EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
-            EXPECT_NE(nSeen & it->second, 0u)
-                << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
-        }
-        Restore(Find(sPath), before);
-        CleanUpAfter(sItem);
-    }
-    // A row whose item is gone or disabled is out of date.
-    for (const auto& row : Rows()) {
-        EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled item";
-    }
+// The rows of the development menu (the tests' folders set the development
+// mode): an item's path and what it does.
+const std::map<std::string, unsigned>& DevelopmentRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        {".fc > Dump History", kLog},
+        {".fc > Clear History", kScene},
+        {".fc > Force Autosave", kSaved},
+        // After a debug point was drawn.
+        {".fc > Clear Debug Geometry", kDebugDrawing},
+        // The stroke selection fails in its activation on a box, and its
+        // box says so.
+        {".fc > Stroke Select", kTool | kWindow},
+        {".fc > Curve Handle", kTool},
+        // On a face selection.
+        {".fc > Test PythonMeshEdit", kTool},
+        // The bake is queued as a job and says so (its colours are checked
+        // by the render tricks' own test).
+        {".fc > Per-Vertex AO color", kScene | kLog},
+        // A live-mesh port is opened for the box, and the log says where.
+        {".fc > Run Current XGMHack", kLog},
+    };
+    return rows;
+}
+
+TEST_F(MenuWalkWindowTest, EveryEnabledDevelopmentMenuItemDoesSomethingThatIsSeen)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    m_pLog = std::make_unique<xgm::DebugOutputCapture>(xgm::DebugOutputCapture::Threads::CallingThread);
+    Prepare();
+    QTimer closer;
+    CloseModalsBy(closer);
+    m_bDevelopmentMenu = true;
+    WalkMenus(DevelopmentRows());
 }
 
 // The rows of the Edit and Analysis palettes (one of two boxes selected): a
@@ -754,6 +859,300 @@ TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
     }
     for (const auto& row : ActionBarRows()) {
         EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
+    }
+}
+
+// The tools whose panels are walked, each started as a user starts it with
+// one of two coarse boxes selected: a palette button ("Edit > Mirror"), an
+// action-bar button ("Bar > Sculpt"), or face selection with four faces
+// selected and then the window command named ("Faces > OnBeginReduce";
+// "Faces" alone is the selection's own panel).
+const char* const kPanelTools[] = {
+    "Edit > Mirror",
+    "Edit > Transform",
+};
+
+// The rows of the tools' panels: the tool, the button's text, and what the
+// button does.
+const std::map<std::string, unsigned>& PanelRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        // Accept ends the tool with its result, Cancel ends it without.
+        {"Edit > Mirror : Accept", kTool | kScene},
+        {"Edit > Mirror : Cancel", kTool},
+        // The icon beside the title folds the panel's properties.
+        {"Edit > Transform : icon button", kPanel},
+        {"Edit > Transform : Accept", kTool | kScene},
+        {"Edit > Transform : Cancel", kTool},
+    };
+    return rows;
+}
+
+class PanelWalkWindowTest : public MenuWalkWindowTest
+{
+protected:
+    // Starts the tool as its name says; false when it did not start.
+    bool StartTool(const std::string& sTool)
+    {
+        const std::shared_ptr<fc::ToolManager> pManager = m_pWindow->GetSceneUIContext()->GetToolManager();
+        const auto separator = sTool.find(" > ");
+        const std::string sWhere = sTool.substr(0, separator);
+        const QString sWhat =
+            separator == std::string::npos ? QString() : QString::fromStdString(sTool.substr(separator + 3));
+        if (sWhere == "Edit" || sWhere == "Analysis") {
+            for (QPushButton* pButton : PaletteButtons(sWhere == "Analysis")) {
+                if (pButton->text() == sWhat && pButton->isEnabled()) {
+                    pButton->click();
+                    break;
+                }
+            }
+        } else if (sWhere == "Bar") {
+            QDockWidget* pBar = fc::UIManager::GetInstance()->GetActionBar();
+            for (fc::QToolbarButton* pButton : pBar->findChildren<fc::QToolbarButton*>()) {
+                if (pButton->text() == sWhat && pButton->isEnabled()) {
+                    pButton->click();
+                    break;
+                }
+            }
+        } else if (sWhere == "Faces") {
+            QTest::keyClick(m_pWindow, Qt::Key_S);
+            auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(pManager->GetActiveTool());
+            if (pSelection == nullptr) {
+                return false;
+            }
+            pSelection->SetSelection({0, 1, 2, 3}, true, fc::FaceSelectionTool::ReplaceSelection);
+            m_pWindow->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+            fc::UIManager::GetInstance()->UpdateToolPanel();
+            if (!sWhat.isEmpty()) {
+                QMetaObject::invokeMethod(m_pWindow, sWhat.toLatin1().constData(), Qt::DirectConnection);
+            }
+        }
+        for (int i = 0; i < 40 && !pManager->HasActiveTool(); ++i) {
+            QApplication::processEvents();
+            QTest::qWait(25);
+        }
+        QApplication::processEvents();
+        return pManager->HasActiveTool();
+    }
+
+    // The enabled, shown buttons of the panels the running tool has, by the
+    // text a user reads on them (or, without one, their tool tip or name).
+    static std::vector<std::pair<QString, QPushButton*>> PanelButtons()
+    {
+        std::vector<std::pair<QString, QPushButton*>> vButtons;
+        std::map<QString, int> count;
+        for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+            if (!pPanel->isVisible()) {
+                continue;
+            }
+            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+                if (!pButton->isVisible() || !pButton->isEnabled()) {
+                    continue;
+                }
+                QString sName = pButton->text();
+                sName = sName.isEmpty() ? pButton->toolTip() : sName;
+                sName = sName.isEmpty() ? pButton->objectName() : sName;
+                sName = sName.isEmpty() ? QStringLiteral("icon button") : sName;
+                sName.remove(QLatin1Char('&'));
+                const int n = ++count[sName];
+                vButtons.emplace_back(n == 1 ? sName : sName + QStringLiteral(" #%1").arg(n), pButton);
+            }
+        }
+        return vButtons;
+    }
+
+    void BackToStart(const Snapshot& before)
+    {
+        m_pWindow->GetSceneUIContext()->GetToolManager()->CancelAllTools(true);
+        fc::UIManager* pUI = fc::UIManager::GetInstance();
+        pUI->ClearPanel();
+        if (QWidget* pPopup = QApplication::activePopupWidget()) {
+            pPopup->close();
+        }
+        Restore(nullptr, before);
+        CleanUpAfter("");
+        pUI->UpdateToolPanel();
+        QApplication::processEvents();
+    }
+};
+
+// Every enabled button of each tool's panel, pressed with the tool just
+// started on a coarse box, is seen to do something; each has a row saying what.
+TEST_F(PanelWalkWindowTest, EveryEnabledPanelButtonDoesSomethingThatIsSeen)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    Prepare();
+    QTimer closer;
+    CloseModalsBy(closer);
+    std::set<std::string> seen;
+    for (const char* pTool : kPanelTools) {
+        SCOPED_TRACE(pTool);
+        QAction none;
+        const Snapshot start = Take(&none);
+        if (!StartTool(pTool)) {
+            ADD_FAILURE() << "\"" << pTool << "\" did not start a tool";
+            BackToStart(start);
+            continue;
+        }
+        std::vector<QString> vNames;
+        for (const auto& button : PanelButtons()) {
+            vNames.push_back(button.first);
+        }
+        EXPECT_FALSE(vNames.empty()) << "\"" << pTool << "\" has no panel button";
+        BackToStart(start);
+        for (const QString& sName : vNames) {
+            const std::string sItem = std::string(pTool) + " : " + sName.toStdString();
+            SCOPED_TRACE(sItem);
+            ASSERT_TRUE(StartTool(pTool));
+            QPushButton* pButton = nullptr;
+            for (const auto& button : PanelButtons()) {
+                pButton = button.first == sName ? button.second : pButton;
+            }
+            if (pButton == nullptr) {
+                ADD_FAILURE() << "the button is gone";
+                BackToStart(start);
+                continue;
+            }
+            seen.insert(sItem);
+            const Snapshot before = Take(&none);
+            pButton->click();
+            unsigned nSeen = kNothing;
+            for (int i = 0; i < 40 && nSeen == kNothing; ++i) {
+                QApplication::processEvents();
+                nSeen = Compare(before, Take(&none));
+                if (nSeen == kNothing) {
+                    QTest::qWait(25);
+                }
+            }
+            nSeen |= Compare(before, Take(&none));
+            const auto it = PanelRows().find(sItem);
+            if (it == PanelRows().end()) {
+                ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
+            } else {
+                EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
+                EXPECT_NE(nSeen & it->second, 0u)
+                    << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+            }
+            BackToStart(start);
+        }
+    }
+    for (const auto& row : PanelRows()) {
+        EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class CommandStateWindowTest : public MenuWalkWindowTest
+{
+public:
+    using MenuWalkWindowTest::m_pBox;
+    using MenuWalkWindowTest::m_pOther;
+    using MenuWalkWindowTest::CollectAll;
+    void OrbitByAltDrag()
+    {
+        QWidget* pViewport = m_pWindow->GetGraphicsView()->viewport();
+        const QPoint from = pViewport->rect().center(), to = from + QPoint(40, 20);
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::AltModifier, from);
+        for (int k = 1; k <= 4; ++k) {
+            const QPoint p = from + (to - from) * k / 4;
+            QMouseEvent move(QEvent::MouseMove, p, pViewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::AltModifier);
+            QApplication::sendEvent(pViewport, &move);
+        }
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::AltModifier, to);
+        QApplication::processEvents();
+    }
+    void PrepareWindow() { Prepare(); }
+};
+
+// Items found silent or misleading by users, one row each: what the user
+// does and what must be seen.
+struct CommandRow {
+    const char* pName;
+    void (*pCheck)(CommandStateWindowTest& test, MainWindow& window);
+};
+
+const CommandRow kCommandRows[] = {
+    {"the menus show plain texts (Undo and Redo, no '|' parts)",
+     [](CommandStateWindowTest& t, MainWindow& window) {
+         EXPECT_EQ(window.GetAction(MainWindow::ActUndo)->text().toStdString(), "Undo");
+         EXPECT_EQ(window.GetAction(MainWindow::ActRedo)->text().toStdString(), "Redo");
+         std::vector<std::pair<QString, QAction*>> vItems;
+         t.CollectAll(vItems);
+         std::set<std::string> paths;
+         for (const auto& item : vItems) {
+             paths.insert(item.first.toStdString());
+             EXPECT_FALSE(item.first.contains(QLatin1Char('|'))) << item.first.toStdString();
+         }
+         EXPECT_EQ(paths.count("Actions > Undo"), 1u);
+         EXPECT_EQ(paths.count("Actions > Redo"), 1u);
+     }},
+    {"Clear Target is enabled only while there is a target",
+     [](CommandStateWindowTest& t, MainWindow& window) {
+         const std::shared_ptr<fc::Scene> pScene = window.GetSceneUIContext()->GetScene();
+         QAction* pClear = window.GetAction(MainWindow::ActClearTarget);
+         EXPECT_FALSE(pClear->isEnabled());
+         pScene->SetProjectionTarget(t.m_pOther);
+         EXPECT_TRUE(pClear->isEnabled());
+         pClear->trigger();
+         EXPECT_EQ(pScene->GetTargetSO(), nullptr);
+         EXPECT_FALSE(pClear->isEnabled());
+         // Set through the menu too.
+         window.GetAction(MainWindow::ActSetTarget)->trigger();
+         EXPECT_EQ(pClear->isEnabled(), pScene->GetTargetSO() != nullptr);
+         pScene->ClearProjectionTarget();
+         EXPECT_FALSE(pClear->isEnabled());
+     }},
+    {"Previous and Next View are enabled only while there is a kept view to go to",
+     [](CommandStateWindowTest& t, MainWindow& window) {
+         QAction* pPrevious = window.GetAction(MainWindow::ActPreviousView);
+         QAction* pNext = window.GetAction(MainWindow::ActNextView);
+         EXPECT_FALSE(pPrevious->isEnabled());
+         EXPECT_FALSE(pNext->isEnabled());
+         t.OrbitByAltDrag();
+         EXPECT_TRUE(pPrevious->isEnabled());
+         EXPECT_FALSE(pNext->isEnabled());
+         pPrevious->trigger();
+         EXPECT_TRUE(pNext->isEnabled());
+         pNext->trigger();
+         EXPECT_FALSE(pNext->isEnabled());
+         EXPECT_TRUE(pPrevious->isEnabled());
+     }},
+    {"Shift+R after Flip Normals in one selection session starts Reduce on the flipped faces",
+     [](CommandStateWindowTest&, MainWindow& window) {
+         const std::shared_ptr<fc::ToolManager> pManager = window.GetSceneUIContext()->GetToolManager();
+         QTest::keyClick(&window, Qt::Key_S);
+         auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(pManager->GetActiveTool());
+         ASSERT_NE(pSelection, nullptr);
+         pSelection->SetSelection({0, 1}, true, fc::FaceSelectionTool::ReplaceSelection);
+         window.GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+         window.GetAction(MainWindow::ActFlipNormals)->trigger();
+         QApplication::processEvents();
+         // The session goes on with the flipped faces selected.
+         pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(pManager->GetActiveTool());
+         ASSERT_NE(pSelection, nullptr);
+         EXPECT_EQ(pSelection->GetSelection()->GetSelectionSet().size(), 2u);
+         QTest::keyClick(&window, Qt::Key_R, Qt::ShiftModifier);
+         QApplication::processEvents();
+         EXPECT_EQ(pManager->GetActiveToolType(), fc::ToolTypeId::Reduce);
+     }},
+};
+
+TEST_F(CommandStateWindowTest, EachCommandRowBehavesAsTheUserExpects)
+{
+    REQUIRE_DISPLAY();
+    for (const CommandRow& row : kCommandRows) {
+        SCOPED_TRACE(row.pName);
+        PrepareWindow();
+        row.pCheck(*this, *m_pWindow);
+        m_pWindow->GetSceneUIContext()->GetToolManager()->CancelAllTools(true);
+        TearDown();
+        SetUp();
     }
 }
 
