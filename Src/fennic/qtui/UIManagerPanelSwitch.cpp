@@ -281,7 +281,10 @@ void UIManager::CreateGenericAcceptPanel()
     {
         int nType;
         const char* pTitle;
-    } kTitles[] = {{30, QT_TR_NOOP("Make Stamp")}, {23, QT_TR_NOOP("Warp")}, {19, QT_TR_NOOP("Join")}, {18, QT_TR_NOOP("Weld")}};
+    } kTitles[] = {{ToolTypeId::MakePolygon, QT_TR_NOOP("Make Stamp")},
+                   {ToolTypeId::Deform, QT_TR_NOOP("Warp")},
+                   {ToolTypeId::JoinBoundary, QT_TR_NOOP("Join")},
+                   {ToolTypeId::StitchBoundary, QT_TR_NOOP("Weld")}};
     const int nType = pTool->GetType();
     for (const auto& title : kTitles) {
         if (title.nType == nType) {

@@ -4,7 +4,7 @@
 #include "Core/ToolShell.h"
 #include "SceneGraph/PivotSO.h"
 #include "SceneGraph/Scene.h"
-#include "qtui/fcTranslation.h"
+#include "core/fcTranslation.h"
 
 namespace fc {
 

@@ -27,6 +27,8 @@ public:
 
     /// The parameter group of the brush settings.
     static const char* GetParameterGroupName() { return "IBrush"; }
+    /// The key of the brush type (which triangles a stamp covers).
+    static constexpr const char* kBrushType = "brushType";
 
     virtual bool IsEnabled() { return true; }
 

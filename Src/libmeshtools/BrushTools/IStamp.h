@@ -18,6 +18,9 @@ public:
 
     virtual ~IStamp() = default;
 
+    /// The key of the dimension-snapping switch.
+    static constexpr const char* kSnapDimension = "snapDimension";
+
     virtual bool IsStampAvailable() = 0;
     virtual bool HasStampSize() = 0;
     virtual float GetStampSize() = 0;

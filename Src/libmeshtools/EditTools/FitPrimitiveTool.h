@@ -37,6 +37,7 @@ public:
     static constexpr int TypeID = ToolTypeId::FitPrimitive;
     /// The parameter group of the fitting settings.
     static constexpr const char* ParameterGroup = "IFitPrimitive";
+    static constexpr const char* kCreateNewObjects = "createNewObjects";
     /// Patches above this count start in single-primitive mode.
     static constexpr unsigned MaxSeparatePrimitives = 5;
 

@@ -20,6 +20,9 @@ public:
 
     virtual ~IExtrude() = default;
 
+    /// The key of the direction kind (0 normal, 1 constant, ...).
+    static constexpr const char* kDirectionType = "directionType";
+
     virtual bool IsEnabled() { return true; }
 
     virtual bool SupportsOffset() { return false; }

@@ -14,6 +14,8 @@ class IOffset
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IOffset"; }
+    /// The key of the connected-offset switch.
+    static constexpr const char* kConnected = "connected";
 
     typedef xgm::Signal<> OffsetChangedSignal;
 

@@ -14,6 +14,8 @@ class IReduce
 public:
     /// The name of the parameter group that panels and hot keys edit.
     static const char* GetParameterGroupName() { return "IReduce"; }
+    /// The key of the fraction of each region's triangles to keep.
+    static constexpr const char* kPercentage = "percentage";
 
     typedef xgm::Signal<> ReduceChangedSignal;
 

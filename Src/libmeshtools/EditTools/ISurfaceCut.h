@@ -15,6 +15,8 @@ public:
 
     /// "ISurfaceCut": the parameter group of the interface.
     static const char* InterfaceName() { return "ISurfaceCut"; }
+    /// The key of the cut kind.
+    static constexpr const char* kCutType = "cutType";
 
     virtual ~ISurfaceCut() = default;
 

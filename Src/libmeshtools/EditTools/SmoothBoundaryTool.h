@@ -33,6 +33,7 @@ class SmoothBoundaryTool : public RegionOperatorEditTool, public ISmoothBoundary
 public:
     static constexpr int TypeID = ToolTypeId::SmoothBoundary;
     static constexpr const char* ParameterGroup = "ISmoothBoundary";
+    static constexpr const char* kSmoothness = "smoothness";
 
     SmoothBoundaryTool();
     ~SmoothBoundaryTool() override;

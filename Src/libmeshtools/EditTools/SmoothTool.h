@@ -50,6 +50,7 @@ class SmoothTool : public Tool, public ISmoother, public ISelectedAreaManipulati
 public:
     static constexpr int TypeID = ToolTypeId::Smooth;
     static constexpr const char* ParameterGroup = "ISmoother";
+    static constexpr const char* kScale = "scale";
     static constexpr float MinSmooth = -2.0f;
     static constexpr float MaxSmooth = 1.0f;
     static constexpr float MinScale = 0.0001f;

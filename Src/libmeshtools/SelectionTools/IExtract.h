@@ -35,6 +35,9 @@ public:
 
     virtual ~IExtract() = default;
 
+    /// The key of the direction kind (0 normal, 1 constant, ...).
+    static constexpr const char* kDirectionType = "directionType";
+
     virtual bool IsEnabled() { return true; }
 
     virtual bool SupportsOffset() { return false; }

@@ -12,7 +12,16 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolParameterSet.h"
 #include "Core/ToolTypeIds.h"
+#include "BrushTools/IBrush.h"
+#include "BrushTools/IStamp.h"
+#include "EditTools/FitPrimitiveTool.h"
 #include "EditTools/IBoolean.h"
+#include "EditTools/IExtrude.h"
+#include "EditTools/IOffset.h"
+#include "EditTools/IReduce.h"
+#include "EditTools/ISurfaceCut.h"
+#include "EditTools/SmoothBoundaryTool.h"
+#include "EditTools/SmoothTool.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -54,8 +63,8 @@ void StepRunningTool(Tool& tool)
     case ToolTypeId::FaceSelection:
         ChangeParameters(tool, false, [](ToolParameterSet& set) {
             int nBrush = 0;
-            if (set.GetIntValue("brushType", nBrush)) {
-                set.SetIntValue("brushType", nBrush == 2 ? 0 : 2);
+            if (set.GetIntValue(IBrush::kBrushType, nBrush)) {
+                set.SetIntValue(IBrush::kBrushType, nBrush == 2 ? 0 : 2);
             }
         });
         break;
@@ -63,48 +72,49 @@ void StepRunningTool(Tool& tool)
     case ToolTypeId::FacePlanarCut:
         ChangeParameters(tool, true, [](ToolParameterSet& set) {
             int nCut = 0;
-            if (set.GetIntValue("cutType", nCut)) {
-                set.SetIntValue("cutType", nCut == 0 ? 1 : (nCut == 1 ? 4 : 0));
+            if (set.GetIntValue(ISurfaceCut::kCutType, nCut)) {
+                set.SetIntValue(ISurfaceCut::kCutType, nCut == 0 ? 1 : (nCut == 1 ? 4 : 0));
             }
         });
         break;
     case ToolTypeId::SmoothBoundary:
         ChangeParameters(tool, true, [](ToolParameterSet& set) {
             float fSmoothness = 0.0f;
-            if (!set.GetFloatValue("smoothness", fSmoothness)) {
+            if (!set.GetFloatValue(SmoothBoundaryTool::kSmoothness, fSmoothness)) {
                 return;
             }
             if (fSmoothness != 0.0f) {
                 g_dSavedSmoothness = fSmoothness;
-                set.SetFloatValue("smoothness", 0.0f);
+                set.SetFloatValue(SmoothBoundaryTool::kSmoothness, 0.0f);
             } else {
-                set.SetFloatValue("smoothness", static_cast<float>(g_dSavedSmoothness));
+                set.SetFloatValue(SmoothBoundaryTool::kSmoothness, static_cast<float>(g_dSavedSmoothness));
             }
         });
         break;
     case ToolTypeId::Smooth:
-        ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue("scale", 100000.0f); });
+        ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue(SmoothTool::kScale, 100000.0f); });
         break;
     case ToolTypeId::Reduce:
-        ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue("percentage", 0.9f); });
+        ChangeParameters(tool, true, [](ToolParameterSet& set) { set.SetFloatValue(IReduce::kPercentage, 0.9f); });
         break;
     case ToolTypeId::Extrude:
     case ToolTypeId::Extract:
+        // IExtract names its direction by the same key.
         ChangeParameters(tool, false, [](ToolParameterSet& set) {
             int nDirection = 0;
-            if (set.GetIntValue("directionType", nDirection)) {
-                set.SetIntValue("directionType", nDirection == 0 ? 1 : 0);
+            if (set.GetIntValue(IExtrude::kDirectionType, nDirection)) {
+                set.SetIntValue(IExtrude::kDirectionType, nDirection == 0 ? 1 : 0);
             }
         });
         break;
     case ToolTypeId::Offset:
-        InvertBoolean(tool, "connected", false);
+        InvertBoolean(tool, IOffset::kConnected, false);
         break;
     case ToolTypeId::FitPrimitive:
-        InvertBoolean(tool, "createNewObjects", false);
+        InvertBoolean(tool, FitPrimitiveTool::kCreateNewObjects, false);
         break;
     case ToolTypeId::Stamp:
-        InvertBoolean(tool, "snapDimension", false);
+        InvertBoolean(tool, IStamp::kSnapDimension, false);
         break;
     case ToolTypeId::Boolean:
         InvertBoolean(tool, IBoolean::kPreserveGroupBoundaryEdges, true);

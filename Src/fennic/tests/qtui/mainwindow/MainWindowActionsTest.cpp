@@ -189,7 +189,11 @@ TEST_F(ActionTableTest, EveryActionMatchesItsRowOfTheCommandTable)
         EXPECT_EQ(pAction->toolTip().toStdString(),
                   bUnbuilt ? (QString::fromUtf8(row.pText).remove(QLatin1Char('&')) + QStringLiteral(" is not available yet")).toStdString()
                            : sTip.toStdString());
-        EXPECT_EQ(pAction->isEnabled(), !bUnbuilt);
+        // Those that act on a target or a kept view wait, disabled, until
+        // there is one (a fresh window has neither).
+        const bool bWaits = sSlot == "fc::MainWindow::OnClearTargetSurface()" ||
+                            sSlot == "fc::MainWindow::OnPreviousView()" || sSlot == "fc::MainWindow::OnNextView()";
+        EXPECT_EQ(pAction->isEnabled(), !bUnbuilt && !bWaits);
         EXPECT_EQ(Texts(pAction->shortcuts()), Texts(ExpectedKeys(row)));
         EXPECT_EQ(pAction->shortcutContext(), row.eContext);
         EXPECT_EQ(pAction->autoRepeat(), row.bAutoRepeat);

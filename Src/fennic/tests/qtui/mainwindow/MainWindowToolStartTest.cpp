@@ -166,7 +166,8 @@ const SelectionStartCase kSelectionStarts[] = {
     {SLOT_OF(OnBeginFaceTransform), 24, true, NoCheck, NoClosing},
     {SLOT_OF(OnBeginFaceVariationalMove), 25, true, NoCheck, NoClosing},
     {SLOT_OF(OnBeginFitPrimitive), 54, true, NoCheck, NoClosing},
-    {SLOT_OF(OnBeginFlipNormals), 21, false, NoCheck, Redraw},
+    // The flipped faces stay selected: the selection session goes on.
+    {SLOT_OF(OnBeginFlipNormals), 21, true, NoCheck, Redraw},
     {SLOT_OF(OnBeginHair), 53, false, NoCheck, NoClosing},
     {SLOT_OF(OnBeginHandle), 17, true, NoCheck, NoClosing},
     {SLOT_OF(OnBeginJoinBoundary), 19, true, NoCheck, NoClosing},

@@ -46,6 +46,7 @@
 #include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "platform/DebugOutput.h"
@@ -155,6 +156,7 @@ protected:
         int nBoxes = 0;
         int nChoosers = 0;
         int nModalsClosed = 0;
+        int nPopupsClosed = 0;
         std::set<QWidget*> windows;
         bool bBrowser = false;
         std::set<QWidget*> panels;
@@ -176,9 +178,10 @@ protected:
         const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
         const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
         s.nTool = pManager->HasActiveTool() ? pManager->GetActiveToolType() : -1;
-        s.nBoxes = m_pAnswers->nBoxes;
+        s.nBoxes = m_pAnswers->nBoxes + (m_pToolErrors != nullptr ? static_cast<int>(m_pToolErrors->vShown.size()) : 0);
         s.nChoosers = m_pAnswers->nChoosers;
         s.nModalsClosed = m_nModalsClosed;
+        s.nPopupsClosed = m_nPopupsClosed;
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
             if (pWidget->isVisible() && pWidget != m_pWindow && qobject_cast<QMenu*>(pWidget) == nullptr) {
                 s.windows.insert(pWidget);
@@ -234,7 +237,7 @@ protected:
             n |= a.windows.count(pWidget) == 0 ? kWindow : 0;
         }
         n |= a.bBrowser != b.bBrowser ? kWindow : 0;
-        n |= a.panels != b.panels ? kPanel : 0;
+        n |= a.panels != b.panels || a.nPopupsClosed != b.nPopupsClosed ? kPanel : 0;
         n |= a.nUrls != b.nUrls ? kWeb : 0;
         n |= a.sScene != b.sScene || a.nHistory != b.nHistory || a.nPosition != b.nPosition ? kScene : 0;
         n |= a.sCamera != b.sCamera ? kView : 0;
@@ -246,11 +249,16 @@ protected:
         return n;
     }
 
-    // The window for editing a selected coarse box.
+    // The window for editing a selected coarse box; the boxes a failing tool
+    // shows are kept (and counted as boxes).
     void Prepare()
     {
         Window();
         ShowForEditing(true);
+        m_pToolErrors = std::make_shared<fc::test::RecordingErrorBoxes>();
+        if (const auto pHandler = m_pWindow->GetSceneUIContext()->GetToolManagerInputHandler()) {
+            pHandler->SetErrorBoxes(m_pToolErrors);
+        }
         auto* pOther = new xgm::VFTriangleMesh();
         usermodels::AddCoarseBox(*pOther, Wm4::Vector3f(14.0f, -3.0f, -2.0f), Wm4::Vector3f(18.0f, 3.0f, 2.0f));
         m_pOther = AddSelectedMesh(pOther);
@@ -483,6 +491,9 @@ protected:
                 // What the program reported on the way helps to see why.
                 const std::string sLog = m_pLog->Text();
                 std::cerr << sItem << " wrote: " << sLog.substr(before.nLogged) << "\n";
+                for (const std::string& sBox : m_pToolErrors->vShown) {
+                    std::cerr << "tool error box: " << sBox << "\n";
+                }
             }
             if (it == rows.end()) {
                 ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
@@ -507,6 +518,14 @@ protected:
             if (QWidget* pModal = QApplication::activeModalWidget()) {
                 ++m_nModalsClosed;
                 pModal->close();
+            }
+            // A menu that runs its own loop (a panel's defaults menu) is
+            // closed as a user closes it, and counts as a pop-up seen.
+            if (m_bClosePopups) {
+                if (QWidget* pPopup = QApplication::activePopupWidget()) {
+                    ++m_nPopupsClosed;
+                    pPopup->close();
+                }
             }
         });
         closer.start();
@@ -580,10 +599,13 @@ protected:
 
     std::unique_ptr<ScriptedAnswers> m_pAnswers;
     std::unique_ptr<xgm::DebugOutputCapture> m_pLog;
+    std::shared_ptr<fc::test::RecordingErrorBoxes> m_pToolErrors;
     std::unique_ptr<fc::test::UrlCatcher> m_pUrls;
     std::shared_ptr<fc::MeshSO> m_pBox;    // selected
     std::shared_ptr<fc::MeshSO> m_pOther;  // beside it
     int m_nModalsClosed = 0;
+    bool m_bClosePopups = false;
+    int m_nPopupsClosed = 0;
     bool m_bDevelopmentMenu = false;
     // Each walked item's action as the walk began.
     std::map<QString, QAction*> m_Walked;
@@ -863,13 +885,12 @@ TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
 }
 
 // The tools whose panels are walked, each started as a user starts it with
-// one of two coarse boxes selected: a palette button ("Edit > Mirror"), an
-// action-bar button ("Bar > Sculpt"), or face selection with four faces
-// selected and then the window command named ("Faces > OnBeginReduce";
-// "Faces" alone is the selection's own panel).
+// one of two coarse boxes selected: a palette button ("Edit > Mirror") or an
+// action-bar button ("Bar > Sculpt").
 const char* const kPanelTools[] = {
-    "Edit > Mirror",
-    "Edit > Transform",
+    "Edit > Mirror",   "Edit > Transform",           "Edit > Align",    "Edit > Create Pivot",
+    "Edit > Plane Cut", "Edit > Generate Face Groups", "Edit > Add Tube", "Analysis > Inspector",
+    "Bar > Sculpt",
 };
 
 // The rows of the tools' panels: the tool, the button's text, and what the
@@ -880,10 +901,41 @@ const std::map<std::string, unsigned>& PanelRows()
         // Accept ends the tool with its result, Cancel ends it without.
         {"Edit > Mirror : Accept", kTool | kScene},
         {"Edit > Mirror : Cancel", kTool},
-        // The icon beside the title folds the panel's properties.
+        // The icon beside a section's title folds its properties.
         {"Edit > Transform : icon button", kPanel},
         {"Edit > Transform : Accept", kTool | kScene},
         {"Edit > Transform : Cancel", kTool},
+        {"Edit > Align : icon button", kPanel},
+        {"Edit > Align : icon button #2", kPanel},
+        {"Edit > Align : icon button #3", kPanel},
+        {"Edit > Align : icon button #4", kPanel},
+        {"Edit > Align : Accept", kTool | kScene},
+        {"Edit > Align : Cancel", kTool},
+        {"Edit > Create Pivot : icon button", kPanel},
+        {"Edit > Create Pivot : icon button #2", kPanel},
+        {"Edit > Plane Cut : icon button", kPanel},
+        {"Edit > Plane Cut : icon button #2", kPanel},
+        {"Edit > Plane Cut : icon button #3", kPanel},
+        {"Edit > Plane Cut : Accept", kTool | kScene},
+        {"Edit > Plane Cut : Cancel", kTool},
+        {"Edit > Generate Face Groups : icon button", kPanel},
+        {"Edit > Generate Face Groups : icon button #2", kPanel},
+        {"Edit > Generate Face Groups : Accept", kTool | kScene},
+        {"Edit > Generate Face Groups : Cancel", kTool},
+        {"Edit > Add Tube : icon button", kPanel},
+        {"Edit > Add Tube : icon button #2", kPanel},
+        {"Edit > Add Tube : Accept", kTool | kScene},
+        {"Edit > Add Tube : Cancel", kTool},
+        {"Analysis > Inspector : icon button", kPanel},
+        // A sound box has nothing to repair: the panel says so.
+        {"Analysis > Inspector : Auto Repair All", kPanel},
+        {"Analysis > Inspector : Done", kTool | kPanel},
+        // Surface and volume brush.
+        {"Bar > Sculpt : SwitchToggle", kTool},
+        // Each opens its list of the brush configuration bar.
+        {"Bar > Sculpt : Brushes", kPanel | kWindow},
+        {"Bar > Sculpt : Falloff", kPanel | kWindow},
+        {"Bar > Sculpt : Color", kPanel | kWindow},
     };
     return rows;
 }
@@ -913,18 +965,6 @@ protected:
                     pButton->click();
                     break;
                 }
-            }
-        } else if (sWhere == "Faces") {
-            QTest::keyClick(m_pWindow, Qt::Key_S);
-            auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(pManager->GetActiveTool());
-            if (pSelection == nullptr) {
-                return false;
-            }
-            pSelection->SetSelection({0, 1, 2, 3}, true, fc::FaceSelectionTool::ReplaceSelection);
-            m_pWindow->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
-            fc::UIManager::GetInstance()->UpdateToolPanel();
-            if (!sWhat.isEmpty()) {
-                QMetaObject::invokeMethod(m_pWindow, sWhat.toLatin1().constData(), Qt::DirectConnection);
             }
         }
         for (int i = 0; i < 40 && !pManager->HasActiveTool(); ++i) {
@@ -985,6 +1025,7 @@ TEST_F(PanelWalkWindowTest, EveryEnabledPanelButtonDoesSomethingThatIsSeen)
     m_pUrls = std::make_unique<fc::test::UrlCatcher>();
     Prepare();
     QTimer closer;
+    m_bClosePopups = true;
     CloseModalsBy(closer);
     std::set<std::string> seen;
     for (const char* pTool : kPanelTools) {

@@ -9,7 +9,7 @@
 #include <QTranslator>
 
 #include "WindowTestSupport.h"
-#include "qtui/fcTranslation.h"
+#include "core/fcTranslation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "qtui/fcTranslation.h"
+#include "core/fcTranslation.h"
 
+#include <QCoreApplication>
 #include <QString>
-#include <QWidget>
 
 #include <cstring>
 
@@ -9,9 +9,9 @@ namespace QtTranslationProvider {
 
 std::wstring TranslateToWString(const std::string& text)
 {
-    // QWidget::tr reads the bytes up to the first zero; an untranslated text
-    // comes back as Latin-1.
-    const QString sTranslated = QWidget::tr(text.c_str());
+    // As QWidget::tr: the bytes up to the first zero, under the context
+    // "QWidget"; an untranslated text comes back as Latin-1.
+    const QString sTranslated = QCoreApplication::translate("QWidget", text.c_str());
     std::wstring sWide = sTranslated.toStdWString();
     const size_t nZero = sWide.find(L'\0');
     if (nZero != std::wstring::npos) {
