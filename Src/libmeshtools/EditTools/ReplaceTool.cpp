@@ -5,6 +5,8 @@
 #include "Core/ToolShell.h"
 #include "Operators/SurfaceReplacer.h"
 #include "SceneGraph/MeshSO.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 
 namespace fc {
 
@@ -95,7 +97,39 @@ void ReplaceTool::GetEditROIBounds(xgm::AxisBoxSet& bounds) { OperatorROIBounds(
 
 int ReplaceTool::GetEditAcceptAction()
 {
+    // Bound to an object, a fill that cannot be made is the base's refusal:
+    // the user is told why and the tool stays open.
+    if (GetTargetSO() != nullptr) {
+        return ToolActionApply;
+    }
     return ValidateOperator(m_pReplacer.get()) ? ToolActionApply : ToolActionCancelAll;
+}
+
+std::string ReplaceTool::EditFailureReason()
+{
+    if (!m_pReplacer->GetError().empty()) {
+        return m_pReplacer->GetError();
+    }
+    // A selection without a border (every triangle of a closed shell) leaves
+    // no opening to fill.
+    const std::shared_ptr<MeshSO> pTarget = GetTargetSO();
+    if (pTarget != nullptr && pTarget->GetSurface() != nullptr) {
+        const xgm::VFTriangleMesh& mesh = *pTarget->GetSurface()->GetMesh();
+        const std::set<unsigned> sSelected = GetValidSelectedTriangles();
+        bool bBorder = false;
+        for (auto it = sSelected.begin(); it != sSelected.end() && !bBorder; ++it) {
+            unsigned nNbrs[3];
+            mesh.GetTriNeighbourTris(*it, nNbrs);
+            for (unsigned tOther : nNbrs) {
+                bBorder = bBorder || tOther == xgm::IMesh::InvalidID || sSelected.count(tOther) == 0;
+            }
+        }
+        if (!sSelected.empty() && !bBorder) {
+            return "The selection covers a whole closed shell, so erasing it leaves no opening to fill. "
+                   "Select a smaller area.";
+        }
+    }
+    return "Erase & Fill could not fill the erased area. Try another fill type or change the selection.";
 }
 
 bool ReplaceTool::ApplyEdit() { return ApplyOperatorEdit(*m_pReplacer, kSource); }

@@ -50,7 +50,9 @@ public:
     bool HasEditOperator() override;
     const xgm::BitSet* GetEditROITriangles() override;
     void GetEditROIBounds(xgm::AxisBoxSet& bounds) override;
-    /// Validates the operator: 8 when it has a result, 16 when it has none.
+    /// 8 while the tool is bound to an object (a fill that cannot be made is
+    /// then refused with EditFailureReason and the tool stays); unbound, 8
+    /// when the operator has a result and 16 when it has none.
     int GetEditAcceptAction() override;
     bool ApplyEdit() override;
     std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
@@ -82,6 +84,8 @@ public:
 protected:
     bool ValidateEdit() override;
     bool IsEditCancelled() override;
+    /// The operator's error, or why the selection leaves nothing to fill.
+    std::string EditFailureReason() override;
 
 private:
     void ResetOperatorParameters();

@@ -441,6 +441,30 @@ TEST_F(AreaEditToolsTest, ReplaceAcceptIsOneStepThatUndoesExactly)
     AcceptAndUndo(before);
 }
 
+// A selection of the whole closed sphere leaves no opening to fill: accept is
+// refused with the reason and the tool stays, the mesh as it was (before, it
+// closed without a word); a later selection of half the sphere is filled.
+TEST_F(AreaEditToolsTest, ReplaceOfAWholeClosedShellIsRefusedWithItsReasonAndStays)
+{
+    const std::vector<unsigned char> before = Bytes(m_pSphere);
+    auto pTool =
+        Start<ReplaceTool>(ReplaceTool::TypeID, mrtest::SelectWhere(Mesh(), [](const Wm4::Vector3f&) { return true; }));
+    ASSERT_NE(pTool, nullptr);
+    for (int nType : {2, 0, 1}) {
+        SCOPED_TRACE(nType);
+        pTool->SetReplaceType(nType);
+        m_Rig.pErrors->vReports.clear();
+        m_Rig.pManager->AcceptActiveTool();
+        EXPECT_EQ(m_Rig.pManager->GetActiveTool(), pTool) << "the tool stays";
+        EXPECT_EQ(m_Rig.pErrors->vReports,
+                  std::vector<std::string>{"fatal " + std::to_string(FaceSelectionEditTool::EditRefusedErrorCode)});
+        EXPECT_NE(pTool->GetRefusal().find("no opening to fill"), std::string::npos) << pTool->GetRefusal();
+        EXPECT_EQ(Bytes(m_pSphere), before);
+    }
+    m_Rig.pManager->CancelAllTools(true);
+    EXPECT_EQ(Bytes(m_pSphere), before);
+}
+
 // ---- attract ----------------------------------------------------------------------------------
 
 TEST_F(AreaEditToolsTest, AttractWithoutATargetDoesNotStart)

@@ -40,6 +40,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/surface/FaceSelectionEditToolRenderer.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -84,6 +85,8 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
+        m_pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+        m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(m_pBoxes);
         ASSERT_EQ(m_pScene->GetObjects().size(), 1u);
         m_pObject = std::dynamic_pointer_cast<fc::MeshSO>(m_pScene->GetObjects().front());
         ASSERT_NE(m_pObject, nullptr);
@@ -284,6 +287,7 @@ protected:
     std::shared_ptr<fc::ToolManager> m_pManager;
     std::shared_ptr<fc::Scene> m_pScene;
     std::shared_ptr<fc::MeshSO> m_pObject;
+    std::shared_ptr<fc::test::RecordingErrorBoxes> m_pBoxes;
 };
 
 // The greatest distance from the plane (point o, normal n) of the vertices of
@@ -392,8 +396,8 @@ TEST_F(UserModelEditWindowTest, OffsetPreviewsWhileItsSliderMovesAndTheSheetStan
 // patches are painted as a round brush paints them (a staircase border with
 // single triangles poking into it) on a scan-like bumpy sphere, a corner's
 // staircase of a 12-triangle box, a cap and the plain upper half of a
-// latitude-longitude sphere. (The dense bumpy torus is filled in the
-// replacer's own tests; FillBumpyTorus is kept for its window row.)
+// latitude-longitude sphere, and a 50k-triangle bumpy torus as a scan gives
+// it.
 enum FillModelKind
 {
     FillSphereCap,
@@ -439,9 +443,12 @@ TEST_P(EraseAndFillWindowTest, LeavesNoFlippedOrDarkTriangleOnTheRim)
     std::set<unsigned> cap;
     Vector3f vTubeCentre = c;
     if (eKind == FillBumpyTorus) {
+        // A brush of 3 at the file's size (outer radius 26), whatever units
+        // it was opened in.
         const Vector3f vFar(bounds.Max[0], c.Y(), c.Z());
         vTubeCentre = c + (vFar - c) * (20.0f / 26.0f);
-        const std::vector<unsigned> vPainted = usermodels::PaintedDisc(Mesh(), vFar, 3.0f);
+        const float fScale = (vFar - c).Length() / 26.0f;
+        const std::vector<unsigned> vPainted = usermodels::PaintedDisc(Mesh(), vFar, 3.0f * fScale);
         cap.insert(vPainted.begin(), vPainted.end());
     } else if (eKind == FillBumpySphere) {
         // The file's radius, whatever units and axes it was opened in.
@@ -554,10 +561,40 @@ TEST_P(EraseAndFillWindowTest, LeavesNoFlippedOrDarkTriangleOnTheRim)
 
 INSTANTIATE_TEST_SUITE_P(UserModels, EraseAndFillWindowTest,
                          ::testing::Values(FillModel{"sphere", FillSphereCap},
+                                           FillModel{"bumpy_torus", FillBumpyTorus},
                                            FillModel{"coarse_box", FillCoarseBox},
                                            FillModel{"bumpy_sphere", FillBumpySphere},
                                            FillModel{"hemisphere", FillHemisphere}),
                          [](const ::testing::TestParamInfo<FillModel>& info) { return std::string(info.param.pName); });
+
+// Erase & Fill of every triangle of the 50k-triangle torus leaves no opening
+// to fill: Accept tells the user why and keeps the tool open, the mesh as it
+// was; Escape then closes it, still changing nothing.
+TEST_F(UserModelEditWindowTest, EraseAndFillThatCannotFillSaysWhyAndStaysOpen)
+{
+    REQUIRE_DISPLAY();
+    Open(BumpyTorusFile(250, 100));
+    std::set<unsigned> all;
+    for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+        all.insert(*it);
+    }
+    ASSERT_EQ(all.size(), 50000u);
+    SelectFaces(all);
+    const std::string sBefore = MeshState();
+    QTest::keyClick(Window(), Qt::Key_F);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+    ClickAccept();
+    EXPECT_NE(std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool()), nullptr)
+        << "the tool stays open";
+    ASSERT_EQ(m_pBoxes->vShown.size(), 1u);
+    EXPECT_NE(m_pBoxes->vShown[0].find("no opening to fill"), std::string::npos) << m_pBoxes->vShown[0];
+    EXPECT_EQ(MeshState(), sBefore);
+    QTest::keyClick(Viewport(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(std::dynamic_pointer_cast<fc::ReplaceTool>(m_pManager->GetActiveTool()), nullptr);
+    EXPECT_EQ(MeshState(), sBefore);
+}
 
 // Extract on one face of the coarse box: Accept lists the piece in the object
 // browser as an object of its own, which holds the extracted sheet, and the
