@@ -112,13 +112,16 @@ bool MeshPlaneCut::GetChange(const std::shared_ptr<SurfaceChange>& pChange, bool
 
 namespace {
 
-// The steps every variant shares, around what it assembles in M.
+// The steps every variant shares, around what it assembles in M. The UV
+// layer loses the triangles taken out whenever the surface has one, also when
+// the pieces put back carry no UVs (a cut that keeps only untextured
+// triangles of a textured region); bUV says whether the pieces' UVs go in.
 class ChangeBuilder
 {
 public:
     ChangeBuilder(GSurface& surface, const std::shared_ptr<SurfaceChange>& pChange, bool bUV)
         : m_Surface(surface), m_pChange(pChange), m_Mesh(*surface.GetMesh()), m_bUV(bUV),
-          m_pLayer(bUV ? surface.GetUVLayer(0, false) : nullptr)
+          m_pLayer(surface.GetUVLayerCount() > 0 ? surface.GetUVLayer(0, false) : nullptr)
     {
         m_MUV.SetBaseMesh(&m_M);
         m_Weld.SetMode(IDMap::Sparse);
@@ -130,12 +133,12 @@ public:
         auto pRemoved = std::make_shared<MeshChange>();
         if (pList != nullptr) {
             pRemoved->SetRemovedTriangles(m_Mesh, *pList, m_Surface.GetPolygons());
-            if (m_bUV) {
+            if (m_pLayer != nullptr) {
                 pRemoved->SetRemovedUVTriangles(*m_pLayer, *pList);
             }
         } else {
             pRemoved->SetRemovedTriangles(m_Mesh, *pBits, m_Surface.GetPolygons());
-            if (m_bUV) {
+            if (m_pLayer != nullptr) {
                 pRemoved->SetRemovedUVTriangles(*m_pLayer, *pBits);
             }
         }
@@ -169,7 +172,7 @@ public:
         }
         auto pAdded = std::make_shared<MeshChange>();
         pAdded->SetAddedPart(m_M, m_Mesh, vertexMap, triangleMap);
-        if (m_bUV) {
+        if (m_pLayer != nullptr) {
             pAdded->SetAddedUVTriangles(*m_pLayer);
         }
         m_pChange->AddChange(pAdded);

@@ -481,6 +481,56 @@ TEST(MeshPlaneCut, ASurfaceWithoutUVLayersCutsWithoutThem)
     EXPECT_EQ(CountEdges(*pSurface->GetMesh()).nBoundary, 0);
 }
 
+// A surface textured only where the cut takes it away (a decal on the part
+// that is cut off): whatever the cut keeps carries no UVs, and the UV layer
+// still loses every triangle the cut removes; undo and redo are exact, and
+// the layer names no triangle the mesh lacks at any point.
+TEST(MeshPlaneCut, TrianglesCutAwayLeaveTheUVLayerOfAPartlyTexturedSurface)
+{
+    for (int nCutType : {MeshPlaneCut::CutDiscardHalf, MeshPlaneCut::CutKeepBoth, MeshPlaneCut::CutProjectBoundary,
+                         MeshPlaneCut::CutAttachBoundary, MeshPlaneCut::CutSliceGroups}) {
+        SCOPED_TRACE(nCutType);
+        auto pSurface = MakeSphere(false);
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        std::vector<int> vCharts(mesh.GetMaxTriangleID(), -1);
+        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+            vCharts[*it] = mesh.GetTriCentroid(*it).Z() < -0.6f ? 0 : -1;
+        }
+        uvtest::BuildChartLayer(mesh, *pSurface->GetUVLayer(0, true), vCharts);
+        ASSERT_GT(pSurface->GetUVLayer(0, false)->GetTriangleCount(), 10u);
+        pSurface->GetOctree().Rebuild();
+        const std::string before = Signature(*pSurface);
+        auto layerNamesOnlyLiveTriangles = [&]() -> ::testing::AssertionResult {
+            const UVLayerMesh& layer = *pSurface->GetUVLayer(0, false);
+            for (auto it = layer.TrianglesBegin(); it != layer.TrianglesEnd(); ++it) {
+                if (!mesh.IsTriangle(*it)) {
+                    return ::testing::AssertionFailure() << "the UV layer has triangle " << *it
+                                                         << ", which the mesh does not have";
+                }
+            }
+            return changetest::SurfaceIsConsistent(*pSurface);
+        };
+
+        MeshPlaneCut cut;
+        cut.SetVerbosity(0);
+        cut.SetSurface(pSurface);
+        cut.SetPlane(PlaneAt(Wm4::Vector3f(0, 0, -0.2f), Wm4::Vector3f(0, 0, 1)));
+        cut.SetCutType(nCutType);
+        cut.SetFillType(MeshPlaneCut::FillMinimal);
+        auto pChange = std::make_shared<SurfaceChange>();
+        ASSERT_TRUE(cut.GetChange(pChange, nullptr, nullptr));
+        EXPECT_TRUE(MeshIsSound(mesh));
+        EXPECT_TRUE(layerNamesOnlyLiveTriangles());
+        const std::string after = Signature(*pSurface);
+        pChange->Apply(*pSurface, false, true);
+        EXPECT_EQ(Signature(*pSurface), before);
+        EXPECT_TRUE(layerNamesOnlyLiveTriangles());
+        pChange->Apply(*pSurface, true, true);
+        EXPECT_EQ(Signature(*pSurface), after);
+        EXPECT_TRUE(layerNamesOnlyLiveTriangles());
+    }
+}
+
 // A plane a hair's breadth from a ring of the sphere: crossings land within
 // the collapse tolerance of each other and of the ring's vertices, so the
 // clean-up collapses loop edges, merges ring vertices into loop vertices and
