@@ -23,10 +23,10 @@ FlipNormalsChange::~FlipNormalsChange() = default;
 
 uint64_t FlipNormalsChange::GetMemorySize() const
 {
-    return 4 * uint64_t(m_vTriangleIDs.size());
+    return 4 * uint64_t(m_vTriangleIDs.size()) + 28 * uint64_t(m_vNormalVertices.size());
 }
 
-void FlipNormalsChange::Apply(GSurface& surface, bool /*bForward*/, bool /*bUpdateOctree*/)
+void FlipNormalsChange::Apply(GSurface& surface, bool bForward, bool /*bUpdateOctree*/)
 {
     VFTriangleMesh* pMesh = surface.GetMesh();
     if (pMesh == nullptr) {
@@ -61,9 +61,31 @@ void FlipNormalsChange::Apply(GSurface& surface, bool /*bForward*/, bool /*bUpda
             }
         }
     }
-    std::vector<unsigned> vVertices;
-    MeshIndexUtil::TrianglesToVertices(mesh, m_vTriangleIDs, vVertices);
-    MeshUtils::EstimateNormals(mesh, vVertices, AreaWeightedNormals, false);
+    if (m_bNormalsKept) {
+        const std::vector<Wm4::Vector3f>& vNormals = m_vNormals[bForward ? 1 : 0];
+        for (size_t k = 0; k < m_vNormalVertices.size(); ++k) {
+            if (mesh.IsVertex(m_vNormalVertices[k])) {
+                mesh.SetNormal(m_vNormalVertices[k], vNormals[k]);
+            }
+        }
+        return;
+    }
+    // Recomputed normals would differ in their last bits from the ones
+    // another computation gave, so the two sets are kept.
+    m_vNormalVertices.clear();
+    MeshIndexUtil::TrianglesToVertices(mesh, m_vTriangleIDs, m_vNormalVertices);
+    std::vector<Wm4::Vector3f>& vBefore = m_vNormals[bForward ? 0 : 1];
+    std::vector<Wm4::Vector3f>& vAfter = m_vNormals[bForward ? 1 : 0];
+    vBefore.resize(m_vNormalVertices.size());
+    vAfter.resize(m_vNormalVertices.size());
+    for (size_t k = 0; k < m_vNormalVertices.size(); ++k) {
+        mesh.GetNormal(m_vNormalVertices[k], vBefore[k]);
+    }
+    MeshUtils::EstimateNormals(mesh, m_vNormalVertices, AreaWeightedNormals, false);
+    for (size_t k = 0; k < m_vNormalVertices.size(); ++k) {
+        mesh.GetNormal(m_vNormalVertices[k], vAfter[k]);
+    }
+    m_bNormalsKept = true;
 }
 
 void FlipNormalsChange::GetBounds(ChangeBounds& bounds) const

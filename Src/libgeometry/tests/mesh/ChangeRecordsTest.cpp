@@ -224,6 +224,31 @@ TEST_F(ChangeRecordsTest, FlipNormalsOfListedTrianglesRecomputesTheirNormals)
     EXPECT_EQ(Mesh().GetTriangle(0)[1], 1u);
 }
 
+// Normals that another computation gave (here: set by hand, as a file or a
+// tool leaves them) come back byte for byte when the flip is undone, and the
+// flipped normals likewise on every redo.
+TEST_F(ChangeRecordsTest, FlipNormalsOfListedTrianglesUndoesToTheExactNormals)
+{
+    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+        Wm4::Vector3f n(0.1f * static_cast<float>(*it % 7), 0.3f, 1.0f);
+        n.Normalize();
+        Mesh().SetNormal(*it, n);
+    }
+    const auto before = MeshBytes(Mesh());
+    xgm::FlipNormalsChange change;
+    change.SetTriangles(Mesh(), std::set<unsigned>{0, 1, 4});
+    change.Apply(m_Surface, true, false);
+    const auto after = MeshBytes(Mesh());
+    EXPECT_FALSE(after == before);
+    EXPECT_GT(change.GetMemorySize(), 12u);
+    for (int k = 0; k < 2; ++k) {
+        change.Apply(m_Surface, false, false);
+        EXPECT_TRUE(MeshBytes(Mesh()) == before) << k;
+        change.Apply(m_Surface, true, false);
+        EXPECT_TRUE(MeshBytes(Mesh()) == after) << k;
+    }
+}
+
 // ---- Transform sequences ------------------------------------------------------------------------
 
 xgm::XForm3d MakeXForm(bool bTranslateFirst, const Wm4::Vector3<double>& vScale, double dAngle)
