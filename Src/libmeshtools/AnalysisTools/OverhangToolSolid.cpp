@@ -11,6 +11,7 @@
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/ObjectSplitSteps.h"
 #include "Operators/OverhangTracker.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -269,6 +270,7 @@ bool OverhangTool::ConvertToSolid(bool bNewObject)
         if (pScene != nullptr) {
             auto pObject = std::make_shared<MeshSO>();
             pObject->SetSurface(pSolid);
+            PutFrameAtBoundsCentre(*pObject);
             pObject->SetFileTransform(pTarget->GetFileTransform(), false);
             pObject->SetFilename(pTarget->GetFilename());
             pScene->AddSceneObject(pObject, false);

@@ -5,6 +5,7 @@
 #include "Brushes/AppendSurface.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "EditTools/ObjectSplitSteps.h"
 #include "Operators/CurveHandle.h"
 #include "Operators/MeshBoolean.h"
 #include "SceneGraph/MeshSO.h"
@@ -310,6 +311,7 @@ void CurveHandleTool::AddTubeObject()
     }
     auto pObject = std::make_shared<MeshSO>();
     pObject->SetSurface(MakeTubeSurface());
+    PutFrameAtBoundsCentre(*pObject);
     pObject->SetFileTransform(pScene->GetSceneTransform(), false);
     pObject->SetFilename(m_pTarget->GetFilename());
     pScene->AddSceneObject(pObject, false);

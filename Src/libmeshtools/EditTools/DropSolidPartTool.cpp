@@ -10,6 +10,7 @@
 #include "Core/ToolParameterSet.h"
 #include "Core/ToolShell.h"
 #include "EditTools/DecalTool.h"
+#include "EditTools/ObjectSplitSteps.h"
 #include "Operators/MeshBoolean.h"
 #include "Parts/MeshPasteSolid.h"
 #include "SceneGraph/DecalSO.h"
@@ -426,6 +427,7 @@ void DropSolidPartTool::Apply()
         xgm::Frame3f frame;
         frame.SetRotation(m_pPaste->GetPlacementRotation());
         pObject->SetFrame(frame, true);
+        PutFrameAtBoundsCentre(*pObject);
         pScene->AddSceneObject(pObject, false);
         pManager->AddNewObjectID(pObject);
         for (int n = 1;; ++n) {

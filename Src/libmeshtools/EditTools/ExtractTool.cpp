@@ -143,13 +143,7 @@ void ExtractEditTool::MoveShellsToNewObject(const std::set<int>& sShells)
     RemoveTrianglesRecorded(*pTarget, vTriangles, true, false);
     auto pObject = std::make_shared<MeshSO>();
     pObject->SetSurface(pSurface);
-    // Its frame at the centre of the piece, where reopening a saved scene
-    // puts it too.
-    const Wm4::AxisAlignedBox3f box = pSurface->GetMesh()->GetBounds();
-    xgm::Frame3f frame = pObject->GetFrame();
-    frame.SetOrigin(Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
-                                  0.5f * (box.Min[2] + box.Max[2])));
-    pObject->SetFrame(frame, false);
+    PutFrameAtBoundsCentre(*pObject);
     pObject->SetFileTransform(pTarget->GetFileTransform(), false);
     pObject->SetFilename("no_file");
     pScene->AddSceneObject(pObject, false);

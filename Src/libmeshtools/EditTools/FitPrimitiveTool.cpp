@@ -8,6 +8,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
 #include "EditTools/FitPrimitiveTransformAdapter.h"
+#include "EditTools/ObjectSplitSteps.h"
 #include "Operators/FitPrimitive.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -133,6 +134,7 @@ bool FitPrimitiveTool::AddPrimitiveObjects()
         pObject->SetSurface(pSurface);
         pObject->SetFileTransform(pTarget->GetFileTransform(), false);
         pObject->SetFrame(m_pOperator->GetPrimitiveCurrentFrame(b), true);
+        PutFrameAtBoundsCentre(*pObject);
         pObject->SetFilename("no_file");
         pScene->AddSceneObject(pObject, false);
         pManager->AddNewObjectID(pObject);

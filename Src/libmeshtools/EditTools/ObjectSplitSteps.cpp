@@ -64,4 +64,17 @@ void RemoveTrianglesRecorded(MeshSO& object, const std::vector<unsigned>& vTrian
     object.EndExternalMeshChange(pChange, bAccumulateBounds, bCaptureAddedUVs);
 }
 
+void PutFrameAtBoundsCentre(MeshSO& object)
+{
+    const std::shared_ptr<xgm::GSurface> pSurface = object.GetSurface();
+    if (pSurface == nullptr || pSurface->GetMesh()->GetVertexCount() == 0) {
+        return;
+    }
+    const Wm4::AxisAlignedBox3f box = pSurface->GetMesh()->GetBounds();
+    xgm::Frame3f frame = object.GetFrame();
+    frame.SetOrigin(Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
+                                  0.5f * (box.Min[2] + box.Max[2])));
+    object.SetFrame(frame, false);
+}
+
 }  // namespace fc

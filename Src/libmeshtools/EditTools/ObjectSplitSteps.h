@@ -2,7 +2,8 @@
 // The steps the object tools share when they move triangles of a mesh object
 // into an object of their own (separate, separate shells): a new surface
 // made of the triangles with the UV layers and the materials they use, and
-// the removal of the triangles from the source recorded as one mesh change.
+// the removal of the triangles from the source recorded as one mesh change;
+// and where every tool that makes a new object puts its frame.
 
 #include <memory>
 #include <vector>
@@ -29,5 +30,11 @@ std::shared_ptr<xgm::GSurface> CopyTrianglesToNewSurface(xgm::GSurface& source,
 /// Nothing for an empty list.
 void RemoveTrianglesRecorded(MeshSO& object, const std::vector<unsigned>& vTriangles, bool bAccumulateBounds,
                              bool bCaptureAddedUVs);
+
+/// Moves the origin of the object's frame to the centre of its mesh's bounds,
+/// keeping the frame's axes; the mesh stays where it is. An object's frame
+/// stays inside its bounds, where reopening a saved scene puts it too. Nothing
+/// for an object without vertices.
+void PutFrameAtBoundsCentre(MeshSO& object);
 
 }  // namespace fc

@@ -145,13 +145,7 @@ void SeparateShellsTool::Apply()
         vMoved.insert(vMoved.end(), vShell.begin(), vShell.end());
         auto pObject = std::make_shared<MeshSO>();
         pObject->SetSurface(m_vCopies[k - 1]);
-        // Its frame at the centre of the shell: an object's frame stays inside
-        // its bounds, and reopening a saved scene would move it there.
-        const Wm4::AxisAlignedBox3f box = pObject->GetSurface()->GetMesh()->GetBounds();
-        xgm::Frame3f frame = pObject->GetFrame();
-        frame.SetOrigin(Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
-                                      0.5f * (box.Min[2] + box.Max[2])));
-        pObject->SetFrame(frame, false);
+        PutFrameAtBoundsCentre(*pObject);
         pObject->SetFileTransform(m_pTarget->GetFileTransform(), false);
         pObject->SetFilename(m_pTarget->GetFilename());
         pScene->ClearSelection();

@@ -5,6 +5,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/HistoryNode.h"
 #include "Core/ToolManager.h"
+#include "EditTools/ObjectSplitSteps.h"
 #include "Operators/SplitNonManifoldSurface.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -124,6 +125,7 @@ void SplitNonManifoldSurfaceTool::Apply()
     for (size_t i = 0; i < vPieces.size(); ++i) {
         auto pObject = std::make_shared<MeshSO>();
         pObject->SetSurface(vPieces[i]);
+        PutFrameAtBoundsCentre(*pObject);
         pObject->SetFileTransform(pScene->GetSceneTransform(), false);
         pObject->SetFilename(m_pTargetSO->GetFilename());
         pScene->AddSceneObject(pObject, false);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EditTools/CurveHandleTool.h"
+#include "ObjectFrameCheck.h"
 #include "Operators/CurveHandle.h"
 #include "Operators/MeshBoolean.h"
 #include "ShellTestKit.h"
@@ -393,6 +394,7 @@ TEST(CurveHandleToolTest, NewObjectAddsAnUnselectedTubeAndLeavesTheTargetAlone)
     EXPECT_GT(pTube->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
     EXPECT_EQ(0u, pTube->GetSurface()->GetMesh()->CountOpenEdges());
     EXPECT_GT(SignedVolume(*pTube->GetSurface()->GetMesh()), 0.0);
+    EXPECT_TRUE(fc::test::FrameAtBoundsCentre(*pTube));
     EXPECT_EQ(before, ObjectContentStates(*rig.pScene).at(pBox->GetID()));
     EXPECT_TRUE(rig.pErrors->vReports.empty());
 

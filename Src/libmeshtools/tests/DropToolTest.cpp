@@ -17,6 +17,7 @@
 #include "DropTestKit.h"
 #include "EditTools/DropSolidPartTool.h"
 #include "EditTools/DropTool.h"
+#include "ObjectFrameCheck.h"
 #include "Parts/MeshPaste.h"
 #include "Parts/MeshPasteSolid.h"
 #include "SceneGraph/DecalSO.h"
@@ -276,6 +277,7 @@ TEST(DropSolidPartToolTest, NewObjectsTakeTheFirstFreeNumberAndStayUnselected)
         EXPECT_FALSE(pMade->IsSelected());
         EXPECT_EQ(pMade->GetSurface()->GetMesh()->GetTriangleCount(),
                   pTool->GetPartDefinition().Mesh().GetTriangleCount());
+        EXPECT_TRUE(fc::test::FrameAtBoundsCentre(*pMade));
         EXPECT_EQ(ObjectContentStates(*rig.pScene).at(rig.pTarget->GetID()), targetBefore);
     }
 }

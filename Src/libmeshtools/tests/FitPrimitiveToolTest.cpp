@@ -20,6 +20,7 @@
 #include "GSurfaceTestUtil.h"
 #include "ManagerTestUtil.h"
 #include "MultiRegionTestUtil.h"
+#include "ObjectFrameCheck.h"
 #include "Operators/FitPrimitive.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -222,6 +223,7 @@ TEST_F(FitPrimitiveToolTest, NewObjectsAreNamedAfterTheTakenNamesAndLeaveTheTarg
     EXPECT_EQ(pNew->GetName(), L"Fit Primitive 2");
     EXPECT_EQ(pNew->GetFilename(), "no_file");
     EXPECT_GT(pNew->GetSurface()->GetMesh()->GetTriangleCount(), 0u);
+    EXPECT_TRUE(fc::test::FrameAtBoundsCentre(*pNew));
     // One undo takes back the creation with its name and the reselection
     // (the accepted tool is one step); redo brings the object back.
     m_Rig.pHistory->Undo(false);

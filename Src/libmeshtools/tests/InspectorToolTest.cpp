@@ -13,6 +13,7 @@
 #include "DefectTestMeshes.h"
 #include "EditTools/InspectorTool.h"
 #include "EditTools/SplitNonManifoldSurfaceTool.h"
+#include "ObjectFrameCheck.h"
 #include "Operators/MeshDefectTracker.h"
 #include "SceneGraph/PivotSO.h"
 #include "ShellTestKit.h"
@@ -376,6 +377,9 @@ TEST_F(InspectorToolTest, SplitMakesNamedPiecesSelectsTheLastAndUndoes)
     std::vector<std::wstring> vNames;
     for (size_t k = nObjects; k < rig.pScene->GetObjects().size(); ++k) {
         vNames.push_back(rig.pScene->GetObjects()[k]->GetName());
+        const auto pPiece = std::dynamic_pointer_cast<MeshSO>(rig.pScene->GetObjects()[k]);
+        ASSERT_NE(pPiece, nullptr);
+        EXPECT_TRUE(fc::test::FrameAtBoundsCentre(*pPiece)) << k;
     }
     EXPECT_EQ(vNames, (std::vector<std::wstring>{L"Part (split 0)", L"Part (split 1) (1)", L"Part (split 2)"}));
     ASSERT_EQ(rig.pScene->GetSelection().size(), 1u);

@@ -13,6 +13,7 @@
 
 #include "AnalysisTools/OverhangTool.h"
 #include "Core/ActionHistory.h"
+#include "ObjectFrameCheck.h"
 #include "OverhangTestUtil.h"
 #include "Operators/OverhangTracker.h"
 #include "SceneGraph/SemanticDB.h"
@@ -294,6 +295,7 @@ TEST_F(OverhangSolidTest, ANewObjectTakesTheSupportsAndOneUndoBringsThemBack)
     auto pSolid = std::dynamic_pointer_cast<fc::MeshSO>(rig.pScene->GetObjects().back());
     ASSERT_NE(pSolid, nullptr);
     EXPECT_EQ(pSolid->GetName(), pObject->GetName() + L" Support");
+    EXPECT_TRUE(fc::test::FrameAtBoundsCentre(*pSolid));
     const xgm::VFTriangleMesh& solid = *pSolid->GetSurface()->GetMesh();
     EXPECT_GT(solid.GetTriangleCount(), 0u);
     EXPECT_EQ(solid.CountOpenEdges(), 0u);
