@@ -61,6 +61,10 @@ xgm::MultiComponentMeshEdit* JoinBoundaryTool::GetOperator() { return m_pJoiner.
 
 xgm::MultiComponentMeshEdit* JoinBoundaryTool::EditOperator() const { return m_pJoiner.get(); }
 
+bool JoinBoundaryTool::ValidateEdit() { return RegionOperatorEditTool::ValidateEdit() && m_pJoiner->GetError().empty(); }
+
+std::string JoinBoundaryTool::EditFailureReason() { return m_pJoiner->GetError(); }
+
 const char* JoinBoundaryTool::SourceName() const { return kSource; }
 
 bool JoinBoundaryTool::InitializeEdit()

@@ -60,6 +60,11 @@ public:
 protected:
     xgm::MultiComponentMeshEdit* EditOperator() const override;
     const char* SourceName() const override;
+    /// A join the operator refused (its error, such as a joined surface that
+    /// would pass through itself) cannot be accepted either.
+    bool ValidateEdit() override;
+    /// The operator's error.
+    std::string EditFailureReason() override;
 
 private:
     std::unique_ptr<xgm::BoundaryJoiner> m_pJoiner;

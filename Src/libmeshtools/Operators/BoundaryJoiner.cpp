@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "Operators/MeshBoundaryJoin.h"
 #include "mesh/core/MeshIndexUtil.h"
@@ -10,6 +13,7 @@
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "platform/DebugOutput.h"
+#include "spatial/IMeshOctree.h"
 
 namespace xgm {
 
@@ -182,6 +186,104 @@ bool BoundaryJoiner::JoinTubeRims(VFTriangleMesh& E)
     return true;
 }
 
+namespace {
+
+const char* const kCrossingError =
+    "The joined surface would pass through itself: these borders face each other across the model (such as the "
+    "two rims of one tube), so no surface can join them straight across. Nothing was changed.";
+
+bool ShareACorner(const Wm4::Vector3f* a, const Wm4::Vector3f* b)
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (a[i] == b[j]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BoundaryJoiner::JoinCrosses(const VFTriangleMesh& E) const
+{
+    std::vector<unsigned> vJoined;
+    MeshIndexUtil::GetAllTriangles(E, vJoined);
+    if (vJoined.empty()) {
+        return false;
+    }
+    // Folded back onto itself along an edge: the two sides lie on top of
+    // each other.
+    for (unsigned tID : vJoined) {
+        unsigned nNbrs[3];
+        E.GetTriNeighbourTris(tID, nNbrs);
+        for (unsigned tOther : nNbrs) {
+            if (tOther != IMesh::InvalidID && tOther > tID &&
+                E.GetTriNormal(tID).Dot(E.GetTriNormal(tOther)) < -0.8f) {
+                return true;
+            }
+        }
+    }
+    auto crossing = [&E](const VFTriangleMesh& other, const std::vector<std::pair<unsigned, unsigned>>& vPairs,
+                         bool bSelf) {
+        for (const auto& pair : vPairs) {
+            if (bSelf && pair.first == pair.second) {
+                continue;
+            }
+            Wm4::Vector3f a[3], b[3];
+            E.GetTriVertices(pair.first, a);
+            other.GetTriVertices(pair.second, b);
+            if (!ShareACorner(a, b)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    {
+        IMeshOctree octree(&E);
+        octree.SetMaxDepthFromTriangleCount(vJoined.size());
+        octree.Rebuild(&vJoined);
+        std::vector<std::pair<unsigned, unsigned>> vPairs;
+        octree.FindIntersectingTrianglePairs(&E, vPairs);
+        if (crossing(E, vPairs, true)) {
+            return true;
+        }
+    }
+    // The rest of the surface near the joined piece.
+    const VFTriangleMesh& mesh = Mesh();
+    std::set<unsigned> sBands;
+    for (const ROI& roi : m_vROIs) {
+        sBands.insert(roi.sTriangles.begin(), roi.sTriangles.end());
+    }
+    const Wm4::AxisAlignedBox3f box = E.GetBounds();
+    std::vector<unsigned> vRest;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        if (sBands.count(*it) != 0) {
+            continue;
+        }
+        Wm4::Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        bool bOutside = false;
+        for (int i = 0; i < 3 && !bOutside; ++i) {
+            bOutside = std::max({p[0][i], p[1][i], p[2][i]}) < box.Min[i] ||
+                       std::min({p[0][i], p[1][i], p[2][i]}) > box.Max[i];
+        }
+        if (!bOutside) {
+            vRest.push_back(*it);
+        }
+    }
+    if (vRest.empty()) {
+        return false;
+    }
+    IMeshOctree octree(&mesh);
+    octree.SetMaxDepthFromTriangleCount(vRest.size());
+    octree.Rebuild(&vRest);
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    octree.FindIntersectingTrianglePairs(&E, vPairs);
+    return crossing(mesh, vPairs, false);
+}
+
 bool BoundaryJoiner::ApplyEdit(EditROI& eroi, unsigned nROI)
 {
     VFTriangleMesh& E = eroi.EditMesh;
@@ -190,6 +292,10 @@ bool BoundaryJoiner::ApplyEdit(EditROI& eroi, unsigned nROI)
             return false;
         }
         Relax(E);
+        if (JoinCrosses(E)) {
+            m_sError = kCrossingError;
+            return false;
+        }
         ParallelUtils::EstimateNormals(&E, m_pJobManager);
         return true;
     }
@@ -205,6 +311,10 @@ bool BoundaryJoiner::ApplyEdit(EditROI& eroi, unsigned nROI)
         m_vEditedROIs[0].EditMesh.Clear(true);
     }
     Relax(E);
+    if (nROI == 1 && JoinCrosses(E)) {
+        m_sError = kCrossingError;
+        return false;
+    }
     ParallelUtils::EstimateNormals(&E, m_pJobManager);
     return true;
 }

@@ -73,6 +73,13 @@ private:
     /// Joins the tube's two rims inside E; false without two rims.
     bool JoinTubeRims(VFTriangleMesh& E);
 
+    /// Whether the joined mesh E folds back onto itself along an edge, or
+    /// crosses itself or a triangle of the surface outside every band
+    /// (triangles that share a vertex, or a corner at the same place, only
+    /// touch). Rims joined straight across, such as the two
+    /// rims of one tube, give such a surface: it is refused, not committed.
+    bool JoinCrosses(const VFTriangleMesh& E) const;
+
     std::vector<BoundaryLoopInfo> m_vBoundaryLoops;
     bool m_bOneTube = false;
     /// The two rims of a whole tube, as ROIMesh vertices.

@@ -1,5 +1,6 @@
 // The two-region operators on models as users bring them: Join on the rims of
-// a coarse open tube, Bridge between two whole sheets (stacked, or side by
+// a coarse open tube (refused: the join would pass through the tube) and on
+// the facing rims of two cups, Bridge between two whole sheets (stacked, or side by
 // side) and between the rim strips of two tubes, and the crack tolerance of
 // Weld Boundaries on two sphere halves exported 0.002 apart. Every commit
 // leaves a sound mesh without an open seam where the regions met, and its
@@ -19,6 +20,7 @@
 #include "Operators/BoundaryStitcher.h"
 #include "UserModelMeshes.h"
 #include "mesh/changes/SurfaceChange.h"
+#include "spatial/IMeshOctree.h"
 
 namespace {
 
@@ -50,12 +52,53 @@ void CommitCheckAndUndo(xgm::MultiComponentMeshEdit& op, xgm::GSurface& surface,
     EXPECT_EQ(StoredBytes(surface), before);
 }
 
+// Whether two triangles of the mesh that share no vertex meet.
+bool CrossesItself(const xgm::VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vAll;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        vAll.push_back(*it);
+    }
+    xgm::IMeshOctree octree(&mesh);
+    octree.SetMaxDepthFromTriangleCount(vAll.size());
+    octree.Rebuild(&vAll);
+    std::vector<std::pair<unsigned, unsigned>> vPairs;
+    octree.FindIntersectingTrianglePairs(&mesh, vPairs);
+    for (const auto& pair : vPairs) {
+        const unsigned* a = mesh.GetTriangle(pair.first);
+        const unsigned* b = mesh.GetTriangle(pair.second);
+        bool bShared = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                bShared = bShared || a[i] == b[j];
+            }
+        }
+        if (!bShared) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A join whose surface would pass through itself or the rest: refused with
+// the reason, and the surface stays byte for byte.
+void ExpectCrossingJoinRefused(xgm::BoundaryJoiner& op, xgm::GSurface& surface)
+{
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    xgm::SurfaceChange change;
+    EXPECT_FALSE(op.ComputeSurfaceChange(change));
+    EXPECT_NE(op.GetError().find("pass through itself"), std::string::npos) << op.GetError();
+    EXPECT_EQ(StoredBytes(surface), before);
+}
+
 // ---- Join ------------------------------------------------------------------------------
 
 // A 16-sided tube of four rows: the two rim rows' bands (a rim row grown by
-// two rings) would meet in the middle; they narrow to stay apart, and the
-// two rims are joined into one closed shell.
-TEST(UserModelJoin, TheRimsOfACoarseOpenTubeJoinIntoAClosedShell)
+// two rings) would meet in the middle; they narrow to stay apart. The two
+// rims face each other along the tube's axis, so a surface joining them runs
+// through the tube itself (the closed shell once committed crossed itself,
+// and slicers refuse it): the join is refused and nothing changes.
+TEST(UserModelJoin, TheRimsOfACoarseOpenTubeAreNotJoinedThroughTheTube)
 {
     xgm::GSurface surface;
     usermodels::AddOpenTube(*surface.GetMesh(), 5.0f, 20.0f, 16, 4);
@@ -72,14 +115,40 @@ TEST(UserModelJoin, TheRimsOfACoarseOpenTubeJoinIntoAClosedShell)
     }
     EXPECT_EQ(op.GetBoundaryLoops()[0].vLoopVertices.size(), 16u);
     EXPECT_EQ(op.GetBoundaryLoops()[1].vLoopVertices.size(), 16u);
-    CommitCheckAndUndo(op, surface, 0);
+    ExpectCrossingJoinRefused(op, surface);
+}
+
+// Two 16-sided cups of four rows, open ends 4 apart and facing: the rims are
+// joined all round into one closed shell that crosses nowhere.
+TEST(UserModelJoin, TheFacingRimsOfTwoCupsJoinIntoAClosedShell)
+{
+    xgm::GSurface surface;
+    usermodels::AddCup(*surface.GetMesh(), 5.0f, 8.0f, 16, 4, 0.0f, true);
+    usermodels::AddCup(*surface.GetMesh(), 5.0f, 8.0f, 16, 4, 12.0f, false);
+    ASSERT_EQ(CountEdges(*surface.GetMesh()).nBoundaryEdges, 32);
+    xgm::BoundaryJoiner op;
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(
+        SelectWhere(*surface.GetMesh(), [](const V3& c) { return c.Z() > 6.0f && c.Z() < 14.0f; })));
+    ASSERT_EQ(op.GetROIs().size(), 2u);
+    EXPECT_TRUE(op.Validate(false)) << op.GetError();
+    EXPECT_TRUE(op.GetError().empty()) << op.GetError();
+    const std::vector<unsigned char> before = StoredBytes(surface);
+    xgm::SurfaceChange change;
+    ASSERT_TRUE(op.ComputeSurfaceChange(change)) << op.GetError();
+    const MeshCounts counts = CountEdges(*surface.GetMesh());
+    EXPECT_EQ(counts.nBoundaryEdges, 0);
+    EXPECT_EQ(counts.nNonManifoldEdges, 0);
+    EXPECT_FALSE(CrossesItself(*surface.GetMesh()));
+    change.Apply(surface, false, true);
+    EXPECT_EQ(StoredBytes(surface), before);
 }
 
 // The open tube as exporters write it: 48 sides, one row of long thin
 // triangles each reaching from rim to rim, all of it selected (one region,
-// no room for two bands). Its two rims are joined inside its own copy, which
-// replaces it: a closed shell without an open seam.
-TEST(UserModelJoin, AWholeOpenTubeOfOneRowJoinsItsTwoRims)
+// no room for two bands). Its two rims would be joined inside its own copy,
+// which then folds onto itself: refused, nothing changes.
+TEST(UserModelJoin, AWholeOpenTubeOfOneRowIsNotFoldedOntoItself)
 {
     xgm::GSurface surface;
     usermodels::AddOpenTube(*surface.GetMesh(), 5.0f, 20.0f, 48, 1);
@@ -90,7 +159,7 @@ TEST(UserModelJoin, AWholeOpenTubeOfOneRowJoinsItsTwoRims)
     EXPECT_TRUE(op.JoinsOneTube());
     ASSERT_EQ(op.GetROIs().size(), 1u);
     EXPECT_EQ(op.GetROIs()[0].sTriangles.size(), 96u);
-    CommitCheckAndUndo(op, surface, 0);
+    ExpectCrossingJoinRefused(op, surface);
 }
 
 // One strip along one rim is no tube: still one region too few.

@@ -122,6 +122,26 @@ inline void AddOpenTube(xgm::VFTriangleMesh& mesh, float fRadius, float fHeight,
     MeshUtils::EstimateNormals(mesh, 1, false);
 }
 
+// A cup: an open tube as above with a fan closing its lower rim (bOpenUp) or
+// its upper rim, facing out.
+inline void AddCup(xgm::VFTriangleMesh& mesh, float fRadius, float fHeight, unsigned nSides, unsigned nRows, float z0,
+                   bool bOpenUp)
+{
+    const unsigned nFirst = mesh.GetMaxVertexID();
+    AddOpenTube(mesh, fRadius, fHeight, nSides, nRows, z0);
+    const unsigned nRing = bOpenUp ? nFirst : nFirst + nRows * nSides;
+    const unsigned c = mesh.AppendVertex(V3(0.0f, 0.0f, bOpenUp ? z0 : z0 + fHeight));
+    for (unsigned k = 0; k < nSides; ++k) {
+        const unsigned a = nRing + k, b = nRing + (k + 1) % nSides;
+        if (bOpenUp) {
+            mesh.AppendTriangle(c, b, a);
+        } else {
+            mesh.AppendTriangle(c, a, b);
+        }
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
 // A flat square patch of n x n cells of the side in the plane z = fZ from
 // (x0, y0), facing +z (or -z with bDown).
 inline void AddPatch(xgm::VFTriangleMesh& mesh, float x0, float y0, float fZ, float fSide, unsigned n, bool bDown)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QString>
 
 #include <cmath>
@@ -107,13 +108,18 @@ bool Commit(xgm::MultiComponentMeshEdit& op)
     return op.Validate(false) && op.ComputeSurfaceChange(change);
 }
 
-Surfaces JoinTubeRims()
+// Join of the facing rims of two cups 4 apart (the two rims of one tube face
+// each other through the tube, and the joiner refuses them).
+Surfaces JoinCupRims()
 {
-    auto pSurface = NewSurface([](xgm::VFTriangleMesh& m) { usermodels::AddOpenTube(m, 5.0f, 20.0f, 16, 4); });
+    auto pSurface = NewSurface([](xgm::VFTriangleMesh& m) {
+        usermodels::AddCup(m, 5.0f, 8.0f, 16, 4, 0.0f, true);
+        usermodels::AddCup(m, 5.0f, 8.0f, 16, 4, 12.0f, false);
+    });
     xgm::BoundaryJoiner op;
     op.Initialize(pSurface.get());
     if (!op.SetEditTriangles(mrtest::SelectWhere(*pSurface->GetMesh(),
-                                                 [](const V3& c) { return c.Z() < 5.0f || c.Z() > 15.0f; })) ||
+                                                 [](const V3& c) { return c.Z() > 6.0f && c.Z() < 14.0f; })) ||
         !Commit(op)) {
         return {};
     }
@@ -170,7 +176,9 @@ Surfaces PlaneCut(int nCutType)
 }
 
 // The top face of a coarse box offset by 3 (Ctrl+D's default brought onto
-// the slider is larger; 3 keeps the box's proportions).
+// the slider is larger; 3 keeps the box's proportions) with "Connected" on:
+// the face is replaced by its offset copy with walls down to the box. (Off,
+// the copy is a separate sheet beside the closed box, no solid to print.)
 Surfaces OffsetBoxFace()
 {
     auto pSurface = Box(V3(0, 0, 0), V3(10, 10, 10));
@@ -181,6 +189,7 @@ Surfaces OffsetBoxFace()
     }
     op.InitializeParameters();
     op.SetOffset(3.0f);
+    op.SetConnected(true);
     if (!Commit(op)) {
         return {};
     }
@@ -188,7 +197,8 @@ Surfaces OffsetBoxFace()
 }
 
 // Extract on the top face of a coarse box: the extracted piece becomes an
-// object of its own beside the box.
+// object of its own beside the box. The piece is a copy of the face moved
+// off it, a sheet with the face's border open (see SliceRow::nSheetOpenEdges).
 Surfaces ExtractBoxFace()
 {
     auto pSurface = Box(V3(0, 0, 0), V3(10, 10, 10));
@@ -253,6 +263,10 @@ struct SliceRow
     // slicer reads: the row says what was found and skips with it, until
     // the fault is mended.
     const char* pKnownFault = nullptr;
+    // Above 0: the last result is by design an open sheet with this many
+    // open edges (Extract's copy); it is exported on its own, and the other
+    // results are read by admesh and sliced.
+    int nSheetOpenEdges = 0;
 };
 
 const SliceRow kSliceRows[] = {
@@ -260,15 +274,13 @@ const SliceRow kSliceRows[] = {
     {"boolean_difference", [] { return Boolean(xgm::MeshBoolean::Difference); },
      "the boolean gives no difference of these two 12-triangle cubes (their faces split along the other diagonal)"},
     {"boolean_intersection", [] { return Boolean(xgm::MeshBoolean::Intersection); }},
-    {"join_tube_rims", JoinTubeRims,
-     "the two rims of the tube are joined through its inside: a closed shell that crosses itself, which the slicer "
-     "refuses"},
+    {"join_cup_rims", JoinCupRims},
     {"bridge_stacked_sheets", BridgeStackedSheets},
     {"weld_boundaries_crack", WeldCrack},
     {"plane_cut_remeshed_fill", [] { return PlaneCut(xgm::MeshPlaneCut::CutDiscardHalf); }},
     {"plane_cut_keep_both", [] { return PlaneCut(xgm::MeshPlaneCut::CutKeepBoth); }},
-    {"offset_box_face", OffsetBoxFace, "the offset face of a coarse box leaves four open edges beside it"},
-    {"extract_object", ExtractBoxFace, "the extracted piece of a coarse box's face is an open sheet"},
+    {"offset_box_face", OffsetBoxFace},
+    {"extract_object", ExtractBoxFace, nullptr, 4},
     {"erase_and_fill_torus", EraseAndFillTorus},
     {"solid_part", SolidPartOfBoxFaces},
 };
@@ -311,9 +323,36 @@ TEST_P(ToolResultSlices, TheExportedResultIsReadByAdmeshAndSlicedByPrusaSlicer)
     Scene& scene = *m_Host.pContext->GetScene();
     MeshExporter::ObjectList vObjects;
     long nTriangles = 0, nShells = 0;
-    for (const auto& pSurface : vResult) {
+    for (size_t k = 0; k < vResult.size(); ++k) {
+        const std::shared_ptr<xgm::GSurface>& pSurface = vResult[k];
         const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
         const mrtest::MeshCounts counts = mrtest::CountEdges(mesh);
+        if (row.nSheetOpenEdges > 0 && k + 1 == vResult.size()) {
+            // The open sheet the tool makes by design: exactly its border
+            // open, read on its own.
+            if (counts.nBoundaryEdges != row.nSheetOpenEdges || counts.nNonManifoldEdges != 0) {
+                vFaults.push_back("the sheet has " + std::to_string(counts.nBoundaryEdges) + " open and " +
+                                  std::to_string(counts.nNonManifoldEdges) + " non-manifold edges, not " +
+                                  std::to_string(row.nSheetOpenEdges) + " open");
+            }
+            auto pSheet = std::make_shared<MeshSO>();
+            pSheet->SetSurface(pSurface);
+            scene.AddSceneObject(pSheet, false);
+            const QString sSheet =
+                m_sFolder + QStringLiteral("/") + QString::fromLatin1(row.pName) + QStringLiteral("_sheet.stl");
+            std::string sSheetError;
+            ASSERT_EQ(MeshExporter(m_Host).ExportObjects(sSheet, {pSheet}, true, false, sSheetError, true),
+                      MeshExporter::Written)
+                << sSheetError;
+            // admesh repairs solids and takes a two-facet sheet for an empty
+            // file, so the sheet's binary STL is checked by its size.
+            const qint64 nExpected = 84 + 50 * static_cast<qint64>(mesh.GetTriangleCount());
+            if (QFileInfo(sSheet).size() != nExpected) {
+                vFaults.push_back("the sheet's STL has " + std::to_string(QFileInfo(sSheet).size()) + " bytes, not " +
+                                  std::to_string(nExpected));
+            }
+            continue;
+        }
         if (counts.nBoundaryEdges != 0 || counts.nNonManifoldEdges != 0) {
             vFaults.push_back(std::to_string(counts.nBoundaryEdges) + " open and " +
                               std::to_string(counts.nNonManifoldEdges) + " non-manifold edges");

@@ -3,8 +3,9 @@
 // Accept join them into one closed shell; two facing sheets bridged by
 // Ctrl+B; on a flat patch B, a double click beside a loop vertex pins it and a
 // drag of its handle reshapes the loop; each Ctrl+Z gives the mesh back byte
-// for byte. On models as users bring them: J joins the rims of a coarse open
-// tube, Ctrl+B bridges two whole sheets and two tubes' rim strips, and Weld
+// for byte. On models as users bring them: J joins the facing rims of two
+// coarse cups and refuses, with its reason, to join the two rims of a tube
+// through the tube, Ctrl+B bridges two whole sheets and two tubes' rim strips, and Weld
 // Boundaries from the Edit menu closes a crack 0.002 wide between two
 // exported sphere halves, each without an open seam. One region for Join, three for Weld Boundaries: the tool's error
 // box and the face selection stays as it was. Faces are selected through the
@@ -255,10 +256,11 @@ TEST_F(BoundaryToolsWindowTest, WeldBoundariesClosesCoincidentRimsAndUndoes)
 }
 
 // A coarse open tube (16 sides, four rows), S, the rows along both rims,
-// J and Accept: the rims are joined into one closed shell without the
-// tool's error box, and two Ctrl+Z (the face selection, then the join) give
-// the tube back.
-TEST_F(BoundaryToolsWindowTest, JJoinsTheRimsOfACoarseOpenTube)
+// J and Accept: the two rims face each other through the tube, and a surface
+// joining them would run through it (slicers refuse such a shell). The
+// tool's box says why, the tool stays open and the tube is as it was;
+// Escape closes the tool without a change.
+TEST_F(BoundaryToolsWindowTest, JRefusesToJoinTheRimsOfACoarseOpenTubeThroughIt)
 {
     REQUIRE_DISPLAY();
     auto pSurface = std::make_shared<xgm::GSurface>();
@@ -266,6 +268,35 @@ TEST_F(BoundaryToolsWindowTest, JJoinsTheRimsOfACoarseOpenTube)
     Prepare(pSurface);
     ASSERT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 32);
     Select(mrtest::SelectWhere(Mesh(), [](const Vector3f& c) { return c.Z() < 5.0f || c.Z() > 15.0f; }));
+    const std::string sBefore = State();
+    QTest::keyClick(Window(), Qt::Key_J);
+    ASSERT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    ASSERT_EQ(m_pBoxes->vShown.size(), 1u);
+    EXPECT_NE(m_pBoxes->vShown[0].find("pass through itself"), std::string::npos) << m_pBoxes->vShown[0];
+    EXPECT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    EXPECT_EQ(State(), sBefore);
+    QTest::keyClick(Window()->GetGraphicsView()->viewport(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
+    EXPECT_EQ(State(), sBefore);
+}
+
+// Two cups, open ends 4 apart and facing, S, the rows along the two rims, J
+// and Accept: the rims are joined into one closed shell without the tool's
+// error box, and two Ctrl+Z (the face selection, then the join) give the
+// cups back.
+TEST_F(BoundaryToolsWindowTest, JJoinsTheFacingRimsOfTwoCups)
+{
+    REQUIRE_DISPLAY();
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    usermodels::AddCup(*pSurface->GetMesh(), 5.0f, 8.0f, 16, 4, 0.0f, true);
+    usermodels::AddCup(*pSurface->GetMesh(), 5.0f, 8.0f, 16, 4, 12.0f, false);
+    Prepare(pSurface);
+    ASSERT_EQ(mrtest::CountEdges(Mesh()).nBoundaryEdges, 32);
+    Select(mrtest::SelectWhere(Mesh(), [](const Vector3f& c) { return c.Z() > 6.0f && c.Z() < 14.0f; }));
     const std::string sBefore = State();
     QTest::keyClick(Window(), Qt::Key_J);
     ASSERT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
@@ -282,10 +313,10 @@ TEST_F(BoundaryToolsWindowTest, JJoinsTheRimsOfACoarseOpenTube)
 }
 
 // The open tube as exporters write it (48 sides, one row of triangles from
-// rim to rim), S, Ctrl+A, J and Accept: the whole tube is one region, and its
-// two rims are joined into a closed shell without the tool's error box; two
-// Ctrl+Z give the tube back.
-TEST_F(BoundaryToolsWindowTest, CtrlAThenJJoinsTheRimsOfAWholeExportedTube)
+// rim to rim), S, Ctrl+A, J and Accept: the whole tube is one region, and
+// joining its two rims would fold it onto itself: the box says why, the
+// tool stays and the tube is as it was.
+TEST_F(BoundaryToolsWindowTest, CtrlAThenJRefusesToFoldAWholeExportedTube)
 {
     REQUIRE_DISPLAY();
     auto pSurface = std::make_shared<xgm::GSurface>();
@@ -302,11 +333,9 @@ TEST_F(BoundaryToolsWindowTest, CtrlAThenJJoinsTheRimsOfAWholeExportedTube)
     Draw();
     Window()->OnAccept();
     Draw();
-    EXPECT_TRUE(m_pBoxes->vShown.empty());
-    const mrtest::MeshCounts counts = mrtest::CountEdges(Mesh());
-    EXPECT_EQ(counts.nBoundaryEdges, 0);
-    EXPECT_EQ(counts.nNonManifoldEdges, 0);
-    Undo(2);
+    ASSERT_EQ(m_pBoxes->vShown.size(), 1u);
+    EXPECT_NE(m_pBoxes->vShown[0].find("pass through itself"), std::string::npos) << m_pBoxes->vShown[0];
+    EXPECT_NE(std::dynamic_pointer_cast<fc::JoinBoundaryTool>(m_pManager->GetActiveTool()), nullptr);
     EXPECT_EQ(State(), sBefore);
 }
 
