@@ -1107,6 +1107,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // A boolean started on an object without materials made it an empty
         // material set that no undo took away.
         {"boolean started on an object without materials", 12018, 30, AllTools()},
+        // A plane cut of a region with UVs where the part kept has none: the
+        // UV layer kept the triangles cut away, and the saved scene did not
+        // read again.
+        {"plane cut of a textured region", 11010, 12, AllTools()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
