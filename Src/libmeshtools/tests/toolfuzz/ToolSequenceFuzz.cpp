@@ -432,6 +432,9 @@ void BlankVertexNormals(std::string& s)
     }
 }
 
+// Set while a kept case that compares normals runs.
+bool g_bCaseComparesNormals = false;
+
 // One object's scene-file record with its data blocks, as written alone.
 std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
 {
@@ -442,7 +445,7 @@ std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
     std::ostringstream out;
     pStore->WriteSingleFileStream(out);
     std::string sStored = WithoutRecordNumbers(out.str());
-    if (EnvNumber("FENNIC_TOOL_FUZZ_NORMALS", 0) == 0) {
+    if (EnvNumber("FENNIC_TOOL_FUZZ_NORMALS", 0) == 0 && !g_bCaseComparesNormals) {
         BlankVertexNormals(sStored);
     }
     return sStored;
@@ -1055,6 +1058,8 @@ struct FoundCase
     uint32_t nSeed;
     int nSteps;
     std::vector<unsigned int> vTools;
+    // The undo check compares vertex normals too.
+    bool bNormals = false;
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -1111,15 +1116,20 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // UV layer kept the triangles cut away, and the saved scene did not
         // read again.
         {"plane cut of a textured region", 11010, 12, AllTools()},
+        // Flip Normals recomputed the normals of its triangles' vertices on
+        // undo: they came back other than the file's normals.
+        {"flip normals undone to the file's normals", 15, 10, AllTools(), true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
         SCOPED_TRACE(c.pName);
         RunTotals totals;
+        g_bCaseComparesNormals = c.bNormals;
         {
             Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, false, false, totals);
             sequence.Run(c.nSteps);
         }
+        g_bCaseComparesNormals = false;
         for (const Finding& f : totals.vFindings) {
             ADD_FAILURE() << "seed " << f.nSeed << ", step " << f.nStep << ": " << f.sWhat << "\nsteps:\n" << f.sSteps;
         }
