@@ -22,6 +22,7 @@
 #include "mesh_processing/MeshUtilsComponents.h"
 #include "mesh_processing/MeshUtilsNormals.h"
 #include "mesh_processing/MeshUtilsSubMesh.h"
+#include "mesh_processing/RefinementConstraint.h"
 #include "mesh_processing/UVLayerMeshUtils.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
@@ -665,6 +666,69 @@ void MultiComponentMeshEdit::SetRefinementWatcher(unsigned nROI, std::unique_ptr
 MeshRefinementWatcher* MultiComponentMeshEdit::GetRefinementWatcher(unsigned nROI) const
 {
     return nROI < m_vRefinementWatchers.size() ? m_vRefinementWatchers[nROI].get() : nullptr;
+}
+
+// ---- Steps the refining and reducing edits share ---------------------------------------------
+
+float MultiComponentMeshEdit::RegionAverageEdgeLength(unsigned nROI) const
+{
+    float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
+    m_vROIs[nROI].ROIMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
+    return fAverage;
+}
+
+void MultiComponentMeshEdit::ConstrainNonManifoldEdges(unsigned nROI, const VFTriangleMesh& editMesh,
+                                                       RefinementConstraint& constraint, IDMap& borderMap,
+                                                       std::vector<std::pair<unsigned, unsigned>>& vBorderPairs) const
+{
+    const ROI& roi = m_vROIs[nROI];
+    const VFTriangleMesh& surfaceMesh = Mesh();
+    for (auto it = surfaceMesh.EdgesBegin(); it != surfaceMesh.EdgesEnd(); ++it) {
+        const unsigned eID = *it;
+        if (!surfaceMesh.IsNonManifold(eID)) {
+            continue;
+        }
+        unsigned ab[2];
+        surfaceMesh.GetEdgeV(eID, ab);
+        const unsigned a = roi.ROIVertexMap.GetNew(ab[0]);
+        const unsigned b = roi.ROIVertexMap.GetNew(ab[1]);
+        if (a == IMesh::InvalidID || b == IMesh::InvalidID) {
+            continue;
+        }
+        fcASSERT(editMesh.IsVertex(a));
+        fcASSERT(editMesh.IsVertex(b));
+        fcASSERT(editMesh.IsEdge(editMesh.FindEdge(a, b)));
+        // Added one by one: a lone non-manifold edge must stay constrained too.
+        constraint.AddEdge(a, b);
+        if (roi.IsROIBorderEdge(surfaceMesh, eID)) {
+            borderMap.SetMapping(ab[0], a);
+            borderMap.SetMapping(ab[1], b);
+            vBorderPairs.emplace_back(ab[0], ab[1]);
+        }
+    }
+}
+
+MeshRefinementWatcher* MultiComponentMeshEdit::WatchRegionEdits(
+    unsigned nROI, VFTriangleMesh& editMesh, const std::vector<std::pair<unsigned, unsigned>>& vBorderPairs,
+    const IDMap& borderMap)
+{
+    VFTriangleMesh& surfaceMesh = Mesh();
+    auto pWatcher = std::make_unique<MeshRefinementWatcher>(&surfaceMesh, &editMesh, vBorderPairs, borderMap);
+    MeshRefinementWatcher* pWatch = pWatcher.get();
+    SetRefinementWatcher(nROI, std::move(pWatcher));
+    pWatch->m_pChangeTracker = std::make_shared<MeshChangeTracker>();
+    pWatch->m_pChangeTracker->Initialize(&surfaceMesh);
+    pWatch->GetListeners().Connect([](MeshRefinementWatcher* pW) { pW->ApplyHistory(); });
+    return pWatch;
+}
+
+UVLayerMesh* MultiComponentMeshEdit::BindRegionUVLayer(unsigned nROI, VFTriangleMesh& editMesh)
+{
+    if (!PreserveUVs() || !m_bHaveUVs || nROI >= m_vUVROIs.size()) {
+        return nullptr;
+    }
+    m_vUVROIs[nROI].UVEditMesh.SetBaseMesh(&editMesh);
+    return &m_vUVROIs[nROI].UVEditMesh;
 }
 
 // ---- Change building: region replacement (cut out, edited copy inserted and

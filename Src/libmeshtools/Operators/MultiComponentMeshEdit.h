@@ -43,6 +43,7 @@ class Image;
 class MaterialSetChangeList;
 class MeshRefinementWatcher;
 class ProgressMonitor;
+class RefinementConstraint;
 class SurfaceChange;
 
 class MultiComponentMeshEdit
@@ -222,6 +223,35 @@ public:
     /// reduces sets its own region's watcher, which maps that region alone.
     void SetRefinementWatcher(unsigned nROI, std::unique_ptr<MeshRefinementWatcher> pWatcher);
     MeshRefinementWatcher* GetRefinementWatcher(unsigned nROI) const;
+
+    // ---- Steps the refining and reducing edits share ------------------------------------------
+
+    /// The average edge length of region nROI's ROIMesh.
+    float RegionAverageEdgeLength(unsigned nROI) const;
+    /// Constrains every non-manifold surface edge that region nROI's edit mesh
+    /// holds, in edge order; those on the region's border also go to
+    /// vBorderPairs (surface vertex ids) and borderMap (surface -> edit vertex).
+    void ConstrainNonManifoldEdges(unsigned nROI, const VFTriangleMesh& editMesh, RefinementConstraint& constraint,
+                                   IDMap& borderMap, std::vector<std::pair<unsigned, unsigned>>& vBorderPairs) const;
+    /// Sets region nROI's watcher over the edits of editMesh: the surface edits
+    /// its replay makes are tracked for the region's change, and the replay
+    /// runs when the region replacement tells the watcher's listeners.
+    MeshRefinementWatcher* WatchRegionEdits(unsigned nROI, VFTriangleMesh& editMesh,
+                                            const std::vector<std::pair<unsigned, unsigned>>& vBorderPairs,
+                                            const IDMap& borderMap);
+    /// Region nROI's UV edit mesh, bound to editMesh, when the edit carries
+    /// UVs; null otherwise.
+    UVLayerMesh* BindRegionUVLayer(unsigned nROI, VFTriangleMesh& editMesh);
+    /// The mean of the regions' average edge lengths; 0 without regions.
+    template <class Region>
+    static float MeanEdgeLength(const std::vector<Region>& vRegions)
+    {
+        float fSum = 0.0f;
+        for (const Region& region : vRegions) {
+            fSum += region.fAvgEdgeLength;
+        }
+        return vRegions.empty() ? 0.0f : fSum / static_cast<float>(vRegions.size());
+    }
 
     GSurface* GetSurface() const { return m_pSurface; }
     VFTriangleMesh& Mesh() const;

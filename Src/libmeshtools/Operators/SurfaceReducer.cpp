@@ -10,7 +10,6 @@
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshRefinementWatcher.h"
 #include "base/ProgressMonitor.h"
-#include "mesh/core/MeshChangeTracker.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshReducer.h"
 #include "mesh_processing/MeshUtilsNormals.h"
@@ -88,11 +87,7 @@ void SurfaceReducer::ResetParameters()
 {
     // Without regions there is no edge length to average: the mean stays 0
     // and the bound takes its smallest value.
-    float fSum = 0.0f;
-    for (const RegionInfo& info : m_vRegionInfo) {
-        fSum += info.fAvgEdgeLength;
-    }
-    m_fMeanEdgeLength = m_vRegionInfo.empty() ? 0.0f : fSum / static_cast<float>(m_vRegionInfo.size());
+    m_fMeanEdgeLength = MeanEdgeLength(m_vRegionInfo);
     m_nGoalType = GoalFraction;
     m_fPercentage = 0.5f;
     m_nTriangleCount = 1000;
@@ -144,16 +139,13 @@ bool SurfaceReducer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
         info.vTriangles.erase(std::unique(info.vTriangles.begin(), info.vTriangles.end()), info.vTriangles.end());
     }
     fcASSERT(std::find(info.vTriangles.begin(), info.vTriangles.end(), IMesh::InvalidID) == info.vTriangles.end());
-    float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
-    roi.ROIMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
-    info.fAvgEdgeLength = fAverage;
+    info.fAvgEdgeLength = RegionAverageEdgeLength(nROI);
     return true;
 }
 
 bool SurfaceReducer::ApplyEdit(EditROI& eroi, unsigned nROI)
 {
     const ROI& roi = m_vROIs[nROI];
-    VFTriangleMesh& surfaceMesh = Mesh();
     VFTriangleMesh& editMesh = eroi.EditMesh;
 
     const unsigned nTriangles = roi.ROIMesh.GetTriangleCount();
@@ -175,48 +167,18 @@ bool SurfaceReducer::ApplyEdit(EditROI& eroi, unsigned nROI)
     auto pConstraint = std::make_shared<RefinementConstraint>(std::vector<RefinementConstraint::EdgePair>(), true);
     IDMap borderMap(IDMap::Sparse);
     std::vector<std::pair<unsigned, unsigned>> vBorderPairs;
-    for (auto it = surfaceMesh.EdgesBegin(); it != surfaceMesh.EdgesEnd(); ++it) {
-        const unsigned eID = *it;
-        if (!surfaceMesh.IsNonManifold(eID)) {
-            continue;
-        }
-        unsigned ab[2];
-        surfaceMesh.GetEdgeV(eID, ab);
-        const unsigned a = roi.ROIVertexMap.GetNew(ab[0]);
-        const unsigned b = roi.ROIVertexMap.GetNew(ab[1]);
-        if (a == IMesh::InvalidID || b == IMesh::InvalidID) {
-            continue;
-        }
-        fcASSERT(editMesh.IsVertex(a));
-        fcASSERT(editMesh.IsVertex(b));
-        fcASSERT(editMesh.IsEdge(editMesh.FindEdge(a, b)));
-        // Added one by one: a lone non-manifold edge must stay constrained too.
-        pConstraint->AddEdge(a, b);
-        if (roi.IsROIBorderEdge(surfaceMesh, eID)) {
-            borderMap.SetMapping(ab[0], a);
-            borderMap.SetMapping(ab[1], b);
-            vBorderPairs.emplace_back(ab[0], ab[1]);
-        }
-    }
+    ConstrainNonManifoldEdges(nROI, editMesh, *pConstraint, borderMap, vBorderPairs);
     if (!pConstraint->IsEmpty()) {
         reducer.AddConstraint(pConstraint);
     }
 
-    auto pWatcher = std::make_unique<MeshRefinementWatcher>(&surfaceMesh, &editMesh, vBorderPairs, borderMap);
-    MeshRefinementWatcher* pWatch = pWatcher.get();
-    SetRefinementWatcher(nROI, std::move(pWatcher));
-    // The surface edits the replay makes are tracked for the region's change;
-    // the replay runs when the region replacement tells the watcher's listeners.
-    pWatch->m_pChangeTracker = std::make_shared<MeshChangeTracker>();
-    pWatch->m_pChangeTracker->Initialize(&surfaceMesh);
-    pWatch->GetListeners().Connect([](MeshRefinementWatcher* pW) { pW->ApplyHistory(); });
+    MeshRefinementWatcher* pWatch = WatchRegionEdits(nROI, editMesh, vBorderPairs, borderMap);
     reducer.SetEmitCollapseSignal(true);
     ScopedSignalConnection connection(reducer.VertexCollapsedSignal.Connect(
         [pWatch](unsigned vKept, unsigned vRemoved) { pWatch->OnEdgeCollapse(vKept, vRemoved); }));
 
-    if (PreserveUVs() && m_bHaveUVs && nROI < m_vUVROIs.size()) {
-        m_vUVROIs[nROI].UVEditMesh.SetBaseMesh(&editMesh);
-        reducer.AddUVLayer(&m_vUVROIs[nROI].UVEditMesh);
+    if (UVLayerMesh* pUVLayer = BindRegionUVLayer(nROI, editMesh)) {
+        reducer.AddUVLayer(pUVLayer);
     }
 
     reducer.SetPreserveGroupBoundaries(m_bPreserveGroups);

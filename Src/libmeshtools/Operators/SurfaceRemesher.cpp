@@ -10,7 +10,6 @@
 #include "Core/MeshToolsAssert.h"
 #include "Operators/MeshRefinementWatcher.h"
 #include "geometry/VectorUtil.h"
-#include "mesh/core/MeshChangeTracker.h"
 #include "mesh/core/MeshIndexUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshRefinement.h"
@@ -102,12 +101,8 @@ void SurfaceRemesher::SetSharpThreshold(float fDegrees)
 
 void SurfaceRemesher::ResetParameters()
 {
-    float fSum = 0.0f;
-    for (const RemeshRegion& region : m_vRegionInfo) {
-        fSum += region.fAvgEdgeLength;
-    }
     // Without regions there is no mean: the target length keeps its floor.
-    m_fMeanEdgeLength = m_vRegionInfo.empty() ? 0.0f : fSum / static_cast<float>(m_vRegionInfo.size());
+    m_fMeanEdgeLength = MeanEdgeLength(m_vRegionInfo);
     m_nGoalType = GoalRelativeDensity;
     m_fDensity = 0.5f;
     m_fSmooth = 0.25f;
@@ -175,15 +170,8 @@ void SurfaceRemesher::ComputeBandDistances(unsigned nROI, float fLimit)
 bool SurfaceRemesher::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
 {
     RemeshRegion& region = m_vRegionInfo[nROI];
-    const ROI& roi = m_vROIs[nROI];
-    region.vTriangles.clear();
-    for (unsigned tID : m_vComponents[nROI].sTriangles) {
-        region.vTriangles.insert(roi.ROITriangleMap.GetNew(tID));
-    }
-    fcASSERT(region.vTriangles.find(IMesh::InvalidID) == region.vTriangles.end());
-    float fMin = 0.0f, fMax = 0.0f, fAverage = 0.0f;
-    roi.ROIMesh.GetEdgeLengthStats(fMin, fMax, fAverage);
-    region.fAvgEdgeLength = fAverage;
+    region.vTriangles = ROITrianglesOf(m_vComponents[nROI], m_vROIs[nROI]);
+    region.fAvgEdgeLength = RegionAverageEdgeLength(nROI);
 
     // New regions come without distances: a positive width always computes
     // them, not only when it outgrows the band computed before.
@@ -238,9 +226,7 @@ void SurfaceRemesher::RestoreAlpha(VFTriangleMesh& editMesh, bool bPainted)
 
 bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
 {
-    const ROI& roi = m_vROIs[nROI];
     RemeshRegion& region = m_vRegionInfo[nROI];
-    VFTriangleMesh& surfaceMesh = Mesh();
     VFTriangleMesh& editMesh = eroi.EditMesh;
 
     MeshRefinement refine;
@@ -254,38 +240,10 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     auto pConstraint = std::make_shared<RefinementConstraint>(std::vector<RefinementConstraint::EdgePair>(), false);
     IDMap borderMap(IDMap::Sparse);
     std::vector<std::pair<unsigned, unsigned>> vBorderPairs;
-    for (auto it = surfaceMesh.EdgesBegin(); it != surfaceMesh.EdgesEnd(); ++it) {
-        const unsigned eID = *it;
-        if (!surfaceMesh.IsNonManifold(eID)) {
-            continue;
-        }
-        unsigned ab[2];
-        surfaceMesh.GetEdgeV(eID, ab);
-        const unsigned a = roi.ROIVertexMap.GetNew(ab[0]);
-        const unsigned b = roi.ROIVertexMap.GetNew(ab[1]);
-        if (a == IMesh::InvalidID || b == IMesh::InvalidID) {
-            continue;
-        }
-        fcASSERT(editMesh.IsVertex(a));
-        fcASSERT(editMesh.IsVertex(b));
-        fcASSERT(editMesh.IsEdge(editMesh.FindEdge(a, b)));
-        pConstraint->AddEdge(a, b);
-        if (roi.IsROIBorderEdge(surfaceMesh, eID)) {
-            borderMap.SetMapping(ab[0], a);
-            borderMap.SetMapping(ab[1], b);
-            vBorderPairs.emplace_back(ab[0], ab[1]);
-        }
-    }
+    ConstrainNonManifoldEdges(nROI, editMesh, *pConstraint, borderMap, vBorderPairs);
     refine.AddConstraint(pConstraint);
 
-    auto pWatcher = std::make_unique<MeshRefinementWatcher>(&surfaceMesh, &editMesh, vBorderPairs, borderMap);
-    MeshRefinementWatcher* pWatch = pWatcher.get();
-    SetRefinementWatcher(nROI, std::move(pWatcher));
-    // The surface edits the replay makes are tracked for the region's change;
-    // the replay runs when the region replacement tells the watcher's listeners.
-    pWatch->m_pChangeTracker = std::make_shared<MeshChangeTracker>();
-    pWatch->m_pChangeTracker->Initialize(&surfaceMesh);
-    pWatch->GetListeners().Connect([](MeshRefinementWatcher* pW) { pW->ApplyHistory(); });
+    MeshRefinementWatcher* pWatch = WatchRegionEdits(nROI, editMesh, vBorderPairs, borderMap);
     refine.SetEmitEditSignals(true);
     ScopedSignalConnection collapses(refine.EdgeCollapseSignal.Connect(
         [pWatch](unsigned vKept, unsigned vRemoved) { pWatch->OnEdgeCollapse(vKept, vRemoved); }));
@@ -294,9 +252,8 @@ bool SurfaceRemesher::ApplyEdit(EditROI& eroi, unsigned nROI)
     ScopedSignalConnection tips(refine.TipCollapseSignal.Connect(
         [pWatch](unsigned vRemoved, unsigned tID) { pWatch->OnTipCollapse(vRemoved, tID); }));
 
-    if (PreserveUVs() && m_bHaveUVs && nROI < m_vUVROIs.size()) {
-        m_vUVROIs[nROI].UVEditMesh.SetBaseMesh(&editMesh);
-        refine.AddUVLayer(&m_vUVROIs[nROI].UVEditMesh);
+    if (UVLayerMesh* pUVLayer = BindRegionUVLayer(nROI, editMesh)) {
+        refine.AddUVLayer(pUVLayer);
     }
 
     if (m_bPreserveGroups) {
