@@ -27,7 +27,9 @@ public:
 
 }  // namespace
 
-AttractToTargetTool::AttractToTargetTool() : m_pAttractor(std::make_unique<xgm::AttractToTarget>())
+AttractToTargetTool::AttractToTargetTool()
+    : RegionOperatorTool(std::make_unique<xgm::AttractToTarget>(), kSource),
+      m_pAttractor(static_cast<xgm::AttractToTarget*>(EditOperator()))
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddFloatParameter(ToolFloatParameter(
@@ -59,7 +61,7 @@ std::string AttractToTargetTool::GetTypeName() const { return "AttractToTarget";
 
 void AttractToTargetTool::GetResultTriangles(std::set<int>& sResult)
 {
-    OperatorResultTriangles(m_pAttractor.get(), sResult);
+    RegionOperatorTool::GetResultTriangles(sResult);
     if (sResult.empty() && m_pAttractor->GetRefinementMode() == 0) {
         // Without refinement the operator only moves vertices and names no
         // new triangles: the selected ones are the area after the edit.
@@ -68,13 +70,6 @@ void AttractToTargetTool::GetResultTriangles(std::set<int>& sResult)
         }
     }
 }
-
-void AttractToTargetTool::GetPreviewRegions(std::vector<PreviewRegion>& vRegions)
-{
-    OperatorPreviewRegions(m_pAttractor.get(), vRegions);
-}
-
-int AttractToTargetTool::GetPreviewVersion() { return OperatorPreviewVersion(m_pAttractor.get()); }
 
 bool AttractToTargetTool::InitializeEdit()
 {
@@ -86,35 +81,13 @@ bool AttractToTargetTool::InitializeEdit()
     }
     const bool bOK = BindOperator(*m_pAttractor, true, true);
     m_pAttractor->SetTarget(std::move(pTarget));
-    ResetOperatorParameters();
-    if (!IsInUndoRedo()) {
-        GetParameterSet()->BeginValuesChange();
-    }
-    NotifyParametersChanged();
-    return bOK;
+    return StartEditParameters(bOK);
 }
-
-bool AttractToTargetTool::HasEditOperator() { return m_pAttractor != nullptr; }
-
-const xgm::BitSet* AttractToTargetTool::GetEditROITriangles() { return OperatorROITriangles(m_pAttractor.get()); }
-
-void AttractToTargetTool::GetEditROIBounds(xgm::AxisBoxSet& bounds)
-{
-    OperatorROIBounds(m_pAttractor.get(), bounds);
-}
-
-int AttractToTargetTool::GetEditAcceptAction() { return ToolActionApply; }
-
-bool AttractToTargetTool::ApplyEdit() { return ApplyOperatorEdit(*m_pAttractor, kSource); }
 
 std::shared_ptr<ToolHistoryNode> AttractToTargetTool::MakeActivationChangedHistoryNode(bool bActivated)
 {
     return std::make_shared<AttractActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());
 }
-
-void AttractToTargetTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
-
-bool AttractToTargetTool::ValidateEdit() { return ValidateOperator(m_pAttractor.get()); }
 
 std::string AttractToTargetTool::EditFailureReason()
 {
@@ -124,20 +97,6 @@ std::string AttractToTargetTool::EditFailureReason()
     return "The selected surface would fold onto itself when pulled onto the target: most of it lies beside the "
            "target, not around or over it. Select only the part that faces the target, or choose a target that "
            "surrounds it.";
-}
-
-bool AttractToTargetTool::IsEditCancelled() { return OperatorCancelled(m_pAttractor.get()); }
-
-template <class T, class Store>
-void AttractToTargetTool::ChangeParameter(const T& current, const T& value, Store store)
-{
-    // Floats compare equal only when ordered and equal: NaN is always a change.
-    if (!IsActive() || current == value) {
-        return;
-    }
-    BeginParameterEdit();
-    store();
-    NotifyParametersChanged();
 }
 
 void AttractToTargetTool::SetDensity(float fDensity)
@@ -219,10 +178,7 @@ void AttractToTargetTool::SetOffsetWorld(float fOffset)
 
 void AttractToTargetTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
 
-void AttractToTargetTool::ResetToDefaults()
-{
-    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
-}
+void AttractToTargetTool::ResetToDefaults() { ResetParametersToDefaults(); }
 
 void AttractToTargetTool::ResetOperatorParameters()
 {

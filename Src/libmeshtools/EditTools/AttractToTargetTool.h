@@ -16,7 +16,7 @@
 #include <string>
 
 #include "Core/ShellToolBuilder.h"
-#include "EditTools/FaceSelectionEditTool.h"
+#include "EditTools/RegionOperatorTool.h"
 #include "EditTools/IAttractToTarget.h"
 #include "Core/ToolTypeIds.h"
 
@@ -26,7 +26,7 @@ class AttractToTarget;
 
 namespace fc {
 
-class AttractToTargetTool : public FaceSelectionEditTool, public IAttractToTarget
+class AttractToTargetTool : public RegionOperatorTool, public IAttractToTarget
 {
 public:
     static constexpr int TypeID = ToolTypeId::AttractToTarget;
@@ -38,17 +38,10 @@ public:
     std::string GetTypeName() const override;
 
     // ---- FaceSelectionEditTool ---------------------------------------------------------
+    /// The operator's output triangles; without refinement, the selected ones.
     void GetResultTriangles(std::set<int>& sResult) override;
-    void GetPreviewRegions(std::vector<PreviewRegion>& vRegions) override;
-    int GetPreviewVersion() override;
     bool InitializeEdit() override;
-    bool HasEditOperator() override;
-    const xgm::BitSet* GetEditROITriangles() override;
-    void GetEditROIBounds(xgm::AxisBoxSet& bounds) override;
-    int GetEditAcceptAction() override;
-    bool ApplyEdit() override;
     std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
-    void CommitParameterChanges(bool bPushGuard) override;
 
     /// The offset in world units, and its setter.
     virtual float GetOffsetWorld();
@@ -74,22 +67,18 @@ public:
     void NotifyPotentialStateCheckpoint() override;
     void ResetToDefaults() override;
 
-    xgm::AttractToTarget* GetAttractor() { return m_pAttractor.get(); }
+    xgm::AttractToTarget* GetAttractor() { return m_pAttractor; }
 
 protected:
-    bool ValidateEdit() override;
-    bool IsEditCancelled() override;
     /// A shell that would fold onto one patch of the target from both sides
     /// (it lies mostly beside the target) is refused with its reason.
     std::string EditFailureReason() override;
 
 private:
-    void ResetOperatorParameters();
-    void NotifyParametersChanged();
-    template <class T, class Store>
-    void ChangeParameter(const T& current, const T& value, Store store);
+    void ResetOperatorParameters() override;
+    void NotifyParametersChanged() override;
 
-    std::unique_ptr<xgm::AttractToTarget> m_pAttractor;
+    xgm::AttractToTarget* const m_pAttractor;
     float m_fDensity = 0.5f;
     float m_fSmooth = 0.2f;
     float m_fOffset = 0.0f;

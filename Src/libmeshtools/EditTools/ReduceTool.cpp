@@ -30,7 +30,9 @@ public:
 
 }  // namespace
 
-ReduceTool::ReduceTool() : m_pReducer(std::make_unique<xgm::SurfaceReducer>())
+ReduceTool::ReduceTool()
+    : RegionOperatorTool(std::make_unique<xgm::SurfaceReducer>(), kSource),
+      m_pReducer(static_cast<xgm::SurfaceReducer*>(EditOperator()))
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
@@ -64,57 +66,14 @@ int ReduceTool::GetType() const { return TypeID; }
 
 std::string ReduceTool::GetTypeName() const { return "Reduce"; }
 
-void ReduceTool::GetResultTriangles(std::set<int>& sResult) { OperatorResultTriangles(m_pReducer.get(), sResult); }
-
-void ReduceTool::GetPreviewRegions(std::vector<PreviewRegion>& vRegions)
-{
-    OperatorPreviewRegions(m_pReducer.get(), vRegions);
-}
-
-int ReduceTool::GetPreviewVersion() { return OperatorPreviewVersion(m_pReducer.get()); }
-
 bool ReduceTool::InitializeEdit()
 {
-    const bool bOK = BindOperator(*m_pReducer, true, false);
-    ResetOperatorParameters();
-    if (!IsInUndoRedo()) {
-        GetParameterSet()->BeginValuesChange();
-    }
-    NotifyParametersChanged();
-    return bOK;
+    return StartEditParameters(BindOperator(*m_pReducer, true, false));
 }
-
-bool ReduceTool::HasEditOperator() { return m_pReducer != nullptr; }
-
-const xgm::BitSet* ReduceTool::GetEditROITriangles() { return OperatorROITriangles(m_pReducer.get()); }
-
-void ReduceTool::GetEditROIBounds(xgm::AxisBoxSet& bounds) { OperatorROIBounds(m_pReducer.get(), bounds); }
-
-int ReduceTool::GetEditAcceptAction() { return ToolActionApply; }
-
-bool ReduceTool::ApplyEdit() { return ApplyOperatorEdit(*m_pReducer, kSource); }
 
 std::shared_ptr<ToolHistoryNode> ReduceTool::MakeActivationChangedHistoryNode(bool bActivated)
 {
     return std::make_shared<ReduceActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());
-}
-
-void ReduceTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
-
-bool ReduceTool::ValidateEdit() { return ValidateOperator(m_pReducer.get()); }
-
-bool ReduceTool::IsEditCancelled() { return OperatorCancelled(m_pReducer.get()); }
-
-template <class T, class Store>
-void ReduceTool::ChangeParameter(const T& current, const T& value, Store store)
-{
-    // Floats compare equal only when ordered and equal: NaN is always a change.
-    if (!IsActive() || current == value) {
-        return;
-    }
-    BeginParameterEdit();
-    store();
-    NotifyParametersChanged();
 }
 
 void ReduceTool::SetGoalType(int nGoalType)
@@ -215,10 +174,7 @@ void ReduceTool::SetMaxDeviationWorld(float fDeviation)
 
 void ReduceTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
 
-void ReduceTool::ResetToDefaults()
-{
-    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
-}
+void ReduceTool::ResetToDefaults() { ResetParametersToDefaults(); }
 
 void ReduceTool::ResetOperatorParameters()
 {

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Core/ShellToolBuilder.h"
-#include "EditTools/FaceSelectionEditTool.h"
+#include "EditTools/RegionOperatorTool.h"
 #include "EditTools/IReduce.h"
 #include "Core/ToolTypeIds.h"
 
@@ -29,7 +29,7 @@ class SurfaceReducer;
 
 namespace fc {
 
-class ReduceTool : public FaceSelectionEditTool, public IReduce
+class ReduceTool : public RegionOperatorTool, public IReduce
 {
 public:
     static constexpr int TypeID = ToolTypeId::Reduce;
@@ -41,17 +41,8 @@ public:
     std::string GetTypeName() const override;
 
     // ---- FaceSelectionEditTool ---------------------------------------------------------
-    void GetResultTriangles(std::set<int>& sResult) override;
-    void GetPreviewRegions(std::vector<PreviewRegion>& vRegions) override;
-    int GetPreviewVersion() override;
     bool InitializeEdit() override;
-    bool HasEditOperator() override;
-    const xgm::BitSet* GetEditROITriangles() override;
-    void GetEditROIBounds(xgm::AxisBoxSet& bounds) override;
-    int GetEditAcceptAction() override;
-    bool ApplyEdit() override;
     std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
-    void CommitParameterChanges(bool bPushGuard) override;
 
     // ---- IReduce -----------------------------------------------------------------------
     int GetGoalType() override { return m_nGoalType; }
@@ -79,23 +70,16 @@ public:
     float GetMaxDeviationWorld();
     void SetMaxDeviationWorld(float fDeviation);
 
-    xgm::SurfaceReducer* GetReducer() { return m_pReducer.get(); }
-
-protected:
-    bool ValidateEdit() override;
-    bool IsEditCancelled() override;
+    xgm::SurfaceReducer* GetReducer() { return m_pReducer; }
 
 private:
     /// The operator's parameters to the defaults, then every copy read back.
-    void ResetOperatorParameters();
+    void ResetOperatorParameters() override;
     void ReadBackParameters();
-    void NotifyParametersChanged();
-    /// The setter steps after clamping.
-    template <class T, class Store>
-    void ChangeParameter(const T& current, const T& value, Store store);
+    void NotifyParametersChanged() override;
     int ClampTriangleCount(int nCount) const;
 
-    std::unique_ptr<xgm::SurfaceReducer> m_pReducer;
+    xgm::SurfaceReducer* const m_pReducer;
     int m_nGoalType = 0;
     float m_fPercentage = 0.5f;
     int m_nTriangleCount = 1000;

@@ -27,7 +27,9 @@ public:
 
 }  // namespace
 
-RemeshTool::RemeshTool() : m_pRemesher(std::make_unique<xgm::SurfaceRemesher>())
+RemeshTool::RemeshTool()
+    : RegionOperatorTool(std::make_unique<xgm::SurfaceRemesher>(), kSource),
+      m_pRemesher(static_cast<xgm::SurfaceRemesher*>(EditOperator()))
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
@@ -69,56 +71,14 @@ int RemeshTool::GetType() const { return TypeID; }
 
 std::string RemeshTool::GetTypeName() const { return "Remesh"; }
 
-void RemeshTool::GetResultTriangles(std::set<int>& sResult) { OperatorResultTriangles(m_pRemesher.get(), sResult); }
-
-void RemeshTool::GetPreviewRegions(std::vector<PreviewRegion>& vRegions)
-{
-    OperatorPreviewRegions(m_pRemesher.get(), vRegions);
-}
-
-int RemeshTool::GetPreviewVersion() { return OperatorPreviewVersion(m_pRemesher.get()); }
-
 bool RemeshTool::InitializeEdit()
 {
-    const bool bOK = BindOperator(*m_pRemesher, true, true);
-    ResetOperatorParameters();
-    if (!IsInUndoRedo()) {
-        GetParameterSet()->BeginValuesChange();
-    }
-    NotifyParametersChanged();
-    return bOK;
+    return StartEditParameters(BindOperator(*m_pRemesher, true, true));
 }
-
-bool RemeshTool::HasEditOperator() { return m_pRemesher != nullptr; }
-
-const xgm::BitSet* RemeshTool::GetEditROITriangles() { return OperatorROITriangles(m_pRemesher.get()); }
-
-void RemeshTool::GetEditROIBounds(xgm::AxisBoxSet& bounds) { OperatorROIBounds(m_pRemesher.get(), bounds); }
-
-int RemeshTool::GetEditAcceptAction() { return ToolActionApply; }
-
-bool RemeshTool::ApplyEdit() { return ApplyOperatorEdit(*m_pRemesher, kSource); }
 
 std::shared_ptr<ToolHistoryNode> RemeshTool::MakeActivationChangedHistoryNode(bool bActivated)
 {
     return std::make_shared<RefineActivationChangedHistoryNode>(bActivated, GetSelectedTriangles());
-}
-
-void RemeshTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
-
-bool RemeshTool::ValidateEdit() { return ValidateOperator(m_pRemesher.get()); }
-
-bool RemeshTool::IsEditCancelled() { return OperatorCancelled(m_pRemesher.get()); }
-
-template <class T, class Store>
-void RemeshTool::ChangeParameter(const T& current, const T& value, Store store)
-{
-    if (!IsActive() || current == value) {
-        return;
-    }
-    BeginParameterEdit();
-    store();
-    NotifyParametersChanged();
 }
 
 void RemeshTool::SetGoalType(int nGoalType)
@@ -240,10 +200,7 @@ void RemeshTool::SetTransitionWidthWorld(float fWidth) { SetTransitionWidth(Worl
 
 void RemeshTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
 
-void RemeshTool::ResetToDefaults()
-{
-    ResetParametersAsOneStep([this] { ResetOperatorParameters(); }, [this] { NotifyParametersChanged(); });
-}
+void RemeshTool::ResetToDefaults() { ResetParametersToDefaults(); }
 
 void RemeshTool::ResetOperatorParameters()
 {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "Core/ShellToolBuilder.h"
-#include "EditTools/FaceSelectionEditTool.h"
+#include "EditTools/RegionOperatorTool.h"
 #include "EditTools/IRemesh.h"
 #include "Core/ToolTypeIds.h"
 
@@ -30,7 +30,7 @@ class SurfaceRemesher;
 
 namespace fc {
 
-class RemeshTool : public FaceSelectionEditTool, public IRemesh
+class RemeshTool : public RegionOperatorTool, public IRemesh
 {
 public:
     static constexpr int TypeID = ToolTypeId::Remesh;
@@ -44,17 +44,8 @@ public:
     std::string GetTypeName() const override;
 
     // ---- FaceSelectionEditTool ---------------------------------------------------------
-    void GetResultTriangles(std::set<int>& sResult) override;
-    void GetPreviewRegions(std::vector<PreviewRegion>& vRegions) override;
-    int GetPreviewVersion() override;
     bool InitializeEdit() override;
-    bool HasEditOperator() override;
-    const xgm::BitSet* GetEditROITriangles() override;
-    void GetEditROIBounds(xgm::AxisBoxSet& bounds) override;
-    int GetEditAcceptAction() override;
-    bool ApplyEdit() override;
     std::shared_ptr<ToolHistoryNode> MakeActivationChangedHistoryNode(bool bActivated) override;
-    void CommitParameterChanges(bool bPushGuard) override;
 
     /// The transition width in world units, and its setter.
     virtual float GetTransitionWidthWorld();
@@ -92,21 +83,15 @@ public:
     float GetEdgeLengthWorld();
     void SetEdgeLengthWorld(float fLength);
 
-    xgm::SurfaceRemesher* GetRemesher() { return m_pRemesher.get(); }
-
-protected:
-    bool ValidateEdit() override;
-    bool IsEditCancelled() override;
+    xgm::SurfaceRemesher* GetRemesher() { return m_pRemesher; }
 
 private:
-    void ResetOperatorParameters();
-    void NotifyParametersChanged();
-    template <class T, class Store>
-    void ChangeParameter(const T& current, const T& value, Store store);
+    void ResetOperatorParameters() override;
+    void NotifyParametersChanged() override;
     float SceneToWorld(float x) const;
     float WorldToScene(float x) const;
 
-    std::unique_ptr<xgm::SurfaceRemesher> m_pRemesher;
+    xgm::SurfaceRemesher* const m_pRemesher;
     int m_nGoalType = 0;
     int m_nIterations = 10;
     float m_fDensity = 0.5f;
