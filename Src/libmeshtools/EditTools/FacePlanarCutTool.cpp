@@ -37,28 +37,15 @@ public:
 
 }  // namespace
 
-FacePlanarCutTool::FacePlanarCutTool() : m_pOperator(std::make_unique<xgm::MeshPlaneCut>())
+FacePlanarCutTool::FacePlanarCutTool()
 {
     ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(ToolIntParameter(
-        "cutType", [this] { return GetCutType(); }, [this](int n) { SetCutType(n); }));
-    set.AddIntParameter(ToolIntParameter(
-        "fillType", [this] { return GetFillType(); }, [this](int n) { SetFillType(n); }));
+    AddCutTypeParameters();
     set.AddBooleanParameter(ToolBooleanParameter(
         "hardEdge", [this] { return GetHardEdge(); }, [this](bool b) { SetHardEdge(b); }));
     ToolShell::AddGroup(*this, ISurfaceCut::InterfaceName(), [this] { NotifyPotentialStateCheckpoint(); },
                         [this] { ResetToDefaults(); });
-    set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
-        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
-    set.AddVector3fParameter(ToolVector3fParameter(
-        "originWorld", [this] { return GetOriginWorld(); }, [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
-    set.AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
-    set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
-        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
-    ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); }, [] {});
+    AddPlaneParameters();
 }
 
 FacePlanarCutTool::~FacePlanarCutTool() = default;
@@ -109,13 +96,7 @@ bool FacePlanarCutTool::InitializeEdit()
                                     0.5f * (box.Min[2] + box.Max[2]));
         }
     }
-    xgm::Frame3f plane(vCentre);
-    plane.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-    op.SetPlane(plane);
-    m_Plane.Start(op.GetPlaneFrame());
-
-    m_nCutType = PlaneCutOperatorType(op.GetCutType());
-    m_nFillType = PlaneCutOperatorType(op.GetFillType());
+    StartPlane(vCentre);
     m_bHardEdge = op.GetWeldFills();
     if (!IsInUndoRedo()) {
         // A fresh snapshot of the values the tool starts with.
@@ -243,87 +224,6 @@ std::shared_ptr<ToolHistoryNode> FacePlanarCutTool::MakeActivationChangedHistory
 }
 
 void FacePlanarCutTool::CommitParameterChanges(bool bPushGuard) { CommitWithGuard(bPushGuard); }
-
-// ---- ISurfaceCut ---------------------------------------------------------------------------
-
-void FacePlanarCutTool::SetCutType(int nType)
-{
-    ToolShell::SetParameter(*this, m_nCutType, nType, [this] {
-        m_pOperator->SetCutType(PlaneCutOperatorType(m_nCutType));
-        NotifyGroup(ISurfaceCut::InterfaceName());
-    });
-}
-
-void FacePlanarCutTool::SetFillType(int nType)
-{
-    ToolShell::SetParameter(*this, m_nFillType, nType, [this] {
-        m_pOperator->SetFillType(PlaneCutOperatorType(m_nFillType));
-        NotifyGroup(ISurfaceCut::InterfaceName());
-    });
-}
-
-void FacePlanarCutTool::SetHardEdge(bool /*bHard*/) {}
-
-void FacePlanarCutTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
-
-// ---- ITransformable ------------------------------------------------------------------------
-
-void FacePlanarCutTool::UpdatePlane()
-{
-    m_pOperator->SetPlane(m_Plane.GetPlane());
-    NotifyGroup(ITransformable::InterfaceName());
-}
-
-void FacePlanarCutTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
-{
-    if (!IsActive() || !m_Plane.MovesOrigin(vOrigin)) {
-        return;
-    }
-    BeginParameterEdit();
-    m_Plane.SetOrigin(vOrigin);
-    UpdatePlane();
-}
-
-void FacePlanarCutTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
-{
-    if (!IsActive() || !m_Plane.ChangesRotation(mRotation)) {
-        return;
-    }
-    BeginParameterEdit();
-    m_Plane.SetRotation(mRotation);
-    UpdatePlane();
-}
-
-xgm::Frame3f FacePlanarCutTool::ITransformable_GetBaseFrame() { return m_Plane.GetBaseFrame(); }
-
-xgm::Frame3f FacePlanarCutTool::ITransformable_GetFrame()
-{
-    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : m_Plane.GetBaseFrame();
-}
-
-void FacePlanarCutTool::ITransformable_EndInteraction() { ToolShell::OnStateCheckpoint(*this); }
-
-Wm4::Vector3f FacePlanarCutTool::GetNormal() { return ITransformable_GetFrame().GetZAxis(); }
-
-void FacePlanarCutTool::SetNormal(const Wm4::Vector3f& n)
-{
-    Wm4::Matrix3f R;
-    if (m_Plane.RotationOnto(n, R)) {
-        ITransformable_SetRotation(R);
-    }
-}
-
-Wm4::Vector3f FacePlanarCutTool::GetOriginWorld() { return SceneToWorldPoint(*this, ITransformable_GetOrigin()); }
-
-void FacePlanarCutTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
-{
-    ITransformable_SetOrigin(WorldToScenePoint(*this, vWorld));
-}
-
-void FacePlanarCutTool::NotifyGroup(const char* pGroup)
-{
-    NotifyPlaneCutGroup(*this, m_SurfaceCutChangedSignal, m_TransformableChangedSignal, pGroup);
-}
 
 // ---- Builder -------------------------------------------------------------------------------
 

@@ -29,11 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "Core/ITransformable.h"
 #include "Core/ShellToolBuilder.h"
 #include "EditTools/FaceSelectionEditTool.h"
-#include "EditTools/ISurfaceCut.h"
-#include "EditTools/PlaneFramePlacement.h"
+#include "EditTools/PlaneCutToolBase.h"
 #include "geometry/Frame3.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "wm4/Wm4Matrix3.h"
@@ -46,7 +44,9 @@ class SurfaceChange;
 
 namespace fc {
 
-class FacePlanarCutTool : public FaceSelectionEditTool, public ITransformable, public ISurfaceCut
+extern template class PlaneCutToolBase<FaceSelectionEditTool>;
+
+class FacePlanarCutTool : public PlaneCutToolBase<FaceSelectionEditTool>
 {
 public:
     static constexpr int TypeID = ToolTypeId::FacePlanarCut;
@@ -77,38 +77,8 @@ public:
     void CommitParameterChanges(bool bPushGuard) override;
 
     // ---- ISurfaceCut --------------------------------------------------------------------
-    int GetCutType() override { return m_nCutType; }
-    void SetCutType(int nType) override;
-    int GetFillType() override { return m_nFillType; }
-    void SetFillType(int nType) override;
     bool GetHardEdge() override { return m_bHardEdge; }
-    void SetHardEdge(bool bHard) override;
-    void NotifyPotentialStateCheckpoint() override;
     void ResetToDefaults() override {}
-
-    // ---- ITransformable -----------------------------------------------------------------
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_Plane.GetOrigin(); }
-    void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
-    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    bool ITransformable_CanScale() override { return false; }
-    Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_Plane.GetRotation(); }
-    void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
-    bool ITransformable_HasFrame() override { return true; }
-    /// The frame at (0, 0, 0) whose Z axis is (0, 1, 0).
-    xgm::Frame3f ITransformable_GetBaseFrame() override;
-    /// The operator's plane frame.
-    xgm::Frame3f ITransformable_GetFrame() override;
-    void ITransformable_EndInteraction() override;
-
-    /// The plane normal: the Z axis of the current frame.
-    Wm4::Vector3f GetNormal();
-    /// Turns the plane so that its normal is n (rotation from (0, 1, 0) onto n).
-    void SetNormal(const Wm4::Vector3f& n);
-    /// The origin in world coordinates (the scene's coordinate transform).
-    Wm4::Vector3f GetOriginWorld();
-    void SetOriginWorld(const Wm4::Vector3f& vWorld);
 
     /// Whether the plane crosses an edge between a selected triangle and an
     /// unselected one: the cut would then open the surface along the
@@ -119,8 +89,6 @@ public:
     xgm::MeshPlaneCut* GetPlaneCut() { return m_pOperator.get(); }
     /// The selected faces copied at activation.
     const xgm::VFTriangleMesh& GetRegionMesh() const { return m_SelectionMesh; }
-    std::shared_ptr<xgm::SurfaceChange> GetLastChange() const { return m_pLastChange; }
-    xgm::Signal<>& GetTransformableChangedSignal() { return m_TransformableChangedSignal; }
 
 protected:
     bool ValidateEdit() override;
@@ -132,20 +100,11 @@ protected:
                                   std::vector<std::pair<int, int>>* pNewGroups);
 
 private:
-    /// The plane goes to the operator.
-    void UpdatePlane();
-    void NotifyGroup(const char* pGroup);
     /// Whether the cut is filled while its plane runs on past the selection.
     bool FillCannotClose();
 
-    std::unique_ptr<xgm::MeshPlaneCut> m_pOperator;
-    int m_nCutType = 0;
-    int m_nFillType = 3;
     bool m_bHardEdge = false;
     xgm::VFTriangleMesh m_SelectionMesh;
-    PlaneFramePlacement m_Plane{Wm4::Vector3f(0.0f, 1.0f, 0.0f)};
-    std::shared_ptr<xgm::SurfaceChange> m_pLastChange;
-    xgm::Signal<> m_TransformableChangedSignal;
 };
 
 /// Builds the plane cut on the one mesh object selected while the face

@@ -35,25 +35,11 @@ void PushActivation(Tool& tool, bool bActivated)
 
 }  // namespace
 
-SimpleCutSOTool::SimpleCutSOTool() : m_pOperator(std::make_unique<xgm::MeshPlaneCut>())
+SimpleCutSOTool::SimpleCutSOTool()
 {
-    ToolParameterSet& set = *GetParameterSet();
-    set.AddIntParameter(ToolIntParameter(
-        "cutType", [this] { return GetCutType(); }, [this](int n) { SetCutType(n); }));
-    set.AddIntParameter(ToolIntParameter(
-        "fillType", [this] { return GetFillType(); }, [this](int n) { SetFillType(n); }));
+    AddCutTypeParameters();
     ToolShell::AddGroup(*this, ISurfaceCut::InterfaceName(), [this] { NotifyPotentialStateCheckpoint(); }, [] {});
-    set.AddVector3fParameter(ToolVector3fParameter(
-        "origin", [this] { return ITransformable_GetOrigin(); },
-        [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
-    set.AddVector3fParameter(ToolVector3fParameter(
-        "originWorld", [this] { return GetOriginWorld(); }, [this](const Wm4::Vector3f& v) { SetOriginWorld(v); }));
-    set.AddVector3fParameter(ToolVector3fParameter(
-        "normal", [this] { return GetNormal(); }, [this](const Wm4::Vector3f& v) { SetNormal(v); }));
-    set.AddMatrix3fParameter(ToolMatrix3fParameter(
-        "rotation", [this] { return ITransformable_GetRotation(); },
-        [this](const Wm4::Matrix3f& m) { ITransformable_SetRotation(m); }));
-    ToolShell::AddGroup(*this, ITransformable::InterfaceName(), [this] { ITransformable_EndInteraction(); }, [] {});
+    AddPlaneParameters();
 }
 
 SimpleCutSOTool::~SimpleCutSOTool() { ReleaseTarget(); }
@@ -79,12 +65,7 @@ bool SimpleCutSOTool::Activate()
         vCentre = Wm4::Vector3f(0.5f * (box.Min[0] + box.Max[0]), 0.5f * (box.Min[1] + box.Max[1]),
                                 0.5f * (box.Min[2] + box.Max[2]));
     }
-    xgm::Frame3f plane(vCentre);
-    plane.SetFromNormal(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-    op.SetPlane(plane);
-    m_Plane.Start(op.GetPlaneFrame());
-    m_nCutType = PlaneCutOperatorType(op.GetCutType());
-    m_nFillType = PlaneCutOperatorType(op.GetFillType());
+    StartPlane(vCentre);
 
     NotifyGroup(ISurfaceCut::InterfaceName());
     NotifyGroup(ITransformable::InterfaceName());
@@ -169,87 +150,6 @@ const xgm::BitSet& SimpleCutSOTool::GetAffectedRegion(xgm::AxisBoxSet* pBoxes)
         pBoxes->AddBox(box);
     }
     return removed;
-}
-
-// ---- ISurfaceCut ---------------------------------------------------------------------------
-
-void SimpleCutSOTool::SetCutType(int nType)
-{
-    ToolShell::SetParameter(*this, m_nCutType, nType, [this] {
-        m_pOperator->SetCutType(PlaneCutOperatorType(m_nCutType));
-        NotifyGroup(ISurfaceCut::InterfaceName());
-    });
-}
-
-void SimpleCutSOTool::SetFillType(int nType)
-{
-    ToolShell::SetParameter(*this, m_nFillType, nType, [this] {
-        m_pOperator->SetFillType(PlaneCutOperatorType(m_nFillType));
-        NotifyGroup(ISurfaceCut::InterfaceName());
-    });
-}
-
-void SimpleCutSOTool::SetHardEdge(bool /*bHard*/) {}
-
-void SimpleCutSOTool::NotifyPotentialStateCheckpoint() { ToolShell::OnStateCheckpoint(*this); }
-
-// ---- ITransformable ------------------------------------------------------------------------
-
-void SimpleCutSOTool::UpdatePlane()
-{
-    m_pOperator->SetPlane(m_Plane.GetPlane());
-    NotifyGroup(ITransformable::InterfaceName());
-}
-
-void SimpleCutSOTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
-{
-    if (!IsActive() || !m_Plane.MovesOrigin(vOrigin)) {
-        return;
-    }
-    BeginParameterEdit();
-    m_Plane.SetOrigin(vOrigin);
-    UpdatePlane();
-}
-
-void SimpleCutSOTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
-{
-    if (!IsActive() || !m_Plane.ChangesRotation(mRotation)) {
-        return;
-    }
-    BeginParameterEdit();
-    m_Plane.SetRotation(mRotation);
-    UpdatePlane();
-}
-
-xgm::Frame3f SimpleCutSOTool::ITransformable_GetBaseFrame() { return m_Plane.GetBaseFrame(); }
-
-xgm::Frame3f SimpleCutSOTool::ITransformable_GetFrame()
-{
-    return m_pOperator != nullptr ? m_pOperator->GetPlaneFrame() : m_Plane.GetBaseFrame();
-}
-
-void SimpleCutSOTool::ITransformable_EndInteraction() { ToolShell::OnStateCheckpoint(*this); }
-
-Wm4::Vector3f SimpleCutSOTool::GetNormal() { return ITransformable_GetFrame().GetZAxis(); }
-
-void SimpleCutSOTool::SetNormal(const Wm4::Vector3f& n)
-{
-    Wm4::Matrix3f R;
-    if (m_Plane.RotationOnto(n, R)) {
-        ITransformable_SetRotation(R);
-    }
-}
-
-Wm4::Vector3f SimpleCutSOTool::GetOriginWorld() { return SceneToWorldPoint(*this, ITransformable_GetOrigin()); }
-
-void SimpleCutSOTool::SetOriginWorld(const Wm4::Vector3f& vWorld)
-{
-    ITransformable_SetOrigin(WorldToScenePoint(*this, vWorld));
-}
-
-void SimpleCutSOTool::NotifyGroup(const char* pGroup)
-{
-    NotifyPlaneCutGroup(*this, m_SurfaceCutChangedSignal, m_TransformableChangedSignal, pGroup);
 }
 
 // ---- Builder -------------------------------------------------------------------------------

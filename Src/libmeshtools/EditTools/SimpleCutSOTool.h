@@ -23,14 +23,10 @@
 #include <memory>
 #include <string>
 
-#include "Core/ITransformable.h"
 #include "Core/ShellToolBuilder.h"
 #include "Core/Tool.h"
 #include "EditTools/ISimpleCut.h"
-#include "EditTools/ISurfaceCut.h"
-#include "EditTools/PlaneFramePlacement.h"
-#include "geometry/Frame3.h"
-#include "wm4/Wm4Matrix3.h"
+#include "EditTools/PlaneCutToolBase.h"
 #include "Core/ToolTypeIds.h"
 
 namespace xgm {
@@ -42,7 +38,9 @@ class SurfaceChange;
 
 namespace fc {
 
-class SimpleCutSOTool : public Tool, public ITransformable, public ISurfaceCut, public ISimpleCut
+extern template class PlaneCutToolBase<Tool>;
+
+class SimpleCutSOTool : public PlaneCutToolBase<Tool>, public ISimpleCut
 {
 public:
     static constexpr int TypeID = ToolTypeId::SimpleCutSO;
@@ -75,59 +73,19 @@ public:
 
     /// The operator's removed triangles, adding the region box to pBoxes when given.
     const xgm::BitSet& GetAffectedRegion(xgm::AxisBoxSet* pBoxes);
-    /// The plane normal: the Z axis of the current frame.
-    Wm4::Vector3f GetNormal();
-    /// Turns the plane so that its normal is n (the rotation from (0, 1, 0) onto n).
-    void SetNormal(const Wm4::Vector3f& n);
-    /// "origin" in world coordinates (the tool manager's coordinate transform).
-    Wm4::Vector3f GetOriginWorld();
-    void SetOriginWorld(const Wm4::Vector3f& vWorld);
-    std::shared_ptr<xgm::SurfaceChange> GetLastChange() const { return m_pLastChange; }
-    xgm::Signal<>& GetTransformableChangedSignal() { return m_TransformableChangedSignal; }
 
     // ---- ISimpleCut ---------------------------------------------------------------------
     std::shared_ptr<MeshSO> GetTargetObject() override { return m_pTarget; }
     xgm::MeshPlaneCut* GetPlaneCut() override { return m_pOperator.get(); }
 
     // ---- ISurfaceCut --------------------------------------------------------------------
-    int GetCutType() override { return m_nCutType; }
-    void SetCutType(int nType) override;
-    int GetFillType() override { return m_nFillType; }
-    void SetFillType(int nType) override;
     bool GetHardEdge() override { return false; }
-    void SetHardEdge(bool bHard) override;
-    void NotifyPotentialStateCheckpoint() override;
-
-    // ---- ITransformable -----------------------------------------------------------------
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_Plane.GetOrigin(); }
-    void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
-    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    bool ITransformable_CanScale() override { return false; }
-    Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_Plane.GetRotation(); }
-    void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
-    bool ITransformable_HasFrame() override { return true; }
-    /// The frame at (0, 0, 0) whose Z axis is (0, 1, 0).
-    xgm::Frame3f ITransformable_GetBaseFrame() override;
-    /// The operator's plane frame.
-    xgm::Frame3f ITransformable_GetFrame() override;
-    void ITransformable_EndInteraction() override;
 
 private:
-    /// The plane goes to the operator.
-    void UpdatePlane();
-    void NotifyGroup(const char* pGroup);
     void ReleaseTarget();
 
     std::shared_ptr<MeshSO> m_pTarget;
     bool m_bHoldsTarget = false;
-    int m_nCutType = 0;
-    int m_nFillType = 3;
-    std::unique_ptr<xgm::MeshPlaneCut> m_pOperator;
-    PlaneFramePlacement m_Plane{Wm4::Vector3f(0.0f, 1.0f, 0.0f)};
-    std::shared_ptr<xgm::SurfaceChange> m_pLastChange;
-    xgm::Signal<> m_TransformableChangedSignal;
 };
 
 /// Builds the plane cut on the one selected mesh object while no tool is
