@@ -1,6 +1,7 @@
 #include "EditTools/MirrorTool.h"
 
 #include "Core/ActivationChangedHistoryNode.h"
+#include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
 #include "EditTools/SimpleProjectionSurface.h"
@@ -107,6 +108,12 @@ void MirrorTool::Update()
         RecordParameters(true);
     }
     Tool::Update();
+}
+
+void MirrorTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    fcASSERT_AS(ValidateMirror(), "bForceOK");
 }
 
 void MirrorTool::Shutdown()

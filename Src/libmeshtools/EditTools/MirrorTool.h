@@ -52,6 +52,9 @@ public:
     bool Deactivate() override;
     /// Records a plane edit not yet recorded, then base Update.
     void Update() override;
+    /// The frame's update step: the mirrored result brought up to date for
+    /// the renderer (a failure is reported, and what the operator holds is drawn).
+    void PreRenderUpdate() override;
     /// Gives the target back to the scene.
     void Shutdown() override;
     /// Flushes a pending asynchronous change and publishes the plane; apply (8).

@@ -1,5 +1,6 @@
 #include "EditTools/PlaneCutToolBase.h"
 
+#include "Core/MeshToolsAssert.h"
 #include "Core/Tool.h"
 #include "Core/ToolShell.h"
 #include "EditTools/FaceSelectionEditTool.h"
@@ -21,6 +22,13 @@ PlaneCutToolBase<ToolBase>::PlaneCutToolBase() : m_pOperator(std::make_unique<xg
 
 template <class ToolBase>
 PlaneCutToolBase<ToolBase>::~PlaneCutToolBase() = default;
+
+template <class ToolBase>
+void PlaneCutToolBase<ToolBase>::PreRenderUpdate()
+{
+    ToolBase::PreRenderUpdate();
+    fcASSERT_AS(m_pOperator->Validate(), "bForceOK");
+}
 
 template <class ToolBase>
 void PlaneCutToolBase<ToolBase>::AddCutTypeParameters()

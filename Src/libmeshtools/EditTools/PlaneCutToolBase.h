@@ -37,6 +37,11 @@ public:
     PlaneCutToolBase();
     ~PlaneCutToolBase() override;
 
+    /// The frame's update step: the cut and its caps brought up to date for
+    /// the renderer (a cut that cannot be computed is reported, and what the
+    /// operator holds is drawn).
+    void PreRenderUpdate() override;
+
     // ---- ISurfaceCut --------------------------------------------------------------------
     int GetCutType() override { return m_nCutType; }
     void SetCutType(int nType) override;

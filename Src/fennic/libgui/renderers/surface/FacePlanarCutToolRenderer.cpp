@@ -17,14 +17,6 @@ const char* const kSource = "Src/fennic/libgui/FacePlanarCutToolRenderer";
 /// The override shader the selected faces behind the plane are drawn with.
 constexpr int kXRayShaderType = 1;
 
-// The operator's cut brought up to date; a failure is reported and what it holds is drawn.
-void ValidateCut(xgm::MeshPlaneCut* pCut)
-{
-    if (pCut != nullptr && !pCut->Validate()) {
-        (lgASSERT)(kSource, __LINE__, "bForceOK");
-    }
-}
-
 }  // namespace
 
 FacePlanarCutToolRenderer::FacePlanarCutToolRenderer() : FacePlanarCutToolRenderer(nullptr, nullptr) {}
@@ -57,9 +49,6 @@ std::shared_ptr<ToolRenderer> FacePlanarCutToolRenderer::CreateForTool(
 
 void FacePlanarCutToolRenderer::Render(Renderer* pRenderer)
 {
-    if (m_pCutTool != nullptr) {
-        ValidateCut(m_pCutTool->GetPlaneCut());
-    }
     FaceSelectionEditToolRenderer::Render(pRenderer);
     m_bChanged = false;
 }
@@ -70,7 +59,6 @@ void FacePlanarCutToolRenderer::RenderOverlay(Renderer* pRenderer)
     if (pRenderer == nullptr || pCut == nullptr) {
         return;
     }
-    ValidateCut(pCut);
     FaceSelectionEditToolRenderer::RenderOverlay(pRenderer);
     pRenderer->SetIgnoreVertexColors(true);
 

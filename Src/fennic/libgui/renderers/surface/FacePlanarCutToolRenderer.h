@@ -3,9 +3,9 @@
 // cut replaces (the edit renderer's 3D pass), the selected faces on the far
 // side of the plane with the x-ray shader, the cut result and its caps, a
 // grey grid 4 units wide with 0.1 cells on the plane, and the red line of the
-// UI's screen-line gesture while it is drawn. The operator's cut is brought
-// up to date before each pass; a moved plane or a changed cut redraws the 3D
-// pass.
+// UI's screen-line gesture while it is drawn. The tool brings the operator's
+// cut up to date in the frame's update step (PreRenderUpdate); the passes only
+// draw it. A moved plane or a changed cut redraws the 3D pass.
 
 #include <memory>
 

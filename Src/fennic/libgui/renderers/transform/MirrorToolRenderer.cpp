@@ -23,15 +23,6 @@ constexpr int kGridLines = 21;
 constexpr float kGridStep = 0.1f;
 constexpr float kGridHalfSide = 1.0f;
 
-// The mirrored result brought up to date; a failure is reported and what the operator holds is drawn.
-void ValidateMirror(IMirror& mirror)
-{
-    const bool bForceOK = mirror.ValidateMirror();
-    if (!bForceOK) {
-        (lgASSERT)(kSource, __LINE__, "bForceOK");
-    }
-}
-
 }  // namespace
 
 MirrorToolRenderer::MirrorToolRenderer() : ToolRenderer(nullptr) {}
@@ -78,9 +69,7 @@ void MirrorToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pMirror == nullptr || m_pTargetRenderer == nullptr) {
         return;
     }
-    // 1. the result up to date
-    ValidateMirror(*m_pMirror);
-    // 2. the region of interest, once per tool change
+    // 1. the region of interest, once per tool change
     if (!m_bEditRegionBegun) {
         xgm::AxisBoxSet boxes;
         const xgm::BitSet* pRegion = m_pMirror->GetEditRegion(&boxes);
@@ -95,7 +84,7 @@ void MirrorToolRenderer::Render(Renderer* pRenderer)
         }
         m_bEditRegionBegun = true;
     }
-    // 3. the target as it is, then reflected
+    // 2. the target as it is, then reflected
     SORenderFlags flags;
     m_pTargetRenderer->Render(pRenderer, &flags);
     pRenderer->SetMirrorPlaneEnabled(true);
@@ -110,7 +99,6 @@ void MirrorToolRenderer::RenderOverlay(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pMirror == nullptr) {
         return;
     }
-    ValidateMirror(*m_pMirror);
     const xgm::Frame3f F = m_pMirror->GetMirrorPlaneFrame();
     if (const xgm::VFTriangleMesh* pResult = m_pMirror->GetMirrorResultMesh()) {
         pRenderer->DrawMeshInColorMode(pResult, 2, nullptr, true);

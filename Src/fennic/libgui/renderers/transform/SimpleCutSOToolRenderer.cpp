@@ -23,15 +23,6 @@ constexpr int kGridLines = 41;
 constexpr float kGridStep = 0.1f;
 constexpr float kGridHalfSide = 2.0f;
 
-// The operator's cut brought up to date; a failure is reported and what it holds is drawn.
-void ValidateCut(xgm::MeshPlaneCut& cut)
-{
-    const bool bForceOK = cut.Validate();
-    if (!bForceOK) {
-        (lgASSERT)("Src/fennic/libgui/SimpleCutSOToolRenderer", __LINE__, "bForceOK");
-    }
-}
-
 }  // namespace
 
 SimpleCutSOToolRenderer::SimpleCutSOToolRenderer() : ToolRenderer(nullptr) {}
@@ -77,7 +68,6 @@ void SimpleCutSOToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || pCut == nullptr || m_pTargetRenderer == nullptr) {
         return;
     }
-    ValidateCut(*pCut);
     // 1. the side the normal points to, normally shaded
     const xgm::Frame3f F = pCut->GetPlaneFrame();
     pRenderer->SetCutPlaneFrame(F);
@@ -107,7 +97,6 @@ void SimpleCutSOToolRenderer::RenderOverlay(Renderer* pRenderer)
     // 1. the cut result and its caps
     gl.PushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     gl.DepthFunc(GL_LEQUAL);
-    ValidateCut(*pCut);
     pRenderer->DrawMeshInColorMode(&pCut->GetCutMesh(), 2, nullptr, true);
     for (const xgm::VFTriangleMesh& fill : pCut->GetFillSurfaces()) {
         pRenderer->DrawMeshInColorMode(&fill, 2, nullptr, true);

@@ -11,11 +11,15 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
 #include "EditTools/FacePlanarCutTool.h"
+#include "EditTools/MirrorTool.h"
+#include "EditTools/SimpleCutSOTool.h"
 #include "Operators/MeshPlaneCut.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
@@ -25,10 +29,13 @@
 #include "libgui/renderers/surface/FacePlanarCutToolRenderer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/renderers/transform/MirrorToolRenderer.h"
+#include "libgui/renderers/transform/SimpleCutSOToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "platform/DebugOutput.h"
 #include "wm4/Wm4Matrix3.h"
 
 namespace fc {
@@ -149,10 +156,12 @@ protected:
 TEST_F(FacePlanarCutToolRendererTest, TheFarSideIsTheXRayGhostThenTheCutAndItsCapsAreDrawnPlainly)
 {
     Start(2.0f);
-    // A tilted plane off the centre: the pass itself must bring the cut up to date.
+    // A tilted plane off the centre: the frame's update step brings the cut
+    // up to date, the pass draws it.
     m_pTool->ITransformable_SetRotation(Wm4::Matrix3f(Vector3f(1, 0, 0), 0.4f));
     m_pTool->ITransformable_SetOrigin(Vector3f(0.3f, 0.5f, -0.2f));
     m_pTool->ITransformable_EndInteraction();
+    m_pTool->PreRenderUpdate();
     m_Renderer.m_vMeshDraws.clear();
     m_pRenderer->RenderOverlay(&m_Renderer);
 
@@ -258,6 +267,127 @@ TEST_F(FacePlanarCutToolRendererTest, TheGridIsFourByFourUnitsATenthApartAtEvery
         }
         EXPECT_TRUE(m_Rec.IsBalanced());
     }
+}
+
+// What a plane cut's operator has computed, and how often.
+struct CutState
+{
+    int nCuts;
+    int nFills;
+    unsigned nCutTriangles;
+    size_t nFills2;
+    bool operator==(const CutState& o) const
+    {
+        return nCuts == o.nCuts && nFills == o.nFills && nCutTriangles == o.nCutTriangles && nFills2 == o.nFills2;
+    }
+};
+
+CutState StateOf(const xgm::MeshPlaneCut& cut)
+{
+    return {cut.GetCutComputeCount(), cut.GetFillComputeCount(), cut.GetCutMesh().GetTriangleCount(),
+            cut.GetFillSurfaces().size()};
+}
+
+void DrawAllPasses(ToolRenderer& renderer, Renderer& target)
+{
+    renderer.Render(&target);
+    renderer.RenderOverlay(&target);
+    renderer.RenderOnTop(&target);
+}
+
+TEST_F(FacePlanarCutToolRendererTest, TheUpdateStepReadiesTheCutAndDrawingComputesNothing)
+{
+    Start(2.0f);
+    xgm::MeshPlaneCut& cut = *m_pTool->GetPlaneCut();
+    m_pTool->ITransformable_SetOrigin(Vector3f(0.2f, 0.4f, 0.1f));
+    m_pTool->ITransformable_EndInteraction();
+    // A moved plane is not cut by the frame's passes, only by its update step.
+    const CutState stale = StateOf(cut);
+    DrawAllPasses(*m_pRenderer, m_Renderer);
+    EXPECT_TRUE(StateOf(cut) == stale) << "the passes computed the cut";
+
+    m_pTool->PreRenderUpdate();
+    const CutState ready = StateOf(cut);
+    EXPECT_GT(ready.nCuts, stale.nCuts);
+    ASSERT_GT(ready.nCutTriangles, 0u) << "ready before the first draw";
+    DrawAllPasses(*m_pRenderer, m_Renderer);
+    DrawAllPasses(*m_pRenderer, m_Renderer);
+    EXPECT_TRUE(StateOf(cut) == ready);
+    m_pTool->PreRenderUpdate();
+    EXPECT_TRUE(StateOf(cut) == ready) << "an unchanged plane is not cut again";
+}
+
+// The whole-object tools that place a plane: the plane cut and the mirror.
+class PlaneToolRendererUpdateTest : public FacePlanarCutToolRendererTest
+{
+protected:
+    std::shared_ptr<MeshSO> AddSphere()
+    {
+        m_pObject = MakeSphere(2.0f);
+        m_pScene->AddSceneObject(m_pObject, false);
+        return m_pObject;
+    }
+};
+
+TEST_F(PlaneToolRendererUpdateTest, ThePlaneCutIsReadyBeforeTheFirstDrawAndDrawingTwiceChangesNothing)
+{
+    auto pTool = std::make_shared<SimpleCutSOTool>();
+    pTool->SetToolManager(m_pManager);
+    pTool->SetTarget(AddSphere());
+    ASSERT_TRUE(pTool->Activate());
+    const std::shared_ptr<ToolRenderer> pRenderer = SimpleCutSOToolRenderer().CreateForTool(pTool, m_pSceneRenderer);
+    ASSERT_NE(pRenderer, nullptr);
+    pTool->ITransformable_SetOrigin(Vector3f(0.1f, 0.5f, 0.0f));
+    pTool->ITransformable_EndInteraction();
+
+    xgm::MeshPlaneCut& cut = *pTool->GetPlaneCut();
+    const CutState stale = StateOf(cut);
+    DrawAllPasses(*pRenderer, m_Renderer);
+    EXPECT_TRUE(StateOf(cut) == stale) << "the passes computed the cut";
+    pTool->PreRenderUpdate();
+    const CutState ready = StateOf(cut);
+    ASSERT_GT(ready.nCutTriangles, 0u);
+    DrawAllPasses(*pRenderer, m_Renderer);
+    DrawAllPasses(*pRenderer, m_Renderer);
+    EXPECT_TRUE(StateOf(cut) == ready);
+    pTool->Deactivate();
+    pTool->Shutdown();
+}
+
+TEST_F(PlaneToolRendererUpdateTest, TheMirrorIsReadyBeforeTheFirstDrawAndDrawingTwiceChangesNothing)
+{
+    auto pTool = std::make_shared<MirrorTool>();
+    pTool->SetToolManager(m_pManager);
+    pTool->SetTarget(AddSphere());
+    ASSERT_TRUE(pTool->Activate());
+    const std::shared_ptr<ToolRenderer> pRenderer = MirrorToolRenderer().CreateForTool(pTool, m_pSceneRenderer);
+    ASSERT_NE(pRenderer, nullptr);
+    pTool->ITransformable_SetOrigin(Vector3f(0.5f, 0.0f, 0.0f));
+    pTool->ITransformable_EndInteraction();
+
+    // How often the mirror was computed, and the result the passes find.
+    xgm::DebugOutputCapture log;
+    auto Snapshot = [&] {
+        const std::string sLog = log.Text();
+        int nComputed = 0;
+        for (size_t at = sLog.find("[MeshMirror::Validate] Total Time"); at != std::string::npos;
+             at = sLog.find("[MeshMirror::Validate] Total Time", at + 1)) {
+            ++nComputed;
+        }
+        const xgm::VFTriangleMesh* pMesh = pTool->GetMirrorResultMesh();
+        return std::make_pair(nComputed, pMesh != nullptr ? pMesh->GetTriangleCount() : 0u);
+    };
+    const auto stale = Snapshot();
+    DrawAllPasses(*pRenderer, m_Renderer);
+    EXPECT_EQ(Snapshot(), stale) << "the passes computed the mirror";
+    pTool->PreRenderUpdate();
+    const auto ready = Snapshot();
+    EXPECT_EQ(ready.first, stale.first + 1) << "the moved plane is mirrored before the first draw";
+    DrawAllPasses(*pRenderer, m_Renderer);
+    DrawAllPasses(*pRenderer, m_Renderer);
+    EXPECT_EQ(Snapshot(), ready);
+    pTool->Deactivate();
+    pTool->Shutdown();
 }
 
 }  // namespace
