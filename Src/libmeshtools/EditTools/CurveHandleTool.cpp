@@ -120,6 +120,12 @@ void CurveHandleTool::Update()
     Tool::Update();
 }
 
+void CurveHandleTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    UpdateCurve();
+}
+
 void CurveHandleTool::PlaceInitialPoints()
 {
     // A tool brought back by undo or redo gets its points from the history;

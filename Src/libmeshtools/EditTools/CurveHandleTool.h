@@ -99,6 +99,9 @@ public:
     /// Places the two initial points (when the tool has none), then commits a
     /// pending parameter edit and updates the base.
     void Update() override;
+    /// The frame's update step: the curve brought up to date (UpdateCurve)
+    /// before the renderer draws it.
+    void PreRenderUpdate() override;
     /// Records the current values and points.
     void OnBeforeDeactivate() override;
     /// Base shutdown, then gives the target back (once).

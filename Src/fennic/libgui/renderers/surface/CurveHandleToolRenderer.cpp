@@ -71,7 +71,6 @@ void CurveHandleToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pTool == nullptr) {
         return;
     }
-    m_pTool->UpdateCurve();
     if (m_pTargetRenderer != nullptr) {
         // Without an x-ray program nothing is pushed, and nothing may be popped.
         const size_t nDepth = pRenderer->m_vOverrideShaderStack.size();

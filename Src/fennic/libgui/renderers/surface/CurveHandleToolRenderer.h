@@ -4,8 +4,9 @@
 // centre line (grey) and its relaxed line (red) as 4-pixel line strips, and a
 // green 8-sided tube around the centre line whose radius runs from the start
 // radius to the end radius (the start radius when the end radius is 0) by the
-// index of the refined point. Before each draw the tool brings its curve up to
-// date, which rebuilds or relaxes it only when something changed. With fewer
+// index of the refined point. The tool brings its curve up to date in the
+// frame's update step (PreRenderUpdate), rebuilding or relaxing it only when
+// something changed; the passes only draw it. With fewer
 // than two points there is no curve and nothing is drawn in the overlay.
 //
 // The endpoint handles are drawn by the tool's UI. UI thread only: the tube's
@@ -36,7 +37,7 @@ public:
     /// with one that is no mesh renderer ("pMeshSORen").
     std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
-    /// The curve brought up to date, then the object through the x-ray shader.
+    /// The object through the x-ray shader.
     void Render(Renderer* pRenderer) override;
     /// The curve's lines and the tube.
     void RenderOverlay(Renderer* pRenderer) override;

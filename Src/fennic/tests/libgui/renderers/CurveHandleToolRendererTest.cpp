@@ -194,10 +194,11 @@ TEST_F(CurveHandleToolRendererTest, TheToolPassDrawsTheObjectThroughTheXRayShade
     ASSERT_NE(pTool, nullptr);
     const auto pRenderer = m_pSceneRenderer->GetToolRenderer(pTool);
     ASSERT_NE(std::dynamic_pointer_cast<CurveHandleToolRenderer>(pRenderer), nullptr);
+    pTool->PreRenderUpdate();
+    EXPECT_TRUE(pTool->IsCurveValid()) << "the frame's update step brought the curve up to date";
     m_pSceneRenderer->RenderTools(&m_Renderer);
     m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
     EXPECT_EQ(m_Log, std::vector<std::string>{"Ball"}) << "drawn by the tool's renderer only";
-    EXPECT_TRUE(pTool->IsCurveValid()) << "the curve was brought up to date";
     EXPECT_EQ(0u, m_Renderer.OverrideStackDepth());
 }
 
@@ -243,6 +244,39 @@ TEST_F(CurveHandleToolRendererTest, TheOverlayDrawsBothLinesAndATubeOfTheToolsRa
     m_Rec.Clear();
     pRenderer->RenderOverlay(&m_Renderer);
     EXPECT_TRUE(m_Rec.Batches().empty());
+}
+
+TEST_F(CurveHandleToolRendererTest, TheCurveIsReadyBeforeTheFirstDrawAndDrawingTwiceChangesNothing)
+{
+    const auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    const auto pRenderer = m_pSceneRenderer->GetToolRenderer(pTool);
+    ASSERT_NE(pRenderer, nullptr);
+    auto DrawAll = [&] {
+        m_pSceneRenderer->RenderTools(&m_Renderer);
+        pRenderer->RenderOverlay(&m_Renderer);
+        pRenderer->RenderOnTop(&m_Renderer);
+    };
+
+    // A changed curve type is built by the update step, never by a pass.
+    pTool->GetParameterSet()->SetIntValue("curveType", 0);
+    ASSERT_FALSE(pTool->IsCurveValid());
+    DrawAll();
+    EXPECT_FALSE(pTool->IsCurveValid()) << "a pass built the curve";
+
+    pTool->PreRenderUpdate();
+    ASSERT_TRUE(pTool->IsCurveValid());
+    const std::vector<V3> vReady = pTool->GetCurveHandle().GetCurve()->GetRestCurve().GetVertices();
+    ASSERT_GE(vReady.size(), 2u) << "ready before the first draw";
+    m_Rec.Clear();
+    DrawAll();
+    const size_t nFirst = BatchesOf(m_Rec, GL_LINE_STRIP).size();
+    EXPECT_GE(nFirst, 2u) << "both lines of the curve";
+    m_Rec.Clear();
+    DrawAll();
+    EXPECT_EQ(nFirst, BatchesOf(m_Rec, GL_LINE_STRIP).size()) << "the second frame draws the same";
+    EXPECT_TRUE(pTool->IsCurveValid());
+    EXPECT_EQ(vReady, pTool->GetCurveHandle().GetCurve()->GetRestCurve().GetVertices());
 }
 
 }  // namespace
