@@ -129,6 +129,14 @@ void BooleanTool::Update()
     Tool::Update();
 }
 
+void BooleanTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    if (m_pBoolean != nullptr) {
+        Compute(true);
+    }
+}
+
 void BooleanTool::OnBeforeDeactivate()
 {
     // The values as they stand, so that undoing into the tool finds them.

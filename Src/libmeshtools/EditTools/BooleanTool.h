@@ -60,6 +60,9 @@ public:
     bool Deactivate() override;
     /// Commits a pending edit, then the base update.
     void Update() override;
+    /// The frame's update step: an out-of-date preview is computed now, as a
+    /// job with progress (Compute with true), before the renderer draws it.
+    void PreRenderUpdate() override;
     /// Records the current values.
     void OnBeforeDeactivate() override;
     /// Base shutdown, then gives A and B back (once).

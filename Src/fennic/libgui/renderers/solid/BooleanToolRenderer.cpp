@@ -75,7 +75,6 @@ void BooleanToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pTool == nullptr || m_pTool->GetMeshBoolean() == nullptr) {
         return;
     }
-    m_pTool->Compute(true);
     const xgm::MeshBoolean& boolean = *m_pTool->GetMeshBoolean();
     const int nResult = boolean.GetLastResult();
     const int nValidations = boolean.GetValidationCount();

@@ -6,8 +6,9 @@
 // to the ground plane) when the preview failed or was cancelled.
 //
 // The meshes are kept in one display list, recorded again only when the
-// operator computed anew or the renderer's drawing state changed. Each 3D
-// pass first asks the tool to bring the preview up to date. UI thread only.
+// operator computed anew or the renderer's drawing state changed. The tool
+// brings the preview up to date in the frame's update step (PreRenderUpdate);
+// the passes only draw what it holds. UI thread only.
 
 #include <memory>
 #include <vector>

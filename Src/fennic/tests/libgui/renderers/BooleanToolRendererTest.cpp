@@ -131,8 +131,9 @@ TEST_F(BooleanToolRendererTest, ASuccessfulPreviewDrawsALightBlueAndBOrangeWithN
 {
     const auto pTool = OverlappingBoxes();
     BooleanToolRenderer renderer(pTool);
+    pTool->PreRenderUpdate();
     renderer.Render(&m_Renderer);
-    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the frame computed it";
+    ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success) << "the update step computed it";
     ExpectDrawn(*pTool, kLightBlue, kOrange);
     EXPECT_GT(pTool->GetMeshBoolean()->GetTargetMesh().GetTriangleCount(), 0u);
     EXPECT_TRUE(renderer.HasPreview());
@@ -175,6 +176,7 @@ TEST_F(BooleanToolRendererTest, AFailedComputationMarksEachUnmatchedLoopWithADro
         m_Renderer.m_vMeshDraws.clear();
         const auto pTool = StalledTool(true, c.vLoopsA, c.vLoopsB, c.bEmptyLoopOnA);
         BooleanToolRenderer renderer(pTool);
+        pTool->PreRenderUpdate();
         renderer.Render(&m_Renderer);
         ASSERT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Failed);
         ExpectDrawn(*pTool, m_Renderer.m_ErrorColor, m_Renderer.m_ErrorColor);
@@ -215,6 +217,7 @@ TEST_F(BooleanToolRendererTest, TheListIsRecordedAgainOnlyForANewComputationOrAC
 {
     const auto pTool = OverlappingBoxes();
     BooleanToolRenderer renderer(pTool);
+    pTool->PreRenderUpdate();
     renderer.Render(&m_Renderer);
     ASSERT_EQ(m_Renderer.m_vMeshDraws.size(), 2u);
     EXPECT_FALSE(m_Renderer.m_vMeshDraws[0].bWireframe);
@@ -229,12 +232,42 @@ TEST_F(BooleanToolRendererTest, TheListIsRecordedAgainOnlyForANewComputationOrAC
     EXPECT_TRUE(m_Renderer.m_vMeshDraws[2].bWireframe);
     EXPECT_TRUE(m_Renderer.m_vMeshDraws[3].bWireframe);
 
-    // A changed setting: the frame computes anew and records the new preview.
+    // A changed setting: the frame's update step computes anew and the pass
+    // records the new preview.
     const int nValidations = pTool->GetMeshBoolean()->GetValidationCount();
     pTool->GetMeshBoolean()->SetOperationType(xgm::MeshBoolean::Intersection);
+    pTool->PreRenderUpdate();
     renderer.Render(&m_Renderer);
     EXPECT_EQ(pTool->GetMeshBoolean()->GetValidationCount(), nValidations + 1);
     EXPECT_EQ(m_Renderer.m_vMeshDraws.size(), 6u);
+}
+
+TEST_F(BooleanToolRendererTest, ThePreviewIsReadyBeforeTheFirstDrawAndDrawingTwiceChangesNothing)
+{
+    const auto pTool = OverlappingBoxes();
+    const xgm::MeshBoolean& op = *pTool->GetMeshBoolean();
+    BooleanToolRenderer renderer(pTool);
+    auto DrawAll = [&] {
+        renderer.Render(&m_Renderer);
+        renderer.RenderOverlay(&m_Renderer);
+        renderer.RenderOnTop(&m_Renderer);
+    };
+    // Passes over an out-of-date preview draw it as it is and compute nothing.
+    DrawAll();
+    EXPECT_EQ(op.GetLastResult(), xgm::MeshBoolean::Outdated);
+    EXPECT_EQ(op.GetValidationCount(), 0);
+
+    pTool->PreRenderUpdate();
+    ASSERT_EQ(op.GetLastResult(), xgm::MeshBoolean::Success) << "ready before the first draw";
+    const int nValidations = op.GetValidationCount();
+    const unsigned nTriangles = op.GetTargetMesh().GetTriangleCount();
+    DrawAll();
+    DrawAll();
+    EXPECT_EQ(op.GetValidationCount(), nValidations);
+    EXPECT_EQ(op.GetTargetMesh().GetTriangleCount(), nTriangles);
+    EXPECT_EQ(op.GetLastResult(), xgm::MeshBoolean::Success);
+    pTool->PreRenderUpdate();
+    EXPECT_EQ(op.GetValidationCount(), nValidations) << "an up-to-date preview is not computed again";
 }
 
 }  // namespace
