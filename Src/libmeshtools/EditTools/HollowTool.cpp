@@ -338,6 +338,13 @@ bool HollowTool::Deactivate()
     return true;
 }
 
+void HollowTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    GetResult();
+    BuildHoleCutters(true);
+}
+
 void HollowTool::OnBeforeDeactivate()
 {
     ToolParameterSet& set = *GetParameterSet();

@@ -93,6 +93,10 @@ public:
     /// the "Activated" node.
     bool Activate() override;
     bool Deactivate() override;
+    /// The frame's update step: the inner shell (GetResult) and the missing
+    /// coarse tubes of the holes that reach the outside, before the renderer
+    /// draws them.
+    void PreRenderUpdate() override;
     /// Records the values and releases the points, so that undoing past the
     /// tool's end brings the holes back.
     void OnBeforeDeactivate() override;

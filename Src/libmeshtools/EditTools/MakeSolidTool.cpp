@@ -118,6 +118,12 @@ bool MakeSolidTool::Deactivate()
     return true;
 }
 
+void MakeSolidTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    GetResult();
+}
+
 void MakeSolidTool::Shutdown()
 {
     Tool::Shutdown();

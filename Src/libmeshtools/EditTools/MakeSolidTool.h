@@ -64,6 +64,8 @@ public:
     bool Activate() override;
     /// Base deactivation, then the "Deactivated" node.
     bool Deactivate() override;
+    /// The frame's update step: the solid (GetResult) before the renderer draws it.
+    void PreRenderUpdate() override;
     /// Base shutdown, then the target gives up the tool (once).
     void Shutdown() override;
     /// 8 with a result; else ErrorNoResult and 16.

@@ -167,6 +167,8 @@ public:
 
     // Validate, then the result, or empty when it fails.
     std::shared_ptr<GSurface> GetResult(ProgressMonitor* pMonitor);
+    // The result while it is valid, never computing; empty otherwise.
+    std::shared_ptr<GSurface> GetValidResult() const { return m_bValid ? m_pResult : nullptr; }
     // Computes the result unless it is valid or the last attempt was aborted.
     bool Validate(ProgressMonitor* pMonitor);
 

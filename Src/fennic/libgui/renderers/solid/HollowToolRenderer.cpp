@@ -54,8 +54,9 @@ void HollowToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pTool == nullptr) {
         return;
     }
-    const std::shared_ptr<xgm::GSurface> pResult = m_pTool->GetResult();
+    // The shell as the tool's update step left it: the pass computes nothing.
     const xgm::MakeSolid* pOperator = m_pTool->GetSolidOperator();
+    const std::shared_ptr<xgm::GSurface> pResult = pOperator != nullptr ? pOperator->GetValidResult() : nullptr;
     const int nResultCount = pOperator != nullptr ? pOperator->GetComputationCount() : 0;
     const int nState = pRenderer->GetStateCounter();
     if (nResultCount != m_nCachedResultCount || nState != m_nCachedRendererState) {
@@ -101,7 +102,6 @@ void HollowToolRenderer::RenderOverlay(Renderer* pRenderer)
         }
     }
 
-    m_pTool->BuildHoleCutters(true);
     xgm::GeometryBuffer stubs;
     for (const auto& pHole : m_pTool->GetHoles()) {
         if (pHole->bThrough) {

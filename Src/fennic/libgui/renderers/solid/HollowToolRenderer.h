@@ -8,7 +8,9 @@
 // The shell is kept in one display list, recorded again only when the
 // operator has computed anew or the renderer's drawing state changed. The
 // overlay leaves the x-ray shader's override switched off again, so that
-// other objects drawn with it are not tinted. UI thread only.
+// other objects drawn with it are not tinted. The tool computes the shell and
+// the tubes in the frame's update step (PreRenderUpdate); the passes only
+// draw them. UI thread only.
 
 #include <memory>
 

@@ -51,8 +51,9 @@ void MakeSolidToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || m_pTool == nullptr) {
         return;
     }
-    const std::shared_ptr<xgm::GSurface> pResult = m_pTool->GetResult();
+    // The solid as the tool's update step left it: the pass computes nothing.
     const xgm::MakeSolid* pOperator = m_pTool->GetSolidOperator();
+    const std::shared_ptr<xgm::GSurface> pResult = pOperator != nullptr ? pOperator->GetValidResult() : nullptr;
     const int nResultCount = pOperator != nullptr ? pOperator->GetComputationCount() : 0;
     const int nState = pRenderer->GetStateCounter();
     if (nResultCount != m_nLastResultCount || nState != m_nLastRendererState) {

@@ -6,8 +6,9 @@
 // The solid is kept in one display list, recorded again only when the
 // operator has computed anew or the renderer's drawing state changed; the
 // renderer holds the solid it recorded, so a replaced one is released with
-// the next recording. Each 3D pass first asks the tool for its solid, which
-// computes it when it is out of date. UI thread only.
+// the next recording. The tool computes an out-of-date solid in the frame's
+// update step (PreRenderUpdate); the passes draw what the operator holds.
+// UI thread only.
 
 #include <memory>
 

@@ -114,11 +114,13 @@ TEST_F(HollowToolRendererTest, TheShellIsCachedOnceAndTheTargetDrawnThroughTheXR
     ASSERT_NE(pTool, nullptr);
     const auto pRenderer = std::dynamic_pointer_cast<HollowToolRenderer>(m_pSceneRenderer->GetToolRenderer(pTool));
     ASSERT_NE(pRenderer, nullptr);
+    pTool->PreRenderUpdate();
     m_pSceneRenderer->RenderTools(&m_Renderer);
     m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
     EXPECT_EQ(m_Log, Log{"Ball"}) << "drawn by the tool's renderer only";
     EXPECT_TRUE(pRenderer->HasResult());
     EXPECT_EQ(1, pTool->GetSolidOperator()->GetComputationCount());
+    pTool->PreRenderUpdate();
     m_pSceneRenderer->RenderTools(&m_Renderer);
     EXPECT_EQ(1, pTool->GetSolidOperator()->GetComputationCount());
     EXPECT_EQ(0u, m_Renderer.OverrideStackDepth());
@@ -132,6 +134,7 @@ TEST_F(HollowToolRendererTest, HolesThroughAreGreenTubesOthersRedStubsAndTheOver
     ASSERT_NE(pRenderer, nullptr);
 
     // No holes: nothing in the overlay, and the override stays off.
+    pTool->PreRenderUpdate();
     pRenderer->RenderOverlay(&m_Renderer);
     EXPECT_TRUE(m_Renderer.vTubes.empty());
     int nOverride = -1;
@@ -145,6 +148,7 @@ TEST_F(HollowToolRendererTest, HolesThroughAreGreenTubesOthersRedStubsAndTheOver
     // As the tool marks a hole whose ray leaves through no triangle.
     pTool->GetHoles()[1]->bThrough = false;
 
+    pTool->PreRenderUpdate();
     pRenderer->RenderOverlay(&m_Renderer);
     ASSERT_EQ(1u, m_Renderer.vTubes.size());
     EXPECT_EQ(1, pRenderer->GetLastTubeCount());
@@ -170,10 +174,54 @@ TEST_F(HollowToolRendererTest, WithoutShadersNoOverrideIsPushedAndTubesAreStillD
     ASSERT_NE(pRenderer, nullptr);
     AddHole(*pTool, Wm4::Vector3f(0, -10, 0));
     m_Renderer.SetShadersEnabled(false);
+    pTool->PreRenderUpdate();
     pRenderer->RenderOverlay(&m_Renderer);
     ASSERT_EQ(1u, m_Renderer.vTubes.size());
     EXPECT_FALSE(m_Renderer.vTubes[0].bXRayOnTop);
     EXPECT_EQ(0, m_Renderer.vTubes[0].nOverrideEnable);
+}
+
+TEST_F(HollowToolRendererTest, TheShellAndTubesAreReadyBeforeTheFirstDrawAndDrawingTwiceChangesNothing)
+{
+    const auto pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    const auto pRenderer = std::dynamic_pointer_cast<HollowToolRenderer>(m_pSceneRenderer->GetToolRenderer(pTool));
+    ASSERT_NE(pRenderer, nullptr);
+    const xgm::MakeSolid& op = *pTool->GetSolidOperator();
+    auto DrawAll = [&] {
+        m_pSceneRenderer->RenderTools(&m_Renderer);
+        pRenderer->RenderOverlay(&m_Renderer);
+        pRenderer->RenderOnTop(&m_Renderer);
+    };
+
+    // Passes before the update step draw no shell and compute none.
+    const int nBefore = op.GetComputationCount();
+    DrawAll();
+    EXPECT_EQ(op.GetComputationCount(), nBefore);
+    EXPECT_FALSE(pRenderer->HasResult());
+
+    pTool->PreRenderUpdate();
+    const int nReady = op.GetComputationCount();
+    ASSERT_TRUE(op.IsValid()) << "the shell is ready before the first draw";
+    AddHole(*pTool, Wm4::Vector3f(0, -10, 0));
+    ASSERT_EQ(1u, pTool->GetHoles().size());
+    ASSERT_TRUE(pTool->GetHoles()[0]->bThrough);
+    DrawAll();
+    EXPECT_EQ(nullptr, pTool->GetHoles()[0]->pCutter) << "a pass built the tube";
+    EXPECT_EQ(0, pRenderer->GetLastTubeCount());
+
+    pTool->PreRenderUpdate();
+    const std::shared_ptr<xgm::GSurface> pTube = pTool->GetHoles()[0]->pCutter;
+    ASSERT_NE(nullptr, pTube) << "the tube is ready before the next draw";
+    const unsigned nTubeTriangles = pTube->GetMesh()->GetTriangleCount();
+    for (int nFrame = 0; nFrame < 2; ++nFrame) {
+        DrawAll();
+        EXPECT_EQ(1, pRenderer->GetLastTubeCount()) << nFrame;
+    }
+    EXPECT_TRUE(pRenderer->HasResult());
+    EXPECT_EQ(op.GetComputationCount(), nReady);
+    EXPECT_EQ(pTube, pTool->GetHoles()[0]->pCutter);
+    EXPECT_EQ(nTubeTriangles, pTube->GetMesh()->GetTriangleCount());
 }
 
 }  // namespace

@@ -80,10 +80,14 @@ protected:
         return std::dynamic_pointer_cast<MakeSolidToolRenderer>(m_pSceneRenderer->GetToolRenderer(pTool));
     }
 
-    /// The object pass and the tools' 3D pass of one frame.
+    /// The active tool's update step, then the object pass and the tools' 3D
+    /// pass of one frame, as the view runs them.
     Log Frame()
     {
         m_Log.clear();
+        if (const std::shared_ptr<Tool> pTool = m_pManager->GetActiveTool()) {
+            pTool->PreRenderUpdate();
+        }
         m_pSceneRenderer->RenderTools(&m_Renderer);
         m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
         return m_Log;
