@@ -78,7 +78,6 @@ public:
 
     xgm::MeshMirror* GetMirror() { return m_pOperator.get(); }
     std::shared_ptr<xgm::MeshChangeSet> GetLastChangeSet() const { return m_pLastChangeSet; }
-    xgm::Signal<>& GetMirrorChangedSignal() { return m_MirrorChangedSignal; }
 
     // ---- IMirror ----------------------------------------------------------------------
     std::shared_ptr<MeshSO> GetTargetObject() override { return m_pTarget; }

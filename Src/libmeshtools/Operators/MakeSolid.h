@@ -83,8 +83,6 @@ public:
     float GetSolidCellSize(int nSolidResolution) const override;
     float GetMeshCellSize(int nMeshResolution, int nSolidResolution) const override;
 
-    MeshToSolid& GetMeshToSolid() { return *m_pEngine; }
-
 private:
     std::unique_ptr<MeshToSolid> m_pEngine;
     IParallelJobManager* m_pJobManager = nullptr;

@@ -271,7 +271,6 @@ public:
     const AxisBoxSet& GetROIBounds() const { return m_ROIBounds; }
     bool IsROIValid() const { return m_bROIValid; }
     bool IsEditComputed() const { return m_bEditComputed; }
-    bool IsEditFinalized() const { return m_bEditFinalized; }
     int GetCancelState() const { return m_nCancelState; }
     const std::vector<RegionProgress>& GetRegionProgress() const { return m_vRegionProgress; }
     /// The UV layer and the generated material that the operator requires and

@@ -45,8 +45,6 @@ public:
     /// The objects under the alignment, with the normal shader.
     virtual void RenderTransformed(Renderer* pRenderer);
 
-    const std::vector<std::shared_ptr<MeshSORenderer>>& GetSourceRenderers() const { return m_vSourceRenderers; }
-
     /// Lines in the frame's XZ plane: n + 1 each way, s apart, centred on the origin.
     static void DrawFrameGrid(const xgm::Frame3f& frame, int nCells, float fCellSize);
     /// Red, green and blue lines of length L along X, Y and Z, 2 wide.

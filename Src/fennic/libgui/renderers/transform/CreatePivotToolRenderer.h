@@ -41,9 +41,7 @@ public:
     /// False: the preview follows the pointer.
     bool CanReuseLastFrame() override;
 
-    const SORendererList& GetTargetRenderers() const { return m_vTargetRenderers; }
     const std::shared_ptr<PivotSO>& GetPreviewPivot() const { return m_pPreviewPivot; }
-    const std::shared_ptr<PivotSORenderer>& GetPreviewPivotRenderer() const { return m_pPreviewPivotRenderer; }
 
 private:
     std::shared_ptr<CreatePivotTool> m_pTool;

@@ -41,8 +41,6 @@ public:
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
     void Render(Renderer* pRenderer) override;
 
-    const std::vector<std::shared_ptr<SORenderer>>& GetObjectRenderers() const { return m_vRenderers; }
-
 private:
     std::shared_ptr<TransformSOTool> m_pTool;
     std::vector<std::shared_ptr<SORenderer>> m_vRenderers;
