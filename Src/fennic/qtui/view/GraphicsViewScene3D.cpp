@@ -634,11 +634,18 @@ bool GraphicsViewScene3D::drawLastFrame()
         QGLFramebufferObject::blitFramebuffer(nullptr, rect, m_pFrameCache, rect,
                                               GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         if (!LogGLErrors("  [GraphicsViewScene3D::drawLastFrame blit]", true, false)) {
+            m_bBackgroundPending = false;
             return true;
         }
         fcLog::Printf("  [GraphicsViewScene3D::drawLastFrame] blit failed, falling back to textured quad");
         m_bHaveBlit = false;
         m_bUseBlit = false;
+    }
+    if (m_bBackgroundPending) {
+        // The frame left the background to the blit, which failed: the
+        // quad copies no depth, so the background (which clears it) goes first.
+        m_bBackgroundPending = false;
+        DrawBackgroundGradient(m_bBackgroundTransparent);
     }
     if (m_pFrameCache->texture() == 0) {
         return false;
@@ -743,7 +750,15 @@ void GraphicsViewScene3D::RenderFrame()
     m_pRenderer->SetupHeadLight(m_fMoveScale);
 
     const bool bTransparent = UseTransparentBackground();
-    DrawBackgroundGradient(bTransparent);
+    // With a frame cache every path of the frame ends by copying the cache
+    // over the whole window (colour and depth), which the background under
+    // it would only be overwritten by: it is drawn only if that copy cannot
+    // be a blit (drawLastFrame then draws it first).
+    m_bBackgroundTransparent = bTransparent;
+    m_bBackgroundPending = bCacheUsable && m_bUseBlit;
+    if (!m_bBackgroundPending) {
+        DrawBackgroundGradient(bTransparent);
+    }
     m_pRenderer->SetDrawSymmetryPlane(false);
 
     // The live-analysis step of every frame.

@@ -319,6 +319,10 @@ private:
     bool m_bHaveFBO = false;
     bool m_bUseBlit = false;
     bool m_bUseFrameCache = false;
+    // The frame's background is left to the frame cache's blit (drawn by
+    // drawLastFrame if the blit fails), transparent or not.
+    bool m_bBackgroundPending = false;
+    bool m_bBackgroundTransparent = false;
     QRectF m_SceneRect;
     QGLFramebufferObject* m_pFrameCache = nullptr;
     int m_nFrameCacheCreations = 0;
