@@ -273,6 +273,12 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         }
         break;
     }
+    if (!m_bJoined) {
+        m_bInputsOnlyTouch = InputsOnlyTouch();
+        if (m_bInputsOnlyTouch) {
+            DebugPrintf("[MeshBoolean::Validate] the inputs only touch\n");
+        }
+    }
     if (m_nVerbosity > 0) {
         DebugPrintf("  [MeshBoolean::Validate] loop-join time: %f\n", times.dJoin);
         total.Stop();
@@ -290,6 +296,8 @@ bool MeshBoolean::StartComputation()
     ++m_nValidationCount;
     m_eLastResult = Failed;
     m_nLevelsTried = 0;
+    m_bRefineBudgetExceeded = false;
+    m_bInputsOnlyTouch = false;
     return true;
 }
 

@@ -143,6 +143,16 @@ public:
     int GetLevelsTried() const { return m_nLevelsTried; }
     // Work counters: refinements and contained-triangle removals run so far.
     int GetRefinementCount() const { return m_nRefinementCount; }
+    // Whether the last computation stopped because a level's refinement
+    // would make more triangles than the budget allows (at least
+    // kMinRefineTriangleBudget, and four times the inputs' triangles).
+    bool GetRefineBudgetExceeded() const { return m_bRefineBudgetExceeded; }
+    static const unsigned kMinRefineTriangleBudget = 1000000;
+    // Whether the last computation failed on closed inputs that only touch
+    // (faces, edges or corners laid on each other, no volume in common):
+    // their intersection is empty and a difference leaves the target as it
+    // is, so there is no result to make.
+    bool GetInputsOnlyTouch() const { return m_bInputsOnlyTouch; }
 
     // ---- Loop matching (public for its tests) ----------------------------------------------
 
@@ -256,6 +266,17 @@ protected:
     // inputs closed and manifold, and from coarse inputs also free of
     // self-intersections.
     bool ResultIsSound() const;
+    // Whether the inputs meet without either reaching into the other.
+    bool InputsOnlyTouch() const;
+    // The triangles a level's refinement may add to the two working meshes.
+    double RefineTriangleBudget() const;
+    // The steps of ComputeResultChange: the joined working meshes made into
+    // one (fins off the merged loops, the tool part appended, the seams
+    // welded, the creases restored), and the join made again at the next
+    // finer levels when that result is not sound (false when no level is
+    // left or none joins).
+    void AppendAndWeldResult();
+    bool JoinAtFinerLevel();
 
 private:
     // The steps of Validate. A computation starts (the state goes to Failed),
@@ -350,6 +371,8 @@ private:
     int m_nLastMergeRefineSteps = 0;
     int m_nLevelsTried = 0;
     int m_nRefinementCount = 0;
+    bool m_bRefineBudgetExceeded = false;
+    bool m_bInputsOnlyTouch = false;
 };
 
 }  // namespace xgm

@@ -16,6 +16,7 @@
 #include "mesh/core/MeshChangeTracker.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/DebugOutput.h"
 
 namespace xgm {
@@ -320,6 +321,67 @@ std::set<unsigned> WithoutSharedFaceHits(const VFTriangleMesh& target, const std
 }
 
 }  // namespace
+
+bool MeshBoolean::InputsOnlyTouch() const
+{
+    // Closed inputs that meet (crossing triangles on both) but where no
+    // triangle of either passes through one of the other, and no point of
+    // either's crossing triangles lies inside the other off its surface:
+    // faces, edges or corners laid on each other, the volumes apart.
+    if (!m_pInputIntersection || m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty() ||
+        !MeshUtils::IsClosed(*m_pTarget->GetMesh()) || !MeshUtils::IsClosed(*m_pTool->GetMesh())) {
+        return false;
+    }
+    const VFTriangleMesh& target = *m_pTarget->GetMesh();
+    const VFTriangleMesh& tool = *m_pTool->GetMesh();
+    IMeshOctree& targetOctree = m_pTarget->GetOctree();
+    IMeshOctree& toolOctree = m_pTool->GetOctree();
+    std::vector<unsigned> vCandidates;
+    for (unsigned t : m_pInputIntersection->m_Hits1) {
+        if (!target.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3d a[3];
+        target.GetTriVertices(t, a);
+        Wm4::Vector3f vMin, vMax;
+        for (int k = 0; k < 3; ++k) {
+            vMin[k] = (float)std::min({a[0][k], a[1][k], a[2][k]});
+            vMax[k] = (float)std::max({a[0][k], a[1][k], a[2][k]});
+        }
+        vCandidates.clear();
+        toolOctree.CollectTrianglesInBox(
+            Wm4::AxisAlignedBox3f(vMin[0], vMax[0], vMin[1], vMax[1], vMin[2], vMax[2]), vCandidates);
+        for (unsigned s : vCandidates) {
+            if (!tool.IsTriangle(s)) {
+                continue;
+            }
+            Wm4::Vector3d b[3];
+            tool.GetTriVertices(s, b);
+            if (PassesThrough(a, b) && PassesThrough(b, a) && IntrTrisTest::IntersectTrianglePair(a, b, nullptr)) {
+                return false;
+            }
+        }
+    }
+    auto reachesInto = [](const VFTriangleMesh& mesh, const std::set<unsigned>& hits, IMeshOctree& other) {
+        for (unsigned t : hits) {
+            if (!mesh.IsTriangle(t)) {
+                continue;
+            }
+            Wm4::Vector3d a[3];
+            mesh.GetTriVertices(t, a);
+            double dSize = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                dSize = std::max(dSize, (a[(k + 1) % 3] - a[k]).Length());
+            }
+            if (ReachesInto(a, other, 1e-5 * dSize)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return !reachesInto(target, m_pInputIntersection->m_Hits1, toolOctree) &&
+           !reachesInto(tool, m_pInputIntersection->m_Hits2, targetOctree);
+}
 
 bool MeshBoolean::InitializeOperation(int nOperationType)
 {

@@ -48,7 +48,57 @@ std::vector<unsigned> TriangleVertices(const VFTriangleMesh& mesh, const std::ve
     return std::vector<unsigned>(vertices.begin(), vertices.end());
 }
 
+// The live triangles of the hit triangles' one-ring region (the region a
+// level refines).
+std::set<unsigned> HitRegion(const VFTriangleMesh& mesh, const std::set<unsigned>& hits)
+{
+    std::set<unsigned> roi;
+    std::vector<unsigned> vTris;
+    for (unsigned t : hits) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
+        for (int j = 0; j < 3; ++j) {
+            mesh.GetVertexTriangles(pTri[j], vTris, false);
+            roi.insert(vTris.begin(), vTris.end());
+        }
+    }
+    return roi;
+}
+
+// About how many triangles splitting the region's edges down to the length
+// makes: each triangle's area over that of an equilateral triangle of that
+// edge, and at least its longest edge over the length (a long thin triangle
+// is split along it). Infinite for a length that is not positive and finite.
+double EstimateRefinedTriangles(const VFTriangleMesh& mesh, const std::set<unsigned>& region, float fLength)
+{
+    if (!(fLength > 0.0f) || !std::isfinite(fLength)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double L = fLength;
+    const double dUnitArea = 0.4330127 * L * L;
+    double dCount = 0.0;
+    for (unsigned t : region) {
+        Wm4::Vector3d v[3];
+        mesh.GetTriVertices(t, v);
+        const double dArea = 0.5 * (v[1] - v[0]).Cross(v[2] - v[0]).Length();
+        double dLongest = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            dLongest = std::max(dLongest, (v[(k + 1) % 3] - v[k]).Length());
+        }
+        dCount += std::max(1.0, std::max(dArea / dUnitArea, dLongest / L));
+    }
+    return dCount;
+}
+
 }  // namespace
+
+double MeshBoolean::RefineTriangleBudget() const
+{
+    const double dInputs = (double)m_pTarget->GetMesh()->GetTriangleCount() + (double)m_pTool->GetMesh()->GetTriangleCount();
+    return std::max((double)kMinRefineTriangleBudget, 4.0 * dInputs);
+}
 
 void MeshBoolean::CopyInput(const GSurface& input, VFTriangleMesh& mesh, std::vector<UVLayerMesh>& vUVLayers)
 {
@@ -71,18 +121,7 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
                                 int nPasses, MeshChangeTracker* pTracker, ProgressMonitor* pMonitor)
 {
     // 1. The hit triangles and every triangle sharing a vertex with one.
-    std::set<unsigned> roi;
-    std::vector<unsigned> vTris;
-    for (unsigned t : hits) {
-        if (!mesh.IsTriangle(t)) {
-            continue;
-        }
-        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-        for (int j = 0; j < 3; ++j) {
-            mesh.GetVertexTriangles(pTri[j], vTris, false);
-            roi.insert(vTris.begin(), vTris.end());
-        }
-    }
+    const std::set<unsigned> roi = HitRegion(mesh, hits);
     std::vector<unsigned> vStart(roi.begin(), roi.end());
 
     // 2. Split-only refinement of the region.
@@ -110,11 +149,24 @@ bool MeshBoolean::RefineMeshROI(VFTriangleMesh& mesh, std::vector<UVLayerMesh>& 
     refine.SetEnableTipCollapse(false);
     refine.SetEnableFlips(false);
 
-    // 3. Every pass splits the region's edges longer than the maximum.
+    // 3. Every pass splits the region's edges longer than the maximum. A
+    // pass that splits nothing leaves nothing for the next ones; a region
+    // that grows past the budget does not converge on a sound level, and
+    // the refinement stops and fails.
+    const double dLimit = (double)mesh.GetTriangleCount() + RefineTriangleBudget();
     for (int i = 0; i < nPasses; ++i) {
+        const unsigned nBefore = mesh.GetTriangleCount();
         refine.RefineStep(pMonitor);
         if (IsCancelled(pMonitor)) {
             return false;
+        }
+        if ((double)mesh.GetTriangleCount() > dLimit) {
+            DebugPrintf("[MeshBoolean::UpdateRefinement] the refinement passed %.0f triangles: stopped\n", dLimit);
+            m_bRefineBudgetExceeded = true;
+            return false;
+        }
+        if (mesh.GetTriangleCount() == nBefore) {
+            break;
         }
     }
     // 4-5. The refined region and its normals.
@@ -131,6 +183,22 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
 {
     lgASSERT_AS(m_pInputIntersection != nullptr, "m_pInputIntersection != NULL");
     if (!m_pInputIntersection || m_pInputIntersection->m_Hits1.empty() || m_pInputIntersection->m_Hits2.empty()) {
+        return;
+    }
+    // An edge far below the size of the crossing faces (a sliver of overlap
+    // between coarse parts, degenerate triangles) would split them into more
+    // triangles than any level can join: such a level is not refined, and
+    // the boolean fails instead of refining without end.
+    const double dEstimate =
+        EstimateRefinedTriangles(*m_pTarget->GetMesh(), HitRegion(*m_pTarget->GetMesh(), m_pInputIntersection->m_Hits1),
+                                 m_fTargetEdgeLength) +
+        EstimateRefinedTriangles(*m_pTool->GetMesh(), HitRegion(*m_pTool->GetMesh(), m_pInputIntersection->m_Hits2),
+                                 m_fTargetEdgeLength);
+    if (!(dEstimate <= RefineTriangleBudget())) {
+        DebugPrintf("[MeshBoolean::UpdateRefinement] refining to edge %g would make about %.3g triangles (at most %.0f): "
+                    "not refined\n",
+                    m_fTargetEdgeLength, dEstimate, RefineTriangleBudget());
+        m_bRefineBudgetExceeded = true;
         return;
     }
     ++m_nRefinementCount;
@@ -607,6 +675,37 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     if (m_ToolMesh.GetTriangleCount() == 0) {
         return false;
     }
+    // A join that left the solid open, pinched or folded through itself is
+    // no result. The seam of a coarse pair can fold where the cut loops turn
+    // a corner, and whether it does depends on where the level's edge puts
+    // the loop vertices: such a result is computed again at the next finer
+    // level, joined with the full schedule, while levels are left; after the
+    // last one the boolean fails rather than hand out the unsound result.
+    for (;;) {
+        AppendAndWeldResult();
+        // 7. The working target no longer matches a preview.
+        m_bRefinementValid = false;
+        m_bOperationInitialized = false;
+        m_bJoined = false;
+        m_eLastResult = Outdated;
+        if (ResultIsSound()) {
+            break;
+        }
+        if (!JoinAtFinerLevel() || m_ToolMesh.GetTriangleCount() == 0) {
+            m_bRefinementValid = false;
+            m_bOperationInitialized = false;
+            m_bJoined = false;
+            m_eLastResult = Failed;
+            return false;
+        }
+    }
+
+    // 8-9. The whole edit as one change.
+    return m_pChangeTracker->AccumulateChange(change, false);
+}
+
+void MeshBoolean::AppendAndWeldResult()
+{
     MeshChangeTracker* pTracker = m_pChangeTracker.get();
 
     // 2. The merged loops, without the fins the merge left on them.
@@ -625,22 +724,33 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     AppendToolUVLayers(vTriangleMap);
     WeldSeams(vTargetLoops, vToolLoops, vVertexMap, pTracker);
     RestoreJoinCreases(vTriangleMap, pTracker);
+}
 
-    // 7. The working target no longer matches a preview.
-    m_bRefinementValid = false;
-    m_bOperationInitialized = false;
-    m_bJoined = false;
-    m_eLastResult = Outdated;
-
-    // A join that left the solid open, pinched or folded through itself is
-    // no result: the boolean fails rather than hand it out.
-    if (!ResultIsSound()) {
-        m_eLastResult = Failed;
+bool MeshBoolean::JoinAtFinerLevel()
+{
+    // The levels run on from the last one tried, with the same bound as
+    // Validate's: at most MaxRefineDepth + 1 levels in all.
+    int nLevel = m_nLevelsTried;
+    if (!NextLevel(nLevel)) {
         return false;
     }
-
-    // 8-9. The whole edit as one change.
-    return pTracker->AccumulateChange(change, false);
+    DebugPrintf("[MeshBoolean::ComputeResultChange] the joined result is not sound: joining again at level %d\n",
+                nLevel + 1);
+    LevelTimes times;
+    for (++nLevel;; ++nLevel) {
+        const LevelOutcome outcome = RunLevel(nLevel, nullptr, times);
+        if (outcome == LevelJoined) {
+            break;
+        }
+        if (outcome == LevelRetry && NextLevel(nLevel)) {
+            continue;
+        }
+        return false;
+    }
+    if (m_bPostReduce) {
+        ReduceRefinedRegions(nullptr);
+    }
+    return m_bJoined;
 }
 
 void MeshBoolean::AppendToolPart(std::vector<unsigned>& vVertexMap, std::vector<unsigned>& vTriangleMap)

@@ -28,6 +28,7 @@
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "platform/DebugOutput.h"
 #include "spatial/IMeshOctree.h"
+#include "UserModelMeshes.h"
 
 namespace {
 
@@ -338,6 +339,10 @@ struct PairCase
     // Operations (bit 1 << operation) allowed to fail although bMustSucceed
     // holds for the others; a failure must still leave Success unset.
     int nMayFail = 0;
+    // Operations (bit 1 << operation) whose right answer is nothing: the
+    // inputs only touch, so an intersection is empty and a difference leaves
+    // the target as it is. The boolean fails and holds that reason.
+    int nOnlyTouch = 0;
 };
 
 std::vector<PairCase> PairCases()
@@ -362,6 +367,15 @@ std::vector<PairCase> PairCases()
         // long faces lie in the other box's planes or hold its vertices.
         {"CoarseCubes", [=](auto& m) { AddBox(m, o, ten, 1); }, [=](auto& m) { AddBox(m, five, ten + five, 1); },
          false, true, true},
+        // The same cubes as an STL export gives them, each face split along
+        // its other diagonal: the difference's cut loops run through the
+        // split corners of both boxes.
+        {"CoarseCubesOtherDiagonal", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { usermodels::AddCoarseBox(m, five, ten + five); }, false, true, true},
+        {"CoarseCubesMixedDiagonals", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { usermodels::AddCoarseBox(m, five, ten + five); }, false, true, true},
+        {"CoarseCubesMixedDiagonalsSwapped", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { AddBox(m, five, ten + five, 1); }, false, true, true},
         // Sharing four face planes: the union keeps the target's copy of the
         // shared faces and joins along the target's end wall.
         {"CoarseCubesOneAxis", [=](auto& m) { AddBox(m, o, ten, 1); },
@@ -372,18 +386,19 @@ std::vector<PairCase> PairCases()
         // whose top is level with the block's, and a beam of long thin
         // triangles lying flush along the top. Where the parts only touch,
         // the difference (the block itself) and the intersection (nothing)
-        // have no cut to join and fail. The difference of the boxes offset on
-        // two axes folds where the tool's wall meets the block's end wall and
-        // a shared plane, and fails rather than hand out the folded result.
+        // have no cut to join: the boolean fails and holds that the parts
+        // only touch, so the tool can say there is nothing to make. The difference of the boxes offset on
+        // two axes folds at the first level where the tool's wall meets the
+        // block's end wall and a shared plane; it is joined again one level
+        // finer.
         {"CoarseBoxesFaceToFace", [=](auto& m) { AddBox(m, o, ten, 1); },
-         [=](auto& m) { AddBox(m, V3(10, 0, 0), V3(20, 10, 10), 1); }, false, true, true,
+         [=](auto& m) { AddBox(m, V3(10, 0, 0), V3(20, 10, 10), 1); }, false, true, true, 0,
          (1 << MeshBoolean::Difference) | (1 << MeshBoolean::Intersection)},
         {"CoarsePlateOnBlock", [=](auto& m) { AddBox(m, o, ten, 1); },
-         [=](auto& m) { AddBox(m, V3(2, 3, 10), V3(8, 7, 11.5f), 1); }, false, true, true,
+         [=](auto& m) { AddBox(m, V3(2, 3, 10), V3(8, 7, 11.5f), 1); }, false, true, true, 0,
          (1 << MeshBoolean::Difference) | (1 << MeshBoolean::Intersection)},
         {"CoarseCubesTwoAxes", [=](auto& m) { AddBox(m, o, ten, 1); },
-         [=](auto& m) { AddBox(m, V3(5, 5, 0), V3(15, 15, 10), 1); }, false, true, true,
-         1 << MeshBoolean::Difference},
+         [=](auto& m) { AddBox(m, V3(5, 5, 0), V3(15, 15, 10), 1); }, false, true, true},
         {"CoarseTopsLevel", [=](auto& m) { AddBox(m, o, ten, 1); },
          [=](auto& m) { AddBox(m, V3(5, 2, -4), V3(15, 8, 10), 1); }, false, true, true},
         {"CoarseBeamFlushWithTop", [=](auto& m) { AddBox(m, o, ten, 1); },
@@ -429,6 +444,17 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
     op.SetSurfaceB(pTool);
     xgm::MeshChange change;
     const bool bOK = RunToolFlow(op, change);
+    if ((c.nOnlyTouch & (1 << nOp)) != 0) {
+        // Nothing to make: the boolean fails with the reason, the inputs untouched.
+        EXPECT_FALSE(bOK);
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
+        EXPECT_TRUE(op.GetInputsOnlyTouch()) << c.pName << " op " << nOp;
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+        return;
+    }
+    // Inputs that overlap are never taken for touching ones.
+    EXPECT_FALSE(op.GetInputsOnlyTouch()) << c.pName << " op " << nOp;
     if (c.bMustSucceed && (c.nMayFail & (1 << nOp)) == 0) {
         ASSERT_TRUE(bOK) << c.pName << " op " << nOp;
     }
@@ -878,6 +904,53 @@ TEST(MeshBooleanScheduleTest, AFailingLevelRetriesFinerUpToMaxDepthPlusOneLevels
     }
 }
 
+// A coarse block crossed by a part that is thin against it (a rod or a slab
+// of a few 12-triangle boxes, a strip of long thin triangles) gives a level
+// edge of a fraction of the part's thickness: refining the block's crossing
+// faces down to it would make hundreds of millions of triangles, and the
+// boolean refined without end. It now fails at once, before refining, with
+// the reason held, for every operation; the inputs are untouched.
+TEST(MeshBooleanScheduleTest, ARefinementBeyondTheTriangleBudgetFailsBeforeRefining)
+{
+    struct Case
+    {
+        const char* pName;
+        V3 toolLo, toolHi;
+    };
+    const Case cases[] = {
+        {"a rod a five-hundredth of the block thick through it", V3(-3, 4, 4), V3(13, 4.02f, 4.02f)},
+        {"a slab as thin through the block", V3(-3, -3, 4), V3(13, 13, 4.02f)},
+        {"a rod through the block's corner", V3(-3, 9.99f, 9.99f), V3(13, 10.01f, 10.01f)},
+    };
+    for (const Case& c : cases) {
+        for (int nOp = 0; nOp < 3; ++nOp) {
+            SCOPED_TRACE(std::string(c.pName) + " op " + std::to_string(nOp));
+            auto pTarget = MakeSurface([](auto& m) { AddBox(m, V3(0, 0, 0), V3(10, 10, 10), 1); });
+            auto pTool = MakeSurface([&](auto& m) { AddBox(m, c.toolLo, c.toolHi, 1); });
+            const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+            xgm::DebugOutputCapture quiet;
+            MeshBoolean op;
+            op.SetOperationType(nOp);
+            op.SetSurfaceA(pTarget);
+            op.SetSurfaceB(pTool);
+            xgm::MeshChange change;
+            EXPECT_FALSE(RunToolFlow(op, change));
+            EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
+            EXPECT_TRUE(op.GetRefineBudgetExceeded());
+            EXPECT_EQ(op.GetRefinementCount(), 0);
+            EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+        }
+    }
+    // A boolean within the budget holds no such reason.
+    Inputs in = OffsetCubes();
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetSurfaceA(in.pTarget);
+    op.SetSurfaceB(in.pTool);
+    ASSERT_TRUE(op.Validate());
+    EXPECT_FALSE(op.GetRefineBudgetExceeded());
+}
+
 // ---- Loop matching ------------------------------------------------------------------------
 
 // A small square loop of four vertices around (x, y, z) in a mesh of loose vertices.
@@ -1092,4 +1165,5 @@ TEST(MeshBooleanReduceTest, PostReductionKeepsTheResultClosedAndUndoable)
 }
 
 }  // namespace
+
 

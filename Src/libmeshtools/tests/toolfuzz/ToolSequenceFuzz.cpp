@@ -1119,6 +1119,12 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // Flip Normals recomputed the normals of its triangles' vertices on
         // undo: they came back other than the file's normals.
         {"flip normals undone to the file's normals", 15, 10, AllTools(), true},
+        // A boolean whose level edge followed a sliver of overlap refined the
+        // crossing faces without end: the step never finished. It now fails
+        // and says so, and the sequence goes on.
+        {"boolean of a degenerate and a multi-shell object", 54, 4, AllTools()},
+        {"boolean after a face transform and redo", 29, 14, AllTools()},
+        {"boolean refining without end", 13023, 11, AllTools()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {

@@ -271,8 +271,7 @@ struct SliceRow
 
 const SliceRow kSliceRows[] = {
     {"boolean_union", [] { return Boolean(xgm::MeshBoolean::Union); }},
-    {"boolean_difference", [] { return Boolean(xgm::MeshBoolean::Difference); },
-     "the boolean gives no difference of these two 12-triangle cubes (their faces split along the other diagonal)"},
+    {"boolean_difference", [] { return Boolean(xgm::MeshBoolean::Difference); }},
     {"boolean_intersection", [] { return Boolean(xgm::MeshBoolean::Intersection); }},
     {"join_cup_rims", JoinCupRims},
     {"bridge_stacked_sheets", BridgeStackedSheets},
