@@ -188,6 +188,27 @@ int BooleanTool::GetAcceptAction()
     return ToolActionCancelAll;
 }
 
+std::string BooleanTool::GetFailureText() const
+{
+    if (m_pBoolean == nullptr || m_pBoolean->GetLastResult() != xgm::MeshBoolean::Failed) {
+        return std::string();
+    }
+    if (m_pBoolean->GetInputsOnlyTouch()) {
+        switch (m_pBoolean->GetOperationType()) {
+        case xgm::MeshBoolean::Intersection:
+            return "The objects only touch: their intersection is empty. Nothing was changed.";
+        case xgm::MeshBoolean::Difference:
+            return "The objects only touch: there is nothing to subtract. Nothing was changed.";
+        default:
+            return "The objects only touch and could not be joined. Nothing was changed.";
+        }
+    }
+    if (m_pBoolean->GetRefineBudgetExceeded()) {
+        return "The objects overlap too thinly to be joined. Nothing was changed.";
+    }
+    return std::string();
+}
+
 int BooleanTool::GetCancelAction()
 {
     FlushAsyncParameterChange(true);

@@ -70,6 +70,10 @@ public:
     /// 8 with the change ready; after a failed completion or extraction,
     /// error 100 and 16.
     int GetAcceptAction() override;
+    /// Why the last accept made no result, in the user's words, where the
+    /// operator knows (the objects only touch; they overlap too thinly to be
+    /// refined); empty otherwise.
+    std::string GetFailureText() const;
     /// Commits a pending edit; 4.
     int GetCancelAction() override;
     /// Commits a pending edit as one undo step (a values node and a guard).

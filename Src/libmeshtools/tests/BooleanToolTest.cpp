@@ -482,6 +482,52 @@ TEST(BooleanToolTest, AFailedCompletionReportsError100AnswersSixteenAndChangesNo
     EXPECT_EQ(rig.pObjectB->GetOwner(), pOwnerB);
 }
 
+// Coarse boxes that only touch (face to face, a plate laid on the block) have
+// no intersection and nothing to subtract: accept reports error 100 with the
+// reason the panel shows, and leaves both objects as they were. A rod too
+// thin against the block to be refined around says so too.
+TEST(BooleanToolTest, ObjectsThatOnlyTouchOrOverlapBySliverSayWhyAndChangeNothing)
+{
+    struct Case
+    {
+        const char* pName;
+        V3 lo, hi;
+        int nOperation;
+        const char* pText;
+    };
+    const Case cases[] = {
+        {"face to face, intersection", V3(10, 0, 0), V3(20, 10, 10), IBoolean::Intersection, "intersection is empty"},
+        {"face to face, difference", V3(10, 0, 0), V3(20, 10, 10), IBoolean::Difference, "nothing to subtract"},
+        {"plate on the block, intersection", V3(2, 3, 10), V3(8, 7, 11.5f), IBoolean::Intersection,
+         "intersection is empty"},
+        {"plate on the block, difference", V3(2, 3, 10), V3(8, 7, 11.5f), IBoolean::Difference, "nothing to subtract"},
+        {"a thin rod through the block, union", V3(-3, 4, 4), V3(13, 4.02f, 4.02f), IBoolean::Union, "too thinly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        BooleanRig rig;
+        rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), 1), MakeGridBoxObject(c.lo, c.hi, 1));
+        const std::string sBefore = SceneState(*rig.pScene);
+        auto pTool = rig.Start(c.nOperation);
+        ASSERT_NE(pTool, nullptr);
+        EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
+        EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+        EXPECT_NE(pTool->GetFailureText().find(c.pText), std::string::npos) << pTool->GetFailureText();
+        rig.pManager->CancelActiveTool();
+        EXPECT_EQ(SceneState(*rig.pScene), sBefore);
+        EXPECT_TRUE(rig.InScene(rig.pObjectA));
+        EXPECT_TRUE(rig.InScene(rig.pObjectB));
+    }
+    // A boolean that simply fails names no reason.
+    BooleanRig rig;
+    rig.RegisterBuilder(BooleanTool::TypeID, std::make_shared<FailingBooleanBuilder>());
+    rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(1, 1, 1), 4), MakeGridBoxObject(V3(0.5f, 0.5f, 0.5f), V3(1.5f, 1.5f, 1.5f), 4));
+    auto pTool = rig.Start(IBoolean::Difference);
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
+    EXPECT_EQ(pTool->GetFailureText(), "");
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

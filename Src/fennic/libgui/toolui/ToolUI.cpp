@@ -6,6 +6,7 @@
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
+#include "EditTools/BooleanTool.h"
 #include "EditTools/FaceSelectionEditTool.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -94,6 +95,13 @@ void ToolUI::GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QStr
         !pEdit->GetRefusal().empty()) {
         sTitle = Translated("Cannot Accept");
         sText = QString::fromStdString(pEdit->GetRefusal());
+        return;
+    }
+    // A boolean that could make no result says why, where it knows.
+    const auto* pBoolean = dynamic_cast<const BooleanTool*>(m_pBoundTool.get());
+    if (nErrorCode == 100 && pBoolean != nullptr && !pBoolean->GetFailureText().empty()) {
+        sTitle = Translated("Boolean");
+        sText = QString::fromStdString(pBoolean->GetFailureText());
         return;
     }
     GetGenericFatalErrorMessage(sTitle, sText);

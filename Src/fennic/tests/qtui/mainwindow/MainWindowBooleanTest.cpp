@@ -34,6 +34,7 @@
 #include "mesh_processing/MeshUtilsMeasures.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/panels/QPropertiesHeader.h"
@@ -383,5 +384,54 @@ INSTANTIATE_TEST_SUITE_P(Operations, CoarseBooleanWindowTest,
                                            CoarseCase{"UnionSharingFacePlanes", "Boolean Union", 1500.0,
                                                       {5, 0, 0, 15, 10, 10}, 0.9}),
                          [](const ::testing::TestParamInfo<CoarseCase>& info) { return info.param.pName; });
+
+// Two coarse boxes laid face to face in one STL, separated into two objects
+// as a user does: their intersection is empty. Accept says so in the
+// tool's box, and both objects stay as they were.
+TEST_F(CoarseBooleanWindowTest, TheIntersectionOfBoxesThatOnlyTouchSaysItIsEmptyAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/touching_cubes.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {10, 0, 0, 20, 10, 10}});
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    ASSERT_NE(pContext, nullptr);
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    pScene->ClearSelection();
+    pScene->SelectObject(pScene->GetObjects().front(), false, false);
+    QTest::keyClick(Window(), Qt::Key_Y, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(pScene->GetObjects().size(), 2u);
+    pScene->ClearSelection();
+    for (const auto& pObject : pScene->GetObjects()) {
+        pScene->SelectObject(pObject, false, false);
+    }
+    pContext->GetActionHistory()->PushInteractionGuard();
+    QApplication::processEvents();
+    ReadViewFrame();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+
+    QPushButton* pButton = EditPaletteButton(QStringLiteral("Boolean Intersection"));
+    ASSERT_NE(pButton, nullptr);
+    QTest::mouseClick(pButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool()), nullptr);
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_EQ(pBoxes->vShown, std::vector<std::string>{"Boolean / The objects only touch: their intersection is "
+                                                       "empty. Nothing was changed."});
+    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(pScene->GetObjects().size(), 2u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+}
 
 }  // namespace
