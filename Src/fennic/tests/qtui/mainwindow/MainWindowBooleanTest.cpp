@@ -385,14 +385,14 @@ INSTANTIATE_TEST_SUITE_P(Operations, CoarseBooleanWindowTest,
                                                       {5, 0, 0, 15, 10, 10}, 0.9}),
                          [](const ::testing::TestParamInfo<CoarseCase>& info) { return info.param.pName; });
 
-// Two coarse boxes laid face to face in one STL, separated into two objects
-// as a user does: their intersection is empty. Accept says so in the
+// A coarse plate laid on a coarse block in one STL, separated into two
+// objects as a user does: their intersection is empty. Accept says so in the
 // tool's box, and both objects stay as they were.
-TEST_F(CoarseBooleanWindowTest, TheIntersectionOfBoxesThatOnlyTouchSaysItIsEmptyAndChangesNothing)
+TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmptyAndChangesNothing)
 {
     REQUIRE_DISPLAY();
     const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/touching_cubes.stl");
-    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {10, 0, 0, 20, 10, 10}});
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}, {2, 3, 10, 8, 7, 11.5f}});
     MainWindow* pWindow = Window();
     pWindow->BuildFullMenuBar();
     ShowAndActivate();
