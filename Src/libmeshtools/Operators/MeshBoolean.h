@@ -272,9 +272,9 @@ protected:
     double RefineTriangleBudget() const;
     // The steps of ComputeResultChange: the joined working meshes made into
     // one (fins off the merged loops, the tool part appended, the seams
-    // welded, the creases restored), and the join made again at the next
-    // finer levels when that result is not sound (false when no level is
-    // left or none joins).
+    // welded, the creases restored), and, for coarse inputs, the join made
+    // again at the next finer levels when that result is not sound (false
+    // for fine inputs, when no level is left or none joins).
     void AppendAndWeldResult();
     bool JoinAtFinerLevel();
 

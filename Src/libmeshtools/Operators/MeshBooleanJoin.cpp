@@ -478,7 +478,7 @@ void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
     refine.SetPreventNormalFlips(true);
     refine.SetEdgeLengthRange(0.4f * b, 1.3333334f * b);
     refine.SetSmoothingAlpha(1.0f);
-    for (int i = 0; i < m_nRefineSteps; ++i) {
+    for (int i = 0; i < m_nRefineSteps && !IsCancelled(pMonitor); ++i) {
         refine.RefineStep(pMonitor);
     }
     refine.SetPreserveROIBoundary(false);
@@ -728,10 +728,14 @@ void MeshBoolean::AppendAndWeldResult()
 
 bool MeshBoolean::JoinAtFinerLevel()
 {
-    // The levels run on from the last one tried, with the same bound as
-    // Validate's: at most MaxRefineDepth + 1 levels in all.
+    // Only coarse inputs are joined again: their working meshes are small,
+    // so a finer level costs little, while the joins of fine inputs that
+    // leave an unsound result do not get sound by a finer level and would
+    // only take longer to fail. The levels run on from the last one tried,
+    // with the same bound as Validate's: at most MaxRefineDepth + 1 levels in
+    // all.
     int nLevel = m_nLevelsTried;
-    if (!NextLevel(nLevel)) {
+    if (!m_bCoarseInputs || !NextLevel(nLevel)) {
         return false;
     }
     DebugPrintf("[MeshBoolean::ComputeResultChange] the joined result is not sound: joining again at level %d\n",
