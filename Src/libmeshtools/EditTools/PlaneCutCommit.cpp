@@ -1,14 +1,17 @@
 #include "EditTools/PlaneCutCommit.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "EditTools/EditSoundness.h"
 #include "EditTools/ISurfaceCut.h"
 #include "Operators/MeshPlaneCut.h"
 #include "SceneGraph/MeshSO.h"
 #include "mesh/changes/SurfaceChange.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
@@ -25,9 +28,17 @@ std::shared_ptr<xgm::SurfaceChange> CommitPlaneCut(Tool& tool, MeshSO& target, x
     auto pChange = std::make_shared<xgm::SurfaceChange>();
     bool bUVChanged = false;
     std::vector<std::pair<int, int>> vNewGroups;
-    if (!makeChange(pChange, &bUVChanged, &vNewGroups)) {
-        // A failed cut is not recorded: whatever it wrote is taken back, the
-        // user is told, and the mesh stays as it was.
+    bool bMade = makeChange(pChange, &bUVChanged, &vNewGroups);
+    if (bMade) {
+        // A cut that left vertices that are not finite, or two triangles on
+        // the same three vertices, could not be saved and read again.
+        std::vector<unsigned> vAdded;
+        CollectAddedTriangles(*pChange, vAdded);
+        bMade = AllVerticesFinite(*pSurface->GetMesh()) && !HasTwinTriangle(*pSurface->GetMesh(), vAdded);
+    }
+    if (!bMade) {
+        // A failed or unsound cut is not recorded: whatever it wrote is taken
+        // back, the user is told, and the mesh stays as it was.
         const bool bTouched = !pChange->GetChanges().empty();
         if (bTouched) {
             pChange->Apply(*pSurface, false, true);

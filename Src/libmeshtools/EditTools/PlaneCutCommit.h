@@ -3,8 +3,10 @@
 // the tools that own an xgm::MeshPlaneCut: inside an external change of the
 // object, the operator's full-quality change (fast mode off) is made; its new
 // face-group ids go to the tool manager and the object records the change.
-// A cut that cannot be computed is taken back, nothing is recorded, and the
-// tool reports the error code given.
+// A cut that cannot be computed, or whose result could not be saved and read
+// again (vertices that are not finite, two triangles on the same three
+// vertices), is taken back, nothing is recorded, and the tool reports the
+// error code given.
 //
 // NotifyPlaneCutGroup tells a plane-cut tool's renderers, panels and
 // listeners that a parameter group changed: the tool's changed signal (the

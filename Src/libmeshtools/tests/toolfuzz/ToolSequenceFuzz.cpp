@@ -1125,6 +1125,9 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         {"boolean of a degenerate and a multi-shell object", 54, 4, AllTools()},
         {"boolean after a face transform and redo", 29, 14, AllTools()},
         {"boolean refining without end", 13023, 11, AllTools()},
+        // An object plane cut left two triangles on the same three vertices:
+        // the saved scene did not read the object again.
+        {"object plane cut leaving twin triangles", 112, 23, AllTools()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
