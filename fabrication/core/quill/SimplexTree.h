@@ -94,6 +94,12 @@ private:
 
 using TriangleTree = SimplexTree<Vector<double, 3>, 2>;
 
+class TriMesh;
+
+/// A tree over the mesh's live faces in face order (triangle i is face i of a
+/// garbage-collected mesh) and a copy of its vertex positions.
+Ref<TriangleTree> triangle_tree(const TriMesh& mesh, int leaf_size);
+
 template <class TV>
 class ParticleTree;
 

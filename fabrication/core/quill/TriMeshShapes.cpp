@@ -89,11 +89,7 @@ std::vector<Ref<TriMesh>> TriMesh::nested_components() const
     const std::vector<Ref<TriMesh>> shells = component_meshes();
     const int n = static_cast<int>(shells.size());
     std::vector<Ref<const TriangleTree>> trees;
-    for (const auto& shell : shells) {
-        Array<TV> X(int(shell->n_vertices()));
-        std::copy(shell->X().begin(), shell->X().end(), X.begin());
-        trees.push_back(make_ref<TriangleTree>(Ref<const TriangleMesh>(make_ref<TriangleMesh>(shell->elements())), X, 8));
-    }
+    for (const auto& shell : shells) trees.push_back(triangle_tree(*shell, 8));
     // depth[i]: how many other shells hold shell i; its parent is the one
     // of them a level up.
     std::vector<int> depth(n, 0), parent(n, -1);
@@ -209,6 +205,14 @@ void TriMesh::write(const std::string& filename) const
         std::filesystem::remove(pending, error);
         throw IOError("quill::TriMesh::write: could not write " + filename);
     }
+}
+
+Ref<TriangleTree> triangle_tree(const TriMesh& mesh, int leaf_size)
+{
+    const RawArray<const TV> points = mesh.X();
+    Array<TV> X(points.size());
+    std::copy(points.begin(), points.end(), X.begin());
+    return make_ref<TriangleTree>(Ref<const TriangleMesh>(make_ref<TriangleMesh>(mesh.elements())), X, leaf_size);
 }
 
 Ref<TriMesh> sphere_mesh(int refinements, const TV& centre, double radius)

@@ -277,10 +277,7 @@ double Assembly::compute_weight() const
 double Assembly::compute_support_volume() const
 {
     const Ref<TriMesh> merged = merged_meshes(objects());
-    Array<Vector<double, 3>> X(int(merged->n_vertices()));
-    std::copy(merged->X().begin(), merged->X().end(), X.begin());
-    const Ref<const TriangleTree> tree =
-        make_ref<TriangleTree>(Ref<const TriangleMesh>(make_ref<TriangleMesh>(merged->elements())), X, 8);
+    const Ref<const TriangleTree> tree = triangle_tree(*merged, 8);
     const double s = sampled_shadow_volume(*tree, Rotation(), 1000);
     return std::max(0.0, s - merged->volume());
 }

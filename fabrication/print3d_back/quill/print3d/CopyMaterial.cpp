@@ -68,14 +68,10 @@ void copy_coating_colors(const TriMesh& source, TriMesh& target)
     if (!vertex_colours && !face_colours) return;
     if (!target.has_vertex_colors()) target.request_vertex_colors();
 
-    const Ref<const TriangleMesh> topology = make_ref<TriangleMesh>(source.elements());
-    const RawArray<const Vector<double, 3>> points = source.X();
-    Array<Vector<double, 3>> positions(points.size());
-    std::copy(points.begin(), points.end(), positions.begin());
     // The tree's triangles are the source's live faces in order.
     std::vector<OpenMesh::FaceHandle> faces;
     for (const auto f : source.faces()) faces.push_back(f);
-    const Ref<TriangleTree> tree = make_ref<TriangleTree>(topology, positions, 1);
+    const Ref<TriangleTree> tree = triangle_tree(source, 1);
 
     for (const auto v : target.vertices()) {
         if (target.status(v).hidden()) continue;

@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const TV& v)
 class FastHullVolume
 {
 public:
-    FastHullVolume(const TriMesh& mesh, int samples) : m_samples(samples), m_tree(tree_of(mesh)) {}
+    FastHullVolume(const TriMesh& mesh, int samples) : m_samples(samples), m_tree(triangle_tree(mesh, 8)) {}
 
     double volume(const TV& up) const
     {
@@ -44,13 +44,6 @@ public:
     TV reference_up{0.0, 0.0, 0.0};
 
 private:
-    static Ref<TriangleTree> tree_of(const TriMesh& mesh)
-    {
-        Array<TV> X(int(mesh.n_vertices()));
-        std::copy(mesh.X().begin(), mesh.X().end(), X.begin());
-        return make_ref<TriangleTree>(Ref<const TriangleMesh>(make_ref<TriangleMesh>(mesh.elements())), X, 8);
-    }
-
     int m_samples;
     Ref<TriangleTree> m_tree;
 };

@@ -26,15 +26,6 @@ Ref<TriMesh> own_copy(const TriMesh& source, bool compute_normals)
     return copy;
 }
 
-Ref<const TriangleTree> triangle_tree(const TriMesh& mesh, int leaf_size)
-{
-    const Ref<const TriangleMesh> topology = make_ref<TriangleMesh>(mesh.elements());
-    const RawArray<const Vector<double, 3>> points = mesh.X();
-    Array<Vector<double, 3>> positions(points.size());
-    std::copy(points.begin(), points.end(), positions.begin());
-    return make_ref<TriangleTree>(topology, positions, leaf_size);
-}
-
 Ptr<AMFInstanceMaterial> material_of(const TriMesh& mesh)
 {
     OpenMesh::MPropHandleT<Ptr<AMFInstanceMaterial>> handle;
