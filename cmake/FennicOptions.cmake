@@ -515,3 +515,19 @@ function(_fennic_pch_launcher target)
       "${CCACHE_PROGRAM}")
   endif()
 endfunction()
+
+# fennic_link_private(TARGET LIB...): links the libraries that TARGET's own
+# code uses. Against the static library, a program gets them on its link line
+# too (some tests and benchmarks call them directly: pugixml, Wild Magic, Qt's
+# modules); built shared (FENNIC_SHARED_CORE) they are handed on for linking
+# only, so that programs link as they do against the static library while
+# their compile lines (include folders, definitions) stay the same.
+function(fennic_link_private target)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY")
+    foreach(_lib IN LISTS ARGN)
+      target_link_libraries(${target} INTERFACE "$<LINK_ONLY:${_lib}>")
+    endforeach()
+  endif()
+endfunction()
