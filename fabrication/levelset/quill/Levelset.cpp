@@ -1,0 +1,40 @@
+#include "quill/Levelset.h"
+
+#include <cmath>
+#include <limits>
+
+#include "quill/debug.h"
+
+namespace quill {
+
+QUILL_DEFINE_TYPE(Levelset<3>, "Levelset");
+
+Levelset<3>::Levelset(const Ref<const SparseGrid<3>>& g, const Box<double>& r)
+    : grid(g), range(r), values(g->cells())
+{
+    for (float& v : values) v = std::numeric_limits<float>::infinity();
+}
+
+Levelset<3>::Levelset(const Ref<const SparseGrid<3>>& g, const Box<double>& r, const Array<float>& v)
+    : grid(g), range(r), values(v)
+{
+    QUILL_ASSERT("quill::Levelset::Levelset", values.size() == grid->cells());
+}
+
+Ref<Levelset<3>> Levelset<3>::copy() const
+{
+    return make_ref<Levelset>(grid, range, values.copy());
+}
+
+double Levelset<3>::interpolate(const TV& point, double outside) const
+{
+    return grid->interpolate(values, point, outside);
+}
+
+double band_margin(double dx)
+{
+    const float g = std::sqrt(0.5f) + 1.0f + std::sqrt(1.0f / 3.0f);
+    return static_cast<double>(g) * 1.01 * dx;
+}
+
+}  // namespace quill
