@@ -480,6 +480,25 @@ std::string ObjectContent(const std::shared_ptr<SceneObject>& pObject)
     return WithoutRecordNumbers(out.str());
 }
 
+// The records one after the other, each under its key, as bytes. The scene's
+// records run to megabytes and are compared after every step: they are
+// appended in place and copied to bytes in one piece (an element-wise copy
+// from char is a byte loop in the unoptimised test build).
+std::vector<unsigned char> JoinedRecords(const std::map<std::string, std::string>& mapRecords)
+{
+    size_t nSize = 0;
+    for (const auto& entry : mapRecords) {
+        nSize += entry.first.size() + entry.second.size() + 5;
+    }
+    std::string s;
+    s.reserve(nSize);
+    for (const auto& entry : mapRecords) {
+        s.append("== ").append(entry.first).append("\n").append(entry.second).append("\n");
+    }
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(s.data());
+    return std::vector<unsigned char>(pBytes, pBytes + s.size());
+}
+
 // The content of every object a scene file keeps: a mesh object left
 // without triangles is not written, by design.
 std::vector<unsigned char> SceneContent(Scene& scene)
@@ -492,11 +511,7 @@ std::vector<unsigned char> SceneContent(Scene& scene)
         }
         mapRecords[pObject->GetTypeAndIDString()] = ObjectContent(pObject);
     }
-    std::string s;
-    for (const auto& entry : mapRecords) {
-        s += "== " + entry.first + "\n" + entry.second + "\n";
-    }
-    return std::vector<unsigned char>(s.begin(), s.end());
+    return JoinedRecords(mapRecords);
 }
 
 // The records' serial numbers count every record the program has made; they
@@ -531,11 +546,7 @@ std::vector<unsigned char> StoredScene(Scene& scene)
     for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
         mapRecords[pObject->GetTypeAndIDString()] = StoredObject(pObject);
     }
-    std::string s;
-    for (const auto& entry : mapRecords) {
-        s += "== " + entry.first + "\n" + entry.second + "\n";
-    }
-    return std::vector<unsigned char>(s.begin(), s.end());
+    return JoinedRecords(mapRecords);
 }
 
 class Sequence
