@@ -427,6 +427,27 @@ TEST(ContourDistanceTest, CoarseBoxAroundItsMiddle)
     }
 }
 
+TEST(ContourDistanceTest, CoarseCylinderWithFanCaps)
+{
+    // A 32-sided cylinder of radius 5 and height 20 as CAD programs export
+    // it: tall thin side triangles and long fan triangles in the caps. The
+    // contour z = 7 runs around the side; a cap's centre lies the polygon's
+    // inradius beyond the rim.
+    TriMesh mesh;
+    mesh.add_cylinder(TV(0, 0, 0), TV(0, 0, 20), 5, 5, 32, true);
+    ASSERT_EQ(mesh.n_faces(), 128u);
+    const VField f = field_of(mesh, [](const TV& p) { return p[2] - 7; });
+    const VField s = quill::signed_distance_to_contour(mesh, f);
+    const double inradius = 5 * std::cos(kPi / 32);
+    for (const auto v : mesh.vertices()) {
+        const TV p = at(mesh, v);
+        const double rho = std::hypot(p[0], p[1]);
+        const double want = (p[2] > 7 ? 1 : -1) * (std::fabs(p[2] - 7) + (rho < 1e-9 ? inradius : 0));
+        ASSERT_TRUE(rho < 1e-9 || std::fabs(rho - 5) < 1e-9);
+        EXPECT_NEAR(s[v], want, 1e-9) << "at (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+    }
+}
+
 TEST(ContourDistanceTest, SphereLatitudeSignedAndUnsigned)
 {
     const double r = 2.0, theta0 = 1.0;
@@ -440,6 +461,44 @@ TEST(ContourDistanceTest, SphereLatitudeSignedAndUnsigned)
     EXPECT_LT(es.below, 0.02 * r * theta0) << es;
     for (const auto v : mesh->vertices()) EXPECT_EQ(d[v], std::fabs(s[v]));
 }
+
+struct OffsetCase
+{
+    std::string name;
+    double offset;  // added to the first distance: the zero set moves to where it was -offset
+};
+
+void PrintTo(const OffsetCase& c, std::ostream* out) { *out << c.name; }
+
+class ContourOffset : public ::testing::TestWithParam<OffsetCase>
+{
+};
+
+TEST_P(ContourOffset, DistanceOfAShiftedDistanceMovesTheContour)
+{
+    // As the thin-region clean-up opens a region: the signed distance to the
+    // contour of (a signed distance + offset) is the signed distance to the
+    // contour moved by the offset. On a sheet with a circle of radius 0.2;
+    // two passes, so the errors of both add up within a few edges of it, and
+    // at the shrunken circle's centre, where the fronts from all sides meet,
+    // the value comes out up to 7 % short.
+    const double offset = GetParam().offset;
+    TriMesh mesh;
+    make_sheet(mesh, 64, 64, 1, 1);
+    const TV c(0.52, 0.47, 0);
+    const VField d = quill::signed_distance_to_contour(mesh, field_of(mesh, [&](const TV& p) { return norm(p - c) - 0.2; }));
+    VField shifted(d.size());
+    for (int v = 0; v < d.size(); ++v) shifted.flat[v] = d.flat[v] + offset;
+    const VField moved = quill::signed_distance_to_contour(mesh, shifted);
+    const Errors e = compare(mesh, [&](VH v) { return moved[v]; },
+                             [&](const TV& p) { return norm(p - c) - (0.2 - offset); }, 3 * kSheetH);
+    EXPECT_LT(e.relative, 0.07) << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ContourOffset,
+                         ::testing::Values(OffsetCase{"Shrink", 0.1}, OffsetCase{"Grow", -0.1},
+                                           OffsetCase{"ShrinkByLessThanAnEdge", 0.01}),
+                         [](const ::testing::TestParamInfo<OffsetCase>& info) { return info.param.name; });
 
 struct NoContourCase
 {
@@ -623,6 +682,41 @@ TEST(DenseSurfaceTest, MillionTriangleSphere)
     const double theta0 = std::acos(0.3);
     const auto exact = [&](const TV& p) { return r * (theta0 - std::acos(std::max(-1.0, std::min(1.0, p[2] / r)))); };
     const Errors e = compare(*mesh, [&](VH v) { return s[v]; }, exact, 0.05);
+    EXPECT_LT(e.relative, 0.02) << e;
+}
+
+TEST(DenseSurfaceTest, MillionTriangleScanSphere)
+{
+    // A latitude-longitude sphere of a million triangles, as a dense scan
+    // comes: fans of 720 slivers at the poles, long thin quads' halves near
+    // them, square ones at the equator. The whole front runs; its accuracy
+    // is that of the fine spheres above or better.
+    const double r = 1.0;
+    const int rings = 710, segments = 720;
+    TriMesh mesh;
+    const VH north = mesh.add_vertex(TriMesh::Point(0, 0, r));
+    const VH south = mesh.add_vertex(TriMesh::Point(0, 0, -r));
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double theta = kPi * i / rings, phi = 2 * kPi * j / segments;
+            mesh.add_vertex(TriMesh::Point(r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                                           r * std::cos(theta)));
+        }
+    const auto ring = [&](int i, int j) { return VH(2 + (i - 1) * segments + (j % segments)); };
+    for (int j = 0; j < segments; ++j) {
+        mesh.add_face(north, ring(1, j), ring(1, j + 1));
+        mesh.add_face(south, ring(rings - 1, j + 1), ring(rings - 1, j));
+        for (int i = 1; i + 1 < rings; ++i) {
+            mesh.add_face(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
+            mesh.add_face(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
+        }
+    }
+    ASSERT_GT(mesh.n_faces(), 1000000u);
+    const VField f = field_of(mesh, [&](const TV& p) { return p[2] - 0.3; });
+    const VField s = quill::signed_distance_to_contour(mesh, f);
+    const double theta0 = std::acos(0.3);
+    const auto exact = [&](const TV& p) { return r * (theta0 - std::acos(std::max(-1.0, std::min(1.0, p[2] / r)))); };
+    const Errors e = compare(mesh, [&](VH v) { return s[v]; }, exact, 0.05);
     EXPECT_LT(e.relative, 0.02) << e;
 }
 
