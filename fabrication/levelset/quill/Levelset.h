@@ -29,7 +29,9 @@ public:
 
     using TV = Vector<double, 3>;
 
-    const Ref<const SparseGrid<3>> grid;
+    /// Operations that add blocks give the level set a new grid (the old
+    /// cells keep their places).
+    Ref<const SparseGrid<3>> grid;
     /// Distances (lengths) over which the values are exact.
     Box<double> range;
     /// One value per cell of the grid: distance / dx, negative inside.

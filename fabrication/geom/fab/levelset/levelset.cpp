@@ -11,6 +11,7 @@
 #include <boost/random/mersenne_twister.hpp>
 
 #include "fab/geom/abb_tree.h"
+#include "fab/levelset/detail/eikonal.h"
 #include "fab/levelset/detail/levelset_log.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/debug.h"
@@ -195,11 +196,9 @@ double eikonal_update(grid_cursor<is_const>& grid, const cell_type& cell, double
     if (nearer<sign>(u[1], u[0])) std::swap(u[0], u[1]);
     if (nearer<sign>(u[2], u[1])) std::swap(u[1], u[2]);
     if (nearer<sign>(u[1], u[0])) std::swap(u[0], u[1]);
-    const double u1 = u[0], u2 = u[1], u3 = u[2];
-    const double s = (u1 - u2) * (u1 - u2) + (u2 - u3) * (u2 - u3) + (u3 - u1) * (u3 - u1);
-    if (s <= 2 * (h * h - (u3 - u1) * (u3 - u2))) return (u1 + u2 + u3 + sign * std::sqrt(3 * h * h - s)) / 3;
-    if (h <= sign * (u2 - u1)) return u1 + sign * h;
-    return (u1 + u2 + sign * std::sqrt(2 * h * h - (u1 - u2) * (u1 - u2))) / 2;
+    // Inside, the update of the negated values, negated (exact in floating point).
+    if (sign > 0) return detail::eikonal_solve(u[0], u[1], u[2], h);
+    return -detail::eikonal_solve(-u[0], -u[1], -u[2], h);
 }
 
 // Face neighbours in the order the flood fill pushes them.
