@@ -74,9 +74,14 @@ double planar_front(const TV& u, const TV& w, double da, double db)
 // The value a vertex c takes from a point source at distances da and db from
 // the corners a and b of a face (vectors u = a - c and w = b - c), the source
 // laid out in the face's plane on the far side of the edge ab: its distance
-// to c, when the straight line from it to c crosses the edge; +infinity
-// otherwise.
-double point_source(const TV& u, const TV& w, double da, double db)
+// to c, when the straight line from it to c crosses the edge. Two known
+// values fit a point source even where none is: where the paths to a and to
+// b pass on either side of a corner of the surface (a box's corner, say),
+// such a source lies nearer than the truth. So the source must also agree
+// with the third corner e of the face beyond the edge (ve = e - c, value
+// de), laid out in the plane beyond ab: the source may not lie nearer to e
+// than de (a de of 0 checks nothing). +infinity when any of this fails.
+double point_source(const TV& u, const TV& w, double da, double db, const TV& ve, double de)
 {
     const TV ab = w - u;
     const double L = length(ab);
@@ -93,11 +98,16 @@ double point_source(const TV& u, const TV& w, double da, double db)
     const double sy = -std::sqrt(h2);
     const double x0 = sx + (cx - sx) * (-sy) / (cy - sy);
     if (x0 < 0 || x0 > L) return kInfinity;
-    return std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+    const TV ae = ve - u;
+    const double ex = ae.dot(e);
+    const double ey = -length(ae - ex * e);
+    if (std::hypot(ex - sx, ey - sy) < de - 0.25 * L) return kInfinity;
+    return std::hypot(cx - sx, cy - sy);
 }
 
 // How a front moves through a face: as a plane wave (for fronts from lines
-// and seeded contours) or as a circle around a point (for point seeds).
+// and seeded contours), or also as a circle around a point where that fits
+// (for point seeds).
 enum class Front { Planar, Point };
 
 // One fast-marching front over a mesh's live faces.
@@ -167,11 +177,13 @@ public:
             if (value != m_value[i] || m_state[i] == Accepted) continue;
             m_state[i] = Accepted;
             for (int k = m_first_face[i]; k < m_first_face[i + 1]; ++k) {
-                const std::array<int, 3>& c = m_corners[static_cast<size_t>(m_faces[static_cast<size_t>(k)])];
+                const int f = m_faces[static_cast<size_t>(k)];
+                const std::array<int, 3>& c = m_corners[static_cast<size_t>(f)];
                 const int at = c[0] == v ? 0 : c[1] == v ? 1 : 2;
                 const int p = c[(at + 1) % 3], q = c[(at + 2) % 3];
-                update(p, v, q);
-                update(q, v, p);
+                // Edge k of a face runs from corner k to corner k + 1.
+                update(p, v, q, f, (at + 2) % 3);
+                update(q, v, p, f, at);
             }
             for (int k = m_first_virtual[i]; k < m_first_virtual[i + 1]; ++k)
                 update_virtual(m_virtual[static_cast<size_t>(m_virtual_at[static_cast<size_t>(k)])]);
@@ -216,14 +228,9 @@ private:
         m_heap.emplace(best, c);
     }
 
-    double through_face(const TV& u, const TV& w, double dp, double dq) const
-    {
-        return m_kind == Front::Planar ? planar_front(u, w, dp, dq) : point_source(u, w, dp, dq);
-    }
-
-    // Vertex c of a face whose corner p was just settled; q is the third
-    // corner.
-    void update(int c, int p, int q)
+    // Vertex c of face f whose corner p was just settled; q is the third
+    // corner, and edge is the face's edge from p to q (either way round).
+    void update(int c, int p, int q, int f, int edge)
     {
         const size_t ic = static_cast<size_t>(c), ip = static_cast<size_t>(p), iq = static_cast<size_t>(q);
         if (m_fixed[ic]) return;
@@ -232,7 +239,21 @@ private:
         signed char label = m_label[ip];
         if (m_state[iq] == Accepted && m_value[iq] < kInfinity) {
             const double dq = m_value[iq];
-            const double front = through_face(x(p) - x(c), x(q) - x(c), dp, dq);
+            const TV u = x(p) - x(c), w = x(q) - x(c);
+            double front = planar_front(u, w, dp, dq);
+            if (m_kind == Front::Point) {
+                // The corner beyond the edge checks the source where it is
+                // known already; otherwise nothing contradicts it.
+                const int beyond = m_across.empty() ? -1 : m_across[static_cast<size_t>(f)][static_cast<size_t>(edge)];
+                int e = -1;
+                if (beyond >= 0)
+                    for (const int k : m_corners[static_cast<size_t>(beyond)])
+                        if (k != p && k != q) e = k;
+                const bool known = e >= 0 && m_state[static_cast<size_t>(e)] == Accepted &&
+                                   m_value[static_cast<size_t>(e)] < kInfinity;
+                front = std::min(front, known ? point_source(u, w, dp, dq, x(e) - x(c), m_value[static_cast<size_t>(e)])
+                                              : point_source(u, w, dp, dq, u, 0.0));
+            }
             if (front < best) {
                 best = front;
                 label = dp <= dq ? m_label[ip] : m_label[iq];
@@ -247,7 +268,8 @@ private:
         if (m_fixed[static_cast<size_t>(f.target)] || m_state[ip] != Accepted || m_state[iq] != Accepted) return;
         const double dp = m_value[ip], dq = m_value[iq];
         if (!(dp < kInfinity) || !(dq < kInfinity)) return;
-        const double front = through_face(f.u, f.w, dp, dq);
+        double front = planar_front(f.u, f.w, dp, dq);
+        if (m_kind == Front::Point) front = std::min(front, point_source(f.u, f.w, dp, dq, f.u, 0.0));
         if (front < kInfinity) offer(f.target, front, dp <= dq ? m_label[ip] : m_label[iq]);
     }
 
@@ -260,18 +282,21 @@ private:
         for (size_t f = 0; f < m_corners.size() && !any; ++f)
             for (int k = 0; k < 3; ++k) any = any || obtuse(m_corners[f], k);
         m_first_virtual.assign(m_x.size() + 1, 0);
-        if (!any) return;
-        // The face across each edge (corner k to corner k + 1), -1 at a rim.
-        std::vector<std::array<int, 3>> across(m_corners.size(), {-1, -1, -1});
-        for (size_t f = 0; f < m_corners.size(); ++f) {
-            const std::array<int, 3>& c = m_corners[f];
-            for (int k = 0; k < 3; ++k) {
-                const auto h = mesh.find_halfedge(VertexHandle(c[k]), VertexHandle(c[(k + 1) % 3]));
-                if (!h.is_valid()) continue;
-                const FaceHandle g = mesh.opposite_face_handle(h);
-                if (g.is_valid()) across[f][k] = live[static_cast<size_t>(g.idx())];
+        if (any || m_kind == Front::Point) {
+            // The face across each edge (corner k to corner k + 1), -1 at a rim.
+            m_across.assign(m_corners.size(), {-1, -1, -1});
+            for (size_t f = 0; f < m_corners.size(); ++f) {
+                const std::array<int, 3>& c = m_corners[f];
+                for (int k = 0; k < 3; ++k) {
+                    const auto h = mesh.find_halfedge(VertexHandle(c[k]), VertexHandle(c[(k + 1) % 3]));
+                    if (!h.is_valid()) continue;
+                    const FaceHandle g = mesh.opposite_face_handle(h);
+                    if (g.is_valid()) m_across[f][static_cast<size_t>(k)] = live[static_cast<size_t>(g.idx())];
+                }
             }
         }
+        if (!any) return;
+        const std::vector<std::array<int, 3>>& across = m_across;
         const auto flat = [](double x, double y) { return TV(x, y, 0); };
         const auto cross2 = [](const TV& a, const TV& b) { return a[0] * b[1] - a[1] * b[0]; };
         std::vector<std::pair<int, int>> attached;  // (vertex, virtual face)
@@ -352,6 +377,7 @@ private:
     std::vector<std::array<int, 3>> m_corners;  // the live faces' corners
     std::vector<int> m_first_face;              // vertex -> start in m_faces
     std::vector<int> m_faces;                   // faces around each vertex
+    std::vector<std::array<int, 3>> m_across;   // face beyond each edge, when needed
     std::vector<VirtualFace> m_virtual;         // unfolded faces of obtuse corners
     std::vector<int> m_first_virtual;           // vertex -> start in m_virtual_at
     std::vector<int> m_virtual_at;              // virtual faces each vertex is a corner of

@@ -4,15 +4,18 @@
 //
 // All of them run one fast-marching front over the mesh's live (not deleted)
 // faces. A vertex takes the smallest value its faces give it: inside a face,
-// from two known corners, the front through them (planar for seeds and
-// contours, circular about the seed for points in faces) when its direction
-// reaches the vertex through the face; otherwise a known corner's value plus
-// the edge length. At a corner whose angle is obtuse, the faces beyond the
+// from two known corners, the planar front through them when its direction
+// reaches the vertex through the face (for points in faces also the circle
+// about a point source fitted to the two, where the corner beyond them does
+// not contradict it); otherwise a known corner's value plus the edge
+// length. At a corner whose angle is obtuse, the faces beyond the
 // opposite edge are unfolded until a vertex splits the angle, and the front
 // also comes through the two unfolded faces; a vertex settled before a
 // better value reaches it is reopened (a bounded number of times). Long,
 // obtuse slivers therefore give neither values far above the true distance
-// nor below it. Distances are lengths in the mesh's units.
+// nor below it. Around a coarse mesh's sharp corners (a 12-triangle box)
+// values can come out a few per cent short. Distances are lengths in the
+// mesh's units.
 
 #include "quill/Field.h"
 #include "quill/Hashtable.h"

@@ -637,6 +637,44 @@ TEST(SurfaceSeedTest, GreatCircleDistanceOnASphere)
     EXPECT_LT(e.below, 0.01 * kPi * r) << e;
 }
 
+TEST(SurfaceSeedTest, CoarseBoxFromPointsIsNeverFarShort)
+{
+    // Over a 12-triangle box the paths to two corners of a face can pass on
+    // either side of a box corner; a point source fitted to both would lie
+    // too near (13 % short at the far corner). From a corner and from a
+    // face's centre, every corner's value is within a few per cent of the
+    // true distance over the surface (unfolded): the front across one face
+    // from two corners reached around a box corner comes out 5 % short.
+    TriMesh mesh;
+    make_box(mesh);
+    // The true distances over the unit cube's surface: from corner 3 =
+    // (1, 1, 0), and from the centre of the bottom face z = 0.
+    const double from_corner[8] = {std::sqrt(2.0), 1, 1, 0, std::sqrt(5.0), std::sqrt(2.0), std::sqrt(2.0), 1};
+    const double centre = std::sqrt(0.5), far = std::sqrt(1.5 * 1.5 + 0.5 * 0.5);
+    const double from_centre[8] = {centre, centre, centre, centre, far, far, far, far};
+    // Face 0 = (0, 2, 3): corner 3 alone, and the bottom face's centre as
+    // the midpoint of the diagonal 0-3.
+    const auto corners = mesh.vertex_handles(FH(0));
+    TV at3, mid;
+    for (int k = 0; k < 3; ++k) {
+        at3[k] = corners[k].idx() == 3 ? 1 : 0;
+        mid[k] = corners[k].idx() == 3 || corners[k].idx() == 0 ? 0.5 : 0;
+    }
+    const struct
+    {
+        TV weights;
+        const double* want;
+    } cases[] = {{at3, from_corner}, {mid, from_centre}};
+    for (const auto& c : cases) {
+        const std::vector<quill::SurfaceSeed> seeds{{c.weights, FH(0)}};
+        const Distances d = quill::geodesic_distance(mesh, seeds, {}, false);
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_GE(d.at(VH(k)), c.want[k] * 0.94) << "corner " << k;
+            EXPECT_LE(d.at(VH(k)), c.want[k] * 1.12 + 1e-12) << "corner " << k;
+        }
+    }
+}
+
 TEST(SurfaceSeedTest, PointOnLongObtuseSlivers)
 {
     // The front reaches vertices across faces whose apex angle is near 180
