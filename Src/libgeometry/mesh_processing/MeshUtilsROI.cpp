@@ -25,7 +25,9 @@ constexpr unsigned LoopVertexBit = 8;
 // The region's live triangles, one bit per triangle id: a border walk asks
 // about every neighbour of every region triangle, which an ordered set answers
 // in logarithmic time with a cache miss per level.
-xgm::BitSet RegionBits(const VFTriangleMesh& mesh, const std::set<unsigned>& region)
+// The region comes as a set or as a list of distinct ids.
+template <class Region>
+xgm::BitSet RegionBits(const VFTriangleMesh& mesh, const Region& region)
 {
     const unsigned n = mesh.GetMaxTriangleID();
     xgm::BitSet bits(n);
@@ -69,8 +71,9 @@ bool HasCorners(const VFTriangleMesh& mesh, unsigned tID, unsigned a, unsigned b
 
 // Collects the region boundary edges into an ordered set, looking only at the
 // region's own triangles.
-void CollectRegionBoundaryEdges(const VFTriangleMesh& mesh, const std::set<unsigned>& region,
-                                const xgm::BitSet& inRegion, std::set<unsigned>& edges)
+template <class Region>
+void CollectRegionBoundaryEdges(const VFTriangleMesh& mesh, const Region& region, const xgm::BitSet& inRegion,
+                                std::set<unsigned>& edges)
 {
     std::vector<unsigned> vEdgeTris;
     if (region.size() >= mesh.GetTriangleCount() / 4) {
@@ -150,12 +153,8 @@ unsigned NextRemainingEdge(const VFTriangleMesh& mesh, unsigned vID, const std::
     return IMesh::InvalidID;
 }
 
-}  // namespace
-
-namespace MeshUtils {
-
-bool FindROIBoundaryLoops(const VFTriangleMesh& mesh, const std::set<unsigned>& region,
-                          std::vector<std::vector<unsigned>>& vLoops)
+template <class Region>
+bool FindRegionLoops(const VFTriangleMesh& mesh, const Region& region, std::vector<std::vector<unsigned>>& vLoops)
 {
     const xgm::BitSet inRegion = RegionBits(mesh, region);
     std::set<unsigned> edges;
@@ -242,10 +241,13 @@ bool FindROIBoundaryLoops(const VFTriangleMesh& mesh, const std::set<unsigned>& 
     return bAllClosed;
 }
 
-bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region, std::vector<ROIBoundaryLoop>& vLoops)
+template <class Region>
+bool FindRegionLoopRecords(VFTriangleMesh& mesh, const Region& region,
+                           std::vector<MeshUtils::ROIBoundaryLoop>& vLoops)
 {
+    using MeshUtils::ROIBoundaryLoop;
     std::vector<std::vector<unsigned>> vFound;
-    const bool bResult = FindROIBoundaryLoops(static_cast<const VFTriangleMesh&>(mesh), region, vFound);
+    const bool bResult = FindRegionLoops(static_cast<const VFTriangleMesh&>(mesh), region, vFound);
 
     // Only a bit this call acquired is given back; the marks stay on the vertices.
     xgm::BorrowedVertexBit onLoop(mesh, LoopVertexBit, xgm::HeldBitAtEnd::LeaveHeld);
@@ -312,6 +314,27 @@ bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region
     }
 
     return bResult;
+}
+
+}  // namespace
+
+namespace MeshUtils {
+
+bool FindROIBoundaryLoops(const VFTriangleMesh& mesh, const std::set<unsigned>& region,
+                          std::vector<std::vector<unsigned>>& vLoops)
+{
+    return FindRegionLoops(mesh, region, vLoops);
+}
+
+bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::set<unsigned>& region, std::vector<ROIBoundaryLoop>& vLoops)
+{
+    return FindRegionLoopRecords(mesh, region, vLoops);
+}
+
+bool FindROIBoundaryLoops(VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion,
+                          std::vector<ROIBoundaryLoop>& vLoops)
+{
+    return FindRegionLoopRecords(mesh, vRegion, vLoops);
 }
 
 void GetROIBoundaryVertices(const VFTriangleMesh& mesh, const std::set<unsigned>& region, std::set<unsigned>& vertices)

@@ -45,6 +45,10 @@ bool FindROIBoundaryLoops(const xgm::VFTriangleMesh& mesh, const std::set<unsign
 // set afterwards.
 bool FindROIBoundaryLoops(xgm::VFTriangleMesh& mesh, const std::set<unsigned>& region,
                           std::vector<ROIBoundaryLoop>& vLoops);
+// The same for a list of distinct triangle ids (the same loops as for the set
+// of them, without walking a tree).
+bool FindROIBoundaryLoops(xgm::VFTriangleMesh& mesh, const std::vector<unsigned>& vRegion,
+                          std::vector<ROIBoundaryLoop>& vLoops);
 
 // Both end vertices of every region boundary edge: inserted into a set, or
 // appended to a vector in increasing id order.

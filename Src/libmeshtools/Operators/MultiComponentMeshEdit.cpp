@@ -81,10 +81,54 @@ void FindUVBorderVertices(const UVLayerMesh& layer, const std::set<unsigned>& sT
 // their vertices are put back as they were after each search.
 constexpr unsigned kSearchBit = 8;
 
+// A list of at least this share of the mesh's triangle ids is a large part of
+// the mesh: its bookkeeping walks the mesh's own tables instead of the list.
+bool IsLargePart(const VFTriangleMesh& mesh, size_t nTriangles)
+{
+    return nTriangles >= mesh.GetMaxTriangleID() / 8;
+}
+
 // The triangles come as a set or as a list of distinct ids.
 template <typename Triangles, typename Search>
 void KeepSearchMarks(VFTriangleMesh& mesh, const Triangles& sTriangles, Search search)
 {
+    if (IsLargePart(mesh, sTriangles.size())) {
+        // A large part of the mesh: the marks are read and put back over the
+        // mesh's ids, in order, rather than through every corner of every
+        // triangle. The searches mark only the set's triangles and their
+        // vertices, so every other mark is put back as it was as well.
+        std::vector<unsigned> vMarkedTriangles, vMarkedVertices;
+        const unsigned nTriangles = mesh.GetMaxTriangleID();
+        const unsigned nVertices = mesh.GetMaxVertexID();
+        for (unsigned tID = 0; tID < nTriangles; ++tID) {
+            if (mesh.IsTriangle(tID) && mesh.IsTriangleFlagSet(tID, kSearchBit)) {
+                vMarkedTriangles.push_back(tID);
+            }
+        }
+        for (unsigned vID = 0; vID < nVertices; ++vID) {
+            if (mesh.IsVertex(vID) && mesh.IsVertexFlagSet(vID, kSearchBit)) {
+                vMarkedVertices.push_back(vID);
+            }
+        }
+        search();
+        for (unsigned tID = 0; tID < std::min(nTriangles, mesh.GetMaxTriangleID()); ++tID) {
+            if (mesh.IsTriangle(tID)) {
+                mesh.ClearTriangleFlag(tID, kSearchBit);
+            }
+        }
+        for (unsigned vID = 0; vID < std::min(nVertices, mesh.GetMaxVertexID()); ++vID) {
+            if (mesh.IsVertex(vID)) {
+                mesh.ClearVertexFlag(vID, kSearchBit);
+            }
+        }
+        for (unsigned tID : vMarkedTriangles) {
+            mesh.SetTriangleFlag(tID, kSearchBit);
+        }
+        for (unsigned vID : vMarkedVertices) {
+            mesh.SetVertexFlag(vID, kSearchBit);
+        }
+        return;
+    }
     // Only the marks that were set are listed (usually none): afterwards every
     // mark of the set's triangles and vertices is cleared and those are set again.
     std::vector<unsigned> vMarkedTriangles, vMarkedVertices;
@@ -118,6 +162,96 @@ void KeepSearchMarks(VFTriangleMesh& mesh, const Triangles& sTriangles, Search s
     }
     for (unsigned vID : vMarkedVertices) {
         mesh.SetVertexFlag(vID, kSearchBit);
+    }
+}
+
+// The edge-connected components of a large part of the mesh (distinct live
+// ids in increasing order), as GetConnectedComponents finds them: the
+// triangles of every edge are joined (union-find over the mesh's edge
+// records, extra triangles of non-manifold edges included) instead of
+// searching the edge of every triangle side. Components come in increasing
+// order of their lowest id, each listing its ids in increasing order. Marks
+// nothing on the mesh.
+void LargePartComponents(const VFTriangleMesh& mesh, const std::vector<unsigned>& vSorted,
+                         std::vector<std::vector<unsigned>>& vComponents)
+{
+    const unsigned n = mesh.GetMaxTriangleID();
+    constexpr unsigned kOutside = IMesh::InvalidID;
+    // vRoot[t]: t's parent towards its component's root; kOutside when t is
+    // not a live triangle of the list.
+    std::vector<unsigned> vRoot(n, kOutside);
+    for (unsigned tID : vSorted) {
+        if (tID < n && mesh.IsTriangle(tID)) {
+            vRoot[tID] = tID;
+        }
+    }
+    auto Find = [&vRoot](unsigned t) {
+        unsigned r = t;
+        while (vRoot[r] != r) {
+            r = vRoot[r];
+        }
+        while (vRoot[t] != r) {
+            const unsigned next = vRoot[t];
+            vRoot[t] = r;
+            t = next;
+        }
+        return r;
+    };
+    // The root is always the lower id, so a component's root is its lowest id.
+    auto Join = [&](unsigned a, unsigned b) {
+        if (a >= n || b >= n || vRoot[a] == kOutside || vRoot[b] == kOutside) {
+            return;
+        }
+        const unsigned ra = Find(a), rb = Find(b);
+        if (ra < rb) {
+            vRoot[rb] = ra;
+        } else if (rb < ra) {
+            vRoot[ra] = rb;
+        }
+    };
+    std::vector<unsigned> vEdgeTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        const unsigned eID = *it;
+        if (mesh.IsNonManifold(eID)) {
+            mesh.GetEdgeTriangles(eID, vEdgeTris);
+            unsigned tPrevious = kOutside;
+            for (unsigned tID : vEdgeTris) {
+                if (tID >= n || vRoot[tID] == kOutside) {
+                    continue;
+                }
+                if (tPrevious != kOutside) {
+                    Join(tPrevious, tID);
+                }
+                tPrevious = tID;
+            }
+            continue;
+        }
+        unsigned nVertices[2], nTris[2];
+        mesh.GetEdge(eID, nVertices, nTris);
+        if (nTris[0] != kOutside && nTris[1] != kOutside) {
+            Join(nTris[0], nTris[1]);
+        }
+    }
+    // The roots in increasing order, one per component; a triangle goes to
+    // the component of its root.
+    std::vector<unsigned> vRoots;
+    for (unsigned tID : vSorted) {
+        if (tID < n && vRoot[tID] == tID) {
+            vRoots.push_back(tID);
+        }
+    }
+    const size_t nFirst = vComponents.size();
+    vComponents.resize(nFirst + vRoots.size());
+    if (vRoots.size() == 1) {
+        vComponents[nFirst].reserve(vSorted.size());
+    }
+    for (unsigned tID : vSorted) {
+        if (tID >= n || vRoot[tID] == kOutside) {
+            continue;
+        }
+        const unsigned r = Find(tID);
+        const size_t k = static_cast<size_t>(std::lower_bound(vRoots.begin(), vRoots.end(), r) - vRoots.begin());
+        vComponents[nFirst + k].push_back(tID);
     }
 }
 
@@ -225,28 +359,31 @@ bool MultiComponentMeshEdit::RecomputeROI()
     // The bookkeeping below walks flat lists of the (sorted) ids; the sets
     // are made once each.
     std::vector<unsigned> vEdit(m_sEditTriangles.begin(), m_sEditTriangles.end());
-    KeepSearchMarks(mesh, vEdit, [&]() { MeshUtils::GetConnectedComponents(mesh, vEdit, m_vComponentTriangles); });
+    if (IsLargePart(mesh, vEdit.size())) {
+        LargePartComponents(mesh, vEdit, m_vComponentTriangles);
+    } else {
+        KeepSearchMarks(mesh, vEdit,
+                        [&]() { MeshUtils::GetConnectedComponents(mesh, vEdit, m_vComponentTriangles); });
+    }
     const unsigned nCount = static_cast<unsigned>(m_vComponentTriangles.size());
     m_vComponents.resize(nCount);
-    std::vector<std::vector<unsigned>> vSortedComponents(nCount);
     for (unsigned a = 0; a < nCount; ++a) {
         ComponentInfo& component = m_vComponents[a];
-        const std::vector<unsigned>& vComponent = m_vComponentTriangles[a];
-        std::vector<unsigned>& vSorted = vSortedComponents[a];
-        if (nCount == 1 && vComponent.size() == m_sEditTriangles.size()) {
+        // The flood lists a component in its own order; kept in increasing
+        // order, each id goes in at the end of the tree.
+        std::vector<unsigned>& vSorted = m_vComponentTriangles[a];
+        if (!std::is_sorted(vSorted.begin(), vSorted.end())) {
+            std::sort(vSorted.begin(), vSorted.end());
+        }
+        if (nCount == 1 && vSorted.size() == m_sEditTriangles.size()) {
             // The whole selection is one component (its ids are distinct
             // selected ones): a copy of the selection's tree.
             component.sTriangles = m_sEditTriangles;
-            vSorted = std::move(vEdit);
         } else {
-            // The flood lists a component in its own order; in increasing
-            // order each id goes in at the end of the tree.
-            vSorted.assign(vComponent.begin(), vComponent.end());
-            std::sort(vSorted.begin(), vSorted.end());
             component.sTriangles.insert(vSorted.begin(), vSorted.end());
         }
-        KeepSearchMarks(mesh, vComponent,
-                        [&]() { MeshUtils::FindROIBoundaryLoops(mesh, component.sTriangles, component.vLoops); });
+        KeepSearchMarks(mesh, vSorted,
+                        [&]() { MeshUtils::FindROIBoundaryLoops(mesh, vSorted, component.vLoops); });
     }
     if (!ValidateComponents(m_sError)) {
         return false;
@@ -285,10 +422,16 @@ bool MultiComponentMeshEdit::RecomputeROI()
             roi.sTriangles.size() >= mesh.GetMaxTriangleID() / 8 ? IDMap::Dense : IDMap::Sparse;
         roi.ROIVertexMap = IDMap(eMapMode);
         roi.ROITriangleMap = IDMap(eMapMode);
+        // Whether the region is still the component (ExpandROI may grow it):
+        // compared once, with the component's sorted list.
+        const std::vector<unsigned>& vSorted = m_vComponentTriangles[a];
+        bool bUnchanged = true;
         if (roi.bValid) {
             ExpandROI(component, roi);
+            bUnchanged = roi.sTriangles.size() == vSorted.size() &&
+                         std::equal(vSorted.begin(), vSorted.end(), roi.sTriangles.begin());
             roi.vLoops.clear();
-            if (roi.sTriangles == component.sTriangles) {
+            if (bUnchanged) {
                 // Not expanded: its border is the component's, already found.
                 roi.vLoops = component.vLoops;
             } else {
@@ -317,9 +460,7 @@ bool MultiComponentMeshEdit::RecomputeROI()
 
         // The region's ids in increasing order: the component's sorted list
         // unless the region (or the component) was changed since.
-        const std::vector<unsigned>& vSorted = vSortedComponents[a];
-        const bool bListed = roi.sTriangles.size() == vSorted.size() &&
-                             std::equal(vSorted.begin(), vSorted.end(), roi.sTriangles.begin());
+        const bool bListed = bUnchanged;
         std::vector<unsigned> vChanged;
         if (!bListed) {
             vChanged.assign(roi.sTriangles.begin(), roi.sTriangles.end());

@@ -288,6 +288,7 @@ protected:
     bool m_bHaveUVs = false;
     bool m_bHaveMaterials = false;
     std::set<unsigned> m_sEditTriangles;
+    /// Each component's triangles (those of m_vComponents) in increasing order.
     std::vector<std::vector<unsigned>> m_vComponentTriangles;
     std::set<unsigned> m_sOutputTriangles;
     std::vector<ComponentInfo> m_vComponents;

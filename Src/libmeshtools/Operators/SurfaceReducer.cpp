@@ -129,8 +129,10 @@ bool SurfaceReducer::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     RegionInfo& info = m_vRegionInfo[nROI];
     const ROI& roi = m_vROIs[nROI];
     info.vTriangles.clear();
-    info.vTriangles.reserve(m_vComponents[nROI].sTriangles.size());
-    for (unsigned tID : m_vComponents[nROI].sTriangles) {
+    // The component's ids in increasing order, as its set holds them.
+    const std::vector<unsigned>& vComponent = m_vComponentTriangles[nROI];
+    info.vTriangles.reserve(vComponent.size());
+    for (unsigned tID : vComponent) {
         // The region mesh numbers its triangles in the order of their old ids.
         info.vTriangles.push_back(roi.ROITriangleMap.GetNew(tID));
     }

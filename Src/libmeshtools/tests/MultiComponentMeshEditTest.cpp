@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "ChangeTestUtil.h"
 #include "MultiRegionTestUtil.h"
@@ -14,6 +15,7 @@
 #include "Operators/PythonMultiComponentMeshEdit.h"
 #include "base/IExectionController.h"
 #include "platform/DebugOutput.h"
+#include "mesh_processing/MeshUtilsComponents.h"
 
 namespace {
 
@@ -739,6 +741,129 @@ TEST(MultiComponentMeshEdit, BorderEdgesOfASetAndOfARegion)
     EXPECT_TRUE(roi.IsROIBorderEdge(mesh, eBorder));
     EXPECT_FALSE(roi.IsROIBorderEdge(mesh, eInner));
 }
+
+// ---- Large selections --------------------------------------------------------------------------
+
+// A selection of a large part of the mesh is split and bordered through the
+// mesh's own tables; the components, their order, their loops and the marks
+// left on the mesh must be those of the neighbour flood over the same set.
+struct LargeSelectionCase
+{
+    const char* pName;
+    std::function<void(xgm::VFTriangleMesh&)> build;
+    // The selection made from the mesh (live ids and, for some, dead ones).
+    std::function<std::set<unsigned>(const xgm::VFTriangleMesh&)> select;
+    size_t nComponents;
+};
+
+std::set<unsigned> AllTriangles(const xgm::VFTriangleMesh& mesh)
+{
+    return std::set<unsigned>(mesh.TrianglesBegin(), mesh.TrianglesEnd());
+}
+
+// Two grids over one another that share no vertex: two shells.
+void AddTwoShells(xgm::VFTriangleMesh& mesh)
+{
+    AddGrid(mesh, 6, 0.3f);
+    AddGrid(mesh, 4, 0.0f);
+}
+
+// A checkerboard of cells that meet only at their corners.
+void AddCornerTouchingStrips(xgm::VFTriangleMesh& mesh)
+{
+    AddGrid(mesh, 6, 0.0f);
+    for (unsigned j = 0; j < 6; ++j) {
+        for (unsigned i = 0; i < 6; ++i) {
+            if ((i + j) % 2 == 1) {
+                mesh.RemoveTriangle(2 * (j * 6 + i));
+                mesh.RemoveTriangle(2 * (j * 6 + i) + 1);
+            }
+        }
+    }
+}
+
+const LargeSelectionCase kLargeSelectionCases[] = {
+    {"whole_grid", [](xgm::VFTriangleMesh& m) { AddGrid(m, 8, 0.2f); }, AllTriangles, 1},
+    {"two_shells", AddTwoShells, AllTriangles, 2},
+    {"fin_on_a_grid_edge_chain", AddFinnedGrid, AllTriangles, 1},
+    {"grid_with_dead_ids_selected", [](xgm::VFTriangleMesh& m) {
+         AddGrid(m, 8, 0.0f);
+         for (unsigned t : Block(8, 3, 4, 3, 4)) {
+             m.RemoveTriangle(t);
+         }
+     },
+     [](const xgm::VFTriangleMesh&) { return Block(8, 0, 7, 0, 7); }, 1},
+    {"band_cut_out_of_a_grid", [](xgm::VFTriangleMesh& m) { AddGrid(m, 8, 0.0f); },
+     [](const xgm::VFTriangleMesh& m) { return Minus(AllTriangles(m), Block(8, 0, 7, 3, 4)); }, 2},
+    {"cells_meeting_only_at_corners", AddCornerTouchingStrips, AllTriangles, 18},
+};
+
+class LargeSelections : public ::testing::TestWithParam<LargeSelectionCase>
+{
+};
+
+TEST_P(LargeSelections, SplitAndBorderedAsTheFloodDoes)
+{
+    const LargeSelectionCase& c = GetParam();
+    xgm::GSurface surface;
+    xgm::VFTriangleMesh& mesh = *surface.GetMesh();
+    c.build(mesh);
+    const std::set<unsigned> sSelection = c.select(mesh);
+    ASSERT_GE(sSelection.size(), mesh.GetMaxTriangleID() / 8);
+
+    // Marks that callers hold on some triangles and vertices stay; no new
+    // ones are left behind.
+    constexpr unsigned kBit = 8;
+    std::set<unsigned> sMarkedTris, sMarkedVerts;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); t += 5) {
+        if (mesh.IsTriangle(t)) {
+            mesh.SetTriangleFlag(t, kBit);
+            sMarkedTris.insert(t);
+        }
+    }
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); v += 7) {
+        if (mesh.IsVertex(v)) {
+            mesh.SetVertexFlag(v, kBit);
+            sMarkedVerts.insert(v);
+        }
+    }
+
+    // What the flood finds, on a copy of the mesh (its marks are its own).
+    xgm::VFTriangleMesh reference(mesh);
+    std::vector<std::vector<unsigned>> vExpected;
+    MeshUtils::GetConnectedComponents(reference, sSelection, vExpected);
+
+    TestEdit op(With([](TestOptions& o) { o.bAllowBoundary = true; }));
+    op.Initialize(&surface);
+    ASSERT_TRUE(op.SetEditTriangles(sSelection));
+    ASSERT_EQ(op.GetComponents().size(), c.nComponents);
+    ASSERT_EQ(vExpected.size(), c.nComponents);
+    for (size_t i = 0; i < vExpected.size(); ++i) {
+        const MCME::ComponentInfo& component = op.GetComponents()[i];
+        EXPECT_EQ(component.sTriangles, std::set<unsigned>(vExpected[i].begin(), vExpected[i].end()))
+            << "component " << i;
+        std::vector<std::vector<unsigned>> vLoops;
+        MeshUtils::FindROIBoundaryLoops(static_cast<const xgm::VFTriangleMesh&>(mesh), component.sTriangles, vLoops);
+        ASSERT_EQ(component.vLoops.size(), vLoops.size()) << "component " << i;
+        for (size_t k = 0; k < vLoops.size(); ++k) {
+            EXPECT_EQ(component.vLoops[k].vLoop, vLoops[k]) << "component " << i << ", loop " << k;
+        }
+        EXPECT_EQ(op.GetROIs()[i].ROIMesh.GetTriangleCount(), component.sTriangles.size());
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            EXPECT_EQ(mesh.IsTriangleFlagSet(t, kBit), sMarkedTris.count(t) != 0) << "triangle " << t;
+        }
+    }
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            EXPECT_EQ(mesh.IsVertexFlagSet(v, kBit), sMarkedVerts.count(v) != 0) << "vertex " << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MultiComponentMeshEdit, LargeSelections, ::testing::ValuesIn(kLargeSelectionCases),
+                         [](const ::testing::TestParamInfo<LargeSelectionCase>& info) { return info.param.pName; });
 
 // ---- Welding with a watcher per region ----------------------------------------------------------
 
