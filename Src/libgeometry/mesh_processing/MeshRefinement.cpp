@@ -37,6 +37,7 @@ MeshRefinement::MeshRefinement()
       m_bMeanValueSmoothing(false),
       m_bTangentialSmoothing(false),
       m_bCollapseWithinMaxLength(false),
+      m_bRefuseBorderSlivers(false),
       m_bAngleImprovement(false),
       m_bPreserveGroupBoundaries(false),
       m_bCheckUVEdgesOnCollapse(true),

@@ -174,6 +174,16 @@ public:
     // so lengths settle above the range's middle. On: such a collapse is not
     // made (the length compared as the split pass compares it).
     void SetCollapseWithinMaxLength(bool bWithin) { m_bCollapseWithinMaxLength = bWithin; }
+    // Off (the default): a tip whose three outer vertices lie on a border no
+    // pass may change (the preserved ROI border, a fixed mesh boundary) is
+    // replaced by their triangle however thin, and smoothing may pull a
+    // vertex onto a straight run of such a border. On: neither is done where
+    // it would leave a triangle with two or three corners on that border and
+    // an angle below the collapse tests' sliver angle of 15 degrees (narrower
+    // than before, for a smoothing move); the border keeps such a sliver for
+    // good. The hole filler wants this.
+    void SetRefuseBorderSlivers(bool bRefuse) { m_bRefuseBorderSlivers = bRefuse; }
+    bool RefuseBorderSlivers() const { return m_bRefuseBorderSlivers; }
     // Off (the default): valence flips are taken unless they make the two
     // triangles far worse in shape, and smoothing pulls towards the mean of
     // the one-ring's vertices. On: a valence flip that would leave the two
@@ -289,6 +299,15 @@ public:
     // preserved ROI border, or a fixed mesh boundary.
     bool CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const;
     bool OnFrozenBorder(unsigned v) const;
+    // A triangle with a corner angle below 15 degrees (the sliver angle of
+    // the collapse tests), or a degenerate one.
+    static bool IsSliverTriangle(const Wm4::Vector3f p[3]);
+    // The cosine of the triangle's smallest corner angle; 1 for a degenerate one.
+    static float SmallestAngleCos(const Wm4::Vector3f p[3]);
+    // Whether placing v at p would turn one of its triangles whose two other
+    // corners are on the frozen border into a sliver narrower than it is now
+    // (a vertex pulled onto a straight run of a fixed border).
+    bool MoveMakesBorderSliver(unsigned v, const Wm4::Vector3f& p) const;
     // Whether a vertex of the two ends' one-rings would be joined to p by an
     // edge longer than the maximum edge length.
     bool CollapseMakesLongEdge(unsigned va, unsigned vb, const Wm4::Vector3f& p) const;
@@ -376,6 +395,7 @@ private:
     bool m_bMeanValueSmoothing;
     bool m_bTangentialSmoothing;
     bool m_bCollapseWithinMaxLength;
+    bool m_bRefuseBorderSlivers;
     bool m_bAngleImprovement;
     bool m_bPreserveGroupBoundaries;
     bool m_bCheckUVEdgesOnCollapse;

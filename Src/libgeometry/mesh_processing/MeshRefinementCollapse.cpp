@@ -44,22 +44,6 @@ int ShortestSide(const Wm4::Vector3f p[3], float fLengths[3])
     return fLengths[1] < fLengths[2] ? 1 : 2;
 }
 
-// A triangle with an angle below 15 degrees (the collapse tests' sliver
-// angle), or a degenerate one.
-bool IsSliver(const Wm4::Vector3f p[3])
-{
-    const float fCos15 = 0.96592583f;
-    for (int j = 0; j < 3; ++j) {
-        const Wm4::Vector3f u = p[(j + 1) % 3] - p[j];
-        const Wm4::Vector3f v = p[(j + 2) % 3] - p[j];
-        const float fLengths = u.Length() * v.Length();
-        if (!(fLengths > 0.0f) || u.Dot(v) > fCos15 * fLengths) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The corner of the triangle that holds v, or -1.
 int CornerOf(const unsigned* pTri, unsigned v)
 {
@@ -267,6 +251,55 @@ bool MeshRefinement::OnFrozenBorder(unsigned v) const
     return m_nBoundaryMode == BoundaryFixed && HasBoundaryMark(v);
 }
 
+float MeshRefinement::SmallestAngleCos(const Wm4::Vector3f p[3])
+{
+    float fMaxCos = -1.0f;
+    for (int j = 0; j < 3; ++j) {
+        const Wm4::Vector3f u = p[(j + 1) % 3] - p[j];
+        const Wm4::Vector3f v = p[(j + 2) % 3] - p[j];
+        const float fLengths = u.Length() * v.Length();
+        if (!(fLengths > 0.0f)) {
+            return 1.0f;
+        }
+        fMaxCos = std::max(fMaxCos, u.Dot(v) / fLengths);
+    }
+    return fMaxCos;
+}
+
+bool MeshRefinement::IsSliverTriangle(const Wm4::Vector3f p[3])
+{
+    const float fCos15 = 0.96592583f;
+    for (int j = 0; j < 3; ++j) {
+        const Wm4::Vector3f u = p[(j + 1) % 3] - p[j];
+        const Wm4::Vector3f v = p[(j + 2) % 3] - p[j];
+        const float fLengths = u.Length() * v.Length();
+        if (!(fLengths > 0.0f) || u.Dot(v) > fCos15 * fLengths) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MeshRefinement::MoveMakesBorderSliver(unsigned v, const Wm4::Vector3f& p) const
+{
+    std::vector<unsigned> vTris;
+    m_pMesh->GetVertexTriangles(v, vTris, false);
+    for (unsigned tID : vTris) {
+        const unsigned* pTri = m_pMesh->GetTriangle(tID);
+        int nOnBorder = 0;
+        Wm4::Vector3f vBefore[3], vAfter[3];
+        for (int j = 0; j < 3; ++j) {
+            nOnBorder += pTri[j] != v && OnFrozenBorder(pTri[j]) ? 1 : 0;
+            GetVertex(pTri[j], vBefore[j]);
+            vAfter[j] = pTri[j] == v ? p : vBefore[j];
+        }
+        if (nOnBorder == 2 && IsSliverTriangle(vAfter) && SmallestAngleCos(vAfter) > SmallestAngleCos(vBefore)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MeshRefinement::CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMove) const
 {
     if (!OnFrozenBorder(vKeep)) {
@@ -285,7 +318,7 @@ bool MeshRefinement::CollapseFreezesBorderTriangle(unsigned vKeep, unsigned vMov
             nOnBorder += pTri[j] != vMove && OnFrozenBorder(pTri[j]) ? 1 : 0;
             GetVertex(pTri[j] == vMove ? vKeep : pTri[j], p[j]);
         }
-        if (nOnBorder == 2 && IsSliver(p)) {
+        if (nOnBorder == 2 && IsSliverTriangle(p)) {
             return true;
         }
     }

@@ -347,6 +347,14 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
             m_pRefine->GetVertex(vID, c, &vNormal);
         }
     }
+    // When asked, a vertex beside a border no pass may change stays rather
+    // than being pulled onto a straight run of it.
+    if (m_pRefine->RefuseBorderSlivers() && m_pRefine->MoveMakesBorderSliver(vID, p)) {
+        p = c;
+        if (m_pNormals != nullptr) {
+            m_pRefine->GetVertex(vID, c, &(*m_pNormals)[nBlock]);
+        }
+    }
     (*m_pOutput)[nBlock] = p;
 }
 

@@ -232,6 +232,19 @@ void MeshRefinement::TipCollapsePass()
         if (!TipTriangleFits(*m_pMesh, newTri, m_vUVLayers, vLayerUVs)) {
             continue;
         }
+        // A tip on three successive vertices of a border no pass may change
+        // (the preserved ROI border, a fixed mesh boundary) would leave their
+        // triangle for good: where they run nearly straight, a sliver.
+        if (m_bRefuseBorderSlivers && OnFrozenBorder(newTri[0]) && OnFrozenBorder(newTri[1]) &&
+            OnFrozenBorder(newTri[2])) {
+            Wm4::Vector3f p[3];
+            for (int k = 0; k < 3; ++k) {
+                GetVertex(newTri[k], p[k]);
+            }
+            if (IsSliverTriangle(p)) {
+                continue;
+            }
+        }
 
         if (m_pChangeTracker != nullptr) {
             m_pChangeTracker->MarkVertexTrianglesModified(vCenterID);

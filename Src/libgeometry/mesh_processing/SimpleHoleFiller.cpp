@@ -77,6 +77,8 @@ void SetUpRemesher(MeshRefinement& refine, VFTriangleMesh& patch, float fMin, fl
     refine.SetSmoothingAlpha(1.0f);
     refine.SetFixedBoundary(true);
     refine.SetPreserveROIBoundary(false);
+    // The loop is fixed: a sliver on it could never be mended.
+    refine.SetRefuseBorderSlivers(true);
 }
 
 // ---- Clean-up: collapses, flatness flips, unfolding ---------------------------------

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -642,5 +643,79 @@ TEST(MeshRefinementSmooth, ResultsDoNotDependOnTheWorkerCount)
     EXPECT_EQ(uvtest::StoredBytes(meshes[0]), uvtest::StoredBytes(meshes[1]));
     EXPECT_EQ(uvtest::StoredBytes(layers[0]), uvtest::StoredBytes(layers[1]));
 }
+
+// ---- Beside a border no pass may change ------------------------------------------------------
+
+// A vertex v over a border that runs straight from a through b to c, under a
+// corner f: its one-ring's centroid lies close to the border, and moving there
+// would narrow its triangle (a, b, v) into a sliver that the border keeps
+// (a fixed boundary, a preserved ROI border). Asked to refuse such slivers,
+// the remesher keeps the vertex; where the border may change, or the pull
+// leaves the triangle wide enough, the vertex moves.
+struct BorderPullCase
+{
+    const char* name;
+    float fApex;  // height of f; the centroid is at a quarter of it
+    int nBoundaryMode;
+    bool bPreserveROIBorder;
+    bool bRefuseSlivers;
+    bool bMoves;
+};
+
+class SmoothBesideAFrozenBorder : public ::testing::TestWithParam<BorderPullCase>
+{
+};
+
+TEST_P(SmoothBesideAFrozenBorder, NoVertexIsPulledOntoAStraightRunOfIt)
+{
+    const BorderPullCase& c = GetParam();
+    VFTriangleMesh mesh;
+    const unsigned a = mesh.AppendVertex(Vector3f(0.0f, 0.0f, 0.0f));
+    const unsigned b = mesh.AppendVertex(Vector3f(1.0f, 0.0f, 0.0f));
+    const unsigned cc = mesh.AppendVertex(Vector3f(2.0f, 0.0f, 0.0f));
+    const unsigned f = mesh.AppendVertex(Vector3f(1.0f, c.fApex, 0.0f));
+    const Vector3f vStart(1.0f, 0.5f, 0.0f);
+    const unsigned v = mesh.AppendVertex(vStart);
+    mesh.AppendTriangle(a, b, v);
+    mesh.AppendTriangle(b, cc, v);
+    mesh.AppendTriangle(cc, f, v);
+    mesh.AppendTriangle(f, a, v);
+    MeshRefinement refine;
+    refine.Initialize(&mesh, nullptr);
+    SmoothOnly(refine, 1.0f);
+    refine.SetBoundaryMode(c.nBoundaryMode);
+    refine.SetPreserveROIBoundary(c.bPreserveROIBorder);
+    refine.SetRefuseBorderSlivers(c.bRefuseSlivers);
+    refine.SetROI(AllTriangles(mesh), false);
+    refine.RefineStep(nullptr);
+
+    Vector3f p;
+    mesh.GetVertex(v, p);
+    if (c.bMoves) {
+        EXPECT_NEAR(p.Y(), 0.25f * c.fApex, 1e-5f);
+    } else {
+        EXPECT_EQ(p, vStart);
+    }
+    // Whatever happened, the border triangle is no narrower than 15 degrees
+    // where the border is kept.
+    const Vector3f pa = mesh.GetVertexRef(a);
+    const float fAngle = std::atan2(p.Y() - pa.Y(), p.X() - pa.X()) * 180.0f / 3.14159265f;
+    if (c.bRefuseSlivers && (c.nBoundaryMode == MeshRefinement::BoundaryFixed || c.bPreserveROIBorder)) {
+        EXPECT_GE(fAngle, 15.0f);
+    }
+}
+
+const BorderPullCase kBorderPullCases[] = {
+    {"PulledTowardsAFixedBoundary", 0.8f, MeshRefinement::BoundaryFixed, false, true, false},
+    {"PulledTowardsAFixedBoundaryNotGuarded", 0.8f, MeshRefinement::BoundaryFixed, false, false, true},
+    {"PulledTowardsAPreservedROIBorder", 0.8f, MeshRefinement::BoundaryFixed, true, true, false},
+    {"PulledTowardsAFreeBoundary", 0.8f, MeshRefinement::BoundaryFree, false, true, true},
+    {"PullThatLeavesTheTriangleWide", 1.6f, MeshRefinement::BoundaryFixed, false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmoothBesideAFrozenBorder, ::testing::ValuesIn(kBorderPullCases),
+                         [](const ::testing::TestParamInfo<BorderPullCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -745,3 +745,72 @@ TEST(RemoveFins, LoneTriangleReportedOnlyWhenAlways)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Tips on a border no pass may change -------------------------------------------------------
+
+// Three successive border vertices a, b, c around a tip v, over a triangle
+// (a, d, c) below: the tip's replacement is (a, b, c), which stays for good
+// on a fixed or preserved border; where b lies nearly on the line from a to
+// c it would be a sliver, which the remesher refuses to make when asked.
+struct FrozenTipCase
+{
+    const char* name;
+    float fBend;  // height of b over the line from a to c (half as long)
+    int nBoundaryMode;
+    bool bPreserveROIBorder;  // the ROI is the tip's three triangles, its border kept
+    bool bRefuseSlivers;
+    bool bCollapses;
+};
+
+void PrintTo(const FrozenTipCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FrozenBorderTips : public ::testing::TestWithParam<FrozenTipCase>
+{
+};
+
+TEST_P(FrozenBorderTips, TipGoesUnlessItLeavesASliverOnTheBorder)
+{
+    const FrozenTipCase& c = GetParam();
+    InspectableMesh mesh;
+    const unsigned a = mesh.AppendVertex(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
+    const unsigned b = mesh.AppendVertex(Wm4::Vector3f(1.0f, c.fBend, 0.0f));
+    const unsigned cc = mesh.AppendVertex(Wm4::Vector3f(2.0f, 0.0f, 0.0f));
+    const unsigned d = mesh.AppendVertex(Wm4::Vector3f(1.0f, -1.0f, 0.0f));
+    const unsigned v = mesh.AppendVertex(Wm4::Vector3f(1.0f, 0.4f * c.fBend, 0.0f));
+    mesh.AppendTriangle(a, d, cc);
+    const std::vector<unsigned> vFan = {mesh.AppendTriangle(a, cc, v), mesh.AppendTriangle(cc, b, v),
+                                        mesh.AppendTriangle(b, a, v)};
+    MeshRefinement refine;
+    refine.Initialize(&mesh, nullptr);
+    SwitchOffOtherPasses(refine);
+    refine.SetBoundaryMode(c.nBoundaryMode);
+    refine.SetPreserveROIBoundary(c.bPreserveROIBorder);
+    refine.SetRefuseBorderSlivers(c.bRefuseSlivers);
+    refine.SetROI(c.bPreserveROIBorder ? vFan : AllTriangles(mesh), false);
+    refine.RefineStep(nullptr);
+
+    EXPECT_EQ(!c.bCollapses, mesh.IsVertex(v));
+    EXPECT_EQ(c.bCollapses ? 2u : 4u, mesh.GetTriangleCount());
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(mesh));
+}
+
+const FrozenTipCase kFrozenTipCases[] = {
+    {"StraightRunOfAFixedBoundary", 0.05f, MeshRefinement::BoundaryFixed, false, true, false},
+    {"StraightRunOfAFixedBoundaryNotGuarded", 0.05f, MeshRefinement::BoundaryFixed, false, false, true},
+    {"BentFixedBoundary", 1.0f, MeshRefinement::BoundaryFixed, false, true, true},
+    {"StraightRunOfAFreeBoundary", 0.05f, MeshRefinement::BoundaryFree, false, true, true},
+    {"StraightRunOfThePreservedROIBorder", 0.05f, MeshRefinement::BoundaryFixed, true, true, false},
+    {"BentPreservedROIBorder", 1.0f, MeshRefinement::BoundaryFixed, true, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrozenBorderTips, ::testing::ValuesIn(kFrozenTipCases),
+                         [](const ::testing::TestParamInfo<FrozenTipCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -572,3 +572,32 @@ TEST(SimpleHoleFillerTest, RefinedFillOfAStraightSidedHoleLeavesNoSliverOnItsLoo
         EXPECT_GE(SmallestAngleDegrees(g.mesh, added), 4.0) << "side " << c.nSide << " at row " << c.r0;
     }
 }
+
+// Nor a sliver of an interior vertex that the refinement's smoothing pulled
+// onto a straight run of the loop: its triangle with two successive loop
+// vertices narrowed below half a degree in the fill of a square of five quads
+// near the pole, where the loop's rows are short and nearly straight.
+TEST(SimpleHoleFillerTest, RefinedFillKeepsInteriorVerticesOffStraightRunsOfItsLoop)
+{
+    struct Case
+    {
+        int nSide, r0, s0;
+    };
+    for (const Case& c : {Case{5, 8, 32}, Case{5, 8, 0}, Case{4, 9, 31}, Case{6, 8, 32}, Case{2, 8, 33}}) {
+        GridHole g = CutSquareHole(c.nSide, c.r0, c.s0);
+        ASSERT_EQ(static_cast<size_t>(4 * c.nSide), g.loop.size());
+        SimpleHoleFiller filler;
+        filler.SetMesh(&g.mesh);
+        SimpleHoleFiller::FillOptions options;
+        options.bRefine = true;
+        options.bProjectToInitialFill = true;
+        filler.FillHole(g.loop, options);
+        std::vector<unsigned> added;
+        filler.GetAddedTriangles(added, true);
+        ASSERT_FALSE(added.empty()) << "side " << c.nSide << " at " << c.r0 << ", " << c.s0;
+        std::vector<std::vector<unsigned>> loops;
+        MeshUtils::FindBoundaryLoops(g.mesh, loops);
+        EXPECT_EQ(1u, loops.size()) << "only the piece's outer border stays open";
+        EXPECT_GE(SmallestAngleDegrees(g.mesh, added), 5.0) << "side " << c.nSide << " at " << c.r0 << ", " << c.s0;
+    }
+}
