@@ -287,13 +287,18 @@ bool MeshRefinement::MoveMakesBorderSliver(unsigned v, const Wm4::Vector3f& p) c
     for (unsigned tID : vTris) {
         const unsigned* pTri = m_pMesh->GetTriangle(tID);
         int nOnBorder = 0;
-        Wm4::Vector3f vBefore[3], vAfter[3];
         for (int j = 0; j < 3; ++j) {
             nOnBorder += pTri[j] != v && OnFrozenBorder(pTri[j]) ? 1 : 0;
+        }
+        if (nOnBorder != 2) {
+            continue;
+        }
+        Wm4::Vector3f vBefore[3], vAfter[3];
+        for (int j = 0; j < 3; ++j) {
             GetVertex(pTri[j], vBefore[j]);
             vAfter[j] = pTri[j] == v ? p : vBefore[j];
         }
-        if (nOnBorder == 2 && IsSliverTriangle(vAfter) && SmallestAngleCos(vAfter) > SmallestAngleCos(vBefore)) {
+        if (IsSliverTriangle(vAfter) && SmallestAngleCos(vAfter) > SmallestAngleCos(vBefore)) {
             return true;
         }
     }

@@ -576,28 +576,35 @@ TEST(SimpleHoleFillerTest, RefinedFillOfAStraightSidedHoleLeavesNoSliverOnItsLoo
 // Nor a sliver of an interior vertex that the refinement's smoothing pulled
 // onto a straight run of the loop: its triangle with two successive loop
 // vertices narrowed below half a degree in the fill of a square of five quads
-// near the pole, where the loop's rows are short and nearly straight.
+// near the pole (its quads from row 8 and column 32 on; the piece starts three
+// rows and columns before), where the loop's rows are short and nearly
+// straight. Which vertex ends up there depends on where the loop starts, so
+// every start is tried.
 TEST(SimpleHoleFillerTest, RefinedFillKeepsInteriorVerticesOffStraightRunsOfItsLoop)
 {
     struct Case
     {
         int nSide, r0, s0;
     };
-    for (const Case& c : {Case{5, 8, 32}, Case{5, 8, 0}, Case{4, 9, 31}, Case{6, 8, 32}, Case{2, 8, 33}}) {
-        GridHole g = CutSquareHole(c.nSide, c.r0, c.s0);
-        ASSERT_EQ(static_cast<size_t>(4 * c.nSide), g.loop.size());
-        SimpleHoleFiller filler;
-        filler.SetMesh(&g.mesh);
-        SimpleHoleFiller::FillOptions options;
-        options.bRefine = true;
-        options.bProjectToInitialFill = true;
-        filler.FillHole(g.loop, options);
-        std::vector<unsigned> added;
-        filler.GetAddedTriangles(added, true);
-        ASSERT_FALSE(added.empty()) << "side " << c.nSide << " at " << c.r0 << ", " << c.s0;
-        std::vector<std::vector<unsigned>> loops;
-        MeshUtils::FindBoundaryLoops(g.mesh, loops);
-        EXPECT_EQ(1u, loops.size()) << "only the piece's outer border stays open";
-        EXPECT_GE(SmallestAngleDegrees(g.mesh, added), 5.0) << "side " << c.nSide << " at " << c.r0 << ", " << c.s0;
+    for (const Case& c : {Case{5, 5, 29}, Case{3, 5, 0}}) {
+        const size_t n = static_cast<size_t>(4 * c.nSide);
+        for (size_t nStart = 0; nStart < n; ++nStart) {
+            GridHole g = CutSquareHole(c.nSide, c.r0, c.s0);
+            ASSERT_EQ(n, g.loop.size());
+            std::rotate(g.loop.begin(), g.loop.begin() + static_cast<std::ptrdiff_t>(nStart), g.loop.end());
+            SimpleHoleFiller filler;
+            filler.SetMesh(&g.mesh);
+            SimpleHoleFiller::FillOptions options;
+            options.bRefine = true;
+            options.bProjectToInitialFill = true;
+            filler.FillHole(g.loop, options);
+            std::vector<unsigned> added;
+            filler.GetAddedTriangles(added, true);
+            ASSERT_FALSE(added.empty()) << "side " << c.nSide << ", start " << nStart;
+            std::vector<std::vector<unsigned>> loops;
+            MeshUtils::FindBoundaryLoops(g.mesh, loops);
+            EXPECT_EQ(1u, loops.size()) << "only the piece's outer border stays open";
+            EXPECT_GE(SmallestAngleDegrees(g.mesh, added), 5.0) << "side " << c.nSide << ", start " << nStart;
+        }
     }
 }
