@@ -197,14 +197,40 @@ void for_cells_near(const TV& a, const TV& b, const TV& c, double r, double dx, 
         }
         return;
     }
+    TV box_lo, box_hi;
     TI lo, hi;
     for (int i = 0; i < 3; ++i) {
-        lo[i] = static_cast<int>(std::ceil((std::min(a[i], std::min(b[i], c[i])) - r) / dx));
-        hi[i] = static_cast<int>(std::floor((std::max(a[i], std::max(b[i], c[i])) + r) / dx));
+        box_lo[i] = std::min(a[i], std::min(b[i], c[i]));
+        box_hi[i] = std::max(a[i], std::max(b[i], c[i]));
+        lo[i] = static_cast<int>(std::ceil((box_lo[i] - r) / dx));
+        hi[i] = static_cast<int>(std::floor((box_hi[i] + r) / dx));
     }
-    for (int z = lo[2]; z <= hi[2]; ++z)
-        for (int y = lo[1]; y <= hi[1]; ++y)
-            for (int x = lo[0]; x <= hi[0]; ++x) f(TI(x, y, z));
+    // The gap between a cell coordinate range along an axis and the box.
+    const auto gap = [&](int axis, int from, int to) {
+        const double g = std::max(box_lo[axis] - to * dx, from * dx - box_hi[axis]);
+        return g > 0 ? g * g : 0.0;
+    };
+    const double r2 = r * r;
+    // Block by block (so that a block is looked up once), leaving out
+    // blocks and cells farther than r from the box.
+    for (int bz = lo[2] & ~3; bz <= hi[2]; bz += 4)
+        for (int by = lo[1] & ~3; by <= hi[1]; by += 4)
+            for (int bx = lo[0] & ~3; bx <= hi[0]; bx += 4) {
+                const int x0 = std::max(lo[0], bx), x1 = std::min(hi[0], bx + 3);
+                const int y0 = std::max(lo[1], by), y1 = std::min(hi[1], by + 3);
+                const int z0 = std::max(lo[2], bz), z1 = std::min(hi[2], bz + 3);
+                if (gap(0, x0, x1) + gap(1, y0, y1) + gap(2, z0, z1) > r2) continue;
+                for (int z = z0; z <= z1; ++z) {
+                    const double gz = gap(2, z, z);
+                    if (gz > r2) continue;
+                    for (int y = y0; y <= y1; ++y) {
+                        const double gyz = gz + gap(1, y, y);
+                        if (gyz > r2) continue;
+                        for (int x = x0; x <= x1; ++x)
+                            if (gyz + gap(0, x, x) <= r2) f(TI(x, y, z));
+                    }
+                }
+            }
 }
 
 void check_input(const char* function, const TriangleMesh& topology, RawArray<const TV> X, double dx,

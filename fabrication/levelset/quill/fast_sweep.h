@@ -23,7 +23,9 @@ namespace quill {
 ///
 /// grow: blocks are added where the march reaches the edge of the grid within
 /// the range, after the existing ones (the level set gets a new grid; the
-/// old cells keep their places); otherwise the grid is kept.
+/// old cells keep their places); otherwise the grid is kept. New cells start
+/// on the side being swept, so growing needs the zero level inside the grid
+/// (a closed surface within its band, not a patch cut off at the grid's edge).
 /// The level set's range becomes the swept range on the swept sides.
 void fast_sweep(Levelset<3>& levelset, const Box<double>& range, bool keep_values, bool grow);
 

@@ -18,7 +18,7 @@ using TI = quill::Vector<int, 3>;
 
 quill::Ref<Levelset<3>> sphere_levelset(double dx, double band = -1)
 {
-    const Shape s = levelset_test::sphere(100, 200, TV(0, 0, 0), 1);
+    const Shape s = levelset_test::sphere(60, 120, TV(0, 0, 0), 1);
     return quill::rasterize(*s.topology, s.X, dx, true, false, band);
 }
 
@@ -183,12 +183,12 @@ TEST(OffsetSurface, MovesTheSphereByTheOffsetWithinHalfACell)
 TEST(OffsetSurface, WithoutGrowingTheGridIsKept)
 {
     const double dx = 0.05;
-    auto ls = sphere_levelset(dx, 0.2);
+    auto ls = sphere_levelset(dx, 0.16);
     const auto blocks = ls->grid->blocks();
-    quill::offset_surface(*ls, 0.1, false, 0.3);
+    quill::offset_surface(*ls, 0.08, false, 0.3);
     EXPECT_LE(ls->grid->blocks(), blocks);
     const auto contour = quill::marching_cubes(*ls->grid, ls->values);
-    EXPECT_LT(levelset_test::max_sphere_error(contour, TV(0, 0, 0), 1.1), 0.5 * dx);
+    EXPECT_LT(levelset_test::max_sphere_error(contour, TV(0, 0, 0), 1.08), 0.5 * dx);
 }
 
 TEST(RefineDomain, HalvesTheSpacingAndKeepsTheZeroLevel)
