@@ -285,13 +285,15 @@ private:
         if (any || m_kind == Front::Point) {
             // The face across each edge (corner k to corner k + 1), -1 at a rim.
             m_across.assign(m_corners.size(), {-1, -1, -1});
-            for (size_t f = 0; f < m_corners.size(); ++f) {
-                const std::array<int, 3>& c = m_corners[f];
-                for (int k = 0; k < 3; ++k) {
-                    const auto h = mesh.find_halfedge(VertexHandle(c[k]), VertexHandle(c[(k + 1) % 3]));
-                    if (!h.is_valid()) continue;
+            for (int f = 0; f < static_cast<int>(live.size()); ++f) {
+                const int at = live[static_cast<size_t>(f)];
+                if (at < 0) continue;
+                const std::array<int, 3>& c = m_corners[static_cast<size_t>(at)];
+                for (const auto h : mesh.fh_range(FaceHandle(f))) {
+                    const int from = mesh.from_vertex_handle(h).idx();
+                    const int k = c[0] == from ? 0 : c[1] == from ? 1 : 2;
                     const FaceHandle g = mesh.opposite_face_handle(h);
-                    if (g.is_valid()) m_across[f][static_cast<size_t>(k)] = live[static_cast<size_t>(g.idx())];
+                    if (g.is_valid()) m_across[static_cast<size_t>(at)][static_cast<size_t>(k)] = live[static_cast<size_t>(g.idx())];
                 }
             }
         }
