@@ -16,7 +16,9 @@
 // triangle: past a hole's rim the zero level continues the surface until the
 // reach ends, and a contour of it is open there (close holes before
 // rasterizing a mesh whose inside matters). Faces turned the wrong way turn
-// the sign around them. Farther cells hold +-infinity with the sign of
+// the sign around them. Shells that overlap keep their walls inside each
+// other, where the contour may stay open too (combine the shells' own level
+// sets for their union). Farther cells hold +-infinity with the sign of
 // the nearest cell within reach (a given grid's blocks that none reaches
 // take it from an inside test of the block's centre), unless every cell is
 // asked for exactly. The level set's range is the reach, [-reach, reach]

@@ -129,6 +129,45 @@ TEST(Rasterize, OpenMeshLeavesTheContourOpenOnlyAtItsHole)
         if (p[2] < 0.9 - 4 * dx) ASSERT_LT(std::fabs(p.length() - 1), 0.25 * dx) << p;
 }
 
+// Several shells in one mesh, as broken downloads bring them: apart, each
+// is its own closed surface; overlapping, the level set is of the surfaces,
+// so the walls inside the other shell stay (the union comes from combining
+// the shells' own level sets).
+TEST(Rasterize, SeveralShellsAreTheirSurfaces)
+{
+    const double dx = 0.05;
+    const Shape a = levelset_test::sphere(40, 80, TV(-1.5, 0, 0), 1);
+    const Shape apart = levelset_test::joined(a, levelset_test::sphere(40, 80, TV(1.5, 0, 0), 1));
+    const auto ls = rasterize(apart, dx, true, -1);
+    const auto two = levelset_test::check_surface(quill::dualcontour(*ls->grid, ls->values));
+    EXPECT_TRUE(two.closed && two.manifold);
+    EXPECT_EQ(two.euler, 4);
+    EXPECT_NEAR(two.volume, 2 * 4.0 / 3.0 * M_PI, 0.02 * 2 * 4.0 / 3.0 * M_PI);
+
+    // Overlapping, the walls inside the other sphere are zero levels too and
+    // the contour may stay open between them; the outer surface is whole.
+    const TV ca(-1.5, 0, 0), cb(-0.5, 0, 0);
+    const Shape overlapping = levelset_test::joined(a, levelset_test::sphere(40, 80, cb, 1));
+    const auto both = rasterize(overlapping, dx, true, -1);
+    const auto contour = quill::dualcontour(*both->grid, both->values);
+    int outer = 0, inner = 0;
+    for (const TV& p : std::get<1>(contour)) {
+        const double da = (p - ca).length(), db = (p - cb).length();
+        if (da < 1 - dx || db < 1 - dx) {
+            ++inner;
+            continue;
+        }
+        // Where the spheres cross (the circle of radius sqrt(3) / 2 at x = -1)
+        // the walls meet the outer surface.
+        const double rim = std::hypot(p[0] + 1, std::hypot(p[1], p[2]) - std::sqrt(0.75));
+        if (rim < 4 * dx) continue;
+        ASSERT_LT(std::min(std::fabs(da - 1), std::fabs(db - 1)), 0.25 * dx) << p;
+        ++outer;
+    }
+    EXPECT_GT(outer, 1000);
+    EXPECT_GT(inner, 100);
+}
+
 TEST(Rasterize, GivenGridKeepsItsBlocksAndOrder)
 {
     const Shape s = levelset_test::sphere(40, 80, TV(0, 0, 0), 1);
