@@ -105,22 +105,34 @@ void GetSubMesh(const VFTriangleMesh& source, VFTriangleMesh& target, const std:
     if (pTriangleMap != nullptr) {
         pTriangleMap->Initialize(source.GetMaxTriangleID(), static_cast<unsigned>(vTriangles.size()));
     }
+    // Each triangle goes in with its two groups; the target's next free group
+    // id is then raised above the largest group once, as giving every
+    // triangle its group one by one would.
+    unsigned nTopGroup = IMesh::InvalidID;
+    unsigned hTopGroup = IMesh::InvalidID;
     for (unsigned t : vTriangles) {
         if (!source.IsTriangle(t)) {
             continue;
         }
         const unsigned* pTri = source.GetTriangle(t);
-        const unsigned h = target.AppendTriangleInGroup(pVertexMap->GetNew(pTri[0]), pVertexMap->GetNew(pTri[1]),
-                                                        pVertexMap->GetNew(pTri[2]), 0, IMesh::InvalidID);
+        const unsigned nGroup = source.GetTriangleGroup(t);
+        const unsigned h =
+            target.AppendTriangleInGroup(pVertexMap->GetNew(pTri[0]), pVertexMap->GetNew(pTri[1]),
+                                         pVertexMap->GetNew(pTri[2]), nGroup, source.GetTriangleSecondaryGroup(t));
         if (h == IMesh::InvalidID) {
             continue;  // cannot happen for a consistent source; never index with it
         }
         if (pTriangleMap != nullptr) {
             pTriangleMap->SetMapping(t, h);
         }
+        if (nGroup != IMesh::InvalidID && (hTopGroup == IMesh::InvalidID || nGroup > nTopGroup)) {
+            nTopGroup = nGroup;
+            hTopGroup = h;
+        }
+    }
+    if (hTopGroup != IMesh::InvalidID) {
         // SetTriangleGroup raises the target's next group id above the group.
-        target.SetTriangleGroup(h, source.GetTriangleGroup(t));
-        target.SetTriangleSecondaryGroup(h, source.GetTriangleSecondaryGroup(t));
+        target.SetTriangleGroup(hTopGroup, nTopGroup);
     }
     timer.Report("MeshUtils::GetSubMesh - add tris - %f\n");
 }
