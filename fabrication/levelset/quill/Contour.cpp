@@ -143,6 +143,29 @@ private:
     uint32_t m_slots = 0;
 };
 
+// The faces of the cube that edge e lies on, as bits (2 axis + side).
+int edge_faces(int e)
+{
+    const int corner = kCubeEdgeCorners[e][0], axis = kCubeEdgeAxis[e];
+    int faces = 0;
+    for (int a = 0; a < 3; ++a)
+        if (a != axis) faces |= 1 << (2 * a + ((corner >> a) & 1));
+    return faces;
+}
+
+// A corner of the loop from which no fan diagonal joins two crossings on one
+// cube face, or -1.
+int fan_apex(const int8_t* edges, int n)
+{
+    for (int apex = 0; apex < n; ++apex) {
+        bool clear = true;
+        for (int k = 2; k + 1 < n && clear; ++k)
+            clear = (edge_faces(edges[apex]) & edge_faces(edges[(apex + k) % n])) == 0;
+        if (clear) return apex;
+    }
+    return -1;
+}
+
 // The mesh of the triangles with the points they use, renumbered in order.
 ContourMesh make_contour(const Array<Vector<int, 3>>& triangles, const Array<TV>& points)
 {
@@ -178,8 +201,21 @@ ContourMesh marching_cubes(const SparseGrid<3>& grid, RawArray<const float> valu
                 if (v < 0) v = points.append(contour.crossing_point(from, axis));
                 loop_vertices[k] = v;
             }
-            for (int k = 1; k + 1 < n; ++k)
-                triangles.append(Vector<int, 3>(loop_vertices[0], loop_vertices[k], loop_vertices[k + 1]));
+            // A fan from a corner of the loop whose diagonals leave the
+            // cube's faces (a diagonal in a face could be the neighbour's
+            // too); with no such corner, a fan around the loop's centre.
+            const int apex = fan_apex(cc.edge + at, n);
+            if (apex >= 0) {
+                for (int k = 1; k + 1 < n; ++k)
+                    triangles.append(Vector<int, 3>(loop_vertices[apex], loop_vertices[(apex + k) % n],
+                                                    loop_vertices[(apex + k + 1) % n]));
+            } else {
+                TV sum(0, 0, 0);
+                for (int k = 0; k < n; ++k) sum += points[loop_vertices[k]];
+                const int centre = points.append(sum / double(n));
+                for (int k = 0; k < n; ++k)
+                    triangles.append(Vector<int, 3>(centre, loop_vertices[k], loop_vertices[(k + 1) % n]));
+            }
             at += n;
         }
     });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "ShapeSupport.h"
 #include "quill/contour.h"
@@ -55,6 +57,34 @@ TEST(Contour, SphereContourLiesOnTheSphere)
     const auto ls = quill::rasterize(*s.topology, s.X, dx, true, false, -1);
     EXPECT_LT(levelset_test::max_sphere_error(quill::marching_cubes(*ls->grid, ls->values), TV(0, 0, 0), 1), 0.1 * dx);
     EXPECT_LT(levelset_test::max_sphere_error(quill::dualcontour(*ls->grid, ls->values), TV(0, 0, 0), 1), 0.25 * dx);
+}
+
+// Noise at the scale of a cell makes every sign case, saddles on faces
+// included: marching cubes stays closed and manifold (a fan from a corner
+// of a loop that crosses a face twice would put a diagonal in that face,
+// where the neighbour's fan puts it too). Dual contouring pinches there.
+TEST(Contour, NoisyValuesKeepMarchingCubesClosedAndManifold)
+{
+    std::vector<quill::Vector<int, 3>> keys;
+    for (int z = 0; z < 12; z += 4)
+        for (int y = 0; y < 12; y += 4)
+            for (int x = 0; x < 12; x += 4) keys.emplace_back(x, y, z);
+    const auto grid = quill::make_sparse_grid(1.0, keys);
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> noise(-1, 1);
+        quill::Array<float> values(grid->cells());
+        for (int i = 0; i < grid->cells(); ++i) {
+            const auto c = grid->cell(i);
+            const bool rim = c[0] == 0 || c[1] == 0 || c[2] == 0 || c[0] == 11 || c[1] == 11 || c[2] == 11;
+            values[i] = rim ? 1.0f : noise(random) + 0.3f;
+        }
+        const auto marching = levelset_test::check_surface(quill::marching_cubes(*grid, values));
+        EXPECT_TRUE(marching.closed) << seed;
+        EXPECT_TRUE(marching.manifold) << seed;
+        EXPECT_GT(marching.triangles, 100);
+        EXPECT_GT(levelset_test::check_surface(quill::dualcontour(*grid, values)).triangles, 100);
+    }
 }
 
 // Values that are +-infinity, not numbers or missing: no crossing is made up.
