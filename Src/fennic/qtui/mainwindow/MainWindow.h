@@ -428,6 +428,8 @@ public slots:
     void OnToggledShowPrintbed();
     void OnToggledOrthoCamera();
     void OnToggledTransparentTarget();
+    // A theme-menu entry: its text names the visual scheme.
+    void OnThemeSelected(QAction* pAction);
     void OnHotKey_X();
     void OnHotKey_Y();
     void OnHotKey_O();
@@ -575,6 +577,9 @@ private:
     void AddDevelopmentMenu(bool bCommands);
     void AddAccountMenu();
     void AddHelpEntries(QMenu* pHelp, bool bToolHelp, bool bPrintingInfo, bool bLog);
+    void AddThemeMenu(QMenu* pParent);
+    // Checks the current scheme's entry.
+    void SyncThemeMenu();
     // One undo or redo step of the current context's history.
     void StepHistory(bool bRedo, bool bSkipTools);
     // Removes the live analyses and stops the live-mesh exchange of the
@@ -632,6 +637,7 @@ private:
     QPointer<QAction> m_pTransparentTargetItem;
     QPointer<QAction> m_pTogglePrinterBedItem;
     QPointer<QAction> m_pSaveSceneItem;
+    QPointer<QMenu> m_pThemeMenu;
     QPointer<QWidget> m_pProxyBanner;
     QPointer<QGraphicsProxyWidget> m_pProxyBannerItem;
     QString m_sOpenFilePath;

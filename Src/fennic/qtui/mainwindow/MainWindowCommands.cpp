@@ -385,11 +385,12 @@ void MainWindow::RestoreWindowState()
     }
     if (pSettings->contains(QStringLiteral("VisualScheme"))) {
         // An unknown name leaves the current scheme.
-        VisualSchemeManager::GetInstance().SetCurrentScheme(
+        VisualSchemeManager::GetInstance().SelectScheme(
             pSettings->value(QStringLiteral("VisualScheme")).toString().toStdString());
         if (m_pScene3D != nullptr) {
             m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
         }
+        SyncThemeMenu();
     }
     pSettings->endGroup();
 

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include "sys/Config.h"
 #include "sys/DevelopmentSwitchRegistry.h"
 #include "sys/UIStyle.h"
+#include "sys/VisualSchemeManager.h"
 
 namespace fc {
 
@@ -148,6 +150,8 @@ void MainWindow::BuildFullMenuBar()
                                            pConfig->GetEnableOrthoCamera());
     m_pTransparentTargetItem = AddCheckItem(pView, tr("Transparent Target"), this,
                                             SLOT(OnToggledTransparentTarget()), pConfig->GetRenderTargetTransparent());
+    pView->addSeparator();
+    AddThemeMenu(pView);
 
     AddHelpEntries(AddMenu(tr("Help")), true, true, true);
 
@@ -156,6 +160,39 @@ void MainWindow::BuildFullMenuBar()
 
     AddDevelopmentMenu(true);
     AddAccountMenu();
+}
+
+// The visual schemes by name, the current one checked.
+void MainWindow::AddThemeMenu(QMenu* pParent)
+{
+    m_pThemeMenu = pParent->addMenu(tr("Theme"));
+    auto* pGroup = new QActionGroup(m_pThemeMenu);
+    for (const std::string& sName : VisualSchemeManager::GetInstance().GetSchemeNames()) {
+        QAction* pAction = m_pThemeMenu->addAction(QString::fromStdString(sName));
+        pAction->setCheckable(true);
+        pGroup->addAction(pAction);
+    }
+    SyncThemeMenu();
+    connect(m_pThemeMenu, &QMenu::triggered, this, &MainWindow::OnThemeSelected);
+}
+
+void MainWindow::SyncThemeMenu()
+{
+    if (m_pThemeMenu == nullptr) {
+        return;
+    }
+    const QString sCurrent = QString::fromStdString(VisualSchemeManager::GetInstance().GetCurrentSchemeName());
+    for (QAction* pAction : m_pThemeMenu->actions()) {
+        pAction->setChecked(pAction->text() == sCurrent);
+    }
+}
+
+void MainWindow::OnThemeSelected(QAction* pAction)
+{
+    if (VisualSchemeManager::GetInstance().SelectScheme(pAction->text().toStdString()) && m_pScene3D != nullptr) {
+        m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
+    }
+    SyncThemeMenu();
 }
 
 void MainWindow::BuildEmptySceneMenuBar()

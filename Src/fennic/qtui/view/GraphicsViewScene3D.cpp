@@ -244,11 +244,11 @@ void GraphicsViewScene3D::ApplyColorScheme()
     if (m_pRenderer == nullptr) {
         return;
     }
-    m_pRenderer->m_MainColor = m_ColorScheme.MainColor;
-    m_pRenderer->m_BackColor = m_ColorScheme.BackColor;
-    m_pRenderer->m_WireframeColor = m_ColorScheme.WireframeColor;
-    m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor;
-    m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor;
+    m_pRenderer->m_MainColor = m_ColorScheme.MainColor();
+    m_pRenderer->m_BackColor = m_ColorScheme.BackColor();
+    m_pRenderer->m_WireframeColor = m_ColorScheme.WireframeColor();
+    m_pRenderer->m_SelectionColor = m_ColorScheme.SelectionColor();
+    m_pRenderer->m_ErrorColor = m_ColorScheme.ErrorColor();
 }
 
 void GraphicsViewScene3D::OnToolStackChanged()

@@ -92,7 +92,8 @@ const Snapshot Full = Snapshot{
     "Configure Units -> OnConfigureSceneUnits()", "-", "#22", "#23",
     "[View]", "Recenter View -> OnReCenterView()", "#18", "#16", "#17", "#19", "#20", "#21", "-", "#83", "#84",
     "Show Grid (x) -> OnToggledShowGrid()", "Show Printer Bed ( ) -> OnToggledShowPrintbedFCView()",
-    "Orthographic View ( ) -> OnToggledOrthoCamera()", "Transparent Target (x) -> OnToggledTransparentTarget()",
+    "Orthographic View ( ) -> OnToggledOrthoCamera()", "Transparent Target (x) -> OnToggledTransparentTarget()", "-",
+    "Theme",
     "[Help]", "#7", "3D Printing with Fennic... -> open3DPrintingInfo()"} +
     HelpTail + Snapshot{"Show Application Log -> OnShowFennicLog()", "-", "About Fennic -> OnShowAboutBox()",
                         "[Feedback]", "Report a Bug -> OnReportBug()"};

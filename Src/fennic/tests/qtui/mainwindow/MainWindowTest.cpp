@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QMenuBar>
+#include <QMenu>
+#include <QGraphicsItem>
+#include <QGLWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,6 +32,8 @@
 #include "FileCommandTestUtil.h"
 #include "FennicTestUtil.h"
 #include "SceneTestUtil.h"
+#include "UserModelMeshes.h"
+#include "ViewTestFixture.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
@@ -476,29 +482,129 @@ TEST_F(MainWindowTest, AMaximizedWindowKeepsItsLastNormalGeometry)
 TEST_F(MainWindowTest, TheVisualSchemeIsStoredByNameAndAnUnknownNameKeepsTheDefault)
 {
     REQUIRE_DISPLAY();
+    fc::VisualSchemeManager& schemes = fc::VisualSchemeManager::GetInstance();
+    ASSERT_TRUE(schemes.SelectScheme("darkLight"));
     {
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         pSettings->setValue(QStringLiteral("MainWindow/VisualScheme"), QStringLiteral("Nightfall"));
     }
     MainWindow* pWindow = Window();
-    EXPECT_EQ(fc::VisualSchemeManager::GetInstance().GetCurrentSchemeName(), "Default");
-    EXPECT_FALSE(fc::VisualSchemeManager::GetInstance().SetCurrentScheme("Nightfall"));
+    EXPECT_EQ(schemes.GetCurrentSchemeName(), "darkLight");
+    EXPECT_FALSE(schemes.SelectScheme("Nightfall"));
     pWindow->SaveWindowState();
-    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
-    EXPECT_EQ(pSettings->value(QStringLiteral("MainWindow/VisualScheme")).toString(), QStringLiteral("Default"));
+    {
+        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+        EXPECT_EQ(pSettings->value(QStringLiteral("MainWindow/VisualScheme")).toString(), QStringLiteral("darkLight"));
+        // The one scheme of earlier versions is not among the five.
+        pSettings->setValue(QStringLiteral("MainWindow/VisualScheme"), QStringLiteral("Default"));
+    }
+    pWindow->RestoreWindowState();
+    EXPECT_EQ(schemes.GetCurrentSchemeName(), "darkLight");
 
     // The view draws with the scheme's colours, also when its renderer is made
     // after the scheme was given.
-    fc::VisualScheme scheme = fc::VisualSchemeManager::GetInstance().GetScheme();
-    scheme.SelectionColor = Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1.0f);
+    fc::VisualScheme scheme = schemes.GetScheme();
+    scheme.vColors[fc::VisualScheme::Selection] = Wm4::Vector4f(0.1f, 0.2f, 0.3f, 1.0f);
     fc::GraphicsViewScene3D* pScene = pWindow->GetGraphicsViewScene();
     ASSERT_NE(pScene, nullptr);
     pScene->SetColorScheme(scheme);
     ShowAndActivate();
     QApplication::processEvents();
     ASSERT_NE(pScene->GetRenderer(), nullptr);
-    EXPECT_EQ(pScene->GetRenderer()->m_SelectionColor, scheme.SelectionColor);
-    EXPECT_EQ(pScene->GetRenderer()->m_MainColor, scheme.MainColor);
+    EXPECT_EQ(pScene->GetRenderer()->m_SelectionColor, scheme.SelectionColor());
+    EXPECT_EQ(pScene->GetRenderer()->m_MainColor, scheme.MainColor());
+}
+
+namespace {
+
+QMenu* ThemeMenu(MainWindow* pWindow)
+{
+    for (QAction* pMenu : pWindow->menuBar()->actions()) {
+        if (pMenu->menu() != nullptr && pMenu->text().remove(QLatin1Char('&')) == QStringLiteral("View")) {
+            for (QAction* pItem : pMenu->menu()->actions()) {
+                if (pItem->menu() != nullptr && pItem->text() == QStringLiteral("Theme")) {
+                    return pItem->menu();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+QAction* ThemeItem(MainWindow* pWindow, const QString& sName)
+{
+    QMenu* pMenu = ThemeMenu(pWindow);
+    for (QAction* pItem : pMenu != nullptr ? pMenu->actions() : QList<QAction*>()) {
+        if (pItem->text() == sName) {
+            return pItem;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, PickingAThemeRedrawsTheModelInItsColourAndTheChoiceComesBackAtTheNextStart)
+{
+    REQUIRE_DISPLAY();
+    fc::VisualSchemeManager& schemes = fc::VisualSchemeManager::GetInstance();
+    ASSERT_TRUE(schemes.SelectScheme("darkLight"));
+    MainWindow* pWindow = Window();
+    auto* pBox = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pBox, Wm4::Vector3f(-5.0f, -5.0f, -5.0f), Wm4::Vector3f(5.0f, 5.0f, 5.0f));
+    AddSelectedMesh(pBox);
+    ShowForEditing(false);
+    pWindow->OnReCenterView();
+
+    QMenu* pMenu = ThemeMenu(pWindow);
+    ASSERT_NE(pMenu, nullptr);
+    QStringList names;
+    for (QAction* pItem : pMenu->actions()) {
+        names << pItem->text();
+        EXPECT_EQ(pItem->isChecked(), pItem->text() == QStringLiteral("darkLight")) << pItem->text().toStdString();
+    }
+    EXPECT_EQ(names, (QStringList{"darkLight", "darkMedium", "lightDark", "lightLight", "lightMedium"}));
+
+    // The middle of the view is the box; its colour is the scheme's mesh
+    // colour under the lights: warm for "darkLight" (238, 232, 213), cool for
+    // "lightDark" (101, 123, 131).
+    auto CentrePixel = [pWindow] {
+        for (QGraphicsItem* pItem : pWindow->GetGraphicsViewScene()->items()) {
+            pItem->hide();
+        }
+        QGLWidget* pWidget = pWindow->GetGraphicsView()->GetGLWidget();
+        fc::test::KeepBackBuffer(pWidget);
+        pWindow->GetGraphicsView()->viewport()->repaint();
+        pWidget->makeCurrent();
+        unsigned char rgba[4] = {0, 0, 0, 0};
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(pWidget->width() / 2, pWidget->height() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::vector<int>{rgba[0], rgba[1], rgba[2]};
+    };
+    const std::vector<int> warm = CentrePixel();
+    EXPECT_GT(warm[0], warm[2]) << warm[0] << " " << warm[1] << " " << warm[2];
+
+    QAction* pLightDark = ThemeItem(pWindow, QStringLiteral("lightDark"));
+    ASSERT_NE(pLightDark, nullptr);
+    pLightDark->trigger();
+    EXPECT_EQ(schemes.GetCurrentSchemeName(), "lightDark");
+    EXPECT_TRUE(pLightDark->isChecked());
+    EXPECT_FALSE(ThemeItem(pWindow, QStringLiteral("darkLight"))->isChecked());
+    const Wm4::Vector4f slot2 = schemes.GetScheme().vColors[fc::VisualScheme::Main];
+    EXPECT_EQ(pWindow->GetGraphicsViewScene()->GetRenderer()->m_MainColor, slot2);
+    EXPECT_FLOAT_EQ(slot2[1], 123.0f / 255.0f);
+    const std::vector<int> cool = CentrePixel();
+    EXPECT_LT(cool[0], cool[2]) << cool[0] << " " << cool[1] << " " << cool[2];
+    EXPECT_LT(cool[0], warm[0]);
+
+    // The next start: the stored name makes the scheme current again.
+    pWindow->SaveWindowState();
+    ASSERT_TRUE(schemes.SelectScheme("darkLight"));
+    pWindow->RestoreWindowState();
+    EXPECT_EQ(schemes.GetCurrentSchemeName(), "lightDark");
+    EXPECT_TRUE(ThemeItem(pWindow, QStringLiteral("lightDark"))->isChecked());
+    ASSERT_TRUE(schemes.SelectScheme("darkLight"));
 }
 
 // ---- busy dialog --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenu>
@@ -54,6 +55,7 @@
 #include "sys/AutoSaveManager.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "sys/VisualSchemeManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/FileDialogs.h"
@@ -145,6 +147,8 @@ class MenuWalkWindowTest : public fc::test::WindowTest
 protected:
     void TearDown() override
     {
+        // The walk picks every theme; later cases draw with the default one.
+        fc::VisualSchemeManager::GetInstance().SelectScheme(fc::VisualSchemeManager::DefaultSchemeName);
         if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
             m_pWindow->GetGraphicsView()->GetGLWidget()->makeCurrent();
         }
@@ -543,6 +547,15 @@ protected:
             if (sItem.rfind("Actions > Redo", 0) == 0) {
                 pContext->GetActionHistory()->Undo(false);
             }
+        } else if (sItem.rfind("View > Theme > ", 0) == 0) {
+            if (QAction* pItem = Find(QString::fromStdString(sItem)); pItem != nullptr && pItem->isChecked()) {
+                for (QAction* pOther : pItem->actionGroup()->actions()) {
+                    if (pOther != pItem) {
+                        pOther->trigger();
+                        break;
+                    }
+                }
+            }
         } else if (sItem == "Actions > Clear Target") {
             pContext->GetScene()->SetProjectionTarget(m_pOther);
         } else if (sItem == "View > Recenter At Cursor") {
@@ -658,6 +671,12 @@ const std::map<std::string, unsigned>& Rows()
         {"View > Show Printer Bed", kSetting},
         {"View > Orthographic View", kSetting},
         {"View > Transparent Target", kSetting},
+        // The current theme's entry is walked after another was picked.
+        {"View > Theme > darkLight", kSetting},
+        {"View > Theme > darkMedium", kSetting},
+        {"View > Theme > lightDark", kSetting},
+        {"View > Theme > lightLight", kSetting},
+        {"View > Theme > lightMedium", kSetting},
         // The help document, or a box saying it is missing.
         {"Help > Tool Help", kBox | kWeb},
         {"Help > 3D Printing with Fennic...", kBox | kWeb},
