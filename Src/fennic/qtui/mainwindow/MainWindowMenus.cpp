@@ -187,14 +187,6 @@ void MainWindow::SyncThemeMenu()
     }
 }
 
-void MainWindow::OnThemeSelected(QAction* pAction)
-{
-    if (VisualSchemeManager::GetInstance().SelectScheme(pAction->text().toStdString()) && m_pScene3D != nullptr) {
-        m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
-    }
-    SyncThemeMenu();
-}
-
 void MainWindow::BuildEmptySceneMenuBar()
 {
     m_nMenuBarKind = 1;

@@ -9,6 +9,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/Config.h"
+#include "sys/VisualSchemeManager.h"
 
 namespace fc {
 
@@ -117,6 +118,14 @@ void MainWindow::OnShowAll()
         m_pScene3D->InvalidateView(true);
     }
     emit onObjectsToggleVisibility(true);
+}
+
+void MainWindow::OnThemeSelected(QAction* pAction)
+{
+    if (VisualSchemeManager::GetInstance().SelectScheme(pAction->text().toStdString()) && m_pScene3D != nullptr) {
+        m_pScene3D->SetColorScheme(VisualSchemeManager::GetInstance().GetScheme());
+    }
+    SyncThemeMenu();
 }
 
 }  // namespace fc
