@@ -161,8 +161,9 @@ public:
     }
     void Matrix(float (&m)[9]) { Block(m, 9, "a matrix"); }
     // A count or length in [0, nRoom] whose nElementSize-byte elements can
-    // still follow in the bytes left.
-    int32_t Count(int32_t nRoom, uint32_t nElementSize, const char* pWhat)
+    // still follow in the bytes left, after a block's length field when
+    // bBlock.
+    int32_t Count(int32_t nRoom, uint32_t nElementSize, const char* pWhat, bool bBlock = true)
     {
         const int32_t n = Int();
         if (n < 0)
@@ -170,7 +171,7 @@ public:
         if (n > nRoom)
             throw BadForm(std::string("a length of ") + pWhat + " above its room of " + std::to_string(nRoom) +
                           ": " + std::to_string(n));
-        if (n != 0 && static_cast<uint64_t>(n) * nElementSize + 4 > Remaining())
+        if (n != 0 && static_cast<uint64_t>(n) * nElementSize + (bBlock ? 4 : 0) > Remaining())
             throw BadForm(std::string("the bytes end inside ") + pWhat);
         return n;
     }
@@ -545,7 +546,7 @@ bool StoredCommands::RestoreForm(xgm::BinarySerializer& s, bool bResults)
     size_t nIndex = 0;
     try {
         // Every entry takes at least its four-byte category.
-        const int32_t nCount = in.Count(INT32_MAX, 4, "the record count");
+        const int32_t nCount = in.Count(INT32_MAX, 4, "the record count", false);
         vRestored.reserve(std::min<size_t>(static_cast<size_t>(nCount), m_vCommands.size()));
         for (; nIndex < static_cast<size_t>(nCount); ++nIndex) {
             // Fields the form does not carry keep what the set held.
