@@ -141,6 +141,9 @@ public:
     int GetLastJoinSteps() const { return m_nLastJoinSteps; }
     int GetLastRefineStepsRun() const { return m_nLastMergeRefineSteps; }
     int GetLevelsTried() const { return m_nLevelsTried; }
+    // The passes the last post-join reduction ran over the target (0) or the tool (1),
+    // before the two with the region's border free.
+    int GetLastReducePasses(int nSide) const { return m_nLastReducePasses[nSide & 1]; }
     // Work counters: refinements and contained-triangle removals run so far.
     int GetRefinementCount() const { return m_nRefinementCount; }
     // Whether the last computation stopped because a level's refinement
@@ -369,6 +372,7 @@ private:
 
     int m_nLastJoinSteps = 0;
     int m_nLastMergeRefineSteps = 0;
+    int m_nLastReducePasses[2] = {0, 0};
     int m_nLevelsTried = 0;
     int m_nRefinementCount = 0;
     bool m_bRefineBudgetExceeded = false;

@@ -433,6 +433,7 @@ void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
     // coarse inputs: their edge is longer than the overlap is thick and
     // would collapse the shape just cut; they go back to the first level's edge.
     const float b = m_bCoarseInputs ? m_fFirstLevelEdgeLength : nSide == 0 ? m_fTargetAvgEdge : m_fToolAvgEdge;
+    m_nLastReducePasses[nSide] = 0;
 
     std::set<unsigned> region;
     for (unsigned t : vROI) {
@@ -478,8 +479,17 @@ void MeshBoolean::ReduceRefinedSide(int nSide, ProgressMonitor* pMonitor)
     refine.SetPreventNormalFlips(true);
     refine.SetEdgeLengthRange(0.4f * b, 1.3333334f * b);
     refine.SetSmoothingAlpha(1.0f);
-    for (int i = 0; i < m_nRefineSteps && !IsCancelled(pMonitor); ++i) {
+    // At most as many passes as the refinement takes for the same ratio of
+    // edge lengths (its level count, trunc(long / short) + 2), when that is
+    // below the level's count. On coarse inputs the level's count follows the
+    // input's long edges against the level edge (thirty passes and more),
+    // while the region only goes back from a to the first level's edge:
+    // past the few passes that take it there, each pass splits, collapses
+    // and flips a few hundred edges back and forth and never settles.
+    const int nPasses = std::min(m_nRefineSteps, static_cast<int>(std::max(a, b) / std::min(a, b)) + 2);
+    for (int i = 0; i < nPasses && !IsCancelled(pMonitor); ++i) {
         refine.RefineStep(pMonitor);
+        ++m_nLastReducePasses[nSide];
     }
     refine.SetPreserveROIBoundary(false);
     refine.RefineStep(pMonitor);
@@ -691,7 +701,14 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
         if (ResultIsSound()) {
             break;
         }
-        if (!JoinAtFinerLevel() || m_ToolMesh.GetTriangleCount() == 0) {
+        // Inputs that only touch (a sphere resting on a box's corner, faces
+        // laid on each other) have their seam where they touch, and a finer
+        // level puts it there again: the boolean fails at once and holds
+        // that reason, rather than refine the coarse faces around the touch
+        // level after level (a minute and more) to the same end.
+        const bool bOnlyTouch = InputsOnlyTouch();
+        if (bOnlyTouch || !JoinAtFinerLevel() || m_ToolMesh.GetTriangleCount() == 0) {
+            m_bInputsOnlyTouch = bOnlyTouch;
             m_bRefinementValid = false;
             m_bOperationInitialized = false;
             m_bJoined = false;

@@ -1164,6 +1164,92 @@ TEST(MeshBooleanReduceTest, PostReductionKeepsTheResultClosedAndUndoable)
     EXPECT_TRUE(SameContent(original, *in.pTarget->GetMesh()));
 }
 
+// A 12-triangle box as a CAD export writes it (corners in binary order, each
+// face split from its first corner) and a UV sphere of 12 rings by 16
+// segments whose equator vertex at 180 degrees lies on the box's corner: the
+// two only touch there.
+void AddCornerBox(xgm::VFTriangleMesh& mesh, const V3& a, const V3& b)
+{
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(V3((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+}
+
+void AddPolarSphere(xgm::VFTriangleMesh& mesh, const V3& c, float r, int nRings, int nSegments)
+{
+    std::vector<unsigned> v;
+    const unsigned nTop = mesh.AppendVertex(c + V3(0, 0, r));
+    for (int i = 1; i < nRings; ++i) {
+        const double t = kPi * i / nRings;
+        for (int j = 0; j < nSegments; ++j) {
+            const double p = 2 * kPi * j / nSegments;
+            v.push_back(mesh.AppendVertex(c + V3(static_cast<float>(r * std::sin(t) * std::cos(p)),
+                                                 static_cast<float>(r * std::sin(t) * std::sin(p)),
+                                                 static_cast<float>(r * std::cos(t)))));
+        }
+    }
+    const unsigned nBottom = mesh.AppendVertex(c + V3(0, 0, -r));
+    auto at = [&](int i, int j) { return v[static_cast<size_t>((i - 1) * nSegments + (j % nSegments))]; };
+    for (int j = 0; j < nSegments; ++j) {
+        mesh.AppendTriangle(nTop, at(1, j), at(1, j + 1));
+    }
+    for (int i = 1; i + 1 < nRings; ++i) {
+        for (int j = 0; j < nSegments; ++j) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    for (int j = 0; j < nSegments; ++j) {
+        mesh.AppendTriangle(nBottom, at(nRings - 1, j + 1), at(nRings - 1, j));
+    }
+}
+
+// The union refines the box's long faces around the corner to an edge far
+// below the box's own, joins, and the weld folds. The reduction after the
+// join ran the level's full count of passes (thirty and more, a second each
+// in the sanitized build, each with a few hundred edits that never died
+// out), and every finer level did the same to the same unsound end: over
+// three minutes for one accept. The reduction now runs the passes that take
+// the region back to the first level's edge, and inputs that only touch fail
+// at the first unsound join, with that reason, changing nothing.
+TEST(MeshBooleanReduceTest, ASphereTouchingACoarseBoxCornerFailsAtOnceAsOnlyTouching)
+{
+    auto pTarget = MakeSurface([](auto& m) { AddCornerBox(m, V3(0, 0, 0), V3(2, 1, 0.5f)); });
+    auto pTool = MakeSurface([](auto& m) { AddPolarSphere(m, V3(3, 0, 0), 1.0f, 12, 16); });
+    const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+    const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    // As the boolean tool sets it up.
+    op.SetConstrainBoundaries(true);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(true);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetMergeRings(2);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    xgm::MeshChange change;
+    EXPECT_FALSE(RunToolFlow(op, change));
+    EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
+    EXPECT_TRUE(op.GetInputsOnlyTouch());
+    EXPECT_EQ(op.GetLevelsTried(), 1);
+    // The level's count follows the box's 2-unit edges against the level edge.
+    EXPECT_GE(op.GetRefineSteps(), 20);
+    EXPECT_GT(op.GetLastReducePasses(0), 0);
+    EXPECT_LE(op.GetLastReducePasses(0), 4);
+    EXPECT_LE(op.GetLastReducePasses(1), 4);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+    EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+}
+
 }  // namespace
 
 
