@@ -232,17 +232,41 @@ TriangleChunk LoadTriangle(const unsigned char* pData, const RecordLayout& layou
 // order; such a record is refused before the mesh is touched.
 const char* CheckTwinTriangles(const unsigned char* pData, const RecordLayout& layout)
 {
+    // Twins share their smallest corner: the triangles are bucketed by it (a
+    // counting sort, linear in the record) and only each bucket, the few
+    // triangles around one vertex, is sorted. The corners are restored
+    // vertices (checked before), so they lie below the vertex range.
     std::vector<std::array<uint32_t, 3>> vCorners;
     vCorners.reserve(layout.nTriangleCount);
+    uint32_t nRange = 0;
     for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
         const TriangleChunk t = LoadTriangle(pData, layout, k);
         std::array<uint32_t, 3> corners = {t.nVertices[0], t.nVertices[1], t.nVertices[2]};
         std::sort(corners.begin(), corners.end());
         vCorners.push_back(corners);
+        nRange = std::max(nRange, corners[0] + 1);
     }
-    std::sort(vCorners.begin(), vCorners.end());
-    if (std::adjacent_find(vCorners.begin(), vCorners.end()) != vCorners.end()) {
-        return "triangle repeats another triangle's three vertices";
+    std::vector<uint32_t> vStart(static_cast<size_t>(nRange) + 1, 0);
+    for (const auto& corners : vCorners) {
+        ++vStart[corners[0] + 1];
+    }
+    for (uint32_t v = 0; v < nRange; ++v) {
+        vStart[v + 1] += vStart[v];
+    }
+    std::vector<uint64_t> vRest(vCorners.size());
+    std::vector<uint32_t> vNext(vStart.begin(), vStart.end() - 1);
+    for (const auto& corners : vCorners) {
+        vRest[vNext[corners[0]]++] = (static_cast<uint64_t>(corners[1]) << 32) | corners[2];
+    }
+    for (uint32_t v = 0; v < nRange; ++v) {
+        const auto first = vRest.begin() + vStart[v], last = vRest.begin() + vStart[v + 1];
+        if (last - first < 2) {
+            continue;
+        }
+        std::sort(first, last);
+        if (std::adjacent_find(first, last) != last) {
+            return "triangle repeats another triangle's three vertices";
+        }
     }
     return nullptr;
 }
@@ -453,8 +477,9 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
             BeginMultipleTriangleInsert();
             for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
                 const TriangleChunk chunk = LoadTriangle(pData, layout, k);
-                const bool bInserted =
-                    InsertTriangle(chunk.tID, chunk.nVertices[0], chunk.nVertices[1], chunk.nVertices[2]);
+                // Pass 1 has refused twins: the insertion need not look for them.
+                const bool bInserted = InsertTriangleAllowingTwins(chunk.tID, chunk.nVertices[0],
+                                                                   chunk.nVertices[1], chunk.nVertices[2]);
                 lgASSERT(bInserted);
                 if (!bInserted) {
                     bOK = false;

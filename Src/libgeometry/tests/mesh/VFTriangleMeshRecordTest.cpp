@@ -596,6 +596,20 @@ const DamageCase DamageCases[] = {
              r.vTriangles.push_back(MakeTriangle(5, 0, 4, 1));
          });
      }},
+    // A fan of forty triangles around vertex 4 (a pole as a scan has), the
+    // last one the first one's vertices wound the other way.
+    {"SameVerticesTwiceInAFan",
+     [] {
+         return Damaged([](RecordContents& r) {
+             for (uint32_t k = 0; k < 40; ++k) {
+                 r.vVertices.push_back(MakeVertex(10 + k, 2 + 0.1f * k, 2, 0));
+             }
+             for (uint32_t k = 0; k + 1 < 40; ++k) {
+                 r.vTriangles.push_back(MakeTriangle(10 + k, 4, 10 + k, 11 + k));
+             }
+             r.vTriangles.push_back(MakeTriangle(60, 11, 10, 4));
+         });
+     }},
     {"SparseVerticesBeyondTheSlotBound",
      [] {
          return Damaged([](RecordContents& r) {

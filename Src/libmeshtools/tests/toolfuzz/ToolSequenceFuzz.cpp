@@ -35,7 +35,9 @@
 //                              compared are written there
 //   FENNIC_TOOL_FUZZ_NORMALS   1: the undo check compares vertex normals too
 //                              (an open fault, see BlankVertexNormals)
-//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step
+//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
+//                              of a save and reopen (store, write, read, restore
+//                              and the fuzzer's own content checks)
 // A failure prints the seed, the step and the steps that led to it; running
 // the same seed again repeats it exactly.
 
@@ -444,7 +446,7 @@ std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
     pObject->Store(pStore, *pRecord);
     std::ostringstream out;
     pStore->WriteSingleFileStream(out);
-    std::string sStored = WithoutRecordNumbers(out.str());
+    std::string sStored = WithoutRecordNumbers(std::move(out).str());
     if (EnvNumber("FENNIC_TOOL_FUZZ_NORMALS", 0) == 0 && !g_bCaseComparesNormals) {
         BlankVertexNormals(sStored);
     }
@@ -452,9 +454,16 @@ std::string StoredObject(const std::shared_ptr<SceneObject>& pObject)
 }
 
 // What a reopened object must hold again: its record's values (name, frame,
-// visibility ...) and its mesh's live vertices and triangles by id. A stored
-// mesh keeps its free ids, but a restore ends the id range at the highest
-// live id, by design, so the reopen check compares content, not bytes.
+// visibility ...) and its mesh's live vertices and triangles by id, with
+// every bit of the coordinates. A stored mesh keeps its free ids, but a
+// restore ends the id range at the highest live id, by design, so the reopen
+// check compares content, not bytes.
+template <typename T>
+void AppendBytes(std::string& s, const T& value)
+{
+    s.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
 std::string ObjectContent(const std::shared_ptr<SceneObject>& pObject)
 {
     auto pStore = std::make_shared<xgm::DataStore>("fuzz");
@@ -463,26 +472,33 @@ std::string ObjectContent(const std::shared_ptr<SceneObject>& pObject)
     pObject->Store(pStore, *pRecord);
     std::ostringstream out;
     pStore->GetSerializer().Write(out);
+    std::string s = WithoutRecordNumbers(std::move(out).str());
     if (auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject)) {
         const xgm::VFTriangleMesh& mesh = *pMesh->GetSurface()->GetMesh();
+        s.reserve(s.size() + 16 * static_cast<size_t>(mesh.GetVertexCount()) +
+                  20 * static_cast<size_t>(mesh.GetTriangleCount()) + 16);
+        s += "vertices\n";
         for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
             Vector3f p;
             mesh.GetVertex(*it, p);
-            out << "v" << *it << " " << p[0] << " " << p[1] << " " << p[2] << "\n";
+            AppendBytes(s, static_cast<uint32_t>(*it));
+            AppendBytes(s, p);
         }
+        s += "triangles\n";
         for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
             unsigned t[3];
             mesh.GetTriangle(*it, t);
-            out << "t" << *it << " " << t[0] << " " << t[1] << " " << t[2] << " " << mesh.GetTriangleGroup(*it)
-                << "\n";
+            AppendBytes(s, static_cast<uint32_t>(*it));
+            AppendBytes(s, t);
+            AppendBytes(s, static_cast<int32_t>(mesh.GetTriangleGroup(*it)));
         }
     }
-    return WithoutRecordNumbers(out.str());
+    return s;
 }
 
 // The records one after the other, each under its key, as bytes. The scene's
 // records run to megabytes and are compared after every step: they are
-// appended in place and copied to bytes in one piece (an element-wise copy
+// appended to the bytes in place, each in one piece (an element-wise copy
 // from char is a byte loop in the unoptimised test build).
 std::vector<unsigned char> JoinedRecords(const std::map<std::string, std::string>& mapRecords)
 {
@@ -490,13 +506,20 @@ std::vector<unsigned char> JoinedRecords(const std::map<std::string, std::string
     for (const auto& entry : mapRecords) {
         nSize += entry.first.size() + entry.second.size() + 5;
     }
-    std::string s;
-    s.reserve(nSize);
+    std::vector<unsigned char> v;
+    v.reserve(nSize);
+    auto append = [&v](const std::string& s) {
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(s.data());
+        v.insert(v.end(), pBytes, pBytes + s.size());
+    };
     for (const auto& entry : mapRecords) {
-        s.append("== ").append(entry.first).append("\n").append(entry.second).append("\n");
+        append("== ");
+        append(entry.first);
+        append("\n");
+        append(entry.second);
+        append("\n");
     }
-    const auto* pBytes = reinterpret_cast<const unsigned char*>(s.data());
-    return std::vector<unsigned char>(pBytes, pBytes + s.size());
+    return v;
 }
 
 // The content of every object a scene file keeps: a mesh object left
@@ -518,14 +541,27 @@ std::vector<unsigned char> SceneContent(Scene& scene)
 // are no part of what an object holds.
 std::string WithoutRecordNumbers(std::string s)
 {
+    // One pass that copies around the digits: replacing them in place would
+    // move the whole rest of the text (a texture's pixels) once per record.
     const std::string sTag = "<RecordID>";
-    for (size_t n = s.find(sTag); n != std::string::npos; n = s.find(sTag, n + 1)) {
-        const size_t nFirst = n + sTag.size();
-        size_t nEnd = nFirst;
-        while (nEnd < s.size() && s[nEnd] >= '0' && s[nEnd] <= '9') {
-            ++nEnd;
+    size_t n = s.find(sTag);
+    if (n != std::string::npos) {
+        std::string sOut;
+        sOut.reserve(s.size());
+        size_t nCopied = 0;
+        for (; n != std::string::npos; n = s.find(sTag, n + 1)) {
+            const size_t nFirst = n + sTag.size();
+            size_t nEnd = nFirst;
+            while (nEnd < s.size() && s[nEnd] >= '0' && s[nEnd] <= '9') {
+                ++nEnd;
+            }
+            sOut.append(s, nCopied, nFirst - nCopied);
+            sOut += '#';
+            nCopied = nEnd;
+            n = nEnd - 1;
         }
-        s.replace(nFirst, nEnd - nFirst, "#");
+        sOut.append(s, nCopied, std::string::npos);
+        s = std::move(sOut);
     }
     // The length word before each record document counts those digits too.
     const std::string sDocument = "<?xml";
@@ -894,25 +930,38 @@ private:
         if (!CheckUndoToStartAndBack()) {
             return false;
         }
+        Clock::time_point tPhase = Clock::now();
+        std::string sPhases;
+        auto phase = [&](const char* pName) {
+            const Clock::time_point t = Clock::now();
+            sPhases += std::string(" ") + pName + " " + std::to_string(std::chrono::duration<double>(t - tPhase).count());
+            tPhase = t;
+        };
         auto pStore = std::make_shared<xgm::DataStore>("fuzz");
         m_pScene->Store(pStore);
+        phase("store");
         std::stringstream file;
         if (!pStore->WriteSingleFileStream(file)) {
             return Fail("the scene could not be written");
         }
+        phase("write");
         const std::vector<unsigned char> vSaved = SceneContent(*m_pScene);
+        phase("content");
         m_pScene->RemoveAll();
         m_pHistory->Clear();
         auto pRead = std::make_shared<xgm::DataStore>("fuzz");
         if (!pRead->ReadSingleFileStream(file)) {
             return Fail("the written scene does not read");
         }
+        phase("clear+read");
         // What the restore reports goes with the dumps of a failed check.
         xgm::DebugOutputCapture restoreReports;
         if (!vSaved.empty() && !m_pScene->Restore(pRead) && !MeshObjects().empty()) {
             return Fail("the written scene does not restore");
         }
+        phase("restore");
         const std::vector<unsigned char> vReopened = SceneContent(*m_pScene);
+        phase("content");
         if (vReopened != vSaved) {
             Dump("saved", vSaved);
             Dump("reopened", vReopened);
@@ -924,6 +973,10 @@ private:
         m_pHistory->PushInteractionGuard();
         ++m_Totals.nReopens;
         m_vStart = StoredScene(*m_pScene);
+        phase("stored");
+        if (m_bVerbose) {
+            std::printf("[seed %u step %d] save and reopen, %zu bytes:%s\n", m_nSeed, m_nStep, static_cast<size_t>(file.tellp()), sPhases.c_str());
+        }
         return true;
     }
 
