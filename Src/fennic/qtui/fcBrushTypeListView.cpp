@@ -81,35 +81,24 @@ void BrushHistory::Clear()
 
 // ---- BrushTypeListModel -----------------------------------------------------------------------------
 
-BrushTypeListModel::BrushTypeListModel(QObject* pParent) : QAbstractListModel(pParent) {}
+BrushTypeListModel::BrushTypeListModel(QObject* pParent) : IconListModel(pParent) {}
 
 BrushTypeListModel::~BrushTypeListModel() = default;
-
-bool BrushTypeListModel::IsRow(const QModelIndex& index) const
-{
-    return index.isValid() && index.model() == this && index.row() >= 0 &&
-           static_cast<size_t>(index.row()) < m_vItems.size();
-}
-
-int BrushTypeListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_vItems.size());
-}
 
 QVariant BrushTypeListModel::data(const QModelIndex& index, int nRole) const
 {
     if (!IsRow(index)) {
         return QVariant();
     }
-    const BrushInfo& row = *m_vItems[static_cast<size_t>(index.row())];
+    const Row& row = RowAt(index);
     switch (nRole) {
     case Qt::DisplayRole:
-        return IsJapaneseInterface() ? QString() : TranslatedName(*row.m_pOperation);
+        return IsJapaneseInterface() ? QString() : TranslatedName(*row.pItem);
     case Qt::ToolTipRole:
-        return TranslatedName(*row.m_pOperation);
+        return TranslatedName(*row.pItem);
     case Qt::DecorationRole:
     case Qt::UserRole + 1:
-        return row.m_icon;
+        return row.icon;
     case Qt::SizeHintRole:
         return QSize(72, 80);
     default:
@@ -117,39 +106,9 @@ QVariant BrushTypeListModel::data(const QModelIndex& index, int nRole) const
     }
 }
 
-Qt::ItemFlags BrushTypeListModel::flags(const QModelIndex& index) const
-{
-    if (!IsRow(index)) {
-        return Qt::NoItemFlags;
-    }
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
-bool BrushTypeListModel::removeRows(int nRow, int nCount, const QModelIndex& parent)
-{
-    int nFirst = 0;
-    int nLast = 0;
-    if (parent.isValid() || !fc::ClampRemovedRows(nRow, nCount, static_cast<int>(m_vItems.size()), nFirst, nLast)) {
-        return false;
-    }
-    if (nFirst > nLast) {
-        // A count of 0 or less from a row inside the list: nothing to remove.
-        return true;
-    }
-    beginRemoveRows(QModelIndex(), nFirst, nLast);
-    m_vItems.erase(m_vItems.begin() + nFirst, m_vItems.begin() + nLast + 1);
-    endRemoveRows();
-    return true;
-}
-
 QModelIndex BrushTypeListModel::FindBrushByClassName(const std::string& sClassName) const
 {
-    for (size_t i = 0; i < m_vItems.size(); ++i) {
-        if (m_vItems[i]->m_pOperation->GetClassName() == sClassName) {
-            return index(static_cast<int>(i), 0);
-        }
-    }
-    return QModelIndex();
+    return FindRow(sClassName, [](const xgm::BrushOperation& operation) { return operation.GetClassName(); });
 }
 
 QModelIndex BrushTypeListModel::FindBrush(const std::shared_ptr<xgm::BrushOperation>& pOperation) const
@@ -160,74 +119,60 @@ QModelIndex BrushTypeListModel::FindBrush(const std::shared_ptr<xgm::BrushOperat
     return FindBrushByClassName(pOperation->GetClassName());
 }
 
-boost::any BrushTypeListModel::GetItemData(const QModelIndex& index) const
+void BrushTypeListModel::AppendBrushes(const OperationList& vOperations, const std::vector<const char*>& vIconBases)
 {
-    if (!IsRow(index)) {
-        return boost::any();
-    }
-    return boost::any(m_vItems[static_cast<size_t>(index.row())]->m_pOperation);
-}
-
-void BrushTypeListModel::AppendRows(const OperationList& vOperations, const std::vector<const char*>& vIconBases)
-{
-    const int nFirst = static_cast<int>(m_vItems.size());
-    beginInsertRows(QModelIndex(), nFirst, nFirst + static_cast<int>(vOperations.size()) - 1);
+    std::vector<Row> vRows(vOperations.size());
     for (size_t i = 0; i < vOperations.size(); ++i) {
-        auto pRow = std::make_shared<BrushInfo>();
-        pRow->m_pOperation = vOperations[i];
-        const QString sBase = QLatin1String(vIconBases[i]);
-        // A missing image leaves its pixmap empty; the row stays.
-        pRow->m_icon.addPixmap(QPixmap(sBase + QStringLiteral(".png")), QIcon::Normal, QIcon::Off);
-        pRow->m_icon.addPixmap(QPixmap(sBase + QStringLiteral("_active.png")), QIcon::Selected, QIcon::Off);
-        m_vItems.push_back(pRow);
+        vRows[i].pItem = vOperations[i];
+        vRows[i].icon = IconPair(vIconBases[i]);
     }
-    endInsertRows();
+    AppendRows(std::move(vRows));
 }
 
 void BrushTypeListModel::AddVolumeBrushes()
 {
-    AppendRows({std::make_shared<xgm::TranslateOp3D>(), std::make_shared<xgm::DrawOp3D>(),
-                std::make_shared<xgm::Draw2Op3D>(-1.0f), std::make_shared<xgm::FlattenOp3D>(),
-                std::make_shared<xgm::InflateOp3D>(), std::make_shared<xgm::PinchOp3D>(0),
-                std::make_shared<xgm::MoveOp3D>(), std::make_shared<xgm::SpikesOp3D>(),
-                std::make_shared<xgm::PaintVertexOp3D>(), std::make_shared<xgm::AttractOp3D>(),
-                std::make_shared<xgm::SmoothInflateOp3D>(), std::make_shared<xgm::SmoothOp3D>(),
-                std::make_shared<xgm::RobustSmoothOp3D>()},
-               {":/brush3D_drag", ":/brush3D_draw", ":/brush3D_draw2", ":/brush3D_flatten", ":/brush3D_inflate",
-                ":/brush3D_pinch", ":/brush3D_move", ":/brush3D_spikes", ":/brush3D_paint", ":/brush3D_attract",
-                ":/brush3D_bubble", ":/brush3D_smooth", ":/brush3D_robustsmooth"});
+    AppendBrushes({std::make_shared<xgm::TranslateOp3D>(), std::make_shared<xgm::DrawOp3D>(),
+                   std::make_shared<xgm::Draw2Op3D>(-1.0f), std::make_shared<xgm::FlattenOp3D>(),
+                   std::make_shared<xgm::InflateOp3D>(), std::make_shared<xgm::PinchOp3D>(0),
+                   std::make_shared<xgm::MoveOp3D>(), std::make_shared<xgm::SpikesOp3D>(),
+                   std::make_shared<xgm::PaintVertexOp3D>(), std::make_shared<xgm::AttractOp3D>(),
+                   std::make_shared<xgm::SmoothInflateOp3D>(), std::make_shared<xgm::SmoothOp3D>(),
+                   std::make_shared<xgm::RobustSmoothOp3D>()},
+                  {":/brush3D_drag", ":/brush3D_draw", ":/brush3D_draw2", ":/brush3D_flatten", ":/brush3D_inflate",
+                   ":/brush3D_pinch", ":/brush3D_move", ":/brush3D_spikes", ":/brush3D_paint", ":/brush3D_attract",
+                   ":/brush3D_bubble", ":/brush3D_smooth", ":/brush3D_robustsmooth"});
 }
 
 void BrushTypeListModel::AddVolumeSecondaryBrushes()
 {
-    AppendRows({std::make_shared<xgm::SmoothInflateOp3D>(), std::make_shared<xgm::SmoothOp3D>(),
-                std::make_shared<xgm::RobustSmoothOp3D>()},
-               {":/brush3D_bubble", ":/brush3D_smooth", ":/brush3D_robustsmooth"});
+    AppendBrushes({std::make_shared<xgm::SmoothInflateOp3D>(), std::make_shared<xgm::SmoothOp3D>(),
+                   std::make_shared<xgm::RobustSmoothOp3D>()},
+                  {":/brush3D_bubble", ":/brush3D_smooth", ":/brush3D_robustsmooth"});
 }
 
 void BrushTypeListModel::AddVolumeMeshBrushes()
 {
-    AppendRows({std::make_shared<xgm::RefineOp3D>(), std::make_shared<xgm::ReduceOp3D>(),
-                std::make_shared<xgm::NonUniformReduceOp3D>(), std::make_shared<xgm::ZipperEdgeOp3D>()},
-               {":/brush3D_meshRefine", ":/brush3D_meshReduce", ":/brush3D_meshReduceNonuniform",
-                ":/brush3D_zipper"});
+    AppendBrushes({std::make_shared<xgm::RefineOp3D>(), std::make_shared<xgm::ReduceOp3D>(),
+                   std::make_shared<xgm::NonUniformReduceOp3D>(), std::make_shared<xgm::ZipperEdgeOp3D>()},
+                  {":/brush3D_meshRefine", ":/brush3D_meshReduce", ":/brush3D_meshReduceNonuniform",
+                   ":/brush3D_zipper"});
 }
 
 void BrushTypeListModel::AddSurfaceBrushes()
 {
-    AppendRows({std::make_shared<xgm::DrawOpUV>(), std::make_shared<xgm::Draw2OpUV>(-1.0f),
-                std::make_shared<xgm::Draw2DisplacedLayeredOpUV>(), std::make_shared<xgm::Draw2DisplacedMaxOpUV>(),
-                std::make_shared<xgm::InflateOpUV>(), std::make_shared<xgm::PaintVertexOpUV>(),
-                std::make_shared<xgm::SmoothColorOpUV>(), std::make_shared<xgm::SmoothInflateOpUV>(),
-                std::make_shared<xgm::SmoothOpUV>()},
-               {":/brush3D_draw", ":/brush3D_draw2", ":/brush3D_draw3", ":/brush3D_drawmax", ":/brush3D_inflate",
-                ":/brush3D_paint", ":/brush3D_blur", ":/brush3D_bubble", ":/brush3D_smooth"});
+    AppendBrushes({std::make_shared<xgm::DrawOpUV>(), std::make_shared<xgm::Draw2OpUV>(-1.0f),
+                   std::make_shared<xgm::Draw2DisplacedLayeredOpUV>(), std::make_shared<xgm::Draw2DisplacedMaxOpUV>(),
+                   std::make_shared<xgm::InflateOpUV>(), std::make_shared<xgm::PaintVertexOpUV>(),
+                   std::make_shared<xgm::SmoothColorOpUV>(), std::make_shared<xgm::SmoothInflateOpUV>(),
+                   std::make_shared<xgm::SmoothOpUV>()},
+                  {":/brush3D_draw", ":/brush3D_draw2", ":/brush3D_draw3", ":/brush3D_drawmax", ":/brush3D_inflate",
+                   ":/brush3D_paint", ":/brush3D_blur", ":/brush3D_bubble", ":/brush3D_smooth"});
 }
 
 void BrushTypeListModel::AddSurfaceSecondaryBrushes()
 {
-    AppendRows({std::make_shared<xgm::SmoothInflateOpUV>(), std::make_shared<xgm::SmoothOpUV>()},
-               {":/brush3D_bubble", ":/brush3D_smooth"});
+    AppendBrushes({std::make_shared<xgm::SmoothInflateOpUV>(), std::make_shared<xgm::SmoothOpUV>()},
+                  {":/brush3D_bubble", ":/brush3D_smooth"});
 }
 
 // ---- BrushTypeListView ------------------------------------------------------------------------------
@@ -272,15 +217,10 @@ void BrushTypeListView::InitializeSurfaceBrushes(int nKind)
 
 void BrushTypeListView::itemChanged(const QModelIndex& index)
 {
-    BrushTypeListModel* pModel = BrushModel();
-    if (pModel == nullptr) {
+    const auto pOperation = fc::ClickedItem<BrushTypeListModel, xgm::BrushOperation>(*this, index);
+    if (pOperation == nullptr) {
         return;
     }
-    const boost::any item = pModel->GetItemData(index);
-    if (item.empty()) {
-        return;
-    }
-    const auto pOperation = boost::any_cast<std::shared_ptr<xgm::BrushOperation>>(item);
     if (m_pBrushHistory != nullptr) {
         m_pBrushHistory->Push(pOperation);
     }

@@ -13,17 +13,16 @@
 //
 // UI thread only.
 
-#include <QAbstractListModel>
-#include <QIcon>
 #include <QListView>
 
-#include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "qtui/IconListModel.h"
 
 namespace xgm {
 class BrushOperation;
@@ -59,38 +58,24 @@ private:
     uint32_t m_nCurrent = 0;
 };
 
-class BrushTypeListModel : public QAbstractListModel
+class BrushTypeListModel : public fc::IconListModel<xgm::BrushOperation>
 {
     Q_OBJECT
 
 public:
-    struct BrushInfo
-    {
-        std::shared_ptr<xgm::BrushOperation> m_pOperation;
-        QIcon m_icon;
-    };
-
     explicit BrushTypeListModel(QObject* pParent = nullptr);
     ~BrushTypeListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     /// Display: the translated display name, empty in the Japanese interface;
     /// tool tip: the translated name; decoration and UserRole + 1: the icon;
     /// size hint: 72 x 80.
     QVariant data(const QModelIndex& index, int nRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    /// Removes the rows of [row, row + count) that exist; false for a valid
-    /// parent, a row at or past the end, or row + count <= 0.
-    bool removeRows(int nRow, int nCount, const QModelIndex& parent = QModelIndex()) override;
 
     /// The first row whose operation has exactly this class name; invalid when none.
     QModelIndex FindBrushByClassName(const std::string& sClassName) const;
     /// The first row whose operation has the class name of the given one;
     /// invalid for null or when none.
     QModelIndex FindBrush(const std::shared_ptr<xgm::BrushOperation>& pOperation) const;
-    /// The row's operation as a std::shared_ptr<xgm::BrushOperation>; empty
-    /// for an invalid index.
-    boost::any GetItemData(const QModelIndex& index) const;
 
     /// The fillers of the five lists, each called once on an empty model.
     void AddVolumeBrushes();
@@ -100,11 +85,8 @@ public:
     void AddSurfaceSecondaryBrushes();
 
 private:
-    void AppendRows(const std::vector<std::shared_ptr<xgm::BrushOperation>>& vOperations,
-                    const std::vector<const char*>& vIconBases);
-    bool IsRow(const QModelIndex& index) const;
-
-    std::vector<std::shared_ptr<BrushInfo>> m_vItems;
+    void AppendBrushes(const std::vector<std::shared_ptr<xgm::BrushOperation>>& vOperations,
+                       const std::vector<const char*>& vIconBases);
 };
 
 class BrushTypeListView : public QListView

@@ -9,34 +9,23 @@
 
 // ---- StampOpListModel -------------------------------------------------------------------------------
 
-StampOpListModel::StampOpListModel(QObject* pParent) : QAbstractListModel(pParent) {}
+StampOpListModel::StampOpListModel(QObject* pParent) : IconListModel(pParent) {}
 
 StampOpListModel::~StampOpListModel() = default;
-
-bool StampOpListModel::IsRow(const QModelIndex& index) const
-{
-    return index.isValid() && index.model() == this && index.row() >= 0 &&
-           static_cast<size_t>(index.row()) < m_vItems.size();
-}
-
-int StampOpListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_vItems.size());
-}
 
 QVariant StampOpListModel::data(const QModelIndex& index, int nRole) const
 {
     if (!IsRow(index)) {
         return QVariant();
     }
-    const StampOpInfo& row = *m_vItems[static_cast<size_t>(index.row())];
+    const Row& row = RowAt(index);
     switch (nRole) {
     case Qt::DecorationRole:
-        return QIcon(row.m_pixmap);
+        return QIcon(row.pixmap);
     case Qt::UserRole + 1:
-        return row.m_pixmap;
+        return row.pixmap;
     case Qt::ToolTipRole: {
-        const char* pKey = fc::StampTooltipKey(row.m_pEdit->GetDisplayName().c_str());
+        const char* pKey = fc::StampTooltipKey(row.pItem->GetDisplayName().c_str());
         if (*pKey == '\0') {
             return QVariant();
         }
@@ -47,48 +36,12 @@ QVariant StampOpListModel::data(const QModelIndex& index, int nRole) const
     }
 }
 
-Qt::ItemFlags StampOpListModel::flags(const QModelIndex& index) const
-{
-    return IsRow(index) ? (Qt::ItemIsSelectable | Qt::ItemIsEnabled) : Qt::NoItemFlags;
-}
-
-bool StampOpListModel::removeRows(int nRow, int nCount, const QModelIndex& parent)
-{
-    int nFirst = 0;
-    int nLast = 0;
-    if (parent.isValid() || !fc::ClampRemovedRows(nRow, nCount, static_cast<int>(m_vItems.size()), nFirst, nLast)) {
-        return false;
-    }
-    if (nFirst > nLast) {
-        // A count of 0 or less from a row inside the list: nothing to remove.
-        return true;
-    }
-    beginRemoveRows(QModelIndex(), nFirst, nLast);
-    m_vItems.erase(m_vItems.begin() + nFirst, m_vItems.begin() + nLast + 1);
-    endRemoveRows();
-    return true;
-}
-
 QModelIndex StampOpListModel::FindOperation(const std::shared_ptr<xgm::LocalMeshEdit>& pEdit) const
 {
     if (pEdit == nullptr) {
         return QModelIndex();
     }
-    const std::string sName = pEdit->GetTypeName();
-    for (size_t i = 0; i < m_vItems.size(); ++i) {
-        if (m_vItems[i]->m_pEdit->GetTypeName() == sName) {
-            return index(static_cast<int>(i), 0);
-        }
-    }
-    return QModelIndex();
-}
-
-boost::any StampOpListModel::GetItemData(const QModelIndex& index) const
-{
-    if (!IsRow(index)) {
-        return boost::any();
-    }
-    return boost::any(m_vItems[static_cast<size_t>(index.row())]->m_pEdit);
+    return FindRow(pEdit->GetTypeName(), [](const xgm::LocalMeshEdit& edit) { return edit.GetTypeName(); });
 }
 
 void StampOpListModel::AddOperations()
@@ -97,15 +50,12 @@ void StampOpListModel::AddOperations()
                                                                     std::make_shared<xgm::InsertHoleEditUV>(),
                                                                     std::make_shared<xgm::DelaunayRetileEditUV>()};
     const char* const kPixmaps[] = {":/stamp_createFace.png", ":/stamp_createHole.png", ":/heal1.png"};
-    const int nFirst = static_cast<int>(m_vItems.size());
-    beginInsertRows(QModelIndex(), nFirst, nFirst + static_cast<int>(vEdits.size()) - 1);
+    std::vector<Row> vRows(vEdits.size());
     for (size_t i = 0; i < vEdits.size(); ++i) {
-        auto pRow = std::make_shared<StampOpInfo>();
-        pRow->m_pEdit = vEdits[i];
-        pRow->m_pixmap = QPixmap(QLatin1String(kPixmaps[i]));
-        m_vItems.push_back(pRow);
+        vRows[i].pItem = vEdits[i];
+        vRows[i].pixmap = QPixmap(QLatin1String(kPixmaps[i]));
     }
-    endInsertRows();
+    AppendRows(std::move(vRows));
 }
 
 // ---- StampOpListView --------------------------------------------------------------------------------
@@ -129,13 +79,8 @@ void StampOpListView::InitializeOperations()
 
 void StampOpListView::itemChanged(const QModelIndex& index)
 {
-    StampOpListModel* pModel = OperationModel();
-    if (pModel == nullptr) {
-        return;
-    }
-    const boost::any item = pModel->GetItemData(index);
-    if (!item.empty()) {
-        m_OperationSelectedSignal(boost::any_cast<std::shared_ptr<xgm::LocalMeshEdit>>(item));
+    if (const auto pEdit = fc::ClickedItem<StampOpListModel, xgm::LocalMeshEdit>(*this, index)) {
+        m_OperationSelectedSignal(pEdit);
     }
 }
 

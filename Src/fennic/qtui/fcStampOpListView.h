@@ -6,51 +6,34 @@
 //
 // UI thread only.
 
-#include <QAbstractListModel>
 #include <QListView>
-#include <QPixmap>
 
-#include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <memory>
-#include <vector>
+
+#include "qtui/IconListModel.h"
 
 namespace xgm {
 class LocalMeshEdit;
 }  // namespace xgm
 
-class StampOpListModel : public QAbstractListModel
+class StampOpListModel : public fc::IconListModel<xgm::LocalMeshEdit>
 {
     Q_OBJECT
 
 public:
-    struct StampOpInfo
-    {
-        std::shared_ptr<xgm::LocalMeshEdit> m_pEdit;
-        QPixmap m_pixmap;
-    };
-
     explicit StampOpListModel(QObject* pParent = nullptr);
     ~StampOpListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     /// Decoration: an icon of the pixmap; UserRole + 1: the pixmap; tool tip:
     /// the translated edit name.
     QVariant data(const QModelIndex& index, int nRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool removeRows(int nRow, int nCount, const QModelIndex& parent = QModelIndex()) override;
 
+    /// The first row whose edit has the given edit's type name; invalid when none.
     QModelIndex FindOperation(const std::shared_ptr<xgm::LocalMeshEdit>& pEdit) const;
-    /// The row's edit as a std::shared_ptr<xgm::LocalMeshEdit>; empty for an invalid index.
-    boost::any GetItemData(const QModelIndex& index) const;
 
     void AddOperations();
-
-private:
-    bool IsRow(const QModelIndex& index) const;
-
-    std::vector<std::shared_ptr<StampOpInfo>> m_vItems;
 };
 
 class StampOpListView : public QListView

@@ -31,33 +31,22 @@ const char* StampTooltipKey(const char* pName)
 
 // ---- StampTypeListModel -----------------------------------------------------------------------------
 
-StampTypeListModel::StampTypeListModel(QObject* pParent) : QAbstractListModel(pParent) {}
+StampTypeListModel::StampTypeListModel(QObject* pParent) : IconListModel(pParent) {}
 
 StampTypeListModel::~StampTypeListModel() = default;
-
-bool StampTypeListModel::IsRow(const QModelIndex& index) const
-{
-    return index.isValid() && index.model() == this && index.row() >= 0 &&
-           static_cast<size_t>(index.row()) < m_vItems.size();
-}
-
-int StampTypeListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_vItems.size());
-}
 
 QVariant StampTypeListModel::data(const QModelIndex& index, int nRole) const
 {
     if (!IsRow(index)) {
         return QVariant();
     }
-    const StampInfo& row = *m_vItems[static_cast<size_t>(index.row())];
+    const Row& row = RowAt(index);
     switch (nRole) {
     case Qt::DecorationRole:
     case Qt::UserRole + 1:
-        return row.m_icon;
+        return row.icon;
     case Qt::ToolTipRole: {
-        const char* pKey = fc::StampTooltipKey(row.m_pStamp->GetDisplayName().c_str());
+        const char* pKey = fc::StampTooltipKey(row.pItem->GetDisplayName().c_str());
         if (*pKey == '\0') {
             return QVariant();
         }
@@ -68,79 +57,39 @@ QVariant StampTypeListModel::data(const QModelIndex& index, int nRole) const
     }
 }
 
-Qt::ItemFlags StampTypeListModel::flags(const QModelIndex& index) const
-{
-    return IsRow(index) ? (Qt::ItemIsSelectable | Qt::ItemIsEnabled) : Qt::NoItemFlags;
-}
-
-bool StampTypeListModel::removeRows(int nRow, int nCount, const QModelIndex& parent)
-{
-    int nFirst = 0;
-    int nLast = 0;
-    if (parent.isValid() || !fc::ClampRemovedRows(nRow, nCount, static_cast<int>(m_vItems.size()), nFirst, nLast)) {
-        return false;
-    }
-    if (nFirst > nLast) {
-        // A count of 0 or less from a row inside the list: nothing to remove.
-        return true;
-    }
-    beginRemoveRows(QModelIndex(), nFirst, nLast);
-    m_vItems.erase(m_vItems.begin() + nFirst, m_vItems.begin() + nLast + 1);
-    endRemoveRows();
-    return true;
-}
-
 QModelIndex StampTypeListModel::FindStamp(const std::shared_ptr<xgm::Stamp>& pStamp) const
 {
     if (pStamp == nullptr) {
         return QModelIndex();
     }
-    const std::string sName = pStamp->GetTypeName();
-    for (size_t i = 0; i < m_vItems.size(); ++i) {
-        if (m_vItems[i]->m_pStamp->GetTypeName() == sName) {
-            return index(static_cast<int>(i), 0);
-        }
-    }
-    return QModelIndex();
+    return FindRow(pStamp->GetTypeName(), [](const xgm::Stamp& stamp) { return stamp.GetTypeName(); });
 }
 
-boost::any StampTypeListModel::GetItemData(const QModelIndex& index) const
+void StampTypeListModel::AppendStamps(const std::vector<std::shared_ptr<xgm::Stamp>>& vStamps,
+                                      const std::vector<const char*>& vBases)
 {
-    if (!IsRow(index)) {
-        return boost::any();
-    }
-    return boost::any(m_vItems[static_cast<size_t>(index.row())]->m_pStamp);
-}
-
-void StampTypeListModel::AppendRows(const std::vector<std::shared_ptr<xgm::Stamp>>& vStamps,
-                                    const std::vector<const char*>& vBases)
-{
-    const int nFirst = static_cast<int>(m_vItems.size());
-    beginInsertRows(QModelIndex(), nFirst, nFirst + static_cast<int>(vStamps.size()) - 1);
+    std::vector<Row> vRows(vStamps.size());
     for (size_t i = 0; i < vStamps.size(); ++i) {
-        auto pRow = std::make_shared<StampInfo>();
-        pRow->m_pStamp = vStamps[i];
-        const QString sBase = QLatin1String(vBases[i]);
-        pRow->m_icon.addPixmap(QPixmap(sBase + QStringLiteral(".png")), QIcon::Normal, QIcon::Off);
-        pRow->m_icon.addPixmap(QPixmap(sBase + QStringLiteral("_active.png")), QIcon::Selected, QIcon::Off);
-        m_vItems.push_back(pRow);
+        vRows[i].pItem = vStamps[i];
+        vRows[i].icon = IconPair(vBases[i]);
     }
-    endInsertRows();
+    AppendRows(std::move(vRows));
 }
 
 void StampTypeListModel::AddUVStamps()
 {
-    AppendRows({std::make_shared<xgm::ConstantStampUV>(1.0f, 1.0f), std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f),
-                std::make_shared<xgm::WyvillPointStampUV>(1.0f), std::make_shared<xgm::HemisphereStampUV>(1.0f)},
-               {":/stamp_flat", ":/stamp_disc", ":/stamp_bump", ":/stamp_hemisphere"});
+    AppendStamps({std::make_shared<xgm::ConstantStampUV>(1.0f, 1.0f),
+                  std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f), std::make_shared<xgm::WyvillPointStampUV>(1.0f),
+                  std::make_shared<xgm::HemisphereStampUV>(1.0f)},
+                 {":/stamp_flat", ":/stamp_disc", ":/stamp_bump", ":/stamp_hemisphere"});
 }
 
 void StampTypeListModel::Add3DStamps()
 {
-    AppendRows({std::make_shared<xgm::WyvillDiscStamp3D>(1.0f, 0.3f), std::make_shared<xgm::CosineStamp3D>(1.0f),
-                std::make_shared<xgm::HemisphereStamp3D>(1.0f), std::make_shared<xgm::LinearStamp3D>(1.0f),
-                std::make_shared<xgm::SpikeStamp3D>(1.0f)},
-               {":/stamp_disc", ":/stamp_bump", ":/stamp_hemisphere", ":/stamp_linear", ":/stamp_spike"});
+    AppendStamps({std::make_shared<xgm::WyvillDiscStamp3D>(1.0f, 0.3f), std::make_shared<xgm::CosineStamp3D>(1.0f),
+                  std::make_shared<xgm::HemisphereStamp3D>(1.0f), std::make_shared<xgm::LinearStamp3D>(1.0f),
+                  std::make_shared<xgm::SpikeStamp3D>(1.0f)},
+                 {":/stamp_disc", ":/stamp_bump", ":/stamp_hemisphere", ":/stamp_linear", ":/stamp_spike"});
 }
 
 // ---- StampTypeListView ------------------------------------------------------------------------------
@@ -168,13 +117,8 @@ void StampTypeListView::Initialize3DStamps() { Initialize(&StampTypeListModel::A
 
 void StampTypeListView::itemChanged(const QModelIndex& index)
 {
-    StampTypeListModel* pModel = StampModel();
-    if (pModel == nullptr) {
-        return;
-    }
-    const boost::any item = pModel->GetItemData(index);
-    if (!item.empty()) {
-        m_StampSelectedSignal(boost::any_cast<std::shared_ptr<xgm::Stamp>>(item));
+    if (const auto pStamp = fc::ClickedItem<StampTypeListModel, xgm::Stamp>(*this, index)) {
+        m_StampSelectedSignal(pStamp);
     }
 }
 

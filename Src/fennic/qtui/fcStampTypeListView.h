@@ -8,46 +8,33 @@
 //
 // UI thread only.
 
-#include <QAbstractListModel>
-#include <QIcon>
 #include <QListView>
 
-#include <boost/any.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <memory>
 #include <vector>
 
+#include "qtui/IconListModel.h"
+
 namespace xgm {
 class Stamp;
 }  // namespace xgm
 
-class StampTypeListModel : public QAbstractListModel
+class StampTypeListModel : public fc::IconListModel<xgm::Stamp>
 {
     Q_OBJECT
 
 public:
-    struct StampInfo
-    {
-        std::shared_ptr<xgm::Stamp> m_pStamp;
-        QIcon m_icon;
-    };
-
     explicit StampTypeListModel(QObject* pParent = nullptr);
     ~StampTypeListModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     /// Decoration and UserRole + 1: the icon; tool tip: the translated stamp
     /// name; nothing else (no caption).
     QVariant data(const QModelIndex& index, int nRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    /// The same clamping as the brush lists.
-    bool removeRows(int nRow, int nCount, const QModelIndex& parent = QModelIndex()) override;
 
     /// The first row whose stamp has the given stamp's type name; invalid when none.
     QModelIndex FindStamp(const std::shared_ptr<xgm::Stamp>& pStamp) const;
-    /// The row's stamp as a std::shared_ptr<xgm::Stamp>; empty for an invalid index.
-    boost::any GetItemData(const QModelIndex& index) const;
 
     /// Constant, Wyvill disc, Wyvill point and hemisphere UV stamps.
     void AddUVStamps();
@@ -55,10 +42,7 @@ public:
     void Add3DStamps();
 
 private:
-    void AppendRows(const std::vector<std::shared_ptr<xgm::Stamp>>& vStamps, const std::vector<const char*>& vBases);
-    bool IsRow(const QModelIndex& index) const;
-
-    std::vector<std::shared_ptr<StampInfo>> m_vItems;
+    void AppendStamps(const std::vector<std::shared_ptr<xgm::Stamp>>& vStamps, const std::vector<const char*>& vBases);
 };
 
 class StampTypeListView : public QListView

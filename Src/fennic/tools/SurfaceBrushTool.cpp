@@ -8,8 +8,6 @@
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/DrawPlaneGrid.h"
-#include "BrushTools/IBrushFilterProp.h"
-#include "BrushTools/IMeshRefinement.h"
 #include "Brushes/AlignFrameToViewUp.h"
 #include "Brushes/BrushContext.h"
 #include "Brushes/BrushOperationUV.h"
@@ -58,9 +56,6 @@ double SecondsSince(const std::chrono::steady_clock::time_point& start)
 
 float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
-// Clamps to [0, 1] keeping NaN, which then counts as a change.
-float ClampUnit(float f) { return std::isnan(f) ? f : Clamp01(f); }
-
 // Triangles of one face group (restrict to group).
 class GroupROIFilter : public xgm::ValidityFunction<unsigned>
 {
@@ -76,28 +71,6 @@ private:
     unsigned m_nGroup;
 };
 
-// The rotation (axis-angle) turning unit a onto unit b; identity when they
-// are parallel, a half turn about a perpendicular axis when opposite.
-Wm4::Matrix3f RotationBetween(Wm4::Vector3f a, Wm4::Vector3f b)
-{
-    a.Normalize();
-    b.Normalize();
-    const float fDot = std::max(-1.0f, std::min(1.0f, a.Dot(b)));
-    Wm4::Vector3f vAxis = a.Cross(b);
-    if (vAxis.Length() < 1e-6f) {
-        if (fDot > 0.0f) {
-            return Wm4::Matrix3f::IDENTITY;
-        }
-        // Opposite: any axis perpendicular to a.
-        vAxis = std::fabs(a.X()) < 0.9f ? a.Cross(Wm4::Vector3f(1.0f, 0.0f, 0.0f))
-                                        : a.Cross(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-        vAxis.Normalize();
-        return Wm4::Matrix3f(vAxis, kPi);
-    }
-    vAxis.Normalize();
-    return Wm4::Matrix3f(vAxis, std::acos(fDot));
-}
-
 }  // namespace
 
 // ---- construction -------------------------------------------------------------------------
@@ -109,9 +82,6 @@ SurfaceBrushTool::SurfaceBrushTool()
       m_pRefinementFalloff(std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.4f))
 {
     m_pRefinementFalloff = std::make_shared<xgm::WyvillDiscStampUV>(1.0f, 0.5f);
-    m_PlaneBaseFrame = ReferenceFrame();
-    m_PlaneFrame = m_PlaneBaseFrame;
-    UpdatePlane();
 
     ToolParameterSet* pSet = GetParameterSet();
     pSet->AddBooleanParameter(ToolBooleanParameter(
@@ -123,19 +93,7 @@ SurfaceBrushTool::SurfaceBrushTool()
     pSet->AddGroup(IBrushFilterProp::GetParameterGroupName());
     pSet->SetGroupHandlers(
         IBrushFilterProp::GetParameterGroupName(), [this] { FilterCheckpoint(); }, [this] { ResetFilterDefaults(); });
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
-    pSet->AddFloatParameter(
-        ToolFloatParameter("refine", [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
-    pSet->AddFloatParameter(
-        ToolFloatParameter("reduce", [this] { return GetReduce(); }, [this](float f) { SetReduce(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter(
-        "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter(
-        "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
-    pSet->AddGroup(IMeshRefinement::GetParameterGroupName());
-    pSet->SetGroupHandlers(
-        IMeshRefinement::GetParameterGroupName(), [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
+    AddRefinementParameters(*pSet);
     pSet->AddVector3fParameter(ToolVector3fParameter(
         "origin", [this] { return ITransformable_GetOrigin(); },
         [this](const Wm4::Vector3f& v) { ITransformable_SetOrigin(v); }));
@@ -210,8 +168,8 @@ void SurfaceBrushTool::SetPrimaryBrush(std::shared_ptr<xgm::BrushOperation> pOpe
     m_pPrimaryOperation = pUV;
     m_PrimarySettings = Shared()->GetSettings(pUV);
     Shared()->SetPrimarySurfBrush(pUV);
-    NotifyBrushSettingsChanged();
-    NotifyRefinementSettingsChanged();
+    NotifyBrushChanged();
+    NotifyRefinementChanged();
 }
 
 std::shared_ptr<xgm::BrushOperation> SurfaceBrushTool::GetPrimaryBrush() { return m_pPrimaryOperation; }
@@ -238,8 +196,8 @@ void SurfaceBrushTool::SetSecondaryBrush(std::shared_ptr<xgm::BrushOperation> pO
     m_pSecondaryOperation = pUV;
     m_SecondarySettings = Shared()->GetSettings(pUV);
     Shared()->SetSecondarySurfBrush(pUV);
-    NotifyBrushSettingsChanged();
-    NotifyRefinementSettingsChanged();
+    NotifyBrushChanged();
+    NotifyRefinementChanged();
 }
 
 std::shared_ptr<xgm::BrushOperation> SurfaceBrushTool::GetSecondaryBrush() { return m_pSecondaryOperation; }
@@ -409,27 +367,6 @@ void SurfaceBrushTool::SelectBrush(bool bSecondary)
     m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), ActiveBrushSwitched);
 }
 
-void SurfaceBrushTool::NotifyBrushSettingsChanged()
-{
-    if (std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation()) {
-        Shared()->SetSettings(pOperation, ActiveSettings());
-    }
-    m_BrushChangedSignal.Emit();
-    m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
-    NotifyListeners();
-}
-
-void SurfaceBrushTool::NotifyRefinementSettingsChanged()
-{
-    if (std::shared_ptr<xgm::BrushOperationUV> pOperation = ActiveOperation()) {
-        Shared()->SetSettings(pOperation, ActiveSettings());
-    }
-    m_RefinementChangedSignal.Emit();
-    NotifyListeners();
-    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
-}
-
 float SurfaceBrushTool::GetStrength() { return ActiveSettings().fStrength; }
 
 void SurfaceBrushTool::SetStrength(float fStrength)
@@ -439,7 +376,7 @@ void SurfaceBrushTool::SetStrength(float fStrength)
         return;
     }
     ActiveSettings().fStrength = fStrength;
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::SetSize(float fSize)
@@ -455,7 +392,7 @@ void SurfaceBrushTool::SetSize(float fSize)
         }
     }
     Shared()->SetBrushSize(fSize);
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 float SurfaceBrushTool::GetSpacing() { return ActiveSettings().fSpacing; }
@@ -467,7 +404,7 @@ void SurfaceBrushTool::SetSpacing(float fSpacing)
         return;
     }
     ActiveSettings().fSpacing = fSpacing;
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::SetSymmetry(bool bSymmetry)
@@ -478,7 +415,7 @@ void SurfaceBrushTool::SetSymmetry(bool bSymmetry)
     m_bSymmetry = bSymmetry;
     Shared()->SetSymmetric(bSymmetry);
     m_bBoundsReset = true;
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 bool SurfaceBrushTool::GetFlow() { return Shared()->GetContinuous(); }
@@ -489,7 +426,7 @@ void SurfaceBrushTool::SetFlow(bool bFlow)
         return;
     }
     Shared()->SetContinuous(bFlow);
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::SetAlignToStroke(bool bAlign)
@@ -500,7 +437,7 @@ void SurfaceBrushTool::SetAlignToStroke(bool bAlign)
     m_bAlignToStroke = bAlign;
     Shared()->SetAlignToStroke(bAlign);
     m_bBoundsReset = true;
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::SetLazyness(float fLazyness)
@@ -511,7 +448,7 @@ void SurfaceBrushTool::SetLazyness(float fLazyness)
     }
     m_fLazyness = fLazyness;
     Shared()->SetLazyness(fLazyness);
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::SetColor(const Wm4::Vector4f& vColor)
@@ -522,7 +459,7 @@ void SurfaceBrushTool::SetColor(const Wm4::Vector4f& vColor)
     m_vBrushColor = vColor;
     Shared()->SetBrushColor(vColor);
     m_DynamicChangeSignal.Emit(std::static_pointer_cast<BrushTool>(shared_from_this()), BrushColorChanged);
-    NotifyBrushSettingsChanged();
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::ResetToDefaults()
@@ -534,38 +471,7 @@ void SurfaceBrushTool::ResetToDefaults()
     xgm::BrushSettings defaults;
     pOperation->GetDefaultSettings(defaults);
     ActiveSettings() = defaults;
-    NotifyBrushSettingsChanged();
-}
-
-void SurfaceBrushTool::SetEnableRefinement(bool bEnable)
-{
-    if (bEnable == ActiveSettings().bRefine) {
-        return;
-    }
-    ActiveSettings().bRefine = bEnable;
-    NotifyRefinementSettingsChanged();
-}
-
-void SurfaceBrushTool::SetRefinementValue(float& fField, float fValue)
-{
-    fValue = ClampUnit(fValue);
-    // A NaN never equals the stored value, so it is stored (and announced).
-    if (fValue == fField) {
-        return;
-    }
-    fField = fValue;
-    NotifyRefinementSettingsChanged();
-}
-
-void SurfaceBrushTool::SetRefine(float fRefine) { SetRefinementValue(ActiveSettings().fRefinement, fRefine); }
-void SurfaceBrushTool::SetReduce(float fReduce) { SetRefinementValue(ActiveSettings().fReduce, fReduce); }
-void SurfaceBrushTool::SetRefineSmooth(float fSmooth)
-{
-    SetRefinementValue(ActiveSettings().fRefineSmoothing, fSmooth);
-}
-void SurfaceBrushTool::SetRefineAdaptive(float fAdaptive)
-{
-    SetRefinementValue(ActiveSettings().fRefineAdaptivity, fAdaptive);
+    NotifyBrushChanged();
 }
 
 void SurfaceBrushTool::ResetRefinementDefaults()
@@ -577,83 +483,17 @@ void SurfaceBrushTool::ResetRefinementDefaults()
     xgm::BrushSettings defaults;
     pOperation->GetDefaultSettings(defaults);
     ActiveSettings() = defaults;
-    NotifyRefinementSettingsChanged();
-}
-
-void SurfaceBrushTool::SetFilterFlag(bool (BrushSettingsManager::*getter)() const,
-                                     void (BrushSettingsManager::*setter)(bool), bool bValue)
-{
-    BrushSettingsManager* pShared = Shared();
-    if (!m_bActive || (pShared->*getter)() == bValue) {
-        return;
-    }
-    (pShared->*setter)(bValue);
-    NotifyBrushSettingsChanged();
-}
-
-bool SurfaceBrushTool::GetRestrictToGroup() { return Shared()->GetRestrictToGroup(); }
-void SurfaceBrushTool::SetRestrictToGroup(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetRestrictToGroup, &BrushSettingsManager::SetRestrictToGroup, b);
-}
-bool SurfaceBrushTool::GetRestrictToExterior() { return Shared()->GetRestrictToExterior(); }
-void SurfaceBrushTool::SetRestrictToExterior(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetRestrictToExterior, &BrushSettingsManager::SetRestrictToExterior, b);
-}
-bool SurfaceBrushTool::GetHoldBoundary() { return Shared()->GetHoldBoundary(); }
-void SurfaceBrushTool::SetHoldBoundary(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetHoldBoundary, &BrushSettingsManager::SetHoldBoundary, b);
-}
-bool SurfaceBrushTool::GetPreserveGroups() { return Shared()->GetPreserveGroups(); }
-void SurfaceBrushTool::SetPreserveGroups(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetPreserveGroups, &BrushSettingsManager::SetPreserveGroups, b);
+    NotifyRefinementChanged();
 }
 
 // ---- symmetry plane ------------------------------------------------------------------------
-
-xgm::Frame3f SurfaceBrushTool::ReferenceFrame()
-{
-    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-    frame.AlignZAxis(Wm4::Vector3f(1.0f, 0.0f, 0.0f));
-    return frame;
-}
-
-void SurfaceBrushTool::UpdatePlane()
-{
-    m_PlaneFrame = m_PlaneBaseFrame;
-    m_PlaneFrame.SetOrigin(m_vPlaneOrigin);
-    m_PlaneFrame.Rotate(m_mPlaneRotation, true);
-    m_vPlaneNormal = m_PlaneFrame.GetZAxis();
-    m_fPlaneConstant = m_vPlaneNormal.Dot(m_PlaneFrame.GetOrigin());
-}
-
-void SurfaceBrushTool::StorePlane()
-{
-    BrushSettingsManager* pShared = Shared();
-    pShared->SetSymmetryOrigin(m_vPlaneOrigin);
-    pShared->SetSymmetryFrame(m_PlaneFrame);
-    pShared->SetSymmetryRotation(m_mPlaneRotation);
-}
-
-void SurfaceBrushTool::NotifyPlaneChanged()
-{
-    m_bBoundsReset = true;
-    m_ToolChangedSignal.Emit(shared_from_this());
-    NotifyListeners();
-}
 
 void SurfaceBrushTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 {
     if ((vOrigin - m_vPlaneOrigin).SquaredLength() <= FLT_EPSILON) {
         return;
     }
-    m_vPlaneOrigin = vOrigin;
-    UpdatePlane();
-    StorePlane();
-    NotifyPlaneChanged();
+    MovePlane(vOrigin, m_mPlaneRotation);
 }
 
 void SurfaceBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
@@ -661,10 +501,7 @@ void SurfaceBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation
     if (mRotation == m_mPlaneRotation) {
         return;
     }
-    m_mPlaneRotation = mRotation;
-    UpdatePlane();
-    StorePlane();
-    NotifyPlaneChanged();
+    MovePlane(m_vPlaneOrigin, mRotation);
 }
 
 Wm4::Vector3f SurfaceBrushTool::GetMirrorPlaneNormal() const { return m_PlaneFrame.GetZAxis(); }
@@ -675,26 +512,6 @@ void SurfaceBrushTool::SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal)
         return;
     }
     ITransformable_SetRotation(RotationBetween(ReferenceFrame().GetZAxis(), vNormal));
-}
-
-void SurfaceBrushTool::ResetSymmetryPlane()
-{
-    m_PlaneBaseFrame = ReferenceFrame();
-    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
-    m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
-    UpdatePlane();
-    StorePlane();
-    NotifyPlaneChanged();
-}
-
-Wm4::Vector3f SurfaceBrushTool::Reflect(const Wm4::Vector3f& vPoint) const
-{
-    return vPoint - 2.0f * (m_vPlaneNormal.Dot(vPoint) - m_fPlaneConstant) * m_vPlaneNormal;
-}
-
-Wm4::Vector3f SurfaceBrushTool::ReflectVector(const Wm4::Vector3f& vVector) const
-{
-    return vVector - 2.0f * m_vPlaneNormal.Dot(vVector) * m_vPlaneNormal;
 }
 
 // ---- input ---------------------------------------------------------------------------------

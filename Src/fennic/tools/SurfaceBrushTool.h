@@ -31,13 +31,10 @@
 #include <memory>
 #include <vector>
 
-#include "BrushTools/BrushTool.h"
 #include "BrushTools/IBrush.h"
-#include "BrushTools/IBrushFilterProp.h"
-#include "BrushTools/IMeshRefinement.h"
+#include "BrushTools/SculptBrushTool.h"
 #include "Brushes/BrushROI.h"
 #include "Brushes/BrushSettings.h"
-#include "Core/ITransformable.h"
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "libgui/toolui/RenderableTool.h"
@@ -67,12 +64,7 @@ namespace fc {
 class BrushSettingsManager;
 class MeshSO;
 
-class SurfaceBrushTool : public BrushTool,
-                         public RenderableTool,
-                         public IBrush,
-                         public IMeshRefinement,
-                         public IBrushFilterProp,
-                         public ITransformable
+class SurfaceBrushTool : public SculptBrushTool, public RenderableTool, public IBrush
 {
 public:
     /// One brush region: the place of one stamp of an application.
@@ -118,7 +110,6 @@ public:
     void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
     std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
     bool IsSymmetric() override { return m_bSymmetry; }
-    bool IsSecondaryBrushActive() override { return m_bSecondary; }
     void SetBrushColor(const Wm4::Vector4f& vColor) override { SetColor(vColor); }
     Wm4::Vector4f GetBrushColor() override { return m_vBrushColor; }
     /// Binds the tool to the object (pushed on its owner stack).
@@ -130,8 +121,6 @@ public:
     /// Turns the reference frame's Z axis (world X) onto the normal and makes
     /// that the plane's rotation.
     void SetMirrorPlaneNormal(const Wm4::Vector3f& vNormal);
-    /// Back to the plane x = 0 through the origin.
-    void ResetSymmetryPlane();
 
     // ---- input ------------------------------------------------------------------------
 
@@ -181,54 +170,15 @@ public:
 
     // ---- IMeshRefinement ---------------------------------------------------------------
 
-    bool SupportsAdaptiveRefinement() override { return true; }
-    bool IsMeshRefinementAvailable() override { return true; }
-    bool HasEnableRefinement() override { return true; }
-    bool GetEnableRefinement() override { return ActiveSettings().bRefine; }
-    void SetEnableRefinement(bool bEnable) override;
-    bool HasRefine() override { return true; }
-    float GetRefine() override { return ActiveSettings().fRefinement; }
-    void SetRefine(float fRefine) override;
-    bool HasReduce() override { return true; }
-    float GetReduce() override { return ActiveSettings().fReduce; }
-    void SetReduce(float fReduce) override;
-    bool HasRefineSmooth() override { return true; }
-    float GetRefineSmooth() override { return ActiveSettings().fRefineSmoothing; }
-    void SetRefineSmooth(float fSmooth) override;
-    bool HasRefineAdaptive() override { return true; }
-    float GetRefineAdaptive() override { return ActiveSettings().fRefineAdaptivity; }
-    void SetRefineAdaptive(float fAdaptive) override;
+    /// The active operation's defaults replace the whole active record.
     void ResetRefinementDefaults() override;
-
-    // ---- IBrushFilterProp --------------------------------------------------------------
-
-    bool IsBrushFilterAvailable() override { return true; }
-    bool HasRestrictToGroup() override { return true; }
-    bool GetRestrictToGroup() override;
-    void SetRestrictToGroup(bool bRestrict) override;
-    bool HasRestrictToExterior() override { return true; }
-    bool GetRestrictToExterior() override;
-    void SetRestrictToExterior(bool bRestrict) override;
-    bool HasHoldBoundary() override { return true; }
-    bool GetHoldBoundary() override;
-    void SetHoldBoundary(bool bHold) override;
-    bool HasPreserveGroups() override { return true; }
-    bool GetPreserveGroups() override;
-    void SetPreserveGroups(bool bPreserve) override;
 
     // ---- ITransformable (the symmetry plane) ------------------------------------------
 
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_vPlaneOrigin; }
+    /// Moves whose squared length is FLT_EPSILON or less are ignored.
     void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
-    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    bool ITransformable_CanScale() override { return false; }
     Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(1.0f, 1.0f, 1.0f); }
-    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mPlaneRotation; }
     void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
-    bool ITransformable_HasFrame() override { return true; }
-    xgm::Frame3f ITransformable_GetBaseFrame() override { return ReferenceFrame(); }
-    xgm::Frame3f ITransformable_GetFrame() override { return m_PlaneFrame; }
 
     // ---- strokes ---------------------------------------------------------------------------
 
@@ -257,17 +207,13 @@ public:
     bool HoldsRefinement() const { return m_bHoldsRefinement; }
 
 private:
-    // The settings every step reads and writes.
-    BrushSettingsManager* Shared() const;
-    xgm::BrushSettings& ActiveSettings() { return m_bSecondary ? m_SecondarySettings : m_PrimarySettings; }
+    // The settings every step reads and writes: the tool manager's, else
+    // the program's persistent ones.
+    BrushSettingsManager* Shared() const override;
+    void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
     std::shared_ptr<xgm::BrushOperationUV> ActiveOperation() const;
     void LoadSharedSettings();
     void SelectBrush(bool bSecondary);
-    void NotifyBrushSettingsChanged();
-    void NotifyRefinementSettingsChanged();
-    void SetRefinementValue(float& fField, float fValue);
-    void SetFilterFlag(bool (BrushSettingsManager::*getter)() const, void (BrushSettingsManager::*setter)(bool),
-                       bool bValue);
 
     // Brush placement and strokes.
     bool FindBrushHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, Wm4::Vector3f& vBrushPoint,
@@ -283,8 +229,6 @@ private:
     void AddFootprint(const std::vector<unsigned>& vTriangles);
     void TakeStrokeSample(const BrushStrokeSample& sample) override;
     void UpdateMirrorSide(bool bHit, const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection);
-    Wm4::Vector3f Reflect(const Wm4::Vector3f& vPoint) const;
-    Wm4::Vector3f ReflectVector(const Wm4::Vector3f& vVector) const;
     void ComputeROIUVs(ROI& roi, float fRadius);
     void GatherROITriangles(ROI& roi);
     void EndStroke();
@@ -300,12 +244,6 @@ private:
     void OnTextureChanged(int nWhich);
     void UpdateSpatialStructures() override;
 
-    // Symmetry plane.
-    static xgm::Frame3f ReferenceFrame();
-    void UpdatePlane();
-    void StorePlane();
-    void NotifyPlaneChanged();
-
     std::shared_ptr<MeshSO> m_pTarget;
     // Kept while bound, so that the mesh outlives the displacement attached to it.
     std::shared_ptr<xgm::GSurface> m_pSurface;
@@ -320,19 +258,10 @@ private:
     xgm::ScopedSignalConnection m_TargetConnection;
     xgm::ScopedSignalConnection m_TextureConnection;
 
-    // Symmetry plane.
-    Wm4::Vector3f m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    xgm::Frame3f m_PlaneBaseFrame;
-    Wm4::Matrix3f m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
-    xgm::Frame3f m_PlaneFrame;
-    Wm4::Vector3f m_vPlaneNormal = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
-    float m_fPlaneConstant = 0.0f;
-
     float m_fSizeScale = 1.0f;
     bool m_bStrokeActive = false;
     bool m_bFirstStampDone = false;
     bool m_bInvert = false;
-    bool m_bSecondary = false;
     bool m_bSymmetry = false;
     bool m_bMirrorByRay = false;
     float m_fBrushRadius = 0.15f;
@@ -340,9 +269,7 @@ private:
     Wm4::Vector2f m_vStrengthDragPrev = Wm4::Vector2f(0.0f, 0.0f);
 
     std::shared_ptr<xgm::BrushOperationUV> m_pPrimaryOperation;
-    xgm::BrushSettings m_PrimarySettings;
     std::shared_ptr<xgm::BrushOperationUV> m_pSecondaryOperation;
-    xgm::BrushSettings m_SecondarySettings;
     std::shared_ptr<xgm::ScalarStampUV> m_pPrimaryStamp;
     std::shared_ptr<xgm::ScalarStampUV> m_pSecondaryStamp;
     Wm4::Vector4f m_vBrushColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -9,8 +9,6 @@
 #include <utility>
 
 #include "BrushTools/BrushSettingsManager.h"
-#include "BrushTools/IBrushFilterProp.h"
-#include "BrushTools/IMeshRefinement.h"
 #include "BrushTools/VolumeBrushROIFilters.h"
 #include "BrushTools/VolumeBrushStampBuilder.h"
 #include "Brushes/BrushContext.h"
@@ -55,27 +53,6 @@ float ClampTo(float f, float fMin, float fMax) { return std::isnan(f) ? f : std:
 
 // Floats differ when not equal or unordered.
 bool Differs(float a, float b) { return !(a == b); }
-
-// The rotation turning unit a onto unit b; a half turn about a perpendicular
-// axis when they are opposite.
-Wm4::Matrix3f RotationBetween(Wm4::Vector3f a, Wm4::Vector3f b)
-{
-    a.Normalize();
-    b.Normalize();
-    const float fDot = std::max(-1.0f, std::min(1.0f, a.Dot(b)));
-    Wm4::Vector3f vAxis = a.Cross(b);
-    if (vAxis.Length() < 1e-6f) {
-        if (fDot > 0.0f) {
-            return Wm4::Matrix3f::IDENTITY;
-        }
-        vAxis = std::fabs(a.X()) < 0.9f ? a.Cross(Wm4::Vector3f(1.0f, 0.0f, 0.0f))
-                                        : a.Cross(Wm4::Vector3f(0.0f, 1.0f, 0.0f));
-        vAxis.Normalize();
-        return Wm4::Matrix3f(vAxis, kPi);
-    }
-    vAxis.Normalize();
-    return Wm4::Matrix3f(vAxis, std::acos(fDot));
-}
 
 // The triangles of vRegion reachable from tSeed across edges through
 // triangles of the region the filter accepts (the seed included when it
@@ -124,8 +101,6 @@ VolumeBrushTool::VolumeBrushTool()
       m_pStamps(std::make_unique<VolumeBrushStampBuilder>())
 {
     m_bBoundsReset = false;
-    m_PlaneBaseFrame = ReferenceFrame();
-    UpdatePlane();
 
     ToolParameterSet* pSet = GetParameterSet();
     pSet->AddFloatParameter(
@@ -145,19 +120,7 @@ VolumeBrushTool::VolumeBrushTool()
     pSet->AddGroup("IVolBrush");
     pSet->SetGroupHandlers(
         "IVolBrush", [this] { OnInteractionCompleted(); }, [this] { ResetToDefaults(); });
-    pSet->AddBooleanParameter(ToolBooleanParameter(
-        "enableRefinement", [this] { return GetEnableRefinement(); }, [this](bool b) { SetEnableRefinement(b); }));
-    pSet->AddFloatParameter(
-        ToolFloatParameter("refine", [this] { return GetRefine(); }, [this](float f) { SetRefine(f); }));
-    pSet->AddFloatParameter(
-        ToolFloatParameter("reduce", [this] { return GetReduce(); }, [this](float f) { SetReduce(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter(
-        "refineSmooth", [this] { return GetRefineSmooth(); }, [this](float f) { SetRefineSmooth(f); }));
-    pSet->AddFloatParameter(ToolFloatParameter(
-        "refineAdaptive", [this] { return GetRefineAdaptive(); }, [this](float f) { SetRefineAdaptive(f); }));
-    pSet->AddGroup(IMeshRefinement::GetParameterGroupName());
-    pSet->SetGroupHandlers(
-        IMeshRefinement::GetParameterGroupName(), [this] { RefinementCheckpoint(); }, [this] { ResetRefinementDefaults(); });
+    AddRefinementParameters(*pSet);
     pSet->AddBooleanParameter(ToolBooleanParameter(
         "restrictToGroup", [this] { return GetRestrictToGroup(); }, [this](bool b) { SetRestrictToGroup(b); }));
     pSet->AddBooleanParameter(ToolBooleanParameter(
@@ -442,27 +405,6 @@ void VolumeBrushTool::UpdateSpatialStructures()
 
 // ---- settings ------------------------------------------------------------------------------
 
-void VolumeBrushTool::NotifyBrushChanged()
-{
-    if (std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation()) {
-        Shared()->SetSettings(pOperation, ActiveSettings());
-    }
-    m_BrushChangedSignal.Emit();
-    m_FilterChangedSignal.Emit();
-    GetParameterSet()->NotifyGroupChanged(IBrushFilterProp::GetParameterGroupName());
-    NotifyListeners();
-}
-
-void VolumeBrushTool::NotifyRefinementChanged()
-{
-    if (std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation()) {
-        Shared()->SetSettings(pOperation, ActiveSettings());
-    }
-    m_RefinementChangedSignal.Emit();
-    NotifyListeners();
-    GetParameterSet()->NotifyGroupChanged(IMeshRefinement::GetParameterGroupName());
-}
-
 void VolumeBrushTool::SetStrength(float fStrength)
 {
     fStrength = ClampTo(fStrength, 0.0f, 1.0f);
@@ -597,33 +539,6 @@ void VolumeBrushTool::ResetToDefaults()
     NotifyBrushChanged();
 }
 
-void VolumeBrushTool::SetEnableRefinement(bool bEnable)
-{
-    if (bEnable == ActiveSettings().bRefine) {
-        return;
-    }
-    ActiveSettings().bRefine = bEnable;
-    NotifyRefinementChanged();
-}
-
-void VolumeBrushTool::SetRefinementValue(float& fField, float fValue)
-{
-    fValue = ClampTo(fValue, 0.0f, 1.0f);
-    if (!Differs(fValue, fField)) {
-        return;
-    }
-    fField = fValue;
-    NotifyRefinementChanged();
-}
-
-void VolumeBrushTool::SetRefine(float fRefine) { SetRefinementValue(ActiveSettings().fRefinement, fRefine); }
-void VolumeBrushTool::SetReduce(float fReduce) { SetRefinementValue(ActiveSettings().fReduce, fReduce); }
-void VolumeBrushTool::SetRefineSmooth(float fSmooth) { SetRefinementValue(ActiveSettings().fRefineSmoothing, fSmooth); }
-void VolumeBrushTool::SetRefineAdaptive(float fAdaptive)
-{
-    SetRefinementValue(ActiveSettings().fRefineAdaptivity, fAdaptive);
-}
-
 void VolumeBrushTool::ResetRefinementDefaults()
 {
     const std::shared_ptr<xgm::BrushOperation3D> pOperation = GetActiveOperation();
@@ -643,38 +558,6 @@ void VolumeBrushTool::ResetRefinementDefaults()
     NotifyRefinementChanged();
 }
 
-void VolumeBrushTool::SetFilterFlag(bool (BrushSettingsManager::*getter)() const,
-                                    void (BrushSettingsManager::*setter)(bool), bool bValue)
-{
-    BrushSettingsManager* pShared = Shared();
-    if (!m_bActive || (pShared->*getter)() == bValue) {
-        return;
-    }
-    (pShared->*setter)(bValue);
-    NotifyBrushChanged();
-}
-
-bool VolumeBrushTool::GetRestrictToGroup() { return Shared()->GetRestrictToGroup(); }
-void VolumeBrushTool::SetRestrictToGroup(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetRestrictToGroup, &BrushSettingsManager::SetRestrictToGroup, b);
-}
-bool VolumeBrushTool::GetRestrictToExterior() { return Shared()->GetRestrictToExterior(); }
-void VolumeBrushTool::SetRestrictToExterior(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetRestrictToExterior, &BrushSettingsManager::SetRestrictToExterior, b);
-}
-bool VolumeBrushTool::GetHoldBoundary() { return Shared()->GetHoldBoundary(); }
-void VolumeBrushTool::SetHoldBoundary(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetHoldBoundary, &BrushSettingsManager::SetHoldBoundary, b);
-}
-bool VolumeBrushTool::GetPreserveGroups() { return Shared()->GetPreserveGroups(); }
-void VolumeBrushTool::SetPreserveGroups(bool b)
-{
-    SetFilterFlag(&BrushSettingsManager::GetPreserveGroups, &BrushSettingsManager::SetPreserveGroups, b);
-}
-
 void VolumeBrushTool::SetSecondaryBrushActive(bool bSecondary)
 {
     if (bSecondary == m_bSecondary) {
@@ -691,46 +574,12 @@ void VolumeBrushTool::SetSecondaryBrushActive(bool bSecondary)
 
 // ---- symmetry plane ------------------------------------------------------------------------
 
-xgm::Frame3f VolumeBrushTool::ReferenceFrame()
-{
-    xgm::Frame3f frame(Wm4::Vector3f(0.0f, 0.0f, 0.0f));
-    frame.AlignZAxis(Wm4::Vector3f(1.0f, 0.0f, 0.0f));
-    return frame;
-}
-
-void VolumeBrushTool::UpdatePlane()
-{
-    m_PlaneFrame = m_PlaneBaseFrame;
-    m_PlaneFrame.SetOrigin(m_vPlaneOrigin);
-    m_PlaneFrame.Rotate(m_mPlaneRotation, true);
-    m_vPlaneNormal = m_PlaneFrame.GetZAxis();
-    m_fPlaneConstant = m_vPlaneNormal.Dot(m_PlaneFrame.GetOrigin());
-}
-
-void VolumeBrushTool::StorePlane()
-{
-    BrushSettingsManager* pShared = Shared();
-    pShared->SetSymmetryOrigin(m_vPlaneOrigin);
-    pShared->SetSymmetryFrame(m_PlaneFrame);
-    pShared->SetSymmetryRotation(m_mPlaneRotation);
-}
-
-void VolumeBrushTool::NotifyPlaneChanged()
-{
-    m_bBoundsReset = true;
-    m_ToolChangedSignal.Emit(shared_from_this());
-    NotifyListeners();
-}
-
 void VolumeBrushTool::ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin)
 {
     if (!((vOrigin - m_vPlaneOrigin).SquaredLength() > kOriginTolerance)) {
         return;
     }
-    m_vPlaneOrigin = vOrigin;
-    UpdatePlane();
-    StorePlane();
-    NotifyPlaneChanged();
+    MovePlane(vOrigin, m_mPlaneRotation);
 }
 
 void VolumeBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
@@ -739,10 +588,7 @@ void VolumeBrushTool::ITransformable_SetRotation(const Wm4::Matrix3f& mRotation)
                    static_cast<const float*>(m_mPlaneRotation))) {
         return;
     }
-    m_mPlaneRotation = mRotation;
-    UpdatePlane();
-    StorePlane();
-    NotifyPlaneChanged();
+    MovePlane(m_vPlaneOrigin, mRotation);
 }
 
 void VolumeBrushTool::SetSymmetryNormal(const Wm4::Vector3f& vNormal)
@@ -751,26 +597,6 @@ void VolumeBrushTool::SetSymmetryNormal(const Wm4::Vector3f& vNormal)
         return;
     }
     ITransformable_SetRotation(RotationBetween(ReferenceFrame().GetZAxis(), vNormal));
-}
-
-void VolumeBrushTool::ResetSymmetryPlane()
-{
-    m_vPlaneOrigin = SymmetryPlaneStart(m_pTarget.get());
-    m_PlaneBaseFrame = ReferenceFrame();
-    m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
-    UpdatePlane();
-    StorePlane();
-    NotifyPlaneChanged();
-}
-
-Wm4::Vector3f VolumeBrushTool::Reflect(const Wm4::Vector3f& vPoint) const
-{
-    return vPoint - 2.0f * (m_vPlaneNormal.Dot(vPoint) - m_fPlaneConstant) * m_vPlaneNormal;
-}
-
-Wm4::Vector3f VolumeBrushTool::ReflectVector(const Wm4::Vector3f& vVector) const
-{
-    return vVector - 2.0f * m_vPlaneNormal.Dot(vVector) * m_vPlaneNormal;
 }
 
 // ---- hit testing ---------------------------------------------------------------------------

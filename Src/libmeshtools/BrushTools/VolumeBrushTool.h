@@ -29,13 +29,10 @@
 #include <memory>
 #include <vector>
 
-#include "BrushTools/BrushTool.h"
-#include "BrushTools/IBrushFilterProp.h"
-#include "BrushTools/IMeshRefinement.h"
 #include "BrushTools/IVolBrush.h"
+#include "BrushTools/SculptBrushTool.h"
 #include "Brushes/BrushROI.h"
 #include "Brushes/BrushSettings.h"
-#include "Core/ITransformable.h"
 #include "base/Signal.h"
 #include "geometry/Frame3.h"
 #include "wm4/Wm4Matrix3.h"
@@ -58,11 +55,7 @@ namespace fc {
 class BrushSettingsManager;
 class VolumeBrushStampBuilder;
 
-class VolumeBrushTool : public BrushTool,
-                        public IVolBrush,
-                        public IMeshRefinement,
-                        public IBrushFilterProp,
-                        public ITransformable
+class VolumeBrushTool : public SculptBrushTool, public IVolBrush
 {
 public:
     /// Inactive; the symmetry plane is x = 0.
@@ -97,7 +90,6 @@ public:
     void SetSecondaryStamp(std::shared_ptr<xgm::Stamp> pStamp) override;
     std::shared_ptr<xgm::Stamp> GetSecondaryStamp() override;
     bool IsSymmetric() override { return m_bSymmetric; }
-    bool IsSecondaryBrushActive() override { return m_bSecondary; }
     void SetBrushColor(const Wm4::Vector4f& vColor) override { SetColor(vColor); }
     Wm4::Vector4f GetBrushColor() override { return m_vColor; }
     /// Binds the tool to the object (pushed on its owner stack).
@@ -117,8 +109,6 @@ public:
     /// Turns the default plane's normal (+X) onto the vector and makes that
     /// the plane's rotation.
     void SetSymmetryNormal(const Wm4::Vector3f& vNormal);
-    /// Back to the plane x = 0 through the origin.
-    void ResetSymmetryPlane();
 
     // ---- IVolBrush ----------------------------------------------------------------------
 
@@ -156,57 +146,21 @@ public:
 
     // ---- IMeshRefinement ---------------------------------------------------------------
 
-    bool SupportsAdaptiveRefinement() override { return true; }
-    bool IsMeshRefinementAvailable() override { return true; }
-    bool HasEnableRefinement() override { return true; }
-    bool GetEnableRefinement() override { return ActiveSettings().bRefine; }
-    void SetEnableRefinement(bool bEnable) override;
-    bool HasRefine() override { return true; }
-    float GetRefine() override { return ActiveSettings().fRefinement; }
-    void SetRefine(float fRefine) override;
-    bool HasReduce() override { return true; }
-    float GetReduce() override { return ActiveSettings().fReduce; }
-    void SetReduce(float fReduce) override;
-    bool HasRefineSmooth() override { return true; }
-    float GetRefineSmooth() override { return ActiveSettings().fRefineSmoothing; }
-    void SetRefineSmooth(float fSmooth) override;
-    bool HasRefineAdaptive() override { return true; }
-    float GetRefineAdaptive() override { return ActiveSettings().fRefineAdaptivity; }
-    void SetRefineAdaptive(float fAdaptive) override;
+    /// The active operation's refinement defaults (with hold boundary and
+    /// preserve groups) replace those of the active record.
     void ResetRefinementDefaults() override;
 
     // ---- IBrushFilterProp --------------------------------------------------------------
 
-    bool IsBrushFilterAvailable() override { return true; }
-    bool HasRestrictToGroup() override { return true; }
-    bool GetRestrictToGroup() override;
-    void SetRestrictToGroup(bool bRestrict) override;
-    bool HasRestrictToExterior() override { return true; }
-    bool GetRestrictToExterior() override;
-    void SetRestrictToExterior(bool bRestrict) override;
-    bool HasHoldBoundary() override { return true; }
-    bool GetHoldBoundary() override;
-    void SetHoldBoundary(bool bHold) override;
-    bool HasPreserveGroups() override { return true; }
-    bool GetPreserveGroups() override;
-    void SetPreserveGroups(bool bPreserve) override;
     /// The same reset as the brush values' (the filters are not touched).
     void ResetFilterDefaults() override { ResetToDefaults(); }
 
     // ---- ITransformable (the symmetry plane) ------------------------------------------
 
-    Wm4::Vector3f ITransformable_GetOrigin() override { return m_vPlaneOrigin; }
     /// Moves below 2^-23 (squared) are ignored.
     void ITransformable_SetOrigin(const Wm4::Vector3f& vOrigin) override;
-    Wm4::Vector3f ITransformable_GetTranslation() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    bool ITransformable_CanScale() override { return false; }
     Wm4::Vector3f ITransformable_GetScale() override { return Wm4::Vector3f(0.0f, 0.0f, 0.0f); }
-    void ITransformable_SetScale(const Wm4::Vector3f&) override {}
-    Wm4::Matrix3f ITransformable_GetRotation() override { return m_mPlaneRotation; }
     void ITransformable_SetRotation(const Wm4::Matrix3f& mRotation) override;
-    bool ITransformable_HasFrame() override { return true; }
-    xgm::Frame3f ITransformable_GetBaseFrame() override { return ReferenceFrame(); }
-    xgm::Frame3f ITransformable_GetFrame() override { return m_PlaneFrame; }
 
     // ---- hit testing and strokes --------------------------------------------------------
 
@@ -273,16 +227,12 @@ public:
     std::shared_ptr<xgm::BrushOperation3D> GetActiveOperation() const;
 
 private:
-    BrushSettingsManager* Shared() const;
-    xgm::BrushSettings& ActiveSettings() { return m_bSecondary ? m_SecondarySettings : m_PrimarySettings; }
+    /// The tool manager's brush settings, else the tool's own.
+    BrushSettingsManager* Shared() const override;
+    void EmitBrushChanged() override { m_BrushChangedSignal.Emit(); }
     std::shared_ptr<xgm::ScalarStamp3D> ActiveStamp() const;
     bool FollowsSurface() const;
     void LoadSharedSettings();
-    void NotifyBrushChanged();
-    void NotifyRefinementChanged();
-    void SetRefinementValue(float& fField, float fValue);
-    void SetFilterFlag(bool (BrushSettingsManager::*getter)() const, void (BrushSettingsManager::*setter)(bool),
-                       bool bValue);
     void OnTargetMeshChanged(int nFlags);
     void UpdateSpatialStructures() override;
 
@@ -295,8 +245,6 @@ private:
     void SetBrushFrame(const Wm4::Vector3f& vCentre, const Wm4::Vector3f& vRayDirection);
     Wm4::Vector3f NearestSurfacePoint(const Wm4::Vector3f& vPoint) const;
     void MirrorAllPoints();
-    Wm4::Vector3f Reflect(const Wm4::Vector3f& vPoint) const;
-    Wm4::Vector3f ReflectVector(const Wm4::Vector3f& vVector) const;
 
     // Regions and application.
     void RunStrokeStep() override;
@@ -312,12 +260,6 @@ private:
     void SmoothNormals(const std::vector<unsigned>& vVertices, float fWeight);
     void RecordStroke();
 
-    // Symmetry plane.
-    static xgm::Frame3f ReferenceFrame();
-    void UpdatePlane();
-    void StorePlane();
-    void NotifyPlaneChanged();
-
     std::shared_ptr<MeshSO> m_pTarget;
     xgm::VFTriangleMesh* m_pMesh = nullptr;
     xgm::IMeshOctree* m_pOctree = nullptr;
@@ -328,12 +270,9 @@ private:
     std::unique_ptr<BrushSettingsManager> m_pOwnSettings;
 
     std::shared_ptr<xgm::BrushOperation3D> m_pPrimaryOperation;
-    xgm::BrushSettings m_PrimarySettings;
     std::shared_ptr<xgm::BrushOperation3D> m_pSecondaryOperation;
-    xgm::BrushSettings m_SecondarySettings;
     std::shared_ptr<xgm::ScalarStamp3D> m_pPrimaryStamp;
     std::shared_ptr<xgm::ScalarStamp3D> m_pSecondaryStamp;
-    bool m_bSecondary = false;
     std::unique_ptr<VolumeBrushStampBuilder> m_pStamps;
 
     float m_fSize = 0.15f;
@@ -345,14 +284,6 @@ private:
     Wm4::Vector4f m_vColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
     unsigned m_nStrokeGroup = 0xFFFFFFFFu;
     float m_fSizeBase = 1.0f;
-
-    // Symmetry plane.
-    Wm4::Vector3f m_vPlaneOrigin = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
-    xgm::Frame3f m_PlaneBaseFrame;
-    Wm4::Matrix3f m_mPlaneRotation = Wm4::Matrix3f::IDENTITY;
-    xgm::Frame3f m_PlaneFrame;
-    Wm4::Vector3f m_vPlaneNormal = Wm4::Vector3f(1.0f, 0.0f, 0.0f);
-    float m_fPlaneConstant = 0.0f;
 
     // Hit state.
     xgm::Frame3f m_BrushFrame;
