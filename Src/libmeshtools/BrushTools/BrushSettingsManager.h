@@ -119,9 +119,18 @@ public:
     virtual float GetBrushSize() const { return m_fBrushSize; }
     virtual void SetBrushColor(const Wm4::Vector4f& vColor) { m_vBrushColor = vColor; }
     virtual Wm4::Vector4f GetBrushColor() const { return m_vBrushColor; }
-    /// True while the custom symmetry plane panel is open.
-    virtual void SetEditingSymmetryPlane(bool bEditing) { m_bEditingSymmetryPlane = bEditing; }
+    /// True while the custom symmetry plane panel is open. A change of the
+    /// value is announced with the new value.
+    virtual void SetEditingSymmetryPlane(bool bEditing)
+    {
+        if (bEditing == m_bEditingSymmetryPlane) {
+            return;
+        }
+        m_bEditingSymmetryPlane = bEditing;
+        m_SymmetryPlaneEditingChanged.Emit(bEditing);
+    }
     virtual bool IsEditingSymmetryPlane() const { return m_bEditingSymmetryPlane; }
+    xgm::Signal<bool>& GetSymmetryPlaneEditingSignal() { return m_SymmetryPlaneEditingChanged; }
     /// The symmetry plane: the frame's origin and Z axis.
     virtual void SetSymmetryFrame(const xgm::Frame3f& frame) { m_SymmetryFrame = frame; }
     virtual xgm::Frame3f GetSymmetryFrame() const { return m_SymmetryFrame; }
@@ -187,6 +196,7 @@ private:
     void MakeStampPrototypes();
 
     TextureChangedSignal m_TextureChanged;
+    xgm::Signal<bool> m_SymmetryPlaneEditingChanged;
 
     float m_fBrushSize = 0.15f;
     Wm4::Vector4f m_vBrushColor = Wm4::Vector4f(1.0f, 1.0f, 1.0f, 1.0f);

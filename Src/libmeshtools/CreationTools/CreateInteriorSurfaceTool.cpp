@@ -314,6 +314,17 @@ const CreateInteriorSurfaceTool::SurfaceMap* CreateInteriorSurfaceTool::GetResul
     return m_pOperator->IsValid() ? m_pOperator->GetSurfaces(nullptr) : nullptr;
 }
 
+const CreateInteriorSurfaceTool::SurfaceMap* CreateInteriorSurfaceTool::GetPreview() const
+{
+    return m_pOperator != nullptr ? m_pOperator->GetComputedSurfaces() : nullptr;
+}
+
+void CreateInteriorSurfaceTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    GetResult();
+}
+
 const CreateInteriorSurfaceTool::SurfaceMap* CreateInteriorSurfaceTool::AutoGenerate()
 {
     if (!IsActive() || m_pOperator == nullptr) {

@@ -65,6 +65,9 @@ public:
     /// Nothing: the tool opens no asynchronous change.
     void ApplyAsyncParameterChange(bool bApply) override;
     void Apply() override;
+    /// Base update, then the surfaces are computed when out of date, as
+    /// GetResult does, for the preview.
+    void PreRenderUpdate() override;
 
     /// Stores the object and pushes the tool onto its owner stack.
     void SetTargetObject(const std::shared_ptr<MeshSO>& pTarget);
@@ -113,6 +116,10 @@ public:
     /// The interior surfaces, computed when out of date; null when the
     /// computation failed or was cancelled (or before activation).
     const SurfaceMap* GetResult();
+    /// The surfaces the update step (or GetResult) computed, without
+    /// computing; null while out of date or after a failure. The renderer
+    /// reads them.
+    const SurfaceMap* GetPreview() const;
     /// Every surface gets the operator's automatic settings (a fill), then
     /// GetResult. Nothing while inactive.
     const SurfaceMap* AutoGenerate();

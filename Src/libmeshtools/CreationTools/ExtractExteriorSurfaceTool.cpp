@@ -54,6 +54,19 @@ std::shared_ptr<xgm::GSurface> ExtractExteriorSurfaceTool::GetResult()
     return m_pOperator != nullptr ? m_pOperator->GetResult() : nullptr;
 }
 
+std::shared_ptr<xgm::GSurface> ExtractExteriorSurfaceTool::GetPreview() const
+{
+    return m_pOperator != nullptr ? m_pOperator->GetComputedResult() : nullptr;
+}
+
+void ExtractExteriorSurfaceTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    if (m_pOperator != nullptr) {
+        m_pOperator->Compute();
+    }
+}
+
 void ExtractExteriorSurfaceTool::Apply()
 {
     const std::shared_ptr<xgm::GSurface> pResult = GetResult();

@@ -53,12 +53,17 @@ public:
     /// 4.
     int GetCancelAction() override;
     void Apply() override;
+    /// Base update, then the exterior surface is made (once) for the preview.
+    void PreRenderUpdate() override;
 
     /// Stores the object and pushes the tool onto its owner stack.
     void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
     std::shared_ptr<MeshSO> GetTargetObject() const { return m_pTarget; }
     /// The exterior surface (computed once), or null when it cannot be made.
     std::shared_ptr<xgm::GSurface> GetResult();
+    /// The exterior surface the update step made, without computing; null
+    /// before it (or when it cannot be made).
+    std::shared_ptr<xgm::GSurface> GetPreview() const;
     /// The extractor made at activation; null before.
     xgm::ExtractExteriorSurface* GetOperator() const { return m_pOperator.get(); }
 

@@ -7,10 +7,12 @@
 #include "SceneGraph/MeshSO.h"
 #include "mesh/changes/FaceGroupChange.h"
 #include "mesh/changes/SurfaceChange.h"
+#include "mesh/core/VFTriangleMesh.h"
+#include "mesh/surface/GSurface.h"
 
 namespace fc {
 
-GenerateFaceGroupsTool::GenerateFaceGroupsTool()
+GenerateFaceGroupsTool::GenerateFaceGroupsTool() : m_pPreviewMesh(std::make_unique<xgm::VFTriangleMesh>())
 {
     ToolParameterSet& set = *GetParameterSet();
     set.AddIntParameter(ToolIntParameter(
@@ -34,6 +36,8 @@ bool GenerateFaceGroupsTool::Activate()
 {
     Tool::Activate();
     m_pGenerator = std::make_unique<xgm::FaceGroupGenerator>();
+    m_pPreviewMesh = std::make_unique<xgm::VFTriangleMesh>();
+    m_bPreviewValid = false;
     m_pGenerator->SetSurface(m_pTargetSO != nullptr ? m_pTargetSO->GetSurface().get() : nullptr);
     m_pGenerator->ResetParameters();
     CopyGeneratorValues();
@@ -70,6 +74,39 @@ void GenerateFaceGroupsTool::Apply()
     m_pGenerator->AppendToChange(*pGroups);
     pChange->AddChange(pGroups);
     m_pTargetSO->ApplySurfaceChange(pChange);
+}
+
+void GenerateFaceGroupsTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    if (!m_bPreviewValid) {
+        UpdatePreview();
+    }
+}
+
+void GenerateFaceGroupsTool::UpdatePreview()
+{
+    if (m_pTargetSO == nullptr || m_pTargetSO->GetSurface() == nullptr || m_pGenerator == nullptr) {
+        return;
+    }
+    const xgm::VFTriangleMesh& mesh = *m_pTargetSO->GetSurface()->GetMesh();
+    if (m_pPreviewMesh->GetTriangleCount() != mesh.GetTriangleCount()) {
+        m_pPreviewMesh->Copy(mesh, false);
+    }
+    xgm::FaceGroupChange change;
+    if (!m_pGenerator->AppendToChange(change)) {
+        return;
+    }
+    // The record writes by triangle id unchecked: a copy that lacks one of
+    // the grouped triangles is taken again first.
+    for (const xgm::FaceGroupChange::GroupEntry& entry : change.GetEntries()) {
+        if (!m_pPreviewMesh->IsTriangle(entry.tID)) {
+            m_pPreviewMesh->Copy(mesh, false);
+            break;
+        }
+    }
+    change.Apply(*m_pPreviewMesh, true);
+    m_bPreviewValid = true;
 }
 
 // ---- parameters ---------------------------------------------------------------------------
@@ -154,6 +191,7 @@ void GenerateFaceGroupsTool::CopyGeneratorValues()
 
 void GenerateFaceGroupsTool::NotifyParametersChanged()
 {
+    m_bPreviewValid = false;
     ToolShell::NotifyParametersChanged(*this, m_ChangedSignal, ParameterGroup);
 }
 

@@ -14,8 +14,9 @@
 // signal (the preview renderer listens), the group's panels, the listeners.
 // Each ended interaction that changed a value is one undo step.
 //
-// The generator computes on demand, when the preview or Apply asks for the
-// groups; it takes its group ids from the target's mesh. UI thread only.
+// The generator computes on demand, when the frame's update step
+// (PreRenderUpdate) readies the preview or Apply asks for the groups; it
+// takes its group ids from the target's mesh. UI thread only.
 
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 
 namespace xgm {
 class FaceGroupGenerator;
+class VFTriangleMesh;
 }
 
 namespace fc {
@@ -62,6 +64,17 @@ public:
     /// Writes the current groups (computed first when needed) into the target
     /// as one surface change; an empty change when there are none.
     void Apply() override;
+    /// Base update, then, while the preview is out of date, the grouping is
+    /// asked for and written into the preview copy of the target's mesh (the
+    /// copy is taken again only when the triangle count changed, or when the
+    /// grouping names a triangle the copy lacks). The target is not written.
+    void PreRenderUpdate() override;
+    /// The copy of the target's mesh carrying the grouping of the last update
+    /// step; the renderer draws it.
+    const xgm::VFTriangleMesh& GetPreviewMesh() const { return *m_pPreviewMesh; }
+    /// Whether the last update step grouped the copy since the last change of
+    /// the parameters.
+    bool IsPreviewValid() const { return m_bPreviewValid; }
 
     virtual int GetMode() const;
     virtual void SetMode(int nMode);
@@ -92,6 +105,7 @@ public:
 
 private:
     void CopyGeneratorValues();
+    void UpdatePreview();
     void NotifyParametersChanged();
     void PushActivationChange(bool bActivated);
     void ReleaseTarget();
@@ -99,6 +113,8 @@ private:
     std::shared_ptr<MeshSO> m_pTargetSO;
     bool m_bHoldsTarget = false;
     std::unique_ptr<xgm::FaceGroupGenerator> m_pGenerator;
+    std::unique_ptr<xgm::VFTriangleMesh> m_pPreviewMesh;
+    bool m_bPreviewValid = false;
     int m_nMode = 0;
     float m_fAngleThreshold = 10.0f;
     int m_nSmallGroupThreshold = 0;

@@ -48,6 +48,20 @@ const std::vector<std::shared_ptr<xgm::GSurface>>& SplitNonManifoldSurfaceTool::
     return m_pSplitter != nullptr ? m_pSplitter->GetPieces() : s_None;
 }
 
+const std::vector<std::shared_ptr<xgm::GSurface>>& SplitNonManifoldSurfaceTool::GetPreviewPieces() const
+{
+    static const std::vector<std::shared_ptr<xgm::GSurface>> s_None;
+    return m_pSplitter != nullptr ? m_pSplitter->GetComputedPieces() : s_None;
+}
+
+void SplitNonManifoldSurfaceTool::PreRenderUpdate()
+{
+    Tool::PreRenderUpdate();
+    if (m_pSplitter != nullptr) {
+        m_pSplitter->Compute();
+    }
+}
+
 SplitNonManifoldSurfaceTool::SplitNonManifoldSurfaceTool()
 {
     ToolParameterSet& set = *GetParameterSet();

@@ -51,14 +51,19 @@ public:
     int GetAcceptAction() override;
     int GetCancelAction() override;
     void Apply() override;
+    /// Base update, then the pieces are split (once) for the preview.
+    void PreRenderUpdate() override;
 
     /// Joins the object's owner stack and keeps it.
     void SetTarget(const std::shared_ptr<MeshSO>& pTarget);
     std::shared_ptr<MeshSO> GetSourceSO() const { return m_pTargetSO; }
     /// The operator's pieces, split on first use; empty before activation.
     const std::vector<std::shared_ptr<xgm::GSurface>>& GetPieces();
-    /// The same list, as the renderer reads it.
+    /// The same list.
     const std::vector<std::shared_ptr<xgm::GSurface>>& GetResultSurfaces() { return GetPieces(); }
+    /// The pieces the update step split, without computing; the renderer
+    /// reads them. Empty before the first update.
+    const std::vector<std::shared_ptr<xgm::GSurface>>& GetPreviewPieces() const;
 
 protected:
     /// The group's two handlers; nothing.

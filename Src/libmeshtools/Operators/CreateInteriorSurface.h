@@ -156,6 +156,9 @@ public:
     bool Compute(ProgressMonitor* pMonitor);
     // Compute, then the surfaces, or null when it failed.
     const std::map<BoundaryID, SurfaceInfo>* GetSurfaces(ProgressMonitor* pMonitor);
+    // The surfaces of the last Compute, without computing; null while not
+    // computed (or aborted).
+    const std::map<BoundaryID, SurfaceInfo>* GetComputedSurfaces() const { return m_bValid ? &m_surfaces : nullptr; }
     // Compute, then the input merged with every interior surface; null when
     // Compute failed.
     std::shared_ptr<GSurface> MakeResultSurface();

@@ -31,6 +31,9 @@ public:
     bool Compute();
     /// Compute, then the result; null when Compute failed.
     std::shared_ptr<GSurface> GetResult();
+    /// The result made so far, without computing; null before Compute (or
+    /// when it failed).
+    const std::shared_ptr<GSurface>& GetComputedResult() const { return m_pResult; }
 
     /// How many times a result was made (0 or 1).
     int GetComputeCount() const { return m_nComputeCount; }

@@ -28,6 +28,9 @@ public:
     bool Compute();
     /// Compute, then the pieces in the order made.
     std::vector<std::shared_ptr<GSurface>>& GetPieces();
+    /// The pieces made so far, without computing; none before Compute.
+    const std::vector<std::shared_ptr<GSurface>>& GetComputedPieces() const { return m_vPieces; }
+    bool IsComputed() const { return m_bComputed; }
 
 private:
     GSurface* m_pSurface = nullptr;

@@ -16,7 +16,6 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/UnitSphereList.h"
-#include "libgui/toolui/selection/FaceSelectionToolUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/selection/SurfaceAreaSelection.h"
 #include "mesh/surface/GSurface.h"
@@ -143,13 +142,6 @@ void FaceSelectionToolRenderer::Render(Renderer* pRenderer)
             rotation[k] = mRotation(k / 3, k % 3);
         }
         pRenderer->SetSymmetryPlaneRotation(rotation);
-    }
-    if (const auto pUI = std::dynamic_pointer_cast<FaceSelectionToolUI>(GetToolUI())) {
-        if (IsEditingSymmetryPlane()) {
-            pUI->BeginSymmetryPlaneEdit();
-        } else {
-            pUI->EndSymmetryPlaneEdit();
-        }
     }
     xgm::SurfaceAreaSelection* pSelection = m_pTool->GetSelection();
     if (!m_bRegionStarted) {

@@ -7,9 +7,9 @@
 // points at the stamp centres (and a translucent ball for the sphere brush),
 // and the screen lasso on top.
 //
-// Every 3D pass switches the tool's UI into or out of its symmetry-plane
-// editing, following the brush settings; while the plane is edited the
-// overlay shows its grid.
+// The tool's UI follows the brush settings into and out of its
+// symmetry-plane editing itself; while the plane is edited the overlay shows
+// its grid. No pass changes the UI.
 //
 // Binding switches the tool to deferred updates: stamps, growth and floods
 // are applied by the tool just before each frame. UI thread only.

@@ -134,7 +134,8 @@ void CreateInteriorSurfaceToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || pTool == nullptr) {
         return;
     }
-    const CreateInteriorSurfaceTool::SurfaceMap* pSurfaces = pTool->GetResult();
+    // The surfaces as the tool's update step left them: the pass computes nothing.
+    const CreateInteriorSurfaceTool::SurfaceMap* pSurfaces = pTool->GetPreview();
     DrawTargetXRay(pRenderer, pSurfaces != nullptr);
     if (pSurfaces == nullptr) {
         return;

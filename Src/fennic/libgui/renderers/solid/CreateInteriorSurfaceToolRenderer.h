@@ -10,7 +10,9 @@
 //
 // The x-ray shader's "xray_min_transparency" is 0.3 only while the target is
 // drawn; every renderer flag the passes change is put back. No cache: every
-// pass reads the tool, its operator and the UI anew. UI thread only.
+// pass reads the tool, its operator and the UI anew; the tool computes the
+// surfaces in the frame's update step (PreRenderUpdate), and no pass
+// computes them. UI thread only.
 
 #include <memory>
 

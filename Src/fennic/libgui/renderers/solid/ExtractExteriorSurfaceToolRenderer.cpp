@@ -55,7 +55,8 @@ void ExtractExteriorSurfaceToolRenderer::Render(Renderer* pRenderer)
     if (pRenderer == nullptr || pTool == nullptr) {
         return;
     }
-    const std::shared_ptr<xgm::GSurface> pResult = pTool->GetResult();
+    // The surface as the tool's update step left it: the pass computes nothing.
+    const std::shared_ptr<xgm::GSurface> pResult = pTool->GetPreview();
     if (pResult == nullptr || pResult->GetMesh() == nullptr) {
         return;
     }

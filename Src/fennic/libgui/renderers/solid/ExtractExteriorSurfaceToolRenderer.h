@@ -5,7 +5,8 @@
 // The drawing changes only with the camera or the view settings, so after a
 // 3D pass the view may reuse its last frame image until either changes. A
 // tool without a result draws nothing and leaves the frame unreusable. UI
-// thread only.
+// thread only. The tool makes the surface in the frame's update step
+// (PreRenderUpdate); the pass only draws it.
 
 #include <memory>
 

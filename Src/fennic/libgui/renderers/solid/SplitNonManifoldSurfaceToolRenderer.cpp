@@ -46,7 +46,8 @@ void SplitNonManifoldSurfaceToolRenderer::Render(Renderer* pRenderer)
     if (pTool == nullptr) {
         return;
     }
-    const std::vector<std::shared_ptr<xgm::GSurface>> vPieces = pTool->GetResultSurfaces();
+    // The pieces as the tool's update step left them: the pass computes nothing.
+    const std::vector<std::shared_ptr<xgm::GSurface>>& vPieces = pTool->GetPreviewPieces();
     // Without an x-ray program nothing is pushed, and nothing may be popped.
     const size_t nDepth = pRenderer->m_vOverrideShaderStack.size();
     pRenderer->PushDefaultOverrideShader(1);

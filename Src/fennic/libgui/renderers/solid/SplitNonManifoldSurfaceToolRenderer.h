@@ -4,7 +4,8 @@
 // colour, under the default override shader of type 1 (x-ray). Nothing is
 // drawn over the scene or on top. The 3D pass marks the renderer drawn; a
 // camera or view-setting change clears the mark until the next 3D pass, and
-// NeedsRedraw tells the mark. UI thread only.
+// NeedsRedraw tells the mark. The tool splits the pieces in the frame's
+// update step (PreRenderUpdate); the pass only draws them. UI thread only.
 
 #include <memory>
 

@@ -2,12 +2,10 @@
 
 #include "Core/MeshToolsAssert.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
-#include "Operators/FaceGroupGenerator.h"
 #include "SceneGraph/MeshSO.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
-#include "mesh/changes/FaceGroupChange.h"
 #include "mesh/surface/GSurface.h"
 #include "sg/MeshDrawOptions.h"
 #include "sg/Renderer.h"
@@ -45,42 +43,24 @@ std::shared_ptr<ToolRenderer> GenerateFaceGroupsToolRenderer::CreateForTool(
     return std::make_shared<GenerateFaceGroupsToolRenderer>(pGroupsTool, pMeshSORen);
 }
 
-void GenerateFaceGroupsToolRenderer::UpdatePreview()
+const xgm::VFTriangleMesh& GenerateFaceGroupsToolRenderer::GetPreviewMesh() const
 {
-    const std::shared_ptr<MeshSO> pTarget = m_pTool != nullptr ? m_pTool->GetTargetSO() : nullptr;
-    xgm::FaceGroupGenerator* pGenerator = m_pTool != nullptr ? m_pTool->GetGenerator() : nullptr;
-    if (pTarget == nullptr || pTarget->GetSurface() == nullptr || pGenerator == nullptr) {
-        return;
-    }
-    const xgm::VFTriangleMesh& mesh = *pTarget->GetSurface()->GetMesh();
-    if (m_PreviewMesh.GetTriangleCount() != mesh.GetTriangleCount()) {
-        m_PreviewMesh.Copy(mesh, false);
-    }
-    xgm::FaceGroupChange change;
-    if (!pGenerator->AppendToChange(change)) {
-        return;
-    }
-    // The record writes by triangle id unchecked: a copy that lacks one of
-    // the grouped triangles is taken again first.
-    for (const xgm::FaceGroupChange::GroupEntry& entry : change.GetEntries()) {
-        if (!m_PreviewMesh.IsTriangle(entry.tID)) {
-            m_PreviewMesh.Copy(mesh, false);
-            break;
-        }
-    }
-    change.Apply(m_PreviewMesh, true);
-    m_bPreviewValid = true;
+    static const xgm::VFTriangleMesh s_Empty;
+    return m_pTool != nullptr ? m_pTool->GetPreviewMesh() : s_Empty;
+}
+
+bool GenerateFaceGroupsToolRenderer::IsPreviewValid() const
+{
+    return m_pTool != nullptr && m_pTool->IsPreviewValid();
 }
 
 void GenerateFaceGroupsToolRenderer::Render(Renderer* pRenderer)
 {
-    if (!m_bPreviewValid) {
-        UpdatePreview();
-    }
-    if (m_bPreviewValid) {
+    // The copy as the tool's update step left it: the pass computes nothing.
+    if (IsPreviewValid()) {
         MeshDrawOptions options;
         options.bGroupColors = true;
-        pRenderer->DrawMesh(&m_PreviewMesh, pRenderer->m_MainColor, nullptr, false, &options);
+        pRenderer->DrawMesh(&m_pTool->GetPreviewMesh(), pRenderer->m_MainColor, nullptr, false, &options);
     } else if (m_pMeshSORenderer != nullptr) {
         const SORenderFlags flags;
         m_pMeshSORenderer->Render(pRenderer, &flags);
@@ -98,10 +78,6 @@ void GenerateFaceGroupsToolRenderer::OnSettingsChanged() { m_bFrameDrawn = false
 
 bool GenerateFaceGroupsToolRenderer::CanReuseLastFrame() { return m_bFrameDrawn; }
 
-void GenerateFaceGroupsToolRenderer::OnGeneratorChanged()
-{
-    m_bPreviewValid = false;
-    m_bFrameDrawn = false;
-}
+void GenerateFaceGroupsToolRenderer::OnGeneratorChanged() { m_bFrameDrawn = false; }
 
 }  // namespace fc

@@ -1,15 +1,14 @@
 #pragma once
-// Previews the groups of an active generate-face-groups tool. The renderer
-// keeps a copy of the target's mesh that carries the generator's grouping and
-// draws it coloured by face group (group 0 white, the others from the
+// Previews the groups of an active generate-face-groups tool. The tool keeps
+// a copy of the target's mesh that carries the generator's grouping; the
+// renderer draws it coloured by face group (group 0 white, the others from the
 // face-group palette), whatever mesh colour mode the user chose; the scene
 // leaves the target, which the tool holds, to it.
 //
-// The grouping is asked for in the 3D pass after every change of the tool's
-// parameters (and again in every pass for as long as the generator has no
-// result; the target is then drawn by its own renderer). The mesh is copied
-// again only when its triangle count changed, or when the grouping names a
-// triangle the copy does not have. A frame stays reusable until the camera,
+// The tool groups the copy in the frame's update step (PreRenderUpdate) after
+// every change of its parameters, and again in every update for as long as
+// the generator has no result (the target is then drawn by its own
+// renderer); the pass only draws. A frame stays reusable until the camera,
 // the view settings or the parameters change. UI thread only.
 
 #include <memory>
@@ -38,8 +37,8 @@ public:
     /// with one that is no mesh renderer ("pMeshSORen").
     std::shared_ptr<ToolRenderer> CreateForTool(const std::shared_ptr<Tool>& pTool,
                                                 const std::shared_ptr<SceneRenderer>& pSceneRenderer) override;
-    /// Brings the preview up to date when needed and draws it; without a
-    /// grouping the target as its renderer draws it.
+    /// The tool's preview; without a grouping the target as its renderer
+    /// draws it. Computes nothing.
     void Render(Renderer* pRenderer) override;
     /// Nothing.
     void RenderOverlay(Renderer* pRenderer) override;
@@ -53,16 +52,14 @@ public:
     /// The tool's parameters changed: the grouping and the frame are out of date.
     void OnGeneratorChanged();
 
-    const xgm::VFTriangleMesh& GetPreviewMesh() const { return m_PreviewMesh; }
-    bool IsPreviewValid() const { return m_bPreviewValid; }
+    /// The tool's preview copy and whether it is grouped (an empty mesh and
+    /// false for a prototype).
+    const xgm::VFTriangleMesh& GetPreviewMesh() const;
+    bool IsPreviewValid() const;
 
 private:
-    void UpdatePreview();
-
     std::shared_ptr<GenerateFaceGroupsTool> m_pTool;
     std::shared_ptr<MeshSORenderer> m_pMeshSORenderer;
-    xgm::VFTriangleMesh m_PreviewMesh;
-    bool m_bPreviewValid = false;
     bool m_bFrameDrawn = false;
     xgm::ScopedSignalConnection m_GeneratorConnection;
 };

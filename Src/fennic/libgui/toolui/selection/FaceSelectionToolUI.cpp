@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsAssert.h"
 #include "Core/MeshToolsContext.h"
@@ -61,6 +62,20 @@ void FaceSelectionToolUI::BindToTool(const std::shared_ptr<Tool>& pTool, const s
     m_eState = Idle;
     m_fLassoSpacing = 2.0f;
     m_bDoubleClickPending = false;
+    m_PlaneEditingConnection.Disconnect();
+    BrushSettingsManager* pShared = pManager != nullptr ? pManager->GetBrushSettingsManager().get() : nullptr;
+    if (m_pTool != nullptr && pShared != nullptr) {
+        m_PlaneEditingConnection = pShared->GetSymmetryPlaneEditingSignal().Connect([this](bool bEditing) {
+            if (bEditing) {
+                BeginSymmetryPlaneEdit();
+            } else {
+                EndSymmetryPlaneEdit();
+            }
+        });
+        if (pShared->IsEditingSymmetryPlane()) {
+            BeginSymmetryPlaneEdit();
+        }
+    }
 }
 
 void FaceSelectionToolUI::RestoreSettings()
@@ -84,6 +99,7 @@ void FaceSelectionToolUI::Shutdown()
             "BrushAreaType", [pTool] { return pTool->GetBrushType(); }, [pTool](int n) { pTool->SetBrushType(n); });
         SaveSection(section);
     }
+    m_PlaneEditingConnection.Disconnect();
     m_PlaneEditing.ReleasePivot();
     ToolUI::Shutdown();
     EndSymmetryPlaneEdit();

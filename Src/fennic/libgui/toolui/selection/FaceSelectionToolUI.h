@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "geometry/Frame3.h"
+#include "base/Signal.h"
 #include "libgui/toolui/SymmetryPlaneEditing.h"
 #include "libgui/toolui/ToolUI.h"
 #include "libgui/widgets/SpatialLocation.h"
@@ -84,6 +85,8 @@ public:
     InteractionResult OnMouseWheel(const SlideEvent& event) override;
     InteractionResult OnKeyEvent(const KeyEvent& event) override;
     std::shared_ptr<ToolUI> Clone() override;
+    /// Binds, then follows the brush settings' symmetry-plane editing: enters
+    /// it at once when it is on, and enters or leaves it whenever it changes.
     void BindToTool(const std::shared_ptr<Tool>& pTool, const std::shared_ptr<ToolManager>& pManager) override;
     /// Reads "BrushAreaType"; a missing value leaves the tool's brush type.
     void RestoreSettings() override;
@@ -129,6 +132,8 @@ private:
     unsigned m_nStrokePosition = 0;
     // The gizmo and pivot add-on of the symmetry-plane editing.
     SymmetryPlaneEditing m_PlaneEditing{true};
+    // Follows the brush settings' symmetry-plane editing while bound.
+    xgm::ScopedSignalConnection m_PlaneEditingConnection;
 };
 
 }  // namespace fc

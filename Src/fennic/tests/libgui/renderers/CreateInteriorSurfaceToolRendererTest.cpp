@@ -341,6 +341,48 @@ TEST_F(CreateInteriorSurfaceToolRendererTest, WithAResultTheMinimumTransparencyI
     EXPECT_EQ(m_Renderer.OverrideStackDepth(), 0u);
 }
 
+TEST_F(CreateInteriorSurfaceToolRendererTest, TheUpdateStepComputesTheSurfacesAndThePassesComputeNothing)
+{
+    auto pTool = ActiveTool({3, 3, 2, 2, 2, 2, 1, 1});
+    const auto* pOperator = pTool->GetInteriorSurfaceOperator().get();
+    pTool->SetSurfaceModes({{Key(1, 2), 1}, {Key(2, 3), 1}});
+    ASSERT_FALSE(pOperator->IsValid());
+    const auto pRenderer = RendererFor(pTool);
+
+    // A pass before the update step: the target as before a result, and
+    // still nothing computed.
+    pRenderer->Render(&m_Renderer);
+    pRenderer->RenderOverlay(&m_Renderer);
+    EXPECT_FALSE(pOperator->IsValid());
+    EXPECT_EQ(pTool->GetPreview(), nullptr);
+    ASSERT_EQ(m_Renderer.m_vMeshDraws.size(), 1u);
+    EXPECT_EQ(m_Renderer.m_vMeshDraws[0].color, m_Renderer.m_ErrorColor);
+
+    pTool->PreRenderUpdate();
+    ASSERT_TRUE(pOperator->IsValid());
+    const auto* pSurfaces = pTool->GetPreview();
+    ASSERT_NE(pSurfaces, nullptr);
+    ASSERT_EQ(pSurfaces->size(), 2u);
+    m_Renderer.m_vMeshDraws.clear();
+    pRenderer->Render(&m_Renderer);
+    ASSERT_EQ(m_Renderer.m_vMeshDraws.size(), 3u);
+    EXPECT_EQ(m_Renderer.m_vMeshDraws[0].color, m_Renderer.m_MainColor);
+    size_t k = 1;
+    for (const auto& entry : *pSurfaces) {
+        EXPECT_EQ(m_Renderer.m_vMeshDraws[k++].pMesh, entry.second.m_surface.GetMesh());
+    }
+
+    // A change of mode puts the surfaces out of date: the next pass draws the
+    // target alone and computes nothing until the next update step.
+    pTool->SetSurfaceMode(Key(1, 2), 0);
+    m_Renderer.m_vMeshDraws.clear();
+    pRenderer->Render(&m_Renderer);
+    EXPECT_FALSE(pOperator->IsValid());
+    EXPECT_EQ(m_Renderer.m_vMeshDraws.size(), 1u);
+    pTool->PreRenderUpdate();
+    EXPECT_TRUE(pOperator->IsValid());
+}
+
 TEST_F(CreateInteriorSurfaceToolRendererTest, LoopsTakeTheColourOfTheirModeAndOffsetSecondIsGreenLikeOffsetFirst)
 {
     auto pTool = ActiveTool({3, 3, 2, 2, 2, 2, 1, 1});

@@ -18,6 +18,7 @@
 #include "EditTools/BooleanTool.h"
 #include "EditTools/MakeSolidTool.h"
 #include "MeshDrawRecordingRenderer.h"
+#include "Operators/ExtractExteriorSurface.h"
 #include "NamingMeshSORenderer.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Scene.h"
@@ -80,6 +81,7 @@ TEST_F(ExtractExteriorSurfaceToolRendererTest, TheFactoryBindsTheTargetsRenderer
 TEST_F(ExtractExteriorSurfaceToolRendererTest, TheExteriorDrawsThroughTheXRayProgramInTheDefaultColour)
 {
     m_pTool->Activate();
+    m_pTool->PreRenderUpdate();
     const auto pRenderer = RendererFor(m_pTool);
     ASSERT_NE(pRenderer, nullptr);
     test::MeshDrawRecordingRenderer renderer;
@@ -100,6 +102,7 @@ TEST_F(ExtractExteriorSurfaceToolRendererTest, TheExteriorDrawsThroughTheXRayPro
 TEST_F(ExtractExteriorSurfaceToolRendererTest, OnlyItsOwnProgramIsTakenOff)
 {
     m_pTool->Activate();
+    m_pTool->PreRenderUpdate();
     const auto pRenderer = RendererFor(m_pTool);
     ASSERT_NE(pRenderer, nullptr);
     for (bool bWithXRay : {true, false}) {
@@ -117,6 +120,7 @@ TEST_F(ExtractExteriorSurfaceToolRendererTest, OnlyItsOwnProgramIsTakenOff)
 TEST_F(ExtractExteriorSurfaceToolRendererTest, AFrameIsReusableUntilTheCameraOrTheSettingsChange)
 {
     m_pTool->Activate();
+    m_pTool->PreRenderUpdate();
     const auto pRenderer = RendererFor(m_pTool);
     ASSERT_NE(pRenderer, nullptr);
     test::MeshDrawRecordingRenderer renderer;
@@ -148,6 +152,34 @@ TEST_F(ExtractExteriorSurfaceToolRendererTest, WithoutAResultNothingIsDrawnAndNo
     EXPECT_TRUE(renderer.m_vMeshDraws.empty());
     EXPECT_EQ(renderer.OverrideStackDepth(), 0u);
     EXPECT_FALSE(pRenderer->CanReuseLastFrame());
+}
+
+TEST_F(ExtractExteriorSurfaceToolRendererTest, TheUpdateStepMakesTheSurfaceAndThePassesComputeNothing)
+{
+    m_pTool->Activate();
+    const auto pRenderer = RendererFor(m_pTool);
+    ASSERT_NE(pRenderer, nullptr);
+    const xgm::ExtractExteriorSurface& op = *m_pTool->GetOperator();
+    test::MeshDrawRecordingRenderer before;
+    pRenderer->Render(&before);
+    pRenderer->RenderOverlay(&before);
+    pRenderer->RenderOnTop(&before);
+    EXPECT_EQ(op.GetComputeCount(), 0) << "a pass before the update step computes nothing";
+    EXPECT_TRUE(before.m_vMeshDraws.empty());
+    EXPECT_FALSE(pRenderer->CanReuseLastFrame());
+
+    m_pTool->PreRenderUpdate();
+    EXPECT_EQ(op.GetComputeCount(), 1);
+    ASSERT_NE(m_pTool->GetPreview(), nullptr);
+    for (int nFrame = 0; nFrame < 2; ++nFrame) {
+        SCOPED_TRACE(nFrame);
+        m_pTool->PreRenderUpdate();
+        test::MeshDrawRecordingRenderer renderer;
+        pRenderer->Render(&renderer);
+        ASSERT_EQ(renderer.m_vMeshDraws.size(), 1u);
+        EXPECT_EQ(renderer.m_vMeshDraws[0].pMesh, m_pTool->GetPreview()->GetMesh());
+        EXPECT_EQ(op.GetComputeCount(), 1) << "later frames reuse the surface";
+    }
 }
 
 TEST(SolidPreviewRendererRegistrationTest, StartUpRegistersTheBooleanExteriorAndMakeSolidRenderers)

@@ -16,6 +16,7 @@
 #include "Core/ToolRegistry.h"
 #include "EditTools/BooleanTool.h"
 #include "EditTools/GenerateFaceGroupsTool.h"
+#include "Operators/FaceGroupGenerator.h"
 #include "NamingMeshSORenderer.h"
 #include "RecordingGLTest.h"
 #include "SceneGraph/Camera.h"
@@ -82,6 +83,10 @@ protected:
     {
         m_Log.clear();
         m_Rec.Clear();
+        // The frame's update step, as the view runs it before the passes.
+        if (m_pTool != nullptr) {
+            m_pTool->PreRenderUpdate();
+        }
         m_pSceneRenderer->RenderTools(&m_Renderer);
         m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
         return m_Log;
@@ -205,6 +210,36 @@ TEST_F(GenerateFaceGroupsToolRendererTest, WithoutAGroupingTheTargetIsDrawnByIts
     m_pTool->GetParameterSet()->SetIntValue("mode", 0);
     EXPECT_EQ(Frame(), Log{});
     EXPECT_TRUE(pRenderer->IsPreviewValid());
+}
+
+TEST_F(GenerateFaceGroupsToolRendererTest, TheUpdateStepGroupsTheCopyAndThePassesComputeNothing)
+{
+    const auto pRenderer = Start();
+    ASSERT_NE(pRenderer, nullptr);
+    const xgm::FaceGroupGenerator& generator = *m_pTool->GetGenerator();
+    auto Passes = [&] {
+        m_Log.clear();
+        m_pSceneRenderer->RenderTools(&m_Renderer);
+        m_pSceneRenderer->RenderSceneObjects(&m_Renderer);
+        pRenderer->RenderOverlay(&m_Renderer);
+        pRenderer->RenderOnTop(&m_Renderer);
+        return m_Log;
+    };
+    EXPECT_EQ(Passes(), Log{"Cube"}) << "before the update step the target is drawn as it is";
+    EXPECT_FALSE(generator.IsValid()) << "the passes group nothing";
+    EXPECT_FALSE(m_pTool->IsPreviewValid());
+
+    m_pTool->PreRenderUpdate();
+    EXPECT_TRUE(generator.IsValid());
+    ASSERT_TRUE(m_pTool->IsPreviewValid());
+    EXPECT_EQ(GroupsOf(m_pTool->GetPreviewMesh()).size(), 6u);
+    EXPECT_EQ(Passes(), Log{});
+
+    m_pTool->GetParameterSet()->SetFloatValue("angleThreshold", 0.0f);
+    EXPECT_EQ(Passes(), Log{"Cube"});
+    EXPECT_FALSE(generator.IsValid()) << "a changed parameter is grouped only in the next update step";
+    m_pTool->PreRenderUpdate();
+    EXPECT_EQ(GroupsOf(m_pTool->GetPreviewMesh()).size(), 12u);
 }
 
 TEST_F(GenerateFaceGroupsToolRendererTest, OtherToolsAndTargetsWithoutAMeshRendererGetNone)

@@ -253,6 +253,7 @@ TEST_F(InspectorToolRendererTest, TheSplitRendererDrawsThePiecesUnderTheXRayOver
     EXPECT_FALSE(pRenderer->NeedsRedraw());
 
     pTool->Activate();
+    pTool->PreRenderUpdate();
     pRenderer->Render(&m_Renderer);
     const auto& vPieces = pTool->GetResultSurfaces();
     ASSERT_EQ(vPieces.size(), 3u);
@@ -269,6 +270,33 @@ TEST_F(InspectorToolRendererTest, TheSplitRendererDrawsThePiecesUnderTheXRayOver
     pRenderer->RenderOverlay(&m_Renderer);
     pRenderer->RenderOnTop(&m_Renderer);
     EXPECT_TRUE(m_Renderer.m_vBuffers.empty());
+    pTool->Shutdown();
+}
+
+TEST_F(InspectorToolRendererTest, TheSplitToolSplitsInTheUpdateStepAndThePassesComputeNothing)
+{
+    const auto pObject = Object(ThreePieces, true);
+    Add(pObject);
+    auto pTool = std::make_shared<SplitNonManifoldSurfaceTool>();
+    pTool->SetTarget(pObject);
+    const auto pRenderer = std::dynamic_pointer_cast<SplitNonManifoldSurfaceToolRenderer>(
+        SplitNonManifoldSurfaceToolRenderer().CreateForTool(pTool, m_pSceneRenderer));
+    ASSERT_NE(pRenderer, nullptr);
+    pTool->Activate();
+    pRenderer->Render(&m_Renderer);
+    pRenderer->RenderOverlay(&m_Renderer);
+    pRenderer->RenderOnTop(&m_Renderer);
+    EXPECT_TRUE(pTool->GetPreviewPieces().empty()) << "a pass before the update step splits nothing";
+    EXPECT_TRUE(m_Renderer.m_vMeshes.empty());
+
+    pTool->PreRenderUpdate();
+    ASSERT_EQ(pTool->GetPreviewPieces().size(), 3u);
+    const std::shared_ptr<xgm::GSurface> pFirst = pTool->GetPreviewPieces()[0];
+    pTool->PreRenderUpdate();
+    pRenderer->Render(&m_Renderer);
+    ASSERT_EQ(m_Renderer.m_vMeshes.size(), 3u);
+    EXPECT_EQ(m_Renderer.m_vMeshes[0], pFirst->GetMesh());
+    EXPECT_EQ(pTool->GetPreviewPieces()[0], pFirst) << "a later update splits nothing again";
     pTool->Shutdown();
 }
 

@@ -425,6 +425,43 @@ TEST_F(FaceSelectionToolViewTest, TheSymmetryPlaneEditingFollowsTheBrushSettings
     EXPECT_EQ(pUI->GetTransformWidget(), nullptr);
 }
 
+TEST_F(FaceSelectionToolViewTest, ThePlaneEditingFollowsTheSettingsAtOnceAndNoPassSwitchesIt)
+{
+    Start(MakeSphere());
+    m_pShared->SetEditingSymmetryPlane(true);
+    EXPECT_EQ(m_pUI->GetState(), FaceSelectionToolUI::SymmetryPlaneEdit) << "entered without a pass";
+    ASSERT_NE(m_pUI->GetTransformWidget(), nullptr);
+
+    // The passes leave the UI as it is: left by hand, it stays left.
+    m_pUI->EndSymmetryPlaneEdit();
+    Frame();
+    Frame();
+    EXPECT_EQ(m_pUI->GetState(), FaceSelectionToolUI::Idle);
+    EXPECT_EQ(m_pUI->GetTransformWidget(), nullptr);
+
+    // Each change of the settings is followed, each way.
+    for (bool bEditing : {false, true, false}) {
+        SCOPED_TRACE(bEditing);
+        m_pShared->SetEditingSymmetryPlane(bEditing);
+        EXPECT_EQ(m_pUI->GetState(), bEditing ? FaceSelectionToolUI::SymmetryPlaneEdit : FaceSelectionToolUI::Idle);
+        EXPECT_EQ(m_pUI->GetTransformWidget() != nullptr, bEditing);
+    }
+
+    // A tool started while the plane is edited enters the editing at once.
+    const std::shared_ptr<MeshSO> pTarget = m_pTarget;
+    Stop();
+    m_pShared->SetEditingSymmetryPlane(true);
+    m_pTool = std::dynamic_pointer_cast<FaceSelectionTool>(
+        m_pManager->ActivateTool(FaceSelectionTool::TypeID, {pTarget}, nullptr, nullptr, false));
+    ASSERT_NE(m_pTool, nullptr);
+    m_pUI = std::dynamic_pointer_cast<FaceSelectionToolUI>(
+        MainContext()->GetToolManagerInputHandler()->FindActiveToolUI(m_pTool));
+    ASSERT_NE(m_pUI, nullptr);
+    EXPECT_EQ(m_pUI->GetState(), FaceSelectionToolUI::SymmetryPlaneEdit);
+    m_pShared->SetEditingSymmetryPlane(false);
+    EXPECT_EQ(m_pUI->GetState(), FaceSelectionToolUI::Idle);
+}
+
 TEST_F(FaceSelectionToolViewTest, AClickOnAPivotWhileEditingSnapsThePlaneWithRemappedAxes)
 {
     Start(MakeSphere());
