@@ -1,6 +1,7 @@
 #include "Operators/FaceRegionSteps.h"
 
 #include <cfloat>
+#include <cmath>
 #include <limits>
 
 #include "geometry/VectorUtil.h"
@@ -56,6 +57,18 @@ Frame3f RegionStartFrame(unsigned nROI, const Frame3f& firstFrame, const Wm4::Ve
     frame.SetOrigin(vCentroid);
     frame.AlignZAxis(vNormal);
     return frame;
+}
+
+Wm4::Vector3f UnitNormalOrZ(const Wm4::Vector3d& vNormalSum)
+{
+    Wm4::Vector3d vNormal(0.0, 0.0, 0.0);
+    if (vNormalSum.Length() > 1e-12) {
+        vNormal = vNormalSum / vNormalSum.Length();
+    }
+    if (std::fabs(vNormal.SquaredLength() - 1.0) > 1e-5) {
+        vNormal = Wm4::Vector3d(0.0, 0.0, 1.0);
+    }
+    return Wm4::Vector3f(float(vNormal[0]), float(vNormal[1]), float(vNormal[2]));
 }
 
 CommonFrame CommonFrameOf(const std::vector<const Frame3f*>& vFrames)

@@ -1,8 +1,9 @@
 #pragma once
 // The steps that the operators moving selected face regions as a whole
 // (MeshFacesTransform, MeshFacesVariationalMove) take alike: a region's loop
-// edge length and start frame, the frame all regions share, and the extent
-// of the selected triangles along an axis.
+// edge length, normal and start frame, the mean loop edge length and the
+// frame all regions share, and the extent of the selected triangles along an
+// axis.
 
 #include <algorithm>
 #include <vector>
@@ -41,6 +42,22 @@ Frame3f FrameFromOriginAndZ(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& v
 float MapLoopsAndMeasure(std::vector<MultiComponentMeshEdit::ROILoop>& vLoops,
                          const MultiComponentMeshEdit::ROI& roi);
 
+/// The unit normal of an area-weighted normal sum; +Z when the sum is
+/// (nearly) zero or does not normalise.
+Wm4::Vector3f UnitNormalOrZ(const Wm4::Vector3d& vNormalSum);
+
+/// The mean of the regions' loop edge lengths (their fLoopEdgeLength); 0
+/// without regions, which have no loop to measure.
+template <typename Region>
+float MeanLoopEdgeLength(const std::vector<Region>& vRegions)
+{
+    double fSum = 0.0;
+    for (const Region& region : vRegions) {
+        fSum += region.fLoopEdgeLength;
+    }
+    return vRegions.empty() ? 0.0f : static_cast<float>(fSum / static_cast<double>(vRegions.size()));
+}
+
 /// Region 0 starts from its centroid and normal; a later region from region
 /// 0's frame moved to its centroid and turned to its normal, so that all of
 /// them share region 0's tangent orientation as far as their normals allow.
@@ -57,6 +74,24 @@ struct CommonFrame
     bool bAligned;
 };
 CommonFrame CommonFrameOf(const std::vector<const Frame3f*>& vFrames);
+
+/// The frame all regions (their Frame) share: at the mean origin, its Z
+/// axis turned to the mean Z axis when every region's lies within about 2.5
+/// degrees of it (and there is a region at all).
+template <typename Region>
+Frame3f SharedFrameOf(const std::vector<Region>& vRegions)
+{
+    std::vector<const Frame3f*> vFrames;
+    for (const Region& region : vRegions) {
+        vFrames.push_back(&region.Frame);
+    }
+    const CommonFrame common = CommonFrameOf(vFrames);
+    Frame3f frame(common.vOrigin);
+    if (common.bAligned && !vFrames.empty()) {
+        frame.AlignZAxis(common.vZ);
+    }
+    return frame;
+}
 
 /// The smallest and largest projection on the axis of the vertices of the
 /// components' triangles (of the first component only unless bAllComponents);

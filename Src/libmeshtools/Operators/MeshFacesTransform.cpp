@@ -61,13 +61,7 @@ MeshFacesTransform::~MeshFacesTransform() = default;
 
 float MeshFacesTransform::InitializeParameters()
 {
-    // Without regions there is no loop to measure; the mean stays 0.
-    double fSum = 0.0;
-    for (const TransformROI& troi : m_vTransformROIs) {
-        fSum += troi.fLoopEdgeLength;
-    }
-    m_fAvgLoopEdgeLength =
-        m_vTransformROIs.empty() ? 0.0f : static_cast<float>(fSum / static_cast<double>(m_vTransformROIs.size()));
+    m_fAvgLoopEdgeLength = FaceRegionSteps::MeanLoopEdgeLength(m_vTransformROIs);
     m_fHarden = 0.0f;
     m_bUseSharedOrigin = m_bSharedFrame = true;
     m_nPivotFrameMode = 1;
@@ -243,12 +237,7 @@ bool MeshFacesTransform::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
     const VFTriangleMesh& roiMesh = roi.ROIMesh;
 
     troi.vLoops = component.vLoops;
-    troi.sTriangles.clear();
-    for (unsigned tID : component.sTriangles) {
-        troi.sTriangles.insert(roi.ROITriangleMap.GetNew(tID));
-    }
-    fcASSERT_AS(troi.sTriangles.find(IMesh::InvalidID) == troi.sTriangles.end(),
-                "transroi.sTriangles.find(IMesh::InvalidID) == transroi.sTriangles.end()");
+    troi.sTriangles = ROITrianglesOf(component, roi);
 
     // The last loop's mean edge length remains.
     troi.fLoopEdgeLength = FaceRegionSteps::MapLoopsAndMeasure(troi.vLoops, roi);
@@ -272,14 +261,7 @@ bool MeshFacesTransform::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
         vPositionSum += (v[0] + v[1] + v[2]) * a;
         W += 3.0 * a;
     }
-    Wm4::Vector3d vNormal(0.0, 0.0, 0.0);
-    if (vNormalSum.Length() > 1e-12) {
-        vNormal = vNormalSum / vNormalSum.Length();
-    }
-    if (std::fabs(vNormal.SquaredLength() - 1.0) > 1e-5) {
-        vNormal = Wm4::Vector3d(0.0, 0.0, 1.0);
-    }
-    troi.vNormal = Wm4::Vector3f(float(vNormal[0]), float(vNormal[1]), float(vNormal[2]));
+    troi.vNormal = FaceRegionSteps::UnitNormalOrZ(vNormalSum);
     if (W == 0.0) {
         const double fLargest = std::numeric_limits<double>::max();
         troi.vCentroid = Wm4::Vector3f(float(fLargest), float(fLargest), float(fLargest));
@@ -297,15 +279,7 @@ bool MeshFacesTransform::InitializeEditROI(EditROI& /*eroi*/, unsigned nROI)
 
 void MeshFacesTransform::PostInitializeEditROIs()
 {
-    std::vector<const Frame3f*> vFrames;
-    for (const TransformROI& troi : m_vTransformROIs) {
-        vFrames.push_back(&troi.Frame);
-    }
-    const FaceRegionSteps::CommonFrame common = FaceRegionSteps::CommonFrameOf(vFrames);
-    m_SharedFrame = Frame3f(common.vOrigin);
-    if (common.bAligned) {
-        m_SharedFrame.AlignZAxis(common.vZ);
-    }
+    m_SharedFrame = FaceRegionSteps::SharedFrameOf(m_vTransformROIs);
 }
 
 // ---- The edit ----------------------------------------------------------------------------------

@@ -80,13 +80,7 @@ void MeshFacesVariationalMove::InitializeParameters()
 {
     m_bSharedFrame = true;
     m_nPivotFrameMode = 1;
-    // Without regions there is no loop to measure; the mean stays 0.
-    double fSum = 0.0;
-    for (const TransformROI& troi : m_vTransformROIs) {
-        fSum += troi.fLoopEdgeLength;
-    }
-    m_fAvgLoopEdgeLength =
-        m_vTransformROIs.empty() ? 0.0f : static_cast<float>(fSum / static_cast<double>(m_vTransformROIs.size()));
+    m_fAvgLoopEdgeLength = FaceRegionSteps::MeanLoopEdgeLength(m_vTransformROIs);
     m_bHoldBoundary = m_bFalloffFixed = false;
     m_nBoundaryContinuity = m_nTransitionType = 0;
     m_nLastBoundaryContinuity = 0;
@@ -352,12 +346,7 @@ bool MeshFacesVariationalMove::InitializeEditROI(EditROI& /*eroi*/, unsigned nRO
     const VFTriangleMesh& roiMesh = roi.ROIMesh;
 
     troi.vLoops = component.vLoops;
-    troi.vTriangles.clear();
-    for (unsigned tID : component.sTriangles) {
-        troi.vTriangles.insert(roi.ROITriangleMap.GetNew(tID));
-    }
-    fcASSERT_AS(troi.vTriangles.find(IMesh::InvalidID) == troi.vTriangles.end(),
-                "transroi.vTriangles.find(IMesh::InvalidID) == transroi.vTriangles.end()");
+    troi.vTriangles = ROITrianglesOf(component, roi);
 
     // The last loop's mean edge length remains.
     troi.fLoopEdgeLength = FaceRegionSteps::MapLoopsAndMeasure(troi.vLoops, roi);
@@ -379,14 +368,7 @@ bool MeshFacesVariationalMove::InitializeEditROI(EditROI& /*eroi*/, unsigned nRO
         vPositionSum += (v[0] + v[1] + v[2]) * (fArea / 3.0);
         fAreaSum += fArea;
     }
-    Wm4::Vector3d vNormal(0.0, 0.0, 0.0);
-    if (vNormalSum.Length() > 1e-12) {
-        vNormal = vNormalSum / vNormalSum.Length();
-    }
-    if (std::fabs(vNormal.SquaredLength() - 1.0) > 1e-5) {
-        vNormal = Wm4::Vector3d(0.0, 0.0, 1.0);
-    }
-    troi.vNormal = Wm4::Vector3f(float(vNormal[0]), float(vNormal[1]), float(vNormal[2]));
+    troi.vNormal = FaceRegionSteps::UnitNormalOrZ(vNormalSum);
     if (fAreaSum == 0.0) {
         const float fInf = std::numeric_limits<float>::infinity();
         troi.vCentroid = Wm4::Vector3f(fInf, fInf, fInf);
@@ -409,15 +391,7 @@ void MeshFacesVariationalMove::PostInitializeEditROIs()
     if (m_bFrameInitialized) {
         return;
     }
-    std::vector<const Frame3f*> vFrames;
-    for (const TransformROI& troi : m_vTransformROIs) {
-        vFrames.push_back(&troi.Frame);
-    }
-    const FaceRegionSteps::CommonFrame common = FaceRegionSteps::CommonFrameOf(vFrames);
-    m_SharedFrame = Frame3f(common.vOrigin);
-    if (common.bAligned && !vFrames.empty()) {
-        m_SharedFrame.AlignZAxis(common.vZ);
-    }
+    m_SharedFrame = FaceRegionSteps::SharedFrameOf(m_vTransformROIs);
     m_vTranslation = Wm4::Vector3f(0.0f, 0.0f, 0.0f);
     m_vScale = Wm4::Vector3f(1.0f, 1.0f, 1.0f);
     m_mRotation = Wm4::Matrix3f::IDENTITY;

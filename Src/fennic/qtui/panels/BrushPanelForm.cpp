@@ -85,4 +85,34 @@ int PanelWidth()
     return nWidth > 0 ? nWidth : 172;
 }
 
+void ShowValue(QSliderBar* pSlider, float fStored)
+{
+    if (static_cast<float>(pSlider->mappedValue()) != fStored) {
+        pSlider->setMappedValue(fStored);
+    }
+}
+
+void ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float()>& value)
+{
+    pSlider->setEnabled(bSupported);
+    if (bSupported) {
+        ShowValue(pSlider, value());
+    }
+}
+
+void ShowToggle(QToggleBox* pToggle, bool bSupported, const std::function<bool()>& value)
+{
+    pToggle->setEnabled(bSupported);
+    if (bSupported) {
+        pToggle->setChecked(value());
+    }
+}
+
+void DisableAll(std::initializer_list<QWidget*> rows)
+{
+    for (QWidget* pRow : rows) {
+        pRow->setEnabled(false);
+    }
+}
+
 }  // namespace BrushPanelForm

@@ -1,10 +1,15 @@
 #pragma once
-// Row makers shared by the hand-made brush panels (fcBrushProperties and
-// fcVolBrushProperties): the header and collapsible body, slider rows, toggle
-// rows and the symmetry toggle with its custom-plane button, named as the
-// panels' style sheets expect.
+// What the hand-made brush panels (fcBrushProperties and
+// fcVolBrushProperties) share: the row makers (the header and collapsible
+// body, slider rows, toggle rows and the symmetry toggle with its
+// custom-plane button, named as the panels' style sheets expect), showing a
+// brush value in a row that is enabled exactly when the brush supports it,
+// and writing a row's value back to the brush.
 
 #include <QString>
+
+#include <functional>
+#include <initializer_list>
 
 class QExpandableWidget;
 class QPropertiesHeader;
@@ -36,5 +41,40 @@ void MakeSymmetryRow(QVBoxLayout* pLayout, const QString& sCaption, QToggleBox*&
 
 /// The properties panel width of the style (172 before the style is set up).
 int PanelWidth();
+
+/// Shows a stored value on a slider, unless the slider already shows it at
+/// the brush's (single) precision: the value the slider would send back is
+/// then the stored one, and moving the knob to it would only echo it.
+void ShowValue(QSliderBar* pSlider, float fStored);
+
+/// Enables the row exactly when the brush supports its setting and then
+/// shows the value (read only then: showing may write back and change the
+/// brush, so each row reads it afresh).
+void ShowSlider(QSliderBar* pSlider, bool bSupported, const std::function<float()>& value);
+void ShowToggle(QToggleBox* pToggle, bool bSupported, const std::function<bool()>& value);
+
+/// Every row disabled: no brush, or a brush that is not enabled.
+void DisableAll(std::initializer_list<QWidget*> rows);
+
+/// A slider's value to the brush when it supports the setting; the slider's
+/// release ends the edit.
+template <class Brush, class Supports, class Set>
+void WriteSlider(Brush* pBrush, Supports supports, Set set, double fValue)
+{
+    if (pBrush != nullptr && (pBrush->*supports)()) {
+        (pBrush->*set)(static_cast<float>(fValue));
+    }
+}
+
+/// A toggle's value to the brush when it supports the setting, ending the
+/// edit at once: a toggle is one step.
+template <class Brush, class Supports, class Set>
+void WriteToggle(Brush* pBrush, Supports supports, Set set, bool bOn)
+{
+    if (pBrush != nullptr && (pBrush->*supports)()) {
+        (pBrush->*set)(bOn);
+        pBrush->OnInteractionCompleted();
+    }
+}
 
 }  // namespace BrushPanelForm

@@ -13,19 +13,7 @@
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QToggleBox.h"
 
-namespace {
-
-/// Shows a stored value on a slider, unless the slider already shows it at
-/// the brush's (single) precision: the value the slider would send back is
-/// then the stored one, and moving the knob to it would only echo it.
-void ShowValue(QSliderBar* pSlider, float fStored)
-{
-    if (static_cast<float>(pSlider->mappedValue()) != fStored) {
-        pSlider->setMappedValue(fStored);
-    }
-}
-
-}  // namespace
+using namespace BrushPanelForm;
 
 struct fcBrushProperties::Form
 {
@@ -49,14 +37,14 @@ fcBrushProperties::fcBrushProperties(QWidget* pParent)
         setObjectName(QStringLiteral("fcBrushProperties"));
     }
     Form& f = *m_pForm;
-    BrushPanelForm::MakeFrame(this, "fcBrushPropertiesMainPanel", f.pHeader, f.pMainPanel, f.pRowsLayout);
-    f.pStrengthSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "strengthSlider", tr("Strength"), 22);
-    f.pSizeSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "sizeSlider", tr("Size"), 22);
-    f.pSpacingSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "spacingSlider", tr("Spacing"), 22);
-    f.pLazynessSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "lazynessSlider", tr("Lazyness"), 22);
-    BrushPanelForm::MakeSymmetryRow(f.pRowsLayout, tr("Symmetry"), f.pSymmetryToggle, f.pSymmetryCustomPlaneBtn);
-    f.pFlowToggle = BrushPanelForm::MakeToggle(f.pRowsLayout, "flowToggle", tr("Flow"));
-    f.pAlignToggle = BrushPanelForm::MakeToggle(f.pRowsLayout, "alignToggle", tr("AlignToStroke"));
+    MakeFrame(this, "fcBrushPropertiesMainPanel", f.pHeader, f.pMainPanel, f.pRowsLayout);
+    f.pStrengthSlider = MakeSlider(f.pRowsLayout, "strengthSlider", tr("Strength"), 22);
+    f.pSizeSlider = MakeSlider(f.pRowsLayout, "sizeSlider", tr("Size"), 22);
+    f.pSpacingSlider = MakeSlider(f.pRowsLayout, "spacingSlider", tr("Spacing"), 22);
+    f.pLazynessSlider = MakeSlider(f.pRowsLayout, "lazynessSlider", tr("Lazyness"), 22);
+    MakeSymmetryRow(f.pRowsLayout, tr("Symmetry"), f.pSymmetryToggle, f.pSymmetryCustomPlaneBtn);
+    f.pFlowToggle = MakeToggle(f.pRowsLayout, "flowToggle", tr("Flow"));
+    f.pAlignToggle = MakeToggle(f.pRowsLayout, "alignToggle", tr("AlignToStroke"));
 
     connect(f.pHeader, &QPropertiesHeader::expandToggled, f.pMainPanel, &QExpandableWidget::toggled);
     connect(f.pStrengthSlider, &QSliderBar::valueChanged, this, &fcBrushProperties::strengthChanged);
@@ -71,7 +59,7 @@ fcBrushProperties::fcBrushProperties(QWidget* pParent)
     connect(f.pAlignToggle, &QToggleBox::toggled, this, &fcBrushProperties::alignChanged);
     connect(f.pSymmetryCustomPlaneBtn, &QPushButton::pressed, this, &fcBrushProperties::advSettingBtnClicked);
 
-    setFixedWidth(BrushPanelForm::PanelWidth());
+    setFixedWidth(PanelWidth());
     // The size mapping resets the slider's range to 0..1.
     f.pSizeSlider->setValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
     f.pHeader->setTitle(tr("Properties"));
@@ -105,99 +93,58 @@ void fcBrushProperties::UpdateWidgets()
     const Form& f = *m_pForm;
     fc::IBrush* b = m_pBrush.get();
     if (b == nullptr || !b->IsEnabled()) {
-        for (QWidget* pWidget : std::initializer_list<QWidget*>{
-                 f.pStrengthSlider, f.pSizeSlider, f.pSpacingSlider, f.pLazynessSlider, f.pSymmetryToggle,
-                 f.pFlowToggle, f.pAlignToggle, f.pSymmetryCustomPlaneBtn}) {
-            pWidget->setEnabled(false);
-        }
+        DisableAll({f.pStrengthSlider, f.pSizeSlider, f.pSpacingSlider, f.pLazynessSlider, f.pSymmetryToggle,
+                    f.pFlowToggle, f.pAlignToggle, f.pSymmetryCustomPlaneBtn});
         return;
     }
-    // Each Set... below may write the shown value back and so re-enter this
+    // Each row below may write the shown value back and so re-enter this
     // function through the brush's change signal; every step reads the brush
     // afresh.
-    f.pStrengthSlider->setEnabled(b->SupportsStrength());
-    if (b->SupportsStrength()) {
-        ShowValue(f.pStrengthSlider, b->GetStrength());
-    }
-    f.pSizeSlider->setEnabled(b->SupportsSize());
-    if (b->SupportsSize()) {
-        ShowValue(f.pSizeSlider, b->GetSize());
-    }
-    f.pSpacingSlider->setEnabled(b->SupportsSpacing());
-    if (b->SupportsSpacing()) {
-        ShowValue(f.pSpacingSlider, b->GetSpacing());
-    }
-    f.pSymmetryToggle->setEnabled(b->SupportsSymmetry());
-    if (b->SupportsSymmetry()) {
-        f.pSymmetryToggle->setChecked(b->GetSymmetry());
-    }
+    ShowSlider(f.pStrengthSlider, b->SupportsStrength(), [b] { return b->GetStrength(); });
+    ShowSlider(f.pSizeSlider, b->SupportsSize(), [b] { return b->GetSize(); });
+    ShowSlider(f.pSpacingSlider, b->SupportsSpacing(), [b] { return b->GetSpacing(); });
+    ShowToggle(f.pSymmetryToggle, b->SupportsSymmetry(), [b] { return b->GetSymmetry(); });
     f.pSymmetryCustomPlaneBtn->setEnabled(b->SupportsSymmetry() && b->GetSymmetry());
-    f.pFlowToggle->setEnabled(b->SupportsFlow());
-    if (b->SupportsFlow()) {
-        f.pFlowToggle->setChecked(b->GetFlow());
-    }
-    f.pAlignToggle->setEnabled(b->SupportsAlignToStroke());
-    if (b->SupportsAlignToStroke()) {
-        f.pAlignToggle->setChecked(b->GetAlignToStroke());
-    }
-    f.pLazynessSlider->setEnabled(b->SupportsLazyness());
-    if (b->SupportsLazyness()) {
-        ShowValue(f.pLazynessSlider, b->GetLazyness());
-    }
+    ShowToggle(f.pFlowToggle, b->SupportsFlow(), [b] { return b->GetFlow(); });
+    ShowToggle(f.pAlignToggle, b->SupportsAlignToStroke(), [b] { return b->GetAlignToStroke(); });
+    ShowSlider(f.pLazynessSlider, b->SupportsLazyness(), [b] { return b->GetLazyness(); });
 }
 
 void fcBrushProperties::strengthChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsStrength()) {
-        m_pBrush->SetStrength(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsStrength, &fc::IBrush::SetStrength, fValue);
 }
 
 void fcBrushProperties::sizeChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsSize()) {
-        m_pBrush->SetSize(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsSize, &fc::IBrush::SetSize, fValue);
 }
 
 void fcBrushProperties::spacingChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsSpacing()) {
-        m_pBrush->SetSpacing(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsSpacing, &fc::IBrush::SetSpacing, fValue);
 }
 
 void fcBrushProperties::advSettingBtnClicked() { fc::UIManager::GetInstance()->CreateSymmetryCustomPLaneToolPanel(); }
 
 void fcBrushProperties::symmetryChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsSymmetry()) {
-        m_pBrush->SetSymmetry(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IBrush::SupportsSymmetry, &fc::IBrush::SetSymmetry, bOn);
 }
 
 void fcBrushProperties::flowChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsFlow()) {
-        m_pBrush->SetFlow(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IBrush::SupportsFlow, &fc::IBrush::SetFlow, bOn);
 }
 
 void fcBrushProperties::alignChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsAlignToStroke()) {
-        m_pBrush->SetAlignToStroke(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IBrush::SupportsAlignToStroke, &fc::IBrush::SetAlignToStroke, bOn);
 }
 
 void fcBrushProperties::lazynessChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsLazyness()) {
-        m_pBrush->SetLazyness(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IBrush::SupportsLazyness, &fc::IBrush::SetLazyness, fValue);
 }
 
 void fcBrushProperties::interactionCompleted()

@@ -21,21 +21,12 @@ constexpr double DepthSnapTolerance = 5.0;
 /// QSliderBar's whole-number value kind.
 constexpr int IntegerValueType = 3;
 
-
-/// Shows a stored value on a slider, unless the slider already shows it at
-/// the brush's (single) precision: the value the slider would send back is
-/// then the stored one, and moving the knob to it would only echo it.
-void ShowValue(QSliderBar* pSlider, float fStored)
-{
-    if (static_cast<float>(pSlider->mappedValue()) != fStored) {
-        pSlider->setMappedValue(fStored);
-    }
-}
-
 /// The depth slider sends its whole-number value / 100.
 float DepthOf(const QSliderBar* pSlider) { return static_cast<float>(pSlider->roundedValue()) / 100.0f; }
 
 }  // namespace
+
+using namespace BrushPanelForm;
 
 struct fcVolBrushProperties::Form
 {
@@ -60,15 +51,15 @@ fcVolBrushProperties::fcVolBrushProperties(QWidget* pParent)
         setObjectName(QStringLiteral("fcVolBrushProperties"));
     }
     Form& f = *m_pForm;
-    BrushPanelForm::MakeFrame(this, "fcVolBrushPropertiesMainPanel", f.pHeader, f.pMainPanel, f.pRowsLayout);
-    f.pStrengthSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "strengthSlider", tr("Strength"), 15);
-    f.pSizeSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "sizeSlider", tr("Size"), 15);
-    f.pDepthSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "depthSlider", tr("Depth"), 15);
-    f.pLazynessSlider = BrushPanelForm::MakeSlider(f.pRowsLayout, "lazynessSlider", tr("Lazyness"), 15);
-    BrushPanelForm::MakeSymmetryRow(f.pRowsLayout, tr("Symmetry"), f.pSymmetryToggle, f.pSymmetryCustomPlaneBtn);
-    f.pFlowToggle = BrushPanelForm::MakeToggle(f.pRowsLayout, "flowToggle", tr("Flow"));
-    f.pVolumetricToggle = BrushPanelForm::MakeToggle(f.pRowsLayout, "volumetricToggle", tr("Volumetric"));
-    f.pSnapToggle = BrushPanelForm::MakeToggle(f.pRowsLayout, "snapToggle", tr("SymSnap"));
+    MakeFrame(this, "fcVolBrushPropertiesMainPanel", f.pHeader, f.pMainPanel, f.pRowsLayout);
+    f.pStrengthSlider = MakeSlider(f.pRowsLayout, "strengthSlider", tr("Strength"), 15);
+    f.pSizeSlider = MakeSlider(f.pRowsLayout, "sizeSlider", tr("Size"), 15);
+    f.pDepthSlider = MakeSlider(f.pRowsLayout, "depthSlider", tr("Depth"), 15);
+    f.pLazynessSlider = MakeSlider(f.pRowsLayout, "lazynessSlider", tr("Lazyness"), 15);
+    MakeSymmetryRow(f.pRowsLayout, tr("Symmetry"), f.pSymmetryToggle, f.pSymmetryCustomPlaneBtn);
+    f.pFlowToggle = MakeToggle(f.pRowsLayout, "flowToggle", tr("Flow"));
+    f.pVolumetricToggle = MakeToggle(f.pRowsLayout, "volumetricToggle", tr("Volumetric"));
+    f.pSnapToggle = MakeToggle(f.pRowsLayout, "snapToggle", tr("SymSnap"));
 
     connect(f.pHeader, &QPropertiesHeader::expandToggled, f.pMainPanel, &QExpandableWidget::toggled);
     connect(f.pStrengthSlider, &QSliderBar::valueChanged, this, &fcVolBrushProperties::strengthChanged);
@@ -84,7 +75,7 @@ fcVolBrushProperties::fcVolBrushProperties(QWidget* pParent)
     connect(f.pFlowToggle, &QToggleBox::toggled, this, &fcVolBrushProperties::flowChanged);
     connect(f.pSymmetryCustomPlaneBtn, &QPushButton::pressed, this, &fcVolBrushProperties::advSettingBtnClicked);
 
-    setFixedWidth(BrushPanelForm::PanelWidth());
+    setFixedWidth(PanelWidth());
     f.pSizeSlider->setValueMapping(new BrushSizeValueMapping(0.0001, 0.5));
     f.pDepthSlider->setRange(-DepthTrackBound, DepthTrackBound);
     f.pDepthSlider->addSnapValue(0.0, DepthSnapTolerance);
@@ -120,64 +111,36 @@ void fcVolBrushProperties::UpdateWidgets()
     const Form& f = *m_pForm;
     fc::IVolBrush* b = m_pBrush.get();
     if (b == nullptr || !b->IsEnabled()) {
-        for (QWidget* pWidget : std::initializer_list<QWidget*>{
-                 f.pStrengthSlider, f.pSizeSlider, f.pDepthSlider, f.pLazynessSlider, f.pSymmetryToggle,
-                 f.pVolumetricToggle, f.pSnapToggle, f.pFlowToggle, f.pSymmetryCustomPlaneBtn}) {
-            pWidget->setEnabled(false);
-        }
+        DisableAll({f.pStrengthSlider, f.pSizeSlider, f.pDepthSlider, f.pLazynessSlider, f.pSymmetryToggle,
+                    f.pVolumetricToggle, f.pSnapToggle, f.pFlowToggle, f.pSymmetryCustomPlaneBtn});
         return;
     }
     // A shown value may be written back and re-enter this function through
     // the brush's change signal; every step reads the brush afresh.
-    f.pStrengthSlider->setEnabled(b->SupportsStrength());
-    if (b->SupportsStrength()) {
-        ShowValue(f.pStrengthSlider, b->GetStrength());
-    }
-    f.pSizeSlider->setEnabled(b->SupportsSize());
-    if (b->SupportsSize()) {
-        ShowValue(f.pSizeSlider, b->GetSize());
-    }
+    ShowSlider(f.pStrengthSlider, b->SupportsStrength(), [b] { return b->GetStrength(); });
+    ShowSlider(f.pSizeSlider, b->SupportsSize(), [b] { return b->GetSize(); });
     f.pDepthSlider->setEnabled(b->SupportsDepth());
     if (b->SupportsDepth()) {
         if (DepthOf(f.pDepthSlider) != b->GetDepth()) {
             f.pDepthSlider->setMappedValue(b->GetDepth() * 100.0);
         }
     }
-    f.pSymmetryToggle->setEnabled(b->SupportsSymmetry());
-    if (b->SupportsSymmetry()) {
-        f.pSymmetryToggle->setChecked(b->GetSymmetry());
-    }
+    ShowToggle(f.pSymmetryToggle, b->SupportsSymmetry(), [b] { return b->GetSymmetry(); });
     f.pSymmetryCustomPlaneBtn->setEnabled(b->SupportsSymmetry() && b->GetSymmetry());
-    f.pVolumetricToggle->setEnabled(b->SupportsVolumetric());
-    if (b->SupportsVolumetric()) {
-        f.pVolumetricToggle->setChecked(b->GetVolumetric());
-    }
-    f.pSnapToggle->setEnabled(b->SupportsSnapping());
-    if (b->SupportsSnapping()) {
-        f.pSnapToggle->setChecked(b->GetSnapping());
-    }
-    f.pLazynessSlider->setEnabled(b->SupportsLazyness());
-    if (b->SupportsLazyness()) {
-        ShowValue(f.pLazynessSlider, b->GetLazyness());
-    }
-    f.pFlowToggle->setEnabled(b->SupportsFlow());
-    if (b->SupportsFlow()) {
-        f.pFlowToggle->setChecked(b->GetFlow());
-    }
+    ShowToggle(f.pVolumetricToggle, b->SupportsVolumetric(), [b] { return b->GetVolumetric(); });
+    ShowToggle(f.pSnapToggle, b->SupportsSnapping(), [b] { return b->GetSnapping(); });
+    ShowSlider(f.pLazynessSlider, b->SupportsLazyness(), [b] { return b->GetLazyness(); });
+    ShowToggle(f.pFlowToggle, b->SupportsFlow(), [b] { return b->GetFlow(); });
 }
 
 void fcVolBrushProperties::strengthChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsStrength()) {
-        m_pBrush->SetStrength(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IVolBrush::SupportsStrength, &fc::IVolBrush::SetStrength, fValue);
 }
 
 void fcVolBrushProperties::sizeChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsSize()) {
-        m_pBrush->SetSize(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IVolBrush::SupportsSize, &fc::IVolBrush::SetSize, fValue);
 }
 
 void fcVolBrushProperties::depthChanged(double /*fValue*/)
@@ -189,10 +152,7 @@ void fcVolBrushProperties::depthChanged(double /*fValue*/)
 
 void fcVolBrushProperties::symmetryChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsSymmetry()) {
-        m_pBrush->SetSymmetry(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsSymmetry, &fc::IVolBrush::SetSymmetry, bOn);
 }
 
 void fcVolBrushProperties::advSettingBtnClicked()
@@ -202,33 +162,22 @@ void fcVolBrushProperties::advSettingBtnClicked()
 
 void fcVolBrushProperties::volumetricChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsVolumetric()) {
-        m_pBrush->SetVolumetric(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsVolumetric, &fc::IVolBrush::SetVolumetric, bOn);
 }
 
 void fcVolBrushProperties::snappingChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsSnapping()) {
-        m_pBrush->SetSnapping(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsSnapping, &fc::IVolBrush::SetSnapping, bOn);
 }
 
 void fcVolBrushProperties::lazynessChanged(double fValue)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsLazyness()) {
-        m_pBrush->SetLazyness(static_cast<float>(fValue));
-    }
+    WriteSlider(m_pBrush.get(), &fc::IVolBrush::SupportsLazyness, &fc::IVolBrush::SetLazyness, fValue);
 }
 
 void fcVolBrushProperties::flowChanged(bool bOn)
 {
-    if (m_pBrush != nullptr && m_pBrush->SupportsFlow()) {
-        m_pBrush->SetFlow(bOn);
-        m_pBrush->OnInteractionCompleted();
-    }
+    WriteToggle(m_pBrush.get(), &fc::IVolBrush::SupportsFlow, &fc::IVolBrush::SetFlow, bOn);
 }
 
 void fcVolBrushProperties::interactionCompleted()
