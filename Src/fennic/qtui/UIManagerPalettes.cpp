@@ -19,33 +19,15 @@
 #include "base/DebugAssert.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/UIManagerTables.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/UIStyle.h"
 
 namespace fc {
 
-// One palette button: its test (a tool id the tool manager can start, or
-// the stricter selection test), its label, icon and slot.
-struct UIManager::PaletteRow
-{
-    unsigned int nTool;
-    bool bSelectionTest;
-    const char* pLabel;
-    bool bTranslated;
-    const char* pIcon;
-    void (UIManager::*slot)();
-    // The window command the slot runs: a row whose command this build
-    // lacks is disabled.
-    const char* pWindowSlot;
-};
-
-namespace {
-
-const UIManager::PaletteRow* EditRows(size_t& nCount);
-const UIManager::PaletteRow* AnalysisRows(size_t& nCount);
-
-}  // namespace
+using UIManagerTables::AnalysisPaletteRows;
+using UIManagerTables::EditPaletteRows;
 
 // ---- building blocks --------------------------------------------------------------------------------
 
@@ -269,14 +251,14 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
 void UIManager::CreateEditToolPanel()
 {
     size_t nRows = 0;
-    const PaletteRow* pRows = EditRows(nRows);
+    const PaletteRow* pRows = EditPaletteRows(nRows);
     BuildPalette(10, m_pEditButton, pRows, nRows);
 }
 
 void UIManager::CreateAnalysisToolPanel()
 {
     size_t nRows = 0;
-    const PaletteRow* pRows = AnalysisRows(nRows);
+    const PaletteRow* pRows = AnalysisPaletteRows(nRows);
     BuildPalette(9, m_pAnalysisButton, pRows, nRows);
 }
 
@@ -422,18 +404,18 @@ const UIManager::PaletteRow s_AnalysisRows[] = {
      "analysis_slicing_icon2x.png", &UIManager::userAnalysisActionSlicing, "OnBeginSliceAnalysis"},
 };
 
-const UIManager::PaletteRow* EditRows(size_t& nCount)
+}  // namespace
+
+const UIManager::PaletteRow* UIManagerTables::EditPaletteRows(size_t& nCount)
 {
     nCount = sizeof(s_EditRows) / sizeof(s_EditRows[0]);
     return s_EditRows;
 }
 
-const UIManager::PaletteRow* AnalysisRows(size_t& nCount)
+const UIManager::PaletteRow* UIManagerTables::AnalysisPaletteRows(size_t& nCount)
 {
     nCount = sizeof(s_AnalysisRows) / sizeof(s_AnalysisRows[0]);
     return s_AnalysisRows;
 }
-
-}  // namespace
 
 }  // namespace fc

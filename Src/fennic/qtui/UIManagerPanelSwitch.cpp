@@ -17,6 +17,7 @@
 #include "Core/ToolTypeIds.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "qtui/UIManagerTables.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
@@ -35,15 +36,11 @@ void Report(const char* pEvent)
     kelGA::CommandSignal().Emit(pEvent);
 }
 
+using UIManagerTables::ToolMode;
+
 // The tool ids of the switch's table, in the order they are tested. The
 // smoothing brush has a mode of its own (39): without one it would get no
 // panel at all, its strength, size and boundary switch out of reach.
-struct ToolMode
-{
-    int nTool;
-    int nMode;
-};
-
 const ToolMode s_ToolModes[] = {
     {ToolTypeId::DragDrop, 6}, {ToolTypeId::AlignSO, 7}, {ToolTypeId::Mirror, 7}, {ToolTypeId::SimpleCutSO, 7},
     {ToolTypeId::GenerateFaceGroups, 7}, {ToolTypeId::Unwrap, 7}, {ToolTypeId::ExtractExteriorSurface, 7},
@@ -74,6 +71,12 @@ bool FaceEditsCanStart(ToolManager& tools)
 }
 
 }  // namespace
+
+const UIManagerTables::ToolMode* UIManagerTables::ToolPanelModes(size_t& nCount)
+{
+    nCount = sizeof(s_ToolModes) / sizeof(s_ToolModes[0]);
+    return s_ToolModes;
+}
 
 bool UIManager::IsOneShotTool(int nToolType)
 {

@@ -9,6 +9,7 @@
 #include <QKeySequence>
 
 #include "qtui/mainwindow/MainWindow.h"
+#include "qtui/mainwindow/MainWindowShortcuts.h"
 #include "qtui/mainwindow/QActionExt.h"
 #include "qtui/UIManager.h"
 #include "sys/AbstractUI.h"
@@ -206,6 +207,25 @@ QList<QKeySequence> ShortcutsOf(const ActionRow& row)
 }
 
 }  // namespace
+
+std::vector<WindowShortcut> GetWindowShortcuts()
+{
+    std::vector<WindowShortcut> vShortcuts;
+    for (const ActionRow& row : ActionTable) {
+        QList<QKeySequence> vKeys;
+        for (const Key& key : row.vKeys) {
+            if (key.nKey != 0) {
+                vKeys.append(QKeySequence(key.nKey));
+            } else if (key.pText != nullptr) {
+                vKeys.append(QKeySequence(QString::fromLatin1(key.pText)));
+            }
+        }
+        if (!vKeys.isEmpty()) {
+            vShortcuts.push_back({row.pSlot, vKeys, row.eContext});
+        }
+    }
+    return vShortcuts;
+}
 
 void MainWindow::CreateActions()
 {

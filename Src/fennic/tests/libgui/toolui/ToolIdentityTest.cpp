@@ -1,10 +1,15 @@
-// The three tables that name each tool type agree: the tool type table, the
-// builder rules and the registration table that feeds start-up. A tool added
-// to one and not the others, or given a second id, fails here rather than as
-// a palette button that never starts anything.
+// The tables that name each tool type agree: the tool type table, the
+// builder rules, the registration table that feeds start-up, the palettes,
+// the panel switch and the window's keys. A tool added to one and not the
+// others, or given a second id or a key another command has, fails here
+// rather than as a palette button that never starts anything.
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +21,9 @@
 #include "Core/ToolTypeTable.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "libgui/toolui/ToolUI.h"
+#include "qtui/UIManagerTables.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/mainwindow/MainWindowShortcuts.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/ToolSubsystemFactories.h"
 #include "sys/fcSetup.h"
@@ -119,6 +127,92 @@ TEST(ToolIdentityTest, TheStandardFactoriesAreTheRegistrationRows)
                           factories.FindRendererFactories(nType) != nullptr;
         EXPECT_EQ(bAny, registered.count(nType) == 1);
     }
+}
+
+// Every palette button starts a tool type some context registers, through a
+// slot of the UI manager and, once the tool is made, a command the window
+// has; no palette lists one command twice.
+TEST(ToolIdentityTest, EveryPaletteRowNamesARegisteredToolAndAWindowCommand)
+{
+    struct Palette
+    {
+        const char* pName;
+        const UIManager::PaletteRow* (*rows)(size_t&);
+    };
+    for (const Palette& palette : {Palette{"edit", &UIManagerTables::EditPaletteRows},
+                                   Palette{"analysis", &UIManagerTables::AnalysisPaletteRows}}) {
+        SCOPED_TRACE(palette.pName);
+        ToolFactoryTable factories;
+        AddStandardToolFactories(factories);
+        size_t nRows = 0;
+        const UIManager::PaletteRow* pRows = palette.rows(nRows);
+        ASSERT_GT(nRows, 0u);
+        std::set<std::string> commands;
+        for (size_t k = 0; k < nRows; ++k) {
+            const UIManager::PaletteRow& row = pRows[k];
+            SCOPED_TRACE(row.pWindowSlot != nullptr ? row.pWindowSlot : "(no command)");
+            const ToolTypeInfo* pType = FindToolType(row.nTool);
+            ASSERT_NE(pType, nullptr) << Trace(row.nTool);
+            EXPECT_NE(pType->nContexts, 0u) << "a palette row for a type no context registers";
+            EXPECT_TRUE(row.slot != nullptr);
+            EXPECT_NE(row.pLabel, nullptr);
+            EXPECT_NE(row.pIcon, nullptr);
+            ASSERT_NE(row.pWindowSlot, nullptr);
+            // A row of a tool this build does not make yet names a command the
+            // window lacks, and the palette shows it disabled; a tool that is
+            // made is started by a command the window has.
+            const QByteArray signature = QByteArray(row.pWindowSlot) + "()";
+            const bool bCommand = MainWindow::staticMetaObject.indexOfSlot(signature.constData()) >= 0;
+            EXPECT_TRUE(bCommand || factories.FindBuilderFactory(row.nTool) == nullptr) << "no such window command";
+            EXPECT_TRUE(commands.insert(row.pWindowSlot).second) << "listed twice";
+        }
+    }
+}
+
+// The panel switch takes its mode from the type of the running tool: each
+// row names a known type, and no type has two rows (the second would never
+// be reached).
+TEST(ToolIdentityTest, ThePanelSwitchNamesEachKnownTypeOnce)
+{
+    size_t nModes = 0;
+    const UIManagerTables::ToolMode* pModes = UIManagerTables::ToolPanelModes(nModes);
+    ASSERT_GT(nModes, 0u);
+    std::set<int> types;
+    for (size_t k = 0; k < nModes; ++k) {
+        SCOPED_TRACE(Trace(static_cast<unsigned int>(pModes[k].nTool)));
+        EXPECT_NE(FindToolType(static_cast<unsigned int>(pModes[k].nTool)), nullptr);
+        EXPECT_GT(pModes[k].nMode, 0);
+        EXPECT_TRUE(types.insert(pModes[k].nTool).second) << "a second row for the type";
+    }
+}
+
+// A key that works window-wide starts one command only: the tool starts
+// (S, R, Shift+R, 1 to 5 ...) and the one-key hot keys never share one. A
+// key bound to a single widget is left out: it works only while that widget
+// has the focus.
+TEST(ToolIdentityTest, NoTwoWindowWideCommandsShareAKey)
+{
+    const std::vector<WindowShortcut> vShortcuts = GetWindowShortcuts();
+    ASSERT_FALSE(vShortcuts.empty());
+    std::map<QString, std::string> owners;
+    size_t nToolStarts = 0;
+    for (const WindowShortcut& shortcut : vShortcuts) {
+        const std::string sSlot = shortcut.pSlot;
+        if (sSlot.find("OnBegin") != std::string::npos) {
+            ++nToolStarts;
+        }
+        if (shortcut.eContext == Qt::WidgetShortcut) {
+            continue;
+        }
+        for (const QKeySequence& key : shortcut.vKeys) {
+            const QString sKey = key.toString(QKeySequence::PortableText);
+            SCOPED_TRACE(sKey.toStdString());
+            EXPECT_FALSE(sKey.isEmpty()) << sSlot;
+            const auto inserted = owners.emplace(sKey, sSlot);
+            EXPECT_TRUE(inserted.second) << sSlot << " and " << inserted.first->second << " share the key";
+        }
+    }
+    EXPECT_GE(nToolStarts, 20u) << "the tool starts carry their keys";
 }
 
 }  // namespace
