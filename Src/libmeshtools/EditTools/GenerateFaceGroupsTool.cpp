@@ -58,6 +58,9 @@ void GenerateFaceGroupsTool::Shutdown()
 {
     Tool::Shutdown();
     ReleaseTarget();
+    // The history may keep the tool: it keeps no copy of a large mesh.
+    m_pPreviewMesh = std::make_unique<xgm::VFTriangleMesh>();
+    m_bPreviewValid = false;
 }
 
 int GenerateFaceGroupsTool::GetAcceptAction() { return ToolActionApply; }

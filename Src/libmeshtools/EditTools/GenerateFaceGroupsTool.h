@@ -55,7 +55,7 @@ public:
     bool Activate() override;
     /// Base deactivation, then the "Deactivated" node.
     bool Deactivate() override;
-    /// Base shutdown, then gives the target back (once).
+    /// Base shutdown, then gives the target back (once) and drops the preview.
     void Shutdown() override;
     /// 8.
     int GetAcceptAction() override;

@@ -240,6 +240,11 @@ TEST_F(GenerateFaceGroupsToolRendererTest, TheUpdateStepGroupsTheCopyAndThePasse
     EXPECT_FALSE(generator.IsValid()) << "a changed parameter is grouped only in the next update step";
     m_pTool->PreRenderUpdate();
     EXPECT_EQ(GroupsOf(m_pTool->GetPreviewMesh()).size(), 12u);
+
+    // The ended tool, which the history may keep, holds no copy of the mesh.
+    m_pManager->CancelActiveTool();
+    EXPECT_EQ(m_pTool->GetPreviewMesh().GetTriangleCount(), 0u);
+    EXPECT_FALSE(m_pTool->IsPreviewValid());
 }
 
 TEST_F(GenerateFaceGroupsToolRendererTest, OtherToolsAndTargetsWithoutAMeshRendererGetNone)
