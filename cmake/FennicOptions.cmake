@@ -137,6 +137,24 @@ function(fennic_unoptimised_when_sanitized target)
   endif()
 endfunction()
 
+# fennic_optimize_library_sources(TARGET SOURCE...): sources of a library that
+# fennic_unoptimised_when_sanitized builds without optimisation, in which the
+# tests still spend much of their time (every drawn frame fills the vertex
+# buffers), keep the tree's optimisation there, compiled alone and without the
+# library's unoptimised precompiled header; they must include what they use.
+# SOURCE paths are absolute or relative to the current folder.
+function(fennic_optimize_library_sources target)
+  if(FENNIC_SANITIZE)
+    set(paths)
+    foreach(source IN LISTS ARGN)
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND paths "${path}")
+    endforeach()
+    set_source_files_properties(${paths} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -O1
+      SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # fennic_optimize_test_sources(SOURCE...): test sources of the current folder
 # that compute heavy references themselves (CGAL's corefinement or exact
 # distances) are built at -O1 after all, as the libraries are, without the
