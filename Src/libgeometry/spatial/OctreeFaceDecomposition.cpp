@@ -171,7 +171,7 @@ void OctreeFaceDecomposition::ValidateBuffers()
                 GetDecompositionAppenderSeconds());
 }
 
-void OctreeFaceDecomposition::UpdateBuffers(const Wm4::AxisAlignedBox3f& changedBox)
+void OctreeFaceDecomposition::UpdateBuffers(const Wm4::AxisAlignedBox3f& changedBox, uint32_t nRebuiltMax)
 {
     if (m_pTraversal == nullptr) {
         m_bBuffersValid = false;
@@ -194,6 +194,8 @@ void OctreeFaceDecomposition::UpdateBuffers(const Wm4::AxisAlignedBox3f& changed
     PrepareTraversal();
     m_pTraversal->m_UpdateBox = changedBox;
     m_pTraversal->m_bUpdate = true;
+    m_pTraversal->m_nMaxTrianglesPerRebuiltBuffer =
+        nRebuiltMax > 0 && nRebuiltMax < m_nMaxTrianglesPerBuffer ? nRebuiltMax : 0;
     if (m_pOctree != nullptr && HasFiledTriangles(m_pOctree)) {
         m_pOctree->DoTraversal(*m_pTraversal);
     } else {
@@ -206,6 +208,7 @@ void OctreeFaceDecomposition::UpdateBuffers(const Wm4::AxisAlignedBox3f& changed
         m_pTraversal->m_nBuffersReused = 0;
         m_pTraversal->m_bUpdate = false;
     }
+    m_pTraversal->m_nMaxTrianglesPerRebuiltBuffer = 0;
     m_bBuffersValid = true;
     m_pTraversal->m_Filter.pSet = nullptr;
 
@@ -236,6 +239,11 @@ void OctreeFaceDecomposition::OnOctreeNodeRemoved(const IMeshOctree::OctreeNode*
     m_pBufferManager->ReleaseBuffer(nKey);
     if (m_pTraversal != nullptr) {
         m_pTraversal->RemoveActiveBuffer(pBuffer);
+        if (m_pTraversal->m_CutCells.erase(pNode) != 0) {
+            const uint64_t nCutKey = CutCellBufferKey(pNode);
+            m_pTraversal->RemoveActiveBuffer(m_pBufferManager->GetBuffer(nCutKey, false));
+            m_pBufferManager->ReleaseBuffer(nCutKey);
+        }
     }
 }
 

@@ -62,7 +62,11 @@ public:
     void ValidateBuffers();
     // Rebuilds the buffers whose cells meet the box and the shared buffer,
     // keeping every other buffer as it is (a full validation the first time).
-    void UpdateBuffers(const Wm4::AxisAlignedBox3f& changedBox);
+    // A non-zero nRebuiltMax cuts the cells meeting the box into buffers of
+    // fewer triangles than the usual limit (an edit that goes on changing the
+    // same place rebuilds less each time); the rest of a released buffer's
+    // cell gets buffers of its own.
+    void UpdateBuffers(const Wm4::AxisAlignedBox3f& changedBox, uint32_t nRebuiltMax = 0);
     // ProcessBuffer for each active buffer, shared buffer first; nothing before
     // the first pass.
     void ProcessActiveBuffers(IProcessBufferCallback& callback);

@@ -93,6 +93,9 @@ bool ReleaseBuffersOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode, IM
     if (m_pManager == nullptr) {
         return true;
     }
+    if (m_pCutCells != nullptr && m_pCutCells->erase(pNode) != 0) {
+        m_pManager->ReleaseBuffer(CutCellBufferKey(pNode));
+    }
     const uint64_t nKey = NodeBufferKey(pNode);
     if (m_pManager->GetBuffer(nKey, false) != nullptr) {
         m_pManager->ReleaseBuffer(nKey);
@@ -108,6 +111,9 @@ BufferedDecompositionOctreeTraversal::~BufferedDecompositionOctreeTraversal() = 
 
 void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pStartNode*/)
 {
+    if (!m_bUpdate) {
+        m_CutCells.clear();
+    }
     m_nBuffersMade = 0;
     m_nBuffersReused = 0;
     m_vActiveBuffers.clear();
@@ -129,6 +135,8 @@ void BufferedDecompositionOctreeTraversal::Begin(IMeshOctree::OctreeNode* /*pSta
 bool BufferedDecompositionOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pNode,
                                                     IMeshOctree::OctreeNode* /*pParent*/)
 {
+    m_pOwnTarget = m_pSharedBuffer;
+    m_bSkipOwn = false;
     if (!m_bUpdate) {
         return ProcessNode(pNode, false, false);
     }
@@ -139,6 +147,15 @@ bool BufferedDecompositionOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pN
         m_vActiveBuffers.push_back(pExisting);
         ++m_nBuffersReused;
         return false;
+    }
+    if (!bMeets && pExisting == nullptr && m_CutCells.count(pNode) != 0) {
+        TargetCutCell(pNode, false);
+        return true;
+    }
+    if (!bMeets && pExisting == nullptr && pNode->nSubtreeTris < m_nMaxTrianglesPerBuffer) {
+        // The rest of a released buffer's cell (only a cut makes one); any
+        // buffer below goes, so that no triangle is in two.
+        return ProcessNode(pNode, true, true);
     }
     if (pExisting != nullptr && bMeets) {
         // The release pass frees every buffer whose node meets the box.
@@ -155,8 +172,23 @@ bool BufferedDecompositionOctreeTraversal::VisitNode(IMeshOctree::OctreeNode* pN
 bool BufferedDecompositionOctreeTraversal::ProcessNode(IMeshOctree::OctreeNode* pNode, bool bForce,
                                                       bool bReleaseBelow)
 {
-    if (!bForce && pNode->nSubtreeTris >= m_nMaxTrianglesPerBuffer) {
-        return true;
+    if (!bForce) {
+        // A cell being rebuilt under the smaller limit is cut no further than
+        // its leaves: a leaf's triangles stay in one buffer.
+        const bool bSmaller = m_bUpdate && m_nMaxTrianglesPerRebuiltBuffer > 0;
+        const uint32_t nLimit = bSmaller ? m_nMaxTrianglesPerRebuiltBuffer : m_nMaxTrianglesPerBuffer;
+        if (pNode->nSubtreeTris >= nLimit && !(bSmaller && pNode->pChildren.Mask() == 0)) {
+            if (bSmaller && pNode->nSubtreeTris < m_nMaxTrianglesPerBuffer) {
+                m_CutCells.insert(pNode);
+                TargetCutCell(pNode, true);
+            } else if (m_CutCells.count(pNode) != 0) {
+                TargetCutCell(pNode, true);
+            }
+            return true;
+        }
+    }
+    if (m_CutCells.erase(pNode) != 0 && m_pManager != nullptr) {
+        m_pManager->ReleaseBuffer(CutCellBufferKey(pNode));
     }
     if (m_pManager == nullptr || m_pOctree == nullptr) {
         return false;
@@ -165,6 +197,7 @@ bool BufferedDecompositionOctreeTraversal::ProcessNode(IMeshOctree::OctreeNode* 
         ReleaseBuffersOctreeTraversal release;
         release.m_pMesh = m_pMesh;
         release.m_pManager = m_pManager;
+        release.m_pCutCells = &m_CutCells;
         m_pOctree->DoTraversal(release, pNode);
     }
 
@@ -209,11 +242,35 @@ void BufferedDecompositionOctreeTraversal::AppendStoredTriangles(StoreToBufferOc
 void BufferedDecompositionOctreeTraversal::VisitTriangle(unsigned tID)
 {
     bool bFlag = false;
-    if (!m_Filter.Take(tID, bFlag) || m_pAppender == nullptr) {
+    if (m_bSkipOwn || !m_Filter.Take(tID, bFlag) || m_pAppender == nullptr) {
         return;
     }
-    m_pAppender->SetTargetBuffer(m_pSharedBuffer);
-    m_pAppender->AppendFlaggedTriangle(tID, m_pSharedBuffer, &bFlag);
+    IVertex3Buffer* pTarget = m_pOwnTarget != nullptr ? m_pOwnTarget : m_pSharedBuffer;
+    m_pAppender->SetTargetBuffer(pTarget);
+    m_pAppender->AppendFlaggedTriangle(tID, pTarget, &bFlag);
+}
+
+void BufferedDecompositionOctreeTraversal::TargetCutCell(IMeshOctree::OctreeNode* pNode, bool bRebuild)
+{
+    if (m_pManager == nullptr) {
+        return;
+    }
+    const uint64_t nKey = CutCellBufferKey(pNode);
+    IVertex3Buffer* pBuffer = m_pManager->GetBuffer(nKey, false);
+    if (pBuffer != nullptr && !bRebuild) {
+        m_vActiveBuffers.push_back(pBuffer);
+        ++m_nBuffersReused;
+        m_bSkipOwn = true;
+        return;
+    }
+    if (pBuffer != nullptr) {
+        m_pManager->ReleaseBuffer(nKey);
+    }
+    m_pOwnTarget = m_pManager->GetBuffer(nKey, true);
+    if (m_pOwnTarget != nullptr) {
+        m_vActiveBuffers.push_back(m_pOwnTarget);
+        ++m_nBuffersMade;
+    }
 }
 
 bool BufferedDecompositionOctreeTraversal::End()
@@ -233,6 +290,7 @@ void BufferedDecompositionOctreeTraversal::RemoveActiveBuffer(const IVertex3Buff
 
 void BufferedDecompositionOctreeTraversal::ForgetBuffers()
 {
+    m_CutCells.clear();
     m_vActiveBuffers.clear();
     m_pSharedBuffer = nullptr;
 }

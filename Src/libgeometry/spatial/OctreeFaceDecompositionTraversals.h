@@ -9,6 +9,7 @@
 // buffer of their own.
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "spatial/RenderBuffers.h"
@@ -38,6 +39,13 @@ struct DecompositionFilter
 inline uint64_t NodeBufferKey(const IMeshOctree::OctreeNode* pNode)
 {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pNode));
+}
+
+// The buffer of the triangles stored directly in a cell that an update cut
+// under a smaller limit (nodes are aligned, so the lowest bit is free).
+inline uint64_t CutCellBufferKey(const IMeshOctree::OctreeNode* pNode)
+{
+    return NodeBufferKey(pNode) | 1u;
 }
 
 // Collects the taken triangles of a subtree (always descends).
@@ -74,6 +82,8 @@ public:
     bool m_bUseBox = false;
     Wm4::AxisAlignedBox3f m_Box;
     int m_nReleased = 0;
+    // When set, the cut cells met on the way lose their own buffer and mark.
+    std::unordered_set<const IMeshOctree::OctreeNode*>* m_pCutCells = nullptr;
 };
 
 // One decomposition pass. Each buffer holds the taken triangles of the highest
@@ -119,6 +129,26 @@ public:
     int m_nBuffersReused = 0;
     bool m_bUpdate = false;
     Wm4::AxisAlignedBox3f m_UpdateBox;
+    // With the update flag and non-zero: the limit for the cells meeting the
+    // update box (below m_nMaxTrianglesPerBuffer). A cell without a buffer
+    // that does not meet the box but is below the usual limit, and was not
+    // cut before, was part of a released buffer's cell: it gets a buffer of
+    // its own.
+    uint32_t m_nMaxTrianglesPerRebuiltBuffer = 0;
+    // Cells below the usual limit that were cut under the smaller one: their
+    // buffers are below them, and the triangles stored in the cell itself
+    // have a buffer of their own (CutCellBufferKey) rather than going to the
+    // shared one, which would grow with every cut. Emptied by a full pass.
+    std::unordered_set<const IMeshOctree::OctreeNode*> m_CutCells;
+
+private:
+    // Where the current node's own triangles go: the shared buffer, a cut
+    // cell's buffer, or nowhere (a cut cell's buffer kept as it was).
+    IVertex3Buffer* m_pOwnTarget = nullptr;
+    bool m_bSkipOwn = false;
+    // Makes the cut cell's own buffer the target (rebuilt when bRebuild or
+    // when it has none, else kept and its triangles skipped).
+    void TargetCutCell(IMeshOctree::OctreeNode* pNode, bool bRebuild);
 };
 
 // Process-wide timing accumulators of the decomposition passes, in seconds

@@ -1,5 +1,6 @@
 #include "libgui/renderers/MeshSORenderer.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "SceneGraph/Camera.h"
@@ -31,6 +32,9 @@ bool SameColor(const Wm4::Vector4f& a, const Wm4::Vector4f& b)
 }
 
 Config* Configuration() { return Config::GetInstance(); }
+
+// The smallest buffers a stroke's frame cuts its refreshed cells into.
+constexpr uint32_t StrokeBufferMin = 125u;
 
 }  // namespace
 
@@ -309,7 +313,11 @@ void MeshSORenderer::UpdateBuffers()
         return;
     }
     if (m_nUpdateMode == 2) {
-        m_Decomposition.UpdateBuffers(m_DirtyBounds);
+        // A stroke's frame refreshes the same place again and again: there
+        // the cells are cut into smaller buffers, so that each frame rebuilds
+        // and draws fewer triangles (the next full rebuild joins them again).
+        const uint32_t nRebuiltMax = m_bPartialRedraw ? std::max(StrokeBufferMin, m_nBufferHardMax / 8u) : 0u;
+        m_Decomposition.UpdateBuffers(m_DirtyBounds, nRebuiltMax);
         m_DirtyBounds = EmptyBox3f();
     } else {
         m_Decomposition.ValidateBuffers();

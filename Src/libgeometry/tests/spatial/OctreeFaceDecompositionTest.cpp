@@ -257,6 +257,77 @@ TEST_F(OctreeFaceDecompositionTest, AnUpdateRebuildsTheCellsItMeetsAndKeepsTheRe
     EXPECT_LT(nReused, static_cast<int>(before.size()) - 1);
 }
 
+// A stroke over the grid: boxes that walk across it, come back over cells
+// already cut and end with an ordinary update and a full pass. Every triangle
+// stays in exactly one buffer whatever the order, and the cells a box meets
+// hold buffers under the smaller limit (leaves aside).
+TEST_F(OctreeFaceDecompositionTest, UpdatesUnderASmallerLimitKeepEveryTriangleOnceWhereverTheBoxGoes)
+{
+    struct Step
+    {
+        float x0, x1, y0, y1;
+        uint32_t nRebuiltMax;
+    };
+    const std::vector<std::vector<Step>> strokes = {
+        {{0.10f, 0.15f, 0.10f, 0.15f, 8}, {0.15f, 0.20f, 0.10f, 0.15f, 8}, {0.60f, 0.65f, 0.60f, 0.65f, 8}},
+        {{0.40f, 0.45f, 0.40f, 0.45f, 8}, {0.40f, 0.45f, 0.40f, 0.45f, 8}, {0.45f, 0.60f, 0.40f, 0.45f, 4}},
+        {{0.00f, 1.00f, 0.48f, 0.52f, 8}, {0.30f, 0.35f, 0.30f, 0.35f, 0}, {0.00f, 1.00f, 0.00f, 1.00f, 8}},
+        {{0.20f, 0.25f, 0.70f, 0.75f, 8}, {0.20f, 0.25f, 0.70f, 0.75f, 0}, {0.20f, 0.25f, 0.70f, 0.75f, 8}},
+    };
+    for (size_t nStroke = 0; nStroke < strokes.size(); ++nStroke) {
+        SCOPED_TRACE(nStroke);
+        m_Decomp.SetMaxTrianglesPerBuffer(40);
+        m_Decomp.Invalidate();
+        m_Decomp.ValidateBuffers();
+        for (const Step& step : strokes[nStroke]) {
+            // Fractions of the grid's 16 x 16 side.
+            const Wm4::AxisAlignedBox3f box(16 * step.x0, 16 * step.x1, 16 * step.y0, 16 * step.y1, -0.1f, 0.1f);
+            m_Decomp.UpdateBuffers(box, step.nRebuiltMax);
+            ASSERT_TRUE(EachTriangleOnce(512));
+            if (step.nRebuiltMax == 0) {
+                continue;
+            }
+            std::vector<const Node*> nodes;
+            CollectNodes(m_Octree.GetRoot(), nodes);
+            for (const Node* pNode : nodes) {
+                IVertex3Buffer* pBuffer = m_Decomp.GetBufferManager()->GetBuffer(xgm::NodeBufferKey(pNode), false);
+                const bool bMeets = pNode->Bounds.Min[0] <= box.Max[0] && box.Min[0] <= pNode->Bounds.Max[0] &&
+                                    pNode->Bounds.Min[1] <= box.Max[1] && box.Min[1] <= pNode->Bounds.Max[1] &&
+                                    pNode->Bounds.Min[2] <= box.Max[2] && box.Min[2] <= pNode->Bounds.Max[2];
+                if (pBuffer != nullptr && bMeets && pNode->pChildren.Mask() != 0) {
+                    EXPECT_LT(pNode->nSubtreeTris, step.nRebuiltMax);
+                }
+            }
+        }
+        // An ordinary update over everything and a full pass join the cells again.
+        m_Decomp.UpdateBuffers(Wm4::AxisAlignedBox3f(-0.1f, 16.1f, -0.1f, 16.1f, -0.1f, 0.1f));
+        EXPECT_TRUE(EachTriangleOnce(512));
+        m_Decomp.Invalidate();
+        m_Decomp.ValidateBuffers();
+        EXPECT_TRUE(EachTriangleOnce(512));
+    }
+}
+
+// The point of the smaller limit: the same small change made again rebuilds
+// fewer triangles than under the usual one.
+TEST_F(OctreeFaceDecompositionTest, ARepeatedChangeRebuildsLessUnderTheSmallerLimit)
+{
+    const Wm4::AxisAlignedBox3f box(6.4f, 6.7f, 6.4f, 6.7f, -0.1f, 0.1f);
+    auto rebuiltBySecondUpdate = [&](uint32_t nRebuiltMax) {
+        m_Decomp.SetMaxTrianglesPerBuffer(100);
+        m_Decomp.Invalidate();
+        m_Decomp.ValidateBuffers();
+        m_Decomp.UpdateBuffers(box, nRebuiltMax);
+        const int nBefore = m_pAppender->m_nCalls;
+        m_Decomp.UpdateBuffers(box, nRebuiltMax);
+        return m_pAppender->m_nCalls - nBefore;
+    };
+    const int nUsual = rebuiltBySecondUpdate(0);
+    const int nSmaller = rebuiltBySecondUpdate(12);
+    EXPECT_TRUE(EachTriangleOnce(512));
+    EXPECT_LT(nSmaller, nUsual);
+}
+
 TEST_F(OctreeFaceDecompositionTest, FilteredTrianglesAreLeftOutOrFlagged)
 {
     xgm::BitSet set(512);
