@@ -75,6 +75,21 @@ float LassoSide(const std::vector<Wm4::Vector2f>& vPoints, const std::vector<Wm4
     return (s - vPoints[nBest]).Dot(vNormals[nBest]);
 }
 
+// Twice the signed area of the lasso, closed from its last point back to its
+// first. Where it is positive the lasso's normals point out of the loop, so
+// its inside lies on their negative side; where it is negative, on their
+// positive side.
+double LassoTwiceSignedArea(const std::vector<Wm4::Vector2f>& vPoints)
+{
+    double fArea = 0.0;
+    for (size_t k = 0; k < vPoints.size(); ++k) {
+        const Wm4::Vector2f& a = vPoints[k];
+        const Wm4::Vector2f& b = vPoints[(k + 1) % vPoints.size()];
+        fArea += static_cast<double>(a.X()) * b.Y() - static_cast<double>(b.X()) * a.Y();
+    }
+    return fArea;
+}
+
 }  // namespace
 
 // ---- lassos ---------------------------------------------------------------------------------
@@ -138,7 +153,9 @@ void FaceSelectionTool::ApplyLassoFreehand(int nMode)
         vNormals[n - 1] = vNormals[n - 2];
     }
 
-    std::vector<unsigned> vInside, vOutside;
+    // Vertices on the positive and on the negative side of the lasso's
+    // normals, and those behind the camera (never inside).
+    std::vector<unsigned> vPositive, vNegative, vBehind;
     bool bOffScreen = false;
     const unsigned nMaxV = mesh.GetMaxVertexID();
     for (unsigned vID = 0; vID < nMaxV; ++vID) {
@@ -148,20 +165,25 @@ void FaceSelectionTool::ApplyLassoFreehand(int nMode)
         Wm4::Vector3f p;
         mesh.GetVertex(vID, p);
         if (!view.InFront(p)) {
-            vOutside.push_back(vID);
+            vBehind.push_back(vID);
         } else if (!view.frustum.ContainsPoint(p)) {
             bOffScreen = true;
         } else if (LassoSide(vPoints, vNormals, view.ToWindow(p)) > 0.0f) {
-            vInside.push_back(vID);
+            vPositive.push_back(vID);
         } else {
-            vOutside.push_back(vID);
+            vNegative.push_back(vID);
         }
     }
-    float fSign = 1.0f;
-    if (vOutside.size() < vInside.size()) {
-        std::swap(vInside, vOutside);
-        fSign = -1.0f;
-    }
+    // Which side is the inside follows from the direction the loop was drawn
+    // in, so that a lasso around the whole object (every vertex on one side
+    // of its normals) selects all of it. Only a lasso that encloses no area
+    // (a stroke there and back) takes the smaller side as its inside.
+    const double fTwiceArea = LassoTwiceSignedArea(vPoints);
+    const bool bNegativeInside = std::fabs(fTwiceArea) > 1.0
+                                     ? fTwiceArea > 0.0
+                                     : vNegative.size() + vBehind.size() < vPositive.size();
+    const float fSign = bNegativeInside ? -1.0f : 1.0f;
+    std::vector<unsigned> vInside = bNegativeInside ? vNegative : vPositive;
     if (bOffScreen) {
         xgm::BitSet inside(nMaxV);
         std::vector<unsigned> vStack = vInside;

@@ -24,6 +24,7 @@
 #include "SceneTestUtil.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "SelectionTools/FaceSelectionToolBuilder.h"
+#include "UserModelMeshes.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -327,6 +328,84 @@ TEST(FaceSelectionToolTest, FreehandLassoAgreesInBothDirectionsAndPolygonMatches
     EXPECT_TRUE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, false));
     EXPECT_EQ(rig.pHistory->GetSize(), nSize);
     EXPECT_FALSE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, false));
+}
+
+// A freehand lasso drawn around the whole object selects the whole object,
+// in either direction, on a 12-triangle CAD box as on a dense sphere; one
+// around the half of the view on one side of the box's middle selects the
+// triangles that touch a vertex on that side. (Taking the smaller side of
+// the lasso as its inside would select nothing around the whole object.)
+TEST(FaceSelectionToolTest, FreehandLassoAroundTheWholeObjectSelectsIt)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<std::shared_ptr<xgm::GSurface>()> make;
+        float fRight;  // the lasso's right side, in view pixels
+        bool bHalf;    // the lasso holds the vertices of one side of x = 0
+    };
+    const auto box = [] {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        usermodels::AddCoarseBox(*pSurface->GetMesh(), V3(-1.0f, -0.5f, -0.2f), V3(1.0f, 0.5f, 0.2f));
+        return pSurface;
+    };
+    const Case cases[] = {
+        {"coarse box, all of it", box, 190.0f, false},
+        {"coarse box, one half", box, 99.0f, true},
+        {"sphere, all of it", [] { return MakeSphereSurface(24, 32); }, 190.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        SelectionRig rig;
+        auto pTool = rig.Start(ObjectOf(c.make()));
+        const xgm::VFTriangleMesh& mesh = *pTool->GetTargetObject()->GetSurface()->GetMesh();
+        // Every triangle; those touching a vertex with x < 0; with x > 0.
+        Triangles all, negative, positive;
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            if (!mesh.IsTriangle(t)) {
+                continue;
+            }
+            all.insert(t);
+            const unsigned* pTri = mesh.GetTriangle(t);
+            for (int k = 0; k < 3; ++k) {
+                V3 p;
+                mesh.GetVertex(pTri[k], p);
+                if (p.X() < 0.0f) {
+                    negative.insert(t);
+                } else if (p.X() > 0.0f) {
+                    positive.insert(t);
+                }
+            }
+        }
+        // A pixel apart, clockwise on the screen from the top left corner.
+        const std::vector<Wm4::Vector2f> vCorners = {{10, 10}, {c.fRight, 10}, {c.fRight, 190}, {10, 190}, {10, 11}};
+        std::vector<Wm4::Vector2f> vDense;
+        for (size_t k = 0; k + 1 < vCorners.size(); ++k) {
+            const float fLength = (vCorners[k + 1] - vCorners[k]).Length();
+            for (int i = 0; i < static_cast<int>(fLength); ++i) {
+                vDense.push_back(vCorners[k] + (vCorners[k + 1] - vCorners[k]) * (float(i) / fLength));
+            }
+        }
+        for (bool bReversed : {false, true}) {
+            SCOPED_TRACE(bReversed ? "drawn counter-clockwise" : "drawn clockwise");
+            pTool->SetSelection({}, false, FaceSelectionTool::ReplaceSelection);
+            pTool->BeginLasso();
+            const std::vector<Wm4::Vector2f> vPoints =
+                bReversed ? std::vector<Wm4::Vector2f>(vDense.rbegin(), vDense.rend()) : vDense;
+            for (const Wm4::Vector2f& v : vPoints) {
+                pTool->AddLassoPoint(v);
+            }
+            EXPECT_TRUE(pTool->EndLasso(FaceSelectionTool::ReplaceSelection, false));
+            const Triangles selected = pTool->GetSelectedTriangles();
+            if (c.bHalf) {
+                EXPECT_TRUE(selected == negative || selected == positive)
+                    << selected.size() << " triangles selected";
+                EXPECT_LT(selected.size(), all.size());
+            } else {
+                EXPECT_EQ(selected, all);
+            }
+        }
+    }
 }
 
 TEST(FaceSelectionToolTest, CreaseFloodOnACappedCylinderStopsAtTheCaps)

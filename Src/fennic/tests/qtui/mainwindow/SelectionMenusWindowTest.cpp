@@ -29,14 +29,17 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "ShellTestKit.h"
+#include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
+#include "spatial/ViewFrustum.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
@@ -64,8 +67,8 @@ protected:
     }
 
     // A shown window with the interface enabled, holding one selected sphere
-    // seen from +z.
-    void Prepare()
+    // (or the mesh given) seen from +z (from the eye given).
+    void Prepare(xgm::VFTriangleMesh* pGiven = nullptr, const V3& vEye = V3(0, 0, 4))
     {
         MainWindow* pWindow = Window();
         pWindow->InitializeUI(false);
@@ -78,18 +81,21 @@ protected:
         m_pManager = m_pContext->GetToolManager();
         m_pScene = m_pContext->GetScene();
         m_pManager->GetBrushSettingsManager()->SetBrushSize(0.15f);
-        auto* pMesh = new xgm::VFTriangleMesh();
-        xgm::SphereGenerator sphere;
-        sphere.m_fRadius = 1.0f;
-        sphere.m_nStacks = 24;
-        sphere.m_nSlices = 32;
-        sphere.Generate(*pMesh);
+        xgm::VFTriangleMesh* pMesh = pGiven;
+        if (pMesh == nullptr) {
+            pMesh = new xgm::VFTriangleMesh();
+            xgm::SphereGenerator sphere;
+            sphere.m_fRadius = 1.0f;
+            sphere.m_nStacks = 24;
+            sphere.m_nSlices = 32;
+            sphere.Generate(*pMesh);
+        }
         m_pObject = std::make_shared<fc::MeshSO>();
         m_pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
         m_pScene->AddSceneObject(m_pObject, false);
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pObject, false, false);
-        pWindow->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 4), V3(0, 0, 0), V3(0, 1, 0));
+        pWindow->GetGraphicsViewScene()->SetCameraLookAt(vEye, V3(0, 0, 0), V3(0, 1, 0));
         m_pContext->GetActionHistory()->PushInteractionGuard();
         Draw();
     }
@@ -450,6 +456,132 @@ TEST_F(SelectionMenusWindowTest, TheLassoSwitchSelectsOnEveryUseUntilTheUserChan
     EXPECT_TRUE(pSwitch->isChecked());
     Click(pSwitch);
     EXPECT_EQ(Selection()->m_eSelectMode, int{FaceSelectionTool::PaintInput});
+}
+
+// The panel's Brush/Lasso switch of the running selection, or null.
+QPushButton* LassoSwitch()
+{
+    for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+        QWidget* pStrip = pPanel->objectName() == "BrushLassoStrip"
+                              ? pPanel
+                              : pPanel->findChild<QWidget*>(QStringLiteral("BrushLassoStrip"));
+        if (pStrip != nullptr && pStrip->isVisible()) {
+            return pStrip->findChild<QPushButton*>("SwitchToggle");
+        }
+    }
+    return nullptr;
+}
+
+// The outline of the rectangle a pixel apart, clockwise from its top right
+// corner (where a lasso's press lands).
+std::vector<QPoint> RectOutline(const QRect& r)
+{
+    std::vector<QPoint> v;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        v.emplace_back(r.right(), y);
+    }
+    for (int x = r.right(); x >= r.left(); --x) {
+        v.emplace_back(x, r.bottom());
+    }
+    for (int y = r.bottom(); y >= r.top(); --y) {
+        v.emplace_back(r.left(), y);
+    }
+    for (int x = r.left(); x <= r.right(); ++x) {
+        v.emplace_back(x, r.top());
+    }
+    return v;
+}
+
+// On a 12-triangle CAD box, as users bring them, the lassos select on every
+// use in one session: freehand around the whole box selects all of it, a
+// freehand lasso with Ctrl around its right end takes that end away, a
+// polygon lasso around the box replaces the selection with all of it again,
+// and a plain freehand lasso around the right end replaces it with that
+// end. The switch stays on Lasso throughout: the tool's mode after each
+// lasso, and the panel's switch once the selection is cleared, read back.
+TEST_F(SelectionMenusWindowTest, TheLassosSelectACoarseBoxOnEveryUse)
+{
+    REQUIRE_DISPLAY();
+    auto* pBox = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pBox, V3(-1.0f, -0.5f, -0.2f), V3(1.0f, 0.5f, 0.2f));
+    Prepare(pBox, V3(0, 0, 20));
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Selection(), nullptr);
+    Settle();
+    QPushButton* pSwitch = LassoSwitch();
+    ASSERT_NE(pSwitch, nullptr);
+    Click(pSwitch);
+    ASSERT_EQ(Selection()->m_eSelectMode, int{FaceSelectionTool::CurveOrLassoInput});
+    const auto lassoMode = [&] { return Selection()->m_eSelectMode == FaceSelectionTool::CurveOrLassoInput; };
+
+    // Where the box's corners show, as the lassos see them.
+    xgm::ViewFrustum frustum;
+    m_pManager->GetCamera()->GetWorldToScreenTransform(frustum);
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    m_pManager->GetCamera()->GetViewport(vx, vy, vw, vh);
+    QRect box;
+    for (int k = 0; k < 8; ++k) {
+        const V3 p((k & 1) ? 1.0f : -1.0f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.2f : -0.2f);
+        float vPixel[2];
+        frustum.ProjectToViewRect(p, vPixel);
+        const QPoint q(vx + static_cast<int>(vPixel[0]), vy + vh - static_cast<int>(vPixel[1]));
+        box = box.isNull() ? QRect(q, q) : box.united(QRect(q, q));
+    }
+    const QRect whole = box.adjusted(-20, -20, 20, 20);
+    // The presses land right of the box and every polygon click clear of
+    // the panels on the left.
+    ASSERT_GT(whole.left(), UIStyle::GetInstance()->GetPropertiesPanelWidth() + 20) << "the box shows under the panels";
+    ASSERT_LT(whole.right(), Viewport()->width());
+    const QRect rightEnd(QPoint(box.center().x() + 5, whole.top()), whole.bottomRight());
+    const std::set<unsigned> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+    DragThrough(RectOutline(whole));
+    EXPECT_EQ(Selection()->GetSelectedTriangles(), all) << "a lasso around the box selects all of it";
+    EXPECT_TRUE(lassoMode());
+
+    // Ctrl takes away the triangles at the end the lasso holds.
+    DragThrough(RectOutline(rightEnd), Qt::ControlModifier);
+    const Triangles rest = Selection()->GetSelectedTriangles();
+    EXPECT_FALSE(rest.empty());
+    EXPECT_LT(rest.size(), all.size());
+    EXPECT_TRUE(lassoMode());
+
+    // A polygon of clicks around the box, closed near its first point, replaces it.
+    const std::vector<QPoint> vCorners = {whole.topRight(), whole.bottomRight(), whole.bottomLeft(), whole.topLeft(),
+                                          whole.topRight() + QPoint(-2, 2)};
+    for (const QPoint& p : vCorners) {
+        Move(p, Qt::NoButton);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        Draw();
+    }
+    EXPECT_EQ(Selection()->GetSelectedTriangles(), all) << "a polygon lasso around the box selects all of it";
+    EXPECT_TRUE(lassoMode());
+
+    // A plain freehand lasso around the end replaces the selection with it.
+    DragThrough(RectOutline(rightEnd));
+    const Triangles end = Selection()->GetSelectedTriangles();
+    EXPECT_FALSE(end.empty());
+    EXPECT_LT(end.size(), all.size());
+    for (unsigned t : end) {
+        EXPECT_EQ(rest.count(t), 0u) << "triangle " << t << " was kept by Ctrl and is selected at the end";
+    }
+    EXPECT_TRUE(lassoMode());
+
+    // Each lasso was one undo step.
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(Selection()->GetSelectedTriangles(), all);
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(Selection()->GetSelectedTriangles(), rest);
+
+    // Cleared, the panel shows the switch again, still on Lasso.
+    Selection()->SetSelection({}, true, FaceSelectionTool::ReplaceSelection);
+    m_pContext->GetActionHistory()->PushInteractionGuard();
+    Settle();
+    pSwitch = LassoSwitch();
+    ASSERT_NE(pSwitch, nullptr);
+    EXPECT_TRUE(pSwitch->isChecked());
+    EXPECT_TRUE(lassoMode());
 }
 
 // Escape closes the open pop-up menu first and leaves the tool running; only
