@@ -264,6 +264,7 @@ QPushButton* UIManager::CreateMenuRow(const MenuRow& row)
     if (!HasWindowSlot(row.pSlot)) {
         SetWidgetEnabledWithLabels(pRow, false);
         pRow->setProperty("fcMissingCommand", true);
+        pRow->setToolTip(tr("%1 is not available yet").arg(pText->text()));
     }
     return pRow;
 }
@@ -323,10 +324,22 @@ void UIManager::ShowSelectionMenu(QPointer<QWidget>& pMenuField, const MenuRow* 
             if (pRow == nullptr) {
                 continue;
             }
+            if (pRow->property("fcMissingCommand").toBool()) {
+                vRows.append(pRow);
+                continue;
+            }
             const bool bCan = pTools != nullptr &&
-                              pTools->CanActivateTool(static_cast<unsigned int>(entry.first), nullptr) &&
-                              !pRow->property("fcMissingCommand").toBool();
+                              pTools->CanActivateTool(static_cast<unsigned int>(entry.first), nullptr);
             SetWidgetEnabledWithLabels(pRow, bCan);
+            // A row that cannot start its tool says why.
+            QString sWhyNot;
+            if (!bCan) {
+                const bool bNeedsTarget = entry.first == 26 || entry.first == 27;
+                sWhyNot = bNeedsTarget ? tr("Needs a target object: select another object and use Actions > "
+                                            "Set as Target first")
+                                       : tr("Cannot start on this selection");
+            }
+            pRow->setToolTip(sWhyNot);
             vRows.append(pRow);
         }
     } else if (pList != nullptr) {

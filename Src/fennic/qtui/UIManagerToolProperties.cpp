@@ -5,6 +5,7 @@
 #include "qtui/UIManager.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "EditTools/HollowTool.h"
+#include "base/Signal.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "sys/UIStyle.h"
@@ -55,10 +57,37 @@ QPushButton* MakeRowButton(const QString& sLabel)
     return pButton;
 }
 
+// Keeps a signal connection for as long as its parent widget lives.
+class HollowActionsConnection : public QObject
+{
+public:
+    HollowActionsConnection(QObject* pParent, xgm::SignalConnection connection)
+        : QObject(pParent), m_Connection(std::move(connection))
+    {
+    }
+
+private:
+    xgm::ScopedSignalConnection m_Connection;
+};
+
+// A button that has nothing to act on is disabled, its tool tip saying why.
+void ShowWhetherItActs(QPushButton* pButton, bool bActs, const QString& sWhyNot)
+{
+    if (pButton == nullptr) {
+        return;
+    }
+    pButton->setEnabled(bActs);
+    pButton->setToolTip(bActs ? QString() : sWhyNot);
+}
+
 // The hollow tool's "Update Hollow", "Generate Holes" and "Remove All Holes"
 // buttons, stacked 10 px apart above its Accept/Cancel row; each acts on the
-// tool it was made for and has the view drawn again.
-QWidget* CreateHollowActions(UIManager& ui, const std::shared_ptr<HollowTool>& pHollow, MainWindow* pWindow)
+// tool it was made for and has the view drawn again. Each is enabled while
+// it has something to act on: settings the shown shell was not made with, an
+// inner shell to place holes on, holes to remove; the buttons follow every
+// change of the tool.
+QWidget* CreateHollowActions(UIManager& ui, const std::shared_ptr<HollowTool>& pHollow, MainWindow* pWindow,
+                             const std::shared_ptr<ToolManager>& pTools)
 {
     auto* pWidget = new QWidget;
     pWidget->setObjectName(QStringLiteral("HollowActions"));
@@ -67,6 +96,7 @@ QWidget* CreateHollowActions(UIManager& ui, const std::shared_ptr<HollowTool>& p
     pLayout->setSpacing(10);
     pLayout->setAlignment(Qt::AlignHCenter);
     const std::weak_ptr<HollowTool> pWeak = pHollow;
+    QPointer<QPushButton> pUpdate, pGenerate, pRemove;
     const auto addButton = [&](const QString& sLabel, const char* pName, std::function<void(HollowTool&)> act) {
         QPushButton* pButton = ui.CreateWideActionButton(sLabel);
         pButton->setObjectName(QString::fromLatin1(pName));
@@ -79,12 +109,46 @@ QWidget* CreateHollowActions(UIManager& ui, const std::shared_ptr<HollowTool>& p
             }
         });
         pLayout->addWidget(pButton);
+        return pButton;
     };
-    addButton(UIManager::tr("Update Hollow"), "HollowUpdateButton", [](HollowTool& t) { t.PushSettingsToOperator(); });
-    addButton(UIManager::tr("Generate Holes"), "HollowGenerateHolesButton",
-              [](HollowTool& t) { t.AutoGenerateHoles(); });
-    addButton(UIManager::tr("Remove All Holes"), "HollowRemoveHolesButton",
-              [](HollowTool& t) { t.RemoveAllPoints(); });
+    pUpdate = addButton(UIManager::tr("Update Hollow"), "HollowUpdateButton",
+                        [](HollowTool& t) { t.PushSettingsToOperator(); });
+    pGenerate = addButton(UIManager::tr("Generate Holes"), "HollowGenerateHolesButton",
+                          [](HollowTool& t) { t.AutoGenerateHoles(); });
+    pRemove = addButton(UIManager::tr("Remove All Holes"), "HollowRemoveHolesButton",
+                        [](HollowTool& t) { t.RemoveAllPoints(); });
+    const auto showStates = [pWeak, pUpdate, pGenerate, pRemove]() {
+        const std::shared_ptr<HollowTool> pTool = pWeak.lock();
+        if (pTool == nullptr) {
+            return;
+        }
+        ShowWhetherItActs(pUpdate, pTool->HasSettingsToPush(),
+                          UIManager::tr("The hollow shown is up to date: change a setting first"));
+        ShowWhetherItActs(pGenerate, !pTool->HasNoInnerShell(),
+                          UIManager::tr("No inner shell to place holes on: the wall is too thick for this "
+                                        "object (make it thinner, then Update Hollow)"));
+        ShowWhetherItActs(pRemove, !pTool->GetHoles().empty(), UIManager::tr("There are no holes to remove"));
+    };
+    showStates();
+    for (QPushButton* pButton : {pUpdate.data(), pGenerate.data(), pRemove.data()}) {
+        QObject::connect(pButton, &QPushButton::clicked, pWidget, showStates);
+    }
+    // Holes are placed only in cavities wide enough for them: when none is,
+    // the user is told rather than left with nothing.
+    QObject::connect(pGenerate.data(), &QPushButton::clicked, pWidget, [pWeak, &ui]() {
+        const std::shared_ptr<HollowTool> pTool = pWeak.lock();
+        if (pTool != nullptr && pTool->GetHoles().empty()) {
+            ui.UpdateToolTipWidget(pTool->HasNoInnerShell()
+                                       ? UIManager::tr("No inner shell to place holes on: the wall is too thick "
+                                                       "for this object")
+                                       : UIManager::tr("No holes placed: no cavity is wide enough for holes of "
+                                                       "this radius, or holes per component is 0"),
+                                   false, false);
+        }
+    });
+    if (pTools != nullptr) {
+        new HollowActionsConnection(pWidget, pTools->m_ToolChangedSignal.Connect(showStates));
+    }
     pLayout->addWidget(ui.CreateAcceptCancelRow(false));
     pWidget->setLayout(pLayout);
     return pWidget;
@@ -128,7 +192,7 @@ QWidget* UIManager::CreateToolPropertiesWidget(bool bWithAcceptCancel)
             pColumn->addWidget(CreateMakeSolidActionWidget());
         }
         if (nType == kHollowTool) {
-            pColumn->addWidget(CreateHollowActions(*this, std::dynamic_pointer_cast<HollowTool>(pTool), pWindow));
+            pColumn->addWidget(CreateHollowActions(*this, std::dynamic_pointer_cast<HollowTool>(pTool), pWindow, pTools));
         }
         if (bWithAcceptCancel && pTools->ActiveToolUsesAcceptCancel() && !IsAcceptCancelExcluded(nType)) {
             pColumn->addWidget(CreateAcceptCancelRow(false));

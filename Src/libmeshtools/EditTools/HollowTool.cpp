@@ -411,6 +411,33 @@ void HollowTool::PushSettingsToOperator()
     m_pMakeSolid->ClearStopped();
 }
 
+bool HollowTool::HasSettingsToPush() const
+{
+    if (m_pMakeSolid == nullptr) {
+        return false;
+    }
+    const xgm::MakeSolid& op = *m_pMakeSolid;
+    if (op.IsAborted() && m_bStoppedByUser) {
+        return true;
+    }
+    return op.GetSolidType() != (m_nHollowType != 0 ? 2 : 1) || op.GetSolidResolution() != m_nSolidResolution ||
+           op.GetMeshResolution() != m_nMeshResolution || op.GetOffsetDistance() != -m_fOffsetDistance ||
+           op.GetEdgeCollapseThreshold() != 1.0f || !op.GetCloseHoles();
+}
+
+bool HollowTool::HasNoInnerShell() const
+{
+    if (m_pMakeSolid == nullptr) {
+        return true;
+    }
+    if (m_pMakeSolid->IsValid()) {
+        const std::shared_ptr<xgm::GSurface> pShell = m_pMakeSolid->GetValidResult();
+        return pShell == nullptr || pShell->GetMesh() == nullptr || pShell->GetMesh()->GetTriangleCount() == 0;
+    }
+    // Failed, and not tried again until the settings are pushed.
+    return m_pMakeSolid->IsAborted() && !m_bStoppedByUser;
+}
+
 std::shared_ptr<xgm::GSurface> HollowTool::GetResult()
 {
     if (m_pMakeSolid == nullptr) {
@@ -428,6 +455,8 @@ std::shared_ptr<xgm::GSurface> HollowTool::GetResult()
             bStoppedByUser = !bDone && pMonitor != nullptr && pMonitor->IsCancelled();
             return bDone;
         });
+        // The panel follows what the new shell gives its actions to act on.
+        NotifyListeners();
     }
     return m_pMakeSolid->IsValid() ? m_pMakeSolid->GetResult(nullptr) : nullptr;
 }

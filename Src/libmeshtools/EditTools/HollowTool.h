@@ -126,6 +126,15 @@ public:
     /// Replaces all holes by up to holes-per-component holes at the bottom of
     /// each cavity, spread apart over it.
     void AutoGenerateHoles();
+
+    // What the panel's actions have to act on (nothing is computed here).
+    /// The settings differ from those of the inner shell computed or being
+    /// computed, or its last computation was stopped by the user: the update
+    /// action would change what is shown.
+    bool HasSettingsToPush() const;
+    /// The inner shell is known to be empty or its computation failed:
+    /// there is nothing to place holes on until the settings change.
+    bool HasNoInnerShell() const;
     /// Builds the missing cutters of the holes that reach the outside.
     void BuildHoleCutters(bool bCoarse);
     void ClearHoleCutters();

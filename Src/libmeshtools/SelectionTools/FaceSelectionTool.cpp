@@ -560,11 +560,13 @@ void FaceSelectionTool::ExpandToConnectedGroups(bool bRecord)
     FinishChange(bRecord);
 }
 
-void FaceSelectionTool::OptimizeSelectionBoundary(bool bRecord)
+bool FaceSelectionTool::OptimizeSelectionBoundary(bool bRecord)
 {
     if (m_pSelection != nullptr && m_pSelection->OptimizeSelectionBoundary()) {
         FinishChange(bRecord);
+        return true;
     }
+    return false;
 }
 
 void FaceSelectionTool::SelectByGroupIDs(const std::vector<unsigned>& vGroups, bool bRecord, int nMode)

@@ -236,8 +236,8 @@ public:
     /// Each selected area grows over the connected part of its face groups.
     void ExpandToConnectedGroups(bool bRecord);
     /// Fills notches and removes fins of the selection's border; records or
-    /// signals only when the selection changed.
-    void OptimizeSelectionBoundary(bool bRecord);
+    /// signals only when the selection changed, and says whether it did.
+    bool OptimizeSelectionBoundary(bool bRecord);
     /// Every triangle whose face group is in the list, applied by the mode.
     void SelectByGroupIDs(const std::vector<unsigned>& vGroups, bool bRecord, int nMode);
     /// Replaces the selection without recording (undo and redo of a

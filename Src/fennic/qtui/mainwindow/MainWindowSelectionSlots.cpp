@@ -187,7 +187,12 @@ void MainWindow::OnInvertConnected()
 void MainWindow::OnOptimizeSelectionBoundary()
 {
     if (const auto pTool = RunningFaceSelection(m_pCurrentContext)) {
-        pTool->OptimizeSelectionBoundary(true);
+        // A border without notches or fins stays as it is: the user is told
+        // rather than left with nothing.
+        if (!pTool->OptimizeSelectionBoundary(true)) {
+            UIManager::GetInstance()->UpdateToolTipWidget(
+                tr("The selection's border has no notches or fins to smooth"), false, false);
+        }
     }
 }
 

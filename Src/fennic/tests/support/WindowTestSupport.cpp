@@ -127,7 +127,14 @@ MainWindow* WindowTest::Window()
 
 std::vector<unsigned char> WindowTest::ReadViewFrame(bool bInvalidate)
 {
-    const QList<QGraphicsItem*> vItems = Window()->GetGraphicsViewScene()->items();
+    // The items shown over the view (panels, pop-ups) are hidden while the
+    // frame is drawn and shown again after; hidden ones stay hidden.
+    std::vector<QGraphicsItem*> vItems;
+    for (QGraphicsItem* pItem : Window()->GetGraphicsViewScene()->items()) {
+        if (pItem->isVisible()) {
+            vItems.push_back(pItem);
+        }
+    }
     for (QGraphicsItem* pItem : vItems) {
         pItem->hide();
     }

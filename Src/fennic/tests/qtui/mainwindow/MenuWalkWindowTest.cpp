@@ -16,6 +16,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -42,6 +44,8 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
+#include "CreationTools/CreateInteriorSurfaceTool.h"
+#include "EditTools/HollowTool.h"
 #include "ShellTestKit.h"
 #include "UrlCatcher.h"
 #include "UserModelMeshes.h"
@@ -57,6 +61,8 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "sys/VisualSchemeManager.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QToolPaneMenuButton.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/FileDialogs.h"
 #include "sys/ModalBoxes.h"
@@ -82,6 +88,7 @@ enum Effect : unsigned
     kLog = 2048,      // a report was written to the debug output
     kDebugDrawing = 4096,  // the debug geometry drawn over the scene changed
     kSaved = 8192,    // an auto-save archive was queued or written
+    kDrawn = 16384,   // what the view draws changed (watched in the panel walks)
     kEndsWindow = 256 // closes or empties the window: checked by its own tests
 };
 
@@ -91,7 +98,7 @@ std::string Describe(unsigned nEffects)
         {kTool, "tool"},     {kBox, "box"},   {kFileChooser, "file chooser"}, {kWindow, "window"},
         {kWeb, "web"},       {kScene, "scene"}, {kView, "view"},              {kSetting, "setting"},
         {kPanel, "panel"},   {kToolSetting, "tool setting"}, {kLog, "log"},
-        {kDebugDrawing, "debug drawing"}, {kSaved, "saved"},
+        {kDebugDrawing, "debug drawing"}, {kSaved, "saved"}, {kDrawn, "drawing"},
     };
     std::string s;
     for (const auto& name : names) {
@@ -174,9 +181,17 @@ protected:
         size_t nLogged = 0;
         size_t nDebugItems = 0;
         size_t nSaved = 0;
+        size_t nDrawing = 0;
+        // Widgets shown in the tool panels (a folded section shows fewer).
+        size_t nShownInPanels = 0;
+        // The check marks of the panels' switches and toggles.
+        std::string sPanelChecks;
+        // Which of the panels' buttons are enabled (a button greys out once
+        // it has nothing more to act on).
+        std::string sPanelEnabled;
     };
 
-    Snapshot Take(QAction* pAction) const
+    Snapshot Take(QAction* pAction)
     {
         Snapshot s;
         const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
@@ -195,8 +210,24 @@ protected:
         // Named widgets shown in the window or over its view: panels, palettes, pop-ups.
         for (QWidget* pWidget : QApplication::allWidgets()) {
             if (pWidget->isVisible() && !pWidget->objectName().isEmpty() && qobject_cast<QMenu*>(pWidget) == nullptr &&
-                (pWidget->isWindow() || pWidget->parentWidget() == nullptr || pWidget->window() == m_pWindow)) {
+                (pWidget->isWindow() || pWidget->parentWidget() == nullptr || pWidget->window() == m_pWindow ||
+                 pWidget->window()->graphicsProxyWidget() != nullptr)) {
                 s.panels.insert(pWidget);
+            }
+        }
+        for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+            if (pPanel->isVisible()) {
+                for (QWidget* pWidget : pPanel->findChildren<QWidget*>()) {
+                    s.nShownInPanels += pWidget->isVisible() ? 1 : 0;
+                }
+                for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+                    if (pButton->isVisible() && pButton->isCheckable()) {
+                        s.sPanelChecks += pButton->isChecked() ? '1' : '0';
+                    }
+                    if (pButton->isVisible()) {
+                        s.sPanelEnabled += pButton->isEnabled() ? '1' : '0';
+                    }
+                }
             }
         }
         s.nUrls = m_pUrls->vOpened.size();
@@ -227,6 +258,10 @@ protected:
         s.nDebugItems = xgm::GetDebugPoints().size() + xgm::GetDebugLines().size() + xgm::GetDebugSpheres().size() +
                         xgm::GetDebugCylinders().size();
         s.nSaved = AutoSaveManager::GetInstance()->GetQueueLength();
+        if (m_bWatchDrawing) {
+            const std::vector<unsigned char> vFrame = ReadViewFrame(true);
+            s.nDrawing = std::hash<std::string>()(std::string(vFrame.begin(), vFrame.end()));
+        }
         return s;
     }
 
@@ -241,15 +276,19 @@ protected:
             n |= a.windows.count(pWidget) == 0 ? kWindow : 0;
         }
         n |= a.bBrowser != b.bBrowser ? kWindow : 0;
-        n |= a.panels != b.panels || a.nPopupsClosed != b.nPopupsClosed ? kPanel : 0;
+        n |= a.panels != b.panels || a.nPopupsClosed != b.nPopupsClosed || a.nShownInPanels != b.nShownInPanels ||
+                     a.sPanelEnabled != b.sPanelEnabled
+                 ? kPanel
+                 : 0;
         n |= a.nUrls != b.nUrls ? kWeb : 0;
         n |= a.sScene != b.sScene || a.nHistory != b.nHistory || a.nPosition != b.nPosition ? kScene : 0;
         n |= a.sCamera != b.sCamera ? kView : 0;
-        n |= a.bChecked != b.bChecked ? kSetting : 0;
+        n |= a.bChecked != b.bChecked || a.sPanelChecks != b.sPanelChecks ? kSetting : 0;
         n |= a.nTool == b.nTool && a.sToolSettings != b.sToolSettings ? kToolSetting : 0;
         n |= a.nLogged != b.nLogged ? kLog : 0;
         n |= a.nDebugItems != b.nDebugItems ? kDebugDrawing : 0;
         n |= a.nSaved != b.nSaved ? kSaved : 0;
+        n |= a.nDrawing != b.nDrawing ? kDrawn : 0;
         return n;
     }
 
@@ -620,6 +659,7 @@ protected:
     bool m_bClosePopups = false;
     int m_nPopupsClosed = 0;
     bool m_bDevelopmentMenu = false;
+    bool m_bWatchDrawing = false;
     // Each walked item's action as the walk began.
     std::map<QString, QAction*> m_Walked;
 };
@@ -909,7 +949,11 @@ TEST_F(MenuWalkWindowTest, EveryEnabledActionBarButtonDoesSomethingThatIsSeen)
 const char* const kPanelTools[] = {
     "Edit > Mirror",   "Edit > Transform",           "Edit > Align",    "Edit > Create Pivot",
     "Edit > Plane Cut", "Edit > Generate Face Groups", "Edit > Add Tube", "Analysis > Inspector",
-    "Bar > Sculpt",
+    "Bar > Sculpt",    "Edit > Hollow",              "Edit > Generate Complex", "Analysis > Units/Dimensions",
+    // S with the box selected: the Brush/Lasso switch.
+    "Select, nothing selected",
+    // Then the box's bottom face selected: the selection's menus.
+    "Select",
 };
 
 // The rows of the tools' panels: the tool, the button's text, and what the
@@ -955,6 +999,142 @@ const std::map<std::string, unsigned>& PanelRows()
         {"Bar > Sculpt : Brushes", kPanel | kWindow},
         {"Bar > Sculpt : Falloff", kPanel | kWindow},
         {"Bar > Sculpt : Color", kPanel | kWindow},
+        // On a coarse box the hollow's wall leaves no inner shell: Update
+        // Hollow, Generate Holes and Remove All Holes are disabled, saying
+        // why (they act on a sphere below).
+        {"Edit > Hollow : icon button", kPanel},
+        {"Edit > Hollow : Accept", kTool},
+        {"Edit > Hollow : Cancel", kTool},
+        // One face group: Auto-Generate is disabled, saying why.
+        {"Edit > Generate Complex : Accept", kTool},
+        {"Edit > Generate Complex : Cancel", kTool},
+        // The Dimensions section folds.
+        {"Analysis > Units/Dimensions : icon button", kPanel},
+        {"Analysis > Units/Dimensions : Done", kTool | kPanel},
+        // The Brush/Lasso switch flips to Lasso (what each lasso then
+        // selects is checked by the selection's own window tests).
+        {"Select, nothing selected : SwitchToggle", kSetting | kPanel},
+        // Each opens its menu beside the panel.
+        {"Select : Edit...", kPanel},
+        {"Select : Convert To...", kPanel},
+        {"Select : Deform...", kPanel},
+        {"Select : Modify...", kPanel},
+    };
+    return rows;
+}
+
+// The rows of the face selection's menus, with the box's bottom face
+// selected: the menu and row, and what the row does.
+const std::map<std::string, unsigned>& MenuRowRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        {"Select > Edit... > Erase & Fill", kTool},
+        {"Select > Edit... > Discard", kScene},
+        {"Select > Edit... > Reduce", kTool},
+        {"Select > Edit... > Remesh", kTool},
+        {"Select > Edit... > Extrude", kTool},
+        {"Select > Edit... > Extract", kTool},
+        {"Select > Edit... > Offset", kTool},
+        // A face of a closed box has no open border to work on: a box says so.
+        {"Select > Edit... > Tube Handle", kBox},
+        {"Select > Edit... > Bridge", kBox},
+        {"Select > Edit... > Join", kBox},
+        {"Select > Edit... > Weld Boundaries", kBox},
+        {"Select > Edit... > Separate", kScene},
+        {"Select > Edit... > Plane Cut", kTool},
+        {"Select > Edit... > Flip Normals", kScene},
+        {"Select > Edit... > Fit Primitive", kTool},
+        {"Select > Edit... > SetUV", kTool},
+        {"Select > Convert To... > Convert to Open Part", kTool},
+        {"Select > Convert To... > Convert to Solid Part", kTool},
+        {"Select > Convert To... > Convert to Stamp", kTool},
+        {"Select > Deform... > Smooth", kTool},
+        {"Select > Deform... > Transform", kTool},
+        {"Select > Deform... > Soft Transform", kTool},
+        {"Select > Modify... > Select All", kScene},
+        {"Select > Modify... > Select Visible", kScene},
+        {"Select > Modify... > Expand Ring", kScene},
+        {"Select > Modify... > Contract Ring", kScene},
+        {"Select > Modify... > Expand to Connected", kScene},
+        {"Select > Modify... > Expand to Groups", kScene},
+        {"Select > Modify... > Invert", kScene},
+        {"Select > Modify... > Invert (Connected)", kScene},
+        // A face's border has nothing to smooth: a note over the view says so.
+        {"Select > Modify... > Optimize Boundary", kPanel},
+        {"Select > Modify... > Smooth Boundary", kTool},
+        {"Select > Modify... > Create FaceGroup", kScene},
+        {"Select > Modify... > Clear FaceGroup", kScene},
+    };
+    return rows;
+}
+
+// The rows of the panels of the tools that the menus' rows start: the tool,
+// the button, and what it does. Accept ends the tool with its result,
+// Cancel without; an icon button beside a section's title folds it.
+const std::map<std::string, unsigned>& SelectionEditPanelRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        {"Select > Edit... > Erase & Fill : icon button", kPanel},
+        {"Select > Edit... > Erase & Fill : icon button #2", kPanel},
+        {"Select > Edit... > Erase & Fill : Accept", kTool | kScene},
+        {"Select > Edit... > Erase & Fill : Cancel", kTool},
+        {"Select > Edit... > Reduce : icon button", kPanel},
+        {"Select > Edit... > Reduce : icon button #2", kPanel},
+        {"Select > Edit... > Reduce : icon button #3", kPanel},
+        {"Select > Edit... > Reduce : Accept", kTool | kScene},
+        {"Select > Edit... > Reduce : Cancel", kTool},
+        {"Select > Edit... > Remesh : icon button", kPanel},
+        {"Select > Edit... > Remesh : icon button #2", kPanel},
+        {"Select > Edit... > Remesh : icon button #3", kPanel},
+        {"Select > Edit... > Remesh : Accept", kTool | kScene},
+        {"Select > Edit... > Remesh : Cancel", kTool},
+        {"Select > Edit... > Extrude : icon button", kPanel},
+        {"Select > Edit... > Extrude : icon button #2", kPanel},
+        {"Select > Edit... > Extrude : Accept", kTool | kScene},
+        {"Select > Edit... > Extrude : Cancel", kTool},
+        {"Select > Edit... > Extract : icon button", kPanel},
+        {"Select > Edit... > Extract : icon button #2", kPanel},
+        {"Select > Edit... > Extract : Accept", kTool | kScene},
+        {"Select > Edit... > Extract : Cancel", kTool},
+        {"Select > Edit... > Offset : icon button", kPanel},
+        {"Select > Edit... > Offset : Accept", kTool | kScene},
+        {"Select > Edit... > Offset : Cancel", kTool},
+        {"Select > Edit... > Plane Cut : icon button", kPanel},
+        {"Select > Edit... > Plane Cut : icon button #2", kPanel},
+        {"Select > Edit... > Plane Cut : icon button #3", kPanel},
+        // The plane through the middle of a face cuts nothing off: a box says so.
+        {"Select > Edit... > Plane Cut : Accept", kBox},
+        {"Select > Edit... > Plane Cut : Cancel", kTool},
+        {"Select > Edit... > Fit Primitive : icon button", kPanel},
+        {"Select > Edit... > Fit Primitive : icon button #2", kPanel},
+        {"Select > Edit... > Fit Primitive : Accept", kTool | kScene},
+        {"Select > Edit... > Fit Primitive : Cancel", kTool},
+        {"Select > Edit... > SetUV : icon button", kPanel},
+        {"Select > Edit... > SetUV : Accept", kTool | kScene},
+        {"Select > Edit... > SetUV : Cancel", kTool},
+        {"Select > Convert To... > Convert to Open Part : icon button", kPanel},
+        {"Select > Convert To... > Convert to Open Part : Accept", kTool | kScene},
+        {"Select > Convert To... > Convert to Open Part : Cancel", kTool},
+        {"Select > Convert To... > Convert to Solid Part : icon button", kPanel},
+        {"Select > Convert To... > Convert to Solid Part : Accept", kTool | kScene},
+        {"Select > Convert To... > Convert to Solid Part : Cancel", kTool},
+        // A single flat face makes no stamp: a box says so.
+        {"Select > Convert To... > Convert to Stamp : Accept", kBox},
+        {"Select > Convert To... > Convert to Stamp : Cancel", kTool},
+        {"Select > Deform... > Smooth : icon button", kPanel},
+        {"Select > Deform... > Smooth : icon button #2", kPanel},
+        {"Select > Deform... > Smooth : Accept", kTool | kScene},
+        {"Select > Deform... > Smooth : Cancel", kTool},
+        {"Select > Deform... > Transform : Accept", kTool | kScene},
+        {"Select > Deform... > Transform : Cancel", kTool},
+        {"Select > Deform... > Soft Transform : icon button", kPanel},
+        {"Select > Deform... > Soft Transform : icon button #2", kPanel},
+        {"Select > Deform... > Soft Transform : icon button #3", kPanel},
+        {"Select > Deform... > Soft Transform : Accept", kTool | kScene},
+        {"Select > Deform... > Soft Transform : Cancel", kTool},
+        {"Select > Modify... > Smooth Boundary : icon button", kPanel},
+        {"Select > Modify... > Smooth Boundary : Accept", kTool | kScene},
+        {"Select > Modify... > Smooth Boundary : Cancel", kTool},
     };
     return rows;
 }
@@ -985,6 +1165,27 @@ protected:
                     break;
                 }
             }
+        } else if (sWhere == "Select, nothing selected") {
+            return StartSelection(false);
+        } else if (sWhere == "Select") {
+            if (!StartSelection(true)) {
+                return false;
+            }
+            if (!sWhat.isEmpty()) {
+                // "Edit... > Reduce": the row of the selection panel's menu.
+                const int nSplit = sWhat.indexOf(QStringLiteral(" > "));
+                QPushButton* pRow = MenuRow(sWhat.left(nSplit), sWhat.mid(nSplit + 3));
+                if (pRow == nullptr || !pRow->isEnabled()) {
+                    return false;
+                }
+                pRow->click();
+                for (int i = 0; i < 40 && pManager->GetActiveToolType() == fc::ToolTypeId::FaceSelection; ++i) {
+                    QApplication::processEvents();
+                    QTest::qWait(25);
+                }
+                QApplication::processEvents();
+                return pManager->HasActiveTool() && pManager->GetActiveToolType() != fc::ToolTypeId::FaceSelection;
+            }
         }
         for (int i = 0; i < 40 && !pManager->HasActiveTool(); ++i) {
             QApplication::processEvents();
@@ -992,6 +1193,97 @@ protected:
         }
         QApplication::processEvents();
         return pManager->HasActiveTool();
+    }
+
+    // S with the box selected starts the face selection, as for the user;
+    // then the box's bottom face is selected, which turns the panel into the
+    // selection's menus.
+    bool StartSelection(bool bSelectFace)
+    {
+        const std::shared_ptr<fc::SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+        const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+        // A window or dialog shown by the step before may have taken the
+        // activation, which the window system does not hand back here: the
+        // main window's shortcuts reach it only while it is the active one,
+        // as after the user's click into it.
+        QApplication::setActiveWindow(m_pWindow);
+        QApplication::processEvents();
+        m_pWindow->GetGraphicsView()->setFocus();
+        QTest::keyClick(m_pWindow, Qt::Key_S);
+        QApplication::processEvents();
+        auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(pManager->GetActiveTool());
+        if (pSelection == nullptr) {
+            QAction* pSelect = m_pWindow->GetAction(MainWindow::ActSelect);
+            ADD_FAILURE() << "S did not start the face selection: " << pContext->GetScene()->GetSelection().size()
+                          << " selected, action enabled " << (pSelect != nullptr && pSelect->isEnabled())
+                          << ", tool " << pManager->GetActiveToolType() << ", active window "
+                          << (QApplication::activeWindow() != nullptr
+                                  ? QApplication::activeWindow()->metaObject()->className()
+                                  : "none")
+                          << ", focus "
+                          << (QApplication::focusWidget() != nullptr
+                                  ? QApplication::focusWidget()->metaObject()->className()
+                                  : "none");
+            return false;
+        }
+        if (!bSelectFace) {
+            QApplication::processEvents();
+            return true;
+        }
+        pSelection->SetSelection({0, 1}, true, fc::FaceSelectionTool::ReplaceSelection);
+        pContext->GetActionHistory()->PushInteractionGuard();
+        for (int i = 0; i < 40 && fc::UIManager::GetInstance()->GetEditsMenuButton() == nullptr; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(25);
+        }
+        QApplication::processEvents();
+        return true;
+    }
+
+    // The menu that the selection panel's button with the text opens, opened.
+    static fc::QFlyoutWidget* OpenMenu(const QString& sButton)
+    {
+        fc::UIManager* pUI = fc::UIManager::GetInstance();
+        const std::pair<fc::QToolPaneMenuButton*, fc::QFlyoutWidget* (fc::UIManager::*)() const> menus[] = {
+            {pUI->GetEditsMenuButton(), &fc::UIManager::GetEditsMenu},
+            {pUI->GetConvertToMenuButton(), &fc::UIManager::GetConvertToMenu},
+            {pUI->GetDeformMenuButton(), &fc::UIManager::GetDeformMenu},
+            {pUI->GetSelectionMenuButton(), &fc::UIManager::GetSelectionMenu},
+        };
+        for (const auto& menu : menus) {
+            if (menu.first != nullptr && menu.first->text() == sButton) {
+                menu.first->click();
+                QApplication::processEvents();
+                return (pUI->*menu.second)();
+            }
+        }
+        return nullptr;
+    }
+
+    // The texts of the rows of a menu, by their text label.
+    static std::vector<std::pair<QString, QPushButton*>> MenuRows(fc::QFlyoutWidget* pMenu)
+    {
+        std::vector<std::pair<QString, QPushButton*>> vRows;
+        if (pMenu == nullptr) {
+            return vRows;
+        }
+        for (QPushButton* pRow : pMenu->content()->findChildren<QPushButton*>()) {
+            QLabel* pText = pRow->findChild<QLabel*>(QStringLiteral("MenuRowText"));
+            if (pText != nullptr && pRow->isVisible()) {
+                vRows.emplace_back(pText->text(), pRow);
+            }
+        }
+        return vRows;
+    }
+
+    static QPushButton* MenuRow(const QString& sButton, const QString& sRow)
+    {
+        for (const auto& row : MenuRows(OpenMenu(sButton))) {
+            if (row.first == sRow) {
+                return row.second;
+            }
+        }
+        return nullptr;
     }
 
     // The enabled, shown buttons of the panels the running tool has, by the
@@ -1020,6 +1312,110 @@ protected:
         return vButtons;
     }
 
+    // Clicks the button and waits, within a bound, for what it does to be seen.
+    unsigned ClickAndWatchButton(QPushButton* pButton)
+    {
+        QAction none;
+        const Snapshot before = Take(&none);
+        pButton->click();
+        unsigned nSeen = kNothing;
+        for (int i = 0; i < 40 && nSeen == kNothing; ++i) {
+            QApplication::processEvents();
+            nSeen = Compare(before, Take(&none));
+            if (nSeen == kNothing) {
+                QTest::qWait(25);
+            }
+        }
+        return nSeen | Compare(before, Take(&none));
+    }
+
+    static void CheckRow(const std::map<std::string, unsigned>& rows, const std::string& sItem, unsigned nSeen)
+    {
+        const auto it = rows.find(sItem);
+        if (it == rows.end()) {
+            ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
+        } else {
+            EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
+            EXPECT_NE(nSeen & it->second, 0u)
+                << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+        }
+    }
+
+    // Starts the tool afresh for each enabled button of its panels, presses
+    // the button and checks its row; a shown, disabled button must say why.
+    void WalkPanelOf(const std::string& sTool, const std::map<std::string, unsigned>& rows,
+                     std::set<std::string>& seen, const std::function<void()>& prepare = nullptr)
+    {
+        SCOPED_TRACE(sTool);
+        QAction none;
+        const Snapshot start = Take(&none);
+        if (!StartTool(sTool)) {
+            ADD_FAILURE() << "\"" << sTool << "\" did not start a tool";
+            BackToStart(start);
+            return;
+        }
+        if (prepare) {
+            prepare();
+        }
+        std::vector<QString> vNames;
+        for (const auto& button : PanelButtons()) {
+            vNames.push_back(button.first);
+        }
+        for (QPushButton* pButton : DisabledPanelButtons()) {
+            std::string sWhere;
+            for (QWidget* p = pButton->parentWidget(); p != nullptr && sWhere.size() < 200; p = p->parentWidget()) {
+                sWhere += std::string(" < ") + p->metaObject()->className() + " " + p->objectName().toStdString();
+            }
+            EXPECT_FALSE(pButton->toolTip().isEmpty())
+                << "the disabled button \"" << pButton->text().toStdString() << "\" ("
+                << pButton->objectName().toStdString() << sWhere << ") does not say why";
+        }
+        EXPECT_FALSE(vNames.empty()) << "\"" << sTool << "\" has no panel button";
+        BackToStart(start);
+        for (const QString& sName : vNames) {
+            const std::string sItem = sTool + " : " + sName.toStdString();
+            SCOPED_TRACE(sItem);
+            ASSERT_TRUE(StartTool(sTool));
+            if (prepare) {
+                prepare();
+            }
+            QPushButton* pButton = nullptr;
+            for (const auto& button : PanelButtons()) {
+                pButton = button.first == sName ? button.second : pButton;
+            }
+            if (pButton == nullptr) {
+                ADD_FAILURE() << "the button is gone";
+                BackToStart(start);
+                continue;
+            }
+            seen.insert(sItem);
+            CheckRow(rows, sItem, ClickAndWatchButton(pButton));
+            BackToStart(start);
+        }
+    }
+
+    // The panels' shown, disabled action buttons (a property row's own
+    // controls follow their property and are left out).
+    static std::vector<QPushButton*> DisabledPanelButtons()
+    {
+        std::vector<QPushButton*> vButtons;
+        for (QWidget* pPanel : fc::UIManager::GetInstance()->GetPanelWidgets()) {
+            if (!pPanel->isVisible()) {
+                continue;
+            }
+            for (QPushButton* pButton : pPanel->findChildren<QPushButton*>()) {
+                bool bInPropertyRow = false;
+                for (QWidget* p = pButton->parentWidget(); p != nullptr; p = p->parentWidget()) {
+                    bInPropertyRow = bInPropertyRow || p->inherits("fcStandardToolProperties");
+                }
+                if (pButton->isVisible() && !pButton->isEnabled() && !bInPropertyRow) {
+                    vButtons.push_back(pButton);
+                }
+            }
+        }
+        return vButtons;
+    }
+
     void BackToStart(const Snapshot& before)
     {
         m_pWindow->GetSceneUIContext()->GetToolManager()->CancelAllTools(true);
@@ -1036,7 +1432,10 @@ protected:
 };
 
 // Every enabled button of each tool's panel, pressed with the tool just
-// started on a coarse box, is seen to do something; each has a row saying what.
+// started on a coarse box, is seen to do something; each has a row saying
+// what. A button shown disabled says why in its tool tip. The face
+// selection's panel is walked with nothing and with the box's bottom face
+// selected.
 TEST_F(PanelWalkWindowTest, EveryEnabledPanelButtonDoesSomethingThatIsSeen)
 {
     REQUIRE_DISPLAY();
@@ -1048,57 +1447,191 @@ TEST_F(PanelWalkWindowTest, EveryEnabledPanelButtonDoesSomethingThatIsSeen)
     CloseModalsBy(closer);
     std::set<std::string> seen;
     for (const char* pTool : kPanelTools) {
-        SCOPED_TRACE(pTool);
+        WalkPanelOf(pTool, PanelRows(), seen);
+    }
+    for (const auto& row : PanelRows()) {
+        EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
+    }
+}
+
+// The face selection's menus, walked with the box's bottom face selected.
+const char* const kSelectionMenus[] = {"Edit...", "Convert To...", "Deform...", "Modify..."};
+
+class SelectionMenuWalkWindowTest : public PanelWalkWindowTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    // The menu's enabled rows, each pressed with the bottom face selected
+    // afresh and checked against its row; the rows that start a tool other
+    // than the selection are given back. A disabled row must say why.
+    std::vector<std::string> WalkMenu(const char* pMenu, std::set<std::string>& seen)
+    {
+        SCOPED_TRACE(pMenu);
+        std::vector<std::string> vStarted;
         QAction none;
         const Snapshot start = Take(&none);
-        if (!StartTool(pTool)) {
-            ADD_FAILURE() << "\"" << pTool << "\" did not start a tool";
-            BackToStart(start);
-            continue;
-        }
-        std::vector<QString> vNames;
-        for (const auto& button : PanelButtons()) {
-            vNames.push_back(button.first);
-        }
-        EXPECT_FALSE(vNames.empty()) << "\"" << pTool << "\" has no panel button";
-        BackToStart(start);
-        for (const QString& sName : vNames) {
-            const std::string sItem = std::string(pTool) + " : " + sName.toStdString();
-            SCOPED_TRACE(sItem);
-            ASSERT_TRUE(StartTool(pTool));
-            QPushButton* pButton = nullptr;
-            for (const auto& button : PanelButtons()) {
-                pButton = button.first == sName ? button.second : pButton;
+        std::vector<QString> vRows;
+        if (StartTool("Select")) {
+            for (const auto& row : MenuRows(OpenMenu(QString::fromLatin1(pMenu)))) {
+                if (row.second->isEnabled()) {
+                    vRows.push_back(row.first);
+                } else {
+                    EXPECT_FALSE(row.second->toolTip().isEmpty())
+                        << "the disabled row \"" << row.first.toStdString() << "\" does not say why";
+                }
             }
-            if (pButton == nullptr) {
-                ADD_FAILURE() << "the button is gone";
+        }
+        EXPECT_FALSE(vRows.empty()) << "no enabled row";
+        BackToStart(start);
+        for (const QString& sRow : vRows) {
+            const std::string sItem = std::string("Select > ") + pMenu + " > " + sRow.toStdString();
+            SCOPED_TRACE(sItem);
+            if (!StartTool("Select")) {
+                ADD_FAILURE() << "the selection did not start";
+                BackToStart(start);
+                continue;
+            }
+            QPushButton* pRow = MenuRow(QString::fromLatin1(pMenu), sRow);
+            if (pRow == nullptr) {
+                ADD_FAILURE() << "the row is gone";
                 BackToStart(start);
                 continue;
             }
             seen.insert(sItem);
-            const Snapshot before = Take(&none);
-            pButton->click();
-            unsigned nSeen = kNothing;
-            for (int i = 0; i < 40 && nSeen == kNothing; ++i) {
-                QApplication::processEvents();
-                nSeen = Compare(before, Take(&none));
-                if (nSeen == kNothing) {
-                    QTest::qWait(25);
-                }
-            }
-            nSeen |= Compare(before, Take(&none));
-            const auto it = PanelRows().find(sItem);
-            if (it == PanelRows().end()) {
-                ADD_FAILURE() << "no row for \"" << sItem << "\"; it does: " << Describe(nSeen);
-            } else {
-                EXPECT_NE(nSeen, 0u) << "\"" << sItem << "\" does nothing that is seen";
-                EXPECT_NE(nSeen & it->second, 0u)
-                    << "\"" << sItem << "\" should do " << Describe(it->second) << "; it does " << Describe(nSeen);
+            CheckRow(MenuRowRows(), sItem, ClickAndWatchButton(pRow));
+            const std::shared_ptr<fc::ToolManager> pManager = m_pWindow->GetSceneUIContext()->GetToolManager();
+            if (pManager->HasActiveTool() && pManager->GetActiveToolType() != fc::ToolTypeId::FaceSelection) {
+                vStarted.push_back(sItem);
             }
             BackToStart(start);
         }
+        return vStarted;
     }
-    for (const auto& row : PanelRows()) {
+};
+
+// Every enabled row of each of the face selection's menus does something
+// that is seen, and so does every enabled button of the panel of each tool
+// a row starts.
+TEST_P(SelectionMenuWalkWindowTest, EveryEnabledRowAndEditPanelButtonDoesSomethingThatIsSeen)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    Prepare();
+    QTimer closer;
+    m_bClosePopups = true;
+    CloseModalsBy(closer);
+    std::set<std::string> seen;
+    const std::string sPrefix = std::string("Select > ") + GetParam() + " > ";
+    for (const std::string& sTool : WalkMenu(GetParam(), seen)) {
+        WalkPanelOf(sTool, SelectionEditPanelRows(), seen);
+    }
+    for (const auto* pRows : {&MenuRowRows(), &SelectionEditPanelRows()}) {
+        for (const auto& row : *pRows) {
+            if (row.first.rfind(sPrefix, 0) == 0) {
+                EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, SelectionMenuWalkWindowTest, ::testing::ValuesIn(kSelectionMenus),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string sName;
+                             for (const char* p = info.param; *p != '\0'; ++p) {
+                                 if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) {
+                                     sName += *p;
+                                 }
+                             }
+                             return sName;
+                         });
+
+// The rows of the panels walked where their buttons have something to act
+// on: a tool, a button's text, and what the button does.
+const std::map<std::string, unsigned>& ActingPanelRows()
+{
+    static const std::map<std::string, unsigned> rows = {
+        // The shell is made again with the thinner wall (with the progress
+        // window): the holes go with the old one, and the button greys out.
+        {"Edit > Hollow : Update Hollow", kDrawn | kScene},
+        // The holes are placed anew: steps of the history.
+        {"Edit > Hollow : Generate Holes", kScene},
+        {"Edit > Hollow : Remove All Holes", kScene},
+        {"Edit > Hollow : icon button", kPanel},
+        {"Edit > Hollow : Accept", kTool | kScene},
+        {"Edit > Hollow : Cancel", kTool},
+        // The border between the sphere's halves gets its fill (checked
+        // below); the button greys out, nothing being left to generate.
+        {"Edit > Generate Complex : Auto-Generate", kPanel | kDrawn},
+        {"Edit > Generate Complex : Accept", kTool | kScene},
+        {"Edit > Generate Complex : Cancel", kTool},
+    };
+    return rows;
+}
+
+// The buttons that have nothing to act on on a coarse box (and so are
+// disabled there, saying why) act on a closed sphere of two face groups:
+// Hollow with its holes placed and a thinner wall asked for, Generate
+// Complex on the border between the halves.
+TEST_F(PanelWalkWindowTest, EveryPanelButtonActsWhereItHasSomethingToActOn)
+{
+    REQUIRE_DISPLAY();
+    m_pAnswers = std::make_unique<ScriptedAnswers>();
+    m_pUrls = std::make_unique<fc::test::UrlCatcher>();
+    Prepare();
+    QTimer closer;
+    m_bClosePopups = true;
+    CloseModalsBy(closer);
+    m_bWatchDrawing = true;
+    auto* pSphere = new xgm::VFTriangleMesh();
+    usermodels::AddLatLongSphere(*pSphere, 16, 24, 12.0f);
+    for (unsigned t = 0; t < pSphere->GetMaxTriangleID(); ++t) {
+        if (pSphere->IsTriangle(t)) {
+            pSphere->SetTriangleGroup(t, pSphere->GetTriCentroid(t).Z() > 0.0f ? 2u : 1u);
+        }
+    }
+    m_pBox = AddSelectedMesh(pSphere);
+    // Seen from above, the fill at the equator faces the view.
+    m_pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0.0f, 0.0f, 60.0f), Wm4::Vector3f(0.0f, 0.0f, 0.0f),
+                                                       Wm4::Vector3f(0.0f, 1.0f, 0.0f));
+    const std::shared_ptr<fc::ToolManager> pManager = m_pWindow->GetSceneUIContext()->GetToolManager();
+    std::set<std::string> seen;
+    WalkPanelOf("Edit > Hollow", ActingPanelRows(), seen, [pManager]() {
+        auto pHollow = std::dynamic_pointer_cast<fc::HollowTool>(pManager->GetActiveTool());
+        ASSERT_NE(pHollow, nullptr);
+        pHollow->AutoGenerateHoles();
+        ASSERT_FALSE(pHollow->GetHoles().empty()) << "no holes placed in the sphere's cavity";
+        pHollow->SetOffsetDistanceWorld(pHollow->GetOffsetDistanceWorld() * 0.5f);
+        ASSERT_TRUE(pHollow->HasSettingsToPush());
+        QApplication::processEvents();
+    });
+    WalkPanelOf("Edit > Generate Complex", ActingPanelRows(), seen);
+    // What Auto-Generate makes: a fill of the border at the equator.
+    {
+        QAction none;
+        const Snapshot start = Take(&none);
+        ASSERT_TRUE(StartTool("Edit > Generate Complex"));
+        auto pComplex = std::dynamic_pointer_cast<fc::CreateInteriorSurfaceTool>(pManager->GetActiveTool());
+        ASSERT_NE(pComplex, nullptr);
+        QPushButton* pAuto = nullptr;
+        for (const auto& button : PanelButtons()) {
+            pAuto = button.first == QStringLiteral("Auto-Generate") ? button.second : pAuto;
+        }
+        ASSERT_NE(pAuto, nullptr);
+        pAuto->click();
+        QApplication::processEvents();
+        const fc::CreateInteriorSurfaceTool::SurfaceMap* pSurfaces = pComplex->GetResult();
+        ASSERT_NE(pSurfaces, nullptr) << "the fill was not made";
+        size_t nTriangles = 0;
+        for (const auto& entry : *pSurfaces) {
+            nTriangles += entry.second.m_surface.GetMesh()->GetTriangleCount();
+        }
+        EXPECT_EQ(pSurfaces->size(), 1u);
+        EXPECT_GT(nTriangles, 0u);
+        EXPECT_FALSE(pAuto->isEnabled());
+        EXPECT_FALSE(pAuto->toolTip().isEmpty());
+        BackToStart(start);
+    }
+    for (const auto& row : ActingPanelRows()) {
         EXPECT_EQ(seen.count(row.first), 1u) << "row \"" << row.first << "\" names no enabled button";
     }
 }
