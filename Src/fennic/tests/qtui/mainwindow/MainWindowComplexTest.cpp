@@ -133,17 +133,24 @@ TEST_F(ComplexWindowTest, GenerateThenFilterComplexAndTwoUndosBringTheBoxBackAlo
     Prepare();
     const unsigned nBoxTriangles = m_pBox->GetSurface()->GetMesh()->GetTriangleCount();
 
-    // Generate Complex: its panel, Auto-Generate, Accept.
+    // Generate Complex: its panel, Accept. The box is one face group: with
+    // no border to fill, Auto-Generate is disabled and its tool tip says why.
     StartFromPalette(fc::CreateInteriorSurfaceTool::TypeID);
     auto pTool = std::dynamic_pointer_cast<fc::CreateInteriorSurfaceTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     EXPECT_EQ(UI()->GetPanelMode(), 38);
     Draw();
-    QPushButton* pAutoGenerate = PanelButton("AutoGenerateButton");
-    ASSERT_NE(pAutoGenerate, nullptr);
-    EXPECT_EQ(pAutoGenerate->text(), QString("Auto-Generate"));
-    QTest::mouseClick(pAutoGenerate, Qt::LeftButton);
-    QApplication::processEvents();
+    EXPECT_EQ(PanelButton("AutoGenerateButton"), nullptr);
+    bool bShown = false;
+    for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+        for (QPushButton* pButton : pPanel->findChildren<QPushButton*>("AutoGenerateButton")) {
+            bShown = bShown || pButton->isVisible();
+            EXPECT_EQ(pButton->text(), QString("Auto-Generate"));
+            EXPECT_FALSE(pButton->isEnabled());
+            EXPECT_FALSE(pButton->toolTip().isEmpty());
+        }
+    }
+    EXPECT_TRUE(bShown);
     ASSERT_NE(pTool->GetResult(), nullptr);
     QPushButton* pAccept = PanelButton("AcceptButton");
     ASSERT_NE(pAccept, nullptr);
@@ -247,10 +254,16 @@ TEST_P(ComplexOnOpenedModels, GenerateComplexMakesAnObjectWithTrianglesThatExpor
     auto pTool = std::dynamic_pointer_cast<fc::CreateInteriorSurfaceTool>(m_pManager->GetActiveTool());
     ASSERT_NE(pTool, nullptr);
     Draw();
-    QPushButton* pAutoGenerate = PanelButton("AutoGenerateButton");
-    ASSERT_NE(pAutoGenerate, nullptr);
-    QTest::mouseClick(pAutoGenerate, Qt::LeftButton);
-    QApplication::processEvents();
+    // A model read from STL is one face group: with no border to fill,
+    // Auto-Generate is disabled and its tool tip says why; the model alone
+    // makes the object.
+    EXPECT_EQ(PanelButton("AutoGenerateButton"), nullptr);
+    for (QWidget* pPanel : UI()->GetPanelWidgets()) {
+        for (QPushButton* pButton : pPanel->findChildren<QPushButton*>("AutoGenerateButton")) {
+            EXPECT_FALSE(pButton->isEnabled());
+            EXPECT_FALSE(pButton->toolTip().isEmpty());
+        }
+    }
     QPushButton* pAccept = PanelButton("AcceptButton");
     ASSERT_NE(pAccept, nullptr);
     QTest::mouseClick(pAccept, Qt::LeftButton);
