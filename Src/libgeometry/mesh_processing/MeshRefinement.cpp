@@ -123,6 +123,20 @@ bool MeshRefinement::AddTriangleToROI(unsigned tID)
     return true;
 }
 
+bool MeshRefinement::ROICoversMesh() const
+{
+    // As many ROI ids as live triangles, all of them live.
+    if (m_ROITriangles.size() != m_pMesh->GetTriangleCount()) {
+        return false;
+    }
+    for (unsigned tID : m_ROITriangles) {
+        if (!m_pMesh->IsTriangle(tID)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void MeshRefinement::RefreshBoundaryMark(unsigned v)
 {
     if (!m_pMesh->IsVertex(v)) {
@@ -476,8 +490,9 @@ void MeshRefinement::RefineStep(ProgressMonitor* pMonitor)
         }
     }
 
-    // A ROI whose border may move grows by one ring each step.
-    if (!m_bPreserveROIBoundary) {
+    // A ROI whose border may move grows by one ring each step; one that holds
+    // every triangle of the mesh (a patch refined whole) has nothing to grow into.
+    if (!m_bPreserveROIBoundary && !ROICoversMesh()) {
         const std::vector<unsigned> vSnapshot(m_ROIVertices.begin(), m_ROIVertices.end());
         std::vector<unsigned> vTris;
         for (unsigned v : vSnapshot) {

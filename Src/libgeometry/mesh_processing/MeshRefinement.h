@@ -346,6 +346,7 @@ public:
 
     // Inserts t into the ROI (only while the ROI may grow); true when it was new.
     bool AddTriangleToROI(unsigned tID);
+    bool ROICoversMesh() const;
     // Sets or clears the boundary mark of v from the mesh.
     void RefreshBoundaryMark(unsigned v);
     bool HasBoundaryMark(unsigned v) const;

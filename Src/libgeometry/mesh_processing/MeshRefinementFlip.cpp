@@ -220,37 +220,45 @@ bool MeshRefinement::FlipCandidate(unsigned tID, unsigned& eID, unsigned opposit
     unsigned nEdge = IMesh::InvalidID;
     unsigned nOpposing[2] = {IMesh::InvalidID, IMesh::InvalidID};
     if (m_nFlipMode == ValenceFlipMode) {
+        // The three edges and their opposite vertices, looked up once: the
+        // chosen one is used below as it was found here.
         double fGain[3] = {0.0, 0.0, 0.0};
+        unsigned nEdges[3] = {IMesh::InvalidID, IMesh::InvalidID, IMesh::InvalidID};
+        unsigned nOpposites[3][2];
         for (int i = 0; i < 3; ++i) {
-            const unsigned e = m_pMesh->FindEdge(v[i], v[(i + 1) % 3]);
-            if (e == IMesh::InvalidID) {
+            nEdges[i] = m_pMesh->FindEdge(v[i], v[(i + 1) % 3]);
+            if (nEdges[i] == IMesh::InvalidID) {
                 continue;
             }
-            unsigned o[2];
-            m_pMesh->GetEdgeOpposingVertices(e, o);
+            unsigned* o = nOpposites[i];
+            m_pMesh->GetEdgeOpposingVertices(nEdges[i], o);
             if (o[0] != IMesh::InvalidID && o[1] != IMesh::InvalidID) {
                 fGain[i] = ValenceFlipBenefit(v[i], v[(i + 1) % 3], o[0], o[1]);
             }
         }
         g = LargestOfThree(fGain);
+        // A positive gain comes only from an edge with two opposite vertices.
         if (fGain[g] <= 0.0) {
             return false;
         }
+        nEdge = nEdges[g];
+        nOpposing[0] = nOpposites[g][0];
+        nOpposing[1] = nOpposites[g][1];
     } else {
         Wm4::Vector3f p[3];
         GetTriVertices(tID, p);
         const double fSqrLength[3] = {ToDouble(p[1] - p[0]).SquaredLength(), ToDouble(p[2] - p[1]).SquaredLength(),
                                       ToDouble(p[0] - p[2]).SquaredLength()};
         g = LargestOfThree(fSqrLength);
+        nEdge = m_pMesh->FindEdge(v[g], v[(g + 1) % 3]);
+        if (nEdge == IMesh::InvalidID) {
+            return false;
+        }
+        m_pMesh->GetEdgeOpposingVertices(nEdge, nOpposing);
     }
 
     const unsigned b = v[g];
     const unsigned c = v[(g + 1) % 3];
-    nEdge = m_pMesh->FindEdge(b, c);
-    if (nEdge == IMesh::InvalidID) {
-        return false;
-    }
-    m_pMesh->GetEdgeOpposingVertices(nEdge, nOpposing);
     if (nOpposing[0] == IMesh::InvalidID || nOpposing[1] == IMesh::InvalidID) {
         return false;
     }
