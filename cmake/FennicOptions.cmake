@@ -421,6 +421,9 @@ endfunction()
 #   gtest  GoogleTest and GoogleMock (every fennic_add_gtest program has it)
 #   qt     QtCore and the common QtGui and QtWidgets classes (no OpenGL)
 #   cgal   the CGAL kernels, Surface_mesh and the Polygon Mesh Processing basics
+#   std    the standard library headers the geometry and tool libraries use
+#          most (their sources spend about a tenth of a sanitized batch's
+#          compile reading them)
 # TARGET must link the libraries of its kinds itself (GTest::gtest, Qt5::Core
 # or more, CGAL::CGAL), as it would without the header.
 # Targets that ask for the same kinds share one header, compiled once by the
@@ -430,6 +433,12 @@ endfunction()
 set(FENNIC_PCH_HEADERS_gtest <gtest/gtest.h> <gmock/gmock.h>
   <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <set> <string> <vector>)
 set(FENNIC_PCH_LIBS_gtest GTest::gtest GTest::gmock)
+
+set(FENNIC_PCH_HEADERS_std
+  <algorithm> <array> <atomic> <cfloat> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <list> <map> <memory> <mutex> <random> <set> <sstream> <string> <thread> <tuple>
+  <utility> <vector>)
+set(FENNIC_PCH_LIBS_std)
 
 # No OpenGL headers among them: a file may set GL macros before including its
 # own (GL_GLEXT_PROTOTYPES), and umbrella headers such as <QtGui/QtGui> or
