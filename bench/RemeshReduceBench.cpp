@@ -38,7 +38,8 @@
 // borders all keep (CGAL: protect_constraints). The Remesh tool's region operator
 // xgm::SurfaceRemesher (goal 2 at L, ten rounds, then its fairing rounds) runs
 // on the same inputs, from region set-up to the region replaced in the
-// surface. The five alternate, repetition after
+// surface; once more at 0.89 L, where its result comes to the density of
+// CGAL's. They alternate, repetition after
 // repetition (FENNIC_REMESH_REPETITIONS, default 2). Timed: thread CPU time
 // of the remeshing alone (the machine is shared). held_MB and peak_MB are
 // heap bytes from every operator new of this program, over the state before
@@ -1156,7 +1157,7 @@ void BM_SideBySide_MeshRefinement(benchmark::State& state, CgalRemeshInput* pInp
 // time from region set-up to the region replaced in the surface. The
 // surface's triangles outside the region keep their ids, so the result's
 // region is every triangle that is not one of them.
-void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pInput)
+void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pInput, float fLengthFactor)
 {
     RemeshInput& base = pInput->base;
     xgm::GSurface surface;
@@ -1176,7 +1177,7 @@ void BM_SideBySide_SurfaceRemesher(benchmark::State& state, CgalRemeshInput* pIn
             if (op.SetEditTriangles(sRegion)) {
                 op.ResetParameters();
                 op.SetGoalType(xgm::SurfaceRemesher::GoalTargetEdgeLength);
-                op.SetEdgeLength(base.fTargetLength);
+                op.SetEdgeLength(fLengthFactor * base.fTargetLength);
                 op.SetIterations(kRemeshSteps);
                 bApplied = op.Validate(false) && op.ApplyToSurface(surface);
             }
@@ -1327,11 +1328,18 @@ void RegisterSideBySide()
                     ->UseManualTime()
                     ->Iterations(1);
             }
-            benchmark::RegisterBenchmark(("BM_SideBySide_SurfaceRemesher" + sSuffix).c_str(),
-                                         [Input](benchmark::State& s) { BM_SideBySide_SurfaceRemesher(s, Input()); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
+            // Also at 0.89 L, where the result comes to CGAL's density.
+            for (const float fLengthFactor : {1.0f, 0.89f}) {
+                const std::string sName =
+                    fLengthFactor == 1.0f ? "BM_SideBySide_SurfaceRemesher" : "BM_SideBySide_SurfaceRemesher_0.89L";
+                benchmark::RegisterBenchmark((sName + sSuffix).c_str(),
+                                             [Input, fLengthFactor](benchmark::State& s) {
+                                                 BM_SideBySide_SurfaceRemesher(s, Input(), fLengthFactor);
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+            }
             benchmark::RegisterBenchmark(("BM_SideBySide_CgalIsotropic" + sSuffix).c_str(),
                                          [Input](benchmark::State& s) { BM_SideBySide_CgalIsotropic(s, Input()); })
                 ->Unit(benchmark::kMillisecond)
