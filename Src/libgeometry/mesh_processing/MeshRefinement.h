@@ -332,6 +332,9 @@ public:
     // True when placing v at p would make one of its triangles degenerate or
     // turn it over.
     static bool MoveCreatesFlip(const VFTriangleMesh& mesh, unsigned v, const Wm4::Vector3f& p);
+    // The same with v's triangles given, as GetVertexTriangles lists them.
+    static bool MoveCreatesFlip(const VFTriangleMesh& mesh, unsigned v, const Wm4::Vector3f& p,
+                                const std::vector<unsigned>& vTris);
     void UpdateUVsAfterSmoothing(const std::vector<unsigned>& vVertices, const BitSet& fixedBits);
 
     // Tip collapse and clean-ups.

@@ -76,19 +76,22 @@ public:
     void ProcessBlock(IBlockData* pData, unsigned nBlock) override;
 
 private:
+    // Each of these takes vTris, vID's triangles as the mesh lists them
+    // (unordered), gathered once per vertex: the job does not change the mesh.
     // Where vertex nBlock is pulled to; c is its current position.
-    Wm4::Vector3f Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c) const;
+    Wm4::Vector3f Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c,
+                         const std::vector<unsigned>& vTris) const;
     // The mean of the centroids of vID's triangles, weighted by their areas.
-    Wm4::Vector3f AreaWeightedCentroid(unsigned vID) const;
+    Wm4::Vector3f AreaWeightedCentroid(const std::vector<unsigned>& vTris) const;
     // The area-weighted normal of vID's triangles; false when they have none.
-    bool RingNormal(unsigned vID, Wm4::Vector3f& n) const;
+    bool RingNormal(const std::vector<unsigned>& vTris, Wm4::Vector3f& n) const;
     // p (near c, in the tangent plane across n) carried onto the smooth surface
     // that the one-ring's positions and normals describe: the point-normal
     // cubic patch over the ring triangle that p lies in, which meets the
     // curves the splits place new vertices on along the ring's edges. The
     // normal there is interpolated from the triangle's corner normals.
-    void OntoRingSurface(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& n, Wm4::Vector3f& p,
-                         Wm4::Vector3f& vNormal) const;
+    void OntoRingSurface(unsigned vID, const std::vector<unsigned>& vTris, const Wm4::Vector3f& c,
+                         const Wm4::Vector3f& n, Wm4::Vector3f& p, Wm4::Vector3f& vNormal) const;
 
     const MeshRefinement* m_pRefine;
     std::vector<Wm4::Vector3f>* m_pOutput;
@@ -100,7 +103,8 @@ private:
     const VFTriangleMesh* m_pMesh;
 };
 
-Wm4::Vector3f RefineSmoothJob::Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c) const
+Wm4::Vector3f RefineSmoothJob::Target(unsigned nBlock, unsigned vID, const Wm4::Vector3f& c,
+                                      const std::vector<unsigned>& vTris) const
 {
     const MeshDisplacement* pDisplace = m_pRefine->Displacement();
     if (m_pRefine->ClaimedByConstraint(vID)) {
@@ -118,7 +122,7 @@ Wm4::Vector3f RefineSmoothJob::Target(unsigned nBlock, unsigned vID, const Wm4::
         g = pDisplace != nullptr ? MeshUtils::GetMeanValueCentroid(*pDisplace, vID)
                                  : MeshUtils::GetMeanValueCentroid(*m_pMesh, vID);
     } else if (m_pRefine->AngleImprovement()) {
-        g = AreaWeightedCentroid(vID);
+        g = AreaWeightedCentroid(vTris);
     } else {
         g = pDisplace != nullptr ? MeshUtils::GetOneRingCentroid(*pDisplace, vID)
                                  : MeshUtils::GetOneRingCentroid(*m_pMesh, vID);
@@ -126,10 +130,8 @@ Wm4::Vector3f RefineSmoothJob::Target(unsigned nBlock, unsigned vID, const Wm4::
     return IsNoCentroid(g) ? c : g;
 }
 
-Wm4::Vector3f RefineSmoothJob::AreaWeightedCentroid(unsigned vID) const
+Wm4::Vector3f RefineSmoothJob::AreaWeightedCentroid(const std::vector<unsigned>& vTris) const
 {
-    std::vector<unsigned> vTris;
-    m_pMesh->GetVertexTriangles(vID, vTris, false);
     Wm4::Vector3d vSum = Wm4::Vector3d::ZERO;
     double fAreaSum = 0.0;
     for (unsigned tID : vTris) {
@@ -146,10 +148,8 @@ Wm4::Vector3f RefineSmoothJob::AreaWeightedCentroid(unsigned vID) const
     return Wm4::Vector3f(static_cast<float>(vSum.X()), static_cast<float>(vSum.Y()), static_cast<float>(vSum.Z()));
 }
 
-bool RefineSmoothJob::RingNormal(unsigned vID, Wm4::Vector3f& n) const
+bool RefineSmoothJob::RingNormal(const std::vector<unsigned>& vTris, Wm4::Vector3f& n) const
 {
-    std::vector<unsigned> vTris;
-    m_pMesh->GetVertexTriangles(vID, vTris, false);
     // Area-weighted: the sum of the triangles' cross products, from the same
     // positions the centroid was taken from.
     n = Wm4::Vector3f::ZERO;
@@ -170,12 +170,10 @@ bool RefineSmoothJob::RingNormal(unsigned vID, Wm4::Vector3f& n) const
     return true;
 }
 
-void RefineSmoothJob::OntoRingSurface(unsigned vID, const Wm4::Vector3f& c, const Wm4::Vector3f& n,
-                                      Wm4::Vector3f& p, Wm4::Vector3f& vNormal) const
+void RefineSmoothJob::OntoRingSurface(unsigned vID, const std::vector<unsigned>& vTris, const Wm4::Vector3f& c,
+                                      const Wm4::Vector3f& n, Wm4::Vector3f& p, Wm4::Vector3f& vNormal) const
 {
     using Wm4::Vector3d;
-    std::vector<unsigned> vTris;
-    m_pMesh->GetVertexTriangles(vID, vTris, false);
     const Vector3d N = ToDouble(n);
     const Vector3d C = ToDouble(c);
     const Vector3d D = ToDouble(p) - C;
@@ -312,11 +310,15 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
         return;
     }
     const unsigned vID = (*m_pVertices)[nBlock];
+    // One list per worker thread, reused from vertex to vertex.
+    thread_local std::vector<unsigned> vTris;
+    vTris.clear();
+    m_pMesh->GetVertexTriangles(vID, vTris, false);
     Wm4::Vector3f c;
     m_pRefine->GetVertex(vID, c);
-    Wm4::Vector3f g = Target(nBlock, vID, c);
+    Wm4::Vector3f g = Target(nBlock, vID, c, vTris);
     Wm4::Vector3f n;
-    const bool bTangential = m_pRefine->TangentialSmoothing() && RingNormal(vID, n);
+    const bool bTangential = m_pRefine->TangentialSmoothing() && RingNormal(vTris, n);
     if (bTangential) {
         // Only the pull within the plane through c across the ring's normal.
         g -= n * (g - c).Dot(n);
@@ -326,7 +328,7 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
     // displacement record; group-border and crease-aware settings turn it off.
     if (m_pRefine->Displacement() == nullptr && !m_pRefine->PreserveGroupBoundaries() &&
         !m_pRefine->CreaseCollapse() && m_pRefine->PreventNormalFlips() &&
-        MeshRefinement::MoveCreatesFlip(*m_pMesh, vID, g)) {
+        MeshRefinement::MoveCreatesFlip(*m_pMesh, vID, g, vTris)) {
         (*m_pOutput)[nBlock] = c;
         if (m_pNormals != nullptr) {
             m_pRefine->GetVertex(vID, c, &(*m_pNormals)[nBlock]);
@@ -342,7 +344,7 @@ void RefineSmoothJob::ProcessBlock(IBlockData* /*pData*/, unsigned nBlock)
         if (bTangential) {
             // The tangent plane leaves a curved surface: the vertex goes back
             // onto it, and its normal turns with it.
-            OntoRingSurface(vID, c, n, p, vNormal);
+            OntoRingSurface(vID, vTris, c, n, p, vNormal);
         } else {
             m_pRefine->GetVertex(vID, c, &vNormal);
         }
@@ -362,6 +364,12 @@ bool MeshRefinement::MoveCreatesFlip(const VFTriangleMesh& mesh, unsigned v, con
 {
     std::vector<unsigned> vTris;
     mesh.GetVertexTriangles(v, vTris, false);
+    return MoveCreatesFlip(mesh, v, p, vTris);
+}
+
+bool MeshRefinement::MoveCreatesFlip(const VFTriangleMesh& mesh, unsigned v, const Wm4::Vector3f& p,
+                                     const std::vector<unsigned>& vTris)
+{
     for (unsigned tID : vTris) {
         const unsigned* pTri = mesh.GetTriangle(tID);
         Wm4::Vector3f vCorners[3];
