@@ -421,9 +421,9 @@ endfunction()
 #   gtest  GoogleTest and GoogleMock (every fennic_add_gtest program has it)
 #   qt     QtCore and the common QtGui and QtWidgets classes (no OpenGL)
 #   cgal   the CGAL kernels, Surface_mesh and the Polygon Mesh Processing basics
-#   std    the standard library headers the geometry and tool libraries use
-#          most (their sources spend about a tenth of a sanitized batch's
-#          compile reading them)
+#   std    the standard library headers that the geometry, tool and
+#          fabrication geometry libraries use most (reading them is about a
+#          tenth of a sanitized library batch's compile)
 # TARGET must link the libraries of its kinds itself (GTest::gtest, Qt5::Core
 # or more, CGAL::CGAL), as it would without the header.
 # Targets that ask for the same kinds share one header, compiled once by the
