@@ -2,7 +2,10 @@
 // their lazily computed box, tree and defects, picking, print settings and
 // materials, and the transfer of what a mesh carries onto a rebuilt one.
 
+#include <quill/Levelset.h>
 #include <quill/TriMesh.h>
+#include <quill/contour.h>
+#include <quill/shapes.h>
 #include <quill/amf/Material.h>
 #include <quill/amf/Texture.h>
 #include <quill/print3d/CopyMaterial.h>
@@ -306,6 +309,55 @@ TEST(CopyMetadata, FaceColoursAreLaidOverTheVertexColours)
     ASSERT_TRUE(target->has_vertex_colors());
     EXPECT_EQ(target->color(TriMesh::VertexHandle(3)), TriMesh::Color(0, 255, 0, 255));
     EXPECT_FALSE(target->has_face_colors());
+}
+
+}  // namespace
+
+// == Level sets of a print object =============================================
+
+namespace {
+
+TEST(Print3dObjectLevelset, TheBandIsTheCellDiagonalPlusTheExtraOrTheLeastOne)
+{
+    const auto box = quill::make_ref<quill::TriMesh>();
+    print3dtest::add_box(*box, print3dtest::V3(0, 0, 0), print3dtest::V3(4, 3, 2));
+    const auto object = quill::make_ref<quill::Print3dObject>(quill::Ref<const quill::TriMesh>(box), false);
+    struct Row
+    {
+        double dx, extra, reach;
+    };
+    const double least = std::sqrt(3.0) * 1.001;
+    for (const Row& r : {Row{1, 0.5, 2.2338}, Row{0.5, 1, least * 0.5 + 1}, Row{1, 0, least}, Row{1, -3, least}}) {
+        SCOPED_TRACE(r.extra);
+        const auto ls = quill::mesh_levelset(*object, r.dx, r.extra);
+        EXPECT_DOUBLE_EQ(ls->dx(), r.dx);
+        EXPECT_NEAR(ls->range.max, r.reach, 1e-4);
+        EXPECT_NEAR(ls->range.min, -r.reach, 1e-4);
+        // Signed: negative inside, positive outside.
+        EXPECT_LT(ls->interpolate(print3dtest::V3(2, 1.5, 1.0 - 0.4), 1), 0);
+        EXPECT_GT(ls->interpolate(print3dtest::V3(2, 1.5, 2.4), -1), 0);
+    }
+}
+
+TEST(Print3dObjectLevelset, AnOffsetSphereContoursAtTheRadiusPlusTheOffset)
+{
+    const double r = 5;
+    const auto sphere = quill::sphere_mesh(5, print3dtest::V3(0, 0, 0), r);
+    const auto object = quill::make_ref<quill::Print3dObject>(quill::Ref<const quill::TriMesh>(sphere), false);
+    const double dx = 0.25;
+    for (const double offset : {0.5, 1.3, -0.7}) {
+        SCOPED_TRACE(offset);
+        const auto ls = quill::offset_levelset(*object, dx, offset);
+        const double w = quill::band_margin(dx);
+        EXPECT_NEAR(ls->range.max, w, 1e-6);
+        for (const float v : ls->values) {
+            if (std::isfinite(v)) EXPECT_LE(std::fabs(v) * dx, w + 1e-6);
+        }
+        const auto contour = quill::dualcontour(*ls->grid, ls->values);
+        const auto& points = std::get<1>(contour);
+        ASSERT_GT(points.size(), 100);
+        for (const auto& p : points) EXPECT_NEAR(p.length(), r + offset, dx);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "quill/print3d/CopyMaterial.h"
 
 #include <quill/TriangleMesh.h>
+#include <quill/fast_sweep.h>
+#include <quill/rasterize.h>
+
+#include <cmath>
 #include <quill/amf/Material.h>
 #include <quill/amf/Metadata.h>
 
@@ -101,6 +105,24 @@ std::vector<std::string> get_base_materials(const Ptr<AMFInstanceMaterial>& mate
         if (entry.type == "base_material") names.push_back(entry.data);
     }
     return names;
+}
+
+Ref<Levelset<3>> mesh_levelset(const Print3dObject& object, double dx, double extra_band)
+{
+    object.mesh->pull();
+    const Ref<TriMesh> held = object.mesh->get();
+    const auto topology = make_ref<TriangleMesh>(held->elements());
+    const double band = extra_band > 0 ? std::sqrt(3.0) * 1.001 * dx + extra_band : -1;
+    return rasterize(*topology, held->X(), dx, true, true, band, Ptr<const SparseGrid<3>>());
+}
+
+Ref<Levelset<3>> offset_levelset(const Print3dObject& object, double dx, double offset)
+{
+    const Ref<Levelset<3>> ls = mesh_levelset(object, dx, -1);
+    const float t = std::sqrt(0.5f) + 1.0f + std::sqrt(1.0f / 3.0f);
+    const float w = static_cast<float>(ls->dx() * 1.01 * static_cast<double>(t));
+    offset_surface(*ls, static_cast<float>(offset), true, w);
+    return restrict_range(*ls, Box<double>(-w, w));
 }
 
 }  // namespace quill

@@ -22,6 +22,8 @@
 namespace quill {
 
 class AMFInstanceMaterial;
+template <int d>
+class Levelset;
 
 class Print3dObject : public Object
 {
@@ -76,6 +78,16 @@ private:
     /// returns the mesh.
     Ref<TriMesh> current_mesh() const;
 };
+
+/// The signed level set of the object's mesh at cell size dx (negative
+/// inside). With extra_band > 0 its values are exact out to
+/// sqrt(3) * 1.001 * dx + extra_band from the surface; otherwise only the
+/// least band the level set needs is asked for (band -1).
+Ref<Levelset<3>> mesh_levelset(const Print3dObject& object, double dx, double extra_band);
+
+/// The object's level set moved outward by `offset` and cut to the values
+/// within the band margin of the cell size (about 2.3073 cells).
+Ref<Levelset<3>> offset_levelset(const Print3dObject& object, double dx, double offset);
 
 /// The "base_material" entries of the instance's material, in order, repeats
 /// kept; none for a null instance.
