@@ -170,3 +170,85 @@ TEST(PolygonLowerHull, SquaresAndTheirShadowsDownToTheBottomLine)
 }
 
 }  // namespace
+
+// == Partition against the lower hull =========================================
+
+namespace {
+
+// The unit normal of a live face, NaN for a degenerate one.
+V3 face_normal(const TriMesh& mesh, TriMesh::FaceHandle f)
+{
+    const auto t = mesh.triangle(f);
+    const V3 n = (t.x1 - t.x0).cross(t.x2 - t.x0);
+    return n / n.length();
+}
+
+TEST(PartitionAgainstLowerHull, TheFirstPieceFacesUpAndMovedFacesKeepTheirCorners)
+{
+    struct Row
+    {
+        const char* name;
+        Ref<TriMesh> mesh;
+        V3 up;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"coarse box", make_ref<TriMesh>(box(V3(0, 0, 0), V3(10, 10, 10))), V3(0, 0, 1)});
+    rows.push_back({"box, up along -x", make_ref<TriMesh>(box(V3(0, 0, 0), V3(10, 4, 2))), V3(-2, 0, 0)});
+    rows.push_back({"sphere", quill::sphere_mesh(3, V3(0, 0, 0), 5), V3(0, 0, 1)});
+    // A thin plate of long triangles, up tilted.
+    rows.push_back({"tilted plate", make_ref<TriMesh>(box(V3(0, 0, 0), V3(10, 10, 1))), V3(0.3, 0.2, 1)});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto before = r.mesh->copy();
+        const auto pieces = quill::partition_against_lower_hull(*r.mesh, r.up);
+        const TriMesh& first = *std::get<0>(pieces);
+        const TriMesh& second = *std::get<1>(pieces);
+        const V3 up = r.up.unit_vector();
+        int first_faces = 0;
+        for (const auto f : first.faces()) {
+            if (first.status(f).deleted()) continue;
+            ++first_faces;
+            const V3 n = face_normal(first, f);
+            if (std::isnan(n[0])) continue;
+            EXPECT_GE(n.dot(up), 0.01) << "face " << f.idx();
+        }
+        EXPECT_GT(first_faces, 0);
+        EXPECT_GT(second.n_faces(), 0u);
+        // The two pieces together are the surface; nothing moved.
+        EXPECT_NEAR(first.area() + second.area(), before->area(), 1e-6 * before->area());
+        const auto tree = quill::triangle_tree(*before, 4);
+        for (const auto v : second.vertices()) {
+            int face = -1;
+            const V3 p = quill::to_vector(second.point(v));
+            EXPECT_LT((tree->closest_point(p, face) - p).length(), 1e-9);
+        }
+        // The input is unchanged.
+        ASSERT_EQ(r.mesh->n_vertices(), before->n_vertices());
+        for (const auto v : r.mesh->vertices()) EXPECT_EQ(r.mesh->point(v), before->point(v));
+    }
+}
+
+TEST(LowerHull, RegionsTouchingAtAVertexAreSplitThere)
+{
+    // Two downward squares at z = 1 that share one corner, as an open mesh:
+    // one group of overhanging faces pinched at that vertex.
+    TriMesh pair;
+    auto at = [&](double x, double y) { return pair.add_vertex(TriMesh::Point(x, y, 1)); };
+    const auto a0 = at(0, 0), a1 = at(1, 0), shared = at(1, 1), a3 = at(0, 1);
+    const auto b1 = at(2, 1), b2 = at(2, 2), b3 = at(1, 2);
+    // Clockwise seen from above: facing down.
+    pair.add_face(a0, shared, a1);
+    pair.add_face(a0, a3, shared);
+    pair.add_face(shared, b2, b1);
+    pair.add_face(shared, b3, b2);
+    ASSERT_EQ(pair.n_faces(), 4u);
+    TriMesh hull;
+    const std::string out = written(hull, pair, 45, 1);
+    EXPECT_NE(out.find("splitting nmverts..."), std::string::npos) << out;
+    EXPECT_FALSE(hull.has_boundary());
+    EXPECT_EQ(hull.component_meshes().size(), 2u);
+    // Two slabs of thickness 1 under the squares, facing into themselves.
+    EXPECT_NEAR(hull.volume(), -2, 1e-4);
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 #include <quill/debug.h>
 #include <quill/polygon.h>
 
+#include <quill/parts/MeshProcessing.h>
+
+#include "fab/mesh/offset.h"
 #include "fab/polygon/boolean.h"
 
 #include <cmath>
@@ -429,6 +432,60 @@ double sampled_shadow_volume(const TriangleTree& tree, const Rotation& R, int n)
     }
     const double area = hi[0] >= lo[0] && hi[1] >= lo[1] ? (hi[0] - lo[0]) * (hi[1] - lo[1]) : 0;
     return area * sum / n;
+}
+
+Tuple<Ref<TriMesh>, Ref<TriMesh>> partition_against_lower_hull(const TriMesh& mesh, const Vector<double, 3>& up_in)
+{
+    const Vector<double, 3> up = up_in.unit_vector();
+    const Box<Vector<double, 3>> box = mesh.bounding_box();
+    bool empty = false;
+    for (int i = 0; i < 3; ++i) empty = empty || box.min[i] > box.max[i];
+    const double a = empty ? 0.0 : 0.001 * (box.max - box.min).length();
+
+    Ref<TriMesh> hull = lower_hull(mesh, up, 0, -2 * a);
+    quillfab::offset_mesh_normal(*hull, -0.5 * a, 1, 175);
+    hull = csg_union(*hull);
+    const Vector<Ref<TriMesh>, 2> pieces = partition_against(mesh, *hull);
+    const Ref<TriMesh> first = pieces[0];
+    const Ref<TriMesh> second = pieces[1];
+
+    // Second-piece vertices by exact position; of several at one position the
+    // last in index order.
+    struct PositionHash
+    {
+        size_t operator()(const Vector<double, 3>& p) const
+        {
+            size_t h = 0;
+            for (int i = 0; i < 3; ++i) h = h * 1000003u ^ std::hash<double>()(p[i]);
+            return h;
+        }
+    };
+    std::unordered_map<Vector<double, 3>, TriMesh::VertexHandle, PositionHash> at_position;
+    for (const auto v : second->vertices()) {
+        if (second->status(v).deleted()) continue;
+        at_position[to_vector(second->point(v))] = v;
+    }
+
+    const size_t faces = first->n_faces();
+    for (size_t i = 0; i < faces; ++i) {
+        const TriMesh::FaceHandle f(static_cast<int>(i));
+        if (first->status(f).deleted()) continue;
+        const Triangle<Vector<double, 3>> t = first->triangle(f);
+        const Vector<double, 3> n = (t.x1 - t.x0).cross(t.x2 - t.x0);
+        const double facing = n.dot(up) / n.length();
+        if (!(facing < 0.01)) continue;
+        const Vector<TriMesh::VertexHandle, 3> corners = first->vertex_handles(f);
+        TriMesh::VertexHandle moved[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vector<double, 3> p = to_vector(first->point(corners[k]));
+            const auto found = at_position.find(p);
+            moved[k] = found != at_position.end() ? found->second : second->add_vertex(to_ovec(p));
+        }
+        second->add_face(moved[0], moved[1], moved[2]);
+        first->delete_face(f, true);
+    }
+    first->garbage_collection();
+    return Tuple<Ref<TriMesh>, Ref<TriMesh>>(first, second);
 }
 
 }  // namespace quill

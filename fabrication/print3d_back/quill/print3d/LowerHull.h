@@ -9,6 +9,7 @@
 #include <quill/Rotation.h>
 #include <quill/SimplexTree.h>
 #include <quill/TriMesh.h>
+#include <quill/Tuple.h>
 #include <quill/Vector.h>
 
 namespace quill {
@@ -28,6 +29,14 @@ Ref<TriMesh> lower_hull(const TriMesh& mesh, const Vector<double, 3>& up, double
 /// upward edges (outer rings counter-clockwise, holes clockwise), down to the
 /// line p . up = min(0, lowest p . up).
 Nested<Vector<double, 2>> polygon_lower_hull(const Nested<Vector<double, 2>>& polygons, const Vector<double, 2>& up);
+
+/// The mesh's surface cut in two against a slightly shrunk lower hull of
+/// itself: first the part that faces up (every face's normal . up >= 0.01,
+/// or a face without a normal), second the rest. Faces that do not face up
+/// move from the first piece to the second with their corners' exact
+/// positions, sharing the second piece's vertices where one lies at the same
+/// position. The mesh is not changed.
+Tuple<Ref<TriMesh>, Ref<TriMesh>> partition_against_lower_hull(const TriMesh& mesh, const Vector<double, 3>& up);
 
 /// The volume between the triangles' upper surface and the floor of their box,
 /// seen along R (0, 0, 1): the footprint area times the mean height of the
