@@ -41,7 +41,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/files/FileCommandHost.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/files/ImportCommands.h"

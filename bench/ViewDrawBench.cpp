@@ -49,7 +49,7 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "libraries/ShaderLibraryItem.h"
+#include "sg/ShaderLibraryItem.h"
 
 class QImage;
 

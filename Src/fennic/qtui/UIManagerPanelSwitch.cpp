@@ -25,7 +25,7 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/UIStyle.h"
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 namespace fc {
 

@@ -24,7 +24,7 @@
 #include "Brushes/StandardBrushOpsUV.h"
 #include "Core/MeshToolsContext.h"
 #include "SceneGraph/Scene.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "geometry/Stamp.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"

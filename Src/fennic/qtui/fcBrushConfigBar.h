@@ -24,7 +24,7 @@
 
 #include "base/Signal.h"
 #include "qtui/panels/ToolConfigBar.h"
-#include "tools/VolumeBrushToolUI.h"
+#include "libgui/toolui/brushes/VolumeBrushToolUI.h"
 
 class BrushTypeListModel;
 class BrushTypeListView;

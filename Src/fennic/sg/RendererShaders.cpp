@@ -16,7 +16,7 @@
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
 #include "image/Image.h"
-#include "libraries/ShaderLibraryItem.h"
+#include "sg/ShaderLibraryItem.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLApi.h"
 #include "sg/MeshDrawOptions.h"

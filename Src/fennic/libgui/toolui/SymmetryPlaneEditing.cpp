@@ -4,11 +4,11 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/toolui/ToolUI.h"
+#include "libgui/toolui/ToolUIHost.h"
 #include "libgui/toolui/ToolUIPivotHitAddOn.h"
 #include "libgui/widgets/SpatialLocation.h"
 #include "libgui/widgets/TransformManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
-#include "qtui/UIManager.h"
 
 namespace fc {
 
@@ -33,9 +33,7 @@ void SymmetryPlaneEditing::AcceptPlane(const ToolUI& ui)
     if (pManager != nullptr && pManager->GetBrushSettingsManager() != nullptr) {
         pManager->GetBrushSettingsManager()->SetEditingSymmetryPlane(false);
     }
-    if (UIManager* pUIManager = UIManager::GetInstance()) {
-        pUIManager->OnSymmetryCustomPLaneAccept();
-    }
+    ToolUIHost::SymmetryPlaneAccepted();
 }
 
 void SymmetryPlaneEditing::Show(ToolUI& ui,

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libraries/BrushTextureLibrary.h"
 #include "qtui/librarylists/LibraryListViewSupport.h"
 #include "qtui/librarylists/QBrushTextureLibraryListModel.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libraries/PolygonLibrary.h"
 #include "qtui/librarylists/LibraryListViewSupport.h"
 #include "qtui/librarylists/QPolygonPartLibraryListModel.h"

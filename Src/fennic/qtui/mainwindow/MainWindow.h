@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "base/Signal.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/widgets/QModelStatusText.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/widgets/QToolStatusText.h"

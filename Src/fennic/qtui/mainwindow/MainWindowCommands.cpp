@@ -19,7 +19,7 @@
 #include "SelectionTools/FaceSelectionTool.h"
 #include "credentials/CredentialStore.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/panels/QSceneGraphUtilWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"

@@ -12,7 +12,7 @@
 #include "base/ProgressMonitor.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/toolui/ProgressTrackingExecutor.h"
-#include "libgui/toolui/ToolManagerProgressMonitor.h"
+#include "qtui/dialogs/ToolManagerProgressMonitor.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/ModalBoxes.h"

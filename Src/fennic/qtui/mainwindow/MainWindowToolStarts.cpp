@@ -34,9 +34,9 @@
 #include "sys/ModalBoxes.h"
 #include "sys/UsageCaptureManager.h"
 #include "tools/LiveMesh_DuplicateInitializer.h"
-#include "tools/MakePartTool.h"
-#include "tools/MakePolygonTool.h"
-#include "tools/MakeSolidPartTool.h"
+#include "libgui/toolui/parts/MakePartTool.h"
+#include "libgui/toolui/parts/MakePolygonTool.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 
 namespace fc {
 

@@ -11,7 +11,7 @@
 #include "SceneGraph/SceneObject.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "libgui/widgets/WidgetSizeSettings.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QDraggableButton.h"

@@ -2,7 +2,7 @@
 // and saved through a real settings file, what a hand-edited or foreign file
 // does to the choices and records, and the default polygon part.
 
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 
 #include <gtest/gtest.h>
 

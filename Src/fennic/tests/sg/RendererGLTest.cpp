@@ -17,7 +17,7 @@
 #include "FennicTestUtil.h"
 #include "GLTestSupport.h"
 #include "SceneGraph/Camera.h"
-#include "libraries/ShaderLibraryItem.h"
+#include "sg/ShaderLibraryItem.h"
 #include "mesh/core/MeshPolygons.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"

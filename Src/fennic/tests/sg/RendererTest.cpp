@@ -18,7 +18,7 @@
 #include "geometry/GLDraw.h"
 #include "geometry/GeometryBuffer.h"
 #include "image/Image.h"
-#include "libraries/ShaderLibraryItem.h"
+#include "sg/ShaderLibraryItem.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"

@@ -24,8 +24,8 @@
 #include "mesh/surface/GSurface.h"
 #include "platform/DebugOutput.h"
 #include "core/InputEvent.h"
-#include "tools/MakePartTool.h"
-#include "tools/MakeSolidPartTool.h"
+#include "libgui/toolui/parts/MakePartTool.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 
 namespace fc {
 namespace test {

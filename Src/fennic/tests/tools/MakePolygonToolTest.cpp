@@ -17,7 +17,7 @@
 #include "ShellTestKit.h"
 #include "libgui/renderers/parts/MakePolygonToolRenderer.h"
 #include "mesh/surface/GSurface.h"
-#include "tools/MakePolygonTool.h"
+#include "libgui/toolui/parts/MakePolygonTool.h"
 
 namespace {
 

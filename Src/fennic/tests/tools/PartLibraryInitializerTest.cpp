@@ -21,7 +21,7 @@
 #include "libraries/PartLibrary.h"
 #include "mesh_processing/MeshUtilsEdits.h"
 #include "platform/DebugOutput.h"
-#include "tools/MakeSolidPartTool.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 #include "tools/PartLibraryInitializer.h"
 
 namespace fc {

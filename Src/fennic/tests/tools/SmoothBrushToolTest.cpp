@@ -16,11 +16,11 @@
 #include "BrushTools/SmoothBrushTool_InternalBrushOp.h"
 #include "SceneGraph/MeshSO.h"
 #include "SingleMeshToolRig.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "core/InputEvent.h"
-#include "tools/SmoothBrushTool.h"
+#include "libgui/toolui/brushes/SmoothBrushTool.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "SingleMeshToolRig.h"
 #include "Stamps/LocalMeshEdit.h"
 #include "base/BitSet.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libgui/widgets/DimensionManipWidget.h"
 #include "mesh/core/UVLayerMesh.h"
 #include "mesh_processing/MeshGenerators.h"
@@ -29,9 +29,9 @@
 #include "core/InputEvent.h"
 #include "sg/Renderer.h"
 #include "sys/Config.h"
-#include "tools/StampTool.h"
-#include "tools/StampToolRenderer.h"
-#include "tools/StampToolUI.h"
+#include "libgui/toolui/brushes/StampTool.h"
+#include "libgui/renderers/brushes/StampToolRenderer.h"
+#include "libgui/toolui/brushes/StampToolUI.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "core/InputEvent.h"
 #include "tools/Dimension.h"
 #include "tools/DimensionMarkup.h"
-#include "tools/DimensionSetWidget.h"
+#include "libgui/widgets/DimensionSetWidget.h"
 #include "tools/UnitsTool.h"
-#include "tools/UnitsToolUI.h"
+#include "libgui/toolui/transform/UnitsToolUI.h"
 
 namespace fc {
 namespace {

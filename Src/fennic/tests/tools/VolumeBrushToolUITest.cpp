@@ -31,8 +31,8 @@
 #include "platform/GLRecorder.h"
 #include "core/InputEvent.h"
 #include "sg/Renderer.h"
-#include "tools/VolumeBrushToolRenderer.h"
-#include "tools/VolumeBrushToolUI.h"
+#include "libgui/renderers/brushes/VolumeBrushToolRenderer.h"
+#include "libgui/toolui/brushes/VolumeBrushToolUI.h"
 
 namespace fc {
 namespace {

@@ -13,10 +13,10 @@
 #include "geometry/GeometryBuffer.h"
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/toolui/ToolUIHost.h"
 #include "libgui/toolui/analysis/OverhangToolUI.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "platform/GLApi.h"
-#include "qtui/mainwindow/MainWindow.h"
 #include "sg/Renderer.h"
 #include "sg/Shader.h"
 #include "sg/ShaderManager.h"
@@ -85,7 +85,7 @@ Wm4::Vector4f OverhangToolRenderer::StrutPreviewColor(const Wm4::Vector3f& a, co
     return Wm4::Vector4f(0.2f, 0.9f, 0.2f, 0.8f);
 }
 
-bool OverhangToolRenderer::HidesSceneObjects() { return IsPrxContextCurrent(); }
+bool OverhangToolRenderer::HidesSceneObjects() { return ToolUIHost::IsPrintContextCurrent(); }
 
 void OverhangToolRenderer::Render(Renderer* pRenderer)
 {

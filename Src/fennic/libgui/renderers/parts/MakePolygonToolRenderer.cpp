@@ -12,7 +12,7 @@
 #include "platform/GLApi.h"
 #include "render/VFMeshRenderer.h"
 #include "sg/Renderer.h"
-#include "tools/MakePolygonTool.h"
+#include "libgui/toolui/parts/MakePolygonTool.h"
 
 namespace fc {
 

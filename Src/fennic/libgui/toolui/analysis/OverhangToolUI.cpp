@@ -13,8 +13,8 @@
 #include "base/DebugAssert.h"
 #include "libgui/renderers/analysis/OverhangToolRenderer.h"
 #include "libgui/toolui/ToolSettingsSection.h"
+#include "libgui/toolui/ToolUIHost.h"
 #include "mesh/core/LengthUnits.h"
-#include "qtui/UIManager.h"
 #include "core/InputEvent.h"
 #include "wm4/Wm4Ray3.h"
 
@@ -203,9 +203,7 @@ InteractionResult OverhangToolUI::OnMouseUp(const MouseEvent& event)
 
 void OverhangToolUI::RefreshPanelButtons()
 {
-    if (UIManager* pManager = UIManager::GetInstance()) {
-        pManager->UpdateOverhangPanelButtons(m_pTool != nullptr && m_pTool->HasSupportGeometry());
-    }
+    ToolUIHost::OverhangSupportsChanged(m_pTool != nullptr && m_pTool->HasSupportGeometry());
 }
 
 InteractionResult OverhangToolUI::OnKeyEvent(const KeyEvent& event)

@@ -21,7 +21,7 @@
 
 #include "LibraryTestUtil.h"
 #include "WindowTestSupport.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "image/Image.h"
 #include "libraries/BrushTextureLibrary.h"
 #include "libraries/LibraryManager.h"

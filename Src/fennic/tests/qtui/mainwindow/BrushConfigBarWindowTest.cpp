@@ -52,7 +52,7 @@
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "sys/Config.h"
 #include "sys/UIStyle.h"
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 namespace fc {
 namespace test {

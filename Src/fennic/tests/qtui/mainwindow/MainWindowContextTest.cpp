@@ -32,7 +32,7 @@
 #include "libgui/renderers/MeshSORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/view/GraphicsViewScene3D.h"

@@ -39,7 +39,7 @@
 #include "LibraryTestUtil.h"
 #include "ViewTestFixture.h"
 #include "WindowTestSupport.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libraries/BrushTextureLibrary.h"
 #include "libraries/LibraryManager.h"

@@ -25,7 +25,7 @@
 #include "WindowTestSupport.h"
 #include "libgui/toolui/HelpDatabase.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "qtui/view/GraphicsViewScene3D.h"

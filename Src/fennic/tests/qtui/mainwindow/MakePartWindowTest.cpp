@@ -53,8 +53,8 @@
 #include "qtui/widgets/QToolPaneMenuButton.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/ModalBoxes.h"
-#include "tools/MakePartTool.h"
-#include "tools/MakeSolidPartTool.h"
+#include "libgui/toolui/parts/MakePartTool.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 
 namespace {
 

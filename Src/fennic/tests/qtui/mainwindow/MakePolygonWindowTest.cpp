@@ -35,7 +35,7 @@
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/AbstractUI.h"
 #include "sys/ModalBoxes.h"
-#include "tools/MakePolygonTool.h"
+#include "libgui/toolui/parts/MakePolygonTool.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "SceneGraph/Scene.h"
 #include "Stamps/LocalMeshEdit.h"
 #include "WindowTestSupport.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "geometry/TexturedStampUV.h"
 #include "libraries/BrushTextureLibrary.h"
 #include "libraries/LibraryManager.h"
@@ -57,9 +57,9 @@
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
 #include "sys/Config.h"
-#include "tools/SmoothBrushTool.h"
-#include "tools/StampTool.h"
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SmoothBrushTool.h"
+#include "libgui/toolui/brushes/StampTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "mesh/surface/GSurface.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
-#include "tools/SmoothBrushTool.h"
+#include "libgui/toolui/brushes/SmoothBrushTool.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "WindowTestSupport.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
-#include "tools/StampTool.h"
+#include "libgui/toolui/brushes/StampTool.h"
 
 namespace {
 

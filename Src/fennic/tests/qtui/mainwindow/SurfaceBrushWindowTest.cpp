@@ -33,7 +33,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "core/InputEvent.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 #include "BrushTools/VolumeBrushTool.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "UIManagerTestSupport.h"
 #include "libgui/toolui/HelpDatabase.h"
 #include "qtui/widgets/QToolStatusText.h"
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/widgets/QToolTip.h"
 #include "qtui/widgets/QToolbarButton.h"

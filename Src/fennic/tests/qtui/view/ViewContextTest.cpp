@@ -23,7 +23,7 @@
 #include "SceneTestUtil.h"
 #include "ViewTestFixture.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
 #include "sys/Config.h"

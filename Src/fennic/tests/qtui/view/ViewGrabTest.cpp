@@ -10,10 +10,10 @@
 
 #include "Core/ToolManager.h"
 #include "ViewTestFixture.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "qtui/view/fcFrameBufferManager.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 
 namespace fc {
 namespace {

@@ -30,7 +30,7 @@
 #include "libgui/renderers/SORenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "platform/GLApi.h"

@@ -3,7 +3,7 @@
 #include <any>
 #include <utility>
 
-#include "libgui/toolui/ToolManagerProgressMonitor.h"
+#include "qtui/dialogs/ToolManagerProgressMonitor.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "sys/fcLog.h"
 

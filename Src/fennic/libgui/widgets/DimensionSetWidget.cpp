@@ -1,4 +1,4 @@
-#include "tools/DimensionSetWidget.h"
+#include "libgui/widgets/DimensionSetWidget.h"
 
 #include "SceneGraph/Camera.h"
 #include "platform/GLApi.h"

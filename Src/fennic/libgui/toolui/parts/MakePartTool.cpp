@@ -1,4 +1,4 @@
-#include "tools/MakePartTool.h"
+#include "libgui/toolui/parts/MakePartTool.h"
 
 #include <cmath>
 #include <utility>

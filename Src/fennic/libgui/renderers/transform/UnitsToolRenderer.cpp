@@ -1,9 +1,9 @@
-#include "tools/UnitsToolRenderer.h"
+#include "libgui/renderers/transform/UnitsToolRenderer.h"
 
 #include "base/DebugAssert.h"
 #include "platform/GLApi.h"
 #include "tools/UnitsTool.h"
-#include "tools/UnitsToolUI.h"
+#include "libgui/toolui/transform/UnitsToolUI.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "tools/MakePolygonTool.h"
+#include "libgui/toolui/parts/MakePolygonTool.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tools/VolumeBrushToolRenderer.h"
+#include "libgui/renderers/brushes/VolumeBrushToolRenderer.h"
 
 #include "BrushTools/BrushSettingsManager.h"
 #include "BrushTools/DrawPlaneGrid.h"
@@ -13,7 +13,7 @@
 #include "libgui/renderers/UnitSphereList.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"
-#include "tools/VolumeBrushToolUI.h"
+#include "libgui/toolui/brushes/VolumeBrushToolUI.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "libgui/toolui/ToolManagerProgressMonitor.h"
+#include "qtui/dialogs/ToolManagerProgressMonitor.h"
 
 #include <utility>
 

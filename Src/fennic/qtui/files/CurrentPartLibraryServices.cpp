@@ -1,4 +1,4 @@
-#include "libraries/CurrentPartLibraryServices.h"
+#include "qtui/files/CurrentPartLibraryServices.h"
 
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"

@@ -1,4 +1,4 @@
-#include "tools/StampToolUI.h"
+#include "libgui/toolui/brushes/StampToolUI.h"
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
@@ -8,7 +8,7 @@
 #include "libgui/widgets/DimensionManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
 #include "core/InputEvent.h"
-#include "tools/StampTool.h"
+#include "libgui/toolui/brushes/StampTool.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "tools/StampToolRenderer.h"
+#include "libgui/renderers/brushes/StampToolRenderer.h"
 
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -13,7 +13,7 @@
 #include "spatial/IMeshOctree.h"
 #include "spatial/ViewFrustum.h"
 #include "tools/BlendedPreviewState.h"
-#include "tools/StampTool.h"
+#include "libgui/toolui/brushes/StampTool.h"
 
 namespace fc {
 

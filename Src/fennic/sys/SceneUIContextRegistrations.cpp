@@ -4,7 +4,7 @@
 #include "libgui/toolui/HelpDatabase.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/fcSetup.h"

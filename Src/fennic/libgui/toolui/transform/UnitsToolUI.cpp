@@ -1,4 +1,4 @@
-#include "tools/UnitsToolUI.h"
+#include "libgui/toolui/transform/UnitsToolUI.h"
 
 #include <cfloat>
 
@@ -11,7 +11,7 @@
 #include "core/InputEvent.h"
 #include "tools/Dimension.h"
 #include "tools/DimensionMarkup.h"
-#include "tools/DimensionSetWidget.h"
+#include "libgui/widgets/DimensionSetWidget.h"
 #include "tools/UnitsTool.h"
 
 namespace fc {

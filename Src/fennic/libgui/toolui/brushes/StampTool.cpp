@@ -1,4 +1,4 @@
-#include "tools/StampTool.h"
+#include "libgui/toolui/brushes/StampTool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "libgui/widgets/BoxManipWidget.h"
 #include "libraries/PolygonLibraryPart.h"
 #include "mesh/changes/MeshChange.h"

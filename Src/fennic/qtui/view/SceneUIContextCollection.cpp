@@ -1,4 +1,4 @@
-#include "libgui/contexts/SceneUIContextCollection.h"
+#include "qtui/view/SceneUIContextCollection.h"
 
 #include <algorithm>
 

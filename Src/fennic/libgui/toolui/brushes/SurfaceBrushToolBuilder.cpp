@@ -1,6 +1,6 @@
-#include "tools/SurfaceBrushToolBuilder.h"
+#include "libgui/toolui/brushes/SurfaceBrushToolBuilder.h"
 
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 namespace fc {
 

@@ -1,4 +1,4 @@
-#include "tools/MakeSolidPartTool.h"
+#include "libgui/toolui/parts/MakeSolidPartTool.h"
 
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
@@ -12,7 +12,7 @@
 #include "platform/GLApi.h"
 #include "core/InputEvent.h"
 #include "sg/Renderer.h"
-#include "tools/MakePartTool.h"
+#include "libgui/toolui/parts/MakePartTool.h"
 
 namespace fc {
 

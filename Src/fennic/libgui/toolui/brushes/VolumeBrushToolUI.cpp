@@ -1,4 +1,4 @@
-#include "tools/VolumeBrushToolUI.h"
+#include "libgui/toolui/brushes/VolumeBrushToolUI.h"
 
 #include <algorithm>
 #include <cmath>

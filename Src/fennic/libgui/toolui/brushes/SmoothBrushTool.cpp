@@ -1,4 +1,4 @@
-#include "tools/SmoothBrushTool.h"
+#include "libgui/toolui/brushes/SmoothBrushTool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "core/BrushStampTexture.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "geometry/FalloffStamps.h"
 #include "libgui/renderers/BrushTargetPass.h"
 #include "libgui/renderers/MeshSORenderer.h"

@@ -1,4 +1,4 @@
-#include "tools/SurfaceBrushToolUI.h"
+#include "libgui/toolui/brushes/SurfaceBrushToolUI.h"
 
 #include <vector>
 
@@ -9,7 +9,7 @@
 #include "core/InputEvent.h"
 #include "spatial/IMeshOctree.h"
 #include "libgui/widgets/TransformManipWidget.h"
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 namespace fc {
 

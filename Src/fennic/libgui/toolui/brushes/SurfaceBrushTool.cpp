@@ -1,4 +1,4 @@
-#include "tools/SurfaceBrushTool.h"
+#include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -16,7 +16,7 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "base/DebugAssert.h"
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 #include "geometry/FalloffStamps.h"
 #include "geometry/TexturedStampUV.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -40,7 +40,7 @@
 #include "spatial/IMeshOctree.h"
 #include "sg/Renderer.h"
 #include "spatial/ViewFrustum.h"
-#include "tools/SurfaceBrushToolUI.h"
+#include "libgui/toolui/brushes/SurfaceBrushToolUI.h"
 
 namespace fc {
 

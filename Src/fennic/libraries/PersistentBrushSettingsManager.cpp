@@ -1,4 +1,4 @@
-#include "core/PersistentBrushSettingsManager.h"
+#include "libraries/PersistentBrushSettingsManager.h"
 
 #include <QSettings>
 #include <QString>
