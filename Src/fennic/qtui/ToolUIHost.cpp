@@ -20,7 +20,10 @@ void OverhangSupportsChanged(bool bSupportsExist)
     }
 }
 
-bool IsPrintContextCurrent() { return IsPrxContextCurrent(); }
+bool IsPrintContextCurrent()
+{
+    return IsPrxContextCurrent();
+}
 
 }  // namespace ToolUIHost
 }  // namespace fc

@@ -60,6 +60,7 @@ class QToolTip;
 class QToolbarButton;
 class Tool;
 class ToolManager;
+enum class ToolPalette;
 
 class UIManager : public QObject
 {
@@ -559,8 +560,6 @@ public:
     static bool CallWindowSlot(const char* pSlot);
     static bool HasWindowSlot(const char* pSlot);
 
-    // A palette button's row (the palettes' tables).
-    struct PaletteRow;
     // A line of a selection pop-up menu (their tables).
     struct MenuRow;
 
@@ -581,7 +580,8 @@ private:
     void SetSixLooks(bool bActive);
     // Accepts the active tool, then cancels every tool with a guard.
     void AcceptAndStop();
-    void BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows);
+    // The palette's buttons, from the rows of tools/ToolRows.h that sit in it.
+    void BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette ePalette);
     // Cancels the main tool manager's running tools, top first.
     void CancelRunningTools();
     void ShowToolPropertiesShell();

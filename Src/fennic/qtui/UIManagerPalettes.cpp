@@ -19,15 +19,12 @@
 #include "base/DebugAssert.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/MainWindow.h"
-#include "qtui/UIManagerTables.h"
 #include "qtui/panels/QPropertiesPanelWidget.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/UIStyle.h"
+#include "tools/ToolRows.h"
 
 namespace fc {
-
-using UIManagerTables::AnalysisPaletteRows;
-using UIManagerTables::EditPaletteRows;
 
 // ---- building blocks --------------------------------------------------------------------------------
 
@@ -185,7 +182,7 @@ void UIManager::CancelRunningTools()
     }
 }
 
-void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const PaletteRow* pRows, size_t nRows)
+void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, ToolPalette ePalette)
 {
     ClearPanel();
     MainWindow* pWindow = Window();
@@ -210,10 +207,15 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
     pColumn->setContentsMargins(6, 6, 6, 6);
     pColumn->setSpacing(4);
     const std::shared_ptr<ToolManager> pTools = CurrentToolManager();
+    size_t nRows = 0;
+    const ToolRow* pRows = GetToolRows(nRows);
     for (size_t i = 0; i < nRows; ++i) {
-        const PaletteRow& row = pRows[i];
-        const bool bShown = row.bSelectionTest ? CanStartToolForSelection(row.nTool)
-                                               : pTools != nullptr && pTools->CanActivateTool(row.nTool, nullptr);
+        const ToolRow& row = pRows[i];
+        if (row.ePalette != ePalette) {
+            continue;
+        }
+        const bool bShown = row.bSelectionTest ? CanStartToolForSelection(row.nType)
+                                               : pTools != nullptr && pTools->CanActivateTool(row.nType, nullptr);
         if (!bShown) {
             continue;
         }
@@ -228,7 +230,7 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
         }
         pRowButton->setFlat(true);
         pRowButton->setStyleSheet(pStyle->GetFlatButtonStyle());
-        pRowButton->setProperty("fcToolId", row.nTool);
+        pRowButton->setProperty("fcToolId", row.nType);
         auto* pInside = new QHBoxLayout(pRowButton);
         pInside->setContentsMargins(0, 0, 0, 0);
         auto* pIcon = new QWidget;
@@ -238,8 +240,10 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
                                  .arg(QLatin1String(row.pIcon)));
         pInside->addSpacing(6);
         pInside->addWidget(pIcon, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        connect(pRowButton, &QPushButton::clicked, this, row.slot);
-        if (!HasWindowSlot(row.pWindowSlot)) {
+        // The row's UI manager slot reports the use and runs the window command.
+        const char* pSlot = row.pPaletteSlot;
+        connect(pRowButton, &QPushButton::clicked, this, [this, pSlot] { QMetaObject::invokeMethod(this, pSlot); });
+        if (!HasWindowSlot(row.pCommand)) {
             pRowButton->setEnabled(false);
         }
         pColumn->addWidget(pRowButton);
@@ -250,16 +254,12 @@ void UIManager::BuildPalette(int nCategory, QToolbarButton* pButton, const Palet
 
 void UIManager::CreateEditToolPanel()
 {
-    size_t nRows = 0;
-    const PaletteRow* pRows = EditPaletteRows(nRows);
-    BuildPalette(10, m_pEditButton, pRows, nRows);
+    BuildPalette(10, m_pEditButton, ToolPalette::Edit);
 }
 
 void UIManager::CreateAnalysisToolPanel()
 {
-    size_t nRows = 0;
-    const PaletteRow* pRows = AnalysisPaletteRows(nRows);
-    BuildPalette(9, m_pAnalysisButton, pRows, nRows);
+    BuildPalette(9, m_pAnalysisButton, ToolPalette::Analysis);
 }
 
 void UIManager::CreateEdit_AcceptPanel()
@@ -323,99 +323,6 @@ void UIManager::CreateEdit_AcceptPanel()
     pShell->adjustSize();
     m_pToolSection = pShell;
     m_pSectionTool = pTool;
-}
-
-namespace {
-
-// The edit palette, in its order: Combine and the booleans need more than
-// one visible selected object; the last four labels are never translated.
-const UIManager::PaletteRow s_EditRows[] = {
-    {ToolTypeId::Mirror, false, QT_TRANSLATE_NOOP("fc::UIManager", "Mirror"), true, "mirror2x.png",
-     &UIManager::userEditActionMirror, "OnBeginMirror"},
-    {ToolTypeId::Duplicate, false, QT_TRANSLATE_NOOP("fc::UIManager", "Duplicate"), true, "duplicate2x.png",
-     &UIManager::userEditActionDuplicate, "OnBeginDuplicate"},
-    {ToolTypeId::TransformSO, false, QT_TRANSLATE_NOOP("fc::UIManager", "Transform"), true, "transform2x.png",
-     &UIManager::userEditActionTransform, "OnBeginSOTransform"},
-    {ToolTypeId::AlignSO, false, QT_TRANSLATE_NOOP("fc::UIManager", "Align"), true, "align2x.png",
-     &UIManager::userEditActionAlign, "OnBeginAlignSO"},
-    {ToolTypeId::CreatePivot, false, QT_TRANSLATE_NOOP("fc::UIManager", "Create Pivot"), true, "create_pivot2x.png",
-     &UIManager::userEditActionCreatePivot, "OnBeginCreatePivot"},
-    {ToolTypeId::SimpleCutSO, false, QT_TRANSLATE_NOOP("fc::UIManager", "Plane Cut"), true, "plane_cut2x.png",
-     &UIManager::userEditActionPlaneCut, "OnBeginSOPlaneCut"},
-    {ToolTypeId::Combine, true, QT_TRANSLATE_NOOP("fc::UIManager", "Combine"), true, "combine2x.png",
-     &UIManager::userEditActionCombine, "OnBeginCombine"},
-    {ToolTypeId::Boolean, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Union"), true, "boolean_union2x.png",
-     &UIManager::userEditActionUnion, "OnBeginBooleanUnion"},
-    {ToolTypeId::Boolean, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Difference"), true,
-     "boolean_difference2x.png", &UIManager::userEditActionDifference, "OnBeginBooleanDifference"},
-    {ToolTypeId::Boolean, true, QT_TRANSLATE_NOOP("fc::UIManager", "Boolean Intersection"), true,
-     "boolean_intersection2x.png", &UIManager::userEditActionIntersection, "OnBeginBooleanIntersection"},
-    {ToolTypeId::WeldCracks, false, QT_TRANSLATE_NOOP("fc::UIManager", "Close Cracks"), true, "close_cracks2x.png",
-     &UIManager::userEditActionWeldCracks, "OnBeginWeldCracks"},
-    {ToolTypeId::GenerateFaceGroups, false, QT_TRANSLATE_NOOP("fc::UIManager", "Generate Face Groups"), true,
-     "generate_face_groups2x.png", &UIManager::userEditActionGenerateFaceGroups, "OnBeginGenerateFaceGroups"},
-    {ToolTypeId::MakeSolid, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Solid"), true, "make_solid2x.png",
-     &UIManager::userEditActionMakeSolid, "OnBeginMakeSolid"},
-    {ToolTypeId::Hollow, false, QT_TRANSLATE_NOOP("fc::UIManager", "Hollow"), true, "hollow2x.png",
-     &UIManager::userEditActionHollow, "OnBeginHollow"},
-    {ToolTypeId::MakePattern, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Pattern"), true, "pattern2x.png",
-     &UIManager::userEditActionMakePattern, "OnBeginMakePattern"},
-    {ToolTypeId::MakeSlices, false, QT_TRANSLATE_NOOP("fc::UIManager", "Make Slices"), true, "make_slices2x.png",
-     &UIManager::userActionBarMake, "OnBeginMake"},
-    {ToolTypeId::SeparateShells, false, QT_TRANSLATE_NOOP("fc::UIManager", "Separate Shells"), true,
-     "separate_shells.png", &UIManager::userActionBarSeparateShells, "OnBeginSeparateShells"},
-    {ToolTypeId::CurveHandle, false, QT_TRANSLATE_NOOP("fc::UIManager", "Add Tube"), true, "addtube2x.png",
-     &UIManager::userActionBarAddTube, "OnBeginCurveHandle"},
-    {ToolTypeId::Unwrap, false, "Unwrap", false, "unwrap2x.png", &UIManager::userEditActionUnwrap, "OnBeginUnwrap"},
-    {ToolTypeId::CreateInteriorSurface, false, "Generate Complex", false, "decompose2x.png",
-     &UIManager::userEditActionCreateInteriorSurface, "OnBeginCreateInteriorSurface"},
-    {ToolTypeId::ExtractExteriorSurface, false, "Filter Complex", false, "make_solid2x.png",
-     &UIManager::userEditActionExtractExteriorSurface, "OnBeginExtractExteriorSurface"},
-    {ToolTypeId::SplitNonManifoldSurface, false, "Split Complex", false, "splitcomplex2x.png",
-     &UIManager::userEditActionSplitNonManifoldSurface, "OnBeginSplitNonManifoldSurface"},
-};
-
-const UIManager::PaletteRow s_AnalysisRows[] = {
-    {ToolTypeId::Inspector, false, QT_TRANSLATE_NOOP("fc::UIManager", "Inspector"), true,
-     "analysis_inspector_icon2x.png", &UIManager::userAnalysisActionInspector, "OnBeginInspector"},
-    {ToolTypeId::Units, false, QT_TRANSLATE_NOOP("fc::UIManager", "Units/Dimensions"), true,
-     "analysis_units_icon2x.png", &UIManager::userAnalysisActionUnits, "OnConfigureSceneUnits"},
-    {ToolTypeId::Measuring, true, QT_TRANSLATE_NOOP("fc::UIManager", "Measure"), true, "analysis_measure_icon2x.png",
-     &UIManager::userAnalysisActionMeasure, "OnBeginMeasuring"},
-    {ToolTypeId::MeshQuery, true, QT_TRANSLATE_NOOP("fc::UIManager", "Mesh Query"), true,
-     "analysis_meshquery_icon2x.png", &UIManager::userAnalysisActionMeshQuery, "OnBeginMeshQuery"},
-    {ToolTypeId::DeviationAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Deviation"), true,
-     "analysis_measure_icon2x.png", &UIManager::userAnalysisActionDeviation, "OnBeginDeviationAnalysis"},
-    {ToolTypeId::ClearanceAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Clearance"), true,
-     "analysis_measure_icon2x.png", &UIManager::userAnalysisActionClearance, "OnBeginClearanceAnalysis"},
-    {ToolTypeId::ThicknessAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Thickness"), true,
-     "analysis_thickness_icon2x.png", &UIManager::userAnalysisActionThickness, "OnBeginThicknessAnalysis"},
-    {ToolTypeId::Strength, false, QT_TRANSLATE_NOOP("fc::UIManager", "Strength"), true, "analysis_strength_icon2x.png",
-     &UIManager::userAnalysisActionStrength, "OnBeginStrengthAnalysis"},
-    {ToolTypeId::Stability, false, QT_TRANSLATE_NOOP("fc::UIManager", "Stability"), true,
-     "analysis_stability_icon2x.png", &UIManager::userAnalysisActionStability, "OnBeginStabilityAnalysis"},
-    {ToolTypeId::Orientation, false, QT_TRANSLATE_NOOP("fc::UIManager", "Orientation"), true,
-     "analysis_orient_icon2x.png", &UIManager::userAnalysisActionOrientation, "OnBeginOrientationOptimization"},
-    {ToolTypeId::PrintBedLayout, false, QT_TRANSLATE_NOOP("fc::UIManager", "Layout/Packing"), true,
-     "analysis_packing_icon2x.png", &UIManager::userAnalysisActionPrintBedLayout, "OnBeginPrintBedLayout"},
-    {ToolTypeId::Overhang, false, QT_TRANSLATE_NOOP("fc::UIManager", "Overhangs"), true,
-     "analysis_overhangs_icon2x.png", &UIManager::userAnalysisActionOverhangs, "OnBeginOverhangAnalysis"},
-    {ToolTypeId::SliceAnalysis, false, QT_TRANSLATE_NOOP("fc::UIManager", "Slicing"), true,
-     "analysis_slicing_icon2x.png", &UIManager::userAnalysisActionSlicing, "OnBeginSliceAnalysis"},
-};
-
-}  // namespace
-
-const UIManager::PaletteRow* UIManagerTables::EditPaletteRows(size_t& nCount)
-{
-    nCount = sizeof(s_EditRows) / sizeof(s_EditRows[0]);
-    return s_EditRows;
-}
-
-const UIManager::PaletteRow* UIManagerTables::AnalysisPaletteRows(size_t& nCount)
-{
-    nCount = sizeof(s_AnalysisRows) / sizeof(s_AnalysisRows[0]);
-    return s_AnalysisRows;
 }
 
 }  // namespace fc

@@ -17,7 +17,6 @@
 #include "Core/ToolTypeIds.h"
 #include "SceneGraph/Scene.h"
 #include "libgui/contexts/SceneUIContext.h"
-#include "qtui/UIManagerTables.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
@@ -25,6 +24,7 @@
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/AnalyticsSignals.h"
 #include "sys/UIStyle.h"
+#include "tools/ToolRows.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
 
 namespace fc {
@@ -35,25 +35,6 @@ void Report(const char* pEvent)
 {
     kelGA::CommandSignal().Emit(pEvent);
 }
-
-using UIManagerTables::ToolMode;
-
-// The tool ids of the switch's table, in the order they are tested. The
-// smoothing brush has a mode of its own (39): without one it would get no
-// panel at all, its strength, size and boundary switch out of reach.
-const ToolMode s_ToolModes[] = {
-    {ToolTypeId::DragDrop, 6}, {ToolTypeId::AlignSO, 7}, {ToolTypeId::Mirror, 7}, {ToolTypeId::SimpleCutSO, 7},
-    {ToolTypeId::GenerateFaceGroups, 7}, {ToolTypeId::Unwrap, 7}, {ToolTypeId::ExtractExteriorSurface, 7},
-    {ToolTypeId::SplitNonManifoldSurface, 7}, {ToolTypeId::Boolean, 19}, {ToolTypeId::VolumeBrush, 5},
-    {ToolTypeId::SurfaceBrush, 5}, {ToolTypeId::Hollow, 11}, {ToolTypeId::CreateInteriorSurface, 38},
-    {ToolTypeId::Inspector, 12}, {ToolTypeId::ThicknessAnalysis, 13}, {ToolTypeId::Units, 14},
-    {ToolTypeId::Measuring, 15}, {ToolTypeId::Stability, 17}, {ToolTypeId::Overhang, 18}, {ToolTypeId::MakePattern, 31},
-    {ToolTypeId::MakeSolid, 32}, {ToolTypeId::Strength, 23}, {ToolTypeId::SliceAnalysis, 24},
-    {ToolTypeId::DeviationAnalysis, 25}, {ToolTypeId::ClearanceAnalysis, 26}, {ToolTypeId::MeshQuery, 16},
-    {ToolTypeId::Orientation, 34}, {ToolTypeId::PrintBedLayout, 35}, {ToolTypeId::AlignToTarget, 37},
-    {ToolTypeId::Stamp, 2}, {ToolTypeId::Duplicate, 20}, {ToolTypeId::SeparateShells, 30}, {ToolTypeId::WeldCracks, 21},
-    {ToolTypeId::Discard, 22}, {ToolTypeId::PrintPreview, 27}, {ToolTypeId::MakeSlices, 29},
-    {ToolTypeId::CreatePivot, 36}, {ToolTypeId::SmoothBrush, 39}};
 
 // Whether the face selection offers its edit menus: the extrude tool could
 // start. While this build registers no extrude tool, its starting rule is
@@ -72,12 +53,6 @@ bool FaceEditsCanStart(ToolManager& tools)
 
 }  // namespace
 
-const UIManagerTables::ToolMode* UIManagerTables::ToolPanelModes(size_t& nCount)
-{
-    nCount = sizeof(s_ToolModes) / sizeof(s_ToolModes[0]);
-    return s_ToolModes;
-}
-
 bool UIManager::IsOneShotTool(int nToolType)
 {
     return nToolType == ToolTypeId::Duplicate || nToolType == ToolTypeId::SeparateShells ||
@@ -89,9 +64,9 @@ int UIManager::PanelModeForTool(int nToolType, bool bExtrudeCanStart, bool bUses
     if (nToolType == ToolTypeId::FaceSelection) {
         return bExtrudeCanStart ? 4 : 3;
     }
-    for (const ToolMode& row : s_ToolModes) {
-        if (row.nTool == nToolType) {
-            return row.nMode;
+    if (nToolType >= 0) {
+        if (const int nMode = ToolPanelMode(static_cast<unsigned int>(nToolType))) {
+            return nMode;
         }
     }
     return bUsesAcceptCancel ? 8 : 0;

@@ -3,16 +3,20 @@
 // action's triggered() is connected by name to one slot of the window (or of
 // the UI manager). Menus add the actions by pointer, the window itself carries
 // those whose shortcut works window-wide, and the tool panels read the texts
-// and shortcuts of the others.
+// and shortcuts of the others. A command that starts a tool takes its key from
+// the tool's row in the table of tools (tools/ToolRows.h).
 
 #include <QAction>
 #include <QKeySequence>
+
+#include <string>
 
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/MainWindowShortcuts.h"
 #include "qtui/mainwindow/QActionExt.h"
 #include "qtui/UIManager.h"
 #include "sys/AbstractUI.h"
+#include "tools/ToolRows.h"
 
 namespace fc {
 
@@ -25,6 +29,8 @@ struct Key
     int nKey = 0;
     QKeySequence::StandardKey eStandard = QKeySequence::UnknownKey;
     const char* pText = nullptr;
+    // The key of the tool row that names the action's slot (tools/ToolRows.h).
+    bool bToolRow = false;
 };
 
 constexpr Key K(int nKey)
@@ -40,6 +46,8 @@ constexpr Key T(const char* pText)
     return Key{0, QKeySequence::UnknownKey, pText};
 }
 constexpr Key None{};
+// A tool command's key, from its row in the table of tools.
+constexpr Key ToolKey{0, QKeySequence::UnknownKey, nullptr, true};
 
 enum RowFlags : unsigned
 {
@@ -75,6 +83,19 @@ struct ActionRow
     unsigned nFlags;
 };
 
+// The key of the tool row whose command or palette slot is the slot
+// ("1OnBeginReduce()" as SLOT() writes it); empty when no row gives one.
+QKeySequence ToolRowKey(const char* pSlot)
+{
+    std::string sName(pSlot + 1);
+    sName = sName.substr(0, sName.find('('));
+    const ToolRow* pRow = FindToolRowByCommand(sName.c_str());
+    if (pRow == nullptr || pRow->pKey == nullptr) {
+        return QKeySequence();
+    }
+    return QKeySequence(QString::fromLatin1(pRow->pKey), QKeySequence::PortableText);
+}
+
 #define TXT(s) QT_TRANSLATE_NOOP("fc::MainWindow", s)
 
 using M = MainWindow;
@@ -109,7 +130,7 @@ const ActionRow ActionTable[] = {
     {M::ActRedo, TXT("Redo"), nullptr, {S(QKeySequence::Redo), S(QKeySequence::Forward)}, Default, true, false, Window, SLOT(OnRedo()), BothRedoKeys},
     {M::ActUndoSkipTools, TXT("Undo (Skip Tools)"), nullptr, {T("Shift+Alt+Left"), None}, Default, true, false, Window, SLOT(OnUndo_SkipTools()), Translated},
     {M::ActRedoSkipTools, TXT("Redo (Skip Tools)"), nullptr, {T("Shift+Alt+Right"), None}, Default, true, false, Window, SLOT(OnRedo_SkipTools()), Translated},
-    {M::ActSelect, TXT("Select/s"), TXT("Select faces of the mesh"), {K(Qt::Key_S), None}, App, true, true, Window, SLOT(OnBeginSelection()), Translated},
+    {M::ActSelect, TXT("Select/s"), TXT("Select faces of the mesh"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginSelection()), Translated},
     {M::ActStrokeSelect, TXT("Stroke Select"), TXT("Select faces of the mesh"), {None, None}, Default, true, true, Window, SLOT(OnBeginStrokeSelection()), Translated},
     {M::ActUVLayout, TXT("UV Layout"), TXT("create new UV layout for mesh"), {None, None}, Default, true, true, Window, SLOT(OnBeginUVLayout()), Translated},
     {M::ActSetUV, TXT("SetUV"), TXT("Compute UV maps/layouts for selected areas"), {None, None}, Default, true, false, Window, SLOT(OnBeginSetUV()), Translated},
@@ -117,42 +138,42 @@ const ActionRow ActionTable[] = {
     {M::ActDiscard, TXT("Discard"), TXT("Delete the selected faces"), {K(Qt::Key_X), None}, App, true, true, Window, SLOT(OnHotKey_X()), Translated},
     {M::ActDelete, TXT("Delete"), TXT("Delete the current selection"), {K(Qt::Key_Delete), None}, App, true, true, Window, SLOT(OnBeginDeleteSelected()), PlainAction},
     {M::ActFlipNormals, TXT("Flip Normals"), TXT("Reverse orientation of the selected faces"), {None, None}, Default, true, true, Window, SLOT(OnBeginFlipNormals()), Translated},
-    {M::ActCreateFaceGroup, TXT("Create FaceGroup"), TXT("Assign the selected faces to a new group"), {K(Qt::CTRL + Qt::Key_G), None}, App, true, true, Window, SLOT(OnBeginCreateFaceGroup()), Translated},
+    {M::ActCreateFaceGroup, TXT("Create FaceGroup"), TXT("Assign the selected faces to a new group"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginCreateFaceGroup()), Translated},
     {M::ActClearFaceGroup, TXT("Clear FaceGroup"), nullptr, {K(Qt::CTRL + Qt::SHIFT + Qt::Key_G), None}, App, true, true, Window, SLOT(OnBeginClearFaceGroup()), Translated},
-    {M::ActEraseAndFill, TXT("Erase & Fill"), TXT("Replace the selected area with a smooth surface"), {K(Qt::Key_F), None}, App, true, true, Window, SLOT(OnBeginReplace()), Translated},
+    {M::ActEraseAndFill, TXT("Erase & Fill"), TXT("Replace the selected area with a smooth surface"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginReplace()), Translated},
     {M::ActAlignToTarget, TXT("Align To Target"), TXT("Align selected faces to Target"), {None, None}, Default, true, false, Window, SLOT(OnBeginAlignToTarget()), Translated},
     {M::ActAttractToTarget, TXT("Attract To Target"), TXT("Attract selected faces to Target"), {None, None}, Default, true, false, Window, SLOT(OnBeginAttractToTarget()), Translated},
-    {M::ActReduce, TXT("Reduce"), TXT("Reduce the selected faces"), {K(Qt::SHIFT + Qt::Key_R), None}, App, true, true, Window, SLOT(OnBeginReduce()), Translated},
-    {M::ActRemesh, TXT("Remesh"), TXT("Remesh the selected faces"), {K(Qt::Key_R), None}, App, true, true, Window, SLOT(OnBeginRemesh()), Translated},
-    {M::ActExtrude, TXT("Extrude"), TXT("Extrude the selected faces"), {K(Qt::Key_D), None}, App, true, true, Window, SLOT(OnBeginExtrude()), Translated},
-    {M::ActExtract, TXT("Extract"), TXT("Extract the selected faces"), {K(Qt::SHIFT + Qt::Key_D), None}, App, true, true, Window, SLOT(OnBeginExtract()), Translated},
-    {M::ActOffset, TXT("Offset"), TXT("Offset the selected faces"), {K(Qt::CTRL + Qt::Key_D), None}, App, true, true, Window, SLOT(OnBeginOffset()), Translated},
-    {M::ActBridge, TXT("Bridge"), TXT("Add a bridge mesh between the selected faces"), {K(Qt::CTRL + Qt::Key_B), None}, App, true, true, Window, SLOT(OnBeginBridge()), Translated},
+    {M::ActReduce, TXT("Reduce"), TXT("Reduce the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginReduce()), Translated},
+    {M::ActRemesh, TXT("Remesh"), TXT("Remesh the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginRemesh()), Translated},
+    {M::ActExtrude, TXT("Extrude"), TXT("Extrude the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginExtrude()), Translated},
+    {M::ActExtract, TXT("Extract"), TXT("Extract the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginExtract()), Translated},
+    {M::ActOffset, TXT("Offset"), TXT("Offset the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginOffset()), Translated},
+    {M::ActBridge, TXT("Bridge"), TXT("Add a bridge mesh between the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginBridge()), Translated},
     {M::ActTubeHandle, TXT("Tube Handle"), TXT("Connect the selected faces with a tube"), {None, None}, Default, true, false, Window, SLOT(OnBeginHandle()), Translated},
     {M::ActGrowHair, TXT("Grow Hair"), TXT("Grow hair on the selected faces"), {None, None}, Default, true, false, Window, SLOT(OnBeginHair()), Translated},
-    {M::ActJoin, TXT("Join"), TXT("Join the selected faces along boundary edges"), {K(Qt::Key_J), None}, App, true, true, Window, SLOT(OnBeginJoinBoundary()), Translated},
+    {M::ActJoin, TXT("Join"), TXT("Join the selected faces along boundary edges"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginJoinBoundary()), Translated},
     {M::ActWeldBoundaries, TXT("Weld Boundaries"), TXT("Weld the boundary edges of the selected faces"), {None, None}, Default, true, false, Window, SLOT(OnBeginStitchBoundary()), Translated},
-    {M::ActSmooth, TXT("Smooth"), TXT("Smooth the selected faces"), {K(Qt::CTRL + Qt::Key_F), None}, App, true, true, Window, SLOT(OnBeginSmooth()), Translated},
-    {M::ActSmoothBoundary, TXT("Smooth Boundary"), TXT("Smooth the boundary of the selected faces"), {K(Qt::Key_B), None}, App, true, true, Window, SLOT(OnBeginSmoothBoundary()), Translated},
+    {M::ActSmooth, TXT("Smooth"), TXT("Smooth the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginSmooth()), Translated},
+    {M::ActSmoothBoundary, TXT("Smooth Boundary"), TXT("Smooth the boundary of the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginSmoothBoundary()), Translated},
     {M::ActWarp, TXT("Warp"), TXT("Warp the selected faces using simple handles"), {None, None}, Default, true, false, Window, SLOT(OnBeginDeform()), Translated},
-    {M::ActSoftTransform, TXT("Soft Transform"), TXT("Transform the selected faces"), {K(Qt::SHIFT + Qt::Key_T), None}, App, true, true, Window, SLOT(OnBeginFaceVariationalMove()), Translated},
+    {M::ActSoftTransform, TXT("Soft Transform"), TXT("Transform the selected faces"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginFaceVariationalMove()), Translated},
     {M::ActConvertToOpenPart, TXT("Convert to Open Part"), TXT("Convert the current selection to a Part that can be dropped"), {None, None}, Default, true, false, Window, SLOT(OnBeginMakePart()), Translated},
     {M::ActConvertToSolidPart, TXT("Convert to Solid Part"), TXT("Convert the current selection to a Part that can be dropped"), {None, None}, Default, true, false, Window, SLOT(OnBeginMakeSolidPart()), Translated},
-    {M::ActFitPrimitive, TXT("Fit Primitive"), TXT("Fit a primitive to the current selection"), {K(Qt::Key_P), None}, App, true, true, Window, SLOT(OnBeginFitPrimitive()), Translated},
+    {M::ActFitPrimitive, TXT("Fit Primitive"), TXT("Fit a primitive to the current selection"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginFitPrimitive()), Translated},
     {M::ActConvertToStamp, TXT("Convert to Stamp"), TXT("Convert the current selection to a Stamp that can be stamped"), {None, None}, Default, true, false, Window, SLOT(OnBeginMakePolygon()), Translated},
-    {M::ActUnits, TXT("Units/Dimensions"), TXT("Set units/dimensions of the scene"), {K(Qt::Key_U), None}, App, true, true, Manager, SLOT(userAnalysisActionUnits()), Translated},
-    {M::ActMeasure, TXT("Measure"), TXT("Measure dimensions of the selected object(s)"), {K(Qt::Key_M), None}, App, true, true, Window, SLOT(OnBeginMeasuring()), Translated},
-    {M::ActMeshQuery, TXT("Mesh Query"), TXT("Query informatio about the selected mesh"), {K(Qt::SHIFT + Qt::Key_M), None}, App, true, true, Window, SLOT(OnBeginMeshQuery()), Translated},
-    {M::ActDuplicate, TXT("Duplicate"), TXT("Duplicate the selected mesh objects"), {K(Qt::SHIFT + Qt::Key_C), None}, App, true, true, Window, SLOT(OnBeginDuplicate()), Translated},
+    {M::ActUnits, TXT("Units/Dimensions"), TXT("Set units/dimensions of the scene"), {ToolKey, None}, App, true, true, Manager, SLOT(userAnalysisActionUnits()), Translated},
+    {M::ActMeasure, TXT("Measure"), TXT("Measure dimensions of the selected object(s)"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginMeasuring()), Translated},
+    {M::ActMeshQuery, TXT("Mesh Query"), TXT("Query informatio about the selected mesh"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginMeshQuery()), Translated},
+    {M::ActDuplicate, TXT("Duplicate"), TXT("Duplicate the selected mesh objects"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginDuplicate()), Translated},
     {M::ActSeparate, TXT("Separate"), TXT("Separate the selection into a new mesh"), {K(Qt::Key_Y), None}, OnWidget, true, false, Window, SLOT(OnBeginSeparate()), Translated},
-    {M::ActSeparateShells, TXT("Separate Shells"), TXT("Separate all shells of the mesh"), {K(Qt::SHIFT + Qt::Key_Y), None}, App, true, true, Window, SLOT(OnBeginSeparateShells()), Translated},
+    {M::ActSeparateShells, TXT("Separate Shells"), TXT("Separate all shells of the mesh"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginSeparateShells()), Translated},
     {M::ActHotkeyY, TXT("HotkeyY"), nullptr, {K(Qt::Key_Y), None}, App, true, true, Window, SLOT(OnHotKey_Y()), Translated},
-    {M::ActAlign, TXT("Align"), TXT("Align the selected objects"), {K(Qt::Key_N), None}, App, true, true, Window, SLOT(OnBeginAlignSO()), Translated},
+    {M::ActAlign, TXT("Align"), TXT("Align the selected objects"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginAlignSO()), Translated},
     {M::ActPlaneCut, TXT("Plane Cut"), TXT("Cut the selected region with a plane."), {None, None}, Default, true, true, Window, SLOT(OnBeginFacePlanarCut()), Translated},
-    {M::ActSmoothBrush, TXT("SmoothBrush/1"), TXT("Switch to the Smoothing Brush for smoothing the model"), {K(Qt::Key_1), None}, App, true, true, Window, SLOT(OnBeginSmoothBrush()), Translated},
-    {M::ActVolBrush, TXT("VolBrush/2"), nullptr, {K(Qt::Key_2), None}, App, true, true, Window, SLOT(OnBeginVolBrush()), Translated},
-    {M::ActSurfBrush, TXT("SurfBrush/3"), nullptr, {K(Qt::Key_3), None}, App, true, true, Window, SLOT(OnBeginBrush()), Translated},
-    {M::ActStamp, TXT("Stamp/4"), nullptr, {K(Qt::Key_4), None}, App, true, true, Window, SLOT(OnBeginStamp()), Translated},
+    {M::ActSmoothBrush, TXT("SmoothBrush/1"), TXT("Switch to the Smoothing Brush for smoothing the model"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginSmoothBrush()), Translated},
+    {M::ActVolBrush, TXT("VolBrush/2"), nullptr, {ToolKey, None}, App, true, true, Window, SLOT(OnBeginVolBrush()), Translated},
+    {M::ActSurfBrush, TXT("SurfBrush/3"), nullptr, {ToolKey, None}, App, true, true, Window, SLOT(OnBeginBrush()), Translated},
+    {M::ActStamp, TXT("Stamp/4"), nullptr, {ToolKey, None}, App, true, true, Window, SLOT(OnBeginStamp()), Translated},
     {M::ActSelectAll, TXT("Select All"), TXT("Select all faces"), {K(Qt::CTRL + Qt::Key_A), None}, App, true, true, Window, SLOT(OnSelectAll()), Translated},
     {M::ActExpandRing, TXT("Expand Ring"), TXT("Expand Ring"), {K(Qt::Key_Greater), None}, App, true, true, Window, SLOT(OnExpandSelectionOneRing()), Translated},
     {M::ActContractRing, TXT("Contract Ring"), TXT("Contract Ring"), {K(Qt::Key_Less), None}, App, true, true, Window, SLOT(OnContractSelectionOneRing()), Translated},
@@ -165,8 +186,8 @@ const ActionRow ActionTable[] = {
     {M::ActSelectVisible, TXT("Select Visible"), TXT("Select visible faces"), {None, None}, Default, true, false, Window, SLOT(OnSelectVisible()), Translated},
     {M::ActShowWireframe, TXT("Show Wireframe"), nullptr, {T("w"), None}, App, true, true, Window, SLOT(OnToggleWireframe()), Checkable},
     {M::ActShowBoundaries, TXT("Show Boundaries"), nullptr, {K(Qt::CTRL + Qt::SHIFT + Qt::Key_B), None}, App, true, true, Window, SLOT(OnToggleBoundaryInfo()), Checkable},
-    {M::ActTransform, TXT("Transform"), nullptr, {K(Qt::Key_T), None}, App, true, true, Window, SLOT(OnBeginTransform()), Translated},
-    {M::ActCreatePivot, TXT("Create Pivot"), TXT("Create Pivot objects"), {K(Qt::Key_5), None}, App, true, true, Window, SLOT(OnBeginCreatePivot()), Translated},
+    {M::ActTransform, TXT("Transform"), nullptr, {ToolKey, None}, App, true, true, Window, SLOT(OnBeginTransform()), Translated},
+    {M::ActCreatePivot, TXT("Create Pivot"), TXT("Create Pivot objects"), {ToolKey, None}, App, true, true, Window, SLOT(OnBeginCreatePivot()), Translated},
     {M::ActHotkeyQ, TXT("HotkeyQ"), nullptr, {K(Qt::Key_Q), None}, App, true, true, Window, SLOT(OnHotKey_Q()), Translated},
     {M::ActHotkeyZ, TXT("HotkeyZ"), nullptr, {K(Qt::Key_Z), None}, App, true, true, Window, SLOT(OnHotKey_Z()), Translated},
     {M::ActSignIn, TXT("Sign In"), nullptr, {None, None}, Default, true, false, Window, SLOT(OnSignIn()), Translated},
@@ -192,6 +213,8 @@ QList<QKeySequence> ShortcutsOf(const ActionRow& row)
             vKeys.append(QKeySequence::keyBindings(key.eStandard));
         } else if (key.pText != nullptr) {
             vKeys.append(QKeySequence(QString::fromLatin1(key.pText)));
+        } else if (key.bToolRow && !ToolRowKey(row.pSlot).isEmpty()) {
+            vKeys.append(ToolRowKey(row.pSlot));
         }
     }
     // Users bring both redo keys from other programs (the shortcuts sheet
@@ -218,6 +241,8 @@ std::vector<WindowShortcut> GetWindowShortcuts()
                 vKeys.append(QKeySequence(key.nKey));
             } else if (key.pText != nullptr) {
                 vKeys.append(QKeySequence(QString::fromLatin1(key.pText)));
+            } else if (key.bToolRow && !ToolRowKey(row.pSlot).isEmpty()) {
+                vKeys.append(ToolRowKey(row.pSlot));
             }
         }
         if (!vKeys.isEmpty()) {

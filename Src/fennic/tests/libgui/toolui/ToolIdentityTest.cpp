@@ -1,12 +1,14 @@
 // The tables that name each tool type agree: the tool type table, the
-// builder rules, the registration table that feeds start-up, the palettes,
-// the panel switch and the window's keys. A tool added to one and not the
-// others, or given a second id or a key another command has, fails here
-// rather than as a palette button that never starts anything.
+// builder rules, the registration table that feeds start-up, and the table
+// of tools the palettes, the panel switch and the window's tool keys are
+// built from. A tool added to one and not the others, or given a second id
+// or a key another command has, fails here rather than as a palette button
+// that never starts anything.
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QKeySequence>
 #include <QString>
 
 #include <map>
@@ -18,15 +20,17 @@
 #include "Core/Tool.h"
 #include "Core/ToolBuilder.h"
 #include "Core/ToolBuilderRules.h"
+#include "Core/ToolTypeIds.h"
 #include "Core/ToolTypeTable.h"
 #include "libgui/renderers/ToolRenderer.h"
 #include "libgui/toolui/ToolUI.h"
-#include "qtui/UIManagerTables.h"
+#include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/mainwindow/MainWindowShortcuts.h"
 #include "sys/ToolFactoryTable.h"
 #include "sys/ToolSubsystemFactories.h"
 #include "sys/fcSetup.h"
+#include "tools/ToolRows.h"
 
 namespace fc {
 namespace {
@@ -134,56 +138,109 @@ TEST(ToolIdentityTest, TheStandardFactoriesAreTheRegistrationRows)
 // has; no palette lists one command twice.
 TEST(ToolIdentityTest, EveryPaletteRowNamesARegisteredToolAndAWindowCommand)
 {
-    struct Palette
-    {
-        const char* pName;
-        const UIManager::PaletteRow* (*rows)(size_t&);
-    };
-    for (const Palette& palette : {Palette{"edit", &UIManagerTables::EditPaletteRows},
-                                   Palette{"analysis", &UIManagerTables::AnalysisPaletteRows}}) {
-        SCOPED_TRACE(palette.pName);
-        ToolFactoryTable factories;
-        AddStandardToolFactories(factories);
-        size_t nRows = 0;
-        const UIManager::PaletteRow* pRows = palette.rows(nRows);
-        ASSERT_GT(nRows, 0u);
+    ToolFactoryTable factories;
+    AddStandardToolFactories(factories);
+    size_t nRows = 0;
+    const ToolRow* pRows = GetToolRows(nRows);
+    ASSERT_GT(nRows, 0u);
+    for (const ToolPalette ePalette : {ToolPalette::Edit, ToolPalette::Analysis}) {
+        SCOPED_TRACE(ePalette == ToolPalette::Edit ? "edit" : "analysis");
         std::set<std::string> commands;
+        size_t nPaletteRows = 0;
         for (size_t k = 0; k < nRows; ++k) {
-            const UIManager::PaletteRow& row = pRows[k];
-            SCOPED_TRACE(row.pWindowSlot != nullptr ? row.pWindowSlot : "(no command)");
-            const ToolTypeInfo* pType = FindToolType(row.nTool);
-            ASSERT_NE(pType, nullptr) << Trace(row.nTool);
+            const ToolRow& row = pRows[k];
+            if (row.ePalette != ePalette) {
+                continue;
+            }
+            ++nPaletteRows;
+            SCOPED_TRACE(row.pCommand != nullptr ? row.pCommand : "(no command)");
+            const ToolTypeInfo* pType = FindToolType(row.nType);
+            ASSERT_NE(pType, nullptr) << Trace(row.nType);
             EXPECT_NE(pType->nContexts, 0u) << "a palette row for a type no context registers";
-            EXPECT_TRUE(row.slot != nullptr);
             EXPECT_NE(row.pLabel, nullptr);
             EXPECT_NE(row.pIcon, nullptr);
-            ASSERT_NE(row.pWindowSlot, nullptr);
+            ASSERT_NE(row.pPaletteSlot, nullptr);
+            const QByteArray paletteSlot = QByteArray(row.pPaletteSlot) + "()";
+            EXPECT_GE(UIManager::staticMetaObject.indexOfSlot(paletteSlot.constData()), 0)
+                << "no such UI manager slot " << row.pPaletteSlot;
+            ASSERT_NE(row.pCommand, nullptr);
             // A row of a tool this build does not make yet names a command the
             // window lacks, and the palette shows it disabled; a tool that is
             // made is started by a command the window has.
-            const QByteArray signature = QByteArray(row.pWindowSlot) + "()";
+            const QByteArray signature = QByteArray(row.pCommand) + "()";
             const bool bCommand = MainWindow::staticMetaObject.indexOfSlot(signature.constData()) >= 0;
-            EXPECT_TRUE(bCommand || factories.FindBuilderFactory(row.nTool) == nullptr) << "no such window command";
-            EXPECT_TRUE(commands.insert(row.pWindowSlot).second) << "listed twice";
+            EXPECT_TRUE(bCommand || factories.FindBuilderFactory(row.nType) == nullptr) << "no such window command";
+            EXPECT_TRUE(commands.insert(row.pCommand).second) << "listed twice";
         }
+        EXPECT_GT(nPaletteRows, 0u);
     }
 }
 
 // The panel switch takes its mode from the type of the running tool: each
-// row names a known type, and no type has two rows (the second would never
-// be reached).
+// row names a known type, the rows of one type agree on its mode, and a row
+// outside the palettes starts its tool by a window command or gives the
+// type's panel.
 TEST(ToolIdentityTest, ThePanelSwitchNamesEachKnownTypeOnce)
 {
+    size_t nRows = 0;
+    const ToolRow* pRows = GetToolRows(nRows);
+    std::map<unsigned int, int> modes;
     size_t nModes = 0;
-    const UIManagerTables::ToolMode* pModes = UIManagerTables::ToolPanelModes(nModes);
-    ASSERT_GT(nModes, 0u);
-    std::set<int> types;
-    for (size_t k = 0; k < nModes; ++k) {
-        SCOPED_TRACE(Trace(static_cast<unsigned int>(pModes[k].nTool)));
-        EXPECT_NE(FindToolType(static_cast<unsigned int>(pModes[k].nTool)), nullptr);
-        EXPECT_GT(pModes[k].nMode, 0);
-        EXPECT_TRUE(types.insert(pModes[k].nTool).second) << "a second row for the type";
+    for (size_t k = 0; k < nRows; ++k) {
+        const ToolRow& row = pRows[k];
+        SCOPED_TRACE(Trace(row.nType));
+        EXPECT_NE(FindToolType(row.nType), nullptr);
+        EXPECT_GE(row.nPanelMode, 0);
+        EXPECT_TRUE(row.pCommand != nullptr || row.nPanelMode > 0) << "a row that neither starts nor shows anything";
+        if (row.ePalette == ToolPalette::None) {
+            EXPECT_EQ(row.pPaletteSlot, nullptr);
+            EXPECT_EQ(row.pLabel, nullptr);
+        }
+        if (row.nPanelMode == 0) {
+            continue;
+        }
+        ++nModes;
+        const auto inserted = modes.emplace(row.nType, row.nPanelMode);
+        EXPECT_EQ(inserted.first->second, row.nPanelMode) << "the type's rows give two panel modes";
+        EXPECT_EQ(ToolPanelMode(row.nType), row.nPanelMode);
     }
+    EXPECT_GT(nModes, 0u);
+    EXPECT_EQ(ToolPanelMode(ToolTypeId::Generic), 0);
+}
+
+// A tool command's key is the one its row gives: the window writes it on the
+// command's action, and no two rows give one key.
+TEST(ToolIdentityTest, EveryToolKeyIsOnItsWindowCommand)
+{
+    const std::vector<WindowShortcut> vShortcuts = GetWindowShortcuts();
+    size_t nRows = 0;
+    const ToolRow* pRows = GetToolRows(nRows);
+    std::set<std::string> keys;
+    size_t nKeys = 0;
+    for (size_t k = 0; k < nRows; ++k) {
+        const ToolRow& row = pRows[k];
+        if (row.pKey == nullptr) {
+            continue;
+        }
+        ++nKeys;
+        SCOPED_TRACE(row.pKey);
+        ASSERT_NE(row.pCommand, nullptr);
+        EXPECT_TRUE(keys.insert(row.pKey).second) << "two rows give the key";
+        const QKeySequence key(QString::fromLatin1(row.pKey), QKeySequence::PortableText);
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_EQ(key.toString(QKeySequence::PortableText), QString::fromLatin1(row.pKey)) << "not in portable text";
+        bool bFound = false;
+        for (const WindowShortcut& shortcut : vShortcuts) {
+            const std::string sSlot = shortcut.pSlot;
+            const bool bOwn = sSlot == std::string("1") + row.pCommand + "()" ||
+                              (row.pPaletteSlot != nullptr && sSlot == std::string("1") + row.pPaletteSlot + "()");
+            if (bOwn && shortcut.vKeys.contains(key)) {
+                bFound = true;
+            }
+        }
+        EXPECT_TRUE(bFound) << "the window writes the key on no action of " << row.pCommand;
+    }
+    EXPECT_GE(nKeys, 20u);
 }
 
 // A key that works window-wide starts one command only: the tool starts

@@ -1,0 +1,66 @@
+#pragma once
+// The application's table of tools as the user meets them: for each way a
+// tool is started (a window command, its key, a palette button) and for each
+// tool type that has a panel of its own, one row. The UI manager builds its
+// palettes and its panel switch from these rows, the window's action table
+// takes the keys of its tool commands from them, and the start-up
+// registration (sys/ToolSubsystemFactories.h) makes the builder, UI and
+// renderer of each type under the same type id. The type's names and
+// contexts are those of the tool type table (Core/ToolTypeTable.h).
+//
+// A type may have several rows (the three booleans, the palette's Transform
+// and the window's T); its rows agree on the panel mode. Plain data: no Qt,
+// nothing above this layer.
+
+#include <cstddef>
+
+namespace fc {
+
+/// The palette a row's button sits in.
+enum class ToolPalette
+{
+    None,
+    Edit,     ///< the action bar's Edit palette
+    Analysis  ///< the action bar's Analysis palette
+};
+
+struct ToolRow
+{
+    unsigned int nType;
+    /// The window command that starts the tool (a slot of the main window);
+    /// null when no command of the window does.
+    const char* pCommand;
+    /// The command's window-wide key in portable text ("Shift+R"); null when
+    /// it has none here.
+    const char* pKey;
+    ToolPalette ePalette;
+    /// The palette button's label; translated in the UI manager's context
+    /// when bTranslated.
+    const char* pLabel;
+    bool bTranslated;
+    /// The palette button's icon (a resource name).
+    const char* pIcon;
+    /// The palette shows the button when the selection can start the tool
+    /// (more than one visible object for Combine and the booleans) instead
+    /// of when the tool manager can.
+    bool bSelectionTest;
+    /// The UI manager's slot the palette button runs (it reports the use and
+    /// calls pCommand); null outside the palettes.
+    const char* pPaletteSlot;
+    /// The panel mode the UI manager's panel switch takes while a tool of
+    /// the type runs; 0 when the type has no panel of its own.
+    int nPanelMode;
+};
+
+/// Every row, the edit palette's in its order, then the analysis palette's,
+/// then the rest.
+const ToolRow* GetToolRows(size_t& nCount);
+
+/// The first row whose command or palette slot is the name ("OnBeginReduce",
+/// without arguments); null when none is.
+const ToolRow* FindToolRowByCommand(const char* pName);
+
+/// The panel mode of the type's rows; 0 when none names one.
+int ToolPanelMode(unsigned int nType);
+
+}  // namespace fc
