@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -98,6 +99,30 @@ float MaxVertexDistance(const xgm::VFTriangleMesh& from, xgm::GSurface& to)
         }
     }
     return fMax;
+}
+
+// A check sum of the vertex positions and triangles in id order (24 bits, so
+// that the counter shows it exactly): equal sums mean the same mesh.
+double MeshSum(const xgm::VFTriangleMesh& mesh)
+{
+    uint32_t nHash = 2166136261u;
+    const auto add = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            nHash = (nHash ^ static_cast<const unsigned char*>(p)[i]) * 16777619u;
+        }
+    };
+    for (unsigned vID = 0; vID < mesh.GetMaxVertexID(); ++vID) {
+        if (mesh.IsVertex(vID)) {
+            const V3f& p = mesh.GetVertexRef(vID);
+            add(&p, sizeof(p));
+        }
+    }
+    for (unsigned tID = 0; tID < mesh.GetMaxTriangleID(); ++tID) {
+        if (mesh.IsTriangle(tID)) {
+            add(mesh.GetTriangle(tID), 3 * sizeof(unsigned));
+        }
+    }
+    return double(nHash & 0xFFFFFFu);
 }
 
 float Hausdorff(xgm::GSurface& a, xgm::GSurface& b)
@@ -192,6 +217,7 @@ void BM_MakeSolid_Ours(benchmark::State& state)
         state.counters["mesh_ms"] = clock.BetweenMs("Meshing...", "", t1);
         state.counters["total_ms"] = Milliseconds(t0, t1);
         state.counters["faces"] = pResult ? double(pResult->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["mesh_sum"] = pResult ? MeshSum(*pResult->GetMesh()) : 0.0;
         const float h = solid.GetGrid().GetCellSize();
         state.counters["hausdorff_cells"] = pResult ? Hausdorff(input, *pResult) / h : -1.0;
     }

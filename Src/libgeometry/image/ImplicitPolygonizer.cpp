@@ -118,9 +118,21 @@ struct Seed
     int used;
 };
 
-constexpr int kVisitedBuckets = 32768;
-constexpr int kCornerBuckets = 32768;
-constexpr int kEdgeBuckets = 65536;
+// The hash tables grow with the lattice: a walk visits about as many cubes
+// as the surface crosses, some multiple of the squared resolution, and short
+// bucket lists keep each lookup to a record or two. Bits of the bucket index.
+constexpr int kMinHashBits = 15;
+constexpr int kMaxHashBits = 20;
+
+int HashBitsForResolution(int n)
+{
+    const double fRecords = 4.0 * static_cast<double>(n) * static_cast<double>(n);
+    int nBits = kMinHashBits;
+    while (nBits < kMaxHashBits && static_cast<double>(1u << nBits) < fRecords) {
+        ++nBits;
+    }
+    return nBits;
+}
 
 const int edge_first_corner[12] = {0, 2, 0, 1, 4, 6, 4, 5, 0, 1, 2, 3};
 const int edge_second_corner[12] = {1, 3, 2, 3, 5, 7, 6, 7, 4, 5, 6, 7};
@@ -152,6 +164,9 @@ struct PolygonizerState
     int iterations = 10;
     int cubeCount = 0;
     float centre[3] = {0.0f, 0.0f, 0.0f};
+    // Bucket index bits of the cube and corner tables; the edge table has
+    // one more.
+    int hashBits = 15;
     std::vector<Seed> seeds;
     Cube* stack = nullptr;
     std::vector<VisitedCube*> visitedHash;
@@ -260,9 +275,10 @@ State* create_polygonizer(const float fBox[6], int n, int iterations, uint32_t n
         s.centre[a] = fBox[a] + fExtent[a] * 0.5f;
     }
     s.iterations = iterations;
-    s.visitedHash.assign(kVisitedBuckets, nullptr);
-    s.cornerHash.assign(kCornerBuckets, nullptr);
-    s.edgeHash.assign(kEdgeBuckets, nullptr);
+    s.hashBits = HashBitsForResolution(n);
+    s.visitedHash.assign(size_t(1) << s.hashBits, nullptr);
+    s.cornerHash.assign(size_t(1) << s.hashBits, nullptr);
+    s.edgeHash.assign(size_t(1) << (s.hashBits + 1), nullptr);
     build_cube_polygon_table(s);
     return pState;
 }
@@ -282,9 +298,12 @@ void clear_polygonizer_caches(State& s)
     s.nOutOfBounds = 0;
 }
 
-int HashIndex(int i, int j, int k)
+// Bucket of a lattice index in a table of 2^nBits buckets.
+size_t HashIndex(int i, int j, int k, int nBits)
 {
-    return ((i & 31) << 10) | ((j & 31) << 5) | (k & 31);
+    const uint32_t h = (static_cast<uint32_t>(i) * 73856093u) ^ (static_cast<uint32_t>(j) * 19349663u) ^
+                       (static_cast<uint32_t>(k) * 83492791u);
+    return static_cast<size_t>((h * 2654435761u) >> (32 - nBits));
 }
 
 void init_seed_points(State& s)
@@ -325,7 +344,7 @@ bool InLattice(const State& s, int i, int j, int k)
 
 bool is_cube_visited(const State& s, int i, int j, int k)
 {
-    for (const VisitedCube* v = s.visitedHash[HashIndex(i, j, k)]; v != nullptr; v = v->next) {
+    for (const VisitedCube* v = s.visitedHash[HashIndex(i, j, k, s.hashBits)]; v != nullptr; v = v->next) {
         if (v->i == i && v->j == j && v->k == k) {
             return true;
         }
@@ -344,7 +363,7 @@ int mark_cube_visited(State& s, int i, int j, int k)
         s.bOutOfRecords = true;
         return -1;
     }
-    const int h = HashIndex(i, j, k);
+    const size_t h = HashIndex(i, j, k, s.hashBits);
     *v = VisitedCube{i, j, k, s.visitedHash[h]};
     s.visitedHash[h] = v;
     return 1;
@@ -357,7 +376,7 @@ float FieldValue(const State& s, const Wm4::Vector3f& p)
 
 Corner* corner_at(State& s, int i, int j, int k)
 {
-    const int h = HashIndex(i, j, k);
+    const size_t h = HashIndex(i, j, k, s.hashBits);
     for (CornerCacheEntry* c = s.cornerHash[h]; c != nullptr; c = c->next) {
         if (c->i == i && c->j == j && c->k == k) {
             return c->corner;
@@ -506,7 +525,9 @@ unsigned edge_vertex(State& s, const Corner* c1, const Corner* c2)
     if (CornerLess(c2, c1)) {
         std::swap(c1, c2);
     }
-    const int h = HashIndex(c1->i, c1->j, c1->k) + HashIndex(c2->i, c2->j, c2->k);
+    // The corners are lattice neighbours, so the sum of their indices
+    // names the edge.
+    const size_t h = HashIndex(c1->i + c2->i, c1->j + c2->j, c1->k + c2->k, s.hashBits + 1);
     for (EdgeVertexEntry* e = s.edgeHash[h]; e != nullptr; e = e->next) {
         if (e->i1 == c1->i && e->j1 == c1->j && e->k1 == c1->k && e->i2 == c2->i && e->j2 == c2->j && e->k2 == c2->k) {
             return e->vid;

@@ -8,12 +8,15 @@
 
 #include "base/DebugAssert.h"
 #include "base/ProgressMonitor.h"
+#include "geometry/VectorUtil.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/VoxelGrid.h"
 #include "platform/DebugOutput.h"
 #include "wm4/Wm4DistVector3Triangle3.h"
+#include "wm4/Wm4IntrRay3Triangle3.h"
+#include "wm4/Wm4Ray3.h"
 
 namespace xgm {
 
@@ -257,11 +260,23 @@ void MeshRasterizer::RasterizeVolume_RayCast(Grid& grid, const VolumeParams& par
     std::fill(grid.GetValues().begin(), grid.GetValues().end(), params.m_fOutsideValue);
 
     Clock::time_point start = Clock::now();
+    m_bRecordRowHits = params.m_bComputeBand && !params.m_bMultiRayInsideTest;
     RaycastSolidRasterize(grid, params);
+    m_bRecordRowHits = false;
     DebugPrintf("[MeshRasterizer::RaycastSolidRasterize] took %f\n", SecondsSince(start));
     if (!params.m_bComputeBand) {
         return;
     }
+    // The row table serves this band only.
+    struct RowHitsRelease
+    {
+        MeshRasterizer* p;
+        ~RowHitsRelease()
+        {
+            p->m_vRowHitStarts = std::vector<unsigned>();
+            p->m_vRowHitTriangles = std::vector<unsigned>();
+        }
+    } release{this};
 
     start = Clock::now();
     std::vector<VoxelIndex> vVoxels;
@@ -287,6 +302,13 @@ void MeshRasterizer::RaycastSolidRasterize(Grid& grid, const VolumeParams& param
     std::vector<double> vDots;
     const auto fPair = [](const std::vector<RayHit>& vRowHits, const std::vector<double>& vRowDots,
                           std::vector<RayHit>& vRowPairs) { PairHitsByWinding(vRowHits, vRowDots, 0, vRowPairs); };
+    m_vRowHitStarts.clear();
+    m_vRowHitTriangles.clear();
+    m_nRowCountY = ny;
+    if (m_bRecordRowHits) {
+        m_vRowHitStarts.reserve(static_cast<size_t>(ny) * nz + 1);
+        m_vRowHitStarts.push_back(0);
+    }
     for (unsigned k = 0; k < nz; ++k) {
         for (unsigned j = 0; j < ny; ++j) {
             const unsigned nRow = k * ny + j;
@@ -294,6 +316,12 @@ void MeshRasterizer::RaycastSolidRasterize(Grid& grid, const VolumeParams& param
                 m_pProgress->SetProgress(nRow, ny * nz);
             }
             FillRow(octree, mesh, grid, j, k, params.m_fInsideValue, vHits, vDots, vPairs, fPair);
+            if (m_bRecordRowHits) {
+                for (const RayHit& hit : vHits) {
+                    m_vRowHitTriangles.push_back(hit.tID);
+                }
+                m_vRowHitStarts.push_back(static_cast<unsigned>(m_vRowHitTriangles.size()));
+            }
         }
     }
 }
@@ -417,6 +445,33 @@ void MeshRasterizer::ComputeBandAtVoxel(const VoxelIndex& voxel, Grid& grid, con
     }
 }
 
+bool MeshRasterizer::IsInsideAlongRow(const V3f& vPoint, unsigned j, unsigned k) const
+{
+    // The octree's walk along +X from the point tests exactly these
+    // triangles (the others miss the row's line), with the same test: its
+    // parts that depend on where the ray starts are redone from the point.
+    const IMesh& mesh = *m_pSurface->GetMesh();
+    const size_t nRow = static_cast<size_t>(k) * m_nRowCountY + j;
+    const Wm4::Ray3d ray(Wm4::Vector3d(vPoint.X(), vPoint.Y(), vPoint.Z()), Wm4::Vector3d(1.0, 0.0, 0.0));
+    int nSum = 0;
+    bool bHit = false;
+    for (unsigned n = m_vRowHitStarts[nRow]; n < m_vRowHitStarts[nRow + 1]; ++n) {
+        const unsigned tID = m_vRowHitTriangles[n];
+        Wm4::Vector3d v[3];
+        mesh.GetTriVertices(tID, v);
+        if (v[0][0] < vPoint.X() && v[1][0] < vPoint.X() && v[2][0] < vPoint.X()) {
+            continue;
+        }
+        Wm4::IntrRay3Triangle3d query(ray, Wm4::Triangle3d(v));
+        if (!query.Find()) {
+            continue;
+        }
+        bHit = true;
+        nSum += TriangleNormal(v[0], v[1], v[2]).Dot(Wm4::Vector3d(1.0, 0.0, 0.0)) > 0.0 ? 1 : -1;
+    }
+    return bHit && nSum > 0;
+}
+
 bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned j, unsigned k,
                                          const VolumeParams& params, float& fDistance)
 {
@@ -431,9 +486,12 @@ bool MeshRasterizer::ComputeCellDistance(const Grid& grid, unsigned i, unsigned 
     const double dy = static_cast<double>(p.Y()) - q.Y();
     const double dz = static_cast<double>(p.Z()) - q.Z();
     const auto d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-    const bool bInside = params.m_bMultiRayInsideTest
-                             ? octree.IsInside(p, 5, IMeshOctree::InsideByCrossingBalance)
-                             : octree.IsInside(p, 1, IMeshOctree::InsideByAxisCrossingBalance);
+    const bool bRows = !params.m_bMultiRayInsideTest && !m_vRowHitStarts.empty() &&
+                       m_vRowHitStarts.size() == static_cast<size_t>(m_nRowCountY) * grid.GetCountZ() + 1 &&
+                       m_nRowCountY == grid.GetCountY();
+    const bool bInside = params.m_bMultiRayInsideTest ? octree.IsInside(p, 5, IMeshOctree::InsideByCrossingBalance)
+                         : bRows                      ? IsInsideAlongRow(p, j, k)
+                                                      : octree.IsInside(p, 1, IMeshOctree::InsideByAxisCrossingBalance);
     const float s = params.m_fInsideValue < 0.0f ? -1.0f : 1.0f;
     fDistance = bInside ? s * d : -s * d;
     return true;

@@ -142,6 +142,10 @@ public:
                              float& fDistance);
 
 private:
+    // The one-ray inside test of the centre of a cell of row (j, k), from the
+    // triangles the row's ray met: the test's ray from the centre lies on the
+    // row's ray, so it can meet only those.
+    bool IsInsideAlongRow(const Wm4::Vector3f& vPoint, unsigned j, unsigned k) const;
     void ComputeThinBand(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels);
     void ComputeThinBandParallel(Grid& grid, const VolumeParams& params, const std::vector<VoxelIndex>& vVoxels,
                                  IParallelJobManager* pManager);
@@ -149,6 +153,13 @@ private:
     GSurface* m_pSurface;
     Wm4::AxisAlignedBox3f m_Bounds;
     ProgressMonitor* m_pProgress;
+    // While RasterizeVolume_RayCast computes the band for the one-ray inside
+    // test: the triangles each row's ray met in the fill, row k * ny + j from
+    // m_vRowHitStarts[row] to m_vRowHitStarts[row + 1]. Empty otherwise.
+    bool m_bRecordRowHits = false;
+    unsigned m_nRowCountY = 0;
+    std::vector<unsigned> m_vRowHitStarts;
+    std::vector<unsigned> m_vRowHitTriangles;
 };
 
 }  // namespace xgm

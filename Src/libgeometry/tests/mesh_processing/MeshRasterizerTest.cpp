@@ -323,6 +323,79 @@ TEST(MeshRasterizerTest, BandHoldsTheExactSignedDistanceAroundTheSurfaceVoxels)
     }
 }
 
+// The band reuses what it already knows (each row's crossings for the
+// inside test, the nearest triangle of the cell before): every band cell
+// still holds, bit for bit, what a query of that cell alone gives, on the
+// surfaces users bring. A face of the box lies on a plane of cell centres.
+TEST(MeshRasterizerTest, BandCellsMatchTheirOwnQueries)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<void(xgm::VFTriangleMesh&)> fBuild;
+        int nBandWidth;
+    };
+    const Case cases[] = {
+        {"12-triangle box", [](xgm::VFTriangleMesh& m) { AppendBox(m, V3f(0, 0, 0), V3f(2, 1.25f, 0.75f)); }, 2},
+        {"sphere", [](xgm::VFTriangleMesh& m) { AppendSphere(m, V3f(0.1f, -0.2f, 0.3f), 1.0f, 16, 24); }, 3},
+        {"two overlapping cubes",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(0, 0, 0), V3f(1, 1, 1));
+             AppendBox(m, V3f(0.5f, 0.3f, 0.2f), V3f(1.5f, 1.3f, 1.2f));
+         },
+         2},
+        {"box with an inward shell inside",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(-1.05f, -1.1f, -0.95f), V3f(1.05f, 0.9f, 1.15f));
+             AppendBox(m, V3f(-0.5f, -0.45f, -0.4f), V3f(0.45f, 0.5f, 0.55f), true);
+         },
+         2},
+        {"box missing its bottom face",
+         [](xgm::VFTriangleMesh& m) {
+             AppendBox(m, V3f(0, 0, 0), V3f(1, 1, 1));
+             m.RemoveTriangle(8);
+             m.RemoveTriangle(9);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto pSurface = MakeSurface(c.fBuild);
+        for (bool bJob : {false, true}) {
+            SCOPED_TRACE(bJob ? "job" : "calling thread");
+            Grid grid;
+            SizeGrid(grid, pSurface->GetMesh()->GetBounds(), 16, 4);
+            MeshRasterizer::VolumeParams params;
+            params.m_bComputeBand = true;
+            params.m_fInsideValue = -1.0f;
+            params.m_fOutsideValue = 1.0f;
+            params.m_nBandWidth = c.nBandWidth;
+            MeshRasterizer rasterizer(pSurface.get());
+            samplingtest::ThreadedJobManager threaded(3);
+            rasterizer.RasterizeVolume_RayCast(grid, params, bJob ? &threaded : nullptr);
+            int nBand = 0, nWrong = 0;
+            for (unsigned k = 0; k < grid.GetCountZ(); ++k) {
+                for (unsigned j = 0; j < grid.GetCountY(); ++j) {
+                    for (unsigned i = 0; i < grid.GetCountX(); ++i) {
+                        const float v = *grid.GetValuePtr(int(i), int(j), int(k));
+                        if (v == 1.0f || v == -1.0f) {
+                            continue;
+                        }
+                        ++nBand;
+                        float fAlone = 0.0f;
+                        ASSERT_TRUE(rasterizer.ComputeCellDistance(grid, i, j, k, params, fAlone));
+                        if (!(fAlone == v) && ++nWrong <= 5) {
+                            ADD_FAILURE() << "cell " << i << " " << j << " " << k << ": " << v << " vs " << fAlone;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(nWrong, 0);
+            EXPECT_GT(nBand, 50);
+        }
+    }
+}
+
 // The parallel band computes each cell once: the calling-thread band, one
 // worker and four workers give the same grid, bit for bit.
 TEST(MeshRasterizerTest, BandDoesNotDependOnTheWorkers)
