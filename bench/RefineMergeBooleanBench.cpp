@@ -15,7 +15,10 @@
 //   BM_CgalCorefineAndComputeUnion  Epick kernel, Surface_mesh
 //
 // Counters: valid (1 when the method reports success), volume of the result
-// (ours: the target with the change applied), faces of the result.
+// (ours: the target with the change applied), faces of the result, a check
+// sum of ours (equal sums: the same mesh), and peak_MB, the most heap held at
+// once during the timed work beyond what the run held before it (every
+// operator new of the process counts, worker threads included).
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +28,12 @@
 #include <CGAL/Surface_mesh.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "BenchEnv.h"
+#include "HeapCounter.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/MeshBoolean.h"
 #include "mesh/changes/MeshChange.h"
@@ -100,6 +105,29 @@ std::shared_ptr<xgm::GSurface> MakeSurface(const xgm::VFTriangleMesh& mesh)
     return pSurface;
 }
 
+// Vertex positions and triangles in id order, 24 bits (shown exactly).
+double MeshSum(const xgm::VFTriangleMesh& mesh)
+{
+    uint32_t nHash = 2166136261u;
+    const auto add = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            nHash = (nHash ^ static_cast<const unsigned char*>(p)[i]) * 16777619u;
+        }
+    };
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (mesh.IsVertex(v)) {
+            const Wm4::Vector3f& p = mesh.GetVertexRef(v);
+            add(&p, sizeof(p));
+        }
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (mesh.IsTriangle(t)) {
+            add(mesh.GetTriangleVertexIDs(t), 3 * sizeof(unsigned));
+        }
+    }
+    return double(nHash & 0xFFFFFFu);
+}
+
 double Volume(const xgm::VFTriangleMesh& mesh)
 {
     double dVolume = 0.0;
@@ -128,6 +156,8 @@ void RunBoolean(benchmark::State& state, bool bComplete)
         auto pTool = MakeSurface(in.second);
         auto pOp = std::make_unique<xgm::MeshBoolean>();
         pOp->m_pJobManager = &Jobs();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
         state.ResumeTiming();
         pOp->SetFastPreview(true);
         pOp->SetTrackChanges(true);
@@ -139,18 +169,22 @@ void RunBoolean(benchmark::State& state, bool bComplete)
             bValid = bValid && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
         }
         state.PauseTiming();
-        double dVolume = 0.0;
+        const size_t nPeak = g_nPeakBytes.load() - nStart;
+        double dVolume = 0.0, dSum = 0.0;
         size_t nFaces = 0;
         if (bValid && bComplete) {
             change.Apply(*pTarget, true, false, false);
             dVolume = Volume(*pTarget->GetMesh());
             nFaces = pTarget->GetMesh()->GetTriangleCount();
+            dSum = MeshSum(*pTarget->GetMesh());
         } else if (bValid) {
             nFaces = pOp->GetTargetMesh().GetTriangleCount() + pOp->GetToolMesh().GetTriangleCount();
         }
         state.counters["valid"] = bValid ? 1 : 0;
         state.counters["volume"] = dVolume;
         state.counters["faces"] = double(nFaces);
+        state.counters["mesh_sum"] = dSum;
+        state.counters["peak_MB"] = double(nPeak) / (1 << 20);
         pOp.reset();
         state.ResumeTiming();
     }
@@ -194,9 +228,12 @@ void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
         auto a = std::make_unique<CgalMesh>(ToCgal(in.first));
         auto b = std::make_unique<CgalMesh>(ToCgal(in.second));
         auto out = std::make_unique<CgalMesh>();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
         state.ResumeTiming();
         const bool bValid = PMP::corefine_and_compute_union(*a, *b, *out);
         state.PauseTiming();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         state.counters["valid"] = bValid ? 1 : 0;
         state.counters["volume"] = bValid ? PMP::volume(*out) : 0.0;
         state.counters["faces"] = double(out->number_of_faces());

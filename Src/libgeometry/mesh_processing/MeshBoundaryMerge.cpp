@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <utility>
@@ -14,10 +15,12 @@
 #include "mesh_processing/BorderEdgeCurveSet.h"
 #include "mesh_processing/MeshRefinement.h"
 #include "mesh_processing/MeshUtilsBoundaryLoops.h"
+#include "mesh_processing/NearestItemGrid.h"
 #include "mesh_processing/NullBlockData.h"
 #include "mesh_processing/ParallelJobs.h"
 #include "mesh_processing/ParallelUtils.h"
 #include "platform/DebugOutput.h"
+#include "wm4/Wm4DistVector3Segment3.h"
 #include "spatial/IMeshSpatialDS.h"
 
 namespace xgm {
@@ -177,6 +180,32 @@ public:
         : m_pLoop(pLoop), m_pPartner(pPartner), m_fT(fT), m_bPreserveGroupBoundaries(bPreserveGroupBoundaries),
           m_pSeam(std::move(pSeam))
     {
+        // The seam and the partner's vertices stay put while the step runs:
+        // index them once for the nearest-point lookups of every block.
+        std::vector<Wm4::Vector3f> vLow, vHigh;
+        if (m_pSeam) {
+            double fLength = 0.0;
+            for (const Wm4::Segment3f& seg : *m_pSeam) {
+                const Wm4::Vector3f a = seg.Origin - seg.Extent * seg.Direction;
+                const Wm4::Vector3f b = seg.Origin + seg.Extent * seg.Direction;
+                vLow.emplace_back(std::min(a[0], b[0]), std::min(a[1], b[1]), std::min(a[2], b[2]));
+                vHigh.emplace_back(std::max(a[0], b[0]), std::max(a[1], b[1]), std::max(a[2], b[2]));
+                fLength += 2.0 * seg.Extent;
+            }
+            m_SeamGrid.Build(vLow, vHigh, m_pSeam->empty() ? 0.0f : static_cast<float>(fLength / m_pSeam->size()));
+        }
+        const VFTriangleMesh& partner = *m_pPartner->pMesh;
+        const std::vector<unsigned>& vLoop = m_pPartner->vCurLoop;
+        m_vPartnerPoints.resize(vLoop.size());
+        double fGaps = 0.0;
+        for (size_t i = 0; i < vLoop.size(); ++i) {
+            partner.GetVertex(vLoop[i], m_vPartnerPoints[i]);
+            if (i > 0) {
+                fGaps += (m_vPartnerPoints[i] - m_vPartnerPoints[i - 1]).Length();
+            }
+        }
+        m_PartnerGrid.Build(m_vPartnerPoints, m_vPartnerPoints,
+                            vLoop.size() > 1 ? static_cast<float>(fGaps / (vLoop.size() - 1)) : 0.0f);
     }
 
     unsigned NumBlocks() override { return (unsigned)m_pLoop->vCurLoop.size(); }
@@ -189,14 +218,33 @@ public:
         Wm4::Vector3f p;
         mesh.GetVertex(v, p);
         if (m_pSeam && !m_pSeam->empty()) {
+            // FindNearestPointOnSegments over the seam, through its grid.
+            const std::vector<Wm4::Segment3f>& vSeam = *m_pSeam;
             Wm4::Vector3f q = p;
-            FindNearestPointOnSegments(*m_pSeam, p, q);
+            float fBest;
+            const long nSegment = m_SeamGrid.Find(
+                p,
+                [&](size_t n) {
+                    Wm4::DistVector3Segment3f dist(p, vSeam[n]);
+                    dist.Get();
+                    return (dist.GetClosestPoint1() - p).SquaredLength();
+                },
+                fBest);
+            if (nSegment >= 0) {
+                Wm4::DistVector3Segment3f dist(p, vSeam[static_cast<size_t>(nSegment)]);
+                dist.Get();
+                q = dist.GetClosestPoint1();
+            }
             p = (p + q) * 0.5f;
         }
+        // FindNearestLoopVertex over the partner's loop, through its grid.
         Wm4::Vector3f w = p;
-        unsigned nIndex = 0;
-        if (!FindNearestLoopVertex(p, *m_pPartner->pMesh, m_pPartner->vCurLoop, w, nIndex)) {
-            w = p;
+        float fNearest;
+        const long nVertex = m_PartnerGrid.Find(
+            p, [&](size_t n) { return (m_vPartnerPoints[n] - p).SquaredLength(); }, fNearest);
+        lgASSERT(nVertex >= 0);
+        if (nVertex >= 0) {
+            w = m_vPartnerPoints[static_cast<size_t>(nVertex)];
         }
         Wm4::Vector3f vTarget = p;
         Wm4::Vector3f d = w - p;
@@ -249,6 +297,9 @@ private:
     float m_fT;
     bool m_bPreserveGroupBoundaries;
     std::shared_ptr<std::vector<Wm4::Segment3f>> m_pSeam;
+    NearestItemGrid m_SeamGrid;
+    std::vector<Wm4::Vector3f> m_vPartnerPoints;
+    NearestItemGrid m_PartnerGrid;
 };
 
 MeshBoundaryMerge::MeshBoundaryMerge() = default;
