@@ -8,9 +8,12 @@
 //   OpenVDB: tools::meshToVolume (signed distances, 3 voxels each side) and
 //            tools::volumeToMesh at 0, voxel size = our cell size (oneTBB)
 //
-// Reported per run: the time of each stage, the result's triangle count and
-// the Hausdorff distance between the input and the result (the larger of the
-// two one-sided largest vertex-to-surface distances), in cells.
+// Reported per run: the time of each stage, the result's triangle count, a
+// check sum of our result (equal sums: the same mesh), the peak heap of the
+// timed work beyond what the run held before it (peak_MB; every operator new
+// of the process counts, worker threads included) and the Hausdorff distance
+// between the input and the result (the larger of the two one-sided largest
+// vertex-to-surface distances), in cells.
 // FENNIC_SOLID_BENCH_TRIANGLES sets another triangle count,
 // FENNIC_SOLID_BENCH_RESOLUTION another grid resolution.
 
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "HeapCounter.h"
 #include "base/ProgressMonitor.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -209,9 +213,12 @@ void BM_MakeSolid_Ours(benchmark::State& state)
         }
         solid.SetTargetGridResolution(TheResolution());
         solid.SetGridResolution(TheResolution());
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
         const auto t0 = Clock::now();
         solid.Update();
         const auto t1 = Clock::now();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         std::unique_ptr<xgm::GSurface> pResult(solid.TakeResult(true));
         state.counters["rasterize_ms"] = clock.BetweenMs("Making Solid...", "Meshing...", t1);
         state.counters["mesh_ms"] = clock.BetweenMs("Meshing...", "", t1);
@@ -244,6 +251,8 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
     const float fSide = std::max({box.Max[0] - box.Min[0], box.Max[1] - box.Min[1], box.Max[2] - box.Min[2]});
     const float h = fSide / static_cast<float>(TheResolution());
     for (auto _ : state) {
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
         const auto t0 = Clock::now();
         const auto transform = openvdb::math::Transform::createLinearTransform(h);
         // meshToVolume takes the points in index space.
@@ -260,6 +269,7 @@ void BM_MakeSolid_OpenVDB(benchmark::State& state)
         std::vector<openvdb::Vec4I> outQuads;
         openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0);
         const auto t2 = Clock::now();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         xgm::GSurface result;
         xgm::VFTriangleMesh& out = *result.GetMesh();
         for (const auto& p : outPoints) {
