@@ -133,9 +133,10 @@ public:
     QString GetOverrideFilesRootPath() const;
     // Writes only this key (a path of at most one character removes it); no report.
     void SetOverrideBasePath(const QString& sPath);
-    // "EnableRemoteStoredCommandServer" (default true) and "EnableDebugMenu"
-    // (default false): the value in the file counts, so "false" switches off.
-    // Never written.
+    // "EnableRemoteStoredCommandServer" and "EnableDebugMenu" (both default
+    // false): the value in the file counts, so only "true" switches on. The
+    // command server lets any local process drive the program, so it stays off
+    // unless the user has asked for it. Never written.
     bool IsRemoteStoredCommandServerEnabled() const;
     bool IsDebugMenuEnabled() const;
     // Colour texts (UTF-8); stored as one text with a "," after each.

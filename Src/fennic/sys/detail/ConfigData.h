@@ -67,7 +67,7 @@ struct Config::Data
     QColor backgroundTop = QColor(68, 66, 64, 255);
     QColor backgroundBottom = QColor(68, 66, 64, 255);
     QString sOverrideFilesRootPath;
-    bool bRemoteStoredCommandServer = true;
+    bool bRemoteStoredCommandServer = false;
     bool bDebugMenu = false;
     QString sRecentColors;
     QString sPaletteColors;
