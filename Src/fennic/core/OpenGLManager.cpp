@@ -175,6 +175,12 @@ void OpenGLManager::DeleteTexture(uint32_t nTexture)
 // context's implementation.
 void OpenGLManager::DeleteBufferNow(uint32_t nBuffer)
 {
+    xgm::IGLApi& gl = xgm::GL();
+    if (gl.HasBufferObjects()) {
+        const GLuint nName = nBuffer;
+        gl.DeleteBuffers(1, &nName);
+        return;
+    }
     auto pDelete = reinterpret_cast<GLDeleteBuffersProc>(xgm::GL().GetProcAddress("glDeleteBuffers"));
     if (pDelete == nullptr) {
         pDelete = reinterpret_cast<GLDeleteBuffersProc>(xgm::GL().GetProcAddress("glDeleteBuffersARB"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -70,6 +71,9 @@ Vertex3Buffer::~Vertex3Buffer()
 {
     if (m_nDisplayList != 0) {
         OpenGLManager::Get()->DeleteDisplayList(m_nDisplayList);
+    }
+    if (m_nBufferObject != 0) {
+        OpenGLManager::Get()->DeleteBuffer(m_nBufferObject);
     }
 }
 
@@ -163,9 +167,6 @@ void Vertex3Buffer::Draw(bool bIgnoreTexCoords, bool)
     }
     IGLApi& gl = GL();
     gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (m_nDisplayList == 0) {
-        m_nDisplayList = gl.GenLists(1);
-    }
     if (!m_bCompiled) {
         Compile();
     }
@@ -175,7 +176,11 @@ void Vertex3Buffer::Draw(bool bIgnoreTexCoords, bool)
         gl.Translatef(TexCoordOffset, TexCoordOffset, TexCoordOffset);
         gl.MatrixMode(GL_MODELVIEW);
     }
-    gl.CallList(m_nDisplayList);
+    if (m_bInBufferObject) {
+        DrawBufferObject();
+    } else {
+        gl.CallList(m_nDisplayList);
+    }
     if (bIgnoreTexCoords) {
         gl.MatrixMode(GL_TEXTURE);
         gl.PopMatrix();
@@ -216,9 +221,15 @@ void Vertex3Buffer::DrawWithoutCompiling(bool bIgnoreTexCoords, bool bIgnoreMate
 void Vertex3Buffer::Compile()
 {
     IGLApi& gl = GL();
-    gl.NewList(m_nDisplayList, GL_COMPILE);
-    SendVertices();
-    gl.EndList();
+    m_bInBufferObject = CompileToBufferObject();
+    if (!m_bInBufferObject) {
+        if (m_nDisplayList == 0) {
+            m_nDisplayList = gl.GenLists(1);
+        }
+        gl.NewList(m_nDisplayList, GL_COMPILE);
+        SendVertices();
+        gl.EndList();
+    }
     m_bCompiled = true;
     if (m_bReleaseAfterCompile) {
         const size_t n = m_vPositions.size() / 3;
@@ -323,6 +334,157 @@ bool Vertex3Buffer::DrawArrays()
         gl.Color4fv(&m_vColors[4 * (n - 1)]);
     }
     return true;
+}
+
+namespace {
+
+// Whether the first nFloats floats of every record of v repeat the first record's.
+bool AllAlike(const std::vector<float>& v, size_t n, size_t nRecord, size_t nFloats)
+{
+    for (size_t i = 1; i < n; ++i) {
+        if (std::memcmp(&v[nRecord * i], &v[0], nFloats * sizeof(float)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Vertex3Buffer::CompileToBufferObject()
+{
+    IGLApi& gl = GL();
+    const size_t n = m_vPositions.size() / 3;
+    if (n == 0 || n > static_cast<size_t>(std::numeric_limits<GLsizei>::max()) || !gl.HasBufferObjects()) {
+        return false;
+    }
+    const bool bColors = !m_vColors.empty();
+    const bool bNormals = !m_vNormals.empty();
+    const bool bTexCoords = !m_vTexCoords.empty();
+    if ((bColors && (m_vColors.size() < 4 * n || m_vSecondColors.size() < 4 * n)) ||
+        (bNormals && m_vNormals.size() < 3 * n) || (bTexCoords && m_vTexCoords.size() < 3 * n)) {
+        return false;
+    }
+    BufferLayout layout;
+    layout.nVertices = n;
+    layout.bSecondColor = bColors && gl.HasSecondaryColor();
+    if (layout.bSecondColor && !AllAlike(m_vSecondColors, n, 4, 3)) {
+        return false;
+    }
+    layout.bSharedColor = bColors && AllAlike(m_vColors, n, 4, 4);
+    layout.bSharedTexCoord = bTexCoords && AllAlike(m_vTexCoords, n, 3, 3);
+    size_t nFloats = 3;
+    if (bNormals) {
+        layout.nNormalOffset = static_cast<int>(nFloats * sizeof(float));
+        nFloats += 3;
+    }
+    if (bColors && !layout.bSharedColor) {
+        layout.nColorOffset = static_cast<int>(nFloats * sizeof(float));
+        nFloats += 4;
+    }
+    if (bTexCoords && !layout.bSharedTexCoord) {
+        layout.nTexCoordOffset = static_cast<int>(nFloats * sizeof(float));
+        nFloats += 3;
+    }
+    layout.nStride = static_cast<int>(nFloats * sizeof(float));
+
+    std::vector<float> vData(n * nFloats);
+    float* pOut = vData.data();
+    for (size_t i = 0; i < n; ++i) {
+        pOut = std::copy_n(&m_vPositions[3 * i], 3, pOut);
+        if (bNormals) {
+            pOut = std::copy_n(&m_vNormals[3 * i], 3, pOut);
+        }
+        if (layout.nColorOffset >= 0) {
+            pOut = std::copy_n(&m_vColors[4 * i], 4, pOut);
+        }
+        if (layout.nTexCoordOffset >= 0) {
+            pOut = std::copy_n(&m_vTexCoords[3 * i], 3, pOut);
+        }
+    }
+    if (bColors) {
+        std::copy_n(&m_vColors[4 * (n - 1)], 4, layout.color);
+        std::copy_n(&m_vSecondColors[0], 3, layout.secondColor);
+    }
+    if (bNormals) {
+        std::copy_n(&m_vNormals[3 * (n - 1)], 3, layout.normal);
+    }
+    if (bTexCoords) {
+        std::copy_n(&m_vTexCoords[3 * (n - 1)], 3, layout.texCoord);
+    }
+
+    if (m_nBufferObject == 0) {
+        GLuint nName = 0;
+        gl.GenBuffers(1, &nName);
+        m_nBufferObject = nName;
+        m_nBufferObjectBytes = 0;
+    }
+    if (m_nBufferObject == 0) {
+        return false;
+    }
+    const size_t nBytes = vData.size() * sizeof(float);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_nBufferObject);
+    if (nBytes == m_nBufferObjectBytes) {
+        // Refilled to the same size (a brush stroke's buffers): the storage stays.
+        gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(nBytes), vData.data());
+    } else {
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nBytes), vData.data(), GL_STATIC_DRAW);
+        m_nBufferObjectBytes = nBytes;
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    m_Layout = layout;
+    return true;
+}
+
+void Vertex3Buffer::DrawBufferObject()
+{
+    IGLApi& gl = GL();
+    const BufferLayout& layout = m_Layout;
+    const auto offset = [](int nBytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(nBytes)); };
+    gl.PushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    for (const GLenum eArray : OtherArrays) {
+        gl.DisableClientState(eArray);
+    }
+    if (layout.bSecondColor) {
+        gl.SecondaryColor3f(layout.secondColor[0], layout.secondColor[1], layout.secondColor[2]);
+    }
+    if (layout.bSharedColor) {
+        gl.Color4fv(layout.color);
+    }
+    if (layout.bSharedTexCoord) {
+        gl.TexCoord3fv(layout.texCoord);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_nBufferObject);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(3, GL_FLOAT, layout.nStride, offset(0));
+    if (layout.nNormalOffset >= 0) {
+        gl.EnableClientState(GL_NORMAL_ARRAY);
+        gl.NormalPointer(GL_FLOAT, layout.nStride, offset(layout.nNormalOffset));
+    }
+    if (layout.nColorOffset >= 0) {
+        gl.EnableClientState(GL_COLOR_ARRAY);
+        gl.ColorPointer(4, GL_FLOAT, layout.nStride, offset(layout.nColorOffset));
+    }
+    if (layout.nTexCoordOffset >= 0) {
+        gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        gl.TexCoordPointer(3, GL_FLOAT, layout.nStride, offset(layout.nTexCoordOffset));
+    }
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(layout.nVertices));
+    for (const GLenum eArray : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
+        gl.DisableClientState(eArray);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.PopClientAttrib();
+    // What the arrays leave undefined, as the list's last calls leave it.
+    if (layout.nColorOffset >= 0) {
+        gl.Color4fv(layout.color);
+    }
+    if (layout.nNormalOffset >= 0) {
+        gl.Normal3fv(layout.normal);
+    }
+    if (layout.nTexCoordOffset >= 0) {
+        gl.TexCoord3fv(layout.texCoord);
+    }
 }
 
 void Vertex3Buffer::ReleaseArrays()

@@ -1,16 +1,25 @@
 #pragma once
-// A triangle soup of vertex records compiled into one OpenGL display list.
+// A triangle soup of vertex records compiled into one OpenGL vertex buffer
+// object, or into one display list where the GL has no buffer objects.
 //
 // Three consecutive vertices form a triangle. The buffer keeps the records in
-// plain float arrays until its first Draw compiles them into a display list;
-// from then on it keeps only the list, the vertex count, the bounds and the
-// sums behind GetAverages (the arrays are freed). Appending after a compile
-// makes the next Draw rebuild the list from what was appended since, so
-// callers Clear and refill a buffer rather than append to a drawn one.
+// plain float arrays until its first Draw compiles them; from then on it keeps
+// only the compiled form, the vertex count, the bounds and the sums behind
+// GetAverages (the arrays are freed). Appending after a compile makes the next
+// Draw rebuild it from what was appended since, so callers Clear and refill a
+// buffer rather than append to a drawn one.
 //
-// Draw needs the view's GL context current (UI thread); the display list is
-// handed to the OpenGL manager when the buffer is destroyed, so buffers may
-// die outside the render loop.
+// The buffer object holds the records interleaved, one draw call replaying
+// them: a colour (or texture coordinate) that every vertex shares is set once
+// instead of stored per vertex, as is the second colour, which has no array of
+// its own here; records whose second colours differ, or whose arrays do not
+// reach every vertex, go into a display list as before. Either way a draw
+// leaves the current colour, normal and texture coordinate at the last
+// vertex's, as the list's calls do.
+//
+// Draw needs the view's GL context current (UI thread); the display list and
+// the buffer object are handed to the OpenGL manager when the buffer is
+// destroyed, so buffers may die outside the render loop.
 
 #include <cstdint>
 #include <vector>
@@ -48,8 +57,9 @@ public:
 
     // ---- ISpatiallyBoundedBuffer -------------------------------------------------
     const Wm4::AxisAlignedBox3f& GetBounds() const override { return m_Bounds; }
-    /// Compiles the display list when the contents changed, then calls it.
-    /// Nothing at all for an empty buffer (no list is made).
+    /// Compiles the contents when they changed (into the buffer object when
+    /// the GL has them, else into the display list), then draws them.
+    /// Nothing at all for an empty buffer (no list or buffer object is made).
     void Draw(bool bIgnoreTexCoords, bool bIgnoreMaterials) override;
     /// A compiled buffer calls its list; otherwise the stored records are
     /// drawn straight from their arrays with one glDrawArrays (the list, if
@@ -68,9 +78,17 @@ public:
     bool bStoreUVs = false;
 
     uint32_t GetDisplayList() const { return m_nDisplayList; }
+    /// The buffer object's name (0 until a compile made one).
+    uint32_t GetBufferObject() const { return m_nBufferObject; }
+    /// The last compile went into the buffer object, not the display list.
+    bool IsInBufferObject() const { return m_bCompiled && m_bInBufferObject; }
 
 private:
     void Compile();
+    /// Interleaves the records into the buffer object; false (nothing made)
+    /// when the GL has no buffer objects or the records cannot be sent alike.
+    bool CompileToBufferObject();
+    void DrawBufferObject();
     /// The records as immediate-mode calls (what the display list holds).
     void SendVertices();
     /// The records through client arrays; false (nothing drawn) when they
@@ -91,6 +109,27 @@ private:
     std::vector<float> m_vTexCoords;
     uint32_t m_nDisplayList = 0;
     bool m_bCompiled = false;
+
+    // The buffer object and what its interleaved records hold.
+    struct BufferLayout
+    {
+        size_t nVertices = 0;
+        int nStride = 0;  // bytes per vertex
+        int nNormalOffset = -1;
+        int nColorOffset = -1;
+        int nTexCoordOffset = -1;
+        bool bSharedColor = false;
+        bool bSharedTexCoord = false;
+        bool bSecondColor = false;
+        float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // shared, else the last vertex's
+        float normal[3] = {0.0f, 0.0f, 1.0f};       // the last vertex's
+        float texCoord[3] = {0.0f, 0.0f, 0.0f};     // shared, else the last vertex's
+        float secondColor[3] = {0.0f, 0.0f, 0.0f};
+    };
+    uint32_t m_nBufferObject = 0;
+    size_t m_nBufferObjectBytes = 0;
+    bool m_bInBufferObject = false;
+    BufferLayout m_Layout;
 };
 
 }  // namespace xgm

@@ -3,11 +3,79 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace xgm {
 
 namespace {
 
 GLSecondaryColor3fProc s_pSecondaryColor3f = nullptr;
+
+// The buffer-object entry points of the platform's GL, found once.
+struct BufferObjectProcs
+{
+    using GenBuffersProc = void (*)(GLsizei, GLuint*);
+    using DeleteBuffersProc = void (*)(GLsizei, const GLuint*);
+    using BindBufferProc = void (*)(GLenum, GLuint);
+    using BufferDataProc = void (*)(GLenum, GLsizeiptr, const void*, GLenum);
+    using BufferSubDataProc = void (*)(GLenum, GLintptr, GLsizeiptr, const void*);
+
+    bool bLookedUp = false;
+    bool bAvailable = false;
+    GenBuffersProc pGen = nullptr;
+    DeleteBuffersProc pDelete = nullptr;
+    BindBufferProc pBind = nullptr;
+    BufferDataProc pData = nullptr;
+    BufferSubDataProc pSubData = nullptr;
+};
+
+BufferObjectProcs s_Buffers;
+
+void* LookUp(const char* pName)
+{
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(pName)));
+}
+
+// The entry points exist whenever libGL knows their names; whether the
+// context has them follows from its version (1.5 on) or the extension.
+bool ContextHasBufferObjects()
+{
+    const char* pVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (pVersion == nullptr) {
+        return false;
+    }
+    int nMajor = 0;
+    int nMinor = 0;
+    if (std::sscanf(pVersion, "%d.%d", &nMajor, &nMinor) == 2 && (nMajor > 1 || (nMajor == 1 && nMinor >= 5))) {
+        return true;
+    }
+    const char* pExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return pExtensions != nullptr && std::strstr(pExtensions, "GL_ARB_vertex_buffer_object") != nullptr;
+}
+
+void LookUpBufferObjects()
+{
+    if (s_Buffers.bLookedUp) {
+        return;
+    }
+    const bool bCore = ContextHasBufferObjects();
+    if (glGetString(GL_VERSION) == nullptr) {
+        // No context current: ask again next time.
+        return;
+    }
+    s_Buffers.bLookedUp = true;
+    if (!bCore) {
+        return;
+    }
+    s_Buffers.pGen = reinterpret_cast<BufferObjectProcs::GenBuffersProc>(LookUp("glGenBuffers"));
+    s_Buffers.pDelete = reinterpret_cast<BufferObjectProcs::DeleteBuffersProc>(LookUp("glDeleteBuffers"));
+    s_Buffers.pBind = reinterpret_cast<BufferObjectProcs::BindBufferProc>(LookUp("glBindBuffer"));
+    s_Buffers.pData = reinterpret_cast<BufferObjectProcs::BufferDataProc>(LookUp("glBufferData"));
+    s_Buffers.pSubData = reinterpret_cast<BufferObjectProcs::BufferSubDataProc>(LookUp("glBufferSubData"));
+    s_Buffers.bAvailable = s_Buffers.pGen != nullptr && s_Buffers.pDelete != nullptr && s_Buffers.pBind != nullptr &&
+                           s_Buffers.pData != nullptr && s_Buffers.pSubData != nullptr;
+}
 
 // Forwards every call to the platform's libGL and libGLU.
 class PlatformGLApi final : public IGLApi
@@ -134,6 +202,42 @@ public:
         glTexCoordPointer(nSize, eType, nStride, pData);
     }
     void DrawArrays(GLenum eMode, GLint nFirst, GLsizei nCount) override { glDrawArrays(eMode, nFirst, nCount); }
+
+    bool HasBufferObjects() override
+    {
+        LookUpBufferObjects();
+        return s_Buffers.bAvailable;
+    }
+    void GenBuffers(GLsizei nCount, GLuint* pBuffers) override
+    {
+        if (HasBufferObjects()) {
+            s_Buffers.pGen(nCount, pBuffers);
+        }
+    }
+    void DeleteBuffers(GLsizei nCount, const GLuint* pBuffers) override
+    {
+        if (HasBufferObjects()) {
+            s_Buffers.pDelete(nCount, pBuffers);
+        }
+    }
+    void BindBuffer(GLenum eTarget, GLuint nBuffer) override
+    {
+        if (HasBufferObjects()) {
+            s_Buffers.pBind(eTarget, nBuffer);
+        }
+    }
+    void BufferData(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage) override
+    {
+        if (HasBufferObjects()) {
+            s_Buffers.pData(eTarget, nSize, pData, eUsage);
+        }
+    }
+    void BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData) override
+    {
+        if (HasBufferObjects()) {
+            s_Buffers.pSubData(eTarget, nOffset, nSize, pData);
+        }
+    }
 
     GLenum GetError() override { return glGetError(); }
     const char* ErrorString(GLenum eError) override

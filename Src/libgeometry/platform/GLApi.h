@@ -133,6 +133,19 @@ public:
     virtual void TexCoordPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData) = 0;
     virtual void DrawArrays(GLenum eMode, GLint nFirst, GLsizei nCount) = 0;
 
+    // Buffer objects (OpenGL 1.5 or GL_ARB_vertex_buffer_object), looked up at
+    // run time like the secondary colour. HasBufferObjects() tells whether the
+    // current context has them (it reads the context's version the first time,
+    // so call it with the context current); the other calls do nothing when it
+    // has not. A pointer given to the array calls while a buffer is bound to
+    // GL_ARRAY_BUFFER is an offset into that buffer.
+    virtual bool HasBufferObjects() = 0;
+    virtual void GenBuffers(GLsizei nCount, GLuint* pBuffers) = 0;
+    virtual void DeleteBuffers(GLsizei nCount, const GLuint* pBuffers) = 0;
+    virtual void BindBuffer(GLenum eTarget, GLuint nBuffer) = 0;
+    virtual void BufferData(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage) = 0;
+    virtual void BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData) = 0;
+
     // Errors and entry points.
     virtual GLenum GetError() = 0;
     // GLU's text for an error code (never null).

@@ -1,6 +1,8 @@
 #include "platform/GLRecorder.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace xgm {
 
@@ -904,6 +906,7 @@ void GLRecorder::VertexPointer(GLint nSize, GLenum eType, GLsizei nStride, const
     m_VertexArray.eType = eType;
     m_VertexArray.nStride = nStride;
     m_VertexArray.pData = pData;
+    m_VertexArray.nBuffer = m_nBoundArrayBuffer;
 }
 
 void GLRecorder::NormalPointer(GLenum eType, GLsizei nStride, const void* pData)
@@ -913,6 +916,7 @@ void GLRecorder::NormalPointer(GLenum eType, GLsizei nStride, const void* pData)
     m_NormalArray.eType = eType;
     m_NormalArray.nStride = nStride;
     m_NormalArray.pData = pData;
+    m_NormalArray.nBuffer = m_nBoundArrayBuffer;
 }
 
 void GLRecorder::ColorPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData)
@@ -922,6 +926,7 @@ void GLRecorder::ColorPointer(GLint nSize, GLenum eType, GLsizei nStride, const 
     m_ColorArray.eType = eType;
     m_ColorArray.nStride = nStride;
     m_ColorArray.pData = pData;
+    m_ColorArray.nBuffer = m_nBoundArrayBuffer;
 }
 
 void GLRecorder::TexCoordPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData)
@@ -932,15 +937,27 @@ void GLRecorder::TexCoordPointer(GLint nSize, GLenum eType, GLsizei nStride, con
     m_TexCoordArray.eType = eType;
     m_TexCoordArray.nStride = nStride;
     m_TexCoordArray.pData = pData;
+    m_TexCoordArray.nBuffer = m_nBoundArrayBuffer;
 }
 
-bool GLRecorder::ReadArray(const ArrayState& a, GLint nIndex, int nWant, float* pOut)
+bool GLRecorder::ReadArray(const ArrayState& a, GLint nIndex, int nWant, float* pOut) const
 {
-    if (!a.bEnabled || a.pData == nullptr || a.eType != GL_FLOAT || a.nSize <= 0) {
+    if (!a.bEnabled || a.eType != GL_FLOAT || a.nSize <= 0 || (a.pData == nullptr && a.nBuffer == 0)) {
         return false;
     }
     size_t nStride = a.nStride != 0 ? static_cast<size_t>(a.nStride) : sizeof(float) * static_cast<size_t>(a.nSize);
-    const float* p = reinterpret_cast<const float*>(static_cast<const char*>(a.pData) + nStride * nIndex);
+    const char* pBase = static_cast<const char*>(a.pData);
+    if (a.nBuffer != 0) {
+        // An offset into the buffer; reads past its end are misuse GL would
+        // not catch either, so they read nothing here.
+        auto it = m_Buffers.find(a.nBuffer);
+        const size_t nOffset = reinterpret_cast<uintptr_t>(a.pData) + nStride * static_cast<size_t>(nIndex);
+        if (it == m_Buffers.end() || nOffset + sizeof(float) * static_cast<size_t>(a.nSize) > it->second.size()) {
+            return false;
+        }
+        pBase = reinterpret_cast<const char*>(it->second.data()) + reinterpret_cast<uintptr_t>(a.pData);
+    }
+    const float* p = reinterpret_cast<const float*>(pBase + nStride * static_cast<size_t>(nIndex));
     for (int i = 0; i < nWant; ++i) {
         pOut[i] = i < a.nSize ? p[i] : (i == 3 ? 1.0f : 0.0f);
     }
@@ -965,6 +982,75 @@ void GLRecorder::DrawArrays(GLenum eMode, GLint nFirst, GLsizei nCount)
         batch.vVertices.push_back(v);
     }
     FinishBatch(std::move(batch));
+}
+
+size_t GLRecorder::BufferSize(GLuint nBuffer) const
+{
+    auto it = m_Buffers.find(nBuffer);
+    return it != m_Buffers.end() ? it->second.size() : 0;
+}
+
+void GLRecorder::GenBuffers(GLsizei nCount, GLuint* pBuffers)
+{
+    LogState("GenBuffers", {static_cast<double>(nCount)});
+    for (GLsizei i = 0; i < nCount && pBuffers != nullptr; ++i) {
+        pBuffers[i] = m_nNextBuffer++;
+        m_Buffers[pBuffers[i]];
+    }
+}
+
+void GLRecorder::DeleteBuffers(GLsizei nCount, const GLuint* pBuffers)
+{
+    for (GLsizei i = 0; i < nCount && pBuffers != nullptr; ++i) {
+        LogState("DeleteBuffers", {static_cast<double>(pBuffers[i])});
+        m_Buffers.erase(pBuffers[i]);
+        if (m_nBoundArrayBuffer == pBuffers[i]) {
+            m_nBoundArrayBuffer = 0;
+        }
+    }
+}
+
+void GLRecorder::BindBuffer(GLenum eTarget, GLuint nBuffer)
+{
+    LogState("BindBuffer", {static_cast<double>(eTarget), static_cast<double>(nBuffer)});
+    if (eTarget != GL_ARRAY_BUFFER) {
+        return;
+    }
+    if (nBuffer != 0 && m_Buffers.count(nBuffer) == 0) {
+        ++m_nMisuse;
+        return;
+    }
+    m_nBoundArrayBuffer = nBuffer;
+}
+
+void GLRecorder::BufferData(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage)
+{
+    LogState("BufferData", {static_cast<double>(eTarget), static_cast<double>(nSize), static_cast<double>(eUsage)});
+    if (eTarget != GL_ARRAY_BUFFER || m_nBoundArrayBuffer == 0 || nSize < 0) {
+        ++m_nMisuse;
+        return;
+    }
+    std::vector<unsigned char>& vBytes = m_Buffers[m_nBoundArrayBuffer];
+    vBytes.assign(static_cast<size_t>(nSize), 0);
+    if (pData != nullptr && nSize > 0) {
+        std::memcpy(vBytes.data(), pData, static_cast<size_t>(nSize));
+    }
+}
+
+void GLRecorder::BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData)
+{
+    LogState("BufferSubData",
+             {static_cast<double>(eTarget), static_cast<double>(nOffset), static_cast<double>(nSize)});
+    if (eTarget != GL_ARRAY_BUFFER || m_nBoundArrayBuffer == 0 || nOffset < 0 || nSize < 0 || pData == nullptr) {
+        ++m_nMisuse;
+        return;
+    }
+    std::vector<unsigned char>& vBytes = m_Buffers[m_nBoundArrayBuffer];
+    if (static_cast<size_t>(nOffset) + static_cast<size_t>(nSize) > vBytes.size()) {
+        ++m_nMisuse;
+        return;
+    }
+    std::memcpy(vBytes.data() + nOffset, pData, static_cast<size_t>(nSize));
 }
 
 GLenum GLRecorder::GetError()

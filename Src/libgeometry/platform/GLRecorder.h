@@ -26,7 +26,11 @@
 //   display lists (a list compiled with GL_COMPILE records its batches and
 //   replays them on CallList; GL_COMPILE_AND_EXECUTE records and executes),
 //   texture names (made by GenTextures, live until DeleteTextures) and the
-//   unpack alignment.
+//   unpack alignment; buffer objects when they are switched on
+//   (SetBufferObjectsAvailable): names from GenBuffers, the contents BufferData
+//   and BufferSubData store, the GL_ARRAY_BUFFER binding, and array pointers
+//   that are offsets into the buffer bound when they were given (DrawArrays
+//   reads them from there).
 // - Misuse counters: state calls made between Begin and End, Begin inside a
 //   batch, End without Begin, pops below an empty stack.
 // Errors for GetError are queued with QueueError.
@@ -119,6 +123,12 @@ public:
     size_t PendingErrors() const { return m_vErrors.size() - m_nErrorsRead; }
     // Whether HasSecondaryColor reports the entry point (default true).
     void SetSecondaryColorAvailable(bool bAvailable) { m_bSecondaryColor = bAvailable; }
+    // Whether HasBufferObjects reports them (default false).
+    void SetBufferObjectsAvailable(bool bAvailable) { m_bBufferObjects = bAvailable; }
+    // Buffer names made and not yet deleted, and a buffer's stored bytes.
+    size_t LiveBufferCount() const { return m_Buffers.size(); }
+    bool IsBufferLive(GLuint nBuffer) const { return m_Buffers.count(nBuffer) != 0; }
+    size_t BufferSize(GLuint nBuffer) const;
 
     // ---- IGLApi -----------------------------------------------------------------
     void Begin(GLenum eMode) override;
@@ -210,6 +220,13 @@ public:
     void TexCoordPointer(GLint nSize, GLenum eType, GLsizei nStride, const void* pData) override;
     void DrawArrays(GLenum eMode, GLint nFirst, GLsizei nCount) override;
 
+    bool HasBufferObjects() override { return m_bBufferObjects; }
+    void GenBuffers(GLsizei nCount, GLuint* pBuffers) override;
+    void DeleteBuffers(GLsizei nCount, const GLuint* pBuffers) override;
+    void BindBuffer(GLenum eTarget, GLuint nBuffer) override;
+    void BufferData(GLenum eTarget, GLsizeiptr nSize, const void* pData, GLenum eUsage) override;
+    void BufferSubData(GLenum eTarget, GLintptr nOffset, GLsizeiptr nSize, const void* pData) override;
+
     GLenum GetError() override;
     const char* ErrorString(GLenum eError) override;
     void* GetProcAddress(const char* pName) override;
@@ -222,6 +239,8 @@ private:
         GLenum eType = 0;
         GLsizei nStride = 0;
         const void* pData = nullptr;
+        // The buffer bound when the pointer was given (0: pData is an address).
+        GLuint nBuffer = 0;
     };
     struct DisplayList
     {
@@ -238,7 +257,7 @@ private:
     void AddVertex(float x, float y, float z);
     void FinishBatch(Batch&& batch);
     ArrayState* ArrayFor(GLenum eArray);
-    static bool ReadArray(const ArrayState& a, GLint nIndex, int nWant, float* pOut);
+    bool ReadArray(const ArrayState& a, GLint nIndex, int nWant, float* pOut) const;
 
     std::vector<Batch> m_vBatches;
     std::vector<Call> m_vCalls;
@@ -271,6 +290,11 @@ private:
     ArrayState m_NormalArray;
     ArrayState m_ColorArray;
     ArrayState m_TexCoordArray;
+
+    bool m_bBufferObjects = false;
+    GLuint m_nNextBuffer = 1;
+    std::map<GLuint, std::vector<unsigned char>> m_Buffers;
+    GLuint m_nBoundArrayBuffer = 0;
 };
 
 }  // namespace xgm

@@ -622,6 +622,11 @@ QGLFramebufferObject* GraphicsViewScene3D::MakeFramebuffer(const QSize& size, co
     return new QGLFramebufferObject(size, format);
 }
 
+bool GraphicsViewScene3D::CanDrawLastFrame() const
+{
+    return m_pFrameCache != nullptr && m_pFrameCache->isValid() && (m_bUseBlit || m_pFrameCache->texture() != 0);
+}
+
 bool GraphicsViewScene3D::drawLastFrame()
 {
     if (m_pFrameCache == nullptr || !m_pFrameCache->isValid()) {
@@ -789,7 +794,9 @@ void GraphicsViewScene3D::RenderFrame()
         bReuse = false;
         bPartial = false;
     } else {
-        bScissored = bPartial && bCacheUsable && drawLastFrame();
+        // The frame cache is copied over the whole window once, after the
+        // region is drawn into it.
+        bScissored = bPartial && bCacheUsable && CanDrawLastFrame();
     }
 
     if (bPartial && bScissored) {
@@ -807,7 +814,14 @@ void GraphicsViewScene3D::RenderFrame()
     }
 
     if (bReuse && bCacheUsable) {
-        drawLastFrame();
+        if (bScissored) {
+            // The copy takes in the whole window; what follows stays within the region.
+            gl.Disable(GL_SCISSOR_TEST);
+            drawLastFrame();
+            gl.Enable(GL_SCISSOR_TEST);
+        } else {
+            drawLastFrame();
+        }
         m_pRenderer->SetMaterial();
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
         gl.Clear(GL_DEPTH_BUFFER_BIT);
@@ -824,10 +838,13 @@ void GraphicsViewScene3D::RenderFrame()
         m_pRenderer->RunDeferredDraws(true);
         if (bCacheUsable) {
             m_pFrameCache->release();
-            drawLastFrame();
+            // The whole cache, the region just drawn into it and the last
+            // frame around it, over whatever the window held (a scissored
+            // copy would leave the last frame's overlays around the region).
             if (bScissored) {
                 gl.Disable(GL_SCISSOR_TEST);
             }
+            drawLastFrame();
         }
 
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());

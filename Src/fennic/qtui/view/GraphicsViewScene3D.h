@@ -172,6 +172,9 @@ public:
     /// Copies the frame cache to the window framebuffer: by blit, or (when
     /// the blit fails, for good) as a textured quad. False without a usable cache.
     bool drawLastFrame();
+    /// drawLastFrame would copy the frame cache (it is valid and can be blitted
+    /// or drawn as a texture); copies nothing.
+    bool CanDrawLastFrame() const;
     QGLFramebufferObject* GetFrameCache() const { return m_pFrameCache; }
     bool IsUsingFrameCache() const { return m_bUseFrameCache; }
     bool IsUsingBlit() const { return m_bUseBlit; }

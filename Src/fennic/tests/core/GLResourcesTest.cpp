@@ -1,5 +1,5 @@
-// Textures, the texture cache and the material-sorted vertex buffers in a
-// real Mesa context, and the clipboard of a running application.
+// Textures, the texture cache, the vertex buffers and the material-sorted
+// buffers in a real Mesa context, and the clipboard of a running application.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,12 @@
 #include "core/MaterialSortedVertex3Buffer.h"
 #include "core/Texture.h"
 #include "core/TextureCache.h"
+#include "core/Vertex3Buffer.h"
 #include "core/VertexBufferManager.h"
 #include "image/Image.h"
 #include "core/OpenGLManager.h"
 #include "mesh/surface/MaterialSet.h"
+#include "platform/GLApi.h"
 
 namespace {
 
@@ -161,6 +163,99 @@ TEST_F(GLResourcesTest, AMaterialSortedBufferDrawsEachMaterialWithItsTexture)
     glGetIntegerv(GL_TEXTURE_STACK_DEPTH, &nMatrixDepth);
     glMatrixMode(GL_MODELVIEW);
     EXPECT_EQ(nMatrixDepth, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    target.release();
+}
+
+// glIsBuffer is an entry point of GL 1.5, looked up like the program's own.
+bool IsBufferName(GLuint nName)
+{
+    using IsBufferProc = GLboolean (*)(GLuint);
+    const auto pIsBuffer = reinterpret_cast<IsBufferProc>(xgm::GL().GetProcAddress("glIsBuffer"));
+    return pIsBuffer != nullptr && pIsBuffer(nName) == GL_TRUE;
+}
+
+// The view's buffers go into buffer objects where the context has them: the
+// pixels are the records' colours, the GL state is left as it was, and a
+// buffer destroyed outside the frame gives its buffer object back in the next.
+TEST_F(GLResourcesTest, AVertexBufferDrawsFromABufferObjectAndLeavesTheStateClean)
+{
+    const int nSize = 32;
+    QGLFramebufferObject target(nSize, nSize);
+    ASSERT_TRUE(target.bind());
+    glViewport(0, 0, nSize, nSize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    struct Case
+    {
+        const char* pName;
+        Wm4::Vector4f left, right;
+    };
+    const Case cases[] = {
+        {"one colour", Wm4::Vector4f(0, 0, 1, 1), Wm4::Vector4f(0, 0, 1, 1)},
+        {"a colour per half", Wm4::Vector4f(1, 0, 0, 1), Wm4::Vector4f(0, 1, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        glClear(GL_COLOR_BUFFER_BIT);
+        uint32_t nName = 0;
+        {
+            xgm::Vertex3Buffer buffer;
+            auto quad = [&](float x0, float x1, const Wm4::Vector4f& color) {
+                const float corners[6][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, -1}, {x1, 1}, {x0, 1}};
+                for (const auto& corner : corners) {
+                    xgm::Vertex3f v;
+                    v.vPosition = Wm4::Vector3f(corner[0], corner[1], 0.0f);
+                    v.vNormal = Wm4::Vector3f(0.0f, 0.0f, 1.0f);
+                    v.vColor = color;
+                    v.vSecondColor = Wm4::Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+                    buffer.AppendVertex(v);
+                }
+            };
+            quad(-1.0f, 0.0f, c.left);
+            quad(0.0f, 1.0f, c.right);
+            OpenGLManager::Get()->BeginRenderLoop();
+            buffer.Draw(false, false);
+            buffer.Draw(false, false);
+            OpenGLManager::Get()->EndRenderLoop();
+            EXPECT_TRUE(buffer.IsInBufferObject());
+            nName = buffer.GetBufferObject();
+            EXPECT_TRUE(IsBufferName(nName));
+            EXPECT_EQ(buffer.GetDisplayList(), 0u);
+
+            GLubyte left[4] = {}, right[4] = {};
+            glReadPixels(nSize / 4, nSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left);
+            glReadPixels(3 * nSize / 4, nSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(left[k], static_cast<GLubyte>(255.0f * c.left[k])) << k;
+                EXPECT_EQ(right[k], static_cast<GLubyte>(255.0f * c.right[k])) << k;
+            }
+            GLint nBound = -1;
+            glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &nBound);
+            EXPECT_EQ(nBound, 0);
+            EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+            EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+            EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+            // The current colour is the last vertex's, as a list leaves it.
+            GLfloat current[4] = {};
+            glGetFloatv(GL_CURRENT_COLOR, current);
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(current[k], c.right[k]) << k;
+            }
+        }
+        // Destroyed outside the frame: deleted at the end of the next one.
+        EXPECT_TRUE(IsBufferName(nName));
+        OpenGLManager::Get()->BeginRenderLoop();
+        OpenGLManager::Get()->EndRenderLoop();
+        EXPECT_FALSE(IsBufferName(nName));
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     target.release();
 }

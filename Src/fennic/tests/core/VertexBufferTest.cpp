@@ -1,9 +1,11 @@
-// The display-list vertex buffers, the material-sorted buffer and the buffer
-// manager, drawn into the GL recorder: what is compiled when, what reaches GL
-// per vertex, the order of material binds and the averages of far buffers.
+// The vertex buffers (display lists, and buffer objects where the GL has
+// them), the material-sorted buffer and the buffer manager, drawn into the GL
+// recorder: what is compiled when, what reaches GL per vertex, the order of
+// material binds and the averages of far buffers.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -316,6 +318,197 @@ TEST_F(VertexBufferTest, ADestroyedBufferHandsItsListToTheOpenGLManager)
     }
     ASSERT_EQ(m_Rec.CountCalls("DeleteLists"), 1u);
     EXPECT_EQ(m_Rec.CallsNamed("DeleteLists")[0].vArgs[0], nList);
+}
+
+// ---- Buffer objects ------------------------------------------------------------------
+
+// The recorder with buffer objects, as the view's GL has them.
+class BufferObjectTest : public RecordingGLTest
+{
+protected:
+    BufferObjectTest() { m_Rec.SetBufferObjectsAvailable(true); }
+};
+
+// What a buffer of the same records draws through its display list, with the
+// current colour, normal and texture coordinate the list leaves behind.
+struct ListedDraw
+{
+    std::vector<xgm::GLRecorder::Vertex> vVertices;
+    std::array<float, 4> color;
+};
+
+TEST_F(BufferObjectTest, ABufferObjectDrawsWhatTheListWouldInOneCall)
+{
+    struct Case
+    {
+        const char* pName;
+        bool bTexCoords;
+        bool bColorsDiffer;
+        bool bIgnoreTexCoords;
+    };
+    const Case cases[] = {
+        {"one colour, texture coordinates", true, false, false},
+        {"one colour, no texture coordinates", false, false, false},
+        {"colours that differ between triangles", true, true, false},
+        {"texture coordinates moved out", true, true, true},
+    };
+    const Wm4::Vector4f red(1, 0, 0, 1);
+    const Wm4::Vector4f green(0, 1, 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        auto fill = [&](xgm::Vertex3Buffer& buffer) {
+            buffer.bStoreUVs = c.bTexCoords;
+            AppendTriangle(buffer, 0.0f, red);
+            AppendTriangle(buffer, 2.0f, c.bColorsDiffer ? green : red);
+            AppendTriangle(buffer, 4.0f, red);
+        };
+        ListedDraw listed;
+        {
+            m_Rec.SetBufferObjectsAvailable(false);
+            xgm::Vertex3Buffer buffer;
+            fill(buffer);
+            m_Rec.Clear();
+            buffer.Draw(c.bIgnoreTexCoords, false);
+            listed.vVertices = m_Rec.VerticesOf(GL_TRIANGLES);
+            listed.color = m_Rec.CurrentColor();
+            m_Rec.SetBufferObjectsAvailable(true);
+        }
+
+        m_Rec.Clear();
+        xgm::Vertex3Buffer buffer;
+        fill(buffer);
+        buffer.Draw(c.bIgnoreTexCoords, false);
+        EXPECT_TRUE(buffer.IsCompiled());
+        EXPECT_TRUE(buffer.IsInBufferObject());
+        EXPECT_NE(buffer.GetBufferObject(), 0u);
+        EXPECT_EQ(buffer.GetDisplayList(), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("GenLists"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("NewList"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("BufferData"), 1u);
+        EXPECT_EQ(m_Rec.CountCalls("DrawArrays"), 1u);
+        EXPECT_EQ(m_Rec.CountBatches(GL_TRIANGLES), 1u);
+        // A colour shared by every vertex is not stored per vertex: position
+        // and normal (and texture coordinate) floats only.
+        const size_t nFloats = 3 + 3 + (c.bColorsDiffer ? 4 : 0) + (c.bTexCoords ? 3 : 0);
+        EXPECT_EQ(m_Rec.BufferSize(buffer.GetBufferObject()), 9 * nFloats * sizeof(float));
+        const std::vector<xgm::GLRecorder::Vertex> vDrawn = m_Rec.VerticesOf(GL_TRIANGLES);
+        ASSERT_EQ(vDrawn.size(), listed.vVertices.size());
+        for (size_t i = 0; i < vDrawn.size(); ++i) {
+            EXPECT_EQ(vDrawn[i].pos, listed.vVertices[i].pos) << i;
+            EXPECT_EQ(vDrawn[i].normal, listed.vVertices[i].normal) << i;
+            EXPECT_EQ(vDrawn[i].color, listed.vVertices[i].color) << i;
+            EXPECT_EQ(vDrawn[i].texcoord, listed.vVertices[i].texcoord) << i;
+        }
+        EXPECT_EQ(m_Rec.CurrentColor(), listed.color);
+        // The second colour every vertex shares, set once.
+        ASSERT_EQ(m_Rec.CountCalls("SecondaryColor3f"), 1u);
+        EXPECT_FLOAT_EQ(static_cast<float>(m_Rec.CallsNamed("SecondaryColor3f")[0].vArgs[1]), 0.2f);
+        if (c.bIgnoreTexCoords) {
+            EXPECT_EQ(m_Rec.CountCalls("Translatef"), 1u);
+        }
+        EXPECT_TRUE(m_Rec.IsBalanced());
+        EXPECT_EQ(m_Rec.MisuseCount(), 0u);
+
+        // Drawn again: no upload, one more draw call from the same buffer.
+        m_Rec.Clear();
+        buffer.Draw(c.bIgnoreTexCoords, false);
+        EXPECT_EQ(m_Rec.CountCalls("BufferData") + m_Rec.CountCalls("BufferSubData"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls("DrawArrays"), 1u);
+        EXPECT_EQ(m_Rec.VerticesOf(GL_TRIANGLES).size(), listed.vVertices.size());
+    }
+}
+
+TEST_F(BufferObjectTest, SecondColoursThatDifferGoIntoTheDisplayList)
+{
+    xgm::Vertex3Buffer buffer;
+    AppendTriangle(buffer, 0.0f);
+    xgm::Vertex3f v = MakeVertex(5.0f, 5.0f, 0.0f);
+    v.vSecondColor = Wm4::Vector4f(0.9f, 0.0f, 0.0f, 1.0f);
+    for (int k = 0; k < 3; ++k) {
+        buffer.AppendVertex(v);
+    }
+    buffer.Draw(false, false);
+    EXPECT_TRUE(buffer.IsCompiled());
+    EXPECT_FALSE(buffer.IsInBufferObject());
+    EXPECT_EQ(m_Rec.CountCalls("NewList"), 1u);
+    EXPECT_EQ(m_Rec.CountCalls("CallList"), 1u);
+    EXPECT_EQ(m_Rec.CountCalls("BufferData"), 0u);
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 2u);
+    // Without a secondary-colour entry point the second colours are not
+    // drawn at all, so the buffer object serves.
+    m_Rec.SetSecondaryColorAvailable(false);
+    xgm::Vertex3Buffer plain;
+    AppendTriangle(plain, 0.0f);
+    for (int k = 0; k < 3; ++k) {
+        plain.AppendVertex(v);
+    }
+    plain.Draw(false, false);
+    EXPECT_TRUE(plain.IsInBufferObject());
+}
+
+TEST_F(BufferObjectTest, ARefilledBufferUploadsIntoTheSameBufferObject)
+{
+    struct Case
+    {
+        const char* pName;
+        int nTriangles;
+        const char* pUpload;
+    };
+    // The same size (a stroke refreshing a cell) replaces the contents in
+    // place; another size makes new storage.
+    const Case cases[] = {{"same size", 2, "BufferSubData"}, {"other size", 3, "BufferData"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::Vertex3Buffer buffer;
+        AppendTriangle(buffer, 0.0f);
+        AppendTriangle(buffer, 2.0f);
+        buffer.Draw(false, false);
+        const uint32_t nName = buffer.GetBufferObject();
+        buffer.Clear();
+        for (int i = 0; i < c.nTriangles; ++i) {
+            AppendTriangle(buffer, 10.0f + 2.0f * static_cast<float>(i));
+        }
+        m_Rec.Clear();
+        buffer.Draw(false, false);
+        EXPECT_EQ(buffer.GetBufferObject(), nName);
+        EXPECT_EQ(m_Rec.CountCalls("GenBuffers"), 0u);
+        EXPECT_EQ(m_Rec.CountCalls(c.pUpload), 1u);
+        EXPECT_EQ(m_Rec.CountCalls("BufferData") + m_Rec.CountCalls("BufferSubData"), 1u);
+        const std::vector<xgm::GLRecorder::Vertex> vDrawn = m_Rec.VerticesOf(GL_TRIANGLES);
+        ASSERT_EQ(vDrawn.size(), static_cast<size_t>(3 * c.nTriangles));
+        EXPECT_EQ(vDrawn[0].pos[0], 10.0f);
+        EXPECT_EQ(vDrawn.back().pos[0], 10.0f + 2.0f * static_cast<float>(c.nTriangles - 1));
+        EXPECT_EQ(m_Rec.MisuseCount(), 0u);
+    }
+}
+
+TEST_F(BufferObjectTest, ADestroyedBufferHandsItsBufferObjectToTheOpenGLManager)
+{
+    uint32_t nName = 0;
+    {
+        xgm::Vertex3Buffer buffer;
+        AppendTriangle(buffer, 0.0f);
+        buffer.Draw(false, false);
+        nName = buffer.GetBufferObject();
+        ASSERT_TRUE(m_Rec.IsBufferLive(nName));
+    }
+    EXPECT_FALSE(m_Rec.IsBufferLive(nName));
+    EXPECT_EQ(m_Rec.LiveBufferCount(), 0u);
+    EXPECT_EQ(m_Rec.CountCalls("DeleteLists"), 0u);
+}
+
+TEST_F(BufferObjectTest, DrawingWithoutCompilingLeavesTheBufferObjectForTheNextDraw)
+{
+    xgm::Vertex3Buffer buffer;
+    AppendTriangle(buffer, 0.0f);
+    buffer.DrawWithoutCompiling(false, false);
+    EXPECT_FALSE(buffer.IsCompiled());
+    EXPECT_EQ(m_Rec.CountCalls("GenBuffers"), 0u);
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 1u);
+    buffer.Draw(false, false);
+    EXPECT_TRUE(buffer.IsInBufferObject());
+    EXPECT_EQ(m_Rec.CountCalls("GenBuffers"), 1u);
+    EXPECT_EQ(m_Rec.CountPrimitives(GL_TRIANGLES), 2u);
 }
 
 // ---- Material-sorted buffers ---------------------------------------------------------
