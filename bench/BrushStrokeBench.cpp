@@ -13,7 +13,8 @@
 // steps go back and forth over the front of the sphere; the press and the
 // release (which records the stroke in the history) are not timed; the
 // counters brush_ms and draw_ms split a step into the brush's work and the
-// frame's buffer refresh and drawing. The
+// frame's buffer refresh and drawing. The stroke-end rows time the release
+// and the frame after it, each after an untimed stroke. The
 // reference puts per-face-normal triangles of the same mesh into one vertex
 // buffer object and times a clear plus one glDrawArrays.
 //
@@ -217,6 +218,78 @@ void BM_StrokeStep(benchmark::State& state, unsigned nToolType, size_t nRequeste
     g_pView->Frame();
 }
 
+// The end of a stroke: the release (the last samples, the history record,
+// the octree's compaction) and the first frame after it, which redraws what
+// the release changed over the stroke's last frame. Each timed end follows an
+// untimed stroke of StepsPerStroke steps over the front of the sphere.
+void BM_StrokeEnd(benchmark::State& state, unsigned nToolType, size_t nRequested)
+{
+    std::shared_ptr<fc::SceneUIContext> pContext = g_pView->scene.GetCurrentContext();
+    std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    pScene->RemoveAll();
+    auto pObject = std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(std::make_shared<xgm::GSurface>(MakeSphere(nRequested), nullptr, true));
+    const size_t nTriangles = pObject->GetSurface()->GetMesh()->GetTriangleCount();
+    pScene->AddSceneObject(pObject, false);
+    pScene->ClearSelection();
+    pScene->SelectObject(pObject, false, false);
+    g_pView->scene.SetCameraLookAt(Wm4::Vector3f(4, 0, 0), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 0, 1));
+    g_pView->Frame();
+
+    std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    pManager->GetActionHistory()->PushInteractionGuard();
+    std::shared_ptr<fc::Tool> pTool = pManager->ActivateTool(nToolType, {pObject}, nullptr, nullptr, false);
+    auto pBrush = std::dynamic_pointer_cast<fc::BrushTool>(pTool);
+    if (pBrush == nullptr) {
+        state.SkipWithError("the brush tool did not start");
+        return;
+    }
+    const float fRadius = BrushRadius(nTriangles);
+    if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
+        pSurface->SetEnableRefinement(false);
+        pSurface->SetSpacing(0.0f);
+        pSurface->SetStrength(0.05f);
+        pSurface->SetSize(fRadius);
+    } else if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
+        pVolume->SetPrimaryBrush(std::make_shared<xgm::DrawOp3D>());
+        pVolume->SetEnableRefinement(false);
+        pVolume->SetStrength(0.05f);
+        pVolume->SetSize(fRadius);
+    }
+    g_pView->Frame();
+    const QPoint vCentre(ViewWidth / 2, ViewHeight / 2);
+    int nStrokes = 0;
+    double fReleaseSeconds = 0.0;
+    double fFrameSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPoint vAt = vCentre + QPoint((nStrokes % 2 == 0) ? -24 : 24, 4 * (nStrokes % 8) - 16);
+        g_pView->Press(vAt);
+        g_pView->Frame();
+        for (int i = 0; i < StepsPerStroke; ++i) {
+            vAt += QPoint((nStrokes % 2 == 0) ? 3 : -3, 0);
+            g_pView->Move(vAt);
+            g_pView->Frame();
+        }
+        ++nStrokes;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        g_pView->Release(vAt);
+        const auto released = std::chrono::steady_clock::now();
+        g_pView->Frame();
+        fReleaseSeconds += std::chrono::duration<double>(released - start).count();
+        fFrameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+    }
+    state.counters["triangles"] = static_cast<double>(nTriangles);
+    // Per end: the release (the last samples, the history record, the
+    // octree) and the frame after it.
+    state.counters["release_ms"] = nStrokes > 0 ? 1000.0 * fReleaseSeconds / nStrokes : 0.0;
+    state.counters["frame_ms"] = nStrokes > 0 ? 1000.0 * fFrameSeconds / nStrokes : 0.0;
+    pManager->CancelActiveTool();
+    pScene->RemoveAll();
+    g_pView->Frame();
+}
+
 void BM_VertexBufferDraw(benchmark::State& state, size_t nRequested)
 {
     std::unique_ptr<xgm::VFTriangleMesh> pMesh(MakeSphere(nRequested));
@@ -277,6 +350,16 @@ int main(int argc, char** argv)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("BM_VolumeBrushStep/" + sSize).c_str(), BM_StrokeStep, VolumeBrushType,
                                          nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("BM_SurfaceBrushStrokeEnd/" + sSize).c_str(), BM_StrokeEnd,
+                                         SurfaceBrushType, nSize)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("BM_VolumeBrushStrokeEnd/" + sSize).c_str(), BM_StrokeEnd,
+                                         VolumeBrushType, nSize)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(2.0)
                 ->UseRealTime();

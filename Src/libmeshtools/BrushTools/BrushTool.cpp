@@ -18,7 +18,11 @@ constexpr double kFrameStrokeSeconds = 0.025;
 
 }  // namespace
 
-BrushTool::BrushTool() : m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>()) {}
+BrushTool::BrushTool()
+    : m_pScreenBounds(std::make_unique<xgm::ScreenBoundsAccumulator>()),
+      m_pReleaseRegion(std::make_unique<xgm::ScreenBoundsAccumulator>())
+{
+}
 
 BrushTool::~BrushTool()
 {
@@ -43,6 +47,7 @@ void BrushTool::OnCameraChanged()
     m_pScreenBounds->Reset();
     m_bBoundsReset = true;
     m_bStrokeFrameCached = false;
+    m_bReleaseFramePending = false;
 }
 
 void BrushTool::OnViewInvalidated()
@@ -50,18 +55,35 @@ void BrushTool::OnViewInvalidated()
     m_pScreenBounds->Reset();
     m_bBoundsReset = true;
     m_bStrokeFrameCached = false;
+    m_bReleaseFramePending = false;
 }
 
 void BrushTool::OnChangedRegionDrawn()
 {
     m_pScreenBounds->Reset();
     m_bStrokeFrameCached = IsStrokeRunning();
+    m_bReleaseFramePending = false;
+    m_pReleaseRegion->Reset();
 }
 
 void BrushTool::ForgetChangedRegion()
 {
     m_pScreenBounds->Reset();
     m_bStrokeFrameCached = false;
+    m_bReleaseFramePending = false;
+    m_pReleaseRegion->Reset();
+}
+
+void BrushTool::EndStrokeRegion(bool bWhole)
+{
+    if (bWhole || !m_bStrokeFrameCached) {
+        ForgetChangedRegion();
+        return;
+    }
+    // The region the release changed is kept apart: the change of the mesh
+    // makes the next frame's step start its region afresh.
+    *m_pReleaseRegion = *m_pScreenBounds;
+    m_bReleaseFramePending = true;
 }
 
 bool BrushTool::TakeRestingTick()
@@ -113,9 +135,15 @@ Wm4::Vector3f BrushTool::SymmetryPlaneStart(MeshSO* pTarget)
 
 bool BrushTool::HasChangedRegion()
 {
-    return m_pScreenBounds->IsValid() || (m_bStrokeFrameCached && IsStrokeRunning());
+    return m_pScreenBounds->IsValid() || (m_bStrokeFrameCached && (IsStrokeRunning() || m_bReleaseFramePending));
 }
 
-void BrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region) { region.AddBounds(*m_pScreenBounds); }
+void BrushTool::GetChangedRegion(xgm::ScreenBoundsAccumulator& region)
+{
+    region.AddBounds(*m_pScreenBounds);
+    if (m_bReleaseFramePending) {
+        region.AddBounds(*m_pReleaseRegion);
+    }
+}
 
 }  // namespace fc

@@ -82,9 +82,10 @@ public:
     /// Forgets the changed region; the next frame starts a new one.
     void OnCameraChanged() override;
     void OnViewInvalidated() override;
-    /// A region changed since it was last drawn, or a stroke runs whose
-    /// earlier frames the view keeps (then the region may be empty: nothing
-    /// changed since the last frame, and nothing needs redrawing).
+    /// A region changed since it was last drawn, or a stroke runs (or has
+    /// just ended) whose earlier frames the view keeps (then the region may be
+    /// empty: nothing changed since the last frame, and nothing needs
+    /// redrawing).
     bool HasChangedRegion() override;
     void GetChangedRegion(xgm::ScreenBoundsAccumulator& region) override;
     /// The tool's renderer drew the target into the view's frame cache, with
@@ -114,6 +115,12 @@ protected:
     /// At the end of a stroke: the region is dropped and the next frame is
     /// drawn whole.
     void ForgetChangedRegion();
+    /// At the end of a stroke whose frames the view keeps, unless bWhole: the
+    /// frame after the release redraws only what changed since the stroke's
+    /// last frame (the steps of the release), as a stroke frame does, instead
+    /// of the whole view. With bWhole, or when no stroke frame is kept, as
+    /// ForgetChangedRegion.
+    void EndStrokeRegion(bool bWhole);
     /// A stroke runs and a sample waits for its step.
     virtual bool IsStrokeSamplePending() const { return false; }
     /// Makes the sample the pending one (the tool's own handling of a pointer
@@ -143,6 +150,10 @@ protected:
     /// The frame cache holds a frame of the running stroke, drawn after the
     /// last change the region holds.
     bool m_bStrokeFrameCached = false;
+    /// The stroke has ended and the frame after its release is still to be
+    /// drawn, over the kept stroke frame, with the region changed since.
+    bool m_bReleaseFramePending = false;
+    std::unique_ptr<xgm::ScreenBoundsAccumulator> m_pReleaseRegion;
 };
 
 }  // namespace fc

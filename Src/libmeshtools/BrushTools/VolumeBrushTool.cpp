@@ -896,8 +896,9 @@ void VolumeBrushTool::EndStroke()
         int nCount = 0;
         m_pOctree->CompactChangedNodes(nCount);
     }
-    // The frame after the stroke is drawn whole.
-    ForgetChangedRegion();
+    // The frame after the stroke redraws what the release changed over the
+    // stroke's last frame.
+    EndStrokeRegion(false);
 }
 
 void VolumeBrushTool::GetBrushIndicator(std::vector<Wm4::Vector3f>& vSamples, std::vector<Wm4::Vector3f>& vStamps,
@@ -1331,12 +1332,14 @@ void VolumeBrushTool::RecordStroke()
         auto pChange = std::make_shared<xgm::MeshChange>();
         m_pChangeTracker->AccumulateChange(*pChange, false);
         m_pChangeTracker->BeginTracking(false);
-        m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0);
+        // Every stamp accumulated the region it changed and the view
+        // refreshed it frame by frame.
+        m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0, true);
     } else {
         auto pChange = std::make_shared<xgm::VertexChange>();
         m_pChangeTracker->GetVertexChange(*pChange, false);
         m_pChangeTracker->BeginTracking(false);
-        m_pTarget->EndExternalVertexChange(pChange, true);
+        m_pTarget->EndExternalVertexChange(pChange, true, true);
     }
     if (m_bPolygonsStale && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
         pSurface->GetPolygons()->Clear();

@@ -128,9 +128,9 @@ void MeshSO::AccumulateOrReset(const Wm4::AxisAlignedBox3f& removedBox, const Wm
     }
 }
 
-void MeshSO::UpdateSpatial(bool bIncremental)
+void MeshSO::UpdateSpatial(bool bIncremental, bool bCompact)
 {
-    m_pSurface->UpdateSpatialStructures(bIncremental, false, m_bCompactOctreeOnUpdate);
+    m_pSurface->UpdateSpatialStructures(bIncremental, false, m_bCompactOctreeOnUpdate && bCompact);
 }
 
 void MeshSO::UpdatePatchTopology(const Wm4::AxisAlignedBox3f* pRemovedBox, const Wm4::AxisAlignedBox3f* pChangedBox)
@@ -332,7 +332,7 @@ void MeshSO::BeginExternalChange()
 void MeshSO::CancelExternalChange() { m_bInExternalChange = false; }
 
 void MeshSO::EndExternalMeshChange(const std::shared_ptr<xgm::MeshChange>& pChange, bool bAccumulateBounds,
-                                   bool bCaptureAddedUVs)
+                                   bool bCaptureAddedUVs, bool bRegionAccumulated)
 {
     fcASSERT(m_bInExternalChange);
     m_bInExternalChange = false;
@@ -340,12 +340,17 @@ void MeshSO::EndExternalMeshChange(const std::shared_ptr<xgm::MeshChange>& pChan
         return;
     }
     const xgm::ChangeBounds bounds = BoundsOf(*pChange);
-    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    const bool bByTool = bRegionAccumulated && bAccumulateBounds;
+    if (bByTool) {
+        AccumulateBounds(xgm::MakeEmptyChangeBox());
+    } else {
+        AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    }
     // The tool has edited the mesh already: the change is completed, not applied.
     if (bCaptureAddedUVs && m_pSurface->GetUVLayerCount() >= 1) {
         pChange->CaptureAddedUVLayer(*m_pSurface);
     }
-    UpdateSpatial(bAccumulateBounds);
+    UpdateSpatial(bAccumulateBounds, !bByTool);
     UpdatePatchTopology(&bounds.RemovedBox, &bounds.ChangedBox);
     CommonRefresh();
     RecordNode(std::make_shared<MeshSOMeshChangedHistoryNode>(GetID(), pChange));
@@ -389,7 +394,8 @@ void MeshSO::EndExternalSurfaceChange(const std::shared_ptr<xgm::SurfaceChange>&
     RecordNode(std::make_shared<MeshSOSurfaceChangedHistoryNode>(GetID(), pChange));
 }
 
-void MeshSO::EndExternalVertexChange(const std::shared_ptr<xgm::VertexChange>& pChange, bool bAccumulateBounds)
+void MeshSO::EndExternalVertexChange(const std::shared_ptr<xgm::VertexChange>& pChange, bool bAccumulateBounds,
+                                     bool bRegionAccumulated)
 {
     fcASSERT(m_bInExternalChange);
     m_bInExternalChange = false;
@@ -397,8 +403,13 @@ void MeshSO::EndExternalVertexChange(const std::shared_ptr<xgm::VertexChange>& p
         return;
     }
     const xgm::ChangeBounds bounds = BoundsOf(*pChange);
-    AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
-    UpdateSpatial(bAccumulateBounds);
+    const bool bByTool = bRegionAccumulated && bAccumulateBounds;
+    if (bByTool) {
+        AccumulateBounds(xgm::MakeEmptyChangeBox());
+    } else {
+        AccumulateOrReset(bounds.RemovedBox, bounds.ChangedBox, bAccumulateBounds);
+    }
+    UpdateSpatial(bAccumulateBounds, !bByTool);
     CommonRefresh();
     if (RecordNode(std::make_shared<MeshSOVertexChangedHistoryNode>(GetID(), pChange))) {
         GetChangedSignal().Emit(Self(), SOChanged);

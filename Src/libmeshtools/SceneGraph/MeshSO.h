@@ -157,21 +157,28 @@ public:
     //
     // With bAccumulateBounds the change's boxes join the accumulated bounds and
     // the octree is kept (the tool kept it current); without, the accumulated
-    // bounds are reset and the octree is rebuilt.
+    // bounds are reset and the octree is rebuilt. A tool that accumulated the
+    // region as it changed it (a brush stroke, frame by frame, the renderers
+    // refreshing it as it went) passes bRegionAccumulated: the change's boxes
+    // are not added again (the accumulated bounds stay as they are, an empty
+    // box joining them, so that renderers refresh what is still pending and
+    // nothing more), and the octree is not compacted as a whole (the tool
+    // compacts the nodes it changed).
 
     void BeginExternalChange();
     void CancelExternalChange();
     /// With bCaptureAddedUVs the UV layers' triangles of the added part are
     /// stored in the change.
     void EndExternalMeshChange(const std::shared_ptr<xgm::MeshChange>& pChange, bool bAccumulateBounds,
-                               bool bCaptureAddedUVs);
+                               bool bCaptureAddedUVs, bool bRegionAccumulated = false);
     /// Unless bUVsCaptured the set captures the UV layers' removed parts and
     /// applies its UV parts to the layers.
     void EndExternalMeshChangeSet(const std::shared_ptr<xgm::MeshChangeSet>& pChangeSet, bool bAccumulateBounds,
                                   bool bUVsCaptured);
     void EndExternalSurfaceChange(const std::shared_ptr<xgm::SurfaceChange>& pChange, bool bAccumulateBounds,
                                   bool bIgnored);
-    void EndExternalVertexChange(const std::shared_ptr<xgm::VertexChange>& pChange, bool bAccumulateBounds);
+    void EndExternalVertexChange(const std::shared_ptr<xgm::VertexChange>& pChange, bool bAccumulateBounds,
+                                 bool bRegionAccumulated = false);
     bool IsInExternalChange() const { return m_bInExternalChange; }
     /// After an edit outside both protocols: the same bookkeeping, no history.
     void NotifyMeshChanged(bool bIncremental);
@@ -218,7 +225,8 @@ private:
     // The change's two boxes join the accumulated bounds, or the bounds reset.
     void AccumulateOrReset(const Wm4::AxisAlignedBox3f& removedBox, const Wm4::AxisAlignedBox3f& changedBox,
                            bool bAccumulate);
-    void UpdateSpatial(bool bIncremental);
+    /// bCompact: compact the octree (when compaction on update is on).
+    void UpdateSpatial(bool bIncremental, bool bCompact = true);
     // With the switch on: the patch graph updated within the union of the two
     // boxes (rebuilt without boxes), then the patch-topology-changed signal.
     void UpdatePatchTopology(const Wm4::AxisAlignedBox3f* pRemovedBox, const Wm4::AxisAlignedBox3f* pChangedBox);

@@ -1383,6 +1383,10 @@ void SurfaceBrushTool::EndStroke()
     m_bFirstStampDone = false;
     m_bInvert = false;
     m_bSamplePending = false;
+    // Frame by frame the stroke accumulated the region it changed and the
+    // view refreshed it; a bake writes displaced vertices the buffers have
+    // not seen.
+    const bool bRegionAccumulated = !m_bDisplacementMode;
     if (m_bDisplacementMode) {
         const auto start = std::chrono::steady_clock::now();
         // Every displaced vertex is saved for the undo record before the
@@ -1400,7 +1404,7 @@ void SurfaceBrushTool::EndStroke()
         xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] bake time: %f\n", SecondsSince(start));
     }
     auto start = std::chrono::steady_clock::now();
-    EmitBrushStrokeChanged();
+    EmitBrushStrokeChanged(bRegionAccumulated);
     xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] EmitBrushStrokeChanged time: %f\n", SecondsSince(start));
     start = std::chrono::steady_clock::now();
     int nCount = 0;
@@ -1408,11 +1412,12 @@ void SurfaceBrushTool::EndStroke()
         m_pOctree->CompactChangedNodes(nCount);
     }
     xgm::DebugPrintf("[SurfaceBrushTool::OnMouseUp] Compact time: %f\n", SecondsSince(start));
-    // The frame after the stroke is drawn whole.
-    ForgetChangedRegion();
+    // The frame after the stroke redraws what the release changed over the
+    // stroke's last frame; after a bake it is drawn whole.
+    EndStrokeRegion(!bRegionAccumulated);
 }
 
-void SurfaceBrushTool::EmitBrushStrokeChanged()
+void SurfaceBrushTool::EmitBrushStrokeChanged(bool bRegionAccumulated)
 {
     if (m_pTarget == nullptr || !m_pTarget->IsInExternalChange()) {
         return;
@@ -1431,7 +1436,8 @@ void SurfaceBrushTool::EmitBrushStrokeChanged()
         return;
     }
     std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
-    m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0);
+    m_pTarget->EndExternalMeshChange(pChange, true, pSurface != nullptr && pSurface->GetUVLayerCount() > 0,
+                                     bRegionAccumulated);
     if (m_bTopologyChanged && pSurface != nullptr && pSurface->GetPolygons() != nullptr) {
         pSurface->GetPolygons()->Clear();
     }

@@ -232,7 +232,9 @@ private:
     void ComputeROIUVs(ROI& roi, float fRadius);
     void GatherROITriangles(ROI& roi);
     void EndStroke();
-    void EmitBrushStrokeChanged();
+    /// Records the stroke; bRegionAccumulated: the view has refreshed every
+    /// region it changed already (see MeshSO::EndExternalMeshChange).
+    void EmitBrushStrokeChanged(bool bRegionAccumulated);
     void ChooseDisplacementMode();
     void DetachDisplacement();
     bool ApplyAtRegions(xgm::VFTriangleMesh& mesh, const xgm::BrushSettings& settings,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "WindowTestSupport.h"
 #include "base/BinarySerializer.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
 #include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
@@ -394,6 +397,83 @@ TEST_F(SurfaceBrushWindowTest, TheFramesDrawnDuringAStrokeEqualAFullRedrawOfTheS
         const std::vector<unsigned char> vReleased = ReadViewFrame(false);
         const std::vector<unsigned char> vReleasedFull = ReadViewFrame(true);
         EXPECT_LE(DifferingPixels(vReleased, vReleasedFull, 3), 20u) << "stale pixels after the release";
+    }
+    pManager->CancelActiveTool();
+}
+
+// The release keeps the buffers the stroke's frames refreshed and redraws only
+// what it changed: the frame after it shows what buffers built afresh from
+// the stroked mesh show.
+TEST_F(SurfaceBrushWindowTest, AStrokesEndRefreshesOnlyWhatTheStrokeTouched)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* pName;
+        Qt::Key eKey;
+        bool bRefine;
+    };
+    const Case cases[] = {
+        {"surface brush", Qt::Key_3, false},
+        {"surface brush refining the mesh", Qt::Key_3, true},
+        {"volume brush", Qt::Key_2, false},
+    };
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->resize(800, 600);
+    fc::GraphicsViewScene3D* pScene3D = pWindow->GetGraphicsViewScene();
+    QWidget* pViewport = pWindow->GetGraphicsView()->viewport();
+    const std::shared_ptr<fc::MeshToolsContext> pContext = pWindow->GetMainToolsContext();
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        pManager->CancelActiveTool();
+        pContext->GetScene()->RemoveAll();
+        pScene3D->SetCameraLookAt(Wm4::Vector3f(0, 0, 4), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
+        const std::shared_ptr<fc::MeshSO> pSphere = AddSelectedMesh(MakeSphere(300, 330, Wm4::Vector3f(0, 0, 0)));
+        ReadViewFrame();
+        auto pRenderer =
+            std::dynamic_pointer_cast<fc::MeshSORenderer>(
+            pWindow->GetSceneUIContext()->GetSceneRenderer()->FindSORenderer(pSphere));
+        ASSERT_NE(pRenderer, nullptr);
+        QTest::keyClick(pWindow, c.eKey);
+        const std::shared_ptr<fc::Tool> pTool = pManager->GetActiveTool();
+        if (auto pSurface = std::dynamic_pointer_cast<fc::SurfaceBrushTool>(pTool)) {
+            pSurface->SetEnableRefinement(c.bRefine);
+            pSurface->SetSize(0.15f);
+            pSurface->SetSpacing(0.0f);
+        } else if (auto pVolume = std::dynamic_pointer_cast<fc::VolumeBrushTool>(pTool)) {
+            pVolume->SetEnableRefinement(c.bRefine);
+            pVolume->SetSize(0.15f);
+        } else {
+            FAIL() << "no brush started";
+        }
+        const size_t nTrianglesBefore = pSphere->GetSurface()->GetMesh()->GetTriangleCount();
+
+        const QPoint vCentre(pViewport->width() / 2, pViewport->height() / 2);
+        const QPoint vFrom = vCentre - QPoint(120, 40);
+        const QPoint vTo = vCentre + QPoint(120, 40);
+        QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, vFrom);
+        pViewport->repaint();
+        for (int k = 1; k <= 16; ++k) {
+            const QPoint at = vFrom + (vTo - vFrom) * k / 16;
+            QMouseEvent move(QEvent::MouseMove, at, pViewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pViewport, &move);
+            pViewport->repaint();
+        }
+        QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, vTo);
+        const std::vector<unsigned char> vReleased = ReadViewFrame(false);
+        if (c.bRefine) {
+            EXPECT_NE(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), nTrianglesBefore) << "the stroke refined";
+        }
+        const size_t nBuffers = pRenderer->GetActiveBuffers().size();
+        // Every buffer built afresh from the mesh as the stroke left it.
+        pSphere->NotifyMeshChanged(true);
+        const std::vector<unsigned char> vRebuilt = ReadViewFrame(true);
+        EXPECT_GT(static_cast<size_t>(pRenderer->GetDecomposition().GetLastBuffersMade()), nBuffers / 2);
+        EXPECT_LE(DifferingPixels(vReleased, vRebuilt, 3), 20u) << "kept buffers differ from rebuilt ones";
     }
     pManager->CancelActiveTool();
 }
