@@ -13,6 +13,8 @@
 //                              and ComputeResultChange, as the boolean tool accepts
 //   BM_MeshBooleanFastPreview  Validate alone: the interactive preview
 //   BM_CgalCorefineAndComputeUnion  Epick kernel, Surface_mesh
+//   BM_MeshBooleanUnionOfDuplicates  the first sphere and its own duplicate
+//                              (every face on the other's), as the tool accepts
 //
 // Counters: valid (1 when the method reports success), volume of the result
 // (ours: the target with the change applied), faces of the result, a check
@@ -200,6 +202,31 @@ void BM_MeshBooleanFastPreview(benchmark::State& state)
     RunBoolean(state, false);
 }
 
+void BM_MeshBooleanUnionOfDuplicates(benchmark::State& state)
+{
+    const Input& in = TheInput();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(in.first);
+        auto pTool = MakeSurface(in.first);
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        state.ResumeTiming();
+        pOp->SetFastPreview(true);
+        pOp->SetTrackChanges(true);
+        pOp->SetSurfaceA(pTarget);
+        pOp->SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        const bool bValid =
+            pOp->Validate() && pOp->Validate_CompleteFastPreview() && pOp->ComputeResultChange(change);
+        state.PauseTiming();
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["faces"] = double(pTarget->GetMesh()->GetTriangleCount());
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
 CgalMesh ToCgal(const xgm::VFTriangleMesh& mesh)
 {
     CgalMesh out;
@@ -243,6 +270,7 @@ void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
 
 BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CgalCorefineAndComputeUnion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

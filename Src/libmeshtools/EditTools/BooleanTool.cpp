@@ -193,6 +193,9 @@ std::string BooleanTool::GetFailureText() const
     if (m_pBoolean == nullptr || m_pBoolean->GetLastResult() != xgm::MeshBoolean::Failed) {
         return std::string();
     }
+    if (m_pBoolean->GetInputsCoincide()) {
+        return "The objects coincide: subtracting one from the other leaves nothing. Nothing was changed.";
+    }
     if (m_pBoolean->GetInputsOnlyTouch()) {
         switch (m_pBoolean->GetOperationType()) {
         case xgm::MeshBoolean::Intersection:

@@ -257,6 +257,11 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         return false;
     }
     BooleanStepTimer total("[MeshBoolean::Validate] Total Time: %f\n", m_nVerbosity > 0);
+    if (m_pTarget && m_pTool && m_pTarget->GetMesh() != nullptr && m_pTool->GetMesh() != nullptr &&
+        InputsCoincide()) {
+        total.Discard();
+        return TakeCoincidentResult();
+    }
     if (!PrepareLevels(pMonitor)) {
         total.Discard();
         return false;
@@ -298,6 +303,7 @@ bool MeshBoolean::StartComputation()
     m_nLevelsTried = 0;
     m_bRefineBudgetExceeded = false;
     m_bInputsOnlyTouch = false;
+    m_bInputsCoincide = false;
     return true;
 }
 
@@ -428,6 +434,11 @@ bool MeshBoolean::Validate_CompleteFastPreview(ProgressMonitor* pMonitor)
     }
     if (!m_bTrackChanges || !m_pChangeTracker) {
         lgASSERT_AS(false, "false");
+    }
+    if (m_bInputsCoincide) {
+        // The target as it is: nothing to join or reduce.
+        m_bFastPreview = false;
+        return true;
     }
     BooleanStepTimer total("[MeshBoolean::Validate_CompleteFastPreview] Total Time: %f\n", m_nVerbosity > 0);
     if (m_nVerbosity > 0) {

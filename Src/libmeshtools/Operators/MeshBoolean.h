@@ -156,6 +156,11 @@ public:
     // their intersection is empty and a difference leaves the target as it
     // is, so there is no result to make.
     bool GetInputsOnlyTouch() const { return m_bInputsOnlyTouch; }
+    // Whether the last computation found closed inputs that coincide (each
+    // lies on the other's surface, facing the same way: a solid and its
+    // duplicate). Their union and intersection are the target as it is,
+    // found at once; a difference leaves nothing, so it fails (state Failed).
+    bool GetInputsCoincide() const { return m_bInputsCoincide; }
 
     // ---- Loop matching (public for its tests) ----------------------------------------------
 
@@ -271,6 +276,11 @@ protected:
     bool ResultIsSound() const;
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
+    // Closed inputs that coincide: the test, the
+    // result taken without a cut (false for a difference), and its change.
+    bool InputsCoincide() const;
+    bool TakeCoincidentResult();
+    bool TakeCoincidentChange(MeshChange& change);
     // The triangles a level's refinement may add to the two working meshes.
     double RefineTriangleBudget() const;
     // The steps of ComputeResultChange: the joined working meshes made into
@@ -377,6 +387,7 @@ private:
     int m_nRefinementCount = 0;
     bool m_bRefineBudgetExceeded = false;
     bool m_bInputsOnlyTouch = false;
+    bool m_bInputsCoincide = false;
 };
 
 }  // namespace xgm

@@ -606,4 +606,155 @@ void MeshBoolean::ClassifyCutRegions(const VFTriangleMesh& mesh, IMeshOctree& ot
     }
 }
 
+// ---- Closed inputs that coincide --------------------------------------------------------
+//
+// A solid and its own duplicate, or a copy turned onto itself (a cube a
+// quarter turn about an axis through its centre): every face of each lies on
+// a face of the other, so the cut would take every triangle of both and the
+// levels would refine whole surfaces without ever pairing a loop (minutes on
+// a 12-triangle box). The answer is known without a cut: the union and the
+// intersection are the target as it is, and a difference leaves nothing,
+// which is no solid to make.
+
+
+namespace {
+
+bool CoincidentNearSurface(IMeshOctree& octree, const IMesh& other, const Wm4::Vector3f& p, double dTolerance,
+                 unsigned& tNearest)
+{
+    Wm4::Vector3f vNearest;
+    tNearest = IMesh::InvalidID;
+    return octree.FindNearestPoint(p, vNearest, tNearest) && other.IsTriangle(tNearest) &&
+           (double)(vNearest - p).Length() <= dTolerance;
+}
+
+// Whether every vertex and every triangle's centroid of the mesh lies on the
+// other surface (within the tolerance), each triangle facing the way the
+// other surface's nearest triangle faces. Triangles without area give no
+// direction and are tested by their corners alone.
+bool LiesOnAndFacesWith(const VFTriangleMesh& mesh, IMeshOctree& otherOctree, double dTolerance)
+{
+    const IMesh* pOther = otherOctree.GetMesh();
+    if (pOther == nullptr) {
+        return false;
+    }
+    unsigned tNearest = IMesh::InvalidID;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        if (!mesh.IsVertex(v)) {
+            continue;
+        }
+        Wm4::Vector3f p;
+        mesh.GetVertex(v, p);
+        if (!CoincidentNearSurface(otherOctree, *pOther, p, dTolerance, tNearest)) {
+            return false;
+        }
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f a[3];
+        mesh.GetTriVertices(t, a);
+        const Wm4::Vector3f vCentroid = (a[0] + a[1] + a[2]) * (1.0f / 3.0f);
+        if (!CoincidentNearSurface(otherOctree, *pOther, vCentroid, dTolerance, tNearest)) {
+            return false;
+        }
+        const Wm4::Vector3f n = (a[1] - a[0]).Cross(a[2] - a[0]);
+        const float fLongest = std::max({(a[1] - a[0]).Length(), (a[2] - a[1]).Length(), (a[0] - a[2]).Length()});
+        if (!(n.Length() > 1e-6f * fLongest * fLongest)) {
+            continue;
+        }
+        Wm4::Vector3f b[3];
+        pOther->GetTriVertices(tNearest, b);
+        const Wm4::Vector3f m = (b[1] - b[0]).Cross(b[2] - b[0]);
+        if (!(n.Dot(m) > 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MeshBoolean::InputsCoincide() const
+{
+    const VFTriangleMesh* pA = m_pTarget->GetMesh();
+    const VFTriangleMesh* pB = m_pTool->GetMesh();
+    if (pA->GetTriangleCount() == 0 || pB->GetTriangleCount() == 0) {
+        return false;
+    }
+    // Equal bounds first: most pairs differ there, at no cost.
+    Wm4::AxisAlignedBox3f boxA, boxB;
+    pA->GetBounds(boxA);
+    pB->GetBounds(boxB);
+    double dDiagonal = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = std::max((double)boxA.Max[k] - boxA.Min[k], (double)boxB.Max[k] - boxB.Min[k]);
+        dDiagonal += d * d;
+    }
+    dDiagonal = std::sqrt(dDiagonal);
+    if (!(dDiagonal > 0.0) || !std::isfinite(dDiagonal)) {
+        return false;
+    }
+    const double dTolerance = 1e-5 * dDiagonal;
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs((double)boxA.Min[k] - boxB.Min[k]) <= dTolerance) ||
+            !(std::fabs((double)boxA.Max[k] - boxB.Max[k]) <= dTolerance)) {
+            return false;
+        }
+    }
+    if (!MeshUtils::IsClosed(*pA) || !MeshUtils::IsClosed(*pB)) {
+        return false;
+    }
+    return LiesOnAndFacesWith(*pA, m_pTool->GetOctree(), dTolerance) &&
+           LiesOnAndFacesWith(*pB, m_pTarget->GetOctree(), dTolerance);
+}
+
+bool MeshBoolean::TakeCoincidentResult()
+{
+    m_bInputsCoincide = true;
+    DebugPrintf("[MeshBoolean::Validate] the inputs coincide\n");
+    m_TargetLoops.clear();
+    m_ToolLoops.clear();
+    m_UnmatchedTargetLoops.clear();
+    m_UnmatchedToolLoops.clear();
+    m_TargetROI.clear();
+    m_ToolROI.clear();
+    m_ToolMesh.Clear(false);
+    m_ToolUVLayers.clear();
+    if (m_nOperationType == Difference) {
+        m_TargetMesh.Clear(false);
+        m_TargetUVLayers.clear();
+        m_bRefinementValid = false;
+        m_bOperationInitialized = false;
+        m_bJoined = false;
+        m_eLastResult = Failed;
+        return false;
+    }
+    // The result is the target itself: its working copy, tracked so that
+    // the change handed out is an edit of nothing.
+    CopyInput(*m_pTarget, m_TargetMesh, m_TargetUVLayers);
+    if (m_bTrackChanges) {
+        m_pChangeTracker = std::make_unique<MeshChangeTracker>();
+        for (UVLayerMesh& layer : m_TargetUVLayers) {
+            m_pChangeTracker->AddUVLayer(&layer);
+        }
+        m_pChangeTracker->Initialize(&m_TargetMesh);
+    }
+    m_bRefinementValid = true;
+    m_bOperationInitialized = true;
+    m_bJoined = true;
+    m_eLastResult = Success;
+    return true;
+}
+
+bool MeshBoolean::TakeCoincidentChange(MeshChange& change)
+{
+    m_bRefinementValid = false;
+    m_bOperationInitialized = false;
+    m_bJoined = false;
+    m_eLastResult = Outdated;
+    return m_pChangeTracker->AccumulateChange(change, false);
+}
+
 }  // namespace xgm

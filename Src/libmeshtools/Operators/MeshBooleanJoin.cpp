@@ -682,6 +682,9 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change)
     if (!Validate(nullptr)) {
         return false;
     }
+    if (m_bInputsCoincide) {
+        return TakeCoincidentChange(change);
+    }
     if (m_ToolMesh.GetTriangleCount() == 0) {
         return false;
     }

@@ -528,6 +528,58 @@ TEST(BooleanToolTest, ObjectsThatOnlyTouchOrOverlapBySliverSayWhyAndChangeNothin
     EXPECT_EQ(pTool->GetFailureText(), "");
 }
 
+// An object and its duplicate, left in place as Duplicate leaves it: the
+// union and the intersection are the object as it is (B goes, one undo
+// brings it back), and the difference, which would leave nothing, says so
+// and changes nothing. Coarse (12 triangles) and gridded boxes.
+TEST(BooleanToolTest, AnObjectAndItsDuplicateGiveTheObjectOrSayTheDifferenceLeavesNothing)
+{
+    struct Case
+    {
+        const char* pName;
+        int nGrid;
+        int nOperation;
+    };
+    const Case cases[] = {
+        {"coarse union", 1, IBoolean::Union},       {"coarse intersection", 1, IBoolean::Intersection},
+        {"coarse difference", 1, IBoolean::Difference}, {"gridded union", 12, IBoolean::Union},
+        {"gridded difference", 12, IBoolean::Difference},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        BooleanRig rig;
+        rig.AddPair(MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), c.nGrid),
+                    MakeGridBoxObject(V3(0, 0, 0), V3(10, 10, 10), c.nGrid));
+        const auto before = ObjectContentStates(*rig.pScene);
+        const std::string sA = before.at(rig.pObjectA->GetID());
+        auto pTool = rig.Start(c.nOperation);
+        ASSERT_NE(pTool, nullptr);
+        pTool->Compute(true);
+        if (c.nOperation == IBoolean::Difference) {
+            EXPECT_EQ(pTool->GetAcceptAction(), ToolActionCancelAll);
+            EXPECT_EQ(rig.pErrors->vReports, std::vector<std::string>{"fatal 100"});
+            EXPECT_NE(pTool->GetFailureText().find("coincide"), std::string::npos) << pTool->GetFailureText();
+            rig.pManager->CancelActiveTool();
+            EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
+            EXPECT_TRUE(rig.InScene(rig.pObjectB));
+            continue;
+        }
+        EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+        rig.pManager->AcceptActiveTool();
+        EXPECT_TRUE(rig.pErrors->vReports.empty());
+        EXPECT_FALSE(rig.InScene(rig.pObjectB));
+        ASSERT_TRUE(rig.InScene(rig.pObjectA));
+        EXPECT_EQ(ObjectContentStates(*rig.pScene).at(rig.pObjectA->GetID()), sA);
+        rig.pHistory->Undo(false);
+        EXPECT_TRUE(rig.InScene(rig.pObjectB));
+        EXPECT_EQ(ObjectContentStates(*rig.pScene), before);
+        rig.pHistory->Redo(false);
+        EXPECT_FALSE(rig.InScene(rig.pObjectB));
+        EXPECT_EQ(ObjectContentStates(*rig.pScene).at(rig.pObjectA->GetID()), sA);
+        EXPECT_EQ(rig.AssertionReports(), "");
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace fc

@@ -84,6 +84,20 @@ void AddBox(xgm::VFTriangleMesh& mesh, const V3& lo, const V3& hi, int n)
     }
 }
 
+// AddBox turned a quarter turn about the z axis through the box's centre:
+// a cube lands on itself, its faces split along the other diagonals.
+void AddQuarterTurnedBox(xgm::VFTriangleMesh& mesh, const V3& lo, const V3& hi, int n)
+{
+    const unsigned nFirst = mesh.GetMaxVertexID();
+    AddBox(mesh, lo, hi, n);
+    const V3 c = (lo + hi) * 0.5f;
+    for (unsigned v = nFirst; v < mesh.GetMaxVertexID(); ++v) {
+        V3 p;
+        mesh.GetVertex(v, p);
+        mesh.SetVertex(v, V3(c[0] - (p[1] - c[1]), c[1] + (p[0] - c[0]), p[2]));
+    }
+}
+
 // A latitude-longitude sphere wound outwards: 2 x slices x (stacks - 1) triangles.
 void AddSphere(xgm::VFTriangleMesh& mesh, const V3& c, float r, int nSlices, int nStacks)
 {
@@ -343,6 +357,10 @@ struct PairCase
     // inputs only touch, so an intersection is empty and a difference leaves
     // the target as it is. The boolean fails and holds that reason.
     int nOnlyTouch = 0;
+    // The inputs coincide (a solid and its duplicate): the union and the
+    // intersection are the target as it is, found without a cut, and the
+    // difference, which leaves nothing, fails and holds that reason.
+    bool bCoincide = false;
 };
 
 std::vector<PairCase> PairCases()
@@ -409,6 +427,24 @@ std::vector<PairCase> PairCases()
          [=](auto& m) { AddCylinder(m, 5.0f, 5.0f, 3.0f, -5.0f, 15.0f, 32, 1); }, false, true, true},
         {"CoarseCubeSphere", [=](auto& m) { AddBox(m, o, ten, 1); },
          [=](auto& m) { AddSphere(m, V3(9.0f, 8.5f, 8.0f), 5.0f, 32, 20); }, false, true, true},
+        // A solid and its own duplicate, as Duplicate leaves it in place:
+        // every face lies on the other's. Also a cube turned a quarter turn
+        // about its centre (the same solid, its faces split the other way),
+        // a coarse box against a finely gridded copy, and a sphere's
+        // duplicate. A bar turned a quarter turn crosses itself instead and
+        // takes the ordinary cut.
+        {"CoarseBoxAndItsDuplicate", [=](auto& m) { AddBox(m, o, ten, 1); }, [=](auto& m) { AddBox(m, o, ten, 1); },
+         false, true, true, 0, 0, true},
+        {"GriddedBoxAndItsDuplicate", [=](auto& m) { AddBox(m, o, one, 16); },
+         [=](auto& m) { AddBox(m, o, one, 16); }, false, true, true, 0, 0, true},
+        {"CoarseCubeQuarterTurned", [=](auto& m) { AddBox(m, o, ten, 1); },
+         [=](auto& m) { AddQuarterTurnedBox(m, o, ten, 1); }, false, true, true, 0, 0, true},
+        {"CoarseBoxAgainstGriddedCopy", [=](auto& m) { usermodels::AddCoarseBox(m, o, ten); },
+         [=](auto& m) { AddBox(m, o, ten, 8); }, false, true, true, 0, 0, true},
+        {"SphereAndItsDuplicate", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 20); },
+         [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 20); }, false, true, true, 0, 0, true},
+        {"CoarseBarQuarterTurned", [=](auto& m) { AddBox(m, o, V3(10, 4, 4), 1); },
+         [=](auto& m) { AddQuarterTurnedBox(m, o, V3(10, 4, 4), 1); }, false, true, false},
     };
 }
 
@@ -451,6 +487,23 @@ TEST_P(BooleanTableTest, ResultIsClosedMatchesTheReferenceAndUndoesExactly)
         EXPECT_TRUE(op.GetInputsOnlyTouch()) << c.pName << " op " << nOp;
         EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
         EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+        return;
+    }
+    EXPECT_EQ(op.GetInputsCoincide(), c.bCoincide) << c.pName << " op " << nOp;
+    if (c.bCoincide) {
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+        if (nOp == MeshBoolean::Difference) {
+            EXPECT_FALSE(bOK);
+            EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
+            return;
+        }
+        // The target as it is, and undone to the same.
+        ASSERT_TRUE(bOK) << c.pName << " op " << nOp;
+        change.Apply(*pTarget, true, true, false);
+        EXPECT_TRUE(SameContent(original, *pTarget->GetMesh())) << c.pName << " op " << nOp;
+        change.Apply(*pTarget, false, true, false);
+        EXPECT_TRUE(SameContent(original, *pTarget->GetMesh())) << c.pName << " op " << nOp;
         return;
     }
     // Inputs that overlap are never taken for touching ones.

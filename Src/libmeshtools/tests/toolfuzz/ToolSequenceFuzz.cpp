@@ -1192,6 +1192,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // An object plane cut left two triangles on the same three vertices:
         // the saved scene did not read the object again.
         {"object plane cut leaving twin triangles", 112, 23, AllTools()},
+        // A boolean of a box and its own duplicate, every face on the
+        // other's, refined whole surfaces level after level (18 s and more a
+        // step): coinciding objects are now decided at once.
+        {"boolean of a box and its own duplicate", 31125, 7, AllTools()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
