@@ -161,6 +161,9 @@ public:
     // duplicate). Their union and intersection are the target as it is,
     // found at once; a difference leaves nothing, so it fails (state Failed).
     bool GetInputsCoincide() const { return m_bInputsCoincide; }
+    // Inputs larger than this are found to coincide only when they have the
+    // same triangles (a duplicate), not when one is triangulated otherwise.
+    static const unsigned kMaxCoincidenceSearchTriangles = 200000;
 
     // ---- Loop matching (public for its tests) ----------------------------------------------
 

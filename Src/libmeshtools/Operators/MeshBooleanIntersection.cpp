@@ -3,9 +3,11 @@
 // crossing triangles and of the regions the operation does not keep.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <cstring>
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
@@ -632,6 +634,44 @@ bool CoincidentNearSurface(IMeshOctree& octree, const IMesh& other, const Wm4::V
 // other surface (within the tolerance), each triangle facing the way the
 // other surface's nearest triangle faces. Triangles without area give no
 // direction and are tested by their corners alone.
+// The triangles of a mesh as their corners' coordinates (bit patterns),
+// each starting at its least corner so that the winding is kept, sorted.
+std::vector<std::array<uint32_t, 9>> SortedTriangleCorners(const VFTriangleMesh& mesh)
+{
+    std::vector<std::array<uint32_t, 9>> vOut;
+    vOut.reserve(mesh.GetTriangleCount());
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        if (!mesh.IsTriangle(t)) {
+            continue;
+        }
+        Wm4::Vector3f a[3];
+        mesh.GetTriVertices(t, a);
+        std::array<std::array<uint32_t, 3>, 3> c;
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 3; ++j) {
+                // +0 and -0 are the same coordinate.
+                const float f = a[k][j] == 0.0f ? 0.0f : a[k][j];
+                std::memcpy(&c[k][j], &f, sizeof(f));
+            }
+        }
+        const int nFirst = (int)(std::min_element(c.begin(), c.end()) - c.begin());
+        std::array<uint32_t, 9> key;
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 3; ++j) {
+                key[3 * k + j] = c[(nFirst + k) % 3][j];
+            }
+        }
+        vOut.push_back(key);
+    }
+    std::sort(vOut.begin(), vOut.end());
+    return vOut;
+}
+
+bool SameTriangles(const VFTriangleMesh& a, const VFTriangleMesh& b)
+{
+    return SortedTriangleCorners(a) == SortedTriangleCorners(b);
+}
+
 bool LiesOnAndFacesWith(const VFTriangleMesh& mesh, IMeshOctree& otherOctree, double dTolerance)
 {
     const IMesh* pOther = otherOctree.GetMesh();
@@ -704,6 +744,17 @@ bool MeshBoolean::InputsCoincide() const
         }
     }
     if (!MeshUtils::IsClosed(*pA) || !MeshUtils::IsClosed(*pB)) {
+        return false;
+    }
+    // A duplicate has the same triangles at the same coordinates: found by
+    // sorting, at the cost of a copy even for a million triangles.
+    if (pA->GetTriangleCount() == pB->GetTriangleCount() && SameTriangles(*pA, *pB)) {
+        return true;
+    }
+    // Otherwise every point is looked up on the other surface: dense inputs
+    // that are no duplicate take the ordinary cut rather than that search.
+    if (pA->GetTriangleCount() > kMaxCoincidenceSearchTriangles ||
+        pB->GetTriangleCount() > kMaxCoincidenceSearchTriangles) {
         return false;
     }
     return LiesOnAndFacesWith(*pA, m_pTool->GetOctree(), dTolerance) &&

@@ -443,6 +443,9 @@ std::vector<PairCase> PairCases()
          [=](auto& m) { AddBox(m, o, ten, 8); }, false, true, true, 0, 0, true},
         {"SphereAndItsDuplicate", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 20); },
          [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 20); }, false, true, true, 0, 0, true},
+        // A scan of a million triangles and its duplicate.
+        {"ScanSphereAndItsDuplicate", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 708, 708); },
+         [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 708, 708); }, false, true, true, 0, 0, true},
         {"CoarseBarQuarterTurned", [=](auto& m) { AddBox(m, o, V3(10, 4, 4), 1); },
          [=](auto& m) { AddQuarterTurnedBox(m, o, V3(10, 4, 4), 1); }, false, true, false},
     };

@@ -434,4 +434,78 @@ TEST_F(CoarseBooleanWindowTest, TheIntersectionOfAPlateLaidOnABlockSaysItIsEmpty
     EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
 }
 
+// A coarse box and its duplicate (Shift+C leaves the copy where the box is):
+// their difference would leave nothing, so accept says so and changes
+// nothing; their union is the box as it was, B goes, and Ctrl+Z brings both
+// back.
+TEST_F(CoarseBooleanWindowTest, ABoxAndItsDuplicateSayTheDifferenceLeavesNothingAndUnionToTheBox)
+{
+    REQUIRE_DISPLAY();
+    const QString sPath = fc::test::NewTestFolder() + QStringLiteral("/box.stl");
+    fc::test::WriteBoxesSTL(sPath, {{0, 0, 0, 10, 10, 10}});
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    const std::shared_ptr<fc::SceneUIContext> pContext = pWindow->GetSceneUIContext();
+    ASSERT_NE(pContext, nullptr);
+    auto pBoxes = std::make_shared<fc::test::RecordingErrorBoxes>();
+    pContext->GetToolManagerInputHandler()->SetErrorBoxes(pBoxes);
+    const std::shared_ptr<fc::ToolManager> pManager = pContext->GetToolManager();
+    const std::shared_ptr<fc::Scene> pScene = pContext->GetScene();
+    ASSERT_EQ(pWindow->OpenFileAtStartup(sPath, false), 1);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    const std::shared_ptr<fc::SceneObject> pA = pScene->GetObjects().front();
+    pScene->ClearSelection();
+    pScene->SelectObject(pA, false, false);
+    QTest::keyClick(Window(), Qt::Key_C, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(pScene->GetObjects().size(), 2u);
+    pScene->ClearSelection();
+    pScene->SelectObject(pA, false, false);
+    for (const auto& pObject : pScene->GetObjects()) {
+        if (pObject != pA) {
+            pScene->SelectObject(pObject, false, false);
+        }
+    }
+    pContext->GetActionHistory()->PushInteractionGuard();
+    QApplication::processEvents();
+    ReadViewFrame();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+    const std::string sA = before.at(pA->GetID());
+
+    QPushButton* pDifference = EditPaletteButton(QStringLiteral("Boolean Difference"));
+    ASSERT_NE(pDifference, nullptr);
+    QTest::mouseClick(pDifference, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool()), nullptr);
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_EQ(pBoxes->vShown, std::vector<std::string>{"Boolean / The objects coincide: subtracting one from the "
+                                                       "other leaves nothing. Nothing was changed."});
+    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+
+    QPushButton* pUnion = EditPaletteButton(QStringLiteral("Boolean Union"));
+    ASSERT_NE(pUnion, nullptr);
+    QTest::mouseClick(pUnion, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    ReadViewFrame();
+    EXPECT_EQ(pTool->GetMeshBoolean()->GetLastResult(), xgm::MeshBoolean::Success);
+    pWindow->OnAccept();
+    QApplication::processEvents();
+    EXPECT_EQ(pManager->GetActiveTool(), nullptr);
+    ASSERT_EQ(pScene->GetObjects().size(), 1u);
+    EXPECT_EQ(pScene->GetObjects().front(), pA);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene).at(pA->GetID()), sA);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    QApplication::processEvents();
+    EXPECT_EQ(pScene->GetObjects().size(), 2u);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+}
+
 }  // namespace
