@@ -156,9 +156,10 @@ public:
     // their intersection is empty and a difference leaves the target as it
     // is, so there is no result to make.
     bool GetInputsOnlyTouch() const { return m_bInputsOnlyTouch; }
-    // Whether the last computation found closed inputs that coincide (each
-    // lies on the other's surface, facing the same way: a solid and its
-    // duplicate). Their union and intersection are the target as it is,
+    // Whether the last computation found inputs that coincide: closed ones
+    // each lying on the other's surface, facing the same way (a solid and its
+    // duplicate, a cube turned onto itself), or an open surface and its
+    // duplicate. Their union and intersection are the target as it is,
     // found at once; a difference leaves nothing, so it fails (state Failed).
     bool GetInputsCoincide() const { return m_bInputsCoincide; }
     // Inputs larger than this are found to coincide only when they have the
@@ -279,7 +280,7 @@ protected:
     bool ResultIsSound() const;
     // Whether the inputs meet without either reaching into the other.
     bool InputsOnlyTouch() const;
-    // Closed inputs that coincide: the test, the
+    // Inputs that coincide: the test, the
     // result taken without a cut (false for a difference), and its change.
     bool InputsCoincide() const;
     bool TakeCoincidentResult();

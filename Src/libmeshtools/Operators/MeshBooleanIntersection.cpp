@@ -608,11 +608,11 @@ void MeshBoolean::ClassifyCutRegions(const VFTriangleMesh& mesh, IMeshOctree& ot
     }
 }
 
-// ---- Closed inputs that coincide --------------------------------------------------------
+// ---- Inputs that coincide --------------------------------------------------------------
 //
 // A solid and its own duplicate, or a copy turned onto itself (a cube a
-// quarter turn about an axis through its centre): every face of each lies on
-// a face of the other, so the cut would take every triangle of both and the
+// quarter turn about an axis through its centre), or an open surface and its
+// duplicate: every face of each lies on a face of the other, so the cut would take every triangle of both and the
 // levels would refine whole surfaces without ever pairing a loop (minutes on
 // a 12-triangle box). The answer is known without a cut: the union and the
 // intersection are the target as it is, and a difference leaves nothing,
@@ -743,13 +743,15 @@ bool MeshBoolean::InputsCoincide() const
             return false;
         }
     }
-    if (!MeshUtils::IsClosed(*pA) || !MeshUtils::IsClosed(*pB)) {
-        return false;
-    }
     // A duplicate has the same triangles at the same coordinates: found by
-    // sorting, at the cost of a copy even for a million triangles.
+    // sorting, at the cost of a copy even for a million triangles. An open
+    // surface and its duplicate coincide as well (the cut would strip both
+    // whole and find nothing to join).
     if (pA->GetTriangleCount() == pB->GetTriangleCount() && SameTriangles(*pA, *pB)) {
         return true;
+    }
+    if (!MeshUtils::IsClosed(*pA) || !MeshUtils::IsClosed(*pB)) {
+        return false;
     }
     // Otherwise every point is looked up on the other surface: dense inputs
     // that are no duplicate take the ordinary cut rather than that search.

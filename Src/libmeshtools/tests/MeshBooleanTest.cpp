@@ -443,9 +443,9 @@ std::vector<PairCase> PairCases()
          [=](auto& m) { AddBox(m, o, ten, 8); }, false, true, true, 0, 0, true},
         {"SphereAndItsDuplicate", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 20); },
          [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 32, 20); }, false, true, true, 0, 0, true},
-        // A scan of a million triangles and its duplicate.
-        {"ScanSphereAndItsDuplicate", [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 708, 708); },
-         [=](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 708, 708); }, false, true, true, 0, 0, true},
+        // An open sheet and its duplicate.
+        {"SheetAndItsDuplicate", [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); },
+         [=](auto& m) { AddSheet(m, -0.5f, 1.5f, 0.43f, 12); }, false, false, true, 0, 0, true},
         {"CoarseBarQuarterTurned", [=](auto& m) { AddBox(m, o, V3(10, 4, 4), 1); },
          [=](auto& m) { AddQuarterTurnedBox(m, o, V3(10, 4, 4), 1); }, false, true, false},
     };
@@ -561,6 +561,29 @@ std::string TableName(const ::testing::TestParamInfo<TableParam>& info)
 INSTANTIATE_TEST_SUITE_P(Pairs, BooleanTableTest, ::testing::ValuesIn(TableParams()), TableName);
 
 // The offset unit cubes have closed-form results.
+// A scan of a million triangles and its duplicate: found to coincide from
+// their triangles alone, the union is the scan as it is and undoes to it.
+TEST(MeshBooleanTest, AMillionTriangleScanAndItsDuplicateUnionToTheScan)
+{
+    auto pTarget = MakeSurface([](auto& m) { AddSphere(m, V3(0, 0, 0), 1.0f, 708, 708); });
+    auto pTool = std::make_shared<xgm::GSurface>();
+    *pTool->GetMesh() = *pTarget->GetMesh();
+    ASSERT_GT(pTarget->GetMesh()->GetTriangleCount(), 1000000u);
+    const xgm::VFTriangleMesh original(*pTarget->GetMesh());
+    xgm::DebugOutputCapture quiet;
+    MeshBoolean op;
+    op.SetOperationType(MeshBoolean::Union);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change));
+    EXPECT_TRUE(op.GetInputsCoincide());
+    change.Apply(*pTarget, true, true, false);
+    EXPECT_TRUE(SameContent(original, *pTarget->GetMesh()));
+    change.Apply(*pTarget, false, true, false);
+    EXPECT_TRUE(SameContent(original, *pTarget->GetMesh()));
+}
+
 TEST(MeshBooleanTest, OffsetUnitCubesMatchTheirClosedFormVolumes)
 {
     const double exact[3] = {1.875, 0.875, 0.125};
