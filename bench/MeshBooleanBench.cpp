@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "BenchEnv.h"
+#include "PeakResident.h"
+#include "QuillSpheres.h"
 #include "fab/intersections/self_intersections.h"
 #include "fab/mesh/mesh_utils.h"
 #include "quill/TriMesh.h"
@@ -45,73 +47,11 @@ using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
-constexpr double kPi = 3.14159265358979323846;
+using fennic_bench::add_sphere;
+using fennic_bench::reset_peak;
+using fennic_bench::status_kb;
 
-// ---- Peak resident size -------------------------------------------------------------------
-
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS"), 0 when unreadable.
-double status_kb(const std::string& field)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stod(line.substr(field.size() + 1));
-    return 0;
-}
-
-// Returns freed heap to the system, then lowers the recorded peak to the
-// current resident size, so that the next peak is the run's own.
-void reset_peak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// ---- Input --------------------------------------------------------------------------------
-
-// A unit UV sphere of 2 segments (rings - 1) triangles around the centre,
-// its points turned by the rotation about the axis (a, b, c) by angle t.
-void add_sphere(quill::TriMesh& mesh, int rings, int segments, const Vec3& centre, const Vec3& axis, double angle)
-{
-    using VH = OpenMesh::VertexHandle;
-    const Vec3 k = axis.unit_vector();
-    const auto turn = [&](const Vec3& p) {
-        return p * std::cos(angle) + k.cross(p) * std::sin(angle) + k * (k.dot(p) * (1 - std::cos(angle)));
-    };
-    const auto at = [&](double theta, double phi) {
-        return quill::to_ovec(
-            centre + turn(Vec3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta))));
-    };
-    const VH north = mesh.add_vertex(at(0, 0));
-    const VH south = mesh.add_vertex(at(kPi, 0));
-    std::vector<std::vector<VH>> row(rings - 1);
-    for (int r = 1; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) row[r - 1].push_back(mesh.add_vertex(at(kPi * r / rings, 2 * kPi * s / segments)));
-    for (int s = 0; s < segments; ++s) {
-        const int t = (s + 1) % segments;
-        mesh.add_face(north, row[0][s], row[0][t]);
-        for (int r = 0; r + 1 < rings - 1; ++r) {
-            mesh.add_face(row[r][s], row[r + 1][s], row[r + 1][t]);
-            mesh.add_face(row[r][s], row[r + 1][t], row[r][t]);
-        }
-        mesh.add_face(south, row[rings - 2][t], row[rings - 2][s]);
-    }
-}
-
-CgalMesh to_cgal(const quill::TriMesh& mesh)
-{
-    CgalMesh out;
-    std::vector<CgalMesh::Vertex_index> vertices;
-    vertices.reserve(mesh.n_vertices());
-    for (const auto v : mesh.vertices()) {
-        const auto& p = mesh.point(v);
-        vertices.push_back(out.add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
-    }
-    for (const auto f : mesh.faces()) {
-        const auto c = mesh.vertex_handles(f);
-        out.add_face(vertices[c[0].idx()], vertices[c[1].idx()], vertices[c[2].idx()]);
-    }
-    return out;
-}
+CgalMesh to_cgal(const quill::TriMesh& mesh) { return fennic_bench::to_cgal<CgalMesh>(mesh); }
 
 struct Input
 {

@@ -28,6 +28,7 @@
 
 #include "BenchEnv.h"
 #include "HeapCounter.h"
+#include "PeakResident.h"
 #include "quill/TriMesh.h"
 #include "quill/parts/Shrinkwrap.h"
 
@@ -35,19 +36,8 @@ namespace {
 
 using TV = quill::Vector<double, 3>;
 
-double status_kb(const std::string& field)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, field.size() + 1, field + ":") == 0) return std::stod(line.substr(field.size() + 1));
-    return 0;
-}
-
-void reset_peak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using fennic_bench::reset_peak;
+using fennic_bench::status_kb;
 
 struct Input
 {
