@@ -124,7 +124,11 @@ void UIManager::UpdateToolPanel()
         return;
     }
     if (nNewMode == 0) {
-        if (m_nPanelMode == 10 || m_nPanelMode == 9) {
+        // The palette is rebuilt only once its tool has ended: building it
+        // cancels the running tools, and a tool without a panel of its own
+        // (one started from a menu while the palette was up) would be ended
+        // the moment it started.
+        if (pTool == nullptr && (m_nPanelMode == 10 || m_nPanelMode == 9)) {
             nNewMode = m_nPanelMode;
             m_nPanelMode = 0;
         } else if (m_nCategoryPanel == 0) {

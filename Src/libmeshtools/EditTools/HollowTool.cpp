@@ -366,6 +366,11 @@ int HollowTool::GetAcceptAction()
     if (GetResult() == nullptr && m_bStoppedByUser && m_pMakeSolid != nullptr && m_pMakeSolid->IsAborted()) {
         return ToolActionStayActive;
     }
+    // No shell to add: accepting would change nothing and close as if done.
+    if (HasNoInnerShell()) {
+        ReportWarning(WarningNoInnerShell);
+        return ToolActionStayActive;
+    }
     return ToolActionApply;
 }
 

@@ -53,6 +53,10 @@ public:
     static constexpr const char* ParameterGroup = "IHollow";
     /// Reported after accept when some holes could not be drilled.
     static constexpr unsigned int WarningHolesNotDrilled = 1049;
+    /// Reported by accept when there is no inner shell to add (the wall is
+    /// too thick for the object, or the shell could not be made): nothing is
+    /// changed and the tool stays open.
+    static constexpr unsigned int WarningNoInnerShell = 1050;
     /// Scene units; a hole radius plus taper at or below it is no hole.
     static constexpr float MinHoleSize = 1e-4f;
 

@@ -244,6 +244,16 @@ void MainWindow::OnBeginStrokeSelection()
                    DirectToolStart::AcceptAndEndAll}) != nullptr &&
         m_pCurrentContext != nullptr) {
         m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
+        // The tool has no panel: the tip says what a drag does, and that it
+        // leaves the face selection alone.
+        UIManager::GetInstance()->UpdateToolTipWidget(
+            tr("Drag across the object to draw a band along the stroke (C snaps it to creases). The band is not a "
+               "face selection: use Select (S) to select faces."),
+            false, false);
+        return;
+    }
+    if (m_pCurrentContext != nullptr && m_pCurrentContext->GetScene()->GetSelection().size() != 1) {
+        UIManager::GetInstance()->UpdateToolTipWidget(tr("Select one object to stroke."), false, false);
     }
 }
 

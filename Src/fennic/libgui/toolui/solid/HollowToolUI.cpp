@@ -52,6 +52,13 @@ void HollowToolUI::Shutdown()
 
 void HollowToolUI::GetWarningMessage(unsigned int nErrorCode, QString& sTitle, QString& sText)
 {
+    if (nErrorCode == HollowTool::WarningNoInnerShell) {
+        sTitle = QStringLiteral("Nothing to Hollow");
+        sText = QStringLiteral("No inner shell could be made at this wall thickness: the wall is too thick for "
+                               "this object. Nothing was changed; make the wall thinner and press Update Hollow, "
+                               "or Cancel.");
+        return;
+    }
     if (nErrorCode != HollowTool::WarningHolesNotDrilled || m_pTool == nullptr) {
         ToolUI::GetWarningMessage(nErrorCode, sTitle, sText);
         return;

@@ -21,10 +21,12 @@
 #include "Operators/MakeSolid.h"
 #include "SceneGraph/Camera.h"
 #include "ShellTestKit.h"
+#include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/solid/HollowToolRenderer.h"
 #include "libgui/renderers/SceneRenderer.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh_processing/MeshGenerators.h"
 #include "mesh_processing/MeshUtilsComponents.h"
@@ -169,6 +171,59 @@ TEST_F(HollowWindowTest, APaletteHollowWithADoubleClickedHoleAcceptsJoinedShells
     EXPECT_LT(fc::test::SignedVolume(mesh), 0.5 * dSphere) << "only the wall is left";
 
     QTest::keySequence(Window(), QKeySequence::Undo);
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+}
+
+// A 2 mm plate from a CAD export (12 triangles) with a 3 mm wall has no
+// inner shell: Accept says so in a box, leaves the plate and the history as
+// they were and keeps the tool open for a thinner wall.
+TEST_F(HollowWindowTest, AcceptWithoutAnInnerShellSaysWhyAndChangesNothing)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    m_pScene = m_pContext->GetScene();
+    m_pScene->SetUnits(3, false);
+    auto pErrors = std::make_shared<fc::test::RecordingErrorBoxes>();
+    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pErrors);
+    auto* pPlate = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pPlate, Vector3f(-20.0f, -20.0f, -1.0f), Vector3f(20.0f, 20.0f, 1.0f));
+    AddSelectedMesh(pPlate);
+    pWindow->GetGraphicsViewScene()->SetCameraLookAt(Vector3f(0, 0, 120), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
+    Draw();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
+
+    QPushButton* pRow = EditPaletteButton(QStringLiteral("Hollow"));
+    ASSERT_NE(pRow, nullptr);
+    QTest::mouseClick(pRow, Qt::LeftButton);
+    const auto pTool = std::dynamic_pointer_cast<fc::HollowTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    QWidget* pProperties = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+    ASSERT_NE(pProperties, nullptr);
+    pTool->GetParameterSet()->SetFloatValue("offsetDistanceWorld", 3.0f);
+    QPushButton* pUpdate = FindButton(pProperties, QStringLiteral("Update Hollow"));
+    ASSERT_NE(pUpdate, nullptr);
+    QTest::mouseClick(pUpdate, Qt::LeftButton);
+    Draw();
+    ASSERT_TRUE(pTool->HasNoInnerShell());
+
+    const uint32_t nPosition = m_pContext->GetActionHistory()->GetPosition();
+    QPushButton* pAccept = FindButton(pProperties, QStringLiteral("AcceptButton"));
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    ASSERT_EQ(pErrors->vShown.size(), 1u);
+    EXPECT_NE(pErrors->vShown[0].find("Nothing to Hollow"), std::string::npos) << pErrors->vShown[0];
+    EXPECT_EQ(m_pManager->GetActiveTool(), pTool) << "the tool stays open for a thinner wall";
+    EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
+    EXPECT_EQ(m_pContext->GetActionHistory()->GetPosition(), nPosition);
+
+    // Cancel then leaves the plate as it was.
+    QPushButton* pCancel = FindButton(pProperties, QStringLiteral("CancelButton"));
+    ASSERT_NE(pCancel, nullptr);
+    QTest::mouseClick(pCancel, Qt::LeftButton);
+    EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), before);
 }
 

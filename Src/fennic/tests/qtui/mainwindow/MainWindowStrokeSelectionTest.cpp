@@ -9,10 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BrushTools/BrushSettingsManager.h"
@@ -22,14 +26,20 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/StrokeSelectionTool.h"
+#include "ShellTestKit.h"
+#include "UserModelMeshes.h"
 #include "WindowTestSupport.h"
+#include "libgui/toolui/ToolManagerInputHandler.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libgui/renderers/SceneRenderer.h"
 #include "libgui/renderers/selection/StrokeSelectionToolRenderer.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/widgets/QToolTip.h"
+#include "qtui/widgets/QToolbarButton.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
 namespace {
@@ -152,6 +162,107 @@ TEST_F(StrokeSelectionWindowTest, AStrokeAcrossAPlaneIsDrawnAndUndoneAsOneStep)
     EXPECT_FALSE(Tool()->GetSnappedFrames().empty());
     Viewport()->repaint();
     EXPECT_FALSE(Tool()->HasSelection());
+}
+
+// On a 12-triangle CAD box, with the Edit palette up as the user left it,
+// ".fc > Stroke Select" starts the tool and keeps it (building the palette
+// again would end it), and its tip says what a drag does. A drag across the
+// box's front records the stroke and its band as one undo step; Ctrl+Z takes
+// that step back with the tool still running, the box never changes and no
+// face is selected.
+TEST_F(StrokeSelectionWindowTest, OnACoarseBoxWithTheEditPaletteUpAStrokeIsDrawnAndUndoneAsOneStep)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    auto pErrors = std::make_shared<fc::test::RecordingErrorBoxes>();
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pContext->GetToolManagerInputHandler()->SetErrorBoxes(pErrors);
+    m_pManager = m_pContext->GetToolManager();
+    auto* pMesh = new xgm::VFTriangleMesh();
+    usermodels::AddCoarseBox(*pMesh, Wm4::Vector3f(-10.0f, -5.0f, -2.0f), Wm4::Vector3f(10.0f, 5.0f, 2.0f));
+    ASSERT_EQ(pMesh->GetTriangleCount(), 12u);
+    m_pObject = AddSelectedMesh(pMesh);
+    pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 40), Wm4::Vector3f(0, 0, 0),
+                                                     Wm4::Vector3f(0, 1, 0));
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    QTest::mouseClick(pUI->GetEditButton(), Qt::LeftButton);
+    ASSERT_NE(EditPaletteButton(QStringLiteral("Hollow")), nullptr) << "the Edit palette is up";
+    const std::shared_ptr<fc::Scene> pScene = m_pContext->GetScene();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+
+    Window()->GetAction(MainWindow::ActStrokeSelect)->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(Tool(), nullptr) << "the tool keeps running";
+    EXPECT_EQ(Tool()->GetTargetObject(), m_pObject);
+    ASSERT_NE(pUI->GetToolTip(), nullptr);
+    EXPECT_TRUE(pUI->GetToolTip()->findChildren<QLabel*>().front()->text().contains(
+        QStringLiteral("not a face selection")));
+    EXPECT_TRUE(pErrors->vShown.empty());
+    Viewport()->repaint();
+
+    const fc::ActionHistory& history = *m_pContext->GetActionHistory();
+    const uint32_t nPosition = history.GetPosition();
+    const QPoint c = Centre();
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(-120, 0));
+    for (int x = -110; x <= 120; x += 10) {
+        MoveHeldInView(c + QPoint(x, 0));
+        Viewport()->repaint();
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(120, 0));
+    ASSERT_NE(Tool(), nullptr);
+    EXPECT_GT(Tool()->GetStrokeFrames().size(), 10u);
+    EXPECT_TRUE(Tool()->IsStrokeRegionValid());
+    EXPECT_GT(Tool()->GetRegionMesh().GetTriangleCount(), 0u) << "the band covers the box's front";
+    EXPECT_GT(history.GetPosition(), nPosition);
+    EXPECT_FALSE(Tool()->HasSelection());
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+    Viewport()->repaint();
+
+    // One Ctrl+Z takes the stroke's step back; the tool stays with its stroke.
+    const size_t nFrames = Tool()->GetStrokeFrames().size();
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    ASSERT_NE(Tool(), nullptr);
+    EXPECT_EQ(history.GetPosition(), nPosition);
+    EXPECT_EQ(Tool()->GetStrokeFrames().size(), nFrames);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    ASSERT_NE(Tool(), nullptr);
+    EXPECT_GT(history.GetPosition(), nPosition);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+    EXPECT_TRUE(pErrors->vShown.empty());
+}
+
+// With no object or two selected the tool cannot start, and the tip says
+// what it needs.
+TEST_F(StrokeSelectionWindowTest, WithoutExactlyOneObjectTheTipSaysWhatItNeeds)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    for (float x : {-10.0f, 10.0f}) {
+        auto* pMesh = new xgm::VFTriangleMesh();
+        usermodels::AddCoarseBox(*pMesh, Wm4::Vector3f(x - 2.0f, -2.0f, -2.0f), Wm4::Vector3f(x + 2.0f, 2.0f, 2.0f));
+        AddSelectedMesh(pMesh);
+    }
+    const std::shared_ptr<fc::Scene> pScene = m_pContext->GetScene();
+    for (bool bBoth : {false, true}) {
+        SCOPED_TRACE(bBoth ? "two selected" : "none selected");
+        pScene->ClearSelection();
+        if (bBoth) {
+            for (const auto& pObject : pScene->GetObjects()) {
+                pScene->SelectObject(pObject, true, false);
+            }
+        }
+        fc::UIManager* pUI = fc::UIManager::GetInstance();
+        delete pUI->GetToolTip();
+        Window()->GetAction(MainWindow::ActStrokeSelect)->trigger();
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        ASSERT_NE(pUI->GetToolTip(), nullptr);
+        EXPECT_EQ(pUI->GetToolTip()->findChildren<QLabel*>().front()->text(),
+                  QStringLiteral("Select one object to stroke."));
+    }
 }
 
 }  // namespace

@@ -756,9 +756,9 @@ const std::map<std::string, unsigned>& DevelopmentRows()
         {".fc > Force Autosave", kSaved},
         // After a debug point was drawn.
         {".fc > Clear Debug Geometry", kDebugDrawing},
-        // The stroke selection fails in its activation on a box, and its
-        // box says so.
-        {".fc > Stroke Select", kTool | kWindow},
+        // The stroke selection starts on the box and stays (its tip says
+        // what a drag does).
+        {".fc > Stroke Select", kTool},
         {".fc > Curve Handle", kTool},
         // On a face selection.
         {".fc > Test PythonMeshEdit", kTool},
