@@ -265,4 +265,51 @@ TEST_F(StrokeSelectionWindowTest, WithoutExactlyOneObjectTheTipSaysWhatItNeeds)
     }
 }
 
+// On a dense scan (a million-triangle sphere) a drag across the front
+// records its stroke and band as one undo step, which Ctrl+Z takes back with
+// the tool still running; the scan never changes.
+TEST_F(StrokeSelectionWindowTest, OnAMillionTriangleSphereAStrokeIsOneStepAndTheScanStaysAsItWas)
+{
+    REQUIRE_DISPLAY();
+    MainWindow* pWindow = Window();
+    ShowForEditing(true);
+    m_pContext = pWindow->GetSceneUIContext();
+    m_pManager = m_pContext->GetToolManager();
+    auto* pMesh = new xgm::VFTriangleMesh();
+    xgm::SphereGenerator sphere;
+    sphere.m_fRadius = 20.0f;
+    sphere.m_nStacks = 501;
+    sphere.m_nSlices = 1000;
+    sphere.Generate(*pMesh);
+    ASSERT_GE(pMesh->GetTriangleCount(), 1000000u);
+    m_pObject = AddSelectedMesh(pMesh);
+    pWindow->GetGraphicsViewScene()->SetCameraLookAt(Wm4::Vector3f(0, 0, 80), Wm4::Vector3f(0, 0, 0),
+                                                     Wm4::Vector3f(0, 1, 0));
+    const std::shared_ptr<fc::Scene> pScene = m_pContext->GetScene();
+    const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*pScene);
+
+    Window()->GetAction(MainWindow::ActStrokeSelect)->trigger();
+    ASSERT_NE(Tool(), nullptr);
+    Viewport()->repaint();
+    const fc::ActionHistory& history = *m_pContext->GetActionHistory();
+    const uint32_t nPosition = history.GetPosition();
+    const QPoint c = Centre();
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(-100, 0));
+    for (int x = -90; x <= 100; x += 10) {
+        MoveHeldInView(c + QPoint(x, 0));
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, c + QPoint(100, 0));
+    ASSERT_NE(Tool(), nullptr);
+    EXPECT_GT(Tool()->GetStrokeFrames().size(), 10u);
+    EXPECT_TRUE(Tool()->IsStrokeRegionValid());
+    EXPECT_GT(Tool()->GetRegionMesh().GetTriangleCount(), 100u) << "the band follows the dense surface";
+    EXPECT_GT(history.GetPosition(), nPosition);
+    Viewport()->repaint();
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    ASSERT_NE(Tool(), nullptr);
+    EXPECT_EQ(history.GetPosition(), nPosition);
+    EXPECT_EQ(fc::test::ObjectContentStates(*pScene), before);
+}
+
 }  // namespace
