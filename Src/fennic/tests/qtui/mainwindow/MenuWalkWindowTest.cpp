@@ -1001,9 +1001,10 @@ const std::map<std::string, unsigned>& PanelRows()
         {"Bar > Sculpt : Color", kPanel | kWindow},
         // On a coarse box the hollow's wall leaves no inner shell: Update
         // Hollow, Generate Holes and Remove All Holes are disabled, saying
-        // why (they act on a sphere below).
+        // why (they act on a sphere below), and Accept says in a box that
+        // there is nothing to hollow and keeps the tool open.
         {"Edit > Hollow : icon button", kPanel},
-        {"Edit > Hollow : Accept", kTool},
+        {"Edit > Hollow : Accept", kBox},
         {"Edit > Hollow : Cancel", kTool},
         // One face group: Auto-Generate is disabled, saying why.
         {"Edit > Generate Complex : Accept", kTool},
