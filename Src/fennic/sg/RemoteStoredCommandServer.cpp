@@ -36,10 +36,10 @@ RemoteStoredCommandServer::~RemoteStoredCommandServer()
 
 void RemoteStoredCommandServer::Initialize(StoredCommandsContext* pContext, const Ports& ports, BusyCheck busy)
 {
-    if (m_pTimer)
-        return;
     fcLog::Printf("[RemoteStoredCommandServer::Initialize] initializing Server\n");
     m_pContext = pContext;
+    if (m_pTimer)
+        return;
     m_Ports = ports;
     m_Busy = busy ? std::move(busy) : BusyCheck([] {
         OpenGLManager* pManager = OpenGLManager::Get();
@@ -72,12 +72,25 @@ void RemoteStoredCommandServer::StartListening()
         connect(m_pUdpSocket, &QUdpSocket::readyRead, this, &RemoteStoredCommandServer::onNewUdpData);
 }
 
+void RemoteStoredCommandServer::ReleaseContext(const StoredCommandsContext* pContext)
+{
+    if (pContext != nullptr && m_pContext == pContext)
+        m_pContext = nullptr;
+}
+
 bool RemoteStoredCommandServer::IsUdpListening() const
 {
     return m_pUdpSocket != nullptr && m_pUdpSocket->state() == QAbstractSocket::BoundState;
 }
 
 bool RemoteStoredCommandServer::IsTcpListening() const { return m_pTcpServer != nullptr && m_pTcpServer->isListening(); }
+
+bool RemoteStoredCommandServer::ListensOnLoopbackOnly() const
+{
+    if (IsUdpListening() && !m_pUdpSocket->localAddress().isLoopback())
+        return false;
+    return !IsTcpListening() || m_pTcpServer->serverAddress().isLoopback();
+}
 
 quint16 RemoteStoredCommandServer::BoundReceivePort() const
 {

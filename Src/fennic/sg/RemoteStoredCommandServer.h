@@ -58,12 +58,22 @@ public:
     RemoteStoredCommandServer& operator=(const RemoteStoredCommandServer&) = delete;
 
     // Keeps the context sets run against, opens the sockets and starts the
-    // timer. Once only; a second call does nothing.
+    // timer. The window runs it again whenever its interface is set up anew:
+    // a later call only takes the new context, keeping the one listener and
+    // timer of the first (its ports and busy check are not used).
     void Initialize(StoredCommandsContext* pContext, const Ports& ports = Ports(), BusyCheck busy = BusyCheck());
+    // A context that goes away lets go of the server: when it is the one
+    // kept, sets run against nothing from now on (their answers are the sets
+    // as they came). Any other context changes nothing.
+    void ReleaseContext(const StoredCommandsContext* pContext);
+    bool HasContext() const { return m_pContext != nullptr; }
+    const StoredCommandsContext* GetContext() const { return m_pContext; }
 
     // Whether each channel opened (false before Initialize).
     bool IsUdpListening() const;
     bool IsTcpListening() const;
+    // Whether every channel that opened is bound to the loopback address.
+    bool ListensOnLoopbackOnly() const;
     // The ports actually bound (a port 0 asked for gets one from the system).
     quint16 BoundReceivePort() const;
     quint16 BoundTcpPort() const;

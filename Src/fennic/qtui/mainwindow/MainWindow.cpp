@@ -28,6 +28,7 @@
 #include "libraries/LibraryManager.h"
 #include "qtui/mainwindow/ApplicationEventFilter.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/mainwindow/MainWindowCommandContext.h"
 #include "qtui/mainwindow/MainWindowDocument.h"
 #include "qtui/files/SceneFileCommands.h"
 #include "qtui/panels/QSceneGraphWidget.h"
@@ -245,6 +246,8 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // No command set may run against the window while it is taken down.
+    delete MainWindowCommandContext::Find(this);
     ConnectUsageCapture(false);
     if (m_bUsageCaptureStarted) {
         // The usage-capture wrapper outlives the window: it must not call back
@@ -368,6 +371,13 @@ void MainWindow::InitializeUI(bool bPrintMode)
         s_bUpgradeCheckStarted = true;
         QTimer::singleShot(0, this, &MainWindow::OnInitializeUpgradeCheck);
         RunTestHarness();
+    }
+    // Other programs on this machine may drive the window only when the user
+    // has switched that on; the server listens on the loopback address only.
+    // Runs again whenever the interface is set up anew, which keeps the one
+    // server and hands it this window.
+    if (Config::GetInstance()->IsRemoteStoredCommandServerEnabled()) {
+        MainWindowCommandContext::StartRemoteCommandServer(this);
     }
 }
 

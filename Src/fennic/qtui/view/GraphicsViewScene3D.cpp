@@ -378,6 +378,22 @@ void GraphicsViewScene3D::SetActiveShader(const std::shared_ptr<ShaderLibraryIte
     InvalidateView(true);
 }
 
+void GraphicsViewScene3D::SetShaderByName(const QString& sName)
+{
+    std::shared_ptr<ShaderLibraryItem> pItem;
+    if (const std::shared_ptr<ShaderLibrary> pShaders = LibraryManager::GetInstance()->GetCurrentShaderLibrary()) {
+        const ShaderLibrary::ItemHandle hItem = pShaders->FindShader(sName);
+        if (pShaders->IsValidShader(hItem)) {
+            pItem = pShaders->GetShader(hItem);
+        }
+    }
+    if (pItem != nullptr) {
+        SetActiveShader(pItem);
+    } else {
+        InvalidateView(true);
+    }
+}
+
 void GraphicsViewScene3D::ToggleWireframe()
 {
     if (m_pRenderer == nullptr) {

@@ -156,6 +156,10 @@ public:
     /// Draws with the shader-library item from now on and remembers its name
     /// in the configuration.
     void SetActiveShader(const std::shared_ptr<ShaderLibraryItem>& pItem);
+    /// The current shader library's entry of that name, through
+    /// SetActiveShader; a name the library does not hold changes nothing.
+    /// Repaints in either case.
+    void SetShaderByName(const QString& sName);
     void ToggleWireframe();
     void ToggleBoundaryInfo();
     /// Blit and frame cache follow the platform's capabilities and the flag;

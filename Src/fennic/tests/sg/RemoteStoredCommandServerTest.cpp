@@ -134,6 +134,7 @@ protected:
         });
         ASSERT_TRUE(server.IsUdpListening());
         ASSERT_TRUE(server.IsTcpListening());
+        ASSERT_TRUE(server.ListensOnLoopbackOnly()) << "other machines could drive the program";
     }
     void TearDown() override { names.Disconnect(); }
 
@@ -313,6 +314,46 @@ TEST_F(RemoteServerTest, AnAnswerTooLargeForADatagramIsLoggedAndAnsweredEmpty)
     ASSERT_TRUE(Receive(answer));
     EXPECT_EQ(answer, QByteArray(4, '\0'));
     EXPECT_NE(LogSince(nLogStart).find("do not fit one datagram"), std::string::npos);
+}
+
+// The window sets its interface up again whenever the scene is emptied, and a
+// window that goes lets go of the server: one listener throughout, sets run
+// against the newest window, and against nothing once it has gone.
+TEST_F(RemoteServerTest, ALaterInitializeTakesTheNewContextAndAReleasedOneRunsNothing)
+{
+    const quint16 nPort = server.BoundReceivePort();
+    CameraContext second;
+    second.camera.fFieldOfView = 50;
+    RemoteStoredCommandServer::Ports otherPorts;
+    otherPorts.nReceive = 1;  // not used by a later call
+    server.Initialize(&second, otherPorts);
+    EXPECT_EQ(server.GetContext(), &second);
+    EXPECT_EQ(server.BoundReceivePort(), nPort);
+
+    struct Step
+    {
+        const char* pName;
+        std::function<void()> before;
+        float fFieldOfView;  // answered (0: the record as it arrived)
+    };
+    const Step kSteps[] = {
+        {"the newer window answers", [] {}, 50},
+        {"releasing a window not kept changes nothing", [&] { server.ReleaseContext(&context); }, 50},
+        {"a released window runs nothing", [&] { server.ReleaseContext(&second); }, 0},
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.pName);
+        step.before();
+        SC set;
+        const unsigned int n = set.AppendGetCameraState();
+        Send(CommandForm(set));
+        QByteArray answer;
+        ASSERT_TRUE(Receive(answer));
+        ASSERT_TRUE(set.RestoreResultsFromBuffer(answer.constData(), answer.size()));
+        EXPECT_EQ(set.At(n).r.camera.fFieldOfView, step.fFieldOfView);
+    }
+    EXPECT_FALSE(server.HasContext());
+    EXPECT_TRUE(context.executedOnTick.empty());
 }
 
 TEST(RemoteServer, DoesNothingBeforeInitialize)

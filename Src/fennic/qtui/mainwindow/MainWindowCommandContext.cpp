@@ -1,0 +1,323 @@
+#include "qtui/mainwindow/MainWindowCommandContext.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCursor>
+#include <QMetaObject>
+#include <QMouseEvent>
+
+#include <string>
+
+#include "Core/Tool.h"
+#include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
+#include "libgui/contexts/SceneUIContext.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "qtui/mainwindow/MainWindow.h"
+#include "qtui/view/GraphicsViewScene3D.h"
+#include "sg/RemoteStoredCommandServer.h"
+#include "sg/Renderer.h"
+#include "sys/Config.h"
+#include "sys/fcLog.h"
+
+namespace fc {
+
+namespace {
+
+using SC = StoredCommands;
+
+Wm4::Vector3f ToVector3f(const SC::Vector& v) { return Wm4::Vector3f(v.x, v.y, v.z); }
+
+SC::Vector ToVector(const Wm4::Vector3f& v) { return SC::Vector{v.X(), v.Y(), v.Z()}; }
+
+Qt::MouseButton ToQtButton(StoredCommandsContext::MouseButton button)
+{
+    switch (button) {
+        case StoredCommandsContext::LeftButton: return Qt::LeftButton;
+        case StoredCommandsContext::RightButton: return Qt::RightButton;
+        case StoredCommandsContext::MiddleButton: return Qt::MiddleButton;
+        default: return Qt::NoButton;
+    }
+}
+
+}  // namespace
+
+MainWindowCommandContext::MainWindowCommandContext(MainWindow* pWindow) : QObject(pWindow), m_pWindow(pWindow) {}
+
+MainWindowCommandContext::~MainWindowCommandContext()
+{
+    RemoteStoredCommandServer::GetInstance().ReleaseContext(this);
+}
+
+void MainWindowCommandContext::StartRemoteCommandServer(MainWindow* pWindow)
+{
+    MainWindowCommandContext* pContext = Find(pWindow);
+    if (pContext == nullptr) {
+        pContext = new MainWindowCommandContext(pWindow);
+    }
+    RemoteStoredCommandServer::GetInstance().Initialize(pContext);
+}
+
+MainWindowCommandContext* MainWindowCommandContext::Find(const MainWindow* pWindow)
+{
+    return pWindow == nullptr ? nullptr
+                              : pWindow->findChild<MainWindowCommandContext*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+GraphicsViewScene3D* MainWindowCommandContext::View() const { return m_pWindow->GetGraphicsViewScene(); }
+
+void MainWindowCommandContext::DisplaySwitchChanged()
+{
+    m_pWindow->onViewMenuItemsStateChangedExternally();
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->InvalidateView(true);
+    }
+}
+
+// ---- simulated mouse ---------------------------------------------------------------------
+
+bool MainWindowCommandContext::FindWidgetUnderCursor()
+{
+    m_pMouseTarget = QApplication::widgetAt(QCursor::pos());
+    return m_pMouseTarget != nullptr;
+}
+
+void MainWindowCommandContext::PostMouseEvent(int eType, MouseButton button, int nX, int nY, bool bAbsolute)
+{
+    if (m_pMouseTarget == nullptr) {
+        return;
+    }
+    QEvent::Type type = QEvent::None;
+    const Qt::MouseButton qtButton = ToQtButton(button);
+    Qt::MouseButtons held = Qt::NoButton;
+    switch (eType) {
+        case SC::MousePress:
+            type = QEvent::MouseButtonPress;
+            held = qtButton;
+            break;
+        case SC::MouseMove:
+            type = QEvent::MouseMove;
+            held = QApplication::mouseButtons();
+            break;
+        case SC::MouseUp: type = QEvent::MouseButtonRelease; break;
+        default: return;
+    }
+    const QPoint screenPoint = bAbsolute ? QPoint(nX, nY) : m_pWindow->mapToGlobal(QPoint(nX, nY));
+    const QPoint widgetPoint = m_pMouseTarget->mapFromGlobal(screenPoint);
+    QCursor::setPos(screenPoint);
+    QCoreApplication::postEvent(m_pMouseTarget, new QMouseEvent(type, QPointF(widgetPoint), QPointF(screenPoint),
+                                                                 qtButton, held, Qt::NoModifier));
+}
+
+void MainWindowCommandContext::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// ---- camera and view ------------------------------------------------------------------------
+
+void MainWindowCommandContext::StopCameraAnimation()
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->ClearCameraAnimation();
+    }
+}
+
+void MainWindowCommandContext::SetEnableSnapRotate(bool bEnable) { Config::GetInstance()->SetEnableSnapRotate(bEnable); }
+
+void MainWindowCommandContext::OrbitCamera(float fDegreesAboutUp, float fDegreesAboutRight)
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->CameraFreeOrbit(fDegreesAboutUp, fDegreesAboutRight);
+    }
+}
+
+void MainWindowCommandContext::TurntableCamera(float fAzimuthDegrees, float fElevationDegrees)
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->CameraTurntable(fAzimuthDegrees, fElevationDegrees);
+    }
+}
+
+void MainWindowCommandContext::PanCamera(float fRight, float fUp)
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->CameraPan(fRight, fUp);
+    }
+}
+
+void MainWindowCommandContext::DollyCamera(float fDistance)
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->CameraDolly(fDistance);
+    }
+}
+
+void MainWindowCommandContext::RecenterView(bool bUnderCursor)
+{
+    GraphicsViewScene3D* pView = View();
+    if (pView == nullptr) {
+        return;
+    }
+    if (bUnderCursor) {
+        pView->ReCenterViewAtCursor();
+    } else {
+        pView->ReCenterView();
+    }
+}
+
+void MainWindowCommandContext::SetCameraLookAt(const SC::Vector& vEye, const SC::Vector& vTarget,
+                                               const SC::Vector& vUp)
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->SetCameraLookAt(ToVector3f(vEye), ToVector3f(vTarget), ToVector3f(vUp));
+    }
+}
+
+StoredCommandsContext::CameraState MainWindowCommandContext::GetCameraState()
+{
+    CameraState state;
+    GraphicsViewScene3D* pView = View();
+    const std::shared_ptr<xgm::Camera> pCamera = pView != nullptr ? pView->GetCamera() : nullptr;
+    if (pCamera == nullptr) {
+        return state;
+    }
+    // The frame the view is drawn with (the axis-snapped one while snapping
+    // is on), so that what a client computes from it matches the pixels.
+    Wm4::Vector3f vEye, vX, vY, vZ;
+    pCamera->GetDrawnFrame(vEye, vX, vY, vZ);
+    state.frame = SC::Frame(ToVector(vEye), ToVector(vX), ToVector(vY), ToVector(vZ));
+    state.vTarget = ToVector(pCamera->GetTarget());
+    state.fFieldOfView = pCamera->GetFieldOfView();
+    int x = 0, y = 0, nWidth = 0, nHeight = 0;
+    pCamera->GetViewport(x, y, nWidth, nHeight);
+    state.nViewportLeft = x;
+    state.nViewportRight = x + nWidth;
+    state.nViewportBottom = y;
+    state.nViewportTop = y + nHeight;
+    return state;
+}
+
+void MainWindowCommandContext::GetPixelRay(float fX, float fY, SC::Vector& vOrigin, SC::Vector& vDirection)
+{
+    GraphicsViewScene3D* pView = View();
+    const std::shared_ptr<xgm::Camera> pCamera = pView != nullptr ? pView->GetCamera() : nullptr;
+    if (pCamera == nullptr) {
+        return;
+    }
+    Wm4::Vector3f vRayOrigin, vRayDirection;
+    pCamera->GetPixelRay(fX, fY, vRayOrigin, vRayDirection, false);
+    vOrigin = ToVector(vRayOrigin);
+    vDirection = ToVector(vRayDirection);
+}
+
+void MainWindowCommandContext::SetMeshNormalMode(int nMode)
+{
+    Config::GetInstance()->SetMeshNormalMode(static_cast<uint32_t>(nMode));
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    if (const std::shared_ptr<SceneRenderer> pRenderer = pContext ? pContext->GetSceneRenderer() : nullptr) {
+        pRenderer->OnMeshNormalModeChanged();
+    }
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->InvalidateView(true);
+    }
+}
+
+void MainWindowCommandContext::SetMeshColorMode(int nMode)
+{
+    Config::GetInstance()->SetMeshColorMode(static_cast<uint32_t>(nMode));
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    if (const std::shared_ptr<SceneRenderer> pRenderer = pContext ? pContext->GetSceneRenderer() : nullptr) {
+        pRenderer->OnMeshColorModeChanged();
+    }
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->InvalidateView(true);
+    }
+}
+
+void MainWindowCommandContext::SetOrthoCamera(bool bEnable)
+{
+    Config::GetInstance()->SetEnableOrthoCamera(bEnable);
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->InvalidateView(true);
+    }
+}
+
+void MainWindowCommandContext::SetShowWireframe(bool bShow)
+{
+    GraphicsViewScene3D* pView = View();
+    if (Renderer* pRenderer = pView != nullptr ? pView->GetRenderer() : nullptr) {
+        pRenderer->SetWireframeEnabled(bShow);  // counts a change only
+    }
+    DisplaySwitchChanged();
+}
+
+void MainWindowCommandContext::SetShowBoundaries(bool bShow)
+{
+    GraphicsViewScene3D* pView = View();
+    if (Renderer* pRenderer = pView != nullptr ? pView->GetRenderer() : nullptr) {
+        pRenderer->m_bShowBoundaryEdges = bShow;
+        pRenderer->m_bShowNonManifoldEdges = bShow;
+        pRenderer->MarkStateChanged();
+    }
+    DisplaySwitchChanged();
+}
+
+void MainWindowCommandContext::SetShowGrid(bool bShow)
+{
+    Config::GetInstance()->SetDrawGrid(bShow);
+    DisplaySwitchChanged();
+}
+
+void MainWindowCommandContext::SetShowPrintBed(bool bShow)
+{
+    Config::GetInstance()->SetDrawPrintBed_FCView(bShow);
+    DisplaySwitchChanged();
+}
+
+void MainWindowCommandContext::SetTransparentRenderTarget(bool bTransparent)
+{
+    Config::GetInstance()->SetRenderTargetTransparent(bTransparent);
+    DisplaySwitchChanged();
+}
+
+void MainWindowCommandContext::SetShaderByName(const std::string& sName)
+{
+    if (GraphicsViewScene3D* pView = View()) {
+        pView->SetShaderByName(QString::fromStdString(sName));
+    }
+}
+
+void MainWindowCommandContext::SetObjectBrowserVisible(bool bVisible)
+{
+    if (bVisible) {
+        m_pWindow->ShowObjectBrowser();
+    } else {
+        m_pWindow->HideObjectBrowser();
+    }
+}
+
+void MainWindowCommandContext::BringToFront()
+{
+    m_pWindow->raise();
+    m_pWindow->activateWindow();
+}
+
+// ---- tools ----------------------------------------------------------------------------------
+
+void MainWindowCommandContext::InvokeMainWindowSlot(const char* sSlot)
+{
+    const QByteArray signature = QMetaObject::normalizedSignature((std::string(sSlot) + "()").c_str());
+    if (m_pWindow->metaObject()->indexOfSlot(signature.constData()) < 0) {
+        fcLog::Printf("[StoredCommands] the window has no command %s", sSlot);
+        return;
+    }
+    QMetaObject::invokeMethod(m_pWindow, sSlot, Qt::DirectConnection);
+}
+
+ToolParameterSet* MainWindowCommandContext::GetActiveToolParameters()
+{
+    const std::shared_ptr<SceneUIContext> pContext = m_pWindow->GetSceneUIContext();
+    const std::shared_ptr<ToolManager> pManager = pContext ? pContext->GetToolManager() : nullptr;
+    const std::shared_ptr<Tool> pTool = pManager ? pManager->GetActiveTool() : nullptr;
+    return pTool ? pTool->GetParameterSet() : nullptr;
+}
+
+}  // namespace fc
