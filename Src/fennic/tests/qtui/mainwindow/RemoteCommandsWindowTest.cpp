@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QByteArray>
+#include <QCursor>
+#include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGLWidget>
@@ -38,13 +41,17 @@
 #include "WindowTestSupport.h"
 #include "base/BinarySerializer.h"
 #include "libgui/contexts/SceneUIContext.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/ShaderLibrary.h"
 #include "qtui/mainwindow/MainWindowCommandContext.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sg/RemoteStoredCommandServer.h"
 #include "sg/StoredCommands.h"
 #include "sg/ToolCommandNames.h"
+#include "sys/AbstractUI.h"
 #include "sys/Config.h"
+#include "sys/fcLog.h"
 
 namespace {
 
@@ -97,6 +104,14 @@ private:
 class RemoteCommandsWindowTest : public fc::test::WindowTest
 {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The shader library (with its built-in programs) is made from this
+        // folder by the process's first window, and kept.
+        QDir().mkpath(xgm::AbstractUI::GetDefaultShadersPath());
+    }
+
     void TearDown() override
     {
         if (m_pWindow != nullptr && m_pWindow->GetGraphicsView() != nullptr) {
@@ -326,6 +341,111 @@ TEST_F(RemoteCommandsWindowTest, ClientReadsTheViewsCameraAndMovesTheDrawnBoxWit
     }
     EXPECT_FALSE(Config::GetInstance()->GetDrawGrid());
     EXPECT_FALSE(Config::GetInstance()->GetDrawPrintBed_FCView());
+    // The view menu's check marks follow the switches.
+    ASSERT_NE(Window()->GetShowGridItem(), nullptr);
+    EXPECT_FALSE(Window()->GetShowGridItem()->isChecked());
+    ASSERT_NE(Window()->GetShowPrinterBedItem(), nullptr);
+    EXPECT_FALSE(Window()->GetShowPrinterBedItem()->isChecked());
+}
+
+TEST_F(RemoteCommandsWindowTest, ShaderCommandsDrawWithTheLibrarysShaderOfThatName)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    GetScene()->AddSceneObject(fc::test::MakeBoxObject(Wm4::Vector3f(-1, -1, -1), Wm4::Vector3f(1, 1, 1)), false);
+    SC place;
+    place.AppendSetCameraLookAt({2, 3, 6}, {0, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(m_Client.Run(place));
+    struct ShaderCase
+    {
+        void (SC::*pAppend)();
+        const char* pName;
+    };
+    const ShaderCase kCases[] = {
+        {&SC::AppendUseXRayShader, "//XRAY"},         {&SC::AppendUseOverhangShader, "//OVERHANG"},
+        {&SC::AppendUseUVCheckerShader, "//UVCHECKER"}, {&SC::AppendUseTexturedShader, "//TEXTURED"},
+        {&SC::AppendUsePhongShader, "//PHONG"},
+    };
+    const std::shared_ptr<fc::ShaderLibrary> pShaders = fc::LibraryManager::GetInstance()->GetCurrentShaderLibrary();
+    ASSERT_NE(pShaders, nullptr);
+    ASSERT_TRUE(pShaders->IsValidShader(pShaders->FindShader(QStringLiteral("//XRAY"))))
+        << "the shader library was made without its built-in programs";
+    for (const ShaderCase& c : kCases) {
+        SCOPED_TRACE(c.pName);
+        SC set;
+        (set.*c.pAppend)();
+        ASSERT_TRUE(m_Client.Run(set));
+        EXPECT_EQ(Config::GetInstance()->GetActiveShaderName().toStdString(), c.pName);
+        // The next frame draws the box's surface with it (the programs
+        // themselves are the renderer's; here they may fall back to the
+        // fixed pipeline, so the pixels do not tell).
+        std::string sBefore;
+        fcLog::GetHistory(sBefore);
+        ReadViewFrame();
+        std::string sAfter;
+        fcLog::GetHistory(sAfter);
+        EXPECT_NE(sAfter.find(std::string("enabling shader ") + c.pName, sBefore.size()), std::string::npos);
+    }
+}
+
+// A client clicks on a box through the window; the view selects what the
+// click hits, the point given in the window's or in screen coordinates.
+TEST_F(RemoteCommandsWindowTest, SimulatedClickSelectsTheBoxUnderThePoint)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    const std::shared_ptr<fc::Scene> pScene = GetScene();
+    const auto pLeft = fc::test::MakeBoxObject(Wm4::Vector3f(-2.5f, -0.5f, -0.5f), Wm4::Vector3f(-1.5f, 0.5f, 0.5f));
+    const auto pRight = fc::test::MakeBoxObject(Wm4::Vector3f(1.5f, -0.5f, -0.5f), Wm4::Vector3f(2.5f, 0.5f, 0.5f));
+    pScene->AddSceneObject(pLeft, false);
+    pScene->AddSceneObject(pRight, false);
+    SC place;
+    place.AppendSetCameraLookAt({0, 0, 10}, {0, 0, 0}, {0, 1, 0});
+    ASSERT_TRUE(m_Client.Run(place));
+    ReadViewFrame();
+
+    QGLWidget* pWidget = Window()->GetGraphicsView()->GetGLWidget();
+    const std::shared_ptr<xgm::Camera> pCamera = Window()->GetGraphicsViewScene()->GetCamera();
+    // The widget point (y down) over the middle of the box.
+    auto pointOver = [&](const std::shared_ptr<fc::MeshSO>& pBox) {
+        const Wm4::AxisAlignedBox3f box = pBox->GetBounds(true);
+        Wm4::Vector2f vScreen;
+        pCamera->WorldToScreen(0.5f * (Wm4::Vector3f(box.Min[0], box.Min[1], box.Min[2]) +
+                                       Wm4::Vector3f(box.Max[0], box.Max[1], box.Max[2])),
+                               vScreen);
+        return QPoint(static_cast<int>(vScreen.X()), pWidget->height() - 1 - static_cast<int>(vScreen.Y()));
+    };
+    struct ClickCase
+    {
+        const char* pName;
+        std::shared_ptr<fc::MeshSO> pBox;
+        bool bAbsolute;
+    };
+    const ClickCase kCases[] = {
+        {"window point on the right box", pRight, false},
+        {"screen point on the left box", pLeft, true},
+        {"window point on the left box, all buttons flagged", pLeft, false},
+    };
+    for (const ClickCase& c : kCases) {
+        SCOPED_TRACE(c.pName);
+        pScene->ClearSelection();
+        // The cursor rests over the view, as a user's would.
+        QCursor::setPos(pWidget->mapToGlobal(QPoint(pWidget->width() / 2, pWidget->height() / 2)));
+        const QPoint widgetPoint = pointOver(c.pBox);
+        const QPoint point = c.bAbsolute ? pWidget->mapToGlobal(widgetPoint) : pWidget->mapTo(Window(), widgetPoint);
+        const bool bAll = std::string(c.pName).find("all buttons") != std::string::npos;
+        SC set;
+        set.AppendMousePress(true, bAll, bAll, static_cast<float>(point.x()), static_cast<float>(point.y()),
+                             c.bAbsolute);
+        set.AppendMouseUp(true, bAll, bAll, static_cast<float>(point.x()), static_cast<float>(point.y()),
+                          c.bAbsolute);
+        ASSERT_TRUE(m_Client.Run(set));
+        ASSERT_EQ(pScene->GetSelection().size(), 1u);
+        EXPECT_EQ(pScene->GetSelection().front(), c.pBox);
+        EXPECT_EQ(QCursor::pos(), pWidget->mapToGlobal(widgetPoint)) << "the cursor was not moved to the point";
+    }
 }
 
 // ---- tools ---------------------------------------------------------------------------------
