@@ -190,7 +190,7 @@ void RemoteStoredCommandServer::onExecuteTimerTick()
     // next set waits for it to end.
     if (m_bExecuting)
         return;
-    if (m_Busy && m_Busy())
+    if (IsViewBusy())
         return;
     ExecuteNextQueued();
 }

@@ -72,6 +72,8 @@ public:
     // Whether each channel opened (false before Initialize).
     bool IsUdpListening() const;
     bool IsTcpListening() const;
+    // Whether queued sets wait now (false before Initialize).
+    bool IsViewBusy() const { return m_Busy && m_Busy(); }
     // Whether every channel that opened is bound to the loopback address.
     bool ListensOnLoopbackOnly() const;
     // The ports actually bound (a port 0 asked for gets one from the system).

@@ -2,9 +2,14 @@
 // built on the stored command sets does it: the window's start-up step starts
 // the command server only when the setting says "true"; a client then reads
 // the view's camera, places it and sees the drawn box move where the camera
-// says; it starts the union tool by name on two coarse boxes, sets and reads
-// the tool's values and cancels it; and every name of the tool-name table
-// runs a command the window has.
+// says; it switches shaders by name, clicks a box to select it, waits while
+// the render loop is frozen; it starts the union tool by name on two coarse
+// boxes, sets and reads the tool's values and cancels it; and every name of
+// the tool-name table runs a command the window has.
+//
+// The click moves the system cursor, which the programs sharing the test
+// display share: the check is what the view selects, not where the cursor
+// ends up.
 //
 // The server uses its fixed ports (127.0.0.1:45007 in, answers to
 // 127.0.0.1:45023); a case that finds one of them taken by another program
@@ -20,9 +25,11 @@
 #include <QElapsedTimer>
 #include <QGLWidget>
 #include <QHostAddress>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -40,6 +47,7 @@
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "base/BinarySerializer.h"
+#include "core/OpenGLManager.h"
 #include "libgui/contexts/SceneUIContext.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ShaderLibrary.h"
@@ -61,6 +69,20 @@ using SC = fc::StoredCommands;
 
 constexpr int kAnswerWaitMs = 10000;
 
+// Processes events until the condition holds; false after the bound.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kAnswerWaitMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 // A client of the server on the fixed reply port.
 class Client
 {
@@ -73,22 +95,24 @@ public:
 
     // Sends the set and reads its answer back into it; false when no answer
     // came within the bound or it did not fit the set.
-    bool Run(SC& set)
+    bool Run(SC& set) { return Send(set) && Receive(set); }
+
+    bool Send(const SC& set)
     {
         xgm::BinarySerializer s;
         set.Store(s);
         const QByteArray bytes(reinterpret_cast<const char*>(s.GetBuffer().data()), static_cast<int>(s.GetSize()));
-        if (m_Socket.writeDatagram(bytes, QHostAddress(QHostAddress::LocalHost),
-                                   RemoteStoredCommandServer::ReceivePort) != bytes.size()) {
+        return m_Socket.writeDatagram(bytes, QHostAddress(QHostAddress::LocalHost),
+                                      RemoteStoredCommandServer::ReceivePort) == bytes.size();
+    }
+
+    bool HasAnswer() { return m_Socket.hasPendingDatagrams(); }
+
+    // The next answer, read into the set it answers.
+    bool Receive(SC& set)
+    {
+        if (!WaitFor([this] { return m_Socket.hasPendingDatagrams(); })) {
             return false;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_Socket.hasPendingDatagrams()) {
-            if (timer.elapsed() > kAnswerWaitMs) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         QByteArray answer(static_cast<int>(m_Socket.pendingDatagramSize()), '\0');
         if (m_Socket.readDatagram(answer.data(), answer.size()) != answer.size()) {
@@ -357,15 +381,15 @@ TEST_F(RemoteCommandsWindowTest, ShaderCommandsDrawWithTheLibrarysShaderOfThatNa
     SC place;
     place.AppendSetCameraLookAt({2, 3, 6}, {0, 0, 0}, {0, 1, 0});
     ASSERT_TRUE(m_Client.Run(place));
+    // The camera commands' kinds 19 to 24 (22 has no appender of its own).
     struct ShaderCase
     {
-        void (SC::*pAppend)();
+        int32_t eType;
         const char* pName;
     };
     const ShaderCase kCases[] = {
-        {&SC::AppendUseXRayShader, "//XRAY"},         {&SC::AppendUseOverhangShader, "//OVERHANG"},
-        {&SC::AppendUseUVCheckerShader, "//UVCHECKER"}, {&SC::AppendUseTexturedShader, "//TEXTURED"},
-        {&SC::AppendUsePhongShader, "//PHONG"},
+        {20, "//XRAY"},     {24, "//OVERHANG"},        {23, "//UVCHECKER"},
+        {21, "//TEXTURED"}, {22, "//TEXTURED_UNLIT"}, {19, "//PHONG"},
     };
     const std::shared_ptr<fc::ShaderLibrary> pShaders = fc::LibraryManager::GetInstance()->GetCurrentShaderLibrary();
     ASSERT_NE(pShaders, nullptr);
@@ -374,7 +398,8 @@ TEST_F(RemoteCommandsWindowTest, ShaderCommandsDrawWithTheLibrarysShaderOfThatNa
     for (const ShaderCase& c : kCases) {
         SCOPED_TRACE(c.pName);
         SC set;
-        (set.*c.pAppend)();
+        set.AppendUsePhongShader();
+        set.At(0).c.camera.eType = c.eType;
         ASSERT_TRUE(m_Client.Run(set));
         EXPECT_EQ(Config::GetInstance()->GetActiveShaderName().toStdString(), c.pName);
         // The next frame draws the box's surface with it (the programs
@@ -444,8 +469,53 @@ TEST_F(RemoteCommandsWindowTest, SimulatedClickSelectsTheBoxUnderThePoint)
         ASSERT_TRUE(m_Client.Run(set));
         ASSERT_EQ(pScene->GetSelection().size(), 1u);
         EXPECT_EQ(pScene->GetSelection().front(), c.pBox);
-        EXPECT_EQ(QCursor::pos(), pWidget->mapToGlobal(widgetPoint)) << "the cursor was not moved to the point";
     }
+}
+
+// While the OpenGL manager has frozen the render loop (a modal box, a save),
+// a set that arrives waits; it runs once the loop thaws.
+TEST_F(RemoteCommandsWindowTest, ASetWaitsWhileTheRenderLoopIsFrozen)
+{
+    REQUIRE_DISPLAY();
+    StartWindow("[Options]\nEnableRemoteStoredCommandServer=true\n");
+    CONNECT_CLIENT_OR_SKIP();
+    ReadViewFrame();
+    RemoteStoredCommandServer& server = RemoteStoredCommandServer::GetInstance();
+    EXPECT_FALSE(server.IsViewBusy());
+    // Thawed again however the case ends.
+    struct Freeze
+    {
+        Freeze() { OpenGLManager::Get()->RequestFreezeRenderLoop(); }
+        ~Freeze() { Thaw(); }
+        void Thaw()
+        {
+            if (bFrozen) {
+                bFrozen = false;
+                OpenGLManager::Get()->UnfreezeRenderLoop();
+            }
+        }
+        bool bFrozen = true;
+    };
+    Freeze freeze;
+    EXPECT_TRUE(server.IsViewBusy());
+
+    SC set;
+    set.AppendGetCameraState();
+    m_Client.Send(set);
+    ASSERT_TRUE(WaitFor([&] { return server.QueuedCount() == 1; }));
+    // Several of the server's ticks go by: a timer of the same interval fires five times.
+    QTimer ticks;
+    int nTicks = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++nTicks; });
+    ticks.start(RemoteStoredCommandServer::TickMilliseconds);
+    ASSERT_TRUE(WaitFor([&] { return nTicks >= 5; }));
+    EXPECT_EQ(server.QueuedCount(), 1u) << "the set ran while the render loop was frozen";
+    EXPECT_FALSE(m_Client.HasAnswer());
+
+    freeze.Thaw();
+    EXPECT_FALSE(server.IsViewBusy());
+    ASSERT_TRUE(m_Client.Receive(set));
+    EXPECT_EQ(server.QueuedCount(), 0u);
 }
 
 // ---- tools ---------------------------------------------------------------------------------
