@@ -467,6 +467,10 @@ TEST_F(RemoteCommandsWindowTest, SimulatedClickSelectsTheBoxUnderThePoint)
         set.AppendMouseUp(true, bAll, bAll, static_cast<float>(point.x()), static_cast<float>(point.y()),
                           c.bAbsolute);
         ASSERT_TRUE(m_Client.Run(set));
+        // The view took the click at the point asked for.
+        const Wm4::Vector2f vClicked = Window()->GetGraphicsViewScene()->GetClickEvent().vPosition;
+        EXPECT_EQ(vClicked.X(), static_cast<float>(widgetPoint.x()));
+        EXPECT_EQ(vClicked.Y(), static_cast<float>(widgetPoint.y()));
         ASSERT_EQ(pScene->GetSelection().size(), 1u);
         EXPECT_EQ(pScene->GetSelection().front(), c.pBox);
     }
