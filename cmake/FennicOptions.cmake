@@ -24,8 +24,13 @@ if(FENNIC_SANITIZE)
   # checks stay off: object-size, whose out-of-bounds accesses AddressSanitizer
   # reports anyway, and alignment (misaligned loads, which x86-64 carries out);
   # together they took a fifth of an optimised library batch's compile time.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize=object-size,alignment -fno-sanitize-recover=all
-    -fno-omit-frame-pointer)
+  # The vptr check (a member reached through an object of the wrong dynamic
+  # type) stays off too: it took an eighth of a library batch's compile time
+  # and a lookup on every member access of every polymorphic object at run
+  # time, while AddressSanitizer still reports the reads a wrong downcast
+  # makes past its object.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=object-size,alignment,vptr
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -73,7 +78,9 @@ if(FENNIC_FUZZ)
 endif()
 
 # Test sources carry no libFuzzer coverage hooks (no fuzzer drives test code):
-# they compile a little faster. They keep the sanitizers. In the sanitizer
+# they compile a little faster. They keep AddressSanitizer, but not UBSan's
+# checks, which are for the code under test: in an unoptimised test batch they
+# were more than a third of its compile time (17.2 s against 10.7 s). In the sanitizer
 # tree they are built without optimisation: the optimiser and code generator
 # spend about two thirds of a sanitized test file's compile time (a third of
 # the test tree's whole build), while the tests spend their run time in the
@@ -84,7 +91,7 @@ if(FENNIC_FUZZ)
   list(APPEND FENNIC_TEST_CODE_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 if(FENNIC_SANITIZE)
-  list(APPEND FENNIC_TEST_CODE_OPTIONS -O0)
+  list(APPEND FENNIC_TEST_CODE_OPTIONS -O0 -fno-sanitize=undefined)
 endif()
 
 # How long the longest test programs ran (seconds, from ctest; 2026-12-28,
@@ -361,6 +368,16 @@ function(fennic_unity_libraries)
   endforeach()
 endfunction()
 
+# Each test program runs on an X display of its own where Xvfb is installed
+# (scripts/own-display.sh): window programs run side by side would otherwise
+# take the keyboard focus from each other.
+find_program(FENNIC_XVFB Xvfb)
+find_program(FENNIC_BASH bash)
+set(FENNIC_TEST_LAUNCHER)
+if(FENNIC_XVFB AND FENNIC_BASH)
+  set(FENNIC_TEST_LAUNCHER ${FENNIC_BASH} ${PROJECT_SOURCE_DIR}/scripts/own-display.sh)
+endif()
+
 # fennic_add_gtest(NAME [PCH kinds...] SOURCES... LIBS libs... [ENVIRONMENT VAR=value...]):
 # one GoogleTest program, registered with ctest as one test named NAME that
 # runs all of the program's cases in one process (a process per case would
@@ -398,7 +415,7 @@ function(fennic_add_gtest name)
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")
       set(test "${name}/${number}")
-      add_test(NAME ${test} COMMAND ${name})
+      add_test(NAME ${test} COMMAND ${FENNIC_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
       set(environment ${ARG_ENVIRONMENT} GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
       set_tests_properties(${test} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${environment}")
       if(DEFINED FENNIC_TEST_COST_${name})
@@ -407,7 +424,7 @@ function(fennic_add_gtest name)
       endif()
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${FENNIC_TEST_LAUNCHER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT "${ARG_ENVIRONMENT}")
     if(DEFINED FENNIC_TEST_COST_${name})
       set_tests_properties(${name} PROPERTIES COST ${FENNIC_TEST_COST_${name}})
