@@ -625,9 +625,15 @@ protected:
         } else if (sItem == ".fc > Clear Debug Geometry") {
             lgDebugAddPoint(0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
         } else if (sItem == ".fc > Test PythonMeshEdit") {
-            QTest::keyClick(m_pWindow, Qt::Key_S);
-            if (auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(
-                    pContext->GetToolManager()->GetActiveTool())) {
+            // Its start needs a face selection. The selection tool is started
+            // by the window's own command: a key press would depend on which
+            // widget holds the focus after the item walked before.
+            m_pWindow->OnBeginSelection();
+            auto pSelection =
+                std::dynamic_pointer_cast<fc::FaceSelectionTool>(pContext->GetToolManager()->GetActiveTool());
+            if (pSelection == nullptr) {
+                ADD_FAILURE() << "face selection did not start before " << sItem;
+            } else {
                 pSelection->SetSelection({0, 1}, true, fc::FaceSelectionTool::ReplaceSelection);
                 pContext->GetActionHistory()->PushInteractionGuard();
             }
@@ -782,6 +788,24 @@ TEST_F(MenuWalkWindowTest, EveryEnabledDevelopmentMenuItemDoesSomethingThatIsSee
     CloseModalsBy(closer);
     m_bDevelopmentMenu = true;
     WalkMenus(DevelopmentRows());
+
+    // What the walk passes over, disabled, is a command not built yet, and
+    // its tip says so.
+    int nDisabled = 0;
+    for (QAction* pMenuAction : m_pWindow->menuBar()->actions()) {
+        if (pMenuAction->menu() == nullptr || pMenuAction->text() != QStringLiteral(".fc")) {
+            continue;
+        }
+        for (QAction* pItem : pMenuAction->menu()->actions()) {
+            if (pItem->isSeparator() || pItem->menu() != nullptr || pItem->isEnabled()) {
+                continue;
+            }
+            ++nDisabled;
+            EXPECT_TRUE(pItem->toolTip().endsWith(QStringLiteral(" is not available yet")))
+                << ".fc > " << pItem->text().toStdString() << ": " << pItem->toolTip().toStdString();
+        }
+    }
+    EXPECT_GT(nDisabled, 0) << "UV Layout, Mass Properties and List Parameters are not built yet";
 }
 
 // The rows of the Edit and Analysis palettes (one of two boxes selected): a
