@@ -251,4 +251,35 @@ TEST(LowerHull, RegionsTouchingAtAVertexAreSplitThere)
     EXPECT_NEAR(hull.volume(), -2, 1e-4);
 }
 
+TEST(LowerHull, ATinyIslandInAnOverhangJoinsIt)
+{
+    // A downward unit square at z = 1 with a pinprick in its middle: a steep
+    // spike 1e-5 wide whose sides do not overhang. The ring of overhanging
+    // faces around it encloses almost no area seen from below, so the spike's
+    // faces join the overhang and its slab has no hole.
+    TriMesh pricked;
+    auto at = [&](double x, double y, double z) { return pricked.add_vertex(TriMesh::Point(x, y, z)); };
+    const double h = 5e-6;
+    const TriMesh::VertexHandle outer[4] = {at(0, 0, 1), at(1, 0, 1), at(1, 1, 1), at(0, 1, 1)};
+    const TriMesh::VertexHandle inner[4] = {at(0.5 - h, 0.5 - h, 1), at(0.5 + h, 0.5 - h, 1),
+                                            at(0.5 + h, 0.5 + h, 1), at(0.5 - h, 0.5 + h, 1)};
+    const auto apex = at(0.5, 0.5, 1 + 1e-3);
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        // Clockwise seen from above: facing down.
+        pricked.add_face(outer[k], inner[k], inner[n]);
+        pricked.add_face(outer[k], inner[n], outer[n]);
+        pricked.add_face(inner[n], inner[k], apex);
+    }
+    ASSERT_EQ(pricked.n_faces(), 12u);
+    ASSERT_EQ(pricked.boundary_loops().size(), 1u);
+    TriMesh hull;
+    const std::string out = written(hull, pricked, 45, 1);
+    EXPECT_NE(out.find("removing small boundary component, size "), std::string::npos) << out;
+    EXPECT_FALSE(hull.has_boundary());
+    EXPECT_EQ(hull.component_meshes().size(), 1u);
+    // One slab of thickness 1 under the square, facing into itself.
+    EXPECT_NEAR(hull.volume(), -1, 1e-4);
+}
+
 }  // namespace
