@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "Operators/PlaneBand.h"
 #include "mesh/changes/MeshChange.h"
@@ -51,6 +54,47 @@ std::vector<unsigned> LiveTriangles(const VFTriangleMesh& mesh)
         v.push_back(*it);
     }
     return v;
+}
+
+// A crossing triangle whose longest edge is above this share of the mesh's
+// box diagonal makes the mesh coarse at the plane.
+const double kCoarseEdgeShare = 0.1;
+// Vertices within this share of the box diagonal of the plane lie on it.
+const double kOnPlaneShare = 1e-6;
+
+double BoxDiagonal(const VFTriangleMesh& mesh)
+{
+    Wm4::AxisAlignedBox3f box;
+    mesh.GetBounds(box);
+    const Wm4::Vector3d d(double(box.Max[0]) - box.Min[0], double(box.Max[1]) - box.Min[1],
+                          double(box.Max[2]) - box.Min[2]);
+    return d.Length();
+}
+
+Wm4::Vector3d ToDouble(const Wm4::Vector3f& v) { return Wm4::Vector3d(v.X(), v.Y(), v.Z()); }
+
+// The signed distances of the vertices from the plane (index = vertex id)
+// and their sides: 1 above, -1 below, 0 on the plane within dTolerance.
+void ClassifyVertices(const VFTriangleMesh& mesh, const Frame3f& plane, double dTolerance,
+                      std::vector<double>& vDistance, std::vector<signed char>& vSide)
+{
+    const Wm4::Vector3d n = ToDouble(plane.GetZAxis()), o = ToDouble(plane.GetOrigin());
+    vDistance.assign(mesh.GetMaxVertexID(), 0.0);
+    vSide.assign(mesh.GetMaxVertexID(), 0);
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        const double d = n.Dot(ToDouble(mesh.GetVertexRef(*it)) - o);
+        vDistance[*it] = d;
+        vSide[*it] = d > dTolerance ? 1 : (d < -dTolerance ? -1 : 0);
+    }
+}
+
+// 1 for an equilateral triangle, 0 for a degenerate one.
+double TriangleQuality(const Wm4::Vector3f& a, const Wm4::Vector3f& b, const Wm4::Vector3f& c)
+{
+    const Wm4::Vector3d p = ToDouble(a), q = ToDouble(b), r = ToDouble(c);
+    const double dEdges = (q - p).SquaredLength() + (r - q).SquaredLength() + (p - r).SquaredLength();
+    const double dArea = 0.5 * (q - p).Cross(r - p).Length();
+    return dEdges > 0.0 ? 4.0 * std::sqrt(3.0) * dArea / dEdges : 0.0;
 }
 
 }  // namespace
@@ -137,17 +181,54 @@ bool MeshMirror::ComputeResult()
         return false;
     }
     Clock::time_point start = Clock::now();
-    if (!InitializeMirror()) {
-        return false;
+    m_bExactCut = NeedsExactCut() || !InitializeMirror();
+    if (m_bExactCut) {
+        InitializeExactCut();
+        DebugPrintf("    [MeshMirror::ComputeResult] exact cut of a coarse mesh, time: %f\n", Seconds(start));
+    } else {
+        DebugPrintf("    [MeshMirror::ComputeResult] InitializeMirror() time: %f\n", Seconds(start));
+        start = Clock::now();
+        if (!(m_bAttach ? DoAttach() : SnapToPlane())) {
+            return false;
+        }
+        DropSeamTriangles();
+        DebugPrintf("    [MeshMirror::ComputeResult] DoAttach() time: %f\n", Seconds(start));
     }
-    DebugPrintf("    [MeshMirror::ComputeResult] InitializeMirror() time: %f\n", Seconds(start));
-    start = Clock::now();
-    if (!(m_bAttach ? DoAttach() : SnapToPlane())) {
-        return false;
-    }
-    DebugPrintf("    [MeshMirror::ComputeResult] DoAttach() time: %f\n", Seconds(start));
+    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    m_bLeavesTriangles = m_BandMesh.GetTriangleCount() > 0 || mesh.GetTriangleCount() > m_Removal.CountSet();
     m_bValid = true;
     return true;
+}
+
+bool MeshMirror::NeedsExactCut() const
+{
+    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    const double dDiagonal = BoxDiagonal(mesh);
+    const double dLimit = kCoarseEdgeShare * dDiagonal;
+    const double dTolerance = kOnPlaneShare * dDiagonal;
+    const Wm4::Vector3d n = ToDouble(m_PlaneFrame.GetZAxis()), o = ToDouble(m_PlaneFrame.GetOrigin());
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        double dMin = 0.0, dMax = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const double d = n.Dot(p[j] - o);
+            dMin = j == 0 ? d : std::min(dMin, d);
+            dMax = j == 0 ? d : std::max(dMax, d);
+        }
+        if (dMin >= -dTolerance && dMax <= dTolerance) {
+            return true;  // in the plane: the halves meet at this triangle
+        }
+        if (dMin >= -dTolerance || dMax <= dTolerance) {
+            continue;
+        }
+        for (int j = 0; j < 3; ++j) {
+            if ((p[(j + 1) % 3] - p[j]).Length() > dLimit) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool MeshMirror::InitializeMirror()
@@ -156,14 +237,55 @@ bool MeshMirror::InitializeMirror()
     const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
     PlaneBand band;
     BuildPlaneBand(mesh, m_PlaneFrame, band);
+
+    // Every connected piece of the band must reach the rest of the kept part
+    // (a vertex of its outside that is not on the cut): a piece that does not
+    // is the whole kept part of its shell, and pulling it onto the plane
+    // would flatten that shell.
+    std::vector<unsigned> vOuterOnly;
+    std::set_difference(band.vOuterVertices.begin(), band.vOuterVertices.end(), band.vCutVertices.begin(),
+                        band.vCutVertices.end(), std::back_inserter(vOuterOnly));
+    {
+        std::set<unsigned> bandSet(band.vInner.begin(), band.vInner.end());
+        bandSet.insert(band.vOuter.begin(), band.vOuter.end());
+        const std::set<unsigned> outerSet(vOuterOnly.begin(), vOuterOnly.end());
+        std::set<unsigned> seen;
+        std::vector<unsigned> vStack, vNbrs;
+        for (unsigned tStart : bandSet) {
+            if (!seen.insert(tStart).second) {
+                continue;
+            }
+            bool bReachesRest = false;
+            vStack.assign(1, tStart);
+            while (!vStack.empty()) {
+                const unsigned tID = vStack.back();
+                vStack.pop_back();
+                const unsigned* t = mesh.GetTriangle(tID);
+                for (int j = 0; j < 3; ++j) {
+                    bReachesRest = bReachesRest || outerSet.count(t[j]) > 0;
+                }
+                vNbrs.clear();
+                mesh.GetTriNeighbourTris(tID, vNbrs);
+                for (unsigned nID : vNbrs) {
+                    if (nID != IMesh::InvalidID && bandSet.count(nID) > 0 && seen.insert(nID).second) {
+                        vStack.push_back(nID);
+                    }
+                }
+            }
+            if (!bReachesRest) {
+                return false;
+            }
+        }
+    }
+
     m_vInnerBand = std::move(band.vInner);
     m_vCutVertices = std::move(band.vCutVertices);
     m_vOuterBand = std::move(band.vOuter);
     // A vertex that is both on the cut and on the band's outside (a band too
     // thin to part them) counts as a cut vertex.
-    m_vOuterVertices.clear();
-    std::set_difference(band.vOuterVertices.begin(), band.vOuterVertices.end(), m_vCutVertices.begin(),
-                        m_vCutVertices.end(), std::back_inserter(m_vOuterVertices));
+    m_vOuterVertices = std::move(vOuterOnly);
+    m_vSeamVertices.clear();
+    m_vPlaneVertices.clear();
     m_Removal = std::move(band.removal);
     m_RegionBox = band.bHasBounds ? band.bounds : Wm4::AxisAlignedBox3f();
 
@@ -295,6 +417,270 @@ void MeshMirror::SnapSeamToPlane()
     }
 }
 
+void MeshMirror::DropSeamTriangles()
+{
+    const std::vector<unsigned> vSeam = GetSeamVertices();
+    const std::set<unsigned> seam(vSeam.begin(), vSeam.end());
+    std::vector<unsigned> vFlat;
+    for (auto it = m_BandMesh.TrianglesBegin(); it != m_BandMesh.TrianglesEnd(); ++it) {
+        const unsigned* t = m_BandMesh.GetTriangle(*it);
+        if (seam.count(t[0]) > 0 && seam.count(t[1]) > 0 && seam.count(t[2]) > 0) {
+            vFlat.push_back(*it);
+        }
+    }
+    for (unsigned tID : vFlat) {
+        m_BandMesh.RemoveTriangle(tID);
+        for (UVLayerMesh* pLayer : m_vBandLayers) {
+            if (pLayer->IsTriangle(tID)) {
+                pLayer->RemoveTriangle(tID);
+            }
+        }
+    }
+    if (!vFlat.empty()) {
+        DebugPrintf("    [MeshMirror::DropSeamTriangles] %d triangles in the plane left out\n",
+                    static_cast<int>(vFlat.size()));
+    }
+}
+
+std::vector<unsigned> MeshMirror::GetSeamVertices() const
+{
+    if (m_bExactCut) {
+        return m_vSeamVertices;
+    }
+    std::vector<unsigned> v;
+    for (const auto& vLoop : m_vSeamLoops) {
+        v.insert(v.end(), vLoop.begin(), vLoop.end());
+    }
+    return v;
+}
+
+void MeshMirror::InitializeExactCut()
+{
+    const VFTriangleMesh& mesh = *m_pSurface->GetMesh();
+    m_pAttach = std::make_unique<MeshBoundaryAttach>();
+    m_vInnerBand.clear();
+    m_vCutVertices.clear();
+    m_vOuterBand.clear();
+    m_vOuterVertices.clear();
+    m_vSeamLoops.clear();
+    m_vSeamVertices.clear();
+    m_vPlaneVertices.clear();
+    m_BandMesh.Clear(false);
+    ClearBandLayers();
+    m_VertexMap.SetMode(IDMap::Sparse);
+    m_TriangleMap.SetMode(IDMap::Sparse);
+    m_VertexMap.Initialize(mesh.GetMaxVertexID(), mesh.GetMaxVertexID());
+    m_TriangleMap.Initialize(mesh.GetMaxTriangleID(), mesh.GetMaxTriangleID());
+    m_fEdgeLength = 0.0f;
+
+    std::vector<double> vDistance;
+    std::vector<signed char> vSide;
+    ClassifyVertices(mesh, m_PlaneFrame, kOnPlaneShare * BoxDiagonal(mesh), vDistance, vSide);
+
+    // Kept: no corner below and one above. Removed: a corner below, or all
+    // three on the plane (the halves meet there; its image would be its twin).
+    m_Removal = BitSet(mesh.GetMaxTriangleID());
+    BitSet kept(mesh.GetMaxVertexID());
+    std::vector<unsigned> vCrossing;
+    bool bHasBounds = false;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        int nAbove = 0, nBelow = 0;
+        for (int j = 0; j < 3; ++j) {
+            nAbove += vSide[t[j]] > 0 ? 1 : 0;
+            nBelow += vSide[t[j]] < 0 ? 1 : 0;
+        }
+        if (nBelow == 0 && nAbove > 0) {
+            for (int j = 0; j < 3; ++j) {
+                kept.Set(t[j]);
+            }
+            continue;
+        }
+        m_Removal.Set(*it);
+        for (int j = 0; j < 3; ++j) {
+            const Wm4::Vector3f& p = mesh.GetVertexRef(t[j]);
+            if (!bHasBounds) {
+                m_RegionBox = Wm4::AxisAlignedBox3f(p.X(), p.X(), p.Y(), p.Y(), p.Z(), p.Z());
+                bHasBounds = true;
+            }
+            for (int k = 0; k < 3; ++k) {
+                m_RegionBox.Min[k] = std::min(m_RegionBox.Min[k], p[k]);
+                m_RegionBox.Max[k] = std::max(m_RegionBox.Max[k], p[k]);
+            }
+        }
+        if (nAbove > 0) {
+            vCrossing.push_back(*it);
+        }
+    }
+    if (!bHasBounds) {
+        m_RegionBox = Wm4::AxisAlignedBox3f();
+    }
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        if (vSide[*it] == 0 && kept.Get(*it)) {
+            m_vPlaneVertices.push_back(*it);
+        }
+    }
+
+    // The band: each crossing triangle clipped to the plane's upper side, a
+    // triangle or a quad split along its better diagonal. A corner keeps its
+    // vertex (shared by the pieces around it); an edge the plane crosses gets
+    // one new vertex on the plane, shared by the triangles of that edge.
+    auto BandVertex = [&](unsigned v) {
+        unsigned b = m_VertexMap.GetNew(v);
+        if (b != IDMap::InvalidID) {
+            return b;
+        }
+        b = m_BandMesh.AppendVertex(v, mesh);
+        m_VertexMap.SetMapping(v, b);
+        if (vSide[v] == 0) {
+            m_vSeamVertices.push_back(b);
+        }
+        if (kept.Get(v)) {
+            m_vOuterVertices.push_back(v);
+        }
+        return b;
+    };
+    std::map<std::pair<unsigned, unsigned>, unsigned> cuts;
+    // The point where the plane crosses edge (a, b), from the smaller id, so
+    // that both triangles of the edge compute the same.
+    auto CutParameter = [&](unsigned a, unsigned b) { return vDistance[a] / (vDistance[a] - vDistance[b]); };
+    auto CutVertex = [&](unsigned a, unsigned b) {
+        if (b < a) {
+            std::swap(a, b);
+        }
+        const auto found = cuts.find(std::make_pair(a, b));
+        if (found != cuts.end()) {
+            return found->second;
+        }
+        const double s = CutParameter(a, b);
+        Wm4::Vector3f pa, pb, na, nb;
+        mesh.GetVertex(a, pa, &na);
+        mesh.GetVertex(b, pb, &nb);
+        const Wm4::Vector3d p = ToDouble(pa) + s * (ToDouble(pb) - ToDouble(pa));
+        Wm4::Vector3f m = na + static_cast<float>(s) * (nb - na);
+        if (m.Normalize() < 1e-12f) {
+            m = na;
+        }
+        const unsigned c = m_BandMesh.AppendVertex(
+            Wm4::Vector3f(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())), &m);
+        Wm4::Vector4f ca, cb;
+        mesh.GetVertexColor(a, ca);
+        mesh.GetVertexColor(b, cb);
+        m_BandMesh.SetVertexColor(c, ca + (cb - ca) * static_cast<float>(s));
+        const Wm4::Vector2f xa = mesh.GetVertexAux(a), xb = mesh.GetVertexAux(b);
+        m_BandMesh.SetVertexAux(c, xa + (xb - xa) * static_cast<float>(s));
+        m_vSeamVertices.push_back(c);
+        cuts.emplace(std::make_pair(a, b), c);
+        return c;
+    };
+    // A piece's corner in its source triangle: corner j, or the cut of the
+    // edge from corner j to corner k (k = -1 for a corner).
+    struct Corner
+    {
+        int j, k;
+    };
+    struct Piece
+    {
+        unsigned tSource, tBand;
+        Corner corners[3];
+    };
+    std::vector<Piece> vPieces;
+    for (unsigned tID : vCrossing) {
+        const unsigned* t = mesh.GetTriangle(tID);
+        Corner polygon[4];
+        unsigned ids[4];
+        int nCount = 0;
+        for (int j = 0; j < 3; ++j) {
+            const int k = (j + 1) % 3;
+            if (vSide[t[j]] >= 0) {
+                polygon[nCount] = Corner{j, -1};
+                ids[nCount++] = BandVertex(t[j]);
+            }
+            if (vSide[t[j]] * vSide[t[k]] < 0) {
+                polygon[nCount] = Corner{j, k};
+                ids[nCount++] = CutVertex(t[j], t[k]);
+            }
+        }
+        int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        if (nCount == 4) {
+            auto q = [&](int a, int b, int c) {
+                return TriangleQuality(m_BandMesh.GetVertexRef(ids[a]), m_BandMesh.GetVertexRef(ids[b]),
+                                       m_BandMesh.GetVertexRef(ids[c]));
+            };
+            if (std::min(q(1, 2, 3), q(1, 3, 0)) > std::min(q(0, 1, 2), q(0, 2, 3))) {
+                const int other[2][3] = {{1, 2, 3}, {1, 3, 0}};
+                std::copy(&other[0][0], &other[0][0] + 6, &tris[0][0]);
+            }
+        }
+        for (int i = 0; i + 2 < nCount; ++i) {
+            const int* c = tris[i];
+            const unsigned tBand = m_BandMesh.AppendTriangleInGroup(ids[c[0]], ids[c[1]], ids[c[2]],
+                                                                    mesh.GetTriangleGroup(tID),
+                                                                    mesh.GetTriangleSecondaryGroup(tID));
+            if (tBand == IMesh::InvalidID) {
+                continue;
+            }
+            if (i == 0) {
+                m_TriangleMap.SetMapping(tID, tBand);
+            }
+            vPieces.push_back(Piece{tID, tBand, {polygon[c[0]], polygon[c[1]], polygon[c[2]]}});
+        }
+    }
+
+    // UV layers: a piece's corner gets the source triangle's UV there, a cut
+    // the UV interpolated along the source edge; pieces share a UV vertex
+    // where their source triangles share the layer's vertices.
+    for (unsigned k = 0; k < m_pSurface->GetUVLayerCount(); ++k) {
+        auto pLayer = std::make_unique<UVLayerMesh>();
+        pLayer->SetBaseMesh(&m_BandMesh);
+        const UVLayerMesh* pSource = m_pSurface->GetUVLayer(k, false);
+        std::map<std::pair<unsigned, unsigned>, unsigned> uvVertices;
+        for (const Piece& piece : vPieces) {
+            Wm4::Vector2f uv[3];
+            if (pSource == nullptr || !pSource->GetTriangleUVs(piece.tSource, uv)) {
+                continue;
+            }
+            const unsigned* t = mesh.GetTriangle(piece.tSource);
+            unsigned u[3];
+            for (int c = 0; c < 3; ++c) {
+                int j = piece.corners[c].j, l = piece.corners[c].k;
+                if (l >= 0 && t[l] < t[j]) {
+                    std::swap(j, l);
+                }
+                const unsigned uj = pSource->GetUVVertex(piece.tSource, j);
+                const unsigned ul = l >= 0 ? pSource->GetUVVertex(piece.tSource, l) : IDMap::InvalidID;
+                const auto key = std::make_pair(uj, ul);
+                const auto found = uvVertices.find(key);
+                if (found != uvVertices.end()) {
+                    u[c] = found->second;
+                    continue;
+                }
+                Wm4::Vector2f w = uv[j];
+                if (l >= 0) {
+                    w = uv[j] + static_cast<float>(CutParameter(t[j], t[l])) * (uv[l] - uv[j]);
+                }
+                u[c] = pLayer->AppendVertex(Wm4::Vector3f(w.X(), w.Y(), 0.0f));
+                uvVertices.emplace(key, u[c]);
+            }
+            if (pLayer->InsertTriangle(piece.tBand, u[0], u[1], u[2])) {
+                pLayer->SetTriangleGroup(piece.tBand, pSource->GetTriangleGroup(piece.tSource));
+            }
+        }
+        m_vBandLayers.push_back(pLayer.release());
+    }
+
+    std::sort(m_vOuterVertices.begin(), m_vOuterVertices.end());
+    std::vector<unsigned> vSeam = m_vSeamVertices;
+    std::sort(vSeam.begin(), vSeam.end());
+    std::vector<std::vector<unsigned>> vLoops, vSpans;
+    MeshUtils::GetBoundaryLoopSpans(m_BandMesh, vSeam, vSpans, vLoops);
+    m_vSeamLoops = vLoops;
+    m_vSeamLoops.insert(m_vSeamLoops.end(), vSpans.begin(), vSpans.end());
+    DebugPrintf("    [MeshMirror::InitializeExactCut] %d triangles cut into %d, %d vertices on the plane\n",
+                static_cast<int>(vCrossing.size()), static_cast<int>(m_BandMesh.GetTriangleCount()),
+                static_cast<int>(m_vSeamVertices.size() + m_vPlaneVertices.size()));
+}
+
 void MeshMirror::ReflectMesh(VFTriangleMesh& mesh) const
 {
     const Wm4::Vector3f n = m_PlaneFrame.GetZAxis();
@@ -383,14 +769,12 @@ bool MeshMirror::GetChange(const std::shared_ptr<MeshChangeSet>& pChangeSet)
     // The band itself, its seam welded onto the mirrored seam (a seam vertex
     // lies in the plane: its mirror image is itself).
     std::vector<unsigned> vSeam, vSeamMirrored;
-    for (const auto& v : m_vSeamLoops) {
-        for (unsigned b : v) {
-            const unsigned bp = P.GetNew(b);
-            const unsigned q = bp != IDMap::InvalidID ? Q.GetNew(bp) : IDMap::InvalidID;
-            if (m_BandMesh.IsVertex(b) && q != IDMap::InvalidID && F.IsVertex(q)) {
-                vSeam.push_back(b);
-                vSeamMirrored.push_back(q);
-            }
+    for (unsigned b : GetSeamVertices()) {
+        const unsigned bp = P.GetNew(b);
+        const unsigned q = bp != IDMap::InvalidID ? Q.GetNew(bp) : IDMap::InvalidID;
+        if (m_BandMesh.IsVertex(b) && q != IDMap::InvalidID && F.IsVertex(q)) {
+            vSeam.push_back(b);
+            vSeamMirrored.push_back(q);
         }
     }
     IDMap L(IDMap::Sparse);
@@ -409,6 +793,14 @@ bool MeshMirror::GetChange(const std::shared_ptr<MeshChangeSet>& pChangeSet)
     for (unsigned v : m_vOuterVertices) {
         const unsigned b = m_VertexMap.GetNew(v);
         const unsigned f = b != IDMap::InvalidID ? O.GetNew(b) : IDMap::InvalidID;
+        if (f != IDMap::InvalidID && F.IsVertex(f) && M.IsVertex(v)) {
+            D.SetMapping(f, v);
+        }
+    }
+    // The kept part's own vertices on the plane (exact cut): each image is
+    // the vertex itself.
+    for (unsigned v : m_vPlaneVertices) {
+        const unsigned f = A.GetNew(v);
         if (f != IDMap::InvalidID && F.IsVertex(f) && M.IsVertex(v)) {
             D.SetMapping(f, v);
         }

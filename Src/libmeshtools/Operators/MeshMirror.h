@@ -4,12 +4,28 @@
 // is reflected to the other side, and the two halves are joined along the
 // plane into one surface.
 //
-// No triangle is cut: a band of triangles next to the removed part (three
-// rings deep, the inner band, plus one ring that keeps the band's outside,
-// the outer band) is copied out; its open border towards the removed part is
-// pulled onto the plane while the inner band is remeshed around it (the
-// boundary attach), or, with the attach mode off, projected onto it; the
-// seam's vertices then lie in the plane. Validate computes this result and
+// On a fine mesh no triangle is cut: a band of triangles next to the removed
+// part (three rings deep, the inner band, plus one ring that keeps the band's
+// outside, the outer band) is copied out; its open border towards the removed
+// part is pulled onto the plane while the inner band is remeshed around it
+// (the boundary attach), or, with the attach mode off, projected onto it; the
+// seam's vertices then lie in the plane. A band triangle whose three corners
+// all end on the seam lies in the plane and would come back as its own twin:
+// it is left out, with its mirror image.
+//
+// On a coarse mesh (a CAD export of a few large triangles) that band would be
+// most of the object and pulling it onto the plane would change its shape:
+// where a triangle the plane crosses is long against the mesh (its longest
+// edge above a tenth of the box diagonal), where a triangle lies in the
+// plane (a box mirrored about its face), or where the band would swallow
+// every kept triangle of a part, the triangles the plane crosses are cut
+// exactly instead (the exact cut). Their parts above the plane form the band,
+// with new vertices on the plane; vertices within 1e-6 of the box diagonal of
+// the plane count as on it; triangles lying in the plane are removed (the two
+// halves meet there); the kept part and the band are mirrored and welded at
+// every vertex on the plane. UV layers are interpolated onto the cut.
+//
+// Validate computes this result and
 // keeps it (the tool's renderer draws the band as the preview); GetChange
 // turns it into an undoable change set of two records, a removal and an
 // addition, both applied to the surface. The mirrored half gets the kept
@@ -79,6 +95,11 @@ public:
     float GetEdgeLength() const { return m_fEdgeLength; }
     /// The shift of the mirrored half's face groups in the last change.
     unsigned GetLastGroupOffset() const { return m_nGroupOffset; }
+    /// Whether the last result was made by the exact cut (a coarse mesh).
+    bool UsesExactCut() const { return m_bExactCut; }
+    /// Whether the last result holds any triangle: false when the whole
+    /// surface lies below the plane (the change would empty it).
+    bool LeavesTriangles() const { return m_bLeavesTriangles; }
 
     /// Mirrors the surface and appends the removal and the addition to the
     /// set, both applied. The result is brought up to date first (a plane set
@@ -89,7 +110,18 @@ public:
 
 private:
     bool ComputeResult();
+    /// The band path's set-up; false (nothing set up) when the band would
+    /// swallow a part of the surface, for the exact cut to take over.
     bool InitializeMirror();
+    /// Whether a triangle the plane crosses is long against the mesh, or a
+    /// triangle lies in the plane.
+    bool NeedsExactCut() const;
+    /// The exact cut: the crossing triangles' parts above the plane as the band.
+    void InitializeExactCut();
+    /// Drops the band triangles whose three corners are all on the seam.
+    void DropSeamTriangles();
+    /// Every band vertex that welds onto its own mirror image.
+    std::vector<unsigned> GetSeamVertices() const;
     void FindSeam(std::vector<std::vector<unsigned>>& vLoops, std::vector<std::vector<unsigned>>& vSpans) const;
     bool DoAttach();
     bool SnapToPlane();
@@ -122,6 +154,12 @@ private:
     std::unique_ptr<PlaneSpatialTarget> m_pPlaneTarget;
     std::vector<std::vector<unsigned>> m_vSeamLoops;
     unsigned m_nGroupOffset = 0;
+    bool m_bExactCut = false;
+    bool m_bLeavesTriangles = false;
+    /// Exact cut: every band vertex on the plane, and the kept part's
+    /// vertices on the plane (surface ids), all welded onto their images.
+    std::vector<unsigned> m_vSeamVertices;
+    std::vector<unsigned> m_vPlaneVertices;
 };
 
 }  // namespace xgm

@@ -3,12 +3,19 @@
 // the mirrored half's groups shifted; an open sheet whose boundary crosses
 // the plane; nothing or everything below the plane; a plane set after the
 // last computation or never computed; a surface that lies within the bands;
-// exact undo and redo with two UV layers; and seeded random blobs cut at
-// random angles.
+// exact undo and redo with two UV layers; seeded random blobs cut at
+// random angles; and a table of the models users bring (12-triangle CAD
+// boxes, a coarse cylinder, a bar of slivers, a box with a hole, several
+// shells, an open scan, a dense sphere), each mirrored into the right solid
+// without twin triangles.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <map>
 #include <memory>
@@ -25,6 +32,7 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshUtilsNormals.h"
+#include "platform/DebugOutput.h"
 
 namespace xgm {
 namespace {
@@ -77,6 +85,7 @@ size_t CountUnpairedVertices(const VFTriangleMesh& mesh, const Frame3f& plane, f
             }
         }
         nUnpaired += bFound ? 0 : 1;
+
     }
     return nUnpaired;
 }
@@ -252,8 +261,8 @@ TEST(MeshMirrorTest, TheChangeMirrorsThePlaneAsItIsNowComputedOrNot)
 
 TEST(MeshMirrorTest, AKeptPartWithinTheBandsIsStillWeldedAtTheSeam)
 {
-    // A coarse sphere barely across the plane: every kept triangle lies in
-    // the bands, so the band meets no other part of the surface. With a
+    // A coarse sphere barely across the plane: every kept triangle would lie
+    // in the bands, so the crossing triangles are cut exactly instead. With a
     // second sphere clear above the plane, that one is mirrored as well.
     for (bool bSecond : {false, true}) {
         SCOPED_TRACE(bSecond ? "and a sphere clear of the plane" : "alone");
@@ -273,7 +282,7 @@ TEST(MeshMirrorTest, AKeptPartWithinTheBandsIsStillWeldedAtTheSeam)
         mirror.SetPlaneFrame(plane);
         mirror.SetAttachMode(false);
         ASSERT_TRUE(mirror.Validate());
-        EXPECT_TRUE(mirror.GetOuterVertices().empty()) << "the band meets nothing else";
+        EXPECT_TRUE(mirror.UsesExactCut()) << "the band would be the whole kept part";
         Mirror(mirror);
         EXPECT_GT(mesh.GetTriangleCount(), bSecond ? 2 * nOne : 0u);
         EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "no crack along the seam";
@@ -343,6 +352,346 @@ TEST(MeshMirrorTest, SeededRandomBlobsCrossingThePlaneAtRandomAnglesComeOutClose
         EXPECT_GT(mesh.GetTriangleCount(), 0u);
         EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "closed";
         EXPECT_EQ(CountUnpairedVertices(mesh, plane, 1e-4f), 0u) << "symmetric";
+    }
+}
+
+// ---- the models users bring ---------------------------------------------------------------
+
+// A box of 12 triangles, as CAD programs export it (outward winding).
+void AddBox(VFTriangleMesh& mesh, const Vector3f& a, const Vector3f& b)
+{
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = mesh.AppendVertex(Vector3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        mesh.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        mesh.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+}
+
+// A cylinder along x of nSides sides, each side two triangles the whole
+// length, its caps fans from one rim vertex (long thin triangles).
+void AddCoarseCylinder(VFTriangleMesh& mesh, float x0, float x1, float r, int nSides)
+{
+    std::vector<unsigned> lo, hi;
+    for (int i = 0; i < nSides; ++i) {
+        const float a = 2.0f * static_cast<float>(M_PI) * i / nSides;
+        lo.push_back(mesh.AppendVertex(Vector3f(x0, r * std::cos(a), r * std::sin(a))));
+        hi.push_back(mesh.AppendVertex(Vector3f(x1, r * std::cos(a), r * std::sin(a))));
+    }
+    for (int i = 0; i < nSides; ++i) {
+        const int k = (i + 1) % nSides;
+        mesh.AppendTriangle(lo[i], lo[k], hi[k]);
+        mesh.AppendTriangle(lo[i], hi[k], hi[i]);
+    }
+    for (int i = 1; i + 1 < nSides; ++i) {
+        mesh.AppendTriangle(lo[0], lo[i + 1], lo[i]);
+        mesh.AppendTriangle(hi[0], hi[i], hi[i + 1]);
+    }
+}
+
+// A UV sphere of nRings x nSegments about z; with bOpen the two rings of the
+// cap round +z are left out (an open scan).
+void AddUVSphere(VFTriangleMesh& mesh, const Vector3f& c, float r, int nRings, int nSegments, bool bOpen)
+{
+    std::vector<unsigned> v;
+    const unsigned nTop = mesh.AppendVertex(c + Vector3f(0, 0, r));
+    for (int i = 1; i < nRings; ++i) {
+        const double t = M_PI * i / nRings;
+        for (int j = 0; j < nSegments; ++j) {
+            const double p = 2 * M_PI * j / nSegments;
+            v.push_back(mesh.AppendVertex(c + Vector3f(static_cast<float>(r * std::sin(t) * std::cos(p)),
+                                                       static_cast<float>(r * std::sin(t) * std::sin(p)),
+                                                       static_cast<float>(r * std::cos(t)))));
+        }
+    }
+    const unsigned nBottom = mesh.AppendVertex(c + Vector3f(0, 0, -r));
+    auto at = [&](int i, int j) { return v[static_cast<size_t>((i - 1) * nSegments + (j % nSegments))]; };
+    for (int j = 0; j < nSegments && !bOpen; ++j) {
+        mesh.AppendTriangle(nTop, at(1, j), at(1, j + 1));
+    }
+    for (int i = bOpen ? 3 : 1; i + 1 < nRings; ++i) {
+        for (int j = 0; j < nSegments; ++j) {
+            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    for (int j = 0; j < nSegments; ++j) {
+        mesh.AppendTriangle(nBottom, at(nRings - 1, j + 1), at(nRings - 1, j));
+    }
+    if (bOpen) {
+        // The cap's vertices are left without triangles.
+        std::vector<unsigned> vBare;
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            if (mesh.GetTriangleCount(*it) == 0) {
+                vBare.push_back(*it);
+            }
+        }
+        for (unsigned vID : vBare) {
+            mesh.RemoveVertex(vID);
+        }
+    }
+}
+
+double Det(const Wm4::Vector3d& a, const Wm4::Vector3d& b, const Wm4::Vector3d& c) { return a.Dot(b.Cross(c)); }
+
+double SignedVolume(const VFTriangleMesh& mesh)
+{
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        dVolume += Det(p[0], p[1], p[2]) / 6.0;
+    }
+    return dVolume;
+}
+
+// The volume of a closed mesh's part above the plane: each triangle clipped
+// to the upper side, its cone to a point of the plane summed (the cap the
+// plane cuts lies in the plane and adds nothing).
+double VolumeAbove(const VFTriangleMesh& mesh, const Frame3f& plane)
+{
+    const Wm4::Vector3d n(plane.GetZAxis().X(), plane.GetZAxis().Y(), plane.GetZAxis().Z());
+    const Wm4::Vector3d o(plane.GetOrigin().X(), plane.GetOrigin().Y(), plane.GetOrigin().Z());
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        std::vector<Wm4::Vector3d> poly;
+        for (int j = 0; j < 3; ++j) {
+            const Wm4::Vector3d a = p[j] - o, b = p[(j + 1) % 3] - o;
+            const double da = n.Dot(a), db = n.Dot(b);
+            if (da >= 0.0) {
+                poly.push_back(a);
+            }
+            if ((da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0)) {
+                poly.push_back(a + (da / (da - db)) * (b - a));
+            }
+        }
+        for (size_t k = 1; k + 1 < poly.size(); ++k) {
+            dVolume += Det(poly[0], poly[k], poly[k + 1]) / 6.0;
+        }
+    }
+    return dVolume;
+}
+
+size_t CountTwinTriangles(const VFTriangleMesh& mesh)
+{
+    std::set<std::array<unsigned, 3>> seen;
+    size_t nTwins = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        std::array<unsigned, 3> key = {t[0], t[1], t[2]};
+        std::sort(key.begin(), key.end());
+        nTwins += seen.insert(key).second ? 0 : 1;
+    }
+    return nTwins;
+}
+
+size_t CountNonManifoldEdges(const VFTriangleMesh& mesh)
+{
+    size_t n = 0;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        vTris.clear();
+        mesh.GetEdgeTriangles(*it, vTris);
+        n += vTris.size() > 2 ? 1 : 0;
+    }
+    return n;
+}
+
+Frame3f PlaneThrough(const Vector3f& vOrigin, Vector3f vNormal)
+{
+    vNormal.Normalize();
+    Frame3f plane(vOrigin);
+    plane.SetFromNormal(vNormal);
+    return plane;
+}
+
+struct UserModel
+{
+    const char* pName;
+    std::function<void(VFTriangleMesh&)> build;
+    Frame3f plane;
+    bool bClosed;
+    bool bExactCut;          // coarse at the plane: the crossing triangles are cut
+    double dVolumeTolerance;  // relative, against twice the volume above the plane
+    bool bSameBounds;         // the model is symmetric about the plane already
+};
+
+std::vector<UserModel> UserModels()
+{
+    const Vector3f x(1, 0, 0);
+    return {
+        {"12-triangle box, plane through its middle",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f)); },
+         PlaneThrough(Vector3f(0, 0, 0), x), true, true, 1e-4, true},
+        {"12-triangle box, plane off-centre",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f)); },
+         PlaneThrough(Vector3f(0.3f, 0, 0), x), true, true, 1e-4, false},
+        {"12-triangle box, tilted plane",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f)); },
+         PlaneThrough(Vector3f(0.1f, 0.05f, 0), Vector3f(1, 0.4f, 0.25f)), true, true, 1e-4, false},
+        {"12-triangle box, plane through a face",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f)); },
+         PlaneThrough(Vector3f(0, 0, -0.3f), Vector3f(0, 0, 1)), true, true, 1e-4, false},
+        {"coarse cylinder, plane across its axis",
+         [](VFTriangleMesh& m) { AddCoarseCylinder(m, -1.0f, 3.0f, 1.0f, 16); },
+         PlaneThrough(Vector3f(0.5f, 0, 0), x), true, true, 1e-4, false},
+        {"coarse cylinder, plane along its axis",
+         [](VFTriangleMesh& m) { AddCoarseCylinder(m, -1.0f, 3.0f, 1.0f, 16); },
+         PlaneThrough(Vector3f(0, 0.2f, 0), Vector3f(0, 1, 0)), true, true, 1e-4, false},
+        {"long thin bar of slivers",
+         [](VFTriangleMesh& m) { AddBox(m, Vector3f(0, 0, 0), Vector3f(10, 0.2f, 0.2f)); },
+         PlaneThrough(Vector3f(3, 0, 0), x), true, true, 1e-4, false},
+        {"12-triangle box with a hole in a face the plane crosses",
+         [](VFTriangleMesh& m) {
+             AddBox(m, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f));
+             m.RemoveTriangle(6);  // the y = 0.5 face
+             m.RemoveTriangle(7);
+         },
+         PlaneThrough(Vector3f(0.2f, 0, 0), x), false, true, 0.0, false},
+        {"several shells: two boxes across the plane, a sphere clear of it",
+         [](VFTriangleMesh& m) {
+             AddBox(m, Vector3f(-1, 0, 0), Vector3f(1, 1, 1));
+             AddBox(m, Vector3f(-0.5f, 2, 0), Vector3f(2, 2.5f, 0.5f));
+             AddUVSphere(m, Vector3f(3, 0, 0), 0.5f, 8, 10, false);
+         },
+         PlaneThrough(Vector3f(0, 0, 0), x), true, true, 1e-4, false},
+        {"open scan, its border crossing the plane",
+         [](VFTriangleMesh& m) { AddUVSphere(m, Vector3f(0.3f, 0, 0), 1.0f, 48, 64, true); },
+         PlaneThrough(Vector3f(0, 0, 0), x), false, false, 0.0, false},
+        // Its border smoothed, an open sphere mirrored through its centre once
+        // left twin triangles at the border (a saved scene then reopened
+        // without it).
+        {"open sphere with a smoothed border, plane through its centre",
+         [](VFTriangleMesh& m) {
+             std::ifstream in(MIRROR_TEST_DATA_DIR "/mirror_open_smoothed_sphere.obj");
+             std::string sError;
+             EXPECT_TRUE(m.ReadOBJ(in, &sError)) << sError;
+         },
+         PlaneThrough(Vector3f(0, -0.0373004675f, 0.0126384497f), x), false, true, 0.0, false},
+        {"dense sphere",
+         [](VFTriangleMesh& m) { m = *mirrortest::MakeIcosphere(Vector3f(0.3f, 0, 0), 1.0f, 5)->GetMesh(); },
+         PlaneThrough(Vector3f(0, 0, 0), x), true, false, 2e-3, false},
+    };
+}
+
+TEST(MeshMirrorTest, TheModelsUsersBringMirrorIntoTheRightSolidWithoutTwinTriangles)
+{
+    DebugOutputCapture quiet;
+    for (const UserModel& model : UserModels()) {
+        SCOPED_TRACE(model.pName);
+        auto pSurface = std::make_shared<GSurface>();
+        VFTriangleMesh& mesh = *pSurface->GetMesh();
+        model.build(mesh);
+        MeshUtils::EstimateNormals(mesh, 1, false);
+        Wm4::AxisAlignedBox3f before;
+        mesh.GetBounds(before);
+        const float fSize = (before.Max[0] - before.Min[0]) + (before.Max[1] - before.Min[1]) +
+                            (before.Max[2] - before.Min[2]);
+        double dExpected = 0.0;
+        if (model.bClosed) {
+            ASSERT_GT(SignedVolume(mesh), 0.0) << "the fixture is wound outward";
+            dExpected = 2.0 * VolumeAbove(mesh, model.plane);
+        }
+        const changetest::Snapshot original = changetest::TakeSnapshot(*pSurface);
+
+        MeshMirror mirror;
+        mirror.SetSurface(pSurface);
+        mirror.SetPlaneFrame(model.plane);
+        ASSERT_TRUE(mirror.Validate());
+        EXPECT_EQ(mirror.UsesExactCut(), model.bExactCut);
+        EXPECT_TRUE(mirror.LeavesTriangles());
+        auto pSet = Mirror(mirror);
+
+        EXPECT_GT(mesh.GetTriangleCount(), 0u);
+        EXPECT_EQ(CountTwinTriangles(mesh), 0u);
+        EXPECT_EQ(CountNonManifoldEdges(mesh), 0u);
+        EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+        EXPECT_EQ(CountUnpairedVertices(mesh, model.plane, 1e-5f * fSize), 0u) << "symmetric about the plane";
+        if (model.bClosed) {
+            EXPECT_EQ(CountBoundaryEdges(mesh), 0u) << "closed";
+            EXPECT_NEAR(SignedVolume(mesh), dExpected, model.dVolumeTolerance * dExpected);
+        } else {
+            // No crack along the seam: every border vertex of the result lies
+            // where the model had a border, or on its mirror image.
+            for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+                if (mesh.IsBoundaryVertex(*it) && std::fabs(model.plane.GetZAxis().Dot(mesh.GetVertexRef(*it) -
+                                                                                         model.plane.GetOrigin())) <
+                                                      1e-6f * fSize) {
+                    // A border vertex on the plane is where the model's border crosses it.
+                    const Vector3f& p = mesh.GetVertexRef(*it);
+                    EXPECT_TRUE(std::fabs(p.Y() - before.Max[1]) < 1e-5f * fSize ||
+                                p.Z() > before.Max[2] - 0.2f * (before.Max[2] - before.Min[2]))
+                        << "a border vertex on the plane away from the model's border: " << p.X() << " " << p.Y()
+                        << " " << p.Z();
+                }
+            }
+        }
+        if (model.bSameBounds) {
+            Wm4::AxisAlignedBox3f after;
+            mesh.GetBounds(after);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(after.Min[k], before.Min[k], 1e-6f * fSize) << "axis " << k;
+                EXPECT_NEAR(after.Max[k], before.Max[k], 1e-6f * fSize) << "axis " << k;
+            }
+        }
+
+        pSet->Apply(*pSurface, false, false, false);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pSurface) == original) << "undo gives the model back";
+    }
+}
+
+TEST(MeshMirrorTest, TheExactCutOfACoarseBoxCarriesItsUVLayerOntoTheCut)
+{
+    // One chart per face; a chart's UV is the vertex's (x + 10 chart, y), so
+    // a corner made on the cut has the UV of its place in its face's chart.
+    auto pSurface = std::make_shared<GSurface>();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    AddBox(mesh, Vector3f(-1, -0.5f, -0.3f), Vector3f(1, 0.5f, 0.3f));
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    std::vector<int> vFaces;
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        vFaces.push_back(static_cast<int>(t / 2));
+    }
+    changetest::BuildChartLayer(mesh, *pSurface->GetUVLayer(0, true), vFaces, 0);
+    const changetest::Snapshot before = changetest::TakeSnapshot(*pSurface);
+    const Frame3f plane = PlaneThrough(Vector3f(0.2f, 0, 0), Vector3f(1, 0.3f, 0.2f));
+    DebugOutputCapture quiet;
+    MeshMirror mirror;
+    mirror.SetSurface(pSurface);
+    mirror.SetPlaneFrame(plane);
+    auto pSet = Mirror(mirror);
+    ASSERT_TRUE(mirror.UsesExactCut());
+    EXPECT_TRUE(changetest::SurfaceIsConsistent(*pSurface));
+    const UVLayerMesh& layer = *pSurface->GetUVLayer(0, false);
+    EXPECT_EQ(layer.GetTriangleCount(), mesh.GetTriangleCount());
+    size_t nKeptCorners = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Vector3f p[3];
+        mesh.GetTriVertices(*it, p);
+        if (plane.GetZAxis().Dot((p[0] + p[1] + p[2]) / 3.0f - plane.GetOrigin()) < 0.0f) {
+            continue;  // the mirror image keeps the UVs of what it mirrors
+        }
+        Wm4::Vector2f uv[3];
+        ASSERT_TRUE(layer.GetTriangleUVs(*it, uv));
+        for (int j = 0; j < 3; ++j) {
+            const float fChart = (uv[j].X() - p[j].X()) / 10.0f;
+            EXPECT_NEAR(fChart, std::round(fChart), 1e-5f) << "triangle " << *it << " corner " << j;
+            EXPECT_NEAR(uv[j].Y(), p[j].Y(), 1e-5f) << "triangle " << *it << " corner " << j;
+            ++nKeptCorners;
+        }
+    }
+    EXPECT_GT(nKeptCorners, 0u);
+    const changetest::Snapshot after = changetest::TakeSnapshot(*pSurface);
+    for (int round = 0; round < 2; ++round) {
+        pSet->Apply(*pSurface, false, false, false);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pSurface) == before) << "undo " << round;
+        pSet->Apply(*pSurface, true, false, false);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pSurface) == after) << "redo " << round;
     }
 }
 
