@@ -4,11 +4,14 @@
 #include "Core/MeshToolsAssert.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolShell.h"
+#include "EditTools/EditSoundness.h"
 #include "EditTools/SimpleProjectionSurface.h"
 #include "Operators/MeshMirror.h"
 #include "SceneGraph/MeshSO.h"
 #include "geometry/AxisBoxSet.h"
+#include "mesh/changes/MeshChange.h"
 #include "mesh/changes/MeshChangeSet.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 
 namespace fc {
@@ -126,6 +129,12 @@ int MirrorTool::GetAcceptAction()
 {
     FlushAsyncParameterChange(true);
     PublishFrame(ITransformable_GetFrame());
+    // A plane with the whole object below it would leave an empty object.
+    if (m_pTarget != nullptr && m_pTarget->GetSurface() != nullptr && m_pOperator->Validate() &&
+        !m_pOperator->LeavesTriangles()) {
+        ReportWarning(WarningNothingAbovePlane);
+        return ToolActionStayActive;
+    }
     return ToolActionApply;
 }
 
@@ -151,8 +160,30 @@ void MirrorTool::Apply()
     m_pTarget->BeginExternalChange();
     m_pOperator->SetQuickAttach(false);
     m_pLastChangeSet = std::make_shared<xgm::MeshChangeSet>();
-    if (!m_pOperator->GetChange(m_pLastChangeSet)) {
-        // Nothing was written: the mesh stays as it was, the user is told.
+    const std::shared_ptr<xgm::GSurface> pSurface = m_pTarget->GetSurface();
+    const bool bWritten =
+        m_pOperator->Validate() && m_pOperator->LeavesTriangles() && m_pOperator->GetChange(m_pLastChangeSet);
+    bool bSound = bWritten;
+    if (bWritten) {
+        // An empty object, coordinates that are not finite or two triangles
+        // on the same three vertices could not be kept (a saved scene would
+        // not read the object again).
+        std::vector<unsigned> vAdded;
+        for (const xgm::MeshChangeSet::ChangeEntry& entry : m_pLastChangeSet->GetChanges()) {
+            if (entry.m_pMeshChange && entry.m_pMeshChange->HasAddedSubMesh()) {
+                const std::vector<unsigned>& vIDs = entry.m_pMeshChange->GetAddedSubMesh().m_vTriangleIDs;
+                vAdded.insert(vAdded.end(), vIDs.begin(), vIDs.end());
+            }
+        }
+        const xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+        bSound = mesh.GetTriangleCount() > 0 && AllVerticesFinite(mesh) && !HasTwinTriangle(mesh, vAdded);
+    }
+    if (!bSound) {
+        // Nothing is kept: what was written is taken back, the mesh stays as
+        // it was, the user is told.
+        if (bWritten) {
+            m_pLastChangeSet->Apply(*pSurface, false, !pSurface->GetOctree().IsEmpty(), false);
+        }
         m_pTarget->CancelExternalChange();
         m_pLastChangeSet.reset();
         ReportFatalError(MirrorFailedErrorCode);

@@ -39,8 +39,13 @@ class MirrorTool : public Tool, public IMirror, public ITransformable
 {
 public:
     static constexpr int TypeID = ToolTypeId::Mirror;
-    /// Reported when the mirror cannot be computed on accept.
+    /// Reported when the mirror cannot be computed on accept, or when its
+    /// result would not be sound (coordinates that are not finite, two
+    /// triangles on the same three vertices): nothing is changed.
     static constexpr unsigned int MirrorFailedErrorCode = 100;
+    /// Reported by accept when the whole object lies below the plane (the
+    /// mirror would empty it): nothing is changed and the tool stays open.
+    static constexpr unsigned int WarningNothingAbovePlane = 1051;
 
     MirrorTool();
     ~MirrorTool() override;
@@ -57,11 +62,13 @@ public:
     void PreRenderUpdate() override;
     /// Gives the target back to the scene.
     void Shutdown() override;
-    /// Flushes a pending asynchronous change and publishes the plane; apply (8).
+    /// Flushes a pending asynchronous change and publishes the plane; apply
+    /// (8), or stay active (2) with a warning when nothing lies above the plane.
     int GetAcceptAction() override;
     /// The same; close (4).
     int GetCancelAction() override;
-    /// Writes the mirror into the target as one undoable change.
+    /// Writes the mirror into the target as one undoable change; a result that
+    /// fails or is not sound is taken back and reported.
     void Apply() override;
     void ApplyAsyncParameterChange(bool bApply) override;
 

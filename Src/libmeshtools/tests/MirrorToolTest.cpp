@@ -1,7 +1,8 @@
 // The mirror tool in a real tool manager: the plane activation gives, the
 // normal's rotation, the origin threshold, plane edits as undo steps inside
-// the tool, which selections build it, cancel, and accept with one undo
-// giving the mesh and its UV layers back exactly.
+// the tool, which selections build it, cancel, accept with one undo giving
+// the mesh and its UV layers back exactly, and an accept that would empty the
+// object refused with nothing changed.
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,32 @@ TEST_F(MirrorToolTest, CancelLeavesTheObjectAndAcceptIsUndoneExactlyWithItsUVLay
     EXPECT_TRUE(changetest::TakeSnapshot(surface) == before);
     m_Rig.pHistory->Redo(false);
     EXPECT_TRUE(changetest::TakeSnapshot(surface) == after);
+}
+
+TEST_F(MirrorToolTest, AcceptWithTheWholeObjectBehindThePlaneIsRefusedAndChangesNothing)
+{
+    xgm::GSurface& surface = *m_pObject->GetSurface();
+    const changetest::Snapshot before = changetest::TakeSnapshot(surface);
+    auto pTool = Start({m_pObject});
+    ASSERT_NE(pTool, nullptr);
+    // The sphere lies within x in [-0.6, 1.4]: with the plane at x = 3 it is all behind.
+    pTool->ITransformable_SetOrigin(Vector3f(3.0f, 1.0f, -2.0f));
+    pTool->ITransformable_EndInteraction();
+    m_Rig.pManager->AcceptActiveTool();
+    EXPECT_EQ(m_Rig.pManager->GetActiveTool(), pTool) << "the tool stays open";
+    EXPECT_EQ(pTool->GetLastChangeSet(), nullptr);
+    EXPECT_EQ(m_Rig.pErrors->vReports,
+              std::vector<std::string>{"warning " + std::to_string(MirrorTool::WarningNothingAbovePlane)});
+    EXPECT_TRUE(changetest::TakeSnapshot(surface) == before);
+
+    // The plane moved back across the object, the accept goes through.
+    pTool->ITransformable_SetOrigin(Vector3f(0.0f, 1.0f, -2.0f));
+    pTool->ITransformable_EndInteraction();
+    m_Rig.pManager->AcceptActiveTool();
+    ASSERT_NE(pTool->GetLastChangeSet(), nullptr);
+    EXPECT_GT(surface.GetMesh()->GetTriangleCount(), 0u);
+    m_Rig.pHistory->Undo(false);
+    EXPECT_TRUE(changetest::TakeSnapshot(surface) == before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The user interface of the mirror tool: the gizmo, the flip handle, the
-// screen-line fit and pivot snaps of PlaneFrameToolUI on the tool's plane.
+// screen-line fit and pivot snaps of PlaneFrameToolUI on the tool's plane,
+// and the texts of the tool's refusals.
 
 #include <memory>
 
@@ -17,6 +18,10 @@ public:
     ~MirrorToolUI() override;
     /// A new, unbound UI.
     std::shared_ptr<ToolUI> Clone() override;
+    /// The mirror that could not be made or kept; else the ToolUI text.
+    void GetFatalErrorMessage(unsigned int nErrorCode, QString& sTitle, QString& sText) override;
+    /// The plane with the whole object below it; else the ToolUI text.
+    void GetWarningMessage(unsigned int nErrorCode, QString& sTitle, QString& sText) override;
 
 protected:
     bool AcceptTool(const std::shared_ptr<Tool>& pTool) override;

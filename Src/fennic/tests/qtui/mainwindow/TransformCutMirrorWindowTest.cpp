@@ -7,7 +7,9 @@
 // Ctrl+Z gives the sphere back byte for byte, and Cancel leaves it as it was.
 // Mirror: the Edit palette's button on an off-centre sphere, Accept draws a
 // shape symmetric about the plane's line on the screen, and one Ctrl+Z gives
-// the sphere back byte for byte.
+// the sphere back byte for byte; on a 12-triangle box as CAD programs export
+// it, Accept gives the closed box of twice the kept part, drawn on both
+// sides of the plane, Ctrl+Z the box back exactly and Ctrl+Y the result.
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -355,6 +360,98 @@ TEST_F(TransformCutMirrorWindowTest, MirrorOnAnOffCentreSphereDrawsASymmetricSha
     QTest::keySequence(Window(), QKeySequence::Undo);
     Draw();
     EXPECT_EQ(State(), sBefore);
+}
+
+TEST_F(TransformCutMirrorWindowTest, MirrorOnATwelveTriangleBoxGivesTheClosedBoxAndUndoRedoAreExact)
+{
+    REQUIRE_DISPLAY();
+    // x from -6 to 10: the plane x = 0 keeps 10 of its 16 units.
+    auto pSurface = std::make_shared<xgm::GSurface>();
+    xgm::VFTriangleMesh& box = *pSurface->GetMesh();
+    unsigned v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = box.AppendVertex(Vector3f((i & 1) ? 10.0f : -6.0f, (i & 2) ? 5.0f : -5.0f, (i & 4) ? 3.0f : -3.0f));
+    }
+    const unsigned q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : q) {
+        box.AppendTriangle(v[f[0]], v[f[1]], v[f[2]]);
+        box.AppendTriangle(v[f[0]], v[f[2]], v[f[3]]);
+    }
+    MeshUtils::EstimateNormals(box, 1, false);
+    auto pObject = std::make_shared<fc::MeshSO>();
+    pObject->SetSurface(pSurface);
+    Prepare(pObject);
+    ASSERT_EQ(Mesh().GetTriangleCount(), 12u);
+    const std::string sBefore = State();
+
+    const auto pTool = std::dynamic_pointer_cast<fc::MirrorTool>(PressEditButton(QStringLiteral("Mirror")));
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_NEAR(pTool->ITransformable_GetFrame().GetOrigin().X(), 0.0f, 1e-6f);
+    Draw();
+    Window()->OnAccept();
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+
+    // The closed box from x = -10 to 10: no border, no edge of more than two
+    // triangles, no two triangles on the same three vertices, its volume.
+    const xgm::VFTriangleMesh& mesh = Mesh();
+    ASSERT_GT(mesh.GetTriangleCount(), 0u);
+    Wm4::AxisAlignedBox3f bounds;
+    mesh.GetBounds(bounds);
+    EXPECT_NEAR(bounds.Min[0], -10.0f, 1e-5f);
+    EXPECT_NEAR(bounds.Max[0], 10.0f, 1e-5f);
+    EXPECT_NEAR(bounds.Min[1], -5.0f, 1e-5f);
+    EXPECT_NEAR(bounds.Max[2], 3.0f, 1e-5f);
+    size_t nOpen = 0, nCrowded = 0;
+    std::vector<unsigned> vTris;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        vTris.clear();
+        mesh.GetEdgeTriangles(*it, vTris);  // two slots, then any extra triangles
+        nOpen += mesh.IsBoundaryEdge(*it) ? 1 : 0;
+        nCrowded += vTris.size() > 2 ? 1 : 0;
+    }
+    EXPECT_EQ(nOpen, 0u);
+    EXPECT_EQ(nCrowded, 0u);
+    std::set<std::array<unsigned, 3>> corners;
+    double dVolume = 0.0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        std::array<unsigned, 3> key = {t[0], t[1], t[2]};
+        std::sort(key.begin(), key.end());
+        EXPECT_TRUE(corners.insert(key).second) << "twin of triangle " << *it;
+        Wm4::Vector3d p[3];
+        mesh.GetTriVertices(*it, p);
+        dVolume += p[0].Dot(p[1].Cross(p[2])) / 6.0;
+    }
+    EXPECT_NEAR(dVolume, 20.0 * 10.0 * 6.0, 1e-4 * 1200.0);
+    const std::string sAfter = State();
+
+    // Drawn: the object reaches as far left of the plane's line as right of it.
+    const std::vector<unsigned char> vFrame = ReadViewFrame();
+    const int w = m_pWindow->GetGraphicsView()->GetGLWidget()->width();
+    const int h = m_pWindow->GetGraphicsView()->GetGLWidget()->height();
+    ASSERT_EQ(vFrame.size(), static_cast<size_t>(w) * h * 4);
+    Wm4::Vector2f vLine;
+    Camera()->WorldToScreen(Vector3f(0, 0, 0), vLine);
+    const unsigned char* pBackground = &vFrame[(static_cast<size_t>(2) * w + 2) * 4];
+    const int y = h / 2;
+    int nLeft = -1, nRight = -1;
+    for (int x = 0; x < w; ++x) {
+        const unsigned char* p = &vFrame[(static_cast<size_t>(y) * w + x) * 4];
+        if (std::abs(p[0] - pBackground[0]) + std::abs(p[1] - pBackground[1]) + std::abs(p[2] - pBackground[2]) >= 12) {
+            nLeft = nLeft < 0 ? x : nLeft;
+            nRight = x;
+        }
+    }
+    ASSERT_GE(nLeft, 0) << "the box is drawn";
+    EXPECT_NEAR(vLine[0] - static_cast<float>(nLeft), static_cast<float>(nRight) - vLine[0], 2.0f);
+
+    QTest::keySequence(Window(), QKeySequence::Undo);
+    Draw();
+    EXPECT_EQ(State(), sBefore);
+    QTest::keySequence(Window(), QKeySequence::Redo);
+    Draw();
+    EXPECT_EQ(State(), sAfter);
 }
 
 }  // namespace
