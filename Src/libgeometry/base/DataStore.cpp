@@ -243,8 +243,16 @@ bool DataStore::WriteSingleFileBody(std::ostream& stream, const std::string& sDo
     return WriteDataBlocks(stream);
 }
 
+void DataStore::SetStoreFailure(const std::string& sReason)
+{
+    if (m_sStoreFailure.empty()) {
+        m_sStoreFailure = sReason.empty() ? std::string("a part could not be stored") : sReason;
+    }
+}
+
 bool DataStore::Write(const std::string& sPath)
 {
+    if (HasStoreFailure()) return false;
     // Both files are written beside their targets and put in place only once
     // both are complete, so a failed save keeps the old pair.
     const std::string sDocument = PrepareDocument();
@@ -264,6 +272,7 @@ bool DataStore::Write(const std::string& sPath)
 
 bool DataStore::WriteSingleFile(const std::string& sPath)
 {
+    if (HasStoreFailure()) return false;
     const std::string sDocument = PrepareDocument();
     AtomicFileWriter output(sPath);
     if (!output.Create()) return false;
@@ -273,6 +282,7 @@ bool DataStore::WriteSingleFile(const std::string& sPath)
 
 bool DataStore::WriteSingleFileStream(std::ostream& stream)
 {
+    if (HasStoreFailure()) return false;
     return WriteSingleFileBody(stream, PrepareDocument());
 }
 

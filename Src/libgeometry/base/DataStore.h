@@ -93,6 +93,13 @@ public:
     Serializer& GetSerializer() { return m_Serializer; }
     const Serializer& GetSerializer() const { return m_Serializer; }
 
+    // A part whose data could not be stored marks the store (the first reason
+    // is kept). A marked store is never written: every Write form returns
+    // false, so that no file holds a part that would not read again.
+    void SetStoreFailure(const std::string& sReason);
+    bool HasStoreFailure() const { return !m_sStoreFailure.empty(); }
+    const std::string& GetStoreFailure() const { return m_sStoreFailure; }
+
 private:
     typedef std::map<uint32_t, DataBlock> BlockMap;
 
@@ -110,6 +117,7 @@ private:
     Serializer m_Serializer;
     BlockMap m_mBlocks;
     uint32_t m_nNextBlockID;
+    std::string m_sStoreFailure;
 };
 
 }  // namespace xgm

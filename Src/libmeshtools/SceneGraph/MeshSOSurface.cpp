@@ -205,7 +205,11 @@ void MeshSO::Store(const std::shared_ptr<xgm::DataStore>& pStore, xgm::Serialize
     xgm::DataStore::DataBlock* pBlock = pStore->NewDataBlock();
     xgm::BinarySerializer& s = pBlock->GetSerializer();
     const xgm::GSurface emptySurface;
-    (m_pSurface ? *m_pSurface : emptySurface).Store(s, ArchiveCompressor(pStore));
+    if (!(m_pSurface ? *m_pSurface : emptySurface).Store(s, ArchiveCompressor(pStore))) {
+        // A surface record that could not be written whole (or would not read
+        // again) must not reach a file: the store refuses to be written.
+        pStore->SetStoreFailure("the mesh of object " + GetTypeAndIDString() + " could not be stored");
+    }
     WriteRawTransform(s, m_FileTransform);
 
     record.SetString("Filename", m_sFilename);

@@ -680,6 +680,29 @@ TEST(MeshSOStoreTest, TheBlockHoldsTheSurfaceAndTheRawFileTransformAndSurvivesAF
     EXPECT_EQ(surface, surftest::StoredBytes(*pRestored->GetSurface()));
 }
 
+// A mesh holding two triangles on the same three vertices would not read
+// again: the archive holding it refuses to be written, so a save fails and
+// the file on disk keeps the object as it was, rather than reopening
+// without it.
+TEST(MeshSOStoreTest, AMeshWithTwinTrianglesLeavesTheArchiveUnwritable)
+{
+    auto pObject = MakeBoxObject(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(1, 1, 1));
+    xgm::VFTriangleMesh& mesh = *pObject->GetSurface()->GetMesh();
+    const unsigned* t = mesh.GetTriangle(*mesh.TrianglesBegin());
+    ASSERT_TRUE(mesh.InsertTriangleAllowingTwins(mesh.GetMaxTriangleID(), t[0], t[2], t[1]));
+    auto pArchive = std::make_shared<SceneArchive>();
+    xgm::SerializerRecord& record = *pArchive->GetSerializer().AddRecord(pObject->GetTypeAndIDString(), "MeshSO");
+    {
+        xgm::DebugOutputCapture quiet;
+        pObject->Store(pArchive, record);
+    }
+    EXPECT_TRUE(pArchive->HasStoreFailure());
+    EXPECT_NE(pArchive->GetStoreFailure().find(pObject->GetTypeAndIDString()), std::string::npos);
+    std::stringstream file;
+    EXPECT_FALSE(pArchive->WriteSingleFileStream(file));
+    EXPECT_EQ(file.str().size(), 0u);
+}
+
 TEST(MeshSOStoreTest, ADamagedBlockFailsAndLeavesTheSurface)
 {
     const std::shared_ptr<MeshSO> pStored = MakeStoredObject();

@@ -61,6 +61,12 @@ bool WriteScene(Scene& scene, const QString& sPath)
 {
     std::shared_ptr<SceneArchive> pArchive = CreateSceneArchive();
     scene.Store(pArchive);
+    if (pArchive->HasStoreFailure()) {
+        // The file on disk is left as it was.
+        fcLog::Printf("[MainWindow::SaveScene] not saved to %s: %s", sPath.toUtf8().constData(),
+                      pArchive->GetStoreFailure().c_str());
+        return false;
+    }
     std::ostringstream bytes(std::ios::binary);
     if (!pArchive->WriteSingleFileStream(bytes)) {
         return false;

@@ -31,7 +31,8 @@ bool MainWindowDocument::HasObjects() const
 bool MainWindowDocument::StoreScene(const std::shared_ptr<SceneArchive>& pArchive)
 {
     m_pContext->GetScene()->Store(pArchive);
-    return true;
+    // An object that could not be stored leaves the archive unwritable.
+    return !pArchive->HasStoreFailure();
 }
 
 bool MainWindowDocument::RestoreScene(const std::shared_ptr<SceneArchive>& pArchive)

@@ -385,7 +385,9 @@ public:
     // (The elaborated "class" declares xgm::BinarySerializer without an include.)
 
     // Appends the record: vertices and triangles with their ids, in ascending
-    // id order. False, appending nothing, when the buffer would pass its size limit.
+    // id order. False, appending nothing, when the buffer would pass its size
+    // limit, or when two triangles lie on the same three vertices (Restore
+    // would refuse the record).
     bool Store(class BinarySerializer& s) const;
     // Reads one record ("VFMesh 1.0" to "1.3") at the cursor and replaces the
     // mesh with it; element ids are kept and the ids between them are free

@@ -329,6 +329,39 @@ void ReportRefusal(const char* pReason)
     DebugPrintf("VFTriangleMesh::Restore: record refused: %s\n", pReason);
 }
 
+// Two triangles on the same three vertices share all three edges: around
+// each edge, two of its triangles with the same third corner are twins.
+bool HasTwinTriangles(const VFTriangleMesh& mesh)
+{
+    std::vector<unsigned> vTris, vThird;
+    for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
+        vTris.clear();
+        mesh.GetEdgeTriangles(*it, vTris);
+        if (vTris.size() < 2) {
+            continue;
+        }
+        unsigned e[2];
+        mesh.GetEdgeV(*it, e);
+        vThird.clear();
+        for (unsigned tID : vTris) {
+            if (tID == IMesh::InvalidID || !mesh.IsTriangle(tID)) {
+                continue;
+            }
+            const unsigned* t = mesh.GetTriangle(tID);
+            for (int j = 0; j < 3; ++j) {
+                if (t[j] != e[0] && t[j] != e[1]) {
+                    vThird.push_back(t[j]);
+                }
+            }
+        }
+        std::sort(vThird.begin(), vThird.end());
+        if (std::adjacent_find(vThird.begin(), vThird.end()) != vThird.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 uint64_t VFTriangleMesh::RestoreSlotBytes(uint64_t nVertexBound, uint64_t nTriangleBound)
@@ -365,6 +398,12 @@ bool VFTriangleMesh::Store(BinarySerializer& s) const
     if (uint64_t(s.GetSize()) + nBytes > BinarySerializer::MaxSize) {
         DebugPrintf("VFTriangleMesh::Store: record of %llu bytes does not fit the buffer\n",
                     static_cast<unsigned long long>(nBytes));
+        return false;
+    }
+    // Restore refuses a record with two triangles on the same three vertices:
+    // written, it would not read again, so it is not begun.
+    if (HasTwinTriangles(*this)) {
+        DebugPrintf("VFTriangleMesh::Store: not written: a triangle repeats another triangle's three vertices\n");
         return false;
     }
 

@@ -21,6 +21,7 @@
 #include "base/BinarySerializer.h"
 #include "base/DebugAssert.h"
 #include "mesh/core/VFTriangleMesh.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -302,6 +303,32 @@ const RoundTripCase RoundTripCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(VFTriangleMeshRecord, MeshRecordRoundTrip, ::testing::ValuesIn(RoundTripCases),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.pName; });
+
+// A mesh holding two triangles on the same three vertices (the reader
+// refuses such a record) is not written: nothing is appended, so a scene
+// cannot be saved in a form that reopens without the object.
+TEST_F(VFTriangleMeshRecordTest, StoreRefusesTwinTrianglesAndAppendsNothing)
+{
+    for (bool bSameWinding : {false, true}) {
+        SCOPED_TRACE(bSameWinding ? "same winding" : "back to back");
+        RecordMesh mesh;
+        meshtest::AddGrid(mesh, 3, 2);
+        const unsigned* t = mesh.GetTriangle(2);
+        const unsigned a = t[0], b = t[1], c = t[2];
+        ASSERT_TRUE(bSameWinding ? mesh.InsertTriangleAllowingTwins(mesh.GetMaxTriangleID(), a, b, c)
+                                 : mesh.InsertTriangleAllowingTwins(mesh.GetMaxTriangleID(), a, c, b));
+        BinarySerializer s;
+        ASSERT_TRUE(s.WriteUInt(7));
+        const size_t nBefore = s.GetSize();
+        {
+            xgm::DebugOutputCapture quiet;
+            EXPECT_FALSE(mesh.Store(s));
+        }
+        EXPECT_EQ(s.GetSize(), nBefore);
+        mesh.RemoveTriangle(mesh.GetMaxTriangleID() - 1);
+        EXPECT_TRUE(mesh.Store(s)) << "the same mesh without the twin";
+    }
+}
 
 TEST_F(VFTriangleMeshRecordTest, RemovedFirstVertexStaysFree)
 {
