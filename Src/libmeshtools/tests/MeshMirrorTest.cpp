@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -693,6 +695,33 @@ TEST(MeshMirrorTest, TheExactCutOfACoarseBoxCarriesItsUVLayerOntoTheCut)
         pSet->Apply(*pSurface, true, false, false);
         EXPECT_TRUE(changetest::TakeSnapshot(*pSurface) == after) << "redo " << round;
     }
+}
+
+// A dense scan of a million triangles is fine at the plane: it keeps the
+// band and its attach (the exact cut is for coarse meshes), and comes out
+// closed, without twins, with twice the volume above the plane.
+TEST(MeshMirrorTest, AMillionTriangleScanStillMirrorsAlongTheBand)
+{
+    auto pSurface = std::make_shared<GSurface>();
+    VFTriangleMesh& mesh = *pSurface->GetMesh();
+    AddUVSphere(mesh, Vector3f(0.35f, 0.1f, 0), 1.0f, 708, 708, false);
+    ASSERT_GT(mesh.GetTriangleCount(), 1000000u);
+    MeshUtils::EstimateNormals(mesh, 1, false);
+    const Frame3f plane = PlaneThrough(Vector3f(0, 0, 0), Vector3f(1, 0.2f, 0.1f));
+    const double dExpected = 2.0 * VolumeAbove(mesh, plane);
+    DebugOutputCapture quiet;
+    MeshMirror mirror;
+    mirror.SetSurface(pSurface);
+    mirror.SetPlaneFrame(plane);
+    const auto start = std::chrono::steady_clock::now();
+    auto pSet = Mirror(mirror);
+    std::printf("a million-triangle mirror: %.2f s (not a speed check)\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_FALSE(mirror.UsesExactCut());
+    EXPECT_GT(mesh.GetTriangleCount(), 1000000u);
+    EXPECT_EQ(CountBoundaryEdges(mesh), 0u);
+    EXPECT_EQ(CountTwinTriangles(mesh), 0u);
+    EXPECT_NEAR(SignedVolume(mesh), dExpected, 1e-3 * dExpected);
 }
 
 }  // namespace

@@ -1124,6 +1124,8 @@ struct FoundCase
     std::vector<unsigned int> vTools;
     // The undo check compares vertex normals too.
     bool bNormals = false;
+    // Drawn with the 200k torus among the models (FENNIC_TOOL_FUZZ_LARGE=1).
+    bool bLarge = false;
 };
 
 // Every tool the default draw holds, as FENNIC_TOOL_FUZZ_ALL=1 draws them.
@@ -1196,6 +1198,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // other's, refined whole surfaces level after level (18 s and more a
         // step): coinciding objects are now decided at once.
         {"boolean of a box and its own duplicate", 31125, 7, AllTools()},
+        // Mirror of an open sphere through its centre: a band triangle whose
+        // three corners all lay on the seam came back as its own twin, and
+        // the saved scene reopened without the object.
+        {"mirror of an open model leaving twin triangles", 46012, 23, AllTools(), false, true},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
@@ -1203,7 +1209,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         RunTotals totals;
         g_bCaseComparesNormals = c.bNormals;
         {
-            Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, false, false, totals);
+            Sequence sequence(c.nSeed, c.vTools.empty() ? kDrawOfTheFirstLongRun : c.vTools, c.bLarge, false, totals);
             sequence.Run(c.nSteps);
         }
         g_bCaseComparesNormals = false;
