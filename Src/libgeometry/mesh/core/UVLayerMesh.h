@@ -77,6 +77,12 @@ public:
     // follow: it is reported and removed first. True when anything changed.
     bool CompactWithTriangleMap(IDMap& vertexMap, const IDMap& triangleMap, bool bDropBareVertices);
 
+protected:
+    // Two faces may name the same three texture corners (an OBJ file's faces,
+    // a stamp): the layer's record keeps such twins.
+    bool KeepsTwinTriangles() const override { return true; }
+
+public:
     // ---- Queries ---------------------------------------------------------------
 
     // False unless both are layer triangles sharing a side; otherwise the first

@@ -386,8 +386,8 @@ public:
 
     // Appends the record: vertices and triangles with their ids, in ascending
     // id order. False, appending nothing, when the buffer would pass its size
-    // limit, or when two triangles lie on the same three vertices (Restore
-    // would refuse the record).
+    // limit, or when two triangles lie on the same three vertices and the mesh
+    // does not keep such twins (Restore would refuse the record).
     bool Store(class BinarySerializer& s) const;
     // Reads one record ("VFMesh 1.0" to "1.3") at the cursor and replaces the
     // mesh with it; element ids are kept and the ids between them are free
@@ -897,6 +897,11 @@ public:
     void RemoveDanglingTriangles();
 
 protected:
+    // Whether the mesh's records may hold two triangles on the same three
+    // vertices (Store writes them, Restore reads them): not for a surface; a
+    // UV layer does, where two faces name the same three texture corners.
+    virtual bool KeepsTwinTriangles() const { return false; }
+
     // Adjacency upkeep shared by the element operations and the edits.
     void AddTriangleToVertex(unsigned tID, unsigned nVertID);
     void AddEdgeToVertex(unsigned eID, unsigned nVertID);

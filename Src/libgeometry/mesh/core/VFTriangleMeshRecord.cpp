@@ -272,8 +272,9 @@ const char* CheckTwinTriangles(const unsigned char* pData, const RecordLayout& l
 }
 
 // Checks every id of the record: below its stored bound and the slot
-// allowance, unique, and triangle corners three distinct restored vertices.
-const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
+// allowance, unique, and triangle corners three distinct restored vertices;
+// unless bTwinsKept, no two triangles on the same three vertices.
+const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout, bool bTwinsKept)
 {
     const uint64_t nSlotLimit = RefCountedVector<int>::MaxSize;  // ids stay below 0x7FFFFFFF
     uint64_t nVertexRange = 0;
@@ -321,7 +322,7 @@ const char* CheckIDs(const unsigned char* pData, const RecordLayout& layout)
             return "triangle repeats a vertex";
         }
     }
-    return CheckTwinTriangles(pData, layout);
+    return bTwinsKept ? nullptr : CheckTwinTriangles(pData, layout);
 }
 
 void ReportRefusal(const char* pReason)
@@ -402,7 +403,7 @@ bool VFTriangleMesh::Store(BinarySerializer& s) const
     }
     // Restore refuses a record with two triangles on the same three vertices:
     // written, it would not read again, so it is not begun.
-    if (HasTwinTriangles(*this)) {
+    if (!KeepsTwinTriangles() && HasTwinTriangles(*this)) {
         DebugPrintf("VFTriangleMesh::Store: not written: a triangle repeats another triangle's three vertices\n");
         return false;
     }
@@ -468,7 +469,7 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
     try {
         pRefusal = ParseHeader(s, layout);
         if (pRefusal == nullptr) {
-            pRefusal = CheckIDs(s.GetBuffer().data(), layout);
+            pRefusal = CheckIDs(s.GetBuffer().data(), layout, KeepsTwinTriangles());
         }
     } catch (const std::bad_alloc&) {
         pRefusal = "out of memory while checking the record";
@@ -516,7 +517,8 @@ bool VFTriangleMesh::Restore(BinarySerializer& s)
             BeginMultipleTriangleInsert();
             for (uint32_t k = 0; k < layout.nTriangleCount; ++k) {
                 const TriangleChunk chunk = LoadTriangle(pData, layout, k);
-                // Pass 1 has refused twins: the insertion need not look for them.
+                // Pass 1 has refused twins where the mesh does not keep them:
+                // the insertion need not look for them.
                 const bool bInserted = InsertTriangleAllowingTwins(chunk.tID, chunk.nVertices[0],
                                                                    chunk.nVertices[1], chunk.nVertices[2]);
                 lgASSERT(bInserted);

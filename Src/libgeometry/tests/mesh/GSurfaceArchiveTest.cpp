@@ -103,6 +103,34 @@ TEST_P(GSurfaceArchiveTest, RoundTripKeepsIdsAndEveryPart)
     EXPECT_TRUE(restored.GetMesh()->IsTriangle(tID));
 }
 
+// Two faces of an OBJ file (or of a stamp) may name the same three texture
+// corners: their UV layer holds two triangles on one three UV vertices, and
+// the saved surface reads back with both.
+TEST_P(GSurfaceArchiveTest, AUVLayerWhoseFacesShareTheirTextureCornersRoundTrips)
+{
+    SampleParts parts;
+    xgm::UVLayerMesh& layer = *parts.sample.GetUVLayer(0, false);
+    const std::vector<unsigned> vIDs = TriangleIDs(layer);
+    ASSERT_GE(vIDs.size(), 2u);
+    const unsigned tFirst = vIDs[0], tTwin = vIDs[1];
+    const unsigned* t = layer.GetTriangle(tFirst);
+    const unsigned a = t[0], b = t[1], c = t[2];
+    layer.RemoveTriangle(tTwin);
+    ASSERT_TRUE(layer.InsertTriangleAllowingTwins(tTwin, a, b, c));
+
+    const std::vector<unsigned char> bytes = surftest::StoredBytes(parts.sample);
+    ASSERT_FALSE(bytes.empty());
+    GSurface restored;
+    RestoreAll(bytes, restored);
+    ASSERT_EQ(restored.GetUVLayerCount(), 2u);
+    const xgm::UVLayerMesh& back = *restored.GetUVLayer(0, false);
+    ASSERT_TRUE(back.IsTriangle(tTwin));
+    const unsigned* u = back.GetTriangle(tTwin);
+    EXPECT_EQ((std::vector<unsigned>{u[0], u[1], u[2]}), (std::vector<unsigned>{a, b, c}));
+    EXPECT_EQ(TriangleIDs(back), TriangleIDs(layer));
+    EXPECT_EQ(surftest::StoredBytes(restored), bytes);
+}
+
 TEST_P(GSurfaceArchiveTest, EmptySurfaceWritesZeroCountsAndAnEmptyTagMap)
 {
     GSurface empty;
