@@ -1,14 +1,19 @@
 // Print error kinds, and the mesh defect search on the meshes users bring:
 // a coarse CAD box, the same box open, inside out, with a collapsed sliver,
-// with a second box through it and with one touching it.
+// with a second box through it and with one touching it, a broken download
+// with several defects at once, and a dense scan.
 
 #include <quill/TriMesh.h>
+#include <quill/shapes.h>
 #include <quill/print3d/Print3dError.h>
 
 #include "TestBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -120,6 +125,131 @@ TEST(FindMeshErrors, BoxesThroughEachOtherCrossAndTouchingOnesAreDegenerate)
     ASSERT_FALSE(touched.empty());
     EXPECT_EQ(touched.front()->type, Print3dError::degenerate_intersection);
     EXPECT_TRUE(touched.front()->points.empty());
+}
+
+TEST(FindMeshErrors, ABoxWithOneTriangleDeletedHasOneLoopOfTheHolesStartVertices)
+{
+    TriMesh box;
+    add_box(box, V3(0, 0, 0), V3(10, 10, 10));
+    const TriMesh::FaceHandle gone(5);
+    const auto corners = box.vertex_handles(gone);
+    box.delete_face(gone, false);
+    const auto errors = quill::find_mesh_errors(box);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->type, Print3dError::open_boundary);
+    EXPECT_EQ(errors[0]->shape, Print3dError::loop);
+    const auto loops = box.boundary_loops();
+    ASSERT_EQ(loops.size(), 1u);
+    ASSERT_EQ(errors[0]->points.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const auto p = box.point(box.from_vertex_handle(loops[0][k]));
+        EXPECT_EQ(errors[0]->points[k], V3(p[0], p[1], p[2]));
+    }
+    // The loop runs around the deleted triangle's corners.
+    for (int k = 0; k < 3; ++k) {
+        const auto p = box.point(corners[k]);
+        EXPECT_NE(std::find(errors[0]->points.begin(), errors[0]->points.end(), V3(p[0], p[1], p[2])),
+                  errors[0]->points.end());
+    }
+}
+
+TEST(FindMeshErrors, AFaceWithTwoEqualCornersIsOneDegenerateAndOneSmallTriangle)
+{
+    // A stray face beside a closed box whose last corner doubles its second
+    // (two vertices at one place, as badly welded exports have them).
+    TriMesh mesh;
+    add_box(mesh, V3(0, 0, 0), V3(10, 10, 10));
+    const auto a = mesh.add_vertex(TriMesh::Point(20, 0, 0));
+    const auto b = mesh.add_vertex(TriMesh::Point(23, 3, 0));
+    const auto twin = mesh.add_vertex(TriMesh::Point(23, 3, 0));
+    mesh.add_face(a, b, twin);
+    std::vector<quill::Ref<const Print3dError>> degenerate, small;
+    for (const auto& e : quill::find_mesh_errors(mesh)) {
+        if (e->type == Print3dError::degenerate_triangle) degenerate.push_back(e);
+        if (e->type == Print3dError::small_triangle) small.push_back(e);
+    }
+    ASSERT_EQ(degenerate.size(), 1u);
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_EQ(degenerate[0]->shape, Print3dError::loop);
+    std::vector<V3> corners;
+    const auto handles = mesh.vertex_handles(TriMesh::FaceHandle(12));
+    for (int k = 0; k < 3; ++k) {
+        const auto p = mesh.point(handles[k]);
+        corners.push_back(V3(p[0], p[1], p[2]));
+    }
+    EXPECT_EQ(degenerate[0]->points, corners);  // in the face's own order
+    EXPECT_EQ(std::count(corners.begin(), corners.end(), V3(23, 3, 0)), 2);
+    EXPECT_EQ(small[0]->shape, Print3dError::points_);
+    ASSERT_EQ(small[0]->points.size(), 1u);
+    EXPECT_NEAR((small[0]->points[0] - V3(22, 2, 0)).length(), 0, 1e-12);
+}
+
+TEST(FindMeshErrors, SeveralDefectsComeInTheOrderOfTheChecks)
+{
+    // A broken download: a large box inside out with a triangle missing, a
+    // box through a second one, and a stray sliver of no area.
+    TriMesh mesh;
+    add_box(mesh, V3(0, 0, 0), V3(20, 20, 20), true);  // outweighs the other boxes' volume
+    mesh.delete_face(TriMesh::FaceHandle(0), false);
+    add_box(mesh, V3(30, 0, 0), V3(40, 10, 10));
+    add_box(mesh, V3(35, 2, 3), V3(45, 6, 8));
+    const auto a = mesh.add_vertex(TriMesh::Point(-20, 0, 0));
+    const auto b = mesh.add_vertex(TriMesh::Point(-20, 5, 0));
+    const auto c = mesh.add_vertex(TriMesh::Point(-20, 5, 0));
+    mesh.add_face(a, b, c);
+    mesh.garbage_collection();
+
+    std::vector<int> types;
+    for (const auto& e : quill::find_mesh_errors(mesh)) types.push_back(e->type);
+    ASSERT_FALSE(types.empty());
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+    for (const int t : {1, 2, 3, 4, 5}) {
+        EXPECT_NE(std::find(types.begin(), types.end(), t), types.end()) << "type " << t;
+    }
+    // One loop around the missing triangle, one around the sliver.
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(Print3dError::open_boundary)), 2);
+    EXPECT_EQ(std::count(types.begin(), types.end(), int(Print3dError::negative_volume)), 1);
+}
+
+TEST(FindMeshErrors, TriangleQualityIsOneForEquilateralAndZeroWithoutArea)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        V3 a, b, c;
+        double lo, hi;  // the quality's range
+    } cases[] = {
+        {V3(0, 0, 0), V3(1, 0, 0), V3(0.5, std::sqrt(3.0) / 2, 0), 1 - 1e-12, 1 + 1e-12},       // equilateral
+        {V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), std::sqrt(3.0) / 2 - 1e-12, std::sqrt(3.0) / 2 + 1e-12},  // right
+        {V3(0, 0, 0), V3(1000, 0, 0), V3(500, 1, 0), 1e-3, 1e-2},  // a long thin CAD triangle: poor, not degenerate
+        {V3(0, 0, 0), V3(1, 0, 0), V3(2, 0, 0), 0, 0},             // collinear
+        {V3(0, 0, 0), V3(1, 0, 0), V3(1, 0, 0), 0, 0},             // two equal corners
+        {V3(3, 3, 3), V3(3, 3, 3), V3(3, 3, 3), 0, 0},             // one point
+    };
+    for (const auto& k : cases) {
+        const double q = quill::triangle_quality(k.a, k.b, k.c);
+        EXPECT_GE(q, k.lo) << k.c;
+        EXPECT_LE(q, k.hi) << k.c;
+    }
+    EXPECT_TRUE(std::isnan(quill::triangle_quality(V3(0, 0, 0), V3(1, 0, 0), V3(nan, 1, 0))));
+
+    // An equilateral face alone: its loop is the only defect.
+    TriMesh mesh;
+    mesh.add_face(mesh.add_vertex(TriMesh::Point(0, 0, 0)), mesh.add_vertex(TriMesh::Point(1, 0, 0)),
+                  mesh.add_vertex(TriMesh::Point(0.5, std::sqrt(3.0) / 2, 0)));
+    const auto errors = quill::find_mesh_errors(mesh);
+    for (const auto& e : errors) {
+        EXPECT_NE(e->type, Print3dError::degenerate_triangle);
+        EXPECT_NE(e->type, Print3dError::small_triangle);
+    }
+}
+
+TEST(FindMeshErrors, ADenseScanSphereHasNone)
+{
+    // 1.3 M triangles, as scanners deliver.
+    const quill::Ref<TriMesh> sphere = quill::sphere_mesh(8, V3(1, 2, 3), 40);
+    ASSERT_GT(sphere->n_faces(), 1000000u);
+    EXPECT_TRUE(quill::find_mesh_errors(*sphere).empty());
 }
 
 }  // namespace

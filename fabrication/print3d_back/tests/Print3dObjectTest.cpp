@@ -1,10 +1,12 @@
 // Print objects on coarse CAD boxes and a dense sphere: the copy they hold,
 // their lazily computed box, tree and defects, picking, print settings and
-// materials, and the transfer of what a mesh carries onto a rebuilt one.
+// materials, and the transfer of what a mesh carries onto a rebuilt one:
+// material, settings, metadata, normals and coating colours.
 
 #include <quill/Levelset.h>
 #include <quill/TriMesh.h>
 #include <quill/contour.h>
+#include <quill/debug.h>
 #include <quill/shapes.h>
 #include <quill/amf/Material.h>
 #include <quill/amf/Texture.h>
@@ -309,6 +311,157 @@ TEST(CopyMetadata, FaceColoursAreLaidOverTheVertexColours)
     ASSERT_TRUE(target->has_vertex_colors());
     EXPECT_EQ(target->color(TriMesh::VertexHandle(3)), TriMesh::Color(0, 255, 0, 255));
     EXPECT_FALSE(target->has_face_colors());
+}
+
+TEST(CopyCoatingColors, BytesComeBackTruncatedThroughTheDoubleColour)
+{
+    // Each corner of the source box painted one grey; the target's corners
+    // sit on the source's.
+    const struct
+    {
+        unsigned char in, out;
+    } bytes[] = {{0, 0}, {33, 32}, {37, 36}, {41, 40}, {127, 127}, {128, 128}, {255, 255}, {1, 1}};
+    const Ref<TriMesh> source = box(V3(0, 0, 0), V3(1, 1, 1));
+    source->request_vertex_colors();
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char b = bytes[i].in;
+        source->set_color(TriMesh::VertexHandle(i), TriMesh::Color(b, b, b, 255));
+    }
+    const Ref<TriMesh> target = box(V3(0, 0, 0), V3(1, 1, 1));
+    quill::copy_coating_colors(*source, *target);
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char b = bytes[i].out;
+        EXPECT_EQ(target->color(TriMesh::VertexHandle(i)), TriMesh::Color(b, b, b, 255)) << int(bytes[i].in);
+    }
+}
+
+TEST(CopyCoatingColors, AnEdgeMidpointBetweenBlackAndWhiteIsTruncatedGrey)
+{
+    const Ref<TriMesh> source = box(V3(0, 0, 0), V3(1, 1, 1));
+    source->request_vertex_colors();
+    for (const auto v : source->vertices()) source->set_color(v, TriMesh::Color(0, 0, 0, 255));
+    source->set_color(TriMesh::VertexHandle(1), TriMesh::Color(255, 255, 255, 255));  // corner (1, 0, 0)
+    Ref<TriMesh> target = make_ref<TriMesh>();
+    const auto mid = target->add_vertex(TriMesh::Point(0.5, 0, 0));
+    quill::copy_coating_colors(*source, *target);
+    EXPECT_EQ(target->color(mid), TriMesh::Color(127, 127, 127, 255));
+}
+
+TEST(CopyCoatingColors, AFaceColourIsLaidOverTheVertexColours)
+{
+    const struct
+    {
+        TriMesh::Color vertex, face, expected;
+    } cases[] = {
+        {TriMesh::Color(0, 0, 255, 255), TriMesh::Color(255, 0, 0, 128), TriMesh::Color(128, 0, 127, 255)},
+        {TriMesh::Color(0, 0, 255, 255), TriMesh::Color(255, 0, 0, 0), TriMesh::Color(0, 0, 255, 255)},
+        {TriMesh::Color(0, 0, 0, 0), TriMesh::Color(10, 20, 30, 255), TriMesh::Color(10, 20, 30, 255)},
+        {TriMesh::Color(0, 0, 0, 0), TriMesh::Color(10, 20, 30, 0), TriMesh::Color(0, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const Ref<TriMesh> source = box(V3(0, 0, 0), V3(1, 1, 1));
+        source->request_vertex_colors();
+        source->request_face_colors();
+        for (const auto v : source->vertices()) source->set_color(v, c.vertex);
+        for (const auto f : source->faces()) source->set_color(f, c.face);
+        const Ref<TriMesh> target = box(V3(0.1, 0.1, 0.1), V3(0.9, 0.9, 0.9));
+        quill::copy_coating_colors(*source, *target);
+        for (const auto v : target->vertices()) EXPECT_EQ(target->color(v), c.expected);
+        EXPECT_FALSE(target->has_face_colors());
+    }
+}
+
+TEST(CopyCoatingColors, NoSourceColoursLeaveTheTargetUntouched)
+{
+    const Ref<TriMesh> source = box(V3(0, 0, 0), V3(1, 1, 1));
+    const Ref<TriMesh> target = box(V3(0, 0, 0), V3(1, 1, 1));
+    quill::copy_coating_colors(*source, *target);
+    EXPECT_FALSE(target->has_vertex_colors());
+
+    // A target with colours of its own keeps them.
+    target->request_vertex_colors();
+    target->set_color(TriMesh::VertexHandle(2), TriMesh::Color(1, 2, 3, 4));
+    quill::copy_coating_colors(*source, *target);
+    EXPECT_EQ(target->color(TriMesh::VertexHandle(2)), TriMesh::Color(1, 2, 3, 4));
+}
+
+std::vector<std::string> g_warnings;
+void record_warning(const std::string& message, const char*, const char*, int) { g_warnings.push_back(message); }
+
+TEST(CopyCoatingColors, AMissingFaceIsWarnedOfOncePerProcess)
+{
+    // A coloured source without faces: no target vertex finds one. This is
+    // the only test of the program that misses a face, so the process's one
+    // warning is still due here.
+    TriMesh source;
+    source.request_vertex_colors();
+    source.set_color(source.add_vertex(TriMesh::Point(0, 0, 0)), TriMesh::Color(9, 9, 9, 255));
+    const auto previous = quill::debug::set_warning_handler(record_warning);
+    g_warnings.clear();
+    for (int k = 0; k < 2; ++k) {
+        const Ref<TriMesh> target = box(V3(0, 0, 0), V3(1, 1, 1));
+        quill::copy_coating_colors(source, *target);
+        ASSERT_TRUE(target->has_vertex_colors());
+        EXPECT_EQ(target->color(TriMesh::VertexHandle(0)), TriMesh::Color(0, 0, 0, 0));  // kept its default
+    }
+    quill::debug::set_warning_handler(previous);
+    EXPECT_EQ(g_warnings, std::vector<std::string>{"Couldn't find face for mapping colors to new volume mesh."});
+}
+
+TEST(CopyMetadata, MetadataComesOnlyFromASourceWithItAndNormalsFollowTheTarget)
+{
+    const Ref<TriMesh> bare = box(V3(0, 0, 0), V3(1, 1, 1));
+    // A new target gets an empty list ...
+    const Ref<TriMesh> fresh = box(V3(0, 0, 0), V3(3, 3, 3));
+    quill::copy_metadata(*bare, *fresh);
+    OpenMesh::MPropHandleT<std::vector<quill::AMFMetadata>> metadata;
+    ASSERT_TRUE(fresh->get_property_handle(metadata, "metadata"));
+    EXPECT_TRUE(fresh->property(metadata).empty());
+    // ... and one with a list keeps it.
+    const Ref<TriMesh> kept = box(V3(0, 0, 0), V3(3, 3, 3));
+    set_mesh_property(*kept, "metadata", std::vector<quill::AMFMetadata>{{"name", "lid"}});
+    quill::copy_metadata(*bare, *kept);
+    ASSERT_TRUE(kept->get_property_handle(metadata, "metadata"));
+    ASSERT_EQ(kept->property(metadata).size(), 1u);
+    EXPECT_EQ(kept->property(metadata)[0].data, "lid");
+
+    // The target's normals are its own: a box turned inside out points in.
+    const Ref<TriMesh> inward = make_ref<TriMesh>();
+    add_box(*inward, V3(0, 0, 0), V3(2, 2, 2), true);
+    quill::copy_metadata(*bare, *inward);
+    ASSERT_TRUE(inward->has_face_normals());
+    ASSERT_TRUE(inward->has_vertex_normals());
+    const auto n = inward->normal(TriMesh::VertexHandle(7));  // corner (2, 2, 2)
+    EXPECT_NEAR(n.norm(), 1, 1e-12);
+    EXPECT_LT(n[0], 0);
+    EXPECT_LT(n[1], 0);
+    EXPECT_LT(n[2], 0);
+    const auto fn = inward->normal(TriMesh::FaceHandle(0));  // the bottom, looking up now
+    EXPECT_NEAR(fn[2], 1, 1e-12);
+}
+
+TEST(CopyMaterial, CarriesOnlyTheMaterialAndThePrintSettings)
+{
+    const Ref<TriMesh> source = box(V3(0, 0, 0), V3(1, 1, 1));
+    const Ptr<AMFInstanceMaterial> material = vero_blue();
+    set_mesh_property(*source, "material", material);
+    set_mesh_property(*source, "print_info", PrintInfo{0.5, 0.1, "coat", true});
+    set_mesh_property(*source, "metadata", std::vector<quill::AMFMetadata>{{"name", "bracket"}});
+    source->request_vertex_colors();
+    for (const auto v : source->vertices()) source->set_color(v, TriMesh::Color(5, 6, 7, 255));
+
+    const Ref<TriMesh> target = box(V3(0, 0, 0), V3(1, 1, 1));
+    quill::copy_material(*source, *target);
+    OpenMesh::MPropHandleT<Ptr<AMFInstanceMaterial>> m;
+    ASSERT_TRUE(target->get_property_handle(m, "material"));
+    EXPECT_EQ(target->property(m).get(), material.get());
+    OpenMesh::MPropHandleT<PrintInfo> info;
+    ASSERT_TRUE(target->get_property_handle(info, "print_info"));
+    EXPECT_EQ(target->property(info), (PrintInfo{0.5, 0.1, "coat", true}));
+    EXPECT_FALSE(has_mesh_property<std::vector<quill::AMFMetadata>>(*target, "metadata"));
+    EXPECT_FALSE(target->has_vertex_colors());
+    EXPECT_FALSE(target->has_face_normals());
+    EXPECT_FALSE(target->has_vertex_normals());
 }
 
 }  // namespace

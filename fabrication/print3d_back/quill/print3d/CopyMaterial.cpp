@@ -66,7 +66,12 @@ void copy_coating_colors(const TriMesh& source, TriMesh& target)
 {
     const bool vertex_colours = source.has_vertex_colors(), face_colours = source.has_face_colors();
     if (!vertex_colours && !face_colours) return;
-    if (!target.has_vertex_colors()) target.request_vertex_colors();
+    if (!target.has_vertex_colors()) {
+        // New colours start transparent black, also on vertices no face is
+        // found for (the kernel leaves them unset).
+        target.request_vertex_colors();
+        for (const auto v : target.all_vertices()) target.set_color(v, TriMesh::Color(0, 0, 0, 0));
+    }
 
     // The tree's triangles are the source's live faces in order.
     std::vector<OpenMesh::FaceHandle> faces;

@@ -3,9 +3,11 @@
 #include <quill/TriMesh.h>
 
 #include "fab/intersections/degenerate_intersections.h"
+#include "fab/intersections/detail/search_memory.h"
 #include "fab/intersections/robust_search.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quill {
 
@@ -55,11 +57,23 @@ bool skipped(const TriMesh& mesh, TriMesh::FaceHandle f)
 
 }  // namespace
 
+double triangle_quality(const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    const double area = (b - a).cross(c - a).length() / 2;
+    if (area == 0) return 0;
+    const double s = (b - a).squared_length() + (c - b).squared_length() + (a - c).squared_length();
+    return area / (std::sqrt(3.0) / 4 * s / 3);
+}
+
 std::vector<Ref<const Print3dError>> find_mesh_errors(const TriMesh& mesh)
 {
     std::vector<Ref<const Print3dError>> errors;
     const Box<Vec3> box = mesh.bounding_box();
     const double d = mesh.n_vertices() > 0 ? (box.max - box.min).length() : 0.0;
+
+    // The near-contact test keeps the crossings it meets for the edge-face
+    // search of the same mesh, which then need not search again.
+    const quillfab::detail::search_memory_scope memory;
 
     // 1. Degenerate intersections.
     if (quillfab::has_degenerate_intersections(mesh, 1e-8 * d)) {
@@ -83,7 +97,7 @@ std::vector<Ref<const Print3dError>> find_mesh_errors(const TriMesh& mesh)
     // 4. A negative volume once every hole is filled.
     {
         TriMesh filled(mesh);
-        filled.fill_holes(std::numeric_limits<double>::max());
+        filled.fill_holes(std::numeric_limits<double>::infinity());
         if (filled.n_faces() > 0 && filled.volume() <= 0) {
             std::vector<Vec3> corners;
             for (const auto f : filled.all_faces()) {
@@ -106,9 +120,8 @@ std::vector<Ref<const Print3dError>> find_mesh_errors(const TriMesh& mesh)
         const Vector<TriMesh::VertexHandle, 3> c = mesh.vertex_handles(f);
         const Vec3 a = position(mesh, c[0]), b = position(mesh, c[1]), p = position(mesh, c[2]);
         const double area = (b - a).cross(p - a).length() / 2;
-        const double s = (b - a).squared_length() + (p - b).squared_length() + (a - p).squared_length();
-        const double quality = 4 * area / (std::sqrt(3.0) * s / 3);
-        if (!(quality >= 1e-10)) {
+        // A face with a corner that is not finite cannot be printed either.
+        if (!(triangle_quality(a, b, p) >= 1e-10)) {
             errors.push_back(error(Print3dError::degenerate_triangle, Print3dError::loop, {a, b, p}));
         }
         if (area < 1e-20 * d * d) {

@@ -55,4 +55,10 @@ public:
 /// The mesh is not changed.
 std::vector<Ref<const Print3dError>> find_mesh_errors(const TriMesh& mesh);
 
+/// The quality find_mesh_errors judges triangles by: the area over that of
+/// the equilateral triangle of the same mean squared side, 1 for an
+/// equilateral triangle, exactly 0 for one without area, NaN for a corner
+/// that is not finite. Below 1e-10 (or NaN) the triangle is degenerate.
+double triangle_quality(const Vector<double, 3>& a, const Vector<double, 3>& b, const Vector<double, 3>& c);
+
 }  // namespace quill
