@@ -109,6 +109,7 @@ set(FENNIC_TEST_COSTS
   quill_core_tests=36 quillfab_boolean_tests=34 quillfab_geom_tests=33 fc_edit_tools_tests=33
   quillfab_levelset_tests=32 xgm_geometry_tests=27 fennic_uimanager_tests=24 xgm_boundary_deformer_tests=21
   fennic_startup_tests=19 fennic_gl_tests=19 quill_levelset_tests=300 quill_quillfab_tests=400
+  quill_print3d_back_tests=91
 )
 foreach(_fennic_cost IN LISTS FENNIC_TEST_COSTS)
   string(REPLACE "=" ";" _fennic_cost "${_fennic_cost}")
@@ -125,7 +126,7 @@ endforeach()
 set(FENNIC_TEST_SHARDS
   fennic_window_tests=6 fennic_edit_tools_window_tests=4 fc_shell_tools_tests=3
   fc_boolean_tests=2 fc_overhang_tests=2 xgm_fabrication_tests=2 xgm_mesh_core_tests=2 quill_levelset_tests=2
-  quill_quillfab_tests=2
+  quill_quillfab_tests=2 quill_print3d_back_tests=2
 )
 foreach(_fennic_shards IN LISTS FENNIC_TEST_SHARDS)
   string(REPLACE "=" ";" _fennic_shards "${_fennic_shards}")
