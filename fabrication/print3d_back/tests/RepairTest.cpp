@@ -4,6 +4,7 @@
 // that keeps it, and a wrap that runs out of memory once or for good.
 
 #include <quill/TriMesh.h>
+#include <quill/shapes.h>
 #include <quill/print3d/Repair.h>
 
 #include "TestBoxes.h"
@@ -164,6 +165,30 @@ TEST(RepairOrShrinkwrap, ARepairThatDropsAPartIsToldAndWrapped)
     EXPECT_LT(point, told);
     EXPECT_LT(told, fell);
     EXPECT_EQ(count(out, "point outside: "), 1);
+    EXPECT_EQ(bridge.calls.size(), 1u);
+}
+
+TEST(RepairOrShrinkwrap, ARepairThatDeletesAPatchIsToldAndWrapped)
+{
+    // A sphere of radius 10 whose "repair" deletes the cap above z = 7: the
+    // cap's middle lies 7.7 from what is left, far beyond the tolerance 1.
+    const Ref<TriMesh> input = quill::sphere_mesh(3, V3(0, 0, 0), 10);
+    RecordingBridge bridge;
+    const RepairServices services = bridge.services([](const TriMesh& m) {
+        Ref<TriMesh> cut = m.copy();
+        for (const auto f : cut->faces()) {
+            const auto t = cut->triangle(f);
+            if ((t.x0[2] + t.x1[2] + t.x2[2]) / 3 > 7) cut->delete_face(f, true);
+        }
+        cut->garbage_collection();
+        return cut;
+    });
+    const std::string out = output_of([&] { quill::repair_or_shrinkwrap(*input, services); });
+    EXPECT_NE(out.find("point outside: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Apparently, repair discarded some visible parts of the mesh.\nrepair failed, falling back to "
+                       "shrinkwrap.\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(bridge.calls.size(), 1u);
 }
 
