@@ -28,6 +28,7 @@
 
 #include "ChangeTestUtil.h"
 #include "MirrorTestMeshes.h"
+#include "UserModelMeshes.h"
 #include "Operators/MeshMirror.h"
 #include "mesh/changes/MeshChangeSet.h"
 #include "mesh/core/IDMap.h"
@@ -394,46 +395,32 @@ void AddCoarseCylinder(VFTriangleMesh& mesh, float x0, float x1, float r, int nS
     }
 }
 
-// A UV sphere of nRings x nSegments about z; with bOpen the two rings of the
-// cap round +z are left out (an open scan).
+// A latitude-longitude sphere of nRings x nSegments about z; with bOpen the
+// triangles at its three rings round +z are left out (an open scan).
 void AddUVSphere(VFTriangleMesh& mesh, const Vector3f& c, float r, int nRings, int nSegments, bool bOpen)
 {
-    std::vector<unsigned> v;
-    const unsigned nTop = mesh.AppendVertex(c + Vector3f(0, 0, r));
-    for (int i = 1; i < nRings; ++i) {
-        const double t = M_PI * i / nRings;
-        for (int j = 0; j < nSegments; ++j) {
-            const double p = 2 * M_PI * j / nSegments;
-            v.push_back(mesh.AppendVertex(c + Vector3f(static_cast<float>(r * std::sin(t) * std::cos(p)),
-                                                       static_cast<float>(r * std::sin(t) * std::sin(p)),
-                                                       static_cast<float>(r * std::cos(t)))));
+    std::set<unsigned> before;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        before.insert(*it);
+    }
+    usermodels::AddLatLongSphere(mesh, static_cast<unsigned>(nRings), static_cast<unsigned>(nSegments), r, c);
+    if (!bOpen) {
+        return;
+    }
+    // The cap: the sphere's triangles above the middle of its third and
+    // fourth rings from the pole.
+    const float fCut = c.Z() + r * static_cast<float>(std::cos(2.5 * M_PI / nRings));
+    std::vector<unsigned> vCap;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        const unsigned* t = mesh.GetTriangle(*it);
+        if (before.count(*it) == 0 &&
+            std::max({mesh.GetVertexRef(t[0]).Z(), mesh.GetVertexRef(t[1]).Z(), mesh.GetVertexRef(t[2]).Z()}) > fCut) {
+            vCap.push_back(*it);
         }
     }
-    const unsigned nBottom = mesh.AppendVertex(c + Vector3f(0, 0, -r));
-    auto at = [&](int i, int j) { return v[static_cast<size_t>((i - 1) * nSegments + (j % nSegments))]; };
-    for (int j = 0; j < nSegments && !bOpen; ++j) {
-        mesh.AppendTriangle(nTop, at(1, j), at(1, j + 1));
-    }
-    for (int i = bOpen ? 3 : 1; i + 1 < nRings; ++i) {
-        for (int j = 0; j < nSegments; ++j) {
-            mesh.AppendTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            mesh.AppendTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
-    }
-    for (int j = 0; j < nSegments; ++j) {
-        mesh.AppendTriangle(nBottom, at(nRings - 1, j + 1), at(nRings - 1, j));
-    }
-    if (bOpen) {
-        // The cap's vertices are left without triangles.
-        std::vector<unsigned> vBare;
-        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
-            if (mesh.GetTriangleCount(*it) == 0) {
-                vBare.push_back(*it);
-            }
-        }
-        for (unsigned vID : vBare) {
-            mesh.RemoveVertex(vID);
-        }
+    // The cap's vertices go with its triangles.
+    for (unsigned tID : vCap) {
+        mesh.RemoveTriangle(tID);
     }
 }
 
