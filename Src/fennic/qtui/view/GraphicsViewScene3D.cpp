@@ -438,6 +438,8 @@ void GraphicsViewScene3D::DisableAdvancedOpenGL(const char* pReason)
 
 void GraphicsViewScene3D::DeleteFrameCache()
 {
+    delete m_pOverlayBuffer;
+    m_pOverlayBuffer = nullptr;
     delete m_pFrameCache;
     m_pFrameCache = nullptr;
 }
@@ -621,6 +623,17 @@ void GraphicsViewScene3D::initializeFrameCache()
             m_bUseFrameCache = false;
         }
     }
+    if (m_pFrameCache != nullptr && m_pFrameCache->isValid() && m_bUseBlit) {
+        m_pOverlayBuffer = MakeFramebuffer(size, m_pFrameCache->format());
+        if (m_pOverlayBuffer != nullptr && !m_pOverlayBuffer->isValid()) {
+            delete m_pOverlayBuffer;
+            m_pOverlayBuffer = nullptr;
+        }
+        if (m_pOverlayBuffer == nullptr) {
+            fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] no overlay buffer: the cache is copied to "
+                          "the window");
+        }
+    }
     if (m_pFrameCache != nullptr) {
         ++m_nFrameCacheCreations;
         fcLog::Printf("  [GraphicsViewScene3D::initializeFrameCache] framebuffer created.");
@@ -707,6 +720,62 @@ bool GraphicsViewScene3D::drawLastFrame()
     return true;
 }
 
+void GraphicsViewScene3D::BeginOverlays()
+{
+    m_bOverlaysInBuffer = false;
+    if (m_bUseBlit && m_pOverlayBuffer != nullptr && m_pFrameCache != nullptr && m_pFrameCache->isValid()) {
+        xgm::IGLApi& gl = xgm::GL();
+        const bool bScissor = gl.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+        gl.Disable(GL_SCISSOR_TEST);
+        // Depth with stencil: a copy of only part of a combined buffer would
+        // not be a plain copy.
+        const QRect rect(0, 0, m_pFrameCache->width(), m_pFrameCache->height());
+        QGLFramebufferObject::blitFramebuffer(m_pOverlayBuffer, rect, m_pFrameCache, rect,
+                                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                                              GL_NEAREST);
+        if (bScissor) {
+            gl.Enable(GL_SCISSOR_TEST);
+        }
+        if (!LogGLErrors("  [GraphicsViewScene3D::BeginOverlays blit]", true, false)) {
+            m_bBackgroundPending = false;
+            m_pOverlayBuffer->bind();
+            m_bOverlaysInBuffer = true;
+            return;
+        }
+        fcLog::Printf("  [GraphicsViewScene3D::BeginOverlays] copy into the overlay buffer failed: overlays go to "
+                      "the window from now on");
+        delete m_pOverlayBuffer;
+        m_pOverlayBuffer = nullptr;
+    }
+    drawLastFrame();
+}
+
+void GraphicsViewScene3D::EndOverlays()
+{
+    if (!m_bOverlaysInBuffer) {
+        return;
+    }
+    m_bOverlaysInBuffer = false;
+    m_pOverlayBuffer->release();
+    xgm::IGLApi& gl = xgm::GL();
+    const bool bScissor = gl.IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    gl.Disable(GL_SCISSOR_TEST);
+    const QRect rect(0, 0, m_pOverlayBuffer->width(), m_pOverlayBuffer->height());
+    QGLFramebufferObject::blitFramebuffer(nullptr, rect, m_pOverlayBuffer, rect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (LogGLErrors("  [GraphicsViewScene3D::EndOverlays blit]", true, false)) {
+        // The window holds what it held before the frame: the last frame
+        // without this frame's overlays is all there is to show.
+        fcLog::Printf("  [GraphicsViewScene3D::EndOverlays] copy to the window failed: overlays go to the window "
+                      "from now on");
+        delete m_pOverlayBuffer;
+        m_pOverlayBuffer = nullptr;
+        drawLastFrame();
+    }
+    if (bScissor) {
+        gl.Enable(GL_SCISSOR_TEST);
+    }
+}
+
 // ---- the render loop ---------------------------------------------------------------------------------
 
 void GraphicsViewScene3D::drawBackground(QPainter* pPainter, const QRectF&)
@@ -772,7 +841,8 @@ void GraphicsViewScene3D::RenderFrame()
 
     const bool bTransparent = UseTransparentBackground();
     // With a frame cache every path of the frame ends by copying the cache
-    // over the whole window (colour and depth), which the background under
+    // over the whole window (colour and depth, or the overlay buffer's colour
+    // over a copy of the cache's colour and depth), which the background under
     // it would only be overwritten by: it is drawn only if that copy cannot
     // be a blit (drawLastFrame then draws it first).
     m_bBackgroundTransparent = bTransparent;
@@ -833,13 +903,14 @@ void GraphicsViewScene3D::RenderFrame()
         if (bScissored) {
             // The copy takes in the whole window; what follows stays within the region.
             gl.Disable(GL_SCISSOR_TEST);
-            drawLastFrame();
+            BeginOverlays();
             gl.Enable(GL_SCISSOR_TEST);
         } else {
-            drawLastFrame();
+            BeginOverlays();
         }
         m_pRenderer->SetMaterial();
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
+        EndOverlays();
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
         m_pRenderer->EmptyHookB();
@@ -860,7 +931,7 @@ void GraphicsViewScene3D::RenderFrame()
             if (bScissored) {
                 gl.Disable(GL_SCISSOR_TEST);
             }
-            drawLastFrame();
+            BeginOverlays();
         }
 
         pSceneRenderer->RenderToolsOverlay(m_pRenderer.get());
@@ -872,6 +943,7 @@ void GraphicsViewScene3D::RenderFrame()
         if (xgm::AbstractUI::HasRootOverride()) {
             DrawDebugGeometry(true);
         }
+        EndOverlays();
         gl.Clear(GL_DEPTH_BUFFER_BIT);
         pSceneRenderer->RenderToolsOnTop(m_pRenderer.get());
         if (bCaptureDraws) {

@@ -14,11 +14,13 @@
 //      passes only) or the full path (3D pass into the frame cache, which is
 //      then copied to the screen; a tool that changed only a region redraws
 //      inside a scissor rectangle over the copied frame)
-//   -> overlay and on-top passes, state restored, deferred freezes applied.
+//   -> overlay pass (into the overlay buffer, a copy of the frame cache whose
+//      colour then goes to the window, when the blit works) and on-top pass,
+//      state restored, deferred freezes applied.
 //
 // The scene owns the view camera, the OpenGL renderer (made on the first
 // frame), the frame cache (a framebuffer object holding the last full 3D
-// frame), the camera history and the input state. Input: presses, drags and
+// frame) and its overlay buffer, the camera history and the input state. Input: presses, drags and
 // the wheel navigate the camera (Alt, the middle button, or the right button
 // in navigation mode 1), go to a handler that captured the pointer, or go to
 // the active context's tool input handler; a press nothing takes selects the
@@ -180,6 +182,11 @@ public:
     /// or drawn as a texture); copies nothing.
     bool CanDrawLastFrame() const;
     QGLFramebufferObject* GetFrameCache() const { return m_pFrameCache; }
+    /// The buffer the overlays of a frame are drawn into over a copy of the
+    /// frame cache (colour and depth) before its colour goes to the window;
+    /// null when the cache is copied straight to the window (no blit, or no
+    /// second framebuffer object).
+    QGLFramebufferObject* GetOverlayBuffer() const { return m_pOverlayBuffer; }
     bool IsUsingFrameCache() const { return m_bUseFrameCache; }
     bool IsUsingBlit() const { return m_bUseBlit; }
     /// How many times the frame cache was made since construction.
@@ -291,6 +298,11 @@ private:
     void DisableAdvancedOpenGL(const char* pReason);
     void DeleteFrameCache();
     void DrawDebugGeometry(bool bSolids);
+    // The last frame under this frame's overlays: the frame cache copied into
+    // the overlay buffer, which is then bound, or (without one) to the window.
+    void BeginOverlays();
+    // The overlay buffer's colour to the window, which is bound again.
+    void EndOverlays();
 
     // Camera.
     Wm4::AxisAlignedBox3f VisibleBounds() const;
@@ -332,6 +344,13 @@ private:
     bool m_bBackgroundTransparent = false;
     QRectF m_SceneRect;
     QGLFramebufferObject* m_pFrameCache = nullptr;
+    // Made with the frame cache, in its format. A copy between two
+    // framebuffer objects of one format is a plain copy of memory on a
+    // software rasterizer, where a copy of depth to the window (whose rows
+    // are flipped) runs a shader on every pixel: the overlays, which test
+    // against the scene's depth, are drawn here and only the colour goes on.
+    QGLFramebufferObject* m_pOverlayBuffer = nullptr;
+    bool m_bOverlaysInBuffer = false;
     int m_nFrameCacheCreations = 0;
     bool m_bResetCachesOnNextFrame = false;
     // A frame was asked for while the render loop was frozen.

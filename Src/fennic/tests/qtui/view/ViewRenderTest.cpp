@@ -291,6 +291,41 @@ TEST_F(ViewRenderTest, AFailingBlitFallsBackToTheTexturedQuadForGood)
     Config::GetInstance()->SetDrawGrid(bGrid);
 }
 
+TEST_F(ViewRenderTest, OverlaysDrawnOverACopyOfTheCacheShowWhatOverlaysDrawnOverTheWindowShow)
+{
+    // The ground grid is an overlay drawn with depth test after the last
+    // frame is copied: behind the object it stays hidden, whether it is drawn
+    // into the overlay buffer or straight over the window.
+    const bool bGrid = Config::GetInstance()->GetDrawGrid();
+    Config::GetInstance()->SetDrawGrid(true);
+    AddCountedObject();
+    m_pViewScene->InvalidateView(true);
+    const test::Pixels full = Frame();
+    if (!m_pViewScene->IsUsingBlit()) {
+        GTEST_SKIP() << "no framebuffer blit on this platform";
+    }
+    ASSERT_NE(m_pViewScene->GetOverlayBuffer(), nullptr) << "made with the frame cache";
+    EXPECT_TRUE(IsRed(full.At(Width / 2 + 12, Height / 2 + 9)));
+    m_pViewScene->InvalidateView(false);
+    EXPECT_TRUE(Frame() == full) << "a cached frame";
+
+    // A second framebuffer object cannot be made: the cache goes to the window.
+    int nMade = 0;
+    m_pViewScene->SetFramebufferFactory(
+        [&nMade](const QSize& size, const QGLFramebufferObjectFormat& format) -> QGLFramebufferObject* {
+            return ++nMade == 1 ? new QGLFramebufferObject(size, format) : nullptr;
+        });
+    m_pViewScene->SetAdvancedOpenGLEnabled(true);  // drops the frame cache and its overlay buffer
+    const test::Pixels direct = Frame();
+    EXPECT_EQ(nMade, 2);
+    EXPECT_EQ(m_pViewScene->GetOverlayBuffer(), nullptr);
+    EXPECT_TRUE(direct == full) << "a full frame copied straight to the window";
+    m_pViewScene->InvalidateView(false);
+    EXPECT_TRUE(Frame() == full) << "a cached frame copied straight to the window";
+    m_pViewScene->SetFramebufferFactory({});
+    Config::GetInstance()->SetDrawGrid(bGrid);
+}
+
 TEST_F(ViewRenderTest, WithoutAFramebufferObjectTheFrameCacheIsGivenUpAndFramesDrawEverything)
 {
     int nAttempts = 0;
