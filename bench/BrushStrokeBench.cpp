@@ -60,6 +60,9 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "libgui/toolui/brushes/SurfaceBrushTool.h"
+#include "libgui/renderers/MeshSORenderer.h"
+#include "libgui/renderers/SceneRenderer.h"
+#include "spatial/OctreeFaceDecomposition.h"
 
 namespace {
 
@@ -261,6 +264,10 @@ void BM_StrokeEnd(benchmark::State& state, unsigned nToolType, size_t nRequested
     int nStrokes = 0;
     double fReleaseSeconds = 0.0;
     double fFrameSeconds = 0.0;
+    const auto pMeshRenderer =
+        std::dynamic_pointer_cast<fc::MeshSORenderer>(pContext->GetSceneRenderer()->FindSORenderer(pObject));
+    double fBuffersMade = 0.0;
+    double fBuffersActive = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         QPoint vAt = vCentre + QPoint((nStrokes % 2 == 0) ? -24 : 24, 4 * (nStrokes % 8) - 16);
@@ -279,12 +286,20 @@ void BM_StrokeEnd(benchmark::State& state, unsigned nToolType, size_t nRequested
         g_pView->Frame();
         fReleaseSeconds += std::chrono::duration<double>(released - start).count();
         fFrameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        if (pMeshRenderer != nullptr) {
+            fBuffersMade += pMeshRenderer->GetDecomposition().GetLastBuffersMade();
+            fBuffersActive += static_cast<double>(pMeshRenderer->GetActiveBuffers().size());
+        }
     }
     state.counters["triangles"] = static_cast<double>(nTriangles);
     // Per end: the release (the last samples, the history record, the
     // octree) and the frame after it.
     state.counters["release_ms"] = nStrokes > 0 ? 1000.0 * fReleaseSeconds / nStrokes : 0.0;
     state.counters["frame_ms"] = nStrokes > 0 ? 1000.0 * fFrameSeconds / nStrokes : 0.0;
+    // The vertex buffers the frame after the release built, of those drawn:
+    // the stroke's, not the mesh's.
+    state.counters["buffers_built"] = nStrokes > 0 ? fBuffersMade / nStrokes : 0.0;
+    state.counters["buffers_drawn"] = nStrokes > 0 ? fBuffersActive / nStrokes : 0.0;
     pManager->CancelActiveTool();
     pScene->RemoveAll();
     g_pView->Frame();

@@ -299,6 +299,9 @@ TEST_F(ViewRenderTest, OverlaysDrawnOverACopyOfTheCacheShowWhatOverlaysDrawnOver
     const bool bGrid = Config::GetInstance()->GetDrawGrid();
     Config::GetInstance()->SetDrawGrid(true);
     AddCountedObject();
+    // From above, the grid's plane through the square's middle: in front of
+    // its lower half, behind its upper half.
+    m_pViewScene->SetCameraLookAt(Vector3f(0, 3, 6), Vector3f(0, 0, 0), Vector3f(0, 1, 0));
     m_pViewScene->InvalidateView(true);
     const test::Pixels full = Frame();
     if (!m_pViewScene->IsUsingBlit()) {
