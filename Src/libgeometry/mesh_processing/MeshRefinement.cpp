@@ -142,7 +142,19 @@ void MeshRefinement::RefreshBoundaryMark(unsigned v)
     if (!m_pMesh->IsVertex(v)) {
         return;
     }
-    if (m_pMesh->IsBoundaryVertex(v)) {
+    const bool bBoundary = m_pMesh->IsBoundaryVertex(v);
+    if (bBoundary == m_pMesh->IsVertexFlagSet(v, BoundaryMarkBit)) {
+        return;
+    }
+    // The mark is part of the vertex's flag word, which undo and redo give
+    // back: the tracker saves the vertex before the mark changes it (a vertex
+    // often joins the region here, before the triangles that bring it are
+    // reported), with the triangles around it, so that the change's added
+    // part holds the marked vertex too.
+    if (m_pChangeTracker != nullptr) {
+        m_pChangeTracker->MarkVertexTrianglesModified(v);
+    }
+    if (bBoundary) {
         m_pMesh->SetVertexFlag(v, BoundaryMarkBit);
     } else {
         m_pMesh->ClearVertexFlag(v, BoundaryMarkBit);

@@ -719,4 +719,57 @@ TEST(MeshRefinementSplitTest, TheTrackersChangeUndoesTheSplitsExactly)
     EXPECT_TRUE(after == ReadState(surface));
 }
 
+// A coarse box without its top: a region on the bottom grows by its splits
+// onto the walls and up to the open rim, whose vertices the remesher marks
+// as boundary vertices (flag bit 1) as they join the region, before the
+// triangles that bring them are reported. The tracker's change must give the
+// rim back its flag words as they were, not as the marks left them.
+TEST(MeshRefinementSplitTest, TheTrackersChangeGivesBackTheFlagWordsOfVerticesTheRegionGrewOnto)
+{
+    auto* pMesh = new meshtest::InspectableMesh();
+    xgm::GSurface surface(pMesh, new xgm::MeshPolygons(), true);
+    refinetest::AddCube(*pMesh);
+    pMesh->RemoveTriangle(2);  // the top face, z = 1
+    pMesh->RemoveTriangle(3);
+    const unsigned kBoundaryBit = 1;
+    // Every vertex's flag word, bit by bit.
+    auto readFlags = [pMesh] {
+        std::map<unsigned, std::array<bool, 32>> flags;
+        for (auto it = pMesh->VerticesBegin(); it != pMesh->VerticesEnd(); ++it) {
+            for (unsigned nBit = 0; nBit < 32; ++nBit) {
+                flags[*it][nBit] = pMesh->IsVertexFlagSet(*it, nBit);
+            }
+        }
+        return flags;
+    };
+    const auto flagsBefore = readFlags();
+
+    xgm::MeshChangeTracker tracker;
+    tracker.Initialize(pMesh);
+    MeshRefinement refine;
+    refine.Initialize(pMesh, nullptr);
+    refine.SetChangeTracker(&tracker);
+    refine.SetBoundaryMode(0);
+    refine.SetPreserveROIBoundary(false);
+    refinetest::SplitOnly(refine, 0.6f);
+    refine.SetROI({0, 1}, true);
+    for (int nStep = 0; nStep < 3; ++nStep) {
+        refine.RefineStep(nullptr);
+    }
+    unsigned nMarkedRim = 0;
+    for (unsigned vID = 4; vID < 8; ++vID) {
+        nMarkedRim += pMesh->IsVertexFlagSet(vID, kBoundaryBit) ? 1 : 0;
+    }
+    ASSERT_GT(nMarkedRim, 0u) << "the region did not reach the rim";
+    const auto flagsAfter = readFlags();
+
+    xgm::MeshChange change;
+    ASSERT_TRUE(tracker.AccumulateChange(change, false));
+    change.Apply(surface, false, false, true);
+    EXPECT_TRUE(flagsBefore == readFlags());
+    EXPECT_TRUE(meshtest::CheckMeshConsistency(*pMesh));
+    change.Apply(surface, true, false, true);
+    EXPECT_TRUE(flagsAfter == readFlags());
+}
+
 }  // namespace

@@ -1202,6 +1202,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // three corners all lay on the seam came back as its own twin, and
         // the saved scene reopened without the object.
         {"mirror of an open model leaving twin triangles", 46012, 23, AllTools(), false, true},
+        // A boolean on an open model: the remesher marked rim vertices as
+        // boundary vertices as its region grew onto them, before it reported
+        // them, so the change saved them marked and undo left the marks.
+        {"boolean refining up to the rim of an open model", 217, 7, AllTools()},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
