@@ -233,7 +233,11 @@ bool MeshSO::Restore(const std::shared_ptr<xgm::DataStore>& pStore, const xgm::S
             return false;
         }
         if (nVersion >= 3) {
-            m_FileTransform.SetCenter(-m_FileTransform.GetTranslation());
+            // 0 - t rather than -t: a zero translation gives a centre of +0,
+            // not -0, so that the object stores again the text it was read from.
+            const Wm4::Vector3d& vTranslation = m_FileTransform.GetTranslation();
+            m_FileTransform.SetCenter(
+                Wm4::Vector3d(0.0 - vTranslation[0], 0.0 - vTranslation[1], 0.0 - vTranslation[2]));
         }
     }
     uint32_t nBlockID = 0;

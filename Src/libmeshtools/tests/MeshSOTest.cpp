@@ -703,6 +703,50 @@ TEST(MeshSOStoreTest, AMeshWithTwinTrianglesLeavesTheArchiveUnwritable)
     EXPECT_EQ(file.str().size(), 0u);
 }
 
+// A file transform as an archive gives it back (its centre minus its
+// translation) stores again as the same text and the same raw bytes: a zero
+// translation must not come back as a centre of -0.
+TEST(MeshSOStoreTest, AReadFileTransformStoresAgainAsItWasRead)
+{
+    const Wm4::Vector3d translations[] = {{0, 0, 0}, {0, 5, 0}, {-2.5, 0, 1e-300}, {7, -3, 0.125}};
+    for (const Wm4::Vector3d& vTranslation : translations) {
+        SCOPED_TRACE(::testing::Message() << vTranslation[0] << " " << vTranslation[1] << " " << vTranslation[2]);
+        xgm::XForm3d transform;
+        transform.SetTranslation(vTranslation);
+        transform.SetCenter(Wm4::Vector3d(0.0 - vTranslation[0], 0.0 - vTranslation[1], 0.0 - vTranslation[2]));
+        const std::shared_ptr<MeshSO> pStored = MakeStoredObject();
+        pStored->SetFileTransform(transform, false);
+
+        // The record's text of the transform and the block's raw bytes of it.
+        auto store = [](MeshSO& object, const std::shared_ptr<SceneArchive>& pArchive, xgm::SerializerRecord& record,
+                        std::string& sText, std::vector<unsigned char>& raw) {
+            object.Store(pArchive, record);
+            EXPECT_TRUE(record.GetString("FileTransform", sText));
+            uint32_t nBlock = 0;
+            EXPECT_TRUE(record.GetUInt("MeshBlockID", nBlock, 0));
+            const std::vector<unsigned char>& bytes = pArchive->GetDataBlock(nBlock)->GetSerializer().GetBuffer();
+            raw.assign(bytes.end() - 152, bytes.end());
+        };
+        auto pArchive = std::make_shared<SceneArchive>();
+        xgm::SerializerRecord record("MeshSO");
+        std::string sText;
+        std::vector<unsigned char> raw;
+        store(*pStored, pArchive, record, sText, raw);
+        auto pRestored = std::make_shared<MeshSO>();
+        ASSERT_TRUE(pRestored->Restore(pArchive, record));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(std::signbit(transform.GetCenter()[i]), std::signbit(pRestored->GetFileTransform().GetCenter()[i]));
+        }
+        auto pArchiveAgain = std::make_shared<SceneArchive>();
+        xgm::SerializerRecord recordAgain("MeshSO");
+        std::string sTextAgain;
+        std::vector<unsigned char> rawAgain;
+        store(*pRestored, pArchiveAgain, recordAgain, sTextAgain, rawAgain);
+        EXPECT_EQ(sText, sTextAgain);
+        EXPECT_EQ(raw, rawAgain);
+    }
+}
+
 TEST(MeshSOStoreTest, ADamagedBlockFailsAndLeavesTheSurface)
 {
     const std::shared_ptr<MeshSO> pStored = MakeStoredObject();

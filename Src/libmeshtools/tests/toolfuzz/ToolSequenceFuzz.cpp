@@ -10,7 +10,8 @@
 // set random values of its parameters (near their current values, as a panel
 // would), update it, then accept or cancel it, or undo one step while it is
 // open; undo or redo one step with no tool open; save the scene and reopen
-// it. The tools include duplicate, combine and separate.
+// it through the program's archive (its current version). The tools include
+// duplicate, combine and separate.
 //
 // After every step: each mesh passes the topology check and has finite
 // coordinates, and after an accept or a cancel no tool is left open. At the
@@ -70,6 +71,7 @@
 #include "Core/ToolTypeTable.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
+#include "SceneGraph/SceneArchive.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "base/DataStore.h"
@@ -937,7 +939,9 @@ private:
             sPhases += std::string(" ") + pName + " " + std::to_string(std::chrono::duration<double>(t - tPhase).count());
             tPhase = t;
         };
-        auto pStore = std::make_shared<xgm::DataStore>("fuzz");
+        // The program's own archive, which reads back what its version
+        // holds (the file transforms among it).
+        auto pStore = std::make_shared<SceneArchive>();
         m_pScene->Store(pStore);
         phase("store");
         std::stringstream file;
@@ -949,7 +953,7 @@ private:
         phase("content");
         m_pScene->RemoveAll();
         m_pHistory->Clear();
-        auto pRead = std::make_shared<xgm::DataStore>("fuzz");
+        auto pRead = std::make_shared<SceneArchive>();
         if (!pRead->ReadSingleFileStream(file)) {
             return Fail("the written scene does not read");
         }
