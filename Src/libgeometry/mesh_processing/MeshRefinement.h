@@ -21,8 +21,10 @@
 // workers ran the jobs.
 //
 // Vertex flag bit 1 (mask 2) is the boundary mark: refreshed at the start of
-// each step for the ROI vertices, read by the collapse, flip, smoothing and
-// tip passes.
+// each step for the ROI vertices and as vertices join the ROI, read by the
+// collapse, flip, smoothing and tip passes. It stays in the mesh, so a mark
+// that changes is an edit like the others: the tracker is told first (the
+// vertex and its triangles).
 //
 // The passes live in their own files: MeshRefinement.cpp (binding, ROI,
 // settings, the step, constraints), MeshRefinementSplit.cpp,

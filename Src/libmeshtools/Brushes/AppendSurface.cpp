@@ -117,6 +117,12 @@ void AppendUVLayer(xgm::UVLayerMesh& targetLayer, const xgm::UVLayerMesh& source
         compactLayer.CompactWithTriangleMap(layerVertexMap, source.triangleMap, true);
         pFrom = &compactLayer;
     }
+    // An empty removed part of the layer's own holds its id range and next
+    // material id before the append: undo ends the range there again and puts
+    // the counter back, so that the layer's stored form is the one from before.
+    if (pUVChange != nullptr) {
+        pUVChange->SetRemovedUVTriangles(nLayer, targetLayer, std::vector<unsigned>());
+    }
     xgm::IDMap uvVertexMap(xgm::IDMap::Dense);
     targetLayer.AppendWithIDMaps(*pFrom, triangleMap, uvVertexMap, nullptr, &materialMap);
     if (pUVChange == nullptr) {

@@ -131,6 +131,25 @@ TEST(AppendSurfaceTest, ASourceWithFreeIdsAppendsExactlyItsLiveTrianglesWithAlig
     EXPECT_EQ(4u, r.target.GetMaterialSet()->GetMaterialCount());
 }
 
+// Undo gives back the target's stored form, its layers' id ranges and
+// material counters included: the appended UV triangles raise each layer's
+// ids past the old ones, and undo ends the range where it was (a combine
+// undone, then redone from the start, must give the same bytes).
+TEST(AppendSurfaceTest, UndoGivesBackTheTargetsStoredFormLayersIncluded)
+{
+    AppendRig r;
+    const std::vector<unsigned char> before = surftest::StoredBytes(r.target);
+    auto pChange = std::make_shared<xgm::SurfaceChange>();
+    AppendSurface(r.target, r.source, pChange, true, false);
+    const std::vector<unsigned char> after = surftest::StoredBytes(r.target);
+    ASSERT_GT(r.target.GetUVLayer(0, false)->GetMaxTriangleID(), 0u);
+
+    pChange->Apply(r.target, false, true);
+    EXPECT_TRUE(before == surftest::StoredBytes(r.target));
+    pChange->Apply(r.target, true, true);
+    EXPECT_TRUE(after == surftest::StoredBytes(r.target));
+}
+
 class AppendSurfaceOctreeTest : public ::testing::TestWithParam<bool>
 {
 };
