@@ -1144,7 +1144,7 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
 {
     MakeApplication();
     const std::vector<unsigned int> vReplace{12}, vReduce{13}, vRemesh{14}, vCombine{40}, vTransform{43},
-        vShells{46}, vInterior{71};
+        vShells{46}, vInterior{71}, vUVCombine{56, 42, 40};
     const FoundCase cases[] = {
         // Two boxes sharing a corner, their boundaries smoothed twice, then a
         // face transform: the transform's result held coordinates that were
@@ -1210,6 +1210,10 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // boundary vertices as its region grew onto them, before it reported
         // them, so the change saved them marked and undo left the marks.
         {"boolean refining up to the rim of an open model", 217, 7, AllTools()},
+        // Combine of an object and its duplicate, both with UVs: undo left
+        // the target's UV layer with the id range the appended triangles had
+        // grown it to (also seed 62052 with the 200k torus).
+        {"combine of two objects with UVs undone", 205, 7, vUVCombine},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
