@@ -24,6 +24,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/UISlotGuard.h"
 #include "qtui/dialogs/fcAppOpenDialog.h"
+#include "qtui/fcBrushConfigBar.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/panels/DropPartPanelRegistration.h"
 #include "qtui/panels/fcPropertiesBarBuilder.h"
@@ -515,6 +516,9 @@ bool UIManager::CloseOpenPopupForEscape()
     }
     if (m_pOpenPopup != nullptr && m_pOpenPopup->isVisible()) {
         ClosePopup();
+        return true;
+    }
+    if (BrushConfigBar* pBar = GetBrushConfigBar(); pBar != nullptr && pBar->CloseShownPopUps()) {
         return true;
     }
     return false;

@@ -1036,6 +1036,21 @@ QWidget* BrushConfigBar::PopUpOfButton(QWidget* pButton)
     return nullptr;
 }
 
+bool BrushConfigBar::CloseShownPopUps()
+{
+    bool bClosed = false;
+    for (QWidget* pPopUp :
+         {static_cast<QWidget*>(m_pBrushTypePopUp.data()), static_cast<QWidget*>(m_pTexturesPopUp.data()),
+          static_cast<QWidget*>(m_pColorPopUp.data()), static_cast<QWidget*>(m_pStampPopUp.data()),
+          static_cast<QWidget*>(m_pSecondaryBrushPopUp.data())}) {
+        if (pPopUp != nullptr && pPopUp->isVisible()) {
+            pPopUp->hide();
+            bClosed = true;
+        }
+    }
+    return bClosed;
+}
+
 QWidget* BrushConfigBar::FindVisiblePopUp() const
 {
     for (QWidget* pPopUp : {static_cast<QWidget*>(m_pBrushTypePopUp.data()),

@@ -73,6 +73,10 @@ public:
     QWidget* GetStampTypePopUp(bool bVolumeBrush);
     QWidget* GetTexturesPopUp();
     QWidget* GetColorPopUp();
+    /// Hides every shown pop-up of the bar (the lists beside its buttons and
+    /// the secondary brush list); true when one was shown. An Escape meant
+    /// for a pop-up closes it, not the tool.
+    bool CloseShownPopUps();
 
     /// Selects the main-list or mesh-list row of the class name and hands it
     /// to the tool; false when no row has it.

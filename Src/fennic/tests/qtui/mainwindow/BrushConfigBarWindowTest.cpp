@@ -270,6 +270,39 @@ TEST_F(BrushConfigBarWindowTest, KeyThreeShowsTheSurfaceBarWithTwoSmoothingKinds
     EXPECT_TRUE(pBar->GetSmoothKindLabel()->styleSheet().contains(":/surface_shrink_smooth_active.png"));
 }
 
+// An Escape meant for a pop-up of the bar closes the pop-up and keeps the
+// brush; only the next one, with nothing open, ends the tool.
+TEST_F(BrushConfigBarWindowTest, EscapeClosesTheOpenPopUpBeforeItEndsTheBrush)
+{
+    REQUIRE_DISPLAY();
+    OpenSphere();
+    QTest::keyClick(Window(), Qt::Key_3);
+    auto pTool = std::dynamic_pointer_cast<SurfaceBrushTool>(Tools()->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    BrushConfigBar* pBar = Bar();
+    ASSERT_NE(pBar, nullptr);
+    struct
+    {
+        const char* pName;
+        QWidget* pButton;
+        QWidget* pPopUp;
+    } const rows[] = {{"Stencils", pBar->GetStencilsButton(), pBar->GetTexturesPopUp()},
+                      {"Brushes", pBar->GetBrushesButton(), pBar->GetBrushTypePopUp(false)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pName);
+        ASSERT_NE(row.pButton, nullptr);
+        QTest::mouseClick(row.pButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(row.pPopUp->isVisible(), 2000);
+        QTest::keyClick(Window(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(row.pPopUp->isVisible());
+        EXPECT_EQ(Tools()->GetActiveTool(), pTool) << "the brush stays";
+    }
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(Tools()->GetActiveTool(), nullptr) << "with nothing open, Escape ends the brush";
+}
+
 // ---- binding ------------------------------------------------------------------------------------
 
 TEST_F(BrushConfigBarWindowTest, BindingShowsTheToolsBrushSmoothingKindAndFalloffAndShiftSwitchesSides)
