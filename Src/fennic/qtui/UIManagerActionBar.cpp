@@ -14,6 +14,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "Core/ActionHistory.h"
 #include "Core/Tool.h"
 #include "Core/ToolManager.h"
 #include "Core/ToolRegistry.h"
@@ -508,14 +509,21 @@ void UIManager::userActionBarSeparateShells()
     // when its builder takes the selection.
     const bool bStarted = pTools != nullptr && pTools->CanActivateTool(46, nullptr) &&
                           pScene->GetSelection().size() <= 1;
+    // A search the user cancelled in the progress window is taken back with
+    // the tool's start: the history is as it was, and there is nothing to say.
+    const std::shared_ptr<ActionHistory> pHistory = pWindow->GetSceneUIContext()->GetActionHistory();
+    const uint32_t nHistorySize = pHistory != nullptr ? pHistory->GetSize() : 0;
+    const uint32_t nHistoryPosition = pHistory != nullptr ? pHistory->GetPosition() : 0;
     pWindow->OnBeginSeparateShells();
     const size_t nAfter = pScene->GetObjects().size();
+    const bool bTakenBack = pHistory != nullptr && pHistory->GetSize() == nHistorySize &&
+                            pHistory->GetPosition() == nHistoryPosition;
     if (nAfter > nBefore) {
         pWindow->ShowObjectBrowser();
         UpdateToolTipWidget(QString::number(nAfter - nBefore) +
                                 tr(" New objects created by the Separate Shells tool."),
                             false, true);
-    } else if (bStarted) {
+    } else if (bStarted && !bTakenBack) {
         ShowModalMessageBox(tr("Separate Shells"), tr("No multiple shells found."), ModalIconNone, tr("Ok"));
     }
 }

@@ -33,6 +33,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "Core/ToolTypeIds.h"
 #include "EditTools/AlignToTargetTool.h"
 #include "EditTools/AttractToTargetTool.h"
 #include "EditTools/ExtractTool.h"
@@ -76,6 +77,7 @@
 #include "qtui/panels/fcStandardToolProperties.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QSliderBar.h"
+#include "sys/ModalBoxes.h"
 #include "tools/UnitsTool.h"
 
 namespace {
@@ -119,11 +121,14 @@ protected:
         PrepareWith(pSurface);
     }
 
-    // A shown window holding one selected object with the surface.
+    // A shown window holding one selected object with the surface (the
+    // window is shown once: a later call only adds the object).
     void PrepareWith(const std::shared_ptr<xgm::GSurface>& pSurface)
     {
         MainWindow* pWindow = Window();
-        ShowForEditing(false);
+        if (m_pContext == nullptr) {
+            ShowForEditing(false);
+        }
         m_pContext = pWindow->GetSceneUIContext();
         ASSERT_NE(m_pContext, nullptr);
         m_pManager = m_pContext->GetToolManager();
@@ -618,6 +623,152 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleOffsetLea
     Window()->OnAccept();
     EXPECT_EQ(State(), sBefore);
     EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+    m_pManager->CancelAllTools(false);
+}
+
+// The other long jobs of a dense model, each started as a user starts it:
+// Remesh (R) and Reduce (Shift+R) of a whole selected million-triangle
+// sphere compute for the preview's first frame and the tool stays open after
+// the Cancel; Separate Shells from the Edit palette, a one-shot, computes as
+// it starts on a scan in several shells and is gone after the Cancel. Each
+// runs behind the progress window, whose Cancel stops it; the scene and the
+// undo history stay as they were.
+struct LongJobCase
+{
+    const char* pName;
+    void (*build)(xgm::VFTriangleMesh&);
+    bool bSelectAll;  // the whole mesh selected through S first
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* pPaletteButton;  // pressed instead of the key when set
+    int nToolType;
+    bool bOneShot;  // computes as it starts; else on the preview's first frame
+};
+
+// A latitude-longitude sphere of 1,000,000 triangles, fans at its poles.
+void MillionTriangleSphere(xgm::VFTriangleMesh& mesh) { usermodels::AddLatLongSphere(mesh, 501, 1000, 20.0f); }
+
+// One large shell of 698,000 triangles and three of 99,200 beside it.
+void ScanInFourShells(xgm::VFTriangleMesh& mesh)
+{
+    usermodels::AddLatLongSphere(mesh, 350, 1000, 20.0f);
+    for (int k = 0; k < 3; ++k) {
+        usermodels::AddLatLongSphere(mesh, 125, 400, 5.0f, Wm4::Vector3f(30.0f + 12.0f * k, 0.0f, 0.0f));
+    }
+}
+
+// Keeps the message boxes asked for instead of showing them.
+class KeptMessageBoxes : public fc::IModalBoxPresenter
+{
+public:
+    KeptMessageBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
+    ~KeptMessageBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
+    int Run(const fc::ModalBoxRequest& request) override
+    {
+        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
+        return -1;
+    }
+    std::vector<std::string> vShown;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+const LongJobCase g_LongJobs[] = {
+    {"Remesh", MillionTriangleSphere, true, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh, false},
+    {"Reduce", MillionTriangleSphere, true, Qt::Key_R, Qt::ShiftModifier, nullptr, fc::ToolTypeId::Reduce, false},
+    {"Separate Shells", ScanInFourShells, false, Qt::Key_unknown, Qt::NoModifier, "Separate Shells",
+     fc::ToolTypeId::SeparateShells, true},
+};
+
+TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeavesSceneAndHistoryAsTheyWere)
+{
+    REQUIRE_DISPLAY();
+    for (const LongJobCase& job : g_LongJobs) {
+        SCOPED_TRACE(job.pName);
+        if (m_pObject != nullptr) {
+            m_pManager->CancelAllTools(false);
+            m_pScene->RemoveSceneObject(m_pObject);
+            m_pContext->GetActionHistory()->Clear();
+        }
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        job.build(*pSurface->GetMesh());
+        ASSERT_GE(pSurface->GetMesh()->GetTriangleCount(), 990000u);
+        PrepareWith(pSurface);
+        const std::shared_ptr<fc::ActionHistory> pHistory = m_pContext->GetActionHistory();
+        if (job.bSelectAll) {
+            QTest::keyClick(Window(), Qt::Key_S);
+            auto pSelection = std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pManager->GetActiveTool());
+            ASSERT_NE(pSelection, nullptr);
+            std::set<unsigned> all;
+            for (auto it = Mesh().TrianglesBegin(); it != Mesh().TrianglesEnd(); ++it) {
+                all.insert(all.end(), *it);
+            }
+            pSelection->SetSelection(all, true, fc::FaceSelectionTool::ReplaceSelection);
+            pHistory->PushInteractionGuard();
+        }
+        const std::string sBefore = State();
+        uint32_t nPosition = 0;
+        std::vector<std::shared_ptr<fc::ActionHistoryNode>> vEntries;
+        auto KeepHistory = [&] {
+            nPosition = pHistory->GetPosition();
+            vEntries.clear();
+            for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+                vEntries.push_back(pHistory->GetEntry(i));
+            }
+        };
+        auto Start = [&] {
+            if (job.pPaletteButton == nullptr) {
+                QTest::keyClick(Window(), job.key, job.modifiers);
+                return;
+            }
+            fc::UIManager* pUI = fc::UIManager::GetInstance();
+            pUI->CreateEditToolPanel();
+            QPushButton* pButton = nullptr;
+            for (QWidget* pPanel : pUI->GetPanelWidgets()) {
+                for (QPushButton* pChild : pPanel->findChildren<QPushButton*>()) {
+                    if (pChild->text() == QString::fromLatin1(job.pPaletteButton) && pChild->isEnabled()) {
+                        pButton = pChild;
+                    }
+                }
+            }
+            ASSERT_NE(pButton, nullptr) << "an enabled palette button " << job.pPaletteButton;
+            QTest::mouseClick(pButton, Qt::LeftButton);
+        };
+
+        KeptMessageBoxes boxes;
+        fc::test::ProgressWindowCanceller canceller;
+        std::shared_ptr<fc::Tool> pTool;
+        if (job.bOneShot) {
+            KeepHistory();
+            Start();
+        } else {
+            Start();
+            ASSERT_EQ(ActiveType(), job.nToolType);
+            pTool = m_pManager->GetActiveTool();
+            KeepHistory();
+            // A plain repaint: the items over the view may change while it runs.
+            Draw();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !m_pManager->IsExecutionLocked(); }, 240000));
+        ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
+        EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+
+        EXPECT_EQ(State(), sBefore);
+        EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
+        EXPECT_EQ(pHistory->GetPosition(), nPosition);
+        ASSERT_EQ(pHistory->GetSize(), vEntries.size());
+        for (uint32_t i = 0; i < pHistory->GetSize(); ++i) {
+            EXPECT_EQ(pHistory->GetEntry(i), vEntries[i]) << "entry " << i;
+        }
+        // A cancelled job is no failure of the tool: nothing is told.
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+        if (job.bOneShot) {
+            EXPECT_NE(ActiveType(), job.nToolType);
+        } else {
+            EXPECT_EQ(m_pManager->GetActiveTool(), pTool);
+        }
+    }
     m_pManager->CancelAllTools(false);
 }
 
