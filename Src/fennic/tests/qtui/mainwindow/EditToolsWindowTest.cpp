@@ -7,8 +7,10 @@
 // with the panel's Cylinder adds a cylinder shell of the tube's radius as the
 // new selection, and Ctrl+Z gives the mesh back byte for byte; D extrudes a
 // patch by a drag of its handle, the moved cap comes back as the selection,
-// and Ctrl+Z gives back mesh and selection. The faces are selected
-// through the face selection's own API, as painting would.
+// and Ctrl+Z gives back mesh and selection. Offset, Remesh, Reduce and
+// Separate Shells of a million-triangle model run behind the progress window,
+// whose Cancel leaves the scene and the undo history as they were. The faces
+// are selected through the face selection's own API, as painting would.
 
 #include <gtest/gtest.h>
 
