@@ -46,6 +46,8 @@
 #include "EditTools/HandleTool.h"
 #include "EditTools/OffsetTool.h"
 #include "Operators/SurfaceOffset.h"
+#include "Operators/SurfaceReducer.h"
+#include "Operators/SurfaceRemesher.h"
 #include "EditTools/ReduceTool.h"
 #include "EditTools/RemeshTool.h"
 #include "EditTools/ReplaceTool.h"
@@ -645,7 +647,18 @@ struct LongJobCase
     const char* pPaletteButton;  // pressed instead of the key when set
     int nToolType;
     bool bOneShot;  // computes as it starts; else on the preview's first frame
+    int (*cancelState)(const std::shared_ptr<fc::Tool>&);  // the operator's, 1 once stopped; may be null
 };
+
+int RemesherCancelState(const std::shared_ptr<fc::Tool>& pTool)
+{
+    return std::dynamic_pointer_cast<fc::RemeshTool>(pTool)->GetRemesher()->GetCancelState();
+}
+
+int ReducerCancelState(const std::shared_ptr<fc::Tool>& pTool)
+{
+    return std::dynamic_pointer_cast<fc::ReduceTool>(pTool)->GetReducer()->GetCancelState();
+}
 
 // A latitude-longitude sphere of 1,000,000 triangles, fans at its poles.
 void MillionTriangleSphere(xgm::VFTriangleMesh& mesh) { usermodels::AddLatLongSphere(mesh, 501, 1000, 20.0f); }
@@ -677,10 +690,12 @@ private:
 };
 
 const LongJobCase g_LongJobs[] = {
-    {"Remesh", MillionTriangleSphere, true, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh, false},
-    {"Reduce", MillionTriangleSphere, true, Qt::Key_R, Qt::ShiftModifier, nullptr, fc::ToolTypeId::Reduce, false},
+    {"Remesh", MillionTriangleSphere, true, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh, false,
+     RemesherCancelState},
+    {"Reduce", MillionTriangleSphere, true, Qt::Key_R, Qt::ShiftModifier, nullptr, fc::ToolTypeId::Reduce, false,
+     ReducerCancelState},
     {"Separate Shells", ScanInFourShells, false, Qt::Key_unknown, Qt::NoModifier, "Separate Shells",
-     fc::ToolTypeId::SeparateShells, true},
+     fc::ToolTypeId::SeparateShells, true, nullptr},
 };
 
 TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeavesSceneAndHistoryAsTheyWere)
@@ -755,6 +770,9 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
         EXPECT_TRUE(QTest::qWaitFor([&] { return canceller.Pressed() && !m_pManager->IsExecutionLocked(); }, 240000));
         ASSERT_TRUE(canceller.Pressed()) << "the progress window showed with a Cancel button";
         EXPECT_FALSE(fc::test::ProgressWindowCanceller::ProgressWindowShown());
+        if (job.cancelState != nullptr) {
+            EXPECT_EQ(job.cancelState(pTool), 1) << "the job stopped on the Cancel";
+        }
 
         EXPECT_EQ(State(), sBefore);
         EXPECT_EQ(m_pScene->GetObjects().size(), 1u);
