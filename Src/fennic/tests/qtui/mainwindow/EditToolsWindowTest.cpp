@@ -672,23 +672,6 @@ void ScanInFourShells(xgm::VFTriangleMesh& mesh)
     }
 }
 
-// Keeps the message boxes asked for instead of showing them.
-class KeptMessageBoxes : public fc::IModalBoxPresenter
-{
-public:
-    KeptMessageBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
-    ~KeptMessageBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
-    int Run(const fc::ModalBoxRequest& request) override
-    {
-        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
-        return -1;
-    }
-    std::vector<std::string> vShown;
-
-private:
-    fc::IModalBoxPresenter* m_pPrevious;
-};
-
 const LongJobCase g_LongJobs[] = {
     {"Remesh", MillionTriangleSphere, true, Qt::Key_R, Qt::NoModifier, nullptr, fc::ToolTypeId::Remesh, false,
      RemesherCancelState},
@@ -753,7 +736,7 @@ TEST_F(EditToolsWindowTest, CancelInTheProgressWindowOfAMillionTriangleJobLeaves
             QTest::mouseClick(pButton, Qt::LeftButton);
         };
 
-        KeptMessageBoxes boxes;
+        fc::test::RecordingModalBoxes boxes;
         fc::test::ProgressWindowCanceller canceller;
         std::shared_ptr<fc::Tool> pTool;
         if (job.bOneShot) {

@@ -149,23 +149,6 @@ TEST_F(ObjectToolsWindowTest, ShiftCNamesTheCopy)
     EXPECT_EQ(m_pScene->GetObjects().size(), 4u);
 }
 
-// Keeps the headings and texts of the boxes asked for, each answered as closed.
-class KeptBoxes : public fc::IModalBoxPresenter
-{
-public:
-    KeptBoxes() : m_pPrevious(fc::SetModalBoxPresenter(this)) {}
-    ~KeptBoxes() override { fc::SetModalBoxPresenter(m_pPrevious); }
-    int Run(const fc::ModalBoxRequest& request) override
-    {
-        vShown.push_back((request.sHeading + " / " + request.sText).toStdString());
-        return -1;
-    }
-    std::vector<std::string> vShown;
-
-private:
-    fc::IModalBoxPresenter* m_pPrevious;
-};
-
 // Separate Shells from the Edit palette on the object selected in the
 // browser: an object of two shells becomes one object per shell in one undo
 // step; an object of one shell is left as it is, and a box says why.
@@ -184,7 +167,7 @@ TEST_F(ObjectToolsWindowTest, TheEditPalettesSeparateShellsMakesOneObjectPerShel
         SCOPED_TRACE(row.pName);
         SelectOnly(row.bPair ? m_pPair : m_pLeft);
         const std::map<int32_t, std::string> before = fc::test::ObjectContentStates(*m_pScene);
-        KeptBoxes boxes;
+        fc::test::RecordingModalBoxes boxes;
         QPushButton* pButton = EditPaletteButton(QStringLiteral("Separate Shells"));
         ASSERT_NE(pButton, nullptr);
         ASSERT_TRUE(pButton->isEnabled());
