@@ -3,9 +3,12 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <ctime>
 #include <memory>
 
 #include "Controller.h"
+#include "String.h"
+#include "Waypoint.h"
 
 namespace Vorlog {
 
@@ -64,6 +67,22 @@ Error Facade::showUtility()
         return pController->sendActionWithProcess("show-window");
     }
     return QDesktopServices::openUrl(QUrl(QLatin1String(downloadPage()))) ? Ok : OperationFailed;
+}
+
+std::uint64_t Facade::currentTime()
+{
+    if (!isInitialized()) {
+        return 0;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto nMilliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(nMilliseconds);
+}
+
+Waypoint* Facade::createWaypoint(const String& category)
+{
+    return new Waypoint(category, currentTime());
 }
 
 }  // namespace Vorlog

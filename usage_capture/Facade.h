@@ -5,20 +5,21 @@
 // makes the process-wide controller, which connects to the recorder's local
 // socket and performs the handshake; cleanup says goodbye and destroys it.
 //
-// Built so far: the controller's life, the connection and handshake, and
-// showing the recorder's window (or, without a recorder, its download page).
-// Waypoints, recording control and observers come with the rest of the
-// library.
+// Built so far: the controller's life, the connection and handshake,
+// showing the recorder's window (or, without a recorder, its download page),
+// and making waypoints. Reporting waypoints, recording control and observers
+// come with the rest of the library.
 //
 // Call from one thread, the one that called initialize.
 
-#ifdef VORLOG_BUILDING
-#define VORLOG_EXPORT __attribute__((visibility("default")))
-#else
-#define VORLOG_EXPORT
-#endif
+#include <cstdint>
+
+#include "Export.h"
 
 namespace Vorlog {
+
+class String;
+class Waypoint;
 
 enum VORLOG_EXPORT Error
 {
@@ -50,6 +51,13 @@ public:
     // connection: opens the recorder's download page in the browser. No
     // controller: NotInitialized.
     static Error showUtility();
+
+    // Milliseconds since the system started (a 32-bit count that wraps, as
+    // the recorder's clock does) when initialized, else 0.
+    static std::uint64_t currentTime();
+    // A new waypoint of that category stamped with currentTime, no duration,
+    // no attributes; the caller owns it (Waypoint::destroy frees it).
+    static Waypoint* createWaypoint(const String& category);
 
     // The local socket the recorder listens on.
     static const char* recorderSocketName();
