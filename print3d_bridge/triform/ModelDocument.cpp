@@ -23,7 +23,7 @@ size_t FixedWidthBound(double value)
     for (uint64_t whole = uint64_t(magnitude) + 1; whole >= 10; whole /= 10) {
         ++digits;
     }
-    return 1 + digits + 1 + 6;
+    return (std::signbit(value) ? 1 : 0) + digits + 1 + 6;
 }
 
 size_t IntegerWidth(uint64_t value)
@@ -109,6 +109,10 @@ bool Checked(const JobMesh& mesh)
     return true;
 }
 
+// The characters of a vertex and a triangle line around their numbers.
+constexpr size_t kVertexLineText = sizeof("          <vertex x=\"\" y=\"\" z=\"\" />\n") - 1;
+constexpr size_t kTriangleLineText = sizeof("          <triangle v1=\"\" v2=\"\" v3=\"\" />\n") - 1;
+
 // An upper bound of the document's size, so that it is written without
 // growing (and for a moment holding twice) its buffer.
 size_t SizeBound(const JobMesh& mesh)
@@ -116,10 +120,10 @@ size_t SizeBound(const JobMesh& mesh)
     size_t bound = 1024;
     for (uint64_t i = 0; i < mesh.vertexCount; ++i) {
         const double* v = mesh.vertices + 3 * i;
-        bound += 48 + FixedWidthBound(v[0] + mesh.offsetX) + FixedWidthBound(v[1] + mesh.offsetY) +
+        bound += kVertexLineText + FixedWidthBound(v[0] + mesh.offsetX) + FixedWidthBound(v[1] + mesh.offsetY) +
                  FixedWidthBound(v[2]);
     }
-    bound += size_t(mesh.triangleCount) * (48 + 3 * IntegerWidth(mesh.vertexCount));
+    bound += size_t(mesh.triangleCount) * (kTriangleLineText + 3 * IntegerWidth(mesh.vertexCount - 1));
     for (uint64_t i = 1; i < mesh.placementCount; ++i) {
         bound += 96 + FixedWidthBound(mesh.placements[2 * i]) + FixedWidthBound(mesh.placements[2 * i + 1]);
     }
