@@ -78,6 +78,19 @@ TEST(Capabilities, ReadsEachPrintersDocument)
     EXPECT_EQ(service->OpenObjects(), 0);
 }
 
+// Output-area values read without the mark still give no 3D printer, and
+// IsPrinter3D hands none of them on.
+TEST(Capabilities, ValuesWithoutTheMarkAreNotHandedOn)
+{
+    const triform::Capabilities read = triform::ReadCapabilities(ReadFixture("no_job3d_mark.xml"));
+    EXPECT_FALSE(read.printer3D);
+    EXPECT_EQ(read.width, 210);
+    EXPECT_EQ(read.depth, 297);
+    ScopedFakeService service;
+    service->AddPrinter("Office Laser", "no_job3d_mark.xml");
+    ExpectReading(AskPrinter("Office Laser"), {false, 0, 0, 0, false, false});
+}
+
 std::string WithWidth(const std::string& value)
 {
     return "<?xml version=\"1.0\"?>\n"
