@@ -5,6 +5,7 @@
 #include "fab/geom/graph.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -193,5 +194,114 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{0}, {2, 1}, {3}}, {{0}, {2, 1}}},
                     ComponentCase{"self_loop", 2, {{0, 0}, {0, 1}}, {{1}, {0}}, {{1}}}),
     [](const testing::TestParamInfo<ComponentCase>& info) { return std::string(info.param.name); });
+
+// ---- searches -----------------------------------------------------------------------------
+
+constexpr int kUnreached = INT_MAX;
+
+struct SearchCase
+{
+    const char* name;
+    graph_t graph;
+    int start;
+    std::vector<int> depth_first;  // reachable_from(start)
+    std::vector<int> hops;         // hop_distances(start)
+    std::vector<int> seeds;
+    std::vector<int> breadth_first;  // reachable_from_seeds(seeds)
+    bool connected;
+};
+
+class GraphSearchTest : public testing::TestWithParam<SearchCase>
+{
+};
+
+TEST_P(GraphSearchTest, ReachesListsAndCounts)
+{
+    const SearchCase& c = GetParam();
+    EXPECT_EQ(c.depth_first, reachable_from(c.graph, c.start));
+    EXPECT_EQ(c.hops, hop_distances(c.graph, c.start));
+    EXPECT_EQ(c.breadth_first, reachable_from_seeds(c.graph, c.seeds));
+    EXPECT_EQ(c.connected, is_connected(c.graph));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphs, GraphSearchTest,
+    testing::Values(
+        // the last neighbour pushed is the first one listed
+        SearchCase{"fan", {{1, 2}, {}, {}}, 0, {0, 2, 1}, {0, 1, 1}, {0}, {0, 1, 2}, true},
+        SearchCase{"isolated_pair", {{}, {}}, 0, {0}, {0, kUnreached}, {1, 0}, {1, 0}, false},
+        // seed 3 reaches seed 0, whose component is then listed once, from 3
+        SearchCase{"later_seed_already_reached",
+                   {{1}, {0}, {}, {0, 4}, {}},
+                   3,
+                   {3, 4, 0, 1},
+                   {1, 2, kUnreached, 0, 1},
+                   {3, 0},
+                   {3, 0, 4, 1},
+                   false},
+        // a download with two shells: a triangle of struts and a loose pair
+        SearchCase{"two_shells",
+                   Undirected(5, {{0, 1}, {1, 2}, {2, 0}, {3, 4}}),
+                   0,
+                   {0, 2, 1},
+                   {0, 1, 1, kUnreached, kUnreached},
+                   {4, 1},
+                   {4, 3, 1, 0, 2},
+                   false},
+        SearchCase{"chain_from_the_middle",
+                   Undirected(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}),
+                   2,
+                   {2, 3, 4, 1, 0},
+                   {2, 1, 0, 1, 2},
+                   {2},
+                   {2, 1, 3, 0, 4},
+                   true},
+        // directed: 0 reaches everything though 2 reaches nothing back
+        SearchCase{"one_way_chain", Directed(3, {{0, 1}, {1, 2}}), 2, {2}, {kUnreached, kUnreached, 0}, {2, 1},
+                   {2, 1}, true},
+        SearchCase{"parallel_edges_and_loops",
+                   {{0, 1, 1}, {0, 0, 1}},
+                   1,
+                   {1, 0},
+                   {1, 0},
+                   {0, 0},
+                   {0, 1},
+                   true}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+TEST(GraphSearchTest, AGraphWithoutVerticesIsConnected)
+{
+    EXPECT_TRUE(is_connected(graph_t{}));
+    EXPECT_TRUE(reachable_from_seeds(graph_t{}, {}).empty());
+}
+
+// A strut graph of a dense model: a million struts in one long chain must not
+// exhaust the stack.
+TEST(GraphSearchTest, AMillionVertexChainIsSearchedWithoutRecursion)
+{
+    const int n = 1000000;
+    graph_t graph(n);
+    for (int v = 0; v + 1 < n; ++v) {
+        graph[v].push_back(v + 1);
+        graph[v + 1].push_back(v);
+    }
+    EXPECT_TRUE(is_connected(graph));
+    EXPECT_EQ(n - 1, hop_distances(graph, 0).back());
+    const std::vector<int> order = reachable_from(graph, n / 2);
+    ASSERT_EQ(static_cast<size_t>(n), order.size());
+    EXPECT_EQ(n / 2, order.front());
+    EXPECT_EQ(static_cast<size_t>(n), reachable_from_seeds(graph, {n - 1, 0}).size());
+}
+
+TEST(GraphSearchTest, IdsOutsideTheGraphFailTheAssertion)
+{
+    const graph_t graph = Undirected(2, {{0, 1}});
+    const graph_t dangling = {{5}};
+    EXPECT_NE("no assertion", AssertionCondition([&] { reachable_from(graph, 2); }));
+    EXPECT_NE("no assertion", AssertionCondition([&] { hop_distances(graph, -1); }));
+    EXPECT_NE("no assertion", AssertionCondition([&] { reachable_from_seeds(graph, {0, 7}); }));
+    EXPECT_NE("no assertion", AssertionCondition([&] { reachable_from(dangling, 0); }));
+    EXPECT_NE("no assertion", AssertionCondition([&] { is_connected(dangling); }));
+}
 
 }  // namespace
