@@ -45,13 +45,10 @@ struct tarjan_state
         stack.push_back(v);
         for (const int w : graph[v]) {
             QUILL_ASSERT("quillfab::strongly_connected_components", is_vertex(graph, w));
-            if (index[w] < 0)
-                visit(w);
-            if (low[w] < low[v])
-                low[v] = low[w];
+            if (index[w] < 0) visit(w);
+            if (low[w] < low[v]) low[v] = low[w];
         }
-        if (low[v] != index[v])
-            return;
+        if (low[v] != index[v]) return;
         result.emplace_back();
         int popped = -1;
         do {
@@ -98,14 +95,12 @@ std::vector<int> eulerian_path(const graph_t& graph, int start)
     // Splice closed tours in after every entry that still has edges.
     std::vector<std::list<int>::iterator> pending;
     for (auto e = path.begin(); e != path.end(); ++e) {
-        if (!remaining[*e].empty())
-            pending.push_back(e);
+        if (!remaining[*e].empty()) pending.push_back(e);
     }
     while (!pending.empty()) {
         const auto i = pending.back();
         pending.pop_back();
-        if (remaining[*i].empty())
-            continue;
+        if (remaining[*i].empty()) continue;
         auto j = i;
         do {
             pending.push_back(j);
@@ -133,8 +128,7 @@ std::vector<int> shortest_path_between(const graph_t& graph, int /*from*/, const
                 break;
             }
         }
-        if (closer < 0)
-            QUILL_ASSERT("quillfab::shortest_path_between", false);
+        if (closer < 0) QUILL_ASSERT("quillfab::shortest_path_between", false);
         result[d - 1] = closer;
         current = closer;
         --d;
@@ -146,8 +140,7 @@ std::vector<std::vector<int>> strongly_connected_components(const graph_t& graph
 {
     tarjan_state state(graph);
     for (int v = 0; v < static_cast<int>(graph.size()); ++v) {
-        if (state.index[v] < 0)
-            state.visit(v);
+        if (state.index[v] < 0) state.visit(v);
     }
     return std::move(state.result);
 }
@@ -155,24 +148,20 @@ std::vector<std::vector<int>> strongly_connected_components(const graph_t& graph
 std::vector<std::vector<int>> sink_components(const graph_t& graph)
 {
     std::vector<std::vector<int>> components = strongly_connected_components(graph);
-    if (components.size() == 1)
-        return components;
+    if (components.size() == 1) return components;
     std::vector<int> component_of(graph.size(), -1);
     for (size_t c = 0; c < components.size(); ++c) {
-        for (const int v : components[c])
-            component_of[v] = static_cast<int>(c);
+        for (const int v : components[c]) component_of[v] = static_cast<int>(c);
     }
     for (size_t c = components.size(); c-- > 0;) {
         bool leaves = false;
         for (const int v : components[c]) {
             for (const int w : graph[v]) {
-                if (component_of[w] != component_of[v])
-                    leaves = true;
+                if (component_of[w] != component_of[v]) leaves = true;
             }
         }
         if (leaves) {
-            if (c + 1 != components.size())
-                components[c] = std::move(components.back());
+            if (c + 1 != components.size()) components[c] = std::move(components.back());
             components.pop_back();
         }
     }
@@ -186,8 +175,7 @@ std::vector<int> reachable_from_seeds(const graph_t& graph, const std::vector<in
     std::vector<int> frontier, next;
     for (const int seed : seeds) {
         QUILL_ASSERT("quillfab::reachable_from_seeds", is_vertex(graph, seed));
-        if (visited.test(seed))
-            continue;
+        if (visited.test(seed)) continue;
         visited.set(seed);
         result.push_back(seed);
         frontier.assign(1, seed);
@@ -196,8 +184,7 @@ std::vector<int> reachable_from_seeds(const graph_t& graph, const std::vector<in
             for (const int v : frontier) {
                 for (const int w : graph[v]) {
                     QUILL_ASSERT("quillfab::reachable_from_seeds", is_vertex(graph, w));
-                    if (visited.test(w))
-                        continue;
+                    if (visited.test(w)) continue;
                     visited.set(w);
                     result.push_back(w);
                     next.push_back(w);
@@ -222,8 +209,7 @@ std::vector<int> reachable_from(const graph_t& graph, int start)
         result.push_back(v);
         for (const int w : graph[v]) {
             QUILL_ASSERT("quillfab::reachable_from", is_vertex(graph, w));
-            if (visited.test(w))
-                continue;
+            if (visited.test(w)) continue;
             visited.set(w);
             stack.push_back(w);
         }
@@ -233,8 +219,7 @@ std::vector<int> reachable_from(const graph_t& graph, int start)
 
 bool is_connected(const graph_t& graph)
 {
-    if (graph.empty())
-        return true;
+    if (graph.empty()) return true;
     return reachable_from(graph, 0).size() == graph.size();
 }
 
@@ -249,8 +234,7 @@ std::vector<int> hop_distances(const graph_t& graph, int start)
         for (const int v : frontier) {
             for (const int w : graph[v]) {
                 QUILL_ASSERT("quillfab::hop_distances", is_vertex(graph, w));
-                if (distance[w] != INT_MAX)
-                    continue;
+                if (distance[w] != INT_MAX) continue;
                 distance[w] = level;
                 next.push_back(w);
             }
