@@ -270,6 +270,20 @@ TEST(CornerReliefTest, OnlyTheInsideCornerOfAnLShapeIsRelieved)
     EXPECT_EQ(vec2(1, 2), out[12]);
 }
 
+TEST(CornerReliefTest, PointsOnAStraightEdgeStayAsTheyAre)
+{
+    // CAD exports keep points in the middle of straight edges: no turn there
+    const ring_t hole{vec2(0, 0), vec2(0, 0.5), vec2(0, 1), vec2(1, 1), vec2(1, 0)};
+    ring_t out;
+    ASSERT_TRUE(add_corner_reliefs(hole, out, 0.1));
+    ASSERT_EQ(4u * 9u + 1u, out.size());
+    EXPECT_EQ(vec2(0, 0.5), out[9]);
+    const ring_t outline{vec2(0, 0), vec2(0.5, 0), vec2(1, 0), vec2(1, 1), vec2(0, 1)};
+    ring_t same;
+    ASSERT_TRUE(add_corner_reliefs(outline, same, 0.1));
+    EXPECT_EQ(outline, same);
+}
+
 TEST(CornerReliefTest, RepeatedPointsDoNotBreakTheRing)
 {
     // a download with a doubled vertex: the zero-length edge counts as (1, 0)
